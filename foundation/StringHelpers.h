@@ -1,0 +1,66 @@
+// String and path helpers used by the whole program: a case-insensitive hash for the
+// engine's hash tables, case-insensitive comparisons, printf-style formatting, path
+// splitting and separator conversion, narrow/wide conversion and a short string history.
+//
+// Paths may use either separator; the helpers treat '\' and '/' alike unless noted.
+#pragma once
+
+#include "foundation/Types.h"
+
+#include <string>
+
+namespace vesk::tyr3
+{
+// Case-insensitive hash (ASCII letters only); "abc" in any case hashes to 5188.
+u32 hashStringNoCase(const std::string& s);
+
+// Case-insensitive comparisons: negative, 0 or positive like strcmp.
+int compareNoCase(const std::string& a, const std::string& b);
+int compareNoCaseN(const std::string& a, const std::string& b, u32 n);
+bool equalsNoCase(const std::string& a, const std::string& b);
+// True when n is 0; otherwise the first n characters match without regard to case.
+bool equalsNoCaseN(const std::string& a, const std::string& b, u32 n);
+
+// Upper-cases the string's own characters and answers them.
+char* toUpperInPlace(std::string& s);
+std::string toUpper(const char* s);
+std::string toLower(const char* s);
+
+// printf-style formatting; results are cut to 255 characters.
+std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Text after the last '.' of the whole string, or empty.
+std::string getFileExtension(const std::string& path);
+// Text after the last separator, or the whole string.
+std::string getFileName(const std::string& path);
+// Text before the last separator followed by `separator`, or empty.
+std::string getDirectory(const std::string& path, char separator);
+// File name without the part from its last '.'.
+std::string getBaseName(const std::string& path);
+// Copy with separators turned into '/', cut before its last '.'.
+std::string stripFileExtension(const char* path);
+
+void replacePathSeparators(std::string& path, char separator);
+std::string convertPathSeparators(const char* path, char separator);
+// Separators replaced and a trailing separator added; empty stays empty.
+std::string toDirectoryPath(const char* path, char separator);
+void makeDirectoryPath(std::string& path, char separator);
+
+// Multibyte/wide conversion in the current C locale; unconvertible text gives "".
+std::wstring toWideString(const std::string& s);
+std::string toNarrowString(const std::wstring& s);
+
+// The last five strings entered, index 0 the oldest.
+class StringHistory
+{
+public:
+    static constexpr int Size = 5;
+
+    StringHistory();
+    void scrollStringList(const std::string& newest);
+    const std::string& operator[](int i) const { return entries[i]; }
+
+private:
+    std::string entries[Size];
+};
+} // namespace vesk::tyr3

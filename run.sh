@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds optimised and starts KV2031 on the bundled data.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF >/dev/null
+cmake --build build -j "$(nproc)"
+
+exe=build/KVMainNewRend/KV2031
+if [ ! -x "$exe" ]; then
+  echo "run.sh: the KV2031 program is not built yet" >&2
+  exit 1
+fi
+
+# Without a display the program runs headless.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+fi
+cd data
+exec "../$exe" +restart 1 "$@"
