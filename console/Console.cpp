@@ -1,0 +1,328 @@
+#include "console/Console.h"
+
+#include "foundation/Log.h"
+#include "foundation/StringHelpers.h"
+
+namespace vesk::tyr3::io
+{
+IConsole* mainConsole = nullptr;
+IConsole* remoteConsoleConsole = nullptr;
+IConsole* currentConsole = nullptr;
+
+namespace
+{
+ScriptFileRunner scriptFileRunner = nullptr;
+
+// Both consoles exist before the default-priority static initialisers, so that any of
+// them may run console lines or define constants.
+struct ProcessConsoles
+{
+    ProcessConsoles()
+    {
+        mainConsole = new Console; // live until the process ends
+        remoteConsoleConsole = new Console;
+        currentConsole = mainConsole;
+    }
+};
+ProcessConsoles processConsoles __attribute__((init_priority(1000)));
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+} // namespace
+
+bool ConsoleNameLess::operator()(const std::string& a, const std::string& b) const
+{
+    std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        unsigned char ca = u8(lower(a[i])), cb = u8(lower(b[i]));
+        if (ca != cb) return ca < cb;
+    }
+    return a.size() < b.size();
+}
+
+void ScriptLevel::reset()
+{
+    variables.clear();
+    constants.clear();
+    recordingLoop = false;
+    loopLines.clear();
+    nestedLoopCount = 0;
+    for (auto& c : loopCondition)
+        c.clear();
+    remDepth = 0;
+    noExecutionDepth = 0;
+    skippedIfDepth = 0;
+    branchActive = false;
+    branchTaken = false;
+    insideIf = false;
+    elseSeen = false;
+    returned = false;
+    refusedIfDepth = 0;
+}
+
+void setScriptFileRunner(ScriptFileRunner runner)
+{
+    scriptFileRunner = runner;
+}
+ScriptFileRunner getScriptFileRunner()
+{
+    return scriptFileRunner;
+}
+
+bool runScript(IConsole& console, const std::string& file, std::string& result)
+{
+    return console.run(file, ScriptArguments{}, result);
+}
+
+bool includeScript(IConsole& console, const std::string& file, std::string& result)
+{
+    return console.include(file, ScriptArguments{}, result);
+}
+
+Console::Console() = default;
+Console::~Console() = default;
+
+void Console::execute(const std::string& text, std::string& out, bool echoCommand, bool printResults,
+                      bool addToHistory, bool quiet, bool countLines)
+{
+    std::size_t pos = 0;
+    for (;;)
+    {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) break; // an unterminated last line is not run
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        std::size_t nul = line.find('\0');
+        if (nul != std::string::npos) line.resize(nul);
+        if (line.size() > MaxLineLength)
+        {
+            KV_LOG_AT(LogWarning) << "console line of " << line.size() << " characters cut to "
+                                  << MaxLineLength;
+            line.resize(MaxLineLength);
+        }
+
+        if (echoCommand) print(prompt + line);
+        if (line.empty()) continue;
+        if (addToHistory && (commandHistory.empty() || commandHistory.back() != line))
+        {
+            if (!commandHistory.empty() && commandHistory.size() >= maxCommandHistorySize)
+                commandHistory.pop_front();
+            if (maxCommandHistorySize > 0) commandHistory.push_back(line);
+        }
+
+        u32 access = (countLines || (accessLevel & 2)) ? 3u : 1u;
+        access &= accessCap;
+        std::string result;
+        switch (executeLine(line, result, access))
+        {
+        case LineResult::Done:
+            if (printResults) print(result);
+            break;
+        case LineResult::Quiet:
+            break;
+        case LineResult::Failed:
+            if (!quiet && echoErrors)
+            {
+                print("Error " + currentScriptFile + " (" + std::to_string(lineNumber) + "): " + line);
+                print("Error " + currentScriptFile + ": " + result);
+            }
+            else if (printResults)
+                print("Error: " + result);
+            break;
+        case LineResult::Echo:
+            if ((!quiet && echo) || printResults) print("Echo: " + result);
+            break;
+        }
+        if (countLines) ++lineNumber;
+        out += result;
+    }
+}
+
+void Console::executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results,
+                           bool echoCommand, bool printResults, bool addToHistory)
+{
+    for (const std::string& line : lines)
+    {
+        std::string result;
+        execute(line + "\n", result, echoCommand, printResults, addToHistory, false, false);
+        results.push_back(result);
+    }
+}
+
+void Console::appendOutputLine(const std::string& line)
+{
+    while (!outputLines.empty() && outputLines.size() >= maxHistorySize)
+        outputLines.pop_front();
+    if (maxHistorySize == 0) return;
+    outputLines.push_back(line);
+    ++newLineCount;
+}
+
+void Console::print(const std::string& text)
+{
+    // A line is cut as soon as it holds maxLineSize + 1 characters; its continuation
+    // starts with one blank.
+    const i64 limit = i64(maxLineSize) + 1;
+    std::size_t end = text.find('\0');
+    if (end == std::string::npos) end = text.size();
+    std::size_t pos = 0;
+    while (pos < end)
+    {
+        std::size_t pieceEnd = text.find('\n', pos);
+        if (pieceEnd == std::string::npos || pieceEnd > end) pieceEnd = end;
+        std::string line;
+        for (std::size_t i = pos; i < pieceEnd; ++i)
+        {
+            line += text[i];
+            if (i64(line.size()) >= limit)
+            {
+                appendOutputLine(line);
+                line = " ";
+            }
+        }
+        if (!line.empty()) appendOutputLine(line);
+        pos = pieceEnd + 1;
+    }
+}
+
+void Console::setMaxHistorySize(u32 size)
+{
+    maxHistorySize = size;
+    while (outputLines.size() > size)
+        outputLines.pop_front();
+}
+
+void Console::setMaxCommandHistorySize(u32 size)
+{
+    maxCommandHistorySize = size;
+    while (commandHistory.size() > size)
+        commandHistory.pop_front();
+}
+
+bool Console::run(const std::string& file, const ScriptArguments& arguments, std::string& result)
+{
+    return runScriptFile(ScriptFileMode::Run, file, arguments, result);
+}
+
+bool Console::include(const std::string& file, const ScriptArguments& arguments, std::string& result)
+{
+    return runScriptFile(ScriptFileMode::Include, file, arguments, result);
+}
+
+bool Console::runScriptFile(ScriptFileMode mode, const std::string& file, const ScriptArguments& arguments,
+                            std::string& result)
+{
+    if (!scriptFileRunner)
+    {
+        result = "Could not open file: " + file + "!";
+        KV_LOG_AT(LogWarning) << "no script file runner installed; " << file << " not run";
+        return false;
+    }
+    return scriptFileRunner(*this, mode, file, arguments, result);
+}
+
+bool Console::openLevel()
+{
+    if (depth >= LevelCount - 1) return false;
+    ++depth;
+    levels[depth].reset();
+    return true;
+}
+
+void Console::closeLevel()
+{
+    if (depth <= 0) return;
+    levels[depth].reset();
+    --depth;
+}
+
+void Console::closeLevelsTo(i32 targetDepth)
+{
+    if (targetDepth < 0) targetDepth = 0;
+    while (depth > targetDepth)
+        closeLevel();
+}
+
+bool Console::setVariable(const std::string& name, const std::string& value)
+{
+    auto [it, inserted] = levels[depth].variables.try_emplace(name, value);
+    if (!inserted) it->second = value;
+    return inserted;
+}
+
+bool Console::setConstant(const std::string& name, const std::string& value)
+{
+    return levels[depth].constants.try_emplace(name, value).second;
+}
+
+bool Console::getConstant(const std::string& name, std::string& value) const
+{
+    for (i32 d = depth; d >= 0; --d)
+    {
+        auto it = levels[d].constants.find(name);
+        if (it != levels[d].constants.end())
+        {
+            value = it->second;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Console::findVariable(const std::string& name, std::string& value) const
+{
+    for (i32 d = depth; d >= 0; --d)
+    {
+        auto it = levels[d].variables.find(name);
+        if (it != levels[d].variables.end())
+        {
+            value = it->second;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Console::assignVariable(const std::string& name, const std::string& value)
+{
+    for (i32 d = depth; d >= 0; --d)
+    {
+        auto it = levels[d].variables.find(name);
+        if (it != levels[d].variables.end())
+        {
+            it->second = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Console::listValues(bool constants, const std::string& prefix) const
+{
+    std::string text;
+    for (i32 d = 0; d <= depth; ++d)
+    {
+        const ScriptLevel::Values& values = constants ? levels[d].constants : levels[d].variables;
+        for (const auto& [name, value] : values)
+        {
+            if (!equalsNoCaseN(name, prefix, u32(prefix.size()))) continue;
+            text += name + " " + value;
+            if (d != 0) text += " (" + std::to_string(d) + ")";
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+std::string Console::listVariables(const std::string& prefix)
+{
+    return listValues(false, prefix);
+}
+std::string Console::listConstants(const std::string& prefix)
+{
+    return listValues(true, prefix);
+}
+} // namespace vesk::tyr3::io

@@ -1,0 +1,156 @@
+// The console object: runs console text through the script interpreter (executeLine),
+// keeps output lines and command history, the ten script levels with their variables and
+// constants, and the file context of the script being run (working path, current script
+// file, line number).
+//
+// Script files are read by the file layer: it installs a ScriptFileRunner, which run and
+// include hand the file name to; the runner reads the file and executes its text with
+// the level and file-context operations below (openLevel, setCurrentScriptFile, ...).
+#pragma once
+
+#include "console/IConsole.h"
+#include "console/ScriptLevel.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace vesk::tyr3::io
+{
+class Console;
+
+enum class LineResult : i32
+{
+    Done = 0,   // executed; the result text holds a value to show (may be empty)
+    Quiet = 1,  // nothing to show
+    Failed = 2, // the result text holds the message
+    Echo = 3,   // the result text holds the text of an "echo" line
+};
+
+enum class ScriptFileMode
+{
+    Run,
+    Include,
+};
+
+// Runs or includes a script file into the console; false with the message in result.
+using ScriptFileRunner = bool (*)(Console& console, ScriptFileMode mode, const std::string& file,
+                                  const ScriptArguments& arguments, std::string& result);
+// Installed by the file layer at start-up; null: no script file can be opened.
+void setScriptFileRunner(ScriptFileRunner runner);
+ScriptFileRunner getScriptFileRunner();
+
+class Console final : public IConsole
+{
+public:
+    static constexpr i32 LevelCount = 10;
+    static constexpr std::size_t MaxLineLength = 1022;
+    static constexpr i32 MaxArguments = 13;
+    static constexpr i32 MaxLoopPasses = 1000;
+    static constexpr i32 MaxBlockDepth = 10;
+    // Script files run or included from script lines, one inside the other.
+    static constexpr i32 MaxScriptNesting = 64;
+
+    Console();
+    ~Console() override;
+
+    // IConsole
+    void execute(const std::string& text, std::string& out, bool echoCommand, bool printResults,
+                 bool addToHistory, bool quiet, bool countLines) override;
+    void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results,
+                      bool echoCommand, bool printResults, bool addToHistory) override;
+    void print(const std::string& text) override;
+    bool run(const std::string& file, const ScriptArguments& arguments, std::string& result) override;
+    bool include(const std::string& file, const ScriptArguments& arguments, std::string& result) override;
+    void setQuitCallback(QuitCallback callback) override { quitCallback = callback; }
+    bool setVariable(const std::string& name, const std::string& value) override;
+    bool setConstant(const std::string& name, const std::string& value) override;
+    std::string listVariables(const std::string& prefix) override;
+    std::string listConstants(const std::string& prefix) override;
+    void setEchoErrors(bool on) override { echoErrors = on; }
+    bool getEchoErrors() const override { return echoErrors; }
+    void setEcho(bool on) override { echo = on; }
+    bool getEcho() const override { return echo; }
+    void setMaxLineSize(i32 size) override { maxLineSize = size; }
+    i32 getMaxLineSize() const override { return maxLineSize; }
+    void setMaxHistorySize(u32 size) override;
+    u32 getMaxHistorySize() const override { return maxHistorySize; }
+    void setMaxCommandHistorySize(u32 size) override;
+    u32 getMaxCommandHistorySize() const override { return maxCommandHistorySize; }
+    void setUseRelativePaths(bool on) override { useRelativePaths = on; }
+    bool getUseRelativePaths() const override { return useRelativePaths; }
+    const std::string& getWorkingPath() const override { return workingPath; }
+    void setWorkingPath(const std::string& path) override { workingPath = path; }
+    const std::string& getCurrentScriptFile() const override { return currentScriptFile; }
+    void setAccessLevel(u32 access) override { accessLevel = access; }
+    u32 getAccessLevel() const override { return accessLevel; }
+
+    // The interpreter: runs one line with the caller's access bits.
+    LineResult executeLine(const std::string& line, std::string& result, u32 accessMask);
+
+    // Cuts the argument texts out of text from position start: raw as written, resolved
+    // with variables and constants replaced from index firstResolved on. Answers the
+    // count, or -1 with the message in error.
+    i32 splitArguments(const std::string& text, std::size_t start, std::vector<std::string>& raw,
+                       std::vector<std::string>& resolved, i32 maxCount, std::string& error,
+                       i32 firstResolved);
+    // The value of a "v_" or "c_" name from the current level down; other words stand for
+    // themselves.
+    bool resolveValue(const std::string& name, std::string& value, std::string& error) const;
+    bool getConstant(const std::string& name, std::string& value) const;
+    // Gives the nearest level that has the variable the value; false when none has it.
+    bool assignVariable(const std::string& name, const std::string& value);
+    bool findVariable(const std::string& name, std::string& value) const;
+
+    // Levels: openLevel adds a reset level (false at the deepest level, nothing opened);
+    // closeLevel resets and leaves the current level (nothing at level 0).
+    i32 getDepth() const { return depth; }
+    bool openLevel();
+    void closeLevel();
+    // Closes levels until the depth is at most the given one.
+    void closeLevelsTo(i32 targetDepth);
+    ScriptLevel& getCurrentLevel() { return levels[depth]; }
+
+    // File context of the script being run, saved and restored by the script runner.
+    void setCurrentScriptFile(const std::string& path) { currentScriptFile = path; }
+    u32 getLineNumber() const { return lineNumber; }
+    void setLineNumber(u32 number) { lineNumber = number; }
+
+    const std::deque<std::string>& getOutputLines() const { return outputLines; }
+    const std::deque<std::string>& getCommandHistory() const { return commandHistory; }
+    u32 getNewLineCount() const { return newLineCount; }
+    void setNewLineCount(u32 count) { newLineCount = count; }
+    const std::string& getPrompt() const { return prompt; }
+
+private:
+    bool runScriptFile(ScriptFileMode mode, const std::string& file, const ScriptArguments& arguments,
+                       std::string& result);
+    LineResult runLoop(ScriptLevel& level, std::string& result);
+    LineResult runCommand(const std::string& word, std::vector<std::string>& raw,
+                          std::vector<std::string>& values, std::string& result, u32 accessMask);
+    std::string listValues(bool constants, const std::string& prefix) const;
+    void appendOutputLine(const std::string& line);
+
+    std::deque<std::string> outputLines;
+    u32 maxHistorySize = 1024;
+    u32 newLineCount = 0;
+    std::deque<std::string> commandHistory;
+    u32 maxCommandHistorySize = 10;
+    i32 maxLineSize = 77;
+    std::string prompt = "> ";
+    bool useRelativePaths = false;
+    std::string workingPath;
+    std::string currentScriptFile;
+    u32 accessLevel = 1; // end-user access
+    QuitCallback quitCallback = nullptr;
+    bool echoErrors = true;
+    bool echo = true;
+    u32 lineNumber = 0;
+    ScriptLevel levels[LevelCount];
+    i32 depth = 0;
+    // Access bits that lines of the script files started from script lines may use: an
+    // included file runs with no more access than the line that included it.
+    u32 accessCap = 3;
+    i32 scriptNesting = 0;
+};
+} // namespace vesk::tyr3::io

@@ -1,0 +1,138 @@
+#include "console/ConsoleExpression.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace vesk::tyr3::io
+{
+namespace
+{
+enum class Arith
+{
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Unknown,
+};
+
+Arith arithOf(const std::string& op)
+{
+    if (op == "+" || op == "add") return Arith::Add;
+    if (op == "-" || op == "sub") return Arith::Sub;
+    if (op == "*" || op == "mul") return Arith::Mul;
+    if (op == "/" || op == "div") return Arith::Div;
+    return Arith::Unknown;
+}
+
+template <class V> V addOrSub(const V& a, const std::string& op, const V& b, int n)
+{
+    Arith kind = arithOf(op);
+    V r;
+    for (int i = 0; i < n; ++i)
+    {
+        if (kind == Arith::Add)
+            r[i] = a[i] + b[i];
+        else if (kind == Arith::Sub)
+            r[i] = a[i] - b[i];
+    }
+    return r;
+}
+
+bool isOp(const std::string& op, const char* a, const char* b, const char* c = nullptr)
+{
+    return op == a || op == b || (c && op == c);
+}
+} // namespace
+
+f32 expressionNumber(const std::string& text)
+{
+    return f32(std::strtod(text.c_str(), nullptr));
+}
+
+bool expressionTruth(const std::string& text)
+{
+    // atoi without its undefined overflow: the value as int (glibc's atoi truncates a long).
+    long long v = std::strtoll(text.c_str(), nullptr, 10);
+    return i32(u32(u64(v))) != 0;
+}
+
+bool evaluateExpression(const std::string& a, const std::string& op, const std::string& b, std::string& error)
+{
+    error.clear();
+    if (a.empty())
+    {
+        error = "Error: Syntax error in expression!";
+        return false;
+    }
+    if (op.empty()) return expressionTruth(a);
+    if ((a == "!" || a == "not") && b.empty()) return !expressionTruth(op);
+    if (b.empty())
+    {
+        error = "Error: Syntax error in expression!";
+        return false;
+    }
+    if (isOp(op, "=", "==", "equals")) return a == b;
+    if (isOp(op, "!=", "notEquals")) return a != b;
+    if (isOp(op, ">", "greaterThan")) return expressionNumber(a) > expressionNumber(b);
+    if (isOp(op, ">=", "greaterOrEqualThan")) return expressionNumber(a) >= expressionNumber(b);
+    if (isOp(op, "<", "lessThan")) return expressionNumber(a) < expressionNumber(b);
+    if (isOp(op, "<=", "lessOrEqualThan")) return expressionNumber(a) <= expressionNumber(b);
+    if (isOp(op, "&", "&&", "and")) return expressionTruth(a) && expressionTruth(b);
+    if (isOp(op, "|", "||", "or")) return expressionTruth(a) || expressionTruth(b);
+    error = "Error: Unknown operand in expression \"" + op + "\"!";
+    return false;
+}
+
+i32 mathInt(i32 a, const std::string& op, i32 b)
+{
+    u32 ua = u32(a), ub = u32(b);
+    switch (arithOf(op))
+    {
+    case Arith::Add:
+        return i32(ua + ub);
+    case Arith::Sub:
+        return i32(ua - ub);
+    case Arith::Mul:
+        return i32(ua * ub);
+    case Arith::Div:
+        if (b == 0 || (a == std::numeric_limits<i32>::min() && b == -1)) return 0;
+        return a / b;
+    case Arith::Unknown:
+        break;
+    }
+    return 0;
+}
+
+f32 mathFloat(f32 a, const std::string& op, f32 b)
+{
+    f64 da = a, db = b;
+    switch (arithOf(op))
+    {
+    case Arith::Add:
+        return f32(da + db);
+    case Arith::Sub:
+        return f32(da - db);
+    case Arith::Mul:
+        return f32(da * db);
+    case Arith::Div:
+        return f32(da / db);
+    case Arith::Unknown:
+        break;
+    }
+    return 0.0f;
+}
+
+Vec2 mathVec2(const Vec2& a, const std::string& op, const Vec2& b)
+{
+    return addOrSub(a, op, b, 2);
+}
+Vec3 mathVec3(const Vec3& a, const std::string& op, const Vec3& b)
+{
+    return addOrSub(a, op, b, 3);
+}
+Vec4 mathVec4(const Vec4& a, const std::string& op, const Vec4& b)
+{
+    return addOrSub(a, op, b, 4);
+}
+} // namespace vesk::tyr3::io

@@ -1,0 +1,112 @@
+#include "console/ConsoleMethod.h"
+
+#include "console/ConsoleTypes.h"
+#include "foundation/Log.h"
+
+#include <algorithm>
+
+namespace vesk::tyr3::io
+{
+ConsoleMethodBase::ConsoleMethodBase(const ConsoleMemberDeclaration& declaration) : decl(declaration) {}
+
+const char* ConsoleMethodBase::getReturnType() const
+{
+    return decl.typeNames[0] ? decl.typeNames[0] : "void";
+}
+
+const char* ConsoleMethodBase::getArgumentType(i32 index) const
+{
+    if (index < 0 || index >= MaxConsoleArguments) return nullptr;
+    return decl.typeNames[index + 1];
+}
+
+std::string ConsoleMethodBase::invoke(const std::string* argumentTexts, i32 count)
+{
+    ConsoleCall call;
+    call.argumentCount = std::clamp(count, 0, MaxConsoleArguments);
+    call.argumentTexts = argumentTexts;
+    if (!argumentTexts) call.argumentCount = 0;
+    beginCall(1);
+    execute(call);
+    lastHadResult = call.hasResult;
+    std::string text;
+    formatResult(call, text);
+    return text;
+}
+
+void ConsoleMethodBase::formatResult(const ConsoleCall& call, std::string& text)
+{
+    if (call.hasResult)
+        text = call.result;
+    else
+        text.clear();
+}
+
+void ConsoleMethodBase::makeRangeTexts(std::pair<std::string, std::string>& texts)
+{
+    texts.first.clear();
+    texts.second.clear();
+}
+
+const ConsoleType* ConsoleMethodBase::converter(i32 slot)
+{
+    if (converters[slot]) return converters[slot];
+    const char* name = decl.typeNames[slot];
+    const ConsoleType* type = name ? findConsoleType(name) : nullptr;
+    if (!type)
+    {
+        KV_LOG_AT(LogWarning) << "console member " << decl.objectName << "." << decl.methodName
+                              << ": no conversion for type \"" << (name ? name : "") << "\"";
+        return nullptr;
+    }
+    if (!decl.types[slot] || *type->type != *decl.types[slot])
+    {
+        KV_LOG_AT(LogWarning) << "console member " << decl.objectName << "." << decl.methodName << ": type \""
+                              << name << "\" does not convert the member's C++ type";
+        return nullptr;
+    }
+    converters[slot] = type; // entries never move
+    return type;
+}
+
+void ConsoleMethodBase::parseArgument(ConsoleCall& call, i32 index, const std::string& text)
+{
+    if (index < 1 || index > MaxConsoleArguments || !call.argumentValues[index]) return;
+    const ConsoleType* type = converter(index);
+    if (!type) return; // the storage keeps its zero value
+    if (!type->read(text, call.argumentValues[index]))
+        KV_LOG_AT(LogWarning) << "console member " << decl.objectName << "." << decl.methodName
+                              << ": argument " << index << " \"" << text << "\" is not a " << type->name
+                              << "; using 0";
+}
+
+void ConsoleMethodBase::parseArguments(ConsoleCall& call, i32 bound)
+{
+    i32 n = std::min(call.argumentCount, bound);
+    for (i32 i = 1; i <= n; ++i)
+        parseArgument(call, i, call.argumentTexts[i - 1]);
+}
+
+void ConsoleMethodBase::storeResult(ConsoleCall& call, const void* value)
+{
+    call.hasResult = true;
+    call.result.clear();
+    if (const ConsoleType* type = converter(0)) type->write(value, call.result);
+}
+
+namespace
+{
+std::string lowerFirst(const char* name)
+{
+    std::string s = name ? name : "";
+    if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = char(s[0] - 'A' + 'a');
+    return s;
+}
+} // namespace
+
+ConsoleObjectLink::ConsoleObjectLink(ConsoleMethodList& list, const char* name, u32 access, NameForm form)
+    : methods(list), registeredName(form == LowerFirst ? lowerFirst(name) : std::string(name ? name : "")),
+      objectAccess(access), form(form)
+{
+}
+} // namespace vesk::tyr3::io

@@ -1,0 +1,197 @@
+// Console member descriptors. Every method and variable that a subsystem publishes to the
+// console is described by one ConsoleMethod: object and member name, kind, access bits,
+// argument count limits, result and argument type names. The interpreter finds it in the
+// ConsoleRegistry and calls invoke with the argument texts; the descriptor converts the
+// texts by their type names (ConsoleTypes.h), calls the member and answers the result
+// as text.
+//
+// Descriptors are made by the binding templates of ConsoleBinding.h from static link
+// objects, collected into their module's ConsoleMethodList at static initialisation and
+// entered into the registry by the module's start-up hook.
+#pragma once
+
+#include "foundation/Types.h"
+
+#include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace vesk::tyr3
+{
+class IBase;
+}
+
+namespace vesk::tyr3::io
+{
+struct ConsoleType;
+
+enum class ConsoleMethodKind : i32
+{
+    Method = 0,
+    Property = 1,          // read with no argument, written with one
+    ReadOnlyProperty = 2,  // read only
+    WriteOnlyProperty = 3, // written only
+};
+
+// Access bits of members and of interpreter lines.
+namespace ConsoleAccess
+{
+constexpr u32 None = 0;
+constexpr u32 EndUser = 1;
+constexpr u32 Full = 2;
+constexpr u32 Total = 3;
+} // namespace ConsoleAccess
+
+constexpr i32 MaxConsoleArguments = 10;
+
+struct ConsoleRange
+{
+    i32 low = 0;
+    i32 high = 0;
+};
+
+class ConsoleMethod
+{
+public:
+    virtual ~ConsoleMethod() = default;
+
+    // The object of an object-valued member; null for every registered descriptor.
+    virtual IBase* getObject() const = 0;
+    virtual const char* getObjectName() const = 0;
+    virtual const char* getMethodName() const = 0;
+    virtual ConsoleMethodKind getKind() const = 0;
+    virtual u32 getAccess() const = 0;
+    virtual const char* getReturnType() const = 0;
+    // Type name of argument index (from 0), or null beyond the last argument.
+    virtual const char* getArgumentType(i32 index) const = 0;
+    virtual i32 getMinArguments() const = 0;
+    virtual i32 getMaxArguments() const = 0;
+    // Whether the member's target exists now.
+    virtual bool isActive() = 0;
+    virtual bool hasRange() = 0;
+    virtual ConsoleRange getRange() = 0;
+    virtual void getRangeTexts(std::pair<std::string, std::string>& texts) = 0;
+    // Whether the last call produced a value.
+    virtual bool hasResult() const = 0;
+    // True for members registered under the object name with a lower-cased first letter.
+    virtual bool isDynamic() const = 0;
+    // Converts the count argument texts, calls the member and answers its result text.
+    virtual std::string invoke(const std::string* argumentTexts, i32 count) = 0;
+};
+
+// One call in progress. The converted values live in the call's own frame, never in the
+// descriptor, so that a member called again while an earlier call runs keeps both apart.
+struct ConsoleCall
+{
+    i32 argumentCount = 0;
+    const std::string* argumentTexts = nullptr;
+    void* argumentValues[MaxConsoleArguments + 1] = {}; // 1-based
+    bool hasResult = false;
+    std::string result;
+};
+
+// What a registration declares about its member.
+struct ConsoleMemberDeclaration
+{
+    ConsoleMethodKind kind = ConsoleMethodKind::Method;
+    std::string objectName;
+    std::string methodName;
+    u32 access = ConsoleAccess::EndUser;
+    i32 minArguments = 0;
+    i32 maxArguments = 0;
+    bool dynamic = false;
+    // Index 0 the result, 1..10 the arguments: type names and the C++ types behind them.
+    const char* typeNames[MaxConsoleArguments + 1] = {};
+    const std::type_info* types[MaxConsoleArguments + 1] = {};
+};
+
+// The common implementation of every descriptor; a binding supplies execute (and
+// checkActive when its target comes and goes).
+class ConsoleMethodBase : public ConsoleMethod
+{
+public:
+    explicit ConsoleMethodBase(const ConsoleMemberDeclaration& declaration);
+
+    IBase* getObject() const override { return nullptr; }
+    const char* getObjectName() const override { return decl.objectName.c_str(); }
+    const char* getMethodName() const override { return decl.methodName.c_str(); }
+    ConsoleMethodKind getKind() const override { return decl.kind; }
+    u32 getAccess() const override { return decl.access; }
+    const char* getReturnType() const override;
+    const char* getArgumentType(i32 index) const override;
+    i32 getMinArguments() const override { return decl.minArguments; }
+    i32 getMaxArguments() const override { return decl.maxArguments; }
+    bool isActive() override { return checkActive(); }
+    bool hasRange() override { return checkRange(); }
+    ConsoleRange getRange() override { return makeRange(); }
+    void getRangeTexts(std::pair<std::string, std::string>& texts) override { makeRangeTexts(texts); }
+    bool hasResult() const override { return lastHadResult; }
+    bool isDynamic() const override { return decl.dynamic; }
+    std::string invoke(const std::string* argumentTexts, i32 count) override;
+
+protected:
+    virtual bool checkActive() { return true; }
+    // Performs the call: binds the argument storage, converts with parseArguments, calls,
+    // stores the result with storeResult.
+    virtual void execute(ConsoleCall& call) = 0;
+    virtual void formatResult(const ConsoleCall& call, std::string& text);
+    // Converts argument text number index (from 1) into call.argumentValues[index] by the
+    // argument's type name. Text that does not convert leaves the zero value and is logged.
+    virtual void parseArgument(ConsoleCall& call, i32 index, const std::string& text);
+    virtual bool checkRange() { return false; }
+    virtual ConsoleRange makeRange() { return {}; }
+    virtual void makeRangeTexts(std::pair<std::string, std::string>& texts);
+    virtual bool beginCall(i32) { return false; }
+
+    // parseArgument for arguments 1 .. min(count, bound) whose storage is bound.
+    void parseArguments(ConsoleCall& call, i32 bound);
+    // Writes *value with the result type's writer and marks the call as having a result.
+    void storeResult(ConsoleCall& call, const void* value);
+
+private:
+    const ConsoleType* converter(i32 slot);
+
+    ConsoleMemberDeclaration decl;
+    const ConsoleType* converters[MaxConsoleArguments + 1] = {};
+    bool lastHadResult = false;
+};
+
+// A module's descriptors in registration order.
+using ConsoleMethodList = std::vector<ConsoleMethod*>;
+
+// The announcement of a console object: the members linked to it take its name and
+// access. Registrations take the name with its first letter lower-cased (and are marked
+// dynamic) unless the object is announced AsNamed.
+class ConsoleObjectLink
+{
+public:
+    enum NameForm
+    {
+        LowerFirst,
+        AsNamed,
+    };
+    ConsoleObjectLink(ConsoleMethodList& list, const char* name, u32 access, NameForm form = LowerFirst);
+
+    ConsoleMethodList& list() const { return methods; }
+    // The name the members are registered under.
+    const std::string& name() const { return registeredName; }
+    u32 access() const { return objectAccess; }
+    bool dynamic() const { return form == LowerFirst; }
+
+private:
+    ConsoleMethodList& methods;
+    std::string registeredName;
+    u32 objectAccess;
+    NameForm form;
+};
+} // namespace vesk::tyr3::io
+
+// Declares a module's descriptor list, built on first use so that the static links of
+// any translation unit can append to it.
+#define KV_CONSOLE_METHOD_LIST(fn)                                                                           \
+    ::vesk::tyr3::io::ConsoleMethodList& fn()                                                                \
+    {                                                                                                        \
+        static ::vesk::tyr3::io::ConsoleMethodList* list = new ::vesk::tyr3::io::ConsoleMethodList;          \
+        return *list;                                                                                        \
+    }

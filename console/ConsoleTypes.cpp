@@ -1,0 +1,270 @@
+#include "console/ConsoleTypes.h"
+
+#include "foundation/Log.h"
+#include "foundation/MathTypes.h"
+
+#include <charconv>
+#include <cstdio>
+#include <deque>
+#include <limits>
+#include <unordered_map>
+
+namespace vesk::tyr3::io
+{
+namespace
+{
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+const char* skipBlanks(const char* p, const char* end)
+{
+    while (p != end && isBlank(*p))
+        ++p;
+    return p;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Sign and magnitude of a decimal integer; false when no digit follows or the magnitude
+// does not fit in 64 bits.
+bool readMagnitude(const std::string& text, bool& negative, u64& magnitude)
+{
+    const char* p = skipBlanks(text.data(), text.data() + text.size());
+    const char* end = text.data() + text.size();
+    negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end || !isDigit(*p)) return false;
+    auto [next, ec] = std::from_chars(p, end, magnitude);
+    (void)next;
+    return ec == std::errc();
+}
+
+template <class F> bool readFloating(const std::string& text, F& value)
+{
+    const char* end = text.data() + text.size();
+    const char* p = skipBlanks(text.data(), end);
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    // A digit must come first (or a point and a digit): no "inf", "nan" or hex.
+    bool digitFirst = p != end && (isDigit(*p) || (*p == '.' && p + 1 != end && isDigit(p[1])));
+    if (!digitFirst) return false;
+    F v{};
+    auto [next, ec] = std::from_chars(p, end, v, std::chars_format::general);
+    (void)next;
+    if (ec != std::errc()) return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+struct TypeTable
+{
+    std::unordered_map<std::string, ConsoleType*> byName;
+    std::deque<ConsoleType> entries; // stable addresses
+};
+
+void writeBool(const bool& v, std::string& text)
+{
+    text = v ? "1" : "0";
+}
+void writeInt(const i32& v, std::string& text)
+{
+    text = std::to_string(v);
+}
+void writeUint(const u32& v, std::string& text)
+{
+    text = std::to_string(v);
+}
+void writeFloat(const f32& v, std::string& text)
+{
+    text = formatConsoleDouble(v);
+}
+void writeDouble(const f64& v, std::string& text)
+{
+    text = formatConsoleDouble(v);
+}
+void writeChar(const u8& v, std::string& text)
+{
+    text.assign(1, char(v));
+}
+void writeString(const std::string& v, std::string& text)
+{
+    text = v;
+}
+
+template <class V> bool readVector(const std::string& text, V& value)
+{
+    return Math::fromString(text, value);
+}
+template <class V> void writeVector(const V& value, std::string& text)
+{
+    text = Math::toString(value);
+}
+bool readPos2(const std::string& text, Pos2& value)
+{
+    return Math::fromString(text, static_cast<Vec2&>(value));
+}
+bool readPos3(const std::string& text, Pos3& value)
+{
+    return Math::fromString(text, static_cast<Vec3&>(value));
+}
+void writePos2(const Pos2& value, std::string& text)
+{
+    text = Math::toString(static_cast<const Vec2&>(value));
+}
+void writePos3(const Pos3& value, std::string& text)
+{
+    text = Math::toString(static_cast<const Vec3&>(value));
+}
+
+TypeTable& storage()
+{
+    static TypeTable* t = new TypeTable; // lives until the process ends
+    return *t;
+}
+
+bool addType(const std::string& name, const std::type_info& type, ConsoleReadFn read, ConsoleWriteFn write)
+{
+    TypeTable& t = storage();
+    if (name.empty() || !read || !write)
+    {
+        KV_LOG_AT(LogWarning) << "console type \"" << name << "\" refused: name or conversion missing";
+        return false;
+    }
+    if (t.byName.count(name))
+    {
+        KV_LOG_AT(LogWarning) << "console type \"" << name << "\" has a conversion already";
+        return false;
+    }
+    ConsoleType& entry = t.entries.emplace_back();
+    entry.name = name;
+    entry.type = &type;
+    entry.read = read;
+    entry.write = write;
+    t.byName.emplace(name, &entry);
+    return true;
+}
+
+template <class T, bool (*Read)(const std::string&, T&), void (*Write)(const T&, std::string&)>
+void addBuiltin(const char* name)
+{
+    addType(name, typeid(T), &detail::readThunk<T, Read>, &detail::writeThunk<T, Write>);
+}
+
+void registerBuiltins()
+{
+    addBuiltin<bool, &readConsoleBool, &writeBool>("bool");
+    addBuiltin<i32, &readConsoleInt, &writeInt>("int");
+    for (const char* name : {"uint", "unsigned int", "unsigned", "U32", "tyr3::uint"})
+        addBuiltin<u32, &readConsoleUint, &writeUint>(name);
+    addBuiltin<u8, &readConsoleChar, &writeChar>("U8");
+    addBuiltin<f32, &readConsoleFloat, &writeFloat>("float");
+    addBuiltin<f64, &readConsoleDouble, &writeDouble>("double");
+    addBuiltin<std::string, &readConsoleWord, &writeString>("std::string");
+
+    addBuiltin<Vec2, &readVector<Vec2>, &writeVector<Vec2>>("Vec2");
+    addBuiltin<Vec2, &readVector<Vec2>, &writeVector<Vec2>>("Math::Vec2");
+    addBuiltin<Vec2, &readVector<Vec2>, &writeVector<Vec2>>("tyr3::Vec2");
+    for (const char* name : {"Pos2", "Math::Pos2", "tyr3::Pos2"})
+        addBuiltin<Pos2, &readPos2, &writePos2>(name);
+    for (const char* name : {"Vec3", "Math::Vec3", "tyr3::Vec3"})
+        addBuiltin<Vec3, &readVector<Vec3>, &writeVector<Vec3>>(name);
+    for (const char* name : {"Pos3", "Math::Pos3", "tyr3::Pos3"})
+        addBuiltin<Pos3, &readPos3, &writePos3>(name);
+    for (const char* name : {"Vec4", "Math::Vec4", "tyr3::Vec4"})
+        addBuiltin<Vec4, &readVector<Vec4>, &writeVector<Vec4>>(name);
+    // "BaseVector2<uint>" and "BaseVector3<uint>" join here once an unsigned vector type exists.
+}
+
+TypeTable& table()
+{
+    static bool builtins = (registerBuiltins(), true);
+    (void)builtins;
+    return storage();
+}
+} // namespace
+
+bool registerConsoleTypeRaw(const std::string& name, const std::type_info& type, ConsoleReadFn read,
+                            ConsoleWriteFn write)
+{
+    table();
+    return addType(name, type, read, write);
+}
+
+const ConsoleType* findConsoleType(const std::string& name)
+{
+    TypeTable& t = table();
+    auto it = t.byName.find(name);
+    return it == t.byName.end() ? nullptr : it->second;
+}
+
+bool readConsoleBool(const std::string& text, bool& value)
+{
+    bool negative;
+    u64 magnitude;
+    if (!readMagnitude(text, negative, magnitude) || magnitude > 1 || (negative && magnitude != 0))
+        return false;
+    value = magnitude == 1;
+    return true;
+}
+
+bool readConsoleInt(const std::string& text, i32& value)
+{
+    bool negative;
+    u64 magnitude;
+    if (!readMagnitude(text, negative, magnitude)) return false;
+    u64 limit = negative ? u64(std::numeric_limits<i32>::max()) + 1 : u64(std::numeric_limits<i32>::max());
+    if (magnitude > limit) return false;
+    value = negative ? i32(-i64(magnitude)) : i32(magnitude);
+    return true;
+}
+
+bool readConsoleUint(const std::string& text, u32& value)
+{
+    bool negative;
+    u64 magnitude;
+    if (!readMagnitude(text, negative, magnitude) || magnitude > std::numeric_limits<u32>::max())
+        return false;
+    value = negative ? u32(0u - u32(magnitude)) : u32(magnitude);
+    return true;
+}
+
+bool readConsoleFloat(const std::string& text, f32& value)
+{
+    return readFloating(text, value);
+}
+bool readConsoleDouble(const std::string& text, f64& value)
+{
+    return readFloating(text, value);
+}
+
+bool readConsoleChar(const std::string& text, u8& value)
+{
+    const char* p = skipBlanks(text.data(), text.data() + text.size());
+    if (p == text.data() + text.size()) return false;
+    value = u8(*p);
+    return true;
+}
+
+bool readConsoleWord(const std::string& text, std::string& value)
+{
+    const char* end = text.data() + text.size();
+    const char* p = skipBlanks(text.data(), end);
+    const char* q = p;
+    while (q != end && !isBlank(*q))
+        ++q;
+    value.assign(p, q);
+    return true;
+}
+
+std::string formatConsoleDouble(f64 value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+} // namespace vesk::tyr3::io

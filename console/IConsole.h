@@ -1,0 +1,80 @@
+// The console interface: one complete command console that runs console text line by
+// line through the script interpreter, keeps its output lines and command history, and
+// holds the stack of script levels with their variables and constants.
+//
+// Two consoles live for the whole run: io::mainConsole (start-up and settings scripts,
+// the console window, nearly every subsystem's scripts) and io::remoteConsoleConsole
+// (the remote console's). io::currentConsole names the console whose interpreter last
+// called a console member.
+//
+//   std::string out;
+//   io::mainConsole->execute("renderer.fieldOfView 60\n", out, false, false, false, false, false);
+//   std::string result;
+//   io::runScript(*io::mainConsole, "Settings/Default.con", result);
+#pragma once
+
+#include "foundation/Types.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace vesk::tyr3::io
+{
+// The eight script arguments of run and include (v_arg1 .. v_arg8).
+using ScriptArguments = std::array<std::string, 8>;
+using QuitCallback = void (*)();
+
+class IConsole
+{
+public:
+    virtual ~IConsole() = default;
+
+    // Runs every complete line ('\n'-terminated) of the text; out receives all results.
+    virtual void execute(const std::string& text, std::string& out, bool echoCommand, bool printResults,
+                         bool addToHistory, bool quiet, bool countLines) = 0;
+    // Executes each string as one line and collects the result texts.
+    virtual void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results,
+                              bool echoCommand, bool printResults, bool addToHistory) = 0;
+    // Appends text to the output lines, cut at the line width.
+    virtual void print(const std::string& text) = 0;
+    // Runs a script file in a new level; false with the message in result on failure.
+    virtual bool run(const std::string& file, const ScriptArguments& arguments, std::string& result) = 0;
+    // Runs a script file in the current level.
+    virtual bool include(const std::string& file, const ScriptArguments& arguments, std::string& result) = 0;
+    virtual void setQuitCallback(QuitCallback callback) = 0;
+    // Defines a variable or constant in the current level; true when it was new.
+    virtual bool setVariable(const std::string& name, const std::string& value) = 0;
+    virtual bool setConstant(const std::string& name, const std::string& value) = 0;
+    // One line per name beginning with the prefix: name, blank, value, level when not 0.
+    virtual std::string listVariables(const std::string& prefix) = 0;
+    virtual std::string listConstants(const std::string& prefix) = 0;
+    virtual void setEchoErrors(bool on) = 0;
+    virtual bool getEchoErrors() const = 0;
+    virtual void setEcho(bool on) = 0;
+    virtual bool getEcho() const = 0;
+    virtual void setMaxLineSize(i32 size) = 0;
+    virtual i32 getMaxLineSize() const = 0;
+    virtual void setMaxHistorySize(u32 size) = 0;
+    virtual u32 getMaxHistorySize() const = 0;
+    virtual void setMaxCommandHistorySize(u32 size) = 0;
+    virtual u32 getMaxCommandHistorySize() const = 0;
+    virtual void setUseRelativePaths(bool on) = 0;
+    virtual bool getUseRelativePaths() const = 0;
+    virtual const std::string& getWorkingPath() const = 0;
+    virtual void setWorkingPath(const std::string& path) = 0;
+    // The script file being run or included; empty between scripts.
+    virtual const std::string& getCurrentScriptFile() const = 0;
+    virtual void setAccessLevel(u32 access) = 0;
+    virtual u32 getAccessLevel() const = 0;
+};
+
+// The process's consoles; they exist before any other static initialiser runs.
+extern IConsole* mainConsole;
+extern IConsole* remoteConsoleConsole;
+extern IConsole* currentConsole;
+
+// run and include without script arguments.
+bool runScript(IConsole& console, const std::string& file, std::string& result);
+bool includeScript(IConsole& console, const std::string& file, std::string& result);
+} // namespace vesk::tyr3::io

@@ -1,0 +1,45 @@
+// One execution level of a console: its variables ("v_" names) and constants ("c_"
+// names), and the block state of the script lines that run in it (rem and no-execution
+// blocks, the open "if", a "while" body being recorded, "return"). A console keeps ten
+// of them as a stack; "if" blocks, loop passes and run scripts open deeper levels.
+#pragma once
+
+#include "foundation/Types.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vesk::tyr3::io
+{
+// Orders names without regard to case, comparing lower-case letters ("_" before letters).
+struct ConsoleNameLess
+{
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+struct ScriptLevel
+{
+    using Values = std::map<std::string, std::string, ConsoleNameLess>;
+
+    Values variables;
+    Values constants;
+    bool recordingLoop = false;
+    std::vector<std::string> loopLines;
+    i32 nestedLoopCount = 0;
+    std::string loopCondition[3];
+    i32 remDepth = 0;
+    i32 noExecutionDepth = 0;
+    i32 skippedIfDepth = 0;
+    bool branchActive = false;
+    bool branchTaken = false;
+    bool insideIf = false;
+    bool elseSeen = false;
+    bool returned = false;
+    // "if" blocks refused because the level stack was full: their lines are skipped up
+    // to the matching "endIf".
+    i32 refusedIfDepth = 0;
+
+    void reset();
+};
+} // namespace vesk::tyr3::io

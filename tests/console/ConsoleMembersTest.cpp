@@ -1,0 +1,299 @@
+// Console members: argument conversion by type name, kinds and their count checks,
+// case-insensitive lookup with get/set aliases and active flags, re-entrant calls.
+#include "ConsoleTestSupport.h"
+
+#include "console/ConsoleBinding.h"
+#include "console/ConsoleRegistry.h"
+#include "console/ConsoleTypes.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::io;
+
+namespace
+{
+struct MemberCase
+{
+    const char* line;
+    u32 access;
+    LineResult expected;
+    const char* result;
+    bool warns; // a conversion problem is logged
+};
+
+const MemberCase memberCases[] = {
+    {"testObj.add 2 3", 1, LineResult::Done, "5", false},
+    {"testObj.add -7 +2", 1, LineResult::Done, "-5", false},
+    {"testObj.add 2abc 3", 1, LineResult::Done, "5", false},
+    // Unconvertible numbers are 0, never a value left over from an earlier call.
+    {"testObj.add abc 3", 1, LineResult::Done, "3", true},
+    {"testObj.add 99999999999 1", 1, LineResult::Done, "1", true},
+    {"testObj.half 3", 1, LineResult::Done, "1.5", false},
+    {"testObj.half 1e7", 1, LineResult::Done, "5e+06", false},
+    {"testObj.half x", 1, LineResult::Done, "0", true},
+    {"testObj.scale 0.1 3", 1, LineResult::Done, "0.3", false},
+    {"testObj.join a b", 1, LineResult::Done, "a+b", false},
+    {"testObj.join \"x y\" z", 1, LineResult::Done, "x_y+z", false},
+    {"testObj.negate 1", 1, LineResult::Done, "0", false},
+    {"testObj.negate 0", 1, LineResult::Done, "1", false},
+    {"testObj.negate true", 1, LineResult::Done, "1", true},
+    {"testObj.negate 2", 1, LineResult::Done, "1", true},
+    {"testObj.code 7", 1, LineResult::Done, "55", false},
+    {"testObj.letter 55", 1, LineResult::Done, "7", false},
+    {"testObj.wrap -1", 1, LineResult::Done, "4294967295", false},
+    {"testObj.wrap 4294967296", 1, LineResult::Done, "0", true},
+    {"testObj.offset 1/2/3 1", 1, LineResult::Done, "2/3/4", false},
+    {"testObj.offset 1,2,3 0", 1, LineResult::Done, "1/2/3", false},
+    {"testObj.offset 1/2 0.5", 1, LineResult::Done, "0.5/0.5/0.5", true},
+    {"testObj.flat 1.5/-2", 1, LineResult::Done, "1.5/-2/0/1", false},
+    {"testObj.record hello", 1, LineResult::Done, "", false},
+    {"testObj.count", 1, LineResult::Done, "0", false},
+    {"testObj.count 4", 1, LineResult::Done, "1", false},
+    {"testObj.count 4 5", 1, LineResult::Done, "2", false},
+    // The type name "float" does not convert an int parameter: refused, 0 used.
+    {"testObj.mismatch 5", 1, LineResult::Done, "0", true},
+    {"testObj.level", 1, LineResult::Done, "5", false},
+    {"testObj.level 9", 1, LineResult::Done, "", false},
+    {"testObj.getLevel", 1, LineResult::Done, "5", false},
+    {"testObj.setLevel 3", 1, LineResult::Done, "", false},
+    {"testObj.name", 1, LineResult::Done, "alpha", false},
+    {"testObj.name two words", 1, LineResult::Failed, "Properties only takes one argument!", false},
+    {"testObj.version", 1, LineResult::Done, "7", false},
+    {"testObj.getVersion", 1, LineResult::Done, "7", false},
+    {"testObj.setVersion 1", 1, LineResult::Failed, "Unknown object or method!", false},
+    {"testObj.version 1", 1, LineResult::Failed, "Property is only readable!", false},
+    {"testObj.sink", 1, LineResult::Failed, "Property is only setable!", false},
+    {"testObj.sink 4", 1, LineResult::Done, "", false},
+    {"testObj.level 1 2", 1, LineResult::Failed, "Properties only takes one argument!", false},
+    {"testObj.add 1", 1, LineResult::Failed, "Too few arguments, the min no of arguments is 2!", false},
+    {"testObj.add 1 2 3", 1, LineResult::Failed, "Too many arguments, the max no of arguments is 2!", false},
+    {"TESTOBJ.ADD 1 1", 1, LineResult::Done, "2", false},
+    {"testObja.dd 1 1", 1, LineResult::Done, "2", false},
+    {"Admin.secret", 1, LineResult::Failed, "Unauthorised method!", false},
+    {"admin.SECRET", 3, LineResult::Done, "granted", false},
+    {"dup.target", 1, LineResult::Done, "2", false},
+    {"testObj.toggled", 1, LineResult::Failed, "Unknown object or method!", false},
+    {"nosuch.member", 1, LineResult::Failed, "Unknown object or method!", false},
+    {"testObj.", 1, LineResult::Failed, "Unknown object or method!", false},
+    // Each nested call keeps its own arguments.
+    {"testObj.nest 2 outer", 1, LineResult::Done, "outer:2[inner2:1[inner1:0[]]]", false},
+};
+
+class MemberCallTest : public ::testing::TestWithParam<MemberCase>, public consoletest::ConsoleFixtureBase
+{
+};
+
+TEST_P(MemberCallTest, ConvertsChecksAndCalls)
+{
+    const MemberCase& c = GetParam();
+    testsupport::LogCapture log;
+    std::string result;
+    EXPECT_EQ(console.executeLine(c.line, result, c.access), c.expected) << c.line;
+    EXPECT_EQ(result, c.result) << c.line;
+    EXPECT_EQ(!log.texts(LogWarning).empty(), c.warns) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, MemberCallTest, ::testing::ValuesIn(memberCases));
+
+class MemberStateTest : public ::testing::Test, public consoletest::ConsoleFixtureBase
+{
+protected:
+    std::string line(const std::string& text, u32 access = 1)
+    {
+        std::string result;
+        console.executeLine(text, result, access);
+        return result;
+    }
+};
+
+TEST_F(MemberStateTest, PropertiesWriteAndReadBack)
+{
+    line("testObj.level 42");
+    EXPECT_EQ(line("testObj.level"), "42");
+    line("testObj.setName beta");
+    EXPECT_EQ(line("testObj.getName"), "beta");
+    line("testObj.sink 11");
+    EXPECT_EQ(line("testObj.level"), "11");
+    line("testObj.record one");
+    EXPECT_EQ(consoletest::recorded(), std::vector<std::string>{"one"});
+}
+
+TEST_F(MemberStateTest, ActiveFlagIsAskedOnEveryLookup)
+{
+    EXPECT_EQ(line("testObj.toggled"), "Unknown object or method!");
+    consoletest::toggledActive() = true;
+    EXPECT_EQ(line("testObj.toggled"), "1");
+}
+
+TEST_F(MemberStateTest, MemberCallMakesTheConsoleCurrent)
+{
+    currentConsole = mainConsole;
+    line("testObj.add 1 1");
+    EXPECT_EQ(currentConsole, &console);
+}
+
+TEST_F(MemberStateTest, DescriptorsCarryTheirDeclaration)
+{
+    ConsoleRegistry& registry = consoleRegistry();
+    ConsoleMethod* offset = registry.findMethod("TestObj", "offset");
+    ASSERT_NE(offset, nullptr);
+    EXPECT_STREQ(offset->getObjectName(), "testObj");
+    EXPECT_TRUE(offset->isDynamic());
+    EXPECT_STREQ(offset->getReturnType(), "Vec3");
+    EXPECT_STREQ(offset->getArgumentType(0), "Math::Vec3");
+    EXPECT_STREQ(offset->getArgumentType(1), "float");
+    EXPECT_EQ(offset->getArgumentType(2), nullptr);
+    EXPECT_EQ(offset->getMinArguments(), 2);
+    EXPECT_EQ(offset->getMaxArguments(), 2);
+    EXPECT_EQ(offset->getKind(), ConsoleMethodKind::Method);
+    EXPECT_EQ(offset->getObject(), nullptr);
+    EXPECT_FALSE(offset->hasRange());
+    std::pair<std::string, std::string> texts{"x", "y"};
+    offset->getRangeTexts(texts);
+    EXPECT_EQ(texts, (std::pair<std::string, std::string>{}));
+
+    ConsoleMethod* record = registry.findMethod("testobj", "RECORD");
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->getReturnType(), "void");
+    std::string arg = "x";
+    EXPECT_EQ(record->invoke(&arg, 1), "");
+    EXPECT_FALSE(record->hasResult());
+
+    ConsoleMethod* count = registry.findMethod("testObj", "count");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->getMinArguments(), 0);
+    EXPECT_EQ(count->getMaxArguments(), 2);
+
+    ConsoleMethod* secret = registry.findMethod("admin", "secret");
+    ASSERT_NE(secret, nullptr);
+    EXPECT_STREQ(secret->getObjectName(), "Admin");
+    EXPECT_FALSE(secret->isDynamic());
+    EXPECT_EQ(secret->getAccess(), ConsoleAccess::Full);
+
+    ConsoleMethod* level = registry.findMethod("testObj", "level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->getKind(), ConsoleMethodKind::Property);
+    EXPECT_EQ(level->getMaxArguments(), 1);
+    EXPECT_STREQ(level->getReturnType(), "int");
+    EXPECT_EQ(level->invoke(nullptr, 0), "5");
+    EXPECT_TRUE(level->hasResult());
+    ConsoleMethod* version = registry.findMethod("testObj", "version");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->getKind(), ConsoleMethodKind::ReadOnlyProperty);
+    EXPECT_EQ(version->getMaxArguments(), 0);
+}
+
+TEST(ConsoleRegistryTest, TypeAliases)
+{
+    ConsoleRegistry registry;
+    EXPECT_TRUE(registry.addTypeAlias("world::IObject*", "object"));
+    EXPECT_TRUE(registry.addTypeAlias("std::string", "string"));
+    EXPECT_FALSE(registry.addTypeAlias("std::string", "text"));
+    EXPECT_EQ(registry.getTypeAlias("world::IObject*"), "object");
+    EXPECT_EQ(registry.getTypeAlias("std::string"), "string");
+    EXPECT_EQ(registry.getTypeAlias("float"), "float");
+    // Type names compare exactly.
+    EXPECT_EQ(registry.getTypeAlias("STD::STRING"), "STD::STRING");
+}
+
+KV_CONSOLE_METHOD_LIST(localMethods)
+KV_CONSOLE_OBJECT(localObject, localMethods, "Local", ConsoleAccess::EndUser);
+KV_CONSOLE_METHOD(localObject, "first", [] { return 1; });
+KV_CONSOLE_METHOD(localObject, "second", [] { return 2; });
+KV_CONSOLE_PROPERTY(
+    localObject, "speed", [] { return 1.5f; }, [](f32) {});
+KV_CONSOLE_METHOD(localObject, "getSpeedy", [] { return 3; });
+
+TEST(ConsoleRegistryTest, RegistrationKeepsListOrderAndFindsByKey)
+{
+    ConsoleRegistry registry;
+    ASSERT_EQ(localMethods().size(), 4u);
+    EXPECT_EQ(registry.findMethod("local", "first"), nullptr); // not entered before the module starts
+    EXPECT_TRUE(registry.registerMethods(localMethods()));
+    EXPECT_FALSE(registry.unregisterMethods(localMethods()));
+    ASSERT_EQ(registry.getMethodList().size(), 4u);
+    EXPECT_STREQ(registry.getMethodList()[1]->getMethodName(), "second");
+    EXPECT_EQ(registry.findMethod("LOCAL", "First"), localMethods()[0]);
+    EXPECT_EQ(registry.findMethod("local", "getSpeed"), localMethods()[2]);
+    EXPECT_EQ(registry.findMethod("local", "SETSPEED"), localMethods()[2]);
+    // A longer member name wins over the alias.
+    EXPECT_EQ(registry.findMethod("local", "getSpeedy"), localMethods()[3]);
+    EXPECT_EQ(registry.findMethod("local", "ge"), nullptr);
+    EXPECT_EQ(registry.findMethod("local", "third"), nullptr);
+}
+
+enum class Colour
+{
+    Red,
+    Green,
+};
+bool readColour(const std::string& text, Colour& c)
+{
+    if (text == "Red")
+        c = Colour::Red;
+    else if (text == "Green")
+        c = Colour::Green;
+    else
+        return false;
+    return true;
+}
+void writeColour(const Colour& c, std::string& text)
+{
+    text = c == Colour::Red ? "Red" : "Green";
+}
+
+KV_CONSOLE_METHOD_LIST(colourMethods)
+KV_CONSOLE_OBJECT(colourObject, colourMethods, "Paint", ConsoleAccess::EndUser);
+KV_CONSOLE_METHOD(colourObject, "swap",
+                  [](Colour c) { return c == Colour::Red ? Colour::Green : Colour::Red; },
+                  {.returnType = "TestColour", .argumentTypes = {"TestColour"}});
+
+TEST(ConsoleTypesTest, SubsystemsAddTypesByName)
+{
+    EXPECT_EQ(findConsoleType("TestColour"), nullptr);
+    EXPECT_TRUE((registerConsoleType<Colour, &readColour, &writeColour>("TestColour")));
+    EXPECT_FALSE((registerConsoleType<Colour, &readColour, &writeColour>("TestColour")));
+    EXPECT_FALSE((registerConsoleType<Colour, &readColour, &writeColour>("int")));
+    ASSERT_NE(findConsoleType("TestColour"), nullptr);
+    std::string text = "Red";
+    EXPECT_EQ(colourMethods()[0]->invoke(&text, 1), "Green");
+}
+
+TEST(ConsoleTypesTest, BuiltInReaders)
+{
+    bool b = true;
+    EXPECT_TRUE(readConsoleBool(" 0", b));
+    EXPECT_FALSE(b);
+    EXPECT_FALSE(readConsoleBool("-1", b));
+    i32 i = 0;
+    EXPECT_TRUE(readConsoleInt("-2147483648", i));
+    EXPECT_EQ(i, INT32_MIN);
+    EXPECT_FALSE(readConsoleInt("2147483648", i));
+    EXPECT_FALSE(readConsoleInt("", i));
+    EXPECT_FALSE(readConsoleInt("- 1", i));
+    f32 f = 0;
+    EXPECT_TRUE(readConsoleFloat(".5x", f));
+    EXPECT_EQ(f, 0.5f);
+    EXPECT_FALSE(readConsoleFloat("inf", f));
+    EXPECT_FALSE(readConsoleFloat("1e999", f));
+    u8 c = 0;
+    EXPECT_FALSE(readConsoleChar("  ", c));
+    std::string w;
+    EXPECT_TRUE(readConsoleWord("\tone two", w));
+    EXPECT_EQ(w, "one");
+    EXPECT_EQ(formatConsoleDouble(0.1f), "0.1");
+    EXPECT_EQ(formatConsoleDouble(123456789.0), "1.23457e+08");
+    EXPECT_EQ(formatConsoleDouble(2.0), "2");
+}
+
+TEST(ConsoleTypesTest, EveryVocabularyNameHasAConversion)
+{
+    for (const char* name :
+         {"bool", "int",        "uint",       "unsigned int", "unsigned",   "U32",        "tyr3::uint",
+          "U8",   "float",      "double",     "std::string",  "Vec2",       "Pos2",       "tyr3::Pos2",
+          "Vec3", "Math::Vec3", "tyr3::Vec3", "Pos3",         "Math::Pos3", "tyr3::Pos3", "Vec4"})
+        EXPECT_NE(findConsoleType(name), nullptr) << name;
+}
+} // namespace

@@ -1,0 +1,306 @@
+// The script interpreter: a whole script with every block kind, then the edge cases of
+// blocks, loops, variables, arrows, access and nesting, each as a short script.
+#include "ConsoleTestSupport.h"
+
+#include "console/ConsoleRegistry.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::io;
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+class ScriptTest : public ::testing::Test, public consoletest::ConsoleFixtureBase
+{
+protected:
+    // The script's echoes as their text and its errors as "E:" + message.
+    Lines runAndCollect(const std::string& text, std::string* result = nullptr)
+    {
+        console.setMaxLineSize(1000);
+        std::string r;
+        EXPECT_TRUE(runScript(text, r));
+        if (result) *result = r;
+        Lines got;
+        for (const std::string& line : takeOutput())
+        {
+            if (line.rfind("Echo: ", 0) == 0)
+                got.push_back(line.substr(6));
+            else if (line.rfind("Error test.con: ", 0) == 0)
+                got.push_back("E:" + line.substr(16));
+            else if (line.rfind("Error test.con (", 0) != 0)
+                got.push_back("?" + line);
+        }
+        EXPECT_EQ(console.getDepth(), 0);
+        return got;
+    }
+};
+
+TEST_F(ScriptTest, WholeScript)
+{
+    const char* script = R"(rem A script that uses every kind of line.
+beginRem
+testObj.record never
+endRem
+const c_limit = 3
+var v_i = 0
+var v_sum = 0
+var v_text
+while v_i < c_limit
+  testObj.add v_sum 10 -> v_sum
+  testObj.add v_i 1 -> v_i
+  beginRem
+  testObj.record "not in the loop"
+  endRem
+endWhile
+echo sum= v_sum
+if v_sum == 30
+  testObj.record thirty
+elseIf v_sum > 30
+  testObj.record more
+else
+  testObj.record less
+endIf
+if v_i != 3
+  testObj.record wrong
+elseIf v_i >= c_limit
+  testObj.join v_i c_limit -> v_text
+else
+  testObj.record wrong
+endIf
+echo v_text
+testObj.offset 1/2/3 v_i -> "v_vec"
+echo v_vec
+testObj.negate 0 -> "v_flag"
+if not v_flag
+  testObj.record unreachable
+endIf
+testObj.code A -> "v_code"
+testObj.half 5 -> "v_half"
+echo v_code " " v_half
+testObj.record "done all"
+v_result = v_sum
+)";
+    std::string result;
+    EXPECT_EQ(runAndCollect(script, &result), (Lines{"sum=30", "3+3", "4/5/6", "65_2.5"}));
+    EXPECT_EQ(consoletest::recorded(), (Lines{"thirty", "done_all"}));
+    EXPECT_EQ(result, "30");
+    std::string unused;
+    EXPECT_FALSE(console.findVariable("v_sum", unused)); // the run's level is gone
+}
+
+struct ScriptCase
+{
+    const char* name;
+    const char* script;
+    Lines expected;
+};
+
+const ScriptCase scriptCases[] = {
+    {"blank lines", "\n   \n\t\necho x", {"x"}},
+    {"return ends the script", "if 1\nreturn\nendIf\necho after", {}},
+    {"skipped nested block", "if 0\nif 1\necho a\nelse\necho b\nendIf\necho c\nelse\necho d\nendIf", {"d"}},
+    {"elseIf after taken branch", "if 1\necho a\nelseIf 5 gt 3\necho b\nendIf", {"a"}},
+    {"elseIf still resolves", "if 1\nelseIf v_nope\nendIf", {"E:Unknown variable v_nope!"}},
+    {"elseIf chain",
+     "if 0\nelseIf 0\nelseIf 1\necho third\nelseIf 1\necho fourth\nelse\necho fifth\nendIf",
+     {"third"}},
+    {"nested loops",
+     "var v_i = 0\nvar v_n = 0\nwhile v_i < 2\ntestObj.add v_i 1 -> v_i\nvar v_j = 0\nwhile v_j < 3\n"
+     "testObj.add v_j 1 -> v_j\ntestObj.add v_n 1 -> v_n\nendWhile\nendWhile\necho v_n",
+     {"6"}},
+    {"endless loop stops",
+     "var v_c = 0\nwhile 1\ntestObj.add v_c 1 -> v_c\nendWhile\necho v_c",
+     {"E:Number of loops in while loop exceeded 1000, breaking!!", "1000"}},
+    {"loop variables are per pass",
+     "var v_k = 0\nwhile v_k < 2\nvar v_tmp = 1\ntestObj.add v_k 1 -> v_k\nendWhile\necho v_k",
+     {"2"}},
+    {"return ends one pass",
+     "var v_k = 0\nwhile v_k < 3\ntestObj.add v_k 1 -> v_k\nreturn\necho never\nendWhile\necho v_k",
+     {"3"}},
+    {"var redefinition", "var v_x = 1\nvar v_x = 2\necho v_x", {"E:Variable redefinition \"v_x\"!", "2"}},
+    {"const redefinition",
+     "const c_x = 1\nconst c_x = 2\necho c_x",
+     {"E:Constant redefinition \"c_x\"!", "1"}},
+    {"var syntax",
+     "var v_x =\nvar x\nvar \"v_q\"",
+     {"E:\"var\" syntax: (variableName [= initValue])!", "E:The variable name must begin with \"v_\"!",
+      "E:'\"' not allowed in arg 0!"}},
+    {"const syntax",
+     "const c_x\nconst x = 1",
+     {"E:\"const\" syntax: (constName = value)!", "E:The constant name must begin with \"c_\"!"}},
+    {"arrow to undefined variable", "testObj.add 1 2 -> v_new", {"E:Unknown variable v_new!"}},
+    {"arrow to quoted name", "testObj.add 1 2 -> \"v_new\"\necho v_new", {"3"}},
+    {"arrow errors",
+     "testObj.add 1 2 ->\nvar v_a\nvar v_b\ntestObj.add 1 2 -> v_a v_b\ntestObj.add 1 2 -> x",
+     {"E:A variable is required after \"->\"!", "E:There can only be one variable after \"->\"!",
+      "E:The variable after \"->\" must have a name that begins with \"v_\"!"}},
+    {"echo arrow", "var v_e\necho a b -> v_e\necho v_e", {"ab"}},
+    {"no execution still checks",
+     "beginNoExecution\ntestObj.add 1\ntestObj.record x\nvar v_x = 4\nendNoExecution\necho v_x",
+     {"E:Too few arguments, the min no of arguments is 2!", "4"}},
+    {"operator in variable",
+     "var v_op = >\nwhile 2 v_op 1\nendWhile\nif 2 v_op 1\necho yes\nendIf",
+     {"E:Error: Unknown operand in expression \"v_op\"!",
+      "E:Can not have a \"endWhile\" without a \"while\"!", "yes"}},
+    {"variable line with arrow",
+     "var v_x = 1\nvar v_y\nv_x -> v_y\nv_x = 5\necho v_x",
+     {"E:Wrong syntax!", "5"}},
+    {"skipped lines are not split", "if 0\necho v_undefined \"open\nendIf\necho ok", {"ok"}},
+    {"constant line with argument", "const c_a = 1\nc_a 2", {"E:Wrong syntax!"}},
+    {"unknown words",
+     "hello\nv_unknown\nc_unknown",
+     {"E:Wrong syntax!", "E:Unknown variable v_unknown!", "E:Unknown constant c_unknown!"}},
+    {"block word errors",
+     "endRem\nendNoExecution\nendIf\nelse\nelseIf 1\nendWhile\nendWhile x\nif\nif 1 2 3 4\nwhile\nwhile 1 2 "
+     "3 4\n"
+     "if 1\nelse\nelse\nelseIf 1\nelse x\nendIf x\nendIf",
+     {"E:Can not have a \"endRem\" without a \"beginRem\"!",
+      "E:Can not have a \"endNoExecution\" without a \"beginNoExecution\"!",
+      "E:Can not have an \"endIf\" without an \"if\"!", "E:Can not have an \"else\" without an \"if\"!",
+      "E:Can not have an \"elseIf\" without an \"if\"!", "E:Can not have a \"endWhile\" without a \"while\"!",
+      "E:\"endWhile\" takes no arguments!", "E:\"if\" requires a expression!",
+      "E:Syntax error in boolean expression!", "E:\"while\" requires a expression!",
+      "E:Syntax error in boolean expression!", "E:Can not have an \"else\" after an \"else\"!",
+      "E:Can not have an \"elseIf\" after an \"else\"!", "E:\"else\" takes no arguments!",
+      "E:\"endIf\" takes no arguments!"}},
+    {"rem depth",
+     "beginRem\nbeginRem\nbeginRem\nbeginRem\nbeginRem\nbeginRem\nbeginRem\nbeginRem\nbeginRem\nbeginRem\n"
+     "beginRem\nendRem\nendRem\nendRem\nendRem\nendRem\nendRem\nendRem\nendRem\nendRem\nendRem\necho out",
+     {"E:\"beginRem\" max depth has been reached!", "out"}},
+    {"rem lines inside a recorded loop act at once",
+     "var v_k = 0\nwhile v_k < 1\nbeginRem\nendWhile\nendRem\ntestObj.add v_k 1 -> v_k\nendWhile\necho v_k",
+     {"1"}},
+    {"if at the deepest level is refused whole",
+     "if 1\nif 1\nif 1\nif 1\nif 1\nif 1\nif 1\nif 1\nif 1\necho inside\nif 1\nendIf\nelse\necho "
+     "else\nendIf\n"
+     "echo level9\nendIf\nendIf\nendIf\nendIf\nendIf\nendIf\nendIf\nendIf\necho level1",
+     {"E:\"if\" max depth has been reached!", "level9", "level1"}},
+    {"loop at the deepest level is refused",
+     "if 1\nif 1\nif 1\nif 1\nif 1\nif 1\nif 1\nif 1\nwhile 1\necho pass\nendWhile\necho after",
+     {"E:\"while\" max depth has been reached!", "after"}},
+    {"unterminated blocks", "if 1\nwhile 1\nbeginRem\necho x", {}},
+    {"run arguments",
+     "run\nrun a b c d e f g h i j",
+     {"E:\"run/include\" requires atleast 1 argument (filename [arg1 arg2 arg3 arg4])!", "E:"}},
+    {"missing file",
+     "run nothing\ninclude \"no file\"",
+     {"E:Could not open file: nothing.con!", "E:Could not open file: no_file.inc!"}},
+};
+
+TEST_F(ScriptTest, EdgeCases)
+{
+    for (const auto& c : scriptCases)
+    {
+        consoletest::recorded().clear();
+        EXPECT_EQ(runAndCollect(c.script), c.expected) << c.name;
+        EXPECT_TRUE(consoletest::recorded().empty()) << c.name;
+    }
+}
+
+TEST_F(ScriptTest, TopLevelRules)
+{
+    struct Case
+    {
+        const char* line;
+        LineResult code;
+        const char* result;
+    } cases[] = {
+        {"", LineResult::Quiet, ""},
+        {"beginRem", LineResult::Failed, "\"beginRem\" not allowed on the highest level!"},
+        {"beginNoExecution", LineResult::Failed, "\"beginNoExecution\" not allowed on the highest level!"},
+        {"return", LineResult::Failed, "\"return\" not allowed on the highest level!"},
+        {"while 1", LineResult::Failed, "\"while\" not allowed on the highest level!"},
+        {"if 1", LineResult::Failed, "\"if\" not allowed on the highest level!"},
+        {"v_top", LineResult::Done, "value"},
+        {"c_top", LineResult::Done, "7"},
+        {"v_top = new", LineResult::Quiet, "value"},
+        {"v_top", LineResult::Done, "new"},
+        {"REM anything", LineResult::Quiet, ""},
+        {"run script", LineResult::Quiet, ""}, // needs full access
+    };
+    console.setVariable("v_top", "value");
+    console.setConstant("c_top", "7");
+    for (const auto& c : cases)
+    {
+        std::string result;
+        EXPECT_EQ(console.executeLine(c.line, result, 1), c.code) << c.line;
+        EXPECT_EQ(result, c.result) << c.line;
+    }
+}
+
+TEST_F(ScriptTest, RunPassesArgumentsAndResult)
+{
+    consoletest::scriptFiles()["sub.con"] =
+        "testObj.record v_noArg\ntestObj.record v_arg3\nv_result = v_arg1";
+    std::string result;
+    EXPECT_EQ(console.executeLine("run sub first \"\" third -> \"v_out\"", result, 3), LineResult::Done);
+    EXPECT_EQ(result, "first");
+    EXPECT_EQ(consoletest::recorded(), (Lines{"3", "third"}));
+    std::string out;
+    ASSERT_TRUE(console.findVariable("v_out", out));
+    EXPECT_EQ(out, "first");
+    EXPECT_FALSE(console.findVariable("v_arg1", out)); // the run's level is gone
+}
+
+TEST_F(ScriptTest, IncludeSharesTheLevel)
+{
+    consoletest::scriptFiles()["part.inc"] = "return";
+    EXPECT_EQ(runAndCollect("var v_a = 1\ninclude part\necho v_arg1 v_a"), Lines{});
+    consoletest::scriptFiles()["part.inc"] = "var v_fromInclude = 5";
+    EXPECT_EQ(runAndCollect("include part x\necho v_fromInclude v_arg1"), Lines{"5x"});
+}
+
+TEST_F(ScriptTest, IncludedFileKeepsTheAccessOfTheLineThatIncludedIt)
+{
+    consoletest::scriptFiles()["admin.inc"] = "Admin.secret -> \"v_got\"\nrun admin.inc";
+    std::string result;
+    // An end-user line: the file's lines get end-user access only.
+    EXPECT_EQ(console.executeLine("include admin", result, 1), LineResult::Done);
+    EXPECT_EQ(takeOutput(), (Lines{"Error admin.inc (0): Admin.secret -> \"v_got\"",
+                                   "Error admin.inc: Unauthorised method!"}));
+    std::string got;
+    EXPECT_FALSE(console.findVariable("v_got", got));
+    // From a script line (total access) the same file runs fully.
+    consoletest::scriptFiles()["admin.inc"] = "Admin.secret -> \"v_got\"";
+    EXPECT_EQ(console.executeLine("include admin", result, 3), LineResult::Done);
+    ASSERT_TRUE(console.findVariable("v_got", got));
+    EXPECT_EQ(got, "granted");
+    // A script file run by code runs with total access again.
+    std::string scriptResult;
+    runAndCollect("Admin.secret -> \"v_seen\"\nv_result = v_seen", &scriptResult);
+    EXPECT_EQ(scriptResult, "granted");
+}
+
+TEST_F(ScriptTest, LoopBodiesRunWithTheConsolesOwnAccess)
+{
+    EXPECT_EQ(runAndCollect("var v_k = 0\nwhile v_k < 1\ntestObj.add v_k 1 -> v_k\nAdmin.secret\nendWhile"),
+              Lines{"E:Unauthorised method!"});
+    console.setAccessLevel(2);
+    EXPECT_EQ(runAndCollect("var v_k = 0\nwhile v_k < 1\ntestObj.add v_k 1 -> v_k\nAdmin.secret\nendWhile"),
+              Lines{});
+}
+
+TEST_F(ScriptTest, SelfIncludingFileStops)
+{
+    consoletest::scriptFiles()["self.inc"] = "include self";
+    console.setMaxLineSize(1000);
+    std::string result;
+    EXPECT_TRUE(runScript("include self\necho survived", result));
+    Lines got = takeOutput();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "Echo: survived");
+    EXPECT_NE(std::find(got.begin(), got.end(), "Error self.inc: Script files nested too deep!"), got.end());
+    EXPECT_EQ(console.getDepth(), 0);
+}
+
+TEST_F(ScriptTest, RunWithoutRunnerFails)
+{
+    setScriptFileRunner(nullptr);
+    std::string result;
+    EXPECT_EQ(console.executeLine("run x.con", result, 3), LineResult::Failed);
+    EXPECT_EQ(result, "Could not open file: x.con!");
+}
+} // namespace

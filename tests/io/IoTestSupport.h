@@ -1,0 +1,194 @@
+// Helpers of the io tests: a temporary directory tree, file helpers, the io class modules
+// registered once with the program's class registry, and an in-memory stream whose
+// transfers the tests can count, limit and complete by hand.
+#pragma once
+
+#include "io/IoModules.h"
+#include "io/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace iotest
+{
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::io;
+
+inline void registerIoModules()
+{
+    static bool done = [] {
+        classRegistry().registerModule(ioCoreModule());
+        classRegistry().registerModule(ioClassModule());
+        classRegistry().registerModule(ioResourceModule());
+        return true;
+    }();
+    (void)done;
+}
+
+// A fresh directory under the system's temporary folder, removed with its contents.
+class TempDir
+{
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kvio-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        if (!mkdtemp(buffer.data())) ADD_FAILURE() << "mkdtemp failed";
+        dir = buffer.data();
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    const std::string& path() const { return dir; }
+    std::string operator/(const std::string& rel) const { return dir + "/" + rel; }
+
+    void write(const std::string& rel, const std::string& bytes) const
+    {
+        std::filesystem::path p = std::filesystem::path(dir) / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    std::string read(const std::string& rel) const
+    {
+        std::ifstream in(std::filesystem::path(dir) / rel, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool exists(const std::string& rel) const { return std::filesystem::exists(std::filesystem::path(dir) / rel); }
+
+private:
+    std::string dir;
+};
+
+// Deterministic bytes for content checks.
+inline std::string patternBytes(std::size_t size, unsigned seed = 1)
+{
+    std::string s(size, '\0');
+    unsigned x = seed * 2654435761u + 12345u;
+    for (auto& c : s)
+    {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 16);
+    }
+    return s;
+}
+
+// An in-memory Stream and AsyncStream. Reads and writes are counted; writeLimit caps how
+// many bytes one write takes; asynchronous requests complete at once or, with
+// deferAsync, when completePending() is called.
+class MemoryTestStream final : public RefCounted<Stream, AsyncStream>
+{
+public:
+    std::string data;
+    u32 position = 0;
+    u32 readCalls = 0;
+    u32 bytesRead = 0;
+    u32 writeCalls = 0;
+    u32 writeLimit = ~0u;
+    bool deferAsync = false;
+    bool failAsync = false;
+    u32 finishReadCalls = 0;
+    u32 finishWriteCalls = 0;
+
+    class Request final : public RefCounted<AsyncRequest>
+    {
+    public:
+        bool done = false;
+        u32 count = 0;
+        IBase* queryInterface(u32 id) override
+        {
+            return (id == IBase::IID || id == AsyncRequest::IID) ? this : nullptr;
+        }
+        bool isDone() override { return done; }
+        bool wait(u32) override { return done; }
+    };
+    std::vector<Request*> pending;
+
+    ~MemoryTestStream() override
+    {
+        for (Request* r : pending) r->release();
+    }
+
+    IBase* queryInterface(u32 id) override
+    {
+        if (id == IBase::IID || id == BasicStream::IID || id == Stream::IID) return static_cast<Stream*>(this);
+        if (id == AsyncStream::IID) return static_cast<AsyncStream*>(this);
+        return nullptr;
+    }
+    u32 read(void* buffer, u32 size) override
+    {
+        ++readCalls;
+        u32 n = position < data.size() ? std::min<u32>(size, u32(data.size()) - position) : 0;
+        std::memcpy(buffer, data.data() + position, n);
+        position += n;
+        bytesRead += n;
+        return n;
+    }
+    u32 write(const void* buffer, u32 size) override
+    {
+        ++writeCalls;
+        u32 n = std::min(size, writeLimit);
+        if (data.size() < position + n) data.resize(position + n);
+        std::memcpy(data.data() + position, buffer, n);
+        position += n;
+        return n;
+    }
+    bool skip(u32 count) override { return seek(1, i32(count)); }
+    u32 bytesLeft() override { return u32(data.size()) - position; }
+    BasicStream* clone() override { return nullptr; }
+    bool canRead() override { return true; }
+    bool canWrite() override { return true; }
+    bool seek(i32 origin, i32 offset) override { return resolveSeekPosition(origin, offset, u32(data.size()), &position); }
+    u32 getPosition() override { return position; }
+    u32 getSize() override { return u32(data.size()); }
+
+    AsyncRequest* readAsync(void* buffer, u32 offset, u32 size) override
+    {
+        if (failAsync || offset > data.size()) return nullptr;
+        u32 n = std::min<u32>(size, u32(data.size()) - offset);
+        std::memcpy(buffer, data.data() + offset, n);
+        return makeRequest(n);
+    }
+    u32 finishRead(AsyncRequest* r) override
+    {
+        ++finishReadCalls;
+        return static_cast<Request*>(r)->count;
+    }
+    AsyncRequest* writeAsync(const void* buffer, u32 offset, u32 size) override
+    {
+        if (failAsync) return nullptr;
+        if (data.size() < offset + size) data.resize(offset + size);
+        std::memcpy(data.data() + offset, buffer, size);
+        return makeRequest(size);
+    }
+    u32 finishWrite(AsyncRequest* r) override
+    {
+        ++finishWriteCalls;
+        return static_cast<Request*>(r)->count;
+    }
+
+    void completePending()
+    {
+        for (Request* r : pending) r->done = true;
+    }
+
+private:
+    AsyncRequest* makeRequest(u32 n)
+    {
+        auto* r = new Request;
+        r->count = n;
+        r->done = !deferAsync;
+        r->addRef();
+        pending.push_back(r);
+        return r;
+    }
+};
+} // namespace iotest
