@@ -53,7 +53,10 @@ public:
     }
 
 private:
-    Worker() { std::thread([this] { run(); }).detach(); }
+    Worker()
+    {
+        std::thread([this] { run(); }).detach();
+    }
 
     void run()
     {
@@ -67,7 +70,7 @@ private:
                 queue.pop_front();
             }
             std::int64_t n = job.isRead ? readAt(job.fd, job.readBuffer, job.size, job.offset)
-                                            : writeAt(job.fd, job.writeBuffer, job.size, job.offset);
+                                        : writeAt(job.fd, job.writeBuffer, job.size, job.offset);
             ::close(job.fd);
             {
                 std::lock_guard lock(job.state->mutex);
@@ -102,7 +105,8 @@ public:
             state->doneSignal.wait(lock, [this] { return state->done; });
             return true;
         }
-        return state->doneSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return state->done; });
+        return state->doneSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                          [this] { return state->done; });
     }
     std::int64_t result() const override
     {
@@ -114,8 +118,8 @@ private:
     std::shared_ptr<TransferState> state;
 };
 
-std::shared_ptr<AsyncTransfer> start(int fd, bool isRead, void* readBuffer, const void* writeBuffer, std::size_t size,
-                                     std::uint64_t offset)
+std::shared_ptr<AsyncTransfer> start(int fd, bool isRead, void* readBuffer, const void* writeBuffer,
+                                     std::size_t size, std::uint64_t offset)
 {
     int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return nullptr;
@@ -125,7 +129,8 @@ std::shared_ptr<AsyncTransfer> start(int fd, bool isRead, void* readBuffer, cons
 }
 } // namespace
 
-std::shared_ptr<AsyncTransfer> AsyncFileIo::startRead(int fd, void* buffer, std::size_t size, std::uint64_t offset)
+std::shared_ptr<AsyncTransfer> AsyncFileIo::startRead(int fd, void* buffer, std::size_t size,
+                                                      std::uint64_t offset)
 {
     return start(fd, true, buffer, nullptr, size, offset);
 }

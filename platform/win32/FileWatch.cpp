@@ -24,7 +24,10 @@ std::uint32_t toInotifyMask(std::uint32_t filter)
 }
 } // namespace
 
-DirectoryWatch::~DirectoryWatch() { stop(); }
+DirectoryWatch::~DirectoryWatch()
+{
+    stop();
+}
 
 int DirectoryWatch::start(const std::string& osDirectory, bool recursiveWatch, std::uint32_t filter)
 {
@@ -36,7 +39,8 @@ int DirectoryWatch::start(const std::string& osDirectory, bool recursiveWatch, s
     if (fd < 0) return errno;
     std::string directory = findPathNoCase(osDirectory.empty() ? std::string(".") : osDirectory);
     // Sub-directories come and go; the watch needs to hear of them when recursive.
-    int wd = ::inotify_add_watch(fd, directory.c_str(), mask | IN_ONLYDIR | (recursive ? IN_CREATE | IN_MOVED_TO : 0));
+    int wd = ::inotify_add_watch(fd, directory.c_str(),
+                                 mask | IN_ONLYDIR | (recursive ? IN_CREATE | IN_MOVED_TO : 0));
     if (wd < 0)
     {
         int e = errno;
@@ -94,7 +98,8 @@ void DirectoryWatch::drain()
                 if (it != directories.end())
                 {
                     std::string sub = it->second + "/" + ev->name;
-                    int wd = ::inotify_add_watch(fd, sub.c_str(), mask | IN_ONLYDIR | IN_CREATE | IN_MOVED_TO);
+                    int wd =
+                        ::inotify_add_watch(fd, sub.c_str(), mask | IN_ONLYDIR | IN_CREATE | IN_MOVED_TO);
                     if (wd >= 0)
                     {
                         directories[wd] = sub;

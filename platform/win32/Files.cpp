@@ -23,7 +23,10 @@ bool exists(const std::string& p)
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-bool hasPattern(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+bool hasPattern(const std::string& s)
+{
+    return s.find_first_of("*?") != std::string::npos;
+}
 
 // The entry of `directory` that equals `name` without regard to case (the smallest by
 // byte order when several do), or empty.
@@ -68,7 +71,10 @@ int statEntry(const std::string& path, const std::string& name, DirEntry& entry)
     return 0;
 }
 
-bool nameLess(const DirEntry& a, const DirEntry& b) { return a.name < b.name; }
+bool nameLess(const DirEntry& a, const DirEntry& b)
+{
+    return a.name < b.name;
+}
 } // namespace
 
 FileTime toFileTime(std::int64_t seconds, std::int64_t nanoseconds)
@@ -78,11 +84,20 @@ FileTime toFileTime(std::int64_t seconds, std::int64_t nanoseconds)
     return FileTime(s) * 10'000'000u + FileTime(nanoseconds / 100);
 }
 
-std::string errorText(int error) { return error ? std::string(std::strerror(error)) : std::string(); }
+std::string errorText(int error)
+{
+    return error ? std::string(std::strerror(error)) : std::string();
+}
 
-File::~File() { close(); }
+File::~File()
+{
+    close();
+}
 
-File::File(File&& o) noexcept : fd(o.fd) { o.fd = -1; }
+File::File(File&& o) noexcept : fd(o.fd)
+{
+    o.fd = -1;
+}
 
 File& File::operator=(File&& o) noexcept
 {
@@ -101,18 +116,33 @@ int File::open(const std::string& osPath, Disposition disposition, Access access
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (access)
     {
-    case Access::Read: flags |= O_RDONLY; break;
-    case Access::ReadWrite: flags |= O_RDWR; break;
-    case Access::Write: flags |= O_WRONLY; break;
-    default: return EINVAL;
+    case Access::Read:
+        flags |= O_RDONLY;
+        break;
+    case Access::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case Access::Write:
+        flags |= O_WRONLY;
+        break;
+    default:
+        return EINVAL;
     }
     switch (disposition)
     {
-    case Disposition::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
-    case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
-    case Disposition::OpenExisting: break;
-    case Disposition::OpenAlways: flags |= O_CREAT; break;
-    default: return EINVAL;
+    case Disposition::CreateAlways:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case Disposition::CreateNew:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case Disposition::OpenExisting:
+        break;
+    case Disposition::OpenAlways:
+        flags |= O_CREAT;
+        break;
+    default:
+        return EINVAL;
     }
     // O_TRUNC on a read-only open is unspecified; truncate by hand then.
     bool truncateByHand = (flags & O_TRUNC) && access == Access::Read;
@@ -274,7 +304,8 @@ int findFirst(const std::string& osPath, DirEntry& entry)
         if (found.empty())
         {
             std::string trimmed = path;
-            while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+            while (trimmed.size() > 1 && trimmed.back() == '/')
+                trimmed.pop_back();
             splitLast(trimmed, dummy, found);
         }
         return statEntry(path, found, entry);
@@ -430,7 +461,8 @@ std::string fullPathName(const std::string& osPath, const std::string& base)
         pos = next + 1;
     }
     std::string result;
-    for (const auto& p : parts) result += "/" + p;
+    for (const auto& p : parts)
+        result += "/" + p;
     if (result.empty()) result = "/";
     if (joined.size() > 1 && joined.back() == '/' && result.back() != '/') result += '/';
     return result;

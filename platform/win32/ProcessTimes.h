@@ -1,0 +1,41 @@
+// Processor times of the process and of its threads (GetProcessTimes, GetThreadTimes,
+// GetExitCodeThread), in the kernel's 100-nanosecond units.
+//
+// A thread is named by its handle, which here is its kernel thread id (the value
+// getCurrentThreadId answers on that thread). The calling thread is read with
+// getrusage; other threads of the process through /proc/self/task/<tid>/stat, whose
+// figures move in clock ticks (usually 10 ms).
+//
+//   CpuTimes t;
+//   if (getThreadTimes(getCurrentThreadHandle(), t)) show(t.user, t.kernel);
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform::win32
+{
+// Kernel and user time, 100 ns units.
+struct CpuTimes
+{
+    std::uint64_t kernel = 0;
+    std::uint64_t user = 0;
+};
+
+using ThreadHandle = std::uint64_t;
+
+// The calling thread's handle (its kernel thread id).
+ThreadHandle getCurrentThreadHandle();
+
+// Times of the whole process; false when they cannot be read.
+bool getProcessTimes(CpuTimes& times);
+// Times of one thread of this process; false when it is gone or cannot be read.
+bool getThreadTimes(ThreadHandle thread, CpuTimes& times);
+// True while the thread runs (GetExitCodeThread answering STILL_ACTIVE); false once it
+// has ended or when it never belonged to this process.
+bool isThreadActive(ThreadHandle thread);
+
+// Reads utime and stime from the text of a /proc stat file; the command name in
+// parentheses may hold spaces and parentheses. ticksPerSecond: sysconf(_SC_CLK_TCK).
+bool parseThreadStat(std::string_view text, long ticksPerSecond, CpuTimes& times);
+} // namespace platform::win32

@@ -1,0 +1,77 @@
+#include "platform/win32/ProcessTimes.h"
+#include "platform/win32/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace platform::win32;
+
+namespace
+{
+TEST(ProcessTimes, StatLinesGiveUserAndKernelTime)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        std::uint64_t user, kernel;
+    };
+    // utime and stime are fields 14 and 15; the command name may hold spaces and ')'.
+    const Case cases[] = {
+        {"123 (kv) S 1 2 3 4 5 6 7 8 9 10 250 30 0 0 20 0 1 0", true, 25'000'000, 3'000'000},
+        {"9 (a b) c)) R 1 2 3 4 5 6 7 8 9 10 1 2 3", true, 100'000, 200'000},
+        {"9 (short) S 1 2 3", false, 0, 0},
+        {"9 (bad) S 1 2 3 4 5 6 7 8 9 10 x 2", false, 0, 0},
+        {"no parenthesis at all", false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CpuTimes t;
+        EXPECT_EQ(parseThreadStat(c.text, 100, t), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(t.user, c.user) << c.text;
+        EXPECT_EQ(t.kernel, c.kernel) << c.text;
+    }
+    CpuTimes t;
+    EXPECT_FALSE(parseThreadStat(cases[0].text, 0, t));
+}
+
+TEST(ProcessTimes, ThisProcessAndItsThreadsAreReadable)
+{
+    CpuTimes before, after;
+    ASSERT_TRUE(getProcessTimes(before));
+    ASSERT_TRUE(getThreadTimes(getCurrentThreadHandle(), before));
+    volatile double sink = 0;
+    for (int i = 0; i < 2'000'000; ++i)
+        sink = sink + i * 0.5;
+    ASSERT_TRUE(getThreadTimes(getCurrentThreadHandle(), after));
+    EXPECT_GE(after.user + after.kernel, before.user + before.kernel);
+    EXPECT_EQ(getCurrentThreadHandle(), ThreadHandle(getCurrentThreadId()));
+    EXPECT_TRUE(isThreadActive(getCurrentThreadHandle()));
+}
+
+TEST(ProcessTimes, AnotherThreadIsActiveUntilItEnds)
+{
+    std::atomic<ThreadHandle> handle{0};
+    std::atomic<bool> release{false};
+    std::thread worker(
+        [&]
+        {
+            handle = getCurrentThreadHandle();
+            while (!release)
+                std::this_thread::yield();
+        });
+    while (handle == 0)
+        std::this_thread::yield();
+    CpuTimes t;
+    EXPECT_TRUE(getThreadTimes(handle, t));
+    EXPECT_TRUE(isThreadActive(handle));
+    release = true;
+    worker.join();
+    EXPECT_FALSE(isThreadActive(handle));
+    EXPECT_FALSE(getThreadTimes(handle, t));
+    EXPECT_FALSE(isThreadActive(0));
+}
+} // namespace
