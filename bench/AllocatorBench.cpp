@@ -36,11 +36,14 @@ template <class Alloc, class Free> void churn(benchmark::State& state, Alloc all
     std::vector<void*> blocks(count);
     for (auto _ : state)
     {
-        for (std::size_t i = 0; i < count; ++i) blocks[i] = alloc(size + (i & 7));
+        for (std::size_t i = 0; i < count; ++i)
+            blocks[i] = alloc(size + (i & 7));
         benchmark::DoNotOptimize(blocks.data());
         // Free every other block, then the rest: interleaved reuse as the engine does.
-        for (std::size_t i = 0; i < count; i += 2) release(blocks[i]);
-        for (std::size_t i = 1; i < count; i += 2) release(blocks[i]);
+        for (std::size_t i = 0; i < count; i += 2)
+            release(blocks[i]);
+        for (std::size_t i = 1; i < count; i += 2)
+            release(blocks[i]);
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(count));
 }
@@ -53,13 +56,15 @@ static void BM_PooledNewDelete(benchmark::State& state)
         state.SkipWithError("operator new is not served by the pools (sanitizer build?)");
         return;
     }
-    churn(state, [](std::size_t n) { return ::operator new(n); }, [](void* p) { ::operator delete(p); });
+    churn(
+        state, [](std::size_t n) { return ::operator new(n); }, [](void* p) { ::operator delete(p); });
 }
 BENCHMARK(BM_PooledNewDelete)->Args({1000, 16})->Args({1000, 32})->Args({1000, 200})->Args({50000, 24});
 
 static void BM_HeapMallocFree(benchmark::State& state)
 {
-    churn(state, [](std::size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+    churn(
+        state, [](std::size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
 }
 BENCHMARK(BM_HeapMallocFree)->Args({1000, 16})->Args({1000, 32})->Args({1000, 200})->Args({50000, 24});
 
@@ -75,7 +80,8 @@ static void BM_PooledSmallStrings(benchmark::State& state)
     {
         std::vector<std::string> v;
         v.reserve(256);
-        for (int i = 0; i < 256; ++i) v.emplace_back("a string longer than the inline buffer");
+        for (int i = 0; i < 256; ++i)
+            v.emplace_back("a string longer than the inline buffer");
         benchmark::DoNotOptimize(v.data());
     }
 }

@@ -1,13 +1,15 @@
 // The console object: runs console text through the script interpreter (executeLine),
 // keeps output lines and command history, the ten script levels with their variables and
 // constants, and the file context of the script being run (working path, current script
-// file, line number).
+// file, line number), and the interactive side: the edit line, command recall, scrolling,
+// the window text, the script keys and Tab completion of member names.
 //
 // Script files are read by the file layer: it installs a ScriptFileRunner, which run and
 // include hand the file name to; the runner reads the file and executes its text with
 // the level and file-context operations below (openLevel, setCurrentScriptFile, ...).
 #pragma once
 
+#include "console/GameInputSnapshot.h"
 #include "console/IConsole.h"
 #include "console/ScriptLevel.h"
 
@@ -18,6 +20,7 @@
 namespace vesk::tyr3::io
 {
 class Console;
+class ConsoleMethod;
 
 enum class LineResult : i32
 {
@@ -50,6 +53,9 @@ public:
     static constexpr i32 MaxBlockDepth = 10;
     // Script files run or included from script lines, one inside the other.
     static constexpr i32 MaxScriptNesting = 64;
+    // Typing stops at maxLineSize characters, and never goes beyond this.
+    static constexpr i32 MaxEditLength = 255;
+    static constexpr i32 ScriptKeyCount = 5;
 
     Console();
     ~Console() override;
@@ -60,9 +66,15 @@ public:
     void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results,
                       bool echoCommand, bool printResults, bool addToHistory) override;
     void print(const std::string& text) override;
+    void handleKey(u8 key) override;
+    void handleGameInput(const GameInputSnapshot& inputs) override;
+    void handleScriptKeys(const GameInputSnapshot& inputs) override;
+    void getDisplayLines(i32 lineCount, std::vector<std::string>& lines) override;
     bool run(const std::string& file, const ScriptArguments& arguments, std::string& result) override;
     bool include(const std::string& file, const ScriptArguments& arguments, std::string& result) override;
+    bool bindKeyToConsoleScript(i32 index, const std::string& file) override;
     void setQuitCallback(QuitCallback callback) override { quitCallback = callback; }
+    void handleRemoteKey(u8 key, std::string& editLine, std::vector<std::string>& newLines) override;
     bool setVariable(const std::string& name, const std::string& value) override;
     bool setConstant(const std::string& name, const std::string& value) override;
     std::string listVariables(const std::string& prefix) override;
@@ -122,6 +134,13 @@ public:
     void setNewLineCount(u32 count) { newLineCount = count; }
     const std::string& getPrompt() const { return prompt; }
 
+    // Line editor state.
+    const std::string& getEditLine() const { return editLine; }
+    i32 getScrollPages() const { return scrollPages; }
+    i32 getHistoryIndex() const { return historyIndex; }
+    // The file bound to script key index (1 to 5); empty for other indexes.
+    const std::string& getScriptKeyBinding(i32 index) const;
+
 private:
     bool runScriptFile(ScriptFileMode mode, const std::string& file, const ScriptArguments& arguments,
                        std::string& result);
@@ -130,19 +149,34 @@ private:
                           std::vector<std::string>& values, std::string& result, u32 accessMask);
     std::string listValues(bool constants, const std::string& prefix) const;
     void appendOutputLine(const std::string& line);
+    void recallCommand(bool previous);
+    void scrollOutput(bool back);
+    void completeEditLine();
+    std::string signatureLine(ConsoleMethod& method, const std::string& candidate) const;
 
     std::deque<std::string> outputLines;
     u32 maxHistorySize = 1024;
     u32 newLineCount = 0;
     std::deque<std::string> commandHistory;
     u32 maxCommandHistorySize = 10;
+    std::string editLine;
     i32 maxLineSize = 77;
     std::string prompt = "> ";
+    u32 pageStep = 8;
+    i32 scrollPages = 0;
+    i32 historyIndex = 0;
     bool useRelativePaths = false;
     std::string workingPath;
     std::string currentScriptFile;
     u32 accessLevel = 1; // end-user access
+    std::string scriptKeyBindings[ScriptKeyCount];
     QuitCallback quitCallback = nullptr;
+    // Tab completion: the edit length the last Tab left, whether it completed an object
+    // name, and how many Tabs in a row met the same length.
+    i32 lastCompletionLength = 10000;
+    bool completionObjectMode = false;
+    i32 completionTabCount = 0;
+    bool extendedKeyPending = false; // remote key path: 0xE0 seen
     bool echoErrors = true;
     bool echo = true;
     u32 lineNumber = 0;

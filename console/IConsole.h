@@ -7,6 +7,10 @@
 // (the remote console's). io::currentConsole names the console whose interpreter last
 // called a console member.
 //
+// The application feeds the main console the keys typed while its window is open
+// (handleKey), the frame's game inputs (handleGameInput, handleScriptKeys) and draws
+// getDisplayLines; the remote console drives its console through handleRemoteKey.
+//
 //   std::string out;
 //   io::mainConsole->execute("renderer.fieldOfView 60\n", out, false, false, false, false, false);
 //   std::string result;
@@ -21,6 +25,8 @@
 
 namespace vesk::tyr3::io
 {
+struct GameInputSnapshot;
+
 // The eight script arguments of run and include (v_arg1 .. v_arg8).
 using ScriptArguments = std::array<std::string, 8>;
 using QuitCallback = void (*)();
@@ -38,11 +44,25 @@ public:
                               bool echoCommand, bool printResults, bool addToHistory) = 0;
     // Appends text to the output lines, cut at the line width.
     virtual void print(const std::string& text) = 0;
+    // Applies one line-editor key: Enter 0x0D, Backspace 0x08, clear 0x7F, Tab 0x09,
+    // previous / next command 0x10 / 0x0E, page back / forward 0x02 / 0x06; other bytes type.
+    virtual void handleKey(u8 key) = 0;
+    // Turns the first pressed cursor or page game input into its editor key.
+    virtual void handleGameInput(const GameInputSnapshot& inputs) = 0;
+    // Runs the file bound to the first pressed script key.
+    virtual void handleScriptKeys(const GameInputSnapshot& inputs) = 0;
+    // Appends the window text: up to lineCount - 1 output lines, then the prompt line.
+    virtual void getDisplayLines(i32 lineCount, std::vector<std::string>& lines) = 0;
     // Runs a script file in a new level; false with the message in result on failure.
     virtual bool run(const std::string& file, const ScriptArguments& arguments, std::string& result) = 0;
     // Runs a script file in the current level.
     virtual bool include(const std::string& file, const ScriptArguments& arguments, std::string& result) = 0;
+    // Binds script key 1 to 5 to a script file (empty: unbound); false for other indexes.
+    virtual bool bindKeyToConsoleScript(i32 index, const std::string& file) = 0;
     virtual void setQuitCallback(QuitCallback callback) = 0;
+    // The remote console's key path: applies the key (0xE0 prefixes a cursor scan code),
+    // then hands back the edit line and the output lines added since the last call.
+    virtual void handleRemoteKey(u8 key, std::string& editLine, std::vector<std::string>& newLines) = 0;
     // Defines a variable or constant in the current level; true when it was new.
     virtual bool setVariable(const std::string& name, const std::string& value) = 0;
     virtual bool setConstant(const std::string& name, const std::string& value) = 0;

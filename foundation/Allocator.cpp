@@ -10,8 +10,14 @@
 
 namespace vesk::tyr3
 {
-void* systemMalloc(std::size_t size) { return std::malloc(size); }
-void systemFree(void* p) { std::free(p); }
+void* systemMalloc(std::size_t size)
+{
+    return std::malloc(size);
+}
+void systemFree(void* p)
+{
+    std::free(p);
+}
 
 namespace
 {
@@ -24,7 +30,10 @@ void* loadLink(const void* block)
     std::memcpy(&n, block, sizeof n);
     return n;
 }
-void storeLink(void* block, void* n) { std::memcpy(block, &n, sizeof n); }
+void storeLink(void* block, void* n)
+{
+    std::memcpy(block, &n, sizeof n);
+}
 
 StandardMemoryPool* makeSmallPool(u32 elementSize, u32 elementCount)
 {
@@ -34,7 +43,10 @@ StandardMemoryPool* makeSmallPool(u32 elementSize, u32 elementCount)
 }
 } // namespace
 
-SmallObjectAllocator& globalAllocator() { return programAllocator; }
+SmallObjectAllocator& globalAllocator()
+{
+    return programAllocator;
+}
 
 bool SmallObjectAllocator::isMainThread() const
 {
@@ -108,7 +120,8 @@ void SmallObjectAllocator::free(void* p)
         void* head = deferred.load(std::memory_order_relaxed);
         do
             storeLink(p, head);
-        while (!deferred.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
+        while (
+            !deferred.compare_exchange_weak(head, p, std::memory_order_release, std::memory_order_relaxed));
         return;
     }
     systemFree(p);
@@ -138,7 +151,8 @@ void SmallObjectAllocator::drainDeferred()
 std::size_t SmallObjectAllocator::getDeferredCount() const
 {
     std::size_t n = 0;
-    for (void* b = deferred.load(std::memory_order_acquire); b; b = loadLink(b)) ++n;
+    for (void* b = deferred.load(std::memory_order_acquire); b; b = loadLink(b))
+        ++n;
     return n;
 }
 
@@ -190,7 +204,8 @@ bool memoryModuleShutdown()
 
 ClassModule* memoryModule()
 {
-    static ClassModule* module = new StandardClassModule(memoryModuleClasses(), &memoryModuleInit, &memoryModuleShutdown);
+    static ClassModule* module =
+        new StandardClassModule(memoryModuleClasses(), &memoryModuleInit, &memoryModuleShutdown);
     return module;
 }
 
@@ -200,7 +215,8 @@ void setMemoryModuleConsoleHooks(bool (*initHook)(), bool (*shutdownHook)())
     consoleShutdownHook.store(shutdownHook);
 }
 
-KV_REGISTER_CLASS(memoryModuleClasses, StandardMemoryPool, StandardMemoryPool::ClassId, "vesk.tyr3.MemoryPool.Standard");
+KV_REGISTER_CLASS(memoryModuleClasses, StandardMemoryPool, StandardMemoryPool::ClassId,
+                  "vesk.tyr3.MemoryPool.Standard");
 KV_REGISTER_CLASS(memoryModuleClasses, IndexableMemoryPool, IndexableMemoryPool::ClassId,
                   "vesk.tyr3.MemoryPool.Indexable");
 KV_REGISTER_CLASS(memoryModuleClasses, NullMemoryPool, NullMemoryPool::ClassId, "vesk.tyr3.MemoryPool.Null");

@@ -32,13 +32,15 @@ class SmallObjectAllocator
 public:
     using HeapAllocate = void* (*)(std::size_t);
 
-    static constexpr u32 PoolALimit = 40;   // largest request for pool A
-    static constexpr u32 PoolAStride = 48;  // its element size: keeps 16-byte alignment
+    static constexpr u32 PoolALimit = 40;  // largest request for pool A
+    static constexpr u32 PoolAStride = 48; // its element size: keeps 16-byte alignment
     static constexpr u32 PoolAElements = 30000;
-    static constexpr u32 PoolBLimit = 256;  // largest request for pool B
+    static constexpr u32 PoolBLimit = 256; // largest request for pool B
     static constexpr u32 PoolBElements = 10000;
 
-    constexpr explicit SmallObjectAllocator(HeapAllocate heapAllocate = nullptr) : heapAllocate(heapAllocate) {}
+    constexpr explicit SmallObjectAllocator(HeapAllocate heapAllocate = nullptr) : heapAllocate(heapAllocate)
+    {
+    }
 
     // Records the calling thread as the main thread and creates both pools; they are
     // used only once both exist. A second call changes nothing. Answers true.

@@ -73,12 +73,14 @@ bool AABB::fromBytes(const u8 (&bytes)[24], u32 bytesRead, BoundingBox& box)
 
 void BoxCorners::setFromAABB(const BoundingBox& box)
 {
-    for (int i = 0; i < 8; ++i) points[i] = box.getCorner(i);
+    for (int i = 0; i < 8; ++i)
+        points[i] = box.getCorner(i);
 }
 
 void BoxCorners::transform(const Mat4& m)
 {
-    for (auto& p : points) m.transformPoint(p, p);
+    for (auto& p : points)
+        m.transformPoint(p, p);
 }
 
 Vec3 BoxCorners::getMin() const

@@ -28,20 +28,56 @@ void* alignedOrAbort(std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
-void* operator new(std::size_t size) { return vesk::tyr3::allocateOrAbort(globalAllocator(), size); }
-void* operator new[](std::size_t size) { return vesk::tyr3::allocateOrAbort(globalAllocator(), size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return globalAllocator().allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return globalAllocator().allocate(size); }
+void* operator new(std::size_t size)
+{
+    return vesk::tyr3::allocateOrAbort(globalAllocator(), size);
+}
+void* operator new[](std::size_t size)
+{
+    return vesk::tyr3::allocateOrAbort(globalAllocator(), size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return globalAllocator().allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return globalAllocator().allocate(size);
+}
 
-void operator delete(void* p) noexcept { globalAllocator().free(p); }
-void operator delete[](void* p) noexcept { globalAllocator().free(p); }
-void operator delete(void* p, std::size_t) noexcept { globalAllocator().free(p); }
-void operator delete[](void* p, std::size_t) noexcept { globalAllocator().free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { globalAllocator().free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { globalAllocator().free(p); }
+void operator delete(void* p) noexcept
+{
+    globalAllocator().free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    globalAllocator().free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    globalAllocator().free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    globalAllocator().free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    globalAllocator().free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    globalAllocator().free(p);
+}
 
-void* operator new(std::size_t size, std::align_val_t alignment) { return alignedOrAbort(size, alignment); }
-void* operator new[](std::size_t size, std::align_val_t alignment) { return alignedOrAbort(size, alignment); }
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    return alignedOrAbort(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+    return alignedOrAbort(size, alignment);
+}
 void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
     return alignedHeapAllocate(size, alignment);
@@ -51,11 +87,29 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
     return alignedHeapAllocate(size, alignment);
 }
 
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 
 #endif

@@ -80,8 +80,20 @@ void LoadCounter::addBytesRead(u32 bytes)
     if (c.redrawCallback) c.redrawCallback();
 }
 
-void LoadCounter::addOpen() { ++instance().openCount; }
-void LoadCounter::addExistenceCheck() { ++instance().existenceCheckCount; }
-void LoadCounter::setFinishPause(u32 milliseconds) { finishPauseMs = milliseconds; }
-bool LoadCounter::isFinished() { return finished; }
+void LoadCounter::addOpen()
+{
+    ++instance().openCount;
+}
+void LoadCounter::addExistenceCheck()
+{
+    ++instance().existenceCheckCount;
+}
+void LoadCounter::setFinishPause(u32 milliseconds)
+{
+    finishPauseMs = milliseconds;
+}
+bool LoadCounter::isFinished()
+{
+    return finished;
+}
 } // namespace vesk::tyr3

@@ -7,7 +7,7 @@ namespace vesk::tyr3
 {
 namespace
 {
-const char* const languageNames[] = {"English", "German",  "French", "Italian", "Spanish",
+const char* const languageNames[] = {"English", "German",   "French", "Italian", "Spanish",
                                      "Swedish", "Japanese", "Korean", "Chinese"};
 const char* const categoryNames[] = {"All", "Character", "Numeric", "Time", "Monetary", "Sound"};
 
@@ -18,7 +18,10 @@ const char16_t highControls[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-bool validCategory(i32 c) { return c >= 0 && c < LocaleCategoryCount; }
+bool validCategory(i32 c)
+{
+    return c >= 0 && c < LocaleCategoryCount;
+}
 } // namespace
 
 std::string getLanguageName(i32 language)
@@ -26,9 +29,15 @@ std::string getLanguageName(i32 language)
     return (language >= 0 && language < LanguageNone) ? languageNames[language] : "";
 }
 
-const char* getLocaleCategoryName(i32 category) { return validCategory(category) ? categoryNames[category] : ""; }
+const char* getLocaleCategoryName(i32 category)
+{
+    return validCategory(category) ? categoryNames[category] : "";
+}
 
-char16_t windows1252ToUnicode(u8 c) { return (c >= 0x80 && c <= 0x9F) ? highControls[c - 0x80] : char16_t(c); }
+char16_t windows1252ToUnicode(u8 c)
+{
+    return (c >= 0x80 && c <= 0x9F) ? highControls[c - 0x80] : char16_t(c);
+}
 
 LocaleManager::LocaleManager(ClassRegistry* registry) : registry(registry) {}
 
@@ -52,12 +61,14 @@ void LocaleManager::setLanguage(i32 category, i32 language)
 {
     if (!validCategory(category) || language < 0 || language > LanguageNone)
     {
-        KV_LOG_ERROR << "LocaleManager::setLanguage: invalid category " << category << " or language " << language;
+        KV_LOG_ERROR << "LocaleManager::setLanguage: invalid category " << category << " or language "
+                     << language;
         return;
     }
     if (entries[category].language == language) return;
     if (category == LocaleAll)
-        for (auto& e : entries) e.language = language;
+        for (auto& e : entries)
+            e.language = language;
     else
     {
         entries[category].language = language;
@@ -106,7 +117,8 @@ std::wstring LocaleManager::lookupWide(i32 category, const std::string& key) con
     Lexicon* lexicon = getLexicon(category);
     if (lexicon && lexicon->lookupWide(key, text)) return text;
     text.clear();
-    for (char ch : key) text.push_back(wchar_t(windows1252ToUnicode(u8(ch))));
+    for (char ch : key)
+        text.push_back(wchar_t(windows1252ToUnicode(u8(ch))));
     return text;
 }
 

@@ -7,7 +7,10 @@ static_assert(RadToDeg == 57.2957764f);
 
 namespace
 {
-float clampUnit(float v) { return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v); }
+float clampUnit(float v)
+{
+    return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v);
+}
 
 // R(axis, degrees) = B^-1 x Rz x B, B the orthonormal basis around the axis.
 Mat4 axisRotation(const Vec3& axis, float degrees)
@@ -24,7 +27,8 @@ Mat4 axisRotation(const Vec3& axis, float degrees)
     r.setMul3x3(inverse, rz);
     r.setMul3x3(r, b);
     r.rows[3] = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
-    for (int i = 0; i < 3; ++i) r.rows[i].w = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        r.rows[i].w = 0.0f;
     return r;
 }
 } // namespace
@@ -161,7 +165,8 @@ Quat& Quat::slerp(const Quat& from, const Quat& to, float t)
         s1 = 1.0f - t;
         s2 = t;
     }
-    Quat r(s1 * from.x + s2 * to.x, s1 * from.y + s2 * to.y, s1 * from.z + s2 * to.z, s1 * from.w + s2 * to.w);
+    Quat r(s1 * from.x + s2 * to.x, s1 * from.y + s2 * to.y, s1 * from.z + s2 * to.z,
+           s1 * from.w + s2 * to.w);
     return *this = r;
 }
 } // namespace vesk::tyr3::Math

@@ -35,9 +35,18 @@ inline constexpr int NormalizeZeroVector = -20001;
 inline constexpr int BasisDegenerate = -20003;
 
 // Sine and cosine of the angle (radians) clamped to [-1000, 1000].
-inline float clampAngle(float x) { return x > 1000.0f ? 1000.0f : (x < -1000.0f ? -1000.0f : x); }
-inline float clampedSin(float x) { return std::sin(clampAngle(x)); }
-inline float clampedCos(float x) { return std::cos(clampAngle(x)); }
+inline float clampAngle(float x)
+{
+    return x > 1000.0f ? 1000.0f : (x < -1000.0f ? -1000.0f : x);
+}
+inline float clampedSin(float x)
+{
+    return std::sin(clampAngle(x));
+}
+inline float clampedCos(float x)
+{
+    return std::cos(clampAngle(x));
+}
 inline void sinCosClamped(float x, float& sine, float& cosine)
 {
     float a = clampAngle(x);
@@ -45,7 +54,10 @@ inline void sinCosClamped(float x, float& sine, float& cosine)
     cosine = std::cos(a);
 }
 // acos of x clamped to [-1, 1].
-inline float safeAcos(float x) { return std::acos(x > 1.0f ? 1.0f : (x < -1.0f ? -1.0f : x)); }
+inline float safeAcos(float x)
+{
+    return std::acos(x > 1.0f ? 1.0f : (x < -1.0f ? -1.0f : x));
+}
 
 struct Vec2
 {
@@ -240,7 +252,8 @@ struct Mat4
     Mat4& resetRotation()
     {
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) rows[r][c] = r == c ? 1.0f : 0.0f;
+            for (int c = 0; c < 3; ++c)
+                rows[r][c] = r == c ? 1.0f : 0.0f;
         return *this;
     }
     Mat4& setAxes(const Vec3& ax, const Vec3& ay, const Vec3& az)
@@ -261,7 +274,8 @@ struct Mat4
     {
         Mat4 t;
         for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) t.rows[r][c] = m.rows[c][r];
+            for (int c = 0; c < 4; ++c)
+                t.rows[r][c] = m.rows[c][r];
         return *this = t;
     }
     // this = this x diag(s.x, s.y, s.z, 1).
@@ -281,9 +295,11 @@ struct Mat4
         float t[3][3];
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
-                t[r][c] = a.rows[r][0] * b.rows[0][c] + a.rows[r][1] * b.rows[1][c] + a.rows[r][2] * b.rows[2][c];
+                t[r][c] =
+                    a.rows[r][0] * b.rows[0][c] + a.rows[r][1] * b.rows[1][c] + a.rows[r][2] * b.rows[2][c];
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) rows[r][c] = t[r][c];
+            for (int c = 0; c < 3; ++c)
+                rows[r][c] = t[r][c];
         return *this;
     }
     // this = a x b as affine transforms; fourth column (0, 0, 0, 1).
@@ -294,7 +310,8 @@ struct Mat4
         t += b.rows[3].xyz();
         setMul3x3(a, b);
         rows[3] = Vec4(t, 1.0f);
-        for (int r = 0; r < 3; ++r) rows[r].w = 0.0f;
+        for (int r = 0; r < 3; ++r)
+            rows[r].w = 0.0f;
         return *this;
     }
     // Inverse of a rigid transform: transposed 3x3, row 3 = -(t.row0, t.row1, t.row2).
@@ -305,7 +322,8 @@ struct Mat4
         Mat4 r;
         for (int i = 0; i < 3; ++i)
         {
-            for (int j = 0; j < 3; ++j) r.rows[i][j] = m.rows[j][i];
+            for (int j = 0; j < 3; ++j)
+                r.rows[i][j] = m.rows[j][i];
             r.rows[i].w = 0.0f;
         }
         r.rows[3] = Vec4(inv, 1.0f);
@@ -417,8 +435,14 @@ inline std::istream& operator>>(std::istream& is, Vec4& v)
     if (is >> r.x >> sep >> r.y >> sep >> r.z >> sep >> r.w) v = r;
     return is;
 }
-inline std::ostream& operator<<(std::ostream& os, const Vec2& v) { return os << v.x << '/' << v.y; }
-inline std::ostream& operator<<(std::ostream& os, const Vec3& v) { return os << v.x << '/' << v.y << '/' << v.z; }
+inline std::ostream& operator<<(std::ostream& os, const Vec2& v)
+{
+    return os << v.x << '/' << v.y;
+}
+inline std::ostream& operator<<(std::ostream& os, const Vec3& v)
+{
+    return os << v.x << '/' << v.y << '/' << v.z;
+}
 inline std::ostream& operator<<(std::ostream& os, const Vec4& v)
 {
     return os << v.x << '/' << v.y << '/' << v.z << '/' << v.w;
@@ -446,13 +470,31 @@ template <class V> std::string formatVector(const V& v)
 
 // Parses the text form in the classic locale; false (out unchanged) when it does not parse.
 // Text after the last component is ignored.
-inline bool fromString(const std::string& text, Vec2& out) { return detail::parseVector(text, out); }
-inline bool fromString(const std::string& text, Vec3& out) { return detail::parseVector(text, out); }
-inline bool fromString(const std::string& text, Vec4& out) { return detail::parseVector(text, out); }
+inline bool fromString(const std::string& text, Vec2& out)
+{
+    return detail::parseVector(text, out);
+}
+inline bool fromString(const std::string& text, Vec3& out)
+{
+    return detail::parseVector(text, out);
+}
+inline bool fromString(const std::string& text, Vec4& out)
+{
+    return detail::parseVector(text, out);
+}
 // "x/y", "x/y/z", "x/y/z/w" in the classic locale.
-inline std::string toString(const Vec2& v) { return detail::formatVector(v); }
-inline std::string toString(const Vec3& v) { return detail::formatVector(v); }
-inline std::string toString(const Vec4& v) { return detail::formatVector(v); }
+inline std::string toString(const Vec2& v)
+{
+    return detail::formatVector(v);
+}
+inline std::string toString(const Vec3& v)
+{
+    return detail::formatVector(v);
+}
+inline std::string toString(const Vec4& v)
+{
+    return detail::formatVector(v);
+}
 } // namespace vesk::tyr3::Math
 
 namespace vesk::tyr3

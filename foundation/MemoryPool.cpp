@@ -22,7 +22,10 @@ void* loadNext(const void* element)
     std::memcpy(&n, element, sizeof n);
     return n;
 }
-void storeNext(void* element, void* n) { std::memcpy(element, &n, sizeof n); }
+void storeNext(void* element, void* n)
+{
+    std::memcpy(element, &n, sizeof n);
+}
 
 bool inRange(const void* p, const char* buffer, std::size_t bytes)
 {
@@ -33,7 +36,10 @@ bool inRange(const void* p, const char* buffer, std::size_t bytes)
 
 // ---- StandardMemoryPool ----
 
-StandardMemoryPool::StandardMemoryPool() { poolObjects.fetch_add(1, std::memory_order_relaxed); }
+StandardMemoryPool::StandardMemoryPool()
+{
+    poolObjects.fetch_add(1, std::memory_order_relaxed);
+}
 
 StandardMemoryPool::~StandardMemoryPool()
 {
@@ -41,7 +47,10 @@ StandardMemoryPool::~StandardMemoryPool()
     ::operator delete(buffer);
 }
 
-u32 StandardMemoryPool::addRef() { return refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+u32 StandardMemoryPool::addRef()
+{
+    return refCount.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 u32 StandardMemoryPool::release()
 {
@@ -127,7 +136,8 @@ bool StandardMemoryPool::ownsAddress(const void* p) const
 bool StandardMemoryPool::takeBack(void* p)
 {
     StandardMemoryPool* chunk = this;
-    while (chunk && !chunk->holds(p)) chunk = chunk->next.load(std::memory_order_relaxed);
+    while (chunk && !chunk->holds(p))
+        chunk = chunk->next.load(std::memory_order_relaxed);
     if (!chunk) return false;
     storeNext(p, chunk->freeHead);
     chunk->freeHead = p;
@@ -152,12 +162,19 @@ void StandardMemoryPool::free(void* p)
 u32 StandardMemoryPool::getChunkCount() const
 {
     u32 n = 0;
-    for (const StandardMemoryPool* c = this; c; c = c->getNextChunk()) ++n;
+    for (const StandardMemoryPool* c = this; c; c = c->getNextChunk())
+        ++n;
     return n;
 }
 
-u32 StandardMemoryPool::getPoolObjectCount() { return poolObjects.load(std::memory_order_relaxed); }
-u64 StandardMemoryPool::getPoolByteCount() { return poolBytes.load(std::memory_order_relaxed); }
+u32 StandardMemoryPool::getPoolObjectCount()
+{
+    return poolObjects.load(std::memory_order_relaxed);
+}
+u64 StandardMemoryPool::getPoolByteCount()
+{
+    return poolBytes.load(std::memory_order_relaxed);
+}
 
 // ---- IndexableMemoryPool ----
 
@@ -236,7 +253,8 @@ void IndexableMemoryPool::free(void* p)
 {
     if (!p) return;
     IndexableMemoryPool* chunk = this;
-    while (chunk && !chunk->holds(p)) chunk = chunk->next;
+    while (chunk && !chunk->holds(p))
+        chunk = chunk->next;
     if (!chunk)
     {
         systemFree(p); // not ours: a heap block
@@ -264,7 +282,8 @@ void IndexableMemoryPool::free(void* p)
 u32 IndexableMemoryPool::getChunkCount() const
 {
     u32 n = 0;
-    for (const IndexableMemoryPool* c = this; c; c = c->next) ++n;
+    for (const IndexableMemoryPool* c = this; c; c = c->next)
+        ++n;
     return n;
 }
 
@@ -275,12 +294,19 @@ IBase* NullMemoryPool::queryInterface(u32 interfaceId)
     return (interfaceId == IBase::IID || interfaceId == MemoryPool::IID) ? this : nullptr;
 }
 
-void* NullMemoryPool::allocate(u32 size) { return ::operator new(size); }
-void NullMemoryPool::free(void* p) { ::operator delete(p); }
+void* NullMemoryPool::allocate(u32 size)
+{
+    return ::operator new(size);
+}
+void NullMemoryPool::free(void* p)
+{
+    ::operator delete(p);
+}
 
 // ---- creation ----
 
-MemoryPool* createMemoryPool(u32 elementSize, u32 chunkSize, bool freeWhenEmpty, u32 classId, ClassRegistry* registry)
+MemoryPool* createMemoryPool(u32 elementSize, u32 chunkSize, bool freeWhenEmpty, u32 classId,
+                             ClassRegistry* registry)
 {
     ClassRegistry& r = registry ? *registry : classRegistry();
     IBase* object =

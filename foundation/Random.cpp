@@ -30,7 +30,10 @@ i32 multiplySplit(i32 state, i32 a)
 }
 } // namespace
 
-i32 RandomGenerator::step(i32 s) { return multiplySplit(multiplySplit(s, 24112), 26143); }
+i32 RandomGenerator::step(i32 s)
+{
+    return multiplySplit(multiplySplit(s, 24112), 26143);
+}
 
 void RandomGenerator::clearNormalSpare()
 {
@@ -85,5 +88,8 @@ int crtRand()
     return int((next >> 16) & 0x7FFF);
 }
 
-void crtSrand(u32 seed) { crtState.store(seed, std::memory_order_relaxed); }
+void crtSrand(u32 seed)
+{
+    crtState.store(seed, std::memory_order_relaxed);
+}
 } // namespace vesk::tyr3

@@ -33,12 +33,19 @@ SmartPtr& SmartPtr::operator=(IBase* p)
 
 PointerTable::PointerTable(u32 tag, u32 count) : slots(new void*[count]), count(count), tag(tag)
 {
-    for (u32 i = 0; i < count; ++i) slots[i] = nullptr;
+    for (u32 i = 0; i < count; ++i)
+        slots[i] = nullptr;
 }
 
-PointerTable::~PointerTable() { delete[] slots; }
+PointerTable::~PointerTable()
+{
+    delete[] slots;
+}
 
-void* quilAlloc(u32 size) { return ::operator new(size); }
+void* quilAlloc(u32 size)
+{
+    return ::operator new(size);
+}
 
 void quilFreeAndNull(void** pointer)
 {
@@ -47,9 +54,15 @@ void quilFreeAndNull(void** pointer)
     *pointer = nullptr;
 }
 
-void* quilMemMove(void* destination, const void* source, u32 size) { return std::memmove(destination, source, size); }
+void* quilMemMove(void* destination, const void* source, u32 size)
+{
+    return std::memmove(destination, source, size);
+}
 
-void sleepMilliseconds(u32 milliseconds) { platform::win32::Sleep(milliseconds); }
+void sleepMilliseconds(u32 milliseconds)
+{
+    platform::win32::Sleep(milliseconds);
+}
 
 KV_MODULE_CLASS_LIST(mathModuleClasses)
 

@@ -34,9 +34,18 @@ double getTime()
     return double(ticks) / double(timeFrequency.load(std::memory_order_relaxed));
 }
 
-void HiResTimer::queryFrequency() { timerFrequency.store(counterFrequency(), std::memory_order_relaxed); }
-i64 HiResTimer::getFrequency() { return timerFrequency.load(std::memory_order_relaxed); }
-i64 HiResTimer::readCounter() { return platform::win32::queryPerformanceCounter(); }
+void HiResTimer::queryFrequency()
+{
+    timerFrequency.store(counterFrequency(), std::memory_order_relaxed);
+}
+i64 HiResTimer::getFrequency()
+{
+    return timerFrequency.load(std::memory_order_relaxed);
+}
+i64 HiResTimer::readCounter()
+{
+    return platform::win32::queryPerformanceCounter();
+}
 
 HiResTimer::HiResTimer()
 {

@@ -402,6 +402,11 @@ int copyFile(const std::string& from, const std::string& to, bool failIfExists)
 {
     File source;
     if (int e = source.open(findPathNoCase(from), Disposition::OpenExisting, Access::Read)) return e;
+    // Copying a file onto itself would truncate it before it is read.
+    struct stat a, b;
+    if (::fstat(source.descriptor(), &a) == 0 && ::stat(findPathNoCase(to).c_str(), &b) == 0 &&
+        a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        return failIfExists ? EEXIST : EINVAL;
     File target;
     int e = target.open(findPathNoCase(to), failIfExists ? Disposition::CreateNew : Disposition::CreateAlways,
                         Access::Write);

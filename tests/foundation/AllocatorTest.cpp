@@ -27,7 +27,10 @@ protected:
     SmallObjectAllocator allocator;
 };
 
-void* failingHeap(std::size_t) { return nullptr; }
+void* failingHeap(std::size_t)
+{
+    return nullptr;
+}
 } // namespace
 
 TEST_F(SmallObjects, SizesChooseThePool)
@@ -48,7 +51,8 @@ TEST_F(SmallObjects, SizesChooseThePool)
     EXPECT_EQ(allocator.getHeapCalls(), calls + 1);
     EXPECT_EQ(allocator.getHeapBytes(), bytes + 257);
 
-    for (void* p : {a, b, b2, zero, h}) allocator.free(p);
+    for (void* p : {a, b, b2, zero, h})
+        allocator.free(p);
     EXPECT_EQ(allocator.getPoolA()->getUsed(), 0u);
     EXPECT_EQ(allocator.getPoolB()->getUsed(), 0u);
 }
@@ -57,9 +61,12 @@ TEST_F(SmallObjects, PoolBlocksAreSixteenByteAligned)
 {
     std::vector<void*> blocks;
     for (std::size_t size : {1u, 8u, 24u, 40u, 41u, 100u, 256u})
-        for (int i = 0; i < 5; ++i) blocks.push_back(allocator.allocate(size));
-    for (void* p : blocks) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
-    for (void* p : blocks) allocator.free(p);
+        for (int i = 0; i < 5; ++i)
+            blocks.push_back(allocator.allocate(size));
+    for (void* p : blocks)
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+    for (void* p : blocks)
+        allocator.free(p);
 }
 
 TEST_F(SmallObjects, PoolsHaveTheirSizes)
@@ -107,7 +114,8 @@ TEST(SmallObjectAllocator, BlockFromBeforeTheStartGoesBackToTheHeap)
 TEST_F(SmallObjects, PoolAGrowsAtThe30001stBlock)
 {
     std::vector<void*> blocks;
-    for (int i = 0; i < 30000; ++i) blocks.push_back(allocator.allocate(40));
+    for (int i = 0; i < 30000; ++i)
+        blocks.push_back(allocator.allocate(40));
     EXPECT_EQ(allocator.getPoolA()->getChunkCount(), 1u);
     u64 calls = allocator.getHeapCalls();
     blocks.push_back(allocator.allocate(40));
@@ -115,17 +123,20 @@ TEST_F(SmallObjects, PoolAGrowsAtThe30001stBlock)
     EXPECT_EQ(allocator.getPoolA()->getNextChunk()->getChunkSize(), 30000u * 48u);
     EXPECT_EQ(blocks.back(), allocator.getPoolA()->getNextChunk()->getBuffer());
     EXPECT_EQ(allocator.getHeapCalls(), calls); // the chunk is the pool's, not a heap request
-    for (void* p : blocks) allocator.free(p);
+    for (void* p : blocks)
+        allocator.free(p);
 }
 
 TEST_F(SmallObjects, DeleteOnAnotherThreadIsDeferredToTheMainThread)
 {
     void* p = allocator.allocate(32);
     void* q = allocator.allocate(200);
-    std::thread t([&] {
-        allocator.free(p);
-        allocator.free(q);
-    });
+    std::thread t(
+        [&]
+        {
+            allocator.free(p);
+            allocator.free(q);
+        });
     t.join();
     EXPECT_EQ(allocator.getDeferredCount(), 2u);
     EXPECT_EQ(allocator.getPoolA()->getUsed(), 1u); // the pool was not touched off the main thread
@@ -141,17 +152,24 @@ TEST_F(SmallObjects, ManyThreadsFreeingPoolBlocksKeepThePoolsWhole)
     const int perThread = 2000, threads = 4;
     std::vector<std::vector<void*>> handed(threads);
     for (int t = 0; t < threads; ++t)
-        for (int i = 0; i < perThread; ++i) handed[t].push_back(allocator.allocate(i % 2 ? 16 : 128));
+        for (int i = 0; i < perThread; ++i)
+            handed[t].push_back(allocator.allocate(i % 2 ? 16 : 128));
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&, t] {
-            for (void* p : handed[t]) allocator.free(p);
-            // Heap traffic of the worker's own meanwhile.
-            for (int i = 0; i < 200; ++i) allocator.free(allocator.allocate(24));
-        });
+        workers.emplace_back(
+            [&, t]
+            {
+                for (void* p : handed[t])
+                    allocator.free(p);
+                // Heap traffic of the worker's own meanwhile.
+                for (int i = 0; i < 200; ++i)
+                    allocator.free(allocator.allocate(24));
+            });
     // The main thread keeps allocating and freeing (and draining) meanwhile.
-    for (int i = 0; i < 20000; ++i) allocator.free(allocator.allocate(i % 3 ? 24 : 200));
-    for (auto& w : workers) w.join();
+    for (int i = 0; i < 20000; ++i)
+        allocator.free(allocator.allocate(i % 3 ? 24 : 200));
+    for (auto& w : workers)
+        w.join();
     allocator.free(nullptr);
     void* last = allocator.allocate(8);
     allocator.free(last);
@@ -160,11 +178,13 @@ TEST_F(SmallObjects, ManyThreadsFreeingPoolBlocksKeepThePoolsWhole)
     EXPECT_EQ(allocator.getPoolB()->getUsed(), 0u);
     // Every element is distinct and free: allocating them all gives no duplicates.
     std::vector<void*> all;
-    for (u32 i = 0; i < allocator.getPoolA()->getElementCount(); ++i) all.push_back(allocator.allocate(40));
+    for (u32 i = 0; i < allocator.getPoolA()->getElementCount(); ++i)
+        all.push_back(allocator.allocate(40));
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
     EXPECT_EQ(allocator.getPoolA()->getChunkCount(), 1u);
-    for (void* p : all) allocator.free(p);
+    for (void* p : all)
+        allocator.free(p);
 }
 
 TEST(SmallObjectAllocatorDeathTest, ThrowingAllocationNeverAnswersNull)

@@ -12,7 +12,7 @@ using testsupport::LogCapture;
 
 namespace
 {
-// A byte source with the stream's read (Part 3.101).
+// A byte source with the stream's read.
 struct ByteStream
 {
     std::vector<u8> bytes;
@@ -30,7 +30,8 @@ void putFloat(std::vector<u8>& out, float f)
 {
     u32 bits;
     std::memcpy(&bits, &f, 4);
-    for (int i = 0; i < 4; ++i) out.push_back(u8(bits >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(u8(bits >> (8 * i)));
 }
 } // namespace
 
@@ -93,7 +94,8 @@ TEST(BoundingBox, Radii)
 TEST(AABB, ReadsSixLittleEndianFloats)
 {
     ByteStream s;
-    for (float f : {-1.0f, -2.0f, -3.0f, 1.0f, 2.0f, 3.0f}) putFloat(s.bytes, f);
+    for (float f : {-1.0f, -2.0f, -3.0f, 1.0f, 2.0f, 3.0f})
+        putFloat(s.bytes, f);
     s.bytes.push_back(0xEE); // the next field stays unread
     BoundingBox box;
     ASSERT_TRUE(AABB::read(s, box));
@@ -108,7 +110,8 @@ TEST(AABB, ShortReadIsRefused)
 {
     LogCapture log;
     ByteStream s;
-    for (float f : {5.0f, 5.0f, 5.0f}) putFloat(s.bytes, f);
+    for (float f : {5.0f, 5.0f, 5.0f})
+        putFloat(s.bytes, f);
     BoundingBox box;
     box.max.set(1, 1, 1);
     EXPECT_FALSE(AABB::read(s, box));

@@ -33,8 +33,8 @@ TEST_F(LoadCounterTest, PercentAgainstExpectedBytes)
         u32 bytes;
         f32 percent;
         u32 expectedAfter;
-    } cases[] = {{0, 0.0f, 1000}, {500, 50.0f, 1000}, {950, 95.0f, 1000}, {951, 100.0f, 1000}, {1000, 100.0f, 1000},
-                 {1200, 100.0f, 1200}};
+    } cases[] = {{0, 0.0f, 1000},     {500, 50.0f, 1000},   {950, 95.0f, 1000},
+                 {951, 100.0f, 1000}, {1000, 100.0f, 1000}, {1200, 100.0f, 1200}};
     for (const auto& k : cases)
     {
         c.expectedBytes = 1000;
@@ -46,7 +46,8 @@ TEST_F(LoadCounterTest, PercentAgainstExpectedBytes)
 
 TEST_F(LoadCounterTest, CreepsWithoutExpectedBytes)
 {
-    for (int i = 1; i <= 25; ++i) EXPECT_FLOAT_EQ(LoadCounter::getPercent(), 4.0f * f32(i));
+    for (int i = 1; i <= 25; ++i)
+        EXPECT_FLOAT_EQ(LoadCounter::getPercent(), 4.0f * f32(i));
     EXPECT_FLOAT_EQ(LoadCounter::getPercent(), 0.0f);
     EXPECT_FLOAT_EQ(LoadCounter::getPercent(), 4.0f);
     LoadCounter::reset();
@@ -81,7 +82,7 @@ TEST_F(LoadCounterTest, FinishRedrawsFiveTimesAndStaysFullUntilReset)
 TEST_F(LoadCounterTest, FileLayerFeedsCountsAndNames)
 {
     LoadCounter::setCurrentFile("ignored.con");
-    EXPECT_TRUE(c.currentFile.empty() || c.currentFile != "ignored.con");
+    EXPECT_NE(c.currentFile, "ignored.con");
     c.redrawCallback = [] { ++redraws; };
     LoadCounter::setCurrentFile("Levels/Init.con");
     EXPECT_EQ(c.currentFile, "Levels/Init.con");

@@ -1,5 +1,5 @@
-#include "foundation/ClassRegistry.h"
 #include "foundation/Locale.h"
+#include "foundation/ClassRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,10 @@ class FakeLexicon : public RefCounted<Lexicon>
 public:
     FakeLexicon() { ++lexiconsAlive; }
     ~FakeLexicon() override { --lexiconsAlive; }
-    IBase* queryInterface(u32 id) override { return (id == IBase::IID || id == Lexicon::IID) ? this : nullptr; }
+    IBase* queryInterface(u32 id) override
+    {
+        return (id == IBase::IID || id == Lexicon::IID) ? this : nullptr;
+    }
     bool load(const std::string& file, const std::string& language) override
     {
         loads.push_back({file, language});
@@ -110,7 +113,10 @@ TEST(Locale, Windows1252Table)
 TEST_F(LocaleFixture, WithoutALanguageEveryLookupAnswersTheKey)
 {
     EXPECT_EQ(manager->lookup(LocaleAll, "hello"), "hello");
-    EXPECT_EQ(manager->lookupWide(LocaleSound, "a\x80" "b\x81"), std::wstring(L"a\u20AC" L"b\u0081"));
+    EXPECT_EQ(manager->lookupWide(LocaleSound, "a\x80"
+                                               "b\x81"),
+              std::wstring(L"a\u20AC"
+                           L"b\u0081"));
     EXPECT_TRUE(loads.empty());
 }
 
@@ -153,7 +159,8 @@ TEST_F(LocaleFixture, UnreadableFileLeavesTheCategoryWithoutLexicon)
 {
     manager->setLanguage(LocaleAll, LanguageFrench);
     EXPECT_EQ(loads.size(), 6u);
-    for (i32 c = 0; c < LocaleCategoryCount; ++c) EXPECT_EQ(manager->getLexicon(c), nullptr);
+    for (i32 c = 0; c < LocaleCategoryCount; ++c)
+        EXPECT_EQ(manager->getLexicon(c), nullptr);
     EXPECT_EQ(manager->lookup(LocaleAll, "hello"), "hello");
     EXPECT_EQ(lexiconsAlive, 0);
 }

@@ -19,7 +19,8 @@ void expectNear(const Vec3& a, const Vec3& b, float eps = 1e-5f)
 void expectNear3x3(const Mat4& a, const Mat4& b, float eps = 1e-5f)
 {
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[r][c], b[r][c], eps) << r << "," << c;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(a[r][c], b[r][c], eps) << r << "," << c;
 }
 } // namespace
 
@@ -180,7 +181,8 @@ TEST(MathTypes, SetRotationWithYawOnlyEqualsRotationY)
         m.setRotation(Vec3(yaw, 0, 0));
         y.setRotationY(yaw);
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) EXPECT_EQ(m[r][c], y[r][c]) << yaw;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(m[r][c], y[r][c]) << yaw;
     }
 }
 

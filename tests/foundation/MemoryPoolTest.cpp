@@ -1,6 +1,6 @@
+#include "foundation/MemoryPool.h"
 #include "foundation/Allocator.h"
 #include "foundation/ClassRegistry.h"
-#include "foundation/MemoryPool.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,10 @@ using namespace vesk::tyr3;
 
 namespace
 {
-const char* at(const void* base, std::size_t offset) { return static_cast<const char*>(base) + offset; }
+const char* at(const void* base, std::size_t offset)
+{
+    return static_cast<const char*>(base) + offset;
+}
 
 struct PoolDeleter
 {
@@ -43,8 +46,10 @@ TEST(StandardMemoryPool, HandsOutInAddressOrderThenAddsAChunk)
     auto pool = makePool<StandardMemoryPool>(16, 64); // 4 elements
     const void* buffer = pool->getBuffer();
     std::vector<void*> got;
-    for (int i = 0; i < 4; ++i) got.push_back(pool->allocate(16));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(got[i], at(buffer, 16 * i));
+    for (int i = 0; i < 4; ++i)
+        got.push_back(pool->allocate(16));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(got[i], at(buffer, 16 * i));
     EXPECT_EQ(pool->getNextChunk(), nullptr);
 
     u32 objects = StandardMemoryPool::getPoolObjectCount();
@@ -93,7 +98,8 @@ TEST(StandardMemoryPool, FreeWhenEmptyDropsALaterChunkOnly)
 {
     auto pool = makePool<StandardMemoryPool>(8, 16, true); // 2 elements per chunk
     std::vector<void*> e;
-    for (int i = 0; i < 6; ++i) e.push_back(pool->allocate(8));
+    for (int i = 0; i < 6; ++i)
+        e.push_back(pool->allocate(8));
     ASSERT_EQ(pool->getChunkCount(), 3u);
     StandardMemoryPool* third = pool->getNextChunk()->getNextChunk();
     pool->free(e[2]);
@@ -113,8 +119,10 @@ TEST(StandardMemoryPool, KeepsChunksWithoutFreeWhenEmpty)
 {
     auto pool = makePool<StandardMemoryPool>(8, 16, false);
     std::vector<void*> e;
-    for (int i = 0; i < 4; ++i) e.push_back(pool->allocate(8));
-    for (void* p : e) pool->free(p);
+    for (int i = 0; i < 4; ++i)
+        e.push_back(pool->allocate(8));
+    for (void* p : e)
+        pool->free(p);
     EXPECT_EQ(pool->getChunkCount(), 2u);
 }
 
@@ -134,8 +142,10 @@ TEST(IndexableMemoryPool, HandsOutTheLowestFreeElement)
     auto pool = makePool<IndexableMemoryPool>(24, 40);
     const void* b = pool->getBuffer();
     std::vector<void*> e;
-    for (int i = 0; i < 40; ++i) e.push_back(pool->allocate(24));
-    for (int i = 0; i < 40; ++i) ASSERT_EQ(e[i], at(b, 24 * i));
+    for (int i = 0; i < 40; ++i)
+        e.push_back(pool->allocate(24));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(e[i], at(b, 24 * i));
     pool->free(e[35]);
     pool->free(e[3]);
     EXPECT_EQ(pool->allocate(24), e[3]);
@@ -152,7 +162,8 @@ TEST(IndexableMemoryPool, SkipsFullWordsAcrossManyElements)
 {
     auto pool = makePool<IndexableMemoryPool>(8, 100);
     std::vector<void*> e;
-    for (int i = 0; i < 100; ++i) e.push_back(pool->allocate(8));
+    for (int i = 0; i < 100; ++i)
+        e.push_back(pool->allocate(8));
     pool->free(e[97]);
     EXPECT_EQ(pool->allocate(8), e[97]);
     pool->free(e[64]);
@@ -176,7 +187,8 @@ TEST(IndexableMemoryPool, FreeWhenEmptyUnlinksLaterChunks)
 {
     auto pool = makePool<IndexableMemoryPool>(8, 2, true);
     std::vector<void*> e;
-    for (int i = 0; i < 6; ++i) e.push_back(pool->allocate(8));
+    for (int i = 0; i < 6; ++i)
+        e.push_back(pool->allocate(8));
     ASSERT_EQ(pool->getChunkCount(), 3u);
     pool->free(e[2]);
     pool->free(e[3]);

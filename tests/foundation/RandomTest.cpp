@@ -10,7 +10,10 @@ using namespace vesk::tyr3;
 
 namespace
 {
-i32 directStep(i32 s) { return i32((i64(s) * 630360016) % 2147483647); }
+i32 directStep(i32 s)
+{
+    return i32((i64(s) * 630360016) % 2147483647);
+}
 } // namespace
 
 TEST(RandomGenerator, SequenceFromTheStartSeed)
@@ -155,17 +158,23 @@ TEST(CrtRand, ThreadsShareOneGenerator)
 {
     crtSrand(99);
     std::vector<int> expected;
-    for (int i = 0; i < 4000; ++i) expected.push_back(crtRand());
+    for (int i = 0; i < 4000; ++i)
+        expected.push_back(crtRand());
     crtSrand(99);
     std::vector<std::vector<int>> got(4);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < 1000; ++i) got[t].push_back(crtRand());
-        });
-    for (auto& t : threads) t.join();
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < 1000; ++i)
+                    got[t].push_back(crtRand());
+            });
+    for (auto& t : threads)
+        t.join();
     std::vector<int> all;
-    for (auto& v : got) all.insert(all.end(), v.begin(), v.end());
+    for (auto& v : got)
+        all.insert(all.end(), v.begin(), v.end());
     std::sort(all.begin(), all.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(all, expected); // no draw lost or repeated

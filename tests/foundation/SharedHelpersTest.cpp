@@ -76,7 +76,8 @@ TEST(PointerTable, SlotsStartNull)
     PointerTable t(0xABCD, 5);
     EXPECT_EQ(t.getCount(), 5u);
     EXPECT_EQ(t.getTag(), 0xABCDu);
-    for (u32 i = 0; i < 5; ++i) EXPECT_EQ(t[i], nullptr);
+    for (u32 i = 0; i < 5; ++i)
+        EXPECT_EQ(t[i], nullptr);
     PointerTable none(1, 0);
     EXPECT_EQ(none.getCount(), 0u);
 }

@@ -132,6 +132,8 @@ TEST_F(FilesTest, MovesNeverReplaceAndCopiesKeepTheWriteTime)
     DirEntry e;
     ASSERT_EQ(findFirst(at("b"), e), 0);
     EXPECT_EQ(e.lastWriteTime, toFileTime(1000000000, 0));
+    EXPECT_EQ(copyFile(at("b"), at("B"), false), EINVAL) << "a copy onto itself would empty the file";
+    EXPECT_EQ(read("b"), "a");
     EXPECT_EQ(removeFile(at("B")), 0);
     EXPECT_EQ(removeFile(at("b")), ENOENT);
 }

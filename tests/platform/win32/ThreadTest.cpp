@@ -1,5 +1,5 @@
-#include "platform/win32/PerformanceCounter.h"
 #include "platform/win32/Thread.h"
+#include "platform/win32/PerformanceCounter.h"
 
 #include <gtest/gtest.h>
 
