@@ -6,7 +6,7 @@ packages=(
   g++ clang cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblzo2-dev
-  libsdl2-dev libgl-dev libgl1-mesa-dri
+  libsdl2-dev libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0
 )
 
 missing=()

@@ -17,41 +17,43 @@
 #include "platform/d3d8/Resources.h"
 #include "platform/d3d8/Types.h"
 
-namespace platform::d3d8 {
+namespace platform::d3d8
+{
 
 class Device;
 
 constexpr uint32_t SdkVersion = 220;
 
-class Direct3D : public Unknown {
- public:
-  // Starts SDL's video subsystem when needed. Accepts SDK versions 120 and 220.
-  static Direct3D* create(uint32_t sdkVersion);
-  static const std::string& createError();
+class Direct3D : public Unknown
+{
+public:
+    // Starts SDL's video subsystem when needed. Accepts SDK versions 120 and 220.
+    static Direct3D* create(uint32_t sdkVersion);
+    static const std::string& createError();
 
-  uint32_t getAdapterCount() const { return 1; }
-  Result getAdapterIdentifier(uint32_t adapter, uint32_t flags, AdapterIdentifier* identifier);
-  uint32_t getAdapterModeCount(uint32_t adapter) const;
-  Result enumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode* out) const;
-  Result getAdapterDisplayMode(uint32_t adapter, DisplayMode* out) const;
-  // Ok when a resource of that type and usage can have the format.
-  Result checkDeviceFormat(uint32_t adapter, uint32_t deviceType, Format adapterFormat,
-                           uint32_t usage, ResourceType type, Format format) const;
-  Result checkDepthStencilMatch(uint32_t adapter, uint32_t deviceType, Format adapterFormat,
-                                Format renderTargetFormat, Format depthFormat) const;
-  Result getDeviceCaps(uint32_t adapter, uint32_t deviceType, Caps* caps) const;
-  // window: the SDL_Window* to draw into (parameters->deviceWindow wins when set).
-  Result createDevice(uint32_t adapter, uint32_t deviceType, void* window, uint32_t flags,
-                      PresentParameters* parameters, Device** device);
+    uint32_t getAdapterCount() const { return 1; }
+    Result getAdapterIdentifier(uint32_t adapter, uint32_t flags, AdapterIdentifier* identifier);
+    uint32_t getAdapterModeCount(uint32_t adapter) const;
+    Result enumAdapterModes(uint32_t adapter, uint32_t mode, DisplayMode* out) const;
+    Result getAdapterDisplayMode(uint32_t adapter, DisplayMode* out) const;
+    // Ok when a resource of that type and usage can have the format.
+    Result checkDeviceFormat(uint32_t adapter, uint32_t deviceType, Format adapterFormat, uint32_t usage,
+                             ResourceType type, Format format) const;
+    Result checkDepthStencilMatch(uint32_t adapter, uint32_t deviceType, Format adapterFormat,
+                                  Format renderTargetFormat, Format depthFormat) const;
+    Result getDeviceCaps(uint32_t adapter, uint32_t deviceType, Caps* caps) const;
+    // window: the SDL_Window* to draw into (parameters->deviceWindow wins when set).
+    Result createDevice(uint32_t adapter, uint32_t deviceType, void* window, uint32_t flags,
+                        PresentParameters* parameters, Device** device);
 
-  // The caps every device of this layer has.
-  static Caps layerCaps();
+    // The caps every device of this layer has.
+    static Caps layerCaps();
 
- private:
-  Direct3D();
-  ~Direct3D() override;
-  std::vector<DisplayMode> modes_;
-  bool startedVideo_ = false;
+private:
+    Direct3D();
+    ~Direct3D() override;
+    std::vector<DisplayMode> modes_;
+    bool startedVideo_ = false;
 };
 
-}  // namespace platform::d3d8
+} // namespace platform::d3d8

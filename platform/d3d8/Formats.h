@@ -10,14 +10,16 @@
 
 #include "platform/d3d8/Types.h"
 
-namespace platform::d3d8 {
+namespace platform::d3d8
+{
 
-struct FormatInfo {
-  bool known = false;        // a format this layer can hold in memory
-  bool compressed = false;   // 4x4 blocks
-  bool depth = false;        // depth / stencil format
-  uint32_t bytesPerPixel = 0;  // uncompressed formats
-  uint32_t bytesPerBlock = 0;  // compressed formats: 8 (DXT1) or 16
+struct FormatInfo
+{
+    bool known = false;         // a format this layer can hold in memory
+    bool compressed = false;    // 4x4 blocks
+    bool depth = false;         // depth / stencil format
+    uint32_t bytesPerPixel = 0; // uncompressed formats
+    uint32_t bytesPerBlock = 0; // compressed formats: 8 (DXT1) or 16
 };
 
 FormatInfo formatInfo(Format format);
@@ -41,11 +43,11 @@ bool encodeRow(Format format, const uint32_t* argb, uint32_t width, uint8_t* dst
 
 // Decompresses a DXT level (blocks of `format`, rows of blocks at `pitch` bytes) into ARGB
 // words, width x height, rows tightly packed. False for non-DXT formats.
-bool decompressDxt(Format format, const uint8_t* blocks, uint32_t pitch, uint32_t width,
-                   uint32_t height, uint32_t* argb);
+bool decompressDxt(Format format, const uint8_t* blocks, uint32_t pitch, uint32_t width, uint32_t height,
+                   uint32_t* argb);
 
 // Decodes any format the layer holds (compressed included) into tight ARGB rows.
-bool decodeImage(Format format, const uint8_t* src, uint32_t pitch, uint32_t width,
-                 uint32_t height, uint32_t* argb, const PaletteEntry* palette = nullptr);
+bool decodeImage(Format format, const uint8_t* src, uint32_t pitch, uint32_t width, uint32_t height,
+                 uint32_t* argb, const PaletteEntry* palette = nullptr);
 
-}  // namespace platform::d3d8
+} // namespace platform::d3d8

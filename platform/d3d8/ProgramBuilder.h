@@ -9,47 +9,53 @@
 
 #include "platform/d3d8/ShaderTranslator.h"
 
-namespace platform::d3d8 {
+namespace platform::d3d8
+{
 
 // What the fixed-function vertex stage needs to know.
-struct FixedVertexKey {
-  bool rhw = false;  // pre-transformed positions
-  bool normal = false, diffuse = false, specular = false;
-  uint8_t texCoords[8] = {};  // coordinates per texture set in the vertex (0: absent)
-  bool lighting = false, specularEnable = false, localViewer = true, normalizeNormals = false;
-  uint8_t diffuseSource = 0, ambientSource = 0, specularSource = 0, emissiveSource = 0;  // 0 material, 1 diffuse, 2 specular
-  uint8_t vertexFog = 0;  // fog mode computed per vertex (0: none)
-  bool rangeFog = false;
-  bool flat = false;
-  uint32_t texCoordIndex[8] = {};
-  uint32_t transformFlags[8] = {};
-  std::string text() const;
+struct FixedVertexKey
+{
+    bool rhw = false; // pre-transformed positions
+    bool normal = false, diffuse = false, specular = false;
+    uint8_t texCoords[8] = {}; // coordinates per texture set in the vertex (0: absent)
+    bool lighting = false, specularEnable = false, localViewer = true, normalizeNormals = false;
+    uint8_t diffuseSource = 0, ambientSource = 0, specularSource = 0,
+            emissiveSource = 0; // 0 material, 1 diffuse, 2 specular
+    uint8_t vertexFog = 0;      // fog mode computed per vertex (0: none)
+    bool rangeFog = false;
+    bool flat = false;
+    uint32_t texCoordIndex[8] = {};
+    uint32_t transformFlags[8] = {};
+    std::string text() const;
 };
 
-struct StageKey {
-  uint32_t colorOp = 1, colorArg0 = 1, colorArg1 = 2, colorArg2 = 1;
-  uint32_t alphaOp = 1, alphaArg0 = 1, alphaArg1 = 2, alphaArg2 = 1;
-  uint32_t resultArg = 1;
+struct StageKey
+{
+    uint32_t colorOp = 1, colorArg0 = 1, colorArg1 = 2, colorArg2 = 1;
+    uint32_t alphaOp = 1, alphaArg0 = 1, alphaArg1 = 2, alphaArg2 = 1;
+    uint32_t resultArg = 1;
 };
 
 // What every pixel stage needs: samplers, coordinates, fog and alpha test.
-struct PixelFrameKey {
-  uint8_t samplerKind[8] = {};    // 1 2D, 2 cube, 3 volume
-  uint8_t projectedCount[8] = {};  // divide coordinates by component n-1 (0: no)
-  bool pointSprite = false;
-  bool fogEnable = false;
-  uint8_t tableFog = 0;  // fog mode computed per pixel (0: use the vertex factor)
-  bool alphaTest = false;
-  uint32_t alphaFunc = 8;
-  bool flat = false;
-  std::string text() const;
+struct PixelFrameKey
+{
+    uint8_t samplerKind[8] = {};    // 1 2D, 2 cube, 3 volume
+    uint8_t projectedCount[8] = {}; // divide coordinates by component n-1 (0: no)
+    bool pointSprite = false;
+    bool fogEnable = false;
+    uint8_t tableFog = 0; // fog mode computed per pixel (0: use the vertex factor)
+    bool alphaTest = false;
+    uint32_t alphaFunc = 8;
+    bool flat = false;
+    std::string text() const;
 };
 
-struct FixedPixelKey {
-  StageKey stages[8];
-  uint32_t stageCount = 0;
-  bool specularEnable = false;
-  std::string text() const;
+struct FixedPixelKey
+{
+    StageKey stages[8];
+    uint32_t stageCount = 0;
+    bool specularEnable = false;
+    std::string text() const;
 };
 
 std::string fixedVertexSource(const FixedVertexKey& key);
@@ -57,4 +63,4 @@ std::string shaderVertexSource(const TranslatedShader& shader, bool flat);
 std::string fixedPixelSource(const FixedPixelKey& key, const PixelFrameKey& frame);
 std::string shaderPixelSource(const TranslatedShader& shader, const PixelFrameKey& frame);
 
-}  // namespace platform::d3d8
+} // namespace platform::d3d8

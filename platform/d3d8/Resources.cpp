@@ -7,445 +7,514 @@
 #include "platform/d3d8/Formats.h"
 #include "platform/d3d8/GLFunctions.h"
 
-namespace platform::d3d8 {
+namespace platform::d3d8
+{
 
-namespace {
+namespace
+{
 // Largest level the layer holds in memory (keeps a bad size from exhausting memory).
 constexpr uint64_t kMaxImageBytes = 256ull * 1024 * 1024;
 
-GLenum faceTarget(uint32_t glTarget, uint32_t face) {
-  return glTarget == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : glTarget;
+GLenum faceTarget(uint32_t glTarget, uint32_t face)
+{
+    return glTarget == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : glTarget;
 }
-}  // namespace
+} // namespace
 
-Resource::Resource(Device* device) : device_(device) {
-  if (device_) device_->registerResource(this);
-}
-
-Resource::~Resource() {
-  if (device_) device_->unregisterResource(this);
+Resource::Resource(Device* device) : device_(device)
+{
+    if (device_) device_->registerResource(this);
 }
 
-bool Image::allocate(Format f, uint32_t w, uint32_t h, uint32_t d) {
-  format = f;
-  width = w;
-  height = h;
-  depth = d;
-  pitch = formatPitch(f, w);
-  slicePitch = pitch * formatRows(f, h);
-  uint64_t bytes = uint64_t(formatPitch(f, w)) * formatRows(f, h) * d;
-  if (!formatInfo(f).known || w == 0 || h == 0 || d == 0 || bytes == 0 || bytes > kMaxImageBytes)
-    return false;
-  data.assign(size_t(bytes), 0);
-  return true;
+Resource::~Resource()
+{
+    if (device_) device_->unregisterResource(this);
+}
+
+bool Image::allocate(Format f, uint32_t w, uint32_t h, uint32_t d)
+{
+    format = f;
+    width = w;
+    height = h;
+    depth = d;
+    pitch = formatPitch(f, w);
+    slicePitch = pitch * formatRows(f, h);
+    uint64_t bytes = uint64_t(formatPitch(f, w)) * formatRows(f, h) * d;
+    if (!formatInfo(f).known || w == 0 || h == 0 || d == 0 || bytes == 0 || bytes > kMaxImageBytes)
+        return false;
+    data.assign(size_t(bytes), 0);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Buffers
 
-namespace {
+namespace
+{
 
 Result lockRange(uint32_t total, bool& locked, uint32_t offset, uint32_t size, uint32_t flags,
-                 uint32_t& lockOffset, uint32_t& lockSize, bool& readOnly) {
-  if (locked || offset > total) return ErrInvalidCall;
-  if (size == 0) size = total - offset;
-  if (size > total - offset) return ErrInvalidCall;
-  locked = true;
-  lockOffset = offset;
-  lockSize = size;
-  readOnly = (flags & LockReadOnly) != 0;
-  return Ok;
+                 uint32_t& lockOffset, uint32_t& lockSize, bool& readOnly)
+{
+    if (locked || offset > total) return ErrInvalidCall;
+    if (size == 0) size = total - offset;
+    if (size > total - offset) return ErrInvalidCall;
+    locked = true;
+    lockOffset = offset;
+    lockSize = size;
+    readOnly = (flags & LockReadOnly) != 0;
+    return Ok;
 }
 
-}  // namespace
+} // namespace
 
 VertexBuffer::VertexBuffer(Device* device, const VertexBufferDesc& desc)
-    : Resource(device), desc_(desc), data_(desc.size, 0) {
-  if (device && device->makeCurrent()) {
-    gl().GenBuffers(1, &glBuffer_);
+    : Resource(device), desc_(desc), data_(desc.size, 0)
+{
+    if (device && device->makeCurrent())
+    {
+        gl().GenBuffers(1, &glBuffer_);
+        gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
+        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), data_.data(), GL_DYNAMIC_DRAW);
+    }
+}
+
+VertexBuffer::~VertexBuffer()
+{
+    releaseGL();
+}
+
+void VertexBuffer::releaseGL()
+{
+    if (glBuffer_ && getDevice() && getDevice()->makeCurrent()) gl().DeleteBuffers(1, &glBuffer_);
+    glBuffer_ = 0;
+}
+
+Result VertexBuffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags)
+{
+    if (!data) return ErrInvalidCall;
+    Result r = lockRange(desc_.size, locked_, offset, size, flags, lockOffset_, lockSize_, lockReadOnly_);
+    *data = succeeded(r) ? data_.data() + lockOffset_ : nullptr;
+    return r;
+}
+
+Result VertexBuffer::unlock()
+{
+    if (!locked_) return ErrInvalidCall;
+    locked_ = false;
+    if (!lockReadOnly_) upload(lockOffset_, lockSize_);
+    return Ok;
+}
+
+void VertexBuffer::upload(uint32_t offset, uint32_t size)
+{
+    if (!glBuffer_ || size == 0 || !getDevice() || !getDevice()->makeCurrent()) return;
     gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
-    gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), data_.data(), GL_DYNAMIC_DRAW);
-  }
+    gl().BufferSubData(GL_ARRAY_BUFFER, offset, size, data_.data() + offset);
 }
 
-VertexBuffer::~VertexBuffer() { releaseGL(); }
-
-void VertexBuffer::releaseGL() {
-  if (glBuffer_ && getDevice() && getDevice()->makeCurrent()) gl().DeleteBuffers(1, &glBuffer_);
-  glBuffer_ = 0;
-}
-
-Result VertexBuffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) {
-  if (!data) return ErrInvalidCall;
-  Result r = lockRange(desc_.size, locked_, offset, size, flags, lockOffset_, lockSize_,
-                       lockReadOnly_);
-  *data = succeeded(r) ? data_.data() + lockOffset_ : nullptr;
-  return r;
-}
-
-Result VertexBuffer::unlock() {
-  if (!locked_) return ErrInvalidCall;
-  locked_ = false;
-  if (!lockReadOnly_) upload(lockOffset_, lockSize_);
-  return Ok;
-}
-
-void VertexBuffer::upload(uint32_t offset, uint32_t size) {
-  if (!glBuffer_ || size == 0 || !getDevice() || !getDevice()->makeCurrent()) return;
-  gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
-  gl().BufferSubData(GL_ARRAY_BUFFER, offset, size, data_.data() + offset);
-}
-
-Result VertexBuffer::getDesc(VertexBufferDesc* desc) const {
-  if (!desc) return ErrInvalidCall;
-  *desc = desc_;
-  return Ok;
+Result VertexBuffer::getDesc(VertexBufferDesc* desc) const
+{
+    if (!desc) return ErrInvalidCall;
+    *desc = desc_;
+    return Ok;
 }
 
 IndexBuffer::IndexBuffer(Device* device, const IndexBufferDesc& desc)
-    : Resource(device), desc_(desc), data_(desc.size, 0) {
-  if (device && device->makeCurrent()) {
-    gl().GenBuffers(1, &glBuffer_);
+    : Resource(device), desc_(desc), data_(desc.size, 0)
+{
+    if (device && device->makeCurrent())
+    {
+        gl().GenBuffers(1, &glBuffer_);
+        gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
+        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), data_.data(), GL_DYNAMIC_DRAW);
+    }
+}
+
+IndexBuffer::~IndexBuffer()
+{
+    releaseGL();
+}
+
+void IndexBuffer::releaseGL()
+{
+    if (glBuffer_ && getDevice() && getDevice()->makeCurrent()) gl().DeleteBuffers(1, &glBuffer_);
+    glBuffer_ = 0;
+}
+
+Result IndexBuffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags)
+{
+    if (!data) return ErrInvalidCall;
+    Result r = lockRange(desc_.size, locked_, offset, size, flags, lockOffset_, lockSize_, lockReadOnly_);
+    *data = succeeded(r) ? data_.data() + lockOffset_ : nullptr;
+    return r;
+}
+
+Result IndexBuffer::unlock()
+{
+    if (!locked_) return ErrInvalidCall;
+    locked_ = false;
+    if (!lockReadOnly_) upload(lockOffset_, lockSize_);
+    return Ok;
+}
+
+void IndexBuffer::upload(uint32_t offset, uint32_t size)
+{
+    if (!glBuffer_ || size == 0 || !getDevice() || !getDevice()->makeCurrent()) return;
     gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
-    gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), data_.data(), GL_DYNAMIC_DRAW);
-  }
+    gl().BufferSubData(GL_ARRAY_BUFFER, offset, size, data_.data() + offset);
 }
 
-IndexBuffer::~IndexBuffer() { releaseGL(); }
-
-void IndexBuffer::releaseGL() {
-  if (glBuffer_ && getDevice() && getDevice()->makeCurrent()) gl().DeleteBuffers(1, &glBuffer_);
-  glBuffer_ = 0;
-}
-
-Result IndexBuffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) {
-  if (!data) return ErrInvalidCall;
-  Result r = lockRange(desc_.size, locked_, offset, size, flags, lockOffset_, lockSize_,
-                       lockReadOnly_);
-  *data = succeeded(r) ? data_.data() + lockOffset_ : nullptr;
-  return r;
-}
-
-Result IndexBuffer::unlock() {
-  if (!locked_) return ErrInvalidCall;
-  locked_ = false;
-  if (!lockReadOnly_) upload(lockOffset_, lockSize_);
-  return Ok;
-}
-
-void IndexBuffer::upload(uint32_t offset, uint32_t size) {
-  if (!glBuffer_ || size == 0 || !getDevice() || !getDevice()->makeCurrent()) return;
-  gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
-  gl().BufferSubData(GL_ARRAY_BUFFER, offset, size, data_.data() + offset);
-}
-
-Result IndexBuffer::getDesc(IndexBufferDesc* desc) const {
-  if (!desc) return ErrInvalidCall;
-  *desc = desc_;
-  return Ok;
+Result IndexBuffer::getDesc(IndexBufferDesc* desc) const
+{
+    if (!desc) return ErrInvalidCall;
+    *desc = desc_;
+    return Ok;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Textures
 
-BaseTexture::BaseTexture(Device* device, ResourceType type, uint32_t width, uint32_t height,
-                         uint32_t depth, uint32_t levels, uint32_t faces, uint32_t usage,
-                         Format format, Pool pool)
-    : Resource(device), type_(type), faces_(faces), usage_(usage), format_(format), pool_(pool) {
-  uint32_t full = 1;
-  for (uint32_t w = width, h = height, d = depth; w > 1 || h > 1 || d > 1; ++full) {
-    w = std::max(1u, w / 2);
-    h = std::max(1u, h / 2);
-    d = std::max(1u, d / 2);
-  }
-  levels_ = (levels == 0 || levels > full) ? full : levels;
-  std::vector<Image> images(size_t(faces_) * levels_);
-  for (uint32_t face = 0; face < faces_; ++face) {
-    for (uint32_t level = 0; level < levels_; ++level) {
-      uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level),
-               d = std::max(1u, depth >> level);
-      if (!images[face * levels_ + level].allocate(format, w, h, d)) return;  // stays invalid
+BaseTexture::BaseTexture(Device* device, ResourceType type, uint32_t width, uint32_t height, uint32_t depth,
+                         uint32_t levels, uint32_t faces, uint32_t usage, Format format, Pool pool)
+    : Resource(device), type_(type), faces_(faces), usage_(usage), format_(format), pool_(pool)
+{
+    uint32_t full = 1;
+    for (uint32_t w = width, h = height, d = depth; w > 1 || h > 1 || d > 1; ++full)
+    {
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+        d = std::max(1u, d / 2);
     }
-  }
-  images_ = std::move(images);
-  lockReadOnly_.assign(images_.size(), false);
-  if (type_ == RtypeCubeTexture)
-    glTarget_ = GL_TEXTURE_CUBE_MAP;
-  else if (type_ == RtypeVolumeTexture)
-    glTarget_ = GL_TEXTURE_3D;
-  else
-    glTarget_ = GL_TEXTURE_2D;
-}
-
-BaseTexture::~BaseTexture() { releaseGL(); }
-
-void BaseTexture::releaseGL() {
-  if (glTexture_ && getDevice() && getDevice()->makeCurrent()) gl().DeleteTextures(1, &glTexture_);
-  glTexture_ = 0;
-}
-
-uint32_t BaseTexture::setLOD(uint32_t lod) {
-  uint32_t old = lod_;
-  if (pool_ == PoolManaged) lod_ = std::min(lod, levels_ - 1);
-  return old;
-}
-
-void BaseTexture::createGL() {
-  if (!valid() || !getDevice() || !getDevice()->makeCurrent()) return;
-  GLFunctions& g = gl();
-  g.GenTextures(1, &glTexture_);
-  g.BindTexture(glTarget_, glTexture_);
-  g.TexParameteri(glTarget_, GL_TEXTURE_BASE_LEVEL, 0);
-  g.TexParameteri(glTarget_, GL_TEXTURE_MAX_LEVEL, GLint(levels_ - 1));
-  if (formatInfo(format_).depth) {
-    GLenum internal = GL_DEPTH24_STENCIL8, format = GL_DEPTH_STENCIL, type = GL_UNSIGNED_INT_24_8;
-    if (format_ == FmtD16 || format_ == FmtD16Lockable) {
-      internal = GL_DEPTH_COMPONENT16;
-      format = GL_DEPTH_COMPONENT;
-      type = GL_UNSIGNED_SHORT;
-    } else if (format_ == FmtD32) {
-      internal = GL_DEPTH_COMPONENT32F;
-      format = GL_DEPTH_COMPONENT;
-      type = GL_FLOAT;
+    levels_ = (levels == 0 || levels > full) ? full : levels;
+    std::vector<Image> images(size_t(faces_) * levels_);
+    for (uint32_t face = 0; face < faces_; ++face)
+    {
+        for (uint32_t level = 0; level < levels_; ++level)
+        {
+            uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level),
+                     d = std::max(1u, depth >> level);
+            if (!images[face * levels_ + level].allocate(format, w, h, d)) return; // stays invalid
+        }
     }
-    for (uint32_t level = 0; level < levels_; ++level) {
-      const Image& im = image(0, level);
-      g.TexImage2D(GL_TEXTURE_2D, GLint(level), GLint(internal), GLsizei(im.width),
-                   GLsizei(im.height), 0, format, type, nullptr);
+    images_ = std::move(images);
+    lockReadOnly_.assign(images_.size(), false);
+    if (type_ == RtypeCubeTexture)
+        glTarget_ = GL_TEXTURE_CUBE_MAP;
+    else if (type_ == RtypeVolumeTexture)
+        glTarget_ = GL_TEXTURE_3D;
+    else
+        glTarget_ = GL_TEXTURE_2D;
+}
+
+BaseTexture::~BaseTexture()
+{
+    releaseGL();
+}
+
+void BaseTexture::releaseGL()
+{
+    if (glTexture_ && getDevice() && getDevice()->makeCurrent()) gl().DeleteTextures(1, &glTexture_);
+    glTexture_ = 0;
+}
+
+uint32_t BaseTexture::setLOD(uint32_t lod)
+{
+    uint32_t old = lod_;
+    if (pool_ == PoolManaged) lod_ = std::min(lod, levels_ - 1);
+    return old;
+}
+
+void BaseTexture::createGL()
+{
+    if (!valid() || !getDevice() || !getDevice()->makeCurrent()) return;
+    GLFunctions& g = gl();
+    g.GenTextures(1, &glTexture_);
+    g.BindTexture(glTarget_, glTexture_);
+    g.TexParameteri(glTarget_, GL_TEXTURE_BASE_LEVEL, 0);
+    g.TexParameteri(glTarget_, GL_TEXTURE_MAX_LEVEL, GLint(levels_ - 1));
+    if (formatInfo(format_).depth)
+    {
+        GLenum internal = GL_DEPTH24_STENCIL8, format = GL_DEPTH_STENCIL, type = GL_UNSIGNED_INT_24_8;
+        if (format_ == FmtD16 || format_ == FmtD16Lockable)
+        {
+            internal = GL_DEPTH_COMPONENT16;
+            format = GL_DEPTH_COMPONENT;
+            type = GL_UNSIGNED_SHORT;
+        }
+        else if (format_ == FmtD32)
+        {
+            internal = GL_DEPTH_COMPONENT32F;
+            format = GL_DEPTH_COMPONENT;
+            type = GL_FLOAT;
+        }
+        for (uint32_t level = 0; level < levels_; ++level)
+        {
+            const Image& im = image(0, level);
+            g.TexImage2D(GL_TEXTURE_2D, GLint(level), GLint(internal), GLsizei(im.width), GLsizei(im.height),
+                         0, format, type, nullptr);
+        }
+        return;
     }
-    return;
-  }
-  for (uint32_t face = 0; face < faces_; ++face)
-    for (uint32_t level = 0; level < levels_; ++level) upload(face, level);
+    for (uint32_t face = 0; face < faces_; ++face)
+        for (uint32_t level = 0; level < levels_; ++level)
+            upload(face, level);
 }
 
-void BaseTexture::upload(uint32_t face, uint32_t level) {
-  if (!glTexture_ || !getDevice() || !getDevice()->makeCurrent()) return;
-  Image& im = image(face, level);
-  GLFunctions& g = gl();
-  g.BindTexture(glTarget_, glTexture_);
-  g.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  GLenum target = faceTarget(glTarget_, face);
-  FormatInfo info = formatInfo(im.format);
-  if (info.compressed && glTarget_ != GL_TEXTURE_3D && getDevice()->s3tcSupported()) {
-    GLenum internal = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
-    if (im.format == FmtDXT1) internal = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-    if (im.format == FmtDXT2 || im.format == FmtDXT3) internal = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
-    g.CompressedTexImage2D(target, GLint(level), internal, GLsizei(im.width), GLsizei(im.height),
-                           0, GLsizei(im.data.size()), im.data.data());
-    return;
-  }
-  const PaletteEntry* palette = nullptr;
-  if (im.format == FmtP8) {
-    uint32_t number = getDevice()->currentPalette();
-    palette = getDevice()->palette(number);
-    im.paletteStamp = int64_t(getDevice()->paletteStamp(number));
-  }
-  std::vector<uint32_t> argb(size_t(im.width) * im.height * im.depth);
-  for (uint32_t z = 0; z < im.depth; ++z)
-    decodeImage(im.format, im.data.data() + size_t(z) * im.slicePitch, im.pitch, im.width,
-                im.height, argb.data() + size_t(z) * im.width * im.height, palette);
-  if (glTarget_ == GL_TEXTURE_3D)
-    g.TexImage3D(GL_TEXTURE_3D, GLint(level), GL_RGBA8, GLsizei(im.width), GLsizei(im.height),
-                 GLsizei(im.depth), 0, GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
-  else
-    g.TexImage2D(target, GLint(level), GL_RGBA8, GLsizei(im.width), GLsizei(im.height), 0,
-                 GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
+void BaseTexture::upload(uint32_t face, uint32_t level)
+{
+    if (!glTexture_ || !getDevice() || !getDevice()->makeCurrent()) return;
+    Image& im = image(face, level);
+    GLFunctions& g = gl();
+    g.BindTexture(glTarget_, glTexture_);
+    g.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLenum target = faceTarget(glTarget_, face);
+    FormatInfo info = formatInfo(im.format);
+    if (info.compressed && glTarget_ != GL_TEXTURE_3D && getDevice()->s3tcSupported())
+    {
+        GLenum internal = GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+        if (im.format == FmtDXT1) internal = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+        if (im.format == FmtDXT2 || im.format == FmtDXT3) internal = GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+        g.CompressedTexImage2D(target, GLint(level), internal, GLsizei(im.width), GLsizei(im.height), 0,
+                               GLsizei(im.data.size()), im.data.data());
+        return;
+    }
+    const PaletteEntry* palette = nullptr;
+    if (im.format == FmtP8)
+    {
+        uint32_t number = getDevice()->currentPalette();
+        palette = getDevice()->palette(number);
+        im.paletteStamp = int64_t(getDevice()->paletteStamp(number));
+    }
+    std::vector<uint32_t> argb(size_t(im.width) * im.height * im.depth);
+    for (uint32_t z = 0; z < im.depth; ++z)
+        decodeImage(im.format, im.data.data() + size_t(z) * im.slicePitch, im.pitch, im.width, im.height,
+                    argb.data() + size_t(z) * im.width * im.height, palette);
+    if (glTarget_ == GL_TEXTURE_3D)
+        g.TexImage3D(GL_TEXTURE_3D, GLint(level), GL_RGBA8, GLsizei(im.width), GLsizei(im.height),
+                     GLsizei(im.depth), 0, GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
+    else
+        g.TexImage2D(target, GLint(level), GL_RGBA8, GLsizei(im.width), GLsizei(im.height), 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, argb.data());
 }
 
-void BaseTexture::readBack(uint32_t face, uint32_t level) {
-  Image& im = image(face, level);
-  if (!im.gpuNewer) return;
-  im.gpuNewer = false;
-  if (!glTexture_ || formatInfo(im.format).compressed || formatInfo(im.format).depth ||
-      !getDevice() || !getDevice()->makeCurrent())
-    return;
-  GLFunctions& g = gl();
-  std::vector<uint32_t> argb(size_t(im.width) * im.height);
-  g.BindTexture(glTarget_, glTexture_);
-  g.PixelStorei(GL_PACK_ALIGNMENT, 1);
-  g.GetTexImage(faceTarget(glTarget_, face), GLint(level), GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
-  for (uint32_t y = 0; y < im.height; ++y)
-    encodeRow(im.format, argb.data() + size_t(y) * im.width, im.width,
-              im.data.data() + size_t(y) * im.pitch);
+void BaseTexture::readBack(uint32_t face, uint32_t level)
+{
+    Image& im = image(face, level);
+    if (!im.gpuNewer) return;
+    im.gpuNewer = false;
+    if (!glTexture_ || formatInfo(im.format).compressed || formatInfo(im.format).depth || !getDevice() ||
+        !getDevice()->makeCurrent())
+        return;
+    GLFunctions& g = gl();
+    std::vector<uint32_t> argb(size_t(im.width) * im.height);
+    g.BindTexture(glTarget_, glTexture_);
+    g.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    g.GetTexImage(faceTarget(glTarget_, face), GLint(level), GL_BGRA, GL_UNSIGNED_BYTE, argb.data());
+    for (uint32_t y = 0; y < im.height; ++y)
+        encodeRow(im.format, argb.data() + size_t(y) * im.width, im.width,
+                  im.data.data() + size_t(y) * im.pitch);
 }
 
-void BaseTexture::refreshPalette() {
-  if (format_ != FmtP8 || !getDevice()) return;
-  int64_t stamp = int64_t(getDevice()->paletteStamp(getDevice()->currentPalette()));
-  for (uint32_t face = 0; face < faces_; ++face)
-    for (uint32_t level = 0; level < levels_; ++level)
-      if (image(face, level).paletteStamp != stamp) upload(face, level);
+void BaseTexture::refreshPalette()
+{
+    if (format_ != FmtP8 || !getDevice()) return;
+    int64_t stamp = int64_t(getDevice()->paletteStamp(getDevice()->currentPalette()));
+    for (uint32_t face = 0; face < faces_; ++face)
+        for (uint32_t level = 0; level < levels_; ++level)
+            if (image(face, level).paletteStamp != stamp) upload(face, level);
 }
 
-Result BaseTexture::lockImage(uint32_t face, uint32_t level, const Box* box, uint32_t flags,
-                              uint8_t** bits, int32_t* pitch, int32_t* slicePitch) {
-  if (!valid() || face >= faces_ || level >= levels_ || !bits) return ErrInvalidCall;
-  Image& im = image(face, level);
-  FormatInfo info = formatInfo(im.format);
-  if (im.locked || info.depth) return ErrInvalidCall;
-  Box b{0, 0, im.width, im.height, 0, im.depth};
-  if (box) b = *box;
-  if (b.left >= b.right || b.top >= b.bottom || b.front >= b.back || b.right > im.width ||
-      b.bottom > im.height || b.back > im.depth)
-    return ErrInvalidCall;
-  if (info.compressed && ((b.left % 4) || (b.top % 4))) return ErrInvalidCall;
-  if (!(flags & LockDiscard)) readBack(face, level);
-  im.gpuNewer = false;
-  im.locked = true;
-  size_t offset = size_t(b.front) * im.slicePitch;
-  if (info.compressed)
-    offset += size_t(b.top / 4) * im.pitch + size_t(b.left / 4) * info.bytesPerBlock;
-  else
-    offset += size_t(b.top) * im.pitch + size_t(b.left) * info.bytesPerPixel;
-  *bits = im.data.data() + offset;
-  if (pitch) *pitch = int32_t(im.pitch);
-  if (slicePitch) *slicePitch = int32_t(im.slicePitch);
-  lockReadOnly_[face * levels_ + level] = (flags & LockReadOnly) != 0;
-  return Ok;
+Result BaseTexture::lockImage(uint32_t face, uint32_t level, const Box* box, uint32_t flags, uint8_t** bits,
+                              int32_t* pitch, int32_t* slicePitch)
+{
+    if (!valid() || face >= faces_ || level >= levels_ || !bits) return ErrInvalidCall;
+    Image& im = image(face, level);
+    FormatInfo info = formatInfo(im.format);
+    if (im.locked || info.depth) return ErrInvalidCall;
+    Box b{0, 0, im.width, im.height, 0, im.depth};
+    if (box) b = *box;
+    if (b.left >= b.right || b.top >= b.bottom || b.front >= b.back || b.right > im.width ||
+        b.bottom > im.height || b.back > im.depth)
+        return ErrInvalidCall;
+    if (info.compressed && ((b.left % 4) || (b.top % 4))) return ErrInvalidCall;
+    if (!(flags & LockDiscard)) readBack(face, level);
+    im.gpuNewer = false;
+    im.locked = true;
+    size_t offset = size_t(b.front) * im.slicePitch;
+    if (info.compressed)
+        offset += size_t(b.top / 4) * im.pitch + size_t(b.left / 4) * info.bytesPerBlock;
+    else
+        offset += size_t(b.top) * im.pitch + size_t(b.left) * info.bytesPerPixel;
+    *bits = im.data.data() + offset;
+    if (pitch) *pitch = int32_t(im.pitch);
+    if (slicePitch) *slicePitch = int32_t(im.slicePitch);
+    lockReadOnly_[face * levels_ + level] = (flags & LockReadOnly) != 0;
+    return Ok;
 }
 
-Result BaseTexture::unlockImage(uint32_t face, uint32_t level) {
-  if (!valid() || face >= faces_ || level >= levels_) return ErrInvalidCall;
-  Image& im = image(face, level);
-  if (!im.locked) return ErrInvalidCall;
-  im.locked = false;
-  if (!lockReadOnly_[face * levels_ + level]) upload(face, level);
-  return Ok;
+Result BaseTexture::unlockImage(uint32_t face, uint32_t level)
+{
+    if (!valid() || face >= faces_ || level >= levels_) return ErrInvalidCall;
+    Image& im = image(face, level);
+    if (!im.locked) return ErrInvalidCall;
+    im.locked = false;
+    if (!lockReadOnly_[face * levels_ + level]) upload(face, level);
+    return Ok;
 }
 
-Result BaseTexture::describe(uint32_t level, SurfaceDesc* desc) const {
-  if (!valid() || level >= levels_ || !desc) return ErrInvalidCall;
-  const Image& im = images_[level];
-  desc->format = format_;
-  desc->type = RtypeSurface;
-  desc->usage = usage_;
-  desc->pool = pool_;
-  desc->size = uint32_t(im.data.size());
-  desc->multiSampleType = 0;
-  desc->width = im.width;
-  desc->height = im.height;
-  return Ok;
+Result BaseTexture::describe(uint32_t level, SurfaceDesc* desc) const
+{
+    if (!valid() || level >= levels_ || !desc) return ErrInvalidCall;
+    const Image& im = images_[level];
+    desc->format = format_;
+    desc->type = RtypeSurface;
+    desc->usage = usage_;
+    desc->pool = pool_;
+    desc->size = uint32_t(im.data.size());
+    desc->multiSampleType = 0;
+    desc->width = im.width;
+    desc->height = im.height;
+    return Ok;
 }
 
-Result Texture::getSurfaceLevel(uint32_t level, Surface** surface) {
-  if (!surface || level >= getLevelCount()) return ErrInvalidCall;
-  *surface = new Surface(this, 0, level, false, getUsage());
-  return Ok;
+Result Texture::getSurfaceLevel(uint32_t level, Surface** surface)
+{
+    if (!surface || level >= getLevelCount()) return ErrInvalidCall;
+    *surface = new Surface(this, 0, level, false, getUsage());
+    return Ok;
 }
 
-Result Texture::lockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags) {
-  if (!locked) return ErrInvalidCall;
-  Box box, *boxp = nullptr;
-  if (rect) {
-    if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top)
-      return ErrInvalidCall;
-    box = Box{uint32_t(rect->left), uint32_t(rect->top), uint32_t(rect->right),
-              uint32_t(rect->bottom), 0, 1};
-    boxp = &box;
-  }
-  uint8_t* bits = nullptr;
-  Result r = lockImage(0, level, boxp, flags, &bits, &locked->pitch, nullptr);
-  locked->bits = bits;
-  return r;
+Result Texture::lockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags)
+{
+    if (!locked) return ErrInvalidCall;
+    Box box, *boxp = nullptr;
+    if (rect)
+    {
+        if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top)
+            return ErrInvalidCall;
+        box = Box{
+            uint32_t(rect->left), uint32_t(rect->top), uint32_t(rect->right), uint32_t(rect->bottom), 0, 1};
+        boxp = &box;
+    }
+    uint8_t* bits = nullptr;
+    Result r = lockImage(0, level, boxp, flags, &bits, &locked->pitch, nullptr);
+    locked->bits = bits;
+    return r;
 }
 
-Result CubeTexture::getCubeMapSurface(CubeFace face, uint32_t level, Surface** surface) {
-  if (!surface || face > CubeNegativeZ || level >= getLevelCount()) return ErrInvalidCall;
-  *surface = new Surface(this, face, level, false, getUsage());
-  return Ok;
+Result CubeTexture::getCubeMapSurface(CubeFace face, uint32_t level, Surface** surface)
+{
+    if (!surface || face > CubeNegativeZ || level >= getLevelCount()) return ErrInvalidCall;
+    *surface = new Surface(this, face, level, false, getUsage());
+    return Ok;
 }
 
 Result CubeTexture::lockRect(CubeFace face, uint32_t level, LockedRect* locked, const Rect* rect,
-                             uint32_t flags) {
-  if (!locked || face > CubeNegativeZ) return ErrInvalidCall;
-  Box box, *boxp = nullptr;
-  if (rect) {
-    if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top)
-      return ErrInvalidCall;
-    box = Box{uint32_t(rect->left), uint32_t(rect->top), uint32_t(rect->right),
-              uint32_t(rect->bottom), 0, 1};
-    boxp = &box;
-  }
-  uint8_t* bits = nullptr;
-  Result r = lockImage(face, level, boxp, flags, &bits, &locked->pitch, nullptr);
-  locked->bits = bits;
-  return r;
+                             uint32_t flags)
+{
+    if (!locked || face > CubeNegativeZ) return ErrInvalidCall;
+    Box box, *boxp = nullptr;
+    if (rect)
+    {
+        if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top)
+            return ErrInvalidCall;
+        box = Box{
+            uint32_t(rect->left), uint32_t(rect->top), uint32_t(rect->right), uint32_t(rect->bottom), 0, 1};
+        boxp = &box;
+    }
+    uint8_t* bits = nullptr;
+    Result r = lockImage(face, level, boxp, flags, &bits, &locked->pitch, nullptr);
+    locked->bits = bits;
+    return r;
 }
 
-Result CubeTexture::unlockRect(CubeFace face, uint32_t level) {
-  if (face > CubeNegativeZ) return ErrInvalidCall;
-  return unlockImage(face, level);
+Result CubeTexture::unlockRect(CubeFace face, uint32_t level)
+{
+    if (face > CubeNegativeZ) return ErrInvalidCall;
+    return unlockImage(face, level);
 }
 
-Result VolumeTexture::getLevelDesc(uint32_t level, VolumeDesc* desc) {
-  if (!desc || level >= getLevelCount() || !valid()) return ErrInvalidCall;
-  const Image& im = image(0, level);
-  desc->format = getFormat();
-  desc->type = RtypeVolume;
-  desc->usage = getUsage();
-  desc->pool = getPool();
-  desc->size = uint32_t(im.data.size());
-  desc->width = im.width;
-  desc->height = im.height;
-  desc->depth = im.depth;
-  return Ok;
+Result VolumeTexture::getLevelDesc(uint32_t level, VolumeDesc* desc)
+{
+    if (!desc || level >= getLevelCount() || !valid()) return ErrInvalidCall;
+    const Image& im = image(0, level);
+    desc->format = getFormat();
+    desc->type = RtypeVolume;
+    desc->usage = getUsage();
+    desc->pool = getPool();
+    desc->size = uint32_t(im.data.size());
+    desc->width = im.width;
+    desc->height = im.height;
+    desc->depth = im.depth;
+    return Ok;
 }
 
-Result VolumeTexture::lockBox(uint32_t level, LockedBox* locked, const Box* box, uint32_t flags) {
-  if (!locked) return ErrInvalidCall;
-  uint8_t* bits = nullptr;
-  Result r = lockImage(0, level, box, flags, &bits, &locked->rowPitch, &locked->slicePitch);
-  locked->bits = bits;
-  return r;
+Result VolumeTexture::lockBox(uint32_t level, LockedBox* locked, const Box* box, uint32_t flags)
+{
+    if (!locked) return ErrInvalidCall;
+    uint8_t* bits = nullptr;
+    Result r = lockImage(0, level, box, flags, &bits, &locked->rowPitch, &locked->slicePitch);
+    locked->bits = bits;
+    return r;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Surfaces
 
 Surface::Surface(BaseTexture* texture, uint32_t face, uint32_t level, bool own, uint32_t usage)
-    : texture_(texture), face_(face), level_(level), own_(own), usage_(usage) {
-  if (!own_) texture_->addRef();
+    : texture_(texture), face_(face), level_(level), own_(own), usage_(usage)
+{
+    if (!own_) texture_->addRef();
 }
 
-Surface::~Surface() { texture_->release(); }
-
-BaseTexture* Surface::getContainer() {
-  if (own_) return nullptr;
-  texture_->addRef();
-  return texture_;
+Surface::~Surface()
+{
+    texture_->release();
 }
 
-Result Surface::getDesc(SurfaceDesc* desc) const {
-  if (!desc) return ErrInvalidCall;
-  const Image& im = texture_->image(face_, level_);
-  desc->format = texture_->getFormat();
-  desc->type = RtypeSurface;
-  desc->usage = usage_;
-  desc->pool = texture_->getPool();
-  desc->size = uint32_t(im.data.size());
-  desc->multiSampleType = 0;
-  desc->width = im.width;
-  desc->height = im.height;
-  return Ok;
+BaseTexture* Surface::getContainer()
+{
+    if (own_) return nullptr;
+    texture_->addRef();
+    return texture_;
 }
 
-Result Surface::lockRect(LockedRect* locked, const Rect* rect, uint32_t flags) {
-  if (!locked) return ErrInvalidCall;
-  Box box, *boxp = nullptr;
-  if (rect) {
-    if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top)
-      return ErrInvalidCall;
-    box = Box{uint32_t(rect->left), uint32_t(rect->top), uint32_t(rect->right),
-              uint32_t(rect->bottom), 0, 1};
-    boxp = &box;
-  }
-  uint8_t* bits = nullptr;
-  Result r = texture_->lockImage(face_, level_, boxp, flags, &bits, &locked->pitch, nullptr);
-  locked->bits = bits;
-  return r;
+Result Surface::getDesc(SurfaceDesc* desc) const
+{
+    if (!desc) return ErrInvalidCall;
+    const Image& im = texture_->image(face_, level_);
+    desc->format = texture_->getFormat();
+    desc->type = RtypeSurface;
+    desc->usage = usage_;
+    desc->pool = texture_->getPool();
+    desc->size = uint32_t(im.data.size());
+    desc->multiSampleType = 0;
+    desc->width = im.width;
+    desc->height = im.height;
+    return Ok;
 }
 
-Result Surface::unlockRect() { return texture_->unlockImage(face_, level_); }
+Result Surface::lockRect(LockedRect* locked, const Rect* rect, uint32_t flags)
+{
+    if (!locked) return ErrInvalidCall;
+    Box box, *boxp = nullptr;
+    if (rect)
+    {
+        if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top)
+            return ErrInvalidCall;
+        box = Box{
+            uint32_t(rect->left), uint32_t(rect->top), uint32_t(rect->right), uint32_t(rect->bottom), 0, 1};
+        boxp = &box;
+    }
+    uint8_t* bits = nullptr;
+    Result r = texture_->lockImage(face_, level_, boxp, flags, &bits, &locked->pitch, nullptr);
+    locked->bits = bits;
+    return r;
+}
 
-}  // namespace platform::d3d8
+Result Surface::unlockRect()
+{
+    return texture_->unlockImage(face_, level_);
+}
+
+} // namespace platform::d3d8

@@ -13,246 +13,263 @@
 
 #include "platform/d3d8/Types.h"
 
-namespace platform::d3d8 {
+namespace platform::d3d8
+{
 
 class Device;
 class BaseTexture;
 
 // Reference-counted base of every object of the layer.
-class Unknown {
- public:
-  uint32_t addRef() { return ++refs_; }
-  uint32_t release() {
-    uint32_t left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
+class Unknown
+{
+public:
+    uint32_t addRef() { return ++refs_; }
+    uint32_t release()
+    {
+        uint32_t left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
 
- protected:
-  Unknown() = default;
-  virtual ~Unknown() = default;
-  Unknown(const Unknown&) = delete;
-  Unknown& operator=(const Unknown&) = delete;
+protected:
+    Unknown() = default;
+    virtual ~Unknown() = default;
+    Unknown(const Unknown&) = delete;
+    Unknown& operator=(const Unknown&) = delete;
 
- private:
-  uint32_t refs_ = 1;
+private:
+    uint32_t refs_ = 1;
 };
 
-class Resource : public Unknown {
- public:
-  // The device that made the resource, or null once it is gone (no reference added).
-  Device* getDevice() const { return device_; }
-  virtual ResourceType getType() const = 0;
-  // Makes sure the GL copy is current (uploads happen at unlock, so this is cheap).
-  void preLoad() {}
-  uint32_t setPriority(uint32_t priority) {
-    uint32_t old = priority_;
-    priority_ = priority;
-    return old;
-  }
-  uint32_t getPriority() const { return priority_; }
+class Resource : public Unknown
+{
+public:
+    // The device that made the resource, or null once it is gone (no reference added).
+    Device* getDevice() const { return device_; }
+    virtual ResourceType getType() const = 0;
+    // Makes sure the GL copy is current (uploads happen at unlock, so this is cheap).
+    void preLoad() {}
+    uint32_t setPriority(uint32_t priority)
+    {
+        uint32_t old = priority_;
+        priority_ = priority;
+        return old;
+    }
+    uint32_t getPriority() const { return priority_; }
 
- protected:
-  explicit Resource(Device* device);
-  ~Resource() override;
+protected:
+    explicit Resource(Device* device);
+    ~Resource() override;
 
- private:
-  friend class Device;
-  virtual void releaseGL() = 0;  // the device is going away: drop GL objects
-  Device* device_;
-  uint32_t priority_ = 0;
+private:
+    friend class Device;
+    virtual void releaseGL() = 0; // the device is going away: drop GL objects
+    Device* device_;
+    uint32_t priority_ = 0;
 };
 
 // A 2D (or 3D) array of pixels in a Direct3D format, with its lock state.
-struct Image {
-  Format format = FmtUnknown;
-  uint32_t width = 0, height = 0, depth = 1;
-  uint32_t pitch = 0, slicePitch = 0;
-  std::vector<uint8_t> data;
-  bool locked = false;
-  bool gpuNewer = false;  // rendered by GL since the CPU copy was taken
-  // P8 images: the palette number their GL copy was expanded with (-1: none yet).
-  int64_t paletteStamp = -1;
-  bool allocate(Format f, uint32_t w, uint32_t h, uint32_t d);
+struct Image
+{
+    Format format = FmtUnknown;
+    uint32_t width = 0, height = 0, depth = 1;
+    uint32_t pitch = 0, slicePitch = 0;
+    std::vector<uint8_t> data;
+    bool locked = false;
+    bool gpuNewer = false; // rendered by GL since the CPU copy was taken
+    // P8 images: the palette number their GL copy was expanded with (-1: none yet).
+    int64_t paletteStamp = -1;
+    bool allocate(Format f, uint32_t w, uint32_t h, uint32_t d);
 };
 
-class VertexBuffer : public Resource {
- public:
-  ResourceType getType() const override { return RtypeVertexBuffer; }
-  // Locks `size` bytes from `offset` (size 0: to the end). Refused while locked or past the end.
-  Result lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
-  Result unlock();
-  Result getDesc(VertexBufferDesc* desc) const;
+class VertexBuffer : public Resource
+{
+public:
+    ResourceType getType() const override { return RtypeVertexBuffer; }
+    // Locks `size` bytes from `offset` (size 0: to the end). Refused while locked or past the end.
+    Result lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
+    Result unlock();
+    Result getDesc(VertexBufferDesc* desc) const;
 
-  // Layer internals.
-  uint32_t glBuffer() const { return glBuffer_; }
-  const std::vector<uint8_t>& bytes() const { return data_; }
+    // Layer internals.
+    uint32_t glBuffer() const { return glBuffer_; }
+    const std::vector<uint8_t>& bytes() const { return data_; }
 
- private:
-  friend class Device;
-  VertexBuffer(Device* device, const VertexBufferDesc& desc);
-  ~VertexBuffer() override;
-  void releaseGL() override;
-  void upload(uint32_t offset, uint32_t size);
-  VertexBufferDesc desc_;
-  std::vector<uint8_t> data_;
-  uint32_t glBuffer_ = 0;
-  bool locked_ = false;
-  uint32_t lockOffset_ = 0, lockSize_ = 0;
-  bool lockReadOnly_ = false;
+private:
+    friend class Device;
+    VertexBuffer(Device* device, const VertexBufferDesc& desc);
+    ~VertexBuffer() override;
+    void releaseGL() override;
+    void upload(uint32_t offset, uint32_t size);
+    VertexBufferDesc desc_;
+    std::vector<uint8_t> data_;
+    uint32_t glBuffer_ = 0;
+    bool locked_ = false;
+    uint32_t lockOffset_ = 0, lockSize_ = 0;
+    bool lockReadOnly_ = false;
 };
 
-class IndexBuffer : public Resource {
- public:
-  ResourceType getType() const override { return RtypeIndexBuffer; }
-  Result lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
-  Result unlock();
-  Result getDesc(IndexBufferDesc* desc) const;
+class IndexBuffer : public Resource
+{
+public:
+    ResourceType getType() const override { return RtypeIndexBuffer; }
+    Result lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
+    Result unlock();
+    Result getDesc(IndexBufferDesc* desc) const;
 
-  uint32_t glBuffer() const { return glBuffer_; }
-  uint32_t indexSize() const { return desc_.format == FmtIndex32 ? 4 : 2; }
+    uint32_t glBuffer() const { return glBuffer_; }
+    uint32_t indexSize() const { return desc_.format == FmtIndex32 ? 4 : 2; }
 
- private:
-  friend class Device;
-  IndexBuffer(Device* device, const IndexBufferDesc& desc);
-  ~IndexBuffer() override;
-  void releaseGL() override;
-  void upload(uint32_t offset, uint32_t size);
-  IndexBufferDesc desc_;
-  std::vector<uint8_t> data_;
-  uint32_t glBuffer_ = 0;
-  bool locked_ = false;
-  uint32_t lockOffset_ = 0, lockSize_ = 0;
-  bool lockReadOnly_ = false;
+private:
+    friend class Device;
+    IndexBuffer(Device* device, const IndexBufferDesc& desc);
+    ~IndexBuffer() override;
+    void releaseGL() override;
+    void upload(uint32_t offset, uint32_t size);
+    IndexBufferDesc desc_;
+    std::vector<uint8_t> data_;
+    uint32_t glBuffer_ = 0;
+    bool locked_ = false;
+    uint32_t lockOffset_ = 0, lockSize_ = 0;
+    bool lockReadOnly_ = false;
 };
 
 class Surface;
 
 // Common part of the three texture kinds: levels (and faces) of images and one GL texture.
-class BaseTexture : public Resource {
- public:
-  uint32_t getLevelCount() const { return levels_; }
-  uint32_t setLOD(uint32_t lod);
-  uint32_t getLOD() const { return lod_; }
-  Format getFormat() const { return format_; }
-  uint32_t getUsage() const { return usage_; }
-  Pool getPool() const { return pool_; }
+class BaseTexture : public Resource
+{
+public:
+    uint32_t getLevelCount() const { return levels_; }
+    uint32_t setLOD(uint32_t lod);
+    uint32_t getLOD() const { return lod_; }
+    Format getFormat() const { return format_; }
+    uint32_t getUsage() const { return usage_; }
+    Pool getPool() const { return pool_; }
 
-  // Layer internals.
-  uint32_t glTexture() const { return glTexture_; }
-  uint32_t glTarget() const { return glTarget_; }
-  uint32_t faceCount() const { return faces_; }
-  Image& image(uint32_t face, uint32_t level) { return images_[face * levels_ + level]; }
-  // Brings the CPU copy of a rendered level up to date.
-  void readBack(uint32_t face, uint32_t level);
-  // Sends a level to GL (converted for GL when needed).
-  void upload(uint32_t face, uint32_t level);
-  // Re-expands P8 levels whose GL copy was made with another palette.
-  void refreshPalette();
+    // Layer internals.
+    uint32_t glTexture() const { return glTexture_; }
+    uint32_t glTarget() const { return glTarget_; }
+    uint32_t faceCount() const { return faces_; }
+    Image& image(uint32_t face, uint32_t level) { return images_[face * levels_ + level]; }
+    // Brings the CPU copy of a rendered level up to date.
+    void readBack(uint32_t face, uint32_t level);
+    // Sends a level to GL (converted for GL when needed).
+    void upload(uint32_t face, uint32_t level);
+    // Re-expands P8 levels whose GL copy was made with another palette.
+    void refreshPalette();
 
- protected:
-  BaseTexture(Device* device, ResourceType type, uint32_t width, uint32_t height, uint32_t depth,
-              uint32_t levels, uint32_t faces, uint32_t usage, Format format, Pool pool);
-  ~BaseTexture() override;
-  bool valid() const { return !images_.empty(); }
-  Result lockImage(uint32_t face, uint32_t level, const Box* box, uint32_t flags, uint8_t** bits,
-                   int32_t* pitch, int32_t* slicePitch);
-  Result unlockImage(uint32_t face, uint32_t level);
-  Result describe(uint32_t level, SurfaceDesc* desc) const;
+protected:
+    BaseTexture(Device* device, ResourceType type, uint32_t width, uint32_t height, uint32_t depth,
+                uint32_t levels, uint32_t faces, uint32_t usage, Format format, Pool pool);
+    ~BaseTexture() override;
+    bool valid() const { return !images_.empty(); }
+    Result lockImage(uint32_t face, uint32_t level, const Box* box, uint32_t flags, uint8_t** bits,
+                     int32_t* pitch, int32_t* slicePitch);
+    Result unlockImage(uint32_t face, uint32_t level);
+    Result describe(uint32_t level, SurfaceDesc* desc) const;
 
- private:
-  friend class Device;
-  friend class Surface;
-  void releaseGL() override;
-  void createGL();
-  ResourceType type_;
-  uint32_t levels_ = 0, faces_ = 1;
-  uint32_t usage_ = 0;
-  Format format_ = FmtUnknown;
-  Pool pool_ = PoolManaged;
-  uint32_t lod_ = 0;
-  std::vector<Image> images_;
-  std::vector<bool> lockReadOnly_;
-  uint32_t glTexture_ = 0;
-  uint32_t glTarget_ = 0;
+private:
+    friend class Device;
+    friend class Surface;
+    void releaseGL() override;
+    void createGL();
+    ResourceType type_;
+    uint32_t levels_ = 0, faces_ = 1;
+    uint32_t usage_ = 0;
+    Format format_ = FmtUnknown;
+    Pool pool_ = PoolManaged;
+    uint32_t lod_ = 0;
+    std::vector<Image> images_;
+    std::vector<bool> lockReadOnly_;
+    uint32_t glTexture_ = 0;
+    uint32_t glTarget_ = 0;
 };
 
-class Texture : public BaseTexture {
- public:
-  ResourceType getType() const override { return RtypeTexture; }
-  Result getLevelDesc(uint32_t level, SurfaceDesc* desc) const { return describe(level, desc); }
-  Result getSurfaceLevel(uint32_t level, Surface** surface);
-  // rect null: the whole level. DXT rects must lie on 4x4 block edges.
-  Result lockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
-  Result unlockRect(uint32_t level) { return unlockImage(0, level); }
+class Texture : public BaseTexture
+{
+public:
+    ResourceType getType() const override { return RtypeTexture; }
+    Result getLevelDesc(uint32_t level, SurfaceDesc* desc) const { return describe(level, desc); }
+    Result getSurfaceLevel(uint32_t level, Surface** surface);
+    // rect null: the whole level. DXT rects must lie on 4x4 block edges.
+    Result lockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
+    Result unlockRect(uint32_t level) { return unlockImage(0, level); }
 
- private:
-  friend class Device;
-  Texture(Device* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-          Format format, Pool pool)
-      : BaseTexture(device, RtypeTexture, width, height, 1, levels, 1, usage, format, pool) {}
+private:
+    friend class Device;
+    Texture(Device* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, Format format,
+            Pool pool)
+        : BaseTexture(device, RtypeTexture, width, height, 1, levels, 1, usage, format, pool)
+    {
+    }
 };
 
-class CubeTexture : public BaseTexture {
- public:
-  ResourceType getType() const override { return RtypeCubeTexture; }
-  Result getLevelDesc(uint32_t level, SurfaceDesc* desc) const { return describe(level, desc); }
-  Result getCubeMapSurface(CubeFace face, uint32_t level, Surface** surface);
-  Result lockRect(CubeFace face, uint32_t level, LockedRect* locked, const Rect* rect,
-                  uint32_t flags);
-  Result unlockRect(CubeFace face, uint32_t level);
+class CubeTexture : public BaseTexture
+{
+public:
+    ResourceType getType() const override { return RtypeCubeTexture; }
+    Result getLevelDesc(uint32_t level, SurfaceDesc* desc) const { return describe(level, desc); }
+    Result getCubeMapSurface(CubeFace face, uint32_t level, Surface** surface);
+    Result lockRect(CubeFace face, uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
+    Result unlockRect(CubeFace face, uint32_t level);
 
- private:
-  friend class Device;
-  CubeTexture(Device* device, uint32_t edge, uint32_t levels, uint32_t usage, Format format,
-              Pool pool)
-      : BaseTexture(device, RtypeCubeTexture, edge, edge, 1, levels, 6, usage, format, pool) {}
+private:
+    friend class Device;
+    CubeTexture(Device* device, uint32_t edge, uint32_t levels, uint32_t usage, Format format, Pool pool)
+        : BaseTexture(device, RtypeCubeTexture, edge, edge, 1, levels, 6, usage, format, pool)
+    {
+    }
 };
 
-class VolumeTexture : public BaseTexture {
- public:
-  ResourceType getType() const override { return RtypeVolumeTexture; }
-  Result getLevelDesc(uint32_t level, VolumeDesc* desc);
-  Result lockBox(uint32_t level, LockedBox* locked, const Box* box, uint32_t flags);
-  Result unlockBox(uint32_t level) { return unlockImage(0, level); }
+class VolumeTexture : public BaseTexture
+{
+public:
+    ResourceType getType() const override { return RtypeVolumeTexture; }
+    Result getLevelDesc(uint32_t level, VolumeDesc* desc);
+    Result lockBox(uint32_t level, LockedBox* locked, const Box* box, uint32_t flags);
+    Result unlockBox(uint32_t level) { return unlockImage(0, level); }
 
- private:
-  friend class Device;
-  VolumeTexture(Device* device, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
-                uint32_t usage, Format format, Pool pool)
-      : BaseTexture(device, RtypeVolumeTexture, width, height, depth, levels, 1, usage, format,
-                    pool) {}
+private:
+    friend class Device;
+    VolumeTexture(Device* device, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                  uint32_t usage, Format format, Pool pool)
+        : BaseTexture(device, RtypeVolumeTexture, width, height, depth, levels, 1, usage, format, pool)
+    {
+    }
 };
 
 // A surface: one level (and face) of a texture, or a surface of its own (back buffer, depth
 // buffer, render target, image surface), which is held in a one-level texture.
-class Surface : public Unknown {
- public:
-  Result getDesc(SurfaceDesc* desc) const;
-  Result lockRect(LockedRect* locked, const Rect* rect, uint32_t flags);
-  Result unlockRect();
-  Device* getDevice() const { return texture_->getDevice(); }
-  // The texture this surface belongs to, with a reference, or null for a surface of its own.
-  BaseTexture* getContainer();
+class Surface : public Unknown
+{
+public:
+    Result getDesc(SurfaceDesc* desc) const;
+    Result lockRect(LockedRect* locked, const Rect* rect, uint32_t flags);
+    Result unlockRect();
+    Device* getDevice() const { return texture_->getDevice(); }
+    // The texture this surface belongs to, with a reference, or null for a surface of its own.
+    BaseTexture* getContainer();
 
-  // Layer internals.
-  BaseTexture* texture() const { return texture_; }
-  uint32_t face() const { return face_; }
-  uint32_t level() const { return level_; }
-  bool sameAs(const Surface* other) const {
-    return other && other->texture_ == texture_ && other->face_ == face_ && other->level_ == level_;
-  }
+    // Layer internals.
+    BaseTexture* texture() const { return texture_; }
+    uint32_t face() const { return face_; }
+    uint32_t level() const { return level_; }
+    bool sameAs(const Surface* other) const
+    {
+        return other && other->texture_ == texture_ && other->face_ == face_ && other->level_ == level_;
+    }
 
- private:
-  friend class Device;
-  friend class Texture;
-  friend class CubeTexture;
-  Surface(BaseTexture* texture, uint32_t face, uint32_t level, bool own, uint32_t usage);
-  ~Surface() override;
-  BaseTexture* texture_;  // one reference held
-  uint32_t face_, level_;
-  bool own_;  // the texture exists only for this surface
-  uint32_t usage_;
+private:
+    friend class Device;
+    friend class Texture;
+    friend class CubeTexture;
+    Surface(BaseTexture* texture, uint32_t face, uint32_t level, bool own, uint32_t usage);
+    ~Surface() override;
+    BaseTexture* texture_; // one reference held
+    uint32_t face_, level_;
+    bool own_; // the texture exists only for this surface
+    uint32_t usage_;
 };
 
-}  // namespace platform::d3d8
+} // namespace platform::d3d8

@@ -14,10 +14,11 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::d3d8 {
+namespace platform::d3d8
+{
 
 // Assembles the text. On success tokens holds the function and messages is empty; on failure
 // messages holds one line per error ("line N: ...") and tokens is empty.
 bool assembleShader(std::string_view text, std::vector<uint32_t>& tokens, std::string& messages);
 
-}  // namespace platform::d3d8
+} // namespace platform::d3d8

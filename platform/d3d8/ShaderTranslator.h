@@ -11,18 +11,20 @@
 #include <string>
 #include <vector>
 
-namespace platform::d3d8 {
+namespace platform::d3d8
+{
 
-struct TranslatedShader {
-  bool vertex = true;
-  uint32_t version = 0;
-  std::string body;          // statements of main() (vertex) or of kvPixel() (pixel)
-  uint32_t inputsRead = 0;   // vertex: v registers read (bit n)
-  uint32_t stagesSampled = 0;  // pixel: texture stages sampled (bit n)
-  bool usesAddress = false;
+struct TranslatedShader
+{
+    bool vertex = true;
+    uint32_t version = 0;
+    std::string body;           // statements of main() (vertex) or of kvPixel() (pixel)
+    uint32_t inputsRead = 0;    // vertex: v registers read (bit n)
+    uint32_t stagesSampled = 0; // pixel: texture stages sampled (bit n)
+    bool usesAddress = false;
 };
 
-bool translateShader(const uint32_t* tokens, size_t count, bool expectVertex,
-                     TranslatedShader& out, std::string& error);
+bool translateShader(const uint32_t* tokens, size_t count, bool expectVertex, TranslatedShader& out,
+                     std::string& error);
 
-}  // namespace platform::d3d8
+} // namespace platform::d3d8

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace platform::d3d8 {
+namespace platform::d3d8
+{
 
 // The DirectX version code (major in the high byte, minor in the low byte): 0x801.
 uint32_t getDXVersion();
@@ -13,4 +14,4 @@ uint32_t getDirectDrawVersion();
 // The DirectInput interface version our input layer provides: 0x800.
 uint32_t getDirectInputVersion();
 
-}  // namespace platform::d3d8
+} // namespace platform::d3d8

@@ -1,0 +1,623 @@
+#include <cmath>
+#include <cstring>
+
+#include "platform/d3d8/D3DX.h"
+#include "platform/d3d8/ShaderAssembler.h"
+#include "tests/platform/d3d8/DeviceFixture.h"
+
+namespace platform::d3d8::test
+{
+namespace
+{
+
+using DeviceDraw = DeviceFixture;
+
+TEST_F(DeviceDraw, ClearFillsTheViewportAndRectangles)
+{
+    ASSERT_EQ(device_->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFFFF0000u, 1.0f, 0), Ok);
+    EXPECT_EQ(pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), 0xFFFF0000u);
+    Rect r{10, 5, 20, 15};
+    ASSERT_EQ(device_->clear(1, &r, ClearTarget, 0xFF00FF00u, 1.0f, 0), Ok);
+    EXPECT_EQ(pixel(10, 5), 0xFF00FF00u);
+    EXPECT_EQ(pixel(19, 14), 0xFF00FF00u);
+    EXPECT_EQ(pixel(20, 14), 0xFFFF0000u);
+    EXPECT_EQ(pixel(9, 5), 0xFFFF0000u);
+    EXPECT_EQ(device_->present(), Ok);
+}
+
+TEST_F(DeviceDraw, PretransformedTrianglesCoverTheirPixelsAndCullByWinding)
+{
+    struct Case
+    {
+        uint32_t cull;
+        bool clockwise;
+        bool visible;
+    } cases[] = {{CullCcw, true, true}, {CullCcw, false, false}, {CullCw, true, false},
+                 {CullCw, false, true}, {CullNone, true, true},  {CullNone, false, true}};
+    for (const Case& c : cases)
+    {
+        device_->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF000000u, 1.0f, 0);
+        device_->setRenderState(RsCullMode, c.cull);
+        std::vector<TlVertex> v = quad(8, 8, 40, 40, 0xFF20C040u);
+        if (!c.clockwise)
+            for (size_t i = 0; i < v.size(); i += 3)
+                std::swap(v[i + 1], v[i + 2]);
+        ASSERT_EQ(device_->beginScene(), Ok);
+        drawTl(v);
+        ASSERT_EQ(device_->endScene(), Ok);
+        std::vector<uint32_t> f = frame();
+        uint32_t inside = f[20 * kWidth + 20] | 0xFF000000u;
+        EXPECT_EQ(inside, c.visible ? 0xFF20C040u : 0xFF000000u)
+            << "cull " << c.cull << " clockwise " << c.clockwise;
+        if (c.visible)
+        {
+            // Pixel centres sit on integer coordinates: the quad covers x 8..39, y 8..39.
+            EXPECT_EQ(f[8 * kWidth + 8] | 0xFF000000u, 0xFF20C040u);
+            EXPECT_EQ(f[39 * kWidth + 39] | 0xFF000000u, 0xFF20C040u);
+            EXPECT_EQ(f[40 * kWidth + 39] | 0xFF000000u, 0xFF000000u);
+            EXPECT_EQ(f[8 * kWidth + 7] | 0xFF000000u, 0xFF000000u);
+        }
+    }
+}
+
+TEST_F(DeviceDraw, DrawingOutsideASceneIsRefused)
+{
+    std::vector<TlVertex> v = quad(0, 0, 10, 10, 0xFFFFFFFFu);
+    device_->setVertexShader(kTlFvf);
+    EXPECT_EQ(device_->drawPrimitiveUP(PtTriangleList, 2, v.data(), sizeof(TlVertex)), ErrInvalidCall);
+    EXPECT_EQ(device_->endScene(), ErrInvalidCall);
+}
+
+// A 2x2 texture of four colours stretched over the target with point sampling.
+TEST_F(DeviceDraw, TexturedQuadSamplesTheTexture)
+{
+    Texture* tex = nullptr;
+    ASSERT_EQ(device_->createTexture(2, 2, 1, 0, FmtA8R8G8B8, PoolManaged, &tex), Ok);
+    LockedRect lr;
+    ASSERT_EQ(tex->lockRect(0, &lr, nullptr, 0), Ok);
+    uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    std::memcpy(lr.bits, texels, 8);
+    std::memcpy(static_cast<uint8_t*>(lr.bits) + lr.pitch, texels + 2, 8);
+    ASSERT_EQ(tex->unlockRect(0), Ok);
+    EXPECT_EQ(tex->unlockRect(0), ErrInvalidCall);
+
+    struct V
+    {
+        float x, y, z, rhw, u, v;
+    };
+    float w = float(kWidth), h = float(kHeight);
+    V quadV[4] = {{0, 0, 0.5f, 1, 0, 0}, {w, 0, 0.5f, 1, 1, 0}, {0, h, 0.5f, 1, 0, 1}, {w, h, 0.5f, 1, 1, 1}};
+    device_->setTexture(0, tex);
+    device_->setTextureStageState(0, TssColorOp, TopSelectArg1);
+    device_->setVertexShader(FvfXyzRhw | (1u << FvfTexCountShift));
+    device_->beginScene();
+    ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleStrip, 2, quadV, sizeof(V)), Ok) << device_->lastError();
+    device_->endScene();
+    EXPECT_EQ(pixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(pixel(kWidth - 5, 5), 0xFF00FF00u);
+    EXPECT_EQ(pixel(5, kHeight - 5), 0xFF0000FFu);
+    EXPECT_EQ(pixel(kWidth - 5, kHeight - 5), 0xFFFFFFFFu);
+
+    // Modulated with the vertex colour (default stage 0 op) and a texture factor stage.
+    device_->setTexture(0, nullptr);
+    tex->release();
+}
+
+// Transformed vertices, a directional light and a material.
+TEST_F(DeviceDraw, LitTriangleFollowsTheLightingEquation)
+{
+    struct V
+    {
+        float x, y, z, nx, ny, nz;
+    };
+    V tri[3] = {{-1, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1}, {-1, -1, 0.5f, 0, 0, -1}};
+    Material m;
+    m.diffuse = {1, 0, 0, 1};
+    m.ambient = {0, 0, 1, 1};
+    device_->setMaterial(&m);
+    device_->setRenderState(RsLighting, 1);
+    device_->setRenderState(RsAmbient, 0xFF404040u); // 0.25 ambient
+    device_->setRenderState(RsCullMode, CullNone);
+    struct Case
+    {
+        float angle;       // light direction away from the view axis, degrees
+        uint32_t expected; // red = cos(angle), blue = ambient
+    } cases[] = {{0, 0xFFFF0040u}, {60, 0xFF800040u}, {120, 0xFF000040u}};
+    for (const Case& c : cases)
+    {
+        Light l;
+        l.type = LightDirectional;
+        l.diffuse = {1, 1, 1, 1};
+        float a = c.angle * 3.14159265f / 180.0f;
+        l.direction = {std::sin(a), 0, std::cos(a)};
+        ASSERT_EQ(device_->setLight(0, &l), Ok);
+        ASSERT_EQ(device_->lightEnable(0, true), Ok);
+        device_->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF000000u, 1.0f, 0);
+        device_->setVertexShader(FvfXyz | FvfNormal);
+        device_->beginScene();
+        ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleList, 1, tri, sizeof(V)), Ok) << device_->lastError();
+        device_->endScene();
+        EXPECT_TRUE(colorNear(pixel(8, 8), c.expected)) << "angle " << c.angle;
+        EXPECT_EQ(pixel(kWidth - 4, kHeight - 4), 0xFF000000u);
+    }
+    Light bad;
+    bad.type = 9;
+    EXPECT_EQ(device_->setLight(0, &bad), ErrInvalidCall);
+    EXPECT_EQ(device_->setLight(8, &bad), ErrInvalidCall);
+}
+
+// Vertex fog (linear in eye depth) and table fog (per pixel) blend to the fog colour.
+TEST_F(DeviceDraw, FogBlendsTowardTheFogColour)
+{
+    struct V
+    {
+        float x, y, z;
+        uint32_t color;
+    };
+    // Eye depth 5 with a perspective-free projection that keeps z in range.
+    Matrix proj;
+    proj.m[2][2] = 0.1f; // clip z = 0.1 * eye z
+    device_->setTransform(TsProjection, &proj);
+    V tri[3] = {{-1, 1, 5, 0xFFFF0000u}, {1, 1, 5, 0xFFFF0000u}, {-1, -1, 5, 0xFFFF0000u}};
+    device_->setRenderState(RsCullMode, CullNone);
+    device_->setRenderState(RsFogEnable, 1);
+    device_->setRenderState(RsFogColor, 0xFF0000FFu);
+    device_->setRenderState(RsFogStart, floatBits(0.0f));
+    device_->setRenderState(RsFogEnd, floatBits(10.0f));
+    struct Case
+    {
+        uint32_t vertexMode, tableMode;
+        uint32_t expected;
+    } cases[] = {
+        {FogLinear, FogNone, 0xFF800080u}, // factor 0.5 from eye z 5
+        {FogNone, FogNone, 0xFFFF0000u},   // no mode: no fog on transformed vertices
+        // Table fog: this projection is not w-friendly, so the depth value 0.5 is the distance.
+        {FogNone, FogLinear, 0xFFF2000Du},
+    };
+    for (const Case& c : cases)
+    {
+        device_->setRenderState(RsFogVertexMode, c.vertexMode);
+        device_->setRenderState(RsFogTableMode, c.tableMode);
+        device_->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF000000u, 1.0f, 0);
+        device_->setVertexShader(FvfXyz | FvfDiffuse);
+        device_->beginScene();
+        ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleList, 1, tri, sizeof(V)), Ok) << device_->lastError();
+        device_->endScene();
+        EXPECT_TRUE(colorNear(pixel(8, 8), c.expected, 4))
+            << "vertex " << c.vertexMode << " table " << c.tableMode;
+    }
+}
+
+TEST_F(DeviceDraw, AlphaBlendingAndAlphaTest)
+{
+    device_->clear(0, nullptr, ClearTarget, 0xFFFF0000u, 1.0f, 0);
+    device_->setRenderState(RsAlphaBlendEnable, 1);
+    device_->setRenderState(RsSrcBlend, BlendSrcAlpha);
+    device_->setRenderState(RsDestBlend, BlendInvSrcAlpha);
+    device_->setTextureStageState(0, TssColorOp, TopSelectArg2);
+    device_->setTextureStageState(0, TssAlphaOp, TopSelectArg2);
+    device_->setTextureStageState(0, TssColorArg2, TaDiffuse);
+    device_->setTextureStageState(0, TssAlphaArg2, TaDiffuse);
+    device_->beginScene();
+    drawTl(quad(0, 0, 32, 48, 0x8000FF00u));
+    // Alpha test: alpha 0x40 fails "greater than 0x50" and leaves the red.
+    device_->setRenderState(RsAlphaBlendEnable, 0);
+    device_->setRenderState(RsAlphaTestEnable, 1);
+    device_->setRenderState(RsAlphaFunc, CmpGreater);
+    device_->setRenderState(RsAlphaRef, 0x50);
+    drawTl(quad(32, 0, 48, 48, 0x400000FFu));
+    drawTl(quad(48, 0, 64, 48, 0x600000FFu));
+    device_->endScene();
+    EXPECT_TRUE(colorNear(pixel(10, 10), 0xFF7F8000u, 2));
+    EXPECT_EQ(pixel(40, 10), 0xFFFF0000u);
+    EXPECT_EQ(pixel(56, 10), 0xFF0000FFu);
+}
+
+TEST_F(DeviceDraw, DepthTestKeepsTheNearerSurface)
+{
+    device_->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF000000u, 1.0f, 0);
+    device_->beginScene();
+    drawTl(quad(0, 0, 64, 48, 0xFF00FF00u, 0.3f));
+    drawTl(quad(0, 0, 32, 48, 0xFFFF0000u, 0.6f)); // behind: hidden
+    device_->setRenderState(RsZFunc, CmpAlways);
+    drawTl(quad(32, 0, 64, 48, 0xFF0000FFu, 0.9f)); // always passes
+    device_->endScene();
+    EXPECT_EQ(pixel(10, 10), 0xFF00FF00u);
+    EXPECT_EQ(pixel(50, 10), 0xFF0000FFu);
+}
+
+// Vertex buffer, index buffer with a base vertex, and bounds checks.
+TEST_F(DeviceDraw, IndexedDrawsFromBuffersStayInsideTheirBuffers)
+{
+    VertexBuffer* vb = nullptr;
+    IndexBuffer* ib = nullptr;
+    ASSERT_EQ(device_->createVertexBuffer(8 * sizeof(TlVertex), UsageWriteOnly, kTlFvf, PoolManaged, &vb),
+              Ok);
+    ASSERT_EQ(device_->createIndexBuffer(6 * 2, UsageWriteOnly, FmtIndex16, PoolManaged, &ib), Ok);
+    uint8_t* bytes = nullptr;
+    ASSERT_EQ(vb->lock(0, 0, &bytes, 0), Ok);
+    uint8_t* again = nullptr;
+    EXPECT_EQ(vb->lock(0, 0, &again, 0), ErrInvalidCall); // already locked
+    EXPECT_EQ(again, nullptr);
+    std::vector<TlVertex> junk(4, TlVertex{0, 0, 0, 1, 0});
+    TlVertex corners[4] = {{16, 8, 0.5f, 1, 0xFFFFFF00u},
+                           {48, 8, 0.5f, 1, 0xFFFFFF00u},
+                           {16, 40, 0.5f, 1, 0xFFFFFF00u},
+                           {48, 40, 0.5f, 1, 0xFFFFFF00u}};
+    std::memcpy(bytes, junk.data(), 4 * sizeof(TlVertex));
+    std::memcpy(bytes + 4 * sizeof(TlVertex), corners, sizeof corners);
+    ASSERT_EQ(vb->unlock(), Ok);
+    EXPECT_EQ(vb->unlock(), ErrInvalidCall);
+    EXPECT_EQ(vb->lock(8 * sizeof(TlVertex), 1, &bytes, 0), ErrInvalidCall); // past the end
+    ASSERT_EQ(ib->lock(0, 0, &bytes, 0), Ok);
+    uint16_t idx[6] = {0, 1, 2, 1, 3, 2};
+    std::memcpy(bytes, idx, sizeof idx);
+    ASSERT_EQ(ib->unlock(), Ok);
+
+    device_->clear(0, nullptr, ClearTarget, 0xFF000000u, 1.0f, 0);
+    device_->setVertexShader(kTlFvf);
+    device_->setStreamSource(0, vb, sizeof(TlVertex));
+    device_->setIndices(ib, 4);
+    device_->beginScene();
+    ASSERT_EQ(device_->drawIndexedPrimitive(PtTriangleList, 0, 4, 0, 2), Ok) << device_->lastError();
+    // Reading past either buffer is refused, not drawn.
+    EXPECT_EQ(device_->drawIndexedPrimitive(PtTriangleList, 0, 4, 3, 2), ErrInvalidCall);
+    device_->setIndices(ib, 5);
+    EXPECT_EQ(device_->drawIndexedPrimitive(PtTriangleList, 0, 4, 0, 2), ErrInvalidCall);
+    EXPECT_EQ(device_->drawPrimitive(PtTriangleList, 4, 2), ErrInvalidCall);
+    EXPECT_EQ(device_->drawPrimitive(PtTriangleStrip, 4, 2), Ok);
+    device_->endScene();
+    EXPECT_EQ(pixel(30, 20), 0xFFFFFF00u);
+    EXPECT_EQ(pixel(5, 5), 0xFF000000u);
+    device_->setStreamSource(0, nullptr, 0);
+    device_->setIndices(nullptr, 0);
+    vb->release();
+    ib->release();
+}
+
+TEST_F(DeviceDraw, VertexAndPixelShaderProgramsDraw)
+{
+    const char* vsText = "vs.1.1\n"
+                         "; transform by c0-c3, colour from c4 times the vertex colour\n"
+                         "m4x4 oPos, v0, c0\n"
+                         "mul oD0, v5, c4\n"
+                         "mov oT0.xy, v7\n";
+    const char* psText = "ps.1.1\n"
+                         "tex t0\n"
+                         "mul r0, t0, v0   // texture times colour\n"
+                         "+mov r0.a, c0.a\n";
+    std::vector<uint32_t> vsTokens, psTokens;
+    std::string messages;
+    ASSERT_TRUE(assembleShader(vsText, vsTokens, messages)) << messages;
+    ASSERT_TRUE(assembleShader(psText, psTokens, messages)) << messages;
+    uint32_t decl[] = {declStream(0), declReg(0, DeclFloat3), declReg(5, DeclColor), declReg(7, DeclFloat2),
+                       declEnd()};
+    uint32_t vs = 0, ps = 0;
+    ASSERT_EQ(device_->createVertexShader(decl, 5, vsTokens.data(), vsTokens.size(), &vs, 0), Ok)
+        << device_->lastError();
+    ASSERT_EQ(device_->createPixelShader(psTokens.data(), psTokens.size(), &ps), Ok) << device_->lastError();
+    EXPECT_EQ(vs & 1, 1u);
+
+    Texture* tex = nullptr;
+    ASSERT_EQ(device_->createTexture(1, 1, 1, 0, FmtX8R8G8B8, PoolManaged, &tex), Ok);
+    LockedRect lr;
+    tex->lockRect(0, &lr, nullptr, 0);
+    *static_cast<uint32_t*>(lr.bits) = 0xFF80FF40u;
+    tex->unlockRect(0);
+
+    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float color[4] = {1.0f, 0.5f, 1.0f, 1.0f};
+    float psConst[4] = {0, 0, 0, 1};
+    device_->setVertexShaderConstant(0, identity, 4);
+    device_->setVertexShaderConstant(4, color, 1);
+    device_->setPixelShaderConstant(0, psConst, 1);
+    struct V
+    {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    V tri[3] = {
+        {-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0}, {1, 1, 0.5f, 0xFFFFFFFFu, 1, 0}, {-1, -1, 0.5f, 0xFFFFFFFFu, 0, 1}};
+    device_->clear(0, nullptr, ClearTarget | ClearZBuffer, 0xFF000000u, 1.0f, 0);
+    device_->setRenderState(RsCullMode, CullNone);
+    device_->setTexture(0, tex);
+    ASSERT_EQ(device_->setVertexShader(vs), Ok);
+    ASSERT_EQ(device_->setPixelShader(ps), Ok);
+    device_->beginScene();
+    ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleList, 1, tri, sizeof(V)), Ok) << device_->lastError();
+    device_->endScene();
+    // texture (0x80, 0xFF, 0x40) times (1, 0.5, 1)
+    EXPECT_TRUE(colorNear(pixel(8, 8), 0xFF808040u, 2));
+    EXPECT_EQ(pixel(kWidth - 4, kHeight - 4), 0xFF000000u);
+
+    device_->setTexture(0, nullptr);
+    device_->setPixelShader(0);
+    device_->setVertexShader(FvfXyz);
+    EXPECT_EQ(device_->deleteVertexShader(vs), Ok);
+    EXPECT_EQ(device_->deletePixelShader(ps), Ok);
+    EXPECT_EQ(device_->deletePixelShader(ps), ErrInvalidCall);
+    tex->release();
+}
+
+TEST_F(DeviceDraw, DamagedShaderFunctionsAreRefused)
+{
+    std::vector<uint32_t> good;
+    std::string messages;
+    ASSERT_TRUE(assembleShader("vs.1.1\nm4x4 oPos, v0, c0\n", good, messages));
+    uint32_t decl[] = {declStream(0), declReg(0, DeclFloat3), declEnd()};
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> tokens;
+    } cases[] = {
+        {"no end word", std::vector<uint32_t>(good.begin(), good.end() - 1)},
+        {"cut inside an instruction", std::vector<uint32_t>(good.begin(), good.begin() + 3)},
+        {"unknown opcode", {0xFFFE0101u, 0x0000007Fu, 0x0000FFFFu}},
+        {"pixel version", {0xFFFF0101u, 0x0000FFFFu}},
+        {"comment past the end", {0xFFFE0101u, 0x7FFFFFFEu, 0x0000FFFFu}},
+        {"constant out of range", {0xFFFE0101u, 1, 0x800F0000u, 0xA0E40000u | 200, 0x0000FFFFu}},
+        {"empty", {}},
+    };
+    uint32_t none = 0;
+    for (const Case& c : cases)
+    {
+        uint32_t handle = 77;
+        const uint32_t* tokens = c.tokens.empty() ? &none : c.tokens.data();
+        EXPECT_EQ(device_->createVertexShader(decl, 3, tokens, c.tokens.size(), &handle, 0), ErrInvalidData)
+            << c.what;
+        EXPECT_EQ(handle, 0u) << c.what;
+        EXPECT_FALSE(device_->lastError().empty()) << c.what;
+    }
+    uint32_t noEnd[] = {declStream(0), declReg(0, DeclFloat3)};
+    uint32_t handle;
+    EXPECT_EQ(device_->createVertexShader(noEnd, 2, good.data(), good.size(), &handle, 0), ErrInvalidData);
+}
+
+TEST_F(DeviceDraw, RenderToTextureThenSampleIt)
+{
+    Texture* target = nullptr;
+    ASSERT_EQ(device_->createTexture(16, 16, 1, UsageRenderTarget, FmtA8R8G8B8, PoolDefault, &target), Ok);
+    Surface* level = nullptr;
+    ASSERT_EQ(target->getSurfaceLevel(0, &level), Ok);
+    Surface* backBuffer = nullptr;
+    Surface* depth = nullptr;
+    device_->getBackBuffer(0, BackBufferMono, &backBuffer);
+    device_->getDepthStencilSurface(&depth);
+    ASSERT_EQ(device_->setRenderTarget(level, nullptr), Ok) << device_->lastError();
+    device_->clear(0, nullptr, ClearTarget, 0xFF0000FFu, 1.0f, 0);
+    device_->beginScene();
+    drawTl(quad(0, 0, 16, 8, 0xFFFFFF00u)); // top half yellow
+    device_->endScene();
+    // The texture reads back top row first.
+    LockedRect lr;
+    ASSERT_EQ(target->lockRect(0, &lr, nullptr, LockReadOnly), Ok);
+    EXPECT_EQ(static_cast<uint32_t*>(lr.bits)[0], 0xFFFFFF00u);
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + 15 * lr.pitch), 0xFF0000FFu);
+    target->unlockRect(0);
+
+    ASSERT_EQ(device_->setRenderTarget(backBuffer, depth), Ok);
+    struct V
+    {
+        float x, y, z, rhw, u, v;
+    };
+    float w = float(kWidth), h = float(kHeight);
+    V q[4] = {{0, 0, 0.5f, 1, 0, 0}, {w, 0, 0.5f, 1, 1, 0}, {0, h, 0.5f, 1, 0, 1}, {w, h, 0.5f, 1, 1, 1}};
+    device_->setTexture(0, target);
+    device_->setTextureStageState(0, TssColorOp, TopSelectArg1);
+    device_->setVertexShader(FvfXyzRhw | (1u << FvfTexCountShift));
+    device_->beginScene();
+    ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleStrip, 2, q, sizeof(V)), Ok);
+    device_->endScene();
+    EXPECT_EQ(pixel(10, 5), 0xFFFFFF00u);
+    EXPECT_EQ(pixel(10, kHeight - 5), 0xFF0000FFu);
+
+    device_->setTexture(0, nullptr);
+    level->release();
+    backBuffer->release();
+    depth->release();
+    target->release();
+}
+
+TEST_F(DeviceDraw, CompressedAndPalettedTexturesDrawTheirColours)
+{
+    // One DXT1 block of solid colour 0xF800 (red), and a P8 texture through palette 1.
+    Texture* dxt = nullptr;
+    ASSERT_EQ(device_->createTexture(4, 4, 1, 0, FmtDXT1, PoolManaged, &dxt), Ok);
+    LockedRect lr;
+    ASSERT_EQ(dxt->lockRect(0, &lr, nullptr, 0), Ok);
+    EXPECT_EQ(lr.pitch, 8);
+    uint8_t block[8] = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    std::memcpy(lr.bits, block, 8);
+    dxt->unlockRect(0);
+    Rect unaligned{1, 0, 4, 4};
+    EXPECT_EQ(dxt->lockRect(0, &lr, &unaligned, 0), ErrInvalidCall);
+
+    Texture* pal = nullptr;
+    ASSERT_EQ(device_->createTexture(2, 2, 1, 0, FmtP8, PoolManaged, &pal), Ok);
+    ASSERT_EQ(pal->lockRect(0, &lr, nullptr, 0), Ok);
+    std::memset(lr.bits, 3, 2);
+    std::memset(static_cast<uint8_t*>(lr.bits) + lr.pitch, 3, 2);
+    pal->unlockRect(0);
+    std::vector<PaletteEntry> entries(256);
+    entries[3] = PaletteEntry{0, 255, 0, 255};
+    ASSERT_EQ(device_->setPaletteEntries(1, entries.data()), Ok);
+    ASSERT_EQ(device_->setCurrentTexturePalette(1), Ok);
+    EXPECT_EQ(device_->setCurrentTexturePalette(7), ErrInvalidCall);
+
+    struct V
+    {
+        float x, y, z, rhw, u, v;
+    };
+    auto draw = [&](Texture* t, float l, float r)
+    {
+        V q[4] = {
+            {l, 0, 0.5f, 1, 0, 0}, {r, 0, 0.5f, 1, 1, 0}, {l, 48, 0.5f, 1, 0, 1}, {r, 48, 0.5f, 1, 1, 1}};
+        device_->setTexture(0, t);
+        ASSERT_EQ(device_->drawPrimitiveUP(PtTriangleStrip, 2, q, sizeof(V)), Ok);
+    };
+    device_->setTextureStageState(0, TssColorOp, TopSelectArg1);
+    device_->setVertexShader(FvfXyzRhw | (1u << FvfTexCountShift));
+    device_->beginScene();
+    draw(dxt, 0, 32);
+    draw(pal, 32, 64);
+    device_->endScene();
+    EXPECT_EQ(pixel(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(pixel(50, 10), 0xFF00FF00u);
+    device_->setTexture(0, nullptr);
+    dxt->release();
+    pal->release();
+}
+
+TEST_F(DeviceDraw, ResetChangesTheBackBufferAndKeepsResources)
+{
+    Texture* tex = nullptr;
+    ASSERT_EQ(device_->createTexture(4, 4, 0, 0, FmtA8R8G8B8, PoolManaged, &tex), Ok);
+    EXPECT_EQ(tex->getLevelCount(), 3u);
+    device_->setRenderState(RsFogEnable, 1);
+    PresentParameters pp = pp_;
+    pp.backBufferWidth = 32;
+    pp.backBufferHeight = 16;
+    ASSERT_EQ(device_->reset(&pp), Ok) << device_->lastError();
+    uint32_t fog = 1;
+    device_->getRenderState(RsFogEnable, &fog);
+    EXPECT_EQ(fog, 0u); // states are back to their defaults
+    Surface* bb = nullptr;
+    ASSERT_EQ(device_->getBackBuffer(0, BackBufferMono, &bb), Ok);
+    SurfaceDesc desc;
+    bb->getDesc(&desc);
+    EXPECT_EQ(desc.width, 32u);
+    EXPECT_EQ(desc.height, 16u);
+    Viewport vp;
+    device_->getViewport(&vp);
+    EXPECT_EQ(vp.width, 32u);
+    EXPECT_EQ(vp.height, 16u);
+    device_->clear(0, nullptr, ClearTarget, 0xFF123456u, 1.0f, 0);
+    LockedRect lr;
+    ASSERT_EQ(bb->lockRect(&lr, nullptr, LockReadOnly), Ok);
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + 15 * lr.pitch + 31 * 4),
+              0xFF123456u);
+    bb->unlockRect();
+    bb->release();
+    EXPECT_EQ(device_->present(), Ok);
+    // The window can be resized independently; present scales into it.
+    SDL_SetWindowSize(window_, 100, 80);
+    EXPECT_EQ(device_->present(), Ok);
+    ASSERT_EQ(tex->lockRect(2, &lr, nullptr, 0), Ok);
+    tex->unlockRect(2);
+    pp.enableAutoDepthStencil = true;
+    pp.autoDepthStencilFormat = FmtA8R8G8B8; // not a depth format
+    EXPECT_EQ(device_->reset(&pp), ErrInvalidCall);
+    tex->release();
+}
+
+TEST_F(DeviceDraw, LostDeviceWaitsForReset)
+{
+    device_->injectDeviceLoss();
+    EXPECT_EQ(device_->present(), ErrDeviceLost);
+    EXPECT_EQ(device_->reset(&pp_), ErrDeviceLost);
+    EXPECT_EQ(device_->testCooperativeLevel(), ErrDeviceLost);
+    EXPECT_EQ(device_->testCooperativeLevel(), ErrDeviceNotReset);
+    ASSERT_EQ(device_->reset(&pp_), Ok);
+    EXPECT_EQ(device_->testCooperativeLevel(), Ok);
+    EXPECT_EQ(device_->present(), Ok);
+}
+
+TEST_F(DeviceDraw, CopyRectsAndSurfaceLoaderMoveAndScalePixels)
+{
+    Surface* image = nullptr;
+    ASSERT_EQ(device_->createImageSurface(4, 4, FmtA8R8G8B8, &image), Ok);
+    LockedRect lr;
+    ASSERT_EQ(image->lockRect(&lr, nullptr, 0), Ok);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] =
+                y < 2 ? 0xFF000000u : 0xFF00FF00u; // top: opaque black, bottom: green
+    image->unlockRect();
+
+    Texture* small = nullptr;
+    ASSERT_EQ(device_->createTexture(2, 2, 1, 0, FmtA8R8G8B8, PoolManaged, &small), Ok);
+    Surface* smallLevel = nullptr;
+    small->getSurfaceLevel(0, &smallLevel);
+    // Box-filtered to 2x2; the colour key turns opaque black into transparent black.
+    ASSERT_EQ(loadSurfaceFromSurface(smallLevel, nullptr, nullptr, image, nullptr, nullptr, D3dxFilterDefault,
+                                     0xFF000000u),
+              Ok);
+    ASSERT_EQ(small->lockRect(0, &lr, nullptr, LockReadOnly), Ok);
+    EXPECT_EQ(static_cast<uint32_t*>(lr.bits)[0], 0u);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + lr.pitch)[1], 0xFF00FF00u);
+    small->unlockRect(0);
+
+    // CopyRects into the back buffer at an offset, then read it back.
+    device_->clear(0, nullptr, ClearTarget, 0xFFFFFFFFu, 1.0f, 0);
+    Surface* bb = nullptr;
+    device_->getBackBuffer(0, BackBufferMono, &bb);
+    Surface* rgb = nullptr;
+    ASSERT_EQ(device_->createImageSurface(4, 4, FmtX8R8G8B8, &rgb), Ok);
+    ASSERT_EQ(loadSurfaceFromSurface(rgb, nullptr, nullptr, image, nullptr, nullptr, D3dxFilterNone, 0), Ok);
+    Rect r{0, 2, 4, 4};
+    Point at{10, 20};
+    ASSERT_EQ(device_->copyRects(rgb, &r, 1, bb, &at), Ok) << device_->lastError();
+    EXPECT_EQ(pixel(10, 20), 0xFF00FF00u);
+    EXPECT_EQ(pixel(13, 21), 0xFF00FF00u);
+    EXPECT_EQ(pixel(14, 21), 0xFFFFFFFFu);
+    Point outside{62, 0};
+    EXPECT_EQ(device_->copyRects(rgb, &r, 1, bb, &outside), ErrInvalidCall);
+    EXPECT_EQ(device_->copyRects(image, &r, 1, bb, &at), ErrInvalidCall); // format differs
+    rgb->release();
+    bb->release();
+    smallLevel->release();
+    small->release();
+    image->release();
+}
+
+TEST_F(DeviceDraw, ResourcesOutliveTheirDevice)
+{
+    VertexBuffer* vb = nullptr;
+    Texture* tex = nullptr;
+    ASSERT_EQ(device_->createVertexBuffer(64, 0, 0, PoolManaged, &vb), Ok);
+    ASSERT_EQ(device_->createTexture(8, 8, 1, 0, FmtR5G6B5, PoolManaged, &tex), Ok);
+    device_->release();
+    device_ = nullptr;
+    EXPECT_EQ(vb->getDevice(), nullptr);
+    uint8_t* bytes;
+    EXPECT_EQ(vb->lock(0, 0, &bytes, 0), Ok);
+    EXPECT_EQ(vb->unlock(), Ok);
+    LockedRect lr;
+    EXPECT_EQ(tex->lockRect(0, &lr, nullptr, 0), Ok);
+    EXPECT_EQ(lr.pitch, 16);
+    EXPECT_EQ(tex->unlockRect(0), Ok);
+    vb->release();
+    tex->release();
+}
+
+TEST_F(DeviceDraw, BadArgumentsGiveErrors)
+{
+    Texture* tex = nullptr;
+    EXPECT_EQ(device_->createTexture(0, 4, 1, 0, FmtA8R8G8B8, PoolManaged, &tex), ErrInvalidCall);
+    EXPECT_EQ(device_->createTexture(4, 4, 1, 0, FmtV8U8, PoolManaged, &tex), ErrNotAvailable);
+    EXPECT_EQ(device_->createTexture(4, 4, 1, UsageRenderTarget, FmtDXT1, PoolDefault, &tex),
+              ErrNotAvailable);
+    EXPECT_EQ(tex, nullptr);
+    VertexBuffer* vb = nullptr;
+    EXPECT_EQ(device_->createVertexBuffer(0, 0, 0, PoolManaged, &vb), ErrInvalidCall);
+    EXPECT_EQ(device_->setRenderState(RenderStateCount, 0), ErrInvalidCall);
+    EXPECT_EQ(device_->setTextureStageState(8, TssColorOp, TopModulate), ErrInvalidCall);
+    float c[4] = {};
+    EXPECT_EQ(device_->setVertexShaderConstant(95, c, 2), ErrInvalidCall);
+    EXPECT_EQ(device_->setPixelShaderConstant(7, c, 1), Ok);
+    EXPECT_EQ(device_->setPixelShaderConstant(8, c, 1), ErrInvalidCall);
+    EXPECT_EQ(device_->setVertexShader(3), ErrInvalidCall); // odd: an unknown handle
+    Viewport tooBig{0, 0, kWidth + 1, kHeight, 0, 1};
+    EXPECT_EQ(device_->setViewport(&tooBig), ErrInvalidCall);
+    device_->setTextureStageState(0, TssColorOp, TopBumpEnvMap);
+    uint32_t passes = 0;
+    EXPECT_EQ(device_->validateDevice(&passes), ErrUnsupportedColorOperation);
+    device_->setTextureStageState(0, TssColorOp, TopModulate);
+    EXPECT_EQ(device_->validateDevice(&passes), Ok);
+    EXPECT_EQ(passes, 1u);
+}
+
+} // namespace
+} // namespace platform::d3d8::test
