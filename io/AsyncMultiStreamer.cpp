@@ -37,7 +37,10 @@ public:
         return true;
     }
 
-    i32 addRead(void* buffer, u32 offset, u32 size) override { return add(buffer, nullptr, offset, size, true); }
+    i32 addRead(void* buffer, u32 offset, u32 size) override
+    {
+        return add(buffer, nullptr, offset, size, true);
+    }
     i32 addWrite(const void* buffer, u32 offset, u32 size) override
     {
         return add(nullptr, buffer, offset, size, false);
@@ -118,7 +121,8 @@ public:
     ~StandardAsyncMultiStreamer() override
     {
         // Jobs that were never removed must not reach back into a streamer that is gone.
-        for (StandardAsyncJob* job : jobs) job->detach();
+        for (StandardAsyncJob* job : jobs)
+            job->detach();
     }
 
     IBase* queryInterface(u32 id) override

@@ -15,10 +15,7 @@ namespace
 class StandardBufferedStream final : public RefCounted<BufferedStream, Stream, AsyncStream>
 {
 public:
-    StandardBufferedStream()
-        : readBuffer(new u8[BufferSize]), writeBuffer(new u8[BufferSize])
-    {
-    }
+    StandardBufferedStream() : readBuffer(new u8[BufferSize]), writeBuffer(new u8[BufferSize]) {}
 
     ~StandardBufferedStream() override
     {
@@ -39,6 +36,7 @@ public:
     {
         if (!source) return 0;
         flush();
+        if (n == 0) return 0;
         u8* out = static_cast<u8*>(buffer);
         u32 unread = unreadBytes();
         if (unread >= n)
@@ -63,7 +61,7 @@ public:
 
     u32 write(const void* data, u32 n) override
     {
-        if (!source || writeFailed) return 0;
+        if (!source || writeFailed || n == 0) return 0;
         if (n >= BufferSize)
         {
             if (!flush()) return 0;
@@ -140,12 +138,18 @@ public:
     {
         return sourceAsync ? sourceAsync->readAsync(buffer, offset, size) : nullptr;
     }
-    u32 finishRead(AsyncRequest* request) override { return sourceAsync ? sourceAsync->finishRead(request) : 0; }
+    u32 finishRead(AsyncRequest* request) override
+    {
+        return sourceAsync ? sourceAsync->finishRead(request) : 0;
+    }
     AsyncRequest* writeAsync(const void* buffer, u32 offset, u32 size) override
     {
         return sourceAsync ? sourceAsync->writeAsync(buffer, offset, size) : nullptr;
     }
-    u32 finishWrite(AsyncRequest* request) override { return sourceAsync ? sourceAsync->finishWrite(request) : 0; }
+    u32 finishWrite(AsyncRequest* request) override
+    {
+        return sourceAsync ? sourceAsync->finishWrite(request) : 0;
+    }
 
     void setSource(BasicStream* newSource) override
     {
@@ -210,5 +214,6 @@ private:
 };
 } // namespace
 
-KV_REGISTER_CLASS(ioClassClasses, StandardBufferedStream, BufferedStream::ClassId, "vesk.tyr3.io.Stream.Buffered");
+KV_REGISTER_CLASS(ioClassClasses, StandardBufferedStream, BufferedStream::ClassId,
+                  "vesk.tyr3.io.Stream.Buffered");
 } // namespace vesk::tyr3::io

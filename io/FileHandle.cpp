@@ -6,7 +6,10 @@
 
 namespace vesk::tyr3::io
 {
-FileHandle::~FileHandle() { close(); }
+FileHandle::~FileHandle()
+{
+    close();
+}
 
 bool FileHandle::open(const std::string& name, u32 creation, u32 access, u32 flags)
 {
@@ -21,10 +24,22 @@ void FileHandle::close()
     stream = nullptr;
 }
 
-u32 FileHandle::read(void* buffer, u32 size) { return stream ? stream->read(buffer, size) : 0; }
-u32 FileHandle::write(const void* buffer, u32 size) { return stream ? stream->write(buffer, size) : 0; }
-u32 FileHandle::bytesLeft() { return stream ? stream->bytesLeft() : 0; }
-u32 FileHandle::getSize() { return stream ? stream->getSize() : 0; }
+u32 FileHandle::read(void* buffer, u32 size)
+{
+    return stream ? stream->read(buffer, size) : 0;
+}
+u32 FileHandle::write(const void* buffer, u32 size)
+{
+    return stream ? stream->write(buffer, size) : 0;
+}
+u32 FileHandle::bytesLeft()
+{
+    return stream ? stream->bytesLeft() : 0;
+}
+u32 FileHandle::getSize()
+{
+    return stream ? stream->getSize() : 0;
+}
 
 u32 FileHandle::writeText(const std::ostringstream& text)
 {
@@ -32,9 +47,18 @@ u32 FileHandle::writeText(const std::ostringstream& text)
     return write(s.data(), u32(s.size()));
 }
 
-bool FileHandle::readU32(u32* value) { return stream && streamReadU32(stream, value) == 4; }
-bool FileHandle::readU8(u8* value) { return stream && streamReadU8(stream, value) == 1; }
-bool FileHandle::writeU32(u32 value) { return stream && streamWriteU32(stream, value) == 4; }
+bool FileHandle::readU32(u32* value)
+{
+    return stream && streamReadU32(stream, value) == 4;
+}
+bool FileHandle::readU8(u8* value)
+{
+    return stream && streamReadU8(stream, value) == 1;
+}
+bool FileHandle::writeU32(u32 value)
+{
+    return stream && streamWriteU32(stream, value) == 4;
+}
 
 bool FileHandle::writeString(const std::string& text)
 {
@@ -46,7 +70,8 @@ bool FileHandle::readLine(std::string& line, char delimiter)
     if (!stream) return false;
     std::string text;
     char c;
-    while (text.size() < MaxLineLength && stream->read(&c, 1) == 1 && c != delimiter) text.push_back(c);
+    while (text.size() < MaxLineLength && stream->read(&c, 1) == 1 && c != delimiter)
+        text.push_back(c);
     if (text.empty()) return false;
     line.assign(text.c_str());
     return true;

@@ -2,6 +2,7 @@
 
 #include "io/AsyncMultiStreamer.h"
 #include "io/FileManager.h"
+#include "io/IoStartup.h"
 
 namespace vesk::tyr3::io
 {
@@ -21,7 +22,10 @@ SingletonLink asyncMultiStreamerLink(ioCoreClasses(), "AsyncMultiStreamer", &asy
                                      AsyncMultiStreamer::IID, AsyncMultiStreamer::ClassId);
 } // namespace
 
-FileManager* fileManager() { return interfaceCast<FileManager>(fileManagerInstance); }
+FileManager* fileManager()
+{
+    return interfaceCast<FileManager>(fileManagerInstance);
+}
 
 void setFileManager(FileManager* manager)
 {
@@ -30,11 +34,14 @@ void setFileManager(FileManager* manager)
     fileManagerInstance = manager;
 }
 
-AsyncMultiStreamer* asyncMultiStreamer() { return interfaceCast<AsyncMultiStreamer>(asyncMultiStreamerInstance); }
+AsyncMultiStreamer* asyncMultiStreamer()
+{
+    return interfaceCast<AsyncMultiStreamer>(asyncMultiStreamerInstance);
+}
 
 ClassModule* ioCoreModule()
 {
-    static ClassModule* module = new StandardClassModule(ioCoreClasses());
+    static ClassModule* module = new StandardClassModule(ioCoreClasses(), &ioCoreInit, &ioCoreShutdown);
     return module;
 }
 
@@ -46,7 +53,8 @@ ClassModule* ioClassModule()
 
 ClassModule* ioResourceModule()
 {
-    static ClassModule* module = new StandardClassModule(ioResourceClasses());
+    static ClassModule* module =
+        new StandardClassModule(ioResourceClasses(), &ioResourceInit, &ioResourceShutdown);
     return module;
 }
 } // namespace vesk::tyr3::io

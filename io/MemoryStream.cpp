@@ -28,7 +28,10 @@ public:
     const u32 count;
 };
 
-u32 requestCount(AsyncRequest* request) { return request ? static_cast<CompletedRequest*>(request)->count : 0; }
+u32 requestCount(AsyncRequest* request)
+{
+    return request ? static_cast<CompletedRequest*>(request)->count : 0;
+}
 
 class StandardMemoryStream final : public RefCounted<MemoryStream, AsyncStream>
 {
@@ -76,7 +79,10 @@ public:
     BasicStream* clone() override { return nullptr; }
     bool canRead() override { return true; }
     bool canWrite() override { return true; }
-    bool seek(i32 origin, i32 offset) override { return resolveSeekPosition(origin, offset, size, &position); }
+    bool seek(i32 origin, i32 offset) override
+    {
+        return resolveSeekPosition(origin, offset, size, &position);
+    }
     u32 getPosition() override { return position; }
     u32 getSize() override { return size; }
 
@@ -142,9 +148,15 @@ private:
 };
 } // namespace
 
-MemoryStream* createMemoryStream() { return classRegistry().create<MemoryStream>(MemoryStream::ClassId); }
+MemoryStream* createMemoryStream()
+{
+    return classRegistry().create<MemoryStream>(MemoryStream::ClassId);
+}
 
-MemoryStream* newMemoryStream() { return new StandardMemoryStream; }
+MemoryStream* newMemoryStream()
+{
+    return new StandardMemoryStream;
+}
 
 KV_REGISTER_CLASS(ioClassClasses, StandardMemoryStream, MemoryStream::ClassId, "vesk.tyr3.io.Stream.Memory");
 } // namespace vesk::tyr3::io

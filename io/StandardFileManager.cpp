@@ -24,7 +24,8 @@ using ArchiveList = std::vector<FileSystem*>;
 // Collapses "//", drops one leading '/', folds "/../" with the name before it.
 std::string normaliseDirectory(std::string text)
 {
-    for (auto p = text.find("//"); p != std::string::npos; p = text.find("//")) text.erase(p, 1);
+    for (auto p = text.find("//"); p != std::string::npos; p = text.find("//"))
+        text.erase(p, 1);
     if (!text.empty() && text[0] == '/') text.erase(0, 1);
     for (auto p = text.find("/../"); p != std::string::npos; p = text.find("/../"))
     {
@@ -60,8 +61,10 @@ public:
     ~StandardFileManager() override
     {
         for (auto& record : merges)
-            for (FileSystem* archive : record.archives) archive->release();
-        for (ArchiveHandler* h : handlers) h->release();
+            for (FileSystem* archive : record.archives)
+                archive->release();
+        for (ArchiveHandler* h : handlers)
+            h->release();
         if (root) root->release();
     }
 
@@ -102,7 +105,10 @@ public:
     }
 
     bool remove(const std::string& path) override { return root && root->remove(path); }
-    bool move(const std::string& from, const std::string& to) override { return root && root->move(from, to); }
+    bool move(const std::string& from, const std::string& to) override
+    {
+        return root && root->move(from, to);
+    }
     bool copy(const std::string& from, const std::string& to, bool failIfExists) override
     {
         return root && root->copy(from, to, failIfExists);
@@ -312,7 +318,8 @@ private:
     void rebuildExtensions()
     {
         extensions.clear();
-        for (ArchiveHandler* h : handlers) extensions += h->getExtensions() + " ";
+        for (ArchiveHandler* h : handlers)
+            extensions += h->getExtensions() + " ";
         toUpperInPlace(extensions);
     }
 
@@ -358,5 +365,6 @@ private:
 };
 } // namespace
 
-KV_REGISTER_CLASS(ioClassClasses, StandardFileManager, FileManager::ClassId, "vesk.tyr3.io.FileManager.Standard");
+KV_REGISTER_CLASS(ioClassClasses, StandardFileManager, FileManager::ClassId,
+                  "vesk.tyr3.io.FileManager.Standard");
 } // namespace vesk::tyr3::io

@@ -25,7 +25,10 @@ struct NoCaseLess
     bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
 };
 
-bool endsWithSeparator(const std::string& s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
+bool endsWithSeparator(const std::string& s)
+{
+    return !s.empty() && (s.back() == '/' || s.back() == '\\');
+}
 
 std::string joinPath(std::string directory, const std::string& rest)
 {
@@ -49,7 +52,8 @@ class StandardWin32FileSystem final : public RefCounted<Win32FileSystem, Directo
 public:
     ~StandardWin32FileSystem() override
     {
-        for (auto& w : watches) w->listener->release();
+        for (auto& w : watches)
+            w->listener->release();
     }
 
     IBase* queryInterface(u32 id) override
@@ -92,7 +96,8 @@ public:
             stream->release();
             return nullptr;
         }
-        if (creation != OpenExisting || access != Read || (flags & (OpenAsync | OpenUnbuffered))) return stream;
+        if (creation != OpenExisting || access != Read || (flags & (OpenAsync | OpenUnbuffered)))
+            return stream;
 
         auto* buffered = classRegistry().create<BufferedStream>(BufferedStream::ClassId);
         if (!buffered) return stream;
@@ -105,7 +110,7 @@ public:
     {
         LoadCounter::setCurrentFile(path);
         pw::DirEntry entry;
-        return pw::findFirst(resolvePath(path), entry) == 0;
+        return !path.empty() && pw::findFirst(resolvePath(path), entry) == 0;
     }
 
     bool remove(const std::string& path) override { return pw::removeFile(resolvePath(path)) == 0; }
@@ -179,14 +184,15 @@ public:
                 table.emplace(b.name, std::move(b));
             }
         }
-        for (auto& [name, info] : table) out.push_back(std::move(info));
+        for (auto& [name, info] : table)
+            out.push_back(std::move(info));
         return u32(out.size());
     }
 
     bool getFileInfo(const std::string& path, FileInfo& info) override
     {
         pw::DirEntry entry;
-        if (pw::findFirst(resolvePath(path), entry) != 0)
+        if (path.empty() || pw::findFirst(resolvePath(path), entry) != 0)
         {
             info = FileInfo{};
             return false;
@@ -208,11 +214,13 @@ public:
     void update() override
     {
         std::vector<WatchRecord*> snapshot;
-        for (auto& w : watches) snapshot.push_back(w.get());
+        for (auto& w : watches)
+            snapshot.push_back(w.get());
         for (WatchRecord* record : snapshot)
         {
             // A listener may add or drop watches from its call.
-            auto it = std::find_if(watches.begin(), watches.end(), [&](auto& w) { return w.get() == record; });
+            auto it =
+                std::find_if(watches.begin(), watches.end(), [&](auto& w) { return w.get() == record; });
             if (it == watches.end() || !record->watch.isSignalled()) continue;
             record->watch.rearm();
             DirectoryChangeListener* listener = record->listener;
@@ -222,7 +230,8 @@ public:
         }
     }
 
-    bool watch(DirectoryChangeListener* listener, const std::string& directory, bool recursive, u32 filter) override
+    bool watch(DirectoryChangeListener* listener, const std::string& directory, bool recursive,
+               u32 filter) override
     {
         if (!listener) return false;
         auto record = std::make_unique<WatchRecord>();
@@ -290,5 +299,6 @@ private:
 };
 } // namespace
 
-KV_REGISTER_CLASS(ioClassClasses, StandardWin32FileSystem, Win32FileSystem::ClassId, "vesk.tyr3.io.FileSystem.Win32");
+KV_REGISTER_CLASS(ioClassClasses, StandardWin32FileSystem, Win32FileSystem::ClassId,
+                  "vesk.tyr3.io.FileSystem.Win32");
 } // namespace vesk::tyr3::io

@@ -8,13 +8,15 @@ namespace
 {
 void putLittleEndian(u8* out, u64 value, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) out[i] = u8(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+        out[i] = u8(value >> (8 * i));
 }
 
 u64 getLittleEndian(const u8* in, int bytes)
 {
     u64 v = 0;
-    for (int i = 0; i < bytes; ++i) v |= u64(in[i]) << (8 * i);
+    for (int i = 0; i < bytes; ++i)
+        v |= u64(in[i]) << (8 * i);
     return v;
 }
 
@@ -24,9 +26,15 @@ constexpr u32 MaxStringLength = 0x7fffffff;
 constexpr u32 StringReadPiece = 1u << 20;
 } // namespace
 
-u32 Stream::writeU32(u32 value) { return streamWriteU32(this, value); }
+u32 Stream::writeU32(u32 value)
+{
+    return streamWriteU32(this, value);
+}
 
-u32 streamWriteU8(BasicStream* stream, u8 value) { return stream->write(&value, 1); }
+u32 streamWriteU8(BasicStream* stream, u8 value)
+{
+    return stream->write(&value, 1);
+}
 
 u32 streamWriteU32(BasicStream* stream, u32 value)
 {
@@ -35,7 +43,10 @@ u32 streamWriteU32(BasicStream* stream, u32 value)
     return stream->write(bytes, 4);
 }
 
-u32 streamReadU8(BasicStream* stream, u8* value) { return stream->read(value, 1); }
+u32 streamReadU8(BasicStream* stream, u8* value)
+{
+    return stream->read(value, 1);
+}
 
 u32 streamReadU32(BasicStream* stream, u32* value)
 {
@@ -53,11 +64,20 @@ u32 streamReadU64(BasicStream* stream, u64* value)
     return n;
 }
 
-bool streamReadU32Exact(BasicStream* stream, u32* value) { return streamReadU32(stream, value) == 4; }
+bool streamReadU32Exact(BasicStream* stream, u32* value)
+{
+    return streamReadU32(stream, value) == 4;
+}
 
-u32 streamWriteBytes(BasicStream* stream, const void* data, u32 size) { return stream->write(data, size); }
+u32 streamWriteBytes(BasicStream* stream, const void* data, u32 size)
+{
+    return stream->write(data, size);
+}
 
-u32 streamReadBytes(BasicStream* stream, void* data, u32 size) { return stream->read(data, size); }
+u32 streamReadBytes(BasicStream* stream, void* data, u32 size)
+{
+    return stream->read(data, size);
+}
 
 u32 streamWriteString(BasicStream* stream, const std::string& text)
 {
@@ -95,13 +115,18 @@ bool resolveSeekPosition(i32 origin, i32 offset, u32 size, u32* position)
     i64 target;
     switch (origin)
     {
-    case 0: target = offset; break;
+    case 0:
+        target = offset;
+        break;
     case 2:
         if (offset > 0) return false;
         target = i64(size) + offset;
         break;
-    case 1: target = i64(*position) + offset; break;
-    default: return false;
+    case 1:
+        target = i64(*position) + offset;
+        break;
+    default:
+        return false;
     }
     if (target < 0 || target > i64(size)) return false;
     *position = u32(target);

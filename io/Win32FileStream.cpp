@@ -71,7 +71,8 @@ bool Win32FileStream::open(const std::string& path, u32 creation, u32 accessMode
     if (creation > OpenAlways || accessMode > Write) return false;
 
     static const pw::Disposition dispositions[] = {pw::Disposition::CreateAlways, pw::Disposition::CreateNew,
-                                                   pw::Disposition::OpenExisting, pw::Disposition::OpenAlways};
+                                                   pw::Disposition::OpenExisting,
+                                                   pw::Disposition::OpenAlways};
     static const pw::Access accesses[] = {pw::Access::Read, pw::Access::ReadWrite, pw::Access::Write};
 
     std::string resolved = pw::findPathNoCase(path);
@@ -109,7 +110,10 @@ u32 Win32FileStream::write(const void* buffer, u32 size)
     return n <= 0 ? 0 : u32(n);
 }
 
-bool Win32FileStream::skip(u32 count) { return file.seek(std::int64_t(count), 1); }
+bool Win32FileStream::skip(u32 count)
+{
+    return file.seek(std::int64_t(count), 1);
+}
 
 u32 Win32FileStream::bytesLeft()
 {
@@ -125,8 +129,14 @@ BasicStream* Win32FileStream::clone()
     return static_cast<Stream*>(copy);
 }
 
-bool Win32FileStream::canRead() { return access == Read || access == ReadWrite; }
-bool Win32FileStream::canWrite() { return access == Write || access == ReadWrite; }
+bool Win32FileStream::canRead()
+{
+    return access == Read || access == ReadWrite;
+}
+bool Win32FileStream::canWrite()
+{
+    return access == Write || access == ReadWrite;
+}
 
 bool Win32FileStream::seek(i32 origin, i32 offset)
 {
@@ -145,7 +155,8 @@ u32 Win32FileStream::getSize()
     return s < 0 ? 0 : u32(s);
 }
 
-AsyncRequest* Win32FileStream::transferAt(bool isRead, void* readBuffer, const void* writeBuffer, u32 offset, u32 size)
+AsyncRequest* Win32FileStream::transferAt(bool isRead, void* readBuffer, const void* writeBuffer, u32 offset,
+                                          u32 size)
 {
     // Done at once: the position is kept, also when the transfer fails.
     u32 position = getPosition();
@@ -159,7 +170,8 @@ AsyncRequest* Win32FileStream::transferAt(bool isRead, void* readBuffer, const v
 AsyncRequest* Win32FileStream::readAsync(void* buffer, u32 fileOffset, u32 size)
 {
     if (size == 0 || access == Write) return nullptr;
-    if (!(flags & OpenAsync) || size <= ImmediateAsyncLimit) return transferAt(true, buffer, nullptr, fileOffset, size);
+    if (!(flags & OpenAsync) || size <= ImmediateAsyncLimit)
+        return transferAt(true, buffer, nullptr, fileOffset, size);
     if (!hasOverlapped || !file.isOpen()) return nullptr;
     auto transfer = pw::AsyncFileIo::startRead(file.descriptor(), buffer, size, fileOffset);
     if (!transfer) return nullptr;
@@ -191,5 +203,8 @@ u32 Win32FileStream::finishRead(AsyncRequest* request)
     return n;
 }
 
-u32 Win32FileStream::finishWrite(AsyncRequest* request) { return finish(request); }
+u32 Win32FileStream::finishWrite(AsyncRequest* request)
+{
+    return finish(request);
+}
 } // namespace vesk::tyr3::io

@@ -40,6 +40,9 @@ TEST_F(BufferedStreamTest, SmallReadFillsTheReadAhead)
     EXPECT_EQ(stream->getPosition(), 10u);
     EXPECT_EQ(stream->bytesLeft(), 90u);
     EXPECT_EQ(std::string(buffer, 10), source->data.substr(0, 10));
+    EXPECT_EQ(stream->read(nullptr, 0), 0u);
+    EXPECT_EQ(stream->write(nullptr, 0), 0u);
+    EXPECT_EQ(stream->getPosition(), 10u);
 }
 
 TEST_F(BufferedStreamTest, ReadsOf64KBOrMoreBypassTheBuffer)
@@ -251,7 +254,7 @@ TEST_F(AsyncMultiStreamerTest, JobsAndStreamerMayGoInAnyOrder)
     AsyncJob* dropped = streamer->createJob(async());
     dropped->release(); // never removed: it leaves the list itself
     streamer->update();
-    streamer.reset();   // the remaining job outlives the streamer
+    streamer.reset(); // the remaining job outlives the streamer
     EXPECT_EQ(source->getRefCount(), 2u);
     kept->release();
     EXPECT_EQ(source->getRefCount(), 1u);
@@ -327,9 +330,11 @@ TEST_P(ReadPathsAgree, BufferedAsyncAndJobReadsMatchTheFile)
     if (size > 0)
     {
         ASSERT_TRUE(job->start());
-        while (!job->isDone()) streamer->update();
+        while (!job->isDone())
+            streamer->update();
         u32 total = 0;
-        for (u32 i = 0; i < job->getRequestCount(); ++i) total += job->getResult(i);
+        for (u32 i = 0; i < job->getRequestCount(); ++i)
+            total += job->getResult(i);
         EXPECT_EQ(total, size);
     }
     streamer->removeJob(job);
@@ -338,5 +343,6 @@ TEST_P(ReadPathsAgree, BufferedAsyncAndJobReadsMatchTheFile)
     EXPECT_EQ(j, bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ReadPathsAgree, ::testing::Values(0u, 1u, 65535u, 65536u, 65537u, 3u * 1024 * 1024 + 17));
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadPathsAgree,
+                         ::testing::Values(0u, 1u, 65535u, 65536u, 65537u, 3u * 1024 * 1024 + 17));
 } // namespace

@@ -19,7 +19,8 @@ namespace
 std::string normalisedEntry(std::string path)
 {
     replacePathSeparators(path, '/');
-    for (auto p = path.find("//"); p != std::string::npos; p = path.find("//")) path.erase(p, 1);
+    for (auto p = path.find("//"); p != std::string::npos; p = path.find("//"))
+        path.erase(p, 1);
     if (!path.empty() && path[0] == '/') path.erase(0, 1);
     for (auto p = path.find("/../"); p != std::string::npos; p = path.find("/../"))
     {
@@ -135,7 +136,10 @@ protected:
         s->release();
         return text;
     }
-    std::string openRead(const std::string& path) { return readAll(manager->open(path, OpenExisting, Read, 0)); }
+    std::string openRead(const std::string& path)
+    {
+        return readAll(manager->open(path, OpenExisting, Read, 0));
+    }
 
     TempDir tmp;
     RefPtr<FakeHandler> handler{new FakeHandler("tya pk")};
@@ -181,8 +185,10 @@ TEST_F(FileManagerTest, PathsOutsideMountedDirectoriesGoToTheRoot)
 
 TEST_F(FileManagerTest, ArchivesOfOneKeyFormOneGroupInListingOrder)
 {
-    tmp.write("Archives/Kv2031/Levels/Harbour.tya", "Kv2031/Levels/Harbour/a.con\nKv2031/Levels/Harbour/both.con\n");
-    tmp.write("Archives/Kv2031/Levels/Harbour_001.tya", "Kv2031/Levels/Harbour/b.con\nKv2031/Levels/Harbour/both.con\n");
+    tmp.write("Archives/Kv2031/Levels/Harbour.tya",
+              "Kv2031/Levels/Harbour/a.con\nKv2031/Levels/Harbour/both.con\n");
+    tmp.write("Archives/Kv2031/Levels/Harbour_001.tya",
+              "Kv2031/Levels/Harbour/b.con\nKv2031/Levels/Harbour/both.con\n");
     tmp.write("Archives/Kv2031/Levels/Desert_Pass.tya", "Kv2031/Levels/Desert_Pass/d.con\n");
     manager->addMergeDirectory("Archives/");
 
@@ -220,7 +226,8 @@ TEST_F(FileManagerTest, OnlyHandledExtensionsOfThreeOrMoreCharactersAreArchives)
 
 TEST_F(FileManagerTest, ListingUnitesTheGroupsWithoutDuplicates)
 {
-    tmp.write("Archives/Kv2031/Levels/Harbour.tya", "Kv2031/Levels/Harbour/a.con\nKv2031/Levels/Harbour/both.con\n");
+    tmp.write("Archives/Kv2031/Levels/Harbour.tya",
+              "Kv2031/Levels/Harbour/a.con\nKv2031/Levels/Harbour/both.con\n");
     tmp.write("Archives/Kv2031/Levels/Harbour_001.tya",
               "Kv2031/Levels/Harbour/b.con\nKv2031/Levels/Harbour/both.con\n");
     tmp.write("Kv2031/Levels/Harbour/rootonly.con", "root");
@@ -229,7 +236,8 @@ TEST_F(FileManagerTest, ListingUnitesTheGroupsWithoutDuplicates)
     std::list<FileInfo> out{FileInfo{}};
     EXPECT_EQ(manager->list("Kv2031\\Levels\\Harbour\\", false, out), 3u);
     std::map<std::string, u32> names;
-    for (const auto& f : out) names[f.name] = f.size;
+    for (const auto& f : out)
+        names[f.name] = f.size;
     ASSERT_EQ(names.size(), 3u);
     EXPECT_TRUE(names.count("a.con"));
     EXPECT_TRUE(names.count("b.con"));

@@ -22,7 +22,8 @@ using namespace vesk::tyr3::io;
 
 inline void registerIoModules()
 {
-    static bool done = [] {
+    static bool done = []
+    {
         classRegistry().registerModule(ioCoreModule());
         classRegistry().registerModule(ioClassModule());
         classRegistry().registerModule(ioResourceModule());
@@ -62,7 +63,10 @@ public:
         std::ifstream in(std::filesystem::path(dir) / rel, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    bool exists(const std::string& rel) const { return std::filesystem::exists(std::filesystem::path(dir) / rel); }
+    bool exists(const std::string& rel) const
+    {
+        return std::filesystem::exists(std::filesystem::path(dir) / rel);
+    }
 
 private:
     std::string dir;
@@ -114,12 +118,14 @@ public:
 
     ~MemoryTestStream() override
     {
-        for (Request* r : pending) r->release();
+        for (Request* r : pending)
+            r->release();
     }
 
     IBase* queryInterface(u32 id) override
     {
-        if (id == IBase::IID || id == BasicStream::IID || id == Stream::IID) return static_cast<Stream*>(this);
+        if (id == IBase::IID || id == BasicStream::IID || id == Stream::IID)
+            return static_cast<Stream*>(this);
         if (id == AsyncStream::IID) return static_cast<AsyncStream*>(this);
         return nullptr;
     }
@@ -127,7 +133,7 @@ public:
     {
         ++readCalls;
         u32 n = position < data.size() ? std::min<u32>(size, u32(data.size()) - position) : 0;
-        std::memcpy(buffer, data.data() + position, n);
+        if (n) std::memcpy(buffer, data.data() + position, n);
         position += n;
         bytesRead += n;
         return n;
@@ -137,7 +143,7 @@ public:
         ++writeCalls;
         u32 n = std::min(size, writeLimit);
         if (data.size() < position + n) data.resize(position + n);
-        std::memcpy(data.data() + position, buffer, n);
+        if (n) std::memcpy(data.data() + position, buffer, n);
         position += n;
         return n;
     }
@@ -146,7 +152,10 @@ public:
     BasicStream* clone() override { return nullptr; }
     bool canRead() override { return true; }
     bool canWrite() override { return true; }
-    bool seek(i32 origin, i32 offset) override { return resolveSeekPosition(origin, offset, u32(data.size()), &position); }
+    bool seek(i32 origin, i32 offset) override
+    {
+        return resolveSeekPosition(origin, offset, u32(data.size()), &position);
+    }
     u32 getPosition() override { return position; }
     u32 getSize() override { return u32(data.size()); }
 
@@ -154,7 +163,7 @@ public:
     {
         if (failAsync || offset > data.size()) return nullptr;
         u32 n = std::min<u32>(size, u32(data.size()) - offset);
-        std::memcpy(buffer, data.data() + offset, n);
+        if (n) std::memcpy(buffer, data.data() + offset, n);
         return makeRequest(n);
     }
     u32 finishRead(AsyncRequest* r) override
@@ -166,7 +175,7 @@ public:
     {
         if (failAsync) return nullptr;
         if (data.size() < offset + size) data.resize(offset + size);
-        std::memcpy(data.data() + offset, buffer, size);
+        if (size) std::memcpy(data.data() + offset, buffer, size);
         return makeRequest(size);
     }
     u32 finishWrite(AsyncRequest* r) override
@@ -177,7 +186,8 @@ public:
 
     void completePending()
     {
-        for (Request* r : pending) r->done = true;
+        for (Request* r : pending)
+            r->done = true;
     }
 
 private:

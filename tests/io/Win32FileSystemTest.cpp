@@ -54,8 +54,8 @@ TEST_F(Win32FileSystemTest, GamePathsResolveToMachinePaths)
         {"\\x\\y.con", "<base>/x/y.con"},
         {"temp:\\a\\b.dat", "<temp>/a/b.dat"},
         {"TEMP:/a.dat", "<temp>/a.dat"},
-        {"pers:\\p.dat", "<base>/p.dat"},  // personal directory unset: relative
-        {"user:\\a.dat", "<base>/a.dat"},   // user directory unset: relative
+        {"pers:\\p.dat", "<base>/p.dat"}, // personal directory unset: relative
+        {"user:\\a.dat", "<base>/a.dat"}, // user directory unset: relative
         {"C:\\x.txt", "/x.txt"},
         {"C:/x.txt", "/x.txt"},
         {"tmp:\\x", "<base>/tmp:/x"},
@@ -80,6 +80,7 @@ TEST_F(Win32FileSystemTest, FindsPathsWithoutRegardToCaseAndWithEitherSeparator)
     EXPECT_TRUE(fs->exists("DATA/Levels/harbour/INIT.con"));
     EXPECT_TRUE(fs->exists("data/levels"));
     EXPECT_FALSE(fs->exists("data/levels/none.con"));
+    EXPECT_FALSE(fs->exists(""));
     FileInfo info;
     ASSERT_TRUE(fs->getFileInfo("data/LEVELS/harbour/init.con", info));
     EXPECT_EQ(info.name, "Init.con");
@@ -251,6 +252,8 @@ TEST_F(Win32FileSystemTest, CopyHonoursFailIfExists)
     EXPECT_TRUE(fs->copy("A.dat", "c.dat", true));
     EXPECT_EQ(tmp.read("c.dat"), "aaa");
     EXPECT_FALSE(fs->copy("none.dat", "d.dat", false));
+    EXPECT_FALSE(fs->copy("c.dat", "C.DAT", false));
+    EXPECT_EQ(tmp.read("c.dat"), "aaa");
 }
 
 TEST_F(Win32FileSystemTest, RemoveDeletesFilesOnly)
@@ -273,7 +276,8 @@ TEST_F(Win32FileSystemTest, RecursiveListingNamesSubEntriesWithBackslashesInCase
     out.front().name = "before";
     EXPECT_EQ(fs->list("ROOT", true, out), 5u);
     std::vector<std::string> names;
-    for (const auto& f : out) names.push_back(f.name);
+    for (const auto& f : out)
+        names.push_back(f.name);
     EXPECT_EQ(names, (std::vector<std::string>{"before", "a.txt", "C.txt", "sub", "sub\\b.txt"}));
     auto sub = std::next(out.begin(), 3);
     EXPECT_TRUE(sub->isDirectory);

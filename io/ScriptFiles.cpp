@@ -1,0 +1,113 @@
+#include "io/ScriptFiles.h"
+
+#include "io/FileHandle.h"
+
+#include "foundation/StringHelpers.h"
+
+namespace vesk::tyr3::io
+{
+namespace
+{
+// The console may run scripts from the first static initialisers on.
+const bool runnerInstalled = []
+{
+    installScriptFileRunner();
+    return true;
+}();
+
+// The path the console names: default extension, working path, '/' separators.
+std::string scriptPath(const Console& console, ScriptFileMode mode, const std::string& file)
+{
+    std::string path = file;
+    if (path.find('.') == std::string::npos) path += mode == ScriptFileMode::Run ? ".con" : ".inc";
+    if (console.getUseRelativePaths())
+    {
+        if (!path.empty() && (path[0] == '/' || path[0] == '\\'))
+            path.erase(0, 1);
+        else
+            path = console.getWorkingPath() + path;
+    }
+    replacePathSeparators(path, '/');
+    return path;
+}
+
+// The file's text with a final line end, cut at the first zero byte.
+bool readScript(const std::string& path, std::string& text, std::string& result, bool& empty)
+{
+    FileHandle file;
+    if (!file.open(path, OpenExisting, Read, 0))
+    {
+        result = "Could not open file: " + path + "!";
+        return false;
+    }
+    u32 size = file.getSize();
+    empty = size == 0;
+    if (empty) return true;
+    text.assign(size, '\0');
+    u32 done = 0;
+    while (done < size)
+    {
+        u32 n = file.read(text.data() + done, size - done);
+        if (n == 0) break;
+        done += n;
+    }
+    if (done < size)
+    {
+        result = "Could not read file: " + path + "!";
+        return false;
+    }
+    text += '\n';
+    auto zero = text.find('\0');
+    if (zero != std::string::npos) text.erase(zero);
+    return true;
+}
+} // namespace
+
+bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, const std::string& file,
+                                     const ScriptArguments& arguments, std::string& result)
+{
+    (void)runnerInstalled;
+    const std::string path = scriptPath(console, mode, file);
+    std::string text;
+    bool empty = false;
+    if (!readScript(path, text, result, empty)) return false;
+    if (empty) return true;
+
+    const i32 savedDepth = console.getDepth();
+    if (mode == ScriptFileMode::Run) console.openLevel(); // at the deepest level it runs in place
+
+    const std::string savedFile = console.getCurrentScriptFile();
+    const u32 savedLine = console.getLineNumber();
+    const std::string savedWorkingPath = console.getWorkingPath();
+    console.setCurrentScriptFile(path);
+    console.setLineNumber(0);
+    if (console.getUseRelativePaths())
+    {
+        auto slash = path.rfind('/');
+        console.setWorkingPath(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+    }
+
+    int count = 0;
+    for (int i = 0; i < 8; ++i)
+        if (!arguments[size_t(i)].empty()) count = i + 1;
+    console.setVariable("v_noArg", std::to_string(count));
+    for (int i = 0; i < 8; ++i)
+        console.setVariable("v_arg" + std::to_string(i + 1), arguments[size_t(i)]);
+    console.setVariable("v_result", "");
+
+    std::string scratch;
+    console.execute(text, scratch, false, false, false, false, true);
+    console.findVariable("v_result", result);
+
+    console.setWorkingPath(savedWorkingPath);
+    console.setCurrentScriptFile(savedFile);
+    console.setLineNumber(savedLine);
+    if (mode == ScriptFileMode::Run) console.closeLevelsTo(savedDepth);
+    return true;
+}
+
+void installScriptFileRunner()
+{
+    setScriptFileRunner(&runScriptFileThroughFileManager);
+}
+} // namespace vesk::tyr3::io

@@ -1,0 +1,22 @@
+// Script files: the file layer's side of the console's run and include. The console hands
+// a script file name to the installed ScriptFileRunner; this one reads the file through
+// the file manager and executes its text in the console, ".con" files that are run in a
+// new script level (with v_noArg, v_arg1 .. v_arg8 and v_result), ".inc" files included
+// into the caller's level.
+//
+// It is installed when the io library is linked in; installScriptFileRunner puts it back
+// after a test or tool replaced it.
+//
+//   std::string result;
+//   io::mainConsole->run("Settings/Default.con", ScriptArguments{"a", "b"}, result);
+#pragma once
+
+#include "console/Console.h"
+
+namespace vesk::tyr3::io
+{
+bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, const std::string& file,
+                                     const ScriptArguments& arguments, std::string& result);
+
+void installScriptFileRunner();
+} // namespace vesk::tyr3::io

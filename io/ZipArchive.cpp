@@ -1,0 +1,370 @@
+#include "io/ZipArchive.h"
+
+#include "io/IoModules.h"
+#include "io/MemoryStream.h"
+
+#include "foundation/Log.h"
+#include "foundation/StringHelpers.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <list>
+
+namespace vesk::tyr3::io
+{
+namespace
+{
+constexpr u32 EndRecordSignature = 0x06054b50;
+constexpr u32 CentralHeaderSignature = 0x02014b50;
+constexpr u32 EndRecordSize = 22;
+constexpr u32 EndSearchSpan = 65535 + EndRecordSize;
+constexpr u32 SearchWindow = 1024;
+constexpr u32 SearchStep = 1002;
+constexpr u32 CentralHeaderBytes = 42; // after the signature
+constexpr u32 LocalHeaderBytes = 26;   // after the signature
+constexpr u32 MaxNameLength = 1024;
+constexpr u32 InflatePiece = 4192;
+// Deflate cannot expand data by more than about 1032 to 1.
+constexpr u64 MaxDeflateRatio = 1032;
+
+u16 getU16(const u8* p)
+{
+    return u16(p[0] | p[1] << 8);
+}
+u32 getU32(const u8* p)
+{
+    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
+}
+
+struct ZipEntryRecord
+{
+    std::string name;
+    u16 versionMadeBy = 0;
+    u16 versionNeeded = 0;
+    u16 flags = 0;
+    u16 method = 0;
+    u16 modTime = 0;
+    u16 modDate = 0;
+    u32 crc32 = 0;
+    u32 compressedSize = 0;
+    u32 uncompressedSize = 0;
+    u16 nameLength = 0;
+    u16 extraLength = 0;
+    u16 commentLength = 0;
+    u16 diskNumberStart = 0;
+    u16 internalAttributes = 0;
+    u32 externalAttributes = 0;
+    u32 localHeaderOffset = 0;
+
+    void decode(const u8* h)
+    {
+        versionMadeBy = getU16(h);
+        versionNeeded = getU16(h + 2);
+        flags = getU16(h + 4);
+        method = getU16(h + 6);
+        modTime = getU16(h + 8);
+        modDate = getU16(h + 10);
+        crc32 = getU32(h + 12);
+        compressedSize = getU32(h + 16);
+        uncompressedSize = getU32(h + 20);
+        nameLength = getU16(h + 24);
+        extraLength = getU16(h + 26);
+        commentLength = getU16(h + 28);
+        diskNumberStart = getU16(h + 30);
+        internalAttributes = getU16(h + 32);
+        externalAttributes = getU32(h + 34);
+        localHeaderOffset = getU32(h + 38);
+    }
+};
+
+bool seekTo(Stream* s, u64 offset)
+{
+    return offset <= 0x7fffffffu && s->seek(0, i32(offset));
+}
+
+class ZipArchive final : public RefCounted<Archive>
+{
+public:
+    ZipArchive(ArchiveHandler* handler, FileSystem* fileSystem, const std::string& path)
+        : handler(handler), fileSystem(fileSystem), path(path)
+    {
+        handler->addRef();
+        fileSystem->addRef();
+    }
+
+    bool openFile()
+    {
+        Stream* opened = fileSystem->open(path, OpenExisting, Read, 0);
+        stream = queryInterfaceAs<Stream>(opened);
+        if (stream) stream->addRef();
+        if (opened) opened->release();
+        return stream && readDirectory();
+    }
+
+    IBase* queryInterface(u32 id) override
+    {
+        return (id == IBase::IID || id == FileSystem::IID || id == Archive::IID) ? this : nullptr;
+    }
+
+    Stream* open(const std::string& name, u32 creation, u32 access, u32) override
+    {
+        if (creation == CreateAlways || creation == CreateNew || access == ReadWrite || access == Write)
+            return nullptr;
+        const ZipEntryRecord* record = find(name);
+        if (!record || !plausible(*record)) return nullptr;
+        MemoryStream* memory = createMemoryStream();
+        if (!memory) memory = newMemoryStream();
+        memory->setSize(record->uncompressedSize);
+        u32 got = 0;
+        if (memory->getSize() == record->uncompressedSize &&
+            readFile(name, memory->getBuffer(), record->uncompressedSize, &got) &&
+            got == record->uncompressedSize)
+            return memory;
+        memory->release();
+        return nullptr;
+    }
+
+    bool exists(const std::string& name) override { return find(name) != nullptr; }
+    bool remove(const std::string&) override { return false; }
+    bool move(const std::string&, const std::string&) override { return false; }
+    bool copy(const std::string&, const std::string&, bool) override { return false; }
+    bool writeFile(const std::string&, const void*, u32, bool) override { return false; }
+    bool getFullPath(std::string&) override { return false; }
+    void update() override {}
+    ArchiveHandler* getHandler() override { return handler; }
+
+    bool readFile(const std::string& name, void* buffer, u32 bufferSize, u32* bytesRead) override
+    {
+        if (bytesRead) *bytesRead = 0;
+        const ZipEntryRecord* record = find(name);
+        if (!record || record->uncompressedSize > bufferSize || !plausible(*record)) return false;
+        u8 local[4 + LocalHeaderBytes];
+        if (!seekTo(stream, record->localHeaderOffset) || stream->read(local, sizeof local) != sizeof local)
+            return false;
+        u32 skip = u32(getU16(local + 4 + 22)) + getU16(local + 4 + 24);
+        if (skip > 0 && !stream->skip(skip)) return false;
+        // The entry's data must lie inside the file.
+        if (u64(stream->getPosition()) + record->compressedSize > stream->getSize())
+        {
+            KV_LOG_ERROR << "ZIP entry " << record->name << " of " << path << " passes the end of the file";
+            return false;
+        }
+
+        u32 count = 0;
+        if (record->method == 0)
+            count = record->compressedSize > 0 ? stream->read(buffer, record->compressedSize) : 0;
+        else if (record->method == 8)
+        {
+            if (!inflateEntry(*record, static_cast<u8*>(buffer))) return false;
+            count = record->uncompressedSize;
+        }
+        else
+            return false;
+        if (count != record->uncompressedSize) return false;
+        if (::crc32(::crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(buffer), count) != record->crc32)
+        {
+            KV_LOG_ERROR << "ZIP entry " << record->name << " of " << path << " fails its CRC check";
+            return false;
+        }
+        if (bytesRead) *bytesRead = count;
+        return count != 0;
+    }
+
+    u32 list(const std::string& directory, bool recursive, std::list<FileInfo>& out) override
+    {
+        out.clear();
+        std::string dir = directory;
+        replacePathSeparators(dir, '/');
+        if (!dir.empty() && dir.back() != '/') dir += '/';
+        const u32 length = u32(dir.size());
+        for (const ZipEntryRecord& record : entries)
+        {
+            FileInfo info;
+            info.size = record.uncompressedSize;
+            if (recursive)
+            {
+                if (record.name.size() < length || !equalsNoCaseN(record.name, dir, length)) continue;
+                info.name = record.name.substr(length);
+            }
+            else
+            {
+                if (!equalsNoCase(getDirectory(record.name, '/'), dir)) continue;
+                info.name = getFileName(record.name);
+            }
+            out.push_back(std::move(info));
+        }
+        return u32(out.size());
+    }
+
+    bool getFileInfo(const std::string& name, FileInfo& info) override
+    {
+        const ZipEntryRecord* record = find(name);
+        if (!record) return false;
+        info.name = record->name;
+        info.isDirectory = false;
+        info.size = record->uncompressedSize;
+        return true;
+    }
+
+private:
+    ~ZipArchive() override
+    {
+        if (stream) stream->release();
+        fileSystem->release();
+        handler->release();
+    }
+
+    const ZipEntryRecord* find(const std::string& name) const
+    {
+        std::string key = name;
+        replacePathSeparators(key, '/');
+        for (const ZipEntryRecord& record : entries)
+            if (equalsNoCase(record.name, key)) return &record;
+        return nullptr;
+    }
+
+    // Sizes that the file can hold: the data inside the file, a stored entry as long as
+    // its data, a deflated one no larger than deflate can make of its data.
+    bool plausible(const ZipEntryRecord& record) const
+    {
+        bool ok = u64(record.localHeaderOffset) + 4 + LocalHeaderBytes + record.compressedSize <= fileSize;
+        if (ok && record.method == 0) ok = record.compressedSize == record.uncompressedSize;
+        if (ok && record.method == 8)
+            ok = record.uncompressedSize <= u64(record.compressedSize) * MaxDeflateRatio + 64;
+        if (!ok) KV_LOG_ERROR << "ZIP entry " << record.name << " of " << path << " has impossible sizes";
+        return ok;
+    }
+
+    bool inflateEntry(const ZipEntryRecord& record, u8* out)
+    {
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+        z.next_out = out;
+        z.avail_out = record.uncompressedSize;
+        u8 piece[InflatePiece];
+        u32 remaining = record.compressedSize;
+        int result = Z_OK;
+        while (remaining > 0 && result != Z_STREAM_END)
+        {
+            u32 want = std::min(remaining, InflatePiece);
+            u32 got = stream->read(piece, want);
+            if (got == 0) break;
+            remaining -= got;
+            z.next_in = piece;
+            z.avail_in = got;
+            result = inflate(&z, remaining > 0 ? Z_NO_FLUSH : Z_FINISH);
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) break;
+            // Input left over with the output full: the entry is larger than it says.
+            if (result != Z_STREAM_END && z.avail_in > 0) break;
+        }
+        u32 produced = u32(z.total_out);
+        inflateEnd(&z);
+        // Also accepted: a stream without its end marker that filled the room exactly.
+        bool complete = produced == record.uncompressedSize &&
+                        (result == Z_STREAM_END || (result == Z_BUF_ERROR && remaining == 0));
+        if (!complete)
+            KV_LOG_ERROR << "ZIP entry " << record.name << " of " << path << " does not inflate to "
+                         << record.uncompressedSize << " bytes";
+        return complete;
+    }
+
+    bool readDirectory()
+    {
+        if (!stream->seek(2, 0)) return false;
+        fileSize = stream->getPosition();
+        u32 endRecord = 0;
+        if (!findEndRecord(endRecord)) return true; // no end record: an empty archive
+        u8 record[EndRecordSize];
+        if (!seekTo(stream, endRecord) || stream->read(record, EndRecordSize) != EndRecordSize) return false;
+        if (!seekTo(stream, getU32(record + 16))) return false;
+
+        for (;;)
+        {
+            u8 signature[4];
+            if (stream->read(signature, 4) != 4 || getU32(signature) != CentralHeaderSignature) break;
+            u8 header[CentralHeaderBytes];
+            if (stream->read(header, CentralHeaderBytes) != CentralHeaderBytes) return false;
+            ZipEntryRecord entry;
+            entry.decode(header);
+            if (entry.nameLength > MaxNameLength) return false;
+            std::string name(entry.nameLength, '\0');
+            if (stream->read(name.data(), entry.nameLength) != entry.nameLength) return false;
+            u32 skip = u32(entry.extraLength) + entry.commentLength;
+            if (skip > 0 && (u64(stream->getPosition()) + skip > fileSize || !stream->skip(skip)))
+                return false;
+            if (!name.empty() && (name.back() == '/' || name.back() == '\\')) continue;
+            name.resize(std::strlen(name.c_str()));
+            replacePathSeparators(name, '/');
+            entry.name = std::move(name);
+            entries.push_back(std::move(entry));
+        }
+        return !entries.empty();
+    }
+
+    // Backwards in overlapping windows over the last 65557 bytes.
+    bool findEndRecord(u32& found)
+    {
+        const u32 lower = fileSize >= EndSearchSpan ? fileSize - EndSearchSpan : 0;
+        u8 window[SearchWindow];
+        u32 start = fileSize;
+        while (start > lower)
+        {
+            start = start >= SearchStep ? start - SearchStep : 0;
+            if (!seekTo(stream, start)) return false;
+            u32 n = stream->read(window, SearchWindow);
+            if (n < EndRecordSize) continue;
+            for (u32 i = n - EndRecordSize; i >= 1; --i)
+                if (getU32(window + i) == EndRecordSignature)
+                {
+                    found = start + i;
+                    return true;
+                }
+        }
+        return false;
+    }
+
+    ArchiveHandler* handler;
+    FileSystem* fileSystem;
+    Stream* stream = nullptr;
+    std::string path;
+    std::list<ZipEntryRecord> entries;
+    u32 fileSize = 0;
+};
+
+class ZipArchiveHandler final : public RefCounted<ArchiveHandler>
+{
+public:
+    IBase* queryInterface(u32 id) override
+    {
+        return (id == IBase::IID || id == ArchiveHandler::IID) ? this : nullptr;
+    }
+
+    FileSystem* openArchive(const std::string& path, FileSystem* source, u32) override
+    {
+        if (!source) return nullptr;
+        auto* archive = new ZipArchive(this, source, path);
+        if (archive->openFile()) return archive;
+        archive->release();
+        return nullptr;
+    }
+
+    const std::string& getExtensions() override
+    {
+        static const std::string extensions = "ZIP PK3";
+        return extensions;
+    }
+
+    bool reservedQuery() override { return false; }
+};
+} // namespace
+
+ArchiveHandler* makeZipArchiveHandler()
+{
+    return new ZipArchiveHandler;
+}
+
+KV_REGISTER_CLASS(ioClassClasses, ZipArchiveHandler, ZipArchiveHandlerClassId,
+                  "vesk.tyr3.io.ArchiveHandler.ZIP");
+} // namespace vesk::tyr3::io

@@ -1,0 +1,253 @@
+// Fuzz target of an archive reader: the input is an archive file, served by a file system
+// in memory; the archive is opened, listed and every entry read. Built twice: with
+// KV_FUZZ_FLAT for flat archives, with KV_FUZZ_ZIP for ZIP files. When KV_FUZZ_SEED_DIR
+// is set, seeds (valid archives made by the writers) are written there first.
+#include "io/FlatArchive.h"
+#include "io/MemoryStream.h"
+#include "io/ZipArchive.h"
+
+#include "foundation/Log.h"
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::io;
+
+namespace
+{
+// Files kept as memory streams; reads get a copy, writes go to the kept stream.
+class MemoryFileSystem final : public RefCounted<FileSystem>
+{
+public:
+    ~MemoryFileSystem() override
+    {
+        for (auto& [path, stream] : files)
+            stream->release();
+    }
+    IBase* queryInterface(u32 id) override
+    {
+        return (id == IBase::IID || id == FileSystem::IID) ? this : nullptr;
+    }
+
+    void put(const std::string& path, const u8* data, std::size_t size)
+    {
+        MemoryStream* s = newMemoryStream();
+        if (size > 0) s->write(data, u32(size));
+        s->seek(0, 0);
+        if (files.count(path)) files[path]->release();
+        files[path] = s;
+    }
+    std::string get(const std::string& path)
+    {
+        auto it = files.find(path);
+        if (it == files.end()) return {};
+        MemoryStream* s = it->second;
+        return std::string(reinterpret_cast<const char*>(s->getBuffer()), s->getSize());
+    }
+
+    Stream* open(const std::string& path, u32 creation, u32 access, u32) override
+    {
+        auto it = files.find(path);
+        if (access != Read)
+        {
+            if (it == files.end() || creation == CreateAlways) put(path, nullptr, 0);
+            MemoryStream* s = files[path];
+            s->seek(0, 0);
+            s->addRef();
+            return s;
+        }
+        if (it == files.end()) return nullptr;
+        MemoryStream* copy = newMemoryStream();
+        if (it->second->getSize() > 0) copy->write(it->second->getBuffer(), it->second->getSize());
+        copy->seek(0, 0);
+        return copy;
+    }
+    bool exists(const std::string& path) override { return files.count(path) != 0; }
+    bool remove(const std::string&) override { return false; }
+    bool move(const std::string&, const std::string&) override { return false; }
+    bool copy(const std::string&, const std::string&, bool) override { return false; }
+    bool readFile(const std::string&, void*, u32, u32*) override { return false; }
+    bool writeFile(const std::string&, const void*, u32, bool) override { return false; }
+    u32 list(const std::string&, bool, std::list<FileInfo>&) override { return 0; }
+    bool getFileInfo(const std::string&, FileInfo&) override { return false; }
+    bool getFullPath(std::string&) override { return false; }
+    void update() override {}
+
+private:
+    std::map<std::string, MemoryStream*> files;
+};
+
+void quietLog(i32, const std::string&, const std::string&, i32, const std::string&, const std::string&,
+              const std::string&)
+{
+}
+
+void drain(BasicStream* s)
+{
+    static std::vector<u8> buffer(70000);
+    while (s->read(buffer.data(), u32(buffer.size())) > 0)
+    {
+    }
+}
+
+void exercise(FileSystem* archive)
+{
+    std::list<FileInfo> listing;
+    archive->list("", true, listing);
+    std::list<FileInfo> top;
+    archive->list("", false, top);
+    for (const FileInfo& info : listing)
+    {
+        FileInfo detail;
+        archive->getFileInfo(info.name, detail);
+        archive->exists(info.name);
+        if (Stream* s = archive->open(info.name, OpenExisting, Read, 0))
+        {
+            drain(s);
+            if (s->seek(0, s->getSize() / 2)) drain(s);
+            if (BasicStream* c = s->clone())
+            {
+                drain(c);
+                c->release();
+            }
+            s->release();
+        }
+        std::vector<u8> buffer(std::min<u32>(info.size, 1u << 20) + 1);
+        u32 got = 0;
+        archive->readFile(info.name, buffer.data(), u32(buffer.size()), &got);
+    }
+}
+
+std::string deflateRaw(const std::string& content)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(content.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+    z.avail_in = uInt(content.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+void le(std::string& s, u32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        s += char((v >> (8 * i)) & 0xff);
+}
+
+[[maybe_unused]] std::string zipSeed()
+{
+    const std::pair<std::string, std::string> files[] = {{"a/readme.txt", "some text some text some text"},
+                                                         {"a/b/data.bin", std::string(3000, 'q') + "tail"}};
+    std::string body, directory;
+    u16 count = 0;
+    for (const auto& [name, content] : files)
+    {
+        const bool deflated = count % 2 == 0;
+        std::string payload = deflated ? deflateRaw(content) : content;
+        u32 crc = u32(crc32(0, reinterpret_cast<const Bytef*>(content.data()), uInt(content.size())));
+        u32 offset = u32(body.size());
+        std::string local;
+        le(local, 0x04034b50, 4);
+        for (u32 v : {20u, 0u, deflated ? 8u : 0u, 0u, 0u})
+            le(local, v, 2);
+        for (u32 v : {crc, u32(payload.size()), u32(content.size())})
+            le(local, v, 4);
+        le(local, u32(name.size()), 2);
+        le(local, 0, 2);
+        body += local + name + payload;
+        std::string central;
+        le(central, 0x02014b50, 4);
+        for (u32 v : {20u, 20u, 0u, deflated ? 8u : 0u, 0u, 0u})
+            le(central, v, 2);
+        for (u32 v : {crc, u32(payload.size()), u32(content.size())})
+            le(central, v, 4);
+        for (u32 v : {u32(name.size()), 0u, 0u, 0u, 0u})
+            le(central, v, 2);
+        le(central, 0, 4);
+        le(central, offset, 4);
+        directory += central + name;
+        ++count;
+    }
+    std::string end;
+    le(end, 0x06054b50, 4);
+    for (u32 v : {0u, 0u, u32(count), u32(count)})
+        le(end, v, 2);
+    le(end, u32(directory.size()), 4);
+    le(end, u32(body.size()), 4);
+    le(end, 0, 2);
+    return body + directory + end;
+}
+
+[[maybe_unused]] std::string flatSeed(u32 compression)
+{
+    RefPtr<MemoryFileSystem> fs(new MemoryFileSystem);
+    RefPtr<ArchiveHandler> handler(makeFlatArchiveHandler());
+    {
+        RefPtr<FileSystem> archive(handler->openArchive("seed.tya", fs.get(), ArchiveOpenCreate));
+        if (!archive) return {};
+        queryInterfaceAs<WritableArchive>(archive.get())->setCompression(compression);
+        const std::string big = std::string(40000, 'x') + "end";
+        archive->writeFile("objects/a.con", "echo a\n", 7, true);
+        archive->writeFile("objects/sub/b.bin", big.data(), u32(big.size()), true);
+        archive->remove("objects/a.con");
+        archive->writeFile("objects/c.con", "rem c\n", 6, true);
+    }
+    return fs->get("seed.tya");
+}
+
+void writeSeed(const std::string& dir, const std::string& name, const std::string& bytes)
+{
+    std::ofstream(std::filesystem::path(dir) / name, std::ios::binary)
+        .write(bytes.data(), std::streamsize(bytes.size()));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    for (i32 level = 0; level < LogLevelCount; ++level)
+        setLogSink(level, &quietLog);
+    if (const char* dir = std::getenv("KV_FUZZ_SEED_DIR"))
+    {
+        std::filesystem::create_directories(dir);
+#ifdef KV_FUZZ_FLAT
+        writeSeed(dir, "stored.tya", flatSeed(0));
+        writeSeed(dir, "lzo.tya", flatSeed(1));
+#else
+        writeSeed(dir, "seed.zip", zipSeed());
+#endif
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size)
+{
+    if (size > (1u << 20)) return 0;
+    RefPtr<MemoryFileSystem> fs(new MemoryFileSystem);
+#ifdef KV_FUZZ_FLAT
+    const char* path = "in.tya";
+    RefPtr<ArchiveHandler> handler(makeFlatArchiveHandler());
+#else
+    const char* path = "in.zip";
+    RefPtr<ArchiveHandler> handler(makeZipArchiveHandler());
+#endif
+    fs->put(path, data, size);
+    if (FileSystem* archive = handler->openArchive(path, fs.get(), 0))
+    {
+        exercise(archive);
+        archive->release();
+    }
+    return 0;
+}

@@ -1,0 +1,279 @@
+#include "IoTestSupport.h"
+
+#include "io/FileManager.h"
+#include "io/ScriptFiles.h"
+#include "io/Win32FileSystem.h"
+
+#include "console/Console.h"
+
+#include <gtest/gtest.h>
+
+using namespace iotest;
+
+namespace
+{
+// A console over a file manager whose root is a temporary directory tree.
+class ScriptFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerIoModules();
+        installScriptFileRunner();
+        RefPtr<FileManager> manager(classRegistry().create<FileManager>(FileManager::ClassId));
+        RefPtr<Win32FileSystem> root(classRegistry().create<Win32FileSystem>(Win32FileSystem::ClassId));
+        root->setBaseDirectory(tmp.path());
+        manager->setRoot(root.get());
+        setFileManager(manager.get());
+        console.setUseRelativePaths(true);
+    }
+    void TearDown() override { setFileManager(nullptr); }
+
+    std::vector<std::string> output() const
+    {
+        return std::vector<std::string>(console.getOutputLines().begin(), console.getOutputLines().end());
+    }
+    bool run(const std::string& file, std::string& result, ScriptArguments args = {})
+    {
+        return console.run(file, args, result);
+    }
+
+    TempDir tmp;
+    Console console;
+};
+
+TEST_F(ScriptFilesTest, ScriptTreeRunsWithIncludesArgumentsAndResults)
+{
+    tmp.write("Scripts/Main.con", "var v_got\n"
+                                  "var v_got2\n"
+                                  "echo begin v_arg1\n"
+                                  "include Common\\Defs\n"
+                                  "echo shared v_shared\n"
+                                  "echo afterInclude v_noArg\n"
+                                  "run SUB\\worker.CON alpha \"\" gamma -> v_got\n"
+                                  "echo got v_got\n"
+                                  "run \\Scripts\\Sub\\Worker one -> v_got2\n"
+                                  "echo root v_got2\n"
+                                  "run Missing\n"
+                                  "v_result = mainDone\n");
+    tmp.write("Scripts/common/defs.inc", "var v_shared = fromInclude\n");
+    tmp.write("Scripts/sub/Worker.con", "echo worker v_noArg v_arg1 v_arg2 v_arg3\n"
+                                        "var v_keep = v_arg1\n"
+                                        "include local\n"
+                                        "echo local v_local\n"
+                                        "v_result = v_keep\n");
+    tmp.write("Scripts/sub/Local.inc", "var v_local = here\n");
+
+    std::string result;
+    ASSERT_TRUE(run("scripts\\MAIN.con", result, {"m1"}));
+    EXPECT_EQ(result, "mainDone");
+    EXPECT_EQ(output(), (std::vector<std::string>{
+                            "Echo: beginm1",
+                            "Echo: sharedfromInclude",
+                            "Echo: afterInclude0", // the include set the caller's argument variables
+                            "Echo: worker3alphagamma",
+                            "Echo: localhere",
+                            "Echo: gotalpha",
+                            "Echo: worker1one",
+                            "Echo: localhere",
+                            "Echo: rootone",
+                            "Error scripts/MAIN.con (10): run Missing",
+                            "Error scripts/MAIN.con: Could not open file: scripts/Missing.con!",
+                        }));
+    // Everything the run changed is undone.
+    EXPECT_EQ(console.getDepth(), 0);
+    EXPECT_EQ(console.getWorkingPath(), "");
+    EXPECT_EQ(console.getCurrentScriptFile(), "");
+    std::string value;
+    EXPECT_FALSE(console.findVariable("v_shared", value));
+    EXPECT_FALSE(console.findVariable("v_result", value));
+}
+
+TEST_F(ScriptFilesTest, NamesGetTheDefaultExtensionOnlyWithoutAPoint)
+{
+    tmp.write("a.con", "v_result = runA\n");
+    tmp.write("a.inc", "v_result = includeA\n");
+    tmp.write("d.x/b", "v_result = noExtension\n");
+    struct Case
+    {
+        ScriptFileMode mode;
+        const char* file;
+        const char* result;
+    } cases[] = {{ScriptFileMode::Run, "a", "runA"},
+                 {ScriptFileMode::Include, "a", "includeA"},
+                 {ScriptFileMode::Include, "a.con", "runA"},
+                 {ScriptFileMode::Run, "d.x/b", "noExtension"}};
+    for (const auto& c : cases)
+    {
+        std::string result;
+        bool ok = c.mode == ScriptFileMode::Run ? console.run(c.file, {}, result)
+                                                : console.include(c.file, {}, result);
+        EXPECT_TRUE(ok) << c.file;
+        EXPECT_EQ(result, c.result) << c.file;
+    }
+}
+
+TEST_F(ScriptFilesTest, IncludedDefinitionsStayAndRunDefinitionsGo)
+{
+    tmp.write("def.inc", "var v_fromInclude = 1\nv_result = inc\n");
+    tmp.write("def.con", "var v_fromRun = 1\nv_result = run\n");
+    std::string result;
+    ASSERT_TRUE(console.include("def", {"x"}, result));
+    EXPECT_EQ(result, "inc");
+    ASSERT_TRUE(console.run("def", {"y"}, result));
+    EXPECT_EQ(result, "run");
+    std::string value;
+    EXPECT_TRUE(console.findVariable("v_fromInclude", value));
+    EXPECT_TRUE(console.findVariable("v_arg1", value));
+    EXPECT_EQ(value, "x");
+    EXPECT_FALSE(console.findVariable("v_fromRun", value));
+}
+
+TEST_F(ScriptFilesTest, ArgumentCountIsThePositionOfTheLastGivenArgument)
+{
+    tmp.write("args.con", "v_result = v_noArg\n");
+    struct Case
+    {
+        ScriptArguments args;
+        const char* count;
+    } cases[] = {{{}, "0"}, {{"a"}, "1"}, {{"a", "", "c"}, "3"}, {{"", "", "", "", "", "", "", "h"}, "8"}};
+    for (const auto& c : cases)
+    {
+        std::string result;
+        ASSERT_TRUE(console.run("args", c.args, result));
+        EXPECT_EQ(result, c.count);
+    }
+}
+
+TEST_F(ScriptFilesTest, WithoutRelativePathsNamesAreUsedAsTheyStand)
+{
+    console.setUseRelativePaths(false);
+    console.setWorkingPath("elsewhere/");
+    tmp.write("Dir/Outer.con", "run dir\\inner\n");
+    tmp.write("dir/inner.con", "v_result = inner\n");
+    std::string result;
+    ASSERT_TRUE(console.run("DIR\\outer", result.empty() ? ScriptArguments{} : ScriptArguments{}, result));
+    EXPECT_EQ(console.getWorkingPath(), "elsewhere/");
+    EXPECT_TRUE(output().empty()) << output().front();
+}
+
+TEST_F(ScriptFilesTest, TheTenthLevelRunsInPlace)
+{
+    tmp.write("outer.con", "run inner second\nv_result = v_arg1\n");
+    tmp.write("inner.con", "rem nothing\n");
+    struct Case
+    {
+        int startDepth;
+        const char* result;
+    } cases[] = {{0, "first"}, {7, "first"}, {8, "second"}}; // outer at depth 9: inner shares its level
+    for (const auto& c : cases)
+    {
+        for (int i = 0; i < c.startDepth; ++i)
+            console.openLevel();
+        std::string result;
+        ASSERT_TRUE(console.run("outer", {"first"}, result));
+        EXPECT_EQ(result, c.result) << c.startDepth;
+        EXPECT_EQ(console.getDepth(), c.startDepth);
+        console.closeLevelsTo(0);
+    }
+}
+
+TEST_F(ScriptFilesTest, EmptyFileChangesNothing)
+{
+    tmp.write("empty.con", "");
+    console.setVariable("v_arg1", "kept");
+    std::string result = "unchanged";
+    EXPECT_TRUE(console.run("empty", {"new"}, result));
+    EXPECT_EQ(result, "unchanged");
+    std::string value;
+    ASSERT_TRUE(console.findVariable("v_arg1", value));
+    EXPECT_EQ(value, "kept");
+}
+
+TEST_F(ScriptFilesTest, ZeroByteEndsTheScript)
+{
+    tmp.write("nul.con", std::string("echo one\necho tw\0o\necho three\n", 29));
+    std::string result;
+    ASSERT_TRUE(console.run("nul", {}, result));
+    EXPECT_EQ(output(), (std::vector<std::string>{"Echo: one"}));
+}
+
+TEST_F(ScriptFilesTest, UnopenableFilesAnswerTheMessageWithTheResolvedPath)
+{
+    tmp.write("dir.con/x", ""); // a directory cannot be opened as a script
+    console.setWorkingPath("sub\\");
+    std::string result;
+    EXPECT_FALSE(console.run("missing", {}, result));
+    EXPECT_EQ(result, "Could not open file: sub/missing.con!");
+    EXPECT_FALSE(console.include("/dir.con", {}, result));
+    EXPECT_EQ(result, "Could not open file: dir.con!");
+    EXPECT_EQ(console.getWorkingPath(), "sub\\");
+    EXPECT_TRUE(output().empty());
+}
+
+// A root whose only file claims more bytes than it holds.
+class ShortFileSystem final : public RefCounted<FileSystem>
+{
+public:
+    IBase* queryInterface(u32 id) override
+    {
+        return (id == IBase::IID || id == FileSystem::IID) ? this : nullptr;
+    }
+    Stream* open(const std::string&, u32, u32, u32) override
+    {
+        class Short final : public RefCounted<Stream>
+        {
+        public:
+            IBase* queryInterface(u32 id) override { return id == Stream::IID ? this : nullptr; }
+            u32 read(void* b, u32 n) override
+            {
+                if (done || n == 0) return 0;
+                done = true;
+                std::memcpy(b, "echo x\n", std::min(n, 7u));
+                return std::min(n, 7u);
+            }
+            u32 write(const void*, u32) override { return 0; }
+            bool skip(u32) override { return false; }
+            u32 bytesLeft() override { return 0; }
+            BasicStream* clone() override { return nullptr; }
+            bool canRead() override { return true; }
+            bool canWrite() override { return false; }
+            bool seek(i32, i32) override { return false; }
+            u32 getPosition() override { return 0; }
+            u32 getSize() override { return 100; }
+            bool done = false;
+        };
+        return new Short;
+    }
+    bool exists(const std::string&) override { return true; }
+    bool remove(const std::string&) override { return false; }
+    bool move(const std::string&, const std::string&) override { return false; }
+    bool copy(const std::string&, const std::string&, bool) override { return false; }
+    bool readFile(const std::string&, void*, u32, u32*) override { return false; }
+    bool writeFile(const std::string&, const void*, u32, bool) override { return false; }
+    u32 list(const std::string&, bool, std::list<FileInfo>&) override { return 0; }
+    bool getFileInfo(const std::string&, FileInfo&) override { return false; }
+    bool getFullPath(std::string&) override { return false; }
+    void update() override {}
+};
+
+TEST_F(ScriptFilesTest, ShortReadAnswersCouldNotRead)
+{
+    RefPtr<ShortFileSystem> shortRoot(new ShortFileSystem);
+    fileManager()->setRoot(shortRoot.get());
+    std::string result;
+    EXPECT_FALSE(console.run("Short", {}, result));
+    EXPECT_EQ(result, "Could not read file: Short.con!");
+    EXPECT_TRUE(output().empty());
+    EXPECT_EQ(console.getDepth(), 0);
+}
+
+TEST_F(ScriptFilesTest, MainConsoleRunsFilesThroughTheInstalledRunner)
+{
+    tmp.write("main.con", "v_result = v_arg2\n");
+    std::string result;
+    ASSERT_NE(mainConsole, nullptr);
+    EXPECT_TRUE(mainConsole->run("main", {"a", "b"}, result));
+    EXPECT_EQ(result, "b");
+}
+} // namespace

@@ -1,0 +1,268 @@
+#include "ArchiveTestSupport.h"
+
+#include "io/MemoryStream.h"
+#include "io/Win32FileSystem.h"
+#include "io/ZipArchive.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace iotest;
+
+namespace
+{
+class ZipArchiveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerIoModules();
+        disk.reset(classRegistry().create<Win32FileSystem>(Win32FileSystem::ClassId));
+        ASSERT_TRUE(disk);
+        disk->setBaseDirectory(tmp.path());
+        handler.reset(classRegistry().create<ArchiveHandler>(ZipArchiveHandlerClassId));
+        ASSERT_TRUE(handler);
+    }
+
+    RefPtr<FileSystem> mount(const std::string& bytes)
+    {
+        tmp.write("a.zip", bytes);
+        return RefPtr<FileSystem>(handler->openArchive("a.zip", disk.get(), 0));
+    }
+
+    static std::string readEntry(FileSystem* fs, const std::string& name)
+    {
+        RefPtr<Stream> s(fs->open(name, OpenExisting, Read, 0));
+        return s ? readAll(s.get()) : "<no stream>";
+    }
+
+    static std::vector<std::string> names(FileSystem* fs, const std::string& dir, bool recursive)
+    {
+        std::list<FileInfo> listing;
+        fs->list(dir, recursive, listing);
+        std::vector<std::string> r;
+        for (const FileInfo& i : listing)
+            r.push_back(i.name);
+        return r;
+    }
+
+    TempDir tmp;
+    RefPtr<Win32FileSystem> disk;
+    RefPtr<ArchiveHandler> handler;
+};
+
+TEST_F(ZipArchiveTest, StoredAndDeflatedEntriesReadBackByteExact)
+{
+    const auto files = sampleFiles(200, 4);
+    ZipBuilder zip;
+    for (std::size_t i = 0; i < files.size(); ++i)
+    {
+        ZipOptions o;
+        o.method = i % 2 == 0 ? 8 : 0;
+        zip.add(files[i].first, files[i].second, o);
+    }
+    RefPtr<FileSystem> fs = mount(zip.build());
+    ASSERT_TRUE(fs);
+    EXPECT_EQ(handler->getExtensions(), "ZIP PK3");
+    EXPECT_EQ(queryInterfaceAs<Archive>(fs.get())->getHandler(), handler.get());
+    for (const auto& [name, content] : files)
+    {
+        RefPtr<Stream> s(fs->open(name, OpenExisting, Read, 0));
+        ASSERT_TRUE(s) << name;
+        EXPECT_TRUE(queryInterfaceAs<MemoryStream>(s.get())) << "entries come whole in memory";
+        EXPECT_EQ(readAll(s.get()), content) << name;
+        std::string buffer(content.size(), '\0');
+        u32 got = 0;
+        ASSERT_TRUE(fs->readFile(name, buffer.data(), u32(buffer.size()), &got));
+        EXPECT_EQ(got, content.size());
+        EXPECT_EQ(buffer, content);
+        if (!content.empty())
+        {
+            EXPECT_FALSE(fs->readFile(name, buffer.data(), u32(content.size() - 1), &got));
+        }
+    }
+    // The archive is read-only.
+    EXPECT_FALSE(fs->open(files[0].first, OpenExisting, ReadWrite, 0));
+    EXPECT_FALSE(fs->open(files[0].first, CreateAlways, Read, 0));
+    EXPECT_FALSE(fs->writeFile("x", "x", 1, true));
+    EXPECT_FALSE(fs->remove(files[0].first));
+}
+
+TEST_F(ZipArchiveTest, LookupsAndListings)
+{
+    ZipBuilder zip;
+    ZipOptions withExtras;
+    withExtras.extra = std::string(9, 'e');
+    withExtras.comment = "a comment";
+    zip.add("models/", "", zipMethod(0));
+    zip.add("models\\a.sm", "first", withExtras);
+    zip.add("models/sub/b.sm", "b");
+    zip.add("MODELS/A.SM", "second");
+    zip.add("other.txt", "o", zipMethod(1));
+    RefPtr<FileSystem> fs = mount(zip.build());
+    ASSERT_TRUE(fs);
+
+    for (const char* name : {"models/a.sm", "Models\\A.sm", "MODELS/A.SM"})
+        EXPECT_EQ(readEntry(fs.get(), name), "first");
+    for (const char* name : {"models/./a.sm", "/models/a.sm", "models//a.sm", "models"})
+        EXPECT_FALSE(fs->exists(name)) << name;
+
+    EXPECT_EQ(names(fs.get(), "models", false), (std::vector<std::string>{"a.sm", "A.SM"}));
+    EXPECT_EQ(names(fs.get(), "models\\", true), (std::vector<std::string>{"a.sm", "sub/b.sm", "A.SM"}));
+    EXPECT_EQ(names(fs.get(), "", true).size(), 4u);
+
+    FileInfo info;
+    info.lastWriteTime = {5, 6};
+    ASSERT_TRUE(fs->getFileInfo("models/sub/B.SM", info));
+    EXPECT_EQ(info.name, "models/sub/b.sm");
+    EXPECT_EQ(info.size, 1u);
+    EXPECT_EQ(info.lastWriteTime, (FileTime{5, 6})) << "times are left as they were";
+
+    // Method 1 is listed and found but cannot be read.
+    EXPECT_TRUE(fs->exists("other.txt"));
+    char buffer[8];
+    u32 got = 9;
+    EXPECT_FALSE(fs->readFile("other.txt", buffer, 8, &got));
+    EXPECT_EQ(got, 0u);
+    EXPECT_FALSE(fs->open("other.txt", OpenExisting, Read, 0));
+}
+
+TEST_F(ZipArchiveTest, MountRules)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool mounts;
+        u32 entries;
+    };
+    ZipBuilder dirsOnly;
+    dirsOnly.add("a/", "", zipMethod(0));
+    dirsOnly.add("b\\", "", zipMethod(0));
+    ZipBuilder one;
+    one.add("x.txt", "x");
+    ZipBuilder none;
+    // A central header cut short by the end of the file (the end record points at it).
+    Bytes cutHeader;
+    cutHeader.u32v(0x02014b50).raw(std::string(10, 'h'));
+    cutHeader.u32v(0x06054b50).u16(0).u16(0).u16(1).u16(1).u32v(14).u32v(0).u16(0);
+    const Case cases[] = {
+        {"only directories", dirsOnly.build(), false, 0},
+        {"end record without central headers", "0123456789" + none.build(), false, 0},
+        {"end record at offset 0 is not seen", none.build(), true, 0},
+        {"no end record: empty archive", "just some bytes that are no zip file", true, 0},
+        {"empty file", "", true, 0},
+        {"longest comment", one.build(std::string(65535, 'c')), true, 1},
+        {"end record too far back", one.build({}, std::string(70000, 't')), true, 0},
+        {"end record just in reach", one.build({}, std::string(65557 - 22, 't')), true, 1},
+        {"truncated central header", cutHeader.data, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        RefPtr<FileSystem> fs = mount(c.bytes);
+        EXPECT_EQ(bool(fs), c.mounts) << c.what;
+        if (fs)
+        {
+            EXPECT_EQ(names(fs.get(), "", true).size(), c.entries) << c.what;
+        }
+    }
+}
+
+TEST_F(ZipArchiveTest, LyingEntriesAreRefused)
+{
+    const std::string content = patternBytes(5000, 2) + std::string(5000, 'z');
+    const std::string deflated = ZipBuilder::deflateRaw(content);
+    struct Case
+    {
+        const char* what;
+        ZipOptions options;
+    };
+    ZipOptions storedBigger = zipMethod(0);
+    storedBigger.compressedSizeOverride = 20000;
+    ZipOptions storedSmallerBuffer = zipMethod(0);
+    storedSmallerBuffer.uncompressedSizeOverride = 100;
+    ZipOptions storedMismatch = zipMethod(0);
+    storedMismatch.compressedSizeOverride = 5000;
+    ZipOptions hugeSize;
+    hugeSize.uncompressedSizeOverride = 0xfffffff0;
+    ZipOptions claimsMore;
+    claimsMore.uncompressedSizeOverride = u32(content.size() + 1000);
+    ZipOptions claimsLess;
+    claimsLess.uncompressedSizeOverride = u32(content.size() - 1000);
+    ZipOptions badCrc;
+    badCrc.crcOverride = 1234;
+    ZipOptions badCrcStored = zipMethod(0);
+    badCrcStored.crcOverride = 1234;
+    std::string garbage = patternBytes(3000, 77);
+    ZipOptions notDeflate;
+    notDeflate.rawPayload = &garbage;
+    notDeflate.uncompressedSizeOverride = 10000;
+    std::string cut = deflated.substr(0, deflated.size() / 2);
+    ZipOptions truncatedDeflate;
+    truncatedDeflate.rawPayload = &cut;
+    truncatedDeflate.uncompressedSizeOverride = u32(content.size());
+    const Case cases[] = {
+        {"stored, data claimed past the end", storedBigger},
+        {"stored, sizes differ", storedSmallerBuffer},
+        {"stored, compressed size differs", storedMismatch},
+        {"deflated, size beyond what deflate can make", hugeSize},
+        {"deflated, ends short of its size", claimsMore},
+        {"deflated, more data than its size", claimsLess},
+        {"deflated, CRC mismatch", badCrc},
+        {"stored, CRC mismatch", badCrcStored},
+        {"not deflate data", notDeflate},
+        {"truncated deflate data", truncatedDeflate},
+    };
+    for (const Case& c : cases)
+    {
+        ZipBuilder zip;
+        zip.add("good", "fine");
+        zip.add("bad", content, c.options);
+        RefPtr<FileSystem> fs = mount(zip.build());
+        ASSERT_TRUE(fs) << c.what;
+        testsupport::LogCapture log;
+        EXPECT_FALSE(fs->open("bad", OpenExisting, Read, 0)) << c.what;
+        std::string buffer(20000, '\0');
+        u32 got = 7;
+        EXPECT_FALSE(fs->readFile("bad", buffer.data(), u32(buffer.size()), &got)) << c.what;
+        EXPECT_EQ(got, 0u) << c.what;
+        EXPECT_EQ(readEntry(fs.get(), "good"), "fine") << c.what;
+    }
+}
+
+TEST_F(ZipArchiveTest, EmptyStoredEntryCannotBeOpened)
+{
+    ZipBuilder zip;
+    zip.add("empty", "", zipMethod(0));
+    RefPtr<FileSystem> fs = mount(zip.build());
+    ASSERT_TRUE(fs);
+    EXPECT_TRUE(fs->exists("empty"));
+    char c;
+    u32 got = 1;
+    EXPECT_FALSE(fs->readFile("empty", &c, 1, &got));
+    EXPECT_FALSE(fs->open("empty", OpenExisting, Read, 0));
+}
+
+TEST_F(ZipArchiveTest, TruncatedAndFlippedArchivesNeverCrash)
+{
+    ZipBuilder zip;
+    for (const auto& [name, content] : sampleFiles(30, 1))
+        zip.add(name, content, zipMethod(u16(name.size() % 2 ? 0 : 8)));
+    const std::string good = zip.build();
+    testsupport::LogCapture log;
+    for (std::size_t step = 0; step < 60; ++step)
+    {
+        std::string bad = good;
+        if (step % 2 == 0)
+            bad.resize(good.size() * step / 60);
+        else
+            for (std::size_t k = step * 131; k < bad.size(); k += 4099)
+                bad[k] = char(bad[k] ^ 0x5a);
+        RefPtr<FileSystem> fs = mount(bad);
+        if (!fs) continue;
+        for (const std::string& name : names(fs.get(), "", true))
+            readEntry(fs.get(), name);
+    }
+}
+} // namespace
