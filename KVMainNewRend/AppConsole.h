@@ -1,0 +1,15 @@
+// The console members of the application shell: the Debug settings bound to the
+// application object, and a frame-delayed script run that scripts and tests use to act
+// once the frame loop turns:
+//
+//   Debug.doNotDisplayErrorWindow 1          -> an Assert or Error ends the process
+//   Debug.runScriptAfterFrames 5 Tests/Quit.con
+//
+// They are active only while the application object exists.
+#pragma once
+
+namespace kv
+{
+// Enters the members into the console registry (once; later calls change nothing).
+void registerApplicationConsoleMembers();
+} // namespace kv

@@ -1,0 +1,314 @@
+#include "KVMainNewRend/AppGraphics.h"
+
+#include "KVMainNewRend/CpuInfo.h"
+#include "KVMainNewRend/SettingsPaths.h"
+#include "KVMainNewRend/Setup.h"
+
+#include "console/IConsole.h"
+#include "foundation/Log.h"
+#include "io/FileHandle.h"
+#include "platform/win32/DisplayModes.h"
+#include "platform/win32/MessagePump.h"
+#include "platform/win32/Registry.h"
+#include "platform/win32/SystemInfo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace kv
+{
+using namespace vesk::tyr3;
+namespace pw = platform::win32;
+
+AppWindow::AppWindow()
+{
+    window.setProcedure(
+        [this](pw::Window& w, const pw::WindowMessage& m) -> std::int64_t
+        {
+            // A copy: a handler may remove itself.
+            const std::vector<WindowMessageHandler> current = handlers;
+            for (WindowMessageHandler handler : current)
+                if (std::int64_t result = handler(m.message, m.wParam, m.lParam)) return result;
+            if (m.message == pw::WM_DESTROY)
+            {
+                pw::postQuitMessage(0);
+                return 0;
+            }
+            return w.defaultProcedure(m);
+        });
+}
+
+AppWindow::~AppWindow() = default;
+
+bool AppWindow::open(const std::string& title, int width, int height, bool fullScreen, bool hideCursor)
+{
+    if (!window.open(title, width, height, fullScreen, hideCursor))
+    {
+        KV_LOG_AT(LogLog) << "window: " << window.lastError();
+        return false;
+    }
+    window.show(true);
+    window.setForeground();
+    return true;
+}
+
+void AppWindow::destroy()
+{
+    window.destroy();
+}
+
+void AppWindow::show(bool visible)
+{
+    window.show(visible);
+    if (visible) window.setFocus();
+}
+
+void AppWindow::setForeground()
+{
+    window.setForeground();
+}
+
+void AppWindow::setFocus()
+{
+    window.setFocus();
+}
+
+bool AppWindow::hasFocus() const
+{
+    return window.isOpen() && window.hasFocus();
+}
+
+bool AppWindow::isActive() const
+{
+    return window.isOpen() && window.isActive();
+}
+
+bool AppWindow::isOpen() const
+{
+    return window.isOpen();
+}
+
+void AppWindow::setMessageHandler(WindowMessageHandler handler)
+{
+    if (handler) handlers.push_back(handler);
+}
+
+void AppWindow::removeMessageHandler(WindowMessageHandler handler)
+{
+    handlers.erase(std::remove(handlers.begin(), handlers.end(), handler), handlers.end());
+}
+
+AppGraphics::AppGraphics(bool nullDevice) : fullscreen(!nullDevice) {}
+
+AppGraphics::~AppGraphics() = default;
+
+bool AppGraphics::createTextureHandlers()
+{
+    if (auto create = appHooks().renderer.createTextureHandlers) create();
+    return true;
+}
+
+bool AppGraphics::createShaderHandler()
+{
+    if (auto create = appHooks().renderer.createShaderHandler) create();
+    return true;
+}
+
+i32 AppGraphics::machineClassFor(i32 clockMHz, bool memoryValid, u32 memoryMegabytes)
+{
+    i32 result = 1;
+    if (clockMHz > 780) ++result;
+    if (clockMHz > 1380) ++result;
+    if (!memoryValid || memoryMegabytes < 250) result = 1;
+    return result;
+}
+
+bool AppGraphics::initWindowAndRenderer(Setup& setup)
+{
+    // Machine class from the processor clock and the physical memory (saturated to 32 bits).
+    pw::MemoryStatus memory;
+    const bool memoryValid = pw::globalMemoryStatus(memory);
+    const u64 megabytes = std::min<u64>(memory.totalPhysical, 0xffffffffu) >> 20;
+    detectCpu();
+    machineClass = machineClassFor(cpuInfo().clock, memoryValid, u32(megabytes));
+    pw::disableInputMethodEditor();
+
+    delete setup.window;
+    setup.window = new AppWindow;
+
+    // The marker that a game window was opened in this profile.
+    pw::Registry& registry = pw::Registry::user();
+    pw::RegistryKey software, initiated;
+    if (registry.openKey(pw::RegistryKey::currentUser(), "SOFTWARE", software) == pw::RegistryResult::Success)
+        registry.createKey(software, "Korvath 2031\\Initiated", initiated);
+
+    screenshotRequested = false;
+    suspended = false;
+
+    std::string result;
+    io::mainConsole->run("Settings/VideoDefault.con", io::ScriptArguments{}, result);
+
+    DisplayModeRecord mode;
+    if (!readProfileDisplayMode(mode))
+    {
+        mode = DisplayModeRecord();
+        mode.windowed = !fullscreen;
+    }
+    int width = int(mode.width), height = int(mode.height);
+    if (!mode.windowed)
+    {
+        pw::DisplayMode desktop;
+        if (pw::getDesktopDisplayMode(desktop))
+        {
+            width = int(desktop.width);
+            height = int(desktop.height);
+        }
+    }
+    if (!setup.window->open(versionText, width, height, !mode.windowed, !setup.dedicated))
+    {
+        KV_LOG_ERROR << "Error opening window";
+        return false;
+    }
+    setup.window->setMessageHandler(&windowMessageCallback);
+
+    const RendererHooks& renderer = appHooks().renderer;
+    if (!renderer.init)
+    {
+        KV_LOG_AT(LogLog) << "No renderer in this build: the window stays empty";
+        return true;
+    }
+    if (!renderer.init(setup.window->platformWindow(), mode))
+    {
+        KV_LOG_ERROR << "Error initializing renderer";
+        return false;
+    }
+    rendererReady = true;
+    if (renderer.finishStartup) return renderer.finishStartup(setup);
+    return true;
+}
+
+bool AppGraphics::createShadowGenerator()
+{
+    if (auto create = appHooks().renderer.createShadowGenerator) return create();
+    return true;
+}
+
+bool AppGraphics::createDecalManager()
+{
+    if (auto create = appHooks().renderer.createDecalManager) return create();
+    return true;
+}
+
+bool AppGraphics::createPatchSubShaderBuilder()
+{
+    if (auto create = appHooks().renderer.createPatchSubShaderBuilder) return create();
+    return true;
+}
+
+void AppGraphics::createConsoleBand()
+{
+    if (auto create = appHooks().renderer.createConsoleBand) create();
+}
+
+bool AppGraphics::createObjectDrawer()
+{
+    if (auto create = appHooks().renderer.createObjectDrawer) return create();
+    return true;
+}
+
+bool AppGraphics::createFonts(Setup& setup)
+{
+    if (!setup.graphicsEnabled) return true;
+    if (auto create = appHooks().renderer.createFonts) return create();
+    return true;
+}
+
+bool AppGraphics::renderFrame(Setup& setup)
+{
+    if (suspended) return true;
+    if (auto render = appHooks().renderer.renderFrame) return render(setup);
+    return true;
+}
+
+void AppGraphics::prepareExtrapolatedFrame(Setup& setup)
+{
+    if (auto prepare = appHooks().renderer.prepareExtrapolatedFrame) prepare(setup);
+}
+
+void AppGraphics::paintConsoleWindow(Setup& setup)
+{
+    if (auto paint = appHooks().renderer.paintTextWindow) paint(setup, true);
+}
+
+void AppGraphics::paintStatisticsWindow(Setup& setup)
+{
+    if (auto paint = appHooks().renderer.paintTextWindow) paint(setup, false);
+}
+
+bool AppGraphics::hasQueuedVideo() const
+{
+    auto queued = appHooks().renderer.hasQueuedVideo;
+    return queued && queued();
+}
+
+void AppGraphics::releaseGraphics()
+{
+    if (auto release = appHooks().renderer.releaseGraphics) release();
+}
+
+void AppGraphics::stopGraphics(Setup& setup)
+{
+    if (setup.window) setup.window->removeMessageHandler(&windowMessageCallback);
+    if (rendererReady)
+        if (auto stop = appHooks().renderer.shutdown) stop();
+    rendererReady = false;
+}
+
+bool AppGraphics::readProfileDisplayMode(DisplayModeRecord& record) const
+{
+    auto readLines = [](const std::string& path, std::vector<std::string>& lines)
+    {
+        std::string text;
+        if (!readWholeFile(resolveReadPath(path), text)) return false;
+        lines = splitLines(text);
+        return true;
+    };
+
+    std::vector<std::string> lines;
+    if (!readLines("Settings/Profile.con", lines)) return false;
+    std::string profile;
+    for (const std::string& line : lines)
+    {
+        char name[256] = {};
+        if (std::sscanf(line.c_str(), "game.setProfile %255s", name) == 1)
+        {
+            profile = name;
+            break;
+        }
+    }
+    profile.erase(std::remove(profile.begin(), profile.end(), '"'), profile.end());
+    if (profile.empty() || !isSafeProfileName(profile)) return false;
+
+    lines.clear();
+    if (!readLines("Settings/Profiles/" + profile + "/Video.con", lines)) return false;
+    for (const std::string& line : lines)
+    {
+        int width = 0, height = 0, depth = 0;
+        if (std::sscanf(line.c_str(), "game.setDisplayMode %d %d %d", &width, &height, &depth) != 3) continue;
+        if (width <= 0 || height <= 0 || depth <= 0)
+        {
+            KV_LOG_AT(LogLog) << "profile " << profile << ": display mode " << width << "x" << height << "x"
+                              << depth << " ignored";
+            return false;
+        }
+        record.width = u32(width);
+        record.height = u32(height);
+        record.bitsPerPixel = u32(depth);
+        record.refreshRate = 0;
+        record.windowed = !fullscreen;
+        return true;
+    }
+    return false;
+}
+} // namespace kv

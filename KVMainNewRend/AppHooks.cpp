@@ -1,0 +1,10 @@
+#include "KVMainNewRend/AppHooks.h"
+
+namespace kv
+{
+AppHooks& appHooks()
+{
+    static AppHooks hooks;
+    return hooks;
+}
+} // namespace kv

@@ -1,0 +1,249 @@
+#include "KVMainNewRend/DebugCallback.h"
+
+#include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/SettingsPaths.h"
+#include "KVMainNewRend/Setup.h"
+
+#include "console/IConsole.h"
+#include "foundation/ClassRegistry.h"
+#include "foundation/Log.h"
+#include "foundation/StringHelpers.h"
+#include "io/FileManager.h"
+#include "io/FlatArchive.h"
+#include "io/Win32FileSystem.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/SystemInfo.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+namespace kv
+{
+using namespace vesk::tyr3;
+namespace pw = platform::win32;
+
+namespace
+{
+// True while a debugger traces the process.
+bool debuggerAttached()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;
+    return false;
+}
+
+void defaultDebuggerOutput(const std::string& line)
+{
+    static const bool enabled = std::getenv("KV2031_DEBUG_OUTPUT") != nullptr || debuggerAttached();
+    if (enabled) std::cerr << line << std::flush;
+}
+
+int platformErrorBox(const std::string& text, const std::string& caption)
+{
+    return pw::messageBox(text, caption, pw::MB_ABORTRETRYIGNORE | pw::MB_ICONSTOP).answer;
+}
+
+DebuggerOutput debuggerOutput = &defaultDebuggerOutput;
+ErrorBoxFunction errorBox = &platformErrorBox;
+
+// Log messages may come from several threads, and a sink may log again (the console
+// prints, the box reports): one recursive lock, and nested messages only reach stderr.
+std::recursive_mutex sinkMutex;
+thread_local int sinkDepth = 0;
+} // namespace
+
+void setDebuggerOutput(DebuggerOutput output)
+{
+    debuggerOutput = output ? output : &defaultDebuggerOutput;
+}
+
+void setErrorBoxFunction(ErrorBoxFunction box)
+{
+    errorBox = box ? box : &platformErrorBox;
+}
+
+std::string formatLogLine(i32 level, const std::string& module, i32 line, const std::string& expression,
+                          const std::string& text, const std::string& path)
+{
+    std::string out = path + "(" + std::to_string(line) + "): " + logLevelName(level) + ": " + module + ": ";
+    if (level == LogAssert) out += "(" + expression + ") ";
+    return out + text + "\n";
+}
+
+std::string formatErrorReport(const std::string& module, i32 line, const std::string& expression,
+                              const std::string& text, const std::string& path)
+{
+    std::string report = "Debug asertion failed!\n\n";
+    report += "Module: " + module + "\n";
+    report += "File: " + path + "\n";
+    report += "Line: " + std::to_string(line) + "\n\n";
+    if (!expression.empty()) report += "Expression: " + expression + "\n";
+    if (!text.empty()) report += "Text: " + text + "\n";
+    return report + "\n";
+}
+
+void debugCallback(i32 level, const std::string& module, const std::string& /*fileName*/, i32 line,
+                   const std::string& expression, const std::string& text, const std::string& path)
+{
+    Setup* setup = theSetup;
+    if (setup && setup->debugCallbackDisabled &&
+        (level == LogDebug || level == LogInfo || level == LogWarning || level == LogLog))
+        return;
+
+    const std::string formatted = formatLogLine(level, module, line, expression, text, path);
+    std::unique_lock lock(sinkMutex);
+    if (sinkDepth > 0)
+    {
+        std::cerr << formatted << std::flush;
+        return;
+    }
+    ++sinkDepth;
+    struct DepthGuard
+    {
+        ~DepthGuard() { --sinkDepth; }
+    } guard;
+
+    if (!setup || !setup->noDebuggerOutput) debuggerOutput(formatted);
+
+    switch (level)
+    {
+    case LogLog:
+        if (setup) setup->writeLog(text + "\n");
+        return;
+    case LogInfo:
+        if (io::mainConsole) io::mainConsole->print(text + "\n");
+        return;
+    case LogWarning:
+        if (io::mainConsole) io::mainConsole->print("Warning[" + module + "] : " + text + "\n");
+        return;
+    case LogAssert:
+    case LogError:
+        break;
+    default:
+        return;
+    }
+
+    const std::string report = formatErrorReport(module, line, expression, text, path);
+    if (!setup)
+    {
+        std::cerr << report << std::flush;
+        return;
+    }
+    setup->writeLog(report);
+    if (setup->doNotDisplayErrorWindow)
+    {
+        std::cerr << report << std::flush;
+        endProcess(ExitAborted);
+    }
+    lock.unlock();
+    setup->showErrorBox(report);
+}
+
+void Setup::writeLog(const std::string& text)
+{
+    std::lock_guard lock(sinkMutex);
+    if (logFile.isOpen()) logFile.writeString(text);
+}
+
+bool Setup::installDebugCallback()
+{
+    for (i32 level = 0; level < LogLevelCount; ++level)
+        setLogSink(level, &debugCallback);
+    return true;
+}
+
+bool Setup::openLogFile()
+{
+    if (io::FileManager* files = io::fileManager())
+    {
+        RefPtr<io::Win32FileSystem> disk(
+            classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
+        if (disk)
+        {
+            disk->setUserDirectory(userSettingsFolder());
+            files->setRoot(disk.get());
+        }
+        RefPtr<io::ArchiveHandler> flat(
+            classRegistry().create<io::ArchiveHandler>(io::FlatArchiveHandlerClassId));
+        if (flat) files->addArchiveHandler(flat.get());
+    }
+    else
+    {
+        KV_LOG_ERROR << "No file manager: the log file cannot be written";
+    }
+
+    std::string name;
+    if (!pw::getComputerName(name, 15))
+    {
+        KV_LOG_ERROR << "Unable to retrive computername";
+        name = "Unknown";
+    }
+    computerName = name;
+    logFileName = "KvLog_" + name + ".log";
+    logFile.open(resolveWritePath("Logs/" + logFileName), io::CreateAlways, io::Write, 0);
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    KV_LOG_AT(LogLog) << "Version " << versionText;
+    KV_LOG_AT(LogLog) << formatString("Log created %04d/%02d/%02d:%02d.%02d", local.tm_year + 1900,
+                                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+    KV_LOG_AT(LogLog) << "--------------------------\n";
+    return true;
+}
+
+void Setup::showErrorBox(const std::string& report)
+{
+    if (graphics && graphics->isFullscreen())
+    {
+        graphics->stopGraphics(*this);
+        if (window)
+        {
+            window->destroy();
+            if (!window->open(std::string("Error ") + versionText, 128, 128, false, true)) return;
+        }
+    }
+    const int answer = errorBox(report, "Kv2031 Error");
+    if (answer == pw::IDRETRY)
+    {
+        // Break into an attached debugger; without one the program goes on.
+        if (debuggerAttached()) std::raise(SIGTRAP);
+        return;
+    }
+    // No box (no display): act as Ignore; the report is in the log and on stderr.
+    if (answer == pw::IDIGNORE || answer == 0) return;
+    if (window) window->destroy();
+    endProcess(ExitAborted);
+}
+
+bool LogService::request(const std::string&)
+{
+    return true;
+}
+
+bool LogService::poll(std::vector<std::string>& out)
+{
+    std::lock_guard lock(mutex);
+    for (std::string& line : lines)
+        out.push_back(std::move(line));
+    lines.clear();
+    return true;
+}
+
+void LogService::queue(const std::string& line)
+{
+    std::lock_guard lock(mutex);
+    lines.push_back(line);
+}
+
+LogService& logService()
+{
+    static LogService* service = new LogService;
+    return *service;
+}
+} // namespace kv

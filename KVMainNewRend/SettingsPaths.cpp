@@ -1,0 +1,146 @@
+#include "KVMainNewRend/SettingsPaths.h"
+
+#include "foundation/Log.h"
+#include "io/FileHandle.h"
+#include "io/FileManager.h"
+#include "io/Win32FileSystem.h"
+#include "platform/win32/Files.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace kv
+{
+using namespace vesk::tyr3;
+namespace pw = platform::win32;
+
+namespace
+{
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+// The machine path of a game path, through the file manager's local disk.
+std::string osPath(const std::string& path)
+{
+    io::FileManager* files = io::fileManager();
+    auto* disk = files ? queryInterfaceAs<io::Win32FileSystem>(files->getRoot()) : nullptr;
+    return disk ? disk->resolvePath(path) : std::string();
+}
+
+// Opens and closes at once; true when the open succeeded.
+bool probeOpen(const std::string& path, u32 creation)
+{
+    io::FileHandle file;
+    return file.open(path, creation, io::Write, 0);
+}
+} // namespace
+
+std::string userSettingsFolder()
+{
+    std::string home = environment("KV2031_HOME");
+    if (!home.empty()) return home;
+    std::string config = environment("XDG_CONFIG_HOME");
+    if (!config.empty()) return config + "/kv2031";
+    home = environment("HOME");
+    return home.empty() ? std::string() : home + "/.config/kv2031";
+}
+
+std::string userSettingsPrefix()
+{
+    return userSettingsFolder().empty() ? std::string() : std::string("user:/");
+}
+
+std::string resolveReadPath(std::string path)
+{
+    const std::string prefix = userSettingsPrefix();
+    io::FileManager* files = io::fileManager();
+    if (!prefix.empty() && files && files->exists(prefix + path)) return prefix + path;
+    return path;
+}
+
+std::string resolveWritePath(std::string path)
+{
+    if (probeOpen(path, io::OpenExisting) || probeOpen(path, io::CreateNew)) return path;
+    return userSettingsPrefix() + path;
+}
+
+std::string getSettingsRoot()
+{
+    const std::string probe = "Settings/TempFileName";
+    if (probeOpen(probe, io::OpenExisting) || probeOpen(probe, io::CreateAlways))
+    {
+        if (io::FileManager* files = io::fileManager()) files->remove(probe);
+        return std::string();
+    }
+    return userSettingsPrefix();
+}
+
+void clearReadOnlyFiles(std::string folder)
+{
+    io::FileManager* files = io::fileManager();
+    if (!files) return;
+    std::list<io::FileInfo> entries;
+    files->list(folder, false, entries);
+    for (const io::FileInfo& entry : entries)
+    {
+        if (entry.isDirectory) continue;
+        const std::string machinePath = osPath(folder + entry.name);
+        struct stat status;
+        if (machinePath.empty() || ::stat(machinePath.c_str(), &status) != 0) continue;
+        ::chmod(machinePath.c_str(), (status.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    }
+}
+
+void createSettingsFolder(const std::string& path)
+{
+    const std::string machinePath = osPath(path);
+    if (!machinePath.empty()) pw::createDirectories(machinePath);
+}
+
+bool isSafeProfileName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127 || c == '/' || c == '\\' || c == ':') return false;
+    }
+    return true;
+}
+
+bool readWholeFile(const std::string& path, std::string& text)
+{
+    io::FileHandle file;
+    if (!file.open(path, io::OpenExisting, io::Read, 0)) return false;
+    const u32 size = file.getSize();
+    text.assign(size, '\0');
+    u32 done = 0;
+    while (done < size)
+    {
+        const u32 n = file.read(text.data() + done, size - done);
+        if (n == 0) break;
+        done += n;
+    }
+    text.resize(done);
+    return done == size;
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+} // namespace kv

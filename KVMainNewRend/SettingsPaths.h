@@ -1,0 +1,44 @@
+// Where settings live. When the program folder can be written, settings and profiles
+// stay in it ("Settings/..."); otherwise they live in the per-user folder, which the file
+// system reaches as "user:/" ($KV2031_HOME when set, else $XDG_CONFIG_HOME/kv2031, else
+// ~/.config/kv2031). Every reader of settings goes through resolveReadPath, every writer
+// through resolveWritePath.
+//
+//   io::FileHandle f;
+//   f.open(resolveWritePath("Settings/maplist.con"), io::CreateAlways, io::Write, 0);
+//
+// The first start fills the profiles "Default" and "Custom" from "Settings/Default/",
+// picking the low, medium or high option scripts by machine class (Setup::prepareProfiles).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kv
+{
+// The per-user folder on disk; empty when no environment names one.
+std::string userSettingsFolder();
+// The game-path prefix of the per-user folder: "user:/", or empty when there is none.
+std::string userSettingsPrefix();
+
+// The per-user copy when the file exists there, else the path unchanged.
+std::string resolveReadPath(std::string path);
+// The path unchanged when it can be written in the program folder, else the per-user path.
+std::string resolveWritePath(std::string path);
+// Empty when the program folder is writable (probe "Settings/TempFileName"), else the
+// per-user prefix.
+std::string getSettingsRoot();
+// Makes every file (not folder) directly in the folder readable and writable by its owner.
+void clearReadOnlyFiles(std::string folder);
+// Creates a folder (and the folders above it); failures are ignored.
+void createSettingsFolder(const std::string& path);
+
+// A profile name that can become one folder name: no separators, "..", drive letters or
+// control characters.
+bool isSafeProfileName(const std::string& name);
+
+// Whole-file read through the file manager.
+bool readWholeFile(const std::string& path, std::string& text);
+// Lines split at '\n', '\r' removed.
+std::vector<std::string> splitLines(const std::string& text);
+} // namespace kv

@@ -1,0 +1,287 @@
+#include "KVMainNewRend/Setup.h"
+
+#include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/CommandLineOptions.h"
+#include "KVMainNewRend/ModuleList.h"
+
+#include "foundation/Log.h"
+#include "foundation/Profiler.h"
+#include "foundation/Random.h"
+#include "platform/win32/DisplayModes.h"
+#include "platform/win32/ProcessStart.h"
+#include "platform/win32/ProcessTimes.h"
+#include "platform/win32/Thread.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <unistd.h>
+
+namespace kv
+{
+using namespace vesk::tyr3;
+namespace pw = platform::win32;
+
+Setup* theSetup = nullptr;
+
+namespace
+{
+ProcessExitHandler exitHandler = nullptr;
+} // namespace
+
+void setProcessExitHandler(ProcessExitHandler handler)
+{
+    exitHandler = handler;
+}
+
+void endProcess(int code)
+{
+    if (theSetup) theSetup->logFile.close();
+    if (exitHandler) exitHandler(code);
+    std::exit(code);
+}
+
+void CharacterQueue::push(u8 c)
+{
+    if (writePosition > 255) writePosition = 0;
+    data[std::size_t(writePosition)] = c;
+    ++writePosition;
+    ++count;
+    if (count > 255) count = 0;
+}
+
+bool CharacterQueue::pop(u8& c)
+{
+    if (count == 0 && readPosition == writePosition) return false;
+    if (readPosition > 255) readPosition = 0;
+    c = data[std::size_t(readPosition)];
+    ++readPosition;
+    if (count > 0) --count;
+    return true;
+}
+
+Setup::Setup() : frameTimeHistory(), gameLevelPath("kv2031/levels/greenValley/"), language("English")
+{
+    for (int i = 0; i < 200; ++i)
+        frameTimeHistory.push_back(0.0f);
+    theSetup = this;
+    crtSrand(u32(std::time(nullptr)));
+    beforeSpawnCamera[0] = Vec3(150.0f, 10.0f, 150.0f);
+    beforeSpawnCamera[1] = Vec3(150.0f, 10.0f, 150.0f);
+    graphics = new (std::nothrow) AppGraphics(false);
+}
+
+Setup::~Setup()
+{
+    delete graphics;
+    graphics = nullptr;
+    delete window;
+    window = nullptr;
+    logFile.close();
+    // Log messages after this point must not reach a destroyed object.
+    if (theSetup == this) theSetup = nullptr;
+}
+
+CommandLineOutcome Setup::applyCommandLine()
+{
+    CommandLineOutcome outcome;
+    std::vector<CommandLineOption> options;
+    programOptions().parse(commandLine, options);
+
+    std::string join;
+    bool internet = false, host = false, skirmish = false, campaign = false, isNewCampaign = false;
+    i32 page = -1, id = -1;
+    std::string profile;
+    for (const CommandLineOption& option : options)
+    {
+        const bool one = option.value == "1";
+        switch (option.index)
+        {
+        case OptRestart:
+            if (one) restartFlag = true;
+            break;
+        case OptDedicated:
+            if (one) dedicated = true;
+            break;
+        case OptMakeArchive:
+            installDebugCallback();
+            if (auto set = appHooks().renderer.setNullDevice) set(true);
+            registerModules();
+            openLogFile();
+            if (auto build = appHooks().tools.buildArchives)
+                build(option.value, true, true);
+            else
+                KV_LOG_AT(LogLog) << "makeArchive: archive building is not part of this build";
+            unregisterApplicationModules();
+            outcome.kind = CommandLineOutcome::ArchiveBuilt;
+            return outcome;
+        case OptJoinServer:
+            join = option.value;
+            break;
+        case OptIsInternet:
+            if (one) internet = true;
+            break;
+        case OptPlayerName:
+            playerName = option.value;
+            break;
+        case OptPassword:
+            password = option.value;
+            break;
+        case OptCheckForAvailablePatch:
+        case OptCheckForPatch:
+            if (!one) break;
+            if (auto check = option.index == OptCheckForPatch ? appHooks().tools.checkForPatch
+                                                              : appHooks().tools.checkForAvailablePatch)
+                check(*this);
+            outcome.kind = CommandLineOutcome::EndProcess;
+            outcome.exitCode = ExitHandedOver;
+            return outcome;
+        case OptHostServer:
+            if (one) host = true;
+            break;
+        case OptContinueSkirmish:
+            if (one) skirmish = true;
+            break;
+        case OptGoToInterface:
+            page = std::atoi(option.value.c_str());
+            break;
+        case OptContinueCampaign:
+            if (one) campaign = true;
+            break;
+        case OptCampaignProfile:
+            profile = option.value;
+            break;
+        case OptCampaignId:
+            id = std::atoi(option.value.c_str());
+            break;
+        case OptNewCampaign:
+            if (one) isNewCampaign = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!join.empty())
+    {
+        joinAddress = join;
+        joinRequested = true;
+        joinIsInternet = internet;
+    }
+    if (host) hostServer = true;
+    if (skirmish) continueSkirmish = true;
+    if (page != -1) goToInterface = page;
+    if (campaign)
+    {
+        campaignProfile = profile;
+        continueCampaign = true;
+        campaignId = id;
+        newCampaign = isNewCampaign;
+    }
+    return outcome;
+}
+
+bool Setup::run(const std::string& line)
+{
+    // The process-memory query is part of the platform layer: nothing to load.
+    commandLine = line;
+    if (!commandLine.empty())
+    {
+        const CommandLineOutcome outcome = applyCommandLine();
+        if (outcome.kind == CommandLineOutcome::ArchiveBuilt) return true;
+        if (outcome.kind == CommandLineOutcome::EndProcess) endProcess(outcome.exitCode);
+    }
+
+    if (!restartFlag)
+    {
+        // Started without "+restart 1": hand over to the sibling program and end.
+        const std::string folder = pw::executableDirectory();
+        const std::string sibling = (folder.empty() ? std::string(".") : folder) + "/Serverhall";
+        installDebugCallback();
+        if (::access(sibling.c_str(), X_OK) != 0)
+        {
+            const std::string message = "Serverhall was not found beside the program (" + sibling +
+                                        "); start KV2031 with \"+restart 1\" to run the game";
+            KV_LOG_AT(LogWarning) << message;
+            std::cerr << "KV2031: " << message << std::endl; // no log file exists yet
+        }
+        else
+        {
+            const pw::ProcessStart started = pw::startProcess(sibling, {});
+            if (started.ok())
+                pw::detachProcess(started.pid);
+            else
+                KV_LOG_AT(LogWarning) << "Serverhall could not be started: " << started.error;
+        }
+        endProcess(ExitHandedOver);
+    }
+
+    if (!init())
+    {
+        startFailed = true;
+        shutdown(true);
+        return true;
+    }
+    if (!postInit())
+    {
+        startFailed = true;
+        shutdown(true);
+        return true;
+    }
+    if (window) window->setForeground();
+    while (runFrame())
+    {
+        if (window && graphics && graphics->isFullscreen() && graphicsEnabled && !graphics->isSuspended())
+            window->setForeground();
+    }
+    if (gameRunning) stopGame();
+    shutdown(true);
+    return true;
+}
+
+bool Setup::shutdown(bool restoreDisplayMode)
+{
+    graphicsEnabled = false;
+    AppHooks& hooks = appHooks();
+    if (menu)
+    {
+        if (hooks.menu.destroy) hooks.menu.destroy(menu);
+        menu = nullptr;
+    }
+    if (nameTags)
+    {
+        if (hooks.menu.destroyNameTags) hooks.menu.destroyNameTags(nameTags);
+        nameTags = nullptr;
+    }
+    if (graphics) graphics->releaseGraphics();
+    if (hooks.game.clearTemplates) hooks.game.clearTemplates();
+    if (hooks.renderer.unloadAll) hooks.renderer.unloadAll();
+    if (threadedInput)
+    {
+        if (hooks.input.destroyTickBuffer) hooks.input.destroyTickBuffer(threadedInput);
+        threadedInput = nullptr;
+    }
+    if (hooks.input.releaseDeviceManager) hooks.input.releaseDeviceManager();
+    if (hooks.sound.shutdown) hooks.sound.shutdown();
+    if (graphics) graphics->stopGraphics(*this);
+    if (window && window->isOpen())
+    {
+        if (restoreDisplayMode && graphics && graphics->isFullscreen() && savedDisplayModePresent)
+            pw::restoreDisplayMode(window->platformWindow());
+        window->destroy();
+    }
+    unregisterApplicationModules();
+    KV_LOG_AT(LogLog) << "Shutdown complete";
+    return true;
+}
+
+int WinMain(void* instance, void* /*previousInstance*/, const char* commandLine, int /*showCommand*/)
+{
+    mainProfiler().addThread(pw::getCurrentThreadHandle(), pw::getCurrentThreadId(), "MainThread");
+    Setup setup;
+    setup.instance = instance;
+    const std::string line = commandLine ? commandLine : "";
+    const bool result = setup.run(line);
+    if (setup.startFailed) return ExitStartFailed;
+    return result ? ExitNormal : 0;
+}
+} // namespace kv

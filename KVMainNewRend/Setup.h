@@ -1,0 +1,260 @@
+// The application object: one Setup per process, built by WinMain on its stack and
+// reached by everything else through theSetup. It holds the command-line requests, the
+// settings the console objects read and write, the objects the shell owns (window, menu
+// host, graphics object, name-tag drawer, threaded input) and the state the frame loop
+// carries from frame to frame.
+//
+//   Setup setup;
+//   setup.instance = instance;
+//   bool ok = setup.run(commandLine); // command line, init, post-init, frames, shutdown
+//
+// Run sequence: run -> applyCommandLine -> relaunch rule -> init -> postInit -> runFrame
+// until it answers false -> stopGame -> shutdown. Services of later subsystems are reached
+// through appHooks() (AppHooks.h).
+#pragma once
+
+#include "KVMainNewRend/AppHooks.h"
+#include "KVMainNewRend/GameMode.h"
+
+#include "foundation/MathTypes.h"
+#include "io/FileHandle.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv
+{
+class AppGraphics;
+class AppWindow;
+
+using vesk::tyr3::f64;
+using vesk::tyr3::u64;
+using vesk::tyr3::u8;
+
+// The version text: heads the log and titles the error window.
+inline constexpr const char* versionText = "KV2031 (Ver:25929/2002-08-28, 16:04)";
+
+// The fixed input and simulation rate.
+inline constexpr f32 tickRate = 30.0f;
+
+// What the command line asks of the run after it has been applied.
+struct CommandLineOutcome
+{
+    enum Kind
+    {
+        Continue,     // go on with the relaunch rule and the start-up
+        ArchiveBuilt, // the archive option ran its own sequence; the run ends
+        EndProcess,   // a patch option ran; the process ends with exitCode
+    };
+    Kind kind = Continue;
+    int exitCode = 0;
+};
+
+// The process exit codes of this program.
+enum ExitCode : int
+{
+    ExitHandedOver = 0, // relaunch rule, patch options, relaunch with exitAtRestart
+    ExitNormal = 1,     // the frame loop ended
+    ExitStartFailed = 2,
+    ExitAborted = -1, // error box Abort, quit during a long operation
+};
+
+// Ends the process (log file flushed); tests install their own to observe it.
+using ProcessExitHandler = void (*)(int code);
+void setProcessExitHandler(ProcessExitHandler handler);
+[[noreturn]] void endProcess(int code);
+
+// The 256-byte ring of typed characters that the window callback fills.
+struct CharacterQueue
+{
+    std::array<u8, 256> data{};
+    i32 count = 0;
+    i32 readPosition = 0;
+    i32 writePosition = 0;
+
+    void push(u8 c);
+    // Next character, or false when the queue is drained.
+    bool pop(u8& c);
+    void clear() { *this = CharacterQueue(); }
+};
+
+class Setup
+{
+public:
+    Setup();
+    ~Setup();
+    Setup(const Setup&) = delete;
+    Setup& operator=(const Setup&) = delete;
+
+    // ---- run sequence and shutdown
+    bool run(const std::string& commandLine);
+    CommandLineOutcome applyCommandLine();
+    bool shutdown(bool restoreDisplayMode);
+
+    // ---- system initialisation
+    bool init();
+    bool registerModules();
+    bool createTools();
+    bool createInput();
+    bool startRemoteConsole();
+    bool stopRemoteConsole();
+
+    // ---- frame loop
+    bool runFrame();
+    void pumpMessages();
+    void serviceWindow();
+    // Runs a script file through the main console once `frames` more frames have ended.
+    void runScriptAfterFrames(i32 frames, const std::string& file);
+
+    // ---- log file and debug callback
+    bool installDebugCallback();
+    bool openLogFile();
+    void showErrorBox(const std::string& report);
+    // Writes to the log file when it is open.
+    void writeLog(const std::string& text);
+
+    // ---- post-initialisation and settings scripts
+    bool postInit();
+    bool loadSettingsScripts();
+    bool startMenus();
+    void runGameInitScript(const std::string& unused);
+    bool stopGame();
+
+    // ---- per-user settings
+    bool prepareProfiles();
+    bool copyDefaultProfile(std::string source, std::string destination, i32 machineClass);
+
+    // ---- relaunch and language
+    [[noreturn]] void restart(std::string extra);
+    void addLanguageRunTimeDirectory(const std::string& folder);
+
+    // ---- console quit callback
+    static void onConsoleQuit();
+
+    KVMenu* getMenu() const { return menu; }
+    u32 getFrameNumber() const { return frameNumber; }
+    bool hasSavedDisplayMode() const { return savedDisplayModePresent; }
+
+    // ---- members, in the order of the application object
+    bool continueSkirmish = false;
+    bool continueCampaign = false;
+    i32 campaignId = -1;
+    bool newCampaign = false;
+    std::string campaignProfile;
+    bool joinRequested = false;
+    bool joinIsInternet = false;
+    std::string joinAddress;
+    i32 goToInterface = -1;
+    bool hostServer = false;
+    std::vector<std::string> mapList;
+    AppWindow* window = nullptr;
+    void* keyboardHook = nullptr;
+    void* instance = nullptr;
+    bool restartFlag = false;
+    std::string menuMain;
+    std::string menuMap;
+    std::string menuInGame;
+    KVMenu* menu = nullptr;
+    bool menusActive = false;
+    bool useMenu = true;
+    bool useHud = true;
+    std::string commandLine;
+    bool gameRunning = false;
+    bool quitRequested = false;
+    bool consoleOpen = false;
+    bool chatTyping = false;
+    f32 chatThrottle = 0.0f;
+    i32 inputSuppressTicks = 0;
+    bool showAIStats = false;
+    bool useFrustumClipping = false;
+    bool noDebuggerOutput = false;
+    i32 newestLocalPlayer = -1;
+    i32 team = 0;
+    i32 selectedKitEntry = 0;
+    NameTagRenderer* nameTags = nullptr;
+    f32 timeScale = 1.0f;
+    f32 lockFps = 100.0f;
+    f32 frameTime = 0.0f;
+    f32 tickLength = 1.0f / tickRate;
+    std::vector<f32> frameTimeHistory;
+    u32 frameTimeWrite = 0;
+    u32 frameTimeCount = 200;
+    f64 inputClock = 0.0;
+    struct PressRecord
+    {
+        f64 clock = 0.0;
+        bool pressed = false;
+    };
+    std::array<PressRecord, 12> pressRecords{};
+    f64 guardMouseClock = 0.0;
+    i32 afterMenuGuardTicks = 0;
+    i32 escapeGameState = -1;
+    KVGameMode gameMode = GMSingle;
+    InputTickBuffer* threadedInput = nullptr;
+    std::vector<u32> localPlayers;
+    vesk::tyr3::io::FileHandle logFile;
+    std::string gameLevelPath;
+    AppGraphics* graphics = nullptr;
+    bool graphicsEnabled = true;
+    bool allowAllRefreshRates = false;
+    bool showNetworkInfo = true;
+    bool showFPS = false;
+    bool showStats = false;
+    std::string lastServerAddress;
+    std::string lastPlayerName;
+    i32 pendingTicks = 0;
+    bool remoteConsoleStarted = false;
+    bool startRemoteConsoleRequested = false;
+    i32 gamePlayMode = 1;
+    bool aiPathfindingDebuggingActive = false;
+    bool aiSensingDebuggingActive = false;
+    bool dedicated = false;
+    std::string playerName;
+    std::string password;
+    std::string logFileName;
+    std::string computerName;
+    f32 nameTagDistance = 75.0f;
+    f32 nameTagDistanceScope = 300.0f;
+    std::string currentLevel;
+    f32 intensityScale = 1.0f;
+    bool dynamicShadows = true;
+    bool environmentMaps = true;
+    std::array<vesk::tyr3::Vec3, 2> beforeSpawnCamera{};
+    std::string language;
+    bool debugCallbackDisabled = false;
+    bool doNotDisplayErrorWindow = false;
+    bool pauseToggleRequested = false;
+    bool pauseToggleShowText = true;
+    bool mouseLook = true;
+    bool exitAtRestart = false;
+    // The start-up failed: WinMain reports it with its own exit code.
+    bool startFailed = false;
+
+private:
+    bool initFocusWait();
+    void readSavedDisplayMode();
+    void logSystemInfo();
+    void runSettingsScript(const std::string& path);
+    void runDelayedScripts();
+
+    // The saved display mode of "cache/orgDisplayMode.dat".
+    std::array<u8, 16> savedDisplayMode{};
+    bool savedDisplayModePresent = false;
+    u32 frameNumber = 0;
+    struct DelayedScript
+    {
+        u32 frame;
+        std::string file;
+    };
+    std::vector<DelayedScript> delayedScripts;
+};
+
+// The one application object; null until the constructor runs, not cleared afterwards.
+extern Setup* theSetup;
+
+// Entry of the program: registers the main thread, runs a Setup over the command line and
+// answers the process exit code.
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
+} // namespace kv

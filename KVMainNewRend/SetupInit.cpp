@@ -1,0 +1,254 @@
+#include "KVMainNewRend/AppConsole.h"
+#include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/CpuInfo.h"
+#include "KVMainNewRend/DebugCallback.h"
+#include "KVMainNewRend/Language.h"
+#include "KVMainNewRend/ModuleList.h"
+#include "KVMainNewRend/Setup.h"
+
+#include "console/FoundationConsoleObjects.h"
+#include "console/IConsole.h"
+#include "foundation/Locale.h"
+#include "foundation/Log.h"
+#include "foundation/Profiler.h"
+#include "foundation/SharedHelpers.h"
+#include "io/FileManager.h"
+#include "io/InputDeviceManager.h"
+#include "platform/win32/DisplayModes.h"
+
+#include <cstring>
+
+namespace kv
+{
+using namespace vesk::tyr3;
+namespace pw = platform::win32;
+
+namespace
+{
+// The class registry lives for the whole process: its modules are entered once.
+bool modulesRegistered = false;
+
+constexpr u32 InputDeviceManagerDX8ClassId = 120508928;
+constexpr u32 HeightMapClassId = 2332269565u;
+
+bool enableRemoteConsoleHook()
+{
+    return theSetup && theSetup->startRemoteConsole();
+}
+bool disableRemoteConsoleHook()
+{
+    return theSetup && theSetup->stopRemoteConsole();
+}
+bool isRemoteConsoleOnHook()
+{
+    return theSetup && theSetup->remoteConsoleStarted;
+}
+} // namespace
+
+bool Setup::init()
+{
+    installDebugCallback();
+    if (dedicated)
+    {
+        if (auto set = appHooks().game.setDedicatedWorld) set(true);
+        useMenu = false;
+        graphicsEnabled = false;
+        if (auto set = appHooks().renderer.setNullDevice) set(true);
+        if (graphics) graphics->setFullscreen(false);
+        lockFps = 2.0f * tickRate;
+    }
+    if (!registerModules()) return false;
+    io::mainConsole->setUseRelativePaths(true);
+
+    const NetworkHooks& network = appHooks().network;
+    if (network.createNetworkableInfoManager && !network.createNetworkableInfoManager()) return false;
+    if (network.createSocketLayer && !network.createSocketLayer()) return false;
+
+    localeManager().setLanguage(LocaleAll, getInstalledLanguageCode());
+    if (!openLogFile()) return false;
+    if (io::FileManager* files = io::fileManager())
+        if (!files->addMergeDirectory("Archives"))
+            KV_LOG_AT(LogLog) << "No archives mounted from \"Archives\"";
+
+    readSavedDisplayMode();
+    logSystemInfo();
+
+    if (!graphics)
+    {
+        KV_LOG_ERROR << "The graphics object could not be created";
+        return false;
+    }
+    if (!graphics->createTextureHandlers()) return false;
+    if (!graphicsEnabled)
+        if (auto disable = appHooks().renderer.setTextureLoadingDisabled) disable(true);
+    if (!graphics->createShaderHandler()) return false;
+    KV_LOG_AT(LogLog) << "Renderer:";
+    if (!graphics->initWindowAndRenderer(*this)) return false;
+    if (!createInput()) return false;
+    if (!graphics->createShadowGenerator() || !graphics->createDecalManager() ||
+        !graphics->createPatchSubShaderBuilder())
+        return false;
+    if (startRemoteConsoleRequested && !remoteConsoleStarted) startRemoteConsole();
+    io::setRemoteConsoleHooks({&enableRemoteConsoleHook, &disableRemoteConsoleHook, &isRemoteConsoleOnHook});
+
+    io::mainConsole->setQuitCallback(&Setup::onConsoleQuit);
+    io::remoteConsoleConsole->setQuitCallback(&Setup::onConsoleQuit);
+
+    graphics->createConsoleBand();
+    if (!graphics->createObjectDrawer()) return false;
+
+    const MenuHooks& menus = appHooks().menu;
+    if (menus.createNameTags) nameTags = menus.createNameTags(nameTagDistance, nameTagDistanceScope);
+    auto mipmaps = appHooks().renderer.setMipmaps;
+    if (mipmaps) mipmaps(false);
+    if (menus.create) menu = menus.create();
+    if (mipmaps) mipmaps(true);
+
+    if (!createTools()) return false;
+    return initFocusWait();
+}
+
+bool Setup::initFocusWait()
+{
+    if (!window) return true;
+    while (!window->hasFocus())
+    {
+        window->setFocus();
+        pumpMessages();
+        if (quitRequested) return false;
+        if (!window->isOpen()) return false;
+    }
+    return true;
+}
+
+bool Setup::registerModules()
+{
+    const std::vector<ClassModule*> modules = applicationModules();
+    ClassRegistry& registry = classRegistry();
+    if (!modulesRegistered)
+    {
+        modulesRegistered = true;
+        for (ClassModule* module : modules)
+            registry.registerModule(module);
+        registry.setDefaultClass(50040, 50041);
+        registry.setDefaultClass(50040, 50061);
+        registry.setDefaultClass(40005, 40051);
+        registry.setDefaultClass(50000, 50001);
+        registry.setSingletonClass("HeightMap", HeightMapClassId);
+        // Until the DirectInput manager is part of the build the null one stays.
+        std::string name;
+        if (registry.getClassName(InputDeviceManagerDX8ClassId, name))
+            registry.setSingletonClass("InputDeviceManager", InputDeviceManagerDX8ClassId);
+        registry.createSingletons();
+    }
+    registerGameModeConsoleType();
+    for (ClassModule* module : modules)
+        module->init();
+    registerApplicationConsoleMembers();
+    if (auto create = appHooks().game.createWorldSingletons) create();
+    mainProfiler().enable(false);
+    return true;
+}
+
+bool Setup::createTools()
+{
+    auto add = appHooks().tools.addTool;
+    if (!add) return true;
+    for (const char* tool : {"ObjectEditor", "Benchmark", "ObjectAssembler"})
+        if (!add(tool)) return false;
+    return true;
+}
+
+bool Setup::createInput()
+{
+    const InputHooks& input = appHooks().input;
+    const u32 mask = dedicated ? 2u : 0x3Fu;
+    auto waitForFocus = [this]
+    {
+        pumpMessages();
+        while (window && window->isOpen() && !window->hasFocus())
+        {
+            if (quitRequested) return false;
+            pumpMessages();
+        }
+        return !quitRequested;
+    };
+    if (!waitForFocus()) return false;
+    if (input.createDevices)
+    {
+        u32 created = input.createDevices(mask);
+        for (int attempt = 0; created == 0 && attempt < 5; ++attempt)
+        {
+            sleepMilliseconds(500);
+            if (!waitForFocus()) return false;
+            created = input.createDevices(mask);
+        }
+        if (created == 0) return false;
+    }
+    if (input.createTickBuffer)
+    {
+        threadedInput = input.createTickBuffer(tickRate, 1024);
+        if (!threadedInput)
+        {
+            KV_LOG_ERROR << "Failed to create mThreadedInput";
+            return false;
+        }
+    }
+    tickLength = 1.0f / tickRate;
+    return true;
+}
+
+bool Setup::startRemoteConsole()
+{
+    if (remoteConsoleStarted) return true;
+    const RemoteConsoleHooks& remote = appHooks().remoteConsole;
+    if (!remote.registerServices || !remote.update)
+    {
+        KV_LOG_AT(LogLog) << "The remote console is not part of this build";
+        return true;
+    }
+    remote.registerServices();
+    remote.update();
+    remoteConsoleStarted = true;
+    return true;
+}
+
+bool Setup::stopRemoteConsole()
+{
+    remoteConsoleStarted = false;
+    return true;
+}
+
+void Setup::readSavedDisplayMode()
+{
+    const std::string path = "cache/orgDisplayMode.dat";
+    io::FileManager* files = io::fileManager();
+    if (!graphics || !graphics->isFullscreen())
+    {
+        savedDisplayModePresent = false;
+        if (files) files->remove(path);
+        return;
+    }
+    io::FileHandle file;
+    if (!file.open(path, io::OpenExisting, io::Read, 0)) return;
+    const u32 read = file.read(savedDisplayMode.data(), u32(savedDisplayMode.size()));
+    file.close();
+    pw::DisplayMode mode;
+    if (read == savedDisplayMode.size() && pw::decodeDisplayMode(savedDisplayMode.data(), read, mode))
+        savedDisplayModePresent = true;
+    else
+        KV_LOG_AT(LogLog) << "Ignored a damaged " << path;
+    if (files) files->remove(path);
+}
+
+void Setup::logSystemInfo()
+{
+    KV_LOG_AT(LogLog) << "SystemInfo:";
+    KV_LOG_AT(LogLog) << "-----------\n";
+    if (!detectCpu()) return;
+    const CpuInfo& cpu = cpuInfo();
+    KV_LOG_AT(LogLog) << "Cpu:";
+    for (const std::string& line : cpuInfoLogLines(cpu))
+        KV_LOG_AT(LogLog) << line;
+}
+} // namespace kv

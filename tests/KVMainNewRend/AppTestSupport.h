@@ -1,0 +1,62 @@
+// Helpers of the application shell tests: a program folder in a temporary directory that
+// becomes the file manager's local disk, the per-user folder beside it, and process ends
+// turned into exceptions that the test can catch.
+#pragma once
+
+#include "KVMainNewRend/AppHooks.h"
+#include "KVMainNewRend/Setup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace apptest
+{
+// Thrown by the test's process-exit handler.
+struct ProcessExit
+{
+    int code;
+};
+
+// Installs the exit handler, the per-user folder variable and the headless video driver;
+// registers the application's modules with the class registry once per process.
+void prepareProcess();
+
+// A program folder: a temporary directory with "home/" as per-user folder, set as the
+// file manager's local disk for as long as it lives. Removed with its contents.
+class ProgramFolder
+{
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+
+    const std::string& path() const { return dir; }
+    std::string operator/(const std::string& relative) const { return dir + "/" + relative; }
+    std::string home() const { return dir + "/home"; }
+
+    void write(const std::string& relative, const std::string& text) const;
+    std::string read(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+    // Copies the shipped data folder into the program folder.
+    void copyShippedData() const;
+
+private:
+    std::string dir;
+    std::string previousHome;
+    bool hadHome = false;
+};
+
+// Resets the hook table for one test and restores it afterwards.
+class HookScope
+{
+public:
+    HookScope() : saved(kv::appHooks()) { kv::appHooks() = kv::AppHooks(); }
+    ~HookScope() { kv::appHooks() = saved; }
+
+private:
+    kv::AppHooks saved;
+};
+} // namespace apptest

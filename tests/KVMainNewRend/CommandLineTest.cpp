@@ -1,0 +1,202 @@
+#include "AppTestSupport.h"
+
+#include "KVMainNewRend/CommandLineOptions.h"
+#include "KVMainNewRend/Setup.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace
+{
+struct ParseCase
+{
+    const char* name;
+    std::string line;
+    bool sawSeparator;
+    std::vector<CommandLineOption> expected;
+};
+
+class ParseTest : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(ParseTest, RecordsOptionsInLineOrder)
+{
+    const ParseCase& c = GetParam();
+    std::vector<CommandLineOption> found{{99, "stale"}};
+    EXPECT_EQ(programOptions().parse(c.line, found), c.sawSeparator);
+    EXPECT_EQ(found, c.expected);
+}
+
+const std::string longValue(300, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ParseTest,
+    ::testing::Values(
+        ParseCase{"Empty", "", false, {}}, ParseCase{"NoSeparator", "restart 1", false, {}},
+        ParseCase{"UnknownName", "+bogus 1", true, {}},
+        ParseCase{
+            "RestartAndDedicated", "+restart 1 +dedicated 1", true, {{OptRestart, "1"}, {OptDedicated, "1"}}},
+        ParseCase{"NoValueAtEnd", "+restart", true, {{OptRestart, ""}}},
+        // The value starts one character after the name, whatever that character is.
+        ParseCase{"NameFollowedByLetter", "+restartX 1", true, {{OptRestart, ""}}},
+        ParseCase{"QuotedValue", "+playerName \"Jo Smith\"", true, {{OptPlayerName, "Jo Smith"}}},
+        ParseCase{"UnquotedStopsAtBlank", "+playerName Jo Smith", true, {{OptPlayerName, "Jo"}}},
+        ParseCase{"MissingClosingQuote", "+playerName \"Jo Smith", true, {}},
+        // A separator inside a quoted value is parsed too.
+        ParseCase{"SeparatorInsideQuotes",
+                  "+password \"a +restart 1\"",
+                  true,
+                  {{OptPassword, "a +restart 1"}, {OptRestart, "1\""}}},
+        ParseCase{"CaseSensitive", "+Restart 1", true, {}},
+        ParseCase{"TabEndsValue",
+                  "+goToInterface 4\t+hostServer 1",
+                  true,
+                  {{OptGoToInterface, "4"}, {OptHostServer, "1"}}},
+        ParseCase{
+            "OverlongValueRefused", "+playerName " + longValue + " +restart 1", true, {{OptRestart, "1"}}},
+        ParseCase{"CampaignNames",
+                  "+campaignProfile p +campaignId 7",
+                  true,
+                  {{OptCampaignProfile, "p"}, {OptCampaignId, "7"}}}),
+    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+
+// What applying a line leaves in the application object.
+struct ApplyCase
+{
+    const char* name;
+    std::string line;
+    std::function<void(const kv::Setup&)> check;
+};
+
+class ApplyTest : public ::testing::TestWithParam<ApplyCase>
+{
+protected:
+    void SetUp() override { apptest::prepareProcess(); }
+    apptest::HookScope hooks;
+};
+
+TEST_P(ApplyTest, SetsTheRequests)
+{
+    kv::Setup setup;
+    setup.commandLine = GetParam().line;
+    const CommandLineOutcome outcome = setup.applyCommandLine();
+    EXPECT_EQ(outcome.kind, CommandLineOutcome::Continue);
+    GetParam().check(setup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, ApplyTest,
+    ::testing::Values(ApplyCase{"BothSwitches", "+restart 1 +dedicated 1",
+                                [](const kv::Setup& s)
+                                {
+                                    EXPECT_TRUE(s.restartFlag);
+                                    EXPECT_TRUE(s.dedicated);
+                                }},
+                      ApplyCase{"SwitchNeedsExactlyOne", "+restart 0 +dedicated 11",
+                                [](const kv::Setup& s)
+                                {
+                                    EXPECT_FALSE(s.restartFlag);
+                                    EXPECT_FALSE(s.dedicated);
+                                }},
+                      ApplyCase{"PageFromNonNumber", "+goToInterface abc",
+                                [](const kv::Setup& s) { EXPECT_EQ(s.goToInterface, 0); }},
+                      ApplyCase{"EmptyJoinStaysUnrequested", "+joinServer \"\" +isInternet 1",
+                                [](const kv::Setup& s)
+                                {
+                                    EXPECT_FALSE(s.joinRequested);
+                                    EXPECT_TRUE(s.joinAddress.empty());
+                                }},
+                      ApplyCase{"JoinOverInternet", "+joinServer 10.0.0.1:14567 +isInternet 1",
+                                [](const kv::Setup& s)
+                                {
+                                    EXPECT_TRUE(s.joinRequested);
+                                    EXPECT_TRUE(s.joinIsInternet);
+                                    EXPECT_EQ(s.joinAddress, "10.0.0.1:14567");
+                                }},
+                      ApplyCase{"LaterPlayerNameWins", "+playerName Ann +playerName Bo",
+                                [](const kv::Setup& s) { EXPECT_EQ(s.playerName, "Bo"); }},
+                      ApplyCase{"CampaignWrittenTogether",
+                                "+campaignId 3 +campaignProfile Hero +continueCampaign 1 +newCampaign 1",
+                                [](const kv::Setup& s)
+                                {
+                                    EXPECT_TRUE(s.continueCampaign);
+                                    EXPECT_EQ(s.campaignId, 3);
+                                    EXPECT_EQ(s.campaignProfile, "Hero");
+                                    EXPECT_TRUE(s.newCampaign);
+                                }},
+                      ApplyCase{"CampaignFieldsIgnoredWithoutRequest", "+campaignId 3 +campaignProfile Hero",
+                                [](const kv::Setup& s)
+                                {
+                                    EXPECT_FALSE(s.continueCampaign);
+                                    EXPECT_TRUE(s.campaignProfile.empty());
+                                }},
+                      ApplyCase{"HostAndSkirmish", "+hostServer 1 +continueSkirmish 1",
+                                [](const kv::Setup& s)
+                                {
+                                    EXPECT_TRUE(s.hostServer);
+                                    EXPECT_TRUE(s.continueSkirmish);
+                                }},
+                      ApplyCase{"NoPageKeepsMinusOne", "+restart 1",
+                                [](const kv::Setup& s) { EXPECT_EQ(s.goToInterface, -1); }}),
+    [](const ::testing::TestParamInfo<ApplyCase>& info) { return std::string(info.param.name); });
+
+TEST(CommandLineApply, PatchOptionEndsTheRunAtItsTurn)
+{
+    apptest::prepareProcess();
+    apptest::HookScope hooks;
+    static int checks = 0;
+    checks = 0;
+    appHooks().tools.checkForPatch = [](kv::Setup&) { ++checks; };
+    kv::Setup setup;
+    setup.commandLine = "+playerName A +checkForPatch 1 +restart 1 +playerName B";
+    const CommandLineOutcome outcome = setup.applyCommandLine();
+    EXPECT_EQ(outcome.kind, CommandLineOutcome::EndProcess);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(setup.playerName, "A");
+    EXPECT_FALSE(setup.restartFlag);
+}
+
+TEST(CommandLineApply, PatchOptionWithOtherValueIsIgnored)
+{
+    apptest::prepareProcess();
+    apptest::HookScope hooks;
+    kv::Setup setup;
+    setup.commandLine = "+checkForAvailablePatch 0 +restart 1";
+    EXPECT_EQ(setup.applyCommandLine().kind, CommandLineOutcome::Continue);
+    EXPECT_TRUE(setup.restartFlag);
+}
+
+TEST(CommandLineApply, ArchiveOptionStopsTheWalkWithoutApplyingLaterOptions)
+{
+    apptest::ProgramFolder folder;
+    apptest::HookScope hooks;
+    static std::string builtFolder;
+    builtFolder.clear();
+    appHooks().tools.buildArchives = [](const std::string& f, bool a, bool b)
+    {
+        builtFolder = f;
+        return a && b;
+    };
+    kv::Setup setup;
+    setup.commandLine = "+hostServer 1 +makeArchive Objects +restart 1";
+    EXPECT_EQ(setup.applyCommandLine().kind, CommandLineOutcome::ArchiveBuilt);
+    EXPECT_EQ(builtFolder, "Objects");
+    EXPECT_FALSE(setup.restartFlag);
+    EXPECT_FALSE(setup.hostServer); // remembered values are not written either
+    EXPECT_EQ(setup.window, nullptr);
+}
+
+TEST(CommandLineJoin, QuotesArgumentsWithBlanks)
+{
+    const char* argv[] = {"KV2031", "+playerName", "Jo Smith", "+restart", "1", ""};
+    const std::string line = joinArguments(6, argv);
+    EXPECT_EQ(line, "+playerName \"Jo Smith\" +restart 1 \"\"");
+    std::vector<CommandLineOption> found;
+    programOptions().parse(line, found);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].value, "Jo Smith");
+}
+} // namespace

@@ -1,0 +1,188 @@
+#include "AppTestSupport.h"
+
+#include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/DebugCallback.h"
+#include "KVMainNewRend/Setup.h"
+
+#include "console/Console.h"
+#include "console/IConsole.h"
+#include "foundation/Log.h"
+#include "platform/win32/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+using namespace vesk::tyr3;
+namespace pw = platform::win32;
+
+namespace
+{
+std::vector<std::string> debuggerLines;
+std::vector<std::string> boxes;
+int boxAnswer = pw::IDIGNORE;
+
+class DebugCallbackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        debuggerLines.clear();
+        boxes.clear();
+        boxAnswer = pw::IDIGNORE;
+        setDebuggerOutput([](const std::string& line) { debuggerLines.push_back(line); });
+        setErrorBoxFunction(
+            [](const std::string& text, const std::string& caption)
+            {
+                boxes.push_back(caption + "|" + text);
+                return boxAnswer;
+            });
+        setup = std::make_unique<kv::Setup>();
+        setup->graphics->setFullscreen(false);
+        setup->logFile.open("Logs/test.log", vesk::tyr3::io::CreateAlways, vesk::tyr3::io::Write, 0);
+    }
+    void TearDown() override
+    {
+        setup.reset();
+        setDebuggerOutput(nullptr);
+        setErrorBoxFunction(nullptr);
+    }
+    std::string logText()
+    {
+        setup->logFile.close();
+        return folder.read("Logs/test.log");
+    }
+    // The last line the main console printed.
+    std::string lastConsoleLine()
+    {
+        std::vector<std::string> lines;
+        vesk::tyr3::io::mainConsole->getDisplayLines(3, lines);
+        return lines.size() >= 2 ? lines[lines.size() - 2] : std::string();
+    }
+
+    apptest::ProgramFolder folder;
+    std::unique_ptr<kv::Setup> setup;
+};
+
+TEST(LogFormat, LineAndReport)
+{
+    EXPECT_EQ(formatLogLine(4, "KVMainNewRend", 12, "", "failed", "KVMainNewRend\\Setup"),
+              "KVMainNewRend\\Setup(12): Error: KVMainNewRend: failed\n");
+    EXPECT_EQ(formatLogLine(3, "io", 7, "p != 0", "null", "io\\File"),
+              "io\\File(7): Assert: io: (p != 0) null\n");
+    EXPECT_EQ(formatErrorReport("io", 7, "", "text", "io\\File"),
+              "Debug asertion failed!\n\nModule: io\nFile: io\\File\nLine: 7\n\nText: text\n\n");
+    EXPECT_EQ(formatErrorReport("io", 7, "x", "", "p"),
+              "Debug asertion failed!\n\nModule: io\nFile: p\nLine: 7\n\nExpression: x\n\n");
+}
+
+TEST_F(DebugCallbackTest, LogLevelWritesTheBareTextToTheFile)
+{
+    debugCallback(LogLog, "mod", "f", 3, "", "hello", "mod\\f");
+    debugCallback(LogDebug, "mod", "f", 3, "", "debug only", "mod\\f");
+    EXPECT_EQ(logText(), "hello\n");
+    ASSERT_EQ(debuggerLines.size(), 2u);
+    EXPECT_EQ(debuggerLines[0], "mod\\f(3): Log: mod: hello\n");
+}
+
+TEST_F(DebugCallbackTest, InfoAndWarningGoToTheConsole)
+{
+    debugCallback(LogInfo, "mod", "f", 1, "", "plain info", "p");
+    EXPECT_EQ(lastConsoleLine(), "plain info");
+    debugCallback(LogWarning, "mod", "f", 1, "", "careful", "p");
+    EXPECT_EQ(lastConsoleLine(), "Warning[mod] : careful");
+    EXPECT_EQ(logText(), "");
+}
+
+TEST_F(DebugCallbackTest, DisabledCallbackDropsWarningsButErrorsStillBox)
+{
+    setup->debugCallbackDisabled = true;
+    debugCallback(LogWarning, "mod", "f", 1, "", "dropped warning", "p");
+    EXPECT_TRUE(debuggerLines.empty());
+    EXPECT_NE(lastConsoleLine(), "Warning[mod] : dropped warning");
+    debugCallback(LogError, "mod", "f", 1, "", "bad", "p");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].substr(0, 13), "Kv2031 Error|");
+}
+
+TEST_F(DebugCallbackTest, ErrorReportGoesToTheLogAndIgnoreContinues)
+{
+    debugCallback(LogAssert, "mod", "f", 9, "", "no expression", "mod\\f");
+    const std::string text = logText();
+    EXPECT_NE(text.find("Debug asertion failed!"), std::string::npos);
+    EXPECT_EQ(text.find("Expression: "), std::string::npos);
+    EXPECT_NE(text.find("Text: no expression\n"), std::string::npos);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(DebugCallbackTest, NoBoxActsAsIgnore)
+{
+    boxAnswer = 0; // headless: no box could be shown
+    EXPECT_NO_THROW(debugCallback(LogError, "mod", "f", 1, "", "bad", "p"));
+}
+
+TEST_F(DebugCallbackTest, AbortEndsTheProcessWithMinusOne)
+{
+    boxAnswer = pw::IDABORT;
+    try
+    {
+        setup->showErrorBox("report");
+        FAIL() << "the process should have ended";
+    }
+    catch (const apptest::ProcessExit& e)
+    {
+        EXPECT_EQ(e.code, -1);
+    }
+}
+
+TEST_F(DebugCallbackTest, NoErrorWindowEndsWithAFailureCode)
+{
+    setup->doNotDisplayErrorWindow = true;
+    try
+    {
+        debugCallback(LogError, "mod", "f", 1, "", "fatal", "p");
+        FAIL() << "the process should have ended";
+    }
+    catch (const apptest::ProcessExit& e)
+    {
+        EXPECT_NE(e.code, 0);
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DebugCallbackTest, OpenLogFileWritesTheHead)
+{
+    setup->logFile.close();
+    // The log file's own start-up makes a local disk over the current folder.
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    setup->installDebugCallback();
+    const bool opened = setup->openLogFile();
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(setup->logFileName, "KvLog_" + setup->computerName + ".log");
+    KV_LOG_AT(vesk::tyr3::LogLog) << "after head";
+    for (int level = 0; level < vesk::tyr3::LogLevelCount; ++level)
+        vesk::tyr3::setLogSink(level, nullptr);
+    setup->logFile.close();
+    const std::string text = folder.read("Logs/" + setup->logFileName);
+    EXPECT_EQ(text.rfind("Version KV2031 (Ver:25929/2002-08-28, 16:04)\nLog created ", 0), 0u) << text;
+    EXPECT_NE(text.find("\n--------------------------\n\nafter head\n"), std::string::npos) << text;
+}
+
+TEST(LogServiceTest, PollHandsOverQueuedLines)
+{
+    LogService service;
+    EXPECT_EQ(service.getName(), "LogService");
+    EXPECT_TRUE(service.request("anything"));
+    std::vector<std::string> lines;
+    EXPECT_TRUE(service.poll(lines));
+    EXPECT_TRUE(lines.empty());
+    service.queue("a");
+    service.queue("b");
+    service.poll(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b"}));
+    lines.clear();
+    service.poll(lines);
+    EXPECT_TRUE(lines.empty());
+}
+} // namespace

@@ -1,0 +1,163 @@
+#include "AppTestSupport.h"
+
+#include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/SettingsPaths.h"
+
+#include "console/IConsole.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace kv;
+namespace fs = std::filesystem;
+
+namespace
+{
+std::size_t countEntries(const std::string& folder)
+{
+    std::size_t n = 0;
+    for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it)
+        ++n;
+    return n;
+}
+
+class ProfilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { folder.copyShippedData(); }
+    apptest::ProgramFolder folder;
+    apptest::HookScope hooks;
+};
+
+TEST_F(ProfilesTest, WritableProgramFolderGetsBothProfiles)
+{
+    kv::Setup setup;
+    ASSERT_TRUE(setup.prepareProfiles());
+    for (const char* profile : {"Default", "Custom"})
+        EXPECT_EQ(countEntries(folder / (std::string("Settings/Profiles/") + profile)), 9u) << profile;
+    for (const char* top : {"Controls.con", "Profile.con", "Video.con", "Sound.con", "GeneralOptions.con"})
+        EXPECT_TRUE(folder.exists(std::string("Settings/") + top)) << top;
+    EXPECT_FALSE(folder.exists("Settings/TempFileName"));
+    EXPECT_TRUE(fs::is_empty(folder.home())); // nothing under the per-user folder
+}
+
+TEST_F(ProfilesTest, MachineClassPicksTheVariant)
+{
+    kv::Setup setup;
+    ASSERT_TRUE(setup.copyDefaultProfile("Settings/Default/", "Settings/Profiles/P/", 2));
+    const std::string medium = folder.read("Settings/Default/VideoMedium.con");
+    EXPECT_EQ(folder.read("Settings/Profiles/P/Video.con"), medium);
+    EXPECT_EQ(folder.read("Settings/Profiles/P/VideoCustom.con"), medium);
+    EXPECT_EQ(folder.read("Settings/Profiles/P/Sound.con"), folder.read("Settings/Default/SoundMedium.con"));
+
+    ASSERT_TRUE(setup.copyDefaultProfile("Settings/Default/", "Settings/Profiles/Q/", 7));
+    EXPECT_FALSE(folder.exists("Settings/Profiles/Q/Video.con"));
+    EXPECT_TRUE(folder.exists("Settings/Profiles/Q/Controls/Infantry.con"));
+}
+
+TEST_F(ProfilesTest, RefillKeepsTheUsersFiles)
+{
+    kv::Setup setup;
+    ASSERT_TRUE(setup.prepareProfiles());
+    // Eight entries: refilled, but the player's changed video settings stay.
+    fs::remove(folder / "Settings/Profiles/Default/Sound.con");
+    folder.write("Settings/Profiles/Default/Video.con", "game.setDisplayMode 1600 1200 32\n");
+    folder.write("Settings/Profile.con", "game.setProfile Custom\n");
+    fs::remove(folder / "Settings/Sound.con");
+    ASSERT_TRUE(setup.prepareProfiles());
+    EXPECT_TRUE(folder.exists("Settings/Profiles/Default/Sound.con"));
+    EXPECT_EQ(folder.read("Settings/Profiles/Default/Video.con"), "game.setDisplayMode 1600 1200 32\n");
+    EXPECT_TRUE(folder.exists("Settings/Sound.con"));
+    EXPECT_EQ(folder.read("Settings/Profile.con"), "game.setProfile Custom\n");
+}
+
+TEST_F(ProfilesTest, ReadOnlyProgramFolderUsesThePerUserFolder)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    fs::permissions(folder / "Settings",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    fs::create_directories(folder / "Settings/Profiles");
+    fs::permissions(folder / "Settings/Profiles", fs::perms::owner_write, fs::perm_options::remove);
+    kv::Setup setup;
+    EXPECT_EQ(getSettingsRoot(), "user:/");
+    ASSERT_TRUE(setup.prepareProfiles());
+    EXPECT_EQ(countEntries(folder.home() + "/Settings/Profiles/Default"), 9u);
+    EXPECT_TRUE(fs::exists(folder.home() + "/Settings/Profile.con"));
+    EXPECT_FALSE(folder.exists("Settings/TempFileName"));
+    EXPECT_EQ(resolveReadPath("Settings/Profile.con"), "user:/Settings/Profile.con");
+    EXPECT_EQ(resolveWritePath("Settings/maplist.con"), "user:/Settings/maplist.con");
+    fs::permissions(folder / "Settings", fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(folder / "Settings/Profiles", fs::perms::owner_all, fs::perm_options::add);
+}
+
+TEST_F(ProfilesTest, ResolversPreferTheProgramFolderWhenWritable)
+{
+    EXPECT_EQ(resolveReadPath("Settings/Default.con"), "Settings/Default.con");
+    EXPECT_EQ(resolveWritePath("Logs/KvLog_x.log"), "Logs/KvLog_x.log");
+    folder.write("home/Settings/Default.con", "rem per-user copy\n");
+    EXPECT_EQ(resolveReadPath("Settings/Default.con"), "user:/Settings/Default.con");
+}
+
+TEST_F(ProfilesTest, ClearReadOnlyFilesMakesFilesWritable)
+{
+    folder.write("Settings/Restart/a.con", "x");
+    fs::permissions(folder / "Settings/Restart/a.con", fs::perms::owner_read);
+    clearReadOnlyFiles("Settings/Restart/");
+    const auto perms = fs::status(folder / "Settings/Restart/a.con").permissions();
+    EXPECT_NE(perms & fs::perms::owner_write, fs::perms::none);
+}
+
+struct DisplayModeCase
+{
+    const char* name;
+    std::string profileLine;
+    std::string videoText;
+    bool found;
+    u32 width, height, depth;
+};
+
+class ProfileDisplayMode : public ProfilesTest, public ::testing::WithParamInterface<DisplayModeCase>
+{
+};
+
+TEST_P(ProfileDisplayMode, ReadsTheCurrentProfilesVideoScript)
+{
+    const DisplayModeCase& c = GetParam();
+    folder.write("Settings/Profile.con", c.profileLine);
+    folder.write("Settings/Profiles/Mine/Video.con", c.videoText);
+    AppGraphics graphics(false);
+    DisplayModeRecord record;
+    EXPECT_EQ(graphics.readProfileDisplayMode(record), c.found);
+    if (!c.found) return;
+    EXPECT_EQ(record.width, c.width);
+    EXPECT_EQ(record.height, c.height);
+    EXPECT_EQ(record.bitsPerPixel, c.depth);
+    EXPECT_FALSE(record.windowed); // full screen by default
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ProfileDisplayMode,
+    ::testing::Values(DisplayModeCase{"Plain", "rem x\n\ngame.setProfile Mine\n",
+                                      "rem\ngame.setDisplayMode 1024 768 16\n", true, 1024, 768, 16},
+                      DisplayModeCase{"QuotedName", "game.setProfile \"Mine\"\n",
+                                      "game.setDisplayMode 800 600 32\r\n", true, 800, 600, 32},
+                      DisplayModeCase{"NoProfileLine", "rem nothing\n", "game.setDisplayMode 800 600 32\n",
+                                      false, 0, 0, 0},
+                      DisplayModeCase{"NoModeLine", "game.setProfile Mine\n", "rem none\n", false, 0, 0, 0},
+                      DisplayModeCase{"NegativeSize", "game.setProfile Mine\n",
+                                      "game.setDisplayMode -1 600 32\n", false, 0, 0, 0},
+                      DisplayModeCase{"PathInName", "game.setProfile ../Mine\n",
+                                      "game.setDisplayMode 800 600 32\n", false, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<DisplayModeCase>& info) { return std::string(info.param.name); });
+
+TEST(ProfileNames, SafeNames)
+{
+    EXPECT_TRUE(isSafeProfileName("Default"));
+    EXPECT_TRUE(isSafeProfileName("My Profile"));
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "C:x", "tab\tname"})
+        EXPECT_FALSE(isSafeProfileName(bad)) << bad;
+}
+} // namespace
