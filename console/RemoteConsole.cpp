@@ -1,0 +1,482 @@
+#include "console/RemoteConsole.h"
+
+#include "foundation/Log.h"
+
+#include "platform/sockets/Sockets.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vesk::tyr3::io
+{
+namespace ps = platform::sockets;
+
+namespace
+{
+std::chrono::steady_clock::time_point steadyNow()
+{
+    return std::chrono::steady_clock::now();
+}
+
+int errorNumber(ps::Error error)
+{
+    return static_cast<int>(error);
+}
+
+// Peer text for a log line: control characters shown as '?', at most 64 characters.
+std::string printable(const std::string& text)
+{
+    std::string out;
+    for (char c : text.substr(0, 64))
+        out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    if (text.size() > 64) out += "...";
+    return out;
+}
+
+void putU32(std::vector<u8>& out, u32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(u8(value >> (8 * i)));
+}
+
+// The service line: name, blank, reply flag. False when it has no name or no readable flag.
+bool parseServiceLine(const std::string& line, std::string& name, bool& wantsReply)
+{
+    const char* blanks = " \t\r\n";
+    const auto nameStart = line.find_first_not_of(blanks);
+    if (nameStart == std::string::npos) return false;
+    const auto nameEnd = line.find_first_of(blanks, nameStart);
+    name = line.substr(nameStart, nameEnd - nameStart);
+    if (nameEnd == std::string::npos) return false;
+    const auto flagStart = line.find_first_not_of(blanks, nameEnd);
+    if (flagStart == std::string::npos) return false;
+    const char* begin = line.c_str() + flagStart;
+    char* end = nullptr;
+    const long long flag = std::strtoll(begin, &end, 10);
+    if (end == begin || (*end != '\0' && std::string_view(blanks).find(*end) == std::string_view::npos))
+        return false;
+    // Only 0 asks for a reply; every other number asks for none.
+    wantsReply = flag == 0;
+    return true;
+}
+} // namespace
+
+// One client: assembles requests field by field as their bytes arrive, serves them, and sends
+// the replies back, all without blocking.
+class RemoteConnection
+{
+public:
+    RemoteConnection(RemoteConsole& owner, ps::Handle socket, std::string peer)
+        : owner(owner), socket(socket), peer(std::move(peer)), lastProgress(owner.clock())
+    {
+    }
+    ~RemoteConnection() { ps::close(socket); }
+
+    void step();
+    bool isClosed() const { return closed; }
+
+private:
+    enum State : i32
+    {
+        WaitRequest = 0,
+        ReadLength = 1,
+        ReadLine = 2,
+        Serve = 3,
+        SendReply = 5,
+    };
+    enum class Io
+    {
+        Done,
+        Pending,
+        Closed,
+        Failed,
+    };
+
+    Io readField(u32& value);
+    Io readLine();
+    void serve();
+    Io sendReply();
+    bool midRequest() const { return state != WaitRequest || fieldReceived > 0; }
+    void touch() { lastProgress = owner.clock(); }
+    bool stalled() const { return owner.clock() - lastProgress > owner.limits.stallTimeout; }
+    // Ends the connection after a read that did not complete.
+    void endRead(Io result);
+    void drop(const std::string& reason);
+
+    RemoteConsole& owner;
+    bool closed = false;
+    i32 state = WaitRequest;
+    ps::Handle socket;
+    std::string peer;
+    std::array<u8, 4> field{};
+    u32 fieldReceived = 0;
+    u32 received = 0;
+    u32 lineLength = 0;
+    u32 counter = 0;
+    u32 requestBytes = 0;
+    std::vector<u8> lineBuffer;
+    std::vector<std::string> requestLines;
+    std::vector<std::string> replyLines;
+    std::size_t sent = 0;
+    std::vector<u8> replyBytes;
+    ps::Error lastError = ps::Error::None;
+    std::chrono::steady_clock::time_point lastProgress;
+};
+
+RemoteConnection::Io RemoteConnection::readField(u32& value)
+{
+    while (fieldReceived < 4)
+    {
+        std::size_t got = 0;
+        lastError = ps::receive(socket, field.data() + fieldReceived, 4 - fieldReceived, got);
+        if (lastError == ps::Error::WouldBlock) return Io::Pending;
+        if (lastError != ps::Error::None) return Io::Failed;
+        if (got == 0) return Io::Closed;
+        fieldReceived += u32(got);
+        touch();
+    }
+    value = u32(field[0]) | (u32(field[1]) << 8) | (u32(field[2]) << 16) | (u32(field[3]) << 24);
+    fieldReceived = 0;
+    return Io::Done;
+}
+
+RemoteConnection::Io RemoteConnection::readLine()
+{
+    while (received < lineLength)
+    {
+        const u32 piece = std::min<u32>(lineLength - received, 4096);
+        std::size_t got = 0;
+        lastError = ps::receive(socket, lineBuffer.data() + received, piece, got);
+        if (lastError == ps::Error::WouldBlock) return Io::Pending;
+        if (lastError != ps::Error::None) return Io::Failed;
+        if (got == 0) return Io::Closed;
+        received += u32(got);
+        touch();
+    }
+    return Io::Done;
+}
+
+void RemoteConnection::endRead(Io result)
+{
+    const bool inField = fieldReceived > 0;
+    if (result == Io::Pending)
+    {
+        if (!midRequest() || !stalled()) return;
+        if (inField) KV_LOG_AT(LogWarning) << "Faulty control Info!";
+        drop("stalled in the middle of a request");
+        return;
+    }
+    if (!midRequest())
+    {
+        // A client that goes away between requests: nothing to report.
+        closed = true;
+        return;
+    }
+    if (inField) KV_LOG_AT(LogWarning) << "Faulty control Info!";
+    drop(result == Io::Closed
+             ? "closed the connection in the middle of a request"
+             : "failed in the middle of a request (" + std::to_string(errorNumber(lastError)) + ")");
+}
+
+void RemoteConnection::drop(const std::string& reason)
+{
+    KV_LOG_AT(LogWarning) << "Remote console: client " << peer << " " << reason << "; connection dropped";
+    closed = true;
+}
+
+void RemoteConnection::step()
+{
+    const RemoteConsoleLimits& limits = owner.limits;
+    u32 served = 0;
+    while (!closed)
+    {
+        switch (state)
+        {
+        case WaitRequest:
+        {
+            if (fieldReceived == 0)
+            {
+                if (served >= limits.maxRequestsPerUpdate) return;
+                requestLines.clear();
+                requestBytes = 0;
+            }
+            u32 count = 0;
+            const Io io = readField(count);
+            if (io != Io::Done) return endRead(io);
+            touch();
+            if (count == 0)
+            {
+                KV_LOG_AT(LogWarning)
+                    << "Remote console: client " << peer << " sent a request without a service line; ignored";
+                ++served;
+                break;
+            }
+            if (count > limits.maxLines)
+                return drop("announced " + std::to_string(count) + " request lines (at most " +
+                            std::to_string(limits.maxLines) + ")");
+            counter = count;
+            state = ReadLength;
+            break;
+        }
+        case ReadLength:
+        {
+            if (counter == 0)
+            {
+                state = Serve;
+                break;
+            }
+            u32 length = 0;
+            const Io io = readField(length);
+            if (io != Io::Done) return endRead(io);
+            if (length > limits.maxLineLength)
+                return drop("announced a line of " + std::to_string(length) + " bytes (at most " +
+                            std::to_string(limits.maxLineLength) + ")");
+            if (u64(requestBytes) + length > limits.maxRequestBytes)
+                return drop("sent a request of more than " + std::to_string(limits.maxRequestBytes) +
+                            " bytes");
+            requestBytes += length;
+            lineLength = length;
+            lineBuffer.assign(length, 0);
+            received = 0;
+            state = ReadLine;
+            break;
+        }
+        case ReadLine:
+        {
+            const Io io = readLine();
+            if (io != Io::Done) return endRead(io);
+            // The text ends at the first zero byte, or with the line when it has none.
+            const auto end = std::find(lineBuffer.begin(), lineBuffer.end(), u8(0));
+            requestLines.emplace_back(lineBuffer.begin(), end);
+            std::vector<u8>().swap(lineBuffer);
+            --counter;
+            state = ReadLength;
+            break;
+        }
+        case Serve:
+            serve();
+            ++served;
+            break;
+        case SendReply:
+        {
+            const Io io = sendReply();
+            if (io == Io::Pending)
+            {
+                if (stalled()) drop("does not take its reply");
+                return;
+            }
+            if (io != Io::Done) return;
+            state = WaitRequest;
+            break;
+        }
+        default:
+            return drop("is in an unknown state");
+        }
+    }
+}
+
+void RemoteConnection::serve()
+{
+    const std::string serviceLine = requestLines.front();
+    requestLines.erase(requestLines.begin());
+    replyLines.clear();
+    state = WaitRequest;
+
+    std::string name;
+    bool wantsReply = false;
+    if (!parseServiceLine(serviceLine, name, wantsReply))
+    {
+        KV_LOG_AT(LogWarning) << "Remote console: client " << peer << " sent the service line \""
+                              << printable(serviceLine)
+                              << "\" without a service name and reply flag; ignored";
+        return;
+    }
+    RemoteService* service = owner.findService(name);
+    if (!service)
+        KV_LOG_AT(LogWarning) << "Remote console: client " << peer << " asked for the unknown service \""
+                              << printable(name) << "\"";
+    if (!wantsReply)
+    {
+        if (service) service->handle(requestLines);
+        return;
+    }
+    if (service) service->handleWithReply(requestLines, replyLines);
+
+    replyBytes.clear();
+    putU32(replyBytes, u32(replyLines.size()));
+    for (const std::string& line : replyLines)
+    {
+        putU32(replyBytes, u32(line.size() + 1));
+        replyBytes.insert(replyBytes.end(), line.begin(), line.end());
+        replyBytes.push_back(0);
+    }
+    sent = 0;
+    touch();
+    state = SendReply;
+}
+
+RemoteConnection::Io RemoteConnection::sendReply()
+{
+    while (sent < replyBytes.size())
+    {
+        std::size_t n = 0;
+        const ps::Error error = ps::send(socket, replyBytes.data() + sent, replyBytes.size() - sent, n);
+        if (error == ps::Error::WouldBlock) return Io::Pending;
+        if (error != ps::Error::None)
+        {
+            // The count and the body are one buffer; the message tells which part failed.
+            if (sent < 4)
+                KV_LOG_AT(LogWarning) << "Failed writing on stream socket " << errorNumber(error);
+            else
+                KV_LOG_AT(LogWarning) << "Failed writing on stream socket" << errorNumber(error);
+            drop("could not be sent its reply");
+            return Io::Failed;
+        }
+        sent += n;
+        touch();
+    }
+    std::vector<u8>().swap(replyBytes);
+    sent = 0;
+    return Io::Done;
+}
+
+RemoteConsole::RemoteConsole(u16 port) : port(port), clock(&steadyNow) {}
+
+RemoteConsole::~RemoteConsole()
+{
+    connections.clear();
+    if (listenSocket >= 0) ps::close(listenSocket);
+    if (socketsStarted) ps::cleanup();
+}
+
+bool RemoteConsole::registerService(RemoteService* service)
+{
+    if (!service) return false;
+    auto [it, added] = services.try_emplace(service->getName(), service);
+    if (!added) it->second = service;
+    return added;
+}
+
+RemoteService* RemoteConsole::findService(const std::string& name) const
+{
+    auto it = services.find(name);
+    return it == services.end() ? nullptr : it->second;
+}
+
+bool RemoteConsole::setListenAddress(const std::string& address)
+{
+    ps::Address parsed;
+    if (state != 0 || !ps::parseIpv4(address, parsed)) return false;
+    listenAddress = address;
+    return true;
+}
+
+void RemoteConsole::setClock(Clock newClock)
+{
+    clock = newClock ? newClock : &steadyNow;
+}
+
+bool RemoteConsole::update()
+{
+    // A service may run work that steps the application, and so this server, again.
+    if (updating) return true;
+    updating = true;
+    struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{updating};
+
+    if (state == 0 && !startNetwork()) return false;
+    acceptOne();
+    for (std::size_t i = 0; i < connections.size(); ++i)
+        connections[i]->step();
+    std::erase_if(connections, [](const std::unique_ptr<RemoteConnection>& c) { return c->isClosed(); });
+    return true;
+}
+
+bool RemoteConsole::startNetwork()
+{
+    ps::Version granted;
+    if (ps::startup({2, 2}, granted) != ps::Error::None)
+    {
+        KV_LOG_ERROR << "WinSock DLL not found";
+        return false;
+    }
+    if (granted.major != 2 || granted.minor != 2)
+    {
+        KV_LOG_ERROR << "WinSock DLL v. 2.2 not found";
+        ps::cleanup();
+        return false;
+    }
+    socketsStarted = true;
+    state = 4;
+
+    ps::Address address;
+    ps::parseIpv4(listenAddress, address);
+    address.port = port;
+    ps::Error error = ps::createTcp(listenSocket);
+    if (error != ps::Error::None)
+    {
+        KV_LOG_ERROR << "Remote console: cannot create the listening socket (" << errorNumber(error) << ")";
+        return true;
+    }
+    // Listening goes ahead only when every step worked: a blocking listener would stall the main
+    // thread, and an unbound one would listen on every address.
+    error = ps::setNonBlocking(listenSocket, true);
+    if (error != ps::Error::None)
+    {
+        KV_LOG_ERROR << "Failed to make socket unblockable " << errorNumber(error);
+        ps::close(listenSocket);
+        return true;
+    }
+    ps::setReuseAddress(listenSocket, true);
+    if (ps::bind(listenSocket, address) != ps::Error::None)
+    {
+        KV_LOG_ERROR << "Failed to bind socket";
+        ps::close(listenSocket);
+        return true;
+    }
+    error = ps::listen(listenSocket, 1);
+    if (error != ps::Error::None)
+    {
+        KV_LOG_ERROR << "Remote console: listen failed (" << errorNumber(error) << ")";
+        ps::close(listenSocket);
+        return true;
+    }
+    ps::Address bound;
+    if (ps::localAddress(listenSocket, bound) == ps::Error::None) boundPort = bound.port;
+    KV_LOG_AT(LogLog) << "Remote console listening on " << listenAddress << ":" << boundPort;
+    return true;
+}
+
+void RemoteConsole::acceptOne()
+{
+    if (listenSocket < 0) return;
+    ps::Handle socket = ps::InvalidHandle;
+    ps::Address peer;
+    const ps::Error error = ps::accept(listenSocket, socket, &peer);
+    if (error == ps::Error::WouldBlock) return;
+    if (error != ps::Error::None)
+    {
+        KV_LOG_ERROR << "Accept on socket failed";
+        return;
+    }
+    const std::string peerText = ps::endpointText(peer);
+    if (connections.size() >= limits.maxConnections)
+    {
+        KV_LOG_AT(LogWarning) << "Remote console: " << limits.maxConnections << " clients already connected; "
+                              << peerText << " refused";
+        ps::close(socket);
+        return;
+    }
+    const ps::Error blockError = ps::setNonBlocking(socket, true);
+    if (blockError != ps::Error::None)
+    {
+        KV_LOG_ERROR << "Failed to make socket unblockable " << errorNumber(blockError);
+        ps::close(socket);
+        return;
+    }
+    connections.push_back(std::make_unique<RemoteConnection>(*this, socket, peerText));
+}
+} // namespace vesk::tyr3::io

@@ -1,0 +1,117 @@
+// The remote console: a small TCP server inside the main thread through which a tool drives
+// the running program. A client sends a request of text lines addressed to a named service
+// ("ConsoleMessage", "ConsoleRun", "LogService", see RemoteConsoleServices.h) and, when it
+// asks for one, reads back reply lines.
+//
+// Wire format (every number a u32, little-endian):
+//   request: line count, then per line: byte count, bytes (the text and a zero byte).
+//            The first line is "<service> <flag>": flag 0 asks for a reply, 1 for none.
+//   reply:   line count, then per line: characters + 1, the characters and a zero byte.
+//
+// The server never blocks: every socket is non-blocking, a request is assembled over as many
+// update calls as its bytes need, and a peer that stalls in the middle of a request or of a
+// reply is dropped after the stall time-out. Counts and lengths are checked against the limits
+// before anything is allocated; a peer that breaks them is dropped with a log line.
+//
+// It listens on the loopback address unless setListenAddress names another one (before the
+// first update). The owner registers its services and calls update regularly:
+//
+//   RemoteConsole server(RemoteConsole::DefaultPort);
+//   server.registerService(&consoleMessageService);
+//   while (running) server.update();
+#pragma once
+
+#include "foundation/Types.h"
+
+#include <array>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vesk::tyr3::io
+{
+// A named handler of remote requests; owned by whoever registers it.
+class RemoteService
+{
+public:
+    explicit RemoteService(std::string name) : name(std::move(name)) {}
+    virtual ~RemoteService() = default;
+
+    const std::string& getName() const { return name; }
+
+    // Serves a request whose client wants no reply.
+    virtual bool handle(const std::vector<std::string>& requestLines) = 0;
+    // Serves a request and appends the reply lines.
+    virtual bool handleWithReply(const std::vector<std::string>& requestLines,
+                                 std::vector<std::string>& replyLines) = 0;
+
+private:
+    std::string name;
+};
+
+// Bounds on what a client may send and how long it may keep a request or reply half done.
+struct RemoteConsoleLimits
+{
+    u32 maxLines = 1024;            // per request, the service line included
+    u32 maxLineLength = 65536;      // bytes of one line, its zero byte included
+    u32 maxRequestBytes = 1u << 20; // all lines of one request together
+    u32 maxConnections = 8;         // further clients are accepted and closed at once
+    u32 maxRequestsPerUpdate = 16;  // per connection, so one client cannot hold the main thread
+    std::chrono::milliseconds stallTimeout{5000};
+};
+
+class RemoteConnection;
+
+class RemoteConsole
+{
+public:
+    static constexpr u16 DefaultPort = 4711;
+    using Clock = std::chrono::steady_clock::time_point (*)();
+
+    explicit RemoteConsole(u16 port);
+    ~RemoteConsole();
+    RemoteConsole(const RemoteConsole&) = delete;
+    RemoteConsole& operator=(const RemoteConsole&) = delete;
+
+    // Enters the service under its name; false when that name was taken (the new one replaces it).
+    bool registerService(RemoteService* service);
+    // One step of the server: start the network and listen (first call), accept at most one
+    // client, serve every connection. False only when starting the network failed in this call.
+    bool update();
+
+    // The address to listen on, "a.b.c.d" (loopback by default). Only before the first update;
+    // false for text that is not a dotted IPv4 address or once the server listens.
+    bool setListenAddress(const std::string& address);
+    const std::string& getListenAddress() const { return listenAddress; }
+    void setLimits(const RemoteConsoleLimits& limits) { this->limits = limits; }
+    const RemoteConsoleLimits& getLimits() const { return limits; }
+    // The clock of the stall time-out; null restores the steady clock.
+    void setClock(Clock clock);
+
+    u16 getPort() const { return port; }
+    // The port actually bound (differs from getPort when that is 0); 0 while not listening.
+    u16 getBoundPort() const { return boundPort; }
+    bool isListening() const { return listenSocket >= 0; }
+    std::size_t getConnectionCount() const { return connections.size(); }
+    RemoteService* findService(const std::string& name) const;
+
+private:
+    friend class RemoteConnection;
+    bool startNetwork();
+    void acceptOne();
+
+    u16 port;
+    i32 state = 0;
+    bool updating = false;
+    int listenSocket = -1;
+    u16 boundPort = 0;
+    bool socketsStarted = false;
+    std::string listenAddress = "127.0.0.1";
+    RemoteConsoleLimits limits;
+    Clock clock = nullptr;
+    std::map<std::string, RemoteService*> services;
+    std::vector<std::unique_ptr<RemoteConnection>> connections;
+};
+} // namespace vesk::tyr3::io

@@ -1,0 +1,116 @@
+#include "console/RemoteConsoleServices.h"
+
+#include "console/IConsole.h"
+#include "foundation/Log.h"
+
+#include "platform/win32/Registry.h"
+
+namespace vesk::tyr3::io
+{
+namespace pw = platform::win32;
+
+bool ConsoleMessageService::handle(const std::vector<std::string>& requestLines)
+{
+    std::vector<std::string> results;
+    console.executeLines(requestLines, results, false, false, false);
+    return true;
+}
+
+bool ConsoleMessageService::handleWithReply(const std::vector<std::string>& requestLines,
+                                            std::vector<std::string>& replyLines)
+{
+    console.executeLines(requestLines, replyLines, false, false, false);
+    return true;
+}
+
+bool ConsoleRunService::handle(const std::vector<std::string>&)
+{
+    return false;
+}
+
+bool ConsoleRunService::handleWithReply(const std::vector<std::string>& requestLines,
+                                        std::vector<std::string>& replyLines)
+{
+    // A request without a key line types nothing.
+    if (requestLines.empty()) return false;
+    const u8 key = requestLines.front().empty() ? 0 : u8(requestLines.front()[0]);
+    std::string editLine;
+    std::vector<std::string> newLines;
+    console.handleRemoteKey(key, editLine, newLines);
+    replyLines.push_back(editLine);
+    replyLines.insert(replyLines.end(), newLines.begin(), newLines.end());
+    return true;
+}
+
+bool LogStoreService::handle(const std::vector<std::string>&)
+{
+    return true;
+}
+
+bool LogStoreService::handleWithReply(const std::vector<std::string>&, std::vector<std::string>& replyLines)
+{
+    replyLines.insert(replyLines.end(), lines.begin(), lines.end());
+    lines.clear();
+    return true;
+}
+
+void LogStoreService::queue(const std::string& line)
+{
+    if (lines.size() >= MaxLines) lines.pop_front();
+    lines.push_back(line);
+}
+
+std::string readRemoteConsoleAddressSetting(pw::Registry& registry)
+{
+    pw::RegistryKey key;
+    std::string value;
+    if (registry.openKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key) !=
+            pw::RegistryResult::Success ||
+        registry.queryString(key, "RemoteConsoleAddress", value) != pw::RegistryResult::Success)
+        return {};
+    return value;
+}
+
+RemoteConsoleHost::RemoteConsoleHost(IConsole& console, u16 port, pw::Registry* settings)
+    : server(port), messageService(console), runService(console), settings(settings)
+{
+}
+
+void RemoteConsoleHost::registerServices()
+{
+    server.registerService(&runService);
+    server.registerService(&messageService);
+    server.registerService(&logService);
+    if (addressApplied) return;
+    addressApplied = true;
+    const std::string address = readRemoteConsoleAddressSetting(settings ? *settings : pw::Registry::user());
+    if (address.empty()) return;
+    if (!server.setListenAddress(address))
+        KV_LOG_AT(LogWarning) << "Remote console: the setting RemoteConsoleAddress \"" << address
+                              << "\" is not an IPv4 address; listening on " << server.getListenAddress();
+}
+
+bool RemoteConsoleHost::update()
+{
+    return server.update();
+}
+
+bool RemoteConsoleHost::enable()
+{
+    registerServices();
+    server.update();
+    on = true;
+    return true;
+}
+
+bool RemoteConsoleHost::disable()
+{
+    on = false;
+    return true;
+}
+
+void RemoteConsoleHost::busyStep()
+{
+    if (on) server.update();
+}
+} // namespace vesk::tyr3::io

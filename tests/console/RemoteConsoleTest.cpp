@@ -1,0 +1,615 @@
+// The remote console over loopback: a test client sends requests to the server on a port the
+// system picks and reads back the replies byte for byte; malformed, truncated and stalled
+// requests are dropped with a log line while the server goes on.
+#include "ConsoleTestSupport.h"
+
+#include "console/RemoteConsoleServices.h"
+#include "support/LogCapture.h"
+
+#include "platform/sockets/Sockets.h"
+#include "platform/win32/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include <unistd.h>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::io;
+namespace ps = platform::sockets;
+namespace pw = platform::win32;
+
+namespace
+{
+using Lines = std::vector<std::string>;
+using Bytes = std::vector<u8>;
+
+void putU32(Bytes& out, u32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(u8(value >> (8 * i)));
+}
+
+// A request as the wire format gives it: count, then per line its length and bytes + NUL.
+Bytes encodeRequest(const Lines& lines)
+{
+    Bytes out;
+    putU32(out, u32(lines.size()));
+    for (const auto& line : lines)
+    {
+        putU32(out, u32(line.size() + 1));
+        out.insert(out.end(), line.begin(), line.end());
+        out.push_back(0);
+    }
+    return out;
+}
+
+u32 readU32(const Bytes& b, std::size_t at)
+{
+    return u32(b[at]) | (u32(b[at + 1]) << 8) | (u32(b[at + 2]) << 16) | (u32(b[at + 3]) << 24);
+}
+
+// Lines of a complete reply at the front of the bytes; nothing while it is incomplete.
+std::optional<Lines> decodeReply(const Bytes& b, std::size_t& used)
+{
+    if (b.size() < 4) return std::nullopt;
+    const u32 count = readU32(b, 0);
+    std::size_t at = 4;
+    Lines lines;
+    for (u32 i = 0; i < count; ++i)
+    {
+        if (b.size() < at + 4) return std::nullopt;
+        const u32 length = readU32(b, at);
+        at += 4;
+        if (b.size() < at + length) return std::nullopt;
+        EXPECT_GE(length, 1u);
+        EXPECT_EQ(b[at + length - 1], 0) << "reply line without its zero byte";
+        lines.emplace_back(reinterpret_cast<const char*>(b.data() + at), length - 1);
+        at += length;
+    }
+    used = at;
+    return lines;
+}
+
+std::chrono::steady_clock::time_point fakeTime;
+std::chrono::steady_clock::time_point fakeNow()
+{
+    return fakeTime;
+}
+
+class TestClient
+{
+public:
+    explicit TestClient(u16 port, ps::Address address = ps::Address::loopback())
+    {
+        EXPECT_EQ(ps::createTcp(socket), ps::Error::None);
+        address.port = port;
+        connected = ps::connect(socket, address) == ps::Error::None;
+        ps::setNonBlocking(socket, true);
+    }
+    ~TestClient() { close(); }
+    void close()
+    {
+        if (socket != ps::InvalidHandle) ps::close(socket);
+    }
+
+    void send(const Bytes& bytes)
+    {
+        std::size_t sent = 0;
+        ASSERT_EQ(ps::send(socket, bytes.data(), bytes.size(), sent), ps::Error::None);
+        ASSERT_EQ(sent, bytes.size());
+    }
+    // Everything that has arrived; false once the server closed the connection.
+    bool drain()
+    {
+        u8 buffer[65536];
+        for (;;)
+        {
+            std::size_t got = 0;
+            const ps::Error error = ps::receive(socket, buffer, sizeof buffer, got);
+            if (error == ps::Error::WouldBlock) return true;
+            if (error != ps::Error::None || got == 0) return false;
+            received.insert(received.end(), buffer, buffer + got);
+        }
+    }
+
+    ps::Handle socket = ps::InvalidHandle;
+    bool connected = false;
+    Bytes received;
+};
+
+class RemoteConsoleTest : public ::testing::Test, public consoletest::ConsoleFixtureBase
+{
+protected:
+    RemoteConsoleTest()
+        : settingsPath(std::filesystem::path(::testing::TempDir()) /
+                       ("remote-console-" + std::to_string(::getpid()) + ".ini")),
+          settings(settingsPath.string()), host(console, 0, &settings)
+    {
+        ps::Version granted;
+        ps::startup({2, 2}, granted);
+    }
+    ~RemoteConsoleTest() override
+    {
+        ps::cleanup();
+        std::filesystem::remove(settingsPath);
+    }
+
+    void SetUp() override
+    {
+        fakeTime = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        host.getServer().setClock(&fakeNow);
+    }
+
+    void start()
+    {
+        ASSERT_TRUE(host.enable());
+        ASSERT_TRUE(host.getServer().isListening());
+        port = host.getServer().getBoundPort();
+        ASSERT_NE(port, 0);
+    }
+
+    // A connected client that the server has accepted.
+    std::unique_ptr<TestClient> connectClient()
+    {
+        auto client = std::make_unique<TestClient>(port);
+        EXPECT_TRUE(client->connected);
+        const std::size_t before = host.getServer().getConnectionCount();
+        for (int i = 0; i < 200 && host.getServer().getConnectionCount() == before; ++i)
+            host.busyStep();
+        EXPECT_EQ(host.getServer().getConnectionCount(), before + 1);
+        return client;
+    }
+
+    // Steps the server until a whole reply arrived (at most about 2 s); the reply's bytes are
+    // taken off the client's buffer.
+    std::optional<Lines> awaitReply(TestClient& client, Bytes* raw = nullptr)
+    {
+        for (int i = 0; i < 400; ++i)
+        {
+            host.busyStep();
+            client.drain();
+            std::size_t used = 0;
+            if (auto lines = decodeReply(client.received, used))
+            {
+                if (raw) raw->assign(client.received.begin(), client.received.begin() + std::ptrdiff_t(used));
+                client.received.erase(client.received.begin(),
+                                      client.received.begin() + std::ptrdiff_t(used));
+                return lines;
+            }
+            bool readable = false;
+            ps::waitReadable(client.socket, std::chrono::milliseconds(5), readable);
+        }
+        return std::nullopt;
+    }
+
+    // Steps the server a few times; true when the server closed the client's connection.
+    bool closedByServer(TestClient& client)
+    {
+        for (int i = 0; i < 50; ++i)
+        {
+            host.busyStep();
+            if (!client.drain()) return true;
+            bool readable = false;
+            ps::waitReadable(client.socket, std::chrono::milliseconds(2), readable);
+        }
+        return false;
+    }
+
+    std::filesystem::path settingsPath;
+    pw::Registry settings;
+    RemoteConsoleHost host;
+    u16 port = 0;
+};
+
+TEST_F(RemoteConsoleTest, ConsoleMessageRunsEachLineAndRepliesWithItsResult)
+{
+    testsupport::LogCapture log;
+    start();
+    EXPECT_TRUE(log.contains("Remote console listening on 127.0.0.1:" + std::to_string(port)));
+    auto client = connectClient();
+
+    client->send(encodeRequest({"ConsoleMessage 0", "testObj.add 2 3", "testObj.record first"}));
+    Bytes raw;
+    auto reply = awaitReply(*client, &raw);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, (Lines{"5", ""}));
+    // Count 2; "5" travels as length 2, '5', 0; the empty result as length 1, 0.
+    EXPECT_EQ(raw, (Bytes{2, 0, 0, 0, 2, 0, 0, 0, '5', 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(consoletest::recorded(), (Lines{"first"}));
+
+    // Flag 1: the commands run and nothing comes back; the next request's reply is the next
+    // thing on the wire.
+    client->send(encodeRequest({"ConsoleMessage 1", "testObj.record second"}));
+    client->send(encodeRequest({"ConsoleMessage 0", "testObj.join a b"}));
+    reply = awaitReply(*client);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, (Lines{"a+b"}));
+    EXPECT_EQ(consoletest::recorded(), (Lines{"first", "second"}));
+    // No echo, printing or history.
+    EXPECT_TRUE(takeOutput().empty());
+    EXPECT_TRUE(console.getCommandHistory().empty());
+}
+
+TEST_F(RemoteConsoleTest, ConsoleRunTypesKeysAndRepliesWithEditLineAndNewLines)
+{
+    start();
+    auto client = connectClient();
+    auto press = [&](const std::string& key)
+    {
+        client->send(encodeRequest({"ConsoleRun 0", key}));
+        auto reply = awaitReply(*client);
+        EXPECT_TRUE(reply);
+        return reply.value_or(Lines{"<no reply>"});
+    };
+
+    EXPECT_EQ(press("a"), (Lines{"a"}));
+    EXPECT_EQ(console.getEditLine(), "a");
+    press(std::string(1, '\x08'));
+    for (char c : std::string("testObj.add 1 2"))
+        press(std::string(1, c));
+    EXPECT_EQ(console.getEditLine(), "testObj.add 1 2");
+    // Enter: the edit line empties and the echoed command and its result come back.
+    EXPECT_EQ(press("\r"), (Lines{"", "> testObj.add 1 2", "3"}));
+    // Only the first character of the first request line is a key.
+    EXPECT_EQ(press("xyz"), (Lines{"x"}));
+
+    // Without a reply flag of 0 the run service does nothing.
+    client->send(encodeRequest({"ConsoleRun 1", "q"}));
+    client->send(encodeRequest({"ConsoleRun 0"}));
+    auto reply = awaitReply(*client);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->empty()); // no key line: nothing typed, no lines
+    EXPECT_EQ(console.getEditLine(), "x");
+}
+
+TEST_F(RemoteConsoleTest, LogServiceHandsOverItsStoreOnce)
+{
+    start();
+    auto client = connectClient();
+    client->send(encodeRequest({"LogService 0"}));
+    Bytes raw;
+    auto reply = awaitReply(*client, &raw);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(raw, (Bytes{0, 0, 0, 0}));
+
+    host.getLogService().queue("one");
+    host.getLogService().queue("two");
+    client->send(encodeRequest({"LogService 0"}));
+    EXPECT_EQ(awaitReply(*client), (Lines{"one", "two"}));
+    client->send(encodeRequest({"LogService 0"}));
+    EXPECT_EQ(awaitReply(*client), Lines{});
+}
+
+TEST_F(RemoteConsoleTest, ClientsAreAcceptedOnePerStepAndIdleOnesStay)
+{
+    start();
+    TestClient first(port), second(port);
+    ASSERT_TRUE(first.connected && second.connected);
+    // Both are waiting before the first step; each step takes one.
+    for (int i = 0; i < 100 && host.getServer().getConnectionCount() == 0; ++i)
+        host.busyStep();
+    EXPECT_EQ(host.getServer().getConnectionCount(), 1u);
+    host.busyStep();
+    EXPECT_EQ(host.getServer().getConnectionCount(), 2u);
+
+    // Clients that send nothing keep their connections, however long they wait, and the
+    // steps return at once.
+    fakeTime += std::chrono::hours(10);
+    for (int i = 0; i < 5; ++i)
+        host.busyStep();
+    EXPECT_EQ(host.getServer().getConnectionCount(), 2u);
+
+    // A client that goes away between requests is removed quietly.
+    testsupport::LogCapture log;
+    first.close();
+    for (int i = 0; i < 100 && host.getServer().getConnectionCount() == 2; ++i)
+        host.busyStep();
+    EXPECT_EQ(host.getServer().getConnectionCount(), 1u);
+    EXPECT_TRUE(log.texts(LogWarning).empty());
+}
+
+TEST_F(RemoteConsoleTest, SwitchingOffStopsServingAndOnAgainKeepsTheListener)
+{
+    start();
+    auto client = connectClient();
+    ASSERT_TRUE(host.disable());
+    EXPECT_FALSE(host.isOn());
+    client->send(encodeRequest({"ConsoleMessage 0", "testObj.add 1 1"}));
+    for (int i = 0; i < 20; ++i)
+        host.busyStep();
+    client->drain();
+    EXPECT_TRUE(client->received.empty());
+
+    // On again: the services replace themselves and the same listener goes on.
+    ConsoleMessageService other(console);
+    EXPECT_FALSE(host.getServer().registerService(&other));
+    EXPECT_EQ(host.getServer().findService("ConsoleMessage"), &other);
+    ASSERT_TRUE(host.enable());
+    EXPECT_NE(host.getServer().findService("ConsoleMessage"), &other);
+    EXPECT_EQ(host.getServer().getBoundPort(), port);
+    EXPECT_EQ(awaitReply(*client), (Lines{"2"}));
+}
+
+TEST_F(RemoteConsoleTest, ListenAddressComesFromTheSetting)
+{
+    pw::RegistryKey key;
+    ASSERT_EQ(settings.createKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key),
+              pw::RegistryResult::Success);
+    ASSERT_EQ(settings.setString(key, "RemoteConsoleAddress", "127.0.0.2"), pw::RegistryResult::Success);
+    testsupport::LogCapture log;
+    start();
+    EXPECT_EQ(host.getServer().getListenAddress(), "127.0.0.2");
+    EXPECT_TRUE(log.contains("Remote console listening on 127.0.0.2:" + std::to_string(port)));
+    EXPECT_FALSE(TestClient(port).connected);
+    TestClient other(port, ps::Address{{127, 0, 0, 2}, 0});
+    EXPECT_TRUE(other.connected);
+    // Once listening, the address no longer changes.
+    EXPECT_FALSE(host.getServer().setListenAddress("127.0.0.1"));
+}
+
+TEST_F(RemoteConsoleTest, UnreadableAddressSettingFallsBackToLoopback)
+{
+    pw::RegistryKey key;
+    ASSERT_EQ(settings.createKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key),
+              pw::RegistryResult::Success);
+    ASSERT_EQ(settings.setString(key, "RemoteConsoleAddress", "everywhere"), pw::RegistryResult::Success);
+    testsupport::LogCapture log;
+    start();
+    EXPECT_EQ(host.getServer().getListenAddress(), "127.0.0.1");
+    EXPECT_TRUE(log.contains("is not an IPv4 address"));
+    EXPECT_TRUE(TestClient(port).connected);
+}
+
+// A service that steps the server from inside a request, as a long command does through the
+// application's busy step.
+class ReenteringService final : public RemoteService
+{
+public:
+    explicit ReenteringService(RemoteConsole& server) : RemoteService("Reenter"), server(server) {}
+    bool handle(const std::vector<std::string>&) override { return server.update(); }
+    bool handleWithReply(const std::vector<std::string>&, std::vector<std::string>& reply) override
+    {
+        reply.push_back(server.update() ? "stepped" : "failed");
+        return true;
+    }
+
+private:
+    RemoteConsole& server;
+};
+
+TEST_F(RemoteConsoleTest, ServiceThatStepsTheServerAgainIsSafe)
+{
+    start();
+    ReenteringService service(host.getServer());
+    host.getServer().registerService(&service);
+    auto client = connectClient();
+    client->send(encodeRequest({"Reenter 0"}));
+    EXPECT_EQ(awaitReply(*client), (Lines{"stepped"}));
+}
+
+struct MalformedCase
+{
+    const char* name;
+    Bytes bytes;
+    bool closeAfterSending; // the client goes away after the bytes
+    bool stall;             // the clock passes the stall time-out after the bytes
+    bool expectDropped;
+    const char* log;                  // part of a warning, or "" for none
+    std::optional<Lines> expectReply; // when the connection stays: the reply to "ConsoleMessage 0 / add 4 4"
+};
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes u32Bytes(u32 v)
+{
+    Bytes b;
+    putU32(b, v);
+    return b;
+}
+
+Bytes textBytes(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+const Lines addReply{"8"};
+
+std::vector<MalformedCase> malformedCases()
+{
+    return {
+        {"ZeroLineCount", u32Bytes(0), false, false, false, "without a service line", addReply},
+        {"HugeLineCount", u32Bytes(0xffffffffu), false, false, true, "request lines", {}},
+        {"HugeLineLength", concat({u32Bytes(1), u32Bytes(0xfffffff0u)}), false, false, true, "a line of", {}},
+        {"RequestOverTheByteLimit",
+         concat({u32Bytes(1000), u32Bytes(60000), Bytes(60000, 'x'), u32Bytes(60000)}),
+         false,
+         false,
+         true,
+         "a request of more than",
+         {}},
+        {"LineWithoutZeroByte",
+         concat({u32Bytes(2), u32Bytes(16), textBytes("ConsoleMessage 1"), u32Bytes(22),
+                 textBytes("testObj.record no-zero")}),
+         false, false, false, "", addReply},
+        {"LineCutAtItsFirstZeroByte",
+         concat({u32Bytes(2), u32Bytes(19), textBytes("ConsoleMessage 1"), Bytes{0, 'z', 'z'}, u32Bytes(24),
+                 textBytes("testObj.record cut"), Bytes{0}, textBytes("extra")}),
+         false, false, false, "", addReply},
+        {"ShortCountThenClose", Bytes{1, 0}, true, false, true, "Faulty control Info!", {}},
+        {"ShortLengthThenClose",
+         concat({u32Bytes(2), Bytes{5, 0, 0}}),
+         true,
+         false,
+         true,
+         "Faulty control Info!",
+         {}},
+        {"CloseInTheMiddleOfALine",
+         concat({u32Bytes(1), u32Bytes(100), textBytes("Console")}),
+         true,
+         false,
+         true,
+         "closed the connection in the middle",
+         {}},
+        {"StallInTheMiddleOfALine",
+         concat({u32Bytes(1), u32Bytes(100), textBytes("Console")}),
+         false,
+         true,
+         true,
+         "stalled",
+         {}},
+        {"StallInsideACountField", Bytes{3, 0}, false, true, true, "Faulty control Info!", {}},
+        {"UnknownServiceWithoutReply", encodeRequest({"NoSuchService 1", "x"}), false, false, false,
+         "unknown service", addReply},
+        {"ServiceLineWithoutFlag", encodeRequest({"ConsoleMessage", "testObj.record noflag"}), false, false,
+         false, "without a service name and reply flag", addReply},
+        {"ServiceLineWithBinaryFlag", encodeRequest({"ConsoleMessage \x01\x02", "testObj.record bin"}), false,
+         false, false, "without a service name and reply flag", addReply},
+        {"EmptyServiceLine", encodeRequest({""}), false, false, false, "without a service name", addReply},
+        {"FlagTwoMeansNoReply", encodeRequest({"ConsoleMessage 2", "testObj.record two"}), false, false,
+         false, "", addReply},
+    };
+}
+
+class RemoteConsoleMalformedTest : public RemoteConsoleTest,
+                                   public ::testing::WithParamInterface<MalformedCase>
+{
+};
+
+TEST_P(RemoteConsoleMalformedTest, PeerIsSurvived)
+{
+    const MalformedCase& c = GetParam();
+    RemoteConsoleLimits limits;
+    limits.maxRequestBytes = 100000;
+    host.getServer().setLimits(limits);
+    start();
+    testsupport::LogCapture log;
+    auto client = connectClient();
+    client->send(c.bytes);
+    for (int i = 0; i < 10; ++i)
+        host.busyStep();
+    if (c.closeAfterSending) client->close();
+    if (c.stall) fakeTime += limits.stallTimeout + std::chrono::milliseconds(1);
+
+    if (c.expectDropped)
+    {
+        if (!c.closeAfterSending)
+        {
+            EXPECT_TRUE(closedByServer(*client));
+        }
+        for (int i = 0; i < 10; ++i)
+            host.busyStep();
+        EXPECT_EQ(host.getServer().getConnectionCount(), 0u);
+    }
+    else
+    {
+        client->send(encodeRequest({"ConsoleMessage 0", "testObj.add 4 4"}));
+        EXPECT_EQ(awaitReply(*client), c.expectReply);
+        EXPECT_TRUE(client->received.empty()) << "bytes beyond the one reply";
+    }
+    if (*c.log)
+    {
+        bool found = false;
+        for (const auto& text : log.texts(LogWarning))
+            found = found || text.find(c.log) != std::string::npos;
+        EXPECT_TRUE(found) << "no warning containing \"" << c.log << "\"";
+    }
+    else
+        EXPECT_TRUE(log.texts(LogWarning).empty());
+    EXPECT_TRUE(log.texts(LogError).empty()) << "a peer must not raise an error report";
+    // Lines that were cut or had no zero byte still ran as their text.
+    const std::map<std::string, Lines> recordedByCase = {{"LineWithoutZeroByte", {"no-zero"}},
+                                                         {"LineCutAtItsFirstZeroByte", {"cut"}},
+                                                         {"FlagTwoMeansNoReply", {"two"}},
+                                                         {"ServiceLineWithoutFlag", {}},
+                                                         {"ServiceLineWithBinaryFlag", {}}};
+    auto expected = recordedByCase.find(c.name);
+    if (expected != recordedByCase.end())
+    {
+        EXPECT_EQ(consoletest::recorded(), expected->second);
+    }
+
+    // The server goes on: a new client is served.
+    auto next = connectClient();
+    next->send(encodeRequest({"ConsoleMessage 0", "testObj.add 4 4"}));
+    EXPECT_EQ(awaitReply(*next), addReply);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemoteConsoleMalformedTest, ::testing::ValuesIn(malformedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RemoteConsoleTest, UnknownServiceGetsAnEmptyReplyNotThePreviousOne)
+{
+    start();
+    auto client = connectClient();
+    client->send(encodeRequest({"ConsoleMessage 0", "testObj.add 1 2"}));
+    EXPECT_EQ(awaitReply(*client), (Lines{"3"}));
+    client->send(encodeRequest({"Nobody 0", "testObj.add 1 2"}));
+    EXPECT_EQ(awaitReply(*client), Lines{});
+}
+
+TEST_F(RemoteConsoleTest, ClientThatTakesNoReplyIsDroppedAfterTheStallTimeOut)
+{
+    start();
+    auto client = connectClient();
+    // A reply far larger than the socket buffers, which the client never reads.
+    const std::string big(16384, 'L');
+    for (std::size_t i = 0; i < LogStoreService::MaxLines; ++i)
+        host.getLogService().queue(big);
+    testsupport::LogCapture log;
+    client->send(encodeRequest({"LogService 0"}));
+    for (int i = 0; i < 5; ++i)
+        host.busyStep();
+    EXPECT_EQ(host.getServer().getConnectionCount(), 1u);
+    fakeTime += std::chrono::seconds(6);
+    host.busyStep();
+    EXPECT_EQ(host.getServer().getConnectionCount(), 0u);
+    EXPECT_TRUE(log.contains("does not take its reply"));
+}
+
+TEST_F(RemoteConsoleTest, ConnectionsBeyondTheLimitAreRefused)
+{
+    RemoteConsoleLimits limits;
+    limits.maxConnections = 2;
+    host.getServer().setLimits(limits);
+    start();
+    auto a = connectClient();
+    auto b = connectClient();
+    testsupport::LogCapture log;
+    TestClient c(port);
+    ASSERT_TRUE(c.connected);
+    EXPECT_TRUE(closedByServer(c));
+    EXPECT_EQ(host.getServer().getConnectionCount(), 2u);
+    EXPECT_TRUE(log.contains("refused"));
+}
+
+TEST(RemoteConsoleServerTest, PortInUseIsLoggedAndNotListenedOnElsewhere)
+{
+    ps::Version granted;
+    ASSERT_EQ(ps::startup({2, 2}, granted), ps::Error::None);
+    ps::Handle blocker = ps::InvalidHandle;
+    ASSERT_EQ(ps::createTcp(blocker), ps::Error::None);
+    ASSERT_EQ(ps::bind(blocker, ps::Address::loopback()), ps::Error::None);
+    ASSERT_EQ(ps::listen(blocker, 1), ps::Error::None);
+    ps::Address taken;
+    ASSERT_EQ(ps::localAddress(blocker, taken), ps::Error::None);
+
+    testsupport::LogCapture log;
+    RemoteConsole server(taken.port);
+    EXPECT_TRUE(server.update());
+    EXPECT_TRUE(log.contains("Failed to bind socket"));
+    EXPECT_FALSE(server.isListening());
+    EXPECT_TRUE(server.update()); // no retry, no crash
+    ps::close(blocker);
+    ps::cleanup();
+}
+} // namespace
