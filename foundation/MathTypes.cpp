@@ -136,26 +136,12 @@ Mat4& Quat::toMatrix(Mat4& out) const
 Quat& Quat::slerp(const Quat& from, const Quat& to, float t)
 {
     float d = from.x * to.x + from.y * to.y + from.z * to.z + from.w * to.w;
+    // Weights for the shorter arc: work with |d| and flip `to` when d is negative.
+    const float c = d < 0.0f ? -d : d;
     float s1, s2;
-    if (d < 0.0f)
+    if (1.0f - c > 1e-6f)
     {
-        if (1.0f + d > 1e-6f)
-        {
-            float angle = std::acos(clampUnit(-d));
-            float k = 1.0f / std::sin(angle);
-            s1 = std::sin((1.0f - t) * angle) * k;
-            s2 = std::sin(t * angle) * k;
-        }
-        else
-        {
-            s1 = 1.0f - t;
-            s2 = t;
-        }
-        s2 = -s2;
-    }
-    else if (1.0f - d > 1e-6f)
-    {
-        float angle = std::acos(clampUnit(d));
+        float angle = std::acos(clampUnit(c));
         float k = 1.0f / std::sin(angle);
         s1 = std::sin((1.0f - t) * angle) * k;
         s2 = std::sin(t * angle) * k;
@@ -165,6 +151,7 @@ Quat& Quat::slerp(const Quat& from, const Quat& to, float t)
         s1 = 1.0f - t;
         s2 = t;
     }
+    if (d < 0.0f) s2 = -s2;
     Quat r(s1 * from.x + s2 * to.x, s1 * from.y + s2 * to.y, s1 * from.z + s2 * to.z,
            s1 * from.w + s2 * to.w);
     return *this = r;

@@ -1,36 +1,17 @@
 #include "foundation/MemoryStatistics.h"
 
 #include "foundation/Log.h"
+#include "foundation/StringHelpers.h"
 #include "platform/win32/SystemInfo.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 namespace vesk::tyr3
 {
 namespace
 {
-__attribute__((format(printf, 2, 3))) void appendFormat(std::string& out, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n > 0)
-    {
-        std::size_t old = out.size();
-        out.resize(old + std::size_t(n) + 1);
-        std::vsnprintf(out.data() + old, std::size_t(n) + 1, format, args);
-        out.resize(old + std::size_t(n));
-    }
-    va_end(args);
-}
-
 bool platformMemoryStatus(u64& total, u64& available)
 {
     platform::win32::MemoryStatus status;

@@ -7,8 +7,6 @@
 #include "platform/win32/ProcessTimes.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <sstream>
 #include <vector>
 
@@ -21,25 +19,6 @@ constexpr u64 ProcessUserMinReset = 10'000'000'000'000'000'000ull;
 constexpr u64 NewThreadMin = 10'000'000'000ull;
 // 100-nanosecond units per millisecond.
 constexpr u64 UnitsPerMs = 10000;
-
-// printf-style append without a length limit (long timer names stay whole).
-__attribute__((format(printf, 2, 3))) void appendFormat(std::string& out, const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n > 0)
-    {
-        std::size_t old = out.size();
-        out.resize(old + std::size_t(n) + 1);
-        std::vsnprintf(out.data() + old, std::size_t(n) + 1, format, args);
-        out.resize(old + std::size_t(n));
-    }
-    va_end(args);
-}
 
 class SystemTimeSource final : public ProfilerTimeSource
 {

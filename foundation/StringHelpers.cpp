@@ -10,10 +10,19 @@ namespace vesk::tyr3
 {
 namespace
 {
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+char upperAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+}
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 std::string::size_type lastSeparator(const std::string& path)
 {
@@ -42,7 +51,10 @@ u32 hashStringNoCase(const std::string& s)
     return (h >> 16) + h;
 }
 
-int compareNoCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()); }
+int compareNoCase(const std::string& a, const std::string& b)
+{
+    return strcasecmp(a.c_str(), b.c_str());
+}
 
 int compareNoCaseN(const std::string& a, const std::string& b, u32 n)
 {
@@ -64,7 +76,8 @@ bool equalsNoCaseN(const std::string& a, const std::string& b, u32 n)
 
 char* toUpperInPlace(std::string& s)
 {
-    for (char& c : s) c = upperAscii(c);
+    for (char& c : s)
+        c = upperAscii(c);
     return s.data();
 }
 
@@ -78,7 +91,8 @@ std::string toUpper(const char* s)
 std::string toLower(const char* s)
 {
     std::string r = s ? s : "";
-    for (char& c : r) c = lowerAscii(c);
+    for (char& c : r)
+        c = lowerAscii(c);
     return r;
 }
 
@@ -91,6 +105,24 @@ std::string formatString(const char* format, ...)
     va_end(args);
     if (n < 0) return {};
     return std::string(buffer);
+}
+
+void appendFormat(std::string& out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n > 0)
+    {
+        std::size_t old = out.size();
+        out.resize(old + std::size_t(n) + 1);
+        std::vsnprintf(out.data() + old, std::size_t(n) + 1, format, args);
+        out.resize(old + std::size_t(n));
+    }
+    va_end(args);
 }
 
 std::string getFileExtension(const std::string& path)
@@ -147,7 +179,10 @@ std::string toDirectoryPath(const char* path, char separator)
     return r;
 }
 
-void makeDirectoryPath(std::string& path, char separator) { path = toDirectoryPath(path.c_str(), separator); }
+void makeDirectoryPath(std::string& path, char separator)
+{
+    path = toDirectoryPath(path.c_str(), separator);
+}
 
 std::wstring toWideString(const std::string& s)
 {
@@ -171,7 +206,8 @@ StringHistory::StringHistory() = default;
 
 void StringHistory::scrollStringList(const std::string& newest)
 {
-    for (int i = 0; i + 1 < Size; ++i) entries[i] = std::move(entries[i + 1]);
+    for (int i = 0; i + 1 < Size; ++i)
+        entries[i] = std::move(entries[i + 1]);
     entries[Size - 1] = newest;
 }
 } // namespace vesk::tyr3

@@ -28,6 +28,8 @@ std::string toLower(const char* s);
 
 // printf-style formatting; results are cut to 255 characters.
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// printf-style append to `out` without a length limit.
+void appendFormat(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Text after the last '.' of the whole string, or empty.
 std::string getFileExtension(const std::string& path);

@@ -49,26 +49,7 @@ bool Image::allocate(Format f, uint32_t w, uint32_t h, uint32_t d)
 // ---------------------------------------------------------------------------------------------
 // Buffers
 
-namespace
-{
-
-Result lockRange(uint32_t total, bool& locked, uint32_t offset, uint32_t size, uint32_t flags,
-                 uint32_t& lockOffset, uint32_t& lockSize, bool& readOnly)
-{
-    if (locked || offset > total) return ErrInvalidCall;
-    if (size == 0) size = total - offset;
-    if (size > total - offset) return ErrInvalidCall;
-    locked = true;
-    lockOffset = offset;
-    lockSize = size;
-    readOnly = (flags & LockReadOnly) != 0;
-    return Ok;
-}
-
-} // namespace
-
-VertexBuffer::VertexBuffer(Device* device, const VertexBufferDesc& desc)
-    : Resource(device), desc_(desc), data_(desc.size, 0)
+Buffer::Buffer(Device* device, uint32_t size) : Resource(device), data_(size, 0)
 {
     if (device && device->makeCurrent())
     {
@@ -78,26 +59,34 @@ VertexBuffer::VertexBuffer(Device* device, const VertexBufferDesc& desc)
     }
 }
 
-VertexBuffer::~VertexBuffer()
+Buffer::~Buffer()
 {
     releaseGL();
 }
 
-void VertexBuffer::releaseGL()
+void Buffer::releaseGL()
 {
     if (glBuffer_ && getDevice() && getDevice()->makeCurrent()) gl().DeleteBuffers(1, &glBuffer_);
     glBuffer_ = 0;
 }
 
-Result VertexBuffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags)
+Result Buffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags)
 {
     if (!data) return ErrInvalidCall;
-    Result r = lockRange(desc_.size, locked_, offset, size, flags, lockOffset_, lockSize_, lockReadOnly_);
-    *data = succeeded(r) ? data_.data() + lockOffset_ : nullptr;
-    return r;
+    *data = nullptr;
+    const uint32_t total = uint32_t(data_.size());
+    if (locked_ || offset > total) return ErrInvalidCall;
+    if (size == 0) size = total - offset;
+    if (size > total - offset) return ErrInvalidCall;
+    locked_ = true;
+    lockOffset_ = offset;
+    lockSize_ = size;
+    lockReadOnly_ = (flags & LockReadOnly) != 0;
+    *data = data_.data() + lockOffset_;
+    return Ok;
 }
 
-Result VertexBuffer::unlock()
+Result Buffer::unlock()
 {
     if (!locked_) return ErrInvalidCall;
     locked_ = false;
@@ -105,7 +94,7 @@ Result VertexBuffer::unlock()
     return Ok;
 }
 
-void VertexBuffer::upload(uint32_t offset, uint32_t size)
+void Buffer::upload(uint32_t offset, uint32_t size)
 {
     if (!glBuffer_ || size == 0 || !getDevice() || !getDevice()->makeCurrent()) return;
     gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
@@ -117,51 +106,6 @@ Result VertexBuffer::getDesc(VertexBufferDesc* desc) const
     if (!desc) return ErrInvalidCall;
     *desc = desc_;
     return Ok;
-}
-
-IndexBuffer::IndexBuffer(Device* device, const IndexBufferDesc& desc)
-    : Resource(device), desc_(desc), data_(desc.size, 0)
-{
-    if (device && device->makeCurrent())
-    {
-        gl().GenBuffers(1, &glBuffer_);
-        gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
-        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), data_.data(), GL_DYNAMIC_DRAW);
-    }
-}
-
-IndexBuffer::~IndexBuffer()
-{
-    releaseGL();
-}
-
-void IndexBuffer::releaseGL()
-{
-    if (glBuffer_ && getDevice() && getDevice()->makeCurrent()) gl().DeleteBuffers(1, &glBuffer_);
-    glBuffer_ = 0;
-}
-
-Result IndexBuffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags)
-{
-    if (!data) return ErrInvalidCall;
-    Result r = lockRange(desc_.size, locked_, offset, size, flags, lockOffset_, lockSize_, lockReadOnly_);
-    *data = succeeded(r) ? data_.data() + lockOffset_ : nullptr;
-    return r;
-}
-
-Result IndexBuffer::unlock()
-{
-    if (!locked_) return ErrInvalidCall;
-    locked_ = false;
-    if (!lockReadOnly_) upload(lockOffset_, lockSize_);
-    return Ok;
-}
-
-void IndexBuffer::upload(uint32_t offset, uint32_t size)
-{
-    if (!glBuffer_ || size == 0 || !getDevice() || !getDevice()->makeCurrent()) return;
-    gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
-    gl().BufferSubData(GL_ARRAY_BUFFER, offset, size, data_.data() + offset);
 }
 
 Result IndexBuffer::getDesc(IndexBufferDesc* desc) const
@@ -352,6 +296,25 @@ Result BaseTexture::lockImage(uint32_t face, uint32_t level, const Box* box, uin
     return Ok;
 }
 
+Result BaseTexture::lockRectImage(uint32_t face, uint32_t level, LockedRect* locked, const Rect* rect,
+                                  uint32_t flags)
+{
+    if (!locked) return ErrInvalidCall;
+    Box box, *boxp = nullptr;
+    if (rect)
+    {
+        if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top)
+            return ErrInvalidCall;
+        box = Box{
+            uint32_t(rect->left), uint32_t(rect->top), uint32_t(rect->right), uint32_t(rect->bottom), 0, 1};
+        boxp = &box;
+    }
+    uint8_t* bits = nullptr;
+    Result r = lockImage(face, level, boxp, flags, &bits, &locked->pitch, nullptr);
+    locked->bits = bits;
+    return r;
+}
+
 Result BaseTexture::unlockImage(uint32_t face, uint32_t level)
 {
     if (!valid() || face >= faces_ || level >= levels_) return ErrInvalidCall;
@@ -386,20 +349,7 @@ Result Texture::getSurfaceLevel(uint32_t level, Surface** surface)
 
 Result Texture::lockRect(uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags)
 {
-    if (!locked) return ErrInvalidCall;
-    Box box, *boxp = nullptr;
-    if (rect)
-    {
-        if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top)
-            return ErrInvalidCall;
-        box = Box{
-            uint32_t(rect->left), uint32_t(rect->top), uint32_t(rect->right), uint32_t(rect->bottom), 0, 1};
-        boxp = &box;
-    }
-    uint8_t* bits = nullptr;
-    Result r = lockImage(0, level, boxp, flags, &bits, &locked->pitch, nullptr);
-    locked->bits = bits;
-    return r;
+    return lockRectImage(0, level, locked, rect, flags);
 }
 
 Result CubeTexture::getCubeMapSurface(CubeFace face, uint32_t level, Surface** surface)
@@ -412,20 +362,8 @@ Result CubeTexture::getCubeMapSurface(CubeFace face, uint32_t level, Surface** s
 Result CubeTexture::lockRect(CubeFace face, uint32_t level, LockedRect* locked, const Rect* rect,
                              uint32_t flags)
 {
-    if (!locked || face > CubeNegativeZ) return ErrInvalidCall;
-    Box box, *boxp = nullptr;
-    if (rect)
-    {
-        if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top)
-            return ErrInvalidCall;
-        box = Box{
-            uint32_t(rect->left), uint32_t(rect->top), uint32_t(rect->right), uint32_t(rect->bottom), 0, 1};
-        boxp = &box;
-    }
-    uint8_t* bits = nullptr;
-    Result r = lockImage(face, level, boxp, flags, &bits, &locked->pitch, nullptr);
-    locked->bits = bits;
-    return r;
+    if (face > CubeNegativeZ) return ErrInvalidCall;
+    return lockRectImage(face, level, locked, rect, flags);
 }
 
 Result CubeTexture::unlockRect(CubeFace face, uint32_t level)
@@ -496,20 +434,7 @@ Result Surface::getDesc(SurfaceDesc* desc) const
 
 Result Surface::lockRect(LockedRect* locked, const Rect* rect, uint32_t flags)
 {
-    if (!locked) return ErrInvalidCall;
-    Box box, *boxp = nullptr;
-    if (rect)
-    {
-        if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top)
-            return ErrInvalidCall;
-        box = Box{
-            uint32_t(rect->left), uint32_t(rect->top), uint32_t(rect->right), uint32_t(rect->bottom), 0, 1};
-        boxp = &box;
-    }
-    uint8_t* bits = nullptr;
-    Result r = texture_->lockImage(face_, level_, boxp, flags, &bits, &locked->pitch, nullptr);
-    locked->bits = bits;
-    return r;
+    return texture_->lockRectImage(face_, level_, locked, rect, flags);
 }
 
 Result Surface::unlockRect()

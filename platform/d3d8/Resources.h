@@ -82,56 +82,58 @@ struct Image
     bool allocate(Format f, uint32_t w, uint32_t h, uint32_t d);
 };
 
-class VertexBuffer : public Resource
+// Common part of vertex and index buffers: the bytes in CPU memory, one GL buffer and the lock.
+class Buffer : public Resource
 {
 public:
-    ResourceType getType() const override { return RtypeVertexBuffer; }
     // Locks `size` bytes from `offset` (size 0: to the end). Refused while locked or past the end.
     Result lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
     Result unlock();
-    Result getDesc(VertexBufferDesc* desc) const;
 
     // Layer internals.
     uint32_t glBuffer() const { return glBuffer_; }
-    const std::vector<uint8_t>& bytes() const { return data_; }
+
+protected:
+    Buffer(Device* device, uint32_t size);
+    ~Buffer() override;
+    std::vector<uint8_t> data_;
 
 private:
-    friend class Device;
-    VertexBuffer(Device* device, const VertexBufferDesc& desc);
-    ~VertexBuffer() override;
     void releaseGL() override;
     void upload(uint32_t offset, uint32_t size);
-    VertexBufferDesc desc_;
-    std::vector<uint8_t> data_;
     uint32_t glBuffer_ = 0;
     bool locked_ = false;
     uint32_t lockOffset_ = 0, lockSize_ = 0;
     bool lockReadOnly_ = false;
 };
 
-class IndexBuffer : public Resource
+class VertexBuffer : public Buffer
+{
+public:
+    ResourceType getType() const override { return RtypeVertexBuffer; }
+    Result getDesc(VertexBufferDesc* desc) const;
+
+    // Layer internals.
+    const std::vector<uint8_t>& bytes() const { return data_; }
+
+private:
+    friend class Device;
+    VertexBuffer(Device* device, const VertexBufferDesc& desc) : Buffer(device, desc.size), desc_(desc) {}
+    VertexBufferDesc desc_;
+};
+
+class IndexBuffer : public Buffer
 {
 public:
     ResourceType getType() const override { return RtypeIndexBuffer; }
-    Result lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
-    Result unlock();
     Result getDesc(IndexBufferDesc* desc) const;
 
-    uint32_t glBuffer() const { return glBuffer_; }
     uint32_t indexSize() const { return desc_.format == FmtIndex32 ? 4 : 2; }
 
 private:
     friend class Device;
-    IndexBuffer(Device* device, const IndexBufferDesc& desc);
-    ~IndexBuffer() override;
-    void releaseGL() override;
-    void upload(uint32_t offset, uint32_t size);
+    IndexBuffer(Device* device, const IndexBufferDesc& desc) : Buffer(device, desc.size), desc_(desc) {}
     IndexBufferDesc desc_;
-    std::vector<uint8_t> data_;
-    uint32_t glBuffer_ = 0;
-    bool locked_ = false;
-    uint32_t lockOffset_ = 0, lockSize_ = 0;
-    bool lockReadOnly_ = false;
 };
 
 class Surface;
@@ -166,6 +168,8 @@ protected:
     bool valid() const { return !images_.empty(); }
     Result lockImage(uint32_t face, uint32_t level, const Box* box, uint32_t flags, uint8_t** bits,
                      int32_t* pitch, int32_t* slicePitch);
+    // lockImage over a rect (null: the whole level); negative or reversed rects are refused.
+    Result lockRectImage(uint32_t face, uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags);
     Result unlockImage(uint32_t face, uint32_t level);
     Result describe(uint32_t level, SurfaceDesc* desc) const;
 

@@ -451,20 +451,27 @@ RegistryResult Registry::deleteKey(const RegistryKey& parent, std::string_view s
 
 RegistryResult Registry::queryString(const RegistryKey& key, std::string_view name, std::string& value)
 {
-    if (!key.isValid()) return RegistryResult::InvalidName;
-    std::lock_guard lock(mutex);
-    Store store;
-    if (RegistryResult result = load(store); result != RegistryResult::Success) return result;
-    Store::Key* stored = store.find(key.path());
-    Store::Value* found = stored != nullptr ? Store::findValue(*stored, name) : nullptr;
-    if (found == nullptr) return RegistryResult::NotFound;
-    if (found->isDword) return RegistryResult::WrongType;
-    value = found->text;
-    return RegistryResult::Success;
+    return queryValue(key, name, false, &value, nullptr);
 }
 
 RegistryResult Registry::queryDword(const RegistryKey& key, std::string_view name, std::uint32_t& value)
 {
+    return queryValue(key, name, true, nullptr, &value);
+}
+
+RegistryResult Registry::setString(const RegistryKey& key, std::string_view name, std::string_view value)
+{
+    return setValue(key, name, false, value, 0);
+}
+
+RegistryResult Registry::setDword(const RegistryKey& key, std::string_view name, std::uint32_t value)
+{
+    return setValue(key, name, true, {}, value);
+}
+
+RegistryResult Registry::queryValue(const RegistryKey& key, std::string_view name, bool isDword,
+                                    std::string* text, std::uint32_t* dword)
+{
     if (!key.isValid()) return RegistryResult::InvalidName;
     std::lock_guard lock(mutex);
     Store store;
@@ -472,12 +479,14 @@ RegistryResult Registry::queryDword(const RegistryKey& key, std::string_view nam
     Store::Key* stored = store.find(key.path());
     Store::Value* found = stored != nullptr ? Store::findValue(*stored, name) : nullptr;
     if (found == nullptr) return RegistryResult::NotFound;
-    if (!found->isDword) return RegistryResult::WrongType;
-    value = found->dword;
+    if (found->isDword != isDword) return RegistryResult::WrongType;
+    if (text != nullptr) *text = found->text;
+    if (dword != nullptr) *dword = found->dword;
     return RegistryResult::Success;
 }
 
-RegistryResult Registry::setString(const RegistryKey& key, std::string_view name, std::string_view value)
+RegistryResult Registry::setValue(const RegistryKey& key, std::string_view name, bool isDword,
+                                  std::string_view text, std::uint32_t dword)
 {
     if (!key.isValid()) return RegistryResult::InvalidName;
     std::lock_guard lock(mutex);
@@ -488,32 +497,12 @@ RegistryResult Registry::setString(const RegistryKey& key, std::string_view name
     Store::Value* found = Store::findValue(stored, name);
     if (found == nullptr)
     {
-        stored.values.push_back({std::string(name), false, {}, 0});
+        stored.values.push_back({std::string(name), isDword, {}, 0});
         found = &stored.values.back();
     }
-    found->isDword = false;
-    found->text = std::string(value);
-    found->dword = 0;
-    return save(store);
-}
-
-RegistryResult Registry::setDword(const RegistryKey& key, std::string_view name, std::uint32_t value)
-{
-    if (!key.isValid()) return RegistryResult::InvalidName;
-    std::lock_guard lock(mutex);
-    Store store;
-    if (RegistryResult result = load(store); result != RegistryResult::Success) return result;
-    if (!store.exists(key.path())) return RegistryResult::NotFound;
-    Store::Key& stored = store.obtain(key.path());
-    Store::Value* found = Store::findValue(stored, name);
-    if (found == nullptr)
-    {
-        stored.values.push_back({std::string(name), true, {}, 0});
-        found = &stored.values.back();
-    }
-    found->isDword = true;
-    found->text.clear();
-    found->dword = value;
+    found->isDword = isDword;
+    found->text = std::string(text);
+    found->dword = dword;
     return save(store);
 }
 

@@ -94,6 +94,11 @@ private:
     struct Store;
     RegistryResult load(Store& store);
     RegistryResult save(const Store& store);
+    // Shared bodies of the string and DWORD value calls; a query fills the matching pointer.
+    RegistryResult queryValue(const RegistryKey& key, std::string_view name, bool isDword, std::string* text,
+                              std::uint32_t* dword);
+    RegistryResult setValue(const RegistryKey& key, std::string_view name, bool isDword,
+                            std::string_view text, std::uint32_t dword);
 
     std::string path;
     std::mutex mutex;

@@ -23,8 +23,7 @@ protected:
     void SetUp() override
     {
         registerIoModules();
-        disk.reset(classRegistry().create<Win32FileSystem>(Win32FileSystem::ClassId));
-        disk->setBaseDirectory(tmp.path());
+        disk.reset(makeDiskFileSystem(tmp.path()));
         manager.reset(classRegistry().create<FileManager>(FileManager::ClassId));
         setFileManager(manager.get());
     }

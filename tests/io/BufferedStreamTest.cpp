@@ -267,8 +267,7 @@ protected:
     void SetUp() override
     {
         registerIoModules();
-        fs.reset(classRegistry().create<Win32FileSystem>(Win32FileSystem::ClassId));
-        fs->setBaseDirectory(tmp.path());
+        fs.reset(makeDiskFileSystem(tmp.path()));
         streamer.reset(classRegistry().create<AsyncMultiStreamer>(AsyncMultiStreamer::ClassId));
     }
     TempDir tmp;

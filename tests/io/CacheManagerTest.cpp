@@ -18,11 +18,7 @@ protected:
     void SetUp() override
     {
         registerIoModules();
-        RefPtr<FileManager> files(classRegistry().create<FileManager>(FileManager::ClassId));
-        RefPtr<Win32FileSystem> root(classRegistry().create<Win32FileSystem>(Win32FileSystem::ClassId));
-        root->setBaseDirectory(tmp.path());
-        files->setRoot(root.get());
-        setFileManager(files.get());
+        installDiskFileManager(tmp.path());
         tmp.write("Cache/keep.txt", "not a cache file");
         cache.reset(classRegistry().create<CacheManager>(CacheManager::StandardClassId));
         ASSERT_TRUE(cache);

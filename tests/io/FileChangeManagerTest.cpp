@@ -42,11 +42,7 @@ protected:
     void SetUp() override
     {
         registerIoModules();
-        RefPtr<FileManager> manager(classRegistry().create<FileManager>(FileManager::ClassId));
-        RefPtr<Win32FileSystem> root(classRegistry().create<Win32FileSystem>(Win32FileSystem::ClassId));
-        root->setBaseDirectory(tmp.path());
-        manager->setRoot(root.get());
-        setFileManager(manager.get());
+        installDiskFileManager(tmp.path());
         changes.reset(classRegistry().create<FileChangeManager>(FileChangeManager::ClassId));
         ASSERT_TRUE(changes.get());
         changes->setClock(&testClock);

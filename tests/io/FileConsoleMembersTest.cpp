@@ -32,11 +32,7 @@ protected:
         static bool registered = consoleRegistry().registerMethods(coreConsoleMethods());
         (void)registered;
         installScriptFileRunner();
-        RefPtr<FileManager> manager(classRegistry().create<FileManager>(FileManager::ClassId));
-        RefPtr<Win32FileSystem> root(classRegistry().create<Win32FileSystem>(Win32FileSystem::ClassId));
-        root->setBaseDirectory(tmp.path());
-        manager->setRoot(root.get());
-        setFileManager(manager.get());
+        installDiskFileManager(tmp.path());
         console.setAccessLevel(3);
         tmp.write("data/a.txt", "alpha");
     }

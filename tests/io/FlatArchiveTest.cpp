@@ -21,9 +21,8 @@ protected:
     void SetUp() override
     {
         registerIoModules();
-        disk.reset(classRegistry().create<Win32FileSystem>(Win32FileSystem::ClassId));
+        disk.reset(makeDiskFileSystem(tmp.path()));
         ASSERT_TRUE(disk);
-        disk->setBaseDirectory(tmp.path());
     }
 
     // Writes an archive through the writer (released at once: the directory lands).

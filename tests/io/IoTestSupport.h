@@ -1,17 +1,18 @@
-// Helpers of the io tests: a temporary directory tree, file helpers, the io class modules
+// Helpers of the io tests: a temporary directory tree, a file manager over it, the io class modules
 // registered once with the program's class registry, and an in-memory stream whose
 // transfers the tests can count, limit and complete by hand.
 #pragma once
 
+#include "io/FileManager.h"
 #include "io/IoModules.h"
 #include "io/Stream.h"
+#include "io/Win32FileSystem.h"
+
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,45 +33,24 @@ inline void registerIoModules()
     (void)done;
 }
 
-// A fresh directory under the system's temporary folder, removed with its contents.
-class TempDir
+using testsupport::TempDir;
+
+// A local-disk file system rooted at `dir` (null when the class is missing).
+inline Win32FileSystem* makeDiskFileSystem(const std::string& dir)
 {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvio-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (!mkdtemp(buffer.data())) ADD_FAILURE() << "mkdtemp failed";
-        dir = buffer.data();
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    const std::string& path() const { return dir; }
-    std::string operator/(const std::string& rel) const { return dir + "/" + rel; }
+    Win32FileSystem* fs = classRegistry().create<Win32FileSystem>(Win32FileSystem::ClassId);
+    if (fs) fs->setBaseDirectory(dir);
+    return fs;
+}
 
-    void write(const std::string& rel, const std::string& bytes) const
-    {
-        std::filesystem::path p = std::filesystem::path(dir) / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    }
-    std::string read(const std::string& rel) const
-    {
-        std::ifstream in(std::filesystem::path(dir) / rel, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool exists(const std::string& rel) const
-    {
-        return std::filesystem::exists(std::filesystem::path(dir) / rel);
-    }
-
-private:
-    std::string dir;
-};
+// Installs a file manager over a local-disk file system rooted at `dir` as the process-wide one.
+inline void installDiskFileManager(const std::string& dir)
+{
+    RefPtr<FileManager> manager(classRegistry().create<FileManager>(FileManager::ClassId));
+    RefPtr<Win32FileSystem> root(makeDiskFileSystem(dir));
+    manager->setRoot(root.get());
+    setFileManager(manager.get());
+}
 
 // Deterministic bytes for content checks.
 inline std::string patternBytes(std::size_t size, unsigned seed = 1)

@@ -20,11 +20,7 @@ protected:
     {
         registerIoModules();
         installScriptFileRunner();
-        RefPtr<FileManager> manager(classRegistry().create<FileManager>(FileManager::ClassId));
-        RefPtr<Win32FileSystem> root(classRegistry().create<Win32FileSystem>(Win32FileSystem::ClassId));
-        root->setBaseDirectory(tmp.path());
-        manager->setRoot(root.get());
-        setFileManager(manager.get());
+        installDiskFileManager(tmp.path());
         console.setUseRelativePaths(true);
     }
     void TearDown() override { setFileManager(nullptr); }

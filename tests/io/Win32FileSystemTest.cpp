@@ -20,9 +20,8 @@ protected:
     void SetUp() override
     {
         registerIoModules();
-        fs.reset(classRegistry().create<Win32FileSystem>(Win32FileSystem::ClassId));
+        fs.reset(makeDiskFileSystem(tmp.path()));
         ASSERT_TRUE(fs);
-        fs->setBaseDirectory(tmp.path());
     }
 
     std::string readAll(Stream* s)

@@ -18,9 +18,8 @@ protected:
     void SetUp() override
     {
         registerIoModules();
-        disk.reset(classRegistry().create<Win32FileSystem>(Win32FileSystem::ClassId));
+        disk.reset(makeDiskFileSystem(tmp.path()));
         ASSERT_TRUE(disk);
-        disk->setBaseDirectory(tmp.path());
         handler.reset(classRegistry().create<ArchiveHandler>(ZipArchiveHandlerClassId));
         ASSERT_TRUE(handler);
     }

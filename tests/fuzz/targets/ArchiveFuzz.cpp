@@ -8,7 +8,7 @@
 
 #include "foundation/Log.h"
 
-#include <zlib.h>
+#include "support/ZipBuilder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -126,69 +126,12 @@ void exercise(FileSystem* archive)
     }
 }
 
-std::string deflateRaw(const std::string& content)
-{
-    z_stream z{};
-    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, uLong(content.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
-    z.avail_in = uInt(content.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-void le(std::string& s, u32 v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        s += char((v >> (8 * i)) & 0xff);
-}
-
 [[maybe_unused]] std::string zipSeed()
 {
-    const std::pair<std::string, std::string> files[] = {{"a/readme.txt", "some text some text some text"},
-                                                         {"a/b/data.bin", std::string(3000, 'q') + "tail"}};
-    std::string body, directory;
-    u16 count = 0;
-    for (const auto& [name, content] : files)
-    {
-        const bool deflated = count % 2 == 0;
-        std::string payload = deflated ? deflateRaw(content) : content;
-        u32 crc = u32(crc32(0, reinterpret_cast<const Bytef*>(content.data()), uInt(content.size())));
-        u32 offset = u32(body.size());
-        std::string local;
-        le(local, 0x04034b50, 4);
-        for (u32 v : {20u, 0u, deflated ? 8u : 0u, 0u, 0u})
-            le(local, v, 2);
-        for (u32 v : {crc, u32(payload.size()), u32(content.size())})
-            le(local, v, 4);
-        le(local, u32(name.size()), 2);
-        le(local, 0, 2);
-        body += local + name + payload;
-        std::string central;
-        le(central, 0x02014b50, 4);
-        for (u32 v : {20u, 20u, 0u, deflated ? 8u : 0u, 0u, 0u})
-            le(central, v, 2);
-        for (u32 v : {crc, u32(payload.size()), u32(content.size())})
-            le(central, v, 4);
-        for (u32 v : {u32(name.size()), 0u, 0u, 0u, 0u})
-            le(central, v, 2);
-        le(central, 0, 4);
-        le(central, offset, 4);
-        directory += central + name;
-        ++count;
-    }
-    std::string end;
-    le(end, 0x06054b50, 4);
-    for (u32 v : {0u, 0u, u32(count), u32(count)})
-        le(end, v, 2);
-    le(end, u32(directory.size()), 4);
-    le(end, u32(body.size()), 4);
-    le(end, 0, 2);
-    return body + directory + end;
+    testsupport::ZipBuilder zip;
+    zip.add("a/readme.txt", "some text some text some text");
+    zip.add("a/b/data.bin", std::string(3000, 'q') + "tail", testsupport::zipMethod(0));
+    return zip.build();
 }
 
 [[maybe_unused]] std::string flatSeed(u32 compression)

@@ -2,13 +2,14 @@
 #include "platform/win32/AsyncFileIo.h"
 #include "platform/win32/FileWatch.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -19,30 +20,11 @@ namespace
 class FilesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvfiles-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string at(const std::string& rel) const { return dir + "/" + rel; }
-    void write(const std::string& rel, const std::string& bytes) const
-    {
-        std::filesystem::create_directories(std::filesystem::path(at(rel)).parent_path());
-        std::ofstream(at(rel), std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& rel) const
-    {
-        std::ifstream in(at(rel), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string at(const std::string& rel) const { return tmp / rel; }
+    void write(const std::string& rel, const std::string& bytes) const { tmp.write(rel, bytes); }
+    std::string read(const std::string& rel) const { return tmp.read(rel); }
 
-    std::string dir;
+    testsupport::TempDir tmp{"kvfiles"};
 };
 
 TEST_F(FilesTest, FindsPathsWithoutRegardToCase)
@@ -81,7 +63,7 @@ TEST_F(FilesTest, DispositionsFollowTheWindowsMeaning)
     EXPECT_EQ(read("a"), "hello!");
     EXPECT_EQ(f.open(at("a"), Disposition::CreateAlways, Access::Read), 0);
     EXPECT_EQ(f.size(), 0);
-    EXPECT_EQ(f.open(dir, Disposition::OpenExisting, Access::Read), EISDIR);
+    EXPECT_EQ(f.open(tmp.path(), Disposition::OpenExisting, Access::Read), EISDIR);
     EXPECT_FALSE(f.isOpen());
 }
 
