@@ -1,0 +1,120 @@
+// The frame render of the graphics side: one picture per step of the frame loop.
+#include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/FrameLoop.h"
+#include "KVMainNewRend/GraphicsSide.h"
+#include "KVMainNewRend/Setup.h"
+
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
+#include "foundation/Timer.h"
+#include "platform/d3d8/Types.h"
+
+namespace kv
+{
+using namespace vesk::tyr3;
+namespace d3d = platform::d3d8;
+
+void GraphicsSide::prepareExtrapolatedFrame()
+{
+    views.prepareExtrapolatedFrame(settings, setup.localPlayers, setup.pendingTicks);
+}
+
+void GraphicsSide::paintTextWindow(bool consoleOpen)
+{
+    const bool windowOpen = setup.window && setup.window->isOpen();
+    if (consoleOpen)
+        console.paintConsoleWindow(windowOpen);
+    else
+        console.paintStatisticsWindow(windowOpen, {}); // the statistics page has no lines in this build
+}
+
+void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeRecord& mode)
+{
+    rend::IRenderView* remembered = views.currentView ? views.currentView : rend::getMainRenderView();
+    rend::pushStates();
+    if (remembered)
+    {
+        rend::setProjectionMatrix(*remembered->getProjectionMatrix());
+        rend::setViewMatrix(*remembered->getViewMatrix());
+    }
+    for (u32 stage = 0; stage < 4; ++stage)
+        rend::setTextureMipmapBias(stage, settings.mipMapBias);
+    if (settings.wireframe) rend::setFillMode(d3d::FillWireframe);
+
+    const PlayerViewServices& s = playerViewServices();
+    Mat4 editorCamera;
+    const bool editor = s.terrainEditorCamera && s.terrainEditorCamera(editorCamera);
+    if (editor)
+    {
+        if (!setup.localPlayers.empty())
+            views.renderPlayerView(setup.localPlayers.front(), remembered, settings, setup.frameTime,
+                                   setup.showAIStats);
+    }
+    else if (settings.drawObjects)
+    {
+        for (u32 id : setup.localPlayers)
+            views.renderPlayerView(id, remembered, settings, setup.frameTime, setup.showAIStats);
+    }
+    rend::setFogEnable(false);
+    rend::popStates();
+
+    views.currentView = remembered;
+    renderer.setViewport(0, 0, mode.width, mode.height);
+    if (setup.consoleOpen) console.drawConsole(fonts[0]);
+    if (setup.useHud)
+        if (auto paint = graphicsServices().paintMenu) paint(fonts[0]);
+}
+
+bool GraphicsSide::renderFrame()
+{
+    if (loading.isActive()) setLoadingScreen(false);
+    if (suspended) return true;
+    if (setup.dedicated && !setup.menusActive) return true;
+    rend::IRenderer* renderer = rend::getRenderer();
+    // Without a device (not started, or shut down) there is nothing to draw into.
+    if (!renderer || !renderer->getD3DDevice()) return true;
+
+    if (lastVSyncState == 4711) lastVSyncState = renderer->getVSyncEnabled() ? 1 : 0;
+    if (setup.graphics && setup.graphics->isFullscreen())
+    {
+        const i32 vsync = renderer->getVSyncEnabled() ? 1 : 0;
+        if (vsync != lastVSyncState)
+        {
+            lastVSyncState = vsync;
+            setup.lockFps = vsync ? 60.0f : 100.0f;
+        }
+    }
+
+    if (settings.extrapolateFrame && views.renderDeadline > 0.0)
+    {
+        const f64 now = getTime();
+        if (now >= views.renderDeadline)
+        {
+            updateTime = frameLoopState().gameUpdateTime;
+            overTime += f32((now - views.renderDeadline) * 1000.0);
+            return false;
+        }
+    }
+
+    const rend::DisplayModeRecord* shown = renderer->getCurrentDisplayMode();
+    const rend::DisplayModeRecord mode = shown ? *shown : rend::DisplayModeRecord{};
+    renderer->setViewport(0, 0, mode.width, mode.height);
+    const bool fullScreenPage = graphicsServices().isFullScreenPage && graphicsServices().isFullScreenPage();
+    renderer->clear(rend::CF_Target | rend::CF_Depth, fullScreenPage ? 0u : settings.fogColor.value, 1.0f, 0);
+    renderer->beginScene();
+    if (suspended) return false;
+
+    if (!setup.menusActive && !fullScreenPage)
+        drawWorld(*renderer, mode);
+    else if (auto paint = graphicsServices().paintMenu)
+        paint(fonts[0]);
+    renderer->endScene();
+
+    screenshots.takeIfRequested();
+    if (setup.window) setup.pumpMessages();
+    if (!suspended) renderer->present();
+    return true;
+}
+} // namespace kv

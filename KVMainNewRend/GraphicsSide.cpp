@@ -1,0 +1,391 @@
+#include "KVMainNewRend/GraphicsSide.h"
+
+#include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/SystemKeys.h"
+
+#include "ENGINE/RendPCDX8/Blocks.h"
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
+#include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/Win32Window.h"
+#include "foundation/ClassRegistry.h"
+#include "foundation/LoadCounter.h"
+#include "foundation/Log.h"
+#include "platform/win32/Window.h"
+
+namespace kv
+{
+using namespace vesk::tyr3;
+
+namespace
+{
+GraphicsSide* current = nullptr;
+
+constexpr u32 TextureHandlerInterface = 500009;
+constexpr u32 TextureHandlerClasses[] = {510008, 510007, 510004, 510005};
+constexpr u32 ShaderHandlerClass = 1182517247;
+constexpr u32 ShaderHandlerInterface = 500040;
+constexpr u32 DecalManagerClass = 50503;
+constexpr u32 DecalManagerInterface = 50501;
+constexpr u32 ObjectDrawerClass = 50045;
+constexpr u32 ObjectDrawerInterface = 50044;
+constexpr u32 SubShaderBuilderInterface = 500041;
+constexpr u32 PatchBuilderInterface = 3954129913u;
+
+// The renderer's window interface over the application's platform window.
+class WindowAdapter final : public RefCounted<rend::IWindow, rend::IWin32Window>
+{
+public:
+    explicit WindowAdapter(platform::win32::Window& window) : window(window) {}
+
+    IBase* queryInterface(u32 id) override
+    {
+        if (id == 1 || id == rend::IWindow::IID) return static_cast<rend::IWindow*>(this);
+        if (id == rend::IWin32Window::IID) return static_cast<rend::IWin32Window*>(this);
+        return nullptr;
+    }
+    bool open(const std::string&, i32, i32, bool, bool) override { return window.isOpen(); }
+    bool isOpen() override { return window.isOpen(); }
+    bool hasFocus() override { return window.isOpen() && window.hasFocus(); }
+    const std::string& getTitle() override { return title; }
+    i32 reserved7() override { return 0; }
+    i32 reserved8() override { return 0; }
+    bool reserved9() override { return false; }
+    bool close() override { return true; } // the application owns its window
+    void setVisible(bool visible) override { window.show(visible); }
+    bool isVisible() override { return window.isOpen(); }
+    void setHideCursor(bool hide) override { window.setHideCursor(hide); }
+    bool getHideCursor() override { return false; }
+    void* getHandle() override { return window.getHandle(); }
+    u32 addMessageListener(rend::WindowMessageListener) override { return 0; }
+    void removeMessageListener(rend::WindowMessageListener) override {}
+    platform::win32::Window* getPlatformWindow() override { return &window; }
+
+private:
+    platform::win32::Window& window;
+    std::string title;
+};
+
+void redrawLoadingScreen()
+{
+    if (current) current->drawLoadingScreen();
+}
+
+void pumpOnce()
+{
+    if (theSetup && theSetup->window) theSetup->pumpMessages();
+}
+
+template <class T> void releaseAndClear(T*& p)
+{
+    if (p) p->release();
+    p = nullptr;
+}
+} // namespace
+
+Vec4 GraphicsSide::savedShadowColor;
+
+GraphicsSide* graphicsSide()
+{
+    return current;
+}
+
+GraphicsSide::GraphicsSide(Setup& owner) : setup(owner)
+{
+    current = this;
+    rend::setDeviceLossListener(this);
+    views.currentView = rend::getMainRenderView();
+}
+
+GraphicsSide::~GraphicsSide()
+{
+    if (loading.isActive())
+    {
+        LoadCounter::instance().redrawCallback = nullptr;
+        LoadCounter::reset();
+    }
+    releaseGraphics();
+    releaseAndClear(objectDrawer);
+    releaseAndClear(rendererWindow);
+    if (rend::getDeviceLossListener() == this) rend::setDeviceLossListener(nullptr);
+    if (current == this) current = nullptr;
+}
+
+bool GraphicsSide::createTextureHandlers()
+{
+    // The texture manager of this build takes no handlers yet: the ones that exist are made
+    // and let go, so that a missing class stays silent as it should.
+    for (u32 id : TextureHandlerClasses)
+        if (IBase* handler = classRegistry().createInstance(id, TextureHandlerInterface)) handler->release();
+    return true;
+}
+
+bool GraphicsSide::createShaderHandler()
+{
+    if (IBase* handler = classRegistry().createInstance(ShaderHandlerClass, ShaderHandlerInterface))
+        handler->release();
+    return true;
+}
+
+bool GraphicsSide::initRenderer(platform::win32::Window& window, const rend::DisplayModeRecord& mode)
+{
+    rend::IRenderer* renderer = rend::getRenderer();
+    if (!renderer)
+    {
+        // The null-device run of a dedicated server: no renderer class serves it yet.
+        KV_LOG_AT(LogLog) << "No renderer in this run: the window stays empty";
+        return true;
+    }
+    releaseAndClear(rendererWindow);
+    rendererWindow = new WindowAdapter(window);
+    if (!renderer->init(&mode, rendererWindow)) return false;
+
+    if (const rend::DisplayModeRecord* shown = renderer->getCurrentDisplayMode())
+        if (rend::IRenderView* view = rend::getMainRenderView(); view && shown->width)
+            view->setAspect(f32(shown->height) / f32(shown->width));
+    if (auto sky = playerViewServices().skySunDirection)
+        settings.sunLight.direction = sunLightDirection(sky());
+    settings.sunLight.type = 0;
+    if (setup.graphicsEnabled)
+    {
+        rend::initStates(renderer);
+        screenshots.findFirstFree();
+    }
+    screenshots.clearRequest();
+    suspended = false;
+    return true;
+}
+
+void GraphicsSide::destroyShadowGenerator(bool saveColor)
+{
+    if (!shadowGenerator) return;
+    if (saveColor) savedShadowColor = shadowGenerator->getShadowColor();
+    shadowGenerator->release();
+    delete shadowGenerator;
+    shadowGenerator = nullptr;
+}
+
+bool GraphicsSide::createShadowGenerator()
+{
+    destroyShadowGenerator(true);
+    auto create = graphicsServices().createShadowGenerator;
+    if (!create) return true;
+    shadowGenerator = create();
+    if (!shadowGenerator) return true;
+    shadowGenerator->init(settings.numberOfActiveShadows);
+    shadowGenerator->setShadowColor(savedShadowColor);
+    return true;
+}
+
+bool GraphicsSide::createDecalManager()
+{
+    // A build without the world's decal manager goes on without one.
+    std::string name;
+    if (!classRegistry().getClassName(DecalManagerClass, name)) return true;
+    IBase* created = classRegistry().createInstance(DecalManagerClass, DecalManagerInterface);
+    releaseAndClear(decalManager);
+    decalManager = created;
+    return decalManager != nullptr;
+}
+
+bool GraphicsSide::createPatchSubShaderBuilder()
+{
+    IBase* builder = classRegistry().createInstanceByName("vesk.tyr3.rend.SubShaderBuilder.Patch",
+                                                          SubShaderBuilderInterface);
+    releaseAndClear(patchBuilder);
+    if (builder)
+    {
+        patchBuilder = builder->queryInterface(PatchBuilderInterface);
+        if (patchBuilder) patchBuilder->addRef();
+        builder->release();
+    }
+    return true;
+}
+
+bool GraphicsSide::createObjectDrawer()
+{
+    releaseAndClear(objectDrawer);
+    // A build without the world's object drawer draws no objects through it, silently.
+    std::string name;
+    if (!classRegistry().getClassName(ObjectDrawerClass, name)) return true;
+    objectDrawer = classRegistry().createInstance(ObjectDrawerClass, ObjectDrawerInterface);
+    if (!objectDrawer) KV_LOG_ERROR << "Failed to create the object drawer";
+    return true;
+}
+
+bool GraphicsSide::createFonts()
+{
+    if (!setup.graphicsEnabled) return true;
+    auto create = graphicsServices().createFont;
+    if (!create) return true; // no fonts in this build: text is not drawn
+    rend::ITextureManager* textures = rend::getTextureManager();
+    if (textures) textures->setMipmaps(false);
+    const char* createErrors[2] = {"Error creating font, aborting", "Error creating font, aborting."};
+    bool ok = true;
+    for (int i = 0; i < 2 && ok; ++i)
+    {
+        delete fonts[i];
+        fonts[i] = create();
+        if (!fonts[i])
+        {
+            KV_LOG_ERROR << createErrors[i];
+            ok = false;
+        }
+        else if (!fonts[i]->load("font/KV2031.font"))
+        {
+            KV_LOG_ERROR << "Failed to load font \"font/KV2031.font\", aborting.";
+            ok = false;
+        }
+    }
+    if (textures) textures->setMipmaps(true);
+    return ok;
+}
+
+void GraphicsSide::releaseVideoVertexBlock()
+{
+    if (!videoVertexBlock) return;
+    if (u32 left = videoVertexBlock->release())
+        KV_LOG_ERROR << "could not release bink vertexBlock, refCnt=" << left;
+    videoVertexBlock = nullptr;
+}
+
+void GraphicsSide::setSuspended(bool on)
+{
+    if (on == suspended) return;
+    suspended = on;
+    if (on)
+    {
+        releaseVideoVertexBlock();
+        destroyShadowGenerator(true);
+        return;
+    }
+    createShadowGenerator();
+    const GraphicsServices& s = graphicsServices();
+    if (s.gameExists && s.gameExists() && s.reloadLightmapPalette) s.reloadLightmapPalette();
+}
+
+bool GraphicsSide::releaseGraphics()
+{
+    releaseVideoVertexBlock();
+    releaseAndClear(decalManager);
+    destroyShadowGenerator(false);
+    console.releaseBand();
+    releaseAndClear(patchBuilder);
+    for (TextFont*& font : fonts)
+    {
+        delete font;
+        font = nullptr;
+    }
+    return true;
+}
+
+bool GraphicsSide::stopGraphics()
+{
+    rend::IRenderer* renderer = rend::getRenderer();
+    return renderer ? renderer->shutdown() : true;
+}
+
+LoadingScreen::Context GraphicsSide::loadingContext()
+{
+    LoadingScreen::Context c;
+    c.graphicsEnabled = setup.graphicsEnabled;
+    c.menuInterface = setup.useMenu && setup.menu != nullptr;
+    c.suspended = suspended;
+    c.windowOpen = setup.window && setup.window->isOpen();
+    c.font = fonts[0];
+    c.window = &console;
+    c.levelFolder = setup.gameLevelPath;
+    c.setSystemKeysEnabled = [](bool enable)
+    {
+        if (theSetup) setSystemKeysEnabled(*theSetup, enable);
+    };
+    c.pumpMessages = &pumpOnce;
+    return c;
+}
+
+void GraphicsSide::setLoadingScreen(bool on)
+{
+    loading.setActive(on, loadingContext(), &redrawLoadingScreen);
+}
+
+void GraphicsSide::drawLoadingScreen()
+{
+    loading.draw(loadingContext());
+}
+
+// ---- the application's renderer hooks
+
+namespace
+{
+GraphicsSide& side()
+{
+    if (!current) new GraphicsSide(*theSetup);
+    return *current;
+}
+
+bool sideReady()
+{
+    return current || theSetup;
+}
+} // namespace
+
+void installGraphicsHooks()
+{
+    RendererHooks& r = appHooks().renderer;
+    r.createTextureHandlers = []
+    {
+        if (sideReady()) side().createTextureHandlers();
+    };
+    r.createShaderHandler = []
+    {
+        if (sideReady()) side().createShaderHandler();
+    };
+    r.setMipmaps = [](bool on)
+    {
+        if (rend::ITextureManager* textures = rend::getTextureManager()) textures->setMipmaps(on);
+    };
+    r.init = [](platform::win32::Window& window, const DisplayModeRecord& mode)
+    {
+        rend::DisplayModeRecord record{mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate,
+                                       u8(mode.windowed ? 1 : 0)};
+        return sideReady() && side().initRenderer(window, record);
+    };
+    r.createShadowGenerator = [] { return !sideReady() || side().createShadowGenerator(); };
+    r.createDecalManager = [] { return !sideReady() || side().createDecalManager(); };
+    r.createPatchSubShaderBuilder = [] { return !sideReady() || side().createPatchSubShaderBuilder(); };
+    r.createObjectDrawer = [] { return !sideReady() || side().createObjectDrawer(); };
+    r.createConsoleBand = []
+    {
+        if (sideReady()) side().createConsoleBand();
+    };
+    r.createFonts = [] { return !sideReady() || side().createFonts(); };
+    r.renderFrame = [](Setup&) { return !current || current->renderFrame(); };
+    r.prepareExtrapolatedFrame = [](Setup&)
+    {
+        if (current) current->prepareExtrapolatedFrame();
+    };
+    r.paintTextWindow = [](Setup&, bool console)
+    {
+        if (sideReady()) side().paintTextWindow(console);
+    };
+    r.releaseGraphics = []
+    {
+        if (current) current->releaseGraphics();
+    };
+    r.shutdown = []
+    {
+        if (!current) return;
+        current->stopGraphics();
+        delete current;
+    };
+}
+
+void removeGraphicsHooks()
+{
+    appHooks().renderer = RendererHooks();
+    delete current;
+}
+} // namespace kv

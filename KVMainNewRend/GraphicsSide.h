@@ -1,0 +1,125 @@
+// The renderer side of the application graphics object: what the application draws and
+// owns once a renderer exists. It holds the rendering settings, the console window, the
+// loading screen, the screenshots, the player views and the graphics singletons the
+// application makes for itself (fonts, shadow generator, decal manager, object drawer, the
+// PatchTerrain builder), and it answers the renderer's device-loss calls.
+//
+// The application shell reaches it through its renderer hooks (installGraphicsHooks fills
+// appHooks().renderer); one GraphicsSide exists per process while graphics run:
+//
+//   kv::installGraphicsHooks();               // once, before Setup::init
+//   ... AppGraphics::initWindowAndRenderer -> hooks.init -> GraphicsSide::initRenderer ...
+//   kv::graphicsSide()->setLoadingScreen(true); // level load
+//   kv::graphicsSide()->requestScreenshot();
+#pragma once
+
+#include "KVMainNewRend/ConsoleWindow.h"
+#include "KVMainNewRend/GraphicsSettings.h"
+#include "KVMainNewRend/LoadingScreen.h"
+#include "KVMainNewRend/PlayerViews.h"
+#include "KVMainNewRend/ScreenShot.h"
+
+#include "ENGINE/RendPCDX8/PCDX8Renderer.h"
+
+namespace platform::win32
+{
+class Window;
+}
+
+namespace vesk::tyr3
+{
+class IBase;
+}
+
+namespace vesk::tyr3::rend
+{
+class IWindow;
+class VertexBlock;
+} // namespace vesk::tyr3::rend
+
+namespace kv
+{
+class Setup;
+
+class GraphicsSide final : public vesk::tyr3::rend::IDeviceLossListener
+{
+public:
+    explicit GraphicsSide(Setup& setup);
+    ~GraphicsSide() override;
+    GraphicsSide(const GraphicsSide&) = delete;
+    GraphicsSide& operator=(const GraphicsSide&) = delete;
+
+    // ---- start-up
+    bool createTextureHandlers();
+    bool createShaderHandler();
+    // The renderer on the opened window, the render view's aspect, the sun, the state cache
+    // and the first free screenshot number; false when the renderer cannot start.
+    bool initRenderer(platform::win32::Window& window, const vesk::tyr3::rend::DisplayModeRecord& mode);
+    bool createShadowGenerator();
+    bool createDecalManager();
+    bool createPatchSubShaderBuilder();
+    bool createObjectDrawer();
+    bool createConsoleBand() { return console.createConsoleBand(); }
+    bool createFonts();
+
+    // ---- frames
+    // Draws and presents one frame; false when it was dropped (deadline, suspension).
+    bool renderFrame();
+    void prepareExtrapolatedFrame();
+    void paintTextWindow(bool consoleOpen);
+    void requestScreenshot() { screenshots.request(); }
+
+    // ---- loading screen
+    void setLoadingScreen(bool on);
+    bool isLoadingScreenActive() const { return loading.isActive(); }
+    void drawLoadingScreen();
+
+    // ---- suspension and shutdown
+    void setSuspended(bool on) override;
+    bool isSuspended() override { return suspended; }
+    bool releaseGraphics();
+    // The renderer's shutdown result (true without a renderer).
+    bool stopGraphics();
+
+    TextFont* firstFont() const { return fonts[0]; }
+
+    Setup& setup;
+    GraphicsSettings settings;
+    ConsoleWindow console;
+    LoadingScreen loading;
+    ScreenShots screenshots;
+    PlayerViews views;
+
+    TextFont* fonts[2] = {nullptr, nullptr};
+    ShadowGenerator* shadowGenerator = nullptr;
+    vesk::tyr3::IBase* decalManager = nullptr;
+    vesk::tyr3::IBase* objectDrawer = nullptr;
+    vesk::tyr3::IBase* patchBuilder = nullptr;
+    vesk::tyr3::rend::VertexBlock* videoVertexBlock = nullptr;
+    bool suspended = false;
+
+    // Frame render statistics and the vertical-sync state seen last (4711: none yet).
+    i32 lastVSyncState = 4711;
+    f32 overTime = 0.0f;
+    f32 updateTime = 0.0f;
+
+    // Carries the shadow colour across a re-creation of the shadow generator.
+    static vesk::tyr3::Vec4 savedShadowColor;
+
+private:
+    LoadingScreen::Context loadingContext();
+    void destroyShadowGenerator(bool saveColor);
+    void releaseVideoVertexBlock();
+    void drawWorld(vesk::tyr3::rend::IRenderer& renderer, const vesk::tyr3::rend::DisplayModeRecord& mode);
+
+    vesk::tyr3::rend::IWindow* rendererWindow = nullptr;
+};
+
+// The process-wide graphics side, or null while graphics do not run.
+GraphicsSide* graphicsSide();
+
+// Fills the application's renderer hooks with the graphics side (made on first use for
+// theSetup); removeGraphicsHooks clears them and ends the graphics side.
+void installGraphicsHooks();
+void removeGraphicsHooks();
+} // namespace kv

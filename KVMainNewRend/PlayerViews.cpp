@@ -1,0 +1,242 @@
+#include "KVMainNewRend/PlayerViews.h"
+
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
+#include "foundation/Log.h"
+#include "foundation/Timer.h"
+#include "platform/d3d8/Types.h"
+
+#include <bit>
+#include <cmath>
+
+namespace kv
+{
+using namespace vesk::tyr3;
+namespace d3d = platform::d3d8;
+
+namespace
+{
+Vec3 positionOf(const Mat4& m)
+{
+    return {m[3].x, m[3].y, m[3].z};
+}
+
+// Lights of the current frame: ambient, the sun as light 0, lighting and specular on.
+void lightBlock(const GraphicsSettings& settings)
+{
+    rend::setAmbient(settings.ambientColor);
+    rend::setLight(0, settings.sunLight);
+    rend::setLightingEnable(true);
+    rend::setLightEnable(0, true);
+    rend::setSpecularEnable(true);
+}
+} // namespace
+
+PlayerViewServices& playerViewServices()
+{
+    static PlayerViewServices services;
+    return services;
+}
+
+void viewportPixels(const f32 fractions[4], u32 width, u32 height, u32 out[4])
+{
+    out[0] = u32(i32(fractions[0] * f32(width)));
+    out[1] = u32(i32(fractions[1] * f32(height)));
+    out[2] = u32(i32(fractions[2] * f32(width)));
+    out[3] = u32(i32(fractions[3] * f32(height)));
+}
+
+template <class Treat> void PlayerViews::walk(ViewObject* object, Treat treat)
+{
+    for (ViewObject* o = object; o; o = o->getNextSibling())
+    {
+        const u32 kind = o->getTemplateClassId();
+        if (!o->getFirstChild() && !o->getNextSibling() && !o->getThirdLink() && kind != TemplateCamera &&
+            kind != TemplateFreeCamera)
+            return;
+        if (!o->getParent())
+            treat(o, o->getTransform());
+        else if (o->templateIs(TemplateRotationalBundle))
+            treat(o, o->getLocalTransform());
+        walk(o->getFirstChild(), treat);
+    }
+}
+
+void PlayerViews::refreshSubtreeMatrices(ViewObject* object)
+{
+    walk(object, [](ViewObject* o, const Mat4& pose) { o->cachedTransform() = pose; });
+}
+
+void PlayerViews::interpolateSubtree(ViewObject* object, f32 t)
+{
+    walk(object,
+         [this, t](ViewObject* o, const Mat4& pose)
+         {
+             const Mat4& cached = o->cachedTransform();
+             if (cached[3].y == NoCachedPose) return;
+             const Vec3 from = positionOf(cached);
+             const Vec3 d = positionOf(pose) - from;
+             if (std::fabs(d.y) >= 4.0f) return;
+             Quat q0, q1, q;
+             q0.fromMatrix(cached);
+             q1.fromMatrix(pose);
+             q.slerp(q0, q1, t);
+             Mat4 blended;
+             q.toMatrix(blended);
+             const Vec3 p = from + d * t;
+             blended[3] = Vec4(p.x, p.y, p.z, 1.0f);
+             restoreList.push_back({o, pose});
+             if (o->getParent())
+                 o->setLocalTransform(blended);
+             else
+                 o->setTransform(blended);
+         });
+}
+
+void PlayerViews::restorePoses()
+{
+    for (const Restore& r : restoreList)
+    {
+        if (r.object->getParent())
+            r.object->setLocalTransform(r.transform);
+        else
+            r.object->setTransform(r.transform);
+    }
+    restoreList.clear();
+}
+
+void PlayerViews::visitVisible(const ViewPlayer& player, rend::IRenderView* camera, bool blend, f32 t)
+{
+    const PlayerViewServices& s = playerViewServices();
+    std::vector<ViewObject*>& list = blend ? renderList : prepareList;
+    list.clear();
+    ViewObject* ownRoot = player.controlled ? player.controlled->getRootParent() : nullptr;
+    if (s.collectObjects) s.collectObjects(camera->getFrustum(), ObjectRootBit | 2u, list);
+    auto treat = [&](ViewObject* o)
+    {
+        if (blend)
+            interpolateSubtree(o, t);
+        else
+            refreshSubtreeMatrices(o);
+    };
+    for (ViewObject* o : list)
+    {
+        const u32 flags = o->getFlags();
+        if ((flags & ObjectRootBit) && (flags & ObjectMovingBit) && o != ownRoot) treat(o);
+    }
+    if (!player.controlled) return;
+    if (player.controlled->getTemplateClassId() == TemplateFreeCamera)
+    {
+        if (!player.camera)
+            KV_LOG_ERROR << "no comp for camera";
+        else
+            treat(player.camera);
+    }
+    else
+        treat(player.controlled->getRootParent());
+}
+
+void PlayerViews::prepareExtrapolatedFrame(const GraphicsSettings& settings,
+                                           const std::vector<u32>& localPlayers, i32 inputTicks)
+{
+    if (!settings.extrapolateFrame || localPlayers.empty()) return;
+    const PlayerViewServices& s = playerViewServices();
+    frameTicks = inputTicks;
+    tickTime = s.lastInputTickTime ? s.lastInputTickTime() : getTime();
+    renderDeadline = tickTime + f64(frameTicks) / 30.0;
+    prepareList.clear();
+    ViewPlayer player;
+    const bool known = s.getPlayer && s.getPlayer(localPlayers.front(), player);
+    rend::IRenderView* main = currentView ? currentView : rend::getMainRenderView();
+    if (!main || !known || !player.view)
+    {
+        KV_LOG_ERROR << "no renderview";
+        return;
+    }
+    player.view->setFieldOfView(main->getFieldOfView());
+    visitVisible(player, player.view, false, 0.0f);
+}
+
+void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, GraphicsSettings& settings,
+                                   f32 frameTime, bool showAiStats)
+{
+    (void)showAiStats; // the AI debug pass needs the AI main object
+    const PlayerViewServices& s = playerViewServices();
+    ViewPlayer player;
+    if (!s.getPlayer || !s.getPlayer(playerId, player) || !player.view) return;
+    rend::IRenderView* view = player.view;
+    currentView = view;
+    if (remembered) view->setFieldOfView(remembered->getFieldOfView());
+
+    rend::IRenderer* renderer = rend::getRenderer();
+    if (renderer)
+    {
+        const rend::DisplayModeRecord* mode = renderer->getCurrentDisplayMode();
+        const u32* raw = view->getViewport();
+        f32 fractions[4];
+        for (int i = 0; i < 4; ++i)
+            fractions[i] = std::bit_cast<f32>(raw[i]);
+        u32 pixels[4];
+        viewportPixels(fractions, mode ? mode->width : 0, mode ? mode->height : 0, pixels);
+        renderer->setViewport(pixels[0], pixels[1], pixels[2], pixels[3]);
+    }
+
+    Mat4 camera = Mat4::identity();
+    if (s.terrainEditorCamera && s.terrainEditorCamera(camera))
+    {
+    }
+    else
+    {
+        const f64 now = getTime();
+        if (settings.extrapolateFrame)
+        {
+            const f64 span = renderDeadline - tickTime;
+            const f32 t = span > 0.0 ? f32((now - tickTime) / span) : 0.0f;
+            if (now < tickTime) underTime = f32((now - tickTime) * 1000.0);
+            visitVisible(player, view, true, t);
+        }
+        if (s.cameraMatrix) s.cameraMatrix(playerId, frameTime, camera);
+        if (s.placeObjectManagerCamera) s.placeObjectManagerCamera(camera);
+    }
+    view->setCameraMatrix(camera);
+    rend::setViewMatrix(*view->getViewMatrix());
+    rend::setProjectionMatrix(*view->getProjectionMatrix());
+
+    if (settings.drawSky && s.drawSky) s.drawSky(view, frameTime);
+    rend::setFogVertexMode(d3d::FogLinear, true);
+    rend::setFogStart(settings.getFogStart());
+    rend::setFogEnd(settings.getFogEnd());
+    rend::setFogEnable(settings.fogEnable);
+    rend::setFogColor(settings.fogColor);
+    if (s.skySunDirection) settings.sunLight.direction = sunLightDirection(s.skySunDirection());
+
+    if (settings.drawObjects)
+    {
+        rend::pushStates();
+        lightBlock(settings);
+        if (s.drawScene) s.drawScene(view, settings, frameTime);
+        rend::popStates();
+    }
+    rend::applyStates();
+    if (settings.drawTranslucent && renderer)
+    {
+        rend::pushStates();
+        rend::setFogVertexMode(d3d::FogNone, false);
+        renderer->drawTranslucents(view);
+        rend::popStates();
+    }
+    if (settings.drawObjects)
+    {
+        const bool paused = s.isGamePaused && s.isGamePaused();
+        if (!paused && renderer) renderer->clear(rend::CF_Depth, 0, 1.0f, 0);
+        rend::pushStates();
+        lightBlock(settings);
+        rend::setTextureMipmapBias(0, -10000.0f);
+        if (s.drawNear) s.drawNear(settings.drawOpaqueObjects);
+        rend::popStates();
+    }
+    restorePoses();
+}
+} // namespace kv

@@ -1,0 +1,138 @@
+// Player views and frames between ticks. The game advances in ticks of 1/30 s while frames
+// are drawn as often as the loop runs; so that moving objects do not jump, every visible
+// moving object is blended between its pose before the last game update (cached by
+// prepareExtrapolatedFrame) and its pose after it, by the fraction of the tick that has
+// passed, drawn, and put back.
+//
+//   views.prepareExtrapolatedFrame(settings, localPlayers, inputTicks);  // before the update
+//   views.renderPlayerView(playerId, rememberedView, settings, frameTime); // per local player
+//
+// The world objects, players and scene drawers belong to later subsystems: they reach this
+// code through ViewObject and PlayerViewServices.
+#pragma once
+
+#include "KVMainNewRend/GraphicsSettings.h"
+
+#include "foundation/MathTypes.h"
+
+#include <vector>
+
+namespace vesk::tyr3::rend
+{
+class IRenderView;
+struct ViewFrustum;
+} // namespace vesk::tyr3::rend
+
+namespace kv
+{
+using vesk::tyr3::f64;
+using vesk::tyr3::Mat4;
+
+constexpr u32 TemplateCamera = 38002;
+constexpr u32 TemplateFreeCamera = 38027;
+constexpr u32 TemplateRotationalBundle = 38013;
+constexpr u32 ObjectRootBit = 33554432; // bit 25
+constexpr u32 ObjectMovingBit = 8;      // bit 3
+// Cached position y of an object that has no cached pose yet.
+constexpr f32 NoCachedPose = 474711.0f;
+
+// A world object as the blending sees it.
+class ViewObject
+{
+public:
+    virtual ~ViewObject() = default;
+    virtual ViewObject* getParent() = 0;
+    virtual ViewObject* getFirstChild() = 0;
+    virtual ViewObject* getNextSibling() = 0;
+    virtual ViewObject* getThirdLink() = 0;
+    virtual ViewObject* getRootParent() = 0;
+    virtual u32 getFlags() = 0;
+    virtual u32 getTemplateClassId() = 0;
+    // The template answers the class id (castTo).
+    virtual bool templateIs(u32 classId) = 0;
+    virtual Mat4& cachedTransform() = 0;
+    virtual Mat4 getTransform() = 0;
+    virtual void setTransform(const Mat4& m) = 0;
+    virtual Mat4 getLocalTransform() = 0;
+    virtual void setLocalTransform(const Mat4& m) = 0;
+};
+
+// A local player as the views see it.
+struct ViewPlayer
+{
+    vesk::tyr3::rend::IRenderView* view = nullptr;
+    ViewObject* controlled = nullptr;
+    ViewObject* camera = nullptr;
+};
+
+struct PlayerViewServices
+{
+    // The game's player of that id; false when the game does not know it.
+    bool (*getPlayer)(u32 id, ViewPlayer& out) = nullptr;
+    // Time of the last input tick of the threaded input object.
+    f64 (*lastInputTickTime)() = nullptr;
+    // The objects in the frustum whose flags hold every bit of the mask.
+    void (*collectObjects)(const vesk::tyr3::rend::ViewFrustum* frustum, u32 flagMask,
+                           std::vector<ViewObject*>& out) = nullptr;
+    // The camera-to-world matrix of the player's camera for the frame time.
+    bool (*cameraMatrix)(u32 playerId, f32 frameTime, Mat4& out) = nullptr;
+    // The terrain editor's camera when it is active.
+    bool (*terrainEditorCamera)(Mat4& out) = nullptr;
+    // The object manager's camera follows the drawn view.
+    void (*placeObjectManagerCamera)(const Mat4& cameraToWorld) = nullptr;
+    bool (*isGamePaused)() = nullptr;
+    // The sky, the scene (objects, terrain, shadows, trees) and the near objects of a view.
+    void (*drawSky)(vesk::tyr3::rend::IRenderView* view, f32 frameTime) = nullptr;
+    void (*drawScene)(vesk::tyr3::rend::IRenderView* view, const GraphicsSettings& settings,
+                      f32 frameTime) = nullptr;
+    void (*drawNear)(bool drawOpaque) = nullptr;
+    // The sky's sun-light direction (not normalised).
+    Vec3 (*skySunDirection)() = nullptr;
+};
+PlayerViewServices& playerViewServices();
+
+class PlayerViews
+{
+public:
+    static constexpr f32 TickLength = 1.0f / 30.0f;
+
+    struct Restore
+    {
+        ViewObject* object;
+        Mat4 transform;
+    };
+
+    // Copies the current pose of every object of the subtree into its cached transformation.
+    void refreshSubtreeMatrices(ViewObject* object);
+    // Blends the subtree's poses by t and records the true poses in the restore list.
+    void interpolateSubtree(ViewObject* object, f32 t);
+    // Puts the true poses back and empties the restore list.
+    void restorePoses();
+
+    void prepareExtrapolatedFrame(const GraphicsSettings& settings, const std::vector<u32>& localPlayers,
+                                  i32 inputTicks);
+    void renderPlayerView(u32 playerId, vesk::tyr3::rend::IRenderView* remembered, GraphicsSettings& settings,
+                          f32 frameTime, bool showAiStats);
+
+    // The view being drawn (the process-wide view while no player view is drawn).
+    vesk::tyr3::rend::IRenderView* currentView = nullptr;
+    f64 tickTime = 0.0;
+    f64 renderDeadline = 0.0;
+    f32 underTime = 0.0f;
+    i32 frameTicks = 1;
+    std::vector<Restore> restoreList;
+    // Sun direction handed to the terrain once per run.
+    bool terrainSunGiven = false;
+
+private:
+    template <class Treat> void walk(ViewObject* object, Treat treat);
+    // Blends (or caches) the visible moving objects and the player's controlled object.
+    void visitVisible(const ViewPlayer& player, vesk::tyr3::rend::IRenderView* camera, bool blend, f32 t);
+
+    std::vector<ViewObject*> prepareList;
+    std::vector<ViewObject*> renderList;
+};
+
+// The renderer viewport in pixels of a view's fractions of the display.
+void viewportPixels(const f32 fractions[4], u32 width, u32 height, u32 out[4]);
+} // namespace kv

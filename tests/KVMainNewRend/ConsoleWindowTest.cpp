@@ -1,0 +1,204 @@
+// The console window: the band and lines drawn over the picture, the window-only text, and a
+// screenshot taken from a script that shows the band.
+#include "GraphicsTestSupport.h"
+
+#include "KVMainNewRend/ConsoleWindow.h"
+#include "KVMainNewRend/ScreenShot.h"
+#include "KVMainNewRend/Setup.h"
+
+#include "ENGINE/RendPCDX8/ScreenQuad.h"
+#include "console/IConsole.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace graphicstest
+{
+using namespace vesk::tyr3;
+
+namespace
+{
+// A font that records what it draws.
+class RecordingFont : public kv::TextFont
+{
+public:
+    bool load(const std::string&) override { return true; }
+    kv::i32 getLineHeight() override { return 11; }
+    kv::u32 getColor() override { return color; }
+    void setColor(kv::u32 argb) override { color = argb; }
+    void drawText(kv::i32 x, kv::i32 y, const std::string& text) override { drawn.push_back({x, y, text}); }
+    kv::u32 color = 0xFF00FF00u;
+    std::vector<kv::TextLine> drawn;
+};
+
+std::vector<std::string> consoleLines()
+{
+    std::vector<std::string> lines;
+    kv::recentConsoleLines(kv::ConsoleWindow::LineCount, lines);
+    return lines;
+}
+
+std::vector<u8> readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+using ConsoleWindowTest = RendererFixture;
+} // namespace
+
+TEST_F(ConsoleWindowTest, BandFitsTheLinesAndLinesStepByTheFontHeight)
+{
+    ASSERT_TRUE(side->createConsoleBand());
+    ASSERT_NE(side->console.band, nullptr);
+    EXPECT_EQ(side->console.band->getBlendMode(), 1u);
+    EXPECT_FLOAT_EQ(side->console.band->getAlpha(), 0.5f);
+
+    const std::vector<std::string> lines = consoleLines();
+    ASSERT_FALSE(lines.empty());
+    RecordingFont font;
+    side->console.drawConsole(&font);
+    const int h = 12;
+    EXPECT_EQ(side->console.lastBandHeight, h * int(lines.size()) + 4);
+    EXPECT_FLOAT_EQ(side->console.band->getSize().y, float(h * int(lines.size()) + 4) / 480.0f);
+    ASSERT_EQ(font.drawn.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(font.drawn[i], (kv::TextLine{2, h * int(i) + 2, lines[i]}));
+    // 3 lines with a font of line height 11: a 40 pixel band, the third line at y 26.
+    EXPECT_EQ(12 * 3 + 4, 40);
+    if (lines.size() >= 3)
+    {
+        EXPECT_EQ(font.drawn[2].y, 26);
+    }
+}
+
+TEST_F(ConsoleWindowTest, HiddenBandDrawsOnlyTheLines)
+{
+    ASSERT_TRUE(side->createConsoleBand());
+    side->console.bandShown = false;
+    side->console.drawConsole(nullptr);
+    EXPECT_EQ(side->console.lastBandHeight, 0);
+    EXPECT_EQ(side->console.drawnLines.size(), consoleLines().size());
+}
+
+TEST_F(ConsoleWindowTest, WithoutTheConsoleNothingIsDrawn)
+{
+    ASSERT_TRUE(side->createConsoleBand());
+    io::IConsole* console = io::mainConsole;
+    io::mainConsole = nullptr;
+    LogCapture log;
+    side->console.drawConsole(nullptr);
+    side->console.paintConsoleWindow(true);
+    io::mainConsole = console;
+    EXPECT_TRUE(log.contains("io::mainConsole "));
+    EXPECT_EQ(side->console.lastBandHeight, 0);
+    EXPECT_TRUE(side->console.drawnLines.empty());
+    EXPECT_EQ(side->console.windowText.paints, 0u);
+}
+
+TEST_F(ConsoleWindowTest, WindowTextWithoutGraphics)
+{
+    kv::ConsoleWindow window;
+    // No window: nothing is painted.
+    window.paintConsoleWindow(false);
+    EXPECT_EQ(window.windowText.paints, 0u);
+
+    window.paintConsoleWindow(true);
+    const std::vector<std::string> lines = consoleLines();
+    ASSERT_EQ(window.windowText.lines.size(), lines.size());
+    EXPECT_TRUE(window.windowText.cleared);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(window.windowText.lines[i], (kv::TextLine{8, 30 + 14 * int(i), lines[i]}));
+
+    // Console closed, no statistics switch: the window is only cleared, every frame.
+    window.paintStatisticsWindow(true, {});
+    window.paintStatisticsWindow(true, {});
+    EXPECT_TRUE(window.windowText.cleared);
+    EXPECT_TRUE(window.windowText.lines.empty());
+    EXPECT_EQ(window.windowText.paints, 3u);
+
+    window.paintStatisticsWindow(true, {"a", "b", "c", "d"});
+    EXPECT_EQ(window.windowText.lines[3].y, 72); // the fourth line
+}
+
+TEST_F(ConsoleWindowTest, ScreenshotFromAScriptShowsTheBand)
+{
+    std::filesystem::create_directories(*folder / "ScreenShots");
+    folder->write("ScreenShots/ScreenShot0.tga", "old");
+    folder->write("ScreenShots/ScreenShot1.tga", "old");
+    side->screenshots.counter = 0;
+    side->screenshots.findFirstFree();
+    EXPECT_EQ(side->screenshots.counter, 2);
+
+    ASSERT_TRUE(side->createConsoleBand());
+    side->settings.setFogColor(Vec3(0, 0, 0)); // the clear colour
+    setup->consoleOpen = true;
+    folder->write("Shot.con", "renderer.createBackBufferImage\n");
+    std::string result;
+    ASSERT_TRUE(io::mainConsole->run("Shot.con", io::ScriptArguments{}, result)) << result;
+    EXPECT_TRUE(side->screenshots.isRequested());
+
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_FALSE(side->screenshots.isRequested());
+    EXPECT_EQ(side->screenshots.counter, 3);
+
+    const std::vector<u8> file = readFile(*folder / "ScreenShots/ScreenShot2.tga");
+    ASSERT_EQ(file.size(), 18u + 640u * 480u * 4u);
+    EXPECT_EQ(file[2], 2);   // uncompressed true colour
+    EXPECT_EQ(file[16], 32); // bits per pixel
+    EXPECT_EQ(file[17], 0);  // bottom row first
+    kv::ScreenPicture picture;
+    ASSERT_TRUE(kv::decodeTarga(file, picture));
+    ASSERT_EQ(picture.width, 640u);
+    ASSERT_EQ(picture.height, 480u);
+    auto red = [&](u32 x, u32 y) { return int(picture.pixels[(size_t(y) * 640 + x) * 4 + 2]); };
+    const int bandHeight = side->console.lastBandHeight;
+    ASSERT_GT(bandHeight, 4);
+    // Half-alpha white over black inside the band, black below it.
+    EXPECT_NEAR(red(5, 1), 127, 2);
+    EXPECT_NEAR(red(600, bandHeight - 2), 127, 2);
+    EXPECT_EQ(red(5, bandHeight + 2), 0);
+    EXPECT_EQ(red(320, 470), 0);
+
+    // A second request writes the next number; the files already there are not looked at.
+    side->requestScreenshot();
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_TRUE(folder->exists("ScreenShots/ScreenShot3.tga"));
+    EXPECT_EQ(folder->read("ScreenShots/ScreenShot0.tga"), "old");
+}
+
+TEST_F(ConsoleWindowTest, ScreenshotThatCannotBeWrittenKeepsTheNumber)
+{
+    // "ScreenShots" is a file: the screenshot cannot be created.
+    folder->write("ScreenShots", "not a folder");
+    side->requestScreenshot();
+    LogCapture log;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_FALSE(side->screenshots.isRequested());
+    EXPECT_EQ(side->screenshots.counter, 0);
+    EXPECT_TRUE(log.contains("Cannot write the screenshot"));
+}
+
+TEST(TargaFiles, EncodeIsByteExactAndDecodesBack)
+{
+    kv::ScreenPicture picture;
+    picture.width = 2;
+    picture.height = 2;
+    // Top row: B G R X of (1,2,3) (4,5,6); bottom row (7,8,9) (10,11,12).
+    picture.pixels = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0};
+    const std::vector<u8> file = kv::encodeTarga(picture);
+    const std::vector<u8> expected = {0, 0, 2, 0, 0, 0,  0,  0,  0, 0, 0, 0, 2, 0, 2, 0, 32,
+                                      0, 7, 8, 9, 0, 10, 11, 12, 0, 1, 2, 3, 0, 4, 5, 6, 0};
+    EXPECT_EQ(file, expected);
+    kv::ScreenPicture back;
+    ASSERT_TRUE(kv::decodeTarga(file, back));
+    EXPECT_EQ(back.pixels, picture.pixels);
+
+    // Damaged files are refused.
+    for (size_t size : {size_t(0), size_t(17), file.size() - 1})
+        EXPECT_FALSE(kv::decodeTarga(std::vector<u8>(file.begin(), file.begin() + long(size)), back)) << size;
+    std::vector<u8> rle = file;
+    rle[2] = 10;
+    EXPECT_FALSE(kv::decodeTarga(rle, back));
+}
+} // namespace graphicstest

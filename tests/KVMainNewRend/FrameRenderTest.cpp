@@ -1,0 +1,217 @@
+// The frame render and the graphics side's life: drawn frames, dropped frames, vertical sync,
+// suspension and shutdown.
+#include "GraphicsTestSupport.h"
+
+#include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/Setup.h"
+
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/ScreenQuad.h"
+#include "foundation/LoadCounter.h"
+#include "foundation/Timer.h"
+
+namespace graphicstest
+{
+using namespace vesk::tyr3;
+
+namespace
+{
+int created = 0;
+int destroyed = 0;
+int initCount = 0;
+Vec4 lastGivenColor;
+int paletteReloads = 0;
+bool fullScreenPage = false;
+
+class FakeShadows : public kv::ShadowGenerator
+{
+public:
+    FakeShadows() { ++created; }
+    ~FakeShadows() override { ++destroyed; }
+    void init(kv::i32 count) override { initCount = count; }
+    Vec4 getShadowColor() override { return color; }
+    void setShadowColor(const Vec4& c) override
+    {
+        color = c;
+        lastGivenColor = c;
+    }
+    void release() override {}
+    Vec4 color;
+};
+
+class FrameRenderTest : public RendererFixture
+{
+protected:
+    void SetUp() override
+    {
+        RendererFixture::SetUp();
+        created = destroyed = initCount = paletteReloads = 0;
+        fullScreenPage = false;
+        kv::GraphicsSide::savedShadowColor = Vec4();
+        kv::graphicsServices().createShadowGenerator = []() -> kv::ShadowGenerator*
+        { return new FakeShadows; };
+        kv::graphicsServices().gameExists = [] { return true; };
+        kv::graphicsServices().reloadLightmapPalette = [] { ++paletteReloads; };
+    }
+};
+} // namespace
+
+TEST_F(FrameRenderTest, ClearsToTheFogColourOrBlackBehindAFullScreenPage)
+{
+    side->settings.setFogColor(Vec3(0, 0, 1));
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(pixel(320, 240), 0xFF0000FFu);
+
+    kv::graphicsServices().isFullScreenPage = [] { return fullScreenPage; };
+    fullScreenPage = true;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(pixel(320, 240), 0xFF000000u);
+}
+
+TEST_F(FrameRenderTest, NothingIsDrawnWhileSuspendedOrOnADedicatedServer)
+{
+    side->settings.setFogColor(Vec3(1, 0, 0));
+    ASSERT_TRUE(side->renderFrame());
+    const u32 frames = rend::getRenderer()->getFrameNumber();
+    side->setSuspended(true);
+    EXPECT_TRUE(side->renderFrame());
+    EXPECT_EQ(rend::getRenderer()->getFrameNumber(), frames);
+    side->setSuspended(false);
+
+    setup->dedicated = true;
+    EXPECT_TRUE(side->renderFrame());
+    EXPECT_EQ(rend::getRenderer()->getFrameNumber(), frames);
+    setup->menusActive = true; // its menus open: drawn
+    EXPECT_TRUE(side->renderFrame());
+    EXPECT_EQ(rend::getRenderer()->getFrameNumber(), frames + 1);
+}
+
+TEST_F(FrameRenderTest, FramesPastTheDeadlineAreDropped)
+{
+    side->views.renderDeadline = 0.0; // no extrapolated frame prepared: always drawn
+    EXPECT_TRUE(side->renderFrame());
+    side->views.renderDeadline = getTime() - 0.5;
+    EXPECT_FALSE(side->renderFrame());
+    EXPECT_GE(side->overTime, 500.0f);
+    side->settings.extrapolateFrame = false;
+    EXPECT_TRUE(side->renderFrame());
+}
+
+TEST_F(FrameRenderTest, VerticalSyncChangesTheFrameRateLockOnlyInFullScreen)
+{
+    rend::IRenderer* r = rend::getRenderer();
+    setup->lockFps = 33.0f;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_FLOAT_EQ(setup->lockFps, 33.0f);
+    EXPECT_NE(side->lastVSyncState, 4711);
+    // In a window the renderer's answer may change; the lock does not.
+    side->lastVSyncState = r->getVSyncEnabled() ? 0 : 1;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_FLOAT_EQ(setup->lockFps, 33.0f);
+
+    setup->graphics->setFullscreen(true);
+    side->lastVSyncState = r->getVSyncEnabled() ? 0 : 1;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_FLOAT_EQ(setup->lockFps, r->getVSyncEnabled() ? 60.0f : 100.0f);
+    setup->graphics->setFullscreen(false);
+}
+
+TEST_F(FrameRenderTest, SuspensionReleasesAndResumptionRebuildsTheShadows)
+{
+    side->settings.numberOfActiveShadows = 3;
+    ASSERT_TRUE(side->createShadowGenerator());
+    EXPECT_EQ(initCount, 3);
+    EXPECT_EQ(lastGivenColor, Vec4()); // the colour of program start
+    side->shadowGenerator->setShadowColor(Vec4(0.1f, 0.2f, 0.3f, 0.4f));
+
+    side->setSuspended(true);
+    side->setSuspended(true);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(side->shadowGenerator, nullptr);
+    side->setSuspended(false);
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(lastGivenColor, Vec4(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(paletteReloads, 1);
+    side->setSuspended(false); // not suspended: nothing
+    EXPECT_EQ(created, 2);
+
+    // A re-creation carries the colour too.
+    side->shadowGenerator->setShadowColor(Vec4(1, 1, 1, 1));
+    ASSERT_TRUE(side->createShadowGenerator());
+    EXPECT_EQ(lastGivenColor, Vec4(1, 1, 1, 1));
+}
+
+TEST_F(FrameRenderTest, TheRendererSuspendsTheSideAroundADeviceReset)
+{
+    EXPECT_EQ(rend::getDeviceLossListener(), side);
+    ASSERT_TRUE(side->createShadowGenerator());
+    rend::getRenderer()->setNumBackbuffers(1); // asks for a device reset
+    EXPECT_FALSE(side->isSuspended());
+    EXPECT_EQ(destroyed, 1); // released for the reset, made again after it
+    EXPECT_EQ(created, 2);
+    ASSERT_TRUE(side->renderFrame());
+}
+
+TEST_F(FrameRenderTest, ReleaseAndStop)
+{
+    ASSERT_TRUE(side->createShadowGenerator());
+    ASSERT_TRUE(side->createConsoleBand());
+    EXPECT_TRUE(side->createDecalManager()); // no decal manager class in this build: skipped
+    EXPECT_EQ(side->decalManager, nullptr);
+    EXPECT_TRUE(side->createObjectDrawer()); // no drawer class in this build: none, silently
+    EXPECT_EQ(side->objectDrawer, nullptr);
+    EXPECT_TRUE(side->createPatchSubShaderBuilder());
+    EXPECT_TRUE(side->createFonts()); // no fonts in this build: nothing to load
+
+    EXPECT_TRUE(side->releaseGraphics());
+    EXPECT_EQ(side->shadowGenerator, nullptr);
+    EXPECT_EQ(side->console.band, nullptr);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(side->releaseGraphics()); // nothing left: nothing happens
+    EXPECT_TRUE(side->stopGraphics());
+    EXPECT_TRUE(side->renderFrame()); // the device is gone: nothing drawn, no failure
+}
+
+TEST_F(FrameRenderTest, FontsThatCannotBeMadeOrLoadedFailThePostInit)
+{
+    struct Case
+    {
+        kv::TextFont* (*create)();
+        const char* message;
+    };
+    struct BadFont : kv::TextFont
+    {
+        bool load(const std::string&) override { return false; }
+        kv::i32 getLineHeight() override { return 10; }
+        kv::u32 getColor() override { return 0; }
+        void setColor(kv::u32) override {}
+        void drawText(kv::i32, kv::i32, const std::string&) override {}
+    };
+    const Case cases[] = {
+        {[]() -> kv::TextFont* { return nullptr; }, "Error creating font, aborting"},
+        {[]() -> kv::TextFont* { return new BadFont; },
+         "Failed to load font \"font/KV2031.font\", aborting."},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        kv::graphicsServices().createFont = c.create;
+        EXPECT_FALSE(side->createFonts());
+        EXPECT_TRUE(log.contains(c.message));
+    }
+    setup->graphicsEnabled = false; // no graphics: no fonts, success
+    EXPECT_TRUE(side->createFonts());
+}
+
+TEST_F(FrameRenderTest, LoadingScreenEndsWithTheFirstFrame)
+{
+    LoadCounter::setFinishPause(0);
+    std::filesystem::create_directories(folder->path() + "/kv2031/levels/greenValley");
+    side->setLoadingScreen(true);
+    EXPECT_TRUE(side->isLoadingScreenActive());
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_FALSE(side->isLoadingScreenActive());
+    EXPECT_TRUE(folder->exists("kv2031/levels/greenValley/loadcounter.dat"));
+    LoadCounter::setFinishPause(100);
+}
+} // namespace graphicstest

@@ -1,0 +1,111 @@
+#include "GraphicsTestSupport.h"
+
+#include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/PlayerViews.h"
+#include "KVMainNewRend/ScreenShot.h"
+#include "KVMainNewRend/Setup.h"
+
+#include "ENGINE/RendPCDX8/PCDX8Renderer.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
+#include "foundation/ClassRegistry.h"
+#include "foundation/Log.h"
+
+namespace graphicstest
+{
+using namespace vesk::tyr3;
+
+namespace
+{
+LogCapture* active = nullptr;
+
+void sink(i32, const std::string&, const std::string&, i32, const std::string&, const std::string& text,
+          const std::string&)
+{
+    if (active) active->lines.push_back(text);
+}
+} // namespace
+
+LogCapture::LogCapture()
+{
+    active = this;
+    setLogSink(LogError, &sink);
+    setLogSink(LogLog, &sink);
+}
+
+LogCapture::~LogCapture()
+{
+    setLogSink(LogError, nullptr);
+    setLogSink(LogLog, nullptr);
+    active = nullptr;
+}
+
+bool LogCapture::contains(const std::string& text) const
+{
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void registerRenderer()
+{
+    static const bool done = []
+    {
+        apptest::prepareProcess();
+        if (!rend::getRenderer())
+        {
+            classRegistry().registerModule(rend::rendererModule());
+            classRegistry().createSingletons();
+            rend::rendererModule()->init();
+        }
+        rend::setResetDelay(0);
+        return true;
+    }();
+    (void)done;
+}
+
+void RendererFixture::SetUp()
+{
+    registerRenderer();
+    folder = std::make_unique<apptest::ProgramFolder>();
+    hooks = std::make_unique<apptest::HookScope>();
+    kv::graphicsServices() = kv::GraphicsServices();
+    kv::playerViewServices() = kv::PlayerViewServices();
+    setup = std::make_unique<kv::Setup>();
+    setup->graphics->setFullscreen(false);
+    ASSERT_TRUE(start(640, 480));
+}
+
+bool RendererFixture::start(unsigned width, unsigned height)
+{
+    delete side;
+    side = new kv::GraphicsSide(*setup);
+    if (!setup->window) setup->window = new kv::AppWindow;
+    if (!setup->window->open("graphics test", int(width), int(height), false, false)) return false;
+    rend::DisplayModeRecord mode{width, height, 32, 0, 1};
+    return side->initRenderer(setup->window->platformWindow(), mode);
+}
+
+void RendererFixture::TearDown()
+{
+    if (side)
+    {
+        side->stopGraphics();
+        delete side;
+        side = nullptr;
+    }
+    if (setup && setup->window) setup->window->destroy();
+    setup.reset();
+    kv::graphicsServices() = kv::GraphicsServices();
+    kv::playerViewServices() = kv::PlayerViewServices();
+    hooks.reset();
+    folder.reset();
+}
+
+unsigned RendererFixture::pixel(unsigned x, unsigned y)
+{
+    kv::ScreenPicture picture;
+    if (!kv::readBackBuffer(picture) || x >= picture.width || y >= picture.height) return 0xDEADBEEF;
+    const u8* p = &picture.pixels[(size_t(y) * picture.width + x) * 4];
+    return 0xFF000000u | (u32(p[2]) << 16) | (u32(p[1]) << 8) | p[0];
+}
+} // namespace graphicstest

@@ -1,0 +1,47 @@
+// Helpers of the graphics-side tests: the renderer module registered once, a hidden window
+// with a started renderer, and a log capture.
+#pragma once
+
+#include "AppTestSupport.h"
+
+#include "KVMainNewRend/GraphicsSide.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace graphicstest
+{
+// Collects the text of every Error and Log line while it lives.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    bool contains(const std::string& text) const;
+    std::vector<std::string> lines;
+};
+
+// Registers the renderer module (singletons: renderer, render view) once per process.
+void registerRenderer();
+
+// A Setup, an open window (640 x 480 unless given) and a GraphicsSide whose renderer runs on
+// it, inside a program folder. Hooks and service tables are reset for the test.
+class RendererFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Reopens at another size.
+    bool start(unsigned width, unsigned height);
+    // The back buffer pixel as 0xFFRRGGBB.
+    unsigned pixel(unsigned x, unsigned y);
+
+    std::unique_ptr<apptest::ProgramFolder> folder;
+    std::unique_ptr<apptest::HookScope> hooks;
+    std::unique_ptr<kv::Setup> setup;
+    kv::GraphicsSide* side = nullptr;
+};
+} // namespace graphicstest

@@ -1,0 +1,273 @@
+// Frames between ticks: caching and blending of the visible moving objects, and the player
+// views drawn by the frame render.
+#include "GraphicsTestSupport.h"
+
+#include "KVMainNewRend/PlayerViews.h"
+
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
+#include "foundation/ClassRegistry.h"
+
+#include <bit>
+
+namespace graphicstest
+{
+using namespace vesk::tyr3;
+using kv::ViewObject;
+
+namespace
+{
+Mat4 at(float x, float y, float z)
+{
+    Mat4 m = Mat4::identity();
+    m[3] = Vec4(x, y, z, 1);
+    return m;
+}
+
+class FakeObject : public ViewObject
+{
+public:
+    ViewObject* getParent() override { return parent; }
+    ViewObject* getFirstChild() override { return child; }
+    ViewObject* getNextSibling() override { return sibling; }
+    ViewObject* getThirdLink() override { return third; }
+    ViewObject* getRootParent() override
+    {
+        ViewObject* o = this;
+        while (o->getParent())
+            o = o->getParent();
+        return o;
+    }
+    u32 getFlags() override { return flags; }
+    u32 getTemplateClassId() override { return templateId; }
+    bool templateIs(u32 id) override
+    {
+        return id == templateId || (bundle && id == kv::TemplateRotationalBundle);
+    }
+    Mat4& cachedTransform() override { return cached; }
+    Mat4 getTransform() override { return transform; }
+    void setTransform(const Mat4& m) override { transform = m; }
+    Mat4 getLocalTransform() override { return local; }
+    void setLocalTransform(const Mat4& m) override { local = m; }
+
+    FakeObject* parent = nullptr;
+    FakeObject* child = nullptr;
+    FakeObject* sibling = nullptr;
+    FakeObject* third = nullptr;
+    u32 flags = kv::ObjectRootBit | kv::ObjectMovingBit | 2;
+    u32 templateId = 1;
+    bool bundle = false;
+    Mat4 cached = at(0, kv::NoCachedPose, 0);
+    Mat4 transform = Mat4::identity();
+    Mat4 local = Mat4::identity();
+};
+
+// A root with a child, so that the walk treats the root (a lone leaf ends it).
+struct Vehicle
+{
+    Vehicle()
+    {
+        root.child = &turret;
+        turret.parent = &root;
+        turret.bundle = true;
+    }
+    FakeObject root, turret;
+};
+
+std::vector<ViewObject*> visible;
+rend::IRenderView* playerView = nullptr;
+ViewObject* controlled = nullptr;
+double tickTime = 10.0;
+int nearPasses = 0;
+float nearBias = 0.0f;
+bool paused = false;
+
+class PlayerViewsTest : public RendererFixture
+{
+protected:
+    void SetUp() override
+    {
+        RendererFixture::SetUp();
+        visible.clear();
+        controlled = nullptr;
+        paused = false;
+        view = classRegistry().create<rend::IRenderView>(rend::CLSID_RenderView);
+        ASSERT_NE(view, nullptr);
+        playerView = view;
+        const float full[4] = {0, 0, 1, 1};
+        view->setViewport(std::bit_cast<u32>(full[0]), std::bit_cast<u32>(full[1]),
+                          std::bit_cast<u32>(full[2]), std::bit_cast<u32>(full[3]));
+        kv::PlayerViewServices& s = kv::playerViewServices();
+        s.getPlayer = [](u32 id, kv::ViewPlayer& out)
+        {
+            if (id != 7 && id != 8) return false;
+            out.view = playerView;
+            out.controlled = controlled;
+            return true;
+        };
+        s.lastInputTickTime = [] { return tickTime; };
+        s.collectObjects = [](const rend::ViewFrustum*, u32, std::vector<ViewObject*>& out)
+        { out = visible; };
+        s.isGamePaused = [] { return paused; };
+        setup->localPlayers = {7};
+    }
+    void TearDown() override
+    {
+        if (view) view->release();
+        playerView = nullptr;
+        RendererFixture::TearDown();
+    }
+    rend::IRenderView* view = nullptr;
+};
+} // namespace
+
+TEST_F(PlayerViewsTest, BlendsByTheTickFractionAndRestores)
+{
+    kv::PlayerViews& views = side->views;
+    Vehicle up2, up5, fresh;
+    up2.root.transform = at(0, 0, 0);
+    up5.root.transform = at(10, 0, 0);
+    fresh.root.transform = at(20, 0, 0);
+    visible = {&up2.root, &up5.root};
+    tickTime = 10.0;
+    setup->pendingTicks = 3;
+    side->prepareExtrapolatedFrame();
+    EXPECT_DOUBLE_EQ(views.renderDeadline, 10.0 + 3.0 / 30.0);
+    EXPECT_EQ(up2.root.cached, at(0, 0, 0));
+    // A leaf without links ends the walk untreated.
+    EXPECT_EQ(up2.turret.cached[3].y, kv::NoCachedPose);
+
+    // The game moves them: 2 up (a movement) and 5 up (a jump).
+    up2.root.transform = at(0, 2, 0);
+    up5.root.transform = at(10, 5, 0);
+    visible = {&up2.root, &up5.root, &fresh.root};
+    views.interpolateSubtree(&up2.root, 0.5f);
+    views.interpolateSubtree(&up5.root, 0.5f);
+    views.interpolateSubtree(&fresh.root, 0.5f);
+    EXPECT_FLOAT_EQ(up2.root.transform[3].y, 1.0f);
+    EXPECT_FLOAT_EQ(up5.root.transform[3].y, 5.0f);
+    EXPECT_FLOAT_EQ(fresh.root.transform[3].x, 20.0f); // no cached pose yet
+    views.restorePoses();
+    EXPECT_EQ(up2.root.transform, at(0, 2, 0));
+    EXPECT_TRUE(views.restoreList.empty());
+}
+
+TEST_F(PlayerViewsTest, WalkSkipsTheOwnRootAndFollowsAFreeCamera)
+{
+    Vehicle own, other;
+    own.root.transform = at(1, 0, 0);
+    other.root.transform = at(2, 0, 0);
+    FakeObject freeCamera, cameraObject;
+    controlled = &own.turret;
+    visible = {&own.root, &other.root};
+    side->prepareExtrapolatedFrame();
+    EXPECT_EQ(other.root.cached, at(2, 0, 0));
+    EXPECT_EQ(own.root.cached, at(1, 0, 0)); // through the controlled object's root, not the list
+
+    own.root.cached = at(0, kv::NoCachedPose, 0);
+    freeCamera.templateId = kv::TemplateFreeCamera;
+    controlled = &freeCamera;
+    visible = {&own.root};
+    LogCapture log;
+    side->prepareExtrapolatedFrame();
+    EXPECT_TRUE(log.contains("no comp for camera"));
+}
+
+TEST_F(PlayerViewsTest, NothingIsCachedWithExtrapolationOffOrWithoutAView)
+{
+    Vehicle v;
+    v.root.transform = at(3, 0, 0);
+    visible = {&v.root};
+    side->settings.extrapolateFrame = false;
+    side->prepareExtrapolatedFrame();
+    EXPECT_EQ(v.root.cached[3].y, kv::NoCachedPose);
+
+    side->settings.extrapolateFrame = true;
+    setup->localPlayers = {99}; // unknown to the game
+    LogCapture log;
+    side->prepareExtrapolatedFrame();
+    EXPECT_TRUE(log.contains("no renderview"));
+    EXPECT_EQ(v.root.cached[3].y, kv::NoCachedPose);
+}
+
+TEST_F(PlayerViewsTest, ViewportFieldOfViewAndNearPass)
+{
+    rend::IRenderView* main = rend::getMainRenderView();
+    ASSERT_NE(main, nullptr);
+    main->setFieldOfView(1.2f);
+    const float half[4] = {0.5f, 0, 0.5f, 0.5f};
+    view->setViewport(std::bit_cast<u32>(half[0]), std::bit_cast<u32>(half[1]), std::bit_cast<u32>(half[2]),
+                      std::bit_cast<u32>(half[3]));
+    nearPasses = 0;
+    kv::playerViewServices().drawNear = [](bool)
+    {
+        ++nearPasses;
+        nearBias = rend::RenderStateCache::currentFrame().mipmapBias[0];
+    };
+    rend::getRenderer()->beginScene();
+    rend::pushStates();
+    side->views.renderPlayerView(7, main, side->settings, 0.016f, false);
+    u32 x, y, w, h;
+    rend::getRenderer()->getViewport(&x, &y, &w, &h);
+    EXPECT_EQ(x, 320u);
+    EXPECT_EQ(w, 320u);
+    EXPECT_EQ(h, 240u);
+    EXPECT_FLOAT_EQ(view->getFieldOfView(), 1.2f);
+    EXPECT_EQ(side->views.currentView, view);
+    EXPECT_TRUE(side->views.restoreList.empty());
+    // The near pass ran with stage 0's bias at -10000 in its own frame; the frame's value is back.
+    EXPECT_EQ(nearPasses, 1);
+    EXPECT_FLOAT_EQ(nearBias, -10000.0f);
+    EXPECT_FLOAT_EQ(rend::RenderStateCache::currentFrame().mipmapBias[0], side->settings.mipMapBias);
+    rend::popStates();
+    rend::getRenderer()->endScene();
+
+    kv::u32 pixels[4];
+    const float quarter[4] = {0.25f, 0.5f, 0.5f, 0.5f};
+    kv::viewportPixels(quarter, 801, 601, pixels);
+    EXPECT_EQ(pixels[0], 200u); // truncated
+    EXPECT_EQ(pixels[1], 300u);
+    EXPECT_EQ(pixels[2], 400u);
+}
+TEST_F(PlayerViewsTest, FrameDrawsEveryKnownLocalPlayerView)
+{
+    static std::vector<rend::IRenderView*> views;
+    static int scenes = 0;
+    views = {view, view->clone()};
+    const float left[4] = {0, 0, 0.5f, 1}, right[4] = {0.5f, 0, 0.5f, 1};
+    views[0]->setViewport(std::bit_cast<u32>(left[0]), 0, std::bit_cast<u32>(left[2]),
+                          std::bit_cast<u32>(left[3]));
+    views[1]->setViewport(std::bit_cast<u32>(right[0]), 0, std::bit_cast<u32>(right[2]),
+                          std::bit_cast<u32>(right[3]));
+    views[0]->setFieldOfView(0.5f);
+    views[1]->setFieldOfView(0.7f);
+    rend::IRenderView* main = rend::getMainRenderView();
+    main->setFieldOfView(1.1f);
+    kv::PlayerViewServices& s = kv::playerViewServices();
+    s.getPlayer = [](u32 id, kv::ViewPlayer& out)
+    {
+        if (id != 7 && id != 8) return false;
+        out.view = views[id - 7];
+        return true;
+    };
+    s.drawScene = [](rend::IRenderView*, const kv::GraphicsSettings&, float) { ++scenes; };
+    scenes = 0;
+    setup->localPlayers = {7, 99, 8}; // 99: unknown to the game, skipped
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(scenes, 2);
+    EXPECT_FLOAT_EQ(views[0]->getFieldOfView(), 1.1f);
+    EXPECT_FLOAT_EQ(views[1]->getFieldOfView(), 1.1f);
+    EXPECT_EQ(side->views.currentView, main); // the remembered view is back
+    u32 x, y, w, h;
+    rend::getRenderer()->getViewport(&x, &y, &w, &h);
+    EXPECT_EQ(w, 640u); // the whole display again
+
+    side->settings.drawObjects = false; // no views at all
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(scenes, 2);
+    views[1]->release();
+    views.clear();
+}
+} // namespace graphicstest
