@@ -544,6 +544,7 @@ void PCDX8Renderer::releaseDevice()
     device->setIndices(nullptr, 0);
     device->setStreamSource(0, nullptr, 0);
     device->setStreamSource(1, nullptr, 0);
+    forgetDevice(device);
     device->release();
     device = nullptr;
 }

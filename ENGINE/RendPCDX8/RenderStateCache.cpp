@@ -381,6 +381,11 @@ d3d::Device* getDevice()
     return cache().device;
 }
 
+void forgetDevice(d3d::Device* device)
+{
+    if (cache().device == device) cache().device = nullptr;
+}
+
 void setSceneOpen(bool open)
 {
     cache().sceneOpen = open;

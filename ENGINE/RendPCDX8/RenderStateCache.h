@@ -302,6 +302,8 @@ void initStates(IRenderer* renderer);
 // Opens the base frame and sets every state.
 void setDefaultStates();
 platform::d3d8::Device* getDevice();
+// The device is going away: the cache stops sending to it until the next initStates.
+void forgetDevice(platform::d3d8::Device* device);
 platform::d3d8::BaseTexture* getTextureHandle(ITexture* texture);
 std::ostream& printStateName(std::ostream& out, u32 id);
 void lightDescToDevice(const LightDesc& light, platform::d3d8::Light& out);

@@ -529,6 +529,19 @@ TEST_F(RendererDevice, VertexShadersBeyondTheCardSwitchToSoftwareProcessing)
     EXPECT_FALSE(RenderStateCache::isSoftwareVertexProcessingForced());
 }
 
+TEST_F(RendererDevice, StateSettersAfterShutdownLeaveTheFreedDeviceAlone)
+{
+    ASSERT_TRUE(start());
+    ASSERT_NE(getDevice(), nullptr);
+    renderer->shutdown();
+    EXPECT_EQ(getDevice(), nullptr);
+    Mat4 m;
+    setWorldMatrix(m); // would write through the released device
+    setLightingEnable(true);
+    ASSERT_TRUE(start()); // a new start binds the new device
+    EXPECT_EQ(getDevice(), renderer->getD3DDevice());
+}
+
 TEST(DisplayModeRules, WindowsSettingsAndAdapterModes)
 {
     std::vector<DisplayModeRecord> windows = {
