@@ -18,7 +18,7 @@ ModuleClassList& ioClassClasses();
 // Resource and cache managers.
 ModuleClassList& ioResourceClasses();
 
-// The module objects over those lists, made on first use (no start-up hooks yet).
+// The module objects over those lists, made on first use.
 ClassModule* ioCoreModule();
 ClassModule* ioClassModule();
 ClassModule* ioResourceModule();
