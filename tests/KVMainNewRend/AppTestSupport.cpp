@@ -8,9 +8,6 @@
 #include "platform/win32/MessagePump.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <vector>
 
 namespace apptest
 {
@@ -40,11 +37,6 @@ void prepareProcess()
 ProgramFolder::ProgramFolder()
 {
     prepareProcess();
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvapp-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) ADD_FAILURE() << "mkdtemp failed";
-    dir = buffer.data();
     std::filesystem::create_directories(home());
 
     if (const char* old = std::getenv("KV2031_HOME"))
@@ -56,7 +48,7 @@ ProgramFolder::ProgramFolder()
 
     RefPtr<io::Win32FileSystem> disk(
         classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
-    disk->setBaseDirectory(dir);
+    disk->setBaseDirectory(path());
     disk->setUserDirectory(home());
     io::fileManager()->setRoot(disk.get());
 }
@@ -69,35 +61,14 @@ ProgramFolder::~ProgramFolder()
     else
         ::unsetenv("KV2031_HOME");
     std::error_code ec;
-    // Read-only folders of a test are made writable again before removal.
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                 ec);
-    std::filesystem::remove_all(dir, ec);
-}
-
-void ProgramFolder::write(const std::string& relative, const std::string& text) const
-{
-    const std::filesystem::path p = std::filesystem::path(dir) / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string ProgramFolder::read(const std::string& relative) const
-{
-    std::ifstream in(std::filesystem::path(dir) / relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool ProgramFolder::exists(const std::string& relative) const
-{
-    return std::filesystem::exists(std::filesystem::path(dir) / relative);
+    // Read-only folders of a test are made writable again before the temporary directory goes.
+    std::filesystem::permissions(path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
 }
 
 void ProgramFolder::copyShippedData() const
 {
-    std::filesystem::copy(KV_DATA_DIR, dir,
+    std::filesystem::copy(KV_DATA_DIR, path(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
 }

@@ -5,6 +5,7 @@
 
 #include "KVMainNewRend/AppHooks.h"
 #include "KVMainNewRend/Setup.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,18 +34,18 @@ public:
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
 
-    const std::string& path() const { return dir; }
-    std::string operator/(const std::string& relative) const { return dir + "/" + relative; }
-    std::string home() const { return dir + "/home"; }
+    const std::string& path() const { return temp.path(); }
+    std::string operator/(const std::string& relative) const { return temp / relative; }
+    std::string home() const { return temp / "home"; }
 
-    void write(const std::string& relative, const std::string& text) const;
-    std::string read(const std::string& relative) const;
-    bool exists(const std::string& relative) const;
+    void write(const std::string& relative, const std::string& text) const { temp.write(relative, text); }
+    std::string read(const std::string& relative) const { return temp.read(relative); }
+    bool exists(const std::string& relative) const { return temp.exists(relative); }
     // Copies the shipped data folder into the program folder.
     void copyShippedData() const;
 
 private:
-    std::string dir;
+    testsupport::TempDir temp{"kvapp"};
     std::string previousHome;
     bool hadHome = false;
 };

@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 
 #include "KVMainNewRend/GraphicsSide.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@
 
 namespace graphicstest
 {
-// Collects the text of every Error and Log line while it lives.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    bool contains(const std::string& text) const;
-    std::vector<std::string> lines;
-};
+using testsupport::LogCapture;
 
 // Registers the renderer module (singletons: renderer, render view) once per process.
 void registerRenderer();

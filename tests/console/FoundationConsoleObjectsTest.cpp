@@ -9,12 +9,12 @@
 #include "foundation/MemoryStatistics.h"
 #include "foundation/Profiler.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::io;
@@ -246,23 +246,16 @@ protected:
     ProfilerFileFixture()
     {
         saved = fs::current_path();
-        dir = fs::temp_directory_path() / ("kv-console-profiler-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         fs::current_path(dir);
         mainProfiler().enable(true);
         mainProfiler().startGlobalTimer();
         mainProfiler().stopGlobalTimer();
     }
-    ~ProfilerFileFixture() override
-    {
-        fs::current_path(saved);
-        fs::remove_all(dir);
-    }
+    ~ProfilerFileFixture() override { fs::current_path(saved); }
 
+    testsupport::TempDir temp{"kv-console-profiler"};
     fs::path saved;
-    fs::path dir;
+    fs::path dir = temp.path();
 };
 
 TEST_F(ProfilerFileFixture, ReportFileWritesNumberedFiles)
