@@ -46,7 +46,8 @@ TEST(SmartPtr, AdoptsAndReleasesOnce)
             SmartPtr other;
             other = copy; // copy assignment adds its own reference
             EXPECT_EQ(second->getRefCount(), 4u);
-            other = other;
+            SmartPtr& self = other;
+            other = self; // self-assignment keeps the count
             EXPECT_EQ(second->getRefCount(), 4u);
         }
         EXPECT_EQ(second->getRefCount(), 2u);

@@ -39,7 +39,7 @@ TEST(Spline, UniformBSplineSegmentsJoin)
     Spline s;
     ASSERT_TRUE(s.buildBSpline(3, p, 8, false));
     ASSERT_EQ(s.getSegmentCount(), 3);
-    Vec3 a, b, ta, tb;
+    Vec3 a, b;
     for (int seg = 0; seg < 2; ++seg)
     {
         Polynom x0 = s.getSegmentPolynom(seg, 0), x1 = s.getSegmentPolynom(seg + 1, 0);
