@@ -582,8 +582,14 @@ Result Device::reset(PresentParameters* parameters)
         mode.w = int(p.backBufferWidth);
         mode.h = int(p.backBufferHeight);
         mode.refresh_rate = int(p.fullScreenRefreshRateInHz);
-        SDL_SetWindowDisplayMode(gl_->window, &mode);
-        SDL_SetWindowFullscreen(gl_->window, SDL_WINDOW_FULLSCREEN);
+        // A size the display cannot switch to covers the desktop instead; present scales.
+        SDL_DisplayMode closest{};
+        int display = std::max(SDL_GetWindowDisplayIndex(gl_->window), 0);
+        bool switchable =
+            SDL_GetClosestDisplayMode(display, &mode, &closest) && closest.w == mode.w && closest.h == mode.h;
+        bool switched = switchable && SDL_SetWindowDisplayMode(gl_->window, &closest) == 0 &&
+                        SDL_SetWindowFullscreen(gl_->window, SDL_WINDOW_FULLSCREEN) == 0;
+        if (!switched) SDL_SetWindowFullscreen(gl_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
     int interval = 0;
     if (!p.windowed && p.fullScreenPresentationInterval != PresentIntervalImmediate) interval = 1;

@@ -1,9 +1,12 @@
 #include "platform/d3d8/Direct3D.h"
 
+#include <algorithm>
+
 #include <SDL2/SDL.h>
 
 #include "platform/d3d8/Device.h"
 #include "platform/d3d8/Formats.h"
+#include "platform/win32/DisplayModes.h"
 
 namespace platform::d3d8
 {
@@ -89,18 +92,12 @@ Direct3D* Direct3D::create(uint32_t sdkVersion)
 
 Direct3D::Direct3D()
 {
-    int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i)
-    {
-        SDL_DisplayMode m;
-        if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0) continue;
-        DisplayMode mode;
-        mode.width = uint32_t(m.w);
-        mode.height = uint32_t(m.h);
-        mode.refreshRate = uint32_t(m.refresh_rate);
-        mode.format = formatOfBits(int(SDL_BITSPERPIXEL(m.format)));
-        modes_.push_back(mode);
-    }
+    // The display's modes as the window layer offers them (standard ones included).
+    std::vector<platform::win32::DisplayMode> shown;
+    if (platform::win32::hasDisplay() && platform::win32::enumerateDisplayModes(shown))
+        for (const auto& m : shown)
+            modes_.push_back(
+                DisplayMode{m.width, m.height, m.refreshRate, formatOfBits(int(m.bitsPerPixel))});
     if (modes_.empty())
     {
         // No real display (offscreen driver): a small list of common modes.

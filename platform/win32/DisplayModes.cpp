@@ -33,6 +33,11 @@ private:
     bool started = false;
 };
 
+// Standard modes offered on every display at least this large, shown scaled when the
+// display cannot switch to them.
+const DisplayMode scaledModes[] = {{640, 480, 16, 60}, {800, 600, 16, 60}, {1024, 768, 16, 60},
+                                   {640, 480, 32, 60}, {800, 600, 32, 60}, {1024, 768, 32, 60}};
+
 DisplayMode fromSdl(const SDL_DisplayMode& sdl)
 {
     DisplayMode mode;
@@ -108,7 +113,30 @@ bool enumerateDisplayModes(std::vector<DisplayMode>& modes, std::string* error)
         DisplayMode mode = fromSdl(sdl);
         if (std::find(modes.begin(), modes.end(), mode) == modes.end()) modes.push_back(mode);
     }
+    addScaledModes(modes);
     return true;
+}
+
+void addScaledModes(std::vector<DisplayMode>& modes)
+{
+    std::uint32_t maxWidth = 0, maxHeight = 0;
+    for (const DisplayMode& m : modes)
+    {
+        maxWidth = std::max(maxWidth, m.width);
+        maxHeight = std::max(maxHeight, m.height);
+    }
+    for (const DisplayMode& scaled : scaledModes)
+    {
+        if (scaled.width > maxWidth || scaled.height > maxHeight) continue;
+        bool listed = std::any_of(modes.begin(), modes.end(),
+                                  [&](const DisplayMode& m)
+                                  {
+                                      return m.width == scaled.width && m.height == scaled.height &&
+                                             m.bitsPerPixel == scaled.bitsPerPixel &&
+                                             (m.refreshRate == 0 || m.refreshRate == scaled.refreshRate);
+                                  });
+        if (!listed) modes.push_back(scaled);
+    }
 }
 
 bool getCurrentDisplayMode(DisplayMode& mode, std::string* error)
@@ -187,6 +215,18 @@ bool changeDisplayMode(Window& window, const DisplayMode& wanted, std::string* e
             SDL_SetWindowFullscreen(handle, SDL_WINDOW_FULLSCREEN) != 0)
         {
             if (error != nullptr) *error = std::string("cannot switch the display mode: ") + SDL_GetError();
+            return false;
+        }
+        window.noteFullScreen(true);
+        return true;
+    }
+    // A standard mode the display cannot switch to covers the desktop; the picture is scaled.
+    for (const DisplayMode& scaled : scaledModes)
+    {
+        if (!matches(scaled)) continue;
+        if (SDL_SetWindowFullscreen(handle, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        {
+            if (error != nullptr) *error = std::string("cannot cover the desktop: ") + SDL_GetError();
             return false;
         }
         window.noteFullScreen(true);

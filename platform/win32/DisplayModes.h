@@ -37,6 +37,10 @@ struct DisplayMode
 // DISPLAY nor WAYLAND_DISPLAY set.
 bool hasDisplay();
 
+// Adds the standard modes 640x480, 800x600 and 1024x768 (60 Hz, 16 and 32 bits) that fit the
+// largest listed mode and are missing; changeDisplayMode shows them over the whole desktop.
+void addScaledModes(std::vector<DisplayMode>& modes);
+
 // Every mode of the first screen, as SDL lists them (largest first), without duplicates.
 bool enumerateDisplayModes(std::vector<DisplayMode>& modes, std::string* error = nullptr);
 // The mode the screen is in now, and the desktop's own mode.
