@@ -7,6 +7,11 @@ cd "$(dirname "$0")"
 
 # Lets ccache reuse compiles that use the precompiled standard-library header.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+# Paths under the source root are hashed relative to it, so a clone in another folder
+# reuses these compiles.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+command -v ccache >/dev/null && ccache -z >/dev/null
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)"

@@ -7,6 +7,11 @@ cd "$(dirname "$0")"
 
 # Lets ccache reuse compiles that use the precompiled standard-library header.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+# Paths under the source root are hashed relative to it, so a clone in another folder
+# reuses these compiles.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+command -v ccache >/dev/null && ccache -z >/dev/null
 
 jobs=$(nproc)
 start=$(date +%s)
@@ -15,6 +20,9 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV
 cmake --build build-test -j "$jobs"
 built=$(date +%s)
 echo "build took $((built - start)) s"
+if command -v ccache >/dev/null; then
+  ccache -s | grep -E '^ *(Hits|Misses):' | sed 's/^ */ccache /' || true
+fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
