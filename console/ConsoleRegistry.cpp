@@ -4,25 +4,6 @@
 
 namespace vesk::tyr3::io
 {
-namespace
-{
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-} // namespace
-
-bool ConsoleRegistry::NoCaseLess::operator()(const std::string& a, const std::string& b) const
-{
-    std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        unsigned char ca = u8(lower(a[i])), cb = u8(lower(b[i]));
-        if (ca != cb) return ca < cb;
-    }
-    return a.size() < b.size();
-}
-
 ConsoleRegistry::ConsoleRegistry() = default;
 ConsoleRegistry::~ConsoleRegistry() = default;
 

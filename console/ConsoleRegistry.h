@@ -10,6 +10,7 @@
 #pragma once
 
 #include "console/ConsoleMethod.h"
+#include "foundation/StringHelpers.h"
 
 #include <array>
 #include <forward_list>
@@ -43,10 +44,6 @@ public:
     const ConsoleMethodList& getMethodList() const { return members; }
 
 private:
-    struct NoCaseLess
-    {
-        bool operator()(const std::string& a, const std::string& b) const;
-    };
     struct Alias
     {
         std::string typeName;

@@ -17,15 +17,10 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 // "v_" or "c_" in any case.
 bool hasPrefix(const std::string& word, char letter)
 {
-    return word.size() >= 2 && lower(word[0]) == letter && word[1] == '_';
+    return word.size() >= 2 && toLowerAscii(word[0]) == letter && word[1] == '_';
 }
 
 bool is(const std::string& word, const char* keyword)

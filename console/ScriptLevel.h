@@ -4,6 +4,7 @@
 // of them as a stack; "if" blocks, loop passes and run scripts open deeper levels.
 #pragma once
 
+#include "foundation/StringHelpers.h"
 #include "foundation/Types.h"
 
 #include <map>
@@ -12,15 +13,9 @@
 
 namespace vesk::tyr3::io
 {
-// Orders names without regard to case, comparing lower-case letters ("_" before letters).
-struct ConsoleNameLess
-{
-    bool operator()(const std::string& a, const std::string& b) const;
-};
-
 struct ScriptLevel
 {
-    using Values = std::map<std::string, std::string, ConsoleNameLess>;
+    using Values = std::map<std::string, std::string, NoCaseLess>;
 
     Values variables;
     Values constants;

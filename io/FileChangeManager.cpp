@@ -13,11 +13,6 @@ namespace vesk::tyr3::io
 {
 namespace
 {
-struct NoCaseLess
-{
-    bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
-};
-
 // The directory of a path with '/' separators and no final '/', and the file name.
 void splitWatchPath(const std::string& path, std::string& key, std::string& name)
 {

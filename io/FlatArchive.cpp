@@ -6,6 +6,7 @@
 #include "io/LzoChunks.h"
 #include "io/SizedString.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
 
@@ -16,18 +17,7 @@ namespace vesk::tyr3::io
 {
 namespace
 {
-u32 getU32(const u8* p)
-{
-    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-}
-
-void putU32(u8* p, u32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = u8(v >> (8 * i));
-}
-
-void putU32(std::vector<u8>& out, u32 v)
+void appendU32(std::vector<u8>& out, u32 v)
 {
     u8 bytes[4];
     putU32(bytes, v);
@@ -53,10 +43,7 @@ bool writeAll(Stream* file, const void* data, u32 size)
 
 std::string lookupName(const std::string& name)
 {
-    std::string key = name;
-    replacePathSeparators(key, '/');
-    normaliseArchivePath(key);
-    return key;
+    return normalisePath(name);
 }
 
 class FlatArchiveHandler final : public RefCounted<ArchiveHandler>
@@ -121,30 +108,9 @@ void FlatEntryRecord::encode(u8* bytes) const
     putU32(bytes + 20, timeHigh);
 }
 
-void normaliseArchivePath(std::string& name)
-{
-    for (;;)
-    {
-        for (auto p = name.find("//"); p != std::string::npos; p = name.find("//"))
-            name.erase(p, 1);
-        if (!name.empty() && name[0] == '/') name.erase(0, 1);
-        auto up = name.find("/../");
-        if (up == std::string::npos) return;
-        auto start = up == 0 ? std::string::npos : name.rfind('/', up - 1);
-        // From the '/' before the parent (or the start) through "..", keeping the closing '/'.
-        std::size_t from = start == std::string::npos ? 0 : start;
-        name.erase(from, up + 3 - from);
-    }
-}
-
 ArchiveHandler* makeFlatArchiveHandler()
 {
     return new FlatArchiveHandler;
-}
-
-bool FlatArchive::NoCaseLess::operator()(const std::string& a, const std::string& b) const
-{
-    return compareNoCase(a, b) < 0;
 }
 
 FlatArchive::FlatArchive(ArchiveHandler* handler, FileSystem* fileSystem, const std::string& archivePath)
@@ -537,14 +503,14 @@ bool FlatArchive::flush()
     if (!writable || !archiveFile()) return false;
     const u32 directoryOffset = dataEnd();
     std::vector<u8> directory;
-    putU32(directory, u32(entries.size()));
+    appendU32(directory, u32(entries.size()));
     for (const auto& [name, record] : entries)
     {
-        putU32(directory, u32(name.size()));
+        appendU32(directory, u32(name.size()));
         directory.insert(directory.end(), name.begin(), name.end());
         putRecord(directory, record);
     }
-    putU32(directory, u32(freeBlocks.size()));
+    appendU32(directory, u32(freeBlocks.size()));
     for (const FlatEntryRecord& block : freeBlocks)
         putRecord(directory, block);
     if (u64(directoryOffset) + directory.size() > 0x7fffffffu)

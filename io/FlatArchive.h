@@ -14,6 +14,7 @@
 //   fs->writeFile("objects/a.con", data, size, true); fs->release();
 #pragma once
 
+#include "foundation/StringHelpers.h"
 #include "io/Archive.h"
 
 #include <map>
@@ -55,9 +56,6 @@ struct FlatEntryRecord
     // End of the entry's data in the archive file.
     u64 end() const { return u64(offset) + storedSize; }
 };
-
-// Folds "//", a leading '/' and "x/../" of a name whose separators are '/' already.
-void normaliseArchivePath(std::string& name);
 
 // The flat archive handler constructed directly (tools and the fuzz targets); the
 // program makes it through the class registry by its class id.
@@ -111,10 +109,6 @@ public:
 private:
     ~FlatArchive() override;
 
-    struct NoCaseLess
-    {
-        bool operator()(const std::string& a, const std::string& b) const;
-    };
     using EntryMap = std::map<std::string, FlatEntryRecord, NoCaseLess>;
 
     EntryMap::iterator find(const std::string& name);

@@ -1,5 +1,6 @@
 #include "io/LzoChunks.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 
 #include <lzo/lzo1.h>
@@ -84,17 +85,6 @@ const LzoMethod* method(u32 index)
         return nullptr;
     }
     return &methods[index];
-}
-
-u32 getU32(const u8* p)
-{
-    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-}
-
-void putU32(u8* p, u32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = u8(v >> (8 * i));
 }
 } // namespace
 

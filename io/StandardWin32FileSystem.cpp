@@ -20,11 +20,6 @@ namespace
 {
 namespace pw = platform::win32;
 
-struct NoCaseLess
-{
-    bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
-};
-
 bool endsWithSeparator(const std::string& s)
 {
     return !s.empty() && (s.back() == '/' || s.back() == '\\');

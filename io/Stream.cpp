@@ -1,25 +1,13 @@
 #include "io/Stream.h"
 
+#include "foundation/ByteOrder.h"
+
 #include <algorithm>
 
 namespace vesk::tyr3::io
 {
 namespace
 {
-void putLittleEndian(u8* out, u64 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[i] = u8(value >> (8 * i));
-}
-
-u64 getLittleEndian(const u8* in, int bytes)
-{
-    u64 v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= u64(in[i]) << (8 * i);
-    return v;
-}
-
 // Largest string a stream may announce; a larger length is damaged data.
 constexpr u32 MaxStringLength = 0x7fffffff;
 // Strings are read in pieces so that a damaged length cannot claim memory the data lacks.

@@ -3,6 +3,7 @@
 #include "io/IoModules.h"
 #include "io/MemoryStream.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
 
@@ -28,15 +29,6 @@ constexpr u32 MaxNameLength = 1024;
 constexpr u32 InflatePiece = 4192;
 // Deflate cannot expand data by more than about 1032 to 1.
 constexpr u64 MaxDeflateRatio = 1032;
-
-u16 getU16(const u8* p)
-{
-    return u16(p[0] | p[1] << 8);
-}
-u32 getU32(const u8* p)
-{
-    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-}
 
 struct ZipEntryRecord
 {

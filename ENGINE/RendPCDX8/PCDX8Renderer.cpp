@@ -106,7 +106,7 @@ u32 PCDX8Renderer::Statistics::getBackBufferMemory()
     return mode ? mode->width * mode->height * (mode->bitsPerPixel / 8) : 0;
 }
 
-// ---- parts built elsewhere in the renderer ----
+// ---- block clusters, shader programs, textures and the translucency sorter: not built yet ----
 
 void PCDX8Renderer::beginBlockCluster(const std::string&, u32, u32, const std::string&) {}
 i32 PCDX8Renderer::endBlockCluster()
@@ -159,8 +159,8 @@ ITexture* PCDX8Renderer::createBackBufferImage(u32, u32, u32, u32)
     return nullptr; // the copy needs a texture of the texture list
 }
 void PCDX8Renderer::addTranslucent(TranslucentItem*, float, float) {}
-void PCDX8Renderer::addTranslucentKind1(TranslucentItem*, float) {}
-void PCDX8Renderer::addTranslucentKind2(TranslucentItem*, float) {}
+void PCDX8Renderer::addTranslucentToList1(TranslucentItem*, float) {}
+void PCDX8Renderer::addTranslucentToList2(TranslucentItem*, float) {}
 void PCDX8Renderer::drawTranslucents(IRenderView*) {}
 
 ITexture* PCDX8Renderer::getDepthBuffer()

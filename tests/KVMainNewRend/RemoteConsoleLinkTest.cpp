@@ -1,11 +1,13 @@
-#include "KVMainNewRend/AppHooks.h"
+#include "KVMainNewRend/Setup.h"
+
+#include "console/RemoteConsoleServices.h"
 
 #include <gtest/gtest.h>
 
-// The program links the remote console server into the application's hooks at start-up;
-// without them Debug.remoteConsoleEnabled would switch nothing on.
-TEST(RemoteConsoleLink, HooksAreInstalledByTheProgram)
+// The program keeps one remote console server; Debug.remoteConsoleEnabled and the frame
+// loop's steps reach that same one.
+TEST(RemoteConsoleLink, OneServerForTheProgram)
 {
-    EXPECT_NE(kv::appHooks().remoteConsole.registerServices, nullptr);
-    EXPECT_NE(kv::appHooks().remoteConsole.update, nullptr);
+    EXPECT_EQ(&kv::remoteConsoleHost(), &kv::remoteConsoleHost());
+    EXPECT_FALSE(kv::remoteConsoleHost().isOn());
 }

@@ -122,19 +122,6 @@ TEST_F(FlatArchiveTest, NamesAreFoldedBeforeLookup)
         EXPECT_TRUE(fs->exists(name)) << name;
     for (const char* name : {"objects/./foo.con", "foo.con", "objects/foo.co"})
         EXPECT_FALSE(fs->exists(name)) << name;
-
-    struct Case
-    {
-        const char* in;
-        const char* out;
-    };
-    for (Case c : {Case{"a/b/../c", "a/c"}, Case{"b/../c", "c"}, Case{"/x//y", "x/y"}, Case{"../a", "../a"},
-                   Case{"a/b/c/../../d", "a/d"}})
-    {
-        std::string s = c.in;
-        normaliseArchivePath(s);
-        EXPECT_EQ(s, c.out) << c.in;
-    }
 }
 
 TEST_F(FlatArchiveTest, LaterRecordOfEqualNameWinsUnderTheEarlierName)

@@ -1,0 +1,49 @@
+// Explicit little-endian reads and writes of file and network fields: every on-disk record
+// is read and written field by field through these, never by copying a struct.
+//
+//   const u32 size = getU32(header + 16);
+//   putU16(out + 12, width);
+#pragma once
+
+#include "foundation/Types.h"
+
+namespace vesk::tyr3
+{
+inline u16 getU16(const u8* p)
+{
+    return u16(u32(p[0]) | u32(p[1]) << 8);
+}
+
+inline u32 getU32(const u8* p)
+{
+    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
+}
+
+// The low `bytes` bytes (1 to 8) of a little-endian field.
+inline u64 getLittleEndian(const u8* p, int bytes)
+{
+    u64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= u64(p[i]) << (8 * i);
+    return v;
+}
+
+inline void putU16(u8* p, u32 v)
+{
+    p[0] = u8(v);
+    p[1] = u8(v >> 8);
+}
+
+inline void putU32(u8* p, u32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = u8(v >> (8 * i));
+}
+
+// Writes the low `bytes` bytes (1 to 8) of value.
+inline void putLittleEndian(u8* p, u64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        p[i] = u8(value >> (8 * i));
+}
+} // namespace vesk::tyr3
