@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <strings.h>
 #include <vector>
 
 namespace vesk::tyr3
