@@ -4,6 +4,7 @@
 #include "input/InputVocabulary.h"
 #include "io/InputDeviceManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 

@@ -54,6 +54,8 @@ public:
 
     i32 getWriteCount() const { return writeCount; }
     i32 getReadCount() const { return readCount; }
+    // The tick period in whole milliseconds (33 at 30 ticks a second).
+    i32 getPeriodMs() const { return periodMs; }
     // The clock of getTime unless replaced (tests).
     void setClock(Clock clock) { clockFunction = clock; }
 

@@ -3,7 +3,10 @@
 #include "console/ConsoleTypes.h"
 #include "console/GameInputSnapshot.h"
 #include "input/PlayerInputSnapshot.h"
+#include "input/KeyboardDevice.h"
 #include "support/LogCapture.h"
+
+#include <cstring>
 
 using namespace inputtest;
 
@@ -99,6 +102,18 @@ TEST(InputSnapshots, MaskBitsDecideWhatIsSetAndActive)
     game.clear();
     EXPECT_EQ(game.values[5], 0.0f);
     EXPECT_EQ(game.mappedMask, ~u64(0));
+}
+
+TEST(InputVocabulary, KeysTranslateToTheCharactersTheyType)
+{
+    char16_t out[2] = {};
+    EXPECT_EQ(keyToAscii(30, out), 1); // IDKey_A, no Shift held
+    EXPECT_EQ(out[0], u'a');
+    EXPECT_EQ(keyToAscii(2, out), 1); // IDKey_1
+    EXPECT_EQ(out[0], u'1');
+    EXPECT_EQ(keyToAscii(59, out), 0); // F1 types nothing
+    EXPECT_EQ(keyToAscii(84, out), 0); // no such key
+    EXPECT_EQ(keyToAscii(30, nullptr), 0);
 }
 
 TEST(InputSnapshots, SetInputOutOfRangeIsLoggedAndChangesNothing)
