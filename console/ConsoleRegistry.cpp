@@ -6,7 +6,7 @@ namespace vesk::tyr3::io
 {
 namespace
 {
-char lower(char c)
+char lowerCR(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
@@ -17,7 +17,7 @@ bool ConsoleRegistry::NoCaseLess::operator()(const std::string& a, const std::st
     std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i)
     {
-        unsigned char ca = u8(lower(a[i])), cb = u8(lower(b[i]));
+        unsigned char ca = u8(lowerCR(a[i])), cb = u8(lowerCR(b[i]));
         if (ca != cb) return ca < cb;
     }
     return a.size() < b.size();

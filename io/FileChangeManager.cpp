@@ -13,7 +13,7 @@ namespace vesk::tyr3::io
 {
 namespace
 {
-struct NoCaseLess
+struct NoCaseLessFileChangeManager
 {
     bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
 };
@@ -206,7 +206,7 @@ private:
         }
     }
 
-    std::map<std::string, std::vector<WatchRecord>, NoCaseLess> watches;
+    std::map<std::string, std::vector<WatchRecord>, NoCaseLessFileChangeManager> watches;
     std::vector<std::string> watchedDirectories;
     bool changed = false;
     std::vector<PendingDirectory> pending;

@@ -14,7 +14,7 @@ namespace vesk::tyr3::io
 {
 namespace
 {
-struct NoCaseLess
+struct NoCaseLessStandardFileManager
 {
     bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
 };
@@ -359,9 +359,9 @@ private:
     FileSystem* root = nullptr;
     std::vector<ArchiveHandler*> handlers;
     std::string extensions;
-    std::map<std::string, ArchiveList, NoCaseLess> groups;
+    std::map<std::string, ArchiveList, NoCaseLessStandardFileManager> groups;
     std::vector<MergeRecord> merges;
-    std::multimap<std::string, std::string, NoCaseLess> overloads;
+    std::multimap<std::string, std::string, NoCaseLessStandardFileManager> overloads;
 };
 } // namespace
 

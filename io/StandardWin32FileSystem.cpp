@@ -20,7 +20,7 @@ namespace
 {
 namespace pw = platform::win32;
 
-struct NoCaseLess
+struct NoCaseLessStandardWin32FileSystem
 {
     bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
 };
@@ -165,7 +165,7 @@ public:
         std::vector<pw::DirEntry> entries;
         if (pw::listDirectory(resolvePath(directory), entries) != 0 || entries.empty()) return 0;
 
-        std::map<std::string, FileInfo, NoCaseLess> table;
+        std::map<std::string, FileInfo, NoCaseLessStandardWin32FileSystem> table;
         std::string prefix = directory;
         if (!prefix.empty() && !endsWithSeparator(prefix)) prefix += '\\';
         for (const auto& e : entries)
