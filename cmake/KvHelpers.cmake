@@ -12,6 +12,11 @@ set(KV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 function(kv_use_unity target)
   if(KV_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
+    # In a batch every source but the first counts as an included file, so g++ takes a
+    # file-local type used in another file's class as a header fault.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
