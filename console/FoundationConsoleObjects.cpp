@@ -2,6 +2,7 @@
 
 #include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
+#include "console/RemoteConsoleServices.h"
 #include "foundation/Allocator.h"
 #include "foundation/LoadCounter.h"
 #include "foundation/Log.h"
@@ -104,6 +105,10 @@ KV_CONSOLE_PROPERTY(
     debugObject, "outputLoadStats", [] { return LoadCounter::instance().outputFlag; },
     [](bool on) { LoadCounter::instance().outputFlag = on; });
 KV_CONSOLE_METHOD(debugObject, "resetLoadStats", [] { LoadCounter::reset(); });
+// Seconds a silent remote console client keeps its connection.
+KV_CONSOLE_PROPERTY(
+    debugObject, "remoteConsoleIdleTimeout", [] { return remoteConsoleIdleSeconds(); },
+    [](u32 seconds) { setRemoteConsoleIdleSeconds(seconds); });
 
 // The remote console switch is open to end users.
 KV_CONSOLE_OBJECT(debugUserObject, foundationConsoleMethods, "Debug", ConsoleAccess::EndUser);
