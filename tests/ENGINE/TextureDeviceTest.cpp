@@ -73,6 +73,7 @@ protected:
     void TearDown() override
     {
         setTexture(0, nullptr);
+        renderer->present(); // clears the frame counters the binds added to
         renderer->setTextureDetailFactor(-1.0f);
         renderer->setPrefer16BitTextures(false);
         renderer->setUseCompressedTextures(true);
