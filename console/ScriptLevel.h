@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk::tyr3::io
@@ -15,7 +16,8 @@ namespace vesk::tyr3::io
 // Orders names without regard to case, comparing lower-case letters ("_" before letters).
 struct ConsoleNameLess
 {
-    bool operator()(const std::string& a, const std::string& b) const;
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
 };
 
 struct ScriptLevel
