@@ -27,24 +27,7 @@ struct ProcessConsoles
     }
 };
 ProcessConsoles processConsoles __attribute__((init_priority(1000)));
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
 } // namespace
-
-bool ConsoleNameLess::operator()(std::string_view a, std::string_view b) const
-{
-    std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        if (a[i] == b[i]) continue;
-        unsigned char ca = u8(lower(a[i])), cb = u8(lower(b[i]));
-        if (ca != cb) return ca < cb;
-    }
-    return a.size() < b.size();
-}
 
 void ScriptLevel::reset()
 {

@@ -17,7 +17,21 @@ namespace vesk::tyr3::io
 struct ConsoleNameLess
 {
     using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            if (a[i] == b[i]) continue;
+            const unsigned char ca = lowerLetter(a[i]), cb = lowerLetter(b[i]);
+            if (ca != cb) return ca < cb;
+        }
+        return a.size() < b.size();
+    }
+    static unsigned char lowerLetter(char c)
+    {
+        return (unsigned char)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
 };
 
 struct ScriptLevel
