@@ -228,7 +228,8 @@ TEST_F(ProgramRun, TheGameWindowMarksTheProfileInTheRegistry)
 TEST_F(ProgramRun, ADamagedRegistryFileIsSurvivedAndWrittenClean)
 {
     quitAfterFrames(3);
-    const std::string damaged = std::string("\x00\xFF\xFEgarbage\n[\n]]]\n=\n", 16) +
+    const char unreadable[] = "\0\xFF\xFEgarbage\n[\n]]]\n=\n";
+    const std::string damaged = std::string(unreadable, sizeof unreadable - 1) +
                                 "[HKEY_CURRENT_USER\\SOFTWARE\\Korvath 2031]\n"
                                 "PatchAvailable=dword:00000001\n"
                                 "Broken=dword:xyz\n";
