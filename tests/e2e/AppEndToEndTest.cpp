@@ -365,17 +365,26 @@ TEST_F(ProgramRun, RemoteConsoleSwitchedOnBySettingsAnswersALoopbackClient)
     {
         answered =
             client.send({"ConsoleRun 0", std::string(1, command[i])}) && client.receive(reply, deadline);
-        if (answered) EXPECT_EQ(reply, (std::vector<std::string>{command.substr(0, i + 1)}));
+        if (answered)
+        {
+            EXPECT_EQ(reply, (std::vector<std::string>{command.substr(0, i + 1)}));
+        }
     }
     answered = answered && client.send({"ConsoleRun 0", "\r"}) && client.receive(reply, deadline);
     EXPECT_TRUE(answered) << "the remote console did not answer";
-    if (answered) EXPECT_EQ(reply, (std::vector<std::string>{"", "> " + command, "1"}));
+    if (answered)
+    {
+        EXPECT_EQ(reply, (std::vector<std::string>{"", "> " + command, "1"}));
+    }
 
     // A command line without a reply ends the program.
     if (!answered || !client.send({"ConsoleMessage 1", "quit"})) kill(pid, SIGTERM);
     const RunResult result = waitFor(pid, 90);
     ASSERT_TRUE(result.finished);
-    if (answered) EXPECT_EQ(result.exitCode, 1);
+    if (answered)
+    {
+        EXPECT_EQ(result.exitCode, 1);
+    }
     const std::string log = logText();
     EXPECT_NE(log.find("Remote console listening on 127.0.0.1:" + std::to_string(port)), std::string::npos)
         << log;
