@@ -372,6 +372,7 @@ void CompositeObject::remove()
 
 void CompositeObject::destroy()
 {
+    if (destroyed) return;
     if (parent) parent->removeChild(this);
     while (firstChild)
     {

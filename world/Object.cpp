@@ -210,6 +210,8 @@ void Object::remove()
 
 void Object::destroyAsLeaf()
 {
+    if (destroyed) return;
+    destroyed = true;
     setFlags(0, ObjectFlags::ClearedByDestroy);
     if (IObjectManager* m = objectManager()) m->objectDestroyed(this);
     dispose();

@@ -138,6 +138,8 @@ protected:
     i32 physicsFrequency = 0;
     i32 updateGroup = 0;
     bool removed = false;
+    // Set by destroy: a second destroy must not give the world's reference up again.
+    bool destroyed = false;
     // What the position getters answer: row 3 of the matrix they read.
     Vec3 positionView;
 

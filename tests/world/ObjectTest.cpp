@@ -195,6 +195,24 @@ TEST_F(ObjectTest, RemoveTwiceQueuesOnceAndTheManagerDestroysIt)
     EXPECT_EQ(manager().getObjectById(id), nullptr);
 }
 
+TEST_F(ObjectTest, DestroyGivesTheWorldsReferenceUpOnce)
+{
+    PlayerObject* o = makeObject();
+    o->addRef(); // another holder
+    o->destroy();
+    EXPECT_EQ(o->getRefCount(), 1u);
+    o->destroy();
+    EXPECT_EQ(o->getRefCount(), 1u);
+    EXPECT_FALSE(o->flags & ObjectFlags::DestroyWhenRemoved);
+    // Still registered until the last reference goes; ids restart meanwhile.
+    manager().removeAllObjects();
+    EXPECT_EQ(o->getRefCount(), 1u);
+    PlayerObject* next = makeObject();
+    EXPECT_EQ(next->getObjectId(), o->getObjectId());
+    o->release();
+    EXPECT_EQ(manager().getObjectById(next->getObjectId()), next);
+}
+
 TEST_F(ObjectTest, RemovedObjectWithoutDestroyWhenRemovedStays)
 {
     PlayerObject* o = makeObject();

@@ -11,9 +11,7 @@ using namespace vesk::tyr3::world;
 
 namespace
 {
-// Templates of classes 1..4 (and a level-of-detail template, class 5) whose objects
-// answer the level-of-detail interface with a key.
-constexpr u32 LodClass = 5;
+// Objects of template classes 1 to 5 that answer the level-of-detail interface with a key.
 
 class KeyedObject final : public PlayerObject
 {
