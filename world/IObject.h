@@ -95,6 +95,20 @@ public:
     virtual bool printScript(io::Stream* out) = 0;
 };
 
+// The script writer part of a template or object: forwards to its owner.
+template <class Owner> class ScriptWriterPart final : public IConScriptWriter
+{
+public:
+    explicit ScriptWriterPart(Owner& owner) : owner(owner) {}
+    u32 addRef() override { return owner.addRef(); }
+    u32 release() override { return owner.release(); }
+    IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
+    bool printScript(io::Stream* out) override { return owner.printScript(out); }
+
+private:
+    Owner& owner;
+};
+
 // A component that wants to know its object answers this interface.
 class IObjectComponent : public IBase
 {

@@ -122,18 +122,6 @@ Object::~Object()
         }
 }
 
-u32 Object::addRef()
-{
-    return ++refCount;
-}
-
-u32 Object::release()
-{
-    u32 count = --refCount;
-    if (count == 0) delete this;
-    return count;
-}
-
 IBase* Object::queryInterface(u32 iid)
 {
     if (iid == IBase::IID || iid == IObject::IID) return this;

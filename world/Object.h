@@ -34,7 +34,7 @@ MemoryPool* localMatrixPool();
 bool createWorldPools();
 void releaseWorldPools();
 
-class Object : public IObject
+class Object : public RefCounted<IObject>
 {
 public:
     explicit Object(IObjectTemplate* objectTemplate);
@@ -47,8 +47,6 @@ public:
     static void operator delete(void* p) noexcept;
     static void operator delete(void* p, const std::nothrow_t&) noexcept;
 
-    u32 addRef() override;
-    u32 release() override;
     // 1 and 50040: the object; 0x3709a4ff: its script writer.
     IBase* queryInterface(u32 iid) override;
 
@@ -102,7 +100,6 @@ public:
     virtual bool printScript(io::Stream* out);
     // Gives up the object's place in the world (its creation reference).
     virtual void dispose() { release(); }
-    u32 getRefCount() const { return refCount; }
     IConScriptWriter* getScriptWriter() { return &writer; }
 
 protected:
@@ -144,23 +141,9 @@ protected:
     Vec3 positionView;
 
 private:
-    class ScriptWriter final : public IConScriptWriter
-    {
-    public:
-        explicit ScriptWriter(Object& owner) : owner(owner) {}
-        u32 addRef() override { return owner.addRef(); }
-        u32 release() override { return owner.release(); }
-        IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
-        bool printScript(io::Stream* out) override { return owner.printScript(out); }
-
-    private:
-        Object& owner;
-    };
-
     IBase** dedicatedSlot(u32 componentId);
 
-    ScriptWriter writer{*this};
-    u32 refCount = 1;
+    ScriptWriterPart<Object> writer{*this};
 };
 
 // The plain leaf class "vesk.tyr3.world.Object.Standard".

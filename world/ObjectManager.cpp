@@ -20,18 +20,6 @@ ObjectManager::~ObjectManager()
     removeAllObjects();
 }
 
-u32 ObjectManager::addRef()
-{
-    return ++refCount;
-}
-
-u32 ObjectManager::release()
-{
-    u32 count = --refCount;
-    if (count == 0) delete this;
-    return count;
-}
-
 IBase* ObjectManager::queryInterface(u32 iid)
 {
     return iid == IBase::IID || iid == IID || iid == ObjectSideIID ? this : nullptr;

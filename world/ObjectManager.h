@@ -12,7 +12,7 @@
 
 namespace vesk::tyr3::world
 {
-class ObjectManager final : public IObjectManager
+class ObjectManager final : public RefCounted<IObjectManager>
 {
 public:
     static constexpr u32 ClassId = 50012;
@@ -22,8 +22,6 @@ public:
     ObjectManager(const ObjectManager&) = delete;
     ObjectManager& operator=(const ObjectManager&) = delete;
 
-    u32 addRef() override;
-    u32 release() override;
     IBase* queryInterface(u32 iid) override;
 
     void initGrid(const Vec2& min, const Vec2& max, i32 unused, const Vec3& unusedVector) override;
@@ -58,7 +56,7 @@ public:
     void getGridExtents(Vec2& min, Vec2& max) const;
 
 private:
-    ~ObjectManager();
+    ~ObjectManager() override;
 
     struct NameNode
     {
@@ -67,7 +65,6 @@ private:
     };
     std::vector<NameNode>& bucketOf(const std::string& name);
 
-    u32 refCount = 1;
     IObject* activeObject = nullptr;
     std::unique_ptr<std::vector<NameNode>[]> objectsByName;
     bool iteratingUpdateList = false;

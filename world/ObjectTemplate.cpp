@@ -13,18 +13,6 @@ ObjectTemplate::~ObjectTemplate()
         if (object) object->release();
 }
 
-u32 ObjectTemplate::addRef()
-{
-    return ++refCount;
-}
-
-u32 ObjectTemplate::release()
-{
-    u32 count = --refCount;
-    if (count == 0) delete this;
-    return count;
-}
-
 IBase* ObjectTemplate::queryInterface(u32 iid)
 {
     if (iid == IBase::IID || iid == IObjectTemplate::IID) return this;

@@ -19,7 +19,7 @@
 
 namespace vesk::tyr3::world
 {
-class ObjectTemplate : public IObjectTemplate
+class ObjectTemplate : public RefCounted<IObjectTemplate>
 {
 public:
     static constexpr u32 ClassId = 37999;
@@ -28,8 +28,6 @@ public:
     ObjectTemplate(const ObjectTemplate&) = delete;
     ObjectTemplate& operator=(const ObjectTemplate&) = delete;
 
-    u32 addRef() override;
-    u32 release() override;
     // 1 and 50020: the template; 0x3709a4ff: its script writer.
     IBase* queryInterface(u32 iid) override;
 
@@ -55,34 +53,19 @@ public:
     // Writes appendScript's text in one write; true when every byte went.
     bool printScript(io::Stream* out);
     IConScriptWriter* getScriptWriter() { return &writer; }
-    u32 getRefCount() const { return refCount; }
 
 protected:
     // Run by release at 0; releases the attachments.
-    virtual ~ObjectTemplate();
+    ~ObjectTemplate() override;
 
 private:
-    class ScriptWriter final : public IConScriptWriter
-    {
-    public:
-        explicit ScriptWriter(ObjectTemplate& owner) : owner(owner) {}
-        u32 addRef() override { return owner.addRef(); }
-        u32 release() override { return owner.release(); }
-        IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
-        bool printScript(io::Stream* out) override { return owner.printScript(out); }
-
-    private:
-        ObjectTemplate& owner;
-    };
-
     std::string name;
     std::string networkableInfo;
     u32 id = 0;
     u32 flags = 0;
     std::map<u32, IBase*> attachments;
     float cullRadiusScale = 1.0f;
-    ScriptWriter writer{*this};
-    u32 refCount = 1;
+    ScriptWriterPart<ObjectTemplate> writer{*this};
 };
 
 // Writes text to the stream in one write; true when every byte was written.

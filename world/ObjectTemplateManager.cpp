@@ -17,18 +17,6 @@ ObjectTemplateManager::ObjectTemplateManager()
 
 ObjectTemplateManager::~ObjectTemplateManager() = default;
 
-u32 ObjectTemplateManager::addRef()
-{
-    return ++refCount;
-}
-
-u32 ObjectTemplateManager::release()
-{
-    u32 count = --refCount;
-    if (count == 0) delete this;
-    return count;
-}
-
 IBase* ObjectTemplateManager::queryInterface(u32 iid)
 {
     return iid == IBase::IID || iid == IID ? this : nullptr;

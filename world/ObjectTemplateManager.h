@@ -27,7 +27,7 @@ namespace vesk::tyr3::world
 {
 class IObject;
 
-class ObjectTemplateManager final : public IBase
+class ObjectTemplateManager final : public RefCounted<IBase>
 {
 public:
     static constexpr u32 IID = 50030;
@@ -38,9 +38,6 @@ public:
     ObjectTemplateManager(const ObjectTemplateManager&) = delete;
     ObjectTemplateManager& operator=(const ObjectTemplateManager&) = delete;
 
-    u32 addRef() override;
-    // At 0 frees the indexes and the manager, without releasing the templates.
-    u32 release() override;
     IBase* queryInterface(u32 iid) override;
 
     // Enters a type name for a class; a class that held the same name loses it.
@@ -84,7 +81,7 @@ public:
     void setClassRegistry(ClassRegistry* registry) { classes = registry; }
 
 private:
-    ~ObjectTemplateManager();
+    ~ObjectTemplateManager() override;
 
     struct NameEntry
     {
@@ -94,7 +91,6 @@ private:
     std::vector<NameEntry>& bucketOf(const std::string& name) const;
     void forgetTemplate(IObjectTemplate* t);
 
-    u32 refCount = 1;
     std::map<u32, IObjectTemplate*> templatesById;
     std::map<u32, std::string> fileNamesById;
     u32 nextId = 0;
