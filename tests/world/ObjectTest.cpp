@@ -226,18 +226,18 @@ TEST_F(ObjectTest, InitTakesItsFlagsFromTheTemplate)
 {
     const struct
     {
+        const char* name;
         u32 templateFlags;
         u32 expected; // of visible 0x2, editor 0x40, grid 0x800
     } cases[] = {
-        {0, 0x842},
-        {TemplateFlags::CreateInvisible, 0x840},
-        {TemplateFlags::CreateNotInGrid, 0x42},
-        {TemplateFlags::CreateVisibleInEditor, 0x802},
+        {"plain", 0, 0x842},
+        {"invisible", TemplateFlags::CreateInvisible, 0x840},
+        {"notInGrid", TemplateFlags::CreateNotInGrid, 0x42},
+        {"editorHidden", TemplateFlags::CreateVisibleInEditor, 0x802},
     };
-    int n = 0;
     for (const auto& c : cases)
     {
-        IObjectTemplate* t = templates().createTemplateByTypeName("TestBox", "t" + std::to_string(n++));
+        IObjectTemplate* t = templates().createTemplateByTypeName("TestBox", c.name);
         ASSERT_NE(t, nullptr);
         t->setFlags(c.templateFlags, 0);
         IObject* o = t->createObject();
