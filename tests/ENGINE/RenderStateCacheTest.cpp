@@ -396,7 +396,23 @@ TEST(RenderStateDefaults, PerspectiveMatrix)
     EXPECT_EQ(setPerspective(m, 1.0f, 0.75f, 0.0f, 100.0f), 0);
     EXPECT_TRUE(m[2] == Vec4(0, 0, 1, 1));
     EXPECT_TRUE(m[3] == Vec4(0, 0, 0, 0));
-    EXPECT_NEAR(m[0][0], 0.75f / std::tan(0.5f), 1e-5f);
+    // A view of 1 radian: cot 0.5 = 1.8304877, times the aspect 0.75 = 1.3728658.
+    EXPECT_NEAR(m[0][0], 1.3728658f, 1e-5f);
+    EXPECT_NEAR(m[1][1], 1.8304877f, 1e-5f);
+
+    // A quarter turn (cot 45 degrees = 1) from 1 to 101: q = 101 / 100. A point on the near
+    // plane gets depth 0 and one on the far plane depth 1 once divided by w = z.
+    ASSERT_EQ(setPerspective(m, 1.57079633f, 0.5f, 1.0f, 101.0f), 0);
+    EXPECT_NEAR(m[0][0], 0.5f, 1e-6f);
+    EXPECT_NEAR(m[1][1], 1.0f, 1e-6f);
+    EXPECT_NEAR(m[2][2], 1.01f, 1e-6f);
+    EXPECT_NEAR(m[3][2], -1.01f, 1e-6f);
+    for (float z : {1.0f, 101.0f})
+    {
+        const float depth = z * m[2][2] + m[3][2];
+        const float w = z * m[2][3] + m[3][3];
+        EXPECT_NEAR(depth / w, z == 1.0f ? 0.0f : 1.0f, 1e-5f) << z;
+    }
 }
 
 TEST(RenderStateDefaults, LightConversionGivesEachTypeOnlyItsFields)

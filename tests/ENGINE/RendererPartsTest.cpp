@@ -99,6 +99,7 @@ TEST(GameWindow, ProcedureSwallowsSystemCommandsAndTellsListeners)
 
 TEST(GameWindow, ReopeningAnOpenWindowReplacesIt)
 {
+    registerRendererModule();
     RefPtr<IWindow> window(classRegistry().create<IWindow>(CLSID_Win32Window));
     ASSERT_TRUE(window->open("KV2031 reopen", 200, 100, false, false));
     void* first = window->getHandle();
@@ -111,6 +112,7 @@ TEST(GameWindow, ReopeningAnOpenWindowReplacesIt)
 
 TEST(GameWindow, SoundOutputNeedsTheSoundLayer)
 {
+    registerRendererModule();
     EXPECT_FALSE(createSoundOutput());
     struct Output : SoundOutput
     {
@@ -169,6 +171,7 @@ TEST(RenderViews, DefaultsZoomAndDirtyFlags)
 
 TEST(RenderViews, FrustumFollowsTheCamera)
 {
+    registerRendererModule();
     RefPtr<IRenderView> view(classRegistry().create<IRenderView>(CLSID_RenderView));
     Mat4 camera = Mat4::identity();
     camera[3] = Vec4(10.0f, 0.0f, 0.0f, 1.0f);
@@ -194,6 +197,7 @@ TEST(RenderViews, FrustumFollowsTheCamera)
 
 TEST(Frustums, OrthographicPlanesCornersAndSphere)
 {
+    registerRendererModule();
     ViewFrustum f;
     f.nearDistance = 1.0f;
     f.farDistance = 9.0f;
@@ -271,6 +275,7 @@ TEST(MemoryBlocks, IndexBlocksAlignGrowAndStayInside)
 
 TEST(MemoryBlocks, VertexBlocksKeepTheirSize)
 {
+    registerRendererModule();
     RefPtr<IVertexBlockMemory> block(classRegistry().create<IVertexBlockMemory>(CLSID_VertexBlockMemory));
     ASSERT_TRUE(block);
     block->init(0, 65, 10);
@@ -287,6 +292,7 @@ TEST(MemoryBlocks, VertexBlocksKeepTheirSize)
 
 TEST(VertexFormats, SizesAndDeviceCodes)
 {
+    registerRendererModule();
     struct Case
     {
         u32 format;
@@ -318,6 +324,7 @@ TEST(VertexFormats, SizesAndDeviceCodes)
 
 TEST(RendererConsoleTypes, NamesReadAndWritten)
 {
+    registerRendererModule();
     std::istringstream in("MSMNone msmnone MSMPrefilter_XRBG_8888");
     MultiSampleMode a{}, b{}, c{};
     in >> a >> b >> c;
@@ -430,6 +437,7 @@ TEST(RendererConsole, ScriptsReadAndSetRendererSettings)
 
 TEST(RendererModuleObject, SingletonsFollowTheNullDeviceSwitch)
 {
+    registerRendererModule();
     ClassModule* module = rendererModule();
     EXPECT_EQ(module->queryInterface(40000), module);
     EXPECT_EQ(module->queryInterface(500000), nullptr);
