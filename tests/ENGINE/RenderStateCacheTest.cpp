@@ -302,12 +302,23 @@ struct FakeTexture : RefCounted<ITexture2D, INativeTexture>
         if (id == INativeTexture::IID) return static_cast<INativeTexture*>(this);
         return nullptr;
     }
+    u32 getKind() override { return ITexture2D::IID; }
     u32 getFormat() override { return TF_ARGB_8888; }
-    u32 getUsage() override { return 0; }
-    u32 getLevelValue() override { return 1; }
+    u32 getFlags() override { return 0; }
+    u32 getTag() override { return 0; }
+    void setTag(u32) override {}
+    u32 getLevelCount() override { return 1; }
+    i32 computeDetailLevel() override { return -1; }
+    bool lock(const TextureRect*, u32, u32, LockInfo*, u32) override { return false; }
+    bool unlock(u32) override { return false; }
     u32 getWidth() override { return 16; }
     u32 getHeight() override { return 8; }
     u32 getBitsPerPixel() override { return 32; }
+    bool lockNative(u32, const TextureRect*, LockInfo*, u32) override { return false; }
+    bool unlockNative(u32) override { return false; }
+    void setLevelCount(u32) override {}
+    u32 getDeviceBytes() override { return 0; }
+    u32 getDeviceFormat() override { return 0; }
     d3d::BaseTexture** getNativeHandle() override { return &handle; }
     d3d::BaseTexture* handle;
 };
@@ -321,6 +332,13 @@ struct FakeViewTexture : RefCounted<ITexture, IViewTexture>
         if (id == IViewTexture::IID) return static_cast<IViewTexture*>(this);
         return nullptr;
     }
+    u32 getKind() override { return ITexture2D::IID; }
+    u32 getFormat() override { return 0; }
+    u32 getFlags() override { return 0; }
+    u32 getTag() override { return 0; }
+    void setTag(u32) override {}
+    u32 getLevelCount() override { return 0; }
+    i32 computeDetailLevel() override { return -1; }
     ITexture* getViewedTexture() override { return target; }
     ITexture* target;
 };

@@ -7,6 +7,7 @@
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererConsoleTypes.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/TextureFormats.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "console/IConsole.h"
 #include "foundation/ClassRegistry.h"
@@ -359,10 +360,10 @@ TEST(RendererConsoleTypes, NamesReadAndWritten)
     EXPECT_EQ(textureFormatName(11), "Unknown format");
     EXPECT_EQ(textureFormatName(17), "Unknown format");
     EXPECT_EQ(textureFormatName(16), "DXT5");
-    EXPECT_EQ(getTextureFormatBitsPerPixel(12), 4u);
-    EXPECT_EQ(getTextureFormatBitsPerPixel(18), 16u);
+    EXPECT_EQ(textureFormatBitsPerPixel(12), 4u);
+    EXPECT_EQ(textureFormatBitsPerPixel(18), 16u);
     LogCapture log;
-    EXPECT_EQ(getTextureFormatBitsPerPixel(11), 0u);
+    EXPECT_EQ(textureFormatBitsPerPixel(11), 0u);
     EXPECT_TRUE(log.contains("Unknown format: Unknown format"));
 }
 
