@@ -81,11 +81,17 @@ public:
     void free(void* p)
     {
         if (p && isMainThread() && !deferred.load(std::memory_order_relaxed))
-            if (StandardMemoryPool* chunk = chunkOf(p))
+        {
+            // Most blocks go back to a chunk allocation is serving from.
+            StandardMemoryPool* chunk = currentA && currentA->holdsElement(p)   ? currentA
+                                        : currentB && currentB->holdsElement(p) ? currentB
+                                                                                : chunkOf(p);
+            if (chunk)
             {
                 chunk->pushElement(p);
                 return;
             }
+        }
         freeSlow(p);
     }
 
