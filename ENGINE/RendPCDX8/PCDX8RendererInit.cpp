@@ -1,6 +1,7 @@
 // Device start-up, display modes, device reset and shutdown of the Direct3D 8 renderer.
 #include "ENGINE/RendPCDX8/PCDX8DepthSurface.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
+#include "ENGINE/RendPCDX8/BlockClusterManager.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
@@ -164,6 +165,7 @@ bool PCDX8Renderer::init(const DisplayModeRecord* mode, IWindow* window)
         const DisplayModeRecord* current = getCurrentDisplayMode();
         setViewport(0, 0, current->width, current->height);
         setDepthRange(0.0f, 1.0f);
+        createBlockClusters();
     }
     if (!result) shutdown();
     initialising = false;
@@ -554,6 +556,10 @@ bool PCDX8Renderer::shutdown()
     adapterModes.clear();
     currentMode = -1;
     applyStates();
+    setVertexBlock(nullptr, 0);
+    setVertexBlock(nullptr, 1);
+    setIndexBlock(nullptr, 0);
+    destroyBlockClusters();
     releaseDepthBuffer();
     releaseBackBuffer();
     currentVertexBlock = nullptr;
@@ -671,6 +677,8 @@ bool PCDX8Renderer::resetDevice(bool restore)
         device->setIndices(nullptr, 0);
         setVertexBlock(nullptr, 0);
         setVertexBlock(nullptr, 1);
+        // Dynamic buffers go once nothing binds them any more.
+        if (blockClusters) blockClusters->validateAll(false);
         releaseBackBuffer();
         releaseDepthBuffer();
         resetInProgress = false;
@@ -724,6 +732,7 @@ bool PCDX8Renderer::resetDevice(bool restore)
     hasWorkingParameters = true;
     createBackAndDepthBuffer();
     initStates(this);
+    if (blockClusters) blockClusters->validateAll(true);
     resetInProgress = false;
     return true;
 }

@@ -161,21 +161,7 @@ protected:
     }
 
     // The back buffer pixel as 0xFFRRGGBB.
-    u32 pixel(u32 x, u32 y)
-    {
-        d3d::Surface* bb = nullptr;
-        if (renderer->getD3DDevice()->getBackBuffer(0, d3d::BackBufferMono, &bb) != d3d::Ok)
-            return 0xDEADBEEF;
-        d3d::LockedRect locked;
-        u32 value = 0xDEADBEEF;
-        if (bb->lockRect(&locked, nullptr, d3d::LockReadOnly) == d3d::Ok)
-        {
-            std::memcpy(&value, static_cast<u8*>(locked.bits) + y * u32(locked.pitch) + x * 4, 4);
-            bb->unlockRect();
-        }
-        bb->release();
-        return value | 0xFF000000u;
-    }
+    u32 pixel(u32 x, u32 y) { return backBufferPixel(renderer->getD3DDevice(), x, y); }
 
     void drawQuad(float l, float t, float r, float b, u32 color)
     {
