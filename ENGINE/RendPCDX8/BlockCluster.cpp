@@ -22,8 +22,8 @@ constexpr u32 MaxRestoreUpdates = 10000000;
 
 BlockCluster::BlockCluster(BlockClusterManager* manager, const std::string& name, u32 staticVertexBufferBytes,
                            u32 staticIndexBufferBytes, const std::string& resourceName)
-    : manager(manager), name(name), resourceName(resourceName), staticVertexBufferBytes(staticVertexBufferBytes),
-      staticIndexBufferBytes(staticIndexBufferBytes)
+    : manager(manager), name(name), resourceName(resourceName),
+      staticVertexBufferBytes(staticVertexBufferBytes), staticIndexBufferBytes(staticIndexBufferBytes)
 {
 }
 
@@ -52,7 +52,8 @@ u32 BlockCluster::release()
 
 IBase* BlockCluster::queryInterface(u32 id)
 {
-    if (id == IBase::IID || id == ClassIID || id == IManagedResource::IID || id == IManagedResource::IIDAlternative)
+    if (id == IBase::IID || id == ClassIID || id == IManagedResource::IID ||
+        id == IManagedResource::IIDAlternative)
         return this;
     return nullptr;
 }
@@ -110,7 +111,8 @@ void BlockCluster::removeIndexBlock(IndexBlockInternal* block)
 void BlockCluster::addVertexBlockMapper(VertexBlockMapper* mapper)
 {
     auto& list = vertexMappers[mapper->getVertexFormat()];
-    if (list.empty() && std::find(formatOrder.begin(), formatOrder.end(), mapper->getVertexFormat()) == formatOrder.end())
+    if (list.empty() &&
+        std::find(formatOrder.begin(), formatOrder.end(), mapper->getVertexFormat()) == formatOrder.end())
         formatOrder.push_back(mapper->getVertexFormat());
     list.push_back(mapper);
 }
@@ -150,7 +152,8 @@ IndexBlockMapper* BlockCluster::findIndexBlockMapper(IndexBlockInternal* block)
 {
     const u32 bytes = block->getByteSize();
     for (IndexBlockMapper* mapper : block->is32Bit() ? indexMappers32 : indexMappers16)
-        if (!mapper->hasBuffer() && bytes <= mapper->getFreeBytes() && mapper->getFlags() == block->getFlags())
+        if (!mapper->hasBuffer() && bytes <= mapper->getFreeBytes() &&
+            mapper->getFlags() == block->getFlags())
             return mapper;
     return nullptr;
 }
@@ -170,7 +173,8 @@ void BlockCluster::checkBuffers()
     evicted = false;
     if (!cached) return;
     for (VertexBlockInternal* block : vertexBlocks)
-        if (!queryInterfaceAs<SysmemVertexBlockInternal>(block) && !block->getD3DVertexBuffer()) evicted = true;
+        if (!queryInterfaceAs<SysmemVertexBlockInternal>(block) && !block->getD3DVertexBuffer())
+            evicted = true;
     for (IndexBlockInternal* block : indexBlocks)
         if (!queryInterfaceAs<SysmemIndexBlockInternal>(block) && !block->getD3DIndexBuffer()) evicted = true;
 }
@@ -190,7 +194,8 @@ bool BlockCluster::describe()
     if (file) io::streamReadU32(file, &storedCount);
     bool stale = storedCount != blockCount;
     describedCount = blockCount;
-    auto add = [&](u32 first, u32 flags, u32 bytes) {
+    auto add = [&](u32 first, u32 flags, u32 bytes)
+    {
         if (file)
         {
             u32 stored[3] = {~first, ~flags, ~bytes};

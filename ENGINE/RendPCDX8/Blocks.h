@@ -140,10 +140,10 @@ public:
 // Block flags (the same values for vertex and index blocks and their mappers).
 enum BlockFlag : u32
 {
-    BF_Static = 0x1,       // filled once
-    BF_Dynamic = 0x2,      // refilled freely through the mapper's ring
-    BF_OwnStatic = 0x4,    // static, with a buffer of its own, lockable again
-    BF_SystemPool = 0x8,   // the device buffer lives in the system-memory pool
+    BF_Static = 0x1,        // filled once
+    BF_Dynamic = 0x2,       // refilled freely through the mapper's ring
+    BF_OwnStatic = 0x4,     // static, with a buffer of its own, lockable again
+    BF_SystemPool = 0x8,    // the device buffer lives in the system-memory pool
     BF_VertexShader = 0x10, // feeds vertex shaders
     BF_SystemMemory = 0x20, // no device buffer: a heap area of the mapper
 };

@@ -158,8 +158,9 @@ bool IndexBlockMapper::create()
             r = device->createIndexBuffer(usedBytes, systemPool ? 0 : usage, format,
                                           systemPool ? d3d::PoolSystemMem : d3d::PoolManaged, &indexBuffer);
         else if (dynamic())
-            r = device->createIndexBuffer(DynamicSize, systemPool ? d3d::UsageDynamic : d3d::UsageDynamic | usage,
-                                          format, systemPool ? d3d::PoolSystemMem : pool, &indexBuffer);
+            r = device->createIndexBuffer(DynamicSize,
+                                          systemPool ? d3d::UsageDynamic : d3d::UsageDynamic | usage, format,
+                                          systemPool ? d3d::PoolSystemMem : pool, &indexBuffer);
         if (d3d::failed(r))
             indexBuffer = nullptr;
         else
@@ -198,12 +199,12 @@ bool IndexBlockMapper::createDynamic()
         return false;
     }
     const d3d::Format format = wide ? d3d::FmtIndex32 : d3d::FmtIndex16;
-    const bool software = (flags & BF_VertexShader) && renderer &&
-                          renderer->getDeviceBehaviour() == DBMMixedVertexProcessing;
+    const bool software =
+        (flags & BF_VertexShader) && renderer && renderer->getDeviceBehaviour() == DBMMixedVertexProcessing;
     usedBytes = 0;
-    if (!device || d3d::failed(device->createIndexBuffer(DynamicSize, d3d::UsageDynamic | d3d::UsageWriteOnly,
-                                                         format, software ? d3d::PoolSystemMem : d3d::PoolDefault,
-                                                         &indexBuffer)))
+    if (!device || d3d::failed(device->createIndexBuffer(
+                       DynamicSize, d3d::UsageDynamic | d3d::UsageWriteOnly, format,
+                       software ? d3d::PoolSystemMem : d3d::PoolDefault, &indexBuffer)))
     {
         indexBuffer = nullptr;
         return false;

@@ -220,8 +220,10 @@ public:
                                                platform::d3d8::Device* device, u32 vertexFormat,
                                                u32 flags) override;
     IndexBlockMapper* createIndexBlockMapper(BlockClusterManager* manager, BlockCluster* cluster,
-                                             platform::d3d8::Device* device, u32 indexSize32, u32 flags) override;
-    VertexBlock* makeVertexBlock(BlockClusterManager* manager, u32 flags, u32 vertexFormat, u32 count) override;
+                                             platform::d3d8::Device* device, u32 indexSize32,
+                                             u32 flags) override;
+    VertexBlock* makeVertexBlock(BlockClusterManager* manager, u32 flags, u32 vertexFormat,
+                                 u32 count) override;
     IndexBlock* makeIndexBlock(BlockClusterManager* manager, u32 flags, u32 indexFormat, u32 count) override;
     u32 reserved118() override { return 0; }
     void setSoftwareVertexProcessing(bool on) override;

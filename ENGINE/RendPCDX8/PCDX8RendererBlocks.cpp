@@ -22,7 +22,8 @@ void PCDX8Renderer::destroyBlockClusters()
 void PCDX8Renderer::beginBlockCluster(const std::string& name, u32 staticVertexBytes, u32 staticIndexBytes,
                                       const std::string& resourceName)
 {
-    if (blockClusters) blockClusters->beginBlockCluster(name, staticVertexBytes, staticIndexBytes, resourceName);
+    if (blockClusters)
+        blockClusters->beginBlockCluster(name, staticVertexBytes, staticIndexBytes, resourceName);
 }
 
 i32 PCDX8Renderer::endBlockCluster()
@@ -41,8 +42,8 @@ IndexBlock* PCDX8Renderer::createIndexBlock(u32 flags, u32 indexFormat, u32 inde
 }
 
 VertexBlockMapper* PCDX8Renderer::createVertexBlockMapper(BlockClusterManager* manager, BlockCluster* cluster,
-                                                          platform::d3d8::Device* mapperDevice, u32 vertexFormat,
-                                                          u32 flags)
+                                                          platform::d3d8::Device* mapperDevice,
+                                                          u32 vertexFormat, u32 flags)
 {
     return new VertexBlockMapper(this, manager, cluster, mapperDevice, vertexFormat, flags);
 }
@@ -54,7 +55,8 @@ IndexBlockMapper* PCDX8Renderer::createIndexBlockMapper(BlockClusterManager* man
     return new IndexBlockMapper(this, manager, cluster, mapperDevice, indexSize32 != 0, flags);
 }
 
-VertexBlock* PCDX8Renderer::makeVertexBlock(BlockClusterManager* manager, u32 flags, u32 vertexFormat, u32 count)
+VertexBlock* PCDX8Renderer::makeVertexBlock(BlockClusterManager* manager, u32 flags, u32 vertexFormat,
+                                            u32 count)
 {
     if (flags & BF_SystemMemory) return new SysmemVertexBlock(manager, flags, vertexFormat, count);
     return new ManagedVertexBlock(manager, flags, vertexFormat, count);

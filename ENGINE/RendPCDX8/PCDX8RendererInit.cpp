@@ -1,7 +1,7 @@
 // Device start-up, display modes, device reset and shutdown of the Direct3D 8 renderer.
+#include "ENGINE/RendPCDX8/BlockClusterManager.h"
 #include "ENGINE/RendPCDX8/PCDX8DepthSurface.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
-#include "ENGINE/RendPCDX8/BlockClusterManager.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"

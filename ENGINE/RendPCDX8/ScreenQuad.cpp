@@ -129,8 +129,8 @@ bool ScreenQuad::buildVertices(bool always)
     if (!renderer) return false;
     u32 x = 0, y = 0, w = 0, h = 0;
     renderer->getViewport(&x, &y, &w, &h);
-    if (!always && !sizeChanged && !positionChanged && x == viewportX && y == viewportY && w == viewportWidth &&
-        h == viewportHeight)
+    if (!always && !sizeChanged && !positionChanged && x == viewportX && y == viewportY &&
+        w == viewportWidth && h == viewportHeight)
         return true;
     viewportX = x;
     viewportY = y;

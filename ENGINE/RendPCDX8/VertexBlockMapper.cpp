@@ -89,7 +89,8 @@ bool VertexBlockMapper::isClosed()
     if (declared && (flags & BF_Static))
     {
         if (usedBytes > declared)
-            KV_LOG_ERROR << "m_unVertexBufferUsageBytes " << usedBytes << " > StaticVertexBufferSize " << declared;
+            KV_LOG_ERROR << "m_unVertexBufferUsageBytes " << usedBytes << " > StaticVertexBufferSize "
+                         << declared;
         return false;
     }
     return vertexBuffer != nullptr;
@@ -98,7 +99,8 @@ bool VertexBlockMapper::isClosed()
 u32 VertexBlockMapper::getFreeBytes() const
 {
     if (dynamic()) return 0;
-    if (flags & BF_SystemMemory) return systemMemoryUsed < SystemMemoryAreaSize ? SystemMemoryAreaSize - systemMemoryUsed : 0;
+    if (flags & BF_SystemMemory)
+        return systemMemoryUsed < SystemMemoryAreaSize ? SystemMemoryAreaSize - systemMemoryUsed : 0;
     if (usedBytes > StaticBufferLimit) return 0;
     u32 declared = cluster ? cluster->getStaticVertexBufferBytes() : 0;
     if (declared && (flags & BF_Static)) return usedBytes < declared ? declared - usedBytes : 0;
@@ -140,7 +142,8 @@ bool VertexBlockMapper::addBlock(VertexBlockInternal* block)
                                   bytes);
         u32 declared = cluster ? cluster->getStaticVertexBufferBytes() : 0;
         if (declared && (flags & BF_Static) && usedBytes > declared)
-            KV_LOG_ERROR << "m_unVertexBufferUsageBytes " << usedBytes << " > StaticVertexBufferSize " << declared;
+            KV_LOG_ERROR << "m_unVertexBufferUsageBytes " << usedBytes << " > StaticVertexBufferSize "
+                         << declared;
     }
     else if (flags & BF_SystemMemory)
     {
@@ -164,7 +167,8 @@ void VertexBlockMapper::removeBlock(VertexBlockInternal* block)
     blocks.erase(it);
     // Only the last range can be given back: the others would let a new block overlap a
     // live one (a dynamic mapper's ring position is not a block's to move).
-    if (isStatic() && last && usedBytes >= block->getDeviceByteSize()) usedBytes -= block->getDeviceByteSize();
+    if (isStatic() && last && usedBytes >= block->getDeviceByteSize())
+        usedBytes -= block->getDeviceByteSize();
     if ((flags & BF_SystemMemory) && last && systemMemoryUsed >= block->getDeviceByteSize())
         systemMemoryUsed -= block->getDeviceByteSize();
     // The cluster may release itself, and this mapper with it: nothing may follow.
@@ -239,9 +243,9 @@ bool VertexBlockMapper::create()
             u32 declared = cluster ? cluster->getStaticVertexBufferBytes() : 0;
             u32 size = declared && (flags & BF_Static) ? declared : usedBytes;
             bool systemPool = (flags & BF_SystemPool) != 0;
-            d3d::Result r = device->createVertexBuffer(size, systemPool ? 0 : usage, fvf,
-                                                       systemPool ? d3d::PoolSystemMem : d3d::PoolManaged,
-                                                       &vertexBuffer);
+            d3d::Result r =
+                device->createVertexBuffer(size, systemPool ? 0 : usage, fvf,
+                                           systemPool ? d3d::PoolSystemMem : d3d::PoolManaged, &vertexBuffer);
             if (d3d::failed(r))
             {
                 vertexBuffer = nullptr;
@@ -249,7 +253,8 @@ bool VertexBlockMapper::create()
             else
             {
                 ++liveVertexBuffers;
-                if (manager && !systemPool) manager->addToCounter(BlockClusterManager::StaticVertexBuffers, 1);
+                if (manager && !systemPool)
+                    manager->addToCounter(BlockClusterManager::StaticVertexBuffers, 1);
                 countedStaticBuffer = !systemPool;
             }
         }

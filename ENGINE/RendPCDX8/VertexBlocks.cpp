@@ -137,7 +137,8 @@ bool VertexBlockBase::doCaching(io::AsyncJob* job, u32* position, bool read)
 
 // ---- managed blocks ----
 
-ManagedVertexBlock::ManagedVertexBlock(BlockClusterManager* manager, u32 flags, u32 vertexFormat, u32 vertexCount)
+ManagedVertexBlock::ManagedVertexBlock(BlockClusterManager* manager, u32 flags, u32 vertexFormat,
+                                       u32 vertexCount)
     : VertexBlockBase(manager, flags, vertexFormat, vertexCount)
 {
     if (!manager) return;
@@ -227,7 +228,8 @@ bool ManagedVertexBlock::retired(u32, u32)
 
 // ---- system-memory blocks ----
 
-SysmemVertexBlock::SysmemVertexBlock(BlockClusterManager* manager, u32 flags, u32 vertexFormat, u32 vertexCount)
+SysmemVertexBlock::SysmemVertexBlock(BlockClusterManager* manager, u32 flags, u32 vertexFormat,
+                                     u32 vertexCount)
     : VertexBlockBase(manager, flags, vertexFormat, vertexCount)
 {
     logCaching = false;

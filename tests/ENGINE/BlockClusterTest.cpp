@@ -482,7 +482,7 @@ TEST_F(BlockClusters, TheIndexRingWrapsOnlyPastItsCapacity)
     };
     const Step steps[] = {{1048576 - 1000, true, 0},
                           {1000, true, (1048576 - 1000) / 2}, // ends exactly at the capacity
-                          {2, true, 0},                        // one byte more wraps
+                          {2, true, 0},                       // one byte more wraps
                           {1048578, false, 0}};
     for (const Step& s : steps)
     {
@@ -683,7 +683,7 @@ TEST_F(BlockClusters, BlockBytesMoveThroughAStream)
     IndexBlock* indexes = indexBlock(BF_OwnStatic, 1, 3);
     renderer->endBlockCluster();
     ASSERT_TRUE(block && indexes);
-    const u8 bytes[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+    const u8 bytes[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                           17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
     ASSERT_TRUE(block->write(bytes, 0, 0));
     ASSERT_TRUE(indexes->write(bytes, 0, 0));

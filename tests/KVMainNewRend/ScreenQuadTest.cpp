@@ -32,8 +32,8 @@ float* vertexData(rend::ScreenQuad& quad)
     auto* placed = queryInterfaceAs<rend::VertexBlockInternal>(quad.getVertexBlock());
     d3d::VertexBuffer* buffer = placed ? placed->getD3DVertexBuffer() : nullptr;
     u8* bytes = nullptr;
-    if (!buffer || buffer->lock(placed->getFirstVertex() * placed->getDeviceStride(), placed->getDeviceByteSize(),
-                                &bytes, d3d::LockReadOnly) != d3d::Ok)
+    if (!buffer || buffer->lock(placed->getFirstVertex() * placed->getDeviceStride(),
+                                placed->getDeviceByteSize(), &bytes, d3d::LockReadOnly) != d3d::Ok)
         return nullptr;
     buffer->unlock();
     return reinterpret_cast<float*>(bytes);
@@ -194,7 +194,8 @@ TEST_F(ScreenQuadTest, DrawsRightAfterADeviceResetAndAfterItsRingWasReused)
 {
     rend::IRenderer* r = rend::getRenderer();
     rend::ScreenQuad quad(nullptr, Vec2(0, 0.5f), Vec2(1, 0.5f), 1, 0.5f);
-    auto halfWhiteOverBlue = [&] {
+    auto halfWhiteOverBlue = [&]
+    {
         const u32 bottom = pixel(10, 400);
         return pixel(10, 10) == 0xFF0000FFu && std::abs(int((bottom >> 16) & 0xFF) - 127) <= 2;
     };
