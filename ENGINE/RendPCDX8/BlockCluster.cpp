@@ -38,18 +38,6 @@ BlockCluster::~BlockCluster()
     staticVertexBufferBytes = staticIndexBufferBytes = 0;
 }
 
-u32 BlockCluster::addRef()
-{
-    return ++refCount;
-}
-
-u32 BlockCluster::release()
-{
-    u32 left = --refCount;
-    if (left == 0) delete this;
-    return left;
-}
-
 IBase* BlockCluster::queryInterface(u32 id)
 {
     if (id == IBase::IID || id == ClassIID || id == IManagedResource::IID ||
@@ -248,27 +236,6 @@ template <class Transfer> bool BlockCluster::forEachMapperBlock(ResourceMode mod
     return result;
 }
 
-namespace
-{
-// One transfer call for either kind of block.
-struct StreamTransfer
-{
-    io::Stream* stream;
-    bool read;
-    bool operator()(VertexBlockInternal* block) const { return block->doCachingOld(stream, read); }
-    bool operator()(IndexBlockInternal* block) const { return block->doCachingOld(stream, read); }
-};
-
-struct JobTransfer
-{
-    io::AsyncJob* job;
-    u32* position;
-    bool read;
-    bool operator()(VertexBlockInternal* block) const { return block->doCaching(job, position, read); }
-    bool operator()(IndexBlockInternal* block) const { return block->doCaching(job, position, read); }
-};
-} // namespace
-
 bool BlockCluster::execResourceFunc(ResourceMode mode, io::Stream* stream)
 {
     KV_LOG_ERROR << "execResourceFunc(";
@@ -279,14 +246,16 @@ bool BlockCluster::execResourceFunc(ResourceMode mode, io::Stream* stream)
             for (const auto& column : description)
                 io::streamWriteU32(stream, column[i]);
     }
-    return forEachMapperBlock(mode, StreamTransfer{stream, mode == ReadBlocks});
+    const bool read = mode == ReadBlocks;
+    return forEachMapperBlock(mode, [&](auto* block) { return block->doCachingOld(stream, read); });
 }
 
 bool BlockCluster::execResourceFunc(ResourceMode mode, io::AsyncJob* job)
 {
     KV_LOG_ERROR << "execResourceFunc(";
     u32 position = 4 + 12 * u32(vertexBlocks.size() + indexBlocks.size());
-    return forEachMapperBlock(mode, JobTransfer{job, &position, mode == ReadBlocks});
+    const bool read = mode == ReadBlocks;
+    return forEachMapperBlock(mode, [&](auto* block) { return block->doCaching(job, &position, read); });
 }
 
 bool BlockCluster::writeCache()

@@ -30,7 +30,7 @@ class IndexBlockMapper;
 class VertexBlockInternal;
 class IndexBlockInternal;
 
-class BlockCluster final : public IManagedResource
+class BlockCluster final : public RefCounted<IManagedResource>
 {
 public:
     static constexpr u32 ClassIID = IID_BlockCluster;
@@ -38,8 +38,6 @@ public:
     BlockCluster(BlockClusterManager* manager, const std::string& name, u32 staticVertexBufferBytes,
                  u32 staticIndexBufferBytes, const std::string& resourceName);
 
-    u32 addRef() override;
-    u32 release() override;
     IBase* queryInterface(u32 id) override;
 
     // IManagedResource.
@@ -92,7 +90,7 @@ public:
     const std::vector<u32>& getDescription(u32 column) const { return description[column % 3]; }
 
 private:
-    ~BlockCluster();
+    ~BlockCluster() override;
     enum ResourceMode : u32
     {
         ReadBlocks = 0,
@@ -104,7 +102,6 @@ private:
     bool execResourceFunc(ResourceMode mode, io::AsyncJob* job);
     template <class Transfer> bool forEachMapperBlock(ResourceMode mode, Transfer&& transfer);
 
-    u32 refCount = 1;
     BlockClusterManager* manager;
     std::map<u32, std::list<VertexBlockMapper*>> vertexMappers;
     std::vector<u32> formatOrder;

@@ -24,6 +24,27 @@ bool blockBytes(u32 count, u32 size, u32& bytes)
     bytes = u32(total);
     return true;
 }
+
+// Places a block in the mapper found for it, or in a new one; files the block (and a new
+// mapper) in the cluster. Null, with the block released, when it cannot be placed.
+template <class Made, class Block, class Mapper, class MakeMapper, class File>
+Made* placeBlock(Made* made, Block* block, Mapper* mapper, MakeMapper&& makeMapper, File&& file)
+{
+    bool created = false;
+    if (!mapper)
+    {
+        mapper = makeMapper();
+        created = mapper != nullptr;
+    }
+    if (!mapper || !mapper->addBlock(block))
+    {
+        if (created) mapper->release();
+        made->release();
+        return nullptr;
+    }
+    file(created ? mapper : nullptr);
+    return made;
+}
 } // namespace
 
 BlockClusterManager::BlockClusterManager(IRenderer* renderer) : renderer(renderer)
@@ -105,24 +126,18 @@ VertexBlock* BlockClusterManager::createVertexBlock(u32 flags, u32 vertexFormat,
         if (made) made->release();
         return nullptr;
     }
-    VertexBlockMapper* mapper = current->findVertexBlockMapper(block);
-    bool created = false;
-    if (!mapper)
-    {
-        mapper = renderer->createVertexBlockMapper(this, current, device, block->getVertexFormat(),
-                                                   block->getFlags());
-        created = mapper != nullptr;
-    }
-    if (!mapper || !mapper->addBlock(block))
-    {
-        if (created) mapper->release();
-        made->release();
-        return nullptr;
-    }
-    if (created) current->addVertexBlockMapper(mapper);
-    current->addVertexBlock(block);
-    if (flags & (BF_Static | BF_OwnStatic)) staticContentChanged = true;
-    return made;
+    BlockCluster* cluster = current;
+    VertexBlock* placed = placeBlock(
+        made, block, cluster->findVertexBlockMapper(block),
+        [&]
+        { return renderer->createVertexBlockMapper(this, cluster, device, block->getVertexFormat(), flags); },
+        [&](VertexBlockMapper* created)
+        {
+            if (created) cluster->addVertexBlockMapper(created);
+            cluster->addVertexBlock(block);
+        });
+    if (placed && (flags & (BF_Static | BF_OwnStatic))) staticContentChanged = true;
+    return placed;
 }
 
 IndexBlock* BlockClusterManager::createIndexBlock(u32 flags, u32 indexFormat, u32 indexCount)
@@ -143,23 +158,17 @@ IndexBlock* BlockClusterManager::createIndexBlock(u32 flags, u32 indexFormat, u3
         return nullptr;
     }
     if (flags & BF_Dynamic) current->setCached(false);
-    IndexBlockMapper* mapper = current->findIndexBlockMapper(block);
-    bool created = false;
-    if (!mapper)
-    {
-        mapper = renderer->createIndexBlockMapper(this, current, device, block->is32Bit(), block->getFlags());
-        created = mapper != nullptr;
-    }
-    if (!mapper || !mapper->addBlock(block))
-    {
-        if (created) mapper->release();
-        made->release();
-        return nullptr;
-    }
-    if (created) current->addIndexBlockMapper(mapper);
-    current->addIndexBlock(block);
-    if (flags & (BF_Static | BF_OwnStatic)) staticContentChanged = true;
-    return made;
+    BlockCluster* cluster = current;
+    IndexBlock* placed = placeBlock(
+        made, block, cluster->findIndexBlockMapper(block),
+        [&] { return renderer->createIndexBlockMapper(this, cluster, device, block->is32Bit(), flags); },
+        [&](IndexBlockMapper* created)
+        {
+            if (created) cluster->addIndexBlockMapper(created);
+            cluster->addIndexBlock(block);
+        });
+    if (placed && (flags & (BF_Static | BF_OwnStatic))) staticContentChanged = true;
+    return placed;
 }
 
 bool BlockClusterManager::validateAll(bool restore)

@@ -18,9 +18,10 @@ namespace
 i32 liveIndexBuffers = 0;
 }
 
-IndexBlockMapper::IndexBlockMapper(IRenderer* renderer, BlockClusterManager* manager, BlockCluster* cluster,
+// Index mappers book nothing in the manager's statistics: the manager is not kept.
+IndexBlockMapper::IndexBlockMapper(IRenderer* renderer, BlockClusterManager*, BlockCluster* cluster,
                                    d3d::Device* device, bool is32Bit, u32 flags)
-    : renderer(renderer), manager(manager), cluster(cluster), device(device), wide(is32Bit), flags(flags)
+    : renderer(renderer), cluster(cluster), device(device), wide(is32Bit), flags(flags)
 {
     if (device) device->addRef();
 }
@@ -31,18 +32,6 @@ IndexBlockMapper::~IndexBlockMapper()
     for (IndexBlockInternal* block : blocks)
         block->setMapper(nullptr);
     if (device) device->release();
-}
-
-u32 IndexBlockMapper::addRef()
-{
-    return ++refCount;
-}
-
-u32 IndexBlockMapper::release()
-{
-    u32 left = --refCount;
-    if (left == 0) delete this;
-    return left;
 }
 
 IBase* IndexBlockMapper::queryInterface(u32 id)

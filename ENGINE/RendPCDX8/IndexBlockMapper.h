@@ -27,7 +27,7 @@ class BlockCluster;
 class BlockClusterManager;
 class IndexBlockInternal;
 
-class IndexBlockMapper final : public IBase
+class IndexBlockMapper final : public RefCounted<IBase>
 {
 public:
     static constexpr u32 IID = IID_IIndexBlockMapper;
@@ -38,8 +38,6 @@ public:
     IndexBlockMapper(IRenderer* renderer, BlockClusterManager* manager, BlockCluster* cluster,
                      platform::d3d8::Device* device, bool is32Bit, u32 flags);
 
-    u32 addRef() override;
-    u32 release() override;
     IBase* queryInterface(u32 id) override;
 
     bool is32Bit() const { return wide; }
@@ -70,9 +68,7 @@ private:
     bool createDynamic();
     void handBufferToBlocks();
 
-    u32 refCount = 1;
     IRenderer* renderer;
-    BlockClusterManager* manager;
     BlockCluster* cluster;
     platform::d3d8::Device* device;
     bool wide;

@@ -24,20 +24,12 @@ IndexBlockBase::IndexBlockBase(BlockClusterManager* manager, u32 flags, u32 inde
     byteSize = indexSize * indexCount;
 }
 
-u32 IndexBlockBase::addRef()
+IndexBlockBase::~IndexBlockBase()
 {
-    return ++refCount;
-}
-
-u32 IndexBlockBase::release()
-{
-    u32 left = --refCount;
-    if (left != 0) return left;
+    // Leaving the mapper may release the cluster and the mapper with it.
     IndexBlockMapper* from = mapper;
     mapper = nullptr;
     if (from) from->removeBlock(this);
-    delete this;
-    return 0;
 }
 
 bool IndexBlockBase::lock(void** out, u32 byteOffset, u32 byteSize)

@@ -13,14 +13,11 @@ namespace vesk::tyr3::rend
 class BlockClusterManager;
 
 // What managed and system-memory index blocks share.
-class IndexBlockBase : public SysmemIndexBlockInternal
+class IndexBlockBase : public RefCounted<SysmemIndexBlockInternal>
 {
 public:
     // indexFormat 0: 16-bit indexes, anything else 32-bit.
     IndexBlockBase(BlockClusterManager* manager, u32 flags, u32 indexFormat, u32 indexCount);
-
-    u32 addRef() override;
-    u32 release() override;
 
     bool lock(void** out, u32 byteOffset, u32 byteSize) override;
     bool unlock() override;
@@ -44,7 +41,7 @@ public:
     static constexpr u32 IndexFormat32 = 102;
 
 protected:
-    ~IndexBlockBase() override = default;
+    ~IndexBlockBase() override;
     virtual bool lockRefused() = 0;
     // The message logged before every cache transfer (null: none).
     virtual const char* cachingNote() { return nullptr; }
@@ -52,7 +49,6 @@ protected:
     u32 firstIndex = 0;
     u32 lastIndex = 0;
     bool written = false;
-    u32 refCount = 1;
     u32 indexCount;
     u32 byteSize;
     u32 indexSize;

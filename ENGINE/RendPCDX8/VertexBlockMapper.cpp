@@ -48,18 +48,6 @@ VertexBlockMapper::~VertexBlockMapper()
     if (device) device->release();
 }
 
-u32 VertexBlockMapper::addRef()
-{
-    return ++refCount;
-}
-
-u32 VertexBlockMapper::release()
-{
-    u32 left = --refCount;
-    if (left == 0) delete this;
-    return left;
-}
-
 IBase* VertexBlockMapper::queryInterface(u32 id)
 {
     if (id == IBase::IID || id == IID) return this;

@@ -37,7 +37,7 @@ public:
     virtual bool lockRing(void** out, u32 bytes, u32* start, u32* end) = 0;
 };
 
-class VertexBlockMapper final : public IBase
+class VertexBlockMapper final : public RefCounted<IBase>
 {
 public:
     static constexpr u32 IID = IID_IVertexBlockMapper;
@@ -48,8 +48,6 @@ public:
     VertexBlockMapper(IRenderer* renderer, BlockClusterManager* manager, BlockCluster* cluster,
                       platform::d3d8::Device* device, u32 vertexFormat, u32 flags);
 
-    u32 addRef() override;
-    u32 release() override;
     IBase* queryInterface(u32 id) override;
 
     u32 getVertexFormat() const { return vertexFormat; }
@@ -99,7 +97,6 @@ private:
     bool createDynamicBuffer(bool countIt);
     void handBufferToBlocks();
 
-    u32 refCount = 1;
     Ring ring{*this};
     IRenderer* renderer;
     BlockClusterManager* manager;

@@ -28,24 +28,11 @@ VertexBlockBase::VertexBlockBase(BlockClusterManager* manager, u32 flags, u32 ve
 
 VertexBlockBase::~VertexBlockBase()
 {
-    freeStagingBuffer();
-}
-
-u32 VertexBlockBase::addRef()
-{
-    return ++refCount;
-}
-
-u32 VertexBlockBase::release()
-{
-    u32 left = --refCount;
-    if (left != 0) return left;
-    // Leaving the mapper may release the cluster and the mapper: the block goes last.
+    // Leaving the mapper may release the cluster and the mapper with it.
     VertexBlockMapper* from = mapper;
     mapper = nullptr;
     if (from) from->removeBlock(this);
-    delete this;
-    return 0;
+    freeStagingBuffer();
 }
 
 bool VertexBlockBase::lock(void** out, u32 byteOffset, u32 byteSize)

@@ -17,13 +17,10 @@ class IVertexRing;
 
 // What managed and system-memory vertex blocks share: sizes, placement, the staging buffer of
 // non-direct formats and the lock and unlock steps around lockDirect / unlockDirect.
-class VertexBlockBase : public SysmemVertexBlockInternal
+class VertexBlockBase : public RefCounted<SysmemVertexBlockInternal>
 {
 public:
     VertexBlockBase(BlockClusterManager* manager, u32 flags, u32 vertexFormat, u32 vertexCount);
-
-    u32 addRef() override;
-    u32 release() override;
 
     bool lock(void** out, u32 byteOffset, u32 byteSize) override;
     bool unlock(bool freeStaging) override;
@@ -62,7 +59,6 @@ protected:
     u32 firstVertex = 0;
     u32 lastVertex = 0;
     bool written = false;
-    u32 refCount = 1;
     u32 vertexCount;
     u32 byteSize = 0;
     u32 deviceByteSize = 0;

@@ -25,7 +25,7 @@ namespace d3d = platform::d3d8;
 
 namespace
 {
-constexpr u32 Red = 0xFFFF0000u, Green = 0xFF00FF00u, Blue = 0xFF0000FFu, Black = 0xFF000000u;
+constexpr u32 Red = 0xFFFF0000u, Green = 0xFF00FF00u, Black = 0xFF000000u;
 constexpr u32 TlFormat = 0x44; // transformed position and diffuse colour: 20 bytes
 constexpr u32 TlStride = 20;
 constexpr u32 LineFormat = 0x41; // position and diffuse colour: 16 bytes
@@ -71,27 +71,13 @@ u32 bufferSize(d3d::IndexBuffer* buffer)
     return buffer && buffer->getDesc(&desc) == d3d::Ok ? desc.size : 0;
 }
 
-class BlockClusters : public ::testing::Test
+class BlockClusters : public RendererWindowTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        registerRendererModule();
-        window = classRegistry().create<IWindow>(CLSID_Win32Window);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(window->open("KV2031 block test", 640, 480, false, false));
-        setResetDelay(0);
-    }
-    static void TearDownTestSuite()
-    {
-        if (window) window->release();
-        window = nullptr;
-    }
-
     void SetUp() override
     {
-        renderer = dynamic_cast<PCDX8Renderer*>(getRenderer());
-        ASSERT_NE(renderer, nullptr);
+        RendererWindowTest::SetUp();
+        if (HasFatalFailure()) return;
         DisplayModeRecord mode{640, 480, 32, 0, 1};
         ASSERT_TRUE(renderer->init(&mode, window));
         initStates(renderer);
@@ -142,12 +128,9 @@ protected:
         RenderStateCache::setCullMode(d3d::CullCcw);
     }
 
-    static IWindow* window;
-    PCDX8Renderer* renderer = nullptr;
     BlockClusterManager* manager = nullptr;
     std::vector<IBase*> owned;
 };
-IWindow* BlockClusters::window = nullptr;
 } // namespace
 
 // ---- end to end ----

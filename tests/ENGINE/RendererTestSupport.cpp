@@ -1,6 +1,8 @@
 #include "RendererTestSupport.h"
 
+#include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
 #include "platform/d3d8/Device.h"
 
@@ -18,6 +20,33 @@ void registerRendererModule()
         return true;
     }();
     (void)done;
+}
+
+IWindow* RendererWindowTest::window = nullptr;
+
+void RendererWindowTest::SetUpTestSuite()
+{
+    registerRendererModule();
+    setResetDelay(0);
+    window = classRegistry().create<IWindow>(CLSID_Win32Window);
+    if (window && !window->open("KV2031 renderer test", 640, 480, false, false))
+    {
+        window->release();
+        window = nullptr;
+    }
+}
+
+void RendererWindowTest::TearDownTestSuite()
+{
+    if (window) window->release();
+    window = nullptr;
+}
+
+void RendererWindowTest::SetUp()
+{
+    ASSERT_NE(window, nullptr);
+    renderer = dynamic_cast<PCDX8Renderer*>(getRenderer());
+    ASSERT_NE(renderer, nullptr) << "the Renderer singleton is the Direct3D 8 renderer";
 }
 
 u32 backBufferPixel(platform::d3d8::Device* device, u32 x, u32 y)
