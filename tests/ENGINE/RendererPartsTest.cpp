@@ -271,6 +271,7 @@ TEST(MemoryBlocks, IndexBlocksAlignGrowAndStayInside)
 
 TEST(MemoryBlocks, VertexBlocksKeepTheirSize)
 {
+    registerRendererModule();
     RefPtr<IVertexBlockMemory> block(classRegistry().create<IVertexBlockMemory>(CLSID_VertexBlockMemory));
     ASSERT_TRUE(block);
     block->init(0, 65, 10);
