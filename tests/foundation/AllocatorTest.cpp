@@ -233,7 +233,11 @@ TEST(MemoryModule, InitStartsTheProgramAllocator)
 
 TEST(MemoryModule, ConsoleHooksRun)
 {
-    static int inits = 0, shutdowns = 0;
+    // Plain function pointers cannot capture: the counters are static and start from zero
+    // in every run of the test.
+    static int inits, shutdowns;
+    inits = 0;
+    shutdowns = 0;
     setMemoryModuleConsoleHooks([] { return ++inits > 0; }, [] { return ++shutdowns > 0; });
     memoryModule()->init();
     memoryModule()->shutdown();

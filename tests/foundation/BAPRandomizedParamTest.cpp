@@ -41,6 +41,10 @@ TEST(BAPRandomizedParam, FirstMoveToBaseFromTheStartSeed)
     globalRandomGenerator.setState(RandomGenerator::StartSeed);
     float f = drawMoveToThresholdFactor();
     BAPRandomizedParam p(1, 3, f, 2, 0.0f, 10.0f);
+    // Worked by hand from the first two states after the start seed, 860127133 and
+    // 1317664762: unit integers (state >> 7 | 1) + 1 = 6719744 and 10294256; the factor is
+    // 1 + 6719744 x 14 / 2^24 = 6.6073914 (exact in a float), the threshold
+    // (1 + 10294256 x 5 / 2^24) x 6.6073914 = 26.878388, rounded to the float 26.878387.
     EXPECT_EQ(f, 6.6073914f);
     EXPECT_EQ(p.getThreshold(), 26.878387f);
     EXPECT_EQ(globalRandomGenerator.getState(), 1317664762);
@@ -143,5 +147,6 @@ TEST(BAPRandomizedParam, ConstructionStepsTheGeneratorOnce)
 {
     RandomGenerator g;
     BAPRandomizedParam p(1, 1, 1.0f, 1, 0, 0, g);
-    EXPECT_EQ(g.getState(), 860127133);
+    // One step of the generator: the start seed x 630360016 mod (2^31 - 1).
+    EXPECT_EQ(g.getState(), i32((i64(RandomGenerator::StartSeed) * 630360016) % 2147483647));
 }

@@ -156,11 +156,24 @@ TEST(Frustum, PerspectivePlanesAndIdentityTransform)
     Frustum f;
     const float fov = 3.14159274f / 2;
     f.setPerspective(fov, 1.0f, 1.0f, 100.0f);
-    float c = std::cos(fov / 2), s = std::sin(fov / 2);
-    EXPECT_EQ(f.localPlanes[Frustum::Left].normal, Vec3(-c, 0, -s));
-    EXPECT_EQ(f.localPlanes[Frustum::Right].normal, Vec3(c, 0, -s));
-    EXPECT_EQ(f.localPlanes[Frustum::Top].normal, Vec3(0, c, -s));
-    EXPECT_EQ(f.localPlanes[Frustum::Bottom].normal, Vec3(0, -c, -s));
+    // A 90 degree view with aspect 1: each side plane leans 45 degrees, its normal has
+    // components of size sqrt(1/2) = 0.70710678.
+    const float h = 0.70710678f;
+    const struct
+    {
+        int plane;
+        Vec3 normal;
+    } sides[] = {{Frustum::Left, Vec3(-h, 0, -h)},
+                 {Frustum::Right, Vec3(h, 0, -h)},
+                 {Frustum::Top, Vec3(0, h, -h)},
+                 {Frustum::Bottom, Vec3(0, -h, -h)}};
+    for (const auto& side : sides)
+    {
+        const Vec3& n = f.localPlanes[side.plane].normal;
+        EXPECT_NEAR(n.x, side.normal.x, 1e-6f) << side.plane;
+        EXPECT_NEAR(n.y, side.normal.y, 1e-6f) << side.plane;
+        EXPECT_NEAR(n.z, side.normal.z, 1e-6f) << side.plane;
+    }
     EXPECT_EQ(f.localPlanes[Frustum::Near].d, 1.0f);
     EXPECT_EQ(f.localPlanes[Frustum::Far].d, -100.0f);
     EXPECT_EQ(f.nearDistance, 1.0f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <locale>
 #include <sstream>
 
@@ -28,9 +29,9 @@ TEST(MathTypes, DegreeFactorsAreTheFloatProducts)
 {
     EXPECT_EQ(DegToRad, 0.0174532942f);
     EXPECT_EQ(RadToDeg, 57.2957764f);
-    EXPECT_EQ(DegToRad, 3.14159274f * 0.00555555569f);
     // One unit in the last place above the float nearest pi/180.
-    EXPECT_GT(DegToRad, float(3.14159265358979 / 180.0));
+    EXPECT_EQ(DegToRad, std::nextafter(float(3.14159265358979 / 180.0), 1.0f));
+    EXPECT_NEAR(double(DegToRad) * double(RadToDeg), 1.0, 1e-6);
 }
 
 TEST(MathTypes, NormalizeCases)
@@ -145,8 +146,11 @@ TEST(MathTypes, RotationBuilders)
 
     Mat4 x;
     x.setRotationX(30);
-    EXPECT_EQ(x[1][1], std::cos(30 * DegToRad));
-    EXPECT_EQ(x[1][2], std::sin(30 * DegToRad));
+    // cos 30 = sqrt(3)/2, sin 30 = 1/2: y turns toward z.
+    EXPECT_NEAR(x[1][1], 0.8660254f, 1e-6f);
+    EXPECT_NEAR(x[1][2], 0.5f, 1e-6f);
+    x.rotateVector(Vec3(0, 1, 0), out);
+    expectNear(out, Vec3(0, 0.8660254f, 0.5f));
 
     Mat4 z = Mat4::identity();
     z.rotateZ(45);
@@ -322,11 +326,8 @@ TEST(MathTypes, TextFormsIgnoreTheGlobalLocale)
     EXPECT_EQ(text, "1.5/2/3");
 }
 
-TEST(MathTypes, LayoutsArePlainFloats)
-{
-    static_assert(sizeof(Vec2) == 8 && sizeof(Pos2) == 8);
-    static_assert(sizeof(Vec3) == 12 && sizeof(Pos3) == 12);
-    static_assert(sizeof(Vec4) == 16 && sizeof(Quat) == 16);
-    static_assert(sizeof(Mat4) == 64);
-    SUCCEED();
-}
+// The layouts are plain floats: checked when this file compiles.
+static_assert(sizeof(Vec2) == 8 && sizeof(Pos2) == 8);
+static_assert(sizeof(Vec3) == 12 && sizeof(Pos3) == 12);
+static_assert(sizeof(Vec4) == 16 && sizeof(Quat) == 16);
+static_assert(sizeof(Mat4) == 64);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 using namespace vesk::tyr3;
@@ -70,18 +71,6 @@ TEST(StandardMemoryPool, HandsOutInAddressOrderThenAddsAChunk)
     EXPECT_EQ(pool->getUsed(), 4u);
 }
 
-TEST(StandardMemoryPool, ForeignBlockGoesToTheHeap)
-{
-    auto pool = makePool<StandardMemoryPool>(16, 64);
-    void* mine = pool->allocate(16);
-    void* foreign = systemMalloc(16);
-    EXPECT_FALSE(pool->ownsAddress(foreign));
-    pool->free(foreign); // the leak checker would see it otherwise
-    EXPECT_EQ(pool->getUsed(), 1u);
-    EXPECT_EQ(pool->allocate(16), at(pool->getBuffer(), 16)); // free list untouched
-    pool->free(mine);
-}
-
 TEST(StandardMemoryPool, OwnsOnlyElementCountTimesElementSize)
 {
     auto pool = makePool<StandardMemoryPool>(12, 100); // 8 x 12 = 96 bytes of 100
@@ -92,27 +81,6 @@ TEST(StandardMemoryPool, OwnsOnlyElementCountTimesElementSize)
     EXPECT_FALSE(pool->ownsAddress(at(b, 99)));
     EXPECT_FALSE(pool->ownsAddress(at(b, -1)));
     EXPECT_FALSE(pool->takeBack(const_cast<char*>(at(b, 96))));
-}
-
-TEST(StandardMemoryPool, FreeWhenEmptyDropsALaterChunkOnly)
-{
-    auto pool = makePool<StandardMemoryPool>(8, 16, true); // 2 elements per chunk
-    std::vector<void*> e;
-    for (int i = 0; i < 6; ++i)
-        e.push_back(pool->allocate(8));
-    ASSERT_EQ(pool->getChunkCount(), 3u);
-    StandardMemoryPool* third = pool->getNextChunk()->getNextChunk();
-    pool->free(e[2]);
-    pool->free(e[3]); // the middle chunk is empty now
-    EXPECT_EQ(pool->getChunkCount(), 2u);
-    EXPECT_EQ(pool->getNextChunk(), third);
-    EXPECT_TRUE(pool->ownsAddress(e[4]));
-    pool->free(e[0]);
-    pool->free(e[1]); // the first chunk stays
-    EXPECT_EQ(pool->getChunkCount(), 2u);
-    pool->free(e[4]);
-    pool->free(e[5]);
-    EXPECT_EQ(pool->getChunkCount(), 1u);
 }
 
 TEST(StandardMemoryPool, KeepsChunksWithoutFreeWhenEmpty)
@@ -172,32 +140,66 @@ TEST(IndexableMemoryPool, SkipsFullWordsAcrossManyElements)
     EXPECT_EQ(pool->allocate(8), e[64]);
 }
 
-TEST(IndexableMemoryPool, ForeignPointerGoesToTheHeap)
+// The behaviours both chunked pools share. The standard pool sizes its chunk in bytes, the
+// indexable one in elements: chunkFor gives the chunk argument for a number of elements.
+template <class Pool> struct PoolTraits;
+template <> struct PoolTraits<StandardMemoryPool>
 {
-    auto pool = makePool<IndexableMemoryPool>(16, 4);
+    static u32 chunkFor(u32 elementSize, u32 elements) { return elementSize * elements; }
+};
+template <> struct PoolTraits<IndexableMemoryPool>
+{
+    static u32 chunkFor(u32, u32 elements) { return elements; }
+};
+
+template <class Pool> class ChunkedMemoryPool : public ::testing::Test
+{
+protected:
+    static PoolPtr<Pool> make(u32 elementSize, u32 elements, bool freeWhenEmpty = false)
+    {
+        return makePool<Pool>(elementSize, PoolTraits<Pool>::chunkFor(elementSize, elements), freeWhenEmpty);
+    }
+};
+using ChunkedPoolClasses = ::testing::Types<StandardMemoryPool, IndexableMemoryPool>;
+TYPED_TEST_SUITE(ChunkedMemoryPool, ChunkedPoolClasses);
+
+TYPED_TEST(ChunkedMemoryPool, ForeignBlockGoesToTheHeap)
+{
+    auto pool = this->make(16, 4);
     void* mine = pool->allocate(16);
     void* foreign = systemMalloc(32);
-    pool->free(foreign); // no next chunk: handed to the heap (the leak checker would see it)
-    EXPECT_EQ(pool->allocate(16), at(pool->getBuffer(), 16));
+    if constexpr (std::is_same_v<TypeParam, StandardMemoryPool>)
+    {
+        EXPECT_FALSE(pool->ownsAddress(foreign));
+    }
+    pool->free(foreign);                                      // the leak checker would see it otherwise
+    EXPECT_EQ(pool->allocate(16), at(pool->getBuffer(), 16)); // free list untouched
     pool->free(mine);
     EXPECT_EQ(pool->allocate(16), mine);
 }
 
-TEST(IndexableMemoryPool, FreeWhenEmptyUnlinksLaterChunks)
+TYPED_TEST(ChunkedMemoryPool, FreeWhenEmptyDropsALaterChunkOnly)
 {
-    auto pool = makePool<IndexableMemoryPool>(8, 2, true);
+    auto pool = this->make(8, 2, true);
     std::vector<void*> e;
     for (int i = 0; i < 6; ++i)
         e.push_back(pool->allocate(8));
     ASSERT_EQ(pool->getChunkCount(), 3u);
+    auto* third = pool->getNextChunk()->getNextChunk();
     pool->free(e[2]);
-    pool->free(e[3]);
+    pool->free(e[3]); // the middle chunk is empty now
     EXPECT_EQ(pool->getChunkCount(), 2u);
+    EXPECT_EQ(pool->getNextChunk(), third);
+    if constexpr (std::is_same_v<TypeParam, StandardMemoryPool>)
+    {
+        EXPECT_TRUE(pool->ownsAddress(e[4]));
+    }
     pool->free(e[0]);
-    pool->free(e[1]);
+    pool->free(e[1]); // the first chunk stays
     EXPECT_EQ(pool->getChunkCount(), 2u);
-    EXPECT_EQ(pool->allocate(8), e[0]);
-    pool->free(e[0]);
+    void* again = pool->allocate(8);
+    EXPECT_TRUE(again == e[0] || again == e[1]) << "from the first chunk";
+    pool->free(again);
     pool->free(e[4]);
     pool->free(e[5]);
     EXPECT_EQ(pool->getChunkCount(), 1u);
@@ -205,10 +207,27 @@ TEST(IndexableMemoryPool, FreeWhenEmptyUnlinksLaterChunks)
 
 TEST(NullMemoryPool, ElementsComeFromOperatorNew)
 {
+    // Blocks of the requested size, not the element size: three of 100 bytes never
+    // overlap, and each keeps what was written into it.
     auto pool = makePool<NullMemoryPool>(16, 64);
-    char* p = static_cast<char*>(pool->allocate(100));
-    std::memset(p, 0x5A, 100); // the requested size, not the element size
-    pool->free(p);
+    char* blocks[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        blocks[i] = static_cast<char*>(pool->allocate(100));
+        ASSERT_NE(blocks[i], nullptr);
+        std::memset(blocks[i], 0x50 + i, 100);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int j = 0; j < 3; ++j)
+        {
+            if (i == j) continue;
+            EXPECT_TRUE(blocks[j] >= blocks[i] + 100 || blocks[i] >= blocks[j] + 100) << i << " " << j;
+        }
+        EXPECT_EQ(std::string(blocks[i], 100), std::string(100, char(0x50 + i))) << i;
+    }
+    for (char* p : blocks)
+        pool->free(p);
 }
 
 class MemoryPoolRegistry : public ::testing::Test

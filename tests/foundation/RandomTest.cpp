@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -65,15 +66,39 @@ TEST(RandomGenerator, ConstantAndUnknownKindsDoNotStep)
 
 TEST(RandomGenerator, ExponentialUsesTheUnitDraw)
 {
+    // Worked by hand: the first step from the start seed gives 860127133, whose unit integer
+    // is (860127133 >> 7 | 1) + 1 = 6719744; u = 6719744 / 2^24 = 0.40052795 and
+    // -2 ln u = 1.8299434.
     RandomGenerator g;
     float v = g.sample(CRD_EXPONENTIAL, 2.0f, 123.0f);
     EXPECT_EQ(g.getState(), 860127133);
-    EXPECT_EQ(v, -2.0f * std::log(float(6719744) * 5.96046448e-8f));
+    EXPECT_NEAR(v, 1.8299434f, 1e-6f);
+}
+
+TEST(RandomGenerator, ExponentialStatistics)
+{
+    // An exponential distribution of mean m has standard deviation m and no negative values.
+    RandomGenerator g(4242);
+    double sum = 0, sq = 0;
+    float low = 1.0f;
+    const int n = 40000;
+    for (int i = 0; i < n; ++i)
+    {
+        float v = g.sample(CRD_EXPONENTIAL, 3.0f, 0.0f);
+        low = std::min(low, v);
+        sum += v;
+        sq += double(v) * v;
+    }
+    double mean = sum / n, var = sq / n - mean * mean;
+    EXPECT_GE(low, 0.0f);
+    EXPECT_NEAR(mean, 3.0, 0.1);
+    EXPECT_NEAR(std::sqrt(var), 3.0, 0.15);
 }
 
 TEST(RandomGenerator, UnitDrawRange)
 {
-    EXPECT_EQ(RandomGenerator::unitDraw(1), 2.0f * 5.96046448e-8f); // 2^-23
+    // The smallest unit integer is 2 (state 1: (0 | 1) + 1), the largest 2^24.
+    EXPECT_EQ(RandomGenerator::unitDraw(1), std::ldexp(1.0f, -23));
     EXPECT_EQ(RandomGenerator::unitDraw(2147483646), 1.0f);
 }
 

@@ -66,11 +66,12 @@ TEST(HiResTimer, TotalIsTheSumOfTheDeltas)
         t.update();
         i64 delta = t.getLastCount() - before;
         EXPECT_GT(delta, 0);
-        EXPECT_EQ(t.getDeltaSeconds(), double(delta) * t.getSecondsPerTick());
+        // Ticks of 100 ns: ten million to the second.
+        EXPECT_NEAR(t.getDeltaSeconds(), double(delta) / 1e7, 1e-12);
         sumTicks += delta;
     }
     EXPECT_EQ(t.getTotalTicks(), sumTicks);
-    EXPECT_EQ(t.getTotalSeconds(), double(sumTicks) * t.getSecondsPerTick());
+    EXPECT_NEAR(t.getTotalSeconds(), double(sumTicks) / 1e7, 1e-9);
     EXPECT_GE(t.getTotalSeconds(), 0.01);
 }
 
