@@ -1,7 +1,7 @@
-// One frame of game inputs as the input subsystem hands them to the console: a value per
-// game input (indexed by its "c_GI" console constant) and a mask of the inputs that have
-// a value this frame. The console treats an input as pressed when it is present and its
-// value is above 0.5.
+// One tick of game inputs as the input subsystem records them and hands them to the shell
+// and the console: a value per game input (indexed by its "c_GI" console constant), a mask
+// of the inputs that the control map maps and a mask of those whose value came from an
+// analog axis. An input counts as pressed when it is mapped and its value is above 0.5.
 //
 //   GameInputSnapshot inputs;
 //   inputs.set(GameInputUp, 1.0f);
@@ -27,17 +27,24 @@ struct GameInputSnapshot
     static constexpr u32 Count = 39;
 
     f32 values[Count] = {};
-    u64 presentMask = 0;
+    u64 mappedMask = 0;
+    u64 analogMask = 0;
 
-    // Whether input index has a value this frame; false beyond the last input.
-    bool isSet(u32 index) const { return index < Count && (presentMask >> index) & 1u; }
+    // Zeroes the values; the masks stay.
+    void clear()
+    {
+        for (f32& v : values)
+            v = 0.0f;
+    }
+    // Whether input index is mapped; false beyond the last input.
+    bool isSet(u32 index) const { return index < Count && (mappedMask >> index) & 1u; }
     // Present with a value above one half.
     bool isPressed(u32 index) const { return isSet(index) && values[index] > 0.5f; }
     void set(u32 index, f32 value)
     {
         if (index >= Count) return;
         values[index] = value;
-        presentMask |= u64(1) << index;
+        mappedMask |= u64(1) << index;
     }
 };
 } // namespace vesk::tyr3::io
