@@ -1,6 +1,7 @@
 #include "KVMainNewRend/FrameLoop.h"
 
 #include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/FramePacing.h"
 
 #include "console/IConsole.h"
 #include "foundation/Log.h"
@@ -19,6 +20,7 @@ namespace pw = platform::win32;
 namespace
 {
 FrameClock clockFunction = nullptr;
+FrameSleeper sleeperFunction = nullptr;
 
 // Game state in which the name tags are not advanced, and the paused state.
 constexpr i32 GameStateNoNameTags = 6;
@@ -55,6 +57,11 @@ void setFrameClock(FrameClock clock)
 f64 frameClock()
 {
     return clockFunction ? clockFunction() : getTime();
+}
+
+void setFrameSleeper(FrameSleeper sleeper)
+{
+    sleeperFunction = sleeper;
 }
 
 std::int64_t windowMessageCallback(std::uint32_t message, std::uint64_t wParam, std::int64_t /*lParam*/)
@@ -180,9 +187,8 @@ bool Setup::runFrame()
 
     // Pacing: frames start no closer together than 1 / lockFps.
     const f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
-    while (frameClock() - state.lastFrameStart < minimumFrame)
-    {
-    }
+    waitForFrameStart(state.lastFrameStart, minimumFrame, &frameClock,
+                      sleeperFunction ? sleeperFunction : &sleepSeconds);
     state.lastFrameStart = frameClock();
 
     if (menu && hooks.menu.updateConfirmations) hooks.menu.updateConfirmations(menu);

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk::tyr3::io
@@ -15,7 +16,22 @@ namespace vesk::tyr3::io
 // Orders names without regard to case, comparing lower-case letters ("_" before letters).
 struct ConsoleNameLess
 {
-    bool operator()(const std::string& a, const std::string& b) const;
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            if (a[i] == b[i]) continue;
+            const unsigned char ca = lowerLetter(a[i]), cb = lowerLetter(b[i]);
+            if (ca != cb) return ca < cb;
+        }
+        return a.size() < b.size();
+    }
+    static unsigned char lowerLetter(char c)
+    {
+        return (unsigned char)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
 };
 
 struct ScriptLevel

@@ -30,6 +30,7 @@ struct DisplayMode;
 namespace vesk::tyr3::rend
 {
 class PCDX8DepthSurface;
+class PCDX8TextureList;
 
 // The application object that holds device-dependent drawing resources: suspended around
 // every reset, resumed after it.
@@ -238,6 +239,7 @@ public:
     const std::vector<DisplayModeRecord>& getWindowsDisplaySettings() const { return windowsModes; }
     IRendererStatistics* getStatistics() { return &statistics; }
     BlockClusterManager* getBlockClusterManager() { return blockClusters; }
+    PCDX8TextureList* getTextureList() const { return textureList; }
 
     // Display-mode rules, also for tests.
     static std::vector<DisplayModeRecord> filterDisplaySettings(const std::vector<DisplayModeRecord>& modes,
@@ -280,8 +282,8 @@ private:
         u32 getTriangles() override { return counters[1]; }
         u32 getThirdCounter() override { return counters[2]; }
         u32 getTextureBytesBound() override { return counters[3]; }
-        u32 getTextureCount() override { return 0; }
-        u32 getTextureMemory() override { return 0; }
+        u32 getTextureCount() override;
+        u32 getTextureMemory() override;
         u32 getTextureChanges() override { return counters[4]; }
         u32 getClusterCounter(u32 index) override;
         u32 getBackBufferMemory() override;
@@ -314,6 +316,7 @@ private:
     platform::d3d8::Direct3D* direct3d = nullptr;
     platform::d3d8::Device* device = nullptr;
     PCDX8DepthSurface* depthBuffer = nullptr;
+    PCDX8TextureList* textureList = nullptr;
     std::vector<DisplayModeRecord> windowsModes;
     std::vector<DisplayModeRecord> adapterModes;
     i32 currentMode = -1;

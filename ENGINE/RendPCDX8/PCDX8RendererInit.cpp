@@ -2,6 +2,7 @@
 #include "ENGINE/RendPCDX8/BlockClusterManager.h"
 #include "ENGINE/RendPCDX8/PCDX8DepthSurface.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
+#include "ENGINE/RendPCDX8/PCDX8TextureList.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
@@ -154,6 +155,11 @@ bool PCDX8Renderer::init(const DisplayModeRecord* mode, IWindow* window)
     {
         KV_LOG_ERROR << "Failed to create 3d device.";
         result = false;
+    }
+    if (result)
+    {
+        delete textureList;
+        textureList = new PCDX8TextureList(this);
     }
     if (result && !createBackAndDepthBuffer())
     {
@@ -513,11 +519,16 @@ bool PCDX8Renderer::createBackAndDepthBuffer()
     d3d::Surface* depthSurface = nullptr;
     device->getDepthStencilSurface(&depthSurface);
     releaseDepthBuffer();
-    depthBuffer = new PCDX8DepthSurface(presentParameters.backBufferWidth, presentParameters.backBufferHeight,
-                                        depthFormatOf(presentParameters.autoDepthStencilFormat));
+    if (!textureList)
+    {
+        if (depthSurface) depthSurface->release();
+        return false;
+    }
+    depthBuffer = textureList->createDepthSurface(
+        presentParameters.backBufferWidth, presentParameters.backBufferHeight,
+        depthFormatOf(presentParameters.autoDepthStencilFormat), 0, 0, nullptr);
     depthTarget = depthBuffer;
-    depthBuffer->setDepthSurface(depthSurface);
-    if (depthSurface) depthSurface->release();
+    depthBuffer->setNativeSurface(depthSurface);
     clear(CF_Target | CF_Depth, 0, 1.0f, 0);
     return true;
 }
@@ -561,6 +572,8 @@ bool PCDX8Renderer::shutdown()
     setIndexBlock(nullptr, 0);
     destroyBlockClusters();
     releaseDepthBuffer();
+    delete textureList;
+    textureList = nullptr;
     releaseBackBuffer();
     currentVertexBlock = nullptr;
     currentIndexBlock = nullptr;
@@ -670,6 +683,7 @@ bool PCDX8Renderer::resetDevice(bool restore)
     {
         applyStates();
         setIndexBlock(nullptr, 0);
+        if (textureList) textureList->releaseDefaultPoolTextures();
         for (u32 stage = 0; stage < 8; ++stage)
             device->setTexture(stage, nullptr);
         device->setVertexShader(d3d::FvfXyz);

@@ -97,7 +97,7 @@ protected:
             envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        std::vector<std::string> args = {KV2031_PROGRAM};
+        std::vector<std::string> args = {program};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (auto& a : args)
@@ -145,6 +145,7 @@ protected:
     }
 
     std::string root, install, home;
+    std::string program = KV2031_PROGRAM;
 };
 
 TEST_F(ProgramRun, StartsRunsItsScriptsTurnsFramesAndQuits)
@@ -203,5 +204,73 @@ TEST_F(ProgramRun, MissingSettingsScriptsDoNotStopTheStart)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(logText().find("Settings script skipped: "), std::string::npos) << logText();
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
+}
+// The registry file of the run's user: $KV2031_HOME/registry.ini.
+std::string registryFileOf(const std::string& home)
+{
+    std::ifstream in(fs::path(home) / "registry.ini", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const char* const InitiatedKey = "[HKEY_CURRENT_USER\\SOFTWARE\\Korvath 2031\\Initiated]";
+
+TEST_F(ProgramRun, TheGameWindowMarksTheProfileInTheRegistry)
+{
+    quitAfterFrames(3);
+    const RunResult result = run({"+restart", "1"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(registryFileOf(home).find(InitiatedKey), std::string::npos) << registryFileOf(home);
+}
+
+TEST_F(ProgramRun, ADamagedRegistryFileIsSurvivedAndWrittenClean)
+{
+    quitAfterFrames(3);
+    const char unreadable[] = "\0\xFF\xFEgarbage\n[\n]]]\n=\n";
+    const std::string damaged = std::string(unreadable, sizeof unreadable - 1) +
+                                "[HKEY_CURRENT_USER\\SOFTWARE\\Korvath 2031]\n"
+                                "PatchAvailable=dword:00000001\n"
+                                "Broken=dword:xyz\n";
+    std::ofstream(fs::path(home) / "registry.ini", std::ios::binary) << damaged;
+    const RunResult result = run({"+restart", "1"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(logText().find("Shutdown complete"), std::string::npos) << logText();
+
+    // The marker's write dropped the unreadable lines and kept the readable value.
+    const std::string written = registryFileOf(home);
+    EXPECT_NE(written.find(InitiatedKey), std::string::npos) << written;
+    EXPECT_NE(written.find("PatchAvailable=dword:00000001"), std::string::npos) << written;
+    EXPECT_EQ(written.find("garbage"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Broken"), std::string::npos) << written;
+}
+
+TEST_F(ProgramRun, WithoutRestartOptionItStartsTheSiblingBesideIt)
+{
+    // A copy of the program with a stand-in sibling beside it that leaves a marker.
+    const fs::path bin = fs::path(root) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(KV2031_PROGRAM, bin / "KV2031");
+    const fs::path marker = fs::path(root) / "sibling-started";
+    std::ofstream(bin / "Serverhall")
+        << "#!/bin/sh\necho \"started with [$*]\" > '" << marker.string() << "'\n";
+    fs::permissions(bin / "Serverhall", fs::perms::owner_all);
+    program = (bin / "KV2031").string();
+
+    quitAfterFrames(3);
+    const RunResult result = run({"+playerName", "Jo"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(logText(), ""); // the game itself never started
+    // The sibling runs on its own: wait for its marker.
+    for (int i = 0; i < 500 && !fs::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(marker);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "started with []");
+    EXPECT_FALSE(fs::exists(fs::path(install) / "Tests/Done.txt"));
 }
 } // namespace

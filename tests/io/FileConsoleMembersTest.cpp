@@ -29,8 +29,7 @@ protected:
     void SetUp() override
     {
         registerIoModules();
-        static bool registered = consoleRegistry().registerMethods(coreConsoleMethods());
-        (void)registered;
+        ASSERT_TRUE(enterIoModulesOnce());
         installScriptFileRunner();
         installDiskFileManager(tmp.path());
         console.setAccessLevel(3);

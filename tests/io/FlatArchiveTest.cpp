@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace iotest;
 
 namespace
@@ -86,7 +88,14 @@ TEST_F(FlatArchiveTest, HeaderCheckCoversBytes8To258Only)
 {
     writeArchive("a.tya", 0, {{"a/x.con", "hello"}});
     std::string bytes = tmp.read("a.tya");
-    ASSERT_EQ(getU32At(bytes, FlatHeaderCheckValue) - FlatArchiveCheckConstant, 0u) << "empty body sums to 0";
+    ASSERT_EQ(getU32At(bytes, FlatHeaderCheckValue), FlatCheckConstantKV31) << "empty body sums to 0";
+
+    // Worked by hand: body bytes 0xFF at 8 and 0x01 at 258 add 0x100; byte 259 adds nothing.
+    std::string worked = flatHeader(FlatArchiveHeaderSize, 0);
+    worked[8] = char(0xFF);
+    worked[258] = 1;
+    worked[259] = 0x77;
+    EXPECT_EQ(flatArchiveCheckValue(reinterpret_cast<const u8*>(worked.data())), 0x4b563431u);
 
     std::string changed = bytes;
     changed[259] = 'Z';
@@ -484,8 +493,7 @@ TEST_F(FlatArchiveTest, DamagedDirectoriesMountWhatPrecedesTheDamage)
     putU32At(badLength, FlatArchiveHeaderSize + data.size() + 4 + 4 + 1 + 24, 5000000); // b's name length
     std::string farDirectory = rawFlatArchive(0, data, {{"a", a}});
     putU32At(farDirectory, 0, 0x7ffffff0);
-    putU32At(farDirectory, FlatHeaderCheckValue,
-             flatArchiveCheckValue(reinterpret_cast<const u8*>(farDirectory.data())));
+    putU32At(farDirectory, FlatHeaderCheckValue, flatCheckValueOf(farDirectory));
     const Case cases[] = {
         {"huge entry count", rawFlatArchive(0, data, {{"a", a}, {"b", b}}, 0, 0xffffffffu), {"a", "b"}},
         {"huge free count", rawFlatArchive(0, data, {{"a", a}, {"b", b}}, 0x7fffffffu), {"a", "b"}},
@@ -561,26 +569,40 @@ TEST_F(FlatArchiveTest, DamagedChunksAreRefused)
     }
 }
 
-TEST_F(FlatArchiveTest, TruncatedArchivesNeverCrash)
+TEST_F(FlatArchiveTest, TruncatedArchivesGiveOnlyTheOriginalBytes)
 {
+    // Cut copies of an archive: an archive that still opens serves each entry as the
+    // original's bytes or a shorter run of them, never other bytes; nothing crashes.
     for (u32 compression : {0u, 1u})
     {
-        writeArchive("good.tya", compression, sampleFiles(20, 1));
+        const Files files = sampleFiles(20, 1);
+        const std::map<std::string, std::string> originals(files.begin(), files.end());
+        writeArchive("good.tya", compression, files);
         const std::string good = tmp.read("good.tya");
         testsupport::LogCapture log;
+        u32 opened = 0, whole = 0;
         for (std::size_t cut = 0; cut < good.size(); cut += 997)
         {
             tmp.write("cut.tya", good.substr(0, cut));
             RefPtr<FileSystem> fs = openArchive("cut.tya");
             if (!fs) continue;
+            ++opened;
             std::list<FileInfo> listing;
             fs->list("", true, listing);
             for (const FileInfo& info : listing)
             {
+                auto original = originals.find(info.name);
+                ASSERT_NE(original, originals.end()) << info.name;
                 RefPtr<Stream> s(fs->open(info.name, OpenExisting, Read, 0));
-                if (s) readAll(s.get());
+                if (!s) continue;
+                const std::string got = readAll(s.get());
+                EXPECT_EQ(got, original->second.substr(0, got.size()))
+                    << info.name << " cut at " << cut << ", compression " << compression;
+                if (got == original->second) ++whole;
             }
         }
+        EXPECT_GT(opened, 0u) << compression;
+        EXPECT_GT(whole, 0u) << compression;
     }
 }
 } // namespace

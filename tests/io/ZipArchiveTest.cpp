@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace iotest;
 
 namespace
@@ -243,13 +245,18 @@ TEST_F(ZipArchiveTest, EmptyStoredEntryCannotBeOpened)
     EXPECT_FALSE(fs->open("empty", OpenExisting, Read, 0));
 }
 
-TEST_F(ZipArchiveTest, TruncatedAndFlippedArchivesNeverCrash)
+TEST_F(ZipArchiveTest, DamagedArchivesGiveOnlyTheOriginalBytes)
 {
+    // Cut and flipped copies of an archive: whatever an entry still reads in whole is the
+    // original entry byte for byte (the CRC check refuses the rest); streams never crash.
     ZipBuilder zip;
-    for (const auto& [name, content] : sampleFiles(30, 1))
+    const auto files = sampleFiles(30, 1);
+    const std::map<std::string, std::string> originals(files.begin(), files.end());
+    for (const auto& [name, content] : files)
         zip.add(name, content, zipMethod(u16(name.size() % 2 ? 0 : 8)));
     const std::string good = zip.build();
     testsupport::LogCapture log;
+    u32 intact = 0, refused = 0;
     for (std::size_t step = 0; step < 60; ++step)
     {
         std::string bad = good;
@@ -261,7 +268,22 @@ TEST_F(ZipArchiveTest, TruncatedAndFlippedArchivesNeverCrash)
         RefPtr<FileSystem> fs = mount(bad);
         if (!fs) continue;
         for (const std::string& name : names(fs.get(), "", true))
+        {
             readEntry(fs.get(), name);
+            auto original = originals.find(name);
+            if (original == originals.end()) continue; // a damaged name
+            std::string buffer(original->second.size() + 1, '\0');
+            u32 got = 0;
+            if (!fs->readFile(name, buffer.data(), u32(buffer.size()), &got))
+            {
+                ++refused;
+                continue;
+            }
+            ++intact;
+            EXPECT_EQ(buffer.substr(0, got), original->second) << name << " at step " << step;
+        }
     }
+    EXPECT_GT(intact, 0u);
+    EXPECT_GT(refused, 0u);
 }
 } // namespace
