@@ -130,10 +130,15 @@ void Setup::pumpMessages()
     graphics->setSuspended(false);
 }
 
-void Setup::serviceWindow()
+void Setup::stepRemoteConsole()
 {
     if (remoteConsoleStarted)
         if (auto update = appHooks().remoteConsole.update) update();
+}
+
+void Setup::serviceWindow()
+{
+    stepRemoteConsole();
     if (!window) return;
     pumpMessages();
     if (quitRequested)
@@ -174,6 +179,7 @@ bool Setup::runFrame()
     AppHooks& hooks = appHooks();
 
     pumpMessages();
+    stepRemoteConsole();
     if (quitRequested) return false;
 
     if (graphics && graphics->hasQueuedVideo())

@@ -7,6 +7,7 @@
 #include "io/SizedString.h"
 
 #include "foundation/Log.h"
+#include "foundation/PathRules.h"
 #include "foundation/StringHelpers.h"
 
 #include <algorithm>
@@ -54,9 +55,20 @@ bool writeAll(Stream* file, const void* data, u32 size)
 std::string lookupName(const std::string& name)
 {
     std::string key = name;
-    replacePathSeparators(key, '/');
     normaliseArchivePath(key);
     return key;
+}
+
+// The stored form of an entry name, normalised once; false (logged) for a name that would
+// leave the folder the archive is mounted at.
+bool storedEntryName(const std::string& archive, const std::string& name, std::string& stored)
+{
+    stored = normaliseRelativePath(name);
+    const PathFault fault = findRelativePathFault(stored);
+    if (fault == PathFault::None) return true;
+    KV_LOG_AT(LogWarning) << "Archive " << archive << ": entry name \"" << name << "\" "
+                          << pathFaultText(fault) << "; refused";
+    return false;
 }
 
 class FlatArchiveHandler final : public RefCounted<ArchiveHandler>
@@ -123,17 +135,27 @@ void FlatEntryRecord::encode(u8* bytes) const
 
 void normaliseArchivePath(std::string& name)
 {
-    for (;;)
+    const std::string parts = normaliseRelativePath(name);
+    name.clear();
+    std::size_t start = 0;
+    while (start < parts.size())
     {
-        for (auto p = name.find("//"); p != std::string::npos; p = name.find("//"))
-            name.erase(p, 1);
-        if (!name.empty() && name[0] == '/') name.erase(0, 1);
-        auto up = name.find("/../");
-        if (up == std::string::npos) return;
-        auto start = up == 0 ? std::string::npos : name.rfind('/', up - 1);
-        // From the '/' before the parent (or the start) through "..", keeping the closing '/'.
-        std::size_t from = start == std::string::npos ? 0 : start;
-        name.erase(from, up + 3 - from);
+        std::size_t end = parts.find('/', start);
+        if (end == std::string::npos) end = parts.size();
+        const std::string_view part(parts.data() + start, end - start);
+        start = end + 1;
+        // ".." takes back the part before it; at the start it stays.
+        const std::size_t lastSlash = name.rfind('/');
+        const std::string_view last = lastSlash == std::string::npos
+                                          ? std::string_view(name)
+                                          : std::string_view(name).substr(lastSlash + 1);
+        if (part == ".." && !name.empty() && last != "..")
+        {
+            name.erase(lastSlash == std::string::npos ? 0 : lastSlash);
+            continue;
+        }
+        if (!name.empty()) name += '/';
+        name.append(part);
     }
 }
 
@@ -226,6 +248,9 @@ bool FlatArchive::readDirectory()
         }
         FlatEntryRecord record;
         record.decode(bytes);
+        std::string stored;
+        if (!storedEntryName(path, name, stored)) continue;
+        name = std::move(stored);
         if (record.end() > fileSize)
         {
             KV_LOG_AT(LogWarning) << "Archive " << path << ": entry " << name
@@ -384,7 +409,8 @@ bool FlatArchive::writePadding(u32 count)
 
 bool FlatArchive::writeFile(const std::string& name, const void* data, u32 size, bool)
 {
-    if (refuseReadOnly("writeFile") || !archiveFile()) return false;
+    std::string key;
+    if (refuseReadOnly("writeFile") || !storedEntryName(path, name, key) || !archiveFile()) return false;
     if (compression > 1)
     {
         KV_LOG_ERROR << "Unsupported compression: " << compression;
@@ -414,7 +440,6 @@ bool FlatArchive::writeFile(const std::string& name, const void* data, u32 size,
     record.offset = u32(offset);
     record.storedSize = stored;
     record.size = size;
-    std::string key = lookupName(name);
     auto it = entries.find(key);
     if (it != entries.end())
     {

@@ -2,7 +2,9 @@
 // directory's offset and the compression of every entry (0 stored, 1 LZO chunks, see
 // LzoChunks.h); the directory lists each entry's name with a 24-byte record, then the
 // free blocks left by removed entries. Names are whole game paths ("objects/tank.con"),
-// looked up with '/' or '\', "//" and "a/../" folded and without regard to case.
+// normalised once when written and when the directory is read (names with "..", ':' or
+// control characters are refused with a log line), and looked up with '/' or '\', "//",
+// "./" and "a/../" folded and without regard to case.
 //
 // The flat archive handler ("vesk.tyr3.io.ArchiveHandler.Flat") opens such files for the
 // file manager. Entries are read in place through entry streams (FlatEntryStream.h). An
@@ -56,7 +58,8 @@ struct FlatEntryRecord
     u64 end() const { return u64(offset) + storedSize; }
 };
 
-// Folds "//", a leading '/' and "x/../" of a name whose separators are '/' already.
+// The lookup form of a name: '/' separators, "//", "./", a leading '/' and "x/../" folded
+// ("../" at the start stays, so such a name finds nothing).
 void normaliseArchivePath(std::string& name);
 
 // The flat archive handler constructed directly (tools and the fuzz targets); the

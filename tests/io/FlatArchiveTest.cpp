@@ -126,10 +126,11 @@ TEST_F(FlatArchiveTest, NamesAreFoldedBeforeLookup)
     writeArchive("a.tya", 0, {{"objects/foo.con", "foo"}});
     RefPtr<FileSystem> fs = openArchive("a.tya");
     ASSERT_TRUE(fs);
-    for (const char* name : {"objects/foo.con", "Objects\\Foo.CON", "/objects/foo.con",
-                             "objects/bar/../foo.con", "objects//foo.con", "x/../objects/foo.con"})
+    for (const char* name :
+         {"objects/foo.con", "Objects\\Foo.CON", "/objects/foo.con", "objects/bar/../foo.con",
+          "objects//foo.con", "x/../objects/foo.con", "objects/./foo.con"})
         EXPECT_TRUE(fs->exists(name)) << name;
-    for (const char* name : {"objects/./foo.con", "foo.con", "objects/foo.co"})
+    for (const char* name : {"foo.con", "objects/foo.co", "../objects/foo.con"})
         EXPECT_FALSE(fs->exists(name)) << name;
 
     struct Case
@@ -138,12 +139,69 @@ TEST_F(FlatArchiveTest, NamesAreFoldedBeforeLookup)
         const char* out;
     };
     for (Case c : {Case{"a/b/../c", "a/c"}, Case{"b/../c", "c"}, Case{"/x//y", "x/y"}, Case{"../a", "../a"},
-                   Case{"a/b/c/../../d", "a/d"}})
+                   Case{"a/b/c/../../d", "a/d"}, Case{"./a/./b", "a/b"}, Case{"a\\b", "a/b"},
+                   Case{"../../a", "../../a"}, Case{"a/../../b", "../b"}})
     {
         std::string s = c.in;
         normaliseArchivePath(s);
         EXPECT_EQ(s, c.out) << c.in;
     }
+}
+
+TEST_F(FlatArchiveTest, DirectoryNamesAreNormalisedOnceAndThoseThatLeaveAreRefused)
+{
+    const std::string data = "abcdefgh";
+    auto at = [](u32 i) { return FlatEntryRecord{1, 1, FlatArchiveHeaderSize + i, 0, 0, 0}; };
+    tmp.write("a.tya", rawFlatArchive(0, data,
+                                      {{"objects//a.con", at(0)},
+                                       {"/objects/b.con", at(1)},
+                                       {"objects\\c.con", at(2)},
+                                       {"./d.con", at(3)},
+                                       {"../../x.con", at(4)},
+                                       {"objects/../../y.con", at(5)},
+                                       {"C:/z.con", at(6)},
+                                       {"ok.con", at(7)}}));
+    testsupport::LogCapture log;
+    RefPtr<FileSystem> fs = openArchive("a.tya");
+    ASSERT_TRUE(fs);
+    std::list<FileInfo> listing;
+    fs->list("", true, listing);
+    std::vector<std::string> listed;
+    for (const FileInfo& info : listing)
+        listed.push_back(info.name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"d.con", "objects/a.con", "objects/b.con", "objects/c.con",
+                                                "ok.con"}));
+    // Everything listed opens, under the listed name.
+    const std::pair<const char*, const char*> contents[] = {{"objects/a.con", "a"},
+                                                            {"objects/b.con", "b"},
+                                                            {"objects/c.con", "c"},
+                                                            {"d.con", "d"},
+                                                            {"ok.con", "h"}};
+    for (const auto& [name, content] : contents)
+        EXPECT_EQ(readEntry(fs.get(), name), content) << name;
+    for (const char* refused : {"../../x.con", "objects/../../y.con", "C:/z.con"})
+        EXPECT_TRUE(log.contains("entry name \"" + std::string(refused) + "\"")) << refused;
+    EXPECT_FALSE(fs->exists("x.con"));
+    EXPECT_FALSE(fs->exists("y.con"));
+}
+
+TEST_F(FlatArchiveTest, WriterStoresNormalNamesAndRefusesThoseThatLeave)
+{
+    {
+        RefPtr<FileSystem> fs(handler->openArchive("w.tya", disk.get(), ArchiveOpenCreate));
+        ASSERT_TRUE(fs);
+        testsupport::LogCapture log;
+        for (const char* bad : {"../x.con", "a/../../x.con", "C:/x.con", "temp:/x.con", "a\tb", "", "/"})
+            EXPECT_FALSE(fs->writeFile(bad, "x", 1, true)) << bad;
+        EXPECT_EQ(log.texts(LogWarning).size(), 7u);
+        EXPECT_TRUE(fs->writeFile("//objects\\.\\a.con", "a", 1, true));
+    }
+    RefPtr<FileSystem> fs = openArchive("w.tya");
+    ASSERT_TRUE(fs);
+    std::list<FileInfo> listing;
+    ASSERT_EQ(fs->list("", true, listing), 1u);
+    EXPECT_EQ(listing.front().name, "objects/a.con");
+    EXPECT_EQ(readEntry(fs.get(), "objects/a.con"), "a");
 }
 
 TEST_F(FlatArchiveTest, LaterRecordOfEqualNameWinsUnderTheEarlierName)
