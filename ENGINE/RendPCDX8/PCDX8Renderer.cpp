@@ -112,19 +112,6 @@ u32 PCDX8Renderer::Statistics::getBackBufferMemory()
 
 // ---- parts built elsewhere in the renderer ----
 
-void PCDX8Renderer::beginBlockCluster(const std::string&, u32, u32, const std::string&) {}
-i32 PCDX8Renderer::endBlockCluster()
-{
-    return 0;
-}
-VertexBlock* PCDX8Renderer::createVertexBlock(u32, u32, u32)
-{
-    return nullptr;
-}
-IndexBlock* PCDX8Renderer::createIndexBlock(u32, u32, u32)
-{
-    return nullptr;
-}
 IVertexShaderProgram* PCDX8Renderer::createVertexShader(const std::string&, const std::vector<u32>&)
 {
     return nullptr;
@@ -487,7 +474,12 @@ bool PCDX8Renderer::copyTexture(u32, u32, ITexture* source, ITexture* destinatio
 void PCDX8Renderer::setVertexBlock(VertexBlock* block, u32 stream)
 {
     currentVertexBlock = block;
-    if (!block) return;
+    if (!block)
+    {
+        // The device lets go of the buffer too, so a mapper can release it.
+        if (device) device->setStreamSource(stream, nullptr, 0);
+        return;
+    }
     currentStream = stream;
     VertexBlockInternal* placed = queryInterfaceAs<VertexBlockInternal>(block);
     if (!placed || !placed->getD3DVertexBuffer())
@@ -502,7 +494,11 @@ void PCDX8Renderer::setVertexBlock(VertexBlock* block, u32 stream)
 void PCDX8Renderer::setIndexBlock(IndexBlock* block, u32 baseVertexOffset)
 {
     currentIndexBlock = block;
-    if (!block) return;
+    if (!block)
+    {
+        if (device) device->setIndices(nullptr, 0);
+        return;
+    }
     currentBaseVertexOffset = baseVertexOffset;
     IndexBlockInternal* placed = queryInterfaceAs<IndexBlockInternal>(block);
     if (!placed || !placed->getD3DIndexBuffer())

@@ -216,18 +216,16 @@ public:
     u32 toD3DPrimitiveType(u32 type) override;
     void addTextureMemoryUsed(u32 bytes) override;
     void countTextureChange() override;
-    VertexBlockMapper* createVertexBlockMapper(BlockClusterManager*, BlockCluster*, platform::d3d8::Device*,
-                                               u32, u32) override
-    {
-        return nullptr;
-    }
-    IndexBlockMapper* createIndexBlockMapper(BlockClusterManager*, BlockCluster*, platform::d3d8::Device*,
-                                             u32, u32) override
-    {
-        return nullptr;
-    }
-    VertexBlock* makeVertexBlock(BlockClusterManager*, u32, u32, u32) override { return nullptr; }
-    IndexBlock* makeIndexBlock(BlockClusterManager*, u32, u32, u32) override { return nullptr; }
+    // Blocks and their mappers (PCDX8RendererBlocks.cpp).
+    VertexBlockMapper* createVertexBlockMapper(BlockClusterManager* manager, BlockCluster* cluster,
+                                               platform::d3d8::Device* device, u32 vertexFormat,
+                                               u32 flags) override;
+    IndexBlockMapper* createIndexBlockMapper(BlockClusterManager* manager, BlockCluster* cluster,
+                                             platform::d3d8::Device* device, u32 indexSize32,
+                                             u32 flags) override;
+    VertexBlock* makeVertexBlock(BlockClusterManager* manager, u32 flags, u32 vertexFormat,
+                                 u32 count) override;
+    IndexBlock* makeIndexBlock(BlockClusterManager* manager, u32 flags, u32 indexFormat, u32 count) override;
     u32 reserved118() override { return 0; }
     void setSoftwareVertexProcessing(bool on) override;
 
@@ -240,6 +238,7 @@ public:
     u32 getCreationFlags() const { return creationFlags; }
     const std::vector<DisplayModeRecord>& getWindowsDisplaySettings() const { return windowsModes; }
     IRendererStatistics* getStatistics() { return &statistics; }
+    BlockClusterManager* getBlockClusterManager() { return blockClusters; }
     PCDX8TextureList* getTextureList() const { return textureList; }
 
     // Display-mode rules, also for tests.
@@ -266,6 +265,9 @@ private:
     void releaseDepthBuffer();
     void releaseDevice();
     void readCaps();
+    // The block-cluster manager around the device's life (PCDX8RendererBlocks.cpp).
+    void createBlockClusters();
+    void destroyBlockClusters();
 
     class Statistics final : public IRendererStatistics
     {
@@ -283,7 +285,7 @@ private:
         u32 getTextureCount() override;
         u32 getTextureMemory() override;
         u32 getTextureChanges() override { return counters[4]; }
-        u32 getClusterCounter(u32) override { return 0; }
+        u32 getClusterCounter(u32 index) override;
         u32 getBackBufferMemory() override;
         u32 getAvailableTextureMemory() override { return 0; }
         i32 reservedA() override { return -1; }
@@ -321,6 +323,7 @@ private:
     u32 vertexProcessing = 0;
     u32 creationFlags = 0;
     platform::d3d8::PresentParameters presentParameters;
+    BlockClusterManager* blockClusters = nullptr;
     std::vector<TranslucentItem*> translucentKind1;
     std::vector<TranslucentItem*> translucentKind2;
     DeviceCaps* caps = nullptr;

@@ -1,4 +1,5 @@
 // Device start-up, display modes, device reset and shutdown of the Direct3D 8 renderer.
+#include "ENGINE/RendPCDX8/BlockClusterManager.h"
 #include "ENGINE/RendPCDX8/PCDX8DepthSurface.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/PCDX8TextureList.h"
@@ -170,6 +171,7 @@ bool PCDX8Renderer::init(const DisplayModeRecord* mode, IWindow* window)
         const DisplayModeRecord* current = getCurrentDisplayMode();
         setViewport(0, 0, current->width, current->height);
         setDepthRange(0.0f, 1.0f);
+        createBlockClusters();
     }
     if (!result) shutdown();
     initialising = false;
@@ -565,6 +567,10 @@ bool PCDX8Renderer::shutdown()
     adapterModes.clear();
     currentMode = -1;
     applyStates();
+    setVertexBlock(nullptr, 0);
+    setVertexBlock(nullptr, 1);
+    setIndexBlock(nullptr, 0);
+    destroyBlockClusters();
     releaseDepthBuffer();
     delete textureList;
     textureList = nullptr;
@@ -685,6 +691,8 @@ bool PCDX8Renderer::resetDevice(bool restore)
         device->setIndices(nullptr, 0);
         setVertexBlock(nullptr, 0);
         setVertexBlock(nullptr, 1);
+        // Dynamic buffers go once nothing binds them any more.
+        if (blockClusters) blockClusters->validateAll(false);
         releaseBackBuffer();
         releaseDepthBuffer();
         resetInProgress = false;
@@ -738,6 +746,7 @@ bool PCDX8Renderer::resetDevice(bool restore)
     hasWorkingParameters = true;
     createBackAndDepthBuffer();
     initStates(this);
+    if (blockClusters) blockClusters->validateAll(true);
     resetInProgress = false;
     return true;
 }
