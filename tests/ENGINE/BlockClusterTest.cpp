@@ -25,28 +25,13 @@ namespace d3d = platform::d3d8;
 
 namespace
 {
-constexpr u32 Red = 0xFFFF0000u, Green = 0xFF00FF00u, Black = 0xFF000000u;
-constexpr u32 TlFormat = 0x44; // transformed position and diffuse colour: 20 bytes
 constexpr u32 TlStride = 20;
 constexpr u32 LineFormat = 0x41; // position and diffuse colour: 16 bytes
-
-struct TlVertex
-{
-    float x, y, z, rhw;
-    u32 color;
-};
 
 // The four corners of a rectangle (for two indexed triangles 0-1-2, 1-3-2).
 std::vector<TlVertex> corners(float l, float t, float r, float b, u32 color)
 {
     return {{l, t, 0.5f, 1, color}, {r, t, 0.5f, 1, color}, {l, b, 0.5f, 1, color}, {r, b, 0.5f, 1, color}};
-}
-
-// Six vertices of a rectangle as a triangle list.
-std::vector<TlVertex> quad(float l, float t, float r, float b, u32 color)
-{
-    return {{l, t, 0.5f, 1, color}, {r, t, 0.5f, 1, color}, {l, b, 0.5f, 1, color},
-            {r, t, 0.5f, 1, color}, {r, b, 0.5f, 1, color}, {l, b, 0.5f, 1, color}};
 }
 
 VertexBlockInternal* internal(VertexBlock* block)

@@ -20,21 +20,6 @@ namespace d3d = platform::d3d8;
 
 namespace
 {
-constexpr u32 Red = 0xFFFF0000u, Green = 0xFF00FF00u, Blue = 0xFF0000FFu;
-
-struct TlVertex
-{
-    float x, y, z, rhw;
-    u32 color;
-};
-constexpr u32 TlFormat = 0x44; // transformed position and diffuse colour
-
-std::vector<TlVertex> quad(float l, float t, float r, float b, u32 color)
-{
-    return {{l, t, 0.5f, 1, color}, {r, t, 0.5f, 1, color}, {l, b, 0.5f, 1, color},
-            {r, t, 0.5f, 1, color}, {r, b, 0.5f, 1, color}, {l, b, 0.5f, 1, color}};
-}
-
 class CountingListener : public IDeviceLossListener
 {
 public:

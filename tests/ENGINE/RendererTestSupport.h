@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace platform::d3d8
 {
 class Device;
@@ -37,6 +39,23 @@ protected:
     static IWindow* window;
     PCDX8Renderer* renderer = nullptr;
 };
+
+// Colours the drawing tests use, and a transformed, coloured vertex with its format.
+constexpr u32 Red = 0xFFFF0000u, Green = 0xFF00FF00u, Blue = 0xFF0000FFu, Black = 0xFF000000u;
+constexpr u32 TlFormat = 0x44; // transformed position and diffuse colour: 20 bytes
+
+struct TlVertex
+{
+    float x, y, z, rhw;
+    u32 color;
+};
+
+// Six vertices of a rectangle as a triangle list.
+inline std::vector<TlVertex> quad(float l, float t, float r, float b, u32 color)
+{
+    return {{l, t, 0.5f, 1, color}, {r, t, 0.5f, 1, color}, {l, b, 0.5f, 1, color},
+            {r, t, 0.5f, 1, color}, {r, b, 0.5f, 1, color}, {l, b, 0.5f, 1, color}};
+}
 
 // The back buffer pixel of the device as 0xFFRRGGBB (0xDEADBEEF when it cannot be read).
 u32 backBufferPixel(platform::d3d8::Device* device, u32 x, u32 y);
