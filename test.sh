@@ -16,7 +16,7 @@ command -v ccache >/dev/null && ccache -z >/dev/null
 jobs=$(nproc)
 start=$(date +%s)
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build build-test -j "$jobs"
 built=$(date +%s)
 echo "build took $((built - start)) s"

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace kv
@@ -19,46 +20,46 @@ bool CommandLineOptions::parse(const std::string& line, std::vector<CommandLineO
 {
     result.clear();
     bool sawSeparator = false;
-    for (std::size_t at = line.find(separator); at != std::string::npos; at = line.find(separator, at + 1))
+    const std::string_view text(line);
+    for (std::size_t at = text.find(separator); at != std::string_view::npos;
+         at = text.find(separator, at + 1))
     {
         sawSeparator = true;
         CommandLineOption option;
-        if (matchOption(line.substr(at + 1), option.index, option.value)) result.push_back(option);
+        if (matchOption(text.substr(at + 1), option.index, option.value)) result.push_back(option);
     }
     return sawSeparator;
 }
 
-bool CommandLineOptions::matchOption(const std::string& text, i32& index, std::string& value) const
+bool CommandLineOptions::matchOption(std::string_view text, i32& index, std::string& value) const
 {
     index = -1;
     value.clear();
     for (const auto& [id, name] : names)
     {
-        if (text.compare(0, name.size(), name) != 0) continue;
+        if (text.substr(0, name.size()) != name) continue;
         index = id;
-        // The character after the name (normally the blank) is skipped whatever it is.
-        const std::size_t start = name.size() + 1;
-        std::string found;
-        if (start < text.size() && text[start] == '"')
+        // The character after the name (normally the blank) is skipped whatever it is. Values
+        // are looked for only as far as the longest allowed one, so each option costs at most
+        // that much whatever follows it.
+        const std::size_t start = std::min(name.size() + 1, text.size());
+        const bool quoted = start < text.size() && text[start] == '"';
+        const std::string_view window = text.substr(quoted ? start + 1 : start, MaxValueLength);
+        const std::size_t end =
+            quoted ? window.find('"')
+                   : std::size_t(std::find_if(window.begin(), window.end(),
+                                              [](char c)
+                                              { return std::isspace(static_cast<unsigned char>(c)); }) -
+                                 window.begin());
+        const bool cutByWindow = end == std::string_view::npos || end == MaxValueLength;
+        if (cutByWindow && window.size() == MaxValueLength)
         {
-            const std::size_t close = text.find('"', start + 1);
-            if (close == std::string::npos) return false;
-            found = text.substr(start + 1, close - start - 1);
-        }
-        else if (start < text.size())
-        {
-            std::size_t end = start;
-            while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
-                ++end;
-            found = text.substr(start, end - start);
-        }
-        if (found.size() >= MaxValueLength)
-        {
-            KV_LOG_AT(LogWarning) << "command line option " << name << ": value of " << found.size()
-                                  << " characters ignored (at most " << MaxValueLength - 1 << ")";
+            KV_LOG_AT(LogWarning) << "command line option " << name << ": value of " << MaxValueLength
+                                  << " characters or more ignored (at most " << MaxValueLength - 1 << ")";
             return false;
         }
-        value = found;
+        if (quoted && end == std::string_view::npos) return false; // no closing quote
+        value.assign(window.substr(0, end));
         return true;
     }
     return false;

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv
@@ -37,7 +38,7 @@ public:
     bool parse(const std::string& line, std::vector<CommandLineOption>& result) const;
     // Matches the text that follows one separator; true when an option matched with a
     // usable value (index -1 when no name matched).
-    bool matchOption(const std::string& text, vesk::tyr3::i32& index, std::string& value) const;
+    bool matchOption(std::string_view text, vesk::tyr3::i32& index, std::string& value) const;
 
 private:
     std::map<vesk::tyr3::i32, std::string> names;

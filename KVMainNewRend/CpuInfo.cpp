@@ -1,5 +1,6 @@
 #include "KVMainNewRend/CpuInfo.h"
 
+#include "foundation/SharedHelpers.h"
 #include "platform/win32/PerformanceCounter.h"
 
 #include <chrono>
@@ -122,8 +123,6 @@ bool detectCpu()
 {
     if (info.detected) return true;
     info.detected = true;
-    info.startTimeStamp = queries.timeStamp();
-    info.startTime = queries.milliseconds();
 
     std::memset(info.vendor, 0, sizeof info.vendor);
     cpuidVendor(0, info.vendor);
@@ -161,10 +160,22 @@ bool detectCpu()
         info.model = bits(signature, 4, 7);
     }
 
-    // Busy wait against the millisecond clock; compared by subtraction, so a wrap is safe.
-    u32 elapsed = 0;
-    while ((elapsed = queries.milliseconds() - info.startTime) < 500)
+    // The counter against the millisecond clock over a short window that starts and ends
+    // on a tick of that clock, asleep for most of it; compared by subtraction, so a wrap
+    // is safe.
+    const u32 before = queries.milliseconds();
+    while ((info.startTime = queries.milliseconds()) == before)
     {
+    }
+    info.startTimeStamp = queries.timeStamp();
+    vesk::tyr3::sleepMilliseconds(CpuClockWindowMs - 2);
+    u32 elapsed = 0;
+    for (u32 last = queries.milliseconds();;)
+    {
+        const u32 now = queries.milliseconds();
+        elapsed = now - info.startTime;
+        if (now != last && elapsed >= CpuClockWindowMs) break;
+        last = now;
     }
     const u64 ticks = queries.timeStamp() - info.startTimeStamp;
     const u64 mhz = ticks / (u64(elapsed) * 1000u);

@@ -1,6 +1,6 @@
 // Processor detection: vendor, feature bits, family and model, a readable name and the
-// clock in MHz, measured once per process (about half a second of busy waiting against
-// the millisecond clock). Start-up logs it and the graphics start-up derives the
+// clock in MHz, measured once per process (the time-stamp counter over 20 ms of the
+// millisecond clock, mostly asleep). Start-up logs it and the graphics start-up derives the
 // machine class from the clock.
 //
 //   detectCpu();
@@ -35,6 +35,9 @@ struct CpuInfo
     std::string name;
     i32 clock = 0;
 };
+
+// Milliseconds over which the clock is measured.
+constexpr u32 CpuClockWindowMs = 20;
 
 constexpr u32 CpuFeature3DNow = 1u << 31;
 constexpr u32 CpuFeatureMMX = 1u << 23;

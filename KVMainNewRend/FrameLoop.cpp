@@ -7,6 +7,7 @@
 #include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/SoundSystem.h"
 #include "KVMainNewRend/WorldScene.h"
+#include "KVMainNewRend/FramePacing.h"
 
 #include "console/IConsole.h"
 #include "console/RemoteConsoleServices.h"
@@ -26,6 +27,7 @@ namespace pw = platform::win32;
 namespace
 {
 FrameClock clockFunction = nullptr;
+FrameSleeper sleeperFunction = nullptr;
 
 void acquireInput(const Setup& setup)
 {
@@ -58,6 +60,11 @@ void setFrameClock(FrameClock clock)
 f64 frameClock()
 {
     return clockFunction ? clockFunction() : getTime();
+}
+
+void setFrameSleeper(FrameSleeper sleeper)
+{
+    sleeperFunction = sleeper;
 }
 
 std::int64_t windowMessageCallback(std::uint32_t message, std::uint64_t wParam, std::int64_t /*lParam*/)
@@ -126,9 +133,14 @@ void Setup::pumpMessages()
     graphics->resetDevice();
 }
 
-void Setup::serviceWindow()
+void Setup::stepRemoteConsole()
 {
     if (remoteConsoleStarted) remoteConsoleHost().update();
+}
+
+void Setup::serviceWindow()
+{
+    stepRemoteConsole();
     if (!window) return;
     pumpMessages();
     if (quitRequested)
@@ -179,6 +191,7 @@ bool Setup::runFrame()
     FrameLoopState& state = frameLoopState();
 
     pumpMessages();
+    stepRemoteConsole();
     if (quitRequested) return false;
 
     if (graphics && graphics->hasQueuedVideo())
@@ -192,9 +205,8 @@ bool Setup::runFrame()
 
     // Pacing: frames start no closer together than 1 / lockFps.
     const f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
-    while (frameClock() - state.lastFrameStart < minimumFrame)
-    {
-    }
+    waitForFrameStart(state.lastFrameStart, minimumFrame, &frameClock,
+                      sleeperFunction ? sleeperFunction : &sleepSeconds);
     state.lastFrameStart = frameClock();
 
     if (menu) menu->updateConfirmations();

@@ -27,4 +27,8 @@ FrameLoopState& frameLoopState();
 using FrameClock = f64 (*)();
 void setFrameClock(FrameClock clock);
 f64 frameClock();
+// What the frame loop sleeps with while it waits for the next frame (seconds); tests
+// replace it. Null restores sleepSeconds (FramePacing.h).
+using FrameSleeper = void (*)(f64 seconds);
+void setFrameSleeper(FrameSleeper sleeper);
 } // namespace kv

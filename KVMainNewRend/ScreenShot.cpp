@@ -21,8 +21,8 @@ std::vector<u8> encodeTarga(const ScreenPicture& picture)
     const size_t row = size_t(picture.width) * 4;
     std::vector<u8> out(18 + row * picture.height, 0);
     out[2] = 2; // uncompressed true colour
-    putU16(&out[12], picture.width);
-    putU16(&out[14], picture.height);
+    writeLE16(&out[12], picture.width);
+    writeLE16(&out[14], picture.height);
     out[16] = 32;
     out[17] = 0; // bottom row first
     for (u32 y = 0; y < picture.height; ++y)
@@ -33,7 +33,7 @@ std::vector<u8> encodeTarga(const ScreenPicture& picture)
 bool decodeTarga(const std::vector<u8>& file, ScreenPicture& picture)
 {
     if (file.size() < 18 || file[0] != 0 || file[2] != 2) return false;
-    const u32 width = getU16(&file[12]), height = getU16(&file[14]), depth = file[16];
+    const u32 width = readLE16(&file[12]), height = readLE16(&file[14]), depth = file[16];
     if (depth != 24 && depth != 32) return false;
     const size_t bytes = depth / 8;
     if (file.size() < 18 + size_t(width) * height * bytes) return false;

@@ -121,6 +121,8 @@ public:
     i32 handleInput();
     void pumpMessages();
     void serviceWindow();
+    // One remote console step while it is on: every frame and every busy step.
+    void stepRemoteConsole();
     // Runs a script file through the main console once `frames` more frames have ended.
     void runScriptAfterFrames(i32 frames, const std::string& file);
 

@@ -59,14 +59,26 @@ static void BM_PooledNewDelete(benchmark::State& state)
     churn(
         state, [](std::size_t n) { return ::operator new(n); }, [](void* p) { ::operator delete(p); });
 }
-BENCHMARK(BM_PooledNewDelete)->Args({1000, 16})->Args({1000, 32})->Args({1000, 200})->Args({50000, 24});
+BENCHMARK(BM_PooledNewDelete)
+    ->Args({1000, 16})
+    ->Args({1000, 32})
+    ->Args({1000, 64})
+    ->Args({1000, 128})
+    ->Args({1000, 200})
+    ->Args({50000, 24});
 
 static void BM_HeapMallocFree(benchmark::State& state)
 {
     churn(
         state, [](std::size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
 }
-BENCHMARK(BM_HeapMallocFree)->Args({1000, 16})->Args({1000, 32})->Args({1000, 200})->Args({50000, 24});
+BENCHMARK(BM_HeapMallocFree)
+    ->Args({1000, 16})
+    ->Args({1000, 32})
+    ->Args({1000, 64})
+    ->Args({1000, 128})
+    ->Args({1000, 200})
+    ->Args({50000, 24});
 
 // Short strings and list nodes, the pools' everyday customers.
 static void BM_PooledSmallStrings(benchmark::State& state)

@@ -1,5 +1,5 @@
 // Console interpreter throughput: script lines per second for a loop with variables,
-// conditions and member calls.
+// conditions and member calls, beside the same loop written in C++.
 #include "console/Console.h"
 #include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
@@ -47,6 +47,34 @@ void BM_ConsoleScriptLoop(benchmark::State& state)
         benchmark::Counter(double(state.iterations() * linesPerRun), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ConsoleScriptLoop);
+
+// The plain alternative: the same loop in C++ over the same three functions, with the
+// vector passed as text and converted as the console does.
+void BM_PlainLoop(benchmark::State& state)
+{
+    auto add = [](i32 a, i32 b) { return i32(u32(a) + u32(b)); };
+    auto scale = [](const Vec3& v, f32 s) { return Vec3(v.x * s, v.y * s, v.z * s); };
+    auto name = [](const std::string& s) { return s; };
+    for (auto _ : state)
+    {
+        i32 i = 0, sum = 0;
+        std::string v, n;
+        while (i < 100)
+        {
+            sum = add(sum, i);
+            Vec3 in;
+            Math::fromString("1/2/3", in);
+            v = Math::toString(scale(in, 2.0f));
+            if (sum > 1000) n = name("big");
+            i = add(i, 1);
+        }
+        benchmark::DoNotOptimize(v);
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations() * linesPerRun), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainLoop);
 
 void BM_ConsoleMemberCall(benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 #include "console/Console.h"
 
+#include "console/ScriptLine.h"
+
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
 
@@ -73,55 +75,63 @@ void Console::execute(const std::string& text, std::string& out, bool echoComman
                       bool addToHistory, bool quiet, bool countLines)
 {
     std::size_t pos = 0;
+    std::string result;
     for (;;)
     {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos) break; // an unterminated last line is not run
-        std::string line = text.substr(pos, end - pos);
+        std::string_view line(text.data() + pos, end - pos);
         pos = end + 1;
         std::size_t nul = line.find('\0');
-        if (nul != std::string::npos) line.resize(nul);
+        if (nul != std::string_view::npos) line = line.substr(0, nul);
         if (line.size() > MaxLineLength)
         {
             KV_LOG_AT(LogWarning) << "console line of " << line.size() << " characters cut to "
                                   << MaxLineLength;
-            line.resize(MaxLineLength);
+            line = line.substr(0, MaxLineLength);
         }
 
-        if (echoCommand) print(prompt + line);
+        if (echoCommand) print(std::string(prompt).append(line));
         if (line.empty()) continue;
         if (addToHistory && (commandHistory.empty() || commandHistory.back() != line))
         {
             if (!commandHistory.empty() && commandHistory.size() >= maxCommandHistorySize)
                 commandHistory.pop_front();
-            if (maxCommandHistorySize > 0) commandHistory.push_back(line);
+            if (maxCommandHistorySize > 0) commandHistory.emplace_back(line);
         }
 
-        u32 access = (countLines || (accessLevel & 2)) ? 3u : 1u;
-        access &= accessCap;
-        std::string result;
-        switch (executeLine(line, result, access))
-        {
-        case LineResult::Done:
-            if (printResults) print(result);
-            break;
-        case LineResult::Quiet:
-            break;
-        case LineResult::Failed:
-            if (!quiet && echoErrors)
-            {
-                print("Error " + currentScriptFile + " (" + std::to_string(lineNumber) + "): " + line);
-                print("Error " + currentScriptFile + ": " + result);
-            }
-            else if (printResults)
-                print("Error: " + result);
-            break;
-        case LineResult::Echo:
-            if ((!quiet && echo) || printResults) print("Echo: " + result);
-            break;
-        }
+        ScriptLine cut;
+        cut.cut(line);
+        result.clear();
+        finishLine(runLine(cut, result, lineAccess(countLines)), line, result, printResults, quiet);
         if (countLines) ++lineNumber;
         out += result;
+    }
+}
+
+void Console::finishLine(LineResult lineResult, std::string_view line, const std::string& result,
+                         bool printResults, bool quiet)
+{
+    switch (lineResult)
+    {
+    case LineResult::Done:
+        if (printResults) print(result);
+        break;
+    case LineResult::Quiet:
+        break;
+    case LineResult::Failed:
+        if (!quiet && echoErrors)
+        {
+            print("Error " + currentScriptFile + " (" + std::to_string(lineNumber) +
+                  "): " + std::string(line));
+            print("Error " + currentScriptFile + ": " + result);
+        }
+        else if (printResults)
+            print("Error: " + result);
+        break;
+    case LineResult::Echo:
+        if ((!quiet && echo) || printResults) print("Echo: " + result);
+        break;
     }
 }
 
@@ -242,10 +252,11 @@ bool Console::setConstant(const std::string& name, const std::string& value)
     return levels[depth].constants.try_emplace(name, value).second;
 }
 
-bool Console::getConstant(const std::string& name, std::string& value) const
+bool Console::getConstant(std::string_view name, std::string& value) const
 {
     for (i32 d = depth; d >= 0; --d)
     {
+        if (levels[d].constants.empty()) continue;
         auto it = levels[d].constants.find(name);
         if (it != levels[d].constants.end())
         {
@@ -256,10 +267,11 @@ bool Console::getConstant(const std::string& name, std::string& value) const
     return false;
 }
 
-bool Console::findVariable(const std::string& name, std::string& value) const
+bool Console::findVariable(std::string_view name, std::string& value) const
 {
     for (i32 d = depth; d >= 0; --d)
     {
+        if (levels[d].variables.empty()) continue;
         auto it = levels[d].variables.find(name);
         if (it != levels[d].variables.end())
         {
@@ -270,10 +282,11 @@ bool Console::findVariable(const std::string& name, std::string& value) const
     return false;
 }
 
-bool Console::assignVariable(const std::string& name, const std::string& value)
+bool Console::assignVariable(std::string_view name, const std::string& value)
 {
     for (i32 d = depth; d >= 0; --d)
     {
+        if (levels[d].variables.empty()) continue;
         auto it = levels[d].variables.find(name);
         if (it != levels[d].variables.end())
         {

@@ -14,13 +14,16 @@
 #include "console/ScriptLevel.h"
 
 #include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk::tyr3::io
 {
 class Console;
 class ConsoleMethod;
+struct ScriptLine;
 
 enum class LineResult : i32
 {
@@ -108,11 +111,11 @@ public:
                        i32 firstResolved);
     // The value of a "v_" or "c_" name from the current level down; other words stand for
     // themselves.
-    bool resolveValue(const std::string& name, std::string& value, std::string& error) const;
-    bool getConstant(const std::string& name, std::string& value) const;
+    bool resolveValue(std::string_view name, std::string& value, std::string& error) const;
+    bool getConstant(std::string_view name, std::string& value) const;
     // Gives the nearest level that has the variable the value; false when none has it.
-    bool assignVariable(const std::string& name, const std::string& value);
-    bool findVariable(const std::string& name, std::string& value) const;
+    bool assignVariable(std::string_view name, const std::string& value);
+    bool findVariable(std::string_view name, std::string& value) const;
 
     // Levels: openLevel adds a reset level (false at the deepest level, nothing opened);
     // closeLevel resets and leaves the current level (nothing at level 0).
@@ -144,9 +147,23 @@ public:
 private:
     bool runScriptFile(ScriptFileMode mode, const std::string& file, const ScriptArguments& arguments,
                        std::string& result);
+    LineResult runLine(const ScriptLine& line, std::string& result, u32 accessMask);
     LineResult runLoop(ScriptLevel& level, std::string& result);
-    LineResult runCommand(const std::string& word, std::vector<std::string>& raw,
-                          std::vector<std::string>& values, std::string& result, u32 accessMask);
+    LineResult runCommand(const ScriptLine& line, std::string* values, i32 n, std::string& result,
+                          u32 accessMask);
+    // Resolves the argument words of line into values (from index firstResolved on; the
+    // words before stand as written). Answers the count, or -1 with the message in error
+    // and the index of the word that failed in failedWord (-1: an unclosed quote).
+    i32 resolveWords(const ScriptLine& line, i32 firstResolved, std::string* values, std::string& error,
+                     i32* failedWord = nullptr);
+    // The access bits of a line run by execute.
+    u32 lineAccess(bool countLines) const
+    {
+        return ((countLines || (accessLevel & 2)) ? 3u : 1u) & accessCap;
+    }
+    // Prints what a line run by execute answered, as its flags ask.
+    void finishLine(LineResult lineResult, std::string_view line, const std::string& result,
+                    bool printResults, bool quiet);
     std::string listValues(bool constants, const std::string& prefix) const;
     void appendOutputLine(const std::string& line);
     void recallCommand(bool previous);
@@ -182,6 +199,11 @@ private:
     u32 lineNumber = 0;
     ScriptLevel levels[LevelCount];
     i32 depth = 0;
+    // Argument values of the lines being run, one frame of ScriptLine::MaxWords strings
+    // per line running inside another; kept, so that their room is reused.
+    std::vector<std::unique_ptr<std::string[]>> valueFrames;
+    i32 valueFramesInUse = 0;
+    friend class ScriptValueFrame;
     // Access bits that lines of the script files started from script lines may use: an
     // included file runs with no more access than the line that included it.
     u32 accessCap = 3;

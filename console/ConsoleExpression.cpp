@@ -1,7 +1,9 @@
 #include "console/ConsoleExpression.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 namespace vesk::tyr3::io
 {
@@ -39,26 +41,48 @@ template <class V> V addOrSub(const V& a, const std::string& op, const V& b, int
     return r;
 }
 
-bool isOp(const std::string& op, const char* a, const char* b, const char* c = nullptr)
+// op is not empty here, so an empty c matches nothing.
+bool isOp(std::string_view op, std::string_view a, std::string_view b, std::string_view c = {})
 {
-    return op == a || op == b || (c && op == c);
+    return op == a || op == b || op == c;
 }
 } // namespace
 
+// from_chars reads the usual texts (a digit, '-' or '.' first); the C library the rest
+// (leading blanks, '+', hexadecimal), with the same results.
 f32 expressionNumber(const std::string& text)
 {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && ((*first >= '0' && *first <= '9') || *first == '-' || *first == '.'))
+    {
+        f64 v = 0.0;
+        auto [next, ec] = std::from_chars(first, last, v);
+        if (ec == std::errc() && (next == last || (*next != 'x' && *next != 'X'))) return f32(v);
+    }
     return f32(std::strtod(text.c_str(), nullptr));
 }
 
 bool expressionTruth(const std::string& text)
 {
     // atoi without its undefined overflow: the value as int (glibc's atoi truncates a long).
-    long long v = std::strtoll(text.c_str(), nullptr, 10);
+    const char* first = text.data();
+    const char* last = first + text.size();
+    long long v = 0;
+    if (first != last && ((*first >= '0' && *first <= '9') || *first == '-'))
+    {
+        auto [next, ec] = std::from_chars(first, last, v, 10);
+        (void)next;
+        if (ec == std::errc()) return i32(u32(u64(v))) != 0;
+    }
+    v = std::strtoll(text.c_str(), nullptr, 10);
     return i32(u32(u64(v))) != 0;
 }
 
-bool evaluateExpression(const std::string& a, const std::string& op, const std::string& b, std::string& error)
+bool evaluateExpression(const std::string& a, const std::string& opText, const std::string& b,
+                        std::string& error)
 {
+    const std::string_view op = opText;
     error.clear();
     if (a.empty())
     {
@@ -66,7 +90,7 @@ bool evaluateExpression(const std::string& a, const std::string& op, const std::
         return false;
     }
     if (op.empty()) return expressionTruth(a);
-    if ((a == "!" || a == "not") && b.empty()) return !expressionTruth(op);
+    if ((a == "!" || a == "not") && b.empty()) return !expressionTruth(opText);
     if (b.empty())
     {
         error = "Error: Syntax error in expression!";
@@ -80,7 +104,7 @@ bool evaluateExpression(const std::string& a, const std::string& op, const std::
     if (isOp(op, "<=", "lessOrEqualThan")) return expressionNumber(a) <= expressionNumber(b);
     if (isOp(op, "&", "&&", "and")) return expressionTruth(a) && expressionTruth(b);
     if (isOp(op, "|", "||", "or")) return expressionTruth(a) || expressionTruth(b);
-    error = "Error: Unknown operand in expression \"" + op + "\"!";
+    error = "Error: Unknown operand in expression \"" + opText + "\"!";
     return false;
 }
 

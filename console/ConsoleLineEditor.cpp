@@ -28,7 +28,7 @@ constexpr u8 ScanCursorDown = 0x50;
 
 const char* const ScrollSeparator = "++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++";
 
-bool isBlank(char c)
+bool isBlankLE(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
@@ -40,10 +40,10 @@ void firstWords(const std::string& text, std::string& w1, std::string& w2)
     std::string* words[] = {&w1, &w2};
     for (std::string* w : words)
     {
-        while (pos < text.size() && isBlank(text[pos]))
+        while (pos < text.size() && isBlankLE(text[pos]))
             ++pos;
         std::size_t start = pos;
-        while (pos < text.size() && !isBlank(text[pos]))
+        while (pos < text.size() && !isBlankLE(text[pos]))
             ++pos;
         *w = text.substr(start, pos - start);
     }

@@ -14,8 +14,11 @@
 
 #include <array>
 #include <forward_list>
-#include <map>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace vesk::tyr3::io
 {
@@ -35,7 +38,14 @@ public:
     bool unregisterMethods(const ConsoleMethodList& list);
     // The first active member under object + member; else an active property under the
     // member name without a leading "get" (readable) or "set" (writable); else null.
-    ConsoleMethod* findMethod(const std::string& object, const std::string& member) const;
+    ConsoleMethod* findMethod(std::string_view object, std::string_view member) const;
+    // The members registered under object + member exactly, in registration order, or
+    // null. The list stays where it is while the registry lives; registering more members
+    // changes the generation (and may add to the list).
+    const ConsoleMethodList* findCandidates(std::string_view object, std::string_view member) const;
+    // The first active member of a candidate list, or null.
+    static ConsoleMethod* firstActive(const ConsoleMethodList& candidates);
+    u64 getGeneration() const { return generation; }
     // False without change when the type name has an alias already.
     bool addTypeAlias(const std::string& typeName, const std::string& alias);
     // The alias, or the type name itself.
@@ -44,16 +54,24 @@ public:
     const ConsoleMethodList& getMethodList() const { return members; }
 
 private:
+    // Keys are kept lower-cased; lookups lower-case theirs.
+    struct KeyHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
     struct Alias
     {
         std::string typeName;
         std::string alias;
     };
 
-    ConsoleMethod* findActive(const std::string& key) const;
+    ConsoleMethod* findActive(std::string_view key) const;
 
     std::array<std::forward_list<Alias>, AliasBucketCount> aliases;
-    std::multimap<std::string, ConsoleMethod*, NoCaseLess> index;
+    // Members under each key, in registration order.
+    std::unordered_map<std::string, ConsoleMethodList, KeyHash, std::equal_to<>> index;
+    u64 generation = 0;
     ConsoleMethodList members;
 };
 

@@ -1,10 +1,10 @@
 #include "console/ConsoleTypes.h"
 
+#include "foundation/FloatText.h"
 #include "foundation/Log.h"
 #include "foundation/MathTypes.h"
 
 #include <charconv>
-#include <cstdio>
 #include <deque>
 #include <limits>
 #include <unordered_map>
@@ -263,8 +263,6 @@ bool readConsoleWord(const std::string& text, std::string& value)
 
 std::string formatConsoleDouble(f64 value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return buffer;
+    return floatText(value);
 }
 } // namespace vesk::tyr3::io

@@ -2,10 +2,12 @@
 
 #include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
+#include "console/RemoteConsoleServices.h"
 #include "foundation/Allocator.h"
 #include "foundation/LoadCounter.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryStatistics.h"
+#include "foundation/PathRules.h"
 #include "foundation/Profiler.h"
 
 namespace vesk::tyr3::io
@@ -45,19 +47,7 @@ void switchRemoteConsole(bool on)
 // drive, no "..", no control characters.
 bool isSafeReportFileName(const std::string& name)
 {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
-        return false;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 32 || c == 127) return false;
-    std::size_t start = 0;
-    while (start <= name.size())
-    {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
+    return findRelativePathFault(name) == PathFault::None;
 }
 
 // Trailing arguments left out take the defaults threshold 0, depth 16, per frame.
@@ -104,6 +94,10 @@ KV_CONSOLE_PROPERTY(
     debugObject, "outputLoadStats", [] { return LoadCounter::instance().outputFlag; },
     [](bool on) { LoadCounter::instance().outputFlag = on; });
 KV_CONSOLE_METHOD(debugObject, "resetLoadStats", [] { LoadCounter::reset(); });
+// Seconds a silent remote console client keeps its connection.
+KV_CONSOLE_PROPERTY(
+    debugObject, "remoteConsoleIdleTimeout", [] { return remoteConsoleIdleSeconds(); },
+    [](u32 seconds) { setRemoteConsoleIdleSeconds(seconds); });
 
 // The remote console switch is open to end users.
 KV_CONSOLE_OBJECT(debugUserObject, foundationConsoleMethods, "Debug", ConsoleAccess::EndUser);

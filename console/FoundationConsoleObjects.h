@@ -1,5 +1,5 @@
 // The console objects of the foundation: "Debug" (log filters, load statistics, the remote
-// console switch), "Memory" (memory summary and statistics), "Profiler" (the engine's
+// console switch and its idle time-out), "Memory" (memory summary and statistics), "Profiler" (the engine's
 // profiler) and "ConsoleProfiler" (the scripts' own profiler). Their descriptors collect
 // in the memory module's list at static initialisation; the memory module's start-up hook
 // enters them into the console registry (this file installs that hook), after which

@@ -61,18 +61,26 @@ bool parseServiceLine(const std::string& line, std::string& name, bool& wantsRep
 }
 } // namespace
 
-// One client: assembles requests field by field as their bytes arrive, serves them, and sends
-// the replies back, all without blocking.
+// One client: assembles a request field by field as its bytes arrive, holds it until the
+// server gives it its turn, and sends the reply back, all without blocking.
 class RemoteConnection
 {
 public:
     RemoteConnection(RemoteConsole& owner, ps::Handle socket, std::string peer)
-        : owner(owner), socket(socket), peer(std::move(peer)), lastProgress(owner.clock())
+        : owner(owner), socket(socket), peer(std::move(peer)), lastProgress(owner.clock()),
+          idleSince(lastProgress)
     {
     }
     ~RemoteConnection() { ps::close(socket); }
 
-    void step();
+    // Sends what is left of a reply, then reads until a whole request waits; drops the peer
+    // on a broken rule or a time-out.
+    void pump();
+    bool hasRequest() const { return !closed && state == Serve; }
+    // The work of the waiting request: its lines, the service line included (at least 1).
+    u32 requestWork() const { return std::max<u32>(1, u32(requestLines.size())); }
+    // Serves the waiting request and pumps again.
+    void serveRequest();
     bool isClosed() const { return closed; }
 
 private:
@@ -91,14 +99,14 @@ private:
         Closed,
         Failed,
     };
+    using TimePoint = std::chrono::steady_clock::time_point;
 
     Io readField(u32& value);
     Io readLine();
     void serve();
     Io sendReply();
     bool midRequest() const { return state != WaitRequest || fieldReceived > 0; }
-    void touch() { lastProgress = owner.clock(); }
-    bool stalled() const { return owner.clock() - lastProgress > owner.limits.stallTimeout; }
+    bool checkTimeOuts();
     // Ends the connection after a read that did not complete.
     void endRead(Io result);
     void drop(const std::string& reason);
@@ -120,7 +128,10 @@ private:
     std::size_t sent = 0;
     std::vector<u8> replyBytes;
     ps::Error lastError = ps::Error::None;
-    std::chrono::steady_clock::time_point lastProgress;
+    TimePoint lastProgress; // of the reply being sent
+    TimePoint idleSince;    // the connection, or the end of its last exchange
+    TimePoint requestStart; // the first byte of the request being read
+    TimePoint replyReady;
 };
 
 RemoteConnection::Io RemoteConnection::readField(u32& value)
@@ -132,8 +143,8 @@ RemoteConnection::Io RemoteConnection::readField(u32& value)
         if (lastError == ps::Error::WouldBlock) return Io::Pending;
         if (lastError != ps::Error::None) return Io::Failed;
         if (got == 0) return Io::Closed;
+        if (state == WaitRequest && fieldReceived == 0) requestStart = owner.clock();
         fieldReceived += u32(got);
-        touch();
     }
     value = u32(field[0]) | (u32(field[1]) << 8) | (u32(field[2]) << 16) | (u32(field[3]) << 24);
     fieldReceived = 0;
@@ -151,31 +162,54 @@ RemoteConnection::Io RemoteConnection::readLine()
         if (lastError != ps::Error::None) return Io::Failed;
         if (got == 0) return Io::Closed;
         received += u32(got);
-        touch();
     }
     return Io::Done;
 }
 
 void RemoteConnection::endRead(Io result)
 {
-    const bool inField = fieldReceived > 0;
-    if (result == Io::Pending)
-    {
-        if (!midRequest() || !stalled()) return;
-        if (inField) KV_LOG_AT(LogWarning) << "Faulty control Info!";
-        drop("stalled in the middle of a request");
-        return;
-    }
+    if (result == Io::Pending) return;
     if (!midRequest())
     {
         // A client that goes away between requests: nothing to report.
         closed = true;
         return;
     }
-    if (inField) KV_LOG_AT(LogWarning) << "Faulty control Info!";
+    if (fieldReceived > 0) KV_LOG_AT(LogWarning) << "Faulty control Info!";
     drop(result == Io::Closed
              ? "closed the connection in the middle of a request"
              : "failed in the middle of a request (" + std::to_string(errorNumber(lastError)) + ")");
+}
+
+// True when the connection goes on. A request must arrive whole within the stall time-out of
+// its first byte, so that a trickle of bytes cannot hold a connection; a client between
+// requests is dropped after the idle time-out.
+bool RemoteConnection::checkTimeOuts()
+{
+    const RemoteConsoleLimits& limits = owner.limits;
+    const TimePoint now = owner.clock();
+    if (state == SendReply)
+    {
+        if (now - lastProgress > limits.stallTimeout || now - replyReady > limits.idleTimeout)
+            drop("does not take its reply");
+    }
+    else if (state == Serve)
+    {
+        // Waiting for its turn is the server's doing.
+    }
+    else if (midRequest())
+    {
+        if (now - requestStart <= limits.stallTimeout) return true;
+        if (fieldReceived > 0) KV_LOG_AT(LogWarning) << "Faulty control Info!";
+        drop("stalled in the middle of a request");
+    }
+    else if (now - idleSince > limits.idleTimeout)
+    {
+        drop("was idle for " +
+             std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - idleSince).count()) +
+             " s");
+    }
+    return !closed;
 }
 
 void RemoteConnection::drop(const std::string& reason)
@@ -184,10 +218,9 @@ void RemoteConnection::drop(const std::string& reason)
     closed = true;
 }
 
-void RemoteConnection::step()
+void RemoteConnection::pump()
 {
     const RemoteConsoleLimits& limits = owner.limits;
-    u32 served = 0;
     while (!closed)
     {
         switch (state)
@@ -196,26 +229,23 @@ void RemoteConnection::step()
         {
             if (fieldReceived == 0)
             {
-                if (served >= limits.maxRequestsPerUpdate) return;
                 requestLines.clear();
                 requestBytes = 0;
             }
             u32 count = 0;
             const Io io = readField(count);
-            if (io != Io::Done) return endRead(io);
-            touch();
-            if (count == 0)
+            if (io != Io::Done)
             {
-                KV_LOG_AT(LogWarning)
-                    << "Remote console: client " << peer << " sent a request without a service line; ignored";
-                ++served;
-                break;
+                endRead(io);
+                if (!closed) checkTimeOuts();
+                return;
             }
             if (count > limits.maxLines)
                 return drop("announced " + std::to_string(count) + " request lines (at most " +
                             std::to_string(limits.maxLines) + ")");
             counter = count;
-            state = ReadLength;
+            // A request without lines still takes its turn (and is reported there).
+            state = count == 0 ? Serve : ReadLength;
             break;
         }
         case ReadLength:
@@ -227,7 +257,12 @@ void RemoteConnection::step()
             }
             u32 length = 0;
             const Io io = readField(length);
-            if (io != Io::Done) return endRead(io);
+            if (io != Io::Done)
+            {
+                endRead(io);
+                if (!closed) checkTimeOuts();
+                return;
+            }
             if (length > limits.maxLineLength)
                 return drop("announced a line of " + std::to_string(length) + " bytes (at most " +
                             std::to_string(limits.maxLineLength) + ")");
@@ -244,7 +279,12 @@ void RemoteConnection::step()
         case ReadLine:
         {
             const Io io = readLine();
-            if (io != Io::Done) return endRead(io);
+            if (io != Io::Done)
+            {
+                endRead(io);
+                if (!closed) checkTimeOuts();
+                return;
+            }
             // The text ends at the first zero byte, or with the line when it has none.
             const auto end = std::find(lineBuffer.begin(), lineBuffer.end(), u8(0));
             requestLines.emplace_back(lineBuffer.begin(), end);
@@ -254,18 +294,17 @@ void RemoteConnection::step()
             break;
         }
         case Serve:
-            serve();
-            ++served;
-            break;
+            return; // until the server gives it its turn
         case SendReply:
         {
             const Io io = sendReply();
             if (io == Io::Pending)
             {
-                if (stalled()) drop("does not take its reply");
+                checkTimeOuts();
                 return;
             }
             if (io != Io::Done) return;
+            idleSince = owner.clock();
             state = WaitRequest;
             break;
         }
@@ -275,12 +314,26 @@ void RemoteConnection::step()
     }
 }
 
+void RemoteConnection::serveRequest()
+{
+    if (!hasRequest()) return;
+    serve();
+    if (state == WaitRequest) idleSince = owner.clock();
+    pump();
+}
+
 void RemoteConnection::serve()
 {
+    state = WaitRequest;
+    if (requestLines.empty())
+    {
+        KV_LOG_AT(LogWarning) << "Remote console: client " << peer
+                              << " sent a request without a service line; ignored";
+        return;
+    }
     const std::string serviceLine = requestLines.front();
     requestLines.erase(requestLines.begin());
     replyLines.clear();
-    state = WaitRequest;
 
     std::string name;
     bool wantsReply = false;
@@ -311,7 +364,7 @@ void RemoteConnection::serve()
         replyBytes.push_back(0);
     }
     sent = 0;
-    touch();
+    lastProgress = replyReady = owner.clock();
     state = SendReply;
 }
 
@@ -333,7 +386,7 @@ RemoteConnection::Io RemoteConnection::sendReply()
             return Io::Failed;
         }
         sent += n;
-        touch();
+        lastProgress = owner.clock();
     }
     std::vector<u8>().swap(replyBytes);
     sent = 0;
@@ -363,6 +416,13 @@ RemoteService* RemoteConsole::findService(const std::string& name) const
     return it == services.end() ? nullptr : it->second;
 }
 
+bool RemoteConsole::setPort(u16 newPort)
+{
+    if (state != 0) return false;
+    port = newPort;
+    return true;
+}
+
 bool RemoteConsole::setListenAddress(const std::string& address)
 {
     ps::Address parsed;
@@ -390,9 +450,48 @@ bool RemoteConsole::update()
     if (state == 0 && !startNetwork()) return false;
     acceptOne();
     for (std::size_t i = 0; i < connections.size(); ++i)
-        connections[i]->step();
-    std::erase_if(connections, [](const std::unique_ptr<RemoteConnection>& c) { return c->isClosed(); });
+        connections[i]->pump();
+    serveInTurn();
+    for (std::size_t i = connections.size(); i-- > 0;)
+    {
+        if (!connections[i]->isClosed()) continue;
+        connections.erase(connections.begin() + std::ptrdiff_t(i));
+        if (nextTurn > i) --nextTurn;
+    }
+    if (nextTurn >= connections.size()) nextTurn = 0;
     return true;
+}
+
+void RemoteConsole::serveInTurn()
+{
+    const std::size_t count = connections.size();
+    if (count == 0) return;
+    u64 budget = limits.maxLinesPerUpdate;
+    bool servedAny = false;
+    std::size_t turn = nextTurn % count;
+    nextTurn = turn;
+    // Rounds over all connections, one request each, while any has one and the budget lasts.
+    for (bool progress = true; progress;)
+    {
+        progress = false;
+        for (std::size_t k = 0; k < count; ++k, turn = (turn + 1) % count)
+        {
+            RemoteConnection& connection = *connections[turn];
+            if (!connection.hasRequest()) continue;
+            const u32 work = connection.requestWork();
+            // Over budget: this client goes first next time. A lone large request still runs.
+            if (servedAny && work > budget)
+            {
+                nextTurn = turn;
+                return;
+            }
+            connection.serveRequest();
+            budget -= std::min<u64>(budget, work);
+            servedAny = true;
+            progress = true;
+            nextTurn = (turn + 1) % count;
+        }
+    }
 }
 
 bool RemoteConsole::startNetwork()

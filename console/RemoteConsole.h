@@ -9,9 +9,14 @@
 //   reply:   line count, then per line: characters + 1, the characters and a zero byte.
 //
 // The server never blocks: every socket is non-blocking, a request is assembled over as many
-// update calls as its bytes need, and a peer that stalls in the middle of a request or of a
-// reply is dropped after the stall time-out. Counts and lengths are checked against the limits
-// before anything is allocated; a peer that breaks them is dropped with a log line.
+// update calls as its bytes need, and a peer that does not deliver a request within the stall
+// time-out of its first byte, or does not take its reply, is dropped; so is a peer that sends
+// nothing for the idle time-out. Counts and lengths are checked against the limits before
+// anything is allocated; a peer that breaks them is dropped with a log line.
+//
+// One update serves the clients in turn, one request each per round, until the lines served
+// reach the per-update budget; a single request larger than the budget is served alone. The
+// next update starts with the client whose turn it was.
 //
 // It listens on the loopback address unless setListenAddress names another one (before the
 // first update). The owner registers its services and calls update regularly:
@@ -54,12 +59,13 @@ private:
 // Bounds on what a client may send and how long it may keep a request or reply half done.
 struct RemoteConsoleLimits
 {
-    u32 maxLines = 1024;            // per request, the service line included
-    u32 maxLineLength = 65536;      // bytes of one line, its zero byte included
-    u32 maxRequestBytes = 1u << 20; // all lines of one request together
-    u32 maxConnections = 8;         // further clients are accepted and closed at once
-    u32 maxRequestsPerUpdate = 16;  // per connection, so one client cannot hold the main thread
-    std::chrono::milliseconds stallTimeout{5000};
+    u32 maxLines = 1024;                          // per request, the service line included
+    u32 maxLineLength = 65536;                    // bytes of one line, its zero byte included
+    u32 maxRequestBytes = 1u << 20;               // all lines of one request together
+    u32 maxConnections = 8;                       // further clients are accepted and closed at once
+    u32 maxLinesPerUpdate = 1024;                 // request lines served by one update, all clients together
+    std::chrono::milliseconds stallTimeout{5000}; // to deliver a request, or stop taking a reply
+    std::chrono::milliseconds idleTimeout{60000}; // between requests, and to take a whole reply
 };
 
 class RemoteConnection;
@@ -81,6 +87,9 @@ public:
     // client, serve every connection. False only when starting the network failed in this call.
     bool update();
 
+    // The port to listen on (0: one the system picks). Only before the first update; false
+    // once the server listens.
+    bool setPort(u16 newPort);
     // The address to listen on, "a.b.c.d" (loopback by default). Only before the first update;
     // false for text that is not a dotted IPv4 address or once the server listens.
     bool setListenAddress(const std::string& address);
@@ -101,6 +110,8 @@ private:
     friend class RemoteConnection;
     bool startNetwork();
     void acceptOne();
+    // Serves waiting requests in turn until the line budget of one update is spent.
+    void serveInTurn();
 
     u16 port;
     i32 state = 0;
@@ -113,5 +124,6 @@ private:
     Clock clock = nullptr;
     std::map<std::string, RemoteService*> services;
     std::vector<std::unique_ptr<RemoteConnection>> connections;
+    std::size_t nextTurn = 0; // the connection served first by the next update
 };
 } // namespace vesk::tyr3::io

@@ -5,6 +5,8 @@
 
 #include "platform/win32/Registry.h"
 
+#include <algorithm>
+
 namespace vesk::tyr3::io
 {
 namespace pw = platform::win32;
@@ -60,15 +62,53 @@ void LogStoreService::queue(const std::string& line)
     lines.push_back(line);
 }
 
+namespace
+{
+u32 idleSeconds = DefaultRemoteConsoleIdleSeconds;
+
+bool openRemoteConsoleSettings(pw::Registry& registry, pw::RegistryKey& key)
+{
+    return registry.openKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key) ==
+           pw::RegistryResult::Success;
+}
+
+// The port setting, when it holds a port number.
+bool readRemoteConsolePortSetting(pw::Registry& registry, u16& port)
+{
+    pw::RegistryKey key;
+    u32 value = 0;
+    if (!openRemoteConsoleSettings(registry, key) ||
+        registry.queryDword(key, "RemoteConsolePort", value) != pw::RegistryResult::Success)
+        return false;
+    if (value > 0xffff)
+    {
+        KV_LOG_AT(LogWarning) << "Remote console: the setting RemoteConsolePort " << value
+                              << " is not a port; the default stays";
+        return false;
+    }
+    port = u16(value);
+    return true;
+}
+} // namespace
+
 std::string readRemoteConsoleAddressSetting(pw::Registry& registry)
 {
     pw::RegistryKey key;
     std::string value;
-    if (registry.openKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key) !=
-            pw::RegistryResult::Success ||
+    if (!openRemoteConsoleSettings(registry, key) ||
         registry.queryString(key, "RemoteConsoleAddress", value) != pw::RegistryResult::Success)
         return {};
     return value;
+}
+
+u32 remoteConsoleIdleSeconds()
+{
+    return idleSeconds;
+}
+
+void setRemoteConsoleIdleSeconds(u32 seconds)
+{
+    idleSeconds = std::max<u32>(seconds, 1);
 }
 
 RemoteConsoleHost::RemoteConsoleHost(IConsole& console, u16 port, pw::Registry* settings)
@@ -83,7 +123,10 @@ void RemoteConsoleHost::registerServices()
     server.registerService(&logService);
     if (addressApplied) return;
     addressApplied = true;
-    const std::string address = readRemoteConsoleAddressSetting(settings ? *settings : pw::Registry::user());
+    pw::Registry& registry = settings ? *settings : pw::Registry::user();
+    u16 port = 0;
+    if (readRemoteConsolePortSetting(registry, port)) server.setPort(port);
+    const std::string address = readRemoteConsoleAddressSetting(registry);
     if (address.empty()) return;
     if (!server.setListenAddress(address))
         KV_LOG_AT(LogWarning) << "Remote console: the setting RemoteConsoleAddress \"" << address
@@ -92,13 +135,16 @@ void RemoteConsoleHost::registerServices()
 
 bool RemoteConsoleHost::update()
 {
+    RemoteConsoleLimits limits = server.getLimits();
+    limits.idleTimeout = std::chrono::seconds(remoteConsoleIdleSeconds());
+    server.setLimits(limits);
     return server.update();
 }
 
 bool RemoteConsoleHost::enable()
 {
     registerServices();
-    server.update();
+    update();
     on = true;
     return true;
 }
@@ -111,6 +157,6 @@ bool RemoteConsoleHost::disable()
 
 void RemoteConsoleHost::busyStep()
 {
-    if (on) server.update();
+    if (on) update();
 }
 } // namespace vesk::tyr3::io

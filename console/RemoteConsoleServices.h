@@ -10,7 +10,9 @@
 // RemoteConsoleHost bundles the server (port 4711), the three services bound to one console
 // and the on/off switch. It stays off until enabled; the listen address comes from the user
 // setting RemoteConsoleAddress (HKEY_CURRENT_USER\SOFTWARE\Korvath 2031, a dotted IPv4 address)
-// and is loopback when the setting is missing:
+// and is loopback when the setting is missing; the DWORD RemoteConsolePort beside it replaces
+// the port. Clients that send nothing for remoteConsoleIdleSeconds() (the console setting
+// Debug.remoteConsoleIdleTimeout, 60 s by default) are dropped:
 //
 //   RemoteConsoleHost remote(*io::remoteConsoleConsole);
 //   remote.enable();      // Debug.remoteConsoleEnabled 1
@@ -73,6 +75,11 @@ private:
 // The setting that names the remote console's listen address, "" when it is not set.
 std::string readRemoteConsoleAddressSetting(platform::win32::Registry& registry);
 
+// Seconds a remote console client may stay silent before it is dropped (at least 1).
+constexpr u32 DefaultRemoteConsoleIdleSeconds = 60;
+u32 remoteConsoleIdleSeconds();
+void setRemoteConsoleIdleSeconds(u32 seconds);
+
 class RemoteConsoleHost
 {
 public:
@@ -84,7 +91,7 @@ public:
     // Registers the three services (again on every call: each replaces itself) and, the first
     // time, applies the address setting.
     void registerServices();
-    // One server step.
+    // One server step, with the idle time-out of the setting.
     bool update();
 
     // The switch: enable registers the services and steps the server once; disable only stops
@@ -92,7 +99,7 @@ public:
     bool enable();
     bool disable();
     bool isOn() const { return on; }
-    // The application's busy-time step: a server step while the switch is on.
+    // The application's busy-time and frame step: a server step while the switch is on.
     void busyStep();
 
     RemoteConsole& getServer() { return server; }

@@ -1,9 +1,11 @@
 // The script interpreter of Console: one line at a time, with the block state kept in
 // the current script level so that a script runs correctly when its lines arrive one by
-// one.
+// one. Lines are cut into word views once (ScriptLine); a loop body is cut when its
+// "endWhile" arrives and only its variables are resolved again on each pass.
 #include "console/Console.h"
 #include "console/ConsoleExpression.h"
 #include "console/ConsoleRegistry.h"
+#include "console/ScriptLine.h"
 
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
@@ -18,14 +20,9 @@ bool isBlank(char c)
 }
 
 // "v_" or "c_" in any case.
-bool hasPrefix(const std::string& word, char letter)
+bool hasPrefix(std::string_view word, char letter)
 {
     return word.size() >= 2 && toLowerAscii(word[0]) == letter && word[1] == '_';
-}
-
-bool is(const std::string& word, const char* keyword)
-{
-    return equalsNoCase(word, keyword);
 }
 
 LineResult fail(std::string& result, std::string message)
@@ -33,7 +30,197 @@ LineResult fail(std::string& result, std::string message)
     result = std::move(message);
     return LineResult::Failed;
 }
+
+// Length, first and last letter: no two keywords share them.
+constexpr u32 keywordKey(std::size_t size, char first, char last)
+{
+    return u32(size) << 16 | u32(u8(first)) << 8 | u32(u8(last));
+}
+constexpr u32 keywordKey(std::string_view lowerName)
+{
+    return keywordKey(lowerName.size(), lowerName.front(), lowerName.back());
+}
+
+bool equalsLowerName(std::string_view word, std::string_view lowerName)
+{
+    if (word.size() != lowerName.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (toLowerAscii(word[i]) != lowerName[i]) return false;
+    return true;
+}
+
+std::size_t skipBlanksFrom(std::string_view text, std::size_t p)
+{
+    while (p < text.size() && isBlank(text[p]))
+        ++p;
+    return p;
+}
 } // namespace
+
+// A frame of argument value strings for one line, taken from the console's kept frames.
+class ScriptValueFrame
+{
+public:
+    explicit ScriptValueFrame(Console& console) : console(console)
+    {
+        auto& frames = console.valueFrames;
+        if (std::size_t(console.valueFramesInUse) == frames.size())
+            frames.push_back(std::make_unique<std::string[]>(ScriptLine::MaxWords));
+        values = frames[std::size_t(console.valueFramesInUse++)].get();
+    }
+    ~ScriptValueFrame() { --console.valueFramesInUse; }
+    ScriptValueFrame(const ScriptValueFrame&) = delete;
+    ScriptValueFrame& operator=(const ScriptValueFrame&) = delete;
+
+    std::string* values;
+
+private:
+    Console& console;
+};
+
+ScriptKeyword scriptKeywordOf(std::string_view word)
+{
+    if (word.size() < 2) return ScriptKeyword::None;
+    auto match = [word](std::string_view name, ScriptKeyword keyword)
+    { return equalsLowerName(word, name) ? keyword : ScriptKeyword::None; };
+    switch (keywordKey(word.size(), toLowerAscii(word.front()), toLowerAscii(word.back())))
+    {
+    case keywordKey("rem"):
+        return match("rem", ScriptKeyword::Rem);
+    case keywordKey("beginrem"):
+        return match("beginrem", ScriptKeyword::BeginRem);
+    case keywordKey("endrem"):
+        return match("endrem", ScriptKeyword::EndRem);
+    case keywordKey("beginnoexecution"):
+        return match("beginnoexecution", ScriptKeyword::BeginNoExecution);
+    case keywordKey("endnoexecution"):
+        return match("endnoexecution", ScriptKeyword::EndNoExecution);
+    case keywordKey("if"):
+        return match("if", ScriptKeyword::If);
+    case keywordKey("elseif"):
+        return match("elseif", ScriptKeyword::ElseIf);
+    case keywordKey("else"):
+        return match("else", ScriptKeyword::Else);
+    case keywordKey("endif"):
+        return match("endif", ScriptKeyword::EndIf);
+    case keywordKey("while"):
+        return match("while", ScriptKeyword::While);
+    case keywordKey("endwhile"):
+        return match("endwhile", ScriptKeyword::EndWhile);
+    case keywordKey("return"):
+        return match("return", ScriptKeyword::Return);
+    case keywordKey("quit"):
+        return match("quit", ScriptKeyword::Quit);
+    case keywordKey("exit"):
+        return match("exit", ScriptKeyword::Exit);
+    case keywordKey("var"):
+        return match("var", ScriptKeyword::Var);
+    case keywordKey("const"):
+        return match("const", ScriptKeyword::Const);
+    case keywordKey("run"):
+        return match("run", ScriptKeyword::Run);
+    case keywordKey("include"):
+        return match("include", ScriptKeyword::Include);
+    case keywordKey("echo"):
+        return match("echo", ScriptKeyword::Echo);
+    default:
+        return ScriptKeyword::None;
+    }
+}
+
+void ScriptLine::cut(std::string_view line)
+{
+    std::size_t p = skipBlanksFrom(line, 0);
+    std::size_t q = p;
+    while (q < line.size() && !isBlank(line[q]))
+        ++q;
+    command = line.substr(p, q - p);
+    keyword = scriptKeywordOf(command);
+    cutArguments(line, q, MaxWords);
+}
+
+void ScriptLine::cutArguments(std::string_view line, std::size_t start, i32 maxCount)
+{
+    text = line;
+    count = 0;
+    unclosedQuote = false;
+    quotedCopies.clear();
+    if (maxCount > MaxWords) maxCount = MaxWords;
+    std::size_t p = start;
+    const std::size_t end = line.size();
+    while (count < maxCount)
+    {
+        p = skipBlanksFrom(line, p);
+        if (p >= end) break;
+        ScriptWord& word = words[count];
+        if (line[p] == '"')
+        {
+            const std::size_t close = line.find('"', p + 1);
+            if (close == std::string_view::npos)
+            {
+                unclosedQuote = true;
+                return;
+            }
+            word.text = line.substr(p + 1, close - p - 1);
+            word.quoted = true;
+            if (word.text.find(' ') != std::string_view::npos)
+            {
+                // Room for every copy of the line at once, so the views stay put.
+                if (quotedCopies.capacity() < line.size()) quotedCopies.reserve(line.size());
+                const std::size_t at = quotedCopies.size();
+                for (char c : word.text)
+                    quotedCopies += c == ' ' ? '_' : c;
+                word.text = std::string_view(quotedCopies).substr(at, close - p - 1);
+            }
+            p = close + 1;
+        }
+        else
+        {
+            std::size_t q = p;
+            while (q < end && !isBlank(line[q]))
+                ++q;
+            word.text = line.substr(p, q - p);
+            word.quoted = false;
+            p = q;
+        }
+        ++count;
+    }
+}
+
+i32 Console::resolveWords(const ScriptLine& line, i32 firstResolved, std::string* values, std::string& error,
+                          i32* failedWord)
+{
+    if (failedWord) *failedWord = -1;
+    for (i32 i = 0; i < line.count; ++i)
+    {
+        const ScriptWord& word = line.words[i];
+        bool ok = true;
+        if (word.quoted)
+        {
+            values[i].assign(word.text);
+            if (i < firstResolved)
+            {
+                error = "'\"' not allowed in arg " + std::to_string(i) + "!";
+                ok = false;
+            }
+        }
+        else if (i < firstResolved)
+            values[i].assign(word.text);
+        else
+            ok = resolveValue(word.text, values[i], error);
+        if (!ok)
+        {
+            if (failedWord) *failedWord = i;
+            return -1;
+        }
+    }
+    if (line.unclosedQuote)
+    {
+        error = "no closing '\"'!";
+        return -1;
+    }
+    return line.count;
+}
 
 i32 Console::splitArguments(const std::string& text, std::size_t start, std::vector<std::string>& raw,
                             std::vector<std::string>& resolved, i32 maxCount, std::string& error,
@@ -41,96 +228,72 @@ i32 Console::splitArguments(const std::string& text, std::size_t start, std::vec
 {
     raw.clear();
     resolved.clear();
-    std::size_t p = start;
-    const std::size_t end = text.size();
-    i32 i = 0;
-    while (i < maxCount)
+    ScriptLine line;
+    line.cutArguments(text, start, maxCount);
+    std::string values[ScriptLine::MaxWords];
+    i32 failed = -1;
+    const i32 n = resolveWords(line, firstResolved, values, error, &failed);
+    const i32 taken = failed >= 0 ? failed + 1 : line.count;
+    for (i32 i = 0; i < taken; ++i)
     {
-        while (p < end && isBlank(text[p]))
-            ++p;
-        if (p >= end) break;
-        if (text[p] == '"')
-        {
-            std::size_t close = text.find('"', p + 1);
-            if (close == std::string::npos)
-            {
-                error = "no closing '\"'!";
-                return -1;
-            }
-            std::string word = text.substr(p + 1, close - p - 1);
-            for (char& c : word)
-                if (c == ' ') c = '_';
-            p = close + 1;
-            raw.push_back(word);
-            resolved.push_back(std::move(word));
-            if (i < firstResolved)
-            {
-                error = "'\"' not allowed in arg " + std::to_string(i) + "!";
-                return -1;
-            }
-        }
-        else
-        {
-            std::size_t q = p;
-            while (q < end && !isBlank(text[q]))
-                ++q;
-            raw.push_back(text.substr(p, q - p));
-            resolved.push_back(raw.back());
-            p = q;
-            if (i >= firstResolved && !resolveValue(raw.back(), resolved.back(), error)) return -1;
-        }
-        ++i;
+        raw.emplace_back(line.words[i].text);
+        // A word that failed to resolve stands as written.
+        resolved.push_back(i == failed ? raw.back() : values[i]);
     }
-    return i;
+    return n;
 }
 
-bool Console::resolveValue(const std::string& name, std::string& value, std::string& error) const
+bool Console::resolveValue(std::string_view name, std::string& value, std::string& error) const
 {
     if (hasPrefix(name, 'v'))
     {
         if (findVariable(name, value)) return true;
-        error = "Unknown variable " + name + "!";
+        error = "Unknown variable ";
+        error.append(name).append("!");
         return false;
     }
     if (hasPrefix(name, 'c'))
     {
         if (getConstant(name, value)) return true;
-        error = "Unknown constant " + name + "!";
+        error = "Unknown constant ";
+        error.append(name).append("!");
         return false;
     }
-    value = name;
+    value.assign(name);
     return true;
 }
 
 LineResult Console::executeLine(const std::string& line, std::string& result, u32 accessMask)
 {
-    std::size_t p = 0;
-    while (p < line.size() && isBlank(line[p]))
-        ++p;
-    if (p >= line.size()) return LineResult::Quiet;
-    std::size_t q = p;
-    while (q < line.size() && !isBlank(line[q]))
-        ++q;
-    const std::string word = line.substr(p, q - p);
+    ScriptLine cut;
+    cut.cut(line);
+    return runLine(cut, result, accessMask);
+}
+
+LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 accessMask)
+{
+    using K = ScriptKeyword;
+    if (line.command.empty()) return LineResult::Quiet;
+    const K keyword = line.keyword;
     ScriptLevel& level = levels[depth];
 
     if (level.returned) return LineResult::Quiet;
-    if (is(word, "rem")) return LineResult::Quiet;
-    if (is(word, "beginRem"))
+    if (keyword == K::Rem) return LineResult::Quiet;
+    if (keyword == K::BeginRem)
     {
         if (depth == 0) return fail(result, "\"beginRem\" not allowed on the highest level!");
         if (level.remDepth >= MaxBlockDepth) return fail(result, "\"beginRem\" max depth has been reached!");
         ++level.remDepth;
         return LineResult::Quiet;
     }
-    if (is(word, "endRem"))
+    if (keyword == K::EndRem)
     {
         if (level.remDepth == 0) return fail(result, "Can not have a \"endRem\" without a \"beginRem\"!");
         --level.remDepth;
         return LineResult::Quiet;
     }
     if (level.remDepth > 0) return LineResult::Quiet;
-    if (is(word, "beginNoExecution"))
+    if (keyword == K::BeginNoExecution)
     {
         if (depth == 0) return fail(result, "\"beginNoExecution\" not allowed on the highest level!");
         if (level.noExecutionDepth >= MaxBlockDepth)
@@ -138,7 +301,7 @@ LineResult Console::executeLine(const std::string& line, std::string& result, u3
         ++level.noExecutionDepth;
         return LineResult::Quiet;
     }
-    if (is(word, "endNoExecution"))
+    if (keyword == K::EndNoExecution)
     {
         if (level.noExecutionDepth == 0)
             return fail(result, "Can not have a \"endNoExecution\" without a \"beginNoExecution\"!");
@@ -147,16 +310,16 @@ LineResult Console::executeLine(const std::string& line, std::string& result, u3
     }
     if (level.refusedIfDepth > 0)
     {
-        if (is(word, "if"))
+        if (keyword == K::If)
             ++level.refusedIfDepth;
-        else if (is(word, "endIf"))
+        else if (keyword == K::EndIf)
             --level.refusedIfDepth;
         return LineResult::Quiet;
     }
     if (level.insideIf && !level.branchActive)
     {
-        bool isEndIf = is(word, "endIf"), isElse = is(word, "else") || is(word, "elseIf");
-        if (is(word, "if"))
+        bool isEndIf = keyword == K::EndIf, isElse = keyword == K::Else || keyword == K::ElseIf;
+        if (keyword == K::If)
         {
             ++level.skippedIfDepth;
             return LineResult::Quiet;
@@ -171,58 +334,60 @@ LineResult Console::executeLine(const std::string& line, std::string& result, u3
     }
     if (level.recordingLoop)
     {
-        level.loopLines.push_back(line);
-        if (is(word, "while"))
+        level.loopLines.emplace_back(line.text);
+        if (keyword == K::While)
         {
             ++level.nestedLoopCount;
             return LineResult::Quiet;
         }
-        if (!is(word, "endWhile")) return LineResult::Quiet;
+        if (keyword != K::EndWhile) return LineResult::Quiet;
         if (level.nestedLoopCount > 0)
         {
             --level.nestedLoopCount;
             return LineResult::Quiet;
         }
     }
-    if (is(word, "return"))
+    if (keyword == K::Return)
     {
         if (depth == 0) return fail(result, "\"return\" not allowed on the highest level!");
         level.returned = true;
         return LineResult::Quiet;
     }
-    if (is(word, "quit") || is(word, "exit"))
+    if (keyword == K::Quit || keyword == K::Exit)
     {
         if (quitCallback) quitCallback();
         result = "*** Game will exit! ***";
         return LineResult::Done;
     }
 
-    const bool isVar = is(word, "var"), isConst = is(word, "const");
+    const bool isVar = keyword == K::Var, isConst = keyword == K::Const;
     i32 firstResolved = (isVar || isConst ? 1 : 0) + (level.recordingLoop ? 10 : 0);
-    std::vector<std::string> raw, values;
+    ScriptValueFrame frame(*this);
+    std::string* const values = frame.values;
     std::string error;
-    i32 n = splitArguments(line, q, raw, values, MaxArguments, error, firstResolved);
+    const i32 n = resolveWords(line, firstResolved, values, error);
     if (n < 0) return fail(result, error);
     const std::string none;
-    auto rawAt = [&](i32 i) -> const std::string& { return i < n ? raw[i] : none; };
+    auto rawAt = [&](i32 i) -> std::string_view { return i < n ? line.words[i].text : std::string_view(); };
     auto valueAt = [&](i32 i) -> const std::string& { return i < n ? values[i] : none; };
 
-    if (is(word, "while"))
+    if (keyword == K::While)
     {
         if (depth == 0) return fail(result, "\"while\" not allowed on the highest level!");
         if (n == 0) return fail(result, "\"while\" requires a expression!");
         if (n > 3) return fail(result, "Syntax error in boolean expression!");
         // The raw words are kept and resolved before each pass; here only their syntax is checked.
-        evaluateExpression(rawAt(0), rawAt(1), rawAt(2), error);
+        std::string condition[3] = {std::string(rawAt(0)), std::string(rawAt(1)), std::string(rawAt(2))};
+        evaluateExpression(condition[0], condition[1], condition[2], error);
         if (!error.empty()) return fail(result, error);
         for (i32 i = 0; i < 3; ++i)
-            level.loopCondition[i] = rawAt(i);
+            level.loopCondition[i] = std::move(condition[i]);
         level.loopLines.clear();
         level.nestedLoopCount = 0;
         level.recordingLoop = true;
         return LineResult::Quiet;
     }
-    if (is(word, "endWhile"))
+    if (keyword == K::EndWhile)
     {
         if (n > 0) return fail(result, "\"endWhile\" takes no arguments!");
         if (!level.recordingLoop) return fail(result, "Can not have a \"endWhile\" without a \"while\"!");
@@ -232,21 +397,22 @@ LineResult Console::executeLine(const std::string& line, std::string& result, u3
     }
     if (isVar)
     {
-        if (!(n == 1 || (n == 3 && raw[1] == "=")))
+        if (!(n == 1 || (n == 3 && rawAt(1) == "=")))
             return fail(result, "\"var\" syntax: (variableName [= initValue])!");
-        if (!hasPrefix(raw[0], 'v')) return fail(result, "The variable name must begin with \"v_\"!");
-        if (!setVariable(raw[0], valueAt(2)))
-            return fail(result, "Variable redefinition \"" + raw[0] + "\"!");
+        if (!hasPrefix(rawAt(0), 'v')) return fail(result, "The variable name must begin with \"v_\"!");
+        if (!setVariable(values[0], valueAt(2)))
+            return fail(result, "Variable redefinition \"" + values[0] + "\"!");
         return LineResult::Quiet;
     }
     if (isConst)
     {
-        if (!(n == 3 && raw[1] == "=")) return fail(result, "\"const\" syntax: (constName = value)!");
-        if (!hasPrefix(raw[0], 'c')) return fail(result, "The constant name must begin with \"c_\"!");
-        if (!setConstant(raw[0], values[2])) return fail(result, "Constant redefinition \"" + raw[0] + "\"!");
+        if (!(n == 3 && rawAt(1) == "=")) return fail(result, "\"const\" syntax: (constName = value)!");
+        if (!hasPrefix(rawAt(0), 'c')) return fail(result, "The constant name must begin with \"c_\"!");
+        if (!setConstant(values[0], values[2]))
+            return fail(result, "Constant redefinition \"" + values[0] + "\"!");
         return LineResult::Quiet;
     }
-    if (is(word, "if"))
+    if (keyword == K::If)
     {
         if (depth == 0) return fail(result, "\"if\" not allowed on the highest level!");
         if (n == 0) return fail(result, "\"if\" requires a expression!");
@@ -266,14 +432,14 @@ LineResult Console::executeLine(const std::string& line, std::string& result, u3
         block.branchTaken = r;
         return LineResult::Quiet;
     }
-    if (is(word, "endIf"))
+    if (keyword == K::EndIf)
     {
         if (n > 0) return fail(result, "\"endIf\" takes no arguments!");
         if (!level.insideIf) return fail(result, "Can not have an \"endIf\" without an \"if\"!");
         closeLevel();
         return LineResult::Quiet;
     }
-    if (is(word, "else"))
+    if (keyword == K::Else)
     {
         if (n > 0) return fail(result, "\"else\" takes no arguments!");
         if (!level.insideIf) return fail(result, "Can not have an \"else\" without an \"if\"!");
@@ -282,7 +448,7 @@ LineResult Console::executeLine(const std::string& line, std::string& result, u3
         level.elseSeen = true;
         return LineResult::Quiet;
     }
-    if (is(word, "elseIf"))
+    if (keyword == K::ElseIf)
     {
         if (!level.insideIf) return fail(result, "Can not have an \"elseIf\" without an \"if\"!");
         if (level.elseSeen) return fail(result, "Can not have an \"elseIf\" after an \"else\"!");
@@ -299,6 +465,7 @@ LineResult Console::executeLine(const std::string& line, std::string& result, u3
         level.branchTaken = r;
         return LineResult::Quiet;
     }
+    const std::string_view word = line.command;
     if (hasPrefix(word, 'v'))
     {
         if (!resolveValue(word, result, error)) return fail(result, error);
@@ -316,36 +483,35 @@ LineResult Console::executeLine(const std::string& line, std::string& result, u3
         if (!resolveValue(word, result, error)) return fail(result, error);
         return LineResult::Done;
     }
-    raw.resize(std::size_t(n));
-    values.resize(std::size_t(n));
-    return runCommand(word, raw, values, result, accessMask);
+    return runCommand(line, values, n, result, accessMask);
 }
 
-LineResult Console::runCommand(const std::string& word, std::vector<std::string>& raw,
-                               std::vector<std::string>& values, std::string& result, u32 accessMask)
+LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 n, std::string& result,
+                               u32 accessMask)
 {
-    const bool isRun = is(word, "run"), isInclude = is(word, "include"), isEcho = is(word, "echo");
+    const ScriptKeyword keyword = line.keyword;
+    const bool isRun = keyword == ScriptKeyword::Run, isInclude = keyword == ScriptKeyword::Include,
+               isEcho = keyword == ScriptKeyword::Echo;
     if (isRun && !(accessMask & 2)) return LineResult::Quiet;
 
-    std::string object, member;
+    std::string_view object, member;
     if (!isRun && !isInclude && !isEcho)
     {
-        std::size_t dot = word.find('.');
-        if (dot == std::string::npos) return fail(result, "Wrong syntax!");
-        object = word.substr(0, dot);
-        member = word.substr(dot + 1);
+        const std::size_t dot = line.command.find('.');
+        if (dot == std::string_view::npos) return fail(result, "Wrong syntax!");
+        object = line.command.substr(0, dot);
+        member = line.command.substr(dot + 1);
     }
 
-    i32 n = i32(values.size());
-    std::string resultVariable;
+    std::string_view resultVariable;
     for (i32 i = 0; i < n; ++i)
     {
-        if (!is(raw[i], "->")) continue;
+        if (line.words[i].text != "->") continue;
         if (n < i + 2) return fail(result, "A variable is required after \"->\"!");
         if (n > i + 2) return fail(result, "There can only be one variable after \"->\"!");
-        if (!hasPrefix(raw[i + 1], 'v'))
+        if (!hasPrefix(line.words[i + 1].text, 'v'))
             return fail(result, "The variable after \"->\" must have a name that begins with \"v_\"!");
-        resultVariable = raw[i + 1];
+        resultVariable = line.words[i + 1].text;
         n = i;
         break;
     }
@@ -353,7 +519,15 @@ LineResult Console::runCommand(const std::string& word, std::vector<std::string>
     const ScriptLevel& level = levels[depth];
     if (!isRun && !isInclude && !isEcho)
     {
-        ConsoleMethod* method = consoleRegistry().findMethod(object, member);
+        ConsoleRegistry& registry = consoleRegistry();
+        if (line.methodGeneration != registry.getGeneration())
+        {
+            line.methodCandidates = registry.findCandidates(object, member);
+            line.methodGeneration = registry.getGeneration();
+        }
+        ConsoleMethod* method =
+            line.methodCandidates ? ConsoleRegistry::firstActive(*line.methodCandidates) : nullptr;
+        if (!method) method = registry.findMethod(object, member);
         if (!method) return fail(result, "Unknown object or method!");
         if (!(method->getAccess() & accessMask)) return fail(result, "Unauthorised method!");
         ConsoleMethodKind kind = method->getKind();
@@ -371,7 +545,7 @@ LineResult Console::runCommand(const std::string& word, std::vector<std::string>
                                     std::to_string(method->getMaxArguments()) + "!");
         if (level.noExecutionDepth > 0) return LineResult::Quiet;
         currentConsole = this;
-        result = method->invoke(values.data(), n);
+        result = method->invoke(values, n);
     }
     else if (level.noExecutionDepth > 0)
         return LineResult::Quiet;
@@ -410,7 +584,7 @@ LineResult Console::runCommand(const std::string& word, std::vector<std::string>
 
     if (!resultVariable.empty())
     {
-        if (!assignVariable(resultVariable, result)) setVariable(resultVariable, result);
+        if (!assignVariable(resultVariable, result)) setVariable(std::string(resultVariable), result);
         return LineResult::Done;
     }
     return isEcho ? LineResult::Echo : LineResult::Done;
@@ -418,13 +592,16 @@ LineResult Console::runCommand(const std::string& word, std::vector<std::string>
 
 LineResult Console::runLoop(ScriptLevel& level, std::string& result)
 {
-    // Copies: the body runs through execute, which may touch any level.
+    // Owned here: the body runs lines that may touch any level. Cut once, resolved per pass.
     const std::vector<std::string> lines = std::move(level.loopLines);
     level.loopLines.clear();
     const std::string condition[3] = {level.loopCondition[0], level.loopCondition[1], level.loopCondition[2]};
+    std::vector<ScriptLine> body(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        body[i].cut(lines[i]);
+    std::string value[3], error, lineResult;
     for (i32 passes = MaxLoopPasses;;)
     {
-        std::string value[3], error;
         for (i32 i = 0; i < 3; ++i)
             if (!condition[i].empty() && !resolveValue(condition[i], value[i], error))
                 return fail(result, error);
@@ -434,10 +611,11 @@ LineResult Console::runLoop(ScriptLevel& level, std::string& result)
 
         const i32 savedDepth = depth;
         if (!openLevel()) return fail(result, "\"while\" max depth has been reached!");
-        for (const std::string& bodyLine : lines)
+        for (const ScriptLine& bodyLine : body)
         {
-            std::string out;
-            execute(bodyLine + "\n", out, false, false, false, false, false);
+            lineResult.clear();
+            finishLine(runLine(bodyLine, lineResult, lineAccess(false)), bodyLine.text, lineResult, false,
+                       false);
         }
         closeLevelsTo(savedDepth); // also blocks the body left open
         if (--passes == 0) return fail(result, "Number of loops in while loop exceeded 1000, breaking!!");

@@ -2,7 +2,6 @@
 
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
-#include "platform/win32/Thread.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +18,13 @@ void systemFree(void* p)
     std::free(p);
 }
 
+namespace allocator_detail
+{
+constinit SmallObjectAllocator programAllocator{};
+} // namespace allocator_detail
+
 namespace
 {
-// Constant-initialised: usable by operator new before any static initialiser has run.
-constinit SmallObjectAllocator programAllocator{};
 
 void* loadLink(const void* block)
 {
@@ -43,24 +45,17 @@ StandardMemoryPool* makeSmallPool(u32 elementSize, u32 elementCount)
 }
 } // namespace
 
-SmallObjectAllocator& globalAllocator()
-{
-    return programAllocator;
-}
-
-bool SmallObjectAllocator::isMainThread() const
-{
-    u32 main = mainThreadId.load(std::memory_order_relaxed);
-    return main != 0 && main == platform::win32::getCurrentThreadId();
-}
-
 bool SmallObjectAllocator::start()
 {
     if (getPoolA()) return true;
-    mainThreadId.store(platform::win32::getCurrentThreadId(), std::memory_order_relaxed);
+    mainThreadId.store(allocator_detail::currentThreadId(), std::memory_order_relaxed);
     // Both pools and their first buffers come from the heap: the pointers are stored last.
     StandardMemoryPool* a = makeSmallPool(PoolAStride, PoolAElements);
     StandardMemoryPool* b = makeSmallPool(PoolBLimit, PoolBElements);
+    addChunkRegions(a);
+    addChunkRegions(b);
+    currentA = a;
+    currentB = b;
     poolB.store(b, std::memory_order_release);
     poolA.store(a, std::memory_order_release);
     return true;
@@ -72,8 +67,45 @@ void SmallObjectAllocator::stop()
     StandardMemoryPool* a = poolA.exchange(nullptr, std::memory_order_acq_rel);
     StandardMemoryPool* b = poolB.exchange(nullptr, std::memory_order_acq_rel);
     mainThreadId.store(0, std::memory_order_relaxed);
+    currentA = currentB = nullptr;
+    for (RegionSlot& slot : regions)
+        slot = RegionSlot();
+    regionsUsed = 0;
+    regionsFull = false;
     if (a) a->release();
     if (b) b->release();
+}
+
+void SmallObjectAllocator::addChunkRegions(StandardMemoryPool* chunk)
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(chunk->getBuffer());
+    const std::size_t bytes = std::size_t(chunk->getElementCount()) * chunk->getElementSize();
+    if (bytes == 0) return;
+    for (std::uintptr_t region = first >> RegionShift; region <= (first + bytes - 1) >> RegionShift; ++region)
+    {
+        // Half the slots at most, so that every search meets an empty slot.
+        if (regionsUsed >= RegionSlotCount / 2)
+        {
+            regionsFull = true;
+            return;
+        }
+        const std::uintptr_t key = region + 1;
+        u32 i = regionSlotOf(key);
+        while (regions[i].key != 0 && regions[i].key != key)
+            i = (i + 1) & (RegionSlotCount - 1);
+        RegionSlot& slot = regions[i];
+        if (slot.key == 0)
+        {
+            slot.key = key;
+            ++regionsUsed;
+        }
+        if (!slot.chunks[0])
+            slot.chunks[0] = chunk;
+        else if (!slot.chunks[1])
+            slot.chunks[1] = chunk;
+        else
+            regionsFull = true; // chunks smaller than a region: found by walking the chains
+    }
 }
 
 void* SmallObjectAllocator::heapAlloc(std::size_t size)
@@ -84,34 +116,49 @@ void* SmallObjectAllocator::heapAlloc(std::size_t size)
     return heapAllocate ? heapAllocate(bytes) : systemMalloc(bytes);
 }
 
-void* SmallObjectAllocator::allocate(std::size_t size)
+void* SmallObjectAllocator::allocateSlow(std::size_t size)
 {
-    if (isMainThread())
+    if (size <= PoolBLimit && isMainThread())
     {
         if (deferred.load(std::memory_order_relaxed)) drainDeferred();
-        if (size <= PoolALimit)
+        const bool small = size <= PoolALimit;
+        StandardMemoryPool*& current = small ? currentA : currentB;
+        if (current)
+            if (void* p = current->popElement()) return p;
+        if (StandardMemoryPool* pool = (small ? poolA : poolB).load(std::memory_order_relaxed))
         {
-            if (StandardMemoryPool* a = poolA.load(std::memory_order_relaxed)) return a->allocate(u32(size));
-        }
-        if (size <= PoolBLimit)
-        {
-            if (StandardMemoryPool* b = poolB.load(std::memory_order_relaxed)) return b->allocate(u32(size));
+            const u32 chunksBefore = pool->getChunkCount();
+            StandardMemoryPool* chunk = pool->chunkWithRoom();
+            if (!chunk) return nullptr;
+            if (pool->getChunkCount() != chunksBefore) addChunkRegions(chunk);
+            current = chunk;
+            return chunk->popElement();
         }
     }
     return heapAlloc(size);
 }
 
-void SmallObjectAllocator::free(void* p)
+bool SmallObjectAllocator::takeBackPooled(void* p)
+{
+    if (StandardMemoryPool* chunk = chunkOf(p))
+    {
+        chunk->pushElement(p);
+        return true;
+    }
+    if (!regionsFull) return false;
+    StandardMemoryPool* a = poolA.load(std::memory_order_relaxed);
+    if (a && a->takeBack(p)) return true;
+    StandardMemoryPool* b = poolB.load(std::memory_order_relaxed);
+    return b && b->takeBack(p);
+}
+
+void SmallObjectAllocator::freeSlow(void* p)
 {
     if (!p) return;
     if (isMainThread())
     {
         if (deferred.load(std::memory_order_relaxed)) drainDeferred();
-        StandardMemoryPool* a = poolA.load(std::memory_order_relaxed);
-        if (a && a->takeBack(p)) return;
-        StandardMemoryPool* b = poolB.load(std::memory_order_relaxed);
-        if (b && b->takeBack(p)) return;
-        systemFree(p);
+        if (!takeBackPooled(p)) systemFree(p);
         return;
     }
     if (ownsBlock(p))
@@ -138,12 +185,10 @@ bool SmallObjectAllocator::ownsBlock(const void* p) const
 void SmallObjectAllocator::drainDeferred()
 {
     void* block = deferred.exchange(nullptr, std::memory_order_acquire);
-    StandardMemoryPool* a = poolA.load(std::memory_order_relaxed);
-    StandardMemoryPool* b = poolB.load(std::memory_order_relaxed);
     while (block)
     {
         void* n = loadLink(block);
-        if (!(a && a->takeBack(block)) && !(b && b->takeBack(block))) systemFree(block);
+        if (!takeBackPooled(block)) systemFree(block);
         block = n;
     }
 }
@@ -168,13 +213,6 @@ void memoryErrorAbort(std::size_t size)
     ssize_t written = write(STDERR_FILENO, text, sizeof text - 1);
     (void)written;
     std::abort();
-}
-
-void* allocateOrAbort(SmallObjectAllocator& allocator, std::size_t size)
-{
-    void* p = allocator.allocate(size);
-    if (!p) memoryErrorAbort(size);
-    return p;
 }
 
 // ---- the memory module ----

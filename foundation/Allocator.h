@@ -11,17 +11,34 @@
 //
 // A throwing new never returns null: on failure it logs "mem err" and aborts. The nothrow
 // forms return null. Aligned forms go to the heap.
+//
+// The main thread's common path is inline: allocation pops the free list of the chunk
+// that served last, and a delete finds its chunk through a small table of the address
+// regions the chunks cover, so neither walks the chunk chains.
 #pragma once
 
 #include "foundation/ClassRegistry.h"
+#include "foundation/MemoryPool.h"
 #include "foundation/Types.h"
+#include "platform/win32/Thread.h"
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 namespace vesk::tyr3
 {
-class StandardMemoryPool;
+namespace allocator_detail
+{
+// The calling thread's id, cached; zero-initialised, so it may be read inside operator new.
+inline thread_local u32 cachedThreadId = 0;
+inline u32 currentThreadId()
+{
+    u32 id = cachedThreadId;
+    if (id == 0) cachedThreadId = id = platform::win32::getCurrentThreadId();
+    return id;
+}
+} // namespace allocator_detail
 
 // The C heap, nothing else.
 void* systemMalloc(std::size_t size);
@@ -50,13 +67,40 @@ public:
     void stop();
 
     // A block of at least size bytes, or null when the heap fails.
-    void* allocate(std::size_t size);
+    void* allocate(std::size_t size)
+    {
+        if (size <= PoolBLimit && isMainThread() && !deferred.load(std::memory_order_relaxed))
+        {
+            StandardMemoryPool* chunk = size <= PoolALimit ? currentA : currentB;
+            if (chunk)
+                if (void* p = chunk->popElement()) return p;
+        }
+        return allocateSlow(size);
+    }
     // Null is ignored; any heap block or block of this allocator is accepted on any thread.
-    void free(void* p);
+    void free(void* p)
+    {
+        if (p && isMainThread() && !deferred.load(std::memory_order_relaxed))
+        {
+            // Most blocks go back to a chunk allocation is serving from.
+            StandardMemoryPool* chunk = currentA && currentA->holdsElement(p)   ? currentA
+                                        : currentB && currentB->holdsElement(p) ? currentB
+                                                                                : chunkOf(p);
+            if (chunk)
+            {
+                chunk->pushElement(p);
+                return;
+            }
+        }
+        freeSlow(p);
+    }
 
     // True when p lies in a chunk of pool A or B; safe from any thread.
     bool ownsBlock(const void* p) const;
-    bool isMainThread() const;
+    bool isMainThread() const
+    {
+        return allocator_detail::currentThreadId() == mainThreadId.load(std::memory_order_relaxed);
+    }
 
     StandardMemoryPool* getPoolA() const { return poolA.load(std::memory_order_acquire); }
     StandardMemoryPool* getPoolB() const { return poolB.load(std::memory_order_acquire); }
@@ -67,11 +111,54 @@ public:
     std::size_t getDeferredCount() const;
 
 private:
+    // The chunks that meet one region of RegionBytes addresses (chunks are larger than a
+    // region, so at most two do). Key: region number + 1; 0 marks an empty slot.
+    struct RegionSlot
+    {
+        std::uintptr_t key = 0;
+        StandardMemoryPool* chunks[2] = {};
+    };
+    static constexpr u32 RegionShift = 20;
+    static constexpr u32 RegionSlotBits = 10;
+    static constexpr u32 RegionSlotCount = 1u << RegionSlotBits;
+
+    static u32 regionSlotOf(std::uintptr_t key)
+    {
+        return u32((u64(key) * 0x9E3779B97F4A7C15ull) >> (64 - RegionSlotBits));
+    }
+    // The pool chunk holding p (main thread), or null: a heap block, or a chunk the table
+    // could not take (regionsFull).
+    StandardMemoryPool* chunkOf(const void* p) const
+    {
+        const std::uintptr_t key = (reinterpret_cast<std::uintptr_t>(p) >> RegionShift) + 1;
+        for (u32 i = regionSlotOf(key);; i = (i + 1) & (RegionSlotCount - 1))
+        {
+            const RegionSlot& slot = regions[i];
+            if (slot.key == key)
+            {
+                for (StandardMemoryPool* chunk : slot.chunks)
+                    if (chunk && chunk->holdsElement(p)) return chunk;
+                return nullptr;
+            }
+            if (slot.key == 0) return nullptr;
+        }
+    }
+    void addChunkRegions(StandardMemoryPool* chunk);
+    void* allocateSlow(std::size_t size);
+    void freeSlow(void* p);
+    // Gives a pool block back on the main thread; false when p is no pool block.
+    bool takeBackPooled(void* p);
     void drainDeferred();
     void* heapAlloc(std::size_t size);
 
     HeapAllocate heapAllocate;
     std::atomic<u32> mainThreadId{0};
+    // Main thread only: the chunks allocation pops from, and the region table.
+    StandardMemoryPool* currentA = nullptr;
+    StandardMemoryPool* currentB = nullptr;
+    u32 regionsUsed = 0;
+    bool regionsFull = false;
+    RegionSlot regions[RegionSlotCount] = {};
     std::atomic<StandardMemoryPool*> poolA{nullptr};
     std::atomic<StandardMemoryPool*> poolB{nullptr};
     std::atomic<void*> deferred{nullptr}; // a stack threaded through the blocks
@@ -79,13 +166,28 @@ private:
     std::atomic<u64> heapCalls{0};
 };
 
-// The allocator behind the global operator new and delete.
-SmallObjectAllocator& globalAllocator();
+namespace allocator_detail
+{
+// Constant-initialised: usable by operator new before any static initialiser has run.
+extern SmallObjectAllocator programAllocator;
+} // namespace allocator_detail
 
-// operator new's path: allocate, or log "mem err" and abort.
-void* allocateOrAbort(SmallObjectAllocator& allocator, std::size_t size);
+// The allocator behind the global operator new and delete.
+inline SmallObjectAllocator& globalAllocator()
+{
+    return allocator_detail::programAllocator;
+}
+
 // Logs "mem err" (and writes it to stderr) and ends the process.
 [[noreturn]] void memoryErrorAbort(std::size_t size);
+// operator new's path: allocate, or log "mem err" and abort.
+inline void* allocateOrAbort(SmallObjectAllocator& allocator, std::size_t size)
+{
+    void* p = allocator.allocate(size);
+    if (!p) [[unlikely]]
+        memoryErrorAbort(size);
+    return p;
+}
 
 // The memory module: registers the memory-pool classes (Standard 40051, Indexable 40050,
 // Null 40052, in that order) and starts the global allocator's pools in its init hook.

@@ -1,26 +1,26 @@
 // Explicit little-endian reads and writes of file and network fields: every on-disk record
 // is read and written field by field through these, never by copying a struct.
 //
-//   const u32 size = getU32(header + 16);
-//   putU16(out + 12, width);
+//   const u32 size = readLE32(header + 16);
+//   writeLE16(out + 12, width);
 #pragma once
 
 #include "foundation/Types.h"
 
 namespace vesk::tyr3
 {
-inline u16 getU16(const u8* p)
+inline u16 readLE16(const u8* p)
 {
     return u16(u32(p[0]) | u32(p[1]) << 8);
 }
 
-inline u32 getU32(const u8* p)
+inline u32 readLE32(const u8* p)
 {
     return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
 }
 
 // The low `bytes` bytes (1 to 8) of a little-endian field.
-inline u64 getLittleEndian(const u8* p, int bytes)
+inline u64 readLE(const u8* p, int bytes)
 {
     u64 v = 0;
     for (int i = 0; i < bytes; ++i)
@@ -28,20 +28,21 @@ inline u64 getLittleEndian(const u8* p, int bytes)
     return v;
 }
 
-inline void putU16(u8* p, u32 v)
+// Only the low 16 bits of value are written.
+inline void writeLE16(u8* p, u32 value)
 {
-    p[0] = u8(v);
-    p[1] = u8(v >> 8);
+    p[0] = u8(value);
+    p[1] = u8(value >> 8);
 }
 
-inline void putU32(u8* p, u32 v)
+inline void writeLE32(u8* p, u32 value)
 {
     for (int i = 0; i < 4; ++i)
-        p[i] = u8(v >> (8 * i));
+        p[i] = u8(value >> (8 * i));
 }
 
 // Writes the low `bytes` bytes (1 to 8) of value.
-inline void putLittleEndian(u8* p, u64 value, int bytes)
+inline void writeLE(u8* p, u64 value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         p[i] = u8(value >> (8 * i));

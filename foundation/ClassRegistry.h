@@ -176,5 +176,5 @@ struct SingletonLink
 
 // Appends class T (created by createClass<T>) to the module list returned by listFn().
 #define KV_REGISTER_CLASS(listFn, T, classId, name)                                                          \
-    static ::vesk::tyr3::ClassLink KV_CLASS_LINK_NAME(kvClassLink_, __LINE__)(                               \
+    static ::vesk::tyr3::ClassLink KV_CLASS_LINK_NAME(kvClassLink_, __COUNTER__)(                               \
         listFn(), (classId), (name), &::vesk::tyr3::createClass<T>)

@@ -1,5 +1,7 @@
 #include "foundation/MathTypes.h"
 
+#include "foundation/FloatText.h"
+
 namespace vesk::tyr3::Math
 {
 static_assert(DegToRad == 0.0174532942f);
@@ -155,5 +157,93 @@ Quat& Quat::slerp(const Quat& from, const Quat& to, float t)
     Quat r(s1 * from.x + s2 * to.x, s1 * from.y + s2 * to.y, s1 * from.z + s2 * to.z,
            s1 * from.w + s2 * to.w);
     return *this = r;
+}
+} // namespace vesk::tyr3::Math
+
+// ---- text forms ----
+
+namespace vesk::tyr3::Math
+{
+namespace
+{
+bool isStreamBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The stream extraction "float, char, float, ..." over n components; false when it does
+// not parse.
+template <class V> bool streamParseVector(const std::string& text, V& out)
+{
+    std::istringstream is(text);
+    is.imbue(std::locale::classic());
+    V v;
+    if (!(is >> v)) return false;
+    out = v;
+    return true;
+}
+
+// The same without a stream for the usual texts; anything unusual (a number that does not
+// fit a float) is left to the stream form.
+template <class V> bool parseVectorText(const std::string& text, V& out, int n)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    V v;
+    for (int i = 0; i < n; ++i)
+    {
+        if (i > 0)
+        {
+            while (p != end && isStreamBlank(*p))
+                ++p;
+            if (p == end) return false;
+            ++p; // any one separator character
+        }
+        while (p != end && isStreamBlank(*p))
+            ++p;
+        const char* next = parseFloatText(p, end, v[i]);
+        if (!next) return streamParseVector(text, out);
+        p = next;
+    }
+    out = v;
+    return true;
+}
+
+template <class V> std::string vectorText(const V& v, int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+    {
+        if (i > 0) text += '/';
+        appendFloatText(text, v[i]);
+    }
+    return text;
+}
+} // namespace
+
+bool fromString(const std::string& text, Vec2& out)
+{
+    return parseVectorText(text, out, 2);
+}
+bool fromString(const std::string& text, Vec3& out)
+{
+    return parseVectorText(text, out, 3);
+}
+bool fromString(const std::string& text, Vec4& out)
+{
+    return parseVectorText(text, out, 4);
+}
+
+std::string toString(const Vec2& v)
+{
+    return vectorText(v, 2);
+}
+std::string toString(const Vec3& v)
+{
+    return vectorText(v, 3);
+}
+std::string toString(const Vec4& v)
+{
+    return vectorText(v, 4);
 }
 } // namespace vesk::tyr3::Math

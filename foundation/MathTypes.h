@@ -448,53 +448,15 @@ inline std::ostream& operator<<(std::ostream& os, const Vec4& v)
     return os << v.x << '/' << v.y << '/' << v.z << '/' << v.w;
 }
 
-namespace detail
-{
-template <class V> bool parseVector(const std::string& text, V& out)
-{
-    std::istringstream is(text);
-    is.imbue(std::locale::classic());
-    V v;
-    if (!(is >> v)) return false;
-    out = v;
-    return true;
-}
-template <class V> std::string formatVector(const V& v)
-{
-    std::ostringstream os;
-    os.imbue(std::locale::classic());
-    os << v;
-    return os.str();
-}
-} // namespace detail
-
 // Parses the text form in the classic locale; false (out unchanged) when it does not parse.
 // Text after the last component is ignored.
-inline bool fromString(const std::string& text, Vec2& out)
-{
-    return detail::parseVector(text, out);
-}
-inline bool fromString(const std::string& text, Vec3& out)
-{
-    return detail::parseVector(text, out);
-}
-inline bool fromString(const std::string& text, Vec4& out)
-{
-    return detail::parseVector(text, out);
-}
+bool fromString(const std::string& text, Vec2& out);
+bool fromString(const std::string& text, Vec3& out);
+bool fromString(const std::string& text, Vec4& out);
 // "x/y", "x/y/z", "x/y/z/w" in the classic locale.
-inline std::string toString(const Vec2& v)
-{
-    return detail::formatVector(v);
-}
-inline std::string toString(const Vec3& v)
-{
-    return detail::formatVector(v);
-}
-inline std::string toString(const Vec4& v)
-{
-    return detail::formatVector(v);
-}
+std::string toString(const Vec2& v);
+std::string toString(const Vec3& v);
+std::string toString(const Vec4& v);
 } // namespace vesk::tyr3::Math
 
 namespace vesk::tyr3

@@ -16,12 +16,6 @@ std::atomic<u32> poolObjects{0};
 std::atomic<u64> poolBytes{0};
 
 // Free elements hold the next free element's address in their first word.
-void* loadNext(const void* element)
-{
-    void* n;
-    std::memcpy(&n, element, sizeof n);
-    return n;
-}
 void storeNext(void* element, void* n)
 {
     std::memcpy(element, &n, sizeof n);
@@ -86,19 +80,16 @@ void StandardMemoryPool::init(u32 size, u32 chunkBytes, bool freeEmpty)
     std::size_t bytes = std::size_t(elementCount) * elementSize;
     poolBytes.fetch_add(bytes, std::memory_order_relaxed);
     buffer = static_cast<char*>(::operator new(bytes ? bytes : 1));
+    bufferBytes = bytes;
     for (u32 i = 0; i < elementCount; ++i)
         storeNext(buffer + std::size_t(i) * elementSize,
                   i + 1 < elementCount ? buffer + std::size_t(i + 1) * elementSize : nullptr);
     freeHead = elementCount ? buffer : nullptr;
 }
 
-void* StandardMemoryPool::allocate(u32)
+StandardMemoryPool* StandardMemoryPool::chunkWithRoom()
 {
-    if (elementCount == 0)
-    {
-        KV_LOG_ERROR << "StandardMemoryPool: allocation from a pool without elements";
-        return nullptr;
-    }
+    if (elementCount == 0) return nullptr;
     StandardMemoryPool* chunk = this;
     while (chunk->used >= chunk->elementCount)
     {
@@ -115,33 +106,34 @@ void* StandardMemoryPool::allocate(u32)
         }
         chunk = n;
     }
-    ++chunk->used;
-    void* element = chunk->freeHead;
-    chunk->freeHead = loadNext(element);
-    return element;
+    return chunk;
 }
 
-bool StandardMemoryPool::holds(const void* p) const
+void* StandardMemoryPool::allocate(u32)
 {
-    return inRange(p, buffer, std::size_t(elementCount) * elementSize);
+    if (elementCount == 0)
+    {
+        KV_LOG_ERROR << "StandardMemoryPool: allocation from a pool without elements";
+        return nullptr;
+    }
+    StandardMemoryPool* chunk = chunkWithRoom();
+    return chunk ? chunk->popElement() : nullptr;
 }
 
 bool StandardMemoryPool::ownsAddress(const void* p) const
 {
     for (const StandardMemoryPool* c = this; c; c = c->next.load(std::memory_order_acquire))
-        if (c->holds(p)) return true;
+        if (c->holdsElement(p)) return true;
     return false;
 }
 
 bool StandardMemoryPool::takeBack(void* p)
 {
     StandardMemoryPool* chunk = this;
-    while (chunk && !chunk->holds(p))
+    while (chunk && !chunk->holdsElement(p))
         chunk = chunk->next.load(std::memory_order_relaxed);
     if (!chunk) return false;
-    storeNext(p, chunk->freeHead);
-    chunk->freeHead = p;
-    --chunk->used;
+    chunk->pushElement(p);
     if (chunk->used == 0 && chunk->freeWhenEmpty && chunk->previous)
     {
         StandardMemoryPool* after = chunk->next.load(std::memory_order_relaxed);

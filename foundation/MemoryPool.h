@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace vesk::tyr3
 {
@@ -63,6 +65,32 @@ public:
     // True when a chunk of the chain holds p. Safe from any thread for a pool whose chunks
     // are never given back (free-when-empty off), while its owner thread allocates.
     bool ownsAddress(const void* p) const;
+    // The first chunk of the chain with a free element, adding a chunk when all are full;
+    // null when no chunk can be made.
+    StandardMemoryPool* chunkWithRoom();
+
+    // Constant-time operations on this chunk alone, for a pool that keeps empty chunks:
+    // an element of it (null when it is full), and giving back one it holds.
+    void* popElement()
+    {
+        void* element = freeHead;
+        if (!element) return nullptr;
+        std::memcpy(&freeHead, element, sizeof freeHead);
+        ++used;
+        return element;
+    }
+    void pushElement(void* p)
+    {
+        std::memcpy(p, &freeHead, sizeof freeHead);
+        freeHead = p;
+        --used;
+    }
+    // True when this chunk alone holds p.
+    bool holdsElement(const void* p) const
+    {
+        auto a = reinterpret_cast<std::uintptr_t>(p), b = reinterpret_cast<std::uintptr_t>(buffer);
+        return buffer && a >= b && a - b < bufferBytes;
+    }
 
     u32 getElementSize() const { return elementSize; }
     u32 getElementCount() const { return elementCount; }
@@ -79,7 +107,6 @@ public:
 private:
     ~StandardMemoryPool() override;
     void destroy();
-    bool holds(const void* p) const;
 
     std::atomic<u32> refCount{1};
     u32 elementSize = 0;
@@ -89,6 +116,7 @@ private:
     std::atomic<StandardMemoryPool*> next{nullptr};
     StandardMemoryPool* previous = nullptr;
     char* buffer = nullptr;
+    std::size_t bufferBytes = 0;
     void* freeHead = nullptr;
     u32 used = 0;
     u32 elementCount = 0;

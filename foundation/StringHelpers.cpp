@@ -48,7 +48,7 @@ u32 hashStringNoCase(const std::string& s)
     return (h >> 16) + h;
 }
 
-int compareNoCase(const std::string& a, const std::string& b)
+int compareNoCase(std::string_view a, std::string_view b)
 {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i)
@@ -173,9 +173,9 @@ std::string normalisePath(const std::string& path)
             ++end;
         const std::string_view name(path.data() + i, end - i);
         i = end + 1;
-        if (name.empty()) continue;
         closed = end < path.size();
-        if (name == ".." && closed && !kept.empty() && kept.back() != "..")
+        if (name.empty() || name == ".") continue;
+        if (name == ".." && !kept.empty() && kept.back() != "..")
             kept.pop_back();
         else
             kept.push_back(name);

@@ -8,6 +8,7 @@
 #include "foundation/Types.h"
 
 #include <string>
+#include <string_view>
 
 namespace vesk::tyr3
 {
@@ -22,7 +23,7 @@ inline char toLowerAscii(char c)
 
 // Case-insensitive comparisons (ASCII letters only, bytes compared unsigned, every byte of
 // both strings counts): negative, 0 or positive like strcmp.
-int compareNoCase(const std::string& a, const std::string& b);
+int compareNoCase(std::string_view a, std::string_view b);
 int compareNoCaseN(const std::string& a, const std::string& b, u32 n);
 bool equalsNoCase(const std::string& a, const std::string& b);
 // True when n is 0; otherwise the first n characters match without regard to case.
@@ -31,7 +32,8 @@ bool equalsNoCaseN(const std::string& a, const std::string& b, u32 n);
 // The ordering of maps and sets keyed by names that ignore case.
 struct NoCaseLess
 {
-    bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return compareNoCase(a, b) < 0; }
 };
 
 // Upper-cases the string's own characters and answers them.
@@ -55,9 +57,9 @@ std::string getBaseName(const std::string& path);
 // Copy with separators turned into '/', cut before its last '.'.
 std::string stripFileExtension(const char* path);
 
-// A relative path in one spelling: '\' becomes '/', runs of '/' become one, a leading '/'
-// goes, and every "name/../" folds away ("a\\b/../c" gives "a/c"); a ".." that has no
-// name before it stays.
+// A relative path in one spelling: '\' becomes '/', runs of '/' and "." parts go, a leading
+// '/' goes, a trailing one stays, and every "name/.." folds away ("a\\b/../c" gives "a/c");
+// a ".." that has no name before it stays.
 std::string normalisePath(const std::string& path);
 
 void replacePathSeparators(std::string& path, char separator);

@@ -1,14 +1,18 @@
 // The file layer's console members: "FileManager" (file tests, delete, move and copy, merge
-// directories and path overloads), "FileChangeManager" (enable, delayTime), "ResourceManager"
-// and the bit stream's compression switch. Each singleton is taken from its variable at
-// every call; the members of an object are active only while its singleton exists.
+// directories and path overloads, the ZIP entry size limit), "FileChangeManager" (enable,
+// delayTime), "ResourceManager" and the bit stream's compression switch. Each singleton is
+// taken from its variable at every call; the members of an object are active only while its
+// singleton exists. Paths reach only the install folder and the per-user folder.
 #include "io/FileChangeManager.h"
 #include "io/FileManager.h"
 #include "io/NetworkSettings.h"
 #include "io/ResourceManager.h"
+#include "io/ZipArchive.h"
 
 #include "console/ConsoleBinding.h"
 #include "console/CoreConsoleMembers.h"
+#include "foundation/Log.h"
+#include "foundation/PathRules.h"
 
 namespace vesk::tyr3::net
 {
@@ -33,42 +37,56 @@ bool hasResourceManager()
     return resourceManager() != nullptr;
 }
 
+// Paths from scripts reach only the install folder and the per-user folder.
+bool allowedPath(const char* member, const std::string& path)
+{
+    const PathFault fault = findGamePathFault(path);
+    if (fault == PathFault::None) return true;
+    KV_LOG_AT(LogWarning) << "FileManager." << member << ": refused path \"" << path << "\" ("
+                          << pathFaultText(fault) << ")";
+    return false;
+}
+bool allowedPaths(const char* member, const std::string& from, const std::string& to)
+{
+    return allowedPath(member, from) && allowedPath(member, to);
+}
+
 // The active checks run before every call, so the singletons are there when these run;
 // the guards cover a member invoked directly.
 bool fileExists(const std::string& path)
 {
     FileManager* m = fileManager();
-    return m && m->exists(path);
+    return m && allowedPath("fileExists", path) && m->exists(path);
 }
 bool deleteFile(const std::string& path)
 {
     FileManager* m = fileManager();
-    return m && m->remove(path);
+    return m && allowedPath("deleteFile", path) && m->remove(path);
 }
 bool moveFile(const std::string& from, const std::string& to)
 {
     FileManager* m = fileManager();
-    return m && m->move(from, to);
+    return m && allowedPaths("moveFile", from, to) && m->move(from, to);
 }
 bool copyFile(const std::string& from, const std::string& to)
 {
     FileManager* m = fileManager();
-    return m && m->copy(from, to, true); // never overwrites
+    return m && allowedPaths("copyFile", from, to) && m->copy(from, to, true); // never overwrites
 }
 bool addMergeDirectory(const std::string& directory)
 {
     FileManager* m = fileManager();
-    return m && m->addMergeDirectory(directory);
+    return m && allowedPath("addMergeDirectory", directory) && m->addMergeDirectory(directory);
 }
 bool removeMergeDirectory(const std::string& directory)
 {
     FileManager* m = fileManager();
-    return m && m->removeMergeDirectory(directory);
+    return m && allowedPath("removeMergeDirectory", directory) && m->removeMergeDirectory(directory);
 }
 bool addPathOverload(const std::string& from, const std::string& to)
 {
     FileManager* m = fileManager();
-    return m && m->addPathOverload(from, to);
+    return m && allowedPaths("addPathOverload", from, to) && m->addPathOverload(from, to);
 }
 bool removePathOverload(const std::string& from, const std::string& to)
 {
@@ -119,6 +137,11 @@ KV_CONSOLE_METHOD(fileManagerObject, "removeMergeDirectory", &removeMergeDirecto
                   {.active = &hasFileManager});
 KV_CONSOLE_METHOD(fileManagerObject, "addPathOverload", &addPathOverload, {.active = &hasFileManager});
 KV_CONSOLE_METHOD(fileManagerObject, "removePathOverload", &removePathOverload, {.active = &hasFileManager});
+
+// Bytes a ZIP entry may claim; larger entries are refused before anything is allocated.
+KV_CONSOLE_PROPERTY(
+    fileManagerObject, "maxZipEntrySize", [] { return zipEntrySizeLimit(); },
+    [](u32 bytes) { setZipEntrySizeLimit(bytes); }, {.active = &hasFileManager});
 
 KV_CONSOLE_OBJECT(fileChangeObject, coreConsoleMethods, "FileChangeManager", ConsoleAccess::Full);
 KV_CONSOLE_PROPERTY(fileChangeObject, "delayTime", &getDelayTime, &setDelayTime,

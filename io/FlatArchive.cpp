@@ -8,6 +8,7 @@
 
 #include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
+#include "foundation/PathRules.h"
 #include "foundation/StringHelpers.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace
 void appendU32(std::vector<u8>& out, u32 v)
 {
     u8 bytes[4];
-    putU32(bytes, v);
+    writeLE32(bytes, v);
     out.insert(out.end(), bytes, bytes + 4);
 }
 
@@ -44,6 +45,18 @@ bool writeAll(Stream* file, const void* data, u32 size)
 std::string lookupName(const std::string& name)
 {
     return normalisePath(name);
+}
+
+// The stored form of an entry name, normalised once; false (logged) for a name that would
+// leave the folder the archive is mounted at.
+bool storedEntryName(const std::string& archive, const std::string& name, std::string& stored)
+{
+    stored = normaliseRelativePath(name);
+    const PathFault fault = findRelativePathFault(stored);
+    if (fault == PathFault::None) return true;
+    KV_LOG_AT(LogWarning) << "Archive " << archive << ": entry name \"" << name << "\" "
+                          << pathFaultText(fault) << "; refused";
+    return false;
 }
 
 class FlatArchiveHandler final : public RefCounted<ArchiveHandler>
@@ -85,27 +98,27 @@ u32 flatArchiveCheckValue(const u8* header)
 
 bool flatArchiveHeaderValid(const u8* header)
 {
-    return getU32(header + FlatHeaderCheckValue) == flatArchiveCheckValue(header);
+    return readLE32(header + FlatHeaderCheckValue) == flatArchiveCheckValue(header);
 }
 
 void FlatEntryRecord::decode(const u8* bytes)
 {
-    storedSize = getU32(bytes);
-    size = getU32(bytes + 4);
-    offset = getU32(bytes + 8);
-    reserved = getU32(bytes + 12);
-    timeLow = getU32(bytes + 16);
-    timeHigh = getU32(bytes + 20);
+    storedSize = readLE32(bytes);
+    size = readLE32(bytes + 4);
+    offset = readLE32(bytes + 8);
+    reserved = readLE32(bytes + 12);
+    timeLow = readLE32(bytes + 16);
+    timeHigh = readLE32(bytes + 20);
 }
 
 void FlatEntryRecord::encode(u8* bytes) const
 {
-    putU32(bytes, storedSize);
-    putU32(bytes + 4, size);
-    putU32(bytes + 8, offset);
-    putU32(bytes + 12, reserved);
-    putU32(bytes + 16, timeLow);
-    putU32(bytes + 20, timeHigh);
+    writeLE32(bytes, storedSize);
+    writeLE32(bytes + 4, size);
+    writeLE32(bytes + 8, offset);
+    writeLE32(bytes + 12, reserved);
+    writeLE32(bytes + 16, timeLow);
+    writeLE32(bytes + 20, timeHigh);
 }
 
 ArchiveHandler* makeFlatArchiveHandler()
@@ -172,9 +185,9 @@ bool FlatArchive::readDirectory()
         KV_LOG_ERROR << "Archive header check failed: " << path;
         return false;
     }
-    compression = getU32(headerBody + FlatHeaderCompression);
+    compression = readLE32(headerBody + FlatHeaderCompression);
     if (compression == 1) lzoReady();
-    u32 directoryOffset = getU32(headerBody + FlatHeaderDirectoryOffset);
+    u32 directoryOffset = readLE32(headerBody + FlatHeaderDirectoryOffset);
     u32 entryCount = 0;
     if (!seekTo(file, directoryOffset) || !streamReadU32Exact(file, &entryCount)) return true;
 
@@ -192,6 +205,9 @@ bool FlatArchive::readDirectory()
         }
         FlatEntryRecord record;
         record.decode(bytes);
+        std::string stored;
+        if (!storedEntryName(path, name, stored)) continue;
+        name = std::move(stored);
         if (record.end() > fileSize)
         {
             KV_LOG_AT(LogWarning) << "Archive " << path << ": entry " << name
@@ -350,7 +366,8 @@ bool FlatArchive::writePadding(u32 count)
 
 bool FlatArchive::writeFile(const std::string& name, const void* data, u32 size, bool)
 {
-    if (refuseReadOnly("writeFile") || !archiveFile()) return false;
+    std::string key;
+    if (refuseReadOnly("writeFile") || !storedEntryName(path, name, key) || !archiveFile()) return false;
     if (compression > 1)
     {
         KV_LOG_ERROR << "Unsupported compression: " << compression;
@@ -380,7 +397,6 @@ bool FlatArchive::writeFile(const std::string& name, const void* data, u32 size,
     record.offset = u32(offset);
     record.storedSize = stored;
     record.size = size;
-    std::string key = lookupName(name);
     auto it = entries.find(key);
     if (it != entries.end())
     {
@@ -521,9 +537,9 @@ bool FlatArchive::flush()
 
     u8 header[FlatArchiveHeaderSize];
     std::memcpy(header, headerBody, sizeof header);
-    putU32(header + FlatHeaderDirectoryOffset, directoryOffset);
-    putU32(header + FlatHeaderCompression, compression);
-    putU32(header + FlatHeaderCheckValue, flatArchiveCheckValue(header));
+    writeLE32(header + FlatHeaderDirectoryOffset, directoryOffset);
+    writeLE32(header + FlatHeaderCompression, compression);
+    writeLE32(header + FlatHeaderCheckValue, flatArchiveCheckValue(header));
 
     // A new archive is shorter than its header until the header is written.
     bool ok = seekTo(file, 0) && writeAll(file, header, FlatArchiveHeaderSize) &&

@@ -2,7 +2,9 @@
 // directory's offset and the compression of every entry (0 stored, 1 LZO chunks, see
 // LzoChunks.h); the directory lists each entry's name with a 24-byte record, then the
 // free blocks left by removed entries. Names are whole game paths ("objects/tank.con"),
-// looked up with '/' or '\', "//" and "a/../" folded and without regard to case.
+// normalised once when written and when the directory is read (names with "..", ':' or
+// control characters are refused with a log line), and looked up with '/' or '\', "//",
+// "./" and "a/../" folded and without regard to case.
 //
 // The flat archive handler ("vesk.tyr3.io.ArchiveHandler.Flat") opens such files for the
 // file manager. Entries are read in place through entry streams (FlatEntryStream.h). An

@@ -2,6 +2,8 @@
 
 #include "io/FileHandle.h"
 
+#include "foundation/Log.h"
+#include "foundation/PathRules.h"
 #include "foundation/StringHelpers.h"
 
 namespace vesk::tyr3::io
@@ -68,6 +70,13 @@ bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, cons
 {
     (void)runnerInstalled;
     const std::string path = scriptPath(console, mode, file);
+    // Scripts reach only the install folder and the per-user folder.
+    if (const PathFault fault = findGamePathFault(path); fault != PathFault::None)
+    {
+        result = "Refused script path: " + path + " (" + pathFaultText(fault) + ")!";
+        KV_LOG_AT(LogWarning) << result;
+        return false;
+    }
     std::string text;
     bool empty = false;
     if (!readScript(path, text, result, empty)) return false;

@@ -27,7 +27,7 @@ u32 streamWriteU8(BasicStream* stream, u8 value)
 u32 streamWriteU32(BasicStream* stream, u32 value)
 {
     u8 bytes[4];
-    putLittleEndian(bytes, value, 4);
+    writeLE(bytes, value, 4);
     return stream->write(bytes, 4);
 }
 
@@ -40,7 +40,7 @@ u32 streamReadU32(BasicStream* stream, u32* value)
 {
     u8 bytes[4] = {};
     u32 n = stream->read(bytes, 4);
-    if (n == 4) *value = u32(getLittleEndian(bytes, 4));
+    if (n == 4) *value = u32(readLE(bytes, 4));
     return n;
 }
 
@@ -48,7 +48,7 @@ u32 streamReadU64(BasicStream* stream, u64* value)
 {
     u8 bytes[8] = {};
     u32 n = stream->read(bytes, 8);
-    if (n == 8) *value = getLittleEndian(bytes, 8);
+    if (n == 8) *value = readLE(bytes, 8);
     return n;
 }
 

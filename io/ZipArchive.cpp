@@ -5,6 +5,7 @@
 
 #include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
+#include "foundation/PathRules.h"
 #include "foundation/StringHelpers.h"
 
 #include <zlib.h>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cstring>
 #include <list>
+#include <unordered_map>
+#include <vector>
 
 namespace vesk::tyr3::io
 {
@@ -29,6 +32,10 @@ constexpr u32 MaxNameLength = 1024;
 constexpr u32 InflatePiece = 4192;
 // Deflate cannot expand data by more than about 1032 to 1.
 constexpr u64 MaxDeflateRatio = 1032;
+constexpr u16 MethodStored = 0;
+constexpr u16 MethodDeflated = 8;
+
+u32 entrySizeLimit = DefaultZipEntrySizeLimit;
 
 struct ZipEntryRecord
 {
@@ -52,22 +59,22 @@ struct ZipEntryRecord
 
     void decode(const u8* h)
     {
-        versionMadeBy = getU16(h);
-        versionNeeded = getU16(h + 2);
-        flags = getU16(h + 4);
-        method = getU16(h + 6);
-        modTime = getU16(h + 8);
-        modDate = getU16(h + 10);
-        crc32 = getU32(h + 12);
-        compressedSize = getU32(h + 16);
-        uncompressedSize = getU32(h + 20);
-        nameLength = getU16(h + 24);
-        extraLength = getU16(h + 26);
-        commentLength = getU16(h + 28);
-        diskNumberStart = getU16(h + 30);
-        internalAttributes = getU16(h + 32);
-        externalAttributes = getU32(h + 34);
-        localHeaderOffset = getU32(h + 38);
+        versionMadeBy = readLE16(h);
+        versionNeeded = readLE16(h + 2);
+        flags = readLE16(h + 4);
+        method = readLE16(h + 6);
+        modTime = readLE16(h + 8);
+        modDate = readLE16(h + 10);
+        crc32 = readLE32(h + 12);
+        compressedSize = readLE32(h + 16);
+        uncompressedSize = readLE32(h + 20);
+        nameLength = readLE16(h + 24);
+        extraLength = readLE16(h + 26);
+        commentLength = readLE16(h + 28);
+        diskNumberStart = readLE16(h + 30);
+        internalAttributes = readLE16(h + 32);
+        externalAttributes = readLE32(h + 34);
+        localHeaderOffset = readLE32(h + 38);
     }
 };
 
@@ -132,10 +139,12 @@ public:
         if (bytesRead) *bytesRead = 0;
         const ZipEntryRecord* record = find(name);
         if (!record || record->uncompressedSize > bufferSize || !plausible(*record)) return false;
+        // An empty file needs none of its data (tools store it, or deflate it to two bytes).
+        if (record->uncompressedSize == 0) return record->crc32 == 0;
         u8 local[4 + LocalHeaderBytes];
         if (!seekTo(stream, record->localHeaderOffset) || stream->read(local, sizeof local) != sizeof local)
             return false;
-        u32 skip = u32(getU16(local + 4 + 22)) + getU16(local + 4 + 24);
+        u32 skip = u32(readLE16(local + 4 + 22)) + readLE16(local + 4 + 24);
         if (skip > 0 && !stream->skip(skip)) return false;
         // The entry's data must lie inside the file.
         if (u64(stream->getPosition()) + record->compressedSize > stream->getSize())
@@ -145,15 +154,13 @@ public:
         }
 
         u32 count = 0;
-        if (record->method == 0)
-            count = record->compressedSize > 0 ? stream->read(buffer, record->compressedSize) : 0;
-        else if (record->method == 8)
+        if (record->method == MethodStored)
+            count = stream->read(buffer, record->compressedSize);
+        else
         {
             if (!inflateEntry(*record, static_cast<u8*>(buffer))) return false;
             count = record->uncompressedSize;
         }
-        else
-            return false;
         if (count != record->uncompressedSize) return false;
         if (::crc32(::crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(buffer), count) != record->crc32)
         {
@@ -161,7 +168,7 @@ public:
             return false;
         }
         if (bytesRead) *bytesRead = count;
-        return count != 0;
+        return true;
     }
 
     u32 list(const std::string& directory, bool recursive, std::list<FileInfo>& out) override
@@ -208,22 +215,40 @@ private:
         handler->release();
     }
 
-    const ZipEntryRecord* find(const std::string& name) const
+    // The key of the name index: '/' separators, lower case.
+    static std::string lookupKey(const std::string& name)
     {
-        std::string key = name;
+        std::string key = toLower(name.c_str());
         replacePathSeparators(key, '/');
-        for (const ZipEntryRecord& record : entries)
-            if (equalsNoCase(record.name, key)) return &record;
-        return nullptr;
+        return key;
     }
 
-    // Sizes that the file can hold: the data inside the file, a stored entry as long as
-    // its data, a deflated one no larger than deflate can make of its data.
+    const ZipEntryRecord* find(const std::string& name) const
+    {
+        auto it = index.find(lookupKey(name));
+        return it == index.end() ? nullptr : &entries[it->second];
+    }
+
+    // A method this reader knows, and sizes that the file can hold and the setting allows: the
+    // data inside the file, a stored entry as long as its data, a deflated one no larger than
+    // deflate can make of its data.
     bool plausible(const ZipEntryRecord& record) const
     {
+        if (record.method != MethodStored && record.method != MethodDeflated)
+        {
+            KV_LOG_ERROR << "ZIP entry " << record.name << " of " << path
+                         << " uses the unknown compression method " << record.method;
+            return false;
+        }
+        if (record.uncompressedSize > entrySizeLimit)
+        {
+            KV_LOG_ERROR << "ZIP entry " << record.name << " of " << path << " claims "
+                         << record.uncompressedSize << " bytes (at most " << entrySizeLimit << ")";
+            return false;
+        }
         bool ok = u64(record.localHeaderOffset) + 4 + LocalHeaderBytes + record.compressedSize <= fileSize;
-        if (ok && record.method == 0) ok = record.compressedSize == record.uncompressedSize;
-        if (ok && record.method == 8)
+        if (ok && record.method == MethodStored) ok = record.compressedSize == record.uncompressedSize;
+        if (ok && record.method == MethodDeflated)
             ok = record.uncompressedSize <= u64(record.compressedSize) * MaxDeflateRatio + 64;
         if (!ok) KV_LOG_ERROR << "ZIP entry " << record.name << " of " << path << " has impossible sizes";
         return ok;
@@ -270,12 +295,12 @@ private:
         if (!findEndRecord(endRecord)) return true; // no end record: an empty archive
         u8 record[EndRecordSize];
         if (!seekTo(stream, endRecord) || stream->read(record, EndRecordSize) != EndRecordSize) return false;
-        if (!seekTo(stream, getU32(record + 16))) return false;
+        if (!seekTo(stream, readLE32(record + 16))) return false;
 
         for (;;)
         {
             u8 signature[4];
-            if (stream->read(signature, 4) != 4 || getU32(signature) != CentralHeaderSignature) break;
+            if (stream->read(signature, 4) != 4 || readLE32(signature) != CentralHeaderSignature) break;
             u8 header[CentralHeaderBytes];
             if (stream->read(header, CentralHeaderBytes) != CentralHeaderBytes) return false;
             ZipEntryRecord entry;
@@ -289,7 +314,15 @@ private:
             if (!name.empty() && (name.back() == '/' || name.back() == '\\')) continue;
             name.resize(std::strlen(name.c_str()));
             replacePathSeparators(name, '/');
+            if (const PathFault fault = findRelativePathFault(name); fault != PathFault::None)
+            {
+                KV_LOG_AT(LogWarning) << "ZIP archive " << path << ": entry name \"" << name << "\" "
+                                      << pathFaultText(fault) << "; left out";
+                continue;
+            }
             entry.name = std::move(name);
+            // Every entry is listed; the first of a name is the one found.
+            index.emplace(lookupKey(entry.name), entries.size());
             entries.push_back(std::move(entry));
         }
         return !entries.empty();
@@ -308,7 +341,7 @@ private:
             u32 n = stream->read(window, SearchWindow);
             if (n < EndRecordSize) continue;
             for (u32 i = n - EndRecordSize; i >= 1; --i)
-                if (getU32(window + i) == EndRecordSignature)
+                if (readLE32(window + i) == EndRecordSignature)
                 {
                     found = start + i;
                     return true;
@@ -321,7 +354,8 @@ private:
     FileSystem* fileSystem;
     Stream* stream = nullptr;
     std::string path;
-    std::list<ZipEntryRecord> entries;
+    std::vector<ZipEntryRecord> entries;
+    std::unordered_map<std::string, std::size_t> index;
     u32 fileSize = 0;
 };
 
@@ -355,6 +389,16 @@ public:
 ArchiveHandler* makeZipArchiveHandler()
 {
     return new ZipArchiveHandler;
+}
+
+u32 zipEntrySizeLimit()
+{
+    return entrySizeLimit;
+}
+
+void setZipEntrySizeLimit(u32 bytes)
+{
+    entrySizeLimit = bytes;
 }
 
 KV_REGISTER_CLASS(ioClassClasses, ZipArchiveHandler, ZipArchiveHandlerClassId,

@@ -117,6 +117,40 @@ public:
     virtual bool retired(u32 a, u32 b) = 0;
 };
 
+// A vertex block whose data lives in its mapper's system-memory area (flag 0x20).
+class SysmemVertexBlockInternal : public VertexBlockInternal
+{
+public:
+    static constexpr u32 IID = IID_ISysmemVertexBlock;
+
+    virtual void setSystemMemoryBase(void* base) = 0;
+    virtual void* getSystemMemoryBase() = 0;
+};
+
+// An index block whose data lives in its mapper's system-memory area (flag 0x20).
+class SysmemIndexBlockInternal : public IndexBlockInternal
+{
+public:
+    static constexpr u32 IID = IID_ISysmemIndexBlock;
+
+    virtual void* getSystemMemoryBase() = 0;
+    virtual void setSystemMemoryBase(void* base) = 0;
+};
+
+// Block flags (the same values for vertex and index blocks and their mappers).
+enum BlockFlag : u32
+{
+    BF_Static = 0x1,        // filled once
+    BF_Dynamic = 0x2,       // refilled freely through the mapper's ring
+    BF_OwnStatic = 0x4,     // static, with a buffer of its own, lockable again
+    BF_SystemPool = 0x8,    // the device buffer lives in the system-memory pool
+    BF_VertexShader = 0x10, // feeds vertex shaders
+    BF_SystemMemory = 0x20, // no device buffer: a heap area of the mapper
+};
+
+// True when blocks of the format lock device memory directly (no conversion bits 1 and 3).
+bool isDirectVertexFormat(u32 format);
+
 // Bytes per vertex of an engine vertex format.
 u32 vertexSizeOfFormat(u32 format);
 

@@ -219,9 +219,9 @@ public:
     virtual u32 getTextureCount() = 0;
     virtual u32 getTextureMemory() = 0;
     virtual u32 getTextureChanges() = 0;
-    // The block-cluster manager's counters (0: static vertex buffer bytes, 2: dynamic vertex
-    // buffer bytes, 8: static vertex buffers, 9: dynamic vertex buffers, 10: static vertex
-    // blocks, 12: dynamic vertex blocks, 16: static index buffers, 17: dynamic index buffers).
+    // The block-cluster manager's counters (0: static vertex bytes, 1: exclusive static vertex
+    // bytes, 2: dynamic vertex bytes, 8-10: static, exclusive and dynamic vertex blocks, 11:
+    // static vertex buffers, 12: dynamic vertex buffers; the others stay 0).
     virtual u32 getClusterCounter(u32 index) = 0;
     // Bytes of the back buffer of the current display mode.
     virtual u32 getBackBufferMemory() = 0;

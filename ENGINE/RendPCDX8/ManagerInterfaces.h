@@ -12,18 +12,30 @@
 namespace vesk::tyr3::rend
 {
 class ITexture;
+class TextureDescription;
 
 // Builds mip levels ("vesk.tyr3.rend.ScaleFilter.AverageMipmap").
 class IScaleFilter : public IBase
 {
 public:
-    static constexpr u32 IID = 500026;
+    static constexpr u32 IID = IID_IScaleFilter;
+
+    // Scales one level of a texture into one level of another.
+    virtual bool scaleLevel(ITexture* source, u32 sourceLevel, ITexture* destination,
+                            u32 destinationLevel) = 0;
+    // Fills levels 1 and up from level 0.
+    virtual bool generateMipmaps(ITexture* texture) = 0;
 };
 
 class ITextureManager : public IBase
 {
 public:
     static constexpr u32 IID = 500018;
+
+    // Fills an existing texture from a named file.
+    virtual bool loadInto(const std::string& name, ITexture* texture) = 0;
+    // A handler's description of a named file (a reference for the caller), or null.
+    virtual TextureDescription* loadDescription(const std::string& name) = 0;
 
     // The texture of that name with a reference for the caller, loaded when needed; or null.
     virtual ITexture* getTexture(const std::string& name) = 0;

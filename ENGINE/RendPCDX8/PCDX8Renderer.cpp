@@ -2,11 +2,15 @@
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 
 #include "ENGINE/RendPCDX8/Blocks.h"
+#include "ENGINE/RendPCDX8/PCDX8CubeTexture.h"
 #include "ENGINE/RendPCDX8/PCDX8DepthSurface.h"
+#include "ENGINE/RendPCDX8/PCDX8TextureList.h"
+#include "ENGINE/RendPCDX8/PCDX8VolumeTexture.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RendererInterfaces.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "foundation/Log.h"
+#include "platform/d3d8/D3DX.h"
 #include "platform/d3d8/Device.h"
 
 namespace vesk::tyr3::rend
@@ -108,19 +112,6 @@ u32 PCDX8Renderer::Statistics::getBackBufferMemory()
 
 // ---- block clusters, shader programs, textures and the translucency sorter: not built yet ----
 
-void PCDX8Renderer::beginBlockCluster(const std::string&, u32, u32, const std::string&) {}
-i32 PCDX8Renderer::endBlockCluster()
-{
-    return 0;
-}
-VertexBlock* PCDX8Renderer::createVertexBlock(u32, u32, u32)
-{
-    return nullptr;
-}
-IndexBlock* PCDX8Renderer::createIndexBlock(u32, u32, u32)
-{
-    return nullptr;
-}
 IVertexShaderProgram* PCDX8Renderer::createVertexShader(const std::string&, const std::vector<u32>&)
 {
     return nullptr;
@@ -129,34 +120,68 @@ IPixelShaderProgram* PCDX8Renderer::createPixelShader(const std::string&)
 {
     return nullptr;
 }
-ITexture* PCDX8Renderer::createTextureFromCache(io::Stream*, const std::string&)
+// ---- textures: the texture list's ----
+
+ITexture* PCDX8Renderer::createTextureFromCache(io::Stream* stream, const std::string& name)
 {
-    return nullptr;
+    return textureList && stream ? textureList->createTextureFromCache(*stream, name) : nullptr;
 }
-ITexture* PCDX8Renderer::createDepthSurface(u32, u32, u32, u32, u32, ITexture*)
+ITexture* PCDX8Renderer::createDepthSurface(u32 width, u32 height, u32 format, u32 multiSampleMode, u32 flags,
+                                            ITexture* existing)
 {
-    return nullptr;
+    if (!textureList) return nullptr;
+    return textureList->createDepthSurface(width, height, format, multiSampleMode, flags,
+                                           dynamic_cast<PCDX8DepthSurface*>(existing));
 }
-ITexture* PCDX8Renderer::createTexture(u32, u32, u32, u32, u32, const std::string&, ITexture*)
+ITexture* PCDX8Renderer::createTexture(u32 width, u32 height, u32 levels, u32 format, u32 flags,
+                                       const std::string& name, ITexture* existing)
 {
-    return nullptr;
+    if (!textureList) return nullptr;
+    return textureList->createTexture(width, height, levels, format, flags, name,
+                                      dynamic_cast<PCDX8Texture2D*>(existing));
 }
-ITexture* PCDX8Renderer::createVolumeTexture(u32, u32, u32, u32, u32, u32, const std::string&)
+ITexture* PCDX8Renderer::createVolumeTexture(u32 width, u32 height, u32 depth, u32 levels, u32 format,
+                                             u32 flags, const std::string& name)
 {
-    return nullptr;
+    return textureList ? textureList->createVolumeTexture(width, height, depth, levels, format, flags, name)
+                       : nullptr;
 }
-ITexture* PCDX8Renderer::createCubeTexture(u32, u32, u32, u32, const std::string&)
+ITexture* PCDX8Renderer::createCubeTexture(u32 size, u32 levels, u32 format, u32 flags,
+                                           const std::string& name)
 {
-    return nullptr;
+    return textureList ? textureList->createCubeTexture(size, levels, format, flags, name) : nullptr;
 }
-void PCDX8Renderer::preloadTexture(ITexture*) {}
-bool PCDX8Renderer::isTextureFormatSupported(u32)
+void PCDX8Renderer::preloadTexture(ITexture* texture)
 {
-    return false; // answered by the texture list, which this renderer does not have yet
+    if (textureList) textureList->preloadTexture(texture);
 }
-ITexture* PCDX8Renderer::createBackBufferImage(u32, u32, u32, u32)
+bool PCDX8Renderer::isTextureFormatSupported(u32 format)
 {
-    return nullptr; // the copy needs a texture of the texture list
+    return textureList && textureList->isTextureFormatSupported(format);
+}
+ITexture* PCDX8Renderer::createBackBufferImage(u32 width, u32 height, u32, u32 formatFlags)
+{
+    const u32 format = getBackBufferFormat();
+    if (!textureList || !backBuffer || !textureList->isTextureFormatUsable(format, formatFlags))
+        return nullptr;
+    PCDX8Texture2D* image =
+        textureList->createTexture(width, height, 1, format, TexFlagRenderTarget, {}, nullptr);
+    if (!image) return nullptr;
+    if (d3d::Surface* surface = image->getSurface(0))
+    {
+        d3d::loadSurfaceFromSurface(surface, nullptr, nullptr, backBuffer, nullptr, nullptr,
+                                    d3d::D3dxFilterDefault, 0xFF000000u);
+        surface->release();
+    }
+    return image;
+}
+u32 PCDX8Renderer::Statistics::getTextureCount()
+{
+    return owner.textureList ? PCDX8TextureList::getTextureCount() : 0;
+}
+u32 PCDX8Renderer::Statistics::getTextureMemory()
+{
+    return owner.textureList ? PCDX8TextureList::getTextureMemory() : 0;
 }
 void PCDX8Renderer::addTranslucent(TranslucentItem*, float, float) {}
 void PCDX8Renderer::addTranslucentToList1(TranslucentItem*, float) {}
@@ -402,8 +427,8 @@ d3d::Surface* surfaceOf(ITexture* texture, d3d::Surface* fallback)
         if (fallback) fallback->addRef();
         return fallback;
     }
-    ITextureSurfaceSource* source = queryInterfaceAs<ITextureSurfaceSource>(texture);
-    return source ? source->getSurfaceLevel(0) : nullptr;
+    INativeTexture2D* native = queryInterfaceAs<INativeTexture2D>(texture);
+    return native ? native->getSurface(0) : nullptr;
 }
 } // namespace
 
@@ -414,8 +439,9 @@ void PCDX8Renderer::setRenderTarget(ITexture* color, ITexture* depth)
     if (!device) return;
     d3d::Surface* colorSurface = surfaceOf(color, backBuffer);
     d3d::Surface* depthSurface = nullptr;
-    if (IDepthSurfaceSource* source = queryInterfaceAs<IDepthSurfaceSource>(depth))
-        depthSurface = source->getDepthSurface();
+    if (INativeDepthSurface* source = queryInterfaceAs<INativeDepthSurface>(depth))
+        depthSurface = source->getNativeSurface();
+    if (depthSurface) depthSurface->addRef();
     device->setRenderTarget(colorSurface, depthSurface);
     if (colorSurface) colorSurface->release();
     if (depthSurface) depthSurface->release();
@@ -448,7 +474,12 @@ bool PCDX8Renderer::copyTexture(u32, u32, ITexture* source, ITexture* destinatio
 void PCDX8Renderer::setVertexBlock(VertexBlock* block, u32 stream)
 {
     currentVertexBlock = block;
-    if (!block) return;
+    if (!block)
+    {
+        // The device lets go of the buffer too, so a mapper can release it.
+        if (device) device->setStreamSource(stream, nullptr, 0);
+        return;
+    }
     currentStream = stream;
     VertexBlockInternal* placed = queryInterfaceAs<VertexBlockInternal>(block);
     if (!placed || !placed->getD3DVertexBuffer())
@@ -463,7 +494,11 @@ void PCDX8Renderer::setVertexBlock(VertexBlock* block, u32 stream)
 void PCDX8Renderer::setIndexBlock(IndexBlock* block, u32 baseVertexOffset)
 {
     currentIndexBlock = block;
-    if (!block) return;
+    if (!block)
+    {
+        if (device) device->setIndices(nullptr, 0);
+        return;
+    }
     currentBaseVertexOffset = baseVertexOffset;
     IndexBlockInternal* placed = queryInterfaceAs<IndexBlockInternal>(block);
     if (!placed || !placed->getD3DIndexBuffer())

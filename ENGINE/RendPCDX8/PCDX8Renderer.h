@@ -30,6 +30,7 @@ struct DisplayMode;
 namespace vesk::tyr3::rend
 {
 class PCDX8DepthSurface;
+class PCDX8TextureList;
 
 // The application object that holds device-dependent drawing resources: suspended around
 // every reset, resumed after it.
@@ -209,18 +210,16 @@ public:
     u32 toD3DPrimitiveType(u32 type) override;
     void addTextureMemoryUsed(u32 bytes) override;
     void countTextureChange() override;
-    VertexBlockMapper* createVertexBlockMapper(BlockClusterManager*, BlockCluster*, platform::d3d8::Device*,
-                                               u32, u32) override
-    {
-        return nullptr;
-    }
-    IndexBlockMapper* createIndexBlockMapper(BlockClusterManager*, BlockCluster*, platform::d3d8::Device*,
-                                             u32, u32) override
-    {
-        return nullptr;
-    }
-    VertexBlock* makeVertexBlock(BlockClusterManager*, u32, u32, u32) override { return nullptr; }
-    IndexBlock* makeIndexBlock(BlockClusterManager*, u32, u32, u32) override { return nullptr; }
+    // Blocks and their mappers (PCDX8RendererBlocks.cpp).
+    VertexBlockMapper* createVertexBlockMapper(BlockClusterManager* manager, BlockCluster* cluster,
+                                               platform::d3d8::Device* device, u32 vertexFormat,
+                                               u32 flags) override;
+    IndexBlockMapper* createIndexBlockMapper(BlockClusterManager* manager, BlockCluster* cluster,
+                                             platform::d3d8::Device* device, u32 indexSize32,
+                                             u32 flags) override;
+    VertexBlock* makeVertexBlock(BlockClusterManager* manager, u32 flags, u32 vertexFormat,
+                                 u32 count) override;
+    IndexBlock* makeIndexBlock(BlockClusterManager* manager, u32 flags, u32 indexFormat, u32 count) override;
     void setSoftwareVertexProcessing(bool on) override;
 
     // The class's own operation: engine clear flags to Direct3D clear flags.
@@ -232,6 +231,8 @@ public:
     u32 getCreationFlags() const { return creationFlags; }
     const std::vector<DisplayModeRecord>& getWindowsDisplaySettings() const { return windowsModes; }
     IRendererStatistics* getStatistics() { return &statistics; }
+    BlockClusterManager* getBlockClusterManager() { return blockClusters; }
+    PCDX8TextureList* getTextureList() const { return textureList; }
 
     // Display-mode rules, also for tests.
     static std::vector<DisplayModeRecord> filterDisplaySettings(const std::vector<DisplayModeRecord>& modes,
@@ -257,6 +258,9 @@ private:
     void releaseDepthBuffer();
     void releaseDevice();
     void readCaps();
+    // The block-cluster manager around the device's life (PCDX8RendererBlocks.cpp).
+    void createBlockClusters();
+    void destroyBlockClusters();
 
     class Statistics final : public IRendererStatistics
     {
@@ -270,10 +274,10 @@ private:
         u32 getDrawCalls() override { return counters[0]; }
         u32 getTriangles() override { return counters[1]; }
         u32 getTextureBytesBound() override { return counters[3]; }
-        u32 getTextureCount() override { return 0; }
-        u32 getTextureMemory() override { return 0; }
+        u32 getTextureCount() override;
+        u32 getTextureMemory() override;
         u32 getTextureChanges() override { return counters[4]; }
-        u32 getClusterCounter(u32) override { return 0; }
+        u32 getClusterCounter(u32 index) override;
         u32 getBackBufferMemory() override;
         u32 getAvailableTextureMemory() override { return 0; }
 
@@ -301,12 +305,14 @@ private:
     platform::d3d8::Direct3D* direct3d = nullptr;
     platform::d3d8::Device* device = nullptr;
     PCDX8DepthSurface* depthBuffer = nullptr;
+    PCDX8TextureList* textureList = nullptr;
     std::vector<DisplayModeRecord> windowsModes;
     std::vector<DisplayModeRecord> adapterModes;
     i32 currentMode = -1;
     u32 vertexProcessing = 0;
     u32 creationFlags = 0;
     platform::d3d8::PresentParameters presentParameters;
+    BlockClusterManager* blockClusters = nullptr;
     std::vector<TranslucentItem*> translucentKind1;
     std::vector<TranslucentItem*> translucentKind2;
     DeviceCaps* caps = nullptr;

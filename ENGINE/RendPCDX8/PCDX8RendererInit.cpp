@@ -1,6 +1,8 @@
 // Device start-up, display modes, device reset and shutdown of the Direct3D 8 renderer.
+#include "ENGINE/RendPCDX8/BlockClusterManager.h"
 #include "ENGINE/RendPCDX8/PCDX8DepthSurface.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
+#include "ENGINE/RendPCDX8/PCDX8TextureList.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
@@ -154,6 +156,11 @@ bool PCDX8Renderer::init(const DisplayModeRecord* mode, IWindow* window)
         KV_LOG_ERROR << "Failed to create 3d device.";
         result = false;
     }
+    if (result)
+    {
+        delete textureList;
+        textureList = new PCDX8TextureList(this);
+    }
     if (result && !createBackAndDepthBuffer())
     {
         KV_LOG_ERROR << "Failed to create createBackAndDepthBuffer.";
@@ -164,6 +171,7 @@ bool PCDX8Renderer::init(const DisplayModeRecord* mode, IWindow* window)
         const DisplayModeRecord* current = getCurrentDisplayMode();
         setViewport(0, 0, current->width, current->height);
         setDepthRange(0.0f, 1.0f);
+        createBlockClusters();
     }
     if (!result) shutdown();
     initialising = false;
@@ -511,11 +519,16 @@ bool PCDX8Renderer::createBackAndDepthBuffer()
     d3d::Surface* depthSurface = nullptr;
     device->getDepthStencilSurface(&depthSurface);
     releaseDepthBuffer();
-    depthBuffer = new PCDX8DepthSurface(presentParameters.backBufferWidth, presentParameters.backBufferHeight,
-                                        depthFormatOf(presentParameters.autoDepthStencilFormat));
+    if (!textureList)
+    {
+        if (depthSurface) depthSurface->release();
+        return false;
+    }
+    depthBuffer = textureList->createDepthSurface(
+        presentParameters.backBufferWidth, presentParameters.backBufferHeight,
+        depthFormatOf(presentParameters.autoDepthStencilFormat), 0, 0, nullptr);
     depthTarget = depthBuffer;
-    depthBuffer->setDepthSurface(depthSurface);
-    if (depthSurface) depthSurface->release();
+    depthBuffer->setNativeSurface(depthSurface);
     clear(CF_Target | CF_Depth, 0, 1.0f, 0);
     return true;
 }
@@ -554,7 +567,13 @@ bool PCDX8Renderer::shutdown()
     adapterModes.clear();
     currentMode = -1;
     applyStates();
+    setVertexBlock(nullptr, 0);
+    setVertexBlock(nullptr, 1);
+    setIndexBlock(nullptr, 0);
+    destroyBlockClusters();
     releaseDepthBuffer();
+    delete textureList;
+    textureList = nullptr;
     releaseBackBuffer();
     currentVertexBlock = nullptr;
     currentIndexBlock = nullptr;
@@ -664,6 +683,7 @@ bool PCDX8Renderer::resetDevice(bool restore)
     {
         applyStates();
         setIndexBlock(nullptr, 0);
+        if (textureList) textureList->releaseDefaultPoolTextures();
         for (u32 stage = 0; stage < 8; ++stage)
             device->setTexture(stage, nullptr);
         device->setVertexShader(d3d::FvfXyz);
@@ -671,6 +691,8 @@ bool PCDX8Renderer::resetDevice(bool restore)
         device->setIndices(nullptr, 0);
         setVertexBlock(nullptr, 0);
         setVertexBlock(nullptr, 1);
+        // Dynamic buffers go once nothing binds them any more.
+        if (blockClusters) blockClusters->validateAll(false);
         releaseBackBuffer();
         releaseDepthBuffer();
         resetInProgress = false;
@@ -724,6 +746,7 @@ bool PCDX8Renderer::resetDevice(bool restore)
     hasWorkingParameters = true;
     createBackAndDepthBuffer();
     initStates(this);
+    if (blockClusters) blockClusters->validateAll(true);
     resetInProgress = false;
     return true;
 }

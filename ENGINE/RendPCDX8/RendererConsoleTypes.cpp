@@ -44,10 +44,6 @@ const NamedMode behaviourNames[] = {
     {DBMSoftwareVertexProcessing, "DBMSoftwareVertexProcessing"},
 };
 
-const char* const formatNames[] = {nullptr,   "RGB 888", "ARGB 8888", "XRGB 8888", "ARGB 4444", "ARGB 1555",
-                                   "RGB 565", "RGB 555", "Alpha 8",   "Lum 8",     "Pal 8",     nullptr,
-                                   "DXT1",    "DXT2",    "DXT3",      "DXT4",      "DXT5"};
-
 bool readMultiSample(const std::string& text, MultiSampleMode& mode)
 {
     std::istringstream in(text);
@@ -110,53 +106,6 @@ std::istream& operator>>(std::istream& in, DeviceBehaviourMode& mode)
         }
     in.setstate(std::ios::failbit);
     return in;
-}
-
-std::ostream& writeTextureFormatName(std::ostream& out, u32 format)
-{
-    if (format < sizeof formatNames / sizeof formatNames[0] && formatNames[format])
-        return out << formatNames[format];
-    return out << "Unknown format";
-}
-
-std::string textureFormatName(u32 format)
-{
-    std::ostringstream out;
-    writeTextureFormatName(out, format);
-    return out.str();
-}
-
-u32 getTextureFormatBitsPerPixel(u32 format)
-{
-    switch (format)
-    {
-    case TF_RGB_888:
-        return 24;
-    case TF_ARGB_8888:
-    case TF_XRGB_8888:
-    case TF_D24S8:
-    case TF_D32:
-        return 32;
-    case TF_ARGB_4444:
-    case TF_ARGB_1555:
-    case TF_RGB_565:
-    case TF_RGB_555:
-    case TF_D16:
-        return 16;
-    case TF_A_8:
-    case TF_L_8:
-    case TF_P_8:
-    case TF_S3TC2:
-    case TF_S3TC3:
-    case TF_S3TC4:
-    case TF_S3TC5:
-        return 8;
-    case TF_S3TC1:
-        return 4;
-    default:
-        KV_LOG_ERROR << "Unknown format: " << textureFormatName(format);
-        return 0;
-    }
 }
 
 void registerRendererConsoleTypes()

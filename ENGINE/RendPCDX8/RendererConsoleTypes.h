@@ -1,9 +1,10 @@
 // Text forms of the renderer's value types: the multisample mode and the device behaviour
-// (console argument and result types "MultiSampleMode" and "DeviceBehaviourMode") and the
-// printable names of the engine texture formats.
+// (console argument and result types "MultiSampleMode" and "DeviceBehaviourMode"). The
+// printable names of the engine texture formats are in TextureFormats.h.
 #pragma once
 
 #include "ENGINE/RendPCDX8/RendererTypes.h"
+#include "ENGINE/RendPCDX8/TextureFormats.h"
 
 #include <iosfwd>
 #include <string>
@@ -19,12 +20,6 @@ std::ostream& operator<<(std::ostream& out, DeviceBehaviourMode mode);
 // One word compared with the names without regard to case; any other word leaves the
 // target unchanged (and fails the stream).
 std::istream& operator>>(std::istream& in, DeviceBehaviourMode& mode);
-
-// "RGB 888" ... "DXT5"; "Unknown format" for ids without a name.
-std::ostream& writeTextureFormatName(std::ostream& out, u32 format);
-std::string textureFormatName(u32 format);
-// Bits per pixel of an engine texture format; 0 (and an error line) for an unknown id.
-u32 getTextureFormatBitsPerPixel(u32 format);
 
 // Enters the two console types (done at start-up; repeated calls do nothing).
 void registerRendererConsoleTypes();

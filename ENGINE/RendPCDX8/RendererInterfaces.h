@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ENGINE/RendPCDX8/RendererTypes.h"
+#include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "foundation/IBase.h"
 
 namespace platform::d3d8
@@ -15,27 +16,6 @@ class Surface;
 
 namespace vesk::tyr3::rend
 {
-// Every texture object (2D, volume, cube, depth, view wrapper).
-class ITexture : public IBase
-{
-public:
-    static constexpr u32 IID = IID_ITexture;
-};
-
-// The generic description of a texture.
-class ITexture2D : public ITexture
-{
-public:
-    static constexpr u32 IID = IID_ITexture2D;
-
-    virtual u32 getFormat() = 0; // engine texture format
-    virtual u32 getUsage() = 0;
-    virtual u32 getLevelValue() = 0;
-    virtual u32 getWidth() = 0;
-    virtual u32 getHeight() = 0;
-    virtual u32 getBitsPerPixel() = 0;
-};
-
 // A texture that draws from another one (render targets, video): the texture that holds
 // the picture now.
 class IViewTexture : public IBase
@@ -44,38 +24,6 @@ public:
     static constexpr u32 IID = IID_IViewTexture;
 
     virtual ITexture* getViewedTexture() = 0;
-};
-
-// A texture with a device texture behind it.
-class INativeTexture : public IBase
-{
-public:
-    static constexpr u32 IID = IID_INativeTexture;
-
-    // Where the texture keeps its device texture pointer (the pointer may be null).
-    virtual platform::d3d8::BaseTexture** getNativeHandle() = 0;
-};
-
-// A texture whose levels are device surfaces (render targets, copies).
-class ITextureSurfaceSource : public IBase
-{
-public:
-    static constexpr u32 IID = IID_ITextureSurfaceSource;
-
-    // Level `level` of the texture with one reference for the caller, or null.
-    virtual platform::d3d8::Surface* getSurfaceLevel(u32 level) = 0;
-};
-
-// A depth texture over a device depth surface.
-class IDepthSurfaceSource : public IBase
-{
-public:
-    static constexpr u32 IID = IID_IDepthSurfaceSource;
-
-    // The device surface with one reference for the caller, or null.
-    virtual platform::d3d8::Surface* getDepthSurface() = 0;
-    // Takes the device surface (adds a reference; null drops it).
-    virtual void setDepthSurface(platform::d3d8::Surface* surface) = 0;
 };
 
 // A vertex shader program of the shader program store.

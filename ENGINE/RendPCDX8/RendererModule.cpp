@@ -4,6 +4,7 @@
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererConsoleTypes.h"
+#include "ENGINE/RendPCDX8/TextureModule.h"
 
 namespace vesk::tyr3::rend
 {
@@ -30,6 +31,7 @@ public:
     {
         const std::vector<ClassListEntry>& classes = rendererClasses().classes;
         list.insert(list.end(), classes.begin(), classes.end());
+        addTextureClasses(list);
     }
 
     void getSingletonList(std::vector<SingletonListEntry>& list) override

@@ -2,10 +2,8 @@
 
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
-#include "ENGINE/RendPCDX8/MemoryBlocks.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
-#include "foundation/ClassRegistry.h"
 #include "platform/d3d8/Types.h"
 
 #include <cstring>
@@ -69,20 +67,13 @@ void ScreenQuad::draw()
     if (!renderer) return;
     pushStates();
     setStates();
-    updateVertices();
+    // A dynamic block's range is taken back by its ring (and its buffer made anew at a device
+    // reset), so the six vertices are written again for every draw.
+    buildVertices(true);
     if (vertexBlock)
     {
-        if (queryInterfaceAs<VertexBlockInternal>(vertexBlock))
-        {
-            renderer->setVertexBlock(vertexBlock, 0);
-            renderer->drawPrimitive(PK_TriangleList, 0, 0);
-        }
-        else if (IVertexBlockMemory* memory = queryInterfaceAs<IVertexBlockMemory>(vertexBlock))
-        {
-            // Until the block clusters place blocks in device buffers, the quad draws from its
-            // memory copy.
-            renderer->drawPrimitiveUser(PK_TriangleList, VertexCount / 3, VertexFormat, memory->getData());
-        }
+        renderer->setVertexBlock(vertexBlock, 0);
+        renderer->drawPrimitive(PK_TriangleList, 0, 0);
     }
     popStates();
 }
@@ -125,27 +116,22 @@ void ScreenQuad::createVertexBlock()
     renderer->beginBlockCluster("", 0, 0, "");
     vertexBlock = renderer->createVertexBlock(2, VertexFormat, VertexCount);
     renderer->endBlockCluster();
-    if (vertexBlock) return;
-    // No device-backed block in this renderer: a dynamic block in memory.
-    IVertexBlockMemory* memory = classRegistry().create<IVertexBlockMemory>(CLSID_VertexBlockMemory);
-    if (!memory) return;
-    if (!memory->init(2, VertexFormat, VertexCount))
-    {
-        memory->release();
-        return;
-    }
-    vertexBlock = memory;
 }
 
 bool ScreenQuad::updateVertices()
+{
+    return buildVertices(false);
+}
+
+bool ScreenQuad::buildVertices(bool always)
 {
     if (!vertexBlock) createVertexBlock();
     IRenderer* renderer = getRenderer();
     if (!renderer) return false;
     u32 x = 0, y = 0, w = 0, h = 0;
     renderer->getViewport(&x, &y, &w, &h);
-    if (!sizeChanged && !positionChanged && x == viewportX && y == viewportY && w == viewportWidth &&
-        h == viewportHeight)
+    if (!always && !sizeChanged && !positionChanged && x == viewportX && y == viewportY &&
+        w == viewportWidth && h == viewportHeight)
         return true;
     viewportX = x;
     viewportY = y;

@@ -1,8 +1,9 @@
 // ScreenQuad: one textured rectangle in screen space, placed in fractions of the current
 // viewport ((0, 0) top-left, (1, 1) bottom-right), drawn with one of three blend modes and an
-// overall alpha. The quad rebuilds its six pre-transformed vertices only when its placement
-// or the viewport changed, and sets every state it needs inside a state frame of its own, so
-// a draw leaves no state behind.
+// overall alpha. The quad keeps its six pre-transformed vertices in a dynamic vertex block:
+// updateVertices rewrites them only when the placement or the viewport changed, a draw writes
+// them every time (the block's ring takes ranges back). Every state the quad needs is set
+// inside a state frame of its own, so a draw leaves no state behind.
 //
 //   rend::ScreenQuad band(whiteTexture, Vec2(0, 0), Vec2(1, 1), 1, 0.5f);
 //   band.setSize(Vec2(1.0f, 0.25f));
@@ -57,6 +58,8 @@ public:
 
 private:
     void createVertexBlock();
+    // Writes the vertices when the placement or viewport changed, or always.
+    bool buildVertices(bool always);
 
     Vec2 position;
     Vec2 size;

@@ -88,4 +88,9 @@ FVFInfo vertexFormatToFVF(u32 format)
     info.fvf |= sets << 8;
     return info;
 }
+
+bool isDirectVertexFormat(u32 format)
+{
+    return (format & 0xAu) == 0;
+}
 } // namespace vesk::tyr3::rend

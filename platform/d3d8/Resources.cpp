@@ -75,22 +75,44 @@ Result Buffer::lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t fla
     if (!data) return ErrInvalidCall;
     *data = nullptr;
     const uint32_t total = uint32_t(data_.size());
-    if (locked_ || offset > total) return ErrInvalidCall;
+    if (offset > total) return ErrInvalidCall;
     if (size == 0) size = total - offset;
     if (size > total - offset) return ErrInvalidCall;
-    locked_ = true;
-    lockOffset_ = offset;
-    lockSize_ = size;
-    lockReadOnly_ = (flags & LockReadOnly) != 0;
-    *data = data_.data() + lockOffset_;
+    ++locks_;
+    if (flags & LockDiscard) discard_ = true;
+    if (!(flags & LockReadOnly) && size > 0)
+    {
+        if (dirtyBegin_ == dirtyEnd_)
+        {
+            dirtyBegin_ = offset;
+            dirtyEnd_ = offset + size;
+        }
+        else
+        {
+            dirtyBegin_ = std::min(dirtyBegin_, offset);
+            dirtyEnd_ = std::max(dirtyEnd_, offset + size);
+        }
+    }
+    *data = data_.data() + offset;
     return Ok;
 }
 
 Result Buffer::unlock()
 {
-    if (!locked_) return ErrInvalidCall;
-    locked_ = false;
-    if (!lockReadOnly_) upload(lockOffset_, lockSize_);
+    if (locks_ == 0) return ErrInvalidCall;
+    if (--locks_ > 0) return Ok;
+    if (discard_ && glBuffer_ && getDevice() && getDevice()->makeCurrent())
+    {
+        // Fresh storage with the whole CPU copy: draws queued on the old storage keep it.
+        gl().BindBuffer(GL_ARRAY_BUFFER, glBuffer_);
+        gl().BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data_.size()), data_.data(), GL_DYNAMIC_DRAW);
+    }
+    else
+    {
+        upload(dirtyBegin_, dirtyEnd_ - dirtyBegin_);
+    }
+    discard_ = false;
+    dirtyBegin_ = dirtyEnd_ = 0;
     return Ok;
 }
 

@@ -83,11 +83,15 @@ struct Image
 };
 
 // Common part of vertex and index buffers: the bytes in CPU memory, one GL buffer and the lock.
+// Locks nest (several ranges of one buffer can be locked at once, as blocks sharing a buffer
+// do); the written ranges go to GL when the last lock ends. A LockDiscard lock orphans the GL
+// buffer: it gets fresh storage instead of waiting for draws that still read the old one.
 class Buffer : public Resource
 {
 public:
-    // Locks `size` bytes from `offset` (size 0: to the end). Refused while locked or past the end.
+    // Locks `size` bytes from `offset` (size 0: to the end). Refused past the end.
     Result lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
+    // Ends one lock; refused when none is open.
     Result unlock();
 
     // Layer internals.
@@ -102,9 +106,9 @@ private:
     void releaseGL() override;
     void upload(uint32_t offset, uint32_t size);
     uint32_t glBuffer_ = 0;
-    bool locked_ = false;
-    uint32_t lockOffset_ = 0, lockSize_ = 0;
-    bool lockReadOnly_ = false;
+    uint32_t locks_ = 0;
+    uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0; // written bytes of the open locks
+    bool discard_ = false;
 };
 
 class VertexBuffer : public Buffer

@@ -335,12 +335,23 @@ struct FakeTexture : RefCounted<ITexture2D, INativeTexture>
         if (id == INativeTexture::IID) return static_cast<INativeTexture*>(this);
         return nullptr;
     }
+    u32 getKind() override { return ITexture2D::IID; }
     u32 getFormat() override { return TF_ARGB_8888; }
-    u32 getUsage() override { return 0; }
-    u32 getLevelValue() override { return 1; }
+    u32 getFlags() override { return 0; }
+    u32 getTag() override { return 0; }
+    void setTag(u32) override {}
+    u32 getLevelCount() override { return 1; }
+    i32 computeDetailLevel() override { return -1; }
+    bool lock(const TextureRect*, u32, u32, LockInfo*, u32) override { return false; }
+    bool unlock(u32) override { return false; }
     u32 getWidth() override { return 16; }
     u32 getHeight() override { return 8; }
     u32 getBitsPerPixel() override { return 32; }
+    bool lockNative(u32, const TextureRect*, LockInfo*, u32) override { return false; }
+    bool unlockNative(u32) override { return false; }
+    void setLevelCount(u32) override {}
+    u32 getDeviceBytes() override { return 0; }
+    u32 getDeviceFormat() override { return 0; }
     d3d::BaseTexture** getNativeHandle() override { return &handle; }
     d3d::BaseTexture* handle;
 };
@@ -354,6 +365,13 @@ struct FakeViewTexture : RefCounted<ITexture, IViewTexture>
         if (id == IViewTexture::IID) return static_cast<IViewTexture*>(this);
         return nullptr;
     }
+    u32 getKind() override { return ITexture2D::IID; }
+    u32 getFormat() override { return 0; }
+    u32 getFlags() override { return 0; }
+    u32 getTag() override { return 0; }
+    void setTag(u32) override {}
+    u32 getLevelCount() override { return 0; }
+    i32 computeDetailLevel() override { return -1; }
     ITexture* getViewedTexture() override { return target; }
     ITexture* target;
 };
@@ -429,7 +447,23 @@ TEST(RenderStateDefaults, PerspectiveMatrix)
     EXPECT_EQ(setPerspective(m, 1.0f, 0.75f, 0.0f, 100.0f), 0);
     EXPECT_TRUE(m[2] == Vec4(0, 0, 1, 1));
     EXPECT_TRUE(m[3] == Vec4(0, 0, 0, 0));
-    EXPECT_NEAR(m[0][0], 0.75f / std::tan(0.5f), 1e-5f);
+    // A view of 1 radian: cot 0.5 = 1.8304877, times the aspect 0.75 = 1.3728658.
+    EXPECT_NEAR(m[0][0], 1.3728658f, 1e-5f);
+    EXPECT_NEAR(m[1][1], 1.8304877f, 1e-5f);
+
+    // A quarter turn (cot 45 degrees = 1) from 1 to 101: q = 101 / 100. A point on the near
+    // plane gets depth 0 and one on the far plane depth 1 once divided by w = z.
+    ASSERT_EQ(setPerspective(m, 1.57079633f, 0.5f, 1.0f, 101.0f), 0);
+    EXPECT_NEAR(m[0][0], 0.5f, 1e-6f);
+    EXPECT_NEAR(m[1][1], 1.0f, 1e-6f);
+    EXPECT_NEAR(m[2][2], 1.01f, 1e-6f);
+    EXPECT_NEAR(m[3][2], -1.01f, 1e-6f);
+    for (float z : {1.0f, 101.0f})
+    {
+        const float depth = z * m[2][2] + m[3][2];
+        const float w = z * m[2][3] + m[3][3];
+        EXPECT_NEAR(depth / w, z == 1.0f ? 0.0f : 1.0f, 1e-5f) << z;
+    }
 }
 
 TEST(RenderStateDefaults, LightConversionGivesEachTypeOnlyItsFields)

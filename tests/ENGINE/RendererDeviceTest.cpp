@@ -21,75 +21,6 @@ namespace d3d = platform::d3d8;
 
 namespace
 {
-constexpr u32 Red = 0xFFFF0000u, Green = 0xFF00FF00u, Blue = 0xFF0000FFu;
-
-struct TlVertex
-{
-    float x, y, z, rhw;
-    u32 color;
-};
-constexpr u32 TlFormat = 0x44; // transformed position and diffuse colour
-
-std::vector<TlVertex> quad(float l, float t, float r, float b, u32 color)
-{
-    return {{l, t, 0.5f, 1, color}, {r, t, 0.5f, 1, color}, {l, b, 0.5f, 1, color},
-            {r, t, 0.5f, 1, color}, {r, b, 0.5f, 1, color}, {l, b, 0.5f, 1, color}};
-}
-
-// A vertex block over a device buffer of its own, as the block clusters will place them.
-class TestVertexBlock final : public RefCounted<VertexBlockInternal>
-{
-public:
-    TestVertexBlock(d3d::Device* device, u32 format, const void* data, u32 count, u32 first)
-        : format(format), count(count), first(first)
-    {
-        info = vertexFormatToFVF(format);
-        device->createVertexBuffer((first + count) * info.stride, d3d::UsageWriteOnly, info.fvf,
-                                   d3d::PoolManaged, &buffer);
-        u8* bytes = nullptr;
-        buffer->lock(first * info.stride, count * info.stride, &bytes, 0);
-        std::memcpy(bytes, data, count * info.stride);
-        buffer->unlock();
-    }
-    IBase* queryInterface(u32 id) override
-    {
-        return id == 1 || id == VertexBlock::IID || id == VertexBlockInternal::IID ? this : nullptr;
-    }
-    bool lock(void**, u32, u32) override { return false; }
-    bool unlock(bool) override { return true; }
-    bool write(const void*, u32, u32) override { return false; }
-    u32 getVertexFormat() override { return format; }
-    u32 getFlags() override { return 1; }
-    u32 getStride() override { return info.stride; }
-    u32 getByteSize() override { return info.stride * count; }
-    u32 getVertexCount() override { return count; }
-    void setD3DVertexBuffer(d3d::VertexBuffer*) override {}
-    d3d::VertexBuffer* getD3DVertexBuffer() override { return buffer; }
-    void setMapper(VertexBlockMapper*) override {}
-    VertexBlockMapper* getMapper() override { return nullptr; }
-    void setFirstVertex(u32) override {}
-    void setLastVertex(u32) override {}
-    u32 getFirstVertex() override { return first; }
-    u32 getLastVertex() override { return first + count - 1; }
-    void* getStagingBuffer() override { return nullptr; }
-    u32 getDeviceByteSize() override { return getByteSize(); }
-    u32 getFVF() override { return info.fvf; }
-    u32 getDeviceStride() override { return info.stride; }
-    void freeStagingBuffer() override {}
-    bool doCachingOld(io::Stream*, bool) override { return false; }
-    bool doCaching(io::AsyncJob*, u32*, bool) override { return false; }
-    bool lockDirect(void**, u32, u32) override { return false; }
-    bool unlockDirect() override { return true; }
-    bool isWritten() override { return true; }
-    bool retired(u32, u32) override { return true; }
-
-private:
-    ~TestVertexBlock() override { buffer->release(); }
-    u32 format, count, first;
-    FVFInfo info;
-    d3d::VertexBuffer* buffer = nullptr;
-};
-
 class CountingListener : public IDeviceLossListener
 {
 public:
@@ -105,28 +36,9 @@ public:
     int resumes = 0;
 };
 
-class RendererDevice : public ::testing::Test
+class RendererDevice : public RendererWindowTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        registerRendererModule();
-        window = classRegistry().create<IWindow>(CLSID_Win32Window);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(window->open("KV2031 renderer test", 640, 480, false, false));
-        setResetDelay(0);
-    }
-    static void TearDownTestSuite()
-    {
-        if (window) window->release();
-        window = nullptr;
-    }
-
-    void SetUp() override
-    {
-        renderer = dynamic_cast<PCDX8Renderer*>(getRenderer());
-        ASSERT_NE(renderer, nullptr) << "the Renderer singleton is the Direct3D 8 renderer";
-    }
     void TearDown() override
     {
         if (renderer) renderer->shutdown();
@@ -162,21 +74,7 @@ protected:
     }
 
     // The back buffer pixel as 0xFFRRGGBB.
-    u32 pixel(u32 x, u32 y)
-    {
-        d3d::Surface* bb = nullptr;
-        if (renderer->getD3DDevice()->getBackBuffer(0, d3d::BackBufferMono, &bb) != d3d::Ok)
-            return 0xDEADBEEF;
-        d3d::LockedRect locked;
-        u32 value = 0xDEADBEEF;
-        if (bb->lockRect(&locked, nullptr, d3d::LockReadOnly) == d3d::Ok)
-        {
-            std::memcpy(&value, static_cast<u8*>(locked.bits) + y * u32(locked.pitch) + x * 4, 4);
-            bb->unlockRect();
-        }
-        bb->release();
-        return value | 0xFF000000u;
-    }
+    u32 pixel(u32 x, u32 y) { return backBufferPixel(renderer->getD3DDevice(), x, y); }
 
     void drawQuad(float l, float t, float r, float b, u32 color)
     {
@@ -184,11 +82,8 @@ protected:
         renderer->drawPrimitiveUser(PK_TriangleList, 2, TlFormat, v.data());
     }
 
-    static IWindow* window;
-    PCDX8Renderer* renderer = nullptr;
     IRenderer* fresh = nullptr;
 };
-IWindow* RendererDevice::window = nullptr;
 
 TEST_F(RendererDevice, StartsWithTheStrongestVertexProcessingAndLogsTheAdapter)
 {
@@ -327,7 +222,14 @@ TEST_F(RendererDevice, DrawsFromABoundBlockDeriveTheirCount)
                         {90, 10, 0.5f, 1, Green},
                         {10, 90, 0.5f, 1, Green},
                         {90, 90, 0.5f, 1, Green}};
-    RefPtr<TestVertexBlock> block(new TestVertexBlock(renderer->getD3DDevice(), TlFormat, strip, 4, 3));
+    // The strip's block lies after three vertices of another block in the same buffer.
+    renderer->beginBlockCluster("Strip", 0, 0, "");
+    RefPtr<VertexBlock> before(renderer->createVertexBlock(1, TlFormat, 3));
+    RefPtr<VertexBlock> block(renderer->createVertexBlock(1, TlFormat, 4));
+    renderer->endBlockCluster();
+    ASSERT_TRUE(before && block);
+    ASSERT_TRUE(block->write(strip, 0, 0));
+    ASSERT_EQ(queryInterfaceAs<VertexBlockInternal>(block.get())->getFirstVertex(), 3u);
     renderer->beginScene();
     renderer->clear(CF_Target, Blue, 1.0f, 0);
     rend::recording::setCullMode(d3d::CullNone);

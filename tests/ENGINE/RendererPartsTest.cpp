@@ -7,6 +7,7 @@
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererConsoleTypes.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/TextureFormats.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "console/IConsole.h"
 #include "foundation/ClassRegistry.h"
@@ -98,6 +99,7 @@ TEST(GameWindow, ProcedureSwallowsSystemCommandsAndTellsListeners)
 
 TEST(GameWindow, ReopeningAnOpenWindowReplacesIt)
 {
+    registerRendererModule();
     RefPtr<IWindow> window(classRegistry().create<IWindow>(CLSID_Win32Window));
     ASSERT_TRUE(window->open("KV2031 reopen", 200, 100, false, false));
     void* first = window->getHandle();
@@ -110,6 +112,7 @@ TEST(GameWindow, ReopeningAnOpenWindowReplacesIt)
 
 TEST(GameWindow, SoundOutputNeedsTheSoundLayer)
 {
+    registerRendererModule();
     EXPECT_FALSE(createSoundOutput());
     struct Output : SoundOutput
     {
@@ -168,6 +171,7 @@ TEST(RenderViews, DefaultsZoomAndDirtyFlags)
 
 TEST(RenderViews, FrustumFollowsTheCamera)
 {
+    registerRendererModule();
     RefPtr<IRenderView> view(classRegistry().create<IRenderView>(CLSID_RenderView));
     Mat4 camera = Mat4::identity();
     camera[3] = Vec4(10.0f, 0.0f, 0.0f, 1.0f);
@@ -193,6 +197,7 @@ TEST(RenderViews, FrustumFollowsTheCamera)
 
 TEST(Frustums, OrthographicPlanesCornersAndSphere)
 {
+    registerRendererModule();
     ViewFrustum f;
     f.nearDistance = 1.0f;
     f.farDistance = 9.0f;
@@ -270,6 +275,7 @@ TEST(MemoryBlocks, IndexBlocksAlignGrowAndStayInside)
 
 TEST(MemoryBlocks, VertexBlocksKeepTheirSize)
 {
+    registerRendererModule();
     RefPtr<IVertexBlockMemory> block(classRegistry().create<IVertexBlockMemory>(CLSID_VertexBlockMemory));
     ASSERT_TRUE(block);
     block->init(0, 65, 10);
@@ -286,6 +292,7 @@ TEST(MemoryBlocks, VertexBlocksKeepTheirSize)
 
 TEST(VertexFormats, SizesAndDeviceCodes)
 {
+    registerRendererModule();
     struct Case
     {
         u32 format;
@@ -317,6 +324,7 @@ TEST(VertexFormats, SizesAndDeviceCodes)
 
 TEST(RendererConsoleTypes, NamesReadAndWritten)
 {
+    registerRendererModule();
     std::istringstream in("MSMNone msmnone MSMPrefilter_XRBG_8888");
     MultiSampleMode a{}, b{}, c{};
     in >> a >> b >> c;
@@ -351,10 +359,10 @@ TEST(RendererConsoleTypes, NamesReadAndWritten)
     EXPECT_EQ(textureFormatName(11), "Unknown format");
     EXPECT_EQ(textureFormatName(17), "Unknown format");
     EXPECT_EQ(textureFormatName(16), "DXT5");
-    EXPECT_EQ(getTextureFormatBitsPerPixel(12), 4u);
-    EXPECT_EQ(getTextureFormatBitsPerPixel(18), 16u);
+    EXPECT_EQ(textureFormatBitsPerPixel(12), 4u);
+    EXPECT_EQ(textureFormatBitsPerPixel(18), 16u);
     LogCapture log;
-    EXPECT_EQ(getTextureFormatBitsPerPixel(11), 0u);
+    EXPECT_EQ(textureFormatBitsPerPixel(11), 0u);
     EXPECT_TRUE(log.contains("Unknown format: Unknown format"));
 }
 
@@ -429,6 +437,7 @@ TEST(RendererConsole, ScriptsReadAndSetRendererSettings)
 
 TEST(RendererModuleObject, SingletonsFollowTheNullDeviceSwitch)
 {
+    registerRendererModule();
     ClassModule* module = rendererModule();
     EXPECT_EQ(module->queryInterface(40000), module);
     EXPECT_EQ(module->queryInterface(500000), nullptr);

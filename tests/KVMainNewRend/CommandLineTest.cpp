@@ -188,6 +188,29 @@ TEST(CommandLineApply, ArchiveOptionStopsTheWalkWithoutApplyingLaterOptions)
     EXPECT_EQ(setup.window, nullptr);
 }
 
+// Long lines: every option is found, whatever follows it (the parse looks at most a value's
+// length beyond each separator).
+TEST(CommandLineParse, TwentyThousandOptionsAreAllFound)
+{
+    std::string line;
+    for (int i = 0; i < 20000; ++i)
+        line += "+playerName p" + std::to_string(i) + (i % 2 ? " " : "\t");
+    std::vector<CommandLineOption> found;
+    ASSERT_TRUE(programOptions().parse(line, found));
+    ASSERT_EQ(found.size(), 20000u);
+    EXPECT_EQ(found.front(), (CommandLineOption{OptPlayerName, "p0"}));
+    EXPECT_EQ(found.back(), (CommandLineOption{OptPlayerName, "p19999"}));
+
+    // Separators inside one long run without blanks: each value is cut off at the limit and
+    // refused, never read to the end of the line.
+    const std::string run = "+restart " + std::string(300000, '+');
+    ASSERT_TRUE(programOptions().parse(run, found));
+    EXPECT_TRUE(found.empty());
+    const std::string quoted = "+password \"" + std::string(100000, '+') + "\" +restart 1";
+    ASSERT_TRUE(programOptions().parse(quoted, found));
+    EXPECT_EQ(found, (std::vector<CommandLineOption>{{OptRestart, "1"}}));
+}
+
 TEST(CommandLineJoin, QuotesArgumentsWithBlanks)
 {
     const char* argv[] = {"KV2031", "+playerName", "Jo Smith", "+restart", "1", ""};

@@ -7,6 +7,7 @@
 #include "KVMainNewRend/Setup.h"
 
 #include "ENGINE/RendPCDX8/ScreenQuad.h"
+#include "console/Console.h"
 #include "console/IConsole.h"
 
 #include <fstream>
@@ -54,22 +55,28 @@ TEST_F(ConsoleWindowTest, BandFitsTheLinesAndLinesStepByTheFontHeight)
     EXPECT_EQ(side->console.band->getBlendMode(), 1u);
     EXPECT_FLOAT_EQ(side->console.band->getAlpha(), 0.5f);
 
+    // A console of its own with two printed lines: with the edit line, three lines.
+    io::Console three;
+    three.print("one");
+    three.print("two");
+    io::IConsole* saved = io::mainConsole;
+    io::mainConsole = &three;
     const std::vector<std::string> lines = consoleLines();
-    ASSERT_FALSE(lines.empty());
     RecordingFont font;
     side->console.drawConsole(&font);
-    const int h = 12;
-    EXPECT_EQ(side->console.lastBandHeight, h * int(lines.size()) + 4);
-    EXPECT_FLOAT_EQ(side->console.band->getSize().y, float(h * int(lines.size()) + 4) / 480.0f);
-    ASSERT_EQ(font.drawn.size(), lines.size());
-    for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(font.drawn[i], (kv::TextLine{2, h * int(i) + 2, lines[i]}));
-    // 3 lines with a font of line height 11: a 40 pixel band, the third line at y 26.
-    EXPECT_EQ(12 * 3 + 4, 40);
-    if (lines.size() >= 3)
-    {
-        EXPECT_EQ(font.drawn[2].y, 26);
-    }
+    io::mainConsole = saved;
+
+    // Line height 11 steps by 12: lines at y 2, 14 and 26 inside a band of 3 x 12 + 4 = 40
+    // pixels, 40/480 of the viewport.
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "one");
+    EXPECT_EQ(lines[1], "two");
+    EXPECT_EQ(side->console.lastBandHeight, 40);
+    EXPECT_FLOAT_EQ(side->console.band->getSize().y, 40.0f / 480.0f);
+    ASSERT_EQ(font.drawn.size(), 3u);
+    EXPECT_EQ(font.drawn[0], (kv::TextLine{2, 2, "one"}));
+    EXPECT_EQ(font.drawn[1], (kv::TextLine{2, 14, "two"}));
+    EXPECT_EQ(font.drawn[2], (kv::TextLine{2, 26, lines[2]}));
 }
 
 TEST_F(ConsoleWindowTest, HiddenBandDrawsOnlyTheLines)

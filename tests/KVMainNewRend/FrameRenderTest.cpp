@@ -107,9 +107,20 @@ TEST_F(FrameRenderTest, FramesPastTheDeadlineAreDropped)
 {
     side->views.renderDeadline = 0.0; // no extrapolated frame prepared: always drawn
     EXPECT_TRUE(side->renderFrame());
-    side->views.renderDeadline = getTime() - 0.5;
+
+    // A deadline already passed, however long the process has run: half the time so far (the
+    // clock starts at 0, and a deadline of 0 means none).
+    f64 before = getTime();
+    while (before <= 0.0)
+        before = getTime();
+    const f64 deadline = before / 2.0;
+    side->views.renderDeadline = deadline;
+    side->overTime = 0.0f;
     EXPECT_FALSE(side->renderFrame());
-    EXPECT_GE(side->overTime, 500.0f);
+    const f64 after = getTime();
+    // The time past the deadline is added in milliseconds.
+    EXPECT_GE(side->overTime, f32((before - deadline) * 1000.0) * 0.999f);
+    EXPECT_LE(side->overTime, f32((after - deadline) * 1000.0) * 1.001f);
     side->settings.extrapolateFrame = false;
     EXPECT_TRUE(side->renderFrame());
 }

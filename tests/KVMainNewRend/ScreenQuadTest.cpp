@@ -5,11 +5,14 @@
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/ScreenQuad.h"
+#include "platform/d3d8/Resources.h"
 #include "platform/d3d8/Types.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace graphicstest
 {
@@ -23,15 +26,24 @@ struct Corners
     float left, top, right, bottom;
 };
 
+// The quad's six vertices where its dynamic block last put them (the buffer's memory copy).
+float* vertexData(rend::ScreenQuad& quad)
+{
+    auto* placed = queryInterfaceAs<rend::VertexBlockInternal>(quad.getVertexBlock());
+    d3d::VertexBuffer* buffer = placed ? placed->getD3DVertexBuffer() : nullptr;
+    u8* bytes = nullptr;
+    if (!buffer || buffer->lock(placed->getFirstVertex() * placed->getDeviceStride(),
+                                placed->getDeviceByteSize(), &bytes, d3d::LockReadOnly) != d3d::Ok)
+        return nullptr;
+    buffer->unlock();
+    return reinterpret_cast<float*>(bytes);
+}
+
 Corners cornersOf(rend::ScreenQuad& quad)
 {
-    void* data = nullptr;
-    Corners c{};
-    if (!quad.getVertexBlock() || !quad.getVertexBlock()->lock(&data, 0, 0)) return c;
-    const float* v = static_cast<const float*>(data);
-    c = {v[0], v[1], v[12], v[13]}; // vertex 0 (left, top), vertex 2 (right, bottom)
-    quad.getVertexBlock()->unlock(false);
-    return c;
+    const float* v = vertexData(quad);
+    if (!v) return Corners{};
+    return {v[0], v[1], v[12], v[13]}; // vertex 0 (left, top), vertex 2 (right, bottom)
 }
 
 class ScreenQuadTest : public RendererFixture
@@ -82,26 +94,25 @@ TEST_F(ScreenQuadTest, PlacementInViewportFractions)
 TEST_F(ScreenQuadTest, RebuildsOnlyOnPlacementOrViewportChanges)
 {
     rend::ScreenQuad quad(nullptr, Vec2(0, 0), Vec2(1, 1), 1, 0.5f);
-    void* data = nullptr;
-    ASSERT_TRUE(quad.getVertexBlock()->lock(&data, 0, 0));
-    float* v = static_cast<float*>(data);
-    v[0] = 12345.0f; // marks vertex 0: a rebuild overwrites it
+    float* v = vertexData(quad);
+    ASSERT_NE(v, nullptr);
+    v[0] = 12345.0f; // marks vertex 0: a rebuild writes a new range of the block's ring
 
     quad.setAlpha(0.25f);
     quad.setBlendMode(2);
     quad.setSize(Vec2(1, 1)); // same value: no change
     EXPECT_TRUE(quad.updateVertices());
-    EXPECT_EQ(v[0], 12345.0f);
+    EXPECT_EQ(vertexData(quad)[0], 12345.0f);
 
     rend::getRenderer()->setViewport(0, 0, 320, 240);
     EXPECT_TRUE(quad.updateVertices());
-    EXPECT_EQ(v[0], 0.0f);
-    EXPECT_FLOAT_EQ(v[12], 320.0f);
+    EXPECT_EQ(vertexData(quad)[0], 0.0f);
+    EXPECT_FLOAT_EQ(vertexData(quad)[12], 320.0f);
 
-    v[0] = 12345.0f;
+    vertexData(quad)[0] = 12345.0f;
     quad.setPosition(Vec2(std::numeric_limits<float>::quiet_NaN(), 0)); // a NaN always differs
     EXPECT_TRUE(quad.updateVertices());
-    EXPECT_NE(v[0], 12345.0f);
+    EXPECT_NE(vertexData(quad)[0], 12345.0f);
 }
 
 TEST_F(ScreenQuadTest, TextureFactorTakesTheTruncatedAlpha)
@@ -177,6 +188,36 @@ TEST_F(ScreenQuadTest, DrawBlendsOverThePictureAndLeavesNoStateBehind)
     EXPECT_EQ(after.alphaOp[0], before.alphaOp[0]);
     EXPECT_EQ(after.filter[0][0], before.filter[0][0]);
     rend::popStates();
+}
+
+TEST_F(ScreenQuadTest, DrawsRightAfterADeviceResetAndAfterItsRingWasReused)
+{
+    rend::IRenderer* r = rend::getRenderer();
+    rend::ScreenQuad quad(nullptr, Vec2(0, 0.5f), Vec2(1, 0.5f), 1, 0.5f);
+    auto halfWhiteOverBlue = [&]
+    {
+        const u32 bottom = pixel(10, 400);
+        return pixel(10, 10) == 0xFF0000FFu && std::abs(int((bottom >> 16) & 0xFF) - 127) <= 2;
+    };
+    drawFrame(quad, 0xFF0000FFu);
+    EXPECT_TRUE(halfWhiteOverBlue());
+
+    // A reset makes the dynamic buffer anew, empty.
+    r->setNumBackbuffers(r->getNumBackbuffers());
+    drawFrame(quad, 0xFF0000FFu);
+    EXPECT_TRUE(halfWhiteOverBlue()) << "after a device reset";
+
+    // Another block of the same ring wraps it and writes over the quad's range.
+    r->beginBlockCluster("", 0, 0, "");
+    rend::VertexBlock* other = r->createVertexBlock(2, rend::ScreenQuad::VertexFormat, 20000);
+    r->endBlockCluster();
+    ASSERT_NE(other, nullptr);
+    std::vector<u8> zeros(other->getByteSize(), 0);
+    EXPECT_TRUE(other->write(zeros.data(), 0, 0));
+    EXPECT_TRUE(other->write(zeros.data(), 0, 0));
+    drawFrame(quad, 0xFF0000FFu);
+    EXPECT_TRUE(halfWhiteOverBlue()) << "after the ring was reused";
+    other->release();
 }
 
 } // namespace graphicstest

@@ -70,19 +70,12 @@ TEST(ConsoleExpressionTest, IntegerArithmetic)
         const char* op;
         i32 b, result;
     } cases[] = {
-        {7, "/", 2, 3},
-        {-7, "div", 2, -3},
-        {2, "+", 3, 5},
-        {2, "add", 3, 5},
-        {2, "-", 3, -1},
-        {2, "sub", 3, -1},
-        {4, "*", 5, 20},
-        {4, "mul", 5, 20},
-        {2, "pow", 3, 0},
-        {INT_MAX, "+", 1, INT_MIN},
-        {1, "/", 0, 0},
-        {INT_MIN, "/", -1, 0},
-        {INT_MIN, "*", -1, INT_MIN},
+        {7, "/", 2, 3},          {-7, "div", 2, -3},          {2, "+", 3, 5},  {2, "add", 3, 5},
+        {2, "-", 3, -1},         {2, "sub", 3, -1},           {4, "*", 5, 20}, {4, "mul", 5, 20},
+        {2, "pow", 3, 0}, // no such operator
+        {1, "ADD", 2, 0}, // operator names are matched exactly
+        {6, "mul", -7, -42},     {INT_MAX, "+", 1, INT_MIN},  {1, "/", 0, 0},  {INT_MIN, "/", -1, 0},
+        {INT_MIN, "div", -1, 0}, {INT_MIN, "*", -1, INT_MIN},
     };
     for (const auto& c : cases)
         EXPECT_EQ(mathInt(c.a, c.op, c.b), c.result) << c.a << c.op << c.b;
@@ -92,6 +85,7 @@ TEST(ConsoleExpressionTest, FloatAndVectorArithmetic)
 {
     EXPECT_EQ(mathFloat(7, "/", 2), 3.5f);
     EXPECT_EQ(mathFloat(1, "/", 4), 0.25f);
+    EXPECT_EQ(mathFloat(1, "sub", 4), -3.0f);
     EXPECT_EQ(mathFloat(1, "mod", 4), 0.0f);
     EXPECT_TRUE(std::isinf(mathFloat(1, "/", 0)));
     EXPECT_EQ(mathVec3(Vec3(1, 2, 3), "+", Vec3(1, 1, 1)), Vec3(2, 3, 4));

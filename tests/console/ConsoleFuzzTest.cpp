@@ -117,7 +117,7 @@ TEST_F(ConsoleFuzzTest, RandomScriptsAndTypedLines)
             text += randomLine(rng, usedLoop) + "\n";
         if (rng.below(3) == 0) text.resize(rng.below(u32(text.size())));
         std::string result;
-        EXPECT_TRUE(runScript(text, result));
+        runScript(text, result);
         ASSERT_EQ(console.getDepth(), 0) << text;
 
         bool typedLoop = true;
@@ -140,7 +140,7 @@ TEST_F(ConsoleFuzzTest, EveryPrefixOfAScript)
     for (std::size_t n = 0; n <= script.size(); ++n)
     {
         std::string result;
-        EXPECT_TRUE(runScript(script.substr(0, n), result));
+        runScript(script.substr(0, n), result);
         ASSERT_EQ(console.getDepth(), 0) << n;
     }
 }

@@ -252,13 +252,34 @@ KV_CONSOLE_METHOD(colourObject, "swap",
 
 TEST(ConsoleTypesTest, SubsystemsAddTypesByName)
 {
-    EXPECT_EQ(findConsoleType("TestColour"), nullptr);
-    EXPECT_TRUE((registerConsoleType<Colour, &readColour, &writeColour>("TestColour")));
-    EXPECT_FALSE((registerConsoleType<Colour, &readColour, &writeColour>("TestColour")));
+    // Types cannot be taken back: every run of the test adds a name of its own.
+    static int runs = 0;
+    const std::string name = "TestShade" + std::to_string(++runs);
+    EXPECT_EQ(findConsoleType(name), nullptr);
+    EXPECT_TRUE((registerConsoleType<Colour, &readColour, &writeColour>(name)));
+    EXPECT_FALSE((registerConsoleType<Colour, &readColour, &writeColour>(name)));
     EXPECT_FALSE((registerConsoleType<Colour, &readColour, &writeColour>("int")));
-    ASSERT_NE(findConsoleType("TestColour"), nullptr);
+    const ConsoleType* type = findConsoleType(name);
+    ASSERT_NE(type, nullptr);
+    Colour c = Colour::Red;
+    EXPECT_TRUE(type->read("Green", &c));
+    EXPECT_EQ(c, Colour::Green);
+    std::string text;
+    type->write(&c, text);
+    EXPECT_EQ(text, "Green");
+}
+
+TEST(ConsoleTypesTest, MembersConvertThroughAnAddedType)
+{
+    // The member below names "TestColour"; the first run adds it, later runs find it.
+    if (!findConsoleType("TestColour"))
+    {
+        ASSERT_TRUE((registerConsoleType<Colour, &readColour, &writeColour>("TestColour")));
+    }
     std::string text = "Red";
     EXPECT_EQ(colourMethods()[0]->invoke(&text, 1), "Green");
+    text = "Green";
+    EXPECT_EQ(colourMethods()[0]->invoke(&text, 1), "Red");
 }
 
 TEST(ConsoleTypesTest, BuiltInReaders)

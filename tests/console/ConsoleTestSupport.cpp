@@ -141,10 +141,10 @@ ConsoleFixtureBase::~ConsoleFixtureBase()
     currentConsole = mainConsole;
 }
 
-bool ConsoleFixtureBase::runScript(const std::string& text, std::string& result)
+void ConsoleFixtureBase::runScript(const std::string& text, std::string& result)
 {
     scriptFiles()["test.con"] = text;
-    return console.run("test.con", ScriptArguments{}, result);
+    console.run("test.con", ScriptArguments{}, result);
 }
 
 std::vector<std::string> ConsoleFixtureBase::takeOutput()

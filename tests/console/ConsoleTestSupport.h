@@ -32,8 +32,10 @@ public:
     ConsoleFixtureBase();
     ~ConsoleFixtureBase();
 
-    // Runs text as the script file "test.con" (its own level, total access).
-    bool runScript(const std::string& text, std::string& result);
+    // Runs text as the script file "test.con" (its own level, total access). The memory
+    // runner answers true for every file it holds, so there is no answer to check: callers
+    // check what the script did.
+    void runScript(const std::string& text, std::string& result);
     // Output lines printed since the last call.
     std::vector<std::string> takeOutput();
 

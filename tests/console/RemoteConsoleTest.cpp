@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace vesk::tyr3;
@@ -134,6 +135,7 @@ protected:
     }
     ~RemoteConsoleTest() override
     {
+        setRemoteConsoleIdleSeconds(DefaultRemoteConsoleIdleSeconds);
         ps::cleanup();
         std::filesystem::remove(settingsPath);
     }
@@ -284,7 +286,7 @@ TEST_F(RemoteConsoleTest, LogServiceHandsOverItsStoreOnce)
     EXPECT_EQ(awaitReply(*client), Lines{});
 }
 
-TEST_F(RemoteConsoleTest, ClientsAreAcceptedOnePerStepAndIdleOnesStay)
+TEST_F(RemoteConsoleTest, ClientsAreAcceptedOnePerStepAndIdleOnesStayUntilTheIdleTimeOut)
 {
     start();
     TestClient first(port), second(port);
@@ -296,20 +298,148 @@ TEST_F(RemoteConsoleTest, ClientsAreAcceptedOnePerStepAndIdleOnesStay)
     host.busyStep();
     EXPECT_EQ(host.getServer().getConnectionCount(), 2u);
 
-    // Clients that send nothing keep their connections, however long they wait, and the
+    // Clients that send nothing keep their connections up to the idle time-out, and the
     // steps return at once.
-    fakeTime += std::chrono::hours(10);
+    fakeTime += std::chrono::seconds(DefaultRemoteConsoleIdleSeconds);
     for (int i = 0; i < 5; ++i)
         host.busyStep();
     EXPECT_EQ(host.getServer().getConnectionCount(), 2u);
 
     // A client that goes away between requests is removed quietly.
+    {
+        testsupport::LogCapture log;
+        first.close();
+        for (int i = 0; i < 100 && host.getServer().getConnectionCount() == 2; ++i)
+            host.busyStep();
+        EXPECT_EQ(host.getServer().getConnectionCount(), 1u);
+        EXPECT_TRUE(log.texts(LogWarning).empty());
+    }
+
+    // Past the time-out the silent one is dropped with a line.
     testsupport::LogCapture log;
-    first.close();
-    for (int i = 0; i < 100 && host.getServer().getConnectionCount() == 2; ++i)
+    fakeTime += std::chrono::milliseconds(1);
+    host.busyStep();
+    EXPECT_EQ(host.getServer().getConnectionCount(), 0u);
+    EXPECT_TRUE(log.contains("was idle for 60 s"));
+}
+
+// Silent clients, and clients that send a byte now and then, cannot keep the others out.
+TEST_F(RemoteConsoleTest, SilentAndTricklingClientsAreDroppedSoOthersGetIn)
+{
+    setRemoteConsoleIdleSeconds(20);
+    start();
+    std::vector<std::unique_ptr<TestClient>> silent;
+    for (u32 i = 0; i < host.getServer().getLimits().maxConnections - 1; ++i)
+        silent.push_back(connectClient());
+    auto trickler = connectClient();
+    const Bytes request = encodeRequest({"ConsoleMessage 0", "testObj.add 2 2"});
+    // One byte every three seconds keeps the bytes coming but never finishes the request.
+    testsupport::LogCapture log;
+    for (std::size_t i = 0; i < 3 && host.getServer().getConnectionCount() == silent.size() + 1; ++i)
+    {
+        trickler->send(Bytes{request[i]});
+        for (int k = 0; k < 5; ++k)
+            host.busyStep();
+        fakeTime += std::chrono::seconds(3);
         host.busyStep();
-    EXPECT_EQ(host.getServer().getConnectionCount(), 1u);
-    EXPECT_TRUE(log.texts(LogWarning).empty());
+    }
+    EXPECT_TRUE(closedByServer(*trickler));
+    EXPECT_TRUE(log.contains("stalled in the middle of a request"));
+    EXPECT_EQ(host.getServer().getConnectionCount(), silent.size());
+
+    // The silent ones go after the idle time-out of the setting; a new client is then served.
+    fakeTime += std::chrono::seconds(20);
+    host.busyStep();
+    EXPECT_EQ(host.getServer().getConnectionCount(), 0u);
+    auto client = connectClient();
+    client->send(request);
+    EXPECT_EQ(awaitReply(*client), (Lines{"4"}));
+}
+
+// Counts the request lines it is given, and from which client (the first line names it).
+class CountingService final : public RemoteService
+{
+public:
+    CountingService() : RemoteService("Count") {}
+    bool handle(const std::vector<std::string>& lines) override
+    {
+        served.push_back(lines.empty() ? "?" : lines.front());
+        linesThisStep += u32(lines.size()) + 1;
+        return true;
+    }
+    bool handleWithReply(const std::vector<std::string>& lines, std::vector<std::string>&) override
+    {
+        return handle(lines);
+    }
+    std::vector<std::string> served;
+    u32 linesThisStep = 0;
+};
+
+// Bytes a client has sent that its peer has not yet received (0 once all arrived).
+int unreceivedBytes(const TestClient& client)
+{
+    int pending = 0;
+    ::ioctl(client.socket, TIOCOUTQ, &pending);
+    return pending;
+}
+
+TEST_F(RemoteConsoleTest, OneStepServesClientsInTurnWithinItsLineBudget)
+{
+    RemoteConsoleLimits limits;
+    limits.maxLinesPerUpdate = 6;
+    host.getServer().setLimits(limits);
+    start();
+    CountingService counter;
+    host.getServer().registerService(&counter);
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int i = 0; i < 3; ++i)
+        clients.push_back(connectClient());
+    // Each client queues three requests of three lines (the service line included).
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name(1, char('A' + i));
+        Bytes bytes;
+        for (int r = 0; r < 3; ++r)
+        {
+            const Bytes one = encodeRequest({"Count 1", name, "line"});
+            bytes.insert(bytes.end(), one.begin(), one.end());
+        }
+        clients[std::size_t(i)]->send(bytes);
+    }
+    for (auto& client : clients)
+        for (int i = 0; i < 1000 && unreceivedBytes(*client) > 0; ++i)
+        {
+            bool readable = false;
+            ps::waitReadable(client->socket, std::chrono::milliseconds(1), readable);
+        }
+
+    std::vector<u32> linesPerStep;
+    for (int step = 0; step < 10 && counter.served.size() < 9; ++step)
+    {
+        counter.linesThisStep = 0;
+        host.busyStep();
+        linesPerStep.push_back(counter.linesThisStep);
+    }
+    // Two requests of three lines fill a step; the clients take turns across steps.
+    EXPECT_EQ(counter.served, (Lines{"A", "B", "C", "A", "B", "C", "A", "B", "C"}));
+    EXPECT_EQ(linesPerStep, (std::vector<u32>{6, 6, 6, 6, 3}));
+
+    // A single request larger than the budget is served alone.
+    counter.served.clear();
+    clients[1]->send(encodeRequest({"Count 1", "big", "1", "2", "3", "4", "5", "6", "7", "8"}));
+    clients[2]->send(encodeRequest({"Count 1", "small"}));
+    for (auto& client : clients)
+        for (int i = 0; i < 1000 && unreceivedBytes(*client) > 0; ++i)
+        {
+            bool readable = false;
+            ps::waitReadable(client->socket, std::chrono::milliseconds(1), readable);
+        }
+    counter.linesThisStep = 0;
+    host.busyStep();
+    EXPECT_EQ(counter.served, (Lines{"big"}));
+    EXPECT_EQ(counter.linesThisStep, 10u);
+    host.busyStep();
+    EXPECT_EQ(counter.served, (Lines{"big", "small"}));
 }
 
 TEST_F(RemoteConsoleTest, SwitchingOffStopsServingAndOnAgainKeepsTheListener)

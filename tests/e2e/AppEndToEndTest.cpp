@@ -1,5 +1,7 @@
 // Runs the KV2031 program on a copy of the shipped data in a temporary folder, headless,
 // and checks its log file, the files it writes and its exit code.
+#include "platform/win32/Registry.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,8 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,8 +84,8 @@ protected:
         return {};
     }
 
-    // Runs the program in the install folder with a time-out.
-    RunResult run(const std::vector<std::string>& arguments, int timeoutSeconds = 60)
+    // Starts the program in the install folder; 0 when it could not be started.
+    pid_t start(const std::vector<std::string>& arguments)
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
@@ -97,7 +103,7 @@ protected:
             envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        std::vector<std::string> args = {KV2031_PROGRAM};
+        std::vector<std::string> args = {program};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (auto& a : args)
@@ -109,12 +115,19 @@ protected:
         pid_t pid = 0;
         const int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
         fs::current_path(previous);
-        RunResult result;
         if (spawned != 0)
         {
             ADD_FAILURE() << "could not start " << argv[0];
-            return result;
+            return 0;
         }
+        return pid;
+    }
+
+    // Waits for the started program to end, killing it after the time-out.
+    RunResult waitFor(pid_t pid, int timeoutSeconds)
+    {
+        RunResult result;
+        if (pid == 0) return result;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) == 0)
@@ -133,6 +146,12 @@ protected:
         return result;
     }
 
+    // Runs the program in the install folder with a time-out.
+    RunResult run(const std::vector<std::string>& arguments, int timeoutSeconds = 60)
+    {
+        return waitFor(start(arguments), timeoutSeconds);
+    }
+
     // A settings line that quits once `frames` frames have turned, leaving a marker file.
     void quitAfterFrames(int frames)
     {
@@ -145,6 +164,7 @@ protected:
     }
 
     std::string root, install, home;
+    std::string program = KV2031_PROGRAM;
 };
 
 TEST_F(ProgramRun, StartsRunsItsScriptsTurnsFramesAndQuits)
@@ -203,5 +223,240 @@ TEST_F(ProgramRun, MissingSettingsScriptsDoNotStopTheStart)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(logText().find("Settings script skipped: "), std::string::npos) << logText();
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
+}
+// A loopback client of the remote console, with blocking calls bounded by a deadline.
+class RemoteConsoleClient
+{
+public:
+    ~RemoteConsoleClient()
+    {
+        if (socket >= 0) ::close(socket);
+    }
+
+    // Tries to connect until the deadline (the program may still be starting).
+    bool connect(std::uint16_t port, std::chrono::steady_clock::time_point deadline)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (socket < 0) return false;
+            if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+            ::close(socket);
+            socket = -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Sends a request: line count, then per line its length with the zero byte, the text, 0.
+    bool send(const std::vector<std::string>& lines)
+    {
+        std::string bytes;
+        auto putU32 = [&](std::uint32_t v)
+        {
+            for (int i = 0; i < 4; ++i)
+                bytes += char((v >> (8 * i)) & 0xff);
+        };
+        putU32(std::uint32_t(lines.size()));
+        for (const std::string& line : lines)
+        {
+            putU32(std::uint32_t(line.size() + 1));
+            bytes += line;
+            bytes += '\0';
+        }
+        return ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+    }
+
+    // The reply's lines; false when it does not come whole before the deadline.
+    bool receive(std::vector<std::string>& lines, std::chrono::steady_clock::time_point deadline)
+    {
+        lines.clear();
+        std::uint32_t count = 0;
+        if (!readU32(count, deadline)) return false;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            std::uint32_t length = 0;
+            std::string text;
+            if (!readU32(length, deadline) || length == 0 || !readBytes(text, length, deadline)) return false;
+            lines.push_back(text.substr(0, length - 1));
+        }
+        return true;
+    }
+
+private:
+    bool readBytes(std::string& out, std::size_t size, std::chrono::steady_clock::time_point deadline)
+    {
+        out.clear();
+        while (out.size() < size)
+        {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd p{socket, POLLIN, 0};
+            if (::poll(&p, 1, int(left.count())) <= 0) continue;
+            char buffer[4096];
+            const ssize_t got = ::recv(socket, buffer, std::min(sizeof buffer, size - out.size()), 0);
+            if (got <= 0) return false;
+            out.append(buffer, std::size_t(got));
+        }
+        return true;
+    }
+    bool readU32(std::uint32_t& value, std::chrono::steady_clock::time_point deadline)
+    {
+        std::string bytes;
+        if (!readBytes(bytes, 4, deadline)) return false;
+        value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = (value << 8) | std::uint8_t(bytes[std::size_t(i)]);
+        return true;
+    }
+
+    int socket = -1;
+};
+
+// A loopback port that nothing listens on right now.
+std::uint16_t freeLoopbackPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    std::uint16_t port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+
+TEST_F(ProgramRun, RemoteConsoleSwitchedOnBySettingsAnswersALoopbackClient)
+{
+    // The port comes from the user's settings so that parallel runs do not meet; the switch
+    // is a settings line.
+    const std::uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    {
+        namespace pw = platform::win32;
+        pw::Registry settings(home + "/registry.ini");
+        pw::RegistryKey key;
+        ASSERT_EQ(settings.createKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key),
+                  pw::RegistryResult::Success);
+        ASSERT_EQ(settings.setDword(key, "RemoteConsolePort", port), pw::RegistryResult::Success);
+    }
+    write("Settings/Default.con", "\nDebug.remoteConsoleEnabled 1\n");
+
+    const pid_t pid = start({"+restart", "1"});
+    ASSERT_NE(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    RemoteConsoleClient client;
+    bool connected = client.connect(port, deadline);
+    EXPECT_TRUE(connected) << "nothing listens on 127.0.0.1:" << port;
+
+    // Type a command key by key into the remote console; Enter runs it.
+    const std::string command = "Debug.remoteConsoleEnabled";
+    std::vector<std::string> reply;
+    bool answered = connected;
+    for (std::size_t i = 0; answered && i < command.size(); ++i)
+    {
+        answered =
+            client.send({"ConsoleRun 0", std::string(1, command[i])}) && client.receive(reply, deadline);
+        if (answered)
+        {
+            EXPECT_EQ(reply, (std::vector<std::string>{command.substr(0, i + 1)}));
+        }
+    }
+    answered = answered && client.send({"ConsoleRun 0", "\r"}) && client.receive(reply, deadline);
+    EXPECT_TRUE(answered) << "the remote console did not answer";
+    if (answered)
+    {
+        EXPECT_EQ(reply, (std::vector<std::string>{"", "> " + command, "1"}));
+    }
+
+    // A command line without a reply ends the program.
+    if (!answered || !client.send({"ConsoleMessage 1", "quit"})) kill(pid, SIGTERM);
+    const RunResult result = waitFor(pid, 90);
+    ASSERT_TRUE(result.finished);
+    if (answered)
+    {
+        EXPECT_EQ(result.exitCode, 1);
+    }
+    const std::string log = logText();
+    EXPECT_NE(log.find("Remote console listening on 127.0.0.1:" + std::to_string(port)), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Shutdown complete"), std::string::npos) << log;
+}
+
+// The registry file of the run's user: $KV2031_HOME/registry.ini.
+std::string registryFileOf(const std::string& home)
+{
+    std::ifstream in(fs::path(home) / "registry.ini", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const char* const InitiatedKey = "[HKEY_CURRENT_USER\\SOFTWARE\\Korvath 2031\\Initiated]";
+
+TEST_F(ProgramRun, TheGameWindowMarksTheProfileInTheRegistry)
+{
+    quitAfterFrames(3);
+    const RunResult result = run({"+restart", "1"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(registryFileOf(home).find(InitiatedKey), std::string::npos) << registryFileOf(home);
+}
+
+TEST_F(ProgramRun, ADamagedRegistryFileIsSurvivedAndWrittenClean)
+{
+    quitAfterFrames(3);
+    const char unreadable[] = "\0\xFF\xFEgarbage\n[\n]]]\n=\n";
+    const std::string damaged = std::string(unreadable, sizeof unreadable - 1) +
+                                "[HKEY_CURRENT_USER\\SOFTWARE\\Korvath 2031]\n"
+                                "PatchAvailable=dword:00000001\n"
+                                "Broken=dword:xyz\n";
+    std::ofstream(fs::path(home) / "registry.ini", std::ios::binary) << damaged;
+    const RunResult result = run({"+restart", "1"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(logText().find("Shutdown complete"), std::string::npos) << logText();
+
+    // The marker's write dropped the unreadable lines and kept the readable value.
+    const std::string written = registryFileOf(home);
+    EXPECT_NE(written.find(InitiatedKey), std::string::npos) << written;
+    EXPECT_NE(written.find("PatchAvailable=dword:00000001"), std::string::npos) << written;
+    EXPECT_EQ(written.find("garbage"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Broken"), std::string::npos) << written;
+}
+
+TEST_F(ProgramRun, WithoutRestartOptionItStartsTheSiblingBesideIt)
+{
+    // A copy of the program with a stand-in sibling beside it that leaves a marker.
+    const fs::path bin = fs::path(root) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(KV2031_PROGRAM, bin / "KV2031");
+    const fs::path marker = fs::path(root) / "sibling-started";
+    std::ofstream(bin / "Serverhall")
+        << "#!/bin/sh\necho \"started with [$*]\" > '" << marker.string() << "'\n";
+    fs::permissions(bin / "Serverhall", fs::perms::owner_all);
+    program = (bin / "KV2031").string();
+
+    quitAfterFrames(3);
+    const RunResult result = run({"+playerName", "Jo"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(logText(), ""); // the game itself never started
+    // The sibling runs on its own: wait for its marker.
+    for (int i = 0; i < 500 && !fs::exists(marker); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(marker);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "started with []");
+    EXPECT_FALSE(fs::exists(fs::path(install) / "Tests/Done.txt"));
 }
 } // namespace

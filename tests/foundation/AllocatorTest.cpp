@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -125,6 +126,40 @@ TEST_F(SmallObjects, PoolAGrowsAtThe30001stBlock)
     EXPECT_EQ(allocator.getHeapCalls(), calls); // the chunk is the pool's, not a heap request
     for (void* p : blocks)
         allocator.free(p);
+}
+
+// Every block goes back to the chunk that holds it: after all are freed, two chunks take
+// twice their elements again without a third.
+TEST_F(SmallObjects, FreedBlocksReturnToTheirOwnChunks)
+{
+    const u32 perChunk = allocator.getPoolA()->getElementCount();
+    std::vector<void*> blocks;
+    for (u32 i = 0; i < perChunk + 100; ++i)
+        blocks.push_back(allocator.allocate(1 + i % 40));
+    StandardMemoryPool* second = allocator.getPoolA()->getNextChunk();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getUsed(), 100u);
+    // Interleaved: every other block of the first chunk, then everything else.
+    for (std::size_t i = 0; i < blocks.size(); i += 2)
+        allocator.free(blocks[i]);
+    for (std::size_t i = 1; i < blocks.size(); i += 2)
+        allocator.free(blocks[i]);
+    EXPECT_EQ(allocator.getPoolA()->getUsed(), 0u);
+    EXPECT_EQ(second->getUsed(), 0u);
+
+    blocks.clear();
+    for (u32 i = 0; i < 2 * perChunk; ++i)
+        blocks.push_back(allocator.allocate(24));
+    EXPECT_EQ(allocator.getPoolA()->getChunkCount(), 2u);
+    std::vector<void*> sorted = blocks;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    blocks.push_back(allocator.allocate(24));
+    EXPECT_EQ(allocator.getPoolA()->getChunkCount(), 3u);
+    for (void* p : blocks)
+        allocator.free(p);
+    for (StandardMemoryPool* c = allocator.getPoolA(); c; c = c->getNextChunk())
+        EXPECT_EQ(c->getUsed(), 0u);
 }
 
 TEST_F(SmallObjects, DeleteOnAnotherThreadIsDeferredToTheMainThread)

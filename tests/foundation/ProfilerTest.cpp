@@ -51,7 +51,7 @@ public:
     }
 };
 
-std::string pad(const std::string& s, std::size_t width)
+std::string padP(const std::string& s, std::size_t width)
 {
     return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
 }
@@ -93,7 +93,7 @@ protected:
 TEST_F(ProfilerTest, FreshProfilerHasNoDataAndOneTimer)
 {
     EXPECT_EQ(profiler.report(0.0f, 16, true), "No profiling data available\n");
-    EXPECT_EQ(profiler.listTimers(), "0   " + pad("GlobalTimer", 30) + " enable(true), VTune(false)\n");
+    EXPECT_EQ(profiler.listTimers(), "0   " + padP("GlobalTimer", 30) + " enable(true), VTune(false)\n");
     EXPECT_FALSE(profiler.isEnabled());
     EXPECT_EQ(profiler.getSlotCount(), 1u);
 }
@@ -134,30 +134,30 @@ TEST_F(ProfilerTest, ReportLayoutOfOneFrame)
         "Min     ms/frame: 10\n"
         "Max     ms/frame: 10\n"
         "------------------\n" +
-        pad("Process", 25) +
+        padP("Process", 25) +
         "  0: userTime/f =  5.00ms [ 5.00,  5.00], kernelTime/f =  2.00ms  [ 2.00,  2.00]\n\n" +
-        "Threads:\n" + pad("MainThread", 25) +
+        "Threads:\n" + padP("MainThread", 25) +
         " 1c: userTime/f =  3.00ms [ 3.00,  3.00], kernelTime/f =  1.00ms  [ 1.00,  1.00]\n" + "\n" + "0   " +
-        pad("Global timer", 35) + "  10.0000 ms/f,  100.0000%\n\n" + "1   " + pad("Render", 35) +
-        "  6.0000 ms/f [ 6.0000,  6.0000]  1.00 c/f 60.00% (60.00%) \n" + "2   | " + pad("Shadows", 35) +
-        "  1.0000 ms/f [ 1.0000,  1.0000]  1.00 c/f 16.67% (10.00%) \n" + "1   " + pad("Render", 35) +
-        "                16.67% (sum)\n" + "3   " + pad("AI", 35) +
-        "  2.0000 ms/f [ 2.0000,  2.0000]  1.00 c/f 20.00% (20.00%) \n" + "0   " + pad("Global timer", 35) +
+        padP("Global timer", 35) + "  10.0000 ms/f,  100.0000%\n\n" + "1   " + padP("Render", 35) +
+        "  6.0000 ms/f [ 6.0000,  6.0000]  1.00 c/f 60.00% (60.00%) \n" + "2   | " + padP("Shadows", 35) +
+        "  1.0000 ms/f [ 1.0000,  1.0000]  1.00 c/f 16.67% (10.00%) \n" + "1   " + padP("Render", 35) +
+        "                16.67% (sum)\n" + "3   " + padP("AI", 35) +
+        "  2.0000 ms/f [ 2.0000,  2.0000]  1.00 c/f 20.00% (20.00%) \n" + "0   " + padP("Global timer", 35) +
         "              80.00% (sum)\n";
     EXPECT_EQ(profiler.report(0.0f, 16, true), expected);
 
-    const std::string perTimer = "    " + pad("Global time", 30) + "  10.0000 ms/f  1.00 c/f\n" + "1   " +
-                                 pad("Render", 30) + "  1.00 c/f  6.0000 ms/f (60.00%)\n" + "2   " +
-                                 pad("Shadows", 30) + "  1.00 c/f  1.0000 ms/f (10.00%)\n" + "3   " +
-                                 pad("AI", 30) + "  1.00 c/f  2.0000 ms/f (20.00%)\n";
+    const std::string perTimer = "    " + padP("Global time", 30) + "  10.0000 ms/f  1.00 c/f\n" + "1   " +
+                                 padP("Render", 30) + "  1.00 c/f  6.0000 ms/f (60.00%)\n" + "2   " +
+                                 padP("Shadows", 30) + "  1.00 c/f  1.0000 ms/f (10.00%)\n" + "3   " +
+                                 padP("AI", 30) + "  1.00 c/f  2.0000 ms/f (20.00%)\n";
     EXPECT_EQ(profiler.reportPerTimer(), perTimer);
 
     // Per second: one frame of 10 ms is 10 ms per 0.01 s.
     const std::string perSecond = profiler.report(0.0f, 16, false);
     EXPECT_EQ(lineStarting(perSecond, "0   Global"),
-              "0   " + pad("Global timer", 35) + "  1000.0000 ms/s,  100.0000%");
+              "0   " + padP("Global timer", 35) + "  1000.0000 ms/s,  100.0000%");
     EXPECT_EQ(lineStarting(perSecond, "1   Render"),
-              "1   " + pad("Render", 35) + "  600.0000 ms/s [ 6.0000,  6.0000]  100.00 c/s 60.00% (60.00%) ");
+              "1   " + padP("Render", 35) + "  600.0000 ms/s [ 6.0000,  6.0000]  100.00 c/s 60.00% (60.00%) ");
 }
 
 TEST_F(ProfilerTest, FrameFiguresFollowThirtyFrameWindows)
@@ -215,8 +215,8 @@ TEST_F(ProfilerTest, ThresholdHidesTimersButTheirShareStillCounts)
     EXPECT_EQ(r.find(" B "), std::string::npos);
     EXPECT_EQ(r.find(" D "), std::string::npos);
     // C is 16.67 % of A, B 0.83 %.
-    EXPECT_EQ(lineStarting(r, "1   " + pad("A", 35) + "     "),
-              "1   " + pad("A", 35) + "                17.50% (sum)");
+    EXPECT_EQ(lineStarting(r, "1   " + padP("A", 35) + "     "),
+              "1   " + padP("A", 35) + "                17.50% (sum)");
 }
 
 TEST_F(ProfilerTest, DepthLimitsTheListedLevels)
@@ -232,8 +232,8 @@ TEST_F(ProfilerTest, DepthLimitsTheListedLevels)
 
     const std::string none = profiler.report(0.0f, 0, true);
     EXPECT_EQ(lineStarting(none, "1   "), "");
-    EXPECT_EQ(lineStarting(none, "0   " + pad("Global timer", 35) + "   "),
-              "0   " + pad("Global timer", 35) + "              0.00% (sum)");
+    EXPECT_EQ(lineStarting(none, "0   " + padP("Global timer", 35) + "   "),
+              "0   " + padP("Global timer", 35) + "              0.00% (sum)");
 
     const std::string one = profiler.report(0.0f, 1, true);
     EXPECT_NE(lineStarting(one, "1   Outer"), "");
@@ -265,7 +265,7 @@ TEST_F(ProfilerTest, OneNameUnderTwoParentsIsOneIdAndTwoRecords)
     EXPECT_EQ(global.children[ids["Update"]]->children[first]->totalTicks, 3000u);
     EXPECT_EQ(global.children[ids["Render"]]->children[first]->totalTicks, 1000u);
     EXPECT_EQ(lineStarting(profiler.reportPerTimer(), "2   Physics"),
-              "2   " + pad("Physics", 30) + "  2.00 c/f  0.4000 ms/f (100.00%)");
+              "2   " + padP("Physics", 30) + "  2.00 c/f  0.4000 ms/f (100.00%)");
 }
 
 TEST_F(ProfilerTest, TimerFlagsByIdAndByName)
@@ -290,9 +290,9 @@ TEST_F(ProfilerTest, TimerFlagsByIdAndByName)
     EXPECT_TRUE(profiler.isTimerEnabled(99));
     profiler.enableVTuneForTimer(ids["Render"]);
     EXPECT_EQ(lineStarting(profiler.listTimers(), "1   "),
-              "1   " + pad("Render", 30) + " enable(true), VTune(true)");
+              "1   " + padP("Render", 30) + " enable(true), VTune(true)");
     EXPECT_EQ(lineStarting(profiler.listTimers(), "2   "),
-              "2   " + pad("aImove", 30) + " enable(false), VTune(false)");
+              "2   " + padP("aImove", 30) + " enable(false), VTune(false)");
 
     profiler.disableAllTimers();
     EXPECT_FALSE(profiler.isTimerEnabled(200));
@@ -368,10 +368,10 @@ TEST_F(ProfilerTest, ThreadTimesAndTheirRegistration)
                unknownAt = r.find("UnknownThread", threadsAt);
     EXPECT_LT(mainAt, serverAt);
     EXPECT_LT(serverAt, unknownAt);
-    EXPECT_NE(lineStarting(r.substr(threadsAt), pad("UnknownThread", 25) + "  1:"), "");
+    EXPECT_NE(lineStarting(r.substr(threadsAt), padP("UnknownThread", 25) + "  1:"), "");
     EXPECT_EQ(r.find("UnknownThread", unknownAt + 1), std::string::npos);
     EXPECT_NE(
-        lineStarting(r.substr(threadsAt), pad("MainThread", 25) + "  2: userTime/f =  4.00ms [ 4.00,  4.00]"),
+        lineStarting(r.substr(threadsAt), padP("MainThread", 25) + "  2: userTime/f =  4.00ms [ 4.00,  4.00]"),
         "");
 
     // A thread that has ended is dropped at the next reset.
@@ -396,8 +396,8 @@ TEST_F(ProfilerTest, PerTimerReportBeforeAnyFrameReadsZero)
     start("Early");
     clock.now += 100;
     stop("Early");
-    EXPECT_EQ(profiler.reportPerTimer(), "    " + pad("Global time", 30) + "  0.0000 ms/f  0.00 c/f\n" +
-                                             "1   " + pad("Early", 30) + "  0.00 c/f  0.0000 ms/f (0.00%)\n");
+    EXPECT_EQ(profiler.reportPerTimer(), "    " + padP("Global time", 30) + "  0.0000 ms/f  0.00 c/f\n" +
+                                             "1   " + padP("Early", 30) + "  0.00 c/f  0.0000 ms/f (0.00%)\n");
 }
 
 // Calls from scripts that would overrun the slots or the stack are refused and logged.

@@ -70,27 +70,27 @@ TEST(NormalisePath, OneSpellingPerPath)
                    Case{"a/b/c/../../d", "a/d"}, Case{"Objects\\Bar\\..\\Foo.con", "Objects/Foo.con"},
                    Case{"a/../../b", "../b"}, Case{"../../a", "../../a"},
                    Case{"kv2031//levels/", "kv2031/levels/"}, Case{"a/b/../", "a/"}, Case{"b/../", ""},
-                   Case{"x/..", "x/.."}, Case{"a/./b", "a/./b"}, Case{"", ""}, Case{"///", ""}})
+                   Case{"x/..", ""}, Case{"a/./b", "a/b"}, Case{"./a/./b", "a/b"}, Case{"a\\b", "a/b"}, Case{"a/b/..", "a"}, Case{"", ""}, Case{"///", ""}})
         EXPECT_EQ(normalisePath(c.in), c.out) << c.in;
 }
 
 TEST(ByteOrder, LittleEndianFieldsRoundTrip)
 {
     const u8 bytes[8] = {0x78, 0x56, 0x34, 0x12, 0xF0, 0xDE, 0xBC, 0x9A};
-    EXPECT_EQ(getU16(bytes), 0x5678u);
-    EXPECT_EQ(getU32(bytes), 0x12345678u);
-    EXPECT_EQ(getU32(bytes + 4), 0x9ABCDEF0u);
-    EXPECT_EQ(getLittleEndian(bytes, 8), 0x9ABCDEF012345678ull);
-    EXPECT_EQ(getLittleEndian(bytes, 3), 0x345678u);
+    EXPECT_EQ(readLE16(bytes), 0x5678u);
+    EXPECT_EQ(readLE32(bytes), 0x12345678u);
+    EXPECT_EQ(readLE32(bytes + 4), 0x9ABCDEF0u);
+    EXPECT_EQ(readLE(bytes, 8), 0x9ABCDEF012345678ull);
+    EXPECT_EQ(readLE(bytes, 3), 0x345678u);
 
     u8 out[8] = {};
-    putU32(out, 0x12345678u);
-    putU16(out + 4, 0x1DEF0u); // only the low 16 bits are written
-    putLittleEndian(out + 6, 0xBC9Au, 2);
-    EXPECT_EQ(getU32(out), 0x12345678u);
+    writeLE32(out, 0x12345678u);
+    writeLE16(out + 4, 0x1DEF0u); // only the low 16 bits are written
+    writeLE(out + 6, 0xBC9Au, 2);
+    EXPECT_EQ(readLE32(out), 0x12345678u);
     EXPECT_EQ(out[4], 0xF0);
     EXPECT_EQ(out[5], 0xDE);
-    EXPECT_EQ(getU16(out + 6), 0xBC9Au);
+    EXPECT_EQ(readLE16(out + 6), 0xBC9Au);
 }
 
 TEST(CaseConversion, UpperAndLower)

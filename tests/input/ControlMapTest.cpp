@@ -5,7 +5,7 @@ using namespace inputtest;
 namespace
 {
 constexpr f32 Tick = 1.0f / 30.0f;
-constexpr u32 Numpad6 = 77, Numpad4 = 75, KeyW = 17, KeyS = 31;
+constexpr u32 Numpad6 = 77, Numpad4 = 75;
 
 class ControlMapTest : public ::testing::Test
 {

@@ -24,6 +24,9 @@ namespace inputtest
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::io;
 
+// Keyboard scan codes the tests press.
+constexpr u32 KeyEscape = 1, KeyW = 17, KeyS = 31;
+
 // Starts the modules once; the device manager then holds the mouse and the keyboard.
 inline void startInput()
 {

@@ -8,7 +8,6 @@ using namespace inputtest;
 namespace
 {
 constexpr f64 Period = 1.0 / 30.0;
-constexpr u32 KeyEscape = 1, KeyW = 17, KeyS = 31;
 
 f64 fakeNow = 0.0;
 f64 fakeClock()

@@ -55,12 +55,26 @@ struct RawFlatEntry
     FlatEntryRecord record;
 };
 
+// The check constant of every flat archive the program has made: the bytes "1", "3", "V",
+// "K" read little-endian. Written here rather than taken from the reader, so that a change
+// to the reader's constant (which would refuse every existing archive) fails the tests.
+constexpr u32 FlatCheckConstantKV31 = 0x4b563331;
+
+// The check value of a header: the constant plus the byte sum of bytes 8 to 258, modulo 2^32.
+inline u32 flatCheckValueOf(const std::string& header)
+{
+    u32 sum = 0;
+    for (std::size_t i = 8; i <= 258; ++i)
+        sum += u8(header[i]);
+    return FlatCheckConstantKV31 + sum;
+}
+
 inline std::string flatHeader(u32 directoryOffset, u32 compression)
 {
     std::string header(FlatArchiveHeaderSize, '\0');
     putU32At(header, 0, directoryOffset);
     putU32At(header, 4, compression);
-    putU32At(header, FlatHeaderCheckValue, flatArchiveCheckValue(reinterpret_cast<const u8*>(header.data())));
+    putU32At(header, FlatHeaderCheckValue, flatCheckValueOf(header));
     return header;
 }
 

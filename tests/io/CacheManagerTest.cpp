@@ -85,7 +85,8 @@ TEST_F(CacheManagerTest, ClearCacheRemovesEveryCacheFile)
     for (const char* name : {"a", "b", "sub/c"})
     {
         RefPtr<Stream> s(cache->createCacheFile(name));
-        if (!s) tmp.write(std::string("Cache/") + name + ".cache", "x");
+        ASSERT_TRUE(s) << name;
+        EXPECT_EQ(s->write("x", 1), 1u) << name;
     }
     ASSERT_TRUE(tmp.exists("Cache/sub/c.cache"));
     cache->clearCache();

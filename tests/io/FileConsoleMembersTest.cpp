@@ -9,6 +9,8 @@
 #include "io/ResourceManager.h"
 #include "io/ScriptFiles.h"
 #include "io/Win32FileSystem.h"
+#include "io/ZipArchive.h"
+#include "support/LogCapture.h"
 
 #include "console/Console.h"
 #include "console/ConsoleRegistry.h"
@@ -29,8 +31,7 @@ protected:
     void SetUp() override
     {
         registerIoModules();
-        static bool registered = consoleRegistry().registerMethods(coreConsoleMethods());
-        (void)registered;
+        ASSERT_TRUE(enterIoModulesOnce());
         installScriptFileRunner();
         installDiskFileManager(tmp.path());
         console.setAccessLevel(3);
@@ -158,7 +159,7 @@ TEST_F(FileConsoleMembersTest, MembersNeedTheirSingletons)
 
     EXPECT_EQ(call("Console.getActiveMethods FileManager"),
               "fileExists\ndeleteFile\nmoveFile\ncopyFile\naddMergeDirectory\nremoveMergeDirectory\n"
-              "addPathOverload\nremovePathOverload\n");
+              "addPathOverload\nremovePathOverload\nmaxZipEntrySize\n");
     EXPECT_EQ(call("Console.isDynamic FileManager copyFile"), "1");
 
     setFileManager(nullptr);
@@ -205,5 +206,44 @@ TEST_F(FileConsoleMembersTest, SingletonIsCreatedByTheRegistry)
     ASSERT_TRUE(made.get());
     EXPECT_FALSE(made->isEnabled());
     EXPECT_NE(made->queryInterface(DirectoryChangeListener::IID), nullptr);
+}
+TEST_F(FileConsoleMembersTest, PathsOutsideTheInstallAndUserFoldersAreRefused)
+{
+    TempDir outside("kvoutside");
+    outside.write("secret.txt", "secret");
+    const std::string sibling = "../" + std::filesystem::path(outside.path()).filename().string();
+    const std::string lines[] = {
+        "FileManager.fileExists " + sibling + "/secret.txt",
+        "FileManager.copyFile " + sibling + "/secret.txt data/copy.txt",
+        "FileManager.copyFile data/a.txt " + sibling + "/planted.txt",
+        "FileManager.moveFile data/a.txt C:" + outside.path() + "/moved.txt",
+        "FileManager.deleteFile " + sibling + "/secret.txt",
+        "FileManager.deleteFile data\\..\\..\\x",
+        "FileManager.addMergeDirectory ..",
+        "FileManager.addPathOverload data/a.txt " + sibling + "/secret.txt",
+    };
+    for (const std::string& line : lines)
+    {
+        testsupport::LogCapture log;
+        EXPECT_EQ(call(line), "0") << line;
+        EXPECT_TRUE(log.contains("refused path")) << line;
+    }
+    EXPECT_FALSE(tmp.exists("data/copy.txt"));
+    EXPECT_EQ(tmp.read("data/a.txt"), "alpha");
+    EXPECT_EQ(outside.read("secret.txt"), "secret");
+    EXPECT_FALSE(outside.exists("planted.txt"));
+    EXPECT_FALSE(outside.exists("moved.txt"));
+    // The per-user folder and a leading separator (the install root) stay allowed.
+    EXPECT_EQ(call("FileManager.fileExists /data/a.txt"), "1");
+    EXPECT_EQ(call("FileManager.fileExists user:/nothing.txt"), "0");
+}
+
+TEST_F(FileConsoleMembersTest, ZipEntrySizeLimitIsASetting)
+{
+    const u32 saved = zipEntrySizeLimit();
+    EXPECT_EQ(call("FileManager.maxZipEntrySize"), std::to_string(DefaultZipEntrySizeLimit));
+    EXPECT_EQ(call("FileManager.maxZipEntrySize 4096"), "");
+    EXPECT_EQ(zipEntrySizeLimit(), 4096u);
+    setZipEntrySizeLimit(saved);
 }
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace iotest;
 
 namespace
@@ -86,7 +88,14 @@ TEST_F(FlatArchiveTest, HeaderCheckCoversBytes8To258Only)
 {
     writeArchive("a.tya", 0, {{"a/x.con", "hello"}});
     std::string bytes = tmp.read("a.tya");
-    ASSERT_EQ(getU32At(bytes, FlatHeaderCheckValue) - FlatArchiveCheckConstant, 0u) << "empty body sums to 0";
+    ASSERT_EQ(getU32At(bytes, FlatHeaderCheckValue), FlatCheckConstantKV31) << "empty body sums to 0";
+
+    // Worked by hand: body bytes 0xFF at 8 and 0x01 at 258 add 0x100; byte 259 adds nothing.
+    std::string worked = flatHeader(FlatArchiveHeaderSize, 0);
+    worked[8] = char(0xFF);
+    worked[258] = 1;
+    worked[259] = 0x77;
+    EXPECT_EQ(flatArchiveCheckValue(reinterpret_cast<const u8*>(worked.data())), 0x4b563431u);
 
     std::string changed = bytes;
     changed[259] = 'Z';
@@ -117,11 +126,68 @@ TEST_F(FlatArchiveTest, NamesAreFoldedBeforeLookup)
     writeArchive("a.tya", 0, {{"objects/foo.con", "foo"}});
     RefPtr<FileSystem> fs = openArchive("a.tya");
     ASSERT_TRUE(fs);
-    for (const char* name : {"objects/foo.con", "Objects\\Foo.CON", "/objects/foo.con",
-                             "objects/bar/../foo.con", "objects//foo.con", "x/../objects/foo.con"})
+    for (const char* name :
+         {"objects/foo.con", "Objects\\Foo.CON", "/objects/foo.con", "objects/bar/../foo.con",
+          "objects//foo.con", "x/../objects/foo.con", "objects/./foo.con"})
         EXPECT_TRUE(fs->exists(name)) << name;
-    for (const char* name : {"objects/./foo.con", "foo.con", "objects/foo.co"})
+    for (const char* name : {"foo.con", "objects/foo.co", "../objects/foo.con"})
         EXPECT_FALSE(fs->exists(name)) << name;
+}
+
+TEST_F(FlatArchiveTest, DirectoryNamesAreNormalisedOnceAndThoseThatLeaveAreRefused)
+{
+    const std::string data = "abcdefgh";
+    auto at = [](u32 i) { return FlatEntryRecord{1, 1, FlatArchiveHeaderSize + i, 0, 0, 0}; };
+    tmp.write("a.tya", rawFlatArchive(0, data,
+                                      {{"objects//a.con", at(0)},
+                                       {"/objects/b.con", at(1)},
+                                       {"objects\\c.con", at(2)},
+                                       {"./d.con", at(3)},
+                                       {"../../x.con", at(4)},
+                                       {"objects/../../y.con", at(5)},
+                                       {"C:/z.con", at(6)},
+                                       {"ok.con", at(7)}}));
+    testsupport::LogCapture log;
+    RefPtr<FileSystem> fs = openArchive("a.tya");
+    ASSERT_TRUE(fs);
+    std::list<FileInfo> listing;
+    fs->list("", true, listing);
+    std::vector<std::string> listed;
+    for (const FileInfo& info : listing)
+        listed.push_back(info.name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"d.con", "objects/a.con", "objects/b.con", "objects/c.con",
+                                                "ok.con"}));
+    // Everything listed opens, under the listed name.
+    const std::pair<const char*, const char*> contents[] = {{"objects/a.con", "a"},
+                                                            {"objects/b.con", "b"},
+                                                            {"objects/c.con", "c"},
+                                                            {"d.con", "d"},
+                                                            {"ok.con", "h"}};
+    for (const auto& [name, content] : contents)
+        EXPECT_EQ(readEntry(fs.get(), name), content) << name;
+    for (const char* refused : {"../../x.con", "objects/../../y.con", "C:/z.con"})
+        EXPECT_TRUE(log.contains("entry name \"" + std::string(refused) + "\"")) << refused;
+    EXPECT_FALSE(fs->exists("x.con"));
+    EXPECT_FALSE(fs->exists("y.con"));
+}
+
+TEST_F(FlatArchiveTest, WriterStoresNormalNamesAndRefusesThoseThatLeave)
+{
+    {
+        RefPtr<FileSystem> fs(handler->openArchive("w.tya", disk.get(), ArchiveOpenCreate));
+        ASSERT_TRUE(fs);
+        testsupport::LogCapture log;
+        for (const char* bad : {"../x.con", "a/../../x.con", "C:/x.con", "temp:/x.con", "a\tb", "", "/"})
+            EXPECT_FALSE(fs->writeFile(bad, "x", 1, true)) << bad;
+        EXPECT_EQ(log.texts(LogWarning).size(), 7u);
+        EXPECT_TRUE(fs->writeFile("//objects\\.\\a.con", "a", 1, true));
+    }
+    RefPtr<FileSystem> fs = openArchive("w.tya");
+    ASSERT_TRUE(fs);
+    std::list<FileInfo> listing;
+    ASSERT_EQ(fs->list("", true, listing), 1u);
+    EXPECT_EQ(listing.front().name, "objects/a.con");
+    EXPECT_EQ(readEntry(fs.get(), "objects/a.con"), "a");
 }
 
 TEST_F(FlatArchiveTest, LaterRecordOfEqualNameWinsUnderTheEarlierName)
@@ -471,8 +537,7 @@ TEST_F(FlatArchiveTest, DamagedDirectoriesMountWhatPrecedesTheDamage)
     putU32At(badLength, FlatArchiveHeaderSize + data.size() + 4 + 4 + 1 + 24, 5000000); // b's name length
     std::string farDirectory = rawFlatArchive(0, data, {{"a", a}});
     putU32At(farDirectory, 0, 0x7ffffff0);
-    putU32At(farDirectory, FlatHeaderCheckValue,
-             flatArchiveCheckValue(reinterpret_cast<const u8*>(farDirectory.data())));
+    putU32At(farDirectory, FlatHeaderCheckValue, flatCheckValueOf(farDirectory));
     const Case cases[] = {
         {"huge entry count", rawFlatArchive(0, data, {{"a", a}, {"b", b}}, 0, 0xffffffffu), {"a", "b"}},
         {"huge free count", rawFlatArchive(0, data, {{"a", a}, {"b", b}}, 0x7fffffffu), {"a", "b"}},
@@ -548,26 +613,40 @@ TEST_F(FlatArchiveTest, DamagedChunksAreRefused)
     }
 }
 
-TEST_F(FlatArchiveTest, TruncatedArchivesNeverCrash)
+TEST_F(FlatArchiveTest, TruncatedArchivesGiveOnlyTheOriginalBytes)
 {
+    // Cut copies of an archive: an archive that still opens serves each entry as the
+    // original's bytes or a shorter run of them, never other bytes; nothing crashes.
     for (u32 compression : {0u, 1u})
     {
-        writeArchive("good.tya", compression, sampleFiles(20, 1));
+        const Files files = sampleFiles(20, 1);
+        const std::map<std::string, std::string> originals(files.begin(), files.end());
+        writeArchive("good.tya", compression, files);
         const std::string good = tmp.read("good.tya");
         testsupport::LogCapture log;
+        u32 opened = 0, whole = 0;
         for (std::size_t cut = 0; cut < good.size(); cut += 997)
         {
             tmp.write("cut.tya", good.substr(0, cut));
             RefPtr<FileSystem> fs = openArchive("cut.tya");
             if (!fs) continue;
+            ++opened;
             std::list<FileInfo> listing;
             fs->list("", true, listing);
             for (const FileInfo& info : listing)
             {
+                auto original = originals.find(info.name);
+                ASSERT_NE(original, originals.end()) << info.name;
                 RefPtr<Stream> s(fs->open(info.name, OpenExisting, Read, 0));
-                if (s) readAll(s.get());
+                if (!s) continue;
+                const std::string got = readAll(s.get());
+                EXPECT_EQ(got, original->second.substr(0, got.size()))
+                    << info.name << " cut at " << cut << ", compression " << compression;
+                if (got == original->second) ++whole;
             }
         }
+        EXPECT_GT(opened, 0u) << compression;
+        EXPECT_GT(whole, 0u) << compression;
     }
 }
 } // namespace

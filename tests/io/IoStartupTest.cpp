@@ -33,9 +33,7 @@ std::map<std::string, std::string> constantsOf(IConsole* console)
 
 TEST(IoStartup, CoreInitPublishesTheConstantsInBothConsoles)
 {
-    static bool initialised = ioCoreModule()->init();
-    ASSERT_TRUE(initialised);
-    ASSERT_TRUE(ioResourceModule()->init());
+    ASSERT_TRUE(enterIoModulesOnce());
     auto main = constantsOf(mainConsole);
     auto remote = constantsOf(remoteConsoleConsole);
     EXPECT_EQ(main.size(), 109u);

@@ -33,6 +33,15 @@ inline void registerIoModules()
     (void)done;
 }
 
+// Enters the io core and resource modules once per process, as the program does at its
+// start-up: a second entry would register their console members twice. True when both
+// init hooks succeeded.
+inline bool enterIoModulesOnce()
+{
+    static const bool entered = ioCoreModule()->init() && ioResourceModule()->init();
+    return entered;
+}
+
 using testsupport::TempDir;
 
 // A local-disk file system rooted at `dir` (null when the class is missing).

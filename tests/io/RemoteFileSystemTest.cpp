@@ -21,7 +21,7 @@ namespace ps = platform::sockets;
 
 namespace
 {
-using Bytes = std::vector<u8>;
+using WireBytes = std::vector<u8>;
 using Names = std::vector<std::string>;
 
 // The fields of one request, as the server parsed them.
@@ -103,8 +103,8 @@ public:
     }
 
     ps::Handle socket;
-    Bytes record; // every byte received
-    Bytes out;
+    WireBytes record; // every byte received
+    WireBytes out;
     bool closeAfterReply = false;
 };
 
@@ -216,7 +216,7 @@ public:
         script = std::move(s);
     }
     // Raw bytes of every request received so far, one entry per request.
-    std::vector<Bytes> requests()
+    std::vector<WireBytes> requests()
     {
         std::lock_guard lock(mutex);
         return received;
@@ -455,15 +455,15 @@ private:
     std::atomic<bool> stop{false};
     std::thread thread;
     Script script;
-    std::vector<Bytes> received;
+    std::vector<WireBytes> received;
     std::map<u32, OpenFile> open;
     u32 nextHandle = 7;
     u32 nextWatch = 100;
 };
 
-Bytes le(std::initializer_list<u32> words)
+WireBytes le(std::initializer_list<u32> words)
 {
-    Bytes out;
+    WireBytes out;
     for (u32 w : words)
         for (int i = 0; i < 4; ++i)
             out.push_back(u8(w >> (8 * i)));
@@ -557,7 +557,7 @@ TEST_F(RemoteFileSystemTest, FileOperationsTravelToTheServer)
 
     EXPECT_TRUE(fs->writeFile("data/b.bin", "\x01\x00\x02", 3, false));
     EXPECT_FALSE(fs->writeFile("data/b.bin", "x", 1, false));
-    EXPECT_EQ(server.requests().back(), (Bytes{0x1c, 0x27, 0,   0,   10,  0,   0, 0, 'd', 'a', 't', 'a',
+    EXPECT_EQ(server.requests().back(), (WireBytes{0x1c, 0x27, 0,   0,   10,  0,   0, 0, 'd', 'a', 't', 'a',
                                                '/',  'b',  '.', 'b', 'i', 'n', 0, 1, 0,   0,   0,   'x'}));
     EXPECT_TRUE(fs->copy("data/b.bin", "data/c.bin", true));
     EXPECT_FALSE(fs->copy("data/b.bin", "data/c.bin", true));
@@ -600,7 +600,7 @@ TEST_F(RemoteFileSystemTest, ListAppendsTheReceivedRecords)
 
     std::list<FileInfo> all;
     EXPECT_EQ(fs->list("dir", true, all), 4u);
-    EXPECT_EQ(server.requests().back(), (Bytes{0x1d, 0x27, 0, 0, 3, 0, 0, 0, 'd', 'i', 'r', 1}));
+    EXPECT_EQ(server.requests().back(), (WireBytes{0x1d, 0x27, 0, 0, 3, 0, 0, 0, 'd', 'i', 'r', 1}));
 }
 
 TEST_F(RemoteFileSystemTest, OpenWrapsPlainReadsAndWritesInABufferedStream)

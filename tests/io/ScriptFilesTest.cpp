@@ -5,6 +5,7 @@
 #include "io/Win32FileSystem.h"
 
 #include "console/Console.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -271,5 +272,75 @@ TEST_F(ScriptFilesTest, MainConsoleRunsFilesThroughTheInstalledRunner)
     ASSERT_NE(mainConsole, nullptr);
     EXPECT_TRUE(mainConsole->run("main", {"a", "b"}, result));
     EXPECT_EQ(result, "b");
+}
+// Scripts, and the remote peers that can make them run, reach the install folder and the
+// per-user folder only; every other form is refused with a log line and reads nothing.
+TEST(ScriptPathRuleTest, RunAndIncludeStayInsideTheInstallAndUserFolders)
+{
+    registerIoModules();
+    installScriptFileRunner();
+    TempDir tmp;
+    RefPtr<FileManager> manager(classRegistry().create<FileManager>(FileManager::ClassId));
+    RefPtr<Win32FileSystem> root(makeDiskFileSystem(tmp / "install"));
+    ASSERT_TRUE(manager && root);
+    root->setUserDirectory(tmp / "user");
+    manager->setRoot(root.get());
+    setFileManager(manager.get());
+    tmp.write("install/Scripts/in.con", "v_result = install\n");
+    tmp.write("install/Scripts/in.inc", "v_result = installInclude\n");
+    tmp.write("install/etc/os-release.con", "v_result = installEtc\n");
+    tmp.write("user/Settings/mine.con", "v_result = user\n");
+    tmp.write("secret.con", "v_result = secret\n");
+    tmp.write("secret.inc", "v_result = secret\n");
+    const std::string machinePath = tmp / "secret.con";
+
+    struct Case
+    {
+        ScriptFileMode mode;
+        std::string file;
+        std::string workingPath;
+        const char* result; // null: refused
+    } cases[] = {
+        {ScriptFileMode::Run, "Scripts/in", "", "install"},
+        {ScriptFileMode::Include, "Scripts\\in", "", "installInclude"},
+        {ScriptFileMode::Run, "/Scripts/in", "elsewhere/", "install"},
+        {ScriptFileMode::Run, "in", "Scripts/", "install"},
+        {ScriptFileMode::Run, "/etc/os-release", "", "installEtc"}, // the install root, not the machine's
+        {ScriptFileMode::Run, "user:/Settings/mine", "", "user"},
+        {ScriptFileMode::Run, "../secret", "", nullptr},
+        {ScriptFileMode::Include, "../secret", "", nullptr},
+        {ScriptFileMode::Run, "..\\secret", "", nullptr},
+        {ScriptFileMode::Run, "Scripts/../../secret", "", nullptr},
+        {ScriptFileMode::Run, "/../secret", "", nullptr},
+        {ScriptFileMode::Run, "secret", "../", nullptr}, // through the working path
+        {ScriptFileMode::Run, "C:" + machinePath, "", nullptr},
+        {ScriptFileMode::Include, "c:" + machinePath, "", nullptr},
+        {ScriptFileMode::Run, "user:/../secret", "", nullptr},
+        {ScriptFileMode::Run, "temp:/secret", "", nullptr},
+        {ScriptFileMode::Run, "Scripts/in\t", "", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Console console;
+        console.setUseRelativePaths(true);
+        console.setWorkingPath(c.workingPath);
+        testsupport::LogCapture log;
+        std::string result;
+        const bool ok = c.mode == ScriptFileMode::Run ? console.run(c.file, {}, result)
+                                                      : console.include(c.file, {}, result);
+        if (c.result)
+        {
+            EXPECT_TRUE(ok) << c.file;
+            EXPECT_EQ(result, c.result) << c.file;
+            EXPECT_TRUE(log.texts(LogWarning).empty()) << c.file;
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.file;
+        EXPECT_EQ(result.rfind("Refused script path: ", 0), 0u) << c.file << ": " << result;
+        EXPECT_TRUE(log.contains("Refused script path: ")) << c.file;
+        std::string value;
+        EXPECT_FALSE(console.findVariable("v_result", value) && value == "secret") << c.file;
+    }
+    setFileManager(nullptr);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "ArchiveTestSupport.h"
 
+#include "io/FileSystem.h"
 #include "io/MemoryStream.h"
 #include "io/Win32FileSystem.h"
 #include "io/ZipArchive.h"
@@ -7,6 +8,8 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace iotest;
 
@@ -230,26 +233,122 @@ TEST_F(ZipArchiveTest, LyingEntriesAreRefused)
     }
 }
 
-TEST_F(ZipArchiveTest, EmptyStoredEntryCannotBeOpened)
+TEST_F(ZipArchiveTest, EmptyEntriesReadAsEmptyFiles)
 {
+    // Tools store an empty file, or deflate it to the two bytes of an empty final block; some
+    // write a deflated entry with no data at all.
+    const std::string noData;
+    ZipOptions deflatedWithoutData = zipMethod(8);
+    deflatedWithoutData.rawPayload = &noData;
     ZipBuilder zip;
-    zip.add("empty", "", zipMethod(0));
+    zip.add("stored", "", zipMethod(0));
+    zip.add("deflated", "", zipMethod(8));
+    zip.add("deflatedWithoutData", "", deflatedWithoutData);
+    zip.add("after", "next");
     RefPtr<FileSystem> fs = mount(zip.build());
     ASSERT_TRUE(fs);
-    EXPECT_TRUE(fs->exists("empty"));
-    char c;
-    u32 got = 1;
-    EXPECT_FALSE(fs->readFile("empty", &c, 1, &got));
-    EXPECT_FALSE(fs->open("empty", OpenExisting, Read, 0));
+    testsupport::LogCapture log;
+    for (const char* name : {"stored", "deflated", "deflatedWithoutData"})
+    {
+        RefPtr<Stream> s(fs->open(name, OpenExisting, Read, 0));
+        ASSERT_TRUE(s) << name;
+        EXPECT_EQ(s->getSize(), 0u) << name;
+        char c = 'x';
+        EXPECT_EQ(s->read(&c, 1), 0u) << name;
+        u32 got = 9;
+        EXPECT_TRUE(fs->readFile(name, &c, 1, &got)) << name;
+        EXPECT_EQ(got, 0u) << name;
+    }
+    EXPECT_EQ(readEntry(fs.get(), "after"), "next");
+    EXPECT_TRUE(log.texts().empty());
 }
 
-TEST_F(ZipArchiveTest, TruncatedAndFlippedArchivesNeverCrash)
+TEST_F(ZipArchiveTest, UnknownMethodsAndOversizedClaimsAreRefusedBeforeAllocating)
+{
+    // Sizes no allocation could meet: a reader that allocated first would fail (or abort).
+    const std::string small = "tiny";
+    ZipOptions unknownMethod = zipMethod(99);
+    unknownMethod.uncompressedSizeOverride = 0xfffffff0;
+    ZipOptions lzmaClaim = zipMethod(14);
+    lzmaClaim.uncompressedSizeOverride = 0x80000000;
+    ZipBuilder zip;
+    zip.add("unknown", small, unknownMethod);
+    zip.add("lzma", small, lzmaClaim);
+    zip.add("stored", patternBytes(5000, 3), zipMethod(0));
+    zip.add("deflated", patternBytes(5000, 4), zipMethod(8));
+    RefPtr<FileSystem> fs = mount(zip.build());
+    ASSERT_TRUE(fs);
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(fs->open("unknown", OpenExisting, Read, 0));
+        EXPECT_FALSE(fs->open("lzma", OpenExisting, Read, 0));
+        EXPECT_TRUE(log.contains("unknown compression method 99"));
+        EXPECT_TRUE(log.contains("unknown compression method 14"));
+    }
+
+    // The size an entry may claim is a setting.
+    const u32 saved = zipEntrySizeLimit();
+    EXPECT_EQ(saved, DefaultZipEntrySizeLimit);
+    setZipEntrySizeLimit(4999);
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(fs->open("stored", OpenExisting, Read, 0));
+        EXPECT_FALSE(fs->open("deflated", OpenExisting, Read, 0));
+        EXPECT_TRUE(log.contains("claims 5000 bytes (at most 4999)"));
+    }
+    setZipEntrySizeLimit(5000);
+    EXPECT_EQ(readEntry(fs.get(), "stored"), patternBytes(5000, 3));
+    EXPECT_EQ(readEntry(fs.get(), "deflated"), patternBytes(5000, 4));
+    setZipEntrySizeLimit(saved);
+}
+
+TEST_F(ZipArchiveTest, NamesThatLeaveTheArchiveAreLeftOut)
 {
     ZipBuilder zip;
-    for (const auto& [name, content] : sampleFiles(30, 1))
+    for (const char* name : {"../../outside.txt", "a/../../up.txt", "/etc/passwd", "C:/boot.ini",
+                             "\\server\\x", "tab\tname", "inside/ok.txt"})
+        zip.add(name, "x");
+    RefPtr<FileSystem> fs = mount(zip.build());
+    ASSERT_TRUE(fs);
+    EXPECT_EQ(names(fs.get(), "", true), (std::vector<std::string>{"inside/ok.txt"}));
+    EXPECT_FALSE(fs->exists("../../outside.txt"));
+    EXPECT_EQ(readEntry(fs.get(), "inside/ok.txt"), "x");
+}
+
+TEST_F(ZipArchiveTest, EveryEntryOfALargeDirectoryIsFoundByName)
+{
+    constexpr int Count = 20000;
+    ZipBuilder zip;
+    for (int i = 0; i < Count; ++i)
+        zip.add("dir" + std::to_string(i % 50) + "/file" + std::to_string(i) + ".txt", std::to_string(i),
+                zipMethod(0));
+    zip.add("DIR0/FILE0.TXT", "second of the name");
+    RefPtr<FileSystem> fs = mount(zip.build());
+    ASSERT_TRUE(fs);
+    int found = 0;
+    for (int i = 0; i < Count; ++i)
+    {
+        FileInfo info;
+        const std::string name = "DIR" + std::to_string(i % 50) + "\\File" + std::to_string(i) + ".TXT";
+        found += fs->getFileInfo(name, info) && info.size == std::to_string(i).size();
+    }
+    EXPECT_EQ(found, Count);
+    EXPECT_EQ(readEntry(fs.get(), "dir0/file0.txt"), "0") << "the first entry of a name is the one found";
+    EXPECT_EQ(names(fs.get(), "", true).size(), std::size_t(Count + 1));
+}
+
+TEST_F(ZipArchiveTest, DamagedArchivesGiveOnlyTheOriginalBytes)
+{
+    // Cut and flipped copies of an archive: whatever an entry still reads in whole is the
+    // original entry byte for byte (the CRC check refuses the rest); streams never crash.
+    ZipBuilder zip;
+    const auto files = sampleFiles(30, 1);
+    const std::map<std::string, std::string> originals(files.begin(), files.end());
+    for (const auto& [name, content] : files)
         zip.add(name, content, zipMethod(u16(name.size() % 2 ? 0 : 8)));
     const std::string good = zip.build();
     testsupport::LogCapture log;
+    u32 intact = 0, refused = 0;
     for (std::size_t step = 0; step < 60; ++step)
     {
         std::string bad = good;
@@ -261,7 +360,22 @@ TEST_F(ZipArchiveTest, TruncatedAndFlippedArchivesNeverCrash)
         RefPtr<FileSystem> fs = mount(bad);
         if (!fs) continue;
         for (const std::string& name : names(fs.get(), "", true))
+        {
             readEntry(fs.get(), name);
+            auto original = originals.find(name);
+            if (original == originals.end()) continue; // a damaged name
+            std::string buffer(original->second.size() + 1, '\0');
+            u32 got = 0;
+            if (!fs->readFile(name, buffer.data(), u32(buffer.size()), &got))
+            {
+                ++refused;
+                continue;
+            }
+            ++intact;
+            EXPECT_EQ(buffer.substr(0, got), original->second) << name << " at step " << step;
+        }
     }
+    EXPECT_GT(intact, 0u);
+    EXPECT_GT(refused, 0u);
 }
 } // namespace

@@ -1,7 +1,8 @@
 // Fuzz target of an archive reader: the input is an archive file, served by a file system
 // in memory; the archive is opened, listed and every entry read. Built twice: with
-// KV_FUZZ_FLAT for flat archives, with KV_FUZZ_ZIP for ZIP files. When KV_FUZZ_SEED_DIR
-// is set, seeds (valid archives made by the writers) are written there first.
+// KV_FUZZ_FLAT for flat archives, with KV_FUZZ_ZIP for ZIP files. The runs start from the
+// corpus kept in tests/fuzz/corpus/; when KV_FUZZ_SEED_DIR is set, fresh seeds (valid
+// archives made by the writers) are written there first, to start a corpus anew.
 #include "io/FlatArchive.h"
 #include "io/MemoryStream.h"
 #include "io/ZipArchive.h"

@@ -238,8 +238,9 @@ TEST_F(DeviceDraw, IndexedDrawsFromBuffersStayInsideTheirBuffers)
     uint8_t* bytes = nullptr;
     ASSERT_EQ(vb->lock(0, 0, &bytes, 0), Ok);
     uint8_t* again = nullptr;
-    EXPECT_EQ(vb->lock(0, 0, &again, 0), ErrInvalidCall); // already locked
-    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(vb->lock(4 * sizeof(TlVertex), 0, &again, 0), Ok); // locks nest
+    EXPECT_EQ(again, bytes + 4 * sizeof(TlVertex));
+    ASSERT_EQ(vb->unlock(), Ok);
     std::vector<TlVertex> junk(4, TlVertex{0, 0, 0, 1, 0});
     TlVertex corners[4] = {{16, 8, 0.5f, 1, 0xFFFFFF00u},
                            {48, 8, 0.5f, 1, 0xFFFFFF00u},

@@ -1,0 +1,89 @@
+#include "foundation/FloatText.h"
+
+#include <charconv>
+#include <system_error>
+
+namespace vesk::tyr3
+{
+namespace
+{
+bool isFloatDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The end of the stream form of a number at first; null when it is incomplete ("-",
+// ".", "1e", "1e+").
+const char* scanFloatText(const char* first, const char* last)
+{
+    const char* p = first;
+    if (p != last && (*p == '+' || *p == '-')) ++p;
+    bool digits = false;
+    while (p != last && isFloatDigit(*p))
+    {
+        ++p;
+        digits = true;
+    }
+    if (p != last && *p == '.')
+    {
+        ++p;
+        while (p != last && isFloatDigit(*p))
+        {
+            ++p;
+            digits = true;
+        }
+    }
+    if (!digits) return nullptr;
+    if (p != last && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        if (p != last && (*p == '+' || *p == '-')) ++p;
+        if (p == last || !isFloatDigit(*p)) return nullptr;
+        while (p != last && isFloatDigit(*p))
+            ++p;
+    }
+    return p;
+}
+
+template <class F> const char* parseFloating(const char* first, const char* last, F& value)
+{
+    const char* end = scanFloatText(first, last);
+    if (!end) return nullptr;
+    // from_chars takes no '+'; the rest of the form is its own.
+    const char* start = *first == '+' ? first + 1 : first;
+    F v{};
+    auto [next, ec] = std::from_chars(start, end, v, std::chars_format::general);
+    if (ec != std::errc() || next != end) return nullptr;
+    value = v;
+    return end;
+}
+} // namespace
+
+std::size_t formatFloatText(char* buffer, f64 value)
+{
+    auto [end, ec] = std::to_chars(buffer, buffer + FloatTextCapacity, value, std::chars_format::general, 6);
+    return ec == std::errc() ? std::size_t(end - buffer) : 0;
+}
+
+void appendFloatText(std::string& out, f64 value)
+{
+    char buffer[FloatTextCapacity];
+    out.append(buffer, formatFloatText(buffer, value));
+}
+
+std::string floatText(f64 value)
+{
+    char buffer[FloatTextCapacity];
+    return std::string(buffer, formatFloatText(buffer, value));
+}
+
+const char* parseFloatText(const char* first, const char* last, f32& value)
+{
+    return parseFloating(first, last, value);
+}
+
+const char* parseFloatText(const char* first, const char* last, f64& value)
+{
+    return parseFloating(first, last, value);
+}
+} // namespace vesk::tyr3

@@ -1,0 +1,35 @@
+// Float texts in the C locale, without streams or the C library's locale: the one place
+// where the program writes and reads floats as text for consoles and files.
+//
+//   char buffer[FloatTextCapacity];
+//   std::size_t n = formatFloatText(buffer, 1.5);   // "1.5", as printf "%g" writes it
+//   float v; const char* end = parseFloatText(text, textEnd, v);   // null: no number
+//
+// Writing: six significant digits with trailing zeros dropped, as printf "%g" in the C
+// locale ("1.5", "1e+06", "1e-05", "-0", "inf", "nan"). Reading: the number form of a
+// C++ stream in the classic locale: optional sign, digits with an optional point, an
+// optional exponent; at least one digit.
+#pragma once
+
+#include "foundation/Types.h"
+
+#include <cstddef>
+#include <string>
+
+namespace vesk::tyr3
+{
+// Room for any text formatFloatText writes.
+constexpr std::size_t FloatTextCapacity = 32;
+
+// Writes value as printf "%g" does into buffer (not terminated); answers the length.
+std::size_t formatFloatText(char* buffer, f64 value);
+// Appends that text to out.
+void appendFloatText(std::string& out, f64 value);
+std::string floatText(f64 value);
+
+// Reads a number in the stream form from [first, last) (no leading blanks) into value;
+// answers the end of the number, or null when no complete number starts at first or it
+// does not fit the type (value untouched then).
+const char* parseFloatText(const char* first, const char* last, f32& value);
+const char* parseFloatText(const char* first, const char* last, f64& value);
+} // namespace vesk::tyr3

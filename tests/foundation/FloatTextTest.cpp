@@ -1,0 +1,151 @@
+#include "foundation/FloatText.h"
+#include "foundation/MathTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <locale>
+#include <random>
+#include <sstream>
+#include <string>
+
+using namespace vesk::tyr3;
+
+TEST(FloatText, WritesThePrintfGeneralForm)
+{
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {1.5, "1.5"},
+        {-2.25, "-2.25"},
+        {100.0, "100"},
+        {123456.0, "123456"},
+        {1234567.0, "1.23457e+06"},
+        {1e6, "1e+06"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {1.0 / 3.0, "0.333333"},
+        {2.0 / 3.0, "0.666667"},
+        {1e100, "1e+100"},
+        {1.5e-300, "1.5e-300"},
+        {999999.5, "1e+06"},
+        {0.1f, "0.1"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(floatText(c.value), c.text) << c.value;
+    EXPECT_EQ(floatText(std::nan("")), "nan");
+}
+
+TEST(FloatText, MatchesPrintfOverManyValues)
+{
+    std::mt19937_64 random(17);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    for (int i = 0; i < 20000; ++i)
+    {
+        double v = mantissa(random) * std::pow(10.0, exponent(random));
+        if (i % 3 == 0) v = double(float(v)); // console floats arrive widened from float
+        if (i % 7 == 0) v = std::round(v * 1000.0) / 1000.0;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%g", v);
+        ASSERT_EQ(floatText(v), expected) << i;
+    }
+}
+
+TEST(FloatText, AppendKeepsWhatIsThere)
+{
+    std::string s = "x=";
+    appendFloatText(s, 0.5);
+    EXPECT_EQ(s, "x=0.5");
+}
+
+TEST(FloatText, ReadsTheStreamNumberForm)
+{
+    struct Case
+    {
+        const char* text;
+        double value;
+        std::size_t length; // 0: no number
+    };
+    const Case cases[] = {
+        {"1.5", 1.5, 3},    {"-2", -2.0, 2}, {"+.5", 0.5, 3},  {"3.", 3.0, 2},    {"1e3", 1000.0, 3},
+        {"1E-2x", 0.01, 4}, {"7/8", 7.0, 1}, {"0x10", 0.0, 1}, {"1.5.2", 1.5, 3}, {"", 0, 0},
+        {"-", 0, 0},        {".", 0, 0},     {"1e", 0, 0},     {"1e+", 0, 0},     {"inf", 0, 0},
+        {"nan", 0, 0},      {" 1", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = c.text;
+        double d = -99.0;
+        const char* end = parseFloatText(text.data(), text.data() + text.size(), d);
+        if (c.length == 0)
+        {
+            EXPECT_EQ(end, nullptr) << text;
+            EXPECT_EQ(d, -99.0) << text;
+            continue;
+        }
+        ASSERT_NE(end, nullptr) << text;
+        EXPECT_EQ(std::size_t(end - text.data()), c.length) << text;
+        EXPECT_EQ(d, c.value) << text;
+        float f = 0.0f;
+        ASSERT_NE(parseFloatText(text.data(), text.data() + text.size(), f), nullptr) << text;
+        EXPECT_EQ(f, float(c.value)) << text;
+    }
+}
+
+TEST(FloatText, FloatsTooLargeAreRefused)
+{
+    const std::string text = "1e39";
+    float f = 2.0f;
+    EXPECT_EQ(parseFloatText(text.data(), text.data() + text.size(), f), nullptr);
+    EXPECT_EQ(f, 2.0f);
+    double d = 0.0;
+    EXPECT_NE(parseFloatText(text.data(), text.data() + text.size(), d), nullptr);
+    EXPECT_EQ(d, 1e39);
+}
+
+// The vector text forms read and write what a classic-locale stream reads and writes.
+TEST(FloatText, VectorFormsAgreeWithTheStreamForms)
+{
+    const char* texts[] = {
+        "1/2/3",  "1.5/-2.25/3e2", " 1 / 2 / 3 ", "1 2 3",      "1,2,3x",    "1/2", "1//2/3",  "a/b/c",
+        "1e/2/3", "1e50/0/0",      "1e-50/0/0",   "+.5/-.5/.5", "1/2/3/4/5", "",    "0x1/2/3", "3.4e38/1/1"};
+    for (const char* text : texts)
+    {
+        Math::Vec3 fast(9, 9, 9), slow(9, 9, 9);
+        const bool fastOk = Math::fromString(text, fast);
+        std::istringstream is(text);
+        is.imbue(std::locale::classic());
+        Math::Vec3 read;
+        const bool slowOk = bool(is >> read);
+        if (slowOk) slow = read;
+        EXPECT_EQ(fastOk, slowOk) << text;
+        EXPECT_EQ(fast, slow) << text;
+    }
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> component(-1e5f, 1e5f);
+    for (int i = 0; i < 2000; ++i)
+    {
+        Math::Vec4 v(component(random), component(random) * 1e-6f, component(random), float(i));
+        std::ostringstream os;
+        os.imbue(std::locale::classic());
+        os << v;
+        ASSERT_EQ(Math::toString(v), os.str());
+        Math::Vec4 back;
+        ASSERT_TRUE(Math::fromString(os.str(), back));
+        Math::Vec4 streamBack;
+        std::istringstream is(os.str());
+        is.imbue(std::locale::classic());
+        is >> streamBack;
+        ASSERT_EQ(back, streamBack);
+    }
+}
