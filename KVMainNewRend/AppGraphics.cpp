@@ -144,6 +144,14 @@ bool AppGraphics::initWindowAndRenderer()
     pw::disableInputMethodEditor();
 
     delete setup.window;
+    setup.window = nullptr;
+    suspended = false;
+    std::string result;
+    if (setup.dedicated)
+    {
+        io::mainConsole->run("Settings/VideoDefault.con", io::ScriptArguments{}, result);
+        return initHeadlessRenderer();
+    }
     setup.window = new AppWindow;
 
     // The marker that a game window was opened in this profile.
@@ -152,9 +160,6 @@ bool AppGraphics::initWindowAndRenderer()
     if (registry.openKey(pw::RegistryKey::currentUser(), "SOFTWARE", software) == pw::RegistryResult::Success)
         registry.createKey(software, "Korvath 2031\\Initiated", initiated);
 
-    suspended = false;
-
-    std::string result;
     io::mainConsole->run("Settings/VideoDefault.con", io::ScriptArguments{}, result);
 
     DisplayModeRecord mode;
@@ -182,7 +187,20 @@ bool AppGraphics::initWindowAndRenderer()
 
     const rend::DisplayModeRecord record{mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate,
                                          u8(mode.windowed ? 1 : 0)};
-    if (!startedSide().initRenderer(setup.window->platformWindow(), record))
+    if (!startedSide().initRenderer(&setup.window->platformWindow(), record))
+    {
+        KV_LOG_ERROR << "Error initializing renderer";
+        return false;
+    }
+    rendererReady = true;
+    return true;
+}
+
+// A dedicated server opens no window and no graphics context: the null renderer starts alone.
+bool AppGraphics::initHeadlessRenderer()
+{
+    KV_LOG_AT(LogLog) << "Dedicated server: no window, null renderer";
+    if (!startedSide().initRenderer(nullptr, rend::DisplayModeRecord{}))
     {
         KV_LOG_ERROR << "Error initializing renderer";
         return false;

@@ -78,6 +78,7 @@ public:
     bool createTextureHandlers();
     bool createShaderHandler();
     bool initWindowAndRenderer();
+    bool initHeadlessRenderer();
     bool createShadowGenerator();
     bool createDecalManager();
     bool createPatchSubShaderBuilder();

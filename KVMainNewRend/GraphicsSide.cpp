@@ -129,17 +129,16 @@ bool GraphicsSide::createShaderHandler()
     return true;
 }
 
-bool GraphicsSide::initRenderer(platform::win32::Window& window, const rend::DisplayModeRecord& mode)
+bool GraphicsSide::initRenderer(platform::win32::Window* window, const rend::DisplayModeRecord& mode)
 {
     rend::IRenderer* renderer = rend::getRenderer();
     if (!renderer)
     {
-        // The null-device run of a dedicated server: no renderer class serves it yet.
         KV_LOG_AT(LogLog) << "No renderer in this run: the window stays empty";
         return true;
     }
     releaseAndClear(rendererWindow);
-    rendererWindow = new WindowAdapter(window);
+    if (window) rendererWindow = new WindowAdapter(*window);
     if (!renderer->init(&mode, rendererWindow)) return false;
 
     if (const rend::DisplayModeRecord* shown = renderer->getCurrentDisplayMode())

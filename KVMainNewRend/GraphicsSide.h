@@ -55,9 +55,10 @@ public:
     // ---- start-up
     bool createTextureHandlers();
     bool createShaderHandler();
-    // The renderer on the opened window, the render view's aspect, the sun, the state cache
-    // and the first free screenshot number; false when the renderer cannot start.
-    bool initRenderer(platform::win32::Window& window, const vesk::tyr3::rend::DisplayModeRecord& mode);
+    // The renderer on the opened window (none for a dedicated server's null renderer), the
+    // render view's aspect, the sun, the state cache and the first free screenshot number;
+    // false when the renderer cannot start.
+    bool initRenderer(platform::win32::Window* window, const vesk::tyr3::rend::DisplayModeRecord& mode);
     bool createShadowGenerator();
     bool createDecalManager();
     bool createPatchSubShaderBuilder();

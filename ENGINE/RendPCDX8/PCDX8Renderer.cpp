@@ -9,6 +9,7 @@
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RendererInterfaces.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/TranslucencySorter.h"
 #include "foundation/Log.h"
 #include "platform/d3d8/D3DX.h"
 #include "platform/d3d8/Device.h"
@@ -183,10 +184,36 @@ u32 PCDX8Renderer::Statistics::getTextureMemory()
 {
     return owner.textureList ? PCDX8TextureList::getTextureMemory() : 0;
 }
-void PCDX8Renderer::addTranslucent(TranslucentItem*, float, float) {}
-void PCDX8Renderer::addTranslucentToList1(TranslucentItem*, float) {}
-void PCDX8Renderer::addTranslucentToList2(TranslucentItem*, float) {}
-void PCDX8Renderer::drawTranslucents(IRenderView*) {}
+// ---- translucent items: the sorter's ----
+
+namespace
+{
+// Marks the item sortable and of its kind; a key of -1 is computed from the item's depth.
+void addSorted(TranslucencySorter* sorter, TranslucentItem* item, u32 kind, float farDistance, float key)
+{
+    if (!sorter || !item) return;
+    item->flags = 1u | (kind << 1);
+    if (key == -1.0f) key = TranslucencySorter::depthKey(item->key, farDistance);
+    sorter->add(item, key);
+}
+} // namespace
+
+void PCDX8Renderer::addTranslucent(TranslucentItem* item, float farDistance, float key)
+{
+    addSorted(translucencySorter, item, TranslucentParticle, farDistance, key);
+}
+void PCDX8Renderer::addTranslucentToList1(TranslucentItem* item, float farDistance)
+{
+    addSorted(translucencySorter, item, TranslucentKind1, farDistance, -1.0f);
+}
+void PCDX8Renderer::addTranslucentToList2(TranslucentItem* item, float farDistance)
+{
+    addSorted(translucencySorter, item, TranslucentKind2, farDistance, -1.0f);
+}
+void PCDX8Renderer::drawTranslucents(IRenderView* view)
+{
+    if (translucencySorter) translucencySorter->drawAll(view);
+}
 
 ITexture* PCDX8Renderer::getDepthBuffer()
 {
@@ -233,12 +260,17 @@ void PCDX8Renderer::enableCenteredMultiSampling(bool on)
 
 void PCDX8Renderer::setGlobalLodPercent(float percent)
 {
+    storeLodPercent(percent, globalLodPercent);
+}
+
+void PCDX8Renderer::storeLodPercent(float percent, float& stored)
+{
     if (!(percent >= 0.0f && percent <= 1.0f))
     {
         KV_LOG_ERROR << "Cannot set lod percent above 1 or below 0";
         return;
     }
-    globalLodPercent = percent;
+    stored = percent;
 }
 
 // ---- capabilities ----
@@ -337,7 +369,12 @@ u32 PCDX8Renderer::getPixelShaderVersion()
 
 u32 PCDX8Renderer::getBackBufferFormat()
 {
-    switch (presentParameters.backBufferFormat)
+    return backBufferTextureFormat(presentParameters.backBufferFormat);
+}
+
+u32 PCDX8Renderer::backBufferTextureFormat(u32 d3dFormat)
+{
+    switch (d3dFormat)
     {
     case d3d::FmtR8G8B8:
         return TF_RGB_888;

@@ -31,6 +31,7 @@ namespace vesk::tyr3::rend
 {
 class PCDX8DepthSurface;
 class PCDX8TextureList;
+class TranslucencySorter;
 
 // The application object that holds device-dependent drawing resources: suspended around
 // every reset, resumed after it.
@@ -232,6 +233,7 @@ public:
     const std::vector<DisplayModeRecord>& getWindowsDisplaySettings() const { return windowsModes; }
     IRendererStatistics* getStatistics() { return &statistics; }
     BlockClusterManager* getBlockClusterManager() { return blockClusters; }
+    TranslucencySorter* getTranslucencySorter() { return translucencySorter; }
     PCDX8TextureList* getTextureList() const { return textureList; }
 
     // Display-mode rules, also for tests.
@@ -240,6 +242,10 @@ public:
     static bool isModeAllowed(const platform::d3d8::DisplayMode& mode,
                               const std::vector<DisplayModeRecord>& windowsModes);
     static u32 bitsOfFormat(u32 d3dFormat);
+    // The engine texture format of a back-buffer format (TF_Unknown for others).
+    static u32 backBufferTextureFormat(u32 d3dFormat);
+    // Stores a level-of-detail percent in 0..1; others are logged and leave it.
+    static void storeLodPercent(float percent, float& stored);
 
 private:
     ~PCDX8Renderer();
@@ -261,6 +267,9 @@ private:
     // The block-cluster manager around the device's life (PCDX8RendererBlocks.cpp).
     void createBlockClusters();
     void destroyBlockClusters();
+    // The translucency sorter, made last at start-up and destroyed first at shutdown.
+    void createTranslucencySorter();
+    void destroyTranslucencySorter();
 
     class Statistics final : public IRendererStatistics
     {
@@ -313,8 +322,7 @@ private:
     u32 creationFlags = 0;
     platform::d3d8::PresentParameters presentParameters;
     BlockClusterManager* blockClusters = nullptr;
-    std::vector<TranslucentItem*> translucentKind1;
-    std::vector<TranslucentItem*> translucentKind2;
+    TranslucencySorter* translucencySorter = nullptr;
     DeviceCaps* caps = nullptr;
     bool useCompressedTextures = true;
     bool prefer16BitTextures = false;

@@ -3,6 +3,7 @@
 #include "ENGINE/RendPCDX8/IndexBlockMapper.h"
 #include "ENGINE/RendPCDX8/IndexBlocks.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
+#include "ENGINE/RendPCDX8/TranslucencySorter.h"
 #include "ENGINE/RendPCDX8/VertexBlockMapper.h"
 #include "ENGINE/RendPCDX8/VertexBlocks.h"
 
@@ -17,6 +18,19 @@ void PCDX8Renderer::destroyBlockClusters()
 {
     delete blockClusters;
     blockClusters = nullptr;
+}
+
+void PCDX8Renderer::createTranslucencySorter()
+{
+    destroyTranslucencySorter();
+    translucencySorter = new TranslucencySorter(this);
+    translucencySorter->init();
+}
+
+void PCDX8Renderer::destroyTranslucencySorter()
+{
+    delete translucencySorter;
+    translucencySorter = nullptr;
 }
 
 void PCDX8Renderer::beginBlockCluster(const std::string& name, u32 staticVertexBytes, u32 staticIndexBytes,

@@ -172,6 +172,7 @@ bool PCDX8Renderer::init(const DisplayModeRecord* mode, IWindow* window)
         setViewport(0, 0, current->width, current->height);
         setDepthRange(0.0f, 1.0f);
         createBlockClusters();
+        createTranslucencySorter();
     }
     if (!result) shutdown();
     initialising = false;
@@ -570,6 +571,7 @@ bool PCDX8Renderer::shutdown()
     setVertexBlock(nullptr, 0);
     setVertexBlock(nullptr, 1);
     setIndexBlock(nullptr, 0);
+    destroyTranslucencySorter();
     destroyBlockClusters();
     releaseDepthBuffer();
     delete textureList;

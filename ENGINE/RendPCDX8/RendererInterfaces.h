@@ -1,7 +1,7 @@
 // The small renderer-internal views that textures, render-target wrappers and shader
 // programs answer, as far as the renderer core, its render-state cache and its window use
 // them. The texture and shader objects implement them (and add operations of their own
-// after these); the translucent item is the head every sortable drawable starts with.
+// after these).
 #pragma once
 
 #include "ENGINE/RendPCDX8/RendererTypes.h"
@@ -45,14 +45,5 @@ public:
     static constexpr u32 IID = IID_IPixelShaderProgram;
 
     virtual u32 getHandle() = 0;
-};
-
-// The head of every item the translucency sorter orders.
-struct TranslucentItem
-{
-    u32 first = 0;
-    u32 second = 0;
-    u32 flags = 0;
-    float distance = 0.0f; // receives the sort key
 };
 } // namespace vesk::tyr3::rend

@@ -562,6 +562,8 @@ TEST_F(BlockClusters, ClustersAreFoundByNameAndGoWithTheirLastBlock)
 TEST_F(BlockClusters, StatisticsCountBlocksBuffersAndBytes)
 {
     IRendererStatistics* stats = renderer->getStatistics();
+    // The renderer's own dynamic blocks (the translucency sorter's) are counted already.
+    const u32 dynamicBefore = stats->getClusterCounter(BlockClusterManager::DynamicVertexBlocks);
     renderer->beginBlockCluster("Counted", 0, 0, "");
     VertexBlock* s1 = vertexBlock(BF_Static, LineFormat, 10);
     VertexBlock* s2 = vertexBlock(BF_Static, LineFormat, 5);
@@ -573,7 +575,7 @@ TEST_F(BlockClusters, StatisticsCountBlocksBuffersAndBytes)
     EXPECT_EQ(stats->getClusterCounter(BlockClusterManager::ExclusiveVertexBytes), 32u);
     EXPECT_EQ(stats->getClusterCounter(BlockClusterManager::StaticVertexBlocks), 2u);
     EXPECT_EQ(stats->getClusterCounter(BlockClusterManager::ExclusiveVertexBlocks), 1u);
-    EXPECT_EQ(stats->getClusterCounter(BlockClusterManager::DynamicVertexBlocks), 1u);
+    EXPECT_EQ(stats->getClusterCounter(BlockClusterManager::DynamicVertexBlocks), dynamicBefore + 1);
     EXPECT_EQ(stats->getClusterCounter(BlockClusterManager::StaticVertexBuffers), 0u);
     EXPECT_TRUE(s1->write(std::vector<u8>(160, 0).data(), 0, 0));
     EXPECT_TRUE(own->write(std::vector<u8>(32, 0).data(), 0, 0));

@@ -51,7 +51,7 @@ bool RendererFixture::start(unsigned width, unsigned height)
     if (!setup->window) setup->window = new kv::AppWindow;
     if (!setup->window->open("graphics test", int(width), int(height), false, false)) return false;
     rend::DisplayModeRecord mode{width, height, 32, 0, 1};
-    return side->initRenderer(setup->window->platformWindow(), mode);
+    return side->initRenderer(&setup->window->platformWindow(), mode);
 }
 
 void RendererFixture::TearDown()

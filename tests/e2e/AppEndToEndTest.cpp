@@ -85,7 +85,7 @@ protected:
     }
 
     // Starts the program in the install folder; 0 when it could not be started.
-    pid_t start(const std::vector<std::string>& arguments)
+    pid_t start(const std::vector<std::string>& arguments, const std::string& videoDriver = "offscreen")
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
@@ -97,7 +97,7 @@ protected:
             env.push_back(entry);
         }
         env.push_back("KV2031_HOME=" + home);
-        env.push_back("SDL_VIDEODRIVER=offscreen");
+        env.push_back("SDL_VIDEODRIVER=" + videoDriver);
         std::vector<char*> envp;
         for (auto& e : env)
             envp.push_back(e.data());
@@ -147,9 +147,10 @@ protected:
     }
 
     // Runs the program in the install folder with a time-out.
-    RunResult run(const std::vector<std::string>& arguments, int timeoutSeconds = 60)
+    RunResult run(const std::vector<std::string>& arguments, int timeoutSeconds = 60,
+                  const std::string& videoDriver = "offscreen")
     {
-        return waitFor(start(arguments), timeoutSeconds);
+        return waitFor(start(arguments, videoDriver), timeoutSeconds);
     }
 
     // A settings line that quits once `frames` frames have turned, leaving a marker file.
@@ -191,10 +192,15 @@ TEST_F(ProgramRun, StartsRunsItsScriptsTurnsFramesAndQuits)
 TEST_F(ProgramRun, DedicatedServerStartsWithoutMenusAndQuits)
 {
     quitAfterFrames(3);
-    const RunResult result = run({"+restart", "1", "+dedicated", "1"});
+    // A video driver that does not exist: opening any window or graphics context would fail,
+    // so the run shows that the dedicated server needs neither.
+    const RunResult result = run({"+restart", "1", "+dedicated", "1"}, 60, "kv2031-no-video");
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 1);
     const std::string log = logText();
+    EXPECT_NE(log.find("Dedicated server: no window, null renderer"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error opening window"), std::string::npos) << log;
+    EXPECT_EQ(log.find("No renderer in this run"), std::string::npos) << log;
     EXPECT_NE(log.find("Shutdown complete"), std::string::npos) << log;
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
 }

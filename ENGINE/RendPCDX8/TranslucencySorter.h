@@ -1,0 +1,108 @@
+// TranslucencySorter: orders the frame's translucent items far to near and draws them.
+//
+// The Direct3D 8 renderer owns one. During the frame each item is dropped into one of 1024
+// depth buckets (IRenderer::addTranslucent and its two list forms); once per frame
+// drawAll sets the sprite render states and shader constants and walks the buckets from
+// the farthest to the nearest, gathering consecutive particles of one particle system into
+// one batch that the system then draws into the sorter's dynamic blocks (SpriteBatch.h).
+//
+//   sorter.add(&item, 37.0f);          // bucket 37; 0 to 9 are left for explicit keys
+//   sorter.drawAll(view);              // once per frame; the buckets are empty afterwards
+#pragma once
+
+#include "ENGINE/RendPCDX8/TranslucentItem.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace vesk::tyr3::rend
+{
+class IRenderer;
+class IRenderView;
+class VertexBlock;
+class IndexBlock;
+class IVertexShaderProgram;
+
+class TranslucencySorter
+{
+public:
+    static constexpr u32 BucketCount = 1024;
+    // Keys computed from a depth start here; lower buckets take explicit keys only.
+    static constexpr u32 FirstDepthBucket = 10;
+    static constexpr u32 SpriteModeCount = 9;
+    // Centre, colour, corner offset, sine and cosine, three texture coordinates: 44 bytes.
+    static constexpr u32 SpriteVertexFormat = 140353;
+    static constexpr u32 SpriteVertexBytes = 44;
+    // A batch never holds more particles than the dynamic blocks take (four vertices and
+    // six 16-bit indexes each); a longer run of one system is drawn in several batches.
+    static constexpr u32 MaxBatchParticles = 2048;
+
+    // The renderer outlives the sorter (no reference is taken on it).
+    explicit TranslucencySorter(IRenderer* renderer);
+    ~TranslucencySorter();
+    TranslucencySorter(const TranslucencySorter&) = delete;
+    TranslucencySorter& operator=(const TranslucencySorter&) = delete;
+
+    // The bucket table, the dynamic blocks and the sprite shaders (a missing shader is
+    // logged and leaves its slot empty); false when the bucket table cannot be made.
+    bool init();
+    void shutdown();
+
+    // Drops a sortable item into the bucket of its key (keys below 0 go to bucket 0).
+    void add(TranslucentItem* item, float key);
+    // The key of an item at that depth: 10 + (1024 - 10) x depth / far distance.
+    static float depthKey(float depth, float farDistance);
+    // Draws and empties every bucket; does nothing when nothing was added.
+    void drawAll(IRenderView* view);
+
+    // ---- for the drawers, during drawAll
+    IRenderer* getRenderer() const { return renderer; }
+    IRenderView* getRenderView() const { return view; }
+    // The particles of the current batch, in drawing order, and their index list.
+    const std::vector<TranslucentItem*>& getBatchParticles() const { return batchParticles; }
+    const std::vector<u16>& getBatchIndices() const { return batchIndices; }
+    u32 getBatchParticleCount() const { return u32(batchParticles.size()); }
+    u32 getBatchIndexCount() const { return u32(batchIndices.size()); }
+    void clearBatch();
+    // Kind-1 drawables count what their add gathered; the count decides when they draw.
+    void addToKind1Count(u32 count) { kind1Count += count; }
+    u32 getKind1Count() const { return kind1Count; }
+    void clearKind1Count() { kind1Count = 0; }
+    VertexBlock* getSpriteVertexBlock() const { return spriteVertices; }
+    IndexBlock* getSpriteIndexBlock() const { return spriteIndices; }
+    VertexBlock* getOtherVertexBlock() const { return otherVertices; }
+    IndexBlock* getOtherIndexBlock() const { return otherIndices; }
+    // The vertex shader of a sprite mode (0 to 8), or null.
+    IVertexShaderProgram* getSpriteShader(u32 mode) const;
+
+    // ---- inspection
+    bool isReady() const { return slots != nullptr; }
+    // Items added since the last drawAll.
+    u32 getItemCount() const { return itemCount; }
+    // The items of one bucket in chain order (tests and tools).
+    std::vector<TranslucentItem*> bucketItems(u32 bucket) const;
+
+private:
+    void linkEmptyChain();
+    void createBlocks();
+    void loadShaders();
+    void setSpriteStates();
+    void setShaderConstants();
+    void walk();
+
+    IRenderer* renderer;
+    // Slot i is the marker of bucket i; the extra last slot heads the chain.
+    std::unique_ptr<TranslucentNode[]> slots;
+    u32 itemCount = 0;
+    IRenderView* view = nullptr;
+    VertexBlock* spriteVertices = nullptr;
+    IndexBlock* spriteIndices = nullptr;
+    VertexBlock* otherVertices = nullptr;
+    IndexBlock* otherIndices = nullptr;
+    std::vector<TranslucentItem*> batchParticles;
+    std::vector<u16> batchIndices;
+    u32 kind1Count = 0;
+    std::array<IVertexShaderProgram*, SpriteModeCount> shaders{};
+};
+} // namespace vesk::tyr3::rend
