@@ -3,6 +3,7 @@
 #include "ENGINE/RendPCDX8/PCDX8TextureList.h"
 #include "ENGINE/RendPCDX8/TextureFormats.h"
 #include "foundation/Log.h"
+#include "io/ResourceManager.h"
 #include "platform/d3d8/Resources.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ IBase* PCDX8CubeTexture::queryInterface(u32 id)
         return static_cast<ICubeTexture*>(this);
     if (id == INativeTexture::IID || id == INativeCubeTexture::IID)
         return static_cast<INativeCubeTexture*>(this);
-    return nullptr;
+    return queryTextureResource(resource, id);
 }
 
 ITexture2D* PCDX8CubeTexture::getFace(u32 index)
@@ -64,13 +65,35 @@ void PCDX8CubeTexture::setNativeTexture(platform::d3d8::CubeTexture* texture)
     nativeHandle = texture;
 }
 
-void PCDX8CubeTexture::releaseNativeTexture()
+u32 PCDX8CubeTexture::releaseNativeTexture()
 {
-    if (!nativeTexture) return;
+    if (!nativeTexture) return 0;
     u32 left = nativeTexture->release();
     nativeTexture = nullptr;
     nativeHandle = nullptr;
     if (left != 0) KV_LOG_ERROR << "releaseNativeTexture() release error:" << left;
+    return left;
+}
+
+void PCDX8CubeTexture::cacheSetPriority(float priority)
+{
+    if (io::ResourceManager* manager = io::resourceManager())
+        manager->requestResource(resource.entry(), priority);
+}
+
+bool PCDX8CubeTexture::cacheEvict()
+{
+    // A face someone holds locked keeps the device texture.
+    for (PCDX8Texture2D* f : faces)
+        if (f && f->anyLevelLocked()) return false;
+    releaseNativeTexture();
+    return true;
+}
+
+const std::string& PCDX8CubeTexture::cacheName()
+{
+    static const std::string none;
+    return none;
 }
 
 void PCDX8CubeTexture::detachList()

@@ -1,5 +1,6 @@
 // PCDX8CubeTexture: a cube texture of the Direct3D 8 renderer. Its six faces are 2D
-// textures (PCDX8Texture2D) that lock into the faces of the one device cube texture.
+// textures (PCDX8Texture2D) that lock into the faces of the one device cube texture. A cube
+// writes no cache file: evicting it releases its device texture, and nothing restores it.
 #pragma once
 
 #include "ENGINE/RendPCDX8/PCDX8Texture2D.h"
@@ -33,12 +34,26 @@ public:
     void setNativeTexture(platform::d3d8::CubeTexture* texture) override;
     platform::d3d8::CubeTexture* getNativeTexture() override { return nativeTexture; }
 
-    void releaseNativeTexture();
+    // The references the device still reported (0 when none or no texture).
+    u32 releaseNativeTexture();
     void detachList();
     PCDX8Texture2D* face(u32 index) const { return index < 6 ? faces[index] : nullptr; }
     const std::string& getName() const { return name; }
 
     TextureLoadSettings loadSettings;
+
+    // Operations of the managed-resource side.
+    void cacheSetPriority(float priority);
+    io::AsyncJob* cacheBeginRestore() { return nullptr; }
+    bool cacheFinishRestore(io::AsyncJob*) { return false; }
+    bool cachePollRestore(io::AsyncJob*) { return false; }
+    bool cacheWrite() { return false; }
+    bool cacheEvict();
+    // A cube has no cache file name.
+    const std::string& cacheName();
+    u32 cacheByteSize() { return sourceBytes; }
+    bool cacheExists() { return false; }
+    bool cacheIsEvicted() { return nativeTexture == nullptr; }
 
 private:
     ~PCDX8CubeTexture() override;
@@ -56,5 +71,6 @@ private:
     u32 sourceBytes = 0, deviceBytes = 0;
     u32 deviceFormat = 0;
     std::string name;
+    TextureResourceSide<PCDX8CubeTexture> resource{*this};
 };
 } // namespace vesk::tyr3::rend

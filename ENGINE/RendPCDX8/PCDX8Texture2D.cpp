@@ -5,6 +5,8 @@
 #include "ENGINE/RendPCDX8/TextureConverter.h"
 #include "ENGINE/RendPCDX8/TextureFormats.h"
 #include "foundation/Log.h"
+#include "io/CacheManager.h"
+#include "io/ResourceManager.h"
 #include "platform/d3d8/Resources.h"
 
 #include <algorithm>
@@ -50,6 +52,7 @@ void PCDX8Texture2D::initialise(u32 newWidth, u32 newHeight, u32 levels, u32 new
     nextDecisionFrame = 0;
     sourceBytes = deviceBytes = 0;
     if (!cube) computeByteSums();
+    if (!cube) cache.checkAtCreation(cacheHeader(), name);
 }
 
 void PCDX8Texture2D::computeByteSums()
@@ -67,6 +70,8 @@ void PCDX8Texture2D::computeByteSums()
 
 PCDX8Texture2D::~PCDX8Texture2D()
 {
+    if (registered)
+        if (io::ResourceManager* manager = io::resourceManager()) manager->removeResource(managedResource());
     locks.clear();
     releaseSourceTexture();
     releaseNativeTexture();
@@ -78,7 +83,7 @@ IBase* PCDX8Texture2D::queryInterface(u32 id)
     if (id == IBase::IID || id == ITexture::IID || id == ITexture2D::IID)
         return static_cast<ITexture2D*>(this);
     if (id == INativeTexture::IID || id == INativeTexture2D::IID) return static_cast<INativeTexture2D*>(this);
-    return nullptr;
+    return queryTextureResource(resource, id);
 }
 
 void PCDX8Texture2D::setLevelCount(u32 count)
@@ -126,13 +131,14 @@ d3d::Surface* PCDX8Texture2D::getSurface(u32 level)
     return surface;
 }
 
-void PCDX8Texture2D::releaseNativeTexture()
+u32 PCDX8Texture2D::releaseNativeTexture()
 {
-    if (!nativeTexture) return;
+    if (!nativeTexture) return 0;
     u32 left = nativeTexture->release();
     nativeTexture = nullptr;
     nativeHandle = nullptr;
     if (left != 0) KV_LOG_ERROR << "releaseNativeTexture() release error:" << left;
+    return left;
 }
 
 void PCDX8Texture2D::releaseSourceTexture()
@@ -211,7 +217,8 @@ bool PCDX8Texture2D::unlockNative(u32 level)
 bool PCDX8Texture2D::lock(const TextureRect* rect, u32 requestedFormat, u32 level, LockInfo* info,
                           u32 lockFlags)
 {
-    if (!lockable || !info || !list) return false;
+    // A restore streams into the levels until it ends.
+    if (!lockable || !info || !list || cache.isRestoring()) return false;
     if (level < locks.size())
     {
         TextureLevelLock& open = locks[level];
@@ -299,6 +306,7 @@ bool PCDX8Texture2D::unlock(u32 level)
     }
     if (!unlockNative(level)) return false;
     record.filled = true;
+    if (allLevelsFilled() && io::cacheManager()) cacheWrite();
     return converted;
 }
 
@@ -329,5 +337,120 @@ i32 PCDX8Texture2D::computeDetailLevel()
     detailLevel = smallestRequest;
     smallestRequest = 100;
     return detailLevel;
+}
+
+// ---- the cache file and the resource manager ----
+
+TextureCacheHeader PCDX8Texture2D::cacheHeader() const
+{
+    return {IID_ITexture2D, width, height, 1, levelCount, fromD3DFormat(deviceFormat), flags};
+}
+
+bool PCDX8Texture2D::allLevelsFilled() const
+{
+    if (locks.size() < levelCount) return levelCount == 0;
+    for (u32 level = 0; level < levelCount; ++level)
+        if (!locks[level].filled) return false;
+    return true;
+}
+
+bool PCDX8Texture2D::anyLevelLocked() const
+{
+    for (const TextureLevelLock& record : locks)
+        if (record.locked() || !record.copy.empty()) return true;
+    return false;
+}
+
+bool PCDX8Texture2D::lockCacheLevel(u32 level, LockInfo& info)
+{
+    return lockNative(level, nullptr, &info, 0);
+}
+
+bool PCDX8Texture2D::unlockCacheLevel(u32 level)
+{
+    return unlockNative(level);
+}
+
+bool PCDX8Texture2D::writeCacheData(io::BasicStream& stream)
+{
+    // A level someone holds locked is not read from under them.
+    if (anyLevelLocked()) return false;
+    return writeTextureCacheData(stream, cacheHeader(), *this);
+}
+
+bool PCDX8Texture2D::queueCacheTransfer(io::AsyncJob& job, bool reading)
+{
+    if (!list || anyLevelLocked()) return false;
+    if (reading && !nativeTexture)
+    {
+        deviceFormat = list->getDeviceFormat(format);
+        if (!list->createNativeTexture(this)) return false;
+    }
+    return queueTextureCacheTransfer(job, cacheHeader(), *this, reading);
+}
+
+void PCDX8Texture2D::registerResource()
+{
+    io::ResourceManager* manager = io::resourceManager();
+    if (registered || cube || name.empty() || !manager) return;
+    manager->addResource(managedResource(), 0);
+    registered = true;
+}
+
+void PCDX8Texture2D::cacheSetPriority(float priority)
+{
+    if (cube) return;
+    if (io::ResourceManager* manager = io::resourceManager())
+        manager->requestResource(managedResource(), priority);
+}
+
+bool PCDX8Texture2D::cacheWrite()
+{
+    io::CacheManager* manager = io::cacheManager();
+    if (cube || !manager || !cache.isCacheable() || anyLevelLocked()) return false;
+    return cache.write(cacheHeader(), name, *this);
+}
+
+bool PCDX8Texture2D::cacheEvict()
+{
+    if (cube || !io::cacheManager() || !cache.isCacheable() || cache.isRestoring() || anyLevelLocked())
+        return false;
+    if (!nativeTexture) return false;
+    // The levels live in the file now: a later lock of one level must not rewrite the
+    // file with the others empty.
+    markLevelsFilled(false);
+    return releaseNativeTexture() == 0;
+}
+
+void PCDX8Texture2D::markLevelsFilled(bool filled)
+{
+    if (locks.size() < levelCount) locks.resize(levelCount);
+    for (TextureLevelLock& record : locks)
+        record.filled = filled;
+}
+
+io::AsyncJob* PCDX8Texture2D::cacheBeginRestore()
+{
+    if (cube || !list || anyLevelLocked()) return nullptr;
+    if (!nativeTexture)
+    {
+        deviceFormat = list->getDeviceFormat(format);
+        if (!list->createNativeTexture(this)) return nullptr;
+    }
+    return cache.beginRestore(cacheHeader(), name, *this);
+}
+
+bool PCDX8Texture2D::cachePollRestore(io::AsyncJob* job)
+{
+    if (!cache.pollRestore(job, cacheHeader(), name, *this)) return false;
+    markLevelsFilled(true);
+    return true;
+}
+
+bool PCDX8Texture2D::cacheFinishRestore(io::AsyncJob* job)
+{
+    const bool restored = cache.finishRestore(job, cacheHeader(), name, *this);
+    markLevelsFilled(restored);
+    return restored;
 }
 } // namespace vesk::tyr3::rend

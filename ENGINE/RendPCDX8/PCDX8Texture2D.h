@@ -5,9 +5,15 @@
 // that is copied to the device texture at each unlock. lock() hands out memory in the
 // caller's format: the device memory itself when the formats agree, else a copy that
 // unlock() converts into the device memory.
+//
+// A named texture is also a managed resource (TextureResourceSide.h): once every level was
+// filled it writes its device levels to its cache file at each unlock, the resource manager
+// may evict its device texture, and a restore streams the levels back from the file.
 #pragma once
 
+#include "ENGINE/RendPCDX8/TextureCacheFile.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "ENGINE/RendPCDX8/TextureResourceSide.h"
 
 #include <string>
 #include <vector>
@@ -39,7 +45,7 @@ struct TextureLevelLock
     bool locked() const { return nativeBits != nullptr; }
 };
 
-class PCDX8Texture2D final : public RefCounted<ITexture2D, INativeTexture2D>
+class PCDX8Texture2D final : public RefCounted<ITexture2D, INativeTexture2D>, private TextureCacheLevels
 {
 public:
     PCDX8Texture2D(PCDX8TextureList* list, u32 width, u32 height, u32 levels, u32 format, u32 flags,
@@ -80,7 +86,8 @@ public:
     platform::d3d8::Texture* getNativeTexture() override { return nativeTexture; }
     platform::d3d8::Surface* getSurface(u32 level) override;
 
-    void releaseNativeTexture();
+    // The references the device still reported (0 when none or no texture).
+    u32 releaseNativeTexture();
     void releaseSourceTexture();
     // The texture list is going away.
     void detachList() { list = nullptr; }
@@ -93,11 +100,42 @@ public:
 
     TextureLoadSettings loadSettings;
 
+    // ---- the cache file and the resource manager
+    // The cache header the texture writes now.
+    TextureCacheHeader cacheHeader() const;
+    // The header and the levels as they stand; false on a failed lock or write.
+    bool writeCacheData(io::BasicStream& stream);
+    // Locks every level and queues its bytes on the job (reading: from the file).
+    bool queueCacheTransfer(io::AsyncJob& job, bool reading);
+    // The texture's entry for the resource manager (named textures are registered).
+    io::ManagedResource* managedResource() { return resource.entry(); }
+    void registerResource();
+    bool isCacheable() const { return cache.isCacheable(); }
+    // A restore is streaming into the levels (locks are refused until it ends).
+    bool isRestoring() const { return cache.isRestoring(); }
+    const TextureCacheHeader& getCacheFileHeader() const { return cache.getReadHeader(); }
+    // Operations of the managed-resource side.
+    void cacheSetPriority(float priority);
+    io::AsyncJob* cacheBeginRestore();
+    bool cacheFinishRestore(io::AsyncJob* job);
+    bool cachePollRestore(io::AsyncJob* job);
+    bool cacheWrite();
+    bool cacheEvict();
+    const std::string& cacheName() { return name; }
+    u32 cacheByteSize() { return sourceBytes; }
+    bool cacheExists() { return TextureCache::exists(name); }
+    bool cacheIsEvicted() { return !hasNative(); }
+    bool anyLevelLocked() const;
+
 private:
     ~PCDX8Texture2D() override;
     void computeByteSums();
     bool deviceLock(u32 level, const TextureRect* rect, LockInfo* info, u32 flags);
     bool hasNative() const;
+    bool lockCacheLevel(u32 level, LockInfo& info) override;
+    bool unlockCacheLevel(u32 level) override;
+    bool allLevelsFilled() const;
+    void markLevelsFilled(bool filled);
 
     PCDX8TextureList* list;
     PCDX8CubeTexture* cube = nullptr; // faces only
@@ -120,5 +158,8 @@ private:
     bool lockable = true;
     std::string name;
     std::vector<TextureLevelLock> locks;
+    TextureCache cache;
+    bool registered = false;
+    TextureResourceSide<PCDX8Texture2D> resource{*this};
 };
 } // namespace vesk::tyr3::rend

@@ -5,10 +5,10 @@
 #include "ENGINE/RendPCDX8/PCDX8DepthSurface.h"
 #include "ENGINE/RendPCDX8/PCDX8Texture2D.h"
 #include "ENGINE/RendPCDX8/PCDX8VolumeTexture.h"
+#include "ENGINE/RendPCDX8/TextureCacheFile.h"
 #include "ENGINE/RendPCDX8/TextureFormats.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
-#include "io/CacheManager.h"
 #include "io/Stream.h"
 #include "platform/d3d8/Device.h"
 #include "platform/d3d8/Direct3D.h"
@@ -253,6 +253,7 @@ PCDX8Texture2D* PCDX8TextureList::createTexture(u32 width, u32 height, u32 level
     if (!existing)
     {
         texture = new PCDX8Texture2D(this, width, height, levels, format, flags, name);
+        texture->registerResource();
         textures.push_back(texture);
         addBytes(texture->getDeviceBytes());
         ++textureListCount;
@@ -280,6 +281,7 @@ PCDX8VolumeTexture* PCDX8TextureList::createVolumeTexture(u32 width, u32 height,
     if (!isPowerOfTwoUpTo(width, 512) || !isPowerOfTwoUpTo(height, 512) || !isPowerOfTwoUpTo(depth, 512))
         return nullptr;
     auto* texture = new PCDX8VolumeTexture(this, width, height, depth, levels, format, flags, name);
+    texture->registerResource();
     volumeTextures.push_back(texture);
     addBytes(texture->getDeviceBytes());
     ++textureListCount;
@@ -325,24 +327,14 @@ PCDX8DepthSurface* PCDX8TextureList::createDepthSurface(u32 width, u32 height, u
 
 PCDX8Texture2D* PCDX8TextureList::createTextureFromCache(io::Stream& stream, const std::string& name)
 {
-    u32 words[6] = {};
-    for (u32& word : words)
-        if (!io::streamReadU32Exact(&stream, &word)) return nullptr;
-    const u32 kind = words[0], width = words[1], height = words[2], levels = words[3], format = words[4],
-              flags = words[5];
-    if (kind != IID_ITexture2D) return nullptr;
-    // The header comes from disk: only the flags the texture manager writes, sizes of the
-    // size table and formats with a size get through.
-    if ((flags & ~u32(TexFlagManaged | TexFlagNoMipmaps)) != 0 || levels > 13 || format == 0 ||
-        format > TF_S3TC5 || format == 11)
-    {
-        KV_LOG_ERROR << "createTextureFromCache: refused cache header of " << name;
-        return nullptr;
-    }
-    PCDX8Texture2D* texture = createTexture(width, height, levels, format, flags, name, nullptr);
+    // The header comes from disk: the reader takes only what a texture writes.
+    TextureCacheHeader header;
+    if (!readTextureCacheHeader(stream, header, name) || header.kind != IID_ITexture2D) return nullptr;
+    PCDX8Texture2D* texture =
+        createTexture(header.width, header.height, header.levels, header.format, header.flags, name, nullptr);
     if (!texture) return nullptr;
-    io::CacheManager* cache = io::cacheManager();
-    if (!cache || !cache->cacheFileExists(name))
+    // Made without a device texture: its levels come back by restore.
+    if (!TextureCache::exists(name))
     {
         texture->release();
         return nullptr;

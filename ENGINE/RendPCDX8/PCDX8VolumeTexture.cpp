@@ -4,6 +4,8 @@
 #include "ENGINE/RendPCDX8/TextureConverter.h"
 #include "ENGINE/RendPCDX8/TextureFormats.h"
 #include "foundation/Log.h"
+#include "io/CacheManager.h"
+#include "io/ResourceManager.h"
 #include "platform/d3d8/Resources.h"
 
 #include <algorithm>
@@ -26,10 +28,13 @@ PCDX8VolumeTexture::PCDX8VolumeTexture(PCDX8TextureList* list, u32 width, u32 he
         bytes += u64(std::max(1u, width >> level)) * std::max(1u, height >> level) *
                  std::max(1u, depth >> level) * deviceBits / 8;
     deviceBytes = u32(std::min<u64>(bytes, 0xFFFFFFFFu));
+    cache.checkAtCreation(cacheHeader(), name);
 }
 
 PCDX8VolumeTexture::~PCDX8VolumeTexture()
 {
+    if (registered)
+        if (io::ResourceManager* manager = io::resourceManager()) manager->removeResource(managedResource());
     locks.clear();
     releaseNativeTexture();
     if (list) list->removeVolumeTexture(this);
@@ -41,7 +46,7 @@ IBase* PCDX8VolumeTexture::queryInterface(u32 id)
         return static_cast<IVolumeTexture*>(this);
     if (id == INativeTexture::IID || id == INativeVolumeTexture::IID)
         return static_cast<INativeVolumeTexture*>(this);
-    return nullptr;
+    return queryTextureResource(resource, id);
 }
 
 void PCDX8VolumeTexture::setNativeTexture(d3d::VolumeTexture* texture)
@@ -51,13 +56,14 @@ void PCDX8VolumeTexture::setNativeTexture(d3d::VolumeTexture* texture)
     nativeHandle = texture;
 }
 
-void PCDX8VolumeTexture::releaseNativeTexture()
+u32 PCDX8VolumeTexture::releaseNativeTexture()
 {
-    if (!nativeTexture) return;
+    if (!nativeTexture) return 0;
     u32 left = nativeTexture->release();
     nativeTexture = nullptr;
     nativeHandle = nullptr;
     if (left != 0) KV_LOG_ERROR << "releaseNativeTexture() release error:" << left;
+    return left;
 }
 
 bool PCDX8VolumeTexture::lockNative(u32 level, const TextureBox* box, LockInfo* info)
@@ -93,7 +99,7 @@ bool PCDX8VolumeTexture::unlockNative(u32 level)
 bool PCDX8VolumeTexture::lock(const TextureBox* box, u32 requestedFormat, u32 level, LockInfo* info,
                               u32 lockFlags)
 {
-    if (!lockable || !info || !list) return false;
+    if (!lockable || !info || !list || cache.isRestoring()) return false;
     if (level < locks.size() && (!locks[level].copy.empty() || locks[level].nativeBits))
     {
         VolumeLock& open = locks[level];
@@ -180,6 +186,117 @@ bool PCDX8VolumeTexture::unlock(u32 level)
     }
     if (!record.nativeBits || !unlockNative(level)) return false;
     record.filled = true;
+    if (allLevelsFilled() && io::cacheManager()) cacheWrite();
     return converted;
+}
+
+// ---- the cache file and the resource manager ----
+
+TextureCacheHeader PCDX8VolumeTexture::cacheHeader() const
+{
+    return {IID_IVolumeTexture, width, height, depth, levelCount, fromD3DFormat(deviceFormat), flags};
+}
+
+bool PCDX8VolumeTexture::allLevelsFilled() const
+{
+    if (locks.size() < levelCount) return levelCount == 0;
+    for (u32 level = 0; level < levelCount; ++level)
+        if (!locks[level].filled) return false;
+    return true;
+}
+
+void PCDX8VolumeTexture::markLevelsFilled(bool filled)
+{
+    if (locks.size() < levelCount) locks.resize(levelCount);
+    for (VolumeLock& record : locks)
+        record.filled = filled;
+}
+
+bool PCDX8VolumeTexture::anyLevelLocked() const
+{
+    for (const VolumeLock& record : locks)
+        if (record.nativeBits || !record.copy.empty()) return true;
+    return false;
+}
+
+bool PCDX8VolumeTexture::lockCacheLevel(u32 level, LockInfo& info)
+{
+    return lockNative(level, nullptr, &info);
+}
+
+bool PCDX8VolumeTexture::unlockCacheLevel(u32 level)
+{
+    return unlockNative(level);
+}
+
+bool PCDX8VolumeTexture::writeCacheData(io::BasicStream& stream)
+{
+    if (anyLevelLocked()) return false;
+    return writeTextureCacheData(stream, cacheHeader(), *this);
+}
+
+bool PCDX8VolumeTexture::queueCacheTransfer(io::AsyncJob& job, bool reading)
+{
+    if (!list || anyLevelLocked()) return false;
+    if (reading && !nativeTexture)
+    {
+        deviceFormat = list->getDeviceFormat(format);
+        if (!list->createNativeVolumeTexture(this)) return false;
+    }
+    return queueTextureCacheTransfer(job, cacheHeader(), *this, reading);
+}
+
+void PCDX8VolumeTexture::registerResource()
+{
+    io::ResourceManager* manager = io::resourceManager();
+    if (registered || name.empty() || !manager) return;
+    manager->addResource(managedResource(), 0);
+    registered = true;
+}
+
+void PCDX8VolumeTexture::cacheSetPriority(float priority)
+{
+    if (io::ResourceManager* manager = io::resourceManager())
+        manager->requestResource(managedResource(), priority);
+}
+
+bool PCDX8VolumeTexture::cacheWrite()
+{
+    if (!io::cacheManager() || !cache.isCacheable() || anyLevelLocked()) return false;
+    return cache.write(cacheHeader(), name, *this);
+}
+
+bool PCDX8VolumeTexture::cacheEvict()
+{
+    if (!io::cacheManager() || !cache.isCacheable() || cache.isRestoring() || anyLevelLocked() ||
+        !nativeTexture)
+        return false;
+    markLevelsFilled(false);
+    return releaseNativeTexture() == 0;
+}
+
+io::AsyncJob* PCDX8VolumeTexture::cacheBeginRestore()
+{
+    if (!list || anyLevelLocked()) return nullptr;
+    if (!nativeTexture)
+    {
+        deviceFormat = list->getDeviceFormat(format);
+        if (!list->createNativeVolumeTexture(this)) return nullptr;
+    }
+    return cache.beginRestore(cacheHeader(), name, *this);
+}
+
+bool PCDX8VolumeTexture::cachePollRestore(io::AsyncJob* job)
+{
+    if (!cache.pollRestore(job, cacheHeader(), name, *this)) return false;
+    markLevelsFilled(true);
+    return true;
+}
+
+bool PCDX8VolumeTexture::cacheFinishRestore(io::AsyncJob* job)
+{
+    const bool restored = cache.finishRestore(job, cacheHeader(), name, *this);
+    markLevelsFilled(restored);
+    return restored;
 }
 } // namespace vesk::tyr3::rend

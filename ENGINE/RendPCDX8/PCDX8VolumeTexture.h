@@ -1,12 +1,14 @@
 // PCDX8VolumeTexture: a volume (3D) texture of the Direct3D 8 renderer. Locks hand out
-// boxes of a level, in the caller's format, as 2D textures do for rectangles.
+// boxes of a level, in the caller's format, as 2D textures do for rectangles. A named volume
+// takes part in the cache file and the resource manager as a 2D texture does.
 #pragma once
 
 #include "ENGINE/RendPCDX8/PCDX8Texture2D.h"
 
 namespace vesk::tyr3::rend
 {
-class PCDX8VolumeTexture final : public RefCounted<IVolumeTexture, INativeVolumeTexture>
+class PCDX8VolumeTexture final : public RefCounted<IVolumeTexture, INativeVolumeTexture>,
+                                 private TextureCacheLevels
 {
 public:
     // A level count of 0 becomes the full chain down to the smallest size's 1.
@@ -39,12 +41,32 @@ public:
     void setNativeTexture(platform::d3d8::VolumeTexture* texture) override;
     platform::d3d8::VolumeTexture* getNativeTexture() override { return nativeTexture; }
 
-    void releaseNativeTexture();
+    // The references the device still reported (0 when none or no texture).
+    u32 releaseNativeTexture();
     void detachList() { list = nullptr; }
     const std::string& getName() const { return name; }
     bool isLevelFilled(u32 level) const { return level < locks.size() && locks[level].filled; }
 
     TextureLoadSettings loadSettings;
+
+    // ---- the cache file and the resource manager (as PCDX8Texture2D)
+    TextureCacheHeader cacheHeader() const;
+    bool writeCacheData(io::BasicStream& stream);
+    bool queueCacheTransfer(io::AsyncJob& job, bool reading);
+    io::ManagedResource* managedResource() { return resource.entry(); }
+    void registerResource();
+    bool isCacheable() const { return cache.isCacheable(); }
+    void cacheSetPriority(float priority);
+    io::AsyncJob* cacheBeginRestore();
+    bool cacheFinishRestore(io::AsyncJob* job);
+    bool cachePollRestore(io::AsyncJob* job);
+    bool cacheWrite();
+    bool cacheEvict();
+    const std::string& cacheName() { return name; }
+    u32 cacheByteSize() { return deviceBytes; }
+    bool cacheExists() { return TextureCache::exists(name); }
+    bool cacheIsEvicted() { return nativeTexture == nullptr; }
+    bool anyLevelLocked() const;
 
 private:
     struct VolumeLock
@@ -58,6 +80,10 @@ private:
         bool filled = false;
     };
     ~PCDX8VolumeTexture() override;
+    bool lockCacheLevel(u32 level, LockInfo& info) override;
+    bool unlockCacheLevel(u32 level) override;
+    void markLevelsFilled(bool filled);
+    bool allLevelsFilled() const;
 
     PCDX8TextureList* list;
     platform::d3d8::BaseTexture* nativeHandle = nullptr;
@@ -74,5 +100,8 @@ private:
     bool lockable = true;
     std::string name;
     std::vector<VolumeLock> locks;
+    TextureCache cache;
+    bool registered = false;
+    TextureResourceSide<PCDX8VolumeTexture> resource{*this};
 };
 } // namespace vesk::tyr3::rend
