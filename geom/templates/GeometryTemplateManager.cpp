@@ -32,11 +32,6 @@ const std::string& currentScriptFolder()
 }
 } // namespace
 
-bool GeometryTemplateManager::NameLess::operator()(const std::string& a, const std::string& b) const
-{
-    return compareNoCase(a, b) < 0;
-}
-
 GeometryTemplateManager::~GeometryTemplateManager()
 {
     releaseInstances();

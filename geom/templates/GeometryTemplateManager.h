@@ -7,6 +7,7 @@
 //   geometryTemplateManager()->getTemplate("StandardMesh:vehicles/tank"); // made on demand
 #pragma once
 
+#include "foundation/StringHelpers.h"
 #include "geom/templates/GeometryInterfaces.h"
 
 #include <map>
@@ -67,12 +68,7 @@ public:
 private:
     ~GeometryTemplateManager() override;
 
-    struct NameLess
-    {
-        bool operator()(const std::string& a, const std::string& b) const;
-    };
-
-    std::map<std::string, IGeometryTemplate*, NameLess> templates;
+    std::map<std::string, IGeometryTemplate*, NoCaseLess> templates;
     IGeometryTemplate* active = nullptr;
     std::map<const IGeometryTemplate*, std::string> creationFiles;
     std::vector<IGeometry*> instances;
