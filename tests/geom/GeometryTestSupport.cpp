@@ -1,5 +1,6 @@
 #include "GeometryTestSupport.h"
 
+#include "ENGINE/RendPCDX8/RendererModule.h"
 #include "foundation/Allocator.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/ClassRegistry.h"
@@ -64,6 +65,7 @@ void startGeometry()
         registry.registerModule(io::ioCoreModule());
         registry.registerModule(io::ioClassModule());
         registry.registerModule(io::ioResourceModule());
+        registry.registerModule(rend::rendererModule());
         registry.registerModule(world::worldModule());
         registry.registerModule(world::worldTemplatesModule());
         registry.registerModule(world::worldConsoleModule());
@@ -73,6 +75,7 @@ void startGeometry()
         static StandardClassModule* testModule = new StandardClassModule(testGeometryClasses());
         registry.registerModule(testModule);
         registry.createSingletons();
+        rend::rendererModule()->init();
         world::worldModule()->init();
         world::worldTemplatesModule()->init();
         world::worldConsoleModule()->init();
