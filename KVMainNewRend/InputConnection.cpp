@@ -3,6 +3,7 @@
 // objects) takes the input slot of the module list, so that the start-up selects the
 // DirectInput manager for the "InputDeviceManager" singleton; and its tick buffer answers
 // for the shell's InputSystem.
+#include "KVMainNewRend/FrameLoop.h"
 #include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/ModuleList.h"
 
@@ -17,11 +18,14 @@ namespace
 {
 namespace kvio = vesk::tyr3::io;
 
-// The shell's view of the input library's tick buffer.
+// The shell's view of the input library's tick buffer. Ticks fall on the frame loop's clock.
 class ConnectedTickBuffer final : public InputTickBuffer
 {
 public:
-    ConnectedTickBuffer(f32 ticksPerSecond, u32 capacity) : buffer(ticksPerSecond, i32(capacity)) {}
+    ConnectedTickBuffer(f32 ticksPerSecond, u32 capacity) : buffer(ticksPerSecond, i32(capacity))
+    {
+        buffer.setClock(&frameClock);
+    }
 
     i32 pendingTicks() override { return buffer.sampleAndCount(); }
     bool readGameInput(kvio::GameInputSnapshot& out) override { return buffer.getGameInput(out); }

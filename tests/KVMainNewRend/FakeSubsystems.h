@@ -96,7 +96,11 @@ public:
     bool editChatLine(vesk::tyr3::io::GameInputSnapshot&, kv::u8) override
     {
         log("edit chat");
-        return sendChatLine;
+        if (!sendChatLine) return false;
+        sendChatLine = false;
+        chatBoxOpen = false;
+        if (onChatSent) onChatSent();
+        return true;
     }
     void openSayAllChat() override
     {
@@ -188,6 +192,7 @@ public:
          selectionKeysAct = false, scoreBoard = false;
     i32 highlightedEntry = 0;
     std::function<void()> onOpenChat;
+    std::function<void()> onChatSent;
     std::function<void()> onLeaveLoading;
     std::vector<std::pair<std::wstring, std::wstring>> tooltips;
     std::vector<f32> tickedMenus;
