@@ -406,6 +406,32 @@ TEST_F(InputPassTest, HeldRadioKeyPressesOncePerPress)
     EXPECT_EQ(menu.count("radio 3"), 2);
 }
 
+TEST_F(InputPassTest, FireOnAHighlightedEntrySelectsItAndStaysSwallowedWhileHeld)
+{
+    menu.pickHighlight = true;
+    menu.highlightedEntry = 3;
+    setup->selectedKitEntry = 1;
+    const auto fire = playerKeys({kvio::c_PIFire});
+    queueTicks({gameKeys(), gameKeys(), gameKeys(), gameKeys()}, {fire, fire, playerKeys(), fire});
+    setup->handleInput();
+    const auto got = gameGot();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_FALSE(got[0].isActive(kvio::c_PIFire));
+    EXPECT_TRUE(got[0].isActive(kvio::c_PIMenuSelect1 + 2)); // entry 3
+    EXPECT_FALSE(got[1].isActive(kvio::c_PIFire));           // held: still a pick
+    EXPECT_FALSE(got[3].isActive(kvio::c_PIFire));           // a new press on the highlight picks again
+    EXPECT_TRUE(got[3].isActive(kvio::c_PIMenuSelect1 + 2));
+
+    // Without the highlight a fresh press goes to the game.
+    menu.pickHighlight = false;
+    queueTicks({gameKeys(), gameKeys()}, {playerKeys(), fire});
+    setup->handleInput();
+    const auto later = gameGot();
+    ASSERT_EQ(later.size(), 6u);
+    EXPECT_TRUE(later[5].isActive(kvio::c_PIFire));
+    EXPECT_EQ(menu.count("confirm pick"), 1);
+}
+
 TEST_F(InputPassTest, MouseLookFilterKeepsEitherTheViewOrTheSteering)
 {
     player.controlKind = kv::ControlKindMouseLook;
