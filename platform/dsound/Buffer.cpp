@@ -153,7 +153,7 @@ std::unique_ptr<Buffer> Device::createBuffer(const BufferDesc& desc, std::string
         }
     }
     std::unique_ptr<Buffer> buffer(new Buffer(core, std::move(samples), desc.flags));
-    if (!buffer->createVoice(error)) return nullptr;
+    buffer->attach();
     return buffer;
 }
 
@@ -165,7 +165,7 @@ std::unique_ptr<Buffer> Device::duplicateBuffer(const Buffer& original, std::str
         return nullptr;
     }
     std::unique_ptr<Buffer> buffer(new Buffer(core, original.samples, original.flags));
-    if (!buffer->createVoice(error)) return nullptr;
+    buffer->attach();
     return buffer;
 }
 
@@ -174,22 +174,26 @@ Buffer::Buffer(std::shared_ptr<DeviceCore> c, std::shared_ptr<SampleBlock> s, u3
 {
 }
 
-bool Buffer::createVoice(std::string& error)
+void Buffer::attach()
 {
     CoreLock lock(*core);
+    samples->voices.insert(this);
+    if (is3D()) core->buffers3D.insert(this);
+}
+
+bool Buffer::ensureVoice()
+{
+    if (source) return true;
     alGetError();
     alGenSources(1, &source);
     if (alGetError() != AL_NO_ERROR)
     {
         source = 0;
-        error = "no free voice for the buffer";
         return false;
     }
     alSourcei(source, AL_BUFFER, ALint(samples->alBuffer));
-    samples->voices.insert(this);
     if (is3D())
     {
-        core->buffers3D.insert(this);
         alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
         alSourcef(source, AL_ROLLOFF_FACTOR, core->applied.rolloffFactor);
         apply3D();
@@ -200,7 +204,10 @@ bool Buffer::createVoice(std::string& error)
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
         alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
         applyPan();
+        applyGain();
     }
+    applyPitch();
+    alSourcei(source, AL_SAMPLE_OFFSET, ALint(startFrame));
     return true;
 }
 
@@ -239,12 +246,12 @@ bool Buffer::unlock()
     if (!samples->locked) return false;
     samples->locked = false;
     for (Buffer* voice : samples->voices)
-        if (voiceBusy(voice->source)) return false;
+        if (voice->source && voiceBusy(voice->source)) return false;
     for (Buffer* voice : samples->voices)
-        alSourcei(voice->source, AL_BUFFER, 0);
+        if (voice->source) alSourcei(voice->source, AL_BUFFER, 0);
     const bool ok = samples->upload();
     for (Buffer* voice : samples->voices)
-        alSourcei(voice->source, AL_BUFFER, ALint(samples->alBuffer));
+        if (voice->source) alSourcei(voice->source, AL_BUFFER, ALint(samples->alBuffer));
     return ok;
 }
 
@@ -264,18 +271,21 @@ bool Buffer::play(u32 playFlags)
 {
     if (playFlags & PlayLocHardware) return false; // no hardware voices
     CoreLock guard(*core);
+    if (!ensureVoice()) return false; // every voice is taken
     alSourcei(source, AL_LOOPING, (playFlags & PlayLooping) ? AL_TRUE : AL_FALSE);
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) return true;
     alGetError();
     alSourcePlay(source);
+    startFrame = 0;
     return alGetError() == AL_NO_ERROR;
 }
 
 bool Buffer::stop()
 {
     CoreLock guard(*core);
+    if (!source) return true;
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     if (state == AL_PLAYING) alSourcePause(source);
@@ -285,6 +295,7 @@ bool Buffer::stop()
 u32 Buffer::getStatus() const
 {
     CoreLock guard(*core);
+    if (!source) return 0;
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) return 0;
@@ -297,6 +308,11 @@ bool Buffer::setCurrentPosition(u32 byteOffset)
 {
     if (byteOffset >= getSize()) return false;
     CoreLock guard(*core);
+    if (!source)
+    {
+        startFrame = byteOffset / samples->format.blockAlign;
+        return true;
+    }
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     if (state == AL_STOPPED) alSourceRewind(source); // a finished voice starts from the offset
@@ -308,6 +324,7 @@ bool Buffer::setCurrentPosition(u32 byteOffset)
 u32 Buffer::getCurrentPosition() const
 {
     CoreLock guard(*core);
+    if (!source) return startFrame * samples->format.blockAlign;
     ALint frame = 0;
     alGetSourcei(source, AL_SAMPLE_OFFSET, &frame);
     return frame > 0 ? u32(frame) * samples->format.blockAlign : 0;
@@ -317,11 +334,13 @@ u32 Buffer::getCurrentPosition() const
 
 void Buffer::applyGain()
 {
+    if (!source) return;
     alSourcef(source, AL_GAIN, muted ? 0.0f : gainOfVolume(volume));
 }
 
 void Buffer::applyPan()
 {
+    if (!source) return;
     // The pan's channel gains, placed on a quarter circle in front of the listener.
     const float attenuation = gainOfVolume(-std::abs(pan));
     const float left = pan > 0 ? attenuation : 1.0f;
@@ -363,10 +382,16 @@ bool Buffer::setFrequency(u32 hertz)
     if (hertz != FrequencyOriginal && (hertz < minFrequency || hertz > maxFrequency)) return false;
     CoreLock guard(*core);
     frequency = hertz;
-    const float pitch =
-        hertz == FrequencyOriginal ? 1.0f : float(hertz) / float(samples->format.samplesPerSec);
-    alSourcef(source, AL_PITCH, pitch);
+    applyPitch();
     return true;
+}
+
+void Buffer::applyPitch()
+{
+    if (!source) return;
+    const float pitch =
+        frequency == FrequencyOriginal ? 1.0f : float(frequency) / float(samples->format.samplesPerSec);
+    alSourcef(source, AL_PITCH, pitch);
 }
 
 u32 Buffer::getFrequency() const
@@ -378,6 +403,7 @@ u32 Buffer::getFrequency() const
 
 void Buffer::apply3D()
 {
+    if (!source) return;
     float v[3];
     toAl(applied.position, v);
     alSourcefv(source, AL_POSITION, v);

@@ -1,4 +1,5 @@
-// A secondary sound buffer: a block of samples played by its own voice. 2D buffers have
+// A secondary sound buffer: a block of samples played by its own mixer voice, made when
+// the buffer first plays (buffers that never play hold no voice). 2D buffers have
 // volume, pan and frequency; 3D buffers are placed in the listener's space (position,
 // velocity, distances and sound cone) and are mixed mono. Duplicates share one copy of the
 // samples and play independently.
@@ -96,8 +97,11 @@ private:
     friend class Device;
     friend struct DeviceCore;
     Buffer(std::shared_ptr<DeviceCore> core, std::shared_ptr<SampleBlock> samples, u32 flags);
-    bool createVoice(std::string& error);
+    void attach();
+    // The mixer voice is made when the buffer first plays; false when none is free.
+    bool ensureVoice();
     void applyGain();
+    void applyPitch();
     void applyPan();
     void apply3D();
     // Called by the device when deferred settings are committed or the listener moved.
@@ -113,6 +117,7 @@ private:
     i32 volume = 0;
     i32 pan = 0;
     u32 frequency = FrequencyOriginal;
+    u32 startFrame = 0; // position set before the voice exists
     bool muted = false;
     bool pending = false;
     Params3D applied;

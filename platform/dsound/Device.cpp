@@ -108,7 +108,7 @@ void DeviceCore::commit()
     {
         for (Buffer* b : buffers3D)
         {
-            alSourcef(b->source, AL_ROLLOFF_FACTOR, applied.rolloffFactor);
+            if (b->source) alSourcef(b->source, AL_ROLLOFF_FACTOR, applied.rolloffFactor);
             b->updateMute();
         }
     }

@@ -134,6 +134,15 @@ TEST_F(SoundBufferTest, DuplicatesShareSamplesAndPlayOnTheirOwn)
     original.reset();
     const Loudness l = settledLoudness();
     EXPECT_GT(l.left, 1000.0);
+    // Buffers that never play take no mixer voice: far more than the mixer has can exist.
+    std::vector<std::unique_ptr<Buffer>> many;
+    for (int i = 0; i < 600; ++i)
+    {
+        many.push_back(device->duplicateBuffer(*copy, error));
+        ASSERT_NE(many.back(), nullptr) << error;
+    }
+    ASSERT_TRUE(many.back()->setCurrentPosition(400));
+    EXPECT_EQ(many.back()->getCurrentPosition(), 400u);
     // Samples cannot change under a playing voice.
     u8* data = nullptr;
     u32 size = 0;
