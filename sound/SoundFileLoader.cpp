@@ -11,6 +11,8 @@ SoundFileLoader::SoundFileLoader() : memory(io::createMemoryStream())
     if (!memory) KV_LOG_ERROR << "sound file loader: no memory stream class";
 }
 
+SoundFileLoader::SoundFileLoader(io::MemoryStream* m) : memory(m) {}
+
 SoundFileLoader::~SoundFileLoader()
 {
     if (file) file->release();
@@ -20,9 +22,13 @@ SoundFileLoader::~SoundFileLoader()
 bool SoundFileLoader::open(std::string fileName)
 {
     io::FileManager* files = io::fileManager();
-    io::Stream* opened = files ? files->open(fileName, io::OpenExisting, io::Read, 0) : nullptr;
+    return openStream(files ? files->open(fileName, io::OpenExisting, io::Read, 0) : nullptr, fileName);
+}
+
+bool SoundFileLoader::openStream(io::Stream* stream, const std::string& fileName)
+{
     if (file) file->release();
-    file = opened;
+    file = stream;
     if (!file || !memory) return false;
     const u32 size = file->getSize();
     memory->clear();

@@ -25,6 +25,9 @@ class SoundFileLoader
 {
 public:
     SoundFileLoader();
+    // Over a memory stream of the caller's (code that runs without the class registry);
+    // takes the reference.
+    explicit SoundFileLoader(io::MemoryStream* memory);
     virtual ~SoundFileLoader();
     SoundFileLoader(const SoundFileLoader&) = delete;
     SoundFileLoader& operator=(const SoundFileLoader&) = delete;
@@ -42,6 +45,8 @@ public:
     virtual u32 getPosition();
     virtual bool seek(u32 position);
 
+    // Copies a stream already opened (the loader takes it) as open does a file.
+    bool openStream(io::Stream* stream, const std::string& name);
     // Bytes of the memory copy after the read position.
     u32 bytesLeft();
 

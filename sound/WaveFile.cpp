@@ -66,40 +66,43 @@ bool WaveFile::openWith(SoundFileLoader* loader, std::string name)
         ISoundDevice* device = getSoundDevice();
         loader = device ? device->getFileLoader() : nullptr;
     }
-    if (!loader || !loader->open(fileName)) return false;
+    return loader && loader->open(fileName) && readFrom(*loader);
+}
 
+bool WaveFile::readFrom(SoundFileLoader& loader)
+{
     u32 riffSize = 0, bodySize = 0, dataSize = 0;
-    bool ok = readTag(*loader, "RIFF") && readWord(*loader, riffSize) && readTag(*loader, "WAVE") &&
-              readTag(*loader, "fmt ") && readWord(*loader, bodySize);
+    bool ok = readTag(loader, "RIFF") && readWord(loader, riffSize) && readTag(loader, "WAVE") &&
+              readTag(loader, "fmt ") && readWord(loader, bodySize);
     if (ok)
     {
         // The record takes the body's first bytes; a longer body is skipped.
         u8 body[waveFormatRecordBytes] = {};
         const u32 kept = bodySize < waveFormatRecordBytes ? bodySize : waveFormatRecordBytes;
-        ok = loader->read(body, kept) == kept && loader->skip(bodySize - kept);
+        ok = loader.read(body, kept) == kept && loader.skip(bodySize - kept);
         format = formatOf(body);
         format.extraSize = waveFormatRecordBytes;
     }
-    ok = ok && readTag(*loader, "data") && readWord(*loader, dataSize);
+    ok = ok && readTag(loader, "data") && readWord(loader, dataSize);
     if (!ok)
     {
         KV_LOG_AT(LogWarning) << fileName << " is not a wave file of the expected layout";
-        loader->close();
+        loader.close();
         return false;
     }
     // The declared size may be anything: hold no more than the file has.
-    const u32 left = loader->bytesLeft();
+    const u32 left = loader.bytesLeft();
     const u32 size = dataSize < left ? dataSize : left;
     freeSamples();
     samples = new (std::nothrow) u8[size ? size : 1];
     if (!samples)
     {
         KV_LOG_AT(LogWarning) << "no memory for the samples of " << fileName;
-        loader->close();
+        loader.close();
         return false;
     }
-    sampleBytes = loader->read(samples, size);
-    loader->close();
+    sampleBytes = loader.read(samples, size);
+    loader.close();
     return true;
 }
 } // namespace vesk::tyr3::sound

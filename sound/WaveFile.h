@@ -36,6 +36,8 @@ public:
     bool open(std::string fileName);
     // Reads the file through this loader (the device's when null).
     bool openWith(SoundFileLoader* loader, std::string fileName);
+    // Reads the header and samples from the loader's open file, then closes it.
+    bool readFrom(SoundFileLoader& loader);
     void freeSamples();
 
     WaveFormat format;
