@@ -2,12 +2,12 @@
 
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/FramePacing.h"
 #include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/SoundSystem.h"
 #include "KVMainNewRend/WorldScene.h"
-#include "KVMainNewRend/FramePacing.h"
 
 #include "console/IConsole.h"
 #include "console/RemoteConsoleServices.h"
@@ -18,6 +18,8 @@
 #include "io/FileManager.h"
 #include "io/InputDeviceManager.h"
 #include "platform/win32/MessagePump.h"
+
+#include <limits>
 
 namespace kv
 {
@@ -186,6 +188,26 @@ i32 Setup::handleInput()
     return ticks;
 }
 
+void Setup::tickSound(f32 elapsed)
+{
+    if (!soundStarted || elapsed == 0.0f) return;
+    soundTimeGathered += elapsed;
+    if (soundTimeGathered < soundUpdateInterval) return;
+    soundSystem().updateSound(soundTimeGathered);
+    soundTimeGathered = 0.0f;
+}
+
+void Setup::setSoundUpdateFrequency(f32 frequency)
+{
+    // 0: an interval no frame time reaches.
+    soundUpdateInterval = frequency == 0.0f ? std::numeric_limits<f32>::max() : 1.0f / frequency;
+}
+
+f32 Setup::getSoundUpdateFrequency() const
+{
+    return soundUpdateInterval == 0.0f ? 0.0f : 1.0f / soundUpdateInterval;
+}
+
 bool Setup::runFrame()
 {
     FrameLoopState& state = frameLoopState();
@@ -246,7 +268,7 @@ bool Setup::runFrame()
     if (graphicsEnabled && graphics && !graphics->renderFrame()) return !quitRequested;
     state.lastFrameEnd = now;
 
-    soundSystem().updateSound(frameTime);
+    tickSound(frameTime);
     if (game && gameState != GameStatePaused) worldScene().updateObjects(frameTime);
 
     if (io::FileManager* files = io::fileManager()) files->update();

@@ -17,7 +17,8 @@ namespace soundtest
 {
 namespace
 {
-// Runs the probe with OpenAL Soft writing to mixFile; answers its exit status.
+// Runs the probe with OpenAL Soft writing to mixFile (empty: the wave writer has no file and
+// does not open); answers its exit status.
 int runProbe(const iotest::TempDir& dir, const std::string& mixFile, float x)
 {
     dir.write("alsoft.conf", "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=22050\n"
@@ -72,6 +73,11 @@ TEST_F(WaveOutputTest, SoundLeftOfTheListenerIsLouderInTheLeftChannelOfTheWritte
         else
             EXPECT_GT(right, 2 * left) << left << " " << right;
     }
+}
+TEST_F(WaveOutputTest, WithoutAnOutputSoundStaysOff)
+{
+    dir.write("tone.wav", wavFile(sineSamples(1000, 22050)));
+    EXPECT_EQ(runProbe(dir, "", 0.0f), 2);
 }
 } // namespace
 } // namespace soundtest

@@ -11,8 +11,7 @@
 #include "io/IoModules.h"
 #include "io/Win32FileSystem.h"
 #include "platform/dsound/SoundTypes.h"
-#include "sound/SoundDevice.h"
-#include "sound/SoundFileLoader.h"
+#include "sound/AppSoundSystem.h"
 #include "sound/SoundListener.h"
 #include "sound/SoundSource.h"
 
@@ -42,16 +41,13 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
-        sound::SoundFileLoader loader;
-        sound::createSoundDevice();
-        if (!sound::getSoundDevice()->init(nullptr, &loader)) status = 2;
+        // The start-up the program runs: loader, device, listener.
+        if (!kv::soundSystem().startSound()) status = 2;
         std::unique_ptr<sound::ISoundSource3D> source(sound::create3DSource());
         if (!status && !source->load(argv[2])) status = 3;
         if (!status)
         {
-            sound::createListener();
             sound::SoundListener* listener = sound::getSoundListener();
-            listener->init();
             const Vec3 origin(0, 0, 0), front(0, 0, 1), top(0, 1, 0);
             listener->setPosition(&origin);
             listener->setOrientation(&front, &top);
@@ -62,8 +58,7 @@ int main(int argc, char** argv)
             source->stop(true);
         }
         source.reset();
-        sound::deleteListener();
-        sound::destroySoundDevice();
+        kv::soundSystem().shutdownSound();
     }
     io::setFileManager(nullptr);
     return status;
