@@ -30,8 +30,8 @@ protected:
     }
     void TearDown() override
     {
+        if (setup) kv::AppSettingsConsole(*setup).setWorldSize(4096);
         io::mainConsole->setAccessLevel(previousAccess);
-        if (setup) run("Console.worldsize 4096");
         setup.reset();
     }
     // The text the console answers for one line.
