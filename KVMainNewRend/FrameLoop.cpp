@@ -42,6 +42,13 @@ void acquireInput(const Setup& setup)
 }
 } // namespace
 
+bool isConsoleToggleCharacter(u8 c)
+{
+    // The toggle key's character on the keyboards it sits on: the section sign, or the
+    // grave accent of the key below Escape.
+    return c == 0xA7 || c == '`';
+}
+
 CharacterQueue& characterQueue()
 {
     static CharacterQueue queue;
@@ -177,17 +184,6 @@ void Setup::runDelayedScripts()
         runSettingsScript(script.file);
 }
 
-i32 Setup::handleInput()
-{
-    // The menus', tools' and players' parts of the input pass are not built: the frame
-    // simulates the ticks the threaded input has gathered.
-    if (!threadedInput) return 0;
-    const i32 ticks = threadedInput->pendingTicks();
-    for (i32 i = 0; i < ticks; ++i)
-        threadedInput->nextTick();
-    return ticks;
-}
-
 void Setup::tickSound(f32 elapsed)
 {
     if (!soundStarted || elapsed == 0.0f) return;
@@ -233,7 +229,7 @@ bool Setup::runFrame()
 
     if (menu) menu->updateConfirmations();
     acquireInput(*this);
-    pendingTicks = handleInput();
+    handleInput();
 
     Game* game = currentGame();
     if (game)
@@ -280,7 +276,7 @@ bool Setup::runFrame()
         while (characterQueue().pop(c))
         {
             if (c == 0) break;
-            if (c == 0xA7) continue; // the console's own toggle key
+            if (isConsoleToggleCharacter(c)) continue;
             io::mainConsole->handleKey(c);
         }
         if (quitRequested) return false;
