@@ -73,14 +73,18 @@ void ObjectManager::removeNamedObject(IObject* o)
 
 template <class Step> void ObjectManager::walkUpdateList(Step step)
 {
+    // Entries are not erased while the list is walked (removals wait in
+    // pendingUpdateRemovals; a destroyed object's entry is emptied), so the iterator
+    // stays valid unless removeAllObjects ran inside a call.
     iteratingUpdateList = true;
+    const u32 epoch = updateListEpoch;
     for (auto it = updateList.begin(); it != updateList.end();)
     {
         const u32 id = it->first;
-        IObject* o = getObjectById(id);
+        IObject* o = it->second;
         // An object taken off the list earlier in this walk is not called either.
         if (o && (o->flags & ObjectFlags::HasUpdate) && !(o->flags & ObjectFlags::IsDisabled)) step(o);
-        it = updateList.upper_bound(id); // the call may have added or removed entries
+        it = epoch == updateListEpoch ? std::next(it) : updateList.upper_bound(id);
     }
     iteratingUpdateList = false;
     std::vector<u32> pending;
@@ -304,6 +308,8 @@ void ObjectManager::unregisterObject(IObject* o)
     if (it != objects.end() && it->second == o) objects.erase(it);
     std::erase(movedObjects, id);
     if (activeObject == o) activeObject = nullptr;
+    if (auto entry = updateList.find(id); entry != updateList.end() && entry->second == o)
+        entry->second = nullptr;
     // The per-kind lists hold pointers: a destroyed object must not stay in them.
     std::erase(controlPoints, o);
     std::erase(flagObjects, o);
@@ -345,6 +351,7 @@ void ObjectManager::removeAllObjects()
     collisionGrid.clear();
     noCollisionGrid.clear();
     updateList.clear();
+    ++updateListEpoch;
     pendingUpdateRemovals.clear();
     movedObjects.clear();
     // Ids start again: a message left for an old id must not reach its successor.

@@ -104,6 +104,7 @@ private:
     bool iteratingUpdateList = false;
     std::vector<u32> pendingUpdateRemovals;
     std::map<u32, IObject*> updateList;
+    u32 updateListEpoch = 0; // changes when the update list is emptied
     std::map<u32, IObject*> collisionGrid;
     std::map<u32, IObject*> noCollisionGrid;
     std::vector<u32> movedObjects;

@@ -280,8 +280,13 @@ CullerEntry* QuadTreeCuller::updateObject(CullerEntry* handle, const Vec3* posit
     IObject* object = entry->object;
     if ((objectPosition(object) - entry->position).lengthSquared() < 1.0f) return CullerEntryUnchanged;
     if (radius < 0.0f) radius = object->getRadius();
-    removeObject(entry);
-    return addObject(position, radius, object);
+    // The entry is placed again in place of a new one: the handle may stay the same.
+    if (entry->memberships.empty()) std::erase(unplaced, entry);
+    unlinkEntry(entry);
+    entry->position = *position;
+    if (placeEntry(entry, radius)) return entry;
+    freeEntry(entry);
+    return nullptr;
 }
 
 // ---- sphere ----

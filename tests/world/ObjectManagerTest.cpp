@@ -15,6 +15,20 @@ namespace
 // What the recording objects saw, in order: "u<id>", "f<id>", "m<id>:<message>".
 std::vector<std::string>* journal = nullptr;
 
+std::string tag(char kind, u32 id)
+{
+    std::string text(1, kind);
+    text += std::to_string(id);
+    return text;
+}
+std::string messageTag(u32 id, u32 message)
+{
+    std::string text = tag('m', id);
+    text += ':';
+    text += std::to_string(message);
+    return text;
+}
+
 // An object that records its steps and messages and may run a hook in its update.
 class Recorder final : public PlayerObject
 {
@@ -22,13 +36,13 @@ public:
     Recorder() : PlayerObject(nullptr) {}
     void update(float, u32) override
     {
-        journal->push_back("u" + std::to_string(getObjectId()));
+        journal->push_back(tag('u', getObjectId()));
         if (onUpdate) onUpdate(this);
     }
-    void frameUpdate(float) override { journal->push_back("f" + std::to_string(getObjectId())); }
+    void frameUpdate(float) override { journal->push_back(tag('f', getObjectId())); }
     void handleMessage(u32 message, u32) override
     {
-        journal->push_back("m" + std::to_string(getObjectId()) + ":" + std::to_string(message));
+        journal->push_back(messageTag(getObjectId(), message));
         if (onMessage) onMessage(this);
     }
     std::function<void(Recorder*)> onUpdate;
@@ -53,11 +67,8 @@ protected:
         r.swap(seen);
         return r;
     }
-    static std::string u(IObject* o) { return "u" + std::to_string(o->getObjectId()); }
-    static std::string m(IObject* o, u32 message)
-    {
-        return "m" + std::to_string(o->getObjectId()) + ":" + std::to_string(message);
-    }
+    static std::string u(IObject* o) { return tag('u', o->getObjectId()); }
+    static std::string m(IObject* o, u32 message) { return messageTag(o->getObjectId(), message); }
 
     std::vector<std::string> seen;
 };
@@ -118,8 +129,7 @@ TEST_F(ObjectManagerTest, FrameUpdateVisitsUpdateListObjectsWithFrameUpdate)
     c->setUpdateGroup(10);             // no group test per frame
     make(ObjectFlags::HasFrameUpdate); // not in the update list
     manager().frameUpdate(0.02f);
-    EXPECT_EQ(take(),
-              (Journal{"f" + std::to_string(a->getObjectId()), "f" + std::to_string(c->getObjectId())}));
+    EXPECT_EQ(take(), (Journal{tag('f', a->getObjectId()), tag('f', c->getObjectId())}));
 }
 
 TEST_F(ObjectManagerTest, DelayedMessagesArriveInTimeOrderInTheExpectedStep)
