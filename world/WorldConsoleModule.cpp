@@ -5,6 +5,7 @@
 #include "world/ObjectManager.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/QuadTreeCuller.h"
+#include "world/SimpleObjectTemplate.h"
 #include "world/WorldConsoleTypes.h"
 
 namespace vesk::tyr3::world
@@ -40,6 +41,8 @@ const ClassLink worldPlayerObjectLink(worldClasses(), PlayerObject::ClassId,
                                       &createWorldObject<PlayerObject>);
 KV_REGISTER_CLASS(worldClasses, QuadTreeCuller, QuadTreeCuller::ClassId,
                   "vesk.tyr3.world.Culler.QuadTreeCuller");
+KV_REGISTER_CLASS(worldTemplateClasses, SimpleObjectTemplate, SimpleObjectTemplate::ClassId,
+                  "vesk.tyr3.world.ObjectTemplate.SimpleObject");
 KV_REGISTER_CLASS(worldTemplateClasses, ObjectTemplateManager, ObjectTemplateManager::ClassId,
                   "vesk.tyr3.world.ObjectTemplateManager.Standard");
 
