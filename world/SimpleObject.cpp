@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
+#include "world/ObjectGeometry.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/SimpleObjectTemplate.h"
 
@@ -13,7 +14,17 @@ namespace vesk::tyr3::world
 namespace
 {
 ISimpleObjectGame* gSimpleObjectGame = nullptr;
+ICollisionListener* gCollisionListener = nullptr;
 } // namespace
+
+void setCollisionListener(ICollisionListener* listener)
+{
+    gCollisionListener = listener;
+}
+ICollisionListener* collisionListener()
+{
+    return gCollisionListener;
+}
 
 void setSimpleObjectGame(ISimpleObjectGame* game)
 {
@@ -41,6 +52,7 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* t)
     if (s.hasPhysicsFlag(PhysicsFlags::HasDynamicShadow)) setFlags(ObjectFlags::HasDynamicShadow, 0);
     // The decal manager is not part of this layer: the mark is kept for it.
     if (s.hasPhysicsFlag(PhysicsFlags::HasDecalEmitter)) decalEmitterAttached = true;
+    if (!s.geometryName.empty()) setObjectGeometry(this, s.geometryName);
     if (s.destroyed) setFlags(ObjectFlags::HasUpdate, 0);
     if (s.hasArmor)
     {
@@ -174,6 +186,7 @@ bool SimpleObject::handleCollision(IObject* other, const Vec3* speed, const Vec3
     }
     else if (projectile && game)
         game->onProjectileCollision(this, other, speed, second, relativePosition, ownMaterial, otherMaterial);
+    if (gCollisionListener) gCollisionListener->onCollision(this, other);
     return true;
 }
 

@@ -46,6 +46,16 @@ public:
 void setSimpleObjectGame(ISimpleObjectGame* game);
 ISimpleObjectGame* simpleObjectGame();
 
+// The one listener told of every collision a SimpleObject handles (null: none).
+class ICollisionListener
+{
+public:
+    virtual ~ICollisionListener() = default;
+    virtual void onCollision(IObject* object, IObject* other) = 0;
+};
+void setCollisionListener(ICollisionListener* listener);
+ICollisionListener* collisionListener();
+
 class SimpleObject : public PlayerObject
 {
 public:

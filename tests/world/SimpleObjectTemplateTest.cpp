@@ -4,6 +4,7 @@
 #include "console/ConsoleMethod.h"
 #include "console/IConsole.h"
 #include "support/LogCapture.h"
+#include "world/ObjectGeometry.h"
 #include "world/SimpleObject.h"
 #include "world/SimpleObjectTemplate.h"
 
@@ -435,5 +436,60 @@ TEST_F(SimpleObjectTest, ChangeHitPointsFindsTheArmourUpTheTree)
     EXPECT_EQ(armor->damageCalls, 2) << "0 goes to damage";
     EXPECT_EQ(armor->damaged, 3.0f);
     hull->destroy();
+}
+} // namespace
+
+namespace
+{
+class RecordingGeometrySource final : public IGeometrySource
+{
+public:
+    bool attachGeometry(IObject* o, const std::string& name) override
+    {
+        attached.push_back({o, name});
+        return true;
+    }
+    std::vector<std::pair<IObject*, std::string>> attached;
+};
+
+class RecordingListener final : public ICollisionListener
+{
+public:
+    void onCollision(IObject* object, IObject* other) override { calls.push_back({object, other}); }
+    std::vector<std::pair<IObject*, IObject*>> calls;
+};
+
+TEST_F(SimpleObjectTest, GeometryIsAttachedByNameThroughTheInstalledSource)
+{
+    SimpleObjectTemplate* t = make("SimpleObject", "crate");
+    IObject* bare = t->createObject();
+    EXPECT_FALSE(setObjectGeometry(bare, "crate_m")) << "no source installed";
+    line("ObjectTemplate.geometry crate_m");
+    RecordingGeometrySource source;
+    setObjectGeometrySource(&source);
+    IObject* o = t->createObject();
+    setObjectGeometrySource(nullptr);
+    ASSERT_EQ(source.attached.size(), 1u);
+    EXPECT_EQ(source.attached[0].first, o);
+    EXPECT_EQ(source.attached[0].second, "crate_m");
+    bare->destroy();
+    o->destroy();
+}
+
+TEST_F(SimpleObjectTest, HandledCollisionsReachTheListener)
+{
+    RecordingListener listener;
+    setCollisionListener(&listener);
+    SimpleObjectTemplate* t = make("SimpleObject", "crate");
+    IObject* a = t->createObject();
+    IObject* b = t->createObject();
+    const Vec3 speed(0, -1, 0);
+    a->handleCollision(b, &speed, nullptr, &speed, 1, 2);
+    a->handleCollision(nullptr, &speed, nullptr, &speed, 1, 2);
+    a->handleCollision(b, &speed, nullptr, &speed, 1, CollisionMaterial::Ignored);
+    setCollisionListener(nullptr);
+    EXPECT_EQ(listener.calls, (std::vector<std::pair<IObject*, IObject*>>{{a, b}, {a, nullptr}}));
+    a->destroy();
+    b->destroy();
 }
 } // namespace
