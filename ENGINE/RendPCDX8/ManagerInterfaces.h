@@ -52,6 +52,8 @@ public:
     virtual void unloadAll() = 0;
     virtual bool reload(const std::string& name) = 0;
     virtual void reloadAll() = 0;
+    // While disabled (a run without graphics) requests give no texture and read nothing.
+    virtual void setLoadingDisabled(bool on) = 0;
 };
 
 class IShaderManager : public IBase

@@ -38,6 +38,7 @@ public:
     void unloadAll() override {}
     bool reload(const std::string&) override { return false; }
     void reloadAll() override {}
+    void setLoadingDisabled(bool) override {}
 
     std::map<std::string, std::vector<u8>> files;
     u32 skip = 0;

@@ -26,6 +26,7 @@ public:
     void unloadAll() override {}
     bool reload(const std::string&) override { return false; }
     void reloadAll() override {}
+    void setLoadingDisabled(bool) override {}
 
 private:
     AverageMipmapFilter filter; // never released: lives as long as the manager
