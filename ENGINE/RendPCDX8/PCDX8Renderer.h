@@ -31,6 +31,7 @@ namespace vesk::tyr3::rend
 {
 class PCDX8DepthSurface;
 class PCDX8TextureList;
+class ShaderProgramStore;
 
 // The application object that holds device-dependent drawing resources: suspended around
 // every reset, resumed after it.
@@ -240,6 +241,7 @@ public:
     IRendererStatistics* getStatistics() { return &statistics; }
     BlockClusterManager* getBlockClusterManager() { return blockClusters; }
     PCDX8TextureList* getTextureList() const { return textureList; }
+    ShaderProgramStore* getShaderProgramStore() const { return programStore; }
 
     // Display-mode rules, also for tests.
     static std::vector<DisplayModeRecord> filterDisplaySettings(const std::vector<DisplayModeRecord>& modes,
@@ -317,6 +319,7 @@ private:
     platform::d3d8::Device* device = nullptr;
     PCDX8DepthSurface* depthBuffer = nullptr;
     PCDX8TextureList* textureList = nullptr;
+    ShaderProgramStore* programStore = nullptr; // one reference
     std::vector<DisplayModeRecord> windowsModes;
     std::vector<DisplayModeRecord> adapterModes;
     i32 currentMode = -1;
