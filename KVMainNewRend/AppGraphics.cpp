@@ -1,6 +1,7 @@
 #include "KVMainNewRend/AppGraphics.h"
 
 #include "KVMainNewRend/CpuInfo.h"
+#include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
 
@@ -99,20 +100,28 @@ void AppWindow::removeMessageHandler(WindowMessageHandler handler)
     handlers.erase(std::remove(handlers.begin(), handlers.end(), handler), handlers.end());
 }
 
-AppGraphics::AppGraphics(bool nullDevice) : fullscreen(!nullDevice) {}
+AppGraphics::AppGraphics(Setup& owner, bool nullDevice) : setup(owner), fullscreen(!nullDevice) {}
 
-AppGraphics::~AppGraphics() = default;
+AppGraphics::~AppGraphics()
+{
+    if (ownSide && graphicsSide() == ownSide) delete ownSide;
+    ownSide = nullptr;
+}
+
+GraphicsSide& AppGraphics::startedSide()
+{
+    if (!graphicsSide()) ownSide = new GraphicsSide(setup);
+    return *graphicsSide();
+}
 
 bool AppGraphics::createTextureHandlers()
 {
-    if (auto create = appHooks().renderer.createTextureHandlers) create();
-    return true;
+    return startedSide().createTextureHandlers();
 }
 
 bool AppGraphics::createShaderHandler()
 {
-    if (auto create = appHooks().renderer.createShaderHandler) create();
-    return true;
+    return startedSide().createShaderHandler();
 }
 
 i32 AppGraphics::machineClassFor(i32 clockMHz, bool memoryValid, u32 memoryMegabytes)
@@ -124,7 +133,7 @@ i32 AppGraphics::machineClassFor(i32 clockMHz, bool memoryValid, u32 memoryMegab
     return result;
 }
 
-bool AppGraphics::initWindowAndRenderer(Setup& setup)
+bool AppGraphics::initWindowAndRenderer()
 {
     // Machine class from the processor clock and the physical memory (saturated to 32 bits).
     pw::MemoryStatus memory;
@@ -143,7 +152,6 @@ bool AppGraphics::initWindowAndRenderer(Setup& setup)
     if (registry.openKey(pw::RegistryKey::currentUser(), "SOFTWARE", software) == pw::RegistryResult::Success)
         registry.createKey(software, "Korvath 2031\\Initiated", initiated);
 
-    screenshotRequested = false;
     suspended = false;
 
     std::string result;
@@ -172,97 +180,109 @@ bool AppGraphics::initWindowAndRenderer(Setup& setup)
     }
     setup.window->setMessageHandler(&windowMessageCallback);
 
-    const RendererHooks& renderer = appHooks().renderer;
-    if (!renderer.init)
-    {
-        KV_LOG_AT(LogLog) << "No renderer in this build: the window stays empty";
-        return true;
-    }
-    if (!renderer.init(setup.window->platformWindow(), mode))
+    const rend::DisplayModeRecord record{mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate,
+                                         u8(mode.windowed ? 1 : 0)};
+    if (!startedSide().initRenderer(setup.window->platformWindow(), record))
     {
         KV_LOG_ERROR << "Error initializing renderer";
         return false;
     }
     rendererReady = true;
-    if (renderer.finishStartup) return renderer.finishStartup(setup);
     return true;
 }
 
 bool AppGraphics::createShadowGenerator()
 {
-    if (auto create = appHooks().renderer.createShadowGenerator) return create();
-    return true;
+    return startedSide().createShadowGenerator();
 }
 
 bool AppGraphics::createDecalManager()
 {
-    if (auto create = appHooks().renderer.createDecalManager) return create();
-    return true;
+    return startedSide().createDecalManager();
 }
 
 bool AppGraphics::createPatchSubShaderBuilder()
 {
-    if (auto create = appHooks().renderer.createPatchSubShaderBuilder) return create();
-    return true;
+    return startedSide().createPatchSubShaderBuilder();
 }
 
 void AppGraphics::createConsoleBand()
 {
-    if (auto create = appHooks().renderer.createConsoleBand) create();
+    startedSide().createConsoleBand();
 }
 
 bool AppGraphics::createObjectDrawer()
 {
-    if (auto create = appHooks().renderer.createObjectDrawer) return create();
-    return true;
+    return startedSide().createObjectDrawer();
 }
 
-bool AppGraphics::createFonts(Setup& setup)
+bool AppGraphics::createFonts()
 {
     if (!setup.graphicsEnabled) return true;
-    if (auto create = appHooks().renderer.createFonts) return create();
-    return true;
+    return startedSide().createFonts();
 }
 
-bool AppGraphics::renderFrame(Setup& setup)
+bool AppGraphics::renderFrame()
 {
-    if (suspended) return true;
-    if (auto render = appHooks().renderer.renderFrame) return render(setup);
-    return true;
+    if (isSuspended()) return true;
+    GraphicsSide* side = graphicsSide();
+    return !side || side->renderFrame();
 }
 
-void AppGraphics::prepareExtrapolatedFrame(Setup& setup)
+void AppGraphics::prepareExtrapolatedFrame()
 {
-    if (auto prepare = appHooks().renderer.prepareExtrapolatedFrame) prepare(setup);
+    if (GraphicsSide* side = graphicsSide()) side->prepareExtrapolatedFrame();
 }
 
-void AppGraphics::paintConsoleWindow(Setup& setup)
+void AppGraphics::paintConsoleWindow()
 {
-    if (auto paint = appHooks().renderer.paintTextWindow) paint(setup, true);
+    startedSide().paintTextWindow(true);
 }
 
-void AppGraphics::paintStatisticsWindow(Setup& setup)
+void AppGraphics::paintStatisticsWindow()
 {
-    if (auto paint = appHooks().renderer.paintTextWindow) paint(setup, false);
+    startedSide().paintTextWindow(false);
 }
 
 bool AppGraphics::hasQueuedVideo() const
 {
-    auto queued = appHooks().renderer.hasQueuedVideo;
-    return queued && queued();
+    const GraphicsSide* side = graphicsSide();
+    return side && side->hasQueuedVideo();
+}
+
+bool AppGraphics::isSuspended() const
+{
+    const GraphicsSide* side = graphicsSide();
+    return side ? side->suspended : suspended;
+}
+
+void AppGraphics::setSuspended(bool on)
+{
+    suspended = on;
+    if (GraphicsSide* side = graphicsSide()) side->setSuspended(on);
+}
+
+bool AppGraphics::resetDevice()
+{
+    GraphicsSide* side = graphicsSide();
+    if (side && !side->resetDevice()) return false;
+    setSuspended(false);
+    return true;
 }
 
 void AppGraphics::releaseGraphics()
 {
-    if (auto release = appHooks().renderer.releaseGraphics) release();
+    if (GraphicsSide* side = graphicsSide()) side->releaseGraphics();
 }
 
-void AppGraphics::stopGraphics(Setup& setup)
+void AppGraphics::stopGraphics()
 {
     if (setup.window) setup.window->removeMessageHandler(&windowMessageCallback);
-    if (rendererReady)
-        if (auto stop = appHooks().renderer.shutdown) stop();
+    GraphicsSide* side = graphicsSide();
+    if (side && rendererReady) side->stopGraphics();
     rendererReady = false;
+    if (side == ownSide) delete ownSide;
+    ownSide = nullptr;
 }
 
 bool AppGraphics::readProfileDisplayMode(DisplayModeRecord& record) const

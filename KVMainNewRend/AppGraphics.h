@@ -1,15 +1,15 @@
-// The graphics side of the application: the game window and the switches of the
-// graphics start-up, suspension and shutdown. The renderer itself (device, texture and
-// shader managers, frame render) is reached through appHooks().renderer, so that a build
-// without the renderer still opens its window and turns frames.
+// The graphics of the application: the game window and the steps of the graphics
+// start-up, suspension and shutdown. The renderer side of it (GraphicsSide: device start,
+// fonts, frame render, loading screen) is made by the first start-up step and ended by
+// stopGraphics; AppGraphics hands every step to it.
 //
 //   AppGraphics* g = theSetup->graphics;
-//   if (!g->initWindowAndRenderer(*theSetup)) return false; // "Error opening window"
-//   g->renderFrame(*theSetup);                              // per frame
-//   g->stopGraphics(*theSetup);                             // shutdown
+//   if (!g->initWindowAndRenderer()) return false; // "Error opening window"
+//   g->renderFrame();                               // per frame
+//   g->stopGraphics();                              // shutdown
 #pragma once
 
-#include "KVMainNewRend/AppHooks.h"
+#include "foundation/Types.h"
 
 #include "platform/win32/Window.h"
 
@@ -20,6 +20,22 @@
 
 namespace kv
 {
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
+
+class GraphicsSide;
+class Setup;
+
+// The display mode the window and the renderer start in.
+struct DisplayModeRecord
+{
+    u32 width = 800;
+    u32 height = 600;
+    u32 bitsPerPixel = 32;
+    u32 refreshRate = 0;
+    bool windowed = false;
+};
+
 // A window message handler: message, first and second parameter; non-zero = handled.
 using WindowMessageHandler = std::int64_t (*)(std::uint32_t message, std::uint64_t wParam,
                                               std::int64_t lParam);
@@ -53,36 +69,46 @@ class AppGraphics
 {
 public:
     // fullscreen starts true unless the run uses the null device.
-    explicit AppGraphics(bool nullDevice);
+    AppGraphics(Setup& setup, bool nullDevice);
     ~AppGraphics();
+    AppGraphics(const AppGraphics&) = delete;
+    AppGraphics& operator=(const AppGraphics&) = delete;
 
+    // ---- start-up, in the order of the system initialisation
     bool createTextureHandlers();
     bool createShaderHandler();
-    bool initWindowAndRenderer(Setup& setup);
+    bool initWindowAndRenderer();
     bool createShadowGenerator();
     bool createDecalManager();
     bool createPatchSubShaderBuilder();
     void createConsoleBand();
     bool createObjectDrawer();
-    bool createFonts(Setup& setup);
+    bool createFonts();
 
-    // Draws and presents one frame; true when the loop may go on.
-    bool renderFrame(Setup& setup);
-    void prepareExtrapolatedFrame(Setup& setup);
-    void paintConsoleWindow(Setup& setup);
-    void paintStatisticsWindow(Setup& setup);
+    // ---- frames
+    // Draws and presents one frame; false when it was dropped.
+    bool renderFrame();
+    void prepareExtrapolatedFrame();
+    void paintConsoleWindow();
+    void paintStatisticsWindow();
     bool hasQueuedVideo() const;
 
     bool isFullscreen() const { return fullscreen; }
     void setFullscreen(bool on) { fullscreen = on; }
-    bool isSuspended() const { return suspended; }
-    void setSuspended(bool on) { suspended = on; }
+    // Suspended graphics draw nothing; suspension releases the device-dependent resources
+    // of the graphics side and resuming makes them again.
+    bool isSuspended() const;
+    void setSuspended(bool on);
+    // After the device was lost: the renderer's device is reset and the graphics resume;
+    // false (still suspended) when the device cannot be reset yet.
+    bool resetDevice();
     i32 getMachineClass() const { return machineClass; }
 
     // Releases the drawing resources; the renderer stays.
     void releaseGraphics();
-    // Removes the message handler from the window and shuts the renderer down.
-    void stopGraphics(Setup& setup);
+    // Removes the message handler from the window, shuts the renderer down and ends the
+    // graphics side.
+    void stopGraphics();
 
     // The display mode named by the current profile's video script.
     bool readProfileDisplayMode(DisplayModeRecord& record) const;
@@ -92,11 +118,16 @@ public:
     static i32 machineClassFor(i32 clockMHz, bool memoryValid, u32 memoryMegabytes);
 
 private:
+    // The graphics side, made when the start-up first needs it.
+    GraphicsSide& startedSide();
+
+    Setup& setup;
     bool fullscreen;
     i32 machineClass = 1;
-    bool screenshotRequested = false;
     bool suspended = false;
     bool rendererReady = false;
+    // The graphics side this object made (a test may make its own).
+    GraphicsSide* ownSide = nullptr;
 };
 
 // The application's handler of window messages (focus, characters, key presses).

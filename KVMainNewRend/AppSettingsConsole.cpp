@@ -1,8 +1,12 @@
 #include "KVMainNewRend/AppSettingsConsole.h"
 
 #include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/GraphicsSide.h"
+#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/WorldScene.h"
 
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "platform/win32/SystemInfo.h"
@@ -21,12 +25,6 @@ i32 worldSizeInt = 4096;
 
 i32 AppSettingsConsole::savedGameState = 0;
 
-AppSettingsServices& appSettingsServices()
-{
-    static AppSettingsServices services;
-    return services;
-}
-
 f32 worldSize()
 {
     return worldSizeFloat;
@@ -41,11 +39,10 @@ GraphicsSide* AppSettingsConsole::graphics() const
 
 void AppSettingsConsole::toggleGamePause(bool showText)
 {
-    const AppSettingsServices& s = appSettingsServices();
-    const GraphicsServices& g = graphicsServices();
-    if (!s.gameIsServer || !s.gameIsServer() || !g.gameState) return;
-    const i32 state = g.gameState();
-    if (state == 2) return;
+    Game* game = currentGame();
+    if (!game || !game->isServer()) return;
+    const i32 state = game->getState();
+    if (state == GameStateDebriefing) return;
     if (!setup.pauseToggleRequested)
     {
         setup.pauseToggleRequested = true;
@@ -56,27 +53,25 @@ void AppSettingsConsole::toggleGamePause(bool showText)
     setup.pauseToggleRequested = false;
     if (state == GameStatePaused)
     {
-        if (s.showPauseText) s.showPauseText(false);
-        if (s.setGameState) s.setGameState(savedGameState);
-        const f32 volume = s.masterVolumePercent ? s.masterVolumePercent() * 0.01f : 1.0f;
-        if (s.setVolumeGroup) s.setVolumeGroup("Default", volume);
+        if (setup.menu) setup.menu->hidePauseText();
+        game->setState(savedGameState);
+        const f32 volume = setup.menu ? f32(setup.menu->getMasterVolume()) * 0.01f : 1.0f;
+        soundSystem().setVolumeGroup("Default", volume);
         return;
     }
-    if (s.showPauseText) s.showPauseText(setup.pauseToggleShowText);
+    if (setup.menu && setup.pauseToggleShowText) setup.menu->showPauseText();
     savedGameState = state;
-    if (s.setGameState) s.setGameState(GameStatePaused);
-    if (s.setVolumeGroup) s.setVolumeGroup("Default", 0.0f);
+    game->setState(GameStatePaused);
+    soundSystem().setVolumeGroup("Default", 0.0f);
 }
 
 void AppSettingsConsole::setViewDistance(f32 d)
 {
-    if (auto remember = appSettingsServices().rememberViewDistance) remember(d);
+    if (setup.menu) setup.menu->rememberViewDistance(d);
     GraphicsSide* side = graphics();
     if (!side) return;
     side->settings.setViewDistance(d, setup.localPlayers);
-    const GraphicsServices& g = graphicsServices();
-    if (g.gameExists && g.gameExists() && g.isAiLevel && g.isAiLevel() && g.setAiViewDistance)
-        g.setAiViewDistance(aiViewDistanceFor(d, side->settings.getFogStart(), side->settings.getFogEnd()));
+    side->settings.updateAiDistance();
 }
 
 f32 AppSettingsConsole::getViewDistance() const
@@ -103,7 +98,7 @@ void AppSettingsConsole::setWorldSize(i32 size)
 {
     worldSizeFloat = f32(size);
     worldSizeInt = size;
-    if (auto grid = appSettingsServices().initObjectGrid) grid(f32(size));
+    worldScene().initObjectGrid(f32(size));
 }
 
 i32 AppSettingsConsole::getWorldSize() const

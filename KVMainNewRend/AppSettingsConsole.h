@@ -8,9 +8,8 @@
 //   settings.toggleGamePause(true);     // stores the request; the frame loop's call carries it out
 #pragma once
 
-#include "KVMainNewRend/GraphicsServices.h"
-
 #include "foundation/MathTypes.h"
+#include "foundation/Types.h"
 
 #include <string>
 
@@ -18,24 +17,10 @@ namespace kv
 {
 class Setup;
 class GraphicsSide;
+using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
 using vesk::tyr3::Vec3;
-
-// Game, menu, sound and world services of the settings; null entries are skipped.
-struct AppSettingsServices
-{
-    // The current game exists and answers the game-server interface.
-    bool (*gameIsServer)() = nullptr;
-    void (*setGameState)(i32 state) = nullptr;
-    void (*showPauseText)(bool show) = nullptr;
-    void (*setVolumeGroup)(const std::string& group, f32 volume) = nullptr;
-    // The menu host's master volume in percent.
-    f32 (*masterVolumePercent)() = nullptr;
-    // The menu host remembers the first view distance it is given.
-    void (*rememberViewDistance)(f32 distance) = nullptr;
-    // The object manager's grid over (0, 0) .. (size, size).
-    void (*initObjectGrid)(f32 size) = nullptr;
-};
-AppSettingsServices& appSettingsServices();
 
 // The world size of the level (4096 until a level sets it).
 f32 worldSize();
@@ -43,8 +28,6 @@ f32 worldSize();
 class AppSettingsConsole
 {
 public:
-    static constexpr i32 GameStatePaused = 4;
-
     explicit AppSettingsConsole(Setup& setup);
 
     // First call stores the request, the next one (from the frame loop) pauses or resumes.

@@ -54,7 +54,7 @@ void ConsoleWindow::releaseBand()
     band = nullptr;
 }
 
-void ConsoleWindow::drawConsole(TextFont* font)
+void ConsoleWindow::drawConsole(IFont* font)
 {
     rend::IRenderer* renderer = rend::getRenderer();
     if (!io::mainConsole || !renderer)

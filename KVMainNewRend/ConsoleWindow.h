@@ -10,7 +10,7 @@
 // at, so that the window text can be checked without a font or a screen.
 #pragma once
 
-#include "KVMainNewRend/GraphicsServices.h"
+#include "KVMainNewRend/FxServices.h"
 
 #include <string>
 #include <vector>
@@ -56,7 +56,7 @@ public:
     // quad's alpha alone (blend mode 1), alpha 0.5. False when the texture is missing.
     bool createConsoleBand();
     // The band resized to the lines and drawn, then the lines with the font.
-    void drawConsole(TextFont* font);
+    void drawConsole(IFont* font);
     // Prepares the window text output; false without a window.
     bool beginWindowText(bool windowOpen);
     void paintConsoleWindow(bool windowOpen);

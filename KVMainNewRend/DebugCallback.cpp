@@ -201,7 +201,7 @@ void Setup::showErrorBox(const std::string& report)
 {
     if (graphics && graphics->isFullscreen())
     {
-        graphics->stopGraphics(*this);
+        graphics->stopGraphics();
         if (window)
         {
             window->destroy();

@@ -1,9 +1,16 @@
 #include "KVMainNewRend/FrameLoop.h"
 
 #include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/InputSystem.h"
+#include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/WorldScene.h"
 #include "KVMainNewRend/FramePacing.h"
 
 #include "console/IConsole.h"
+#include "console/RemoteConsoleServices.h"
 #include "foundation/Log.h"
 #include "foundation/SharedHelpers.h"
 #include "foundation/Timer.h"
@@ -21,10 +28,6 @@ namespace
 {
 FrameClock clockFunction = nullptr;
 FrameSleeper sleeperFunction = nullptr;
-
-// Game state in which the name tags are not advanced, and the paused state.
-constexpr i32 GameStateNoNameTags = 6;
-constexpr i32 GameStatePaused = 4;
 
 void acquireInput(const Setup& setup)
 {
@@ -121,19 +124,18 @@ void Setup::pumpMessages()
     if (!state.focusRegained) return;
     state.focusRegained = false;
     if (!graphics || !graphics->isSuspended()) return;
+    // The window is back after the device was lost: reset the device and resume drawing.
     if (window)
     {
         window->show(true);
         window->setForeground();
     }
-    if (auto reset = appHooks().renderer.resetDevice) reset();
-    graphics->setSuspended(false);
+    graphics->resetDevice();
 }
 
 void Setup::stepRemoteConsole()
 {
-    if (remoteConsoleStarted)
-        if (auto update = appHooks().remoteConsole.update) update();
+    if (remoteConsoleStarted) remoteConsoleHost().update();
 }
 
 void Setup::serviceWindow()
@@ -173,10 +175,20 @@ void Setup::runDelayedScripts()
         runSettingsScript(script.file);
 }
 
+i32 Setup::handleInput()
+{
+    // The menus', tools' and players' parts of the input pass are not built: the frame
+    // simulates the ticks the threaded input has gathered.
+    if (!threadedInput) return 0;
+    const i32 ticks = threadedInput->pendingTicks();
+    for (i32 i = 0; i < ticks; ++i)
+        threadedInput->nextTick();
+    return ticks;
+}
+
 bool Setup::runFrame()
 {
     FrameLoopState& state = frameLoopState();
-    AppHooks& hooks = appHooks();
 
     pumpMessages();
     stepRemoteConsole();
@@ -187,7 +199,7 @@ bool Setup::runFrame()
         const f64 now = frameClock();
         frameTime = std::max(0.01f, f32((now - state.lastVideoFrameEnd) * timeScale));
         state.lastVideoFrameEnd = now;
-        if (graphicsEnabled) graphics->renderFrame(*this);
+        if (graphicsEnabled) graphics->renderFrame();
         return true;
     }
 
@@ -197,17 +209,16 @@ bool Setup::runFrame()
                       sleeperFunction ? sleeperFunction : &sleepSeconds);
     state.lastFrameStart = frameClock();
 
-    if (menu && hooks.menu.updateConfirmations) hooks.menu.updateConfirmations(menu);
+    if (menu) menu->updateConfirmations();
     acquireInput(*this);
-    pendingTicks = hooks.input.handleInput ? hooks.input.handleInput(*this) : 0;
+    pendingTicks = handleInput();
 
-    const bool gameExists = hooks.game.exists && hooks.game.exists();
-    if (gameExists)
+    Game* game = currentGame();
+    if (game)
     {
         const f64 t0 = frameClock();
-        if (pendingTicks != 0 && graphics) graphics->prepareExtrapolatedFrame(*this);
-        const bool server = hooks.game.isServer && hooks.game.isServer();
-        if ((pendingTicks > 0 || server) && hooks.game.update) hooks.game.update(pendingTicks, tickLength);
+        if (pendingTicks != 0 && graphics) graphics->prepareExtrapolatedFrame();
+        if (pendingTicks > 0 || game->isServer()) game->update(pendingTicks, tickLength);
         if (pendingTicks > 0) state.gameUpdateTime = f32(frameClock() - t0);
     }
 
@@ -216,27 +227,27 @@ bool Setup::runFrame()
     frameTimeHistory[frameTimeWrite % frameTimeCount] = frameTime;
     frameTimeWrite = (frameTimeWrite + 1) % frameTimeCount;
 
-    const i32 gameState = gameExists && hooks.game.getState ? hooks.game.getState() : -1;
+    // The game's update may have ended the game.
+    game = currentGame();
+    const i32 gameState = game ? game->getState() : -1;
     if (graphicsEnabled)
     {
-        if (hooks.renderer.advanceFrame) hooks.renderer.advanceFrame(frameTime);
-        if (gameExists && gameState != GameStateNoNameTags && nameTags && hooks.menu.updateNameTags)
-            hooks.menu.updateNameTags(nameTags, frameTime);
+        worldScene().advanceFrame(frameTime);
+        if (game && gameState != GameStateNoNameTags && nameTags) nameTags->update(frameTime);
     }
     else if (graphics)
     {
         if (consoleOpen)
-            graphics->paintConsoleWindow(*this);
+            graphics->paintConsoleWindow();
         else
-            graphics->paintStatisticsWindow(*this);
+            graphics->paintStatisticsWindow();
     }
 
-    if (graphicsEnabled && graphics && !graphics->renderFrame(*this)) return !quitRequested;
+    if (graphicsEnabled && graphics && !graphics->renderFrame()) return !quitRequested;
     state.lastFrameEnd = now;
 
-    if (hooks.sound.update) hooks.sound.update(frameTime);
-    if (gameExists && gameState != GameStatePaused && hooks.game.updateObjects)
-        hooks.game.updateObjects(frameTime);
+    soundSystem().updateSound(frameTime);
+    if (game && gameState != GameStatePaused) worldScene().updateObjects(frameTime);
 
     if (io::FileManager* files = io::fileManager()) files->update();
     if (io::FileChangeManager* changes = io::fileChangeManager()) changes->update();
@@ -252,21 +263,18 @@ bool Setup::runFrame()
         }
         if (quitRequested) return false;
     }
-    else if (hooks.game.placeCamera)
-    {
-        hooks.game.placeCamera(*this);
-    }
 
     ++frameNumber;
     runDelayedScripts();
 
-    const bool players = hooks.game.hasPlayers && hooks.game.hasPlayers();
-    if (!players) sleepMilliseconds(3);
+    game = currentGame();
+    if (!game || game->getPlayerCount() == 0) sleepMilliseconds(3);
 
+    // The request stored by the console's pause toggle is carried out here.
     if (pauseToggleRequested)
     {
+        AppSettingsConsole(*this).toggleGamePause(pauseToggleShowText);
         pauseToggleRequested = false;
-        if (hooks.game.toggleGamePause) hooks.game.toggleGamePause(*this, pauseToggleShowText);
     }
     return !quitRequested;
 }

@@ -2,12 +2,16 @@
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/FrameLoop.h"
 #include "KVMainNewRend/GraphicsSide.h"
+#include "KVMainNewRend/InputSystem.h"
+#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/ToolHandler.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "platform/d3d8/Types.h"
 
@@ -18,7 +22,8 @@ namespace d3d = platform::d3d8;
 
 void GraphicsSide::prepareExtrapolatedFrame()
 {
-    views.prepareExtrapolatedFrame(settings, setup.localPlayers, setup.pendingTicks);
+    const f64 lastTick = setup.threadedInput ? setup.threadedInput->getLastInputTickTime() : getTime();
+    views.prepareExtrapolatedFrame(settings, setup.localPlayers, setup.pendingTicks, lastTick);
 }
 
 void GraphicsSide::paintTextWindow(bool consoleOpen)
@@ -43,10 +48,8 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
         rend::setTextureMipmapBias(stage, settings.mipMapBias);
     if (settings.wireframe) rend::setFillMode(d3d::FillWireframe);
 
-    const PlayerViewServices& s = playerViewServices();
     Mat4 editorCamera;
-    const bool editor = s.terrainEditorCamera && s.terrainEditorCamera(editorCamera);
-    if (editor)
+    if (toolHandler().getTerrainEditorCamera(editorCamera))
     {
         if (!setup.localPlayers.empty())
             views.renderPlayerView(setup.localPlayers.front(), remembered, settings, setup.frameTime,
@@ -63,14 +66,21 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
     views.currentView = remembered;
     renderer.setViewport(0, 0, mode.width, mode.height);
     if (setup.consoleOpen) console.drawConsole(fonts[0]);
-    if (setup.useHud)
-        if (auto paint = graphicsServices().paintMenu) paint(fonts[0]);
+    if (setup.useHud && setup.menu) setup.menu->paint(fonts[0]);
+}
+
+bool GraphicsSide::dropQueuedVideo()
+{
+    KV_LOG_AT(LogLog) << "Video playback is not part of this build: \"" << videoQueue.front() << "\" skipped";
+    videoQueue.erase(videoQueue.begin());
+    return true;
 }
 
 bool GraphicsSide::renderFrame()
 {
     if (loading.isActive()) setLoadingScreen(false);
     if (suspended) return true;
+    if (hasQueuedVideo()) return dropQueuedVideo();
     if (setup.dedicated && !setup.menusActive) return true;
     rend::IRenderer* renderer = rend::getRenderer();
     // Without a device (not started, or shut down) there is nothing to draw into.
@@ -101,15 +111,15 @@ bool GraphicsSide::renderFrame()
     const rend::DisplayModeRecord* shown = renderer->getCurrentDisplayMode();
     const rend::DisplayModeRecord mode = shown ? *shown : rend::DisplayModeRecord{};
     renderer->setViewport(0, 0, mode.width, mode.height);
-    const bool fullScreenPage = graphicsServices().isFullScreenPage && graphicsServices().isFullScreenPage();
+    const bool fullScreenPage = setup.menu && setup.menu->isFullScreenPage();
     renderer->clear(rend::CF_Target | rend::CF_Depth, fullScreenPage ? 0u : settings.fogColor.value, 1.0f, 0);
     renderer->beginScene();
     if (suspended) return false;
 
     if (!setup.menusActive && !fullScreenPage)
         drawWorld(*renderer, mode);
-    else if (auto paint = graphicsServices().paintMenu)
-        paint(fonts[0]);
+    else if (setup.menu)
+        setup.menu->paint(fonts[0]);
     renderer->endScene();
 
     screenshots.takeIfRequested();

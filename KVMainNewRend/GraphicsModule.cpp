@@ -1,6 +1,6 @@
-// Connects the renderer library to the application shell: the renderer module takes its
-// slot in the module list, and the shell's renderer hooks lead to the graphics side.
-#include "KVMainNewRend/GraphicsSide.h"
+// Registers the renderer library with the application shell: the renderer module takes its
+// slot in the module list, and the renderer asks the application whether every refresh rate
+// is offered.
 #include "KVMainNewRend/ModuleList.h"
 #include "KVMainNewRend/Setup.h"
 
@@ -10,11 +10,9 @@ namespace kv
 {
 namespace
 {
-const bool connected = []
+const bool rendererRegistered = []
 {
     installModule(ModuleSlot::Renderer, vesk::tyr3::rend::rendererModule());
-    installGraphicsHooks();
-    appHooks().renderer.setNullDevice = &vesk::tyr3::rend::setNullDevice;
     vesk::tyr3::rend::setAllowAllRefreshRatesQuery([] { return theSetup && theSetup->allowAllRefreshRates; });
     return true;
 }();

@@ -1,5 +1,8 @@
 #include "KVMainNewRend/GraphicsSettings.h"
 
+#include "KVMainNewRend/AISettings.h"
+#include "KVMainNewRend/Game.h"
+
 #include "ENGINE/RendPCDX8/RenderView.h"
 
 #include <algorithm>
@@ -8,12 +11,6 @@
 namespace kv
 {
 using namespace vesk::tyr3;
-
-GraphicsServices& graphicsServices()
-{
-    static GraphicsServices services;
-    return services;
-}
 
 u32 packColor(const Vec3& color)
 {
@@ -54,9 +51,10 @@ GraphicsSettings::GraphicsSettings()
 void GraphicsSettings::setViewDistance(f32 distance, const std::vector<u32>& localPlayers)
 {
     viewDistance = distance;
-    if (auto viewOf = graphicsServices().playerRenderView)
+    if (Game* game = currentGame())
         for (u32 id : localPlayers)
-            if (rend::IRenderView* view = viewOf(id)) view->setFarPlane(distance);
+            if (IPlayer* player = game->getPlayer(id))
+                if (rend::IRenderView* view = player->getRenderView()) view->setFarPlane(distance);
     const f32 q = distance * 0.25f;
     if (q <= 50.0f)
     {
@@ -95,8 +93,8 @@ f32 aiViewDistanceFor(f32 v, f32 start, f32 end)
 
 void GraphicsSettings::updateAiDistance()
 {
-    const GraphicsServices& s = graphicsServices();
-    if (!s.isAiLevel || !s.isAiLevel() || !s.setAiViewDistance) return;
-    s.setAiViewDistance(aiViewDistanceFor(viewDistance, fogStart, fogEnd));
+    Game* game = currentGame();
+    if (!game || !game->isAiLevel()) return;
+    aiSettings().setViewDistance(aiViewDistanceFor(viewDistance, fogStart, fogEnd));
 }
 } // namespace kv

@@ -12,12 +12,15 @@
 #pragma once
 
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
-#include "KVMainNewRend/GraphicsServices.h"
+#include "foundation/Types.h"
 
 #include <vector>
 
 namespace kv
 {
+using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
 using vesk::tyr3::Vec3;
 using vesk::tyr3::rend::Color32;
 using vesk::tyr3::rend::LightDesc;
@@ -82,11 +85,10 @@ public:
     i32 numberOfActiveShadows = 10;
     bool useDynamicEnvmap = true;
     i32 coverPlaneRemovalHeight = 150;
-
-private:
-    // The AI view distance follows the fog on an AI level.
+    // The AI view distance follows the view distance and the fog on an AI level.
     void updateAiDistance();
 
+private:
     f32 viewDistance = 500.0f;
     f32 fogStart = 75.0f;
     f32 fogEnd = 500.0f;

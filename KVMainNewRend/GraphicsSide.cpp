@@ -1,8 +1,10 @@
 #include "KVMainNewRend/GraphicsSide.h"
 
 #include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/SystemKeys.h"
+#include "KVMainNewRend/WorldScene.h"
 
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
@@ -51,9 +53,6 @@ public:
     bool isOpen() override { return window.isOpen(); }
     bool hasFocus() override { return window.isOpen() && window.hasFocus(); }
     const std::string& getTitle() override { return title; }
-    i32 reserved7() override { return 0; }
-    i32 reserved8() override { return 0; }
-    bool reserved9() override { return false; }
     bool close() override { return true; } // the application owns its window
     void setVisible(bool visible) override { window.show(visible); }
     bool isVisible() override { return window.isOpen(); }
@@ -146,8 +145,7 @@ bool GraphicsSide::initRenderer(platform::win32::Window& window, const rend::Dis
     if (const rend::DisplayModeRecord* shown = renderer->getCurrentDisplayMode())
         if (rend::IRenderView* view = rend::getMainRenderView(); view && shown->width)
             view->setAspect(f32(shown->height) / f32(shown->width));
-    if (auto sky = playerViewServices().skySunDirection)
-        settings.sunLight.direction = sunLightDirection(sky());
+    if (Vec3 sun; worldScene().getSunDirection(sun)) settings.sunLight.direction = sunLightDirection(sun);
     settings.sunLight.type = 0;
     if (setup.graphicsEnabled)
     {
@@ -171,10 +169,8 @@ void GraphicsSide::destroyShadowGenerator(bool saveColor)
 bool GraphicsSide::createShadowGenerator()
 {
     destroyShadowGenerator(true);
-    auto create = graphicsServices().createShadowGenerator;
-    if (!create) return true;
-    shadowGenerator = create();
-    if (!shadowGenerator) return true;
+    shadowGenerator = fxServices().createShadowGenerator();
+    if (!shadowGenerator) return true; // no shadow generator in this build
     shadowGenerator->init(settings.numberOfActiveShadows);
     shadowGenerator->setShadowColor(savedShadowColor);
     return true;
@@ -219,8 +215,8 @@ bool GraphicsSide::createObjectDrawer()
 bool GraphicsSide::createFonts()
 {
     if (!setup.graphicsEnabled) return true;
-    auto create = graphicsServices().createFont;
-    if (!create) return true; // no fonts in this build: text is not drawn
+    FxServices& fx = fxServices();
+    if (!FxServicesSlot::isInstalled()) return true; // no fonts in this build: text is not drawn
     rend::ITextureManager* textures = rend::getTextureManager();
     if (textures) textures->setMipmaps(false);
     const char* createErrors[2] = {"Error creating font, aborting", "Error creating font, aborting."};
@@ -228,7 +224,7 @@ bool GraphicsSide::createFonts()
     for (int i = 0; i < 2 && ok; ++i)
     {
         delete fonts[i];
-        fonts[i] = create();
+        fonts[i] = fx.createFont();
         if (!fonts[i])
         {
             KV_LOG_ERROR << createErrors[i];
@@ -263,8 +259,16 @@ void GraphicsSide::setSuspended(bool on)
         return;
     }
     createShadowGenerator();
-    const GraphicsServices& s = graphicsServices();
-    if (s.gameExists && s.gameExists() && s.reloadLightmapPalette) s.reloadLightmapPalette();
+    if (currentGame()) worldScene().reloadLightmapPalette();
+}
+
+bool GraphicsSide::resetDevice()
+{
+    rend::IRenderer* renderer = rend::getRenderer();
+    if (!renderer || !renderer->getD3DDevice()) return true;
+    if (renderer->resetDevice(true)) return true;
+    KV_LOG_AT(LogLog) << "The display device cannot be reset yet: drawing stays suspended";
+    return false;
 }
 
 bool GraphicsSide::releaseGraphics()
@@ -274,7 +278,7 @@ bool GraphicsSide::releaseGraphics()
     destroyShadowGenerator(false);
     console.releaseBand();
     releaseAndClear(patchBuilder);
-    for (TextFont*& font : fonts)
+    for (IFont*& font : fonts)
     {
         delete font;
         font = nullptr;
@@ -292,7 +296,7 @@ LoadingScreen::Context GraphicsSide::loadingContext()
 {
     LoadingScreen::Context c;
     c.graphicsEnabled = setup.graphicsEnabled;
-    c.menuInterface = setup.useMenu && setup.menu != nullptr;
+    c.menu = setup.useMenu ? setup.menu : nullptr;
     c.suspended = suspended;
     c.windowOpen = setup.window && setup.window->isOpen();
     c.font = fonts[0];
@@ -314,78 +318,5 @@ void GraphicsSide::setLoadingScreen(bool on)
 void GraphicsSide::drawLoadingScreen()
 {
     loading.draw(loadingContext());
-}
-
-// ---- the application's renderer hooks
-
-namespace
-{
-GraphicsSide& side()
-{
-    if (!current) new GraphicsSide(*theSetup);
-    return *current;
-}
-
-bool sideReady()
-{
-    return current || theSetup;
-}
-} // namespace
-
-void installGraphicsHooks()
-{
-    RendererHooks& r = appHooks().renderer;
-    r.createTextureHandlers = []
-    {
-        if (sideReady()) side().createTextureHandlers();
-    };
-    r.createShaderHandler = []
-    {
-        if (sideReady()) side().createShaderHandler();
-    };
-    r.setMipmaps = [](bool on)
-    {
-        if (rend::ITextureManager* textures = rend::getTextureManager()) textures->setMipmaps(on);
-    };
-    r.init = [](platform::win32::Window& window, const DisplayModeRecord& mode)
-    {
-        rend::DisplayModeRecord record{mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate,
-                                       u8(mode.windowed ? 1 : 0)};
-        return sideReady() && side().initRenderer(window, record);
-    };
-    r.createShadowGenerator = [] { return !sideReady() || side().createShadowGenerator(); };
-    r.createDecalManager = [] { return !sideReady() || side().createDecalManager(); };
-    r.createPatchSubShaderBuilder = [] { return !sideReady() || side().createPatchSubShaderBuilder(); };
-    r.createObjectDrawer = [] { return !sideReady() || side().createObjectDrawer(); };
-    r.createConsoleBand = []
-    {
-        if (sideReady()) side().createConsoleBand();
-    };
-    r.createFonts = [] { return !sideReady() || side().createFonts(); };
-    r.renderFrame = [](Setup&) { return !current || current->renderFrame(); };
-    r.prepareExtrapolatedFrame = [](Setup&)
-    {
-        if (current) current->prepareExtrapolatedFrame();
-    };
-    r.paintTextWindow = [](Setup&, bool console)
-    {
-        if (sideReady()) side().paintTextWindow(console);
-    };
-    r.releaseGraphics = []
-    {
-        if (current) current->releaseGraphics();
-    };
-    r.shutdown = []
-    {
-        if (!current) return;
-        current->stopGraphics();
-        delete current;
-    };
-}
-
-void removeGraphicsHooks()
-{
-    appHooks().renderer = RendererHooks();
-    delete current;
 }
 } // namespace kv

@@ -4,22 +4,25 @@
 // application makes for itself (fonts, shadow generator, decal manager, object drawer, the
 // PatchTerrain builder), and it answers the renderer's device-loss calls.
 //
-// The application shell reaches it through its renderer hooks (installGraphicsHooks fills
-// appHooks().renderer); one GraphicsSide exists per process while graphics run:
+// AppGraphics makes it at the first graphics start-up step and hands every step to it; one
+// GraphicsSide exists per process while graphics run:
 //
-//   kv::installGraphicsHooks();               // once, before Setup::init
-//   ... AppGraphics::initWindowAndRenderer -> hooks.init -> GraphicsSide::initRenderer ...
+//   ... AppGraphics::initWindowAndRenderer -> GraphicsSide::initRenderer ...
 //   kv::graphicsSide()->setLoadingScreen(true); // level load
 //   kv::graphicsSide()->requestScreenshot();
 #pragma once
 
 #include "KVMainNewRend/ConsoleWindow.h"
+#include "KVMainNewRend/FxServices.h"
 #include "KVMainNewRend/GraphicsSettings.h"
 #include "KVMainNewRend/LoadingScreen.h"
 #include "KVMainNewRend/PlayerViews.h"
 #include "KVMainNewRend/ScreenShot.h"
 
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
+
+#include <string>
+#include <vector>
 
 namespace platform::win32
 {
@@ -65,6 +68,10 @@ public:
     // ---- frames
     // Draws and presents one frame; false when it was dropped (deadline, suspension).
     bool renderFrame();
+    // Video playback is not built: a queued video is dropped, with a log line, at the frame
+    // that would show it.
+    void queueVideo(const std::string& file) { videoQueue.push_back(file); }
+    bool hasQueuedVideo() const { return !videoQueue.empty(); }
     void prepareExtrapolatedFrame();
     void paintTextWindow(bool consoleOpen);
     void requestScreenshot() { screenshots.request(); }
@@ -74,14 +81,16 @@ public:
     bool isLoadingScreenActive() const { return loading.isActive(); }
     void drawLoadingScreen();
 
-    // ---- suspension and shutdown
+    // ---- suspension, device reset and shutdown
     void setSuspended(bool on) override;
     bool isSuspended() override { return suspended; }
+    // Resets a lost device; false while it cannot be reset yet.
+    bool resetDevice();
     bool releaseGraphics();
     // The renderer's shutdown result (true without a renderer).
     bool stopGraphics();
 
-    TextFont* firstFont() const { return fonts[0]; }
+    IFont* firstFont() const { return fonts[0]; }
 
     Setup& setup;
     GraphicsSettings settings;
@@ -90,8 +99,8 @@ public:
     ScreenShots screenshots;
     PlayerViews views;
 
-    TextFont* fonts[2] = {nullptr, nullptr};
-    ShadowGenerator* shadowGenerator = nullptr;
+    IFont* fonts[2] = {nullptr, nullptr};
+    ShadowTextureGenerator* shadowGenerator = nullptr;
     vesk::tyr3::IBase* decalManager = nullptr;
     vesk::tyr3::IBase* objectDrawer = nullptr;
     vesk::tyr3::IBase* patchBuilder = nullptr;
@@ -111,15 +120,12 @@ private:
     void destroyShadowGenerator(bool saveColor);
     void releaseVideoVertexBlock();
     void drawWorld(vesk::tyr3::rend::IRenderer& renderer, const vesk::tyr3::rend::DisplayModeRecord& mode);
+    bool dropQueuedVideo();
 
     vesk::tyr3::rend::IWindow* rendererWindow = nullptr;
+    std::vector<std::string> videoQueue;
 };
 
 // The process-wide graphics side, or null while graphics do not run.
 GraphicsSide* graphicsSide();
-
-// Fills the application's renderer hooks with the graphics side (made on first use for
-// theSetup); removeGraphicsHooks clears them and ends the graphics side.
-void installGraphicsHooks();
-void removeGraphicsHooks();
 } // namespace kv

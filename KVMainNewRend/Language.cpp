@@ -1,6 +1,8 @@
 #include "KVMainNewRend/Language.h"
 
+#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/SoundSystem.h"
 
 #include "foundation/Locale.h"
 #include "platform/win32/Registry.h"
@@ -45,14 +47,13 @@ std::string getInstalledLanguageName()
 
 void Setup::addLanguageRunTimeDirectory(const std::string& folder)
 {
-    const AppHooks& hooks = appHooks();
     std::string value = folder;
-    if (menu && hooks.menu.isLocalizedDialog && hooks.menu.isLocalizedDialog(menu))
+    if (menu && menu->isLocalizedDialog())
     {
         // The menu host's language folder.
         const std::string installed = getInstalledLanguageName();
         value = installed == "Japanese" || installed == "German" ? installed : "UsEnglish";
     }
-    if (hooks.sound.setScriptVariable) hooks.sound.setScriptVariable("Language", value);
+    soundSystem().setSoundScriptVariable("Language", value);
 }
 } // namespace kv

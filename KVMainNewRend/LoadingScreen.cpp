@@ -80,11 +80,10 @@ void LoadingScreen::draw(const Context& context)
         renderer->clear(rend::CF_Target | rend::CF_Depth, 0, 1.0f, 0);
         renderer->beginScene();
     }
-    if (context.menuInterface)
+    if (context.menu)
     {
-        if (auto page = graphicsServices().drawLoadingPage)
-            page(LoadCounter::getPercent(), lastLateness, context.font);
-        if (auto paint = graphicsServices().paintMenu) paint(context.font);
+        context.menu->drawLoadingPage(LoadCounter::getPercent(), lastLateness, context.font);
+        context.menu->paint(context.font);
     }
     else
     {
@@ -104,7 +103,7 @@ void LoadingScreen::draw(const Context& context)
     busy = false;
 }
 
-void LoadingScreen::drawProgressText(TextFont* font)
+void LoadingScreen::drawProgressText(IFont* font)
 {
     const LoadCounter& counter = LoadCounter::instance();
     char text[3][512];

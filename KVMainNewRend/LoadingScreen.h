@@ -10,6 +10,7 @@
 #pragma once
 
 #include "KVMainNewRend/ConsoleWindow.h"
+#include "KVMainNewRend/KVMenu.h"
 
 #include "foundation/Types.h"
 
@@ -27,10 +28,11 @@ public:
     struct Context
     {
         bool graphicsEnabled = true;
-        bool menuInterface = false;
+        // The menu host that draws the loading page, or null for the progress lines.
+        KVMenu* menu = nullptr;
         bool suspended = false;
         bool windowOpen = true;
-        TextFont* font = nullptr;
+        IFont* font = nullptr;
         ConsoleWindow* window = nullptr;
         // The level folder whose counter file is read and written.
         std::string levelFolder;
@@ -58,7 +60,7 @@ public:
     f32 lastLateness = 0.0f;
 
 private:
-    void drawProgressText(TextFont* font);
+    void drawProgressText(IFont* font);
 
     bool active = false;
     f64 nextRedrawTime = 0.0;

@@ -26,7 +26,7 @@ enum class ModuleSlot : int
     Geometry,    // geometry templates, terrain, collision meshes
     World,       // world singletons and objects, templates, effects, physics
     Network,     // networkable classes, net client and server
-    Game2,       // the game's own object classes
+    GameObjects, // the game's own object classes
     Sound,       // console object "Sound"
     Tools,       // editors, ray tracer, benchmark, lexicon, AI debug tools
     Gui,         // the GUI framework's engine side

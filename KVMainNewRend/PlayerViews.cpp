@@ -1,5 +1,9 @@
 #include "KVMainNewRend/PlayerViews.h"
 
+#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/ToolHandler.h"
+#include "KVMainNewRend/WorldScene.h"
+
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
@@ -33,12 +37,6 @@ void lightBlock(const GraphicsSettings& settings)
     rend::setSpecularEnable(true);
 }
 } // namespace
-
-PlayerViewServices& playerViewServices()
-{
-    static PlayerViewServices services;
-    return services;
-}
 
 void viewportPixels(const f32 fractions[4], u32 width, u32 height, u32 out[4])
 {
@@ -107,13 +105,13 @@ void PlayerViews::restorePoses()
     restoreList.clear();
 }
 
-void PlayerViews::visitVisible(const ViewPlayer& player, rend::IRenderView* camera, bool blend, f32 t)
+void PlayerViews::visitVisible(IPlayer& player, rend::IRenderView* camera, bool blend, f32 t)
 {
-    const PlayerViewServices& s = playerViewServices();
     std::vector<ViewObject*>& list = blend ? renderList : prepareList;
     list.clear();
-    ViewObject* ownRoot = player.controlled ? player.controlled->getRootParent() : nullptr;
-    if (s.collectObjects) s.collectObjects(camera->getFrustum(), ObjectRootBit | 2u, list);
+    ViewObject* controlled = player.getControlObject();
+    ViewObject* ownRoot = controlled ? controlled->getRootParent() : nullptr;
+    worldScene().collectObjects(camera->getFrustum(), ObjectRootBit | 2u, list);
     auto treat = [&](ViewObject* o)
     {
         if (blend)
@@ -126,47 +124,49 @@ void PlayerViews::visitVisible(const ViewPlayer& player, rend::IRenderView* came
         const u32 flags = o->getFlags();
         if ((flags & ObjectRootBit) && (flags & ObjectMovingBit) && o != ownRoot) treat(o);
     }
-    if (!player.controlled) return;
-    if (player.controlled->getTemplateClassId() == TemplateFreeCamera)
+    if (!controlled) return;
+    if (controlled->getTemplateClassId() == TemplateFreeCamera)
     {
-        if (!player.camera)
-            KV_LOG_ERROR << "no comp for camera";
+        if (ViewObject* cameraObject = player.getCameraObject())
+            treat(cameraObject);
         else
-            treat(player.camera);
+            KV_LOG_ERROR << "no comp for camera";
     }
     else
-        treat(player.controlled->getRootParent());
+        treat(ownRoot);
 }
 
 void PlayerViews::prepareExtrapolatedFrame(const GraphicsSettings& settings,
-                                           const std::vector<u32>& localPlayers, i32 inputTicks)
+                                           const std::vector<u32>& localPlayers, i32 inputTicks,
+                                           f64 lastTickTime)
 {
     if (!settings.extrapolateFrame || localPlayers.empty()) return;
-    const PlayerViewServices& s = playerViewServices();
     frameTicks = inputTicks;
-    tickTime = s.lastInputTickTime ? s.lastInputTickTime() : getTime();
+    tickTime = lastTickTime;
     renderDeadline = tickTime + f64(frameTicks) / 30.0;
     prepareList.clear();
-    ViewPlayer player;
-    const bool known = s.getPlayer && s.getPlayer(localPlayers.front(), player);
+    Game* game = currentGame();
+    IPlayer* player = game ? game->getPlayer(localPlayers.front()) : nullptr;
+    rend::IRenderView* view = player ? player->getRenderView() : nullptr;
     rend::IRenderView* main = currentView ? currentView : rend::getMainRenderView();
-    if (!main || !known || !player.view)
+    if (!main || !view)
     {
         KV_LOG_ERROR << "no renderview";
         return;
     }
-    player.view->setFieldOfView(main->getFieldOfView());
-    visitVisible(player, player.view, false, 0.0f);
+    view->setFieldOfView(main->getFieldOfView());
+    visitVisible(*player, view, false, 0.0f);
 }
 
 void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, GraphicsSettings& settings,
                                    f32 frameTime, bool showAiStats)
 {
     (void)showAiStats; // the AI debug pass needs the AI main object
-    const PlayerViewServices& s = playerViewServices();
-    ViewPlayer player;
-    if (!s.getPlayer || !s.getPlayer(playerId, player) || !player.view) return;
-    rend::IRenderView* view = player.view;
+    Game* game = currentGame();
+    IPlayer* player = game ? game->getPlayer(playerId) : nullptr;
+    rend::IRenderView* view = player ? player->getRenderView() : nullptr;
+    if (!view) return;
+    WorldScene& scene = worldScene();
     currentView = view;
     if (remembered) view->setFieldOfView(remembered->getFieldOfView());
 
@@ -184,10 +184,7 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
     }
 
     Mat4 camera = Mat4::identity();
-    if (s.terrainEditorCamera && s.terrainEditorCamera(camera))
-    {
-    }
-    else
+    if (!toolHandler().getTerrainEditorCamera(camera))
     {
         const f64 now = getTime();
         if (settings.extrapolateFrame)
@@ -195,28 +192,28 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
             const f64 span = renderDeadline - tickTime;
             const f32 t = span > 0.0 ? f32((now - tickTime) / span) : 0.0f;
             if (now < tickTime) underTime = f32((now - tickTime) * 1000.0);
-            visitVisible(player, view, true, t);
+            visitVisible(*player, view, true, t);
         }
-        if (s.cameraMatrix) s.cameraMatrix(playerId, frameTime, camera);
-        if (s.placeObjectManagerCamera) s.placeObjectManagerCamera(camera);
+        player->getCameraMatrix(frameTime, camera);
+        scene.placeCamera(camera);
     }
     view->setCameraMatrix(camera);
     rend::setViewMatrix(*view->getViewMatrix());
     rend::setProjectionMatrix(*view->getProjectionMatrix());
 
-    if (settings.drawSky && s.drawSky) s.drawSky(view, frameTime);
+    if (settings.drawSky) scene.drawSky(view, frameTime);
     rend::setFogVertexMode(d3d::FogLinear, true);
     rend::setFogStart(settings.getFogStart());
     rend::setFogEnd(settings.getFogEnd());
     rend::setFogEnable(settings.fogEnable);
     rend::setFogColor(settings.fogColor);
-    if (s.skySunDirection) settings.sunLight.direction = sunLightDirection(s.skySunDirection());
+    if (Vec3 sun; scene.getSunDirection(sun)) settings.sunLight.direction = sunLightDirection(sun);
 
     if (settings.drawObjects)
     {
         rend::pushStates();
         lightBlock(settings);
-        if (s.drawScene) s.drawScene(view, settings, frameTime);
+        scene.drawScene(view, settings, frameTime);
         rend::popStates();
     }
     rend::applyStates();
@@ -229,12 +226,12 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
     }
     if (settings.drawObjects)
     {
-        const bool paused = s.isGamePaused && s.isGamePaused();
+        const bool paused = game->getState() == GameStatePaused;
         if (!paused && renderer) renderer->clear(rend::CF_Depth, 0, 1.0f, 0);
         rend::pushStates();
         lightBlock(settings);
         rend::setTextureMipmapBias(0, -10000.0f);
-        if (s.drawNear) s.drawNear(settings.drawOpaqueObjects);
+        scene.drawNear(settings.drawOpaqueObjects);
         rend::popStates();
     }
     restorePoses();

@@ -4,11 +4,11 @@
 // prepareExtrapolatedFrame) and its pose after it, by the fraction of the tick that has
 // passed, drawn, and put back.
 //
-//   views.prepareExtrapolatedFrame(settings, localPlayers, inputTicks);  // before the update
-//   views.renderPlayerView(playerId, rememberedView, settings, frameTime); // per local player
+//   views.prepareExtrapolatedFrame(settings, localPlayers, inputTicks, tickTime); // before the update
+//   views.renderPlayerView(playerId, rememberedView, settings, frameTime);       // per local player
 //
-// The world objects, players and scene drawers belong to later subsystems: they reach this
-// code through ViewObject and PlayerViewServices.
+// The players come from the current game (Game.h), the world objects are seen through
+// ViewObject, and the sky and scene are drawn by worldScene() (WorldScene.h).
 #pragma once
 
 #include "KVMainNewRend/GraphicsSettings.h"
@@ -25,6 +25,7 @@ struct ViewFrustum;
 
 namespace kv
 {
+class IPlayer;
 using vesk::tyr3::f64;
 using vesk::tyr3::Mat4;
 
@@ -57,40 +58,6 @@ public:
     virtual void setLocalTransform(const Mat4& m) = 0;
 };
 
-// A local player as the views see it.
-struct ViewPlayer
-{
-    vesk::tyr3::rend::IRenderView* view = nullptr;
-    ViewObject* controlled = nullptr;
-    ViewObject* camera = nullptr;
-};
-
-struct PlayerViewServices
-{
-    // The game's player of that id; false when the game does not know it.
-    bool (*getPlayer)(u32 id, ViewPlayer& out) = nullptr;
-    // Time of the last input tick of the threaded input object.
-    f64 (*lastInputTickTime)() = nullptr;
-    // The objects in the frustum whose flags hold every bit of the mask.
-    void (*collectObjects)(const vesk::tyr3::rend::ViewFrustum* frustum, u32 flagMask,
-                           std::vector<ViewObject*>& out) = nullptr;
-    // The camera-to-world matrix of the player's camera for the frame time.
-    bool (*cameraMatrix)(u32 playerId, f32 frameTime, Mat4& out) = nullptr;
-    // The terrain editor's camera when it is active.
-    bool (*terrainEditorCamera)(Mat4& out) = nullptr;
-    // The object manager's camera follows the drawn view.
-    void (*placeObjectManagerCamera)(const Mat4& cameraToWorld) = nullptr;
-    bool (*isGamePaused)() = nullptr;
-    // The sky, the scene (objects, terrain, shadows, trees) and the near objects of a view.
-    void (*drawSky)(vesk::tyr3::rend::IRenderView* view, f32 frameTime) = nullptr;
-    void (*drawScene)(vesk::tyr3::rend::IRenderView* view, const GraphicsSettings& settings,
-                      f32 frameTime) = nullptr;
-    void (*drawNear)(bool drawOpaque) = nullptr;
-    // The sky's sun-light direction (not normalised).
-    Vec3 (*skySunDirection)() = nullptr;
-};
-PlayerViewServices& playerViewServices();
-
 class PlayerViews
 {
 public:
@@ -109,8 +76,9 @@ public:
     // Puts the true poses back and empties the restore list.
     void restorePoses();
 
+    // lastTickTime: when the threaded input took its last tick (getTime clock).
     void prepareExtrapolatedFrame(const GraphicsSettings& settings, const std::vector<u32>& localPlayers,
-                                  i32 inputTicks);
+                                  i32 inputTicks, f64 lastTickTime);
     void renderPlayerView(u32 playerId, vesk::tyr3::rend::IRenderView* remembered, GraphicsSettings& settings,
                           f32 frameTime, bool showAiStats);
 
@@ -127,7 +95,7 @@ public:
 private:
     template <class Treat> void walk(ViewObject* object, Treat treat);
     // Blends (or caches) the visible moving objects and the player's controlled object.
-    void visitVisible(const ViewPlayer& player, vesk::tyr3::rend::IRenderView* camera, bool blend, f32 t);
+    void visitVisible(IPlayer& player, vesk::tyr3::rend::IRenderView* camera, bool blend, f32 t);
 
     std::vector<ViewObject*> prepareList;
     std::vector<ViewObject*> renderList;

@@ -1,6 +1,12 @@
 #include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/InputSystem.h"
+#include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/NetworkSession.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/WorldScene.h"
 
 #include "console/IConsole.h"
 #include "foundation/Log.h"
@@ -10,15 +16,6 @@ namespace kv
 {
 using namespace vesk::tyr3;
 
-namespace
-{
-// Menu start modes of the command-line requests.
-constexpr i32 StartModeSkirmish = 0;
-constexpr i32 StartModeHost = 3;
-constexpr i32 StartModeJoinInternet = 6;
-constexpr i32 StartModeJoinLan = 7;
-} // namespace
-
 void Setup::runSettingsScript(const std::string& path)
 {
     std::string result;
@@ -26,61 +23,62 @@ void Setup::runSettingsScript(const std::string& path)
         KV_LOG_AT(LogLog) << "Settings script skipped: " << (result.empty() ? path : result);
 }
 
+// The second half of the start-up, step by step.
 bool Setup::postInit()
 {
-    AppHooks& hooks = appHooks();
-    if (graphics && !graphics->createFonts(*this)) return false;
-    if (hooks.sound.start) hooks.sound.start();
+    if (graphics && !graphics->createFonts()) return false;
+    if (!soundSystem().startSound()) KV_LOG_AT(LogLog) << "Sound does not run";
     loadSettingsScripts();
-    if (hooks.sound.applyOutput) hooks.sound.applyOutput();
+    soundSystem().applySoundOutput();
     initTime();
     startMenus();
-    if (menu && hooks.menu.loadLevelsAndProfile) hooks.menu.loadLevelsAndProfile(menu);
+    if (menu) menu->loadLevelsAndProfile();
 
-    const bool gameExists = hooks.game.exists && hooks.game.exists();
-    if (!gameExists && (dedicated || !graphicsEnabled))
+    if (!currentGame() && (dedicated || !graphicsEnabled))
     {
-        if (hooks.game.startServerFromSettings)
-            hooks.game.startServerFromSettings(*this);
-        else
-            KV_LOG_AT(LogLog) << "No game server in this build: the server is not started";
+        networkSession().startServerFromSettings(*this);
         return true;
     }
 
-    if (gameRunning || !useMenu) return true;
-    const MenuHooks& menus = hooks.menu;
+    if (gameRunning || !useMenu || !menu) return true;
+    handOverCommandLineRequest(*menu);
+    return true;
+}
+
+void Setup::handOverCommandLineRequest(KVMenu& host)
+{
     if (continueSkirmish)
     {
         continueSkirmish = false;
-        if (menu && menus.setStartMode) menus.setStartMode(menu, StartModeSkirmish);
-        if (menu && menus.exit) menus.exit(menu);
+        host.setStartMode(StartModeSkirmish);
+        host.Exit();
     }
     else if (continueCampaign)
     {
         continueCampaign = false;
-        if (menu && menus.continueCampaign)
-            menus.continueCampaign(menu, campaignProfile, campaignId, newCampaign);
+        host.continueCampaign(campaignProfile, campaignId, newCampaign);
     }
     else if (joinRequested)
     {
         joinRequested = false;
-        if (!password.empty() && menu && menus.setJoinPassword) menus.setJoinPassword(menu, password);
-        if (menu && menus.setStartMode)
-            menus.setStartMode(menu, joinIsInternet ? StartModeJoinInternet : StartModeJoinLan);
-        if (menu && menus.joinServer) menus.joinServer(menu, joinAddress, joinIsInternet);
+        if (!password.empty()) host.setJoinPassword(password);
+        host.setStartMode(joinIsInternet ? StartModeJoinInternet : StartModeJoinLan);
+        if (joinIsInternet)
+            host.joinInternetServer(joinAddress);
+        else
+            host.joinLanServer(joinAddress);
     }
     else if (hostServer && !dedicated)
     {
         hostServer = false;
-        if (menu && menus.setStartMode) menus.setStartMode(menu, StartModeHost);
-        if (menu && menus.hostFromCommandLine) menus.hostFromCommandLine(menu);
+        host.setStartMode(StartModeHost);
+        host.hostFromCommandLine();
     }
     else if (goToInterface >= 0)
     {
-        if (menu && menus.goToInterface) menus.goToInterface(menu, goToInterface);
+        host.goToInterface(goToInterface);
         goToInterface = -1;
     }
-    return true;
 }
 
 bool Setup::loadSettingsScripts()
@@ -91,26 +89,24 @@ bool Setup::loadSettingsScripts()
     runSettingsScript(resolveReadPath("Settings/Default.con"));
     runSettingsScript(resolveReadPath("Settings/Profile.con"));
 
-    const AppHooks& hooks = appHooks();
-    if (menu && hooks.menu.loadProfileOptions) hooks.menu.loadProfileOptions(menu);
-    if (!playerName.empty() && menu && hooks.menu.setPlayerName) hooks.menu.setPlayerName(menu, playerName);
-    if (threadedInput && hooks.input.setGameControlMap)
-        hooks.input.setGameControlMap(threadedInput, "defaultGameControlMap");
+    if (menu) menu->loadProfileOptions();
+    if (!playerName.empty() && menu) menu->setPlayerName(playerName);
+    if (threadedInput) threadedInput->setGameControlMap("defaultGameControlMap");
     return true;
 }
 
 bool Setup::startMenus()
 {
-    const MenuHooks& menus = appHooks().menu;
     if (!useMenu)
     {
-        if (menu && menus.loadMenuSounds) menus.loadMenuSounds(menu);
+        if (menu) menu->loadMenuSounds();
         menusActive = false;
         return true;
     }
     menusActive = true;
-    if (menu && menus.loadMenuFiles) menus.loadMenuFiles(menu, restartFlag ? 6 : 7);
-    if (menu && menus.loadMenuSounds) menus.loadMenuSounds(menu);
+    if (!menu) return true;
+    menu->loadMenuFiles(restartFlag ? 6 : 7);
+    menu->loadMenuSounds();
     return true;
 }
 
@@ -118,7 +114,7 @@ void Setup::runGameInitScript(const std::string& /*unused*/)
 {
     if (gameRunning) stopGame();
     gameRunning = true;
-    if (auto prepare = appHooks().game.prepareTrees) prepare();
+    worldScene().prepareTrees();
     runSettingsScript("Kv2031/Game/Init.con");
     runSettingsScript("Animations/AnimationStates.con");
 }
@@ -127,7 +123,14 @@ bool Setup::stopGame()
 {
     if (!gameRunning) return false;
     gameRunning = false;
-    if (auto end = appHooks().game.endGame) end();
+    Game* game = currentGame();
+    if (game) game->endGame();
+    worldScene().clearWorld();
+    if (game)
+    {
+        game->afterEndGame();
+        setCurrentGame(nullptr);
+    }
     return true;
 }
 } // namespace kv

@@ -1,4 +1,5 @@
 #include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
 
 #include "foundation/Log.h"
@@ -66,7 +67,7 @@ void startSibling(const std::string& name, const std::vector<std::string>& argum
 void Setup::restart(std::string extra)
 {
     stopGame();
-    const bool isHosting = menu && appHooks().menu.isHosting && appHooks().menu.isHosting(menu);
+    const bool isHosting = menu && menu->isHosting();
     const bool dedicatedRelaunch = dedicated || isHosting;
     const bool blackScreen = graphics && graphics->isFullscreen() && !dedicatedRelaunch;
 

@@ -1,12 +1,11 @@
-// Connects the application's remote-console hooks to the one remote console server
-// (port 4711), which drives the remote console's own console.
-#include "KVMainNewRend/AppHooks.h"
+// The application's one remote console server (port 4711), which drives the remote
+// console's own console.
+#include "KVMainNewRend/Setup.h"
+
 #include "console/IConsole.h"
 #include "console/RemoteConsoleServices.h"
 
 namespace kv
-{
-namespace
 {
 vesk::tyr3::io::RemoteConsoleHost& remoteConsoleHost()
 {
@@ -14,23 +13,4 @@ vesk::tyr3::io::RemoteConsoleHost& remoteConsoleHost()
     static auto* host = new vesk::tyr3::io::RemoteConsoleHost(*vesk::tyr3::io::remoteConsoleConsole);
     return *host;
 }
-
-void registerRemoteServices()
-{
-    remoteConsoleHost().registerServices();
-}
-void updateRemoteConsole()
-{
-    remoteConsoleHost().update();
-}
-
-struct RemoteConsoleLink
-{
-    RemoteConsoleLink()
-    {
-        appHooks().remoteConsole.registerServices = &registerRemoteServices;
-        appHooks().remoteConsole.update = &updateRemoteConsole;
-    }
-} remoteConsoleLink;
-} // namespace
 } // namespace kv

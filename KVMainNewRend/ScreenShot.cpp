@@ -1,6 +1,7 @@
 #include "KVMainNewRend/ScreenShot.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "io/FileHandle.h"
 #include "io/FileManager.h"
@@ -15,27 +16,13 @@ namespace kv
 using namespace vesk::tyr3;
 namespace d3d = platform::d3d8;
 
-namespace
-{
-void putU16(std::vector<u8>& out, size_t at, u32 value)
-{
-    out[at] = u8(value & 0xFF);
-    out[at + 1] = u8((value >> 8) & 0xFF);
-}
-
-u32 getU16(const std::vector<u8>& in, size_t at)
-{
-    return u32(in[at]) | (u32(in[at + 1]) << 8);
-}
-} // namespace
-
 std::vector<u8> encodeTarga(const ScreenPicture& picture)
 {
     const size_t row = size_t(picture.width) * 4;
     std::vector<u8> out(18 + row * picture.height, 0);
     out[2] = 2; // uncompressed true colour
-    putU16(out, 12, picture.width);
-    putU16(out, 14, picture.height);
+    writeLE16(&out[12], picture.width);
+    writeLE16(&out[14], picture.height);
     out[16] = 32;
     out[17] = 0; // bottom row first
     for (u32 y = 0; y < picture.height; ++y)
@@ -46,7 +33,7 @@ std::vector<u8> encodeTarga(const ScreenPicture& picture)
 bool decodeTarga(const std::vector<u8>& file, ScreenPicture& picture)
 {
     if (file.size() < 18 || file[0] != 0 || file[2] != 2) return false;
-    const u32 width = getU16(file, 12), height = getU16(file, 14), depth = file[16];
+    const u32 width = readLE16(&file[12]), height = readLE16(&file[14]), depth = file[16];
     if (depth != 24 && depth != 32) return false;
     const size_t bytes = depth / 8;
     if (file.size() < 18 + size_t(width) * height * bytes) return false;

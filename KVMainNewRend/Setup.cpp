@@ -2,11 +2,21 @@
 
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/CommandLineOptions.h"
+#include "KVMainNewRend/InputSystem.h"
+#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/ModuleList.h"
+#include "KVMainNewRend/NetworkSession.h"
+#include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/ToolHandler.h"
+#include "KVMainNewRend/WorldScene.h"
+
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
 
 #include "foundation/Log.h"
 #include "foundation/Profiler.h"
 #include "foundation/Random.h"
+#include "io/InputDeviceManager.h"
 #include "platform/win32/DisplayModes.h"
 #include "platform/win32/ProcessStart.h"
 #include "platform/win32/ProcessTimes.h"
@@ -68,7 +78,7 @@ Setup::Setup() : frameTimeHistory(), gameLevelPath("kv2031/levels/greenValley/")
     crtSrand(u32(std::time(nullptr)));
     beforeSpawnCamera[0] = Vec3(150.0f, 10.0f, 150.0f);
     beforeSpawnCamera[1] = Vec3(150.0f, 10.0f, 150.0f);
-    graphics = new (std::nothrow) AppGraphics(false);
+    graphics = new (std::nothrow) AppGraphics(*this, false);
 }
 
 Setup::~Setup()
@@ -105,13 +115,10 @@ CommandLineOutcome Setup::applyCommandLine()
             break;
         case OptMakeArchive:
             installDebugCallback();
-            if (auto set = appHooks().renderer.setNullDevice) set(true);
+            rend::setNullDevice(true);
             registerModules();
             openLogFile();
-            if (auto build = appHooks().tools.buildArchives)
-                build(option.value, true, true);
-            else
-                KV_LOG_AT(LogLog) << "makeArchive: archive building is not part of this build";
+            toolHandler().buildArchives(option.value, true, true);
             unregisterApplicationModules();
             outcome.kind = CommandLineOutcome::ArchiveBuilt;
             return outcome;
@@ -130,9 +137,7 @@ CommandLineOutcome Setup::applyCommandLine()
         case OptCheckForAvailablePatch:
         case OptCheckForPatch:
             if (!one) break;
-            if (auto check = option.index == OptCheckForPatch ? appHooks().tools.checkForPatch
-                                                              : appHooks().tools.checkForAvailablePatch)
-                check(*this);
+            networkSession().checkForPatch(*this, option.index == OptCheckForAvailablePatch);
             outcome.kind = CommandLineOutcome::EndProcess;
             outcome.exitCode = ExitHandedOver;
             return outcome;
@@ -241,28 +246,20 @@ bool Setup::run(const std::string& line)
 bool Setup::shutdown(bool restoreDisplayMode)
 {
     graphicsEnabled = false;
-    AppHooks& hooks = appHooks();
-    if (menu)
-    {
-        if (hooks.menu.destroy) hooks.menu.destroy(menu);
-        menu = nullptr;
-    }
-    if (nameTags)
-    {
-        if (hooks.menu.destroyNameTags) hooks.menu.destroyNameTags(nameTags);
-        nameTags = nullptr;
-    }
+    delete menu;
+    menu = nullptr;
+    delete nameTags;
+    nameTags = nullptr;
     if (graphics) graphics->releaseGraphics();
-    if (hooks.game.clearTemplates) hooks.game.clearTemplates();
-    if (hooks.renderer.unloadAll) hooks.renderer.unloadAll();
-    if (threadedInput)
-    {
-        if (hooks.input.destroyTickBuffer) hooks.input.destroyTickBuffer(threadedInput);
-        threadedInput = nullptr;
-    }
-    if (hooks.input.releaseDeviceManager) hooks.input.releaseDeviceManager();
-    if (hooks.sound.shutdown) hooks.sound.shutdown();
-    if (graphics) graphics->stopGraphics(*this);
+    worldScene().clearTemplates();
+    if (rend::IShaderManager* shaders = rend::getShaderManager()) shaders->unloadAll();
+    if (rend::ITextureManager* textures = rend::getTextureManager()) textures->unloadAll();
+    delete threadedInput;
+    threadedInput = nullptr;
+    // The device manager stays the registry's singleton; its devices are let go.
+    if (io::InputDeviceManager* devices = io::inputDeviceManager()) devices->unacquire(0xFFFFFFFFu);
+    soundSystem().shutdownSound();
+    if (graphics) graphics->stopGraphics();
     if (window && window->isOpen())
     {
         if (restoreDisplayMode && graphics && graphics->isFullscreen() && savedDisplayModePresent)

@@ -9,11 +9,13 @@
 //   bool ok = setup.run(commandLine); // command line, init, post-init, frames, shutdown
 //
 // Run sequence: run -> applyCommandLine -> relaunch rule -> init -> postInit -> runFrame
-// until it answers false -> stopGame -> shutdown. Services of later subsystems are reached
-// through appHooks() (AppHooks.h).
+// until it answers false -> stopGame -> shutdown. The start-up steps are listed in order in
+// init (SetupInit.cpp) and postInit (PostInit.cpp). The subsystems above the shell are
+// reached through their interfaces: currentGame() (Game.h), menuSystem() and KVMenu
+// (KVMenu.h), soundSystem(), networkSession(), inputSystem(), aiSettings(), toolHandler(),
+// worldScene() and fxServices(); each answers with a null object while its library is absent.
 #pragma once
 
-#include "KVMainNewRend/AppHooks.h"
 #include "KVMainNewRend/GameMode.h"
 
 #include "foundation/MathTypes.h"
@@ -24,10 +26,22 @@
 #include <string>
 #include <vector>
 
+namespace vesk::tyr3::io
+{
+class RemoteConsoleHost;
+}
+
 namespace kv
 {
 class AppGraphics;
 class AppWindow;
+class InputTickBuffer;
+class KVMenu;
+class NameTagRenderer;
+
+using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
 
 using vesk::tyr3::f64;
 using vesk::tyr3::u64;
@@ -103,6 +117,8 @@ public:
 
     // ---- frame loop
     bool runFrame();
+    // The input pass of one frame; answers the ticks to simulate.
+    i32 handleInput();
     void pumpMessages();
     void serviceWindow();
     // One remote console step while it is on: every frame and every busy step.
@@ -121,6 +137,9 @@ public:
     bool postInit();
     bool loadSettingsScripts();
     bool startMenus();
+    // The first pending command-line request (skirmish, campaign, join, host, interface
+    // page) goes to the menu host.
+    void handOverCommandLineRequest(KVMenu& host);
     void runGameInitScript(const std::string& unused);
     bool stopGame();
 
@@ -252,6 +271,9 @@ private:
     };
     std::vector<DelayedScript> delayedScripts;
 };
+
+// The remote console server of the application (port 4711), made on first use.
+vesk::tyr3::io::RemoteConsoleHost& remoteConsoleHost();
 
 // The one application object; null until the constructor runs, not cleared afterwards.
 extern Setup* theSetup;

@@ -2,12 +2,21 @@
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/CpuInfo.h"
 #include "KVMainNewRend/DebugCallback.h"
+#include "KVMainNewRend/InputSystem.h"
+#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Language.h"
 #include "KVMainNewRend/ModuleList.h"
+#include "KVMainNewRend/NetworkSession.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/ToolHandler.h"
+#include "KVMainNewRend/WorldScene.h"
+
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
 
 #include "console/FoundationConsoleObjects.h"
 #include "console/IConsole.h"
+#include "console/RemoteConsoleServices.h"
 #include "foundation/Locale.h"
 #include "foundation/Log.h"
 #include "foundation/Profiler.h"
@@ -45,24 +54,24 @@ bool isRemoteConsoleOnHook()
 }
 } // namespace
 
+// The start-up of the program, step by step; the first failing step ends it.
 bool Setup::init()
 {
     installDebugCallback();
     if (dedicated)
     {
-        if (auto set = appHooks().game.setDedicatedWorld) set(true);
+        worldScene().setDedicated(true);
         useMenu = false;
         graphicsEnabled = false;
-        if (auto set = appHooks().renderer.setNullDevice) set(true);
+        rend::setNullDevice(true);
         if (graphics) graphics->setFullscreen(false);
         lockFps = 2.0f * tickRate;
     }
     if (!registerModules()) return false;
     io::mainConsole->setUseRelativePaths(true);
 
-    const NetworkHooks& network = appHooks().network;
-    if (network.createNetworkableInfoManager && !network.createNetworkableInfoManager()) return false;
-    if (network.createSocketLayer && !network.createSocketLayer()) return false;
+    if (!networkSession().createNetworkableInfoManager()) return false;
+    if (!networkSession().createSocketLayer()) return false;
 
     localeManager().setLanguage(LocaleAll, getInstalledLanguageCode());
     if (!openLogFile()) return false;
@@ -80,10 +89,10 @@ bool Setup::init()
     }
     if (!graphics->createTextureHandlers()) return false;
     if (!graphicsEnabled)
-        if (auto disable = appHooks().renderer.setTextureLoadingDisabled) disable(true);
+        if (rend::ITextureManager* textures = rend::getTextureManager()) textures->setDisabled(true);
     if (!graphics->createShaderHandler()) return false;
     KV_LOG_AT(LogLog) << "Renderer:";
-    if (!graphics->initWindowAndRenderer(*this)) return false;
+    if (!graphics->initWindowAndRenderer()) return false;
     if (!createInput()) return false;
     if (!graphics->createShadowGenerator() || !graphics->createDecalManager() ||
         !graphics->createPatchSubShaderBuilder())
@@ -97,12 +106,11 @@ bool Setup::init()
     graphics->createConsoleBand();
     if (!graphics->createObjectDrawer()) return false;
 
-    const MenuHooks& menus = appHooks().menu;
-    if (menus.createNameTags) nameTags = menus.createNameTags(nameTagDistance, nameTagDistanceScope);
-    auto mipmaps = appHooks().renderer.setMipmaps;
-    if (mipmaps) mipmaps(false);
-    if (menus.create) menu = menus.create();
-    if (mipmaps) mipmaps(true);
+    nameTags = menuSystem().createNameTags(nameTagDistance, nameTagDistanceScope);
+    rend::ITextureManager* textures = rend::getTextureManager();
+    if (textures) textures->setMipmaps(false);
+    menu = menuSystem().createMenu();
+    if (textures) textures->setMipmaps(true);
 
     if (!createTools()) return false;
     return initFocusWait();
@@ -145,23 +153,20 @@ bool Setup::registerModules()
     for (ClassModule* module : modules)
         module->init();
     registerApplicationConsoleMembers();
-    if (auto create = appHooks().game.createWorldSingletons) create();
+    worldScene().createWorldSingletons();
     mainProfiler().enable(false);
     return true;
 }
 
 bool Setup::createTools()
 {
-    auto add = appHooks().tools.addTool;
-    if (!add) return true;
     for (const char* tool : {"ObjectEditor", "Benchmark", "ObjectAssembler"})
-        if (!add(tool)) return false;
+        if (!toolHandler().addTool(tool)) return false;
     return true;
 }
 
 bool Setup::createInput()
 {
-    const InputHooks& input = appHooks().input;
     const u32 mask = dedicated ? 2u : 0x3Fu;
     auto waitForFocus = [this]
     {
@@ -174,25 +179,30 @@ bool Setup::createInput()
         return !quitRequested;
     };
     if (!waitForFocus()) return false;
-    if (input.createDevices)
+    if (io::InputDeviceManager* devices = io::inputDeviceManager())
     {
-        u32 created = input.createDevices(mask);
-        for (int attempt = 0; created == 0 && attempt < 5; ++attempt)
+        // A device kind that cannot be made yet (another program holds it) is asked again.
+        u32 created = mask;
+        bool all = devices->init(created);
+        for (int attempt = 0; !all && created == 0 && attempt < 5; ++attempt)
         {
             sleepMilliseconds(500);
             if (!waitForFocus()) return false;
-            created = input.createDevices(mask);
+            created = mask;
+            all = devices->init(created);
         }
-        if (created == 0) return false;
-    }
-    if (input.createTickBuffer)
-    {
-        threadedInput = input.createTickBuffer(tickRate, 1024);
-        if (!threadedInput)
+        if (!all && created == 0)
         {
-            KV_LOG_ERROR << "Failed to create mThreadedInput";
+            KV_LOG_ERROR << "No input device could be created";
             return false;
         }
+    }
+    delete threadedInput;
+    threadedInput = inputSystem().createTickBuffer(tickRate, 1024);
+    if (!threadedInput && InputSystemSlot::isInstalled())
+    {
+        KV_LOG_ERROR << "Failed to create mThreadedInput";
+        return false;
     }
     tickLength = 1.0f / tickRate;
     return true;
@@ -201,14 +211,9 @@ bool Setup::createInput()
 bool Setup::startRemoteConsole()
 {
     if (remoteConsoleStarted) return true;
-    const RemoteConsoleHooks& remote = appHooks().remoteConsole;
-    if (!remote.registerServices || !remote.update)
-    {
-        KV_LOG_AT(LogLog) << "The remote console is not part of this build";
-        return true;
-    }
-    remote.registerServices();
-    remote.update();
+    io::RemoteConsoleHost& host = remoteConsoleHost();
+    host.registerServices();
+    host.update();
     remoteConsoleStarted = true;
     return true;
 }

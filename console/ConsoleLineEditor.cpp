@@ -53,11 +53,6 @@ bool startsWithNoCase(const std::string& text, const std::string& prefix)
 {
     return prefix.size() <= text.size() && equalsNoCaseN(text, prefix, u32(prefix.size()));
 }
-
-char lowerLE(char c)
-{
-    return char(std::tolower(static_cast<unsigned char>(c)));
-}
 } // namespace
 
 void Console::handleKey(u8 key)
@@ -243,7 +238,7 @@ void Console::completeEditLine()
     completionObjectMode = w1.find('.') == std::string::npos;
     const std::string objectPart = completionObjectMode ? w1 : w1.substr(0, w1.find('.'));
 
-    std::set<std::string, ConsoleNameLess> objectsSeen;
+    std::set<std::string, NoCaseLess> objectsSeen;
     std::string first;
     bool matched = false;
     std::size_t shortest = std::string::npos;
@@ -275,7 +270,7 @@ void Console::completeEditLine()
         else
         {
             std::size_t k = 0;
-            while (k < common && k < candidate.size() && lowerLE(candidate[k]) == lowerLE(first[k]))
+            while (k < common && k < candidate.size() && toLowerAscii(candidate[k]) == toLowerAscii(first[k]))
                 ++k;
             common = k;
         }

@@ -4,14 +4,6 @@
 
 namespace vesk::tyr3::io
 {
-namespace
-{
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-} // namespace
-
 ConsoleRegistry::ConsoleRegistry() = default;
 ConsoleRegistry::~ConsoleRegistry() = default;
 
@@ -23,7 +15,7 @@ bool ConsoleRegistry::registerMethods(const ConsoleMethodList& list)
         if (!method) continue;
         std::string key = std::string(method->getObjectName()) + method->getMethodName();
         for (char& c : key)
-            c = lower(c);
+            c = toLowerAscii(c);
         index[key].push_back(method); // after equal keys
         members.push_back(method);
     }
@@ -62,9 +54,9 @@ std::string_view registryKey(std::string_view object, std::string_view member, c
         key = longKey.data();
     }
     for (std::size_t i = 0; i < object.size(); ++i)
-        key[i] = lower(object[i]);
+        key[i] = toLowerAscii(object[i]);
     for (std::size_t i = 0; i < member.size(); ++i)
-        key[object.size() + i] = lower(member[i]);
+        key[object.size() + i] = toLowerAscii(member[i]);
     return std::string_view(key, size);
 }
 } // namespace

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "console/ConsoleMethod.h"
+#include "foundation/StringHelpers.h"
 
 #include <array>
 #include <forward_list>

@@ -19,15 +19,10 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
 // "v_" or "c_" in any case.
 bool hasPrefix(std::string_view word, char letter)
 {
-    return word.size() >= 2 && lower(word[0]) == letter && word[1] == '_';
+    return word.size() >= 2 && toLowerAscii(word[0]) == letter && word[1] == '_';
 }
 
 LineResult fail(std::string& result, std::string message)
@@ -50,7 +45,7 @@ bool equalsLowerName(std::string_view word, std::string_view lowerName)
 {
     if (word.size() != lowerName.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i)
-        if (lower(word[i]) != lowerName[i]) return false;
+        if (toLowerAscii(word[i]) != lowerName[i]) return false;
     return true;
 }
 
@@ -88,7 +83,7 @@ ScriptKeyword scriptKeywordOf(std::string_view word)
     if (word.size() < 2) return ScriptKeyword::None;
     auto match = [word](std::string_view name, ScriptKeyword keyword)
     { return equalsLowerName(word, name) ? keyword : ScriptKeyword::None; };
-    switch (keywordKey(word.size(), lower(word.front()), lower(word.back())))
+    switch (keywordKey(word.size(), toLowerAscii(word.front()), toLowerAscii(word.back())))
     {
     case keywordKey("rem"):
         return match("rem", ScriptKeyword::Rem);

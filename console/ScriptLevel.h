@@ -4,6 +4,7 @@
 // of them as a stack; "if" blocks, loop passes and run scripts open deeper levels.
 #pragma once
 
+#include "foundation/StringHelpers.h"
 #include "foundation/Types.h"
 
 #include <map>
@@ -13,30 +14,9 @@
 
 namespace vesk::tyr3::io
 {
-// Orders names without regard to case, comparing lower-case letters ("_" before letters).
-struct ConsoleNameLess
-{
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const
-    {
-        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            if (a[i] == b[i]) continue;
-            const unsigned char ca = lowerLetter(a[i]), cb = lowerLetter(b[i]);
-            if (ca != cb) return ca < cb;
-        }
-        return a.size() < b.size();
-    }
-    static unsigned char lowerLetter(char c)
-    {
-        return (unsigned char)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-};
-
 struct ScriptLevel
 {
-    using Values = std::map<std::string, std::string, ConsoleNameLess>;
+    using Values = std::map<std::string, std::string, NoCaseLess>;
 
     Values variables;
     Values constants;

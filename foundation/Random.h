@@ -5,9 +5,9 @@
 // process-wide globalRandomGenerator starts from a fixed seed, so every run draws the same
 // sequence. sample() draws from the "RandomDistribution" kinds of the scripts.
 //
-// crtRand/crtSrand stand in for the C library's rand/srand wherever a Part uses them: one
-// program-wide linear congruential generator (x 214013 + 2531011, bits 16..30, RAND_MAX
-// 32767). Never call the host C library's rand.
+// crtRand/crtSrand are the program's rand/srand, so that every platform draws the same
+// sequence from a seed: one program-wide linear congruential generator (x 214013 + 2531011, bits 16..30,
+// RAND_MAX 32767). Never call the host C library's rand.
 //
 //   float spread = globalRandomGenerator.sample(CRD_UNIFORM, -1.0f, 1.0f);
 #pragma once

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -13,10 +14,6 @@ namespace
 char upperAscii(char c)
 {
     return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-}
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
 }
 
 bool isSeparator(char c)
@@ -51,9 +48,15 @@ u32 hashStringNoCase(const std::string& s)
     return (h >> 16) + h;
 }
 
-int compareNoCase(const std::string& a, const std::string& b)
+int compareNoCase(std::string_view a, std::string_view b)
 {
-    return strcasecmp(a.c_str(), b.c_str());
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const int ca = u8(toLowerAscii(a[i])), cb = u8(toLowerAscii(b[i]));
+        if (ca != cb) return ca - cb;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 int compareNoCaseN(const std::string& a, const std::string& b, u32 n)
@@ -65,7 +68,7 @@ bool equalsNoCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+        if (toLowerAscii(a[i]) != toLowerAscii(b[i])) return false;
     return true;
 }
 
@@ -92,7 +95,7 @@ std::string toLower(const char* s)
 {
     std::string r = s ? s : "";
     for (char& c : r)
-        c = lowerAscii(c);
+        c = toLowerAscii(c);
     return r;
 }
 
@@ -157,6 +160,34 @@ std::string stripFileExtension(const char* path)
     auto dot = r.rfind('.');
     if (dot != std::string::npos) r.erase(dot);
     return r;
+}
+
+std::string normalisePath(const std::string& path)
+{
+    std::vector<std::string_view> kept;
+    bool closed = false; // the last name read was followed by a separator
+    for (std::size_t i = 0; i < path.size();)
+    {
+        std::size_t end = i;
+        while (end < path.size() && !isSeparator(path[end]))
+            ++end;
+        const std::string_view name(path.data() + i, end - i);
+        i = end + 1;
+        closed = end < path.size();
+        if (name.empty() || name == ".") continue;
+        if (name == ".." && !kept.empty() && kept.back() != "..")
+            kept.pop_back();
+        else
+            kept.push_back(name);
+    }
+    std::string out;
+    for (std::size_t k = 0; k < kept.size(); ++k)
+    {
+        if (k) out += '/';
+        out += kept[k];
+    }
+    if (closed && !out.empty()) out += '/';
+    return out;
 }
 
 void replacePathSeparators(std::string& path, char separator)

@@ -8,18 +8,33 @@
 #include "foundation/Types.h"
 
 #include <string>
+#include <string_view>
 
 namespace vesk::tyr3
 {
 // Case-insensitive hash (ASCII letters only); "abc" in any case hashes to 5188.
 u32 hashStringNoCase(const std::string& s);
 
-// Case-insensitive comparisons: negative, 0 or positive like strcmp.
-int compareNoCase(const std::string& a, const std::string& b);
+// ASCII lower-case of one character; other bytes are kept.
+inline char toLowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// Case-insensitive comparisons (ASCII letters only, bytes compared unsigned, every byte of
+// both strings counts): negative, 0 or positive like strcmp.
+int compareNoCase(std::string_view a, std::string_view b);
 int compareNoCaseN(const std::string& a, const std::string& b, u32 n);
 bool equalsNoCase(const std::string& a, const std::string& b);
 // True when n is 0; otherwise the first n characters match without regard to case.
 bool equalsNoCaseN(const std::string& a, const std::string& b, u32 n);
+
+// The ordering of maps and sets keyed by names that ignore case.
+struct NoCaseLess
+{
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return compareNoCase(a, b) < 0; }
+};
 
 // Upper-cases the string's own characters and answers them.
 char* toUpperInPlace(std::string& s);
@@ -41,6 +56,11 @@ std::string getDirectory(const std::string& path, char separator);
 std::string getBaseName(const std::string& path);
 // Copy with separators turned into '/', cut before its last '.'.
 std::string stripFileExtension(const char* path);
+
+// A relative path in one spelling: '\' becomes '/', runs of '/' and "." parts go, a leading
+// '/' goes, a trailing one stays, and every "name/.." folds away ("a\\b/../c" gives "a/c");
+// a ".." that has no name before it stays.
+std::string normalisePath(const std::string& path);
 
 void replacePathSeparators(std::string& path, char separator);
 std::string convertPathSeparators(const char* path, char separator);

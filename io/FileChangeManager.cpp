@@ -13,11 +13,6 @@ namespace vesk::tyr3::io
 {
 namespace
 {
-struct NoCaseLessFileChangeManager
-{
-    bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
-};
-
 // The directory of a path with '/' separators and no final '/', and the file name.
 void splitWatchPath(const std::string& path, std::string& key, std::string& name)
 {
@@ -206,7 +201,7 @@ private:
         }
     }
 
-    std::map<std::string, std::vector<WatchRecord>, NoCaseLessFileChangeManager> watches;
+    std::map<std::string, std::vector<WatchRecord>, NoCaseLess> watches;
     std::vector<std::string> watchedDirectories;
     bool changed = false;
     std::vector<PendingDirectory> pending;

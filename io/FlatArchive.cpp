@@ -6,6 +6,7 @@
 #include "io/LzoChunks.h"
 #include "io/SizedString.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "foundation/PathRules.h"
 #include "foundation/StringHelpers.h"
@@ -17,21 +18,10 @@ namespace vesk::tyr3::io
 {
 namespace
 {
-u32 getU32(const u8* p)
-{
-    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-}
-
-void putU32(u8* p, u32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = u8(v >> (8 * i));
-}
-
-void putU32(std::vector<u8>& out, u32 v)
+void appendU32(std::vector<u8>& out, u32 v)
 {
     u8 bytes[4];
-    putU32(bytes, v);
+    writeLE32(bytes, v);
     out.insert(out.end(), bytes, bytes + 4);
 }
 
@@ -54,9 +44,7 @@ bool writeAll(Stream* file, const void* data, u32 size)
 
 std::string lookupName(const std::string& name)
 {
-    std::string key = name;
-    normaliseArchivePath(key);
-    return key;
+    return normalisePath(name);
 }
 
 // The stored form of an entry name, normalised once; false (logged) for a name that would
@@ -110,63 +98,32 @@ u32 flatArchiveCheckValue(const u8* header)
 
 bool flatArchiveHeaderValid(const u8* header)
 {
-    return getU32(header + FlatHeaderCheckValue) == flatArchiveCheckValue(header);
+    return readLE32(header + FlatHeaderCheckValue) == flatArchiveCheckValue(header);
 }
 
 void FlatEntryRecord::decode(const u8* bytes)
 {
-    storedSize = getU32(bytes);
-    size = getU32(bytes + 4);
-    offset = getU32(bytes + 8);
-    reserved = getU32(bytes + 12);
-    timeLow = getU32(bytes + 16);
-    timeHigh = getU32(bytes + 20);
+    storedSize = readLE32(bytes);
+    size = readLE32(bytes + 4);
+    offset = readLE32(bytes + 8);
+    reserved = readLE32(bytes + 12);
+    timeLow = readLE32(bytes + 16);
+    timeHigh = readLE32(bytes + 20);
 }
 
 void FlatEntryRecord::encode(u8* bytes) const
 {
-    putU32(bytes, storedSize);
-    putU32(bytes + 4, size);
-    putU32(bytes + 8, offset);
-    putU32(bytes + 12, reserved);
-    putU32(bytes + 16, timeLow);
-    putU32(bytes + 20, timeHigh);
-}
-
-void normaliseArchivePath(std::string& name)
-{
-    const std::string parts = normaliseRelativePath(name);
-    name.clear();
-    std::size_t start = 0;
-    while (start < parts.size())
-    {
-        std::size_t end = parts.find('/', start);
-        if (end == std::string::npos) end = parts.size();
-        const std::string_view part(parts.data() + start, end - start);
-        start = end + 1;
-        // ".." takes back the part before it; at the start it stays.
-        const std::size_t lastSlash = name.rfind('/');
-        const std::string_view last = lastSlash == std::string::npos
-                                          ? std::string_view(name)
-                                          : std::string_view(name).substr(lastSlash + 1);
-        if (part == ".." && !name.empty() && last != "..")
-        {
-            name.erase(lastSlash == std::string::npos ? 0 : lastSlash);
-            continue;
-        }
-        if (!name.empty()) name += '/';
-        name.append(part);
-    }
+    writeLE32(bytes, storedSize);
+    writeLE32(bytes + 4, size);
+    writeLE32(bytes + 8, offset);
+    writeLE32(bytes + 12, reserved);
+    writeLE32(bytes + 16, timeLow);
+    writeLE32(bytes + 20, timeHigh);
 }
 
 ArchiveHandler* makeFlatArchiveHandler()
 {
     return new FlatArchiveHandler;
-}
-
-bool FlatArchive::NoCaseLess::operator()(const std::string& a, const std::string& b) const
-{
-    return compareNoCase(a, b) < 0;
 }
 
 FlatArchive::FlatArchive(ArchiveHandler* handler, FileSystem* fileSystem, const std::string& archivePath)
@@ -228,9 +185,9 @@ bool FlatArchive::readDirectory()
         KV_LOG_ERROR << "Archive header check failed: " << path;
         return false;
     }
-    compression = getU32(headerBody + FlatHeaderCompression);
+    compression = readLE32(headerBody + FlatHeaderCompression);
     if (compression == 1) lzoReady();
-    u32 directoryOffset = getU32(headerBody + FlatHeaderDirectoryOffset);
+    u32 directoryOffset = readLE32(headerBody + FlatHeaderDirectoryOffset);
     u32 entryCount = 0;
     if (!seekTo(file, directoryOffset) || !streamReadU32Exact(file, &entryCount)) return true;
 
@@ -562,14 +519,14 @@ bool FlatArchive::flush()
     if (!writable || !archiveFile()) return false;
     const u32 directoryOffset = dataEnd();
     std::vector<u8> directory;
-    putU32(directory, u32(entries.size()));
+    appendU32(directory, u32(entries.size()));
     for (const auto& [name, record] : entries)
     {
-        putU32(directory, u32(name.size()));
+        appendU32(directory, u32(name.size()));
         directory.insert(directory.end(), name.begin(), name.end());
         putRecord(directory, record);
     }
-    putU32(directory, u32(freeBlocks.size()));
+    appendU32(directory, u32(freeBlocks.size()));
     for (const FlatEntryRecord& block : freeBlocks)
         putRecord(directory, block);
     if (u64(directoryOffset) + directory.size() > 0x7fffffffu)
@@ -580,9 +537,9 @@ bool FlatArchive::flush()
 
     u8 header[FlatArchiveHeaderSize];
     std::memcpy(header, headerBody, sizeof header);
-    putU32(header + FlatHeaderDirectoryOffset, directoryOffset);
-    putU32(header + FlatHeaderCompression, compression);
-    putU32(header + FlatHeaderCheckValue, flatArchiveCheckValue(header));
+    writeLE32(header + FlatHeaderDirectoryOffset, directoryOffset);
+    writeLE32(header + FlatHeaderCompression, compression);
+    writeLE32(header + FlatHeaderCheckValue, flatArchiveCheckValue(header));
 
     // A new archive is shorter than its header until the header is written.
     bool ok = seekTo(file, 0) && writeAll(file, header, FlatArchiveHeaderSize) &&

@@ -16,6 +16,7 @@
 //   fs->writeFile("objects/a.con", data, size, true); fs->release();
 #pragma once
 
+#include "foundation/StringHelpers.h"
 #include "io/Archive.h"
 
 #include <map>
@@ -57,10 +58,6 @@ struct FlatEntryRecord
     // End of the entry's data in the archive file.
     u64 end() const { return u64(offset) + storedSize; }
 };
-
-// The lookup form of a name: '/' separators, "//", "./", a leading '/' and "x/../" folded
-// ("../" at the start stays, so such a name finds nothing).
-void normaliseArchivePath(std::string& name);
 
 // The flat archive handler constructed directly (tools and the fuzz targets); the
 // program makes it through the class registry by its class id.
@@ -114,10 +111,6 @@ public:
 private:
     ~FlatArchive() override;
 
-    struct NoCaseLess
-    {
-        bool operator()(const std::string& a, const std::string& b) const;
-    };
     using EntryMap = std::map<std::string, FlatEntryRecord, NoCaseLess>;
 
     EntryMap::iterator find(const std::string& name);

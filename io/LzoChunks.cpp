@@ -1,5 +1,6 @@
 #include "io/LzoChunks.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 
 #include <lzo/lzo1.h>
@@ -85,17 +86,6 @@ const LzoMethod* method(u32 index)
     }
     return &methods[index];
 }
-
-u32 getU32(const u8* p)
-{
-    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-}
-
-void putU32(u8* p, u32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = u8(v >> (8 * i));
-}
 } // namespace
 
 bool lzoReady()
@@ -144,7 +134,7 @@ bool encodeLzoChunks(const void* data, u32 size, u32 methodIndex, std::vector<u8
     const std::size_t tableEnd = 4 + std::size_t(count) * LzoChunkRecordSize;
     out.assign(tableEnd, 0);
     out.reserve(tableEnd + size + size / 16 + 64);
-    putU32(out.data(), count);
+    writeLE32(out.data(), count);
     std::vector<u8> piece(lzoWorstCase(LzoChunkSize));
     u32 produced = 0;
     for (u32 i = 0; i < count; ++i)
@@ -204,14 +194,14 @@ void decodeChunkRecords(const u8* bytes, u32 count, std::vector<ChunkRecord>& ou
     for (u32 i = 0; i < count; ++i)
     {
         const u8* p = bytes + std::size_t(i) * LzoChunkRecordSize;
-        out[i] = {getU32(p), getU32(p + 4), getU32(p + 8)};
+        out[i] = {readLE32(p), readLE32(p + 4), readLE32(p + 8)};
     }
 }
 
 void encodeChunkRecord(const ChunkRecord& record, u8* out)
 {
-    putU32(out, record.compressedSize);
-    putU32(out + 4, record.size);
-    putU32(out + 8, record.compressedOffset);
+    writeLE32(out, record.compressedSize);
+    writeLE32(out + 4, record.size);
+    writeLE32(out + 8, record.compressedOffset);
 }
 } // namespace vesk::tyr3::io

@@ -14,31 +14,7 @@ namespace vesk::tyr3::io
 {
 namespace
 {
-struct NoCaseLessStandardFileManager
-{
-    bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
-};
-
 using ArchiveList = std::vector<FileSystem*>;
-
-// Collapses "//", drops one leading '/', folds "/../" with the name before it.
-std::string normaliseDirectory(std::string text)
-{
-    for (auto p = text.find("//"); p != std::string::npos; p = text.find("//"))
-        text.erase(p, 1);
-    if (!text.empty() && text[0] == '/') text.erase(0, 1);
-    for (auto p = text.find("/../"); p != std::string::npos; p = text.find("/../"))
-    {
-        auto start = p == 0 ? std::string::npos : text.rfind('/', p - 1);
-        if (start == std::string::npos)
-        {
-            text.erase(0, p + 4);
-        }
-        else
-            text.erase(start + 1, p + 4 - (start + 1));
-    }
-    return text;
-}
 
 // The mount key of an archive from its name relative to the merged directory:
 // "Kv2031\Levels\Harbour_001.tya" gives "Kv2031/Levels/Harbour".
@@ -138,7 +114,7 @@ public:
         out.clear();
         LoadCounter::addExistenceCheck();
 
-        std::string text = normaliseDirectory(convertPathSeparators(directory.c_str(), '/'));
+        std::string text = normalisePath(directory);
         std::vector<const ArchiveList*> collected;
         if (!text.empty())
         {
@@ -339,7 +315,7 @@ private:
     {
         auto sep = path.find_last_of("/\\");
         if (sep == std::string::npos) return nullptr;
-        std::string text = normaliseDirectory(convertPathSeparators(path.substr(0, sep + 1).c_str(), '/'));
+        std::string text = normalisePath(path.substr(0, sep + 1));
         if (text.empty()) return nullptr;
         text.pop_back();
         for (;;)
@@ -359,9 +335,9 @@ private:
     FileSystem* root = nullptr;
     std::vector<ArchiveHandler*> handlers;
     std::string extensions;
-    std::map<std::string, ArchiveList, NoCaseLessStandardFileManager> groups;
+    std::map<std::string, ArchiveList, NoCaseLess> groups;
     std::vector<MergeRecord> merges;
-    std::multimap<std::string, std::string, NoCaseLessStandardFileManager> overloads;
+    std::multimap<std::string, std::string, NoCaseLess> overloads;
 };
 } // namespace
 

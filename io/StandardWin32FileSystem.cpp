@@ -20,11 +20,6 @@ namespace
 {
 namespace pw = platform::win32;
 
-struct NoCaseLessStandardWin32FileSystem
-{
-    bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
-};
-
 bool endsWithSeparator(const std::string& s)
 {
     return !s.empty() && (s.back() == '/' || s.back() == '\\');
@@ -165,7 +160,7 @@ public:
         std::vector<pw::DirEntry> entries;
         if (pw::listDirectory(resolvePath(directory), entries) != 0 || entries.empty()) return 0;
 
-        std::map<std::string, FileInfo, NoCaseLessStandardWin32FileSystem> table;
+        std::map<std::string, FileInfo, NoCaseLess> table;
         std::string prefix = directory;
         if (!prefix.empty() && !endsWithSeparator(prefix)) prefix += '\\';
         for (const auto& e : entries)

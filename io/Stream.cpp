@@ -1,25 +1,13 @@
 #include "io/Stream.h"
 
+#include "foundation/ByteOrder.h"
+
 #include <algorithm>
 
 namespace vesk::tyr3::io
 {
 namespace
 {
-void putLittleEndian(u8* out, u64 value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[i] = u8(value >> (8 * i));
-}
-
-u64 getLittleEndian(const u8* in, int bytes)
-{
-    u64 v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= u64(in[i]) << (8 * i);
-    return v;
-}
-
 // Largest string a stream may announce; a larger length is damaged data.
 constexpr u32 MaxStringLength = 0x7fffffff;
 // Strings are read in pieces so that a damaged length cannot claim memory the data lacks.
@@ -39,7 +27,7 @@ u32 streamWriteU8(BasicStream* stream, u8 value)
 u32 streamWriteU32(BasicStream* stream, u32 value)
 {
     u8 bytes[4];
-    putLittleEndian(bytes, value, 4);
+    writeLE(bytes, value, 4);
     return stream->write(bytes, 4);
 }
 
@@ -52,7 +40,7 @@ u32 streamReadU32(BasicStream* stream, u32* value)
 {
     u8 bytes[4] = {};
     u32 n = stream->read(bytes, 4);
-    if (n == 4) *value = u32(getLittleEndian(bytes, 4));
+    if (n == 4) *value = u32(readLE(bytes, 4));
     return n;
 }
 
@@ -60,7 +48,7 @@ u32 streamReadU64(BasicStream* stream, u64* value)
 {
     u8 bytes[8] = {};
     u32 n = stream->read(bytes, 8);
-    if (n == 8) *value = getLittleEndian(bytes, 8);
+    if (n == 8) *value = readLE(bytes, 8);
     return n;
 }
 

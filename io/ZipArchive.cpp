@@ -3,6 +3,7 @@
 #include "io/IoModules.h"
 #include "io/MemoryStream.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "foundation/PathRules.h"
 #include "foundation/StringHelpers.h"
@@ -36,15 +37,6 @@ constexpr u16 MethodDeflated = 8;
 
 u32 entrySizeLimit = DefaultZipEntrySizeLimit;
 
-u16 getU16(const u8* p)
-{
-    return u16(p[0] | p[1] << 8);
-}
-u32 getU32(const u8* p)
-{
-    return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-}
-
 struct ZipEntryRecord
 {
     std::string name;
@@ -67,22 +59,22 @@ struct ZipEntryRecord
 
     void decode(const u8* h)
     {
-        versionMadeBy = getU16(h);
-        versionNeeded = getU16(h + 2);
-        flags = getU16(h + 4);
-        method = getU16(h + 6);
-        modTime = getU16(h + 8);
-        modDate = getU16(h + 10);
-        crc32 = getU32(h + 12);
-        compressedSize = getU32(h + 16);
-        uncompressedSize = getU32(h + 20);
-        nameLength = getU16(h + 24);
-        extraLength = getU16(h + 26);
-        commentLength = getU16(h + 28);
-        diskNumberStart = getU16(h + 30);
-        internalAttributes = getU16(h + 32);
-        externalAttributes = getU32(h + 34);
-        localHeaderOffset = getU32(h + 38);
+        versionMadeBy = readLE16(h);
+        versionNeeded = readLE16(h + 2);
+        flags = readLE16(h + 4);
+        method = readLE16(h + 6);
+        modTime = readLE16(h + 8);
+        modDate = readLE16(h + 10);
+        crc32 = readLE32(h + 12);
+        compressedSize = readLE32(h + 16);
+        uncompressedSize = readLE32(h + 20);
+        nameLength = readLE16(h + 24);
+        extraLength = readLE16(h + 26);
+        commentLength = readLE16(h + 28);
+        diskNumberStart = readLE16(h + 30);
+        internalAttributes = readLE16(h + 32);
+        externalAttributes = readLE32(h + 34);
+        localHeaderOffset = readLE32(h + 38);
     }
 };
 
@@ -152,7 +144,7 @@ public:
         u8 local[4 + LocalHeaderBytes];
         if (!seekTo(stream, record->localHeaderOffset) || stream->read(local, sizeof local) != sizeof local)
             return false;
-        u32 skip = u32(getU16(local + 4 + 22)) + getU16(local + 4 + 24);
+        u32 skip = u32(readLE16(local + 4 + 22)) + readLE16(local + 4 + 24);
         if (skip > 0 && !stream->skip(skip)) return false;
         // The entry's data must lie inside the file.
         if (u64(stream->getPosition()) + record->compressedSize > stream->getSize())
@@ -303,12 +295,12 @@ private:
         if (!findEndRecord(endRecord)) return true; // no end record: an empty archive
         u8 record[EndRecordSize];
         if (!seekTo(stream, endRecord) || stream->read(record, EndRecordSize) != EndRecordSize) return false;
-        if (!seekTo(stream, getU32(record + 16))) return false;
+        if (!seekTo(stream, readLE32(record + 16))) return false;
 
         for (;;)
         {
             u8 signature[4];
-            if (stream->read(signature, 4) != 4 || getU32(signature) != CentralHeaderSignature) break;
+            if (stream->read(signature, 4) != 4 || readLE32(signature) != CentralHeaderSignature) break;
             u8 header[CentralHeaderBytes];
             if (stream->read(header, CentralHeaderBytes) != CentralHeaderBytes) return false;
             ZipEntryRecord entry;
@@ -349,7 +341,7 @@ private:
             u32 n = stream->read(window, SearchWindow);
             if (n < EndRecordSize) continue;
             for (u32 i = n - EndRecordSize; i >= 1; --i)
-                if (getU32(window + i) == EndRecordSignature)
+                if (readLE32(window + i) == EndRecordSignature)
                 {
                     found = start + i;
                     return true;

@@ -44,9 +44,7 @@ public:
     void setPriority(float priority) override;
     io::AsyncJob* beginRestore() override;
     bool finishRestore(io::AsyncJob* job) override;
-    void* reserved6() override { return nullptr; }
     bool pollRestore(io::AsyncJob*) override { return false; }
-    bool reserved8() override { return false; }
     bool writeCache() override;
     bool evict() override;
     const std::string& getName() override { return name; }

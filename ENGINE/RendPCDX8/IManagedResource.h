@@ -30,9 +30,7 @@ public:
     virtual io::AsyncJob* beginRestore() = 0;
     // Waits for the job and ends the restore.
     virtual bool finishRestore(io::AsyncJob* job) = 0;
-    virtual void* reserved6() = 0;
     virtual bool pollRestore(io::AsyncJob* job) = 0;
-    virtual bool reserved8() = 0;
     // Writes the device data to the cache file.
     virtual bool writeCache() = 0;
     // Drops the device data.

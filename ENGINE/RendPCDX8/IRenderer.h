@@ -10,9 +10,9 @@
 //   r->setVertexBlock(block, 0); r->drawPrimitive(PK_TriangleList, 0, 0);
 //   r->endScene(); r->present();
 //
-// The operations keep their fixed order; those of parts of the renderer that are built
-// elsewhere (textures, shader programs, the translucency sorter) answer nothing until those
-// parts are in place.
+// The operations are grouped by concern. Block clusters, texture creation, shader
+// programs and the translucency sorter answer null or nothing in this renderer until
+// their classes exist.
 #pragma once
 
 #include "ENGINE/RendPCDX8/RendererTypes.h"
@@ -88,10 +88,6 @@ public:
     virtual void getRenderTarget(ITexture** color, ITexture** depth) = 0;
     virtual void present() = 0;
     virtual bool validateDevice(u32& passes) = 0;
-    virtual void reserved26(u32 value) = 0;
-    virtual u32 reserved27() = 0;
-    virtual void reserved28(u32 value) = 0;
-    virtual u32 reserved29() = 0;
 
     // Binding and drawing.
     virtual void setVertexBlock(VertexBlock* block, u32 stream) = 0;
@@ -103,15 +99,15 @@ public:
 
     // Translucent items.
     virtual void addTranslucent(TranslucentItem* item, float farDistance, float key) = 0;
-    virtual void addTranslucentKind1(TranslucentItem* item, float farDistance) = 0;
-    virtual void addTranslucentKind2(TranslucentItem* item, float farDistance) = 0;
+    // Mark the item for the first (second) translucent list, key it by distance and sort it in.
+    virtual void addTranslucentToList1(TranslucentItem* item, float farDistance) = 0;
+    virtual void addTranslucentToList2(TranslucentItem* item, float farDistance) = 0;
     virtual void drawTranslucents(IRenderView* view) = 0;
 
     // Back-buffer copies and textures.
     virtual ITexture* createBackBufferImage(u32 width, u32 height, u32 unused, u32 formatFlags) = 0;
     virtual bool copyTexture(u32 unused1, u32 unused2, ITexture* source, ITexture* destination) = 0;
     virtual ITexture* createTextureFromCache(io::Stream* stream, const std::string& name) = 0;
-    virtual u32 reserved43(u32 value) = 0;
     virtual ITexture* createDepthSurface(u32 width, u32 height, u32 format, u32 multiSampleMode, u32 flags,
                                          ITexture* existing) = 0;
     virtual ITexture* createTexture(u32 width, u32 height, u32 levels, u32 format, u32 flags,
@@ -142,7 +138,8 @@ public:
     virtual bool supportsMipCubeMaps() = 0;
     virtual bool supportsVolumeMaps() = 0;
     virtual u32 getMaxTextureBlendStages() = 0;
-    virtual u32 reserved66() = 0;
+    // Textures a single pass may sample.
+    virtual u32 getMaxSimultaneousTextures() = 0;
     virtual bool supportsDirectionalLights() = 0;
     virtual bool supportsLocalViewer() = 0;
     virtual bool supportsMaterialSource7() = 0;
@@ -155,7 +152,6 @@ public:
     virtual u32 getSupportedMaxVertexShaderConstants() = 0;
     virtual u32 getPixelShaderVersion() = 0;
     virtual bool isTextureFormatSupported(u32 format) = 0;
-    virtual u32 reserved78() = 0;
     virtual u32 getFrameNumber() = 0;
     virtual bool isInScene() = 0;
 
@@ -206,7 +202,6 @@ public:
                                          u32 count) = 0;
     virtual IndexBlock* makeIndexBlock(BlockClusterManager* manager, u32 flags, u32 indexFormat,
                                        u32 count) = 0;
-    virtual u32 reserved118() = 0;
     virtual void setSoftwareVertexProcessing(bool on) = 0;
 };
 
@@ -220,7 +215,6 @@ public:
     virtual u8 getFlag() = 0;
     virtual u32 getDrawCalls() = 0;
     virtual u32 getTriangles() = 0;
-    virtual u32 getThirdCounter() = 0;
     virtual u32 getTextureBytesBound() = 0;
     virtual u32 getTextureCount() = 0;
     virtual u32 getTextureMemory() = 0;
@@ -232,8 +226,6 @@ public:
     // Bytes of the back buffer of the current display mode.
     virtual u32 getBackBufferMemory() = 0;
     virtual u32 getAvailableTextureMemory() = 0;
-    virtual i32 reservedA() = 0;
-    virtual i32 reservedB() = 0;
 };
 
 // The process-wide renderer (the "Renderer" singleton), or null.

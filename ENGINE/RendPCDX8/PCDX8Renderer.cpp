@@ -111,7 +111,7 @@ u32 PCDX8Renderer::Statistics::getBackBufferMemory()
     return mode ? mode->width * mode->height * (mode->bitsPerPixel / 8) : 0;
 }
 
-// ---- parts built elsewhere in the renderer ----
+// ---- block clusters, shader programs, textures and the translucency sorter: not built yet ----
 
 // ---- shader programs: the program store's ----
 
@@ -188,8 +188,8 @@ u32 PCDX8Renderer::Statistics::getTextureMemory()
     return owner.textureList ? PCDX8TextureList::getTextureMemory() : 0;
 }
 void PCDX8Renderer::addTranslucent(TranslucentItem*, float, float) {}
-void PCDX8Renderer::addTranslucentKind1(TranslucentItem*, float) {}
-void PCDX8Renderer::addTranslucentKind2(TranslucentItem*, float) {}
+void PCDX8Renderer::addTranslucentToList1(TranslucentItem*, float) {}
+void PCDX8Renderer::addTranslucentToList2(TranslucentItem*, float) {}
 void PCDX8Renderer::drawTranslucents(IRenderView*) {}
 
 ITexture* PCDX8Renderer::getDepthBuffer()

@@ -118,10 +118,6 @@ public:
     void getRenderTarget(ITexture** color, ITexture** depth) override;
     void present() override;
     bool validateDevice(u32& passes) override;
-    void reserved26(u32) override {}
-    u32 reserved27() override { return 0; }
-    void reserved28(u32) override {}
-    u32 reserved29() override { return 0; }
 
     void setVertexBlock(VertexBlock* block, u32 stream) override;
     void setIndexBlock(IndexBlock* block, u32 baseVertexOffset) override;
@@ -131,14 +127,13 @@ public:
     void drawPrimitiveUser(u32 type, u32 primitiveCount, u32 vertexFormat, const void* vertices) override;
 
     void addTranslucent(TranslucentItem* item, float farDistance, float key) override;
-    void addTranslucentKind1(TranslucentItem* item, float farDistance) override;
-    void addTranslucentKind2(TranslucentItem* item, float farDistance) override;
+    void addTranslucentToList1(TranslucentItem* item, float farDistance) override;
+    void addTranslucentToList2(TranslucentItem* item, float farDistance) override;
     void drawTranslucents(IRenderView* view) override;
 
     ITexture* createBackBufferImage(u32 width, u32 height, u32 unused, u32 formatFlags) override;
     bool copyTexture(u32 unused1, u32 unused2, ITexture* source, ITexture* destination) override;
     ITexture* createTextureFromCache(io::Stream* stream, const std::string& name) override;
-    u32 reserved43(u32) override { return 0; }
     ITexture* createDepthSurface(u32 width, u32 height, u32 format, u32 multiSampleMode, u32 flags,
                                  ITexture* existing) override;
     ITexture* createTexture(u32 width, u32 height, u32 levels, u32 format, u32 flags, const std::string& name,
@@ -167,7 +162,7 @@ public:
     bool supportsMipCubeMaps() override;
     bool supportsVolumeMaps() override;
     u32 getMaxTextureBlendStages() override;
-    u32 reserved66() override { return 2; }
+    u32 getMaxSimultaneousTextures() override { return 2; }
     bool supportsDirectionalLights() override;
     bool supportsLocalViewer() override;
     bool supportsMaterialSource7() override;
@@ -179,7 +174,6 @@ public:
     u32 getSupportedMaxVertexShaderConstants() override;
     u32 getPixelShaderVersion() override;
     bool isTextureFormatSupported(u32 format) override;
-    u32 reserved78() override { return unusedCounter; }
     u32 getFrameNumber() override { return frameNumber; }
     bool isInScene() override { return sceneNesting != 0; }
 
@@ -227,7 +221,6 @@ public:
     VertexBlock* makeVertexBlock(BlockClusterManager* manager, u32 flags, u32 vertexFormat,
                                  u32 count) override;
     IndexBlock* makeIndexBlock(BlockClusterManager* manager, u32 flags, u32 indexFormat, u32 count) override;
-    u32 reserved118() override { return 0; }
     void setSoftwareVertexProcessing(bool on) override;
 
     // The class's own operation: engine clear flags to Direct3D clear flags.
@@ -282,7 +275,6 @@ private:
         u8 getFlag() override { return flag; }
         u32 getDrawCalls() override { return counters[0]; }
         u32 getTriangles() override { return counters[1]; }
-        u32 getThirdCounter() override { return counters[2]; }
         u32 getTextureBytesBound() override { return counters[3]; }
         u32 getTextureCount() override;
         u32 getTextureMemory() override;
@@ -290,8 +282,6 @@ private:
         u32 getClusterCounter(u32 index) override;
         u32 getBackBufferMemory() override;
         u32 getAvailableTextureMemory() override { return 0; }
-        i32 reservedA() override { return -1; }
-        i32 reservedB() override { return -1; }
 
         PCDX8Renderer& owner;
         u8 flag = 1;
@@ -312,7 +302,6 @@ private:
     u32 currentBaseVertexOffset = 0;
     bool hwProgramableTransform = true;
     u32 frameNumber = 0;
-    u32 unusedCounter = 0;
     void* windowHandle = nullptr;
     platform::d3d8::Viewport viewport;
     platform::d3d8::Direct3D* direct3d = nullptr;

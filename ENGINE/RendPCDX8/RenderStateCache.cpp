@@ -1062,7 +1062,7 @@ void setColorWrite(u32 mask)
 }
 void setState36(bool on)
 {
-    recorded(SState36, [&] { setState36Unrecorded(on); });
+    recorded(SShadowOnlyFlag, [&] { setState36Unrecorded(on); });
     cur().state36 = on;
 }
 void setFogEnable(bool on)
@@ -1385,7 +1385,7 @@ void restoreState(u32 id, const StateFrame& f)
     case SColorWrite:
         RenderStateCache::setColorWrite(f.colorWrite);
         return;
-    case SState36:
+    case SShadowOnlyFlag:
         setState36Unrecorded(f.state36 != 0);
         return;
     case SFogEnable:

@@ -76,7 +76,7 @@ enum StateId : u32
     SAmbient = 33,
     SBackAmbient = 34,
     SColorWrite = 35,
-    SState36 = 36,
+    SShadowOnlyFlag = 36, // a flag kept in the shadow and the frames only, never sent
     SFogEnable = 37,
     SFogVertexMode = 38,
     SFogTableMode = 39,

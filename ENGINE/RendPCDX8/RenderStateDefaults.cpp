@@ -106,7 +106,7 @@ void setDefaultStates()
     RenderStateCache::setVertexShader(nullptr);
     setPixelShader(nullptr);
     setColorWrite(0xF);
-    RenderStateCache::recordState(SState36);
+    RenderStateCache::recordState(SShadowOnlyFlag);
     RenderStateCache::recordState(SLineWidth);
 }
 

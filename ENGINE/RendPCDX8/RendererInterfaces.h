@@ -1,7 +1,7 @@
 // The small renderer-internal views that textures, render-target wrappers and shader
 // programs answer, as far as the renderer core, its render-state cache and its window use
-// them. The texture and shader objects implement them (their own Parts add operations after
-// these); the translucent item is the head every sortable drawable starts with.
+// them. The texture and shader objects implement them (and add operations of their own
+// after these); the translucent item is the head every sortable drawable starts with.
 #pragma once
 
 #include "ENGINE/RendPCDX8/RendererTypes.h"

@@ -3,6 +3,7 @@
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "platform/d3d8/Types.h"
 
 #include <cstring>
@@ -85,21 +86,21 @@ bool ScreenQuad::setStates()
     setTextureMatrix(0, Mat4::identity());
     setTextureFilter(0, d3d::TexfPoint, d3d::TexfPoint, d3d::TexfPoint);
     setTexture(0, texture);
-    RenderStateCache::setTextureFactor(Color32(textureFactorFor(alpha)));
+    recording::setTextureFactor(Color32(textureFactorFor(alpha)));
     switch (blendMode)
     {
     case 0:
-        RenderStateCache::setAlphaCombine(0, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
+        recording::setAlphaCombine(0, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
         rend::setBlendMode(d3d::BlendOne, d3d::BlendOne);
         break;
     case 1:
-        RenderStateCache::setAlphaCombine(0, d3d::TopSelectArg1, d3d::TaTFactor, d3d::TaDiffuse);
-        RenderStateCache::setAlphaCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
+        recording::setAlphaCombine(0, d3d::TopSelectArg1, d3d::TaTFactor, d3d::TaDiffuse);
+        recording::setAlphaCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
         rend::setBlendMode(d3d::BlendSrcAlpha, d3d::BlendInvSrcAlpha);
         break;
     case 2:
-        RenderStateCache::setAlphaCombine(0, d3d::TopModulate, d3d::TaTexture, d3d::TaTFactor);
-        RenderStateCache::setAlphaCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
+        recording::setAlphaCombine(0, d3d::TopModulate, d3d::TaTexture, d3d::TaTFactor);
+        recording::setAlphaCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
         rend::setBlendMode(d3d::BlendSrcAlpha, d3d::BlendInvSrcAlpha);
         break;
     default:

@@ -67,9 +67,6 @@ public:
     bool isOpen() override { return window.isOpen(); }
     bool hasFocus() override { return focus; }
     const std::string& getTitle() override { return title; }
-    i32 reserved7() override { return reservedA; }
-    i32 reserved8() override { return reservedB; }
-    bool reserved9() override { return true; }
 
     bool close() override
     {
@@ -154,8 +151,6 @@ private:
     win::Window window;
     std::list<WindowMessageListener> listeners;
     std::string title;
-    i32 reservedA = 0;
-    i32 reservedB = 0;
     bool focus = false;
     bool visible = true;
     bool hideCursor = false;

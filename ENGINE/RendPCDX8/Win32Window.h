@@ -37,9 +37,6 @@ public:
     virtual bool isOpen() = 0;
     virtual bool hasFocus() = 0;
     virtual const std::string& getTitle() = 0;
-    virtual i32 reserved7() = 0;
-    virtual i32 reserved8() = 0;
-    virtual bool reserved9() = 0;
     // Posts the quit message and destroys the window.
     virtual bool close() = 0;
     virtual void setVisible(bool visible) = 0;

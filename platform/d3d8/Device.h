@@ -23,6 +23,7 @@ namespace platform::d3d8
 
 class Direct3D;
 struct DeviceGL;
+struct DrawRequest;
 
 class Device : public Unknown
 {
@@ -150,9 +151,8 @@ private:
     Result createBackBuffers();
     void setDefaultStates();
     Result fail(Result result, std::string text);
-    Result drawCommon(PrimitiveType type, uint32_t primitiveCount, const void* userVertices,
-                      uint32_t userStride, bool indexed, uint32_t startIndex, const void* userIndices,
-                      Format userIndexFormat, uint32_t startVertex, uint32_t minIndex, uint32_t vertexCount);
+    friend class DrawCommand;
+    Result draw(const DrawRequest& request);
     void markRenderTargetsRendered();
 
     Direct3D* direct3d_; // one reference held

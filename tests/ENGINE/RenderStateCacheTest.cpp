@@ -2,6 +2,7 @@
 #include "RendererTestSupport.h"
 
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/RendererInterfaces.h"
 #include "platform/d3d8/Types.h"
 
@@ -120,9 +121,9 @@ TEST_F(RenderStateCacheTest, APopRestoresLazilyAndASetAfterThePopWins)
 TEST_F(RenderStateCacheTest, RestoresGoToTheInnermostFrameThatSetTheState)
 {
     pushStates();
-    RenderStateCache::setCullMode(d3d::CullNone);
+    rend::recording::setCullMode(d3d::CullNone);
     pushStates();
-    RenderStateCache::setCullMode(d3d::CullCw);
+    rend::recording::setCullMode(d3d::CullCw);
     popStates();
     EXPECT_EQ(sent(d3d::RsCullMode), (std::vector<u32>{d3d::CullNone, d3d::CullCw}));
     applyStates();
@@ -130,6 +131,38 @@ TEST_F(RenderStateCacheTest, RestoresGoToTheInnermostFrameThatSetTheState)
     popStates();
     applyStates();
     EXPECT_EQ(sent(d3d::RsCullMode).back(), u32(d3d::CullCcw));
+}
+
+// The pairs whose names alone do not tell: the recording form marks the state in the
+// current frame, the unrecorded form only reaches the device.
+TEST_F(RenderStateCacheTest, RecordingAndUnrecordedSettersOfTheSameStateDiffer)
+{
+    struct Case
+    {
+        StateId id;
+        void (*record)();
+        bool (*sendOnly)(); // its answer depends on the shadow; only its effect counts
+    };
+    const Case cases[] = {
+        {SCullMode, [] { rend::recording::setCullMode(d3d::CullNone); },
+         [] { return rend::unrecorded::setCullMode(d3d::CullCw); }},
+        {SAlphaTestEnable, [] { rend::recording::setAlphaTestEnable(true); },
+         [] { return rend::unrecorded::setAlphaTestEnable(false); }},
+        {SDepthWriteEnable, [] { rend::recording::setDepthWriteEnable(false); },
+         [] { return rend::unrecorded::setDepthWriteEnable(true); }},
+        {SLightingEnable, [] { rend::recording::setLightingEnable(true); },
+         [] { return rend::unrecorded::setLightingEnable(false); }},
+    };
+    for (const Case& c : cases)
+    {
+        pushStates();
+        c.sendOnly();
+        EXPECT_FALSE(RenderStateCache::currentFrame().changed[c.id]) << c.id;
+        c.record();
+        EXPECT_TRUE(RenderStateCache::currentFrame().changed[c.id]) << c.id;
+        popStates();
+        applyStates();
+    }
 }
 
 TEST_F(RenderStateCacheTest, RestoresWaitForAScene)
@@ -185,7 +218,7 @@ TEST_F(RenderStateCacheTest, MultiPartStatesAreSentWhole)
     EXPECT_EQ(calls[1].state, u32(d3d::TssAddressV));
     EXPECT_EQ(calls[2].state, u32(d3d::TssAddressW));
     calls.clear();
-    RenderStateCache::setColorCombine(0, d3d::TopModulate, d3d::TaTexture, d3d::TaCurrent);
+    rend::recording::setColorCombine(0, d3d::TopModulate, d3d::TaTexture, d3d::TaCurrent);
     EXPECT_EQ(calls.size(), 3u);
     calls.clear();
     setBlendMode(d3d::BlendOne, d3d::BlendOne);

@@ -4,6 +4,7 @@
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererInterfaces.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
@@ -98,7 +99,7 @@ TEST_F(RendererDevice, StartsWithTheStrongestVertexProcessingAndLogsTheAdapter)
     EXPECT_EQ(renderer->getVertexShaderVersion(), 0x01010000u);
     EXPECT_EQ(renderer->getPixelShaderVersion(), 0x01030000u);
     EXPECT_TRUE(renderer->hasHardwareTransformAndLight());
-    EXPECT_EQ(renderer->reserved66(), 2u);
+    EXPECT_EQ(renderer->getMaxSimultaneousTextures(), 2u);
     u32 x, y, w, h;
     renderer->getViewport(&x, &y, &w, &h);
     EXPECT_EQ(w, 640u);
@@ -231,7 +232,7 @@ TEST_F(RendererDevice, DrawsFromABoundBlockDeriveTheirCount)
     ASSERT_EQ(queryInterfaceAs<VertexBlockInternal>(block.get())->getFirstVertex(), 3u);
     renderer->beginScene();
     renderer->clear(CF_Target, Blue, 1.0f, 0);
-    RenderStateCache::setCullMode(d3d::CullNone);
+    rend::recording::setCullMode(d3d::CullNone);
     renderer->setVertexBlock(block.get(), 0);
     renderer->drawPrimitive(PK_TriangleStrip, 0, 0);
     renderer->endScene();
@@ -246,7 +247,7 @@ TEST_F(RendererDevice, DrawsFromABoundBlockDeriveTheirCount)
     EXPECT_EQ(pixel(20, 20), Green);
     EXPECT_EQ(pixel(85, 85), Blue);
     renderer->setVertexBlock(nullptr, 0);
-    RenderStateCache::setCullMode(d3d::CullCcw);
+    rend::recording::setCullMode(d3d::CullCcw);
 }
 
 TEST_F(RendererDevice, ARenderViewPlacesTheCamera)
@@ -274,7 +275,7 @@ TEST_F(RendererDevice, ARenderViewPlacesTheCamera)
     renderer->beginScene();
     renderer->clear(CF_Target | CF_Depth, Blue, 1.0f, 0);
     pushStates();
-    RenderStateCache::setCullMode(d3d::CullNone);
+    rend::recording::setCullMode(d3d::CullNone);
     setViewMatrix(*view->getViewMatrix());
     setProjectionMatrix(*view->getProjectionMatrix());
     renderer->drawPrimitiveUser(PK_TriangleList, 1, 0x41, triangle);

@@ -55,7 +55,6 @@ TEST(GameWindow, ProcedureSwallowsSystemCommandsAndTellsListeners)
     EXPECT_TRUE(window->isOpen());
     EXPECT_EQ(window->getTitle(), "KV2031 window test");
     EXPECT_NE(window->getHandle(), nullptr);
-    EXPECT_TRUE(window->reserved9());
 
     win::Window* platformWindow = queryInterfaceAs<IWin32Window>(window.get())->getPlatformWindow();
     seenMessages.clear();

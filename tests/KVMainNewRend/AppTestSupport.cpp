@@ -72,4 +72,13 @@ void ProgramFolder::copyShippedData() const
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
 }
+SubsystemScope::SubsystemScope()
+{
+    kv::setCurrentGame(nullptr);
+}
+
+SubsystemScope::~SubsystemScope()
+{
+    kv::setCurrentGame(nullptr);
+}
 } // namespace apptest

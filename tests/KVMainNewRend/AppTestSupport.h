@@ -3,7 +3,8 @@
 // turned into exceptions that the test can catch.
 #pragma once
 
-#include "KVMainNewRend/AppHooks.h"
+#include "FakeSubsystems.h"
+
 #include "KVMainNewRend/Setup.h"
 #include "support/TempDir.h"
 
@@ -48,16 +49,5 @@ private:
     testsupport::TempDir temp{"kvapp"};
     std::string previousHome;
     bool hadHome = false;
-};
-
-// Resets the hook table for one test and restores it afterwards.
-class HookScope
-{
-public:
-    HookScope() : saved(kv::appHooks()) { kv::appHooks() = kv::AppHooks(); }
-    ~HookScope() { kv::appHooks() = saved; }
-
-private:
-    kv::AppHooks saved;
 };
 } // namespace apptest

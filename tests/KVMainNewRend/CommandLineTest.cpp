@@ -3,6 +3,8 @@
 #include "KVMainNewRend/CommandLineOptions.h"
 #include "KVMainNewRend/Setup.h"
 
+#include "ENGINE/RendPCDX8/RendererModule.h"
+
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -74,7 +76,7 @@ class ApplyTest : public ::testing::TestWithParam<ApplyCase>
 {
 protected:
     void SetUp() override { apptest::prepareProcess(); }
-    apptest::HookScope hooks;
+    apptest::SubsystemScope subsystems;
 };
 
 TEST_P(ApplyTest, SetsTheRequests)
@@ -145,16 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLineApply, PatchOptionEndsTheRunAtItsTurn)
 {
     apptest::prepareProcess();
-    apptest::HookScope hooks;
-    static int checks = 0;
-    checks = 0;
-    appHooks().tools.checkForPatch = [](kv::Setup&) { ++checks; };
+    apptest::SubsystemScope subsystems;
+    apptest::FakeSession session;
+    kv::ScopedSubsystem<kv::NetworkSession, kv::NullNetworkSession> installed(&session);
     kv::Setup setup;
     setup.commandLine = "+playerName A +checkForPatch 1 +restart 1 +playerName B";
     const CommandLineOutcome outcome = setup.applyCommandLine();
     EXPECT_EQ(outcome.kind, CommandLineOutcome::EndProcess);
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(session.patchChecks, std::vector<bool>{false});
     EXPECT_EQ(setup.playerName, "A");
     EXPECT_FALSE(setup.restartFlag);
 }
@@ -162,7 +163,7 @@ TEST(CommandLineApply, PatchOptionEndsTheRunAtItsTurn)
 TEST(CommandLineApply, PatchOptionWithOtherValueIsIgnored)
 {
     apptest::prepareProcess();
-    apptest::HookScope hooks;
+    apptest::SubsystemScope subsystems;
     kv::Setup setup;
     setup.commandLine = "+checkForAvailablePatch 0 +restart 1";
     EXPECT_EQ(setup.applyCommandLine().kind, CommandLineOutcome::Continue);
@@ -172,18 +173,16 @@ TEST(CommandLineApply, PatchOptionWithOtherValueIsIgnored)
 TEST(CommandLineApply, ArchiveOptionStopsTheWalkWithoutApplyingLaterOptions)
 {
     apptest::ProgramFolder folder;
-    apptest::HookScope hooks;
-    static std::string builtFolder;
-    builtFolder.clear();
-    appHooks().tools.buildArchives = [](const std::string& f, bool a, bool b)
-    {
-        builtFolder = f;
-        return a && b;
-    };
+    apptest::SubsystemScope subsystems;
+    apptest::FakeTools tools;
+    kv::ScopedSubsystem<kv::ToolHandler, kv::NullToolHandler> installed(&tools);
+    const bool nullDeviceBefore = vesk::tyr3::rend::getNullDevice();
     kv::Setup setup;
     setup.commandLine = "+hostServer 1 +makeArchive Objects +restart 1";
     EXPECT_EQ(setup.applyCommandLine().kind, CommandLineOutcome::ArchiveBuilt);
-    EXPECT_EQ(builtFolder, "Objects");
+    EXPECT_EQ(tools.builtFolder, "Objects");
+    EXPECT_TRUE(vesk::tyr3::rend::getNullDevice()); // archive building draws nothing
+    vesk::tyr3::rend::setNullDevice(nullDeviceBefore);
     EXPECT_FALSE(setup.restartFlag);
     EXPECT_FALSE(setup.hostServer); // remembered values are not written either
     EXPECT_EQ(setup.window, nullptr);

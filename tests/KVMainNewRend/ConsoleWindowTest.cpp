@@ -20,7 +20,7 @@ using namespace vesk::tyr3;
 namespace
 {
 // A font that records what it draws.
-class RecordingFont : public kv::TextFont
+class RecordingFont : public kv::IFont
 {
 public:
     bool load(const std::string&) override { return true; }

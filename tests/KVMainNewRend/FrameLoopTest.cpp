@@ -2,10 +2,12 @@
 
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/FrameLoop.h"
+#include "KVMainNewRend/GraphicsSide.h"
 
 #include "console/IConsole.h"
 #include "platform/win32/MessagePump.h"
 #include "platform/win32/WindowMessages.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,7 @@ protected:
         setFrameClock(nullptr);
         pw::pump_detail::clearQueue();
     }
-    apptest::HookScope hooks;
+    apptest::SubsystemScope subsystems;
     std::unique_ptr<kv::Setup> setup;
 };
 
@@ -77,45 +79,49 @@ TEST_F(FrameLoopTest, FrameTimeIsScaled)
 
 TEST_F(FrameLoopTest, QueuedVideoRunsNothingElseAndKeepsTheFloor)
 {
-    static int renders = 0, inputs = 0;
-    renders = inputs = 0;
-    appHooks().renderer.hasQueuedVideo = [] { return true; };
-    appHooks().renderer.renderFrame = [](kv::Setup&) { return ++renders > 0; };
-    appHooks().input.handleInput = [](kv::Setup&) { return ++inputs; };
+    apptest::FakeTickBuffer input;
+    input.pending = 2;
+    setup->threadedInput = &input;
+    ASSERT_TRUE(setup->graphics->createTextureHandlers()); // the graphics side exists
+    kv::graphicsSide()->queueVideo("Movies/Intro.bik");
     frameLoopState().lastVideoFrameEnd = 1.0;
     TestClock::now = 1.001;
+    testsupport::LogCapture log;
     ASSERT_TRUE(setup->runFrame());
     EXPECT_FLOAT_EQ(setup->frameTime, 0.01f);
-    EXPECT_EQ(renders, 1);
-    EXPECT_EQ(inputs, 0);
+    EXPECT_TRUE(log.contains("Movies/Intro.bik")); // the video frame came and dropped the video
+    EXPECT_FALSE(setup->graphics->hasQueuedVideo());
+    EXPECT_EQ(input.read, 0); // no input pass
+    setup->threadedInput = nullptr;
+    setup->graphics->stopGraphics();
 }
 
 TEST_F(FrameLoopTest, PausedGameIsUpdatedButItsObjectsAreNot)
 {
-    static int updates = 0, objectUpdates = 0, lastTicks = -1;
-    updates = objectUpdates = 0;
-    appHooks().game.exists = [] { return true; };
-    appHooks().game.getState = [] { return 4; };
-    appHooks().game.isServer = [] { return false; };
-    appHooks().game.update = [](i32 ticks, f32)
-    {
-        ++updates;
-        lastTicks = ticks;
-    };
-    appHooks().game.updateObjects = [](f32) { ++objectUpdates; };
-    appHooks().input.handleInput = [](kv::Setup&) { return 2; };
+    apptest::FakeWorld world;
+    kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene> installed(&world);
+    apptest::FakeTickBuffer input;
+    setup->threadedInput = &input;
+    auto* game = new apptest::FakeGame;
+    game->state = kv::GameStatePaused;
+    kv::setCurrentGame(game);
+    input.pending = 2;
     ASSERT_TRUE(setup->runFrame());
-    EXPECT_EQ(updates, 1);
-    EXPECT_EQ(lastTicks, 2);
-    EXPECT_EQ(objectUpdates, 0);
+    EXPECT_EQ(game->updates, 1);
+    EXPECT_EQ(game->lastTicks, 2);
+    EXPECT_EQ(input.read, 2); // the ticks were taken
+    EXPECT_EQ(world.objectUpdates, 0);
 
     // No ticks: only a server is updated.
-    appHooks().input.handleInput = [](kv::Setup&) { return 0; };
     ASSERT_TRUE(setup->runFrame());
-    EXPECT_EQ(updates, 1);
-    appHooks().game.isServer = [] { return true; };
+    EXPECT_EQ(game->updates, 1);
+    game->server = true;
     ASSERT_TRUE(setup->runFrame());
-    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(game->updates, 2);
+    game->state = 0;
+    ASSERT_TRUE(setup->runFrame());
+    EXPECT_EQ(world.objectUpdates, 1);
+    setup->threadedInput = nullptr;
 }
 
 TEST_F(FrameLoopTest, OpenConsoleGetsTypedCharactersButNotTheToggleKey)
@@ -162,20 +168,26 @@ TEST_F(FrameLoopTest, DelayedScriptRunsAfterItsFrames)
 
 TEST_F(FrameLoopTest, PauseRequestIsCarriedOutOnce)
 {
-    static int toggles = 0;
-    static bool shown = false;
-    toggles = 0;
-    appHooks().game.toggleGamePause = [](kv::Setup&, bool showText)
-    {
-        ++toggles;
-        shown = showText;
-    };
+    apptest::FakeMenu menu;
+    setup->menu = &menu;
+    auto* game = new apptest::FakeGame;
+    game->server = true;
+    game->state = 1;
+    kv::setCurrentGame(game);
     setup->pauseToggleRequested = true;
     setup->pauseToggleShowText = false;
     ASSERT_TRUE(setup->runFrame());
     ASSERT_TRUE(setup->runFrame());
-    EXPECT_EQ(toggles, 1);
-    EXPECT_FALSE(shown);
+    EXPECT_EQ(game->state, kv::GameStatePaused); // paused once, not paused and resumed
+    EXPECT_TRUE(menu.calls.empty());             // no pause text was asked for
+    EXPECT_FALSE(setup->pauseToggleRequested);
+
+    // A request without a game server is dropped too.
+    kv::setCurrentGame(nullptr);
+    setup->pauseToggleRequested = true;
+    ASSERT_TRUE(setup->runFrame());
+    EXPECT_FALSE(setup->pauseToggleRequested);
+    setup->menu = nullptr;
 }
 
 TEST(CharacterRing, WrapsAndStaysReadable)

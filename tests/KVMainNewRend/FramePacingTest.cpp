@@ -139,7 +139,6 @@ protected:
         frameLoopState() = FrameLoopState();
         pw::pump_detail::clearQueue();
     }
-    apptest::HookScope hooks;
     std::unique_ptr<kv::Setup> setup;
 };
 } // namespace

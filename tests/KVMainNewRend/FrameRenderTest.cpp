@@ -3,12 +3,16 @@
 #include "GraphicsTestSupport.h"
 
 #include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/FrameLoop.h"
 #include "KVMainNewRend/Setup.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ScreenQuad.h"
 #include "foundation/LoadCounter.h"
 #include "foundation/Timer.h"
+#include "platform/d3d8/Device.h"
+#include "platform/win32/MessagePump.h"
+#include "platform/win32/WindowMessages.h"
 
 namespace graphicstest
 {
@@ -20,10 +24,8 @@ int created = 0;
 int destroyed = 0;
 int initCount = 0;
 Vec4 lastGivenColor;
-int paletteReloads = 0;
-bool fullScreenPage = false;
 
-class FakeShadows : public kv::ShadowGenerator
+class FakeShadows : public kv::ShadowTextureGenerator
 {
 public:
     FakeShadows() { ++created; }
@@ -39,20 +41,32 @@ public:
     Vec4 color;
 };
 
+// A game runs; the effects library makes fake shadow generators and the world counts its
+// light-map palette reloads.
 class FrameRenderTest : public RendererFixture
 {
 protected:
     void SetUp() override
     {
         RendererFixture::SetUp();
-        created = destroyed = initCount = paletteReloads = 0;
-        fullScreenPage = false;
+        created = destroyed = initCount = 0;
         kv::GraphicsSide::savedShadowColor = Vec4();
-        kv::graphicsServices().createShadowGenerator = []() -> kv::ShadowGenerator*
-        { return new FakeShadows; };
-        kv::graphicsServices().gameExists = [] { return true; };
-        kv::graphicsServices().reloadLightmapPalette = [] { ++paletteReloads; };
+        fx.makeShadowGenerator = []() -> kv::ShadowTextureGenerator* { return new FakeShadows; };
+        fxSlot = std::make_unique<kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices>>(&fx);
+        worldSlot = std::make_unique<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>>(&world);
+        kv::setCurrentGame(new apptest::FakeGame);
     }
+    void TearDown() override
+    {
+        kv::setCurrentGame(nullptr);
+        RendererFixture::TearDown();
+        worldSlot.reset();
+        fxSlot.reset();
+    }
+    apptest::FakeFx fx;
+    apptest::FakeWorld world;
+    std::unique_ptr<kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices>> fxSlot;
+    std::unique_ptr<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>> worldSlot;
 };
 } // namespace
 
@@ -62,10 +76,13 @@ TEST_F(FrameRenderTest, ClearsToTheFogColourOrBlackBehindAFullScreenPage)
     ASSERT_TRUE(side->renderFrame());
     EXPECT_EQ(pixel(320, 240), 0xFF0000FFu);
 
-    kv::graphicsServices().isFullScreenPage = [] { return fullScreenPage; };
-    fullScreenPage = true;
+    apptest::FakeMenu menu;
+    menu.fullScreenPage = true;
+    setup->menu = &menu;
     ASSERT_TRUE(side->renderFrame());
     EXPECT_EQ(pixel(320, 240), 0xFF000000u);
+    EXPECT_EQ(menu.paints, 1); // the menu host paints its page instead of the world
+    setup->menu = nullptr;
 }
 
 TEST_F(FrameRenderTest, NothingIsDrawnWhileSuspendedOrOnADedicatedServer)
@@ -142,7 +159,7 @@ TEST_F(FrameRenderTest, SuspensionReleasesAndResumptionRebuildsTheShadows)
     side->setSuspended(false);
     EXPECT_EQ(created, 2);
     EXPECT_EQ(lastGivenColor, Vec4(0.1f, 0.2f, 0.3f, 0.4f));
-    EXPECT_EQ(paletteReloads, 1);
+    EXPECT_EQ(world.paletteReloads, 1);
     side->setSuspended(false); // not suspended: nothing
     EXPECT_EQ(created, 2);
 
@@ -163,6 +180,41 @@ TEST_F(FrameRenderTest, TheRendererSuspendsTheSideAroundADeviceReset)
     ASSERT_TRUE(side->renderFrame());
 }
 
+// The whole road through the program: the device is lost while a frame is drawn, the
+// graphics stay suspended until the window has the focus again, then the message pump
+// resets the device and drawing resumes with the device-dependent resources made again.
+TEST_F(FrameRenderTest, LostDeviceIsResetWhenTheWindowRegainsFocus)
+{
+    kv::FrameLoopState savedLoop = kv::frameLoopState();
+    kv::frameLoopState() = kv::FrameLoopState();
+    setup->lockFps = 0.0f;
+    setup->window->setMessageHandler(&kv::windowMessageCallback);
+    ASSERT_TRUE(side->createShadowGenerator());
+    rend::IRenderer* renderer = rend::getRenderer();
+
+    renderer->getD3DDevice()->injectDeviceLoss();
+    EXPECT_TRUE(setup->runFrame());
+    EXPECT_TRUE(setup->graphics->isSuspended());
+    EXPECT_EQ(destroyed, 1); // released for the lost device
+    const u32 frames = renderer->getFrameNumber();
+    EXPECT_TRUE(setup->runFrame());
+    EXPECT_EQ(renderer->getFrameNumber(), frames); // nothing drawn while suspended
+    EXPECT_TRUE(setup->graphics->isSuspended());
+
+    ASSERT_TRUE(platform::win32::postMessage(setup->window->platformWindow().getId(),
+                                             platform::win32::WM_SETFOCUS, 0, 0));
+    EXPECT_TRUE(setup->runFrame());
+    EXPECT_FALSE(setup->graphics->isSuspended());
+    EXPECT_EQ(created, 2); // the shadow generator is back
+    EXPECT_EQ(world.paletteReloads, 1);
+    EXPECT_EQ(renderer->getFrameNumber(), frames + 1); // and the frame was drawn
+    side->settings.setFogColor(Vec3(0, 1, 0));
+    EXPECT_TRUE(setup->runFrame());
+    EXPECT_EQ(pixel(10, 10), 0xFF00FF00u);
+    setup->window->removeMessageHandler(&kv::windowMessageCallback);
+    kv::frameLoopState() = savedLoop;
+}
+
 TEST_F(FrameRenderTest, ReleaseAndStop)
 {
     ASSERT_TRUE(side->createShadowGenerator());
@@ -172,7 +224,10 @@ TEST_F(FrameRenderTest, ReleaseAndStop)
     EXPECT_TRUE(side->createObjectDrawer()); // no drawer class in this build: none, silently
     EXPECT_EQ(side->objectDrawer, nullptr);
     EXPECT_TRUE(side->createPatchSubShaderBuilder());
-    EXPECT_TRUE(side->createFonts()); // no fonts in this build: nothing to load
+    {
+        kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices> noEffects(nullptr);
+        EXPECT_TRUE(side->createFonts()); // no fonts in this build: nothing to load
+    }
 
     EXPECT_TRUE(side->releaseGraphics());
     EXPECT_EQ(side->shadowGenerator, nullptr);
@@ -187,10 +242,10 @@ TEST_F(FrameRenderTest, FontsThatCannotBeMadeOrLoadedFailThePostInit)
 {
     struct Case
     {
-        kv::TextFont* (*create)();
+        kv::IFont* (*create)();
         const char* message;
     };
-    struct BadFont : kv::TextFont
+    struct BadFont : kv::IFont
     {
         bool load(const std::string&) override { return false; }
         kv::i32 getLineHeight() override { return 10; }
@@ -199,14 +254,13 @@ TEST_F(FrameRenderTest, FontsThatCannotBeMadeOrLoadedFailThePostInit)
         void drawText(kv::i32, kv::i32, const std::string&) override {}
     };
     const Case cases[] = {
-        {[]() -> kv::TextFont* { return nullptr; }, "Error creating font, aborting"},
-        {[]() -> kv::TextFont* { return new BadFont; },
-         "Failed to load font \"font/KV2031.font\", aborting."},
+        {[]() -> kv::IFont* { return nullptr; }, "Error creating font, aborting"},
+        {[]() -> kv::IFont* { return new BadFont; }, "Failed to load font \"font/KV2031.font\", aborting."},
     };
     for (const Case& c : cases)
     {
         LogCapture log;
-        kv::graphicsServices().createFont = c.create;
+        fx.makeFont = c.create;
         EXPECT_FALSE(side->createFonts());
         EXPECT_TRUE(log.contains(c.message));
     }

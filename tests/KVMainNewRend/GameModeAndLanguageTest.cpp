@@ -78,23 +78,18 @@ TEST(Language, RegistryValueDecides)
 TEST(LanguageDirectory, LocalizedDialogIgnoresTheArgument)
 {
     apptest::prepareProcess();
-    apptest::HookScope hooks;
-    static std::string variable, value;
-    appHooks().sound.setScriptVariable = [](const std::string& n, const std::string& v)
-    {
-        variable = n;
-        value = v;
-    };
+    apptest::SubsystemScope subsystems;
+    apptest::FakeSound sound;
+    kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem> installed(&sound);
     kv::Setup setup;
     setup.addLanguageRunTimeDirectory("Swedish");
-    EXPECT_EQ(variable, "Language");
-    EXPECT_EQ(value, "Swedish");
+    EXPECT_EQ(sound.variables, (std::map<std::string, std::string>{{"Language", "Swedish"}}));
 
-    static bool localized = true;
-    appHooks().menu.isLocalizedDialog = [](KVMenu*) { return localized; };
-    setup.menu = reinterpret_cast<KVMenu*>(&setup); // any non-null menu host
+    apptest::FakeMenu menu;
+    menu.localizedDialog = true;
+    setup.menu = &menu;
     setup.addLanguageRunTimeDirectory("Swedish");
-    EXPECT_EQ(value, "UsEnglish");
+    EXPECT_EQ(sound.variables["Language"], "UsEnglish");
     setup.menu = nullptr;
 }
 

@@ -1,4 +1,6 @@
 // Rendering settings: view distance and fog, the AI distance, colour packing, the sun.
+#include "FakeSubsystems.h"
+
 #include "KVMainNewRend/GraphicsSettings.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +15,21 @@ using vesk::tyr3::Vec3;
 
 namespace
 {
-float aiDistance = -1.0f;
-bool aiLevel = true;
-
+// An AI level is current; the fake AI records the view distance it is given.
 class GraphicsSettingsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        kv::graphicsServices() = kv::GraphicsServices();
-        kv::graphicsServices().isAiLevel = [] { return aiLevel; };
-        kv::graphicsServices().setAiViewDistance = [](float d) { aiDistance = d; };
-        aiDistance = -1.0f;
-        aiLevel = true;
+        game = new apptest::FakeGame;
+        game->aiLevel = true;
+        kv::setCurrentGame(game);
     }
-    void TearDown() override { kv::graphicsServices() = kv::GraphicsServices(); }
+    void TearDown() override { kv::setCurrentGame(nullptr); }
+    apptest::SubsystemScope scope;
+    apptest::FakeAI ai;
+    kv::ScopedSubsystem<kv::AISettings, kv::NullAISettings> installed{&ai};
+    apptest::FakeGame* game = nullptr;
     GraphicsSettings s;
 };
 } // namespace
@@ -45,7 +47,7 @@ TEST_F(GraphicsSettingsTest, ViewDistanceSetsTheFog)
         EXPECT_FLOAT_EQ(s.getFogStart(), c.start) << c.distance;
         EXPECT_FLOAT_EQ(s.getFogEnd(), c.end) << c.distance;
     }
-    EXPECT_EQ(aiDistance, -1.0f); // the view distance setter leaves the AI alone
+    EXPECT_EQ(ai.viewDistance, -1.0f); // the view distance setter leaves the AI alone
 }
 
 TEST_F(GraphicsSettingsTest, FogBoundsAndTheAiDistance)
@@ -55,25 +57,25 @@ TEST_F(GraphicsSettingsTest, FogBoundsAndTheAiDistance)
     s.setFogStart(350);         // equal to the fog end: refused
     s.setFogStart(std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ(s.getFogStart(), 50);
-    EXPECT_EQ(aiDistance, -1.0f);
+    EXPECT_EQ(ai.viewDistance, -1.0f);
 
     s.setFogEnd(300);
     EXPECT_FLOAT_EQ(s.getFogEnd(), 300);
     s.setFogStart(100);
-    EXPECT_NEAR(aiDistance, 301.0f, 1e-3f);
+    EXPECT_NEAR(ai.viewDistance, 301.0f, 1e-3f);
     s.setFogStart(0);
-    EXPECT_NEAR(aiDistance, 268.0f, 1e-3f);
+    EXPECT_NEAR(ai.viewDistance, 268.0f, 1e-3f);
     s.setFogStart(-400);
-    EXPECT_NEAR(aiDistance, 200.0f, 1e-3f); // 136 raised to V / 2
-    s.setFogEnd(-500);                      // below the fog start: accepted
+    EXPECT_NEAR(ai.viewDistance, 200.0f, 1e-3f); // 136 raised to V / 2
+    s.setFogEnd(-500);                           // below the fog start: accepted
     EXPECT_FLOAT_EQ(s.getFogEnd(), -500);
     s.setFogEnd(400); // not below the view distance
     EXPECT_FLOAT_EQ(s.getFogEnd(), -500);
 
-    aiLevel = false;
-    aiDistance = -1.0f;
+    game->aiLevel = false;
+    ai.viewDistance = -1.0f;
     s.setFogEnd(200);
-    EXPECT_EQ(aiDistance, -1.0f);
+    EXPECT_EQ(ai.viewDistance, -1.0f);
 }
 
 TEST_F(GraphicsSettingsTest, ColoursArePackedWithoutClamping)

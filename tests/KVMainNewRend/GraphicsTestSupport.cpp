@@ -9,6 +9,7 @@
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
+#include "platform/win32/MessagePump.h"
 
 namespace graphicstest
 {
@@ -35,9 +36,9 @@ void RendererFixture::SetUp()
 {
     registerRenderer();
     folder = std::make_unique<apptest::ProgramFolder>();
-    hooks = std::make_unique<apptest::HookScope>();
-    kv::graphicsServices() = kv::GraphicsServices();
-    kv::playerViewServices() = kv::PlayerViewServices();
+    subsystems = std::make_unique<apptest::SubsystemScope>();
+    // A quit message left by an earlier test's window would suspend this test's graphics.
+    platform::win32::pump_detail::clearQueue();
     setup = std::make_unique<kv::Setup>();
     setup->graphics->setFullscreen(false);
     ASSERT_TRUE(start(640, 480));
@@ -63,9 +64,8 @@ void RendererFixture::TearDown()
     }
     if (setup && setup->window) setup->window->destroy();
     setup.reset();
-    kv::graphicsServices() = kv::GraphicsServices();
-    kv::playerViewServices() = kv::PlayerViewServices();
-    hooks.reset();
+    subsystems.reset();
+    platform::win32::pump_detail::clearQueue();
     folder.reset();
 }
 

@@ -21,7 +21,7 @@ using testsupport::LogCapture;
 void registerRenderer();
 
 // A Setup, an open window (640 x 480 unless given) and a GraphicsSide whose renderer runs on
-// it, inside a program folder. Hooks and service tables are reset for the test.
+// it, inside a program folder. Every subsystem slot is null and no game is current.
 class RendererFixture : public ::testing::Test
 {
 protected:
@@ -33,7 +33,7 @@ protected:
     unsigned pixel(unsigned x, unsigned y);
 
     std::unique_ptr<apptest::ProgramFolder> folder;
-    std::unique_ptr<apptest::HookScope> hooks;
+    std::unique_ptr<apptest::SubsystemScope> subsystems;
     std::unique_ptr<kv::Setup> setup;
     kv::GraphicsSide* side = nullptr;
 };

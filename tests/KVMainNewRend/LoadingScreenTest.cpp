@@ -17,7 +17,6 @@ namespace
 {
 int keyCalls = 0;
 bool keysEnabled = true;
-int pageCalls = 0;
 LoadingScreen* screen = nullptr;
 LoadingScreen::Context* context = nullptr;
 
@@ -33,11 +32,9 @@ protected:
     {
         registerRenderer();
         folder = std::make_unique<apptest::ProgramFolder>();
-        kv::graphicsServices() = kv::GraphicsServices();
         LoadCounter::setFinishPause(0);
         LoadCounter::reset();
         keyCalls = 0;
-        pageCalls = 0;
         keysEnabled = true;
         c.levelFolder = "levels/test/";
         c.setSystemKeysEnabled = [](bool on)
@@ -57,7 +54,6 @@ protected:
         LoadCounter::setFinishPause(100);
         screen = nullptr;
         context = nullptr;
-        kv::graphicsServices() = kv::GraphicsServices();
         folder.reset();
     }
     void writeCounterFile(u32 bytes)
@@ -156,15 +152,14 @@ TEST_F(LoadingScreenTest, RedrawRateReentryAndMenuPage)
     EXPECT_EQ(loading.pictures, pictures);
 
     // The menu host's page replaces the lines; a file read inside it does not redraw again.
-    c.menuInterface = true;
-    kv::graphicsServices().drawLoadingPage = [](float, float, kv::TextFont*)
-    {
-        ++pageCalls;
-        redraw();
-    };
+    apptest::FakeMenu menu;
+    menu.onLoadingPage = [] { redraw(); };
+    c.menu = &menu;
     loading.lines.clear();
     drawNow();
-    EXPECT_EQ(pageCalls, 1);
+    EXPECT_EQ(menu.loadingPages.size(), 1u);
+    EXPECT_EQ(menu.paints, 1);
+    c.menu = nullptr;
     EXPECT_TRUE(loading.lines.empty());
     EXPECT_EQ(loading.pictures, pictures + 1);
 }

@@ -76,50 +76,42 @@ struct Vehicle
     FakeObject root, turret;
 };
 
-std::vector<ViewObject*> visible;
-rend::IRenderView* playerView = nullptr;
-ViewObject* controlled = nullptr;
-double tickTime = 10.0;
-int nearPasses = 0;
-float nearBias = 0.0f;
-bool paused = false;
-
+// Players 7 and 8 of the current game see through the test's view; the world shows the
+// objects of `world.visible`; the threaded input took its last tick at 10 s.
 class PlayerViewsTest : public RendererFixture
 {
 protected:
     void SetUp() override
     {
         RendererFixture::SetUp();
-        visible.clear();
-        controlled = nullptr;
-        paused = false;
         view = classRegistry().create<rend::IRenderView>(rend::CLSID_RenderView);
         ASSERT_NE(view, nullptr);
-        playerView = view;
         const float full[4] = {0, 0, 1, 1};
         view->setViewport(std::bit_cast<u32>(full[0]), std::bit_cast<u32>(full[1]),
                           std::bit_cast<u32>(full[2]), std::bit_cast<u32>(full[3]));
-        kv::PlayerViewServices& s = kv::playerViewServices();
-        s.getPlayer = [](u32 id, kv::ViewPlayer& out)
-        {
-            if (id != 7 && id != 8) return false;
-            out.view = playerView;
-            out.controlled = controlled;
-            return true;
-        };
-        s.lastInputTickTime = [] { return tickTime; };
-        s.collectObjects = [](const rend::ViewFrustum*, u32, std::vector<ViewObject*>& out)
-        { out = visible; };
-        s.isGamePaused = [] { return paused; };
+        player.view = view;
+        game = new apptest::FakeGame;
+        game->players = {{7, &player}, {8, &player}};
+        kv::setCurrentGame(game);
+        worldSlot = std::make_unique<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>>(&world);
+        input.lastTickTime = 10.0;
+        setup->threadedInput = &input;
         setup->localPlayers = {7};
     }
     void TearDown() override
     {
+        if (setup) setup->threadedInput = nullptr;
+        kv::setCurrentGame(nullptr);
         if (view) view->release();
-        playerView = nullptr;
         RendererFixture::TearDown();
+        worldSlot.reset();
     }
     rend::IRenderView* view = nullptr;
+    apptest::FakePlayer player;
+    apptest::FakeGame* game = nullptr;
+    apptest::FakeWorld world;
+    apptest::FakeTickBuffer input;
+    std::unique_ptr<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>> worldSlot;
 };
 } // namespace
 
@@ -130,8 +122,7 @@ TEST_F(PlayerViewsTest, BlendsByTheTickFractionAndRestores)
     up2.root.transform = at(0, 0, 0);
     up5.root.transform = at(10, 0, 0);
     fresh.root.transform = at(20, 0, 0);
-    visible = {&up2.root, &up5.root};
-    tickTime = 10.0;
+    world.visible = {&up2.root, &up5.root};
     setup->pendingTicks = 3;
     side->prepareExtrapolatedFrame();
     EXPECT_DOUBLE_EQ(views.renderDeadline, 10.0 + 3.0 / 30.0);
@@ -142,7 +133,7 @@ TEST_F(PlayerViewsTest, BlendsByTheTickFractionAndRestores)
     // The game moves them: 2 up (a movement) and 5 up (a jump).
     up2.root.transform = at(0, 2, 0);
     up5.root.transform = at(10, 5, 0);
-    visible = {&up2.root, &up5.root, &fresh.root};
+    world.visible = {&up2.root, &up5.root, &fresh.root};
     views.interpolateSubtree(&up2.root, 0.5f);
     views.interpolateSubtree(&up5.root, 0.5f);
     views.interpolateSubtree(&fresh.root, 0.5f);
@@ -160,16 +151,16 @@ TEST_F(PlayerViewsTest, WalkSkipsTheOwnRootAndFollowsAFreeCamera)
     own.root.transform = at(1, 0, 0);
     other.root.transform = at(2, 0, 0);
     FakeObject freeCamera, cameraObject;
-    controlled = &own.turret;
-    visible = {&own.root, &other.root};
+    player.controlled = &own.turret;
+    world.visible = {&own.root, &other.root};
     side->prepareExtrapolatedFrame();
     EXPECT_EQ(other.root.cached, at(2, 0, 0));
     EXPECT_EQ(own.root.cached, at(1, 0, 0)); // through the controlled object's root, not the list
 
     own.root.cached = at(0, kv::NoCachedPose, 0);
     freeCamera.templateId = kv::TemplateFreeCamera;
-    controlled = &freeCamera;
-    visible = {&own.root};
+    player.controlled = &freeCamera;
+    world.visible = {&own.root};
     LogCapture log;
     side->prepareExtrapolatedFrame();
     EXPECT_TRUE(log.contains("no comp for camera"));
@@ -179,7 +170,7 @@ TEST_F(PlayerViewsTest, NothingIsCachedWithExtrapolationOffOrWithoutAView)
 {
     Vehicle v;
     v.root.transform = at(3, 0, 0);
-    visible = {&v.root};
+    world.visible = {&v.root};
     side->settings.extrapolateFrame = false;
     side->prepareExtrapolatedFrame();
     EXPECT_EQ(v.root.cached[3].y, kv::NoCachedPose);
@@ -200,8 +191,9 @@ TEST_F(PlayerViewsTest, ViewportFieldOfViewAndNearPass)
     const float half[4] = {0.5f, 0, 0.5f, 0.5f};
     view->setViewport(std::bit_cast<u32>(half[0]), std::bit_cast<u32>(half[1]), std::bit_cast<u32>(half[2]),
                       std::bit_cast<u32>(half[3]));
-    nearPasses = 0;
-    kv::playerViewServices().drawNear = [](bool)
+    int nearPasses = 0;
+    float nearBias = 0.0f;
+    world.onDrawNear = [&]
     {
         ++nearPasses;
         nearBias = rend::RenderStateCache::currentFrame().mipmapBias[0];
@@ -233,9 +225,7 @@ TEST_F(PlayerViewsTest, ViewportFieldOfViewAndNearPass)
 }
 TEST_F(PlayerViewsTest, FrameDrawsEveryKnownLocalPlayerView)
 {
-    static std::vector<rend::IRenderView*> views;
-    static int scenes = 0;
-    views = {view, view->clone()};
+    std::vector<rend::IRenderView*> views = {view, view->clone()};
     const float left[4] = {0, 0, 0.5f, 1}, right[4] = {0.5f, 0, 0.5f, 1};
     views[0]->setViewport(std::bit_cast<u32>(left[0]), 0, std::bit_cast<u32>(left[2]),
                           std::bit_cast<u32>(left[3]));
@@ -245,18 +235,12 @@ TEST_F(PlayerViewsTest, FrameDrawsEveryKnownLocalPlayerView)
     views[1]->setFieldOfView(0.7f);
     rend::IRenderView* main = rend::getMainRenderView();
     main->setFieldOfView(1.1f);
-    kv::PlayerViewServices& s = kv::playerViewServices();
-    s.getPlayer = [](u32 id, kv::ViewPlayer& out)
-    {
-        if (id != 7 && id != 8) return false;
-        out.view = views[id - 7];
-        return true;
-    };
-    s.drawScene = [](rend::IRenderView*, const kv::GraphicsSettings&, float) { ++scenes; };
-    scenes = 0;
+    apptest::FakePlayer second;
+    second.view = views[1];
+    game->players[8] = &second;
     setup->localPlayers = {7, 99, 8}; // 99: unknown to the game, skipped
     ASSERT_TRUE(side->renderFrame());
-    EXPECT_EQ(scenes, 2);
+    EXPECT_EQ(world.scenes, 2);
     EXPECT_FLOAT_EQ(views[0]->getFieldOfView(), 1.1f);
     EXPECT_FLOAT_EQ(views[1]->getFieldOfView(), 1.1f);
     EXPECT_EQ(side->views.currentView, main); // the remembered view is back
@@ -266,8 +250,7 @@ TEST_F(PlayerViewsTest, FrameDrawsEveryKnownLocalPlayerView)
 
     side->settings.drawObjects = false; // no views at all
     ASSERT_TRUE(side->renderFrame());
-    EXPECT_EQ(scenes, 2);
+    EXPECT_EQ(world.scenes, 2);
     views[1]->release();
-    views.clear();
 }
 } // namespace graphicstest

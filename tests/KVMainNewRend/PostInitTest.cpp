@@ -4,6 +4,7 @@
 #include "KVMainNewRend/SettingsPaths.h"
 
 #include "console/IConsole.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,37 +12,19 @@ using namespace kv;
 
 namespace
 {
-// Records the menu host calls of post-initialisation.
-struct MenuLog
-{
-    static inline std::vector<std::string> calls;
-};
-
+// A menu host whose calls are recorded; its "Exit" asks the run to end.
 class PostInitTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         folder.copyShippedData();
-        MenuLog::calls.clear();
-        MenuHooks& m = appHooks().menu;
-        m.setStartMode = [](KVMenu*, i32 mode) { MenuLog::calls.push_back("mode " + std::to_string(mode)); };
-        m.exit = [](KVMenu*)
+        menu.onExit = []
         {
-            MenuLog::calls.push_back("exit");
             if (theSetup) theSetup->quitRequested = true;
         };
-        m.continueCampaign = [](KVMenu*, const std::string& p, i32 id, bool isNew)
-        { MenuLog::calls.push_back("campaign " + p + " " + std::to_string(id) + (isNew ? " new" : "")); };
-        m.setJoinPassword = [](KVMenu*, const std::string& p) { MenuLog::calls.push_back("password " + p); };
-        m.joinServer = [](KVMenu*, const std::string& a, bool internet)
-        { MenuLog::calls.push_back("join " + a + (internet ? " internet" : " lan")); };
-        m.hostFromCommandLine = [](KVMenu*) { MenuLog::calls.push_back("host"); };
-        m.goToInterface = [](KVMenu*, i32 page) { MenuLog::calls.push_back("page " + std::to_string(page)); };
-        m.loadMenuFiles = [](KVMenu*, i32 flags)
-        { MenuLog::calls.push_back("files " + std::to_string(flags)); };
         setup = std::make_unique<kv::Setup>();
-        setup->menu = reinterpret_cast<KVMenu*>(this); // a menu host for the hooks
+        setup->menu = &menu;
         vesk::tyr3::io::mainConsole->setUseRelativePaths(false);
     }
     void TearDown() override
@@ -49,16 +32,21 @@ protected:
         setup->menu = nullptr;
         setup.reset();
     }
+    // The calls that carry a command-line request.
     std::vector<std::string> requestCalls()
     {
         std::vector<std::string> r;
-        for (const auto& c : MenuLog::calls)
-            if (c.rfind("files", 0) != 0) r.push_back(c);
+        for (const auto& c : menu.calls)
+            if (c.rfind("mode", 0) == 0 || c == "exit" || c.rfind("campaign", 0) == 0 ||
+                c.rfind("password", 0) == 0 || c.rfind("join", 0) == 0 || c == "host" ||
+                c.rfind("page", 0) == 0)
+                r.push_back(c);
         return r;
     }
 
     apptest::ProgramFolder folder;
-    apptest::HookScope hooks;
+    apptest::SubsystemScope subsystems;
+    apptest::FakeMenu menu;
     std::unique_ptr<kv::Setup> setup;
 };
 
@@ -67,7 +55,7 @@ TEST_F(PostInitTest, NoRequestEndsWithMenusActive)
     setup->restartFlag = true;
     ASSERT_TRUE(setup->postInit());
     EXPECT_TRUE(setup->menusActive);
-    EXPECT_EQ(MenuLog::calls, (std::vector<std::string>{"files 6"}));
+    EXPECT_EQ(menu.calls, (std::vector<std::string>{"profile options", "files 6", "sounds", "levels"}));
     EXPECT_FALSE(setup->gameRunning);
 }
 
@@ -97,7 +85,7 @@ TEST_F(PostInitTest, JoinWithEmptyPasswordKeepsTheMenusPassword)
     ASSERT_TRUE(setup->postInit());
     EXPECT_EQ(requestCalls(), (std::vector<std::string>{"mode 7", "join 10.0.0.2 lan"}));
 
-    MenuLog::calls.clear();
+    menu.calls.clear();
     setup->joinRequested = true;
     setup->joinIsInternet = true;
     setup->password = "pw";
@@ -115,24 +103,36 @@ TEST_F(PostInitTest, PageRequestIsUsedOnce)
 
 TEST_F(PostInitTest, DedicatedServerTakesTheServerPathEvenWithRequests)
 {
-    static int starts = 0;
-    starts = 0;
-    appHooks().game.startServerFromSettings = [](kv::Setup&) { ++starts; };
+    apptest::FakeSession session;
+    kv::ScopedSubsystem<kv::NetworkSession, kv::NullNetworkSession> installed(&session);
     setup->dedicated = true;
     setup->useMenu = false;
     setup->graphicsEnabled = false;
     setup->hostServer = true;
     setup->joinRequested = true;
     ASSERT_TRUE(setup->postInit());
-    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(session.serverStarts, 1);
     EXPECT_FALSE(setup->menusActive);
     EXPECT_TRUE(requestCalls().empty());
 }
 
 TEST_F(PostInitTest, FontFailureFailsPostInit)
 {
-    appHooks().renderer.createFonts = [] { return false; };
+    // The effects library is there but makes no font.
+    apptest::FakeFx fx;
+    kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices> installed(&fx);
+    testsupport::LogCapture log;
     EXPECT_FALSE(setup->postInit());
+    EXPECT_TRUE(log.contains("Error creating font, aborting"));
+    setup->graphics->stopGraphics();
+}
+
+TEST_F(PostInitTest, SoundStartsBeforeTheSettingsScripts)
+{
+    apptest::FakeSound sound;
+    kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem> installed(&sound);
+    ASSERT_TRUE(setup->postInit());
+    EXPECT_EQ(sound.starts, 1);
 }
 
 TEST_F(PostInitTest, SettingsScriptsRunAndBadOnesAreSurvived)
@@ -148,18 +148,24 @@ TEST_F(PostInitTest, SettingsScriptsRunAndBadOnesAreSurvived)
 
 TEST_F(PostInitTest, GameInitScriptAndStopGame)
 {
-    static int ends = 0;
-    ends = 0;
-    appHooks().game.endGame = [] { ++ends; };
+    apptest::FakeWorld world;
+    kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene> installed(&world);
+    int gamesDeleted = 0;
     EXPECT_FALSE(setup->stopGame());
     folder.write("Kv2031/Game/Init.con", "Console.maxCommandHistorySize 77\n");
     setup->runGameInitScript("");
     EXPECT_TRUE(setup->gameRunning);
     EXPECT_EQ(vesk::tyr3::io::mainConsole->getMaxCommandHistorySize(), 77u);
-    setup->runGameInitScript(""); // a running game is stopped first
-    EXPECT_EQ(ends, 1);
+    auto* first = new apptest::FakeGame(&gamesDeleted);
+    kv::setCurrentGame(first);
+    setup->runGameInitScript(""); // a running game is stopped first: ended, world cleared, released
+    EXPECT_EQ(gamesDeleted, 1);
+    EXPECT_EQ(kv::currentGame(), nullptr);
+    EXPECT_EQ(world.worldClears, 1);
+    kv::setCurrentGame(new apptest::FakeGame(&gamesDeleted));
     EXPECT_TRUE(setup->stopGame());
-    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(gamesDeleted, 2);
+    EXPECT_EQ(world.worldClears, 2);
     EXPECT_FALSE(setup->gameRunning);
     vesk::tyr3::io::mainConsole->setMaxCommandHistorySize(50);
 }

@@ -28,7 +28,7 @@ class ProfilesTest : public ::testing::Test
 protected:
     void SetUp() override { folder.copyShippedData(); }
     apptest::ProgramFolder folder;
-    apptest::HookScope hooks;
+    apptest::SubsystemScope subsystems;
 };
 
 TEST_F(ProfilesTest, WritableProgramFolderGetsBothProfiles)
@@ -128,7 +128,8 @@ TEST_P(ProfileDisplayMode, ReadsTheCurrentProfilesVideoScript)
     const DisplayModeCase& c = GetParam();
     folder.write("Settings/Profile.con", c.profileLine);
     folder.write("Settings/Profiles/Mine/Video.con", c.videoText);
-    AppGraphics graphics(false);
+    kv::Setup setup;
+    AppGraphics graphics(setup, false);
     DisplayModeRecord record;
     EXPECT_EQ(graphics.readProfileDisplayMode(record), c.found);
     if (!c.found) return;

@@ -15,11 +15,6 @@ namespace pw = platform::win32;
 
 namespace
 {
-int state = 1;
-int pauseTextShown = -1;
-float volume = -1.0f;
-float aiDistance = -1.0f;
-float gridSize = 0.0f;
 
 class SystemKeysTest : public ::testing::Test
 {
@@ -81,37 +76,51 @@ TEST_F(SystemKeysTest, HookOnlyInFullScreenAndOnlyOnce)
 
 namespace
 {
+// A game server on an AI level, a menu host at 80 % master volume, and fakes of the sound,
+// the AI and the world that record what the settings hand them.
 class AppSettingsTest : public RendererFixture
 {
 protected:
     void SetUp() override
     {
         RendererFixture::SetUp();
-        state = 1;
-        pauseTextShown = -1;
-        volume = aiDistance = -1.0f;
-        kv::appSettingsServices() = kv::AppSettingsServices();
-        kv::AppSettingsServices& s = kv::appSettingsServices();
-        s.gameIsServer = [] { return true; };
-        s.setGameState = [](kv::i32 v) { state = v; };
-        s.showPauseText = [](bool show) { pauseTextShown = show ? 1 : 0; };
-        s.setVolumeGroup = [](const std::string& group, float v)
-        {
-            if (group == "Default") volume = v;
-        };
-        s.masterVolumePercent = [] { return 80.0f; };
-        s.initObjectGrid = [](float size) { gridSize = size; };
-        kv::graphicsServices().gameState = [] { return kv::i32(state); };
-        kv::graphicsServices().gameExists = [] { return true; };
-        kv::graphicsServices().isAiLevel = [] { return true; };
-        kv::graphicsServices().setAiViewDistance = [](float d) { aiDistance = d; };
+        game = new apptest::FakeGame;
+        game->server = true;
+        game->aiLevel = true;
+        game->state = 1;
+        kv::setCurrentGame(game);
+        menu.masterVolume = 80;
+        setup->menu = &menu;
+        soundSlot = std::make_unique<kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem>>(&sound);
+        aiSlot = std::make_unique<kv::ScopedSubsystem<kv::AISettings, kv::NullAISettings>>(&ai);
+        worldSlot = std::make_unique<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>>(&world);
     }
     void TearDown() override
     {
-        kv::appSettingsServices() = kv::AppSettingsServices();
         kv::AppSettingsConsole(*setup).setWorldSize(4096);
+        setup->menu = nullptr;
+        kv::setCurrentGame(nullptr);
         RendererFixture::TearDown();
+        worldSlot.reset();
+        aiSlot.reset();
+        soundSlot.reset();
     }
+    // The last gain given to the "Default" volume group (-1 when none was).
+    float defaultVolume() const
+    {
+        float v = -1.0f;
+        for (const auto& [group, gain] : sound.volumes)
+            if (group == "Default") v = gain;
+        return v;
+    }
+    apptest::FakeGame* game = nullptr;
+    apptest::FakeMenu menu;
+    apptest::FakeSound sound;
+    apptest::FakeAI ai;
+    apptest::FakeWorld world;
+    std::unique_ptr<kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem>> soundSlot;
+    std::unique_ptr<kv::ScopedSubsystem<kv::AISettings, kv::NullAISettings>> aiSlot;
+    std::unique_ptr<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>> worldSlot;
 };
 } // namespace
 
@@ -120,23 +129,31 @@ TEST_F(AppSettingsTest, PauseTakesTwoCallsAndResumeRestoresTheState)
     kv::AppSettingsConsole app(*setup);
     app.toggleGamePause(false);
     EXPECT_TRUE(setup->pauseToggleRequested);
-    EXPECT_EQ(state, 1);
-    state = 3;
+    EXPECT_EQ(game->state, 1);
+    game->state = 3;
     app.toggleGamePause(true); // state 3: the request waits
     EXPECT_TRUE(setup->pauseToggleRequested);
-    state = 5;
+    game->state = 5;
     app.toggleGamePause(true);
-    EXPECT_EQ(state, 4);
-    EXPECT_EQ(pauseTextShown, 0); // the show-text request of the first call
-    EXPECT_FLOAT_EQ(volume, 0.0f);
+    EXPECT_EQ(game->state, 4);
+    EXPECT_TRUE(menu.calls.empty()); // the first call asked for no pause text
+    EXPECT_FLOAT_EQ(defaultVolume(), 0.0f);
 
     app.toggleGamePause(true);
     app.toggleGamePause(true);
-    EXPECT_EQ(state, 5);
-    EXPECT_EQ(pauseTextShown, 0);
-    EXPECT_FLOAT_EQ(volume, 0.8f);
+    EXPECT_EQ(game->state, 5);
+    EXPECT_EQ(menu.calls, std::vector<std::string>{"no pause text"});
+    EXPECT_FLOAT_EQ(defaultVolume(), 0.8f);
 
-    state = 2; // nothing happens in state 2
+    // With the text asked for, it shows while paused.
+    app.toggleGamePause(true);
+    app.toggleGamePause(false);
+    EXPECT_EQ(game->state, 4);
+    EXPECT_EQ(menu.calls.back(), "pause text");
+    app.toggleGamePause(true);
+    app.toggleGamePause(true);
+
+    game->state = 2; // nothing happens in state 2
     app.toggleGamePause(true);
     EXPECT_FALSE(setup->pauseToggleRequested);
 }
@@ -147,7 +164,8 @@ TEST_F(AppSettingsTest, ViewDistanceFogAndTheAi)
     app.setViewDistance(400);
     EXPECT_FLOAT_EQ(app.getViewDistance(), 400);
     // Fog 50 .. 350 after the view distance: 400 - 0.33 x (400 - 50) = 284.5.
-    EXPECT_NEAR(aiDistance, 284.5f, 1e-3f);
+    EXPECT_NEAR(ai.viewDistance, 284.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(menu.rememberedViewDistance, 400.0f);
 
     app.setWorldBorderFog(true);
     EXPECT_TRUE(app.getWorldBorderFog());
@@ -161,7 +179,7 @@ TEST_F(AppSettingsTest, WorldSizeCamerasAndFullScreen)
     kv::AppSettingsConsole app(*setup);
     app.setWorldSize(2048);
     EXPECT_EQ(app.getWorldSize(), 2048);
-    EXPECT_FLOAT_EQ(gridSize, 2048.0f);
+    EXPECT_FLOAT_EQ(world.gridSize, 2048.0f);
 
     app.setBeforeSpawnCameraPosition(2, Vec3(1, 2, 3));
     EXPECT_EQ(&app.getBeforeSpawnCameraPosition(0), &app.getBeforeSpawnCameraPosition(1));

@@ -1,6 +1,12 @@
 #include "foundation/StringHelpers.h"
 
+#include "foundation/ByteOrder.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
 
 using namespace vesk::tyr3;
 
@@ -27,6 +33,64 @@ TEST(CompareNoCase, Comparisons)
     EXPECT_FALSE(equalsNoCaseN("Levels/x", "LEVELS/y", 8));
     EXPECT_TRUE(equalsNoCaseN("abc", "xyz", 0));
     EXPECT_EQ(compareNoCaseN("abcX", "ABCy", 3), 0);
+}
+
+TEST(CompareNoCase, OrdersByLowerCaseBytesThenLength)
+{
+    // '_' (0x5F) lies between the upper-case (0x41..) and lower-case (0x61..) letters: the
+    // ordering compares lower-cased letters, so "_x" sorts before "A" as before "a".
+    EXPECT_LT(compareNoCase("_x", "A"), 0);
+    EXPECT_LT(compareNoCase("_x", "a"), 0);
+    EXPECT_LT(compareNoCase("ab", "ABC"), 0);
+    EXPECT_GT(compareNoCase("abd", "ABC"), 0);
+    // Bytes above 127 compare unsigned and are not folded.
+    EXPECT_GT(compareNoCase("\xe4", "z"), 0);
+    EXPECT_NE(compareNoCase("\xe4", "\xc4"), 0);
+    // An embedded zero byte still counts.
+    EXPECT_LT(compareNoCase(std::string("a"), std::string("a\0", 2)), 0);
+
+    std::set<std::string, NoCaseLess> names{"Zeta", "alpha", "_hidden", "Beta", "ALPHA"};
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.end()),
+              (std::vector<std::string>{"_hidden", "alpha", "Beta", "Zeta"}));
+    std::map<std::string, int, NoCaseLess> table{{"Levels", 1}};
+    EXPECT_EQ(table.count("LEVELS"), 1u);
+    EXPECT_EQ(toLowerAscii('Q'), 'q');
+    EXPECT_EQ(toLowerAscii('@'), '@');
+    EXPECT_EQ(toLowerAscii('['), '[');
+}
+
+TEST(NormalisePath, OneSpellingPerPath)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    for (Case c : {Case{"a/b/../c", "a/c"}, Case{"b/../c", "c"}, Case{"/x//y", "x/y"}, Case{"../a", "../a"},
+                   Case{"a/b/c/../../d", "a/d"}, Case{"Objects\\Bar\\..\\Foo.con", "Objects/Foo.con"},
+                   Case{"a/../../b", "../b"}, Case{"../../a", "../../a"},
+                   Case{"kv2031//levels/", "kv2031/levels/"}, Case{"a/b/../", "a/"}, Case{"b/../", ""},
+                   Case{"x/..", ""}, Case{"a/./b", "a/b"}, Case{"./a/./b", "a/b"}, Case{"a\\b", "a/b"}, Case{"a/b/..", "a"}, Case{"", ""}, Case{"///", ""}})
+        EXPECT_EQ(normalisePath(c.in), c.out) << c.in;
+}
+
+TEST(ByteOrder, LittleEndianFieldsRoundTrip)
+{
+    const u8 bytes[8] = {0x78, 0x56, 0x34, 0x12, 0xF0, 0xDE, 0xBC, 0x9A};
+    EXPECT_EQ(readLE16(bytes), 0x5678u);
+    EXPECT_EQ(readLE32(bytes), 0x12345678u);
+    EXPECT_EQ(readLE32(bytes + 4), 0x9ABCDEF0u);
+    EXPECT_EQ(readLE(bytes, 8), 0x9ABCDEF012345678ull);
+    EXPECT_EQ(readLE(bytes, 3), 0x345678u);
+
+    u8 out[8] = {};
+    writeLE32(out, 0x12345678u);
+    writeLE16(out + 4, 0x1DEF0u); // only the low 16 bits are written
+    writeLE(out + 6, 0xBC9Au, 2);
+    EXPECT_EQ(readLE32(out), 0x12345678u);
+    EXPECT_EQ(out[4], 0xF0);
+    EXPECT_EQ(out[5], 0xDE);
+    EXPECT_EQ(readLE16(out + 6), 0xBC9Au);
 }
 
 TEST(CaseConversion, UpperAndLower)
@@ -75,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"dir/noext", "", "noext", "dir\\", "noext"},
                     PathCase{"my.dir/file", "dir/file", "file", "my.dir\\", "file"},
                     PathCase{"a\\b/c\\d.x", "x", "d.x", "a\\b/c\\", "d"},
-                    PathCase{"a/b\\c/d", "", "d", "a/b\\c\\", "d"},
-                    PathCase{"", "", "", "", ""}));
+                    PathCase{"a/b\\c/d", "", "d", "a/b\\c\\", "d"}, PathCase{"", "", "", "", ""}));
 
 TEST(PathHelpers, SeparatorConversions)
 {
@@ -104,8 +167,11 @@ TEST(WideStrings, RoundTripAscii)
 TEST(StringHistory, KeepsTheFiveNewest)
 {
     StringHistory h;
-    for (int i = 0; i < StringHistory::Size; ++i) EXPECT_EQ(h[i], "");
-    for (const char* s : {"one", "two", "three", "four", "five", "six"}) h.scrollStringList(s);
+    for (int i = 0; i < StringHistory::Size; ++i)
+        EXPECT_EQ(h[i], "");
+    for (const char* s : {"one", "two", "three", "four", "five", "six"})
+        h.scrollStringList(s);
     const char* expected[] = {"two", "three", "four", "five", "six"};
-    for (int i = 0; i < StringHistory::Size; ++i) EXPECT_EQ(h[i], expected[i]);
+    for (int i = 0; i < StringHistory::Size; ++i)
+        EXPECT_EQ(h[i], expected[i]);
 }

@@ -132,20 +132,6 @@ TEST_F(FlatArchiveTest, NamesAreFoldedBeforeLookup)
         EXPECT_TRUE(fs->exists(name)) << name;
     for (const char* name : {"foo.con", "objects/foo.co", "../objects/foo.con"})
         EXPECT_FALSE(fs->exists(name)) << name;
-
-    struct Case
-    {
-        const char* in;
-        const char* out;
-    };
-    for (Case c : {Case{"a/b/../c", "a/c"}, Case{"b/../c", "c"}, Case{"/x//y", "x/y"}, Case{"../a", "../a"},
-                   Case{"a/b/c/../../d", "a/d"}, Case{"./a/./b", "a/b"}, Case{"a\\b", "a/b"},
-                   Case{"../../a", "../../a"}, Case{"a/../../b", "../b"}})
-    {
-        std::string s = c.in;
-        normaliseArchivePath(s);
-        EXPECT_EQ(s, c.out) << c.in;
-    }
 }
 
 TEST_F(FlatArchiveTest, DirectoryNamesAreNormalisedOnceAndThoseThatLeaveAreRefused)

@@ -1,0 +1,69 @@
+// The graphics singletons the application makes for itself from the effects library: the
+// fonts and the dynamic shadow generator. The effects library registers its
+// implementation; without it no font and no shadow generator exist, text is not drawn and
+// the shadow settings are kept for a later generator.
+//
+//   IFont* font = fxServices().createFont();
+#pragma once
+
+#include "KVMainNewRend/SubsystemSlot.h"
+
+#include "foundation/MathTypes.h"
+#include "foundation/Types.h"
+
+#include <string>
+
+namespace kv
+{
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
+
+// A bitmap font.
+class IFont
+{
+public:
+    virtual ~IFont() = default;
+    virtual bool load(const std::string& file) = 0;
+    virtual i32 getLineHeight() = 0;
+    virtual u32 getColor() = 0;
+    // All 32 bits set for opaque white.
+    virtual void setColor(u32 argb) = 0;
+    // Draws a text in screen pixels.
+    virtual void drawText(i32 x, i32 y, const std::string& text) = 0;
+};
+
+// The dynamic shadow generator: textures and views of the shadows of the world objects.
+class ShadowTextureGenerator
+{
+public:
+    virtual ~ShadowTextureGenerator() = default;
+    virtual void init(i32 shadowCount) = 0;
+    virtual vesk::tyr3::Vec4 getShadowColor() = 0;
+    virtual void setShadowColor(const vesk::tyr3::Vec4& color) = 0;
+    // Frees its textures and views; the object is deleted afterwards.
+    virtual void release() = 0;
+};
+
+class FxServices
+{
+public:
+    virtual ~FxServices() = default;
+    // A new font, or null.
+    virtual IFont* createFont() = 0;
+    // A new shadow generator, or null.
+    virtual ShadowTextureGenerator* createShadowGenerator() = 0;
+};
+
+class NullFxServices final : public FxServices
+{
+public:
+    IFont* createFont() override { return nullptr; }
+    ShadowTextureGenerator* createShadowGenerator() override { return nullptr; }
+};
+
+using FxServicesSlot = SubsystemSlot<FxServices, NullFxServices>;
+inline FxServices& fxServices()
+{
+    return FxServicesSlot::get();
+}
+} // namespace kv

@@ -1,0 +1,74 @@
+// The current game object (game server or game client) and its players, as the shell uses
+// them. The game library keeps the one current game here (setCurrentGame); while no game
+// runs, or in a build without the game, currentGame() answers null and the shell skips
+// every game step of the frame.
+//
+//   if (Game* game = currentGame()) game->update(ticks, tickLength);
+#pragma once
+
+#include "foundation/MathTypes.h"
+#include "foundation/Types.h"
+
+namespace vesk::tyr3::rend
+{
+class IRenderView;
+}
+
+namespace kv
+{
+using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
+
+class ViewObject;
+
+// Game states the shell acts on.
+inline constexpr i32 GameStateDebriefing = 2;
+inline constexpr i32 GameStatePaused = 4;
+// Game state in which the name tags are not advanced.
+inline constexpr i32 GameStateNoNameTags = 6;
+
+// A player of the game, as the player views draw it.
+class IPlayer
+{
+public:
+    virtual ~IPlayer() = default;
+    // The player's own render view, or null.
+    virtual vesk::tyr3::rend::IRenderView* getRenderView() = 0;
+    // The world object the player controls, or null.
+    virtual ViewObject* getControlObject() = 0;
+    // The player's camera object, or null.
+    virtual ViewObject* getCameraObject() = 0;
+    // The camera-to-world matrix of the camera object for the frame time; false without one.
+    virtual bool getCameraMatrix(f32 frameTime, vesk::tyr3::Mat4& out) = 0;
+};
+
+class Game
+{
+public:
+    virtual ~Game() = default;
+
+    // ---- flow
+    // The per-frame update with the input ticks of the frame.
+    virtual void update(i32 ticks, f32 tickLength) = 0;
+    virtual i32 getState() = 0;
+    virtual void setState(i32 state) = 0;
+    // The game ends: the server's players let go of what they control.
+    virtual bool endGame() = 0;
+    virtual bool afterEndGame() = 0;
+
+    // ---- queries
+    // The game answers the game-server interface.
+    virtual bool isServer() = 0;
+    virtual bool isAiLevel() = 0;
+    virtual u32 getPlayerCount() = 0;
+    // The player of that id, or null.
+    virtual IPlayer* getPlayer(u32 id) = 0;
+};
+
+// The current game, or null while none exists.
+Game* currentGame();
+// The game library's hand-over of the new current game (null: the game ended). The slot
+// owns the current game: a new one, or null, deletes the previous one.
+void setCurrentGame(Game* game);
+} // namespace kv

@@ -1,0 +1,56 @@
+// The input as the shell uses it beyond the device manager singleton: the fixed-rate tick
+// buffer of the threaded input. The input library registers its InputSystem; without it no
+// tick buffer is made and frames simulate no ticks.
+//
+//   threadedInput = inputSystem().createTickBuffer(tickRate, 1024);
+//   const i32 ticks = threadedInput ? threadedInput->pendingTicks() : 0;
+#pragma once
+
+#include "KVMainNewRend/SubsystemSlot.h"
+
+#include "foundation/Types.h"
+
+#include <string>
+
+namespace kv
+{
+using vesk::tyr3::f32;
+using vesk::tyr3::f64;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
+
+// The ring of per-tick input records that the threaded input fills at a fixed rate.
+class InputTickBuffer
+{
+public:
+    virtual ~InputTickBuffer() = default;
+    // Samples the devices; answers the ticks between the read and the write position.
+    virtual i32 pendingTicks() = 0;
+    // Advances the read position by one tick; false when it is not behind.
+    virtual bool nextTick() = 0;
+    // The control map that feeds the game inputs; false, keeping none, for an unknown name.
+    virtual bool setGameControlMap(const std::string& name) = 0;
+    // Seconds on the getTime clock at which the last tick was taken.
+    virtual f64 getLastInputTickTime() = 0;
+};
+
+class InputSystem
+{
+public:
+    virtual ~InputSystem() = default;
+    // A new tick buffer of that rate and number of tick records, or null.
+    virtual InputTickBuffer* createTickBuffer(f32 ticksPerSecond, u32 capacity) = 0;
+};
+
+class NullInputSystem final : public InputSystem
+{
+public:
+    InputTickBuffer* createTickBuffer(f32, u32) override { return nullptr; }
+};
+
+using InputSystemSlot = SubsystemSlot<InputSystem, NullInputSystem>;
+inline InputSystem& inputSystem()
+{
+    return InputSystemSlot::get();
+}
+} // namespace kv

@@ -1,0 +1,50 @@
+// The current game slot and the null subsystems' answers that log.
+#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/NetworkSession.h"
+#include "KVMainNewRend/ToolHandler.h"
+
+#include "foundation/Log.h"
+
+namespace kv
+{
+using vesk::tyr3::LogLog;
+
+namespace
+{
+Game*& currentGameSlot()
+{
+    static Game* game = nullptr;
+    return game;
+}
+} // namespace
+
+Game* currentGame()
+{
+    return currentGameSlot();
+}
+
+void setCurrentGame(Game* game)
+{
+    Game*& slot = currentGameSlot();
+    if (slot == game) return;
+    Game* previous = slot;
+    slot = game;
+    delete previous;
+}
+
+void NullNetworkSession::startServerFromSettings(Setup&)
+{
+    KV_LOG_AT(LogLog) << "No game server in this build: the server is not started";
+}
+
+void NullNetworkSession::checkForPatch(Setup&, bool)
+{
+    KV_LOG_AT(LogLog) << "The patch check is not part of this build";
+}
+
+bool NullToolHandler::buildArchives(const std::string&, bool, bool)
+{
+    KV_LOG_AT(LogLog) << "makeArchive: archive building is not part of this build";
+    return false;
+}
+} // namespace kv

@@ -1,0 +1,303 @@
+// Fakes of the subsystems above the shell, each recording what the shell asks of it, and
+// a scope that puts them in for one test (every slot not given stays with its null object,
+// and no game is current) and restores the slots afterwards.
+#pragma once
+
+#include "KVMainNewRend/AISettings.h"
+#include "KVMainNewRend/FxServices.h"
+#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/InputSystem.h"
+#include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/NetworkSession.h"
+#include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/ToolHandler.h"
+#include "KVMainNewRend/WorldScene.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace apptest
+{
+using kv::f32;
+using kv::i32;
+using kv::u32;
+
+// A menu host that writes each call as a line ("mode 3", "join 1.2.3.4 lan", ...).
+class FakeMenu final : public kv::KVMenu
+{
+public:
+    void loadMenuFiles(i32 flags) override { log("files " + std::to_string(flags)); }
+    void loadMenuSounds() override { log("sounds"); }
+    void loadLevelsAndProfile() override { log("levels"); }
+    void loadProfileOptions() override { log("profile options"); }
+    void setPlayerName(const std::string& name) override { log("name " + name); }
+    void setStartMode(i32 mode) override { log("mode " + std::to_string(mode)); }
+    bool Exit() override
+    {
+        log("exit");
+        if (onExit) onExit();
+        return true;
+    }
+    void continueCampaign(const std::string& p, i32 id, bool isNew) override
+    {
+        log("campaign " + p + " " + std::to_string(id) + (isNew ? " new" : ""));
+    }
+    void setJoinPassword(const std::string& p) override { log("password " + p); }
+    void joinInternetServer(const std::string& a) override { log("join " + a + " internet"); }
+    void joinLanServer(const std::string& a) override { log("join " + a + " lan"); }
+    void hostFromCommandLine() override { log("host"); }
+    void goToInterface(i32 page) override { log("page " + std::to_string(page)); }
+    void updateConfirmations() override { ++confirmations; }
+    bool isFullScreenPage() override { return fullScreenPage; }
+    void drawLoadingPage(f32 percent, f32, kv::IFont*) override
+    {
+        loadingPages.push_back(percent);
+        if (onLoadingPage) onLoadingPage();
+    }
+    void paint(kv::IFont*) override { ++paints; }
+    void showPauseText() override { log("pause text"); }
+    void hidePauseText() override { log("no pause text"); }
+    bool isHosting() override { return hosting; }
+    bool isLocalizedDialog() override { return localizedDialog; }
+    i32 getMasterVolume() override { return masterVolume; }
+    void rememberViewDistance(f32 distance) override
+    {
+        if (rememberedViewDistance < 0.0f) rememberedViewDistance = distance;
+    }
+
+    void log(const std::string& line) { calls.push_back(line); }
+
+    std::vector<std::string> calls;
+    std::function<void()> onExit;
+    std::function<void()> onLoadingPage;
+    std::vector<f32> loadingPages;
+    int confirmations = 0;
+    int paints = 0;
+    bool fullScreenPage = false;
+    bool hosting = false;
+    bool localizedDialog = false;
+    i32 masterVolume = 100;
+    f32 rememberedViewDistance = -1.0f;
+};
+
+class FakePlayer final : public kv::IPlayer
+{
+public:
+    vesk::tyr3::rend::IRenderView* getRenderView() override { return view; }
+    kv::ViewObject* getControlObject() override { return controlled; }
+    kv::ViewObject* getCameraObject() override { return camera; }
+    bool getCameraMatrix(f32, vesk::tyr3::Mat4& out) override
+    {
+        out = cameraMatrix;
+        return true;
+    }
+
+    vesk::tyr3::rend::IRenderView* view = nullptr;
+    kv::ViewObject* controlled = nullptr;
+    kv::ViewObject* camera = nullptr;
+    vesk::tyr3::Mat4 cameraMatrix = vesk::tyr3::Mat4::identity();
+};
+
+// A game whose state and answers the test sets; counts its updates and ends. Its players
+// are the test's; deleting it (the slot does when the game ends) counts too.
+class FakeGame final : public kv::Game
+{
+public:
+    explicit FakeGame(int* deletions = nullptr) : deletions(deletions) {}
+    ~FakeGame() override
+    {
+        if (deletions) ++*deletions;
+    }
+    void update(i32 ticks, f32) override
+    {
+        ++updates;
+        lastTicks = ticks;
+    }
+    i32 getState() override { return state; }
+    void setState(i32 s) override { state = s; }
+    bool endGame() override
+    {
+        ++ends;
+        return true;
+    }
+    bool afterEndGame() override { return true; }
+    bool isServer() override { return server; }
+    bool isAiLevel() override { return aiLevel; }
+    u32 getPlayerCount() override { return u32(players.size()); }
+    kv::IPlayer* getPlayer(u32 id) override
+    {
+        auto it = players.find(id);
+        return it == players.end() ? nullptr : it->second;
+    }
+
+    int* deletions;
+    i32 state = 0;
+    bool server = false;
+    bool aiLevel = false;
+    int updates = 0;
+    i32 lastTicks = -1;
+    int ends = 0;
+    std::map<u32, kv::IPlayer*> players;
+};
+
+class FakeSound final : public kv::SoundSystem
+{
+public:
+    bool startSound() override
+    {
+        ++starts;
+        return true;
+    }
+    bool applySoundOutput() override { return true; }
+    void updateSound(f32) override { ++updates; }
+    void shutdownSound() override { ++shutdowns; }
+    void setSoundScriptVariable(const std::string& name, const std::string& value) override
+    {
+        variables[name] = value;
+    }
+    bool setVolumeGroup(const std::string& group, f32 gain) override
+    {
+        volumes.emplace_back(group, gain);
+        return true;
+    }
+
+    int starts = 0, updates = 0, shutdowns = 0;
+    std::map<std::string, std::string> variables;
+    std::vector<std::pair<std::string, f32>> volumes;
+};
+
+class FakeSession final : public kv::NetworkSession
+{
+public:
+    bool createNetworkableInfoManager() override { return true; }
+    bool createSocketLayer() override { return true; }
+    void startServerFromSettings(kv::Setup&) override { ++serverStarts; }
+    void checkForPatch(kv::Setup&, bool availableOnly) override { patchChecks.push_back(availableOnly); }
+
+    int serverStarts = 0;
+    std::vector<bool> patchChecks;
+};
+
+class FakeTools final : public kv::ToolHandler
+{
+public:
+    bool addTool(const std::string& name) override
+    {
+        tools.push_back(name);
+        return true;
+    }
+    bool buildArchives(const std::string& folder, bool first, bool second) override
+    {
+        builtFolder = folder;
+        return first && second;
+    }
+    bool getTerrainEditorCamera(vesk::tyr3::Mat4& out) override
+    {
+        if (editorActive) out = editorCamera;
+        return editorActive;
+    }
+
+    std::vector<std::string> tools;
+    std::string builtFolder;
+    bool editorActive = false;
+    vesk::tyr3::Mat4 editorCamera = vesk::tyr3::Mat4::identity();
+};
+
+class FakeWorld final : public kv::WorldScene
+{
+public:
+    void setDedicated(bool) override {}
+    void createWorldSingletons() override {}
+    void prepareTrees() override {}
+    void clearWorld() override { ++worldClears; }
+    void clearTemplates() override {}
+    void initObjectGrid(f32 size) override { gridSize = size; }
+    void updateObjects(f32) override { ++objectUpdates; }
+    void advanceFrame(f32) override {}
+    void placeCamera(const vesk::tyr3::Mat4&) override {}
+    void collectObjects(const vesk::tyr3::rend::ViewFrustum*, u32, std::vector<kv::ViewObject*>& out) override
+    {
+        out = visible;
+    }
+    void drawSky(vesk::tyr3::rend::IRenderView*, f32) override {}
+    void drawScene(vesk::tyr3::rend::IRenderView*, const kv::GraphicsSettings&, f32) override { ++scenes; }
+    void drawNear(bool) override
+    {
+        if (onDrawNear) onDrawNear();
+    }
+    bool getSunDirection(kv::Vec3&) override { return false; }
+    void reloadLightmapPalette() override { ++paletteReloads; }
+
+    std::vector<kv::ViewObject*> visible;
+    std::function<void()> onDrawNear;
+    int worldClears = 0, objectUpdates = 0, scenes = 0, paletteReloads = 0;
+    f32 gridSize = 0.0f;
+};
+
+// Fonts and shadow generators made by the test's factories (null without one).
+class FakeFx final : public kv::FxServices
+{
+public:
+    kv::IFont* createFont() override { return makeFont ? makeFont() : nullptr; }
+    kv::ShadowTextureGenerator* createShadowGenerator() override
+    {
+        return makeShadowGenerator ? makeShadowGenerator() : nullptr;
+    }
+
+    std::function<kv::IFont*()> makeFont;
+    std::function<kv::ShadowTextureGenerator*()> makeShadowGenerator;
+};
+
+class FakeAI final : public kv::AISettings
+{
+public:
+    void setViewDistance(f32 distance) override { viewDistance = distance; }
+    f32 viewDistance = -1.0f;
+};
+
+class FakeTickBuffer final : public kv::InputTickBuffer
+{
+public:
+    i32 pendingTicks() override { return pending - read; }
+    bool nextTick() override
+    {
+        if (read >= pending) return false;
+        ++read;
+        return true;
+    }
+    bool setGameControlMap(const std::string& name) override
+    {
+        controlMap = name;
+        return true;
+    }
+    kv::f64 getLastInputTickTime() override { return lastTickTime; }
+
+    i32 pending = 0;
+    i32 read = 0;
+    std::string controlMap;
+    kv::f64 lastTickTime = 0.0;
+};
+
+// Every slot back to its null object and no current game for the scope; what was there is
+// put back afterwards.
+class SubsystemScope
+{
+public:
+    SubsystemScope();
+    ~SubsystemScope();
+    SubsystemScope(const SubsystemScope&) = delete;
+    SubsystemScope& operator=(const SubsystemScope&) = delete;
+
+private:
+    kv::ScopedSubsystem<kv::MenuSystem, kv::NullMenuSystem> menus{nullptr};
+    kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem> sound{nullptr};
+    kv::ScopedSubsystem<kv::NetworkSession, kv::NullNetworkSession> session{nullptr};
+    kv::ScopedSubsystem<kv::InputSystem, kv::NullInputSystem> input{nullptr};
+    kv::ScopedSubsystem<kv::AISettings, kv::NullAISettings> ai{nullptr};
+    kv::ScopedSubsystem<kv::ToolHandler, kv::NullToolHandler> tools{nullptr};
+    kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene> world{nullptr};
+    kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices> fx{nullptr};
+};
+} // namespace apptest
