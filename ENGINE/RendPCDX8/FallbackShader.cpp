@@ -1,7 +1,7 @@
 #include "ENGINE/RendPCDX8/FallbackShader.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
-#include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "platform/d3d8/Types.h"
 
@@ -54,9 +54,9 @@ void FallbackShader::beginPass(u32)
     namespace d3d = platform::d3d8;
     pushStates();
     setPixelShader(nullptr);
-    RenderStateCache::setCullMode(d3d::CullNone);
+    recording::setCullMode(d3d::CullNone);
     setTexture(0, texture);
-    RenderStateCache::setColorCombine(0, d3d::TopSelectArg1, d3d::TaTexture, d3d::TaTexture);
+    recording::setColorCombine(0, d3d::TopSelectArg1, d3d::TaTexture, d3d::TaTexture);
 }
 
 void FallbackShader::endPass(u32)

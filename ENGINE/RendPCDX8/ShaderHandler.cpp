@@ -5,11 +5,37 @@
 #include "foundation/Log.h"
 #include "foundation/PathRules.h"
 #include "foundation/StringHelpers.h"
+#include "io/FileHandle.h"
 #include "io/FileManager.h"
 #include "platform/win32/DebugOutput.h"
 
 namespace vesk::tyr3::rend
 {
+namespace
+{
+// Larger script files are refused before anything is read.
+constexpr u32 MaxShaderScriptBytes = 16u << 20;
+} // namespace
+
+// The parser's file reading lives with the handler, so that the parser itself needs no files.
+bool ShaderScriptParser::parseFile(const std::string& path)
+{
+    io::FileHandle file;
+    if (!file.open(path, io::OpenExisting, io::Read, 0)) return false;
+    const u32 size = file.getSize();
+    if (size == 0) return false;
+    if (size > MaxShaderScriptBytes)
+    {
+        KV_LOG_ERROR << "Shader script " << path << " is too large (" << size << " bytes)";
+        return false;
+    }
+    std::string text(size, '\0');
+    if (file.read(text.data(), size) != size) return false;
+    file.close();
+    parseText(text, stripFileExtension(path.c_str()));
+    return true;
+}
+
 // The file-change manager's watches hold references: it runs once they are gone.
 ShaderHandler::~ShaderHandler()
 {

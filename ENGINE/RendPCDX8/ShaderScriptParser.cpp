@@ -1,9 +1,7 @@
 #include "ENGINE/RendPCDX8/ShaderScriptParser.h"
 
 #include "ENGINE/RendPCDX8/ResourceNames.h"
-#include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
-#include "io/FileHandle.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +11,6 @@ namespace vesk::tyr3::rend
 namespace
 {
 constexpr char ShaderQuote = '"';
-// Larger script files are refused before anything is read.
-constexpr u32 MaxShaderScriptBytes = 16u << 20;
 
 struct ShaderTokenizer
 {
@@ -91,24 +87,6 @@ std::vector<ShaderToken> tokenizeShaderScript(std::string_view text)
     }
     t.end();
     return std::move(t.tokens);
-}
-
-bool ShaderScriptParser::parseFile(const std::string& path)
-{
-    io::FileHandle file;
-    if (!file.open(path, io::OpenExisting, io::Read, 0)) return false;
-    const u32 size = file.getSize();
-    if (size == 0) return false;
-    if (size > MaxShaderScriptBytes)
-    {
-        KV_LOG_ERROR << "Shader script " << path << " is too large (" << size << " bytes)";
-        return false;
-    }
-    std::string text(size, '\0');
-    if (file.read(text.data(), size) != size) return false;
-    file.close();
-    parseText(text, stripFileExtension(path.c_str()));
-    return true;
 }
 
 const std::string& ShaderScriptParser::currentToken() const

@@ -48,7 +48,7 @@ public:
     explicit ShaderScriptParser(ShaderScriptSink& sink) : sink(sink) {}
 
     // Reads the file through the file manager and parses it; false when it cannot be opened,
-    // is empty or reads short. Throws ParserException on a syntax error.
+    // is empty or reads short. Throws ParserException on a syntax error. (In ShaderHandler.cpp.)
     bool parseFile(const std::string& path);
     // Parses text whose shaders are named base + "/" + block name. Throws ParserException.
     void parseText(std::string_view text, const std::string& base);

@@ -9,7 +9,10 @@ namespace platform::win32
 {
 namespace
 {
-bool debugOutputTraced()
+std::atomic<DebugOutputSink> debugOutputSink{nullptr};
+} // namespace
+
+bool isDebuggerAttached()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -18,12 +21,9 @@ bool debugOutputTraced()
     return false;
 }
 
-std::atomic<DebugOutputSink> debugOutputSink{nullptr};
-} // namespace
-
 void writeDefaultDebugOutput(const std::string& text)
 {
-    static const bool enabled = std::getenv("KV2031_DEBUG_OUTPUT") != nullptr || debugOutputTraced();
+    static const bool enabled = std::getenv("KV2031_DEBUG_OUTPUT") != nullptr || isDebuggerAttached();
     if (enabled) std::cerr << text << std::flush;
 }
 

@@ -18,4 +18,6 @@ void outputDebugString(const std::string& text);
 DebugOutputSink setDebugOutputSink(DebugOutputSink sink);
 // What the default sink does with the text.
 void writeDefaultDebugOutput(const std::string& text);
+// True while a debugger traces the process.
+bool isDebuggerAttached();
 } // namespace platform::win32

@@ -207,25 +207,13 @@ struct TexturedVertex
 };
 constexpr u32 TexturedFormat = 0x444; // transformed position, diffuse, one pair of coordinates
 
-class ShaderManagerDevice : public RendererWindowTest
+class ShaderManagerDevice : public RendererStartedTest
 {
 protected:
-    void SetUp() override
-    {
-        RendererWindowTest::SetUp();
-        DisplayModeRecord mode{640, 480, 32, 0, 1};
-        ASSERT_TRUE(renderer->init(&mode, window));
-        initStates(renderer);
-        previous = shaderManagerSingletonVariable();
-        manager = new ShaderManager;
-        shaderManagerSingletonVariable() = static_cast<IShaderManager*>(manager);
-    }
     void TearDown() override
     {
-        shaderManagerSingletonVariable() = previous;
         manager->release();
-        setTexture(0, nullptr);
-        renderer->shutdown();
+        RendererStartedTest::TearDown();
     }
     // Texel (x, y) of level 0 as red, green, blue.
     std::array<u8, 3> texel(ITexture* texture, u32 x, u32 y)
@@ -253,8 +241,8 @@ protected:
         renderer->endScene();
     }
 
-    IBase* previous = nullptr;
-    ShaderManager* manager = nullptr;
+    ShaderManager* manager = new ShaderManager;
+    ScopedSingleton singleton{shaderManagerSingletonVariable(), static_cast<IShaderManager*>(manager)};
 };
 
 TEST_F(ShaderManagerDevice, TheFallbackIsOpaqueBlackThenTakesTheSolidColour)

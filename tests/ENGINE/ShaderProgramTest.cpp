@@ -7,7 +7,7 @@
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
-#include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/ShaderProgramStore.h"
 #include "platform/d3d8/Device.h"
 #include "platform/d3d8/ShaderAssembler.h"
@@ -70,21 +70,14 @@ std::string tokenBytes(const std::vector<u32>& tokens)
     return bytes;
 }
 
-class ShaderPrograms : public RendererWindowTest
+class ShaderPrograms : public RendererStartedTest
 {
 protected:
-    void SetUp() override
-    {
-        RendererWindowTest::SetUp();
-        DisplayModeRecord mode{640, 480, 32, 0, 1};
-        ASSERT_TRUE(renderer->init(&mode, window));
-        initStates(renderer);
-    }
     void TearDown() override
     {
-        setVertexShader(nullptr);
+        unrecorded::setVertexShader(nullptr);
         RenderStateCache::setVertexShaderForced(false);
-        renderer->shutdown();
+        RendererStartedTest::TearDown();
         changes.reset();
     }
     VertexShaderProgram* vertex(const std::string& name, std::vector<u32> formats = {0x41})
@@ -106,13 +99,13 @@ protected:
         device->setVertexShaderConstant(5, green, 1);
         renderer->beginScene();
         renderer->clear(CF_Target | CF_Depth, Black, 1.0f, 0);
-        RenderStateCache::setCullMode(d3d::CullNone);
-        setVertexShader(program);
+        recording::setCullMode(d3d::CullNone);
+        unrecorded::setVertexShader(program);
         RenderStateCache::setVertexShaderForced(true);
         renderer->drawPrimitiveUser(PK_TriangleList, 1, 0x41, tri);
         RenderStateCache::setVertexShaderForced(false);
-        setVertexShader(nullptr);
-        RenderStateCache::setCullMode(d3d::CullCcw);
+        unrecorded::setVertexShader(nullptr);
+        recording::setCullMode(d3d::CullCcw);
         renderer->endScene();
     }
 
@@ -207,9 +200,7 @@ TEST_F(ShaderPrograms, AReleasedNameIsMadeAgainAndProgramsOutliveTheRenderer)
     renderer->shutdown();
     EXPECT_EQ(second->getFunction(), assembled(colourProgram(4))) << "the holder keeps its program";
     second.reset(); // no store any more: nothing to tell
-    DisplayModeRecord mode{640, 480, 32, 0, 1};
-    ASSERT_TRUE(renderer->init(&mode, window));
-    initStates(renderer);
+    ASSERT_TRUE(start());
 }
 
 TEST_F(ShaderPrograms, ARewrittenSourceRebuildsTheRunningProgram)

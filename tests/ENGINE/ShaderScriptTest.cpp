@@ -1,6 +1,7 @@
 // Shader script files: the tokenizer's rules, the parser's calls on the sub-shader builders
 // and its error messages, and the standard handler loading, caching and reloading files
 // from disk.
+#include "RendererTestSupport.h"
 #include "ShaderTestSupport.h"
 
 #include "ENGINE/RendPCDX8/RendererModule.h"
@@ -8,9 +9,14 @@
 #include "ENGINE/RendPCDX8/ShaderManager.h"
 #include "ENGINE/RendPCDX8/ShaderScriptParser.h"
 #include "foundation/ClassRegistry.h"
+#include "platform/d3d8/ShaderAssembler.h"
+#include "platform/d3d8/ShaderTokens.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace vesk::tyr3::rend::test
@@ -209,9 +215,6 @@ class ShaderHandlerFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previous = shaderManagerSingletonVariable();
-        manager = new ShaderManager;
-        shaderManagerSingletonVariable() = static_cast<IShaderManager*>(manager);
         mesh = new RecordingBuilder("StandardMesh");
         manager->addSubShaderBuilder(mesh);
         handler = classRegistry().create<IShaderHandler>(CLSID_ShaderHandler);
@@ -224,7 +227,6 @@ protected:
         manager->removeHandler(handler);
         handler->release();
         mesh->release();
-        shaderManagerSingletonVariable() = previous;
         manager->release();
     }
     size_t parses() const
@@ -240,8 +242,10 @@ protected:
         return named ? named->name : "fallback";
     }
 
-    IBase* previous = nullptr;
-    ShaderManager* manager = nullptr;
+    // The module's singletons exist before this test puts its own manager in their place.
+    bool registered = (registerRendererModule(), true);
+    ShaderManager* manager = new ShaderManager;
+    ScopedSingleton singleton{shaderManagerSingletonVariable(), static_cast<IShaderManager*>(manager)};
     RecordingBuilder* mesh = nullptr;
     IShaderHandler* handler = nullptr;
     ScopedDiskFiles files;
@@ -315,6 +319,78 @@ TEST_F(ShaderHandlerFiles, AChangedFileReplacesItsShaders)
     changes->frame();
     changes->frame();
     EXPECT_EQ(mesh->calls.size(), calls);
+}
+
+// ---- the sample data ----
+
+// Every builder name is known; every block is kept.
+class AnyBuilderSink final : public ShaderScriptSink
+{
+public:
+    ~AnyBuilderSink() override
+    {
+        for (auto& [name, builder] : builders)
+            builder->release();
+        for (auto& [name, shader] : shaders)
+            shader->release();
+    }
+    ISubShaderBuilder* findSubShaderBuilder(const std::string& name) override
+    {
+        RecordingBuilder*& b = builders[name];
+        if (!b) b = new RecordingBuilder(name);
+        return b;
+    }
+    void addShader(const std::string& fullName, IShader* shader) override
+    {
+        if (shaders.contains(fullName)) shaders[fullName]->release();
+        shaders[fullName] = shader;
+    }
+    std::map<std::string, RecordingBuilder*> builders;
+    std::map<std::string, IShader*> shaders;
+};
+
+std::string readDataFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ShaderSampleData, ScriptsParseAndProgramsAssemble)
+{
+    size_t scripts = 0, programs = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(KV_DATA_DIR))
+    {
+        if (!entry.is_regular_file()) continue;
+        const std::string extension = entry.path().extension().string();
+        const std::string text = readDataFile(entry.path());
+        if (extension == ".rs")
+        {
+            AnyBuilderSink sink;
+            ShaderScriptParser parser(sink);
+            try
+            {
+                parser.parseText(text, "data");
+            }
+            catch (const ParserException& e)
+            {
+                ADD_FAILURE() << entry.path() << "(" << e.getLine() << "): " << e.getMessage();
+            }
+            EXPECT_FALSE(sink.shaders.empty()) << entry.path();
+            ++scripts;
+        }
+        else if (extension == ".vs" || extension == ".ps")
+        {
+            std::vector<u32> tokens;
+            std::string messages;
+            EXPECT_TRUE(platform::d3d8::assembleShader(text, tokens, messages))
+                << entry.path() << ": " << messages;
+            const bool vertex = !tokens.empty() && platform::d3d8::isVertexShaderVersion(tokens[0]);
+            EXPECT_EQ(vertex, extension == ".vs") << entry.path();
+            ++programs;
+        }
+    }
+    EXPECT_GE(scripts, 1u);
+    EXPECT_GE(programs, 3u);
 }
 } // namespace
 } // namespace vesk::tyr3::rend::test

@@ -19,6 +19,24 @@ namespace vesk::tyr3::rend::test
 {
 using testsupport::TempDir;
 
+// Puts an object into a singleton variable for the life of the scope; the object held
+// before comes back at the end. No reference changes hands.
+class ScopedSingleton
+{
+public:
+    ScopedSingleton(IBase*& variable, IBase* value) : variable(variable), previous(variable)
+    {
+        variable = value;
+    }
+    ~ScopedSingleton() { variable = previous; }
+    ScopedSingleton(const ScopedSingleton&) = delete;
+    ScopedSingleton& operator=(const ScopedSingleton&) = delete;
+
+private:
+    IBase*& variable;
+    IBase* previous;
+};
+
 // A file manager over a fresh temporary folder for the life of the object (the previous
 // one is put back afterwards).
 class ScopedDiskFiles

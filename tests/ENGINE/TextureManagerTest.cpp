@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace vesk::tyr3::rend::test
 {
 namespace
@@ -48,25 +51,19 @@ Bytes dds(u32 width, u32 height, u32 colour, u32 depth = 0)
     return tf::ddsFile(spec);
 }
 
-class TextureManagerFiles : public RendererWindowTest
+class TextureManagerFiles : public RendererStartedTest
 {
 protected:
     void SetUp() override
     {
-        RendererWindowTest::SetUp();
-        DisplayModeRecord mode{640, 480, 32, 0, 1};
-        ASSERT_TRUE(renderer->init(&mode, window));
-        initStates(renderer);
-        previous = textureManagerSingletonVariable();
+        RendererStartedTest::SetUp();
         install(classRegistry().create<ITextureManager>(CLSID_TextureManager));
     }
     void TearDown() override
     {
         changes.reset();
-        setTexture(0, nullptr);
         install(nullptr);
-        textureManagerSingletonVariable() = previous;
-        renderer->shutdown();
+        RendererStartedTest::TearDown();
     }
     // Makes `fresh` the singleton with the application's handlers (the one held before goes).
     void install(ITextureManager* fresh)
@@ -100,7 +97,7 @@ protected:
         return t->release();
     }
 
-    IBase* previous = nullptr;
+    ScopedSingleton singleton{textureManagerSingletonVariable(), nullptr};
     ITextureManager* manager = nullptr;
     ScopedDiskFiles files;
     std::unique_ptr<ScopedFileChanges> changes;
@@ -380,6 +377,22 @@ TEST_F(TextureManagerFiles, TheConsoleObjectDrivesTheManager)
     EXPECT_EQ(countOf(t.get()), 1u);
     run("TextureManager.skipMipmaps 0\n");
     io::mainConsole->setAccessLevel(access);
+}
+
+TEST_F(TextureManagerFiles, TheShippedTexturesLoad)
+{
+    for (const char* name : {"texture/white.tga", "texture/defaultTexture.dds"})
+    {
+        std::ifstream in(std::string(KV_DATA_DIR) + "/" + name, std::ios::binary);
+        files.write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    RefPtr<ITexture> white(manager->getTexture("texture/white.tga"));
+    ASSERT_TRUE(white);
+    EXPECT_EQ(firstTexel(white.get()), 0xFFFFFFu);
+    RefPtr<ITexture> missing(manager->getTexture("texture/none"));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(firstTexel(missing.get()), 0xFF00FFu);
+    EXPECT_EQ(texture2D(missing.get())->getWidth(), 16u);
 }
 
 TEST(TextureManagerClass, AnswersOnlyItsOwnInterfaces)
