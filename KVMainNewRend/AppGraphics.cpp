@@ -295,22 +295,10 @@ bool AppGraphics::readProfileDisplayMode(DisplayModeRecord& record) const
         return true;
     };
 
-    std::vector<std::string> lines;
-    if (!readLines("Settings/Profile.con", lines)) return false;
     std::string profile;
-    for (const std::string& line : lines)
-    {
-        char name[256] = {};
-        if (std::sscanf(line.c_str(), "game.setProfile %255s", name) == 1)
-        {
-            profile = name;
-            break;
-        }
-    }
-    profile.erase(std::remove(profile.begin(), profile.end(), '"'), profile.end());
-    if (profile.empty() || !isSafeProfileName(profile)) return false;
+    if (!readCurrentProfileName(profile)) return false;
 
-    lines.clear();
+    std::vector<std::string> lines;
     if (!readLines("Settings/Profiles/" + profile + "/Video.con", lines)) return false;
     for (const std::string& line : lines)
     {

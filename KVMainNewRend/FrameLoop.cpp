@@ -2,12 +2,12 @@
 
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/FramePacing.h"
 #include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/SoundSystem.h"
 #include "KVMainNewRend/WorldScene.h"
-#include "KVMainNewRend/FramePacing.h"
 
 #include "console/IConsole.h"
 #include "console/RemoteConsoleServices.h"
@@ -39,6 +39,13 @@ void acquireInput(const Setup& setup)
         devices->unacquire(0xFFFFFFFFu);
 }
 } // namespace
+
+bool isConsoleToggleCharacter(u8 c)
+{
+    // The toggle key's character on the keyboards it sits on: the section sign, or the
+    // grave accent of the key below Escape.
+    return c == 0xA7 || c == '`';
+}
 
 CharacterQueue& characterQueue()
 {
@@ -175,17 +182,6 @@ void Setup::runDelayedScripts()
         runSettingsScript(script.file);
 }
 
-i32 Setup::handleInput()
-{
-    // The menus', tools' and players' parts of the input pass are not built: the frame
-    // simulates the ticks the threaded input has gathered.
-    if (!threadedInput) return 0;
-    const i32 ticks = threadedInput->pendingTicks();
-    for (i32 i = 0; i < ticks; ++i)
-        threadedInput->nextTick();
-    return ticks;
-}
-
 bool Setup::runFrame()
 {
     FrameLoopState& state = frameLoopState();
@@ -211,7 +207,7 @@ bool Setup::runFrame()
 
     if (menu) menu->updateConfirmations();
     acquireInput(*this);
-    pendingTicks = handleInput();
+    handleInput();
 
     Game* game = currentGame();
     if (game)
@@ -258,7 +254,7 @@ bool Setup::runFrame()
         while (characterQueue().pop(c))
         {
             if (c == 0) break;
-            if (c == 0xA7) continue; // the console's own toggle key
+            if (isConsoleToggleCharacter(c)) continue;
             io::mainConsole->handleKey(c);
         }
         if (quitRequested) return false;

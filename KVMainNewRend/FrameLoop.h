@@ -11,6 +11,8 @@
 namespace kv
 {
 CharacterQueue& characterQueue();
+// Characters the console toggle key types; the open console and the chat skip them.
+bool isConsoleToggleCharacter(u8 c);
 
 struct FrameLoopState
 {

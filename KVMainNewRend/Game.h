@@ -13,12 +13,17 @@ namespace vesk::tyr3::rend
 {
 class IRenderView;
 }
+namespace vesk::tyr3::io
+{
+struct PlayerInputSnapshot;
+}
 
 namespace kv
 {
 using vesk::tyr3::f32;
 using vesk::tyr3::i32;
 using vesk::tyr3::u32;
+using vesk::tyr3::u8;
 
 class ViewObject;
 
@@ -41,7 +46,14 @@ public:
     virtual ViewObject* getCameraObject() = 0;
     // The camera-to-world matrix of the camera object for the frame time; false without one.
     virtual bool getCameraMatrix(f32 frameTime, vesk::tyr3::Mat4& out) = 0;
+    // The player's alive flag (clear while dead or not yet spawned).
+    virtual bool isAlive() = 0;
+    // The control kind of the object the player controls; -1 without one.
+    virtual i32 getControlKind() = 0;
 };
+
+// The control kind whose steering axes the mouse-look input replaces.
+inline constexpr i32 ControlKindMouseLook = 1;
 
 class Game
 {
@@ -64,6 +76,14 @@ public:
     virtual u32 getPlayerCount() = 0;
     // The player of that id, or null.
     virtual IPlayer* getPlayer(u32 id) = 0;
+    // The local player of the player manager, or null.
+    virtual IPlayer* getLocalPlayer() = 0;
+    // The score manager's result byte; false while no score manager exists.
+    virtual bool getScoreResult(u8& result) = 0;
+
+    // ---- input
+    // The player's input record of the current tick; ids the game does not know are ignored.
+    virtual void setPlayerInput(u32 id, const vesk::tyr3::io::PlayerInputSnapshot& input) = 0;
 };
 
 // The current game, or null while none exists.

@@ -3,7 +3,11 @@
 // tick buffer is made and frames simulate no ticks.
 //
 //   threadedInput = inputSystem().createTickBuffer(tickRate, 1024);
-//   const i32 ticks = threadedInput ? threadedInput->pendingTicks() : 0;
+//   for (i32 n = threadedInput ? threadedInput->pendingTicks() : 0; n > 0; --n) {
+//       threadedInput->readGameInput(gameInput);
+//       threadedInput->readPlayerInput(playerInput, localPlayerId);
+//       threadedInput->nextTick();
+//   }
 #pragma once
 
 #include "KVMainNewRend/SubsystemSlot.h"
@@ -11,6 +15,12 @@
 #include "foundation/Types.h"
 
 #include <string>
+
+namespace vesk::tyr3::io
+{
+struct GameInputSnapshot;
+struct PlayerInputSnapshot;
+} // namespace vesk::tyr3::io
 
 namespace kv
 {
@@ -26,10 +36,20 @@ public:
     virtual ~InputTickBuffer() = default;
     // Samples the devices; answers the ticks between the read and the write position.
     virtual i32 pendingTicks() = 0;
+    // The game input of the tick at the read position; false without game records.
+    virtual bool readGameInput(vesk::tyr3::io::GameInputSnapshot& out) = 0;
+    // The player's input of the tick at the read position; a player without records reads
+    // as an empty snapshot. Always true.
+    virtual bool readPlayerInput(vesk::tyr3::io::PlayerInputSnapshot& out, u32 playerId) = 0;
     // Advances the read position by one tick; false when it is not behind.
     virtual bool nextTick() = 0;
+    // Drops the ticks not yet read.
+    virtual void flush() = 0;
     // The control map that feeds the game inputs; false, keeping none, for an unknown name.
     virtual bool setGameControlMap(const std::string& name) = 0;
+    // Samples the player's input through that control map from now on (a known player keeps
+    // its ticks); false when no map has that name.
+    virtual bool addPlayer(const std::string& controlMapName, u32 playerId) = 0;
     // Seconds on the getTime clock at which the last tick was taken.
     virtual f64 getLastInputTickTime() = 0;
 };

@@ -17,12 +17,17 @@ namespace vesk::tyr3::rend
 {
 class IRenderView;
 }
+namespace vesk::tyr3::io
+{
+struct GameInputSnapshot;
+}
 
 namespace kv
 {
 using vesk::tyr3::f32;
 using vesk::tyr3::i32;
 using vesk::tyr3::u32;
+using vesk::tyr3::u8;
 
 class IFont;
 
@@ -75,6 +80,87 @@ public:
     virtual i32 getMasterVolume() = 0;
     // The first view distance given is remembered (-1 while none is).
     virtual void rememberViewDistance(f32 distance) = 0;
+
+    // ---- state the input pass reads
+    // A start mode is set (not -1).
+    virtual bool hasStartMode() = 0;
+    // The start mode is join (2) or host (3).
+    virtual bool isJoiningOrHosting() = 0;
+    // The screen shown at the last paint is the in-game menu or the main menu.
+    virtual bool isMenuActive() = 0;
+    virtual bool isLoadingMode() = 0;
+    virtual bool isDebriefingShown() = 0;
+    virtual bool isWaitingForServer() = 0;
+    // A join is pending (its state is not 0).
+    virtual bool hasPendingJoin() = 0;
+    // Chat is available (the in-game HUD shows).
+    virtual bool isChatAvailable() = 0;
+    // The say-all or the say-team box is open.
+    virtual bool isChatBoxOpen() = 0;
+    virtual bool isTooltipShown() = 0;
+    virtual bool areTooltipsEnabled() = 0;
+    // The controls page is capturing a key.
+    virtual bool isCapturingKey() = 0;
+    // The menu key is locked: a lock count above 0 or a menu-key delay above 0.
+    virtual bool isMenuKeyLocked() = 0;
+    virtual bool exitsOnEscape() = 0;
+    virtual bool isBlocking() = 0;
+    virtual bool isSelectionScreenShown() = 0;
+    // The pick highlight is on and not locked.
+    virtual bool isPickHighlightActive() = 0;
+    virtual bool isRadioMenuShown() = 0;
+    virtual bool isBriefingShown() = 0;
+    // The local player's control object can spot and a team-mate can answer.
+    virtual bool isSpotting() = 0;
+    // The wide text heading tooltip-toggle messages.
+    virtual std::wstring getTooltipPrefix() = 0;
+
+    // ---- per-tick input
+    // One tick of the chat editor over the typed-character ring, skipping `ignored`; true
+    // when a line was sent.
+    virtual bool editChatLine(vesk::tyr3::io::GameInputSnapshot& input, u8 ignored) = 0;
+    virtual void openSayAllChat() = 0;
+    virtual void openSayTeamChat() = 0;
+    // Leaves the loading mode and arms the after-menu guard.
+    virtual void leaveLoadingMode() = 0;
+    virtual void setLoadingMode(bool on) = 0;
+    virtual void setShowScoreBoard(bool on) = 0;
+    virtual void closeTooltip() = 0;
+    virtual void showTooltip(const std::wstring& heading, const std::wstring& text) = 0;
+    virtual void setToolTip(bool on) = 0;
+    virtual void markGeneralOptionsChanged() = 0;
+    virtual void saveGeneralOptions() = 0;
+    // Arms the menu-key delay (2 seconds) unless blocking.
+    virtual void armMenuKeyDelay() = 0;
+    virtual void debriefing(u8 result) = 0;
+    // The controls page's key capture of one tick; true when it consumed the input.
+    virtual bool handleControlsCapture(vesk::tyr3::io::GameInputSnapshot& input) = 0;
+    virtual void tickMenus(f32 tickLength, f32 ticks) = 0;
+    // The tick's game input for the GUI system.
+    virtual void updateInput(f32 tickLength, vesk::tyr3::io::GameInputSnapshot& input) = 0;
+    virtual void refreshHostSelection() = 0;
+    virtual void closeBriefing() = 0;
+    virtual void cycleMapZoom() = 0;
+    virtual void toggleFullscreenMap() = 0;
+    // True when the selection keys may act.
+    virtual bool updateLocalPlayerInfo() = 0;
+    // The selection screen's choice (0 to 4).
+    virtual void setSelectionChoice(i32 choice) = 0;
+    virtual void applySelection() = 0;
+    virtual void refreshVehicleControls() = 0;
+    virtual void spotNext() = 0;
+    virtual void spotPrevious() = 0;
+    virtual void selectNextEntry() = 0;
+    virtual void selectPreviousEntry() = 0;
+    virtual void nextItem() = 0;
+    virtual void previousItem() = 0;
+    // The 1-based kit or spawn entry under the pointer (0 none).
+    virtual i32 getHighlightedEntry() = 0;
+    virtual void clearPendingTooltip() = 0;
+    virtual void confirmPick() = 0;
+    virtual void callArtillery() = 0;
+    // Radio key 1 to 8.
+    virtual void pressRadioKey(i32 key) = 0;
 };
 
 // The drawer of 3D player name tags.

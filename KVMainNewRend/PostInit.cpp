@@ -89,7 +89,10 @@ bool Setup::loadSettingsScripts()
     runSettingsScript(resolveReadPath("Settings/Default.con"));
     runSettingsScript(resolveReadPath("Settings/Profile.con"));
 
-    if (menu) menu->loadProfileOptions();
+    if (menu)
+        menu->loadProfileOptions();
+    else
+        loadProfileControls();
     if (!playerName.empty() && menu) menu->setPlayerName(playerName);
     if (threadedInput) threadedInput->setGameControlMap("defaultGameControlMap");
     return true;

@@ -15,6 +15,8 @@ namespace
 constexpr std::size_t CompleteProfileEntries = 9;
 
 const char* const controlFiles[] = {"Air.con", "Land.con", "Common.con", "Infantry.con"};
+// The order in which a profile's control scripts are loaded.
+const char* const controlLoadOrder[] = {"Common.con", "Infantry.con", "Land.con", "Air.con"};
 const char* const topLevelFiles[] = {"Controls.con", "Profile.con", "Video.con", "Sound.con",
                                      "GeneralOptions.con"};
 
@@ -88,5 +90,16 @@ bool Setup::prepareProfiles()
         clearReadOnlyFiles(root + "Settings/");
     }
     return true;
+}
+
+void Setup::loadProfileControls()
+{
+    io::FileManager* files = io::fileManager();
+    std::string profile;
+    if (!readCurrentProfileName(profile) || !files ||
+        !files->exists(resolveReadPath("Settings/Profiles/" + profile + "/Controls/Common.con")))
+        profile = "Custom";
+    for (const char* name : controlLoadOrder)
+        runSettingsScript(resolveReadPath("Settings/Profiles/" + profile + "/Controls/" + name));
 }
 } // namespace kv

@@ -6,6 +6,8 @@
 #include "io/Win32FileSystem.h"
 #include "platform/win32/Files.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -109,6 +111,23 @@ bool isSafeProfileName(const std::string& name)
         if (u < 32 || u == 127 || c == '/' || c == '\\' || c == ':') return false;
     }
     return true;
+}
+
+bool readCurrentProfileName(std::string& profile)
+{
+    std::string text;
+    if (!readWholeFile(resolveReadPath("Settings/Profile.con"), text)) return false;
+    for (const std::string& line : splitLines(text))
+    {
+        char name[256] = {};
+        if (std::sscanf(line.c_str(), "game.setProfile %255s", name) != 1) continue;
+        std::string found = name;
+        found.erase(std::remove(found.begin(), found.end(), '"'), found.end());
+        if (found.empty() || !isSafeProfileName(found)) return false;
+        profile = found;
+        return true;
+    }
+    return false;
 }
 
 bool readWholeFile(const std::string& path, std::string& text)

@@ -37,6 +37,10 @@ void createSettingsFolder(const std::string& path);
 // control characters.
 bool isSafeProfileName(const std::string& name);
 
+// The profile that "Settings/Profile.con" names on its first "game.setProfile" line, double
+// quotes removed; false without such a line or for a name that is no safe folder name.
+bool readCurrentProfileName(std::string& profile);
+
 // Whole-file read through the file manager.
 bool readWholeFile(const std::string& path, std::string& text);
 // Lines split at '\n', '\r' removed.

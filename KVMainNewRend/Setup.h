@@ -29,7 +29,9 @@
 namespace vesk::tyr3::io
 {
 class RemoteConsoleHost;
-}
+struct GameInputSnapshot;
+struct PlayerInputSnapshot;
+} // namespace vesk::tyr3::io
 
 namespace kv
 {
@@ -92,6 +94,12 @@ struct CharacterQueue
     // Next character, or false when the queue is drained.
     bool pop(u8& c);
     void clear() { *this = CharacterQueue(); }
+    // Drops what was typed and not yet read.
+    void flush()
+    {
+        count = 0;
+        readPosition = writePosition;
+    }
 };
 
 class Setup
@@ -117,8 +125,16 @@ public:
 
     // ---- frame loop
     bool runFrame();
-    // The input pass of one frame; answers the ticks to simulate.
-    i32 handleInput();
+    // The input pass of one frame: drains the input ticks (their number is left in
+    // pendingTicks) and routes each tick's game and player inputs. Always true.
+    bool handleInput();
+    // One tick of game input: menus, console, chat, pause, quit; may zero the snapshot.
+    void handleGameInput(vesk::tyr3::io::GameInputSnapshot& input);
+    // One tick of one local player's input, filtered and handed to the game.
+    void handlePlayerInput(vesk::tyr3::io::PlayerInputSnapshot& input, u32 playerId);
+    // The editor and AI debug tools' tick, for the primary player.
+    void feedDebugTools(const vesk::tyr3::io::GameInputSnapshot& gameInput,
+                        const vesk::tyr3::io::PlayerInputSnapshot& playerInput);
     void pumpMessages();
     void serviceWindow();
     // One remote console step while it is on: every frame and every busy step.
@@ -146,6 +162,9 @@ public:
     // ---- per-user settings
     bool prepareProfiles();
     bool copyDefaultProfile(std::string source, std::string destination, i32 machineClass);
+    // Runs the current profile's control scripts (its control maps); the menu host does this
+    // when there is one. A profile that does not exist falls back to "Custom".
+    void loadProfileControls();
 
     // ---- relaunch and language
     [[noreturn]] void restart(std::string extra);
@@ -202,14 +221,27 @@ public:
     std::vector<f32> frameTimeHistory;
     u32 frameTimeWrite = 0;
     u32 frameTimeCount = 200;
+    // Seconds of input ticks handled; the press records and the after-menu guard compare
+    // against it exactly, so it is kept as a double and only ever advanced by tickLength.
     f64 inputClock = 0.0;
+    // The input clock of a key's last press, and whether that was the previous pass. A clock
+    // of -1 is never reached: no press yet.
     struct PressRecord
     {
-        f64 clock = 0.0;
+        f64 clock = -1.0;
         bool pressed = false;
     };
-    std::array<PressRecord, 12> pressRecords{};
-    f64 guardMouseClock = 0.0;
+    enum PressKey
+    {
+        PressMenuPick,
+        PressAltFire,
+        PressSayAll,
+        PressSayTeam,
+        PressRadio1, // to PressRadio1 + 7 for radio key 8
+        PressKeyCount = PressRadio1 + 8,
+    };
+    std::array<PressRecord, PressKeyCount> pressRecords{};
+    f64 guardMouseClock = -1.0;
     i32 afterMenuGuardTicks = 0;
     i32 escapeGameState = -1;
     KVGameMode gameMode = GMSingle;
@@ -259,6 +291,9 @@ private:
     void logSystemInfo();
     void runSettingsScript(const std::string& path);
     void runDelayedScripts();
+    void recordPress(PressKey key);
+    void updatePressFlag(PressKey key);
+    void showTooltipNotice(bool tooltipsOn);
 
     // The saved display mode of "cache/orgDisplayMode.dat".
     std::array<u8, 16> savedDisplayMode{};

@@ -1,8 +1,11 @@
 // The editor tools as the shell uses them: adding the tools at start-up, the archive
-// builder of the command line and the terrain editor's camera. The tools library registers
-// its implementation; without it no tool is added and the terrain editor is never active.
+// builder of the command line, the terrain editor (its camera and its per-tick input), the
+// per-tick update of the editor tools and the AI debug tools. The tools library registers
+// its implementation; without it no tool is added, no tool is ever active and the terrain
+// editor is never active.
 //
 //   if (!toolHandler().addTool("ObjectEditor")) return false;
+//   toolHandler().update(tickLength, gameInput, playerInput, player);   // each input tick
 #pragma once
 
 #include "KVMainNewRend/SubsystemSlot.h"
@@ -11,8 +14,25 @@
 
 #include <string>
 
+namespace vesk::tyr3::io
+{
+struct GameInputSnapshot;
+struct PlayerInputSnapshot;
+} // namespace vesk::tyr3::io
+
 namespace kv
 {
+using vesk::tyr3::f32;
+
+class IPlayer;
+
+// The AI debug tools the input pass drives.
+enum class DebugTool
+{
+    Pathfinding,
+    Sensing,
+};
+
 class ToolHandler
 {
 public:
@@ -23,6 +43,23 @@ public:
     virtual bool buildArchives(const std::string& folder, bool first, bool second) = 0;
     // The terrain editor's camera while it is active; false when it is not.
     virtual bool getTerrainEditorCamera(vesk::tyr3::Mat4& out) = 0;
+
+    // ---- per-tick input
+    // Whether the terrain editor is active.
+    virtual bool isTerrainEditorActive() = 0;
+    // The terrain editor's input of one tick while it is active.
+    virtual void handleTerrainEditorInput(const vesk::tyr3::io::PlayerInputSnapshot& playerInput,
+                                          const vesk::tyr3::io::GameInputSnapshot& gameInput,
+                                          f32 tickLength) = 0;
+    // Whether any editor tool is active.
+    virtual bool anyToolActive() = 0;
+    // One tick of the active tools, given the player (which may be null).
+    virtual void update(f32 tickLength, const vesk::tyr3::io::GameInputSnapshot& gameInput,
+                        const vesk::tyr3::io::PlayerInputSnapshot& playerInput, IPlayer* player) = 0;
+    // One tick of an AI debug tool: it takes the player, is updated and stepped.
+    virtual void updateDebugTool(DebugTool tool, IPlayer& player, f32 tickLength,
+                                 const vesk::tyr3::io::GameInputSnapshot& gameInput,
+                                 const vesk::tyr3::io::PlayerInputSnapshot& playerInput) = 0;
 };
 
 class NullToolHandler final : public ToolHandler
@@ -31,6 +68,20 @@ public:
     bool addTool(const std::string&) override { return true; }
     bool buildArchives(const std::string& folder, bool first, bool second) override;
     bool getTerrainEditorCamera(vesk::tyr3::Mat4&) override { return false; }
+    bool isTerrainEditorActive() override { return false; }
+    void handleTerrainEditorInput(const vesk::tyr3::io::PlayerInputSnapshot&,
+                                  const vesk::tyr3::io::GameInputSnapshot&, f32) override
+    {
+    }
+    bool anyToolActive() override { return false; }
+    void update(f32, const vesk::tyr3::io::GameInputSnapshot&, const vesk::tyr3::io::PlayerInputSnapshot&,
+                IPlayer*) override
+    {
+    }
+    void updateDebugTool(DebugTool, IPlayer&, f32, const vesk::tyr3::io::GameInputSnapshot&,
+                         const vesk::tyr3::io::PlayerInputSnapshot&) override
+    {
+    }
 };
 
 using ToolHandlerSlot = SubsystemSlot<ToolHandler, NullToolHandler>;

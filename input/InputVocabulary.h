@@ -28,11 +28,17 @@ constexpr GameInputId c_GILeft = 5;
 constexpr GameInputId c_GIRight = 6;
 constexpr GameInputId c_GIPageUp = 12;
 constexpr GameInputId c_GIPageDown = 13;
+constexpr GameInputId c_GIToolTip = 24;
+constexpr GameInputId c_GITogglePause = 25;
 constexpr GameInputId c_GIMouseLookX = 26;
 constexpr GameInputId c_GIMouseLookY = 27;
+constexpr GameInputId c_GIInGameMenu = 28;
+constexpr GameInputId c_GISayAll = 29;
+constexpr GameInputId c_GISayTeam = 30;
 constexpr GameInputId c_GIMouseWheelUp = 31;
 constexpr GameInputId c_GIMouseWheelDown = 32;
 constexpr GameInputId c_GIQuit = 33;
+constexpr GameInputId c_GIShowScoreBoard = 35;
 constexpr GameInputId c_GIEnter = 36;
 constexpr GameInputId c_GIBack = 38;
 constexpr GameInputId c_GINone = 39;
@@ -40,13 +46,28 @@ constexpr GameInputId c_GINone = 39;
 constexpr u32 PlayerInputCount = 52; // 0 to 51
 constexpr PlayerInputId c_PIYaw = 0;
 constexpr PlayerInputId c_PIPitch = 1;
+constexpr PlayerInputId c_PIRoll = 2;
 constexpr PlayerInputId c_PIThrottle = 3;
 constexpr PlayerInputId c_PIMouseLookX = 4;
 constexpr PlayerInputId c_PIMouseLookY = 5;
 constexpr PlayerInputId c_PICameraX = 6;
 constexpr PlayerInputId c_PICameraY = 7;
 constexpr PlayerInputId c_PIFire = 8;
+constexpr PlayerInputId c_PIMouseLook = 11;
+constexpr PlayerInputId c_PIMenuSelect1 = 14; // to c_PIMenuSelect1 + 5 for the sixth
+constexpr PlayerInputId c_PIAltFire = 23;
 constexpr PlayerInputId c_PIReload = 24;
+constexpr PlayerInputId c_PIRadio1 = 34; // to c_PIRadio1 + 7 for the eighth
+constexpr PlayerInputId c_PIScreenShot = 42;
+constexpr PlayerInputId c_PIToolTip = 43;
+constexpr PlayerInputId c_PISayAll = 44;
+constexpr PlayerInputId c_PISayTeam = 45;
+constexpr PlayerInputId c_PINextItem = 46;
+constexpr PlayerInputId c_PIPrevItem = 47;
+constexpr PlayerInputId c_PICommunication = 48;
+constexpr PlayerInputId c_PIShowScoreBoard = 49;
+constexpr PlayerInputId c_PIMap = 50;
+constexpr PlayerInputId c_PIZoomMap = 51;
 constexpr PlayerInputId c_PINone = 52;
 
 // Control modes, seconds; compared exactly.
@@ -63,6 +84,9 @@ constexpr u32 IDFGameController_1 = 8;
 constexpr u32 IDFGameController_2 = 16;
 constexpr u32 IDFGameController_3 = 32;
 constexpr u32 IDFAll = 0xFFFFFFFFu;
+
+// InputDeviceButtons are masks: IDButton_n is bit n.
+constexpr u32 IDButton_0 = 1;
 
 // InputDeviceKeys that the code names.
 constexpr u32 IDKey_Escape = 1;

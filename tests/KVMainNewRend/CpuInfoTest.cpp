@@ -108,42 +108,80 @@ TEST_F(CpuDetection, IntelWithMmxAndSseLogsExactlyThoseTwo)
     EXPECT_EQ(cpuInfo().clock, 1000);
 }
 
-TEST_F(CpuDetection, AmdWithoutExtendedLeavesKeepsStandardBitsAndNoName)
+// Vendors and what their leaves give: the name (Intel from the family/model table, AMD from
+// the extended leaves when there are any), the feature bits that count and the log lines.
+TEST_F(CpuDetection, VendorsGiveNameFeaturesAndLogLines)
 {
-    FakeProcessor::vendor("AuthenticAMD");
-    FakeProcessor::leaves[1] = {0x00000630u, 0, 0, CpuFeatureMMX};
-    ASSERT_TRUE(detectCpu());
-    EXPECT_EQ(cpuInfo().features, CpuFeatureMMX);
-    EXPECT_EQ(cpuInfo().name, "");
-    EXPECT_EQ(cpuInfo().family, 6);
-}
-
-TEST_F(CpuDetection, AmdExtendedLeavesGiveNameAnd3DNow)
-{
-    FakeProcessor::vendor("AuthenticAMD");
-    FakeProcessor::leaves[0x80000000u] = {0x80000004u, 0, 0, 0};
-    FakeProcessor::leaves[0x80000001u] = {0, 0, 0, CpuFeature3DNow | CpuFeatureMMX};
-    const char name[49] = "AMD Athlon(tm) Processor";
-    for (u32 i = 0; i < 3; ++i)
+    struct Case
     {
-        std::array<u32, 4> words{};
-        std::memcpy(words.data(), name + 16 * i, 16);
-        FakeProcessor::leaves[0x80000002u + i] = words;
+        const char* vendor;
+        u32 signature, standardFeatures;
+        const char* extendedName; // null: no extended leaves
+        u32 extendedFeatures;
+        std::string name;
+        u32 features;
+        i32 family;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"GenuineIntel",
+         0x00000F20u,
+         CpuFeatureMMX | CpuFeatureSSE | CpuFeatureSSE2,
+         nullptr,
+         0,
+         "Pentium(R) 4",
+         CpuFeatureMMX | CpuFeatureSSE | CpuFeatureSSE2,
+         15,
+         {"Running on Pentium(R) 4 at 1000 MHz", "Supports MMX", "Supports SSE", "Supports SSE2", ""}},
+        // Without extended leaves an AMD part keeps its standard bits and has no name.
+        {"AuthenticAMD",
+         0x00000630u,
+         CpuFeatureMMX,
+         nullptr,
+         0,
+         "",
+         CpuFeatureMMX,
+         6,
+         {"Running on  at 1000 MHz", "Supports MMX", ""}},
+        {"AuthenticAMD",
+         0x00000630u,
+         0,
+         "AMD Athlon(tm) Processor",
+         CpuFeature3DNow | CpuFeatureMMX,
+         "AMD Athlon(tm) Processor",
+         CpuFeature3DNow | CpuFeatureMMX,
+         6,
+         {"Running on AMD Athlon(tm) Processor at 1000 MHz", "Supports AMD 3DNow", "Supports MMX", ""}},
+        // Another vendor: the clock is measured, no feature counts.
+        {"CentaurHauls", 0x00000680u, CpuFeatureMMX, nullptr, 0, "", 0, 0, {"Running on  at 1000 MHz", ""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.vendor) + " " + c.name);
+        FakeProcessor::leaves.clear();
+        resetCpuInfo();
+        FakeProcessor::vendor(c.vendor);
+        FakeProcessor::leaves[1] = {c.signature, 0, 0, c.standardFeatures};
+        if (c.extendedName)
+        {
+            FakeProcessor::leaves[0x80000000u] = {0x80000004u, 0, 0, 0};
+            FakeProcessor::leaves[0x80000001u] = {0, 0, 0, c.extendedFeatures};
+            char name[48] = {};
+            std::strncpy(name, c.extendedName, sizeof name - 1);
+            for (u32 i = 0; i < 3; ++i)
+            {
+                std::array<u32, 4> words{};
+                std::memcpy(words.data(), name + 16 * i, 16);
+                FakeProcessor::leaves[0x80000002u + i] = words;
+            }
+        }
+        ASSERT_TRUE(detectCpu());
+        EXPECT_EQ(cpuInfo().name, c.name);
+        EXPECT_EQ(cpuInfo().features, c.features);
+        EXPECT_EQ(cpuInfo().family, c.family);
+        EXPECT_EQ(cpuInfo().clock, 1000);
+        EXPECT_EQ(cpuInfoLogLines(cpuInfo()), c.lines);
     }
-    ASSERT_TRUE(detectCpu());
-    EXPECT_EQ(cpuInfo().name, "AMD Athlon(tm) Processor");
-    const auto lines = cpuInfoLogLines(cpuInfo());
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "Supports AMD 3DNow");
-    EXPECT_EQ(lines[2], "Supports MMX");
-}
-
-TEST_F(CpuDetection, OtherVendorLogsTheClockButNoFeatures)
-{
-    FakeProcessor::vendor("CentaurHauls");
-    FakeProcessor::leaves[1] = {0x00000680u, 0, 0, CpuFeatureMMX};
-    ASSERT_TRUE(detectCpu());
-    EXPECT_EQ(cpuInfoLogLines(cpuInfo()), (std::vector<std::string>{"Running on  at 1000 MHz", ""}));
 }
 
 TEST(MachineClass, FromClockAndMemory)

@@ -13,6 +13,10 @@
 #include "KVMainNewRend/ToolHandler.h"
 #include "KVMainNewRend/WorldScene.h"
 
+#include "console/GameInputSnapshot.h"
+#include "input/PlayerInputSnapshot.h"
+
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -67,7 +71,104 @@ public:
         if (rememberedViewDistance < 0.0f) rememberedViewDistance = distance;
     }
 
+    bool hasStartMode() override { return startMode != -1; }
+    bool isJoiningOrHosting() override { return startMode == 2 || startMode == 3; }
+    bool isMenuActive() override { return menuScreenActive; }
+    bool isLoadingMode() override { return loadingMode; }
+    bool isDebriefingShown() override { return debriefingShown; }
+    bool isWaitingForServer() override { return waitingForServer; }
+    bool hasPendingJoin() override { return pendingJoin; }
+    bool isChatAvailable() override { return chatAvailable; }
+    bool isChatBoxOpen() override { return chatBoxOpen; }
+    bool isTooltipShown() override { return tooltipShown; }
+    bool areTooltipsEnabled() override { return tooltipsEnabled; }
+    bool isCapturingKey() override { return capturingKey; }
+    bool isMenuKeyLocked() override { return menuKeyLocked; }
+    bool exitsOnEscape() override { return exitOnEscape; }
+    bool isBlocking() override { return blocking; }
+    bool isSelectionScreenShown() override { return selectionScreen; }
+    bool isPickHighlightActive() override { return pickHighlight; }
+    bool isRadioMenuShown() override { return radioMenu; }
+    bool isBriefingShown() override { return briefingShown; }
+    bool isSpotting() override { return spotting; }
+    std::wstring getTooltipPrefix() override { return L"F1"; }
+
+    bool editChatLine(vesk::tyr3::io::GameInputSnapshot&, kv::u8) override
+    {
+        log("edit chat");
+        if (!sendChatLine) return false;
+        sendChatLine = false;
+        chatBoxOpen = false;
+        if (onChatSent) onChatSent();
+        return true;
+    }
+    void openSayAllChat() override
+    {
+        log("say all");
+        chatBoxOpen = true;
+        if (onOpenChat) onOpenChat();
+    }
+    void openSayTeamChat() override
+    {
+        log("say team");
+        chatBoxOpen = true;
+        if (onOpenChat) onOpenChat();
+    }
+    void leaveLoadingMode() override
+    {
+        log("leave loading");
+        loadingMode = false;
+        if (onLeaveLoading) onLeaveLoading();
+    }
+    void setLoadingMode(bool on) override
+    {
+        log(on ? "loading on" : "loading off");
+        loadingMode = on;
+    }
+    void setShowScoreBoard(bool on) override { scoreBoard = on; }
+    void closeTooltip() override { log("close tooltip"); }
+    void showTooltip(const std::wstring& heading, const std::wstring& text) override
+    {
+        tooltips.emplace_back(heading, text);
+    }
+    void setToolTip(bool on) override
+    {
+        log(on ? "tooltips on" : "tooltips off");
+        tooltipsEnabled = on;
+    }
+    void markGeneralOptionsChanged() override { log("options changed"); }
+    void saveGeneralOptions() override { log("save options"); }
+    void armMenuKeyDelay() override { log("menu key delay"); }
+    void debriefing(kv::u8 result) override { log("debriefing " + std::to_string(result)); }
+    bool handleControlsCapture(vesk::tyr3::io::GameInputSnapshot&) override
+    {
+        log("capture");
+        return captureConsumes;
+    }
+    void tickMenus(f32, f32 ticks) override { tickedMenus.push_back(ticks); }
+    void updateInput(f32, vesk::tyr3::io::GameInputSnapshot& input) override { guiInputs.push_back(input); }
+    void refreshHostSelection() override { log("host selection"); }
+    void closeBriefing() override { log("close briefing"); }
+    void cycleMapZoom() override { log("map zoom"); }
+    void toggleFullscreenMap() override { log("full map"); }
+    bool updateLocalPlayerInfo() override { return selectionKeysAct; }
+    void setSelectionChoice(i32 choice) override { log("choice " + std::to_string(choice)); }
+    void applySelection() override { log("apply selection"); }
+    void refreshVehicleControls() override { log("vehicle controls"); }
+    void spotNext() override { log("spot next"); }
+    void spotPrevious() override { log("spot previous"); }
+    void selectNextEntry() override { log("next entry"); }
+    void selectPreviousEntry() override { log("previous entry"); }
+    void nextItem() override { log("next item"); }
+    void previousItem() override { log("previous item"); }
+    i32 getHighlightedEntry() override { return highlightedEntry; }
+    void clearPendingTooltip() override { log("clear pending tooltip"); }
+    void confirmPick() override { log("confirm pick"); }
+    void callArtillery() override { log("artillery"); }
+    void pressRadioKey(i32 key) override { log("radio " + std::to_string(key)); }
+
     void log(const std::string& line) { calls.push_back(line); }
+    int count(const std::string& line) const { return int(std::count(calls.begin(), calls.end(), line)); }
 
     std::vector<std::string> calls;
     std::function<void()> onExit;
@@ -80,6 +181,22 @@ public:
     bool localizedDialog = false;
     i32 masterVolume = 100;
     f32 rememberedViewDistance = -1.0f;
+
+    // Input pass state.
+    i32 startMode = -1;
+    bool menuScreenActive = false, loadingMode = false, debriefingShown = false, waitingForServer = false,
+         pendingJoin = false, chatAvailable = false, chatBoxOpen = false, tooltipShown = false,
+         tooltipsEnabled = true, capturingKey = false, menuKeyLocked = false, exitOnEscape = false,
+         blocking = false, selectionScreen = false, pickHighlight = false, radioMenu = false,
+         briefingShown = false, spotting = false, sendChatLine = false, captureConsumes = false,
+         selectionKeysAct = false, scoreBoard = false;
+    i32 highlightedEntry = 0;
+    std::function<void()> onOpenChat;
+    std::function<void()> onChatSent;
+    std::function<void()> onLeaveLoading;
+    std::vector<std::pair<std::wstring, std::wstring>> tooltips;
+    std::vector<f32> tickedMenus;
+    std::vector<vesk::tyr3::io::GameInputSnapshot> guiInputs;
 };
 
 class FakePlayer final : public kv::IPlayer
@@ -93,7 +210,11 @@ public:
         out = cameraMatrix;
         return true;
     }
+    bool isAlive() override { return alive; }
+    i32 getControlKind() override { return controlKind; }
 
+    bool alive = true;
+    i32 controlKind = -1;
     vesk::tyr3::rend::IRenderView* view = nullptr;
     kv::ViewObject* controlled = nullptr;
     kv::ViewObject* camera = nullptr;
@@ -131,8 +252,22 @@ public:
         auto it = players.find(id);
         return it == players.end() ? nullptr : it->second;
     }
+    kv::IPlayer* getLocalPlayer() override { return localPlayer; }
+    bool getScoreResult(kv::u8& result) override
+    {
+        result = scoreResult;
+        return hasScoreManager;
+    }
+    void setPlayerInput(u32 id, const vesk::tyr3::io::PlayerInputSnapshot& input) override
+    {
+        playerInputs.emplace_back(id, input);
+    }
 
     int* deletions;
+    kv::IPlayer* localPlayer = nullptr;
+    bool hasScoreManager = false;
+    kv::u8 scoreResult = 0;
+    std::vector<std::pair<u32, vesk::tyr3::io::PlayerInputSnapshot>> playerInputs;
     i32 state = 0;
     bool server = false;
     bool aiLevel = false;
@@ -198,7 +333,29 @@ public:
         if (editorActive) out = editorCamera;
         return editorActive;
     }
+    bool isTerrainEditorActive() override { return editorActive; }
+    void handleTerrainEditorInput(const vesk::tyr3::io::PlayerInputSnapshot&,
+                                  const vesk::tyr3::io::GameInputSnapshot&, f32) override
+    {
+        ++editorTicks;
+    }
+    bool anyToolActive() override { return toolActive; }
+    void update(f32, const vesk::tyr3::io::GameInputSnapshot&, const vesk::tyr3::io::PlayerInputSnapshot&,
+                kv::IPlayer* player) override
+    {
+        updatedPlayers.push_back(player);
+    }
+    void updateDebugTool(kv::DebugTool tool, kv::IPlayer& player, f32,
+                         const vesk::tyr3::io::GameInputSnapshot&,
+                         const vesk::tyr3::io::PlayerInputSnapshot&) override
+    {
+        debugToolUpdates.emplace_back(tool, &player);
+    }
 
+    int editorTicks = 0;
+    bool toolActive = false;
+    std::vector<kv::IPlayer*> updatedPlayers;
+    std::vector<std::pair<kv::DebugTool, kv::IPlayer*>> debugToolUpdates;
     std::vector<std::string> tools;
     std::string builtFolder;
     bool editorActive = false;
@@ -257,25 +414,51 @@ public:
     f32 viewDistance = -1.0f;
 };
 
+// A tick buffer whose ticks the test writes: tick k reads gameTicks[k] and playerTicks[id][k]
+// (empty snapshots beyond what the test gave).
 class FakeTickBuffer final : public kv::InputTickBuffer
 {
 public:
     i32 pendingTicks() override { return pending - read; }
+    bool readGameInput(vesk::tyr3::io::GameInputSnapshot& out) override
+    {
+        if (!gameRecords) return false;
+        out = std::size_t(read) < gameTicks.size() ? gameTicks[std::size_t(read)]
+                                                   : vesk::tyr3::io::GameInputSnapshot();
+        return true;
+    }
+    bool readPlayerInput(vesk::tyr3::io::PlayerInputSnapshot& out, u32 playerId) override
+    {
+        const auto& ticks = playerTicks[playerId];
+        out = std::size_t(read) < ticks.size() ? ticks[std::size_t(read)]
+                                               : vesk::tyr3::io::PlayerInputSnapshot();
+        return true;
+    }
     bool nextTick() override
     {
         if (read >= pending) return false;
         ++read;
         return true;
     }
+    void flush() override { read = pending; }
     bool setGameControlMap(const std::string& name) override
     {
         controlMap = name;
+        return true;
+    }
+    bool addPlayer(const std::string& name, u32 playerId) override
+    {
+        playerMaps[playerId] = name;
         return true;
     }
     kv::f64 getLastInputTickTime() override { return lastTickTime; }
 
     i32 pending = 0;
     i32 read = 0;
+    bool gameRecords = true;
+    std::vector<vesk::tyr3::io::GameInputSnapshot> gameTicks;
+    std::map<u32, std::vector<vesk::tyr3::io::PlayerInputSnapshot>> playerTicks;
+    std::map<u32, std::string> playerMaps;
     std::string controlMap;
     kv::f64 lastTickTime = 0.0;
 };

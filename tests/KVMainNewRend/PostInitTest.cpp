@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kv;
 
 namespace
@@ -59,46 +61,72 @@ TEST_F(PostInitTest, NoRequestEndsWithMenusActive)
     EXPECT_FALSE(setup->gameRunning);
 }
 
-TEST_F(PostInitTest, ContinueRequestsEndInExit)
+// Each command-line request reaches the menu host as its calls, in order; a request is
+// used once (a second post-init after the first makes no calls).
+TEST_F(PostInitTest, CommandLineRequestsReachTheMenuHostOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(kv::Setup&)> request;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"continue skirmish", [](kv::Setup& s) { s.continueSkirmish = true; }, {"mode 0", "exit"}},
+        {"campaign",
+         [](kv::Setup& s)
+         {
+             s.continueCampaign = true;
+             s.campaignProfile = "Hero";
+             s.campaignId = 4;
+             s.newCampaign = true;
+         },
+         {"campaign Hero 4 new"}},
+        // An empty password keeps the one the menus have.
+        {"lan join",
+         [](kv::Setup& s)
+         {
+             s.joinRequested = true;
+             s.joinAddress = "10.0.0.2";
+         },
+         {"mode 7", "join 10.0.0.2 lan"}},
+        {"internet join with password",
+         [](kv::Setup& s)
+         {
+             s.joinRequested = true;
+             s.joinIsInternet = true;
+             s.joinAddress = "10.0.0.2";
+             s.password = "pw";
+         },
+         {"password pw", "mode 6", "join 10.0.0.2 internet"}},
+        {"page", [](kv::Setup& s) { s.goToInterface = 2; }, {"page 2"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setup.reset();
+        setup = std::make_unique<kv::Setup>();
+        setup->menu = &menu;
+        menu.calls.clear();
+        c.request(*setup);
+        ASSERT_TRUE(setup->postInit());
+        EXPECT_EQ(requestCalls(), c.calls);
+
+        menu.calls.clear();
+        setup->quitRequested = false;
+        ASSERT_TRUE(setup->postInit());
+        EXPECT_TRUE(requestCalls().empty());
+    }
+    EXPECT_FALSE(setup->continueSkirmish);
+    EXPECT_EQ(setup->goToInterface, -1);
+}
+
+TEST_F(PostInitTest, ContinueRequestEndsInExit)
 {
     setup->continueSkirmish = true;
     ASSERT_TRUE(setup->postInit());
-    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"mode 0", "exit"}));
     EXPECT_TRUE(setup->quitRequested);
     EXPECT_FALSE(setup->continueSkirmish);
-}
-
-TEST_F(PostInitTest, CampaignGoesToTheMenuHost)
-{
-    setup->continueCampaign = true;
-    setup->campaignProfile = "Hero";
-    setup->campaignId = 4;
-    setup->newCampaign = true;
-    ASSERT_TRUE(setup->postInit());
-    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"campaign Hero 4 new"}));
-}
-
-TEST_F(PostInitTest, JoinWithEmptyPasswordKeepsTheMenusPassword)
-{
-    setup->joinRequested = true;
-    setup->joinAddress = "10.0.0.2";
-    ASSERT_TRUE(setup->postInit());
-    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"mode 7", "join 10.0.0.2 lan"}));
-
-    menu.calls.clear();
-    setup->joinRequested = true;
-    setup->joinIsInternet = true;
-    setup->password = "pw";
-    ASSERT_TRUE(setup->postInit());
-    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"password pw", "mode 6", "join 10.0.0.2 internet"}));
-}
-
-TEST_F(PostInitTest, PageRequestIsUsedOnce)
-{
-    setup->goToInterface = 2;
-    ASSERT_TRUE(setup->postInit());
-    EXPECT_EQ(setup->goToInterface, -1);
-    EXPECT_EQ(requestCalls(), (std::vector<std::string>{"page 2"}));
 }
 
 TEST_F(PostInitTest, DedicatedServerTakesTheServerPathEvenWithRequests)

@@ -1,0 +1,133 @@
+// The collision and portal interfaces of the geometry: a collision mesh answers where a
+// world-space segment first enters it; its data interface serves the raw vertices and
+// faces (for the AI's map generation); ISerializable reads and writes the object's own
+// stream block, whose class id the owner stores ahead of it:
+//
+//   u32 classId; streamReadU32(s, &classId);
+//   auto* mesh = classRegistry().create<ICollisionMesh>(classId);   // checked by the owner
+//   queryInterfaceAs<ISerializable>(mesh)->read(s);
+//   if (mesh->intersectSegment(false, world, start, dir, normal, point, dot, depth, &material)) ...
+#pragma once
+
+#include "foundation/IBase.h"
+#include "foundation/MathTypes.h"
+
+#include <vector>
+
+namespace vesk::tyr3::io
+{
+class Stream;
+}
+
+namespace vesk::tyr3::geom
+{
+// A vertex of a collision mesh file; the fourth word is the material physics reads.
+struct CollisionVertex
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    u32 material = 0;
+
+    Vec3 position() const { return {x, y, z}; }
+};
+
+// A per-face record of a collision mesh file, served unchanged to the AI.
+struct CollisionFaceRecord
+{
+    u16 vertices[3] = {};
+    u16 extra = 0;
+};
+
+// A face of the split-plane face tree (32 bytes in files).
+struct CollisionFace
+{
+    Vec3 normal;
+    u32 queryMark = 0; // the last tree query that visited the face
+    u32 vertices[3] = {};
+    u32 material = 0;
+};
+
+// Class ids of the collision and portal classes.
+constexpr u32 CollisionMeshSimpleClassId = 0xeb97c2fa;
+constexpr u32 CollisionMeshGridClassId = 0x62fcc2fe;
+constexpr u32 PortalMeshClassId = 0x99c3c2fc;
+
+// Faces of this material are skipped when the caller's material slot holds 0.
+constexpr u32 SkippedCollisionMaterial = 90;
+
+class ICollisionMesh : public IBase
+{
+public:
+    static constexpr u32 IID = 0xb54616fc;
+
+    // The segment start .. start + direction (world) against the mesh placed by the rigid
+    // transform. On a hit: the face normal and point in the world, the kind's extra value
+    // (the grid and the terrain: direction . normal), the depth of the segment's end behind
+    // the face, and the face material when a slot is given (a slot holding 0 on entry asks
+    // to skip faces of material 90). True on a hit.
+    virtual bool intersectSegment(bool twoSided, const Mat4& transform, const Vec3& start,
+                                  const Vec3& direction, Vec3& outNormal, Vec3& outPoint, float& outExtra,
+                                  float& outDepth, u32* material) = 0;
+};
+
+class ICollisionMeshData : public IBase
+{
+public:
+    static constexpr u32 IID = 0xd0867dfb;
+
+    // Collision levels of detail: only mesh geometries have them.
+    virtual void setCollisionLod(i32 level) = 0;
+    virtual i32 getCollisionLod() = 0;
+    virtual i32 getCollisionLodCount() = 0;
+    virtual u32 getVertexCount() = 0;
+    virtual const CollisionVertex* getVertices() = 0;
+    virtual u32 getFaceCount() = 0;
+    virtual const CollisionFaceRecord* getFaces() = 0;
+};
+
+class ISerializable : public IBase
+{
+public:
+    static constexpr u32 IID = 0x53ce75fe;
+
+    virtual u32 getClassId() = 0;
+    // Reads the object's stream block; false (and a log line) when it is not valid.
+    virtual bool read(io::Stream* stream) = 0;
+    virtual bool write(io::Stream* stream) = 0;
+    virtual bool isSerializable() = 0;
+};
+
+class ICollisionGrid : public ICollisionMesh
+{
+public:
+    static constexpr u32 IID = 0x852dc2fd;
+
+    // Interpolate the corner normals of the hit triangle.
+    virtual void setSmoothNormals(bool on) = 0;
+    virtual bool getSmoothNormals() = 0;
+};
+
+class IPortalMesh : public IBase
+{
+public:
+    static constexpr u32 IID = 0xd10dc2fb;
+
+    virtual u32 getPolygonCount() = 0;
+    // Polygon and vertex numbers must be in range (callers check getPolygonCount).
+    virtual u32 getPolygonVertexCount(u32 polygon) = 0;
+    virtual void copyPolygon(u32 polygon, std::vector<Vec3>& out) = 0;
+    virtual const Vec3* getPolygonVertex(u32 polygon, u32 vertex) = 0;
+};
+
+class IPortalMeshCollision : public IBase
+{
+public:
+    static constexpr u32 IID = 0x8048a8fd;
+
+    // The segment pointA .. pointB (forward) or pointB .. pointA against the portal polygons.
+    // Forward reports the face whose plane the end lies deepest behind, backward the one
+    // it lies least far behind. True on a hit.
+    virtual bool intersectSegment(u32& outPolygon, Vec3& outNormal, Vec3& outPoint, float& outDepth,
+                                  const Mat4& transform, const Vec3& pointA, const Vec3& pointB,
+                                  bool forward) = 0;
+};
+} // namespace vesk::tyr3::geom

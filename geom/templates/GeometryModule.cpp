@@ -1,0 +1,85 @@
+#include "geom/templates/GeometryModule.h"
+
+#include "console/ConsoleRegistry.h"
+#include "geom/templates/GeometryConsole.h"
+#include "geom/templates/GeometryTemplateManager.h"
+#include "geom/templates/NullTerrain.h"
+#include "geom/templates/SimpleGeom.h"
+
+namespace vesk::tyr3::geom
+{
+KV_MODULE_CLASS_LIST(geometryClasses)
+KV_MODULE_CLASS_LIST(geometrySingletonClasses)
+
+namespace
+{
+IBase* heightMapSingleton = nullptr;
+
+// A SimpleGeom geometry made without a template takes the settings of a fresh template.
+IBase* createLoneSimpleGeom(u32 iid, IBase* outer)
+{
+    if (outer) return nullptr;
+    auto* g = new (std::nothrow) SimpleGeom;
+    if (!g) return nullptr;
+    IBase* answer = g->queryInterface(iid);
+    if (!answer) g->release();
+    return answer;
+}
+
+KV_REGISTER_CLASS(geometryClasses, GeometryTemplateManager, GeometryTemplateManager::ClassId,
+                  "vesk.tyr3.geom.GeometryTemplateManager.Standard");
+const ClassLink loneSimpleGeomLink(geometryClasses(), SimpleGeom::ClassId,
+                                   "vesk.tyr3.geom.Geometry.SimpleGeom", &createLoneSimpleGeom);
+KV_REGISTER_CLASS(geometryClasses, SimpleGeomTemplate, SimpleGeomTemplate::ClassId,
+                  "vesk.tyr3.geom.GeometryTemplate.SimpleGeom");
+
+KV_REGISTER_CLASS(geometrySingletonClasses, NullHeightMap, NullHeightMap::ClassId,
+                  "vesk.tyr3.geom.HeightMap.Null");
+KV_REGISTER_CLASS(geometrySingletonClasses, NullTerrain, NullTerrain::ClassId, "vesk.tyr3.geom.Terrain.Null");
+const SingletonLink geometrySingletonLinks[] = {
+    {geometrySingletonClasses(), "GeometryTemplateManager", &geometryTemplateManagerVariable(),
+     IGeometryTemplateManager::IID, GeometryTemplateManager::ClassId},
+    {geometrySingletonClasses(), "HeightMap", &heightMapSingleton, IHeightMap::IID, NullHeightMap::ClassId},
+};
+
+// Console members stay registered once entered: enter each list once per process.
+bool geometryClassInit()
+{
+    static const bool registered = []
+    {
+        registerGeometryConsoleTypes();
+        return io::consoleRegistry().registerMethods(geometryKindConsoleMethods());
+    }();
+    return registered;
+}
+
+bool geometrySingletonInit()
+{
+    static const bool registered = []
+    {
+        registerGeometryConsoleTypes();
+        io::ConsoleRegistry& registry = io::consoleRegistry();
+        registry.addTypeAlias("IGeometryTemplate*", "geometryTemplate");
+        return registry.registerMethods(geometryManagerConsoleMethods());
+    }();
+    return registered;
+}
+} // namespace
+
+IBase*& heightMapVariable()
+{
+    return heightMapSingleton;
+}
+
+ClassModule* geometryClassModule()
+{
+    static ClassModule* module = new StandardClassModule(geometryClasses(), &geometryClassInit);
+    return module;
+}
+
+ClassModule* geometrySingletonModule()
+{
+    static ClassModule* module = new StandardClassModule(geometrySingletonClasses(), &geometrySingletonInit);
+    return module;
+}
+} // namespace vesk::tyr3::geom
