@@ -32,7 +32,6 @@ public:
         const std::vector<ClassListEntry>& classes = rendererClasses().classes;
         list.insert(list.end(), classes.begin(), classes.end());
         addTextureClasses(list);
-        addShaderClasses(list);
     }
 
     void getSingletonList(std::vector<SingletonListEntry>& list) override

@@ -1,7 +1,9 @@
 #include "ENGINE/RendPCDX8/ShaderHandler.h"
 
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/RendererTypes.h"
+#include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
 #include "foundation/PathRules.h"
 #include "foundation/StringHelpers.h"
@@ -35,6 +37,9 @@ bool ShaderScriptParser::parseFile(const std::string& path)
     parseText(text, stripFileExtension(path.c_str()));
     return true;
 }
+
+KV_REGISTER_CLASS(rendererClasses, ShaderHandler, CLSID_ShaderHandler,
+                  "vesk.tyr3.rend.ShaderHandler.Standard");
 
 // The file-change manager's watches hold references: it runs once they are gone.
 ShaderHandler::~ShaderHandler()

@@ -1,7 +1,9 @@
 #include "ENGINE/RendPCDX8/ShaderManager.h"
 
 #include "ENGINE/RendPCDX8/FallbackShader.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "foundation/ClassRegistry.h"
 #include "foundation/StringHelpers.h"
 
 #include <algorithm>
@@ -33,6 +35,9 @@ bool shaderNameForHandler(const std::string& name, const std::string& prefix, st
     return true;
 }
 } // namespace
+
+KV_REGISTER_CLASS(rendererClasses, ShaderManager, CLSID_ShaderManager,
+                  "vesk.tyr3.rend.ShaderManager.Standard");
 
 ShaderManager::~ShaderManager()
 {

@@ -377,11 +377,11 @@ void ShaderProgramStore::releasePixelShader(PixelShaderProgram* program)
 
 void ShaderProgramStore::onFileChanged(const std::string& path, u32)
 {
-    const std::string extension = "." + getFileExtension(path);
+    const std::string extension = getFileExtension(path);
     const std::string name = stripFileExtension(path.c_str());
-    if (equalsNoCase(extension, ".vso") || equalsNoCase(extension, ".vs"))
+    if (equalsNoCase(extension, "vso") || equalsNoCase(extension, "vs"))
         reloadVertexShader(name);
-    else if (equalsNoCase(extension, ".pso") || equalsNoCase(extension, ".ps"))
+    else if (equalsNoCase(extension, "pso") || equalsNoCase(extension, "ps"))
         reloadPixelShader(name);
 }
 

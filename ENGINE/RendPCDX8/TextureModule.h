@@ -1,6 +1,6 @@
 // The texture module's classes: the texture manager, the file handlers, the converter, the
 // memory textures and the mip-map filter, added in a fixed order to the renderer module's
-// class list; and the shader module's: the shader manager and the standard shader handler.
+// class list.
 #pragma once
 
 #include "foundation/ClassRegistry.h"
@@ -10,5 +10,4 @@
 namespace vesk::tyr3::rend
 {
 void addTextureClasses(std::vector<ClassListEntry>& list);
-void addShaderClasses(std::vector<ClassListEntry>& list);
 } // namespace vesk::tyr3::rend
