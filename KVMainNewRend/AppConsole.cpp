@@ -1,5 +1,6 @@
 #include "KVMainNewRend/AppConsole.h"
 
+#include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/Setup.h"
 
 #include "console/ConsoleBinding.h"
@@ -33,6 +34,71 @@ KV_CONSOLE_METHOD(debugObject, "runScriptAfterFrames",
                       if (theSetup) theSetup->runScriptAfterFrames(frames, file);
                   },
                   {.active = &hasSetup});
+
+// Engine settings: simulated time, world size and log routing (full access), the overlays a
+// player may switch (end user), and the sound overlays and update rate.
+KV_CONSOLE_OBJECT(consoleObject, applicationConsoleMethods, "Console", ConsoleAccess::Full);
+KV_CONSOLE_PROPERTY(
+    consoleObject, "engineSpeed",
+    [] { return theSetup ? AppSettingsConsole(*theSetup).getEngineSpeed() : 0.0f; },
+    [](f32 factor)
+    {
+        if (theSetup) AppSettingsConsole(*theSetup).setEngineSpeed(factor);
+    },
+    {.active = &hasSetup});
+KV_CONSOLE_PROPERTY(
+    consoleObject, "worldsize", [] { return theSetup ? AppSettingsConsole(*theSetup).getWorldSize() : 0; },
+    [](i32 size)
+    {
+        if (theSetup) AppSettingsConsole(*theSetup).setWorldSize(size);
+    },
+    {.active = &hasSetup});
+KV_CONSOLE_PROPERTY(
+    consoleObject, "debugOutputOnlyToFile", [] { return theSetup && theSetup->noDebuggerOutput; },
+    [](bool on)
+    {
+        if (theSetup) theSetup->noDebuggerOutput = on;
+    },
+    {.active = &hasSetup});
+
+KV_CONSOLE_OBJECT(consoleUserObject, applicationConsoleMethods, "Console", ConsoleAccess::EndUser);
+KV_CONSOLE_PROPERTY(
+    consoleUserObject, "showFPS", [] { return theSetup && theSetup->showFPS; },
+    [](bool on)
+    {
+        if (theSetup) theSetup->showFPS = on;
+    },
+    {.active = &hasSetup});
+KV_CONSOLE_PROPERTY(
+    consoleUserObject, "showStats", [] { return theSetup && theSetup->showStats; },
+    [](bool on)
+    {
+        if (theSetup) theSetup->showStats = on;
+    },
+    {.active = &hasSetup});
+
+KV_CONSOLE_OBJECT(soundObject, applicationConsoleMethods, "Sound", ConsoleAccess::Full);
+KV_CONSOLE_PROPERTY(
+    soundObject, "showSoundInfo", [] { return theSetup && theSetup->showSoundInfo; },
+    [](bool on)
+    {
+        if (theSetup) theSetup->showSoundInfo = on;
+    },
+    {.active = &hasSetup});
+KV_CONSOLE_PROPERTY(
+    soundObject, "drawSoundObjects", [] { return theSetup && theSetup->drawSoundObjects; },
+    [](bool on)
+    {
+        if (theSetup) theSetup->drawSoundObjects = on;
+    },
+    {.active = &hasSetup});
+KV_CONSOLE_PROPERTY(
+    soundObject, "updateFrequency", [] { return theSetup ? theSetup->getSoundUpdateFrequency() : 0.0f; },
+    [](f32 frequency)
+    {
+        if (theSetup) theSetup->setSoundUpdateFrequency(frequency);
+    },
+    {.active = &hasSetup});
 } // namespace
 
 void registerApplicationConsoleMembers()

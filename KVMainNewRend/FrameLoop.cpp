@@ -19,6 +19,8 @@
 #include "io/InputDeviceManager.h"
 #include "platform/win32/MessagePump.h"
 
+#include <limits>
+
 namespace kv
 {
 using namespace vesk::tyr3;
@@ -182,6 +184,26 @@ void Setup::runDelayedScripts()
         runSettingsScript(script.file);
 }
 
+void Setup::tickSound(f32 elapsed)
+{
+    if (!soundStarted || elapsed == 0.0f) return;
+    soundTimeGathered += elapsed;
+    if (soundTimeGathered < soundUpdateInterval) return;
+    soundSystem().updateSound(soundTimeGathered);
+    soundTimeGathered = 0.0f;
+}
+
+void Setup::setSoundUpdateFrequency(f32 frequency)
+{
+    // 0: an interval no frame time reaches.
+    soundUpdateInterval = frequency == 0.0f ? std::numeric_limits<f32>::max() : 1.0f / frequency;
+}
+
+f32 Setup::getSoundUpdateFrequency() const
+{
+    return soundUpdateInterval == 0.0f ? 0.0f : 1.0f / soundUpdateInterval;
+}
+
 bool Setup::runFrame()
 {
     FrameLoopState& state = frameLoopState();
@@ -242,7 +264,7 @@ bool Setup::runFrame()
     if (graphicsEnabled && graphics && !graphics->renderFrame()) return !quitRequested;
     state.lastFrameEnd = now;
 
-    soundSystem().updateSound(frameTime);
+    tickSound(frameTime);
     if (game && gameState != GameStatePaused) worldScene().updateObjects(frameTime);
 
     if (io::FileManager* files = io::fileManager()) files->update();

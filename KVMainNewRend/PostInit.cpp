@@ -27,7 +27,8 @@ void Setup::runSettingsScript(const std::string& path)
 bool Setup::postInit()
 {
     if (graphics && !graphics->createFonts()) return false;
-    if (!soundSystem().startSound()) KV_LOG_AT(LogLog) << "Sound does not run";
+    soundStarted = soundSystem().startSound();
+    if (!soundStarted) KV_LOG_AT(LogLog) << "Sound does not run";
     loadSettingsScripts();
     soundSystem().applySoundOutput();
     initTime();

@@ -259,6 +259,7 @@ bool Setup::shutdown(bool restoreDisplayMode)
     // The device manager stays the registry's singleton; its devices are let go.
     if (io::InputDeviceManager* devices = io::inputDeviceManager()) devices->unacquire(0xFFFFFFFFu);
     soundSystem().shutdownSound();
+    soundStarted = false;
     if (graphics) graphics->stopGraphics();
     if (window && window->isOpen())
     {

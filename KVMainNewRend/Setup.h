@@ -170,6 +170,14 @@ public:
     [[noreturn]] void restart(std::string extra);
     void addLanguageRunTimeDirectory(const std::string& folder);
 
+    // ---- sound updates
+    // Adds the frame time while sound runs; updates the sound system with the time gathered
+    // once it reaches the update interval.
+    void tickSound(f32 frameTime);
+    // Updates per second; 0 stops the periodic updates.
+    void setSoundUpdateFrequency(f32 frequency);
+    f32 getSoundUpdateFrequency() const;
+
     // ---- console quit callback
     static void onConsoleQuit();
 
@@ -255,6 +263,13 @@ public:
     bool showNetworkInfo = true;
     bool showFPS = false;
     bool showStats = false;
+    bool showSoundInfo = false;
+    bool drawSoundObjects = false;
+    // Seconds between sound updates and the frame time gathered toward the next one.
+    f32 soundUpdateInterval = 1.0f / 15.0f;
+    f32 soundTimeGathered = 0.0f;
+    // The sound system started.
+    bool soundStarted = false;
     std::string lastServerAddress;
     std::string lastPlayerName;
     i32 pendingTicks = 0;

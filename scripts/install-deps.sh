@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblzo2-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0
+  libopenal-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
 
 missing=()

@@ -1,7 +1,13 @@
 // The object manager interface (singleton "ObjectManager"; 50010 for the program, 50011
 // for the object classes, one object). It numbers and registers every world object,
-// keeps the lists the object flag word asks for (update list, grid, name table), queues
-// and carries out removals and holds the console's active object.
+// keeps the lists the object flag word asks for (update list, grid, name table), steps
+// the objects each simulation step and each frame, queues and carries out removals,
+// delivers delayed messages, keeps the per-kind lists game objects enter themselves in,
+// holds the console's active object and lends out one camera object.
+//
+//   m->update(dt, 0, 3);          // objects with hasUpdate in ascending id, then removals,
+//                                 // then the messages that have come due
+//   m->postMessage(o, 20, 0.5f);  // o->handleMessage(20, 0) half a second of steps later
 //
 // Object classes call the list operations from setFlags, their constructor and their
 // destructor; the rest of the program finds objects by name or id and steps them.
@@ -12,6 +18,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vesk::tyr3::world
 {
@@ -27,19 +34,52 @@ public:
     virtual void initGrid(const Vec2& min, const Vec2& max, i32 unused, const Vec3& unusedVector) = 0;
     // The named object (no case), or null.
     virtual IObject* findObjectByName(const std::string& name) = 0;
-    // Steps the objects of the update list in the group, then removals.
+    // Simulation step: the objects of the group in ascending id, then removals, then the
+    // messages that have come due.
     virtual void update(float dt, i32 updateGroup, u32 mode) = 0;
+    // Per-frame step of the objects with hasFrameUpdate.
+    virtual void frameUpdate(float frameTime) = 0;
+    // Run right before update; nothing to do in the standard manager.
+    virtual void preUpdate() = 0;
     // An object of the collision grid by id, or null.
     virtual IObject* findCollisionGridObject(u32 id) = 0;
     virtual IObject* findNoCollisionGridObject(u32 id) = 0;
+    virtual std::map<u32, IObject*>* getCollisionGridObjects() = 0;
+    virtual std::map<u32, IObject*>* getNoCollisionGridObjects() = 0;
     virtual IObject* getActiveObject() = 0;
     virtual IObject* setActiveObject(IObject* o) = 0;
     // Destroys the queued objects that carry destroyWhenRemoved.
     virtual void processRemovals() = 0;
     // A root whose place in the grid must be refreshed.
     virtual void markMoved(IObject* o) = 0;
+    // The manager's camera object ("ObjectManagerCamera"), made on first request; null
+    // when it cannot be made.
+    virtual IObject* getCamera() = 0;
+    // A scratch list, emptied, lent to the caller until its next call.
+    virtual std::vector<IObject*>* getScratchObjects() = 0;
+    // Per-kind lists of game objects.
+    virtual i32 addControlPoint(IObject* o) = 0;
+    virtual std::vector<IObject*>* getControlPoints() = 0;
+    virtual void addFlagObject(IObject* o) = 0;
+    virtual std::vector<IObject*>* getFlagObjects() = 0;
+    virtual void addPlayerControlObject(IObject* o) = 0;
+    virtual std::map<u32, IObject*>* getPlayerControlObjects() = 0;
+    virtual void removePlayerControlObject(IObject* o) = 0;
+    virtual i32 addObjectSpawner(IObject* o) = 0;
+    virtual std::map<u32, IObject*>* getObjectSpawners() = 0;
+    virtual void removeObjectSpawner(IObject* o) = 0;
+    virtual i32 addSupplyDepot(IObject* o) = 0;
+    virtual std::map<u32, IObject*>* getSupplyDepots() = 0;
+    virtual IObject* findObjectSpawner(u32 id) = 0;
+    virtual void removeSupplyDepot(IObject* o) = 0;
     // Every registered object by id.
     virtual const std::map<u32, IObject*>* getObjects() = 0;
+    // Delivers message to target's handleMessage after delay seconds of steps.
+    virtual void postMessage(IObject* target, u32 message, float delay) = 0;
+    // Drops o's queued messages at the next update.
+    virtual void cancelMessages(IObject* o) = 0;
+    // Whether a message for o is queued; the message value is not looked at.
+    virtual bool hasPendingMessage(IObject* o, u32 message) = 0;
     // The last id + 1, stored.
     virtual u32 newObjectId() = 0;
     virtual void registerObject(IObject* o) = 0;
@@ -51,10 +91,12 @@ public:
     virtual void addUpdateObject(IObject* o) = 0;
     virtual void removeUpdateObject(IObject* o) = 0;
     virtual void addGridObject(IObject* o) = 0;
-    // The object is gone (no effect in the standard manager).
+    // The object is being destroyed: its queued messages go.
     virtual void objectDestroyed(IObject* o) = 0;
     virtual void removeGridObject(IObject* o) = 0;
     virtual void queueRemoval(IObject* o) = 0;
+    // Withdrawn; only logs.
+    virtual void addDynamicObject(IObject* o) = 0;
 
     // A registered object by id, or null.
     virtual IObject* getObjectById(u32 id) = 0;

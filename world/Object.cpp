@@ -25,6 +25,11 @@ constexpr u32 WorldPoolClassId = 0;
 #endif
 } // namespace
 
+u32 worldRecordPoolClassId()
+{
+    return WorldPoolClassId;
+}
+
 MemoryPool* worldObjectPool()
 {
     return gWorldObjectPool;

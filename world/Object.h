@@ -32,6 +32,8 @@ MemoryPool* worldObjectPool();
 MemoryPool* localMatrixPool();
 // Made by the world module's start-up and released by its shutdown.
 bool createWorldPools();
+// The pool class of the world's record pools (the heap under the sanitizers).
+u32 worldRecordPoolClassId();
 void releaseWorldPools();
 
 class Object : public RefCounted<IObject>

@@ -3,6 +3,8 @@
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
 #include "world/IObject.h"
+#include "world/IObjectTemplate.h"
+#include "world/ObjectTemplateManager.h"
 #include "world/WorldConsoleModule.h"
 
 #include <algorithm>
@@ -13,6 +15,7 @@ ObjectManager::ObjectManager() : objectsByName(std::make_unique<std::vector<Name
 {
     pendingUpdateRemovals.reserve(64);
     movedObjects.reserve(512);
+    messagePurgeList.reserve(128);
 }
 
 ObjectManager::~ObjectManager()
@@ -68,24 +71,192 @@ void ObjectManager::removeNamedObject(IObject* o)
     if (it != chain.end()) chain.erase(it);
 }
 
-void ObjectManager::update(float dt, i32 updateGroup, u32 mode)
+template <class Step> void ObjectManager::walkUpdateList(Step step)
 {
+    // Entries are not erased while the list is walked (removals wait in
+    // pendingUpdateRemovals; a destroyed object's entry is emptied), so the iterator
+    // stays valid unless removeAllObjects ran inside a call.
     iteratingUpdateList = true;
+    const u32 epoch = updateListEpoch;
     for (auto it = updateList.begin(); it != updateList.end();)
     {
         const u32 id = it->first;
-        IObject* o = getObjectById(id);
-        if (o && (o->flags & ObjectFlags::HasUpdate) && !(o->flags & ObjectFlags::IsDisabled) &&
-            o->getUpdateGroup() == updateGroup)
-            o->update(dt, mode);
-        it = updateList.upper_bound(id); // the call may have added or removed entries
+        IObject* o = it->second;
+        // An object taken off the list earlier in this walk is not called either.
+        if (o && (o->flags & ObjectFlags::HasUpdate) && !(o->flags & ObjectFlags::IsDisabled)) step(o);
+        it = epoch == updateListEpoch ? std::next(it) : updateList.upper_bound(id);
     }
     iteratingUpdateList = false;
     std::vector<u32> pending;
     pending.swap(pendingUpdateRemovals);
     for (u32 id : pending)
         updateList.erase(id);
+}
+
+void ObjectManager::update(float dt, i32 updateGroup, u32 mode)
+{
+    walkUpdateList(
+        [&](IObject* o)
+        {
+            if (o->getUpdateGroup() == updateGroup) o->update(dt, mode);
+        });
+    purgeMessages();
     processRemovals();
+    deliverMessages(dt);
+}
+
+void ObjectManager::frameUpdate(float frameTime)
+{
+    walkUpdateList(
+        [&](IObject* o)
+        {
+            if (o->flags & ObjectFlags::HasFrameUpdate) o->frameUpdate(frameTime);
+        });
+}
+
+void ObjectManager::postMessage(IObject* target, u32 message, float delay)
+{
+    IObject* o = queryInterfaceAs<IObject>(target);
+    if (!o)
+    {
+        KV_LOG_ERROR << "trying to postMessage to NULL object";
+        return;
+    }
+    if (o->isRemoved()) return;
+    messageQueue.post(o->getObjectId(), message, messageClock + delay);
+}
+
+void ObjectManager::markForPurge(u32 id)
+{
+    if (messageQueue.empty())
+    {
+        messagePurgeList.clear();
+        return;
+    }
+    if (std::find(messagePurgeList.begin(), messagePurgeList.end(), id) == messagePurgeList.end())
+        messagePurgeList.push_back(id);
+}
+
+void ObjectManager::cancelMessages(IObject* o)
+{
+    if (o) markForPurge(o->getObjectId());
+}
+
+bool ObjectManager::hasPendingMessage(IObject* o, u32)
+{
+    return o && messageQueue.hasTarget(o->getObjectId());
+}
+
+void ObjectManager::purgeMessages()
+{
+    if (messagePurgeList.empty()) return;
+    if (!messageQueue.empty()) messageQueue.removeTargets(messagePurgeList);
+    messagePurgeList.clear();
+}
+
+void ObjectManager::deliverMessages(float dt)
+{
+    messageClock += dt;
+    u32 id = 0, message = 0;
+    // The record is gone before the call, so a handler may post and purge freely.
+    while (messageQueue.popDue(messageClock, id, message))
+        if (IObject* o = getObjectById(id)) o->handleMessage(message, 0);
+}
+
+void ObjectManager::objectDestroyed(IObject* o)
+{
+    if (o) messageQueue.removeTarget(o->getObjectId());
+}
+
+void ObjectManager::addDynamicObject(IObject*)
+{
+    KV_LOG_ERROR << "addDynamicObject() is withdrawn and must not be used: objects enter the grid through "
+                    "their isInGrid flag";
+}
+
+IObject* ObjectManager::getCamera()
+{
+    if (IObject* camera = cameraId ? getObjectById(cameraId) : nullptr) return camera;
+    cameraId = 0;
+    ObjectTemplateManager* templates = objectTemplateManager();
+    if (!templates) return nullptr;
+    // Made once; a later camera (after removeAllObjects) reuses it. The console's active
+    // template is left as it was.
+    IObjectTemplate* active = templates->getActiveTemplate();
+    IObjectTemplate* t = templates->findTemplate("ObjectManagerCamera");
+    if (!t) t = templates->createTemplateByTypeName("Camera", "ObjectManagerCamera");
+    templates->setActiveTemplate(active);
+    if (!t)
+    {
+        KV_LOG_ERROR << "can't create camera object template!";
+        return nullptr;
+    }
+    IObject* camera = t->createObject();
+    if (!camera)
+    {
+        KV_LOG_ERROR << "can't create camera object!";
+        return nullptr;
+    }
+    cameraId = camera->getObjectId();
+    camera->init();
+    camera->setFlags(0, ObjectFlags::IsInGrid);
+    camera->setName("Camera");
+    return camera;
+}
+
+std::vector<IObject*>* ObjectManager::getScratchObjects()
+{
+    scratchObjects.clear();
+    return &scratchObjects;
+}
+
+i32 ObjectManager::addControlPoint(IObject* o)
+{
+    controlPoints.push_back(o);
+    return i32(controlPoints.size()) - 1;
+}
+
+void ObjectManager::addFlagObject(IObject* o)
+{
+    flagObjects.push_back(o);
+}
+
+void ObjectManager::addPlayerControlObject(IObject* o)
+{
+    if (o) playerControlObjects.emplace(o->getObjectId(), o);
+}
+
+void ObjectManager::removePlayerControlObject(IObject* o)
+{
+    if (o) playerControlObjects.erase(o->getObjectId());
+}
+
+i32 ObjectManager::addObjectSpawner(IObject* o)
+{
+    if (o) objectSpawners.emplace(o->getObjectId(), o);
+    return i32(objectSpawners.size()) - 1;
+}
+
+void ObjectManager::removeObjectSpawner(IObject* o)
+{
+    if (o) objectSpawners.erase(o->getObjectId());
+}
+
+i32 ObjectManager::addSupplyDepot(IObject* o)
+{
+    if (o) supplyDepots.emplace(o->getObjectId(), o);
+    return i32(supplyDepots.size()) - 1;
+}
+
+void ObjectManager::removeSupplyDepot(IObject* o)
+{
+    if (o) supplyDepots.erase(o->getObjectId());
+}
+
+IObject* ObjectManager::findObjectSpawner(u32 id)
+{
+    auto it = objectSpawners.find(id);
+    return it == objectSpawners.end() ? nullptr : it->second;
 }
 
 IObject* ObjectManager::findCollisionGridObject(u32 id)
@@ -137,6 +308,18 @@ void ObjectManager::unregisterObject(IObject* o)
     if (it != objects.end() && it->second == o) objects.erase(it);
     std::erase(movedObjects, id);
     if (activeObject == o) activeObject = nullptr;
+    if (auto entry = updateList.find(id); entry != updateList.end() && entry->second == o)
+        entry->second = nullptr;
+    // The per-kind lists hold pointers: a destroyed object must not stay in them.
+    std::erase(controlPoints, o);
+    std::erase(flagObjects, o);
+    for (auto* kind : {&objectSpawners, &supplyDepots, &playerControlObjects})
+    {
+        auto entry = kind->find(id);
+        if (entry != kind->end() && entry->second == o) kind->erase(entry);
+    }
+    messageQueue.removeTarget(id);
+    std::erase(messagePurgeList, id);
 }
 
 IObject* ObjectManager::getObjectById(u32 id)
@@ -147,6 +330,8 @@ IObject* ObjectManager::getObjectById(u32 id)
 
 void ObjectManager::removeAllObjects()
 {
+    flagObjects.clear();
+    controlPoints.clear();
     processRemovals();
     std::vector<u32> ids;
     for (const auto& [id, o] : objects)
@@ -166,9 +351,14 @@ void ObjectManager::removeAllObjects()
     collisionGrid.clear();
     noCollisionGrid.clear();
     updateList.clear();
+    ++updateListEpoch;
     pendingUpdateRemovals.clear();
     movedObjects.clear();
+    // Ids start again: a message left for an old id must not reach its successor.
+    messageQueue.clear();
+    messagePurgeList.clear();
     lastObjectId = 0;
+    cameraId = 0;
     activeObject = nullptr;
 }
 
@@ -220,7 +410,20 @@ bool ObjectManager::isInGrid(const IObject* o) const
 
 void ObjectManager::queueRemoval(IObject* o)
 {
-    if (o) removalQueues[currentQueue].push_back(o->getObjectId());
+    if (!o) return;
+    removalQueues[currentQueue].push_back(o->getObjectId());
+    // The object and everything below it lose their queued messages at the next update.
+    markForPurge(o->getObjectId());
+    std::vector<IObject*> below;
+    if (IObject* child = o->getFirstChild()) below.push_back(child);
+    while (!below.empty())
+    {
+        IObject* c = below.back();
+        below.pop_back();
+        markForPurge(c->getObjectId());
+        if (IObject* next = c->getNextSibling()) below.push_back(next);
+        if (IObject* child = c->getFirstChild()) below.push_back(child);
+    }
 }
 
 IObjectManager* objectManager()

@@ -1,11 +1,14 @@
 // The standard object manager (class 50012): object ids and registration, the name
 // table, the update list, the grid membership of roots (by collision), the removal
-// queues and the console's active object. The lists hold object ids, never owning
-// pointers: a walk looks every object up again before it calls it, so an object
-// destroyed during the walk is never reached.
+// queues, the delayed messages, the per-kind lists, the camera object and the console's
+// active object. The update walk, the removal queues and the messages hold object ids,
+// never pointers: each is looked up again before it is called, so an object destroyed
+// meanwhile is never reached; a destroyed object also leaves every per-kind list and
+// takes its queued messages with it.
 #pragma once
 
 #include "world/IObjectManager.h"
+#include "world/ObjectMessageQueue.h"
 
 #include <memory>
 #include <vector>
@@ -27,13 +30,36 @@ public:
     void initGrid(const Vec2& min, const Vec2& max, i32 unused, const Vec3& unusedVector) override;
     IObject* findObjectByName(const std::string& name) override;
     void update(float dt, i32 updateGroup, u32 mode) override;
+    void frameUpdate(float frameTime) override;
+    void preUpdate() override {}
     IObject* findCollisionGridObject(u32 id) override;
     IObject* findNoCollisionGridObject(u32 id) override;
+    std::map<u32, IObject*>* getCollisionGridObjects() override { return &collisionGrid; }
+    std::map<u32, IObject*>* getNoCollisionGridObjects() override { return &noCollisionGrid; }
     IObject* getActiveObject() override { return activeObject; }
     IObject* setActiveObject(IObject* o) override { return activeObject = o; }
     void processRemovals() override;
     void markMoved(IObject* o) override;
+    IObject* getCamera() override;
+    std::vector<IObject*>* getScratchObjects() override;
+    i32 addControlPoint(IObject* o) override;
+    std::vector<IObject*>* getControlPoints() override { return &controlPoints; }
+    void addFlagObject(IObject* o) override;
+    std::vector<IObject*>* getFlagObjects() override { return &flagObjects; }
+    void addPlayerControlObject(IObject* o) override;
+    std::map<u32, IObject*>* getPlayerControlObjects() override { return &playerControlObjects; }
+    void removePlayerControlObject(IObject* o) override;
+    i32 addObjectSpawner(IObject* o) override;
+    std::map<u32, IObject*>* getObjectSpawners() override { return &objectSpawners; }
+    void removeObjectSpawner(IObject* o) override;
+    i32 addSupplyDepot(IObject* o) override;
+    std::map<u32, IObject*>* getSupplyDepots() override { return &supplyDepots; }
+    IObject* findObjectSpawner(u32 id) override;
+    void removeSupplyDepot(IObject* o) override;
     const std::map<u32, IObject*>* getObjects() override { return &objects; }
+    void postMessage(IObject* target, u32 message, float delay) override;
+    void cancelMessages(IObject* o) override;
+    bool hasPendingMessage(IObject* o, u32 message) override;
     u32 newObjectId() override { return ++lastObjectId; }
     void registerObject(IObject* o) override;
     void unregisterObject(IObject* o) override;
@@ -43,9 +69,10 @@ public:
     void addUpdateObject(IObject* o) override;
     void removeUpdateObject(IObject* o) override;
     void addGridObject(IObject* o) override;
-    void objectDestroyed(IObject*) override {}
+    void objectDestroyed(IObject* o) override;
     void removeGridObject(IObject* o) override;
     void queueRemoval(IObject* o) override;
+    void addDynamicObject(IObject* o) override;
     IObject* getObjectById(u32 id) override;
 
     // What the tests and the grid read.
@@ -53,6 +80,8 @@ public:
     bool isInGrid(const IObject* o) const;
     std::size_t getRemovalQueueSize() const { return removalQueues[currentQueue].size(); }
     const std::vector<u32>& getMovedObjects() const { return movedObjects; }
+    float getMessageClock() const { return messageClock; }
+    u32 getQueuedMessageCount() const { return messageQueue.size(); }
     void getGridExtents(Vec2& min, Vec2& max) const;
 
 private:
@@ -64,19 +93,35 @@ private:
         IObject* object;
     };
     std::vector<NameNode>& bucketOf(const std::string& name);
+    // Walks the update list in ascending id, calling step on each object that passes.
+    template <class Step> void walkUpdateList(Step step);
+    void markForPurge(u32 id);
+    void purgeMessages();
+    void deliverMessages(float dt);
 
     IObject* activeObject = nullptr;
     std::unique_ptr<std::vector<NameNode>[]> objectsByName;
     bool iteratingUpdateList = false;
     std::vector<u32> pendingUpdateRemovals;
     std::map<u32, IObject*> updateList;
+    u32 updateListEpoch = 0; // changes when the update list is emptied
     std::map<u32, IObject*> collisionGrid;
     std::map<u32, IObject*> noCollisionGrid;
     std::vector<u32> movedObjects;
     std::map<u32, IObject*> objects;
     std::vector<u32> removalQueues[2];
     u32 currentQueue = 0;
+    std::vector<IObject*> scratchObjects;
     u32 lastObjectId = 0;
+    u32 cameraId = 0;
+    std::vector<IObject*> controlPoints;
+    std::vector<IObject*> flagObjects;
+    std::map<u32, IObject*> objectSpawners;
+    std::map<u32, IObject*> supplyDepots;
+    std::map<u32, IObject*> playerControlObjects;
+    float messageClock = 0.0f;
+    ObjectMessageQueue messageQueue;
+    std::vector<u32> messagePurgeList;
     Vec2 gridMin, gridMax;
 };
 } // namespace vesk::tyr3::world

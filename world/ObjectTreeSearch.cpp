@@ -3,6 +3,7 @@
 #include "foundation/StringHelpers.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
+#include "world/ObjectFlagFilter.h"
 
 #include <cstdlib>
 #include <vector>
@@ -13,6 +14,17 @@ u32 objectClassId(IObject* o)
 {
     IObjectTemplate* t = o ? o->getTemplate() : nullptr;
     return t ? t->getClassId() : 0;
+}
+
+void collectObjectTree(IObject* root, std::vector<IObject*>& out, ObjectFlagFilter* stop,
+                       ObjectFlagFilter* accept)
+{
+    if (!root || (stop && stop->test(root))) return;
+    if (!accept || accept->test(root)) out.push_back(root);
+    IObject* child = root->getFirstChild();
+    if (child && queryInterfaceAs<ILodObject>(child)) child = child->getFirstChild();
+    for (; child; child = child->getNextSibling())
+        collectObjectTree(child, out, stop, accept);
 }
 
 IObject* findObjectOfClass(IObject* start, u32 classId, u32 stopClassId)

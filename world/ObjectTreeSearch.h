@@ -12,9 +12,12 @@
 #include "world/IObject.h"
 
 #include <string>
+#include <vector>
 
 namespace vesk::tyr3::world
 {
+class ObjectFlagFilter;
+
 // The level-of-detail part of an object (answered by level-of-detail objects): the key
 // its selector reports.
 class ILodObject : public IBase
@@ -37,6 +40,12 @@ IObject* findObjectOfClass(IObject* start, u32 classId, u32 stopClassId);
 IObject* findObjectInTree(IObject* start, u32 classId, u32 value, u32 stopClassId);
 // Parent-relative matrix of a child, absolute matrix of a root.
 const Mat4& getObjectWorldMatrix(IObject* o);
+// Appends root and its subtree (depth first, children along their sibling chain) to out:
+// a subtree whose root the stop filter passes is skipped, and only objects the accept
+// filter passes (all without one) are appended. Under a level-of-detail object the walk
+// goes on with that object's first child.
+void collectObjectTree(IObject* root, std::vector<IObject*>& out, ObjectFlagFilter* stop,
+                       ObjectFlagFilter* accept);
 // setFlags on o, then on every descendant, depth first.
 void setObjectFlagsRecursive(IObject* o, u32 set, u32 clear);
 

@@ -4,6 +4,8 @@
 #include "world/CompositeObject.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/QuadTreeCuller.h"
+#include "world/SimpleObjectTemplate.h"
 #include "world/WorldConsoleTypes.h"
 
 namespace vesk::tyr3::world
@@ -37,6 +39,10 @@ const ClassLink worldCompositeStandardLink(worldClasses(), CompositeObjectStanda
 const ClassLink worldPlayerObjectLink(worldClasses(), PlayerObject::ClassId,
                                       "vesk.tyr3.world.PlayerObject.Standard",
                                       &createWorldObject<PlayerObject>);
+KV_REGISTER_CLASS(worldClasses, QuadTreeCuller, QuadTreeCuller::ClassId,
+                  "vesk.tyr3.world.Culler.QuadTreeCuller");
+KV_REGISTER_CLASS(worldTemplateClasses, SimpleObjectTemplate, SimpleObjectTemplate::ClassId,
+                  "vesk.tyr3.world.ObjectTemplate.SimpleObject");
 KV_REGISTER_CLASS(worldTemplateClasses, ObjectTemplateManager, ObjectTemplateManager::ClassId,
                   "vesk.tyr3.world.ObjectTemplateManager.Standard");
 

@@ -88,9 +88,11 @@ bool clipToRectangle(float& x0, float& z0, float& x1, float& z1, float minX, flo
     return false;
 }
 
-// The squares a segment crosses in a grid of squares per side starting at (minX, minZ).
+// The squares a segment crosses in a grid of `sides` squares per side starting at
+// (minX, minZ). A consistent grid walks at most about 3 x sides squares; the cap keeps a
+// damaged square size from walking millions of squares outside the grid.
 bool listGridSquares(const Vec3& start, const Vec3& direction, float minX, float minZ, float maxX, float maxZ,
-                     float squaresPerUnit, bool vertical, std::vector<GridSquare>& out)
+                     float squaresPerUnit, u32 sides, bool vertical, std::vector<GridSquare>& out)
 {
     out.clear();
     float x0 = start.x, z0 = start.z;
@@ -104,7 +106,7 @@ bool listGridSquares(const Vec3& start, const Vec3& direction, float minX, float
     if (!clipToRectangle(x0, z0, x1, z1, minX, minZ, maxX, maxZ)) return false;
     supercoverSquares(gridSquareOf((x0 - minX) * squaresPerUnit), gridSquareOf((z0 - minZ) * squaresPerUnit),
                       gridSquareOf((x1 - minX) * squaresPerUnit), gridSquareOf((z1 - minZ) * squaresPerUnit),
-                      out);
+                      out, 4 * (std::size_t(sides) + 2));
     return true;
 }
 
@@ -133,8 +135,9 @@ bool usableWidth(float minX, float maxX, u32 squares)
 }
 } // namespace
 
-void supercoverSquares(i32 x0, i32 z0, i32 x1, i32 z1, std::vector<GridSquare>& out)
+void supercoverSquares(i32 x0, i32 z0, i32 x1, i32 z1, std::vector<GridSquare>& out, std::size_t limit)
 {
+    const std::size_t stop = out.size() + limit;
     const i64 dx = std::llabs(i64(x1) - x0), dz = std::llabs(i64(z1) - z0);
     const i32 xStep = x1 >= x0 ? 1 : -1, zStep = z1 >= z0 ? 1 : -1;
     i32 x = x0, z = z0;
@@ -142,7 +145,7 @@ void supercoverSquares(i32 x0, i32 z0, i32 x1, i32 z1, std::vector<GridSquare>& 
     if (dx >= dz)
     {
         i64 error = dx, previous = dx;
-        for (i64 i = 0; i < dx; ++i)
+        for (i64 i = 0; i < dx && out.size() < stop; ++i)
         {
             x += xStep;
             error += 2 * dz;
@@ -166,7 +169,7 @@ void supercoverSquares(i32 x0, i32 z0, i32 x1, i32 z1, std::vector<GridSquare>& 
         return;
     }
     i64 error = dz, previous = dz;
-    for (i64 i = 0; i < dz; ++i)
+    for (i64 i = 0; i < dz && out.size() < stop; ++i)
     {
         z += zStep;
         error += 2 * dx;
@@ -416,7 +419,7 @@ bool CollisionGrid::queryCell(const CollisionGridCell& cell, const Vec3& start, 
         return false;
     std::vector<GridSquare> squares;
     if (!listGridSquares(start, direction, cell.minX, cell.minZ, cell.maxX, cell.maxZ, cell.squaresPerUnit,
-                         vertical, squares))
+                         cell.squaresPerSide, vertical, squares))
         return false;
     const i64 m = cell.squaresPerSide;
     for (const GridSquare& s : squares)
@@ -452,7 +455,7 @@ bool CollisionGrid::intersectSegment(bool, const Mat4& transform, const Vec3& st
     const float squaresPerUnit = float(n) / (grid.maxX - grid.minX);
     const bool vertical = direction.x * direction.x + direction.z * direction.z <= VerticalLimit;
     std::vector<GridSquare> squares;
-    if (!listGridSquares(local, direction, grid.minX, grid.minZ, grid.maxX, grid.maxZ, squaresPerUnit,
+    if (!listGridSquares(local, direction, grid.minX, grid.minZ, grid.maxX, grid.maxZ, squaresPerUnit, n,
                          vertical, squares))
         return false;
     for (const GridSquare& s : squares)

@@ -40,8 +40,10 @@ struct GridSquare
 
 // The squares from (x0, z0) to (x1, z1) in walk order: the first square, then per step
 // along the major axis the square beside the line where it changes row (both beside a
-// corner it passes exactly through), then the square on the line.
-void supercoverSquares(i32 x0, i32 z0, i32 x1, i32 z1, std::vector<GridSquare>& out);
+// corner it passes exactly through), then the square on the line. The walk stops after
+// limit squares.
+void supercoverSquares(i32 x0, i32 z0, i32 x1, i32 z1, std::vector<GridSquare>& out,
+                       std::size_t limit = std::size_t(-1));
 
 class CollisionGrid final : public RefCounted<ICollisionGrid>
 {

@@ -59,6 +59,7 @@ void GeometryTemplateManager::addTemplate(IGeometryTemplate* t, const std::strin
     if (!t) return;
     t->addRef();
     IGeometryTemplate*& slot = templates[name];
+    if (slot && slot != t) creationFiles.erase(slot);
     if (slot) slot->release();
     slot = t;
     t->setName(name);
@@ -113,6 +114,9 @@ void GeometryTemplateManager::deleteAll()
     for (auto& [name, t] : templates)
         if (t) t->release();
     templates.clear();
+    // The records name templates by identity: a template made later at a freed one's
+    // address must not inherit its file.
+    creationFiles.clear();
 }
 
 const std::vector<IGeometryTemplate*>& GeometryTemplateManager::getUsedTemplates()

@@ -32,7 +32,9 @@ public:
     virtual void deleteAll() = 0;
     // The templates whose used flag is set, in name order.
     virtual const std::vector<IGeometryTemplate*>& getUsedTemplates() = 0;
-    // The script that was running when the template was created, or "".
+    // The script that was running when the template was created, or "". Records go with
+    // the manager's own reference (deleteAll, replacement), so that no later template
+    // takes a freed one's record.
     virtual const std::string& getTemplateFile(IGeometryTemplate* t) = 0;
     virtual void instantiateAll() = 0;
     virtual void releaseInstances() = 0;

@@ -286,7 +286,11 @@ public:
         return true;
     }
     bool applySoundOutput() override { return true; }
-    void updateSound(f32) override { ++updates; }
+    void updateSound(f32 elapsed) override
+    {
+        ++updates;
+        lastUpdateTime = elapsed;
+    }
     void shutdownSound() override { ++shutdowns; }
     void setSoundScriptVariable(const std::string& name, const std::string& value) override
     {
@@ -299,6 +303,7 @@ public:
     }
 
     int starts = 0, updates = 0, shutdowns = 0;
+    f32 lastUpdateTime = 0.0f;
     std::map<std::string, std::string> variables;
     std::vector<std::pair<std::string, f32>> volumes;
 };

@@ -117,6 +117,18 @@ TEST_F(InputPassTest, EveryTickReachesTheMenusAndTheGameAndIsConsumed)
     EXPECT_NEAR(setup->inputClock, 3.0 * setup->tickLength, 1e-9);
 }
 
+// At the start no key has been pressed: the clock's first value is no stored press.
+TEST_F(InputPassTest, FirstTicksAreNeitherGuardedNorTakenForAHeldPick)
+{
+    menu.radioMenu = true;
+    queueTicks({gameKeys(), gameKeys()}, {playerKeys(), playerKeys({kvio::c_PIFire, kvio::c_PIRadio1})});
+    setup->handleInput();
+    const auto got = gameGot();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(got[1].isActive(kvio::c_PIFire));
+    EXPECT_EQ(menu.count("radio 1"), 1);
+}
+
 TEST_F(InputPassTest, FailedGameReadIsLoggedAndTheTickGoesOn)
 {
     input.gameRecords = false;

@@ -292,6 +292,21 @@ TEST_F(CollisionGridTest, TheWalkVisitsBothSquaresBesideACornerItPassesThrough)
                   true);
 }
 
+TEST_F(CollisionGridTest, AWalkStopsAtItsLimitAndADamagedSquareSizeStaysInTheGrid)
+{
+    std::vector<GridSquare> squares;
+    supercoverSquares(0, 0, 100000000, 3, squares, 10);
+    EXPECT_GE(squares.size(), 10u);
+    EXPECT_LE(squares.size(), 12u);
+
+    // A square size far beyond the cell's squares: the walk is cut, the query still answers.
+    CollisionGrid::Data d = twoCells();
+    d.cells[0].squaresPerUnit = 1.0e8f;
+    ASSERT_TRUE(grid->setData(d));
+    EXPECT_TRUE(cast(*grid, Vec3(0.0f, 1, 0.0f), Vec3(0.9f, -2, 0)).hit); // starts in square (0, 0)
+    EXPECT_FALSE(cast(*grid, Vec3(0.5f, 1, 0.2f), Vec3(0.4f, -2, 0)).hit);
+}
+
 TEST_F(CollisionGridTest, ABlockReadsBackToTheSameBytes)
 {
     ASSERT_TRUE(grid->setData(makeTerrain(3)));

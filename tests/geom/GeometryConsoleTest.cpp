@@ -76,6 +76,18 @@ TEST_F(GeometryConsoleTest, ASavedFileBuildsTheSameTemplatesAgain)
     EXPECT_EQ(zeta->getShader(), "Shaders/Grass");
 }
 
+TEST_F(GeometryConsoleTest, ATemplateThatCannotWriteItsLinesFailsTheSave)
+{
+    useTempFiles();
+    line("GeometryTemplate.create SimpleGeom Ball");
+    EXPECT_EQ(line("GeometryTemplate.create TestBroken broken"), "broken");
+    testsupport::LogCapture log;
+    EXPECT_EQ(line("GeometryTemplate.saveAll out.con"), "0");
+    EXPECT_TRUE(log.contains("broken could not write"));
+    // The other templates are still written.
+    EXPECT_NE(savedFile("out.con").find("GeometryTemplate.create SimpleGeom Ball\n"), std::string::npos);
+}
+
 TEST_F(GeometryConsoleTest, SavingNoTemplatesMakesAnEmptyFile)
 {
     useTempFiles();

@@ -86,6 +86,9 @@ TEST_F(GeometryTemplateManagerTest, TheRunningScriptIsRecordedAsTheCreationFile)
     ASSERT_NE(inside, nullptr);
     EXPECT_EQ(templates().getTemplateFile(inside), "levels/a/Init.con");
     EXPECT_EQ(templates().getTemplateFile(outside), "");
+    // The record goes with the template: a later template at the same address has none.
+    templates().deleteAll();
+    EXPECT_EQ(templates().getTemplateFile(inside), "");
 }
 
 TEST_F(GeometryTemplateManagerTest, AnUnknownTypeIsLoggedOnlyWhileAScriptFolderIsSet)

@@ -22,6 +22,8 @@ namespace
 KV_MODULE_CLASS_LIST(testGeometryClasses)
 KV_REGISTER_CLASS(testGeometryClasses, TestMeshTemplate, TestMeshClassId,
                   "vesk.tyr3.geom.GeometryTemplate.TestMesh");
+KV_REGISTER_CLASS(testGeometryClasses, TestBrokenTemplate, TestBrokenClassId,
+                  "vesk.tyr3.geom.GeometryTemplate.TestBroken");
 
 std::map<std::string, std::string>& geometryScripts()
 {
@@ -52,6 +54,13 @@ IBase* TestMeshTemplate::queryInterface(u32 iid)
     if (iid == IBase::IID || iid == geom::IGeometryTemplate::IID || iid == 2)
         return static_cast<geom::IGeometryTemplate*>(this);
     if (iid == geom::IGeometryFileTemplate::IID) return static_cast<geom::IGeometryFileTemplate*>(this);
+    return nullptr;
+}
+
+IBase* TestBrokenTemplate::queryInterface(u32 iid)
+{
+    if (iid == IBase::IID || iid == geom::IGeometryTemplate::IID || iid == 2) return this;
+    if (iid == geom::IConScriptWriter::IID) return &writer;
     return nullptr;
 }
 

@@ -43,6 +43,23 @@ public:
     std::string fileName;
 };
 
+constexpr u32 TestBrokenClassId = 99102;
+
+// A template kind whose script writer fails (as a full disk would make it).
+class TestBrokenTemplate final : public RefCounted<geom::IGeometryTemplate>
+{
+public:
+    IBase* queryInterface(u32 iid) override;
+    u32 getClassId() override { return TestBrokenClassId; }
+    void setName(const std::string& n) override { name = n; }
+    const std::string& getName() override { return name; }
+    geom::IGeometry* createGeometry() override { return nullptr; }
+    bool printScript(io::Stream*) { return false; }
+
+    std::string name;
+    geom::ScriptWriterPart<TestBrokenTemplate> writer{*this};
+};
+
 // Registers the modules, creates the singletons and runs the start-up steps (once).
 void startGeometry();
 geom::IGeometryTemplateManager& templates();

@@ -1,7 +1,10 @@
 #include "WorldTestSupport.h"
 
 #include "world/IObject.h"
+#include "world/ObjectFlagFilter.h"
 #include "world/ObjectTreeSearch.h"
+
+#include <algorithm>
 
 #include <map>
 #include <string>
@@ -152,5 +155,49 @@ TEST_F(TreeSearchTest, ObjectReferenceTexts)
     unnamed->setFlags(ObjectFlags::HasCollision | ObjectFlags::IsInGrid, 0);
     EXPECT_EQ(readObjectRef(objectRefText(unnamed)), unnamed);
     EXPECT_EQ(readObjectRef("iD" + std::to_string(unnamed->getObjectId())), unnamed);
+}
+} // namespace
+
+namespace
+{
+using CollectTreeTest = worldtest::WorldFixture;
+
+TEST_F(CollectTreeTest, StopFilterSkipsASubtreeAndAcceptFilterPicks)
+{
+    using namespace vesk::tyr3::world;
+    PlayerObject* root = makeObject("root");
+    PlayerObject* a = makeObject("a");
+    PlayerObject* a1 = makeObject("a1");
+    PlayerObject* b = makeObject("b");
+    PlayerObject* b1 = makeObject("b1");
+    root->addChild(a);
+    root->addChild(b);
+    a->addChild(a1);
+    b->addChild(b1);
+    // b is marked with a bit nobody else has; a1 and b1 are visible.
+    b->setFlags(ObjectFlags::IsInTweakMode, 0);
+    a1->setFlags(ObjectFlags::IsVisible, 0);
+    b1->setFlags(ObjectFlags::IsVisible, 0);
+
+    std::vector<IObject*> all;
+    collectObjectTree(root, all, nullptr, nullptr);
+    EXPECT_EQ(all.size(), 5u);
+    EXPECT_EQ(all.front(), root);
+
+    ObjectFlagFilter tweaked(ObjectFlags::IsInTweakMode), visible(ObjectFlags::IsVisible), any(0);
+    std::vector<IObject*> kept;
+    collectObjectTree(root, kept, &tweaked, nullptr);
+    std::sort(kept.begin(), kept.end());
+    std::vector<IObject*> expected{root, a, a1};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected) << "b and its child are skipped";
+
+    std::vector<IObject*> shown;
+    collectObjectTree(root, shown, &tweaked, &visible);
+    EXPECT_EQ(shown, (std::vector<IObject*>{a1}));
+    EXPECT_TRUE(any.test(root)) << "mask 0 accepts every object";
+    ObjectFlagFilter both(ObjectFlags::IsVisible | ObjectFlags::IsInGrid);
+    EXPECT_FALSE(both.test(a1));
+    root->destroy();
 }
 } // namespace

@@ -1,0 +1,78 @@
+#include "sound/AppSoundSystem.h"
+
+#include "foundation/Log.h"
+#include "sound/SoundDevice.h"
+#include "sound/SoundFileLoader.h"
+#include "sound/SoundListener.h"
+
+namespace vesk::tyr3::sound
+{
+namespace
+{
+AppSoundSystem theAppSoundSystem;
+const kv::SubsystemLink<kv::SoundSystem, kv::NullSoundSystem> appSoundLink(&theAppSoundSystem);
+} // namespace
+
+AppSoundSystem::AppSoundSystem() = default;
+
+AppSoundSystem::~AppSoundSystem()
+{
+    shutdownSound();
+}
+
+bool AppSoundSystem::startSound()
+{
+    if (started) return true;
+    loader = std::make_unique<SoundFileLoader>();
+    if (!createSoundDevice() || !getSoundDevice()->init(nullptr, loader.get()))
+    {
+        KV_LOG_AT(LogLog) << "No sound output: sound is off";
+        // Nothing of a failed start stays behind.
+        destroySoundDevice();
+        loader.reset();
+        return false;
+    }
+    if (createListener() && !getSoundListener()->init())
+    {
+        KV_LOG_AT(LogWarning) << "The sound output has no listener: sounds are not placed";
+        deleteListener();
+    }
+    if (SoundListener* listener = getSoundListener())
+    {
+        listener->setDistanceFactor(1.0f);
+        listener->setRolloffFactor(1.0f);
+        listener->setDopplerFactor(1.0f);
+        listener->commit();
+    }
+    started = true;
+    return true;
+}
+
+bool AppSoundSystem::applySoundOutput()
+{
+    if (!started) return false;
+    return getSoundDevice()->setPrimaryFormat(quality);
+}
+
+void AppSoundSystem::updateSound(f32)
+{
+    if (!started) return;
+    if (SoundListener* listener = getSoundListener()) listener->commit();
+}
+
+void AppSoundSystem::shutdownSound()
+{
+    if (!started) return;
+    deleteListener();
+    destroySoundDevice();
+    loader.reset();
+    started = false;
+}
+
+void AppSoundSystem::setSoundScriptVariable(const std::string&, const std::string&) {}
+
+bool AppSoundSystem::setVolumeGroup(const std::string&, f32)
+{
+    return false; // no volume groups without the sound scripts
+}
+} // namespace vesk::tyr3::sound

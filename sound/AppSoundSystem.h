@@ -1,0 +1,44 @@
+// The sound system the shell drives (start, output setting, per-frame update, shutdown),
+// over the sound device, its file loader and the listener. Registered into the shell's sound
+// slot by the sound library. Without an output the start logs why and leaves sound off;
+// every later call then does nothing.
+//
+//   soundSystem().startSound();          // loader, device, listener
+//   soundSystem().applySoundOutput();    // mixing rate of the sound quality
+//   soundSystem().updateSound(elapsed);  // commits the listener and sources
+//   soundSystem().shutdownSound();
+#pragma once
+
+#include "KVMainNewRend/SoundSystem.h"
+
+#include "foundation/Types.h"
+
+#include <memory>
+
+namespace vesk::tyr3::sound
+{
+class SoundFileLoader;
+
+class AppSoundSystem final : public kv::SoundSystem
+{
+public:
+    AppSoundSystem();
+    ~AppSoundSystem() override;
+
+    bool startSound() override;
+    bool applySoundOutput() override;
+    void updateSound(f32 frameTime) override;
+    void shutdownSound() override;
+    void setSoundScriptVariable(const std::string& name, const std::string& value) override;
+    bool setVolumeGroup(const std::string& group, f32 gain) override;
+
+    bool isStarted() const { return started; }
+    // Sound quality handed to the device by applySoundOutput (0, 1 or 2).
+    void setQuality(u32 q) { quality = q; }
+
+private:
+    std::unique_ptr<SoundFileLoader> loader;
+    bool started = false;
+    u32 quality = 2;
+};
+} // namespace vesk::tyr3::sound

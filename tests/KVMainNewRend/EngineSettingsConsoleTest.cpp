@@ -1,0 +1,177 @@
+// The engine settings of the console objects Console and Sound: values behind them, who may
+// use them, when they exist, and the sound update clock that updateFrequency drives.
+#include "AppTestSupport.h"
+#include "FakeSubsystems.h"
+
+#include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/Setup.h"
+
+#include "console/IConsole.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace apptest
+{
+namespace
+{
+namespace io = vesk::tyr3::io;
+
+class EngineSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        prepareProcess();
+        setup = std::make_unique<kv::Setup>();
+        previousAccess = io::mainConsole->getAccessLevel();
+        io::mainConsole->setAccessLevel(3);
+    }
+    void TearDown() override
+    {
+        if (setup) kv::AppSettingsConsole(*setup).setWorldSize(4096);
+        io::mainConsole->setAccessLevel(previousAccess);
+        setup.reset();
+    }
+    // The text the console answers for one line.
+    std::string run(const std::string& line)
+    {
+        std::string out;
+        io::mainConsole->execute(line + "\n", out, false, false, false, false, false);
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    }
+    double runFloat(const std::string& line) { return std::strtod(run(line).c_str(), nullptr); }
+
+    std::unique_ptr<kv::Setup> setup;
+    FakeSound sound;
+    FakeWorld world;
+    kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem> soundSlot{&sound};
+    kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene> worldSlot{&world};
+    kv::u32 previousAccess = 1;
+};
+
+TEST_F(EngineSettingsTest, DefaultsAndWritesReachTheApplication)
+{
+    EXPECT_FLOAT_EQ(runFloat("Console.engineSpeed"), 1.0f);
+    EXPECT_EQ(run("Console.worldsize"), "4096");
+    EXPECT_FLOAT_EQ(runFloat("Sound.updateFrequency"), 15.0f);
+    for (const char* flag : {"Console.debugOutputOnlyToFile", "Console.showFPS", "Console.showStats",
+                             "Sound.showSoundInfo", "Sound.drawSoundObjects"})
+        EXPECT_EQ(run(flag), "0") << flag;
+
+    EXPECT_EQ(run("Console.engineSpeed 0.5"), "");
+    EXPECT_FLOAT_EQ(setup->timeScale, 0.5f);
+    EXPECT_FLOAT_EQ(runFloat("console.ENGINESPEED"), 0.5f); // names are found in any case
+    run("Console.debugOutputOnlyToFile 1");
+    EXPECT_TRUE(setup->noDebuggerOutput);
+    run("Console.showFPS 1");
+    run("Console.showStats 1");
+    EXPECT_TRUE(setup->showFPS);
+    EXPECT_TRUE(setup->showStats);
+    run("Sound.showSoundInfo 1");
+    run("Sound.drawSoundObjects 1");
+    EXPECT_TRUE(setup->showSoundInfo);
+    EXPECT_TRUE(setup->drawSoundObjects);
+    EXPECT_EQ(run("Sound.drawSoundObjects"), "1");
+}
+
+TEST_F(EngineSettingsTest, WorldSizeRebuildsTheObjectGrid)
+{
+    EXPECT_EQ(run("Console.worldsize 8192"), "");
+    EXPECT_EQ(run("Console.worldsize"), "8192");
+    EXPECT_FLOAT_EQ(world.gridSize, 8192.0f);
+    EXPECT_FLOAT_EQ(kv::worldSize(), 8192.0f);
+}
+
+TEST_F(EngineSettingsTest, UpdateFrequencyIsTheInverseOfTheInterval)
+{
+    run("Sound.updateFrequency 30");
+    EXPECT_FLOAT_EQ(setup->soundUpdateInterval, 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(runFloat("Sound.updateFrequency"), 30.0f);
+    // 0 stops the updates: the interval is the largest float, read back as its inverse.
+    run("Sound.updateFrequency 0");
+    EXPECT_EQ(setup->soundUpdateInterval, std::numeric_limits<float>::max());
+    const double back = runFloat("Sound.updateFrequency");
+    EXPECT_GT(back, 0.0) << run("Sound.updateFrequency");
+    EXPECT_LT(back, 1e-30);
+    setup->soundUpdateInterval = 0.0f;
+    EXPECT_EQ(runFloat("Sound.updateFrequency"), 0.0);
+}
+
+TEST_F(EngineSettingsTest, SoundUpdatesGatherFrameTimeUpToTheInterval)
+{
+    struct Step
+    {
+        float frameTime;
+        int updates;
+        float gathered; // time handed to the last update
+    };
+    struct Case
+    {
+        const char* what;
+        float frequency;
+        bool started;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"15 per second",
+         15.0f,
+         true,
+         {{0.03f, 0, 0.0f}, {0.03f, 0, 0.0f}, {0.01f, 1, 0.07f}, {0.05f, 1, 0.07f}}},
+        {"zero frame time counts nothing", 15.0f, true, {{0.0f, 0, 0.0f}, {0.0f, 0, 0.0f}}},
+        {"stopped", 0.0f, true, {{5.0f, 0, 0.0f}, {1000.0f, 0, 0.0f}}},
+        {"negative interval: every frame",
+         -4.0f,
+         true,
+         {{0.01f, 1, 0.01f}, {0.02f, 2, 0.02f}, {0.0f, 2, 0.02f}}},
+        {"sound off", 15.0f, false, {{1.0f, 0, 0.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        sound.updates = 0;
+        sound.lastUpdateTime = 0.0f;
+        setup->soundTimeGathered = 0.0f;
+        setup->soundStarted = c.started;
+        setup->setSoundUpdateFrequency(c.frequency);
+        for (const Step& s : c.steps)
+        {
+            setup->tickSound(s.frameTime);
+            EXPECT_EQ(sound.updates, s.updates) << c.what;
+            EXPECT_NEAR(sound.lastUpdateTime, s.gathered, 1e-6) << c.what;
+        }
+    }
+}
+
+TEST_F(EngineSettingsTest, EndUsersMaySwitchOnlyTheOverlays)
+{
+    io::mainConsole->setAccessLevel(1);
+    EXPECT_EQ(run("Console.showFPS 1"), "");
+    EXPECT_TRUE(setup->showFPS);
+    EXPECT_EQ(run("Console.showStats 1"), "");
+    EXPECT_TRUE(setup->showStats);
+    for (const char* line : {"Console.engineSpeed 2", "Console.worldsize 10", "Sound.updateFrequency 1",
+                             "Sound.showSoundInfo 1", "Console.debugOutputOnlyToFile 1"})
+    {
+        EXPECT_NE(run(line).find("Unauthorised method!"), std::string::npos) << line;
+    }
+    EXPECT_FLOAT_EQ(setup->timeScale, 1.0f);
+    EXPECT_FALSE(setup->showSoundInfo);
+}
+
+TEST_F(EngineSettingsTest, MembersAreDynamicAndExistOnlyWithTheApplication)
+{
+    EXPECT_EQ(run("Console.isDynamic Console engineSpeed"), "1");
+    EXPECT_EQ(run("Console.isDynamic Sound updateFrequency"), "1");
+    const std::string sound = run("Console.getActiveMethods Sound");
+    for (const char* member : {"showSoundInfo", "drawSoundObjects", "updateFrequency"})
+        EXPECT_NE(sound.find(member), std::string::npos) << sound;
+    setup.reset();
+    EXPECT_NE(run("Sound.updateFrequency").find("Unknown object or method!"), std::string::npos);
+    EXPECT_NE(run("Console.showFPS 1").find("Unknown object or method!"), std::string::npos);
+    EXPECT_EQ(run("Console.getActiveMethods Sound"), "");
+}
+} // namespace
+} // namespace apptest

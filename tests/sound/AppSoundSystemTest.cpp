@@ -1,0 +1,45 @@
+// The sound system the shell drives: registered in the shell's slot, it starts the device
+// and the listener, sets the mixing rate and takes everything down again.
+#include "sound/AppSoundSystem.h"
+#include "KVMainNewRend/SoundSystem.h"
+#include "platform/dsound/Device.h"
+#include "sound/SoundDevice.h"
+#include "sound/SoundListener.h"
+
+#include <gtest/gtest.h>
+
+namespace soundtest
+{
+namespace
+{
+using namespace vesk::tyr3::sound;
+
+TEST(AppSoundSystem, RunsTheDeviceAndListenerFromStartToShutdown)
+{
+    auto* system = dynamic_cast<AppSoundSystem*>(&kv::soundSystem());
+    ASSERT_NE(system, nullptr) << "the sound library registers its sound system";
+    EXPECT_FALSE(system->applySoundOutput()); // not started
+    ASSERT_TRUE(system->startSound());
+    EXPECT_TRUE(system->startSound()); // once is enough
+    ASSERT_NE(getSoundDevice(), nullptr);
+    ASSERT_NE(getSoundDevice()->getDirectSound(), nullptr);
+    ASSERT_NE(getSoundDevice()->getFileLoader(), nullptr);
+    ASSERT_NE(getSoundListener(), nullptr);
+    EXPECT_EQ(getSoundListener()->getRolloffFactor(), 1.0f);
+    for (auto [quality, rate] : {std::pair<vesk::tyr3::u32, vesk::tyr3::u32>{0, 11025}, {2, 44100}})
+    {
+        system->setQuality(quality);
+        EXPECT_TRUE(system->applySoundOutput());
+        EXPECT_EQ(getSoundDevice()->getPrimaryFrequency(), rate);
+    }
+    system->updateSound(0.1f);
+    EXPECT_FALSE(system->setVolumeGroup("Default", 0.5f));
+    system->shutdownSound();
+    EXPECT_FALSE(system->isStarted());
+    EXPECT_EQ(getSoundDevice(), nullptr);
+    EXPECT_EQ(getSoundListener(), nullptr);
+    system->shutdownSound();
+    system->updateSound(0.1f);
+}
+} // namespace
+} // namespace soundtest

@@ -1,0 +1,83 @@
+// The whole path from a WAV file to the ears: the probe program plays a file as a
+// positioned sound with OpenAL Soft writing its output to a WAV file, and the test reads
+// the written mix back and compares the channels.
+#include "SoundTestSupport.h"
+
+#include "foundation/ByteOrder.h"
+#include "sound/WaveFile.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace soundtest
+{
+namespace
+{
+// Runs the probe with OpenAL Soft writing to mixFile (empty: the wave writer has no file and
+// does not open); answers its exit status.
+int runProbe(const iotest::TempDir& dir, const std::string& mixFile, float x)
+{
+    dir.write("alsoft.conf", "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=22050\n"
+                             "[wave]\nfile=" +
+                                 mixFile + "\n");
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("ALSOFT_", 0) != 0) env.emplace_back(*e);
+    env.push_back("ALSOFT_CONF=" + (dir / "alsoft.conf"));
+    env.push_back("ALSOFT_DRIVERS=wave");
+    env.push_back("ALSOFT_LOGLEVEL=1");
+    std::vector<char*> envp;
+    for (std::string& s : env)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string program = KV_SOUND_WAVE_PROBE, folder = dir.path(), file = "tone.wav",
+                position = std::to_string(x), milliseconds = "500";
+    char* argv[] = {program.data(),  folder.data(),       file.data(),
+                    position.data(), milliseconds.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+using WaveOutputTest = SoundFixture;
+
+TEST_F(WaveOutputTest, SoundLeftOfTheListenerIsLouderInTheLeftChannelOfTheWrittenMix)
+{
+    dir.write("tone.wav", wavFile(sineSamples(11025, 22050)));
+    for (float x : {-5.0f, 5.0f})
+    {
+        const std::string mix = x < 0 ? "left-mix.wav" : "right-mix.wav";
+        ASSERT_EQ(runProbe(dir, dir / mix, x), 0) << x;
+        WaveFile written;
+        ASSERT_TRUE(written.openWith(loader.get(), mix)) << x;
+        ASSERT_EQ(written.format.channels, 2);
+        ASSERT_EQ(written.format.bitsPerSample, 16);
+        ASSERT_GT(written.sampleBytes, 22050u * 4 / 10) << "less than 0.2 s written";
+        double left = 0, right = 0;
+        for (u32 i = 0; i + 4 <= written.sampleBytes; i += 4)
+        {
+            const double l = std::int16_t(readLE16(written.samples + i));
+            const double r = std::int16_t(readLE16(written.samples + i + 2));
+            left += l * l;
+            right += r * r;
+        }
+        EXPECT_GT(left + right, 1e6) << x;
+        if (x < 0)
+            EXPECT_GT(left, 2 * right) << left << " " << right;
+        else
+            EXPECT_GT(right, 2 * left) << left << " " << right;
+    }
+}
+TEST_F(WaveOutputTest, WithoutAnOutputSoundStaysOff)
+{
+    dir.write("tone.wav", wavFile(sineSamples(1000, 22050)));
+    EXPECT_EQ(runProbe(dir, "", 0.0f), 2);
+}
+} // namespace
+} // namespace soundtest

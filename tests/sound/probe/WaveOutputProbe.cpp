@@ -1,0 +1,65 @@
+// Plays one WAV file as a positioned sound through the sound device for a while, then shuts
+// the sound down. The sound tests run it with OpenAL Soft settings that write the mix to a
+// WAV file, so that they can look at what would have been heard.
+//
+//   sound_wave_probe <folder> <file.wav> <x> <milliseconds>
+//
+// The listener stands at the origin looking along +z; the sound is placed at (x, 0, 0).
+// Exit status 0 when the sound played, 2 without an output, 3 when the file did not load.
+#include "foundation/ClassRegistry.h"
+#include "io/FileManager.h"
+#include "io/IoModules.h"
+#include "io/Win32FileSystem.h"
+#include "platform/dsound/SoundTypes.h"
+#include "sound/AppSoundSystem.h"
+#include "sound/SoundListener.h"
+#include "sound/SoundSource.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+using namespace vesk::tyr3;
+
+int main(int argc, char** argv)
+{
+    if (argc != 5)
+    {
+        std::fprintf(stderr, "usage: sound_wave_probe <folder> <file.wav> <x> <milliseconds>\n");
+        return 1;
+    }
+    classRegistry().registerModule(io::ioCoreModule());
+    classRegistry().registerModule(io::ioClassModule());
+    RefPtr<io::FileManager> files(classRegistry().create<io::FileManager>(io::FileManager::ClassId));
+    RefPtr<io::Win32FileSystem> disk(
+        classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
+    disk->setBaseDirectory(argv[1]);
+    files->setRoot(disk.get());
+    io::setFileManager(files.get());
+
+    int status = 0;
+    {
+        // The start-up the program runs: loader, device, listener.
+        if (!kv::soundSystem().startSound()) status = 2;
+        std::unique_ptr<sound::ISoundSource3D> source(sound::create3DSource());
+        if (!status && !source->load(argv[2])) status = 3;
+        if (!status)
+        {
+            sound::SoundListener* listener = sound::getSoundListener();
+            const Vec3 origin(0, 0, 0), front(0, 0, 1), top(0, 1, 0);
+            listener->setPosition(&origin);
+            listener->setOrientation(&front, &top);
+            source->setPosition(std::strtof(argv[3], nullptr), 0, 0);
+            listener->commit();
+            source->play(platform::dsound::PlayLooping);
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[4])));
+            source->stop(true);
+        }
+        source.reset();
+        kv::soundSystem().shutdownSound();
+    }
+    io::setFileManager(nullptr);
+    return status;
+}

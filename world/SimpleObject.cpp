@@ -1,0 +1,230 @@
+#include "world/SimpleObject.h"
+
+#include "foundation/Log.h"
+#include "world/IObjectManager.h"
+#include "world/IObjectTemplate.h"
+#include "world/ObjectGeometry.h"
+#include "world/ObjectTreeSearch.h"
+#include "world/SimpleObjectTemplate.h"
+
+#include <cmath>
+
+namespace vesk::tyr3::world
+{
+namespace
+{
+ISimpleObjectGame* gSimpleObjectGame = nullptr;
+ICollisionListener* gCollisionListener = nullptr;
+} // namespace
+
+void setCollisionListener(ICollisionListener* listener)
+{
+    gCollisionListener = listener;
+}
+ICollisionListener* collisionListener()
+{
+    return gCollisionListener;
+}
+
+void setSimpleObjectGame(ISimpleObjectGame* game)
+{
+    gSimpleObjectGame = game;
+}
+ISimpleObjectGame* simpleObjectGame()
+{
+    return gSimpleObjectGame;
+}
+
+SimpleObject::SimpleObject(SimpleObjectTemplate* t)
+    : PlayerObject(t), simpleTemplate(t), material(t ? t->getSettings().material : -1),
+      isDestroyed(t && t->getSettings().destroyed), isDamaged(isDestroyed),
+      deathTimer(t ? t->getSettings().timeToLiveAfterDeath : 10.0f)
+{
+    if (!t) return;
+    const SimpleObjectSettings& s = t->getSettings();
+    if (s.hasPhysicsFlag(PhysicsFlags::IsBundable))
+        t->createPhysicsNode(this);
+    else
+        t->createPhysicsComponent(this);
+    physicsFrequency = s.physicsFrequency;
+    if (s.hasPhysicsFlag(PhysicsFlags::HasCollisionPhysics)) setFlags(ObjectFlags::HasCollision, 0);
+    t->createResponsePhysics(this);
+    if (s.hasPhysicsFlag(PhysicsFlags::HasDynamicShadow)) setFlags(ObjectFlags::HasDynamicShadow, 0);
+    // The decal manager is not part of this layer: the mark is kept for it.
+    if (s.hasPhysicsFlag(PhysicsFlags::HasDecalEmitter)) decalEmitterAttached = true;
+    if (!s.geometryName.empty()) setObjectGeometry(this, s.geometryName);
+    if (s.destroyed) setFlags(ObjectFlags::HasUpdate, 0);
+    if (s.hasArmor)
+    {
+        setFlags(ObjectFlags::HasUpdate, 0);
+        t->createArmor(this);
+    }
+    // Sounds: the template rereads its scripts while the reload switch is on.
+    if (!getDisableSoundScript() && getReloadSoundScript()) t->getSoundScript().reloadSoundScripts();
+}
+
+SimpleObject::~SimpleObject()
+{
+    if (simpleTemplate)
+    {
+        simpleTemplate->removeResponsePhysics(this);
+        simpleTemplate->removePhysicsNode(this);
+    }
+    setComponent(ComponentId::AiUnitPart, nullptr);
+}
+
+void SimpleObject::init()
+{
+    PlayerObject::init();
+}
+
+IArmor* SimpleObject::ownArmor()
+{
+    return interfaceCast<IArmor>(getComponent(ComponentId::Armor, IArmor::IID));
+}
+
+IArmor* SimpleObject::findArmor()
+{
+    for (IObject* o = this; o; o = o->getParent())
+        if (auto* armor = interfaceCast<IArmor>(o->getComponent(ComponentId::Armor, IArmor::IID)))
+            return armor;
+    return nullptr;
+}
+
+void SimpleObject::update(float dt, u32 mode)
+{
+    if (mode & 0x4) return;
+    IArmor* armor = ownArmor();
+    if (armor && !armor->update(dt)) return;
+    if (!armor && getParent()) return;
+    if (!simpleTemplate) return;
+    const SimpleObjectSettings& s = simpleTemplate->getSettings();
+    if (!isDestroyed || s.stayAsDestroyed) return;
+    if (!deathTimerRunning)
+    {
+        deathTimerRunning = true; // the countdown starts with the next update
+        return;
+    }
+    ISimpleObjectGame* game = gSimpleObjectGame;
+    // Only the server decides the end of an object that is replicated.
+    if (networkable && !(game && game->isServer())) return;
+    if (deathTimer < 0.0f)
+    {
+        if (game) game->removeDestroyedObject(this);
+        return;
+    }
+    deathTimer -= dt;
+    if (deathTimer < 0.0f)
+    {
+        if (!s.resetWhenRemoved)
+        {
+            if (game) game->removeDestroyedObject(this);
+            return;
+        }
+        if (armor) armor->setHitPoints(armor->getMaxHitPoints());
+        deathTimerRunning = false;
+        deathTimer = s.timeToLiveAfterDeath;
+        isDamaged = false;
+        isDestroyed = false;
+    }
+    // Fading hands a transparency to the geometry, which this layer does not draw yet.
+    if (s.fadeAtTimeToLiveAfterDeath)
+    {
+        const float fadeTime = s.timeToLiveAfterDeath - s.timeToStartFadeAfterDeath;
+        if (deathTimer < fadeTime)
+        {
+            const float f = std::min(deathTimer / fadeTime, 1.0f);
+            if (f > 0.0f) fadeAlpha = u8(f * 255.0f);
+        }
+    }
+}
+
+bool SimpleObject::handleCollision(IObject* other, const Vec3* speed, const Vec3* second,
+                                   const Vec3* relativePosition, i32 ownMaterial, i32 otherMaterial)
+{
+    const Vec3 zero;
+    const Vec3& v = speed ? *speed : zero;
+    if (std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z))
+    {
+        // A collision without a speed would only spread NaN through the damage: dropped.
+        const Vec3& rel = relativePosition ? *relativePosition : zero;
+        auto name = [](IObject* o)
+        { return o && o->getTemplate() ? o->getTemplate()->getName() : std::string("?"); };
+        KV_LOG_ERROR << "speed:" << v << (other ? " other:" + name(other) : std::string(" other: terrain"))
+                     << " me:" << name(this) << " relPos:" << rel << " mat:" << otherMaterial;
+        return true;
+    }
+    ISimpleObjectGame* game = gSimpleObjectGame;
+    if (otherMaterial == CollisionMaterial::ServerEvent)
+    {
+        if (game && game->isServer()) game->notifyMaterialEvent(this);
+        return true;
+    }
+    if (ownMaterial == CollisionMaterial::Ignored || otherMaterial == CollisionMaterial::Ignored) return true;
+    if (other && objectClassId(other) == ProjectileTemplateClassId) return true;
+    const bool projectile = objectClassId(this) == ProjectileTemplateClassId;
+    IArmor* armor = findArmor();
+    if (armor)
+    {
+        armor->markHit();
+        armor->setHitMaterial(otherMaterial);
+        if (!armor->isRecentCollider(other))
+        {
+            if (game)
+            {
+                if (projectile)
+                    game->onProjectileCollision(this, other, speed, second, relativePosition, ownMaterial,
+                                                otherMaterial);
+                else
+                    game->onObjectCollision(other, this, speed, second, relativePosition, otherMaterial,
+                                            ownMaterial);
+            }
+            armor->rememberCollider(other);
+        }
+        if (armor->hasBeenDestroyed()) deathTimerRunning = true;
+        armor->setLastHeight(getAbsolutePosition()->y);
+    }
+    else if (projectile && game)
+        game->onProjectileCollision(this, other, speed, second, relativePosition, ownMaterial, otherMaterial);
+    if (gCollisionListener) gCollisionListener->onCollision(this, other);
+    return true;
+}
+
+void SimpleObject::handleMessage(u32 message, u32)
+{
+    IArmor* armor = findArmor();
+    const bool fromArmor = armor && armor->isUpdatingHitPoints();
+    switch (message)
+    {
+    case ArmorMessage::Repaired:
+        if (!fromArmor) return;
+        isDamaged = false;
+        isDestroyed = false;
+        return;
+    case ArmorMessage::Damaged:
+        if (!fromArmor) return;
+        isDamaged = true;
+        isDestroyed = false;
+        return;
+    case ArmorMessage::Destroyed:
+        setComponent(ComponentId::AiUnitPart, nullptr);
+        if (!fromArmor) return;
+        isDestroyed = true;
+        if (simpleTemplate && simpleTemplate->getSettings().noCollisionAsDestroyed)
+            setFlags(0, ObjectFlags::HasCollision);
+        return;
+    default:
+        return;
+    }
+}
+
+void SimpleObject::changeHitPoints(float delta)
+{
+    IArmor* armor = findArmor();
+    if (!armor) return;
+    if (delta > 0.0f)
+        armor->repair(delta);
+    else
+        armor->damage(-delta);
+}
+} // namespace vesk::tyr3::world

@@ -1,0 +1,108 @@
+// world::SimpleObject: the object every SimpleObject template makes and the base of
+// every game object. It turns its template's settings into components and flags
+// (physics node, response physics, collision and shadow flags, geometry, armour,
+// sounds), handles collisions through the armour found up its tree, follows the
+// armour's state messages (18 repaired, 19 damaged, 20 destroyed) and lives out a
+// destroyed object's death timer: fading, then removal by the game or a reset.
+//
+// Messages and collisions reach the game and the AI only through the parts this world
+// layer knows; code above it overrides the hooks (onProjectileCollision and friends).
+#pragma once
+
+#include "world/CompositeObject.h"
+
+namespace vesk::tyr3::world
+{
+class SimpleObjectTemplate;
+class IArmor;
+
+// Messages the armour sends to its object.
+namespace ArmorMessage
+{
+constexpr u32 Repaired = 18;
+constexpr u32 Damaged = 19;
+constexpr u32 Destroyed = 20;
+} // namespace ArmorMessage
+
+// Materials with a meaning of their own in collisions.
+namespace CollisionMaterial
+{
+constexpr i32 Ignored = 37;
+constexpr i32 ServerEvent = 99;
+} // namespace CollisionMaterial
+
+// Game hooks a SimpleObject calls; the game installs its own (null: none).
+class ISimpleObjectGame
+{
+public:
+    virtual ~ISimpleObjectGame() = default;
+    virtual bool isWorldLogicEnabled() { return false; }
+    virtual bool isServer() { return false; }
+    virtual void notifyMaterialEvent(IObject*) {}
+    virtual void onProjectileCollision(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, i32, i32) {}
+    virtual void onObjectCollision(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, i32, i32) {}
+    virtual void removeDestroyedObject(IObject*) {}
+};
+void setSimpleObjectGame(ISimpleObjectGame* game);
+ISimpleObjectGame* simpleObjectGame();
+
+// The one listener told of every collision a SimpleObject handles (null: none).
+class ICollisionListener
+{
+public:
+    virtual ~ICollisionListener() = default;
+    virtual void onCollision(IObject* object, IObject* other) = 0;
+};
+void setCollisionListener(ICollisionListener* listener);
+ICollisionListener* collisionListener();
+
+class SimpleObject : public PlayerObject
+{
+public:
+    // Template class ids other subsystems give their objects.
+    static constexpr u32 ProjectileTemplateClassId = 38037;
+    static constexpr u32 SoldierTemplateClassId = 38035;
+    static constexpr u32 PlayerControlTemplateClassId = 50370;
+
+    explicit SimpleObject(SimpleObjectTemplate* objectTemplate);
+
+    void init() override;
+    void update(float dt, u32 mode) override;
+    bool handleCollision(IObject* other, const Vec3* speed, const Vec3* second, const Vec3* relativePosition,
+                         i32 ownMaterial, i32 otherMaterial) override;
+    void handleMessage(u32 message, u32 argument) override;
+    // Repairs for a positive delta, damages by -delta otherwise.
+    virtual void changeHitPoints(float delta);
+    // The sound step of moving classes; empty here.
+    virtual void updateSound() {}
+
+    bool getIsDestroyed() const { return isDestroyed; }
+    bool getIsDamaged() const { return isDamaged; }
+    float getDeathTimer() const { return deathTimer; }
+    bool isDeathTimerRunning() const { return deathTimerRunning; }
+    i32 getMaterial() const { return material; }
+    SimpleObjectTemplate* getSimpleTemplate() const { return simpleTemplate; }
+
+protected:
+    ~SimpleObject() override;
+
+    // The armour of this object or of the nearest ancestor that has one.
+    IArmor* findArmor();
+    IArmor* ownArmor();
+
+    SimpleObjectTemplate* simpleTemplate;
+    i32 material;
+    bool decalEmitterAttached = false;
+    bool isDestroyed;
+    bool isDamaged;
+    u8 reservedByte = 0;
+    float reservedValueA = 5.0f;
+    float reservedValueB = -1.0f;
+    float deathTimer;
+    bool deathTimerRunning = false;
+    u8 fadeAlpha = 255;
+    u8 reservedFlag = 0;
+};
+
+static_assert(sizeof(SimpleObject) <= WorldObjectBlockSize);
+} // namespace vesk::tyr3::world
