@@ -6,17 +6,76 @@ set(KV_PCH_HEADERS <string> <string_view> <vector> <map> <unordered_map> <memory
 
 # Unity builds: each library and test program compiles its sources in batches, so the
 # shared headers are parsed once a batch. Turn off to find a file that does not stand alone.
+# The batch files are our own (CMake's include the sources by absolute path, which makes
+# every clone's compiles differ for ccache): they include each source by its path under
+# the source root, e.g. #include "world/Object.cpp", the same text in every clone.
+# A source outside the source root (generated) or marked SKIP_UNITY_BUILD_INCLUSION
+# compiles on its own.
 option(KV_UNITY_BUILD "Compile sources in unity batches" ON)
 set(KV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 
 function(kv_use_unity target)
-  if(KV_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_BATCH_SIZE})
-    # In a batch every source but the first counts as an included file, so g++ takes a
-    # file-local type used in another file's class as a header fault.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(NOT KV_UNITY_BUILD)
+    return()
+  endif()
+  # In a batch every source counts as an included file, so g++ takes a file-local type
+  # used in another file's class as a header fault.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # At the end of the folder's CMakeLists.txt, so that sources and properties set after
+  # kv_add_library/kv_add_test count too.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL kv_write_unity_batches [[${target}]])")
+endfunction()
+
+# kv_write_unity_batches(<target>): writes the target's batch files into its build folder
+# and compiles them in place of the sources they include.
+function(kv_write_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(batches)
+  set(batch)
+  set(pending)
+  foreach(source ${sources})
+    if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
     endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+    get_source_file_property(skip ${path} SKIP_UNITY_BUILD_INCLUSION)
+    file(RELATIVE_PATH relative ${KV_ROOT} ${path})
+    if(skip OR relative MATCHES "^\\.\\./")
+      continue()
+    endif()
+    list(APPEND batch ${relative})
+    list(APPEND pending ${path})
+    list(LENGTH batch count)
+    if(count EQUAL KV_UNITY_BATCH_SIZE)
+      list(JOIN batch "|" joined)
+      list(APPEND batches ${joined})
+      set(batch)
+    endif()
+  endforeach()
+  if(batch)
+    list(JOIN batch "|" joined)
+    list(APPEND batches ${joined})
+  endif()
+  set(index 0)
+  set(files)
+  foreach(joined ${batches})
+    string(REPLACE "|" ";" batch "${joined}")
+    set(content "// Unity batch of ${target}, written by CMake.\n")
+    foreach(relative ${batch})
+      string(APPEND content "#include \"${relative}\"\n")
+    endforeach()
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp)
+    # Rewritten only when it changes, so a configure does not rebuild the batch.
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+    list(APPEND files ${file})
+    math(EXPR index "${index} + 1")
+  endforeach()
+  if(files)
+    set_source_files_properties(${pending} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${files})
   endif()
 endfunction()
 
@@ -67,6 +126,32 @@ function(kv_link_engine target)
   target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${files} -Wl,--no-whole-archive ${closure})
 endfunction()
 
+# kv_test_paths_library(): the library behind tests/support/TestPaths.h, made once. The
+# absolute folders are in its one generated source only, so that no test's command line
+# names the clone's folder.
+function(kv_test_paths_library)
+  if(TARGET kv_test_paths)
+    return()
+  endif()
+  set(program "")
+  if(TARGET KV2031)
+    set(program "$<TARGET_FILE:KV2031>")
+  endif()
+  set(file ${CMAKE_BINARY_DIR}/kv_test_paths/TestPaths.cpp)
+  file(GENERATE OUTPUT ${file} CONTENT "// Written by CMake: where this clone's tests find their folders.
+#include \"support/TestPaths.h\"
+
+namespace testsupport
+{
+const char* testDataDir() { return \"${KV_ROOT}/tests/data\"; }
+const char* shippedDataDir() { return \"${KV_ROOT}/data\"; }
+const char* programPath() { return \"${program}\"; }
+} // namespace testsupport
+")
+  add_library(kv_test_paths STATIC ${file})
+  target_include_directories(kv_test_paths PRIVATE ${KV_ROOT}/tests)
+endfunction()
+
 # kv_add_test(<name> SOURCES ... LIBS ... [EXTRA ...] [TIMEOUT s] [ENVIRONMENT var=value...])
 # One GoogleTest executable per folder; CTest sees each test case on its own (listed when
 # CTest runs, so the build never runs the programs), so a failure names its case, every
@@ -79,9 +164,11 @@ function(kv_add_test name)
   kv_link_engine(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE ${ARG_EXTRA} GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${KV_ROOT} ${KV_ROOT}/tests)
-  target_compile_definitions(${name} PRIVATE KV_TEST_DATA_DIR="${KV_ROOT}/tests/data"
-                                             KV_DATA_DIR="${KV_ROOT}/data")
-  target_precompile_headers(${name} PRIVATE ${KV_PCH_HEADERS} <gtest/gtest.h>)
+  kv_test_paths_library()
+  target_link_libraries(${name} PRIVATE kv_test_paths)
+  # TestPaths.h is in the header so that KV_TEST_DATA_DIR, KV_DATA_DIR and KV2031_PROGRAM
+  # are there in every test file.
+  target_precompile_headers(${name} PRIVATE ${KV_PCH_HEADERS} <gtest/gtest.h> <support/TestPaths.h>)
   kv_use_unity(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)

@@ -1,6 +1,7 @@
 // The seed files of the texture fuzz targets, kept in tests/fuzz/seeds/textures/<kind>/, are
 // the files these builders make. Run with KV_WRITE_TEXTURE_SEEDS=<folder> to write them
 // there (then copy them into the repository); otherwise the kept files are compared.
+#include "support/TestPaths.h"
 #include "support/TextureFiles.h"
 
 #include <gtest/gtest.h>

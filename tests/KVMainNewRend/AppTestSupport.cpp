@@ -6,6 +6,7 @@
 #include "io/FileManager.h"
 #include "io/Win32FileSystem.h"
 #include "platform/win32/MessagePump.h"
+#include "support/TestPaths.h"
 
 #include <cstdlib>
 

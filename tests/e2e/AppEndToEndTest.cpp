@@ -1,6 +1,7 @@
 // Runs the KV2031 program on a copy of the shipped data in a temporary folder, headless,
 // and checks its log file, the files it writes and its exit code.
 #include "platform/win32/Registry.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "foundation/ClassRegistry.h"
 #include "geom/collision/CollisionInterfaces.h"
 #include "io/MemoryStream.h"
+#include "support/TestPaths.h"
 
 #include <filesystem>
 #include <fstream>

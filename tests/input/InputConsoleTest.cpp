@@ -5,6 +5,7 @@
 #include "io/FileManager.h"
 #include "io/Win32FileSystem.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 using namespace inputtest;
 
