@@ -11,6 +11,7 @@
 #include "io/FileManager.h"
 #include "io/FlatArchive.h"
 #include "io/Win32FileSystem.h"
+#include "platform/win32/DebugOutput.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/SystemInfo.h"
 
@@ -27,20 +28,10 @@ namespace pw = platform::win32;
 
 namespace
 {
-// True while a debugger traces the process.
-bool debuggerAttached()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;
-    return false;
-}
-
+// The platform's debugger output (stderr while traced or with KV2031_DEBUG_OUTPUT set).
 void defaultDebuggerOutput(const std::string& line)
 {
-    static const bool enabled = std::getenv("KV2031_DEBUG_OUTPUT") != nullptr || debuggerAttached();
-    if (enabled) std::cerr << line << std::flush;
+    platform::win32::outputDebugString(line);
 }
 
 int platformErrorBox(const std::string& text, const std::string& caption)
@@ -212,7 +203,7 @@ void Setup::showErrorBox(const std::string& report)
     if (answer == pw::IDRETRY)
     {
         // Break into an attached debugger; without one the program goes on.
-        if (debuggerAttached()) std::raise(SIGTRAP);
+        if (pw::isDebuggerAttached()) std::raise(SIGTRAP);
         return;
     }
     // No box (no display): act as Ignore; the report is in the log and on stderr.

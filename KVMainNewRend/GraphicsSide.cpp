@@ -12,6 +12,8 @@
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/ShaderInterfaces.h"
+#include "ENGINE/RendPCDX8/TextureHandler.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/LoadCounter.h"
@@ -115,17 +117,41 @@ GraphicsSide::~GraphicsSide()
 
 bool GraphicsSide::createTextureHandlers()
 {
-    // The texture manager of this build takes no handlers yet: the ones that exist are made
-    // and let go, so that a missing class stays silent as it should.
+    // Handlers whose class is not in this build are left out silently.
+    rend::ITextureManager* textures = rend::getTextureManager();
     for (u32 id : TextureHandlerClasses)
-        if (IBase* handler = classRegistry().createInstance(id, TextureHandlerInterface)) handler->release();
+    {
+        IBase* handler = classRegistry().createInstance(id, TextureHandlerInterface);
+        if (!handler) continue;
+        auto* textureHandler = interfaceCast<rend::ITextureHandler>(handler);
+        // A second start-up adds no second handler of a kind.
+        if (textures && !textures->getHandler(textureHandler->getExtension()))
+            textures->addHandler(textureHandler);
+        handler->release();
+    }
     return true;
 }
 
 bool GraphicsSide::createShaderHandler()
 {
+    rend::IShaderManager* shaders = rend::getShaderManager();
     if (IBase* handler = classRegistry().createInstance(ShaderHandlerClass, ShaderHandlerInterface))
+    {
+        if (shaders) shaders->addHandler(interfaceCast<rend::IShaderHandler>(handler));
         handler->release();
+    }
+    // The builders stay ours until the graphics are released; the manager keeps its own.
+    for (IBase*& builder : subShaderBuilders)
+        releaseAndClear(builder);
+    const char* builderClasses[2] = {"vesk.tyr3.rend.SubShaderBuilder.StandardMesh",
+                                     "vesk.tyr3.rend.SubShaderBuilder.Patch"};
+    for (int i = 0; i < 2; ++i)
+    {
+        IBase* builder = classRegistry().createInstanceByName(builderClasses[i], SubShaderBuilderInterface);
+        subShaderBuilders[i] = builder;
+        if (builder && shaders) shaders->addSubShaderBuilder(interfaceCast<rend::ISubShaderBuilder>(builder));
+    }
+    if (shaders) shaders->setMode(0);
     return true;
 }
 

@@ -105,6 +105,7 @@ public:
     vesk::tyr3::IBase* decalManager = nullptr;
     vesk::tyr3::IBase* objectDrawer = nullptr;
     vesk::tyr3::IBase* patchBuilder = nullptr;
+    vesk::tyr3::IBase* subShaderBuilders[2] = {nullptr, nullptr}; // StandardMesh, Patch
     vesk::tyr3::rend::VertexBlock* videoVertexBlock = nullptr;
     bool suspended = false;
 

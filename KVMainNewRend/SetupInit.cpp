@@ -89,7 +89,7 @@ bool Setup::init()
     }
     if (!graphics->createTextureHandlers()) return false;
     if (!graphicsEnabled)
-        if (rend::ITextureManager* textures = rend::getTextureManager()) textures->setLoadingDisabled(true);
+        if (rend::ITextureManager* textures = rend::getTextureManager()) textures->setDisabled(true);
     if (!graphics->createShaderHandler()) return false;
     KV_LOG_AT(LogLog) << "Renderer:";
     if (!graphics->initWindowAndRenderer()) return false;

@@ -155,7 +155,8 @@ bool DdsTextureHandler::load2D(io::Stream& stream, const DdsHeader& h, ITexture2
             continue;
         }
         const u32 destination = level - skip;
-        if (destination >= texture->getLevelCount()) break;
+        // A texture asked for with a full chain knows its level count once level 0 is locked.
+        if (destination != 0 && destination >= texture->getLevelCount()) break;
         LockInfo info;
         if (!texture->lock(nullptr, h.format, destination, &info, 0))
             return texturefile::refuse(ddsWhat, "lock failed");

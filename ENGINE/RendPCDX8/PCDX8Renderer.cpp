@@ -9,6 +9,7 @@
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RendererInterfaces.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/ShaderProgramStore.h"
 #include "ENGINE/RendPCDX8/TranslucencySorter.h"
 #include "foundation/Log.h"
 #include "platform/d3d8/D3DX.h"
@@ -113,13 +114,16 @@ u32 PCDX8Renderer::Statistics::getBackBufferMemory()
 
 // ---- block clusters, shader programs, textures and the translucency sorter: not built yet ----
 
-IVertexShaderProgram* PCDX8Renderer::createVertexShader(const std::string&, const std::vector<u32>&)
+// ---- shader programs: the program store's ----
+
+IVertexShaderProgram* PCDX8Renderer::createVertexShader(const std::string& name,
+                                                        const std::vector<u32>& formats)
 {
-    return nullptr;
+    return programStore ? programStore->createVertexShader(name, formats) : nullptr;
 }
-IPixelShaderProgram* PCDX8Renderer::createPixelShader(const std::string&)
+IPixelShaderProgram* PCDX8Renderer::createPixelShader(const std::string& name)
 {
-    return nullptr;
+    return programStore ? programStore->createPixelShader(name) : nullptr;
 }
 // ---- textures: the texture list's ----
 

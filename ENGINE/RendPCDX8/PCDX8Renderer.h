@@ -31,6 +31,7 @@ namespace vesk::tyr3::rend
 {
 class PCDX8DepthSurface;
 class PCDX8TextureList;
+class ShaderProgramStore;
 class TranslucencySorter;
 
 // The application object that holds device-dependent drawing resources: suspended around
@@ -235,6 +236,7 @@ public:
     BlockClusterManager* getBlockClusterManager() { return blockClusters; }
     TranslucencySorter* getTranslucencySorter() { return translucencySorter; }
     PCDX8TextureList* getTextureList() const { return textureList; }
+    ShaderProgramStore* getShaderProgramStore() const { return programStore; }
 
     // Display-mode rules, also for tests.
     static std::vector<DisplayModeRecord> filterDisplaySettings(const std::vector<DisplayModeRecord>& modes,
@@ -315,6 +317,7 @@ private:
     platform::d3d8::Device* device = nullptr;
     PCDX8DepthSurface* depthBuffer = nullptr;
     PCDX8TextureList* textureList = nullptr;
+    ShaderProgramStore* programStore = nullptr; // one reference
     std::vector<DisplayModeRecord> windowsModes;
     std::vector<DisplayModeRecord> adapterModes;
     i32 currentMode = -1;

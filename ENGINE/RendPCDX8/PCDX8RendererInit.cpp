@@ -5,6 +5,7 @@
 #include "ENGINE/RendPCDX8/PCDX8TextureList.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/ShaderProgramStore.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
@@ -172,6 +173,8 @@ bool PCDX8Renderer::init(const DisplayModeRecord* mode, IWindow* window)
         setViewport(0, 0, current->width, current->height);
         setDepthRange(0.0f, 1.0f);
         createBlockClusters();
+        if (programStore) programStore->release();
+        programStore = new ShaderProgramStore(this);
         createTranslucencySorter();
     }
     if (!result) shutdown();
@@ -573,6 +576,12 @@ bool PCDX8Renderer::shutdown()
     setIndexBlock(nullptr, 0);
     destroyTranslucencySorter();
     destroyBlockClusters();
+    if (programStore)
+    {
+        programStore->shutdown();
+        programStore->release();
+        programStore = nullptr;
+    }
     releaseDepthBuffer();
     delete textureList;
     textureList = nullptr;

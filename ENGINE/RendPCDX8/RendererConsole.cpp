@@ -280,52 +280,52 @@ KV_CONSOLE_METHOD(shaderParamObject, "setVectorParam",
                   [](const std::string& name, Vec4 value)
                   {
                       if (IShaderManager* m = shaderManagerFor("setVectorParam"))
-                          m->setVectorParam(m->getParamIndex(name), value);
+                          m->setParamVector(m->getParamIndex(name), value);
                   });
 KV_CONSOLE_METHOD(shaderParamObject, "getVectorParam",
                   [](const std::string& name)
                   {
                       IShaderManager* m = shaderManagerFor("getVectorParam");
-                      return m ? m->getVectorParam(m->getParamIndex(name)) : Vec4();
+                      return m ? *m->getParamVector(m->getParamIndex(name)) : Vec4();
                   });
 KV_CONSOLE_METHOD(shaderParamObject, "setFloatParam",
                   [](const std::string& name, float value)
                   {
                       if (IShaderManager* m = shaderManagerFor("setFloatParam"))
-                          m->setFloatParam(m->getParamIndex(name), value);
+                          m->setParamFloat(m->getParamIndex(name), value);
                   });
 KV_CONSOLE_METHOD(shaderParamObject, "getFloatParam",
                   [](const std::string& name)
                   {
                       IShaderManager* m = shaderManagerFor("getFloatParam");
-                      return m ? m->getFloatParam(m->getParamIndex(name)) : 0.0f;
+                      return m ? m->getParamFloat(m->getParamIndex(name)) : 0.0f;
                   });
 KV_CONSOLE_METHOD(shaderParamObject, "setIntegerParam",
                   [](const std::string& name, i32 value)
                   {
                       if (IShaderManager* m = shaderManagerFor("setIntegerParam"))
-                          m->setIntegerParam(m->getParamIndex(name), value);
+                          m->setParamInteger(m->getParamIndex(name), value);
                   });
 KV_CONSOLE_METHOD(shaderParamObject, "getIntegerParam",
                   [](const std::string& name)
                   {
                       IShaderManager* m = shaderManagerFor("getIntegerParam");
-                      return m ? m->getIntegerParam(m->getParamIndex(name)) : 0;
+                      return m ? m->getParamInteger(m->getParamIndex(name)) : 0;
                   });
 KV_CONSOLE_METHOD(shaderParamObject, "setTextureParam",
                   [](const std::string& name, ITexture* texture)
                   {
                       if (IShaderManager* m = shaderManagerFor("setTextureParam"))
-                          m->setTextureParam(m->getParamIndex(name), texture);
+                          m->setParamTexture(m->getParamIndex(name), texture);
                       if (texture) texture->release(); // the argument's reference from the texture manager
                   },
                   {.argumentTypes = {nullptr, "ITexture*"}});
 KV_CONSOLE_PROPERTY(
     shaderManagerObject, "disableStandardMeshShader",
-    [] { return hasShaderManager() && getShaderManager()->getDisableStandardMeshShader(); },
+    [] { return hasShaderManager() && getShaderManager()->isStandardMeshShaderDisabled(); },
     [](bool on)
     {
-        if (hasShaderManager()) getShaderManager()->setDisableStandardMeshShader(on);
+        if (hasShaderManager()) getShaderManager()->setStandardMeshShaderDisabled(on);
     },
     {.active = &hasShaderManager});
 KV_CONSOLE_METHOD(shaderManagerObject, "setDefaultShaderSolidColor",

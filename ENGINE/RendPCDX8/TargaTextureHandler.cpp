@@ -176,14 +176,17 @@ bool TargaTextureHandler::load(io::Stream& stream, IBase* object)
     TargaHeader header;
     if (!readHeader(stream, header)) return false;
     const u32 width = u32(header.width), height = u32(header.height);
-    if (width != texture->getWidth() || height != texture->getHeight())
-        return texturefile::refuse(targaWhat, "its size differs from the texture's");
+    // A picture smaller than the texture (sizes raised to powers of two) fills its top left.
+    if (width > texture->getWidth() || height > texture->getHeight())
+        return texturefile::refuse(targaWhat, "it is larger than the texture");
     const u32 format = fileFormat(header);
     const u32 textureFormat = texture->getFormat();
     LockInfo info;
     bool read = false;
     if (header.colourMapped() && (textureFormat == TF_RGB_888 || textureFormat == TF_RGB_565))
     {
+        if (width != texture->getWidth() || height != texture->getHeight())
+            return texturefile::refuse(targaWhat, "its size differs from the texture's");
         // Indices through the palette into the texture's own format.
         u8 filePalette[768];
         if (!readColourMap(stream, header, filePalette)) return false;
@@ -221,7 +224,7 @@ bool TargaTextureHandler::load(io::Stream& stream, IBase* object)
             texture->unlock(0);
             return texturefile::refuse(targaWhat, "the lock is smaller than the file");
         }
-        std::memset(info.bits, 0, size_t(height) * u32(info.pitch));
+        std::memset(info.bits, 0, size_t(texture->getHeight()) * u32(info.pitch));
         read = readTargaImage(
             stream, header,
             {static_cast<u8*>(info.bits), u32(info.pitch), width, height, bytesPerPixel, header.topDown()});

@@ -65,6 +65,30 @@ public:
     virtual TextureDescription* describe(io::Stream& stream) = 0;
 };
 
+// A handler that makes whole textures from file names (videos). Handlers of this kind
+// answer it besides ITextureHandler, whose stream operations they refuse.
+class ITextureMakerHandler : public IBase
+{
+public:
+    static constexpr u32 IID = IID_ITextureMakerHandler;
+
+    // A texture with one reference for the caller, or null.
+    virtual ITexture* createTexture(const std::string& name) = 0;
+    // A description with one reference for the caller, or null.
+    virtual TextureDescription* describe(const std::string& name) = 0;
+};
+
+// A handler that reads and writes named files itself rather than streams.
+class ITextureNameHandler : public IBase
+{
+public:
+    static constexpr u32 IID = IID_ITextureNameHandler;
+
+    virtual bool load(const std::string& name, IBase* texture) = 0;
+    virtual bool save(const std::string& name, IBase* texture) = 0;
+    virtual TextureDescription* describe(const std::string& name) = 0;
+};
+
 // Common base: reference count and the ids every handler answers.
 class TextureHandlerBase : public RefCounted<ITextureHandler>
 {

@@ -8,12 +8,14 @@
 #include "ENGINE/RendPCDX8/RtxTextureHandler.h"
 #include "ENGINE/RendPCDX8/TargaTextureHandler.h"
 #include "ENGINE/RendPCDX8/TextureConverter.h"
+#include "ENGINE/RendPCDX8/TextureManager.h"
 
 namespace vesk::tyr3::rend
 {
 void addTextureClasses(std::vector<ClassListEntry>& list)
 {
-    // The texture manager is listed by its own code when it exists.
+    list.push_back(
+        {CLSID_TextureManager, "vesk.tyr3.rend.TextureManager.Standard", &createClass<TextureManager>});
     list.push_back({CLSID_TargaTextureHandler, "vesk.tyr3.rend.TextureHandler.Targa",
                     &createClass<TargaTextureHandler>});
     list.push_back(

@@ -1,5 +1,6 @@
-// The texture module's classes: the file handlers, the converter, the memory textures and
-// the mip-map filter, added in a fixed order to the renderer module's class list.
+// The texture module's classes: the texture manager, the file handlers, the converter, the
+// memory textures and the mip-map filter, added in a fixed order to the renderer module's
+// class list.
 #pragma once
 
 #include "foundation/ClassRegistry.h"

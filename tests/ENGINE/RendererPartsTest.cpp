@@ -409,7 +409,6 @@ TEST(RendererConsole, ScriptsReadAndSetRendererSettings)
         {"renderer.getVSyncEnabled\n", "1"},
         // The console answers a member whose object does not exist as an unknown one.
         {"textureList.printNames\n", "Unknown object or method!"},
-        {"TextureManager.unloadAll\n", "Unknown object or method!"},
     };
     for (const Case& c : cases)
         EXPECT_NE(run(c.line).find(c.result), std::string::npos) << c.line << " gave " << run(c.line);
@@ -419,8 +418,6 @@ TEST(RendererConsole, ScriptsReadAndSetRendererSettings)
         run("renderer.globalLodPercent 2\n");
         EXPECT_TRUE(log.contains("Cannot set lod percent above 1 or below 0"));
         EXPECT_EQ(renderer->getGlobalLodPercent(), 0.5f);
-        run("ShaderManager.getFloatParam water\n");
-        EXPECT_TRUE(log.contains("there is no shader manager"));
     }
 
     // End users reach only the vertical-sync pair.

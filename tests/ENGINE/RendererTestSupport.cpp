@@ -1,6 +1,7 @@
 #include "RendererTestSupport.h"
 
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
+#include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
@@ -47,6 +48,26 @@ void RendererWindowTest::SetUp()
     ASSERT_NE(window, nullptr);
     renderer = dynamic_cast<PCDX8Renderer*>(getRenderer());
     ASSERT_NE(renderer, nullptr) << "the Renderer singleton is the Direct3D 8 renderer";
+}
+
+void RendererStartedTest::SetUp()
+{
+    RendererWindowTest::SetUp();
+    ASSERT_TRUE(start());
+}
+
+void RendererStartedTest::TearDown()
+{
+    setTexture(0, nullptr);
+    renderer->shutdown();
+}
+
+bool RendererStartedTest::start()
+{
+    DisplayModeRecord mode{640, 480, 32, 0, 1};
+    if (!renderer->init(&mode, window)) return false;
+    initStates(renderer);
+    return true;
 }
 
 u32 backBufferPixel(platform::d3d8::Device* device, u32 x, u32 y)

@@ -40,6 +40,17 @@ protected:
     PCDX8Renderer* renderer = nullptr;
 };
 
+// As RendererWindowTest, with the renderer started on the window (640 x 480, windowed) and
+// its render-state cache built before each test, and shut down after it.
+class RendererStartedTest : public RendererWindowTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Starts the renderer again (after a test shut it down); false when init fails.
+    bool start();
+};
+
 // Colours the drawing tests use, and a transformed, coloured vertex with its format.
 constexpr u32 Red = 0xFFFF0000u, Green = 0xFF00FF00u, Blue = 0xFF0000FFu, Black = 0xFF000000u;
 constexpr u32 TlFormat = 0x44; // transformed position and diffuse colour: 20 bytes

@@ -27,11 +27,11 @@ namespace vesk::tyr3::rend::test
 {
 namespace
 {
-using Bytes = std::string;
+using CacheBytes = std::string;
 
-Bytes words(std::initializer_list<u32> values)
+CacheBytes cacheWords(std::initializer_list<u32> values)
 {
-    Bytes b;
+    CacheBytes b;
     for (u32 v : values)
         for (int i = 0; i < 4; ++i)
             b.push_back(char((v >> (8 * i)) & 0xFF));
@@ -39,7 +39,7 @@ Bytes words(std::initializer_list<u32> values)
 }
 
 // The bytes a header reads from.
-io::MemoryStream* streamOf(const Bytes& bytes)
+io::MemoryStream* cacheStreamOf(const CacheBytes& bytes)
 {
     io::MemoryStream* s = io::newMemoryStream();
     s->write(bytes.data(), u32(bytes.size()));
@@ -56,11 +56,11 @@ TEST(TextureCacheFile, HeadersWriteFieldByFieldAndReadBack)
     RefPtr<io::MemoryStream> out(io::newMemoryStream());
     ASSERT_TRUE(writeTextureCacheHeader(*out, flat));
     ASSERT_TRUE(writeTextureCacheHeader(*out, volume));
-    Bytes written(out->getSize(), '\0');
+    CacheBytes written(out->getSize(), '\0');
     out->seek(0, 0);
     out->read(written.data(), u32(written.size()));
     // 500005 = 0x0007A125, 500006 = 0x0007A126.
-    EXPECT_EQ(written, words({500005, 8, 4, 3, 2, 1}) + words({500006, 4, 4, 2, 2, 3, 0x21}));
+    EXPECT_EQ(written, cacheWords({500005, 8, 4, 3, 2, 1}) + cacheWords({500006, 4, 4, 2, 2, 3, 0x21}));
 
     out->seek(0, 0);
     TextureCacheHeader read;
@@ -78,29 +78,29 @@ TEST(TextureCacheFile, OnlyHeadersATextureWritesAreRead)
     struct Case
     {
         const char* what;
-        Bytes bytes;
+        CacheBytes bytes;
     };
     const Case cases[] = {
-        {"render-target flag", words({500005, 8, 8, 1, 2, 0x08})},
-        {"system-memory flag", words({500005, 8, 8, 1, 2, 0x05})},
-        {"source-copy flag", words({500005, 8, 8, 1, 2, 0x03})},
-        {"width not a power of two", words({500005, 12, 8, 1, 2, 1})},
-        {"width past the table", words({500005, 8192, 8, 1, 2, 1})},
-        {"no width", words({500005, 0, 8, 1, 2, 1})},
-        {"no levels", words({500005, 8, 8, 0, 2, 1})},
-        {"more levels than the size has", words({500005, 8, 8, 5, 2, 1})},
-        {"format without a size", words({500005, 8, 8, 1, 11, 1})},
-        {"format past the table", words({500005, 8, 8, 1, 17, 1})},
-        {"format 0", words({500005, 8, 8, 1, 0, 1})},
-        {"cube kind", words({500007, 8, 8, 1, 2, 1})},
-        {"volume depth past the table", words({500006, 8, 8, 1024, 1, 2, 1})},
-        {"short 2D header", words({500005, 8, 8, 1, 2})},
-        {"short volume header", words({500006, 8, 8, 8, 1, 2})},
-        {"empty file", Bytes()},
+        {"render-target flag", cacheWords({500005, 8, 8, 1, 2, 0x08})},
+        {"system-memory flag", cacheWords({500005, 8, 8, 1, 2, 0x05})},
+        {"source-copy flag", cacheWords({500005, 8, 8, 1, 2, 0x03})},
+        {"width not a power of two", cacheWords({500005, 12, 8, 1, 2, 1})},
+        {"width past the table", cacheWords({500005, 8192, 8, 1, 2, 1})},
+        {"no width", cacheWords({500005, 0, 8, 1, 2, 1})},
+        {"no levels", cacheWords({500005, 8, 8, 0, 2, 1})},
+        {"more levels than the size has", cacheWords({500005, 8, 8, 5, 2, 1})},
+        {"format without a size", cacheWords({500005, 8, 8, 1, 11, 1})},
+        {"format past the table", cacheWords({500005, 8, 8, 1, 17, 1})},
+        {"format 0", cacheWords({500005, 8, 8, 1, 0, 1})},
+        {"cube kind", cacheWords({500007, 8, 8, 1, 2, 1})},
+        {"volume depth past the table", cacheWords({500006, 8, 8, 1024, 1, 2, 1})},
+        {"short 2D header", cacheWords({500005, 8, 8, 1, 2})},
+        {"short volume header", cacheWords({500006, 8, 8, 8, 1, 2})},
+        {"empty file", CacheBytes()},
     };
     for (const Case& c : cases)
     {
-        RefPtr<io::MemoryStream> in(streamOf(c.bytes));
+        RefPtr<io::MemoryStream> in(cacheStreamOf(c.bytes));
         LogCapture log;
         TextureCacheHeader header;
         header.width = 77;
@@ -109,10 +109,10 @@ TEST(TextureCacheFile, OnlyHeadersATextureWritesAreRead)
         EXPECT_TRUE(log.contains("grass")) << c.what;
     }
     // The largest sizes and full chains are accepted.
-    for (const Bytes& good :
-         {words({500005, 4096, 1, 13, 2, 0x21}), words({500006, 512, 512, 512, 10, 2, 0})})
+    for (const CacheBytes& good :
+         {cacheWords({500005, 4096, 1, 13, 2, 0x21}), cacheWords({500006, 512, 512, 512, 10, 2, 0})})
     {
-        RefPtr<io::MemoryStream> in(streamOf(good));
+        RefPtr<io::MemoryStream> in(cacheStreamOf(good));
         TextureCacheHeader header;
         EXPECT_TRUE(readTextureCacheHeader(*in, header, "big"));
     }
@@ -181,14 +181,14 @@ protected:
     }
 
     // Fills a level with bytes that differ per level and seed (ARGB, as the device keeps it).
-    static Bytes pattern(u32 bytes, u32 seed)
+    static CacheBytes pattern(u32 bytes, u32 seed)
     {
-        Bytes b(bytes, '\0');
+        CacheBytes b(bytes, '\0');
         for (u32 i = 0; i < bytes; ++i)
             b[i] = char(seed * 31 + i * 7);
         return b;
     }
-    static bool fill(ITexture2D* texture, u32 level, const Bytes& bytes)
+    static bool fill(ITexture2D* texture, u32 level, const CacheBytes& bytes)
     {
         LockInfo info;
         if (!texture->lock(nullptr, TF_ARGB_8888, level, &info, 0)) return false;
@@ -199,13 +199,13 @@ protected:
                         width * 4);
         return texture->unlock(level);
     }
-    static Bytes readBack(ITexture2D* texture, u32 level)
+    static CacheBytes readBack(ITexture2D* texture, u32 level)
     {
         LockInfo info;
         if (!texture->lock(nullptr, TF_ARGB_8888, level, &info, TextureLockReadOnly)) return "no lock";
         const u32 width = std::max(1u, texture->getWidth() >> level);
         const u32 rows = std::max(1u, texture->getHeight() >> level);
-        Bytes b;
+        CacheBytes b;
         for (u32 row = 0; row < rows; ++row)
             b.append(static_cast<const char*>(info.bits) + row * u32(info.pitch), width * 4);
         texture->unlock(level);
@@ -234,18 +234,18 @@ TEST_F(TextureCacheOnDevice, TheFileIsWrittenAtTheLastFilledLevelAndAfterEachLat
     PCDX8Texture2D* grass = list->createTexture(8, 4, 3, TF_ARGB_8888, 0x01, "grass", nullptr);
     ASSERT_NE(grass, nullptr);
     EXPECT_TRUE(grass->isCacheable());
-    const Bytes l0 = pattern(128, 1), l1 = pattern(32, 2), l2 = pattern(8, 3);
+    const CacheBytes l0 = pattern(128, 1), l1 = pattern(32, 2), l2 = pattern(8, 3);
     ASSERT_TRUE(fill(grass, 0, l0));
     ASSERT_TRUE(fill(grass, 2, l2));
     EXPECT_FALSE(tmp.exists("Cache/grass.cache")) << "level 1 is not filled yet";
     ASSERT_TRUE(fill(grass, 1, l1));
-    const Bytes header = words({500005, 8, 4, 3, TF_ARGB_8888, 0x01});
+    const CacheBytes header = cacheWords({500005, 8, 4, 3, TF_ARGB_8888, 0x01});
     EXPECT_TRUE(tmp.read("Cache/grass.cache") == header + l0 + l1 + l2);
     EXPECT_TRUE(managed(grass)->hasCache());
     EXPECT_EQ(managed(grass)->getName(), "grass");
     EXPECT_EQ(managed(grass)->getByteSize(), 168u);
 
-    const Bytes changed = pattern(32, 9);
+    const CacheBytes changed = pattern(32, 9);
     ASSERT_TRUE(fill(grass, 1, changed));
     EXPECT_TRUE(tmp.read("Cache/grass.cache") == header + l0 + changed + l2);
     grass->release();
@@ -255,7 +255,7 @@ TEST_F(TextureCacheOnDevice, EvictionDropsTheDeviceTextureAndARestoreBringsTheLe
 {
     PCDX8Texture2D* rock = list->createTexture(8, 8, 2, TF_ARGB_8888, 0x21, "rock", nullptr);
     ASSERT_NE(rock, nullptr);
-    const Bytes l0 = pattern(256, 4), l1 = pattern(64, 5);
+    const CacheBytes l0 = pattern(256, 4), l1 = pattern(64, 5);
     ASSERT_TRUE(fill(rock, 0, l0) && fill(rock, 1, l1));
     IManagedResource* resource = managed(rock);
     EXPECT_FALSE(resource->isEvicted());
@@ -300,16 +300,16 @@ TEST_F(TextureCacheOnDevice, AStaleFileIsRemovedWhenTheTextureIsMade)
     struct Case
     {
         const char* what;
-        Bytes header;
+        CacheBytes header;
         bool kept;
     };
     const Case cases[] = {
-        {"same header", words({500005, 8, 8, 1, TF_ARGB_8888, 1}), true},
-        {"other width", words({500005, 16, 8, 1, TF_ARGB_8888, 1}), false},
-        {"other level count", words({500005, 8, 8, 2, TF_ARGB_8888, 1}), false},
-        {"other flags", words({500005, 8, 8, 1, TF_ARGB_8888, 0x21}), false},
-        {"other format", words({500005, 8, 8, 1, TF_RGB_565, 1}), false},
-        {"damaged header", words({500005, 8, 8, 1, TF_ARGB_8888, 0x08}), false},
+        {"same header", cacheWords({500005, 8, 8, 1, TF_ARGB_8888, 1}), true},
+        {"other width", cacheWords({500005, 16, 8, 1, TF_ARGB_8888, 1}), false},
+        {"other level count", cacheWords({500005, 8, 8, 2, TF_ARGB_8888, 1}), false},
+        {"other flags", cacheWords({500005, 8, 8, 1, TF_ARGB_8888, 0x21}), false},
+        {"other format", cacheWords({500005, 8, 8, 1, TF_RGB_565, 1}), false},
+        {"damaged header", cacheWords({500005, 8, 8, 1, TF_ARGB_8888, 0x08}), false},
     };
     for (const Case& c : cases)
     {
@@ -325,7 +325,7 @@ TEST_F(TextureCacheOnDevice, ATextureMadeFromItsCacheFileStartsEvictedAndRestore
 {
     PCDX8Texture2D* bark = list->createTexture(8, 8, 1, TF_ARGB_8888, 0x01, "bark", nullptr);
     ASSERT_NE(bark, nullptr);
-    const Bytes pixels = pattern(256, 8);
+    const CacheBytes pixels = pattern(256, 8);
     ASSERT_TRUE(fill(bark, 0, pixels));
     bark->release();
 
@@ -342,13 +342,13 @@ TEST_F(TextureCacheOnDevice, ATextureMadeFromItsCacheFileStartsEvictedAndRestore
     made->release();
 
     // A header no texture writes gives no texture.
-    tmp.write("Cache/odd.cache", words({500005, 8, 8, 1, TF_ARGB_8888, 0x08}));
-    RefPtr<io::MemoryStream> odd(streamOf(words({500005, 8, 8, 1, TF_ARGB_8888, 0x08})));
+    tmp.write("Cache/odd.cache", cacheWords({500005, 8, 8, 1, TF_ARGB_8888, 0x08}));
+    RefPtr<io::MemoryStream> odd(cacheStreamOf(cacheWords({500005, 8, 8, 1, TF_ARGB_8888, 0x08})));
     LogCapture log;
     EXPECT_EQ(renderer->createTextureFromCache(odd.get(), "odd"), nullptr);
     EXPECT_TRUE(log.contains("odd"));
     // Without its file the texture is not kept.
-    RefPtr<io::MemoryStream> orphan(streamOf(words({500005, 8, 8, 1, TF_ARGB_8888, 1})));
+    RefPtr<io::MemoryStream> orphan(cacheStreamOf(cacheWords({500005, 8, 8, 1, TF_ARGB_8888, 1})));
     EXPECT_EQ(renderer->createTextureFromCache(orphan.get(), "nofile"), nullptr);
 }
 
@@ -360,7 +360,7 @@ TEST_F(TextureCacheOnDevice, TheResourceManagerEvictsOverItsLimitAndRestoresWhat
     PCDX8Texture2D* a = list->createTexture(64, 64, 1, TF_ARGB_8888, 0x01, "a", nullptr);
     PCDX8Texture2D* b = list->createTexture(64, 64, 1, TF_ARGB_8888, 0x01, "b", nullptr);
     ASSERT_TRUE(a && b);
-    const Bytes pa = pattern(16384, 10), pb = pattern(16384, 11);
+    const CacheBytes pa = pattern(16384, 10), pb = pattern(16384, 11);
     ASSERT_TRUE(fill(a, 0, pa) && fill(b, 0, pb));
     manager->setMemoryLimit(20);
     manager->requestResource(b->managedResource(), 1.0f);
@@ -422,8 +422,8 @@ TEST_F(TextureCacheOnDevice, AVolumeWritesEvictsAndRestoresItsLevels)
 {
     PCDX8VolumeTexture* fog = list->createVolumeTexture(4, 4, 2, 1, TF_ARGB_8888, 0x01, "fog");
     ASSERT_NE(fog, nullptr);
-    const Bytes voxels = pattern(128, 12);
-    auto fillVolume = [&](const Bytes& bytes)
+    const CacheBytes voxels = pattern(128, 12);
+    auto fillVolume = [&](const CacheBytes& bytes)
     {
         LockInfo info;
         if (!fog->lock(nullptr, TF_ARGB_8888, 0, &info, 0)) return false;
@@ -435,7 +435,7 @@ TEST_F(TextureCacheOnDevice, AVolumeWritesEvictsAndRestoresItsLevels)
         return fog->unlock(0);
     };
     ASSERT_TRUE(fillVolume(voxels));
-    EXPECT_TRUE(tmp.read("Cache/fog.cache") == words({500006, 4, 4, 2, 1, TF_ARGB_8888, 1}) + voxels);
+    EXPECT_TRUE(tmp.read("Cache/fog.cache") == cacheWords({500006, 4, 4, 2, 1, TF_ARGB_8888, 1}) + voxels);
     EXPECT_EQ(managed(fog)->getByteSize(), 128u);
     ASSERT_TRUE(managed(fog)->evict());
     EXPECT_EQ(fog->getNativeTexture(), nullptr);
@@ -443,7 +443,7 @@ TEST_F(TextureCacheOnDevice, AVolumeWritesEvictsAndRestoresItsLevels)
 
     LockInfo info;
     ASSERT_TRUE(fog->lock(nullptr, TF_ARGB_8888, 0, &info, TextureLockReadOnly));
-    Bytes back;
+    CacheBytes back;
     for (u32 slice = 0; slice < 2; ++slice)
         for (u32 row = 0; row < 4; ++row)
             back.append(static_cast<const char*>(info.bits) + slice * u32(info.slicePitch) +

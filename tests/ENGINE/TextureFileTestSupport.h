@@ -6,6 +6,7 @@
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/TextureHandler.h"
 #include "io/MemoryStream.h"
+#include "support/TextureManagerStub.h"
 
 #include <map>
 #include <string>
@@ -16,29 +17,18 @@ namespace vesk::tyr3::rend::test
 // A stream holding the bytes, at position 0 (the caller releases it).
 io::MemoryStream* streamOf(const std::vector<u8>& bytes);
 
-class FakeTextureManager final : public RefCounted<ITextureManager>
+class FakeTextureManager final : public testsupport::TextureManagerStub
 {
 public:
     FakeTextureManager();
     ~FakeTextureManager() override;
 
-    IBase* queryInterface(u32 id) override { return id == 1 || id == ITextureManager::IID ? this : nullptr; }
     bool loadInto(const std::string& name, ITexture* texture) override;
     TextureDescription* loadDescription(const std::string& name) override;
-    ITexture* getTexture(const std::string&) override { return nullptr; }
-    void setAlternativePath(const std::string&) override {}
-    std::string getAlternativePath() override { return {}; }
     void setSkipMipmaps(u32 count) override { skip = count; }
     u32 getSkipMipmaps() override { return skip; }
-    void setMipmaps(bool) override {}
-    bool getMipmaps() override { return true; }
     void setMipmapFilter(IScaleFilter* f) override;
     IScaleFilter* getMipmapFilter() override { return filter; }
-    void unload(const std::string&) override {}
-    void unloadAll() override {}
-    bool reload(const std::string&) override { return false; }
-    void reloadAll() override {}
-    void setLoadingDisabled(bool) override {}
 
     std::map<std::string, std::vector<u8>> files;
     u32 skip = 0;

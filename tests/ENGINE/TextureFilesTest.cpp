@@ -193,14 +193,19 @@ TEST_F(TextureFiles, TargaGreyIntoAlphaAndSaving)
     ASSERT_TRUE(alpha.loaded);
     EXPECT_EQ(alpha.level(0), grey.pixels);
 
-    // A size that differs from the texture's is refused.
+    // A picture larger than the texture is refused; a smaller one fills its top left.
     LogCapture log;
     RefPtr<MemoryTexture2D> other(new MemoryTexture2D);
-    ASSERT_TRUE(other->create(8, 2, 1, TF_L_8));
+    ASSERT_TRUE(other->create(2, 2, 1, TF_L_8));
     io::MemoryStream* s = streamOf(tf::tgaFile(grey));
     EXPECT_FALSE(targa.load(*s, base(other.get())));
     s->release();
     EXPECT_TRUE(log.contains("Targa file refused"));
+    RefPtr<MemoryTexture2D> larger(new MemoryTexture2D);
+    ASSERT_TRUE(larger->create(8, 4, 1, TF_L_8));
+    s = streamOf(tf::tgaFile(grey));
+    EXPECT_TRUE(targa.load(*s, base(larger.get())));
+    s->release();
 
     // TF_RGB_565 is written as a 24-bit bottom-up file.
     RefPtr<MemoryTexture2D> t(new MemoryTexture2D);

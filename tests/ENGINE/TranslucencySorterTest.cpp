@@ -48,7 +48,7 @@ private:
     std::string name;
 };
 
-TranslucentItem item(ITranslucentDrawer& drawer, u32 kind)
+TranslucentItem sortable(ITranslucentDrawer& drawer, u32 kind)
 {
     TranslucentItem i;
     i.drawer = &drawer;
@@ -96,7 +96,7 @@ TEST_F(SorterTest, KeysChooseTheirBucket)
                           {0.0f, 0}, {-2.0f, 0},      {10.0f, 10}};
     for (const Case& c : cases)
     {
-        TranslucentItem i = item(a, TranslucentParticle);
+        TranslucentItem i = sortable(a, TranslucentParticle);
         sorter.add(&i, c.key);
         EXPECT_EQ(sorter.bucketItems(c.bucket), std::vector<TranslucentItem*>{&i}) << c.key;
         EXPECT_EQ(i.key, c.key);
@@ -107,8 +107,8 @@ TEST_F(SorterTest, KeysChooseTheirBucket)
 
 TEST_F(SorterTest, KeysFallWithinABucketAndTheNewestOfEqualKeysComesFirst)
 {
-    TranslucentItem low = item(a, 0), high = item(a, 0), middle = item(a, 0), first = item(a, 0),
-                    second = item(a, 0);
+    TranslucentItem low = sortable(a, 0), high = sortable(a, 0), middle = sortable(a, 0),
+                    first = sortable(a, 0), second = sortable(a, 0);
     sorter.add(&low, 3.2f);
     sorter.add(&high, 3.7f);
     sorter.add(&middle, 3.5f);
@@ -130,7 +130,7 @@ TEST_F(SorterTest, DepthKeysLeaveTheFirstTenBucketsToExplicitKeys)
 
 TEST_F(SorterTest, InterleavedSystemsDrawOneBatchPerRunFarToNear)
 {
-    TranslucentItem a1 = item(a, 0), a2 = item(a, 0), a3 = item(a, 0), b1 = item(b, 0);
+    TranslucentItem a1 = sortable(a, 0), a2 = sortable(a, 0), a3 = sortable(a, 0), b1 = sortable(b, 0);
     // Added near first; drawn far first: A (two particles), B, A.
     sorter.add(&a3, 11.0f);
     sorter.add(&b1, 20.0f);
@@ -153,8 +153,9 @@ TEST_F(SorterTest, InterleavedSystemsDrawOneBatchPerRunFarToNear)
 
 TEST_F(SorterTest, EveryKindIsDrawnOnceInDepthOrder)
 {
-    TranslucentItem p1 = item(a, 0), p2 = item(a, 0), p3 = item(a, 0), self = item(x, 2), k1 = item(k, 1),
-                    k2 = item(k, 1), m1 = item(m, 1), far2 = item(x, 2), skipped = item(b, 3);
+    TranslucentItem p1 = sortable(a, 0), p2 = sortable(a, 0), p3 = sortable(a, 0), self = sortable(x, 2),
+                    k1 = sortable(k, 1), k2 = sortable(k, 1), m1 = sortable(m, 1), far2 = sortable(x, 2),
+                    skipped = sortable(b, 3);
     sorter.add(&far2, 900.0f); // draws itself
     sorter.add(&p1, 800.0f);   // A batch ...
     sorter.add(&p2, 700.0f);   // ... of two
@@ -170,7 +171,7 @@ TEST_F(SorterTest, EveryKindIsDrawnOnceInDepthOrder)
 
 TEST_F(SorterTest, ALongRunOfOneSystemIsSplitAtTheBlockSize)
 {
-    std::vector<TranslucentItem> particles(TranslucencySorter::MaxBatchParticles + 1, item(a, 0));
+    std::vector<TranslucentItem> particles(TranslucencySorter::MaxBatchParticles + 1, sortable(a, 0));
     for (size_t i = 0; i < particles.size(); ++i)
         sorter.add(&particles[i], 20.0f + float(i) / 10000.0f);
     sorter.drawAll(nullptr);
@@ -179,7 +180,7 @@ TEST_F(SorterTest, ALongRunOfOneSystemIsSplitAtTheBlockSize)
 
 TEST_F(SorterTest, AnItemAddedTwiceInOneFrameIsRefused)
 {
-    TranslucentItem once = item(a, 0);
+    TranslucentItem once = sortable(a, 0);
     sorter.add(&once, 20.0f);
     LogCapture log;
     sorter.add(&once, 30.0f);
@@ -204,7 +205,7 @@ TEST_F(SorterTest, AnEmptyFrameSendsNothingAndAFullOneSetsTheSpriteStates)
     sorter.drawAll(nullptr);
     EXPECT_TRUE(calls.empty());
 
-    TranslucentItem one = item(a, 0);
+    TranslucentItem one = sortable(a, 0);
     sorter.add(&one, 20.0f);
     sorter.drawAll(nullptr);
     auto sentValue = [&](u32 state) -> i64

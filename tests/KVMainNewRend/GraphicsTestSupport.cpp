@@ -5,11 +5,14 @@
 #include "KVMainNewRend/ScreenShot.h"
 #include "KVMainNewRend/Setup.h"
 
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
 #include "platform/win32/MessagePump.h"
+
+#include <filesystem>
 
 namespace graphicstest
 {
@@ -41,7 +44,11 @@ void RendererFixture::SetUp()
     platform::win32::pump_detail::clearQueue();
     setup = std::make_unique<kv::Setup>();
     setup->graphics->setFullscreen(false);
+    // The shipped textures (the console band's white) through the application's handlers.
+    std::filesystem::copy(std::string(KV_DATA_DIR) + "/texture", folder->path() + "/texture",
+                          std::filesystem::copy_options::recursive);
     ASSERT_TRUE(start(640, 480));
+    ASSERT_TRUE(side->createTextureHandlers());
 }
 
 bool RendererFixture::start(unsigned width, unsigned height)
@@ -56,6 +63,8 @@ bool RendererFixture::start(unsigned width, unsigned height)
 
 void RendererFixture::TearDown()
 {
+    // Textures of this test's device are not handed to the next test.
+    if (rend::ITextureManager* textures = rend::getTextureManager()) textures->unloadAll();
     if (side)
     {
         side->stopGraphics();

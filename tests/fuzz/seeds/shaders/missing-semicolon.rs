@@ -1,0 +1,3 @@
+subshader A StandardMesh {
+  texture a
+}

@@ -1,0 +1,2 @@
+// header
+subshader A Refuse { k v; }
