@@ -3,6 +3,7 @@
 #include "foundation/FloatText.h"
 #include "foundation/Log.h"
 #include "foundation/MathTypes.h"
+#include "foundation/StringHelpers.h"
 
 #include <charconv>
 #include <deque>
@@ -13,14 +14,9 @@ namespace vesk::tyr3::io
 {
 namespace
 {
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 const char* skipBlanks(const char* p, const char* end)
 {
-    while (p != end && isBlank(*p))
+    while (p != end && isAsciiBlank(*p))
         ++p;
     return p;
 }
@@ -255,7 +251,7 @@ bool readConsoleWord(const std::string& text, std::string& value)
     const char* end = text.data() + text.size();
     const char* p = skipBlanks(text.data(), end);
     const char* q = p;
-    while (q != end && !isBlank(*q))
+    while (q != end && !isAsciiBlank(*q))
         ++q;
     value.assign(p, q);
     return true;

@@ -14,11 +14,6 @@ namespace vesk::tyr3::io
 {
 namespace
 {
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // "v_" or "c_" in any case.
 bool hasPrefix(std::string_view word, char letter)
 {
@@ -51,7 +46,7 @@ bool equalsLowerName(std::string_view word, std::string_view lowerName)
 
 std::size_t skipBlanksFrom(std::string_view text, std::size_t p)
 {
-    while (p < text.size() && isBlank(text[p]))
+    while (p < text.size() && isAsciiBlank(text[p]))
         ++p;
     return p;
 }
@@ -132,7 +127,7 @@ void ScriptLine::cut(std::string_view line)
 {
     std::size_t p = skipBlanksFrom(line, 0);
     std::size_t q = p;
-    while (q < line.size() && !isBlank(line[q]))
+    while (q < line.size() && !isAsciiBlank(line[q]))
         ++q;
     command = line.substr(p, q - p);
     keyword = scriptKeywordOf(command);
@@ -177,7 +172,7 @@ void ScriptLine::cutArguments(std::string_view line, std::size_t start, i32 maxC
         else
         {
             std::size_t q = p;
-            while (q < end && !isBlank(line[q]))
+            while (q < end && !isAsciiBlank(line[q]))
                 ++q;
             word.text = line.substr(p, q - p);
             word.quoted = false;

@@ -21,6 +21,12 @@ inline char toLowerAscii(char c)
     return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
+// Space, tab, line feed, vertical tab, form feed or carriage return.
+inline bool isAsciiBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 // Case-insensitive comparisons (ASCII letters only, bytes compared unsigned, every byte of
 // both strings counts): negative, 0 or positive like strcmp.
 int compareNoCase(std::string_view a, std::string_view b);

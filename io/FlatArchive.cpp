@@ -32,11 +32,6 @@ void putRecord(std::vector<u8>& out, const FlatEntryRecord& record)
     out.insert(out.end(), bytes, bytes + FlatEntryRecordSize);
 }
 
-bool seekTo(Stream* file, u64 offset)
-{
-    return file && offset <= 0x7fffffffu && file->seek(0, i32(offset));
-}
-
 bool writeAll(Stream* file, const void* data, u32 size)
 {
     return size == 0 || file->write(data, size) == size;
@@ -189,7 +184,7 @@ bool FlatArchive::readDirectory()
     if (compression == 1) lzoReady();
     u32 directoryOffset = readLE32(headerBody + FlatHeaderDirectoryOffset);
     u32 entryCount = 0;
-    if (!seekTo(file, directoryOffset) || !streamReadU32Exact(file, &entryCount)) return true;
+    if (!streamSeekTo(file, directoryOffset) || !streamReadU32Exact(file, &entryCount)) return true;
 
     // Damage ends the directory: the archive keeps the entries read before it.
     for (u32 i = 0; i < entryCount; ++i)
@@ -330,7 +325,7 @@ bool FlatArchive::readFile(const std::string& name, void* buffer, u32 bufferSize
     if (compression == 0)
     {
         Stream* f = archiveFile();
-        if (seekTo(f, record.offset)) count = f->read(buffer, std::min(bufferSize, record.storedSize));
+        if (streamSeekTo(f, record.offset)) count = f->read(buffer, std::min(bufferSize, record.storedSize));
     }
     else if (compression == 1)
     {
@@ -387,7 +382,7 @@ bool FlatArchive::writeFile(const std::string& name, const void* data, u32 size,
         KV_LOG_ERROR << "Archive " << path << " would pass 2 GiB with " << name;
         return false;
     }
-    if (!seekTo(file, end) || !writePadding(padding) || !writeAll(file, bytes, stored))
+    if (!streamSeekTo(file, end) || !writePadding(padding) || !writeAll(file, bytes, stored))
     {
         KV_LOG_ERROR << "Cannot write " << name << " into archive " << path;
         return false;
@@ -542,8 +537,8 @@ bool FlatArchive::flush()
     writeLE32(header + FlatHeaderCheckValue, flatArchiveCheckValue(header));
 
     // A new archive is shorter than its header until the header is written.
-    bool ok = seekTo(file, 0) && writeAll(file, header, FlatArchiveHeaderSize) &&
-              seekTo(file, directoryOffset) && writeAll(file, directory.data(), u32(directory.size()));
+    bool ok = streamSeekTo(file, 0) && writeAll(file, header, FlatArchiveHeaderSize) &&
+              streamSeekTo(file, directoryOffset) && writeAll(file, directory.data(), u32(directory.size()));
     if (!ok)
     {
         KV_LOG_ERROR << "Cannot write the directory of archive " << path;

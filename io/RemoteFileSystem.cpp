@@ -46,7 +46,7 @@ enum MessageId : u32
 };
 
 // Bounds on what a reply may announce.
-constexpr u32 MaxStringLength = 65536;
+constexpr u32 MaxRemoteStringLength = 65536;
 constexpr u32 MaxListRecords = 1u << 18;
 constexpr u32 MaxChangedWatches = 1u << 16;
 
@@ -107,12 +107,12 @@ public:
         u8 b = 0;
         return bytes(&b, 1) && b != 0;
     }
-    // A string of at most MaxStringLength bytes; a longer one breaks the connection.
+    // A string of at most MaxRemoteStringLength bytes; a longer one breaks the connection.
     bool stringField(std::string& text)
     {
         const u32 length = u32Field();
         if (!good) return false;
-        if (length > MaxStringLength)
+        if (length > MaxRemoteStringLength)
         {
             violation("a string of " + std::to_string(length) + " bytes");
             return false;

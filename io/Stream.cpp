@@ -9,7 +9,7 @@ namespace vesk::tyr3::io
 namespace
 {
 // Largest string a stream may announce; a larger length is damaged data.
-constexpr u32 MaxStringLength = 0x7fffffff;
+constexpr u32 MaxStreamStringLength = 0x7fffffff;
 // Strings are read in pieces so that a damaged length cannot claim memory the data lacks.
 constexpr u32 StringReadPiece = 1u << 20;
 } // namespace
@@ -52,6 +52,11 @@ u32 streamReadU64(BasicStream* stream, u64* value)
     return n;
 }
 
+bool streamSeekTo(Stream* stream, u64 offset)
+{
+    return stream && offset <= 0x7fffffffu && stream->seek(0, i32(offset));
+}
+
 bool streamReadU32Exact(BasicStream* stream, u32* value)
 {
     return streamReadU32(stream, value) == 4;
@@ -77,7 +82,7 @@ u32 streamReadString(BasicStream* stream, std::string& text)
 {
     u32 length = 0;
     streamReadU32(stream, &length);
-    if (length == 0 || length > MaxStringLength)
+    if (length == 0 || length > MaxStreamStringLength)
     {
         text.clear();
         return 0;

@@ -105,6 +105,8 @@ u32 streamWriteU32(BasicStream* stream, u32 value);
 u32 streamReadU8(BasicStream* stream, u8* value);
 u32 streamReadU32(BasicStream* stream, u32* value);
 u32 streamReadU64(BasicStream* stream, u64* value);
+// Seeks from the start; false for a null stream, an offset past 2^31-1 or a failed seek.
+bool streamSeekTo(Stream* stream, u64 offset);
 // True when all 4 bytes came.
 bool streamReadU32Exact(BasicStream* stream, u32* value);
 u32 streamWriteBytes(BasicStream* stream, const void* data, u32 size);

@@ -78,11 +78,6 @@ struct ZipEntryRecord
     }
 };
 
-bool seekTo(Stream* s, u64 offset)
-{
-    return offset <= 0x7fffffffu && s->seek(0, i32(offset));
-}
-
 class ZipArchive final : public RefCounted<Archive>
 {
 public:
@@ -142,7 +137,7 @@ public:
         // An empty file needs none of its data (tools store it, or deflate it to two bytes).
         if (record->uncompressedSize == 0) return record->crc32 == 0;
         u8 local[4 + LocalHeaderBytes];
-        if (!seekTo(stream, record->localHeaderOffset) || stream->read(local, sizeof local) != sizeof local)
+        if (!streamSeekTo(stream, record->localHeaderOffset) || stream->read(local, sizeof local) != sizeof local)
             return false;
         u32 skip = u32(readLE16(local + 4 + 22)) + readLE16(local + 4 + 24);
         if (skip > 0 && !stream->skip(skip)) return false;
@@ -294,8 +289,8 @@ private:
         u32 endRecord = 0;
         if (!findEndRecord(endRecord)) return true; // no end record: an empty archive
         u8 record[EndRecordSize];
-        if (!seekTo(stream, endRecord) || stream->read(record, EndRecordSize) != EndRecordSize) return false;
-        if (!seekTo(stream, readLE32(record + 16))) return false;
+        if (!streamSeekTo(stream, endRecord) || stream->read(record, EndRecordSize) != EndRecordSize) return false;
+        if (!streamSeekTo(stream, readLE32(record + 16))) return false;
 
         for (;;)
         {
@@ -337,7 +332,7 @@ private:
         while (start > lower)
         {
             start = start >= SearchStep ? start - SearchStep : 0;
-            if (!seekTo(stream, start)) return false;
+            if (!streamSeekTo(stream, start)) return false;
             u32 n = stream->read(window, SearchWindow);
             if (n < EndRecordSize) continue;
             for (u32 i = n - EndRecordSize; i >= 1; --i)

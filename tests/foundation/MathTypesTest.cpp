@@ -1,5 +1,7 @@
 #include "foundation/MathTypes.h"
 
+#include "support/VectorExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,12 +13,6 @@ using namespace vesk::tyr3::Math;
 
 namespace
 {
-void expectNear(const Vec3& a, const Vec3& b, float eps = 1e-5f)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 void expectNear3x3(const Mat4& a, const Mat4& b, float eps = 1e-5f)
 {
     for (int r = 0; r < 3; ++r)
@@ -46,7 +42,7 @@ TEST(MathTypes, NormalizeCases)
 
     Vec3 v(3, 4, 0);
     EXPECT_EQ(v.normalize(), 0);
-    expectNear(v, Vec3(0.6f, 0.8f, 0.0f), 1e-7f);
+    testsupport::expectVecNear(v, Vec3(0.6f, 0.8f, 0.0f), 1e-7f);
 
     Vec3 unit(1, 0, 0);
     EXPECT_EQ(unit.normalize(), 0);
@@ -87,9 +83,9 @@ TEST(MathTypes, OrthonormalBasis)
 {
     Vec3 forward(0, 0, 5), up(0, 3, 1), right;
     EXPECT_EQ(right.makeOrthonormalBasis(forward, up), 0);
-    expectNear(forward, Vec3(0, 0, 1));
-    expectNear(up, Vec3(0, 1, 0));
-    expectNear(right, Vec3(-1, 0, 0)); // forward x up
+    testsupport::expectVecNear(forward, Vec3(0, 0, 1));
+    testsupport::expectVecNear(up, Vec3(0, 1, 0));
+    testsupport::expectVecNear(right, Vec3(-1, 0, 0)); // forward x up
 
     Vec3 f0(0, 0, 0), u0(0, 1, 0), r0;
     EXPECT_EQ(r0.makeOrthonormalBasis(f0, u0), -20003);
@@ -114,12 +110,12 @@ TEST(MathTypes, MatrixBasics)
     Vec3 back;
     m.transformPoint(Vec3(1, 2, 3), out);
     inv.transformPoint(out, back);
-    expectNear(back, Vec3(1, 2, 3));
+    testsupport::expectVecNear(back, Vec3(1, 2, 3));
 
     Mat4 both;
     both.setMulAffine(m, inv);
     expectNear3x3(both, Mat4::identity());
-    expectNear(both[3].xyz(), Vec3(0, 0, 0));
+    testsupport::expectVecNear(both[3].xyz(), Vec3(0, 0, 0));
     EXPECT_EQ(both[3].w, 1.0f);
 
     Mat4 t;
@@ -142,7 +138,7 @@ TEST(MathTypes, RotationBuilders)
     y.setRotationY(90);
     Vec3 out;
     y.rotateVector(Vec3(1, 0, 0), out);
-    expectNear(out, Vec3(0, 0, -1));
+    testsupport::expectVecNear(out, Vec3(0, 0, -1));
 
     Mat4 x;
     x.setRotationX(30);
@@ -150,7 +146,7 @@ TEST(MathTypes, RotationBuilders)
     EXPECT_NEAR(x[1][1], 0.8660254f, 1e-6f);
     EXPECT_NEAR(x[1][2], 0.5f, 1e-6f);
     x.rotateVector(Vec3(0, 1, 0), out);
-    expectNear(out, Vec3(0, 0.8660254f, 0.5f));
+    testsupport::expectVecNear(out, Vec3(0, 0.8660254f, 0.5f));
 
     Mat4 z = Mat4::identity();
     z.rotateZ(45);
@@ -193,7 +189,7 @@ TEST(MathTypes, SetRotationWithYawOnlyEqualsRotationY)
 TEST(MathTypes, YawPitchRollRoundTrip)
 {
     Vec3 ypr = matrixToYawPitchRoll(Mat4::identity());
-    expectNear(ypr, Vec3(0, 0, 0), 1e-4f);
+    testsupport::expectVecNear(ypr, Vec3(0, 0, 0), 1e-4f);
 
     for (Vec3 angles : {Vec3(30, 0, 0), Vec3(-60, 0, 0), Vec3(30, 20, 0), Vec3(100, -40, 0), Vec3(0, 0, 25)})
     {

@@ -1,5 +1,7 @@
 #include "foundation/Spline.h"
 
+#include "support/VectorExpect.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,12 +10,6 @@ using namespace vesk::tyr3;
 
 namespace
 {
-void expectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 const std::vector<Vec3> corner{{0, 0, 0}, {3, 0, 0}, {3, 4, 0}};
 } // namespace
 
@@ -26,10 +22,10 @@ TEST(Spline, CubicBSplineOverFourPoints)
     EXPECT_EQ(s.getDegree(), 3);
     Vec3 out;
     EXPECT_EQ(s.positionAtParam(out, 0.0f), p[0]);
-    expectNear(s.positionAtParam(out, 1.0f), p[3], 1e-5f);
+    testsupport::expectVecNear(s.positionAtParam(out, 1.0f), p[3], 1e-5f);
     // Bernstein form at t = 0.5.
     Vec3 mid = p[0] * 0.125f + p[1] * 0.375f + p[2] * 0.375f + p[3] * 0.125f;
-    expectNear(s.positionAtParam(out, 0.5f), mid, 1e-5f);
+    testsupport::expectVecNear(s.positionAtParam(out, 0.5f), mid, 1e-5f);
     EXPECT_EQ(s.getLengths().size(), 10u);
 }
 
@@ -46,12 +42,12 @@ TEST(Spline, UniformBSplineSegmentsJoin)
         EXPECT_NEAR(x0.evaluate(1.0f), x1.evaluate(0.0f), 1e-4f);
         EXPECT_NEAR(x0.derivative().evaluate(1.0f), x1.derivative().evaluate(0.0f), 1e-4f);
     }
-    expectNear(s.positionAtParam(a, 0.0f), p.front());
-    expectNear(s.positionAtParam(b, 3.0f), p.back());
+    testsupport::expectVecNear(s.positionAtParam(a, 0.0f), p.front(), 1e-4f);
+    testsupport::expectVecNear(s.positionAtParam(b, 3.0f), p.back(), 1e-4f);
     // The linear B-spline is the polyline through the points.
     Spline lin;
     ASSERT_TRUE(lin.buildBSpline(1, corner, 4, false));
-    expectNear(lin.positionAtParam(a, 1.5f), Vec3(3, 2, 0));
+    testsupport::expectVecNear(lin.positionAtParam(a, 1.5f), Vec3(3, 2, 0), 1e-4f);
 }
 
 TEST(Spline, SegmentIndex)
@@ -75,8 +71,8 @@ TEST(Spline, StraightPiecesLengthAndLookups)
     EXPECT_NEAR(s.paramToDistance(2.0f), 7.0f, 1e-5f);
     EXPECT_NEAR(s.distanceToParam(5.0f, nullptr), 1.5f, 1e-5f);
     Vec3 out;
-    expectNear(s.positionAtDistance(out, 5.0f, nullptr), Vec3(3, 2, 0));
-    expectNear(s.tangentAtDistance(out, 1.0f, nullptr), Vec3(3, 0, 0));
+    testsupport::expectVecNear(s.positionAtDistance(out, 5.0f, nullptr), Vec3(3, 2, 0), 1e-4f);
+    testsupport::expectVecNear(s.tangentAtDistance(out, 1.0f, nullptr), Vec3(3, 0, 0), 1e-4f);
 }
 
 TEST(Spline, HermitePiecesPassThroughThePoints)
@@ -86,9 +82,9 @@ TEST(Spline, HermitePiecesPassThroughThePoints)
     ASSERT_TRUE(s.buildThroughPoints(3, p, 10, false));
     Vec3 out;
     for (int i = 0; i < 4; ++i)
-        expectNear(s.positionAtParam(out, float(i)), p[i]);
-    expectNear(s.tangentAtParam(out, 0.0f), p[1] - p[0]);
-    expectNear(s.tangentAtParam(out, 3.0f), p[3] - p[2]);
+        testsupport::expectVecNear(s.positionAtParam(out, float(i)), p[i], 1e-4f);
+    testsupport::expectVecNear(s.tangentAtParam(out, 0.0f), p[1] - p[0], 1e-4f);
+    testsupport::expectVecNear(s.tangentAtParam(out, 3.0f), p[3] - p[2], 1e-4f);
     EXPECT_GT(s.getLength(), (p[3] - p[0]).length());
 }
 
@@ -97,10 +93,10 @@ TEST(Spline, LoopingWrapsDistancesAndParams)
     Spline s;
     ASSERT_TRUE(s.buildThroughPoints(1, corner, 5, true));
     Vec3 a, b;
-    expectNear(s.positionAtDistance(a, 8.0f, nullptr), s.positionAtDistance(b, 1.0f, nullptr));
-    expectNear(s.positionAtDistance(a, -1.0f, nullptr), s.positionAtDistance(b, 6.0f, nullptr));
-    expectNear(s.positionAtParam(a, 2.5f), s.positionAtParam(b, 0.5f));
-    expectNear(s.positionAtParam(a, -0.5f), s.positionAtParam(b, 1.5f));
+    testsupport::expectVecNear(s.positionAtDistance(a, 8.0f, nullptr), s.positionAtDistance(b, 1.0f, nullptr), 1e-4f);
+    testsupport::expectVecNear(s.positionAtDistance(a, -1.0f, nullptr), s.positionAtDistance(b, 6.0f, nullptr), 1e-4f);
+    testsupport::expectVecNear(s.positionAtParam(a, 2.5f), s.positionAtParam(b, 0.5f), 1e-4f);
+    testsupport::expectVecNear(s.positionAtParam(a, -0.5f), s.positionAtParam(b, 1.5f), 1e-4f);
 }
 
 TEST(Spline, NonLoopingOutOfRangeClampsToTheEnds)
@@ -110,7 +106,7 @@ TEST(Spline, NonLoopingOutOfRangeClampsToTheEnds)
     EXPECT_EQ(s.distanceToParam(-3.0f, nullptr), 0.0f);
     EXPECT_NEAR(s.distanceToParam(100.0f, nullptr), 2.0f, 1e-6f);
     Vec3 out;
-    expectNear(s.positionAtDistance(out, 50.0f, nullptr), Vec3(3, 4, 0));
+    testsupport::expectVecNear(s.positionAtDistance(out, 50.0f, nullptr), Vec3(3, 4, 0), 1e-4f);
     auto c = std::unique_ptr<SplineCursor>(s.createCursor());
     s.setCursorToDistance(*c, 99.0f);
     EXPECT_NEAR(c->param, 2.0f, 1e-6f);

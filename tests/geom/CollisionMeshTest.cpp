@@ -1,4 +1,5 @@
 #include "GeometryTestSupport.h"
+#include "support/VectorExpect.h"
 
 #include "geom/collision/CollisionFaceTree.h"
 #include "geom/collision/CollisionMeshSimple.h"
@@ -61,13 +62,6 @@ Mat4 translation(const Vec3& t)
     return m;
 }
 
-void expectNear(const Vec3& a, const Vec3& b)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-5f);
-    EXPECT_NEAR(a.y, b.y, 1e-5f);
-    EXPECT_NEAR(a.z, b.z, 1e-5f);
-}
-
 // Horizontal triangles facing up at the given heights (x and z within 0..1).
 geomtest::SimpleMeshSpec layers(const std::vector<std::pair<float, u32>>& heightsAndMaterials)
 {
@@ -95,8 +89,8 @@ TEST_F(CollisionMeshTest, ADownwardSegmentHitsTheTopFaceWithItsMaterial)
     const u32 keepAll = 1;
     const Hit h = cast(*mesh, translation(Vec3(10, 0, 0)), Vec3(10.2f, 5, 0.3f), Vec3(0, -10, 0), &keepAll);
     ASSERT_TRUE(h.hit);
-    expectNear(h.point, Vec3(10.2f, 0.5f, 0.3f));
-    expectNear(h.normal, Vec3(0, 1, 0));
+    testsupport::expectVecNear(h.point, Vec3(10.2f, 0.5f, 0.3f));
+    testsupport::expectVecNear(h.normal, Vec3(0, 1, 0));
     EXPECT_EQ(h.material, 7u);
     EXPECT_FLOAT_EQ(h.depth, -5.5f); // the end (y = -5) lies 5.5 behind the top face
 }
@@ -112,8 +106,8 @@ TEST_F(CollisionMeshTest, TheTransformTurnsTheMeshAndItsNormals)
     const Hit h = cast(*mesh, m, Vec3(0.1f, 10, 0.2f), Vec3(0, -10, 0), &keepAll);
     ASSERT_TRUE(h.hit);
     EXPECT_EQ(h.material, 1u);
-    expectNear(h.normal, Vec3(0, 1, 0));
-    expectNear(h.point, Vec3(0.1f, 3.5f, 0.2f));
+    testsupport::expectVecNear(h.normal, Vec3(0, 1, 0));
+    testsupport::expectVecNear(h.point, Vec3(0.1f, 3.5f, 0.2f));
     // Beside the cube: no hit and nothing written.
     Hit miss;
     miss.point = Vec3(9, 9, 9);
@@ -131,7 +125,7 @@ TEST_F(CollisionMeshTest, SegmentsEndingOnAFaceHitItAndThoseStartingOnItDoNot)
     Hit h = cast(*mesh, Mat4::identity(), Vec3(0.2f, 2, 0.1f), Vec3(0, -1.5f, 0));
     ASSERT_TRUE(h.hit);
     EXPECT_EQ(h.depth, 0.0f);
-    expectNear(h.point, Vec3(0.2f, 0.5f, 0.1f));
+    testsupport::expectVecNear(h.point, Vec3(0.2f, 0.5f, 0.1f));
     h = cast(*mesh, Mat4::identity(), Vec3(0.2f, 0.5f, 0.1f), Vec3(0, -3, 0));
     EXPECT_FALSE(h.hit);
     // From inside the cube nothing is hit: every face looks away from the segment.
@@ -179,7 +173,7 @@ TEST_F(CollisionMeshTest, TheCollisionScaleStretchesTheMesh)
     const Hit h = cast(*mesh, Mat4::identity(), Vec3(0.8f, 5, 0), Vec3(0, -10, 0));
     collisionScale() = {};
     ASSERT_TRUE(h.hit);
-    expectNear(h.point, Vec3(0.8f, 0.5f, 0));
+    testsupport::expectVecNear(h.point, Vec3(0.8f, 0.5f, 0));
 }
 
 TEST_F(CollisionMeshTest, ABlockReadsBackToTheSameBytesAndServesItsData)
