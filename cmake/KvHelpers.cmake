@@ -12,7 +12,7 @@ set(KV_PCH_HEADERS <string> <string_view> <vector> <map> <unordered_map> <memory
 # A source outside the source root (generated) or marked SKIP_UNITY_BUILD_INCLUSION
 # compiles on its own.
 option(KV_UNITY_BUILD "Compile sources in unity batches" ON)
-set(KV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(KV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch")
 
 function(kv_use_unity target)
   if(NOT KV_UNITY_BUILD)
