@@ -36,6 +36,7 @@ class IBase;
 
 namespace vesk::tyr3::rend
 {
+class IPatchSubShaderBuilder;
 class IWindow;
 class VertexBlock;
 } // namespace vesk::tyr3::rend
@@ -104,8 +105,7 @@ public:
     ShadowTextureGenerator* shadowGenerator = nullptr;
     vesk::tyr3::IBase* decalManager = nullptr;
     vesk::tyr3::IBase* objectDrawer = nullptr;
-    vesk::tyr3::IBase* patchBuilder = nullptr;
-    vesk::tyr3::IBase* subShaderBuilders[2] = {nullptr, nullptr}; // StandardMesh, Patch
+    vesk::tyr3::rend::IPatchSubShaderBuilder* patchBuilder = nullptr; // one reference
     vesk::tyr3::rend::VertexBlock* videoVertexBlock = nullptr;
     bool suspended = false;
 
@@ -130,4 +130,10 @@ private:
 
 // The process-wide graphics side, or null while graphics do not run.
 GraphicsSide* graphicsSide();
+
+// The shader manager's "PatchTerrain" builder (no reference added), or null.
+vesk::tyr3::rend::IPatchSubShaderBuilder* patchTerrainBuilder();
+// The water's specular pass follows the application's intensity scale (on from 0.5); its
+// reflection pass is switched off. The video options call it after a change of the scale.
+void applyTerrainIntensityScale();
 } // namespace kv
