@@ -97,8 +97,9 @@ GraphicsSide* graphicsSide()
 rend::IPatchSubShaderBuilder* patchTerrainBuilder()
 {
     rend::IShaderManager* shaders = rend::getShaderManager();
-    return shaders ? queryInterfaceAs<rend::IPatchSubShaderBuilder>(shaders->getSubShaderBuilder("PatchTerrain"))
-                   : nullptr;
+    return shaders
+               ? queryInterfaceAs<rend::IPatchSubShaderBuilder>(shaders->getSubShaderBuilder("PatchTerrain"))
+               : nullptr;
 }
 
 void applyTerrainIntensityScale()

@@ -118,7 +118,8 @@ bool calcCubeMap(ITexture* cube, u32 edge, Vec3* lightDirection, bool saveFaces,
         for (u32 y = 0; y < edge; ++y)
         {
             u8* row = static_cast<u8*>(locked.bits) + size_t(y) * u32(locked.pitch);
-            u8* imageRow = saving ? static_cast<u8*>(imageLock.bits) + size_t(y) * u32(imageLock.pitch) : nullptr;
+            u8* imageRow =
+                saving ? static_cast<u8*>(imageLock.bits) + size_t(y) * u32(imageLock.pitch) : nullptr;
             for (u32 x = 0; x < edge; ++x)
             {
                 Vec3 v;

@@ -103,7 +103,8 @@ IBase* PatchSubShaderBuilder::queryInterface(u32 id)
 
 bool PatchSubShaderBuilder::beginSubShader(const std::string& name, const std::string& argument)
 {
-    if (!equalsNoCase(argument, "Mask") && !equalsNoCase(argument, "Single") && !equalsNoCase(argument, "Water"))
+    if (!equalsNoCase(argument, "Mask") && !equalsNoCase(argument, "Single") &&
+        !equalsNoCase(argument, "Water"))
         return false;
     shaderName = name;
     variant = argument;
@@ -190,8 +191,8 @@ void PatchSubShaderBuilder::loadTexture(u32 slot, const std::string& name)
         IRenderer* renderer = getRenderer();
         if (loaded2D && renderer)
         {
-            copy = renderer->createTexture(loaded2D->getWidth(), loaded2D->getHeight(), 0, loaded->getFormat(),
-                                           loaded->getFlags(), "", nullptr);
+            copy = renderer->createTexture(loaded2D->getWidth(), loaded2D->getHeight(), 0,
+                                           loaded->getFormat(), loaded->getFlags(), "", nullptr);
             if (copy && !manager->loadInto(name, copy))
             {
                 copy->release();
@@ -274,7 +275,8 @@ void PatchSubShaderBuilder::setupBasePass()
     recording::setBlendMode(d3d::BlendSrcAlpha, d3d::BlendInvSrcAlpha);
     recording::setColorCombine(0, d3d::TopModulate, d3d::TaTexture, d3d::TaDiffuse);
     recording::setAlphaCombine(0, d3d::TopModulate, d3d::TaTexture, d3d::TaDiffuse);
-    recording::setColorCombine(1, addBlendEnabled ? d3d::TopAdd : d3d::TopModulate, d3d::TaTexture, d3d::TaCurrent);
+    recording::setColorCombine(1, addBlendEnabled ? d3d::TopAdd : d3d::TopModulate, d3d::TaTexture,
+                               d3d::TaCurrent);
     recording::setAlphaCombine(1, d3d::TopModulate, d3d::TaTexture, d3d::TaCurrent);
     recording::setColorCombine(2, d3d::TopDisable, d3d::TaTexture, d3d::TaCurrent);
     recording::setAlphaCombine(2, d3d::TopDisable, d3d::TaTexture, d3d::TaCurrent);

@@ -51,15 +51,16 @@ bool sameMeshColor(const d3d::ColorValue& a, const d3d::ColorValue& b)
 bool sameMeshMaterial(const Material& a, const Material& b)
 {
     return sameMeshColor(a.diffuse, b.diffuse) && sameMeshColor(a.ambient, b.ambient) &&
-           sameMeshColor(a.specular, b.specular) && sameMeshColor(a.emissive, b.emissive) && a.power == b.power;
+           sameMeshColor(a.specular, b.specular) && sameMeshColor(a.emissive, b.emissive) &&
+           a.power == b.power;
 }
 
 // The states the shaders send without recording, put back after a batch.
-constexpr u32 meshMaterialResets[] = {STextureFactor,   STexture0 + 1,      SAlphaBlendEnable,  SDepthWriteEnable,
-                                      SAlphaTestRef,    SBlendMode,         SCullMode,          SLightingEnable,
-                                      SSpecularEnable,  SMaterial,          SColorCombine0,     SAlphaCombine0,
-                                      SColorCombine0 + 1, SAlphaCombine0 + 1, SColorCombine0 + 2, SAlphaCombine0 + 2,
-                                      SProjectionMatrix};
+constexpr u32 meshMaterialResets[] = {
+    STextureFactor,     STexture0 + 1,    SAlphaBlendEnable,  SDepthWriteEnable,  SAlphaTestRef,
+    SBlendMode,         SCullMode,        SLightingEnable,    SSpecularEnable,    SMaterial,
+    SColorCombine0,     SAlphaCombine0,   SColorCombine0 + 1, SAlphaCombine0 + 1, SColorCombine0 + 2,
+    SAlphaCombine0 + 2, SProjectionMatrix};
 } // namespace
 
 KV_REGISTER_CLASS(rendererClasses, StandardMeshSubShaderBuilder, CLSID_StandardMeshSubShaderBuilder,
@@ -261,7 +262,8 @@ IShader* StandardMeshSubShaderBuilder::endSubShader()
     const float reference = std::nearbyint(alphaTestRef * 255.0f);
     shader->alphaReference = u32(std::clamp(reference, 0.0f, 255.0f));
     if (!textureName.empty())
-        if (ITextureManager* textures = getTextureManager()) shader->texture = textures->getTexture(textureName);
+        if (ITextureManager* textures = getTextureManager())
+            shader->texture = textures->getTexture(textureName);
     for (auto [text, factor] : {std::pair{&blendSource, &shader->sourceBlend},
                                 std::pair{&blendDestination, &shader->destinationBlend}})
     {

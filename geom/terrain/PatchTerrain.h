@@ -94,5 +94,6 @@ bool computePatchBounds(TerrainPatch& patch, IHeightMap& heights, i32 px, i32 pz
 void resetPatchRecord(TerrainPatch& patch);
 void resetWaterBlock(WaterBlock& block);
 // The first two values set and the block placed at the position (identity rotation).
-void placeWaterBlock(WaterBlock& block, u32 first, u32 second, const Vec3& position, float unused1, u32 unused2);
+void placeWaterBlock(WaterBlock& block, u32 first, u32 second, const Vec3& position, float unused1,
+                     u32 unused2);
 } // namespace vesk::tyr3::geom

@@ -32,7 +32,8 @@ public:
         {
             if (i == missingFace) continue;
             IBase* made = classRegistry().createInstance(CLSID_MemoryTexture2D, IMemoryTexture2D::IID);
-            interfaceCast<IMemoryTexture2D>(made)->create(edge, edge, 1, i == rgb565Face ? TF_RGB_565 : TF_ARGB_8888);
+            interfaceCast<IMemoryTexture2D>(made)->create(edge, edge, 1,
+                                                          i == rgb565Face ? TF_RGB_565 : TF_ARGB_8888);
             faces[i] = queryInterfaceAs<ITexture2D>(made);
             faces[i]->addRef();
             made->release();
@@ -84,7 +85,7 @@ TEST(CubeMapColour, VectorsPackIntoTheChannelsOfAnOpaqueColour)
         Vec3 v;
         u32 expected;
     } cases[] = {
-        {{0, 0, 0}, 0xFF808080u},  {{1, 0, 0}, 0xFFFF8080u}, {{-1, -1, -1}, 0xFF010101u},
+        {{0, 0, 0}, 0xFF808080u},  {{1, 0, 0}, 0xFFFF8080u},     {{-1, -1, -1}, 0xFF010101u},
         {{0, 1, 0}, 0xFF80FF80u},  {{0, 0, -0.5f}, 0xFF808040u}, // -63.5 + 128 = 64.5, truncated
         {{2, -3, 0}, 0xFFFF0180u}, // held to the ends instead of spilling into other channels
     };

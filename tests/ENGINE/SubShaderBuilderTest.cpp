@@ -9,11 +9,11 @@
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/PatchSubShaderBuilder.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
-#include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/ShaderScriptParser.h"
 #include "ENGINE/RendPCDX8/StandardMeshSubShaderBuilder.h"
+#include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "foundation/ClassRegistry.h"
 #include "platform/d3d8/Device.h"
 #include "platform/d3d8/Resources.h"
@@ -199,7 +199,8 @@ TEST_F(StandardMeshBuild, AnEmptyDescriptionGivesALitOpaqueShaderWithTheDefaultM
 TEST_F(StandardMeshBuild, ADescriptionOfAKnownNameGivesTheFirstShaderUnchanged)
 {
     RefPtr<StandardMeshShader> first(ssbBuild(builder, "Hull", {}, {{"twosided", 1.0f}}));
-    RefPtr<StandardMeshShader> second(ssbBuild(builder, "HULL", {}, {{"twosided", 0.0f}, {"lighting", 0.0f}}));
+    RefPtr<StandardMeshShader> second(
+        ssbBuild(builder, "HULL", {}, {{"twosided", 0.0f}, {"lighting", 0.0f}}));
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(ssbCountOf(first.get()), 2u);
     EXPECT_TRUE(first->twosided);
@@ -250,17 +251,20 @@ TEST_F(StandardMeshBuild, TheAlphaReferenceRoundsToTheNearestByteHalvesToEven)
     int i = 0;
     for (const Case& c : cases)
     {
-        RefPtr<StandardMeshShader> s(ssbBuild(builder, "R" + std::to_string(i++), {}, {{"alphaTestRef", c.ref}}));
+        RefPtr<StandardMeshShader> s(
+            ssbBuild(builder, "R" + std::to_string(i++), {}, {{"alphaTestRef", c.ref}}));
         EXPECT_EQ(s->alphaReference, c.expected) << c.ref;
     }
 }
 
 TEST_F(StandardMeshBuild, BlendNamesGiveTheirFactorsAndAnUnknownNameKeepsTheDefault)
 {
-    const std::pair<const char*, u32> names[] = {
-        {"zero", 1},          {"ONE", 2},         {"sourceColor", 3}, {"invSourceColor", 4},
-        {"sourcealpha", 5},   {"invSourceAlpha", 6}, {"destColor", 9}, {"invDestColor", 10},
-        {"destAlpha", 7},     {"invDestAlpha", 8}, {"sourceAlphaSat", 11}};
+    const std::pair<const char*, u32> names[] = {{"zero", 1},           {"ONE", 2},
+                                                 {"sourceColor", 3},    {"invSourceColor", 4},
+                                                 {"sourcealpha", 5},    {"invSourceAlpha", 6},
+                                                 {"destColor", 9},      {"invDestColor", 10},
+                                                 {"destAlpha", 7},      {"invDestAlpha", 8},
+                                                 {"sourceAlphaSat", 11}};
     int i = 0;
     for (const auto& [name, factor] : names)
     {
@@ -371,8 +375,8 @@ protected:
 
 TEST_F(StandardMeshPasses, ATransparentShaderWithTransparencyOffDrawsAsAnOpaqueOne)
 {
-    RefPtr<StandardMeshShader> s(ssbBuild(builder, "Glass", {{"blendDest", "one"}},
-                                          {{"transparent", 1.0f}, {"alphaTestRef", 0.5f}}));
+    RefPtr<StandardMeshShader> s(
+        ssbBuild(builder, "Glass", {{"blendDest", "one"}}, {{"transparent", 1.0f}, {"alphaTestRef", 0.5f}}));
     builder->beginBatch(getMainRenderView(), false);
     builder->setTransparencyEnable(true);
     s->beginPass(0);
@@ -395,7 +399,8 @@ TEST_F(StandardMeshPasses, ATransparentShaderWithTransparencyOffDrawsAsAnOpaqueO
 
 TEST_F(StandardMeshPasses, AFadingShaderNeverWritesDepthAndObjectsMayForbidIt)
 {
-    RefPtr<StandardMeshShader> fade(ssbBuild(builder, "Fade", {}, {{"textureFade", 1.0f}, {"depthWrite", 1.0f}}));
+    RefPtr<StandardMeshShader> fade(
+        ssbBuild(builder, "Fade", {}, {{"textureFade", 1.0f}, {"depthWrite", 1.0f}}));
     RefPtr<StandardMeshShader> solid(ssbBuild(builder, "Solid"));
     builder->beginBatch(getMainRenderView(), false);
     fade->beginPass(0);
@@ -507,7 +512,8 @@ TEST_F(StandardMeshPasses, TheBatchTakesTheSharedEnvMapAndItsMatrixFromTheView)
     ASSERT_NE(shaders, nullptr);
     const u32 slot = shaders->getParamIndex("envmap");
     shaders->setParamTexture(slot, env.get());
-    RefPtr<StandardMeshShader> chrome(ssbBuild(builder, "Chrome", {}, {{"envmap", 1.0f}, {"lighting", 0.0f}}));
+    RefPtr<StandardMeshShader> chrome(
+        ssbBuild(builder, "Chrome", {}, {{"envmap", 1.0f}, {"lighting", 0.0f}}));
 
     RefPtr<IRenderView> view(getMainRenderView()->clone());
     Mat4 camera;
@@ -668,7 +674,8 @@ TEST_F(PatchBuilderTest, TheCubeMapIsRebuiltOnlyWhenTheLightOrStreakChanges)
     builder->setLightDirection(Vec3(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(builder->getCubeMapBuilds(), 1u);
     ASSERT_NE(builder->getHalfVectorCubeMap(), nullptr);
-    EXPECT_EQ(builder->getLightDirection(), Vec3(0.0f, 1.0f, 0.0f)) << "the stored direction is kept as given";
+    EXPECT_EQ(builder->getLightDirection(), Vec3(0.0f, 1.0f, 0.0f))
+        << "the stored direction is kept as given";
     builder->setLightDirection(Vec3(0.0f, 1.0f, 0.0f));
     EXPECT_EQ(builder->getCubeMapBuilds(), 1u);
     builder->setSpecularStreakFactor(2.0f);

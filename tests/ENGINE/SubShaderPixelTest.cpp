@@ -83,7 +83,8 @@ int pixelChannel(u32 pixel, int channel)
 }
 
 // Face colours of the test cube: +x red, -x green, +y blue, -y yellow, +z magenta, -z cyan.
-constexpr u32 cubeFaceColors[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFFFF00FFu, 0xFF00FFFFu};
+constexpr u32 cubeFaceColors[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                                   0xFFFFFF00u, 0xFFFF00FFu, 0xFF00FFFFu};
 } // namespace
 
 class SubShaderPixels : public RendererStartedTest
@@ -101,7 +102,8 @@ protected:
         }
         handler = classRegistry().create<IShaderHandler>(CLSID_ShaderHandler);
         shaders->addHandler(handler);
-        for (const char* name : {"vesk.tyr3.rend.SubShaderBuilder.StandardMesh", "vesk.tyr3.rend.SubShaderBuilder.Patch"})
+        for (const char* name :
+             {"vesk.tyr3.rend.SubShaderBuilder.StandardMesh", "vesk.tyr3.rend.SubShaderBuilder.Patch"})
         {
             IBase* builder = classRegistry().createInstanceByName(name, ISubShaderBuilder::IID);
             ASSERT_NE(builder, nullptr) << name;
@@ -177,9 +179,12 @@ protected:
     void drawMesh(const std::string& shaderName, const Mat4& camera)
     {
         RefPtr<IShader> shader(shaders->getShader(shaderName));
-        ASSERT_NE(dynamic_cast<StandardMeshShader*>(shader.get()), nullptr) << shaderName << " is built by the builder";
-        const auto square = facingSquare<MeshVertex>(camera, 5.0f, [](const Vec3& p, const Vec3& n, float u, float v)
-                                                     { return MeshVertex{p, n, u, v}; });
+        ASSERT_NE(dynamic_cast<StandardMeshShader*>(shader.get()), nullptr)
+            << shaderName << " is built by the builder";
+        const auto square = facingSquare<MeshVertex>(camera, 5.0f,
+                                                     [](const Vec3& p, const Vec3& n, float u, float v) {
+                                                         return MeshVertex{p, n, u, v};
+                                                     });
         mesh->beginBatch(view, false);
         mesh->setTransparencyEnable(true);
         mesh->setLightmapTexture(nullptr);
@@ -203,7 +208,8 @@ protected:
             ASSERT_TRUE(c->getFace(face)->lock(nullptr, TF_ARGB_8888, 0, &info, 0));
             for (u32 y = 0; y < 16; ++y)
                 for (u32 x = 0; x < 16; ++x)
-                    std::memcpy(static_cast<u8*>(info.bits) + y * u32(info.pitch) + 4 * x, &cubeFaceColors[face], 4);
+                    std::memcpy(static_cast<u8*>(info.bits) + y * u32(info.pitch) + 4 * x,
+                                &cubeFaceColors[face], 4);
             c->getFace(face)->unlock(0);
         }
     }
@@ -305,8 +311,10 @@ TEST_F(SubShaderPixels, AWaterShaderDrawsItsLayersAndItsReflection)
     ASSERT_NE(dynamic_cast<PatchTerrainShader*>(lake.get()), nullptr);
 
     const Mat4 camera = Mat4::identity();
-    const auto square = facingSquare<WaterVertex>(camera, 5.0f, [](const Vec3& p, const Vec3& n, float u, float v)
-                                                  { return WaterVertex{p, n, 0x80FFFFFFu, u, v}; });
+    const auto square = facingSquare<WaterVertex>(camera, 5.0f,
+                                                  [](const Vec3& p, const Vec3& n, float u, float v) {
+                                                      return WaterVertex{p, n, 0x80FFFFFFu, u, v};
+                                                  });
     auto drawLake = [&]
     {
         beginFrame(camera, Vec3(0, 0, 1));

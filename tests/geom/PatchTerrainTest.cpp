@@ -1,8 +1,8 @@
 // The PatchTerrain template's interfaces and settings, the patch bounds from the height map,
 // the patch and water-block records, and the terrain level the water measures from.
+#include "geom/terrain/PatchTerrain.h"
 #include "ENGINE/RendPCDX8/PatchSubShaderBuilder.h"
 #include "geom/templates/NullTerrain.h"
-#include "geom/terrain/PatchTerrain.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,10 @@ class FlatHeights final : public RefCounted<IHeightMap>
 {
 public:
     explicit FlatHeights(i32 height) : height(height) {}
-    IBase* queryInterface(u32 iid) override { return iid == IBase::IID || iid == IHeightMap::IID ? this : nullptr; }
+    IBase* queryInterface(u32 iid) override
+    {
+        return iid == IBase::IID || iid == IHeightMap::IID ? this : nullptr;
+    }
     void unload() override {}
     bool load(const std::string&, i32, i32, i32) override { return false; }
     i32 getWidth() override { return 16; }
