@@ -220,8 +220,8 @@ void MaterialManager::setCell(u32 defGroup, float damageMod)
 
 std::string MaterialManager::materialListText()
 {
-    // Numbers that are unsigned in the tables are written unsigned, so that every line
-    // reads back to the key it came from.
+    // Numbers that are unsigned in the tables are written unsigned, and a cell's effect
+    // lines follow its defence group, so that the text reads back to the same table.
     std::string out;
     for (const auto& [number, m] : materials)
     {
@@ -241,6 +241,8 @@ std::string MaterialManager::materialListText()
             appendFormat(out, "MaterialManager.setCell %u ", defGroup);
             appendFixedFloatText(out, cell->damageMod);
             out += '\n';
+            // setEffectTemplate acts on the active pair: name the defence group too.
+            if (!cell->effects.empty()) appendFormat(out, "MaterialManager.defGroup %u\n", defGroup);
             for (const auto& [threshold, t] : cell->effects)
             {
                 out += "MaterialManager.setEffectTemplate ";
