@@ -900,3 +900,82 @@ TEST_F(ArmorTest, NoPoolNoArmour)
     ASSERT_TRUE(createArmorPool());
 }
 } // namespace
+
+// ---- a scripted armoured object ----
+
+class ScriptedArmorTest : public ArmorTest
+{
+protected:
+    ScriptedArmorTest()
+    {
+        savedConsole = io::currentConsole;
+        io::currentConsole = &console;
+    }
+    ~ScriptedArmorTest() override { io::currentConsole = savedConsole; }
+
+    void lines(const std::string& text)
+    {
+        std::string scratch;
+        console.execute(text + "\n", scratch, false, false, false, false, true);
+    }
+    Events childNames(IObject* o)
+    {
+        Events names;
+        for (IObject* c = o->getFirstChild(); c; c = c->getNextSibling())
+            if (!c->isRemoved()) names.push_back(c->getTemplate()->getName());
+        return names;
+    }
+
+    io::Console console;
+    io::IConsole* savedConsole = nullptr;
+};
+
+TEST_F(ScriptedArmorTest, TankPassesItsDamageLevelsAndShowsTheirEffects)
+{
+    lines("ObjectTemplate.create SimpleObject e_smoke\n"
+          "ObjectTemplate.create SimpleObject e_fire\n"
+          "ObjectTemplate.create SimpleObject e_wreck\n"
+          "ObjectTemplate.create SimpleObject tank\n"
+          "ObjectTemplate.hasArmor 1\n"
+          "ObjectTemplate.maxHitPoints 100\n"
+          "ObjectTemplate.hitPoints 100\n"
+          "ObjectTemplate.criticalDamage 30\n"
+          "ObjectTemplate.hpLostWhileUpSideDown 0\n"
+          "ObjectTemplate.hpLostWhileCriticalDamage 0\n"
+          "ObjectTemplate.addArmorEffect 60 e_smoke 0/2/0\n"
+          "ObjectTemplate.addArmorEffect 30 e_fire 0/1/0\n"
+          "ObjectTemplate.addArmorEffect 30 e_smoke 0/3/0\n"
+          "ObjectTemplate.addArmorEffect 0 e_wreck 0/0/0");
+    IObjectTemplate* tank = templates().findTemplate("tank");
+    ASSERT_NE(tank, nullptr);
+    auto* o = static_cast<SimpleObject*>(tank->createObject());
+    ASSERT_NE(o, nullptr);
+    owners.push_back(o);
+    auto* armor = interfaceCast<IArmor>(o->getComponent(ComponentId::Armor, IArmor::IID));
+    ASSERT_NE(armor, nullptr);
+    EXPECT_EQ(armor->getHitPoints(), 100.0f);
+
+    struct Stage
+    {
+        float damage;
+        Events children;
+        bool damaged, destroyed;
+    };
+    const Stage stages[] = {
+        {0.0f, {}, false, false},
+        {45.0f, {"e_smoke"}, false, false},
+        {30.0f, {"e_fire", "e_smoke"}, true, false},
+        {20.0f, {"e_fire", "e_smoke"}, true, false},
+        {10.0f, {"e_wreck"}, true, true},
+    };
+    for (const Stage& s : stages)
+    {
+        if (s.damage > 0.0f) o->changeHitPoints(-s.damage);
+        o->update(0.1f, 3);
+        manager().processRemovals();
+        EXPECT_EQ(childNames(o), s.children) << armor->getHitPoints();
+        EXPECT_EQ(o->getIsDamaged(), s.damaged) << armor->getHitPoints();
+        EXPECT_EQ(o->getIsDestroyed(), s.destroyed) << armor->getHitPoints();
+    }
+    EXPECT_EQ(*o->getFirstChild()->getLocalPosition(), Vec3(0, 0, 0));
+}
