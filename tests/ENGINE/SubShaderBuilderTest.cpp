@@ -6,6 +6,7 @@
 #include "RendererTestSupport.h"
 #include "ShaderTestSupport.h"
 
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/PatchSubShaderBuilder.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
