@@ -253,7 +253,7 @@ TEST_F(StandardMeshBuild, TheAlphaReferenceRoundsToTheNearestByteHalvesToEven)
     for (const Case& c : cases)
     {
         RefPtr<StandardMeshShader> s(
-            ssbBuild(builder, "R" + std::to_string(i++), {}, {{"alphaTestRef", c.ref}}));
+            ssbBuild(builder, std::string(1, char('a' + i++)), {}, {{"alphaTestRef", c.ref}}));
         EXPECT_EQ(s->alphaReference, c.expected) << c.ref;
     }
 }
@@ -270,7 +270,7 @@ TEST_F(StandardMeshBuild, BlendNamesGiveTheirFactorsAndAnUnknownNameKeepsTheDefa
     for (const auto& [name, factor] : names)
     {
         RefPtr<StandardMeshShader> s(
-            ssbBuild(builder, "B" + std::to_string(i++), {{"blendSrc", name}, {"blendDest", name}}));
+            ssbBuild(builder, std::string(1, char('a' + i++)), {{"blendSrc", name}, {"blendDest", name}}));
         EXPECT_EQ(s->sourceBlend, factor) << name;
         EXPECT_EQ(s->destinationBlend, factor) << name;
     }
