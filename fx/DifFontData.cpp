@@ -210,6 +210,7 @@ i32 DifFontData::setResolution(i32 screenWidth, bool force)
 void DifFontData::rebuildActive()
 {
     active.clear();
+    ++rebuilds;
     const DifLevelFactors& factors = difLevels[level - 1];
     for (const auto& [code, glyph] : glyphs)
     {

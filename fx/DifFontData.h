@@ -60,6 +60,8 @@ public:
     const std::string& getFace() const { return face; }
     const std::string& getBaseName() const { return baseName; }
     float getLineHeight() const { return lineHeight; }
+    // How often the active glyphs were rebuilt (statistics, tests).
+    u32 getRebuildCount() const { return rebuilds; }
 
 private:
     void parse(const char* text, u32 size);
@@ -75,6 +77,7 @@ private:
     std::string face;
     std::string baseName;
     float lineHeight = 0.0f;
+    u32 rebuilds = 0;
 };
 
 // The rounding of rescaled metrics: up from a remainder of one half, negative values down.
