@@ -99,10 +99,9 @@ struct DifLevelFactors
     i32 width;
     float f, q; // q = 0: glyphs copied unchanged
 };
-constexpr DifLevelFactors difLevels[8] = {{640, 0.95f, 1.25f},     {800, 0.0f, 0.0f},
-                                          {1024, 1.25f, 0.78125f}, {1152, 1.5f, 0.6944444f},
-                                          {1280, 1.5f, 0.625f},    {1600, 0.0f, 0.0f},
-                                          {1920, 1.5f, 0.6944444f}, {2048, 1.5f, 0.6944444f}};
+constexpr DifLevelFactors difLevels[8] = {
+    {640, 0.95f, 1.25f},  {800, 0.0f, 0.0f},  {1024, 1.25f, 0.78125f},  {1152, 1.5f, 0.6944444f},
+    {1280, 1.5f, 0.625f}, {1600, 0.0f, 0.0f}, {1920, 1.5f, 0.6944444f}, {2048, 1.5f, 0.6944444f}};
 } // namespace
 
 float snapDifMetric(float value)
@@ -111,7 +110,8 @@ float snapDifMetric(float value)
     return std::fmod(value, 1.0f) >= 0.5f ? below + 1.0f : below;
 }
 
-DifFontData::DifFontData(const std::string& fontName) : baseName(vesk::tyr3::getBaseName(getFileName(fontName)))
+DifFontData::DifFontData(const std::string& fontName)
+    : baseName(vesk::tyr3::getBaseName(getFileName(fontName)))
 {
     const std::string language = guiFontLanguage();
     MemoryFileIStream file("font/" + language + "/" + baseName + ".dif");

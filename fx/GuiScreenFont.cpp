@@ -25,7 +25,8 @@ const kv::SubsystemLink<kv::FxServices, kv::NullFxServices> guiFxServicesLink(&t
 // Screen pixels of a viewport of that size to clip space (row vectors, y down).
 Mat4 pixelProjection(float width, float height)
 {
-    return Mat4(Vec4(2.0f / width, 0, 0, 0), Vec4(0, -2.0f / height, 0, 0), Vec4(0, 0, 1, 0), Vec4(-1, 1, 0, 1));
+    return Mat4(Vec4(2.0f / width, 0, 0, 0), Vec4(0, -2.0f / height, 0, 0), Vec4(0, 0, 1, 0),
+                Vec4(-1, 1, 0, 1));
 }
 
 // Fixed-function drawing of untransformed 2D quads in viewport pixels, every state recorded.
@@ -85,7 +86,8 @@ void GuiScreenFont::drawText(i32 x, i32 y, const std::string& text)
     if (glyphs.empty()) return;
 
     u32 viewX = 0, viewY = 0, width = 0, height = 0;
-    if (rend::IRenderer* renderer = rend::getRenderer()) renderer->getViewport(&viewX, &viewY, &width, &height);
+    if (rend::IRenderer* renderer = rend::getRenderer())
+        renderer->getViewport(&viewX, &viewY, &width, &height);
     if (width == 0 || height == 0) return;
 
     QuadBatcher& batcher = QuadBatcher::instance();
@@ -99,7 +101,8 @@ void GuiScreenFont::drawText(i32 x, i32 y, const std::string& text)
         corner = {0.0f, 0.0f, 0.0f, r, g, b, a};
     for (const PlacedGlyph& glyph : glyphs)
     {
-        const float left = glyph.x, top = glyph.y, right = glyph.x + glyph.width, bottom = glyph.y + glyph.height;
+        const float left = glyph.x, top = glyph.y, right = glyph.x + glyph.width,
+                    bottom = glyph.y + glyph.height;
         quad.corners[0].x = left;
         quad.corners[0].y = top;
         quad.corners[1].x = right;

@@ -25,15 +25,16 @@ struct TextFrame
 
 struct PlacedGlyph
 {
-    i32 code = 0;      // the character as an unsigned byte
-    float x = 0.0f;    // top-left corner
+    i32 code = 0;   // the character as an unsigned byte
+    float x = 0.0f; // top-left corner
     float y = 0.0f;
     float width = 0.0f;
     float height = 0.0f;
 };
 
 // Appends the glyphs of the text; characters the font has no metrics for are skipped.
-void layoutText(GuiFont& font, const std::string& text, const TextFrame& frame, std::vector<PlacedGlyph>& out);
+void layoutText(GuiFont& font, const std::string& text, const TextFrame& frame,
+                std::vector<PlacedGlyph>& out);
 // The advance of the text on one line (lead + width + trail of every character).
 float measureText(GuiFont& font, const std::string& text);
 } // namespace vesk::tyr3::fx

@@ -52,7 +52,8 @@ struct ClipPolygon
 
 // One pass of the polygon against the edge `coordinate(vertex) <= bound` (or >= with keepAbove).
 template <class Coordinate>
-void clipAgainstEdge(const ClipPolygon& in, ClipPolygon& out, Coordinate coordinate, float bound, bool keepAbove)
+void clipAgainstEdge(const ClipPolygon& in, ClipPolygon& out, Coordinate coordinate, float bound,
+                     bool keepAbove)
 {
     out.count = 0;
     if (in.count == 0) return;
@@ -85,25 +86,38 @@ u8 colorByte(float component)
 
 u32 packQuadColor(float r, float g, float b, float a)
 {
-    return (u32(colorByte(a)) << 24) | (u32(colorByte(r)) << 16) | (u32(colorByte(g)) << 8) | u32(colorByte(b));
+    return (u32(colorByte(a)) << 24) | (u32(colorByte(r)) << 16) | (u32(colorByte(g)) << 8) |
+           u32(colorByte(b));
 }
 
 u32 deviceBlendFactor(BlendFactor factor)
 {
     switch (factor)
     {
-    case 1: return d3d::BlendZero;
-    case 2: return d3d::BlendOne;
-    case 3: return d3d::BlendSrcColor;
-    case 4: return d3d::BlendInvSrcColor;
-    case 5: return d3d::BlendDestColor;
-    case 6: return d3d::BlendInvDestColor;
-    case 7: return d3d::BlendSrcAlpha;
-    case 8: return d3d::BlendInvSrcAlpha;
-    case 9: return d3d::BlendDestAlpha;
-    case 10: return d3d::BlendInvDestAlpha;
-    case 11: return d3d::BlendSrcAlphaSat;
-    default: return d3d::BlendOne;
+    case 1:
+        return d3d::BlendZero;
+    case 2:
+        return d3d::BlendOne;
+    case 3:
+        return d3d::BlendSrcColor;
+    case 4:
+        return d3d::BlendInvSrcColor;
+    case 5:
+        return d3d::BlendDestColor;
+    case 6:
+        return d3d::BlendInvDestColor;
+    case 7:
+        return d3d::BlendSrcAlpha;
+    case 8:
+        return d3d::BlendInvSrcAlpha;
+    case 9:
+        return d3d::BlendDestAlpha;
+    case 10:
+        return d3d::BlendInvDestAlpha;
+    case 11:
+        return d3d::BlendSrcAlphaSat;
+    default:
+        return d3d::BlendOne;
     }
 }
 
@@ -111,14 +125,22 @@ u32 deviceCompareFunc(CompareFunc func)
 {
     switch (func)
     {
-    case 1: return d3d::CmpNever;
-    case 2: return d3d::CmpLess;
-    case 3: return d3d::CmpEqual;
-    case 4: return d3d::CmpLessEqual;
-    case 5: return d3d::CmpNotEqual;
-    case 6: return d3d::CmpGreater;
-    case 7: return d3d::CmpGreaterEqual;
-    default: return d3d::CmpAlways;
+    case 1:
+        return d3d::CmpNever;
+    case 2:
+        return d3d::CmpLess;
+    case 3:
+        return d3d::CmpEqual;
+    case 4:
+        return d3d::CmpLessEqual;
+    case 5:
+        return d3d::CmpNotEqual;
+    case 6:
+        return d3d::CmpGreater;
+    case 7:
+        return d3d::CmpGreaterEqual;
+    default:
+        return d3d::CmpAlways;
     }
 }
 
@@ -253,8 +275,8 @@ void QuadBatcher::addQuadFull(GuiTexture* quadTexture, const GuiQuad& quad)
         addQuad(nullptr, quad, 0.0f, 0.0f, 0.0f, 0.0f);
 }
 
-void QuadBatcher::addQuadUV(GuiTexture* quadTexture, const GuiQuad& quad, float uLeft, float vTop, float uRight,
-                            float vBottom)
+void QuadBatcher::addQuadUV(GuiTexture* quadTexture, const GuiQuad& quad, float uLeft, float vTop,
+                            float uRight, float vBottom)
 {
     addQuad(quadTexture, quad, uLeft, vTop, uRight, vBottom);
 }
@@ -283,7 +305,8 @@ void QuadBatcher::draw(u32 primitiveType, u32 primitiveCount, const BatchVertex*
         renderer->drawPrimitiveUser(primitiveType, primitiveCount, VertexFormat, data);
     if (lock) rend::unlockStates();
     ++drawCount;
-    if (QuadDrawObserver observer = quadDrawObserver()) observer({primitiveType, primitiveCount, data, count});
+    if (QuadDrawObserver observer = quadDrawObserver())
+        observer({primitiveType, primitiveCount, data, count});
 }
 
 void QuadBatcher::resetForFrame()
@@ -307,10 +330,10 @@ void QuadBatcher::setDefaultLinearFilter(bool on)
 void QuadBatcher::scheduleStateResets()
 {
     using namespace rend;
-    static const u32 guiStates[] = {STexture0,        SBlendMode,        STextureFilter0,   SColorCombine0,
-                                    SColorCombine0 + 1, STextureFactor,  SAlphaTestEnable,  SAlphaTestFunc,
-                                    SAlphaTestRef,    SAlphaBlendEnable, SDepthWriteEnable, SDepthBufferMode,
-                                    SDepthFunc};
+    static const u32 guiStates[] = {
+        STexture0,         SBlendMode,       STextureFilter0, SColorCombine0, SColorCombine0 + 1,
+        STextureFactor,    SAlphaTestEnable, SAlphaTestFunc,  SAlphaTestRef,  SAlphaBlendEnable,
+        SDepthWriteEnable, SDepthBufferMode, SDepthFunc};
     for (u32 id : guiStates)
         scheduleStateReset(id);
 }
@@ -320,46 +343,46 @@ void QuadBatcher::applyState()
     using rend::RenderStateCache;
     if (!texture)
     {
-        rend::bindTexture(0, nullptr);
-        RenderStateCache::setColorCombineUnrecorded(0, d3d::TopSelectArg1, d3d::TaDiffuse, d3d::TaDiffuse);
-        RenderStateCache::setColorCombineUnrecorded(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
+        rend::unrecorded::setTexture(0, nullptr);
+        rend::unrecorded::setColorCombine(0, d3d::TopSelectArg1, d3d::TaDiffuse, d3d::TaDiffuse);
+        rend::unrecorded::setColorCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
     }
     else
     {
         const u32 textureFilter = filter == 2 ? u32(d3d::TexfLinear) : u32(d3d::TexfPoint);
         rend::setTextureFilterUnrecorded(0, textureFilter, textureFilter, d3d::TexfNone);
         texture->ensureLoaded();
-        rend::bindTexture(0, texture->texture);
+        rend::unrecorded::setTexture(0, texture->texture);
         if (texture->colourise)
         {
-            rend::setTextureFactor(rend::Color32(0xFFFFFFFFu));
-            RenderStateCache::setColorCombineUnrecorded(0, d3d::TopAdd, d3d::TaTexture, d3d::TaTFactor);
-            RenderStateCache::setColorCombineUnrecorded(1, d3d::TopModulate, d3d::TaCurrent, d3d::TaDiffuse);
+            rend::unrecorded::setTextureFactor(rend::Color32(0xFFFFFFFFu));
+            rend::unrecorded::setColorCombine(0, d3d::TopAdd, d3d::TaTexture, d3d::TaTFactor);
+            rend::unrecorded::setColorCombine(1, d3d::TopModulate, d3d::TaCurrent, d3d::TaDiffuse);
         }
         else
         {
-            RenderStateCache::setColorCombineUnrecorded(0, d3d::TopModulate, d3d::TaTexture, d3d::TaDiffuse);
-            RenderStateCache::setColorCombineUnrecorded(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
+            rend::unrecorded::setColorCombine(0, d3d::TopModulate, d3d::TaTexture, d3d::TaDiffuse);
+            rend::unrecorded::setColorCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
         }
     }
-    RenderStateCache::setAlphaBlendEnable(alphaBlend);
-    if (alphaBlend) RenderStateCache::setBlendFunc(deviceBlendFactor(srcBlend), deviceBlendFactor(dstBlend));
+    rend::unrecorded::setAlphaBlendEnable(alphaBlend);
+    if (alphaBlend) rend::unrecorded::setBlendMode(deviceBlendFactor(srcBlend), deviceBlendFactor(dstBlend));
     if (alphaFunc != -1)
     {
-        rend::setAlphaTestEnable(true);
-        rend::setAlphaTestFunc(deviceCompareFunc(alphaFunc));
-        rend::setAlphaRef(alphaRef);
+        rend::unrecorded::setAlphaTestEnable(true);
+        rend::unrecorded::setAlphaTestFunc(deviceCompareFunc(alphaFunc));
+        rend::unrecorded::setAlphaRef(alphaRef);
     }
     if (depthFunc != -1)
     {
-        rend::setDepthWriteEnable(true);
-        RenderStateCache::setZEnable(d3d::ZbTrue);
-        rend::setDepthFuncUnrecorded(deviceCompareFunc(depthFunc));
+        rend::unrecorded::setDepthWriteEnable(true);
+        rend::unrecorded::setDepthBufferMode(d3d::ZbTrue);
+        rend::unrecorded::setDepthFunc(deviceCompareFunc(depthFunc));
     }
     else
     {
-        rend::setDepthWriteEnable(false);
-        rend::setDepthFuncUnrecorded(d3d::CmpAlways);
+        rend::unrecorded::setDepthWriteEnable(false);
+        rend::unrecorded::setDepthFunc(d3d::CmpAlways);
     }
 }
 } // namespace vesk::tyr3::fx

@@ -85,7 +85,8 @@ public:
     // The process-wide batcher.
     static QuadBatcher& instance();
 
-    void addQuad(GuiTexture* texture, const GuiQuad& quad, float uLeft, float vTop, float uRight, float vBottom);
+    void addQuad(GuiTexture* texture, const GuiQuad& quad, float uLeft, float vTop, float uRight,
+                 float vBottom);
     // The whole image of the texture, or coordinates 0 without one.
     void addQuadFull(GuiTexture* texture, const GuiQuad& quad);
     void addQuadUV(GuiTexture* texture, const GuiQuad& quad, float uLeft, float vTop, float uRight,

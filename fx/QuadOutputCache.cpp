@@ -7,6 +7,7 @@
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "foundation/Log.h"
 #include "platform/d3d8/Types.h"
 
@@ -69,7 +70,8 @@ QuadOutputCache& QuadOutputCache::init(i32 vertices, i32 blocks)
     for (i32 i = 0; i < blocks; ++i)
     {
         freeSlotStack.push_back(u32(i));
-        vertexBlocks.push_back(renderer->createVertexBlock(rend::BF_OwnStatic, QuadBatcher::VertexFormat, u32(vertices)));
+        vertexBlocks.push_back(
+            renderer->createVertexBlock(rend::BF_OwnStatic, QuadBatcher::VertexFormat, u32(vertices)));
         slotTextures.push_back(nullptr);
     }
     SharedQuadIndexes& shared = sharedQuadIndexes();
@@ -165,16 +167,16 @@ void QuadOutputCache::drawAll()
     const bool lock = !RenderStateCache::isLocked();
     if (lock) rend::lockStates();
     rend::setTextureFilterUnrecorded(0, d3d::TexfPoint, d3d::TexfPoint, d3d::TexfNone);
-    rend::setTextureFactor(rend::Color32(0xFFFFFFFFu));
-    RenderStateCache::setColorCombineUnrecorded(0, d3d::TopAdd, d3d::TaTexture, d3d::TaTFactor);
-    RenderStateCache::setColorCombineUnrecorded(1, d3d::TopModulate, d3d::TaCurrent, d3d::TaDiffuse);
-    RenderStateCache::setAlphaBlendEnable(false);
-    rend::setAlphaTestEnable(true);
-    rend::setAlphaTestFunc(d3d::CmpGreater);
-    rend::setAlphaRef(0);
-    rend::setDepthWriteEnable(true);
-    RenderStateCache::setZEnable(d3d::ZbTrue);
-    rend::setDepthFuncUnrecorded(d3d::CmpLess);
+    rend::unrecorded::setTextureFactor(rend::Color32(0xFFFFFFFFu));
+    rend::unrecorded::setColorCombine(0, d3d::TopAdd, d3d::TaTexture, d3d::TaTFactor);
+    rend::unrecorded::setColorCombine(1, d3d::TopModulate, d3d::TaCurrent, d3d::TaDiffuse);
+    rend::unrecorded::setAlphaBlendEnable(false);
+    rend::unrecorded::setAlphaTestEnable(true);
+    rend::unrecorded::setAlphaTestFunc(d3d::CmpGreater);
+    rend::unrecorded::setAlphaRef(0);
+    rend::unrecorded::setDepthWriteEnable(true);
+    rend::unrecorded::setDepthBufferMode(d3d::ZbTrue);
+    rend::unrecorded::setDepthFunc(d3d::CmpLess);
     for (const auto& [slot, count] : slotMap)
     {
         renderer->setVertexBlock(vertexBlocks[slot], 0);
@@ -186,7 +188,7 @@ void QuadOutputCache::drawAll()
             texture->ensureLoaded();
             bound = texture->texture;
         }
-        rend::bindTexture(0, bound);
+        rend::unrecorded::setTexture(0, bound);
         renderer->drawIndexedPrimitive(rend::PK_TriangleList, 0, count / 3);
         ++drawCount;
     }

@@ -53,7 +53,10 @@ public:
     // Inspection (tests, statistics).
     const std::map<u32, u32>& filledSlots() const { return slotMap; }
     const std::vector<u32>& freeSlots() const { return freeSlotStack; }
-    GuiTexture* slotTexture(u32 slot) const { return slot < slotTextures.size() ? slotTextures[slot] : nullptr; }
+    GuiTexture* slotTexture(u32 slot) const
+    {
+        return slot < slotTextures.size() ? slotTextures[slot] : nullptr;
+    }
     u32 getDrawCount() const { return drawCount; }
     // The shared index block while any cache holds it (tests).
     static rend::IndexBlock* sharedIndexBlock();

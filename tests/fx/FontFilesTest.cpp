@@ -48,7 +48,8 @@ const char* const sampleDif = "header 2 Sample Face\n"
 
 TEST_F(TextFontDescriptionTest, GlyphEntriesAreTexturePixelsScaled)
 {
-    ASSERT_TRUE(parseDescription("Texture = menu/font.tga\nCharacterHeight = 16\n0x41 32 0 12\n", description));
+    ASSERT_TRUE(
+        parseDescription("Texture = menu/font.tga\nCharacterHeight = 16\n0x41 32 0 12\n", description));
     const fx::TextFontGlyph& a = description.glyphs[0x41];
     EXPECT_FLOAT_EQ(a.leftU, 0.125f);
     EXPECT_FLOAT_EQ(a.topV, 0.0f);
@@ -155,7 +156,8 @@ TEST(DifFontDataTest, DamagedInputKeepsWhatWasRead)
         {"glyph cut short", "glyphs 2\n65 1 7 0 11 10 20 17 34\n66 1 x", 1},
         {"count larger than the glyphs", "glyphs 4000000000\n65 1 7 0 11 10 20 17 34\n", 1},
         {"code above 16 bits", "glyphs 1\n70000 1 7 0 11 10 20 17 34\n", 0},
-        {"face longer than 32", "header 2 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n1 1 1\nglyphs 1\n65 1 7 0 1 1 1 1 1", 0},
+        {"face longer than 32",
+         "header 2 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n1 1 1\nglyphs 1\n65 1 7 0 1 1 1 1 1", 0},
         {"nothing", "", 0},
         {"kerning cut short", "kerning 3\n65 86 -1\n65\nglyphs 1\n65 1 7 0 1 1 1 1 1", 0},
     };
@@ -177,12 +179,12 @@ TEST(DifFontDataTest, ResolutionLevelsRescaleTheMetrics)
         float glyphWidth; // of the 7.0 wide glyph
     };
     const LevelCase cases[] = {
-        {1024, 3, 1.28f, 7.03125f},        // snap(8.75) = 9, x 0.78125
-        {640, 1, 0.8f, 8.75f},             // snap(6.65) = 7, x 1.25
-        {800, 2, 1.0f, 7.0f},              // unchanged
-        {1600, 6, 2.0f, 7.0f},             // unchanged
-        {1280, 5, 1.6f, 6.875f},           // snap(10.5) = 11, x 0.625
-        {1366, 2, 1.0f, 7.0f},             // any other width is 800
+        {1024, 3, 1.28f, 7.03125f}, // snap(8.75) = 9, x 0.78125
+        {640, 1, 0.8f, 8.75f},      // snap(6.65) = 7, x 1.25
+        {800, 2, 1.0f, 7.0f},       // unchanged
+        {1600, 6, 2.0f, 7.0f},      // unchanged
+        {1280, 5, 1.6f, 6.875f},    // snap(10.5) = 11, x 0.625
+        {1366, 2, 1.0f, 7.0f},      // any other width is 800
         {720, 2, 1.0f, 7.0f},
     };
     for (const LevelCase& c : cases)
@@ -207,13 +209,13 @@ TEST(DifFontDataTest, UnforcedSameLevelDoesNotRebuild)
 
 TEST(DifFontDataTest, SnappingRoundsHalvesUpAndNegativesDown)
 {
-    const std::pair<float, float> cases[] = {{8.75f, 9.0f}, {8.5f, 9.0f}, {8.49f, 8.0f}, {-0.3f, -1.0f},
-                                             {-1.5f, -2.0f}, {0.0f, 0.0f}};
+    const std::pair<float, float> cases[] = {{8.75f, 9.0f},  {8.5f, 9.0f},   {8.49f, 8.0f},
+                                             {-0.3f, -1.0f}, {-1.5f, -2.0f}, {0.0f, 0.0f}};
     for (auto [value, snapped] : cases)
         EXPECT_FLOAT_EQ(fx::snapDifMetric(value), snapped) << value;
     DifFontData tiny = difFont("glyphs 1\n65 -1 1 0 -2 0 3 1 3\n");
     tiny.setResolution(1024, false);
-    EXPECT_FLOAT_EQ(tiny.getGlyph(65)->height, 0.0f); // y1 - y0 = 0
+    EXPECT_FLOAT_EQ(tiny.getGlyph(65)->height, 0.0f);           // y1 - y0 = 0
     EXPECT_FLOAT_EQ(tiny.getGlyph(65)->lead, -0.78125f * 2.0f); // snap(-1.25) = -2
     EXPECT_FLOAT_EQ(tiny.getGlyph(65)->verticalOffset, -3.0f * 0.78125f);
 }

@@ -121,8 +121,9 @@ private:
     static void record(const fx::QuadDraw& draw)
     {
         if (DrawLog* log = current())
-            log->draws.push_back({draw.primitiveType, draw.primitiveCount,
-                                  std::vector<fx::BatchVertex>(draw.vertices, draw.vertices + draw.vertexCount)});
+            log->draws.push_back(
+                {draw.primitiveType, draw.primitiveCount,
+                 std::vector<fx::BatchVertex>(draw.vertices, draw.vertices + draw.vertexCount)});
     }
     fx::QuadDrawObserver previous;
 };

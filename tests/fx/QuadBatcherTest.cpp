@@ -299,8 +299,8 @@ TEST_F(QuadBatcherTest, FlushDuringACaptureIsReportedAndDrawsAllTheSame)
 TEST_F(QuadBatcherTest, StatesFollowTheQuadSettings)
 {
     GuiQuad q = rectQuad(0, 0, 1, 1);
-    q.srcBlend = 5; // destination colour
-    q.dstBlend = 2; // one
+    q.srcBlend = 5;  // destination colour
+    q.dstBlend = 2;  // one
     q.alphaFunc = 5; // not equal
     q.alphaRef = 40;
     q.depthFunc = 4; // less or equal
@@ -350,28 +350,29 @@ TEST_F(QuadBatcherTest, StateResetsAreScheduledOnce)
     QuadBatcher::scheduleStateResets();
     QuadBatcher::scheduleStateResets();
     EXPECT_LE(rend::RenderStateCache::getPendingCount(), before + 13);
-    for (u32 id : std::initializer_list<u32>{rend::STexture0, rend::SBlendMode, rend::STextureFilter0, rend::SColorCombine0,
-                   u32(rend::SColorCombine0 + 1), rend::STextureFactor, rend::SAlphaTestEnable, rend::SAlphaTestFunc,
-                   rend::SAlphaTestRef, rend::SAlphaBlendEnable, rend::SDepthWriteEnable, rend::SDepthBufferMode,
-                   rend::SDepthFunc})
+    for (u32 id : std::initializer_list<u32>{
+             rend::STexture0, rend::SBlendMode, rend::STextureFilter0, rend::SColorCombine0,
+             u32(rend::SColorCombine0 + 1), rend::STextureFactor, rend::SAlphaTestEnable,
+             rend::SAlphaTestFunc, rend::SAlphaTestRef, rend::SAlphaBlendEnable, rend::SDepthWriteEnable,
+             rend::SDepthBufferMode, rend::SDepthFunc})
         EXPECT_TRUE(rend::RenderStateCache::isPending(id)) << id;
     rend::applyStates();
 }
 
 TEST(QuadBatcherMapping, BlendFactorsAndCompareFunctions)
 {
-    const std::pair<i32, u32> blends[] = {{1, d3d::BlendZero},         {2, d3d::BlendOne},
-                                          {3, d3d::BlendSrcColor},     {4, d3d::BlendInvSrcColor},
-                                          {5, d3d::BlendDestColor},    {6, d3d::BlendInvDestColor},
-                                          {7, d3d::BlendSrcAlpha},     {8, d3d::BlendInvSrcAlpha},
-                                          {9, d3d::BlendDestAlpha},    {10, d3d::BlendInvDestAlpha},
-                                          {11, d3d::BlendSrcAlphaSat}, {0, d3d::BlendOne},
-                                          {12, d3d::BlendOne}};
+    const std::pair<i32, u32> blends[] = {
+        {1, d3d::BlendZero},          {2, d3d::BlendOne},          {3, d3d::BlendSrcColor},
+        {4, d3d::BlendInvSrcColor},   {5, d3d::BlendDestColor},    {6, d3d::BlendInvDestColor},
+        {7, d3d::BlendSrcAlpha},      {8, d3d::BlendInvSrcAlpha},  {9, d3d::BlendDestAlpha},
+        {10, d3d::BlendInvDestAlpha}, {11, d3d::BlendSrcAlphaSat}, {0, d3d::BlendOne},
+        {12, d3d::BlendOne}};
     for (auto [gui, device] : blends)
         EXPECT_EQ(fx::deviceBlendFactor(gui), device) << gui;
-    const std::pair<i32, u32> compares[] = {{1, d3d::CmpNever},     {2, d3d::CmpLess},         {3, d3d::CmpEqual},
-                                            {4, d3d::CmpLessEqual}, {5, d3d::CmpNotEqual},     {6, d3d::CmpGreater},
-                                            {7, d3d::CmpGreaterEqual}, {8, d3d::CmpAlways}, {-1, d3d::CmpAlways}};
+    const std::pair<i32, u32> compares[] = {
+        {1, d3d::CmpNever},        {2, d3d::CmpLess},     {3, d3d::CmpEqual},
+        {4, d3d::CmpLessEqual},    {5, d3d::CmpNotEqual}, {6, d3d::CmpGreater},
+        {7, d3d::CmpGreaterEqual}, {8, d3d::CmpAlways},   {-1, d3d::CmpAlways}};
     for (auto [gui, device] : compares)
         EXPECT_EQ(fx::deviceCompareFunc(gui), device) << gui;
 }

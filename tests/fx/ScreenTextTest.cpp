@@ -88,7 +88,10 @@ protected:
         const float top = glyphs[0].y, bottom = top + glyphs[0].height;
         EXPECT_EQ(screen.count(end + 8, top, end + 200, bottom, ink), 0) << "ink after the text";
         if (clearBelow)
-            EXPECT_EQ(screen.count(float(x), bottom + 40, float(x) + 200, bottom + 80, ink), 0) << "ink below";
+        {
+            EXPECT_EQ(screen.count(float(x), bottom + 40, float(x) + 200, bottom + 80, ink), 0)
+                << "ink below";
+        }
     }
 
     fx::GuiFxServices services;
@@ -101,8 +104,8 @@ void setPixelView()
     using namespace rend;
     setWorldMatrix(Mat4::identity());
     setViewMatrix(Mat4::identity());
-    setProjectionMatrix(Mat4(Vec4(2.0f / 640, 0, 0, 0), Vec4(0, -2.0f / 480, 0, 0), Vec4(0, 0, 1, 0),
-                             Vec4(-1, 1, 0, 1)));
+    setProjectionMatrix(
+        Mat4(Vec4(2.0f / 640, 0, 0, 0), Vec4(0, -2.0f / 480, 0, 0), Vec4(0, 0, 1, 0), Vec4(-1, 1, 0, 1)));
     setFogEnable(false);
     setLightingEnable(false);
 }

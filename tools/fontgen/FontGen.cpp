@@ -36,7 +36,8 @@ struct Atlas
     void put(int x, int y, std::uint8_t value)
     {
         if (x < 0 || y < 0 || x >= width || y >= height) return;
-        alpha[size_t(y) * size_t(width) + size_t(x)] = std::max(alpha[size_t(y) * size_t(width) + size_t(x)], value);
+        alpha[size_t(y) * size_t(width) + size_t(x)] =
+            std::max(alpha[size_t(y) * size_t(width) + size_t(x)], value);
     }
 };
 
@@ -107,8 +108,12 @@ int run(const std::string& kind, const std::string& ttf, int pixels, const std::
     {
         if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) continue;
         const FT_GlyphSlot slot = face->glyph;
-        const Glyph g{code, int(std::lround(slot->advance.x / 64.0)), slot->bitmap_left, slot->bitmap_top,
-                      int(slot->bitmap.width), int(slot->bitmap.rows)};
+        const Glyph g{code,
+                      int(std::lround(slot->advance.x / 64.0)),
+                      slot->bitmap_left,
+                      slot->bitmap_top,
+                      int(slot->bitmap.width),
+                      int(slot->bitmap.rows)};
         if (code == 32) spaceAdvance = g.advance;
         // Text fonts keep whole cells (advance wide, line high); dif fonts the inked box.
         const int cellWidth = kind == "font" ? std::max(g.advance, 1) : std::max(g.width, 1);
@@ -127,7 +132,8 @@ int run(const std::string& kind, const std::string& ttf, int pixels, const std::
             glyphLines += line;
             if (code != 32)
             {
-                std::snprintf(line, sizeof line, "%c %d %d %d\n", char(code), penX, penY, penX + cellWidth - 1);
+                std::snprintf(line, sizeof line, "%c %d %d %d\n", char(code), penX, penY,
+                              penX + cellWidth - 1);
                 screenLines += line;
             }
         }
