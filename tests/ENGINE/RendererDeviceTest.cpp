@@ -396,7 +396,8 @@ TEST_F(RendererDevice, IdentityAndSettings)
     EXPECT_EQ(second, 0.25f);
     renderer->setDepthRange(0.0f, 1.0f);
 
-    // Texture switches are counted per frame.
+    // Texture switches are counted per frame (earlier tests may have left some in this one).
+    renderer->present();
     renderer->countTextureChange();
     auto* statistics = interfaceCast<IRendererStatistics>(stats);
     EXPECT_EQ(statistics->getTextureChanges(), 1u);
