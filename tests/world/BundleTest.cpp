@@ -339,6 +339,7 @@ protected:
         templates().createTemplateByTypeName("SimpleObject", "hull");
         BundleTemplate* part = makeBundle("turret");
         part->setExplodePartAtDestroy(true);
+        part->getSettings().hasArmor = true;
         BundleTemplate* t = makeBundle("tank");
         t->addChildEntry("hull");
         t->addChildEntry("turret");
@@ -346,13 +347,20 @@ protected:
         tank = build(t);
         tank->setAbsolutePosition(Vec3(10, 0, 0));
         turret = childrenOf(tank)[1];
-        turret->setComponent(ComponentId::Armor, armor);
-        armor->release();
+        armor = interfaceCast<IArmor>(turret->getComponent(ComponentId::Armor, IArmor::IID));
+        // Armoured objects are updated anyway: the flag is cleared to see the part set it.
+        turret->setFlags(0, ObjectFlags::HasUpdate);
+    }
+    // The armour's own damage handling tells the part it is destroyed.
+    void destroyByArmor()
+    {
+        ASSERT_NE(armor, nullptr);
+        armor->setHitPoints(0.0f);
     }
 
     IObject* tank = nullptr;
     IObject* turret = nullptr;
-    worldtest::FakeArmor* armor = new worldtest::FakeArmor;
+    IArmor* armor = nullptr;
 };
 
 TEST_F(BundleExplosionTest, DestroyedPartFliesOffUpwardsAndOutwards)
@@ -360,9 +368,8 @@ TEST_F(BundleExplosionTest, DestroyedPartFliesOffUpwardsAndOutwards)
     auto* node = new worldtest::FakePhysicsNode;
     turret->setComponent(ComponentId::PhysicsNode, node);
     node->release();
-    armor->applyingDamage = true;
     testsupport::LogCapture quiet;
-    turret->handleMessage(ArmorMessage::Destroyed, 0);
+    destroyByArmor();
     const float r = tank->getRadius(); // the vehicle's radius without the part
     EXPECT_EQ(turret->getParent(), nullptr);
     EXPECT_EQ(childrenOf(tank).size(), 1u);
@@ -378,17 +385,18 @@ TEST_F(BundleExplosionTest, DestroyedPartFliesOffUpwardsAndOutwards)
 
 TEST_F(BundleExplosionTest, OnlyTheArmoursOwnMessageBreaksThePartOff)
 {
-    armor->applyingDamage = false;
     turret->handleMessage(ArmorMessage::Destroyed, 0);
     EXPECT_EQ(turret->getParent(), tank);
     EXPECT_FALSE(turret->flags & ObjectFlags::HasUpdate);
+    static_cast<BundleTemplate*>(templates().findTemplate("turret"))->setExplodePartAtDestroy(false);
+    destroyByArmor();
+    EXPECT_EQ(turret->getParent(), tank) << "the template does not ask for it";
 }
 
 TEST_F(BundleExplosionTest, PartWithoutPhysicsNodeStillBreaksOff)
 {
-    armor->applyingDamage = true;
     testsupport::LogCapture log;
-    turret->handleMessage(ArmorMessage::Destroyed, 0);
+    destroyByArmor();
     EXPECT_TRUE(log.contains("No physicsNodeComp!"));
     EXPECT_EQ(turret->getParent(), nullptr);
     EXPECT_TRUE(turret->flags & ObjectFlags::HasUpdate);

@@ -200,12 +200,18 @@ TEST_F(RotationalBundleTest, InputsOutOfRangeOrUnmappedReadNothing)
 TEST_F(RotationalBundleTest, DamagedPartTurnsWithAFifthOfTheInput)
 {
     settings().inputToYaw = 0;
+    gun->getSettings().hasArmor = true;
+    gun->getSettings().criticalDamage = 5.0f;
     RotationalBundle* p = part();
-    auto* armor = new worldtest::FakeArmor;
-    p->setComponent(ComponentId::Armor, armor);
-    armor->release();
-    armor->applyingDamage = true;
+    feed(p, 1.0f);
+    EXPECT_FLOAT_EQ(p->getInput().x, 1.0f);
     p->handleMessage(ArmorMessage::Damaged, 0);
+    feed(p, 1.0f);
+    EXPECT_FLOAT_EQ(p->getInput().x, 1.0f) << "only the armour's own notice counts";
+    auto* armor = interfaceCast<IArmor>(p->getComponent(ComponentId::Armor, IArmor::IID));
+    ASSERT_NE(armor, nullptr);
+    armor->setHitPoints(3.0f); // below the critical damage: the armour tells the part
+    ASSERT_TRUE(p->getIsDamaged());
     feed(p, 1.0f);
     EXPECT_FLOAT_EQ(p->getInput().x, 0.2f);
 }
