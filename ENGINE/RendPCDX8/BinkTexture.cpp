@@ -149,6 +149,7 @@ u32 BinkTexture::powerOfTwoAtLeast(u32 n)
 
 std::unique_ptr<platform::video::Video> BinkTexture::openVideo(const std::string& name)
 {
+    useSoundOutputForVideos();
     io::FileManager* files = io::fileManager();
     if (!files)
     {
@@ -199,7 +200,6 @@ bool BinkTexture::open(const std::string& name)
     close();
     fileName = name;
     music = false;
-    useSoundOutputForVideos();
     if (name.find("music/") != std::string::npos)
     {
         music = true;

@@ -10,7 +10,9 @@
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/TextureHandler.h"
 #include "ENGINE/RendPCDX8/TextureManager.h"
+#include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
+#include "platform/dsound/Device.h"
 #include "platform/video/Video.h"
 #include "support/LogCapture.h"
 #include "support/TestVideo.h"
@@ -140,6 +142,36 @@ TEST_F(BinkTextureTest, PlaysToTheEndWherePositionReachesOne)
     // is copied.
     EXPECT_GE(position, 1.0);
     EXPECT_EQ(texel(*t, 1, 1), testVideoColour(1));
+}
+
+// The sound output holder the sound system installs, over a loopback output.
+platform::dsound::Device* testSoundDevice = nullptr;
+class TestSoundOutput final : public SoundOutput
+{
+public:
+    void* getSoundDevice() override { return testSoundDevice; }
+};
+
+TEST_F(BinkTextureTest, VideosPlayTheirSoundOnTheSoundOutputWhileItRuns)
+{
+    std::string error;
+    std::unique_ptr<platform::dsound::Device> device = platform::dsound::Device::createLoopback(22050, error);
+    ASSERT_NE(device, nullptr) << error;
+    testSoundDevice = device.get();
+    setSoundOutputFactory([]() -> SoundOutput* { return new TestSoundOutput; });
+    ASSERT_TRUE(createSoundOutput());
+    write("clip.avi", TestVideoSpec{});
+    {
+        RefPtr<BinkTexture> t = opened("clip.avi");
+        EXPECT_EQ(platform::video::getSoundOutput(), device.get());
+    }
+    destroySoundOutput();
+    setSoundOutputFactory(nullptr);
+    {
+        RefPtr<BinkTexture> t = opened("clip.avi"); // plays on without sound
+        EXPECT_EQ(platform::video::getSoundOutput(), nullptr);
+    }
+    testSoundDevice = nullptr;
 }
 
 TEST_F(BinkTextureTest, PictureFillsTheTopLeftOfAPowerOfTwoTexture)
