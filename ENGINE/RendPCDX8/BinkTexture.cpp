@@ -62,6 +62,13 @@ void useSoundOutputForVideos()
 // The one music player: a thread that paces the sound of one music file.
 struct MusicPlayer
 {
+    // A music texture still alive at exit: its thread must not outlive the player.
+    ~MusicPlayer()
+    {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+
     std::mutex guard;
     std::thread thread;
     BinkTexture* owner = nullptr;
