@@ -158,6 +158,7 @@ TEST_F(BinkTextureTest, VideosPlayTheirSoundOnTheSoundOutputWhileItRuns)
     std::unique_ptr<platform::dsound::Device> device = platform::dsound::Device::createLoopback(22050, error);
     ASSERT_NE(device, nullptr) << error;
     testSoundDevice = device.get();
+    destroySoundOutput(); // none left by another test
     setSoundOutputFactory([]() -> SoundOutput* { return new TestSoundOutput; });
     ASSERT_TRUE(createSoundOutput());
     write("clip.avi", TestVideoSpec{});
