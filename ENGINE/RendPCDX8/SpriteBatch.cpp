@@ -205,9 +205,10 @@ void ParticleSpriteBatch::draw(TranslucencySorter& sorter)
             renderer->setVertexBlock(sorter.getSpriteVertexBlock(), 0);
             if (points)
             {
+                const bool wasOn = RenderStateCache::deviceShadow().pointSpriteEnable != 0;
                 setPointSpriteEnableUnrecorded(true);
                 renderer->drawPrimitive(PK_PointList, 0, count);
-                setPointSpriteEnableUnrecorded(false);
+                setPointSpriteEnableUnrecorded(wasOn);
             }
             else
             {

@@ -416,6 +416,25 @@ TEST_F(SpritesOnDevice, AtlasCellsModesAndLighting)
     }
 }
 
+TEST_F(SpritesOnDevice, TheFogModeFadesWithTheDepth)
+{
+    // Fog from 0 to 20 units; the particle is 10 units in front of the camera: half fogged.
+    setFogEnableUnrecorded(true);
+    setFogStartUnrecorded(0.0f);
+    setFogEndUnrecorded(20.0f);
+    setFogColorUnrecorded(Color32(Blue));
+    SpriteMaterial fogged = material;
+    fogged.spriteMode = 2;
+    ParticleSpriteBatch system;
+    system.material = &fogged;
+    SpriteParticle p = spriteParticleAt(0, 0, 0, 0xFFFF0000u, 20);
+    p.drawer = &system;
+    p.key = 20;
+    drawFrame({&p});
+    setFogEnableUnrecorded(false);
+    expectColour(at(0, 0), 128, 0, 128, "half way into the fog");
+}
+
 TEST_F(SpritesOnDevice, PointSpritesAreOneVertexEach)
 {
     SpriteMaterial points;
