@@ -396,9 +396,11 @@ TEST_F(RendererDevice, IdentityAndSettings)
     EXPECT_EQ(second, 0.25f);
     renderer->setDepthRange(0.0f, 1.0f);
 
-    // Texture switches are counted per frame.
-    renderer->countTextureChange();
+    // Texture switches are counted per frame (from a new frame: earlier tests bound textures).
     auto* statistics = interfaceCast<IRendererStatistics>(stats);
+    renderer->present();
+    EXPECT_EQ(statistics->getTextureChanges(), 0u);
+    renderer->countTextureChange();
     EXPECT_EQ(statistics->getTextureChanges(), 1u);
     renderer->present();
     EXPECT_EQ(statistics->getTextureChanges(), 0u);

@@ -222,6 +222,8 @@ protected:
     {
         white.reset();
         view.reset();
+        // Ends the frame: the per-frame counters (texture changes) start again from 0.
+        if (renderer) renderer->present();
         if (renderer) renderer->shutdown();
     }
 
