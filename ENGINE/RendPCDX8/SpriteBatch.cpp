@@ -116,10 +116,9 @@ void ParticleSpriteBatch::setMaterialStates(TranslucencySorter& sorter)
     if (m.spriteMode != PointSpriteMode) unrecorded::setTexture(0, m.texture);
 }
 
-bool ParticleSpriteBatch::fillQuads(TranslucencySorter& sorter, bool standing)
+bool ParticleSpriteBatch::fillIndices(TranslucencySorter& sorter)
 {
     IndexBlock* indices = sorter.getSpriteIndexBlock();
-    VertexBlock* vertices = sorter.getSpriteVertexBlock();
     const std::vector<u16>& list = sorter.getBatchIndices();
     void* data = nullptr;
     if (!indices || !indices->lock(&data, 0, u32(list.size() * sizeof(u16))) || !data)
@@ -133,48 +132,37 @@ bool ParticleSpriteBatch::fillQuads(TranslucencySorter& sorter, bool standing)
         KV_LOG_ERROR << "Translucency sorter failed to unlock dynamic index buffer!!";
         return false;
     }
-
-    const std::vector<TranslucentItem*>& particles = sorter.getBatchParticles();
-    data = nullptr;
-    if (!vertices || !vertices->lock(&data, 0, u32(particles.size() * QuadBytes)) || !data)
-    {
-        KV_LOG_ERROR << "Translucency sorter failed to lock dynamic vertex buffer!!";
-        return false;
-    }
-    SpriteVertex quadVertices[4];
-    auto* out = static_cast<u8*>(data);
-    for (const TranslucentItem* item : particles)
-    {
-        writeQuad(*static_cast<const SpriteParticle*>(item), atlasCellSize, standing, quadVertices);
-        std::memcpy(out, quadVertices, QuadBytes);
-        out += QuadBytes;
-    }
-    if (!vertices->unlock(false))
-    {
-        KV_LOG_ERROR << "Translucency sorter failed to unlock dynamic vertex buffer!!";
-        return false;
-    }
     return true;
 }
 
-bool ParticleSpriteBatch::fillPoints(TranslucencySorter& sorter)
+bool ParticleSpriteBatch::fillVertices(TranslucencySorter& sorter, bool points, bool standing)
 {
     VertexBlock* vertices = sorter.getSpriteVertexBlock();
     const std::vector<TranslucentItem*>& particles = sorter.getBatchParticles();
+    const u32 perParticle = points ? u32(sizeof(SpriteVertex)) : QuadBytes;
     void* data = nullptr;
-    if (!vertices || !vertices->lock(&data, 0, u32(particles.size() * sizeof(SpriteVertex))) || !data)
+    if (!vertices || !vertices->lock(&data, 0, u32(particles.size()) * perParticle) || !data)
     {
         KV_LOG_ERROR << "Translucency sorter failed to lock dynamic vertex buffer!!";
         return false;
     }
     auto* out = static_cast<u8*>(data);
+    SpriteVertex written[4];
     for (const TranslucentItem* item : particles)
     {
-        // The bytes the shader does not read are zeroed rather than left from the last batch.
-        SpriteVertex vertex{};
-        writePoint(*static_cast<const SpriteParticle*>(item), vertex);
-        std::memcpy(out, &vertex, sizeof vertex);
-        out += sizeof vertex;
+        const auto& particle = *static_cast<const SpriteParticle*>(item);
+        if (points)
+        {
+            // The bytes the shader does not read are zeroed, not left from the last batch.
+            written[0] = SpriteVertex{};
+            writePoint(particle, written[0]);
+        }
+        else
+        {
+            writeQuad(particle, atlasCellSize, standing, written);
+        }
+        std::memcpy(out, written, perParticle);
+        out += perParticle;
     }
     if (!vertices->unlock(false))
     {
@@ -194,8 +182,9 @@ void ParticleSpriteBatch::draw(TranslucencySorter& sorter)
     {
         setMaterialStates(sorter);
         const bool points = material->spriteMode == PointSpriteMode;
-        const bool filled =
-            points ? fillPoints(sorter) : fillQuads(sorter, isStandingMode(material->spriteMode));
+        // Point sprites are drawn without indexes.
+        const bool filled = (points || fillIndices(sorter)) &&
+                            fillVertices(sorter, points, isStandingMode(material->spriteMode));
         // A batch whose blocks could not be written is not drawn: the blocks hold another
         // batch's vertices.
         if (filled)

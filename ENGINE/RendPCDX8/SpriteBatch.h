@@ -96,8 +96,8 @@ public:
     float atlasCellSize = 0.0f;
 
 private:
-    bool fillQuads(TranslucencySorter& sorter, bool standing);
-    bool fillPoints(TranslucencySorter& sorter);
+    bool fillIndices(TranslucencySorter& sorter);
+    bool fillVertices(TranslucencySorter& sorter, bool points, bool standing);
     void setMaterialStates(TranslucencySorter& sorter);
 };
 } // namespace vesk::tyr3::rend
