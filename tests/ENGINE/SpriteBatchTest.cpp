@@ -258,6 +258,19 @@ protected:
         renderer->endScene();
     }
 
+    // One particle of 40 x 40 in the middle, white-textured, in the given mode.
+    void drawOneSprite(u32 mode, u32 colour)
+    {
+        SpriteMaterial m = material;
+        m.spriteMode = mode;
+        ParticleSpriteBatch system;
+        system.material = &m;
+        SpriteParticle p = spriteParticleAt(0, 0, 0, colour, 20);
+        p.drawer = &system;
+        p.key = 20;
+        drawFrame({&p});
+    }
+
     // The pixel at (x, y) from the middle of the screen, y up, as 0xFFRRGGBB.
     u32 at(int x, int y) { return backBufferPixel(renderer->getD3DDevice(), u32(320 + x), u32(240 - y)); }
 
@@ -425,14 +438,7 @@ TEST_F(SpritesOnDevice, TheFogModeFadesWithTheDepth)
     setFogStartUnrecorded(0.0f);
     setFogEndUnrecorded(20.0f);
     setFogColorUnrecorded(Color32(Blue));
-    SpriteMaterial fogged = material;
-    fogged.spriteMode = 2;
-    ParticleSpriteBatch system;
-    system.material = &fogged;
-    SpriteParticle p = spriteParticleAt(0, 0, 0, 0xFFFF0000u, 20);
-    p.drawer = &system;
-    p.key = 20;
-    drawFrame({&p});
+    drawOneSprite(2, 0xFFFF0000u);
     setFogEnableUnrecorded(false);
     expectColour(at(0, 0), 128, 0, 128, "half way into the fog");
 }
@@ -460,14 +466,7 @@ TEST_F(SpritesOnDevice, PointSpritesAreOneVertexEach)
 
 TEST_F(SpritesOnDevice, ModesWithoutAShaderDrawNothing)
 {
-    SpriteMaterial plain = material;
-    plain.spriteMode = 6;
-    ParticleSpriteBatch system;
-    system.material = &plain;
-    SpriteParticle p = spriteParticleAt(0, 0, 0, 0xFFFFFFFFu, 20);
-    p.drawer = &system;
-    p.key = 20;
-    drawFrame({&p});
+    drawOneSprite(6, 0xFFFFFFFFu);
     expectColour(at(0, 0), 0, 0, 0, "mode 6");
     EXPECT_EQ(sorter->getBatchParticleCount(), 0u);
 }
