@@ -34,7 +34,7 @@ protected:
         startBoxes.clear();
         sideAliveAtBox.clear();
         pw::pump_detail::clearQueue();
-        setErrorBoxFunction(
+        kv::setErrorBoxFunction(
             [](const std::string& text, const std::string&)
             {
                 startBoxes.push_back(text);
@@ -52,7 +52,7 @@ protected:
         if (setup && setup->graphics) setup->graphics->stopGraphics();
         if (setup && setup->window) setup->window->destroy();
         setup.reset();
-        setErrorBoxFunction(nullptr);
+        kv::setErrorBoxFunction(nullptr);
         pw::pump_detail::clearQueue();
     }
 
