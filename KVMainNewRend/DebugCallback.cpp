@@ -217,7 +217,9 @@ bool Setup::leaveFullscreenForErrorBox()
     graphics->stopGraphics();
     if (!window) return true;
     window->destroy();
-    return window->open(std::string("Error ") + versionText, 128, 128, false, true);
+    std::string title = "Error ";
+    title.append(versionText);
+    return window->open(title, 128, 128, false, true);
 }
 
 bool LogService::request(const std::string&)
