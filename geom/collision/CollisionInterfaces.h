@@ -22,6 +22,15 @@ class Stream;
 
 namespace vesk::tyr3::geom
 {
+// A face of the split-plane face tree (32 bytes in files).
+struct CollisionFace
+{
+    Vec3 normal;
+    u32 queryMark = 0; // the last tree query that visited the face
+    u32 vertices[3] = {};
+    u32 material = 0;
+};
+
 // Class ids of the collision and portal classes.
 constexpr u32 CollisionMeshSimpleClassId = 0xeb97c2fa;
 constexpr u32 CollisionMeshGridClassId = 0x62fcc2fe;
