@@ -2,6 +2,7 @@
 // moving ones in the quad tree): the object manager's sphere query and its nearest-hit
 // ray query, each beside the plain alternative, a loop over every object with the same
 // sphere and geometry tests and no index.
+#include "BenchWorld.h"
 #include "foundation/Allocator.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/MemoryPool.h"
@@ -88,29 +89,9 @@ public:
     float ballRadius;
 };
 
-IObjectManager* startQueryWorld()
-{
-    static const bool started = []
-    {
-        ClassRegistry& registry = classRegistry();
-        registry.registerModule(memoryModule());
-        registry.setDefaultClass(MemoryPool::IID, StandardMemoryPool::ClassId);
-        registry.registerModule(worldModule());
-        registry.registerModule(worldTemplatesModule());
-        registry.registerModule(worldConsoleModule());
-        registry.createSingletons();
-        worldModule()->init();
-        worldTemplatesModule()->init();
-        worldConsoleModule()->init();
-        return true;
-    }();
-    (void)started;
-    return objectManager();
-}
-
 struct QueryLevel
 {
-    QueryLevel() : manager(startQueryWorld())
+    QueryLevel() : manager(startBenchWorld())
     {
         manager->initGrid(Vec2(-HalfSize, -HalfSize), Vec2(HalfSize, HalfSize), 0, Vec3());
         std::mt19937 random(11);

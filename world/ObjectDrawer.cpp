@@ -4,6 +4,7 @@
 #include "world/GeometryContracts.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
+#include "world/ObjectWalk.h"
 #include "world/WorldConsoleModule.h"
 #include "world/WorldEnvironment.h"
 
@@ -156,7 +157,6 @@ void ObjectDrawer::shadingPass(std::vector<IObject*>& list, float frameTime)
     else
         gShadingPassPending = true;
     const Vec3 camera = view ? view->getCameraMatrix()->rows[3].xyz() : Vec3();
-    std::vector<IObject*> walk;
     for (IObject* o : list)
     {
         if (o->flags & ObjectFlags::HasPrepareDraw)
@@ -165,16 +165,12 @@ void ObjectDrawer::shadingPass(std::vector<IObject*>& list, float frameTime)
         const float light = worldEnvironment().getLightmapValue(drawerPosition(o));
         if (geom::IGeometry* g = drawerGeometry(o)) g->setLightLevel(light, frameTime);
         // Every descendant takes its root's light.
-        walk.clear();
-        if (IObject* first = o->getFirstChild()) walk.push_back(first);
-        while (!walk.empty())
-        {
-            IObject* c = walk.back();
-            walk.pop_back();
-            if (geom::IGeometry* g = drawerGeometry(c)) g->setLightLevel(light, frameTime);
-            if (IObject* next = c->getNextSibling()) walk.push_back(next);
-            if (IObject* first = c->getFirstChild()) walk.push_back(first);
-        }
+        walkDescendants(o,
+                        [&](IObject* c)
+                        {
+                            if (geom::IGeometry* g = drawerGeometry(c)) g->setLightLevel(light, frameTime);
+                            return true;
+                        });
     }
 }
 
@@ -197,16 +193,12 @@ void ObjectDrawer::queue(IObject* o)
 void ObjectDrawer::queueTree(IObject* o)
 {
     queue(o);
-    std::vector<IObject*> walk;
-    if (IObject* first = o->getFirstChild()) walk.push_back(first);
-    while (!walk.empty())
-    {
-        IObject* c = walk.back();
-        walk.pop_back();
-        queue(c);
-        if (IObject* next = c->getNextSibling()) walk.push_back(next);
-        if (IObject* first = c->getFirstChild()) walk.push_back(first);
-    }
+    walkDescendants(o,
+                    [this](IObject* c)
+                    {
+                        queue(c);
+                        return true;
+                    });
 }
 
 void ObjectDrawer::flush()

@@ -166,6 +166,15 @@ void ObjectGrid::insert(IObject* o)
     p.entry = culler ? culler->addObject(&position, radius, o) : nullptr;
 }
 
+void ObjectGrid::place(IObject* o)
+{
+    auto it = placements.find(o->getObjectId());
+    if (it != placements.end() && it->second.entry && it->second.culler)
+        refresh(o, it->second);
+    else
+        insert(o);
+}
+
 void ObjectGrid::refresh(IObject* o, Placement& p)
 {
     const Vec3 position = gridPosition(o);
@@ -193,19 +202,14 @@ void ObjectGrid::updateGrid()
         IObject* o = owner.getObjectById(id);
         if (!o) continue; // destroyed since it was marked
         const u32 f = o->flags;
-        auto it = placements.find(id);
-        const bool placed = it != placements.end() && it->second.entry;
-        if ((f & ObjectFlags::IsInGrid) && !(f & ObjectFlags::IsDisabled) && (f & ObjectFlags::IsRoot))
+        if (!(f & ObjectFlags::IsInGrid) || (f & ObjectFlags::IsDisabled) || !(f & ObjectFlags::IsRoot))
         {
-            if (placed && !(f & (ObjectFlags::Moved | ObjectFlags::RadiusChanged))) continue;
-            o->setFlags(0, ObjectFlags::Moved | ObjectFlags::RadiusChanged);
-            if (placed && it->second.culler)
-                refresh(o, it->second);
-            else
-                insert(o);
-        }
-        else if (it != placements.end())
             takeOut(o);
+            continue;
+        }
+        if (entryOf(o) && !(f & (ObjectFlags::Moved | ObjectFlags::RadiusChanged))) continue;
+        o->setFlags(0, ObjectFlags::Moved | ObjectFlags::RadiusChanged);
+        place(o);
     }
     if (!staticCullerBuilt)
     {
@@ -230,18 +234,10 @@ void ObjectGrid::placeMoving(std::map<u32, IObject*>& grid)
         if (g == grid.end()) continue;
         IObject* o = g->second;
         const u32 f = o->flags;
-        auto it = placements.find(id);
-        const bool placed = it != placements.end() && it->second.entry;
-        if (!(f & ObjectFlags::IsDisabled) && (f & ObjectFlags::IsRoot))
-        {
-            if (!(f & (ObjectFlags::Moved | ObjectFlags::RadiusChanged | ObjectFlags::IsVisible))) continue;
-            if (placed && it->second.culler)
-                refresh(o, it->second);
-            else
-                insert(o);
-        }
-        else if (it != placements.end())
+        if ((f & ObjectFlags::IsDisabled) || !(f & ObjectFlags::IsRoot))
             takeOut(o);
+        else if (f & (ObjectFlags::Moved | ObjectFlags::RadiusChanged | ObjectFlags::IsVisible))
+            place(o);
     }
 }
 

@@ -74,6 +74,8 @@ private:
         CullerEntry* entry = nullptr;
     };
 
+    // Refreshes o in its culler, or inserts it when it has no entry.
+    void place(IObject* o);
     void insert(IObject* o);
     void refresh(IObject* o, Placement& p);
     void takeOut(IObject* o);

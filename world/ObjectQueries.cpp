@@ -10,6 +10,7 @@
 #include "world/ObjectFlagFilter.h"
 #include "world/ObjectGrid.h"
 #include "world/ObjectTreeSearch.h"
+#include "world/ObjectWalk.h"
 #include "world/WorldEnvironment.h"
 
 #include <algorithm>
@@ -102,18 +103,21 @@ ObjectQueries::ObjectQueries(ObjectGrid& grid) : grid(grid)
 
 void ObjectQueries::collectDescendants(IObject* o, std::vector<IObject*>* out, ObjectFlagFilter* filter)
 {
-    // The next object to visit; a child is visited before its later siblings.
-    std::vector<IObject*> walk;
-    if (IObject* first = o->getFirstChild()) walk.push_back(first);
-    while (!walk.empty())
-    {
-        IObject* c = walk.back();
-        walk.pop_back();
-        if (IObject* next = c->getNextSibling()) walk.push_back(next);
-        if (c->flags & ObjectFlags::IsDisabled) continue; // with everything below it
-        if (!filter || filter->test(c)) out->push_back(c);
-        if (IObject* first = c->getFirstChild()) walk.push_back(first);
-    }
+    walkDescendants(o,
+                    [&](IObject* c)
+                    {
+                        if (c->flags & ObjectFlags::IsDisabled) return false; // with everything below it
+                        if (!filter || filter->test(c)) out->push_back(c);
+                        return true;
+                    });
+}
+
+void ObjectQueries::addDescendants(std::vector<IObject*>* out, ObjectFlagFilter* filter)
+{
+    if (isRootFilter(filter)) return;
+    const std::size_t found = out->size();
+    for (std::size_t i = 0; i < found; ++i)
+        if ((*out)[i]->flags & ObjectFlags::HasChildren) collectDescendants((*out)[i], out, filter);
 }
 
 void ObjectQueries::getVisibleObjects(const Frustum* frustum, std::vector<IObject*>* out,
@@ -199,10 +203,7 @@ void ObjectQueries::getObjectsInSphere(const Vec3* centre, float radius, std::ve
     if (!centre) return;
     for (ICuller* c : {grid.getStaticCuller(), grid.getDynamicCuller()})
         if (c) c->querySphere(centre, radius, out, filter);
-    if (isRootFilter(filter)) return;
-    const std::size_t found = out->size();
-    for (std::size_t i = 0; i < found; ++i)
-        if ((*out)[i]->flags & ObjectFlags::HasChildren) collectDescendants((*out)[i], out, filter);
+    addDescendants(out, filter);
 }
 
 void ObjectQueries::getObjectsInSphereMore(const Vec3* centre, float radius, std::vector<IObject*>* out,
@@ -212,10 +213,7 @@ void ObjectQueries::getObjectsInSphereMore(const Vec3* centre, float radius, std
     if (!out || !centre) return;
     for (ICuller* c : {grid.getStaticCuller(), grid.getDynamicCuller()})
         if (c) c->querySphereMore(centre, radius, out, filter);
-    if (isRootFilter(filter)) return;
-    const std::size_t held = out->size();
-    for (std::size_t i = 0; i < held; ++i)
-        if ((*out)[i]->flags & ObjectFlags::HasChildren) collectDescendants((*out)[i], out, filter);
+    addDescendants(out, filter);
 }
 
 void ObjectQueries::collectSegmentHits(const Vec3* start, const Vec3* delta)

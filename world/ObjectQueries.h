@@ -75,6 +75,8 @@ public:
     static void collectDescendants(IObject* o, std::vector<IObject*>* out, ObjectFlagFilter* filter);
 
 private:
+    // Without a root filter: the descendants of every object out holds, at its end.
+    static void addDescendants(std::vector<IObject*>* out, ObjectFlagFilter* filter);
     void getVisible(ICuller* a, ICuller* b, const Frustum* frustum, std::vector<IObject*>* out,
                     ObjectFlagFilter* filter, bool exact);
     void collectSegmentHits(const Vec3* start, const Vec3* delta);

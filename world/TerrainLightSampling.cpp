@@ -3,6 +3,7 @@
 #include "world/GeometryContracts.h"
 #include "world/IObject.h"
 #include "world/ObjectTreeSearch.h"
+#include "world/ObjectWalk.h"
 #include "world/WorldEnvironment.h"
 
 #include <cmath>
@@ -81,17 +82,12 @@ void relightObject(IObject* o)
 void relightTree(IObject* o)
 {
     relightObject(o);
-    // Children before their later siblings; every one with its own subtree.
-    std::vector<IObject*> walk;
-    if (IObject* first = o->getFirstChild()) walk.push_back(first);
-    while (!walk.empty())
-    {
-        IObject* c = walk.back();
-        walk.pop_back();
-        relightObject(c);
-        if (IObject* next = c->getNextSibling()) walk.push_back(next);
-        if (IObject* first = c->getFirstChild()) walk.push_back(first);
-    }
+    walkDescendants(o,
+                    [](IObject* c)
+                    {
+                        relightObject(c);
+                        return true;
+                    });
 }
 
 void refreshTerrainSampling(const std::map<u32, IObject*>& objects)
