@@ -4,6 +4,7 @@
 #include "world/IObject.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/ObjectWalk.h"
+#include "world/TerrainQueries.h"
 #include "world/WorldEnvironment.h"
 
 #include <cmath>
@@ -36,17 +37,17 @@ void sunwardSamplePoints(const Vec3& direction, const Vec3& position, float radi
 
 bool fitsTerrainCell(const BoundingBox& box)
 {
-    const Vec3 cell = worldEnvironment().getLightmapCellSize();
+    const Vec3 cell = terrainQueries().getLightmapCellSize();
     return box.max.x - box.min.x <= cell.x && box.max.y - box.min.y <= cell.y &&
            box.max.z - box.min.z <= cell.z;
 }
 
 float sampleTerrainLight(IObject* o)
 {
-    IWorldEnvironment& env = worldEnvironment();
+    ITerrainQueries& terrain = terrainQueries();
     const Vec3 p = o->getAbsoluteMatrix()->rows[3].xyz();
-    if (env.getLightmapValue(p) >= Unshadowed) return FullLight;
-    const Vec3 sun = env.getSunLightDirection();
+    if (terrain.getLightmapValue(p) >= Unshadowed) return FullLight;
+    const Vec3 sun = worldEnvironment().getSunLightDirection();
     Vec3 d(sun.x, 0.0f, sun.z);
     const float d2 = d.lengthSquared();
     if (d2 < LightEpsilon)
@@ -58,7 +59,7 @@ float sampleTerrainLight(IObject* o)
     u32 lit = 0, shaded = 0, sum = 0;
     for (const Vec3& q : points)
     {
-        const float v = env.getLightmapValue(q);
+        const float v = terrain.getLightmapValue(q);
         if (v >= Unshadowed)
         {
             ++lit;

@@ -6,7 +6,8 @@
 //
 //   refreshTerrainSampling(*objectManager()->getObjects());   // after a level is loaded
 //
-// The terrain and sky are read through worldEnvironment() (WorldEnvironment.h).
+// The light map is read through terrainQueries() (TerrainQueries.h), the sun through
+// worldEnvironment() (WorldEnvironment.h).
 #pragma once
 
 #include "foundation/BoundingVolumes.h"

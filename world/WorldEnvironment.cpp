@@ -7,8 +7,6 @@ namespace
 class NullWorldEnvironment final : public IWorldEnvironment
 {
 public:
-    Vec3 getLightmapCellSize() override { return {}; }
-    float getLightmapValue(const Vec3&) override { return 0.0f; }
     Vec3 getSunLightDirection() override { return {}; }
     bool isGamePaused() override { return false; }
 };

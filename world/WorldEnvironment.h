@@ -1,11 +1,10 @@
-// What the world reads of its surroundings: the terrain's light map, the sky's sun, the
-// game's pause, and the render view being drawn. The program installs an environment
-// that asks the terrain, the sky and the game; until then (and in tests that install
-// none) the null environment answers as the null terrain does: a zero light-map cell, a
-// light-map value of 0, no sun and a running game.
+// What the world reads of its surroundings beside the terrain (TerrainQueries.h): the
+// sky's sun, the game's pause, and the render view being drawn. The program installs an
+// environment that asks the sky and the game; until then (and in tests that install none)
+// the null environment answers: no sun and a running game.
 //
 //   ScopedWorldEnvironment env(&testEnvironment);
-//   float v = worldEnvironment().getLightmapValue(position);
+//   if (worldEnvironment().isGamePaused()) ...
 #pragma once
 
 #include "foundation/MathTypes.h"
@@ -22,10 +21,6 @@ class IWorldEnvironment
 public:
     virtual ~IWorldEnvironment() = default;
 
-    // The size of one light-map cell along x, y and z.
-    virtual Vec3 getLightmapCellSize() = 0;
-    // The light-map value at a world position; 100 or more is unshadowed.
-    virtual float getLightmapValue(const Vec3& position) = 0;
     // The sky's sun light direction (not normalised); zero without a sky.
     virtual Vec3 getSunLightDirection() = 0;
     virtual bool isGamePaused() = 0;

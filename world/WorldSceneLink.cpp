@@ -23,8 +23,6 @@ namespace
 class ShellWorldEnvironment final : public IWorldEnvironment
 {
 public:
-    Vec3 getLightmapCellSize() override { return {}; }
-    float getLightmapValue(const Vec3&) override { return 0.0f; }
     Vec3 getSunLightDirection() override { return {}; }
     bool isGamePaused() override
     {

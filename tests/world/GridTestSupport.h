@@ -10,6 +10,7 @@
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/ResourcePriority.h"
 #include "world/GeometryContracts.h"
+#include "world/TerrainQueries.h"
 #include "world/WorldEnvironment.h"
 
 #include <functional>
@@ -199,10 +200,17 @@ public:
     u32 viewport[4] = {};
 };
 
-// A light map of the test's making: a function of the position.
-class TestEnvironment final : public vesk::tyr3::world::IWorldEnvironment
+// A light map of the test's making (a function of the position), a sun and a pause.
+class TestEnvironment final : public vesk::tyr3::world::IWorldEnvironment,
+                              public vesk::tyr3::world::ITerrainQueries
 {
 public:
+    float getWaterHeight(float, float) override { return 70.0f; }
+    float getGroundHeight(float, float, Vec3& normal) override
+    {
+        normal = Vec3(0.0f, 1.0f, 0.0f);
+        return 10.0f;
+    }
     Vec3 getLightmapCellSize() override { return cell; }
     float getLightmapValue(const Vec3& p) override
     {
@@ -220,7 +228,8 @@ public:
 };
 
 // A world with a 2000 x 2000 grid laid out (quad trees of root radius about 2416), a
-// 90-degree view at the origin looking along +z, and the test environment installed.
+// 90-degree view at the origin looking along +z, and the test environment installed (as
+// the world environment and as the terrain's queries).
 class GridFixture : public WorldFixture
 {
 protected:
