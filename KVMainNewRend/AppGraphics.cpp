@@ -8,6 +8,7 @@
 #include "console/IConsole.h"
 #include "foundation/Log.h"
 #include "io/FileHandle.h"
+#include "io/FileManager.h"
 #include "platform/win32/DisplayModes.h"
 #include "platform/win32/MessagePump.h"
 #include "platform/win32/Registry.h"
@@ -242,8 +243,12 @@ bool AppGraphics::createFonts()
 
 bool AppGraphics::renderFrame()
 {
-    if (isSuspended()) return true;
     GraphicsSide* side = graphicsSide();
+    if (isSuspended())
+    {
+        if (side) side->updateVideo(); // pauses a playing video
+        return true;
+    }
     return !side || side->renderFrame();
 }
 
@@ -260,6 +265,21 @@ void AppGraphics::paintConsoleWindow()
 void AppGraphics::paintStatisticsWindow()
 {
     startedSide().paintTextWindow(false);
+}
+
+void AppGraphics::queueVideo(const std::string& file, float minimumSeconds)
+{
+    GraphicsSide* side = graphicsSide();
+    if (!setup.graphicsEnabled || !side) return;
+    const std::string* front = side->frontVideo();
+    if (front && *front == file) return;
+    io::FileManager* files = io::fileManager();
+    if (!files || !files->exists(file))
+    {
+        KV_LOG_AT(LogWarning) << "video " << file << " not queued: no such file";
+        return;
+    }
+    side->queueVideo(file, minimumSeconds);
 }
 
 bool AppGraphics::hasQueuedVideo() const

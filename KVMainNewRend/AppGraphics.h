@@ -92,6 +92,9 @@ public:
     void prepareExtrapolatedFrame();
     void paintConsoleWindow();
     void paintStatisticsWindow();
+    // Queues a video to play full screen (nothing when graphics are off, the file is missing
+    // or it is already the one playing); a key ends it after minimumSeconds.
+    void queueVideo(const std::string& file, float minimumSeconds);
     bool hasQueuedVideo() const;
 
     bool isFullscreen() const { return fullscreen; }

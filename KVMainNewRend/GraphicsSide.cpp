@@ -6,6 +6,7 @@
 #include "KVMainNewRend/SystemKeys.h"
 #include "KVMainNewRend/WorldScene.h"
 
+#include "ENGINE/RendPCDX8/BinkTexture.h"
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
@@ -109,6 +110,9 @@ GraphicsSide::~GraphicsSide()
         LoadCounter::reset();
     }
     releaseGraphics();
+    for (QueuedVideo& video : videoQueue)
+        if (video.texture) video.texture->release();
+    videoQueue.clear();
     releaseAndClear(objectDrawer);
     releaseAndClear(rendererWindow);
     if (rend::getDeviceLossListener() == this) rend::setDeviceLossListener(nullptr);
