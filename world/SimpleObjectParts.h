@@ -38,6 +38,9 @@ public:
     // Basic nodes only.
     virtual void setCenterOfMassOffset(const Vec3& offset) = 0;
     virtual void setInertiaModifier(const Vec3& modifier) = 0;
+    virtual Vec3 getVelocity() = 0;
+    virtual void setVelocity(const Vec3& velocity) = 0;
+    virtual void setAngularVelocity(const Vec3& velocity) = 0;
     // The rest count-down has run out.
     virtual bool isAtRest() = 0;
 

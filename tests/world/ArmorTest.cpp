@@ -110,6 +110,9 @@ public:
     void setMass(float) override {}
     void setCenterOfMassOffset(const Vec3&) override {}
     void setInertiaModifier(const Vec3&) override {}
+    Vec3 getVelocity() override { return Vec3(); }
+    void setVelocity(const Vec3&) override {}
+    void setAngularVelocity(const Vec3&) override {}
     bool isAtRest() override { return atRest; }
     bool atRest = true;
 };
