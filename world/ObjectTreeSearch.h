@@ -38,6 +38,8 @@ public:
     static constexpr u32 IID = 50400;
     virtual u32 getSelectorKey() = 0;
     virtual ILodSelector* getLodSelector() { return nullptr; }
+    // The level objects in order (entry i is shown at level i); null when it keeps none.
+    virtual std::vector<IObject*>* getLevels() { return nullptr; }
 };
 
 // The class id of the object's template; 0 without a template.
