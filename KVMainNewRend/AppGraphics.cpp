@@ -8,6 +8,7 @@
 #include "console/IConsole.h"
 #include "foundation/Log.h"
 #include "io/FileHandle.h"
+#include "io/FileManager.h"
 #include "platform/win32/DisplayModes.h"
 #include "platform/win32/MessagePump.h"
 #include "platform/win32/Registry.h"
@@ -108,6 +109,25 @@ AppGraphics::~AppGraphics()
     ownSide = nullptr;
 }
 
+// Marks a call into the graphics side; the outermost one carries out a stop that an error
+// box asked for while it ran.
+class AppGraphics::SideCall
+{
+public:
+    explicit SideCall(AppGraphics& graphics) : graphics(graphics) { ++graphics.sideCalls; }
+    ~SideCall()
+    {
+        if (--graphics.sideCalls != 0 || !graphics.stopDeferred) return;
+        graphics.stopDeferred = false;
+        graphics.setup.leaveFullscreenForErrorBox();
+    }
+    SideCall(const SideCall&) = delete;
+    SideCall& operator=(const SideCall&) = delete;
+
+private:
+    AppGraphics& graphics;
+};
+
 GraphicsSide& AppGraphics::startedSide()
 {
     if (!graphicsSide()) ownSide = new GraphicsSide(setup);
@@ -187,63 +207,82 @@ bool AppGraphics::initWindowAndRenderer()
 
     const rend::DisplayModeRecord record{mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate,
                                          u8(mode.windowed ? 1 : 0)};
-    if (!startedSide().initRenderer(&setup.window->platformWindow(), record))
+    if (!startRenderer(&setup.window->platformWindow(), record))
     {
         KV_LOG_ERROR << "Error initializing renderer";
         return false;
     }
-    rendererReady = true;
     return true;
+}
+
+bool AppGraphics::startRenderer(platform::win32::Window* window, const rend::DisplayModeRecord& mode)
+{
+    {
+        SideCall call(*this);
+        rendererReady = startedSide().initRenderer(window, mode);
+    }
+    // An error box during the start may have stopped the graphics as the call returned.
+    return rendererReady;
 }
 
 // A dedicated server opens no window and no graphics context: the null renderer starts alone.
 bool AppGraphics::initHeadlessRenderer()
 {
     KV_LOG_AT(LogLog) << "Dedicated server: no window, null renderer";
-    if (!startedSide().initRenderer(nullptr, rend::DisplayModeRecord{}))
+    if (!startRenderer(nullptr, rend::DisplayModeRecord{}))
     {
         KV_LOG_ERROR << "Error initializing renderer";
         return false;
     }
-    rendererReady = true;
     return true;
 }
 
 bool AppGraphics::createShadowGenerator()
 {
+    SideCall call(*this);
     return startedSide().createShadowGenerator();
 }
 
 bool AppGraphics::createDecalManager()
 {
+    SideCall call(*this);
     return startedSide().createDecalManager();
 }
 
 bool AppGraphics::createPatchSubShaderBuilder()
 {
+    SideCall call(*this);
     return startedSide().createPatchSubShaderBuilder();
 }
 
 void AppGraphics::createConsoleBand()
 {
+    SideCall call(*this);
     startedSide().createConsoleBand();
 }
 
 bool AppGraphics::createObjectDrawer()
 {
+    SideCall call(*this);
     return startedSide().createObjectDrawer();
 }
 
 bool AppGraphics::createFonts()
 {
     if (!setup.graphicsEnabled) return true;
+    SideCall call(*this);
     return startedSide().createFonts();
 }
 
 bool AppGraphics::renderFrame()
 {
-    if (isSuspended()) return true;
     GraphicsSide* side = graphicsSide();
+    SideCall call(*this);
+    if (isSuspended())
+    {
+        if (side) side->updateVideo(); // pauses a playing video
+        return true;
+    }
     return !side || side->renderFrame();
 }
 
@@ -260,6 +299,21 @@ void AppGraphics::paintConsoleWindow()
 void AppGraphics::paintStatisticsWindow()
 {
     startedSide().paintTextWindow(false);
+}
+
+void AppGraphics::queueVideo(const std::string& file, float minimumSeconds)
+{
+    GraphicsSide* side = graphicsSide();
+    if (!setup.graphicsEnabled || !side) return;
+    const std::string* front = side->frontVideo();
+    if (front && *front == file) return;
+    io::FileManager* files = io::fileManager();
+    if (!files || !files->exists(file))
+    {
+        KV_LOG_AT(LogWarning) << "video " << file << " not queued: no such file";
+        return;
+    }
+    side->queueVideo(file, minimumSeconds);
 }
 
 bool AppGraphics::hasQueuedVideo() const

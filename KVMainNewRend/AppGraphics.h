@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+namespace vesk::tyr3::rend
+{
+struct DisplayModeRecord;
+}
+
 namespace kv
 {
 using vesk::tyr3::i32;
@@ -92,6 +97,9 @@ public:
     void prepareExtrapolatedFrame();
     void paintConsoleWindow();
     void paintStatisticsWindow();
+    // Queues a video to play full screen (nothing when graphics are off, the file is missing
+    // or it is already the one playing); a key ends it after minimumSeconds.
+    void queueVideo(const std::string& file, float minimumSeconds);
     bool hasQueuedVideo() const;
 
     bool isFullscreen() const { return fullscreen; }
@@ -111,6 +119,12 @@ public:
     // graphics side.
     void stopGraphics();
 
+    // True while a start-up step or a frame runs in the graphics side. An error box then
+    // only asks for the graphics to stop (deferStop); they stop when the outermost such
+    // call returns, and a start-up step that was running reports failure.
+    bool isInSideCall() const { return sideCalls > 0; }
+    void deferStop() { stopDeferred = true; }
+
     // The display mode named by the current profile's video script.
     bool readProfileDisplayMode(DisplayModeRecord& record) const;
 
@@ -119,8 +133,11 @@ public:
     static i32 machineClassFor(i32 clockMHz, bool memoryValid, u32 memoryMegabytes);
 
 private:
+    class SideCall;
+
     // The graphics side, made when the start-up first needs it.
     GraphicsSide& startedSide();
+    bool startRenderer(platform::win32::Window* window, const vesk::tyr3::rend::DisplayModeRecord& mode);
 
     Setup& setup;
     bool fullscreen;
@@ -129,6 +146,8 @@ private:
     bool rendererReady = false;
     // The graphics side this object made (a test may make its own).
     GraphicsSide* ownSide = nullptr;
+    u32 sideCalls = 0;
+    bool stopDeferred = false;
 };
 
 // The application's handler of window messages (focus, characters, key presses).

@@ -192,12 +192,12 @@ void Setup::showErrorBox(const std::string& report)
 {
     if (graphics && graphics->isFullscreen())
     {
-        graphics->stopGraphics();
-        if (window)
-        {
-            window->destroy();
-            if (!window->open(std::string("Error ") + versionText, 128, 128, false, true)) return;
-        }
+        // Inside a graphics step (the renderer starting, a frame) the graphics cannot go
+        // away under the caller: they are stopped once that step has returned.
+        if (graphics->isInSideCall())
+            graphics->deferStop();
+        else if (!leaveFullscreenForErrorBox())
+            return;
     }
     const int answer = errorBox(report, "Kv2031 Error");
     if (answer == pw::IDRETRY)
@@ -210,6 +210,16 @@ void Setup::showErrorBox(const std::string& report)
     if (answer == pw::IDIGNORE || answer == 0) return;
     if (window) window->destroy();
     endProcess(ExitAborted);
+}
+
+bool Setup::leaveFullscreenForErrorBox()
+{
+    graphics->stopGraphics();
+    if (!window) return true;
+    window->destroy();
+    std::string title = "Error ";
+    title.append(versionText);
+    return window->open(title, 128, 128, false, true);
 }
 
 bool LogService::request(const std::string&)

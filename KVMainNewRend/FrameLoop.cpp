@@ -4,11 +4,13 @@
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/FramePacing.h"
 #include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/SoundSystem.h"
 #include "KVMainNewRend/WorldScene.h"
 
+#include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
 #include "console/IConsole.h"
 #include "console/RemoteConsoleServices.h"
 #include "foundation/Log.h"
@@ -251,6 +253,7 @@ bool Setup::runFrame()
     if (graphicsEnabled)
     {
         worldScene().advanceFrame(frameTime);
+        if (rend::IPatchSubShaderBuilder* water = patchTerrainBuilder()) water->setFrameTime(frameTime);
         if (game && gameState != GameStateNoNameTags && nameTags) nameTags->update(frameTime);
     }
     else if (graphics)

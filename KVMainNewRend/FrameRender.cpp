@@ -69,18 +69,11 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
     if (setup.useHud && setup.menu) setup.menu->paint(fonts[0]);
 }
 
-bool GraphicsSide::dropQueuedVideo()
-{
-    KV_LOG_AT(LogLog) << "Video playback is not part of this build: \"" << videoQueue.front() << "\" skipped";
-    videoQueue.erase(videoQueue.begin());
-    return true;
-}
-
 bool GraphicsSide::renderFrame()
 {
     if (loading.isActive()) setLoadingScreen(false);
+    if (updateVideo()) return true;
     if (suspended) return true;
-    if (hasQueuedVideo()) return dropQueuedVideo();
     if (setup.dedicated && !setup.menusActive) return true;
     rend::IRenderer* renderer = rend::getRenderer();
     // Without a device (not started, or shut down) there is nothing to draw into.

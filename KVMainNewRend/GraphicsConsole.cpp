@@ -1,6 +1,9 @@
 // Console members of the graphics side: `renderer.createBackBufferImage` asks the next
-// frame for a screenshot. Active only while the graphics side exists.
+// frame for a screenshot, `renderer.playBink` queues a video to play full screen. Active
+// only while the graphics side exists.
+#include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/GraphicsSide.h"
+#include "KVMainNewRend/Setup.h"
 
 #include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
@@ -24,6 +27,13 @@ KV_CONSOLE_METHOD(graphicsRendererObject, "createBackBufferImage",
                   []
                   {
                       if (GraphicsSide* side = graphicsSide()) side->requestScreenshot();
+                  },
+                  {.active = &hasGraphicsSide});
+KV_CONSOLE_METHOD(graphicsRendererObject, "playBink",
+                  [](const std::string& file, f32 minimumSeconds)
+                  {
+                      if (theSetup && theSetup->graphics)
+                          theSetup->graphics->queueVideo(file, minimumSeconds);
                   },
                   {.active = &hasGraphicsSide});
 

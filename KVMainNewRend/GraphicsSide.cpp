@@ -6,6 +6,7 @@
 #include "KVMainNewRend/SystemKeys.h"
 #include "KVMainNewRend/WorldScene.h"
 
+#include "ENGINE/RendPCDX8/BinkTexture.h"
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
@@ -13,6 +14,7 @@
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/ShaderInterfaces.h"
+#include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
 #include "ENGINE/RendPCDX8/TextureHandler.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
@@ -37,7 +39,6 @@ constexpr u32 DecalManagerInterface = 50501;
 constexpr u32 ObjectDrawerClass = 50045;
 constexpr u32 ObjectDrawerInterface = 50044;
 constexpr u32 SubShaderBuilderInterface = 500041;
-constexpr u32 PatchBuilderInterface = 3954129913u;
 
 // The renderer's window interface over the application's platform window.
 class WindowAdapter final : public RefCounted<rend::IWindow, rend::IWin32Window>
@@ -94,6 +95,22 @@ GraphicsSide* graphicsSide()
     return current;
 }
 
+rend::IPatchSubShaderBuilder* patchTerrainBuilder()
+{
+    rend::IShaderManager* shaders = rend::getShaderManager();
+    return shaders
+               ? queryInterfaceAs<rend::IPatchSubShaderBuilder>(shaders->getSubShaderBuilder("PatchTerrain"))
+               : nullptr;
+}
+
+void applyTerrainIntensityScale()
+{
+    rend::IPatchSubShaderBuilder* water = patchTerrainBuilder();
+    if (!water || !theSetup) return;
+    water->setSpecularEnable(theSetup->intensityScale >= 0.5f);
+    water->setEnvMapEnable(false);
+}
+
 GraphicsSide::GraphicsSide(Setup& owner) : setup(owner)
 {
     current = this;
@@ -109,6 +126,9 @@ GraphicsSide::~GraphicsSide()
         LoadCounter::reset();
     }
     releaseGraphics();
+    for (QueuedVideo& video : videoQueue)
+        if (video.texture) video.texture->release();
+    videoQueue.clear();
     releaseAndClear(objectDrawer);
     releaseAndClear(rendererWindow);
     if (rend::getDeviceLossListener() == this) rend::setDeviceLossListener(nullptr);
@@ -140,16 +160,12 @@ bool GraphicsSide::createShaderHandler()
         if (shaders) shaders->addHandler(interfaceCast<rend::IShaderHandler>(handler));
         handler->release();
     }
-    // The builders stay ours until the graphics are released; the manager keeps its own.
-    for (IBase*& builder : subShaderBuilders)
-        releaseAndClear(builder);
-    const char* builderClasses[2] = {"vesk.tyr3.rend.SubShaderBuilder.StandardMesh",
-                                     "vesk.tyr3.rend.SubShaderBuilder.Patch"};
-    for (int i = 0; i < 2; ++i)
+    // The manager keeps the StandardMesh builder by its name; meshes find it there.
+    if (IBase* builder = classRegistry().createInstanceByName("vesk.tyr3.rend.SubShaderBuilder.StandardMesh",
+                                                              SubShaderBuilderInterface))
     {
-        IBase* builder = classRegistry().createInstanceByName(builderClasses[i], SubShaderBuilderInterface);
-        subShaderBuilders[i] = builder;
-        if (builder && shaders) shaders->addSubShaderBuilder(interfaceCast<rend::ISubShaderBuilder>(builder));
+        if (shaders) shaders->addSubShaderBuilder(interfaceCast<rend::ISubShaderBuilder>(builder));
+        builder->release();
     }
     if (shaders) shaders->setMode(0);
     return true;
@@ -214,14 +230,18 @@ bool GraphicsSide::createDecalManager()
 
 bool GraphicsSide::createPatchSubShaderBuilder()
 {
-    IBase* builder = classRegistry().createInstanceByName("vesk.tyr3.rend.SubShaderBuilder.Patch",
-                                                          SubShaderBuilderInterface);
-    releaseAndClear(patchBuilder);
-    if (builder)
+    rend::IShaderManager* shaders = rend::getShaderManager();
+    if (IBase* builder = classRegistry().createInstanceByName("vesk.tyr3.rend.SubShaderBuilder.Patch",
+                                                              SubShaderBuilderInterface))
     {
-        patchBuilder = builder->queryInterface(PatchBuilderInterface);
-        if (patchBuilder) patchBuilder->addRef();
+        if (shaders) shaders->addSubShaderBuilder(interfaceCast<rend::ISubShaderBuilder>(builder));
         builder->release();
+    }
+    releaseAndClear(patchBuilder);
+    if (rend::IPatchSubShaderBuilder* found = patchTerrainBuilder())
+    {
+        found->addRef();
+        patchBuilder = found;
     }
     return true;
 }

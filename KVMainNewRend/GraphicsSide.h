@@ -21,6 +21,7 @@
 
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 
+#include <list>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ class IBase;
 
 namespace vesk::tyr3::rend
 {
+class IBinkTexture;
+class IPatchSubShaderBuilder;
+class IRenderer;
 class IWindow;
 class VertexBlock;
 } // namespace vesk::tyr3::rend
@@ -69,10 +73,15 @@ public:
     // ---- frames
     // Draws and presents one frame; false when it was dropped (deadline, suspension).
     bool renderFrame();
-    // Video playback is not built: a queued video is dropped, with a log line, at the frame
-    // that would show it.
-    void queueVideo(const std::string& file) { videoQueue.push_back(file); }
+    // ---- videos played full screen in place of the frame, one after another
+    // Appends a video (no checks: AppGraphics::queueVideo makes them); a key ends it once it
+    // has been shown for minimumSeconds.
+    void queueVideo(const std::string& file, f32 minimumSeconds = 0.0f);
     bool hasQueuedVideo() const { return !videoQueue.empty(); }
+    std::size_t queuedVideoCount() const { return videoQueue.size(); }
+    const std::string* frontVideo() const { return videoQueue.empty() ? nullptr : &videoQueue.front().file; }
+    // Plays the front video for one frame; true when it took the frame.
+    bool updateVideo();
     void prepareExtrapolatedFrame();
     void paintTextWindow(bool consoleOpen);
     void requestScreenshot() { screenshots.request(); }
@@ -104,8 +113,7 @@ public:
     ShadowTextureGenerator* shadowGenerator = nullptr;
     vesk::tyr3::IBase* decalManager = nullptr;
     vesk::tyr3::IBase* objectDrawer = nullptr;
-    vesk::tyr3::IBase* patchBuilder = nullptr;
-    vesk::tyr3::IBase* subShaderBuilders[2] = {nullptr, nullptr}; // StandardMesh, Patch
+    vesk::tyr3::rend::IPatchSubShaderBuilder* patchBuilder = nullptr; // one reference
     vesk::tyr3::rend::VertexBlock* videoVertexBlock = nullptr;
     bool suspended = false;
 
@@ -122,12 +130,32 @@ private:
     void destroyShadowGenerator(bool saveColor);
     void releaseVideoVertexBlock();
     void drawWorld(vesk::tyr3::rend::IRenderer& renderer, const vesk::tyr3::rend::DisplayModeRecord& mode);
-    bool dropQueuedVideo();
+    // The front video's end: its texture goes, and vertical sync when it was the last.
+    void endFrontVideo(vesk::tyr3::rend::IRenderer* renderer);
+    // A new block with the two screen triangles of the video quad; false when it cannot be
+    // made or locked.
+    bool fillVideoVertices(vesk::tyr3::rend::IRenderer& renderer, const vesk::tyr3::Vec4& quad);
+
+    struct QueuedVideo
+    {
+        std::string file;
+        vesk::tyr3::rend::IBinkTexture* texture = nullptr;
+        // The minimum showing time while queued, the earliest time a key may end it once started.
+        f64 keyTime = 0.0;
+    };
 
     vesk::tyr3::rend::IWindow* rendererWindow = nullptr;
-    std::vector<std::string> videoQueue;
+    std::list<QueuedVideo> videoQueue;
+    // Screen width and height and texture extent U, V the video quad was filled for.
+    vesk::tyr3::Vec4 videoQuad{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // The process-wide graphics side, or null while graphics do not run.
 GraphicsSide* graphicsSide();
+
+// The shader manager's "PatchTerrain" builder (no reference added), or null.
+vesk::tyr3::rend::IPatchSubShaderBuilder* patchTerrainBuilder();
+// The water's specular pass follows the application's intensity scale (on from 0.5); its
+// reflection pass is switched off. The video options call it after a change of the scale.
+void applyTerrainIntensityScale();
 } // namespace kv

@@ -146,6 +146,9 @@ public:
     bool installDebugCallback();
     bool openLogFile();
     void showErrorBox(const std::string& report);
+    // Stops the graphics and swaps the full-screen window for a small one that an error box
+    // can be seen over; false when no window could be opened again.
+    bool leaveFullscreenForErrorBox();
     // Writes to the log file when it is open.
     void writeLog(const std::string& text);
 

@@ -1,6 +1,7 @@
 // World objects: the object manager's update step and the quad-tree culler with 10,000
 // objects, each beside the plain alternative (a loop over a flat list of the same
 // objects, with no index and no ordering).
+#include "BenchWorld.h"
 #include "foundation/Allocator.h"
 #include "foundation/BoundingVolumes.h"
 #include "foundation/ClassRegistry.h"
@@ -33,32 +34,12 @@ public:
     float travelled = 0.0f;
 };
 
-IObjectManager* startWorld()
-{
-    static const bool started = []
-    {
-        ClassRegistry& registry = classRegistry();
-        registry.registerModule(memoryModule());
-        registry.setDefaultClass(MemoryPool::IID, StandardMemoryPool::ClassId);
-        registry.registerModule(worldModule());
-        registry.registerModule(worldTemplatesModule());
-        registry.registerModule(worldConsoleModule());
-        registry.createSingletons();
-        worldModule()->init();
-        worldTemplatesModule()->init();
-        worldConsoleModule()->init();
-        return true;
-    }();
-    (void)started;
-    return objectManager();
-}
-
 // 10,000 balls spread over the level, each with its culler entry.
 struct Level
 {
     Level()
     {
-        startWorld();
+        startBenchWorld();
         std::mt19937 random(3);
         std::uniform_real_distribution<float> place(-1400.0f, 1400.0f), size(0.5f, 8.0f);
         culler = classRegistry().create<ICuller>(QuadTreeCuller::ClassId);

@@ -77,6 +77,14 @@ std::string floatText(f64 value)
     return std::string(buffer, formatFloatText(buffer, value));
 }
 
+void appendFixedFloatText(std::string& out, f64 value)
+{
+    // The longest double in fixed form: sign, 309 digits, point and six decimals.
+    char buffer[FloatTextCapacity + 320];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (ec == std::errc()) out.append(buffer, end);
+}
+
 const char* parseFloatText(const char* first, const char* last, f32& value)
 {
     return parseFloating(first, last, value);

@@ -6,9 +6,9 @@
 //   float v; const char* end = parseFloatText(text, textEnd, v);   // null: no number
 //
 // Writing: six significant digits with trailing zeros dropped, as printf "%g" in the C
-// locale ("1.5", "1e+06", "1e-05", "-0", "inf", "nan"). Reading: the number form of a
-// C++ stream in the classic locale: optional sign, digits with an optional point, an
-// optional exponent; at least one digit.
+// locale ("1.5", "1e+06", "1e-05", "-0", "inf", "nan"); the fixed form writes as "%f"
+// does. Reading: the number form of a C++ stream in the classic locale: optional sign,
+// digits with an optional point, an optional exponent; at least one digit.
 #pragma once
 
 #include "foundation/Types.h"
@@ -26,6 +26,9 @@ std::size_t formatFloatText(char* buffer, f64 value);
 // Appends that text to out.
 void appendFloatText(std::string& out, f64 value);
 std::string floatText(f64 value);
+// Appends value as printf "%f" writes it in the C locale: six decimals, no exponent
+// ("2.000000", "-0.500000", "inf").
+void appendFixedFloatText(std::string& out, f64 value);
 
 // Reads a number in the stream form from [first, last) (no leading blanks) into value;
 // answers the end of the number, or null when no complete number starts at first or it

@@ -218,6 +218,15 @@ void defineIoConsoleConstants()
         defineConsoleConstant(input.name, input.value);
 }
 
+const char* playerInputConstantName(u32 value)
+{
+    // The last name of a value wins: 52 is "c_PINone", not "c_PINumInput".
+    const char* name = nullptr;
+    for (const NamedInput& input : playerInputs)
+        if (input.value == value) name = input.name;
+    return name;
+}
+
 bool ioCoreInit()
 {
     consoleRegistry().registerMethods(coreConsoleMethods());

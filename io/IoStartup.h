@@ -37,6 +37,9 @@ ConsoleMethodList& ioResourceConsoleMethods();
 
 // The 109 "c_" constants, defined in both consoles.
 void defineIoConsoleConstants();
+// The "c_PI" constant of a player input ("c_PIYaw" for 0 ... "c_PINone" for 52); null
+// for any other value.
+const char* playerInputConstantName(u32 value);
 
 // The creators behind "vesk.tyr3.io.ControlMap.Standard" and
 // "vesk.tyr3.io.ControlMapManager.Standard"; until they are set both classes make nothing.

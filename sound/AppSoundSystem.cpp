@@ -1,5 +1,6 @@
 #include "sound/AppSoundSystem.h"
 
+#include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/Log.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundFileLoader.h"
@@ -10,6 +11,22 @@ namespace vesk::tyr3::sound
 namespace
 {
 AppSoundSystem theAppSoundSystem;
+
+// What the renderer's video textures ask for the sound output while sound runs.
+class AppSoundOutput final : public rend::SoundOutput
+{
+public:
+    void* getSoundDevice() override
+    {
+        ISoundDevice* device = sound::getSoundDevice();
+        return device ? device->getDirectSound() : nullptr;
+    }
+};
+
+rend::SoundOutput* makeAppSoundOutput()
+{
+    return new AppSoundOutput;
+}
 const kv::SubsystemLink<kv::SoundSystem, kv::NullSoundSystem> appSoundLink(&theAppSoundSystem);
 } // namespace
 
@@ -44,6 +61,8 @@ bool AppSoundSystem::startSound()
         listener->setDopplerFactor(1.0f);
         listener->commit();
     }
+    rend::setSoundOutputFactory(&makeAppSoundOutput);
+    rend::createSoundOutput();
     started = true;
     return true;
 }
@@ -63,6 +82,7 @@ void AppSoundSystem::updateSound(f32)
 void AppSoundSystem::shutdownSound()
 {
     if (!started) return;
+    rend::destroySoundOutput();
     deleteListener();
     destroySoundDevice();
     loader.reset();

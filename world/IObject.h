@@ -24,8 +24,12 @@ class Stream;
 namespace vesk::tyr3
 {
 class IPlayer;
+}
+
+namespace vesk::tyr3::io
+{
 struct PlayerInputSnapshot;
-} // namespace vesk::tyr3
+}
 
 namespace vesk::tyr3::world
 {
@@ -173,7 +177,7 @@ public:
     virtual void setParent(IObject* parent) = 0;
     // Forgets the cached root here, on the later siblings and below those that had one.
     virtual void clearRootCache() = 0;
-    virtual void handleInput(IPlayer* player, const PlayerInputSnapshot* input, float dt) = 0;
+    virtual void handleInput(IPlayer* player, const io::PlayerInputSnapshot* input, float dt) = 0;
     virtual void handleMessage(u32 message, u32 argument) = 0;
     // Which player input drives this part (-1 none).
     virtual i8 getInputId() = 0;

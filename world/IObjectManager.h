@@ -20,9 +20,15 @@
 #include <string>
 #include <vector>
 
+namespace vesk::tyr3
+{
+struct Frustum;
+}
+
 namespace vesk::tyr3::world
 {
 class IObject;
+class ObjectFlagFilter;
 
 class IObjectManager : public IBase
 {
@@ -100,6 +106,31 @@ public:
 
     // A registered object by id, or null.
     virtual IObject* getObjectById(u32 id) = 0;
+
+    // ---- grid and spatial queries. The queries share scratch lists and the cullers keep
+    // each query's state: they are not re-entrant, so a filter must never start a query.
+    // Places the objects marked moved and the moving ones in their cullers.
+    virtual void updateGrid() = 0;
+    // Hands every still root's geometry its light from the terrain's light map.
+    virtual void refreshTerrainSampling() = 0;
+    // Visible objects with collision (then their descendants); the last value is not used.
+    virtual void getVisibleObjects(const Frustum* frustum, std::vector<IObject*>* out,
+                                   ObjectFlagFilter* filter, bool exact, u32 unused) = 0;
+    virtual void getVisibleNoCollisionObjects(const Frustum* frustum, std::vector<IObject*>* out,
+                                              ObjectFlagFilter* filter, bool exact, u32 unused) = 0;
+    virtual void getObjectsInSphere(const Vec3* centre, float radius, std::vector<IObject*>* out,
+                                    ObjectFlagFilter* filter) = 0;
+    virtual void getObjectsInSphereMore(const Vec3* centre, float radius, std::vector<IObject*>* out,
+                                        ObjectFlagFilter* filter) = 0;
+    virtual void getObjectsOnSegment(const Vec3* start, const Vec3* delta, std::vector<IObject*>* out,
+                                     ObjectFlagFilter* filter, bool exact) = 0;
+    virtual bool findNearestHit(IObject** outObject, Vec3* outPoint, Vec3* outVector, void* unused,
+                                const Vec3* start, const Vec3* delta, ObjectFlagFilter* filter) = 0;
+    virtual bool testSightOcclusion(IObject** outObject, Vec3* outPosition, Vec3* outDirection, void* unused,
+                                    const Vec3* start, const Vec3* delta, ObjectFlagFilter* filter,
+                                    ObjectFlagFilter* stopFilter, float passChance) = 0;
+    virtual bool isSegmentBlocked(const Vec3* start, const Vec3* delta, ObjectFlagFilter* filter,
+                                  ObjectFlagFilter* stopFilter, const u32* lodLevel) = 0;
 
 protected:
     ~IObjectManager() override = default;

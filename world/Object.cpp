@@ -8,8 +8,6 @@
 #include "world/ObjectRotation.h"
 #include "world/ObjectTemplate.h"
 
-#include <sstream>
-
 namespace vesk::tyr3::world
 {
 namespace
@@ -360,16 +358,14 @@ void Object::clearRootCache()
 
 std::string objectScriptText(IObject* object, const std::string& templateName)
 {
-    std::ostringstream os;
-    os.imbue(std::locale::classic());
-    os << "Object.create " << templateName << " \n";
-    if (!object->getName().empty()) os << "Object.name " << object->getName() << "\n";
+    std::string text = "Object.create " + templateName + " \n";
+    if (!object->getName().empty()) text += "Object.name " + object->getName() + "\n";
     const Mat4& m = *object->getAbsoluteMatrix();
-    os << "Object.absolutePosition " << m.rows[3].xyz() << "\n";
+    text += "Object.absolutePosition " + Math::toString(m.rows[3].xyz()) + "\n";
     const Vec3 angles = objectRotationAngles(m);
     if (!(angles.x == 0.0f && angles.y == 0.0f && angles.z == 0.0f))
-        os << "Object.rotation " << angles << "\n";
-    return os.str();
+        text += "Object.rotation " + Math::toString(angles) + "\n";
+    return text;
 }
 
 bool Object::printScript(io::Stream* out)

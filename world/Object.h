@@ -85,7 +85,7 @@ public:
     void removeSibling(IObject* sibling) override;
     void setParent(IObject* parent) override;
     void clearRootCache() override;
-    void handleInput(IPlayer*, const PlayerInputSnapshot*, float) override {}
+    void handleInput(IPlayer*, const io::PlayerInputSnapshot*, float) override {}
     void handleMessage(u32, u32) override {}
     i8 getInputId() override { return 0; }
     void setInputId(i8) override {}

@@ -4,17 +4,21 @@
 #include "foundation/StringHelpers.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
+#include "world/ObjectGrid.h"
+#include "world/ObjectQueries.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/TerrainLightSampling.h"
 #include "world/WorldConsoleModule.h"
 
 #include <algorithm>
 
 namespace vesk::tyr3::world
 {
-ObjectManager::ObjectManager() : objectsByName(std::make_unique<std::vector<NameNode>[]>(NameBucketCount))
+ObjectManager::ObjectManager()
+    : objectsByName(std::make_unique<std::vector<NameNode>[]>(NameBucketCount)),
+      grid(std::make_unique<ObjectGrid>(*this)), queries(std::make_unique<ObjectQueries>(*grid))
 {
     pendingUpdateRemovals.reserve(64);
-    movedObjects.reserve(512);
     messagePurgeList.reserve(128);
 }
 
@@ -30,14 +34,87 @@ IBase* ObjectManager::queryInterface(u32 iid)
 
 void ObjectManager::initGrid(const Vec2& min, const Vec2& max, i32, const Vec3&)
 {
-    gridMin = min;
-    gridMax = max;
+    grid->initGrid(min, max);
 }
 
 void ObjectManager::getGridExtents(Vec2& min, Vec2& max) const
 {
-    min = gridMin;
-    max = gridMax;
+    grid->getGridExtents(min, max);
+}
+
+std::map<u32, IObject*>* ObjectManager::getCollisionGridObjects()
+{
+    return grid->getCollisionObjects();
+}
+
+std::map<u32, IObject*>* ObjectManager::getNoCollisionGridObjects()
+{
+    return grid->getNoCollisionObjects();
+}
+
+const std::vector<u32>& ObjectManager::getMovedObjects() const
+{
+    return grid->getMovedObjects();
+}
+
+void ObjectManager::updateGrid()
+{
+    grid->updateGrid();
+}
+
+void ObjectManager::refreshTerrainSampling()
+{
+    world::refreshTerrainSampling(objects);
+}
+
+void ObjectManager::getVisibleObjects(const Frustum* frustum, std::vector<IObject*>* out,
+                                      ObjectFlagFilter* filter, bool exact, u32)
+{
+    queries->getVisibleObjects(frustum, out, filter, exact);
+}
+
+void ObjectManager::getVisibleNoCollisionObjects(const Frustum* frustum, std::vector<IObject*>* out,
+                                                 ObjectFlagFilter* filter, bool exact, u32)
+{
+    queries->getVisibleNoCollisionObjects(frustum, out, filter, exact);
+}
+
+void ObjectManager::getObjectsInSphere(const Vec3* centre, float radius, std::vector<IObject*>* out,
+                                       ObjectFlagFilter* filter)
+{
+    queries->getObjectsInSphere(centre, radius, out, filter);
+}
+
+void ObjectManager::getObjectsInSphereMore(const Vec3* centre, float radius, std::vector<IObject*>* out,
+                                           ObjectFlagFilter* filter)
+{
+    queries->getObjectsInSphereMore(centre, radius, out, filter);
+}
+
+void ObjectManager::getObjectsOnSegment(const Vec3* start, const Vec3* delta, std::vector<IObject*>* out,
+                                        ObjectFlagFilter* filter, bool exact)
+{
+    queries->getObjectsOnSegment(start, delta, out, filter, exact);
+}
+
+bool ObjectManager::findNearestHit(IObject** outObject, Vec3* outPoint, Vec3* outVector, void*,
+                                   const Vec3* start, const Vec3* delta, ObjectFlagFilter* filter)
+{
+    return queries->findNearestHit(outObject, outPoint, outVector, start, delta, filter);
+}
+
+bool ObjectManager::testSightOcclusion(IObject** outObject, Vec3* outPosition, Vec3* outDirection, void*,
+                                       const Vec3* start, const Vec3* delta, ObjectFlagFilter* filter,
+                                       ObjectFlagFilter* stopFilter, float passChance)
+{
+    return queries->testSightOcclusion(outObject, outPosition, outDirection, start, delta, filter, stopFilter,
+                                       passChance);
+}
+
+bool ObjectManager::isSegmentBlocked(const Vec3* start, const Vec3* delta, ObjectFlagFilter* filter,
+                                     ObjectFlagFilter* stopFilter, const u32* lodLevel)
+{
+    return queries->isSegmentBlocked(start, delta, filter, stopFilter, lodLevel);
 }
 
 std::vector<ObjectManager::NameNode>& ObjectManager::bucketOf(const std::string& name)
@@ -261,14 +338,12 @@ IObject* ObjectManager::findObjectSpawner(u32 id)
 
 IObject* ObjectManager::findCollisionGridObject(u32 id)
 {
-    auto it = collisionGrid.find(id);
-    return it == collisionGrid.end() ? nullptr : it->second;
+    return grid->findCollisionObject(id);
 }
 
 IObject* ObjectManager::findNoCollisionGridObject(u32 id)
 {
-    auto it = noCollisionGrid.find(id);
-    return it == noCollisionGrid.end() ? nullptr : it->second;
+    return grid->findNoCollisionObject(id);
 }
 
 void ObjectManager::processRemovals()
@@ -292,7 +367,7 @@ void ObjectManager::processRemovals()
 
 void ObjectManager::markMoved(IObject* o)
 {
-    if (o) movedObjects.push_back(o->getObjectId());
+    grid->markMoved(o);
 }
 
 void ObjectManager::registerObject(IObject* o)
@@ -306,7 +381,7 @@ void ObjectManager::unregisterObject(IObject* o)
     const u32 id = o->getObjectId();
     auto it = objects.find(id);
     if (it != objects.end() && it->second == o) objects.erase(it);
-    std::erase(movedObjects, id);
+    grid->forget(o);
     if (activeObject == o) activeObject = nullptr;
     if (auto entry = updateList.find(id); entry != updateList.end() && entry->second == o)
         entry->second = nullptr;
@@ -348,12 +423,10 @@ void ObjectManager::removeAllObjects()
     }
     for (u32 b = 0; b < NameBucketCount; ++b)
         objectsByName[b].clear();
-    collisionGrid.clear();
-    noCollisionGrid.clear();
+    grid->clear();
     updateList.clear();
     ++updateListEpoch;
     pendingUpdateRemovals.clear();
-    movedObjects.clear();
     // Ids start again: a message left for an old id must not reach its successor.
     messageQueue.clear();
     messagePurgeList.clear();
@@ -385,27 +458,17 @@ bool ObjectManager::isInUpdateList(const IObject* o) const
 
 void ObjectManager::addGridObject(IObject* o)
 {
-    if (!o) return;
-    auto& grid = (o->flags & ObjectFlags::HasCollision) ? collisionGrid : noCollisionGrid;
-    grid[o->getObjectId()] = o;
+    grid->addGridObject(o);
 }
 
 void ObjectManager::removeGridObject(IObject* o)
 {
-    if (!o) return;
-    for (auto* grid : {&collisionGrid, &noCollisionGrid})
-    {
-        auto it = grid->find(o->getObjectId());
-        if (it != grid->end() && it->second == o) grid->erase(it);
-    }
+    grid->removeGridObject(o);
 }
 
 bool ObjectManager::isInGrid(const IObject* o) const
 {
-    for (const auto* grid : {&collisionGrid, &noCollisionGrid})
-        for (const auto& [id, entry] : *grid)
-            if (entry == o) return true;
-    return false;
+    return grid->isInGrid(o);
 }
 
 void ObjectManager::queueRemoval(IObject* o)

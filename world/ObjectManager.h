@@ -15,6 +15,9 @@
 
 namespace vesk::tyr3::world
 {
+class ObjectGrid;
+class ObjectQueries;
+
 class ObjectManager final : public RefCounted<IObjectManager>
 {
 public:
@@ -34,8 +37,8 @@ public:
     void preUpdate() override {}
     IObject* findCollisionGridObject(u32 id) override;
     IObject* findNoCollisionGridObject(u32 id) override;
-    std::map<u32, IObject*>* getCollisionGridObjects() override { return &collisionGrid; }
-    std::map<u32, IObject*>* getNoCollisionGridObjects() override { return &noCollisionGrid; }
+    std::map<u32, IObject*>* getCollisionGridObjects() override;
+    std::map<u32, IObject*>* getNoCollisionGridObjects() override;
     IObject* getActiveObject() override { return activeObject; }
     IObject* setActiveObject(IObject* o) override { return activeObject = o; }
     void processRemovals() override;
@@ -74,12 +77,34 @@ public:
     void queueRemoval(IObject* o) override;
     void addDynamicObject(IObject* o) override;
     IObject* getObjectById(u32 id) override;
+    void updateGrid() override;
+    void refreshTerrainSampling() override;
+    void getVisibleObjects(const Frustum* frustum, std::vector<IObject*>* out, ObjectFlagFilter* filter,
+                           bool exact, u32 unused) override;
+    void getVisibleNoCollisionObjects(const Frustum* frustum, std::vector<IObject*>* out,
+                                      ObjectFlagFilter* filter, bool exact, u32 unused) override;
+    void getObjectsInSphere(const Vec3* centre, float radius, std::vector<IObject*>* out,
+                            ObjectFlagFilter* filter) override;
+    void getObjectsInSphereMore(const Vec3* centre, float radius, std::vector<IObject*>* out,
+                                ObjectFlagFilter* filter) override;
+    void getObjectsOnSegment(const Vec3* start, const Vec3* delta, std::vector<IObject*>* out,
+                             ObjectFlagFilter* filter, bool exact) override;
+    bool findNearestHit(IObject** outObject, Vec3* outPoint, Vec3* outVector, void* unused, const Vec3* start,
+                        const Vec3* delta, ObjectFlagFilter* filter) override;
+    bool testSightOcclusion(IObject** outObject, Vec3* outPosition, Vec3* outDirection, void* unused,
+                            const Vec3* start, const Vec3* delta, ObjectFlagFilter* filter,
+                            ObjectFlagFilter* stopFilter, float passChance) override;
+    bool isSegmentBlocked(const Vec3* start, const Vec3* delta, ObjectFlagFilter* filter,
+                          ObjectFlagFilter* stopFilter, const u32* lodLevel) override;
+
+    // The grid: its cullers and placements (what the tests and the drawer read).
+    ObjectGrid& getGrid() { return *grid; }
 
     // What the tests and the grid read.
     bool isInUpdateList(const IObject* o) const;
     bool isInGrid(const IObject* o) const;
     std::size_t getRemovalQueueSize() const { return removalQueues[currentQueue].size(); }
-    const std::vector<u32>& getMovedObjects() const { return movedObjects; }
+    const std::vector<u32>& getMovedObjects() const;
     float getMessageClock() const { return messageClock; }
     u32 getQueuedMessageCount() const { return messageQueue.size(); }
     void getGridExtents(Vec2& min, Vec2& max) const;
@@ -105,9 +130,6 @@ private:
     std::vector<u32> pendingUpdateRemovals;
     std::map<u32, IObject*> updateList;
     u32 updateListEpoch = 0; // changes when the update list is emptied
-    std::map<u32, IObject*> collisionGrid;
-    std::map<u32, IObject*> noCollisionGrid;
-    std::vector<u32> movedObjects;
     std::map<u32, IObject*> objects;
     std::vector<u32> removalQueues[2];
     u32 currentQueue = 0;
@@ -122,6 +144,7 @@ private:
     float messageClock = 0.0f;
     ObjectMessageQueue messageQueue;
     std::vector<u32> messagePurgeList;
-    Vec2 gridMin, gridMax;
+    std::unique_ptr<ObjectGrid> grid;
+    std::unique_ptr<ObjectQueries> queries;
 };
 } // namespace vesk::tyr3::world

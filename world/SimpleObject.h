@@ -42,6 +42,20 @@ public:
     virtual void onProjectileCollision(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, i32, i32) {}
     virtual void onObjectCollision(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, i32, i32) {}
     virtual void removeDestroyedObject(IObject*) {}
+    // The server's damage entry: target, damage, attacker id, attacker team, weapon
+    // template id, position, extra value, kick-back.
+    virtual void damageObject(IObject*, float, i32, i32, i32, const Vec3&, i32, bool) {}
+    // The server's blast: centre, radius, material, damage, attacker id, excluded armour,
+    // attacker team, weapon template id, push force, ignored object, vertical scale,
+    // no-statistics flag.
+    virtual void handleExplosion(const Vec3&, float, i32, float, i32, IArmor*, i32, i32, float, IObject*,
+                                 float, bool)
+    {
+    }
+    // The attacker's statistics count one more destroyed object of that template id.
+    virtual void countDestroyedTemplate(i32, u32) {}
+    // Whether the soldier's animation state reports the flag.
+    virtual bool hasSoldierAnimationFlag(IObject*, u32) { return false; }
 };
 void setSimpleObjectGame(ISimpleObjectGame* game);
 ISimpleObjectGame* simpleObjectGame();

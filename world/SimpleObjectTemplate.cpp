@@ -3,6 +3,7 @@
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
+#include "world/Armor.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/SimpleObject.h"
 #include "world/WorldConsoleModule.h"
@@ -156,10 +157,9 @@ void SimpleObjectTemplate::createArmor(IObject* o)
 {
     if (!o) return;
     if (armorEffectsPending) buildArmorEffects();
-    IArmor* armor = makeSimplePart<IArmor>(PartClassName::Armor, true);
+    IArmor* armor = Armor::create(&armorEffects);
     if (!armor) return;
     const SimpleObjectSettings& s = settings;
-    armor->setEffects(&armorEffects);
     armor->attach(o);
     armor->applySettings({float(s.maxHitPoints),
                           float(s.hitPoints),

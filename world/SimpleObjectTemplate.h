@@ -117,6 +117,8 @@ public:
     }
     // A SimpleObject of this template; null when the world object pool gives no block.
     IObject* createObject() override;
+    // The header, then the sound lines and every setting that differs from its default.
+    void appendScript(std::string& text) override;
 
     virtual void setGeometryName(const std::string& name) { settings.geometryName = name; }
     // Only logged: objects get physics nodes, never the older physics component.

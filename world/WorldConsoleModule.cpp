@@ -1,6 +1,7 @@
 #include "world/WorldConsoleModule.h"
 
 #include "console/ConsoleRegistry.h"
+#include "world/Armor.h"
 #include "world/CompositeObject.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectTemplateManager.h"
@@ -62,11 +63,13 @@ const SingletonLink worldSingletonLinks[] = {
 
 bool worldModuleInit()
 {
-    return createWorldPools();
+    const bool objects = createWorldPools();
+    return createArmorPool() && objects;
 }
 
 bool worldModuleShutdown()
 {
+    releaseArmorPool();
     releaseWorldPools();
     return true;
 }

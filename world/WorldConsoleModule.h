@@ -1,7 +1,8 @@
 // The world's class-registry modules and named singletons.
 //
-//   worldModule()           the object classes and the object manager; its start-up makes
-//                           the world object pool and the local-matrix pool
+//   worldModule()           the object classes, the object manager, the material manager
+//                           and the armour; its start-up makes the world object pool, the
+//                           local-matrix pool and the armour pool
 //   worldTemplatesModule()  the template manager and the template classes; its start-up
 //                           enters the template type names
 //   worldConsoleModule()    the seven world singletons and the world console front

@@ -41,6 +41,14 @@ inline void setDepthWriteEnable(bool on)
 {
     RenderStateCache::setDepthWriteEnable(on);
 }
+inline void setDepthFunc(u32 func)
+{
+    rend::setDepthFunc(func);
+}
+inline void setAlphaRef(u32 ref)
+{
+    rend::setAlphaRefRecorded(ref);
+}
 inline void setCullMode(u32 mode)
 {
     RenderStateCache::setCullMode(mode);
@@ -116,6 +124,14 @@ inline bool setDepthBufferMode(u32 mode)
 inline bool setDepthWriteEnable(bool on)
 {
     return rend::setDepthWriteEnable(on);
+}
+inline bool setDepthFunc(u32 func)
+{
+    return rend::setDepthFuncUnrecorded(func);
+}
+inline bool setAlphaRef(u32 ref)
+{
+    return rend::setAlphaRef(ref);
 }
 inline bool setCullMode(u32 mode)
 {

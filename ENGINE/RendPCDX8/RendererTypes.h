@@ -162,4 +162,6 @@ constexpr u32 CLSID_IndexBlockMemory = 648317435;
 constexpr u32 CLSID_VertexBlockMemory = 3217567133u;
 constexpr u32 CLSID_ShaderManager = 1182517246;
 constexpr u32 CLSID_ShaderHandler = 1182517247;
+constexpr u32 CLSID_StandardMeshSubShaderBuilder = 1182517248;
+constexpr u32 CLSID_PatchSubShaderBuilder = 1182517249;
 } // namespace vesk::tyr3::rend

@@ -11,6 +11,7 @@
 
 #include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
+#include "world/GeometryContracts.h"
 
 #include <vector>
 
@@ -21,22 +22,6 @@ class Stream;
 
 namespace vesk::tyr3::geom
 {
-// A vertex of a collision mesh file; the fourth word is the material physics reads.
-struct CollisionVertex
-{
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    u32 material = 0;
-
-    Vec3 position() const { return {x, y, z}; }
-};
-
-// A per-face record of a collision mesh file, served unchanged to the AI.
-struct CollisionFaceRecord
-{
-    u16 vertices[3] = {};
-    u16 extra = 0;
-};
-
 // A face of the split-plane face tree (32 bytes in files).
 struct CollisionFace
 {
@@ -54,35 +39,7 @@ constexpr u32 PortalMeshClassId = 0x99c3c2fc;
 // Faces of this material are skipped when the caller's material slot holds 0.
 constexpr u32 SkippedCollisionMaterial = 90;
 
-class ICollisionMesh : public IBase
-{
-public:
-    static constexpr u32 IID = 0xb54616fc;
-
-    // The segment start .. start + direction (world) against the mesh placed by the rigid
-    // transform. On a hit: the face normal and point in the world, the kind's extra value
-    // (the grid and the terrain: direction . normal), the depth of the segment's end behind
-    // the face, and the face material when a slot is given (a slot holding 0 on entry asks
-    // to skip faces of material 90). True on a hit.
-    virtual bool intersectSegment(bool twoSided, const Mat4& transform, const Vec3& start,
-                                  const Vec3& direction, Vec3& outNormal, Vec3& outPoint, float& outExtra,
-                                  float& outDepth, u32* material) = 0;
-};
-
-class ICollisionMeshData : public IBase
-{
-public:
-    static constexpr u32 IID = 0xd0867dfb;
-
-    // Collision levels of detail: only mesh geometries have them.
-    virtual void setCollisionLod(i32 level) = 0;
-    virtual i32 getCollisionLod() = 0;
-    virtual i32 getCollisionLodCount() = 0;
-    virtual u32 getVertexCount() = 0;
-    virtual const CollisionVertex* getVertices() = 0;
-    virtual u32 getFaceCount() = 0;
-    virtual const CollisionFaceRecord* getFaces() = 0;
-};
+// ICollisionMesh and ICollisionMeshData: world/GeometryContracts.h.
 
 class ISerializable : public IBase
 {

@@ -11,6 +11,7 @@
 #include "foundation/BoundingVolumes.h"
 #include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
+#include "world/GeometryContracts.h"
 #include "world/IObject.h"
 
 #include <string>
@@ -20,8 +21,6 @@ namespace vesk::tyr3::geom
 // The script writer of templates and instances is the world's (id 0x3709a4ff).
 using world::IConScriptWriter;
 using world::ScriptWriterPart;
-
-class IGeometry;
 
 // Interface ids every template kind answers besides its own.
 constexpr u32 IID_TemplateKind = 2;
@@ -43,34 +42,7 @@ public:
     bool used = false;
 };
 
-class IGeometry : public IBase
-{
-public:
-    static constexpr u32 IID = 0x492fe0fe;
-    static constexpr u32 IID_Alias = 0xadcbf4fc;
-
-    // Draws the instance; renderer is null for the ordinary scene.
-    virtual void render(IBase* context, IBase* renderer) = 0;
-    virtual i32 getRenderPass() = 0;
-    virtual bool acceptsRenderer(IBase* renderer) = 0;
-    // The template that made the instance (no reference), or null.
-    virtual IGeometryTemplate* getTemplate() = 0;
-    virtual const BoundingBox& getBoundingBox() = 0;
-    virtual float getRadius() = 0;
-    // The object's world matrix for the next drawing.
-    virtual void setTransform(const Mat4& matrix) = 0;
-    virtual void setTransformLocked(bool locked) = 0;
-    virtual void setLightLevel(float level, float fade) = 0;
-};
-
-class IScalable : public IBase
-{
-public:
-    static constexpr u32 IID = 0xebc881fa;
-
-    virtual void setScale(const Vec3& scale) = 0;
-    virtual const Vec3& getScale() = 0;
-};
+// IGeometry and IScalable: world/GeometryContracts.h.
 
 class IGeometryFileTemplate : public IBase
 {

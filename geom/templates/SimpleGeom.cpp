@@ -2,7 +2,9 @@
 
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/ShaderInterfaces.h"
 #include "console/ConsoleTypes.h"
 #include "foundation/FloatText.h"
 #include "foundation/Log.h"
@@ -18,11 +20,13 @@ namespace
 {
 constexpr float SimpleGeomPi = 3.14159274f;
 
-// The shader of a name from the renderer's shader manager. The manager does not hand out
-// shader objects yet, so every SimpleGeom draws once, without passes.
-IBase* acquireSimpleGeomShader(const std::string&)
+// The shader of a name from the renderer's shader manager (a new reference), or null for
+// no name: the geometry then draws once, without passes.
+rend::IShader* acquireSimpleGeomShader(const std::string& name)
 {
-    return nullptr;
+    if (name.empty()) return nullptr;
+    rend::IShaderManager* shaders = rend::getShaderManager();
+    return shaders ? shaders->getShader(name) : nullptr;
 }
 
 void appendVec3Text(std::string& out, const Vec3& v)
@@ -343,16 +347,22 @@ void SimpleGeom::render(IBase*, IBase*)
     if (type == SimpleGeomBox && !boxBlock) buildBox();
     rend::pushStates();
     rend::setWorldMatrix(transform);
-    if (type == SimpleGeomPlane)
+    const u32 passes = shader ? shader->getPassCount() : 1;
+    for (u32 pass = 0; pass < passes; ++pass)
     {
-        r->setVertexBlock(planeBlock, 0);
-        r->setIndexBlock(planeIndexBlock, 0);
-        r->drawIndexedPrimitive(rend::PK_TriangleList, 0, 0);
-    }
-    else
-    {
-        r->setVertexBlock(type == SimpleGeomBox ? boxBlock : sphereBlock, 0);
-        r->drawPrimitive(rend::PK_TriangleList, 0, 0);
+        if (shader) shader->beginPass(pass);
+        if (type == SimpleGeomPlane)
+        {
+            r->setVertexBlock(planeBlock, 0);
+            r->setIndexBlock(planeIndexBlock, 0);
+            r->drawIndexedPrimitive(rend::PK_TriangleList, 0, 0);
+        }
+        else
+        {
+            r->setVertexBlock(type == SimpleGeomBox ? boxBlock : sphereBlock, 0);
+            r->drawPrimitive(rend::PK_TriangleList, 0, 0);
+        }
+        if (shader) shader->endPass(pass);
     }
     rend::popStates();
 }

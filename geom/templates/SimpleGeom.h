@@ -15,6 +15,7 @@
 
 namespace vesk::tyr3::rend
 {
+class IShader;
 class VertexBlock;
 class IndexBlock;
 } // namespace vesk::tyr3::rend
@@ -193,7 +194,7 @@ private:
     Vec3 color{1.0f, 1.0f, 1.0f};
     std::string shaderName;
     Tesselation tesselation;
-    IBase* shader = nullptr;
+    rend::IShader* shader = nullptr; // one reference
     Mat4 transform = Mat4::identity();
     BoundingBox box;
     std::vector<SimpleGeomVertex> sphereVertices;

@@ -379,6 +379,9 @@ std::unique_ptr<Video> Video::open(std::unique_ptr<ByteSource> source, std::stri
         error = "no file";
         return nullptr;
     }
+    // The layer reports failures as values: keep the libraries' own warnings off stderr.
+    static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
+    (void)quiet;
     auto s = std::make_unique<State>();
     s->source = std::move(source);
     if (!s->openContainer(error)) return nullptr;

@@ -396,10 +396,11 @@ TEST_F(RendererDevice, IdentityAndSettings)
     EXPECT_EQ(second, 0.25f);
     renderer->setDepthRange(0.0f, 1.0f);
 
-    // Texture switches are counted per frame.
-    renderer->countTextureChange();
+    // Texture switches are counted per frame (an earlier test's frame may not have ended).
     auto* statistics = interfaceCast<IRendererStatistics>(stats);
-    EXPECT_EQ(statistics->getTextureChanges(), 1u);
+    const u32 before = statistics->getTextureChanges();
+    renderer->countTextureChange();
+    EXPECT_EQ(statistics->getTextureChanges(), before + 1);
     renderer->present();
     EXPECT_EQ(statistics->getTextureChanges(), 0u);
 }

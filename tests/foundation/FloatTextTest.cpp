@@ -61,6 +61,48 @@ TEST(FloatText, MatchesPrintfOverManyValues)
     }
 }
 
+TEST(FloatText, FixedFormIsPrintfFixed)
+{
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, "0.000000"},
+        {-0.0, "-0.000000"},
+        {2.0, "2.000000"},
+        {0.35f, "0.350000"},
+        {0.01f, "0.010000"},
+        {-1.5, "-1.500000"},
+        {0.0000004, "0.000000"},
+        {0.0000005001, "0.000001"},
+        {1e20, "100000000000000000000.000000"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string s = "v ";
+        appendFixedFloatText(s, c.value);
+        EXPECT_EQ(s, std::string("v ") + c.text) << c.value;
+    }
+    std::mt19937_64 random(5);
+    std::uniform_int_distribution<int> exponent(-8, 38);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    for (int i = 0; i < 5000; ++i)
+    {
+        const double v = double(float(mantissa(random) * std::pow(10.0, exponent(random))));
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%f", v);
+        std::string s;
+        appendFixedFloatText(s, v);
+        ASSERT_EQ(s, expected) << i;
+    }
+    std::string largest;
+    appendFixedFloatText(largest, -std::numeric_limits<double>::max());
+    EXPECT_EQ(largest.size(), 1u + 309u + 7u) << "the longest double is written whole";
+}
+
 TEST(FloatText, AppendKeepsWhatIsThere)
 {
     std::string s = "x=";

@@ -7,6 +7,8 @@
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/ShaderManager.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
 #include "geom/templates/SimpleGeom.h"
@@ -49,13 +51,14 @@ protected:
 
     // The plane of the template lying across the screen: object x to screen x, object z
     // to screen y, at depth 0.5 with identity view and projection.
-    void draw(const Vec3& scale, SimpleGeomType type)
+    void draw(const Vec3& scale, SimpleGeomType type, const std::string& shader = "")
     {
         geometry.reset();
         geomtest::templates().deleteAll();
         auto* t = static_cast<SimpleGeomTemplate*>(createTemplateByType("SimpleGeom", "drawn"));
         ASSERT_NE(t, nullptr);
         t->setType(type);
+        t->setShader(shader);
         t->setScale(scale);
         geometry = RefPtr<IGeometry>(t->createGeometry());
         ASSERT_TRUE(geometry);
@@ -106,6 +109,22 @@ TEST_F(SimpleGeomDrawTest, ThePlaneCoversTheScreenAndItsScaleShrinksIt)
     EXPECT_EQ(pixel(DrawWidth / 2, DrawHeight / 2), White);
     EXPECT_EQ(pixel(4, 4), Black);
     EXPECT_EQ(pixel(DrawWidth - 5, DrawHeight / 2), Black);
+}
+
+TEST_F(SimpleGeomDrawTest, ANamedShaderDrawsThePassesOfTheShaderManagersShader)
+{
+    // A fresh shader manager: no handler knows the name, so its solid-colour shader draws.
+    IBase*& slot = rend::shaderManagerSingletonVariable();
+    IBase* previous = slot;
+    auto* shaders = new rend::ShaderManager;
+    slot = static_cast<rend::IShaderManager*>(shaders);
+    shaders->setDefaultShaderSolidColor(0.0f, 1.0f, 0.0f);
+    draw(Vec3(0.5f, 1, 0.5f), SimpleGeomPlane, "Shaders/none/Ball");
+    EXPECT_EQ(pixel(DrawWidth / 2, DrawHeight / 2), 0xFF00FF00u);
+    EXPECT_EQ(pixel(4, 4), Black);
+    geometry.reset();
+    slot = previous;
+    shaders->release();
 }
 
 TEST_F(SimpleGeomDrawTest, TheSphereAndTheBoxDrawAroundTheCentre)

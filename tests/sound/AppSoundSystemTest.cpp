@@ -1,6 +1,7 @@
 // The sound system the shell drives: registered in the shell's slot, it starts the device
 // and the listener, sets the mixing rate and takes everything down again.
 #include "sound/AppSoundSystem.h"
+#include "ENGINE/RendPCDX8/Win32Window.h"
 #include "KVMainNewRend/SoundSystem.h"
 #include "platform/dsound/Device.h"
 #include "sound/SoundDevice.h"
@@ -26,6 +27,9 @@ TEST(AppSoundSystem, RunsTheDeviceAndListenerFromStartToShutdown)
     ASSERT_NE(getSoundDevice()->getFileLoader(), nullptr);
     ASSERT_NE(getSoundListener(), nullptr);
     EXPECT_EQ(getSoundListener()->getRolloffFactor(), 1.0f);
+    // Video sound plays on the same output.
+    ASSERT_NE(vesk::tyr3::rend::getSoundOutput(), nullptr);
+    EXPECT_EQ(vesk::tyr3::rend::getSoundOutput()->getSoundDevice(), getSoundDevice()->getDirectSound());
     for (auto [quality, rate] : {std::pair<vesk::tyr3::u32, vesk::tyr3::u32>{0, 11025}, {2, 44100}})
     {
         system->setQuality(quality);
@@ -38,6 +42,7 @@ TEST(AppSoundSystem, RunsTheDeviceAndListenerFromStartToShutdown)
     EXPECT_FALSE(system->isStarted());
     EXPECT_EQ(getSoundDevice(), nullptr);
     EXPECT_EQ(getSoundListener(), nullptr);
+    EXPECT_EQ(vesk::tyr3::rend::getSoundOutput(), nullptr);
     system->shutdownSound();
     system->updateSound(0.1f);
 }

@@ -75,7 +75,7 @@ TEST_F(ManagerTest, CreateFailuresLeaveNoActiveTemplate)
         const char* name;
     } cases[] = {
         {"Tank", "fresh"},    // no such type: class 0
-        {"Bundle", "fresh"},  // a type whose class is not built
+        {"EntryPoint", "fresh"}, // a type whose class is not built
         {"TestBox", "TAKEN"}, // name in use, in another case
     };
     ASSERT_NE(templates().createTemplateByTypeName("TestBox", "taken"), nullptr);

@@ -270,6 +270,72 @@ public:
     void rememberCollider(IObject* o) override { recent = o; }
     bool isRecentCollider(IObject* o) override { return o == recent; }
 
+    // Not asked of it by the object.
+    void setMaxHitPoints(float) override {}
+    float getHitPoints() override { return hitPoints; }
+    void setCriticalDamage(float) override {}
+    float getCriticalDamage() override { return 0.0f; }
+    void setUserValue(i32) override {}
+    i32 getUserValue() override { return 0; }
+    void setDamageMod(float) override {}
+    float getDamageMod() override { return 0.0f; }
+    void setAngleMod(float) override {}
+    float getAngleMod() override { return 0.0f; }
+    void setSpeedMod(float) override {}
+    float getSpeedMod() override { return 0.0f; }
+    void setDamageFromWater(bool) override {}
+    bool getDamageFromWater() override { return false; }
+    void setWaterDamageDelay(float) override {}
+    float getWaterDamageTimer() override { return 0.0f; }
+    i32 getHitMaterial() override { return hitMaterial; }
+    i32 getLowHitMaterial() override { return hitMaterial; }
+    void setStoredVector(float, float, float) override {}
+    const Vec3* getStoredVector() override { return nullptr; }
+    void setAttacker(i32) override {}
+    i32 getAttacker() override { return -1; }
+    void setStoredWord(u32) override {}
+    u32 getStoredWord() override { return 0; }
+    IObject* getOwner() override { return nullptr; }
+    void setExplosionRadius(float) override {}
+    float getExplosionRadius() override { return 0.0f; }
+    void setExplosionMaterial(i32) override {}
+    i32 getExplosionMaterial() override { return 0; }
+    void setExplosionForce(float) override {}
+    float getExplosionForce() override { return 0.0f; }
+    void setExplosionForceMod(float) override {}
+    float getExplosionForceMod() override { return 0.0f; }
+    void setExplosionForceMax(float) override {}
+    float getExplosionForceMax() override { return 0.0f; }
+    void setSecondSpareValue(float) override {}
+    float getSecondSpareValue() override { return 0.0f; }
+    bool isCritical() override { return false; }
+    void setHpLostWhileCriticalDamage(float) override {}
+    float getHpLostWhileCriticalDamage() override { return 0.0f; }
+    void setHpLostWhileUpSideDown(float) override {}
+    float getHpLostWhileUpSideDown() override { return 0.0f; }
+    void setHpLostWhileDamageFromWater(float) override {}
+    float getHpLostWhileDamageFromWater() override { return 0.0f; }
+    void setCanBeRepairedAndDestroyed(bool) override {}
+    bool getCanBeRepairedAndDestroyed() override { return false; }
+    bool isInWater() override { return false; }
+    float getLastHeight() override { return 0.0f; }
+    void setDeepWaterLevel(float) override {}
+    float getDeepWaterLevel() override { return 0.0f; }
+    void setHpLostWhileDamageFromDeepWater(float) override {}
+    float getHpLostWhileDamageFromDeepWater() override { return 0.0f; }
+    void setDamageFromDeepWater(bool) override {}
+    bool getDamageFromDeepWater() override { return false; }
+    void setDeepWaterDamageDelay(float) override {}
+    float getDeepWaterDamageTimer() override { return 0.0f; }
+    void recordRecentHit(u32) override {}
+    const RecentHitRing* getRecentHits() override { return nullptr; }
+    void clearRecentHits() override {}
+    bool wasRecentlyHit(u32) override { return false; }
+    void setFirstSpareValue(float) override {}
+    float getFirstSpareValue() override { return 0.0f; }
+    void setExplosionDamage(float) override {}
+    float getExplosionDamage() override { return 0.0f; }
+
     bool updating = false;
     bool destroyed = false;
     float hitPoints = 0.0f, repaired = 0.0f, damaged = 0.0f;

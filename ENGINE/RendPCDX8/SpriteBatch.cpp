@@ -1,0 +1,212 @@
+// Particle sprite batches: material states, the quad and point-sprite vertices, one draw.
+#include "ENGINE/RendPCDX8/SpriteBatch.h"
+
+#include "ENGINE/RendPCDX8/Blocks.h"
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/RenderStateSetters.h"
+#include "ENGINE/RendPCDX8/TranslucencySorter.h"
+#include "foundation/Log.h"
+#include "platform/d3d8/Device.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vesk::tyr3::rend
+{
+namespace d3d = platform::d3d8;
+
+namespace
+{
+constexpr float MaxSpriteAngle = 1000.0f;
+// Modes whose quads stand on the particle instead of being centred on it.
+bool isStandingMode(u32 mode)
+{
+    return mode == 4 || mode == 5;
+}
+} // namespace
+
+i32 ParticleSpriteBatch::atlasFrame(i32 atlasSize, float time)
+{
+    if (atlasSize <= 0) return 0;
+    const double cells = double(atlasSize) * double(atlasSize);
+    double frame = std::trunc(double(atlasSize) * double(time));
+    // A time that has no frame (not a number, beyond any frame count) shows the first cell.
+    if (!std::isfinite(frame) || std::fabs(frame) > 9.0e15) return 0;
+    frame = std::fmod(frame, cells);
+    if (frame < 0) frame += cells;
+    return i32(frame);
+}
+
+void ParticleSpriteBatch::writeQuad(const SpriteParticle& particle, float systemCellSize, bool standing,
+                                    SpriteVertex out[4])
+{
+    const float w = particle.halfWidth, h = particle.halfHeight;
+    const float offsets[4][2] = {{-w, h}, {w, h}, {w, -h}, {-w, -h}};
+    const float standingOffsets[4][2] = {{-w, 2 * h}, {w, 2 * h}, {w, -0.0001f}, {-w, -0.0001f}};
+    float angle = particle.rotation;
+    if (!(angle >= -MaxSpriteAngle)) angle = std::isnan(angle) ? 0.0f : -MaxSpriteAngle;
+    if (angle > MaxSpriteAngle) angle = MaxSpriteAngle;
+    const float sine = std::sin(angle), cosine = std::cos(angle);
+
+    float uv[4][3];
+    if (particle.atlasSize > 0)
+    {
+        const i32 n = particle.atlasSize;
+        const i32 frame = atlasFrame(n, particle.time);
+        const float u = float(frame % n) * systemCellSize, v = float(frame / n) * systemCellSize;
+        const float c = particle.cellSize;
+        const float corners[4][3] = {{u, v, 0}, {u + c, v, 0}, {u + c, v + c, 0}, {u, v + c, 0}};
+        std::memcpy(uv, corners, sizeof uv);
+    }
+    else
+    {
+        const float t = particle.time;
+        const float corners[4][3] = {{0, 0, t}, {1, 0, t}, {1, 1, t}, {0, 1, t}};
+        std::memcpy(uv, corners, sizeof uv);
+    }
+
+    for (int i = 0; i < 4; ++i)
+    {
+        SpriteVertex& vertex = out[i];
+        vertex.x = particle.position.x;
+        vertex.y = particle.position.y;
+        vertex.z = particle.position.z;
+        vertex.color = particle.color;
+        vertex.offsetX = standing ? standingOffsets[i][0] : offsets[i][0];
+        vertex.offsetY = standing ? standingOffsets[i][1] : offsets[i][1];
+        vertex.sine = sine;
+        vertex.cosine = cosine;
+        vertex.u = uv[i][0];
+        vertex.v = uv[i][1];
+        vertex.w = uv[i][2];
+    }
+}
+
+void ParticleSpriteBatch::writePoint(const SpriteParticle& particle, SpriteVertex& out)
+{
+    out.x = particle.position.x;
+    out.y = particle.position.y;
+    out.z = particle.position.z;
+    out.color = particle.color;
+    out.offsetX = particle.halfWidth;
+    out.offsetY = particle.halfWidth;
+}
+
+void ParticleSpriteBatch::setMaterialStates(TranslucencySorter& sorter)
+{
+    const SpriteMaterial& m = *material;
+    unrecorded::setVertexShader(sorter.getSpriteShader(m.spriteMode));
+    // Change-only: the device hears of a blend pair only when it differs from the last one.
+    unrecorded::setBlendMode(m.sourceBlend, m.destinationBlend);
+    IRenderer* renderer = sorter.getRenderer();
+    d3d::Device* device = renderer ? renderer->getD3DDevice() : nullptr;
+    if (device && m.hasConstants) device->setVertexShaderConstant(17, m.constants, 5);
+    if (const SpriteSecondTexture* second = m.secondTexture)
+    {
+        if (device) device->setVertexShaderConstant(26, second->constant, 1);
+        unrecorded::setTexture(1, second->texture);
+        unrecorded::setColorCombine(1, d3d::TopModulate, d3d::TaCurrent, d3d::TaTexture);
+        unrecorded::setAlphaCombine(1, d3d::TopSelectArg1, d3d::TaCurrent, d3d::TaCurrent);
+    }
+    else
+    {
+        unrecorded::setColorCombine(1, d3d::TopDisable, d3d::TaCurrent, d3d::TaTexture);
+        unrecorded::setAlphaCombine(1, d3d::TopDisable, d3d::TaCurrent, d3d::TaCurrent);
+    }
+    if (m.spriteMode != PointSpriteMode) unrecorded::setTexture(0, m.texture);
+}
+
+bool ParticleSpriteBatch::fillIndices(TranslucencySorter& sorter)
+{
+    IndexBlock* indices = sorter.getSpriteIndexBlock();
+    const std::vector<u16>& list = sorter.getBatchIndices();
+    void* data = nullptr;
+    if (!indices || !indices->lock(&data, 0, u32(list.size() * sizeof(u16))) || !data)
+    {
+        KV_LOG_ERROR << "Translucency sorter failed to lock dynamic index buffer!!";
+        return false;
+    }
+    std::memcpy(data, list.data(), list.size() * sizeof(u16));
+    if (!indices->unlock())
+    {
+        KV_LOG_ERROR << "Translucency sorter failed to unlock dynamic index buffer!!";
+        return false;
+    }
+    return true;
+}
+
+bool ParticleSpriteBatch::fillVertices(TranslucencySorter& sorter, bool points, bool standing)
+{
+    VertexBlock* vertices = sorter.getSpriteVertexBlock();
+    const std::vector<TranslucentItem*>& particles = sorter.getBatchParticles();
+    const u32 perParticle = points ? u32(sizeof(SpriteVertex)) : QuadBytes;
+    void* data = nullptr;
+    if (!vertices || !vertices->lock(&data, 0, u32(particles.size()) * perParticle) || !data)
+    {
+        KV_LOG_ERROR << "Translucency sorter failed to lock dynamic vertex buffer!!";
+        return false;
+    }
+    auto* out = static_cast<u8*>(data);
+    SpriteVertex written[4];
+    for (const TranslucentItem* item : particles)
+    {
+        const auto& particle = *static_cast<const SpriteParticle*>(item);
+        if (points)
+        {
+            // The bytes the shader does not read are zeroed, not left from the last batch.
+            written[0] = SpriteVertex{};
+            writePoint(particle, written[0]);
+        }
+        else
+        {
+            writeQuad(particle, atlasCellSize, standing, written);
+        }
+        std::memcpy(out, written, perParticle);
+        out += perParticle;
+    }
+    if (!vertices->unlock(false))
+    {
+        KV_LOG_ERROR << "Translucency sorter failed to unlock dynamic vertex buffer!!";
+        return false;
+    }
+    return true;
+}
+
+void ParticleSpriteBatch::draw(TranslucencySorter& sorter)
+{
+    IRenderer* renderer = sorter.getRenderer();
+    const u32 count = sorter.getBatchParticleCount();
+    // Without the mode's shader the corners would all fall on the centre: nothing to draw.
+    IVertexShaderProgram* shader = material ? sorter.getSpriteShader(material->spriteMode) : nullptr;
+    if (renderer && count > 0 && shader)
+    {
+        setMaterialStates(sorter);
+        const bool points = material->spriteMode == PointSpriteMode;
+        // Point sprites are drawn without indexes.
+        const bool filled = (points || fillIndices(sorter)) &&
+                            fillVertices(sorter, points, isStandingMode(material->spriteMode));
+        // A batch whose blocks could not be written is not drawn: the blocks hold another
+        // batch's vertices.
+        if (filled)
+        {
+            const bool wasForced = RenderStateCache::isVertexShaderForced();
+            RenderStateCache::setVertexShaderForced(true);
+            renderer->setVertexBlock(sorter.getSpriteVertexBlock(), 0);
+            if (points)
+            {
+                const bool wasOn = RenderStateCache::deviceShadow().pointSpriteEnable != 0;
+                setPointSpriteEnableUnrecorded(true);
+                renderer->drawPrimitive(PK_PointList, 0, count);
+                setPointSpriteEnableUnrecorded(wasOn);
+            }
+            else
+            {
+                renderer->setIndexBlock(sorter.getSpriteIndexBlock(), 0);
+                renderer->drawIndexedPrimitive(PK_TriangleList, 0, 0);
+            }
+            RenderStateCache::setVertexShaderForced(wasForced);
+        }
+    }
+    sorter.clearBatch();
+}
+} // namespace vesk::tyr3::rend

@@ -1,0 +1,104 @@
+// The geometry interfaces that world objects hold their geometry component (component id
+// 0x492fe0fe) to. The geometry library implements them; they are declared here, below
+// it, because the world's drawer, queries, grid and lighting call them:
+//
+//   auto* g = interfaceCast<geom::IGeometry>(o->getComponent(ComponentId::Geometry, geom::IGeometry::IID));
+//   if (g && g->getRenderPass() == geom::RenderPassTranslucent) ...
+//   g->render(view, drawContext);
+#pragma once
+
+#include "foundation/BoundingVolumes.h"
+#include "foundation/IBase.h"
+#include "foundation/MathTypes.h"
+
+namespace vesk::tyr3::geom
+{
+class IGeometryTemplate;
+
+// Render passes of getRenderPass that the object drawer tells apart: translucent
+// geometry is drawn far-first after the opaque, immediate geometry while it is queued.
+constexpr i32 RenderPassTranslucent = 2;
+constexpr i32 RenderPassImmediate = 8;
+
+// Interfaces the object drawer only asks for.
+constexpr u32 IID_StandardMeshGeometry = 0x282b76ff;
+constexpr u32 IID_TreeGeometry = 0xa5c048fc;
+
+class IGeometry : public IBase
+{
+public:
+    static constexpr u32 IID = 0x492fe0fe;
+    static constexpr u32 IID_Alias = 0xadcbf4fc;
+
+    // Draws the instance with the transform its object handed it: context is the render
+    // view, renderer the draw context (null for the ordinary scene).
+    virtual void render(IBase* context, IBase* renderer) = 0;
+    // 2 translucent, 8 drawn at once, anything else opaque.
+    virtual i32 getRenderPass() = 0;
+    virtual bool acceptsRenderer(IBase* renderer) = 0;
+    // The template that made the instance (no reference), or null.
+    virtual IGeometryTemplate* getTemplate() = 0;
+    virtual const BoundingBox& getBoundingBox() = 0;
+    virtual float getRadius() = 0;
+    // The object's world matrix for the next drawing.
+    virtual void setTransform(const Mat4& matrix) = 0;
+    virtual void setTransformLocked(bool locked) = 0;
+    // Moves the light level towards level (0 shadowed .. 255 lit); a fade of -1 takes it at once.
+    virtual void setLightLevel(float level, float fade) = 0;
+};
+
+class IScalable : public IBase
+{
+public:
+    static constexpr u32 IID = 0xebc881fa;
+
+    virtual void setScale(const Vec3& scale) = 0;
+    virtual const Vec3& getScale() = 0;
+};
+
+class ICollisionMesh : public IBase
+{
+public:
+    static constexpr u32 IID = 0xb54616fc;
+
+    // The segment start .. start + direction (world) against the mesh placed by the rigid
+    // transform. On a hit: the face normal and point in the world, the kind's extra value
+    // (the grid and the terrain: direction . normal), the depth of the segment's end behind
+    // the face, and the face material when a slot is given (a slot holding 0 on entry asks
+    // to skip faces of material 90). True on a hit.
+    virtual bool intersectSegment(bool twoSided, const Mat4& transform, const Vec3& start,
+                                  const Vec3& direction, Vec3& outNormal, Vec3& outPoint, float& outExtra,
+                                  float& outDepth, u32* material) = 0;
+};
+
+// A vertex of a collision mesh file; the fourth word is the material physics reads.
+struct CollisionVertex
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    u32 material = 0;
+
+    Vec3 position() const { return {x, y, z}; }
+};
+
+// A per-face record of a collision mesh file, served unchanged to the AI.
+struct CollisionFaceRecord
+{
+    u16 vertices[3] = {};
+    u16 extra = 0;
+};
+
+class ICollisionMeshData : public IBase
+{
+public:
+    static constexpr u32 IID = 0xd0867dfb;
+
+    // Collision levels of detail: only mesh geometries have them.
+    virtual void setCollisionLod(i32 level) = 0;
+    virtual i32 getCollisionLod() = 0;
+    virtual i32 getCollisionLodCount() = 0;
+    virtual u32 getVertexCount() = 0;
+    virtual const CollisionVertex* getVertices() = 0;
+    virtual u32 getFaceCount() = 0;
+    virtual const CollisionFaceRecord* getFaces() = 0;
+};
+} // namespace vesk::tyr3::geom

@@ -1,0 +1,98 @@
+// The world as the program's shell draws and steps it: the shell's WorldScene slot is
+// filled here. Each view's objects are drawn by the object drawer, made through the class
+// registry on first use; the frame's render view is the current one while it draws, and
+// worldDrawInProgress is 1 around it. The world environment answers the game's pause from
+// the shell's current game. Without the world's singletons (the program does not start
+// the world yet) every step finds no object manager and does nothing.
+//
+// The sky, trees, water, near objects and the light-map palette belong to their own
+// subsystems and are not drawn here yet.
+#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/WorldScene.h"
+#include "foundation/ClassRegistry.h"
+#include "world/IObject.h"
+#include "world/IObjectManager.h"
+#include "world/ObjectDrawer.h"
+#include "world/ObjectTemplateManager.h"
+#include "world/WorldEnvironment.h"
+
+namespace vesk::tyr3::world
+{
+namespace
+{
+class ShellWorldEnvironment final : public IWorldEnvironment
+{
+public:
+    Vec3 getSunLightDirection() override { return {}; }
+    bool isGamePaused() override
+    {
+        kv::Game* game = kv::currentGame();
+        return game && game->getState() == kv::GameStatePaused;
+    }
+};
+
+class WorldObjectsScene final : public kv::WorldScene
+{
+public:
+    void setDedicated(bool) override {}
+    void createWorldSingletons() override {}
+    void prepareTrees() override {}
+    void clearWorld() override
+    {
+        if (IObjectManager* m = objectManager()) m->removeAllObjects();
+    }
+    void clearTemplates() override
+    {
+        // Objects first: none may outlive its template.
+        clearWorld();
+        if (ObjectTemplateManager* t = objectTemplateManager()) t->removeAllTemplates();
+        if (drawer)
+        {
+            drawer->release();
+            drawer = nullptr;
+        }
+    }
+    void initObjectGrid(f32 size) override
+    {
+        if (IObjectManager* m = objectManager()) m->initGrid(Vec2(0.0f, 0.0f), Vec2(size, size), 0, Vec3());
+    }
+    void updateObjects(f32 frameTime) override
+    {
+        if (IObjectManager* m = objectManager()) m->frameUpdate(frameTime < 0.01f ? 0.01f : frameTime);
+    }
+    void advanceFrame(f32) override {}
+    void placeCamera(const Mat4&) override {}
+    void collectObjects(const rend::ViewFrustum*, u32, std::vector<kv::ViewObject*>&) override {}
+    void drawSky(rend::IRenderView*, f32) override {}
+    void drawScene(rend::IRenderView* view, const kv::GraphicsSettings&, f32 frameTime) override
+    {
+        IObjectDrawer* d = objectDrawer();
+        if (!d || !view) return;
+        ScopedWorldEnvironment environment(&shellEnvironment);
+        rend::IRenderView* previous = currentRenderView();
+        setCurrentRenderView(view);
+        d->setRenderView(view);
+        worldDrawInProgress = 1;
+        d->drawVisible(frameTime);
+        worldDrawInProgress = 0;
+        setCurrentRenderView(previous);
+    }
+    void drawNear(bool) override {}
+    bool getSunDirection(Vec3&) override { return false; }
+    void reloadLightmapPalette() override {}
+
+private:
+    IObjectDrawer* objectDrawer()
+    {
+        if (!drawer && objectManager()) drawer = classRegistry().create<IObjectDrawer>(ObjectDrawer::ClassId);
+        return drawer;
+    }
+
+    IObjectDrawer* drawer = nullptr;
+    ShellWorldEnvironment shellEnvironment;
+};
+
+WorldObjectsScene theWorldObjectsScene;
+const kv::SubsystemLink<kv::WorldScene, kv::NullWorldScene> worldObjectsSceneLink(&theWorldObjectsScene);
+} // namespace
+} // namespace vesk::tyr3::world
