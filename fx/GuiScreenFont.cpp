@@ -101,16 +101,7 @@ void GuiScreenFont::drawText(i32 x, i32 y, const std::string& text)
         corner = {0.0f, 0.0f, 0.0f, r, g, b, a};
     for (const PlacedGlyph& glyph : glyphs)
     {
-        const float left = glyph.x, top = glyph.y, right = glyph.x + glyph.width,
-                    bottom = glyph.y + glyph.height;
-        quad.corners[0].x = left;
-        quad.corners[0].y = top;
-        quad.corners[1].x = right;
-        quad.corners[1].y = top;
-        quad.corners[2].x = right;
-        quad.corners[2].y = bottom;
-        quad.corners[3].x = left;
-        quad.corners[3].y = bottom;
+        quad.setRect(glyph.x, glyph.y, glyph.x + glyph.width, glyph.y + glyph.height);
         if (!font->drawChar(glyph.code, quad)) break;
     }
     batcher.flush();

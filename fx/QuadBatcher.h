@@ -54,6 +54,19 @@ struct GuiQuad
     CompareFunc depthFunc = -1; // -1: no depth test and no depth write
     u8 alphaRef = 0;
     QuadCorner corners[4];
+
+    // Places the corners clockwise from the top left on the rectangle's edges.
+    void setRect(float left, float top, float right, float bottom)
+    {
+        corners[0].x = left;
+        corners[0].y = top;
+        corners[1].x = right;
+        corners[1].y = top;
+        corners[2].x = right;
+        corners[2].y = bottom;
+        corners[3].x = left;
+        corners[3].y = bottom;
+    }
 };
 
 // A batcher vertex, 24 bytes, vertex format 0x441.

@@ -27,14 +27,7 @@ void observeBatcherCall(const rend::DeviceCall& call)
 GuiQuad rectQuad(float l, float t, float r, float b)
 {
     GuiQuad q;
-    q.corners[0].x = l;
-    q.corners[0].y = t;
-    q.corners[1].x = r;
-    q.corners[1].y = t;
-    q.corners[2].x = r;
-    q.corners[2].y = b;
-    q.corners[3].x = l;
-    q.corners[3].y = b;
+    q.setRect(l, t, r, b);
     return q;
 }
 
