@@ -44,6 +44,11 @@ public:
     // The engine format of the file (TF_P_8 for colour-mapped files), 0 when unsupported.
     static u32 fileFormat(const TargaHeader& header);
 
+    // The palette that replaces colour-mapped files' own (768 bytes, blue, green, red), or
+    // null; the caller keeps it alive while it is set.
+    void setPalette(const u8* table) { palette = table; }
+    const u8* getPalette() const { return palette; }
+
 private:
     // Replaces a colour-mapped file's own palette when set (768 bytes, blue, green, red).
     const u8* palette = nullptr;

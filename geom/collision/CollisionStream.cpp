@@ -68,6 +68,41 @@ u32 CollisionBlockReader::count(u32 elementSize)
     return n;
 }
 
+bool CollisionBlockReader::bytes(void* out, u32 size)
+{
+    return take(out, size);
+}
+
+u32 CollisionBlockReader::left()
+{
+    return good && stream ? stream->bytesLeft() : 0;
+}
+
+bool CollisionBlockReader::skip(u64 size)
+{
+    if (!good) return false;
+    if (size > u64(left()) || !stream->skip(u32(size)))
+    {
+        fail("the block ends early");
+        return false;
+    }
+    return true;
+}
+
+std::string CollisionBlockReader::text(u32 maxLength)
+{
+    const u32 length = u32v();
+    if (!good) return {};
+    if (length > maxLength || length > left())
+    {
+        fail("a text is longer than allowed or than the data left");
+        return {};
+    }
+    std::string value(length, '\0');
+    if (length > 0) take(value.data(), length);
+    return good ? value : std::string();
+}
+
 void CollisionBlockWriter::put(const void* bytes, u32 size)
 {
     if (good && (!stream || stream->write(bytes, size) != size)) good = false;
@@ -97,6 +132,17 @@ void CollisionBlockWriter::f32(float value)
     u32 bits;
     std::memcpy(&bits, &value, 4);
     u32v(bits);
+}
+
+void CollisionBlockWriter::bytes(const void* data, u32 size)
+{
+    if (size > 0) put(data, size);
+}
+
+void CollisionBlockWriter::text(const std::string& value)
+{
+    u32v(u32(value.size()));
+    bytes(value.data(), u32(value.size()));
 }
 
 void CollisionBlockWriter::vec3(const Vec3& v)

@@ -34,6 +34,17 @@ public:
     // A count of elements of elementSize bytes each that must still be in the stream;
     // 0 and failure when they are not.
     u32 count(u32 elementSize);
+    // Exactly size raw bytes (zeros and failure when they are not there).
+    bool bytes(void* out, u32 size);
+    // Passes over size bytes; failure when fewer are left.
+    bool skip(u64 size);
+    // A u32 length and that many characters; failure when the length exceeds maxLength
+    // or the data left.
+    std::string text(u32 maxLength);
+    // Bytes between the position and the end (0 after a failure).
+    u32 left();
+    // The stream read (for blocks that read themselves).
+    io::Stream* getStream() const { return stream; }
     // Marks the read as failed (the first reason is kept for the log line).
     void fail(const char* reason);
     bool ok() const { return good; }
@@ -57,6 +68,9 @@ public:
     void u8v(u8 value);
     void f32(float value);
     void vec3(const Vec3& v);
+    void bytes(const void* data, u32 size);
+    // A u32 length and the characters.
+    void text(const std::string& value);
     bool ok() const { return good; }
 
 private:

@@ -1,0 +1,160 @@
+#include "geom/mesh/StandardMeshFileWriter.h"
+
+#include "foundation/ByteOrder.h"
+
+#include <cstring>
+
+namespace vesk::tyr3::geom
+{
+namespace
+{
+struct MeshBytes
+{
+    std::string out;
+    void u32v(u32 v)
+    {
+        u8 b[4];
+        writeLE32(b, v);
+        out.append(reinterpret_cast<const char*>(b), 4);
+    }
+    void f32(float f)
+    {
+        u32 bits;
+        std::memcpy(&bits, &f, 4);
+        u32v(bits);
+    }
+    void vec3(const Vec3& v)
+    {
+        f32(v.x);
+        f32(v.y);
+        f32(v.z);
+    }
+    void text(const std::string& s)
+    {
+        u32v(u32(s.size()));
+        out += s;
+    }
+};
+
+void writeMeshObject(MeshBytes& b, const std::optional<MeshObjectSpec>& object)
+{
+    b.u32v(object ? 1 : 0);
+    if (!object) return;
+    b.u32v(object->classId);
+    b.out += object->block;
+}
+
+void writeMeshLod(MeshBytes& b, const MeshLodSpec& lod)
+{
+    b.u32v(u32(lod.size()));
+    for (const MeshMaterialSpec& m : lod)
+    {
+        b.text(m.shaderName);
+        for (u32 v : m.values)
+            b.u32v(v);
+        b.u32v(m.primitiveType);
+        b.u32v(m.vertexFormat);
+        b.u32v(m.vertexStride);
+        b.u32v(m.vertexCountOverride.value_or(m.vertexCount()));
+        b.u32v(m.indexCountOverride.value_or(u32(m.indexes.size())));
+        b.u32v(m.flags);
+    }
+    for (const MeshMaterialSpec& m : lod)
+    {
+        b.out.append(reinterpret_cast<const char*>(m.vertices.data()), m.vertices.size());
+        for (u16 i : m.indexes)
+        {
+            u8 bytes[2];
+            writeLE16(bytes, i);
+            b.out.append(reinterpret_cast<const char*>(bytes), 2);
+        }
+    }
+}
+
+void appendBoxVertex(std::vector<u8>& out, const Vec3& p, const Vec3& n, float u, float v)
+{
+    const float fields[8] = {p.x, p.y, p.z, n.x, n.y, n.z, u, v};
+    for (float f : fields)
+    {
+        u8 b[4];
+        u32 bits;
+        std::memcpy(&bits, &f, 4);
+        writeLE32(b, bits);
+        out.insert(out.end(), b, b + 4);
+    }
+}
+} // namespace
+
+std::string writeStandardMeshFile(const MeshFileSpec& spec)
+{
+    MeshBytes b;
+    b.u32v(spec.version);
+    b.u32v(spec.reserved);
+    b.vec3(spec.boxMin);
+    b.vec3(spec.boxMax);
+    if (spec.version == 10) b.out += char(spec.firstLodOnly);
+    b.u32v(u32(spec.collisionMeshes.size()));
+    for (const auto& c : spec.collisionMeshes)
+        writeMeshObject(b, c);
+    b.u32v(u32(spec.lods.size()));
+    for (const MeshLodSpec& lod : spec.lods)
+        writeMeshLod(b, lod);
+    if (spec.version < 9) return b.out;
+    b.u32v(spec.hasShadowLods ? 1 : 0);
+    if (spec.hasShadowLods)
+    {
+        b.u32v(u32(spec.shadowLods.size()));
+        for (auto it = spec.shadowLods.rbegin(); it != spec.shadowLods.rend(); ++it)
+            writeMeshLod(b, *it);
+    }
+    writeMeshObject(b, spec.portal);
+    return b.out;
+}
+
+MeshMaterialSpec boxMaterial(const std::string& shaderName, const Vec3& halfSize, u32 divisions)
+{
+    MeshMaterialSpec m;
+    m.shaderName = shaderName;
+    const u32 n = divisions < 1 ? 1 : divisions;
+    // Each face: normal, and two axes a, b with a x b = normal.
+    const Vec3 faces[6][3] = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                              {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                              {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}};
+    auto scaled = [&](const Vec3& v) { return Vec3(v.x * halfSize.x, v.y * halfSize.y, v.z * halfSize.z); };
+    for (const auto& f : faces)
+    {
+        const u32 base = m.vertexCount();
+        for (u32 j = 0; j <= n; ++j)
+            for (u32 i = 0; i <= n; ++i)
+            {
+                const float s = 2.0f * float(i) / float(n) - 1.0f, t = 2.0f * float(j) / float(n) - 1.0f;
+                const Vec3 p = scaled(f[0] + f[1] * s + f[2] * t);
+                appendBoxVertex(m.vertices, p, f[0], (s + 1.0f) * 0.5f, (t + 1.0f) * 0.5f);
+            }
+        for (u32 j = 0; j < n; ++j)
+            for (u32 i = 0; i < n; ++i)
+            {
+                const u16 a = u16(base + j * (n + 1) + i), b = u16(a + 1), c = u16(a + n + 1), d = u16(c + 1);
+                m.indexes.insert(m.indexes.end(), {a, c, b, b, c, d});
+            }
+    }
+    return m;
+}
+
+std::vector<Vec3> materialPositions(const MeshMaterialSpec& material)
+{
+    std::vector<Vec3> out;
+    for (std::size_t at = 0; at + 12 <= material.vertices.size(); at += material.vertexStride)
+    {
+        float f[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const u32 bits = readLE32(material.vertices.data() + at + 4 * k);
+            std::memcpy(&f[k], &bits, 4);
+        }
+        out.emplace_back(f[0], f[1], f[2]);
+        if (material.vertexStride == 0) break;
+    }
+    return out;
+}
+} // namespace vesk::tyr3::geom
