@@ -3,6 +3,8 @@
 #include "geom/templates/GeometryModule.h"
 #include "geom/templates/NullTerrain.h"
 
+#include <algorithm>
+
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::geom;
 
@@ -16,9 +18,12 @@ TEST_F(GeometryModuleTest, TheSingletonsAreMadeFromTheirClasses)
 {
     std::vector<SingletonListEntry> list;
     geometrySingletonModule()->getSingletonList(list);
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].name, "GeometryTemplateManager");
-    EXPECT_EQ(list[1].name, "HeightMap");
+    std::vector<std::string> names;
+    for (const SingletonListEntry& e : list)
+        names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"GeometryTemplateManager", "HeightMap", "StandardMeshRenderer"}));
     EXPECT_NE(geometryTemplateManager(), nullptr);
     auto* heightMap = queryInterfaceAs<IHeightMap>(heightMapVariable());
     ASSERT_NE(heightMap, nullptr);
