@@ -346,6 +346,8 @@ void StandardMeshGeometry::loadLightmap()
     if (!usesObjectLightmaps()) return;
     rend::ITextureManager* textures = rend::getTextureManager();
     if (!textures) return;
+    StandardMeshRenderer* r = standardMeshRenderer();
+    const StandardMeshRenderer::LightmapLoading loading(r ? r->getPalette() : std::vector<u8>());
     if (objectLightmap)
     {
         textures->reloadTexture(objectLightmap);

@@ -304,44 +304,47 @@ void StandardMeshRenderer::loadLightmapPalette()
     paletteLoaded = true;
 }
 
-void StandardMeshRenderer::loadObjectLightmaps()
+StandardMeshRenderer::LightmapLoading::LightmapLoading(const std::vector<u8>& palette)
 {
-    if (lightmapsLoaded || !paletteLoaded) return;
-    rend::ITextureManager* textures = rend::getTextureManager();
+    textures = rend::getTextureManager();
     rend::IRenderer* r = rend::getRenderer();
     // Palettised maps load as true colour through the light-map palette when the device
     // has no palettised textures.
-    const bool convert = textures && r && !r->isTextureFormatSupported(rend::TF_P_8);
-    rend::TargaTextureHandler* targa = nullptr;
-    const u8* previousTable = nullptr;
-    u32 previousMapping = rend::TF_P_8;
-    bool hadMapping = false;
-    u8 table[768];
-    if (convert)
+    convert = textures && r && !r->isTextureFormatSupported(rend::TF_P_8);
+    if (!convert) return;
+    targa = dynamic_cast<rend::TargaTextureHandler*>(textures->getHandler("tga"));
+    for (u32 i = 0; i < 256 && palette.size() >= 768; ++i)
     {
-        targa = dynamic_cast<rend::TargaTextureHandler*>(textures->getHandler("tga"));
-        for (u32 i = 0; i < 256; ++i)
-        {
-            table[i * 3] = palette[i * 3 + 2];
-            table[i * 3 + 1] = palette[i * 3 + 1];
-            table[i * 3 + 2] = palette[i * 3];
-        }
-        if (targa)
-        {
-            previousTable = targa->getPalette();
-            targa->setPalette(table);
-        }
-        hadMapping = textures->getFormatSubstitution(rend::TF_P_8, previousMapping);
-        textures->setFormatSubstitution(rend::TF_P_8,
-                                        r->getPrefer16BitTextures() ? rend::TF_RGB_565 : rend::TF_RGB_888);
+        table[i * 3] = palette[i * 3 + 2];
+        table[i * 3 + 1] = palette[i * 3 + 1];
+        table[i * 3 + 2] = palette[i * 3];
     }
+    if (palette.size() < 768)
+        for (u32 i = 0; i < 256; ++i)
+            table[i * 3] = table[i * 3 + 1] = u8(i), table[i * 3 + 2] = 0;
+    if (targa)
+    {
+        previousTable = targa->getPalette();
+        targa->setPalette(table);
+    }
+    hadMapping = textures->getFormatSubstitution(rend::TF_P_8, previousMapping);
+    textures->setFormatSubstitution(rend::TF_P_8,
+                                    r->getPrefer16BitTextures() ? rend::TF_RGB_565 : rend::TF_RGB_888);
+}
+
+StandardMeshRenderer::LightmapLoading::~LightmapLoading()
+{
+    if (!convert) return;
+    if (targa) targa->setPalette(previousTable);
+    textures->setFormatSubstitution(rend::TF_P_8, hadMapping ? previousMapping : u32(rend::TF_P_8));
+}
+
+void StandardMeshRenderer::loadObjectLightmaps()
+{
+    if (lightmapsLoaded || !paletteLoaded) return;
+    const LightmapLoading loading(palette);
     for (IBase* mesh : std::vector<IBase*>(meshes))
         if (StandardMeshGeometry* g = asStandardMeshGeometry(mesh)) g->loadLightmap();
-    if (convert)
-    {
-        if (targa) targa->setPalette(previousTable);
-        textures->setFormatSubstitution(rend::TF_P_8, hadMapping ? previousMapping : u32(rend::TF_P_8));
-    }
     lightmapsLoaded = true;
 }
 

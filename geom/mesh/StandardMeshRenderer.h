@@ -23,7 +23,9 @@
 namespace vesk::tyr3::rend
 {
 class IStandardMeshSubShaderBuilder;
-}
+class ITextureManager;
+class TargaTextureHandler;
+} // namespace vesk::tyr3::rend
 
 namespace vesk::tyr3::geom
 {
@@ -139,6 +141,27 @@ public:
     rend::IStandardMeshSubShaderBuilder* getBuilder() const { return builder; }
     // Empties the frame lists without drawing them.
     void clearQueues();
+
+    // While it lives, palettised light maps load as true colour through the palette when
+    // the device has no palettised textures (the Targa handler's table and the texture
+    // manager's format mapping are put back afterwards).
+    class LightmapLoading
+    {
+    public:
+        explicit LightmapLoading(const std::vector<u8>& palette);
+        ~LightmapLoading();
+        LightmapLoading(const LightmapLoading&) = delete;
+        LightmapLoading& operator=(const LightmapLoading&) = delete;
+
+    private:
+        rend::ITextureManager* textures = nullptr;
+        rend::TargaTextureHandler* targa = nullptr;
+        bool convert = false;
+        const u8* previousTable = nullptr;
+        u32 previousMapping = 0;
+        bool hadMapping = false;
+        u8 table[768] = {};
+    };
 
 private:
     ~StandardMeshRenderer() override;

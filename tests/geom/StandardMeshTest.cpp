@@ -1,7 +1,7 @@
 // StandardMesh files, templates, instances, the mesh renderer's lists and LOD drawing, with
 // meshes written by the ".sm" writer into a temporary game folder and the renderer on the
 // headless device.
-#include "GeometryTestSupport.h"
+#include "MeshTestSupport.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
@@ -28,79 +28,9 @@ using namespace vesk::tyr3::geom;
 
 namespace
 {
-// Three cube LODs of 486, 216 and 150 vertices (all above the 100-vertex cut).
-MeshFileSpec threeCubeLods()
-{
-    MeshFileSpec spec;
-    spec.boxMin = Vec3(-0.5f, -0.5f, -0.5f);
-    spec.boxMax = Vec3(0.5f, 0.5f, 0.5f);
-    for (u32 divisions : {8u, 5u, 4u})
-        spec.lods.push_back({boxMaterial("cube", Vec3(0.5f, 0.5f, 0.5f), divisions)});
-    return spec;
-}
-
-std::string portalBlock()
-{
-    RefPtr<PortalMesh> portal(new PortalMesh);
-    portal->setPolygons({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}});
-    RefPtr<io::MemoryStream> s(io::newMemoryStream());
-    portal->write(s.get());
-    return std::string(reinterpret_cast<const char*>(s->getBuffer()), s->getSize());
-}
-
-class StandardMeshTest : public geomtest::GeometryFixture
-{
-protected:
-    void SetUp() override
-    {
-        useTempFiles();
-        rend::setResetDelay(0);
-        window = classRegistry().create<rend::IWindow>(rend::CLSID_Win32Window);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(window->open("KV2031 mesh test", 640, 480, false, false));
-        renderer = rend::getRenderer();
-        ASSERT_NE(renderer, nullptr);
-        rend::DisplayModeRecord mode{640, 480, 32, 0, 1};
-        ASSERT_TRUE(renderer->init(&mode, window));
-        rend::initStates(renderer);
-        savedLodRadius = renderer->getGlobalLodRadius();
-        savedSimplify = simplifyMeshesSetting();
-    }
-    void TearDown() override
-    {
-        if (StandardMeshRenderer* r = standardMeshRenderer()) r->clearQueues();
-        geomtest::templates().deleteAll();
-        simplifyMeshesSetting() = savedSimplify;
-        meshDrawState() = {};
-        if (renderer)
-        {
-            renderer->setGlobalLodRadius(savedLodRadius);
-            renderer->shutdown();
-        }
-        if (window) window->release();
-    }
-
-    void writeMesh(const std::string& file, const std::string& bytes)
-    {
-        const std::filesystem::path p =
-            std::filesystem::path(files->path()) / "StandardMesh" / (file + ".sm");
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    }
-    // A template of the file, made through the console as a level script makes it.
-    StandardMeshTemplate* meshTemplate(const std::string& name, const std::string& file)
-    {
-        line("GeometryTemplate.create StandardMesh " + name);
-        line("GeometryTemplate.file " + file);
-        return static_cast<StandardMeshTemplate*>(
-            queryInterfaceAs<IStandardMeshTemplate>(geomtest::templates().getTemplate(name)));
-    }
-
-    rend::IWindow* window = nullptr;
-    rend::IRenderer* renderer = nullptr;
-    float savedLodRadius = 0.0f;
-    i32 savedSimplify = 0;
-};
+using meshtest::portalBlock;
+using meshtest::StandardMeshTest;
+using meshtest::threeCubeLods;
 
 TEST_F(StandardMeshTest, AGeneratedCubeLoadsWithItsLodsCollisionAndPortalAndASegmentHitsItsTop)
 {

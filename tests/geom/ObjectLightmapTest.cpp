@@ -1,0 +1,285 @@
+// Object light maps: the ".samples" file handed out in batches, the results written into
+// the image, the gap filling, the Targa file under the level's "ObjectLightmaps/" named by
+// the object's place, and the light-map palette.
+#include "MeshTestSupport.h"
+
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
+#include "ENGINE/RendPCDX8/TextureHandler.h"
+#include "foundation/ByteOrder.h"
+#include "geom/mesh/LightmapSampleSet.h"
+#include "geom/mesh/StandardMeshGeometry.h"
+
+#include <cstring>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::geom;
+
+namespace
+{
+struct SampleRecord
+{
+    Vec3 position, normal;
+};
+
+std::string samplesFile(u32 w, u32 h, const std::vector<SampleRecord>& records)
+{
+    std::string out(8, '\0');
+    writeLE32(reinterpret_cast<u8*>(out.data()), w);
+    writeLE32(reinterpret_cast<u8*>(out.data()) + 4, h);
+    for (const SampleRecord& r : records)
+        for (float f : {r.position.x, r.position.y, r.position.z, r.normal.x, r.normal.y, r.normal.z})
+        {
+            u8 b[4];
+            u32 bits;
+            std::memcpy(&bits, &f, 4);
+            writeLE32(b, bits);
+            out.append(reinterpret_cast<const char*>(b), 4);
+        }
+    return out;
+}
+
+class ObjectLightmapTest : public meshtest::StandardMeshTest
+{
+protected:
+    void SetUp() override
+    {
+        StandardMeshTest::SetUp();
+        if (HasFatalFailure()) return;
+        textures = rend::getTextureManager();
+        ASSERT_NE(textures, nullptr);
+        targa = classRegistry().create<rend::ITextureHandler>(rend::CLSID_TargaTextureHandler);
+        ASSERT_NE(targa, nullptr);
+        textures->addHandler(targa);
+        savedLevel = meshLevelDirectory();
+        meshLevelDirectory() = "Levels/test/";
+    }
+    void TearDown() override
+    {
+        meshLevelDirectory() = savedLevel;
+        if (textures && targa) textures->removeHandler(targa);
+        if (targa) targa->release();
+        StandardMeshTest::TearDown();
+    }
+
+    std::string readFile(const std::string& path)
+    {
+        std::ifstream in(std::filesystem::path(files->path()) / path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    rend::ITextureManager* textures = nullptr;
+    rend::ITextureHandler* targa = nullptr;
+    std::string savedLevel;
+};
+
+TEST_F(ObjectLightmapTest, SamplesAreHandedOutSkippingUncoveredTexelsAndResultsFillTheImage)
+{
+    writeFile("StandardMesh/s.samples", samplesFile(2, 2,
+                                                    {{{1, 2, 3}, {0, 1, 0}},
+                                                     {{0, 0, 0}, {0, 1, 0}},
+                                                     {{4, 5, 6}, {1, 0, 0}},
+                                                     {{7, 8, 9}, {0, 0, 1}}}));
+    RefPtr<LightmapSampleSet> set(LightmapSampleSet::load("StandardMesh/s.samples", "Levels/test/out.tga"));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->getValidCount(), 3u);
+    LightmapSample info;
+    set->getInfo(&info, 0);
+    u32 count = 0;
+    std::memcpy(&count, &info.position.x, 4);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(info.flag, 1);
+
+    LightmapSample batch[10];
+    ASSERT_EQ(set->getSamples(0, 10, batch), 3u);
+    EXPECT_EQ(batch[1].position, Vec3(4, 5, 6));
+    EXPECT_EQ(batch[2].normal, Vec3(0, 0, 1));
+    batch[0].light = 0.5f;
+    batch[1].light = 0.999f;
+    batch[2].light = 1.0f;
+    set->setResults();
+    EXPECT_EQ(set->getImage(), (std::vector<u8>{127, 0, 254, 255}));
+    EXPECT_EQ(set->getSamples(0, 10, batch), 0u); // all handed out
+}
+
+TEST_F(ObjectLightmapTest, ASamplesFileThatIsMissingShortOrOutsideTheGameFoldersGivesNoSet)
+{
+    testsupport::LogCapture log;
+    EXPECT_FALSE(RefPtr<LightmapSampleSet>(LightmapSampleSet::load("StandardMesh/none.samples", "x.tga")));
+    writeFile("StandardMesh/short.samples", samplesFile(100000, 100000, {{{1, 2, 3}, {0, 1, 0}}}));
+    EXPECT_FALSE(RefPtr<LightmapSampleSet>(LightmapSampleSet::load("StandardMesh/short.samples", "x.tga")));
+    writeFile("StandardMesh/ok.samples", samplesFile(1, 1, {{{1, 2, 3}, {0, 1, 0}}}));
+    EXPECT_FALSE(RefPtr<LightmapSampleSet>(LightmapSampleSet::load("StandardMesh/ok.samples", "../x.tga")));
+    EXPECT_FALSE(RefPtr<LightmapSampleSet>(LightmapSampleSet::load("StandardMesh/ok.samples", "c:/x.tga")));
+}
+
+TEST(LightmapGapFilling, UncoveredInteriorTexelsTakeTheAverageOfTheirCoveredNeighbours)
+{
+    // 3 x 3, corners only: the centre takes their average, the edges stay 0.
+    std::vector<u8> image = {10, 0, 20, 0, 0, 0, 30, 0, 41};
+    LightmapSampleSet::fillGaps(image, 3, 3);
+    EXPECT_EQ(image, (std::vector<u8>{10, 0, 20, 0, 25, 0, 30, 0, 41}));
+
+    // Each pass grows the covered area by one texel: three passes reach three texels away.
+    std::vector<u8> wide(7 * 7, 0);
+    wide[1 * 7 + 1] = 90;
+    LightmapSampleSet::fillGaps(wide, 7, 7);
+    EXPECT_EQ(wide[4 * 7 + 4], 90);
+    EXPECT_EQ(wide[5 * 7 + 5], 0);
+
+    // Two rows: no interior, nothing changes.
+    std::vector<u8> flat = {0, 9, 0, 9, 0, 9};
+    LightmapSampleSet::fillGaps(flat, 3, 2);
+    EXPECT_EQ(flat, (std::vector<u8>{0, 9, 0, 9, 0, 9}));
+}
+
+TEST_F(ObjectLightmapTest, TheMapIsNamedByTheObjectsPlaceTruncatedTowardZero)
+{
+    MeshFileSpec spec = meshtest::threeCubeLods();
+    spec.firstLodOnly = 1;
+    writeMesh("bunker", writeStandardMeshFile(spec));
+    StandardMeshTemplate* t = meshTemplate("bunker", "bunker");
+    RefPtr<IGeometry> g(t->createGeometry());
+    ASSERT_TRUE(g);
+    auto* mesh = asStandardMeshGeometry(g.get());
+    const struct
+    {
+        Vec3 place;
+        const char* name;
+    } cases[] = {{{1023.7f, 14.2f, -88.9f}, "bunker_1023-14--88.tga"},
+                 {{-0.5f, 0, 0}, "bunker_0-0-0.tga"},
+                 {{-1.5f, 2, 3}, "bunker_-1-2-3.tga"}};
+    for (const auto& c : cases)
+    {
+        Mat4 m = Mat4::identity();
+        m.rows[3] = Vec4(c.place, 1);
+        g->setTransform(m);
+        EXPECT_EQ(mesh->lightmapFileName(), std::string("Levels/test/ObjectLightmaps/") + c.name);
+    }
+    EXPECT_TRUE(queryInterfaceAs<ILightmapTarget>(g.get())->usesObjectLightmaps());
+    EXPECT_EQ(t->getLodCount(), 1u); // light-mapped meshes keep their first level only
+}
+
+TEST_F(ObjectLightmapTest, ATracedMapIsWrittenWithItsGapsFilledAndShownAtOnce)
+{
+    MeshFileSpec spec = meshtest::threeCubeLods();
+    spec.firstLodOnly = 1;
+    writeMesh("props/hut", writeStandardMeshFile(spec));
+    // 4 x 4 texels (textures are powers of two): the top row and one interior texel
+    // covered, the rest not.
+    std::vector<SampleRecord> records(16, SampleRecord{});
+    for (u32 i : {0u, 1u, 2u, 3u, 5u})
+        records[i] = {{float(i + 1), 1, 1}, {0, 1, 0}};
+    writeFile("StandardMesh/props/hut.samples", samplesFile(4, 4, records));
+
+    StandardMeshTemplate* t = meshTemplate("hut", "props/hut");
+    RefPtr<IGeometry> g(t->createGeometry());
+    ASSERT_TRUE(g);
+    Mat4 place = Mat4::identity();
+    place.rows[3] = Vec4(12.5f, 3, -7.25f, 1);
+    g->setTransform(place);
+    auto* target = queryInterfaceAs<ILightmapTarget>(g.get());
+    ASSERT_NE(target, nullptr);
+    ILightmapSamples* samples = target->createLightmapSamples();
+    ASSERT_NE(samples, nullptr);
+    LightmapSample batch[3];
+    u32 traced = 0;
+    while (u32 n = samples->getSamples(0, 3, batch))
+    {
+        for (u32 i = 0; i < n; ++i)
+            batch[i].light = 0.2f * float(traced + i + 1); // 51, 102, 153, 204, 255
+        samples->setResults();
+        traced += n;
+    }
+    EXPECT_EQ(traced, 5u);
+    EXPECT_TRUE(target->lightmapFinished(samples));
+
+    const std::string file = readFile("Levels/test/ObjectLightmaps/hut_12-3--7.tga");
+    ASSERT_EQ(file.size(), 18u + 768u + 16u);
+    EXPECT_EQ(u8(file[1]), 1); // colour-mapped
+    EXPECT_EQ(u8(file[2]), 1);
+    EXPECT_EQ(readLE16(reinterpret_cast<const u8*>(file.data()) + 12), 4u);
+    EXPECT_EQ(readLE16(reinterpret_cast<const u8*>(file.data()) + 14), 4u);
+    // Rows are stored bottom first. (2, 1) was not covered: it takes the average of its
+    // covered neighbours (102, 153, 204, 255); (1, 2) and (2, 2) see only the 255 of (1, 1).
+    // Edge texels are not filled.
+    const u8* pixels = reinterpret_cast<const u8*>(file.data()) + 18 + 768;
+    auto row = [pixels](u32 y) { return std::vector<u8>(pixels + (3 - y) * 4, pixels + (4 - y) * 4); };
+    EXPECT_EQ(row(0), (std::vector<u8>{51, 102, 153, 204}));
+    EXPECT_EQ(row(1), (std::vector<u8>{0, 255, (102 + 153 + 204 + 255) / 4, 0}));
+    EXPECT_EQ(row(2), (std::vector<u8>{0, 255, 255, 0}));
+    EXPECT_EQ(row(3), (std::vector<u8>{0, 0, 0, 0}));
+
+    // The new map is held by the geometry at once.
+    EXPECT_NE(asStandardMeshGeometry(g.get())->getObjectLightmap(), nullptr);
+}
+
+TEST_F(ObjectLightmapTest, ThePaletteComesFromPalThenActElseTheRamp)
+{
+    StandardMeshRenderer* r = standardMeshRenderer();
+    ASSERT_NE(r, nullptr);
+    r->loadLightmapPalette();
+    EXPECT_TRUE(r->isPaletteLoaded());
+    EXPECT_EQ(r->getPalette()[3 * 7 + 0], 0);
+    EXPECT_EQ(r->getPalette()[3 * 7 + 1], 7);
+    EXPECT_EQ(r->getPalette()[3 * 7 + 2], 7);
+
+    std::string act(768, '\0');
+    act[3 * 5] = 10;
+    act[3 * 5 + 1] = 20;
+    act[3 * 5 + 2] = 30;
+    writeFile("Levels/test/ObjectLightmaps/Palette.act", act);
+    r->loadLightmapPalette();
+    EXPECT_EQ(std::vector<u8>(r->getPalette().begin() + 15, r->getPalette().begin() + 18),
+              (std::vector<u8>{10, 20, 30}));
+
+    std::string pal(1048, '\0');
+    pal[24 + 4 * 5] = 1;
+    pal[24 + 4 * 5 + 1] = 2;
+    pal[24 + 4 * 5 + 2] = 3;
+    pal[24 + 4 * 5 + 3] = 99; // the flags byte is not a colour
+    writeFile("Levels/test/ObjectLightmaps/Palette.pal", pal);
+    r->loadLightmapPalette();
+    EXPECT_EQ(std::vector<u8>(r->getPalette().begin() + 15, r->getPalette().begin() + 18),
+              (std::vector<u8>{1, 2, 3}));
+}
+
+TEST_F(ObjectLightmapTest, LightmapsLoadOnlyAfterThePaletteAndOnlyOnce)
+{
+    // A fresh renderer: no palette loaded yet.
+    IBase* previous = meshRendererVariable();
+    auto* fresh = new StandardMeshRenderer;
+    meshRendererVariable() = static_cast<IStandardMeshRenderer*>(fresh);
+    {
+        MeshFileSpec spec = meshtest::threeCubeLods();
+        spec.firstLodOnly = 1;
+        writeMesh("lit", writeStandardMeshFile(spec));
+        writeFile("StandardMesh/lit.samples", samplesFile(2, 2, {{{1, 1, 1}, {0, 1, 0}}, {}, {}, {}}));
+        StandardMeshTemplate* t = meshTemplate("lit", "lit");
+        RefPtr<IGeometry> g(t->createGeometry());
+        ASSERT_TRUE(g);
+        EXPECT_EQ(fresh->getRegisteredCount(), 1u);
+        auto* mesh = asStandardMeshGeometry(g.get());
+        // The traced map of the object at the origin.
+        auto* target = queryInterfaceAs<ILightmapTarget>(g.get());
+        target->lightmapFinished(target->createLightmapSamples());
+        mesh->unloadLightmap();
+        ASSERT_EQ(mesh->getObjectLightmap(), nullptr);
+
+        fresh->loadObjectLightmaps(); // no palette yet: nothing
+        EXPECT_FALSE(fresh->areLightmapsLoaded());
+        EXPECT_EQ(mesh->getObjectLightmap(), nullptr);
+        fresh->loadLightmapPalette();
+        fresh->loadObjectLightmaps();
+        EXPECT_TRUE(fresh->areLightmapsLoaded());
+        rend::ITexture* held = mesh->getObjectLightmap();
+        EXPECT_NE(held, nullptr);
+        fresh->loadObjectLightmaps(); // once only
+        EXPECT_EQ(mesh->getObjectLightmap(), held);
+        fresh->unloadObjectLightmaps();
+        EXPECT_EQ(mesh->getObjectLightmap(), nullptr);
+        EXPECT_FALSE(fresh->areLightmapsLoaded());
+    }
+    meshRendererVariable() = previous;
+    fresh->release();
+}
+} // namespace
