@@ -2,6 +2,7 @@
 
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/MeshRendering.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/SystemKeys.h"
 #include "KVMainNewRend/WorldScene.h"
@@ -191,6 +192,7 @@ bool GraphicsSide::initRenderer(platform::win32::Window* window, const rend::Dis
     if (setup.graphicsEnabled)
     {
         rend::initStates(renderer);
+        meshRendering().bindSubShaderBuilder();
         screenshots.findFirstFree();
     }
     screenshots.clearRequest();
@@ -304,7 +306,7 @@ void GraphicsSide::setSuspended(bool on)
         return;
     }
     createShadowGenerator();
-    if (currentGame()) worldScene().reloadLightmapPalette();
+    if (currentGame()) meshRendering().reloadLightmapPalette();
 }
 
 bool GraphicsSide::resetDevice()

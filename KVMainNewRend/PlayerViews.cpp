@@ -1,6 +1,7 @@
 #include "KVMainNewRend/PlayerViews.h"
 
 #include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/MeshRendering.h"
 #include "KVMainNewRend/ToolHandler.h"
 #include "KVMainNewRend/WorldScene.h"
 
@@ -214,6 +215,8 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
         rend::pushStates();
         lightBlock(settings);
         scene.drawScene(view, settings, frameTime);
+        meshRendering().flushOpaque(settings.drawOpaqueObjects);
+        meshRendering().flushTransparent(settings.drawTransparentObjects);
         rend::popStates();
     }
     rend::applyStates();
@@ -232,6 +235,7 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
         lightBlock(settings);
         rend::setTextureMipmapBias(0, -10000.0f);
         scene.drawNear(settings.drawOpaqueObjects);
+        meshRendering().flushNear(settings.drawOpaqueObjects);
         rend::popStates();
     }
     restorePoses();

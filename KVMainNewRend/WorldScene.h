@@ -68,8 +68,6 @@ public:
     virtual void drawNear(bool drawOpaque) = 0;
     // The sky's sun-light direction (not normalised); false without a sky.
     virtual bool getSunDirection(Vec3& out) = 0;
-    // The mesh renderer loads the level's object light-map palette again.
-    virtual void reloadLightmapPalette() = 0;
 };
 
 class NullWorldScene final : public WorldScene
@@ -89,7 +87,6 @@ public:
     void drawScene(vesk::tyr3::rend::IRenderView*, const GraphicsSettings&, f32) override {}
     void drawNear(bool) override {}
     bool getSunDirection(Vec3&) override { return false; }
-    void reloadLightmapPalette() override {}
 };
 
 using WorldSceneSlot = SubsystemSlot<WorldScene, NullWorldScene>;

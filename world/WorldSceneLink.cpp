@@ -79,7 +79,6 @@ public:
     }
     void drawNear(bool) override {}
     bool getSunDirection(Vec3&) override { return false; }
-    void reloadLightmapPalette() override {}
 
 private:
     IObjectDrawer* objectDrawer()

@@ -84,6 +84,36 @@ bool CollisionMeshSimple::read(io::Stream* stream)
     return true;
 }
 
+bool CollisionMeshSimple::setTriangles(const std::vector<CollisionVertex>& newVertices,
+                                       const std::vector<std::array<u32, 4>>& triangles)
+{
+    if (newVertices.size() > 0x10000) return false;
+    std::vector<CollisionFaceRecord> newRecords;
+    std::vector<CollisionFace> faces;
+    for (const auto& t : triangles)
+    {
+        if (t[0] >= newVertices.size() || t[1] >= newVertices.size() || t[2] >= newVertices.size())
+            return false;
+        newRecords.push_back({{u16(t[0]), u16(t[1]), u16(t[2])}, 0});
+        CollisionFace f;
+        f.vertices[0] = t[0];
+        f.vertices[1] = t[1];
+        f.vertices[2] = t[2];
+        f.material = t[3];
+        faces.push_back(f);
+    }
+    vertices = newVertices;
+    records.swap(newRecords);
+    tree = CollisionFaceTree();
+    tree.build(vertices, faces);
+    box = BoundingBox();
+    box.min = box.max = Vec3();
+    for (const CollisionVertex& v : vertices)
+        box.extend(v.position());
+    box.dirty = true;
+    return true;
+}
+
 bool CollisionMeshSimple::write(io::Stream* stream)
 {
     CollisionBlockWriter out(stream);

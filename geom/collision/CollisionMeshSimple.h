@@ -13,6 +13,7 @@
 #include "foundation/BoundingVolumes.h"
 #include "geom/templates/GeometryInterfaces.h"
 
+#include <array>
 #include <vector>
 
 namespace vesk::tyr3::geom
@@ -34,6 +35,11 @@ public:
 
     // The stream block. A failed read leaves the mesh as it was.
     bool read(io::Stream* stream);
+    // Builds the mesh from triangles (three vertex numbers and a material each) with a
+    // one-leaf face tree, for tools that write mesh files; false (the mesh unchanged) when a
+    // vertex number is outside the vertices or the vertices are more than 16-bit numbers reach.
+    bool setTriangles(const std::vector<CollisionVertex>& vertices,
+                      const std::vector<std::array<u32, 4>>& triangles);
     bool write(io::Stream* stream);
 
     const BoundingBox& getBoundingBox() const { return box; }

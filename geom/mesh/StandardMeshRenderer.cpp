@@ -146,11 +146,22 @@ void StandardMeshRenderer::releaseList(std::vector<IBase*>& list)
 
 void StandardMeshRenderer::clearQueues()
 {
-    releaseList(opaque);
-    releaseList(translucent);
-    releaseList(firstPerson);
-    releaseList(animated);
-    releaseList(animatedFirstPerson);
+    discardLists(OpaqueLists | TranslucentLists | FirstPersonLists);
+}
+
+void StandardMeshRenderer::discardLists(u32 lists)
+{
+    if (lists & OpaqueLists)
+    {
+        releaseList(opaque);
+        releaseList(animated);
+    }
+    if (lists & TranslucentLists) releaseList(translucent);
+    if (lists & FirstPersonLists)
+    {
+        releaseList(firstPerson);
+        releaseList(animatedFirstPerson);
+    }
 }
 
 void StandardMeshRenderer::beginBuilder(IBase* view, bool flag)

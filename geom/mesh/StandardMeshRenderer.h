@@ -141,6 +141,14 @@ public:
     rend::IStandardMeshSubShaderBuilder* getBuilder() const { return builder; }
     // Empties the frame lists without drawing them.
     void clearQueues();
+    enum ListSet : u32
+    {
+        OpaqueLists = 1,      // opaque and animated
+        TranslucentLists = 2, // translucent
+        FirstPersonLists = 4, // first-person and animated first-person
+    };
+    // Empties the named lists without drawing them.
+    void discardLists(u32 lists);
 
     // While it lives, palettised light maps load as true colour through the palette when
     // the device has no palettised textures (the Targa handler's table and the texture

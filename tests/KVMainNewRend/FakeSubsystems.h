@@ -8,6 +8,7 @@
 #include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/MeshRendering.h"
 #include "KVMainNewRend/NetworkSession.h"
 #include "KVMainNewRend/SoundSystem.h"
 #include "KVMainNewRend/ToolHandler.h"
@@ -390,12 +391,28 @@ public:
         if (onDrawNear) onDrawNear();
     }
     bool getSunDirection(kv::Vec3&) override { return false; }
-    void reloadLightmapPalette() override { ++paletteReloads; }
 
     std::vector<kv::ViewObject*> visible;
     std::function<void()> onDrawNear;
-    int worldClears = 0, objectUpdates = 0, scenes = 0, paletteReloads = 0;
+    int worldClears = 0, objectUpdates = 0, scenes = 0;
     f32 gridSize = 0.0f;
+};
+
+// Records the mesh renderer's calls in order ("bind", "opaque:1", "near:0", ...).
+class FakeMeshRendering final : public kv::MeshRendering
+{
+public:
+    void bindSubShaderBuilder() override { calls.push_back("bind"); }
+    void flushOpaque(bool draw) override { calls.push_back(std::string("opaque:") + (draw ? "1" : "0")); }
+    void flushTransparent(bool draw) override
+    {
+        calls.push_back(std::string("transparent:") + (draw ? "1" : "0"));
+    }
+    void flushNear(bool draw) override { calls.push_back(std::string("near:") + (draw ? "1" : "0")); }
+    void reloadLightmapPalette() override { ++paletteReloads; }
+
+    std::vector<std::string> calls;
+    int paletteReloads = 0;
 };
 
 // Fonts and shadow generators made by the test's factories (null without one).

@@ -41,8 +41,8 @@ public:
     Vec4 color;
 };
 
-// A game runs; the effects library makes fake shadow generators and the world counts its
-// light-map palette reloads.
+// A game runs; the effects library makes fake shadow generators and the mesh renderer counts
+// its light-map palette reloads.
 class FrameRenderTest : public RendererFixture
 {
 protected:
@@ -54,17 +54,21 @@ protected:
         fx.makeShadowGenerator = []() -> kv::ShadowTextureGenerator* { return new FakeShadows; };
         fxSlot = std::make_unique<kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices>>(&fx);
         worldSlot = std::make_unique<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>>(&world);
+        meshSlot = std::make_unique<kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering>>(&meshes);
         kv::setCurrentGame(new apptest::FakeGame);
     }
     void TearDown() override
     {
         kv::setCurrentGame(nullptr);
         RendererFixture::TearDown();
+        meshSlot.reset();
         worldSlot.reset();
         fxSlot.reset();
     }
     apptest::FakeFx fx;
     apptest::FakeWorld world;
+    apptest::FakeMeshRendering meshes;
+    std::unique_ptr<kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering>> meshSlot;
     std::unique_ptr<kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices>> fxSlot;
     std::unique_ptr<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>> worldSlot;
 };
@@ -159,7 +163,7 @@ TEST_F(FrameRenderTest, SuspensionReleasesAndResumptionRebuildsTheShadows)
     side->setSuspended(false);
     EXPECT_EQ(created, 2);
     EXPECT_EQ(lastGivenColor, Vec4(0.1f, 0.2f, 0.3f, 0.4f));
-    EXPECT_EQ(world.paletteReloads, 1);
+    EXPECT_EQ(meshes.paletteReloads, 1);
     side->setSuspended(false); // not suspended: nothing
     EXPECT_EQ(created, 2);
 
@@ -206,7 +210,7 @@ TEST_F(FrameRenderTest, LostDeviceIsResetWhenTheWindowRegainsFocus)
     EXPECT_TRUE(setup->runFrame());
     EXPECT_FALSE(setup->graphics->isSuspended());
     EXPECT_EQ(created, 2); // the shadow generator is back
-    EXPECT_EQ(world.paletteReloads, 1);
+    EXPECT_EQ(meshes.paletteReloads, 1);
     EXPECT_EQ(renderer->getFrameNumber(), frames + 1); // and the frame was drawn
     side->settings.setFogColor(Vec3(0, 1, 0));
     EXPECT_TRUE(setup->runFrame());

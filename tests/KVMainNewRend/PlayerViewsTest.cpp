@@ -94,6 +94,7 @@ protected:
         game->players = {{7, &player}, {8, &player}};
         kv::setCurrentGame(game);
         worldSlot = std::make_unique<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>>(&world);
+        meshSlot = std::make_unique<kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering>>(&meshes);
         input.lastTickTime = 10.0;
         setup->threadedInput = &input;
         setup->localPlayers = {7};
@@ -104,6 +105,7 @@ protected:
         kv::setCurrentGame(nullptr);
         if (view) view->release();
         RendererFixture::TearDown();
+        meshSlot.reset();
         worldSlot.reset();
     }
     rend::IRenderView* view = nullptr;
@@ -111,7 +113,9 @@ protected:
     apptest::FakeGame* game = nullptr;
     apptest::FakeWorld world;
     apptest::FakeTickBuffer input;
+    apptest::FakeMeshRendering meshes;
     std::unique_ptr<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>> worldSlot;
+    std::unique_ptr<kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering>> meshSlot;
 };
 } // namespace
 
@@ -195,6 +199,7 @@ TEST_F(PlayerViewsTest, ViewportFieldOfViewAndNearPass)
     float nearBias = 0.0f;
     world.onDrawNear = [&]
     {
+        meshes.calls.push_back("world near");
         ++nearPasses;
         nearBias = rend::RenderStateCache::currentFrame().mipmapBias[0];
     };
@@ -213,6 +218,14 @@ TEST_F(PlayerViewsTest, ViewportFieldOfViewAndNearPass)
     EXPECT_EQ(nearPasses, 1);
     EXPECT_FLOAT_EQ(nearBias, -10000.0f);
     EXPECT_FLOAT_EQ(rend::RenderStateCache::currentFrame().mipmapBias[0], side->settings.mipMapBias);
+    // The meshes the world queued are flushed after it: opaque and transparent with the
+    // scene, the near ones after the world's near pass.
+    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:1", "transparent:1", "world near", "near:1"}));
+    meshes.calls.clear();
+    side->settings.drawOpaqueObjects = false;
+    side->views.renderPlayerView(7, main, side->settings, 0.016f, false);
+    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:0", "transparent:1", "world near", "near:0"}));
+    side->settings.drawOpaqueObjects = true;
     rend::popStates();
     rend::getRenderer()->endScene();
 

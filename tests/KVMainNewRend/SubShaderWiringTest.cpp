@@ -2,10 +2,12 @@
 // StandardMesh builder with the shader manager, the Patch step registers the PatchTerrain
 // builder and keeps its interface, the intensity scale switches the water's specular pass,
 // and each frame hands the frame time to the water.
+#include "FakeSubsystems.h"
 #include "GraphicsTestSupport.h"
 
 #include "KVMainNewRend/Setup.h"
 
+#include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/ShaderManager.h"
@@ -59,6 +61,21 @@ TEST_F(SubShaderWiring, StartUpRegistersBothBuildersByName)
     EXPECT_EQ(side->patchBuilder, kv::patchTerrainBuilder());
     EXPECT_TRUE(side->releaseGraphics());
     EXPECT_EQ(side->patchBuilder, nullptr);
+}
+
+TEST_F(SubShaderWiring, TheRendererStartHasTheMeshRendererTakeItsBuilder)
+{
+    apptest::FakeMeshRendering meshes;
+    kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering> slot(&meshes);
+    ASSERT_TRUE(side->createShaderHandler());
+    rend::getRenderer()->shutdown(); // started again below
+    ASSERT_TRUE(start(640, 480));
+    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"bind"}));
+    setup->graphicsEnabled = false; // no graphics: no builder to take
+    rend::getRenderer()->shutdown();
+    ASSERT_TRUE(start(640, 480));
+    EXPECT_EQ(meshes.calls.size(), 1u);
+    setup->graphicsEnabled = true;
 }
 
 TEST_F(SubShaderWiring, TheIntensityScaleSwitchesTheWaterSpecularAndNeverTheReflection)

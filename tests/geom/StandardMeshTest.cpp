@@ -107,6 +107,41 @@ TEST_F(StandardMeshTest, TheInstanceDrawsTheLevelOfItsDistance)
     }
 }
 
+TEST_F(StandardMeshTest, TheShippedSampleCubeLoadsDrawsByDistanceAndTakesSegmentHits)
+{
+    std::ifstream in(std::string(KV_DATA_DIR) + "/StandardMesh/Samples/Cube.sm", std::ios::binary);
+    ASSERT_TRUE(in) << "scripts/make-sample-meshes.sh writes it";
+    writeFile("StandardMesh/Samples/Cube.sm", std::string(std::istreambuf_iterator<char>(in), {}));
+    StandardMeshTemplate* t = meshTemplate("sample", "Samples/Cube");
+    ASSERT_NE(t, nullptr);
+    RefPtr<IGeometry> g(t->createGeometry());
+    ASSERT_TRUE(g);
+    EXPECT_EQ(line("GeometryTemplate.lods"), "3");
+    EXPECT_EQ(t->getCollisionMeshCount(), 1u);
+    EXPECT_NE(t->getPortalMesh(), nullptr);
+
+    renderer->setGlobalLodRadius(0.0f);
+    RefPtr<rend::IRenderView> view(classRegistry().create<rend::IRenderView>(rend::CLSID_RenderView));
+    Mat4 camera = Mat4::identity();
+    camera.rows[3] = Vec4(200, 0, 0, 1);
+    view->setCameraMatrix(camera);
+    g->setTransform(Mat4::identity());
+    renderer->beginScene();
+    g->render(view.get(), nullptr);
+    standardMeshRenderer()->drawAnimatedAndOpaque(0);
+    renderer->endScene();
+    EXPECT_EQ(asStandardMeshGeometry(g.get())->lastDrawnLod, 1);
+
+    Vec3 normal, point;
+    float extra = 0, depth = 0;
+    u32 material = 1;
+    ASSERT_TRUE(queryInterfaceAs<ICollisionMesh>(g.get())->intersectSegment(
+        false, Mat4::identity(), Vec3(0.2f, 2, -0.1f), Vec3(0, -4, 0), normal, point, extra, depth,
+        &material));
+    EXPECT_EQ(material, 7u);
+    EXPECT_NEAR(point.y, 0.5f, 1e-4f);
+}
+
 TEST(MeshLodSelection, LevelsByDistanceAndTheCutOffOfSmallObjects)
 {
     MeshLodInputs in;

@@ -1,0 +1,43 @@
+// The StandardMesh renderer as the shell drives it: the graphics start-up has it pick up
+// the "StandardMesh" sub-shader builder, each view's drawing flushes the meshes queued while
+// the world was drawn (opaque, then transparent, and the near objects after the depth
+// clear), and a resumed display reloads the level's object light-map palette. The geometry
+// library registers the implementation; without it nothing is queued and nothing is drawn.
+//
+//   meshRendering().bindSubShaderBuilder();           // after the builder is registered
+//   meshRendering().flushOpaque(settings.drawOpaqueObjects);
+#pragma once
+
+#include "KVMainNewRend/SubsystemSlot.h"
+
+namespace kv
+{
+class MeshRendering
+{
+public:
+    virtual ~MeshRendering() = default;
+
+    virtual void bindSubShaderBuilder() = 0;
+    // Each flush empties its lists; with draw false nothing of them is drawn.
+    virtual void flushOpaque(bool draw) = 0;
+    virtual void flushTransparent(bool draw) = 0;
+    virtual void flushNear(bool draw) = 0;
+    virtual void reloadLightmapPalette() = 0;
+};
+
+class NullMeshRendering final : public MeshRendering
+{
+public:
+    void bindSubShaderBuilder() override {}
+    void flushOpaque(bool) override {}
+    void flushTransparent(bool) override {}
+    void flushNear(bool) override {}
+    void reloadLightmapPalette() override {}
+};
+
+using MeshRenderingSlot = SubsystemSlot<MeshRendering, NullMeshRendering>;
+inline MeshRendering& meshRendering()
+{
+    return MeshRenderingSlot::get();
+}
+} // namespace kv

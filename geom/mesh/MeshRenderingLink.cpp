@@ -1,0 +1,53 @@
+// Fills the shell's mesh-rendering slot with the StandardMesh renderer.
+#include "KVMainNewRend/MeshRendering.h"
+#include "geom/mesh/StandardMeshRenderer.h"
+
+namespace vesk::tyr3::geom
+{
+namespace
+{
+class GeometryMeshRendering final : public kv::MeshRendering
+{
+public:
+    void bindSubShaderBuilder() override
+    {
+        if (IStandardMeshRenderer* r = meshRenderer()) r->init();
+    }
+    void flushOpaque(bool draw) override
+    {
+        StandardMeshRenderer* r = standardMeshRenderer();
+        if (!r) return;
+        if (draw)
+            r->drawAnimatedAndOpaque(0);
+        else
+            r->discardLists(StandardMeshRenderer::OpaqueLists);
+    }
+    void flushTransparent(bool draw) override
+    {
+        StandardMeshRenderer* r = standardMeshRenderer();
+        if (!r) return;
+        if (draw)
+            r->drawTranslucent(0);
+        else
+            r->discardLists(StandardMeshRenderer::TranslucentLists);
+    }
+    void flushNear(bool draw) override
+    {
+        StandardMeshRenderer* r = standardMeshRenderer();
+        if (!r) return;
+        if (draw)
+            r->drawFirstPerson(0);
+        else
+            r->discardLists(StandardMeshRenderer::FirstPersonLists);
+    }
+    void reloadLightmapPalette() override
+    {
+        if (IStandardMeshRenderer* r = meshRenderer()) r->loadLightmapPalette();
+    }
+};
+
+GeometryMeshRendering theGeometryMeshRendering;
+const kv::SubsystemLink<kv::MeshRendering, kv::NullMeshRendering>
+    geometryMeshRenderingLink(&theGeometryMeshRendering);
+} // namespace
+} // namespace vesk::tyr3::geom
