@@ -13,6 +13,7 @@
 #include "geom/mesh/StandardMeshGeometry.h"
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/mesh/StandardMeshTemplate.h"
+#include "world/NullTerrain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,7 +239,7 @@ void StandardMeshGeometry::drawMesh(IBase* context, IBase* renderer)
     rend::StandardMeshShader::blendForFade = state.objectAlpha;
 
     const float alphaLimit = t.getAlphaLodDistance() * t.getAlphaLodDistance();
-    const Vec3& terrainAmbient = terrainShadowSettings().shadowAmbient;
+    const Vec3 terrainAmbient = currentTerrainInterface().getShadowAmbient();
     const Vec3& ownAmbient = t.getShadowAmbient();
     const u32 shadedColour = (u32(alpha) << 24) |
                              (shadedChannel(terrainAmbient.x, ownAmbient.x, lightLevel) << 16) |

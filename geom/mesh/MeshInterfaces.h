@@ -1,6 +1,6 @@
-// Interfaces of the mesh geometries beyond the shared geometry ones: the own field of view
-// of first-person models, the object light maps the light-map ray tracer fills, and the
-// terrain's shadow settings that the mesh drawing and light levels read.
+// Interfaces of the mesh geometries beyond the shared geometry ones: the renderer kinds of
+// IGeometry::render, the own field of view of first-person models and the object light maps
+// the light-map ray tracer fills.
 //
 //   if (auto* fov = queryInterfaceAs<IFieldOfView>(weaponGeometry)) fov->setFieldOfView(0.9f);
 //   if (auto* t = queryInterfaceAs<ILightmapTarget>(g); t && t->usesObjectLightmaps()) {
@@ -74,12 +74,4 @@ public:
     virtual bool lightmapFinished(ILightmapSamples* samples) = 0;
 };
 
-// The terrain's shadow settings as the mesh code reads them (the terrain console's
-// "shadowAmbient" on a 0..255 scale and "shadowBorderFadeTime" in seconds).
-struct TerrainShadowSettings
-{
-    Vec3 shadowAmbient{10.0f, 10.0f, 10.0f};
-    float shadowBorderFadeTime = 0.5f;
-};
-TerrainShadowSettings& terrainShadowSettings();
 } // namespace vesk::tyr3::geom

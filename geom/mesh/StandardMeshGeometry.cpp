@@ -12,6 +12,7 @@
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/mesh/StandardMeshTemplate.h"
 #include "io/Stream.h"
+#include "world/NullTerrain.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,12 +22,6 @@ namespace vesk::tyr3::geom
 namespace
 {
 const Mat4 sharedIdentityTransform = Mat4::identity();
-}
-
-TerrainShadowSettings& terrainShadowSettings()
-{
-    static TerrainShadowSettings settings;
-    return settings;
 }
 
 StandardMeshGeometry::StandardMeshGeometry(StandardMeshTemplate* t)
@@ -143,7 +138,7 @@ void StandardMeshGeometry::rebuildScaledWorld()
 
 void StandardMeshGeometry::setLightLevel(float level, float fade)
 {
-    const float period = terrainShadowSettings().shadowBorderFadeTime;
+    const float period = currentTerrainInterface().getShadowBorderFadeTime();
     float weight = 1.0f;
     if (fade != -1.0f) weight = period > 0.0f ? std::min(fade, period) / period : 1.0f;
     lightLevel = (1.0f - weight) * lightLevelStart + weight * level;

@@ -18,6 +18,7 @@
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/mesh/StandardMeshTemplate.h"
 #include "io/MemoryStream.h"
+#include "world/NullTerrain.h"
 
 #include <cmath>
 #include <filesystem>
@@ -29,6 +30,14 @@ using namespace vesk::tyr3::geom;
 namespace
 {
 using meshtest::portalBlock;
+
+// A terrain whose shadow border fades over two seconds.
+class FadingTerrain final : public NullTerrain
+{
+public:
+    float getShadowBorderFadeTime() override { return 2.0f; }
+};
+
 using meshtest::StandardMeshTest;
 using meshtest::threeCubeLods;
 
@@ -553,15 +562,14 @@ TEST_F(StandardMeshTest, InstanceScaleBoxLightLevelAndCollisionLod)
     g->setTransform(moved);
     EXPECT_EQ(mesh->getScaledWorld().rows[3], Vec4(3, 4, 5, 1));
 
-    const float savedFade = terrainShadowSettings().shadowBorderFadeTime;
-    terrainShadowSettings().shadowBorderFadeTime = 2.0f;
+    RefPtr<FadingTerrain> terrain(new FadingTerrain);
+    ScopedCurrentTerrain ground(terrain.get());
     g->setLightLevel(0.0f, 0.5f);
     EXPECT_FLOAT_EQ(mesh->getLightLevel(), 191.25f);
     g->setLightLevel(255.0f, 5.0f); // longer than the fade time: all the way
     EXPECT_FLOAT_EQ(mesh->getLightLevel(), 255.0f);
     g->setLightLevel(0.0f, -1.0f);
     EXPECT_FLOAT_EQ(mesh->getLightLevel(), 0.0f);
-    terrainShadowSettings().shadowBorderFadeTime = savedFade;
 
     auto* data = queryInterfaceAs<ICollisionMeshData>(g.get());
     testsupport::LogCapture log;
