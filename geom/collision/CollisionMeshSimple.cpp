@@ -76,12 +76,17 @@ bool CollisionMeshSimple::read(io::Stream* stream)
     vertices.swap(newVertices);
     records.swap(newRecords);
     tree = std::move(newTree);
+    updateBox();
+    return true;
+}
+
+void CollisionMeshSimple::updateBox()
+{
     box = BoundingBox();
     box.min = box.max = Vec3();
     for (const CollisionVertex& v : vertices)
         box.extend(v.position());
     box.dirty = true;
-    return true;
 }
 
 bool CollisionMeshSimple::setTriangles(const std::vector<CollisionVertex>& newVertices,
@@ -106,11 +111,7 @@ bool CollisionMeshSimple::setTriangles(const std::vector<CollisionVertex>& newVe
     records.swap(newRecords);
     tree = CollisionFaceTree();
     tree.build(vertices, faces);
-    box = BoundingBox();
-    box.min = box.max = Vec3();
-    for (const CollisionVertex& v : vertices)
-        box.extend(v.position());
-    box.dirty = true;
+    updateBox();
     return true;
 }
 

@@ -49,6 +49,8 @@ public:
 
 private:
     ~CollisionMeshSimple() override = default;
+    // The box around the vertices.
+    void updateBox();
 
     class DataPart final : public InterfacePart<ICollisionMeshData, CollisionMeshSimple>
     {

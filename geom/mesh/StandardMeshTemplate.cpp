@@ -36,7 +36,20 @@ bool createMaterialBlocks(rend::IRenderer* r, MeshMaterial& m, u32 vertexUsage, 
     return true;
 }
 
-// Copies bytes into a block through a lock; a block that cannot be locked takes a write.
+// The header's fields in a material record.
+void takeMaterialHeader(MeshMaterial& m, const MeshMaterialHeader& h)
+{
+    m.shaderName = h.shaderName;
+    std::copy(std::begin(h.values), std::end(h.values), m.values);
+    m.primitiveType = h.primitiveType;
+    m.vertexFormat = h.vertexFormat;
+    m.vertexStride = h.vertexStride;
+    m.vertexCount = h.vertexCount;
+    m.indexCount = h.indexCount;
+    m.flags = h.flags;
+}
+
+// Copies bytes into a block (as much as the block holds).
 template <class Block> void fillBlock(Block* block, const std::vector<u8>& bytes)
 {
     if (!block || bytes.empty()) return;
@@ -339,14 +352,7 @@ bool StandardMeshTemplate::readLod(CollisionBlockReader& in, MeshLod& lod, u32)
     {
         const MeshMaterialHeader& h = headers[i];
         MeshMaterial& m = lod[i];
-        m.shaderName = h.shaderName;
-        std::copy(std::begin(h.values), std::end(h.values), m.values);
-        m.primitiveType = h.primitiveType;
-        m.vertexFormat = h.vertexFormat;
-        m.vertexStride = h.vertexStride;
-        m.vertexCount = h.vertexCount;
-        m.indexCount = h.indexCount;
-        m.flags = h.flags;
+        takeMaterialHeader(m, h);
         lastVertexCount = h.vertexCount;
         if (merge)
         {
@@ -466,14 +472,7 @@ bool StandardMeshTemplate::readShadowLod(CollisionBlockReader& in, MeshLod& lod,
     {
         const MeshMaterialHeader& h = headers[i];
         MeshMaterial& m = lod[i];
-        m.shaderName = h.shaderName;
-        std::copy(std::begin(h.values), std::end(h.values), m.values);
-        m.primitiveType = h.primitiveType;
-        m.vertexFormat = h.vertexFormat;
-        m.vertexStride = h.vertexStride;
-        m.vertexCount = h.vertexCount;
-        m.indexCount = h.indexCount;
-        m.flags = h.flags;
+        takeMaterialHeader(m, h);
         if (r && blocksOk) blocksOk = createMaterialBlocks(r, m, 17, 20, what);
     }
     if (r) r->endBlockCluster();

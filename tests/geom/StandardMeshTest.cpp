@@ -31,6 +31,15 @@ namespace
 {
 using meshtest::portalBlock;
 
+// The three cube LODs with a collision cube whose top faces are of material 7.
+MeshFileSpec cubeWithCollision()
+{
+    MeshFileSpec spec = threeCubeLods();
+    spec.collisionMeshes.push_back(
+        MeshObjectSpec{CollisionMeshSimpleClassId, geomtest::simpleMeshBlock(geomtest::unitCube(7))});
+    return spec;
+}
+
 // A terrain whose shadow border fades over two seconds.
 class FadingTerrain final : public NullTerrain
 {
@@ -43,9 +52,7 @@ using meshtest::threeCubeLods;
 
 TEST_F(StandardMeshTest, AGeneratedCubeLoadsWithItsLodsCollisionAndPortalAndASegmentHitsItsTop)
 {
-    MeshFileSpec spec = threeCubeLods();
-    spec.collisionMeshes.push_back(
-        MeshObjectSpec{CollisionMeshSimpleClassId, geomtest::simpleMeshBlock(geomtest::unitCube(7))});
+    MeshFileSpec spec = cubeWithCollision();
     spec.portal = MeshObjectSpec{PortalMeshClassId, portalBlock()};
     writeMesh("props/cube", writeStandardMeshFile(spec));
 
@@ -324,8 +331,7 @@ TEST_F(StandardMeshTest, TheReaderKeepsOrRefusesFilesByItsRules)
 TEST_F(StandardMeshTest, ACutShortFileLeavesTheTemplateEmptyWhereverItEnds)
 {
     MeshFileSpec spec = withVersion(10);
-    spec.collisionMeshes.push_back(
-        MeshObjectSpec{CollisionMeshSimpleClassId, geomtest::simpleMeshBlock(geomtest::unitCube(7))});
+    spec.collisionMeshes = cubeWithCollision().collisionMeshes;
     const std::string whole = writeStandardMeshFile(spec);
     testsupport::LogCapture log;
     for (std::size_t cut :
@@ -461,8 +467,7 @@ TEST(MeshMerge, IndexesMoveByTheVerticesBeforeAndTheLargestNamesTheMaterial)
 TEST(MeshFileScan, TheScannerAgreesWithTheWriter)
 {
     MeshFileSpec spec = withVersion(10);
-    spec.collisionMeshes.push_back(
-        MeshObjectSpec{CollisionMeshSimpleClassId, geomtest::simpleMeshBlock(geomtest::unitCube(7))});
+    spec.collisionMeshes = cubeWithCollision().collisionMeshes;
     const std::string bytes = writeStandardMeshFile(spec);
     RefPtr<io::MemoryStream> s(io::newMemoryStream());
     s->write(bytes.data(), u32(bytes.size()));
@@ -521,9 +526,7 @@ TEST_F(StandardMeshTest, SavedTemplatesComeBackWithTheirSettings)
 
 TEST_F(StandardMeshTest, InstanceScaleBoxLightLevelAndCollisionLod)
 {
-    MeshFileSpec spec = threeCubeLods();
-    spec.collisionMeshes.push_back(
-        MeshObjectSpec{CollisionMeshSimpleClassId, geomtest::simpleMeshBlock(geomtest::unitCube(7))});
+    MeshFileSpec spec = cubeWithCollision();
     writeMesh("inst", writeStandardMeshFile(spec));
     StandardMeshTemplate* t = meshTemplate("inst", "inst");
     ASSERT_NE(t, nullptr);
@@ -632,9 +635,7 @@ TEST_F(StandardMeshTest, TheStandardMeshConsoleObject)
 
 TEST_F(StandardMeshTest, TheCollisionDebugIndexDrawsTheCollisionMeshInstead)
 {
-    MeshFileSpec spec = threeCubeLods();
-    spec.collisionMeshes.push_back(
-        MeshObjectSpec{CollisionMeshSimpleClassId, geomtest::simpleMeshBlock(geomtest::unitCube(7))});
+    MeshFileSpec spec = cubeWithCollision();
     writeMesh("debug", writeStandardMeshFile(spec));
     StandardMeshTemplate* t = meshTemplate("debug", "debug");
     ASSERT_NE(t, nullptr);
