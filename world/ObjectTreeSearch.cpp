@@ -59,7 +59,7 @@ IObject* findObjectInTree(IObject* start, u32 classId, u32 value, u32 stopClassI
         const u32 id = objectClassId(o);
         if (id == stopClassId) return nullptr;
         if (id == classId)
-            if (auto* lod = queryInterfaceAs<ILodObject>(o); lod && lod->getSelectorKey() == value) return o;
+            if (auto* lod = queryInterfaceAs<ILodObject>(o); lod && lodSelectorKey(lod) == value) return o;
         if (IObject* found = findObjectInTree(o->getFirstChild(), classId, value, stopClassId)) return found;
     }
     return nullptr;
