@@ -3,6 +3,7 @@
 
 #include "io/MemoryStream.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 #include "world/BundleTemplate.h"
 #include "world/LodObject.h"
 #include "world/LodObjectTemplate.h"
@@ -12,6 +13,8 @@
 #include "world/WorldEnvironment.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -324,5 +327,35 @@ TEST_F(LodObjectTest, TreeSearchFindsLodObjectsBySelectorKind)
     EXPECT_EQ(findObjectInTree(vehicle->getFirstChild(), TemplateClassId::LodObject,
                                LodSelectorClassId::DistCompare, 0),
               nullptr);
+}
+
+TEST_F(LodObjectTest, SelectorFileDrivesAThreeLevelObjectAndSavesBackTheSame)
+{
+    std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/world/LodSelectorTemplates.con", std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(file.empty());
+    lodTemplates().deleteAll();
+    tmp.write("LodSelectorTemplates.con", file);
+    ASSERT_TRUE(runFile("LodSelectorTemplates.con"));
+
+    LodObject* lod = lodObject();
+    lod->setAbsolutePosition(Vec3(1000.0f, 0.0f, 1000.0f));
+    RefPtr<worldtest::TestRenderView> view(new worldtest::TestRenderView);
+    view->setFieldOfView(std::numbers::pi_v<float> / 3.0f); // steps at 47.75 and 143.24
+    setCurrentRenderView(view.get());
+    const struct
+    {
+        float away;
+        const char* shown;
+    } path[] = {{10, "tank_near"}, {47, "tank_near"}, {49, "tank_mid"}, {143, "tank_mid"},
+                {145, "tank_far"}, {400, "tank_far"}, {100, "tank_mid"}, {0, "tank_near"}};
+    for (const auto& p : path)
+    {
+        moveCamera(Vec3(1000.0f, 0.0f, 1000.0f + p.away));
+        EXPECT_EQ(templateOf(lod->getFirstChild()), p.shown) << p.away << " units away";
+    }
+
+    ASSERT_EQ(line("LodSelectorTemplate.saveAll"), "1");
+    EXPECT_EQ(tmp.read("LodSelectorTemplates.con"), file);
 }
 } // namespace
