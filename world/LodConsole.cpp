@@ -66,8 +66,8 @@ KV_LOD_MEMBER(
         c.result(saveLodSelectorTemplates(file));
     },
     0);
-KV_LOD_MEMBER(lodSelectorFront, "create", Kind::Method, "ILodSelectorTemplate*", {"std::string", "std::string"},
-              nullptr,
+KV_LOD_MEMBER(lodSelectorFront, "create", Kind::Method, "ILodSelectorTemplate*",
+              {"std::string", "std::string"}, nullptr,
               [](WorldCall& c)
               {
                   std::string type, name;
@@ -82,12 +82,14 @@ KV_LOD_MEMBER(lodSelectorFront, "printScript", Kind::Method, "std::string", {}, 
               [](WorldCall& c)
               {
                   std::string text;
-                  auto* writer = queryInterfaceAs<IConScriptWriter>(activeLodTemplate<ILodSelectorTemplate>());
+                  auto* writer =
+                      queryInterfaceAs<IConScriptWriter>(activeLodTemplate<ILodSelectorTemplate>());
                   if (writer)
                   {
                       RefPtr<io::MemoryStream> out(io::newMemoryStream());
                       writer->printScript(out.get());
-                      if (out->getBuffer()) text.assign(reinterpret_cast<const char*>(out->getBuffer()), out->getSize());
+                      if (out->getBuffer())
+                          text.assign(reinterpret_cast<const char*>(out->getBuffer()), out->getSize());
                   }
                   c.result(text);
               });
@@ -115,7 +117,8 @@ KV_LOD_MEMBER(lodSelectorFront, "name", Kind::Method, "std::string", {},
                   if (auto* t = activeLodTemplate<ILodSelectorTemplate>()) c.result(t->getName());
               });
 KV_LOD_MEMBER(
-    lodSelectorFront, "path", Kind::Method, "std::string", {"std::string"}, &lodTemplateIsActive<ILodPathTemplate>,
+    lodSelectorFront, "path", Kind::Method, "std::string", {"std::string"},
+    &lodTemplateIsActive<ILodPathTemplate>,
     [](WorldCall& c)
     {
         auto* t = activeLodTemplate<ILodPathTemplate>();
@@ -130,8 +133,8 @@ KV_LOD_MEMBER(
 using DistanceI = IDistanceSelectorTemplate;
 KV_LOD_MEMBER(lodSelectorFront, "addLodDistance", Kind::Method, "void", {"float"},
               &lodTemplateIsActive<DistanceI>, &addLodValue<DistanceI, &DistanceI::addLodDistance>);
-KV_LOD_MEMBER(lodSelectorFront, "getLodDistance", Kind::Method, "float", {"int"}, &lodTemplateIsActive<DistanceI>,
-              &getLodValue<DistanceI, &DistanceI::getLodDistance>);
+KV_LOD_MEMBER(lodSelectorFront, "getLodDistance", Kind::Method, "float", {"int"},
+              &lodTemplateIsActive<DistanceI>, &getLodValue<DistanceI, &DistanceI::getLodDistance>);
 KV_LOD_MEMBER(lodSelectorFront, "getLodLevelCount", Kind::Method, "int", {}, &lodTemplateIsActive<DistanceI>,
               &getLodLevelCount<DistanceI>);
 
@@ -147,24 +150,29 @@ KV_LOD_MEMBER(lodSelectorFront, "getLodLevelCount", Kind::Method, "int", {}, &lo
 // ---- DistCompareSelector ----
 using DistCompareI = IDistCompareSelectorTemplate;
 KV_LOD_MEMBER(lodSelectorFront, "addLodComparison", Kind::Method, "void", {"float"},
-              &lodTemplateIsActive<DistCompareI>, &addLodValue<DistCompareI, &DistCompareI::addLodComparison>);
+              &lodTemplateIsActive<DistCompareI>,
+              &addLodValue<DistCompareI, &DistCompareI::addLodComparison>);
 KV_LOD_MEMBER(lodSelectorFront, "addLodDistance", Kind::Method, "void", {"float"},
               &lodTemplateIsActive<DistCompareI>, &addLodValue<DistCompareI, &DistCompareI::addLodDistance>);
 KV_LOD_MEMBER(lodSelectorFront, "getLodComparison", Kind::Method, "float", {"int"},
-              &lodTemplateIsActive<DistCompareI>, &getLodValue<DistCompareI, &DistCompareI::getLodComparison>);
-KV_LOD_MEMBER(lodSelectorFront, "getLodLevelCount", Kind::Method, "int", {}, &lodTemplateIsActive<DistCompareI>,
-              &getLodLevelCount<DistCompareI>);
+              &lodTemplateIsActive<DistCompareI>,
+              &getLodValue<DistCompareI, &DistCompareI::getLodComparison>);
+KV_LOD_MEMBER(lodSelectorFront, "getLodLevelCount", Kind::Method, "int", {},
+              &lodTemplateIsActive<DistCompareI>, &getLodLevelCount<DistCompareI>);
 
 // ---- DistCompareSelector2 ----
 using DistCompare2I = IDistCompareSelector2Template;
 KV_LOD_MEMBER(lodSelectorFront, "addLodComparison", Kind::Method, "void", {"float"},
-              &lodTemplateIsActive<DistCompare2I>, &addLodValue<DistCompare2I, &DistCompare2I::addLodComparison>);
+              &lodTemplateIsActive<DistCompare2I>,
+              &addLodValue<DistCompare2I, &DistCompare2I::addLodComparison>);
 KV_LOD_MEMBER(lodSelectorFront, "addLodDistance", Kind::Method, "void", {"float"},
-              &lodTemplateIsActive<DistCompare2I>, &addLodValue<DistCompare2I, &DistCompare2I::addLodDistance>);
+              &lodTemplateIsActive<DistCompare2I>,
+              &addLodValue<DistCompare2I, &DistCompare2I::addLodDistance>);
 KV_LOD_MEMBER(lodSelectorFront, "getLodDistance", Kind::Method, "float", {"int"},
-              &lodTemplateIsActive<DistCompare2I>, &getLodValue<DistCompare2I, &DistCompare2I::getLodDistance>);
-KV_LOD_MEMBER(lodSelectorFront, "getLodLevelCount", Kind::Method, "int", {}, &lodTemplateIsActive<DistCompare2I>,
-              &getLodLevelCount<DistCompare2I>);
+              &lodTemplateIsActive<DistCompare2I>,
+              &getLodValue<DistCompare2I, &DistCompare2I::getLodDistance>);
+KV_LOD_MEMBER(lodSelectorFront, "getLodLevelCount", Kind::Method, "int", {},
+              &lodTemplateIsActive<DistCompare2I>, &getLodLevelCount<DistCompare2I>);
 KV_LOD_MEMBER(
     lodSelectorFront, "hasDestroyedLod", Kind::Method, "bool", {"bool"}, &lodTemplateIsActive<DistCompare2I>,
     [](WorldCall& c)

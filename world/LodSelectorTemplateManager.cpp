@@ -121,7 +121,8 @@ bool saveLodSelectorTemplates(const std::string& fileName)
     // The name comes from scripts and the console: it stays below the file manager's root.
     if (const PathFault fault = findRelativePathFault(fileName); fault != PathFault::None)
     {
-        KV_LOG_ERROR << "LodSelectorTemplate.saveAll: refused \"" << fileName << "\": " << pathFaultText(fault);
+        KV_LOG_ERROR << "LodSelectorTemplate.saveAll: refused \"" << fileName
+                     << "\": " << pathFaultText(fault);
         return false;
     }
     io::FileHandle file;

@@ -174,7 +174,8 @@ u32 LodSelector::getLodLevel(IBase* lodObject)
     if (walking)
     {
         if (!loopReported)
-            KV_LOG_AT(LogWarning) << "LOD selector path passes through its own LOD object; level 0 is used there";
+            KV_LOG_AT(LogWarning)
+                << "LOD selector path passes through its own LOD object; level 0 is used there";
         loopReported = true;
         return 0;
     }

@@ -3,6 +3,7 @@
 #include "foundation/StringHelpers.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
+#include "world/LodSwitches.h"
 #include "world/ObjectFlagFilter.h"
 
 #include <cstdlib>
@@ -22,7 +23,11 @@ void collectObjectTree(IObject* root, std::vector<IObject*>& out, ObjectFlagFilt
     if (!root || (stop && stop->test(root))) return;
     if (!accept || accept->test(root)) out.push_back(root);
     IObject* child = root->getFirstChild();
-    if (child && queryInterfaceAs<ILodObject>(child)) child = child->getFirstChild();
+    if (child && queryInterfaceAs<ILodObject>(child))
+    {
+        ScopedLodFirstLevel detailed;
+        child = child->getFirstChild();
+    }
     for (; child; child = child->getNextSibling())
         collectObjectTree(child, out, stop, accept);
 }

@@ -9,6 +9,7 @@
 #include "world/LodObjectTemplate.h"
 #include "world/LodSelectorTemplateManager.h"
 #include "world/LodSwitches.h"
+#include "world/ObjectGeometry.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/WorldEnvironment.h"
 
@@ -235,8 +236,9 @@ TEST_F(LodObjectTest, TreeWideOperationsReachEveryLevel)
 
 TEST_F(LodObjectTest, InputIdsGoToEveryLevelByItsEntry)
 {
-    lines("ObjectTemplate.create LodObject seat_lod\nObjectTemplate.addTemplate tank_near\n"
-          "ObjectTemplate.addTemplate tank_mid\nObjectTemplate.setInputId 5\nObjectTemplate.lodSelector Tank");
+    lines(
+        "ObjectTemplate.create LodObject seat_lod\nObjectTemplate.addTemplate tank_near\n"
+        "ObjectTemplate.addTemplate tank_mid\nObjectTemplate.setInputId 5\nObjectTemplate.lodSelector Tank");
     auto* lod = static_cast<LodObject*>(templates().findTemplate("seat_lod")->createObject());
     auto* t = queryInterfaceAs<ILodObjectTemplate>(templates().findTemplate("seat_lod"));
     ASSERT_NE(t, nullptr);
@@ -256,8 +258,9 @@ TEST_F(LodObjectTest, TemplateWritesTheSelectorLineAfterTheBundleLines)
     IObjectTemplate* t = lodTemplate();
     const std::string text = scriptOf(t);
     EXPECT_EQ(text.rfind("ObjectTemplate.create LodObject tank_lod1\n", 0), 0u) << text;
-    const std::string tail = "ObjectTemplate.addTemplate tank_far\nrem -------------------------------------\n"
-                             "ObjectTemplate.lodSelector Tank\n";
+    const std::string tail =
+        "ObjectTemplate.addTemplate tank_far\nrem -------------------------------------\n"
+        "ObjectTemplate.lodSelector Tank\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 
@@ -321,8 +324,8 @@ TEST_F(LodObjectTest, TreeSearchFindsLodObjectsBySelectorKind)
     LodObject* lod = lodObject();
     PlayerObject* vehicle = makeObject("vehicle");
     vehicle->addChild(lod);
-    EXPECT_EQ(findObjectInTree(vehicle->getFirstChild(), TemplateClassId::LodObject, LodSelectorClassId::Distance,
-                               0),
+    EXPECT_EQ(findObjectInTree(vehicle->getFirstChild(), TemplateClassId::LodObject,
+                               LodSelectorClassId::Distance, 0),
               lod);
     EXPECT_EQ(findObjectInTree(vehicle->getFirstChild(), TemplateClassId::LodObject,
                                LodSelectorClassId::DistCompare, 0),
@@ -347,7 +350,7 @@ TEST_F(LodObjectTest, SelectorFileDrivesAThreeLevelObjectAndSavesBackTheSame)
     {
         float away;
         const char* shown;
-    } path[] = {{10, "tank_near"}, {47, "tank_near"}, {49, "tank_mid"}, {143, "tank_mid"},
+    } path[] = {{10, "tank_near"}, {47, "tank_near"}, {49, "tank_mid"},  {143, "tank_mid"},
                 {145, "tank_far"}, {400, "tank_far"}, {100, "tank_mid"}, {0, "tank_near"}};
     for (const auto& p : path)
     {
@@ -357,5 +360,41 @@ TEST_F(LodObjectTest, SelectorFileDrivesAThreeLevelObjectAndSavesBackTheSame)
 
     ASSERT_EQ(line("LodSelectorTemplate.saveAll"), "1");
     EXPECT_EQ(tmp.read("LodSelectorTemplates.con"), file);
+}
+
+TEST_F(LodObjectTest, GeometryLookupsTakeTheMostDetailedLevel)
+{
+    LodObject* lod = lodObject();
+    std::vector<RefPtr<worldtest::TestGeometry>> shapes;
+    for (IObject* level : lod->getLevels())
+    {
+        shapes.emplace_back(new worldtest::TestGeometry);
+        level->setComponent(ComponentId::Geometry, shapes.back().get());
+    }
+    PlayerObject* vehicle = makeObject("vehicle");
+    vehicle->addChild(lod);
+    moveCamera(Vec3(500.0f, 0.0f, 0.0f)); // the far level shows
+    ASSERT_EQ(templateOf(lod->getFirstChild()), "tank_far");
+    IObject* owner = nullptr;
+    EXPECT_EQ(findObjectGeometry(vehicle, &owner), shapes[0].get());
+    EXPECT_EQ(owner, nullptr) << "not the vehicle's own geometry";
+    EXPECT_FALSE(lodForceFirstLevel);
+    EXPECT_EQ(findObjectGeometryInterfaceA(vehicle), nullptr) << "no portal polygons";
+
+    // Deeper down only a LOD object with a distance-compare selector stands for the vehicle.
+    PlayerObject* carrier = makeObject("carrier");
+    PlayerObject* hull = makeObject("hull");
+    carrier->addChild(hull);
+    vehicle->removeChild(lod);
+    hull->addChild(lod);
+    EXPECT_EQ(findObjectGeometry(carrier, nullptr), nullptr);
+    lines("LodSelectorTemplate.create DistCompareSelector Inside\nLodSelectorTemplate.addLodComparison 0.5");
+    ASSERT_TRUE(lod->setLodSelector("Inside"));
+    EXPECT_EQ(findObjectGeometry(carrier, nullptr), shapes[0].get());
+
+    // The tree walk of collectObjectTree goes on below the most detailed level as well.
+    std::vector<IObject*> tree;
+    collectObjectTree(hull, tree, nullptr, nullptr);
+    EXPECT_EQ(tree, (std::vector<IObject*>{hull, lod->getLevels()[0]}));
 }
 } // namespace

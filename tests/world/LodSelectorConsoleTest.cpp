@@ -59,7 +59,8 @@ TEST_F(LodSelectorConsoleTest, EachKindWritesItsOwnLines)
         {"create DistCompareSelector Seat\naddLodComparison 0.5",
          "\n\nrem *** Seat ***\nLodSelectorTemplate.create DistCompareSelector Seat\n"
          "LodSelectorTemplate.addLodComparison 0.5\r\n"},
-        {"create DistCompareSelector Engine\naddLodComparison 0.7\naddLodDistance 10000\naddLodComparison 0.2",
+        {"create DistCompareSelector Engine\naddLodComparison 0.7\naddLodDistance 10000\naddLodComparison "
+         "0.2",
          "\n\nrem *** Engine ***\nLodSelectorTemplate.create DistCompareSelector Engine\n"
          "LodSelectorTemplate.addLodDistance 10000\r\nLodSelectorTemplate.addLodComparison 0.2\r\n"
          "LodSelectorTemplate.addLodComparison 0.7\r\n"},

@@ -34,7 +34,8 @@ protected:
     {
         return queryInterfaceAs<I>(lodTemplates().createTemplate(classId, name));
     }
-    IDistanceSelectorTemplate* distances(std::initializer_list<float> values, const std::string& name = "Tank")
+    IDistanceSelectorTemplate* distances(std::initializer_list<float> values,
+                                         const std::string& name = "Tank")
     {
         auto* t = make<IDistanceSelectorTemplate>(DistanceSelectorTemplate::ClassId, name);
         for (float v : values)
@@ -50,7 +51,10 @@ protected:
     }
     u32 levelAt(ILodSelector* s, float d) { return s->getLodLevel(at(d)); }
 
-    RefPtr<ILodSelector> selector(ILodSelectorTemplate* t) { return RefPtr<ILodSelector>(t->createSelector()); }
+    RefPtr<ILodSelector> selector(ILodSelectorTemplate* t)
+    {
+        return RefPtr<ILodSelector>(t->createSelector());
+    }
 
     IObject* target = nullptr;
 };
@@ -322,14 +326,14 @@ TEST_F(LodSelectorTest, ThePathLeadsToTheMeasuredObject)
         const char* path;
         u32 level;
     } cases[] = {
-        {"", 0},                 // the turret itself
-        {"../hull", 1},          // by template name, without regard to case
-        {"sibling", 1},          // the hull follows the turret
-        {"../child", 0},         // the turret again
-        {"..", 0},               // the vehicle at the origin
-        {"../missing", 0},       // no such child: level 0
-        {"../../../hull", 0},    // past the root: level 0
-        {"sibling/sibling", 0},  // past the last sibling
+        {"", 0},                // the turret itself
+        {"../hull", 1},         // by template name, without regard to case
+        {"sibling", 1},         // the hull follows the turret
+        {"../child", 0},        // the turret again
+        {"..", 0},              // the vehicle at the origin
+        {"../missing", 0},      // no such child: level 0
+        {"../../../hull", 0},   // past the root: level 0
+        {"sibling/sibling", 0}, // past the last sibling
     };
     for (const auto& c : cases)
     {

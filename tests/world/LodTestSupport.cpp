@@ -40,7 +40,8 @@ LodFixture::LodFixture()
     savedFiles = io::fileManager();
     if (savedFiles) savedFiles->addRef();
     RefPtr<io::FileManager> files(classRegistry().create<io::FileManager>(io::FileManager::ClassId));
-    RefPtr<io::Win32FileSystem> root(classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
+    RefPtr<io::Win32FileSystem> root(
+        classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
     if (files && root)
     {
         root->setBaseDirectory(tmp.path());
