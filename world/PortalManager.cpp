@@ -76,25 +76,35 @@ IPortalManager* portalManager()
 
 // ---- components and filter ----
 
+// The object of that id when it still holds that component under componentId.
+IObject* objectHolding(u32 id, u32 componentId, IBase* component)
+{
+    IObject* o = component ? portalObjectById(id) : nullptr;
+    return o && o->getComponent(componentId, componentId) == component ? o : nullptr;
+}
+
 IObject* PortalPassingComponent::getCurrentPortal()
 {
-    return portalObjectById(currentPortalId);
+    return objectHolding(currentPortalId, PortalComponent::IID, currentPortalComponent);
 }
 
 void PortalPassingComponent::setCurrentPortal(IObject* portal)
 {
     currentPortalId = portal ? portal->getObjectId() : 0;
+    currentPortalComponent =
+        portal ? portal->getComponent(PortalComponent::IID, PortalComponent::IID) : nullptr;
 }
 
 void PortalComponent::getObjectsInside(std::vector<IObject*>& out)
 {
-    for (u32 id : inside)
-        if (IObject* o = portalObjectById(id)) out.push_back(o);
+    for (const auto& [id, passer] : inside)
+        if (IObject* o = objectHolding(id, PortalPassingComponent::IID, passer)) out.push_back(o);
 }
 
 void PortalComponent::addObjectInside(IObject* o)
 {
-    if (o) inside.insert(o->getObjectId());
+    if (o)
+        inside[o->getObjectId()] = o->getComponent(PortalPassingComponent::IID, PortalPassingComponent::IID);
 }
 
 void PortalComponent::removeObjectInside(IObject* o)
@@ -113,6 +123,8 @@ PortalManager::~PortalManager()
 {
     for (auto& [id, record] : passing)
         if (record.component) record.component->release();
+    for (auto& [id, component] : portals)
+        component->release();
 }
 
 void PortalManager::addPortalPassingObject(IObject* o, const Vec3* passingPoint)
@@ -129,36 +141,52 @@ void PortalManager::addPortalPassingObject(IObject* o, const Vec3* passingPoint)
 
 void PortalManager::removePortalPassingObject(IObject* o)
 {
-    if (!o) return;
+    IBase* held = o ? o->getComponent(PortalPassingComponent::IID, PortalPassingComponent::IID) : nullptr;
+    if (!held) return;
     o->setComponent(PortalPassingComponent::IID, nullptr);
     auto it = passing.find(o->getObjectId());
-    if (it == passing.end()) return;
-    if (it->second.component) it->second.component->release();
+    if (it == passing.end() || it->second.component != held) return;
+    it->second.component->release();
     passing.erase(it);
 }
 
 void PortalManager::addPortal(IObject* o)
 {
     if (!o) return;
-    auto* component = new PortalComponent();
+    auto* component = new PortalComponent(); // the creation reference is the manager's
     o->setComponent(PortalComponent::IID, nullptr);
     o->setComponent(PortalComponent::IID, component);
-    component->release(); // the object holds it
-    portals.insert(o->getObjectId());
+    PortalComponent*& slot = portals[o->getObjectId()];
+    if (slot) slot->release();
+    slot = component;
 }
 
 void PortalManager::removePortal(IObject* o)
 {
-    if (!o || !o->getComponent(PortalComponent::IID, PortalComponent::IID)) return;
+    IBase* component = o ? o->getComponent(PortalComponent::IID, PortalComponent::IID) : nullptr;
+    if (!component) return;
     o->setComponent(PortalComponent::IID, nullptr);
-    portals.erase(o->getObjectId());
+    auto it = portals.find(o->getObjectId());
+    if (it == portals.end() || it->second != component) return;
+    it->second->release();
+    portals.erase(it);
 }
 
 std::vector<IObject*> PortalManager::getPortals()
 {
     std::vector<IObject*> out;
-    for (u32 id : portals)
-        if (IObject* o = portalObjectById(id)) out.push_back(o);
+    for (auto it = portals.begin(); it != portals.end();)
+    {
+        if (IObject* o = objectHolding(it->first, PortalComponent::IID, it->second))
+        {
+            out.push_back(o);
+            ++it;
+            continue;
+        }
+        // Destroyed without leaving, or its id now names another object.
+        it->second->release();
+        it = portals.erase(it);
+    }
     return out;
 }
 
@@ -174,19 +202,27 @@ void PortalManager::removeListener(u32 kind, IPortalListener* listener)
     globalListeners[kind & 1].erase(listener);
 }
 
-bool PortalManager::addPassingObjectListener(u32 kind, IObject* o, IPortalListener* listener)
+PortalPassingComponent* PortalManager::passingComponentOf(IObject* o)
 {
     auto it = o ? passing.find(o->getObjectId()) : passing.end();
-    if (it == passing.end() || !it->second.component) return false;
-    if (listener) it->second.component->listeners(kind).insert(listener);
+    if (it == passing.end() || !objectHolding(it->first, PortalPassingComponent::IID, it->second.component))
+        return nullptr;
+    return it->second.component;
+}
+
+bool PortalManager::addPassingObjectListener(u32 kind, IObject* o, IPortalListener* listener)
+{
+    PortalPassingComponent* c = passingComponentOf(o);
+    if (!c) return false;
+    if (listener) c->listeners(kind).insert(listener);
     return true;
 }
 
 bool PortalManager::removePassingObjectListener(u32 kind, IObject* o, IPortalListener* listener)
 {
-    auto it = o ? passing.find(o->getObjectId()) : passing.end();
-    if (it == passing.end() || !it->second.component) return false;
-    it->second.component->listeners(kind).erase(listener);
+    PortalPassingComponent* c = passingComponentOf(o);
+    if (!c) return false;
+    c->listeners(kind).erase(listener);
     return true;
 }
 
@@ -242,10 +278,10 @@ void PortalManager::follow(u32 objectId)
 {
     auto it = passing.find(objectId);
     if (it == passing.end() || !it->second.component) return;
-    IObject* o = portalObjectById(objectId);
+    IObject* o = objectHolding(objectId, PortalPassingComponent::IID, it->second.component);
     if (!o)
     {
-        // Destroyed without leaving: forgotten here.
+        // Destroyed without leaving, or its id now names another object: forgotten here.
         it->second.component->release();
         passing.erase(it);
         return;

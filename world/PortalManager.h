@@ -13,8 +13,9 @@
 //   portals->update(0);                                        // events for this step's moves
 //
 // Drawing does not ask the portal manager: what is drawn is the cullers' business.
-// Objects are kept by id, so an object destroyed without leaving the manager is dropped
-// at the next update instead of being reached.
+// Objects are kept by id together with the component the manager gave them, so an object
+// destroyed without leaving the manager (or a later object under the same id) is never
+// taken for a registered one.
 #pragma once
 
 #include "foundation/MathTypes.h"
@@ -68,7 +69,9 @@ public:
 
 private:
     Vec3 passingPoint;
+    // The portal by id and by its component: an id reused by a later object is not it.
     u32 currentPortalId = 0;
+    IBase* currentPortalComponent = nullptr;
     PortalListenerSet listenerSets[2];
 };
 
@@ -87,7 +90,8 @@ public:
     PortalListenerSet& listeners(u32 kind) { return listenerSets[kind & 1]; }
 
 private:
-    std::set<u32> inside;
+    // Objects by id with their passing component (compared, not held).
+    std::map<u32, IBase*> inside;
     PortalListenerSet listenerSets[2];
 };
 
@@ -196,6 +200,8 @@ private:
         float parameter = 0.0f;
     };
 
+    // The registered component of o, or null.
+    PortalPassingComponent* passingComponentOf(IObject* o);
     void follow(u32 objectId);
     static bool findCrossing(IObject* portal, const Vec3& start, const Vec3& end, bool nearest,
                              Crossing& out);
@@ -203,7 +209,8 @@ private:
     void drawPolygons(IObject* o, u32 outline, u32 normal);
 
     std::map<u32, PassingRecord> passing;
-    std::set<u32> portals;
+    // Portal objects by id with their component (one reference each).
+    std::map<u32, PortalComponent*> portals;
     PortalListenerSet globalListeners[2];
     IPortalLineDrawer* lines = nullptr;
 };

@@ -176,7 +176,8 @@ protected:
     {
         auto* o = new (std::nothrow) worldtest::GridBall(5.0f);
         RefPtr<TestPortalGeometry> g(new TestPortalGeometry);
-        g->polygons = polygons.empty() ? std::vector<TestPortalGeometry::Polygon>{portalDoorway(7)} : polygons;
+        g->polygons =
+            polygons.empty() ? std::vector<TestPortalGeometry::Polygon>{portalDoorway(7)} : polygons;
         o->setComponent(ComponentId::Geometry, g.get());
         o->setName(name);
         o->setFlags(ObjectFlags::IsVisible | ObjectFlags::HasCollision, 0);
@@ -417,5 +418,23 @@ TEST_F(PortalManagerTest, GeometryLookupsAnswerTheObjectsOwnGeometry)
     PlayerObject* empty = makeObject("empty");
     EXPECT_EQ(findObjectGeometry(empty, nullptr), nullptr);
     EXPECT_EQ(findObjectGeometryInterfaceA(nullptr), nullptr);
+}
+
+TEST_F(PortalManagerTest, AnIdReusedAfterTheObjectsWentIsNotTakenForARegisteredOne)
+{
+    IObject* front = door("front", Vec3(0, 0, 0));
+    IObject* w = walker(Vec3(0, 0, -5));
+    const u32 doorId = front->getObjectId(), walkerId = w->getObjectId();
+    walkers.clear();
+    manager().removeAllObjects(); // ids start again at 1
+    PlayerObject* first = makeObject("first");
+    PlayerObject* second = makeObject("second");
+    ASSERT_EQ(first->getObjectId(), doorId);
+    ASSERT_EQ(second->getObjectId(), walkerId);
+    EXPECT_TRUE(portals->getPortals().empty());
+    PortalRecordingListener l("l", log);
+    EXPECT_FALSE(portals->addPassingObjectListener(PortalEvent::Entered, second, &l));
+    portals->update(0);
+    EXPECT_TRUE(log.empty());
 }
 } // namespace
