@@ -1,5 +1,6 @@
 #include "LodTestSupport.h"
 
+#include "io/MemoryStream.h"
 #include "support/LogCapture.h"
 #include "world/LodSelectorTemplateManager.h"
 #include "world/LodSelectorTemplates.h"
@@ -212,5 +213,18 @@ TEST_F(LodSelectorConsoleTest, DistanceFactorIsARendererVariable)
     EXPECT_EQ(line("Renderer.lodObjectDistanceLodFactor"), "1");
     lines("Renderer.lodObjectDistanceLodFactor 2.5");
     EXPECT_EQ(lodObjectDistanceLodFactor, 2.5f);
+}
+
+TEST_F(LodSelectorConsoleTest, AWriteThatFailsIsReported)
+{
+    lines("LodSelectorTemplate.create DistanceSelector Tank\nLodSelectorTemplate.addLodDistance 50");
+    auto* writer = queryInterfaceAs<IConScriptWriter>(&lodTemplates());
+    ASSERT_NE(writer, nullptr);
+    RefPtr<io::MemoryStream> roomy(io::newMemoryStream());
+    EXPECT_TRUE(writer->printScript(roomy.get()));
+    RefPtr<io::MemoryStream> small(io::newMemoryStream());
+    small->setSizeLimit(28); // the 28-byte header fits, the template's lines do not
+    EXPECT_FALSE(writer->printScript(small.get()));
+    EXPECT_FALSE(writer->printScript(nullptr));
 }
 } // namespace

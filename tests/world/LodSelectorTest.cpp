@@ -258,7 +258,7 @@ TEST_F(LodSelectorTest, TemplatesAndSelectorsAnswerTheirInterfaces)
                             IDistCompareSelectorTemplate::IID, IDistCompareSelector2Template::IID};
     for (const Kind& k : kinds)
     {
-        ILodSelectorTemplate* t = lodTemplates().createTemplate(k.classId, "k" + std::to_string(k.classId));
+        ILodSelectorTemplate* t = lodTemplates().createTemplate(k.classId, std::to_string(k.classId));
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->getClassId(), k.classId);
         for (u32 iid : {IBase::IID, NamedTemplateIID, ILodSelectorTemplate::IID, ILodPathTemplate::IID})
