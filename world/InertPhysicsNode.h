@@ -28,8 +28,9 @@ public:
     IPhysicsNode* getParentNode() override
     {
         IObject* parent = owner ? owner->getParent() : nullptr;
-        return parent ? interfaceCast<IPhysicsNode>(parent->getComponent(IPhysicsNode::IID, IPhysicsNode::IID))
-                      : nullptr;
+        return parent
+                   ? interfaceCast<IPhysicsNode>(parent->getComponent(IPhysicsNode::IID, IPhysicsNode::IID))
+                   : nullptr;
     }
 
     float getRadius() override { return owner ? owner->getRadius() : 0.0f; }
@@ -41,7 +42,10 @@ public:
     {
         if (owner) owner->setAbsoluteMatrix(m);
     }
-    const Mat4& getLocalTransformation() override { return owner ? *owner->getLocalMatrix() : Mat4::identity(); }
+    const Mat4& getLocalTransformation() override
+    {
+        return owner ? *owner->getLocalMatrix() : Mat4::identity();
+    }
     const Vec3& getAbsolutePosition() override { return owner ? *owner->getAbsolutePosition() : zero(); }
     void setAbsolutePosition(const Vec3& p) override
     {

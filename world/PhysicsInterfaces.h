@@ -57,6 +57,23 @@ inline constexpr GripName GripNames[] = {
     {GripFlags::StaticFriction, "c_PGFStaticFriction"},
 };
 
+// Raised while physics code asks level-of-detail objects for geometry: they then answer
+// with their most detailed level. Main thread only.
+inline bool lodPhysicsQuery = false;
+
+// Raises lodPhysicsQuery for its life.
+class LodPhysicsQueryScope
+{
+public:
+    LodPhysicsQueryScope() : previous(lodPhysicsQuery) { lodPhysicsQuery = true; }
+    ~LodPhysicsQueryScope() { lodPhysicsQuery = previous; }
+    LodPhysicsQueryScope(const LodPhysicsQueryScope&) = delete;
+    LodPhysicsQueryScope& operator=(const LodPhysicsQueryScope&) = delete;
+
+private:
+    bool previous;
+};
+
 // Kinds of response component (getResponseType).
 namespace ResponseType
 {
