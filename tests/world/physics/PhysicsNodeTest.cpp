@@ -16,7 +16,7 @@ using testsupport::expectVecNear;
 
 namespace
 {
-constexpr float Dt = 1.0f / 30.0f;
+constexpr float NodeDt = 1.0f / 30.0f;
 
 class PhysicsNodeTest : public physicstest::PhysicsFixture
 {
@@ -98,7 +98,7 @@ TEST_F(PhysicsNodeTest, StaticNodeIgnoresEverythingAndWeighsATrillion)
     EXPECT_EQ(n->getMass(), 999999995904.0f);
     EXPECT_EQ(n->getRestCounter(), -1);
     EXPECT_FALSE(n->isAtRest());
-    n->update(Dt);
+    n->update(NodeDt);
     expectVecNear(n->getAbsolutePosition(), Vec3(3, 4, 5));
 }
 
@@ -120,7 +120,7 @@ TEST_F(PhysicsNodeTest, ImpulsesOfAChildGoToTheRootWithTheRootsArm)
     basic(part)->setForwardToParent(false);
     pn->addImpulse(Vec3(11, 0, 0), Vec3(0, 2, 0));
     expectVecNear(rn->getVelocity(), Vec3(0, 1, 0));
-    basic(part)->update(Dt); // a part never integrates: its step clears it
+    basic(part)->update(NodeDt); // a part never integrates: its step clears it
     expectVecNear(rn->getVelocity(), Vec3(0, 1, 0));
     Vec3 pv;
     pn->getPointVelocity(pv, Vec3(10, 0, 0));
@@ -135,8 +135,8 @@ TEST_F(PhysicsNodeTest, FrictionIsTheMeanOfTheStepsContributions)
     n->addFriction(Vec3(), Vec3(0, 0, 6));
     expectVecNear(n->getFrictionForce(), Vec3(1.5f, 0, 3));
     EXPECT_FLOAT_EQ(basic(o)->getFrictionCount(), 2.0f);
-    n->update(Dt);
-    expectVecNear(n->getVelocity(), Vec3(1.5f * Dt, 0, 3 * Dt));
+    n->update(NodeDt);
+    expectVecNear(n->getVelocity(), Vec3(1.5f * NodeDt, 0, 3 * NodeDt));
     EXPECT_FLOAT_EQ(basic(o)->getFrictionCount(), 0.0f);
 }
 
@@ -161,9 +161,9 @@ TEST_F(PhysicsNodeTest, ForcesAboveLength1000ActAsLength1000)
     {
         IPhysicsNode* n = nodeOf(body());
         n->setForce(Vec3(c.given, 0, 0));
-        n->update(Dt);
-        EXPECT_NEAR(n->getVelocity().x, c.used * Dt, 1e-3f) << c.given;
-        EXPECT_NEAR(n->getAbsolutePosition().x, c.used * Dt * Dt, 1e-4f) << c.given;
+        n->update(NodeDt);
+        EXPECT_NEAR(n->getVelocity().x, c.used * NodeDt, 1e-3f) << c.given;
+        EXPECT_NEAR(n->getAbsolutePosition().x, c.used * NodeDt * NodeDt, 1e-4f) << c.given;
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(PhysicsNodeTest, NonFiniteAccumulatorsAndPositionsAreDropped)
     const float inf = std::numeric_limits<float>::infinity();
     n->setForce(Vec3(inf, 0, 0));
     n->setTorque(Vec3(0, std::nanf(""), 0));
-    n->update(Dt);
+    n->update(NodeDt);
     expectVecNear(n->getVelocity(), Vec3());
     expectVecNear(n->getAbsolutePosition(), Vec3(1, 2, 3));
     n->setAbsolutePosition(Vec3(std::nanf(""), 0, 0));
@@ -188,13 +188,13 @@ TEST_F(PhysicsNodeTest, AQuietRootCountsDownToRestAndAForceWakesIt)
 {
     IPhysicsNode* n = nodeOf(body());
     for (int i = 0; i < 99; ++i)
-        n->update(Dt);
+        n->update(NodeDt);
     EXPECT_EQ(n->getRestCounter(), 1);
     EXPECT_FALSE(n->isAtRest());
-    n->update(Dt);
+    n->update(NodeDt);
     EXPECT_TRUE(n->isAtRest());
     n->setForce(Vec3(std::sqrt(2.5f), 0, 0));
-    n->update(Dt);
+    n->update(NodeDt);
     EXPECT_EQ(n->getRestCounter(), 100);
     EXPECT_GT(n->getVelocity().x, 0.0f);
 }
@@ -205,15 +205,15 @@ TEST_F(PhysicsNodeTest, DefaultGravityWakesAnAwakeRootEveryStep)
     system().setGravity(physics::DefaultGravity);
     n->setRestCounter(50);
     physics::takePhysicsNodeStatisticsText();
-    n->update(Dt); // the first step: nothing preloaded yet
+    n->update(NodeDt); // the first step: nothing preloaded yet
     EXPECT_EQ(n->getRestCounter(), 49);
     expectVecNear(n->getForce(), Vec3(0, -14.73f, 0));
-    n->update(Dt);
+    n->update(NodeDt);
     EXPECT_EQ(n->getRestCounter(), 100);
     EXPECT_EQ(physics::takePhysicsNodeStatisticsText(),
               "Sleeping:0.000000  pA:0.500000  pS:0.000000  rS:0.000000");
     n->setGravityModifier(0.5f);
-    n->update(Dt);
+    n->update(NodeDt);
     expectVecNear(n->getForce(), Vec3(0, -14.73f * 0.5f, 0));
 }
 
@@ -223,7 +223,7 @@ TEST_F(PhysicsNodeTest, AHeldNodeStaysWhereItIs)
     n->setRestCounter(-1);
     n->setForce(Vec3(0, 100, 0));
     n->setVelocity(Vec3(0, 10, 0));
-    n->update(Dt);
+    n->update(NodeDt);
     EXPECT_EQ(n->getRestCounter(), -1);
     expectVecNear(n->getAbsolutePosition(), Vec3(0, 5, 0));
     expectVecNear(n->getVelocity(), Vec3());
@@ -235,10 +235,10 @@ TEST_F(PhysicsNodeTest, SlowSpinDoesNotTurnTheObject)
 {
     IPhysicsNode* n = nodeOf(body());
     n->setAngularVelocity(Vec3(0, 0.0009f, 0));
-    n->update(Dt);
+    n->update(NodeDt);
     EXPECT_EQ(n->getAbsoluteTransformation().rows[0].x, 1.0f);
     n->setAngularVelocity(Vec3(0, 3.0f, 0)); // 0.1 rad this step about y
-    n->update(Dt);
+    n->update(NodeDt);
     EXPECT_NEAR(std::fabs(n->getAbsoluteTransformation().rows[0].z), std::sin(0.1f), 1e-4f);
 }
 
@@ -271,9 +271,9 @@ TEST_F(PhysicsNodeTest, SimpleDragFlagUsesTheSmallBodyDrag)
     n->setMass(4.0f);
     n->setVelocity(Vec3(10, 0, 0));
     system().setWind(Vec3(2, 0, 0));
-    n->update(Dt);
+    n->update(NodeDt);
     // (v - wind) 3.14 0.1 0.1 drag / mass = 8 * 0.0157
-    EXPECT_NEAR(n->getVelocity().x, 10.0f - 8.0f * 0.0157f * Dt, 1e-5f);
+    EXPECT_NEAR(n->getVelocity().x, 10.0f - 8.0f * 0.0157f * NodeDt, 1e-5f);
 }
 
 TEST_F(PhysicsNodeTest, MasslessDragIsLoggedAndDropped)
@@ -283,26 +283,26 @@ TEST_F(PhysicsNodeTest, MasslessDragIsLoggedAndDropped)
     n->setMass(0.0f);
     n->setVelocity(Vec3(0, 0, 3));
     testsupport::LogCapture log;
-    n->update(Dt);
+    n->update(NodeDt);
     EXPECT_TRUE(log.contains("Mass 0 when calculating drag."));
     expectVecNear(n->getVelocity(), Vec3(0, 0, 3));
-    EXPECT_NEAR(n->getAbsolutePosition().z, 3 * Dt, 1e-5f);
+    EXPECT_NEAR(n->getAbsolutePosition().z, 3 * NodeDt, 1e-5f);
 }
 
 TEST_F(PhysicsNodeTest, PointNodeFallsInFourSubSteps)
 {
     system().setGravity(physics::DefaultGravity);
     IPhysicsNode* n = nodeOf(makeBody(makeTemplate("shell", physicstest::PointBodyFlags), Vec3(0, 100, 0)));
-    n->update(Dt);
+    n->update(NodeDt);
     EXPECT_FLOAT_EQ(n->getAbsolutePosition().y, 100.0f);
-    n->update(Dt);
-    EXPECT_NEAR(n->getAbsolutePosition().y, 100.0f - 14.73f * Dt * Dt * 0.625f, 1e-4f);
-    EXPECT_NEAR(n->getVelocity().y, -14.73f * Dt, 1e-5f);
+    n->update(NodeDt);
+    EXPECT_NEAR(n->getAbsolutePosition().y, 100.0f - 14.73f * NodeDt * NodeDt * 0.625f, 1e-4f);
+    EXPECT_NEAR(n->getVelocity().y, -14.73f * NodeDt, 1e-5f);
 
     n->putToRest();
     EXPECT_TRUE(n->isAtRest());
-    n->update(Dt); // resting point nodes still move
-    EXPECT_LT(n->getVelocity().y, -14.73f * Dt * 1.5f);
+    n->update(NodeDt); // resting point nodes still move
+    EXPECT_LT(n->getVelocity().y, -14.73f * NodeDt * 1.5f);
 }
 
 TEST_F(PhysicsNodeTest, PointNodeTakesImpulsesWithoutArmsAndDragsBySphere)
@@ -338,12 +338,12 @@ TEST_F(PhysicsNodeTest, ManagerStepsLiveEnabledNodesMostRecentFirst)
         nodeOf(o)->setVelocity(Vec3(0, 1, 0));
     nodeOf(b)->setDisabled(true);
     c->setFlags(ObjectFlags::IsDisabled, 0);
-    m->updateNodes(Dt, 0, nullptr);
-    EXPECT_NEAR(a->getAbsolutePosition()->y, Dt, 1e-6f);
+    m->updateNodes(NodeDt, 0, nullptr);
+    EXPECT_NEAR(a->getAbsolutePosition()->y, NodeDt, 1e-6f);
     EXPECT_EQ(b->getAbsolutePosition()->y, 0.0f);
     EXPECT_EQ(c->getAbsolutePosition()->y, 0.0f);
-    m->updateNodes(Dt, 0, nodeOf(b)); // one node: its own disabled flag is not looked at
-    EXPECT_NEAR(b->getAbsolutePosition()->y, Dt, 1e-6f);
+    m->updateNodes(NodeDt, 0, nodeOf(b)); // one node: its own disabled flag is not looked at
+    EXPECT_NEAR(b->getAbsolutePosition()->y, NodeDt, 1e-6f);
 
     m->removeNode(nodeOf(a));
     EXPECT_EQ(m->getNodeCount(), before - 1);
