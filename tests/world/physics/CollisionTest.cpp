@@ -36,9 +36,10 @@ protected:
             t->release();
     }
 
-    RecordingObject* recorder(u8 flags, const Vec3& position, const Vec3& half = Vec3(0.5f, 0.5f, 0.5f))
+    RecordingObject* recorder(u8 flags, const Vec3& position, const Vec3& half = Vec3(0.5f, 0.5f, 0.5f),
+                              u32 classId = SimpleObjectTemplate::ClassId)
     {
-        auto* t = new physicstest::RecordingTemplate;
+        auto* t = new physicstest::RecordingTemplate(classId);
         t->setName("recorder");
         t->getSettings().physicsFlags = flags;
         recordingTemplates.push_back(t);
@@ -178,6 +179,53 @@ TEST_F(CollisionTest, WaterBelowTheLowestVertexGivesDepthAndACallbackWithMateria
     EXPECT_EQ(box->records[0].otherMaterial, 1);
     expectVecNear(box->records[0].normal, Vec3(0, 1, 0));
     expectVecNear(box->records[0].relativePosition, Vec3(0, 0.25f, 0));
+}
+
+TEST_F(CollisionTest, SoldiersArePushedApartSidewaysOnly)
+{
+    const u32 soldier = physics::PhysicsClassId::KVSoldier;
+    const Vec3 tall(0.3f, 0.9f, 0.3f);
+    const struct
+    {
+        Vec3 a, b;
+        Vec3 movedA, movedB;
+    } cases[] = {
+        {Vec3(0, 5, 0), Vec3(0.6f, 5, 0), Vec3(-0.2f, 5, 0), Vec3(0.8f, 5, 0)},
+        {Vec3(0, 5, 0), Vec3(1.0f, 5, 0), Vec3(0, 5, 0), Vec3(1.0f, 5, 0)},
+        {Vec3(0, 5, 0), Vec3(0, 5, 0), Vec3(0, 5, -0.5f), Vec3(0, 5, 0.5f)},
+        {Vec3(0, 5, 0), Vec3(0.6f, 7, 0), Vec3(0, 5, 0), Vec3(0.6f, 7, 0)}, // no vertical overlap
+    };
+    for (const auto& c : cases)
+    {
+        RecordingObject* a = recorder(physicstest::MobileBodyFlags, c.a, tall, soldier);
+        RecordingObject* b = recorder(physicstest::MobileBodyFlags, c.b, tall, soldier);
+        responseOf(a)->collisionTest(a, b, PassDt, 1.0f);
+        expectVecNear(*a->getAbsolutePosition(), c.movedA);
+        expectVecNear(*b->getAbsolutePosition(), c.movedB);
+        EXPECT_TRUE(a->records.empty());
+        EXPECT_FLOAT_EQ(basic(a)->getContactCount(), 0.0f);
+        a->remove();
+        b->remove();
+    }
+}
+
+TEST_F(CollisionTest, WheelsNeverTouchSoldiers)
+{
+    terrain->ground = -100.0f;
+    for (u32 other : {physics::PhysicsClassId::KVSoldier, SimpleObjectTemplate::ClassId})
+    {
+        RecordingObject* wheel = recorder(physicstest::MobileBodyFlags, Vec3(0, 5, 0), Vec3(0.5f, 0.5f, 0.5f),
+                                          physics::PhysicsClassId::Spring);
+        RecordingObject* body =
+            recorder(physicstest::MobileBodyFlags, Vec3(0, 5.9f, 0), Vec3(0.5f, 0.5f, 0.5f), other);
+        nodeOf(wheel)->setVelocity(Vec3(0, 5, 0));
+        responseOf(wheel)->collisionTest(wheel, body, PassDt, 1.0f);
+        const bool soldier = other == physics::PhysicsClassId::KVSoldier;
+        EXPECT_EQ(wheel->records.empty(), soldier) << other;
+        EXPECT_EQ(basic(wheel)->getContactCount() == 0.0f, soldier) << other;
+        wheel->remove();
+        body->remove();
+    }
 }
 
 TEST_F(CollisionTest, MergedCorrectionsKeepTheLargerOfOneSignAndAddOpposites)

@@ -92,9 +92,15 @@ public:
     bool answer = true;
 };
 
+// Its objects record their collisions; the template reports classId (SimpleObject's by default).
 class RecordingTemplate final : public vesk::tyr3::world::SimpleObjectTemplate
 {
 public:
+    explicit RecordingTemplate(u32 classId = SimpleObjectTemplate::ClassId) : classId(classId) {}
+    u32 getClassId() override { return classId; }
     vesk::tyr3::world::IObject* createObject() override { return new (std::nothrow) RecordingObject(this); }
+
+private:
+    u32 classId;
 };
 } // namespace physicstest
