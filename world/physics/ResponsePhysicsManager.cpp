@@ -86,25 +86,25 @@ ResponsePhysicsManager::~ResponsePhysicsManager()
         points.head->removeFrom(points);
 }
 
+IntrusiveList* ResponsePhysicsManager::listFor(IResponsePhysics* r)
+{
+    if (!r) return nullptr;
+    if (r->getResponseType() == ResponseType::Basic) return &basics;
+    if (r->getResponseType() == ResponseType::Point) return &points;
+    return nullptr;
+}
+
 void ResponsePhysicsManager::addObject(IObject* o)
 {
     IResponsePhysics* r = responseOf(o);
-    if (!r) return;
     // The list links live in the component; a component listed already stays where it is.
-    if (r->getResponseType() == ResponseType::Basic)
-        static_cast<ResponseComponent*>(r)->appendTo(basics);
-    else if (r->getResponseType() == ResponseType::Point)
-        static_cast<ResponseComponent*>(r)->appendTo(points);
+    if (IntrusiveList* list = listFor(r)) static_cast<ResponseComponent*>(r)->appendTo(*list);
 }
 
 void ResponsePhysicsManager::removeObject(IObject* o)
 {
     IResponsePhysics* r = responseOf(o);
-    if (!r) return;
-    if (r->getResponseType() == ResponseType::Basic)
-        static_cast<ResponseComponent*>(r)->removeFrom(basics);
-    else if (r->getResponseType() == ResponseType::Point)
-        static_cast<ResponseComponent*>(r)->removeFrom(points);
+    if (IntrusiveList* list = listFor(r)) static_cast<ResponseComponent*>(r)->removeFrom(*list);
 }
 
 void ResponsePhysicsManager::nextFrame()
@@ -116,6 +116,26 @@ geom::ICollisionMesh* ResponsePhysicsManager::getTerrainIntersect()
 {
     // Asked at every call: a level change replaces the terrain.
     return queryInterfaceAs<geom::ITerrainIntersect>(geom::getCurrentTerrain());
+}
+
+template <class Visit> void ResponsePhysicsManager::forEachBodyPart(bool logMissingNode, Visit visit)
+{
+    for (IntrusiveNode* n = basics.head; n; n = n->getNext())
+    {
+        if (!takesPart(componentOf(n)->getOwner())) continue;
+        for (IResponsePhysics* r = componentOf(n); r; r = r->updateNextToCheck())
+        {
+            IObject* o = r->getOwner();
+            if (!takesPart(o)) continue;
+            IPhysicsNode* node = physicsNodeOf(o);
+            if (!node)
+            {
+                if (logMissingNode) KV_LOG_ERROR << "no physicsNode!";
+                continue;
+            }
+            if (!node->isDisabled()) visit(r, o, node);
+        }
+    }
 }
 
 void ResponsePhysicsManager::update(float dt, IObject* object)
@@ -152,43 +172,25 @@ void ResponsePhysicsManager::update(float dt, IObject* object)
         collideObject(dt, o);
         r->collisionTestVsTerrain(dt);
     }
-    for (IntrusiveNode* n = basics.head; n; n = n->getNext())
-    {
-        if (!takesPart(componentOf(n)->getOwner())) continue;
-        for (IResponsePhysics* r = componentOf(n); r; r = r->updateNextToCheck())
-        {
-            IObject* o = r->getOwner();
-            if (!takesPart(o)) continue;
-            IPhysicsNode* node = physicsNodeOf(o);
-            if (!node)
-            {
-                KV_LOG_ERROR << "no physicsNode!";
-                continue;
-            }
-            if (node->isDisabled() || node->isAtRest()) continue;
-            collideObject(dt, o);
-            r->collisionTestVsTerrain(dt);
-        }
-    }
+    forEachBodyPart(true,
+                    [&](IResponsePhysics* r, IObject* o, IPhysicsNode* node)
+                    {
+                        if (node->isAtRest()) return;
+                        collideObject(dt, o);
+                        r->collisionTestVsTerrain(dt);
+                    });
     for (IntrusiveNode* n = points.head; n; n = n->getNext())
     {
         ResponseComponent* r = componentOf(n);
         IObject* o = r->getOwner();
         if (takesPart(o)) r->applyResponse(physicsNodeOf(o));
     }
-    for (IntrusiveNode* n = basics.head; n; n = n->getNext())
-    {
-        if (!takesPart(componentOf(n)->getOwner())) continue;
-        for (IResponsePhysics* r = componentOf(n); r; r = r->updateNextToCheck())
-        {
-            IObject* o = r->getOwner();
-            if (!takesPart(o)) continue;
-            IPhysicsNode* node = physicsNodeOf(o);
-            if (!node || node->isDisabled()) continue;
-            r->applyResponse(node);
-            runFriction(r, node);
-        }
-    }
+    forEachBodyPart(false,
+                    [&](IResponsePhysics* r, IObject*, IPhysicsNode* node)
+                    {
+                        r->applyResponse(node);
+                        runFriction(r, node);
+                    });
 }
 
 void ResponsePhysicsManager::gatherCandidates(IObject* o, float radius, float dt)

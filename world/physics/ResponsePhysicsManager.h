@@ -46,6 +46,10 @@ public:
 private:
     ~ResponsePhysicsManager() override;
 
+    IntrusiveList* listFor(IResponsePhysics* r);
+    // visit (component, owner, node) along each listed root's chain: live colliding parts
+    // with an enabled node (a part without one is logged when asked).
+    template <class Visit> void forEachBodyPart(bool logMissingNode, Visit visit);
     void gatherCandidates(IObject* o, float radius, float dt);
     void collidePoint(float dt, IObject* a, IResponsePhysics* r, u32 groups);
     void collideBody(float dt, IObject* a, u32 groups);
