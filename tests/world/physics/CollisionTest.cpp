@@ -318,6 +318,13 @@ TEST_F(CollisionTest, CheckChainListsSiblingsBeforeChildren)
     EXPECT_EQ(responseOf(c1)->getNextToCheck(), nullptr);
     responseOf(root)->setDirtyNextToCheck(); // already dirty: nothing
     EXPECT_EQ(responseOf(root)->updateNextToCheck()->getOwner(), c1);
+
+    root->removeChild(c2); // a part leaving the tree leaves the chain with its own parts
+    chain.clear();
+    for (IResponsePhysics* r = responseOf(root)->updateNextToCheck(); r; r = r->getNextToCheck())
+        chain.push_back(r->getOwner());
+    const std::vector<IObject*> left = {c1, g1};
+    EXPECT_EQ(chain, left);
 }
 
 TEST_F(CollisionTest, KindsAndMeshLevels)
