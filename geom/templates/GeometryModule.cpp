@@ -6,6 +6,7 @@
 #include "geom/templates/NullHeightMap.h"
 #include "world/NullTerrain.h"
 #include "geom/templates/SimpleGeom.h"
+#include "geom/terrain/HeightMap.h"
 
 namespace vesk::tyr3::geom
 {
@@ -31,6 +32,7 @@ KV_REGISTER_CLASS(geometryClasses, GeometryTemplateManager, GeometryTemplateMana
                   "vesk.tyr3.geom.GeometryTemplateManager.Standard");
 const ClassLink loneSimpleGeomLink(geometryClasses(), SimpleGeom::ClassId,
                                    "vesk.tyr3.geom.Geometry.SimpleGeom", &createLoneSimpleGeom);
+KV_REGISTER_CLASS(geometryClasses, HeightMap, HeightMap::ClassId, "vesk.tyr3.geom.HeightMap");
 KV_REGISTER_CLASS(geometryClasses, SimpleGeomTemplate, SimpleGeomTemplate::ClassId,
                   "vesk.tyr3.geom.GeometryTemplate.SimpleGeom");
 

@@ -26,7 +26,7 @@ public:
         return iid == IBase::IID || iid == IHeightMap::IID ? this : nullptr;
     }
     void unload() override {}
-    bool load(const std::string&, i32, i32, i32) override { return false; }
+    bool intersectRay(const Vec3&, const Vec3&, const Vec3&, Vec3&) override { return false; }
     i32 getWidth() override { return 16; }
     i32 getHeight() override { return 16; }
     i32 getSample(i32 x, i32 z) override
@@ -35,7 +35,7 @@ public:
         ++calls;
         return x == bumpX && z == bumpZ ? bump : height;
     }
-    const void* getData() override { return nullptr; }
+    u16* getData() override { return nullptr; }
 
     i32 height;
     i32 bumpX = -1, bumpZ = -1, bump = 0;
