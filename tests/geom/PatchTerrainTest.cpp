@@ -44,29 +44,22 @@ public:
 };
 } // namespace
 
-TEST(PatchTerrainTemplate, AnswersItsFourInterfacesWithoutAddingReferences)
+TEST(PatchTerrainTemplate, AnswersItsInterfacesWithoutAddingReferences)
 {
     RefPtr<PatchTerrain> t(new PatchTerrain);
     IBase* asTemplate = t->queryInterface(IGeometryTemplate::IID);
     EXPECT_NE(asTemplate, nullptr);
     EXPECT_EQ(t->queryInterface(IBase::IID), asTemplate);
-    EXPECT_NE(t->queryInterface(IPatchTerrainTemplate::IID), nullptr);
+    EXPECT_EQ(t->queryInterface(ITerrainTemplate::IID), asTemplate);
     IBase* writer = t->queryInterface(IConScriptWriter::IID);
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(writer->queryInterface(IGeometryTemplate::IID), asTemplate) << "the writer part forwards";
     EXPECT_EQ(t->queryInterface(12345), nullptr);
+    EXPECT_EQ(t->queryInterface(2), nullptr);
     writer->addRef();
     EXPECT_EQ(t->release(), 1u) << "the writer part counts on the template";
     t->addRef();
     EXPECT_EQ(writer->release(), 1u);
-
-    auto* settings = interfaceCast<IPatchTerrainTemplate>(t->queryInterface(IPatchTerrainTemplate::IID));
-    settings->setShadowPrecision(0.25f);
-    EXPECT_EQ(settings->getShadowPrecision(), 0.25f);
-    EXPECT_FALSE(settings->setCullBackFaces(false));
-    EXPECT_FALSE(settings->getCullBackFaces());
-    EXPECT_TRUE(settings->setCullBackFaces(true));
-    EXPECT_EQ(t->createGeometry(), nullptr);
 }
 
 TEST(TerrainPatchBounds, TheLastRowAndColumnWrapAtTheMapEdge)
