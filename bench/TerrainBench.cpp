@@ -155,8 +155,7 @@ void BM_TerrainFrame_FullDetail(benchmark::State& state)
                                  0,        float(x) * 0.5f,          float(z) * 0.5f};
         benchmark::DoNotOptimize(vertices.data());
     }
-    state.counters["vertices"] =
-        benchmark::Counter(double(vertices.size()), benchmark::Counter::kAvgIterations);
+    state.counters["vertices"] = double(vertices.size());
 }
 BENCHMARK(BM_TerrainFrame_FullDetail);
 } // namespace
