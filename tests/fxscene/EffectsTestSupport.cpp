@@ -156,10 +156,13 @@ EffectsFixture::EffectsFixture()
     io::currentConsole = &console;
 }
 
-EffectsFixture::~EffectsFixture()
+void resetEffects()
 {
     fx::sky()->closeSky();
     fx::sky()->setSunLightDirectionVec(Vec3(0.0f, 0.707f, 0.707f));
+    fx::sky()->setRotAngle(0.0f);
+    fx::sky()->changeOfsSkyHeight(0.0f);
+    fx::sky()->setTexture("");
     fx::weather()->removeAllWeather();
     world::lensFlareRegistry().setEnable(true);
     fx::setParticlesDisabled(false);
@@ -171,18 +174,16 @@ EffectsFixture::~EffectsFixture()
     if (world::ObjectTemplateManager* t = world::objectTemplateManager()) t->removeAllTemplates();
     geom::geometryTemplateManager()->releaseInstances();
     geom::geometryTemplateManager()->deleteAll();
-    io::currentConsole = savedConsole;
-    if (files) io::setFileManager(nullptr);
 }
 
-std::string EffectsFixture::line(const std::string& text)
+std::string runConsoleLine(io::Console& console, const std::string& text)
 {
     std::string result;
     console.executeLine(text, result, io::ConsoleAccess::Total);
     return result;
 }
 
-void EffectsFixture::runText(const std::string& text)
+void runConsoleText(io::Console& console, const std::string& text)
 {
     std::istringstream in(text);
     std::string l;
@@ -190,8 +191,25 @@ void EffectsFixture::runText(const std::string& text)
     {
         if (!l.empty() && l.back() == '\r') l.pop_back();
         if (l.empty() || l.rfind("rem", 0) == 0) continue;
-        line(l);
+        runConsoleLine(console, l);
     }
+}
+
+EffectsFixture::~EffectsFixture()
+{
+    resetEffects();
+    io::currentConsole = savedConsole;
+    if (files) io::setFileManager(nullptr);
+}
+
+std::string EffectsFixture::line(const std::string& text)
+{
+    return runConsoleLine(console, text);
+}
+
+void EffectsFixture::runText(const std::string& text)
+{
+    runConsoleText(console, text);
 }
 
 void EffectsFixture::useTempFiles()

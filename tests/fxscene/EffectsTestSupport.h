@@ -29,6 +29,12 @@ using namespace vesk::tyr3;
 
 // Registers the modules, creates the singletons and runs the start-up steps (once).
 void startEffects();
+// Empties the sky, the weather and the world and puts the switches back.
+void resetEffects();
+// One console line with full access: its result, or the console's message on failure.
+std::string runConsoleLine(io::Console& console, const std::string& text);
+// Every line of a script text that is not a "rem" line.
+void runConsoleText(io::Console& console, const std::string& text);
 
 // What the test geometries draw: a box of the colour (SkyBox, Block) or a plane with the
 // texture (Cloud); transforms are counted.

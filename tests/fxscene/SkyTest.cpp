@@ -12,7 +12,11 @@
 #include "world/IObjectManager.h"
 #include "world/ObjectTemplateManager.h"
 
+#include "support/TestPaths.h"
+
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 namespace fxscenetest
 {
@@ -181,6 +185,104 @@ TEST_F(SkyTest, TheSunIsTakenOnceAndFollowsTheCameraAlongTheLightDirection)
     view->setCameraMatrix(Mat4(Vec4(1, 0, 0, 0), Vec4(0, 1, 0, 0), Vec4(0, 0, 1, 0), Vec4(10, 20, 30, 1)));
     sky().draw(view.get());
     EXPECT_EQ(*sun->getAbsolutePosition(), Vec3(10, 20 + 4096, 30));
+}
+} // namespace
+} // namespace fxscenetest
+
+namespace fxscenetest
+{
+namespace
+{
+using SkyScriptTest = EffectsFixture;
+
+std::string readDataFile(const std::string& name)
+{
+    std::ifstream in(std::string(KV_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(SkyScriptTest, TheSampleSkyScriptReplaysToTheSameText)
+{
+    useTempFiles();
+    const std::string script = readDataFile("Levels/Sample/Sky.con");
+    ASSERT_FALSE(script.empty());
+    runText(script);
+    EXPECT_EQ(line("Sky.saveAll Sky.con"), "1");
+    EXPECT_EQ(readTempFile("Sky.con"), script);
+}
+
+TEST_F(SkyScriptTest, SaveAllWritesTheCloudsOldestFirstInTheScriptForm)
+{
+    useTempFiles();
+    EXPECT_EQ(line("Sky.saveAll early.con"), "0"); // before initSky
+    EXPECT_FALSE(files->exists("early.con"));
+    runText(
+        "Sky.initSky\nSky.addCloud\nCloud.setSpeed 0.01 5\nCloud.setTexScale 2.5\nSky.addCloud\n"
+        "Cloud.setName high\nCloud.setDstBlend BMOne\nCloud.setHeight 17\nSky.changeOfsRndTexPos 0.00001\n"
+        "Sky.changeOfsSkyHeight 12\n");
+    ASSERT_EQ(line("Sky.saveAll sky.con"), "1");
+    EXPECT_EQ(readTempFile("sky.con"), "rem\nrem *** Sky ***\nrem\n"
+                                       "Sky.initSky\n"
+                                       "Sky.setRotAngle 0\n"
+                                       "Sky.addCloud\n"
+                                       "rem\nrem *** 0.Cloud 'cloud_0' ***\nrem\n"
+                                       "Cloud.setName cloud_0\n"
+                                       "Cloud.setSrcBlend BMSourceAlpha\n"
+                                       "Cloud.setDstBlend BMInvSourceAlpha\n"
+                                       "Cloud.setTexScale\t2.5\n"
+                                       "Cloud.setSpeed 0.01 5\n"
+                                       "Cloud.setHeight 2500\n"
+                                       "Sky.addCloud\n"
+                                       "rem\nrem *** 1.Cloud 'high' ***\nrem\n"
+                                       "Cloud.setName high\n"
+                                       "Cloud.setSrcBlend BMSourceAlpha\n"
+                                       "Cloud.setDstBlend BMOne\n"
+                                       "Cloud.setTexScale\t1\n"
+                                       "Cloud.setSpeed 0 0\n"
+                                       "Cloud.setHeight 17\n"
+                                       "Sky.changeOfsCloudHeight 2500\n"
+                                       "Sky.changeOfsCloudDist 333\n"
+                                       "Sky.setCloudFog 0\n"
+                                       "Sky.changeOfsRndTexPos 1e-005\n"
+                                       "Sky.changeOfsSkyHeight 12\n");
+
+    // Replayed, the per-cloud height gives way to the spread.
+    fx::sky()->closeSky();
+    runText(readTempFile("sky.con"));
+    EXPECT_EQ(fx::sky()->getFirstCloud()->getHeight(), 2167.0f);
+    EXPECT_EQ(fx::sky()->getFirstCloud()->getSpeed(), Vec3(0, 0, 0));
+    EXPECT_EQ(fx::sky()->getFirstCloud()->getNext()->getSpeed(), Vec3(0.01f, 5, 0));
+}
+
+TEST_F(SkyScriptTest, WithoutCloudsTheSunAndOffsetsAreNotWritten)
+{
+    useTempFiles();
+    runText("ObjectTemplate.create SimpleObject sunBall\nObject.create sunBall\nObject.name sun\n"
+            "Sky.initSky\nSky.setSun sun\nSky.changeOfsSkyHeight 4\nSky.setTexture stars\n");
+    ASSERT_EQ(line("Sky.saveAll a.con"), "1");
+    EXPECT_EQ(readTempFile("a.con"), "rem\nrem *** Sky ***\nrem\nSky.initSky\nSky.setTexture stars\n"
+                                     "Sky.setRotAngle 0\n");
+    // With a cloud they are, the direction in the vector form.
+    line("Sky.addCloud");
+    ASSERT_EQ(line("Sky.saveAll b.con"), "1");
+    const std::string text = readTempFile("b.con");
+    EXPECT_NE(
+        text.find("Sky.changeOfsSkyHeight 4\nSky.setSun sun\nSky.setSunLightDirectionVec 0/0.707/0.707\n"),
+        std::string::npos)
+        << text;
+}
+
+TEST_F(SkyScriptTest, SaveAllRefusesPathsOutsideTheGameFolders)
+{
+    useTempFiles();
+    line("Sky.initSky");
+    for (const char* path : {"../escape.con", "/abs/../../x.con", "c:sky.con"})
+    {
+        EXPECT_EQ(line(std::string("Sky.saveAll ") + path), "0") << path;
+        EXPECT_TRUE(log.contains("refused")) << path;
+    }
 }
 } // namespace
 } // namespace fxscenetest
