@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <new>
 
 namespace vesk::tyr3::world
 {
@@ -47,6 +49,35 @@ bool isDescendantOf(IObject* o, IObject* ancestor)
 {
     for (; o; o = o->getParent())
         if (o == ancestor) return true;
+    return false;
+}
+
+// Whether a drawn world object (its bounding sphere, from the object or its geometry)
+// lies between eye and source; the flare, its parts and its parents never hide it.
+bool lineOfSightBlocked(const Vec3& eye, const Vec3& source, IObject* flare)
+{
+    IObjectManager* m = objectManager();
+    const std::map<u32, IObject*>* objects = m ? m->getObjects() : nullptr;
+    if (!objects) return false;
+    const Vec3 delta = source - eye;
+    const float length2 = delta.lengthSquared();
+    for (const auto& entry : *objects)
+    {
+        IObject* o = entry.second;
+        if (!o || isDescendantOf(o, flare) || isDescendantOf(flare, o)) continue;
+        auto* g =
+            interfaceCast<geom::IGeometry>(o->getComponent(ComponentId::Geometry, geom::IGeometry::IID));
+        const Vec3* centre = o->getAbsolutePosition();
+        if (!g || !centre) continue;
+        const float r = std::max(o->getRadius(), g->getRadius());
+        if (!(r > 0.0f)) continue;
+        const Vec3 toCentre = *centre - eye;
+        float t = length2 > 0.0f
+                      ? (toCentre.x * delta.x + toCentre.y * delta.y + toCentre.z * delta.z) / length2
+                      : 0.0f;
+        t = std::clamp(t, 0.0f, 1.0f);
+        if ((toCentre - delta * t).lengthSquared() < r * r) return true;
+    }
     return false;
 }
 } // namespace
@@ -220,16 +251,8 @@ bool FlareRenderer::sourceVisible(rend::IRenderView* view)
     if (screen.x < float(x) || screen.y < float(y) || screen.x >= float(x + w) || screen.y >= float(y + h))
         return false;
     // Hidden when a world object other than the flare itself lies on the line of sight.
-    IObjectManager* m = objectManager();
     const Mat4* camera = view->getCameraMatrix();
-    if (!m || !camera) return true;
-    const Vec3 eye = camera->rows[3].xyz();
-    const Vec3 delta = *source - eye;
-    std::vector<IObject*> hits;
-    m->getObjectsOnSegment(&eye, &delta, &hits, nullptr, false);
-    for (IObject* o : hits)
-        if (!isDescendantOf(o, owner) && !isDescendantOf(owner, o)) return false;
-    return true;
+    return !camera || !lineOfSightBlocked(camera->rows[3].xyz(), *source, owner);
 }
 
 void FlareRenderer::render(IBase* context, IBase*)

@@ -182,6 +182,8 @@ private:
     std::vector<FlareSprite*> sprites; // the template's records
 };
 
+static_assert(sizeof(LensFlare) <= WorldObjectBlockSize, "lens flares come from the world object pool");
+
 // Every lens-flare object, and the switch of the console object "lensFlare".
 class LensFlareRegistry
 {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "foundation/MathTypes.h"
+#include "foundation/Types.h"
 
 #include <map>
 #include <string>

@@ -252,7 +252,8 @@ void WeatherPart::writeScript(std::string& text) const
     text += "WPart.numParticles " + std::to_string(numParticles) + "\n";
     for (u32 i = 0; i < TextureSlots; ++i)
         text += "WPart.setTexture " + std::to_string(i) + " " + textureNames[i] + "\n";
-    if (random != 0.0f) text += "WPart.random " + number(random) + "\n";
+    // Always written: a replay would otherwise give a layer without randomness the default 1.
+    text += "WPart.random " + number(random) + "\n";
     text += "WPart.displacement " + vecText(displacement) + "\n";
 }
 
@@ -351,6 +352,14 @@ void Weather::removeAllWeather()
 {
     while (!layers.empty())
         removeLastWeather();
+}
+
+void Weather::reset()
+{
+    removeAllWeather();
+    used = false;
+    fadeFrom = fadeTo = 0;
+    fadeTime = fadeTimeLeft = 0.0f;
 }
 
 void Weather::crossFade(i32 from, i32 to, float time)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "foundation/MathTypes.h"
+#include "foundation/Types.h"
 
 #include <string>
 #include <vector>
@@ -147,6 +148,8 @@ public:
     void initWeather();
     void removeLastWeather();
     void removeAllWeather();
+    // Back to the state at program start: no layers, never used, no fade.
+    void reset();
     // Stored while no fade time is stored.
     void crossFade(i32 from, i32 to, float time);
     // The weather script of every layer; false (text empty) before the first initWeather.

@@ -22,6 +22,7 @@
 #include "io/Win32FileSystem.h"
 #include "platform/d3d8/Types.h"
 #include "world/IObjectManager.h"
+#include "world/ObjectGeometry.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/WorldConsoleModule.h"
 
@@ -30,6 +31,19 @@
 namespace fxscenetest
 {
 namespace d3d = platform::d3d8;
+
+namespace
+{
+// Object geometry from the geometry templates, as the program's geometry module gives it.
+class TemplateGeometrySource final : public world::IGeometrySource
+{
+public:
+    bool attachGeometry(world::IObject* o, const std::string& name) override
+    {
+        return geom::setObjectGeometry(o, name);
+    }
+};
+} // namespace
 
 void startEffects()
 {
@@ -56,6 +70,8 @@ void startEffects()
         geom::geometryClassModule()->init();
         geom::geometrySingletonModule()->init();
         fx::fxModule()->init();
+        static TemplateGeometrySource geometrySource;
+        world::setObjectGeometrySource(&geometrySource);
         return true;
     }();
     (void)started;
@@ -76,6 +92,10 @@ struct ColouredVertex
 TestSkyGeometry::TestSkyGeometry(Shape shape, u32 color, rend::ITexture* texture, float halfSize)
     : shape(shape), color(color), texture(texture), halfSize(halfSize)
 {
+    box.min = Vec3(-halfSize, -halfSize, -halfSize);
+    box.max = Vec3(halfSize, halfSize, halfSize);
+    box.radius = box.centreRadius = halfSize * 1.8f;
+    box.dirty = false;
 }
 
 IBase* TestSkyGeometry::queryInterface(u32 iid)
@@ -163,6 +183,8 @@ void resetEffects()
     fx::sky()->setRotAngle(0.0f);
     fx::sky()->changeOfsSkyHeight(0.0f);
     fx::sky()->setTexture("");
+    fx::sky()->changeOfsRndTexPos(0.0f);
+    fx::weather()->reset();
     fx::weather()->removeAllWeather();
     world::lensFlareRegistry().setEnable(true);
     fx::setParticlesDisabled(false);
