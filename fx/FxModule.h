@@ -13,6 +13,8 @@
 namespace vesk::tyr3::fx
 {
 ClassModule* fxModule();
+// The module's classes, collected by static registration.
+ModuleClassList& fxClasses();
 // The console members of the module, in registration order.
 io::ConsoleMethodList& fxConsoleMethods();
 // Registers the console type "rend::BlendMode" (once).
