@@ -5,11 +5,12 @@
 #include "foundation/ClassRegistry.h"
 #include "support/LogCapture.h"
 #include "world/Armor.h"
+#include "world/InertPhysicsNode.h"
+#include "world/NullTerrain.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/SimpleObject.h"
 #include "world/SimpleObjectParts.h"
 #include "world/SimpleObjectTemplate.h"
-#include "world/TerrainQueries.h"
 
 #include <algorithm>
 #include <memory>
@@ -104,31 +105,18 @@ public:
     bool failCreation = false;
 };
 
-class ArmorTestNode final : public RefCounted<IPhysicsNode>
+class ArmorTestNode final : public RefCounted<InertPhysicsNode>
 {
 public:
-    IBase* queryInterface(u32 iid) override
-    {
-        return iid == IBase::IID || iid == IPhysicsNode::IID ? this : nullptr;
-    }
-    void attach(IObject*) override {}
-    void setDrag(float) override {}
-    void setDragOffset(const Vec3&) override {}
-    void setMass(float) override {}
-    void setCenterOfMassOffset(const Vec3&) override {}
-    void setInertiaModifier(const Vec3&) override {}
-    Vec3 getVelocity() override { return Vec3(); }
-    void setVelocity(const Vec3&) override {}
-    void setAngularVelocity(const Vec3&) override {}
     bool isAtRest() override { return atRest; }
     bool atRest = true;
 };
 
-class ArmorTestTerrain final : public ITerrainQueries
+class ArmorTestTerrain final : public geom::NullTerrain
 {
 public:
-    float getWaterHeight(float, float) override { return water; }
-    float getGroundHeight(float, float, Vec3& normal) override
+    float getWaterLevel(float, float) override { return water; }
+    float getHeightAndNormal(float, float, Vec3& normal) override
     {
         normal = Vec3(0.0f, 1.0f, 0.0f);
         return ground;
@@ -198,7 +186,6 @@ protected:
     {
         savedGame = simpleObjectGame();
         setSimpleObjectGame(&game);
-        setTerrainQueries(&terrain);
     }
     ~ArmorTest() override
     {
@@ -209,7 +196,6 @@ protected:
             t->release();
         for (auto& [key, list] : effects)
             delete list;
-        setTerrainQueries(nullptr);
         setSimpleObjectGame(savedGame);
     }
 
@@ -261,7 +247,9 @@ protected:
 
     Events events;
     ArmorTestGame game{&events};
-    ArmorTestTerrain terrain;
+    RefPtr<ArmorTestTerrain> terrainRef{new ArmorTestTerrain};
+    ArmorTestTerrain& terrain = *terrainRef;
+    geom::ScopedCurrentTerrain installedTerrain{terrainRef.get()};
     ISimpleObjectGame* savedGame = nullptr;
     ArmorEffectMap effects;
     std::vector<ArmorTestTemplate*> madeTemplates;
