@@ -31,7 +31,8 @@ protected:
         auto* mesh = queryInterfaceAs<ICollisionMesh>(geometry);
         float extra = 42.0f;
         material = 0;
-        return mesh->intersectSegment(false, transform, start, direction, normal, point, extra, depth, &material);
+        return mesh->intersectSegment(false, transform, start, direction, normal, point, extra, depth,
+                                      &material);
     }
 
     SkeletonCollisionMesh* hull = nullptr;
@@ -133,11 +134,11 @@ TEST(SegmentDistanceTest, ClosestPointsAreClampedToBothSegments)
         float expected;
     };
     const Case cases[] = {
-        {{0, 1, 0}, {0, -1, 0}, {-1, 0, 2}, {1, 0, 2}, 4.0f},   // crossing at a distance of 2
-        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, 1.0f},     // parallel
-        {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {4, 0, 0}, 4.0f},     // in line, end to end
-        {{0, 0, 0}, {0, 0, 0}, {0, 3, 0}, {0, 3, 0}, 9.0f},     // two points
-        {{2, 1, 0}, {2, -1, 0}, {0, 0, 0}, {1, 0, 0}, 1.0f},    // past the second's end
+        {{0, 1, 0}, {0, -1, 0}, {-1, 0, 2}, {1, 0, 2}, 4.0f}, // crossing at a distance of 2
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, 1.0f},   // parallel
+        {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {4, 0, 0}, 4.0f},   // in line, end to end
+        {{0, 0, 0}, {0, 0, 0}, {0, 3, 0}, {0, 3, 0}, 9.0f},   // two points
+        {{2, 1, 0}, {2, -1, 0}, {0, 0, 0}, {1, 0, 0}, 1.0f},  // past the second's end
     };
     for (const Case& c : cases)
         EXPECT_NEAR(segmentSegmentDistanceSquared(c.p1, c.q1, c.p2, c.q2), c.expected, 1e-6f);
