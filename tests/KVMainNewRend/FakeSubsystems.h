@@ -150,7 +150,16 @@ public:
     void refreshHostSelection() override { log("host selection"); }
     void closeBriefing() override { log("close briefing"); }
     void cycleMapZoom() override { log("map zoom"); }
-    void toggleFullscreenMap() override { log("full map"); }
+    void toggleFullscreenMap() override
+    {
+        log("full map");
+        fullscreenMap = mapLocked || !fullscreenMap;
+    }
+    bool isFullscreenMapShown() override { return fullscreenMap; }
+    bool getUseThumbnailMap() override { return thumbnailMap; }
+    void setUseThumbnailMap(bool on) override { thumbnailMap = on; }
+    void toggleDebugMap() override { debugMap = !debugMap; }
+    void setShadows(bool on) override { log(on ? "shadows on" : "shadows off"); }
     bool updateLocalPlayerInfo() override { return selectionKeysAct; }
     void setSelectionChoice(i32 choice) override { log("choice " + std::to_string(choice)); }
     void applySelection() override { log("apply selection"); }
@@ -190,6 +199,7 @@ public:
          blocking = false, selectionScreen = false, pickHighlight = false, radioMenu = false,
          briefingShown = false, spotting = false, sendChatLine = false, captureConsumes = false,
          selectionKeysAct = false, scoreBoard = false;
+    bool fullscreenMap = false, mapLocked = false, thumbnailMap = false, debugMap = false;
     i32 highlightedEntry = 0;
     std::function<void()> onOpenChat;
     std::function<void()> onChatSent;
