@@ -58,6 +58,8 @@ public:
     virtual void setStartMode(i32 mode) = 0;
     // The menu action "Exit".
     virtual bool Exit() = 0;
+    // The patch check found no newer version.
+    virtual void noPatchFound() = 0;
     virtual void continueCampaign(const std::string& profile, i32 id, bool isNew) = 0;
     virtual void setJoinPassword(const std::string& password) = 0;
     virtual void joinInternetServer(const std::string& address) = 0;

@@ -67,6 +67,26 @@ bool isFetchableUrl(const std::string& url)
     return true;
 }
 
+std::string escapeQueryValue(const std::string& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text)
+    {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain)
+        {
+            out += char(c);
+            continue;
+        }
+        out += '%';
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
 HttpResponse httpGet(const HttpRequest& request)
 {
     HttpResponse response;

@@ -46,4 +46,8 @@ HttpResponse httpGet(const HttpRequest& request);
 // True for an address this layer fetches: "http://" or "https://" (any case), a host, and no
 // blanks or control characters.
 bool isFetchableUrl(const std::string& url);
+
+// The text percent-encoded for a query value: letters, digits and "-._~" stay, every other
+// byte becomes %XX.
+std::string escapeQueryValue(const std::string& text);
 } // namespace platform::http

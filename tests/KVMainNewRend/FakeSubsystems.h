@@ -44,6 +44,7 @@ public:
         if (onExit) onExit();
         return true;
     }
+    void noPatchFound() override { log("no patch"); }
     void continueCampaign(const std::string& p, i32 id, bool isNew) override
     {
         log("campaign " + p + " " + std::to_string(id) + (isNew ? " new" : ""));
@@ -324,10 +325,8 @@ public:
     bool createNetworkableInfoManager() override { return true; }
     bool createSocketLayer() override { return true; }
     void startServerFromSettings(kv::Setup&) override { ++serverStarts; }
-    void checkForPatch(kv::Setup&, bool availableOnly) override { patchChecks.push_back(availableOnly); }
 
     int serverStarts = 0;
-    std::vector<bool> patchChecks;
 };
 
 class FakeTools final : public kv::ToolHandler

@@ -70,8 +70,8 @@ public:
     // A complete 200 answer with this body.
     static std::string okReply(const std::string& body)
     {
-        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
-               "\r\nConnection: close\r\n\r\n" + body;
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     }
 
 private:
@@ -112,7 +112,8 @@ private:
                 size_t sent = 0;
                 while (sent < bytes.size())
                 {
-                    const ssize_t n = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                    const ssize_t n =
+                        ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
                     if (n <= 0) break;
                     sent += size_t(n);
                 }

@@ -8,8 +8,8 @@
 
 namespace
 {
-using platform::http::HttpRequest;
 using platform::http::httpGet;
+using platform::http::HttpRequest;
 using platform::http::HttpResponse;
 using testsupport::LoopbackHttpServer;
 
@@ -49,8 +49,8 @@ TEST(HttpClient, AnswersThatFail)
     const Case cases[] = {
         {"at the limit", LoopbackHttpServer::okReply(std::string(100, 'y')), false, 99, "longer than 99"},
         {"declared too long", LoopbackHttpServer::okReply(big), false, 1024, "longer than 1024"},
-        {"too long without a length",
-         "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big, false, 1024, "longer than 1024"},
+        {"too long without a length", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big, false, 1024,
+         "longer than 1024"},
         {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", false, 1024, "status 404"},
         {"garbage", "\x01\x02 not http at all\r\n\r\n", false, 1024, ""},
         {"nothing", "", false, 1024, ""},
@@ -88,6 +88,13 @@ TEST(HttpClient, RefusesAddressesOtherThanHttp)
         EXPECT_EQ(r.status, 0) << url;
     }
     EXPECT_TRUE(platform::http::isFetchableUrl("HTTPS://example.org/patch.zip"));
+}
+
+TEST(HttpClient, QueryValuesArePercentEncoded)
+{
+    EXPECT_EQ(platform::http::escapeQueryValue("KV2031 Zeve v1.1"), "KV2031%20Zeve%20v1.1");
+    EXPECT_EQ(platform::http::escapeQueryValue("a&b=c/d?\xff"), "a%26b%3Dc%2Fd%3F%FF");
+    EXPECT_EQ(platform::http::escapeQueryValue("\xC3\xA9-_.~"), "%C3%A9-_.~");
 }
 
 TEST(HttpClient, NoServerListening)
