@@ -354,6 +354,11 @@ public:
         ++editorTicks;
     }
     bool anyToolActive() override { return toolActive; }
+    std::string getStatusText(kv::i32 line) override
+    {
+        return line >= 0 && line < 3 ? statusTexts[line] : "";
+    }
+    std::string statusTexts[3];
     void update(f32, const vesk::tyr3::io::GameInputSnapshot&, const vesk::tyr3::io::PlayerInputSnapshot&,
                 kv::IPlayer* player) override
     {
