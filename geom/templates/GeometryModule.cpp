@@ -4,6 +4,7 @@
 #include "geom/templates/GeometryConsole.h"
 #include "geom/templates/GeometryTemplateManager.h"
 #include "geom/templates/NullTerrain.h"
+#include "geom/templates/ParticleSystem.h"
 #include "geom/templates/SimpleGeom.h"
 
 namespace vesk::tyr3::geom
@@ -32,6 +33,8 @@ const ClassLink loneSimpleGeomLink(geometryClasses(), SimpleGeom::ClassId,
                                    "vesk.tyr3.geom.Geometry.SimpleGeom", &createLoneSimpleGeom);
 KV_REGISTER_CLASS(geometryClasses, SimpleGeomTemplate, SimpleGeomTemplate::ClassId,
                   "vesk.tyr3.geom.GeometryTemplate.SimpleGeom");
+KV_REGISTER_CLASS(geometryClasses, ParticleSystemTemplate, ParticleSystemTemplate::ClassId,
+                  "vesk.tyr3.geom.GeometryTemplate.ParticleSystemTemplate");
 
 KV_REGISTER_CLASS(geometrySingletonClasses, NullHeightMap, NullHeightMap::ClassId,
                   "vesk.tyr3.geom.HeightMap.Null");
