@@ -12,6 +12,8 @@
 //   if (!r.ok) log(r.error); else parse(r.body);
 #pragma once
 
+#include "platform/http/UrlText.h"
+
 #include <cstddef>
 #include <string>
 
@@ -43,11 +45,4 @@ struct HttpResponse
 
 HttpResponse httpGet(const HttpRequest& request);
 
-// True for an address this layer fetches: "http://" or "https://" (any case), a host, and no
-// blanks or control characters.
-bool isFetchableUrl(const std::string& url);
-
-// The text percent-encoded for a query value: letters, digits and "-._~" stay, every other
-// byte becomes %XX.
-std::string escapeQueryValue(const std::string& text);
 } // namespace platform::http

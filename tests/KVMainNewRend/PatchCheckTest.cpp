@@ -96,7 +96,8 @@ protected:
         s.downloadFolder = folder / "home/Downloads";
         s.patchProgram = folder / "mendtool";
         s.startDelayMs = 0;
-        folder.write("mendtool", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.ran\"\n");
+        // The record appears whole (renamed into place), so a reader never sees it half written.
+        folder.write("mendtool", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.ran\"\n");
         ::chmod((folder / "mendtool").c_str(), 0755);
         userAgrees = false;
         confirmations.clear();
