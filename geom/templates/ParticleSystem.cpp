@@ -367,8 +367,9 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
 {
     rend::IRenderView* view = queryInterfaceAs<rend::IRenderView>(context);
     rend::IRenderer* renderer = rend::getRenderer();
-    if (!view || !renderer) return;
-    const Mat4& camera = *view->getCameraMatrix();
+    const Mat4* cameraMatrix = view ? view->getCameraMatrix() : nullptr;
+    if (!cameraMatrix || !renderer) return;
+    const Mat4& camera = *cameraMatrix;
     const Vec3 eye(camera.rows[3].x, camera.rows[3].y, camera.rows[3].z);
     const Vec3 forward(camera.rows[2].x, camera.rows[2].y, camera.rows[2].z);
     const Vec3 right(camera.rows[0].x, camera.rows[0].y, camera.rows[0].z);

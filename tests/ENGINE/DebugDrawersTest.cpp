@@ -131,6 +131,20 @@ TEST_F(DebugDrawersOnDevice, CirclesAlwaysPassTheDepthTestAndStripsAreBounded)
     strip.drawLineStrip({Vec3(0, 0, 0.5f)}, Red); // one point: nothing
 }
 
+TEST_F(DebugDrawersOnDevice, ABoxOutlineAsOneStrip)
+{
+    // The corners (-0.5, -0.5) .. (0.5, 0.5): pixels 160 .. 480 across, 120 .. 360 down.
+    DebugLineDrawer box(5, true);
+    box.drawLineStrip({Vec3(-0.5f, -0.5f, 0.5f), Vec3(0.5f, -0.5f, 0.5f), Vec3(0.5f, 0.5f, 0.5f),
+                       Vec3(-0.5f, 0.5f, 0.5f), Vec3(-0.5f, -0.5f, 0.5f)},
+                      Green);
+    EXPECT_EQ(at(320, 360), Green) << "bottom edge";
+    EXPECT_EQ(at(480, 240), Green) << "right edge";
+    EXPECT_EQ(at(320, 120), Green) << "top edge";
+    EXPECT_EQ(at(160, 240), Green) << "left edge";
+    EXPECT_EQ(at(320, 240), Black) << "inside";
+}
+
 TEST_F(DebugDrawersOnDevice, TheCallersStatesComeBack)
 {
     const u32 depth = RenderStateCache::getDepth();
