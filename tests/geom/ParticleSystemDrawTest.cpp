@@ -25,10 +25,10 @@ protected:
         rend::setResetDelay(0);
         window = classRegistry().create<rend::IWindow>(rend::CLSID_Win32Window);
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(window->open("KV2031 particle test", 320, 240, false, false));
+        ASSERT_TRUE(window->open("KV2031 particle test", 640, 480, false, false));
         renderer = static_cast<rend::PCDX8Renderer*>(rend::getRenderer());
         ASSERT_NE(renderer, nullptr);
-        rend::DisplayModeRecord mode{320, 240, 32, 0, 1};
+        rend::DisplayModeRecord mode{640, 480, 32, 0, 1};
         ASSERT_TRUE(renderer->init(&mode, window));
         rend::initStates(renderer);
         view = rend::getMainRenderView()->clone();
@@ -54,12 +54,12 @@ protected:
 TEST_F(ParticleSystemDrawTest, OnlyVisibleParticlesAreHandedOn)
 {
     system = new ParticleSystemGeometry(*templ);
-    templ->gravityModifier = RandomDistribution(0, 0.0f, 0.0f, false);
-    system->spawn(Vec3(0, 0, 10), Vec3(), 0.0f);  // in front
-    system->spawn(Vec3(3, 0, 0), Vec3(), 0.0f);   // level with the camera plane: depth 0
-    system->spawn(Vec3(0, 0, -5), Vec3(), 0.0f);  // behind
+    templ->gravityModifier = geom::RandomDistribution(0, 0.0f, 0.0f, false);
+    system->spawn(Vec3(0, 0, 10), Vec3(), 0.0f); // in front
+    system->spawn(Vec3(3, 0, 0), Vec3(), 0.0f);  // level with the camera plane: depth 0
+    system->spawn(Vec3(0, 0, -5), Vec3(), 0.0f); // behind
     system->setAlphaScale(0.01f);
-    system->spawn(Vec3(0, 1, 10), Vec3(), 0.0f);  // too faint
+    system->spawn(Vec3(0, 1, 10), Vec3(), 0.0f); // too faint
     system->update(0.0f);
 
     rend::TranslucencySorter* sorter = renderer->getTranslucencySorter();
@@ -81,8 +81,8 @@ TEST_F(ParticleSystemDrawTest, OnlyVisibleParticlesAreHandedOn)
 TEST_F(ParticleSystemDrawTest, AnimationFramesAdvanceOnTheGrid)
 {
     templ->setNumAnimationFrames(10);
-    templ->animationSpeed = RandomDistribution(0, 5.0f, 0.0f, false);
-    templ->initAnimationFrame = RandomDistribution(0, 0.0f, 0.0f, false);
+    templ->animationSpeed = geom::RandomDistribution(0, 5.0f, 0.0f, false);
+    templ->initAnimationFrame = geom::RandomDistribution(0, 0.0f, 0.0f, false);
     system = new ParticleSystemGeometry(*templ);
     system->spawn(Vec3(0, 0, 10), Vec3(), 0.0f);
     system->update(0.5f);
