@@ -1,5 +1,7 @@
 #include "world/CompositeObject.h"
 
+#include "world/PhysicsInterfaces.h"
+
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
 #include "world/IObjectManager.h"
@@ -205,7 +207,8 @@ float CompositeObject::getRadius()
     if (flags & ObjectFlags::IsDisabled) return 0.0f;
     if (!(flags & ObjectFlags::RadiusDirty)) return radius;
     float r = geometry ? geometryRadius() : 0.0f;
-    for (IObject* child = firstChild; child; child = child->getNextSibling())
+    // Through getFirstChild: an object that shows one of several children measures that one.
+    for (IObject* child = getFirstChild(); child; child = child->getNextSibling())
         r = std::max(r, child->getLocalPosition()->length() + child->getRadius());
     if (r != radius || std::isnan(r))
     {
@@ -214,6 +217,15 @@ float CompositeObject::getRadius()
     }
     flags &= ~ObjectFlags::RadiusDirty;
     return radius;
+}
+
+void markCollisionPartsChanged(IObject* o)
+{
+    IObject* root = o ? o->getRootParent() : nullptr;
+    if (auto* r = root ? queryInterfaceAs<IResponsePhysics>(
+                             root->getComponent(ComponentId::ResponsePhysics, IResponsePhysics::IID))
+                       : nullptr)
+        r->setDirtyNextToCheck();
 }
 
 void CompositeObject::addChild(IObject* child)
@@ -237,6 +249,7 @@ void CompositeObject::addChild(IObject* child)
     child->setFlags(0, ObjectFlags::AbsoluteTransform);
     child->setLocalMatrix(Mat4::identity());
     setFlags(ObjectFlags::RadiusChange, 0);
+    markCollisionPartsChanged(child);
 }
 
 void CompositeObject::removeChild(IObject* child)
@@ -249,6 +262,8 @@ void CompositeObject::removeChild(IObject* child)
     }
     if (!child->getComponent(ComponentId::PhysicsNode, ComponentId::PhysicsNode))
         KV_LOG_ERROR << "No physicsNodeComp!";
+    // Before the part leaves: the chain of the tree's collidable parts must not keep it.
+    markCollisionPartsChanged(this);
     if (firstChild == child)
     {
         firstChild = child->getNextSibling();
@@ -350,9 +365,14 @@ void CompositeObject::clearRootCache()
         if (c->rootCache)
         {
             c->rootCache = nullptr;
-            if (c->firstChild) c->firstChild->clearRootCache();
+            c->clearChildCaches();
         }
     }
+}
+
+void CompositeObject::clearChildCaches()
+{
+    if (firstChild) firstChild->clearRootCache();
 }
 
 IObject* CompositeObject::getRootParent()

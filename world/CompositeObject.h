@@ -12,6 +12,10 @@
 
 namespace vesk::tyr3::world
 {
+// Marks the chain of collidable parts of o's tree for rebuilding (its root's response
+// component); called whenever parts join or leave a tree.
+void markCollisionPartsChanged(IObject* o);
+
 class CompositeObject : public Object
 {
 public:
@@ -43,11 +47,13 @@ public:
     // Run after the local transform changed; empty here.
     virtual void onLocalTransformChanged() {}
     // setFlags on every child.
-    void setFlagsOnChildren(u32 set, u32 clear);
+    virtual void setFlagsOnChildren(u32 set, u32 clear);
 
 protected:
     ~CompositeObject() override;
     bool keepsPhysicsNode() const override { return true; }
+    // Passes clearRootCache below this object once its own cache was cleared.
+    virtual void clearChildCaches();
 
 private:
     void unlinkSibling(IObject* o);

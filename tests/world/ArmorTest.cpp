@@ -5,6 +5,7 @@
 #include "foundation/ClassRegistry.h"
 #include "support/LogCapture.h"
 #include "world/Armor.h"
+#include "world/InertPhysicsNode.h"
 #include "world/NullTerrain.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/SimpleObject.h"
@@ -50,7 +51,11 @@ public:
     {
         return iid == IBase::IID || iid == ILodSelector::IID ? this : nullptr;
     }
+    u32 getLodLevel(IBase*) override { return 0; }
+    void setCompareValue(float) override {}
+    float getCompareValue() override { return 0.0f; }
     u32 getClassId() override { return classId; }
+    u32 computeLevel(IObject*) override { return 0; }
     void setDestroyed(bool destroyed) override { events->push_back(destroyed ? "lod 1" : "lod 0"); }
     u32 classId = ILodSelector::DestroyableClassId;
     Events* events;
@@ -71,10 +76,13 @@ public:
         if (iid == ILodObject::IID) return static_cast<ILodObject*>(this);
         return ArmorTestObject::queryInterface(iid);
     }
-    u32 getSelectorKey() override { return 0; }
     ILodSelector* getLodSelector() override { return selector.get(); }
+    std::vector<IObject*>& getLevels() override { return levels; }
+    void initFromTemplate(IObjectTemplate*) override {}
+    bool setLodSelector(const std::string&) override { return false; }
 
     RefPtr<ArmorTestSelector> selector;
+    std::vector<IObject*> levels;
 };
 
 class ArmorTestTemplate final : public ObjectTemplate
@@ -97,22 +105,9 @@ public:
     bool failCreation = false;
 };
 
-class ArmorTestNode final : public RefCounted<IPhysicsNode>
+class ArmorTestNode final : public RefCounted<InertPhysicsNode>
 {
 public:
-    IBase* queryInterface(u32 iid) override
-    {
-        return iid == IBase::IID || iid == IPhysicsNode::IID ? this : nullptr;
-    }
-    void attach(IObject*) override {}
-    void setDrag(float) override {}
-    void setDragOffset(const Vec3&) override {}
-    void setMass(float) override {}
-    void setCenterOfMassOffset(const Vec3&) override {}
-    void setInertiaModifier(const Vec3&) override {}
-    Vec3 getVelocity() override { return Vec3(); }
-    void setVelocity(const Vec3&) override {}
-    void setAngularVelocity(const Vec3&) override {}
     bool isAtRest() override { return atRest; }
     bool atRest = true;
 };
