@@ -30,6 +30,8 @@ using namespace vesk::tyr3::geom;
 namespace
 {
 using meshtest::portalBlock;
+using meshtest::StandardMeshTest;
+using meshtest::threeCubeLods;
 
 // The three cube LODs with a collision cube whose top faces are of material 7.
 MeshFileSpec cubeWithCollision()
@@ -46,9 +48,6 @@ class FadingTerrain final : public NullTerrain
 public:
     float getShadowBorderFadeTime() override { return 2.0f; }
 };
-
-using meshtest::StandardMeshTest;
-using meshtest::threeCubeLods;
 
 TEST_F(StandardMeshTest, AGeneratedCubeLoadsWithItsLodsCollisionAndPortalAndASegmentHitsItsTop)
 {
