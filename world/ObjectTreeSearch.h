@@ -28,6 +28,8 @@ public:
     virtual u32 getClassId() = 0;
     // Destroyable kind only: shows the destroyed look or the normal one.
     virtual void setDestroyed(bool destroyed) = 0;
+    // The compare kinds only: the value their levels are chosen by.
+    virtual void setCompareValue(float) {}
 };
 
 // The level-of-detail part of an object (answered by level-of-detail objects): the key
