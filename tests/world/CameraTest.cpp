@@ -22,16 +22,10 @@ using worldtest::FakePlayer;
 using worldtest::FakePlayerManager;
 using worldtest::FakeVehicle;
 using worldtest::FlatTerrain;
+using worldtest::nearPoint;
 
 namespace
 {
-::testing::AssertionResult near(const Vec3& a, const Vec3& b, float tolerance = 1e-4f)
-{
-    if ((a - b).length() <= tolerance) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x
-                                         << ", " << b.y << ", " << b.z << ")";
-}
-
 class CameraTest : public worldtest::WorldFixture
 {
 protected:
@@ -146,7 +140,7 @@ TEST_F(CameraTest, ExternTraceNeedsAPlacement)
     static_cast<ICamera*>(c)->setExternPlacement(placement);
     EXPECT_EQ(*c->getExternMatrix(), placement);
     EXPECT_TRUE(c->setViewMode(CameraViewMode::ExternTrace, 0, false));
-    EXPECT_TRUE(near(c->getLookTarget(), Vec3(10.0f, 5.0f, 20.0f)));
+    EXPECT_TRUE(nearPoint(c->getLookTarget(), Vec3(10.0f, 5.0f, 20.0f)));
 }
 
 TEST_F(CameraTest, ChaseOffsetClosesByTheExponentialStep)
@@ -161,16 +155,16 @@ TEST_F(CameraTest, ChaseOffsetClosesByTheExponentialStep)
     Mat4 view;
     ASSERT_TRUE(c->computeViewMatrix(0.5f, view));
     const float k = 1.0f - std::exp(-1.0f);
-    EXPECT_TRUE(near(view.rows[3].xyz(), own + desired * k));
+    EXPECT_TRUE(nearPoint(view.rows[3].xyz(), own + desired * k));
     // It looks at the camera's own place.
     Vec3 towards = own - view.rows[3].xyz();
     towards.normalize();
-    EXPECT_TRUE(near(view.rows[2].xyz(), towards));
+    EXPECT_TRUE(nearPoint(view.rows[2].xyz(), towards));
     EXPECT_NEAR(view.rows[0].y, 0.0f, 1e-5f) << "the right axis stays level";
 
     // Two half seconds close what one second closes.
     ASSERT_TRUE(c->computeViewMatrix(0.5f, view));
-    EXPECT_TRUE(near(view.rows[3].xyz(), own + desired * (1.0f - std::exp(-2.0f))));
+    EXPECT_TRUE(nearPoint(view.rows[3].xyz(), own + desired * (1.0f - std::exp(-2.0f))));
     EXPECT_NEAR(cameraTime(), 1.0f, 1e-6f);
     EXPECT_EQ(lastComputedViewMode(), CameraViewMode::Chase);
 
@@ -199,7 +193,7 @@ TEST_F(CameraTest, ChaseLeadsAgainstTheVelocityAndFrontChaseWithIt)
         const float k = 1.0f - std::exp(-1.0f);
         const Vec3 desired(0.0f, 1.8f, front ? 6.0f : -6.0f);
         const Vec3 lead = front ? Vec3(6.0f, 0.0f, 0.0f) : Vec3(-6.0f, 0.0f, 0.0f);
-        EXPECT_TRUE(near(view.rows[3].xyz(), Vec3(0.0f, 2.0f, 0.0f) + (desired + lead) * k)) << front;
+        EXPECT_TRUE(nearPoint(view.rows[3].xyz(), Vec3(0.0f, 2.0f, 0.0f) + (desired + lead) * k)) << front;
         vehicle->remove();
         manager().update(0.0f, 0, 3);
     }
@@ -228,8 +222,8 @@ TEST_F(CameraTest, ZeroTimeReadsTheLastViewMovedWithTheCamera)
     Mat4 read;
     ASSERT_TRUE(c->computeViewMatrix(0.0f, read));
     EXPECT_EQ(cameraTime(), time);
-    EXPECT_TRUE(near(read.rows[3].xyz(), first.rows[3].xyz() + Vec3(100.0f, 0.0f, 0.0f)));
-    EXPECT_TRUE(near(read.rows[2].xyz(), first.rows[2].xyz()));
+    EXPECT_TRUE(nearPoint(read.rows[3].xyz(), first.rows[3].xyz() + Vec3(100.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(nearPoint(read.rows[2].xyz(), first.rows[2].xyz()));
 }
 
 TEST_F(CameraTest, UnoccupiedChaseShowsTheTrace)
@@ -239,8 +233,8 @@ TEST_F(CameraTest, UnoccupiedChaseShowsTheTrace)
     Mat4 view;
     c->computeViewMatrix(0.1f, view);
     // The trace looks along the vehicle from the camera's place.
-    EXPECT_TRUE(near(view.rows[3].xyz(), Vec3(0.0f, 2.0f, 0.0f)));
-    EXPECT_TRUE(near(view.rows[2].xyz(), Vec3(0.0f, 0.0f, 1.0f)));
+    EXPECT_TRUE(nearPoint(view.rows[3].xyz(), Vec3(0.0f, 2.0f, 0.0f)));
+    EXPECT_TRUE(nearPoint(view.rows[2].xyz(), Vec3(0.0f, 0.0f, 1.0f)));
 }
 
 TEST_F(CameraTest, TraceTurnsTowardsAFarTargetOnly)
@@ -248,7 +242,7 @@ TEST_F(CameraTest, TraceTurnsTowardsAFarTargetOnly)
     settings().cvmTrace = true;
     Camera* c = cameraInVehicle();
     ASSERT_TRUE(c->setViewMode(CameraViewMode::Trace, 0, false));
-    EXPECT_TRUE(near(c->getLookTarget(), Vec3(0.0f, 2.0f, 20.0f)));
+    EXPECT_TRUE(nearPoint(c->getLookTarget(), Vec3(0.0f, 2.0f, 20.0f)));
     IObject* target = makeObject();
     target->setFlags(ObjectFlags::HasCollision, 0);
     target->setFlags(ObjectFlags::IsInGrid, 0);
@@ -257,12 +251,12 @@ TEST_F(CameraTest, TraceTurnsTowardsAFarTargetOnly)
     c->setTraceTargetId(i32(target->getObjectId()));
     Mat4 view;
     c->computeViewMatrix(0.1f, view);
-    EXPECT_TRUE(near(c->getLookTarget(), Vec3(4.0f, 2.0f, 20.0f))) << "a fifth of the way to the target";
+    EXPECT_TRUE(nearPoint(c->getLookTarget(), Vec3(4.0f, 2.0f, 20.0f))) << "a fifth of the way to the target";
 
     // Within 2.0 the target counts as none: the look point goes back ahead.
     target->setAbsolutePosition(Vec3(1.0f, 2.0f, 1.0f));
     c->computeViewMatrix(0.1f, view);
-    EXPECT_TRUE(near(c->getLookTarget(), Vec3(0.0f, 2.0f, 20.0f))) << "nearly straight ahead snaps";
+    EXPECT_TRUE(nearPoint(c->getLookTarget(), Vec3(0.0f, 2.0f, 20.0f))) << "nearly straight ahead snaps";
 }
 
 TEST_F(CameraTest, TraceWithoutAVehicleLeavesTheMatrix)
@@ -286,19 +280,19 @@ TEST_F(CameraTest, FlyByKeepsItsPointForThePeriodAndStartsAfresh)
     c->computeViewMatrix(1.0f, view);
     // r = 6 along forward, times 0.4 x 8.
     const Vec3 point(0.0f, 2.0f, 6.0f * 3.2f);
-    EXPECT_TRUE(near(view.rows[3].xyz(), point));
+    EXPECT_TRUE(nearPoint(view.rows[3].xyz(), point));
     vehicle->setAbsolutePosition(Vec3(0.0f, 0.0f, 50.0f));
     c->computeViewMatrix(100.0f, view);
-    EXPECT_TRUE(near(view.rows[3].xyz(), point)) << "the point stays before 480 units of time";
+    EXPECT_TRUE(nearPoint(view.rows[3].xyz(), point)) << "the point stays before 480 units of time";
     Vec3 towards = Vec3(0.0f, 2.0f, 50.0f) - point;
     towards.normalize();
-    EXPECT_TRUE(near(view.rows[2].xyz(), towards)) << "it turns to follow the vehicle";
+    EXPECT_TRUE(nearPoint(view.rows[2].xyz(), towards)) << "it turns to follow the vehicle";
     EXPECT_EQ(c->getTraceSampleCount(), 1u);
 
     // Another camera's view in between: the next fly-by starts from an empty buffer.
     resetCameraClock(cameraTime(), CameraViewMode::Chase);
     c->computeViewMatrix(1.0f, view);
-    EXPECT_TRUE(near(view.rows[3].xyz(), Vec3(0.0f, 2.0f, 50.0f + 6.0f * 3.2f)));
+    EXPECT_TRUE(nearPoint(view.rows[3].xyz(), Vec3(0.0f, 2.0f, 50.0f + 6.0f * 3.2f)));
 }
 
 TEST_F(CameraTest, FlyByPointStaysAboveWaterAndEyeAboveGround)
@@ -323,12 +317,12 @@ TEST_F(CameraTest, TraceBufferBlendsBetweenItsTwoOldestPoints)
     EXPECT_EQ(buffer.size(), 1u) << "the oldest is not a period old";
     buffer.push(10.0f, Vec3(10.0f, 0.0f, 0.0f), 10.0f);
     EXPECT_EQ(buffer.size(), 2u);
-    EXPECT_TRUE(near(buffer.sample(2.5f, Vec3()), Vec3(2.5f, 0.0f, 0.0f)));
-    EXPECT_TRUE(near(buffer.sample(12.0f, Vec3()), Vec3(10.0f, 0.0f, 0.0f)));
+    EXPECT_TRUE(nearPoint(buffer.sample(2.5f, Vec3()), Vec3(2.5f, 0.0f, 0.0f)));
+    EXPECT_TRUE(nearPoint(buffer.sample(12.0f, Vec3()), Vec3(10.0f, 0.0f, 0.0f)));
     EXPECT_EQ(buffer.size(), 1u);
     buffer.clear();
     testsupport::LogCapture log;
-    EXPECT_TRUE(near(buffer.sample(1.0f, Vec3(7.0f, 7.0f, 7.0f)), Vec3(7.0f, 7.0f, 7.0f)));
+    EXPECT_TRUE(nearPoint(buffer.sample(1.0f, Vec3(7.0f, 7.0f, 7.0f)), Vec3(7.0f, 7.0f, 7.0f)));
     EXPECT_EQ(log.texts(), (std::vector<std::string>{"trace buffer size 0."}));
 }
 
@@ -338,10 +332,10 @@ TEST_F(CameraTest, InsideViewAddsTheHudOffsetOnRequest)
     Camera* c = cameraInVehicle();
     Mat4 view;
     c->computeViewMatrix(0.1f, view);
-    EXPECT_TRUE(near(view.rows[3].xyz(), Vec3(0.0f, 2.0f, 0.0f)));
+    EXPECT_TRUE(nearPoint(view.rows[3].xyz(), Vec3(0.0f, 2.0f, 0.0f)));
     c->setViewMode(CameraViewMode::Inside, 0, true);
     c->computeViewMatrix(0.1f, view);
-    EXPECT_TRUE(near(view.rows[3].xyz(), Vec3(0.0f, 3.0f, -2.0f)));
+    EXPECT_TRUE(nearPoint(view.rows[3].xyz(), Vec3(0.0f, 3.0f, -2.0f)));
 }
 
 TEST_F(CameraTest, PlayersGettingInAndOut)
@@ -435,7 +429,7 @@ TEST_F(CameraTest, ModeChangesSwitchTheDriverToFirstPersonAndBack)
         c->setViewMode(CameraViewMode::Inside, 0, false);
         Mat4 view;
         c->computeViewMatrix(0.1f, view);
-        EXPECT_TRUE(near(view.rows[3].xyz(), Vec3(0.0f, 2.5f, 0.0f)));
+        EXPECT_TRUE(nearPoint(view.rows[3].xyz(), Vec3(0.0f, 2.5f, 0.0f)));
         manager().removeAllObjects();
     }
     soldierTemplate->release();
@@ -471,13 +465,13 @@ TEST_F(CameraTest, MouseLookOnAKeySwingsBack)
 TEST_F(CameraTest, LookAtBuildsAnOrthonormalViewAndHandlesDegenerateCases)
 {
     const Mat4 m = lookAtMatrix(Vec3(0, 0, 0), Vec3(10, 0, 0), Vec3(0, 1, 0));
-    EXPECT_TRUE(near(m.rows[0].xyz(), Vec3(0, 0, -1)));
-    EXPECT_TRUE(near(m.rows[1].xyz(), Vec3(0, 1, 0)));
-    EXPECT_TRUE(near(m.rows[2].xyz(), Vec3(1, 0, 0)));
+    EXPECT_TRUE(nearPoint(m.rows[0].xyz(), Vec3(0, 0, -1)));
+    EXPECT_TRUE(nearPoint(m.rows[1].xyz(), Vec3(0, 1, 0)));
+    EXPECT_TRUE(nearPoint(m.rows[2].xyz(), Vec3(1, 0, 0)));
     EXPECT_EQ(lookAtMatrix(Vec3(1, 1, 1), Vec3(1, 1, 1), Vec3(0, 1, 0)), Mat4::identity());
     const Mat4 down = lookAtMatrix(Vec3(0, 5, 0), Vec3(0, 0, 0), Vec3(0, 1, 0));
-    EXPECT_TRUE(near(down.rows[2].xyz(), Vec3(0, -1, 0)));
-    EXPECT_TRUE(near(down.rows[3].xyz(), Vec3(0, 5, 0))) << "the eye stays in place";
+    EXPECT_TRUE(nearPoint(down.rows[2].xyz(), Vec3(0, -1, 0)));
+    EXPECT_TRUE(nearPoint(down.rows[3].xyz(), Vec3(0, 5, 0))) << "the eye stays in place";
 }
 
 // ---- template script and console rows

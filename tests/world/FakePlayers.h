@@ -146,8 +146,18 @@ private:
 
 #include "world/TerrainQueries.h"
 
+#include <gtest/gtest.h>
+
 namespace worldtest
 {
+// Whether two points lie within tolerance of each other.
+inline ::testing::AssertionResult nearPoint(const Vec3& a, const Vec3& b, float tolerance = 1e-3f)
+{
+    if ((a - b).length() <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
+}
+
 // Ground and water at fixed heights, installed while it lives.
 class FlatTerrain final : public world::ITerrainQueries
 {
