@@ -5,11 +5,11 @@
 #include "foundation/MemoryPool.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
+#include "world/NullTerrain.h"
 #include "world/Object.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/SimpleObject.h"
 #include "world/SimpleObjectParts.h"
-#include "world/TerrainQueries.h"
 #include "world/WorldConsoleModule.h"
 
 #include <cmath>
@@ -319,7 +319,7 @@ bool Armor::isInWater()
     if (inWater) return true;
     if (!owner) return false;
     const Vec3 p = *owner->getAbsolutePosition();
-    if (terrainQueries().getWaterHeight(p.x, p.z) <= p.y) return false;
+    if (geom::currentTerrainInterface().getWaterLevel(p.x, p.z) <= p.y) return false;
     inWater = true;
     return true;
 }
@@ -333,7 +333,7 @@ bool Armor::update(float dt)
     const Vec3 p = owner ? *owner->getAbsolutePosition() : Vec3();
     if (owner)
     {
-        const float water = terrainQueries().getWaterHeight(p.x, p.z);
+        const float water = geom::currentTerrainInterface().getWaterLevel(p.x, p.z);
         inDeepWater = p.y - deepWaterLevel < water;
         if (inDeepWater) inWater = true;
     }
@@ -368,7 +368,8 @@ void Armor::applyEnvironmentDamage(float dt, IPhysicsNode* node, bool nodeAtRest
                 {
                     const Mat4& m = *owner->getAbsoluteMatrix();
                     Vec3 normal;
-                    const float ground = terrainQueries().getGroundHeight(m[3].x, m[3].z, normal);
+                    const float ground =
+                        geom::currentTerrainInterface().getHeightAndNormal(m[3].x, m[3].z, normal);
                     const float radius = owner->getRadius();
                     const float upDotNormal = m[1].x * normal.x + m[1].y * normal.y + m[1].z * normal.z;
                     if (m[3].y - 2.0f * radius < ground && upDotNormal < 0.3f)

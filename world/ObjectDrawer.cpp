@@ -4,8 +4,8 @@
 #include "world/GeometryContracts.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
+#include "world/NullTerrain.h"
 #include "world/ObjectWalk.h"
-#include "world/TerrainQueries.h"
 #include "world/WorldConsoleModule.h"
 #include "world/WorldEnvironment.h"
 
@@ -163,7 +163,7 @@ void ObjectDrawer::shadingPass(std::vector<IObject*>& list, float frameTime)
         if (o->flags & ObjectFlags::HasPrepareDraw)
             o->prepareDraw(frameTime, (drawerPosition(o) - camera).length());
         if (!(o->flags & ObjectFlags::HasDynamicShadow) || o->getParent()) continue;
-        const float light = terrainQueries().getLightmapValue(drawerPosition(o));
+        const float light = geom::currentTerrainInterface().getLightAt(drawerPosition(o));
         if (geom::IGeometry* g = drawerGeometry(o)) g->setLightLevel(light, frameTime);
         // Every descendant takes its root's light.
         walkDescendants(o,

@@ -2,9 +2,9 @@
 
 #include "world/GeometryContracts.h"
 #include "world/IObject.h"
+#include "world/NullTerrain.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/ObjectWalk.h"
-#include "world/TerrainQueries.h"
 #include "world/WorldEnvironment.h"
 
 #include <cmath>
@@ -37,16 +37,16 @@ void sunwardSamplePoints(const Vec3& direction, const Vec3& position, float radi
 
 bool fitsTerrainCell(const BoundingBox& box)
 {
-    const Vec3 cell = terrainQueries().getLightmapCellSize();
+    const Vec3 cell = geom::currentTerrainInterface().getShadowStaticObjectsCullBox();
     return box.max.x - box.min.x <= cell.x && box.max.y - box.min.y <= cell.y &&
            box.max.z - box.min.z <= cell.z;
 }
 
 float sampleTerrainLight(IObject* o)
 {
-    ITerrainQueries& terrain = terrainQueries();
+    geom::ITerrain& terrain = geom::currentTerrainInterface();
     const Vec3 p = o->getAbsoluteMatrix()->rows[3].xyz();
-    if (terrain.getLightmapValue(p) >= Unshadowed) return FullLight;
+    if (terrain.getLightAt(p) >= Unshadowed) return FullLight;
     const Vec3 sun = worldEnvironment().getSunLightDirection();
     Vec3 d(sun.x, 0.0f, sun.z);
     const float d2 = d.lengthSquared();
@@ -59,7 +59,7 @@ float sampleTerrainLight(IObject* o)
     u32 lit = 0, shaded = 0, sum = 0;
     for (const Vec3& q : points)
     {
-        const float v = terrain.getLightmapValue(q);
+        const float v = terrain.getLightAt(q);
         if (v >= Unshadowed)
         {
             ++lit;

@@ -6,7 +6,7 @@
 //
 //   refreshTerrainSampling(*objectManager()->getObjects());   // after a level is loaded
 //
-// The light map is read through terrainQueries() (TerrainQueries.h), the sun through
+// The light map is read through the current terrain (NullTerrain.h), the sun through
 // worldEnvironment() (WorldEnvironment.h).
 #pragma once
 

@@ -2,7 +2,7 @@
 
 #include "foundation/Log.h"
 #include "geom/collision/CollisionStream.h"
-#include "geom/templates/NullTerrain.h"
+#include "world/NullTerrain.h"
 
 #include <cfloat>
 #include <cmath>
@@ -244,7 +244,7 @@ bool PortalMesh::intersectSegment(u32& outPolygon, Vec3& outNormal, Vec3& outPoi
 
 void* getTerrainRecord()
 {
-    ITerrain* t = queryInterfaceAs<ITerrain>(currentTerrain());
-    return t ? t->getRecord() : nullptr;
+    ITerrain* t = queryInterfaceAs<ITerrain>(getCurrentTerrain());
+    return t ? t->getWater() : nullptr;
 }
 } // namespace vesk::tyr3::geom

@@ -85,6 +85,6 @@ private:
     SerializablePart serializable{*this};
 };
 
-// The terrain record of the program-wide terrain, or null.
+// The water record of the current terrain, or null.
 void* getTerrainRecord();
 } // namespace vesk::tyr3::geom

@@ -3,7 +3,8 @@
 #include "console/ConsoleRegistry.h"
 #include "geom/templates/GeometryConsole.h"
 #include "geom/templates/GeometryTemplateManager.h"
-#include "geom/templates/NullTerrain.h"
+#include "geom/templates/NullHeightMap.h"
+#include "world/NullTerrain.h"
 #include "geom/templates/SimpleGeom.h"
 
 namespace vesk::tyr3::geom

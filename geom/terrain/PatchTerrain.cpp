@@ -1,7 +1,7 @@
 #include "geom/terrain/PatchTerrain.h"
 
 #include "foundation/Log.h"
-#include "geom/templates/NullTerrain.h"
+#include "geom/templates/NullHeightMap.h"
 
 #include <algorithm>
 #include <cmath>

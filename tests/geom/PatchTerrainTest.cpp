@@ -2,7 +2,8 @@
 // the patch and water-block records, and the terrain level the water measures from.
 #include "geom/terrain/PatchTerrain.h"
 #include "ENGINE/RendPCDX8/PatchSubShaderBuilder.h"
-#include "geom/templates/NullTerrain.h"
+#include "geom/templates/NullHeightMap.h"
+#include "world/NullTerrain.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 #include "foundation/ClassRegistry.h"
 #include "support/LogCapture.h"
 #include "world/Armor.h"
+#include "world/NullTerrain.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/SimpleObject.h"
 #include "world/SimpleObjectParts.h"
 #include "world/SimpleObjectTemplate.h"
-#include "world/TerrainQueries.h"
 
 #include <algorithm>
 #include <memory>
@@ -117,11 +117,11 @@ public:
     bool atRest = true;
 };
 
-class ArmorTestTerrain final : public ITerrainQueries
+class ArmorTestTerrain final : public geom::NullTerrain
 {
 public:
-    float getWaterHeight(float, float) override { return water; }
-    float getGroundHeight(float, float, Vec3& normal) override
+    float getWaterLevel(float, float) override { return water; }
+    float getHeightAndNormal(float, float, Vec3& normal) override
     {
         normal = Vec3(0.0f, 1.0f, 0.0f);
         return ground;
@@ -191,7 +191,6 @@ protected:
     {
         savedGame = simpleObjectGame();
         setSimpleObjectGame(&game);
-        setTerrainQueries(&terrain);
     }
     ~ArmorTest() override
     {
@@ -202,7 +201,6 @@ protected:
             t->release();
         for (auto& [key, list] : effects)
             delete list;
-        setTerrainQueries(nullptr);
         setSimpleObjectGame(savedGame);
     }
 
@@ -254,7 +252,9 @@ protected:
 
     Events events;
     ArmorTestGame game{&events};
-    ArmorTestTerrain terrain;
+    RefPtr<ArmorTestTerrain> terrainRef{new ArmorTestTerrain};
+    ArmorTestTerrain& terrain = *terrainRef;
+    geom::ScopedCurrentTerrain installedTerrain{terrainRef.get()};
     ISimpleObjectGame* savedGame = nullptr;
     ArmorEffectMap effects;
     std::vector<ArmorTestTemplate*> madeTemplates;

@@ -95,13 +95,11 @@ GridFixture::GridFixture() : view(new TestRenderView)
 {
     manager().initGrid(Vec2(-1000.0f, -1000.0f), Vec2(1000.0f, 1000.0f), 0, Vec3());
     setCurrentRenderView(view);
-    setTerrainQueries(&environment);
 }
 
 GridFixture::~GridFixture()
 {
     setCurrentRenderView(nullptr);
-    setTerrainQueries(nullptr);
     manager().removeAllObjects();
     view->release();
 }

@@ -10,7 +10,7 @@
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/ResourcePriority.h"
 #include "world/GeometryContracts.h"
-#include "world/TerrainQueries.h"
+#include "world/NullTerrain.h"
 #include "world/WorldEnvironment.h"
 
 #include <functional>
@@ -201,22 +201,9 @@ public:
 };
 
 // A light map of the test's making (a function of the position), a sun and a pause.
-class TestEnvironment final : public vesk::tyr3::world::IWorldEnvironment,
-                              public vesk::tyr3::world::ITerrainQueries
+class TestEnvironment final : public vesk::tyr3::world::IWorldEnvironment
 {
 public:
-    float getWaterHeight(float, float) override { return 70.0f; }
-    float getGroundHeight(float, float, Vec3& normal) override
-    {
-        normal = Vec3(0.0f, 1.0f, 0.0f);
-        return 10.0f;
-    }
-    Vec3 getLightmapCellSize() override { return cell; }
-    float getLightmapValue(const Vec3& p) override
-    {
-        reads.push_back(p);
-        return lightmap ? lightmap(p) : 0.0f;
-    }
     Vec3 getSunLightDirection() override { return sun; }
     bool isGamePaused() override { return paused; }
 
@@ -225,6 +212,22 @@ public:
     bool paused = false;
     std::function<float(const Vec3&)> lightmap;
     std::vector<Vec3> reads;
+};
+
+// Flat null ground whose light map and light-map cell are the environment's.
+class TestTerrain final : public vesk::tyr3::geom::NullTerrain
+{
+public:
+    explicit TestTerrain(TestEnvironment& environment) : environment(environment) {}
+    const Vec3& getShadowStaticObjectsCullBox() override { return environment.cell; }
+    float getLightAt(const Vec3& p) override
+    {
+        environment.reads.push_back(p);
+        return environment.lightmap ? environment.lightmap(p) : 0.0f;
+    }
+
+private:
+    TestEnvironment& environment;
 };
 
 // A world with a 2000 x 2000 grid laid out (quad trees of root radius about 2416), a
@@ -242,5 +245,7 @@ protected:
     TestRenderView* view;
     TestEnvironment environment;
     vesk::tyr3::world::ScopedWorldEnvironment installed{&environment};
+    vesk::tyr3::RefPtr<TestTerrain> terrain{new TestTerrain(environment)};
+    vesk::tyr3::geom::ScopedCurrentTerrain installedTerrain{terrain.get()};
 };
 } // namespace worldtest

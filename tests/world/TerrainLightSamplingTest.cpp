@@ -162,7 +162,7 @@ TEST_F(TerrainLightSamplingTest, RefreshRelightsStillRootsTheirTreesAndLevels)
 TEST_F(TerrainLightSamplingTest, TheNullEnvironmentGivesFullLightToAnythingWithSize)
 {
     ScopedWorldEnvironment none(nullptr);
-    setTerrainQueries(nullptr); // the fixture's end installs none as well
+    vesk::tyr3::geom::ScopedCurrentTerrain nullTerrain(nullptr);
     GridBall* b = still({10, 5, 10});
     relightObject(b);
     EXPECT_FLOAT_EQ(b->geometry()->light, 255.0f);
