@@ -4,10 +4,10 @@
 #include "input/PlayerInputSnapshot.h"
 #include "world/CameraTemplate.h"
 #include "world/IObjectManager.h"
+#include "world/NullTerrain.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/PlayerControl.h"
 #include "world/SimpleObjectParts.h"
-#include "world/TerrainQueries.h"
 
 #include <cmath>
 
@@ -56,7 +56,7 @@ bool rootVelocity(IObject* root, Vec3& velocity)
 float groundHeight(float x, float z)
 {
     Vec3 normal;
-    return terrainQueries().getGroundHeight(x, z, normal);
+    return geom::currentTerrainInterface().getHeightAndNormal(x, z, normal);
 }
 
 const CameraSettings& defaultCameraSettings()
@@ -382,7 +382,7 @@ void Camera::computeFlyBy(const Mat4& rootMatrix, float r, Mat4& out)
     ahead *= 0.4f * flyByScale;
     const Vec3 position = *getAbsolutePosition();
     Vec3 point = position + ahead;
-    const float water = terrainQueries().getWaterHeight(point.x, point.z) + 1.0f;
+    const float water = geom::currentTerrainInterface().getWaterLevel(point.x, point.z) + 1.0f;
     if (water > point.y) point.y = water;
     traceBuffer.push(gCameraTime, point, 60.0f * flyByScale);
     const Vec3 eye = traceBuffer.sample(gCameraTime, point);

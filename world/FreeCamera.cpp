@@ -4,10 +4,10 @@
 #include "input/PlayerInputSnapshot.h"
 #include "world/IObjectManager.h"
 #include "world/NetworkableInfoManager.h"
+#include "world/NullTerrain.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/SimpleObjectParts.h"
 #include "world/SimpleObjectTemplate.h"
-#include "world/TerrainQueries.h"
 #include "world/WorldConsoleModule.h"
 #include "world/WorldEnvironment.h"
 
@@ -39,7 +39,7 @@ float clampedAngle(float a)
 float groundHeightAt(float x, float z)
 {
     Vec3 normal;
-    return terrainQueries().getGroundHeight(x, z, normal);
+    return geom::currentTerrainInterface().getHeightAndNormal(x, z, normal);
 }
 
 bool isServerGame()
@@ -391,7 +391,8 @@ void FreeCamera::followView()
 void FreeCamera::clampAboveGroundAndWater()
 {
     Vec3 p = *getAbsolutePosition();
-    const float h = std::max(groundHeightAt(p.x, p.z), terrainQueries().getWaterHeight(p.x, p.z)) + 1.0f;
+    const float h =
+        std::max(groundHeightAt(p.x, p.z), geom::currentTerrainInterface().getWaterLevel(p.x, p.z)) + 1.0f;
     if (h > p.y)
     {
         p.y = h;

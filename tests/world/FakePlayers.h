@@ -144,7 +144,7 @@ private:
 
 } // namespace worldtest
 
-#include "world/TerrainQueries.h"
+#include "world/NullTerrain.h"
 
 #include <gtest/gtest.h>
 
@@ -158,22 +158,39 @@ inline ::testing::AssertionResult nearPoint(const Vec3& a, const Vec3& b, float 
                                          << ", " << b.y << ", " << b.z << ")";
 }
 
-// Ground and water at fixed heights, installed while it lives.
-class FlatTerrain final : public world::ITerrainQueries
+// Ground and water at fixed heights, the current terrain while it lives.
+class FlatTerrain
 {
 public:
-    FlatTerrain(float ground, float water) : ground(ground), water(water) { world::setTerrainQueries(this); }
-    ~FlatTerrain() override { world::setTerrainQueries(nullptr); }
+    FlatTerrain(float ground, float water)
+        : ground(ground), water(water), surface(new Surface(*this)), scope(surface)
+    {
+        surface->release(); // the slot holds it now
+    }
     FlatTerrain(const FlatTerrain&) = delete;
     FlatTerrain& operator=(const FlatTerrain&) = delete;
-    float getWaterHeight(float, float) override { return water; }
-    float getGroundHeight(float, float, Vec3& normal) override
-    {
-        normal = Vec3(0.0f, 1.0f, 0.0f);
-        return ground;
-    }
 
     float ground;
     float water;
+
+private:
+    class Surface final : public vesk::tyr3::geom::NullTerrain
+    {
+    public:
+        explicit Surface(FlatTerrain& owner) : owner(owner) {}
+        float getHeight(float, float) override { return owner.ground; }
+        float getHeightAndNormal(float, float, Vec3& normal) override
+        {
+            normal = Vec3(0.0f, 1.0f, 0.0f);
+            return owner.ground;
+        }
+        float getWaterLevel(float, float) override { return owner.water; }
+
+    private:
+        FlatTerrain& owner;
+    };
+
+    Surface* surface;
+    vesk::tyr3::geom::ScopedCurrentTerrain scope;
 };
 } // namespace worldtest
