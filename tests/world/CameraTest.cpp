@@ -9,6 +9,7 @@
 #include "input/PlayerInputSnapshot.h"
 #include "io/MemoryStream.h"
 #include "support/LogCapture.h"
+#include "world/BundleTemplate.h"
 #include "world/Camera.h"
 #include "world/CameraTemplate.h"
 #include "world/ObjectTreeSearch.h"
@@ -433,6 +434,105 @@ TEST_F(CameraTest, ModeChangesSwitchTheDriverToFirstPersonAndBack)
         manager().removeAllObjects();
     }
     soldierTemplate->release();
+}
+
+TEST_F(CameraTest, ABundleVehicleHandsItsCameraThePlayerAndTheChaseFollows)
+{
+    auto* tank = static_cast<BundleTemplate*>(templates().createTemplateByTypeName("Bundle", "tank"));
+    tank->addChildEntry("eye");
+    tank->setChildPosition(Vec3(0.0f, 2.0f, 0.0f), 0);
+    testsupport::LogCapture quiet;
+    IObject* root = tank->createObject();
+    root->init();
+    root->setAbsolutePosition(Vec3(10.0f, 0.0f, 10.0f));
+    auto* c = static_cast<Camera*>(root->getFirstChild());
+    ASSERT_NE(c, nullptr);
+    players.players = {&local};
+    root->handleMessage(Camera::PlayerEntersMessage, 1); // bundles hand messages to their children
+    ASSERT_TRUE(c->isOccupied());
+    ASSERT_TRUE(c->setViewMode(CameraViewMode::Chase, 0, false));
+    const float r = 1.2f * root->getRadius();
+    Mat4 view;
+    c->computeViewMatrix(0.25f, view);
+    const Vec3 desired(0.0f, 0.3f * r, -r);
+    EXPECT_TRUE(nearPoint(view.rows[3].xyz(), Vec3(10.0f, 2.0f, 10.0f) + desired * (1.0f - std::exp(-0.5f))));
+    root->handleMessage(Camera::PlayerLeavesMessage, 1);
+    EXPECT_FALSE(c->isOccupied());
+    EXPECT_EQ(c->getViewMode(), CameraViewMode::Inside);
+}
+
+// A level-of-detail object of the vehicle whose selector takes compare values.
+class CompareSelector final : public ILodSelector
+{
+public:
+    u32 addRef() override { return 1; }
+    u32 release() override { return 1; }
+    IBase* queryInterface(u32 iid) override { return iid == IBase::IID || iid == IID ? this : nullptr; }
+    u32 getClassId() override { return classId; }
+    void setDestroyed(bool) override {}
+    void setCompareValue(float v) override { value = v; }
+    u32 classId = 38065;
+    float value = -1.0f;
+};
+
+class LodStandInTemplate final : public ObjectTemplate
+{
+public:
+    u32 getClassId() override { return 38055; }
+    IObjectTemplate* castTo(u32 id) override
+    {
+        return id == getClassId() ? this : ObjectTemplate::castTo(id);
+    }
+    IObject* createObject() override;
+};
+
+class LodStandIn final : public PlayerObject, public ILodObject
+{
+public:
+    explicit LodStandIn(IObjectTemplate* t) : PlayerObject(t) {}
+    u32 addRef() override { return PlayerObject::addRef(); }
+    u32 release() override { return PlayerObject::release(); }
+    IBase* queryInterface(u32 iid) override
+    {
+        return iid == ILodObject::IID ? static_cast<ILodObject*>(this) : PlayerObject::queryInterface(iid);
+    }
+    u32 getSelectorKey() override { return 0; }
+    ILodSelector* getLodSelector() override { return selector; }
+    ILodSelector* selector = nullptr;
+};
+
+IObject* LodStandInTemplate::createObject()
+{
+    return new (std::nothrow) LodStandIn(this);
+}
+
+TEST_F(CameraTest, InsideViewSwitchesTheVehicleToItsInteriorModel)
+{
+    auto* lodTemplate = new LodStandInTemplate;
+    {
+        Camera* c = cameraInVehicle();
+        auto* outer = static_cast<LodStandIn*>(lodTemplate->createObject());
+        auto* inner = static_cast<LodStandIn*>(lodTemplate->createObject());
+        vehicle->addChild(outer);
+        outer->addChild(inner);
+        CompareSelector other, interior;
+        other.classId = 38057; // not the compare kind: the search goes on below
+        outer->selector = &other;
+        inner->selector = &interior;
+        c->setViewMode(CameraViewMode::Chase, 0, false);
+        EXPECT_EQ(interior.value, 0.0f);
+        c->setViewMode(CameraViewMode::Inside, 0, false);
+        EXPECT_EQ(interior.value, 1.0f);
+        EXPECT_EQ(other.value, -1.0f);
+
+        FakePlayer remote{4, 1};
+        remote.remote = true;
+        vehicle->player = &remote;
+        c->setViewMode(CameraViewMode::Chase, 0, false);
+        EXPECT_EQ(interior.value, 1.0f) << "a remote player's vehicle keeps its model";
+        manager().removeAllObjects();
+    }
+    lodTemplate->release();
 }
 
 TEST_F(CameraTest, MouseLookOnAKeySwingsBack)
