@@ -50,6 +50,9 @@ void setCurrentTerrain(IBase* terrain)
         terrain = static_cast<ITerrain*>(new NullTerrain);
     else
         terrain->addRef();
+    // The slot holds the new terrain before the old one goes: a terrain that looks at the
+    // slot while it is destroyed finds its successor there.
+    RefPtr<IBase> previous(currentTerrainSlot().detach());
     currentTerrainSlot().reset(terrain);
 }
 

@@ -63,7 +63,7 @@ public:
     void setWaterLightDirection(const Vec3&) override {}
     void collectVisibleTiles(rend::IRenderView*, std::vector<TerrainTile*>&) override {}
     void collectShadowCells(rend::IRenderView*, ITerrainShadow*) override {}
-    void drawCellList(const std::vector<PatchCellEntry*>&, rend::IRenderView*) override {}
+    void drawCellList(const std::vector<PatchCellCacheEntry*>&, rend::IRenderView*) override {}
     void drawAtLevel(rend::IRenderView*, i32) override {}
     void drawWater(rend::IRenderView*, bool) override {}
     float getTextureLodFactor() override { return 0.0f; }

@@ -29,7 +29,7 @@ namespace vesk::tyr3::geom
 class Water;
 class ILightmapSampler;
 struct TerrainTile;
-struct PatchCellEntry;
+struct PatchCellCacheEntry;
 
 // A segment against a surface: the ground of a terrain or an object's collision mesh.
 using ITerrainIntersect = ICollisionMesh;
@@ -43,7 +43,7 @@ public:
     // Half the side of the square the shadow covers.
     virtual float getShadowHalfSize() = 0;
     // The list the terrain appends the cells under the shadow to.
-    virtual std::vector<PatchCellEntry*>& getShadowCells() = 0;
+    virtual std::vector<PatchCellCacheEntry*>& getShadowCells() = 0;
 
 protected:
     ~ITerrainShadow() = default;
@@ -100,7 +100,7 @@ public:
     // The cells near the shadow, appended to its cell list.
     virtual void collectShadowCells(rend::IRenderView* view, ITerrainShadow* shadow) = 0;
     // Draws the given cells (gathered by collectShadowCells).
-    virtual void drawCellList(const std::vector<PatchCellEntry*>& cells, rend::IRenderView* view) = 0;
+    virtual void drawCellList(const std::vector<PatchCellCacheEntry*>& cells, rend::IRenderView* view) = 0;
     // Draws every visible cell at one level of detail, 0 .. 3.
     virtual void drawAtLevel(rend::IRenderView* view, i32 level) = 0;
     // The water pass; skip leaves the water undrawn for this frame.

@@ -4,8 +4,10 @@
 #include "geom/templates/GeometryConsole.h"
 #include "geom/templates/GeometryTemplateManager.h"
 #include "geom/templates/NullHeightMap.h"
-#include "world/NullTerrain.h"
 #include "geom/templates/SimpleGeom.h"
+#include "geom/terrain/HeightMap.h"
+#include "geom/terrain/PatchTerrain.h"
+#include "world/NullTerrain.h"
 
 namespace vesk::tyr3::geom
 {
@@ -31,6 +33,9 @@ KV_REGISTER_CLASS(geometryClasses, GeometryTemplateManager, GeometryTemplateMana
                   "vesk.tyr3.geom.GeometryTemplateManager.Standard");
 const ClassLink loneSimpleGeomLink(geometryClasses(), SimpleGeom::ClassId,
                                    "vesk.tyr3.geom.Geometry.SimpleGeom", &createLoneSimpleGeom);
+KV_REGISTER_CLASS(geometryClasses, HeightMap, HeightMap::ClassId, "vesk.tyr3.geom.HeightMap");
+KV_REGISTER_CLASS(geometryClasses, PatchTerrain, PatchTerrain::ClassId,
+                  "vesk.tyr3.geom.GeometryTemplate.PatchTerrain");
 KV_REGISTER_CLASS(geometryClasses, SimpleGeomTemplate, SimpleGeomTemplate::ClassId,
                   "vesk.tyr3.geom.GeometryTemplate.SimpleGeom");
 

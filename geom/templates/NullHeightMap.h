@@ -1,30 +1,14 @@
-// The height map as the geometry sees it, and its inert placeholder: the null height map
-// is the "HeightMap" singleton until the application puts the real class in its place.
+// The inert height map: the "HeightMap" singleton until the application (or the first
+// terrain that loads) puts the real class in its place. Empty: sizes -1, samples -1, no
+// data, no ray hits, no editing side.
 //
 //   auto* heights = queryInterfaceAs<IHeightMap>(heightMapVariable());
-//   i32 h = heights->getSample(x, z);
 #pragma once
 
-#include "foundation/IBase.h"
-
-#include <string>
+#include "geom/terrain/HeightMap.h"
 
 namespace vesk::tyr3::geom
 {
-class IHeightMap : public IBase
-{
-public:
-    static constexpr u32 IID = 0x6fb4f5fd;
-
-    virtual void unload() = 0;
-    virtual bool load(const std::string& name, i32 a, i32 b, i32 c) = 0;
-    virtual i32 getWidth() = 0;
-    virtual i32 getHeight() = 0;
-    // The sample at (x, z); -1 where there is none.
-    virtual i32 getSample(i32 x, i32 z) = 0;
-    virtual const void* getData() = 0;
-};
-
 class NullHeightMap final : public RefCounted<IHeightMap>
 {
 public:
@@ -35,10 +19,10 @@ public:
         return iid == IBase::IID || iid == IHeightMap::IID ? this : nullptr;
     }
     void unload() override {}
-    bool load(const std::string&, i32, i32, i32) override { return false; }
+    bool intersectRay(const Vec3&, const Vec3&, const Vec3&, Vec3&) override { return false; }
     i32 getWidth() override { return -1; }
     i32 getHeight() override { return -1; }
     i32 getSample(i32, i32) override { return -1; }
-    const void* getData() override { return nullptr; }
+    u16* getData() override { return nullptr; }
 };
 } // namespace vesk::tyr3::geom

@@ -1,10 +1,14 @@
 #include "geom/terrain/PatchTerrain.h"
 
+#include "foundation/FloatText.h"
 #include "foundation/Log.h"
 #include "geom/templates/NullHeightMap.h"
+#include "geom/terrain/PatchTerrainGeometry.h"
+#include "io/Stream.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace vesk::tyr3::geom
@@ -27,14 +31,71 @@ IBase* PatchTerrain::queryInterface(u32 iid)
     {
     case IBase::IID:
     case IGeometryTemplate::IID:
-        return static_cast<IGeometryTemplate*>(this);
-    case IPatchTerrainTemplate::IID:
-        return static_cast<IPatchTerrainTemplate*>(this);
+    case ITerrainTemplate::IID:
+        return static_cast<ITerrainTemplate*>(this);
     case IConScriptWriter::IID:
         return &writer;
     default:
         return nullptr;
     }
+}
+
+IGeometry* PatchTerrain::createGeometry()
+{
+    RefPtr<PatchTerrainGeometry> terrain(new (std::nothrow) PatchTerrainGeometry(*this));
+    if (!terrain) return nullptr;
+    // No adapter of ours needs the front faces drawn from behind.
+    cullBackFaces = true;
+    if (!terrain->load())
+    {
+        KV_LOG_ERROR << "PatchTerrain " << name << ": the terrain could not be loaded";
+        return nullptr;
+    }
+    auto* g = queryInterfaceAs<IGeometry>(static_cast<ITerrain*>(terrain.get()));
+    g->addRef();
+    return g;
+}
+
+void PatchTerrain::mergeLightmaps(float, float)
+{
+    KV_LOG_ERROR << "PatchTerrain " << name << ": merging light maps is not available";
+}
+
+std::string PatchTerrain::scriptText()
+{
+    std::string s;
+    const auto line = [&s](const char* key, const std::string& value)
+    { s += std::string("GeometryTemplate.") + key + " " + value + "\n"; };
+    line("create PatchTerrain", name);
+    line("file", fileName);
+    line("materialMap", materialMap);
+    line("materialSize", std::to_string(materialSize));
+    line("texBaseName", texBaseName);
+    line("detailTexName", detailTexName);
+    line("detailTexScale", floatText(detailTexScale));
+    line("texOffsetX", std::to_string(texOffsetX));
+    line("texOffsetY", std::to_string(texOffsetY));
+    line("targetTriCount", std::to_string(targetTriCount));
+    line("worldSize", floatText(worldSize));
+    line("yScale", floatText(yScale));
+    line("waterLevel", floatText(waterLevel));
+    line("waveHeight", floatText(waveHeight));
+    line("waterTexName", waterTexName);
+    line("waterTexScale",
+         floatText(waterTexScale.x) + "/" + floatText(waterTexScale.y) + "/" + floatText(waterTexScale.z));
+    line("seaFloorLevel", floatText(seaFloorLevel));
+    // Written as well so that a saved terrain keeps them.
+    line("shadowPrecision", floatText(shadowPrecision));
+    line("cullBackFaces", cullBackFaces ? "1" : "0");
+    line("lodDistance", floatText(lodDistance));
+    return s;
+}
+
+bool PatchTerrain::printScript(io::Stream* out)
+{
+    if (!out) return false;
+    const std::string s = scriptText();
+    return out->write(s.data(), u32(s.size())) == s.size();
 }
 
 bool computePatchBounds(TerrainPatch& patch, IHeightMap& heights, i32 px, i32 pz, float horizontalScale,

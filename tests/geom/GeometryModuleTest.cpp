@@ -24,7 +24,9 @@ TEST_F(GeometryModuleTest, TheSingletonsAreMadeFromTheirClasses)
     EXPECT_NE(geometryTemplateManager(), nullptr);
     auto* heightMap = queryInterfaceAs<IHeightMap>(heightMapVariable());
     ASSERT_NE(heightMap, nullptr);
-    EXPECT_FALSE(heightMap->load("levels/x/heightmap.raw", 0, 0, 0));
+    Vec3 hit;
+    EXPECT_FALSE(heightMap->intersectRay(Vec3(0, 10, 0), Vec3(0, -10, 0), Vec3(0, -20, 0), hit));
+    EXPECT_EQ(heightMap->queryInterface(IEditableHeightMap::IID), nullptr);
     EXPECT_EQ(heightMap->getSample(3, 4), -1);
     EXPECT_EQ(heightMap->getWidth(), -1);
     EXPECT_EQ(heightMap->getData(), nullptr);

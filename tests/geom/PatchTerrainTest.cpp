@@ -26,7 +26,7 @@ public:
         return iid == IBase::IID || iid == IHeightMap::IID ? this : nullptr;
     }
     void unload() override {}
-    bool load(const std::string&, i32, i32, i32) override { return false; }
+    bool intersectRay(const Vec3&, const Vec3&, const Vec3&, Vec3&) override { return false; }
     i32 getWidth() override { return 16; }
     i32 getHeight() override { return 16; }
     i32 getSample(i32 x, i32 z) override
@@ -35,7 +35,7 @@ public:
         ++calls;
         return x == bumpX && z == bumpZ ? bump : height;
     }
-    const void* getData() override { return nullptr; }
+    u16* getData() override { return nullptr; }
 
     i32 height;
     i32 bumpX = -1, bumpZ = -1, bump = 0;
@@ -44,29 +44,22 @@ public:
 };
 } // namespace
 
-TEST(PatchTerrainTemplate, AnswersItsFourInterfacesWithoutAddingReferences)
+TEST(PatchTerrainTemplate, AnswersItsInterfacesWithoutAddingReferences)
 {
     RefPtr<PatchTerrain> t(new PatchTerrain);
     IBase* asTemplate = t->queryInterface(IGeometryTemplate::IID);
     EXPECT_NE(asTemplate, nullptr);
     EXPECT_EQ(t->queryInterface(IBase::IID), asTemplate);
-    EXPECT_NE(t->queryInterface(IPatchTerrainTemplate::IID), nullptr);
+    EXPECT_EQ(t->queryInterface(ITerrainTemplate::IID), asTemplate);
     IBase* writer = t->queryInterface(IConScriptWriter::IID);
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(writer->queryInterface(IGeometryTemplate::IID), asTemplate) << "the writer part forwards";
     EXPECT_EQ(t->queryInterface(12345), nullptr);
+    EXPECT_EQ(t->queryInterface(2), nullptr);
     writer->addRef();
     EXPECT_EQ(t->release(), 1u) << "the writer part counts on the template";
     t->addRef();
     EXPECT_EQ(writer->release(), 1u);
-
-    auto* settings = interfaceCast<IPatchTerrainTemplate>(t->queryInterface(IPatchTerrainTemplate::IID));
-    settings->setShadowPrecision(0.25f);
-    EXPECT_EQ(settings->getShadowPrecision(), 0.25f);
-    EXPECT_FALSE(settings->setCullBackFaces(false));
-    EXPECT_FALSE(settings->getCullBackFaces());
-    EXPECT_TRUE(settings->setCullBackFaces(true));
-    EXPECT_EQ(t->createGeometry(), nullptr);
 }
 
 TEST(TerrainPatchBounds, TheLastRowAndColumnWrapAtTheMapEdge)

@@ -1,0 +1,131 @@
+// The drawable data of the patch terrain's cells. A cell has no stored vertices: each frame
+// the drawing asks the cache of the cell's level of detail for the cell's entry, which owns
+// a small vertex and index buffer sized for the level's largest pattern and is refilled
+// from a pattern and the height map only when the cell's pattern changes or the entry went
+// to another cell. Entries unused for more than five frames are recycled, least recently
+// used first; the cache grows by one entry when none is free.
+//
+//   caches[l].advanceFrame();                        // once per drawn frame
+//   PatchCellCacheEntry* e = caches[l].lookup(cell, x, z, l);
+//   e->fill(pattern, heights, mask, tileX, tileZ, tileScale, detailScale);
+//   e->draw();
+#pragma once
+
+#include "foundation/MathTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vesk::tyr3::rend
+{
+class VertexBlock;
+class IndexBlock;
+} // namespace vesk::tyr3::rend
+
+namespace vesk::tyr3::geom
+{
+class IHeightMap;
+class PatchCellGeometry;
+class PatchCellCache;
+struct PatchCellCacheEntry;
+
+// Engine vertex format of a terrain vertex: position and two 2-D texture sets (28 bytes).
+constexpr u32 TerrainVertexFormat = 0x2401;
+
+struct TerrainVertex
+{
+    float x, y, z;
+    float tu0, tv0;
+    float tu1, tv1;
+};
+static_assert(sizeof(TerrainVertex) == 28);
+
+// One 16 x 16-sample cell of the terrain: its bounds (world units) and its cache entries.
+struct PatchCell
+{
+    Vec3 centre;
+    float radius = 0.0f;
+    float highestY = 0.0f;
+    float lowestY = 0.0f;
+    // One entry per level of detail, and the level asked for last.
+    PatchCellCacheEntry* entries[4] = {};
+    i32 lastLevel = 0;
+};
+
+// The render buffers of one entry.
+struct TerrainBlock
+{
+    TerrainBlock() = default;
+    ~TerrainBlock();
+    TerrainBlock(const TerrainBlock&) = delete;
+    TerrainBlock& operator=(const TerrainBlock&) = delete;
+
+    rend::VertexBlock* vertices = nullptr;
+    rend::IndexBlock* indexes = nullptr;
+};
+
+struct PatchCellCacheEntry
+{
+    // Writes the pattern for this entry's cell: vertices at the cell's unwrapped position,
+    // heights from the wrapped samples. True when the entry holds a pattern afterwards.
+    bool fill(const PatchCellGeometry* pattern, IHeightMap& heights, u32 wrapMask, u32 tileOriginX,
+              u32 tileOriginZ, float tileScale, float detailScale);
+    // Draws the triangles written; false when there are none or no buffers.
+    bool draw();
+
+    PatchCellCache* cache = nullptr;
+    PatchCellCacheEntry* next = nullptr;     // towards the most recently used
+    PatchCellCacheEntry* previous = nullptr; // towards the least recently used
+    u32 lastUsedFrame = 0;
+    PatchCell* owner = nullptr;
+    std::unique_ptr<TerrainBlock> block;
+    u32 triangleCount = 0;
+    const PatchCellGeometry* geometry = nullptr;
+    i32 cellX = 0, cellZ = 0;
+    PatchCellCacheEntry* nextInTile = nullptr;
+    i32 level = 0;
+    u32 code = 0;
+};
+
+// The vertices of a pattern for cell (cellX, cellZ): out gets one per pattern vertex.
+// False (a log line) when the pattern's detail coordinates straddle zero; the vertices are
+// written all the same.
+bool buildCellVertices(const PatchCellGeometry& pattern, IHeightMap& heights, i32 cellX, i32 cellZ,
+                       u32 wrapMask, u32 tileOriginX, u32 tileOriginZ, float tileScale, float detailScale,
+                       std::vector<TerrainVertex>& out);
+
+class PatchCellCache
+{
+public:
+    PatchCellCache() = default;
+    ~PatchCellCache();
+    PatchCellCache(const PatchCellCache&) = delete;
+    PatchCellCache& operator=(const PatchCellCache&) = delete;
+
+    // Empties the cache, sets the frame to 6 and makes count entries of the level (0 .. 3).
+    void init(u32 cellSize, u32 count, i32 level);
+    void advanceFrame() { ++frame; }
+    u32 getFrame() const { return frame; }
+    // The entry of cell (x, z) at the level, recorded in the cell's slot for it.
+    PatchCellCacheEntry* lookup(PatchCell& cell, i32 x, i32 z, i32 level);
+    size_t getEntryCount() const { return entries.size(); }
+    // Least recently used first.
+    PatchCellCacheEntry* getFront() const { return front; }
+
+private:
+    PatchCellCacheEntry* newEntry();
+    void unbookEntries();
+    void unlink(PatchCellCacheEntry* e);
+    void pushFront(PatchCellCacheEntry* e);
+    void pushBack(PatchCellCacheEntry* e);
+    bool isFree(const PatchCellCacheEntry* e) const { return e->lastUsedFrame + 5 < frame; }
+
+    PatchCellCacheEntry* front = nullptr;
+    PatchCellCacheEntry* back = nullptr;
+    std::vector<std::unique_ptr<PatchCellCacheEntry>> entries;
+    u32 cellSize = 16;
+    u32 frame = 0;
+    i32 level = 0;
+};
+} // namespace vesk::tyr3::geom
