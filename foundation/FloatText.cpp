@@ -77,6 +77,16 @@ std::string floatText(f64 value)
     return std::string(buffer, formatFloatText(buffer, value));
 }
 
+std::string floatTextWideExponent(f64 value)
+{
+    std::string text = floatText(value);
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos || e + 2 > text.size()) return text;
+    const std::size_t digits = text.size() - (e + 2); // after the exponent's sign
+    if (digits < 3) text.insert(e + 2, 3 - digits, '0');
+    return text;
+}
+
 void appendFixedFloatText(std::string& out, f64 value)
 {
     // The longest double in fixed form: sign, 309 digits, point and six decimals.

@@ -26,6 +26,9 @@ std::size_t formatFloatText(char* buffer, f64 value);
 // Appends that text to out.
 void appendFloatText(std::string& out, f64 value);
 std::string floatText(f64 value);
+// floatText with the exponent widened to at least three digits ("1e-005", "2.5e+010"), the
+// form that saved scripts of the original tools carry.
+std::string floatTextWideExponent(f64 value);
 // Appends value as printf "%f" writes it in the C locale: six decimals, no exponent
 // ("2.000000", "-0.500000", "inf").
 void appendFixedFloatText(std::string& out, f64 value);

@@ -5,8 +5,10 @@
 // the shell's current game. Without the world's singletons (the program does not start
 // the world yet) every step finds no object manager and does nothing.
 //
-// The sky, trees, water, near objects and the light-map palette belong to their own
-// subsystems and are not drawn here yet.
+// The sky, the weather and the lens flares are drawn by the installed scene effects (the
+// effects library), the sky before the objects and the others after them; the sun light
+// direction is the sky's. Trees, water, near objects and the light-map palette belong to
+// their own subsystems and are not drawn here yet.
 #include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/WorldScene.h"
 #include "foundation/ClassRegistry.h"
@@ -14,6 +16,7 @@
 #include "world/IObjectManager.h"
 #include "world/ObjectDrawer.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/SceneEffects.h"
 #include "world/WorldEnvironment.h"
 
 namespace vesk::tyr3::world
@@ -23,7 +26,12 @@ namespace
 class ShellWorldEnvironment final : public IWorldEnvironment
 {
 public:
-    Vec3 getSunLightDirection() override { return {}; }
+    Vec3 getSunLightDirection() override
+    {
+        Vec3 direction;
+        ISceneEffects* effects = sceneEffects();
+        return effects && effects->getSunLightDirection(direction) ? direction : Vec3();
+    }
     bool isGamePaused() override
     {
         kv::Game* game = kv::currentGame();
@@ -63,7 +71,10 @@ public:
     void advanceFrame(f32) override {}
     void placeCamera(const Mat4&) override {}
     void collectObjects(const rend::ViewFrustum*, u32, std::vector<kv::ViewObject*>&) override {}
-    void drawSky(rend::IRenderView*, f32) override {}
+    void drawSky(rend::IRenderView* view, f32 frameTime) override
+    {
+        if (ISceneEffects* effects = sceneEffects()) effects->drawSky(view, frameTime);
+    }
     void drawScene(rend::IRenderView* view, const kv::GraphicsSettings&, f32 frameTime) override
     {
         IObjectDrawer* d = objectDrawer();
@@ -74,11 +85,16 @@ public:
         d->setRenderView(view);
         worldDrawInProgress = 1;
         d->drawVisible(frameTime);
+        if (ISceneEffects* effects = sceneEffects()) effects->drawAfterWorld(view, frameTime);
         worldDrawInProgress = 0;
         setCurrentRenderView(previous);
     }
     void drawNear(bool) override {}
-    bool getSunDirection(Vec3&) override { return false; }
+    bool getSunDirection(Vec3& out) override
+    {
+        ISceneEffects* effects = sceneEffects();
+        return effects && effects->getSunLightDirection(out);
+    }
     void reloadLightmapPalette() override {}
 
 private:
