@@ -1,5 +1,7 @@
 #include "world/CompositeObject.h"
 
+#include "world/PhysicsInterfaces.h"
+
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
 #include "world/IObjectManager.h"
@@ -216,6 +218,15 @@ float CompositeObject::getRadius()
     return radius;
 }
 
+void markCollisionPartsChanged(IObject* o)
+{
+    IObject* root = o ? o->getRootParent() : nullptr;
+    if (auto* r = root ? queryInterfaceAs<IResponsePhysics>(
+                             root->getComponent(ComponentId::ResponsePhysics, IResponsePhysics::IID))
+                       : nullptr)
+        r->setDirtyNextToCheck();
+}
+
 void CompositeObject::addChild(IObject* child)
 {
     if (!child || child == this || child->getParent() == this) return;
@@ -237,6 +248,7 @@ void CompositeObject::addChild(IObject* child)
     child->setFlags(0, ObjectFlags::AbsoluteTransform);
     child->setLocalMatrix(Mat4::identity());
     setFlags(ObjectFlags::RadiusChange, 0);
+    markCollisionPartsChanged(child);
 }
 
 void CompositeObject::removeChild(IObject* child)
@@ -249,6 +261,8 @@ void CompositeObject::removeChild(IObject* child)
     }
     if (!child->getComponent(ComponentId::PhysicsNode, ComponentId::PhysicsNode))
         KV_LOG_ERROR << "No physicsNodeComp!";
+    // Before the part leaves: the chain of the tree's collidable parts must not keep it.
+    markCollisionPartsChanged(this);
     if (firstChild == child)
     {
         firstChild = child->getNextSibling();

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
 #include "io/Stream.h"
+#include "world/GeometryContracts.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/ObjectRotation.h"
@@ -312,7 +313,8 @@ const Vec3* Object::getLocalPosition()
 
 float Object::geometryRadius() const
 {
-    return 0.0f;
+    // The geometry slot holds the component as its IGeometry.
+    return geometry ? static_cast<geom::IGeometry*>(geometry)->getRadius() : 0.0f;
 }
 
 float Object::getRadius()

@@ -113,7 +113,7 @@ protected:
     void applyPlainFlags(u32 set, u32 clear);
     // Whether setComponent keeps the physics node in a place of its own.
     virtual bool keepsPhysicsNode() const { return false; }
-    // Radius of the geometry component; 0 while geometry exposes no radius.
+    // Radius of the geometry component (IGeometry::getRadius).
     float geometryRadius() const;
     // The leaf rule of remove and destroy, after the composite steps.
     void removeAsLeaf();

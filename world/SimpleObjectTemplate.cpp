@@ -63,7 +63,7 @@ void SimpleObjectTemplate::createPhysicsNode(IObject* o)
     {
         if (IPhysicsNode* node = makeSimplePart<IPhysicsNode>(PartClassName::StaticPhysicsNode, false))
         {
-            node->attach(o);
+            node->setOwner(o);
             o->setComponent(ComponentId::PhysicsNode, node);
             node->release(); // the object holds its own reference
         }
@@ -73,7 +73,7 @@ void SimpleObjectTemplate::createPhysicsNode(IObject* o)
     IPhysicsNode* node = makeSimplePart<IPhysicsNode>(
         point ? PartClassName::PointPhysicsNode : PartClassName::BasicPhysicsNode, point);
     if (!node) return;
-    node->attach(o);
+    node->setOwner(o);
     o->setComponent(ComponentId::PhysicsNode, node);
     o->setFlags(ObjectFlags::IsDynamic, 0);
     node->setDrag(s.drag);
@@ -82,7 +82,7 @@ void SimpleObjectTemplate::createPhysicsNode(IObject* o)
     if (!point) node->setCenterOfMassOffset(s.centerOfMassOffset);
     node->setInertiaModifier(s.inertiaModifier);
     if (IPhysicsNodeManager* m = physicsNodeManager())
-        m->registerNode(node);
+        m->addNode(node);
     else
         KV_LOG_ERROR << "No physicsNodeManager allocated.";
     node->release();
@@ -93,7 +93,7 @@ void SimpleObjectTemplate::removePhysicsNode(IObject* o)
     auto* node = o ? interfaceCast<IPhysicsNode>(o->getComponent(ComponentId::PhysicsNode, IPhysicsNode::IID))
                    : nullptr;
     if (!node) return;
-    if (IPhysicsNodeManager* m = physicsNodeManager()) m->unregisterNode(node);
+    if (IPhysicsNodeManager* m = physicsNodeManager()) m->removeNode(node);
     o->setComponent(ComponentId::PhysicsNode, nullptr);
 }
 
@@ -109,9 +109,9 @@ void SimpleObjectTemplate::createResponsePhysics(IObject* o)
     IResponsePhysics* response = makeSimplePart<IResponsePhysics>(kind, point);
     if (!response) return;
     o->setComponent(ComponentId::ResponsePhysics, response);
-    response->attach(o);
-    response->setGrip(s.grip);
-    response->setCollisionGroups(s.collisionGroups);
+    response->setOwner(o);
+    response->setGripFlags(s.grip);
+    response->addCollisionGroups(s.collisionGroups);
     if (IResponsePhysicsManager* m = responsePhysicsManager())
         m->addObject(o);
     else

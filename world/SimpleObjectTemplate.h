@@ -31,18 +31,6 @@ constexpr u8 HasDynamicShadow = 0x20;
 constexpr u8 HasDecalEmitter = 0x40;
 } // namespace PhysicsFlags
 
-// Grip values and the names the template writer gives them.
-struct GripName
-{
-    u8 value;
-    const char* name;
-};
-inline constexpr GripName GripNames[] = {
-    {0, "c_PGFNoGrip"},           {1, "c_PGFContactGrip"},          {2, "c_PGFRollGrip"},
-    {4, "c_PGFEngineGrip"},       {8, "c_PGFRollGripWhenOccupied"}, {32, "c_PGFDummyGrip"},
-    {36, "c_PGFEngineDummyGrip"}, {128, "c_PGFStaticFriction"},
-};
-
 // What level scripts set; the console reaches every field by name.
 struct SimpleObjectSettings
 {

@@ -5,6 +5,7 @@
 #include "foundation/ClassRegistry.h"
 #include "support/LogCapture.h"
 #include "world/Armor.h"
+#include "world/InertPhysicsNode.h"
 #include "world/NullTerrain.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/SimpleObject.h"
@@ -97,22 +98,9 @@ public:
     bool failCreation = false;
 };
 
-class ArmorTestNode final : public RefCounted<IPhysicsNode>
+class ArmorTestNode final : public RefCounted<InertPhysicsNode>
 {
 public:
-    IBase* queryInterface(u32 iid) override
-    {
-        return iid == IBase::IID || iid == IPhysicsNode::IID ? this : nullptr;
-    }
-    void attach(IObject*) override {}
-    void setDrag(float) override {}
-    void setDragOffset(const Vec3&) override {}
-    void setMass(float) override {}
-    void setCenterOfMassOffset(const Vec3&) override {}
-    void setInertiaModifier(const Vec3&) override {}
-    Vec3 getVelocity() override { return Vec3(); }
-    void setVelocity(const Vec3&) override {}
-    void setAngularVelocity(const Vec3&) override {}
     bool isAtRest() override { return atRest; }
     bool atRest = true;
 };

@@ -2,7 +2,7 @@
 // of it, for tests of the object classes.
 #pragma once
 
-#include "world/SimpleObjectParts.h"
+#include "world/InertPhysicsNode.h"
 
 namespace worldtest
 {
@@ -10,17 +10,10 @@ using vesk::tyr3::IBase;
 using vesk::tyr3::u32;
 using vesk::tyr3::Vec3;
 
-class FakePhysicsNode final : public vesk::tyr3::RefCounted<vesk::tyr3::world::IPhysicsNode>
+class FakePhysicsNode final : public vesk::tyr3::RefCounted<vesk::tyr3::world::InertPhysicsNode>
 {
 public:
-    IBase* queryInterface(u32 iid) override { return iid == IBase::IID || iid == IID ? this : nullptr; }
-    void attach(vesk::tyr3::world::IObject*) override {}
-    void setDrag(float) override {}
-    void setDragOffset(const Vec3&) override {}
-    void setMass(float) override {}
-    void setCenterOfMassOffset(const Vec3&) override {}
-    void setInertiaModifier(const Vec3&) override {}
-    Vec3 getVelocity() override { return velocity; }
+    const Vec3& getVelocity() override { return velocity; }
     void setVelocity(const Vec3& v) override { velocity = v; }
     void setAngularVelocity(const Vec3& v) override { angularVelocity = v; }
     bool isAtRest() override { return true; }

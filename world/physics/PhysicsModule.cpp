@@ -1,0 +1,121 @@
+#include "world/physics/PhysicsModule.h"
+
+#include "console/ConsoleConstants.h"
+#include "foundation/Log.h"
+#include "foundation/MemoryPool.h"
+#include "world/Object.h"
+#include "world/PhysicsInterfaces.h"
+#include "world/physics/PhysicsNode.h"
+#include "world/physics/PhysicsNodeManager.h"
+#include "world/physics/PhysicsSystem.h"
+#include "world/physics/PointPhysicsNode.h"
+#include "world/physics/PointResponsePhysics.h"
+#include "world/physics/ResponsePhysics.h"
+#include "world/physics/ResponsePhysicsManager.h"
+#include "world/physics/StaticPhysicsNode.h"
+#include "world/physics/StaticResponsePhysics.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vesk::tyr3::world::physics
+{
+KV_MODULE_CLASS_LIST(physicsClasses)
+
+namespace
+{
+std::array<MemoryPool*, std::size_t(PhysicsPool::Count)> gPhysicsPools{};
+
+KV_REGISTER_CLASS(physicsClasses, PhysicsSystem, PhysicsClass::PhysicsSystem,
+                  "vesk.tyr3.world.PhysicsSystem.Basic");
+KV_REGISTER_CLASS(physicsClasses, PhysicsNodeManager, PhysicsClass::PhysicsNodeManager,
+                  "vesk.tyr3.world.PhysicsNodeManager.Basic");
+KV_REGISTER_CLASS(physicsClasses, ResponsePhysicsManager, PhysicsClass::ResponsePhysicsManager,
+                  "vesk.tyr3.world.ResponsePhysicsManager.Basic");
+const ClassLink physicsNodeLink(physicsClasses(), PhysicsClass::PhysicsNode,
+                                "vesk.tyr3.world.PhysicsNode.Basic", &createPooledPhysicsClass<PhysicsNode>);
+const ClassLink pointNodeLink(physicsClasses(), PhysicsClass::PointPhysicsNode,
+                              "vesk.tyr3.world.PhysicsNode.Point",
+                              &createPooledPhysicsClass<PointPhysicsNode>);
+const ClassLink staticNodeLink(physicsClasses(), PhysicsClass::StaticPhysicsNode,
+                               "vesk.tyr3.world.PhysicsNode.Static",
+                               &createPooledPhysicsClass<StaticPhysicsNode>);
+const ClassLink responseLink(physicsClasses(), PhysicsClass::ResponsePhysics,
+                             "vesk.tyr3.world.ResponsePhysics.Basic",
+                             &createPooledPhysicsClass<ResponsePhysics>);
+const ClassLink pointResponseLink(physicsClasses(), PhysicsClass::PointResponsePhysics,
+                                  "vesk.tyr3.world.ResponsePhysics.Point",
+                                  &createPooledPhysicsClass<PointResponsePhysics>);
+const ClassLink staticResponseLink(physicsClasses(), PhysicsClass::StaticResponsePhysics,
+                                   "vesk.tyr3.world.ResponsePhysics.Static",
+                                   &createPooledPhysicsClass<StaticResponsePhysics>);
+
+// The element size of each pool: its largest record. Vehicle nodes derived from the
+// basic node join the Nodes entry.
+constexpr std::array<u32, std::size_t(PhysicsPool::Count)> PhysicsRecordSizes = {
+    u32(sizeof(PointPhysicsNode)), u32(sizeof(PointResponsePhysics)), u32(sizeof(PhysicsNode)),
+    u32(sizeof(ResponsePhysics)),  u32(sizeof(StaticPhysicsNode)),    u32(sizeof(StaticResponsePhysics)),
+};
+
+bool physicsModuleShutdown()
+{
+    return true;
+}
+} // namespace
+
+MemoryPool* physicsPool(PhysicsPool pool)
+{
+    return gPhysicsPools[std::size_t(pool)];
+}
+
+bool startPhysicsModule()
+{
+    bool ok = true;
+    for (std::size_t i = 0; i < gPhysicsPools.size(); ++i)
+    {
+        if (gPhysicsPools[i]) continue;
+        const u32 size = PhysicsRecordSizes[i];
+        gPhysicsPools[i] = createMemoryPool(size, size * PhysicsPoolRecords, false, worldRecordPoolClassId());
+        if (!gPhysicsPools[i])
+        {
+            KV_LOG_ERROR << "mem err";
+            ok = false;
+        }
+    }
+    for (const GripName& g : GripNames)
+        if (g.value != GripFlags::StaticFriction) io::defineConsoleConstant(g.name, g.value);
+    return ok;
+}
+
+void releasePhysicsPools()
+{
+    for (MemoryPool*& pool : gPhysicsPools)
+    {
+        if (pool) pool->release();
+        pool = nullptr;
+    }
+}
+
+void* allocatePhysicsRecord(PhysicsPool pool, u32 size)
+{
+    MemoryPool* p = physicsPool(pool);
+    void* memory = p && size <= PhysicsRecordSizes[std::size_t(pool)] ? p->allocate(size) : nullptr;
+    if (!memory) KV_LOG_ERROR << "mem err";
+    return memory;
+}
+
+void freePhysicsRecord(PhysicsPool pool, void* record)
+{
+    if (MemoryPool* p = physicsPool(pool))
+        p->free(record);
+    else
+        KV_LOG_ERROR << "mem err"; // the record's pool is gone: its memory went with it
+}
+
+ClassModule* physicsModule()
+{
+    static ClassModule* module =
+        new StandardClassModule(physicsClasses(), &startPhysicsModule, &physicsModuleShutdown);
+    return module;
+}
+} // namespace vesk::tyr3::world::physics
