@@ -207,7 +207,8 @@ float CompositeObject::getRadius()
     if (flags & ObjectFlags::IsDisabled) return 0.0f;
     if (!(flags & ObjectFlags::RadiusDirty)) return radius;
     float r = geometry ? geometryRadius() : 0.0f;
-    for (IObject* child = firstChild; child; child = child->getNextSibling())
+    // Through getFirstChild: an object that shows one of several children measures that one.
+    for (IObject* child = getFirstChild(); child; child = child->getNextSibling())
         r = std::max(r, child->getLocalPosition()->length() + child->getRadius());
     if (r != radius || std::isnan(r))
     {
@@ -364,9 +365,14 @@ void CompositeObject::clearRootCache()
         if (c->rootCache)
         {
             c->rootCache = nullptr;
-            if (c->firstChild) c->firstChild->clearRootCache();
+            c->clearChildCaches();
         }
     }
+}
+
+void CompositeObject::clearChildCaches()
+{
+    if (firstChild) firstChild->clearRootCache();
 }
 
 IObject* CompositeObject::getRootParent()

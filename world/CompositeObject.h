@@ -47,11 +47,13 @@ public:
     // Run after the local transform changed; empty here.
     virtual void onLocalTransformChanged() {}
     // setFlags on every child.
-    void setFlagsOnChildren(u32 set, u32 clear);
+    virtual void setFlagsOnChildren(u32 set, u32 clear);
 
 protected:
     ~CompositeObject() override;
     bool keepsPhysicsNode() const override { return true; }
+    // Passes clearRootCache below this object once its own cache was cleared.
+    virtual void clearChildCaches();
 
 private:
     void unlinkSibling(IObject* o);

@@ -101,4 +101,28 @@ public:
     virtual u32 getFaceCount() = 0;
     virtual const CollisionFaceRecord* getFaces() = 0;
 };
+// The portal polygons of a portal mesh (or of a standard mesh that carries them), in the
+// object's space: the openings between regions that portal-passing objects cross.
+class IPortalPolygons : public IBase
+{
+public:
+    static constexpr u32 IID = 0xd10dc2fb;
+
+    virtual u32 getPolygonCount() = 0;
+    virtual u32 getPolygonVertexCount(u32 polygon) = 0;
+    virtual Vec3 getPolygonVertex(u32 polygon, u32 vertex) = 0;
+};
+
+// Where a segment crosses the portal polygons placed by the object's absolute matrix.
+class IPortalCrossing : public IBase
+{
+public:
+    static constexpr u32 IID = 0x8048a8fd;
+
+    // The crossing of smallest parameter (nearest) or of largest along start .. end: the
+    // polygon's id, its world-space normal, the crossing point and the parameter. False
+    // when no polygon is crossed.
+    virtual bool findCrossing(const Mat4& transform, const Vec3& start, const Vec3& end, bool nearest,
+                              u32& polygonId, Vec3& normal, Vec3& point, float& parameter) = 0;
+};
 } // namespace vesk::tyr3::geom

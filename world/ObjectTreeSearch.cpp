@@ -3,6 +3,7 @@
 #include "foundation/StringHelpers.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
+#include "world/LodSwitches.h"
 #include "world/ObjectFlagFilter.h"
 
 #include <cstdlib>
@@ -22,7 +23,11 @@ void collectObjectTree(IObject* root, std::vector<IObject*>& out, ObjectFlagFilt
     if (!root || (stop && stop->test(root))) return;
     if (!accept || accept->test(root)) out.push_back(root);
     IObject* child = root->getFirstChild();
-    if (child && queryInterfaceAs<ILodObject>(child)) child = child->getFirstChild();
+    if (child && queryInterfaceAs<ILodObject>(child))
+    {
+        ScopedLodFirstLevel detailed;
+        child = child->getFirstChild();
+    }
     for (; child; child = child->getNextSibling())
         collectObjectTree(child, out, stop, accept);
 }
@@ -59,7 +64,7 @@ IObject* findObjectInTree(IObject* start, u32 classId, u32 value, u32 stopClassI
         const u32 id = objectClassId(o);
         if (id == stopClassId) return nullptr;
         if (id == classId)
-            if (auto* lod = queryInterfaceAs<ILodObject>(o); lod && lod->getSelectorKey() == value) return o;
+            if (auto* lod = queryInterfaceAs<ILodObject>(o); lod && lodSelectorKey(lod) == value) return o;
         if (IObject* found = findObjectInTree(o->getFirstChild(), classId, value, stopClassId)) return found;
     }
     return nullptr;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "world/IObject.h"
+#include "world/LodInterfaces.h"
 
 #include <string>
 #include <vector>
@@ -17,32 +18,6 @@
 namespace vesk::tyr3::world
 {
 class ObjectFlagFilter;
-
-// The selector of a level-of-detail object, as the world's own code uses it.
-class ILodSelector : public IBase
-{
-public:
-    static constexpr u32 IID = 50402;
-    // The selector class: 38066 is the kind that shows a destroyed look.
-    static constexpr u32 DestroyableClassId = 38066;
-    virtual u32 getClassId() = 0;
-    // Destroyable kind only: shows the destroyed look or the normal one.
-    virtual void setDestroyed(bool destroyed) = 0;
-    // The compare kinds only: the value their levels are chosen by.
-    virtual void setCompareValue(float) {}
-};
-
-// The level-of-detail part of an object (answered by level-of-detail objects): the key
-// its selector reports, and the selector itself (null without one).
-class ILodObject : public IBase
-{
-public:
-    static constexpr u32 IID = 50400;
-    virtual u32 getSelectorKey() = 0;
-    virtual ILodSelector* getLodSelector() { return nullptr; }
-    // The level objects in order (entry i is shown at level i); null when it keeps none.
-    virtual std::vector<IObject*>* getLevels() { return nullptr; }
-};
 
 // The class id of the object's template; 0 without a template.
 u32 objectClassId(IObject* o);

@@ -104,9 +104,8 @@ void refreshTerrainSampling(const std::map<u32, IObject*>& objects)
             continue;
         }
         auto* lod = queryInterfaceAs<ILodObject>(lodObject);
-        std::vector<IObject*>* levels = lod ? lod->getLevels() : nullptr;
-        if (!levels) continue;
-        for (IObject* level : *levels)
+        if (!lod) continue;
+        for (IObject* level : lod->getLevels())
             if (level) relightTree(level);
     }
 }

@@ -3,6 +3,8 @@
 #include "console/ConsoleRegistry.h"
 #include "world/Armor.h"
 #include "world/CompositeObject.h"
+#include "world/LodSelectorTemplateManager.h"
+#include "world/LodSelectors.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/QuadTreeCuller.h"
@@ -64,12 +66,14 @@ const SingletonLink worldSingletonLinks[] = {
 bool worldModuleInit()
 {
     const bool objects = createWorldPools();
-    return createArmorPool() && objects;
+    const bool selectors = createLodSelectorPool();
+    return createArmorPool() && objects && selectors;
 }
 
 bool worldModuleShutdown()
 {
     releaseArmorPool();
+    releaseLodSelectorPool();
     releaseWorldPools();
     return true;
 }
@@ -90,6 +94,7 @@ bool worldTemplatesInit()
         {TemplateClassId::SimpleObject, "SimpleObject"},
         {TemplateClassId::SpawnPoint, "SpawnPoint"},
         {TemplateClassId::FreeCamera, "FreeCamera"},
+        {TemplateClassId::LodObject, "LodObject"},
     };
     for (const auto& t : typeNames)
         m->registerTypeName(t.classId, t.typeName);
@@ -103,6 +108,7 @@ bool worldConsoleRegister()
     if (registered) return true;
     registered = true;
     registerWorldConsoleTypes();
+    registerLodConsoleTypes();
     io::ConsoleRegistry& registry = io::consoleRegistry();
     registry.registerMethods(worldConsoleMethods());
     for (const char* type : {"IObject*", "world::IObject*"})

@@ -51,7 +51,11 @@ public:
     {
         return iid == IBase::IID || iid == ILodSelector::IID ? this : nullptr;
     }
+    u32 getLodLevel(IBase*) override { return 0; }
+    void setCompareValue(float) override {}
+    float getCompareValue() override { return 0.0f; }
     u32 getClassId() override { return classId; }
+    u32 computeLevel(IObject*) override { return 0; }
     void setDestroyed(bool destroyed) override { events->push_back(destroyed ? "lod 1" : "lod 0"); }
     u32 classId = ILodSelector::DestroyableClassId;
     Events* events;
@@ -72,10 +76,13 @@ public:
         if (iid == ILodObject::IID) return static_cast<ILodObject*>(this);
         return ArmorTestObject::queryInterface(iid);
     }
-    u32 getSelectorKey() override { return 0; }
     ILodSelector* getLodSelector() override { return selector.get(); }
+    std::vector<IObject*>& getLevels() override { return levels; }
+    void initFromTemplate(IObjectTemplate*) override {}
+    bool setLodSelector(const std::string&) override { return false; }
 
     RefPtr<ArmorTestSelector> selector;
+    std::vector<IObject*> levels;
 };
 
 class ArmorTestTemplate final : public ObjectTemplate

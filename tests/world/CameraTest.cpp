@@ -468,9 +468,11 @@ public:
     u32 addRef() override { return 1; }
     u32 release() override { return 1; }
     IBase* queryInterface(u32 iid) override { return iid == IBase::IID || iid == IID ? this : nullptr; }
-    u32 getClassId() override { return classId; }
-    void setDestroyed(bool) override {}
+    u32 getLodLevel(IBase*) override { return 0; }
     void setCompareValue(float v) override { value = v; }
+    float getCompareValue() override { return value; }
+    u32 getClassId() override { return classId; }
+    u32 computeLevel(IObject*) override { return 0; }
     u32 classId = 38065;
     float value = -1.0f;
 };
@@ -496,9 +498,12 @@ public:
     {
         return iid == ILodObject::IID ? static_cast<ILodObject*>(this) : PlayerObject::queryInterface(iid);
     }
-    u32 getSelectorKey() override { return 0; }
     ILodSelector* getLodSelector() override { return selector; }
+    std::vector<IObject*>& getLevels() override { return levels; }
+    void initFromTemplate(IObjectTemplate*) override {}
+    bool setLodSelector(const std::string&) override { return false; }
     ILodSelector* selector = nullptr;
+    std::vector<IObject*> levels;
 };
 
 IObject* LodStandInTemplate::createObject()

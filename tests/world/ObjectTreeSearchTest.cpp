@@ -1,3 +1,4 @@
+#include "FakeLodParts.h"
 #include "WorldTestSupport.h"
 
 #include "world/IObject.h"
@@ -19,25 +20,17 @@ namespace
 class KeyedObject final : public PlayerObject
 {
 public:
-    KeyedObject(IObjectTemplate* t, u32 key) : PlayerObject(t), lod(key) {}
+    KeyedObject(IObjectTemplate* t, u32 key) : PlayerObject(t), lod(*this)
+    {
+        if (key) lod.selector.reset(new worldtest::FakeLodSelector(key));
+    }
     IBase* queryInterface(u32 iid) override
     {
         return iid == ILodObject::IID ? static_cast<IBase*>(&lod) : PlayerObject::queryInterface(iid);
     }
 
 private:
-    class Lod final : public ILodObject
-    {
-    public:
-        explicit Lod(u32 key) : key(key) {}
-        u32 addRef() override { return 1; }
-        u32 release() override { return 1; }
-        IBase* queryInterface(u32) override { return this; }
-        u32 getSelectorKey() override { return key; }
-
-    private:
-        u32 key;
-    } lod;
+    worldtest::FakeLodPart lod;
 };
 
 class ClassTemplate final : public ObjectTemplate

@@ -1,3 +1,4 @@
+#include "FakeLodParts.h"
 #include "GridTestSupport.h"
 
 #include "world/ObjectTreeSearch.h"
@@ -29,17 +30,8 @@ public:
     {
         return iid == ILodObject::IID ? static_cast<IBase*>(&part) : PlayerObject::queryInterface(iid);
     }
-    struct Part final : ILodObject
-    {
-        explicit Part(LightLodObject& o) : o(o) {}
-        u32 addRef() override { return o.addRef(); }
-        u32 release() override { return o.release(); }
-        IBase* queryInterface(u32 iid) override { return o.queryInterface(iid); }
-        u32 getSelectorKey() override { return 0; }
-        std::vector<IObject*>* getLevels() override { return &o.levels; }
-        LightLodObject& o;
-    } part{*this};
-    std::vector<IObject*> levels;
+    worldtest::FakeLodPart part{*this};
+    std::vector<IObject*>& levels = part.levels;
 };
 
 class TerrainLightSamplingTest : public worldtest::GridFixture

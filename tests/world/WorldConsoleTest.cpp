@@ -117,7 +117,8 @@ TEST_F(WorldConsoleTest, ScriptCreatesTemplatesAndPlacesObjects)
 TEST_F(WorldConsoleTest, ListTemplateClassesEndsEveryNameWithALineBreak)
 {
     EXPECT_EQ(line("ObjectTemplate.listTemplateClasses"),
-              "Bundle\nCamera\nEntryPoint\nRotationalBundle\nSimpleObject\nSpawnPoint\nFreeCamera\nTestBox\nT"
+              "Bundle\nCamera\nEntryPoint\nRotationalBundle\nSimpleObject\nSpawnPoint\nFreeCamera\nLodObject"
+              "\nTestBox\nT"
               "estLeaf\n");
 }
 
