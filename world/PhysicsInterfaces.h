@@ -13,6 +13,7 @@
 
 #include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
+#include "world/LodSwitches.h"
 
 #include <string>
 
@@ -57,9 +58,8 @@ inline constexpr GripName GripNames[] = {
     {GripFlags::StaticFriction, "c_PGFStaticFriction"},
 };
 
-// Raised while physics code asks level-of-detail objects for geometry: they then answer
-// with their most detailed level. Main thread only.
-inline bool lodPhysicsQuery = false;
+// lodPhysicsQuery (world/LodSwitches.h) is raised while physics code asks level-of-detail
+// objects for geometry: they then answer with their most detailed level. Main thread only.
 
 // Raises lodPhysicsQuery for its life.
 class LodPhysicsQueryScope
