@@ -71,7 +71,7 @@ ILodObject* findLodObjectBelow(IObject* o, u32 lodClass, u32 selectorType, u32 s
     const u32 classId = objectClassId(c);
     if (classId == stopClass) return nullptr;
     if (classId == lodClass)
-        if (auto* lod = queryInterfaceAs<ILodObject>(c); lod && lod->getSelectorKey() == selectorType)
+        if (auto* lod = queryInterfaceAs<ILodObject>(c); lod && lodSelectorKey(lod) == selectorType)
             return lod;
     IObject* hit = findObjectInTree(c->getFirstChild(), lodClass, selectorType, stopClass);
     if (!hit) hit = findObjectInTree(c->getNextSibling(), lodClass, selectorType, stopClass);
