@@ -112,8 +112,10 @@ void ConsoleWindow::paintConsoleWindow(bool windowOpen)
     if (beginWindowText(windowOpen)) fillWindow(lines);
 }
 
-void ConsoleWindow::paintStatisticsWindow(bool windowOpen, const std::vector<std::string>& statisticLines)
+void ConsoleWindow::paintStatisticsWindow(bool windowOpen, const std::vector<TextLine>& statisticLines)
 {
-    if (beginWindowText(windowOpen)) fillWindow(statisticLines);
+    if (!beginWindowText(windowOpen)) return;
+    fillWindow({});
+    windowText.lines = statisticLines;
 }
 } // namespace kv

@@ -60,8 +60,9 @@ public:
     // Prepares the window text output; false without a window.
     bool beginWindowText(bool windowOpen);
     void paintConsoleWindow(bool windowOpen);
-    // The statistics page or the frame-rate lines (given by the caller) or nothing.
-    void paintStatisticsWindow(bool windowOpen, const std::vector<std::string>& statisticLines);
+    // The statistics page or the frame-rate lines (given by the caller at their window
+    // positions) or nothing; the window is cleared first.
+    void paintStatisticsWindow(bool windowOpen, const std::vector<TextLine>& statisticLines);
     // Shutdown: the band's texture, then the band.
     void releaseBand();
 

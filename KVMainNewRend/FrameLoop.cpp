@@ -244,8 +244,6 @@ bool Setup::runFrame()
 
     const f64 now = frameClock();
     frameTime = f32((now - state.lastFrameEnd) * timeScale);
-    frameTimeHistory[frameTimeWrite % frameTimeCount] = frameTime;
-    frameTimeWrite = (frameTimeWrite + 1) % frameTimeCount;
 
     // The game's update may have ended the game.
     game = currentGame();

@@ -30,9 +30,48 @@ void GraphicsSide::paintTextWindow(bool consoleOpen)
 {
     const bool windowOpen = setup.window && setup.window->isOpen();
     if (consoleOpen)
+    {
         console.paintConsoleWindow(windowOpen);
-    else
-        console.paintStatisticsWindow(windowOpen, {}); // the statistics page has no lines in this build
+        return;
+    }
+    // Window text: every overlay line moves by (13, 30).
+    std::vector<TextLine> lines;
+    const StatisticsOverlay::TextOutput out = [&lines](i32 x, i32 y, const std::string& text) {
+        lines.push_back({x + 13, y + 30, text});
+    };
+    if (setup.showStats)
+    {
+        overlay.drawStatistics(out, StatisticsOverlay::collect(setup));
+        overlay.drawFrameRate(out);
+    }
+    else if (setup.showFPS)
+        overlay.drawFrameRate(out);
+    console.paintStatisticsWindow(windowOpen, lines);
+}
+
+void GraphicsSide::drawDebugText(i32 x, i32 y, const std::string& text)
+{
+    if (fonts[0]) fonts[0]->drawText(x, y, text);
+    overlayLines.push_back({x, y, text});
+}
+
+void GraphicsSide::drawOverlays()
+{
+    overlayLines.clear();
+    if (setup.consoleOpen)
+    {
+        console.drawConsole(fonts[0]);
+        return;
+    }
+    const StatisticsOverlay::TextOutput out = [this](i32 x, i32 y, const std::string& text)
+    { drawDebugText(x, y, text); };
+    if (setup.showStats)
+    {
+        overlay.drawStatistics(out, StatisticsOverlay::collect(setup));
+        overlay.drawFrameRate(out);
+    }
+    else if (setup.showFPS)
+        overlay.drawFrameRate(out);
 }
 
 void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeRecord& mode)
@@ -65,7 +104,9 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
 
     views.currentView = remembered;
     renderer.setViewport(0, 0, mode.width, mode.height);
-    if (setup.consoleOpen) console.drawConsole(fonts[0]);
+    drawOverlays();
+    overlay.drawEditorStatus([this](i32 x, i32 y, const std::string& text) { drawDebugText(x, y, text); },
+                             i32(mode.height));
     if (setup.useHud && setup.menu) setup.menu->paint(fonts[0]);
 }
 

@@ -42,6 +42,11 @@ public:
     virtual void setShadowColor(const vesk::tyr3::Vec4& color) = 0;
     // Frees its textures and views; the object is deleted afterwards.
     virtual void release() = 0;
+
+    // Read and written by the console as they are: objects nearer than this to the shadow
+    // plane are culled, and the fixed-function switch replaces the shadow vertex program.
+    vesk::tyr3::f32 cullEpsilon = 0.0f;
+    bool useFFPShadowGen = false;
 };
 
 class FxServices

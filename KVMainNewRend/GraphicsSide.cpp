@@ -111,7 +111,7 @@ void applyTerrainIntensityScale()
     water->setEnvMapEnable(false);
 }
 
-GraphicsSide::GraphicsSide(Setup& owner) : setup(owner)
+GraphicsSide::GraphicsSide(Setup& owner) : setup(owner), overlay(owner)
 {
     current = this;
     rend::setDeviceLossListener(this);

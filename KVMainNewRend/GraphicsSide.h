@@ -18,6 +18,7 @@
 #include "KVMainNewRend/LoadingScreen.h"
 #include "KVMainNewRend/PlayerViews.h"
 #include "KVMainNewRend/ScreenShot.h"
+#include "KVMainNewRend/StatisticsOverlay.h"
 
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 
@@ -84,6 +85,11 @@ public:
     bool updateVideo();
     void prepareExtrapolatedFrame();
     void paintTextWindow(bool consoleOpen);
+    // The overlays of a frame: the console, else the statistics page and the frame rate as
+    // Console.showStats and Console.showFPS ask.
+    void drawOverlays();
+    // A line of the overlays with the first font (kept in overlayLines as well).
+    void drawDebugText(i32 x, i32 y, const std::string& text);
     void requestScreenshot() { screenshots.request(); }
 
     // ---- loading screen
@@ -108,6 +114,9 @@ public:
     LoadingScreen loading;
     ScreenShots screenshots;
     PlayerViews views;
+    StatisticsOverlay overlay;
+    // The overlay lines of the last frame, as drawn.
+    std::vector<TextLine> overlayLines;
 
     IFont* fonts[2] = {nullptr, nullptr};
     ShadowTextureGenerator* shadowGenerator = nullptr;

@@ -58,6 +58,8 @@ public:
     virtual void setStartMode(i32 mode) = 0;
     // The menu action "Exit".
     virtual bool Exit() = 0;
+    // The patch check found no newer version.
+    virtual void noPatchFound() = 0;
     virtual void continueCampaign(const std::string& profile, i32 id, bool isNew) = 0;
     virtual void setJoinPassword(const std::string& password) = 0;
     virtual void joinInternetServer(const std::string& address) = 0;
@@ -141,7 +143,14 @@ public:
     virtual void refreshHostSelection() = 0;
     virtual void closeBriefing() = 0;
     virtual void cycleMapZoom() = 0;
+    // Shows or hides the full-screen map; while the map is locked it is shown instead.
     virtual void toggleFullscreenMap() = 0;
+    virtual bool isFullscreenMapShown() = 0;
+    virtual bool getUseThumbnailMap() = 0;
+    virtual void setUseThumbnailMap(bool on) = 0;
+    virtual void toggleDebugMap() = 0;
+    // The video option of the dynamic shadows.
+    virtual void setShadows(bool on) = 0;
     // True when the selection keys may act.
     virtual bool updateLocalPlayerInfo() = 0;
     // The selection screen's choice (0 to 4).

@@ -1,6 +1,6 @@
 // The network and the game session as the shell starts them: the networkable information
 // manager and the socket layer at start-up, the server start of a dedicated or graphics-less
-// run, and the online patch check. The session library registers its implementation;
+// run. The session library registers its implementation;
 // without it the start-up goes on without a network and no server is started.
 //
 //   if (!networkSession().createSocketLayer()) return false;
@@ -22,8 +22,6 @@ public:
     // ---- session
     // Server settings, map list, host page and the server start of a run without menus.
     virtual void startServerFromSettings(Setup& setup) = 0;
-    // The online version check; availableOnly records a newer version without installing it.
-    virtual void checkForPatch(Setup& setup, bool availableOnly) = 0;
 };
 
 class NullNetworkSession final : public NetworkSession
@@ -32,7 +30,6 @@ public:
     bool createNetworkableInfoManager() override { return true; }
     bool createSocketLayer() override { return true; }
     void startServerFromSettings(Setup& setup) override;
-    void checkForPatch(Setup& setup, bool availableOnly) override;
 };
 
 using NetworkSessionSlot = SubsystemSlot<NetworkSession, NullNetworkSession>;

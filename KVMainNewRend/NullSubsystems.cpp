@@ -37,11 +37,6 @@ void NullNetworkSession::startServerFromSettings(Setup&)
     KV_LOG_AT(LogLog) << "No game server in this build: the server is not started";
 }
 
-void NullNetworkSession::checkForPatch(Setup&, bool)
-{
-    KV_LOG_AT(LogLog) << "The patch check is not part of this build";
-}
-
 bool NullToolHandler::buildArchives(const std::string&, bool, bool)
 {
     KV_LOG_AT(LogLog) << "makeArchive: archive building is not part of this build";

@@ -137,7 +137,10 @@ CommandLineOutcome Setup::applyCommandLine()
         case OptCheckForAvailablePatch:
         case OptCheckForPatch:
             if (!one) break;
-            networkSession().checkForPatch(*this, option.index == OptCheckForAvailablePatch);
+            if (option.index == OptCheckForAvailablePatch)
+                checkForAvailablePatch();
+            else
+                checkForPatch();
             outcome.kind = CommandLineOutcome::EndProcess;
             outcome.exitCode = ExitHandedOver;
             return outcome;

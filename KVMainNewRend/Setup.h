@@ -169,6 +169,10 @@ public:
     // when there is one. A profile that does not exist falls back to "Custom".
     void loadProfileControls();
 
+    // ---- online patch check (PatchCheck.h)
+    void checkForPatch();
+    void checkForAvailablePatch();
+
     // ---- relaunch and language
     [[noreturn]] void restart(std::string extra);
     void addLanguageRunTimeDirectory(const std::string& folder);

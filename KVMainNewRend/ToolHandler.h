@@ -53,6 +53,8 @@ public:
                                           f32 tickLength) = 0;
     // Whether any editor tool is active.
     virtual bool anyToolActive() = 0;
+    // The active tool's status line 0, 1 or 2 (empty: none).
+    virtual std::string getStatusText(i32 line) = 0;
     // One tick of the active tools, given the player (which may be null).
     virtual void update(f32 tickLength, const vesk::tyr3::io::GameInputSnapshot& gameInput,
                         const vesk::tyr3::io::PlayerInputSnapshot& playerInput, IPlayer* player) = 0;
@@ -74,6 +76,7 @@ public:
     {
     }
     bool anyToolActive() override { return false; }
+    std::string getStatusText(i32) override { return {}; }
     void update(f32, const vesk::tyr3::io::GameInputSnapshot&, const vesk::tyr3::io::PlayerInputSnapshot&,
                 IPlayer*) override
     {

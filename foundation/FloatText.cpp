@@ -87,11 +87,12 @@ std::string floatTextWideExponent(f64 value)
     return text;
 }
 
-void appendFixedFloatText(std::string& out, f64 value)
+void appendFixedFloatText(std::string& out, f64 value, int decimals)
 {
-    // The longest double in fixed form: sign, 309 digits, point and six decimals.
-    char buffer[FloatTextCapacity + 320];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    // The longest double in fixed form: sign, 309 digits, point and the decimals.
+    decimals = decimals < 0 ? 0 : (decimals > 17 ? 17 : decimals);
+    char buffer[FloatTextCapacity + 340];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (ec == std::errc()) out.append(buffer, end);
 }
 

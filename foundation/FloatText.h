@@ -29,9 +29,9 @@ std::string floatText(f64 value);
 // floatText with the exponent widened to at least three digits ("1e-005", "2.5e+010"), the
 // form that saved scripts of the original tools carry.
 std::string floatTextWideExponent(f64 value);
-// Appends value as printf "%f" writes it in the C locale: six decimals, no exponent
-// ("2.000000", "-0.500000", "inf").
-void appendFixedFloatText(std::string& out, f64 value);
+// Appends value as printf "%f" writes it in the C locale: six decimals (or the given
+// number, as "%.2f"), no exponent ("2.000000", "-0.500000", "inf").
+void appendFixedFloatText(std::string& out, f64 value, int decimals = 6);
 
 // Reads a number in the stream form from [first, last) (no leading blanks) into value;
 // answers the end of the number, or null when no complete number starts at first or it

@@ -1,4 +1,5 @@
 #include "sound/AppSoundSystem.h"
+#include "sound/SoundVolumeGroups.h"
 
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/Log.h"
@@ -40,6 +41,9 @@ AppSoundSystem::~AppSoundSystem()
 bool AppSoundSystem::startSound()
 {
     if (started) return true;
+    // The groups come first: patches find them whether or not a device starts.
+    registerVolumeGroup("Default");
+    registerVolumeGroup("Menu");
     loader = std::make_unique<SoundFileLoader>();
     if (!createSoundDevice() || !getSoundDevice()->init(nullptr, loader.get()))
     {
@@ -91,8 +95,8 @@ void AppSoundSystem::shutdownSound()
 
 void AppSoundSystem::setSoundScriptVariable(const std::string&, const std::string&) {}
 
-bool AppSoundSystem::setVolumeGroup(const std::string&, f32)
+bool AppSoundSystem::setVolumeGroup(const std::string& group, f32 gain)
 {
-    return false; // no volume groups without the sound scripts
+    return sound::setVolumeGroup(group, gain);
 }
 } // namespace vesk::tyr3::sound

@@ -4,6 +4,7 @@
 #include "geom/templates/GeometryConsole.h"
 #include "geom/templates/GeometryTemplateManager.h"
 #include "geom/templates/NullHeightMap.h"
+#include "geom/templates/ParticleSystem.h"
 #include "geom/templates/SimpleGeom.h"
 #include "geom/terrain/HeightMap.h"
 #include "geom/terrain/PatchTerrain.h"
@@ -38,6 +39,8 @@ KV_REGISTER_CLASS(geometryClasses, PatchTerrain, PatchTerrain::ClassId,
                   "vesk.tyr3.geom.GeometryTemplate.PatchTerrain");
 KV_REGISTER_CLASS(geometryClasses, SimpleGeomTemplate, SimpleGeomTemplate::ClassId,
                   "vesk.tyr3.geom.GeometryTemplate.SimpleGeom");
+KV_REGISTER_CLASS(geometryClasses, ParticleSystemTemplate, ParticleSystemTemplate::ClassId,
+                  "vesk.tyr3.geom.GeometryTemplate.ParticleSystemTemplate");
 
 KV_REGISTER_CLASS(geometrySingletonClasses, NullHeightMap, NullHeightMap::ClassId,
                   "vesk.tyr3.geom.HeightMap.Null");

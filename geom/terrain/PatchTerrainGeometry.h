@@ -15,6 +15,7 @@
 #include "geom/terrain/PatchCellCache.h"
 #include "geom/terrain/PatchCellGeometry.h"
 #include "geom/terrain/PatchTerrain.h"
+#include "geom/terrain/TerrainCell.h"
 #include "geom/terrain/TerrainTile.h"
 #include "geom/terrain/Water.h"
 #include "world/TerrainContracts.h"

@@ -124,8 +124,9 @@ TEST_F(ConsoleWindowTest, WindowTextWithoutGraphics)
     EXPECT_TRUE(window.windowText.lines.empty());
     EXPECT_EQ(window.windowText.paints, 3u);
 
-    window.paintStatisticsWindow(true, {"a", "b", "c", "d"});
-    EXPECT_EQ(window.windowText.lines[3].y, 72); // the fourth line
+    window.paintStatisticsWindow(true, {{17, 34, "FPS: 30.0"}});
+    EXPECT_EQ(window.windowText.lines, (std::vector<kv::TextLine>{{17, 34, "FPS: 30.0"}}));
+    EXPECT_EQ(window.windowText.paints, 4u);
 }
 
 TEST_F(ConsoleWindowTest, ScreenshotFromAScriptShowsTheBand)

@@ -44,6 +44,7 @@ public:
         if (onExit) onExit();
         return true;
     }
+    void noPatchFound() override { log("no patch"); }
     void continueCampaign(const std::string& p, i32 id, bool isNew) override
     {
         log("campaign " + p + " " + std::to_string(id) + (isNew ? " new" : ""));
@@ -150,7 +151,16 @@ public:
     void refreshHostSelection() override { log("host selection"); }
     void closeBriefing() override { log("close briefing"); }
     void cycleMapZoom() override { log("map zoom"); }
-    void toggleFullscreenMap() override { log("full map"); }
+    void toggleFullscreenMap() override
+    {
+        log("full map");
+        fullscreenMap = mapLocked || !fullscreenMap;
+    }
+    bool isFullscreenMapShown() override { return fullscreenMap; }
+    bool getUseThumbnailMap() override { return thumbnailMap; }
+    void setUseThumbnailMap(bool on) override { thumbnailMap = on; }
+    void toggleDebugMap() override { debugMap = !debugMap; }
+    void setShadows(bool on) override { log(on ? "shadows on" : "shadows off"); }
     bool updateLocalPlayerInfo() override { return selectionKeysAct; }
     void setSelectionChoice(i32 choice) override { log("choice " + std::to_string(choice)); }
     void applySelection() override { log("apply selection"); }
@@ -190,6 +200,7 @@ public:
          blocking = false, selectionScreen = false, pickHighlight = false, radioMenu = false,
          briefingShown = false, spotting = false, sendChatLine = false, captureConsumes = false,
          selectionKeysAct = false, scoreBoard = false;
+    bool fullscreenMap = false, mapLocked = false, thumbnailMap = false, debugMap = false;
     i32 highlightedEntry = 0;
     std::function<void()> onOpenChat;
     std::function<void()> onChatSent;
@@ -314,10 +325,8 @@ public:
     bool createNetworkableInfoManager() override { return true; }
     bool createSocketLayer() override { return true; }
     void startServerFromSettings(kv::Setup&) override { ++serverStarts; }
-    void checkForPatch(kv::Setup&, bool availableOnly) override { patchChecks.push_back(availableOnly); }
 
     int serverStarts = 0;
-    std::vector<bool> patchChecks;
 };
 
 class FakeTools final : public kv::ToolHandler
@@ -345,6 +354,11 @@ public:
         ++editorTicks;
     }
     bool anyToolActive() override { return toolActive; }
+    std::string getStatusText(kv::i32 line) override
+    {
+        return line >= 0 && line < 3 ? statusTexts[line] : "";
+    }
+    std::string statusTexts[3];
     void update(f32, const vesk::tyr3::io::GameInputSnapshot&, const vesk::tyr3::io::PlayerInputSnapshot&,
                 kv::IPlayer* player) override
     {

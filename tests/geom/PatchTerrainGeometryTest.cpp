@@ -16,6 +16,7 @@
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::geom;
+using geomtest::templates;
 
 namespace
 {

@@ -37,7 +37,11 @@ TEST(AppSoundSystem, RunsTheDeviceAndListenerFromStartToShutdown)
         EXPECT_EQ(getSoundDevice()->getPrimaryFrequency(), rate);
     }
     system->updateSound(0.1f);
-    EXPECT_FALSE(system->setVolumeGroup("Default", 0.5f));
+    // The start registered the game's and the menu's groups.
+    EXPECT_TRUE(system->setVolumeGroup("Default", 0.5f));
+    EXPECT_TRUE(system->setVolumeGroup("Menu", 1.0f));
+    EXPECT_FALSE(system->setVolumeGroup("NoSuchGroup", 0.5f));
+    EXPECT_TRUE(system->setVolumeGroup("Default", 1.0f));
     system->shutdownSound();
     EXPECT_FALSE(system->isStarted());
     EXPECT_EQ(getSoundDevice(), nullptr);

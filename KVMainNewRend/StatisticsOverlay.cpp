@@ -1,0 +1,218 @@
+#include "KVMainNewRend/StatisticsOverlay.h"
+
+#include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/GraphicsSide.h"
+#include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/ToolHandler.h"
+
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "foundation/Allocator.h"
+#include "foundation/IBase.h"
+#include "foundation/LoadCounter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+
+namespace kv
+{
+using namespace vesk::tyr3;
+
+namespace
+{
+std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char* format, ...)
+{
+    char text[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+// A quotient as an int, saturated (and 0 for a quotient that is no number).
+i32 saturatedInt(double value)
+{
+    if (!(value == value)) return 0;
+    if (value >= double(std::numeric_limits<i32>::max())) return std::numeric_limits<i32>::max();
+    if (value <= double(std::numeric_limits<i32>::min())) return std::numeric_limits<i32>::min();
+    return i32(value);
+}
+
+// Bounded to what "%d" of the page shows.
+i32 shown(u64 value)
+{
+    return i32(std::min<u64>(value, u64(std::numeric_limits<i32>::max())));
+}
+} // namespace
+
+StatisticsOverlay::StatisticsOverlay(Setup& owner) : setup(owner) {}
+
+void StatisticsOverlay::recordFrameTime()
+{
+    if (setup.frameTimeHistory.size() != setup.frameTimeCount || setup.frameTimeCount == 0) return;
+    setup.frameTimeHistory[setup.frameTimeWrite] = setup.frameTime;
+    if (++setup.frameTimeWrite == setup.frameTimeCount) setup.frameTimeWrite = 0;
+}
+
+f32 StatisticsOverlay::getAverageFrameRate()
+{
+    recordFrameTime();
+    f32 sum = 0.0f;
+    for (f32 t : setup.frameTimeHistory)
+        sum += t;
+    return 1.0f / (sum / f32(setup.frameTimeCount));
+}
+
+void StatisticsOverlay::drawFrameRate(const TextOutput& out)
+{
+    recordFrameTime();
+    f32 sum = 0.0f, shortest = 999.0f, longest = 0.0f;
+    for (f32 t : setup.frameTimeHistory)
+    {
+        sum += t;
+        shortest = std::min(shortest, t);
+        longest = std::max(longest, t);
+    }
+    const f32 mean = sum / f32(setup.frameTimeCount);
+    const f32 spread = (longest / shortest - 1.0f) * 100.0f;
+    const f32 now = setup.frameTime;
+    out(4, 4, formatted("FPS: %.1f", 1.0 / now));
+    out(74, 4, formatted("%.1f", 1.0 / mean));
+    out(120, 4, formatted("(%.1f, %.1f, %.1f%%)", 1.0 / longest, 1.0 / shortest, double(spread)));
+    out(4, 24, formatted("MSF: %.1f", now * 1000.0));
+    out(74, 24, formatted("%.1f", mean * 1000.0));
+    out(120, 24, formatted("(%.1f, %.1f, %.1f%%)", longest * 1000.0, shortest * 1000.0, double(spread)));
+}
+
+void StatisticsOverlay::drawStatistics(const TextOutput& out, const StatisticsFigures& f)
+{
+    if (f.hasRenderer)
+    {
+        out(260, 20, formatted("Num Static VB's: %d", f.staticVertexBlocks));
+        out(260, 30, formatted("Static VB size: %d", f.staticVertexBytes));
+        out(260, 40, formatted("Num Static VertexBuff: %d", f.staticVertexBuffers));
+        out(260, 50, formatted("Num Dynamic VB's: %d", f.dynamicVertexBlocks));
+        out(260, 60, formatted("Dynamic VB size: %d", f.dynamicVertexBytes));
+        out(260, 70, formatted("Num Dynamic VertexBuff : %d", f.dynamicVertexBuffers));
+        out(260, 80, formatted("Num Static IndexBuff : %d", f.staticIndexBuffers));
+        out(260, 90, formatted("Num Dynamic IndexBuff : %d", f.dynamicIndexBuffers));
+        out(260, 100, formatted("Num drawCalls: %d", f.drawCalls));
+        out(260, 110, formatted("Num tris/drawCalls: %d", (f.triangles + 1u) / (f.drawCalls + 1u)));
+        out(400, 4, formatted("Tris: %d", f.triangles));
+        // No frame time yet: no rate rather than a division by zero.
+        const i32 perSecond = f.frameTime > 0.0f ? saturatedInt(double(f.triangles + 1u) / f.frameTime) : 0;
+        out(500, 4, formatted("Tris/s: %dk", perSecond / 1000));
+        out(500, 20, formatted("Textures loaded: %d", f.texturesLoaded));
+        out(500, 30, formatted("Total Size of textures loaded: %dk", f.textureBytes / 1024));
+        out(500, 40, formatted("Available texture memory: %dk", f.availableTextureMemory / 1024));
+        out(500, 50, formatted("Num of texture switches: %d", f.textureSwitches));
+        out(500, 60, formatted("Size of textures loaded: %dk", f.textureBytesBound / 1024));
+    }
+    out(500, 70, formatted("Memory Usage:%6uK Peak:%6uK", f.workingSet, f.peakWorkingSet));
+    out(500, 80,
+        formatted("faults #:%d usage:%6uK peak:%6uK", f.pageFaults, f.pageFileUsage, f.peakPageFileUsage));
+    out(500, 100,
+        formatted("memPools:%d usage:%uKB new:%d mem:%uKB", f.memoryPools, u32(f.poolBytes / 1024),
+                  shown(f.heapAllocations), u32(f.heapBytes / 1024)));
+    out(100, 4, formatted("CollFaces: %d", f.collisionFaces));
+    out(100, 40, formatted("CheckObjects: %d", f.checkedObjects));
+    out(100, 60, formatted("CheckVecs: %d", f.checkedVectors));
+    out(100, 80,
+        formatted("Interpolation Uf:%.1f Of:%.1f phy:%.1f", double(f.underTime), double(f.overTime),
+                  f.updateTime * 1000.0));
+    out(260, 4, formatted("Particles: %d", f.particles));
+
+    const i32 calls = shown(f.allocationCalls - std::min(f.allocationCalls, previousCalls));
+    previousCalls = f.allocationCalls;
+    largestCalls = std::max(largestCalls, calls);
+    smallestCalls = std::min(smallestCalls, calls);
+    out(8, 100, formatted("Allocs: %d", f.liveAllocations));
+    out(8, 112, formatted("Allocs calls: %d", shown(f.allocationCalls)));
+    out(8, 124, formatted("Calls/frame: %d Max: %d Min: %d", calls, largestCalls, smallestCalls));
+    if (--countdown == -1)
+    {
+        largestCalls = -1;
+        smallestCalls = 999999;
+        countdown = 100;
+    }
+    out(8, 136, formatted("NumObjects: %d", f.objects));
+    out(8, 148, formatted("NumNoCollObjects: %d", f.objectsWithoutCollision));
+    out(8, 160, formatted("NumFileOpens: %d", f.fileOpens));
+    out(8, 172, formatted("NumFileExists: %d", f.fileExistenceChecks));
+    out(8, 184, formatted("NumBytesRead: %d", f.bytesRead));
+    out(260, 4, formatted("Particles: %d", f.particles));
+
+    if (f.hasGame)
+    {
+        out(4, 360, formatted("NrOfPlayers: %i/%i", f.playerCount, f.playersNow));
+        out(4, 370, formatted("test1: %d test2: %d", 0, 0));
+    }
+}
+
+void StatisticsOverlay::drawEditorStatus(const TextOutput& out, i32 displayHeight)
+{
+    if (!toolHandler().anyToolActive()) return;
+    const i32 h = displayHeight - 40;
+    const i32 positions[3][2] = {{0, h + 20}, {680, h}, {680, h + 20}};
+    for (i32 i = 0; i < 3; ++i)
+    {
+        const std::string text = toolHandler().getStatusText(i);
+        if (!text.empty()) out(positions[i][0], positions[i][1], text);
+    }
+}
+
+StatisticsFigures StatisticsOverlay::collect(Setup& setup)
+{
+    StatisticsFigures f;
+    f.frameTime = setup.frameTime;
+    rend::IRenderer* renderer = setup.graphicsEnabled ? rend::getRenderer() : nullptr;
+    if (rend::IRendererStatistics* stats = queryInterfaceAs<rend::IRendererStatistics>(renderer))
+    {
+        f.hasRenderer = true;
+        f.staticVertexBytes = stats->getClusterCounter(0);
+        f.dynamicVertexBytes = stats->getClusterCounter(2);
+        f.staticVertexBlocks = stats->getClusterCounter(8);
+        f.dynamicVertexBlocks = stats->getClusterCounter(10);
+        f.staticVertexBuffers = stats->getClusterCounter(11);
+        f.dynamicVertexBuffers = stats->getClusterCounter(12);
+        f.staticIndexBuffers = stats->getClusterCounter(16);
+        f.dynamicIndexBuffers = stats->getClusterCounter(17);
+        f.drawCalls = stats->getDrawCalls();
+        f.triangles = stats->getTriangles();
+        f.texturesLoaded = stats->getTextureCount();
+        f.textureBytes = stats->getTextureMemory();
+        f.availableTextureMemory = stats->getAvailableTextureMemory();
+        f.textureSwitches = stats->getTextureChanges();
+        f.textureBytesBound = stats->getTextureBytesBound();
+    }
+    AppSettingsConsole(setup).getProcessMemoryInfo(f.workingSet, f.peakWorkingSet, f.pageFaults,
+                                                   f.pageFileUsage, f.peakPageFileUsage);
+    const SmallObjectAllocator& allocator = globalAllocator();
+    f.memoryPools = (allocator.getPoolA() ? 1 : 0) + (allocator.getPoolB() ? 1 : 0);
+    f.heapAllocations = allocator.getHeapCalls();
+    f.heapBytes = allocator.getHeapBytes();
+    f.allocationCalls = allocator.getHeapCalls();
+    if (GraphicsSide* side = graphicsSide())
+    {
+        f.overTime = side->overTime;
+        f.updateTime = side->updateTime;
+        f.underTime = side->views.underTime;
+    }
+    const LoadCounter& loads = LoadCounter::instance();
+    f.fileOpens = loads.openCount;
+    f.fileExistenceChecks = loads.existenceCheckCount;
+    f.bytesRead = loads.byteCount;
+    if (Game* game = currentGame())
+    {
+        f.hasGame = true;
+        f.playerCount = i32(game->getPlayerCount());
+        f.playersNow = f.playerCount;
+    }
+    return f;
+}
+} // namespace kv

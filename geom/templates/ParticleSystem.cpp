@@ -1,0 +1,413 @@
+#include "geom/templates/ParticleSystem.h"
+
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "console/ConsoleBinding.h"
+#include "foundation/Log.h"
+#include "foundation/MemoryPool.h"
+#include "geom/templates/GeometryConsole.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace vesk::tyr3::geom
+{
+namespace
+{
+constexpr f32 ParticleGravity = -9.82f;
+constexpr f32 DegreesToRadians = 3.14159265358979f / 180.0f;
+constexpr u32 ParticlePoolRecords = 1024;
+
+u32 liveParticles = 0;
+Vec3 particleWind;
+f32 cullFactorScale = 1.0f;
+
+KV_CONSOLE_OBJECT(particleSystemObject, geometryKindConsoleMethods, "ParticleSystem",
+                  io::ConsoleAccess::Full);
+KV_CONSOLE_VARIABLE(particleSystemObject, "cullFactorScale", cullFactorScale);
+
+// The particle records' pool, made on first use and kept for the run.
+MemoryPool* particlePool()
+{
+    static MemoryPool* pool = createMemoryPool(u32(sizeof(ParticleRecord)),
+                                               ParticlePoolRecords * u32(sizeof(ParticleRecord)), false, 0);
+    return pool;
+}
+
+ParticleRecord* newParticle()
+{
+    MemoryPool* pool = particlePool();
+    void* memory =
+        pool ? pool->allocate(u32(sizeof(ParticleRecord))) : ::operator new(sizeof(ParticleRecord));
+    return memory ? new (memory) ParticleRecord() : nullptr;
+}
+
+void deleteParticle(ParticleRecord* particle)
+{
+    particle->~ParticleRecord();
+    if (MemoryPool* pool = particlePool())
+        pool->free(particle);
+    else
+        ::operator delete(particle);
+}
+
+u32 channel(f32 value)
+{
+    return u32(std::clamp(value, 0.0f, 255.0f));
+}
+} // namespace
+
+i32 animationGridCellsPerRow(u32 frames)
+{
+    // The smallest square grid that holds every frame.
+    if (frames == 0) return 0;
+    i32 cells = i32(std::sqrt(f32(frames)));
+    while (u64(cells) * u64(cells) < frames)
+        ++cells;
+    return cells;
+}
+
+u32 getLiveParticleCount()
+{
+    return liveParticles;
+}
+
+void setParticleWind(const Vec3& wind)
+{
+    particleWind = wind;
+}
+
+f32& particleCullFactorScale()
+{
+    return cullFactorScale;
+}
+
+// ---- distributions
+
+f32 RandomDistribution::draw(RandomGenerator& generator) const
+{
+    f32 value = generator.sample(kind, first, second);
+    if (randomSign && RandomGenerator::unitDraw(generator.next()) <= 0.5f) value = -value;
+    return value;
+}
+
+OverTimeDistribution::OverTimeDistribution(f32 value) : base(value)
+{
+    samples.fill(value);
+}
+
+void OverTimeDistribution::setSample(u32 index, f32 value)
+{
+    if (index >= SampleCount) return;
+    samples[index] = value;
+    setPoints[index / 32] |= 1u << (index % 32);
+}
+
+f32 OverTimeDistribution::at(f32 percent) const
+{
+    // Outside 0..100 (a particle at or past its end, or no life) the nearest end holds.
+    if (!(percent > 0.0f)) return samples[0];
+    if (percent >= 100.0f) return samples[100];
+    const u32 i = u32(percent);
+    const f32 f = percent - f32(i);
+    return (1.0f - f) * samples[i] + f * samples[i + 1];
+}
+
+// ---- template
+
+ParticleSystemTemplate::ParticleSystemTemplate()
+{
+    batch.material = &material;
+}
+
+ParticleSystemTemplate::~ParticleSystemTemplate()
+{
+    if (material.texture) material.texture->release();
+}
+
+u32 ParticleSystemTemplate::release()
+{
+    const u32 left = --references;
+    if (left == 0) delete this;
+    return left;
+}
+
+IBase* ParticleSystemTemplate::queryInterface(u32 interfaceId)
+{
+    if (interfaceId == 1 || interfaceId == IID_TemplateKind || interfaceId == IGeometryTemplate::IID)
+        return this;
+    return nullptr;
+}
+
+void ParticleSystemTemplate::applyAnimationFlags()
+{
+    animatedTexture = framesFromCount = numAnimationFrames != 0;
+}
+
+bool ParticleSystemTemplate::load()
+{
+    if (loaded) return material.texture != nullptr || textureName.empty();
+    loaded = true;
+    timeToLive.second = timeToLive.first;
+    timeToLive.randomSign = false;
+    if (textureName.empty())
+    {
+        applyAnimationFlags();
+        return true;
+    }
+    rend::ITextureManager* textures = rend::getTextureManager();
+    if (material.texture) material.texture->release();
+    material.texture = textures ? textures->getTexture("texture/" + textureName) : nullptr;
+    applyAnimationFlags();
+    if (!material.texture)
+        KV_LOG_ERROR << "ParticleSystemTemplate " << templateName << ": no texture texture/" << textureName;
+    return material.texture != nullptr;
+}
+
+void ParticleSystemTemplate::setTexture(const std::string& name)
+{
+    textureName = name;
+    loaded = false;
+    load();
+}
+
+void ParticleSystemTemplate::setNumAnimationFrames(u32 count)
+{
+    numAnimationFrames = count;
+    if (count != 0) animatedTexture = framesFromCount = true;
+}
+
+void ParticleSystemTemplate::setSrcBlendMode(u32 mode)
+{
+    load();
+    material.sourceBlend = mode;
+}
+
+void ParticleSystemTemplate::setDestBlendMode(u32 mode)
+{
+    load();
+    material.destinationBlend = mode;
+}
+
+void ParticleSystemTemplate::setUseUVRotation(bool on)
+{
+    load();
+    useUVRotation = on;
+    // The turned-texture sprite mode; plain sprites otherwise.
+    material.spriteMode = on ? 4 : 1;
+}
+
+IGeometry* ParticleSystemTemplate::createGeometry()
+{
+    if (!load() || (!material.texture && textureName.empty()))
+    {
+        KV_LOG_ERROR << "ParticleSystemTemplate " << templateName << ": no texture, no geometry";
+        return nullptr;
+    }
+    return new ParticleSystemGeometry(*this);
+}
+
+// ---- geometry
+
+ParticleSystemGeometry::ParticleSystemGeometry(ParticleSystemTemplate& t) : owner(t)
+{
+    owner.addRef();
+    owner.geometries.push_back(this);
+}
+
+ParticleSystemGeometry::~ParticleSystemGeometry()
+{
+    for (ParticleRecord* p : particles)
+    {
+        deleteParticle(p);
+        --liveParticles;
+    }
+    auto& list = owner.geometries;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    owner.release();
+}
+
+u32 ParticleSystemGeometry::release()
+{
+    const u32 left = --references;
+    if (left == 0) delete this;
+    return left;
+}
+
+IBase* ParticleSystemGeometry::queryInterface(u32 interfaceId)
+{
+    if (interfaceId == 1 || interfaceId == IGeometry::IID || interfaceId == IGeometry::IID_Alias ||
+        interfaceId == IID_ParticleSystemGeometry)
+        return this;
+    return nullptr;
+}
+
+u32 ParticleSystemGeometry::spawn(const Vec3& at, const Vec3& velocity, f32 colorPosition)
+{
+    ParticleRecord* p = newParticle();
+    if (!p) return liveParticles;
+    RandomGenerator& random = globalRandomGenerator;
+    const ParticleSystemTemplate& t = owner;
+    p->brightnessOffset = t.brightnessOffset.draw(random);
+    p->sizeRatio = t.XYSizeRatio.draw(random);
+    p->size = t.size.draw(random);
+    p->animationSpeed = t.animationSpeed.draw(random);
+    const f32 frame = t.initAnimationFrame.draw(random);
+    p->rotationSpeed = t.rotationSpeed.draw(random);
+    const f32 rotation = t.initRotation.draw(random);
+    p->dragFactor = t.drag.draw(random);
+    p->gravityFactor = t.gravityModifier.draw(random);
+    f32 life = t.timeToLive.draw(random);
+    // A negative life (a normal draw below zero) is no life at all.
+    if (!(life >= 0.0f)) life = 0.0f;
+
+    p->position = t.attachedToEmitter ? position : at;
+    p->velocity = velocity;
+    p->birth = runningTime;
+    p->death = runningTime + life;
+    p->colorPosition = colorPosition;
+    p->alphaScale = alphaScale;
+    p->turnsInMovingDirection = t.turnsInMovingDirection;
+    p->secondSize = p->size * p->sizeRatio;
+    p->sprite.rotation = rotation * DegreesToRadians;
+    p->sprite.time = frame;
+    p->sprite.flags |= 1u;
+    p->sprite.drawer = &owner.batch;
+    particles.push_back(p);
+    return ++liveParticles;
+}
+
+f32 ParticleSystemGeometry::lifePercent(const ParticleRecord& p) const
+{
+    const f64 span = p.death - p.birth;
+    if (!(span > 0.0)) return 100.0f;
+    return f32((runningTime - p.birth) / span * 100.0);
+}
+
+void ParticleSystemGeometry::update(f32 timeStep)
+{
+    lastStep = timeStep;
+    runningTime += timeStep;
+    Vec3 low(999999.0f, 999999.0f, 999999.0f), high(-999999.0f, -999999.0f, -999999.0f);
+    f32 largest = -1.0f;
+    const ParticleSystemTemplate& t = owner;
+    for (auto it = particles.begin(); it != particles.end();)
+    {
+        ParticleRecord* p = *it;
+        if (runningTime >= p->death)
+        {
+            deleteParticle(p);
+            --liveParticles;
+            it = particles.erase(it);
+            continue;
+        }
+        const f32 x = lifePercent(*p);
+        const f32 drawnSize = p->size;
+        const f32 sizeNow = t.sizeOverTime.at(x) * drawnSize;
+        p->secondSize = t.XYSizeRatioOverTime.at(x) * p->sizeRatio * sizeNow;
+        p->sprite.halfWidth = sizeNow;
+        p->sprite.halfHeight = p->secondSize;
+        largest = std::max({largest, sizeNow, p->secondSize});
+
+        const Vec3 gravity(0.0f, t.gravityModifierOverTime.at(x) * p->gravityFactor * ParticleGravity, 0.0f);
+        const Vec3 dragForce = (p->velocity - particleWind) * (p->dragFactor * t.dragOverTime.at(x));
+        const Vec3 dv = (gravity - dragForce) * timeStep;
+        p->position += (p->velocity + dv * 0.5f) * timeStep;
+        p->velocity += dv;
+        if (t.attachedToEmitter) p->position = position;
+        low.set(std::min(low.x, p->position.x), std::min(low.y, p->position.y),
+                std::min(low.z, p->position.z));
+        high.set(std::max(high.x, p->position.x), std::max(high.y, p->position.y),
+                 std::max(high.z, p->position.z));
+        ++it;
+    }
+    if (particles.empty()) return;
+    const f32 grow = largest * 0.5f;
+    low -= Vec3(grow, grow, grow);
+    high += Vec3(grow, grow, grow);
+    const Vec3 centre = (low + high) * 0.5f;
+    transform = Mat4::identity();
+    transform.rows[3] = Vec4(centre.x, centre.y, centre.z, 1.0f);
+    box.min = low - centre;
+    box.max = high - centre;
+    box.dirty = true;
+    box.updateRadii();
+    radius = box.radius;
+}
+
+bool ParticleSystemGeometry::particleColor(const ParticleRecord& p, u32& argb) const
+{
+    const ParticleSystemTemplate& t = owner;
+    const f32 x = lifePercent(p);
+    const auto& c = t.colorRGBAOverTime.channels;
+    const f32 alpha = c[3].at(x) * p.alphaScale;
+    if (!(alpha > 8.0f)) return false;
+    f32 r, g, b;
+    if (t.hasStaticColor)
+    {
+        const f32 at = p.colorPosition * 100.0f;
+        r = c[0].at(at);
+        g = c[1].at(at);
+        b = c[2].at(at);
+    }
+    else
+    {
+        r = c[0].at(x) + p.brightnessOffset;
+        g = c[1].at(x) + p.brightnessOffset;
+        b = c[2].at(x) + p.brightnessOffset;
+    }
+    argb = channel(alpha) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
+    return true;
+}
+
+void ParticleSystemGeometry::render(IBase* context, IBase*)
+{
+    rend::IRenderView* view = queryInterfaceAs<rend::IRenderView>(context);
+    rend::IRenderer* renderer = rend::getRenderer();
+    const Mat4* cameraMatrix = view ? view->getCameraMatrix() : nullptr;
+    if (!cameraMatrix || !renderer) return;
+    const Mat4& camera = *cameraMatrix;
+    const Vec3 eye(camera.rows[3].x, camera.rows[3].y, camera.rows[3].z);
+    const Vec3 forward(camera.rows[2].x, camera.rows[2].y, camera.rows[2].z);
+    const Vec3 right(camera.rows[0].x, camera.rows[0].y, camera.rows[0].z);
+    const Vec3 up(camera.rows[1].x, camera.rows[1].y, camera.rows[1].z);
+    const ParticleSystemTemplate& t = owner;
+    const u32 frames = t.getNumAnimationFrames();
+    const i32 cellsPerRow = t.animatedTexture && t.framesFromCount ? animationGridCellsPerRow(frames) : 0;
+    for (ParticleRecord* p : particles)
+    {
+        rend::SpriteParticle& s = p->sprite;
+        s.position = p->position;
+        const Vec3 toParticle = p->position - eye;
+        const f32 depth = toParticle.x * forward.x + toParticle.y * forward.y + toParticle.z * forward.z;
+        if (!(depth > 0.0f)) continue;
+        if (!particleColor(*p, s.color)) continue;
+        const f32 x = lifePercent(*p);
+        if (!t.staticSprite)
+        {
+            if (p->turnsInMovingDirection)
+            {
+                const Vec3 screen(toParticle.x * right.x + toParticle.y * right.y + toParticle.z * right.z,
+                                  toParticle.x * up.x + toParticle.y * up.y + toParticle.z * up.z, 0.0f);
+                s.rotation = std::atan2(screen.y - p->previousScreenPosition.y,
+                                        screen.x - p->previousScreenPosition.x) -
+                             1.5707963f;
+                p->previousScreenPosition = screen;
+            }
+            else
+                s.rotation += p->rotationSpeed * lastStep * t.rotationSpeedOverTime.at(x) * DegreesToRadians;
+            if (cellsPerRow > 0)
+                s.time += p->animationSpeed * lastStep * t.animationSpeedOverTime.at(x) / f32(frames);
+        }
+        s.atlasSize = cellsPerRow;
+        s.cellSize = cellsPerRow > 0 ? 1.0f / f32(cellsPerRow) : 0.0f;
+        s.key = depth;
+        s.drawer = &owner.batch;
+        renderer->addTranslucent(&s, view->getFarPlane(), -1.0f);
+    }
+    lastStep = 0.0f;
+}
+} // namespace vesk::tyr3::geom

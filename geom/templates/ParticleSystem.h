@@ -1,0 +1,244 @@
+// Particle system geometry: smoke, fire, dust and sparks. A ParticleSystemTemplate
+// describes one kind of particle (texture, blending, life, size, gravity, drag, rotation,
+// animation and colour), each either a random value drawn once per particle at birth
+// (RandomDistribution) or a curve over the particle's life (OverTimeDistribution). An
+// emitter makes one ParticleSystemGeometry per emitting object, spawns particles into it,
+// advances it every frame and lets the object tree draw it: each visible particle goes to
+// the renderer as a translucent sprite drawn by the template's sprite batch.
+//
+//   ParticleSystemTemplate* t = ...;            t->timeToLive = RandomDistribution(0, 2, 0, false);
+//   IGeometry* g = t->createGeometry();         // null without a loadable texture
+//   auto* p = queryInterfaceAs<ParticleSystemGeometry>(g);
+//   p->spawn(position, Vec3(0, 5, 0), 0.0f);
+//   p->update(frameTime);                       // every frame
+//   g->render(view, nullptr);                   // hands the sprites to the renderer
+#pragma once
+
+#include "ENGINE/RendPCDX8/SpriteBatch.h"
+#include "foundation/Random.h"
+#include "geom/templates/GeometryInterfaces.h"
+
+#include <array>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace vesk::tyr3::rend
+{
+class ITexture;
+}
+
+namespace vesk::tyr3::geom
+{
+// A value drawn once per particle: 0 constant, 1 uniform, 2 exponential, 3 normal.
+struct RandomDistribution
+{
+    u32 kind = 0;
+    f32 first = 0.0f;
+    f32 second = 0.0f;
+    bool randomSign = false;
+    u32 seedWord = 1973272912;
+
+    RandomDistribution() = default;
+    RandomDistribution(u32 kind, f32 first, f32 second, bool randomSign)
+        : kind(kind), first(first), second(second), randomSign(randomSign)
+    {
+    }
+    // A draw; with the random sign, negated when a unit draw is at most 0.5.
+    f32 draw(RandomGenerator& generator) const;
+};
+
+// A curve over a particle's life, sampled at 0, 1, ... 100 percent.
+struct OverTimeDistribution
+{
+    static constexpr u32 SampleCount = 101;
+    f32 base = 0.0f;
+    std::array<f32, SampleCount> samples{};
+    // Bit i: sample i was given explicitly.
+    std::array<u32, 4> setPoints{};
+
+    explicit OverTimeDistribution(f32 base = 0.0f);
+    void setSample(u32 index, f32 value);
+    // The value at percent x (0 <= x <= 100), interpolated between neighbouring samples.
+    f32 at(f32 percent) const;
+};
+
+// Red, green, blue and alpha curves (0..255).
+struct OverTimeVec4Distribution
+{
+    std::array<OverTimeDistribution, 4> channels;
+    OverTimeVec4Distribution(f32 red, f32 green, f32 blue, f32 alpha)
+        : channels{OverTimeDistribution(red), OverTimeDistribution(green), OverTimeDistribution(blue),
+                   OverTimeDistribution(alpha)}
+    {
+    }
+};
+
+class ParticleSystemGeometry;
+
+class ParticleSystemTemplate final : public IGeometryTemplate
+{
+public:
+    static constexpr u32 ClassId = 142955520;
+    static constexpr u32 IID_ParticleSystemTemplate = 0x17701fff;
+
+    ParticleSystemTemplate();
+    ~ParticleSystemTemplate() override;
+    ParticleSystemTemplate(const ParticleSystemTemplate&) = delete;
+    ParticleSystemTemplate& operator=(const ParticleSystemTemplate&) = delete;
+
+    u32 addRef() override { return ++references; }
+    u32 release() override;
+    IBase* queryInterface(u32 interfaceId) override;
+    u32 getClassId() override { return ClassId; }
+    void setName(const std::string& name) override { templateName = name; }
+    const std::string& getName() override { return templateName; }
+    // A new geometry, or null when the template cannot load (no texture).
+    IGeometry* createGeometry() override;
+
+    void setTexture(const std::string& name);
+    const std::string& getTexture() const { return textureName; }
+    void setNumAnimationFrames(u32 count);
+    u32 getNumAnimationFrames() const { return numAnimationFrames; }
+    void setSrcBlendMode(u32 mode);
+    void setDestBlendMode(u32 mode);
+    void setUseUVRotation(bool on);
+    bool getUseUVRotation() const { return useUVRotation; }
+    // First use: the life's spread is dropped and the texture requested; false without one.
+    bool load();
+    bool isLoaded() const { return loaded; }
+
+    bool hasCollisionPhysics = false;
+    bool hasResponsePhysics = false;
+    bool attachedToEmitter = false;
+    RandomDistribution timeToLive{0, 10.0f, 0.0f, false};
+    RandomDistribution size{0, 1.0f, 0.0f, false};
+    RandomDistribution gravityModifier{0, 1.0f, 0.0f, false};
+    RandomDistribution drag{0, 0.0f, 0.0f, false};
+    OverTimeDistribution sizeOverTime{1.0f};
+    OverTimeDistribution gravityModifierOverTime{1.0f};
+    OverTimeDistribution dragOverTime{1.0f};
+    bool animatedTexture = false;
+    bool framesFromCount = false;
+    bool turnsInMovingDirection = false;
+    bool staticSprite = false;
+    RandomDistribution initRotation{0, 1.0f, 0.0f, false};
+    RandomDistribution initAnimationFrame{0, 1.0f, 0.0f, false};
+    RandomDistribution animationSpeed{0, 1.0f, 0.0f, false};
+    RandomDistribution XYSizeRatio{0, 1.0f, 0.0f, false};
+    RandomDistribution rotationSpeed{0, 1.0f, 0.0f, false};
+    OverTimeDistribution XYSizeRatioOverTime{1.0f};
+    OverTimeDistribution rotationSpeedOverTime{1.0f};
+    OverTimeDistribution animationSpeedOverTime{1.0f};
+    OverTimeVec4Distribution colorRGBAOverTime{255.0f, 255.0f, 255.0f, 255.0f};
+    RandomDistribution alphaTestRef{0, 0.0f, 0.0f, false};
+    OverTimeDistribution alphaTestRefOverTime{1.0f};
+    RandomDistribution brightnessOffset{0, 0.0f, 0.0f, false};
+    bool hasStaticColor = false;
+
+    // What the renderer draws the particles with: one batch per template.
+    rend::SpriteMaterial material;
+    rend::ParticleSpriteBatch batch;
+
+    // The geometries made from the template (no references).
+    std::vector<ParticleSystemGeometry*> geometries;
+
+private:
+    void applyAnimationFlags();
+
+    u32 references = 1;
+    std::string templateName;
+    std::string textureName;
+    u32 numAnimationFrames = 0;
+    bool useUVRotation = false;
+    bool loaded = false;
+};
+
+// One particle.
+struct ParticleRecord
+{
+    Vec3 velocity;
+    f64 birth = 0.0;
+    f64 death = 0.0;
+    f32 gravityFactor = 1.0f;
+    f32 dragFactor = 0.0f;
+    Vec3 position;
+    // What the renderer reads; its key is the view depth.
+    rend::SpriteParticle sprite;
+    Vec3 previousScreenPosition;
+    f32 rotationSpeed = 0.0f;
+    bool turnsInMovingDirection = false;
+    f32 animationSpeed = 0.0f;
+    f32 size = 1.0f;
+    f32 secondSize = 1.0f;
+    f32 sizeRatio = 1.0f;
+    f32 colorPosition = 0.0f;
+    f32 brightnessOffset = 0.0f;
+    f32 alphaScale = 1.0f;
+};
+
+class ParticleSystemGeometry final : public IGeometry
+{
+public:
+    static constexpr u32 IID_ParticleSystemGeometry = 0x5053ee01;
+
+    explicit ParticleSystemGeometry(ParticleSystemTemplate& owner);
+    ~ParticleSystemGeometry() override;
+    ParticleSystemGeometry(const ParticleSystemGeometry&) = delete;
+    ParticleSystemGeometry& operator=(const ParticleSystemGeometry&) = delete;
+
+    u32 addRef() override { return ++references; }
+    u32 release() override;
+    IBase* queryInterface(u32 interfaceId) override;
+    // The view is the context; the particles go to the renderer as sprites.
+    void render(IBase* context, IBase* renderer) override;
+    i32 getRenderPass() override { return 3; }
+    bool acceptsRenderer(IBase*) override { return false; }
+    IGeometryTemplate* getTemplate() override { return &owner; }
+    const BoundingBox& getBoundingBox() override { return box; }
+    float getRadius() override { return radius; }
+    void setTransform(const Mat4&) override {}
+    void setTransformLocked(bool) override {}
+    void setLightLevel(float, float) override {}
+
+    // Adds one particle; answers the program-wide particle count.
+    u32 spawn(const Vec3& position, const Vec3& velocity, f32 colorPosition);
+    void update(f32 timeStep);
+    u32 getParticleCount() const { return u32(particles.size()); }
+    const std::list<ParticleRecord*>& getParticles() const { return particles; }
+    // The emitter's own position (particles of an attached template stay at it).
+    void setPosition(const Vec3& p) { position = p; }
+    const Mat4& getTransform() const { return transform; }
+    f64 getTime() const { return runningTime; }
+    void setAlphaScale(f32 scale) { alphaScale = scale; }
+
+    // The drawn colour of a particle (alpha, red, green, blue), and false when it is too
+    // faint to draw (alpha 8 or less).
+    bool particleColor(const ParticleRecord& particle, u32& argb) const;
+    // Percent of the particle's life that has passed.
+    f32 lifePercent(const ParticleRecord& particle) const;
+
+private:
+    ParticleSystemTemplate& owner;
+    u32 references = 1;
+    BoundingBox box;
+    float radius = 0.0f;
+    Mat4 transform = Mat4::identity();
+    std::list<ParticleRecord*> particles;
+    f64 runningTime = 0.0;
+    f32 lastStep = 0.0f;
+    Vec3 position;
+    f32 alphaScale = 1.0f;
+};
+
+// Cells per row of the smallest square texture grid holding this many animation frames
+// (0 for none).
+i32 animationGridCellsPerRow(u32 frames);
+
+// The program-wide number of living particles.
+u32 getLiveParticleCount();
+// The wind that drags particles (the physics system's; zero until one is given).
+void setParticleWind(const Vec3& wind);
+// The program-wide ParticleSystem.cullFactorScale (stored only).
+f32& particleCullFactorScale();
+} // namespace vesk::tyr3::geom

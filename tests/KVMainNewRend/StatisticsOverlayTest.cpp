@@ -1,0 +1,222 @@
+// The statistics overlay: the frame-rate lines over the frame-time ring, the statistics page
+// from its figures, the editor status lines, and the overlays drawn by the frame render and
+// written into the window in the window-only mode.
+#include "FakeSubsystems.h"
+#include "GraphicsTestSupport.h"
+
+#include "KVMainNewRend/StatisticsOverlay.h"
+
+#include <map>
+
+namespace graphicstest
+{
+namespace
+{
+using kv::TextLine;
+
+// The lines an overlay call writes.
+struct Collected
+{
+    std::vector<TextLine> lines;
+    kv::StatisticsOverlay::TextOutput output()
+    {
+        return [this](kv::i32 x, kv::i32 y, const std::string& text) { lines.push_back({x, y, text}); };
+    }
+    // The text at a position ("" when none; the last one when several).
+    std::string at(int x, int y) const
+    {
+        std::string found;
+        for (const TextLine& l : lines)
+            if (l.x == x && l.y == y) found = l.text;
+        return found;
+    }
+    bool hasPrefix(const std::string& prefix) const
+    {
+        for (const TextLine& l : lines)
+            if (l.text.rfind(prefix, 0) == 0) return true;
+        return false;
+    }
+};
+
+class StatisticsOverlayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        apptest::prepareProcess();
+        subsystems = std::make_unique<apptest::SubsystemScope>();
+        owner = std::make_unique<kv::Setup>();
+    }
+    void TearDown() override
+    {
+        owner.reset();
+        subsystems.reset();
+    }
+    std::unique_ptr<apptest::SubsystemScope> subsystems;
+    std::unique_ptr<kv::Setup> owner;
+    kv::Setup& setup() { return *owner; }
+};
+
+TEST_F(StatisticsOverlayTest, FrameRateLinesOverTheRing)
+{
+    kv::StatisticsOverlay overlay(setup());
+    setup().frameTimeHistory.assign(200, 0.02f);
+    setup().frameTime = 0.025f;
+    Collected c;
+    overlay.drawFrameRate(c.output());
+    // 199 frames of 20 ms and one of 25 ms: mean 20.025 ms, spread 25 %.
+    EXPECT_EQ(c.lines, (std::vector<TextLine>{{4, 4, "FPS: 40.0"},
+                                              {74, 4, "49.9"},
+                                              {120, 4, "(40.0, 50.0, 25.0%)"},
+                                              {4, 24, "MSF: 25.0"},
+                                              {74, 24, "20.0"},
+                                              {120, 24, "(25.0, 20.0, 25.0%)"}}));
+    EXPECT_EQ(setup().frameTimeWrite, 1u);
+    EXPECT_FLOAT_EQ(setup().frameTimeHistory[0], 0.025f);
+
+    // The write index wraps from 199 to 0; each call records one sample.
+    setup().frameTimeWrite = 199;
+    setup().frameTime = 0.01f;
+    EXPECT_NEAR(overlay.getAverageFrameRate(), 200.0f / (198 * 0.02f + 0.025f + 0.01f), 1e-3f);
+    EXPECT_EQ(setup().frameTimeWrite, 0u);
+    EXPECT_FLOAT_EQ(setup().frameTimeHistory[199], 0.01f);
+}
+
+TEST_F(StatisticsOverlayTest, AFreshRingShowsAnInfiniteRate)
+{
+    kv::StatisticsOverlay overlay(setup());
+    setup().frameTime = 0.02f;
+    Collected c;
+    overlay.drawFrameRate(c.output());
+    EXPECT_EQ(c.at(4, 4), "FPS: 50.0");
+    EXPECT_EQ(c.at(120, 4), "(50.0, inf, inf%)");
+}
+
+TEST_F(StatisticsOverlayTest, StatisticsPageFromItsFigures)
+{
+    kv::StatisticsOverlay overlay(setup());
+    kv::StatisticsFigures f;
+    f.workingSet = 2048;
+    f.peakWorkingSet = 4096;
+    f.allocationCalls = 100;
+    f.fileOpens = 3;
+    Collected c;
+    overlay.drawStatistics(c.output(), f);
+    // Without renderer statistics the page starts with the memory lines.
+    EXPECT_FALSE(c.hasPrefix("Num Static VB's"));
+    EXPECT_FALSE(c.hasPrefix("Tris"));
+    EXPECT_EQ(c.lines.front(), (TextLine{500, 70, "Memory Usage:  2048K Peak:  4096K"}));
+    EXPECT_EQ(c.at(8, 160), "NumFileOpens: 3");
+    EXPECT_EQ(c.at(8, 124), "Calls/frame: 100 Max: 100 Min: 100");
+    EXPECT_FALSE(c.hasPrefix("NrOfPlayers")); // no game
+
+    f.hasRenderer = true;
+    f.triangles = 0;
+    f.drawCalls = 0;
+    f.allocationCalls = 130;
+    f.frameTime = 0.0f;
+    Collected d;
+    overlay.drawStatistics(d.output(), f);
+    EXPECT_EQ(d.at(260, 110), "Num tris/drawCalls: 1");
+    EXPECT_EQ(d.at(500, 4), "Tris/s: 0k"); // no frame time: no rate
+    EXPECT_EQ(d.at(8, 124), "Calls/frame: 30 Max: 100 Min: 30");
+
+    f.triangles = 19999;
+    f.drawCalls = 9;
+    f.frameTime = 0.01f;
+    f.textureBytes = 10 * 1024;
+    f.hasGame = true;
+    f.playerCount = f.playersNow = 2;
+    Collected e;
+    overlay.drawStatistics(e.output(), f);
+    EXPECT_EQ(e.at(260, 110), "Num tris/drawCalls: 2000");
+    EXPECT_EQ(e.at(400, 4), "Tris: 19999");
+    EXPECT_EQ(e.at(500, 4), "Tris/s: 2000k");
+    EXPECT_EQ(e.at(500, 30), "Total Size of textures loaded: 10k");
+    EXPECT_EQ(e.at(4, 360), "NrOfPlayers: 2/2");
+    EXPECT_EQ(e.at(4, 370), "test1: 0 test2: 0");
+}
+
+TEST_F(StatisticsOverlayTest, CallsPerFrameWindowStartsAgainAfterAHundredPages)
+{
+    kv::StatisticsOverlay overlay(setup());
+    kv::StatisticsFigures f;
+    Collected c;
+    for (int page = 0; page < 101; ++page)
+    {
+        f.allocationCalls += page == 0 ? 500 : 1;
+        overlay.drawStatistics(c.output(), f);
+    }
+    EXPECT_EQ(c.at(8, 124), "Calls/frame: 1 Max: 500 Min: 1");
+    // The 101st page ended the window; the next one starts from its own figure.
+    f.allocationCalls += 7;
+    c.lines.clear();
+    overlay.drawStatistics(c.output(), f);
+    EXPECT_EQ(c.at(8, 124), "Calls/frame: 7 Max: 7 Min: 7");
+}
+
+TEST_F(StatisticsOverlayTest, EditorStatusLinesWhileAToolIsActive)
+{
+    apptest::FakeTools tools;
+    kv::ScopedSubsystem<kv::ToolHandler, kv::NullToolHandler> installed(&tools);
+    tools.statusTexts[0] = "first";
+    tools.statusTexts[2] = "third";
+    kv::StatisticsOverlay overlay(setup());
+    Collected c;
+    tools.toolActive = false;
+    overlay.drawEditorStatus(c.output(), 600);
+    EXPECT_TRUE(c.lines.empty());
+    tools.toolActive = true;
+    overlay.drawEditorStatus(c.output(), 600);
+    EXPECT_EQ(c.lines, (std::vector<TextLine>{{0, 580, "first"}, {680, 580, "third"}}));
+}
+
+// The overlays in a frame on the started renderer, and in the window-only mode.
+class OverlayFrameTest : public RendererFixture
+{
+};
+
+TEST_F(OverlayFrameTest, FrameShowsTheStatisticsPageAndFrameRate)
+{
+    setup->frameTime = 0.02f;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_TRUE(side->overlayLines.empty()) << "no switch, no overlay";
+
+    setup->showFPS = true;
+    ASSERT_TRUE(side->renderFrame());
+    ASSERT_EQ(side->overlayLines.size(), 6u);
+    EXPECT_EQ(side->overlayLines[0], (TextLine{4, 4, "FPS: 50.0"}));
+
+    setup->showStats = true;
+    ASSERT_TRUE(side->renderFrame());
+    bool drawCalls = false, frameRate = false;
+    for (const TextLine& l : side->overlayLines)
+    {
+        drawCalls = drawCalls || l.text.rfind("Num drawCalls: ", 0) == 0;
+        frameRate = frameRate || l.text.rfind("FPS: ", 0) == 0;
+    }
+    EXPECT_TRUE(drawCalls) << "the renderer answers its statistics";
+    EXPECT_TRUE(frameRate);
+    EXPECT_EQ(side->overlayLines.back().y, 24) << "the frame rate comes after the page";
+
+    setup->consoleOpen = true;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_TRUE(side->overlayLines.empty()) << "the open console replaces the overlays";
+    setup->consoleOpen = false;
+}
+
+TEST_F(OverlayFrameTest, WindowOnlyModeShiftsTheLines)
+{
+    setup->frameTime = 0.02f;
+    setup->showFPS = true;
+    side->paintTextWindow(false);
+    ASSERT_FALSE(side->console.windowText.lines.empty());
+    EXPECT_TRUE(side->console.windowText.cleared);
+    EXPECT_EQ(side->console.windowText.lines[0], (TextLine{17, 34, "FPS: 50.0"}));
+
+    setup->showFPS = false;
+    side->paintTextWindow(false);
+    EXPECT_TRUE(side->console.windowText.lines.empty()) << "only cleared";
+}
+} // namespace
+} // namespace graphicstest

@@ -1,0 +1,99 @@
+// Particle system geometry handing its particles to the renderer on the headless device:
+// only particles in front of the camera and bright enough go to the translucency sorter.
+#include "GeometryTestSupport.h"
+
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/PCDX8Renderer.h"
+#include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/TranslucencySorter.h"
+#include "ENGINE/RendPCDX8/Win32Window.h"
+#include "foundation/ClassRegistry.h"
+#include "geom/templates/ParticleSystem.h"
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::geom;
+
+namespace
+{
+class ParticleSystemDrawTest : public geomtest::GeometryFixture
+{
+protected:
+    void SetUp() override
+    {
+        rend::setResetDelay(0);
+        window = classRegistry().create<rend::IWindow>(rend::CLSID_Win32Window);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->open("KV2031 particle test", 640, 480, false, false));
+        renderer = static_cast<rend::PCDX8Renderer*>(rend::getRenderer());
+        ASSERT_NE(renderer, nullptr);
+        rend::DisplayModeRecord mode{640, 480, 32, 0, 1};
+        ASSERT_TRUE(renderer->init(&mode, window));
+        rend::initStates(renderer);
+        view = rend::getMainRenderView()->clone();
+        // The camera at the origin looking along +z.
+        view->setCameraMatrix(Mat4::identity());
+    }
+    void TearDown() override
+    {
+        if (system) system->release();
+        if (templ) templ->release();
+        if (view) view->release();
+        if (renderer) renderer->shutdown();
+        if (window) window->release();
+    }
+
+    rend::IWindow* window = nullptr;
+    rend::PCDX8Renderer* renderer = nullptr;
+    rend::IRenderView* view = nullptr;
+    ParticleSystemTemplate* templ = new ParticleSystemTemplate;
+    ParticleSystemGeometry* system = nullptr;
+};
+
+TEST_F(ParticleSystemDrawTest, OnlyVisibleParticlesAreHandedOn)
+{
+    system = new ParticleSystemGeometry(*templ);
+    templ->gravityModifier = geom::RandomDistribution(0, 0.0f, 0.0f, false);
+    system->spawn(Vec3(0, 0, 10), Vec3(), 0.0f); // in front
+    system->spawn(Vec3(3, 0, 0), Vec3(), 0.0f);  // level with the camera plane: depth 0
+    system->spawn(Vec3(0, 0, -5), Vec3(), 0.0f); // behind
+    system->setAlphaScale(0.01f);
+    system->spawn(Vec3(0, 1, 10), Vec3(), 0.0f); // too faint
+    system->update(0.0f);
+
+    rend::TranslucencySorter* sorter = renderer->getTranslucencySorter();
+    ASSERT_NE(sorter, nullptr);
+    const u32 before = sorter->getItemCount();
+    system->render(view, nullptr);
+    EXPECT_EQ(sorter->getItemCount(), before + 1);
+    const rend::SpriteParticle& drawn = system->getParticles().front()->sprite;
+    EXPECT_EQ(drawn.color, 0xFFFFFFFFu);
+    EXPECT_EQ(drawn.drawer, &templ->batch);
+    EXPECT_FLOAT_EQ(drawn.position.z, 10.0f);
+
+    renderer->beginScene();
+    renderer->drawTranslucents(view);
+    renderer->endScene();
+    EXPECT_EQ(sorter->getItemCount(), 0u);
+}
+
+TEST_F(ParticleSystemDrawTest, AnimationFramesAdvanceOnTheGrid)
+{
+    templ->setNumAnimationFrames(10);
+    templ->animationSpeed = geom::RandomDistribution(0, 5.0f, 0.0f, false);
+    templ->initAnimationFrame = geom::RandomDistribution(0, 0.0f, 0.0f, false);
+    system = new ParticleSystemGeometry(*templ);
+    system->spawn(Vec3(0, 0, 10), Vec3(), 0.0f);
+    system->update(0.5f);
+    system->render(view, nullptr);
+    const rend::SpriteParticle& s = system->getParticles().front()->sprite;
+    EXPECT_EQ(s.atlasSize, 4);
+    EXPECT_FLOAT_EQ(s.cellSize, 0.25f);
+    // 5 frames a second for half a second, over 10 frames: a quarter of the way.
+    EXPECT_FLOAT_EQ(s.time, 0.25f);
+    renderer->beginScene();
+    renderer->drawTranslucents(view);
+    renderer->endScene();
+}
+} // namespace
