@@ -5,6 +5,7 @@
 #include "world/IObjectTemplate.h"
 #include "world/LodObjectTemplate.h"
 #include "world/LodSwitches.h"
+#include "world/PhysicsInterfaces.h"
 #include "world/SimpleObjectParts.h"
 #include "world/WorldConsoleModule.h"
 
@@ -39,7 +40,7 @@ IBase* LodObject::queryInterface(u32 iid)
 IObject* LodObject::getFirstChild()
 {
     if (levels.empty()) return nullptr;
-    if (lodForceFirstLevel || !selector) return levels.front();
+    if (lodForceFirstLevel || lodPhysicsQuery || !selector) return levels.front();
     // A selector can name more levels than the template made: the last one stands in.
     const std::size_t level = selector->getLodLevel(&lodPart);
     return levels[level < levels.size() ? level : levels.size() - 1];

@@ -4,7 +4,8 @@
 //   lodObjectDistanceLodFactor   scales every squared distance a selector compares
 //                                (the console variable "Renderer.lodObjectDistanceLodFactor")
 //   lodForceFirstLevel           while true, every LOD object shows its level 0, the most
-//                                detailed one; physics knows it as lodPhysicsQuery
+//                                detailed one (as it does while physics raises
+//                                lodPhysicsQuery, world/PhysicsInterfaces.h)
 //
 // Code that needs the most detailed version of an object raises the switch around its
 // tree walk:
@@ -18,8 +19,6 @@ namespace vesk::tyr3::world
 {
 extern float lodObjectDistanceLodFactor;
 extern bool lodForceFirstLevel;
-// The same switch under the name the physics code gives it.
-inline bool& lodPhysicsQuery = lodForceFirstLevel;
 
 // Raises lodForceFirstLevel while it lives and puts back what it found.
 class ScopedLodFirstLevel

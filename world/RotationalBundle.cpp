@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "input/PlayerInputSnapshot.h"
+#include "world/NetworkableInfoManager.h"
 #include "world/RotationalBundleTemplate.h"
 #include "world/SimpleObjectParts.h"
 
@@ -39,6 +40,11 @@ void RotationalBundle::handleInput(IPlayer*, const io::PlayerInputSnapshot* snap
         if (getIsDamaged()) value *= DamagedInputFactor;
         input[axis] = value;
     }
+}
+
+void RotationalBundle::createNetworkable()
+{
+    createObjectNetworkable(this, NetworkableClassId::RotationalBundle);
 }
 
 void RotationalBundle::handleMessage(u32 message, u32 argument)

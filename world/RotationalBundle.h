@@ -32,12 +32,19 @@ public:
     void handleInput(IPlayer* player, const io::PlayerInputSnapshot* input, float dt) override;
     void handleMessage(u32 message, u32 argument) override;
     void updateSound() override;
+    void createNetworkable() override;
 
     // One axis step with the settings of t (this object's template, or a vehicle part's).
     void updateAxisRotation(RotationalBundleTemplate* t, int axis, float dt);
     // Rebuilds the local matrix from rotation as written by its owner (clamped to the
     // limits with automaticReset).
     void applyRotation();
+    // Drops the turning speed and the input of every axis.
+    void stopTurning()
+    {
+        rotationSpeed = Vec3();
+        input = Vec3();
+    }
 
     Vec3& getRotation() { return rotation; }
     const Vec3& getRotationSpeed() const { return rotationSpeed; }

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
+#include "world/NetworkableInfoManager.h"
 #include "world/ObjectGeometry.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/SimpleObjectTemplate.h"
@@ -76,6 +77,11 @@ SimpleObject::~SimpleObject()
 void SimpleObject::init()
 {
     PlayerObject::init();
+}
+
+void SimpleObject::createNetworkable()
+{
+    createObjectNetworkable(this, NetworkableClassId::SimpleObject);
 }
 
 IArmor* SimpleObject::ownArmor()

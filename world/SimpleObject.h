@@ -85,6 +85,8 @@ public:
     bool handleCollision(IObject* other, const Vec3* speed, const Vec3* second, const Vec3* relativePosition,
                          i32 ownMaterial, i32 otherMaterial) override;
     void handleMessage(u32 message, u32 argument) override;
+    // The networkable of a plain object, bound to the template's networkable info.
+    void createNetworkable() override;
     // Repairs for a positive delta, damages by -delta otherwise.
     virtual void changeHitPoints(float delta);
     // The sound step of moving classes; empty here.

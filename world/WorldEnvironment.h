@@ -8,6 +8,7 @@
 #pragma once
 
 #include "foundation/MathTypes.h"
+#include "foundation/Types.h"
 
 namespace vesk::tyr3::rend
 {
@@ -24,6 +25,8 @@ public:
     // The sky's sun light direction (not normalised); zero without a sky.
     virtual Vec3 getSunLightDirection() = 0;
     virtual bool isGamePaused() = 0;
+    // Where a team's view waits before its players spawn (teams 1 and 2).
+    virtual Vec3 getBeforeSpawnCameraPosition(i32) { return {}; }
 };
 
 // The installed environment, or the null one.

@@ -11,6 +11,7 @@
 #include "world/LodSwitches.h"
 #include "world/ObjectGeometry.h"
 #include "world/ObjectTreeSearch.h"
+#include "world/PhysicsInterfaces.h"
 #include "world/WorldEnvironment.h"
 
 #include <algorithm>
@@ -106,7 +107,10 @@ TEST_F(LodObjectTest, ForcingTheFirstLevelShowsTheMostDetailedOne)
     {
         ScopedLodFirstLevel detailed;
         EXPECT_EQ(templateOf(lod->getFirstChild()), "tank_near");
-        EXPECT_TRUE(lodPhysicsQuery) << "one switch under both names";
+    }
+    {
+        LodPhysicsQueryScope physics;
+        EXPECT_EQ(templateOf(lod->getFirstChild()), "tank_near") << "physics asks for level 0 as well";
     }
     EXPECT_FALSE(lodForceFirstLevel);
     EXPECT_EQ(templateOf(lod->getFirstChild()), "tank_far");

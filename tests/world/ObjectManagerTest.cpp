@@ -270,24 +270,28 @@ TEST_F(ObjectManagerTest, WithdrawnOperationOnlyLogs)
     EXPECT_FALSE(manager().isInGrid(o));
 }
 
-TEST_F(ObjectManagerTest, CameraWithoutACameraTemplateClassIsLogged)
-{
-    testsupport::LogCapture log;
-    EXPECT_EQ(manager().getCamera(), nullptr);
-    EXPECT_EQ(log.texts(), (std::vector<std::string>{"can't create camera object template!"}));
-}
-
-// The camera template type made of the test's own template class while the test runs.
+// The camera template type made of another template class while the test runs.
 class CameraTypeScope
 {
 public:
-    CameraTypeScope() { worldtest::templates().registerTypeName(worldtest::TestBoxClassId, "Camera"); }
+    explicit CameraTypeScope(vesk::tyr3::u32 classId = worldtest::TestBoxClassId)
+    {
+        worldtest::templates().registerTypeName(classId, "Camera");
+    }
     ~CameraTypeScope()
     {
         worldtest::templates().registerTypeName(TemplateClassId::Camera, "Camera");
         worldtest::templates().registerTypeName(worldtest::TestBoxClassId, "TestBox");
     }
 };
+
+TEST_F(ObjectManagerTest, CameraWithoutACameraTemplateClassIsLogged)
+{
+    CameraTypeScope cameraType(99098); // a class the registry cannot make
+    testsupport::LogCapture log;
+    EXPECT_EQ(manager().getCamera(), nullptr);
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"can't create camera object template!"}));
+}
 
 TEST_F(ObjectManagerTest, CameraIsMadeOnceStaysOutOfTheGridAndComesBackAfterRemoveAll)
 {

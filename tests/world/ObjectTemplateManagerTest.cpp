@@ -74,10 +74,16 @@ TEST_F(ManagerTest, CreateFailuresLeaveNoActiveTemplate)
         const char* typeName;
         const char* name;
     } cases[] = {
-        {"Tank", "fresh"},    // no such type: class 0
-        {"EntryPoint", "fresh"}, // a type whose class is not built
-        {"TestBox", "TAKEN"}, // name in use, in another case
+        {"Tank", "fresh"},       // no such type: class 0
+        {"EntryPoint", "fresh"}, // a type given to a class that is not built
+        {"TestBox", "TAKEN"},    // name in use, in another case
     };
+    // No class of that id is registered; the type goes back to its class at the end.
+    struct TypeScope
+    {
+        TypeScope() { worldtest::templates().registerTypeName(99099, "EntryPoint"); }
+        ~TypeScope() { worldtest::templates().registerTypeName(TemplateClassId::EntryPoint, "EntryPoint"); }
+    } typeScope;
     ASSERT_NE(templates().createTemplateByTypeName("TestBox", "taken"), nullptr);
     int n = 0;
     for (const auto& c : cases)
