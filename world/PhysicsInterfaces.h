@@ -13,7 +13,6 @@
 
 #include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
-#include "world/LodSwitches.h"
 
 #include <string>
 
@@ -58,8 +57,9 @@ inline constexpr GripName GripNames[] = {
     {GripFlags::StaticFriction, "c_PGFStaticFriction"},
 };
 
-// lodPhysicsQuery (world/LodSwitches.h) is raised while physics code asks level-of-detail
-// objects for geometry: they then answer with their most detailed level. Main thread only.
+// Raised while physics code asks level-of-detail objects for geometry: they then answer
+// with their most detailed level. Main thread only.
+inline bool lodPhysicsQuery = false;
 
 // Raises lodPhysicsQuery for its life.
 class LodPhysicsQueryScope
