@@ -169,6 +169,9 @@ function(kv_add_test name)
   # TestPaths.h is in the header so that KV_TEST_DATA_DIR, KV_DATA_DIR and KV2031_PROGRAM
   # are there in every test file.
   target_precompile_headers(${name} PRIVATE ${KV_PCH_HEADERS} <gtest/gtest.h> <support/TestPaths.h>)
+  # Test code is glue around the engine libraries, which keep the build's optimisation:
+  # unoptimised, a sanitizer build compiles the test programs in less than half the time.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   kv_use_unity(${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
