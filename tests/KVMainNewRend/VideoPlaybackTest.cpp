@@ -37,11 +37,11 @@ protected:
     {
         RendererFixture::SetUp();
         if (HasFatalFailure()) return;
-        frameLoopState().keyPressed = false;
+        kv::frameLoopState().keyPressed = false;
     }
     void TearDown() override
     {
-        frameLoopState().keyPressed = false;
+        kv::frameLoopState().keyPressed = false;
         RendererFixture::TearDown();
     }
     // A video of 48 x 24 unless given (a 64 x 32 texture): frame colour on the left half,
@@ -124,18 +124,18 @@ TEST_F(VideoPlaybackTest, AKeyBeforeTheMinimumTimeIsForgotten)
     ASSERT_TRUE(side->renderFrame()); // started
     for (int i = 0; i < 30; ++i)
     {
-        frameLoopState().keyPressed = true;
+        kv::frameLoopState().keyPressed = true;
         ASSERT_TRUE(side->renderFrame());
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_TRUE(side->hasQueuedVideo()); // too early for a key
-    frameLoopState().keyPressed = true;
-    for (int i = 0; i < 100 && frameLoopState().keyPressed; ++i) // until a frame is drawn
+    kv::frameLoopState().keyPressed = true;
+    for (int i = 0; i < 100 && kv::frameLoopState().keyPressed; ++i) // until a frame is drawn
     {
         ASSERT_TRUE(side->renderFrame());
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_FALSE(frameLoopState().keyPressed); // forgotten at the end of the drawn frame
+    EXPECT_FALSE(kv::frameLoopState().keyPressed); // forgotten at the end of the drawn frame
     EXPECT_TRUE(side->hasQueuedVideo());
 }
 
@@ -144,10 +144,10 @@ TEST_F(VideoPlaybackTest, AKeyAfterTheMinimumTimeEndsTheVideo)
     writeVideo("Movies/Long.bik", 100, 10); // ten seconds, longer than playOut waits
     setup->graphics->queueVideo("Movies/Long.bik", 0.0f);
     ASSERT_TRUE(side->renderFrame()); // started
-    frameLoopState().keyPressed = true;
+    kv::frameLoopState().keyPressed = true;
     playOut();
     EXPECT_FALSE(side->hasQueuedVideo());
-    EXPECT_TRUE(frameLoopState().keyPressed); // the key byte stays set
+    EXPECT_TRUE(kv::frameLoopState().keyPressed); // the key byte stays set
 }
 
 TEST_F(VideoPlaybackTest, QueueRules)

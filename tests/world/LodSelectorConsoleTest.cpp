@@ -1,5 +1,6 @@
 #include "LodTestSupport.h"
 
+#include "foundation/ClassRegistry.h"
 #include "io/MemoryStream.h"
 #include "support/LogCapture.h"
 #include "world/LodSelectorTemplateManager.h"

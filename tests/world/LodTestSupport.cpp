@@ -1,5 +1,6 @@
 #include "LodTestSupport.h"
 
+#include "console/ConsoleMethod.h"
 #include "console/IConsole.h"
 #include "foundation/ClassRegistry.h"
 #include "io/FileManager.h"
