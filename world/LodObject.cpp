@@ -40,7 +40,7 @@ IBase* LodObject::queryInterface(u32 iid)
 IObject* LodObject::getFirstChild()
 {
     if (levels.empty()) return nullptr;
-    if (lodForceFirstLevel || lodPhysicsQuery || !selector) return levels.front();
+    if (lodForceFirstLevel || !selector) return levels.front();
     // A selector can name more levels than the template made: the last one stands in.
     const std::size_t level = selector->getLodLevel(&lodPart);
     return levels[level < levels.size() ? level : levels.size() - 1];

@@ -4,8 +4,8 @@
 //   lodObjectDistanceLodFactor   scales every squared distance a selector compares
 //                                (the console variable "Renderer.lodObjectDistanceLodFactor")
 //   lodForceFirstLevel           while true, every LOD object shows its level 0, the most
-//                                detailed one (as it does while physics raises
-//                                lodPhysicsQuery, world/PhysicsInterfaces.h)
+//                                detailed one (physics raises it as lodPhysicsQuery,
+//                                world/PhysicsInterfaces.h)
 //
 // Code that needs the most detailed version of an object raises the switch around its
 // tree walk:

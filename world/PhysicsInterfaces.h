@@ -13,6 +13,7 @@
 
 #include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
+#include "world/LodSwitches.h"
 
 #include <string>
 
@@ -57,22 +58,10 @@ inline constexpr GripName GripNames[] = {
     {GripFlags::StaticFriction, "c_PGFStaticFriction"},
 };
 
-// Raised while physics code asks level-of-detail objects for geometry: they then answer
-// with their most detailed level. Main thread only.
-inline bool lodPhysicsQuery = false;
-
-// Raises lodPhysicsQuery for its life.
-class LodPhysicsQueryScope
-{
-public:
-    LodPhysicsQueryScope() : previous(lodPhysicsQuery) { lodPhysicsQuery = true; }
-    ~LodPhysicsQueryScope() { lodPhysicsQuery = previous; }
-    LodPhysicsQueryScope(const LodPhysicsQueryScope&) = delete;
-    LodPhysicsQueryScope& operator=(const LodPhysicsQueryScope&) = delete;
-
-private:
-    bool previous;
-};
+// Physics raises the one level-of-detail switch while it asks LOD objects for geometry:
+// they then answer with their most detailed level. Main thread only.
+inline bool& lodPhysicsQuery = lodForceFirstLevel;
+using LodPhysicsQueryScope = ScopedLodFirstLevel;
 
 // Kinds of response component (getResponseType).
 namespace ResponseType
