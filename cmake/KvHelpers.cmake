@@ -176,10 +176,11 @@ function(kv_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set(props TIMEOUT ${ARG_TIMEOUT})
-  if(ARG_ENVIRONMENT)
-    list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
-  endif()
+  # Mesa's software rasteriser draws on the calling thread and keeps no shader cache: no
+  # worker threads for LeakSanitizer to stop at exit, and no oversubscribed cores when
+  # CTest runs many GL tests at once.
+  set(env LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ${ARG_ENVIRONMENT})
+  set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
