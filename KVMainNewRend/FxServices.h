@@ -13,6 +13,11 @@
 
 #include <string>
 
+namespace vesk::tyr3::rend
+{
+class IRenderView;
+}
+
 namespace kv
 {
 using vesk::tyr3::i32;
@@ -42,11 +47,20 @@ public:
     virtual void setShadowColor(const vesk::tyr3::Vec4& color) = 0;
     // Frees its textures and views; the object is deleted afterwards.
     virtual void release() = 0;
+    // The direction towards the light (the sky's sun direction), before every update.
+    virtual void setLightDirection(const vesk::tyr3::Vec3& direction) = 0;
+    // The frame's shadows: textures re-rendered where needed, then drawn on the current
+    // terrain for the main camera's view. Once per rendered frame.
+    virtual void update(vesk::tyr3::rend::IRenderView* cameraView) = 0;
+    // Shadows drawn since the last call (the statistics overlay); starts again from 0.
+    virtual u32 takeAppliedCount() = 0;
 
     // Read and written by the console as they are: objects nearer than this to the shadow
     // plane are culled, and the fixed-function switch replaces the shadow vertex program.
     vesk::tyr3::f32 cullEpsilon = 0.0f;
     bool useFFPShadowGen = false;
+    // Shadow textures re-rendered by the last update.
+    u32 renderedCount = 0;
 };
 
 class FxServices

@@ -2,6 +2,7 @@
 
 #include "fx/GuiFontManager.h"
 #include "fx/QuadBatcher.h"
+#include "fx/ShadowTextureGenerator.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
@@ -22,6 +23,15 @@ namespace
 GuiFxServices theGuiFxServices;
 const kv::SubsystemLink<kv::FxServices, kv::NullFxServices> guiFxServicesLink(&theGuiFxServices);
 
+} // namespace
+
+kv::ShadowTextureGenerator* GuiFxServices::createShadowGenerator()
+{
+    return new ShadowTextureGenerator;
+}
+
+namespace
+{
 // Screen pixels of a viewport of that size to clip space (row vectors, y down).
 Mat4 pixelProjection(float width, float height)
 {

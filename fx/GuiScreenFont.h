@@ -38,11 +38,11 @@ private:
     u32 color = 0xFF000000u;
 };
 
-// The effects services of the shell: screen fonts; no shadow generator in this library yet.
+// The effects services of the shell: screen fonts and the dynamic shadow generator.
 class GuiFxServices final : public kv::FxServices
 {
 public:
     kv::IFont* createFont() override { return new GuiScreenFont; }
-    kv::ShadowTextureGenerator* createShadowGenerator() override { return nullptr; }
+    kv::ShadowTextureGenerator* createShadowGenerator() override;
 };
 } // namespace vesk::tyr3::fx

@@ -1,6 +1,7 @@
 vs.1.1
-; Shadow texture generation: objects drawn in one flat colour.
-; c0-c3  light view-projection matrix (transposed rows)
-; c4     shadow colour
-m4x4 oPos, v0, c0
-mov oD0, c4
+; Shadow texture generation: casters drawn from the light's side; the colour comes from
+; the texture factor.
+; c0-c3  object to light view (transposed rows)
+; c4-c7  light projection (transposed rows)
+m4x4 r0, v0, c0
+m4x4 oPos, r0, c4

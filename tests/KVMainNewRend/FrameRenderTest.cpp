@@ -38,6 +38,9 @@ public:
         lastGivenColor = c;
     }
     void release() override {}
+    void setLightDirection(const Vec3&) override {}
+    void update(vesk::tyr3::rend::IRenderView*) override {}
+    kv::u32 takeAppliedCount() override { return 0; }
     Vec4 color;
 };
 

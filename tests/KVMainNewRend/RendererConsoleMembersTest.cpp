@@ -29,6 +29,9 @@ public:
     Vec4 getShadowColor() override { return color; }
     void setShadowColor(const Vec4& c) override { color = c; }
     void release() override {}
+    void setLightDirection(const Vec3&) override {}
+    void update(vesk::tyr3::rend::IRenderView*) override {}
+    kv::u32 takeAppliedCount() override { return 0; }
     Vec4 color;
     kv::i32 initCount = -1;
 };
