@@ -87,6 +87,7 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
         rend::setTextureMipmapBias(stage, settings.mipMapBias);
     if (settings.wireframe) rend::setFillMode(d3d::FillWireframe);
 
+    views.frameShadows = setup.dynamicShadows ? shadowGenerator : nullptr;
     Mat4 editorCamera;
     if (toolHandler().getTerrainEditorCamera(editorCamera))
     {
@@ -99,6 +100,7 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
         for (u32 id : setup.localPlayers)
             views.renderPlayerView(id, remembered, settings, setup.frameTime, setup.showAIStats);
     }
+    views.frameShadows = nullptr;
     rend::setFogEnable(false);
     rend::popStates();
 

@@ -1,5 +1,6 @@
 #include "KVMainNewRend/PlayerViews.h"
 
+#include "KVMainNewRend/FxServices.h"
 #include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/MeshRendering.h"
 #include "KVMainNewRend/ToolHandler.h"
@@ -15,6 +16,7 @@
 
 #include <bit>
 #include <cmath>
+#include <utility>
 
 namespace kv
 {
@@ -216,6 +218,11 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
         lightBlock(settings);
         scene.drawScene(view, settings, frameTime);
         meshRendering().flushOpaque(settings.drawOpaqueObjects);
+        if (ShadowTextureGenerator* shadows = std::exchange(frameShadows, nullptr))
+        {
+            if (Vec3 sun; scene.getSunDirection(sun)) shadows->setLightDirection(sun);
+            shadows->update(view);
+        }
         meshRendering().flushTransparent(settings.drawTransparentObjects);
         rend::popStates();
     }

@@ -58,6 +58,8 @@ public:
     virtual void setLocalTransform(const Mat4& m) = 0;
 };
 
+class ShadowTextureGenerator;
+
 class PlayerViews
 {
 public:
@@ -91,6 +93,9 @@ public:
     std::vector<Restore> restoreList;
     // Sun direction handed to the terrain once per run.
     bool terrainSunGiven = false;
+    // The dynamic shadows of the frame, drawn over the first player view after its opaque
+    // objects; cleared once used (null: no dynamic shadows this frame).
+    ShadowTextureGenerator* frameShadows = nullptr;
 
 private:
     template <class Treat> void walk(ViewObject* object, Treat treat);

@@ -1,6 +1,7 @@
 #include "KVMainNewRend/StatisticsOverlay.h"
 
 #include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/FxServices.h"
 #include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/Setup.h"
@@ -147,6 +148,12 @@ void StatisticsOverlay::drawStatistics(const TextOutput& out, const StatisticsFi
     out(8, 184, formatted("NumBytesRead: %d", f.bytesRead));
     out(260, 4, formatted("Particles: %d", f.particles));
 
+    if (f.hasShadowGenerator)
+    {
+        out(500, 470, formatted("Shadow gen: %u", f.shadowsGenerated));
+        out(500, 480, formatted("Shadow app: %u", f.shadowsApplied));
+    }
+
     if (f.hasGame)
     {
         out(4, 360, formatted("NrOfPlayers: %i/%i", f.playerCount, f.playersNow));
@@ -202,6 +209,12 @@ StatisticsFigures StatisticsOverlay::collect(Setup& setup)
         f.overTime = side->overTime;
         f.updateTime = side->updateTime;
         f.underTime = side->views.underTime;
+        if (ShadowTextureGenerator* shadows = side->shadowGenerator)
+        {
+            f.hasShadowGenerator = true;
+            f.shadowsGenerated = shadows->renderedCount;
+            f.shadowsApplied = shadows->takeAppliedCount();
+        }
     }
     const LoadCounter& loads = LoadCounter::instance();
     f.fileOpens = loads.openCount;

@@ -56,6 +56,11 @@ struct StatisticsFigures
     // Load counter.
     u32 fileOpens = 0, fileExistenceChecks = 0, bytesRead = 0;
 
+    // Dynamic shadows: textures re-rendered by the last update and shadows drawn since the
+    // last page; only while a shadow generator exists.
+    bool hasShadowGenerator = false;
+    u32 shadowsGenerated = 0, shadowsApplied = 0;
+
     // Game: players (stored count and the game's answer), or no game.
     bool hasGame = false;
     i32 playerCount = 0, playersNow = 0;

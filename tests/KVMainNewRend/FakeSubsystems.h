@@ -404,8 +404,14 @@ public:
     {
         if (onDrawNear) onDrawNear();
     }
-    bool getSunDirection(kv::Vec3&) override { return false; }
+    bool getSunDirection(kv::Vec3& out) override
+    {
+        if (hasSun) out = sun;
+        return hasSun;
+    }
 
+    bool hasSun = false;
+    kv::Vec3 sun;
     std::vector<kv::ViewObject*> visible;
     std::function<void()> onDrawNear;
     int worldClears = 0, objectUpdates = 0, scenes = 0;

@@ -2,6 +2,7 @@
 // views drawn by the frame render.
 #include "GraphicsTestSupport.h"
 
+#include "KVMainNewRend/FxServices.h"
 #include "KVMainNewRend/PlayerViews.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
@@ -10,7 +11,10 @@
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "foundation/ClassRegistry.h"
 
+#include <algorithm>
 #include <bit>
+#include <string>
+#include <vector>
 
 namespace graphicstest
 {
@@ -74,6 +78,32 @@ struct Vehicle
         turret.bundle = true;
     }
     FakeObject root, turret;
+};
+
+// Records the frame's calls into the mesh renderer's call list ("light", "shadows").
+class RecordingShadows final : public kv::ShadowTextureGenerator
+{
+public:
+    explicit RecordingShadows(std::vector<std::string>& calls) : calls(calls) {}
+    void init(kv::i32) override {}
+    Vec4 getShadowColor() override { return Vec4(); }
+    void setShadowColor(const Vec4&) override {}
+    void release() override {}
+    void setLightDirection(const Vec3& d) override
+    {
+        calls.push_back("light");
+        light = d;
+    }
+    void update(rend::IRenderView* v) override
+    {
+        calls.push_back("shadows");
+        views.push_back(v);
+    }
+    kv::u32 takeAppliedCount() override { return 0; }
+
+    std::vector<std::string>& calls;
+    Vec3 light;
+    std::vector<rend::IRenderView*> views;
 };
 
 // Players 7 and 8 of the current game see through the test's view; the world shows the
@@ -265,5 +295,45 @@ TEST_F(PlayerViewsTest, FrameDrawsEveryKnownLocalPlayerView)
     ASSERT_TRUE(side->renderFrame());
     EXPECT_EQ(world.scenes, 2);
     views[1]->release();
+}
+TEST_F(PlayerViewsTest, DynamicShadowsFollowTheOpaqueObjectsOfTheFirstViewOnly)
+{
+    rend::IRenderView* second = view->clone();
+    apptest::FakePlayer other;
+    other.view = second;
+    game->players[8] = &other;
+    setup->localPlayers = {7, 8};
+    RecordingShadows shadows(meshes.calls);
+    side->shadowGenerator = &shadows;
+    world.hasSun = true;
+    world.sun = Vec3(0.0f, 0.6f, 0.8f);
+
+    meshes.calls.clear();
+    ASSERT_TRUE(side->renderFrame());
+    // Drawn once a frame, over the first view, after its opaque meshes and before its
+    // transparent ones; the light is the sky's sun direction as it stands.
+    ASSERT_EQ(shadows.views.size(), 1u);
+    EXPECT_EQ(shadows.views[0], view);
+    EXPECT_EQ(shadows.light, Vec3(0.0f, 0.6f, 0.8f));
+    const auto opaque = std::find(meshes.calls.begin(), meshes.calls.end(), "opaque:1");
+    ASSERT_NE(opaque, meshes.calls.end());
+    ASSERT_GE(meshes.calls.end() - opaque, 4);
+    EXPECT_EQ(*(opaque + 1), "light");
+    EXPECT_EQ(*(opaque + 2), "shadows");
+    EXPECT_EQ((opaque + 3)->rfind("transparent", 0), 0u) << *(opaque + 3);
+
+    // Without a sky the light stays as it was; with the switch off nothing is drawn.
+    world.hasSun = false;
+    meshes.calls.clear();
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(std::count(meshes.calls.begin(), meshes.calls.end(), "light"), 0);
+    EXPECT_EQ(shadows.views.size(), 2u);
+    setup->dynamicShadows = false;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(shadows.views.size(), 2u);
+
+    setup->dynamicShadows = true;
+    side->shadowGenerator = nullptr;
+    second->release();
 }
 } // namespace graphicstest

@@ -109,6 +109,7 @@ TEST_F(StatisticsOverlayTest, StatisticsPageFromItsFigures)
     EXPECT_EQ(c.at(8, 160), "NumFileOpens: 3");
     EXPECT_EQ(c.at(8, 124), "Calls/frame: 100 Max: 100 Min: 100");
     EXPECT_FALSE(c.hasPrefix("NrOfPlayers")); // no game
+    EXPECT_FALSE(c.hasPrefix("Shadow"));      // no shadow generator
 
     f.hasRenderer = true;
     f.triangles = 0;
@@ -127,6 +128,9 @@ TEST_F(StatisticsOverlayTest, StatisticsPageFromItsFigures)
     f.textureBytes = 10 * 1024;
     f.hasGame = true;
     f.playerCount = f.playersNow = 2;
+    f.hasShadowGenerator = true;
+    f.shadowsGenerated = 3;
+    f.shadowsApplied = 7;
     Collected e;
     overlay.drawStatistics(e.output(), f);
     EXPECT_EQ(e.at(260, 110), "Num tris/drawCalls: 2000");
@@ -135,6 +139,8 @@ TEST_F(StatisticsOverlayTest, StatisticsPageFromItsFigures)
     EXPECT_EQ(e.at(500, 30), "Total Size of textures loaded: 10k");
     EXPECT_EQ(e.at(4, 360), "NrOfPlayers: 2/2");
     EXPECT_EQ(e.at(4, 370), "test1: 0 test2: 0");
+    EXPECT_EQ(e.at(500, 470), "Shadow gen: 3");
+    EXPECT_EQ(e.at(500, 480), "Shadow app: 7");
 }
 
 TEST_F(StatisticsOverlayTest, CallsPerFrameWindowStartsAgainAfterAHundredPages)
