@@ -101,11 +101,13 @@ void DecalSet::drawAndExpire(float now)
 DecalManager::DecalManager()
 {
     theDecalManager = this;
+    setDecalSetSource(this);
 }
 
 DecalManager::~DecalManager()
 {
     if (theDecalManager == this) theDecalManager = nullptr;
+    if (decalSetSource() == this) setDecalSetSource(nullptr);
     for (DecalSet* s : sets)
         s->release();
 }
@@ -133,8 +135,18 @@ void DecalManager::draw(u32)
     rend::recording::setTexture(0, nullptr);
     rend::setWorldMatrix(Mat4::identity());
     const float now = decalTime();
-    for (DecalSet* s : sets)
+    for (auto it = sets.begin(); it != sets.end();)
+    {
+        DecalSet* s = *it;
+        if (s->isOwnerGone())
+        {
+            s->release();
+            it = sets.erase(it);
+            continue;
+        }
         s->drawAndExpire(now);
+        ++it;
+    }
     rend::popStates();
 }
 

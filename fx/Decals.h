@@ -11,13 +11,13 @@
 
 #include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
+#include "world/DecalSetSource.h"
 
 #include <list>
 #include <string>
 
 namespace vesk::tyr3::world
 {
-class IObject;
 class DecalManager;
 
 // One mark: four corners with colour and texture coordinates, its kind and its time.
@@ -34,7 +34,7 @@ struct Decal
     float created = 0.0f;
 };
 
-class DecalSet final : public RefCounted<IBase>
+class DecalSet final : public RefCounted<IObjectComponent>
 {
 public:
     static constexpr u32 IID = 50500;
@@ -47,8 +47,15 @@ public:
     IBase* queryInterface(u32 iid) override;
     // A full set overwrites its first decal in place.
     void addDecal(const Vec3& position, const Vec3& direction, u32 kind);
-    void setOwner(IObject* o) { owner = o; }
+    // The object the decals sit on; an owner taken away (its object went) leaves the set
+    // to be dropped by the manager's next draw.
+    void setOwner(IObject* o) override
+    {
+        if (owner && !o) ownerGone = true;
+        owner = o;
+    }
     IObject* getOwner() const { return owner; }
+    bool isOwnerGone() const { return ownerGone; }
     const std::list<Decal>& getDecals() const { return decals; }
     // Drops the decals older than the life time at now; draws the others (with a renderer).
     void drawAndExpire(float now);
@@ -57,11 +64,12 @@ private:
     ~DecalSet() override = default;
 
     IObject* owner = nullptr; // not referenced: the owner holds the set
+    bool ownerGone = false;
     std::list<Decal> decals;
     DecalManager* manager;
 };
 
-class DecalManager final : public RefCounted<IBase>
+class DecalManager final : public RefCounted<IBase>, public IDecalSetSource
 {
 public:
     static constexpr u32 ClassId = 50503;
@@ -71,7 +79,8 @@ public:
     DecalManager();
     IBase* queryInterface(u32 iid) override;
     DecalSet* createDecalSet();
-    // Draws every set's decals and drops the expired ones.
+    IObjectComponent* createDecalSetComponent() override { return createDecalSet(); }
+    // Draws every set's decals and drops the expired ones, and the sets whose object went.
     void draw(u32 unused);
     std::size_t getSetCount() const { return sets.size(); }
 

@@ -1,6 +1,7 @@
-// The effects library's part of the world's scene: the sky before the objects, the weather
-// and the lens flares after them, and the sky's sun light direction. Installed when the
+// The effects library's part of the world's scene: the sky before the objects, the decals,
+// the weather and the lens flares after them, and the sky's sun light direction. Installed when the
 // library is linked.
+#include "fx/Decals.h"
 #include "fx/LensFlare.h"
 #include "fx/Sky.h"
 #include "fx/Weather.h"
@@ -23,6 +24,7 @@ public:
     }
     void drawAfterWorld(rend::IRenderView* view, float frameTime) override
     {
+        if (world::DecalManager* decals = world::decalManager()) decals->draw(0);
         if (Weather* w = weather())
         {
             w->update(frameTime);

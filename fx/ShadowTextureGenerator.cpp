@@ -234,8 +234,15 @@ void ShadowTextureGenerator::update(geom::ITerrain& terrain, rend::IRenderView* 
             continue;
         }
         world::IObject* root = o->getRootParent();
+        const float radius = (root ? root : o)->getRadius() * 1.05f;
+        // A caster without size would give the light view no extent.
+        if (!(radius > 0.0f) || !std::isfinite(radius))
+        {
+            entry->dirty = false;
+            continue;
+        }
         entry->caster = o;
-        entry->radius = (root ? root : o)->getRadius() * 1.05f;
+        entry->radius = radius;
         if (entry->view)
         {
             entry->view->setOrthoWidth(2.0f * entry->radius);

@@ -1,6 +1,7 @@
 #include "world/SimpleObject.h"
 
 #include "foundation/Log.h"
+#include "world/DecalSetSource.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/NetworkableInfoManager.h"
@@ -51,8 +52,7 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* t)
     if (s.hasPhysicsFlag(PhysicsFlags::HasCollisionPhysics)) setFlags(ObjectFlags::HasCollision, 0);
     t->createResponsePhysics(this);
     if (s.hasPhysicsFlag(PhysicsFlags::HasDynamicShadow)) setFlags(ObjectFlags::HasDynamicShadow, 0);
-    // The decal manager is not part of this layer: the mark is kept for it.
-    if (s.hasPhysicsFlag(PhysicsFlags::HasDecalEmitter)) decalEmitterAttached = true;
+    if (s.hasPhysicsFlag(PhysicsFlags::HasDecalEmitter)) attachDecalSet();
     if (!s.geometryName.empty()) setObjectGeometry(this, s.geometryName);
     if (s.destroyed) setFlags(ObjectFlags::HasUpdate, 0);
     if (s.hasArmor)
@@ -72,6 +72,21 @@ SimpleObject::~SimpleObject()
         simpleTemplate->removePhysicsNode(this);
     }
     setComponent(ComponentId::AiUnitPart, nullptr);
+    // The decal manager keeps the set after the object: it must not draw at a dead owner.
+    if (auto* set =
+            interfaceCast<IObjectComponent>(getComponent(ComponentId::DecalEmitter, IObjectComponent::IID)))
+        set->setOwner(nullptr);
+    setComponent(ComponentId::DecalEmitter, nullptr);
+}
+
+void SimpleObject::attachDecalSet()
+{
+    IDecalSetSource* source = decalSetSource();
+    IObjectComponent* set = source ? source->createDecalSetComponent() : nullptr;
+    if (!set) return;
+    // The component takes its owner (this object) from setComponent.
+    decalEmitterAttached = setComponent(ComponentId::DecalEmitter, set);
+    set->release();
 }
 
 void SimpleObject::init()

@@ -105,10 +105,12 @@ protected:
     // The armour of this object or of the nearest ancestor that has one.
     IArmor* findArmor();
     IArmor* ownArmor();
+    // Takes a decal set from the decal-set source as component 50500, when there is one.
+    void attachDecalSet();
 
     SimpleObjectTemplate* simpleTemplate;
     i32 material;
-    bool decalEmitterAttached = false;
+    bool decalEmitterAttached = false; // holds a decal set
     bool isDestroyed;
     bool isDamaged;
     u8 reservedByte = 0;

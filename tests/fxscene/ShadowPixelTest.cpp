@@ -401,6 +401,15 @@ TEST_F(ShadowOnDevice, NoEntriesNoCastersOrNoGroundMeanNothingDrawn)
     EXPECT_EQ(ground.cellDraws, 0);
     EXPECT_EQ(ground.collects, 0);
 
+    // A caster without geometry has no size and no shadow.
+    world::objectManager()->removeAllObjects();
+    runConsoleText(console, "ObjectTemplate.create SimpleObject bare\nObjectTemplate.hasDynamicShadow 1\n"
+                            "Object.create bare\nObject.hasCollision 1\nObject.absolutePosition 0/1/0\n");
+    world::objectManager()->updateGrid();
+    drawFrame();
+    EXPECT_FALSE(generator.getEntries()[0].inUse);
+    EXPECT_EQ(ground.collects, 0);
+
     // No ground cells under the caster: the entry is freed at once.
     world::objectManager()->removeAllObjects();
     ground.giveCells = false;
