@@ -6,6 +6,7 @@
 #include "CollisionTestSupport.h"
 
 #include "console/Console.h"
+#include "console/ConsoleMethod.h"
 #include "console/IConsole.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectTemplateManager.h"
