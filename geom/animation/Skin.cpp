@@ -118,7 +118,9 @@ bool Skin::parse(const u8* data, std::size_t size)
         if (!in.ok()) return damaged("bone names beyond the file");
         const std::string boneName(bytes.substr(0, std::min(bytes.find('\0'), bytes.size())));
         boneMap.push_back(NoBone);
-        nameIndexes.push_back(BoneNames::instance().find(boneName));
+        // Entered in the table if no skeleton named it yet, so that skins read before their
+        // skeleton still bind.
+        nameIndexes.push_back(BoneNames::instance().add(boneName));
     }
     for (const SkinVertex& v : vertices)
         for (const SkinInfluence& i : v.influences)
