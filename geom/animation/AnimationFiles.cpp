@@ -2,8 +2,8 @@
 #include "geom/animation/BoneAnimation.h"
 #include "geom/animation/Skeleton.h"
 #include "geom/animation/Skin.h"
-#include "io/Stream.h"
 #include "io/FileHandle.h"
+#include "io/Stream.h"
 
 #include <vector>
 

@@ -80,15 +80,15 @@ bool Skin::parse(const u8* data, std::size_t size)
         return false;
     };
     const u32 vertexCount = in.u32v();
-    if (!in.ok() || vertexCount > in.left() / SkinVertexMinBytes) return damaged("vertex count beyond the file");
+    if (!in.ok() || vertexCount > in.left() / SkinVertexMinBytes)
+        return damaged("vertex count beyond the file");
     vertices.resize(vertexCount);
     for (SkinVertex& v : vertices)
     {
         v.restPosition = readSkinVec3(in);
         const u32 n = in.u8v();
         if (!in.ok() || n * SkinInfluenceBytes > in.left()) return damaged("vertex data beyond the file");
-        if (n == 0)
-            KV_LOG_ERROR << "Skin " << name << " contains a vertex that doesn't connect to any bone.";
+        if (n == 0) KV_LOG_ERROR << "Skin " << name << " contains a vertex that doesn't connect to any bone.";
         std::vector<SkinInfluence> read(n);
         for (SkinInfluence& i : read)
         {
@@ -97,7 +97,8 @@ bool Skin::parse(const u8* data, std::size_t size)
             i.position = readSkinVec3(in);
         }
         for (const SkinInfluence& i : read)
-            if (!(i.weight < SkinWeightFloor) && v.influences.size() < MaxInfluences) v.influences.push_back(i);
+            if (!(i.weight < SkinWeightFloor) && v.influences.size() < MaxInfluences)
+                v.influences.push_back(i);
         if (n > 0 && v.influences.empty())
         {
             // Every weight too small: the first ones share the vertex equally.
@@ -113,7 +114,8 @@ bool Skin::parse(const u8* data, std::size_t size)
     for (u32 b = 0; b < boneCount; ++b)
     {
         const u32 length = in.u16v();
-        if (length == 0 || length > MaxBoneNameBytes) return damaged("a bone name of " + std::to_string(length) + " bytes");
+        if (length == 0 || length > MaxBoneNameBytes)
+            return damaged("a bone name of " + std::to_string(length) + " bytes");
         const std::string_view bytes = in.bytes(length);
         if (!in.ok()) return damaged("bone names beyond the file");
         const std::string boneName(bytes.substr(0, std::min(bytes.find('\0'), bytes.size())));
@@ -125,7 +127,8 @@ bool Skin::parse(const u8* data, std::size_t size)
     for (const SkinVertex& v : vertices)
         for (const SkinInfluence& i : v.influences)
             if (i.bone >= boneCount)
-                return damaged("an influence of bone " + std::to_string(i.bone) + " of " + std::to_string(boneCount));
+                return damaged("an influence of bone " + std::to_string(i.bone) + " of " +
+                               std::to_string(boneCount));
     book(true);
     return true;
 }
@@ -151,7 +154,8 @@ const std::vector<SkinVertex>& Skin::bind(const Skeleton* skeleton)
     return vertices;
 }
 
-bool Skin::deform(const Skeleton* skeleton, std::vector<Vec3>& out, const std::vector<u32>* list, bool firstOnly)
+bool Skin::deform(const Skeleton* skeleton, std::vector<Vec3>& out, const std::vector<u32>* list,
+                  bool firstOnly)
 {
     bind(skeleton);
     if (!bound || !skeleton) return false;

@@ -84,7 +84,7 @@ private:
     bool bound = false;
     bool booked = false;
     u32 bookedAmount = 0;
-    std::vector<u16> boneMap;    // skin bone -> skeleton bone (NoBone: not looked up yet)
+    std::vector<u16> boneMap;     // skin bone -> skeleton bone (NoBone: not looked up yet)
     std::vector<u16> nameIndexes; // skin bone -> bone-name index, until bound
     std::vector<SkinVertex> vertices;
 };

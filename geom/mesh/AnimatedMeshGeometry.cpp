@@ -114,7 +114,8 @@ void AnimatedMeshGeometry::renderSkinned(IBase* context, IBase* renderer)
     {
         block = t.getDynamicBlock();
         auto* view = queryInterfaceAs<rend::IRenderView>(context);
-        const MeshLodChoice choice = chooseLod(context, view && view->getFieldOfView() >= 0.5f ? 0.05f : 0.5f);
+        const MeshLodChoice choice =
+            chooseLod(context, view && view->getFieldOfView() >= 0.5f ? 0.05f : 0.5f);
         level = choice.level;
         v = choice.v;
     }

@@ -55,7 +55,10 @@ private:
     {
     public:
         using InterfacePart::InterfacePart;
-        void renderSkinned(IBase* context, IBase* renderer) override { owner.renderSkinned(context, renderer); }
+        void renderSkinned(IBase* context, IBase* renderer) override
+        {
+            owner.renderSkinned(context, renderer);
+        }
     };
     SkinnedPart skinnedPart{*this};
     DrawingPart drawingPart{*this};

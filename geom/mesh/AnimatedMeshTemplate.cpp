@@ -49,7 +49,8 @@ void AnimatedMeshTemplate::createSkin()
     if (!skinName.empty())
         if (PathFault fault = findGamePathFault(skinName); fault != PathFault::None)
         {
-            KV_LOG_ERROR << "AnimatedMesh " << name << ": skin \"" << skinName << "\" refused: " << pathFaultText(fault);
+            KV_LOG_ERROR << "AnimatedMesh " << name << ": skin \"" << skinName
+                         << "\" refused: " << pathFaultText(fault);
             return;
         }
     bool ok = false;
@@ -95,8 +96,9 @@ bool AnimatedMeshTemplate::remapLod(MeshLod& lod, u32 index)
         if (!m.vertexBlock) break;
         if (m.vertexStride != SkinnedVertexBytes)
         {
-            KV_LOG_ERROR << "AnimatedMesh " << name << ": material \"" << m.shaderName << "\" has vertices of "
-                         << m.vertexStride << " bytes; a skinned mesh needs " << SkinnedVertexBytes;
+            KV_LOG_ERROR << "AnimatedMesh " << name << ": material \"" << m.shaderName
+                         << "\" has vertices of " << m.vertexStride << " bytes; a skinned mesh needs "
+                         << SkinnedVertexBytes;
             return false;
         }
         if (m.vertexData.size() < std::size_t(m.vertexCount) * SkinnedVertexBytes ||

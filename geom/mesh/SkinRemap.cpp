@@ -64,8 +64,8 @@ Vec3 skinnedMeshNormal(const Vec3& n)
     return Vec3(m.x, m.y * c + m.z * s, -m.y * s + m.z * c);
 }
 
-bool remapSkinnedLod(const std::vector<Vec3>& skin, const std::vector<SkinRemapInput>& materials, SkinnedLod& out,
-                     const std::string& skinName)
+bool remapSkinnedLod(const std::vector<Vec3>& skin, const std::vector<SkinRemapInput>& materials,
+                     SkinnedLod& out, const std::string& skinName)
 {
     out = {};
     std::vector<std::vector<SkinHashEntry>> buckets(SkinHashBuckets);
@@ -101,7 +101,8 @@ bool remapSkinnedLod(const std::vector<Vec3>& skin, const std::vector<SkinRemapI
         {
             const u8* p = in.vertices + std::size_t(v) * SkinnedVertexBytes;
             m.positions[v] = Vec3(skinFloatAt(p), skinFloatAt(p + 4), skinFloatAt(p + 8));
-            m.normals[v] = skinnedMeshNormal(Vec3(skinFloatAt(p + 12), skinFloatAt(p + 16), skinFloatAt(p + 20)));
+            m.normals[v] =
+                skinnedMeshNormal(Vec3(skinFloatAt(p + 12), skinFloatAt(p + 16), skinFloatAt(p + 20)));
             m.texCoords[v] = Vec2(skinFloatAt(p + 24), skinFloatAt(p + 28));
             m.vertexSkinIndex[v] = match(m.positions[v]);
             if (m.vertexSkinIndex[v] >= 0) ++matched;
@@ -135,7 +136,8 @@ bool remapSkinnedLod(const std::vector<Vec3>& skin, const std::vector<SkinRemapI
         // One vertex block for the whole level: indexes move past the earlier materials.
         if (u64(base) + count > 0x10000u)
         {
-            KV_LOG_ERROR << "skinned mesh with skin " << skinName << ": a level of detail has more than 65536 "
+            KV_LOG_ERROR << "skinned mesh with skin " << skinName
+                         << ": a level of detail has more than 65536 "
                          << "vertices, beyond 16-bit indexes";
             out = {};
             return false;
@@ -148,14 +150,16 @@ bool remapSkinnedLod(const std::vector<Vec3>& skin, const std::vector<SkinRemapI
     return true;
 }
 
-float assembleSkinnedVertices(const SkinnedLod& lod, const std::vector<Vec3>& deformed, float uOffset, u8* out)
+float assembleSkinnedVertices(const SkinnedLod& lod, const std::vector<Vec3>& deformed, float uOffset,
+                              u8* out)
 {
     float farthest = 0.0f;
     for (const SkinnedMaterial& m : lod.materials)
         for (std::size_t v = 0; v < m.positions.size(); ++v)
         {
             const i32 s = m.vertexSkinIndex[v];
-            const Vec3& p = s >= 0 && std::size_t(s) < deformed.size() ? deformed[std::size_t(s)] : m.positions[v];
+            const Vec3& p =
+                s >= 0 && std::size_t(s) < deformed.size() ? deformed[std::size_t(s)] : m.positions[v];
             const Vec3& n = m.normals[v];
             float u = m.texCoords[v].x;
             if (uOffset != 0.0f) u -= uOffset;

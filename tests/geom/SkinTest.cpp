@@ -50,11 +50,16 @@ TEST(SkinReading, WeightsBelowOnePercentAreDroppedAndAtMostFourKept)
         std::vector<float> keptWeights;
     } cases[] = {
         {"two tiny weights share the vertex", {0.005f, 0.008f}, {0, 1}, {0.5f, 0.5f}},
-        {"six of 0.2 keep the first four", {0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f}, {0, 1, 2, 3}, {0.2f, 0.2f, 0.2f, 0.2f}},
+        {"six of 0.2 keep the first four",
+         {0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f},
+         {0, 1, 2, 3},
+         {0.2f, 0.2f, 0.2f, 0.2f}},
         {"tiny ones between others go", {0.005f, 0.7f, 0.008f, 0.3f}, {1, 3}, {0.7f, 0.3f}},
         {"a single weight stays as it is", {0.5f}, {0}, {0.5f}},
         {"exactly one percent stays", {0.01f, 0.001f}, {0}, {0.01f}},
-        {"six tiny: the first four, a sixth each", {0.001f, 0.001f, 0.001f, 0.001f, 0.001f, 0.001f}, {0, 1, 2, 3},
+        {"six tiny: the first four, a sixth each",
+         {0.001f, 0.001f, 0.001f, 0.001f, 0.001f, 0.001f},
+         {0, 1, 2, 3},
          {1.0f / 6, 1.0f / 6, 1.0f / 6, 1.0f / 6}},
     };
     for (const auto& c : cases)
@@ -82,9 +87,9 @@ TEST(SkinReading, AVertexWithoutBonesIsLoggedWithTheFileNameAndKept)
 {
     testsupport::LogCapture log;
     Skin skin("skins/loose.skn");
-    ASSERT_TRUE(parseSkin(skin, writeSkinFile({skinVertex(Vec3(1, 0, 0), {influence(0, 1.0f)}),
-                                               skinVertex(Vec3(2, 0, 0), {})},
-                                              {"b0"})));
+    ASSERT_TRUE(parseSkin(
+        skin, writeSkinFile({skinVertex(Vec3(1, 0, 0), {influence(0, 1.0f)}), skinVertex(Vec3(2, 0, 0), {})},
+                            {"b0"})));
     ASSERT_EQ(log.texts().size(), 1u);
     EXPECT_EQ(log.texts()[0], "Skin skins/loose.skn contains a vertex that doesn't connect to any bone.");
     ASSERT_EQ(skin.getVertices().size(), 2u);
@@ -195,20 +200,20 @@ protected:
 TEST_F(SkinDeformTest, VerticesFollowTheirBonesWorldMatrices)
 {
     // "spine" at (0, 0, 5) turned a quarter about z; "tip" one unit along its parent's x.
-    Skeleton* s = keep(skeletonOf({{"spine", 0xFFFF, quarterTurnAt(Vec3(0, 0, 5))},
-                                   {"tip", 0, geomtest::translation(Vec3(1, 0, 0))}}));
+    Skeleton* s = keep(skeletonOf(
+        {{"spine", 0xFFFF, quarterTurnAt(Vec3(0, 0, 5))}, {"tip", 0, geomtest::translation(Vec3(1, 0, 0))}}));
     expectNear(s->getBones()[1].worldPosition(), Vec3(0, 1, 5));
     Skin skin("deform.skn");
     // Skin bones name the skeleton's in another order: 0 = tip, 1 = spine.
-    ASSERT_TRUE(parseSkin(
-        skin, writeSkinFile(
-                  {
-                      skinVertex(Vec3(1, 0, 0), {influence(1, 1.0f, Vec3(1, 0, 0))}),
-                      skinVertex(Vec3(2, 0, 0), {influence(0, 0.5f, Vec3(1, 0, 0))}),
-                      skinVertex(Vec3(1, 1, 0), {influence(1, 0.25f, Vec3(1, 1, 0)), influence(0, 0.75f, Vec3(0, 0, 0))}),
-                      skinVertex(Vec3(7, 7, 7), {}),
-                  },
-                  {"tip", "spine"})));
+    ASSERT_TRUE(parseSkin(skin, writeSkinFile(
+                                    {
+                                        skinVertex(Vec3(1, 0, 0), {influence(1, 1.0f, Vec3(1, 0, 0))}),
+                                        skinVertex(Vec3(2, 0, 0), {influence(0, 0.5f, Vec3(1, 0, 0))}),
+                                        skinVertex(Vec3(1, 1, 0), {influence(1, 0.25f, Vec3(1, 1, 0)),
+                                                                   influence(0, 0.75f, Vec3(0, 0, 0))}),
+                                        skinVertex(Vec3(7, 7, 7), {}),
+                                    },
+                                    {"tip", "spine"})));
     std::vector<Vec3> out;
     const std::vector<u32> all = {0, 1, 2, 3}, some = {2, 0};
     ASSERT_TRUE(skin.deform(s, out, &all, false));
@@ -236,9 +241,10 @@ TEST_F(SkinDeformTest, BindingHappensOnceByNameAndMissingBonesKeepTheRestPositio
     Skeleton* second = keep(skeletonOf({{"knee", 0xFFFF, geomtest::translation(Vec3(10, 0, 0))},
                                         {"hip", 0, geomtest::translation(Vec3(0, 20, 0))}}));
     Skin skin("bind.skn");
-    ASSERT_TRUE(parseSkin(skin, writeSkinFile({skinVertex(Vec3(0, -1, 0), {influence(0, 1.0f)}),
-                                               skinVertex(Vec3(3, 3, 3), {influence(1, 1.0f, Vec3(1, 1, 1))})},
-                                              {"knee", "neverseenbone"})));
+    ASSERT_TRUE(
+        parseSkin(skin, writeSkinFile({skinVertex(Vec3(0, -1, 0), {influence(0, 1.0f)}),
+                                       skinVertex(Vec3(3, 3, 3), {influence(1, 1.0f, Vec3(1, 1, 1))})},
+                                      {"knee", "neverseenbone"})));
     EXPECT_FALSE(skin.isBound());
     std::vector<Vec3> out;
     const std::vector<u32> list = {0, 1};
@@ -259,8 +265,8 @@ TEST_F(SkinDeformTest, BindingHappensOnceByNameAndMissingBonesKeepTheRestPositio
 TEST_F(SkinDeformTest, ASkinReadBeforeItsSkeletonStillBinds)
 {
     Skin skin("early.skn");
-    ASSERT_TRUE(parseSkin(
-        skin, writeSkinFile({skinVertex(Vec3(), {influence(0, 1.0f, Vec3(1, 0, 0))})}, {"bonereadfirstbyaskin"})));
+    ASSERT_TRUE(parseSkin(skin, writeSkinFile({skinVertex(Vec3(), {influence(0, 1.0f, Vec3(1, 0, 0))})},
+                                              {"bonereadfirstbyaskin"})));
     Skeleton* s = keep(skeletonOf({{"bonereadfirstbyaskin", 0xFFFF, geomtest::translation(Vec3(0, 4, 0))}}));
     std::vector<Vec3> out;
     const std::vector<u32> list = {0};
