@@ -78,7 +78,8 @@ void BillboardAlphaPass::beginPass(u32)
     rend::pushStates();
     rend::recording::setAlphaBlendEnable(true);
     rend::recording::setBlendMode(d3d::BlendDestColor, d3d::BlendZero);
-    rend::recording::setAlphaCombine(0, d3d::TopSelectArg1, d3d::TaTexture | d3d::TaComplement, d3d::TaDiffuse);
+    rend::recording::setAlphaCombine(0, d3d::TopSelectArg1, d3d::TaTexture | d3d::TaComplement,
+                                     d3d::TaDiffuse);
     rend::recording::setAlphaTestEnable(false);
 }
 
@@ -150,7 +151,8 @@ void TreeRenderer::createBillboards(TreeMesh* t)
     res.x = std::clamp(res.x, 1u, MaxBillboardViewPixels);
     res.y = std::clamp(res.y, 1u, MaxBillboardViewPixels);
     res.z = std::clamp(res.z, 1u, std::min(MaxBillboardViews, MaxBillboardAtlasWidth / res.x));
-    RefPtr<rend::IMemoryTexture2D> atlas(classRegistry().create<rend::IMemoryTexture2D>(rend::CLSID_MemoryTexture2D));
+    RefPtr<rend::IMemoryTexture2D> atlas(
+        classRegistry().create<rend::IMemoryTexture2D>(rend::CLSID_MemoryTexture2D));
     if (!tree || !view || !atlas || !atlas->create(res.x * res.z, res.y, 1, rend::TF_ARGB_8888))
     {
         KV_LOG_ERROR << "TreeMesh " << t->getName() << ": the billboards could not be made";
@@ -170,7 +172,8 @@ void TreeRenderer::createBillboards(TreeMesh* t)
     rend::pushStates();
     setBillboardCaptureStates();
     if (const Mat4* projection = view->getProjectionMatrix()) rend::setProjectionMatrix(*projection);
-    RefPtr<rend::ITexture> target(r->createTexture(res.x, res.y, 1, rend::TF_ARGB_8888, rend::TexFlagRenderTarget, {}, nullptr));
+    RefPtr<rend::ITexture> target(
+        r->createTexture(res.x, res.y, 1, rend::TF_ARGB_8888, rend::TexFlagRenderTarget, {}, nullptr));
     RefPtr<rend::ITexture> depth(r->createDepthSurface(res.x, res.y, rend::TF_D24S8, 0, 0, nullptr));
     rend::ITexture* savedColour = nullptr;
     rend::ITexture* savedDepth = nullptr;
@@ -184,10 +187,12 @@ void TreeRenderer::createBillboards(TreeMesh* t)
     const float centreHeight = (box.min.y + box.max.y) * 0.5f;
     rend::ITexture2D* atlasTexture = queryInterfaceAs<rend::ITexture2D>(atlas.get());
     rend::LockInfo atlasLock;
-    const bool atlasLocked = atlasTexture && atlasTexture->lock(nullptr, rend::TF_ARGB_8888, 0, &atlasLock, 0);
+    const bool atlasLocked =
+        atlasTexture && atlasTexture->lock(nullptr, rend::TF_ARGB_8888, 0, &atlasLock, 0);
     for (u32 i = 0; i < res.z; ++i)
     {
-        view->setCameraMatrix(billboardCamera((float(i) + 0.5f) * 360.0f / float(res.z), distance, centreHeight));
+        view->setCameraMatrix(
+            billboardCamera((float(i) + 0.5f) * 360.0f / float(res.z), distance, centreHeight));
         r->clear(d3d::ClearTarget | d3d::ClearZBuffer | d3d::ClearStencil, 0xFF000000u, 1.0f, 0);
         r->beginScene();
         const u8* lit = tree->getLitColour();
@@ -203,7 +208,9 @@ void TreeRenderer::createBillboards(TreeMesh* t)
         tree->setLitColour(saved[2], saved[1], saved[0], saved[3]);
         r->endScene();
 
-        RefPtr<rend::ITexture> copy(r->createTexture(res.x, res.y, 1, rend::TF_ARGB_8888, rend::TexFlagSystemMemory, {}, nullptr));
+        RefPtr<rend::ITexture> copy(r->createTexture(res.x, res.y, 1, rend::TF_ARGB_8888,
+                                                     rend::TexFlagSystemMemory | rend::TexFlagCreateNow, {},
+                                                     nullptr));
         auto* readable = queryInterfaceAs<rend::ITexture2D>(copy.get());
         rend::LockInfo viewLock;
         if (readable && atlasLocked && r->copyTexture(0, 0, target.get(), copy.get()) &&
@@ -219,7 +226,8 @@ void TreeRenderer::createBillboards(TreeMesh* t)
     r->setRenderTarget(savedColour, savedDepth ? savedDepth : r->getDepthBuffer());
 
     if (!textures || !textures->saveTexture(fileName, atlasTexture))
-        KV_LOG_ERROR << "TreeMesh " << t->getName() << ": billboard file \"" << fileName << "\" could not be written";
+        KV_LOG_ERROR << "TreeMesh " << t->getName() << ": billboard file \"" << fileName
+                     << "\" could not be written";
     swayEnable = savedSway;
     t->setBillboard(true);
     t->reloadBillboardTexture();

@@ -21,8 +21,9 @@ namespace
 KV_REGISTER_CLASS(geometryClasses, TreeMesh, TreeMesh::ClassId, "vesk.tyr3.geom.GeometryTemplate.TreeMesh");
 KV_REGISTER_CLASS(geometrySingletonClasses, TreeRenderer, TreeRenderer::ClassId,
                   "vesk.tyr3.geom.TreeRenderer.Standard");
-const SingletonLink treeRendererSingletonLink(geometrySingletonClasses(), "TreeRenderer", &treeRendererVariable(),
-                                              ITreeRenderer::IID, TreeRenderer::ClassId);
+const SingletonLink treeRendererSingletonLink(geometrySingletonClasses(), "TreeRenderer",
+                                              &treeRendererVariable(), ITreeRenderer::IID,
+                                              TreeRenderer::ClassId);
 
 ITreeMeshTemplate* activeTreeTemplate()
 {
@@ -56,16 +57,16 @@ bool hasTreeRenderer()
 KV_CONSOLE_OBJECT(treeTemplateFront, geometryKindConsoleMethods, "GeometryTemplate", io::ConsoleAccess::Full);
 
 // A setting of the active tree template through its getter and setter.
-#define KV_TREE_SETTING(member, Type, Get, Set, ...)                                                          \
+#define KV_TREE_SETTING(member, Type, Get, Set, ...)                                                         \
     KV_CONSOLE_PROPERTY(                                                                                     \
-        treeTemplateFront, member, []() -> Type { return activeTreeTemplate()->Get(); },                    \
+        treeTemplateFront, member, []() -> Type { return activeTreeTemplate()->Get(); },                     \
         [](Type v) { activeTreeTemplate()->Set(v); }, {.active = &hasTreeTemplate __VA_ARGS__})
 
 KV_TREE_SETTING("file", std::string, getFile, setFile);
 KV_TREE_SETTING("alphaTestDistance", float, getAlphaTestDistance, setAlphaTestDistance);
 KV_TREE_SETTING("billboard", bool, getBillboard, setBillboard);
-KV_TREE_SETTING("billboardResolution", TreeBillboardResolution, getBillboardResolution, setBillboardResolution,
-                , .returnType = "BaseVector3<uint>");
+KV_TREE_SETTING("billboardResolution", TreeBillboardResolution, getBillboardResolution,
+                setBillboardResolution, , .returnType = "BaseVector3<uint>");
 KV_TREE_SETTING("billboardDistance", float, getBillboardDistance, setBillboardDistance);
 KV_TREE_SETTING("color", Vec3, getColor, setColor);
 KV_TREE_SETTING("lightColor", Vec3, getLightColor, setLightColor);
@@ -93,17 +94,19 @@ KV_CONSOLE_OBJECT(treeRendererObject, geometryKindConsoleMethods, "treeRenderer"
 
 #define KV_TREE_RENDERER_SETTING(member, Type, Get, Set)                                                     \
     KV_CONSOLE_PROPERTY(                                                                                     \
-        treeRendererObject, member, []() -> Type { return treeRenderer()->Get(); },                         \
+        treeRendererObject, member, []() -> Type { return treeRenderer()->Get(); },                          \
         [](Type v) { treeRenderer()->Set(v); }, {.active = &hasTreeRenderer})
 
 KV_TREE_RENDERER_SETTING("enable", bool, getEnable, setEnable);
 KV_TREE_RENDERER_SETTING("spritesEnable", bool, getSpritesEnable, setSpritesEnable);
 KV_TREE_RENDERER_SETTING("swayEnable", bool, getSwayEnable, setSwayEnable);
-KV_TREE_RENDERER_SETTING("billboardDistanceScale", float, getBillboardDistanceScale, setBillboardDistanceScale);
+KV_TREE_RENDERER_SETTING("billboardDistanceScale", float, getBillboardDistanceScale,
+                         setBillboardDistanceScale);
 KV_TREE_RENDERER_SETTING("billboardFadeScale", float, getBillboardFadeScale, setBillboardFadeScale);
 KV_TREE_RENDERER_SETTING("billboardPath", std::string, getBillboardPath, setBillboardPath);
 KV_TREE_RENDERER_SETTING("billboardLightScale", Vec3, getBillboardLightScale, setBillboardLightScale);
-KV_TREE_RENDERER_SETTING("useNewBillboardFadeFunc", bool, getUseNewBillboardFadeFunc, setUseNewBillboardFadeFunc);
+KV_TREE_RENDERER_SETTING("useNewBillboardFadeFunc", bool, getUseNewBillboardFadeFunc,
+                         setUseNewBillboardFadeFunc);
 KV_TREE_RENDERER_SETTING("mipmapBias", float, getMipmapBias, setMipmapBias);
 KV_TREE_RENDERER_SETTING("textureLodBias", float, getTextureLodBias, setTextureLodBias);
 #undef KV_TREE_RENDERER_SETTING

@@ -85,9 +85,9 @@ void TreeGeometry::drawPart(u32 part, IBase* renderer, u32 ordering)
     rend::IRenderer* r = rend::getRenderer();
     if (!r) return;
     auto* kind = queryInterfaceAs<IGeometryRenderer>(renderer);
-    ITreePassProvider* provider =
-        kind && kind->getRenderKind() == RenderKindPassProvider ? queryInterfaceAs<ITreePassProvider>(renderer)
-                                                                 : nullptr;
+    ITreePassProvider* provider = kind && kind->getRenderKind() == RenderKindPassProvider
+                                      ? queryInterfaceAs<ITreePassProvider>(renderer)
+                                      : nullptr;
     const u32 k = treePartHasOrderings(part) ? ordering : 0;
     for (const TreeMeshCluster& c : treeTemplate->getPart(part))
     {
@@ -162,7 +162,8 @@ void TreeGeometry::draw(rend::IRenderView* view, IBase* renderer, bool whiteLigh
         const Vec3& lc = t.getLightColor();
         const Vec3& sc = t.getShadowColor();
         const Vec4 white(1.0f, 1.0f, 1.0f, 1.0f);
-        sendSpriteConstants(*this, view, whiteLight ? white : Vec4(lc, 1.0f), whiteLight ? white : Vec4(sc, 1.0f));
+        sendSpriteConstants(*this, view, whiteLight ? white : Vec4(lc, 1.0f),
+                            whiteLight ? white : Vec4(sc, 1.0f));
         const rend::StateFrame& frame = rend::RenderStateCache::currentFrame();
         rend::IVertexShaderProgram* shader = t.getSpriteShader();
         if (frame.fogEnable)
@@ -206,8 +207,8 @@ void TreeGeometry::drawForContext(rend::IRenderView* view, IBase* renderer)
     drawPart(TreePartLeaves, renderer, k);
     if (trees && trees->getSpritesEnable() && !t.getPart(TreePartSprites).empty())
     {
-        const Vec4 lit(float(litColour[2]) / 255.0f, float(litColour[1]) / 255.0f, float(litColour[0]) / 255.0f,
-                       float(litColour[3]) / 255.0f);
+        const Vec4 lit(float(litColour[2]) / 255.0f, float(litColour[1]) / 255.0f,
+                       float(litColour[0]) / 255.0f, float(litColour[3]) / 255.0f);
         sendSpriteConstants(*this, view, lit, Vec4(1.0f, 1.0f, 1.0f, 1.0f));
         rend::recording::setVertexShader(t.getSpriteShader());
         drawPart(TreePartSprites, renderer, k);

@@ -257,8 +257,8 @@ bool TreeGeometry::CollisionPart::intersectSegment(bool twoSided, const Mat4&, c
 {
     TreeMesh* t = owner.treeTemplate;
     ICollisionMesh* mesh = t->getCollisionMesh(t->getCollisionLod());
-    return mesh && mesh->intersectSegment(twoSided, owner.world, start, direction, outNormal, outPoint, outExtra,
-                                          outDepth, material);
+    return mesh && mesh->intersectSegment(twoSided, owner.world, start, direction, outNormal, outPoint,
+                                          outExtra, outDepth, material);
 }
 
 ICollisionMeshData* TreeGeometry::CollisionDataPart::current()

@@ -154,8 +154,8 @@ void TreeMesh::createBlocks()
         KV_LOG_ERROR << "TreeMesh file \"" << file << "\" contains 0 triangles!";
         return;
     }
-    vertexBlock.reset(r->createVertexBlock(rend::BF_Static | rend::BF_VertexShader, TreeMeshVertexFormat,
-                                           vertexCount));
+    vertexBlock.reset(
+        r->createVertexBlock(rend::BF_Static | rend::BF_VertexShader, TreeMeshVertexFormat, vertexCount));
     indexBlock.reset(r->createIndexBlock(rend::BF_Static | rend::BF_VertexShader, 0, u32(indexData.size())));
     r->endBlockCluster();
     if (!vertexBlock || !indexBlock) return;

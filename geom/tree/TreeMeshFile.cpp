@@ -142,8 +142,8 @@ bool readTreeMeshFile(io::Stream* stream, TreeMeshFileData& data, const std::str
 
 Vec3 treeBillboardHalfSize(const BoundingBox& box)
 {
-    const float reach = std::max({0.0f, std::fabs(box.min.x), std::fabs(box.min.z), std::fabs(box.max.x),
-                                  std::fabs(box.max.z)});
+    const float reach = std::max(
+        {0.0f, std::fabs(box.min.x), std::fabs(box.min.z), std::fabs(box.max.x), std::fabs(box.max.z)});
     return Vec3(reach, (box.max.y - box.min.y) * 0.5f, 0.0f);
 }
 } // namespace vesk::tyr3::geom

@@ -23,6 +23,7 @@
 #include "foundation/BoundingVolumes.h"
 #include "foundation/IBase.h"
 #include "foundation/Types.h"
+#include "world/GeometryContracts.h"
 
 #include <string>
 #include <vector>
@@ -34,8 +35,6 @@ class Stream;
 
 namespace vesk::tyr3::geom
 {
-class ICollisionMesh;
-
 constexpr u32 TreeMeshFileVersion = 3;
 constexpr u32 TreeMeshVertexFormat = 0x2451;
 constexpr u32 TreeMeshVertexBytes = 44;

@@ -65,7 +65,8 @@ void appendOrderings(std::vector<u16>& indexes, const std::vector<TreeTriangle>&
     }
 }
 
-void addQuad(std::vector<TreeVertex>& vertices, std::vector<TreeTriangle>& triangles, const TreeVertex (&q)[4])
+void addQuad(std::vector<TreeVertex>& vertices, std::vector<TreeTriangle>& triangles,
+             const TreeVertex (&q)[4])
 {
     const u16 base = u16(vertices.size());
     vertices.insert(vertices.end(), std::begin(q), std::end(q));
@@ -80,17 +81,21 @@ std::string trunkCollisionBlock(float h, float y0, float y1)
     std::vector<CollisionVertex> corners;
     for (u32 i = 0; i < 8; ++i)
         corners.push_back({(i & 4) ? h : -h, (i & 2) ? y1 : y0, (i & 1) ? h : -h, 1});
-    const u32 sides[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+    const u32 sides[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
     const Vec3 middle(0.0f, (y0 + y1) * 0.5f, 0.0f);
     std::vector<std::array<u32, 4>> triangles;
     for (const auto& s : sides)
-        for (const std::array<u32, 3>& t : {std::array<u32, 3>{s[0], s[1], s[2]}, std::array<u32, 3>{s[0], s[2], s[3]}})
+        for (const std::array<u32, 3>& t :
+             {std::array<u32, 3>{s[0], s[1], s[2]}, std::array<u32, 3>{s[0], s[2], s[3]}})
         {
-            const Vec3 a = corners[t[0]].position(), b = corners[t[1]].position(), c = corners[t[2]].position();
+            const Vec3 a = corners[t[0]].position(), b = corners[t[1]].position(),
+                       c = corners[t[2]].position();
             Vec3 n;
             n.cross(c - b, b - a);
             const bool outward = n.dot((a + b + c) * (1.0f / 3.0f) - middle) > 0.0f;
-            triangles.push_back(outward ? std::array<u32, 4>{t[0], t[1], t[2], 1} : std::array<u32, 4>{t[0], t[2], t[1], 1});
+            triangles.push_back(outward ? std::array<u32, 4>{t[0], t[1], t[2], 1}
+                                        : std::array<u32, 4>{t[0], t[2], t[1], 1});
         }
     RefPtr<CollisionMeshSimple> mesh(new CollisionMeshSimple);
     mesh->setTriangles(corners, triangles);
@@ -174,7 +179,8 @@ TreeMeshFileSpec sampleTreeSpec(const SampleTreeShape& shape)
     std::vector<TreeTriangle> trunk;
     for (u32 i = 0; i < sides; ++i)
     {
-        const float a0 = 2.0f * TreePi * float(i) / float(sides), a1 = 2.0f * TreePi * float(i + 1) / float(sides);
+        const float a0 = 2.0f * TreePi * float(i) / float(sides),
+                    a1 = 2.0f * TreePi * float(i + 1) / float(sides);
         const float rb = shape.trunkRadius, rt = shape.trunkRadius * 0.4f;
         const Vec3 n0(std::sin(a0), 0.0f, std::cos(a0)), n1(std::sin(a1), 0.0f, std::cos(a1));
         const u32 bark = 0xFF6B4A2Bu;
@@ -207,7 +213,8 @@ TreeMeshFileSpec sampleTreeSpec(const SampleTreeShape& shape)
     }
     if (!leaves.empty())
     {
-        spec.parts[TreePartLeaves].push_back({u32(spec.indexes.size()), u32(leaves.size()), shape.leafTexture});
+        spec.parts[TreePartLeaves].push_back(
+            {u32(spec.indexes.size()), u32(leaves.size()), shape.leafTexture});
         appendOrderings(spec.indexes, leaves, spec.vertices, spec.orderingCount);
     }
 
@@ -230,7 +237,8 @@ TreeMeshFileSpec sampleTreeSpec(const SampleTreeShape& shape)
     }
     if (!sprites.empty())
     {
-        spec.parts[TreePartSprites].push_back({u32(spec.indexes.size()), u32(sprites.size()), shape.leafTexture});
+        spec.parts[TreePartSprites].push_back(
+            {u32(spec.indexes.size()), u32(sprites.size()), shape.leafTexture});
         appendOrderings(spec.indexes, sprites, spec.vertices, spec.orderingCount);
     }
     if (shape.collision)

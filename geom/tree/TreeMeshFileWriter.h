@@ -45,15 +45,15 @@ void appendTreeVertex(std::string& out, const TreeVertex& v);
 
 struct SampleTreeShape
 {
-    float height = 8.0f;       // to the crown top
-    float trunkRadius = 0.3f;  // at the foot
-    float crownRadius = 2.5f;  // horizontal reach of the leaves
-    u32 orderings = 4;         // view ranges of the leaves and sprites
-    u32 leafCards = 6;         // crossed leaf quads
-    u32 sprites = 8;           // camera-facing leaf sprites
+    float height = 8.0f;      // to the crown top
+    float trunkRadius = 0.3f; // at the foot
+    float crownRadius = 2.5f; // horizontal reach of the leaves
+    u32 orderings = 4;        // view ranges of the leaves and sprites
+    u32 leafCards = 6;        // crossed leaf quads
+    u32 sprites = 8;          // camera-facing leaf sprites
     std::string barkTexture = "TreeMesh/Samples/bark";
     std::string leafTexture = "TreeMesh/Samples/leaf";
-    bool collision = true;     // a box round the trunk (CollisionMesh.Simple)
+    bool collision = true; // a box round the trunk (CollisionMesh.Simple)
 };
 
 // A small tree standing on the origin (y up, forward +z).

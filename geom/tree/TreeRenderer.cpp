@@ -138,11 +138,13 @@ void TreeRenderer::setBillboardLightScale(const Vec3& s)
 void TreeRenderer::queueTree(TreeGeometry* tree, rend::IRenderView* view, IBase* renderer)
 {
     if (!enable || !tree) return;
-    if (view != batchView || renderer != batchRenderer)
+    if (view != batchView.get() || renderer != batchRenderer.get())
     {
         drawQueued();
-        batchView = view;
-        batchRenderer = renderer;
+        if (view) view->addRef();
+        if (renderer) renderer->addRef();
+        batchView.reset(view);
+        batchRenderer.reset(renderer);
     }
     TreeMesh& t = *tree->getTreeTemplate();
     float mesh = 1.0f;
@@ -167,24 +169,25 @@ void TreeRenderer::queueTree(TreeGeometry* tree, rend::IRenderView* view, IBase*
 void TreeRenderer::flush(bool draw)
 {
     if (!initialised) init();
-    if (draw)
-    {
-        drawQueued();
-        return;
-    }
+    if (draw) drawQueued();
     meshQueue.clear();
     billboardQueue.clear();
+    // The next batch starts afresh: no view is held past its frame.
+    batchView.reset();
+    batchRenderer.reset();
 }
 
 void TreeRenderer::drawQueued()
 {
-    if (!batchView) return;
+    if (!batchView || (meshQueue.empty() && billboardQueue.empty())) return;
     rend::IRenderer* r = rend::getRenderer();
+    rend::IRenderView* view = batchView.get();
+    IBase* renderer = batchRenderer.get();
     // The frame around the batch gives the application's mip-map bias back afterwards.
     rend::pushStates();
     rend::recording::setTextureMipmapBias(0, mipmapBias);
     rend::recording::setTextureMipmapBias(1, mipmapBias);
-    if (!billboardQueue.empty()) drawBillboards(batchView);
+    if (!billboardQueue.empty()) drawBillboards(view);
     rend::pushStates();
     rend::recording::setBlendMode(d3d::BlendSrcAlpha, d3d::BlendInvSrcAlpha);
     rend::recording::setLightingEnable(true);
@@ -197,12 +200,12 @@ void TreeRenderer::drawQueued()
     rend::recording::setAlphaCombine(1, d3d::TopModulate, d3d::TaTFactor, d3d::TaCurrent);
     rend::recording::setColorCombine(2, d3d::TopDisable, d3d::TaTexture, d3d::TaCurrent);
     rend::recording::setAlphaCombine(2, d3d::TopDisable, d3d::TaTexture, d3d::TaCurrent);
-    const Vec3 c = batchCameraPosition(batchView);
+    const Vec3 c = batchCameraPosition(view);
     for (TreeGeometry* tree : meshQueue)
     {
         const Vec3 d = tree->getTransform().rows[3].xyz() - c;
         if (r) r->setTextureDetailFactor(std::min(d.dot(d) * 0.000004f, 1.0f));
-        tree->draw(batchView, batchRenderer, false);
+        tree->draw(view, renderer, false);
     }
     rend::popStates();
     meshQueue.clear();
@@ -224,7 +227,8 @@ void TreeRenderer::drawBillboards(rend::IRenderView* view)
     rend::recording::setBlendMode(d3d::BlendSrcAlpha, d3d::BlendInvSrcAlpha);
     rend::recording::setDepthWriteEnable(false);
     for (u32 stage = 0; stage < 2; ++stage)
-        rend::recording::setTextureAddressMode(stage, d3d::TaddressWrap, d3d::TaddressClamp, d3d::TaddressClamp);
+        rend::recording::setTextureAddressMode(stage, d3d::TaddressWrap, d3d::TaddressClamp,
+                                               d3d::TaddressClamp);
     rend::recording::setColorCombine(0, d3d::TopSelectArg1, d3d::TaTexture, d3d::TaDiffuse);
     rend::recording::setAlphaCombine(0, d3d::TopSelectArg1, d3d::TaTexture, d3d::TaDiffuse);
     rend::recording::setColorCombine(1, d3d::TopBlendFactorAlpha, d3d::TaCurrent, d3d::TaTexture);
@@ -251,7 +255,8 @@ void TreeRenderer::drawBillboards(rend::IRenderView* view)
         const u32 views = std::max(t.getBillboardResolution().z, 1u);
         const float w = 1.0f / float(views);
         const Vec3& bc = tree.getBillboardColour();
-        const rend::Color32 diffuse(u8(std::clamp(bc.x, 0.0f, 1.0f) * 255.0f), u8(std::clamp(bc.y, 0.0f, 1.0f) * 255.0f),
+        const rend::Color32 diffuse(u8(std::clamp(bc.x, 0.0f, 1.0f) * 255.0f),
+                                    u8(std::clamp(bc.y, 0.0f, 1.0f) * 255.0f),
                                     u8(std::clamp(bc.z, 0.0f, 1.0f) * 255.0f), item.alpha);
         const Vec3 q = q0 * tree.getBillboardHalfSize().x;
         const Vec3 h = tree.getTransform().rows[1].xyz() * (2.0f * tree.getBillboardHalfSize().y);
@@ -270,12 +275,10 @@ void TreeRenderer::drawBillboards(rend::IRenderView* view)
         rend::recording::setTextureFactor(rend::Color32(u32(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) << 24));
         const float u0 = i0 * w, u1 = u0 + w, u2 = u1 + w;
         const Vec3 p0 = B - q, p1 = B + q, p2 = B + q + h, p3 = B - q + h;
-        const BillboardVertex v[6] = {{p0.x, p0.y, p0.z, diffuse.value, u1, 1, u2, 1},
-                                      {p1.x, p1.y, p1.z, diffuse.value, u0, 1, u1, 1},
-                                      {p2.x, p2.y, p2.z, diffuse.value, u0, 0, u1, 0},
-                                      {p0.x, p0.y, p0.z, diffuse.value, u1, 1, u2, 1},
-                                      {p2.x, p2.y, p2.z, diffuse.value, u0, 0, u1, 0},
-                                      {p3.x, p3.y, p3.z, diffuse.value, u1, 0, u2, 0}};
+        const BillboardVertex v[6] = {
+            {p0.x, p0.y, p0.z, diffuse.value, u1, 1, u2, 1}, {p1.x, p1.y, p1.z, diffuse.value, u0, 1, u1, 1},
+            {p2.x, p2.y, p2.z, diffuse.value, u0, 0, u1, 0}, {p0.x, p0.y, p0.z, diffuse.value, u1, 1, u2, 1},
+            {p2.x, p2.y, p2.z, diffuse.value, u0, 0, u1, 0}, {p3.x, p3.y, p3.z, diffuse.value, u1, 0, u2, 0}};
         const Vec3 d = tree.getTransform().rows[3].xyz() - p;
         if (r) r->setTextureDetailFactor(std::min(d.dot(d) * s, 1.0f));
         if (n == 0 || t.getBillboardTexture() != bound)

@@ -177,8 +177,9 @@ private:
     std::vector<TreeGeometry*> trees; // no references
     std::vector<BillboardItem> billboardQueue;
     std::vector<TreeGeometry*> meshQueue;
-    rend::IRenderView* batchView = nullptr;
-    IBase* batchRenderer = nullptr;
+    // The batch's view and renderer object, held until the batch is drawn or discarded.
+    RefPtr<rend::IRenderView> batchView;
+    RefPtr<IBase> batchRenderer;
     bool initialised = false;
     bool enable = true;
     bool spritesEnable = true;

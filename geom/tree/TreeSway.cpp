@@ -113,7 +113,7 @@ bool TreeSwayParams::read(io::Stream* stream)
 bool TreeSwayParams::write(io::Stream* stream) const
 {
     u8 b[SwayParamsBlockBytes];
-    const float values[] = {secondRate,  range,      period,     windFactor, direction.x,
+    const float values[] = {secondRate,  range,       period,     windFactor, direction.x,
                             direction.y, forcePeriod, forceRange, forceLength};
     for (u32 i = 0; i < 9; ++i)
         putSwayF32(b + 4 * i, values[i]);

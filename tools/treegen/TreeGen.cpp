@@ -68,13 +68,15 @@ int main(int argc, char** argv)
     birch.sprites = 6;
     birch.collision = false;
     const u32 size = 16;
-    const std::string bark = targa(size, [](u32 x, u32 y) { return ((x + 2 * y) % 5 == 0) ? 0xFF4A3018u : 0xFF6B4A2Bu; });
-    const std::string leaf = targa(size,
-                                   [size](u32 x, u32 y)
-                                   {
-                                       const int dx = int(2 * x + 1) - int(size), dy = int(2 * y + 1) - int(size);
-                                       return dx * dx + dy * dy <= int(size * size) ? 0xFF3F8F2Fu : 0x003F8F2Fu;
-                                   });
+    const std::string bark =
+        targa(size, [](u32 x, u32 y) { return ((x + 2 * y) % 5 == 0) ? 0xFF4A3018u : 0xFF6B4A2Bu; });
+    const std::string leaf =
+        targa(size,
+              [size](u32 x, u32 y)
+              {
+                  const int dx = int(2 * x + 1) - int(size), dy = int(2 * y + 1) - int(size);
+                  return dx * dx + dy * dy <= int(size * size) ? 0xFF3F8F2Fu : 0x003F8F2Fu;
+              });
     const struct
     {
         const char* name;
