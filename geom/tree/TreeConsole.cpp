@@ -3,6 +3,7 @@
 // "treeRenderer" and the tree members of "Object" ("geometry.color", "geometry.applySwayForce",
 // "geometry.applySway"), with the module registration of the template class and the
 // renderer singleton.
+#include "ENGINE/RendPCDX8/RenderView.h"
 #include "console/ConsoleBinding.h"
 #include "foundation/ClassRegistry.h"
 #include "geom/templates/GeometryConsole.h"
