@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the sample-tree generator (tools/treegen, over the engine's own TreeMesh file
 # writer) and writes the sample trees and their textures into data/TreeMesh/. Run from the
-# source root; the files it writes are kept in the repository.
+# source root; the files it writes are kept in the repository. A level places them with
+#   GeometryTemplate.create TreeMesh Pine
+#   GeometryTemplate.file Samples/Pine          (TreeMesh/Samples/Pine.tm; also Samples/Birch)
+# and the game start-up sets treeRenderer.billboardPath TreeMesh/Billboards.
 set -euo pipefail
 
 build=build-treegen
