@@ -6,33 +6,26 @@
 
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
-#include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/ShaderManager.h"
 #include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
-#include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
 #include "geom/templates/NullHeightMap.h"
 #include "geom/terrain/PatchTerrain.h"
 #include "geom/terrain/PatchTerrainGeometry.h"
 #include "geom/terrain/Water.h"
-#include "platform/d3d8/Device.h"
-#include "platform/d3d8/Resources.h"
 #include "world/NullTerrain.h"
 
 #include <cmath>
-#include <cstring>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::geom;
 
 namespace
 {
-namespace d3d = platform::d3d8;
-
 constexpr u32 FrameWidth = 640, FrameHeight = 480;
 // The cleared background: a colour neither the ground nor the water makes.
 constexpr u32 Sky = 0xFFFF00FFu;
@@ -49,15 +42,8 @@ protected:
     void SetUp() override
     {
         useTempFiles();
-        rend::setResetDelay(0);
-        window = classRegistry().create<rend::IWindow>(rend::CLSID_Win32Window);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(window->open("KV2031 terrain test", i32(FrameWidth), i32(FrameHeight), false, false));
-        renderer = rend::getRenderer();
-        ASSERT_NE(renderer, nullptr);
-        rend::DisplayModeRecord mode{FrameWidth, FrameHeight, 32, 0, 1};
-        ASSERT_TRUE(renderer->init(&mode, window));
-        rend::initStates(renderer);
+        ASSERT_TRUE(screen.start("KV2031 terrain test", FrameWidth, FrameHeight));
+        renderer = screen.renderer;
 
         // A shader manager of our own with the shader scripts and the terrain's builder.
         IBase*& slot = rend::shaderManagerSingletonVariable();
@@ -95,8 +81,6 @@ protected:
             shaders->release();
         }
         if (handler) handler->release();
-        if (renderer) renderer->shutdown();
-        if (window) window->release();
     }
 
     // A rough 256 x 256 map over a world of 1024 (4 units a sample, 64 a cell; heights in
@@ -152,31 +136,7 @@ protected:
         renderer->endScene();
     }
 
-    // The back buffer as 0xFFRRGGBB, row by row.
-    std::vector<u32> frame()
-    {
-        std::vector<u32> out;
-        d3d::Surface* bb = nullptr;
-        d3d::Device* device = static_cast<rend::PCDX8Renderer*>(renderer)->getD3DDevice();
-        if (!device || device->getBackBuffer(0, d3d::BackBufferMono, &bb) != d3d::Ok) return out;
-        d3d::LockedRect locked;
-        if (bb->lockRect(&locked, nullptr, d3d::LockReadOnly) == d3d::Ok)
-        {
-            out.resize(size_t(FrameWidth) * FrameHeight);
-            for (u32 y = 0; y < FrameHeight; ++y)
-                for (u32 x = 0; x < FrameWidth; ++x)
-                {
-                    u32 v = 0;
-                    std::memcpy(&v, static_cast<u8*>(locked.bits) + y * u32(locked.pitch) + x * 4, 4);
-                    out[size_t(y) * FrameWidth + x] = v | 0xFF000000u;
-                }
-            bb->unlockRect();
-        }
-        bb->release();
-        return out;
-    }
-
-    rend::IWindow* window = nullptr;
+    geomtest::DrawingWindow screen;
     rend::IRenderer* renderer = nullptr;
     rend::ShaderManager* shaders = nullptr;
     IBase* previousShaders = nullptr;
@@ -238,7 +198,7 @@ TEST_F(TerrainDrawTest, TheWaterShowsOverTheValleysAndTheGroundHasNoCracks)
     view->setFarPlane(400.0f);
     aim(Vec3(512, 180, 300), 50.0f);
     drawFrame(*ground, false);
-    const std::vector<u32> dryFrame = frame();
+    const std::vector<u32> dryFrame = screen.frame();
     ASSERT_EQ(dryFrame.size(), size_t(FrameWidth) * FrameHeight);
 
     // The frame drew cells of every level.
@@ -263,7 +223,7 @@ TEST_F(TerrainDrawTest, TheWaterShowsOverTheValleysAndTheGroundHasNoCracks)
     EXPECT_EQ(sky, 0u) << "pixels of the background between cells";
 
     drawFrame(*ground, true);
-    const std::vector<u32> wetFrame = frame();
+    const std::vector<u32> wetFrame = screen.frame();
     ASSERT_EQ(wetFrame.size(), dryFrame.size());
     u32 changed = 0, skyWet = 0;
     for (size_t i = size_t(FrameWidth) * (FrameHeight / 8); i < wetFrame.size(); ++i)
