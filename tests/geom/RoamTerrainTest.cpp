@@ -361,7 +361,10 @@ TEST_F(RoamTerrainTest, FlatGroundSplitsOnlyWithinTheThresholdRadiusOfTheCamera)
             close = close && (float(c.x) - camera.x) * (float(c.x) - camera.x) +
                                      (float(c.z) - camera.z) * (float(c.z) - camera.z) <
                                  16.0f * 16.0f;
-        if (close) EXPECT_LT(roamHypotenuse(l), 1.5f) << l[0].x << "," << l[0].z;
+        if (close)
+        {
+            EXPECT_LT(roamHypotenuse(l), 1.5f) << l[0].x << "," << l[0].z;
+        }
         if (roamHypotenuse(l) < 1.5f)
         {
             ++small;
