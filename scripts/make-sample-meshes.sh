@@ -8,4 +8,4 @@ build=build-meshgen
 cmake -S tools/meshgen -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" >/dev/null
 "$build/kv_meshgen" data/StandardMesh
-echo "make-sample-meshes: wrote data/StandardMesh/Samples"
+echo "make-sample-meshes: wrote data/StandardMesh/Samples and data/StandardMesh/Vehicles"
