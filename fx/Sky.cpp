@@ -9,6 +9,7 @@
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/FloatText.h"
+#include "foundation/Log.h"
 #include "foundation/Random.h"
 #include "foundation/StringHelpers.h"
 #include "geom/templates/GeometryTemplateManager.h"

@@ -2,18 +2,20 @@
 // filled here. Each view's objects are drawn by the object drawer, made through the class
 // registry on first use; the frame's render view is the current one while it draws, and
 // worldDrawInProgress is 1 around it. The world environment answers the game's pause from
-// the shell's current game. Without the world's singletons (the program does not start
-// the world yet) every step finds no object manager and does nothing.
+// the shell's current game. Without the world's singletons (a program whose start-up failed
+// before them) every step finds no object manager and does nothing.
 //
 // The sky, the weather and the lens flares are drawn by the installed scene effects (the
 // effects library), the sky before the objects and the others after them; the sun light
-// direction is the sky's. Trees, water, near objects and the light-map palette belong to
+// direction is the sky's. Without a local player the view looks from the world's first
+// free camera. Trees, water, near objects and the light-map palette belong to
 // their own subsystems and are not drawn here yet.
 #include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/WorldScene.h"
 #include "foundation/ClassRegistry.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
+#include "world/IObjectTemplate.h"
 #include "world/ObjectDrawer.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/SceneEffects.h"
@@ -70,6 +72,23 @@ public:
     }
     void advanceFrame(f32) override {}
     void placeCamera(const Mat4&) override {}
+    // The first free camera of the world (by object id): a script placed it to look from.
+    bool getViewCamera(Mat4& cameraToWorld) override
+    {
+        IObjectManager* m = objectManager();
+        const std::map<u32, IObject*>* objects = m ? m->getObjects() : nullptr;
+        if (!objects) return false;
+        for (const auto& [id, o] : *objects)
+        {
+            IObjectTemplate* t = o ? o->getTemplate() : nullptr;
+            const Mat4* matrix =
+                t && t->getClassId() == TemplateClassId::FreeCamera ? o->getAbsoluteMatrix() : nullptr;
+            if (!matrix) continue;
+            cameraToWorld = *matrix;
+            return true;
+        }
+        return false;
+    }
     void collectObjects(const rend::ViewFrustum*, u32, std::vector<kv::ViewObject*>&) override {}
     void drawSky(rend::IRenderView* view, f32 frameTime) override
     {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "foundation/MathTypes.h"
+#include "foundation/Types.h"
 
 #include <memory>
 #include <string>
