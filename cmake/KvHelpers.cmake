@@ -176,17 +176,24 @@ function(kv_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  # Mesa's software rasteriser draws on the calling thread and keeps no shader cache: no
-  # worker threads for LeakSanitizer to stop at exit, and no oversubscribed cores when
-  # CTest runs many GL tests at once.
-  set(env LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ${ARG_ENVIRONMENT})
-  set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ${props})
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  # The discovered tests get their environment from a file CTest reads after the discovery:
+  # a list passed through gtest_discover_tests reaches the tests as its first value only.
+  # Mesa's software rasteriser draws on the calling thread and keeps no shader cache: no
+  # worker threads for LeakSanitizer to stop at exit, and no oversubscribed cores when
+  # CTest runs many GL tests at once.
+  set(env LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ${ARG_ENVIRONMENT})
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${env_file}
+    "foreach(kv_test IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${kv_test}\" PROPERTIES ENVIRONMENT [==[${env}]==])\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
 
 # kv_add_bench(<name> SOURCES ... LIBS ...)
