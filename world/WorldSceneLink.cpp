@@ -7,15 +7,19 @@
 //
 // The sky, the weather and the lens flares are drawn by the installed scene effects (the
 // effects library), the sky before the objects and the others after them; the sun light
-// direction is the sky's. Without a local player the view looks from the world's first
+// direction is the sky's. Each view draws the current terrain first, then the objects the
+// grid finds in its frustum. Without a local player the view looks from the world's first
 // free camera. Trees, water, near objects and the light-map palette belong to
 // their own subsystems and are not drawn here yet.
+#include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/WorldScene.h"
 #include "foundation/ClassRegistry.h"
+#include "world/GeometryContracts.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
+#include "world/NullTerrain.h"
 #include "world/ObjectDrawer.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/SceneEffects.h"
@@ -68,7 +72,11 @@ public:
     }
     void updateObjects(f32 frameTime) override
     {
-        if (IObjectManager* m = objectManager()) m->frameUpdate(frameTime < 0.01f ? 0.01f : frameTime);
+        IObjectManager* m = objectManager();
+        if (!m) return;
+        // Objects placed or moved since the last frame enter the grid the views are culled by.
+        m->updateGrid();
+        m->frameUpdate(frameTime < 0.01f ? 0.01f : frameTime);
     }
     void advanceFrame(f32) override {}
     void placeCamera(const Mat4&) override {}
@@ -103,6 +111,9 @@ public:
         setCurrentRenderView(view);
         d->setRenderView(view);
         worldDrawInProgress = 1;
+        // The ground first (the terrain covers the world whatever its object's place), then the objects.
+        if (auto* terrain = queryInterfaceAs<geom::IGeometry>(geom::getCurrentTerrain()))
+            terrain->render(view, nullptr);
         d->drawVisible(frameTime);
         if (ISceneEffects* effects = sceneEffects()) effects->drawAfterWorld(view, frameTime);
         worldDrawInProgress = 0;
