@@ -49,6 +49,9 @@ public:
     Vec3& getRotation() { return rotation; }
     const Vec3& getRotationSpeed() const { return rotationSpeed; }
     const Vec3& getInput() const { return input; }
+    // Parts that take their input from elsewhere (a regulator, the landing height).
+    void setAxisInput(int axis, float value) { input[axis] = value; }
+    RotationalBundleTemplate* getRotationalTemplate() const { return rotationalTemplate; }
     const Vec3& getExcessInput() const { return excessInput; }
     bool areAllAxesIdle() const { return allAxesIdle; }
     // What the rotation sound was last given: the fastest axis's speed, 0 when stopped.

@@ -383,8 +383,11 @@ bool TextureManager::loadInto(const std::string& name, ITexture* texture)
 {
     std::string base, extension;
     splitResourceName(name, base, extension);
+    // The named file when it is there, else the first that a handler reads.
+    const bool asNamed = !extension.empty() && fileExists(base + "." + extension);
     for (const std::string& probe : probeExtensions)
     {
+        if (asNamed) break;
         if (fileExists(base + "." + probe))
         {
             extension = probe;

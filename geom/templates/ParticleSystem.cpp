@@ -94,28 +94,6 @@ f32 RandomDistribution::draw(RandomGenerator& generator) const
     return value;
 }
 
-OverTimeDistribution::OverTimeDistribution(f32 value) : base(value)
-{
-    samples.fill(value);
-}
-
-void OverTimeDistribution::setSample(u32 index, f32 value)
-{
-    if (index >= SampleCount) return;
-    samples[index] = value;
-    setPoints[index / 32] |= 1u << (index % 32);
-}
-
-f32 OverTimeDistribution::at(f32 percent) const
-{
-    // Outside 0..100 (a particle at or past its end, or no life) the nearest end holds.
-    if (!(percent > 0.0f)) return samples[0];
-    if (percent >= 100.0f) return samples[100];
-    const u32 i = u32(percent);
-    const f32 f = percent - f32(i);
-    return (1.0f - f) * samples[i] + f * samples[i + 1];
-}
-
 // ---- template
 
 ParticleSystemTemplate::ParticleSystemTemplate()

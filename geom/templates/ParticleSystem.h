@@ -15,6 +15,7 @@
 #pragma once
 
 #include "ENGINE/RendPCDX8/SpriteBatch.h"
+#include "foundation/OverTimeDistribution.h"
 #include "foundation/Random.h"
 #include "geom/templates/GeometryInterfaces.h"
 
@@ -49,19 +50,7 @@ struct RandomDistribution
 };
 
 // A curve over a particle's life, sampled at 0, 1, ... 100 percent.
-struct OverTimeDistribution
-{
-    static constexpr u32 SampleCount = 101;
-    f32 base = 0.0f;
-    std::array<f32, SampleCount> samples{};
-    // Bit i: sample i was given explicitly.
-    std::array<u32, 4> setPoints{};
-
-    explicit OverTimeDistribution(f32 base = 0.0f);
-    void setSample(u32 index, f32 value);
-    // The value at percent x (0 <= x <= 100), interpolated between neighbouring samples.
-    f32 at(f32 percent) const;
-};
+using OverTimeDistribution = vesk::tyr3::OverTimeDistribution;
 
 // Red, green, blue and alpha curves (0..255).
 struct OverTimeVec4Distribution

@@ -5,6 +5,7 @@
 #include "geom/templates/NullHeightMap.h"
 #include "geom/terrain/PatchTerrainGeometry.h"
 #include "io/Stream.h"
+#include "world/NullTerrain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,9 +57,14 @@ IGeometry* PatchTerrain::createGeometry()
     return g;
 }
 
-void PatchTerrain::mergeLightmaps(float, float)
+void PatchTerrain::mergeLightmaps(float scale, float threshold)
 {
-    KV_LOG_ERROR << "PatchTerrain " << name << ": merging light maps is not available";
+    auto* sampling = queryInterfaceAs<ILightSampling>(getCurrentTerrain());
+    if (!sampling) return;
+    ILightmapSampler* sampler = sampling->sampleLight();
+    if (!sampler) return;
+    sampler->mergeLightmaps(scale, threshold);
+    sampling->releaseSampler(sampler);
 }
 
 std::string PatchTerrain::scriptText()

@@ -59,14 +59,6 @@ std::string terrainFolderOf(const std::string& name)
     if (cut == std::string::npos) cut = name.rfind('\\');
     return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
 }
-
-// The tile texture name: base + two-digit column + "x" + two-digit row.
-std::string tileTextureName(const std::string& base, i32 x, i32 z)
-{
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%02dx%02d", x, z);
-    return base + digits;
-}
 } // namespace
 
 float bc1BlockBrightness(const u8 block[8])
@@ -125,6 +117,8 @@ IBase* PatchTerrainGeometry::queryInterface(u32 iid)
         return &geometry;
     case ITerrainIntersect::IID:
         return &intersect;
+    case ILightSampling::IID:
+        return &lightSampling;
     default:
         return nullptr;
     }
@@ -217,8 +211,10 @@ bool PatchTerrainGeometry::load()
         }
 
     // Tiles: a border of texOffset tiles on each side stays untextured.
-    const i32 count = i32(tilesPerSide), offX = t.getTexOffsetX(), offZ = t.getTexOffsetY();
-    const i32 endX = offX >= 0 ? count - offX : offX + count, endZ = offZ >= 0 ? count - offZ : offZ + count;
+    const i32 count = i32(tilesPerSide);
+    i32 firstX, endX, firstZ, endZ;
+    litTileRange(count, t.getTexOffsetX(), firstX, endX);
+    litTileRange(count, t.getTexOffsetY(), firstZ, endZ);
     tiles = std::make_unique<TerrainTile[]>(size_t(count) * size_t(count));
     io::FileHandle shadowFile;
     bool shadowsReadable =
@@ -227,14 +223,14 @@ bool PatchTerrainGeometry::load()
         for (i32 x = 0; x < count; ++x)
         {
             TerrainTile& tile = tiles[size_t(z) * size_t(count) + size_t(x)];
-            const i32 tx = offX >= 0 ? x - offX : x, tz = offZ >= 0 ? z - offZ : z;
+            const i32 tx = x - firstX, tz = z - firstZ;
             if (tx < 0 || tz < 0 || x >= endX || z >= endZ)
             {
                 tile.setupTile(u32(TileSamples * x), u32(TileSamples * z), "");
                 continue;
             }
             tile.setupTile(u32(TileSamples * x), u32(TileSamples * z),
-                           tileTextureName(t.getTexBaseName(), tx, tz));
+                           terrainTileName(t.getTexBaseName(), tx, tz));
             // A broken record leaves the rest of the file unread: its place is lost.
             if (shadowsReadable && !tile.readShadowBits(*shadowFile.getStream())) shadowsReadable = false;
         }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "geom/terrain/HeightMap.h"
+#include "geom/terrain/LightmapSampler.h"
 #include "geom/terrain/PatchCellCache.h"
 #include "geom/terrain/PatchCellGeometry.h"
 #include "geom/terrain/PatchTerrain.h"
@@ -180,5 +181,6 @@ private:
     TerrainTile* tileList = nullptr;
     GeometryPart geometry{*this};
     IntersectPart intersect{*this};
+    PatchLightSampling lightSampling{*this};
 };
 } // namespace vesk::tyr3::geom

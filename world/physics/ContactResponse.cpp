@@ -13,6 +13,7 @@
 #include "world/physics/PhysicsModule.h"
 #include "world/physics/PhysicsNode.h"
 #include "world/physics/PhysicsSystem.h"
+#include "world/physics/Spring.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,6 +203,8 @@ void ResponsePhysics::frictionUpdate(IPhysicsNode* node, float, float, float, fl
         engine = queryInterfaceAs<IEngineDrive>(engineAncestor(node));
         if (engine)
         {
+            if (SpringPhysicsNode* wheel = spring ? SpringPhysicsNode::of(node) : nullptr)
+                wheel->engineLoadSample = 0.0f;
             if (!engine->isReversing())
             {
                 const float e = engine->getEffectiveInput(side) * engine->getGearFactor();
@@ -246,7 +249,12 @@ void ResponsePhysics::frictionUpdate(IPhysicsNode* node, float, float, float, fl
         contactFlags |= StickingBit;
     }
 
-    if (engine) engine->addLoadSample(impulse, forward);
+    if (engine)
+    {
+        const float sample = engine->addLoadSample(impulse, forward);
+        if (SpringPhysicsNode* wheel = spring ? SpringPhysicsNode::of(node) : nullptr)
+            wheel->engineLoadSample = sample;
+    }
 
     const Vec3 point = node->getAbsolutePosition() + (soldier ? Vec3() : meanPoint);
     top->addFriction(point, impulse * PhysicsRate);

@@ -5,6 +5,8 @@
 #include "foundation/MemoryPool.h"
 #include "world/Object.h"
 #include "world/PhysicsInterfaces.h"
+#include "world/physics/EnginePhysicsNode.h"
+#include "world/physics/FloatingBundle.h"
 #include "world/physics/PhysicsNode.h"
 #include "world/physics/PhysicsNodeManager.h"
 #include "world/physics/PhysicsSystem.h"
@@ -12,8 +14,10 @@
 #include "world/physics/PointResponsePhysics.h"
 #include "world/physics/ResponsePhysics.h"
 #include "world/physics/ResponsePhysicsManager.h"
+#include "world/physics/Spring.h"
 #include "world/physics/StaticPhysicsNode.h"
 #include "world/physics/StaticResponsePhysics.h"
+#include "world/physics/Wing.h"
 
 #include <algorithm>
 #include <array>
@@ -51,9 +55,12 @@ const ClassLink staticResponseLink(physicsClasses(), PhysicsClass::StaticRespons
                                    &createPooledPhysicsClass<StaticResponsePhysics>);
 
 // The element size of each pool: its largest record. Vehicle nodes derived from the
-// basic node join the Nodes entry.
+// basic node share the Nodes pool.
+constexpr u32 LargestNodeRecord =
+    u32(std::max({sizeof(PhysicsNode), sizeof(EnginePhysicsNode), sizeof(SpringPhysicsNode),
+                  sizeof(FloatingPhysicsNode), sizeof(WingPhysicsNode)}));
 constexpr std::array<u32, std::size_t(PhysicsPool::Count)> PhysicsRecordSizes = {
-    u32(sizeof(PointPhysicsNode)), u32(sizeof(PointResponsePhysics)), u32(sizeof(PhysicsNode)),
+    u32(sizeof(PointPhysicsNode)), u32(sizeof(PointResponsePhysics)), LargestNodeRecord,
     u32(sizeof(ResponsePhysics)),  u32(sizeof(StaticPhysicsNode)),    u32(sizeof(StaticResponsePhysics)),
 };
 

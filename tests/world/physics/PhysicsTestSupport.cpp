@@ -8,6 +8,7 @@
 #include "world/WorldConsoleModule.h"
 #include "world/physics/PhysicsModule.h"
 #include "world/physics/PhysicsSystem.h"
+#include "world/physics/VehiclePhysicsModule.h"
 
 #include <cmath>
 
@@ -27,11 +28,13 @@ void startPhysicsWorld()
         registry.registerModule(worldTemplatesModule());
         registry.registerModule(worldConsoleModule());
         registry.registerModule(physics::physicsModule());
+        registry.registerModule(vehiclePhysicsModule());
         registry.createSingletons();
         worldModule()->init();
         worldTemplatesModule()->init();
         worldConsoleModule()->init();
         physics::physicsModule()->init();
+        vehiclePhysicsModule()->init();
         return true;
     }();
     (void)started;

@@ -1,0 +1,49 @@
+#include "foundation/OverTimeDistribution.h"
+
+namespace vesk::tyr3
+{
+OverTimeDistribution::OverTimeDistribution(f32 value) : base(value)
+{
+    samples.fill(value);
+}
+
+void OverTimeDistribution::setSample(u32 index, f32 value)
+{
+    if (index >= SampleCount) return;
+    samples[index] = value;
+    setPoints[index / 32] |= 1u << (index % 32);
+}
+
+void OverTimeDistribution::setKey(u32 index, f32 value)
+{
+    if (index >= SampleCount) return;
+    setSample(index, value);
+    recompute();
+}
+
+void OverTimeDistribution::recompute()
+{
+    // Sample 0 opens the first segment whether or not it is a key point.
+    u32 from = 0;
+    for (u32 i = 1; i < SampleCount; ++i)
+    {
+        if (!isKey(i)) continue;
+        const f32 a = samples[from];
+        const f32 b = samples[i];
+        for (u32 j = from + 1; j < i; ++j)
+            samples[j] = a + (b - a) * f32(j - from) / f32(i - from);
+        from = i;
+    }
+    for (u32 j = from + 1; j < SampleCount; ++j)
+        samples[j] = samples[from];
+}
+
+f32 OverTimeDistribution::at(f32 percent) const
+{
+    if (!(percent > 0.0f)) return samples[0];
+    if (percent >= 100.0f) return samples[100];
+    const u32 i = u32(percent);
+    const f32 f = percent - f32(i);
+    return (1.0f - f) * samples[i] + f * samples[i + 1];
+}
+} // namespace vesk::tyr3
