@@ -8,6 +8,6 @@ build=build-meshgen
 cmake -S tools/meshgen -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" >/dev/null
 "$build/kv_meshgen" data/StandardMesh
-echo "make-sample-meshes: wrote data/StandardMesh/Samples"
+echo "make-sample-meshes: wrote data/StandardMesh/Samples and data/StandardMesh/Vehicles"
 "$build/kv_meshgen" --level data/StandardMesh
 echo "make-sample-meshes: wrote data/StandardMesh/Sample"

@@ -1,7 +1,9 @@
 // Reading clip and skeleton files through the file manager.
 #include "geom/animation/BoneAnimation.h"
 #include "geom/animation/Skeleton.h"
+#include "geom/animation/Skin.h"
 #include "io/FileHandle.h"
+#include "io/Stream.h"
 
 #include <vector>
 
@@ -35,5 +37,19 @@ Skeleton* loadSkeleton(const std::string& fileName)
     if (skeleton && skeleton->parse(fileName, bytes.data(), bytes.size())) return skeleton;
     Skeleton::destroy(skeleton);
     return nullptr;
+}
+
+Skin::Skin(const std::string& fileName, bool& ok, io::Stream* stream) : name(fileName)
+{
+    ok = false;
+    std::vector<u8> bytes;
+    if (stream)
+    {
+        bytes.resize(stream->bytesLeft());
+        if (!bytes.empty() && stream->read(bytes.data(), u32(bytes.size())) != bytes.size()) return;
+    }
+    else if (!readWholeAnimationFile(fileName, bytes))
+        return;
+    ok = parse(bytes.data(), bytes.size());
 }
 } // namespace vesk::tyr3::geom

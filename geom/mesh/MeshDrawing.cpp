@@ -169,6 +169,40 @@ void drawCollisionDebug(StandardMeshGeometry& g, rend::IRenderer* r, i32 n)
 }
 } // namespace
 
+MeshLodChoice StandardMeshGeometry::chooseLod(IBase* context, float lodPercentFactor)
+{
+    MeshLodChoice choice;
+    choice.level = chosenLod;
+    if (chosenLod != -1) return choice;
+    if (fieldOfView != -1.0f)
+    {
+        choice.level = 0;
+        return choice;
+    }
+    rend::IRenderer* r = rend::getRenderer();
+    if (!r)
+    {
+        choice.level = -1;
+        return choice;
+    }
+    StandardMeshTemplate& t = *meshTemplate;
+    MeshLodInputs in;
+    for (u32 i = 0; i < t.getLods().size(); ++i)
+        in.distances.push_back(t.lodDistanceEntry(i));
+    in.position = transform->rows[3].xyz();
+    rend::IRenderView* view = viewOf(context);
+    const Mat4* camera = view ? view->getCameraMatrix() : nullptr;
+    in.camera = camera ? camera->rows[3].xyz() : Vec3();
+    in.largestScale = largestScale;
+    in.radius = radius;
+    in.animated = meshTemplate->isAnimated();
+    in.globalLodPercent = r->getGlobalLodPercent() * lodPercentFactor;
+    in.globalLodRadius = r->getGlobalLodRadius();
+    in.globalLodRadiusScaleFactor = r->getGlobalLodRadiusScaleFactor();
+    in.cullFactor = t.getCullFactor();
+    return selectMeshLod(in);
+}
+
 void StandardMeshGeometry::drawMesh(IBase* context, IBase* renderer)
 {
     rend::IRenderer* r = rend::getRenderer();
@@ -195,30 +229,10 @@ void StandardMeshGeometry::drawMesh(IBase* context, IBase* renderer)
 
     // The level.
     rend::IRenderView* view = viewOf(context);
-    i32 level = chosenLod;
-    float v = 0.0f;
-    if (level == -1 && fieldOfView != -1.0f)
-        level = 0;
-    else if (level == -1)
-    {
-        MeshLodInputs in;
-        for (u32 i = 0; i < t.getLodCount(); ++i)
-            in.distances.push_back(t.lodDistanceEntry(i));
-        in.position = transform->rows[3].xyz();
-        const Mat4* camera = view ? view->getCameraMatrix() : nullptr;
-        in.camera = camera ? camera->rows[3].xyz() : Vec3();
-        in.largestScale = largestScale;
-        in.radius = radius;
-        in.animated = t.isAnimated();
-        in.globalLodPercent = r->getGlobalLodPercent();
-        in.globalLodRadius = r->getGlobalLodRadius();
-        in.globalLodRadiusScaleFactor = r->getGlobalLodRadiusScaleFactor();
-        in.cullFactor = t.getCullFactor();
-        const MeshLodChoice choice = selectMeshLod(in);
-        if (choice.hidden) return;
-        level = choice.level;
-        v = choice.v;
-    }
+    const MeshLodChoice choice = chooseLod(context, 1.0f);
+    if (choice.hidden) return;
+    i32 level = choice.level;
+    const float v = choice.v;
     if (level < 0) return;
     if (objectLightmap) level = 0;
     lastDrawnLod = level;

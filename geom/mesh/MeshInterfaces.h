@@ -1,6 +1,6 @@
 // Interfaces of the mesh geometries beyond the shared geometry ones: the renderer kinds of
-// IGeometry::render, the own field of view of first-person models and the object light maps
-// the light-map ray tracer fills.
+// IGeometry::render, the own field of view of first-person models, the object light maps
+// the light-map ray tracer fills and the skeleton of an animated mesh.
 //
 //   if (auto* fov = queryInterfaceAs<IFieldOfView>(weaponGeometry)) fov->setFieldOfView(0.9f);
 //   if (auto* t = queryInterfaceAs<ILightmapTarget>(g); t && t->usesObjectLightmaps()) {
@@ -14,6 +14,8 @@
 
 namespace vesk::tyr3::geom
 {
+class Skeleton;
+
 // The renderer argument of IGeometry::render names its kind: the shadow-texture generator,
 // the light-map ray tracer, a pass provider. Null stands for the ordinary scene.
 class IGeometryRenderer : public IBase
@@ -74,4 +76,16 @@ public:
     virtual bool lightmapFinished(ILightmapSamples* samples) = 0;
 };
 
+// An animated mesh's instance: the skeleton that deforms it and its texture transform.
+class ISkinnedGeometry : public IBase
+{
+public:
+    static constexpr u32 IID = 0x1f246123;
+
+    // Null is ignored; a skeleton is taken when none is set yet or when it has as many
+    // bones as the current one. No reference: the owner keeps the skeleton alive.
+    virtual void setSkeleton(Skeleton* skeleton) = 0;
+    // Only the fourth row's x (a texture u offset) is used.
+    virtual void setTextureTransform(const Mat4& matrix) = 0;
+};
 } // namespace vesk::tyr3::geom

@@ -1,11 +1,12 @@
 // The console of the StandardMesh code: the per-template settings on the active geometry
 // template ("GeometryTemplate.file", "lods", "setLodRange", ...) and the console object
 // "StandardMesh" (light maps, the renderer's switch, the collision debug drawing and the
-// mesh simplification), with the module registration of the template class and the
-// renderer singleton.
+// mesh simplification), with the module registration of the template classes
+// (StandardMesh, AnimatedMesh with its "setSkin") and the renderer singleton.
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
 #include "console/ConsoleBinding.h"
+#include "geom/mesh/AnimatedMeshTemplate.h"
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/mesh/StandardMeshTemplate.h"
 #include "geom/templates/GeometryConsole.h"
@@ -18,6 +19,8 @@ namespace
 {
 KV_REGISTER_CLASS(geometryClasses, StandardMeshTemplate, StandardMeshTemplate::ClassId,
                   "vesk.tyr3.geom.GeometryTemplate.StandardMesh");
+KV_REGISTER_CLASS(geometryClasses, AnimatedMeshTemplate, AnimatedMeshTemplate::ClassId,
+                  "vesk.tyr3.geom.GeometryTemplate.AnimatedMesh");
 KV_REGISTER_CLASS(geometrySingletonClasses, StandardMeshRenderer, StandardMeshRenderer::ClassId,
                   "vesk.tyr3.geom.StandardMeshRenderer.Standard");
 const SingletonLink meshRendererSingletonLink(geometrySingletonClasses(), "StandardMeshRenderer",
@@ -135,6 +138,15 @@ KV_CONSOLE_PROPERTY(
         if (IStandardMeshTemplate* t = activeMeshTemplate()) t->setShadowAmbient(ambient);
     },
     {.active = &hasMeshTemplate});
+
+// The skin of the active AnimatedMesh template; nothing for any other template.
+KV_CONSOLE_METHOD(meshTemplateFront, "setSkin",
+                  [](std::string name)
+                  {
+                      IGeometryTemplateManager* m = geometryTemplateManager();
+                      if (auto* t = queryInterfaceAs<ISkinnedMeshTemplate>(m ? m->getActive() : nullptr))
+                          t->setSkin(name);
+                  });
 
 // ---- StandardMesh ----
 

@@ -325,7 +325,8 @@ bool StandardMeshGeometry::PortalCollisionPart::intersectSegment(u32& outPolygon
 
 bool StandardMeshGeometry::usesObjectLightmaps()
 {
-    return meshTemplate->getFirstLodOnly() != 0;
+    // Animated meshes take no part in object light maps.
+    return !meshTemplate->isAnimated() && meshTemplate->getFirstLodOnly() != 0;
 }
 
 std::string StandardMeshGeometry::lightmapFileName()

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "geom/collision/CollisionInterfaces.h"
+#include "geom/mesh/MeshDrawing.h"
 #include "geom/mesh/MeshInterfaces.h"
 #include "geom/templates/GeometryInterfaces.h"
 
@@ -73,6 +74,10 @@ public:
 
     // The shared drawing of the mesh (the renderer's flush runs it).
     void drawMesh(IBase* context, IBase* renderer);
+    // The level to draw for the view: the chosen one, 0 with an own field of view, else by
+    // distance with the renderer's LOD percent times lodPercentFactor (v = 0 for the
+    // first two). Level -1: no renderer.
+    MeshLodChoice chooseLod(IBase* context, float lodPercentFactor);
 
     StandardMeshTemplate* getMeshTemplate() const { return meshTemplate; }
     const Mat4& getTransform() const { return *transform; }

@@ -378,11 +378,10 @@ bool StandardMeshTemplate::readLod(CollisionBlockReader& in, MeshLod& lod, u32)
         if (!readMeshMaterialData(in, headers[i], m.vertexData, m.indexData, what)) return false;
         if (animated)
         {
-            // Animated meshes fill their blocks at once.
+            // Animated meshes fill their blocks at once; the animated template reads the
+            // bytes once more for its skin and then drops them.
             fillBlock(m.vertexBlock.get(), m.vertexData);
             fillBlock(m.indexBlock.get(), m.indexData);
-            m.vertexData = {};
-            m.indexData = {};
         }
     }
     return true;
@@ -543,7 +542,8 @@ bool StandardMeshTemplate::loadShaders()
 bool StandardMeshTemplate::printScript(io::Stream* out)
 {
     const MeshTemplateDefaults fresh;
-    std::string text = "GeometryTemplate.create StandardMesh " + name + "\n";
+    std::string text = std::string("GeometryTemplate.create ") + scriptTypeName() + " " + name + "\n";
+    appendKindScript(text);
     if (!fileName.empty()) text += "GeometryTemplate.file " + fileName + "\n";
     auto floatLine = [&text](const char* member, float value)
     {

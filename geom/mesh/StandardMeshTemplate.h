@@ -203,6 +203,9 @@ public:
 protected:
     ~StandardMeshTemplate() override;
 
+    // The type name of the template's create line, and lines of its own kind after it.
+    virtual const char* scriptTypeName() const { return "StandardMesh"; }
+    virtual void appendKindScript(std::string&) const {}
     // Drops everything a read put in the template (a failed read leaves nothing half-read).
     void clearFileData();
     void finishLod(MeshLod& lod);

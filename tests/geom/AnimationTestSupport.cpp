@@ -168,15 +168,20 @@ Skeleton* armSkeleton()
     return s;
 }
 
-AnimationFixture::AnimationFixture()
+void registerAnimationModuleOnce()
 {
-    useTempFiles();
     static const bool started = []
     {
         classRegistry().registerModule(geom::animationModule());
         return true;
     }();
     (void)started;
+}
+
+AnimationFixture::AnimationFixture()
+{
+    useTempFiles();
+    registerAnimationModuleOnce();
     // The module enters its constants into the main console: ours, while the test runs.
     savedMainConsole = io::mainConsole;
     io::mainConsole = &console;

@@ -48,6 +48,9 @@ std::vector<SkeletonBoneSpec> armBones();
 // A skeleton read from armBones (owned by the test).
 Skeleton* armSkeleton();
 
+// The animation module in the class registry (once per process).
+void registerAnimationModuleOnce();
+
 class AnimationFixture : public GeometryFixture
 {
 protected:

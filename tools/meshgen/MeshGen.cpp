@@ -1,6 +1,6 @@
 // The sample-mesh generator: writes the StandardMesh files of the sample data.
 //
-//   kv_meshgen <folder>                 writes <folder>/Samples/Cube.sm
+//   kv_meshgen <folder>                 writes <folder>/Samples/Cube.sm and <folder>/Vehicles/*.sm
 //   kv_meshgen --level <folder>         writes the sample level's House, Crate and Tank
 //                                       into <folder>/Sample/ (their shaders: the blocks
 //                                       of "StandardMesh/Sample/Materials.rs")
@@ -8,6 +8,8 @@
 // Cube.sm (version 10): a cube of edge 1 about the origin in three levels of detail (486,
 // 216 and 150 vertices, material "cube"), a CollisionMesh.Simple block whose top faces
 // carry material 7 and the others material 1, and a one-polygon portal mesh.
+// Vehicles/*.sm: the boxes of the sample vehicles (car body and wheel, boat hull, plane
+// body and wing), one level each with a collision box of material 1.
 #include "geom/collision/CollisionMeshSimple.h"
 #include "geom/collision/PortalMesh.h"
 #include "geom/mesh/StandardMeshFileWriter.h"
@@ -164,6 +166,19 @@ MeshFileSpec sampleTank(const std::string& level)
                         {{0, 2.15f, 2.6f}, {0.12f, 0.12f, 1.9f}}}}});
 }
 
+// A box of the given half extents: one level, its collision box all of material 1.
+MeshFileSpec vehicleBox(const char* material, const Vec3& half)
+{
+    MeshFileSpec spec;
+    spec.boxMin = -half;
+    spec.boxMax = half;
+    spec.lods.push_back({boxMaterial(material, half, 2)});
+    RefPtr<CollisionMeshSimple> collision(new CollisionMeshSimple);
+    setCollisionBox(*collision, half, 1, 1);
+    spec.collisionMeshes.push_back(MeshObjectSpec{CollisionMeshSimpleClassId, blockOf(*collision)});
+    return spec;
+}
+
 bool writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
     std::filesystem::create_directories(path.parent_path());
@@ -196,10 +211,25 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    if (!writeFile(folder / "Samples" / "Cube.sm", writeStandardMeshFile(sampleCube())))
+    struct Output
     {
-        std::fprintf(stderr, "kv_meshgen: could not write %s\n", (folder / "Samples" / "Cube.sm").c_str());
-        return 1;
-    }
+        std::filesystem::path path;
+        MeshFileSpec spec;
+    };
+    // The sizes the vehicle scripts of data/Objects/Vehicles are tuned for.
+    const Output outputs[] = {
+        {folder / "Samples" / "Cube.sm", sampleCube()},
+        {folder / "Vehicles" / "CarBody.sm", vehicleBox("car_body", Vec3(1.0f, 0.4f, 2.0f))},
+        {folder / "Vehicles" / "CarWheel.sm", vehicleBox("car_wheel", Vec3(0.15f, 0.35f, 0.35f))},
+        {folder / "Vehicles" / "BoatHull.sm", vehicleBox("boat_hull", Vec3(2.0f, 0.5f, 4.0f))},
+        {folder / "Vehicles" / "PlaneBody.sm", vehicleBox("plane_body", Vec3(0.6f, 0.5f, 3.0f))},
+        {folder / "Vehicles" / "PlaneWing.sm", vehicleBox("plane_wing", Vec3(2.5f, 0.05f, 1.0f))},
+    };
+    for (const Output& o : outputs)
+        if (!writeFile(o.path, writeStandardMeshFile(o.spec)))
+        {
+            std::fprintf(stderr, "kv_meshgen: could not write %s\n", o.path.c_str());
+            return 1;
+        }
     return 0;
 }

@@ -1,11 +1,14 @@
-// Fuzz target of the animation files: the first byte picks the reader (even: a
-// BoneAnimation clip, odd: a skeleton), the rest is the file. A clip that reads is sampled
-// onto a small skeleton at a few times, weights and depth limits; a skeleton that reads is
-// posed by a fixed clip, given an IK target and its matrices computed. When
-// KV_FUZZ_SEED_DIR is set, valid files of both kinds are written there first, to start a
-// corpus anew.
+// Fuzz target of the animation files: the first byte picks the reader (its value modulo 3:
+// 0 a BoneAnimation clip, 1 a skeleton, 2 a skin), the rest is the file. A clip that reads
+// is sampled onto a small skeleton at a few times, weights and depth limits; a skeleton
+// that reads is posed by a fixed clip, given an IK target and its matrices computed; a skin
+// that reads is matched against a mesh of its own rest positions and deformed on a posed
+// skeleton. When KV_FUZZ_SEED_DIR is set, valid files of each kind are written there
+// first, to start a corpus anew.
 #include "geom/animation/BoneAnimation.h"
 #include "geom/animation/Skeleton.h"
+#include "geom/animation/Skin.h"
+#include "geom/mesh/SkinRemap.h"
 
 #include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
@@ -125,6 +128,53 @@ void sampleEverywhere(BoneAnimation& clip, Skeleton& skeleton)
     }
 }
 
+// A skin over the three arm bones: vertices along x, the middle ones shared by two bones.
+std::string armSkinFile()
+{
+    std::vector<SkinVertex> vertices;
+    for (int i = 0; i <= 6; ++i)
+    {
+        const float x = 0.5f * float(i);
+        SkinVertex v;
+        v.restPosition = Vec3(x, 0.25f, -0.25f);
+        const u16 bone = u16(std::min(2, i / 2));
+        v.influences.push_back({bone, 0.6f, Vec3(x - float(bone), 0.25f, -0.25f)});
+        if (i % 2 == 1) v.influences.push_back({u16(std::min(2, bone + 1)), 0.4f, Vec3(0.5f, 0.25f, -0.25f)});
+        vertices.push_back(v);
+    }
+    return writeSkinFile(vertices, {"root", "upper", "lower"});
+}
+
+// The skin's rest positions as one material of 32-byte vertices (at most 256), drawn as a
+// fan of triangles, remapped and put together again.
+void remapOwnMesh(const Skin& skin, const std::vector<Vec3>& deformed)
+{
+    std::vector<u8> vertices;
+    std::vector<u16> indexes;
+    const std::size_t count = std::min<std::size_t>(skin.getVertices().size(), 256);
+    for (std::size_t v = 0; v < count; ++v)
+    {
+        const Vec3& p = skin.getVertices()[v].restPosition;
+        for (float f : {p.x, p.y, p.z, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f})
+        {
+            u8 b[4];
+            u32 bits;
+            std::memcpy(&bits, &f, 4);
+            writeLE32(b, bits);
+            vertices.insert(vertices.end(), b, b + 4);
+        }
+        if (v >= 2) indexes.insert(indexes.end(), {0, u16(v - 1), u16(v)});
+    }
+    std::vector<Vec3> rest;
+    for (const SkinVertex& v : skin.getVertices())
+        rest.push_back(v.restPosition);
+    SkinnedLod lod;
+    const SkinRemapInput input{vertices.data(), u32(count), indexes.data(), u32(indexes.size())};
+    if (!remapSkinnedLod(rest, {input}, lod, skin.getName())) return;
+    std::vector<u8> out(lod.skinnedVertexBytes);
+    assembleSkinnedVertices(lod, deformed, 0.125f, out.data());
+}
+
 void writeSeed(const std::string& dir, const std::string& name, char kind, const std::string& bytes)
 {
     std::ofstream(std::filesystem::path(dir) / name, std::ios::binary) << kind << bytes;
@@ -141,6 +191,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         writeSeed(dir, "clip_turn.bin", '\0', turnClipFile(5));
         writeSeed(dir, "clip_one_frame.bin", '\0', turnClipFile(1));
         writeSeed(dir, "skeleton_arm.bin", '\1', armSkeletonFile());
+        writeSeed(dir, "skin_arm.bin", '\2', armSkinFile());
     }
     return 0;
 }
@@ -148,10 +199,32 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size)
 {
     if (size < 1 || size > (1u << 20)) return 0;
-    const bool skeletonFile = data[0] & 1;
+    const u32 kind = data[0] % 3;
     ++data;
     --size;
-    if (!skeletonFile)
+    if (kind == 2)
+    {
+        Skin skin("fuzz.skn");
+        if (!skin.parse(data, size)) return 0;
+        const std::string arm = armSkeletonFile();
+        Skeleton skeleton;
+        if (!skeleton.parse("arm.ske", reinterpret_cast<const u8*>(arm.data()), arm.size())) return 0;
+        const std::string bytes = turnClipFile(4);
+        BoneAnimation clip("turn.baf");
+        if (!clip.parse(reinterpret_cast<const u8*>(bytes.data()), bytes.size())) return 0;
+        clip.sample(skeleton, 0.4f, 1.0f, -1);
+        skeleton.updateBoneMatrices(nullptr, -1);
+        std::vector<u32> all;
+        for (u32 v = 0; v < skin.getVertices().size() && v < 4096; ++v)
+            all.push_back(v);
+        all.push_back(u32(skin.getVertices().size())); // one past the end
+        std::vector<Vec3> deformed;
+        skin.deform(&skeleton, deformed, &all, false);
+        skin.deform(&skeleton, deformed, &all, true);
+        remapOwnMesh(skin, deformed);
+        return 0;
+    }
+    if (kind == 0)
     {
         BoneAnimation clip("fuzz.baf");
         if (!clip.parse(data, size)) return 0;

@@ -26,7 +26,10 @@ protected:
     }
     static bool hasLine(const std::string& text, const std::string& l)
     {
-        return ("\n" + text).find("\n" + l + "\n") != std::string::npos;
+        std::istringstream in(text);
+        for (std::string each; std::getline(in, each);)
+            if (each == l) return true;
+        return false;
     }
 };
 
@@ -121,7 +124,8 @@ TEST_F(VehicleTemplateTest, ChangedSettingsAreWrittenAsTheirSetLines)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.set);
-        const std::string name = "t" + std::to_string(n++);
+        std::string name = std::to_string(n++);
+        name.insert(name.begin(), 't');
         line(std::string("ObjectTemplate.create ") + c.type + " " + name);
         const std::string before = scriptOf(name);
         EXPECT_FALSE(hasLine(before, c.expected));

@@ -96,6 +96,7 @@ protected:
         }
     }
 
+public:
     static void giveCube(vesk::tyr3::world::IObject* o, const Vec3& half)
     {
         if (half == Vec3()) return;
@@ -104,6 +105,7 @@ protected:
         cube->release();
     }
 
+protected:
     void run(int passes)
     {
         for (int i = 0; i < passes; ++i)
