@@ -2,11 +2,18 @@
 // height map beside the plain alternative (marching the segment in quarter-sample steps and
 // asking the surface height at each), and the vertices of one frame of cells (a 33 x 33
 // cell view, most of it at coarse levels of detail) beside writing every sample of the same
-// area at full detail.
+// area at full detail, and the water's work in one frame (collecting the cells the view sees
+// and handing over their kept colour streams) beside working the colours of those cells out
+// again every frame.
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
 #include "geom/terrain/HeightMap.h"
 #include "geom/terrain/PatchCellCache.h"
 #include "geom/terrain/PatchCellGeometry.h"
+#include "geom/terrain/PatchTerrain.h"
 #include "geom/terrain/TerrainCell.h"
+#include "geom/terrain/Water.h"
+#include "world/NullTerrain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -158,6 +165,83 @@ void BM_TerrainFrame_FullDetail(benchmark::State& state)
     state.counters["vertices"] = double(vertices.size());
 }
 BENCHMARK(BM_TerrainFrame_FullDetail);
+
+// A water over a world of 16384 (64 x 64 cells) on the stand-in ground (flat at 10, below
+// the water at 70: every cell wet), seen from the middle looking along +z, 3000 far.
+struct BenchWater
+{
+    RefPtr<PatchTerrain> terrainTemplate{new PatchTerrain};
+    Water water;
+    RefPtr<rend::IRenderView> view;
+
+    BenchWater()
+    {
+        terrainTemplate->setWorldSize(16384.0f);
+        water.init(terrainTemplate.get(), 70.0f, 0.0f);
+        if (rend::IRenderView* main = rend::getMainRenderView()) view.reset(main->clone());
+        if (!view) return;
+        view->setFarPlane(3000.0f);
+        view->setCameraMatrix(
+            Mat4(Vec4(1, 0, 0, 0), Vec4(0, 1, 0, 0), Vec4(0, 0, 1, 0), Vec4(8192, 100, 8192, 1)));
+    }
+};
+
+BenchWater& benchWater()
+{
+    static BenchWater w;
+    return w;
+}
+
+void BM_WaterFrame_KeptColours(benchmark::State& state)
+{
+    BenchWater& w = benchWater();
+    if (!w.view)
+    {
+        state.SkipWithError("no render view");
+        return;
+    }
+    size_t cells = 0;
+    for (auto _ : state)
+    {
+        w.water.cull(w.view.get());
+        u32 sum = 0;
+        for (const VisibleWaterCell& v : w.water.getVisibleCells())
+            sum += v.cell->colours.front();
+        cells += w.water.getVisibleCells().size();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["cells"] = benchmark::Counter(double(cells), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WaterFrame_KeptColours);
+
+void BM_WaterFrame_ColoursEachFrame(benchmark::State& state)
+{
+    BenchWater& w = benchWater();
+    if (!w.view)
+    {
+        state.SkipWithError("no render view");
+        return;
+    }
+    ITerrain& ground = currentTerrainInterface();
+    std::vector<u32> colours(WaterGridVertices);
+    size_t cells = 0;
+    for (auto _ : state)
+    {
+        w.water.cull(w.view.get());
+        for (const VisibleWaterCell& v : w.water.getVisibleCells())
+        {
+            const Vec3 origin = v.transform.rows[3].xyz();
+            for (u32 i = 0; i < WaterGridSide; ++i)
+                for (u32 j = 0; j < WaterGridSide; ++j)
+                    colours[i * WaterGridSide + j] = w.water.colourAt(
+                        ground.getHeight(origin.x + 16.0f * float(j), origin.z + 16.0f * float(i)));
+            benchmark::DoNotOptimize(colours.data());
+        }
+        cells += w.water.getVisibleCells().size();
+    }
+    state.counters["cells"] = benchmark::Counter(double(cells), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WaterFrame_ColoursEachFrame);
 } // namespace
 
 BENCHMARK_MAIN();

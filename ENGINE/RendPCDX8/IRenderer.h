@@ -96,6 +96,9 @@ public:
     virtual void drawPrimitive(u32 type, u32 startVertex, u32 primitiveCount) = 0;
     virtual void drawIndexedPrimitive(u32 type, u32 startIndex, u32 primitiveCount) = 0;
     virtual void drawPrimitiveUser(u32 type, u32 primitiveCount, u32 vertexFormat, const void* vertices) = 0;
+    // The terrain's fade for the draws that follow: 0..1 per cell, -1 when the terrain is done.
+    virtual void setFadeFactor(float fade) = 0;
+    virtual float getFadeFactor() = 0;
 
     // Translucent items.
     virtual void addTranslucent(TranslucentItem* item, float farDistance, float key) = 0;

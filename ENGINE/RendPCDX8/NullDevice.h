@@ -62,6 +62,8 @@ public:
     void drawPrimitive(u32, u32, u32) override {}
     void drawIndexedPrimitive(u32, u32, u32) override {}
     void drawPrimitiveUser(u32, u32, u32, const void*) override {}
+    void setFadeFactor(float fade) override { fadeFactor = fade; }
+    float getFadeFactor() override { return fadeFactor; }
 
     void addTranslucent(TranslucentItem*, float, float) override {}
     void addTranslucentToList1(TranslucentItem*, float) override {}
@@ -225,5 +227,6 @@ private:
     std::string globalClusterName;
     u32 globalClusterValues[2] = {};
     bool initialising = false;
+    float fadeFactor = -1.0f;
 };
 } // namespace vesk::tyr3::rend

@@ -126,6 +126,8 @@ public:
     void drawPrimitive(u32 type, u32 startVertex, u32 primitiveCount) override;
     void drawIndexedPrimitive(u32 type, u32 startIndex, u32 primitiveCount) override;
     void drawPrimitiveUser(u32 type, u32 primitiveCount, u32 vertexFormat, const void* vertices) override;
+    void setFadeFactor(float fade) override { fadeFactor = fade; }
+    float getFadeFactor() override { return fadeFactor; }
 
     void addTranslucent(TranslucentItem* item, float farDistance, float key) override;
     void addTranslucentToList1(TranslucentItem* item, float farDistance) override;
@@ -309,6 +311,7 @@ private:
     u32 currentStream = 0;
     IndexBlock* currentIndexBlock = nullptr;
     u32 currentBaseVertexOffset = 0;
+    float fadeFactor = -1.0f;
     bool hwProgramableTransform = true;
     u32 frameNumber = 0;
     void* windowHandle = nullptr;

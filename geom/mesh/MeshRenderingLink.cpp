@@ -1,6 +1,8 @@
-// Fills the shell's mesh-rendering slot with the StandardMesh renderer.
+// Fills the shell's mesh-rendering slot with the StandardMesh renderer (and ends the tree
+// renderer's batch with the translucent geometry).
 #include "KVMainNewRend/MeshRendering.h"
 #include "geom/mesh/StandardMeshRenderer.h"
+#include "geom/tree/TreeRenderer.h"
 
 namespace vesk::tyr3::geom
 {
@@ -24,6 +26,8 @@ public:
     }
     void flushTransparent(bool draw) override
     {
+        // The trees' batch ends with the frame's translucent geometry.
+        if (ITreeRenderer* trees = treeRenderer()) trees->flush(draw);
         StandardMeshRenderer* r = standardMeshRenderer();
         if (!r) return;
         if (draw)

@@ -6,6 +6,7 @@
 #include "foundation/PathRules.h"
 #include "geom/templates/GeometryTemplateManager.h"
 #include "geom/templates/SimpleGeom.h"
+#include "geom/tree/TreeMesh.h"
 #include "io/FileHandle.h"
 #include "io/MemoryStream.h"
 #include "world/IObjectManager.h"
@@ -262,6 +263,8 @@ void registerGeometryConsoleTypes()
             "IGeometryTemplate*");
         io::registerConsoleType<SimpleGeomType, &readSimpleGeomType, &writeSimpleGeomType>("SimpleGeomType");
         io::registerConsoleType<Tesselation, &readTesselation, &writeTesselation>("BaseVector2<uint>");
+        io::registerConsoleType<TreeBillboardResolution, &readTreeBillboardResolution,
+                                &writeTreeBillboardResolution>("BaseVector3<uint>");
         return true;
     }();
     (void)done;

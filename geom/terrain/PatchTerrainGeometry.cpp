@@ -409,7 +409,7 @@ float PatchTerrainGeometry::getLightAt(const Vec3& point)
 
 bool PatchTerrainGeometry::IntersectPart::intersectSegment(bool, const Mat4& reference, const Vec3& start,
                                                            const Vec3& delta, Vec3& outNormal, Vec3& outPoint,
-                                                           float& outFacing, float& outDepth, u32*)
+                                                           float& outFacing, float& outDepth, u32* material)
 {
     PatchTerrainGeometry& t = owner;
     if (!t.heightMap || t.heightScale == 0.0f) return false;
@@ -421,6 +421,9 @@ bool PatchTerrainGeometry::IntersectPart::intersectSegment(bool, const Mat4& ref
     if (!t.heightMap->intersectRay(s, e, e - s, hit)) return false;
     outPoint = Vec3(hit.x * t.spacing, hit.y * t.heightScale, hit.z * t.spacing);
     t.getNormal(outPoint.x, outPoint.z, outNormal);
+    // The ground's materials (0..15) never include the pass-through 90, so asking to skip it
+    // drops no hit.
+    if (material) *material = t.getMaterial(outPoint.x, outPoint.z);
     outDepth = (end - outPoint - reference.rows[3].xyz()).dot(outNormal);
     outFacing = delta.dot(outNormal);
     return outFacing < -1e-5f && outDepth <= 0.0f;
@@ -609,17 +612,34 @@ void PatchTerrainGeometry::draw(rend::IRenderView* view, bool callerBindsTexture
         }
     }
     rend::recording::setTextureMipmapBias(1, -1.5f);
+    rend::IRenderer* renderer = rend::getRenderer();
+    const Vec3 camera = view->getCameraMatrix()->rows[3].xyz();
     for (TerrainTile* tile = tileList; tile; tile = tile->nextListed)
     {
         tile->listed = false;
         if (!callerBindsTextures)
             rend::recording::setTexture(0, tile->texture ? tile->texture : defaultTexture);
         for (PatchCellCacheEntry* e = tile->drawList; e; e = e->nextInTile)
+        {
+            if (renderer) renderer->setFadeFactor(terrainCellFade(*e, camera, textureLodFactor));
             e->draw();
+        }
     }
+    if (renderer) renderer->setFadeFactor(-1.0f);
     tileList = nullptr;
     waterDrawn = false;
     rend::popStates();
+}
+
+float terrainCellFade(const PatchCellCacheEntry& entry, const Vec3& camera, float textureLodFactor)
+{
+    if (entry.level == 0 || !entry.owner) return 0.0f;
+    const float beyond =
+        (camera - entry.owner->centre).lengthSquared() - entry.owner->radius * entry.owner->radius;
+    const float range = textureLodFactor * textureLodFactor;
+    // A zero factor fades at once: a cell wholly beyond its radius is faded out fully.
+    if (!(range > 0.0f)) return beyond > 0.0f ? 1.0f : 0.0f;
+    return std::clamp(beyond / range, 0.0f, 1.0f);
 }
 
 void PatchTerrainGeometry::drawAtLevel(rend::IRenderView* view, i32 level)

@@ -31,6 +31,9 @@ namespace vesk::tyr3::geom
 // 0.30 red, 0.59 green, 0.11 blue, the colours expanded without bit replication and always
 // in four-colour mode.
 float bc1BlockBrightness(const u8 block[8]);
+// The renderer's fade for a cell drawn from the camera: 0 at full detail, else the squared
+// distance beyond the cell's sphere over textureLodFactor squared, within 0..1.
+float terrainCellFade(const PatchCellCacheEntry& entry, const Vec3& camera, float textureLodFactor);
 
 class PatchTerrainGeometry final : public RefCounted<ITerrain>
 {

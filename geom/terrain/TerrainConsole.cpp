@@ -1,7 +1,8 @@
 // The terrain's console: the terrain settings of the active geometry template
 // ("GeometryTemplate"), the shadow and texture settings of the current terrain ("Terrain")
-// and the colours of its water ("Water"). Each member finds its target at every call and is
-// inactive while there is none.
+// and the colours of its water and the water layers of the terrain shader ("Water"). Each
+// member finds its target at every call and is inactive while there is none.
+#include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
 #include "console/ConsoleBinding.h"
 #include "geom/templates/GeometryConsole.h"
 #include "geom/templates/GeometryTemplateManager.h"
@@ -54,6 +55,10 @@ bool hasCurrentTerrain()
 bool hasCurrentWater()
 {
     return currentWater() != nullptr;
+}
+bool hasWaterLook()
+{
+    return waterLook() != nullptr;
 }
 
 // The first word of a console string argument.
@@ -150,5 +155,35 @@ KV_CONSOLE_PROPERTY(
 KV_CONSOLE_PROPERTY(
     waterFront, "useATIWin98Fix", []() -> bool { return currentWater()->useATIWin98Fix; },
     [](bool v) { currentWater()->useATIWin98Fix = v; }, {.active = &hasCurrentWater});
+
+// The water layers: the terrain shader's own settings.
+#define KV_WATER_LAYER(member, Type, Get, Set)                                                               \
+    KV_CONSOLE_PROPERTY(                                                                                     \
+        waterFront, member, []() -> Type { return waterLook()->Get(); },                                     \
+        [](Type v) { waterLook()->Set(v); }, {.active = &hasWaterLook})
+#define KV_WATER_LAYER_TEXT(member, Get, Set)                                                                \
+    KV_CONSOLE_PROPERTY(                                                                                     \
+        waterFront, member, []() -> std::string { return waterLook()->Get(); },                              \
+        [](std::string v) { waterLook()->Set(terrainFirstWord(v)); }, {.active = &hasWaterLook})
+
+KV_WATER_LAYER("scrollLayer1", float, getScrollLayer1, setScrollLayer1);
+KV_WATER_LAYER("scrollLayer2", float, getScrollLayer2, setScrollLayer2);
+KV_WATER_LAYER("scrollNormalmap", float, getScrollNormalmap, setScrollNormalmap);
+KV_WATER_LAYER("scrollDirection1", Vec2, getScrollDirection1, setScrollDirection1);
+KV_WATER_LAYER("scrollDirection2", Vec2, getScrollDirection2, setScrollDirection2);
+KV_WATER_LAYER("scrollDirectionNormalmap", Vec2, getScrollDirectionNormalmap, setScrollDirectionNormalmap);
+KV_WATER_LAYER("lightDirection", Vec3, getLightDirection, setLightDirection);
+KV_WATER_LAYER("tileLayer1", float, getTileLayer1, setTileLayer1);
+KV_WATER_LAYER("tileLayer2", float, getTileLayer2, setTileLayer2);
+KV_WATER_LAYER("tileNormalmap", float, getTileNormalmap, setTileNormalmap);
+KV_WATER_LAYER("addBlendEnable", bool, getAddBlendEnable, setAddBlendEnable);
+KV_WATER_LAYER("specularEnable", bool, getSpecularEnable, setSpecularEnable);
+KV_WATER_LAYER("envMapEnable", bool, getEnvMapEnable, setEnvMapEnable);
+KV_WATER_LAYER("specularColor", Vec3, getSpecularColor, setSpecularColor);
+KV_WATER_LAYER("envmapColor", Vec3, getEnvmapColor, setEnvmapColor);
+KV_WATER_LAYER("specularStreakFactor", float, getSpecularStreakFactor, setSpecularStreakFactor);
+KV_WATER_LAYER_TEXT("texLayer1", getTexLayer1, setTexLayer1);
+KV_WATER_LAYER_TEXT("texLayer2", getTexLayer2, setTexLayer2);
+KV_WATER_LAYER_TEXT("normalmap", getNormalmap, setNormalmap);
 } // namespace
 } // namespace vesk::tyr3::geom

@@ -1,12 +1,21 @@
 #include "geom/terrain/Water.h"
 
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
+#include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/RendererInterfaces.h"
+#include "ENGINE/RendPCDX8/ShaderInterfaces.h"
+#include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "geom/terrain/ITerrainTemplate.h"
 #include "geom/terrain/TerrainView.h"
 #include "world/NullTerrain.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vesk::tyr3::geom
@@ -28,7 +37,79 @@ u32 waterChannel(float v)
 {
     return u32(std::clamp(v * 255.0f, 0.0f, 255.0f));
 }
+
+// Colour block clusters are numbered across all waters and levels.
+u32 gWaterColourClusters = 0;
+
+void waterPutFloat(std::vector<u8>& out, float v)
+{
+    u8 bytes[4];
+    writeLE32(bytes, std::bit_cast<u32>(v));
+    out.insert(out.end(), bytes, bytes + 4);
+}
 } // namespace
+
+std::vector<u16> waterGridIndexes()
+{
+    std::vector<u16> out;
+    out.reserve(WaterGridIndexCount);
+    const auto at = [](u32 row, u32 column) { return u16(row * WaterGridSide + column); };
+    for (u32 r = 0; r + 1 < WaterGridSide; ++r)
+        for (u32 c = 0; c + 1 < WaterGridSide; ++c)
+            out.insert(out.end(),
+                       {at(r + 1, c + 1), at(r, c + 1), at(r + 1, c), at(r + 1, c), at(r, c + 1), at(r, c)});
+    return out;
+}
+
+std::vector<u8> waterGridVertices(bool twoPairs, float tile1, float tileN)
+{
+    std::vector<u8> out;
+    out.reserve(WaterGridVertices * (twoPairs ? 40 : 32));
+    for (u32 i = 0; i < WaterGridSide; ++i)
+        for (u32 j = 0; j < WaterGridSide; ++j)
+        {
+            for (float v : {16.0f * float(j), 0.0f, 16.0f * float(i), 0.0f, 1.0f, 0.0f})
+                waterPutFloat(out, v);
+            if (twoPairs)
+            {
+                for (float v : {tile1 * float(j), tile1 * float(i), tileN * float(j), tileN * float(i)})
+                    waterPutFloat(out, v);
+            }
+            else
+            {
+                waterPutFloat(out, float(j));
+                waterPutFloat(out, float(i));
+            }
+        }
+    return out;
+}
+
+rend::IPatchSubShaderBuilder* waterLook()
+{
+    rend::IShaderManager* shaders = rend::getShaderManager();
+    return shaders
+               ? queryInterfaceAs<rend::IPatchSubShaderBuilder>(shaders->getSubShaderBuilder("PatchTerrain"))
+               : nullptr;
+}
+
+std::string waterShaderName(const std::string& templateFile)
+{
+    const size_t cut = templateFile.find_last_of("/\\");
+    const std::string folder = cut == std::string::npos ? std::string() : templateFile.substr(0, cut) + "/";
+    return folder + "WaterShader/WaterVarov";
+}
+
+Water::Water()
+{
+    visible.reserve(128);
+}
+
+Water::~Water() = default;
+
+u32 Water::getColourClusterCount()
+{
+    return gWaterColourClusters;
+}
 
 bool Water::init(ITerrainTemplate* t, float waterLevel, float waves)
 {
@@ -38,6 +119,11 @@ bool Water::init(ITerrainTemplate* t, float waterLevel, float waves)
     cells.clear();
     visible.clear();
     cellsPerSide = 0;
+    gridVertices.reset();
+    gridIndexes.reset();
+    vertexShader.reset();
+    waterShader.reset();
+    gridFilled = false;
     if (!t) return false;
     // The culling index masks with n - 1: n is kept a power of two (rounded down) and capped.
     const float sides = t->getWorldSize() * (1.0f / WaterCellSize);
@@ -62,7 +148,77 @@ bool Water::init(ITerrainTemplate* t, float waterLevel, float waves)
             classifyCell(c);
             if (!c.dry) buildColours(c);
         }
+    makeRenderBlocks();
     return true;
+}
+
+void Water::makeRenderBlocks()
+{
+    rend::IRenderer* r = rend::getRenderer();
+    if (!r) return;
+    const u32 format = useATIWin98Fix ? WaterGridFormatTwoPairs : WaterGridFormat;
+    r->beginBlockCluster("WaterGeometry1", 0, 0, "");
+    gridVertices.reset(r->createVertexBlock(1, format, WaterGridVertices));
+    gridIndexes.reset(r->createIndexBlock(1, 0, WaterGridIndexCount));
+    r->endBlockCluster();
+    // A renderer without a device gives no blocks: such a water draws nothing.
+    if (!gridVertices || !gridIndexes) return;
+    vertexShader.reset(r->createVertexShader("", {format, WaterColourFormat}));
+    if (!vertexShader) KV_LOG_ERROR << "could not create waterColor NULL vertexShader";
+    const std::vector<u16> indexes = waterGridIndexes();
+    std::vector<u8> bytes(indexes.size() * 2);
+    for (size_t i = 0; i < indexes.size(); ++i)
+        writeLE16(&bytes[i * 2], indexes[i]);
+    if (!gridIndexes->write(bytes.data(), 0, u32(bytes.size())))
+    {
+        KV_LOG_ERROR << "Water: the grid indexes could not be written";
+        gridIndexes.reset();
+        return;
+    }
+    indexCount = WaterGridIndexCount;
+    for (WaterCell& c : cells)
+        if (!c.dry) buildColourBlock(c);
+    if (rend::IShaderManager* shaders = rend::getShaderManager())
+        waterShader.reset(shaders->getShader(waterShaderName(terrainTemplate->getFileName())));
+}
+
+void Water::buildColourBlock(WaterCell& cell)
+{
+    cell.colourBlock.reset();
+    rend::IRenderer* r = rend::getRenderer();
+    if (!r || cell.colours.size() != WaterGridVertices) return;
+    r->beginBlockCluster("WaterColorBlock" + std::to_string(++gWaterColourClusters), 0, 0, "");
+    cell.colourBlock.reset(r->createVertexBlock(1, WaterColourFormat, WaterGridVertices));
+    r->endBlockCluster();
+    if (!cell.colourBlock) return;
+    u8 bytes[WaterGridVertices * 4];
+    for (u32 i = 0; i < WaterGridVertices; ++i)
+        writeLE32(&bytes[i * 4], cell.colours[i]);
+    // A block that cannot be written is dropped: the cell is not drawn rather than drawn stale.
+    if (!cell.colourBlock->write(bytes, 0, sizeof bytes))
+    {
+        KV_LOG_ERROR << "Water: a colour block could not be written";
+        cell.colourBlock.reset();
+    }
+}
+
+void Water::fillGrid()
+{
+    // The layout follows the block made by init, whatever the switch says now.
+    const bool twoPairs = gridVertices->getVertexFormat() == WaterGridFormatTwoPairs;
+    float tile1 = 1.0f, tileN = 1.0f;
+    if (rend::IPatchSubShaderBuilder* look = twoPairs ? waterLook() : nullptr)
+    {
+        tile1 = look->getTileLayer1();
+        tileN = look->getTileNormalmap();
+    }
+    const std::vector<u8> bytes = waterGridVertices(twoPairs, tile1, tileN);
+    if (!gridVertices->write(bytes.data(), 0, u32(bytes.size())))
+    {
+        KV_LOG_ERROR << "Water: the grid vertices could not be written";
+        return;
+    }
+    gridFilled = true;
 }
 
 void Water::classifyCell(WaterCell& cell)
@@ -107,12 +263,17 @@ void Water::buildColours(WaterCell& cell)
 void Water::rebuildColourBlocks()
 {
     for (WaterCell& c : cells)
-        if (!c.dry) buildColours(c);
+        if (!c.dry)
+        {
+            buildColours(c);
+            if (gridVertices) buildColourBlock(c);
+        }
 }
 
 void Water::setLightDirection(const Vec3& direction)
 {
     lightDirection = direction;
+    if (rend::IPatchSubShaderBuilder* look = waterLook()) look->setLightDirection(direction);
 }
 
 void Water::cull(rend::IRenderView* view)
@@ -142,9 +303,43 @@ void Water::cull(rend::IRenderView* view)
         }
 }
 
-void Water::draw(rend::IRenderView*)
+void Water::draw(rend::IRenderView* view)
 {
-    // The surface's render blocks and shader passes are not built yet: the cells are
-    // collected and coloured, nothing is drawn.
+    if (visible.empty()) return;
+    rend::IRenderer* r = rend::getRenderer();
+    // Without the grid, its declaration or the shader nothing is drawn (a device-less
+    // renderer, or a failed set-up that init logged).
+    if (!r || !gridVertices || !gridIndexes || !vertexShader || !waterShader) return;
+    if (!gridFilled) fillGrid();
+    if (!gridFilled) return;
+    rend::IPatchSubShaderBuilder* look = waterLook();
+    if (look) look->beginFrame(view);
+    rend::recording::setVertexShader(vertexShader.get());
+    // The two-stream declaration stays on the device while the cells draw.
+    const bool wasForced = rend::RenderStateCache::isVertexShaderForced();
+    rend::RenderStateCache::setVertexShaderForced(true);
+    const u32 passes = waterShader->getPassCount();
+    for (u32 pass = 0; pass < passes; ++pass)
+    {
+        waterShader->beginPass(pass);
+        bool gridBound = false;
+        for (const VisibleWaterCell& v : visible)
+        {
+            if (!v.cell->colourBlock) continue;
+            if (!gridBound)
+            {
+                r->setVertexBlock(gridVertices.get(), 0);
+                r->setIndexBlock(gridIndexes.get(), 0);
+                gridBound = true;
+            }
+            r->setVertexBlock(v.cell->colourBlock.get(), 1);
+            rend::setWorldMatrix(v.transform);
+            r->drawIndexedPrimitive(rend::PK_TriangleList, 0, indexCount / 3);
+        }
+        waterShader->endPass(pass);
+    }
+    rend::RenderStateCache::setVertexShaderForced(wasForced);
+    rend::recording::setVertexShader(nullptr);
+    if (look) look->endFrame();
 }
 } // namespace vesk::tyr3::geom

@@ -24,8 +24,8 @@ TEST_F(GeometryModuleTest, TheSingletonsAreMadeFromTheirClasses)
     for (const SingletonListEntry& e : list)
         names.push_back(e.name);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"GeometryTemplateManager", "HeightMap", "StandardMeshRenderer"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"GeometryTemplateManager", "HeightMap", "StandardMeshRenderer",
+                                               "TreeRenderer"}));
     EXPECT_NE(geometryTemplateManager(), nullptr);
     auto* heightMap = queryInterfaceAs<IHeightMap>(heightMapVariable());
     ASSERT_NE(heightMap, nullptr);

@@ -1,6 +1,10 @@
 #include "GeometryTestSupport.h"
 
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/PCDX8Renderer.h"
+#include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/Allocator.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/ClassRegistry.h"
@@ -9,6 +13,8 @@
 #include "io/FileManager.h"
 #include "io/IoModules.h"
 #include "io/Win32FileSystem.h"
+#include "platform/d3d8/Device.h"
+#include "platform/d3d8/Resources.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectManager.h"
 #include "world/WorldConsoleModule.h"
@@ -235,5 +241,59 @@ SimpleMeshSpec unitCube(u32 topMaterial)
         }
     }
     return cube;
+}
+
+DrawingWindow::~DrawingWindow()
+{
+    if (renderer) renderer->shutdown();
+    if (window) window->release();
+}
+
+bool DrawingWindow::start(const char* title, u32 w, u32 h)
+{
+    rend::setResetDelay(0);
+    window = classRegistry().create<rend::IWindow>(rend::CLSID_Win32Window);
+    if (!window || !window->open(title, i32(w), i32(h), false, false)) return false;
+    renderer = rend::getRenderer();
+    rend::DisplayModeRecord mode{w, h, 32, 0, 1};
+    if (!renderer || !renderer->init(&mode, window))
+    {
+        renderer = nullptr;
+        return false;
+    }
+    rend::initStates(renderer);
+    width = w;
+    height = h;
+    return true;
+}
+
+std::vector<u32> DrawingWindow::frame()
+{
+    namespace d3d = platform::d3d8;
+    std::vector<u32> out;
+    d3d::Device* device = renderer ? renderer->getD3DDevice() : nullptr;
+    d3d::Surface* bb = nullptr;
+    if (!device || device->getBackBuffer(0, d3d::BackBufferMono, &bb) != d3d::Ok) return out;
+    d3d::LockedRect locked;
+    if (bb->lockRect(&locked, nullptr, d3d::LockReadOnly) == d3d::Ok)
+    {
+        out.resize(size_t(width) * height);
+        for (u32 y = 0; y < height; ++y)
+            for (u32 x = 0; x < width; ++x)
+            {
+                u32 v = 0;
+                std::memcpy(&v, static_cast<u8*>(locked.bits) + y * u32(locked.pitch) + x * 4, 4);
+                out[size_t(y) * width + x] = v | 0xFF000000u;
+            }
+        bb->unlockRect();
+    }
+    bb->release();
+    return out;
+}
+
+u32 DrawingWindow::pixel(u32 x, u32 y)
+{
+    const std::vector<u32> all = frame();
+    return x < width && y < height && !all.empty() ? all[size_t(y) * width + x] : 0xDEADBEEFu;
 }
 } // namespace geomtest

@@ -18,6 +18,12 @@
 #include <string>
 #include <vector>
 
+namespace vesk::tyr3::rend
+{
+class IRenderer;
+class IWindow;
+} // namespace vesk::tyr3::rend
+
 namespace geomtest
 {
 using namespace vesk::tyr3;
@@ -80,6 +86,30 @@ protected:
     io::Console console;
     io::IConsole* savedConsole = nullptr;
     std::unique_ptr<testsupport::TempDir> files;
+};
+
+// A window with the renderer started on it (headless device) for the drawing tests; the
+// renderer is shut down and the window closed again when it goes.
+class DrawingWindow
+{
+public:
+    DrawingWindow() = default;
+    DrawingWindow(const DrawingWindow&) = delete;
+    DrawingWindow& operator=(const DrawingWindow&) = delete;
+    ~DrawingWindow();
+
+    // Opens the window and starts the renderer (32-bit, windowed); false when either fails.
+    bool start(const char* title, u32 width, u32 height);
+    // The back buffer pixel as 0xFFRRGGBB (0xDEADBEEF when it cannot be read).
+    u32 pixel(u32 x, u32 y);
+    // The whole back buffer, row by row, as pixel() gives it (empty when it cannot be read).
+    std::vector<u32> frame();
+
+    rend::IRenderer* renderer = nullptr;
+
+private:
+    rend::IWindow* window = nullptr;
+    u32 width = 0, height = 0;
 };
 
 // Little-endian block writing for hand-made collision blocks.

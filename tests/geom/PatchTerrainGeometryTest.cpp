@@ -279,6 +279,42 @@ TEST_F(PatchTerrainGeometryTest, TheMaterialMapPacksTwoTexelsABye)
     EXPECT_EQ(t->createGeometry(), nullptr) << "a file of the wrong size";
 }
 
+TEST_F(PatchTerrainGeometryTest, ASegmentHitReportsTheGroundsMaterial)
+{
+    // A 4 x 4 material map (texel i holds material i, 16 units wide) over a flat world of 64.
+    std::string materials;
+    for (int i = 0; i < 16; ++i)
+        materials.push_back(char((i << 4) | i));
+    files->write("Levels/T/materialmap.raw", materials);
+    RefPtr<PatchTerrain> t = terrainTemplate(64, std::vector<u16>(64 * 64, 2560), 64.0f);
+    t->setMaterialSize(4);
+    t->setYScale(25.6f); // k = 0.1: the ground at 256
+    ITerrain* ground = build(*t);
+    ASSERT_NE(ground, nullptr);
+    auto* hit = queryInterfaceAs<ITerrainIntersect>(ground);
+    ASSERT_NE(hit, nullptr);
+    const struct
+    {
+        float x, z;
+        u32 slot, expected;
+    } cases[] = {
+        {40, 20, 1, 6},  // texel (2, 1)
+        {20, 50, 7, 13}, // texel (1, 3)
+        {40, 20, 0, 6},  // asking to skip material 90 drops no ground hit
+        {1, 1, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Vec3 normal, point;
+        float facing = 0, depth = 0;
+        u32 material = c.slot;
+        EXPECT_TRUE(hit->intersectSegment(false, Mat4::identity(), Vec3(c.x, 260, c.z), Vec3(0, -10, 0),
+                                          normal, point, facing, depth, &material))
+            << c.x << "," << c.z;
+        EXPECT_EQ(material, c.expected) << c.x << "," << c.z;
+    }
+}
+
 TEST_F(PatchTerrainGeometryTest, TexturedTilesReadTheirShadowBitsInOrder)
 {
     // 256 samples: 4 x 4 tiles; an offset of 1 textures tiles 1 and 2 on each axis.

@@ -32,22 +32,10 @@ class SimpleGeomDrawTest : public geomtest::GeometryFixture
 protected:
     void SetUp() override
     {
-        rend::setResetDelay(0);
-        window = classRegistry().create<rend::IWindow>(rend::CLSID_Win32Window);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(window->open("KV2031 geometry test", i32(DrawWidth), i32(DrawHeight), false, false));
-        renderer = rend::getRenderer();
-        ASSERT_NE(renderer, nullptr);
-        rend::DisplayModeRecord mode{DrawWidth, DrawHeight, 32, 0, 1};
-        ASSERT_TRUE(renderer->init(&mode, window));
-        rend::initStates(renderer);
+        ASSERT_TRUE(screen.start("KV2031 geometry test", DrawWidth, DrawHeight));
+        renderer = screen.renderer;
     }
-    void TearDown() override
-    {
-        geometry.reset();
-        if (renderer) renderer->shutdown();
-        if (window) window->release();
-    }
+    void TearDown() override { geometry.reset(); }
 
     // The plane of the template lying across the screen: object x to screen x, object z
     // to screen y, at depth 0.5 with identity view and projection.
@@ -76,23 +64,9 @@ protected:
         renderer->endScene();
     }
 
-    u32 pixel(u32 x, u32 y)
-    {
-        d3d::Surface* bb = nullptr;
-        d3d::Device* device = renderer->getD3DDevice();
-        if (!device || device->getBackBuffer(0, d3d::BackBufferMono, &bb) != d3d::Ok) return 0xDEADBEEF;
-        d3d::LockedRect locked;
-        u32 value = 0xDEADBEEF;
-        if (bb->lockRect(&locked, nullptr, d3d::LockReadOnly) == d3d::Ok)
-        {
-            std::memcpy(&value, static_cast<u8*>(locked.bits) + y * u32(locked.pitch) + x * 4, 4);
-            bb->unlockRect();
-        }
-        bb->release();
-        return value | 0xFF000000u;
-    }
+    u32 pixel(u32 x, u32 y) { return screen.pixel(x, y); }
 
-    rend::IWindow* window = nullptr;
+    geomtest::DrawingWindow screen;
     rend::IRenderer* renderer = nullptr;
     RefPtr<IGeometry> geometry;
 };
