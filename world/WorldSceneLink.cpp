@@ -54,6 +54,8 @@ public:
     void clearWorld() override
     {
         if (IObjectManager* m = objectManager()) m->removeAllObjects();
+        // The level's terrain goes with its world, before the renderer that holds its buffers.
+        geom::setCurrentTerrain(nullptr);
     }
     void clearTemplates() override
     {
