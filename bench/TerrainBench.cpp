@@ -7,6 +7,7 @@
 // again every frame.
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/RendererTypes.h"
 #include "geom/terrain/HeightMap.h"
 #include "geom/terrain/PatchCellCache.h"
 #include "geom/terrain/PatchCellGeometry.h"
@@ -178,7 +179,8 @@ struct BenchWater
     {
         terrainTemplate->setWorldSize(16384.0f);
         water.init(terrainTemplate.get(), 70.0f, 0.0f);
-        if (rend::IRenderView* main = rend::getMainRenderView()) view.reset(main->clone());
+        classRegistry().registerModule(rend::rendererModule());
+        view.reset(classRegistry().create<rend::IRenderView>(rend::CLSID_RenderView));
         if (!view) return;
         view->setFarPlane(3000.0f);
         view->setCameraMatrix(

@@ -8,6 +8,7 @@
 #include "geom/templates/SimpleGeom.h"
 #include "geom/terrain/HeightMap.h"
 #include "geom/terrain/PatchTerrain.h"
+#include "geom/terrain/RoamTerrain.h"
 #include "world/NullTerrain.h"
 
 namespace vesk::tyr3::geom
@@ -37,6 +38,8 @@ const ClassLink loneSimpleGeomLink(geometryClasses(), SimpleGeom::ClassId,
 KV_REGISTER_CLASS(geometryClasses, HeightMap, HeightMap::ClassId, "vesk.tyr3.geom.HeightMap");
 KV_REGISTER_CLASS(geometryClasses, PatchTerrain, PatchTerrain::ClassId,
                   "vesk.tyr3.geom.GeometryTemplate.PatchTerrain");
+KV_REGISTER_CLASS(geometryClasses, RoamTerrain, RoamTerrain::ClassId,
+                  "vesk.tyr3.geom.GeometryTemplate.RoamTerrain");
 KV_REGISTER_CLASS(geometryClasses, SimpleGeomTemplate, SimpleGeomTemplate::ClassId,
                   "vesk.tyr3.geom.GeometryTemplate.SimpleGeom");
 KV_REGISTER_CLASS(geometryClasses, ParticleSystemTemplate, ParticleSystemTemplate::ClassId,

@@ -97,11 +97,14 @@ std::string PatchTerrain::scriptText()
     return s;
 }
 
+bool writeTerrainScript(io::Stream* out, const std::string& text)
+{
+    return out && out->write(text.data(), u32(text.size())) == text.size();
+}
+
 bool PatchTerrain::printScript(io::Stream* out)
 {
-    if (!out) return false;
-    const std::string s = scriptText();
-    return out->write(s.data(), u32(s.size())) == s.size();
+    return writeTerrainScript(out, scriptText());
 }
 
 bool computePatchBounds(TerrainPatch& patch, IHeightMap& heights, i32 px, i32 pz, float horizontalScale,

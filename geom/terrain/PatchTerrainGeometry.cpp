@@ -42,16 +42,6 @@ u32 terrainLog2(u32 v)
     return s;
 }
 
-// Normalised as every terrain normal is: unchanged within FLT_EPSILON of unit length, zero
-// when shorter than that.
-Vec3 terrainNormalise(const Vec3& n)
-{
-    const float l2 = n.lengthSquared();
-    if (std::fabs(l2 - 1.0f) < FLT_EPSILON) return n;
-    if (l2 < FLT_EPSILON) return {};
-    return n * (1.0f / std::sqrt(l2));
-}
-
 // The folder part of a name: up to the last '/', else the last '\\', else all of it.
 std::string terrainFolderOf(const std::string& name)
 {
@@ -287,12 +277,7 @@ bool PatchTerrainGeometry::loadMaterialMap()
 
 CellPlane PatchTerrainGeometry::planeAt(float fx, float fz)
 {
-    if (!heightMap || !(std::fabs(fx) < 1e9f && std::fabs(fz) < 1e9f)) return {};
-    const i32 ix = i32(std::floor(fx)), iz = i32(std::floor(fz));
-    IHeightMap& h = *heightMap;
-    return cellPlane(ix, iz, fx - float(ix), fz - float(iz), float(h.getSample(ix, iz)),
-                     float(h.getSample(ix + 1, iz)), float(h.getSample(ix, iz + 1)),
-                     float(h.getSample(ix + 1, iz + 1)));
+    return heightMapPlane(heightMap.get(), fx, fz);
 }
 
 float PatchTerrainGeometry::getHeight(float x, float z)
@@ -304,8 +289,7 @@ float PatchTerrainGeometry::getHeight(float x, float z)
 void PatchTerrainGeometry::getNormal(float x, float z, Vec3& normal)
 {
     const CellPlane p = planeAt(x * inverseSpacing, z * inverseSpacing);
-    normal = terrainNormalise(
-        Vec3(-spacing * heightScale * p.slopeX, spacing * spacing, -spacing * heightScale * p.slopeZ));
+    normal = cellPlaneNormal(p, spacing, heightScale);
 }
 
 float PatchTerrainGeometry::getHeightAndNormal(float x, float z, Vec3& normal)
@@ -314,8 +298,7 @@ float PatchTerrainGeometry::getHeightAndNormal(float x, float z, Vec3& normal)
     if (smoothNormals)
         getSmoothNormal(x, z, normal);
     else
-        normal = terrainNormalise(
-            Vec3(-spacing * heightScale * p.slopeX, spacing * spacing, -spacing * heightScale * p.slopeZ));
+        normal = cellPlaneNormal(p, spacing, heightScale);
     const float h = p.height * heightScale;
     return h == 0.0f ? terrainTemplate->getSeaFloorLevel() : h;
 }
@@ -412,21 +395,13 @@ bool PatchTerrainGeometry::IntersectPart::intersectSegment(bool, const Mat4& ref
                                                            float& outFacing, float& outDepth, u32* material)
 {
     PatchTerrainGeometry& t = owner;
-    if (!t.heightMap || t.heightScale == 0.0f) return false;
-    const Vec3 end = start + delta;
-    const Vec3 toMap(t.inverseSpacing, 1.0f / t.heightScale, t.inverseSpacing);
-    const Vec3 s(start.x * toMap.x, start.y * toMap.y, start.z * toMap.z);
-    const Vec3 e(end.x * toMap.x, end.y * toMap.y, end.z * toMap.z);
-    Vec3 hit;
-    if (!t.heightMap->intersectRay(s, e, e - s, hit)) return false;
-    outPoint = Vec3(hit.x * t.spacing, hit.y * t.heightScale, hit.z * t.spacing);
-    t.getNormal(outPoint.x, outPoint.z, outNormal);
+    const bool hit =
+        t.heightMap && intersectTerrainSegment(*t.heightMap, t, t.spacing, t.heightScale, reference, start,
+                                               delta, outNormal, outPoint, outFacing, outDepth);
     // The ground's materials (0..15) never include the pass-through 90, so asking to skip it
     // drops no hit.
-    if (material) *material = t.getMaterial(outPoint.x, outPoint.z);
-    outDepth = (end - outPoint - reference.rows[3].xyz()).dot(outNormal);
-    outFacing = delta.dot(outNormal);
-    return outFacing < -1e-5f && outDepth <= 0.0f;
+    if (hit && material) *material = t.getMaterial(outPoint.x, outPoint.z);
+    return hit;
 }
 
 void PatchTerrainGeometry::drawWater(rend::IRenderView* view, bool skip)

@@ -7,10 +7,14 @@
 //   float h = p.height;   // raw units; p.slopeX, p.slopeZ per sample
 #pragma once
 
+#include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
 namespace vesk::tyr3::geom
 {
+class IHeightMap;
+class ITerrain;
+
 // Whether the cell's diagonal runs from its (0, 0) corner to its (1, 1) corner.
 inline bool cellHasMainDiagonal(i32 ix, i32 iz)
 {
@@ -36,4 +40,28 @@ struct CellPlane
 
 // hXZ are the corner heights of the cell: h00 at (ix, iz), h10 at (ix + 1, iz) and so on.
 CellPlane cellPlane(i32 ix, i32 iz, float u, float v, float h00, float h10, float h01, float h11);
+
+// A terrain normal made unit length: unchanged within FLT_EPSILON of unit length, zero when
+// shorter than that.
+Vec3 terrainNormalise(const Vec3& n);
+// The upward unit normal of a cell plane with samples spacing world units apart and
+// heightScale world units per raw height unit.
+inline Vec3 cellPlaneNormal(const CellPlane& p, float spacing, float heightScale)
+{
+    return terrainNormalise(
+        Vec3(-spacing * heightScale * p.slopeX, spacing * spacing, -spacing * heightScale * p.slopeZ));
+}
+
+// The plane of the map's cell holding map position (fx, fz) (cells found with floor, the
+// map repeating); a flat zero plane for no map or a position beyond any map.
+CellPlane heightMapPlane(IHeightMap* map, float fx, float fz);
+
+// A world segment start .. start + delta against the ground of a height map with samples
+// spacing units apart and heightScale units per raw unit: the hit, the ground normal there
+// (from ground), the facing (delta . normal) and the depth of the segment's end below the
+// surface (reference's translation taken off). True only for a segment running into the
+// ground and ending at or below it.
+bool intersectTerrainSegment(IHeightMap& map, ITerrain& ground, float spacing, float heightScale,
+                             const Mat4& reference, const Vec3& start, const Vec3& delta, Vec3& outNormal,
+                             Vec3& outPoint, float& outFacing, float& outDepth);
 } // namespace vesk::tyr3::geom

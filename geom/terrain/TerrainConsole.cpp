@@ -125,6 +125,30 @@ KV_TERRAIN_SETTING("shadowStaticObjectsCullBox", Vec3, getShadowStaticObjectsCul
                    setShadowStaticObjectsCullBox);
 KV_TERRAIN_SETTING("textureLodFactor", float, getTextureLodFactor, setTextureLodFactor);
 
+// The template of the current terrain (none while the null terrain, which draws nothing, is
+// current).
+ITerrainTemplate* currentTerrainTemplate()
+{
+    auto* g = queryInterfaceAs<IGeometry>(getCurrentTerrain());
+    return g ? queryInterfaceAs<ITerrainTemplate>(g->getTemplate()) : nullptr;
+}
+bool hasCurrentTerrainTemplate()
+{
+    return currentTerrainTemplate() != nullptr;
+}
+
+KV_CONSOLE_PROPERTY(
+    terrainFront, "detailTexName",
+    []() -> std::string { return currentTerrainTemplate()->getDetailTexName(); },
+    [](std::string v) { currentTerrainTemplate()->setDetailTexName(terrainFirstWord(v)); },
+    {.active = &hasCurrentTerrainTemplate});
+KV_CONSOLE_PROPERTY(
+    terrainFront, "detailTexScale", []() -> float { return currentTerrainTemplate()->getDetailTexScale(); },
+    [](float v) { currentTerrainTemplate()->setDetailTexScale(v); }, {.active = &hasCurrentTerrainTemplate});
+KV_CONSOLE_PROPERTY(
+    terrainFront, "waterTexScale", []() -> Vec3 { return currentTerrainTemplate()->getWaterTexScale(); },
+    [](Vec3 v) { currentTerrainTemplate()->setWaterTexScale(v); }, {.active = &hasCurrentTerrainTemplate});
+
 KV_CONSOLE_OBJECT(waterFront, geometryKindConsoleMethods, "Water", io::ConsoleAccess::Full);
 
 // Colour settings rebuild the water's colours at once.
