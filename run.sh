@@ -26,5 +26,15 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 fi
+# "./run.sh --sample-level": the sample level from its free camera. A per-user settings
+# folder of its own holds the shipped start-up settings and the line that runs the level's
+# show script after the first frame.
+if [ "${1:-}" = "--sample-level" ]; then
+  shift
+  export KV2031_HOME="$PWD/build/sample-level-home"
+  mkdir -p "$KV2031_HOME/Settings"
+  { cat data/Settings/Default.con; printf '\nDebug.runScriptAfterFrames 1 Levels/Sample/Show.con\n'; } \
+    >"$KV2031_HOME/Settings/Default.con"
+fi
 cd data
 exec "../$exe" +restart 1 "$@"

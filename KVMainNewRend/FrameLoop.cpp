@@ -266,7 +266,8 @@ bool Setup::runFrame()
     state.lastFrameEnd = now;
 
     tickSound(frameTime);
-    if (game && gameState != GameStatePaused) worldScene().updateObjects(frameTime);
+    // Without a game the objects a script placed still step (the grid takes them in).
+    if (!game || gameState != GameStatePaused) worldScene().updateObjects(frameTime);
 
     if (io::FileManager* files = io::fileManager()) files->update();
     if (io::FileChangeManager* changes = io::fileChangeManager()) changes->update();

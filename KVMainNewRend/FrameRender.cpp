@@ -95,6 +95,8 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
             views.renderPlayerView(setup.localPlayers.front(), remembered, settings, setup.frameTime,
                                    setup.showAIStats);
     }
+    else if (settings.drawObjects && setup.localPlayers.empty())
+        views.renderCameraView(remembered, settings, setup.frameTime);
     else if (settings.drawObjects)
     {
         for (u32 id : setup.localPlayers)

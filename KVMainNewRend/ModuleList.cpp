@@ -12,38 +12,68 @@ using namespace vesk::tyr3;
 
 namespace
 {
-std::array<ClassModule*, std::size_t(ModuleSlot::Count)>& slots()
+struct PlacedModule
 {
-    static std::array<ClassModule*, std::size_t(ModuleSlot::Count)> table{};
+    int place;
+    ClassModule* module;
+};
+
+using ModuleSlots = std::array<std::vector<PlacedModule>, std::size_t(ModuleSlot::Count)>;
+
+ModuleSlots& slots()
+{
+    static ModuleSlots table;
     return table;
 }
 
 // The modules of the libraries every build has.
 void fillBaseModules()
 {
-    auto& table = slots();
-    if (!table[std::size_t(ModuleSlot::Memory)]) table[std::size_t(ModuleSlot::Memory)] = memoryModule();
-    if (!table[std::size_t(ModuleSlot::Math)]) table[std::size_t(ModuleSlot::Math)] = mathModule();
-    if (!table[std::size_t(ModuleSlot::IoCore)]) table[std::size_t(ModuleSlot::IoCore)] = io::ioCoreModule();
-    if (!table[std::size_t(ModuleSlot::IoClasses)])
-        table[std::size_t(ModuleSlot::IoClasses)] = io::ioClassModule();
-    if (!table[std::size_t(ModuleSlot::IoResources)])
-        table[std::size_t(ModuleSlot::IoResources)] = io::ioResourceModule();
+    auto fill = [](ModuleSlot slot, ClassModule* module)
+    {
+        std::vector<PlacedModule>& list = slots()[std::size_t(slot)];
+        if (list.empty()) list.push_back({0, module});
+    };
+    fill(ModuleSlot::Memory, memoryModule());
+    fill(ModuleSlot::Math, mathModule());
+    fill(ModuleSlot::IoCore, io::ioCoreModule());
+    fill(ModuleSlot::IoClasses, io::ioClassModule());
+    fill(ModuleSlot::IoResources, io::ioResourceModule());
 }
 } // namespace
 
-void installModule(ModuleSlot slot, ClassModule* module)
+void installModule(ModuleSlot slot, ClassModule* module, int place)
 {
-    if (slot < ModuleSlot::Game || slot >= ModuleSlot::Count) return;
-    slots()[std::size_t(slot)] = module;
+    if (slot < ModuleSlot::Game || slot >= ModuleSlot::Count || !module) return;
+    std::vector<PlacedModule>& list = slots()[std::size_t(slot)];
+    for (const PlacedModule& entry : list)
+        if (entry.module == module) return;
+    auto at = list.begin();
+    while (at != list.end() && at->place <= place)
+        ++at;
+    list.insert(at, {place, module});
+}
+
+bool removeModule(ModuleSlot slot, ClassModule* module)
+{
+    if (slot < ModuleSlot::Game || slot >= ModuleSlot::Count) return false;
+    std::vector<PlacedModule>& list = slots()[std::size_t(slot)];
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->module == module)
+        {
+            list.erase(it);
+            return true;
+        }
+    return false;
 }
 
 std::vector<ClassModule*> applicationModules()
 {
     fillBaseModules();
     std::vector<ClassModule*> list;
-    for (ClassModule* module : slots())
-        if (module) list.push_back(module);
+    for (const std::vector<PlacedModule>& slot : slots())
+        for (const PlacedModule& entry : slot)
+            list.push_back(entry.module);
     return list;
 }
 

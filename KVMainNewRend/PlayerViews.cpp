@@ -172,19 +172,7 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
     WorldScene& scene = worldScene();
     currentView = view;
     if (remembered) view->setFieldOfView(remembered->getFieldOfView());
-
-    rend::IRenderer* renderer = rend::getRenderer();
-    if (renderer)
-    {
-        const rend::DisplayModeRecord* mode = renderer->getCurrentDisplayMode();
-        const u32* raw = view->getViewport();
-        f32 fractions[4];
-        for (int i = 0; i < 4; ++i)
-            fractions[i] = std::bit_cast<f32>(raw[i]);
-        u32 pixels[4];
-        viewportPixels(fractions, mode ? mode->width : 0, mode ? mode->height : 0, pixels);
-        renderer->setViewport(pixels[0], pixels[1], pixels[2], pixels[3]);
-    }
+    setViewport(*view);
 
     Mat4 camera = Mat4::identity();
     if (!toolHandler().getTerrainEditorCamera(camera))
@@ -200,11 +188,44 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
         player->getCameraMatrix(frameTime, camera);
         scene.placeCamera(camera);
     }
-    view->setCameraMatrix(camera);
-    rend::setViewMatrix(*view->getViewMatrix());
-    rend::setProjectionMatrix(*view->getProjectionMatrix());
+    drawView(*view, camera, settings, frameTime, game->getState() == GameStatePaused);
+}
 
-    if (settings.drawSky) scene.drawSky(view, frameTime);
+bool PlayerViews::renderCameraView(rend::IRenderView* view, GraphicsSettings& settings, f32 frameTime)
+{
+    Mat4 camera = Mat4::identity();
+    if (!view || !worldScene().getViewCamera(camera)) return false;
+    currentView = view;
+    setViewport(*view);
+    worldScene().placeCamera(camera);
+    Game* game = currentGame();
+    drawView(*view, camera, settings, frameTime, game && game->getState() == GameStatePaused);
+    return true;
+}
+
+void PlayerViews::setViewport(rend::IRenderView& view)
+{
+    rend::IRenderer* renderer = rend::getRenderer();
+    if (!renderer) return;
+    const rend::DisplayModeRecord* mode = renderer->getCurrentDisplayMode();
+    const u32* raw = view.getViewport();
+    f32 fractions[4];
+    for (int i = 0; i < 4; ++i)
+        fractions[i] = std::bit_cast<f32>(raw[i]);
+    u32 pixels[4];
+    viewportPixels(fractions, mode ? mode->width : 0, mode ? mode->height : 0, pixels);
+    renderer->setViewport(pixels[0], pixels[1], pixels[2], pixels[3]);
+}
+
+void PlayerViews::drawView(rend::IRenderView& view, const Mat4& camera, GraphicsSettings& settings,
+                           f32 frameTime, bool paused)
+{
+    WorldScene& scene = worldScene();
+    rend::IRenderer* renderer = rend::getRenderer();
+    view.setCameraMatrix(camera);
+    rend::setViewMatrix(*view.getViewMatrix());
+    rend::setProjectionMatrix(*view.getProjectionMatrix());
+    if (settings.drawSky) scene.drawSky(&view, frameTime);
     rend::setFogVertexMode(d3d::FogLinear, true);
     rend::setFogStart(settings.getFogStart());
     rend::setFogEnd(settings.getFogEnd());
@@ -216,12 +237,12 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
     {
         rend::pushStates();
         lightBlock(settings);
-        scene.drawScene(view, settings, frameTime);
+        scene.drawScene(&view, settings, frameTime);
         meshRendering().flushOpaque(settings.drawOpaqueObjects);
         if (ShadowTextureGenerator* shadows = std::exchange(frameShadows, nullptr))
         {
             if (Vec3 sun; scene.getSunDirection(sun)) shadows->setLightDirection(sun);
-            shadows->update(view);
+            shadows->update(&view);
         }
         meshRendering().flushTransparent(settings.drawTransparentObjects);
         rend::popStates();
@@ -231,12 +252,11 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
     {
         rend::pushStates();
         rend::setFogVertexMode(d3d::FogNone, false);
-        renderer->drawTranslucents(view);
+        renderer->drawTranslucents(&view);
         rend::popStates();
     }
     if (settings.drawObjects)
     {
-        const bool paused = game->getState() == GameStatePaused;
         if (!paused && renderer) renderer->clear(rend::CF_Depth, 0, 1.0f, 0);
         rend::pushStates();
         lightBlock(settings);

@@ -6,6 +6,7 @@
 //
 //   views.prepareExtrapolatedFrame(settings, localPlayers, inputTicks, tickTime); // before the update
 //   views.renderPlayerView(playerId, rememberedView, settings, frameTime);       // per local player
+//   views.renderCameraView(mainView, settings, frameTime);                      // no local player
 //
 // The players come from the current game (Game.h), the world objects are seen through
 // ViewObject, and the sky and scene are drawn by worldScene() (WorldScene.h).
@@ -83,6 +84,9 @@ public:
                                   i32 inputTicks, f64 lastTickTime);
     void renderPlayerView(u32 playerId, vesk::tyr3::rend::IRenderView* remembered, GraphicsSettings& settings,
                           f32 frameTime, bool showAiStats);
+    // Without a local player: the world's view camera (a free camera a script placed) seen
+    // in the given view; false when the world has no view camera.
+    bool renderCameraView(vesk::tyr3::rend::IRenderView* view, GraphicsSettings& settings, f32 frameTime);
 
     // The view being drawn (the process-wide view while no player view is drawn).
     vesk::tyr3::rend::IRenderView* currentView = nullptr;
@@ -101,6 +105,10 @@ private:
     template <class Treat> void walk(ViewObject* object, Treat treat);
     // Blends (or caches) the visible moving objects and the player's controlled object.
     void visitVisible(IPlayer& player, vesk::tyr3::rend::IRenderView* camera, bool blend, f32 t);
+    void setViewport(vesk::tyr3::rend::IRenderView& view);
+    // Sky, world, meshes, translucents, near objects and overlays of a view from a camera.
+    void drawView(vesk::tyr3::rend::IRenderView& view, const Mat4& camera, GraphicsSettings& settings,
+                  f32 frameTime, bool paused);
 
     std::vector<ViewObject*> prepareList;
     std::vector<ViewObject*> renderList;

@@ -107,7 +107,8 @@ bool Setup::startMenus()
         menusActive = false;
         return true;
     }
-    menusActive = true;
+    // Without a menu host there is no menu to show: the world is drawn from the start.
+    menusActive = menu != nullptr;
     if (!menu) return true;
     menu->loadMenuFiles(restartFlag ? 6 : 7);
     menu->loadMenuSounds();

@@ -55,6 +55,9 @@ public:
     virtual void advanceFrame(f32 frameTime) = 0;
     // The object manager's camera follows the drawn view.
     virtual void placeCamera(const vesk::tyr3::Mat4& cameraToWorld) = 0;
+    // The camera of a view without a player (a free camera a script placed); false when
+    // there is none.
+    virtual bool getViewCamera(vesk::tyr3::Mat4& cameraToWorld) = 0;
     // The objects in the frustum whose flags hold every bit of the mask.
     virtual void collectObjects(const vesk::tyr3::rend::ViewFrustum* frustum, u32 flagMask,
                                 std::vector<ViewObject*>& out) = 0;
@@ -82,6 +85,7 @@ public:
     void updateObjects(f32) override {}
     void advanceFrame(f32) override {}
     void placeCamera(const vesk::tyr3::Mat4&) override {}
+    bool getViewCamera(vesk::tyr3::Mat4&) override { return false; }
     void collectObjects(const vesk::tyr3::rend::ViewFrustum*, u32, std::vector<ViewObject*>&) override {}
     void drawSky(vesk::tyr3::rend::IRenderView*, f32) override {}
     void drawScene(vesk::tyr3::rend::IRenderView*, const GraphicsSettings&, f32) override {}

@@ -355,6 +355,8 @@ void Sky::drawSkyBox(rend::IRenderView* view)
     skyBox->setTransform(skyBoxTransform(cameraPositionOf(view)));
     rend::pushStates();
     rend::setLightingEnable(false);
+    // Full brightness: shaders that modulate by the texture factor draw the box as it is.
+    rend::setTextureFactor(rend::Color32(0xFFFFFFFFu));
     rend::setProjectionMatrix(*skyView->getProjectionMatrix());
     rend::setDepthBufferMode(0);
     skyBox->render(view, nullptr);
@@ -372,6 +374,7 @@ void Sky::drawCloud(Cloud& cloud, rend::IRenderView* view)
     rend::setProjectionMatrix(*view->getProjectionMatrix());
     rend::setDepthBufferMode(0);
     rend::setBlendMode(u32(cloud.srcBlend), u32(cloud.dstBlend));
+    rend::setTextureFactor(rend::Color32(0xFFFFFFFFu));
     rend::setTextureMatrix(0, cloud.texMatrix);
     rend::RenderStateCache::setTextureTransformFlags(0, 3);
     rend::setWorldMatrix(m);

@@ -9,3 +9,5 @@ cmake -S tools/meshgen -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/nul
 cmake --build "$build" >/dev/null
 "$build/kv_meshgen" data/StandardMesh
 echo "make-sample-meshes: wrote data/StandardMesh/Samples and data/StandardMesh/Vehicles"
+"$build/kv_meshgen" --level data/StandardMesh
+echo "make-sample-meshes: wrote data/StandardMesh/Sample"

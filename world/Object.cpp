@@ -311,6 +311,12 @@ const Vec3* Object::getLocalPosition()
     return &zero;
 }
 
+void Object::updateGeometryTransform()
+{
+    if (!geometry) return;
+    if (const Mat4* m = getAbsoluteMatrix()) static_cast<geom::IGeometry*>(geometry)->setTransform(*m);
+}
+
 float Object::geometryRadius() const
 {
     // The geometry slot holds the component as its IGeometry.

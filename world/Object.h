@@ -70,7 +70,8 @@ public:
     void frameUpdate(float) override {}
     void update(float, u32) override {}
     bool handleCollision(IObject*, const Vec3*, const Vec3*, const Vec3*, i32, i32) override { return true; }
-    void updateGeometryTransform() override {}
+    // Hands the absolute matrix to the geometry component (nothing without one).
+    void updateGeometryTransform() override;
     i32 getPhysicsFrequency() override { return physicsFrequency; }
     i32 getUpdateGroup() override { return updateGroup; }
     i32 setUpdateGroup(i32 group) override { return updateGroup = group; }

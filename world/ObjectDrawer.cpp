@@ -178,7 +178,8 @@ void ObjectDrawer::shadingPass(std::vector<IObject*>& list, float frameTime)
 void ObjectDrawer::queue(IObject* o)
 {
     geom::IGeometry* g = drawerGeometry(o);
-    if (!g) return;
+    // The current terrain is drawn once per view by the world scene, whatever the grid says.
+    if (!g || g == queryInterfaceAs<geom::IGeometry>(geom::getCurrentTerrain())) return;
     o->updateGeometryTransform();
     const i32 pass = g->getRenderPass();
     if (pass == geom::RenderPassImmediate)

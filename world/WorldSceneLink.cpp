@@ -2,18 +2,24 @@
 // filled here. Each view's objects are drawn by the object drawer, made through the class
 // registry on first use; the frame's render view is the current one while it draws, and
 // worldDrawInProgress is 1 around it. The world environment answers the game's pause from
-// the shell's current game. Without the world's singletons (the program does not start
-// the world yet) every step finds no object manager and does nothing.
+// the shell's current game. Without the world's singletons (a program whose start-up failed
+// before them) every step finds no object manager and does nothing.
 //
 // The sky, the weather and the lens flares are drawn by the installed scene effects (the
 // effects library), the sky before the objects and the others after them; the sun light
-// direction is the sky's. Trees, water, near objects and the light-map palette belong to
+// direction is the sky's. Each view draws the current terrain first, then the objects the
+// grid finds in its frustum. Without a local player the view looks from the world's first
+// free camera. Trees, water, near objects and the light-map palette belong to
 // their own subsystems and are not drawn here yet.
+#include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/WorldScene.h"
 #include "foundation/ClassRegistry.h"
+#include "world/GeometryContracts.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
+#include "world/IObjectTemplate.h"
+#include "world/NullTerrain.h"
 #include "world/ObjectDrawer.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/SceneEffects.h"
@@ -48,6 +54,8 @@ public:
     void clearWorld() override
     {
         if (IObjectManager* m = objectManager()) m->removeAllObjects();
+        // The level's terrain goes with its world, before the renderer that holds its buffers.
+        geom::setCurrentTerrain(nullptr);
     }
     void clearTemplates() override
     {
@@ -66,10 +74,31 @@ public:
     }
     void updateObjects(f32 frameTime) override
     {
-        if (IObjectManager* m = objectManager()) m->frameUpdate(frameTime < 0.01f ? 0.01f : frameTime);
+        IObjectManager* m = objectManager();
+        if (!m) return;
+        // Objects placed or moved since the last frame enter the grid the views are culled by.
+        m->updateGrid();
+        m->frameUpdate(frameTime < 0.01f ? 0.01f : frameTime);
     }
     void advanceFrame(f32) override {}
     void placeCamera(const Mat4&) override {}
+    // The first free camera of the world (by object id): a script placed it to look from.
+    bool getViewCamera(Mat4& cameraToWorld) override
+    {
+        IObjectManager* m = objectManager();
+        const std::map<u32, IObject*>* objects = m ? m->getObjects() : nullptr;
+        if (!objects) return false;
+        for (const auto& [id, o] : *objects)
+        {
+            IObjectTemplate* t = o ? o->getTemplate() : nullptr;
+            const Mat4* matrix =
+                t && t->getClassId() == TemplateClassId::FreeCamera ? o->getAbsoluteMatrix() : nullptr;
+            if (!matrix) continue;
+            cameraToWorld = *matrix;
+            return true;
+        }
+        return false;
+    }
     void collectObjects(const rend::ViewFrustum*, u32, std::vector<kv::ViewObject*>&) override {}
     void drawSky(rend::IRenderView* view, f32 frameTime) override
     {
@@ -84,6 +113,9 @@ public:
         setCurrentRenderView(view);
         d->setRenderView(view);
         worldDrawInProgress = 1;
+        // The ground first (the terrain covers the world whatever its object's place), then the objects.
+        if (auto* terrain = queryInterfaceAs<geom::IGeometry>(geom::getCurrentTerrain()))
+            terrain->render(view, nullptr);
         d->drawVisible(frameTime);
         if (ISceneEffects* effects = sceneEffects()) effects->drawAfterWorld(view, frameTime);
         worldDrawInProgress = 0;

@@ -393,7 +393,13 @@ public:
     void initObjectGrid(f32 size) override { gridSize = size; }
     void updateObjects(f32) override { ++objectUpdates; }
     void advanceFrame(f32) override {}
-    void placeCamera(const vesk::tyr3::Mat4&) override {}
+    void placeCamera(const vesk::tyr3::Mat4& m) override { placedCamera = m; }
+    bool getViewCamera(vesk::tyr3::Mat4& m) override
+    {
+        if (!hasViewCamera) return false;
+        m = viewCamera;
+        return true;
+    }
     void collectObjects(const vesk::tyr3::rend::ViewFrustum*, u32, std::vector<kv::ViewObject*>& out) override
     {
         out = visible;
@@ -414,6 +420,9 @@ public:
     kv::Vec3 sun;
     std::vector<kv::ViewObject*> visible;
     std::function<void()> onDrawNear;
+    bool hasViewCamera = false;
+    vesk::tyr3::Mat4 viewCamera = vesk::tyr3::Mat4::identity();
+    vesk::tyr3::Mat4 placedCamera = vesk::tyr3::Mat4::identity();
     int worldClears = 0, objectUpdates = 0, scenes = 0;
     f32 gridSize = 0.0f;
 };

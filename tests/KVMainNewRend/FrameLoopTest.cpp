@@ -124,6 +124,16 @@ TEST_F(FrameLoopTest, PausedGameIsUpdatedButItsObjectsAreNot)
     setup->threadedInput = nullptr;
 }
 
+TEST_F(FrameLoopTest, WithoutAGameTheWorldsObjectsStillStep)
+{
+    apptest::FakeWorld world;
+    kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene> installed(&world);
+    kv::setCurrentGame(nullptr);
+    ASSERT_TRUE(setup->runFrame());
+    ASSERT_TRUE(setup->runFrame());
+    EXPECT_EQ(world.objectUpdates, 2);
+}
+
 TEST_F(FrameLoopTest, OpenConsoleGetsTypedCharactersButNotTheToggleKey)
 {
     setup->consoleOpen = true;

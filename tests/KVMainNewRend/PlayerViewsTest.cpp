@@ -336,4 +336,36 @@ TEST_F(PlayerViewsTest, DynamicShadowsFollowTheOpaqueObjectsOfTheFirstViewOnly)
     side->shadowGenerator = nullptr;
     second->release();
 }
+
+TEST_F(PlayerViewsTest, WithoutLocalPlayersTheWorldsViewCameraIsDrawnInTheMainView)
+{
+    rend::IRenderView* main = rend::getMainRenderView();
+    ASSERT_NE(main, nullptr);
+    setup->localPlayers.clear();
+    // No view camera: nothing of the world is drawn.
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(world.scenes, 0);
+
+    world.hasViewCamera = true;
+    world.viewCamera = at(10, 20, 30);
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(world.scenes, 1);
+    EXPECT_EQ(world.placedCamera[3].x, 10.0f);
+    EXPECT_EQ(world.placedCamera[3].z, 30.0f);
+    // The main view looks from the camera: its view matrix takes the camera's place to the origin.
+    const Mat4& viewMatrix = *main->getViewMatrix();
+    const Vec4 eye(10, 20, 30, 1);
+    for (int column = 0; column < 3; ++column)
+    {
+        float sum = 0.0f;
+        for (int row = 0; row < 4; ++row)
+            sum += (&eye.x)[row] * viewMatrix[row][column];
+        EXPECT_NEAR(sum, 0.0f, 1e-4f) << column;
+    }
+    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:1", "transparent:1", "near:1"}));
+
+    side->settings.drawObjects = false;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(world.scenes, 1);
+}
 } // namespace graphicstest

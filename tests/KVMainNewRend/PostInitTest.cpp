@@ -61,6 +61,14 @@ TEST_F(PostInitTest, NoRequestEndsWithMenusActive)
     EXPECT_FALSE(setup->gameRunning);
 }
 
+TEST_F(PostInitTest, WithoutAMenuHostTheMenusAreNotActiveAndTheWorldIsDrawn)
+{
+    setup->menu = nullptr;
+    ASSERT_TRUE(setup->postInit());
+    EXPECT_FALSE(setup->menusActive);
+    EXPECT_TRUE(menu.calls.empty());
+}
+
 // Each command-line request reaches the menu host as its calls, in order; a request is
 // used once (a second post-init after the first makes no calls).
 TEST_F(PostInitTest, CommandLineRequestsReachTheMenuHostOnce)

@@ -1,6 +1,9 @@
 // The sample-mesh generator: writes the StandardMesh files of the sample data.
 //
-//   kv_meshgen <folder>      writes <folder>/Samples/Cube.sm and <folder>/Vehicles/*.sm
+//   kv_meshgen <folder>                 writes <folder>/Samples/Cube.sm and <folder>/Vehicles/*.sm
+//   kv_meshgen --level <folder>         writes the sample level's House, Crate and Tank
+//                                       into <folder>/Sample/ (their shaders: the blocks
+//                                       of "StandardMesh/Sample/Materials.rs")
 //
 // Cube.sm (version 10): a cube of edge 1 about the origin in three levels of detail (486,
 // 216 and 150 vertices, material "cube"), a CollisionMesh.Simple block whose top faces
@@ -12,8 +15,10 @@
 #include "geom/mesh/StandardMeshFileWriter.h"
 #include "io/MemoryStream.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -75,6 +80,92 @@ MeshFileSpec sampleCube()
     return spec;
 }
 
+// Adds an axis box of half size h about centre c to a material of the 0x411 vertex.
+void addBox(MeshMaterialSpec& material, const Vec3& c, const Vec3& h, u32 divisions)
+{
+    MeshMaterialSpec box = boxMaterial(material.shaderName, h, divisions);
+    const u32 first = material.vertexCount();
+    for (std::size_t v = 0; v + 32 <= box.vertices.size(); v += 32)
+    {
+        float p[3];
+        std::memcpy(p, &box.vertices[v], sizeof p);
+        p[0] += c.x;
+        p[1] += c.y;
+        p[2] += c.z;
+        std::memcpy(&box.vertices[v], p, sizeof p);
+    }
+    material.vertices.insert(material.vertices.end(), box.vertices.begin(), box.vertices.end());
+    for (u16 i : box.indexes)
+        material.indexes.push_back(u16(first + i));
+}
+
+struct PlacedBox
+{
+    Vec3 centre, half;
+};
+
+// A mesh of boxes, one material per shader, with a collision block of its bounding box and
+// a second, coarser level of detail.
+MeshFileSpec boxesMesh(const std::vector<std::pair<std::string, std::vector<PlacedBox>>>& parts)
+{
+    MeshFileSpec spec;
+    Vec3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+    for (u32 divisions : {4u, 1u})
+    {
+        MeshLodSpec lod;
+        for (const auto& [shader, boxes] : parts)
+        {
+            MeshMaterialSpec material;
+            material.shaderName = shader;
+            for (const PlacedBox& b : boxes)
+            {
+                addBox(material, b.centre, b.half, divisions);
+                lo = Vec3(std::min(lo.x, b.centre.x - b.half.x), std::min(lo.y, b.centre.y - b.half.y),
+                          std::min(lo.z, b.centre.z - b.half.z));
+                hi = Vec3(std::max(hi.x, b.centre.x + b.half.x), std::max(hi.y, b.centre.y + b.half.y),
+                          std::max(hi.z, b.centre.z + b.half.z));
+            }
+            lod.push_back(std::move(material));
+        }
+        spec.lods.push_back(std::move(lod));
+    }
+    spec.boxMin = lo;
+    spec.boxMax = hi;
+    return spec;
+}
+
+// Shaders of the level's meshes, named from the data folder: "StandardMesh/Sample/Materials/<block>".
+std::string levelShader(const std::string&, const std::string& block)
+{
+    return "/StandardMesh/Sample/Materials/" + block;
+}
+
+// A house of 8 x 6 x 4 m with a roof of two slabs, standing on y = 0.
+MeshFileSpec sampleHouse(const std::string& level)
+{
+    return boxesMesh({{levelShader(level, "Bricks"), {{{0, 2, 0}, {4, 2, 3}}}},
+                      {levelShader(level, "Roof"),
+                       {{{0, 4.4f, -1.6f}, {4.3f, 0.4f, 1.7f}}, {{0, 5.0f, 0.3f}, {4.3f, 0.35f, 1.6f}}}},
+                      {levelShader(level, "Planks"), {{{0, 1.1f, 3.02f}, {0.6f, 1.1f, 0.05f}}}}});
+}
+
+// A crate of edge 1.2 m standing on y = 0.
+MeshFileSpec sampleCrate(const std::string& level)
+{
+    return boxesMesh({{levelShader(level, "Planks"), {{{0, 0.6f, 0}, {0.6f, 0.6f, 0.6f}}}}});
+}
+
+// A tank-like vehicle of boxes: hull, tracks, turret and gun, 7 m long along z.
+MeshFileSpec sampleTank(const std::string& level)
+{
+    return boxesMesh({{levelShader(level, "Camouflage"),
+                       {{{0, 1.2f, 0}, {1.5f, 0.5f, 3.4f}}, {{0, 2.1f, -0.3f}, {1.0f, 0.4f, 1.3f}}}},
+                      {levelShader(level, "Steel"),
+                       {{{-1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}},
+                        {{1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}},
+                        {{0, 2.15f, 2.6f}, {0.12f, 0.12f, 1.9f}}}}});
+}
+
 // A box of the given half extents: one level, its collision box all of material 1.
 MeshFileSpec vehicleBox(const char* material, const Vec3& half)
 {
@@ -99,9 +190,24 @@ bool writeFile(const std::filesystem::path& path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--level")
+    {
+        const std::filesystem::path folder = std::filesystem::path(argv[2]) / "Sample";
+        const std::string level = "Sample";
+        const std::pair<const char*, MeshFileSpec> meshes[] = {{"House.sm", sampleHouse(level)},
+                                                               {"Crate.sm", sampleCrate(level)},
+                                                               {"Tank.sm", sampleTank(level)}};
+        for (const auto& [name, spec] : meshes)
+            if (!writeFile(folder / name, writeStandardMeshFile(spec)))
+            {
+                std::fprintf(stderr, "kv_meshgen: could not write %s\n", (folder / name).c_str());
+                return 1;
+            }
+        return 0;
+    }
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: kv_meshgen <folder>\n");
+        std::fprintf(stderr, "usage: kv_meshgen <folder> | --level <level folder>\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];

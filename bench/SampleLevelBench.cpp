@@ -1,0 +1,133 @@
+// Frames per second of the sample level on the headless device. The KV2031 program runs on
+// a copy of data/ with the frame pacing off, loads the level with its show script and draws
+// a fixed run of frames; a marker file written at the first and one at the last frame of
+// the run time it. Beside it the plain alternative: the same program drawing the same run
+// of frames with no level loaded (clear colour and overlays only).
+#include "support/TestPaths.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int WarmFrames = 10;
+constexpr int TimedFrames = 40;
+
+// One run of the program: the seconds the timed frames took, or a negative value on failure.
+double timedRun(bool withLevel)
+{
+    const fs::path root = fs::temp_directory_path() / ("kv2031-bench-" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    const fs::path install = root / "install";
+    fs::create_directories(root);
+    fs::copy(KV_DATA_DIR, install, fs::copy_options::recursive, ec);
+    fs::create_directories(root / "home");
+    fs::create_directories(install / "Bench");
+    {
+        std::ofstream settings(install / "Settings/Default.con", std::ios::app);
+        settings << "\nRenderer.lockFps 0\n";
+        if (withLevel) settings << "Debug.runScriptAfterFrames 1 Levels/Sample/Show.con\n";
+        settings << "Debug.runScriptAfterFrames " << WarmFrames << " Bench/Start.con\n";
+    }
+    std::ofstream(install / "Bench/Marker.txt") << "frame\n";
+    std::ofstream(install / "Bench/Start.con")
+        << "FileManager.copyFile Bench/Marker.txt Bench/Started.txt\n"
+        << "Debug.runScriptAfterFrames " << TimedFrames << " Bench/End.con\n";
+    std::ofstream(install / "Bench/End.con")
+        << "FileManager.copyFile Bench/Marker.txt Bench/Ended.txt\nquit\n";
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back("KV2031_HOME=" + (root / "home").string());
+    env.push_back("SDL_VIDEODRIVER=offscreen");
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = KV2031_PROGRAM, restart = "+restart", one = "1";
+    char* argv[] = {program.data(), restart.data(), one.data(), nullptr};
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(install);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data());
+    fs::current_path(previous);
+    if (spawned != 0) return -1.0;
+
+    Clock::time_point started{}, ended{};
+    bool haveStart = false, haveEnd = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(300);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0 && Clock::now() < deadline)
+    {
+        if (!haveStart && fs::exists(install / "Bench/Started.txt"))
+        {
+            started = Clock::now();
+            haveStart = true;
+        }
+        if (haveStart && !haveEnd && fs::exists(install / "Bench/Ended.txt"))
+        {
+            ended = Clock::now();
+            haveEnd = true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    if (Clock::now() >= deadline)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    fs::remove_all(root, ec);
+    if (!haveStart || !haveEnd) return -1.0;
+    return std::chrono::duration<double>(ended - started).count();
+}
+
+void runFrames(benchmark::State& state, bool withLevel)
+{
+    double frames = 0, seconds = 0;
+    for (auto _ : state)
+    {
+        const double s = timedRun(withLevel);
+        if (s <= 0.0)
+        {
+            state.SkipWithError("the program did not run its timed frames");
+            return;
+        }
+        state.SetIterationTime(s);
+        seconds += s;
+        frames += TimedFrames;
+    }
+    state.counters["fps"] = seconds > 0 ? frames / seconds : 0.0;
+}
+
+void BM_SampleLevelFrames(benchmark::State& state)
+{
+    runFrames(state, true);
+}
+void BM_EmptyFrames(benchmark::State& state)
+{
+    runFrames(state, false);
+}
+BENCHMARK(BM_SampleLevelFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

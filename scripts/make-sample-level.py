@@ -1,0 +1,391 @@
+#!/usr/bin/env python3
+"""Writes the sample level "Sample" into data/Levels/Sample/: the height map, the terrain's
+tile textures with their light baked in, the textures of the sample meshes, the sky and the
+level's console scripts, and the shaders of the level's meshes and sky
+(data/StandardMesh/Sample/Materials.rs). The meshes themselves (.sm, under
+data/StandardMesh/Sample/) come from tools/meshgen (scripts/make-sample-meshes.sh). Run from the source root; the files it writes are kept in
+the repository. The output depends only on this script: running it twice writes the same
+bytes."""
+import math
+import os
+import struct
+
+LEVEL = "Levels/Sample"
+ROOT = os.path.join("data", LEVEL)
+
+SIDE = 256  # height samples per side
+WORLD_SIZE = 512  # metres per side: two metres between samples
+Y_SCALE = 0.25  # metres per 256 sample units: 65535 is 64 m
+WATER_LEVEL = 13.0
+TILES = 4  # tiles per side (64 samples each)
+TILE_TEXELS = 128
+SUN = (0.55, 0.62, 0.56)  # towards the sun, normalised below
+
+
+def normalised(v):
+    length = math.sqrt(sum(c * c for c in v))
+    return tuple(c / length for c in v)
+
+
+SUN = normalised(SUN)
+
+
+def ground_height(x, z):
+    """Metres above zero at sample (x, z): rolling hills, a lake in the south-west, a flat
+    yard in the middle where the objects stand."""
+    u, v = x / SIDE, z / SIDE
+    h = 22.0
+    h += 9.0 * math.sin(u * 2 * math.pi * 1.5) * math.cos(v * 2 * math.pi * 1.0)
+    h += 4.0 * math.sin(u * 2 * math.pi * 4.0 + 1.0) * math.sin(v * 2 * math.pi * 3.0 + 0.5)
+    h += 14.0 * math.exp(-((u - 0.82) ** 2 + (v - 0.78) ** 2) / 0.02)  # a hill in the north-east
+    h -= 18.0 * math.exp(-((u - 0.28) ** 2 + (v - 0.3) ** 2) / 0.012)  # the lake
+    # The yard: blend towards a flat 20 m around the centre.
+    d = math.sqrt((u - 0.5) ** 2 + (v - 0.5) ** 2)
+    w = min(1.0, max(0.0, (d - 0.06) / 0.08))
+    h = 20.0 * (1.0 - w) + h * w
+    return max(1.0, min(60.0, h))
+
+
+def heights():
+    return [[ground_height(x, z) for x in range(SIDE)] for z in range(SIDE)]
+
+
+def height_file(hs):
+    out = bytearray()
+    for z in range(SIDE):
+        for x in range(SIDE):
+            out += struct.pack("<H", int(round(hs[z][x] * 256.0 / Y_SCALE)))
+    return bytes(out)
+
+
+def sample(hs, fx, fz):
+    """Bilinear height at a fractional sample position, clamped at the edges."""
+    fx = min(max(fx, 0.0), SIDE - 1.001)
+    fz = min(max(fz, 0.0), SIDE - 1.001)
+    x0, z0 = int(fx), int(fz)
+    tx, tz = fx - x0, fz - z0
+    a = hs[z0][x0] * (1 - tx) + hs[z0][x0 + 1] * tx
+    b = hs[z0 + 1][x0] * (1 - tx) + hs[z0 + 1][x0 + 1] * tx
+    return a * (1 - tz) + b * tz
+
+
+def ground_colour(hs, fx, fz):
+    """Colour of the ground at a sample position with the sun's light baked in."""
+    spacing = WORLD_SIZE / SIDE
+    h = sample(hs, fx, fz)
+    dx = (sample(hs, fx + 1, fz) - sample(hs, fx - 1, fz)) / (2 * spacing)
+    dz = (sample(hs, fx, fz + 1) - sample(hs, fx, fz - 1)) / (2 * spacing)
+    n = normalised((-dx, 1.0, -dz))
+    slope = 1.0 - n[1]
+    if h < WATER_LEVEL + 1.0:
+        base = (0.76, 0.70, 0.50)  # sand
+    elif slope > 0.18:
+        base = (0.50, 0.47, 0.43)  # rock
+    else:
+        base = (0.33, 0.52, 0.22)  # grass
+    # A little variation so that the tiles do not look flat.
+    noise = 0.06 * math.sin(fx * 1.7 + fz * 0.9) * math.cos(fz * 1.3 - fx * 0.4)
+    light = 0.35 + 0.65 * max(0.0, n[0] * SUN[0] + n[1] * SUN[1] + n[2] * SUN[2])
+    return tuple(min(1.0, max(0.0, c * light + noise * c)) for c in base)
+
+
+def rgb565(c):
+    r, g, b = (min(255, max(0, int(round(v * 255)))) for v in c)
+    return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)
+
+
+def from565(v):
+    return (((v >> 11) & 31) * 255 // 31, ((v >> 5) & 63) * 255 // 63, (v & 31) * 255 // 31)
+
+
+def dxt1_block(pixels):
+    """One BC1 block of 16 (r, g, b) floats: the two extremes by brightness as end points,
+    four-colour mode (first end point larger)."""
+    def lum(c):
+        return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]
+
+    hi = max(pixels, key=lum)
+    lo = min(pixels, key=lum)
+    c0, c1 = rgb565(hi), rgb565(lo)
+    if c0 < c1:
+        c0, c1 = c1, c0
+    if c0 == c1:
+        return struct.pack("<HHI", c0, c1, 0)
+    p0, p1 = from565(c0), from565(c1)
+    palette = [p0, p1, tuple((2 * a + b) / 3 for a, b in zip(p0, p1)), tuple((a + 2 * b) / 3 for a, b in zip(p0, p1))]
+    bits = 0
+    for i, c in enumerate(pixels):
+        c255 = tuple(v * 255 for v in c)
+        best = min(range(4), key=lambda k: sum((a - b) ** 2 for a, b in zip(c255, palette[k])))
+        bits |= best << (2 * i)
+    return struct.pack("<HHI", c0, c1, bits)
+
+
+def dds_header(width, height, fourcc, linear_size):
+    header = bytearray(128)
+    header[0:4] = b"DDS "
+    struct.pack_into("<IIIIIII", header, 4, 124, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000, height, width, linear_size, 0, 1)
+    struct.pack_into("<II4s", header, 76, 32, 0x4, fourcc)
+    struct.pack_into("<I", header, 108, 0x1000)
+    return header
+
+
+def dxt1_texture(size, colour_at):
+    """A BC1 DDS of size x size texels; colour_at(u, v) gives (r, g, b) for texel centres,
+    rows top first."""
+    blocks = bytearray()
+    for by in range(0, size, 4):
+        for bx in range(0, size, 4):
+            pixels = [colour_at((bx + x + 0.5) / size, (by + y + 0.5) / size) for y in range(4) for x in range(4)]
+            blocks += dxt1_block(pixels)
+    return bytes(dds_header(size, size, b"DXT1", len(blocks))) + bytes(blocks)
+
+
+def targa(width, height, colour_at):
+    """A 24-bit true-colour Targa, rows bottom first; colour_at(u, v) with v = 0 at the top."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 24, 0)
+    rows = bytearray()
+    for y in range(height - 1, -1, -1):
+        for x in range(width):
+            r, g, b = colour_at((x + 0.5) / width, (y + 0.5) / height)[:3]
+            rows += bytes(min(255, max(0, int(round(c * 255)))) for c in (b, g, r))
+    return header + bytes(rows)
+
+
+def targa_alpha(width, height, colour_at):
+    """A 32-bit Targa with alpha, rows bottom first."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8)
+    rows = bytearray()
+    for y in range(height - 1, -1, -1):
+        for x in range(width):
+            r, g, b, a = colour_at((x + 0.5) / width, (y + 0.5) / height)
+            rows += bytes(min(255, max(0, int(round(c * 255)))) for c in (b, g, r, a))
+    return header + bytes(rows)
+
+
+def tile_texture(hs, tx, tz):
+    samples = SIDE // TILES
+
+    def colour_at(u, v):
+        # Texture u runs along x, v along z from the tile's first row.
+        return ground_colour(hs, tx * samples + u * samples, tz * samples + v * samples)
+
+    return dxt1_texture(TILE_TEXELS, colour_at)
+
+
+def checker(c0, c1, cells):
+    def colour_at(u, v):
+        on = (int(u * cells) + int(v * cells)) % 2 == 0
+        return c0 if on else c1
+
+    return colour_at
+
+
+def planks(u, v):
+    board = int(v * 8)
+    shade = 0.85 + 0.15 * ((board * 37) % 5) / 4.0
+    edge = 0.6 if (v * 8) % 1.0 < 0.08 or min(u, 1 - u, v, 1 - v) < 0.05 else 1.0
+    return (0.62 * shade * edge, 0.45 * shade * edge, 0.25 * shade * edge)
+
+
+def bricks(u, v):
+    row = int(v * 16)
+    shift = 0.5 if row % 2 else 0.0
+    mortar = (v * 16) % 1.0 < 0.12 or ((u * 8 + shift) % 1.0) < 0.06
+    return (0.78, 0.76, 0.70) if mortar else (0.66, 0.32, 0.24)
+
+
+def roof(u, v):
+    return (0.30, 0.20, 0.18) if (v * 10) % 1.0 < 0.15 else (0.45, 0.24, 0.20)
+
+
+def camouflage(u, v):
+    a = math.sin(u * 19.0 + math.sin(v * 7.0) * 2.0) + math.cos(v * 15.0 + math.sin(u * 5.0))
+    if a > 0.8:
+        return (0.22, 0.25, 0.15)
+    if a < -0.6:
+        return (0.45, 0.40, 0.28)
+    return (0.33, 0.38, 0.22)
+
+
+def sky_gradient(u, v):
+    # v = 0 at the top of the picture: the zenith; 1 at the horizon.
+    t = min(1.0, max(0.0, v))
+    top, bottom = (0.22, 0.42, 0.78), (0.70, 0.80, 0.90)
+    return tuple(a * (1 - t) + b * t for a, b in zip(top, bottom))
+
+
+def clouds(u, v):
+    a = (math.sin(u * 12.6 + math.sin(v * 6.3) * 1.5) * math.cos(v * 9.4 + math.sin(u * 3.1))) * 0.5 + 0.5
+    a = max(0.0, a - 0.45) / 0.55
+    return (1.0, 1.0, 1.0, a * 0.8)
+
+
+def water(u, v):
+    w = 0.5 + 0.5 * math.sin(u * 25.1 + math.sin(v * 12.6)) * math.cos(v * 18.8)
+    return (0.12 + 0.08 * w, 0.30 + 0.10 * w, 0.45 + 0.10 * w)
+
+
+SCRIPTS = {
+    "Init.con": f"""rem The sample level: terrain, water, sky and weather, then the objects.
+rem Script paths are relative to the script's own folder.
+Console.worldsize {WORLD_SIZE}
+run Terrain.con
+run SkyGeometry.con
+run Sky.con
+""",
+    "Terrain.con": f"""rem The ground: a 256 x 256 height map over {WORLD_SIZE} m, 4 x 4 tile textures with the
+rem light baked in, and a lake.
+GeometryTemplate.create PatchTerrain SampleTerrain
+GeometryTemplate.file {LEVEL}/Heightmap
+GeometryTemplate.texBaseName {LEVEL}/Textures/Tile
+GeometryTemplate.detailTexName {LEVEL}/Textures/Detail
+GeometryTemplate.detailTexScale 0.25
+GeometryTemplate.texOffsetX 0
+GeometryTemplate.texOffsetY 0
+GeometryTemplate.worldSize {WORLD_SIZE}
+GeometryTemplate.yScale {Y_SCALE}
+GeometryTemplate.waterLevel {WATER_LEVEL:g}
+GeometryTemplate.waveHeight 0.3
+GeometryTemplate.waterTexName {LEVEL}/Textures/Water
+GeometryTemplate.seaFloorLevel 0
+ObjectTemplate.create SimpleObject SampleTerrain
+ObjectTemplate.geometry SampleTerrain
+Water.deepColor 0.1/0.25/0.4
+Water.shallowColor 0.2/0.45/0.5
+""",
+    "Show.con": """rem Shows the sample level without the game rules: its scripts in the order a level
+rem loads, then a free camera on the hill south of the yard looking north over it.
+run Init.con
+run objects/Meshes.con
+run objects/Objects.con
+run StaticObjects.con
+run Camera.con
+""",
+    "Camera.con": """rem The free camera the view looks from: south-west of the yard, looking north-east at it.
+Object.create SampleCamera 238/29/221
+Object.rotation 25/6/0
+""",
+    "SkyGeometry.con": f"""rem The sky's dome and the cloud layers' plane, made before the sky script uses them.
+GeometryTemplate.create SimpleGeom SkyBox
+GeometryTemplate.type Sphere
+GeometryTemplate.shader StandardMesh/Sample/Materials/SkyDome
+GeometryTemplate.scale 100/100/100
+GeometryTemplate.create SimpleGeom Cloud
+GeometryTemplate.type Plane
+GeometryTemplate.shader StandardMesh/Sample/Materials/Clouds
+""",
+    "objects/Meshes.con": f"""rem The geometry of the level's objects (StandardMesh files written by kv_meshgen).
+GeometryTemplate.create StandardMesh House
+GeometryTemplate.file Sample/House
+GeometryTemplate.setLodDistance 0 0
+GeometryTemplate.setLodDistance 1 250
+GeometryTemplate.create StandardMesh Crate
+GeometryTemplate.file Sample/Crate
+GeometryTemplate.setLodDistance 0 0
+GeometryTemplate.setLodDistance 1 250
+GeometryTemplate.create StandardMesh Tank
+GeometryTemplate.file Sample/Tank
+GeometryTemplate.setLodDistance 0 0
+GeometryTemplate.setLodDistance 1 250
+""",
+    "objects/Objects.con": """rem The level's object templates: each draws the geometry of its name.
+ObjectTemplate.create SimpleObject House
+ObjectTemplate.geometry House
+ObjectTemplate.create SimpleObject Crate
+ObjectTemplate.geometry Crate
+ObjectTemplate.create SimpleObject Tank
+ObjectTemplate.geometry Tank
+ObjectTemplate.create FreeCamera SampleCamera
+""",
+}
+
+
+def mesh_shaders():
+    blocks = []
+    for name in ("Bricks", "Roof", "Planks", "Camouflage", "Steel"):
+        blocks.append(f"""subshader {name} StandardMesh/Default {{
+    texture "{LEVEL}/Textures/{name}";
+    lighting true;
+    lightingSpecular false;
+    materialDiffuse 1 1 1;
+}}
+""")
+    blocks.append(f"""subshader SkyDome StandardMesh/Default {{
+    texture "{LEVEL}/Textures/Sky";
+    lighting false;
+    twosided true;
+    depthWrite false;
+}}
+""")
+    blocks.append(f"""subshader Clouds StandardMesh/Default {{
+    texture "{LEVEL}/Textures/Clouds";
+    lighting false;
+    twosided true;
+    transparent true;
+    depthWrite false;
+    blendSrc sourceAlpha;
+    blendDest invSourceAlpha;
+}}
+""")
+    return "// Shaders of the sample level's meshes and sky: \"StandardMesh/Sample/Materials/<block>\".\n\n" + "\n".join(blocks)
+
+
+def static_objects(hs):
+    """StaticObjects.con: the terrain object and the objects standing on the ground."""
+    spacing = WORLD_SIZE / SIDE
+
+    def ground(x, z):
+        return sample(hs, x / spacing, z / spacing)
+
+    placed = [
+        ("House", 250.0, 262.0, 0),
+        ("House", 232.0, 236.0, 90),
+        ("Tank", 268.0, 244.0, 30),
+        ("Crate", 258.0, 250.0, 0),
+        ("Crate", 259.5, 250.4, 15),
+        ("Crate", 258.6, 251.0, 40),
+    ]
+    lines = ["rem The level's objects: the terrain, then what stands on it.",
+             "Object.create SampleTerrain 0/0/0"]
+    for name, x, z, turn in placed:
+        lines.append(f"Object.create {name} {x:g}/{ground(x, z):.2f}/{z:g}")
+        if turn:
+            lines.append(f"Object.rotation {turn}/0/0")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    hs = heights()
+    os.makedirs(os.path.join(ROOT, "Textures"), exist_ok=True)
+    os.makedirs(os.path.join(ROOT, "objects"), exist_ok=True)
+
+    def write(relative, data):
+        path = os.path.join(ROOT, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode())
+
+    write("Heightmap.raw", height_file(hs))
+    for tz in range(TILES):
+        for tx in range(TILES):
+            write(f"Textures/Tile{tx:02d}x{tz:02d}.dds", tile_texture(hs, tx, tz))
+    write("Textures/terrainDefault.dds", dxt1_texture(8, lambda u, v: (0.33, 0.52, 0.22)))
+    write("Textures/Detail.tga", targa(32, 32, lambda u, v: (0.5 + 0.1 * math.sin(u * 40) * math.cos(v * 37),) * 3))
+    write("Textures/Water.tga", targa(64, 64, water))
+    write("Textures/Bricks.tga", targa(64, 64, bricks))
+    write("Textures/Roof.tga", targa(32, 32, roof))
+    write("Textures/Planks.tga", targa(32, 32, planks))
+    write("Textures/Camouflage.tga", targa(64, 64, camouflage))
+    write("Textures/Steel.tga", targa(16, 16, checker((0.25, 0.27, 0.24), (0.22, 0.24, 0.21), 4)))
+    write("Textures/Sky.tga", targa(16, 64, sky_gradient))
+    write("Textures/Clouds.tga", targa_alpha(64, 64, clouds))
+    for name, text in SCRIPTS.items():
+        write(name, text)
+    write("StaticObjects.con", static_objects(hs))
+    with open(os.path.join("data", "StandardMesh", "Sample", "Materials.rs"), "wb") as f:
+        f.write(mesh_shaders().encode())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,20 @@
+// Puts the world library into the program's module list: the object classes, the templates,
+// the world singletons with their console front, then the physics.
+#include "KVMainNewRend/ModuleList.h"
+#include "world/WorldConsoleModule.h"
+#include "world/physics/PhysicsModule.h"
+
+namespace vesk::tyr3::world
+{
+namespace
+{
+const bool worldModulesInstalled = []
+{
+    kv::installModule(kv::ModuleSlot::World, worldModule(), kv::WorldPlace::Objects);
+    kv::installModule(kv::ModuleSlot::World, worldTemplatesModule(), kv::WorldPlace::Objects + 1);
+    kv::installModule(kv::ModuleSlot::World, worldConsoleModule(), kv::WorldPlace::Objects + 2);
+    kv::installModule(kv::ModuleSlot::World, physics::physicsModule(), kv::WorldPlace::Physics);
+    return true;
+}();
+} // namespace
+} // namespace vesk::tyr3::world
