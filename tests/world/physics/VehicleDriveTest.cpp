@@ -2,6 +2,7 @@
 // scripts run through the console, their meshes stand in as boxes of the same size.
 #include "VehicleTestSupport.h"
 
+#include "input/PlayerInputSnapshot.h"
 #include "io/IoStartup.h"
 #include "world/IArmor.h"
 #include "world/MaterialManager.h"
