@@ -253,8 +253,10 @@ bool Setup::shutdown(bool restoreDisplayMode)
     menu = nullptr;
     delete nameTags;
     nameTags = nullptr;
-    if (graphics) graphics->releaseGraphics();
+    // The world's objects, terrain and templates hold renderer buffers and shaders: they go
+    // before the graphics do.
     worldScene().clearTemplates();
+    if (graphics) graphics->releaseGraphics();
     if (rend::IShaderManager* shaders = rend::getShaderManager()) shaders->unloadAll();
     if (rend::ITextureManager* textures = rend::getTextureManager()) textures->unloadAll();
     delete threadedInput;

@@ -28,8 +28,6 @@ namespace d3d = platform::d3d8;
 
 namespace
 {
-// Skinned geometry answers this; its shadow is re-rendered every frame.
-constexpr u32 ShadowAnimatedGeometryIID = 0x1f246123;
 constexpr float ShadowMoveEpsilonSquared = 0.0009f; // 3 cm
 constexpr float ShadowUnitEpsilon = 1.1920929e-7f;
 
@@ -280,7 +278,8 @@ void ShadowTextureGenerator::collectShadowCasters(world::IObject* object, Shadow
             g = interfaceCast<geom::IGeometry>(world::findObjectGeometry(o, nullptr));
         if (g)
         {
-            if (g->queryInterface(ShadowAnimatedGeometryIID)) entry.animated = true;
+            // A skinned shadow is drawn again every frame.
+            if (g->queryInterface(geom::ISkinnedGeometry::IID)) entry.animated = true;
             geom::IGeometryTemplate* t = g->getTemplate();
             if (!t || t->getClassId() != geom::SkeletonCollisionMesh::ClassId)
                 entry.casterParts.emplace_back(o, g);

@@ -1,8 +1,9 @@
 // Puts the world library into the program's module list: the object classes, the templates,
-// the world singletons with their console front, then the physics.
+// the world singletons with their console front, then the physics and the vehicle parts.
 #include "KVMainNewRend/ModuleList.h"
 #include "world/WorldConsoleModule.h"
 #include "world/physics/PhysicsModule.h"
+#include "world/physics/VehiclePhysicsModule.h"
 
 namespace vesk::tyr3::world
 {
@@ -14,6 +15,7 @@ const bool worldModulesInstalled = []
     kv::installModule(kv::ModuleSlot::World, worldTemplatesModule(), kv::WorldPlace::Objects + 1);
     kv::installModule(kv::ModuleSlot::World, worldConsoleModule(), kv::WorldPlace::Objects + 2);
     kv::installModule(kv::ModuleSlot::World, physics::physicsModule(), kv::WorldPlace::Physics);
+    kv::installModule(kv::ModuleSlot::World, vehiclePhysicsModule(), kv::WorldPlace::Physics + 1);
     return true;
 }();
 } // namespace
