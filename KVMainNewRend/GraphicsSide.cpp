@@ -98,10 +98,7 @@ GraphicsSide* graphicsSide()
 
 rend::IPatchSubShaderBuilder* patchTerrainBuilder()
 {
-    rend::IShaderManager* shaders = rend::getShaderManager();
-    return shaders
-               ? queryInterfaceAs<rend::IPatchSubShaderBuilder>(shaders->getSubShaderBuilder("PatchTerrain"))
-               : nullptr;
+    return rend::getPatchTerrainBuilder();
 }
 
 void applyTerrainIntensityScale()

@@ -152,6 +152,10 @@ public:
     virtual void setDefaultShaderSolidColor(float red, float green, float blue) = 0;
 };
 
+class IPatchSubShaderBuilder;
+
 ITextureManager* getTextureManager();
 IShaderManager* getShaderManager();
+// The shader manager's "PatchTerrain" builder (the water's look), or null.
+IPatchSubShaderBuilder* getPatchTerrainBuilder();
 } // namespace vesk::tyr3::rend

@@ -4,6 +4,7 @@
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererConsoleTypes.h"
+#include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
 #include "ENGINE/RendPCDX8/TextureModule.h"
 
 namespace vesk::tyr3::rend
@@ -98,6 +99,13 @@ ITextureManager* getTextureManager()
 IShaderManager* getShaderManager()
 {
     return interfaceCast<IShaderManager>(shaderManagerInstance);
+}
+
+IPatchSubShaderBuilder* getPatchTerrainBuilder()
+{
+    IShaderManager* shaders = getShaderManager();
+    return shaders ? queryInterfaceAs<IPatchSubShaderBuilder>(shaders->getSubShaderBuilder("PatchTerrain"))
+                   : nullptr;
 }
 
 void setAllowAllRefreshRatesQuery(BoolQuery query)

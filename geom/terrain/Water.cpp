@@ -86,10 +86,7 @@ std::vector<u8> waterGridVertices(bool twoPairs, float tile1, float tileN)
 
 rend::IPatchSubShaderBuilder* waterLook()
 {
-    rend::IShaderManager* shaders = rend::getShaderManager();
-    return shaders
-               ? queryInterfaceAs<rend::IPatchSubShaderBuilder>(shaders->getSubShaderBuilder("PatchTerrain"))
-               : nullptr;
+    return rend::getPatchTerrainBuilder();
 }
 
 std::string waterShaderName(const std::string& templateFile)
