@@ -8,6 +8,7 @@
 #include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/MeshRendering.h"
 #include "KVMainNewRend/WorldScene.h"
 
 #include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
@@ -250,7 +251,7 @@ bool Setup::runFrame()
     const i32 gameState = game ? game->getState() : -1;
     if (graphicsEnabled)
     {
-        worldScene().advanceFrame(frameTime);
+        meshRendering().advanceTrees(frameTime);
         if (rend::IPatchSubShaderBuilder* water = patchTerrainBuilder()) water->setFrameTime(frameTime);
         if (game && gameState != GameStateNoNameTags && nameTags) nameTags->update(frameTime);
     }

@@ -1,14 +1,17 @@
 // The StandardMesh renderer as the shell drives it: the graphics start-up has it pick up
 // the "StandardMesh" sub-shader builder, each view's drawing flushes the meshes queued while
 // the world was drawn (opaque, then transparent, and the near objects after the depth
-// clear), and a resumed display reloads the level's object light-map palette. The geometry
-// library registers the implementation; without it nothing is queued and nothing is drawn.
+// clear), and a resumed display reloads the level's object light-map palette. The trees are
+// the geometry library's too: their billboards and sway are set before the game init script
+// and their sway clock runs with the frames. The geometry library registers the
+// implementation; without it nothing is queued and nothing is drawn.
 //
 //   meshRendering().bindSubShaderBuilder();           // after the builder is registered
 //   meshRendering().flushOpaque(settings.drawOpaqueObjects);
 #pragma once
 
 #include "KVMainNewRend/SubsystemSlot.h"
+#include "foundation/Types.h"
 
 namespace kv
 {
@@ -23,6 +26,10 @@ public:
     virtual void flushTransparent(bool draw) = 0;
     virtual void flushNear(bool draw) = 0;
     virtual void reloadLightmapPalette() = 0;
+    // Tree billboards and sway, before the game init script.
+    virtual void prepareTrees() = 0;
+    // The trees' sway clock advances by the frame time.
+    virtual void advanceTrees(vesk::tyr3::f32 seconds) = 0;
 };
 
 class NullMeshRendering final : public MeshRendering
@@ -33,6 +40,8 @@ public:
     void flushTransparent(bool) override {}
     void flushNear(bool) override {}
     void reloadLightmapPalette() override {}
+    void prepareTrees() override {}
+    void advanceTrees(vesk::tyr3::f32) override {}
 };
 
 using MeshRenderingSlot = SubsystemSlot<MeshRendering, NullMeshRendering>;

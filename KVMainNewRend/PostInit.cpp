@@ -6,6 +6,7 @@
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/MeshRendering.h"
 #include "KVMainNewRend/WorldScene.h"
 
 #include "console/IConsole.h"
@@ -119,7 +120,7 @@ void Setup::runGameInitScript(const std::string& /*unused*/)
 {
     if (gameRunning) stopGame();
     gameRunning = true;
-    worldScene().prepareTrees();
+    meshRendering().prepareTrees();
     runSettingsScript("Kv2031/Game/Init.con");
     runSettingsScript("Animations/AnimationStates.con");
 }

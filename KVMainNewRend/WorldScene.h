@@ -40,8 +40,6 @@ public:
     virtual void setDedicated(bool on) = 0;
     // Spawn point, material and score managers, made after the registry's singletons.
     virtual void createWorldSingletons() = 0;
-    // Tree billboards and sway, before the game init script.
-    virtual void prepareTrees() = 0;
     // The world of the ended game goes (objects; the sky's textures).
     virtual void clearWorld() = 0;
     // Object and geometry templates forgotten at shutdown.
@@ -51,8 +49,6 @@ public:
 
     // ---- frames
     virtual void updateObjects(f32 frameTime) = 0;
-    // Trees and the water surface advance.
-    virtual void advanceFrame(f32 frameTime) = 0;
     // The object manager's camera follows the drawn view.
     virtual void placeCamera(const vesk::tyr3::Mat4& cameraToWorld) = 0;
     // The camera of a view without a player (a free camera a script placed); false when
@@ -78,12 +74,10 @@ class NullWorldScene final : public WorldScene
 public:
     void setDedicated(bool) override {}
     void createWorldSingletons() override {}
-    void prepareTrees() override {}
     void clearWorld() override {}
     void clearTemplates() override {}
     void initObjectGrid(f32) override {}
     void updateObjects(f32) override {}
-    void advanceFrame(f32) override {}
     void placeCamera(const vesk::tyr3::Mat4&) override {}
     bool getViewCamera(vesk::tyr3::Mat4&) override { return false; }
     void collectObjects(const vesk::tyr3::rend::ViewFrustum*, u32, std::vector<ViewObject*>&) override {}

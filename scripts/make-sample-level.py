@@ -189,10 +189,12 @@ def planks(u, v):
 
 
 def bricks(u, v):
-    row = int(v * 16)
+    # 8 courses of 4 bricks on 64 x 64 texels: mortar joints at least one texel wide.
+    row = int(v * 8)
     shift = 0.5 if row % 2 else 0.0
-    mortar = (v * 16) % 1.0 < 0.12 or ((u * 8 + shift) % 1.0) < 0.06
-    return (0.78, 0.76, 0.70) if mortar else (0.66, 0.32, 0.24)
+    mortar = (v * 8) % 1.0 < 0.16 or ((u * 4 + shift) % 1.0) < 0.08
+    shade = 0.9 + 0.1 * (((row * 7 + int(u * 4 + shift) * 3) % 5) / 4.0)
+    return (0.78, 0.76, 0.70) if mortar else (0.66 * shade, 0.32 * shade, 0.24 * shade)
 
 
 def roof(u, v):
@@ -222,14 +224,19 @@ def clouds(u, v):
 
 
 def water(u, v):
+    # Near white: the water's passes multiply both layers by the depth colour of the vertices.
     w = 0.5 + 0.5 * math.sin(u * 25.1 + math.sin(v * 12.6)) * math.cos(v * 18.8)
-    return (0.12 + 0.08 * w, 0.30 + 0.10 * w, 0.45 + 0.10 * w)
+    return (0.80 + 0.15 * w, 0.88 + 0.12 * w, 0.92 + 0.08 * w)
 
 
 SCRIPTS = {
-    "Init.con": f"""rem The sample level: terrain, water, sky and weather, then the objects.
+    "Init.con": f"""rem The sample level: light, terrain, water and sky (the rain of Weather.con is not run).
 rem Script paths are relative to the script's own folder.
 Console.worldsize {WORLD_SIZE}
+rem The light of the sun and the sky on the objects: their sum stays below full brightness.
+renderer.globalAmbientColor 0.35/0.35/0.38
+renderer.ambientColor 0.2/0.2/0.22
+renderer.diffuseColor 0.75/0.72/0.65
 run Terrain.con
 run SkyGeometry.con
 run Sky.con
@@ -251,11 +258,19 @@ GeometryTemplate.waterTexName {LEVEL}/Textures/Water
 GeometryTemplate.seaFloorLevel 0
 ObjectTemplate.create SimpleObject SampleTerrain
 ObjectTemplate.geometry SampleTerrain
-Water.deepColor 0.1/0.25/0.4
-Water.shallowColor 0.2/0.45/0.5
+Water.texLayer1 {LEVEL}/Textures/Water
+Water.texLayer2 {LEVEL}/Textures/Water
+Water.tileLayer1 4
+Water.tileLayer2 3
+Water.scrollLayer1 0.02
+Water.scrollLayer2 0.015
+Water.specularEnable 0
+Water.envMapEnable 0
 """,
     "Show.con": """rem Shows the sample level without the game rules: its scripts in the order a level
-rem loads, then a free camera on the hill south of the yard looking north over it.
+rem loads, then a free camera on the hill south of the yard looking north over it. The trees
+rem sway, as a game's start-up has them.
+treeRenderer.swayEnable 1
 run Init.con
 run objects/Meshes.con
 run objects/Objects.con
@@ -275,7 +290,7 @@ GeometryTemplate.create SimpleGeom Cloud
 GeometryTemplate.type Plane
 GeometryTemplate.shader StandardMesh/Sample/Materials/Clouds
 """,
-    "objects/Meshes.con": f"""rem The geometry of the level's objects (StandardMesh files written by kv_meshgen).
+    "objects/Meshes.con": f"""rem The geometry of the level's objects: StandardMesh files written by kv_meshgen and the sample trees.
 GeometryTemplate.create StandardMesh House
 GeometryTemplate.file Sample/House
 GeometryTemplate.setLodDistance 0 0
@@ -288,6 +303,12 @@ GeometryTemplate.create StandardMesh Tank
 GeometryTemplate.file Sample/Tank
 GeometryTemplate.setLodDistance 0 0
 GeometryTemplate.setLodDistance 1 250
+GeometryTemplate.create TreeMesh Pine
+GeometryTemplate.file Samples/Pine
+GeometryTemplate.swayEnable 1
+GeometryTemplate.create TreeMesh Birch
+GeometryTemplate.file Samples/Birch
+GeometryTemplate.swayEnable 1
 """,
     "objects/Objects.con": """rem The level's object templates: each draws the geometry of its name.
 ObjectTemplate.create SimpleObject House
@@ -296,6 +317,10 @@ ObjectTemplate.create SimpleObject Crate
 ObjectTemplate.geometry Crate
 ObjectTemplate.create SimpleObject Tank
 ObjectTemplate.geometry Tank
+ObjectTemplate.create SimpleObject Pine
+ObjectTemplate.geometry Pine
+ObjectTemplate.create SimpleObject Birch
+ObjectTemplate.geometry Birch
 ObjectTemplate.create FreeCamera SampleCamera
 """,
 }
@@ -345,9 +370,18 @@ def static_objects(hs):
         ("Crate", 258.0, 250.0, 0),
         ("Crate", 259.5, 250.4, 15),
         ("Crate", 258.6, 251.0, 40),
+        ("Pine", 238.0, 268.0, 0),
+        ("Pine", 266.0, 270.0, 0),
+        ("Birch", 274.0, 256.0, 0),
+        ("Pine", 226.0, 250.0, 0),
+        ("Birch", 244.0, 230.0, 0),
+        ("Pine", 280.0, 238.0, 0),
     ]
     lines = ["rem The level's objects: the terrain, then what stands on it.",
-             "Object.create SampleTerrain 0/0/0"]
+             "Object.create SampleTerrain 0/0/0",
+             "rem The colours of the terrain's water, once the terrain (and so its water) exists.",
+             "Water.deepColor 0.12/0.3/0.55",
+             "Water.shallowColor 0.3/0.55/0.65"]
     for name, x, z, turn in placed:
         lines.append(f"Object.create {name} {x:g}/{ground(x, z):.2f}/{z:g}")
         if turn:
@@ -383,6 +417,9 @@ def main():
     for name, text in SCRIPTS.items():
         write(name, text)
     write("StaticObjects.con", static_objects(hs))
+    # The water's look: the terrain asks for "<height map folder>/WaterShader/WaterVarov".
+    write("WaterShader.rs", b"// The sample level's water, drawn by the terrain's water passes; its look is set by the\n"
+          b"// Water console object (Terrain.con).\n\nsubshader WaterVarov PatchTerrain/Water {\n}\n")
     with open(os.path.join("data", "StandardMesh", "Sample", "Materials.rs"), "wb") as f:
         f.write(mesh_shaders().encode())
 

@@ -9,8 +9,8 @@
 // effects library), the sky before the objects and the others after them; the sun light
 // direction is the sky's. Each view draws the current terrain first, then the objects the
 // grid finds in its frustum. Without a local player the view looks from the world's first
-// free camera. Trees, water, near objects and the light-map palette belong to
-// their own subsystems and are not drawn here yet.
+// free camera; the terrain's water is drawn after the objects. Near objects and the
+// light-map palette belong to their own subsystems and are not drawn here yet.
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/WorldScene.h"
@@ -23,6 +23,7 @@
 #include "world/ObjectDrawer.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/SceneEffects.h"
+#include "world/TerrainContracts.h"
 #include "world/WorldEnvironment.h"
 
 namespace vesk::tyr3::world
@@ -50,7 +51,6 @@ class WorldObjectsScene final : public kv::WorldScene
 public:
     void setDedicated(bool) override {}
     void createWorldSingletons() override {}
-    void prepareTrees() override {}
     void clearWorld() override
     {
         if (IObjectManager* m = objectManager()) m->removeAllObjects();
@@ -80,7 +80,6 @@ public:
         m->updateGrid();
         m->frameUpdate(frameTime < 0.01f ? 0.01f : frameTime);
     }
-    void advanceFrame(f32) override {}
     void placeCamera(const Mat4&) override {}
     // The first free camera of the world (by object id): a script placed it to look from.
     bool getViewCamera(Mat4& cameraToWorld) override
@@ -113,10 +112,12 @@ public:
         setCurrentRenderView(view);
         d->setRenderView(view);
         worldDrawInProgress = 1;
-        // The ground first (the terrain covers the world whatever its object's place), then the objects.
-        if (auto* terrain = queryInterfaceAs<geom::IGeometry>(geom::getCurrentTerrain()))
-            terrain->render(view, nullptr);
+        // The ground first (the terrain covers the world whatever its object's place), then the
+        // objects, then the terrain's water over what lies below its surface.
+        IBase* current = geom::getCurrentTerrain();
+        if (auto* terrain = queryInterfaceAs<geom::IGeometry>(current)) terrain->render(view, nullptr);
         d->drawVisible(frameTime);
+        if (auto* terrain = queryInterfaceAs<geom::ITerrain>(current)) terrain->drawWater(view, false);
         if (ISceneEffects* effects = sceneEffects()) effects->drawAfterWorld(view, frameTime);
         worldDrawInProgress = 0;
         setCurrentRenderView(previous);

@@ -66,6 +66,11 @@ IBase* AverageMipmapFilter::queryInterface(u32 id)
     return nullptr;
 }
 
+bool AverageMipmapFilter::filtersFormat(u32 format)
+{
+    return filterBytesPerPixel(format) != 0;
+}
+
 bool AverageMipmapFilter::generateMipmaps(ITexture* texture)
 {
     ITexture2D* t = queryInterfaceAs<ITexture2D>(texture);

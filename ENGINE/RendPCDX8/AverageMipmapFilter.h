@@ -23,5 +23,8 @@ public:
     bool scaleLevel(ITexture* source, u32 sourceLevel, ITexture* destination, u32 destinationLevel) override;
     bool generateMipmaps(ITexture* texture) override;
     u32 getClassId() override { return CLSID_AverageMipmapFilter; }
+
+    // True for the formats the filter averages; the levels of any other format stay unfilled.
+    static bool filtersFormat(u32 format);
 };
 } // namespace vesk::tyr3::rend

@@ -2,6 +2,7 @@
 
 #include "ENGINE/RendPCDX8/BlockCluster.h"
 #include "ENGINE/RendPCDX8/Blocks.h"
+#include "ENGINE/RendPCDX8/DeviceBindings.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "foundation/Log.h"
 #include "platform/d3d8/Device.h"
@@ -164,7 +165,7 @@ void IndexBlockMapper::releaseBuffer()
 {
     if (indexBuffer)
     {
-        u32 left = indexBuffer->release();
+        u32 left = releaseUnbound(indexBuffer);
         if (left != 0) KV_LOG_ERROR << "indexBuffer release error:" << left;
         --liveIndexBuffers;
         indexBuffer = nullptr;
@@ -210,7 +211,7 @@ bool IndexBlockMapper::validate(bool restore)
     {
         for (IndexBlockInternal* block : blocks)
             block->setD3DIndexBuffer(nullptr);
-        indexBuffer->release();
+        releaseUnbound(indexBuffer);
         --liveIndexBuffers;
         indexBuffer = nullptr;
         return true;
@@ -218,7 +219,7 @@ bool IndexBlockMapper::validate(bool restore)
     if (indexBuffer)
     {
         KV_LOG_ERROR << "cluster already created:" << (cluster ? cluster->getName() : std::string());
-        indexBuffer->release();
+        releaseUnbound(indexBuffer);
         --liveIndexBuffers;
         indexBuffer = nullptr;
     }

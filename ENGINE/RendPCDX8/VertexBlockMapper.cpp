@@ -3,6 +3,7 @@
 #include "ENGINE/RendPCDX8/BlockCluster.h"
 #include "ENGINE/RendPCDX8/BlockClusterManager.h"
 #include "ENGINE/RendPCDX8/Blocks.h"
+#include "ENGINE/RendPCDX8/DeviceBindings.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "foundation/Log.h"
 #include "platform/d3d8/Device.h"
@@ -293,7 +294,7 @@ void VertexBlockMapper::releaseBuffer()
             }
         }
         countedStaticBuffer = false;
-        u32 left = vertexBuffer->release();
+        u32 left = releaseUnbound(vertexBuffer);
         --liveVertexBuffers;
         if (left != 0) KV_LOG_ERROR << "vertexBuffer release error:" << left;
         vertexBuffer = nullptr;
@@ -317,7 +318,7 @@ bool VertexBlockMapper::validate(bool restore)
     {
         for (VertexBlockInternal* block : blocks)
             block->setD3DVertexBuffer(nullptr);
-        vertexBuffer->release();
+        releaseUnbound(vertexBuffer);
         --liveVertexBuffers;
         vertexBuffer = nullptr;
         return true;
@@ -325,7 +326,7 @@ bool VertexBlockMapper::validate(bool restore)
     if (vertexBuffer)
     {
         KV_LOG_ERROR << "cluster already created:" << (cluster ? cluster->getName() : std::string());
-        vertexBuffer->release();
+        releaseUnbound(vertexBuffer);
         --liveVertexBuffers;
         vertexBuffer = nullptr;
     }

@@ -1,5 +1,6 @@
-// Fills the shell's mesh-rendering slot with the StandardMesh renderer (and ends the tree
-// renderer's batch with the translucent geometry).
+// Fills the shell's mesh-rendering slot with the StandardMesh renderer, and the trees' part
+// of it: the tree renderer's batch ends with the translucent geometry, its sway clock runs
+// with the frames.
 #include "KVMainNewRend/MeshRendering.h"
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/tree/TreeRenderer.h"
@@ -47,6 +48,18 @@ public:
     void reloadLightmapPalette() override
     {
         if (IStandardMeshRenderer* r = meshRenderer()) r->loadLightmapPalette();
+    }
+    void prepareTrees() override
+    {
+        if (ITreeRenderer* trees = treeRenderer())
+        {
+            trees->setBillboardPath("TreeMesh/Billboards");
+            trees->setSwayEnable(true);
+        }
+    }
+    void advanceTrees(f32 seconds) override
+    {
+        if (ITreeRenderer* trees = treeRenderer()) trees->addTime(seconds);
     }
 };
 

@@ -135,7 +135,8 @@ MeshMaterialSpec boxMaterial(const std::string& shaderName, const Vec3& halfSize
             for (u32 i = 0; i < n; ++i)
             {
                 const u16 a = u16(base + j * (n + 1) + i), b = u16(a + 1), c = u16(a + n + 1), d = u16(c + 1);
-                m.indexes.insert(m.indexes.end(), {a, c, b, b, c, d});
+                // Clockwise as seen from outside: the front faces of the default cull mode.
+                m.indexes.insert(m.indexes.end(), {a, b, c, b, d, c});
             }
     }
     return m;

@@ -559,6 +559,48 @@ TEST_F(BlockClusters, ClustersAreFoundByNameAndGoWithTheirLastBlock)
     EXPECT_TRUE(log.texts().empty());
 }
 
+TEST_F(BlockClusters, BuffersTheDeviceStillHasBoundAreReleasedWhenTheirClusterGoes)
+{
+    // A mesh drawn last, then let go: the device still holds its buffers as stream source and
+    // indices, yet the cluster's release is the last reference and nothing is reported.
+    LogCapture log;
+    d3d::Device* device = renderer->getD3DDevice();
+    ASSERT_NE(device, nullptr);
+    renderer->beginBlockCluster("Bound", 0, 0, "");
+    VertexBlock* vertexes = vertexBlock(BF_Static, TlFormat, 4);
+    IndexBlock* indexes = indexBlock(BF_Static, 0, 6);
+    renderer->endBlockCluster();
+    renderer->beginBlockCluster("Other", 0, 0, "");
+    VertexBlock* other = vertexBlock(BF_Static, TlFormat, 4);
+    renderer->endBlockCluster();
+    ASSERT_TRUE(vertexes && indexes && other);
+    const u16 triangles[6] = {0, 1, 2, 1, 3, 2};
+    ASSERT_TRUE(vertexes->write(corners(10, 10, 100, 100, Red).data(), 0, 0));
+    ASSERT_TRUE(indexes->write(triangles, 0, 0));
+    ASSERT_TRUE(other->write(corners(10, 10, 100, 100, Red).data(), 0, 0));
+    renderer->setVertexBlock(vertexes, 0);
+    renderer->setVertexBlock(other, 1);
+    renderer->setIndexBlock(indexes, 0);
+
+    drop(vertexes);
+    drop(indexes);
+    EXPECT_EQ(manager->findCluster("Bound"), nullptr);
+    EXPECT_TRUE(log.texts().empty()) << log.texts().front();
+
+    d3d::VertexBuffer* bound = nullptr;
+    u32 stride = 0;
+    ASSERT_EQ(device->getStreamSource(0, &bound, &stride), d3d::Ok);
+    EXPECT_EQ(bound, nullptr);
+    d3d::IndexBuffer* boundIndexes = nullptr;
+    u32 base = 0;
+    ASSERT_EQ(device->getIndices(&boundIndexes, &base), d3d::Ok);
+    EXPECT_EQ(boundIndexes, nullptr);
+    // A stream holding another cluster's buffer keeps it.
+    ASSERT_EQ(device->getStreamSource(1, &bound, &stride), d3d::Ok);
+    EXPECT_EQ(bound, internal(other)->getD3DVertexBuffer());
+    if (bound) bound->release();
+}
+
 TEST_F(BlockClusters, StatisticsCountBlocksBuffersAndBytes)
 {
     IRendererStatistics* stats = renderer->getStatistics();

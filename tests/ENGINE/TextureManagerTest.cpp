@@ -212,6 +212,77 @@ TEST_F(TextureManagerFiles, MipmapSettingsDecideTheLevels)
     EXPECT_FALSE(manager->setSkipMipmapsEnabled(true));
 }
 
+TEST_F(TextureManagerFiles, ATextureDrawnSmallKeepsItsColour)
+{
+    // A one-level file gets a full chain when the mip-map filter can fill it, every level
+    // averaged from the first; a compressed one, which the filter cannot write, keeps its
+    // one level rather than a chain of empty (black) levels.
+    files.write("Textures/Grey.tga", targa(32, 32, 0x808080));
+    files.write("Textures/Blue.dds", dds(16, 16, 0x2040C0));
+    tf::DdsSpec blocks;
+    blocks.fourCC = "DXT1";
+    blocks.width = blocks.height = 32;
+    Bytes red;
+    for (int i = 0; i < 64; ++i)
+    {
+        const Bytes block = tf::dxt1Block(0xF800, 0xF800, 0);
+        red.insert(red.end(), block.begin(), block.end());
+    }
+    blocks.levels = {red};
+    files.write("Textures/Red.dds", tf::ddsFile(blocks));
+    struct Case
+    {
+        const char* name;
+        u32 colour;
+        u32 levels;
+    };
+    for (const Case& c : {Case{"Textures/Grey", 0x808080u, 6}, Case{"Textures/Blue", 0x2040C0u, 5},
+                          Case{"Textures/Red", 0xFF0000u, 1}})
+    {
+        SCOPED_TRACE(c.name);
+        RefPtr<ITexture> texture(manager->getTexture(c.name));
+        ASSERT_TRUE(texture);
+        ITexture2D* t2 = texture2D(texture.get());
+        ASSERT_NE(t2, nullptr);
+        EXPECT_EQ(texture->getLevelCount(), c.levels);
+        for (u32 level = 1; level < texture->getLevelCount(); ++level)
+        {
+            LockInfo info;
+            ASSERT_TRUE(t2->lock(nullptr, TF_ARGB_8888, level, &info, TextureLockReadOnly)) << level;
+            const u32 texel = *static_cast<u32*>(info.bits) & 0xFFFFFF;
+            t2->unlock(level);
+            EXPECT_EQ(texel, c.colour) << "level " << level;
+        }
+        // Drawn at full size and smaller, with mip-mapping on.
+        struct Vertex
+        {
+            float x, y, z, rhw;
+            u32 color;
+            float u, v;
+        };
+        for (float size : {32.0f, 8.0f, 2.0f})
+        {
+            const Vertex v[6] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},       {size, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                 {0, size, 0.5f, 1, 0xFFFFFFFF, 0, 1},    {size, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                 {size, size, 0.5f, 1, 0xFFFFFFFF, 1, 1}, {0, size, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
+            IRenderer* r = getRenderer();
+            r->beginScene();
+            r->clear(CF_Target | CF_Depth, 0xFF000000u, 1.0f, 0);
+            RenderStateCache::setCullMode(platform::d3d8::CullNone);
+            setTextureFilter(0, platform::d3d8::TexfLinear, platform::d3d8::TexfLinear, platform::d3d8::TexfLinear);
+            setTexture(0, texture.get());
+            r->drawPrimitiveUser(PK_TriangleList, 2, 0x444, v);
+            r->endScene();
+            setTexture(0, nullptr);
+            RenderStateCache::setCullMode(platform::d3d8::CullCcw);
+            const u32 drawn = backBufferPixel(dynamic_cast<PCDX8Renderer*>(r)->getD3DDevice(), 1, 1) & 0xFFFFFF;
+            for (u32 shift : {0u, 8u, 16u})
+                EXPECT_NEAR(int((drawn >> shift) & 0xFF), int((c.colour >> shift) & 0xFF), 8)
+                    << "drawn " << size << " pixels wide: " << std::hex << drawn;
+        }
+    }
+}
+
 TEST_F(TextureManagerFiles, ReloadFillsTheSameTextureAndRefusesVolumes)
 {
     files.write("Textures/Paint.tga", targa(4, 4, 0xFF0000));

@@ -387,12 +387,10 @@ class FakeWorld final : public kv::WorldScene
 public:
     void setDedicated(bool) override {}
     void createWorldSingletons() override {}
-    void prepareTrees() override {}
     void clearWorld() override { ++worldClears; }
     void clearTemplates() override {}
     void initObjectGrid(f32 size) override { gridSize = size; }
     void updateObjects(f32) override { ++objectUpdates; }
-    void advanceFrame(f32) override {}
     void placeCamera(const vesk::tyr3::Mat4& m) override { placedCamera = m; }
     bool getViewCamera(vesk::tyr3::Mat4& m) override
     {
@@ -439,9 +437,12 @@ public:
     }
     void flushNear(bool draw) override { calls.push_back(std::string("near:") + (draw ? "1" : "0")); }
     void reloadLightmapPalette() override { ++paletteReloads; }
+    void prepareTrees() override { calls.push_back("trees"); }
+    void advanceTrees(f32 seconds) override { treeTime += seconds; }
 
     std::vector<std::string> calls;
     int paletteReloads = 0;
+    f32 treeTime = 0.0f;
 };
 
 // Fonts and shadow generators made by the test's factories (null without one).

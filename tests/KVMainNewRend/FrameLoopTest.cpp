@@ -67,14 +67,23 @@ TEST_F(FrameLoopTest, PacingSpinsUntilTheMinimumFrameHasPassed)
     EXPECT_LT(frameLoopState().lastFrameStart, 1.012);
 }
 
-TEST_F(FrameLoopTest, FrameTimeIsScaled)
+TEST_F(FrameLoopTest, FrameTimeIsScaledAndRunsTheTreesSwayClock)
 {
+    apptest::FakeMeshRendering meshes;
+    kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering> installed(&meshes);
     frameLoopState().lastFrameEnd = 1.0;
     TestClock::now = 1.1;
     setup->timeScale = 2.0f;
+    setup->graphicsEnabled = true;
     ASSERT_TRUE(setup->runFrame());
     EXPECT_NEAR(setup->frameTime, 0.2f, 1e-5f);
     EXPECT_NEAR(frameLoopState().lastFrameEnd, 1.1, 1e-9);
+    EXPECT_NEAR(meshes.treeTime, 0.2f, 1e-5f);
+    // Without graphics nothing is drawn and the trees stand still.
+    setup->graphicsEnabled = false;
+    TestClock::now = 1.3;
+    ASSERT_TRUE(setup->runFrame());
+    EXPECT_NEAR(meshes.treeTime, 0.2f, 1e-5f);
 }
 
 TEST_F(FrameLoopTest, QueuedVideoRunsNothingElseAndKeepsTheFloor)

@@ -186,11 +186,14 @@ TEST_F(PostInitTest, GameInitScriptAndStopGame)
 {
     apptest::FakeWorld world;
     kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene> installed(&world);
+    apptest::FakeMeshRendering meshes;
+    kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering> meshSlot(&meshes);
     int gamesDeleted = 0;
     EXPECT_FALSE(setup->stopGame());
     folder.write("Kv2031/Game/Init.con", "Console.maxCommandHistorySize 77\n");
     setup->runGameInitScript("");
     EXPECT_TRUE(setup->gameRunning);
+    EXPECT_EQ(meshes.calls, std::vector<std::string>{"trees"}); // billboards and sway before the script
     EXPECT_EQ(vesk::tyr3::io::mainConsole->getMaxCommandHistorySize(), 77u);
     auto* first = new apptest::FakeGame(&gamesDeleted);
     kv::setCurrentGame(first);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -20,6 +21,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
@@ -90,6 +92,9 @@ protected:
     }
 
     // Starts the program in the install folder; 0 when it could not be started.
+    // When set, the started program's error output goes to stderr.txt in the install folder.
+    bool captureErrors = false;
+
     pid_t start(const std::vector<std::string>& arguments, const std::string& videoDriver = "offscreen")
     {
         std::vector<std::string> env;
@@ -118,7 +123,12 @@ protected:
         const fs::path previous = fs::current_path();
         fs::current_path(install);
         pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (captureErrors)
+            posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
         fs::current_path(previous);
         if (spawned != 0)
         {
@@ -306,10 +316,18 @@ TEST_F(ProgramRun, TheSampleLevelRendersLikeItsReferenceImagesFromTwoCameras)
                             "Debug.runScriptAfterFrames 2 Tests/View2.con\n");
     write("Tests/View2.con", "renderer.createBackBufferImage\nDebug.runScriptAfterFrames 2 Tests/End.con\n");
     write("Tests/End.con", "quit\n");
+    captureErrors = true;
     const RunResult result = run({"+restart", "1"}, 120);
+    const std::string errors = read("stderr.txt");
+    std::cerr << errors;
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(logText().find("Debug asertion failed!"), std::string::npos) << logText();
+    // Nothing is released while the device still holds it, up to the very end of the program.
+    for (const std::string& text : {logText(), errors})
+    {
+        EXPECT_EQ(text.find("Debug asertion failed!"), std::string::npos) << text;
+        EXPECT_EQ(text.find("release error"), std::string::npos) << text;
+    }
 
     const fs::path references = fs::path(KV_TEST_DATA_DIR) / "e2e";
     for (int view = 0; view < 2; ++view)

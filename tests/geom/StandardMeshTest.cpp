@@ -480,6 +480,27 @@ TEST(MeshFileScan, TheScannerAgreesWithTheWriter)
     EXPECT_EQ(s->bytesLeft(), 0u);
 }
 
+TEST(MeshBoxes, EveryFaceIsClockwiseSeenFromOutside)
+{
+    // In the left-handed world, (b - a) x (c - a) of a triangle drawn clockwise as seen from
+    // outside points outwards: the faces the default cull mode keeps are the outer ones.
+    for (u32 divisions : {1u, 3u})
+    {
+        const MeshMaterialSpec box = boxMaterial("box", Vec3(1, 2, 3), divisions);
+        const std::vector<Vec3> positions = materialPositions(box);
+        ASSERT_EQ(box.indexes.size() % 3, 0u);
+        for (std::size_t i = 0; i < box.indexes.size(); i += 3)
+        {
+            const Vec3 a = positions[box.indexes[i]], b = positions[box.indexes[i + 1]],
+                       c = positions[box.indexes[i + 2]];
+            const Vec3 centre = (a + b + c) * (1.0f / 3.0f);
+            Vec3 normal;
+            normal.cross(b - a, c - a);
+            EXPECT_GT(normal.dot(centre), 0.0f) << "triangle " << i / 3 << " of " << divisions;
+        }
+    }
+}
+
 // ---- template settings ----
 
 TEST_F(StandardMeshTest, ConsoleSettingsOfTheActiveTemplate)

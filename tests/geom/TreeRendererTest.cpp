@@ -4,6 +4,7 @@
 
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
+#include "KVMainNewRend/MeshRendering.h"
 #include "foundation/ByteOrder.h"
 
 #include <cmath>
@@ -192,6 +193,19 @@ TEST_F(TreeTest, TheSampleTreeDrawsAndSwaysOverTime)
     trees->flush(true);
     renderer->endScene();
     EXPECT_EQ(tree->getWorld(), kept);
+}
+
+TEST_F(TreeTest, TheProgramPreparesTheTreesAndRunsTheirSwayClock)
+{
+    // The shell reaches the trees through its mesh-rendering slot, which this library fills.
+    trees->setBillboardPath("");
+    trees->setSwayEnable(false);
+    kv::meshRendering().prepareTrees();
+    EXPECT_EQ(trees->getBillboardPath(), "TreeMesh/Billboards");
+    EXPECT_TRUE(trees->getSwayEnable());
+    const float before = trees->getTime();
+    kv::meshRendering().advanceTrees(0.25f);
+    EXPECT_FLOAT_EQ(trees->getTime(), before + 0.25f);
 }
 
 TEST_F(TreeTest, TheMipmapBiasOfTheApplicationComesBack)
