@@ -16,7 +16,7 @@ command -v ccache >/dev/null && ccache -z >/dev/null
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j "$(nproc)"
 
-exe=build/KVMainNewRend/KV2031
+exe=build/KV2031
 if [ ! -x "$exe" ]; then
   echo "run.sh: the KV2031 program is not built yet" >&2
   exit 1

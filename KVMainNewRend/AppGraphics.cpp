@@ -200,7 +200,7 @@ bool AppGraphics::initWindowAndRenderer()
     }
     if (!setup.window->open(versionText, width, height, !mode.windowed, !setup.dedicated))
     {
-        KV_LOG_ERROR << "Error opening window";
+        KV_LOG_ERROR << "Error opening window: " << setup.window->platformWindow().lastError();
         return false;
     }
     setup.window->setMessageHandler(&windowMessageCallback);
