@@ -1,14 +1,25 @@
 #!/usr/bin/env python3
 """Writes the sample level "Sample" into data/Levels/Sample/: the height map, the terrain's
-tile textures with their light baked in, the textures of the sample meshes, the sky and the
-level's console scripts, and the shaders of the level's meshes and sky
-(data/StandardMesh/Sample/Materials.rs). The meshes themselves (.sm, under
-data/StandardMesh/Sample/) come from tools/meshgen (scripts/make-sample-meshes.sh). Run from the source root; the files it writes are kept in
-the repository. The output depends only on this script: running it twice writes the same
-bytes."""
+light maps (Textures/lightmaps/, over Textures/TerrainPalette.act) and tile textures, the
+textures of the sample meshes, the sky and the level's console scripts, and the shaders of
+the level's meshes and sky (data/StandardMesh/Sample/Materials.rs).
+
+The tiles are made as the level editor makes them: unlit colour tiles and light maps are
+written, the built program merges them headless (GeometryTemplate.mergeLightmaps), which
+also writes the shadow bits the objects are lit by (Textures/LightmapShadowBits.lsb), and
+the merged tiles become the compressed tile textures. So the program must be built first
+(./run.sh builds build/KV2031; --program names another). The meshes themselves (.sm, under
+data/StandardMesh/Sample/) come from tools/meshgen (scripts/make-sample-meshes.sh). Run from
+the source root; the files it writes are kept in the repository. Running it twice writes
+the same bytes."""
+import argparse
 import math
 import os
+import shutil
 import struct
+import subprocess
+import sys
+import tempfile
 
 LEVEL = "Levels/Sample"
 ROOT = os.path.join("data", LEVEL)
@@ -17,8 +28,10 @@ SIDE = 256  # height samples per side
 WORLD_SIZE = 512  # metres per side: two metres between samples
 Y_SCALE = 0.25  # metres per 256 sample units: 65535 is 64 m
 WATER_LEVEL = 13.0
+SHADOW_THRESHOLD = 0.45  # light at or below this counts as shadow for the objects
 TILES = 4  # tiles per side (64 samples each)
 TILE_TEXELS = 128
+LIGHTMAP_TEXELS = 32  # light-map texels per tile side: one per 4 x 4 colour texels
 SUN = (0.55, 0.62, 0.56)  # towards the sun, normalised below
 
 
@@ -69,14 +82,17 @@ def sample(hs, fx, fz):
     return a * (1 - tz) + b * tz
 
 
-def ground_colour(hs, fx, fz):
-    """Colour of the ground at a sample position with the sun's light baked in."""
+def ground_normal(hs, fx, fz):
     spacing = WORLD_SIZE / SIDE
-    h = sample(hs, fx, fz)
     dx = (sample(hs, fx + 1, fz) - sample(hs, fx - 1, fz)) / (2 * spacing)
     dz = (sample(hs, fx, fz + 1) - sample(hs, fx, fz - 1)) / (2 * spacing)
-    n = normalised((-dx, 1.0, -dz))
-    slope = 1.0 - n[1]
+    return normalised((-dx, 1.0, -dz))
+
+
+def ground_albedo(hs, fx, fz):
+    """Colour of the ground at a sample position in full sunlight (the light map darkens it)."""
+    h = sample(hs, fx, fz)
+    slope = 1.0 - ground_normal(hs, fx, fz)[1]
     if h < WATER_LEVEL + 1.0:
         base = (0.76, 0.70, 0.50)  # sand
     elif slope > 0.18:
@@ -85,8 +101,34 @@ def ground_colour(hs, fx, fz):
         base = (0.33, 0.52, 0.22)  # grass
     # A little variation so that the tiles do not look flat.
     noise = 0.06 * math.sin(fx * 1.7 + fz * 0.9) * math.cos(fz * 1.3 - fx * 0.4)
-    light = 0.35 + 0.65 * max(0.0, n[0] * SUN[0] + n[1] * SUN[1] + n[2] * SUN[2])
-    return tuple(min(1.0, max(0.0, c * light + noise * c)) for c in base)
+    return tuple(min(1.0, max(0.0, c + noise * c)) for c in base)
+
+
+def in_hill_shadow(hs, fx, fz):
+    """True when the ground towards the sun rises above the ray from this point."""
+    spacing = WORLD_SIZE / SIDE
+    h = sample(hs, fx, fz) + 0.2
+    run = math.hypot(SUN[0], SUN[2])
+    rise = SUN[1] / run  # metres up per metre along the ground
+    step = 2.0
+    for i in range(1, 120):
+        d = i * step
+        x = fx + SUN[0] / run * d / spacing
+        z = fz + SUN[2] / run * d / spacing
+        if not (0 <= x < SIDE - 1 and 0 <= z < SIDE - 1):
+            return False
+        if sample(hs, x, z) > h + rise * d:
+            return True
+    return False
+
+
+def ground_light(hs, fx, fz):
+    """The sun's and the sky's light on the ground, 0 .. 1: the light map's value."""
+    n = ground_normal(hs, fx, fz)
+    sun = max(0.0, n[0] * SUN[0] + n[1] * SUN[1] + n[2] * SUN[2])
+    if sun > 0.0 and in_hill_shadow(hs, fx, fz):
+        sun = 0.0
+    return 0.35 + 0.65 * sun
 
 
 def rgb565(c):
@@ -152,6 +194,35 @@ def targa(width, height, colour_at):
     return header + bytes(rows)
 
 
+def targa_indexed(width, height, value_at):
+    """An 8-bit colour-mapped Targa (a grey palette in the file), rows bottom first;
+    value_at(u, v) in 0 .. 1 with v = 0 at the top."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 1, 1, 0, 256, 24, 0, 0, width, height, 8, 0)
+    palette = bytes(b for i in range(256) for b in (i, i, i))
+    rows = bytearray()
+    for y in range(height - 1, -1, -1):
+        for x in range(width):
+            rows.append(min(255, max(0, int(round(value_at((x + 0.5) / width, (y + 0.5) / height) * 255)))))
+    return header + palette + bytes(rows)
+
+
+def read_targa(data):
+    """Width, height and the (r, g, b) rows, top row first, of a 24- or 32-bit Targa."""
+    id_length, _, kind = data[0], data[1], data[2]
+    width, height, bits, descriptor = struct.unpack("<HHBB", data[12:18])
+    if kind != 2 or bits not in (24, 32):
+        raise ValueError(f"not a true-colour Targa (type {kind}, {bits} bits)")
+    size = bits // 8
+    pixels = data[18 + id_length:]
+    rows = []
+    for y in range(height):
+        row = pixels[y * width * size:(y + 1) * width * size]
+        rows.append([(row[i + 2] / 255.0, row[i + 1] / 255.0, row[i] / 255.0) for i in range(0, len(row), size)])
+    if not descriptor & 0x20:
+        rows.reverse()
+    return width, height, rows
+
+
 def targa_alpha(width, height, colour_at):
     """A 32-bit Targa with alpha, rows bottom first."""
     header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8)
@@ -163,14 +234,26 @@ def targa_alpha(width, height, colour_at):
     return header + bytes(rows)
 
 
-def tile_texture(hs, tx, tz):
+def tile_albedo(hs, tx, tz):
+    """The unlit colour of a tile: the light-map merge's input."""
     samples = SIDE // TILES
 
     def colour_at(u, v):
         # Texture u runs along x, v along z from the tile's first row.
-        return ground_colour(hs, tx * samples + u * samples, tz * samples + v * samples)
+        return ground_albedo(hs, tx * samples + u * samples, tz * samples + v * samples)
 
-    return dxt1_texture(TILE_TEXELS, colour_at)
+    return targa(TILE_TEXELS, TILE_TEXELS, colour_at)
+
+
+def tile_lightmap(hs, tx, tz):
+    """The tile's light map: 8-bit light values over the terrain palette, in the layout of the
+    tile's colour texture."""
+    samples = SIDE // TILES
+
+    def light_at(u, v):
+        return ground_light(hs, tx * samples + u * samples, tz * samples + v * samples)
+
+    return targa_indexed(LIGHTMAP_TEXELS, LIGHTMAP_TEXELS, light_at)
 
 
 def checker(c0, c1, cells):
@@ -241,8 +324,8 @@ run Terrain.con
 run SkyGeometry.con
 run Sky.con
 """,
-    "Terrain.con": f"""rem The ground: a 256 x 256 height map over {WORLD_SIZE} m, 4 x 4 tile textures with the
-rem light baked in, and a lake.
+    "Terrain.con": f"""rem The ground: a 256 x 256 height map over {WORLD_SIZE} m, 4 x 4 tile textures with their
+rem light maps merged in (the shadow bits beside them), and lakes.
 GeometryTemplate.create PatchTerrain SampleTerrain
 GeometryTemplate.file {LEVEL}/Heightmap
 GeometryTemplate.texBaseName {LEVEL}/Textures/Tile
@@ -389,7 +472,57 @@ def static_objects(hs):
     return "\n".join(lines) + "\n"
 
 
+MERGE_SCRIPT = f"""rem Merges the sample level's light maps into its tiles, then ends the program.
+Console.worldsize {WORLD_SIZE}
+run Terrain.con
+Object.create SampleTerrain 0/0/0
+GeometryTemplate.active SampleTerrain
+GeometryTemplate.mergeLightmaps 1 {SHADOW_THRESHOLD}
+quit
+"""
+
+
+def merge_lightmaps(program, work):
+    """Runs the program's own light-map merge over the level's tiles, headless, on a copy of
+    data/ in the folder work (the program writes its settings and logs where it runs): it
+    writes Textures/lightmaps/Merged/Tile*.tga and the shadow bits
+    Textures/LightmapShadowBits.lsb, which is copied back. Answers the folder of the merged
+    tiles."""
+    data = os.path.join(work, "data")
+    shutil.copytree("data", data, ignore=shutil.ignore_patterns("Logs", "cache", "ScreenShots", "Profiles"))
+    level = os.path.join(data, LEVEL)
+    with open(os.path.join(level, "MergeLightmaps.con"), "w") as f:
+        f.write(MERGE_SCRIPT)
+    home = os.path.join(work, "home")
+    os.makedirs(os.path.join(home, "Settings"))
+    with open(os.path.join("data", "Settings", "Default.con")) as f:
+        settings = f.read()
+    with open(os.path.join(home, "Settings", "Default.con"), "w") as f:
+        f.write(settings + f"\nDebug.runScriptAfterFrames 1 {LEVEL}/MergeLightmaps.con\n")
+    env = dict(os.environ, KV2031_HOME=home, SDL_VIDEODRIVER="offscreen", ALSOFT_DRIVERS="null")
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    run = subprocess.run([os.path.abspath(program), "+restart", "1"], cwd=data, env=env,
+                         capture_output=True, text=True, timeout=300)
+    # Folder names are matched without regard to case: "Lightmaps/Merged" lands in the
+    # existing "lightmaps" folder.
+    merged = os.path.join(level, "Textures", "lightmaps", "Merged")
+    bits = os.path.join(level, "Textures", "LightmapShadowBits.lsb")
+    if not os.path.exists(os.path.join(merged, "Tile00x00.tga")) or not os.path.exists(bits):
+        sys.exit(f"make-sample-level: the program wrote no merged tiles (exit {run.returncode}):\n"
+                 + run.stdout[-3000:] + run.stderr[-3000:])
+    shutil.copy(bits, os.path.join(ROOT, "Textures"))
+    return merged
+
+
 def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n", maxsplit=1)[0])
+    parser.add_argument("--program", help="the built KV2031 program that merges the light maps "
+                        "(default: build/KV2031 or build-rel/KV2031)")
+    args = parser.parse_args()
+    program = args.program or next((p for p in ("build/KV2031", "build-rel/KV2031") if os.path.exists(p)), None)
+    if not program:
+        sys.exit("make-sample-level: build the program first (./run.sh builds build/KV2031) or name it with --program")
     hs = heights()
     os.makedirs(os.path.join(ROOT, "Textures"), exist_ok=True)
     os.makedirs(os.path.join(ROOT, "objects"), exist_ok=True)
@@ -401,9 +534,24 @@ def main():
             f.write(data if isinstance(data, bytes) else data.encode())
 
     write("Heightmap.raw", height_file(hs))
+    # The tiles: unlit colours and light maps, merged by the program into the tile textures
+    # and the shadow bits the objects are lit by.
+    write("Textures/TerrainPalette.act", bytes(b for i in range(256) for b in (i, i, i)))
     for tz in range(TILES):
         for tx in range(TILES):
-            write(f"Textures/Tile{tx:02d}x{tz:02d}.dds", tile_texture(hs, tx, tz))
+            write(f"Textures/Tile{tx:02d}x{tz:02d}.tga", tile_albedo(hs, tx, tz))
+            write(f"Textures/lightmaps/Tile{tx:02d}x{tz:02d}_lgt.tga", tile_lightmap(hs, tx, tz))
+    with tempfile.TemporaryDirectory() as work:
+        merged = merge_lightmaps(program, work)
+        for tz in range(TILES):
+            for tx in range(TILES):
+                name = f"Tile{tx:02d}x{tz:02d}"
+                with open(os.path.join(merged, name + ".tga"), "rb") as f:
+                    width, height, rows = read_targa(f.read())
+                write(f"Textures/{name}.dds",
+                      dxt1_texture(width, lambda u, v: rows[int(v * height)][int(u * width)]))
+                # The unlit tile was the merge's input only.
+                os.remove(os.path.join(ROOT, "Textures", name + ".tga"))
     write("Textures/terrainDefault.dds", dxt1_texture(8, lambda u, v: (0.33, 0.52, 0.22)))
     write("Textures/Detail.tga", targa(32, 32, lambda u, v: (0.5 + 0.1 * math.sin(u * 40) * math.cos(v * 37),) * 3))
     write("Textures/Water.tga", targa(64, 64, water))
