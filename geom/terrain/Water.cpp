@@ -1,5 +1,6 @@
 #include "geom/terrain/Water.h"
 
+#include "ENGINE/RendPCDX8/FallbackShader.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
@@ -176,7 +177,18 @@ void Water::makeRenderBlocks()
     for (WaterCell& c : cells)
         if (!c.dry) buildColourBlock(c);
     if (rend::IShaderManager* shaders = rend::getShaderManager())
-        waterShader.reset(shaders->getShader(waterShaderName(terrainTemplate->getFileName())));
+    {
+        const std::string name = waterShaderName(terrainTemplate->getFileName());
+        waterShader.reset(shaders->getShader(name));
+        // A name no handler could load gets the manager's solid-colour shader, which sets up
+        // none of the water's passes and would smear the grid over the screen: no water.
+        if (dynamic_cast<rend::FallbackShader*>(waterShader.get()))
+        {
+            waterShader.reset();
+            if (level != 0.0f)
+                KV_LOG_AT(LogWarning) << "Water: no water shader \"" << name << "\"; the water is not drawn";
+        }
+    }
 }
 
 void Water::buildColourBlock(WaterCell& cell)

@@ -3,6 +3,7 @@
 // per cell, and a frame in which neighbouring cells of different levels of detail leave no
 // crack through which the cleared background shows.
 #include "GeometryTestSupport.h"
+#include "support/LogCapture.h"
 
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
@@ -20,6 +21,7 @@
 #include "world/NullTerrain.h"
 
 #include <cmath>
+#include <filesystem>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::geom;
@@ -233,6 +235,22 @@ TEST_F(TerrainDrawTest, TheWaterShowsOverTheValleysAndTheGroundHasNoCracks)
     }
     EXPECT_GT(changed, FrameWidth * FrameHeight / 50) << "the water covers the valleys";
     EXPECT_EQ(skyWet, 0u);
+}
+
+TEST_F(TerrainDrawTest, WithoutItsShaderFileTheWaterIsNotDrawn)
+{
+    std::filesystem::remove(*files / "Levels/D/WaterShader.rs");
+    testsupport::LogCapture log;
+    ITerrain* ground = buildRoughTerrain();
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->getWater()->getWaterShader(), nullptr);
+    EXPECT_TRUE(log.contains("Water: no water shader \"Levels/D/WaterShader/WaterVarov\""));
+    view->setFarPlane(400.0f);
+    aim(Vec3(512, 180, 300), 50.0f);
+    drawFrame(*ground, false);
+    const std::vector<u32> dryFrame = screen.frame();
+    drawFrame(*ground, true);
+    EXPECT_EQ(screen.frame(), dryFrame);
 }
 
 TEST_F(TerrainDrawTest, CellsFadeByTheirDistanceBeyondTheirSphere)
