@@ -317,6 +317,8 @@ SCRIPTS = {
 rem Script paths are relative to the script's own folder.
 Console.worldsize {WORLD_SIZE}
 rem The light of the sun and the sky on the objects: their sum stays below full brightness.
+rem Objects' dynamic shadows darken the ground by half.
+Shadow.shadowColor 0/0/0/0.5
 renderer.globalAmbientColor 0.35/0.35/0.38
 renderer.ambientColor 0.2/0.2/0.22
 renderer.diffuseColor 0.75/0.72/0.65
@@ -378,14 +380,17 @@ GeometryTemplate.create StandardMesh House
 GeometryTemplate.file Sample/House
 GeometryTemplate.setLodDistance 0 0
 GeometryTemplate.setLodDistance 1 250
+GeometryTemplate.hasDynamicShadow 1
 GeometryTemplate.create StandardMesh Crate
 GeometryTemplate.file Sample/Crate
 GeometryTemplate.setLodDistance 0 0
 GeometryTemplate.setLodDistance 1 250
+GeometryTemplate.hasDynamicShadow 1
 GeometryTemplate.create StandardMesh Tank
 GeometryTemplate.file Sample/Tank
 GeometryTemplate.setLodDistance 0 0
 GeometryTemplate.setLodDistance 1 250
+GeometryTemplate.hasDynamicShadow 1
 GeometryTemplate.create TreeMesh Pine
 GeometryTemplate.file Samples/Pine
 GeometryTemplate.swayEnable 1
@@ -393,19 +398,12 @@ GeometryTemplate.create TreeMesh Birch
 GeometryTemplate.file Samples/Birch
 GeometryTemplate.swayEnable 1
 """,
-    "objects/Objects.con": """rem The level's object templates: each draws the geometry of its name.
-ObjectTemplate.create SimpleObject House
-ObjectTemplate.geometry House
-ObjectTemplate.create SimpleObject Crate
-ObjectTemplate.geometry Crate
-ObjectTemplate.create SimpleObject Tank
-ObjectTemplate.geometry Tank
-ObjectTemplate.create SimpleObject Pine
-ObjectTemplate.geometry Pine
-ObjectTemplate.create SimpleObject Birch
-ObjectTemplate.geometry Birch
-ObjectTemplate.create FreeCamera SampleCamera
-""",
+    "objects/Objects.con": "rem The level's object templates: each draws the geometry of its name, collides and casts\n"
+                           "rem a dynamic shadow.\n"
+    + "".join(f"ObjectTemplate.create SimpleObject {name}\nObjectTemplate.geometry {name}\n"
+              "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.hasDynamicShadow 1\n"
+              for name in ("House", "Crate", "Tank", "Pine", "Birch"))
+    + "ObjectTemplate.create FreeCamera SampleCamera\n",
 }
 
 

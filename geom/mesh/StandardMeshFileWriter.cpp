@@ -142,6 +142,19 @@ MeshMaterialSpec boxMaterial(const std::string& shaderName, const Vec3& halfSize
     return m;
 }
 
+MeshMaterialSpec shadowMaterial(const MeshMaterialSpec& material)
+{
+    MeshMaterialSpec m = material;
+    m.vertices.clear();
+    for (std::size_t v = 0; material.vertexStride >= 24 && v + material.vertexStride <= material.vertices.size();
+         v += material.vertexStride)
+        m.vertices.insert(m.vertices.end(), material.vertices.begin() + std::ptrdiff_t(v),
+                          material.vertices.begin() + std::ptrdiff_t(v + 24));
+    m.vertexFormat = 0x11;
+    m.vertexStride = 24;
+    return m;
+}
+
 std::vector<Vec3> materialPositions(const MeshMaterialSpec& material)
 {
     std::vector<Vec3> out;

@@ -65,6 +65,10 @@ std::string writeStandardMeshFile(const MeshFileSpec& spec);
 // quads (so 6 x (divisions + 1)^2 vertices), faces outward.
 MeshMaterialSpec boxMaterial(const std::string& shaderName, const Vec3& halfSize, u32 divisions);
 
+// The material of a shadow level made from a 0x411 material: its positions and normals only
+// (format 0x11, 24 bytes a vertex), the same triangles.
+MeshMaterialSpec shadowMaterial(const MeshMaterialSpec& material);
+
 // The vertex positions of a 0x411 material (for tests).
 std::vector<Vec3> materialPositions(const MeshMaterialSpec& material);
 } // namespace vesk::tyr3::geom

@@ -186,17 +186,6 @@ protected:
         std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
     // Shadow levels hold positions and normals only (24-byte vertices).
-    static geom::MeshMaterialSpec shadowMaterial(geom::MeshMaterialSpec m)
-    {
-        std::vector<u8> packed;
-        for (std::size_t v = 0; v + m.vertexStride <= m.vertices.size(); v += m.vertexStride)
-            packed.insert(packed.end(), m.vertices.begin() + std::ptrdiff_t(v),
-                          m.vertices.begin() + std::ptrdiff_t(v + 24));
-        m.vertices = std::move(packed);
-        m.vertexFormat = 0x11;
-        m.vertexStride = 24;
-        return m;
-    }
     // A box of half size 1 with a shadow level of the same shape, under the template "Box".
     void writeBoxMesh()
     {
@@ -205,7 +194,7 @@ protected:
         spec.boxMax = Vec3(1, 1, 1);
         spec.lods.push_back({geom::boxMaterial("box", Vec3(1, 1, 1), 1)});
         spec.hasShadowLods = true;
-        spec.shadowLods = {{shadowMaterial(geom::boxMaterial("shadow", Vec3(1, 1, 1), 1))}};
+        spec.shadowLods = {{geom::shadowMaterial(geom::boxMaterial("shadow", Vec3(1, 1, 1), 1))}};
         writeFile("StandardMesh/Box.sm", geom::writeStandardMeshFile(spec));
         runConsoleText(console, "GeometryTemplate.create StandardMesh Box\nGeometryTemplate.file Box\n"
                                 "GeometryTemplate.hasDynamicShadow 1\n"

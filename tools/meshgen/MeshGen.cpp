@@ -104,11 +104,18 @@ struct PlacedBox
     Vec3 centre, half;
 };
 
-// A mesh of boxes, one material per shader, with a collision block of its bounding box and
-// a second, coarser level of detail.
+// A mesh of boxes, one material per shader, a second, coarser level of detail, and a shadow
+// level of all its boxes that the dynamic shadows draw.
 MeshFileSpec boxesMesh(const std::vector<std::pair<std::string, std::vector<PlacedBox>>>& parts)
 {
     MeshFileSpec spec;
+    MeshMaterialSpec shadow;
+    shadow.shaderName = "shadow";
+    for (const auto& [shader, boxes] : parts)
+        for (const PlacedBox& b : boxes)
+            addBox(shadow, b.centre, b.half, 1);
+    spec.hasShadowLods = true;
+    spec.shadowLods = {{shadowMaterial(shadow)}};
     Vec3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
     for (u32 divisions : {4u, 1u})
     {
