@@ -7,8 +7,8 @@
 #include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/KVMenu.h"
-#include "KVMainNewRend/SoundSystem.h"
 #include "KVMainNewRend/MeshRendering.h"
+#include "KVMainNewRend/SoundSystem.h"
 #include "KVMainNewRend/WorldScene.h"
 
 #include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"

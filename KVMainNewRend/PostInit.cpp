@@ -2,11 +2,11 @@
 #include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/MeshRendering.h"
 #include "KVMainNewRend/NetworkSession.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/SoundSystem.h"
-#include "KVMainNewRend/MeshRendering.h"
 #include "KVMainNewRend/WorldScene.h"
 
 #include "console/IConsole.h"

@@ -202,7 +202,8 @@ bool TextureManager::buildsMipmaps(u32 format) const
     if (!mipmapFilter) return false;
     IScaleFilterClass* known = queryInterfaceAs<IScaleFilterClass>(mipmapFilter);
     // Another filter is trusted with every format.
-    return !known || known->getClassId() != CLSID_AverageMipmapFilter || AverageMipmapFilter::filtersFormat(format);
+    return !known || known->getClassId() != CLSID_AverageMipmapFilter ||
+           AverageMipmapFilter::filtersFormat(format);
 }
 
 ITexture* TextureManager::createFromDescription(const std::string& base, TextureDescription* description,

@@ -146,7 +146,8 @@ MeshMaterialSpec shadowMaterial(const MeshMaterialSpec& material)
 {
     MeshMaterialSpec m = material;
     m.vertices.clear();
-    for (std::size_t v = 0; material.vertexStride >= 24 && v + material.vertexStride <= material.vertices.size();
+    for (std::size_t v = 0;
+         material.vertexStride >= 24 && v + material.vertexStride <= material.vertices.size();
          v += material.vertexStride)
         m.vertices.insert(m.vertices.end(), material.vertices.begin() + std::ptrdiff_t(v),
                           material.vertices.begin() + std::ptrdiff_t(v + 24));

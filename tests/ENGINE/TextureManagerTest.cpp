@@ -262,20 +262,23 @@ TEST_F(TextureManagerFiles, ATextureDrawnSmallKeepsItsColour)
         };
         for (float size : {32.0f, 8.0f, 2.0f})
         {
-            const Vertex v[6] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},       {size, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                 {0, size, 0.5f, 1, 0xFFFFFFFF, 0, 1},    {size, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                 {size, size, 0.5f, 1, 0xFFFFFFFF, 1, 1}, {0, size, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
+            const Vertex v[6] = {
+                {0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},       {size, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                {0, size, 0.5f, 1, 0xFFFFFFFF, 0, 1},    {size, 0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                {size, size, 0.5f, 1, 0xFFFFFFFF, 1, 1}, {0, size, 0.5f, 1, 0xFFFFFFFF, 0, 1}};
             IRenderer* r = getRenderer();
             r->beginScene();
             r->clear(CF_Target | CF_Depth, 0xFF000000u, 1.0f, 0);
             RenderStateCache::setCullMode(platform::d3d8::CullNone);
-            setTextureFilter(0, platform::d3d8::TexfLinear, platform::d3d8::TexfLinear, platform::d3d8::TexfLinear);
+            setTextureFilter(0, platform::d3d8::TexfLinear, platform::d3d8::TexfLinear,
+                             platform::d3d8::TexfLinear);
             setTexture(0, texture.get());
             r->drawPrimitiveUser(PK_TriangleList, 2, 0x444, v);
             r->endScene();
             setTexture(0, nullptr);
             RenderStateCache::setCullMode(platform::d3d8::CullCcw);
-            const u32 drawn = backBufferPixel(dynamic_cast<PCDX8Renderer*>(r)->getD3DDevice(), 1, 1) & 0xFFFFFF;
+            const u32 drawn =
+                backBufferPixel(dynamic_cast<PCDX8Renderer*>(r)->getD3DDevice(), 1, 1) & 0xFFFFFF;
             for (u32 shift : {0u, 8u, 16u})
                 EXPECT_NEAR(int((drawn >> shift) & 0xFF), int((c.colour >> shift) & 0xFF), 8)
                     << "drawn " << size << " pixels wide: " << std::hex << drawn;
