@@ -12,6 +12,7 @@
 #include "foundation/Log.h"
 #include "foundation/Random.h"
 #include "foundation/StringHelpers.h"
+#include "geom/mesh/StandardMeshTemplate.h"
 #include "geom/templates/GeometryTemplateManager.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 namespace vesk::tyr3::fx
 {
@@ -140,7 +142,13 @@ void Sky::initSky()
     initialised = true;
     cloudHeight = 2500.0f;
     cloudDist = 333.0f;
-    if (geom::IGeometry* box = skyGeometryOf("SkyBox"))
+    // The sky box's materials are never merged into one: its mesh is read with mesh
+    // simplification off.
+    i32& simplify = geom::simplifyMeshesSetting();
+    const i32 savedSimplify = std::exchange(simplify, 0);
+    geom::IGeometry* box = skyGeometryOf("SkyBox");
+    simplify = savedSimplify;
+    if (box)
     {
         releaseRef(skyBox);
         skyBox = box;

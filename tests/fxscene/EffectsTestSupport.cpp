@@ -16,6 +16,7 @@
 #include "foundation/ClassRegistry.h"
 #include "foundation/MemoryPool.h"
 #include "geom/templates/GeometryModule.h"
+#include "geom/mesh/StandardMeshTemplate.h"
 #include "geom/templates/GeometryTemplateManager.h"
 #include "io/FileManager.h"
 #include "io/IoModules.h"
@@ -153,6 +154,7 @@ IBase* TestSkyTemplate::queryInterface(u32 iid)
 geom::IGeometry* TestSkyTemplate::createGeometry()
 {
     ++made;
+    simplifyAtCreation = geom::simplifyMeshesSetting();
     last = new TestSkyGeometry(shape, color, texture, halfSize);
     return last;
 }

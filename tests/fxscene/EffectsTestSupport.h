@@ -87,6 +87,7 @@ public:
 
     TestSkyGeometry* last = nullptr; // the last geometry made (not referenced)
     int made = 0;
+    i32 simplifyAtCreation = -1; // the mesh simplification switch when the last one was made
 
 private:
     ~TestSkyTemplate() override;

@@ -8,6 +8,7 @@
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Random.h"
+#include "geom/mesh/StandardMeshTemplate.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectTemplateManager.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace fxscenetest
 {
@@ -143,7 +145,13 @@ TEST_F(SkyTest, SkyBoxAndCloudsTakeTheirGeometryFromTheNamedTemplates)
     runText("Sky.addCloud\n");
     EXPECT_EQ(sky().getSkyBox(), nullptr);
     EXPECT_NE(sky().getCurrentCloud()->getGeometry(), nullptr);
+    // The sky box is made with mesh simplification off; the switch comes back.
+    i32& simplify = geom::simplifyMeshesSetting();
+    const i32 saved = std::exchange(simplify, 1);
     runText("Sky.initSky\nSky.initSky\n");
+    EXPECT_EQ(box->simplifyAtCreation, 0);
+    EXPECT_EQ(simplify, 1);
+    simplify = saved;
     EXPECT_EQ(box->made, 2);
     EXPECT_EQ(sky().getSkyBox(), box->last); // the second replaced the first
     EXPECT_NE(sky().getSkyView(), nullptr);
