@@ -398,10 +398,11 @@ GeometryTemplate.create TreeMesh Birch
 GeometryTemplate.file Samples/Birch
 GeometryTemplate.swayEnable 1
 """,
-    "objects/Objects.con": "rem The level's object templates: each draws the geometry of its name, collides and casts\n"
-                           "rem a dynamic shadow.\n"
+    "objects/Objects.con": "rem The level's object templates: each draws the geometry of its name and collides; the\n"
+                           "rem meshes cast dynamic shadows (a tree's shadow pass draws its trunk only).\n"
     + "".join(f"ObjectTemplate.create SimpleObject {name}\nObjectTemplate.geometry {name}\n"
-              "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.hasDynamicShadow 1\n"
+              "ObjectTemplate.hasCollisionPhysics 1\n"
+              + ("ObjectTemplate.hasDynamicShadow 1\n" if name in ("House", "Crate", "Tank") else "")
               for name in ("House", "Crate", "Tank", "Pine", "Birch"))
     + "ObjectTemplate.create FreeCamera SampleCamera\n",
 }
