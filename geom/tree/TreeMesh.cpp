@@ -114,14 +114,7 @@ bool TreeMesh::load()
             static_cast<TreeClusterRecord&>(parts[p][i]) = data.parts[p][i];
     }
     collisionMeshes.resize(1);
-    collisionMeshData.resize(1);
-    if (data.collision)
-    {
-        auto* view = queryInterfaceAs<ICollisionMeshData>(data.collision.get());
-        if (view) view->addRef();
-        collisionMeshData[0].reset(view);
-        collisionMeshes[0] = std::move(data.collision);
-    }
+    collisionMeshes[0] = std::move(data.collision);
     vertexData = std::move(data.vertices);
     indexData = std::move(data.indexes);
     createBlocks();
@@ -170,6 +163,7 @@ void TreeMesh::unload()
     vertexBlock.reset();
     indexBlock.reset();
     spriteShader.reset();
+    spriteFogShader.reset();
     for (auto& mesh : collisionMeshes)
         mesh.reset();
     loaded = false;
@@ -182,7 +176,7 @@ ICollisionMesh* TreeMesh::getCollisionMesh(u32 lod) const
 
 ICollisionMeshData* TreeMesh::getCollisionMeshData(u32 lod) const
 {
-    return lod < collisionMeshData.size() ? collisionMeshData[lod].get() : nullptr;
+    return queryInterfaceAs<ICollisionMeshData>(getCollisionMesh(lod));
 }
 
 bool TreeMesh::setCollisionLod(u32 lod)

@@ -245,7 +245,6 @@ private:
     RefPtr<rend::ITexture> billboardTexture;
     u32 collisionLod = 0;
     std::vector<RefPtr<ICollisionMesh>> collisionMeshes;
-    std::vector<RefPtr<ICollisionMeshData>> collisionMeshData;
 
     ScalablePart<TreeMesh> scalable{*this};
     ScriptWriterPart<TreeMesh> writer{*this};
