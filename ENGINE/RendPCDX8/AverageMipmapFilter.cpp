@@ -66,7 +66,7 @@ IBase* AverageMipmapFilter::queryInterface(u32 id)
     return nullptr;
 }
 
-bool AverageMipmapFilter::filtersFormat(u32 format)
+bool AverageMipmapFilter::fillsFormat(u32 format)
 {
     return filterBytesPerPixel(format) != 0;
 }

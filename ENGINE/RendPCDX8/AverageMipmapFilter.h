@@ -22,9 +22,7 @@ public:
     IBase* queryInterface(u32 id) override;
     bool scaleLevel(ITexture* source, u32 sourceLevel, ITexture* destination, u32 destinationLevel) override;
     bool generateMipmaps(ITexture* texture) override;
+    bool fillsFormat(u32 format) override;
     u32 getClassId() override { return CLSID_AverageMipmapFilter; }
-
-    // True for the formats the filter averages; the levels of any other format stay unfilled.
-    static bool filtersFormat(u32 format);
 };
 } // namespace vesk::tyr3::rend

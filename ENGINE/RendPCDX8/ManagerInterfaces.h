@@ -25,6 +25,8 @@ public:
                             u32 destinationLevel) = 0;
     // Fills levels 1 and up from level 0.
     virtual bool generateMipmaps(ITexture* texture) = 0;
+    // Whether generateMipmaps can fill the levels of a texture of this format.
+    virtual bool fillsFormat(u32 format) = 0;
 };
 
 class ITextureHandler;

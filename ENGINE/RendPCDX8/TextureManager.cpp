@@ -1,6 +1,5 @@
 #include "ENGINE/RendPCDX8/TextureManager.h"
 
-#include "ENGINE/RendPCDX8/AverageMipmapFilter.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/TextureHandler.h"
 #include "foundation/ClassRegistry.h"
@@ -197,15 +196,6 @@ ITexture* TextureManager::createFromCacheFile(const std::string& base)
     return texture;
 }
 
-bool TextureManager::buildsMipmaps(u32 format) const
-{
-    if (!mipmapFilter) return false;
-    IScaleFilterClass* known = queryInterfaceAs<IScaleFilterClass>(mipmapFilter);
-    // Another filter is trusted with every format.
-    return !known || known->getClassId() != CLSID_AverageMipmapFilter ||
-           AverageMipmapFilter::filtersFormat(format);
-}
-
 ITexture* TextureManager::createFromDescription(const std::string& base, TextureDescription* description,
                                                 ITexture* existing)
 {
@@ -218,7 +208,7 @@ ITexture* TextureManager::createFromDescription(const std::string& base, Texture
     // A one-level file gets a full chain, filled by mip-map generation, only when the filter
     // can fill it: the levels of a format it does not average (compressed ones) would stay
     // empty and draw black wherever the texture is seen small.
-    if (levels == 1 && buildsMipmaps(format)) levels = 0;
+    if (levels == 1 && mipmapFilter && mipmapFilter->fillsFormat(format)) levels = 0;
     if (!mipmaps) levels = 1;
 
     if (description->queryInterface(IID_ITextureDescription2D))

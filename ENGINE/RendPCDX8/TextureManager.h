@@ -102,8 +102,6 @@ private:
     ITexture* loadTextureFile(const std::string& base, const std::string& extension, ITexture* existing);
     ITexture* loadFromStreamHandler(ITextureHandler* handler, const std::string& base,
                                     const std::string& fullName, ITexture* existing);
-    // Whether the mip-map filter can fill the smaller levels of a texture of this format.
-    bool buildsMipmaps(u32 format) const;
     ITexture* createFromDescription(const std::string& base, TextureDescription* description,
                                     ITexture* existing);
     ITexture* createFromCacheFile(const std::string& base);

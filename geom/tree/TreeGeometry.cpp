@@ -38,11 +38,6 @@ u8 treeColourByte(float v)
 TreeGeometry::TreeGeometry(TreeMesh* t) : treeTemplate(t), transform(&Mat4::identity())
 {
     treeTemplate->addRef();
-    box = scaledTreeBox(t->getBoundingBox(), Vec3(1, 1, 1));
-    crownBox = scaledTreeBox(t->getCrownBox(), Vec3(1, 1, 1));
-    scale = t->getScale();
-    radius = box.radius;
-    updateCrown();
     const Vec3& c = t->getColor();
     colour[2] = treeColourByte(c.x);
     colour[1] = treeColourByte(c.y);
@@ -51,7 +46,6 @@ TreeGeometry::TreeGeometry(TreeMesh* t) : treeTemplate(t), transform(&Mat4::iden
     Vec3 s = t->getScale();
     for (int i = 0; i < 3; ++i)
         s[i] -= float(crtRand() % 255) * (0.6f / 255.0f) * 0.3f;
-    scale = Vec3(1, 1, 1);
     setScale(s);
     if (ITreeRenderer* r = treeRenderer()) r->addTree(this);
     updateBillboardColour();
@@ -233,19 +227,9 @@ float TreeGeometry::getViewAngleFraction(const Vec3& camera) const
 bool TreeGeometry::printScript(io::Stream* out)
 {
     std::string text;
-    auto vectorLine = [&text](const char* head, float a, float b, float c)
-    {
-        text += head;
-        appendFloatText(text, a);
-        text += '/';
-        appendFloatText(text, b);
-        text += '/';
-        appendFloatText(text, c);
-        text += '\n';
-    };
-    if (!(scale == Vec3(1.0f, 1.0f, 1.0f))) vectorLine("Object.geometry.scale ", scale.x, scale.y, scale.z);
+    if (!(scale == Vec3(1.0f, 1.0f, 1.0f))) text += "Object.geometry.scale " + Math::toString(scale) + "\n";
     const Vec3 c = getColor();
-    if (!(c == Vec3(1.0f, 1.0f, 1.0f))) vectorLine("Object.geometry.color ", c.x, c.y, c.z);
+    if (!(c == Vec3(1.0f, 1.0f, 1.0f))) text += "Object.geometry.color " + Math::toString(c) + "\n";
     return out && out->write(text.data(), u32(text.size())) == text.size();
 }
 

@@ -32,14 +32,6 @@ RefPtr<rend::ITexture> fullMipTexture(const std::string& name)
     return texture;
 }
 
-void appendTreeVec(std::string& text, const float* v, u32 n)
-{
-    for (u32 i = 0; i < n; ++i)
-    {
-        if (i > 0) text += '/';
-        appendFloatText(text, v[i]);
-    }
-}
 } // namespace
 
 bool readTreeBillboardResolution(const std::string& text, TreeBillboardResolution& value)
@@ -233,18 +225,7 @@ bool TreeMesh::printScript(io::Stream* out)
     std::string text = "GeometryTemplate.create TreeMesh " + name + "\n";
     auto line = [&text](const char* member, const std::string& value)
     { text += std::string("GeometryTemplate.") + member + " " + value + "\n"; };
-    auto floatText = [](float v)
-    {
-        std::string s;
-        appendFloatText(s, v);
-        return s;
-    };
-    auto vecText = [](const Vec3& v)
-    {
-        std::string s;
-        appendTreeVec(s, &v.x, 3);
-        return s;
-    };
+    using Math::toString;
     if (!file.empty()) line("file", file);
     if (alphaTestDistance != 10000.0f) line("alphaTestDistance", floatText(alphaTestDistance));
     if (!(billboardResolution == TreeBillboardResolution{}))
@@ -254,20 +235,15 @@ bool TreeMesh::printScript(io::Stream* out)
         line("billboardResolution", r);
     }
     if (billboardDistance != 10000.0f) line("billboardDistance", floatText(billboardDistance));
-    if (!(color == Vec3(1, 1, 1))) line("color", vecText(color));
-    if (!(lightColor == Vec3(1, 1, 1))) line("lightColor", vecText(lightColor));
-    if (!(shadowColor == Vec3(0.3f, 0.3f, 0.3f))) line("shadowColor", vecText(shadowColor));
-    if (!(specularColor == Vec3(0.2f, 0.2f, 0.0f))) line("specularColor", vecText(specularColor));
+    if (!(color == Vec3(1, 1, 1))) line("color", toString(color));
+    if (!(lightColor == Vec3(1, 1, 1))) line("lightColor", toString(lightColor));
+    if (!(shadowColor == Vec3(0.3f, 0.3f, 0.3f))) line("shadowColor", toString(shadowColor));
+    if (!(specularColor == Vec3(0.2f, 0.2f, 0.0f))) line("specularColor", toString(specularColor));
     if (specularPower != 10.0f) line("specularPower", floatText(specularPower));
     if (gradiantFactor != 1.0f) line("gradiantFactor", floatText(gradiantFactor));
-    if (swayDirectionSet)
-    {
-        std::string d;
-        appendTreeVec(d, &sway.getDirection().x, 2);
-        line("swayDirection", d);
-    }
+    if (swayDirectionSet) line("swayDirection", toString(sway.getDirection()));
     if (mergeable) line("mergeable", "1");
-    if (!(shadowAmbient == Vec3())) line("shadowAmbient", vecText(shadowAmbient));
+    if (!(shadowAmbient == Vec3())) line("shadowAmbient", toString(shadowAmbient));
     if (sway.getWindFactor() != 0.0f) line("swayWindFactor", floatText(sway.getWindFactor()));
     if (sway.getRange() != 1.0f) line("swayRangeDegrees", floatText(sway.getRange()));
     if (sway.getPeriod() != 0.2f) line("swayPeriodSeconds", floatText(sway.getPeriod()));
@@ -275,7 +251,7 @@ bool TreeMesh::printScript(io::Stream* out)
     if (sway.getForcePeriod() != 1.0f) line("swayForcePeriodSeconds", floatText(sway.getForcePeriod()));
     if (sway.getForceLength() != 2.5f) line("swayForceLengthSeconds", floatText(sway.getForceLength()));
     if (swayEnable) line("swayEnable", "1");
-    if (!(scale == Vec3(1, 1, 1))) line("scale", vecText(scale));
+    if (!(scale == Vec3(1, 1, 1))) line("scale", toString(scale));
     // The billboard switch last: with a loaded template it loads the texture at once.
     if (billboard) line("billboard", "1");
     return out && out->write(text.data(), u32(text.size())) == text.size();

@@ -142,32 +142,32 @@ MeshFileSpec boxesMesh(const std::vector<std::pair<std::string, std::vector<Plac
 }
 
 // Shaders of the level's meshes, named from the data folder: "StandardMesh/Sample/Materials/<block>".
-std::string levelShader(const std::string&, const std::string& block)
+std::string levelShader(const std::string& block)
 {
     return "/StandardMesh/Sample/Materials/" + block;
 }
 
 // A house of 8 x 6 x 4 m with a roof of two slabs, standing on y = 0.
-MeshFileSpec sampleHouse(const std::string& level)
+MeshFileSpec sampleHouse()
 {
-    return boxesMesh({{levelShader(level, "Bricks"), {{{0, 2, 0}, {4, 2, 3}}}},
-                      {levelShader(level, "Roof"),
+    return boxesMesh({{levelShader("Bricks"), {{{0, 2, 0}, {4, 2, 3}}}},
+                      {levelShader("Roof"),
                        {{{0, 4.4f, -1.6f}, {4.3f, 0.4f, 1.7f}}, {{0, 5.0f, 0.3f}, {4.3f, 0.35f, 1.6f}}}},
-                      {levelShader(level, "Planks"), {{{0, 1.1f, 3.02f}, {0.6f, 1.1f, 0.05f}}}}});
+                      {levelShader("Planks"), {{{0, 1.1f, 3.02f}, {0.6f, 1.1f, 0.05f}}}}});
 }
 
 // A crate of edge 1.2 m standing on y = 0.
-MeshFileSpec sampleCrate(const std::string& level)
+MeshFileSpec sampleCrate()
 {
-    return boxesMesh({{levelShader(level, "Planks"), {{{0, 0.6f, 0}, {0.6f, 0.6f, 0.6f}}}}});
+    return boxesMesh({{levelShader("Planks"), {{{0, 0.6f, 0}, {0.6f, 0.6f, 0.6f}}}}});
 }
 
 // A tank-like vehicle of boxes: hull, tracks, turret and gun, 7 m long along z.
-MeshFileSpec sampleTank(const std::string& level)
+MeshFileSpec sampleTank()
 {
-    return boxesMesh({{levelShader(level, "Camouflage"),
+    return boxesMesh({{levelShader("Camouflage"),
                        {{{0, 1.2f, 0}, {1.5f, 0.5f, 3.4f}}, {{0, 2.1f, -0.3f}, {1.0f, 0.4f, 1.3f}}}},
-                      {levelShader(level, "Steel"),
+                      {levelShader("Steel"),
                        {{{-1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}},
                         {{1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}},
                         {{0, 2.15f, 2.6f}, {0.12f, 0.12f, 1.9f}}}}});
@@ -200,10 +200,8 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "--level")
     {
         const std::filesystem::path folder = std::filesystem::path(argv[2]) / "Sample";
-        const std::string level = "Sample";
-        const std::pair<const char*, MeshFileSpec> meshes[] = {{"House.sm", sampleHouse(level)},
-                                                               {"Crate.sm", sampleCrate(level)},
-                                                               {"Tank.sm", sampleTank(level)}};
+        const std::pair<const char*, MeshFileSpec> meshes[] = {
+            {"House.sm", sampleHouse()}, {"Crate.sm", sampleCrate()}, {"Tank.sm", sampleTank()}};
         for (const auto& [name, spec] : meshes)
             if (!writeFile(folder / name, writeStandardMeshFile(spec)))
             {
