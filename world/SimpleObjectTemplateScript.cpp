@@ -39,11 +39,6 @@ void appendArmorValueLines(std::string& text, const SimpleObjectSettings& s, flo
     if (s.damageFromWater) appendFlagLine(text, "ObjectTemplate.damageFromWater ");
 }
 
-void appendFloatIfNot(std::string& text, const char* command, float value, float byDefault)
-{
-    if (value != byDefault) appendFloatLine(text, command, value);
-}
-
 void appendBoolIfNot(std::string& text, const char* command, bool value, bool byDefault)
 {
     if (value != byDefault) appendIntLine(text, command, value ? 1 : 0);

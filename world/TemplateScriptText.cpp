@@ -25,6 +25,11 @@ void appendFloatLine(std::string& text, const char* command, float value)
     text += '\n';
 }
 
+void appendFloatIfNot(std::string& text, const char* command, float value, float byDefault)
+{
+    if (value != byDefault) appendFloatLine(text, command, value);
+}
+
 void appendVectorLine(std::string& text, const char* command, const Vec3& value)
 {
     appendTextLine(text, command, Math::toString(value));

@@ -16,6 +16,8 @@ namespace vesk::tyr3::world
 void appendTextLine(std::string& text, const char* command, const std::string& value);
 void appendIntLine(std::string& text, const char* command, i64 value);
 void appendFloatLine(std::string& text, const char* command, float value);
+// The float line only when the value differs from its default.
+void appendFloatIfNot(std::string& text, const char* command, float value, float byDefault);
 void appendVectorLine(std::string& text, const char* command, const Vec3& value);
 // The command followed by 1.
 void appendFlagLine(std::string& text, const char* command);

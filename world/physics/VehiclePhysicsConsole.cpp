@@ -154,12 +154,6 @@ KV_VEHICLE_MEMBER(vehicleTemplateFront, "gearUpEngineInput", Kind::Property, "fl
 
 // ---- Wing
 
-KV_VEHICLE_MEMBER(vehicleTemplateFront, "listTemplates", Kind::Method, "std::string", {}, wingActive,
-                  [](WorldCall& c)
-                  {
-                      if (WingTemplate* t = activeVehicleTemplate<WingTemplate>())
-                          c.result(t->listChildren());
-                  });
 KV_VEHICLE_MEMBER(vehicleTemplateFront, "setPitchOffset", Kind::Method, "void", {"float"}, wingActive,
                   wingSetter<float, &WingSettings::pitchOffset>);
 KV_VEHICLE_MEMBER(vehicleTemplateFront, "setPositionOffset", Kind::Method, "void", {"Math::Vec3"}, wingActive,

@@ -42,11 +42,8 @@ bool vehiclePhysicsInit()
         u32 classId;
         const char* typeName;
     } typeNames[] = {
-        {BundleTemplate::ClassId, "Bundle"},
-        {VehicleClassId::Engine, "Engine"},
-        {VehicleClassId::FloatingBundle, "FloatingBundle"},
-        {VehicleClassId::Spring, "Spring"},
-        {VehicleClassId::Wing, "Wing"},
+        {VehicleClassId::Engine, "Engine"},           {VehicleClassId::FloatingBundle, "FloatingBundle"},
+        {VehicleClassId::Spring, "Spring"},           {VehicleClassId::Wing, "Wing"},
         {VehicleClassId::LandingGear, "LandingGear"},
     };
     for (const auto& t : typeNames)

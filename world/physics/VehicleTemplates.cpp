@@ -30,22 +30,6 @@ void installVehicleNode(IObject* o, IPhysicsNode* node)
         KV_LOG_ERROR << "No physicsNodeManager allocated.";
     node->release();
 }
-
-// A made object, or null with "mem err" when the world object pool is missing.
-template <class T, class Template> IObject* makeVehiclePart(Template* t)
-{
-    if (!worldObjectPool())
-    {
-        KV_LOG_ERROR << "mem err";
-        return nullptr;
-    }
-    return new (std::nothrow) T(t);
-}
-
-void appendIfChanged(std::string& text, const char* command, float value, float standard)
-{
-    if (value != standard) appendFloatLine(text, command, value);
-}
 } // namespace
 
 IEngineTemplate* engineTemplateOf(IObjectTemplate* t)
@@ -88,7 +72,7 @@ void EngineTemplate::setNumberOfGears(i32 gears)
 
 IObject* EngineTemplate::createObject()
 {
-    return makeVehiclePart<Engine>(this);
+    return new (std::nothrow) Engine(this);
 }
 
 void EngineTemplate::createPhysicsNode(IObject* o)
@@ -100,6 +84,7 @@ void EngineTemplate::appendScript(std::string& text)
 {
     RotationalBundleTemplate::appendScript(text);
     const EngineSettings& e = engine;
+    const EngineSettings defaults;
     const char* typeName = nullptr;
     for (const EngineTypeName& n : EngineTypeNames)
         if (n.value == e.engineType) typeName = n.name;
@@ -110,11 +95,13 @@ void EngineTemplate::appendScript(std::string& text)
         appendIntLine(text, "ObjectTemplate.setEngineType ", e.engineType);
     appendFloatLine(text, "ObjectTemplate.setTorque ", e.torque);
     appendFloatLine(text, "ObjectTemplate.setDifferential ", e.differential);
-    if (e.numberOfGears != 1) appendIntLine(text, "ObjectTemplate.setNumberOfGears ", e.numberOfGears);
-    appendIfChanged(text, "ObjectTemplate.setGearUp ", e.gearUp, 0.7f);
-    appendIfChanged(text, "ObjectTemplate.setGearDown ", e.gearDown, 0.3f);
-    appendIfChanged(text, "ObjectTemplate.setGearChangeTime ", e.gearChangeTime, 1.0f);
-    appendIfChanged(text, "ObjectTemplate.setNoPropellerEffectAtSpeed ", e.noPropellerEffectAtSpeed, 100.0f);
+    if (e.numberOfGears != defaults.numberOfGears)
+        appendIntLine(text, "ObjectTemplate.setNumberOfGears ", e.numberOfGears);
+    appendFloatIfNot(text, "ObjectTemplate.setGearUp ", e.gearUp, defaults.gearUp);
+    appendFloatIfNot(text, "ObjectTemplate.setGearDown ", e.gearDown, defaults.gearDown);
+    appendFloatIfNot(text, "ObjectTemplate.setGearChangeTime ", e.gearChangeTime, defaults.gearChangeTime);
+    appendFloatIfNot(text, "ObjectTemplate.setNoPropellerEffectAtSpeed ", e.noPropellerEffectAtSpeed,
+                     defaults.noPropellerEffectAtSpeed);
 }
 
 // ---- Spring
@@ -126,7 +113,7 @@ SpringTemplate::SpringTemplate()
 
 IObject* SpringTemplate::createObject()
 {
-    return makeVehiclePart<Spring>(this);
+    return new (std::nothrow) Spring(this);
 }
 
 void SpringTemplate::createPhysicsNode(IObject* o)
@@ -138,19 +125,20 @@ void SpringTemplate::appendScript(std::string& text)
 {
     BundleTemplate::appendScript(text);
     const SpringSettings& s = spring;
-    if (!(s.positionalFixation == Vec3()))
+    const SpringSettings defaults;
+    if (!(s.positionalFixation == defaults.positionalFixation))
         appendVectorLine(text, "ObjectTemplate.setPositionalFixation ", s.positionalFixation);
-    if (!(s.axisFixation == Vec3(0.0f, 1.0f, 0.0f)))
+    if (!(s.axisFixation == defaults.axisFixation))
         appendVectorLine(text, "ObjectTemplate.setAxisFixation ", s.axisFixation);
-    appendIfChanged(text, "ObjectTemplate.setStrength ", s.strength, 1.0f);
-    appendIfChanged(text, "ObjectTemplate.setDamping ", s.damping, 0.5f);
+    appendFloatIfNot(text, "ObjectTemplate.setStrength ", s.strength, defaults.strength);
+    appendFloatIfNot(text, "ObjectTemplate.setDamping ", s.damping, defaults.damping);
 }
 
 // ---- FloatingBundle
 
 IObject* FloatingBundleTemplate::createObject()
 {
-    return makeVehiclePart<FloatingBundle>(this);
+    return new (std::nothrow) FloatingBundle(this);
 }
 
 void FloatingBundleTemplate::createPhysicsNode(IObject* o)
@@ -169,19 +157,20 @@ void FloatingBundleTemplate::appendScript(std::string& text)
 {
     RotationalBundleTemplate::appendScript(text);
     const FloatingBundleSettings& f = floating;
-    appendIfChanged(text, "ObjectTemplate.setWaterHeight ", f.waterHeight, 0.0f);
-    appendIfChanged(text, "ObjectTemplate.setHullHeight ", f.hullHeight, 1.0f);
-    appendIfChanged(text, "ObjectTemplate.setFloatMaxLift ", f.floatMaxLift, 10.0f);
-    appendIfChanged(text, "ObjectTemplate.setFloatMinLift ", f.floatMinLift, 10.0f);
-    appendIfChanged(text, "ObjectTemplate.setDragModifier ", f.dragModifier, 400.0f);
-    appendIfChanged(text, "ObjectTemplate.setSinkingSpeedMod ", f.sinkingSpeedMod, 1.0f);
+    const FloatingBundleSettings defaults;
+    appendFloatIfNot(text, "ObjectTemplate.setWaterHeight ", f.waterHeight, defaults.waterHeight);
+    appendFloatIfNot(text, "ObjectTemplate.setHullHeight ", f.hullHeight, defaults.hullHeight);
+    appendFloatIfNot(text, "ObjectTemplate.setFloatMaxLift ", f.floatMaxLift, defaults.floatMaxLift);
+    appendFloatIfNot(text, "ObjectTemplate.setFloatMinLift ", f.floatMinLift, defaults.floatMinLift);
+    appendFloatIfNot(text, "ObjectTemplate.setDragModifier ", f.dragModifier, defaults.dragModifier);
+    appendFloatIfNot(text, "ObjectTemplate.setSinkingSpeedMod ", f.sinkingSpeedMod, defaults.sinkingSpeedMod);
 }
 
 // ---- Wing
 
 IObject* WingTemplate::createObject()
 {
-    return makeVehiclePart<Wing>(this);
+    return new (std::nothrow) Wing(this);
 }
 
 void WingTemplate::createPhysicsNode(IObject* o)
@@ -194,10 +183,11 @@ void WingTemplate::appendScript(std::string& text)
 {
     RotationalBundleTemplate::appendScript(text);
     const WingSettings& w = wing;
-    appendIfChanged(text, "ObjectTemplate.setPitchOffset ", w.pitchOffset, 0.0f);
+    const WingSettings defaults;
+    appendFloatIfNot(text, "ObjectTemplate.setPitchOffset ", w.pitchOffset, defaults.pitchOffset);
     appendVectorLine(text, "ObjectTemplate.setPositionOffset ", w.positionOffset);
-    appendIfChanged(text, "ObjectTemplate.setWingLift ", w.wingLift, 1.0f);
-    appendIfChanged(text, "ObjectTemplate.setFlapLift ", w.flapLift, 0.1f);
+    appendFloatIfNot(text, "ObjectTemplate.setWingLift ", w.wingLift, defaults.wingLift);
+    appendFloatIfNot(text, "ObjectTemplate.setFlapLift ", w.flapLift, defaults.flapLift);
     if (!w.regulatesLift) return;
     appendFloatLine(text, "ObjectTemplate.setRegulateToLift ", w.regulateToLift);
     appendFloatLine(text, "ObjectTemplate.setWingToRegulatorRatio ", w.wingToRegulatorRatio);
@@ -207,16 +197,19 @@ void WingTemplate::appendScript(std::string& text)
 
 IObject* LandingGearTemplate::createObject()
 {
-    return makeVehiclePart<LandingGear>(this);
+    return new (std::nothrow) LandingGear(this);
 }
 
 void LandingGearTemplate::appendScript(std::string& text)
 {
     RotationalBundleTemplate::appendScript(text);
     const LandingGearSettings& g = gear;
-    appendIfChanged(text, "ObjectTemplate.setGearDownHeight ", g.gearDownHeight, 30.0f);
-    appendIfChanged(text, "ObjectTemplate.setGearUpHeight ", g.gearUpHeight, 20.0f);
-    appendIfChanged(text, "ObjectTemplate.setGearDownEngineInput ", g.gearDownEngineInput, 0.65f);
-    appendIfChanged(text, "ObjectTemplate.setGearUpEngineInput ", g.gearUpEngineInput, 0.85f);
+    const LandingGearSettings defaults;
+    appendFloatIfNot(text, "ObjectTemplate.setGearDownHeight ", g.gearDownHeight, defaults.gearDownHeight);
+    appendFloatIfNot(text, "ObjectTemplate.setGearUpHeight ", g.gearUpHeight, defaults.gearUpHeight);
+    appendFloatIfNot(text, "ObjectTemplate.setGearDownEngineInput ", g.gearDownEngineInput,
+                     defaults.gearDownEngineInput);
+    appendFloatIfNot(text, "ObjectTemplate.setGearUpEngineInput ", g.gearUpEngineInput,
+                     defaults.gearUpEngineInput);
 }
 } // namespace vesk::tyr3::world

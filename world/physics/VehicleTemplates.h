@@ -12,15 +12,16 @@
 
 #include "foundation/OverTimeDistribution.h"
 #include "world/RotationalBundleTemplate.h"
+#include "world/physics/PhysicsMath.h"
 
 namespace vesk::tyr3::world
 {
 // Template class ids of the vehicle parts.
 namespace VehicleClassId
 {
-constexpr u32 Engine = 38006;
+constexpr u32 Engine = physics::PhysicsClassId::Engine;
 constexpr u32 FloatingBundle = 38008;
-constexpr u32 Spring = 38017;
+constexpr u32 Spring = physics::PhysicsClassId::Spring;
 constexpr u32 Wing = 38019;
 constexpr u32 LandingGear = 38062;
 constexpr u32 EffectBundle = 38004;
