@@ -3,23 +3,15 @@
 // a fixed run of frames; a marker file written at the first and one at the last frame of
 // the run time it. Beside it the plain alternative: the same program drawing the same run
 // of frames with no level loaded (clear colour and overlays only).
+#include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
-#include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -32,13 +24,17 @@ constexpr int TimedFrames = 40;
 // One run of the program: the seconds the timed frames took, or a negative value on failure.
 double timedRun(bool withLevel)
 {
-    const fs::path root = fs::temp_directory_path() / ("kv2031-bench-" + std::to_string(getpid()));
-    std::error_code ec;
-    fs::remove_all(root, ec);
-    const fs::path install = root / "install";
-    fs::create_directories(root);
-    fs::copy(KV_DATA_DIR, install, fs::copy_options::recursive, ec);
-    fs::create_directories(root / "home");
+    testsupport::ProgramInstall made;
+    try
+    {
+        if (!testsupport::makeProgramInstall("kv2031-bench", made)) return -1.0;
+    }
+    catch (const fs::filesystem_error&)
+    {
+        testsupport::removeProgramInstall(made);
+        return -1.0;
+    }
+    const fs::path install = made.install;
     fs::create_directories(install / "Bench");
     {
         std::ofstream settings(install / "Settings/Default.con", std::ios::app);
@@ -53,49 +49,30 @@ double timedRun(bool withLevel)
     std::ofstream(install / "Bench/End.con")
         << "FileManager.copyFile Bench/Marker.txt Bench/Ended.txt\nquit\n";
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back("KV2031_HOME=" + (root / "home").string());
-    env.push_back("SDL_VIDEODRIVER=offscreen");
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = KV2031_PROGRAM, restart = "+restart", one = "1";
-    char* argv[] = {program.data(), restart.data(), one.data(), nullptr};
-
-    const fs::path previous = fs::current_path();
-    fs::current_path(install);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv, envp.data());
-    fs::current_path(previous);
-    if (spawned != 0) return -1.0;
+    const pid_t pid = testsupport::startProgram(KV2031_PROGRAM, {"+restart", "1"}, made);
+    if (pid == 0)
+    {
+        testsupport::removeProgramInstall(made);
+        return -1.0;
+    }
 
     Clock::time_point started{}, ended{};
     bool haveStart = false, haveEnd = false;
-    const auto deadline = Clock::now() + std::chrono::seconds(300);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0 && Clock::now() < deadline)
-    {
-        if (!haveStart && fs::exists(install / "Bench/Started.txt"))
-        {
-            started = Clock::now();
-            haveStart = true;
-        }
-        if (haveStart && !haveEnd && fs::exists(install / "Bench/Ended.txt"))
-        {
-            ended = Clock::now();
-            haveEnd = true;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    if (Clock::now() >= deadline)
-    {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    fs::remove_all(root, ec);
+    testsupport::waitForProgram(pid, std::chrono::seconds(300), std::chrono::microseconds(500),
+                                [&]
+                                {
+                                    if (!haveStart && fs::exists(install / "Bench/Started.txt"))
+                                    {
+                                        started = Clock::now();
+                                        haveStart = true;
+                                    }
+                                    if (haveStart && !haveEnd && fs::exists(install / "Bench/Ended.txt"))
+                                    {
+                                        ended = Clock::now();
+                                        haveEnd = true;
+                                    }
+                                });
+    testsupport::removeProgramInstall(made);
     if (!haveStart || !haveEnd) return -1.0;
     return std::chrono::duration<double>(ended - started).count();
 }

@@ -33,6 +33,7 @@ TILES = 4  # tiles per side (64 samples each)
 TILE_TEXELS = 128
 LIGHTMAP_TEXELS = 32  # light-map texels per tile side: one per 4 x 4 colour texels
 SUN = (0.55, 0.62, 0.56)  # towards the sun, normalised below
+GREY_PALETTE = bytes(b for i in range(256) for b in (i, i, i))
 
 
 def normalised(v):
@@ -131,8 +132,13 @@ def ground_light(hs, fx, fz):
     return 0.35 + 0.65 * sun
 
 
+def to_byte(c):
+    """A colour channel in 0 .. 1 as a byte, clamped."""
+    return min(255, max(0, int(round(c * 255))))
+
+
 def rgb565(c):
-    r, g, b = (min(255, max(0, int(round(v * 255)))) for v in c)
+    r, g, b = (to_byte(v) for v in c)
     return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)
 
 
@@ -183,14 +189,21 @@ def dxt1_texture(size, colour_at):
     return bytes(dds_header(size, size, b"DXT1", len(blocks))) + bytes(blocks)
 
 
-def targa(width, height, colour_at):
-    """A 24-bit true-colour Targa, rows bottom first; colour_at(u, v) with v = 0 at the top."""
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 24, 0)
+def targa(width, height, colour_at, alpha=False):
+    """A true-colour Targa, rows bottom first; colour_at(u, v) with v = 0 at the top. 24-bit,
+    or 32-bit with alpha where colour_at gives (r, g, b, a)."""
+    bits, descriptor = (32, 8) if alpha else (24, 0)
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, bits, descriptor)
     rows = bytearray()
     for y in range(height - 1, -1, -1):
         for x in range(width):
-            r, g, b = colour_at((x + 0.5) / width, (y + 0.5) / height)[:3]
-            rows += bytes(min(255, max(0, int(round(c * 255)))) for c in (b, g, r))
+            colour = colour_at((x + 0.5) / width, (y + 0.5) / height)
+            if alpha:
+                r, g, b, a = colour
+                rows += bytes(to_byte(c) for c in (b, g, r, a))
+            else:
+                r, g, b = colour[:3]
+                rows += bytes(to_byte(c) for c in (b, g, r))
     return header + bytes(rows)
 
 
@@ -198,12 +211,11 @@ def targa_indexed(width, height, value_at):
     """An 8-bit colour-mapped Targa (a grey palette in the file), rows bottom first;
     value_at(u, v) in 0 .. 1 with v = 0 at the top."""
     header = struct.pack("<BBBHHBHHHHBB", 0, 1, 1, 0, 256, 24, 0, 0, width, height, 8, 0)
-    palette = bytes(b for i in range(256) for b in (i, i, i))
     rows = bytearray()
     for y in range(height - 1, -1, -1):
         for x in range(width):
-            rows.append(min(255, max(0, int(round(value_at((x + 0.5) / width, (y + 0.5) / height) * 255)))))
-    return header + palette + bytes(rows)
+            rows.append(to_byte(value_at((x + 0.5) / width, (y + 0.5) / height)))
+    return header + GREY_PALETTE + bytes(rows)
 
 
 def read_targa(data):
@@ -221,17 +233,6 @@ def read_targa(data):
     if not descriptor & 0x20:
         rows.reverse()
     return width, height, rows
-
-
-def targa_alpha(width, height, colour_at):
-    """A 32-bit Targa with alpha, rows bottom first."""
-    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8)
-    rows = bytearray()
-    for y in range(height - 1, -1, -1):
-        for x in range(width):
-            r, g, b, a = colour_at((x + 0.5) / width, (y + 0.5) / height)
-            rows += bytes(min(255, max(0, int(round(c * 255)))) for c in (b, g, r, a))
-    return header + bytes(rows)
 
 
 def tile_albedo(hs, tx, tz):
@@ -523,8 +524,6 @@ def main():
     if not program:
         sys.exit("make-sample-level: build the program first (./run.sh builds build/KV2031) or name it with --program")
     hs = heights()
-    os.makedirs(os.path.join(ROOT, "Textures"), exist_ok=True)
-    os.makedirs(os.path.join(ROOT, "objects"), exist_ok=True)
 
     def write(relative, data):
         path = os.path.join(ROOT, relative)
@@ -535,7 +534,7 @@ def main():
     write("Heightmap.raw", height_file(hs))
     # The tiles: unlit colours and light maps, merged by the program into the tile textures
     # and the shadow bits the objects are lit by.
-    write("Textures/TerrainPalette.act", bytes(b for i in range(256) for b in (i, i, i)))
+    write("Textures/TerrainPalette.act", GREY_PALETTE)
     for tz in range(TILES):
         for tx in range(TILES):
             write(f"Textures/Tile{tx:02d}x{tz:02d}.tga", tile_albedo(hs, tx, tz))
@@ -560,7 +559,7 @@ def main():
     write("Textures/Camouflage.tga", targa(64, 64, camouflage))
     write("Textures/Steel.tga", targa(16, 16, checker((0.25, 0.27, 0.24), (0.22, 0.24, 0.21), 4)))
     write("Textures/Sky.tga", targa(16, 64, sky_gradient))
-    write("Textures/Clouds.tga", targa_alpha(64, 64, clouds))
+    write("Textures/Clouds.tga", targa(64, 64, clouds, alpha=True))
     for name, text in SCRIPTS.items():
         write(name, text)
     write("StaticObjects.con", static_objects(hs))

@@ -2,6 +2,7 @@
 // and checks its log file, the files it writes and its exit code.
 #include "KVMainNewRend/ScreenShot.h"
 #include "platform/win32/Registry.h"
+#include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,10 @@
 
 #include <arpa/inet.h>
 #include <csignal>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -41,29 +37,11 @@ struct RunResult
     int exitCode = -1000;
 };
 
-class ProgramRun : public ::testing::Test
+class ProgramRun : public ::testing::Test, protected testsupport::ProgramInstall
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kv2031-e2e-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        root = buffer.data();
-        install = root + "/install";
-        home = root + "/home";
-        fs::copy(KV_DATA_DIR, install, fs::copy_options::recursive);
-        // Runtime output of someone's earlier run of the shipped folder does not count.
-        for (const char* generated : {"Logs", "cache", "ScreenShots", "Settings/Profiles"})
-            fs::remove_all(fs::path(install) / generated);
-        fs::create_directories(home);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(testsupport::makeProgramInstall("kv2031-e2e", *this)); }
+    void TearDown() override { testsupport::removeProgramInstall(*this); }
 
     void write(const std::string& relative, const std::string& text)
     {
@@ -97,44 +75,9 @@ protected:
 
     pid_t start(const std::vector<std::string>& arguments, const std::string& videoDriver = "offscreen")
     {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-        {
-            const std::string entry = *e;
-            if (entry.rfind("KV2031_HOME=", 0) == 0 || entry.rfind("SDL_VIDEODRIVER=", 0) == 0 ||
-                entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
-                continue;
-            env.push_back(entry);
-        }
-        env.push_back("KV2031_HOME=" + home);
-        env.push_back("SDL_VIDEODRIVER=" + videoDriver);
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        std::vector<std::string> args = {program};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        const fs::path previous = fs::current_path();
-        fs::current_path(install);
-        pid_t pid = 0;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (captureErrors)
-            posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        fs::current_path(previous);
-        if (spawned != 0)
-        {
-            ADD_FAILURE() << "could not start " << argv[0];
-            return 0;
-        }
+        const pid_t pid = testsupport::startProgram(program, arguments, *this, videoDriver,
+                                                    captureErrors ? "stderr.txt" : nullptr);
+        if (pid == 0) ADD_FAILURE() << "could not start " << program;
         return pid;
     }
 
@@ -143,21 +86,15 @@ protected:
     {
         RunResult result;
         if (pid == 0) return result;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0)
+        const auto exitCode = testsupport::waitForProgram(pid, std::chrono::seconds(timeoutSeconds),
+                                                          std::chrono::milliseconds(20), [] {});
+        if (!exitCode)
         {
-            if (std::chrono::steady_clock::now() > deadline)
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "KV2031 did not end within " << timeoutSeconds << " s";
-                return result;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ADD_FAILURE() << "KV2031 did not end within " << timeoutSeconds << " s";
+            return result;
         }
         result.finished = true;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.exitCode = *exitCode;
         return result;
     }
 
@@ -179,7 +116,6 @@ protected:
                                 "quit\n");
     }
 
-    std::string root, install, home;
     std::string program = KV2031_PROGRAM;
 };
 

@@ -1,0 +1,125 @@
+// Runs the built KV2031 program on a copy of the shipped data in a temporary folder: the
+// copy, a home folder of its own, the start in the install folder with a clean display
+// environment and the wait with a time-out.
+#pragma once
+
+#include "support/TestPaths.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport
+{
+// A temporary folder with the copy of data/ in install/ and the home folder in home/.
+struct ProgramInstall
+{
+    std::string root, install, home;
+};
+
+// Makes the folder <temp>/<prefix>-XXXXXX and fills it; false when it could not be made.
+// A failed copy throws.
+inline bool makeProgramInstall(const std::string& prefix, ProgramInstall& made)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) return false;
+    made.root = buffer.data();
+    made.install = made.root + "/install";
+    made.home = made.root + "/home";
+    fs::copy(KV_DATA_DIR, made.install, fs::copy_options::recursive);
+    // Runtime output of someone's earlier run of the shipped folder does not count.
+    for (const char* generated : {"Logs", "cache", "ScreenShots", "Settings/Profiles"})
+        fs::remove_all(fs::path(made.install) / generated);
+    fs::create_directories(made.home);
+    return true;
+}
+
+inline void removeProgramInstall(const ProgramInstall& made)
+{
+    std::error_code ec;
+    std::filesystem::remove_all(made.root, ec);
+}
+
+// Starts the program in the install folder with the home folder and the video driver set
+// (an inherited display or home does not count); 0 when it could not be started. With
+// errorFile set, the program's error output goes to that file in the install folder.
+inline pid_t startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const ProgramInstall& made, const std::string& videoDriver = "offscreen",
+                          const char* errorFile = nullptr)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+    {
+        const std::string entry = *e;
+        if (entry.rfind("KV2031_HOME=", 0) == 0 || entry.rfind("SDL_VIDEODRIVER=", 0) == 0 ||
+            entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("KV2031_HOME=" + made.home);
+    env.push_back("SDL_VIDEODRIVER=" + videoDriver);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(made.install);
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (errorFile)
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    fs::current_path(previous);
+    return spawned == 0 ? pid : 0;
+}
+
+// Waits for the started program to end, calling poll() between looks, and kills it once
+// the time-out has passed. Answers its exit code (128 + the signal when a signal ended it),
+// or nothing when it was killed for taking too long.
+template <typename Poll>
+std::optional<int> waitForProgram(pid_t pid, std::chrono::steady_clock::duration timeout,
+                                  std::chrono::steady_clock::duration interval, Poll&& poll)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        poll();
+        std::this_thread::sleep_for(interval);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+} // namespace testsupport
