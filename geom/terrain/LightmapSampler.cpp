@@ -83,10 +83,7 @@ u32 lightmapHeight(rend::IMemoryTexture2D* t)
 std::string lightmapLevelFolder(PatchTerrainGeometry& terrain)
 {
     if (!meshLevelDirectory().empty()) return meshLevelDirectory();
-    const std::string& file = terrain.getTemplate().getFileName();
-    size_t cut = file.rfind('/');
-    if (cut == std::string::npos) cut = file.rfind('\\');
-    return cut == std::string::npos ? std::string() : file.substr(0, cut + 1);
+    return terrainFolderOf(terrain.getTemplate().getFileName());
 }
 } // namespace
 
@@ -419,21 +416,6 @@ void LightmapSampler::mergeLightmaps(float scale, float threshold)
                 KV_LOG_ERROR << "Lightmap merge: writing " << bitsName << " failed";
         }
     out.close();
-}
-
-u32 PatchLightSampling::addRef()
-{
-    return owner.addRef();
-}
-
-u32 PatchLightSampling::release()
-{
-    return owner.release();
-}
-
-IBase* PatchLightSampling::queryInterface(u32 iid)
-{
-    return owner.queryInterface(iid);
 }
 
 ILightmapSampler* PatchLightSampling::sampleLight()

@@ -16,6 +16,7 @@
 
 #include "foundation/BoundingVolumes.h"
 #include "foundation/IBase.h"
+#include "geom/templates/GeometryInterfaces.h"
 #include "world/TerrainContracts.h"
 
 #include <array>
@@ -132,18 +133,12 @@ private:
 };
 
 // The light sampling a patch terrain answers.
-class PatchLightSampling final : public ILightSampling
+class PatchLightSampling final : public InterfacePart<ILightSampling, PatchTerrainGeometry>
 {
 public:
-    explicit PatchLightSampling(PatchTerrainGeometry& owner) : owner(owner) {}
-    u32 addRef() override;
-    u32 release() override;
-    IBase* queryInterface(u32 iid) override;
+    using InterfacePart::InterfacePart;
     bool supportsLightSampling() override { return true; }
     ILightmapSampler* sampleLight() override;
     bool releaseSampler(ILightmapSampler* sampler) override;
-
-private:
-    PatchTerrainGeometry& owner;
 };
 } // namespace vesk::tyr3::geom

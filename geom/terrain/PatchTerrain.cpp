@@ -4,8 +4,8 @@
 #include "foundation/Log.h"
 #include "geom/templates/NullHeightMap.h"
 #include "geom/terrain/PatchTerrainGeometry.h"
-#include "io/Stream.h"
 #include "world/NullTerrain.h"
+#include "world/ObjectTemplate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,14 +97,9 @@ std::string PatchTerrain::scriptText()
     return s;
 }
 
-bool writeTerrainScript(io::Stream* out, const std::string& text)
-{
-    return out && out->write(text.data(), u32(text.size())) == text.size();
-}
-
 bool PatchTerrain::printScript(io::Stream* out)
 {
-    return writeTerrainScript(out, scriptText());
+    return world::writeScriptText(out, scriptText());
 }
 
 bool computePatchBounds(TerrainPatch& patch, IHeightMap& heights, i32 px, i32 pz, float horizontalScale,

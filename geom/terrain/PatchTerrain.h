@@ -122,10 +122,6 @@ private:
     ScriptWriterPart<PatchTerrain> writer{*this};
 };
 
-// Writes a template's script text to the stream in one write; false for no stream or a
-// short write.
-bool writeTerrainScript(io::Stream* out, const std::string& text);
-
 // One patch of 16 x 16 cells.
 struct TerrainPatch
 {

@@ -41,15 +41,14 @@ u32 terrainLog2(u32 v)
         ++s;
     return s;
 }
+} // namespace
 
-// The folder part of a name: up to the last '/', else the last '\\', else all of it.
 std::string terrainFolderOf(const std::string& name)
 {
     size_t cut = name.rfind('/');
     if (cut == std::string::npos) cut = name.rfind('\\');
     return cut == std::string::npos ? std::string() : name.substr(0, cut + 1);
 }
-} // namespace
 
 float bc1BlockBrightness(const u8 block[8])
 {

@@ -11,6 +11,7 @@
 //   float h = t->getHeight(120.0f, 75.5f);
 #pragma once
 
+#include "geom/templates/GeometryInterfaces.h"
 #include "geom/terrain/HeightMap.h"
 #include "geom/terrain/LightmapSampler.h"
 #include "geom/terrain/PatchCellCache.h"
@@ -34,6 +35,9 @@ float bc1BlockBrightness(const u8 block[8]);
 // The renderer's fade for a cell drawn from the camera: 0 at full detail, else the squared
 // distance beyond the cell's sphere over textureLodFactor squared, within 0..1.
 float terrainCellFade(const PatchCellCacheEntry& entry, const Vec3& camera, float textureLodFactor);
+// The folder part of a name with its separator: up to the last '/', else the last '\\';
+// empty when it has neither.
+std::string terrainFolderOf(const std::string& name);
 
 class PatchTerrainGeometry final : public RefCounted<ITerrain>
 {
@@ -115,13 +119,10 @@ private:
     void codeAndFill(i32 forcedLevel);
     IHeightMap& heights() { return *heightMap; }
 
-    class GeometryPart final : public IGeometry
+    class GeometryPart final : public InterfacePart<IGeometry, PatchTerrainGeometry>
     {
     public:
-        explicit GeometryPart(PatchTerrainGeometry& owner) : owner(owner) {}
-        u32 addRef() override { return owner.addRef(); }
-        u32 release() override { return owner.release(); }
-        IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
+        using InterfacePart::InterfacePart;
         void render(IBase* context, IBase* renderer) override;
         i32 getRenderPass() override { return 0; }
         bool acceptsRenderer(IBase* renderer) override { return renderer == nullptr; }
@@ -131,24 +132,15 @@ private:
         void setTransform(const Mat4&) override {}
         void setTransformLocked(bool) override {}
         void setLightLevel(float, float) override {}
-
-    private:
-        PatchTerrainGeometry& owner;
     };
 
-    class IntersectPart final : public ITerrainIntersect
+    class IntersectPart final : public InterfacePart<ITerrainIntersect, PatchTerrainGeometry>
     {
     public:
-        explicit IntersectPart(PatchTerrainGeometry& owner) : owner(owner) {}
-        u32 addRef() override { return owner.addRef(); }
-        u32 release() override { return owner.release(); }
-        IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
+        using InterfacePart::InterfacePart;
         bool intersectSegment(bool twoSided, const Mat4& transform, const Vec3& start, const Vec3& direction,
                               Vec3& outNormal, Vec3& outPoint, float& outFacing, float& outDepth,
                               u32* material) override;
-
-    private:
-        PatchTerrainGeometry& owner;
     };
 
     RefPtr<PatchTerrain> terrainTemplate;

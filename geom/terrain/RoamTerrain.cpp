@@ -2,8 +2,8 @@
 
 #include "foundation/FloatText.h"
 #include "foundation/Log.h"
-#include "geom/terrain/PatchTerrain.h"
 #include "geom/terrain/RoamTerrainGeometry.h"
+#include "world/ObjectTemplate.h"
 
 #include <new>
 
@@ -75,6 +75,6 @@ std::string RoamTerrain::scriptText()
 
 bool RoamTerrain::printScript(io::Stream* out)
 {
-    return writeTerrainScript(out, scriptText());
+    return world::writeScriptText(out, scriptText());
 }
 } // namespace vesk::tyr3::geom

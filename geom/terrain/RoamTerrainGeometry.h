@@ -14,6 +14,7 @@
 //   g->render(view, nullptr);                           // tessellates and draws a frame
 #pragma once
 
+#include "geom/templates/GeometryInterfaces.h"
 #include "geom/terrain/HeightMap.h"
 #include "geom/terrain/RoamTerrain.h"
 #include "geom/terrain/RoamWater.h"
@@ -186,13 +187,10 @@ private:
     void collect(const RoamTriangle* t, RoamCorner apex, RoamCorner left, RoamCorner right,
                  std::vector<std::array<RoamCorner, 3>>& out) const;
 
-    class GeometryPart final : public IGeometry
+    class GeometryPart final : public InterfacePart<IGeometry, RoamTerrainGeometry>
     {
     public:
-        explicit GeometryPart(RoamTerrainGeometry& owner) : owner(owner) {}
-        u32 addRef() override { return owner.addRef(); }
-        u32 release() override { return owner.release(); }
-        IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
+        using InterfacePart::InterfacePart;
         void render(IBase* context, IBase* renderer) override;
         i32 getRenderPass() override { return 0; }
         bool acceptsRenderer(IBase* renderer) override { return renderer == nullptr; }
@@ -202,49 +200,31 @@ private:
         void setTransform(const Mat4&) override {}
         void setTransformLocked(bool) override {}
         void setLightLevel(float, float) override {}
-
-    private:
-        RoamTerrainGeometry& owner;
     };
 
-    class IntersectPart final : public ITerrainIntersect
+    class IntersectPart final : public InterfacePart<ITerrainIntersect, RoamTerrainGeometry>
     {
     public:
-        explicit IntersectPart(RoamTerrainGeometry& owner) : owner(owner) {}
-        u32 addRef() override { return owner.addRef(); }
-        u32 release() override { return owner.release(); }
-        IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
+        using InterfacePart::InterfacePart;
         bool intersectSegment(bool twoSided, const Mat4& transform, const Vec3& start, const Vec3& direction,
                               Vec3& outNormal, Vec3& outPoint, float& outFacing, float& outDepth,
                               u32* material) override;
-
-    private:
-        RoamTerrainGeometry& owner;
     };
 
-    class LightSamplingPart final : public ILightSampling
+    class LightSamplingPart final : public InterfacePart<ILightSampling, RoamTerrainGeometry>
     {
     public:
-        explicit LightSamplingPart(RoamTerrainGeometry& owner) : owner(owner) {}
-        u32 addRef() override { return owner.addRef(); }
-        u32 release() override { return owner.release(); }
-        IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
+        using InterfacePart::InterfacePart;
         bool supportsLightSampling() override { return true; }
         ILightmapSampler* sampleLight() override;
         bool releaseSampler(ILightmapSampler* sampler) override;
-
-    private:
-        RoamTerrainGeometry& owner;
     };
 
     // The height map's editing in world units; brushes refresh the error trees they touch.
-    class EditPart final : public IEditableHeightMap
+    class EditPart final : public InterfacePart<IEditableHeightMap, RoamTerrainGeometry>
     {
     public:
-        explicit EditPart(RoamTerrainGeometry& owner) : owner(owner) {}
-        u32 addRef() override { return owner.addRef(); }
-        u32 release() override { return owner.release(); }
-        IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
+        using InterfacePart::InterfacePart;
         bool load(const std::string& name) override;
         bool save(const std::string& name, bool eightBit, bool writeLowBytes) override;
         void addScaled(float x, float z, IHeightMap* brush, float s) override;
@@ -258,7 +238,6 @@ private:
     private:
         IEditableHeightMap* map();
         void refresh(float x, float z, IHeightMap* brush);
-        RoamTerrainGeometry& owner;
     };
 
     RefPtr<RoamTerrain> terrainTemplate;

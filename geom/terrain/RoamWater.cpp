@@ -95,7 +95,7 @@ void RoamWater::beginFrame(float timeStep)
 void RoamWater::addTile(i32 column, i32 row)
 {
     if (tileCount >= capacity) return;
-    tiles[size_t(tileCount++)] = {0, column, row};
+    tiles[size_t(tileCount++)] = {column, row};
 }
 
 bool RoamWater::isTileVisible(i32 column, i32 row, const Frustum& frustum) const
@@ -166,10 +166,7 @@ void RoamWater::draw()
     // Indexes are 16-bit: tiles past 65536 vertices are left out.
     const i32 drawn = tileCount < 7281 ? tileCount : 7281;
     for (i32 t = 0; t < drawn; ++t)
-    {
-        tiles[size_t(t)].firstIndex = 24 * t;
         fillTile(tiles[size_t(t)], 9 * t, colour + 9 * t, lighting + 9 * t, indexes + 24 * t);
-    }
     indexBlock->unlock();
     lightingBlock->unlock(false);
     colourBlock->unlock(false);

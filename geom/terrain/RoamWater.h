@@ -37,7 +37,6 @@ struct RoamScale
 
 struct RoamWaterTile
 {
-    i32 firstIndex = 0;
     i32 column = 0, row = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
 #include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
+#include "foundation/StringHelpers.h"
 #include "geom/terrain/ITerrainTemplate.h"
 #include "geom/terrain/TerrainView.h"
 #include "world/NullTerrain.h"
@@ -92,9 +93,7 @@ rend::IPatchSubShaderBuilder* waterLook()
 
 std::string waterShaderName(const std::string& templateFile)
 {
-    const size_t cut = templateFile.find_last_of("/\\");
-    const std::string folder = cut == std::string::npos ? std::string() : templateFile.substr(0, cut) + "/";
-    return folder + "WaterShader/WaterVarov";
+    return getDirectory(templateFile, '/') + "WaterShader/WaterVarov";
 }
 
 Water::Water()
@@ -173,7 +172,6 @@ void Water::makeRenderBlocks()
         gridIndexes.reset();
         return;
     }
-    indexCount = WaterGridIndexCount;
     for (WaterCell& c : cells)
         if (!c.dry) buildColourBlock(c);
     if (rend::IShaderManager* shaders = rend::getShaderManager())
@@ -343,7 +341,7 @@ void Water::draw(rend::IRenderView* view)
             }
             r->setVertexBlock(v.cell->colourBlock.get(), 1);
             rend::setWorldMatrix(v.transform);
-            r->drawIndexedPrimitive(rend::PK_TriangleList, 0, indexCount / 3);
+            r->drawIndexedPrimitive(rend::PK_TriangleList, 0, WaterGridIndexCount / 3);
         }
         waterShader->endPass(pass);
     }

@@ -94,7 +94,7 @@ public:
     rend::IndexBlock* getGridIndexes() const { return gridIndexes.get(); }
     rend::IShader* getWaterShader() const { return waterShader.get(); }
     rend::IVertexShaderProgram* getVertexShader() const { return vertexShader.get(); }
-    u32 getIndexCount() const { return indexCount; }
+    u32 getIndexCount() const { return WaterGridIndexCount; }
     bool isGridFilled() const { return gridFilled; }
     // The number of the last colour block cluster ("WaterColorBlock<n>"), counted process-wide.
     static u32 getColourClusterCount();
@@ -130,7 +130,6 @@ private:
     std::vector<WaterCell> cells;
     std::vector<VisibleWaterCell> visible;
     Vec3 lightDirection;
-    u32 indexCount = WaterGridIndexCount;
     RefPtr<rend::VertexBlock> gridVertices;
     RefPtr<rend::IndexBlock> gridIndexes;
     RefPtr<rend::IVertexShaderProgram> vertexShader;

@@ -186,6 +186,14 @@ BlockBytes& BlockBytes::vec3(const Vec3& v)
     return f32(v.x).f32(v.y).f32(v.z);
 }
 
+std::string heightFileBytes(const std::vector<u16>& samples)
+{
+    BlockBytes b;
+    for (u16 v : samples)
+        b.u16v(v);
+    return b.bytes;
+}
+
 std::string simpleMeshBlock(const SimpleMeshSpec& mesh, u32 version)
 {
     BlockBytes b;

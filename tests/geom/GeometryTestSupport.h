@@ -1,7 +1,8 @@
 // Test helpers of the geometry tests: the memory, file, world and geometry modules
 // registered once per process, a file-template kind of our own ("TestMesh", which cannot
 // write itself), a fixture that empties the managers after each test and runs console
-// lines, and the collision block writers the collision tests and seeds share.
+// lines, the collision block writers the collision tests and seeds share, and the raw
+// height files of the terrain tests.
 #pragma once
 
 #include "console/Console.h"
@@ -122,6 +123,9 @@ struct BlockBytes
     BlockBytes& f32(float f);
     BlockBytes& vec3(const Vec3& v);
 };
+
+// A raw 16-bit height file: the samples as little-endian u16s, row by row.
+std::string heightFileBytes(const std::vector<u16>& samples);
 
 // A CollisionMesh.Simple block (version 5) whose tree is one root leaf with every face.
 // Faces are (i0, i1, i2, material); the tree faces get their normals from the vertices.

@@ -10,20 +10,10 @@
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::geom;
+using geomtest::heightFileBytes;
 
 namespace
 {
-std::string le16Bytes(const std::vector<u16>& samples)
-{
-    std::string s;
-    for (u16 v : samples)
-    {
-        s.push_back(char(v & 0xff));
-        s.push_back(char(v >> 8));
-    }
-    return s;
-}
-
 // A brush of the given side whose every sample is value.
 RefPtr<HeightMap> uniformMap(i32 side, u16 value)
 {
@@ -64,7 +54,7 @@ TEST_F(HeightMapTest, TheFileSizeChoosesTheFormat)
          std::string("\x05", 1),
          2,
          {0x100, 0x200, 0x300, 0x400}},
-        {"16-bit 2x2 is not taken as 8-bit", le16Bytes({1, 2, 3, 0xffff}), "", 2, {1, 2, 3, 0xffff}},
+        {"16-bit 2x2 is not taken as 8-bit", heightFileBytes({1, 2, 3, 0xffff}), "", 2, {1, 2, 3, 0xffff}},
         {"empty", "", "", 0, {}},
         {"not square", std::string(3, 'a'), "", 0, {}},
         {"12 bytes", std::string(12, 'a'), "", 0, {}},
@@ -90,7 +80,7 @@ TEST_F(HeightMapTest, TheFileSizeChoosesTheFormat)
 
 TEST_F(HeightMapTest, AMissingFileEmptiesTheMap)
 {
-    files->write("a.raw", le16Bytes({7, 8, 9, 10}));
+    files->write("a.raw", heightFileBytes({7, 8, 9, 10}));
     ASSERT_TRUE(map->load("a"));
     testsupport::LogCapture log;
     EXPECT_FALSE(map->load("missing"));
@@ -112,7 +102,7 @@ TEST_F(HeightMapTest, SamplesWrapInBothDirections)
     for (i32 z = 0; z < 64; ++z)
         for (i32 x = 0; x < 64; ++x)
             data[size_t(z * 64 + x)] = u16(z * 1000 + x);
-    files->write("wrap.raw", le16Bytes(data));
+    files->write("wrap.raw", heightFileBytes(data));
     ASSERT_TRUE(map->load("wrap"));
     EXPECT_EQ(map->getSample(-1, -1), 63 * 1000 + 63);
     EXPECT_EQ(map->getSample(64, 3), 3 * 1000);
@@ -128,7 +118,7 @@ TEST_F(HeightMapTest, SavedMapsLoadBackTheSame)
     ASSERT_TRUE(map->assign(4, data));
 
     ASSERT_TRUE(map->save("s16", false, false));
-    EXPECT_EQ(files->read("s16.raw"), le16Bytes(data));
+    EXPECT_EQ(files->read("s16.raw"), heightFileBytes(data));
     ASSERT_TRUE(map->save("s8", true, true));
     EXPECT_EQ(files->read("s8.raw").size(), 16u);
     ASSERT_TRUE(map->save("hi", true, false));

@@ -189,13 +189,7 @@ protected:
     // A flat 128 x 128 map over 128 units (2 x 2 tiles of 64 units) at raw height h.
     RefPtr<PatchTerrain> flatTemplate(u16 h)
     {
-        std::string raw;
-        for (u32 i = 0; i < 128 * 128; ++i)
-        {
-            raw.push_back(char(h & 0xff));
-            raw.push_back(char(h >> 8));
-        }
-        files->write("Levels/L/hm.raw", raw);
+        files->write("Levels/L/hm.raw", geomtest::heightFileBytes(std::vector<u16>(128 * 128, h)));
         RefPtr<PatchTerrain> t(new PatchTerrain);
         t->setFileName("Levels/L/hm");
         t->setWorldSize(128.0f);

@@ -20,17 +20,6 @@ using geomtest::templates;
 
 namespace
 {
-std::string terrainLE16(const std::vector<u16>& samples)
-{
-    std::string s;
-    for (u16 v : samples)
-    {
-        s.push_back(char(v & 0xff));
-        s.push_back(char(v >> 8));
-    }
-    return s;
-}
-
 class PatchTerrainGeometryTest : public geomtest::GeometryFixture
 {
 protected:
@@ -44,7 +33,7 @@ protected:
     // A template over the height file "hm" of side n with the given samples.
     RefPtr<PatchTerrain> terrainTemplate(i32 n, const std::vector<u16>& samples, float worldSize)
     {
-        files->write("Levels/T/hm.raw", terrainLE16(samples));
+        files->write("Levels/T/hm.raw", geomtest::heightFileBytes(samples));
         RefPtr<PatchTerrain> t(new PatchTerrain);
         t->setFileName("Levels/T/hm");
         t->setWorldSize(worldSize);

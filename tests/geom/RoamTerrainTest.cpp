@@ -118,7 +118,7 @@ TEST(RoamWaterTiles, ScrollOffsetsAndTheNineVerticesOfATile)
     RoamWater::LightingVertex lighting[9];
     u16 indexes[24];
     water.setEye(Vec3(0, 100, 0));
-    water.fillTile({0, -1, 2}, 9, colour, lighting, indexes);
+    water.fillTile({-1, 2}, 9, colour, lighting, indexes);
     EXPECT_EQ(colour[0].position, Vec3(-128, 30, 256));
     EXPECT_EQ(colour[8].position, Vec3(0, 30, 384));
     EXPECT_EQ(colour[5].position, Vec3(0, 30, 320));
@@ -131,17 +131,6 @@ TEST(RoamWaterTiles, ScrollOffsetsAndTheNineVerticesOfATile)
     EXPECT_EQ(water.getTileCount(), 16) << "no more tiles than the capacity";
     water.beginFrame(0.0f);
     EXPECT_EQ(water.getTileCount(), 0);
-}
-
-std::string roamLE16(const std::vector<u16>& samples)
-{
-    std::string s;
-    for (u16 v : samples)
-    {
-        s.push_back(char(v & 0xff));
-        s.push_back(char(v >> 8));
-    }
-    return s;
 }
 
 class RoamTerrainTest : public meshtest::StandardMeshTest
@@ -158,7 +147,7 @@ protected:
     // A template over an n x n map with the samples; one world unit a sample unless worldSize.
     RefPtr<RoamTerrain> roamTemplate(i32 n, const std::vector<u16>& samples, float worldSize = 0.0f)
     {
-        writeFile("Levels/R/hm.raw", roamLE16(samples));
+        writeFile("Levels/R/hm.raw", geomtest::heightFileBytes(samples));
         RefPtr<RoamTerrain> t(new RoamTerrain);
         t->setFileName("Levels/R/hm");
         t->setWorldSize(worldSize > 0.0f ? worldSize : float(n));
@@ -458,7 +447,7 @@ TEST_F(RoamTerrainTest, TheConsoleReachesTheCurrentTerrainsTemplate)
     EXPECT_TRUE(refused(line("Terrain.detailTexScale")));
     EXPECT_EQ(line("Terrain.textureLodFactor"), "0") << "the null terrain answers";
     EXPECT_EQ(line("GeometryTemplate.create RoamTerrain hills"), "hills");
-    writeFile("Levels/R/hm.raw", roamLE16(std::vector<u16>(64 * 64, 7)));
+    writeFile("Levels/R/hm.raw", geomtest::heightFileBytes(std::vector<u16>(64 * 64, 7)));
     line("GeometryTemplate.file Levels/R/hm");
     line("GeometryTemplate.worldSize 256");
     auto* t = static_cast<RoamTerrain*>(
@@ -503,7 +492,7 @@ TEST_F(RoamTerrainTest, AMissingOrUnusableMapGivesNoTerrain)
     RefPtr<RoamTerrain> t(new RoamTerrain);
     t->setFileName("Levels/R/none");
     EXPECT_EQ(t->createGeometry(), nullptr);
-    writeFile("Levels/R/small.raw", roamLE16(std::vector<u16>(32 * 32, 1)));
+    writeFile("Levels/R/small.raw", geomtest::heightFileBytes(std::vector<u16>(32 * 32, 1)));
     t->setFileName("Levels/R/small");
     EXPECT_EQ(t->createGeometry(), nullptr) << "smaller than one patch";
     EXPECT_EQ(queryInterfaceAs<IGeometry>(getCurrentTerrain()), nullptr);

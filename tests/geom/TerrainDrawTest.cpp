@@ -89,18 +89,17 @@ protected:
     // metres between about 35 and 105), so that the water at 70 covers the valleys.
     ITerrain* buildRoughTerrain()
     {
-        std::string bytes;
+        std::vector<u16> samples;
+        samples.reserve(256 * 256);
         for (u32 z = 0; z < 256; ++z)
             for (u32 x = 0; x < 256; ++x)
             {
                 const float fx = float(x), fz = float(z);
                 const float h = 70.0f + 25.0f * std::sin(fx * 0.15f) * std::cos(fz * 0.11f) +
                                 10.0f * std::sin(fx * 0.9f + fz * 0.7f);
-                const u16 raw = u16(std::lround(h));
-                bytes.push_back(char(raw & 0xff));
-                bytes.push_back(char(raw >> 8));
+                samples.push_back(u16(std::lround(h)));
             }
-        files->write("Levels/D/hm.raw", bytes);
+        files->write("Levels/D/hm.raw", geomtest::heightFileBytes(samples));
         terrainTemplate.reset(new PatchTerrain);
         terrainTemplate->setFileName("Levels/D/hm");
         terrainTemplate->setWorldSize(1024.0f);

@@ -112,18 +112,6 @@ TEST(WaterColours, DepthBlendsTheColourAndRaisesTheAlpha)
     EXPECT_EQ(water.colourAt(80.0f), 0xC8336699u) << "above the water line";
 }
 
-// Little-endian 16-bit samples.
-std::string waterTestSamples(const std::vector<u16>& samples)
-{
-    std::string s;
-    for (u16 v : samples)
-    {
-        s.push_back(char(v & 0xff));
-        s.push_back(char(v >> 8));
-    }
-    return s;
-}
-
 // A 64 x 64 map over a world of 1024 (16 units a sample, heights in metres): land at 100
 // for sample columns 0..31, sea floor at 50 for 32..63. Water cells are 16 samples wide and
 // start half a cell in (sample 8): column 0 covers samples 8..24 (all land), column 1
@@ -151,7 +139,7 @@ protected:
 
     ITerrain* build(const std::vector<u16>& samples)
     {
-        files->write("Levels/W/hm.raw", waterTestSamples(samples));
+        files->write("Levels/W/hm.raw", geomtest::heightFileBytes(samples));
         terrainTemplate.reset(new PatchTerrain);
         terrainTemplate->setFileName("Levels/W/hm");
         terrainTemplate->setWorldSize(1024.0f);
