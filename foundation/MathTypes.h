@@ -302,6 +302,16 @@ struct Mat4
                 rows[r][c] = t[r][c];
         return *this;
     }
+    // this = a x b, the full 4 x 4 product. a or b may be this.
+    Mat4& setMul(const Mat4& a, const Mat4& b)
+    {
+        Mat4 t;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                t.rows[r][c] = a.rows[r][0] * b.rows[0][c] + a.rows[r][1] * b.rows[1][c] +
+                               a.rows[r][2] * b.rows[2][c] + a.rows[r][3] * b.rows[3][c];
+        return *this = t;
+    }
     // this = a x b as affine transforms; fourth column (0, 0, 0, 1).
     Mat4& setMulAffine(const Mat4& a, const Mat4& b)
     {
@@ -387,6 +397,8 @@ struct Mat4
     // Upper 3x3 from (yaw, pitch, roll) in degrees; row 3 and fourth column kept.
     Mat4& setRotation(const Vec3& angles);
 };
+// Sixteen contiguous floats, row by row: &rows[0].x goes straight to shader registers.
+static_assert(sizeof(Mat4) == 16 * sizeof(float));
 
 // (yaw, pitch, roll) in degrees of the rotation in m.
 Vec3 matrixToYawPitchRoll(const Mat4& m);

@@ -52,13 +52,6 @@ public:
     u32 getRenderKind() override { return geom::RenderKindShadowTexture; }
 };
 
-void transposedRegisters(const Mat4& m, float out[16])
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out[r * 4 + c] = m.rows[c][r];
-}
-
 u8 truncatedByte(float v)
 {
     return u8(std::clamp(v, 0.0f, 255.0f));
@@ -70,16 +63,6 @@ const Mat4& shadowTextureBias()
     static const Mat4 bias(Vec4(0.5f, 0.0f, 0.0f, 0.0f), Vec4(0.0f, -0.5f, 0.0f, 0.0f),
                            Vec4(0.0f, 0.0f, 0.5f, 0.0f), Vec4(0.5f, 0.5f, 0.0f, 1.0f));
     return bias;
-}
-
-Mat4 multiplyMatrices(const Mat4& a, const Mat4& b)
-{
-    Mat4 out;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out.rows[r][c] = a.rows[r][0] * b.rows[0][c] + a.rows[r][1] * b.rows[1][c] +
-                             a.rows[r][2] * b.rows[2][c] + a.rows[r][3] * b.rows[3][c];
-    return out;
 }
 
 Vec3 raisedLightDirection(const Vec3& direction)
@@ -360,15 +343,8 @@ void ShadowTextureGenerator::renderShadowTextures(geom::ITerrain& terrain, rend:
         renderer->clear(rend::CF_Target, 0x00000000u, 1.0f, 0);
         renderer->beginScene();
 
-        float registers[16];
         if (useShader)
-        {
-            const Mat4* t = e.view->getProjectionMatrixTransposed();
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c)
-                    registers[r * 4 + c] = t->rows[r][c];
-            device->setVertexShaderConstant(4, registers, 4);
-        }
+            device->setVertexShaderConstant(4, &e.view->getProjectionMatrixTransposed()->rows[0].x, 4);
         else
             rend::setProjectionMatrix(*e.view->getProjectionMatrix());
 
@@ -379,8 +355,10 @@ void ShadowTextureGenerator::renderShadowTextures(geom::ITerrain& terrain, rend:
             geometry->setTransform(world);
             if (useShader)
             {
-                transposedRegisters(multiplyMatrices(world, *e.view->getViewMatrix()), registers);
-                device->setVertexShaderConstant(0, registers, 4);
+                Mat4 worldView, registers;
+                worldView.setMul(world, *e.view->getViewMatrix());
+                registers.transpose(worldView);
+                device->setVertexShaderConstant(0, &registers.rows[0].x, 4);
             }
             else
             {
@@ -424,9 +402,10 @@ void ShadowTextureGenerator::drawShadows(geom::ITerrain& terrain, rend::IRenderV
     for (ShadowEntry& e : entries)
     {
         if (!e.inUse || !e.view) continue;
-        const Mat4 lightClip = multiplyMatrices(*e.view->getViewMatrix(), *e.view->getProjectionMatrix());
-        const Mat4 textureMatrix =
-            multiplyMatrices(multiplyMatrices(cameraToWorld, lightClip), shadowTextureBias());
+        Mat4 lightClip, textureMatrix;
+        lightClip.setMul(*e.view->getViewMatrix(), *e.view->getProjectionMatrix());
+        textureMatrix.setMul(cameraToWorld, lightClip);
+        textureMatrix.setMul(textureMatrix, shadowTextureBias());
         rend::recording::setTexture(0, e.texture.get());
         rend::setTextureMatrix(0, textureMatrix);
 

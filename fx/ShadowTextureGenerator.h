@@ -44,8 +44,6 @@ namespace vesk::tyr3::fx
 // Texture space from light clip space (row vectors): x and y from [-1, 1] to [0, 1], y
 // flipped.
 const Mat4& shadowTextureBias();
-// The full 4 x 4 product a x b (row vectors: a applies first).
-Mat4 multiplyMatrices(const Mat4& a, const Mat4& b);
 // The light direction the generator keeps for a given one: lifted until its y is at least
 // 0.8 (y set to 0.82 and the vector renormalised, as often as needed). A zero vector
 // becomes (0, 1, 0).

@@ -60,16 +60,6 @@ std::vector<std::vector<u16>>& skeletonLayouts()
     return layouts;
 }
 
-Mat4 multiplyFull(const Mat4& a, const Mat4& b)
-{
-    Mat4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.rows[i][j] = a.rows[i][0] * b.rows[0][j] + a.rows[i][1] * b.rows[1][j] +
-                           a.rows[i][2] * b.rows[2][j] + a.rows[i][3] * b.rows[3][j];
-    return r;
-}
-
 // ---- the two-bone solver, in double precision ----
 
 struct IkVec
@@ -343,18 +333,20 @@ void Skeleton::updateBoneMatrices(const Mat4* root, i32 depthLimit)
         if (ik) runIk(i);
         if (!bone.parent)
         {
-            bone.world = root ? multiplyFull(bone.local, *root) : bone.local;
-            if (bone.extraRotation) bone.world = multiplyFull(bone.world, *bone.extraRotation);
+            if (root)
+                bone.world.setMul(bone.local, *root);
+            else
+                bone.world = bone.local;
+            if (bone.extraRotation) bone.world.setMul(bone.world, *bone.extraRotation);
         }
         else if (!bone.extraRotation)
         {
-            bone.world = multiplyFull(bone.local, bone.parent->world);
+            bone.world.setMul(bone.local, bone.parent->world);
         }
         else
         {
-            const Mat4 m = multiplyFull(bone.local, bone.parent->world);
-            bone.world = m;
-            bone.world.setMul3x3(m, *bone.extraRotation);
+            bone.world.setMul(bone.local, bone.parent->world);
+            bone.world.setMul3x3(bone.world, *bone.extraRotation);
         }
         if (ik)
         {
@@ -373,7 +365,7 @@ void Skeleton::runIk(u32 c)
     Bone& boneA = bones[c - 2];
     if (boneC.parent != &boneB || boneB.parent != &boneA) return;
     const Vec3 target = ikTargets[u32(boneC.ikTarget)].position;
-    boneC.world = multiplyFull(boneC.local, boneB.world);
+    boneC.world.setMul(boneC.local, boneB.world);
     const Mat4 turn =
         solveTwoBoneIk(boneA.worldPosition(), boneB.worldPosition(), boneC.worldPosition(), target);
     boneA.world.setMul3x3(boneA.world, turn);

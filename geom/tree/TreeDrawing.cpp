@@ -40,7 +40,8 @@ void sendSpriteConstants(TreeGeometry& tree, rend::IRenderView* view, const Vec4
     if (!device) return;
     Vec4 c[15];
     const Mat4* viewMatrix = view ? view->getViewMatrix() : nullptr;
-    const Mat4 worldView = treeMatrixProduct(tree.getWorld(), viewMatrix ? *viewMatrix : Mat4::identity());
+    Mat4 worldView;
+    worldView.setMul(tree.getWorld(), viewMatrix ? *viewMatrix : Mat4::identity());
     const Mat4* projection = view ? view->getProjectionMatrix() : nullptr;
     for (int i = 0; i < 4; ++i)
     {
@@ -127,10 +128,11 @@ void TreeGeometry::draw(rend::IRenderView* view, IBase* renderer, bool whiteLigh
         world = treeScaledTransform(scale, *transform);
         const float w = treeSwayWeight(d2, D, trees->getSwayFadeScale());
         lastTilt = sway.compute(trees->getTime(), params, w);
-        Mat4 rx, rz;
+        Mat4 rx, rz, tilt;
         rx.setRotationX(lastTilt.x);
         rz.setRotationZ(lastTilt.z);
-        world = treeMatrixProduct(treeMatrixProduct(rx, rz), world);
+        tilt.setMul(rx, rz);
+        world.setMul(tilt, world);
     }
 
     rend::pushStates();

@@ -4,16 +4,6 @@
 
 namespace vesk::tyr3::geom
 {
-Mat4 treeMatrixProduct(const Mat4& a, const Mat4& b)
-{
-    Mat4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.rows[i][j] = a.rows[i][0] * b.rows[0][j] + a.rows[i][1] * b.rows[1][j] +
-                           a.rows[i][2] * b.rows[2][j] + a.rows[i][3] * b.rows[3][j];
-    return r;
-}
-
 bool treeMatrixInverse(const Mat4& m, Mat4& out)
 {
     float a[16], inv[16];

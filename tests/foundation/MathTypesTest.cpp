@@ -132,6 +132,23 @@ TEST(MathTypes, MatrixBasics)
     EXPECT_EQ(s, Mat4::identity());
 }
 
+TEST(MathTypes, FullProductUsesEveryRowAndColumn)
+{
+    const Mat4 a(Vec4(1, 2, 3, 4), Vec4(5, 6, 7, 8), Vec4(9, 10, 11, 12), Vec4(13, 14, 15, 16));
+    const Mat4 b(Vec4(1, 0, 0, 2), Vec4(0, 1, 0, 0), Vec4(0, 0, 1, -1), Vec4(1, 2, 3, 1));
+    Mat4 m;
+    m.setMul(a, b);
+    EXPECT_EQ(m, Mat4(Vec4(5, 10, 15, 3), Vec4(13, 22, 31, 11), Vec4(21, 34, 47, 19), Vec4(29, 46, 63, 27)));
+
+    // Either operand may be the result.
+    Mat4 self = b;
+    self.setMul(self, self);
+    EXPECT_EQ(self, Mat4(Vec4(3, 4, 6, 4), Vec4(0, 1, 0, 0), Vec4(-1, -2, -2, -2), Vec4(2, 4, 6, 0)));
+    Mat4 right = b;
+    right.setMul(a, right);
+    EXPECT_EQ(right, m);
+}
+
 TEST(MathTypes, RotationBuilders)
 {
     Mat4 y;

@@ -21,9 +21,9 @@
 #include "support/TestPaths.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
+#include "world/NullTerrain.h"
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -35,7 +35,7 @@ namespace d3d = platform::d3d8;
 
 // Flat ground at height 0: every shadow falls on one 40 x 40 white plane about the origin,
 // drawn with the render states its caller set.
-class FlatGround final : public RefCounted<geom::ITerrain>
+class FlatGround final : public geom::NullTerrain
 {
 public:
     IBase* queryInterface(u32 iid) override
@@ -44,34 +44,17 @@ public:
     }
     float getWorldSizeX() override { return 2000.0f; }
     float getWorldSizeZ() override { return 2000.0f; }
-    void setDebugRleEnabled(bool) override {}
-    bool getDebugRleEnabled() override { return false; }
-    void setShadowAmbient(const Vec3&) override {}
-    const Vec3& getShadowAmbient() override { return ambient; }
-    void setShadowBorderFadeTime(float) override {}
-    float getShadowBorderFadeTime() override { return 0.0f; }
-    void setShadowSamplingCullY(float) override {}
-    float getShadowSamplingCullY() override { return 0.0f; }
-    geom::Water* getWater() override { return nullptr; }
-    void setShadowStaticObjectsCullBox(const Vec3&) override {}
-    const Vec3& getShadowStaticObjectsCullBox() override { return ambient; }
     float getLightAt(const Vec3&) override { return 255.0f; }
     float getHeight(float, float) override { return 0.0f; }
     float getHeightAbove(const Vec3& p) override { return p.y; }
-    u8 getMaterial(float, float) override { return 0; }
-    void getNormal(float, float, Vec3& n) override { n = Vec3(0, 1, 0); }
     float getHeightAndNormal(float, float, Vec3& n) override
     {
         n = Vec3(0, 1, 0);
         return 0.0f;
     }
-    float getSlope(float, float) override { return 0.0f; }
     float getWaterLevel(float, float) override { return 0.0f; }
     void setWaterLevel(float) override {}
-    bool getWaterDrawn() override { return false; }
     float getSampleSpacing() override { return 1.0f; }
-    void setWaterLightDirection(const Vec3&) override {}
-    void collectVisibleTiles(rend::IRenderView*, std::vector<geom::TerrainTile*>&) override {}
     void collectShadowCells(rend::IRenderView*, geom::ITerrainShadow* shadow) override
     {
         ++collects;
@@ -83,10 +66,7 @@ public:
         ++cellDraws;
         if (!cells.empty()) drawPlane();
     }
-    void drawAtLevel(rend::IRenderView*, i32) override {}
-    void drawWater(rend::IRenderView*, bool) override {}
     float getTextureLodFactor() override { return 1.0f; }
-    void setTextureLodFactor(float) override {}
 
     // The plane in its own white, as the scene draws the ground.
     void drawLit()
@@ -120,8 +100,6 @@ private:
         rend::recording::setLightingEnable(false);
         rend::getRenderer()->drawPrimitiveUser(rend::PK_TriangleList, 2, 0x41, v);
     }
-
-    Vec3 ambient;
 };
 
 class ShadowOnDevice : public rend::test::RendererStartedTest
@@ -177,13 +155,7 @@ protected:
         ASSERT_TRUE(in) << path;
         std::stringstream bytes;
         bytes << in.rdbuf();
-        writeFile(path, bytes.str());
-    }
-    void writeFile(const std::string& path, const std::string& bytes)
-    {
-        const std::filesystem::path p = std::filesystem::path(files->path()) / path;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        files->write(path, bytes.str());
     }
     // Shadow levels hold positions and normals only (24-byte vertices).
     // A box of half size 1 with a shadow level of the same shape, under the template "Box".
@@ -195,7 +167,7 @@ protected:
         spec.lods.push_back({geom::boxMaterial("box", Vec3(1, 1, 1), 1)});
         spec.hasShadowLods = true;
         spec.shadowLods = {{geom::shadowMaterial(geom::boxMaterial("shadow", Vec3(1, 1, 1), 1))}};
-        writeFile("StandardMesh/Box.sm", geom::writeStandardMeshFile(spec));
+        files->write("StandardMesh/Box.sm", geom::writeStandardMeshFile(spec));
         runConsoleText(console, "GeometryTemplate.create StandardMesh Box\nGeometryTemplate.file Box\n"
                                 "GeometryTemplate.hasDynamicShadow 1\n"
                                 "ObjectTemplate.create SimpleObject crate\nObjectTemplate.geometry Box\n"
