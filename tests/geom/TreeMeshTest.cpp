@@ -231,6 +231,13 @@ TEST_F(TreeTest, TheShippedSampleLoadsWithBlocksTexturesShadersAndCollision)
     EXPECT_NEAR(point.x, 10.0f - 0.3f, 1e-4f);
     EXPECT_FALSE(collision->intersectSegment(false, Mat4::identity(), Vec3(8, 1, 8), Vec3(4, 0, 0), normal,
                                              point, extra, depth, &material));
+
+    // Reloaded from a file without collision: neither the mesh nor its data stays behind.
+    writeTree("plain", writeTreeMeshFile(smallTree(2, false)));
+    t->setFile("plain");
+    t->reload();
+    EXPECT_EQ(t->getCollisionMesh(0), nullptr);
+    EXPECT_EQ(t->getCollisionMeshData(0), nullptr);
 }
 
 TEST_F(TreeTest, LoadingRules)
