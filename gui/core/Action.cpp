@@ -14,6 +14,11 @@ bool Action::run(System*, Frame*, InteractionState*, const InputRecord*)
 
 Function::Function(const char* name) : name(name) {}
 
+bool Function::isNamedReference() const
+{
+    return true;
+}
+
 bool Function::call(System* owner)
 {
     if (name.get() && owner) owner->log("Quil: FunctionCall: %s\r\n", name.get());

@@ -28,6 +28,8 @@ class Function : public Object
 
     const char* getName() const override { return name.get(); }
     bool setName(const char* newName) override { return name.set(newName); }
+    // Files refer to a registered function by its path alone.
+    bool isNamedReference() const override;
 
     // The base logs the call of a named function; program functions override it.
     virtual bool call(System* owner);

@@ -79,6 +79,8 @@ class Object : public RuntimeObject
     // record into or out of a field; a named object found or loaded from its own file; a
     // file's root object registered under its path; a named object written as its file.
     static bool readRecord(System* owner, Object** field, IStream* stream);
+    // The same, also telling whether the record was an empty reference (neither path nor class).
+    static bool readRecord(System* owner, Object** field, IStream* stream, bool* emptyReference);
     static bool writeRecord(System* owner, Object** field, OStream* stream);
     static bool loadNamed(System* owner, Object** field, const char* path);
     static bool readRoot(System* owner, Object** field, IStream* stream, const char* path);

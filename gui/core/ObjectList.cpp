@@ -1,5 +1,8 @@
 #include "gui/core/ObjectList.h"
 
+#include "gui/io/IStream.h"
+#include "gui/io/OStream.h"
+
 namespace vesk::quil
 {
 ObjectList::~ObjectList() = default;
@@ -135,13 +138,38 @@ const char* ObjectList::getDisplayName(System*, Element element)
     return object->getClassInfo()->getShortName();
 }
 
-bool ObjectList::loadList(System*, IStream*)
+bool ObjectList::loadList(System* owner, IStream* stream)
 {
-    return false;
+    for (;;)
+    {
+        Object* object = nullptr;
+        bool emptyReference = false;
+        if (!Object::readRecord(owner, &object, stream, &emptyReference))
+        {
+            // A record read whole but not skipped leaves its object here.
+            Object::releaseTree(owner, &object);
+            return false;
+        }
+        if (emptyReference) return true;
+        // A record whose class is unknown was skipped: the list goes on after it.
+        if (!object) continue;
+        if (!append(owner, object))
+        {
+            Object::releaseTree(owner, &object);
+            return false;
+        }
+    }
 }
 
-bool ObjectList::saveList(System*, OStream*)
+bool ObjectList::saveList(System* owner, OStream* stream)
 {
-    return false;
+    for (Element e = first(); e; e = next(e))
+    {
+        Object* object = objectOf(e);
+        if (!object) break;
+        if (!Object::writeRecord(owner, &object, stream)) return false;
+    }
+    Object* none = nullptr;
+    return Object::writeRecord(owner, &none, stream);
 }
 } // namespace vesk::quil

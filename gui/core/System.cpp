@@ -249,6 +249,11 @@ void System::closeOStream(OStream* stream)
     RuntimeObject::destroyObject(stream);
 }
 
+bool System::replaceFile(const char*, const char*)
+{
+    return false;
+}
+
 bool System::onPointerMoved(float*, float*)
 {
     return true;

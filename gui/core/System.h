@@ -40,8 +40,9 @@ class System : public Object
     // "Lock count", "Pointer" and "Start node", listed for nobody but a reader of objects.
     bool describeForOther(System* owner, Stream* s) override;
 
-    // Creates the name tree, the style "System", the input queue and the pointer.
-    virtual bool init();
+    // Creates the name tree, the style "System", the input queue and the pointer (also when
+    // the System is made through its class record). A second call changes nothing.
+    bool init() override;
     // Releases the pointer, the start node and every registered object.
     virtual bool shutdown();
     // Centres the frame on the origin and calls onResize.
@@ -58,6 +59,8 @@ class System : public Object
     virtual OStream* openOStream(const char* name);
     virtual void closeIStream(IStream* stream);
     virtual void closeOStream(OStream* stream);
+    // Puts a file written under a temporary name in the place of the named one; false here.
+    virtual bool replaceFile(const char* temporaryName, const char* name);
     // May move the pointer position after it was set.
     virtual bool onPointerMoved(float* x, float* y);
     // Fonts, pictures and sounds of the backend.

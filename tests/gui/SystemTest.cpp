@@ -1,4 +1,4 @@
-#include "GuiTestSupport.h"
+#include "GuiFixture.h"
 
 #include "gui/core/Style.h"
 
@@ -11,16 +11,8 @@ using namespace guitest;
 
 namespace
 {
-class SystemTest : public testing::Test
+class SystemTest : public GuiFixture
 {
-protected:
-    void SetUp() override
-    {
-        journal().clear();
-        ASSERT_TRUE(system.init());
-    }
-    void TearDown() override { journal().clear(); }
-    TestSystem system;
 };
 
 // Remembers the sizes handed to onResize.
