@@ -24,6 +24,14 @@ std::vector<u8> header(const std::vector<std::string>& table)
     return f.bytes;
 }
 
+// "s0", "s1", ...: distinct table strings.
+std::string tableString(int i)
+{
+    std::string text(1, 's');
+    text.append(std::to_string(i));
+    return text;
+}
+
 class Persistence : public testing::Test
 {
 protected:
@@ -139,7 +147,7 @@ TEST_F(Persistence, OverlongTableIsRefused)
     FileBytes f;
     f.text("QuilFile 2.0");
     for (int i = 0; i < 512; ++i)
-        f.text("s" + std::to_string(i));
+        f.text(tableString(i));
     f.u8(0).u16(1);
     system.files["Bad"] = f.bytes;
     EXPECT_EQ(load(system, "Bad"), nullptr);
@@ -310,7 +318,7 @@ TEST_F(Persistence, ClassOStreamRefusesA512thStringAndOverlongNames)
 {
     ClassOStream out(new MemoryOStream(1 << 20));
     for (int i = 0; i < 511; ++i)
-        ASSERT_TRUE(out.writeStaticString(&system, ("s" + std::to_string(i)).c_str(), "Class name"));
+        ASSERT_TRUE(out.writeStaticString(&system, tableString(i).c_str(), "Class name"));
     EXPECT_TRUE(out.writeStaticString(&system, "s7", "Class name")) << "a known string";
     EXPECT_FALSE(out.writeStaticString(&system, "new", "Class name"));
     EXPECT_EQ(system.logLines.count("Quil: Error: String table full at 511 strings\r\n"), 1);
