@@ -96,6 +96,13 @@ class System : public Object
     // The registered path of an object; empty when it is not registered.
     std::string getObjectPath(const Object* object) const;
 
+    // Loads the GUI file of the path; the root becomes the start node when there is none and
+    // receives its show events. A cache path records the load's bytes into that file, or
+    // replays them from it when it exists.
+    bool loadFile(const char* path, const char* cachePath);
+    // The stream a load reads a named file through: the backend's, or the cache's.
+    IStream* openFileIStream(const char* path);
+
     // Formats a line for the log stream; a text longer than the buffer is cut.
     void log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 

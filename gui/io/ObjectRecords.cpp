@@ -179,7 +179,7 @@ bool Object::loadNamed(System* owner, Object** field, const char* path)
         *field = found;
         return true;
     }
-    IStream* file = owner->openIStream(path);
+    IStream* file = owner->openFileIStream(path);
     if (!file)
     {
         owner->log("Quil: Error: Unable to open istream \"%s\"\r\n", path);
@@ -194,7 +194,7 @@ bool Object::loadNamed(System* owner, Object** field, const char* path)
     }
     classStream->destroy();
     owner->log("Quil: Info: Trying old format \"%s\"\r\n", path);
-    file = owner->openIStream(path);
+    file = owner->openFileIStream(path);
     if (!file)
     {
         owner->log("Quil: Error: Unable to open istream \"%s\"\r\n", path);
