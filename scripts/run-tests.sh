@@ -2,10 +2,11 @@
 # Runs every test of a build folder with CTest. The tests that fail run once more, one at a
 # time and in the same shuffled order; the GoogleTest cases that failed are named, those that
 # passed only the second time last ("passed only when run again: ..."), then the count.
-# Usage: scripts/run-tests.sh <build folder> <jobs>
+# Usage: scripts/run-tests.sh <build folder> <jobs> [more CTest options, e.g. -R <regex>]
 set -euo pipefail
 build=$1
 jobs=$2
+shift 2
 start=$(date +%s)
 
 # One order for the run and for its second try, so that a failure that depends on the order
@@ -58,14 +59,14 @@ status=0
 first=$build/ctest-first.log
 second=$build/ctest-second.log
 rm -f "$second"
-if ! ctest --test-dir "$build" --output-on-failure -j "$jobs" | tee "$first"; then
+if ! ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" | tee "$first"; then
   status=1
   failed_cases >"$build/ctest-first-failed.txt"
   # LeakSanitizer's exit check can crash on a loaded machine ("Tracer caught signal 11")
   # after a test passed; a real fault fails again when the failed tests run once more, one
   # at a time, with the cases in the same order.
   echo "Running the failed tests again, one at a time"
-  if ctest --test-dir "$build" --output-on-failure --rerun-failed | tee "$second"; then
+  if ctest --test-dir "$build" --output-on-failure --rerun-failed "$@" | tee "$second"; then
     status=0
     : >"$build/ctest-second-failed.txt"
   else
