@@ -17,14 +17,15 @@ export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-$(((RANDOM * 32768 + RANDOM) % 999
 temp=$build/Testing/Temporary
 
 # The tests of CTest's last log that did not pass, one line each:
-# <test><TAB><seed><TAB><GoogleTest case>, the case "" when none could be told (the
-# program failed after its cases, or before them).
+# <test> <seed> <GoogleTest case>, "-" for a seed not printed (cases in their own order) and
+# for a case that could not be told (the program failed after its cases, or before them).
 failed_cases() {
   awk '
     function finish(    i) {
       if (name == "" || passed) return
       if (running != "") cases[++count] = running
-      if (count == 0) print name "\t" seed "\t"
+      if (seed == "") seed = "-"
+      if (count == 0) print name "\t" seed "\t-"
       for (i = 1; i <= count; ++i)
         print name "\t" seed "\t" program "." cases[i]
     }
@@ -48,6 +49,20 @@ failed_cases() {
     /^Test Passed\.$/ { passed = 1 }
     END { finish() }
   ' "$temp/LastTest.log"
+}
+
+# A line of failed_cases for people: the case, the test it ran in and the seed of its order.
+described() {
+  if [[ $3 == - ]]; then
+    echo -n "$1"
+  elif [[ $3 == "$1" ]]; then
+    echo -n "$3"
+  else
+    echo -n "$3 (in $1"
+    [[ $2 == - ]] || echo -n ", seed $2"
+    echo -n ")"
+  fi
+  echo
 }
 
 # The count of a CTest run's output: "<tests> <failed>".
@@ -81,12 +96,12 @@ if [[ -f $second ]]; then
   failed=${again:-$failed}
   # What failed twice, by case.
   while IFS=$'\t' read -r test seed case; do
-    echo "failed: ${case:-$test} (in $test${seed:+, seed $seed})"
+    echo "failed: $(described "$test" "$seed" "$case")"
   done <"$build/ctest-second-failed.txt"
   # What failed once and then passed: never hidden, so the last lines before the count.
   while IFS=$'\t' read -r test seed case; do
     if ! cut -f1 "$build/ctest-second-failed.txt" | grep -qxF -- "$test"; then
-      echo "passed only when run again: ${case:-$test} (in $test${seed:+, seed $seed})"
+      echo "passed only when run again: $(described "$test" "$seed" "$case")"
     fi
   done <"$build/ctest-first-failed.txt"
 fi
