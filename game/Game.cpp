@@ -1,6 +1,7 @@
 #include "game/Game.h"
 
 #include "game/KVPlayer.h"
+#include "game/ShellGameLink.h"
 
 #include "KVMainNewRend/Setup.h"
 #include "console/IConsole.h"
@@ -51,12 +52,12 @@ bool runLevelScript(const std::string& path, const io::ScriptArguments& argument
     return io::mainConsole && io::mainConsole->run(path, arguments, result);
 }
 
-// Whether the level folder may be run: a relative folder that stays below the data root.
+// Whether a level path may be run: relative, and staying below the data root.
 bool acceptLevelFolder(const std::string& levelPath)
 {
     if (const PathFault fault = findRelativePathFault(levelPath); fault != PathFault::None)
     {
-        KV_LOG_ERROR << "Level folder refused: \"" << levelPath << "\" " << pathFaultText(fault);
+        KV_LOG_ERROR << "Level path refused: \"" << levelPath << "\" " << pathFaultText(fault);
         return false;
     }
     return true;
@@ -173,6 +174,7 @@ IGame* createGameInstance(u32 classId)
 {
     releaseGameInstance();
     gCurrentGame = interfaceCast<IGame>(classRegistry().createInstance(classId, IGame::IID));
+    linkShellGame(gCurrentGame);
     return gCurrentGame;
 }
 
@@ -180,6 +182,7 @@ void releaseGameInstance()
 {
     IGame* previous = gCurrentGame;
     gCurrentGame = nullptr;
+    linkShellGame(nullptr);
     if (previous) previous->release();
 }
 
@@ -239,7 +242,8 @@ Game::~Game()
 
 bool Game::loadLevel(const std::string& levelPath, const std::string& gameTypeScript, const std::string& role)
 {
-    if (!acceptLevelFolder(levelPath) || !acceptLevelFolder(gameTypeScript)) return false;
+    if (!acceptLevelFolder(levelPath)) return false;
+    if (!gameTypeScript.empty() && !acceptLevelFolder(gameTypeScript)) return false;
     Profiler& profiler = mainProfiler();
     const bool profiling = profiler.isEnabled();
     profiler.enable(true);

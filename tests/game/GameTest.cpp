@@ -1,6 +1,7 @@
 #include "FakePlayers.h"
 #include "GameTestSupport.h"
 
+#include "KVMainNewRend/Game.h"
 #include "game/KVPlayer.h"
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
@@ -305,5 +306,37 @@ TEST(CurrentGame, ANewGameReplacesAndReleasesTheOld)
     EXPECT_EQ(currentGameObject(), nullptr);
     EXPECT_EQ(createGameInstance(424242), nullptr) << "an unknown class";
     EXPECT_EQ(currentGameObject(), nullptr);
+}
+} // namespace
+
+namespace
+{
+using ShellLinkTest = gametest::GameFixture;
+
+TEST_F(ShellLinkTest, TheShellDrivesTheCurrentGameAndItsStopReleasesIt)
+{
+    kv::Game* shell = kv::currentGame();
+    ASSERT_NE(shell, nullptr);
+    shell->setState(GameState::Playing);
+    EXPECT_EQ(game->getGameState(), GameState::Playing);
+    EXPECT_FALSE(shell->isServer());
+    game->setIsAiLevel(true);
+    EXPECT_TRUE(shell->isAiLevel());
+    std::list<io::PlayerInputSnapshot> queue;
+    game->getPlayerInputQueues()[2] = &queue;
+    shell->setPlayerInput(2, io::PlayerInputSnapshot{});
+    EXPECT_EQ(queue.size(), 1u);
+    players().createPlayer(KVPlayer::ClassId, "Alpha", -1);
+    EXPECT_EQ(shell->getPlayerCount(), 1u);
+    EXPECT_TRUE(shell->endGame());
+    EXPECT_TRUE(shell->afterEndGame());
+    kv::setCurrentGame(nullptr);
+    EXPECT_EQ(currentGameObject(), nullptr) << "the shell's stop ends the game";
+}
+
+TEST_F(ShellLinkTest, ReleasingTheGameTakesItFromTheShell)
+{
+    releaseGameInstance();
+    EXPECT_EQ(kv::currentGame(), nullptr);
 }
 } // namespace
