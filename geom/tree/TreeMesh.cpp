@@ -93,8 +93,13 @@ bool TreeMesh::load()
     const std::string path = "TreeMesh/" + file + ".tm";
     io::FileHandle handle;
     if (!handle.open(path, io::OpenExisting, io::Read, 0)) return false;
+    ContentFileScope reading(path);
     TreeMeshFileData data;
-    if (!readTreeMeshFile(handle.getStream(), data, "TreeMesh " + name + " (" + path + ")")) return false;
+    if (!readTreeMeshFile(handle.getStream(), data, "TreeMesh " + name + " (" + path + ")"))
+    {
+        KV_LOG_ERROR << "TreeMesh " << name << ": " << path << " could not be read";
+        return false;
+    }
 
     orderingCount = data.orderingCount;
     box = data.box;
