@@ -64,7 +64,7 @@ protected:
     // The sample level shown, then the end after `frames` frames.
     void showLevelThenQuit(int frames)
     {
-        write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Levels/Sample/Show.con\n");
+        write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
         quitAfterFrames(frames);
     }
 
@@ -131,10 +131,11 @@ TEST_F(ProgramConditions, DamagedContentFilesAreLoggedAndSkippedAndTheLevelPlays
     };
     const Case cases[] = {
         {"meshes, textures, shadow bits and a video",
-         {"StandardMesh/Sample/Crate.sm", "TreeMesh/Samples/Pine.tm", "Levels/Sample/Textures/Bricks.tga",
-          "Levels/Sample/Textures/Tile01x01.dds", "Levels/Sample/Textures/LightmapShadowBits.lsb"},
+         {"StandardMesh/Sample/Crate.sm", "TreeMesh/Samples/Pine.tm",
+          "Kv2031/Levels/Sample/Textures/Bricks.tga", "Kv2031/Levels/Sample/Textures/Tile01x01.dds",
+          "Kv2031/Levels/Sample/Textures/LightmapShadowBits.lsb"},
          true},
-        {"the height map", {"Levels/Sample/Heightmap.raw"}, false},
+        {"the height map", {"Kv2031/Levels/Sample/Heightmap.raw"}, false},
     };
     for (const Case& c : cases)
     {
@@ -172,7 +173,7 @@ TEST_F(ProgramConditions, AnErrorThatStopsTheGraphicsEndsTheRunAsAFailureAndLeav
 {
     // The level's water holds device programs when the error stops the graphics.
     write("Tests/Error.con", "Object.create NoSuchTemplate 1/1/1\n");
-    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Levels/Sample/Show.con\n"
+    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n"
                                   "Debug.runScriptAfterFrames 4 Tests/Error.con\n");
     quitAfterFrames(30);
     captureErrors = true;
