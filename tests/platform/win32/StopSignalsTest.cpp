@@ -44,7 +44,8 @@ TEST_F(StopSignals, ASecondSignalBeforeTheFirstIsTakenEndsTheProcess)
 
 TEST(StopSignalsRemoved, TheHandlersBeforeComeBack)
 {
-    static volatile std::sig_atomic_t seen = 0;
+    static volatile std::sig_atomic_t seen;
+    seen = 0;
     auto* const previous = std::signal(SIGINT, [](int) { seen = 1; });
     pw::installStopSignals();
     std::raise(SIGINT);
