@@ -97,7 +97,9 @@ bool TreeMesh::load()
     TreeMeshFileData data;
     if (!readTreeMeshFile(handle.getStream(), data, "TreeMesh " + name + " (" + path + ")"))
     {
-        KV_LOG_ERROR << "TreeMesh " << name << ": " << path << " could not be read";
+        // A file of another version is not ours to judge: it is left without a word.
+        if (data.version == TreeMeshFileVersion)
+            KV_LOG_ERROR << "TreeMesh " << name << ": " << path << " could not be read";
         return false;
     }
 
