@@ -3,6 +3,8 @@
 #include "foundation/Log.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace vesk::tyr3
 {
@@ -94,6 +96,10 @@ int copyWholeFile(const std::string& osFrom, const std::string& osTo, bool failI
     pw::DirEntry entry;
     if (const int error = pw::findFirst(osFrom, entry)) return error;
     if (failIfExists && pw::findFirst(osTo, entry) == 0) return EEXIST;
+    // A file is not copied onto itself, under any of its names.
+    std::error_code error;
+    if (std::filesystem::equivalent(pw::findPathNoCase(osFrom), pw::findPathNoCase(osTo), error))
+        return EINVAL;
     WholeFileWriter out;
     if (const int error = out.begin(osTo)) return error;
     // The copy replaces the empty temporary file by path; the open one still names it.

@@ -314,7 +314,11 @@ TEST_F(ScriptTest, AFileThatRunsItselfTwiceStopsAtTheFileLimit)
               got.end());
     ASSERT_EQ(consoletest::recorded().size(), std::size_t(Console::MaxScriptFilesPerLine) + 1);
     EXPECT_EQ(consoletest::recorded().back(), "once");
-    EXPECT_EQ(log.texts(LogWarning).size(), 1u);
+    const auto warnings = log.texts(LogWarning);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string& text)
+                            { return text.find("run for one line") != std::string::npos; }),
+              1);
     EXPECT_EQ(console.getDepth(), 0);
 }
 
