@@ -41,16 +41,29 @@ void PacketHeader::write(u8* datagram) const
     writeLE32(datagram + 3, ackBits);
 }
 
+void writeControlHeader(u8* packet, u32 type, u8 connectionId)
+{
+    PacketHeader header;
+    header.connectionId = connectionId;
+    header.type = type;
+    header.write(packet);
+}
+
 void MillisecondClock::restart()
 {
     start = readCounter();
     frequency = platform::win32::queryPerformanceFrequency();
-    offset = 0;
+    setOffset(0);
 }
 
 u32 MillisecondClock::now() const
 {
-    return u32((readCounter() - start) * 1000 / frequency) + u32(offset);
+    return raw() + u32(getOffset());
+}
+
+u32 MillisecondClock::raw() const
+{
+    return u32((readCounter() - start) * 1000 / frequency);
 }
 
 MillisecondClock::CounterSource MillisecondClock::setCounterSource(CounterSource source)

@@ -15,6 +15,7 @@
 #include "net/TransportPacket.h"
 #include "net/UdpSocket.h"
 
+#include <atomic>
 #include <deque>
 
 namespace vesk::tyr3::net
@@ -27,9 +28,12 @@ public:
 
     MillisecondClock() { restart(); }
     void restart();
+    // Milliseconds since start plus the offset.
     u32 now() const;
-    i32 getOffset() const { return offset; }
-    void setOffset(i32 ms) { offset = ms; }
+    // Milliseconds since start, without the offset.
+    u32 raw() const;
+    i32 getOffset() const { return offset.load(std::memory_order_relaxed); }
+    void setOffset(i32 ms) { offset.store(ms, std::memory_order_relaxed); }
 
     // Replaces the counter read by every clock (null restores the performance counter);
     // answers the one it replaced. For tests that step time by hand.
@@ -38,7 +42,8 @@ public:
 private:
     i64 start = 0;
     i64 frequency = 1;
-    i32 offset = 0;
+    // Read by the frame loop while a receive thread moves it.
+    std::atomic<i32> offset{0};
 };
 
 // Rates of one statistics sample, per second.
@@ -118,8 +123,8 @@ public:
     bool processAck(u32 ack, u32 ackBits);
     // A keep-alive or reply that says the peer sent data: marks what never arrived as lost.
     u32 noteUnseen(const u8* packet, u32 length);
-    // The round trip from the clock value our keep-alive carried and its reply echoed.
-    void noteRoundTrip(u32 echoedClock) { lastRtt = clock.now() - echoedClock; }
+    // The round trip measured by the owner from a keep-alive reply.
+    void setLastRtt(u32 ms) { lastRtt = ms; }
     bool pushEvent(const PacketRecord& record);
     // The oldest entry: 0 with a payload copied to buffer, 8 nothing there, 9 empty payload,
     // 16 payload larger than capacity (dropped), or an event code.
@@ -129,6 +134,7 @@ public:
     // ---- statistics and views
     bool getStatistics(ConnectionStatistics& out) const;
     void setStatsEnabled(bool on) { statsEnabled = on; }
+    bool isStatsEnabled() const { return statsEnabled; }
     u32 getNextSequence() const { return nextSequence; }
     u32 getLastReceived() const { return lastReceived; }
     u32 getLastAcked() const { return lastAcked; }

@@ -17,6 +17,8 @@ constexpr u32 DataHeaderSize = 9; // header and the u16 payload length
 constexpr u32 MaxPayloadSize = 1463;
 constexpr u32 ProtocolVersion = 0x1101;
 constexpr u32 SequenceMask = 63;
+// The password of a connect request: at most 31 characters, zero-padded.
+constexpr u32 PasswordFieldSize = 32;
 
 namespace PacketType
 {
@@ -89,6 +91,9 @@ struct PacketHeader
     static bool read(const u8* datagram, u32 length, PacketHeader& out);
     void write(u8* datagram) const;
 };
+
+// Writes the header of a control packet: the id and the type, every other field zero.
+void writeControlHeader(u8* packet, u32 type, u8 connectionId);
 
 // (a - b) mod 64.
 inline u32 sequenceDistance(u32 a, u32 b)

@@ -375,4 +375,13 @@ bool UdpSocket::getLocalAddress(NetAddress& out) const
     out = NetAddress::fromPlatform(local);
     return true;
 }
+
+void UdpSocket::wake() const
+{
+    ps::Address self;
+    if (ps::localAddress(handle, self) != ps::Error::None) return;
+    if (self.bytes == ps::Address::any().bytes) self.bytes = ps::Address::loopback().bytes;
+    std::size_t sent = 0;
+    ps::sendTo(handle, nullptr, 0, self, sent);
+}
 } // namespace vesk::tyr3::net

@@ -111,6 +111,10 @@ public:
     bool isOpen() const { return handle != platform::sockets::InvalidHandle; }
     // The address the socket is bound to (the port the system chose for port 0).
     bool getLocalAddress(NetAddress& out) const;
+    // Sends an empty datagram to the socket itself (through loopback when it is bound to any
+    // address), so that a thread waiting on it wakes up. Touches no field: safe while another
+    // thread receives.
+    void wake() const;
 
 private:
     bool finishOpen(const platform::sockets::Address& local, bool reuse, bool blocking);

@@ -399,7 +399,7 @@ TEST(NetChannel, statisticsAverageTenSamplesAndSkipAnEmptyInterval)
 
     clock.set(100);
     a.sendOne(1); // 13 bytes in 100 ms
-    a.channel.noteRoundTrip(a.channel.now() - 40);
+    a.channel.setLastRtt(40);
     clock.set(200);
     a.channel.flush(a.socket);
     ASSERT_TRUE(a.channel.getStatistics(stats));

@@ -7,6 +7,7 @@
 #include "net/SocketLayer.h"
 
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/Thread.h"
 
 #include <gtest/gtest.h>
 
