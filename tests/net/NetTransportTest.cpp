@@ -130,8 +130,9 @@ TEST_F(NetTransportTest, stoppingUnderTrafficEndsCleanly)
     const i32 id = connect();
     for (int i = 0; i < 200; ++i)
     {
-        send(false, id, "c" + std::to_string(i));
-        send(true, id, "s" + std::to_string(i));
+        const std::string number = std::to_string(i);
+        send(false, id, number);
+        send(true, id, number);
         u8 buffer[MaxPayloadSize];
         u32 size;
         i32 from;
