@@ -70,6 +70,8 @@ public:
     // -1 when unknown.
     std::int64_t position() const;
     std::int64_t size() const;
+    // Puts everything written on the disk (FlushFileBuffers); 0 or the error.
+    int flush();
 
 private:
     int fd = -1;
@@ -112,12 +114,34 @@ int createDirectories(const std::string& osDirectory);
 int removeFile(const std::string& osPath);
 // Moves a file or directory; fails with EEXIST when the target exists, never replacing it.
 int moveNoReplace(const std::string& from, const std::string& to);
+// Moves a file over its target, replacing it in one step (MoveFileEx with
+// MOVEFILE_REPLACE_EXISTING); 0 or the error.
+int moveReplacing(const std::string& from, const std::string& to);
 // Copies a file's bytes and last-write time; with failIfExists an existing target gives
 // EEXIST, otherwise it is replaced.
 int copyFile(const std::string& from, const std::string& to, bool failIfExists);
 
 // The process's current directory (empty when it cannot be read).
 std::string currentDirectory();
+
+// An exclusive hold on a file (created when missing, never truncated) that another process,
+// or another hold in this one, cannot take while it lasts: tells whether a file is in use.
+class FileLock
+{
+public:
+    FileLock() = default;
+    ~FileLock() { release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // 0, or EWOULDBLOCK when someone holds the file, or the error of its opening.
+    int acquire(const std::string& osPath);
+    void release();
+    bool held() const { return descriptor >= 0; }
+
+private:
+    int descriptor = -1;
+};
 // Makes a path absolute against `base` (or the current directory when base is empty) and
 // folds "." and ".." lexically; the file need not exist.
 std::string fullPathName(const std::string& osPath, const std::string& base = {});

@@ -1,7 +1,9 @@
 // Runs the KV2031 program on a copy of the shipped data in a temporary folder, headless,
 // and checks its log file, the files it writes and its exit code.
 #include "KVMainNewRend/ScreenShot.h"
+#include "ProgramRun.h"
 #include "platform/win32/Registry.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
 
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,94 +33,9 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-struct RunResult
-{
-    bool finished = false;
-    int exitCode = -1000;
-};
-
-class ProgramRun : public ::testing::Test, protected testsupport::ProgramInstall
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(testsupport::makeProgramInstall("kv2031-e2e", *this)); }
-    void TearDown() override { testsupport::removeProgramInstall(*this); }
-
-    void write(const std::string& relative, const std::string& text)
-    {
-        const fs::path p = fs::path(install) / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary | std::ios::app) << text;
-    }
-
-    std::string read(const std::string& relative) const
-    {
-        std::ifstream in(fs::path(install) / relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    // The log file of this computer (the only one in Logs/).
-    std::string logText() const
-    {
-        const fs::path logs = fs::path(install) / "Logs";
-        if (!fs::exists(logs)) return {};
-        for (const auto& entry : fs::directory_iterator(logs))
-            if (entry.path().filename().string().rfind("KvLog_", 0) == 0)
-                return read("Logs/" + entry.path().filename().string());
-        return {};
-    }
-
-    // Starts the program in the install folder; 0 when it could not be started.
-    // When set, the started program's error output goes to stderr.txt in the install folder.
-    bool captureErrors = false;
-
-    pid_t start(const std::vector<std::string>& arguments, const std::string& videoDriver = "offscreen")
-    {
-        const pid_t pid = testsupport::startProgram(program, arguments, *this, videoDriver,
-                                                    captureErrors ? "stderr.txt" : nullptr);
-        if (pid == 0) ADD_FAILURE() << "could not start " << program;
-        return pid;
-    }
-
-    // Waits for the started program to end, killing it after the time-out.
-    RunResult waitFor(pid_t pid, int timeoutSeconds)
-    {
-        RunResult result;
-        if (pid == 0) return result;
-        const auto exitCode = testsupport::waitForProgram(pid, std::chrono::seconds(timeoutSeconds),
-                                                          std::chrono::milliseconds(20), [] {});
-        if (!exitCode)
-        {
-            ADD_FAILURE() << "KV2031 did not end within " << timeoutSeconds << " s";
-            return result;
-        }
-        result.finished = true;
-        result.exitCode = *exitCode;
-        return result;
-    }
-
-    // Runs the program in the install folder with a time-out.
-    RunResult run(const std::vector<std::string>& arguments, int timeoutSeconds = 60,
-                  const std::string& videoDriver = "offscreen")
-    {
-        return waitFor(start(arguments, videoDriver), timeoutSeconds);
-    }
-
-    // A settings line that quits once `frames` frames have turned, leaving a marker file.
-    void quitAfterFrames(int frames)
-    {
-        write("Settings/Default.con",
-              "\nDebug.runScriptAfterFrames " + std::to_string(frames) + " Tests/Quit.con\n");
-        write("Tests/Marker.txt", "frames turned\n");
-        write("Tests/Quit.con", "rem Leaves a marker, then ends the run.\n"
-                                "FileManager.copyFile Tests/Marker.txt Tests/Done.txt\n"
-                                "quit\n");
-    }
-
-    std::string program = KV2031_PROGRAM;
-};
+using e2etest::freeLoopbackPort;
+using e2etest::ProgramRun;
+using e2etest::RunResult;
 
 TEST_F(ProgramRun, StartsRunsItsScriptsTurnsFramesAndQuits)
 {
@@ -126,7 +44,7 @@ TEST_F(ProgramRun, StartsRunsItsScriptsTurnsFramesAndQuits)
     write("Settings/Default.con", "this.is notAMethod\n");
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
 
     const std::string log = logText();
     EXPECT_EQ(log.rfind("Version KV2031 (Ver:25929/2002-08-28, 16:04)\nLog created ", 0), 0u) << log;
@@ -156,7 +74,7 @@ TEST_F(ProgramRun, TheWorldGeometryAndEffectsConsoleObjectsAnswerScripts)
                                "quit\n");
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     const std::string geometry = read("Tests/Geometry.con");
     EXPECT_NE(geometry.find("GeometryTemplate.create StandardMesh Crate"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("GeometryTemplate.create PatchTerrain Ground"), std::string::npos) << geometry;
@@ -257,7 +175,7 @@ TEST_F(ProgramRun, TheSampleLevelRendersLikeItsReferenceImagesFromTwoCameras)
     const std::string errors = read("stderr.txt");
     std::cerr << errors;
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     // Nothing is released while the device still holds it, up to the very end of the program.
     for (const std::string& text : {logText(), errors})
     {
@@ -307,7 +225,7 @@ TEST_F(ProgramRun, DedicatedServerStartsWithoutMenusAndQuits)
     // so the run shows that the dedicated server needs neither.
     const RunResult result = run({"+restart", "1", "+dedicated", "1"}, 60, "kv2031-no-video");
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     const std::string log = logText();
     EXPECT_NE(log.find("Dedicated server: no window, null renderer"), std::string::npos) << log;
     EXPECT_EQ(log.find("Error opening window"), std::string::npos) << log;
@@ -337,10 +255,36 @@ TEST_F(ProgramRun, MissingSettingsScriptsDoNotStopTheStart)
     write("Tests/Quit.con", "FileManager.copyFile Tests/Marker.txt Tests/Done.txt\nquit\n");
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(logText().find("Settings script skipped: "), std::string::npos) << logText();
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
 }
+// A disk that fills up during the first start: the profile's files come out whole or not at
+// all, never cut short, and the next start completes them.
+TEST_F(ProgramRun, AFullDiskAtTheFirstStartLeavesNoProfileFileCutShort)
+{
+    quitAfterFrames(3);
+    const std::string controls = "Settings/Profiles/Default/Controls/";
+    pid_t pid = 0;
+    {
+        testsupport::FileSizeLimit full(2048);
+        pid = start({"+restart", "1"});
+    }
+    ASSERT_TRUE(waitFor(pid, 120).finished);
+    for (const std::string name : {"Common.con", "Infantry.con"})
+    {
+        const std::string shipped = read("Settings/Default/Controls/" + name);
+        ASSERT_GT(shipped.size(), 2048u) << name;
+        if (fs::exists(fs::path(install) / (controls + name)))
+        {
+            EXPECT_EQ(read(controls + name), shipped) << name << " was cut short";
+        }
+    }
+    ASSERT_TRUE(run({"+restart", "1"}).finished);
+    for (const std::string name : {"Common.con", "Infantry.con"})
+        EXPECT_EQ(read(controls + name), read("Settings/Default/Controls/" + name)) << name;
+}
+
 // A loopback client of the remote console, with blocking calls bounded by a deadline.
 class RemoteConsoleClient
 {
@@ -435,36 +379,14 @@ private:
     int socket = -1;
 };
 
-// A loopback port that nothing listens on right now.
-std::uint16_t freeLoopbackPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    std::uint16_t port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
-}
-
 TEST_F(ProgramRun, RemoteConsoleSwitchedOnBySettingsAnswersALoopbackClient)
 {
     // The port comes from the user's settings so that parallel runs do not meet; the switch
     // is a settings line.
     const std::uint16_t port = freeLoopbackPort();
     ASSERT_NE(port, 0);
-    {
-        namespace pw = platform::win32;
-        pw::Registry settings(home + "/registry.ini");
-        pw::RegistryKey key;
-        ASSERT_EQ(settings.createKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key),
-                  pw::RegistryResult::Success);
-        ASSERT_EQ(settings.setDword(key, "RemoteConsolePort", port), pw::RegistryResult::Success);
-    }
+    useRemoteConsolePort(port);
+    if (HasFatalFailure()) return;
     write("Settings/Default.con", "\nDebug.remoteConsoleEnabled 1\n");
 
     const pid_t pid = start({"+restart", "1"});
@@ -500,7 +422,7 @@ TEST_F(ProgramRun, RemoteConsoleSwitchedOnBySettingsAnswersALoopbackClient)
     ASSERT_TRUE(result.finished);
     if (answered)
     {
-        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.exitCode, 0);
     }
     const std::string log = logText();
     EXPECT_NE(log.find("Remote console listening on 127.0.0.1:" + std::to_string(port)), std::string::npos)
@@ -524,7 +446,7 @@ TEST_F(ProgramRun, TheGameWindowMarksTheProfileInTheRegistry)
     quitAfterFrames(3);
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(registryFileOf(home).find(InitiatedKey), std::string::npos) << registryFileOf(home);
 }
 
@@ -539,7 +461,7 @@ TEST_F(ProgramRun, ADamagedRegistryFileIsSurvivedAndWrittenClean)
     std::ofstream(fs::path(home) / "registry.ini", std::ios::binary) << damaged;
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(logText().find("Shutdown complete"), std::string::npos) << logText();
 
     // The marker's write dropped the unreadable lines and kept the readable value.
@@ -575,5 +497,147 @@ TEST_F(ProgramRun, WithoutRestartOptionItStartsTheSiblingBesideIt)
     std::getline(in, line);
     EXPECT_EQ(line, "started with []");
     EXPECT_FALSE(fs::exists(fs::path(install) / "Tests/Done.txt"));
+}
+
+// The program with its remote console on a free loopback port, for the probes below: each
+// probe talks to it, then a quit line ends it.
+class RemoteProgramRun : public ProgramRun
+{
+protected:
+    void TearDown() override
+    {
+        if (pid != 0) finish();
+        ProgramRun::TearDown();
+    }
+
+    // Starts the program and connects the first client; false when that failed.
+    bool startWithRemoteConsole()
+    {
+        port = freeLoopbackPort();
+        if (port == 0) return false;
+        {
+            namespace pw = platform::win32;
+            pw::Registry settings(home + "/registry.ini");
+            pw::RegistryKey key;
+            if (settings.createKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key) !=
+                    pw::RegistryResult::Success ||
+                settings.setDword(key, "RemoteConsolePort", port) != pw::RegistryResult::Success)
+                return false;
+        }
+        write("Settings/Default.con", "\nDebug.remoteConsoleEnabled 1\n");
+        pid = start({"+restart", "1"});
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        return pid != 0 && client.connect(port, deadline);
+    }
+
+    // The results of console lines run through one request of the client.
+    std::vector<std::string> ask(RemoteConsoleClient& through, const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> request = {"ConsoleMessage 0"};
+        request.insert(request.end(), lines.begin(), lines.end());
+        std::vector<std::string> reply;
+        if (!through.send(request) || !through.receive(reply, deadline)) return {"<no reply>"};
+        return reply;
+    }
+
+    // Ends the program with a quit line (a signal when the line does not get through).
+    RunResult finish()
+    {
+        RemoteConsoleClient last;
+        if (!last.connect(port, deadline) || !last.send({"ConsoleMessage 1", "quit"})) kill(pid, SIGTERM);
+        const RunResult result = waitFor(pid, 120);
+        pid = 0;
+        return result;
+    }
+
+    std::uint16_t port = 0;
+    pid_t pid = 0;
+    std::chrono::steady_clock::time_point deadline;
+    RemoteConsoleClient client;
+};
+
+// A link inside the install folder leads only where the folder's own paths may lead.
+TEST_F(RemoteProgramRun, AnIncludeFollowsNoLinkOutOfTheGameFolders)
+{
+    std::ofstream(fs::path(root) / "outside.con") << "v_result = leaked\n";
+    write("t/inside.con", "v_result = inside\n");
+    fs::create_symlink(fs::path(root) / "outside.con", fs::path(install) / "t/link.con");
+    fs::create_symlink(fs::path(root), fs::path(install) / "t/up");
+    fs::create_symlink("inside.con", fs::path(install) / "t/alias.con");
+    ASSERT_TRUE(startWithRemoteConsole());
+    const auto reply = ask(client, {"include t/alias.con", "include t/link.con", "include t/up/outside.con"});
+    ASSERT_EQ(reply.size(), 3u);
+    EXPECT_EQ(reply[0], "inside");
+    for (std::size_t i = 1; i < reply.size(); ++i)
+        EXPECT_EQ(reply[i].rfind("Refused script path: ", 0), 0u) << reply[i];
+    EXPECT_EQ(reply[1], "Refused script path: t/link.con (leads out of the install and user folders)!");
+    ASSERT_TRUE(finish().finished);
+}
+
+// Line ends inside one request line make as many console lines, and the request's line limit
+// holds for them: the client is dropped, the others are still answered.
+TEST_F(RemoteProgramRun, LineEndsInsideARequestLineCountAgainstItsLineLimit)
+{
+    ASSERT_TRUE(startWithRemoteConsole());
+    std::string many;
+    for (int i = 0; i < 2400; ++i) // one line of 64800 bytes
+        many += "Debug.remoteConsoleEnabled\n";
+    std::vector<std::string> reply;
+    EXPECT_TRUE(client.send({"ConsoleMessage 0", many}));
+    EXPECT_FALSE(client.receive(reply, deadline)) << "2401 lines were run for one request";
+    RemoteConsoleClient other;
+    ASSERT_TRUE(other.connect(port, deadline));
+    EXPECT_EQ(ask(other, {"Debug.remoteConsoleEnabled"}), (std::vector<std::string>{"1"}));
+    ASSERT_TRUE(finish().finished);
+}
+
+// A remote client may ask for report files as often as it likes: at most 100 are kept.
+TEST_F(RemoteProgramRun, ReportFilesStopAtAHundred)
+{
+    ASSERT_TRUE(startWithRemoteConsole());
+    const std::vector<std::string> lines(150, "Profiler.reportFile");
+    const auto reply = ask(client, lines);
+    ASSERT_EQ(reply, std::vector<std::string>(150, "1"));
+    ASSERT_TRUE(finish().finished);
+    int reports = 0;
+    for (const auto& entry : fs::directory_iterator(install))
+        reports +=
+            entry.path().filename().string().rfind("Profile", 0) == 0 && entry.path().extension() == ".txt";
+    EXPECT_EQ(reports, 100);
+    EXPECT_FALSE(fs::exists(fs::path(install) / "Profile101.txt"));
+}
+
+// A script larger than the limit is refused before any of it is read.
+TEST_F(RemoteProgramRun, AHugeScriptIsRefusedUnread)
+{
+    write("t/huge.con", "v_result = read\n");
+    fs::resize_file(fs::path(install) / "t/huge.con", 64u << 20); // sparse
+    ASSERT_TRUE(startWithRemoteConsole());
+    EXPECT_EQ(
+        ask(client, {"include t/huge.con"}),
+        (std::vector<std::string>{"Script file too large: t/huge.con (67108864 bytes, at most 16777216)!"}));
+    ASSERT_TRUE(finish().finished);
+}
+
+// Eight clients that each asked once and then wait cannot keep a ninth out.
+TEST_F(RemoteProgramRun, WaitingClientsGiveTheirPlacesToNewOnes)
+{
+    ASSERT_TRUE(startWithRemoteConsole());
+    std::vector<std::unique_ptr<RemoteConsoleClient>> waiting;
+    for (int i = 1; i < 8; ++i)
+    {
+        waiting.push_back(std::make_unique<RemoteConsoleClient>());
+        ASSERT_TRUE(waiting.back()->connect(port, deadline));
+    }
+    EXPECT_EQ(ask(client, {"Debug.remoteConsoleEnabled"}), (std::vector<std::string>{"1"}));
+    for (auto& other : waiting)
+        EXPECT_EQ(ask(*other, {"Debug.remoteConsoleEnabled"}), (std::vector<std::string>{"1"}));
+    // Longer than the yield time of one second: every place may now be given up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    RemoteConsoleClient newcomer;
+    ASSERT_TRUE(newcomer.connect(port, deadline));
+    EXPECT_EQ(ask(newcomer, {"Debug.remoteConsoleEnabled"}), (std::vector<std::string>{"1"}));
+    waiting.clear();
+    ASSERT_TRUE(finish().finished);
 }
 } // namespace
