@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "io/FileManager.h"
+#include "io/StreamByteSource.h"
 #include "platform/video/Video.h"
 
 #include <chrono>
@@ -17,37 +18,6 @@ namespace vesk::tyr3::rend
 namespace
 {
 std::atomic<u32> lastFormat{TF_XRGB_8888};
-
-// A video file read through an engine stream (plain folders or archives).
-class BinkStreamSource final : public platform::video::ByteSource
-{
-public:
-    explicit BinkStreamSource(io::Stream* s) : stream(s) {}
-    ~BinkStreamSource() override { stream->release(); }
-    int read(platform::video::u8* buffer, int size) override
-    {
-        return size <= 0 ? 0 : int(stream->read(buffer, u32(size)));
-    }
-    platform::video::i64 seek(platform::video::i64 offset, int whence) override
-    {
-        platform::video::i64 target = offset;
-        if (whence == SEEK_CUR)
-            target += stream->getPosition();
-        else if (whence == SEEK_END)
-            target += stream->getSize();
-        else if (whence != SEEK_SET)
-            return -1;
-        // Stream offsets are 32-bit signed.
-        if (target < 0 || target > platform::video::i64(stream->getSize()) || target > 0x7FFFFFFF ||
-            !stream->seek(0, i32(target)))
-            return -1;
-        return stream->getPosition();
-    }
-    platform::video::i64 size() override { return stream->getSize(); }
-
-private:
-    io::Stream* stream;
-};
 
 // Videos play their sound on the sound layer's output while sound runs.
 void useSoundOutputForVideos()
@@ -170,7 +140,7 @@ std::unique_ptr<platform::video::Video> BinkTexture::openVideo(const std::string
         return nullptr;
     }
     std::string error;
-    auto video = platform::video::Video::open(std::make_unique<BinkStreamSource>(stream), error);
+    auto video = platform::video::Video::open(std::make_unique<io::StreamByteSource>(stream), error);
     if (!video) KV_LOG_AT(LogWarning) << "cannot play video " << name << ": " << error;
     return video;
 }

@@ -167,4 +167,53 @@ bool StreamBuffer::isPlaying()
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
 }
+bool StreamBuffer::setPositional(bool on)
+{
+    if (on && format.channels != 1) return false; // the mixer places only mono sound
+    std::lock_guard<std::mutex> own(mutex);
+    CoreLock lock(*core);
+    positional = on;
+    alSourcei(source, AL_SOURCE_RELATIVE, on ? AL_FALSE : AL_TRUE);
+    alSourcef(source, AL_ROLLOFF_FACTOR, on ? core->applied.rolloffFactor : 0.0f);
+    if (!on)
+    {
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        alSourcefv(source, AL_POSITION, origin);
+    }
+    return true;
+}
+
+void StreamBuffer::setPosition(const Vector3& p)
+{
+    std::lock_guard<std::mutex> own(mutex);
+    CoreLock lock(*core);
+    float v[3];
+    toAl(p, v);
+    if (positional) alSourcefv(source, AL_POSITION, v);
+}
+
+void StreamBuffer::setVelocity(const Vector3& velocity)
+{
+    std::lock_guard<std::mutex> own(mutex);
+    CoreLock lock(*core);
+    float v[3];
+    toAl(velocity, v);
+    if (positional) alSourcefv(source, AL_VELOCITY, v);
+}
+
+void StreamBuffer::setDistances(float minDistance, float maxDistance)
+{
+    std::lock_guard<std::mutex> own(mutex);
+    CoreLock lock(*core);
+    alSourcef(source, AL_REFERENCE_DISTANCE, minDistance);
+    alSourcef(source, AL_MAX_DISTANCE, maxDistance);
+}
+
+void StreamBuffer::setPitch(float ratio)
+{
+    if (!(ratio >= 0.001f)) ratio = 0.001f;
+    std::lock_guard<std::mutex> own(mutex);
+    CoreLock lock(*core);
+    alSourcef(source, AL_PITCH, ratio);
+}
 } // namespace platform::dsound

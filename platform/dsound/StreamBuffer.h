@@ -42,6 +42,14 @@ public:
     void flush();
     // Playing now (false while paused or starved).
     bool isPlaying();
+    // Placed in the listener's space (mono streams only) instead of played as it is.
+    bool setPositional(bool on);
+    bool isPositional() const { return positional; }
+    void setPosition(const Vector3& position);
+    void setVelocity(const Vector3& velocity);
+    void setDistances(float minDistance, float maxDistance);
+    // Playback rate as a ratio of the stream's own (0.001 at least).
+    void setPitch(float ratio);
     WaveFormat getFormat() const { return format; }
 
 private:
@@ -60,6 +68,7 @@ private:
     u32 queuedFrames = 0;
     i32 volume = 0;
     bool paused = false;
+    bool positional = false;
     mutable std::mutex mutex;
 };
 } // namespace platform::dsound

@@ -1,4 +1,5 @@
 #include "platform/video/Video.h"
+#include "platform/video/MediaInput.h"
 
 #include "platform/dsound/Device.h"
 #include "platform/dsound/StreamBuffer.h"
@@ -30,41 +31,12 @@ std::atomic<dsound::Device*> theSoundOutput{nullptr};
 // Containers and codecs of the game's videos and of the videos our tools write.
 constexpr const char* allowedContainers = "bink,avi,matroska,webm";
 constexpr const char* allowedCodecs = "binkvideo,binkaudio_rdft,binkaudio_dct,ffv1,rawvideo,pcm_s16le,pcm_u8";
-constexpr int ioBufferBytes = 32768;
 // Frames a second of a file without pictures, to pace its sound.
 constexpr int soundOnlyFrameRate = 30;
 // Sound decoded ahead of the output, at most (milliseconds); more is dropped.
 constexpr u32 maxPendingMilliseconds = 4000;
 // A video this far behind its clock starts its clock again rather than rush.
 constexpr auto largestLag = std::chrono::milliseconds(500);
-
-int readBytes(void* opaque, uint8_t* buffer, int size)
-{
-    const int n = static_cast<ByteSource*>(opaque)->read(buffer, size);
-    if (n == 0) return AVERROR_EOF;
-    return n > 0 ? n : AVERROR(EIO);
-}
-
-int64_t seekBytes(void* opaque, int64_t offset, int whence)
-{
-    auto* source = static_cast<ByteSource*>(opaque);
-    if (whence == AVSEEK_SIZE) return source->size();
-    return source->seek(offset, whence & ~AVSEEK_FORCE);
-}
-
-std::string avText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-bool codecAllowed(const AVCodec* codec)
-{
-    if (!codec) return false;
-    const std::string list = std::string(",") + allowedCodecs + ",";
-    return list.find(std::string(",") + codec->name + ",") != std::string::npos;
-}
 
 class FileSource final : public ByteSource
 {
@@ -123,9 +95,7 @@ struct Video::State
         av_packet_free(&packet);
         avcodec_free_context(&videoCodec);
         avcodec_free_context(&audioCodec);
-        avformat_close_input(&format);
-        if (io) av_freep(&io->buffer);
-        avio_context_free(&io);
+        closeMediaContainer(io, format);
     }
 
     bool openContainer(std::string& error);
@@ -176,66 +146,12 @@ struct Video::State
 
 bool Video::State::openContainer(std::string& error)
 {
-    auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferBytes));
-    io = buffer ? avio_alloc_context(buffer, ioBufferBytes, 0, source.get(), &readBytes, nullptr, &seekBytes)
-                : nullptr;
-    if (!io)
-    {
-        av_free(buffer);
-        error = "out of memory";
-        return false;
-    }
-    format = avformat_alloc_context();
-    if (!format)
-    {
-        error = "out of memory";
-        return false;
-    }
-    format->pb = io;
-    format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", allowedContainers, 0);
-    av_dict_set(&options, "codec_whitelist", allowedCodecs, 0);
-    const int opened = avformat_open_input(&format, nullptr, nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
-    {
-        format = nullptr; // freed by the failed open
-        error = "not a video file of a known kind: " + avText(opened);
-        return false;
-    }
-    const int found = avformat_find_stream_info(format, nullptr);
-    if (found < 0)
-    {
-        error = "cannot read the streams: " + avText(found);
-        return false;
-    }
-    return true;
+    return openMediaContainer(source.get(), io, format, allowedContainers, allowedCodecs, error);
 }
 
 bool Video::State::openCodec(int index, AVCodecContext*& context, std::string& error)
 {
-    const AVCodecParameters* parameters = format->streams[index]->codecpar;
-    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
-    if (!codecAllowed(codec))
-    {
-        error = std::string("unsupported codec ") + avcodec_get_name(parameters->codec_id);
-        return false;
-    }
-    context = avcodec_alloc_context3(codec);
-    if (!context || avcodec_parameters_to_context(context, parameters) < 0)
-    {
-        error = "cannot set up the decoder";
-        return false;
-    }
-    context->thread_count = 1;
-    const int opened = avcodec_open2(context, codec, nullptr);
-    if (opened < 0)
-    {
-        error = "cannot open the decoder: " + avText(opened);
-        return false;
-    }
-    return true;
+    return openMediaCodec(format, index, context, allowedCodecs, error);
 }
 
 bool Video::State::openSound()
@@ -317,19 +233,7 @@ void Video::State::decodeSound(const AVPacket* p)
         if (audioCodec->sample_rate > 0)
             soundSeconds += double(scratch->nb_samples) / audioCodec->sample_rate;
         if (resampler && soundOn)
-        {
-            const int room = swr_get_out_samples(resampler, scratch->nb_samples);
-            if (room > 0)
-            {
-                const std::size_t old = pendingSound.size();
-                pendingSound.resize(old + std::size_t(room) * soundFormat.blockAlign);
-                uint8_t* out = pendingSound.data() + old;
-                const int made =
-                    swr_convert(resampler, &out, room, const_cast<const uint8_t**>(scratch->extended_data),
-                                scratch->nb_samples);
-                pendingSound.resize(old + std::size_t(made > 0 ? made : 0) * soundFormat.blockAlign);
-            }
-        }
+            appendConvertedSound(resampler, scratch, soundFormat.blockAlign, pendingSound);
         av_frame_unref(scratch);
     }
     // Sound far ahead of the output is dropped from the front.
@@ -379,9 +283,6 @@ std::unique_ptr<Video> Video::open(std::unique_ptr<ByteSource> source, std::stri
         error = "no file";
         return nullptr;
     }
-    // The layer reports failures as values: keep the libraries' own warnings off stderr.
-    static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
-    (void)quiet;
     auto s = std::make_unique<State>();
     s->source = std::move(source);
     if (!s->openContainer(error)) return nullptr;

@@ -6,9 +6,11 @@
 #include "io/IoTestSupport.h"
 
 #include "platform/dsound/Device.h"
+#include "sound/PatchTable.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundFileLoader.h"
 #include "sound/SoundListener.h"
+#include "sound/VoiceScheduler.h"
 
 #include <cmath>
 #include <cstdint>
@@ -114,5 +116,37 @@ protected:
 
     iotest::TempDir dir{"kvsound"};
     std::unique_ptr<SoundFileLoader> loader;
+};
+
+// The sound fixture with a listener at the origin, the process-wide voice limit and the
+// patch table, all put back at the end: no patch, no voice, the switches as at start.
+class PatchFixture : public SoundFixture
+{
+protected:
+    void SetUp() override
+    {
+        SoundFixture::SetUp();
+        ASSERT_TRUE(createListener());
+        ASSERT_TRUE(getSoundListener()->init());
+        voiceScheduler().setMaxVoices(32);
+    }
+    void TearDown() override
+    {
+        clearSoundPatches();
+        voiceScheduler().setMaxVoices(0);
+        restoreSoundPatchDefaults();
+        SoundFixture::TearDown();
+    }
+    // One second of a 22050 Hz tone by default.
+    void writeTone(const std::string& name, std::uint32_t frames = 22050)
+    {
+        dir.write(name, wavFile(sineSamples(frames, 22050)));
+    }
+    // Mixes that many milliseconds of the output.
+    void render(std::uint32_t milliseconds)
+    {
+        std::vector<std::int16_t> mix(std::size_t(44100) * milliseconds / 1000 * 2);
+        output()->renderSamples(mix.data(), std::uint32_t(mix.size() / 2));
+    }
 };
 } // namespace soundtest

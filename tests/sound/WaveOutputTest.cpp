@@ -19,7 +19,8 @@ namespace
 {
 // Runs the probe with OpenAL Soft writing to mixFile (empty: the wave writer has no file and
 // does not open); answers its exit status.
-int runProbe(const iotest::TempDir& dir, const std::string& mixFile, float x)
+int runProbe(const iotest::TempDir& dir, const std::string& mixFile, float x,
+             const std::string& file = "tone.wav", const std::string& duration = "500", bool streamed = false)
 {
     dir.write("alsoft.conf", "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=22050\n"
                              "[wave]\nfile=" +
@@ -34,10 +35,11 @@ int runProbe(const iotest::TempDir& dir, const std::string& mixFile, float x)
     for (std::string& s : env)
         envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::string program = KV_SOUND_WAVE_PROBE, folder = dir.path(), file = "tone.wav",
-                position = std::to_string(x), milliseconds = "500";
-    char* argv[] = {program.data(),  folder.data(),       file.data(),
-                    position.data(), milliseconds.data(), nullptr};
+    std::string program = KV_SOUND_WAVE_PROBE, folder = dir.path(), name = file, position = std::to_string(x),
+                milliseconds = duration, stream = "stream";
+    char* argv[] = {program.data(),  folder.data(),       name.data(),
+                    position.data(), milliseconds.data(), streamed ? stream.data() : nullptr,
+                    nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
     int status = 0;
@@ -74,6 +76,48 @@ TEST_F(WaveOutputTest, SoundLeftOfTheListenerIsLouderInTheLeftChannelOfTheWritte
             EXPECT_GT(right, 2 * left) << left << " " << right;
     }
 }
+TEST_F(WaveOutputTest, AStreamLoopsWithoutGapsOnItsSide)
+{
+    dir.write("Sound/engine.wav", wavFile(sineSamples(22050, 22050))); // 1 s
+    for (float x : {-5.0f, 5.0f})
+    {
+        const std::string mix = x < 0 ? "left-stream.wav" : "right-stream.wav";
+        ASSERT_EQ(runProbe(dir, dir / mix, x, "Sound/engine.wav", "2500", true), 0) << x;
+        WaveFile written;
+        ASSERT_TRUE(written.openWith(loader.get(), mix)) << x;
+        ASSERT_EQ(written.format.channels, 2);
+        // Windows of 10 ms from the first sound to the last: none silent across the loops.
+        const u32 window = 220, frames = written.sampleBytes / 4;
+        std::vector<double> level;
+        double left = 0, right = 0;
+        for (u32 at = 0; at + window <= frames; at += window)
+        {
+            double sum = 0;
+            for (u32 i = at; i < at + window; ++i)
+            {
+                const double l = std::int16_t(readLE16(written.samples + 4 * i));
+                const double r = std::int16_t(readLE16(written.samples + 4 * i + 2));
+                sum += l * l + r * r;
+                left += l * l;
+                right += r * r;
+            }
+            level.push_back(std::sqrt(sum / window));
+        }
+        std::size_t first = 0, last = level.size();
+        while (first < level.size() && level[first] < 100)
+            ++first;
+        while (last > first && level[last - 1] < 100)
+            --last;
+        ASSERT_GT(last - first, 150u) << "less than 1.5 s of sound (x " << x << ")";
+        for (std::size_t w = first; w < last; ++w)
+            EXPECT_GT(level[w], 100) << "a gap at " << w * 10 << " ms (x " << x << ")";
+        if (x < 0)
+            EXPECT_GT(left, 2 * right);
+        else
+            EXPECT_GT(right, 2 * left);
+    }
+}
+
 TEST_F(WaveOutputTest, WithoutAnOutputSoundStaysOff)
 {
     dir.write("tone.wav", wavFile(sineSamples(1000, 22050)));

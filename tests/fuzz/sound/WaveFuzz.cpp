@@ -1,24 +1,16 @@
 // Fuzz target of the WAV reader: the input is a WAV file, read through the sound file
 // loader's memory copy. The seeds are the files kept in tests/fuzz/seeds/sound.
 #include "foundation/Log.h"
+#include "fuzz/FuzzQuietLog.h"
 #include "io/MemoryStream.h"
 #include "sound/SoundFileLoader.h"
 #include "sound/WaveFile.h"
 
 using namespace vesk::tyr3;
 
-namespace
-{
-void quietLog(i32, const std::string&, const std::string&, i32, const std::string&, const std::string&,
-              const std::string&)
-{
-}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    for (i32 level = 0; level < LogLevelCount; ++level)
-        setLogSink(level, &quietLog);
+    fuzzsupport::silenceLog();
     return 0;
 }
 
