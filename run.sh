@@ -33,7 +33,7 @@ if [ "${1:-}" = "--sample-level" ]; then
   shift
   export KV2031_HOME="$PWD/build/sample-level-home"
   mkdir -p "$KV2031_HOME/Settings"
-  { cat data/Settings/Default.con; printf '\nDebug.runScriptAfterFrames 1 Levels/Sample/Show.con\n'; } \
+  { cat data/Settings/Default.con; printf '\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n'; } \
     >"$KV2031_HOME/Settings/Default.con"
 fi
 cd data

@@ -42,12 +42,4 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
-status=0
-if ! ctest --test-dir build-test --output-on-failure -j "$jobs"; then
-  # LeakSanitizer's exit check can crash on a loaded machine ("Tracer caught signal 11")
-  # after a test passed; a real fault fails again when the failed tests run once more alone.
-  echo "Running the failed tests again, one at a time"
-  ctest --test-dir build-test --output-on-failure --rerun-failed || status=$?
-fi
-echo "tests took $(( $(date +%s) - built )) s"
-exit $status
+scripts/run-tests.sh build-test "$jobs"

@@ -39,7 +39,7 @@ double timedRun(bool withLevel)
     {
         std::ofstream settings(install / "Settings/Default.con", std::ios::app);
         settings << "\nRenderer.lockFps 0\n";
-        if (withLevel) settings << "Debug.runScriptAfterFrames 1 Levels/Sample/Show.con\n";
+        if (withLevel) settings << "Debug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n";
         settings << "Debug.runScriptAfterFrames " << WarmFrames << " Bench/Start.con\n";
     }
     std::ofstream(install / "Bench/Marker.txt") << "frame\n";

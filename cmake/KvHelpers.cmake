@@ -152,12 +152,20 @@ const char* programPath() { return \"${program}\"; }
   target_include_directories(kv_test_paths PRIVATE ${KV_ROOT}/tests)
 endfunction()
 
-# kv_add_test(<name> SOURCES ... LIBS ... [EXTRA ...] [TIMEOUT s] [ENVIRONMENT var=value...])
-# One GoogleTest executable per folder; CTest sees each test case on its own (listed when
-# CTest runs, so the build never runs the programs), so a failure names its case, every
-# case runs in a process of its own and the cases spread over the cores.
+# kv_add_test(<name> SOURCES ... LIBS ... [EXTRA ...] [TIMEOUT s] [ENVIRONMENT var=value...]
+#             [SHARDS n] [EACH_CASE])
+# One GoogleTest executable per folder. A test process costs far more to start (sanitizer
+# start-up, static registration, loading the libraries) than most cases take, so CTest runs
+# the cases in SHARDS processes (1 when not given; more for a program whose cases take long),
+# each a share of the cases in a shuffled order (GoogleTest's sharding): the test `<name>`, or
+# `<name>.shard<i>of<n>`. Cases that share a process show when one leaves state behind that
+# another depends on. Each process prints its seed; GTEST_RANDOM_SEED=<seed> in the
+# environment repeats that order. A death test's statement runs in a fresh process of its own.
+# EACH_CASE has CTest see each case on its own instead (listed when CTest runs, so the build
+# never runs the programs), for cases that each run whole programs.
+# TIMEOUT bounds each test CTest sees (a shard, or a case with EACH_CASE).
 function(kv_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;EXTRA;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT;SHARDS" "SOURCES;LIBS;EXTRA;ENVIRONMENT" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${ARG_SOURCES})
@@ -173,27 +181,48 @@ function(kv_add_test name)
   # unoptimised, a sanitizer build compiles the test programs in less than half the time.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   kv_use_unity(${name})
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
-  endif()
-  gtest_discover_tests(${name}
-    TEST_PREFIX "${name}."
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-  # The discovered tests get their environment from a file CTest reads after the discovery:
-  # a list passed through gtest_discover_tests reaches the tests as its first value only.
   # Mesa's software rasteriser draws on the calling thread and keeps no shader cache: no
   # worker threads for LeakSanitizer to stop at exit, and no oversubscribed cores when
   # CTest runs many GL tests at once.
   set(env LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ${ARG_ENVIRONMENT})
-  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-  file(WRITE ${env_file}
-    "foreach(kv_test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${kv_test}\" PROPERTIES ENVIRONMENT [==[${env}]==])\n"
-    "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
+  if(ARG_EACH_CASE)
+    if(NOT ARG_TIMEOUT)
+      set(ARG_TIMEOUT 300)
+    endif()
+    gtest_discover_tests(${name}
+      TEST_PREFIX "${name}."
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 120
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    # The discovered tests get their environment from a file CTest reads after the
+    # discovery: a list passed through gtest_discover_tests reaches the tests as its first
+    # value only.
+    set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+    file(WRITE ${env_file}
+      "foreach(kv_test IN LISTS ${name}_TESTS)\n"
+      "  set_tests_properties(\"\${kv_test}\" PROPERTIES ENVIRONMENT [==[${env}]==])\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 900)
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  foreach(shard RANGE 1 ${ARG_SHARDS})
+    set(test ${name})
+    if(ARG_SHARDS GREATER 1)
+      set(test ${name}.shard${shard}of${ARG_SHARDS})
+    endif()
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${test} COMMAND ${name} --gtest_shuffle --gtest_death_test_style=threadsafe
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()
 
 # kv_add_bench(<name> SOURCES ... LIBS ...)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the sample level "Sample" into data/Levels/Sample/: the height map, the terrain's
+"""Writes the sample level "Sample" into data/Kv2031/Levels/Sample/: the height map, the terrain's
 light maps (Textures/lightmaps/, over Textures/TerrainPalette.act) and tile textures, the
 textures of the sample meshes, the sky and the level's console scripts, and the shaders of
 the level's meshes and sky (data/StandardMesh/Sample/Materials.rs).
@@ -21,7 +21,7 @@ import subprocess
 import sys
 import tempfile
 
-LEVEL = "Levels/Sample"
+LEVEL = "Kv2031/Levels/Sample"
 ROOT = os.path.join("data", LEVEL)
 
 SIDE = 256  # height samples per side

@@ -185,8 +185,8 @@ void Camera::handleMessage(u32 message, u32 argument)
     if (message == PlayerEntersMessage)
     {
         IPlayerManager* players = playerManager();
-        IPlayer* player = players ? players->getPlayerById(i32(argument)) : nullptr;
-        if (player && !player->isRemote() && !player->isAIBot())
+        IPlayer* player = players ? players->getPlayer(i32(argument)) : nullptr;
+        if (player && !player->isRemote() && !player->isBot())
         {
             occupied = true;
             traceBuffer.clear();
@@ -219,7 +219,7 @@ void Camera::setLodCompareValue(float value)
 {
     IPlayerControlObject* vehicle = findPlayerControlObject(this);
     if (!vehicle) return;
-    if (IPlayer* player = vehicle->getPlayer(); player && (player->isRemote() || player->isAIBot())) return;
+    if (IPlayer* player = vehicle->getPlayer(); player && (player->isRemote() || player->isBot())) return;
     IObject* below = queryInterfaceAs<IObject>(vehicle);
     while (below)
     {

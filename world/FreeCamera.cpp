@@ -127,13 +127,13 @@ void FreeCamera::setPlayer(IPlayer* player)
 {
     if (!player) return;
     occupant = player;
-    player->setControlObject(this, getVehicleId());
+    player->setVehicle(this, getVehicleId());
 }
 
 void FreeCamera::removePlayer()
 {
     if (!occupant) return;
-    occupant->setControlObject(nullptr, -1);
+    occupant->setVehicle(nullptr, -1);
     occupant = nullptr;
     viewMode = 0;
 }
@@ -141,7 +141,7 @@ void FreeCamera::removePlayer()
 i32 FreeCamera::releasePlayer()
 {
     if (!occupant) return 0;
-    occupant->setControlObject(nullptr, -1);
+    occupant->setVehicle(nullptr, -1);
     occupant = nullptr;
     return 0;
 }
@@ -267,16 +267,16 @@ i32 FreeCamera::nextPlayer(bool backwards)
     for (std::size_t i = 0; i < n && !next; ++i)
     {
         IPlayer* p = players[backwards ? n - 1 - i : i];
-        if (!p || p == occupant || p->getTeam() != team || !p->isSpawned() || p->isAIBot()) continue;
+        if (!p || p == occupant || p->getTeam() != team || !p->isSpawned() || p->isBot()) continue;
         if (!first) first = p;
         if (followedSeen)
             next = p;
-        else if (p->getId() == followedPlayerId)
+        else if (p->getPlayerId() == followedPlayerId)
             followedSeen = true;
     }
     IPlayer* chosen = next ? next : first;
     if (!chosen) return -1;
-    followedPlayerId = chosen->getId();
+    followedPlayerId = chosen->getPlayerId();
     return followedPlayerId;
 }
 
@@ -290,7 +290,7 @@ void FreeCamera::updateSpectator()
     if (followedPlayerId != -1)
     {
         IPlayerManager* manager = playerManager();
-        IPlayer* followed = manager ? manager->getPlayerById(followedPlayerId) : nullptr;
+        IPlayer* followed = manager ? manager->getPlayer(followedPlayerId) : nullptr;
         if (!followed)
             nextPlayer(false);
         else if (!followed->isSpawned())
@@ -342,8 +342,8 @@ void FreeCamera::deathView()
 void FreeCamera::followView()
 {
     IPlayerManager* manager = playerManager();
-    IPlayer* p = manager ? manager->getPlayerById(followedPlayerId) : nullptr;
-    IObject* view = p ? queryInterfaceAs<IObject>(p->getViewObject()) : nullptr;
+    IPlayer* p = manager ? manager->getPlayer(followedPlayerId) : nullptr;
+    IObject* view = p ? queryInterfaceAs<IObject>(p->getCamera()) : nullptr;
     IObject* vehicle = p ? p->getVehicle() : nullptr;
     if (!view || !vehicle) return;
     Mat4 t = *view->getAbsoluteMatrix();

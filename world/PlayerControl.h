@@ -10,6 +10,7 @@
 
 #include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
+#include "world/IPlayer.h"
 
 #include <map>
 #include <string>
@@ -22,44 +23,49 @@ class IObject;
 class FreeCamera;
 } // namespace vesk::tyr3::world
 
-namespace vesk::tyr3
-{
-// A player of the game as the world sees it.
-class IPlayer
-{
-public:
-    virtual ~IPlayer() = default;
-    virtual const std::string& getName() = 0;
-    virtual i32 getId() = 0;
-    // The player's current camera, or null.
-    virtual world::ICamera* getViewObject() = 0;
-    // The root of the object the player controls, or null.
-    virtual world::IObject* getVehicle() = 0;
-    virtual bool isRemote() = 0;
-    virtual bool isAIBot() = 0;
-    // Enters the object's entry part for the seat (null and -1 detach).
-    virtual void setControlObject(world::IObject* object, i32 seat) = 0;
-    virtual i32 getTeam() = 0;
-    // Set when the server spawns the player, cleared at death.
-    virtual bool isSpawned() = 0;
-    // The player's own free camera, or null.
-    virtual world::FreeCamera* getFreeCamera() = 0;
-};
-} // namespace vesk::tyr3
-
 namespace vesk::tyr3::world
 {
-// The game's player manager (singleton "PlayerManager").
+// The player manager (singleton "PlayerManager", class 50036): every player by id and
+// name, the local and the active player, the player classes' type names, ranking, team
+// choice and the players' console script.
 class IPlayerManager : public IBase
 {
 public:
     static constexpr u32 IID = 50035;
 
+    // Files the player (its id and name only when free) and makes it the active player.
+    virtual void addPlayer(IPlayer* player) = 0;
+    virtual void removePlayer(IPlayer* player) = 0;
+    // Without regard to case; null when none.
+    virtual IPlayer* findPlayer(const std::string& name) = 0;
+    virtual IPlayer* getPlayer(i32 id) = 0;
+    // The player of the next higher id, wrapping to the lowest; null for an unknown id.
+    virtual IPlayer* getNextPlayer(i32 id) = 0;
     virtual IPlayer* getLocalPlayer() = 0;
-    virtual IPlayer* findPlayerByName(const std::string& name) = 0;
-    virtual IPlayer* getPlayerById(i32 id) = 0;
-    // Every player, in the manager's order.
+    virtual void setLocalPlayerById(i32 id) = 0;
+    virtual void setLocalPlayer(IPlayer* player) = 0;
+    // Every player, in registration order.
     virtual const std::vector<IPlayer*>& getPlayers() = 0;
+    virtual const std::vector<IPlayer*>& getRankedPlayers() = 0;
+    virtual void forwardToGroup(i32 a, i32 group, i32 b) = 0;
+    virtual void setClassName(i32 classId, const std::string& name) = 0;
+    virtual void getClassNames(std::vector<std::pair<i32, std::string>>& out) = 0;
+    // "UnknownPlayerClass" for a class without a name.
+    virtual std::string getClassName(i32 classId) = 0;
+    virtual IPlayer* createPlayerByClassName(const std::string& className, const std::string& name,
+                                             i32 id) = 0;
+    // id below 0: the lowest free id. Null for a taken id or name or an unknown class.
+    virtual IPlayer* createPlayer(i32 classId, const std::string& name, i32 id) = 0;
+    virtual bool saveScript(const std::string& fileName) = 0;
+    virtual IPlayer* getActivePlayer() = 0;
+    virtual void setActivePlayer(IPlayer* player) = 0;
+    virtual i32 getNumberOfPlayers() = 0;
+    virtual i32 getNumberOfPlayersOnTeam(i32 team) = 0;
+    // The team (1 or 2) a newcomer should join for the wanted ratio of the two weights.
+    virtual i32 chooseTeam(f32 weight1, f32 weight2) = 0;
+    virtual bool suspendPlayer(i32 id) = 0;
+    virtual bool resumePlayer(i32 id) = 0;
+    virtual bool renamePlayer(IPlayer* player, const std::string& newName) = 0;
 
 protected:
     ~IPlayerManager() override = default;

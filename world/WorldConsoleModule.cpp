@@ -7,6 +7,7 @@
 #include "world/LodSelectors.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/PlayerManager.h"
 #include "world/QuadTreeCuller.h"
 #include "world/SimpleObjectTemplate.h"
 #include "world/WorldConsoleTypes.h"
@@ -42,6 +43,9 @@ const ClassLink worldCompositeStandardLink(worldClasses(), CompositeObjectStanda
 const ClassLink worldPlayerObjectLink(worldClasses(), PlayerObject::ClassId,
                                       "vesk.tyr3.world.PlayerObject.Standard",
                                       &createWorldObject<PlayerObject>);
+KV_REGISTER_CLASS(worldClasses, PlayerManager, PlayerManager::ClassId,
+                  "vesk.tyr3.world.PlayerManager.Standard");
+KV_REGISTER_CLASS(worldClasses, Player, Player::ClassId, "vesk.tyr3.world.Player.Standard");
 KV_REGISTER_CLASS(worldClasses, QuadTreeCuller, QuadTreeCuller::ClassId,
                   "vesk.tyr3.world.Culler.QuadTreeCuller");
 KV_REGISTER_CLASS(worldTemplateClasses, SimpleObjectTemplate, SimpleObjectTemplate::ClassId,
@@ -55,7 +59,8 @@ const SingletonLink worldSingletonLinks[] = {
      ObjectManager::ClassId},
     {worldConsoleClasses(), "ObjectTemplateManager", &singletons::objectTemplateManager,
      ObjectTemplateManager::IID, ObjectTemplateManager::ClassId},
-    {worldConsoleClasses(), "PlayerManager", &singletons::playerManager, 50035, 50036},
+    {worldConsoleClasses(), "PlayerManager", &singletons::playerManager, IPlayerManager::IID,
+     PlayerManager::ClassId},
     {worldConsoleClasses(), "BasicPhysicsSystem", &singletons::basicPhysicsSystem, 50130, 50131},
     {worldConsoleClasses(), "PhysicsNodeManager", &singletons::physicsNodeManager, 50240, 50241},
     {worldConsoleClasses(), "SpawnPointManager", &singletons::spawnPointManager, SpawnPointManagerIID,
@@ -103,11 +108,13 @@ bool worldTemplatesInit()
 
 bool worldConsoleRegister()
 {
+    if (IPlayerManager* players = playerManager()) players->setClassName(Player::ClassId, "Player");
     // Registered once per process: the registry keeps descriptors until it goes.
     static bool registered = false;
     if (registered) return true;
     registered = true;
     registerWorldConsoleTypes();
+    registerPlayerConsoleType();
     registerLodConsoleTypes();
     io::ConsoleRegistry& registry = io::consoleRegistry();
     registry.registerMethods(worldConsoleMethods());

@@ -23,3 +23,20 @@ void writeConsoleObject(IObject* const& value, std::string& text);
 bool readConsoleTemplate(const std::string& text, IObjectTemplate*& value);
 void writeConsoleTemplate(IObjectTemplate* const& value, std::string& text);
 } // namespace vesk::tyr3::world
+
+namespace vesk::tyr3
+{
+class IPlayer;
+}
+namespace vesk::tyr3::world
+{
+// "IPlayer*": one word naming a player (without regard to case); written as the player's
+// name or "NoPlayer".
+void registerPlayerConsoleType();
+bool readConsolePlayer(const std::string& text, IPlayer*& value);
+void writeConsolePlayer(IPlayer* const& value, std::string& text);
+
+// The per-user path ("user:/...") a script may write a player file to; empty (and a log
+// line) for a name that would leave the folder.
+std::string perUserScriptPath(const std::string& fileName);
+} // namespace vesk::tyr3::world

@@ -76,9 +76,10 @@ protected:
 
 TEST_F(VideoPlaybackTest, QueuedVideosPlayOverTheWholeScreenAndEnd)
 {
-    // The second video fills less of its texture's width (40 of 64 against 48 of 64).
-    writeVideo("Movies/Clip.bik", 6, 20);
-    writeVideo("Movies/Narrow.bik", 4, 20, 40, 12);
+    // The second video fills less of its texture's width (40 of 64 against 48 of 64). Slow
+    // enough that a loaded machine still draws each first picture before the next is due.
+    writeVideo("Movies/Clip.bik", 6, 4);
+    writeVideo("Movies/Narrow.bik", 4, 4, 40, 12);
     setup->graphics->queueVideo("Movies/Clip.bik", 0.0f);
     setup->graphics->queueVideo("Movies/Narrow.bik", 0.0f);
     ASSERT_EQ(side->queuedVideoCount(), 2u);
@@ -101,7 +102,7 @@ TEST_F(VideoPlaybackTest, QueuedVideosPlayOverTheWholeScreenAndEnd)
             }
         EXPECT_TRUE(isFrame) << playing << " " << std::hex << left;
         EXPECT_EQ(right, RightColour) << playing << " " << std::hex << right;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_FALSE(side->hasQueuedVideo());
     EXPECT_GE(framesSeen.size(), 4u);

@@ -246,7 +246,7 @@ TEST_F(ProgramRun, TheSampleLevelRendersLikeItsReferenceImagesFromTwoCameras)
 {
     // The level and its camera, a picture, the camera moved to the hill in the north-east
     // looking back over the yard and the lake, a second picture, the end.
-    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Levels/Sample/Show.con\n"
+    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n"
                                   "Debug.runScriptAfterFrames 4 Tests/View1.con\n");
     write("Tests/View1.con", "renderer.createBackBufferImage\nDebug.runScriptAfterFrames 2 Tests/Move.con\n");
     write("Tests/Move.con", "Object.absolutePosition 330/75/340\nObject.rotation 215/22/0\n"

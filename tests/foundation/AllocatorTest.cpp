@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -224,10 +225,12 @@ TEST_F(SmallObjects, ManyThreadsFreeingPoolBlocksKeepThePoolsWhole)
 
 TEST(SmallObjectAllocatorDeathTest, ThrowingAllocationNeverAnswersNull)
 {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     SmallObjectAllocator failing(&failingHeap);
     EXPECT_EQ(failing.allocate(64), nullptr); // the nothrow path answers null
     EXPECT_DEATH(allocateOrAbort(failing, 64), "mem err");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(MemoryModule, InitStartsTheProgramAllocator)

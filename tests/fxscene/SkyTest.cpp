@@ -214,7 +214,7 @@ std::string readDataFile(const std::string& name)
 TEST_F(SkyScriptTest, TheSampleSkyScriptReplaysToTheSameText)
 {
     useTempFiles();
-    const std::string script = readDataFile("Levels/Sample/Sky.con");
+    const std::string script = readDataFile("Kv2031/Levels/Sample/Sky.con");
     ASSERT_FALSE(script.empty());
     runText(script);
     EXPECT_EQ(line("Sky.saveAll Sky.con"), "1");

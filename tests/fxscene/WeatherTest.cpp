@@ -166,7 +166,7 @@ TEST_F(WeatherTest, SaveAllWritesEveryLayerAndReplaysThem)
 
 TEST_F(WeatherTest, TheSampleWeatherScriptMakesRain)
 {
-    std::ifstream in(std::string(KV_DATA_DIR) + "/Levels/Sample/Weather.con", std::ios::binary);
+    std::ifstream in(std::string(KV_DATA_DIR) + "/Kv2031/Levels/Sample/Weather.con", std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     ASSERT_FALSE(text.str().empty());

@@ -3,9 +3,11 @@
 // "PlayerManager" singleton while it lives.
 #pragma once
 
+#include "input/PlayerInputSnapshot.h"
 #include "world/CompositeObject.h"
 #include "world/ICamera.h"
 #include "world/PlayerControl.h"
+#include "world/PlayerManager.h"
 #include "world/WorldConsoleModule.h"
 
 #include <map>
@@ -20,24 +22,43 @@ using vesk::tyr3::u32;
 using vesk::tyr3::Vec3;
 namespace world = vesk::tyr3::world;
 
-class FakePlayer final : public vesk::tyr3::IPlayer
+class FakePlayer final : public vesk::tyr3::RefCounted<vesk::tyr3::IPlayer>
 {
 public:
     FakePlayer(i32 id, i32 team) : id(id), team(team), name("player" + std::to_string(id)) {}
+    ~FakePlayer() override = default;
+    IBase* queryInterface(u32 iid) override
+    {
+        return iid == IBase::IID || iid == vesk::tyr3::IPlayer::IID ? this : nullptr;
+    }
+    u32 getClassId() override { return 0; }
+    void setName(const std::string& n) override { name = n; }
     const std::string& getName() override { return name; }
-    i32 getId() override { return id; }
-    world::ICamera* getViewObject() override { return camera; }
+    void setFlags(const vesk::tyr3::PlayerFlagPair&) override {}
+    bool testFlags(const vesk::tyr3::PlayerFlagPair&) override { return false; }
+    void notify(i32, i32) override {}
+    u32 getUserValue() override { return 0; }
+    void setUserValue(u32) override {}
+    void handleInput(const vesk::tyr3::io::PlayerInputSnapshot&, float) override {}
+    world::ICamera* getCamera() override { return camera; }
     world::IObject* getVehicle() override { return vehicle; }
-    bool isRemote() override { return remote; }
-    bool isAIBot() override { return bot; }
-    void setControlObject(world::IObject* object, i32 seat) override
+    bool setVehicle(world::IObject* object, i32 seat) override
     {
         controlObject = object;
         controlSeat = seat;
+        return true;
     }
+    i32 getInputId() override { return controlSeat; }
+    i32 getPlayerId() override { return id; }
+    void setPlayerId(i32) override {}
+    void setRemote(bool r) override { remote = r; }
+    bool isRemote() override { return remote; }
+    void setBot(bool b) override { bot = b; }
+    bool isBot() override { return bot; }
     i32 getTeam() override { return team; }
     bool isSpawned() override { return spawned; }
     world::FreeCamera* getFreeCamera() override { return freeCamera; }
+    vesk::tyr3::PlayerRanking getRanking() override { return ranking; }
 
     i32 id;
     i32 team;
@@ -50,9 +71,12 @@ public:
     world::FreeCamera* freeCamera = nullptr;
     world::IObject* controlObject = nullptr;
     i32 controlSeat = 0;
+    vesk::tyr3::PlayerRanking ranking;
 };
 
-class FakePlayerManager final : public vesk::tyr3::RefCounted<world::IPlayerManager>
+// A player manager whose players are the list the test fills; installed as the
+// "PlayerManager" singleton while it lives.
+class FakePlayerManager final : public world::PlayerManager
 {
 public:
     FakePlayerManager() : previous(world::singletons::playerManager)
@@ -63,18 +87,17 @@ public:
     FakePlayerManager(const FakePlayerManager&) = delete;
     FakePlayerManager& operator=(const FakePlayerManager&) = delete;
 
-    IBase* queryInterface(u32 iid) override { return iid == IBase::IID || iid == IID ? this : nullptr; }
     vesk::tyr3::IPlayer* getLocalPlayer() override { return players.empty() ? nullptr : players.front(); }
-    vesk::tyr3::IPlayer* findPlayerByName(const std::string& n) override
+    vesk::tyr3::IPlayer* findPlayer(const std::string& n) override
     {
         for (auto* p : players)
             if (p->getName() == n) return p;
         return nullptr;
     }
-    vesk::tyr3::IPlayer* getPlayerById(i32 id) override
+    vesk::tyr3::IPlayer* getPlayer(i32 id) override
     {
         for (auto* p : players)
-            if (p->getId() == id) return p;
+            if (p->getPlayerId() == id) return p;
         return nullptr;
     }
     const std::vector<vesk::tyr3::IPlayer*>& getPlayers() override { return players; }
@@ -134,10 +157,19 @@ public:
     Vec3 followOffset;
     float followDistance = 1.0f;
 
+    void handleMessage(u32 message, u32 argument) override { messages.push_back({message, argument}); }
+    void handleInput(vesk::tyr3::IPlayer*, const vesk::tyr3::io::PlayerInputSnapshot* input, float) override
+    {
+        if (input) inputs.push_back(*input);
+    }
+
+    std::vector<world::ICamera*> cameras;
+    std::vector<std::pair<u32, u32>> messages;
+    std::vector<vesk::tyr3::io::PlayerInputSnapshot> inputs;
+
 private:
     ~FakeVehicle() override = default;
 
-    std::vector<world::ICamera*> cameras;
     std::map<i32, world::IPlayerControlObject*> seats;
     std::vector<world::IObject*> objects;
 };

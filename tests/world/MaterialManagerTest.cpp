@@ -4,9 +4,7 @@
 #include "console/IConsole.h"
 #include "foundation/ClassRegistry.h"
 #include "io/FileManager.h"
-#include "io/IoModules.h"
 #include "io/ScriptFiles.h"
-#include "io/Win32FileSystem.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -24,17 +22,6 @@ using namespace vesk::tyr3::world;
 
 namespace
 {
-void registerMaterialTestIo()
-{
-    static const bool done = []
-    {
-        classRegistry().registerModule(io::ioCoreModule());
-        classRegistry().registerModule(io::ioClassModule());
-        return true;
-    }();
-    (void)done;
-}
-
 // A fresh manager, a console, and a file manager over a temporary folder in which
 // scripts run and the dump is written.
 class MaterialManagerTest : public worldtest::WorldFixture
@@ -42,14 +29,13 @@ class MaterialManagerTest : public worldtest::WorldFixture
 protected:
     MaterialManagerTest()
     {
-        registerMaterialTestIo();
         savedConsole = io::currentConsole;
         io::currentConsole = &console;
         savedRunner = io::getScriptFileRunner();
         io::installScriptFileRunner();
         savedFiles = io::fileManager();
         if (savedFiles) savedFiles->addRef();
-        installFiles(tmp.path());
+        worldtest::installTestFiles(tmp.path());
         MaterialManager::create(MaterialManager::ClassId);
     }
     ~MaterialManagerTest() override
@@ -59,17 +45,6 @@ protected:
         if (savedFiles) savedFiles->release();
         io::setScriptFileRunner(savedRunner);
         io::currentConsole = savedConsole;
-    }
-
-    static void installFiles(const std::string& dir)
-    {
-        RefPtr<io::FileManager> files(classRegistry().create<io::FileManager>(io::FileManager::ClassId));
-        RefPtr<io::Win32FileSystem> root(
-            classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
-        ASSERT_TRUE(files && root);
-        root->setBaseDirectory(dir);
-        files->setRoot(root.get());
-        io::setFileManager(files.get());
     }
 
     std::string line(const std::string& text)

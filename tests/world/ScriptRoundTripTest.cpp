@@ -13,6 +13,7 @@
 #include "world/IObject.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,8 +141,9 @@ TEST_F(ScriptRoundTrip, ScriptsComeBackAsWrittenHereAndInAFreshProcess)
     const std::string filter = "--gtest_filter=ScriptRoundTripChild.*";
     const std::string variable = std::string(ChildDirVariable) + "=" + dir.path();
     std::vector<char*> env;
+    // Without this run's sharding, which would hand the child's one case to another shard.
     for (char** e = environ; *e; ++e)
-        env.push_back(*e);
+        if (std::strncmp(*e, "GTEST_", 6) != 0) env.push_back(*e);
     env.push_back(const_cast<char*>(variable.c_str()));
     env.push_back(nullptr);
     char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};

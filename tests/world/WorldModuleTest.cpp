@@ -2,6 +2,7 @@
 
 #include "foundation/ClassRegistry.h"
 #include "support/LogCapture.h"
+#include "world/PlayerControl.h"
 #include "world/WorldConsoleModule.h"
 
 using namespace vesk::tyr3;
@@ -16,8 +17,8 @@ TEST_F(WorldModuleTest, SingletonsOfBuiltClassesExist)
     EXPECT_NE(objectManager(), nullptr);
     EXPECT_NE(objectTemplateManager(), nullptr);
     EXPECT_EQ(objectManager()->queryInterface(IObjectManager::ObjectSideIID), objectManager());
+    EXPECT_NE(playerManager(), nullptr);
     // Classes not built yet leave their singleton empty.
-    EXPECT_EQ(singletons::playerManager, nullptr);
     EXPECT_EQ(singletons::basicPhysicsSystem, nullptr);
 }
 

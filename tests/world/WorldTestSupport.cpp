@@ -3,6 +3,9 @@
 #include "foundation/Allocator.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/MemoryPool.h"
+#include "io/FileManager.h"
+#include "io/IoModules.h"
+#include "io/Win32FileSystem.h"
 #include "world/WorldConsoleModule.h"
 
 using namespace vesk::tyr3;
@@ -48,6 +51,30 @@ void startWorld()
         return true;
     }();
     (void)started;
+}
+
+void startWorldIo()
+{
+    static const bool done = []
+    {
+        classRegistry().registerModule(io::ioCoreModule());
+        classRegistry().registerModule(io::ioClassModule());
+        return true;
+    }();
+    (void)done;
+}
+
+void installTestFiles(const std::string& dir, const std::string& userDir)
+{
+    startWorldIo();
+    RefPtr<io::FileManager> files(classRegistry().create<io::FileManager>(io::FileManager::ClassId));
+    RefPtr<io::Win32FileSystem> root(
+        classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
+    ASSERT_TRUE(files && root);
+    root->setBaseDirectory(dir);
+    if (!userDir.empty()) root->setUserDirectory(userDir);
+    files->setRoot(root.get());
+    io::setFileManager(files.get());
 }
 
 ObjectManager& manager()

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace worldtest
 {
 constexpr vesk::tyr3::u32 TestBoxClassId = 99001;
@@ -17,6 +19,11 @@ constexpr vesk::tyr3::u32 TestLeafClassId = 99002;
 
 // Registers memory and world modules, creates the singletons and runs the start-up steps.
 void startWorld();
+// Registers the io modules (file manager, file systems, streams) once.
+void startWorldIo();
+// Makes a new file manager over the local disk rooted at dir (with the per-user folder
+// userDir when given) the current one.
+void installTestFiles(const std::string& dir, const std::string& userDir = {});
 
 // A template whose objects are PlayerObjects (or leaf objects for TestLeaf).
 class TestBoxTemplate : public vesk::tyr3::world::ObjectTemplate

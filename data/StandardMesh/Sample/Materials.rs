@@ -1,49 +1,49 @@
 // Shaders of the sample level's meshes and sky: "StandardMesh/Sample/Materials/<block>".
 
 subshader Bricks StandardMesh/Default {
-    texture "Levels/Sample/Textures/Bricks";
+    texture "Kv2031/Levels/Sample/Textures/Bricks";
     lighting true;
     lightingSpecular false;
     materialDiffuse 1 1 1;
 }
 
 subshader Roof StandardMesh/Default {
-    texture "Levels/Sample/Textures/Roof";
+    texture "Kv2031/Levels/Sample/Textures/Roof";
     lighting true;
     lightingSpecular false;
     materialDiffuse 1 1 1;
 }
 
 subshader Planks StandardMesh/Default {
-    texture "Levels/Sample/Textures/Planks";
+    texture "Kv2031/Levels/Sample/Textures/Planks";
     lighting true;
     lightingSpecular false;
     materialDiffuse 1 1 1;
 }
 
 subshader Camouflage StandardMesh/Default {
-    texture "Levels/Sample/Textures/Camouflage";
+    texture "Kv2031/Levels/Sample/Textures/Camouflage";
     lighting true;
     lightingSpecular false;
     materialDiffuse 1 1 1;
 }
 
 subshader Steel StandardMesh/Default {
-    texture "Levels/Sample/Textures/Steel";
+    texture "Kv2031/Levels/Sample/Textures/Steel";
     lighting true;
     lightingSpecular false;
     materialDiffuse 1 1 1;
 }
 
 subshader SkyDome StandardMesh/Default {
-    texture "Levels/Sample/Textures/Sky";
+    texture "Kv2031/Levels/Sample/Textures/Sky";
     lighting false;
     twosided true;
     depthWrite false;
 }
 
 subshader Clouds StandardMesh/Default {
-    texture "Levels/Sample/Textures/Clouds";
+    texture "Kv2031/Levels/Sample/Textures/Clouds";
     lighting false;
     twosided true;
     transparent true;

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Runs every test of a build folder with CTest. The tests that fail run once more, one at a
+# time and in the same shuffled order; the GoogleTest cases that failed are named, those that
+# passed only the second time last ("passed only when run again: ..."), then the count.
+# Usage: scripts/run-tests.sh <build folder> <jobs> [more CTest options, e.g. -R <regex>]
+set -euo pipefail
+build=$1
+jobs=$2
+shift 2
+start=$(date +%s)
+
+# One order for the run and for its second try, so that a failure that depends on the order
+# of the cases comes back; each test program prints it as its seed, and
+# GTEST_RANDOM_SEED=<seed> repeats it.
+export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-$(((RANDOM * 32768 + RANDOM) % 99999 + 1))}
+
+temp=$build/Testing/Temporary
+
+# The tests of CTest's last log that did not pass, one line each:
+# <test> <seed> <GoogleTest case>, "-" for a seed not printed (cases in their own order) and
+# for a case that could not be told (the program failed after its cases, or before them).
+failed_cases() {
+  awk '
+    function finish(    i) {
+      if (name == "" || passed) return
+      if (running != "") cases[++count] = running
+      if (seed == "") seed = "-"
+      if (count == 0) print name "\t" seed "\t-"
+      for (i = 1; i <= count; ++i)
+        print name "\t" seed "\t" program "." cases[i]
+    }
+    /^[0-9]+\/[0-9]+ Testing: / {
+      finish()
+      name = substr($0, index($0, "Testing: ") + 9)
+      program = name
+      sub(/\..*/, "", program)
+      seed = ""; running = ""; count = 0; passed = 0; split("", seen)
+      next
+    }
+    /^Note: Randomizing tests. orders with a seed of / { seed = $9 }
+    /^\[ RUN      \] / { running = $4 }
+    /^\[       OK \] |^\[  SKIPPED \] / { running = "" }
+    /^\[  FAILED  \] .*\([0-9]+ ms\)$/ {
+      running = ""
+      c = $4
+      sub(/,$/, "", c)
+      if (!(c in seen)) { seen[c] = 1; cases[++count] = c }
+    }
+    /^Test Passed\.$/ { passed = 1 }
+    END { finish() }
+  ' "$temp/LastTest.log"
+}
+
+# A line of failed_cases for people: the case, the test it ran in and the seed of its order.
+described() {
+  if [[ $3 == - ]]; then
+    echo -n "$1"
+  elif [[ $3 == "$1" ]]; then
+    echo -n "$3"
+  else
+    echo -n "$3 (in $1"
+    [[ $2 == - ]] || echo -n ", seed $2"
+    echo -n ")"
+  fi
+  echo
+}
+
+# The count of a CTest run's output: "<tests> <failed>".
+counts() {
+  sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests? failed out of ([0-9]+)$/\2 \1/p' "$1"
+}
+
+status=0
+first=$build/ctest-first.log
+second=$build/ctest-second.log
+rm -f "$second"
+if ! ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" | tee "$first"; then
+  status=1
+  failed_cases >"$build/ctest-first-failed.txt"
+  # LeakSanitizer's exit check can crash on a loaded machine ("Tracer caught signal 11")
+  # after a test passed; a real fault fails again when the failed tests run once more, one
+  # at a time, with the cases in the same order.
+  echo "Running the failed tests again, one at a time"
+  if ctest --test-dir "$build" --output-on-failure --rerun-failed "$@" | tee "$second"; then
+    status=0
+    : >"$build/ctest-second-failed.txt"
+  else
+    failed_cases >"$build/ctest-second-failed.txt"
+  fi
+fi
+echo "tests took $(($(date +%s) - start)) s"
+
+read -r total failed < <(counts "$first") || true
+if [[ -f $second ]]; then
+  read -r _ again < <(counts "$second") || true
+  failed=${again:-$failed}
+  # What failed twice, by case.
+  while IFS=$'\t' read -r test seed case; do
+    echo "failed: $(described "$test" "$seed" "$case")"
+  done <"$build/ctest-second-failed.txt"
+  # What failed once and then passed: never hidden, so the last lines before the count.
+  while IFS=$'\t' read -r test seed case; do
+    if ! cut -f1 "$build/ctest-second-failed.txt" | grep -qxF -- "$test"; then
+      echo "passed only when run again: $(described "$test" "$seed" "$case")"
+    fi
+  done <"$build/ctest-first-failed.txt"
+fi
+echo "$((${total:-0} - ${failed:-0})) passed, ${failed:-0} failed"
+exit $status

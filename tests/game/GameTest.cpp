@@ -1,0 +1,342 @@
+#include "FakePlayers.h"
+#include "GameTestSupport.h"
+
+#include "KVMainNewRend/Game.h"
+#include "game/KVPlayer.h"
+#include "input/PlayerInputSnapshot.h"
+#include "support/LogCapture.h"
+#include "world/IObjectTemplate.h"
+
+using namespace vesk::tyr3;
+using namespace kv::game;
+using gametest::marks;
+using Lines = std::vector<std::string>;
+
+namespace
+{
+class GameLevelTest : public gametest::GameFixture
+{
+protected:
+    // A level whose every script marks itself.
+    void writeLevel(bool withCache)
+    {
+        const std::string level = "Kv2031/Levels/Test/";
+        writeData(level + "Init.con", "gameTest.mark Init\n");
+        if (withCache) writeData(level + "Cache.con", "gameTest.mark Cache\n");
+        writeData(level + "objects/a.con", "gameTest.mark a\n");
+        writeData(level + "objects/B.con", "gameTest.mark B\n");
+        writeData(level + "objects/x/ai/y.con", "gameTest.mark ai\n");
+        writeData(level + "objects/AI/z.con", "gameTest.mark AI\n");
+        writeData(level + "objects/x/y.CON", "gameTest.mark upper\n");
+        writeData(level + "objects/readme.txt", "gameTest.mark text\n");
+        writeData(level + "PreCache.con", "gameTest.mark PreCache\n");
+        writeData(level + "GameTypes/Conquest.con", "gameTest.mark gameType v_arg1\n");
+        writeData(level + "StaticObjects.con", "gameTest.mark StaticObjects\n");
+        writeData("Kv2031/Game/MaterialManagerSettings.con", "gameTest.mark Materials\n");
+        writeData("Kv2031/Game/ScoreManagerSettings.con", "gameTest.mark Scores\n");
+    }
+    bool load(const std::string& role = "host")
+    {
+        return game->loadLevel("Kv2031/Levels/Test/", "GameTypes/Conquest.con", role);
+    }
+};
+
+TEST_F(GameLevelTest, ScriptsRunInTheirOrderAndSkipAiFolders)
+{
+    writeLevel(false);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(marks(),
+              (Lines{"Init", "a", "B", "PreCache", "gameType host", "StaticObjects", "Materials", "Scores"}));
+}
+
+TEST_F(GameLevelTest, TheCacheScriptReplacesTheScanWhileTheSwitchIsOn)
+{
+    struct Case
+    {
+        bool cacheFile;
+        bool switchOn;
+        Lines objects;
+    };
+    const Case cases[] = {
+        {true, true, {"Cache"}},
+        {false, true, {"a", "B"}},
+        {true, false, {"a", "B"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all(tmp / "data");
+        writeLevel(c.cacheFile);
+        setEnableConFileCache(c.switchOn);
+        marks().clear();
+        ASSERT_TRUE(load("join"));
+        Lines expected{"Init"};
+        expected.insert(expected.end(), c.objects.begin(), c.objects.end());
+        expected.insert(expected.end(),
+                        {"PreCache", "gameType join", "StaticObjects", "Materials", "Scores"});
+        EXPECT_EQ(marks(), expected) << c.cacheFile << c.switchOn;
+    }
+}
+
+TEST_F(GameLevelTest, AnAiLevelRunsItsAiScriptsToo)
+{
+    writeLevel(false);
+    game->setIsAiLevel(true);
+    ASSERT_TRUE(load());
+    EXPECT_EQ(marks(), (Lines{"Init", "a", "AI", "B", "ai", "PreCache", "gameType host", "StaticObjects",
+                              "Materials", "Scores"}));
+}
+
+TEST_F(GameLevelTest, AMissingInitScriptIsReportedAndLoadingGoesOn)
+{
+    writeLevel(false);
+    std::filesystem::remove(tmp / "data/Kv2031/Levels/Test/Init.con");
+    testsupport::LogCapture log;
+    EXPECT_FALSE(load());
+    EXPECT_NE(std::find(log.texts().begin(), log.texts().end(),
+                        "Level init.con file not found:Kv2031/Levels/Test/Init.con"),
+              log.texts().end());
+    EXPECT_EQ(marks().front(), "a") << "the rest of the level still loads";
+}
+
+TEST_F(GameLevelTest, LevelFoldersThatLeaveTheDataRootAreRefused)
+{
+    writeLevel(false);
+    for (const char* folder : {"../Kv2031/Levels/Test/", "/etc/", "C:/Levels/", "Kv2031/Levels/../../x/"})
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(game->loadLevel(folder, "GameTypes/Conquest.con", "host")) << folder;
+        EXPECT_FALSE(log.texts().empty());
+    }
+    EXPECT_FALSE(game->loadLevel("Kv2031/Levels/Test/", "../../../evil.con", "host"));
+    EXPECT_TRUE(marks().empty());
+}
+
+TEST(LevelNames, OnlyPlainFolderNamesBecomeLevelFolders)
+{
+    EXPECT_EQ(levelFolderForName("Sample"), "Kv2031/Levels/Sample/");
+    testsupport::LogCapture log;
+    for (const char* name : {"", ".", "..", "a/b", "a\\b", "C:x", "x\ny"})
+        EXPECT_EQ(levelFolderForName(name), "") << name;
+}
+
+// An object that records its updates.
+class Ticking final : public vesk::tyr3::world::PlayerObject
+{
+public:
+    Ticking() : PlayerObject(nullptr) { setFlags(vesk::tyr3::world::ObjectFlags::HasUpdate, 0); }
+    void update(float dt, u32) override { steps.push_back(dt); }
+    std::vector<float> steps;
+};
+
+using GameWorldTest = gametest::GameFixture;
+
+TEST_F(GameWorldTest, TheWorldStepUpdatesTheObjects)
+{
+    auto* o = new Ticking;
+    updateWorldPhysics(0.05f);
+    updateWorldPhysics(0.025f);
+    EXPECT_EQ(o->steps, (std::vector<float>{0.05f, 0.025f}));
+}
+
+TEST_F(GameWorldTest, ObjectsArePlacedTurnedAndMarked)
+{
+    IObjectTemplate* box = templates().createTemplateByTypeName("TestBox", "box");
+    ASSERT_NE(box, nullptr);
+    IObject* o = game->createObjectAt(box, Pos3(10.0f, 2.0f, 5.0f), Vec3(90.0f, 0.0f, 0.0f));
+    ASSERT_NE(o, nullptr);
+    const Mat4& m = *o->getAbsoluteMatrix();
+    EXPECT_NEAR(m.rows[3].x, 10.0f, 1e-5f);
+    EXPECT_NEAR(m.rows[3].y, 2.0f, 1e-5f);
+    EXPECT_NEAR(m.rows[3].z, 5.0f, 1e-5f);
+    EXPECT_NEAR(m.rows[1].y, 1.0f, 1e-5f) << "up stays up";
+    EXPECT_NEAR(std::fabs(m.rows[2].x), 1.0f, 1e-5f) << "forward turned a quarter";
+    EXPECT_TRUE(o->flags & vesk::tyr3::world::ObjectFlags::IsSaveable);
+    EXPECT_TRUE(game->spawnObjectAt("BOX", Pos3(1.0f, 0.0f, 1.0f), Vec3()));
+    EXPECT_FALSE(game->spawnObjectAt("nothing", Pos3(), Vec3()));
+    EXPECT_EQ(game->createObjectAt(nullptr, Pos3(), Vec3()), nullptr);
+}
+
+TEST_F(GameWorldTest, OrientedObjectsTakeTheUpDirection)
+{
+    IObjectTemplate* box = templates().createTemplateByTypeName("TestBox", "box");
+    struct Case
+    {
+        Vec3 up;
+        Vec3 right, upRow, forward;
+    };
+    const Case cases[] = {
+        {Vec3(0.0f, 0.0f, 0.0f), Vec3(1, 0, 0), Vec3(0, 0, 0), Vec3(0, 0, 1)},
+        {Vec3(0.0f, 2.0f, 0.0f), Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)},
+        {Vec3(1.0f, 0.0f, 0.0f), Vec3(0, -1, 0), Vec3(1, 0, 0), Vec3(0, 0, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        IObject* o = game->createOrientedObject(Pos3(3.0f, 4.0f, 5.0f), box, c.up);
+        ASSERT_NE(o, nullptr);
+        const Mat4& m = *o->getAbsoluteMatrix();
+        for (int row = 0; row < 3; ++row)
+        {
+            const Vec3 want = row == 0 ? c.right : row == 1 ? c.upRow : c.forward;
+            EXPECT_NEAR(m.rows[row].x, want.x, 1e-5f) << row;
+            EXPECT_NEAR(m.rows[row].y, want.y, 1e-5f) << row;
+            EXPECT_NEAR(m.rows[row].z, want.z, 1e-5f) << row;
+        }
+        EXPECT_NEAR(m.rows[3].y, 4.0f, 1e-5f);
+    }
+    EXPECT_EQ(game->createOrientedObject(Pos3(), nullptr, Vec3(0, 1, 0)), nullptr);
+}
+
+TEST_F(GameWorldTest, SettingsAreStoredAndAnswered)
+{
+    game->setGamePlayMode(GPM_TDM);
+    EXPECT_EQ(game->getGamePlayMode(), GPM_TDM);
+    game->setIsAiLevel(true);
+    EXPECT_TRUE(game->isAiLevel());
+    game->setRandomNames(false);
+    EXPECT_FALSE(game->getRandomNames());
+    game->setRandomNames(true);
+    EXPECT_TRUE(game->getRandomNames());
+    EXPECT_EQ(game->getGamePlayMode(), GPM_TDM);
+
+    game->setTeamSkin(1, "x");
+    game->setTeamSkin(1, "y");
+    EXPECT_EQ(game->getTeamSkin(1), "x");
+    EXPECT_EQ(game->getTeamSkin(3), "");
+    for (i32 team : {0, 3, -1})
+        EXPECT_EQ(game->getTeamStartTickets(team), 0);
+    game->setKit(2, 3, "medic");
+    game->setKit(2, 3, "other");
+    EXPECT_EQ(game->getKitTemplates().at(2 * 256 + 3), "medic");
+    game->setActiveCombatArea(1, 2, 3, 4);
+    EXPECT_TRUE(game->getUseActiveCombatArea());
+    f32 a, b, c, d;
+    game->getActiveCombatArea(a, b, c, d);
+    EXPECT_EQ(std::vector<f32>({a, b, c, d}), std::vector<f32>({1, 2, 3, 4}));
+    game->addFirstNameOnTeam(1, "Ann");
+    game->addFirstNameOnTeam(3, "Nobody");
+    game->addSecondNameOnTeam(2, "Smith");
+    EXPECT_EQ(game->getFirstNames(1), Lines{"Ann"});
+    EXPECT_EQ(game->getSecondNames(2), Lines{"Smith"});
+    EXPECT_TRUE(game->getFirstNames(2).empty());
+}
+
+TEST_F(GameWorldTest, RemoteAdminPasswordsOfAtMostEightCharacters)
+{
+    EXPECT_FALSE(game->checkRemoteAdminPassword(""));
+    EXPECT_TRUE(game->enableRemoteAdmin("12345678"));
+    EXPECT_TRUE(game->checkRemoteAdminPassword("12345678"));
+    for (const char* wrong : {"1234567", "123456789", "12345679", ""})
+        EXPECT_FALSE(game->checkRemoteAdminPassword(wrong)) << wrong;
+    EXPECT_FALSE(game->enableRemoteAdmin("123456789"));
+    EXPECT_TRUE(game->checkRemoteAdminPassword("12345678")) << "a refused password keeps the old state";
+    game->disableRemoteAdmin();
+    EXPECT_FALSE(game->isRemoteAdminEnabled());
+    EXPECT_FALSE(game->checkRemoteAdminPassword("12345678"));
+    EXPECT_TRUE(game->enableRemoteAdmin(""));
+    EXPECT_TRUE(game->checkRemoteAdminPassword("")) << "the old password is gone";
+}
+
+TEST_F(GameWorldTest, ProjectilesAreListedOnce)
+{
+    auto* p = makeObject("shell");
+    auto* q = makeObject("other");
+    game->addProjectile(p);
+    game->addProjectile(q);
+    game->addProjectile(p);
+    EXPECT_EQ(game->getProjectiles(), (std::list<IObject*>{q, p}));
+    game->removeProjectile(makeObject("never"));
+    EXPECT_EQ(game->getProjectiles().size(), 2u);
+    game->removeProjectile(q);
+    EXPECT_EQ(game->getProjectiles(), (std::list<IObject*>{p}));
+}
+
+TEST_F(GameWorldTest, PlayerInputIsQueuedOnlyForRegisteredPlayers)
+{
+    std::list<io::PlayerInputSnapshot> queue;
+    game->getPlayerInputQueues()[4] = &queue;
+    io::PlayerInputSnapshot s;
+    s.values[0] = 0.5f;
+    game->addPlayerInput(4, s);
+    game->addPlayerInput(5, s);
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue.front().values[0], 0.5f);
+}
+
+TEST_F(GameWorldTest, PlayersAreListedAndLetGoOfTheirVehicles)
+{
+    IPlayer* a = players().createPlayer(KVPlayer::ClassId, "Alpha", -1);
+    IPlayer* b = players().createPlayer(KVPlayer::ClassId, "Bravo", -1);
+    ASSERT_TRUE(a && b);
+    b->setRemote(true);
+    b->setBot(true);
+    EXPECT_EQ(game->listPlayers(), "id:0 Alpha is local \nid:1 Bravo is remote  is ai \n");
+    EXPECT_EQ(game->getPlayer(1), b);
+    EXPECT_EQ(game->getPlayer(9), nullptr);
+    EXPECT_TRUE(game->setSpawnTemplateName(0, "WestSoldier"));
+    EXPECT_EQ(KVPlayer::from(a)->getSoldierTemplateName(), "WestSoldier");
+    EXPECT_FALSE(game->setSpawnTemplateName(9, "x"));
+    game->setPlayerSpawnGroup(a, 5);
+    EXPECT_EQ(KVPlayer::from(a)->getSpawnGroup(), 5);
+    testsupport::LogCapture log;
+    EXPECT_TRUE(game->killPlayerById(0));
+    EXPECT_FALSE(game->killPlayerById(9));
+    EXPECT_EQ(log.texts(), Lines{"old giveDamage"});
+    EXPECT_TRUE(game->detachAllPlayers());
+}
+
+TEST_F(GameWorldTest, RetiredOperationsLogAndAnswerTheirNeutralValue)
+{
+    testsupport::LogCapture log;
+    EXPECT_FALSE(game->Game::init());
+    EXPECT_EQ(game->createPlayer("x", 0, nullptr, Vec3(), false), -1);
+    game->update(1, 0.1f);
+    EXPECT_FALSE(game->destroyObjects(nullptr));
+    EXPECT_TRUE(game->simulateFrame(0.1f));
+    EXPECT_FALSE(game->spawnPlayer(nullptr));
+    EXPECT_EQ(log.texts(),
+              (Lines{"Is not in use any more!",
+                     "createPlayer in Game are not in use any more, use client or Server version!",
+                     "Game::update should NOT be called!", "game::destroyObjects Should never get here ",
+                     "simulateFram in Game are not in use any more, use client or Server version!",
+                     "spawnPlayer in Game are not in use any more, use client or Server version!"}));
+}
+
+TEST(CurrentGame, ANewGameReplacesAndReleasesTheOld)
+{
+    EXPECT_EQ(currentGameObject(), nullptr);
+    EXPECT_EQ(createGameInstance(424242), nullptr) << "an unknown class";
+    EXPECT_EQ(currentGameObject(), nullptr);
+}
+} // namespace
+
+namespace
+{
+using ShellLinkTest = gametest::GameFixture;
+
+TEST_F(ShellLinkTest, TheShellDrivesTheCurrentGameAndItsStopReleasesIt)
+{
+    kv::Game* shell = kv::currentGame();
+    ASSERT_NE(shell, nullptr);
+    shell->setState(GameState::Playing);
+    EXPECT_EQ(game->getGameState(), GameState::Playing);
+    EXPECT_FALSE(shell->isServer());
+    game->setIsAiLevel(true);
+    EXPECT_TRUE(shell->isAiLevel());
+    std::list<io::PlayerInputSnapshot> queue;
+    game->getPlayerInputQueues()[2] = &queue;
+    shell->setPlayerInput(2, io::PlayerInputSnapshot{});
+    EXPECT_EQ(queue.size(), 1u);
+    players().createPlayer(KVPlayer::ClassId, "Alpha", -1);
+    EXPECT_EQ(shell->getPlayerCount(), 1u);
+    EXPECT_TRUE(shell->endGame());
+    EXPECT_TRUE(shell->afterEndGame());
+    kv::setCurrentGame(nullptr);
+    EXPECT_EQ(currentGameObject(), nullptr) << "the shell's stop ends the game";
+}
+
+TEST_F(ShellLinkTest, ReleasingTheGameTakesItFromTheShell)
+{
+    releaseGameInstance();
+    EXPECT_EQ(kv::currentGame(), nullptr);
+}
+} // namespace
