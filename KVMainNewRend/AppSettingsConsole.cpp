@@ -1,6 +1,7 @@
 #include "KVMainNewRend/AppSettingsConsole.h"
 
 #include "KVMainNewRend/AppGraphics.h"
+#include "KVMainNewRend/FramePacing.h"
 #include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/KVMenu.h"
@@ -129,7 +130,7 @@ bool AppSettingsConsole::getFullScreen() const
 
 void AppSettingsConsole::setEngineSpeed(f32 factor)
 {
-    setup.timeScale = factor;
+    setup.timeScale = boundedEngineSpeed(factor, setup.timeScale);
 }
 
 f32 AppSettingsConsole::getEngineSpeed() const

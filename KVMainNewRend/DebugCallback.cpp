@@ -12,9 +12,11 @@
 #include "io/FlatArchive.h"
 #include "io/Win32FileSystem.h"
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/Files.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/SystemInfo.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -112,8 +114,17 @@ void debugCallback(i32 level, const std::string& module, const std::string& /*fi
     case LogWarning:
         if (io::mainConsole) io::mainConsole->print("Warning[" + module + "] : " + text + "\n");
         return;
-    case LogAssert:
     case LogError:
+        if (!currentContentFile().empty())
+        {
+            // A damaged content file: its user goes on without it, and so does the game.
+            const std::string line = "Damaged file " + currentContentFile() + " skipped: " + text;
+            if (setup) setup->writeLog(line + "\n");
+            if (io::mainConsole) io::mainConsole->print("Warning[" + module + "] : " + line + "\n");
+            return;
+        }
+        break;
+    case LogAssert:
         break;
     default:
         return;
@@ -175,8 +186,23 @@ bool Setup::openLogFile()
         name = "Unknown";
     }
     computerName = name;
-    logFileName = "KvLog_" + name + ".log";
-    logFile.open(resolveWritePath("Logs/" + logFileName), io::CreateAlways, io::Write, 0);
+    // A log another run holds stays its own: this run takes the next free number.
+    const std::string base = "KvLog_" + name;
+    logFileName = base + ".log";
+    std::string path = resolveWritePath("Logs/" + logFileName);
+    std::string otherLog;
+    if (!logLock) logLock = std::make_unique<pw::FileLock>();
+    if (logLock->acquire(machinePath(path)) == EWOULDBLOCK)
+    {
+        otherLog = path;
+        for (int n = 2; n <= 99; ++n)
+        {
+            logFileName = base + "_" + std::to_string(n) + ".log";
+            path = resolveWritePath("Logs/" + logFileName);
+            if (logLock->acquire(machinePath(path)) != EWOULDBLOCK) break;
+        }
+    }
+    logFile.open(path, io::CreateAlways, io::Write, 0);
 
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -185,6 +211,13 @@ bool Setup::openLogFile()
     KV_LOG_AT(LogLog) << formatString("Log created %04d/%02d/%02d:%02d.%02d", local.tm_year + 1900,
                                       local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
     KV_LOG_AT(LogLog) << "--------------------------\n";
+    if (!otherLog.empty())
+    {
+        const std::string note = "Another KV2031 is running on these folders and writes " + otherLog +
+                                 "; this one logs to " + path;
+        KV_LOG_AT(LogLog) << note;
+        std::cerr << "KV2031: " << note << std::endl;
+    }
     return true;
 }
 
@@ -214,6 +247,8 @@ void Setup::showErrorBox(const std::string& report)
 
 bool Setup::leaveFullscreenForErrorBox()
 {
+    // The window goes (its quit ends the frame loop): the run ends as a failure.
+    endedByError = true;
     graphics->stopGraphics();
     if (!window) return true;
     window->destroy();

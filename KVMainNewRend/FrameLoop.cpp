@@ -21,6 +21,7 @@
 #include "io/FileManager.h"
 #include "io/InputDeviceManager.h"
 #include "platform/win32/MessagePump.h"
+#include "platform/win32/StopSignals.h"
 
 #include <limits>
 
@@ -111,6 +112,13 @@ void Setup::onConsoleQuit()
 void Setup::pumpMessages()
 {
     FrameLoopState& state = frameLoopState();
+    if (pw::takeStopRequest())
+    {
+        // SIGTERM or SIGINT: the same orderly end as a quit.
+        KV_LOG_AT(LogLog) << "Stop signal received: quitting";
+        quitRequested = true;
+        return;
+    }
     const bool watchFocus = graphics && graphics->isFullscreen() && graphicsEnabled;
     pw::WindowMessage message;
     while (pw::peekMessage(message, true))

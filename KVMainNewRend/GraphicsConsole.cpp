@@ -5,6 +5,7 @@
 // generator or the menu host, and is active only while its target exists.
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/FramePacing.h"
 #include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
@@ -243,7 +244,7 @@ KV_CONSOLE_PROPERTY(
     rendererUserObject, "lockFps", [] { return theSetup ? theSetup->lockFps : 0.0f; },
     [](f32 fps)
     {
-        if (theSetup) theSetup->lockFps = fps;
+        if (theSetup) theSetup->lockFps = boundedLockFps(fps, theSetup->lockFps);
     },
     {.active = &hasSetup});
 KV_CONSOLE_PROPERTY(

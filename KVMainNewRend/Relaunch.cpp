@@ -124,6 +124,6 @@ void Setup::restart(std::string extra)
     }
     sleepMilliseconds(1000);
     if (black) black->destroy();
-    endProcess(ExitNormal);
+    endProcess(ExitHandedOver);
 }
 } // namespace kv

@@ -24,14 +24,6 @@ std::string environment(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-// The machine path of a game path, through the file manager's local disk.
-std::string osPath(const std::string& path)
-{
-    io::FileManager* files = io::fileManager();
-    auto* disk = files ? queryInterfaceAs<io::Win32FileSystem>(files->getRoot()) : nullptr;
-    return disk ? disk->resolvePath(path) : std::string();
-}
-
 // Opens and closes at once; true when the open succeeded.
 bool probeOpen(const std::string& path, u32 creation)
 {
@@ -39,6 +31,13 @@ bool probeOpen(const std::string& path, u32 creation)
     return file.open(path, creation, io::Write, 0);
 }
 } // namespace
+
+std::string machinePath(const std::string& path)
+{
+    io::FileManager* files = io::fileManager();
+    auto* disk = files ? queryInterfaceAs<io::Win32FileSystem>(files->getRoot()) : nullptr;
+    return disk ? disk->resolvePath(path) : std::string();
+}
 
 std::string userSettingsFolder()
 {
@@ -89,17 +88,17 @@ void clearReadOnlyFiles(std::string folder)
     for (const io::FileInfo& entry : entries)
     {
         if (entry.isDirectory) continue;
-        const std::string machinePath = osPath(folder + entry.name);
+        const std::string onDisk = machinePath(folder + entry.name);
         struct stat status;
-        if (machinePath.empty() || ::stat(machinePath.c_str(), &status) != 0) continue;
-        ::chmod(machinePath.c_str(), (status.st_mode & 07777) | S_IRUSR | S_IWUSR);
+        if (onDisk.empty() || ::stat(onDisk.c_str(), &status) != 0) continue;
+        ::chmod(onDisk.c_str(), (status.st_mode & 07777) | S_IRUSR | S_IWUSR);
     }
 }
 
 void createSettingsFolder(const std::string& path)
 {
-    const std::string machinePath = osPath(path);
-    if (!machinePath.empty()) pw::createDirectories(machinePath);
+    const std::string onDisk = machinePath(path);
+    if (!onDisk.empty()) pw::createDirectories(onDisk);
 }
 
 bool isSafeProfileName(const std::string& name)

@@ -21,6 +21,8 @@ std::string userSettingsFolder();
 // The game-path prefix of the per-user folder: "user:/", or empty when there is none.
 std::string userSettingsPrefix();
 
+// The machine path of a game path, through the file manager's local disk; empty without one.
+std::string machinePath(const std::string& path);
 // The per-user copy when the file exists there, else the path unchanged.
 std::string resolveReadPath(std::string path);
 // The path unchanged when it can be written in the program folder, else the per-user path.

@@ -18,8 +18,10 @@
 #include "foundation/Random.h"
 #include "io/InputDeviceManager.h"
 #include "platform/win32/DisplayModes.h"
+#include "platform/win32/Files.h"
 #include "platform/win32/ProcessStart.h"
 #include "platform/win32/ProcessTimes.h"
+#include "platform/win32/StopSignals.h"
 #include "platform/win32/Thread.h"
 
 #include <cstdlib>
@@ -223,6 +225,11 @@ bool Setup::run(const std::string& line)
         endProcess(ExitHandedOver);
     }
 
+    if (!findDataFolder())
+    {
+        startFailed = true;
+        return true;
+    }
     if (!init())
     {
         startFailed = true;
@@ -244,6 +251,25 @@ bool Setup::run(const std::string& line)
     if (gameRunning) stopGame();
     shutdown(true);
     return true;
+}
+
+bool Setup::findDataFolder()
+{
+    // The game runs in its data folder: without its settings and fonts there is nothing to
+    // start, and no log folder is made in a folder that is not the game's.
+    const std::string folder = pw::currentDirectory();
+    for (const char* part : {"Settings", "Font"})
+    {
+        pw::DirEntry entry;
+        if (pw::findFirst(folder + "/" + part, entry) == 0 && entry.isDirectory) return true;
+    }
+    const std::string message =
+        "The data folder was not found: it was looked for in " + folder +
+        " (the current folder), which holds no \"Settings\" or \"Font\" folder; start "
+        "KV2031 in its data folder";
+    KV_LOG_AT(LogWarning) << message;
+    std::cerr << "KV2031: " << message << std::endl; // no log file exists yet
+    return false;
 }
 
 bool Setup::shutdown(bool restoreDisplayMode)
@@ -280,11 +306,13 @@ bool Setup::shutdown(bool restoreDisplayMode)
 int WinMain(void* instance, void* /*previousInstance*/, const char* commandLine, int /*showCommand*/)
 {
     mainProfiler().addThread(pw::getCurrentThreadHandle(), pw::getCurrentThreadId(), "MainThread");
+    pw::installStopSignals();
     Setup setup;
     setup.instance = instance;
     const std::string line = commandLine ? commandLine : "";
     const bool result = setup.run(line);
     if (setup.startFailed) return ExitStartFailed;
-    return result ? ExitNormal : 0;
+    if (setup.endedByError) return ExitFailed;
+    return result ? ExitNormal : ExitFailed;
 }
 } // namespace kv

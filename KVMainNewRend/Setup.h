@@ -33,6 +33,11 @@ struct GameInputSnapshot;
 struct PlayerInputSnapshot;
 } // namespace vesk::tyr3::io
 
+namespace platform::win32
+{
+class FileLock;
+}
+
 namespace kv
 {
 class AppGraphics;
@@ -71,8 +76,9 @@ struct CommandLineOutcome
 // The process exit codes of this program.
 enum ExitCode : int
 {
-    ExitHandedOver = 0, // relaunch rule, patch options, relaunch with exitAtRestart
-    ExitNormal = 1,     // the frame loop ended
+    ExitHandedOver = 0, // relaunch rule, patch options, relaunch
+    ExitNormal = 0,     // a quit ended the frame loop
+    ExitFailed = 1,     // an error stopped the graphics and so ended the run
     ExitStartFailed = 2,
     ExitAborted = -1, // error box Abort, quit during a long operation
 };
@@ -112,6 +118,8 @@ public:
 
     // ---- run sequence and shutdown
     bool run(const std::string& commandLine);
+    // True when the current folder is the game's data folder; otherwise says where it looked.
+    bool findDataFolder();
     CommandLineOutcome applyCommandLine();
     bool shutdown(bool restoreDisplayMode);
 
@@ -263,6 +271,8 @@ public:
     InputTickBuffer* threadedInput = nullptr;
     std::vector<u32> localPlayers;
     vesk::tyr3::io::FileHandle logFile;
+    // Held while this run writes its log: a second run on the same folders takes another.
+    std::unique_ptr<platform::win32::FileLock> logLock;
     std::string gameLevelPath;
     AppGraphics* graphics = nullptr;
     bool graphicsEnabled = true;
@@ -304,8 +314,9 @@ public:
     bool pauseToggleShowText = true;
     bool mouseLook = true;
     bool exitAtRestart = false;
-    // The start-up failed: WinMain reports it with its own exit code.
+    // The start-up failed, or an error ended the run: WinMain reports it with its own exit code.
     bool startFailed = false;
+    bool endedByError = false;
 
 private:
     bool initFocusWait();

@@ -175,6 +175,8 @@ bool GraphicsSide::updateVideo()
         renderer->drawPrimitive(rend::PK_TriangleList, 0, 2);
     }
     rend::popStates();
+    // The device lets go of the picture now: the video texture may end before the next draw.
+    rend::applyStates();
     renderer->endScene();
     renderer->present();
 

@@ -530,9 +530,14 @@ bool RemoteConsole::startNetwork()
         return true;
     }
     ps::setReuseAddress(listenSocket, true);
-    if (ps::bind(listenSocket, address) != ps::Error::None)
+    error = ps::bind(listenSocket, address);
+    if (error != ps::Error::None)
     {
-        KV_LOG_ERROR << "Failed to bind socket";
+        // Not a fault of the game: it goes on without a remote console.
+        KV_LOG_AT(LogLog) << "Remote console disabled: port " << port << " on " << listenAddress
+                          << (error == ps::Error::AddressInUse
+                                  ? std::string(" is in use by another program")
+                                  : " cannot be bound (" + std::to_string(errorNumber(error)) + ")");
         ps::close(listenSocket);
         return true;
     }

@@ -9,6 +9,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
+#include "platform/win32/StopSignals.h"
 
 namespace vesk::tyr3::io
 {
@@ -269,6 +270,8 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
 {
     using K = ScriptKeyword;
     if (line.command.empty()) return LineResult::Quiet;
+    // A stop asked for by a signal: the rest of the script is not run.
+    if (platform::win32::isStopRequested()) return LineResult::Quiet;
     const K keyword = line.keyword;
     ScriptLevel& level = levels[depth];
 
@@ -597,6 +600,7 @@ LineResult Console::runLoop(ScriptLevel& level, std::string& result)
     std::string value[3], error, lineResult;
     for (i32 passes = MaxLoopPasses;;)
     {
+        if (platform::win32::isStopRequested()) return LineResult::Quiet;
         for (i32 i = 0; i < 3; ++i)
             if (!condition[i].empty() && !resolveValue(condition[i], value[i], error))
                 return fail(result, error);

@@ -33,7 +33,8 @@ public:
     void erase(const std::string& name) { buckets[bucketOf(name)].remove(name); }
     void clear()
     {
-        for (auto& b : buckets) b.clear();
+        for (auto& b : buckets)
+            b.clear();
     }
 
 private:
@@ -61,7 +62,10 @@ LogState& state()
     return *s;
 }
 
-bool validLevel(i32 level) { return level >= 0 && level < LogLevelCount; }
+bool validLevel(i32 level)
+{
+    return level >= 0 && level < LogLevelCount;
+}
 
 bool passes(LevelFilter& f, const std::string& module)
 {
@@ -81,7 +85,10 @@ LogStream::LogStream(i32 level, std::string path, i32 line, std::string expressi
 {
 }
 
-LogStream::~LogStream() { emit(); }
+LogStream::~LogStream()
+{
+    emit();
+}
 
 void LogStream::splitSourcePath(const std::string& path, std::string& module, std::string& fileName)
 {
@@ -178,5 +185,24 @@ const char* logSourcePath(const char* file)
     auto it = cache->find(file);
     if (it == cache->end()) it = cache->emplace(file, convertPathSeparators(file, '\\')).first;
     return it->second.c_str();
+}
+namespace
+{
+thread_local std::string contentFile;
+} // namespace
+
+ContentFileScope::ContentFileScope(std::string file) : previous(std::move(contentFile))
+{
+    contentFile = std::move(file);
+}
+
+ContentFileScope::~ContentFileScope()
+{
+    contentFile = std::move(previous);
+}
+
+const std::string& currentContentFile()
+{
+    return contentFile;
 }
 } // namespace vesk::tyr3

@@ -66,10 +66,32 @@ bool isLogPassing(i32 level, const std::string& module);
 
 // __FILE__ with '/' turned into '\', so that the module filter sees folder names.
 const char* logSourcePath(const char* file);
+
+// Marks the reading of one content file (mesh, texture, height map, ...) on this thread: an
+// error logged meanwhile says that file is damaged, and the application logs it with the
+// file's name and goes on without it rather than stop.
+//
+//   ContentFileScope reading(path);
+//   if (!parse(file)) return false; // KV_LOG_ERROR inside names what is wrong
+class ContentFileScope
+{
+public:
+    explicit ContentFileScope(std::string file);
+    ~ContentFileScope();
+    ContentFileScope(const ContentFileScope&) = delete;
+    ContentFileScope& operator=(const ContentFileScope&) = delete;
+
+private:
+    std::string previous;
+};
+// The innermost content file being read on this thread; empty outside any.
+const std::string& currentContentFile();
 } // namespace vesk::tyr3
 
 // The returned stream is a temporary: the message goes out at the end of the full expression.
 #define KV_LOG_ERROR ::vesk::tyr3::LogStream(::vesk::tyr3::LogError)
-#define KV_LOG_PROGRESS ::vesk::tyr3::LogStream(::vesk::tyr3::LogLog, ::vesk::tyr3::logSourcePath(__FILE__), __LINE__)
+#define KV_LOG_PROGRESS                                                                                      \
+    ::vesk::tyr3::LogStream(::vesk::tyr3::LogLog, ::vesk::tyr3::logSourcePath(__FILE__), __LINE__)
 #define KV_LOG_AT(level) ::vesk::tyr3::LogStream((level), ::vesk::tyr3::logSourcePath(__FILE__), __LINE__)
-#define KV_ASSERT_LOG(expr) ::vesk::tyr3::LogStream(::vesk::tyr3::LogAssert, ::vesk::tyr3::logSourcePath(__FILE__), __LINE__, #expr)
+#define KV_ASSERT_LOG(expr)                                                                                  \
+    ::vesk::tyr3::LogStream(::vesk::tyr3::LogAssert, ::vesk::tyr3::logSourcePath(__FILE__), __LINE__, #expr)

@@ -20,6 +20,8 @@ namespace
 {
 const char* const compiledExtension[2] = {".pso", ".vso"};
 const char* const sourceExtension[2] = {".ps", ".vs"};
+// Where compiled programs go when they cannot be written beside their source.
+const char* const userCacheFolder = "user:/cache/";
 // Larger program files are refused unread (a 1.x function is a few hundred words).
 constexpr u32 MaxProgramFileBytes = 1u << 20;
 constexpr u32 SoftwareProcessingUsage = 0x10;
@@ -147,6 +149,12 @@ IBase* ShaderProgramStore::queryInterface(u32 id)
 
 void ShaderProgramStore::shutdown()
 {
+    for (VertexShaderProgram* program : unnamedVertexPrograms)
+    {
+        program->detachStore();
+        if (device) device->deleteVertexShader(program->getHandle());
+    }
+    unnamedVertexPrograms.clear();
     for (auto& [name, program] : vertexPrograms)
     {
         program->detachStore();
@@ -194,8 +202,8 @@ bool ShaderProgramStore::readCompiled(const std::string& path, Kind kind, std::v
                                                      : d3d::isPixelShaderVersion(words[0]));
     if (!rightKind)
     {
-        KV_LOG_ERROR << "Shader program " << path << " is no compiled "
-                     << (kind == VertexKind ? "vertex" : "pixel") << " shader";
+        KV_LOG_AT(LogLog) << "Shader program " << path << " is no compiled "
+                          << (kind == VertexKind ? "vertex" : "pixel") << " shader: refused";
         return false;
     }
     function = std::move(words);
@@ -235,33 +243,47 @@ bool ShaderProgramStore::assemble(const std::string& name, Kind kind, std::vecto
                      << " shader";
         return false;
     }
-    // The compiled file spares the next run the assembly; a read-only folder only costs that.
+    // The compiled file spares the next run the assembly: beside the source, else in the
+    // per-user cache; a read-only install and no cache only cost the assembly each run.
     const std::string compiled = name + compiledExtension[kind];
-    io::Stream* out = files->open(compiled, io::CreateAlways, io::Write, 0);
+    if (!writeCompiled(compiled, tokens) && !writeCompiled(userCacheFolder + compiled, tokens))
+        KV_LOG_AT(LogLog) << "Shader program " << compiled << " could not be written; it is kept in memory";
+    function = std::move(tokens);
+    return true;
+}
+
+bool ShaderProgramStore::writeCompiled(const std::string& path, const std::vector<u32>& tokens)
+{
+    io::FileManager* files = io::fileManager();
+    io::Stream* out = files ? files->open(path, io::CreateAlways, io::Write, 0) : nullptr;
     bool written = out != nullptr;
     for (u32 word : tokens)
         written = written && io::streamWriteU32(out, word) == 4;
     if (out) out->release();
-    if (!written) KV_LOG_ERROR << "Shader program " << compiled << " could not be written";
-    function = std::move(tokens);
-    return true;
+    // A part written is no compiled program.
+    if (!written && out) files->remove(path);
+    return written;
 }
 
 bool ShaderProgramStore::loadFunction(const std::string& name, Kind kind, std::vector<u32>& function)
 {
     io::FileManager* files = io::fileManager();
     if (!files) return false;
-    const std::string compiled = name + compiledExtension[kind];
-    io::FileInfo compiledInfo, sourceInfo;
-    const bool hasCompiled = files->getFileInfo(compiled, compiledInfo) && !compiledInfo.isDirectory;
+    io::FileInfo sourceInfo;
     const bool hasSource =
         files->getFileInfo(name + sourceExtension[kind], sourceInfo) && !sourceInfo.isDirectory;
-    if (!hasCompiled && !hasSource) return false;
-    const bool useCompiled =
-        hasCompiled && (!hasSource || sourceInfo.lastWriteTime.value() <= compiledInfo.lastWriteTime.value());
+    // A compiled file is read when it is not older than the source: the one beside the
+    // source, else the per-user copy. One that is damaged is refused and the source assembled.
+    const std::string compiled = name + compiledExtension[kind];
+    for (const std::string& path : {compiled, userCacheFolder + compiled})
+    {
+        io::FileInfo info;
+        if (!files->getFileInfo(path, info) || info.isDirectory) continue;
+        if (hasSource && sourceInfo.lastWriteTime.value() > info.lastWriteTime.value()) continue;
+        if (readCompiled(path, kind, function)) return true;
+    }
     // A source that does not assemble leaves the last compiled file in place.
-    if (!useCompiled) return assemble(name, kind, function);
-    return readCompiled(compiled, kind, function);
+    return hasSource && assemble(name, kind, function);
 }
 
 bool ShaderProgramStore::createVertexShaderHandle(const std::string& name,
@@ -318,7 +340,11 @@ VertexShaderProgram* ShaderProgramStore::createVertexShader(const std::string& n
     u32 handle = 0;
     if (!createVertexShaderHandle(key, declaration, handle, function)) return nullptr;
     auto* program = new VertexShaderProgram(this, handle, std::move(function), std::move(declaration));
-    if (key.empty()) return program;
+    if (key.empty())
+    {
+        unnamedVertexPrograms.push_back(program);
+        return program;
+    }
     vertexPrograms[key] = program;
     if (io::FileChangeManager* changes = io::fileChangeManager())
         changes->addWatch(static_cast<io::FileChangeClient*>(this), key + ".vs", 0);
@@ -352,6 +378,7 @@ PixelShaderProgram* ShaderProgramStore::createPixelShader(const std::string& nam
 void ShaderProgramStore::releaseVertexShader(VertexShaderProgram* program)
 {
     if (device) device->deleteVertexShader(program->getHandle());
+    std::erase(unnamedVertexPrograms, program);
     for (auto it = vertexPrograms.begin(); it != vertexPrograms.end(); ++it)
     {
         if (it->second != program) continue;

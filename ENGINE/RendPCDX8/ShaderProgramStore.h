@@ -1,9 +1,10 @@
 // The renderer's vertex and pixel shader programs, by name.
 //
 // A program name P stands for the assembly source P.vs / P.ps and the compiled token file
-// P.vso / P.pso beside it. When the source is newer than the compiled file (or the compiled
-// file is missing) the source is assembled in-process and the compiled file written again;
-// otherwise the compiled file is read. Programs are shared by name and rebuilt on the
+// P.vso / P.pso beside it (or, when that cannot be written, in the per-user cache folder
+// "user:/cache/"). When the source is newer than the compiled file (or the compiled file is
+// missing or damaged) the source is assembled in-process and the compiled file written
+// again; otherwise the compiled file is read. Programs are shared by name and rebuilt on the
 // device when their source changes (through the file-change manager); a rebuild that
 // fails keeps the running program.
 //
@@ -117,12 +118,16 @@ private:
                                   std::vector<u32>& function);
     bool assemble(const std::string& name, Kind kind, std::vector<u32>& function);
     bool readCompiled(const std::string& path, Kind kind, std::vector<u32>& function);
+    // False when the file could not be written whole (nothing is left of it then).
+    bool writeCompiled(const std::string& path, const std::vector<u32>& tokens);
     void reloadVertexShader(const std::string& name);
     void reloadPixelShader(const std::string& name);
 
     IRenderer* renderer;
     platform::d3d8::Device* device = nullptr;
     std::map<std::string, VertexShaderProgram*, ResourceNameLess> vertexPrograms;
+    // Declaration-only programs: not shared by name, but let go of at shutdown all the same.
+    std::vector<VertexShaderProgram*> unnamedVertexPrograms;
     std::map<std::string, PixelShaderProgram*, ResourceNameLess> pixelPrograms;
 };
 } // namespace vesk::tyr3::rend

@@ -283,6 +283,7 @@ ITexture* TextureManager::loadTextureFile(const std::string& base, const std::st
     const std::string fullName = base + "." + extension;
     ITextureHandler* handler = findHandler(extension, 0);
     if (!handler) return nullptr;
+    ContentFileScope reading(fullName);
     if (ITextureMakerHandler* maker = queryInterfaceAs<ITextureMakerHandler>(handler))
         return maker->createTexture(fullName);
     if (handler->queryInterface(IID_ITextureHandlerStream))
@@ -400,6 +401,7 @@ bool TextureManager::loadInto(const std::string& name, ITexture* texture)
     ITextureHandler* handler = findHandler(extension, 0);
     if (!handler || !texture) return false;
     const std::string fullName = base + "." + extension;
+    ContentFileScope reading(fullName);
     if (ITextureNameHandler* named = queryInterfaceAs<ITextureNameHandler>(handler))
         return named->load(fullName, texture);
     if (!handler->queryInterface(IID_ITextureHandlerStream)) return false;

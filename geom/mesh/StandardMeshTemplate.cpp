@@ -230,8 +230,10 @@ ICollisionMeshData* StandardMeshTemplate::getCollisionMeshData(u32 index) const
 
 bool StandardMeshTemplate::loadFile()
 {
+    const std::string path = getPathPrefix() + fileName + ".sm";
     io::FileHandle file;
-    if (!file.open(getPathPrefix() + fileName + ".sm", io::OpenExisting, io::Read, 0)) return false;
+    if (!file.open(path, io::OpenExisting, io::Read, 0)) return false;
+    ContentFileScope reading(path);
     return readFile(file.getStream());
 }
 

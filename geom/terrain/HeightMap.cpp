@@ -109,6 +109,7 @@ bool HeightMap::assign(i32 n, const std::vector<u16>& data)
 bool HeightMap::load(const std::string& name)
 {
     const std::string fileName = name + ".raw";
+    ContentFileScope reading(fileName);
     io::FileHandle file;
     // A failed load leaves the map empty: nothing of the previous map stays half-valid.
     if (!file.open(fileName, io::OpenExisting, io::Read, 0))

@@ -47,6 +47,9 @@ IGeometry* PatchTerrain::createGeometry()
     if (!terrain) return nullptr;
     // No adapter of ours needs the front faces drawn from behind.
     cullBackFaces = true;
+    // Its files (height map, tiles, material map) are the level's content: a damaged one
+    // leaves the level without this terrain.
+    ContentFileScope reading(getFileName());
     if (!terrain->load())
     {
         KV_LOG_ERROR << "PatchTerrain " << name << ": the terrain could not be loaded";

@@ -221,7 +221,9 @@ bool PatchTerrainGeometry::load()
             tile.setupTile(u32(TileSamples * x), u32(TileSamples * z),
                            terrainTileName(t.getTexBaseName(), tx, tz));
             // A broken record leaves the rest of the file unread: its place is lost.
-            if (shadowsReadable && !tile.readShadowBits(*shadowFile.getStream())) shadowsReadable = false;
+            if (!shadowsReadable) continue;
+            ContentFileScope reading(shadowBitsFileName(t.getTexBaseName()));
+            if (!tile.readShadowBits(*shadowFile.getStream())) shadowsReadable = false;
         }
     shadowFile.close();
     if (!loadMaterialMap()) return false;

@@ -36,6 +36,9 @@ IGeometry* RoamTerrain::createGeometry()
 {
     RefPtr<RoamTerrainGeometry> terrain(new (std::nothrow) RoamTerrainGeometry(*this));
     if (!terrain) return nullptr;
+    // Its files (height map, tiles, material map) are the level's content: a damaged one
+    // leaves the level without this terrain.
+    ContentFileScope reading(getFileName());
     if (!terrain->load())
     {
         KV_LOG_ERROR << "RoamTerrain " << name << ": the terrain could not be loaded";

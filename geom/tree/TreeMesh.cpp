@@ -93,8 +93,15 @@ bool TreeMesh::load()
     const std::string path = "TreeMesh/" + file + ".tm";
     io::FileHandle handle;
     if (!handle.open(path, io::OpenExisting, io::Read, 0)) return false;
+    ContentFileScope reading(path);
     TreeMeshFileData data;
-    if (!readTreeMeshFile(handle.getStream(), data, "TreeMesh " + name + " (" + path + ")")) return false;
+    if (!readTreeMeshFile(handle.getStream(), data, "TreeMesh " + name + " (" + path + ")"))
+    {
+        // A file of another version is not ours to judge: it is left without a word.
+        if (data.version == TreeMeshFileVersion)
+            KV_LOG_ERROR << "TreeMesh " << name << ": " << path << " could not be read";
+        return false;
+    }
 
     orderingCount = data.orderingCount;
     box = data.box;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -426,6 +427,31 @@ int copyFile(const std::string& from, const std::string& to, bool failIfExists)
         ::futimens(target.descriptor(), times);
     }
     return 0;
+}
+
+int FileLock::acquire(const std::string& osPath)
+{
+    release();
+    const std::string path = findPathNoCase(osPath);
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) createDirectories(path.substr(0, slash));
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    descriptor = fd;
+    return 0;
+}
+
+void FileLock::release()
+{
+    if (descriptor < 0) return;
+    ::close(descriptor);
+    descriptor = -1;
 }
 
 std::string currentDirectory()

@@ -118,6 +118,25 @@ int copyFile(const std::string& from, const std::string& to, bool failIfExists);
 
 // The process's current directory (empty when it cannot be read).
 std::string currentDirectory();
+
+// An exclusive hold on a file (created when missing, never truncated) that another process,
+// or another hold in this one, cannot take while it lasts: tells whether a file is in use.
+class FileLock
+{
+public:
+    FileLock() = default;
+    ~FileLock() { release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // 0, or EWOULDBLOCK when someone holds the file, or the error of its opening.
+    int acquire(const std::string& osPath);
+    void release();
+    bool held() const { return descriptor >= 0; }
+
+private:
+    int descriptor = -1;
+};
 // Makes a path absolute against `base` (or the current directory when base is empty) and
 // folds "." and ".." lexically; the file need not exist.
 std::string fullPathName(const std::string& osPath, const std::string& base = {});

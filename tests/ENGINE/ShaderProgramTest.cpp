@@ -9,11 +9,15 @@
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/ShaderProgramStore.h"
+#include "io/FileManager.h"
+#include "io/Win32FileSystem.h"
 #include "platform/d3d8/Device.h"
 #include "platform/d3d8/ShaderAssembler.h"
 #include "platform/d3d8/Types.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace vesk::tyr3::rend::test
 {
@@ -197,10 +201,68 @@ TEST_F(ShaderPrograms, AReleasedNameIsMadeAgainAndProgramsOutliveTheRenderer)
     ASSERT_TRUE(second);
 
     RefPtr<IPixelShaderProgram> pixel(renderer->createPixelShader("Shaders/None"));
+    RefPtr<VertexShaderProgram> unnamed(vertex("", {0x41}));
     renderer->shutdown();
     EXPECT_EQ(second->getFunction(), assembled(colourProgram(4))) << "the holder keeps its program";
-    second.reset(); // no store any more: nothing to tell
+    second.reset();  // no store any more: nothing to tell
+    unnamed.reset(); // nor for a program without a name
     ASSERT_TRUE(start());
+}
+
+TEST_F(ShaderPrograms, AProgramThatCannotBeWrittenBesideItsSourceGoesToTheUserCacheOrStaysInMemory)
+{
+    auto* disk = queryInterfaceAs<io::Win32FileSystem>(io::fileManager()->getRoot());
+    ASSERT_NE(disk, nullptr);
+    struct Case
+    {
+        const char* what;
+        std::string userFolder;
+        bool cached;
+    };
+    files.write("blocker", "a file where a folder would be\n");
+    const Case cases[] = {
+        {"a per-user folder", files.dir.path() + "/home", true},
+        {"no folder that can be written", files.dir.path() + "/blocker/home", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        disk->setUserDirectory(c.userFolder);
+        std::filesystem::remove_all(files.dir.path() + "/home");
+        // A folder where the compiled file would go: nothing can write it.
+        files.write("Shaders/Fixed.vs", colourProgram(4), -100);
+        std::filesystem::create_directories(files.dir.path() + "/Shaders/Fixed.vso");
+        LogCapture log;
+        {
+            RefPtr<VertexShaderProgram> program(vertex("Shaders/Fixed"));
+            ASSERT_TRUE(program);
+            EXPECT_EQ(program->getFunction(), assembled(colourProgram(4)));
+        }
+        EXPECT_EQ(files.dir.exists("home/cache/Shaders/Fixed.vso"), c.cached);
+        EXPECT_EQ(log.contains("Shader program Shaders/Fixed.vso could not be written; it is kept in memory"),
+                  !c.cached);
+        EXPECT_TRUE(log.texts(LogError).empty()) << "nothing that stops the game";
+    }
+    // The cached copy is read while it is not older than the source.
+    disk->setUserDirectory(files.dir.path() + "/home");
+    files.write("home/cache/Shaders/Fixed.vso", tokenBytes(assembled(colourProgram(5))), -50);
+    RefPtr<VertexShaderProgram> again(vertex("Shaders/Fixed"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getFunction(), assembled(colourProgram(5)));
+    disk->setUserDirectory("");
+}
+
+TEST_F(ShaderPrograms, ADamagedCompiledFileNewerThanItsSourceIsRefusedAndTheSourceAssembled)
+{
+    files.write("Shaders/Mended.vs", colourProgram(4), -100);
+    files.write("Shaders/Mended.vso", std::string("\x13\x57\x9b\xdf random bytes", 17), -50);
+    LogCapture log;
+    RefPtr<VertexShaderProgram> program(vertex("Shaders/Mended"));
+    ASSERT_TRUE(program);
+    EXPECT_EQ(program->getFunction(), assembled(colourProgram(4)));
+    EXPECT_TRUE(log.contains("Shader program Shaders/Mended.vso is no compiled vertex shader: refused"));
+    EXPECT_EQ(files.dir.read("Shaders/Mended.vso"), tokenBytes(assembled(colourProgram(4))))
+        << "written again";
 }
 
 TEST_F(ShaderPrograms, ARewrittenSourceRebuildsTheRunningProgram)

@@ -169,6 +169,53 @@ TEST_F(DebugCallbackTest, OpenLogFileWritesTheHead)
     EXPECT_NE(text.find("\n--------------------------\n\nafter head\n"), std::string::npos) << text;
 }
 
+TEST_F(DebugCallbackTest, ErrorsWhileAContentFileIsReadNameItAndShowNoBox)
+{
+    {
+        vesk::tyr3::ContentFileScope outer("Levels/A/Heightmap");
+        {
+            vesk::tyr3::ContentFileScope inner("Levels/A/Heightmap.raw");
+            debugCallback(LogError, "geom", "f", 1, "", "ended early", "p");
+        }
+        debugCallback(LogError, "geom", "f", 2, "", "no terrain", "p");
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(lastConsoleLine(), "Warning[geom] : Damaged file Levels/A/Heightmap skipped: no terrain");
+    // Outside any content file an error is reported as ever.
+    debugCallback(LogError, "geom", "f", 3, "", "plain", "p");
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(logText().rfind("Damaged file Levels/A/Heightmap.raw skipped: ended early\n"
+                              "Damaged file Levels/A/Heightmap skipped: no terrain\n"
+                              "Debug asertion failed!",
+                              0),
+              0u);
+}
+
+TEST_F(DebugCallbackTest, ALogThatAnotherSetupHoldsIsLeftToItAndTheNextNumberTaken)
+{
+    setup->logFile.close();
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    setup->installDebugCallback();
+    auto second = std::make_unique<kv::Setup>();
+    const bool opened = setup->openLogFile() && second->openLogFile();
+    std::filesystem::current_path(previous);
+    for (int level = 0; level < vesk::tyr3::LogLevelCount; ++level)
+        vesk::tyr3::setLogSink(level, nullptr);
+    ASSERT_TRUE(opened);
+    const std::string first = "KvLog_" + setup->computerName;
+    EXPECT_EQ(setup->logFileName, first + ".log");
+    EXPECT_EQ(second->logFileName, first + "_2.log");
+    second.reset(); // lets go of its log
+    setup->logFile.close();
+    const std::string text = folder.read("Logs/" + first + ".log");
+    EXPECT_EQ(text.find("Another KV2031"), std::string::npos) << text;
+    EXPECT_NE(folder.read("Logs/" + first + "_2.log")
+                  .find("Another KV2031 is running on these folders and writes Logs/" + first +
+                        ".log; this one logs to Logs/" + first + "_2.log"),
+              std::string::npos);
+}
+
 TEST(LogServiceTest, PollHandsOverQueuedLines)
 {
     LogService service;

@@ -70,14 +70,14 @@ protected:
 
 TEST_F(ErrorBoxDuringStart, TheGraphicsStopOnlyAfterTheRendererStartReturns)
 {
-    // A damaged compiled sprite shader: the translucency sorter logs an error while the
-    // renderer starts.
-    folder.write("Shaders/Sprite.vso", "not a shader program");
+    // A sprite shader source that holds a pixel shader: the translucency sorter logs an
+    // error while the renderer starts.
+    folder.write("Shaders/Sprite.vs", "ps.1.1\ntex t0\nmov r0, t0\n");
 
     EXPECT_FALSE(setup->graphics->initWindowAndRenderer());
 
     ASSERT_FALSE(startBoxes.empty());
-    EXPECT_TRUE(anyBoxSays("Shaders/Sprite.vso is no compiled vertex shader"));
+    EXPECT_TRUE(anyBoxSays("Shader program source Shaders/Sprite.vs holds a pixel shader"));
     EXPECT_TRUE(sideAliveAtBox.front()) << "the box came up inside the start, before the teardown";
     EXPECT_TRUE(anyBoxSays("Error initializing renderer"));
     // Stopped afterwards: no graphics side, the renderer shut down, the small error window.

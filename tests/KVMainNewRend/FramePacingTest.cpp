@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace kv;
@@ -64,6 +65,36 @@ TEST(FramePacing, SleepsAllButTheSpinMargin)
     };
     for (const Case& c : cases)
         EXPECT_NEAR(pacingSleepFor(c.remaining), c.sleep, 1e-12) << c.remaining;
+}
+
+TEST(FramePacing, ConsoleTimingValuesAreBounded)
+{
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
+    struct Case
+    {
+        f32 (*bound)(f32, f32);
+        f32 requested, kept;
+    };
+    const Case cases[] = {
+        // The frame-rate lock: no lock at 0 or less, at least one frame a second otherwise.
+        {&boundedLockFps, 100.0f, 100.0f},
+        {&boundedLockFps, 1.0f, 1.0f},
+        {&boundedLockFps, 1e-30f, MinLockFps},
+        {&boundedLockFps, 0.01f, MinLockFps},
+        {&boundedLockFps, 0.0f, 0.0f},
+        {&boundedLockFps, -5.0f, -5.0f},
+        {&boundedLockFps, inf, inf},
+        {&boundedLockFps, nan, 30.0f},
+        // The engine speed: 0 (still) to MaxEngineSpeed.
+        {&boundedEngineSpeed, 0.5f, 0.5f},
+        {&boundedEngineSpeed, 0.0f, 0.0f},
+        {&boundedEngineSpeed, -1.0f, 0.0f},
+        {&boundedEngineSpeed, 1e30f, MaxEngineSpeed},
+        {&boundedEngineSpeed, inf, MaxEngineSpeed},
+        {&boundedEngineSpeed, nan, 30.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.bound(c.requested, 30.0f), c.kept) << c.requested;
 }
 
 TEST(FramePacing, WaitSleepsMostOfTheFrameAndEndsAtTheDeadline)

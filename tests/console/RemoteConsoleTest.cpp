@@ -736,7 +736,8 @@ TEST(RemoteConsoleServerTest, PortInUseIsLoggedAndNotListenedOnElsewhere)
     testsupport::LogCapture log;
     RemoteConsole server(taken.port);
     EXPECT_TRUE(server.update());
-    EXPECT_TRUE(log.contains("Failed to bind socket"));
+    EXPECT_TRUE(log.contains("Remote console disabled: port " + std::to_string(taken.port) +
+                             " on 127.0.0.1 is in use by another program"));
     EXPECT_FALSE(server.isListening());
     EXPECT_TRUE(server.update()); // no retry, no crash
     ps::close(blocker);

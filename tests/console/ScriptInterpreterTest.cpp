@@ -2,7 +2,9 @@
 // blocks, loops, variables, arrows, access and nesting, each as a short script.
 #include "ConsoleTestSupport.h"
 
+#include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
+#include "platform/win32/StopSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -302,5 +304,23 @@ TEST_F(ScriptTest, RunWithoutRunnerFails)
     std::string result;
     EXPECT_EQ(console.executeLine("run x.con", result, 3), LineResult::Failed);
     EXPECT_EQ(result, "Could not open file: x.con!");
+}
+
+// Asks for the stop a signal asks for, from inside a script.
+KV_CONSOLE_METHOD_LIST(stopTestMethods)
+KV_CONSOLE_OBJECT(stopTestObject, stopTestMethods, "StopTest", ConsoleAccess::EndUser);
+KV_CONSOLE_METHOD(stopTestObject, "request", [] { platform::win32::requestStop(); });
+
+TEST_F(ScriptTest, AStopRequestEndsTheScriptAtItsNextLineEvenInsideLoops)
+{
+    ASSERT_TRUE(consoleRegistry().registerMethods(stopTestMethods()));
+    // Three nested loops of a thousand passes: a billion lines unless the stop cuts them.
+    EXPECT_EQ(runAndCollect("echo before\nwhile 1\nwhile 1\nwhile 1\nStopTest.request\necho inside\n"
+                            "endWhile\nendWhile\nendWhile\necho after"),
+              Lines{"before"});
+    EXPECT_TRUE(platform::win32::takeStopRequest());
+    // Taken, the request no longer stops anything.
+    EXPECT_EQ(runAndCollect("echo again"), Lines{"again"});
+    consoleRegistry().unregisterMethods(stopTestMethods());
 }
 } // namespace

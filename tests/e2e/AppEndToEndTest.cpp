@@ -1,6 +1,7 @@
 // Runs the KV2031 program on a copy of the shipped data in a temporary folder, headless,
 // and checks its log file, the files it writes and its exit code.
 #include "KVMainNewRend/ScreenShot.h"
+#include "ProgramRun.h"
 #include "platform/win32/Registry.h"
 #include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
@@ -31,94 +32,9 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-struct RunResult
-{
-    bool finished = false;
-    int exitCode = -1000;
-};
-
-class ProgramRun : public ::testing::Test, protected testsupport::ProgramInstall
-{
-protected:
-    void SetUp() override { ASSERT_TRUE(testsupport::makeProgramInstall("kv2031-e2e", *this)); }
-    void TearDown() override { testsupport::removeProgramInstall(*this); }
-
-    void write(const std::string& relative, const std::string& text)
-    {
-        const fs::path p = fs::path(install) / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary | std::ios::app) << text;
-    }
-
-    std::string read(const std::string& relative) const
-    {
-        std::ifstream in(fs::path(install) / relative, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    // The log file of this computer (the only one in Logs/).
-    std::string logText() const
-    {
-        const fs::path logs = fs::path(install) / "Logs";
-        if (!fs::exists(logs)) return {};
-        for (const auto& entry : fs::directory_iterator(logs))
-            if (entry.path().filename().string().rfind("KvLog_", 0) == 0)
-                return read("Logs/" + entry.path().filename().string());
-        return {};
-    }
-
-    // Starts the program in the install folder; 0 when it could not be started.
-    // When set, the started program's error output goes to stderr.txt in the install folder.
-    bool captureErrors = false;
-
-    pid_t start(const std::vector<std::string>& arguments, const std::string& videoDriver = "offscreen")
-    {
-        const pid_t pid = testsupport::startProgram(program, arguments, *this, videoDriver,
-                                                    captureErrors ? "stderr.txt" : nullptr);
-        if (pid == 0) ADD_FAILURE() << "could not start " << program;
-        return pid;
-    }
-
-    // Waits for the started program to end, killing it after the time-out.
-    RunResult waitFor(pid_t pid, int timeoutSeconds)
-    {
-        RunResult result;
-        if (pid == 0) return result;
-        const auto exitCode = testsupport::waitForProgram(pid, std::chrono::seconds(timeoutSeconds),
-                                                          std::chrono::milliseconds(20), [] {});
-        if (!exitCode)
-        {
-            ADD_FAILURE() << "KV2031 did not end within " << timeoutSeconds << " s";
-            return result;
-        }
-        result.finished = true;
-        result.exitCode = *exitCode;
-        return result;
-    }
-
-    // Runs the program in the install folder with a time-out.
-    RunResult run(const std::vector<std::string>& arguments, int timeoutSeconds = 60,
-                  const std::string& videoDriver = "offscreen")
-    {
-        return waitFor(start(arguments, videoDriver), timeoutSeconds);
-    }
-
-    // A settings line that quits once `frames` frames have turned, leaving a marker file.
-    void quitAfterFrames(int frames)
-    {
-        write("Settings/Default.con",
-              "\nDebug.runScriptAfterFrames " + std::to_string(frames) + " Tests/Quit.con\n");
-        write("Tests/Marker.txt", "frames turned\n");
-        write("Tests/Quit.con", "rem Leaves a marker, then ends the run.\n"
-                                "FileManager.copyFile Tests/Marker.txt Tests/Done.txt\n"
-                                "quit\n");
-    }
-
-    std::string program = KV2031_PROGRAM;
-};
+using e2etest::freeLoopbackPort;
+using e2etest::ProgramRun;
+using e2etest::RunResult;
 
 TEST_F(ProgramRun, StartsRunsItsScriptsTurnsFramesAndQuits)
 {
@@ -127,7 +43,7 @@ TEST_F(ProgramRun, StartsRunsItsScriptsTurnsFramesAndQuits)
     write("Settings/Default.con", "this.is notAMethod\n");
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
 
     const std::string log = logText();
     EXPECT_EQ(log.rfind("Version KV2031 (Ver:25929/2002-08-28, 16:04)\nLog created ", 0), 0u) << log;
@@ -157,7 +73,7 @@ TEST_F(ProgramRun, TheWorldGeometryAndEffectsConsoleObjectsAnswerScripts)
                                "quit\n");
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     const std::string geometry = read("Tests/Geometry.con");
     EXPECT_NE(geometry.find("GeometryTemplate.create StandardMesh Crate"), std::string::npos) << geometry;
     EXPECT_NE(geometry.find("GeometryTemplate.create PatchTerrain Ground"), std::string::npos) << geometry;
@@ -258,7 +174,7 @@ TEST_F(ProgramRun, TheSampleLevelRendersLikeItsReferenceImagesFromTwoCameras)
     const std::string errors = read("stderr.txt");
     std::cerr << errors;
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     // Nothing is released while the device still holds it, up to the very end of the program.
     for (const std::string& text : {logText(), errors})
     {
@@ -384,7 +300,7 @@ TEST_F(ProgramRun, DedicatedServerStartsWithoutMenusAndQuits)
     // so the run shows that the dedicated server needs neither.
     const RunResult result = run({"+restart", "1", "+dedicated", "1"}, 60, "kv2031-no-video");
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     const std::string log = logText();
     EXPECT_NE(log.find("Dedicated server: no window, null renderer"), std::string::npos) << log;
     EXPECT_EQ(log.find("Error opening window"), std::string::npos) << log;
@@ -414,7 +330,7 @@ TEST_F(ProgramRun, MissingSettingsScriptsDoNotStopTheStart)
     write("Tests/Quit.con", "FileManager.copyFile Tests/Marker.txt Tests/Done.txt\nquit\n");
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(logText().find("Settings script skipped: "), std::string::npos) << logText();
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
 }
@@ -512,36 +428,14 @@ private:
     int socket = -1;
 };
 
-// A loopback port that nothing listens on right now.
-std::uint16_t freeLoopbackPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    std::uint16_t port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
-}
-
 TEST_F(ProgramRun, RemoteConsoleSwitchedOnBySettingsAnswersALoopbackClient)
 {
     // The port comes from the user's settings so that parallel runs do not meet; the switch
     // is a settings line.
     const std::uint16_t port = freeLoopbackPort();
     ASSERT_NE(port, 0);
-    {
-        namespace pw = platform::win32;
-        pw::Registry settings(home + "/registry.ini");
-        pw::RegistryKey key;
-        ASSERT_EQ(settings.createKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key),
-                  pw::RegistryResult::Success);
-        ASSERT_EQ(settings.setDword(key, "RemoteConsolePort", port), pw::RegistryResult::Success);
-    }
+    useRemoteConsolePort(port);
+    if (HasFatalFailure()) return;
     write("Settings/Default.con", "\nDebug.remoteConsoleEnabled 1\n");
 
     const pid_t pid = start({"+restart", "1"});
@@ -577,7 +471,7 @@ TEST_F(ProgramRun, RemoteConsoleSwitchedOnBySettingsAnswersALoopbackClient)
     ASSERT_TRUE(result.finished);
     if (answered)
     {
-        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.exitCode, 0);
     }
     const std::string log = logText();
     EXPECT_NE(log.find("Remote console listening on 127.0.0.1:" + std::to_string(port)), std::string::npos)
@@ -601,7 +495,7 @@ TEST_F(ProgramRun, TheGameWindowMarksTheProfileInTheRegistry)
     quitAfterFrames(3);
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(registryFileOf(home).find(InitiatedKey), std::string::npos) << registryFileOf(home);
 }
 
@@ -616,7 +510,7 @@ TEST_F(ProgramRun, ADamagedRegistryFileIsSurvivedAndWrittenClean)
     std::ofstream(fs::path(home) / "registry.ini", std::ios::binary) << damaged;
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(logText().find("Shutdown complete"), std::string::npos) << logText();
 
     // The marker's write dropped the unreadable lines and kept the readable value.

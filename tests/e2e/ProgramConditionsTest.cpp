@@ -1,0 +1,312 @@
+// The program under conditions a player or a host meets: a stop signal, damaged content
+// files, a failing error, an install it cannot write to, a busy remote console port, no data
+// folder and a second run on the same folders. Each run checks what the program says, that it
+// goes on where it can, and its exit code.
+#include "ProgramRun.h"
+
+#include "support/TestVideo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+using e2etest::ProgramRun;
+using e2etest::RunResult;
+
+std::string lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+class ProgramConditions : public ProgramRun
+{
+protected:
+    // Waits until the file exists in the install folder (false after the time-out).
+    bool waitForFile(const std::string& relative, int seconds)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!fs::exists(fs::path(install) / relative))
+        {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // Keeps the first `bytes` bytes of a shipped file.
+    void truncate(const std::string& relative, std::size_t bytes)
+    {
+        const std::string text = read(relative);
+        ASSERT_GT(text.size(), bytes) << relative;
+        std::ofstream(fs::path(install) / relative, std::ios::binary | std::ios::trunc)
+            << text.substr(0, bytes);
+    }
+
+    // The sample level shown, then the end after `frames` frames.
+    void showLevelThenQuit(int frames)
+    {
+        write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
+        quitAfterFrames(frames);
+    }
+
+    // Neither the log nor the error output holds a report, a device release fault or a
+    // sanitizer's finding.
+    void expectNoFaults(const std::string& errors)
+    {
+        for (const std::string& text : {logText(), errors})
+            for (const char* fault :
+                 {"Debug asertion failed!", "release error", "Sanitizer", "runtime error"})
+                EXPECT_EQ(text.find(fault), std::string::npos) << fault << " in:\n" << text;
+    }
+};
+
+TEST_F(ProgramConditions, StopSignalsEndTheRunLikeAQuitEvenInsideALongScript)
+{
+    // Three nested loops of a thousand passes each: far longer than any test waits.
+    write("Tests/Started.txt.src", "started\n");
+    write("Tests/Long.con",
+          "FileManager.copyFile Tests/Started.txt.src Tests/Started.txt\n"
+          "while 1 == 1\nwhile 1 == 1\nwhile 1 == 1\nrem busy\nendWhile\nendWhile\nendWhile\n");
+    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 2 Tests/Long.con\n");
+    for (int signal : {SIGTERM, SIGINT})
+    {
+        SCOPED_TRACE(signal);
+        fs::remove(fs::path(install) / "Tests/Started.txt");
+        const pid_t pid = start({"+restart", "1"});
+        ASSERT_NE(pid, 0);
+        const bool started = waitForFile("Tests/Started.txt", 90);
+        EXPECT_TRUE(started) << "the long script never started";
+        kill(pid, signal);
+        const RunResult result = waitFor(pid, 90);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0);
+        const std::string log = logText();
+        EXPECT_NE(log.find("Stop signal received: quitting"), std::string::npos) << log;
+        EXPECT_NE(log.find("Shutdown complete"), std::string::npos) << log;
+    }
+}
+
+TEST_F(ProgramConditions, PacingValuesOutOfRangeAreBoundedAndTheRunGoesOn)
+{
+    // A lock of one frame in 1e30 seconds and an engine speed of 1e30: both bounded.
+    write("Settings/Default.con", "\nRenderer.lockFps 1e-30\nConsole.engineSpeed 1e30\n");
+    quitAfterFrames(3);
+    const RunResult result = run({"+restart", "1"}, 90);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string log = logText();
+    EXPECT_NE(log.find("Renderer.lockFps: 1e-30 is out of range (1 to inf), set to 1"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Console.engineSpeed: 1e+30 is out of range (0 to 10), set to 10"), std::string::npos)
+        << log;
+    EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
+}
+
+TEST_F(ProgramConditions, DamagedContentFilesAreLoggedAndSkippedAndTheLevelPlaysOn)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> damaged;
+        bool video;
+    };
+    const Case cases[] = {
+        {"meshes, textures, shadow bits and a video",
+         {"StandardMesh/Sample/Crate.sm", "TreeMesh/Samples/Pine.tm",
+          "Kv2031/Levels/Sample/Textures/Bricks.tga", "Kv2031/Levels/Sample/Textures/Tile01x01.dds",
+          "Kv2031/Levels/Sample/Textures/LightmapShadowBits.lsb"},
+         true},
+        {"the height map", {"Kv2031/Levels/Sample/Heightmap.raw"}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testsupport::removeProgramInstall(*this);
+        ASSERT_TRUE(testsupport::makeProgramInstall("kv2031-e2e", *this));
+        for (const std::string& file : c.damaged)
+            truncate(file, 100);
+        if (c.video)
+        {
+            testsupport::TestVideoSpec spec;
+            spec.frames = 4;
+            spec.framesPerSecond = 20;
+            std::string error;
+            fs::create_directories(fs::path(install) / "Movies");
+            ASSERT_TRUE(testsupport::writeTestVideo(install + "/Movies/Clip.bik", spec, error)) << error;
+            write("Settings/Default.con", "\nrenderer.playBink Movies/Clip.bik 0\n");
+        }
+        showLevelThenQuit(20);
+        captureErrors = true;
+        const RunResult result = run({"+restart", "1"}, 120);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n") << "the game did not go on";
+        const std::string log = lowered(logText());
+        for (const std::string& file : c.damaged)
+            EXPECT_NE(log.find("damaged file " + lowered(file) + " skipped: "), std::string::npos)
+                << file << " in:\n"
+                << log;
+        expectNoFaults(read("stderr.txt"));
+    }
+}
+
+TEST_F(ProgramConditions, AnErrorThatStopsTheGraphicsEndsTheRunAsAFailureAndLeavesNothingBehind)
+{
+    // The level's water holds device programs when the error stops the graphics.
+    write("Tests/Error.con", "Object.create NoSuchTemplate 1/1/1\n");
+    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n"
+                                  "Debug.runScriptAfterFrames 4 Tests/Error.con\n");
+    quitAfterFrames(30);
+    captureErrors = true;
+    const RunResult result = run({"+restart", "1"}, 120);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 1);
+    const std::string errors = read("stderr.txt");
+    EXPECT_NE(errors.find("NoSuchTemplate not found"), std::string::npos) << errors;
+    for (const char* fault : {"Sanitizer", "runtime error", "release error"})
+        EXPECT_EQ(errors.find(fault), std::string::npos) << errors;
+    EXPECT_NE(logText().find("Shutdown complete"), std::string::npos) << logText();
+}
+
+TEST_F(ProgramConditions, CompiledShaderProgramsThatCannotBeWrittenBesideTheirSourceGoToTheUserCache)
+{
+    // A folder where each compiled program would go: nothing can write it, not even root.
+    std::vector<fs::path> compiled;
+    for (const auto& entry : fs::recursive_directory_iterator(install))
+    {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".vs" || extension == ".ps")
+            compiled.push_back(fs::path(entry.path()).replace_extension(extension + "o"));
+    }
+    ASSERT_FALSE(compiled.empty());
+    for (const fs::path& p : compiled)
+    {
+        fs::remove(p);
+        fs::create_directories(p);
+    }
+    quitAfterFrames(3);
+    const RunResult result = run({"+restart", "1"}, 90);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
+    EXPECT_EQ(logText().find("Debug asertion failed!"), std::string::npos) << logText();
+    EXPECT_TRUE(fs::is_regular_file(fs::path(home) / "cache/Shaders/Sprite.vso"));
+}
+
+TEST_F(ProgramConditions, ADamagedCompiledShaderProgramNewerThanItsSourceIsRefusedAndTheSourceUsed)
+{
+    const fs::path program = fs::path(install) / "Shaders/Sprite.vso";
+    std::ofstream(program, std::ios::binary | std::ios::trunc)
+        << std::string("\x13\x57\x9b\xdf random bytes", 17);
+    fs::last_write_time(program,
+                        fs::last_write_time(fs::path(install) / "Shaders/Sprite.vs") + std::chrono::hours(1));
+    quitAfterFrames(3);
+    const RunResult result = run({"+restart", "1"}, 90);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
+    const std::string log = logText();
+    EXPECT_NE(log.find("Shader program Shaders/Sprite.vso is no compiled vertex shader: refused"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Debug asertion failed!"), std::string::npos) << log;
+}
+
+TEST_F(ProgramConditions, ABusyRemoteConsolePortLeavesTheGameWithoutARemoteConsole)
+{
+    const std::uint16_t port = e2etest::freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(blocker, 1), 0);
+    useRemoteConsolePort(port);
+    write("Settings/Default.con", "\nDebug.remoteConsoleEnabled 1\n");
+    quitAfterFrames(3);
+    const RunResult result = run({"+restart", "1"}, 90);
+    ::close(blocker);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
+    const std::string log = logText();
+    EXPECT_NE(log.find("Remote console disabled: port " + std::to_string(port) +
+                       " on 127.0.0.1 is in use by another program"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Debug asertion failed!"), std::string::npos) << log;
+}
+
+TEST_F(ProgramConditions, WithoutItsDataFolderTheProgramSaysWhereItLookedAndWritesNothing)
+{
+    fs::remove_all(install);
+    fs::create_directories(install);
+    captureErrors = true;
+    const RunResult result = run({"+restart", "1"}, 60);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 2);
+    const std::string errors = read("stderr.txt");
+    EXPECT_NE(errors.find("The data folder was not found: it was looked for in " + install),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(fs::exists(fs::path(install) / "Logs"));
+}
+
+TEST_F(ProgramConditions, ASecondRunOnTheSameFoldersSaysSoAndKeepsALogOfItsOwn)
+{
+    write("Tests/Mark.src", "running\n");
+    write("Tests/Mark.con", "FileManager.copyFile Tests/Mark.src Tests/Running.txt\n");
+    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 2 Tests/Mark.con\n");
+    const pid_t first = start({"+restart", "1"});
+    ASSERT_NE(first, 0);
+    const bool firstRunning = waitForFile("Tests/Running.txt", 90);
+    EXPECT_TRUE(firstRunning);
+    fs::remove(fs::path(install) / "Tests/Running.txt");
+    captureErrors = true;
+    const pid_t second = start({"+restart", "1"});
+    const bool secondRunning = second != 0 && waitForFile("Tests/Running.txt", 90);
+    EXPECT_TRUE(secondRunning);
+    if (second != 0) kill(second, SIGTERM);
+    kill(first, SIGTERM);
+    const RunResult secondResult = waitFor(second, 90), firstResult = waitFor(first, 90);
+    EXPECT_EQ(firstResult.exitCode, 0);
+    EXPECT_EQ(secondResult.exitCode, 0);
+
+    std::vector<std::string> logs;
+    for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
+        logs.push_back(entry.path().filename().string());
+    std::sort(logs.begin(), logs.end());
+    ASSERT_EQ(logs.size(), 2u);
+    const std::string firstLog = read("Logs/" + logs[0]), secondLog = read("Logs/" + logs[1]);
+    EXPECT_EQ(logs[1], logs[0].substr(0, logs[0].size() - 4) + "_2.log");
+    const std::string note = "Another KV2031 is running on these folders and writes Logs/" + logs[0] +
+                             "; this one logs to Logs/" + logs[1];
+    EXPECT_NE(secondLog.find(note), std::string::npos) << secondLog;
+    EXPECT_NE(read("stderr.txt").find(note), std::string::npos);
+    // The first run's log is whole: its own start and its own end.
+    EXPECT_EQ(firstLog.rfind("Version KV2031", 0), 0u) << firstLog;
+    EXPECT_EQ(firstLog.find("Another KV2031"), std::string::npos) << firstLog;
+    EXPECT_NE(firstLog.find("Shutdown complete"), std::string::npos) << firstLog;
+}
+} // namespace

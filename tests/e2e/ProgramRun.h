@@ -1,0 +1,141 @@
+// The fixture of the end-to-end tests: a copy of the shipped data in a temporary folder, the
+// KV2031 program run in it headless with a time-out, and its log file and output files read.
+#pragma once
+
+#include "platform/win32/Registry.h"
+#include "support/ProgramInstall.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace e2etest
+{
+namespace fs = std::filesystem;
+
+struct RunResult
+{
+    bool finished = false;
+    int exitCode = -1000;
+};
+
+class ProgramRun : public ::testing::Test, protected testsupport::ProgramInstall
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(testsupport::makeProgramInstall("kv2031-e2e", *this)); }
+    void TearDown() override { testsupport::removeProgramInstall(*this); }
+
+    void write(const std::string& relative, const std::string& text)
+    {
+        const fs::path p = fs::path(install) / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary | std::ios::app) << text;
+    }
+
+    std::string read(const std::string& relative) const
+    {
+        std::ifstream in(fs::path(install) / relative, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The log file of this computer (the only one in Logs/).
+    std::string logText() const
+    {
+        const fs::path logs = fs::path(install) / "Logs";
+        if (!fs::exists(logs)) return {};
+        for (const auto& entry : fs::directory_iterator(logs))
+            if (entry.path().filename().string().rfind("KvLog_", 0) == 0)
+                return read("Logs/" + entry.path().filename().string());
+        return {};
+    }
+
+    // Starts the program in the install folder; 0 when it could not be started.
+    // When set, the started program's error output goes to stderr.txt in the install folder.
+    bool captureErrors = false;
+
+    pid_t start(const std::vector<std::string>& arguments, const std::string& videoDriver = "offscreen")
+    {
+        const pid_t pid = testsupport::startProgram(program, arguments, *this, videoDriver,
+                                                    captureErrors ? "stderr.txt" : nullptr);
+        if (pid == 0) ADD_FAILURE() << "could not start " << program;
+        return pid;
+    }
+
+    // Waits for the started program to end, killing it after the time-out.
+    RunResult waitFor(pid_t pid, int timeoutSeconds)
+    {
+        RunResult result;
+        if (pid == 0) return result;
+        const auto exitCode = testsupport::waitForProgram(pid, std::chrono::seconds(timeoutSeconds),
+                                                          std::chrono::milliseconds(20), [] {});
+        if (!exitCode)
+        {
+            ADD_FAILURE() << "KV2031 did not end within " << timeoutSeconds << " s";
+            return result;
+        }
+        result.finished = true;
+        result.exitCode = *exitCode;
+        return result;
+    }
+
+    // Runs the program in the install folder with a time-out.
+    RunResult run(const std::vector<std::string>& arguments, int timeoutSeconds = 60,
+                  const std::string& videoDriver = "offscreen")
+    {
+        return waitFor(start(arguments, videoDriver), timeoutSeconds);
+    }
+
+    // A settings line that quits once `frames` frames have turned, leaving a marker file.
+    void quitAfterFrames(int frames)
+    {
+        write("Settings/Default.con",
+              "\nDebug.runScriptAfterFrames " + std::to_string(frames) + " Tests/Quit.con\n");
+        write("Tests/Marker.txt", "frames turned\n");
+        write("Tests/Quit.con", "rem Leaves a marker, then ends the run.\n"
+                                "FileManager.copyFile Tests/Marker.txt Tests/Done.txt\n"
+                                "quit\n");
+    }
+
+    // The remote console port of the run's user settings.
+    void useRemoteConsolePort(std::uint16_t port)
+    {
+        namespace pw = platform::win32;
+        pw::Registry settings(home + "/registry.ini");
+        pw::RegistryKey key;
+        ASSERT_EQ(settings.createKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key),
+                  pw::RegistryResult::Success);
+        ASSERT_EQ(settings.setDword(key, "RemoteConsolePort", port), pw::RegistryResult::Success);
+    }
+
+    std::string program = KV2031_PROGRAM;
+};
+
+// A loopback port that nothing listens on right now.
+inline std::uint16_t freeLoopbackPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    std::uint16_t port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+} // namespace e2etest
