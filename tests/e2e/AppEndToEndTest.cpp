@@ -252,7 +252,7 @@ TEST_F(ProgramRun, StartsQuietlyWhateverSoundAndDisplayItFinds)
     captureErrors = true;
     const RunResult result = run({"+restart", "1"}, 60, "");
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     const std::string errors = read("stderr.txt");
     for (const char* noise : {"ALSA lib", "AL lib", "XDG_RUNTIME_DIR"})
         EXPECT_EQ(errors.find(noise), std::string::npos) << noise << " in:\n" << errors;
@@ -285,7 +285,7 @@ TEST_F(ProgramRun, NetworkableInfoLinesRunWithoutARefusal)
 
     const RunResult result = run({"+restart", "1"});
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_FALSE(fs::exists(fs::path(install) / ("Tests/Refused" + std::to_string(i) + ".txt")))
