@@ -56,6 +56,12 @@ public:
     static constexpr i32 MaxBlockDepth = 10;
     // Script files run or included from script lines, one inside the other.
     static constexpr i32 MaxScriptNesting = 64;
+    // Script files run or included on behalf of one line that is not itself in a script
+    // file: a file that runs itself twice would otherwise double its work at every level.
+    static constexpr u32 MaxScriptFilesPerLine = 65536;
+    // Passes of all while loops together on behalf of one such line: loops inside loops would
+    // otherwise multiply their passes.
+    static constexpr u32 MaxLoopPassesPerLine = 100000;
     // Typing stops at maxLineSize characters, and never goes beyond this.
     static constexpr i32 MaxEditLength = 255;
     static constexpr i32 ScriptKeyCount = 5;
@@ -208,5 +214,8 @@ private:
     // included file runs with no more access than the line that included it.
     u32 accessCap = 3;
     i32 scriptNesting = 0;
+    u32 scriptFilesThisLine = 0;
+    i32 loopNesting = 0;
+    u32 loopPassesThisLine = 0;
 };
 } // namespace vesk::tyr3::io

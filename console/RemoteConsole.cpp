@@ -77,11 +77,17 @@ public:
     // on a broken rule or a time-out.
     void pump();
     bool hasRequest() const { return !closed && state == Serve; }
-    // The work of the waiting request: its lines, the service line included (at least 1).
-    u32 requestWork() const { return std::max<u32>(1, u32(requestLines.size())); }
+    // The work of the waiting request: its lines as the console splits them, the service line
+    // included (at least 1).
+    u32 requestWork() const { return std::max<u32>(1, requestLineCount); }
     // Serves the waiting request and pumps again.
     void serveRequest();
     bool isClosed() const { return closed; }
+    // Between two requests: nothing half read, nothing waiting, no reply going out.
+    bool isBetweenRequests() const { return !closed && !midRequest(); }
+    std::chrono::steady_clock::time_point getIdleSince() const { return idleSince; }
+    const std::string& getPeer() const { return peer; }
+    void drop(const std::string& reason);
 
 private:
     enum State : i32
@@ -109,7 +115,6 @@ private:
     bool checkTimeOuts();
     // Ends the connection after a read that did not complete.
     void endRead(Io result);
-    void drop(const std::string& reason);
 
     RemoteConsole& owner;
     bool closed = false;
@@ -122,6 +127,7 @@ private:
     u32 lineLength = 0;
     u32 counter = 0;
     u32 requestBytes = 0;
+    u32 requestLineCount = 0; // the request's lines, each line end inside a line counting as one more
     std::vector<u8> lineBuffer;
     std::vector<std::string> requestLines;
     std::vector<std::string> replyLines;
@@ -231,6 +237,7 @@ void RemoteConnection::pump()
             {
                 requestLines.clear();
                 requestBytes = 0;
+                requestLineCount = 0;
             }
             u32 count = 0;
             const Io io = readField(count);
@@ -287,6 +294,11 @@ void RemoteConnection::pump()
             }
             // The text ends at the first zero byte, or with the line when it has none.
             const auto end = std::find(lineBuffer.begin(), lineBuffer.end(), u8(0));
+            // The console runs every piece between line ends as a line of its own.
+            requestLineCount += 1 + u32(std::count(lineBuffer.begin(), end, u8('\n')));
+            if (requestLineCount > limits.maxLines)
+                return drop("sent more than " + std::to_string(limits.maxLines) +
+                            " request lines, counting the line ends inside them");
             requestLines.emplace_back(lineBuffer.begin(), end);
             std::vector<u8>().swap(lineBuffer);
             --counter;
@@ -567,7 +579,7 @@ void RemoteConsole::acceptOne()
         return;
     }
     const std::string peerText = ps::endpointText(peer);
-    if (connections.size() >= limits.maxConnections)
+    if (connections.size() >= limits.maxConnections && !makeRoomFor(peerText))
     {
         KV_LOG_AT(LogWarning) << "Remote console: " << limits.maxConnections << " clients already connected; "
                               << peerText << " refused";
@@ -582,5 +594,22 @@ void RemoteConsole::acceptOne()
         return;
     }
     connections.push_back(std::make_unique<RemoteConnection>(*this, socket, peerText));
+}
+
+bool RemoteConsole::makeRoomFor(const std::string& newPeer)
+{
+    RemoteConnection* longest = nullptr;
+    for (const auto& connection : connections)
+        if (connection->isBetweenRequests() &&
+            (!longest || connection->getIdleSince() < longest->getIdleSince()))
+            longest = connection.get();
+    if (!longest) return false;
+    const auto idle = clock() - longest->getIdleSince();
+    if (idle < limits.yieldIdle) return false;
+    // Closed connections leave at the end of this update.
+    longest->drop("gave its place to " + newPeer + " after " +
+                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(idle).count()) +
+                  " ms between requests");
+    return true;
 }
 } // namespace vesk::tyr3::io

@@ -16,7 +16,11 @@
 //
 // One update serves the clients in turn, one request each per round, until the lines served
 // reach the per-update budget; a single request larger than the budget is served alone. The
-// next update starts with the client whose turn it was.
+// next update starts with the client whose turn it was. A request line holding line ends
+// counts as the lines they make, both for the budget and for the lines a request may hold.
+//
+// When every place is taken, a new client takes the place of the one that has waited longest
+// between requests, once that one has waited at least the yield time; otherwise it is refused.
 //
 // It listens on the loopback address unless setListenAddress names another one (before the
 // first update). The owner registers its services and calls update regularly:
@@ -66,6 +70,7 @@ struct RemoteConsoleLimits
     u32 maxLinesPerUpdate = 1024;                 // request lines served by one update, all clients together
     std::chrono::milliseconds stallTimeout{5000}; // to deliver a request, or stop taking a reply
     std::chrono::milliseconds idleTimeout{60000}; // between requests, and to take a whole reply
+    std::chrono::milliseconds yieldIdle{1000};    // between requests, before a new client may take the place
 };
 
 class RemoteConnection;
@@ -110,6 +115,9 @@ private:
     friend class RemoteConnection;
     bool startNetwork();
     void acceptOne();
+    // Drops the client that has waited longest between requests, when it has waited the yield
+    // time, for the new client named; false when none has.
+    bool makeRoomFor(const std::string& newPeer);
     // Serves waiting requests in turn until the line budget of one update is spent.
     void serveInTurn();
 

@@ -565,6 +565,15 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
                                   << values[0] << " not run";
             return fail(result, "Script files nested too deep!");
         }
+        if (scriptNesting == 0) scriptFilesThisLine = loopPassesThisLine = 0;
+        if (++scriptFilesThisLine > MaxScriptFilesPerLine)
+        {
+            if (scriptFilesThisLine == MaxScriptFilesPerLine + 1)
+                KV_LOG_AT(LogWarning)
+                    << "more than " << MaxScriptFilesPerLine << " script files run for one line; "
+                    << values[0] << " and later ones not run";
+            return fail(result, "Too many script files run for one line!");
+        }
         ScriptArguments arguments;
         for (i32 i = 1; i < n; ++i)
             arguments[std::size_t(i - 1)] = values[i];
@@ -598,9 +607,18 @@ LineResult Console::runLoop(ScriptLevel& level, std::string& result)
     for (std::size_t i = 0; i < lines.size(); ++i)
         body[i].cut(lines[i]);
     std::string value[3], error, lineResult;
+    if (loopNesting == 0 && scriptNesting == 0) loopPassesThisLine = 0;
+    struct Nesting
+    {
+        i32& count;
+        ~Nesting() { --count; }
+    } nesting{++loopNesting};
     for (i32 passes = MaxLoopPasses;;)
     {
         if (platform::win32::isStopRequested()) return LineResult::Quiet;
+        if (++loopPassesThisLine > MaxLoopPassesPerLine)
+            return fail(result, "Number of loops in nested while loops exceeded " +
+                                    std::to_string(MaxLoopPassesPerLine) + ", breaking!!");
         for (i32 i = 0; i < 3; ++i)
             if (!condition[i].empty() && !resolveValue(condition[i], value[i], error))
                 return fail(result, error);

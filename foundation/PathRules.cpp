@@ -38,6 +38,8 @@ const char* pathFaultText(PathFault fault)
         return "names a drive or prefix";
     case PathFault::Absolute:
         return "is an absolute path";
+    case PathFault::LeavesFolders:
+        return "leads out of the install and user folders";
     }
     return "is not allowed";
 }

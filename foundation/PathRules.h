@@ -24,6 +24,7 @@ enum class PathFault
     ParentFolder,     // a ".." part
     Drive,            // a ':' (drive letter or another prefix)
     Absolute,         // a leading separator
+    LeavesFolders,    // resolved through its links, it ends outside the allowed folders
 };
 
 // A short English text for the fault ("has a \"..\" part").

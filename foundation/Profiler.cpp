@@ -2,11 +2,13 @@
 
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
+#include "foundation/WholeFileWriter.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/PerformanceCounter.h"
 #include "platform/win32/ProcessTimes.h"
 
 #include <algorithm>
+#include <deque>
 #include <sstream>
 #include <vector>
 
@@ -56,20 +58,58 @@ bool localFileExists(const std::string& name)
 
 bool localWriteWholeFile(const std::string& name, const std::string& text)
 {
-    platform::win32::File file;
-    std::string path = platform::win32::findPathNoCase(osPath(name));
-    if (int e = file.open(path, platform::win32::Disposition::CreateAlways, platform::win32::Access::Write))
-    {
-        KV_LOG_AT(LogWarning) << "Profiler: cannot write " << name << ": " << platform::win32::errorText(e);
-        return false;
-    }
-    return file.write(text.data(), text.size()) == std::int64_t(text.size());
+    return writeWholeFile(platform::win32::findPathNoCase(osPath(name)), text.data(), text.size(), true) == 0;
+}
+
+bool localLastWriteTime(const std::string& name, u64& time)
+{
+    platform::win32::DirEntry entry;
+    if (platform::win32::findFirst(osPath(name), entry) != 0) return false;
+    time = entry.lastWriteTime;
+    return true;
 }
 
 ProfilerFileAccess& fileAccess()
 {
-    static ProfilerFileAccess access{&localFileExists, &localWriteWholeFile};
+    static ProfilerFileAccess access{&localFileExists, &localWriteWholeFile, &localLastWriteTime};
     return access;
+}
+
+std::string reportFileName(u32 number)
+{
+    return formatString("Profile%02u.txt", number);
+}
+
+// The numbers of the report files in the order they are written next; empty until the first
+// numbered report. Shared by every profiler: they write the same names.
+std::deque<u32>& reportOrder()
+{
+    static std::deque<u32> order;
+    return order;
+}
+
+// Free numbers first, lowest first, then the taken ones, oldest first.
+std::deque<u32> findReportOrder()
+{
+    std::deque<u32> order;
+    std::vector<std::pair<u64, u32>> taken;
+    for (u32 n = 1; n <= Profiler::MaxReportFiles; ++n)
+    {
+        const std::string name = reportFileName(n);
+        if (!fileAccess().fileExists(name))
+        {
+            order.push_back(n);
+            continue;
+        }
+        u64 time = 0;
+        if (!fileAccess().lastWriteTime(name, time)) time = 0;
+        taken.emplace_back(time, n);
+    }
+    std::stable_sort(taken.begin(), taken.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [time, n] : taken)
+        order.push_back(n);
+    return order;
 }
 
 void resetTimes(ThreadTimes& t, u64 kernelMin, u64 userMin)
@@ -130,6 +170,8 @@ void setProfilerFileAccess(const ProfilerFileAccess& access)
 {
     fileAccess().fileExists = access.fileExists ? access.fileExists : &localFileExists;
     fileAccess().writeWholeFile = access.writeWholeFile ? access.writeWholeFile : &localWriteWholeFile;
+    fileAccess().lastWriteTime = access.lastWriteTime ? access.lastWriteTime : &localLastWriteTime;
+    reportOrder().clear();
 }
 
 void TimerRecord::resetStatistics()
@@ -543,13 +585,12 @@ std::string Profiler::reportPerTimer() const
 
 bool Profiler::reportFile(f32 threshold, i32 levels, bool perFrame) const
 {
-    std::string name;
-    for (u32 n = 1;; ++n)
-    {
-        name = formatString("Profile%02u.txt", n);
-        if (!fileAccess().fileExists(name)) break;
-    }
-    return reportFile(name, threshold, levels, perFrame);
+    std::deque<u32>& order = reportOrder();
+    if (order.empty()) order = findReportOrder();
+    const u32 number = order.front();
+    order.pop_front();
+    order.push_back(number);
+    return reportFile(reportFileName(number), threshold, levels, perFrame);
 }
 
 bool Profiler::reportFile(const std::string& fileName, f32 threshold, i32 levels, bool perFrame) const

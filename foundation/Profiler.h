@@ -86,8 +86,11 @@ struct ProfilerFileAccess
 {
     bool (*fileExists)(const std::string& name) = nullptr;
     bool (*writeWholeFile)(const std::string& name, const std::string& text) = nullptr;
+    // The file's last write time in a unit that grows with time; false when unknown.
+    bool (*lastWriteTime)(const std::string& name, u64& time) = nullptr;
 };
-// Null members select local files relative to the working directory.
+// Null members select local files relative to the working directory. The numbering of the
+// report files starts anew.
 void setProfilerFileAccess(const ProfilerFileAccess& access);
 
 class Profiler
@@ -146,8 +149,12 @@ public:
     // rather than per second.
     std::string report(f32 threshold, i32 depth, bool perFrame) const;
     std::string reportPerTimer() const;
-    // Writes report, two line ends and reportPerTimer to the first "Profile%02d.txt" that
-    // does not exist yet; true when the file was written.
+    // Writes report, two line ends and reportPerTimer to a numbered "Profile%02d.txt", 1 to
+    // MaxReportFiles; true when the file was written. The first call looks at the files once:
+    // the free numbers go first (lowest first), then the taken ones (oldest first). Later
+    // calls take the next number in that order, each written number going to the back, so
+    // that once all are taken the oldest report is replaced.
+    static constexpr u32 MaxReportFiles = 100;
     bool reportFile(f32 threshold, i32 depth, bool perFrame) const;
     bool reportFile(const std::string& fileName, f32 threshold, i32 depth, bool perFrame) const;
 

@@ -5,6 +5,7 @@
 // singleton exists. Paths reach only the install folder and the per-user folder.
 #include "io/FileChangeManager.h"
 #include "io/FileManager.h"
+#include "io/GamePathCheck.h"
 #include "io/NetworkSettings.h"
 #include "io/ResourceManager.h"
 #include "io/ZipArchive.h"
@@ -37,10 +38,10 @@ bool hasResourceManager()
     return resourceManager() != nullptr;
 }
 
-// Paths from scripts reach only the install folder and the per-user folder.
+// Paths from scripts reach only the install folder and the per-user folder, links followed.
 bool allowedPath(const char* member, const std::string& path)
 {
-    const PathFault fault = findGamePathFault(path);
+    const PathFault fault = findResolvedGamePathFault(path);
     if (fault == PathFault::None) return true;
     KV_LOG_AT(LogWarning) << "FileManager." << member << ": refused path \"" << path << "\" ("
                           << pathFaultText(fault) << ")";

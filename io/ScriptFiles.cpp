@@ -1,9 +1,9 @@
 #include "io/ScriptFiles.h"
 
 #include "io/FileHandle.h"
+#include "io/GamePathCheck.h"
 
 #include "foundation/Log.h"
-#include "foundation/PathRules.h"
 #include "foundation/StringHelpers.h"
 
 namespace vesk::tyr3::io
@@ -42,10 +42,19 @@ bool readScript(const std::string& path, std::string& text, std::string& result,
         result = "Could not open file: " + path + "!";
         return false;
     }
-    u32 size = file.getSize();
+    const u32 size = file.getSize();
     empty = size == 0;
     if (empty) return true;
-    text.assign(size, '\0');
+    if (size > MaxScriptFileBytes)
+    {
+        result = "Script file too large: " + path + " (" + std::to_string(size) + " bytes, at most " +
+                 std::to_string(MaxScriptFileBytes) + ")!";
+        KV_LOG_AT(LogWarning) << result;
+        return false;
+    }
+    // Room for the final line end too, so that the text is allocated once.
+    text.reserve(std::size_t(size) + 1);
+    text.resize(size);
     u32 done = 0;
     while (done < size)
     {
@@ -70,8 +79,8 @@ bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, cons
 {
     (void)runnerInstalled;
     const std::string path = scriptPath(console, mode, file);
-    // Scripts reach only the install folder and the per-user folder.
-    if (const PathFault fault = findGamePathFault(path); fault != PathFault::None)
+    // Scripts reach only the install folder and the per-user folder, links followed.
+    if (const PathFault fault = findResolvedGamePathFault(path); fault != PathFault::None)
     {
         result = "Refused script path: " + path + " (" + pathFaultText(fault) + ")!";
         KV_LOG_AT(LogWarning) << result;

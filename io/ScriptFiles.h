@@ -4,6 +4,8 @@
 // new script level (with v_noArg, v_arg1 .. v_arg8 and v_result), ".inc" files included
 // into the caller's level.
 //
+// A script file larger than MaxScriptFileBytes is refused before anything is read.
+//
 // It is installed when the io library is linked in; installScriptFileRunner puts it back
 // after a test or tool replaced it.
 //
@@ -15,6 +17,8 @@
 
 namespace vesk::tyr3::io
 {
+constexpr u32 MaxScriptFileBytes = 16u << 20;
+
 bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, const std::string& file,
                                      const ScriptArguments& arguments, std::string& result);
 

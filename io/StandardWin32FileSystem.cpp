@@ -5,6 +5,7 @@
 
 #include "foundation/LoadCounter.h"
 #include "foundation/StringHelpers.h"
+#include "foundation/WholeFileWriter.h"
 
 #include "platform/win32/FileWatch.h"
 #include "platform/win32/Files.h"
@@ -115,9 +116,11 @@ public:
         return pw::moveNoReplace(resolvePath(from), resolvePath(to)) == 0;
     }
 
+    // Copies and writes reach the target whole or not at all.
     bool copy(const std::string& from, const std::string& to, bool failIfExists) override
     {
-        return pw::copyFile(resolvePath(from), resolvePath(to), failIfExists) == 0;
+        return copyWholeFile(pw::findPathNoCase(resolvePath(from)), pw::findPathNoCase(resolvePath(to)),
+                             failIfExists) == 0;
     }
 
     bool readFile(const std::string& path, void* buffer, u32 maxSize, u32* bytesRead) override
@@ -148,11 +151,7 @@ public:
         std::string native = resolvePath(path);
         auto slash = native.rfind('/');
         if (slash != std::string::npos && slash > 0) pw::createDirectories(native.substr(0, slash));
-        pw::File file;
-        auto disposition = overwrite ? pw::Disposition::CreateAlways : pw::Disposition::CreateNew;
-        if (file.open(pw::findPathNoCase(native), disposition, pw::Access::Write) != 0) return false;
-        if (size == 0) return true;
-        return file.write(data, size) == std::int64_t(size);
+        return writeWholeFile(pw::findPathNoCase(native), data, size, overwrite) == 0;
     }
 
     u32 list(const std::string& directory, bool recursive, std::list<FileInfo>& out) override

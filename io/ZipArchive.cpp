@@ -30,6 +30,7 @@ constexpr u32 CentralHeaderBytes = 42; // after the signature
 constexpr u32 LocalHeaderBytes = 26;   // after the signature
 constexpr u32 MaxNameLength = 1024;
 constexpr u32 InflatePiece = 4192;
+constexpr u32 OutputPiece = 64u << 10;
 // Deflate cannot expand data by more than about 1032 to 1.
 constexpr u64 MaxDeflateRatio = 1032;
 constexpr u16 MethodStored = 0;
@@ -110,11 +111,9 @@ public:
         if (!record || !plausible(*record)) return nullptr;
         MemoryStream* memory = createMemoryStream();
         if (!memory) memory = newMemoryStream();
-        memory->setSize(record->uncompressedSize);
-        u32 got = 0;
-        if (memory->getSize() == record->uncompressedSize &&
-            readFile(name, memory->getBuffer(), record->uncompressedSize, &got) &&
-            got == record->uncompressedSize)
+        // The stream grows as the data arrives: a size the data does not bear out costs nothing.
+        if (readEntry(*record, [&](const u8* data, u32 n) { return memory->write(data, n) == n; }) &&
+            memory->getSize() == record->uncompressedSize && memory->seek(0, 0))
             return memory;
         memory->release();
         return nullptr;
@@ -134,34 +133,15 @@ public:
         if (bytesRead) *bytesRead = 0;
         const ZipEntryRecord* record = find(name);
         if (!record || record->uncompressedSize > bufferSize || !plausible(*record)) return false;
-        // An empty file needs none of its data (tools store it, or deflate it to two bytes).
-        if (record->uncompressedSize == 0) return record->crc32 == 0;
-        u8 local[4 + LocalHeaderBytes];
-        if (!streamSeekTo(stream, record->localHeaderOffset) || stream->read(local, sizeof local) != sizeof local)
-            return false;
-        u32 skip = u32(readLE16(local + 4 + 22)) + readLE16(local + 4 + 24);
-        if (skip > 0 && !stream->skip(skip)) return false;
-        // The entry's data must lie inside the file.
-        if (u64(stream->getPosition()) + record->compressedSize > stream->getSize())
-        {
-            KV_LOG_ERROR << "ZIP entry " << record->name << " of " << path << " passes the end of the file";
-            return false;
-        }
-
         u32 count = 0;
-        if (record->method == MethodStored)
-            count = stream->read(buffer, record->compressedSize);
-        else
-        {
-            if (!inflateEntry(*record, static_cast<u8*>(buffer))) return false;
-            count = record->uncompressedSize;
-        }
-        if (count != record->uncompressedSize) return false;
-        if (::crc32(::crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(buffer), count) != record->crc32)
-        {
-            KV_LOG_ERROR << "ZIP entry " << record->name << " of " << path << " fails its CRC check";
-            return false;
-        }
+        const bool read = readEntry(*record,
+                                    [&](const u8* data, u32 n)
+                                    {
+                                        std::memcpy(static_cast<u8*>(buffer) + count, data, n);
+                                        count += n;
+                                        return true;
+                                    });
+        if (!read) return false;
         if (bytesRead) *bytesRead = count;
         return true;
     }
@@ -249,33 +229,97 @@ private:
         return ok;
     }
 
-    bool inflateEntry(const ZipEntryRecord& record, u8* out)
+    // Hands the entry's data to take(data, n) piece by piece as it is read or inflated, never
+    // more than the entry's size in all. False when the data is short, longer than the entry
+    // says or fails its check, or when take refuses a piece.
+    template <class Take> bool readEntry(const ZipEntryRecord& record, Take&& take)
+    {
+        // An empty file needs none of its data (tools store it, or deflate it to two bytes).
+        if (record.uncompressedSize == 0) return record.crc32 == 0;
+        u8 local[4 + LocalHeaderBytes];
+        if (!streamSeekTo(stream, record.localHeaderOffset) ||
+            stream->read(local, sizeof local) != sizeof local)
+            return false;
+        u32 skip = u32(readLE16(local + 4 + 22)) + readLE16(local + 4 + 24);
+        if (skip > 0 && !stream->skip(skip)) return false;
+        // The entry's data must lie inside the file.
+        if (u64(stream->getPosition()) + record.compressedSize > stream->getSize())
+        {
+            KV_LOG_ERROR << "ZIP entry " << record.name << " of " << path << " passes the end of the file";
+            return false;
+        }
+        uLong crc = ::crc32(0L, Z_NULL, 0);
+        u32 count = 0;
+        auto checked = [&](const u8* data, u32 n)
+        {
+            crc = ::crc32(crc, data, n);
+            count += n;
+            return take(data, n);
+        };
+        const bool read =
+            record.method == MethodStored ? readStored(record, checked) : inflateEntry(record, checked);
+        if (!read || count != record.uncompressedSize) return false;
+        if (crc != record.crc32)
+        {
+            KV_LOG_ERROR << "ZIP entry " << record.name << " of " << path << " fails its CRC check";
+            return false;
+        }
+        return true;
+    }
+
+    template <class Take> bool readStored(const ZipEntryRecord& record, Take&& take)
+    {
+        std::vector<u8> piece(std::min(record.compressedSize, OutputPiece));
+        for (u32 remaining = record.compressedSize; remaining > 0;)
+        {
+            const u32 got = stream->read(piece.data(), std::min(remaining, OutputPiece));
+            if (got == 0 || !take(piece.data(), got)) return false;
+            remaining -= got;
+        }
+        return true;
+    }
+
+    template <class Take> bool inflateEntry(const ZipEntryRecord& record, Take&& take)
     {
         z_stream z{};
         if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
-        z.next_out = out;
-        z.avail_out = record.uncompressedSize;
+        std::vector<u8> out(std::min(record.uncompressedSize, OutputPiece));
         u8 piece[InflatePiece];
         u32 remaining = record.compressedSize;
+        u32 produced = 0; // handed on
         int result = Z_OK;
-        while (remaining > 0 && result != Z_STREAM_END)
+        bool taken = true;
+        while (taken && remaining > 0 && result != Z_STREAM_END)
         {
-            u32 want = std::min(remaining, InflatePiece);
-            u32 got = stream->read(piece, want);
+            u32 got = stream->read(piece, std::min(remaining, InflatePiece));
             if (got == 0) break;
             remaining -= got;
             z.next_in = piece;
             z.avail_in = got;
-            result = inflate(&z, remaining > 0 ? Z_NO_FLUSH : Z_FINISH);
-            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) break;
+            // Inflate this input in output pieces, none past the entry's size.
+            do
+            {
+                const u32 room = std::min<u32>(u32(out.size()), record.uncompressedSize - produced);
+                z.next_out = out.data();
+                z.avail_out = room;
+                result = inflate(&z, remaining > 0 ? Z_NO_FLUSH : Z_FINISH);
+                const u32 made = room - z.avail_out;
+                if (made > 0)
+                {
+                    taken = take(out.data(), made);
+                    produced += made;
+                }
+                if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) taken = false;
+            } while (taken && result != Z_STREAM_END && z.avail_out == 0 &&
+                     produced < record.uncompressedSize);
             // Input left over with the output full: the entry is larger than it says.
             if (result != Z_STREAM_END && z.avail_in > 0) break;
         }
-        u32 produced = u32(z.total_out);
+        const bool inputLeft = z.avail_in > 0;
         inflateEnd(&z);
-        // Also accepted: a stream without its end marker that filled the room exactly.
-        bool complete = produced == record.uncompressedSize &&
-                        (result == Z_STREAM_END || (result == Z_BUF_ERROR && remaining == 0));
+        // Also accepted: a stream without its end marker that took all input and filled the room exactly.
+        bool complete = taken && produced == record.uncompressedSize &&
+                        (result == Z_STREAM_END || (result == Z_BUF_ERROR && remaining == 0 && !inputLeft));
         if (!complete)
             KV_LOG_ERROR << "ZIP entry " << record.name << " of " << path << " does not inflate to "
                          << record.uncompressedSize << " bytes";
@@ -289,7 +333,8 @@ private:
         u32 endRecord = 0;
         if (!findEndRecord(endRecord)) return true; // no end record: an empty archive
         u8 record[EndRecordSize];
-        if (!streamSeekTo(stream, endRecord) || stream->read(record, EndRecordSize) != EndRecordSize) return false;
+        if (!streamSeekTo(stream, endRecord) || stream->read(record, EndRecordSize) != EndRecordSize)
+            return false;
         if (!streamSeekTo(stream, readLE32(record + 16))) return false;
 
         for (;;)

@@ -1,4 +1,5 @@
 #include "geom/mesh/StandardMeshRenderer.h"
+#include "geom/mesh/LightmapPalette.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
@@ -285,19 +286,15 @@ void StandardMeshRenderer::loadLightmapPalette()
     const std::string base = meshLevelDirectory() + "ObjectLightmaps/Palette";
     palette.assign(768, 0);
     io::FileHandle file;
-    std::vector<u8> bytes;
-    if (file.open(base + ".pal", io::OpenExisting, io::Read, 0))
+    const PaletteFileKind kind = file.open(base + ".pal", io::OpenExisting, io::Read, 0)
+                                     ? PaletteFileKind::Riff
+                                     : PaletteFileKind::Act;
+    if (file.isOpen() || file.open(base + ".act", io::OpenExisting, io::Read, 0))
     {
-        bytes.resize(1048);
-        if (file.read(bytes.data(), 1048) == 1048)
-            for (u32 i = 0; i < 256; ++i)
-                std::copy_n(bytes.begin() + 24 + i * 4, 3, palette.begin() + i * 3);
-        else
-            KV_LOG_ERROR << base << ".pal is cut short";
-    }
-    else if (file.open(base + ".act", io::OpenExisting, io::Read, 0))
-    {
-        if (file.read(palette.data(), 768) != 768) KV_LOG_ERROR << base << ".act is cut short";
+        std::vector<u8> bytes(paletteFileBytes(kind));
+        const u32 got = file.read(bytes.data(), u32(bytes.size()));
+        if (!decodeLightmapPalette(kind, bytes.data(), got, palette))
+            KV_LOG_ERROR << base << (kind == PaletteFileKind::Riff ? ".pal" : ".act") << " is cut short";
     }
     else
         for (u32 i = 0; i < 256; ++i)

@@ -3,6 +3,7 @@
 #include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "geom/terrain/TerrainCell.h"
+#include "geom/terrain/TerrainMapFiles.h"
 #include "io/FileHandle.h"
 #include "io/FileManager.h"
 
@@ -39,18 +40,7 @@ u16 scaledBrushValue(i32 b, float scale)
     return u16(i64(std::clamp(v, -2147483648.0f, 2147483520.0f)) & 0xffff);
 }
 
-// The side n of a square height file of the given size and its bytes per sample: n a power
-// of two from 1 to 2048, the one-byte size tried before the two-byte size.
-bool heightFileSide(u32 size, i32& n, i32& bytesPerSample)
-{
-    for (i32 side = 1; side <= HeightMap::MaxSide; side <<= 1)
-    {
-        const u32 cells = u32(side) * u32(side);
-        if (size == cells) return (n = side, bytesPerSample = 1, true);
-        if (size == cells * 2) return (n = side, bytesPerSample = 2, true);
-    }
-    return false;
-}
+static_assert(HeightMap::MaxSide == MaxHeightFileSide);
 
 i32 heightLog2(i32 n)
 {
@@ -132,27 +122,19 @@ bool HeightMap::load(const std::string& name)
         KV_LOG_ERROR << "HeightMap::load, " << fileName << " ended early";
         return false;
     }
+    // The low bytes count only from a file of exactly the same number of samples.
     const size_t count = size_t(n) * size_t(n);
-    samples.resize(count);
-    if (bytesPerSample == 2)
+    std::vector<u8> low;
+    io::FileHandle lowFile;
+    if (bytesPerSample == 1 && lowFile.open(name + "_d.raw", io::OpenExisting, io::Read, 0) &&
+        lowFile.getSize() == count)
     {
-        for (size_t i = 0; i < count; ++i)
-            samples[i] = readLE16(&bytes[i * 2]);
+        low.resize(count);
+        if (lowFile.read(low.data(), u32(count)) != count) low.clear();
     }
-    else
-    {
-        // The low bytes count only from a file of exactly the same number of samples.
-        std::vector<u8> low;
-        io::FileHandle lowFile;
-        if (lowFile.open(name + "_d.raw", io::OpenExisting, io::Read, 0) && lowFile.getSize() == count)
-        {
-            low.resize(count);
-            if (lowFile.read(low.data(), u32(count)) != count) low.clear();
-        }
-        for (size_t i = 0; i < count; ++i)
-            samples[i] = u16(bytes[i] << 8 | (low.empty() ? 0 : low[i]));
-    }
-    setSide(n);
+    i32 side = 0;
+    decodeHeightFile(bytes.data(), bytes.size(), low.data(), low.size(), side, samples);
+    setSide(side);
     return true;
 }
 

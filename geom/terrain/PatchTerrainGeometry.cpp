@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "geom/templates/GeometryModule.h"
 #include "geom/terrain/TerrainCell.h"
+#include "geom/terrain/TerrainMapFiles.h"
 #include "geom/terrain/TerrainView.h"
 #include "io/FileHandle.h"
 #include "platform/d3d8/Types.h"
@@ -25,7 +26,6 @@ namespace
 {
 namespace d3d = platform::d3d8;
 
-constexpr i32 MaxMaterialSize = 8192;
 constexpr i32 TileSamples = 64;
 constexpr u32 BC1Format = 12;
 
@@ -250,7 +250,7 @@ bool PatchTerrainGeometry::loadMaterialMap()
     io::FileHandle file;
     if (!file.open(t.getMaterialMap() + ".raw", io::OpenExisting, io::Read, 0)) return true;
     const i32 side = t.getMaterialSize();
-    if (side <= 0 || side % 2 != 0 || side > MaxMaterialSize || u64(file.getSize()) != u64(side) * u64(side))
+    if (!materialMapFits(side, file.getSize()))
     {
         KV_LOG_ERROR << "PatchTerrain: the material map " << t.getMaterialMap() << ".raw of "
                      << file.getSize() << " bytes does not hold " << side << " x " << side << " materials";
@@ -269,9 +269,7 @@ bool PatchTerrainGeometry::loadMaterialMap()
             KV_LOG_ERROR << "PatchTerrain: the material map ends at row " << r;
             break;
         }
-        for (i32 c = 0; c < side; c += 2)
-            materialMap[size_t(r) * size_t(side / 2) + size_t(c / 2)] =
-                u8((row[size_t(c)] & 15) << 4 | (row[size_t(c) + 1] & 15));
+        packMaterialRow(row.data(), side, materialMap.data() + size_t(r) * size_t(side / 2));
     }
     return true;
 }

@@ -232,6 +232,12 @@ std::int64_t File::size() const
     return std::int64_t(st.st_size);
 }
 
+int File::flush()
+{
+    if (fd < 0) return EBADF;
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
 std::int64_t readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset)
 {
     std::size_t done = 0;
@@ -397,6 +403,11 @@ int moveNoReplace(const std::string& from, const std::string& to)
     }
     if (::lstat(target.c_str(), &st) == 0) return EEXIST;
     return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+int moveReplacing(const std::string& from, const std::string& to)
+{
+    return ::rename(findPathNoCase(from).c_str(), findPathNoCase(to).c_str()) == 0 ? 0 : errno;
 }
 
 int copyFile(const std::string& from, const std::string& to, bool failIfExists)

@@ -70,6 +70,8 @@ public:
     // -1 when unknown.
     std::int64_t position() const;
     std::int64_t size() const;
+    // Puts everything written on the disk (FlushFileBuffers); 0 or the error.
+    int flush();
 
 private:
     int fd = -1;
@@ -112,6 +114,9 @@ int createDirectories(const std::string& osDirectory);
 int removeFile(const std::string& osPath);
 // Moves a file or directory; fails with EEXIST when the target exists, never replacing it.
 int moveNoReplace(const std::string& from, const std::string& to);
+// Moves a file over its target, replacing it in one step (MoveFileEx with
+// MOVEFILE_REPLACE_EXISTING); 0 or the error.
+int moveReplacing(const std::string& from, const std::string& to);
 // Copies a file's bytes and last-write time; with failIfExists an existing target gives
 // EEXIST, otherwise it is replaced.
 int copyFile(const std::string& from, const std::string& to, bool failIfExists);

@@ -247,11 +247,16 @@ protected:
     {
         saved = fs::current_path();
         fs::current_path(dir);
+        setProfilerFileAccess({}); // report numbers are looked for in this folder afresh
         mainProfiler().enable(true);
         mainProfiler().startGlobalTimer();
         mainProfiler().stopGlobalTimer();
     }
-    ~ProfilerFileFixture() override { fs::current_path(saved); }
+    ~ProfilerFileFixture() override
+    {
+        setProfilerFileAccess({});
+        fs::current_path(saved);
+    }
 
     testsupport::TempDir temp{"kv-console-profiler"};
     fs::path saved;

@@ -722,6 +722,80 @@ TEST_F(RemoteConsoleTest, ConnectionsBeyondTheLimitAreRefused)
     EXPECT_TRUE(log.contains("refused"));
 }
 
+// Waiting clients hold on to their places only until a new client needs one: the one that
+// has waited longest between requests, for at least the yield time, gives its place up.
+TEST_F(RemoteConsoleTest, AFullServerGivesTheLongestWaitingPlaceToANewClient)
+{
+    RemoteConsoleLimits limits;
+    limits.maxConnections = 2;
+    host.getServer().setLimits(limits);
+    start();
+    const Bytes request = encodeRequest({"ConsoleMessage 0", "testObj.add 2 2"});
+    auto a = connectClient();
+    auto b = connectClient();
+    fakeTime += limits.yieldIdle / 2;
+    b->send(request);
+    ASSERT_EQ(awaitReply(*b), (Lines{"4"}));
+
+    // Nobody has waited the yield time yet.
+    {
+        TestClient early(port);
+        ASSERT_TRUE(early.connected);
+        EXPECT_TRUE(closedByServer(early));
+        EXPECT_EQ(host.getServer().getConnectionCount(), 2u);
+    }
+
+    // a has now waited longer than the yield time and longer than b.
+    fakeTime += limits.yieldIdle;
+    testsupport::LogCapture log;
+    TestClient late(port);
+    ASSERT_TRUE(late.connected);
+    EXPECT_TRUE(closedByServer(*a));
+    EXPECT_TRUE(log.contains("gave its place to"));
+    EXPECT_EQ(host.getServer().getConnectionCount(), 2u);
+    late.send(request);
+    EXPECT_EQ(awaitReply(late), (Lines{"4"}));
+    b->send(request);
+    EXPECT_EQ(awaitReply(*b), (Lines{"4"}));
+}
+
+// A request line holding line ends runs as that many console lines: they count against the
+// step's budget and against the lines one request may hold.
+TEST_F(RemoteConsoleTest, LineEndsInsideARequestLineCountAsLines)
+{
+    RemoteConsoleLimits limits;
+    limits.maxLinesPerUpdate = 6;
+    limits.maxLines = 8;
+    host.getServer().setLimits(limits);
+    start();
+    CountingService counter;
+    host.getServer().registerService(&counter);
+    auto a = connectClient();
+    auto b = connectClient();
+    // Four lines each as the console splits them: together over one step's budget.
+    a->send(encodeRequest({"Count 1", "A\nx\ny"}));
+    b->send(encodeRequest({"Count 1", "B\nx\ny"}));
+    for (TestClient* client : {a.get(), b.get()})
+        for (int i = 0; i < 1000 && unreceivedBytes(*client) > 0; ++i)
+        {
+            bool readable = false;
+            ps::waitReadable(client->socket, std::chrono::milliseconds(1), readable);
+        }
+    for (int i = 0; i < 200 && counter.served.empty(); ++i)
+        host.busyStep();
+    EXPECT_EQ(counter.served, (Lines{"A\nx\ny"}));
+    for (int i = 0; i < 200 && counter.served.size() < 2; ++i)
+        host.busyStep();
+    EXPECT_EQ(counter.served, (Lines{"A\nx\ny", "B\nx\ny"}));
+
+    // Nine lines once split: more than one request may hold.
+    testsupport::LogCapture log;
+    a->send(encodeRequest({"Count 1", "a\nb\nc\nd\ne\nf\ng\nh"}));
+    EXPECT_TRUE(closedByServer(*a));
+    EXPECT_TRUE(log.contains("counting the line ends inside them"));
+    EXPECT_EQ(counter.served.size(), 2u);
+}
+
 TEST(RemoteConsoleServerTest, PortInUseIsLoggedAndNotListenedOnElsewhere)
 {
     ps::Version granted;

@@ -5,6 +5,7 @@
 #include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
 #include "platform/win32/StopSignals.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,63 @@ TEST_F(ScriptTest, SelfIncludingFileStops)
     EXPECT_EQ(got.back(), "Echo: survived");
     EXPECT_NE(std::find(got.begin(), got.end(), "Error self.inc: Script files nested too deep!"), got.end());
     EXPECT_EQ(console.getDepth(), 0);
+}
+
+// A file that includes itself twice would double its work at every level: one line may run
+// a bounded number of files, and the next line has the full number again.
+TEST_F(ScriptTest, AFileThatRunsItselfTwiceStopsAtTheFileLimit)
+{
+    consoletest::scriptFiles()["twice.inc"] = "testObj.record x\ninclude twice\ninclude twice";
+    consoletest::scriptFiles()["once.inc"] = "testObj.record once";
+    console.setMaxLineSize(1000);
+    testsupport::LogCapture log;
+    std::string result;
+    runScript("include twice\ninclude once\necho survived", result);
+    Lines got = takeOutput();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "Echo: survived");
+    EXPECT_NE(std::find(got.begin(), got.end(), "Error twice.inc: Too many script files run for one line!"),
+              got.end());
+    ASSERT_EQ(consoletest::recorded().size(), std::size_t(Console::MaxScriptFilesPerLine) + 1);
+    EXPECT_EQ(consoletest::recorded().back(), "once");
+    const auto warnings = log.texts(LogWarning);
+    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string& text)
+                            { return text.find("run for one line") != std::string::npos; }),
+              1);
+    EXPECT_EQ(console.getDepth(), 0);
+}
+
+// Loops inside loops would multiply their passes: together they stop at one budget per line.
+TEST_F(ScriptTest, NestedLoopsShareOneBudgetOfPasses)
+{
+    const Lines got = runAndCollect("var v_a = 0\n"
+                                    "while v_a < 100\n"
+                                    "testObj.add v_a 1 -> v_a\n"
+                                    "var v_b = 0\n"
+                                    "while v_b < 100\n"
+                                    "testObj.add v_b 1 -> v_b\n"
+                                    "var v_c = 0\n"
+                                    "while v_c < 100\n"
+                                    "testObj.add v_c 1 -> v_c\n"
+                                    "testObj.record x\n"
+                                    "endWhile\n"
+                                    "endWhile\n"
+                                    "endWhile\n"
+                                    "echo done");
+    const std::size_t passes = consoletest::recorded().size();
+    EXPECT_LT(passes, std::size_t(Console::MaxLoopPassesPerLine));
+    EXPECT_GT(passes, std::size_t(Console::MaxLoopPassesPerLine) / 2);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "done");
+    EXPECT_NE(std::find(got.begin(), got.end(),
+                        "E:Number of loops in nested while loops exceeded 100000, breaking!!"),
+              got.end());
+
+    // The next line has the whole budget again.
+    consoletest::recorded().clear();
+    runAndCollect("var v_k = 0\nwhile v_k < 500\ntestObj.add v_k 1 -> v_k\ntestObj.record y\nendWhile");
+    EXPECT_EQ(consoletest::recorded().size(), 500u);
 }
 
 TEST_F(ScriptTest, RunWithoutRunnerFails)

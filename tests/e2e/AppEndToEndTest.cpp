@@ -3,6 +3,7 @@
 #include "KVMainNewRend/ScreenShot.h"
 #include "ProgramRun.h"
 #include "platform/win32/Registry.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
 
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -334,6 +336,32 @@ TEST_F(ProgramRun, MissingSettingsScriptsDoNotStopTheStart)
     EXPECT_NE(logText().find("Settings script skipped: "), std::string::npos) << logText();
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
 }
+// A disk that fills up during the first start: the profile's files come out whole or not at
+// all, never cut short, and the next start completes them.
+TEST_F(ProgramRun, AFullDiskAtTheFirstStartLeavesNoProfileFileCutShort)
+{
+    quitAfterFrames(3);
+    const std::string controls = "Settings/Profiles/Default/Controls/";
+    pid_t pid = 0;
+    {
+        testsupport::FileSizeLimit full(2048);
+        pid = start({"+restart", "1"});
+    }
+    ASSERT_TRUE(waitFor(pid, 120).finished);
+    for (const std::string name : {"Common.con", "Infantry.con"})
+    {
+        const std::string shipped = read("Settings/Default/Controls/" + name);
+        ASSERT_GT(shipped.size(), 2048u) << name;
+        if (fs::exists(fs::path(install) / (controls + name)))
+        {
+            EXPECT_EQ(read(controls + name), shipped) << name << " was cut short";
+        }
+    }
+    ASSERT_TRUE(run({"+restart", "1"}).finished);
+    for (const std::string name : {"Common.con", "Infantry.con"})
+        EXPECT_EQ(read(controls + name), read("Settings/Default/Controls/" + name)) << name;
+}
+
 // A loopback client of the remote console, with blocking calls bounded by a deadline.
 class RemoteConsoleClient
 {
@@ -546,5 +574,147 @@ TEST_F(ProgramRun, WithoutRestartOptionItStartsTheSiblingBesideIt)
     std::getline(in, line);
     EXPECT_EQ(line, "started with []");
     EXPECT_FALSE(fs::exists(fs::path(install) / "Tests/Done.txt"));
+}
+
+// The program with its remote console on a free loopback port, for the probes below: each
+// probe talks to it, then a quit line ends it.
+class RemoteProgramRun : public ProgramRun
+{
+protected:
+    void TearDown() override
+    {
+        if (pid != 0) finish();
+        ProgramRun::TearDown();
+    }
+
+    // Starts the program and connects the first client; false when that failed.
+    bool startWithRemoteConsole()
+    {
+        port = freeLoopbackPort();
+        if (port == 0) return false;
+        {
+            namespace pw = platform::win32;
+            pw::Registry settings(home + "/registry.ini");
+            pw::RegistryKey key;
+            if (settings.createKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key) !=
+                    pw::RegistryResult::Success ||
+                settings.setDword(key, "RemoteConsolePort", port) != pw::RegistryResult::Success)
+                return false;
+        }
+        write("Settings/Default.con", "\nDebug.remoteConsoleEnabled 1\n");
+        pid = start({"+restart", "1"});
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        return pid != 0 && client.connect(port, deadline);
+    }
+
+    // The results of console lines run through one request of the client.
+    std::vector<std::string> ask(RemoteConsoleClient& through, const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> request = {"ConsoleMessage 0"};
+        request.insert(request.end(), lines.begin(), lines.end());
+        std::vector<std::string> reply;
+        if (!through.send(request) || !through.receive(reply, deadline)) return {"<no reply>"};
+        return reply;
+    }
+
+    // Ends the program with a quit line (a signal when the line does not get through).
+    RunResult finish()
+    {
+        RemoteConsoleClient last;
+        if (!last.connect(port, deadline) || !last.send({"ConsoleMessage 1", "quit"})) kill(pid, SIGTERM);
+        const RunResult result = waitFor(pid, 120);
+        pid = 0;
+        return result;
+    }
+
+    std::uint16_t port = 0;
+    pid_t pid = 0;
+    std::chrono::steady_clock::time_point deadline;
+    RemoteConsoleClient client;
+};
+
+// A link inside the install folder leads only where the folder's own paths may lead.
+TEST_F(RemoteProgramRun, AnIncludeFollowsNoLinkOutOfTheGameFolders)
+{
+    std::ofstream(fs::path(root) / "outside.con") << "v_result = leaked\n";
+    write("t/inside.con", "v_result = inside\n");
+    fs::create_symlink(fs::path(root) / "outside.con", fs::path(install) / "t/link.con");
+    fs::create_symlink(fs::path(root), fs::path(install) / "t/up");
+    fs::create_symlink("inside.con", fs::path(install) / "t/alias.con");
+    ASSERT_TRUE(startWithRemoteConsole());
+    const auto reply = ask(client, {"include t/alias.con", "include t/link.con", "include t/up/outside.con"});
+    ASSERT_EQ(reply.size(), 3u);
+    EXPECT_EQ(reply[0], "inside");
+    for (std::size_t i = 1; i < reply.size(); ++i)
+        EXPECT_EQ(reply[i].rfind("Refused script path: ", 0), 0u) << reply[i];
+    EXPECT_EQ(reply[1], "Refused script path: t/link.con (leads out of the install and user folders)!");
+    ASSERT_TRUE(finish().finished);
+}
+
+// Line ends inside one request line make as many console lines, and the request's line limit
+// holds for them: the client is dropped, the others are still answered.
+TEST_F(RemoteProgramRun, LineEndsInsideARequestLineCountAgainstItsLineLimit)
+{
+    ASSERT_TRUE(startWithRemoteConsole());
+    std::string many;
+    for (int i = 0; i < 2400; ++i) // one line of 64800 bytes
+        many += "Debug.remoteConsoleEnabled\n";
+    std::vector<std::string> reply;
+    EXPECT_TRUE(client.send({"ConsoleMessage 0", many}));
+    EXPECT_FALSE(client.receive(reply, deadline)) << "2401 lines were run for one request";
+    RemoteConsoleClient other;
+    ASSERT_TRUE(other.connect(port, deadline));
+    EXPECT_EQ(ask(other, {"Debug.remoteConsoleEnabled"}), (std::vector<std::string>{"1"}));
+    ASSERT_TRUE(finish().finished);
+}
+
+// A remote client may ask for report files as often as it likes: at most 100 are kept.
+TEST_F(RemoteProgramRun, ReportFilesStopAtAHundred)
+{
+    ASSERT_TRUE(startWithRemoteConsole());
+    const std::vector<std::string> lines(150, "Profiler.reportFile");
+    const auto reply = ask(client, lines);
+    ASSERT_EQ(reply, std::vector<std::string>(150, "1"));
+    ASSERT_TRUE(finish().finished);
+    int reports = 0;
+    for (const auto& entry : fs::directory_iterator(install))
+        reports +=
+            entry.path().filename().string().rfind("Profile", 0) == 0 && entry.path().extension() == ".txt";
+    EXPECT_EQ(reports, 100);
+    EXPECT_FALSE(fs::exists(fs::path(install) / "Profile101.txt"));
+}
+
+// A script larger than the limit is refused before any of it is read.
+TEST_F(RemoteProgramRun, AHugeScriptIsRefusedUnread)
+{
+    write("t/huge.con", "v_result = read\n");
+    fs::resize_file(fs::path(install) / "t/huge.con", 64u << 20); // sparse
+    ASSERT_TRUE(startWithRemoteConsole());
+    EXPECT_EQ(
+        ask(client, {"include t/huge.con"}),
+        (std::vector<std::string>{"Script file too large: t/huge.con (67108864 bytes, at most 16777216)!"}));
+    ASSERT_TRUE(finish().finished);
+}
+
+// Eight clients that each asked once and then wait cannot keep a ninth out.
+TEST_F(RemoteProgramRun, WaitingClientsGiveTheirPlacesToNewOnes)
+{
+    ASSERT_TRUE(startWithRemoteConsole());
+    std::vector<std::unique_ptr<RemoteConsoleClient>> waiting;
+    for (int i = 1; i < 8; ++i)
+    {
+        waiting.push_back(std::make_unique<RemoteConsoleClient>());
+        ASSERT_TRUE(waiting.back()->connect(port, deadline));
+    }
+    EXPECT_EQ(ask(client, {"Debug.remoteConsoleEnabled"}), (std::vector<std::string>{"1"}));
+    for (auto& other : waiting)
+        EXPECT_EQ(ask(*other, {"Debug.remoteConsoleEnabled"}), (std::vector<std::string>{"1"}));
+    // Longer than the yield time of one second: every place may now be given up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    RemoteConsoleClient newcomer;
+    ASSERT_TRUE(newcomer.connect(port, deadline));
+    EXPECT_EQ(ask(newcomer, {"Debug.remoteConsoleEnabled"}), (std::vector<std::string>{"1"}));
+    waiting.clear();
+    ASSERT_TRUE(finish().finished);
 }
 } // namespace

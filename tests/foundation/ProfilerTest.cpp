@@ -1,6 +1,7 @@
 // The profiler: the timer tree and its windows, the report layouts, timer flags, thread
 // times, report files, and refusal of calls that would break the timer stack.
 #include "foundation/Profiler.h"
+#include "foundation/StringHelpers.h"
 #include "platform/win32/ProcessTimes.h"
 #include "support/LogCapture.h"
 
@@ -157,7 +158,8 @@ TEST_F(ProfilerTest, ReportLayoutOfOneFrame)
     EXPECT_EQ(lineStarting(perSecond, "0   Global"),
               "0   " + padP("Global timer", 35) + "  1000.0000 ms/s,  100.0000%");
     EXPECT_EQ(lineStarting(perSecond, "1   Render"),
-              "1   " + padP("Render", 35) + "  600.0000 ms/s [ 6.0000,  6.0000]  100.00 c/s 60.00% (60.00%) ");
+              "1   " + padP("Render", 35) +
+                  "  600.0000 ms/s [ 6.0000,  6.0000]  100.00 c/s 60.00% (60.00%) ");
 }
 
 TEST_F(ProfilerTest, FrameFiguresFollowThirtyFrameWindows)
@@ -370,9 +372,9 @@ TEST_F(ProfilerTest, ThreadTimesAndTheirRegistration)
     EXPECT_LT(serverAt, unknownAt);
     EXPECT_NE(lineStarting(r.substr(threadsAt), padP("UnknownThread", 25) + "  1:"), "");
     EXPECT_EQ(r.find("UnknownThread", unknownAt + 1), std::string::npos);
-    EXPECT_NE(
-        lineStarting(r.substr(threadsAt), padP("MainThread", 25) + "  2: userTime/f =  4.00ms [ 4.00,  4.00]"),
-        "");
+    EXPECT_NE(lineStarting(r.substr(threadsAt),
+                           padP("MainThread", 25) + "  2: userTime/f =  4.00ms [ 4.00,  4.00]"),
+              "");
 
     // A thread that has ended is dropped at the next reset.
     profiler.reset();
@@ -397,7 +399,8 @@ TEST_F(ProfilerTest, PerTimerReportBeforeAnyFrameReadsZero)
     clock.now += 100;
     stop("Early");
     EXPECT_EQ(profiler.reportPerTimer(), "    " + padP("Global time", 30) + "  0.0000 ms/f  0.00 c/f\n" +
-                                             "1   " + padP("Early", 30) + "  0.00 c/f  0.0000 ms/f (0.00%)\n");
+                                             "1   " + padP("Early", 30) +
+                                             "  0.00 c/f  0.0000 ms/f (0.00%)\n");
 }
 
 // Calls from scripts that would overrun the slots or the stack are refused and logged.
@@ -486,11 +489,13 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::current_path(dir);
+        setProfilerFileAccess({}); // the numbering looks at this folder afresh
         profiler.enable(true);
         frame(1000);
     }
     ~ProfilerFileTest() override
     {
+        setProfilerFileAccess({});
         fs::current_path(saved);
         fs::remove_all(dir);
     }
@@ -504,20 +509,50 @@ protected:
     fs::path dir;
 };
 
-TEST_F(ProfilerFileTest, NumberedFilesTakeTheFirstFreeNumber)
+TEST_F(ProfilerFileTest, NumberedFilesTakeTheFreeNumbersFirst)
 {
+    std::ofstream(dir / "Profile02.txt") << "from before";
     ASSERT_TRUE(profiler.reportFile(0.0f, 16, true));
     ASSERT_TRUE(fs::exists(dir / "Profile01.txt"));
-    EXPECT_EQ(read(dir / "Profile01.txt"),
-              profiler.report(0.0f, 16, true) + "\n\n" + profiler.reportPerTimer());
+    const std::string text = profiler.report(0.0f, 16, true) + "\n\n" + profiler.reportPerTimer();
+    EXPECT_EQ(read(dir / "Profile01.txt"), text);
     ASSERT_TRUE(profiler.reportFile(0.0f, 16, true));
-    EXPECT_TRUE(fs::exists(dir / "Profile02.txt"));
+    EXPECT_EQ(read(dir / "Profile03.txt"), text);
+    EXPECT_EQ(read(dir / "Profile02.txt"), "from before");
 
+    // The folder is looked at once: a file removed meanwhile does not bring its number back.
     fs::remove(dir / "Profile01.txt");
     ASSERT_TRUE(profiler.reportFile(0.0f, 16, true));
-    EXPECT_TRUE(fs::exists(dir / "Profile01.txt"));
+    EXPECT_TRUE(fs::exists(dir / "Profile04.txt"));
+    EXPECT_FALSE(fs::exists(dir / "Profile01.txt"));
+}
+
+// Files 1 to 100 at most; once all are there, the oldest is replaced, whoever wrote it.
+TEST_F(ProfilerFileTest, AtMostAHundredReportFilesAreKeptTheOldestReplacedFirst)
+{
+    const auto now = fs::file_time_type::clock::now();
+    for (u32 n = 1; n <= Profiler::MaxReportFiles; ++n)
+    {
+        const fs::path file = dir / formatString("Profile%02u.txt", n);
+        std::ofstream(file) << "old " << n;
+        fs::last_write_time(file, now - std::chrono::hours(n == 37 ? 2 : 1));
+    }
+    const std::string text = profiler.report(0.0f, 16, true) + "\n\n" + profiler.reportPerTimer();
     ASSERT_TRUE(profiler.reportFile(0.0f, 16, true));
-    EXPECT_TRUE(fs::exists(dir / "Profile03.txt"));
+    EXPECT_EQ(read(dir / "Profile37.txt"), text);
+    ASSERT_TRUE(profiler.reportFile(0.0f, 16, true));
+    EXPECT_EQ(read(dir / "Profile01.txt"), text); // as old as the rest, the lowest first
+    EXPECT_EQ(read(dir / "Profile02.txt"), "old 2");
+
+    for (int i = 0; i < 250; ++i)
+        ASSERT_TRUE(profiler.reportFile(0.0f, 16, true));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names.size(), std::size_t(Profiler::MaxReportFiles));
+    EXPECT_TRUE(names.contains("Profile100.txt"));
+    EXPECT_FALSE(names.contains("Profile101.txt"));
+    EXPECT_EQ(read(dir / "Profile02.txt"), text);
 }
 
 TEST_F(ProfilerFileTest, NamedFileIsReplaced)

@@ -254,6 +254,40 @@ public:
     void update() override {}
 };
 
+// A file over the size limit is refused before any of it is read; one at the limit runs.
+TEST_F(ScriptFilesTest, ScriptsOverTheSizeLimitAreRefusedUnread)
+{
+    const std::string line = "v_result = whole\n";
+    const std::string padding = "rem " + std::string(59, 'x') + "\n";
+    std::string atLimit;
+    atLimit.reserve(MaxScriptFileBytes);
+    while (atLimit.size() + padding.size() + line.size() <= MaxScriptFileBytes)
+        atLimit += padding;
+    atLimit.append(MaxScriptFileBytes - line.size() - atLimit.size(), '\n');
+    atLimit += line;
+    ASSERT_EQ(atLimit.size(), MaxScriptFileBytes);
+    tmp.write("limit.con", atLimit);
+    std::string result;
+    EXPECT_TRUE(run("limit", result));
+    EXPECT_EQ(result, "whole");
+
+    // Sparse: the size is there without the disk space.
+    for (ScriptFileMode mode : {ScriptFileMode::Run, ScriptFileMode::Include})
+    {
+        const std::string name = mode == ScriptFileMode::Run ? "huge.con" : "huge.inc";
+        tmp.write(name, "v_result = read\n");
+        std::filesystem::resize_file(tmp / name, u64(MaxScriptFileBytes) + 1);
+        testsupport::LogCapture log;
+        result.clear();
+        const bool ok = mode == ScriptFileMode::Run ? console.run("huge", {}, result)
+                                                    : console.include("huge", {}, result);
+        EXPECT_FALSE(ok) << name;
+        EXPECT_EQ(result, "Script file too large: " + name + " (" + std::to_string(MaxScriptFileBytes + 1) +
+                              " bytes, at most " + std::to_string(MaxScriptFileBytes) + ")!");
+        EXPECT_TRUE(log.contains("Script file too large: ")) << name;
+    }
+}
+
 TEST_F(ScriptFilesTest, ShortReadAnswersCouldNotRead)
 {
     RefPtr<ShortFileSystem> shortRoot(new ShortFileSystem);
@@ -293,6 +327,15 @@ TEST(ScriptPathRuleTest, RunAndIncludeStayInsideTheInstallAndUserFolders)
     tmp.write("secret.con", "v_result = secret\n");
     tmp.write("secret.inc", "v_result = secret\n");
     const std::string machinePath = tmp / "secret.con";
+    // Links: one to a file outside, one to a folder outside, one from the user folder to
+    // outside, and one that stays inside.
+    namespace fs = std::filesystem;
+    fs::create_symlink(tmp / "secret.con", tmp / "install/Scripts/link.con");
+    fs::create_directories(tmp / "outside");
+    tmp.write("outside/far.con", "v_result = secret\n");
+    fs::create_symlink(tmp / "outside", tmp / "install/out");
+    fs::create_symlink(tmp / "secret.inc", tmp / "user/Settings/link.inc");
+    fs::create_symlink("in.con", tmp / "install/Scripts/alias.con");
 
     struct Case
     {
@@ -318,6 +361,12 @@ TEST(ScriptPathRuleTest, RunAndIncludeStayInsideTheInstallAndUserFolders)
         {ScriptFileMode::Run, "user:/../secret", "", nullptr},
         {ScriptFileMode::Run, "temp:/secret", "", nullptr},
         {ScriptFileMode::Run, "Scripts/in\t", "", nullptr},
+        {ScriptFileMode::Run, "Scripts/alias", "", "install"},
+        {ScriptFileMode::Include, "Scripts/link.con", "", nullptr},
+        {ScriptFileMode::Run, "scripts/LINK", "", nullptr},
+        {ScriptFileMode::Run, "out/far", "", nullptr},
+        {ScriptFileMode::Run, "far", "out/", nullptr},
+        {ScriptFileMode::Include, "user:/Settings/link.inc", "", nullptr},
     };
     for (const Case& c : cases)
     {

@@ -11,6 +11,13 @@
 
 #include <map>
 
+#ifdef KV_SANITIZE
+// The sanitizer runtime's count of the bytes its allocator has handed out.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 using namespace iotest;
 
 namespace
@@ -231,6 +238,104 @@ TEST_F(ZipArchiveTest, LyingEntriesAreRefused)
         EXPECT_EQ(got, 0u) << c.what;
         EXPECT_EQ(readEntry(fs.get(), "good"), "fine") << c.what;
     }
+}
+
+// Heap bytes in use by the process.
+std::size_t heapInUse()
+{
+#ifdef KV_SANITIZE
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// One archive file in memory whose reads note the most heap in use at any read.
+class SampledArchiveFile final : public RefCounted<FileSystem>
+{
+public:
+    explicit SampledArchiveFile(std::string bytes) : bytes(std::move(bytes)) {}
+    IBase* queryInterface(u32 id) override
+    {
+        return (id == IBase::IID || id == FileSystem::IID) ? this : nullptr;
+    }
+    Stream* open(const std::string&, u32, u32, u32) override
+    {
+        class Sampled final : public RefCounted<Stream>
+        {
+        public:
+            explicit Sampled(SampledArchiveFile& file) : file(file) { file.addRef(); }
+            ~Sampled() override { file.release(); }
+            IBase* queryInterface(u32 id) override
+            {
+                return (id == IBase::IID || id == BasicStream::IID || id == Stream::IID) ? this : nullptr;
+            }
+            u32 read(void* b, u32 n) override
+            {
+                file.peak = std::max(file.peak, heapInUse());
+                const u32 count = std::min<u32>(n, u32(file.bytes.size()) - position);
+                std::memcpy(b, file.bytes.data() + position, count);
+                position += count;
+                return count;
+            }
+            u32 write(const void*, u32) override { return 0; }
+            bool skip(u32 n) override { return seek(1, i32(n)); }
+            u32 bytesLeft() override { return u32(file.bytes.size()) - position; }
+            BasicStream* clone() override { return nullptr; }
+            bool canRead() override { return true; }
+            bool canWrite() override { return false; }
+            bool seek(i32 origin, i32 offset) override
+            {
+                return resolveSeekPosition(origin, offset, u32(file.bytes.size()), &position);
+            }
+            u32 getPosition() override { return position; }
+            u32 getSize() override { return u32(file.bytes.size()); }
+
+        private:
+            SampledArchiveFile& file;
+            u32 position = 0;
+        };
+        return new Sampled(*this);
+    }
+    bool exists(const std::string&) override { return true; }
+    bool remove(const std::string&) override { return false; }
+    bool move(const std::string&, const std::string&) override { return false; }
+    bool copy(const std::string&, const std::string&, bool) override { return false; }
+    bool readFile(const std::string&, void*, u32, u32*) override { return false; }
+    bool writeFile(const std::string&, const void*, u32, bool) override { return false; }
+    u32 list(const std::string&, bool, std::list<FileInfo>&) override { return 0; }
+    bool getFileInfo(const std::string&, FileInfo&) override { return false; }
+    bool getFullPath(std::string&) override { return false; }
+    void update() override {}
+
+    std::string bytes;
+    std::size_t peak = 0;
+};
+
+// An entry that claims far more than its data inflates to costs only the memory of the data
+// that arrives, not the claimed size up front.
+TEST_F(ZipArchiveTest, AnEntryGrowsWithItsDataNotWithItsClaim)
+{
+    const std::string content = patternBytes(300000, 9); // does not compress
+    const u32 claimed = 200u << 20;
+    ASSERT_LE(claimed, zipEntrySizeLimit());
+    ZipOptions claimsMore;
+    claimsMore.uncompressedSizeOverride = claimed;
+    ZipBuilder zip;
+    zip.add("claims", content, claimsMore);
+    zip.add("plain", content);
+    RefPtr<SampledArchiveFile> file(new SampledArchiveFile(zip.build()));
+    RefPtr<FileSystem> fs(handler->openArchive("a.zip", file.get(), 0));
+    ASSERT_TRUE(fs);
+
+    testsupport::LogCapture log;
+    const std::size_t before = heapInUse();
+    file->peak = before;
+    EXPECT_FALSE(fs->open("claims", OpenExisting, Read, 0));
+    EXPECT_LT(file->peak - before, std::size_t(claimed / 4)) << "the claimed size was allocated";
+    EXPECT_TRUE(log.contains("does not inflate to " + std::to_string(claimed) + " bytes"));
+    EXPECT_EQ(readEntry(fs.get(), "plain"), content);
 }
 
 TEST_F(ZipArchiveTest, EmptyEntriesReadAsEmptyFiles)

@@ -1,0 +1,20 @@
+// The check of a game path that a script or a remote peer names, on the disk it names: the
+// path's own form (PathRules.h), then the file or folder it reaches once every symbolic link
+// on the way is followed. A link inside the install folder or the per-user folder may lead
+// elsewhere inside them, never out of them.
+//
+//   if (PathFault f = findResolvedGamePathFault(path); f != PathFault::None)
+//       KV_LOG_AT(LogWarning) << "refused \"" << path << "\": " << pathFaultText(f);
+#pragma once
+
+#include "foundation/PathRules.h"
+
+#include <string>
+
+namespace vesk::tyr3::io
+{
+// findGamePathFault, then, when the file manager's root is the local disk, LeavesFolders for
+// a path whose resolved form lies outside both the install root and the per-user folder.
+// Parts that do not exist yet are taken as written below the last one that does.
+PathFault findResolvedGamePathFault(const std::string& path);
+} // namespace vesk::tyr3::io
