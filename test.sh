@@ -24,6 +24,21 @@ if command -v ccache >/dev/null; then
   ccache -s | grep -E '^ *(Hits|Misses):' | sed 's/^ */ccache /' || true
 fi
 
+# In CI the optimised program (the build ./run.sh makes) builds too, warnings as errors; its
+# output is shown only when it fails, and a failure ends the run here.
+if [ -n "${CI:-}" ] && [ "${CI}" != "false" ]; then
+  release_start=$(date +%s)
+  mkdir -p build-release
+  if ! { cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF \
+           -DKV_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS=-Werror &&
+         cmake --build build-release -j "$jobs" --target KV2031; } >build-release/output.log 2>&1; then
+    cat build-release/output.log
+    echo "the optimised build failed"
+    exit 1
+  fi
+  echo "optimised build took $(( $(date +%s) - release_start )) s"
+fi
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}

@@ -174,7 +174,7 @@ void Console::print(const std::string& text)
             if (i64(line.size()) >= limit)
             {
                 appendOutputLine(line);
-                line = " ";
+                line.assign(1, ' ');
             }
         }
         if (!line.empty()) appendOutputLine(line);

@@ -1,5 +1,6 @@
 #include "foundation/FloatText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -61,6 +62,7 @@ template <class F> const char* parseFloating(const char* first, const char* last
 
 std::size_t formatFloatText(char* buffer, f64 value)
 {
+    if (value == 0.0) value = 0.0; // a negative zero reads "0" in scripts and answers
     auto [end, ec] = std::to_chars(buffer, buffer + FloatTextCapacity, value, std::chars_format::general, 6);
     return ec == std::errc() ? std::size_t(end - buffer) : 0;
 }
@@ -92,8 +94,14 @@ void appendFixedFloatText(std::string& out, f64 value, int decimals)
     // The longest double in fixed form: sign, 309 digits, point and the decimals.
     decimals = decimals < 0 ? 0 : (decimals > 17 ? 17 : decimals);
     char buffer[FloatTextCapacity + 340];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (ec == std::errc()) out.append(buffer, end);
+    const auto [last, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return;
+    const char* end = last;
+    // A value that rounds to zero is written without its sign ("-0.0004" as "0.000").
+    const char* start = buffer;
+    if (*start == '-' && std::all_of(start + 1, end, [](char c) { return c == '0' || c == '.'; })) ++start;
+    out.append(start, std::size_t(end - start));
 }
 
 const char* parseFloatText(const char* first, const char* last, f32& value)

@@ -6,9 +6,10 @@
 //   float v; const char* end = parseFloatText(text, textEnd, v);   // null: no number
 //
 // Writing: six significant digits with trailing zeros dropped, as printf "%g" in the C
-// locale ("1.5", "1e+06", "1e-05", "-0", "inf", "nan"); the fixed form writes as "%f"
-// does. Reading: the number form of a C++ stream in the classic locale: optional sign,
-// digits with an optional point, an optional exponent; at least one digit.
+// locale ("1.5", "1e+06", "1e-05", "inf", "nan"), except that zero never carries a sign
+// ("0", not "-0"); the fixed form writes as "%f" does, a value that rounds to zero again
+// without its sign. Reading: the number form of a C++ stream in the classic locale:
+// optional sign, digits with an optional point, an optional exponent; at least one digit.
 #pragma once
 
 #include "foundation/Types.h"
@@ -21,7 +22,8 @@ namespace vesk::tyr3
 // Room for any text formatFloatText writes.
 constexpr std::size_t FloatTextCapacity = 32;
 
-// Writes value as printf "%g" does into buffer (not terminated); answers the length.
+// Writes value as printf "%g" does (zero unsigned) into buffer (not terminated); answers
+// the length.
 std::size_t formatFloatText(char* buffer, f64 value);
 // Appends that text to out.
 void appendFloatText(std::string& out, f64 value);
@@ -30,7 +32,8 @@ std::string floatText(f64 value);
 // form that saved scripts of the original tools carry.
 std::string floatTextWideExponent(f64 value);
 // Appends value as printf "%f" writes it in the C locale: six decimals (or the given
-// number, as "%.2f"), no exponent ("2.000000", "-0.500000", "inf").
+// number, as "%.2f"), no exponent ("2.000000", "-0.500000", "inf"); what rounds to zero
+// has no sign ("0.000000" for -0.0000001).
 void appendFixedFloatText(std::string& out, f64 value, int decimals = 6);
 
 // Reads a number in the stream form from [first, last) (no leading blanks) into value;

@@ -18,7 +18,7 @@
 namespace vesk::tyr3::net
 {
 bool relativeCompressionEnabled = true;
-SocketFactory* socketFactory = nullptr;
+SocketLayer* socketLayer = nullptr;
 } // namespace vesk::tyr3::net
 
 namespace vesk::tyr3::io

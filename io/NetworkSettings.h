@@ -11,8 +11,8 @@ namespace vesk::tyr3::net
 // True at start; while false, relative positions are written as three raw floats.
 extern bool relativeCompressionEnabled;
 
-class SocketFactory;
-// The network's socket object, used by the server and client receive threads; null until
-// the network subsystem creates it.
-extern SocketFactory* socketFactory;
+class SocketLayer;
+// The network's socket factory, used by the server and client transports; null until the
+// network subsystem's static initialisation fills it.
+extern SocketLayer* socketLayer;
 } // namespace vesk::tyr3::net

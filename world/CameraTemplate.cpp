@@ -60,8 +60,9 @@ void CameraTemplate::appendScript(std::string& text)
     if (!c.cvmInside) appendCameraSwitchLine(text, "ObjectTemplate.CVMInside ", false);
     if (!c.cvmChase) appendCameraSwitchLine(text, "ObjectTemplate.CVMChase ", false);
     if (!c.cvmFrontChase) appendCameraSwitchLine(text, "ObjectTemplate.CVMFrontChase ", false);
-    // Written like the others: only a value that differs from the default, so 0 survives.
-    if (!c.cvmFlyBy) appendCameraSwitchLine(text, "ObjectTemplate.CVMFlyBy ", false);
+    // Always written, with its value: 1 as saved scripts of this template carry it, 0 so
+    // that a cleared fly-by survives writing and reading back.
+    appendCameraSwitchLine(text, "ObjectTemplate.CVMFlyBy ", c.cvmFlyBy);
     if (c.cvmTrace) appendCameraSwitchLine(text, "ObjectTemplate.CVMTrace ", true);
     if (c.cvmExternTrace) appendCameraSwitchLine(text, "ObjectTemplate.CVMExternTrace ", true);
     if (isOutsideTolerance(c.outsideHudOffset))

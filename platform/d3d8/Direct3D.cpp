@@ -7,6 +7,7 @@
 #include "platform/d3d8/Device.h"
 #include "platform/d3d8/Formats.h"
 #include "platform/win32/DisplayModes.h"
+#include "platform/win32/VideoStart.h"
 
 namespace platform::d3d8
 {
@@ -78,7 +79,7 @@ Direct3D* Direct3D::create(uint32_t sdkVersion)
     bool started = false;
     if (!SDL_WasInit(SDL_INIT_VIDEO))
     {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (!platform::win32::startVideo())
         {
             createErrorText() = std::string("SDL video does not start: ") + SDL_GetError();
             return nullptr;

@@ -2,6 +2,8 @@
 
 #include "platform/d3d8/Types.h"
 
+#include <iterator>
+
 namespace platform::d3d8
 {
 
@@ -77,7 +79,14 @@ std::string FixedVertexKey::text() const
          n(normalizeNormals) + n(diffuseSource) + n(ambientSource) + n(specularSource) + n(emissiveSource) +
          n(vertexFog) + n(rangeFog) + n(flat);
     for (int i = 0; i < 8; ++i)
-        t += "/" + n(texCoords[i]) + "," + n(texCoordIndex[i]) + "," + n(transformFlags[i]);
+    {
+        t += '/';
+        t += n(texCoords[i]);
+        t += ',';
+        t += n(texCoordIndex[i]);
+        t += ',';
+        t += n(transformFlags[i]);
+    }
     return t;
 }
 
@@ -86,19 +95,25 @@ std::string PixelFrameKey::text() const
     std::string t = "PF";
     for (int i = 0; i < 8; ++i)
         t += n(samplerKind[i]) + n(projectedCount[i]);
-    t += "/" + n(pointSprite) + n(fogEnable) + n(tableFog) + n(alphaTest) + n(alphaFunc) + n(flat);
+    t += '/';
+    t += n(pointSprite) + n(fogEnable) + n(tableFog) + n(alphaTest) + n(alphaFunc) + n(flat);
     return t;
 }
 
 std::string FixedPixelKey::text() const
 {
-    std::string t = "FP" + n(stageCount) + n(specularEnable);
+    std::string t = "FP";
+    t += n(stageCount) + n(specularEnable);
     for (uint32_t i = 0; i < stageCount; ++i)
     {
         const StageKey& s = stages[i];
-        t += "/" + n(s.colorOp) + "," + n(s.colorArg0) + "," + n(s.colorArg1) + "," + n(s.colorArg2) + "," +
-             n(s.alphaOp) + "," + n(s.alphaArg0) + "," + n(s.alphaArg1) + "," + n(s.alphaArg2) + "," +
-             n(s.resultArg);
+        const uint32_t fields[] = {s.colorOp,   s.colorArg0, s.colorArg1, s.colorArg2, s.alphaOp,
+                                   s.alphaArg0, s.alphaArg1, s.alphaArg2, s.resultArg};
+        for (std::size_t f = 0; f < std::size(fields); ++f)
+        {
+            t += f == 0 ? '/' : ',';
+            t += n(fields[f]);
+        }
     }
     return t;
 }

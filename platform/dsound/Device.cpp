@@ -3,16 +3,46 @@
 #include "platform/dsound/Buffer.h"
 #include "platform/dsound/DeviceCore.h"
 #include "platform/dsound/StreamBuffer.h"
+#include "platform/win32/ResidentLibrary.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
 
 namespace platform::dsound
 {
 namespace
 {
+// ALSA's error reporter (snd_lib_error_handler_t).
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+
+void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// OpenAL Soft and the ALSA library it loads print their own errors to the terminal, a dozen
+// lines on a machine without a sound card; the caller reports a missing output once, in
+// its own words. OpenAL Soft reads its log level at its first call; ALSA reports through a
+// handler, replaced in the one ALSA library of the process (OpenAL Soft opens that same
+// one, when ALSA is there at all). A log level the user set keeps both talking.
+void quietenSoundLibraries()
+{
+    static std::once_flag once;
+    std::call_once(
+        once,
+        []
+        {
+            if (std::getenv("ALSOFT_LOGLEVEL")) return;
+            ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+            if (auto set = reinterpret_cast<AlsaSetErrorHandler>(
+                    platform::win32::residentLibraryFunction("libasound.so.2", "snd_lib_error_set_handler")))
+                set(&dropAlsaError);
+        });
+}
+
 // Secondary buffers play from 100 Hz to 100 kHz.
 constexpr u32 minSampleRate = 100;
 constexpr u32 maxSampleRate = 100000;
@@ -208,6 +238,7 @@ Device::~Device() = default;
 
 std::unique_ptr<Device> Device::create(std::string& error, const std::string& name)
 {
+    quietenSoundLibraries();
     auto core = std::make_shared<DeviceCore>();
     core->device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
     if (!core->device)
@@ -226,6 +257,7 @@ std::unique_ptr<Device> Device::createLoopback(u32 rate, std::string& error)
         error = "mixing rate " + std::to_string(rate) + " out of range";
         return nullptr;
     }
+    quietenSoundLibraries();
     auto core = std::make_shared<DeviceCore>();
     core->loopback = true;
     core->device = alcLoopbackOpenDeviceSOFT(nullptr);

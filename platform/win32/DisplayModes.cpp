@@ -1,5 +1,6 @@
 #include "platform/win32/DisplayModes.h"
 
+#include "platform/win32/VideoStart.h"
 #include "platform/win32/Window.h"
 
 #include <SDL.h>
@@ -18,7 +19,7 @@ class VideoUse
 public:
     explicit VideoUse(std::string* error)
     {
-        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        started = startVideo();
         if (!started && error != nullptr) *error = std::string("cannot start SDL video: ") + SDL_GetError();
     }
     ~VideoUse()

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ctime>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -36,5 +37,12 @@ void Sleep(std::uint32_t milliseconds)
     while (nanosleep(&left, &left) == -1 && errno == EINTR)
     {
     }
+}
+
+bool setCurrentThreadTimeCritical()
+{
+    // The top of the normal scheduling class (as on the original platform), not a real-time
+    // class: a busy receive thread must not be able to starve the machine.
+    return setpriority(PRIO_PROCESS, id_t(getCurrentThreadId()), -20) == 0;
 }
 } // namespace platform::win32

@@ -1,4 +1,5 @@
-// Kernel thread services: the calling thread's id (GetCurrentThreadId) and Sleep.
+// Kernel thread services: the calling thread's id (GetCurrentThreadId), Sleep and the
+// time-critical priority of a receive thread (SetThreadPriority).
 #pragma once
 
 #include <cstdint>
@@ -11,4 +12,8 @@ std::uint32_t getCurrentThreadId();
 
 // Suspends the calling thread for at least the given milliseconds; 0 yields.
 void Sleep(std::uint32_t milliseconds);
+
+// Raises the calling thread to the highest priority of the normal class. False when the
+// system refuses (it needs privileges here); the thread then keeps its priority.
+bool setCurrentThreadTimeCritical();
 } // namespace platform::win32

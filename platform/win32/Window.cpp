@@ -2,6 +2,7 @@
 
 #include "platform/win32/DisplayModes.h"
 #include "platform/win32/MessagePump.h"
+#include "platform/win32/VideoStart.h"
 
 #include <SDL.h>
 
@@ -24,7 +25,7 @@ void keepVideoLoaded()
 {
     static bool kept = []
     {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (!startVideo()) return false;
         SDL_GL_LoadLibrary(nullptr); // without GL the windows serve input alone
         return true;
     }();
@@ -58,7 +59,7 @@ bool Window::open(const std::string& newTitle, int width, int height, bool newFu
     if (!pump_detail::ensureEventQueue(&error)) return false;
     if (!videoStarted)
     {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        if (!startVideo())
         {
             error = std::string("cannot start SDL video: ") + SDL_GetError();
             return false;

@@ -163,7 +163,11 @@ TEST_F(ShaderManagerRules, ParametersAreFoundByNameInAnyCase)
     EXPECT_EQ(manager->getParamIndex("water"), 1u);
     const Vec4* vector = manager->getParamVector(envmap);
     for (int i = 0; i < 100; ++i)
-        manager->getParamIndex("p" + std::to_string(i));
+    {
+        std::string name = "p";
+        name += std::to_string(i);
+        manager->getParamIndex(name);
+    }
     EXPECT_EQ(manager->getParamVector(envmap), vector) << "records never move";
 
     manager->setParamFloat(envmap, 2.5f);

@@ -94,6 +94,7 @@ protected:
             if (setup->window)
             {
                 setup->pumpMessages();
+                settleDevices();
                 setup->window->removeMessageHandler(&windowMessageCallback);
                 setup->window->destroy();
             }
@@ -110,6 +111,17 @@ protected:
         forgetProfileMaps();
     }
 
+    // The devices live for the whole process and keep their last two polls: poll them twice
+    // while the window still has the focus, so that a key this test left down and released
+    // again reads neither as held nor as just released in a later test.
+    static void settleDevices()
+    {
+        kvio::InputDeviceManager* devices = kvio::inputDeviceManager();
+        if (!devices) return;
+        devices->acquire(0xFFFFFFFFu);
+        devices->update(0.0f);
+        devices->update(0.0f);
+    }
     static void forgetProfileMaps()
     {
         if (kvio::ControlMapManager* maps = kvio::controlMapManager())

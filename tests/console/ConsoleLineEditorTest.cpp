@@ -290,7 +290,11 @@ TEST_F(LineEditorTest, RemoteKeysHandBackEditLineAndNewLines)
     // More new lines than are kept: only the kept ones come back.
     console.setMaxHistorySize(2);
     for (int i = 0; i < 5; ++i)
-        console.print("p" + std::to_string(i));
+    {
+        std::string line = "p";
+        line += std::to_string(i);
+        console.print(line);
+    }
     lines.clear();
     console.handleRemoteKey(0x00, edit, lines);
     EXPECT_EQ(lines, (Lines{"p3", "p4"}));

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -216,6 +217,82 @@ TEST_F(ProgramRun, TheSampleLevelRendersLikeItsReferenceImagesFromTwoCameras)
         EXPECT_TRUE(same) << "mean difference " << d.mean << ", share of far pixels " << d.farShare
                           << "; the new picture is " << fresh;
     }
+}
+
+// Takes variables out of this process's environment (so out of a started program's) and
+// puts them back as they were.
+class EnvironmentWithout
+{
+public:
+    explicit EnvironmentWithout(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+        {
+            const char* value = std::getenv(name);
+            saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+            ::unsetenv(name);
+        }
+    }
+    ~EnvironmentWithout()
+    {
+        for (const auto& [name, value] : saved)
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(ProgramRun, StartsQuietlyWhateverSoundAndDisplayItFinds)
+{
+    // The sound library on its own choice of output and every video driver tried in turn,
+    // with no runtime folder: the sound and windowing libraries' complaints stay off the
+    // terminal.
+    EnvironmentWithout plainEnvironment({"ALSOFT_DRIVERS", "ALSOFT_LOGLEVEL", "ALSOFT_CONF",
+                                         "XDG_RUNTIME_DIR", "WAYLAND_SOCKET", "KV2031_DEBUG_OUTPUT"});
+    quitAfterFrames(3);
+    captureErrors = true;
+    const RunResult result = run({"+restart", "1"}, 60, "");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string errors = read("stderr.txt");
+    for (const char* noise : {"ALSA lib", "AL lib", "XDG_RUNTIME_DIR"})
+        EXPECT_EQ(errors.find(noise), std::string::npos) << noise << " in:\n" << errors;
+    EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
+}
+
+TEST_F(ProgramRun, NetworkableInfoLinesRunWithoutARefusal)
+{
+    // A script declaring a networkable info as template scripts do. Each line hands its
+    // answer to a variable that names the script Refused.con before; a refused line leaves
+    // that name, so the script runs and leaves a file for the line.
+    const std::vector<std::string> lines = {
+        "NetworkableInfo.createNewInfo Tank",      "NetworkableInfo.setPredictionMode PMLinear",
+        "NetworkableInfo.setBasePriority 3",       "NetworkableInfo.setIsUnique 1",
+        "NetworkableInfo.setForceNetworkableId 1", "NetworkableInfo.enableSpringFix 0",
+        "NetworkableInfo.enableSpringFix"};
+    std::string script;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        const std::string n = std::to_string(i);
+        script += "var v_line" + n + " = Refused.con\n" + lines[i] + " -> v_line" + n +
+                  "\nConsole.run v_line" + n + " Tests/Refused" + n + ".txt\n";
+    }
+    // The last line reads back the switch the line before it turned off.
+    script += "if v_line6 == 0\nFileManager.copyFile Tests/Marker.txt Tests/SpringFixOff.txt\nendIf\n";
+    write("Tests/Networkables.con", script);
+    write("Tests/Refused.con", "FileManager.copyFile Tests/Marker.txt v_arg1\n");
+    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Tests/Networkables.con\n");
+    quitAfterFrames(3);
+
+    const RunResult result = run({"+restart", "1"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_FALSE(fs::exists(fs::path(install) / ("Tests/Refused" + std::to_string(i) + ".txt")))
+            << lines[i];
+    EXPECT_TRUE(fs::exists(fs::path(install) / "Tests/SpringFixOff.txt"));
 }
 
 TEST_F(ProgramRun, DedicatedServerStartsWithoutMenusAndQuits)

@@ -13,6 +13,18 @@
 
 using namespace vesk::tyr3;
 
+namespace
+{
+// printf's text without the sign of a zero ("-0", "-0.000000"), as floatText writes it.
+std::string unsignedZero(const char* printed)
+{
+    const std::string text = printed;
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+        return text.substr(1);
+    return text;
+}
+} // namespace
+
 TEST(FloatText, WritesThePrintfGeneralForm)
 {
     struct Case
@@ -22,7 +34,7 @@ TEST(FloatText, WritesThePrintfGeneralForm)
     };
     const Case cases[] = {
         {0.0, "0"},
-        {-0.0, "-0"},
+        {-0.0, "0"}, // scripts and answers never show a negative zero
         {1.5, "1.5"},
         {-2.25, "-2.25"},
         {100.0, "100"},
@@ -57,7 +69,7 @@ TEST(FloatText, MatchesPrintfOverManyValues)
         if (i % 7 == 0) v = std::round(v * 1000.0) / 1000.0;
         char expected[64];
         std::snprintf(expected, sizeof expected, "%g", v);
-        ASSERT_EQ(floatText(v), expected) << i;
+        ASSERT_EQ(floatText(v), unsignedZero(expected)) << i;
     }
 }
 
@@ -70,7 +82,9 @@ TEST(FloatText, FixedFormIsPrintfFixed)
     };
     const Case cases[] = {
         {0.0, "0.000000"},
-        {-0.0, "-0.000000"},
+        {-0.0, "0.000000"},
+        {-0.0000004, "0.000000"}, // rounds to zero: no sign
+        {-0.0000005001, "-0.000001"},
         {2.0, "2.000000"},
         {0.35f, "0.350000"},
         {0.01f, "0.010000"},
@@ -96,11 +110,31 @@ TEST(FloatText, FixedFormIsPrintfFixed)
         std::snprintf(expected, sizeof expected, "%f", v);
         std::string s;
         appendFixedFloatText(s, v);
-        ASSERT_EQ(s, expected) << i;
+        ASSERT_EQ(s, unsignedZero(expected)) << i;
     }
     std::string largest;
     appendFixedFloatText(largest, -std::numeric_limits<double>::max());
     EXPECT_EQ(largest.size(), 1u + 309u + 7u) << "the longest double is written whole";
+}
+
+TEST(FloatText, FixedFormWithFewerDecimalsDropsTheSignOfARoundedZero)
+{
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-0.001, 2, "0.00"}, {-0.005001, 2, "-0.01"}, {-0.4, 0, "0"},
+        {-0.6, 0, "-1"},     {-0.0, 3, "0.000"},      {-std::numeric_limits<double>::infinity(), 2, "-inf"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string s;
+        appendFixedFloatText(s, c.value, c.decimals);
+        EXPECT_EQ(s, c.text) << c.value << " with " << c.decimals << " decimals";
+    }
 }
 
 TEST(FloatText, AppendKeepsWhatIsThere)

@@ -410,7 +410,9 @@ TEST_F(ProfilerTest, TooManyTimerNamesAreRefused)
     for (int i = 1; i < 256; ++i)
     {
         u32 id = Profiler::NoTimerId;
-        profiler.startTimer(id, ("t" + std::to_string(i)).c_str());
+        std::string name = "t";
+        name += std::to_string(i);
+        profiler.startTimer(id, name.c_str());
         profiler.stopTimer(id);
     }
     EXPECT_EQ(profiler.getSlotCount(), 256u);

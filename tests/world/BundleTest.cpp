@@ -159,7 +159,7 @@ TEST_F(BundleTest, ConsoleEditsTheActiveBundlesChildList)
     line("ObjectTemplate.setRotation 90/0/0");
     EXPECT_EQ(t->getChildPosition(0), Vec3(4, 5, 6)) << "the rotation keeps the position";
     EXPECT_NEAR(t->getChildRotation(0).x, 90.0f, 1e-3f);
-    EXPECT_EQ(line("ObjectTemplate.getRotation 1"), "0/-0/0");
+    EXPECT_EQ(line("ObjectTemplate.getRotation 1"), "0/0/0");
 
     line("ObjectTemplate.setActiveTemplate 5");
     EXPECT_EQ(bundleActiveChildIndex(), 0);

@@ -640,10 +640,12 @@ TEST_F(CameraConsoleTest, CameraRowsAreUnknownOnARotationalBundle)
 
 TEST_F(CameraConsoleTest, ScriptWritesWhatDiffersAndRunsBackTheSame)
 {
-    EXPECT_EQ(script(), "ObjectTemplate.create Camera eye\n");
+    // The fly-by line is written whatever its value; the others only when they differ.
+    const std::string fresh = "ObjectTemplate.create Camera eye\nObjectTemplate.CVMFlyBy 1\n";
+    EXPECT_EQ(script(), fresh);
     settings().cameraId = 0;
     settings().outsideHudOffset = Vec3(0.00005f, 0.0f, 0.0f);
-    EXPECT_EQ(script(), "ObjectTemplate.create Camera eye\n") << "within tolerance: no line";
+    EXPECT_EQ(script(), fresh) << "within tolerance: no line";
 
     for (const char* text :
          {"ObjectTemplate.setHasTarget 1", "ObjectTemplate.toggleMouseLook 1", "ObjectTemplate.cameraId 2",
@@ -665,5 +667,10 @@ TEST_F(CameraConsoleTest, ScriptWritesWhatDiffersAndRunsBackTheSame)
     for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
         EXPECT_NE(line(text.substr(at, end - at)), "Unknown object or method!");
     EXPECT_EQ(script(), expected);
+
+    templates().removeAllTemplates();
+    line("ObjectTemplate.create Camera eye");
+    line("ObjectTemplate.CVMFlyBy 1");
+    EXPECT_EQ(script(), fresh) << "a fly-by set to 1 writes its line";
 }
 } // namespace

@@ -5,18 +5,16 @@
 #include "world/ObjectRotation.h"
 
 #include <cmath>
-#include <sstream>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::world;
 
 namespace
 {
+// As the level writer prints the angles.
 std::string text(const Vec3& v)
 {
-    std::ostringstream os;
-    os << v;
-    return os.str();
+    return Math::toString(v);
 }
 
 Mat4 axes(const Vec3& right, const Vec3& up, const Vec3& forward)
@@ -34,11 +32,11 @@ TEST(ObjectRotationTest, AnglesPrintAsTheSavedLevelLines)
         const char* expected;
     } cases[] = {
         // Upright, facing +z: the roll is the single-precision factor's error.
-        {Mat4::identity(), "0/-0/9.88312e-06"},
+        {Mat4::identity(), "0/0/9.88312e-06"},
         // Facing +x, -z and -x.
-        {axes(Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(1, 0, 0)), "90/-0/9.88312e-06"},
-        {axes(Vec3(-1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, -1)), "180/-0/9.88312e-06"},
-        {axes(Vec3(0, 0, 1), Vec3(0, 1, 0), Vec3(-1, 0, 0)), "-90/-0/9.88312e-06"},
+        {axes(Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(1, 0, 0)), "90/0/9.88312e-06"},
+        {axes(Vec3(-1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, -1)), "180/0/9.88312e-06"},
+        {axes(Vec3(0, 0, 1), Vec3(0, 1, 0), Vec3(-1, 0, 0)), "-90/0/9.88312e-06"},
         // Forward straight up: no horizontal forward, heading from the up axis
         // (0, 0, -1) and 180 added for the negative pitch; roll 90.
         {axes(Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(0, 1, 0)), "0/-90/90"},
@@ -90,7 +88,7 @@ TEST_F(ObjectScriptTest, NamedObjectWritesItsFourLines)
     EXPECT_EQ(print(o, &ok), "Object.create ammoBox \n"
                              "Object.name box1\n"
                              "Object.absolutePosition 1024.5/23/512\n"
-                             "Object.rotation 90/-0/9.88312e-06\n");
+                             "Object.rotation 90/0/9.88312e-06\n");
     EXPECT_TRUE(ok);
 }
 

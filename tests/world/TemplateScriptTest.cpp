@@ -246,6 +246,9 @@ TEST_F(TemplateScriptTest, BundleChildLinesRoundToThousandths)
     t->setChildRotation(Vec3(-45.0f, 10.0f, 0.0f), placed);
     const i32 tilted = t->addChildEntry("tilted");
     t->setChildRotation(Vec3(0.0f, 0.0f, 30.0f), tilted);
+    // A turn about one axis leaves the others at zero, never "-0".
+    const i32 turned = t->addChildEntry("turned");
+    t->setChildRotation(Vec3(90.0f, 0.0f, 0.0f), turned);
     expectLinesAndRoundTrip("ObjectTemplate.create Bundle tank\n"
                             "rem -------------------------------------\n"
                             "ObjectTemplate.addTemplate still\n"
@@ -253,7 +256,9 @@ TEST_F(TemplateScriptTest, BundleChildLinesRoundToThousandths)
                             "ObjectTemplate.setPosition 1.235/0/-2.5\n"
                             "ObjectTemplate.setRotation -45/10/0\n"
                             "ObjectTemplate.addTemplate tilted\n"
-                            "ObjectTemplate.setRotation 0/-0/30\n"
+                            "ObjectTemplate.setRotation 0/0/30\n"
+                            "ObjectTemplate.addTemplate turned\n"
+                            "ObjectTemplate.setRotation 90/0/0\n"
                             "rem -------------------------------------\n",
                             "children");
 }

@@ -100,7 +100,7 @@ TEST_F(WorldConsoleTest, ScriptCreatesTemplatesAndPlacesObjects)
     EXPECT_TRUE(box->flags & ObjectFlags::IsSaveable);
     EXPECT_EQ(line("Object.active box1"), "");
     EXPECT_EQ(line("Object.absolutePosition"), "1024.5/23/512");
-    EXPECT_EQ(line("Object.rotation"), "90/-0/9.88312e-06");
+    EXPECT_EQ(line("Object.rotation"), "90/0/9.88312e-06");
     EXPECT_EQ(line("Object.template"), "ammoBox");
     EXPECT_EQ(line("ObjectTemplate.name"), "ammoBox");
 
@@ -111,7 +111,7 @@ TEST_F(WorldConsoleTest, ScriptCreatesTemplatesAndPlacesObjects)
     EXPECT_EQ(barrel->getTemplate(), templates().findTemplate("barrel"));
     EXPECT_EQ(*barrel->getAbsolutePosition(), Vec3(1, 2, 3));
     EXPECT_EQ(line("Object.active"), "id" + std::to_string(barrel->getObjectId()));
-    EXPECT_EQ(line("Object.rotation"), "0/-0/9.88312e-06");
+    EXPECT_EQ(line("Object.rotation"), "0/0/9.88312e-06");
 }
 
 TEST_F(WorldConsoleTest, ListTemplateClassesEndsEveryNameWithALineBreak)
@@ -250,9 +250,9 @@ TEST_F(WorldConsoleTest, RotationOfAChildIsRelativeToItsParent)
     manager().setActiveObject(parent);
     EXPECT_EQ(line("Object.rotation 90/0/0"), "");
     manager().setActiveObject(child);
-    EXPECT_EQ(line("Object.rotation"), "0/-0/9.88312e-06");
+    EXPECT_EQ(line("Object.rotation"), "0/0/9.88312e-06");
     EXPECT_EQ(line("Object.rotation -90/0/0"), "");
-    EXPECT_EQ(line("Object.rotation"), "-90/-0/9.88312e-06");
+    EXPECT_EQ(line("Object.rotation"), "-90/0/9.88312e-06");
     EXPECT_EQ(*child->getLocalPosition(), Vec3(0, 0, 2));
     // Parent +90 and child -90: the child faces +z in the world.
     const Mat4& world = *child->getAbsoluteMatrix();

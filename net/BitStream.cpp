@@ -1,0 +1,470 @@
+#include "net/BitStream.h"
+
+#include "foundation/ByteOrder.h"
+#include "foundation/Log.h"
+#include "io/NetworkSettings.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace vesk::tyr3::net
+{
+namespace
+{
+// Bits per component of the relative-position size classes; class 0 is three raw floats.
+constexpr u32 RelativeClassBits[4] = {32, 20, 16, 12};
+
+// Stores the low `count` (1..8) bits of value at bit position `at`, keeping the bits around.
+inline void putBits(u8* buffer, u32 at, u32 value, u32 count)
+{
+    const u32 shift = at & 7;
+    u8* p = buffer + (at >> 3);
+    const u32 mask = ((1u << count) - 1) << shift;
+    const u32 bits = (value << shift) & mask;
+    p[0] = u8((p[0] & ~mask) | bits);
+    if (shift + count > 8) p[1] = u8((p[1] & ~(mask >> 8)) | (bits >> 8));
+}
+
+// The `count` (1..8) bits at bit position `at`.
+inline u32 getBits(const u8* buffer, u32 at, u32 count)
+{
+    const u32 shift = at & 7;
+    const u8* p = buffer + (at >> 3);
+    u32 word = p[0];
+    if (shift + count > 8) word |= u32(p[1]) << 8;
+    return (word >> shift) & ((1u << count) - 1);
+}
+
+void logUnderrun(u32 numBits)
+{
+    KV_LOG_ERROR << "Buffer underrun numBits " << numBits;
+}
+
+// Width of a field holding [min, max]; the full 32-bit range has 2^32 values.
+u32 rangedBits(u32 min, u32 max)
+{
+    const u32 values = max - min + 1;
+    return values == 0 ? 32 : BitStream::bitsNeeded(values);
+}
+} // namespace
+
+BitStream::BitStream(u32 capacityBytes)
+{
+    buffer = new (std::nothrow) u8[capacityBytes ? capacityBytes : 1]();
+    if (buffer == nullptr)
+    {
+        KV_LOG_ERROR << "mem err";
+        return;
+    }
+    capacity = capacityBytes;
+    ownsBuffer = true;
+}
+
+BitStream::~BitStream()
+{
+    if (ownsBuffer) delete[] buffer;
+}
+
+void BitStream::clear()
+{
+    mode = WriteMode;
+    hasError = false;
+    errorCode = NoError;
+    markActive = false;
+    savedPositionActive = false;
+    clearRelativeBase();
+    readPosition = writePosition = endOfData = 0;
+    if (buffer != nullptr) std::memset(buffer, 0, capacity);
+}
+
+u32 BitStream::getAndClearError()
+{
+    const u32 code = errorCode;
+    errorCode = NoError;
+    hasError = false;
+    return code;
+}
+
+bool BitStream::load(const void* bytes, u32 size)
+{
+    if (size > capacity || (size > 0 && bytes == nullptr)) return false;
+    clear();
+    if (size > 0) std::memcpy(buffer, bytes, size);
+    setSize(size);
+    mode = ReadMode;
+    return true;
+}
+
+void BitStream::setWriteLimit(u32 bytes)
+{
+    writeLimitBytes = bytes;
+    writeLimitBits = bytes * 8;
+}
+
+bool BitStream::checkWrite(u32 numBits)
+{
+    if (numBits == 0 || hasError) return false;
+    const u64 end = u64(writePosition) + numBits;
+    if (end > u64(capacity) * 8 || (writeLimitBits != 0 && end > writeLimitBits))
+    {
+        hasError = true;
+        errorCode = WriteOverflow;
+        return false;
+    }
+    return true;
+}
+
+bool BitStream::writeBits(const void* source, u32 numBits)
+{
+    if (mode == ReadMode) KV_LOG_ERROR << "cant writeBits when stream in readMode";
+    if (!checkWrite(numBits)) return false;
+    const u8* src = static_cast<const u8*>(source);
+    u32 at = writePosition;
+    u32 left = numBits;
+    if ((at & 7) == 0)
+    {
+        std::memcpy(buffer + (at >> 3), src, left >> 3);
+        src += left >> 3;
+        at += left & ~7u;
+        left &= 7;
+    }
+    for (; left >= 8; left -= 8, at += 8)
+        putBits(buffer, at, *src++, 8);
+    if (left > 0) putBits(buffer, at, *src, left);
+    writePosition += numBits;
+    if (writePosition > endOfData) endOfData = writePosition;
+    return true;
+}
+
+bool BitStream::readBits(void* destination, u32 numBits)
+{
+    if (mode != ReadMode) KV_LOG_ERROR << "cant readBits when stream in writeMode";
+    if (numBits == 0) return false;
+    if (u64(readPosition) + numBits > endOfData)
+    {
+        hasError = true;
+        errorCode = ReadUnderrun;
+        return false;
+    }
+    u8* dst = static_cast<u8*>(destination);
+    u32 at = readPosition;
+    u32 left = numBits;
+    if ((at & 7) == 0)
+    {
+        std::memcpy(dst, buffer + (at >> 3), left >> 3);
+        dst += left >> 3;
+        at += left & ~7u;
+        left &= 7;
+    }
+    for (; left >= 8; left -= 8, at += 8)
+        *dst++ = u8(getBits(buffer, at, 8));
+    if (left > 0) *dst = u8(getBits(buffer, at, left));
+    readPosition += numBits;
+    return true;
+}
+
+bool BitStream::writeBool(bool value)
+{
+    const u8 bit = value ? 1 : 0;
+    writeBits(&bit, 1);
+    return value;
+}
+
+bool BitStream::readBool()
+{
+    u8 bit = 0;
+    if (!readBits(&bit, 1))
+    {
+        logUnderrun(1);
+        return false;
+    }
+    return bit != 0;
+}
+
+void BitStream::writeUInt(u32 value, u32 numBits)
+{
+    if (numBits > 32) numBits = 32;
+    if (mode == ReadMode) KV_LOG_ERROR << "cant writeBits when stream in readMode";
+    if (!checkWrite(numBits)) return;
+    // The field spans at most five bytes: merge them through one 64-bit value.
+    const u32 shift = writePosition & 7;
+    const u64 mask = ((u64(1) << numBits) - 1) << shift;
+    const u64 bits = (u64(value) << shift) & mask;
+    u8* p = buffer + (writePosition >> 3);
+    const u32 byteCount = (shift + numBits + 7) >> 3;
+    for (u32 i = 0; i < byteCount; ++i)
+        p[i] = u8((p[i] & ~u8(mask >> (8 * i))) | u8(bits >> (8 * i)));
+    writePosition += numBits;
+    if (writePosition > endOfData) endOfData = writePosition;
+}
+
+u32 BitStream::readUInt(u32 numBits)
+{
+    if (numBits > 32) numBits = 32;
+    if (mode != ReadMode) KV_LOG_ERROR << "cant readBits when stream in writeMode";
+    if (numBits == 0 || u64(readPosition) + numBits > endOfData)
+    {
+        if (numBits != 0)
+        {
+            hasError = true;
+            errorCode = ReadUnderrun;
+        }
+        logUnderrun(numBits);
+        return 0;
+    }
+    const u32 shift = readPosition & 7;
+    const u8* p = buffer + (readPosition >> 3);
+    const u32 byteCount = (shift + numBits + 7) >> 3;
+    u64 word = 0;
+    for (u32 i = 0; i < byteCount; ++i)
+        word |= u64(p[i]) << (8 * i);
+    readPosition += numBits;
+    return u32((word >> shift) & ((u64(1) << numBits) - 1));
+}
+
+u32 BitStream::bitsNeeded(u32 n)
+{
+    return n == 0 ? 0 : u32(std::bit_width(n));
+}
+
+void BitStream::writeRanged(u32 value, u32 min, u32 max)
+{
+    if (value < min || value > max)
+    {
+        hasError = true;
+        errorCode = ValueOutOfRange;
+        return;
+    }
+    writeUInt(value - min, rangedBits(min, max));
+}
+
+u32 BitStream::readRanged(u32 min, u32 max)
+{
+    const u32 offset = readUInt(rangedBits(min, max));
+    if (offset > max - min)
+    {
+        // The field has room for more values than the range: a sender outside the range.
+        hasError = true;
+        errorCode = ValueOutOfRange;
+        return min;
+    }
+    return min + offset;
+}
+
+void BitStream::writeSigned(i32 value, u32 numBits)
+{
+    const u32 magnitude = value < 0 ? 0u - u32(value) : u32(value);
+    writeBool(value < 0);
+    if (numBits > 1) writeUInt(magnitude, numBits - 1);
+}
+
+i32 BitStream::readSigned(u32 numBits)
+{
+    const bool negative = readBool();
+    const u32 magnitude = numBits > 1 ? readUInt(numBits - 1) : 0;
+    return negative ? i32(0u - magnitude) : i32(magnitude);
+}
+
+void BitStream::writeVec3(const Vec3& value)
+{
+    writeUInt(std::bit_cast<u32>(value.x), 32);
+    writeUInt(std::bit_cast<u32>(value.y), 32);
+    writeUInt(std::bit_cast<u32>(value.z), 32);
+}
+
+Vec3 BitStream::readVec3()
+{
+    Vec3 v;
+    v.x = std::bit_cast<float>(readUInt(32));
+    v.y = std::bit_cast<float>(readUInt(32));
+    v.z = std::bit_cast<float>(readUInt(32));
+    return v;
+}
+
+void BitStream::writeRelativePosition(const Vec3& position, const Vec3& base, float precision)
+{
+    const float scale = 1.0f / precision;
+    const float d[3] = {position.x - base.x, position.y - base.y, position.z - base.z};
+    // A negative precision flips every component twice (write and read), so only its size counts.
+    const float m = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) * std::fabs(scale);
+    u32 sizeClass = 0;
+    if (relativeCompressionEnabled)
+    {
+        if (2048.0f > m)
+            sizeClass = 3;
+        else if (32768.0f > m)
+            sizeClass = 2;
+        else if (524288.0f > m)
+            sizeClass = 1;
+    }
+    writeUInt(sizeClass, 2);
+    if (sizeClass == 0)
+    {
+        writeVec3(position);
+        return;
+    }
+    const u32 bits = RelativeClassBits[sizeClass];
+    for (float component : d)
+        writeSigned(i32(component * scale), bits);
+}
+
+Vec3 BitStream::readRelativePosition(const Vec3& base, float precision)
+{
+    u8 sizeClass = 0;
+    if (!readBits(&sizeClass, 2))
+    {
+        logUnderrun(2);
+        return base;
+    }
+    if (sizeClass == 0)
+    {
+        Vec3 raw;
+        u8 bytes[12] = {};
+        if (readBits(bytes, 96))
+        {
+            raw.x = std::bit_cast<float>(readLE32(bytes));
+            raw.y = std::bit_cast<float>(readLE32(bytes + 4));
+            raw.z = std::bit_cast<float>(readLE32(bytes + 8));
+        }
+        return raw;
+    }
+    const u32 bits = RelativeClassBits[sizeClass];
+    const float x = float(readSigned(bits));
+    const float y = float(readSigned(bits));
+    const float z = float(readSigned(bits));
+    return Vec3(base.x + x * precision, base.y + y * precision, base.z + z * precision);
+}
+
+void BitStream::setRelativeBase(const Vec3& base)
+{
+    relativeBase = base;
+    hasRelativeBase = true;
+}
+
+void BitStream::clearRelativeBase()
+{
+    relativeBase = Vec3();
+    hasRelativeBase = false;
+}
+
+bool BitStream::getPosition(BitStreamPosition& out) const
+{
+    out = {getBitPosition(), mode};
+    return true;
+}
+
+u32 BitStream::getBitPosition() const
+{
+    return mode == ReadMode ? readPosition : writePosition;
+}
+
+bool BitStream::setPosition(const BitStreamPosition& position)
+{
+    if (position.bitPosition > endOfData) return false;
+    currentPosition() = position.bitPosition;
+    mode = position.mode;
+    return true;
+}
+
+bool BitStream::setWritePosition(const BitStreamPosition& position)
+{
+    if (mode != WriteMode) return false;
+    if (savedPositionActive)
+    {
+        KV_LOG_ERROR << "SetWritePosition without matching call to resetWritePosition";
+        return false;
+    }
+    savedPosition = {writePosition, mode};
+    savedPositionActive = true;
+    if (position.bitPosition > endOfData) return false;
+    writePosition = position.bitPosition;
+    mode = position.mode;
+    return true;
+}
+
+void BitStream::resetWritePosition()
+{
+    if (!savedPositionActive)
+    {
+        KV_LOG_ERROR << "Call to resetWritePosition without prior call to setPosition";
+        return;
+    }
+    savedPositionActive = false;
+    if (savedPosition.bitPosition > endOfData) return;
+    currentPosition() = savedPosition.bitPosition;
+    mode = savedPosition.mode;
+}
+
+bool BitStream::beginMarkedWrite()
+{
+    if (markActive)
+    {
+        KV_LOG_ERROR << "Cannot begin a new marked write whilst another is in progress";
+        return false;
+    }
+    getPosition(markStart);
+    markEnd = endOfData;
+    markActive = true;
+    return true;
+}
+
+bool BitStream::endMarkedWrite()
+{
+    if (!markActive)
+    {
+        KV_LOG_ERROR << "Cannot end a non existant marked write";
+        return false;
+    }
+    markActive = false;
+    return true;
+}
+
+bool BitStream::cancelMarkedWrite()
+{
+    if (!markActive)
+    {
+        KV_LOG_ERROR << "Cannot cancel a non existant marked write";
+        return false;
+    }
+    if (markStart.bitPosition <= endOfData)
+    {
+        currentPosition() = markStart.bitPosition;
+        mode = markStart.mode;
+    }
+    endOfData = markEnd;
+    markActive = false;
+    hasError = false;
+    errorCode = NoError;
+    return true;
+}
+
+void BitStream::setSize(u32 bytes)
+{
+    if (bytes > capacity)
+    {
+        KV_LOG_ERROR << "Invalid size set";
+        return;
+    }
+    endOfData = bytes * 8;
+}
+
+void BitStream::skipBits(u32 numBits)
+{
+    if (mode == ReadMode)
+    {
+        if (u64(readPosition) + numBits > endOfData)
+        {
+            hasError = true;
+            errorCode = ReadUnderrun;
+            return;
+        }
+        readPosition += numBits;
+        return;
+    }
+    if (!checkWrite(numBits)) return;
+    writePosition += numBits;
+    if (writePosition > endOfData) endOfData = writePosition;
+}
+} // namespace vesk::tyr3::net

@@ -1,0 +1,140 @@
+// BitStream: the container every replication packet is written into and read from. Values
+// are packed least-significant bit first (bit i of the stream is bit i % 8 of byte i / 8);
+// every write is checked against the capacity and an optional packet budget, and failures
+// set an error state instead of throwing. A writer that cannot predict an item's size opens
+// a marked write and cancels it when the item did not fit.
+//
+//   BitStream out(1024);
+//   out.setWriteLimit(200);
+//   out.beginMarkedWrite();
+//   out.writeRanged(type, 0, 127);
+//   if (out.getAndClearError() != 0) out.cancelMarkedWrite(); else out.endMarkedWrite();
+//
+//   BitStream in(1024);
+//   in.load(bytes, size);             // read mode from bit 0
+//   u32 type = in.readRanged(0, 127);
+#pragma once
+
+#include "foundation/MathTypes.h"
+#include "foundation/Types.h"
+
+namespace vesk::tyr3::net
+{
+// A place in a stream: bit position and the mode it belongs to.
+struct BitStreamPosition
+{
+    u32 bitPosition = 0;
+    u32 mode = 0;
+};
+
+class BitStream
+{
+public:
+    enum Mode : u32
+    {
+        WriteMode = 0,
+        ReadMode = 1,
+    };
+    enum ErrorCode : u32
+    {
+        NoError = 0,
+        WriteOverflow = 1,  // beyond capacity or budget
+        ReadUnderrun = 2,   // beyond the valid data
+        ValueOutOfRange = 4 // a ranged value outside its range
+    };
+
+    explicit BitStream(u32 capacityBytes);
+    ~BitStream();
+    BitStream(const BitStream&) = delete;
+    BitStream& operator=(const BitStream&) = delete;
+
+    // ---- state
+    // An empty write stream; the budget stays.
+    void clear();
+    // The last error code; clears it and the error flag.
+    u32 getAndClearError();
+    bool hasFailed() const { return hasError; }
+    u32 getErrorCode() const { return errorCode; }
+    // Copies received bytes in and sets read mode at bit 0; false when they do not fit.
+    bool load(const void* bytes, u32 size);
+
+    // ---- raw bits
+    bool writeBits(const void* source, u32 numBits);
+    bool readBits(void* destination, u32 numBits);
+
+    // ---- typed values
+    bool writeBool(bool value);
+    bool readBool();
+    // The low numBits (at most 32) bits of value.
+    void writeUInt(u32 value, u32 numBits);
+    u32 readUInt(u32 numBits);
+    void writeRanged(u32 value, u32 min, u32 max);
+    // A value above max (the field holds more values than the range) sets error 4 and gives min.
+    u32 readRanged(u32 min, u32 max);
+    // Sign bit, then the magnitude in numBits - 1 bits.
+    void writeSigned(i32 value, u32 numBits);
+    i32 readSigned(u32 numBits);
+    void writeVec3(const Vec3& value);
+    Vec3 readVec3();
+    // The smallest k with 2^k - 1 >= n: the width of a field with n values.
+    static u32 bitsNeeded(u32 n);
+    void writeRelativePosition(const Vec3& position, const Vec3& base, float precision);
+    Vec3 readRelativePosition(const Vec3& base, float precision);
+
+    // Base point shared by the positions of one section.
+    void setRelativeBase(const Vec3& base);
+    void clearRelativeBase();
+    bool hasRelativeBasePoint() const { return hasRelativeBase; }
+    const Vec3& getRelativeBase() const { return relativeBase; }
+
+    // ---- positions
+    bool getPosition(BitStreamPosition& out) const;
+    u32 getBitPosition() const;
+    bool setPosition(const BitStreamPosition& position);
+    bool setWritePosition(const BitStreamPosition& position);
+    void resetWritePosition();
+    bool beginMarkedWrite();
+    bool endMarkedWrite();
+    bool cancelMarkedWrite();
+    void setSize(u32 bytes);
+    void skipBits(u32 numBits);
+
+    // ---- owner's settings and views
+    void setMode(u32 newMode) { mode = newMode; }
+    u32 getMode() const { return mode; }
+    // Packet budget in bytes; 0 = none.
+    void setWriteLimit(u32 bytes);
+    u32 getWriteLimitBytes() const { return writeLimitBytes; }
+    const u8* getBuffer() const { return buffer; }
+    u8* getBuffer() { return buffer; }
+    u32 getCapacity() const { return capacity; }
+    u32 getEndOfData() const { return endOfData; }
+    // Bytes that hold the valid bits.
+    u32 getByteSize() const { return (endOfData + 7) / 8; }
+    u32 getReadPosition() const { return readPosition; }
+    u32 getWritePosition() const { return writePosition; }
+
+private:
+    bool checkWrite(u32 numBits);
+    u32& currentPosition() { return mode == ReadMode ? readPosition : writePosition; }
+
+    u8* buffer = nullptr;
+    u32 capacity = 0;
+    u32 writeLimitBytes = 0;
+    u32 writeLimitBits = 0;
+    bool ownsBuffer = false;
+    u32 readPosition = 0;
+    u32 writePosition = 0;
+    u32 endOfData = 0;
+    bool hasError = false;
+    u32 errorCode = 0;
+    BitStreamPosition savedPosition;
+    u32 mode = WriteMode;
+    bool markActive = false;
+    BitStreamPosition markStart;
+    u32 markEnd = 0;
+    bool savedPositionActive = false;
+    Vec3 relativeBase;
+    bool hasRelativeBase = false;
+};
+} // namespace vesk::tyr3::net

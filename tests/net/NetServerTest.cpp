@@ -1,0 +1,429 @@
+#include "RawPeer.h"
+
+#include "net/NetServer.h"
+#include "support/LogCapture.h"
+
+#include <algorithm>
+
+using namespace nettest;
+
+namespace
+{
+constexpr u32 ServerTitle = 7;
+
+class NetServerTest : public SocketLayerTest
+{
+protected:
+    void SetUp() override
+    {
+        SocketLayerTest::SetUp();
+        server = new NetServer;
+        server->setTitleVersion(ServerTitle);
+        ASSERT_EQ(server->start("127.0.0.1", 0, false), 0u);
+        port = server->getBoundPort();
+    }
+    void TearDown() override
+    {
+        server->stop();
+        server->release();
+        SocketLayerTest::TearDown();
+    }
+
+    std::function<void()> drive()
+    {
+        return [this]
+        {
+            i32 id = -1;
+            server->update(id);
+        };
+    }
+
+    // Sends d and answers the first datagram that comes back.
+    Datagram ask(RawPeer& peer, const Datagram& d)
+    {
+        peer.send(d);
+        const std::vector<Datagram> got = peer.take(1, drive());
+        EXPECT_FALSE(got.empty());
+        return got.empty() ? Datagram() : got.front();
+    }
+
+    // Connects and confirms a peer; answers its id.
+    i32 join(RawPeer& peer, const std::string& password = "")
+    {
+        const Datagram accept = ask(peer, connectRequest(password, ServerTitle));
+        EXPECT_EQ(typeOf(accept), u32(PacketType::ConnectAccept));
+        if (accept.size() != PacketLength::ConnectAccept) return -1;
+        peer.send(controlPacket(PacketType::ConnectConfirm, PacketLength::ConnectConfirm, accept[7]));
+        expectEvent(accept[7], NetConnected);
+        return accept[7];
+    }
+
+    // Updates until the server hands out an entry; answers its code.
+    u32 next(i32& id, std::string* payload = nullptr)
+    {
+        u8 buffer[MaxPayloadSize];
+        u32 size = 0;
+        for (int round = 0; round < 500; ++round)
+        {
+            const u32 result = server->receive(id, buffer, sizeof buffer, size);
+            if (result != NetNothingToReceive)
+            {
+                if (payload) payload->assign(reinterpret_cast<char*>(buffer), size);
+                return result;
+            }
+            i32 ignored;
+            server->update(ignored);
+            platform::win32::Sleep(1);
+        }
+        return NetNothingToReceive;
+    }
+
+    void expectEvent(i32 id, u32 code)
+    {
+        i32 got = -1;
+        EXPECT_EQ(next(got), code);
+        EXPECT_EQ(got, id);
+    }
+
+    // Collects datagrams until one of the type has come; answers it.
+    Datagram takeType(RawPeer& peer, u32 type)
+    {
+        for (int round = 0; round < 20; ++round)
+            for (const Datagram& d : peer.take(1, drive()))
+                if (typeOf(d) == type) return d;
+        ADD_FAILURE() << "no datagram of type " << type;
+        return {};
+    }
+
+    // A request the server answers at once with a reject: marks that what was sent before
+    // has been handled.
+    void sync(RawPeer& peer)
+    {
+        const Datagram reject = ask(peer, connectRequest("", ServerTitle + 1));
+        EXPECT_EQ(typeOf(reject), u32(PacketType::ConnectReject));
+    }
+
+    ManualClock clock;
+    NetServer* server = nullptr;
+    u16 port = 0;
+};
+
+u32 reasonOf(const Datagram& d)
+{
+    return d.size() >= 11 ? readLE32(d.data() + 7) : 0;
+}
+} // namespace
+
+TEST_F(NetServerTest, connectRequestsFailingACheckGetTheirReason)
+{
+    ASSERT_TRUE(server->ban("127.0.0.2"));
+    ASSERT_TRUE(server->setPassword("secret"));
+    struct Case
+    {
+        const char* name;
+        Datagram request;
+        u32 reason;
+    };
+    const Case cases[] = {
+        {"wrong password", connectRequest("secreT", ServerTitle), NetWrongPassword},
+        {"no password", connectRequest("", ServerTitle), NetWrongPassword},
+        {"longer password", connectRequest("secret2", ServerTitle), NetWrongPassword},
+        {"title one below", connectRequest("secret", ServerTitle - 1), NetVersionTooOld},
+        {"title one above", connectRequest("secret", ServerTitle + 1), NetVersionTooNew},
+        {"older protocol", connectRequest("secret", ServerTitle, ProtocolVersion - 1), NetVersionTooOld},
+        {"newer protocol", connectRequest("secret", ServerTitle, ProtocolVersion + 1), NetVersionTooNew},
+    };
+    RawPeer peer(port);
+    for (const Case& c : cases)
+    {
+        const Datagram reject = ask(peer, c.request);
+        ASSERT_EQ(reject.size(), u32(PacketLength::ConnectReject)) << c.name;
+        EXPECT_EQ(typeOf(reject), u32(PacketType::ConnectReject)) << c.name;
+        EXPECT_EQ(reject[0], 0) << c.name;
+        EXPECT_EQ(reasonOf(reject), c.reason) << c.name;
+    }
+    EXPECT_EQ(server->getConnectionCount(), 0u);
+
+    // Banned: the host, whatever the port.
+    server->clearBans();
+    ASSERT_TRUE(server->ban("127.0.0.1:9"));
+    std::vector<std::string> bans;
+    server->getBans(bans);
+    EXPECT_EQ(bans, (std::vector<std::string>{"127.0.0.1:9"}));
+    EXPECT_EQ(reasonOf(ask(peer, connectRequest("secret", ServerTitle))), u32(NetBanned));
+    EXPECT_TRUE(server->unban("127.0.0.1"));
+    EXPECT_FALSE(server->unban("127.0.0.1"));
+    EXPECT_EQ(typeOf(ask(peer, connectRequest("secret", ServerTitle))), u32(PacketType::ConnectAccept));
+}
+
+TEST_F(NetServerTest, passwordOf31CharactersIsTheLongest)
+{
+    EXPECT_FALSE(server->setPassword(std::string(32, 'p')));
+    EXPECT_EQ(server->getPassword(), "");
+    const std::string longest(31, 'p');
+    ASSERT_TRUE(server->setPassword(longest));
+    RawPeer peer(port);
+    EXPECT_EQ(join(peer, longest), 0);
+    server->setMaxConnections(300);
+    EXPECT_EQ(server->getMaxConnections(), 64u);
+}
+
+TEST_F(NetServerTest, idsAreHandedOutAndReusedLatestFreedFirst)
+{
+    RawPeer a(port), b(port);
+    ASSERT_EQ(join(a), 0);
+    ASSERT_EQ(join(b), 1);
+    EXPECT_EQ(server->disconnect(0, 42), 0u);
+    EXPECT_EQ(server->disconnect(1, 42), 0u);
+    EXPECT_EQ(server->disconnect(1, 42), u32(NetNotPossible)); // already leaving
+    // Each gets its three disconnect packets.
+    const std::vector<Datagram> byes = a.take(3, drive());
+    ASSERT_EQ(byes.size(), 3u);
+    for (const Datagram& d : byes)
+    {
+        EXPECT_EQ(typeOf(d), u32(PacketType::Disconnect));
+        EXPECT_EQ(reasonOf(d), 42u);
+    }
+    i32 id;
+    server->update(id); // the removal pass
+    EXPECT_EQ(server->getConnectionCount(), 0u);
+    RawPeer c(port), d(port);
+    EXPECT_EQ(join(c), 1);
+    EXPECT_EQ(join(d), 0);
+}
+
+TEST_F(NetServerTest, theConnectionAfterTheLastGetsServerFull)
+{
+    server->setMaxConnections(64);
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < 64; ++i)
+    {
+        peers.push_back(std::make_unique<RawPeer>(port));
+        ASSERT_EQ(join(*peers.back()), i);
+    }
+    RawPeer last(port);
+    EXPECT_EQ(reasonOf(ask(last, connectRequest("", ServerTitle))), u32(NetServerFull));
+    EXPECT_EQ(server->getConnectionCount(), 64u);
+}
+
+TEST_F(NetServerTest, oneHostHoldsOnlyAFewUnconfirmedConnections)
+{
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (u32 i = 0; i < NetServer::MaxPendingPerHost; ++i)
+    {
+        peers.push_back(std::make_unique<RawPeer>(port));
+        EXPECT_EQ(typeOf(ask(*peers.back(), connectRequest("", ServerTitle))),
+                  u32(PacketType::ConnectAccept));
+    }
+    RawPeer more(port);
+    EXPECT_EQ(reasonOf(ask(more, connectRequest("", ServerTitle))), u32(NetServerFull));
+}
+
+TEST_F(NetServerTest, probesGetTheInfoTextAtALimitedRate)
+{
+    server->setInfoText("KV2031 test server");
+    RawPeer peer(port);
+    for (u32 i = 0; i < NetServer::ProbeRepliesPerSecond; ++i)
+    {
+        const Datagram reply = ask(peer, controlPacket(PacketType::ServerProbe, 7));
+        ASSERT_EQ(reply.size(), u32(PacketLength::ProbeReply));
+        EXPECT_EQ(typeOf(reply), u32(PacketType::ProbeReply));
+        EXPECT_EQ(reply[0], 1);
+        EXPECT_STREQ(reinterpret_cast<const char*>(reply.data() + 7), "KV2031 test server");
+    }
+    // One more within the same second is not answered; the reject after it is.
+    peer.send(controlPacket(PacketType::ServerProbe, 20));
+    EXPECT_EQ(typeOf(ask(peer, connectRequest("", ServerTitle + 1))), u32(PacketType::ConnectReject));
+    clock.set(1000);
+    EXPECT_EQ(ask(peer, controlPacket(PacketType::ServerProbe, 7)).size(), u32(PacketLength::ProbeReply));
+    // A probe shorter than a header is no probe.
+    peer.send(Datagram{0, 0x00, 0x90});
+    sync(peer);
+}
+
+TEST_F(NetServerTest, connectedClientTimesOutOnceItsKeepAlivesStop)
+{
+    server->setTimeout(10000);
+    RawPeer peer(port);
+    const i32 id = join(peer);
+    ASSERT_EQ(id, 0);
+    // Keep-alives every 2 s keep it; each gets a reply that echoes its clock.
+    for (u32 t = 2000; t <= 20000; t += 2000)
+    {
+        clock.set(t);
+        Datagram keepAlive = controlPacket(PacketType::KeepAlive, PacketLength::KeepAlive, u8(id));
+        writeLE32(keepAlive.data() + 7, 1000 + t);
+        peer.send(keepAlive);
+        const Datagram reply = takeType(peer, PacketType::KeepAliveReply);
+        ASSERT_EQ(reply.size(), u32(PacketLength::KeepAliveReply));
+        EXPECT_EQ(readLE32(reply.data() + 7), 1000 + t);
+        EXPECT_EQ(readLE32(reply.data() + 11), t);
+    }
+    i32 ignored;
+    u8 buffer[16];
+    u32 size;
+    EXPECT_EQ(server->receive(ignored, buffer, sizeof buffer, size), u32(NetNothingToReceive));
+    clock.set(30001);
+    i32 reported = -1;
+    server->update(reported);
+    EXPECT_EQ(reported, id);
+    expectEvent(id, NetTimeOut);
+}
+
+TEST_F(NetServerTest, serverSendsKeepAlivesAndMeasuresTheRoundTrip)
+{
+    RawPeer peer(port);
+    const i32 id = join(peer);
+    clock.set(3001);
+    const Datagram keepAlive = takeType(peer, PacketType::KeepAlive);
+    ASSERT_EQ(keepAlive.size(), u32(PacketLength::KeepAlive));
+    EXPECT_EQ(readLE32(keepAlive.data() + 7), 3001u);
+    clock.set(3051);
+    Datagram reply = controlPacket(PacketType::KeepAliveReply, PacketLength::KeepAliveReply, u8(id));
+    std::memcpy(reply.data() + 7, keepAlive.data() + 7, 4);
+    peer.send(reply);
+    sync(peer);
+    u32 rtt = 0;
+    ASSERT_TRUE(server->getLastRtt(id, rtt));
+    EXPECT_EQ(rtt, 50u);
+}
+
+TEST_F(NetServerTest, unconfirmedClientIsDroppedWithThreeDisconnects)
+{
+    RawPeer peer(port);
+    EXPECT_EQ(typeOf(ask(peer, connectRequest("", ServerTitle))), u32(PacketType::ConnectAccept));
+    clock.set(NetServer::PendingTimeoutMs + 1);
+    std::vector<Datagram> got = peer.take(4, drive()); // a keep-alive and three disconnects
+    const auto disconnects = std::count_if(
+        got.begin(), got.end(),
+        [](const Datagram& d) { return typeOf(d) == PacketType::Disconnect && reasonOf(d) == NetTimeOut; });
+    EXPECT_EQ(disconnects, 3);
+    i32 id;
+    server->update(id);
+    EXPECT_EQ(server->getConnectionCount(), 0u);
+}
+
+TEST_F(NetServerTest, aRepeatedRequestBringsANewAcceptAndConnectsAgain)
+{
+    RawPeer peer(port);
+    const i32 id = join(peer);
+    const Datagram accept = ask(peer, connectRequest("", ServerTitle));
+    EXPECT_EQ(typeOf(accept), u32(PacketType::ConnectAccept));
+    EXPECT_EQ(accept[7], id);
+    peer.send(controlPacket(PacketType::ConnectConfirm, PacketLength::ConnectConfirm, u8(id)));
+    expectEvent(id, NetConnected);
+}
+
+TEST_F(NetServerTest, dataTravelsBothWaysAndOnlyFromTheConnectionsAddress)
+{
+    RawPeer peer(port), stranger(port);
+    const i32 id = join(peer);
+    // The same id from another port is ignored.
+    stranger.send(dataDatagram(u8(id), 1, "forged"));
+    sync(stranger);
+    peer.send(dataDatagram(u8(id), 1, "hello"));
+    i32 from = -1;
+    std::string payload;
+    EXPECT_EQ(next(from, &payload), 0u);
+    EXPECT_EQ(from, id);
+    EXPECT_EQ(payload, "hello");
+
+    const std::string answer = "welcome";
+    ASSERT_EQ(server->send(id, reinterpret_cast<const u8*>(answer.data()), u32(answer.size()), 0), 0u);
+    ASSERT_EQ(server->flush(id), 0u);
+    const std::vector<Datagram> got = peer.take(1, drive());
+    ASSERT_FALSE(got.empty());
+    const Datagram& data = got.back();
+    EXPECT_EQ(typeOf(data), u32(PacketType::Data));
+    EXPECT_EQ(std::string(data.begin() + 9, data.end()), answer);
+    PacketHeader h;
+    PacketHeader::read(data.data(), u32(data.size()), h);
+    EXPECT_EQ(h.ack, 1u); // the client's packet is acknowledged
+    EXPECT_EQ(server->send(99, data.data(), 1, 0), u32(NetNoConnection));
+    EXPECT_EQ(server->flush(99), u32(NetNotPossible));
+}
+
+TEST_F(NetServerTest, clientDisconnectRaisesItsReasonThenDisconnected)
+{
+    RawPeer peer(port);
+    const i32 id = join(peer);
+    Datagram bye = controlPacket(PacketType::Disconnect, PacketLength::Disconnect, u8(id));
+    writeLE32(bye.data() + 7, 42);
+    peer.send(bye);
+    expectEvent(id, 42);
+    expectEvent(id, NetDisconnected);
+}
+
+TEST_F(NetServerTest, malformedDatagramsAreDropped)
+{
+    RawPeer peer(port);
+    const i32 id = join(peer);
+    const Datagram cases[] = {
+        Datagram{},
+        Datagram{u8(id), 0, 0xF0},
+        controlPacket(PacketType::ConnectRequest, 46, 1),
+        controlPacket(PacketType::ConnectRequest, 48, 1),
+        controlPacket(PacketType::KeepAlive, 11, u8(id)),
+        controlPacket(PacketType::KeepAliveReply, 12, u8(id)),
+        controlPacket(PacketType::Disconnect, 12, u8(id)),
+        controlPacket(PacketType::Data, 8, u8(id)),
+        controlPacket(PacketType::Data, 9, u8(id)),
+        controlPacket(PacketType::ConnectConfirm, 8, u8(id)),
+        controlPacket(6, 20, u8(id)),
+        controlPacket(PacketType::Data, 30, 77),
+    };
+    for (const Datagram& d : cases)
+        peer.send(d);
+    sync(peer);
+    i32 from;
+    u8 buffer[64];
+    u32 size;
+    EXPECT_EQ(server->receive(from, buffer, sizeof buffer, size), u32(NetNothingToReceive));
+    EXPECT_EQ(server->getConnectionCount(), 1u);
+}
+
+TEST_F(NetServerTest, stopTellsConnectedClients)
+{
+    RawPeer peer(port);
+    join(peer);
+    server->stop();
+    std::vector<Datagram> got = peer.take(3, [] {});
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(reasonOf(got[0]), u32(NetDisconnected));
+    EXPECT_FALSE(server->isStarted());
+    i32 id;
+    EXPECT_EQ(server->update(id), u32(NetNothingToReceive));
+    EXPECT_EQ(server->flushAll(), u32(NetNotPossible));
+}
+
+TEST_F(NetServerTest, addressesOfConnectionsAndOfTheServer)
+{
+    RawPeer peer(port);
+    const i32 id = join(peer);
+    std::string text;
+    ASSERT_TRUE(server->getAddressText(id, text));
+    EXPECT_EQ(text, "127.0.0.1:" + std::to_string(peer.port()));
+    EXPECT_EQ(server->getIp(id), 0x0100007Fu);
+    EXPECT_EQ(server->getIp(-1), 0x0100007Fu);
+    EXPECT_EQ(server->getIp(12), 0u);
+    EXPECT_EQ(server->getLocalHost(), "127.0.0.1");
+    EXPECT_EQ(server->getMaxPacketSize(), 1472u);
+    server->setLossFraction(0.25f);
+    EXPECT_FLOAT_EQ(server->getLossFraction(), 0.25f);
+    server->setStatisticsEnabled(id, false);
+    EXPECT_FALSE(server->isStatisticsEnabled(id));
+    EXPECT_EQ(server->queryInterface(INetServer::IID), static_cast<IBase*>(server));
+    EXPECT_EQ(server->queryInterface(12345), nullptr);
+}
+
+TEST(NetServer, secureModeRefusesToStart)
+{
+    testsupport::LogCapture log;
+    RefPtr<NetServer> server(new NetServer);
+    server->setSecureMode(true);
+    EXPECT_EQ(server->start("127.0.0.1", 0, false), u32(NetNotPossible));
+    EXPECT_TRUE(log.contains("Secure mode is not available"));
+    EXPECT_FALSE(server->isStarted());
+    server->setSecureMode(false);
+    EXPECT_EQ(server->start("127.0.0.1:", -1, false), u32(NetSocketFailure));
+}
