@@ -4,6 +4,7 @@
 #pragma once
 
 #include "io/FileManager.h"
+#include "io/FileSystem.h"
 #include "io/IoModules.h"
 #include "io/Stream.h"
 #include "io/Win32FileSystem.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -189,5 +191,26 @@ private:
         pending.push_back(r);
         return r;
     }
+};
+
+// A file system that only opens: every other member answers as a missing folder would.
+// Tests derive from it to hand out a stream of their own.
+class OpenOnlyFileSystem : public RefCounted<FileSystem>
+{
+public:
+    IBase* queryInterface(u32 id) override
+    {
+        return (id == IBase::IID || id == FileSystem::IID) ? this : nullptr;
+    }
+    bool exists(const std::string&) override { return true; }
+    bool remove(const std::string&) override { return false; }
+    bool move(const std::string&, const std::string&) override { return false; }
+    bool copy(const std::string&, const std::string&, bool) override { return false; }
+    bool readFile(const std::string&, void*, u32, u32*) override { return false; }
+    bool writeFile(const std::string&, const void*, u32, bool) override { return false; }
+    u32 list(const std::string&, bool, std::list<FileInfo>&) override { return 0; }
+    bool getFileInfo(const std::string&, FileInfo&) override { return false; }
+    bool getFullPath(std::string&) override { return false; }
+    void update() override {}
 };
 } // namespace iotest

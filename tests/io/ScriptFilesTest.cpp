@@ -209,13 +209,9 @@ TEST_F(ScriptFilesTest, UnopenableFilesAnswerTheMessageWithTheResolvedPath)
 }
 
 // A root whose only file claims more bytes than it holds.
-class ShortFileSystem final : public RefCounted<FileSystem>
+class ShortFileSystem final : public OpenOnlyFileSystem
 {
 public:
-    IBase* queryInterface(u32 id) override
-    {
-        return (id == IBase::IID || id == FileSystem::IID) ? this : nullptr;
-    }
     Stream* open(const std::string&, u32, u32, u32) override
     {
         class Short final : public RefCounted<Stream>
@@ -242,16 +238,6 @@ public:
         };
         return new Short;
     }
-    bool exists(const std::string&) override { return true; }
-    bool remove(const std::string&) override { return false; }
-    bool move(const std::string&, const std::string&) override { return false; }
-    bool copy(const std::string&, const std::string&, bool) override { return false; }
-    bool readFile(const std::string&, void*, u32, u32*) override { return false; }
-    bool writeFile(const std::string&, const void*, u32, bool) override { return false; }
-    u32 list(const std::string&, bool, std::list<FileInfo>&) override { return 0; }
-    bool getFileInfo(const std::string&, FileInfo&) override { return false; }
-    bool getFullPath(std::string&) override { return false; }
-    void update() override {}
 };
 
 // A file over the size limit is refused before any of it is read; one at the limit runs.

@@ -252,14 +252,10 @@ std::size_t heapInUse()
 }
 
 // One archive file in memory whose reads note the most heap in use at any read.
-class SampledArchiveFile final : public RefCounted<FileSystem>
+class SampledArchiveFile final : public OpenOnlyFileSystem
 {
 public:
     explicit SampledArchiveFile(std::string bytes) : bytes(std::move(bytes)) {}
-    IBase* queryInterface(u32 id) override
-    {
-        return (id == IBase::IID || id == FileSystem::IID) ? this : nullptr;
-    }
     Stream* open(const std::string&, u32, u32, u32) override
     {
         class Sampled final : public RefCounted<Stream>
@@ -298,16 +294,6 @@ public:
         };
         return new Sampled(*this);
     }
-    bool exists(const std::string&) override { return true; }
-    bool remove(const std::string&) override { return false; }
-    bool move(const std::string&, const std::string&) override { return false; }
-    bool copy(const std::string&, const std::string&, bool) override { return false; }
-    bool readFile(const std::string&, void*, u32, u32*) override { return false; }
-    bool writeFile(const std::string&, const void*, u32, bool) override { return false; }
-    u32 list(const std::string&, bool, std::list<FileInfo>&) override { return 0; }
-    bool getFileInfo(const std::string&, FileInfo&) override { return false; }
-    bool getFullPath(std::string&) override { return false; }
-    void update() override {}
 
     std::string bytes;
     std::size_t peak = 0;
