@@ -113,7 +113,9 @@ inline std::vector<std::pair<std::string, std::string>> sampleFiles(u32 smallCou
         std::string content = patternBytes(largeSizes[i % 4], 100 + i);
         for (std::size_t k = 0; k < content.size(); k += 3)
             content[k] = 'x'; // partly compressible
-        files.push_back({"objects/large/big" + std::to_string(i) + ".dat", content});
+        std::string name = "objects/large/big";
+        name.append(std::to_string(i)).append(".dat"); // appended: g++ 12 misreads a prepend
+        files.push_back({name, content});
     }
     return files;
 }

@@ -290,12 +290,13 @@ TEST_F(FileChangeManagerListenerTest, PendingListHoldsElevenDirectories)
 {
     for (int i = 0; i < 12; ++i)
     {
-        const std::string dir = "d" + std::to_string(i);
-        ASSERT_TRUE(changes->addWatch(client, dir + "/f.con", u32(i)));
-        watcher->times[dir + "/f.con"] = 5;
+        std::string file = "d";
+        file.append(std::to_string(i)).append("/f.con"); // appended: g++ 12 misreads a prepend
+        ASSERT_TRUE(changes->addWatch(client, file, u32(i)));
+        watcher->times[file] = 5;
     }
     for (int i = 0; i < 11; ++i)
-        listener->onDirectoryChanged("d" + std::to_string(i), false, 0x10);
+        listener->onDirectoryChanged(std::string("d").append(std::to_string(i)), false, 0x10);
     listener->onDirectoryChanged("d11", false, 0x10); // dropped: the list is full
     gNow = 10.05;
     listener->onDirectoryChanged("d0", false, 0x10); // dropped too: its time stays
