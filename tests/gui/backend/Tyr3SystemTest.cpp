@@ -306,3 +306,13 @@ TEST_F(Tyr3SystemTest, LongFrameAdvancesNoTimeAndScreenSizeLeavesTheFrame)
     gui.setScreenSize(800.0f, 600.0f);
     EXPECT_TRUE(gui.getLocalizedString(5).empty());
 }
+
+TEST(Tyr3SystemInit, PointerNumbersPlayersWhenThatClassIsLinked)
+{
+    Tyr3System gui(800.0f, 600.0f);
+    ASSERT_TRUE(gui.init());
+    ASSERT_NE(gui.getPointer(), nullptr);
+    const quil::ClassInfo* numbering = quil::ClassInfo::findClass(Tyr3System::DynamicIndexPointerClass);
+    EXPECT_EQ(gui.getPointer()->getClassInfo(), numbering ? numbering : quil::Pointer::classInfo());
+    gui.shutdown();
+}
