@@ -176,6 +176,14 @@ private:
     // The class name is read; an optional path, then the body.
     std::shared_ptr<ObjectDecl> parseObjectAfterClass(const std::string& className)
     {
+        if (depth >= MaxDepth) return fail("objects nested deeper than " + std::to_string(MaxDepth)), nullptr;
+        ++depth;
+        auto decl = parseBody(className);
+        --depth;
+        return decl;
+    }
+    std::shared_ptr<ObjectDecl> parseBody(const std::string& className)
+    {
         auto decl = std::make_shared<ObjectDecl>();
         decl->className = className;
         decl->line = line;
@@ -294,8 +302,10 @@ private:
     const std::string& text;
     const std::string& sourceName;
     std::string& errors;
+    static constexpr int MaxDepth = 200;
     std::size_t at = 0;
     int line = 1;
+    int depth = 0;
     bool failed = false;
 };
 
@@ -700,6 +710,10 @@ private:
         quil::Object* found = system.findNamedObject(value.text.c_str());
         if (auto decl = declared.find(value.text); !found && decl != declared.end())
         {
+            // A root that cannot be named is owned by nothing that could hold it.
+            if (decl->second == rootDecl)
+                return fail(value.line,
+                            "the root \"" + value.text + "\" cannot be named, so not referred to");
             *out = build(*decl->second, required);
             return *out != nullptr;
         }

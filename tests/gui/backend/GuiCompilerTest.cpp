@@ -248,6 +248,16 @@ vesk::quil::TransformNode "Pages/Root" {
     quil::Object::releaseTree(&system, &root);
 }
 
+TEST(GuiCompiler, NestingWithoutEndIsRefused)
+{
+    std::string text = "vesk::quil::TransformNode \"A/B\" {\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "Next node = vesk::quil::TransformNode {\n";
+    std::string errors;
+    EXPECT_TRUE(compile(text, &errors).empty());
+    EXPECT_NE(errors.find("nested deeper than 200"), std::string::npos) << errors.substr(0, 200);
+}
+
 TEST(GuiCompiler, ReferencesToCompiledFilesAreLookedUpInTheMenuFolder)
 {
     testsupport::TempDir menu{"guic"};
@@ -314,6 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "vesk::quil::TransformNode \"A/B\" {\n Next node = vesk::quil::NameNode \"A/C\" {\n }\n"
                      " Transformed node = vesk::quil::NameNode \"A/C\" {\n }\n}\n",
                      "test.guitext:4: the path \"A/C\" is defined twice"},
+        BrokenSource{"RootReferredTo", "vesk::quil::TransformNode \"A/B\" {\n Next node = @\"A/B\"\n}\n",
+                     "test.guitext:2: the root \"A/B\" cannot be named"},
         BrokenSource{"UndefinedReference", "vesk::quil::TransformNode \"A/B\" {\n Next node = @\"A/C\"\n}\n",
                      "no object \"A/C\""},
         BrokenSource{
