@@ -5,10 +5,9 @@
 
 #include "AppTestSupport.h"
 #include "GraphicsTestSupport.h"
+#include "GuiScreenSupport.h"
 
 #include "gui/backend/Tyr3System.h"
-#include "gui/core/Data.h"
-#include "gui/core/Stream.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
@@ -21,36 +20,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace benchgui
-{
-namespace quil = vesk::quil;
-
-// A text kept in the file.
-class LabelData : public quil::Data
-{
-    QUIL_CLASS(LabelData)
-
-    ~LabelData() override { quil::quilFreeAndNull(&text); }
-    bool describe(quil::System* owner, quil::Stream* s) override
-    {
-        return Data::describe(owner, s) && s->stringProperty(&text, "Text");
-    }
-    char16_t getChar(quil::System*, int index) override
-    {
-        return text && index >= 0 && std::size_t(index) < std::strlen(text) ? char16_t(quil::u8(text[index]))
-                                                                            : 0;
-    }
-
-    char* text = nullptr;
-};
-QUIL_IMPLEMENT_CLASS(LabelData, "benchgui::LabelData", quil::Data, quil::quilCreate<LabelData>)
-} // namespace benchgui
 
 namespace
 {
@@ -88,27 +61,13 @@ std::string screenSource()
                 (row % 2 ? "B.tga" : "A.tga") + "\"\n }\n");
         items.push_back(
             "vesk::quil::TransformNode {\n Width = 800\n Height = 30\n"
-            " Transformed node = vesk::quil::TextNode {\n String = benchgui::LabelData {\n Text = \"" +
+            " Transformed node = vesk::quil::TextNode {\n String = kvtest::LabelData {\n Text = \"" +
             line + "\"\n }\n Style = vesk::quil::SingleLineStyle {\n }\n }\n");
         rows.push_back("vesk::quil::TransformNode {\n Y = " + std::to_string(row * 30) +
                        "\n Width = 800\n Height = 30\n" + chain(items));
     }
     return "vesk::quil::TransformNode \"Bench/Screen\" {\n Width = 800\n Height = 600\n" + chain(rows) +
            "}\n";
-}
-
-std::string tga(int width, int height, u32 argb)
-{
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = char(width);
-    bytes[14] = char(height);
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    for (int i = 0; i < width * height; ++i)
-        for (int shift : {0, 8, 16, 24})
-            bytes += char((argb >> shift) & 0xFF);
-    return bytes;
 }
 
 // The same System with every quad drawn on its own.
@@ -142,8 +101,8 @@ struct Device
         std::filesystem::copy(std::string(KV_DATA_DIR) + "/texture", folder.path() + "/texture",
                               std::filesystem::copy_options::recursive);
         fx::setGuiFontLanguage("English");
-        folder.write("Menu/Texture/A.tga", tga(8, 8, 0xFFFF8000u));
-        folder.write("Menu/Texture/B.tga", tga(8, 8, 0xFF0080FFu));
+        folder.write("Menu/Texture/A.tga", kvtest::tgaPicture(8, 8, std::vector<u32>(64, 0xFFFF8000u)));
+        folder.write("Menu/Texture/B.tga", kvtest::tgaPicture(8, 8, std::vector<u32>(64, 0xFF0080FFu)));
         std::vector<kv::guic::CompiledFile> files;
         if (!kv::guic::compileGuiSource(screenSource(), "Bench.guitext", "", files, errors)) return;
         folder.write("Menu/" + files[0].path, std::string(files[0].bytes.begin(), files[0].bytes.end()));

@@ -4,13 +4,12 @@
 #include "tools/guic/GuiCompiler.h"
 
 #include "GraphicsTestSupport.h"
+#include "GuiScreenSupport.h"
 
 #include "gui/backend/Tyr3System.h"
-#include "gui/core/Data.h"
 #include "gui/core/Effect.h"
 #include "gui/core/Input.h"
 #include "gui/core/Node.h"
-#include "gui/core/Stream.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "KVMainNewRend/ScreenShot.h"
@@ -22,26 +21,6 @@
 namespace kvtest
 {
 namespace quil = vesk::quil;
-
-// A text kept in the file.
-class LabelData : public quil::Data
-{
-    QUIL_CLASS(LabelData)
-
-    ~LabelData() override { quil::quilFreeAndNull(&text); }
-    bool describe(quil::System* owner, quil::Stream* s) override
-    {
-        return Data::describe(owner, s) && s->stringProperty(&text, "Text");
-    }
-    char16_t getChar(quil::System*, int index) override
-    {
-        return text && index >= 0 && std::size_t(index) < std::strlen(text) ? char16_t(quil::u8(text[index]))
-                                                                            : 0;
-    }
-
-    char* text = nullptr;
-};
-QUIL_IMPLEMENT_CLASS(LabelData, "kvtest::LabelData", quil::Data, quil::quilCreate<LabelData>)
 
 // Notes the show records that reach it.
 class ShowRecorderNode : public quil::Node
@@ -112,23 +91,6 @@ vesk::quil::TransformNode "Sample/Screen" {
 }
 )";
 
-// An uncompressed 32-bit picture, rows from the top.
-std::string tga(int width, int height, const std::vector<u32>& argb)
-{
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = char(width & 0xFF);
-    bytes[13] = char(width >> 8);
-    bytes[14] = char(height & 0xFF);
-    bytes[15] = char(height >> 8);
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    for (u32 c : argb)
-        for (int shift : {0, 8, 16, 24})
-            bytes += char((c >> shift) & 0xFF);
-    return bytes;
-}
-
 constexpr u32 Red = 0xFFFF0000u, Blue = 0xFF0000FFu;
 
 struct ScreenCase
@@ -147,8 +109,8 @@ protected:
         std::filesystem::copy(std::string(KV_DATA_DIR) + "/Font", folder->path() + "/Font",
                               std::filesystem::copy_options::recursive);
         fx::setGuiFontLanguage("English");
-        folder->write("Menu/Texture/Red.tga", tga(4, 4, std::vector<u32>(16, Red)));
-        folder->write("Menu/Texture/Checker.tga", tga(2, 2, {Red, Blue, Blue, Red}));
+        folder->write("Menu/Texture/Red.tga", kvtest::tgaPicture(4, 4, std::vector<u32>(16, Red)));
+        folder->write("Menu/Texture/Checker.tga", kvtest::tgaPicture(2, 2, {Red, Blue, Blue, Red}));
         std::vector<kv::guic::CompiledFile> files;
         std::string errors;
         ASSERT_TRUE(kv::guic::compileGuiSource(ScreenSource, "Screen.guitext", "", files, errors)) << errors;
