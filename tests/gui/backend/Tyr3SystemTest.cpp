@@ -229,6 +229,14 @@ TEST_F(Tyr3SystemTest, DefaultFontStandsForNullUntilAnEarlierNameArrives)
     EXPECT_EQ(gui.getFontHeight(nullptr), 9.0f) << "\"Alpha.font\" sorts before \"KV2031.font\"";
 }
 
+TEST_F(Tyr3SystemTest, FontsLoadAtFullTextureDetail)
+{
+    textures.skipOverride = 2;
+    ASSERT_NE(gui.findFont("Alpha.font"), nullptr);
+    EXPECT_EQ(textures.skipOverrideAtRequest, 0) << "no mip level skipped for a font";
+    EXPECT_EQ(textures.skipOverride, 2) << "the setting is put back";
+}
+
 TEST_F(Tyr3SystemTest, FontsAreSharedBetweenSystemsAndOutliveTheFirst)
 {
     quil::Font* def = gui.findFont("KV2031.font");
