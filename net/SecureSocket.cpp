@@ -369,6 +369,19 @@ void SecureSocket::sendAccept(Connection& peer)
     sendPacket(AcceptSize);
 }
 
+bool SecureSocket::sendEnciphered(const Connection& peer, int size, const char* failure)
+{
+    // The last four bytes are random; all but the type byte is enciphered with the peer's key.
+    u8* packet = sendBuffer.data();
+    if (!randomBytes(packet + size - 4, 4) || !peer.encryptCipher.encrypt(packet + 1, size - 1))
+    {
+        std::memset(packet, 0, size_t(size));
+        debugLine(failure);
+        return false;
+    }
+    return sendPacket(size);
+}
+
 void SecureSocket::sendAcceptConfirmation(Connection& peer)
 {
     if (sendBuffer.empty()) return;
@@ -379,14 +392,7 @@ void SecureSocket::sendAcceptConfirmation(Connection& peer)
     writeBE32(packet + 1, peer.peerChallenge);
     writeBE32(packet + 5, peer.nonce);
     std::memcpy(packet + 9, peer.localKey, Connection::SessionKeySize);
-    if (!randomBytes(packet + 9 + Connection::SessionKeySize, 4) ||
-        !peer.encryptCipher.encrypt(packet + 1, AcceptConfirmationSize - 1))
-    {
-        std::memset(packet, 0, AcceptConfirmationSize);
-        debugLine("!! Couldn't encrypt accept confirmation!");
-        return;
-    }
-    sendPacket(AcceptConfirmationSize);
+    sendEnciphered(peer, AcceptConfirmationSize, "!! Couldn't encrypt accept confirmation!");
 }
 
 void SecureSocket::sendConnectionConfirmed(Connection& peer)
@@ -398,13 +404,7 @@ void SecureSocket::sendConnectionConfirmed(Connection& peer)
     packet[0] = ConnectionConfirmedType;
     writeBE32(packet + 1, peer.nonce);
     debugLine("Encrypting nonce");
-    if (!randomBytes(packet + 5, 4) || !peer.encryptCipher.encrypt(packet + 1, ConnectionConfirmedSize - 1))
-    {
-        std::memset(packet, 0, ConnectionConfirmedSize);
-        debugLine("SendConnectionConfirmed: Couldn't encrypt data");
-        return;
-    }
-    sendPacket(ConnectionConfirmedSize);
+    sendEnciphered(peer, ConnectionConfirmedSize, "SendConnectionConfirmed: Couldn't encrypt data");
 }
 
 // ---- accepting end

@@ -140,6 +140,7 @@ private:
     // ---- handshake packets, built in sendBuffer
     void aimAt(Connection& peer);
     bool sendPacket(int length);
+    bool sendEnciphered(const Connection& peer, int size, const char* failure);
     void sendChallengeRequest(Connection& peer);
     void sendChallengeResponse();
     void sendConnectRequest(Connection& peer);
