@@ -1,6 +1,7 @@
 #include "sound/SoundScript.h"
 
 #include "foundation/Log.h"
+#include "foundation/PathRules.h"
 #include "foundation/StringHelpers.h"
 #include "io/FileManager.h"
 #include "sound/PatchDefinition.h"
@@ -390,6 +391,12 @@ bool SoundScript::expandMapReferences(std::string& line)
 
 bool SoundScript::include(std::string_view name)
 {
+    if (const PathFault fault = findRelativePathFault(name); fault != PathFault::None)
+    {
+        KV_LOG_AT(LogWarning) << where() << "#include of \"" << name
+                              << "\" refused: " << pathFaultText(fault);
+        return true;
+    }
     const std::string& dir = files.back().directory;
     const std::string path = dir.empty() ? std::string(name) : dir + "/" + std::string(name);
     const std::string identity = pathIdentity(path);
