@@ -391,14 +391,19 @@ bool SoundScript::expandMapReferences(std::string& line)
 
 bool SoundScript::include(std::string_view name)
 {
-    if (const PathFault fault = findRelativePathFault(name); fault != PathFault::None)
+    const std::string& dir = files.back().directory;
+    const std::string path = dir.empty() ? std::string(name) : dir + "/" + std::string(name);
+    // ".." may climb within the folder tree the script was read from, never above its top.
+    PathFault fault = findRelativePathFault(name);
+    if (fault == PathFault::ParentFolder)
+        fault =
+            findRelativePathFault(normalisePath(path)) == PathFault::ParentFolder ? fault : PathFault::None;
+    if (fault != PathFault::None)
     {
         KV_LOG_AT(LogWarning) << where() << "#include of \"" << name
                               << "\" refused: " << pathFaultText(fault);
         return true;
     }
-    const std::string& dir = files.back().directory;
-    const std::string path = dir.empty() ? std::string(name) : dir + "/" + std::string(name);
     const std::string identity = pathIdentity(path);
     for (const OpenFile& open : files)
         if (pathIdentity(open.path) == identity)

@@ -8,9 +8,9 @@
 // names.
 //
 // Scripts are outside input: an include of a file that is still open, includes nested too
-// deeply, an included name that would leave the including file's folder tree ("..", an
-// absolute path, a drive) and a variable whose value holds its own key end with a log line;
-// unknown words are logged and skipped. Nothing in a script makes a read fail.
+// deeply, an included name that would leave the file manager's folders (a ".." above their
+// top, an absolute path, a drive) and a variable whose value holds its own key end with a
+// log line; unknown words are logged and skipped. Nothing in a script makes a read fail.
 //
 //   struct Patches : SoundScriptTarget { ... PatchBuilder* newPatch() override; };
 //   SoundScript script;

@@ -81,15 +81,21 @@ TEST_F(SoundScriptReaderTest, IncludedFilesAddPatchesThatStayCurrent)
     EXPECT_FLOAT_EQ(definition(0)->volume, 0.5f);
 }
 
-TEST_F(SoundScriptReaderTest, IncludedNamesStayInsideTheScriptsFolder)
+TEST_F(SoundScriptReaderTest, IncludedNamesStayInsideTheDataFolder)
 {
+    // The data folder is dir/Game: a script may climb to its top, not above it.
+    iotest::installDiskFileManager(dir / "Game");
     dir.write("secret.ssc", "newPatch\nload secret.wav\n");
-    dir.write("Sound/outside.ssc", "#include ../secret.ssc\n#include /secret.ssc\n#include c:secret.ssc\n");
+    dir.write("Game/common.ssc", "newPatch\nload common.wav\n");
+    dir.write("Game/Sound/outside.ssc",
+              "#include ../../secret.ssc\n#include Sub/../../../secret.ssc\n"
+              "#include /secret.ssc\n#include c:secret.ssc\n#include ../common.ssc\n");
     testsupport::LogCapture log;
     ASSERT_TRUE(readSoundScript("Sound/outside.ssc", patches.get()));
-    EXPECT_EQ(patches->size(), 0u);
-    for (const char* name :
-         {"\"../secret.ssc\" refused", "\"/secret.ssc\" refused", "\"c:secret.ssc\" refused"})
+    ASSERT_EQ(patches->size(), 1u);
+    EXPECT_EQ(definition(0)->sampleName, "common.wav");
+    for (const char* name : {"\"../../secret.ssc\" refused", "\"Sub/../../../secret.ssc\" refused",
+                             "\"/secret.ssc\" refused", "\"c:secret.ssc\" refused"})
         EXPECT_TRUE(log.contains(name)) << name;
 }
 
