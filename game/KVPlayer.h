@@ -8,6 +8,7 @@
 //   p->setVehicle(tank, -1);                // claims the tank's tree for the player
 #pragma once
 
+#include "game/ScoreCounters.h"
 #include "world/IObject.h"
 #include "world/IPlayer.h"
 
@@ -130,18 +131,10 @@ public:
     void setVehicleHp(f32 value);
     const std::vector<vesk::tyr3::world::IObject*>& getClaimedObjects() const { return claimedObjects; }
 
-    // The round's counters (deaths, kills, captures, defences, attacks, team kills, score).
-    struct Counters
-    {
-        i32 deaths = 0;
-        i32 kills = 0;
-        i32 captures = 0;
-        i32 defences = 0;
-        i32 attacks = 0;
-        i32 teamKills = 0;
-        i32 score = 0;
-    };
+    // The round's counters and their running totals.
+    using Counters = ScoreCounters;
     Counters& roundCounters() { return round; }
+    Counters& totalCounters() { return total; }
 
 private:
     ~KVPlayer() override = default;
@@ -183,6 +176,7 @@ private:
     i32 kit = 0;
     i32 spawnGroup = 0;
     Counters round;
+    Counters total;
     std::vector<vesk::tyr3::world::IObject*> claimedObjects;
     bool remote = false;
     bool medicRequest = false;
