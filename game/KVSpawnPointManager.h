@@ -15,9 +15,11 @@
 //   SpawnGroup* g = m->getCurrentGroup();
 #pragma once
 
+#include "game/SnapshotHistory.h"
 #include "game/SpawnGroup.h"
 #include "world/SpawnPointManager.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +54,17 @@ public:
 
 protected:
     ~IControlPointSpawnGroup() = default;
+};
+
+// A group as its update carries it: team, availability and the position scaled to the
+// terrain's extent (0..255 along x and z).
+struct SpawnGroupSnapshot
+{
+    i32 team = 0;
+    vesk::tyr3::u8 available = 0;
+    vesk::tyr3::u8 x = 0;
+    vesk::tyr3::u8 z = 0;
+    friend bool operator==(const SpawnGroupSnapshot&, const SpawnGroupSnapshot&) = default;
 };
 
 class KVSpawnPointManager final : public vesk::tyr3::RefCounted<vesk::tyr3::world::ISpawnPointManager>
@@ -111,7 +124,22 @@ public:
     std::string listControlPoints();
     std::string listObjectSpawners();
 
+    // ---- replication of the groups' team, availability and position (at most 32 groups,
+    // in ascending number). An update is the server's group count (6 bits), a mask of one
+    // bit per group, then per set bit the team (4 bits), availability (1) and x and z (8
+    // each). A client whose group count differs logs it and applies nothing.
+    static constexpr u32 MaxReplicatedGroups = 32;
+    using SnapshotRow = std::array<SpawnGroupSnapshot, MaxReplicatedGroups>;
+    bool initNetworkable();
+    void updateStateMask(u32& mask);
+    bool writeState(vesk::tyr3::net::BitStream& stream, u32 mask);
+    void readState(vesk::tyr3::net::BitStream& stream, bool reset);
+    SnapshotHistory<SnapshotRow>& getHistory() { return history; }
+
 private:
+    // The number of groups an update covers (more than 32 are logged and left out).
+    u32 replicatedGroupCount();
+
     ~KVSpawnPointManager() override;
 
     std::vector<ISpawnPoint*> spawnPoints;
@@ -126,6 +154,8 @@ private:
     std::unique_ptr<vesk::tyr3::rend::DebugLineDrawer> lineDrawer;
     std::vector<SpawnLine> lines;
     bool linesCreated = false;
+    SnapshotHistory<SnapshotRow> history;
+    bool tooManyGroupsLogged = false;
 };
 
 // The installed manager when it is the game's, else null.
