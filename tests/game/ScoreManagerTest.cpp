@@ -83,7 +83,9 @@ TEST_F(ScoreTest, EachEventRaisesItsCounterAndAddsItsPoints)
     {
         createScoreManager();
         scores = scoreManager();
-        KVPlayer* p = player("p" + std::to_string(c.event), 2);
+        std::string name = "p";
+        name += std::to_string(c.event);
+        KVPlayer* p = player(name, 2);
         ASSERT_NE(p, nullptr);
         scores->addScoreEvent(p, c.event);
         scores->addScoreEvent(p, c.event);
