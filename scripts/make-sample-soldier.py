@@ -149,28 +149,24 @@ AnimationStateMachine.addAnimation {c}Stand.baf 1.0 c_AsmLooping
 AnimationStateMachine.setSoundTrigger c_SstStand
 AnimationStateMachine.addTransitionOne c_PIThrottle 0.1 1.0 Lb_Walk
 AnimationStateMachine.addTransitionOne c_PIThrottle -1.0 -0.1 Lb_Walk
-AnimationStateMachine.addTransitionOne c_PICrouch 0.5 1.0 Lb_Crouch
-AnimationStateMachine.addTransitionOne c_PILie 0.5 1.0 Lb_Lie
+AnimationStateMachine.addTransitionOne c_PIAction 0.5 1.0 Lb_Jump
 AnimationStateMachine.createState Lb_Walk
 AnimationStateMachine.addAnimation {c}Walk.baf 1.5 c_AsmLooping
 AnimationStateMachine.setSoundTrigger c_SstWalk
 AnimationStateMachine.setSpeed 2.0 1.0 1.0
-AnimationStateMachine.addTransitionOne c_PICrouch 0.5 1.0 Lb_Crouch
-AnimationStateMachine.addTransitionOne c_PILie 0.5 1.0 Lb_Lie
 AnimationStateMachine.addTransitionOne c_PIThrottle -0.1 0.1 Lb_Stand
+AnimationStateMachine.addTransitionOne c_PIAction 0.5 1.0 Lb_Jump
 AnimationStateMachine.createState Lb_Crouch
 AnimationStateMachine.addAnimation {c}Crouch.baf 1.0 c_AsmLooping
 AnimationStateMachine.setFlag c_AsmIsCrouching
-AnimationStateMachine.setSoundTrigger c_SstToCrouch
+AnimationStateMachine.setSoundTrigger c_SstCrouchMove
 AnimationStateMachine.setSpeed 0.5 0.5 0.5
-AnimationStateMachine.addTransitionOne c_PILie 0.5 1.0 Lb_Lie
-AnimationStateMachine.addTransitionOne c_PICrouch -1.0 0.5 Lb_Stand
+AnimationStateMachine.addTransitionOne c_PICrouch 0.5 1.0 Lb_CrouchToStand
 AnimationStateMachine.createState Lb_Lie
 AnimationStateMachine.addAnimation {c}Lie.baf 1.0 c_AsmLooping
 AnimationStateMachine.setFlag c_AsmIsLying
-AnimationStateMachine.setSoundTrigger c_SstToCrawl
+AnimationStateMachine.setSoundTrigger c_SstCrawlMove
 AnimationStateMachine.setSpeed 0.25 0.5 0.25
-AnimationStateMachine.addTransitionOne c_PILie -1.0 0.5 Lb_Stand
 AnimationStateMachine.createState Lb_Jump
 AnimationStateMachine.addAnimation {c}Jump.baf 1.0 c_AsmPlayOnce
 AnimationStateMachine.setSoundTrigger c_SstJump
@@ -179,11 +175,37 @@ AnimationStateMachine.createState Ub_StandAim
 AnimationStateMachine.addAnimation {c}Aim.baf 1.0 c_AsmLooping
 AnimationStateMachine.createState Ub_Crouch
 AnimationStateMachine.addAnimation {c}Aim.baf 1.0 c_AsmLooping
-AnimationStateMachine.setFlag c_AsmIsCrouching
 AnimationStateMachine.createState Ub_Lie
 AnimationStateMachine.addAnimation {c}Aim.baf 1.0 c_AsmLooping
-AnimationStateMachine.setFlag c_AsmIsLying
 """
+
+# The stance changes the soldier starts from its input; each plays once and goes on to the
+# stance it leads to. (name, clip, flag or None, sound trigger, next state)
+STANCE_CHANGES = [
+    ("StandToCrouch", "Crouch", "c_AsmIsCrouching", "c_SstToCrouch", "Crouch"),
+    ("CrouchToStand", "Stand", None, "c_SstFromCrouch", "Stand"),
+    ("LieToCrouch", "Crouch", "c_AsmIsCrouching", "c_SstToCrouch", "Crouch"),
+    ("CrouchToLie", "Lie", "c_AsmIsLying", "c_SstToCrawl", "Lie"),
+    ("StandToLie", "Lie", "c_AsmIsLying", "c_SstToCrawl", "Lie"),
+    ("RunStandToLie", "Lie", "c_AsmIsLying", "c_SstToCrawl", "Lie"),
+    ("LieToStand", "Stand", None, "c_SstStandUp", "Stand"),
+]
+UPPER_OF = {"Crouch": "Ub_Crouch", "Lie": "Ub_Lie", "Stand": "Ub_StandAim"}
+
+
+def stance_states():
+    text = ""
+    for name, clip_name, flag, sound, target in STANCE_CHANGES:
+        for half in ("Lb_", "Ub_"):
+            text += "AnimationStateMachine.createState %s%s\n" % (half, name)
+            text += "AnimationStateMachine.addAnimation %s%s.baf 1.0 c_AsmPlayOnce\n" % (CLIP, clip_name if half == "Lb_" else "Aim")
+            if flag and half == "Lb_":
+                text += "AnimationStateMachine.setFlag %s\n" % flag
+            if half == "Lb_":
+                text += "AnimationStateMachine.setSoundTrigger %s\n" % sound
+            next_state = "Lb_" + target if half == "Lb_" else UPPER_OF[target]
+            text += "AnimationStateMachine.addTransitionWhenDone %s\n" % next_state
+    return text
 
 # The states the soldier code looks up by name; they play the nearest sample clip once and
 # go back to standing.
@@ -207,9 +229,10 @@ DIE_STATES = [
 
 def states_script():
     lines = ["rem The sample soldier's animation states (written by scripts/make-sample-soldier.py).",
-             "rem The lower body stands, walks on the throttle, crouches and lies on their inputs;",
+             "rem The lower body stands, walks on the throttle and jumps on c_PIAction; the soldier starts",
+             "rem the stance changes (Lb_StandToCrouch ...), which lead on to crouching, lying or standing;",
              "rem the upper body aims in each pose. The named reaction states play a sample clip once."]
-    text = "\n".join(lines) + "\n" + BODY_STATES.format(c=CLIP)
+    text = "\n".join(lines) + "\n" + BODY_STATES.format(c=CLIP) + stance_states()
     for name, clip_name in NAMED_STATES:
         back = "Ub_StandAim" if name.startswith("Ub_") else "Lb_Stand"
         text += "AnimationStateMachine.createState %s\n" % name

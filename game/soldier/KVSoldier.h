@@ -260,5 +260,9 @@ private:
     Control control{*this};
 };
 
+// The "Object.renderLines" switch: area objects draw their outlines while it is on.
+bool renderLines();
+void setRenderLines(bool on);
+
 static_assert(sizeof(KVSoldier) <= vesk::tyr3::world::WorldObjectBlockSize);
 } // namespace kv::game

@@ -270,6 +270,14 @@ void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt
 
     if (world::IResponsePhysics* response = world::physics::responseOf(this))
         response->setDriveVelocity(move);
+    // The contact friction alone swings around the walking velocity from step to step: on
+    // the ground the soldier takes it as its horizontal velocity too.
+    if ((motionFlags & SoldierMotion::OnGround) && jump == 0.0f)
+    {
+        const Vec3 v = node->getVelocity();
+        node->setVelocity(Vec3(move.x, v.y, move.z));
+        if (!(move == Vec3())) node->wakeUp();
+    }
     motionFlags &= vesk::tyr3::u16(~SoldierMotion::OnGround);
 }
 
