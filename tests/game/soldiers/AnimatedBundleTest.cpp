@@ -33,7 +33,11 @@ protected:
                       {{"Bip01 R Hand", {geomtest::turnZ(90), geomtest::turnZ(90)}, {Vec3(1, 0, 0)}}}, 2));
         std::vector<geomtest::SkeletonBoneSpec> many;
         for (int i = 0; i < 81; ++i)
-            many.push_back({"b" + std::to_string(i), u16(i == 0 ? 0xFFFF : i - 1)});
+        {
+            std::string name = "b";
+            name += std::to_string(i);
+            many.push_back({name, u16(i == 0 ? 0xFFFF : i - 1)});
+        }
         writeFile("Anim/Big.ske", geomtest::skeletonFile(many));
         writeFile("Anim/One.ske", geomtest::skeletonFile({{"root"}}));
         lines({"AnimationStateMachine.createState Spin",

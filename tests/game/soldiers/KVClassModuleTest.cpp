@@ -83,12 +83,19 @@ TEST_F(KVClassModuleTest, AScriptCreatesEveryTypeByNameWithItsClassAndCasts)
         for (u32 id : yes)
             EXPECT_EQ(t->castTo(id), t) << id;
         for (const TypeCase& other : typeCases())
+        {
             if (std::find(yes.begin(), yes.end(), other.classId) == yes.end())
+            {
                 EXPECT_EQ(t->castTo(other.classId), nullptr) << other.typeName;
+            }
+        }
         EXPECT_EQ(t->queryInterface(world::IObjectTemplate::IID), t);
         EXPECT_NE(t->queryInterface(world::IConScriptWriter::IID), nullptr);
         EXPECT_EQ(t->queryInterface(world::IBundleChildList::IID) != nullptr, c.bundle);
-        if (!c.bundle) EXPECT_EQ(t->castTo(38001), nullptr);
+        if (!c.bundle)
+        {
+            EXPECT_EQ(t->castTo(38001), nullptr);
+        }
     }
 }
 

@@ -297,7 +297,11 @@ TEST_F(KVSoldierTest, HandSignsQueueSpeechSymbols)
     EXPECT_EQ(log.texts(), std::vector<std::string>{"handsign not found"});
     lines({"AnimationStateMachine.createState HandSign_Freeze"});
     for (int i = 1; i < 7; ++i)
-        line("AnimationStateMachine.createState HandSign_" + std::to_string(i));
+    {
+        std::string text = "AnimationStateMachine.createState HandSign_";
+        text += std::to_string(i);
+        line(text);
+    }
     s->handSign(7, "ab");
     EXPECT_EQ(s->getSpeechSymbols(), (std::deque<i32>{'a', 'b'}));
     EXPECT_EQ(s->channel(kv::game::SoldierChannel::HandSign).getCurrentState(), -2);
