@@ -16,6 +16,8 @@
 
 namespace vesk::tyr3::net
 {
+struct BitStreamPosition;
+
 class NetMessageManager final : public StreamManager
 {
 public:
