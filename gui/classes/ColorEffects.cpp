@@ -19,12 +19,12 @@ QUIL_IMPLEMENT_CLASS(MultiplyVertexColorEffect, "vesk::quil::MultiplyVertexColor
 
 namespace
 {
-float valueOf(Data* data, System* owner)
+float effectValue(Data* data, System* owner)
 {
     return data ? data->getFloat(owner) : 0.0f;
 }
 
-void setColor(QuadVertex& v, const float c[4])
+void setVertexColor(QuadVertex& v, const float c[4])
 {
     v.r = c[0];
     v.g = c[1];
@@ -32,7 +32,7 @@ void setColor(QuadVertex& v, const float c[4])
     v.a = c[3];
 }
 
-void multiplyColor(QuadVertex& v, const float c[4])
+void multiplyVertexColor(QuadVertex& v, const float c[4])
 {
     v.r *= c[0];
     v.g *= c[1];
@@ -67,7 +67,7 @@ bool RotateEffect::describe(System* owner, Stream* s)
 float RotateEffect::angle(System* owner, const EffectChain* entry) const
 {
     float level = entry ? entry->effectLevel : 1.0f;
-    return valueOf(startAngle, owner) + valueOf(angleMultiplier, owner) * level;
+    return effectValue(startAngle, owner) + effectValue(angleMultiplier, owner) * level;
 }
 
 void RotateEffect::change(System* owner, QuadRecord* quad, const EffectChain* entry)
@@ -85,7 +85,7 @@ bool RotateAroundCoordinateEffect::describe(System* owner, Stream* s)
 
 void RotateAroundCoordinateEffect::change(System* owner, QuadRecord* quad, const EffectChain* entry)
 {
-    const float centre[2] = {valueOf(x, owner), valueOf(y, owner)};
+    const float centre[2] = {effectValue(x, owner), effectValue(y, owner)};
     rotate(quad, centre, angle(owner, entry));
 }
 
@@ -99,13 +99,13 @@ bool ColorEffect::describe(System* owner, Stream* s)
 void ColorEffect::change(System*, QuadRecord* quad, const EffectChain*)
 {
     for (QuadVertex& v : quad->vertices)
-        setColor(v, color);
+        setVertexColor(v, color);
 }
 
 void MultiplyColorEffect::change(System*, QuadRecord* quad, const EffectChain*)
 {
     for (QuadVertex& v : quad->vertices)
-        multiplyColor(v, color);
+        multiplyVertexColor(v, color);
 }
 
 void AlphaFadeEffect::change(System*, QuadRecord* quad, const EffectChain* entry)
@@ -140,12 +140,12 @@ bool VertexColorEffect::describe(System* owner, Stream* s)
 void VertexColorEffect::change(System*, QuadRecord* quad, const EffectChain*)
 {
     for (int i = 0; i < 4; ++i)
-        setColor(quad->vertices[i], colors[i]);
+        setVertexColor(quad->vertices[i], colors[i]);
 }
 
 void MultiplyVertexColorEffect::change(System*, QuadRecord* quad, const EffectChain*)
 {
     for (int i = 0; i < 4; ++i)
-        multiplyColor(quad->vertices[i], colors[i]);
+        multiplyVertexColor(quad->vertices[i], colors[i]);
 }
 } // namespace vesk::quil

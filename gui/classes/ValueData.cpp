@@ -21,10 +21,10 @@ QUIL_IMPLEMENT_CLASS(FocusLockedData, "vesk::quil::FocusLockedData", Data, quilC
 
 namespace
 {
-constexpr int IntTextSize = 12;
-constexpr double IntLimit = 2147483647.0;
+constexpr int IntCacheSize = 12;
+constexpr double Int32Limit = 2147483647.0;
 
-int copyOut(char* buffer, int size, const char* text, int n)
+int copyFixedText(char* buffer, int size, const char* text, int n)
 {
     if (n > size - 1) n = size - 1;
     std::memcpy(buffer, text, std::size_t(n));
@@ -43,9 +43,9 @@ int quilFormatFixed(char* buffer, int size, float value, int decimals)
     if (!buffer || size <= 0) return 0;
     if (decimals < 0) decimals = 0;
     if (decimals > 9) decimals = 9;
-    if (std::isnan(value)) return copyOut(buffer, size, "nan", 3);
+    if (std::isnan(value)) return copyFixedText(buffer, size, "nan", 3);
     if (std::isinf(value))
-        return value < 0 ? copyOut(buffer, size, "-inf", 4) : copyOut(buffer, size, "inf", 3);
+        return value < 0 ? copyFixedText(buffer, size, "-inf", 4) : copyFixedText(buffer, size, "inf", 3);
     char text[QuilFixedTextSize];
     int n = 0;
     // The float's exact value: every step below is exact in double.
@@ -57,9 +57,9 @@ int quilFormatFixed(char* buffer, int size, float value, int decimals)
     }
     double whole = std::trunc(v);
     double fraction = v - whole;
-    if (whole > IntLimit)
+    if (whole > Int32Limit)
     {
-        whole = IntLimit;
+        whole = Int32Limit;
         fraction = 0.0;
     }
     n += std::snprintf(text + n, sizeof text - std::size_t(n), "%d", int(whole));
@@ -72,7 +72,7 @@ int quilFormatFixed(char* buffer, int size, float value, int decimals)
         text[n++] = char('0' + digit);
         fraction -= digit;
     }
-    return copyOut(buffer, size, text, n);
+    return copyFixedText(buffer, size, text, n);
 }
 
 int quilFormatInt(char* buffer, int size, int value)
@@ -86,8 +86,8 @@ int quilRoundToInt(float value)
 {
     if (std::isnan(value)) return 0;
     double v = value >= 0.0f ? std::trunc(double(value) + 0.5) : std::trunc(double(value) - 0.5);
-    if (v > IntLimit) return 2147483647;
-    if (v < -IntLimit - 1.0) return -2147483647 - 1;
+    if (v > Int32Limit) return 2147483647;
+    if (v < -Int32Limit - 1.0) return -2147483647 - 1;
     return int(v);
 }
 
@@ -123,13 +123,13 @@ char16_t IntTextCache::charAt(int value, int i)
 {
     if (!buffer)
     {
-        buffer = static_cast<char*>(quilAlloc(IntTextSize));
+        buffer = static_cast<char*>(quilAlloc(IntCacheSize));
         if (!buffer) return 0;
     }
     else if (value == lastFormatted)
         return quilTextChar(buffer, i);
     lastFormatted = value;
-    quilFormatInt(buffer, IntTextSize, value);
+    quilFormatInt(buffer, IntCacheSize, value);
     return quilTextChar(buffer, i);
 }
 
