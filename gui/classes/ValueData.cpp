@@ -277,7 +277,7 @@ char16_t StringRefData::getChar(System*, int i)
 // WstringData
 
 WstringData::WstringData(const char16_t* initial, const char* name)
-    : Data(name), text(quilCopyWideString(initial))
+    : Data(name), text(initial && initial[0] ? quilCopyWideString(initial) : nullptr)
 {
 }
 
