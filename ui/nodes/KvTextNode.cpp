@@ -20,7 +20,10 @@ constexpr float OutlineDepth = -0.55f;
 constexpr std::size_t MaxTextNodeLength = 1u << 16;
 } // namespace
 
-KvTextNode::KvTextNode() = default;
+KvTextNode::KvTextNode()
+{
+    cache.init(TextCacheVertices, TextCacheBlocks);
+}
 
 KvTextNode::~KvTextNode() = default;
 
@@ -43,13 +46,8 @@ void KvTextNode::makeDirty()
     dirty = true;
 }
 
-bool KvTextNode::cacheUsable()
+bool KvTextNode::cacheUsable() const
 {
-    if (!cacheInitialised)
-    {
-        cache.init(TextCacheVertices, TextCacheBlocks);
-        cacheInitialised = true;
-    }
     return !cache.freeSlots().empty() || !cache.filledSlots().empty();
 }
 

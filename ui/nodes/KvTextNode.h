@@ -41,11 +41,10 @@ private:
     void makeDirty();
     void paintOnce(System* owner, int type, Frame* frame, const ClipRect* clip, EffectChain* chain);
     // The cache has slots once a renderer gave it some.
-    bool cacheUsable();
+    bool cacheUsable() const;
 
     ColorEffect outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
     tyr3::fx::QuadOutputCache cache;
-    bool cacheInitialised = false;
     bool dirty = true;
     int paintedLength = 0;
     // The text of the last capture: a change at the same length repaints too.
