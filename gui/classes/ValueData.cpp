@@ -82,13 +82,25 @@ int quilFormatInt(char* buffer, int size, int value)
     return n < size ? n : size - 1;
 }
 
-int quilRoundToInt(float value)
+namespace
 {
-    if (std::isnan(value)) return 0;
-    double v = value >= 0.0f ? std::trunc(double(value) + 0.5) : std::trunc(double(value) - 0.5);
+int clampToInt(double v)
+{
     if (v > Int32Limit) return 2147483647;
     if (v < -Int32Limit - 1.0) return -2147483647 - 1;
     return int(v);
+}
+} // namespace
+
+int quilRoundToInt(float value)
+{
+    if (std::isnan(value)) return 0;
+    return clampToInt(value >= 0.0f ? std::trunc(double(value) + 0.5) : std::trunc(double(value) - 0.5));
+}
+
+int quilTruncateToInt(float value)
+{
+    return std::isnan(value) ? 0 : clampToInt(std::trunc(double(value)));
 }
 
 char16_t quilTextChar(const char* text, int i)

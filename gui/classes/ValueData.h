@@ -27,6 +27,8 @@ int quilFormatFixed(char* buffer, int size, float value, int decimals);
 int quilFormatInt(char* buffer, int size, int value);
 // The value rounded half away from zero, clamped to 32 bits; 0 for NaN.
 int quilRoundToInt(float value);
+// The value truncated toward zero, clamped to 32 bits; 0 for NaN.
+int quilTruncateToInt(float value);
 // C atof of the text; 0.0 for null.
 float quilTextToFloat(const char* text);
 // Character i of a NUL-terminated text, or 0 at or past its end (and for a null text).

@@ -71,6 +71,10 @@ TEST(QuilNumbers, RoundingAndFormattingHelpers)
                                             {std::nanf(""), 0}};
     for (auto [value, expected] : rounds)
         EXPECT_EQ(quilRoundToInt(value), expected) << value;
+    const std::pair<float, int> truncations[] = {
+        {2.9f, 2}, {-2.9f, -2}, {1e20f, 2147483647}, {std::nanf(""), 0}};
+    for (auto [value, expected] : truncations)
+        EXPECT_EQ(quilTruncateToInt(value), expected) << value;
     char small[5];
     EXPECT_EQ(quilFormatFixed(small, sizeof small, -12.5f, 3), 4);
     EXPECT_STREQ(small, "-12.");

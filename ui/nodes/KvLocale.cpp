@@ -90,7 +90,7 @@ float KvLocaleStringData::getFloat(System* owner)
 
 void KvLocaleStringData::refresh(System* owner)
 {
-    if (int(valid->getFloat(owner)) != 0)
+    if (quilTruncateToInt(valid->getFloat(owner)) != 0)
     {
         counted = false;
         if (text.empty() && locale) getLocale()->invalidate(owner);

@@ -1,5 +1,6 @@
 #include "ui/nodes/KvTextNode.h"
 
+#include "gui/classes/ValueData.h"
 #include "gui/core/Data.h"
 #include "gui/core/Effect.h"
 #include "gui/core/Stream.h"
@@ -92,7 +93,7 @@ void KvTextNode::paint(System* owner, InteractionState*, Frame* frame, const Cli
         return;
     }
     if (!dirty && (int(text.size()) != paintedLength || text != paintedText)) makeDirty();
-    const int kind = int(type->getFloat(owner));
+    const int kind = quilTruncateToInt(type->getFloat(owner));
     if (!cacheUsable())
     {
         // Nothing to keep the quads in: paint them straight away.
