@@ -1,7 +1,6 @@
 #include "EffectsTestSupport.h"
 
-#include "RendererTestSupport.h"
-
+#include "ENGINE/RendPCDX8/RendererModule.h"
 #include "console/IConsole.h"
 #include "foundation/Allocator.h"
 #include "foundation/ClassRegistry.h"
@@ -31,11 +30,10 @@ void startEffects()
         registry.registerModule(io::ioCoreModule());
         registry.registerModule(io::ioClassModule());
         registry.registerModule(io::ioResourceModule());
-        rend::test::registerRendererModule();
-        ClassModule* modules[] = {world::worldModule(),        world::worldTemplatesModule(),
-                                  world::worldConsoleModule(), world::physics::physicsModule(),
-                                  geom::geometryClassModule(), geom::geometrySingletonModule(),
-                                  world::effectsModule()};
+        ClassModule* modules[] = {rend::rendererModule(),          world::worldModule(),
+                                  world::worldTemplatesModule(),   world::worldConsoleModule(),
+                                  world::physics::physicsModule(), geom::geometryClassModule(),
+                                  geom::geometrySingletonModule(), world::effectsModule()};
         for (ClassModule* m : modules)
             registry.registerModule(m);
         registry.createSingletons();

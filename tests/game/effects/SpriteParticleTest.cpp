@@ -11,6 +11,8 @@
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "ENGINE/RendPCDX8/Win32Window.h"
+#include "foundation/ClassRegistry.h"
 #include "game/effects/EmitterTemplate.h"
 #include "game/effects/SpriteParticle.h"
 #include "support/LogCapture.h"
@@ -76,13 +78,31 @@ TEST_F(SpriteParticles, WithoutAParticleSystemNothingIsMadeOrDrawn)
     EXPECT_TRUE(s->isRemoved());
 }
 
-class SpritesDrawn : public rend::test::RendererWindowTest
+// The effects with the renderer started on a 640 x 480 window of the headless device.
+class SpritesDrawn : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        effectstest::startEffects();
+        rend::setResetDelay(0);
+        window = classRegistry().create<rend::IWindow>(rend::CLSID_Win32Window);
+        if (window && !window->open("KV2031 effects test", 640, 480, false, false))
+        {
+            window->release();
+            window = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (window) window->release();
+        window = nullptr;
+    }
     void SetUp() override
     {
-        RendererWindowTest::SetUp();
-        if (HasFatalFailure()) return;
+        ASSERT_NE(window, nullptr);
+        renderer = dynamic_cast<rend::PCDX8Renderer*>(rend::getRenderer());
+        ASSERT_NE(renderer, nullptr);
         effects.emplace();
         for (const auto& entry : std::filesystem::directory_iterator(std::string(KV_DATA_DIR) + "/Shaders"))
         {
@@ -129,9 +149,13 @@ protected:
     rend::test::ScopedDiskFiles files;
     RefPtr<rend::IRenderView> view;
     RefPtr<rend::ITexture> white;
+    static rend::IWindow* window;
+    rend::PCDX8Renderer* renderer = nullptr;
     std::optional<effectstest::EffectsSession> effects;
     testsupport::LogCapture log;
 };
+
+rend::IWindow* SpritesDrawn::window = nullptr;
 
 TEST_F(SpritesDrawn, TheBlendModesOfTheTemplateComposeTheSprite)
 {
@@ -177,5 +201,67 @@ TEST_F(SpritesDrawn, TheBlendModesOfTheTemplateComposeTheSprite)
         EXPECT_EQ(rend::test::backBufferPixel(renderer->getD3DDevice(), 320 + 25, 240), rend::test::Blue);
         s->remove();
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(SpritesDrawn, AFinishedObjectGoesWithItsLastParticle)
+{
+    SpriteParticleTemplate* t =
+        spriteTemplate(*effects, "puff", "ObjectTemplate.timeToLive CRD_NONE/1/0/0", white.get());
+    ASSERT_NE(t, nullptr);
+    auto* s = static_cast<SpriteParticle*>(t->createObject());
+    ASSERT_NE(s, nullptr);
+    s->init();
+    geom::ParticleSystemGeometry* system = s->getParticleSystem();
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(s->flags & ObjectFlags::HasGeometry);
+
+    // Empty: the system's time does not run and the object leaves the lists.
+    s->setFlags(ObjectFlags::HasUpdate, 0);
+    s->update(0.25f, 0);
+    EXPECT_EQ(system->getTime(), 0.0);
+    EXPECT_FALSE(s->flags & (Shown | ObjectFlags::HasUpdate));
+
+    feed(s, Vec3(0.0f, 0.0f, 0.0f));
+    s->update(0.5f, 0);
+    EXPECT_EQ(s->flags & Shown, Shown);
+    EXPECT_EQ(system->getParticleCount(), 1u);
+    s->finish();
+    s->update(0.4f, 0);
+    EXPECT_FALSE(s->isRemoved()) << "its particle still lives";
+    s->update(0.2f, 0);
+    EXPECT_TRUE(s->isRemoved()) << "the last particle died in this update";
+    EXPECT_EQ(s->getParticleSystem(), nullptr);
+}
+
+TEST_F(SpritesDrawn, PreCachingAnEmitterMakesOneFinishedObjectOfItsTemplate)
+{
+    SpriteParticleTemplate* puff = spriteTemplate(*effects, "puff", "", white.get());
+    ASSERT_NE(puff, nullptr);
+    effects->run("ObjectTemplate.create Emitter puffs\nObjectTemplate.template puff\n"
+                 "ObjectTemplate.create Emitter nothing\nObjectTemplate.template no_such_template");
+    auto* emitter = static_cast<EmitterTemplate*>(effects->templates().findTemplate("puffs"));
+    ASSERT_NE(emitter, nullptr);
+    const auto countOf = [&](IObjectTemplate* of)
+    {
+        int n = 0;
+        for (const auto& [id, o] : *effects->objects().getObjects())
+            if (o->getTemplate() == of) ++n;
+        return n;
+    };
+    // The template's "used" flag does not stop an emitter's pre-cache.
+    emitter->setFlags(TemplateFlags::TemplateHasBeenUsed, 0);
+    emitter->precacheObject();
+    ASSERT_EQ(countOf(puff), 1);
+    for (const auto& [id, o] : *effects->objects().getObjects())
+        if (o->getTemplate() == puff)
+        {
+            EXPECT_TRUE(o->isRemoved());
+            EXPECT_TRUE(static_cast<SpriteParticle*>(o)->isFinishing());
+        }
+    static_cast<EmitterTemplate*>(effects->templates().findTemplate("nothing"))->precacheObject();
+    EXPECT_EQ(countOf(puff), 1);
 }
 } // namespace
