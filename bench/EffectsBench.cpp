@@ -143,6 +143,14 @@ Scene& scene()
     return s;
 }
 
+// The scene, or null (the benchmark skipped) when it could not be made.
+Scene* readyScene(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ready) state.SkipWithError("no headless device");
+    return s.ready ? &s : nullptr;
+}
+
 void drawFrame(Scene& s, bool withParticles)
 {
     if (withParticles)
@@ -161,12 +169,9 @@ void drawFrame(Scene& s, bool withParticles)
 
 void BM_FrameWith10000SpriteParticles(benchmark::State& state)
 {
-    Scene& s = scene();
-    if (!s.ready)
-    {
-        state.SkipWithError("no headless device");
-        return;
-    }
+    Scene* ready = readyScene(state);
+    if (!ready) return;
+    Scene& s = *ready;
     for (auto _ : state)
         drawFrame(s, true);
     u32 live = 0;
@@ -178,12 +183,9 @@ void BM_FrameWith10000SpriteParticles(benchmark::State& state)
 // The particle update alone, without drawing: the share of the frame the effects take.
 void BM_UpdateOf10000SpriteParticles(benchmark::State& state)
 {
-    Scene& s = scene();
-    if (!s.ready)
-    {
-        state.SkipWithError("no headless device");
-        return;
-    }
+    Scene* ready = readyScene(state);
+    if (!ready) return;
+    Scene& s = *ready;
     for (auto _ : state)
         for (SpriteParticle* system : s.systems)
             system->update(FrameTime, 0);
@@ -191,12 +193,9 @@ void BM_UpdateOf10000SpriteParticles(benchmark::State& state)
 
 void BM_FrameWithoutEmitters(benchmark::State& state)
 {
-    Scene& s = scene();
-    if (!s.ready)
-    {
-        state.SkipWithError("no headless device");
-        return;
-    }
+    Scene* ready = readyScene(state);
+    if (!ready) return;
+    Scene& s = *ready;
     for (auto _ : state)
         drawFrame(s, false);
     state.counters["particles"] = 0.0;
