@@ -6,6 +6,7 @@
 #include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/ModuleList.h"
 #include "KVMainNewRend/NetworkSession.h"
+#include "KVMainNewRend/ReplicationRegistry.h"
 #include "KVMainNewRend/SoundSystem.h"
 #include "KVMainNewRend/ToolHandler.h"
 #include "KVMainNewRend/WorldScene.h"
@@ -298,6 +299,7 @@ bool Setup::shutdown(bool restoreDisplayMode)
             pw::restoreDisplayMode(window->platformWindow());
         window->destroy();
     }
+    replicationRegistry().destroyDescriptorRegistry();
     unregisterApplicationModules();
     KV_LOG_AT(LogLog) << "Shutdown complete";
     return true;

@@ -7,6 +7,7 @@
 #include "KVMainNewRend/Language.h"
 #include "KVMainNewRend/ModuleList.h"
 #include "KVMainNewRend/NetworkSession.h"
+#include "KVMainNewRend/ReplicationRegistry.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/ToolHandler.h"
 #include "KVMainNewRend/WorldScene.h"
@@ -71,6 +72,7 @@ bool Setup::init()
     io::mainConsole->setUseRelativePaths(true);
 
     if (!networkSession().createNetworkableInfoManager()) return false;
+    if (!replicationRegistry().createDescriptorRegistry()) return false;
     if (!networkSession().createSocketLayer()) return false;
 
     localeManager().setLanguage(LocaleAll, getInstalledLanguageCode());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "input/PlayerInputSnapshot.h"
+#include "support/PlayerControlStub.h"
 #include "world/CompositeObject.h"
 #include "world/ICamera.h"
 #include "world/PlayerControl.h"
@@ -110,7 +111,7 @@ private:
 
 // A vehicle root: a composite object of a fixed radius that answers the player control
 // interface.
-class FakeVehicle final : public world::PlayerObject, public world::IPlayerControlObject
+class FakeVehicle final : public world::PlayerObject, public testsupport::PlayerControlStub
 {
 public:
     explicit FakeVehicle(world::IObjectTemplate* t = nullptr) : PlayerObject(t) {}
@@ -124,38 +125,7 @@ public:
     }
     float getRadius() override { return radius; }
 
-    vesk::tyr3::IPlayer* getPlayer() override { return player; }
-    world::IObject* getDriver() override { return driver; }
-    bool isOccupied() override { return occupied; }
-    void setPlayer(vesk::tyr3::IPlayer* p) override { player = p; }
-    void removePlayer() override { player = nullptr; }
-    i32 releasePlayer() override { return 0; }
-    i32 getVehicleId() override { return vehicleId; }
-    void setVehicleId(i32 id) override { vehicleId = id; }
-    std::vector<world::ICamera*>& getCameras() override { return cameras; }
-    void nextCamera() override {}
-    world::ICamera* getCurrentCamera() override { return nullptr; }
-    std::map<i32, world::IPlayerControlObject*>& getSeats() override { return seats; }
-    std::vector<world::IObject*>& getExtraList() override { return objects; }
-    void clearWeapons() override {}
-    void addWeapon(world::IObject*) override {}
-    i32 getWeaponCount() override { return 0; }
-    std::vector<world::IObject*>& getWeapons() override { return objects; }
-    world::IObject* getWeapon(i32) override { return nullptr; }
-    void setSpawnerId(u32) override {}
-    u32 getSpawnerId() override { return 0; }
-    void setWasSpawned(bool) override {}
-    bool wasSpawned() override { return false; }
-    const Vec3& getFollowOffset() override { return followOffset; }
-    float getFollowDistance() override { return followDistance; }
-
     float radius = 5.0f;
-    vesk::tyr3::IPlayer* player = nullptr;
-    world::IObject* driver = nullptr;
-    bool occupied = false;
-    i32 vehicleId = 7;
-    Vec3 followOffset;
-    float followDistance = 1.0f;
 
     void handleMessage(u32 message, u32 argument) override { messages.push_back({message, argument}); }
     void handleInput(vesk::tyr3::IPlayer*, const vesk::tyr3::io::PlayerInputSnapshot* input, float) override
@@ -163,15 +133,11 @@ public:
         if (input) inputs.push_back(*input);
     }
 
-    std::vector<world::ICamera*> cameras;
     std::vector<std::pair<u32, u32>> messages;
     std::vector<vesk::tyr3::io::PlayerInputSnapshot> inputs;
 
 private:
     ~FakeVehicle() override = default;
-
-    std::map<i32, world::IPlayerControlObject*> seats;
-    std::vector<world::IObject*> objects;
 };
 
 } // namespace worldtest
