@@ -134,6 +134,22 @@ TEST_F(KVSoldierTest, StandsOnTheGroundAndWalksForwardOnThrottle)
     EXPECT_LT((position(s) - stopped).length(), 0.2f);
 }
 
+// The shipped soldier brings its own collision shape: dropped above the ground, it lands
+// on its feet and stays there.
+TEST_F(KVSoldierTest, TheShippedSoldierStandsOnItsOwnFeet)
+{
+    auto* s = static_cast<KVSoldier*>(makeObject(findTemplate("kv_soldier")));
+    ASSERT_NE(s, nullptr);
+    s->setAbsolutePosition(Vec3(0.0f, 1.5f, 0.0f));
+    s->init();
+    step(s, input({}), 60);
+    EXPECT_NEAR(position(s).y, 0.9f, 0.15f) << "on its feet, not through the ground";
+    EXPECT_TRUE(s->motionFlags & kv::game::SoldierMotion::OnGround);
+    const float y = position(s).y;
+    step(s, input({}), 30);
+    EXPECT_NEAR(position(s).y, y, 0.05f);
+}
+
 TEST_F(KVSoldierTest, YawStrafesAndMouseLookTurnsTheBodyOnceTheTwistIsUsedUp)
 {
     KVSoldier* s = spawn();
