@@ -360,6 +360,12 @@ void KVSoldier::frameUpdate(float dt)
             setFacePartState("FaceLook");
         }
     }
+    // The upper body goes back to the aim of the legs' stance.
+    const u32 lowerFlags = getLowerBodyFlags();
+    channels[1].setDefaultState((lowerFlags & SoldierStateFlags::IsCrouching) ? soldierTemplate->ubCrouchState
+                                : (lowerFlags & SoldierStateFlags::IsLying)
+                                    ? soldierTemplate->ubLieState
+                                    : soldierTemplate->ubStandAimState);
     i32 faceState = -1;
     for (i32 c = 0; c < 2; ++c)
     {

@@ -392,6 +392,32 @@ TEST_F(KVSoldierTest, TheDebugSwitchTurnsTweakingOnAndOff)
     kv::game::setAnimationTweakingEnabled(false);
 }
 
+// A finished upper-body state that goes back to the pose goes to the aim of the legs' stance.
+TEST_F(KVSoldierTest, TheUpperBodyReturnsToTheAimOfTheLowerBodysStance)
+{
+    runText("AnimationStateMachine.createState Ub_BackToPose\n"
+            "AnimationStateMachine.addAnimation Animations/Soldier/Aim.baf 1.0 c_AsmPlayOnce\n"
+            "AnimationStateMachine.addTransitionWhenDone _POSE_");
+    ASSERT_GE(stateId("Ub_BackToPose"), 0);
+    const struct
+    {
+        const char* lower;
+        const char* upper;
+    } cases[] = {{"Lb_Crouch", "Ub_Crouch"}, {"Lb_Lie", "Ub_Lie"}, {"Lb_Stand", "Ub_StandAim"}};
+    for (const auto& c : cases)
+    {
+        KVSoldier* s = spawn();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->setAnimationState(0, c.lower, true));
+        ASSERT_TRUE(s->setAnimationState(1, "Ub_BackToPose", true));
+        step(s, input({}), 1);
+        EXPECT_EQ(s->channel(1).getDefaultState(), stateId(c.upper)) << c.lower;
+        step(s, input({}), 30);
+        EXPECT_EQ(s->channel(0).getCurrentState(), stateId(c.lower));
+        EXPECT_EQ(s->channel(1).getCurrentState(), stateId(c.upper)) << c.lower;
+    }
+}
+
 TEST_F(KVSoldierTest, HandSignsQueueSpeechSymbols)
 {
     KVSoldier* s = spawn();
