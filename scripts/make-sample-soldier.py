@@ -3,7 +3,8 @@
 bone names the soldier code looks up: "Bip01 Spine", "Bip01 Head", "Bip01 R Hand", ...),
 its clips (Animations/Soldier/*.baf: standing, walking, crouching, lying, jumping, aiming),
 its body part meshes (StandardMesh/Soldier/*.sm, boxes) and the skin of its body
-(Animations/Soldier/Body.skn: every corner of the body box on "Bip01 Spine"). Run from the
+(Animations/Soldier/Body.skn: every corner of the body box on "Bip01 Spine") and the
+soldier's collision shape (StandardMesh/Soldier/Collision.sm: its feet). Run from the
 source root; the files it writes are kept in the repository."""
 import importlib.util
 import math
@@ -111,6 +112,31 @@ def box_mesh(name, half):
     out += b"\0" + struct.pack("<I", 0)  # first-LOD-only flag, no collision meshes
     out += struct.pack("<I", 1)  # one level of detail
     out += struct.pack("<I", 1) + header + vertices + struct.pack("<%dH" % len(indexes), *indexes)
+    return out + struct.pack("<II", 0, 0)  # no shadow levels, no portal
+
+
+# The soldier's own collision shape, about its position (0.9 above the ground it stands on):
+# the first five points are its feet, which the physics tests against the ground; the last
+# two span its body. No faces and no drawn levels.
+FEET = -0.9
+COLLISION_POINTS = [(0.0, FEET, 0.0), (0.2, FEET, 0.2), (-0.2, FEET, 0.2), (0.2, FEET, -0.2), (-0.2, FEET, -0.2),
+                    (0.25, 0.9, 0.25), (-0.25, 0.9, -0.25)]
+COLLISION_MESH_SIMPLE = 0xEB97C2FA
+
+
+def collision_mesh(points):
+    """A StandardMesh holding only a CollisionMesh.Simple of the given points."""
+    lo = [min(p[i] for p in points) for i in range(3)]
+    hi = [max(p[i] for p in points) for i in range(3)]
+    simple = struct.pack("<II", 5, len(points))
+    simple += b"".join(struct.pack("<3fI", *p, 0) for p in points)
+    simple += struct.pack("<I", 0)  # no face records
+    # An empty face tree: no references, nodes or faces; a root without faces or children.
+    simple += struct.pack("<3I", 0, 0, 0) + struct.pack("<6fI", 0, 0, 0, 0, 0, 0, 0) + b"\0\0"
+    out = struct.pack("<II", 10, 0) + struct.pack("<6f", *lo, *hi)
+    out += b"\0" + struct.pack("<I", 1)  # first-LOD-only flag, one collision mesh
+    out += struct.pack("<II", 1, COLLISION_MESH_SIMPLE) + simple
+    out += struct.pack("<I", 0)  # no levels of detail
     return out + struct.pack("<II", 0, 0)  # no shadow levels, no portal
 
 
@@ -258,6 +284,8 @@ def main():
     for file_name, (name, half) in MESHES.items():
         with open(os.path.join(MESH_DIR, file_name), "wb") as f:
             f.write(box_mesh(name, half))
+    with open(os.path.join(MESH_DIR, "Collision.sm"), "wb") as f:
+        f.write(collision_mesh(COLLISION_POINTS))
 
 
 if __name__ == "__main__":

@@ -29,6 +29,10 @@ namespace vesk::tyr3::geom
 {
 class Skeleton;
 }
+namespace vesk::tyr3::io
+{
+class IKeyboardDevice;
+}
 
 namespace kv::game
 {
@@ -79,6 +83,14 @@ constexpr i32 Lying = 2;
 // The kit part template class: first person hides kit parts.
 constexpr u32 KitPartClassId = ClassIds::KitPart;
 
+// The process-wide switch ("Debug.animationTweakingEnabled", off at start) under which the
+// keys F5 to F8 change the speeds of the soldier's current animations.
+bool animationTweakingEnabled();
+void setAnimationTweakingEnabled(bool on);
+// The tweak rate of the keys held: F5 -1, F6 +1, F7 -3, F8 +3, a later key of these
+// replacing an earlier one; 0 with none held or no keyboard.
+float animationTweakRate(vesk::tyr3::io::IKeyboardDevice* keyboard);
+
 class KVSoldier : public vesk::tyr3::world::Bundle
 {
 public:
@@ -116,6 +128,9 @@ public:
     // A state that came from the network: channel 0 or 1 and an existing state only.
     bool setChannelStateFromNetwork(i32 channel, i32 stateId);
     void updateBody(float dt);
+    // Grows the speeds of the current animations by rate * dt: in first person the upper
+    // body's first-person speed, else the third-person speed of both body halves.
+    void tweakAnimationSpeeds(float rate, float dt);
     void updatePartVisibility();
     float computeLodFactor();
     // Hands fov (-1: third person) to object, its following siblings and their trees.

@@ -10,6 +10,9 @@
 #include "game/soldier/KVSoldier.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
+#include "input/InputDevice.h"
+#include "input/InputVocabulary.h"
+#include "io/InputDeviceManager.h"
 #include "world/ICamera.h"
 #include "world/NullTerrain.h"
 #include "world/PhysicsInterfaces.h"
@@ -281,8 +284,55 @@ void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt
     motionFlags &= vesk::tyr3::u16(~SoldierMotion::OnGround);
 }
 
+namespace
+{
+bool tweakingSwitch = false;
+
+io::IKeyboardDevice* systemKeyboard()
+{
+    io::InputDeviceManager* devices = io::inputDeviceManager();
+    return devices ? queryInterfaceAs<io::IKeyboardDevice>(devices->getDevice(io::IDFKeyboard)) : nullptr;
+}
+} // namespace
+
+bool animationTweakingEnabled()
+{
+    return tweakingSwitch;
+}
+
+void setAnimationTweakingEnabled(bool on)
+{
+    tweakingSwitch = on;
+}
+
+float animationTweakRate(io::IKeyboardDevice* keyboard)
+{
+    // The scan codes of F5 to F8.
+    static constexpr std::pair<u32, float> Keys[] = {
+        {0x3F, -1.0f}, {0x40, 1.0f}, {0x41, -3.0f}, {0x42, 3.0f}};
+    float rate = 0.0f;
+    if (keyboard)
+        for (const auto& [key, keyRate] : Keys)
+            if (keyboard->isKeyDown(key)) rate = keyRate;
+    return rate;
+}
+
+void KVSoldier::tweakAnimationSpeeds(float rate, float dt)
+{
+    if (rate == 0.0f) return;
+    const float delta = rate * dt;
+    if (firstPerson)
+        channels[1].adjustAnimationSpeeds(0.0f, delta);
+    else
+    {
+        channels[0].adjustAnimationSpeeds(delta, 0.0f);
+        channels[1].adjustAnimationSpeeds(delta, 0.0f);
+    }
+}
+
 void KVSoldier::frameUpdate(float dt)
 {
+    if (animationTweakingEnabled()) tweakAnimationSpeeds(animationTweakRate(systemKeyboard()), dt);
     if ((flags & world::ObjectFlags::IsDisabled) || !geom::AnimationStateMachine::get()) return;
     geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
     if (!speechSymbols.empty())
@@ -310,6 +360,12 @@ void KVSoldier::frameUpdate(float dt)
             setFacePartState("FaceLook");
         }
     }
+    // The upper body goes back to the aim of the legs' stance.
+    const u32 lowerFlags = getLowerBodyFlags();
+    channels[1].setDefaultState((lowerFlags & SoldierStateFlags::IsCrouching) ? soldierTemplate->ubCrouchState
+                                : (lowerFlags & SoldierStateFlags::IsLying)
+                                    ? soldierTemplate->ubLieState
+                                    : soldierTemplate->ubStandAimState);
     i32 faceState = -1;
     for (i32 c = 0; c < 2; ++c)
     {

@@ -1,6 +1,8 @@
 // The soldier members of the console object "Object": they act on the object manager's
 // active object while it is a soldier. And the switch "renderLines" that area objects
-// read when they draw their outlines.
+// read when they draw their outlines. And "Debug.animationTweakingEnabled", the switch of
+// the animation tweak keys.
+#include "console/ConsoleBinding.h"
 #include "game/classes/GameConsoleMember.h"
 #include "game/classes/GameObjectHelpers.h"
 #include "game/soldier/KVSoldier.h"
@@ -60,6 +62,10 @@ KV_GAME_MEMBER(soldierObjectFront, "renderLines", Kind::Property, "bool", {"bool
                    bool on = false;
                    if (c.arg(1, on)) renderLinesSwitch = on;
                });
+
+KV_CONSOLE_OBJECT(soldierDebugFront, gameClassConsoleMethods, "Debug", io::ConsoleAccess::Full);
+KV_CONSOLE_METHOD(soldierDebugFront, "animationTweakingEnabled",
+                  [](bool on) { setAnimationTweakingEnabled(on); });
 } // namespace
 
 bool renderLines()

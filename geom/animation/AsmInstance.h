@@ -66,6 +66,8 @@ public:
     i32 getCurrentState() const { return currentState; }
     i32 getPreviousState() const { return previousState; }
     i32 getDefaultState() const { return defaultState; }
+    // The state a finished state without a transition goes back to.
+    void setDefaultState(i32 s) { defaultState = s; }
     float getTimer() const { return timer; }
     float getAnimationTime() const { return animationTime; }
     void setAnimationTime(float t) { animationTime = t; }

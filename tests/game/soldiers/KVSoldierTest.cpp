@@ -8,6 +8,7 @@
 #include "game/soldier/KVSoldier.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
+#include "input/InputDevice.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/PlayerManager.h"
@@ -16,6 +17,7 @@
 #include "world/physics/ResponseComponent.h"
 
 #include <cmath>
+#include <set>
 
 using namespace vesk::tyr3;
 using namespace gameobjecttest;
@@ -132,6 +134,22 @@ TEST_F(KVSoldierTest, StandsOnTheGroundAndWalksForwardOnThrottle)
     const Vec3 stopped = position(s);
     step(s, input({}), 10);
     EXPECT_LT((position(s) - stopped).length(), 0.2f);
+}
+
+// The shipped soldier brings its own collision shape: dropped above the ground, it lands
+// on its feet and stays there.
+TEST_F(KVSoldierTest, TheShippedSoldierStandsOnItsOwnFeet)
+{
+    auto* s = static_cast<KVSoldier*>(makeObject(findTemplate("kv_soldier")));
+    ASSERT_NE(s, nullptr);
+    s->setAbsolutePosition(Vec3(0.0f, 1.5f, 0.0f));
+    s->init();
+    step(s, input({}), 60);
+    EXPECT_NEAR(position(s).y, 0.9f, 0.15f) << "on its feet, not through the ground";
+    EXPECT_TRUE(s->motionFlags & kv::game::SoldierMotion::OnGround);
+    const float y = position(s).y;
+    step(s, input({}), 30);
+    EXPECT_NEAR(position(s).y, y, 0.05f);
 }
 
 TEST_F(KVSoldierTest, YawStrafesAndMouseLookTurnsTheBodyOnceTheTwistIsUsedUp)
@@ -285,6 +303,119 @@ TEST_F(KVSoldierTest, ChannelStatesFromThePeerAreRangeChecked)
     EXPECT_EQ(s->channel(0).getCurrentState(), lie);
     EXPECT_FALSE(s->setAnimationState(2, "Lb_Stand", true));
     EXPECT_FALSE(s->setAnimationState(0, "NoSuchState", true));
+}
+
+// A keyboard that holds the given scan codes down.
+class HeldKeys final : public RefCounted<io::IKeyboardDevice>
+{
+public:
+    explicit HeldKeys(std::set<u32> held) : held(std::move(held)) {}
+    IBase* queryInterface(u32 id) override
+    {
+        return id == IBase::IID || id == io::IInputDevice::IID || id == io::IKeyboardDevice::IID ? this
+                                                                                                 : nullptr;
+    }
+    i32 getType() override { return io::InputDeviceKeyboard; }
+    bool setNonExclusive(bool) override { return true; }
+    bool isNonExclusive() override { return true; }
+    bool acquire() override { return true; }
+    bool unacquire() override { return true; }
+    void update(f32) override {}
+    bool isAcquired() override { return true; }
+    bool isKeyDown(u32 key) override { return held.count(key) != 0; }
+    bool wasKeyPressed(u32) override { return false; }
+    bool wasKeyReleased(u32) override { return false; }
+    bool init() override { return true; }
+
+private:
+    std::set<u32> held;
+};
+
+TEST(AnimationTweakKeys, F5ToF8GiveTheirRatesALaterKeyWinning)
+{
+    constexpr u32 F5 = 0x3F, F6 = 0x40, F7 = 0x41, F8 = 0x42;
+    const struct
+    {
+        std::set<u32> held;
+        float rate;
+    } cases[] = {
+        {{}, 0.0f},        {{F5}, -1.0f},    {{F6}, 1.0f},
+        {{F7}, -3.0f},     {{F8}, 3.0f},     {{F5, F8}, 3.0f},
+        {{F6, F7}, -3.0f}, {{F5, F6}, 1.0f}, {{0x3E, 0x43}, 0.0f} /* F4 and F9 */,
+    };
+    for (const auto& c : cases)
+    {
+        RefPtr<HeldKeys> keyboard(new HeldKeys(c.held));
+        EXPECT_EQ(kv::game::animationTweakRate(keyboard.get()), c.rate) << c.held.size() << " keys";
+    }
+    EXPECT_EQ(kv::game::animationTweakRate(nullptr), 0.0f);
+}
+
+TEST_F(KVSoldierTest, TweakingGrowsThirdPersonSpeedsOfBothHalvesOrTheFirstPersonSpeedOfTheUpper)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    step(s, input({}), 2);
+    geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
+    geom::AsmState* lower = machine->getState(s->channel(0).getCurrentState());
+    geom::AsmState* upper = machine->getState(s->channel(1).getCurrentState());
+    ASSERT_TRUE(lower && upper && !lower->animations.empty() && !upper->animations.empty());
+    // The upper state gets a first-person animation of its own.
+    upper->animations.push_back(upper->animations[0]);
+    const float lower3p = lower->animations[0].speed, upper3p = upper->animations[0].speed;
+    const float upper1p = upper->animations[1].speed;
+
+    s->tweakAnimationSpeeds(0.0f, 0.5f);
+    EXPECT_FALSE(lower->speedChanged || upper->speedChanged) << "no key, no change";
+    s->tweakAnimationSpeeds(3.0f, 0.5f);
+    EXPECT_FLOAT_EQ(lower->animations[0].speed, lower3p + 1.5f);
+    EXPECT_FLOAT_EQ(upper->animations[0].speed, upper3p + 1.5f);
+    EXPECT_FLOAT_EQ(upper->animations[1].speed, upper1p);
+    EXPECT_TRUE(lower->speedChanged && upper->speedChanged) << "kept for writeAnimationSpeedChanges";
+
+    s->setPlayer(player(false));
+    ASSERT_TRUE(s->isFirstPerson());
+    s->tweakAnimationSpeeds(-1.0f, 0.25f);
+    EXPECT_FLOAT_EQ(upper->animations[1].speed, upper1p - 0.25f);
+    EXPECT_FLOAT_EQ(upper->animations[0].speed, upper3p + 1.5f);
+    EXPECT_FLOAT_EQ(lower->animations[0].speed, lower3p + 1.5f);
+    s->removePlayer();
+}
+
+TEST_F(KVSoldierTest, TheDebugSwitchTurnsTweakingOnAndOff)
+{
+    ASSERT_FALSE(kv::game::animationTweakingEnabled());
+    runText("Debug.animationTweakingEnabled 1");
+    EXPECT_TRUE(kv::game::animationTweakingEnabled());
+    runText("Debug.animationTweakingEnabled 0");
+    EXPECT_FALSE(kv::game::animationTweakingEnabled());
+    kv::game::setAnimationTweakingEnabled(false);
+}
+
+// A finished upper-body state that goes back to the pose goes to the aim of the legs' stance.
+TEST_F(KVSoldierTest, TheUpperBodyReturnsToTheAimOfTheLowerBodysStance)
+{
+    runText("AnimationStateMachine.createState Ub_BackToPose\n"
+            "AnimationStateMachine.addAnimation Animations/Soldier/Aim.baf 1.0 c_AsmPlayOnce\n"
+            "AnimationStateMachine.addTransitionWhenDone _POSE_");
+    ASSERT_GE(stateId("Ub_BackToPose"), 0);
+    const struct
+    {
+        const char* lower;
+        const char* upper;
+    } cases[] = {{"Lb_Crouch", "Ub_Crouch"}, {"Lb_Lie", "Ub_Lie"}, {"Lb_Stand", "Ub_StandAim"}};
+    for (const auto& c : cases)
+    {
+        KVSoldier* s = spawn();
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(s->setAnimationState(0, c.lower, true));
+        ASSERT_TRUE(s->setAnimationState(1, "Ub_BackToPose", true));
+        step(s, input({}), 1);
+        EXPECT_EQ(s->channel(1).getDefaultState(), stateId(c.upper)) << c.lower;
+        step(s, input({}), 30);
+        EXPECT_EQ(s->channel(0).getCurrentState(), stateId(c.lower));
+        EXPECT_EQ(s->channel(1).getCurrentState(), stateId(c.upper)) << c.lower;
+    }
 }
 
 TEST_F(KVSoldierTest, HandSignsQueueSpeechSymbols)
