@@ -1,6 +1,7 @@
 // Action nodes: the conditions under which each node runs its action, the timed nodes'
 // counting, the deprecated node's load line, and the function actions.
 #include "GuiFixture.h"
+#include "LoadBack.h"
 #include "MadeData.h"
 
 #include "gui/classes/ActionNodes.h"
@@ -292,32 +293,20 @@ INSTANTIATE_TEST_SUITE_P(Records, CullAction,
 
 TEST_F(ActionNodesTest, CullActionNodeLogsItsLineOnEveryLoad)
 {
-    TestSystem source;
-    ASSERT_TRUE(source.init());
-    auto* root = new PropertyNode;
-    root->setName("Old");
-    ASSERT_NE(source.registerObject(root, "Screens"), nullptr);
+    LoadBack file;
     auto* node = new CullActionNode;
     node->eventValue = 18;
-    root->child = node;
-    Object* field = root;
-    ASSERT_TRUE(Object::saveNamed(&source, &field));
-    EXPECT_EQ(source.logLines.count("Quil: DEPRECATED: CullActionNode\r\n"), 0);
-
+    file.root->child = node;
     for (int load = 1; load <= 2; ++load)
     {
-        TestSystem target;
-        ASSERT_TRUE(target.init());
-        target.files = source.files;
-        Object* loaded = nullptr;
-        ASSERT_TRUE(Object::loadNamed(&target, &loaded, "Screens/Old")) << target.logLines.text;
-        auto* child = static_cast<PropertyNode*>(loaded)->child;
+        ASSERT_TRUE(file.reload()) << file.target.logLines.text;
+        Node* child = file.loadedRoot()->child;
         ASSERT_NE(child, nullptr);
-        ASSERT_TRUE(child->getClassInfo()->isKindOf(CullActionNode::classInfo()));
+        ASSERT_EQ(child->getClassInfo(), CullActionNode::classInfo());
         EXPECT_EQ(static_cast<CullActionNode*>(child)->eventValue, 18);
-        EXPECT_EQ(target.logLines.count("Quil: DEPRECATED: CullActionNode\r\n"), 1);
-        Object::releaseTree(&target, &loaded);
+        EXPECT_EQ(file.target.logLines.count("Quil: DEPRECATED: CullActionNode\r\n"), 1);
     }
+    EXPECT_EQ(file.source.logLines.count("Quil: DEPRECATED: CullActionNode\r\n"), 0);
 }
 
 struct CullVariableCase
