@@ -293,20 +293,21 @@ INSTANTIATE_TEST_SUITE_P(Records, CullAction,
 
 TEST_F(ActionNodesTest, CullActionNodeLogsItsLineOnEveryLoad)
 {
-    LoadBack file;
-    auto* node = new CullActionNode;
-    node->eventValue = 18;
-    file.root->child = node;
+    // Each load into a System of its own.
     for (int load = 1; load <= 2; ++load)
     {
+        LoadBack file;
+        auto* node = new CullActionNode;
+        node->eventValue = 18;
+        file.root->child = node;
         ASSERT_TRUE(file.reload()) << file.target.logLines.text;
         Node* child = file.loadedRoot()->child;
         ASSERT_NE(child, nullptr);
         ASSERT_EQ(child->getClassInfo(), CullActionNode::classInfo());
         EXPECT_EQ(static_cast<CullActionNode*>(child)->eventValue, 18);
         EXPECT_EQ(file.target.logLines.count("Quil: DEPRECATED: CullActionNode\r\n"), 1);
+        EXPECT_EQ(file.source.logLines.count("Quil: DEPRECATED: CullActionNode\r\n"), 0);
     }
-    EXPECT_EQ(file.source.logLines.count("Quil: DEPRECATED: CullActionNode\r\n"), 0);
 }
 
 struct CullVariableCase

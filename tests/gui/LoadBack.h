@@ -17,13 +17,12 @@ struct LoadBack
         source.registerObject(root, "Screens");
     }
     ~LoadBack() { Object::releaseTree(&target, &loaded); }
-    // Saves the root and loads it afresh; the target's log holds this load's lines only.
+    // Saves the root and loads it into the target (once per target: a loaded path stays
+    // registered there).
     bool reload()
     {
         Object* field = root;
         if (!Object::saveNamed(&source, &field)) return false;
-        Object::releaseTree(&target, &loaded);
-        target.logLines.text.clear();
         target.files = source.files;
         return Object::loadNamed(&target, &loaded, "Screens/Old");
     }
