@@ -134,12 +134,7 @@ Event* anyKeyOther()
 
 InputRecord record(int kind, float a = 0.0f, float b = 0.0f, int input = 1)
 {
-    InputRecord r;
-    r.kind = kind;
-    r.a = a;
-    r.b = b;
-    r.inputIndex = input;
-    return r;
+    return makeRecord(kind, a, b, input);
 }
 
 class EventMatches : public testing::TestWithParam<EventMatchCase>

@@ -183,6 +183,17 @@ public:
     LineLog logLines;
     std::vector<DrawnQuad> drawn;
 };
+// An input record of the kind with a, b and the input index.
+inline InputRecord makeRecord(int kind, float a = 0.0f, float b = 0.0f, int inputIndex = 0)
+{
+    InputRecord r;
+    r.kind = kind;
+    r.a = a;
+    r.b = b;
+    r.inputIndex = inputIndex;
+    return r;
+}
+
 // What the recorder nodes saw, in order ("first:PointerIn", "second:update", ...).
 std::vector<std::string>& journal();
 
