@@ -1,5 +1,6 @@
 #include "game/KVPlayer.h"
 
+#include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "input/InputVocabulary.h"
 #include "input/PlayerInputSnapshot.h"
@@ -7,6 +8,8 @@
 #include "world/IArmor.h"
 #include "world/ICamera.h"
 #include "world/PlayerManager.h"
+
+#include <new>
 
 namespace kv::game
 {
@@ -49,6 +52,8 @@ void setPlayerHooks(IPlayerHooks* hooks)
 KVPlayer::KVPlayer() : writer(*this)
 {
     history.allocate();
+    actionBuffer.reset(new (std::nothrow) PlayerActionQueue);
+    if (!actionBuffer) KV_LOG_ERROR << "Failed to create actionBuffer";
 }
 
 KVPlayer* KVPlayer::from(vesk::tyr3::IPlayer* player)

@@ -8,12 +8,14 @@
 //   p->setVehicle(tank, -1);                // claims the tank's tree for the player
 #pragma once
 
+#include "game/PlayerActionQueue.h"
 #include "game/ScoreCounters.h"
 #include "game/SnapshotHistory.h"
 #include "world/IObject.h"
 #include "world/IPlayer.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,9 @@ public:
     void readState(vesk::tyr3::net::BitStream& stream, u32 stamp, bool reset);
     SnapshotHistory<StateSnapshot>& getHistory() { return history; }
 
+    // The player's numbered actions; null when it could not be allocated.
+    PlayerActionQueue* getActionBuffer() { return actionBuffer.get(); }
+
 private:
     ~KVPlayer() override = default;
 
@@ -271,6 +276,7 @@ private:
     bool altFiring = false;
     f32 outsideTime = 0.0f;
     SnapshotHistory<StateSnapshot> history;
+    std::unique_ptr<PlayerActionQueue> actionBuffer;
     std::vector<vesk::tyr3::world::IObject*> claimedObjects;
     bool remote = false;
     bool medicRequest = false;

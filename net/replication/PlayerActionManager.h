@@ -4,50 +4,15 @@
 // Nothing is acknowledged: each action rides in up to three consecutive packets.
 //
 //   PlayerAction action(input);
-//   action.sequence = queue.nextNumber();
+//   action.sequence = queue.append({action})->sequence;
 //   actions->pushAction(action);
 #pragma once
 
+#include "net/PlayerAction.h"
 #include "net/replication/StreamManager.h"
-
-namespace vesk::tyr3::io
-{
-struct PlayerInputSnapshot;
-}
 
 namespace vesk::tyr3::net
 {
-struct PlayerAction
-{
-    static constexpr u32 AxisCount = 6;
-    static constexpr u32 AxisBits = 12;
-    static constexpr u32 AxisMax = 4095;
-    static constexpr u32 FirstButtonInput = 8;
-    static constexpr u32 LastButtonInput = 33;
-    static constexpr u32 CommunicationInput = 48;
-    static constexpr u32 CommunicationBit = 40;
-    static constexpr u32 WireBits = AxisCount * AxisBits + 32;
-
-    // The action of an all-zero input: axes at the middle, no buttons, sequence 0.
-    PlayerAction();
-    // Axes 0-5 quantised to 0-4095 over -16..16, inputs 8-33 as button bits 0-25, input 48
-    // as bit 40. The sequence is the caller's.
-    explicit PlayerAction(const io::PlayerInputSnapshot& input);
-
-    bool isPressed(u32 bit) const
-    {
-        return bit < 32 ? (buttons >> bit & 1u) : bit < 64 && (buttonsHigh >> (bit - 32) & 1u);
-    }
-    bool operator==(const PlayerAction&) const = default;
-
-    u16 axes[AxisCount];
-    u32 buttons = 0;
-    // Bits 32-63; never sent.
-    u32 buttonsHigh = 0;
-    i32 sequence = 0;
-};
-static_assert(sizeof(PlayerAction) == 24);
-
 // Takes the actions the server receives for a player (the player's action queue).
 class IPlayerActionSink
 {

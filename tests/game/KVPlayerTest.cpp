@@ -103,6 +103,21 @@ TEST_F(KVPlayerTest, ANewPlayerStartsWithoutTeamIdOrVehicle)
     created->release();
 }
 
+TEST_F(KVPlayerTest, APlayerOwnsAFreshActionQueue)
+{
+    IPlayer* created = classRegistry().create<IPlayer>(KVPlayer::ClassId);
+    ASSERT_NE(created, nullptr);
+    PlayerActionQueue* queue = KVPlayer::from(created)->getActionBuffer();
+    ASSERT_NE(queue, nullptr);
+    EXPECT_TRUE(queue->empty());
+    EXPECT_EQ(queue->nextSequence, 0);
+    EXPECT_EQ(queue->current.sequence, -1);
+    // Entries still queued go with the player.
+    queue->append({});
+    queue->append({});
+    created->release();
+}
+
 TEST_F(KVPlayerTest, ANameAnotherPlayerHasChangesNothing)
 {
     KVPlayer* a = make("Alpha");

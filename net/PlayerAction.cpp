@@ -1,0 +1,45 @@
+#include "net/PlayerAction.h"
+
+#include "foundation/Log.h"
+#include "input/PlayerInputSnapshot.h"
+
+namespace vesk::tyr3::net
+{
+namespace
+{
+u16 quantiseAxis(f32 v)
+{
+    v = v / 16.0f;
+    if (v > 1.0f)
+        v = 1.0f;
+    else if (v < -1.0f)
+        v = -1.0f;
+    return u16((v + 1.0f) * 0.5f * f32(PlayerAction::AxisMax));
+}
+
+bool pressed(const io::PlayerInputSnapshot& input, u32 id)
+{
+    return (input.mappedMask >> id & 1u) && input.values[id] > 0.5f;
+}
+} // namespace
+
+PlayerAction::PlayerAction()
+{
+    for (u16& axis : axes)
+        axis = quantiseAxis(0.0f);
+}
+
+PlayerAction::PlayerAction(const io::PlayerInputSnapshot& input)
+{
+    for (u32 i = 0; i < AxisCount; ++i)
+        axes[i] = quantiseAxis((input.mappedMask >> i & 1u) ? input.values[i] : 0.0f);
+    for (u32 id = FirstButtonInput; id <= LastButtonInput; ++id)
+        if (pressed(input, id)) buttons |= 1u << (id - FirstButtonInput);
+    if (pressed(input, CommunicationInput))
+    {
+        KV_LOG_ERROR << "playeraction, input out of range, only supports 32:buttons at the momemnt. bit:"
+                     << CommunicationBit;
+        buttonsHigh |= 1u << (CommunicationBit - 32);
+    }
+}
+} // namespace vesk::tyr3::net
