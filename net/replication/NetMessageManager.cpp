@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "net/BitStream.h"
 #include "net/replication/SectionHeader.h"
+#include "net/replication/WindowRelease.h"
 
 namespace vesk::tyr3::net
 {
@@ -120,31 +121,9 @@ i32 NetMessageManager::write(BitStream* stream, SentPacketRecord* record, u32 bu
 
 void NetMessageManager::packetDelivered(const SentPacketRecord*, const bool* delivered)
 {
-    if (windowsInFlight.empty() || !delivered) return;
-    Window window = windowsInFlight.front();
-    windowsInFlight.pop_front();
-    if (*delivered)
-    {
-        deliveredWindows[window.index].destroyAll();
-        deliveredWindows[window.index] = window.messages;
-        releaseDelivered();
-    }
-    else if (!window.messages.empty())
-        windowsToResend.push_back(window);
-}
-
-void NetMessageManager::releaseDelivered()
-{
-    for (u32 i = (lastReleasedWindow + 1) & WindowMask;
-         i != (nextWindowToSend & WindowMask) && !deliveredWindows[i].empty(); i = (i + 1) & WindowMask)
-    {
-        while (NetMessage* m = deliveredWindows[i].popFront())
-        {
-            m->onDelivered(connection);
-            destroyNetMessage(m);
-        }
-        lastReleasedWindow = i;
-    }
+    if (!delivered) return;
+    settleOldestWindow<&Window::messages>(windowsInFlight, windowsToResend, deliveredWindows,
+                                          lastReleasedWindow, nextWindowToSend, connection, *delivered);
 }
 
 bool NetMessageManager::read(BitStream* stream)

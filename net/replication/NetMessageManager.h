@@ -60,8 +60,6 @@ private:
     // Puts the window's header into the reserved place and books it in flight.
     void closeWindow(BitStream& stream, const BitStreamPosition& header, SentPacketRecord* record, u32 index,
                      NetMessageList& messages, bool resend);
-    // Hands confirmed windows to their hooks and the pool, in index order.
-    void releaseDelivered();
 
     NetMessageList outgoing;
     std::deque<Window> windowsInFlight;
