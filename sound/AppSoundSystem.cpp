@@ -6,6 +6,7 @@
 #include "sound/SoundDevice.h"
 #include "sound/SoundFileLoader.h"
 #include "sound/SoundListener.h"
+#include "sound/SoundScriptReader.h"
 
 namespace vesk::tyr3::sound
 {
@@ -93,7 +94,10 @@ void AppSoundSystem::shutdownSound()
     started = false;
 }
 
-void AppSoundSystem::setSoundScriptVariable(const std::string&, const std::string&) {}
+void AppSoundSystem::setSoundScriptVariable(const std::string& name, const std::string& value)
+{
+    sound::setSoundScriptVariable(name, value);
+}
 
 bool AppSoundSystem::setVolumeGroup(const std::string& group, f32 gain)
 {

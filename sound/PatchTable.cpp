@@ -265,6 +265,19 @@ void scheduleSoundPlayerRemoval(SoundPlayerToken* token)
     if (token) table().removals.push_back(token);
 }
 
+void cancelSoundPlayerRemoval(ISoundPlayer* player)
+{
+    auto& removals = table().removals;
+    for (auto it = removals.begin(); it != removals.end();)
+        if (*(*it)->node == player)
+        {
+            unlink(*it);
+            it = removals.erase(it);
+        }
+        else
+            ++it;
+}
+
 void updateSoundPlayers(f32 dt)
 {
     PatchTableState& t = table();

@@ -91,6 +91,9 @@ SoundPlayerToken* registerSoundPlayer(ISoundPlayer* player);
 void unregisterSoundPlayer(SoundPlayerToken* token);
 // Unlinks after the current (or next) update pass.
 void scheduleSoundPlayerRemoval(SoundPlayerToken* token);
+// Unlinks at once every scheduled removal of the player (one that goes away before the
+// next update pass).
+void cancelSoundPlayerRemoval(ISoundPlayer* player);
 // Updates every player, newest first, then removes the scheduled ones.
 void updateSoundPlayers(f32 dt);
 u32 getSoundPlayerCount();

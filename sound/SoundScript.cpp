@@ -1,6 +1,7 @@
 #include "sound/SoundScript.h"
 
 #include "foundation/Log.h"
+#include "foundation/PathRules.h"
 #include "foundation/StringHelpers.h"
 #include "io/FileManager.h"
 #include "sound/PatchDefinition.h"
@@ -392,6 +393,17 @@ bool SoundScript::include(std::string_view name)
 {
     const std::string& dir = files.back().directory;
     const std::string path = dir.empty() ? std::string(name) : dir + "/" + std::string(name);
+    // ".." may climb within the folder tree the script was read from, never above its top.
+    PathFault fault = findRelativePathFault(name);
+    if (fault == PathFault::ParentFolder)
+        fault =
+            findRelativePathFault(normalisePath(path)) == PathFault::ParentFolder ? fault : PathFault::None;
+    if (fault != PathFault::None)
+    {
+        KV_LOG_AT(LogWarning) << where() << "#include of \"" << name
+                              << "\" refused: " << pathFaultText(fault);
+        return true;
+    }
     const std::string identity = pathIdentity(path);
     for (const OpenFile& open : files)
         if (pathIdentity(open.path) == identity)

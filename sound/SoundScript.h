@@ -8,8 +8,9 @@
 // names.
 //
 // Scripts are outside input: an include of a file that is still open, includes nested too
-// deeply and a variable whose value holds its own key end with a log line; unknown words are
-// logged and skipped. Nothing in a script makes a read fail.
+// deeply, an included name that would leave the file manager's folders (a ".." above their
+// top, an absolute path, a drive) and a variable whose value holds its own key end with a
+// log line; unknown words are logged and skipped. Nothing in a script makes a read fail.
 //
 //   struct Patches : SoundScriptTarget { ... PatchBuilder* newPatch() override; };
 //   SoundScript script;
@@ -68,6 +69,7 @@ public:
 
     // Program settings, kept across reads. A variable's key is "@" + name.
     void setVariable(const std::string& name, const std::string& value);
+    void clearVariables() { variables.clear(); }
     void setSelectedTemplateLevel(const std::string& level) { selectedLevel = level; }
     const std::string& getSelectedTemplateLevel() const { return selectedLevel; }
     // Every defined variable substituted into a sample name, in ascending key order.

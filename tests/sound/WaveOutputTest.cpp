@@ -1,17 +1,9 @@
 // The whole path from a WAV file to the ears: the probe program plays a file as a
 // positioned sound with OpenAL Soft writing its output to a WAV file, and the test reads
 // the written mix back and compares the channels.
-#include "SoundTestSupport.h"
-
-#include "foundation/ByteOrder.h"
-#include "sound/WaveFile.h"
+#include "WaveProbe.h"
 
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace soundtest
 {
@@ -22,29 +14,9 @@ namespace
 int runProbe(const iotest::TempDir& dir, const std::string& mixFile, float x,
              const std::string& file = "tone.wav", const std::string& duration = "500", bool streamed = false)
 {
-    dir.write("alsoft.conf", "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=22050\n"
-                             "[wave]\nfile=" +
-                                 mixFile + "\n");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("ALSOFT_", 0) != 0) env.emplace_back(*e);
-    env.push_back("ALSOFT_CONF=" + (dir / "alsoft.conf"));
-    env.push_back("ALSOFT_DRIVERS=wave");
-    env.push_back("ALSOFT_LOGLEVEL=1");
-    std::vector<char*> envp;
-    for (std::string& s : env)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string program = KV_SOUND_WAVE_PROBE, folder = dir.path(), name = file, position = std::to_string(x),
-                milliseconds = duration, stream = "stream";
-    char* argv[] = {program.data(),  folder.data(),       name.data(),
-                    position.data(), milliseconds.data(), streamed ? stream.data() : nullptr,
-                    nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> args{KV_SOUND_WAVE_PROBE, dir.path(), file, std::to_string(x), duration};
+    if (streamed) args.push_back("stream");
+    return runWaveProbe(dir, mixFile, args);
 }
 
 using WaveOutputTest = SoundFixture;

@@ -7,10 +7,7 @@
 // The listener stands at the origin looking along +z; the sound is placed at (x, 0, 0).
 // With "stream" the file plays as a looping streamed sound, updated 15 times a second.
 // Exit status 0 when the sound played, 2 without an output, 3 when the file did not load.
-#include "foundation/ClassRegistry.h"
-#include "io/FileManager.h"
-#include "io/IoModules.h"
-#include "io/Win32FileSystem.h"
+#include "ProbeFiles.h"
 #include "platform/dsound/SoundTypes.h"
 #include "sound/AppSoundSystem.h"
 #include "sound/SoundListener.h"
@@ -34,14 +31,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: sound_wave_probe <folder> <file.wav> <x> <milliseconds> [stream]\n");
         return 1;
     }
-    classRegistry().registerModule(io::ioCoreModule());
-    classRegistry().registerModule(io::ioClassModule());
-    RefPtr<io::FileManager> files(classRegistry().create<io::FileManager>(io::FileManager::ClassId));
-    RefPtr<io::Win32FileSystem> disk(
-        classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
-    disk->setBaseDirectory(argv[1]);
-    files->setRoot(disk.get());
-    io::setFileManager(files.get());
+    soundprobe::ProbeFiles files(argv[1]);
 
     int status = 0;
     {
@@ -71,6 +61,5 @@ int main(int argc, char** argv)
         source.reset();
         kv::soundSystem().shutdownSound();
     }
-    io::setFileManager(nullptr);
     return status;
 }

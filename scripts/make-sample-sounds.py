@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Writes the sample sounds into data/: small 16-bit mono WAV files (tones, hums and noise
+bursts made here) and the sound scripts (".ssc") that play them: the menu and radio sounds,
+the HUD alerts, flag and heartbeat sounds of the game, the soldier's movement sounds (one
+script per movement state, one patch per surface) and a tank and a rifle.
+Run from the source root; the files it writes are kept in the repository."""
+import math
+import os
+import random
+import struct
+
+RATE = 22050
+
+# Surface sound indexes of the soldier's footstep scripts: one patch each, in this order.
+SURFACES = ["Sand", "Metal", "Wood", "Concrete", "Grass", "Gravel", "Frozen", "Mud",
+            "Cloth", "Gear", "Water", "Other"]
+
+
+def wav(samples):
+    data = b"".join(struct.pack("<h", max(-32767, min(32767, int(round(s))))) for s in samples)
+    header = b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE"
+    header += b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, RATE, RATE * 2, 2, 16)
+    return header + b"data" + struct.pack("<I", len(data)) + data
+
+
+def tone(seconds, hertz, level=9000.0, fade=True, partials=(1.0,)):
+    n = int(seconds * RATE)
+    out = []
+    for i in range(n):
+        t = i / RATE
+        v = sum(a * math.sin(2 * math.pi * hertz * (k + 1) * t) for k, a in enumerate(partials))
+        # Short fades at both ends so that one-shots do not click.
+        env = min(1.0, i / 220.0, (n - i) / 220.0) if fade else 1.0
+        out.append(level * env * v / sum(partials))
+    return out
+
+
+def loop_tone(seconds, hertz, level=9000.0, partials=(1.0,)):
+    # A whole number of periods, so that the loop joins without a click.
+    periods = max(1, round(seconds * hertz))
+    return tone(periods / hertz, hertz, level, fade=False, partials=partials)
+
+
+def burst(seconds, seed, level=12000.0, colour=0.0):
+    # Noise that decays: shots, steps. colour 0 is white, towards 1 darker.
+    rng = random.Random(seed)
+    n = int(seconds * RATE)
+    out, last = [], 0.0
+    for i in range(n):
+        last = colour * last + (1.0 - colour) * rng.uniform(-1.0, 1.0)
+        out.append(level * last * math.exp(-6.0 * i / n) * min(1.0, i / 22.0))
+    return out
+
+
+def beeps(count, hertz, on=0.08, off=0.06):
+    out = []
+    for _ in range(count):
+        out += tone(on, hertz) + [0.0] * int(off * RATE)
+    return out
+
+
+def write(path, data, mode="wb"):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, mode) as f:
+        f.write(data)
+
+
+def sounds():
+    s = {
+        "Menu/Sound/click.wav": tone(0.05, 1200),
+        "Menu/Sound/hover.wav": tone(0.04, 900, level=5000),
+        "Menu/Sound/English/radio_ack.wav": beeps(2, 700),
+        "Menu/Sound/English/radio_help.wav": beeps(3, 500),
+        "Kv2031/Game/Sound/capture.wav": tone(0.3, 660, partials=(1.0, 0.5)),
+        "Kv2031/Game/Sound/loss.wav": tone(0.3, 330, partials=(1.0, 0.5)),
+        "Kv2031/Game/Sound/ticket_blink.wav": beeps(2, 880),
+        "Kv2031/Game/Sound/low_tickets.wav": beeps(4, 440),
+        "Kv2031/Game/Sound/flag_taken.wav": tone(0.25, 523),
+        "Kv2031/Game/Sound/flag_returned.wav": tone(0.25, 392),
+        "Kv2031/Game/Sound/flag_captured.wav": tone(0.4, 784, partials=(1.0, 0.3)),
+        "Kv2031/Game/Sound/heartbeat.wav": burst(0.12, 1, colour=0.95) + [0.0] * int(0.1 * RATE)
+        + burst(0.1, 2, level=8000, colour=0.95) + [0.0] * int(0.48 * RATE),
+        "Kv2031/Sound/Vehicles/engine.wav": loop_tone(0.5, 55, partials=(1.0, 0.6, 0.3, 0.2)),
+        "Kv2031/Sound/Vehicles/tracks.wav": burst(0.5, 3, level=4000, colour=0.6),
+        "Kv2031/Sound/Weapons/shot1.wav": burst(0.15, 11),
+        "Kv2031/Sound/Weapons/shot2.wav": burst(0.15, 12),
+        "Kv2031/Sound/Weapons/shot3.wav": burst(0.15, 13),
+        "Kv2031/Sound/Weapons/shell.wav": tone(0.08, 3000, level=3000),
+        "Kv2031/Sound/Soldier/stance.wav": burst(0.1, 20, level=5000, colour=0.8),
+        "Kv2031/Sound/Soldier/land.wav": burst(0.2, 21, colour=0.9),
+        "Kv2031/Sound/Soldier/hurt.wav": tone(0.2, 200, partials=(1.0, 0.7, 0.5)),
+    }
+    # One step per surface: noise of its own colour and seed.
+    for i, surface in enumerate(SURFACES):
+        s["Kv2031/Sound/Soldier/step_%s.wav" % surface.lower()] = burst(0.09, 100 + i, level=7000,
+                                                                        colour=0.3 + 0.06 * i)
+    return s
+
+
+def footstep_script(state, volume, extra=""):
+    lines = ["/* Soldier %s: one patch per surface sound, in surface order (Cloth and Gear" % state,
+             "   always sound). */"]
+    for surface in SURFACES:
+        lines += ["newPatch",
+                  "load Kv2031/Sound/Soldier/step_%s.wav" % surface.lower(),
+                  "volume %s" % volume,
+                  "minDistance 4",
+                  "randomStartPitch 0.05 0.05"]
+        lines += extra.splitlines()
+    return "\n".join(lines) + "\n"
+
+
+def flat_script(comment, samples, extra=""):
+    # One patch per sample, played without position.
+    lines = ["/* %s */" % comment]
+    for sample in samples:
+        lines += ["newPatch", "load " + sample, "stereo"] + extra.splitlines()
+    return "\n".join(lines) + "\n"
+
+
+def scripts():
+    s = {}
+    s["Menu/MenuSound.ssc"] = flat_script("Menu sounds: played flat, in the Menu volume group.",
+                                          ["Menu/Sound/click.wav", "Menu/Sound/hover.wav"],
+                                          "addGroup Volume Menu")
+    s["Menu/MenuRadioSound.ssc"] = flat_script("Radio messages, spoken in the program's language.",
+                                               ["Menu/Sound/@Language/radio_ack.wav",
+                                                "Menu/Sound/@Language/radio_help.wav"],
+                                               "addGroup Volume Menu")
+    s["Kv2031/Game/HudAlerts.ssc"] = flat_script(
+        "HUD alerts, one patch each, by number: capture, loss, ticket blink, low tickets.",
+        ["Kv2031/Game/Sound/%s.wav" % n for n in ("capture", "loss", "ticket_blink", "low_tickets")])
+    s["Kv2031/Game/GamePlay.ssc"] = "#include HudAlerts.ssc\n"
+    s["Kv2031/Game/CTF.ssc"] = flat_script(
+        "Flag events: taken, returned, captured.",
+        ["Kv2031/Game/Sound/flag_%s.wav" % n for n in ("taken", "returned", "captured")])
+    s["Kv2031/Game/Heartbeats.ssc"] = """/* The heartbeat: a loop whose volume is controller 0 and whose pitch rises with
+   controller 1. */
+newPatch
+stream Kv2031/Game/Sound/heartbeat.wav
+stereo
+loop
+beginEffect
+controlDestination Volume
+controlSource Extern 0
+envelope Linear
+param 0
+param 1
+endEffect
+beginEffect
+controlDestination Pitch
+controlSource Extern 1
+envelope Linear
+param 1
+param 0.5
+endEffect
+"""
+    # Soldier movement: the soldier's sound group loads these in state order (member
+    # state - 1); the footstep states pick the patch of the surface.
+    s["Kv2031/Sound/Soldier/Stand.ssc"] = footstep_script("stand", 0.4)
+    s["Kv2031/Sound/Soldier/Walk.ssc"] = footstep_script("walk", 0.6)
+    s["Kv2031/Sound/Soldier/Run.ssc"] = footstep_script("run", 1.0)
+    s["Kv2031/Sound/Soldier/Land.ssc"] = footstep_script("landing", 1.0, "load Kv2031/Sound/Soldier/land.wav\n"
+                                                                      "volume 0.7")
+    s["Kv2031/Sound/Soldier/Ladder.ssc"] = """/* Climbing a ladder: the metal step. */
+newPatch
+load Kv2031/Sound/Soldier/step_metal.wav
+volume 0.7
+minDistance 4
+randomStartPitch 0.05 0.05
+"""
+    s["Kv2031/Sound/Soldier/Stance.ssc"] = """/* Crouching, lying down, getting up. */
+newPatch
+load Kv2031/Sound/Soldier/stance.wav
+volume 0.5
+minDistance 3
+"""
+    s["Kv2031/Sound/Soldier/Hurt.ssc"] = """newPatch
+load Kv2031/Sound/Soldier/hurt.wav
+minDistance 6
+priority 2
+"""
+    s["Kv2031/Sound/Vehicles/Tank.ssc"] = """/* The tank: an engine loop that grows louder and higher with speed, and the
+   tracks, heard only while moving. Lower detail drops the tracks' pitch change. */
+#beginMap Priority
+Ambient
+Vehicle
+Weapon
+#endMap
+newPatch
+stream Kv2031/Sound/Vehicles/engine.wav
+loop
+volume 0.5
+minDistance 20
+priority #map<Priority::Vehicle>
+beginEffect
+controlDestination Volume
+controlSource Speed
+envelope Linear
+param 0.5
+param 0.05
+endEffect
+beginEffect
+controlDestination Pitch
+controlSource Speed
+envelope Linear
+param 1
+param 0.02
+endEffect
+stream Kv2031/Sound/Vehicles/tracks.wav
+loop
+minDistance 15
+priority #map<Priority::Vehicle>
+beginEffect
+controlDestination Volume
+controlSource Speed
+envelope Ramp
+param 0
+param 10
+param 0
+param 1
+param 0
+param 1
+endEffect
+#templateLevel HIGH
+beginEffect
+controlDestination Pitch
+controlSource Speed
+envelope Linear
+param 0.9
+param 0.01
+endEffect
+#templateLevel
+"""
+    s["Kv2031/Sound/Weapons/Rifle.ssc"] = """/* A rifle shot: one of three shots at random, then the shell. */
+newPatch
+load Kv2031/Sound/Weapons/shot1.wav
+minDistance 10
+priority 3
+randomStartPitch 0.04 0.04
+load Kv2031/Sound/Weapons/shot2.wav
+minDistance 10
+priority 3
+randomStartPitch 0.04 0.04
+load Kv2031/Sound/Weapons/shot3.wav
+minDistance 10
+priority 3
+randomStartPitch 0.04 0.04
+randomPlay 1
+newPatch
+load Kv2031/Sound/Weapons/shell.wav
+volume 0.4
+minDistance 2
+"""
+    return s
+
+
+def main():
+    for name, samples in sounds().items():
+        write(os.path.join("data", name), wav(samples))
+    for name, text in scripts().items():
+        write(os.path.join("data", name), text, "w")
+
+
+if __name__ == "__main__":
+    main()
