@@ -450,6 +450,13 @@ void BitStream::setSize(u32 bytes)
     endOfData = bytes * 8;
 }
 
+void BitStream::rewindWrite(u32 bitPosition)
+{
+    if (mode != WriteMode || bitPosition > writePosition) return;
+    writePosition = bitPosition;
+    if (endOfData > bitPosition) endOfData = bitPosition;
+}
+
 void BitStream::skipBits(u32 numBits)
 {
     if (mode == ReadMode)

@@ -97,6 +97,9 @@ public:
     bool endMarkedWrite();
     bool cancelMarkedWrite();
     void setSize(u32 bytes);
+    // Takes back everything written from an earlier write position on: the write position
+    // and the end of data go back to it. Ignored in read mode or ahead of the write position.
+    void rewindWrite(u32 bitPosition);
     void skipBits(u32 numBits);
 
     // ---- owner's settings and views

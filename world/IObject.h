@@ -129,6 +129,9 @@ public:
 
     // The flag word: read by anyone, changed only through setFlags.
     u32 flags = ObjectFlags::AtConstruction;
+    // The state word: 0 active, ObjectStateDeactivated while taken out of play.
+    u32 state = 0;
+    static constexpr u32 ObjectStateDeactivated = 10;
 
     // Sets the flags the template asks for and marks the template used.
     virtual void init() = 0;

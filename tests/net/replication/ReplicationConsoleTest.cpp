@@ -4,6 +4,7 @@
 
 #include "console/Console.h"
 #include "console/ConsoleRegistry.h"
+#include "net/replication/GhostManager.h"
 #include "net/replication/NetStreamConnection.h"
 
 #include <string>
@@ -86,5 +87,12 @@ TEST_F(ReplicationConsoleTest, TheLevelLoaderResetEmptiesTheRegistry)
     destroyNetworkableDescriptorManager();
     kv::game::levelNetworkables().reset(); // the stand-in again
     EXPECT_EQ(world::globalPredictionModeHolder(), nullptr);
+}
+TEST_F(ReplicationConsoleTest, TheDeltasPerBaselineAreAConsoleVariable)
+{
+    EXPECT_EQ(line("Game.numDeltasPerBaseLine"), "5");
+    line("Game.numDeltasPerBaseLine 9");
+    EXPECT_EQ(getNumDeltasPerBaseLine(), 9u);
+    setNumDeltasPerBaseLine(GhostManager::DefaultDeltasPerBaseline);
 }
 } // namespace

@@ -201,8 +201,9 @@ public:
         }
         return !stream->hasFailed();
     }
-    void read(BitStream* stream, u32, u32, GhostBaseline* baseline) override
+    void read(BitStream* stream, u32, u32 b, GhostBaseline* baseline) override
     {
+        lastReadB = b;
         readStarts.push_back(stream->getBitPosition());
         received = u16(stream->readUInt(16));
         if (baseline) baselineCountSeen = baseline->count;
@@ -240,6 +241,7 @@ public:
     u32 writtenKind = 0;
     u32 writes = 0;
     u16 baselineCountSeen = 0;
+    u32 lastReadB = 0;
     std::vector<u32> readStarts;
 
 private:
@@ -272,7 +274,7 @@ public:
     void setUserValue(u32) override {}
     void handleInput(const io::PlayerInputSnapshot&, float) override {}
     world::ICamera* getCamera() override { return nullptr; }
-    world::IObject* getVehicle() override { return nullptr; }
+    world::IObject* getVehicle() override { return vehicle; }
     bool setVehicle(world::IObject*, i32) override { return false; }
     i32 getInputId() override { return 0; }
     i32 getPlayerId() override { return id; }
@@ -289,6 +291,7 @@ public:
     i32 id;
     INetworkable* networkable;
     bool network = false;
+    world::IObject* vehicle = nullptr;
     std::string name = "player";
 };
 
