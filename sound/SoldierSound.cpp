@@ -184,7 +184,10 @@ void SoldierSound::update(f32 dt, SoundPatchGroup* group, i32 state)
     for (f32* t : {&standTimer, &runTimer, &walkTimer, &swimTimer, &crouchTimer, &crawlTimer, &ladderTimer,
                    &hitDamageTimer, &slowTimer, &landingTimer})
         *t += dt;
-    if (!decide(state) || !group) return;
+    lastSound = 0;
+    if (!decide(state)) return;
+    lastSound = state;
+    if (!group) return;
     namespace S = SoldierSoundState;
     if (state != S::Interruptible)
         if (SoundPlayerGroup* cut = group->member(u32(S::Interruptible - 1))) cut->releaseAll();

@@ -97,6 +97,8 @@ public:
     void update(f32 dt, SoundPatchGroup* group, i32 state) override;
 
     u32 getMaterial() const { return material; }
+    // The state that sounded in the last update (a jump can become a landing); 0 for none.
+    i32 getLastSound() const { return lastSound; }
     bool isAirborne() const { return airborne != 0; }
 
 private:
@@ -123,5 +125,6 @@ private:
     u8 groundedReady = 1;
     u8 airborne = 0;
     u8 contact = 0;
+    i32 lastSound = 0;
 };
 } // namespace vesk::tyr3::sound
