@@ -45,8 +45,11 @@ void clearEnvironmentSound()
 void loadEnvironmentSound(const std::string& file)
 {
     clearEnvironmentSound();
+    const std::string script =
+        io::currentConsole ? io::currentConsole->getCurrentScriptFile() : std::string();
+    const std::size_t slash = script.find_last_of("/\\");
     const std::string path =
-        (io::currentConsole ? io::currentConsole->getWorkingPath() : std::string()) + file;
+        (slash == std::string::npos ? std::string() : script.substr(0, slash + 1)) + file;
     if (path.empty()) return;
     currentGroup = createSoundPatchGroup();
     if (!currentGroup) return;
