@@ -142,6 +142,11 @@ void AppSoundSystem::updateSound(f32 elapsed)
     if (SoundListener* listener = getSoundListener()) listener->commit();
 }
 
+void AppSoundSystem::clearLevelSounds()
+{
+    clearEnvironmentSound();
+}
+
 void AppSoundSystem::drawSoundInfo(const kv::SoundTextOutput& out, f32 lastFrameSeconds)
 {
     if (!started) return;

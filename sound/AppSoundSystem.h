@@ -31,6 +31,8 @@ public:
     // The environment sound, the listener from the local player's camera, the sound
     // players and the patches with the time since the last update; then the 3D commit.
     void updateSound(f32 elapsed) override;
+    // Destroys the environment sound.
+    void clearLevelSounds() override;
     // The statistics text: voices, output, sample memory, listener place and speed.
     void drawSoundInfo(const kv::SoundTextOutput& out, f32 lastFrameSeconds) override;
     void shutdownSound() override;
