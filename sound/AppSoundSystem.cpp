@@ -82,6 +82,7 @@ bool AppSoundSystem::startSound()
     sound::setSoundScriptVariable("ROOT/", "");
     rend::setSoundOutputFactory(&makeAppSoundOutput);
     rend::createSoundOutput();
+    lastListenerPosition = Vec3();
     started = true;
     return true;
 }
