@@ -15,6 +15,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -241,12 +242,15 @@ public:
     f32 getMaxNameTagDistance2() override { return maxNameTagDistance2; }
     bool enableRemoteAdmin(const std::string& password) override;
     void disableRemoteAdmin() override;
-    std::string listMaps() override { return {}; }
+    // "Map:<index> <name>\n" for every level of the application's map list.
+    std::string listMaps() override;
     void requestKit(i32, i32) override;
-    bool computeFileCrc(const std::string&, u32&) override { return false; }
+    // The CRC-32 (polynomial 0x04C11DB7, unreflected) of a file; false when it cannot be opened.
+    bool computeFileCrc(const std::string& fileName, u32& crc) override;
     void addFirstNameOnTeam(i32 team, const std::string& name) override;
     void addSecondNameOnTeam(i32 team, const std::string& name) override;
-    std::string getRandomNameForTeam(i32) override { return {}; }
+    // A name from the team's word lists that no player has, else "Player", "Player2", ...
+    std::string getRandomNameForTeam(i32 team) override;
     void setRandomNames(bool on) override { randomNames = on; }
     bool getRandomNames() override { return randomNames; }
     i32 getTeamStartTickets(i32 team) override;
@@ -360,6 +364,8 @@ public:
     virtual ~ILevelNetworkables() = default;
     // Empties the descriptor tables and restarts the id counters.
     virtual void reset() = 0;
+    // The template ids of every networked object registered so far, ascending.
+    virtual std::set<u32> getRecordedTemplateIds() { return {}; }
 };
 ILevelNetworkables& levelNetworkables();
 // Installs the registry (null: the stand-in again).

@@ -4,6 +4,7 @@
 #include "console/ConsoleBinding.h"
 #include "game/Game.h"
 #include "game/GameModule.h"
+#include "game/GameTexts.h"
 #include "world/PlayerManager.h"
 
 #include <algorithm>
@@ -104,6 +105,12 @@ KV_CONSOLE_METHOD(gameObject, "getGameLevelPath",
                   {.active = &hasGame});
 KV_CONSOLE_METHOD(gameObject, "listPlayers",
                   [] { return current() ? current()->listPlayers() : std::string(); }, {.active = &hasGame});
+KV_CONSOLE_METHOD(gameObject, "listMaps", [] { return current() ? current()->listMaps() : std::string(); },
+                  {.active = &hasGame});
+KV_CONSOLE_METHOD(gameObject, "writePrecache", &writePrecache, {.active = &hasGame});
+KV_CONSOLE_METHOD(gameObject, "getRandomNameForTeam",
+                  [](i32 team) { return current() ? current()->getRandomNameForTeam(team) : std::string(); },
+                  {.active = &hasGame});
 KV_CONSOLE_METHOD(gameObject, "addFirstNameOnTeam",
                   [](i32 team, const std::string& name)
                   {

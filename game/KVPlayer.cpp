@@ -46,7 +46,10 @@ void setPlayerHooks(IPlayerHooks* hooks)
     gHooks = hooks ? hooks : &gNullHooks;
 }
 
-KVPlayer::KVPlayer() : writer(*this) {}
+KVPlayer::KVPlayer() : writer(*this)
+{
+    history.allocate();
+}
 
 KVPlayer* KVPlayer::from(vesk::tyr3::IPlayer* player)
 {

@@ -8,9 +8,12 @@
 //   p->setVehicle(tank, -1);                // claims the tank's tree for the player
 #pragma once
 
+#include "game/ScoreCounters.h"
+#include "game/SnapshotHistory.h"
 #include "world/IObject.h"
 #include "world/IPlayer.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -130,18 +133,90 @@ public:
     void setVehicleHp(f32 value);
     const std::vector<vesk::tyr3::world::IObject*>& getClaimedObjects() const { return claimedObjects; }
 
-    // The round's counters (deaths, kills, captures, defences, attacks, team kills, score).
-    struct Counters
-    {
-        i32 deaths = 0;
-        i32 kills = 0;
-        i32 captures = 0;
-        i32 defences = 0;
-        i32 attacks = 0;
-        i32 teamKills = 0;
-        i32 score = 0;
-    };
+    // The round's counters and their running totals.
+    using Counters = ScoreCounters;
     Counters& roundCounters() { return round; }
+    Counters& totalCounters() { return total; }
+
+    // ---- statistics: places and the per-template tables of the round and in total
+    // Template id -> count; counts stop at 65535.
+    using TemplateCounts = std::map<u32, vesk::tyr3::u16>;
+    i32 getFirstPlaces() const { return places[0]; }
+    i32 getSecondPlaces() const { return places[1]; }
+    i32 getThirdPlaces() const { return places[2]; }
+    // Place 1, 2 or 3.
+    i32& placeCount(i32 place) { return places[place < 1 ? 0 : place > 3 ? 2 : place - 1]; }
+    void countVehicleDestroyed(u32 templateId);
+    void countBulletFired(u32 templateId);
+    void countBulletGivingDamage(u32 templateId);
+    void setRoundVehicleDestroyed(u32 templateId, vesk::tyr3::u16 count)
+    {
+        roundVehicles[templateId] = count;
+    }
+    void setRoundBulletsFired(u32 templateId, vesk::tyr3::u16 count)
+    {
+        roundBulletsFired[templateId] = count;
+    }
+    void setRoundBulletsGivingDamage(u32 templateId, vesk::tyr3::u16 count)
+    {
+        roundBulletsHit[templateId] = count;
+    }
+    const TemplateCounts& getRoundVehiclesDestroyed() const { return roundVehicles; }
+    const TemplateCounts& getRoundBulletsFired() const { return roundBulletsFired; }
+    const TemplateCounts& getRoundBulletsGivingDamage() const { return roundBulletsHit; }
+    const TemplateCounts& getTotalVehiclesDestroyed() const { return totalVehicles; }
+    const TemplateCounts& getTotalBulletsFired() const { return totalBulletsFired; }
+    const TemplateCounts& getTotalBulletsGivingDamage() const { return totalBulletsHit; }
+    // The round counters and tables to 0 (totals and places stay) and the round's timers.
+    void resetRoundStats();
+    // Writes "save/<profile>/<campaign>/<mission>.con" of playerStats lines; names that
+    // could leave that folder or break a script line are refused with a log line.
+    bool writeMissionStats(const std::string& profile, i32 campaignId, const std::string& mission);
+    // Has no effect.
+    void debugStats() {}
+
+    // ---- round state the server keeps per player and sends to clients
+    f64 getLastKitActionTime() const { return lastKitActionTime; }
+    void setLastKitActionTime(f64 t) { lastKitActionTime = t; }
+    f32 getStartCountdown() const { return startCountdown; }
+    void setStartCountdown(f32 seconds) { startCountdown = seconds; }
+    i32 getPing() const { return ping; }
+    void setPing(i32 value) { ping = value; }
+    f32 getLastVehicleChangeTime() const { return lastVehicleChangeTime; }
+    void setLastVehicleChangeTime(f32 t) { lastVehicleChangeTime = t; }
+    bool getHasFlag() const { return hasFlag; }
+    void setHasFlag(bool on) { hasFlag = on; }
+    bool isFiring() const { return firing; }
+    void setFiring(bool on) { firing = on; }
+    bool isAltFiring() const { return altFiring; }
+    void setAltFiring(bool on) { altFiring = on; }
+    f32 getOutsideTime() const { return outsideTime; }
+    void setOutsideTime(f32 seconds) { outsideTime = seconds; }
+
+    // ---- replication (the server writes, a client reads; see KVPlayerReplication.cpp)
+    struct StateSnapshot
+    {
+        u32 stamp = 0;
+        i32 deaths = 0, kills = 0, captures = 0, defences = 0, attacks = 0, teamKills = 0, score = 0;
+        i32 firstPlaces = 0, secondPlaces = 0, thirdPlaces = 0;
+        i32 cameraMode = 0;
+        i32 spawnGroup = 0;
+        bool hasFlag = false, medicRequest = false, firing = false, altFiring = false;
+        u32 startCountdown = 0;
+        vesk::tyr3::u16 ping = 0;
+        vesk::tyr3::u8 outsideTime = 0;
+        vesk::tyr3::u8 kit = 0;
+        bool cameraFlag = false;
+    };
+    static constexpr u32 StateMaskBits = 22;
+    // Fills the current snapshot from the live fields; false without a history.
+    bool initNetworkable();
+    void updateStateMask(u32& mask);
+    // Values outside their field are sent clamped; false when the update does not fit.
+    bool writeState(vesk::tyr3::net::BitStream& stream, u32 mask);
+    // Out-of-range values are dropped, and a short update applies nothing but the joined flag.
+    void readState(vesk::tyr3::net::BitStream& stream, u32 stamp, bool reset);
+    SnapshotHistory<StateSnapshot>& getHistory() { return history; }
 
 private:
     ~KVPlayer() override = default;
@@ -183,6 +258,19 @@ private:
     i32 kit = 0;
     i32 spawnGroup = 0;
     Counters round;
+    Counters total;
+    i32 places[3] = {};
+    TemplateCounts roundVehicles, roundBulletsFired, roundBulletsHit;
+    TemplateCounts totalVehicles, totalBulletsFired, totalBulletsHit;
+    f64 lastKitActionTime = -99999.0;
+    f32 startCountdown = -1.0f;
+    i32 ping = 0;
+    f32 lastVehicleChangeTime = -99999.0f;
+    bool hasFlag = false;
+    bool firing = false;
+    bool altFiring = false;
+    f32 outsideTime = 0.0f;
+    SnapshotHistory<StateSnapshot> history;
     std::vector<vesk::tyr3::world::IObject*> claimedObjects;
     bool remote = false;
     bool medicRequest = false;

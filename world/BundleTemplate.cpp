@@ -104,10 +104,14 @@ void BundleTemplate::appendScript(std::string& text)
 {
     SimpleObjectTemplate::appendScript(text);
     if (explodePartAtDestroy) appendFlagLine(text, "ObjectTemplate.setExplodePartAtDestroy ");
+    appendBeforeChildren(text);
     if (children.empty()) return;
     text += BundleRuler;
-    for (const auto& entry : children)
-        appendChildLines(*entry, text);
+    for (std::size_t i = 0; i < children.size(); ++i)
+    {
+        appendChildLines(*children[i], text);
+        appendChildSettings(i32(i), text);
+    }
     text += BundleRuler;
 }
 

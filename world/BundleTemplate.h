@@ -86,6 +86,12 @@ public:
     virtual void appendChildLines(const BundleChildEntry& entry, std::string& text);
     // SimpleObject lines, then the child lines between two "rem" rulers.
     void appendScript(std::string& text) override;
+    // Derived templates' lines that must come before the child lines (a skeleton the
+    // children bind to); nothing here.
+    virtual void appendBeforeChildren(std::string&) {}
+    // Derived templates' settings of child index, written right after its lines so that
+    // the last-added-child rule gives them the same child when read back; nothing here.
+    virtual void appendChildSettings(i32, std::string&) {}
 
     i32 addChildEntry(const std::string& name);
     void removeChildEntry(i32 index);

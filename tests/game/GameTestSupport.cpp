@@ -55,7 +55,9 @@ u32 TestGame::release()
 
 IBase* TestGame::queryInterface(u32 iid)
 {
-    return iid == IBase::IID || iid == kv::game::IGame::IID ? static_cast<kv::game::IGame*>(this) : nullptr;
+    const bool answers =
+        iid == IBase::IID || iid == kv::game::IGame::IID || (server && iid == kv::game::GameServerIID);
+    return answers ? static_cast<kv::game::IGame*>(this) : nullptr;
 }
 
 std::vector<std::string>& marks()

@@ -23,6 +23,8 @@ public:
     void setPlayerTeam(vesk::tyr3::IPlayer*, vesk::tyr3::i32) override {}
 
     std::string levelPath = "Kv2031/Levels/Test/";
+    // Answers the game-server interface as well.
+    bool server = false;
 
 private:
     ~TestGame() override = default;

@@ -22,14 +22,7 @@ protected:
     void SetUp() override
     {
         // Read the shipped data; scripts run through the file manager.
-        RefPtr<io::FileManager> manager(classRegistry().create<io::FileManager>(io::FileManager::ClassId));
-        RefPtr<io::Win32FileSystem> root(
-            classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
-        ASSERT_TRUE(manager && root);
-        root->setBaseDirectory(KV_DATA_DIR);
-        manager->setRoot(root.get());
-        io::setFileManager(manager.get());
-        io::setScriptFileRunner(&io::runScriptFileThroughFileManager);
+        useShippedDataFiles();
         io::defineIoConsoleConstants();
     }
 

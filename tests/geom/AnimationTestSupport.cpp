@@ -3,6 +3,9 @@
 #include "console/IConsole.h"
 #include "foundation/ByteOrder.h"
 #include "geom/animation/AnimationModule.h"
+#include "io/FileManager.h"
+#include "io/ScriptFiles.h"
+#include "io/Win32FileSystem.h"
 
 #include <cmath>
 #include <cstring>
@@ -166,6 +169,18 @@ Skeleton* armSkeleton()
     Skeleton* s = Skeleton::create();
     EXPECT_TRUE(s->parse("arm.ske", reinterpret_cast<const u8*>(bytes.data()), bytes.size()));
     return s;
+}
+
+void useShippedDataFiles()
+{
+    RefPtr<io::FileManager> manager(classRegistry().create<io::FileManager>(io::FileManager::ClassId));
+    RefPtr<io::Win32FileSystem> root(
+        classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
+    ASSERT_TRUE(manager && root);
+    root->setBaseDirectory(KV_DATA_DIR);
+    manager->setRoot(root.get());
+    io::setFileManager(manager.get());
+    io::setScriptFileRunner(&io::runScriptFileThroughFileManager);
 }
 
 void registerAnimationModuleOnce()

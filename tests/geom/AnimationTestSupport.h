@@ -48,6 +48,9 @@ std::vector<SkeletonBoneSpec> armBones();
 // A skeleton read from armBones (owned by the test).
 Skeleton* armSkeleton();
 
+// A file manager over the shipped data folder, with scripts run from files there.
+void useShippedDataFiles();
+
 // The animation module in the class registry (once per process).
 void registerAnimationModuleOnce();
 

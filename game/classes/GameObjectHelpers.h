@@ -1,0 +1,39 @@
+// Small helpers the game object classes share: the template class of an object and the
+// turns the soldier builds its bone overrides and camera from.
+#pragma once
+
+#include "foundation/MathTypes.h"
+#include "world/IObject.h"
+#include "world/IObjectTemplate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::game
+{
+constexpr float DegreesToRadians = 3.14159265358979f / 180.0f;
+
+// The class id of the object's template; 0 without object or template.
+inline vesk::tyr3::u32 templateClassIdOf(vesk::tyr3::world::IObject* o)
+{
+    vesk::tyr3::world::IObjectTemplate* t = o ? o->getTemplate() : nullptr;
+    return t ? t->getClassId() : 0;
+}
+
+// The rotation about x by pitch followed by the rotation about y by yaw (degrees, row
+// vectors); each angle is kept within 1000 radians before its sine and cosine are taken.
+inline vesk::tyr3::Mat4 pitchThenYaw(float pitch, float yaw)
+{
+    using vesk::tyr3::Mat4;
+    using vesk::tyr3::Vec4;
+    const float p = std::clamp(pitch * DegreesToRadians, -1000.0f, 1000.0f);
+    const float y = std::clamp(yaw * DegreesToRadians, -1000.0f, 1000.0f);
+    Mat4 rx = Mat4::identity(), ry = Mat4::identity(), m;
+    rx.rows[1] = Vec4(0.0f, std::cos(p), std::sin(p), 0.0f);
+    rx.rows[2] = Vec4(0.0f, -std::sin(p), std::cos(p), 0.0f);
+    ry.rows[0] = Vec4(std::cos(y), 0.0f, -std::sin(y), 0.0f);
+    ry.rows[2] = Vec4(std::sin(y), 0.0f, std::cos(y), 0.0f);
+    m.setMul(rx, ry);
+    return m;
+}
+} // namespace kv::game

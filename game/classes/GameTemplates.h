@@ -1,0 +1,108 @@
+// The game's object template classes that have no behaviour of their own yet: each is
+// created by its type name and class id, answers the template interfaces and casts to
+// its own class and the classes it derives from. Their objects are plain bundles (or
+// simple objects) until their classes grow.
+//
+//   ObjectTemplate.create Kit assault_kit
+//   t->castTo(ClassIds::Item)   // the kit is an item
+#pragma once
+
+#include "game/animated/AnimatedBundle.h"
+#include "game/classes/GameClassIds.h"
+#include "world/BundleTemplate.h"
+#include "world/SimpleObjectTemplate.h"
+
+#include <map>
+#include <string>
+
+namespace kv::game
+{
+using vesk::tyr3::u32;
+using vesk::tyr3::world::IObjectTemplate;
+
+// A template class of id Id over Base that also casts to the ids in Also.
+template <class Base, u32 Id, u32... Also> class GameTemplateOf : public Base
+{
+public:
+    static constexpr u32 ClassId = Id;
+
+    u32 getClassId() override { return Id; }
+    IObjectTemplate* castTo(u32 classId) override
+    {
+        if (classId == Id || ((classId == Also) || ...)) return this;
+        return Base::castTo(classId);
+    }
+
+protected:
+    ~GameTemplateOf() override = default;
+};
+
+using vesk::tyr3::world::AnimatedBundleTemplate;
+using vesk::tyr3::world::BundleTemplate;
+using vesk::tyr3::world::SimpleObjectTemplate;
+
+class KVItemTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Item>
+{
+};
+class KVKitTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Kit, ClassIds::Item>
+{
+};
+class KVFireArmsTemplate : public GameTemplateOf<AnimatedBundleTemplate, ClassIds::FireArms>
+{
+};
+class KVHandFireArmsTemplate final
+    : public GameTemplateOf<KVFireArmsTemplate, ClassIds::HandFireArms, ClassIds::FireArms>
+{
+};
+class KVProjectileTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Projectile>
+{
+};
+class KVFireArmsBundleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::FireArmsBundle>
+{
+};
+class FlagTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Flag, ClassIds::Item>
+{
+};
+class FlagBaseTemplate final : public GameTemplateOf<SimpleObjectTemplate, ClassIds::FlagBase>
+{
+};
+class ObjectSpawnerTemplate final : public GameTemplateOf<SimpleObjectTemplate, ClassIds::ObjectSpawner>
+{
+};
+class PlayerControlObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::PlayerControlObject>
+{
+};
+class SeatObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::SeatObject>
+{
+};
+class KVKitPartTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::KitPart>
+{
+};
+class SupplyDepotTemplate final : public GameTemplateOf<SimpleObjectTemplate, ClassIds::SupplyDepot>
+{
+};
+class SonarObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::SonarObject>
+{
+};
+class ObstacleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Obstacle>
+{
+};
+class AreaObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::AreaObject>
+{
+};
+
+// A control point: an animated bundle with a geometry per team.
+class ControlPointTemplate final : public GameTemplateOf<AnimatedBundleTemplate, ClassIds::ControlPoint>
+{
+public:
+    // A team that has a geometry keeps it.
+    void setTeamGeometry(vesk::tyr3::i32 team, const std::string& geometry)
+    {
+        teamGeometry.emplace(team, geometry);
+    }
+    const std::map<vesk::tyr3::i32, std::string>& getTeamGeometry() const { return teamGeometry; }
+
+private:
+    std::map<vesk::tyr3::i32, std::string> teamGeometry;
+};
+} // namespace kv::game

@@ -1,0 +1,517 @@
+#include "game/soldier/KVSoldier.h"
+
+#include "foundation/Log.h"
+#include "foundation/Random.h"
+#include "game/animated/AnimatedBundle.h"
+#include "game/classes/GameObjectHelpers.h"
+#include "geom/animation/AnimationStateMachine.h"
+#include "geom/animation/Skeleton.h"
+#include "geom/collision/SkeletonCollisionMesh.h"
+#include "geom/mesh/MeshInterfaces.h"
+#include "world/ICamera.h"
+#include "world/IObjectManager.h"
+#include "world/SimpleObjectTemplate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::game
+{
+using namespace vesk::tyr3;
+using world::ObjectFlags::HasPrepareDraw;
+using world::ObjectFlags::IsDisabled;
+using world::ObjectFlags::IsVisible;
+
+namespace
+{
+// The quarter turn about x that stands the skeleton's axes upright.
+const Mat4& boneBasis()
+{
+    static const Mat4 basis = []
+    {
+        Mat4 m = Mat4::identity();
+        const float c = std::cos(-3.14159265358979f / 2.0f);
+        m.rows[1] = Vec4(0.0f, c, 1.0f, 0.0f);
+        m.rows[2] = Vec4(0.0f, -1.0f, c, 0.0f);
+        return m;
+    }();
+    return basis;
+}
+
+world::IAnimatedBundle* animatedBundleOf(IObject* o)
+{
+    return queryInterfaceAs<world::IAnimatedBundle>(o);
+}
+
+// Level by level: each level starts at the first child of the previous level's first
+// object, and runs along that object's siblings (the soldier alone on level 0).
+template <class F> void walkLevels(IObject* root, F&& visit)
+{
+    i32 level = 0;
+    for (IObject* first = root; first; first = first->getFirstChild(), ++level)
+    {
+        i32 number = 0;
+        for (IObject* o = first; o; o = level == 0 ? nullptr : o->getNextSibling(), ++number)
+            visit(o, level, number);
+    }
+}
+} // namespace
+
+KVSoldier::KVSoldier(KVSoldierTemplate* t) : world::Bundle(t), soldierTemplate(t)
+{
+    setFlags(world::ObjectFlags::HasUpdate | world::ObjectFlags::HasFrameUpdate | HasPrepareDraw |
+                 world::ObjectFlags::IsDynamic,
+             0);
+    setFlags(world::ObjectFlags::Changed, 0);
+    if (!t) return;
+    if (geom::Skeleton* from = t->getSkeleton())
+    {
+        skeleton = world::copySkeleton(*from);
+        skeleton2 = world::copySkeleton(*from);
+        if (skeleton && skeleton->getBoneCount() == 0) KV_LOG_ERROR << "error nBones 0\n";
+    }
+    else
+        KV_LOG_ERROR << "no skeleton set\n";
+    bindTree();
+    collectCameras();
+    controlMap[0] = &control;
+    t->resolveIndexes();
+    faceLook();
+}
+
+KVSoldier::~KVSoldier()
+{
+    if (skeleton) geom::Skeleton::destroy(skeleton);
+    if (skeleton2) geom::Skeleton::destroy(skeleton2);
+}
+
+IBase* KVSoldier::queryInterface(u32 iid)
+{
+    if (iid == world::IPlayerControlObject::IID) return &control;
+    return Bundle::queryInterface(iid);
+}
+
+void KVSoldier::bindTree()
+{
+    const auto& bindings = soldierTemplate->getBoneBindings();
+    walkLevels(this,
+               [&](IObject* o, i32 level, i32 number)
+               {
+                   if (IBase* skin = o->getComponent(world::ComponentId::Geometry,
+                                                     geom::ISkeletonCollisionGeometry::IID))
+                   {
+                       skinComponent = skin;
+                       if (skeleton2)
+                           interfaceCast<geom::ISkeletonCollisionGeometry>(skin)->setSkeleton(skeleton2);
+                   }
+                   else if (auto* g = interfaceCast<geom::ISkinnedGeometry>(
+                                o->getComponent(world::ComponentId::Geometry, geom::ISkinnedGeometry::IID)))
+                       g->setSkeleton(skeleton);
+                   if (level != 1) return;
+                   world::IObjectTemplate* ct = o->getTemplate();
+                   if (ct && ct->getName() == "Parachute")
+                   {
+                       parachute = o;
+                       o->setFlags(IsDisabled, 0);
+                   }
+                   for (const SoldierBoneBinding& b : bindings)
+                   {
+                       if (b.childIndex != number) continue;
+                       partBindings.push_back({o, b.boneIndex, b.partId});
+                       break;
+                   }
+               });
+}
+
+// The cameras below the soldier, ordered by their camera id; equal ids keep the order of
+// a breadth-first walk.
+void KVSoldier::collectCameras()
+{
+    cameras.clear();
+    std::vector<IObject*> work{this};
+    for (std::size_t i = 0; i < work.size(); ++i)
+    {
+        for (IObject* c = work[i]->getFirstChild(); c; c = c->getNextSibling())
+            work.push_back(c);
+        auto* camera = queryInterfaceAs<world::ICamera>(work[i]);
+        if (!camera) continue;
+        auto at = std::upper_bound(cameras.begin(), cameras.end(), camera,
+                                   [](world::ICamera* a, world::ICamera* b)
+                                   { return a->getCameraId() < b->getCameraId(); });
+        cameras.insert(at, camera);
+    }
+}
+
+void KVSoldier::init()
+{
+    Bundle::init();
+    if (IObject* parent = getParent()) (void)parent, collectCameras();
+}
+
+void KVSoldier::resetBodyChannels()
+{
+    channels[0].reset(soldierTemplate->defaultAnimationState[0]);
+    channels[1].reset(soldierTemplate->defaultAnimationState[1]);
+}
+
+void KVSoldier::faceLook()
+{
+    resetBodyChannels();
+    if (speechSymbols.empty()) setFacePartState("FaceLook");
+}
+
+IObject* KVSoldier::facePart()
+{
+    for (const BonePartBinding& b : partBindings)
+        if (animatedBundleOf(b.part)) return b.part;
+    return nullptr;
+}
+
+void KVSoldier::setFacePartState(i32 state)
+{
+    if (world::IAnimatedBundle* face = animatedBundleOf(facePart())) face->playState(state);
+}
+
+void KVSoldier::setFacePartState(const std::string& name)
+{
+    if (world::IAnimatedBundle* face = animatedBundleOf(facePart())) face->setAnimationState(name);
+}
+
+bool KVSoldier::isBotOrRemote(IPlayer* p) const
+{
+    return !p || p->isBot() || p->isRemote();
+}
+
+void KVSoldier::setPlayer(IPlayer* newPlayer)
+{
+    if (!newPlayer) return;
+    player = newPlayer;
+    newPlayer->setVehicle(this, 0);
+    setFirstPerson(true);
+    if (skeleton)
+    {
+        if (const geom::Skeleton* rest = soldierTemplate->getSkeleton())
+            world::copyRestPose(*skeleton, *rest);
+        skeleton->updateBoneMatrices(nullptr, -1);
+    }
+    resetBodyChannels();
+    if (speechSymbols.empty()) setFacePartState("FaceLook");
+    aimPitch = upperBodyTwist = lookOffsetPitch = lookOffsetYaw = 0.0f;
+    hasPlayer = true;
+    team = newPlayer->getTeam();
+    if (newPlayer->isBot()) moveSpeedFactor = std::min(1.0f, 0.7f + float(crtRand() & 31) * 0.009677419f);
+}
+
+void KVSoldier::removePlayer()
+{
+    if (!player) return;
+    detachPlayer();
+    hasPlayer = false;
+}
+
+i32 KVSoldier::detachPlayer()
+{
+    if (!player) return 0;
+    player->setVehicle(nullptr, -1);
+    player = nullptr;
+    setFirstPerson(false);
+    return 0;
+}
+
+void KVSoldier::setFirstPerson(bool on)
+{
+    if (flags & IsDisabled) return;
+    if (isBotOrRemote(player)) on = false;
+    if (firstPerson == on) return;
+    if (skeleton)
+    {
+        if (const geom::Skeleton* rest = soldierTemplate->getSkeleton())
+            world::copyRestPose(*skeleton, *rest);
+        skeleton->updateBoneMatrices(nullptr, -1);
+    }
+    channels[0].reset(channels[0].getCurrentState());
+    channels[1].reset(channels[1].getCurrentState());
+    if (!cameras.empty())
+        if (auto* camera = queryInterfaceAs<IObject>(cameras.front())) camera->setLocalPosition(Vec3());
+    aimPitch = upperBodyTwist = 0.0f;
+    firstPerson = on;
+    thirdPerson = !on;
+    const float fov = on ? soldierTemplate->firstPersonFov : -1.0f;
+    walkLevels(this,
+               [&](IObject* o, i32, i32)
+               {
+                   if (templateClassIdOf(o) == KitPartClassId)
+                       o->setFlags(on ? IsDisabled : 0, on ? 0 : IsDisabled);
+                   else if (auto* g = interfaceCast<geom::IFieldOfView>(
+                                o->getComponent(world::ComponentId::Geometry, geom::IFieldOfView::IID)))
+                       g->setFieldOfView(fov);
+               });
+    if (!on) setFlags(IsVisible, IsDisabled);
+    updatePartVisibility();
+    if (on && !cameras.empty()) cameras.front()->setViewMode(3, 0, false);
+}
+
+void KVSoldier::setFirstPersonFov(IObject* object, float fov)
+{
+    for (IObject* o = object; o; o = o->getNextSibling())
+    {
+        if (templateClassIdOf(o) == KitPartClassId) continue;
+        if (auto* g = interfaceCast<geom::IFieldOfView>(
+                o->getComponent(world::ComponentId::Geometry, geom::IFieldOfView::IID)))
+            g->setFieldOfView(fov);
+        setFirstPersonFov(o->getFirstChild(), fov);
+    }
+}
+
+float KVSoldier::computeLodFactor()
+{
+    world::IObjectManager* m = world::objectManager();
+    IObject* camera = m ? m->getCamera() : nullptr;
+    const Vec3 here = *getAbsolutePosition();
+    cameraDistance = camera ? (here - *camera->getAbsolutePosition()).length() : 0.0f;
+    const float lodDistance = soldierTemplate->lodDistance;
+    return lodDistance > 0.0f ? std::clamp(cameraDistance / lodDistance, 0.0f, 1.0f) : 0.0f;
+}
+
+void KVSoldier::updatePartVisibility()
+{
+    lodFactor = computeLodFactor();
+    if (parachute && (motionFlags & SoldierMotion::ParachuteOpen))
+        parachute->setFlags(thirdPerson ? IsVisible : 0, thirdPerson ? 0 : IsVisible);
+    i32 i = 0;
+    for (IObject* child = getFirstChild(); child; child = child->getNextSibling(), ++i)
+    {
+        if (child == parachute) continue;
+        auto* ct = dynamic_cast<world::SimpleObjectTemplate*>(child->getTemplate());
+        if (ct && ct->getSettings().hasPhysicsFlag(world::PhysicsFlags::HasDynamicShadow))
+        {
+            const bool shadow = !getParent() && !firstPerson;
+            child->setFlags(shadow ? world::ObjectFlags::HasDynamicShadow : 0,
+                            shadow ? 0 : world::ObjectFlags::HasDynamicShadow);
+        }
+        const SoldierPartSettings* s = soldierTemplate->getPartSettings(i);
+        if (!s) continue;
+        bool shown;
+        if (firstPerson)
+            shown = s->isFirstPersonPart == 1 && !getParent();
+        else if (s->lodValue >= 0.0f)
+            shown = lodFactor <= s->lodValue && s->isFirstPersonPart == 0;
+        else
+            shown = lodFactor > -s->lodValue;
+        if (shown)
+            child->setFlags(world::ObjectFlags::RadiusDirty, IsDisabled);
+        else
+            child->setFlags(IsDisabled, 0);
+    }
+}
+
+u32 KVSoldier::getLowerBodyFlags()
+{
+    return channels[0].getStateFlags();
+}
+
+i32 KVSoldier::getPose()
+{
+    const u32 f = getLowerBodyFlags();
+    if (f & SoldierStateFlags::IsCrouching) return SoldierPose::Crouching;
+    if (f & SoldierStateFlags::IsLying) return SoldierPose::Lying;
+    return SoldierPose::Standing;
+}
+
+bool KVSoldier::setAnimationState(i32 channel, const std::string& stateName, bool force)
+{
+    geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
+    if (!machine || (channel != 0 && channel != 1)) return false;
+    const i32 id = machine->getStateId(stateName);
+    if (id < 0) return false;
+    if (!force && channels[std::size_t(channel)].getCurrentState() == id) return false;
+    if (force) channels[std::size_t(channel)].reset(id);
+    setChannelState(channel, id);
+    return true;
+}
+
+void KVSoldier::setChannelState(i32 channel, i32 stateId)
+{
+    if (channel < 0 || channel > 1) return;
+    channels[std::size_t(channel)].setState(stateId);
+}
+
+bool KVSoldier::setChannelStateFromNetwork(i32 channel, i32 stateId)
+{
+    // Both come from a peer: a channel other than the two body halves or a state the
+    // machine does not hold is refused.
+    geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
+    if (channel != 0 && channel != 1) return false;
+    if (!machine || stateId < 0 || stateId >= machine->getStateCount()) return false;
+    setChannelState(channel, stateId);
+    return true;
+}
+
+void KVSoldier::handSign(i32 sign, const std::string& symbols)
+{
+    if (sign >= 0 && sign < 7)
+    {
+        geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
+        const i32 freeze = machine ? machine->getStateId("HandSign_Freeze") : -1;
+        if (freeze < 0)
+        {
+            KV_LOG_ERROR << "handsign not found";
+            return;
+        }
+        channels[SoldierChannel::HandSign].setState(freeze + sign);
+    }
+    for (char c : symbols)
+        speechSymbols.push_back(i32(static_cast<signed char>(c)));
+}
+
+void KVSoldier::speak(i32 sign, const std::string& symbols, const std::string& toneName)
+{
+    geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
+    const i32 freeze = machine ? machine->getStateId("HandSign_Freeze") : -1;
+    if (freeze < 0)
+    {
+        KV_LOG_ERROR << "handsign not found";
+        return;
+    }
+    channels[SoldierChannel::HandSign].setState(freeze + std::clamp(sign, 0, 6));
+    speechSymbols.clear();
+    for (char c : symbols)
+        speechSymbols.push_back(i32(static_cast<signed char>(c)));
+    faceTimer = 0.0f;
+    // No tone sounds yet: the speech is shown on the face only.
+    (void)toneName;
+}
+
+void KVSoldier::updateLean(float dt)
+{
+    const u32 m = motionFlags;
+    if (!(m & 0xc))
+        leanTarget = 0.0f;
+    else if (!(m & 0x3))
+        leanTarget = (m & SoldierMotion::StrafeLeft) ? -0.8f : 0.8f;
+    else
+    {
+        leanTarget = (m & SoldierMotion::StrafeLeft) ? -0.4f : 0.5f;
+        if (m & SoldierMotion::Backward) leanTarget = -leanTarget;
+    }
+    const float step = 3.0f * dt;
+    if (lean < leanTarget)
+        lean = std::min(leanTarget, lean + step);
+    else if (lean > leanTarget)
+        lean = std::max(leanTarget, lean - step);
+}
+
+void KVSoldier::poseSpine(float pitch, float yaw)
+{
+    const i32 s = soldierTemplate->spineBoneIndex;
+    auto override = [&](i32 bone, const Mat4& m)
+    {
+        if (bone < 0 || u32(bone) >= skeleton->getBoneCount()) return;
+        geom::Bone& b = skeleton->getBones()[bone];
+        b.extraRotationStorage = m;
+        b.extraRotation = &b.extraRotationStorage;
+    };
+    if (s >= 0)
+    {
+        override(s, lean == 0.0f ? pitchThenYaw(pitch, yaw) : pitchThenYaw(lean * -30.0f, yaw));
+        override(s + 1, pitchThenYaw(pitch, yaw));
+        override(s + 2, pitchThenYaw(pitch * 0.5f, yaw));
+        override(s + 5, pitchThenYaw(-lookOffsetPitch, -2.0f * lookOffsetYaw));
+    }
+    Mat4 root = boneBasis();
+    if (lean != 0.0f)
+    {
+        Mat4 turn = pitchThenYaw(0.0f, lean * 90.0f);
+        root.setMul(turn, boneBasis());
+    }
+    root.rows[3].y = soldierTemplate->characterHeight;
+    skeleton->updateBoneMatrices(&root, -1);
+}
+
+void KVSoldier::updateBody(float dt)
+{
+    if (!skeleton) return;
+    const u32 f = getLowerBodyFlags();
+    float pitch = -aimPitch, yaw = -upperBodyTwist;
+    if ((f & SoldierStateFlags::LockFreeLook) && !firstPerson) pitch = yaw = 0.0f;
+    const bool handsView = firstPerson && !getParent();
+    const i32 boneLimit = !handsView && cameraDistance > 100.0f ? 0x10004 : -1;
+    if (!handsView) channels[0].applyAnimations(*skeleton, handsView ? 1 : 0, boneLimit);
+    channels[1].applyAnimations(*skeleton, handsView ? geom::AsmFirstPersonSlot : 0, boneLimit);
+    geom::AsmInstance& signs = channels[SoldierChannel::HandSign];
+    if (signs.getCurrentState() >= 0)
+    {
+        signs.update(dt, 0, "");
+        if (signs.getCurrentState() >= 0) signs.applyAnimations(*skeleton, 0, -1);
+    }
+    if (boneLimit == -1)
+    {
+        updateLean(dt);
+        if (!handsView)
+        {
+            if (f & SoldierStateFlags::IsLying)
+                pitch = std::clamp(pitch, -soldierTemplate->liePointUpDownAngle[1],
+                                   soldierTemplate->liePointUpDownAngle[0]);
+            poseSpine(pitch, yaw);
+        }
+        else if (!cameras.empty())
+        {
+            auto* camera = queryInterfaceAs<IObject>(cameras.front());
+            Mat4 root = Mat4::identity();
+            if (camera)
+            {
+                const Mat4& c = *camera->getLocalMatrix();
+                root.setMul3x3(firstPersonHands, c);
+                const Vec3 hands = soldierTemplate->center1pHands + firstPersonOffset;
+                const Vec3 at = c.rows[3].xyz() + c.rows[0].xyz() * hands.x + c.rows[1].xyz() * hands.y +
+                                c.rows[2].xyz() * hands.z;
+                root.rows[3] = Vec4(at.x, at.y, at.z, 1.0f);
+            }
+            Mat4 based;
+            based.setMul(boneBasis(), root);
+            based.rows[3].y += soldierTemplate->characterHeight;
+            skeleton->updateBoneMatrices(&based, -1);
+        }
+    }
+    else
+    {
+        Mat4 root = boneBasis();
+        root.rows[3].y = soldierTemplate->characterHeight;
+        skeleton->updateBoneMatrices(&root, boneLimit & 0xFFFF);
+    }
+    placeParts(dt);
+}
+
+void KVSoldier::placeParts(float dt)
+{
+    for (const BonePartBinding& b : partBindings)
+    {
+        IObject* part = b.part;
+        const u32 f = part->flags;
+        if (!(f & IsVisible) || (f & IsDisabled) || b.boneIndex < 0 ||
+            u32(b.boneIndex) >= skeleton->getBoneCount())
+            continue;
+        if (f & HasPrepareDraw) part->setFlags(0, HasPrepareDraw);
+        const geom::Bone* bones = skeleton->getBones();
+        if (b.boneCount == 0)
+        {
+            Mat4 local;
+            local.setMul(bones[b.boneIndex].world, world::partTurn());
+            part->setLocalMatrix(local);
+            part->prepareDraw(dt, 0.0f);
+            part->updateGeometryTransform();
+            continue;
+        }
+        world::IAnimatedBundle* bundle = animatedBundleOf(part);
+        if (!bundle) continue;
+        bundle->setBoneLocalMatrix(0, bones[b.boneIndex].world);
+        for (i32 k = 1; k < b.boneCount && u32(b.boneIndex + k) < skeleton->getBoneCount(); ++k)
+        {
+            const geom::Bone& bone = bones[b.boneIndex + k];
+            bundle->setBoneLocalMatrix(k, bone.local);
+            if (bone.extraRotation) bundle->setBoneOverrideMatrix(k, *bone.extraRotation);
+        }
+        part->prepareDraw(dt, 0.0f);
+    }
+}
+} // namespace kv::game

@@ -1,0 +1,268 @@
+// The soldier object made from a KVSoldier template: what a player or a bot steers on
+// foot. Its body is made of parts (the template's children) that ride on the bones of its
+// own copy of the template's skeleton; four animation channels (lower body, upper body,
+// camera shake, hand signs) pose that skeleton from the global animation state machine.
+// Player input moves it through stances (stand, crouch, lie), walking, strafing, turning,
+// twisting the upper body and aiming; the physics moves it over the ground.
+//
+//   auto* s = static_cast<KVSoldier*>(soldierTemplate->createObject());
+//   s->setAbsolutePosition(spawn);
+//   s->init();
+//   s->setPlayer(player);                     // first person for a local human
+//   s->handleInput(player, &snapshot, dt);    // each simulation step
+//
+// Items, kits, ladders, swimming, hits and parachutes belong to later parts of the class.
+#pragma once
+
+#include "game/soldier/KVSoldierTemplate.h"
+#include "geom/animation/AsmInstance.h"
+#include "input/PlayerInputSnapshot.h"
+#include "world/Bundle.h"
+#include "world/PlayerControl.h"
+
+#include <array>
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace vesk::tyr3::geom
+{
+class Skeleton;
+}
+
+namespace kv::game
+{
+using vesk::tyr3::IPlayer;
+using vesk::tyr3::u64;
+using vesk::tyr3::u8;
+using vesk::tyr3::world::IObject;
+
+// Channels of the soldier's animation.
+namespace SoldierChannel
+{
+constexpr i32 LowerBody = 0;
+constexpr i32 UpperBody = 1;
+constexpr i32 CameraShake = 2;
+constexpr i32 HandSign = 3;
+} // namespace SoldierChannel
+
+// Bits of the soldier's motion flags.
+namespace SoldierMotion
+{
+constexpr vesk::tyr3::u16 Forward = 0x1;
+constexpr vesk::tyr3::u16 Backward = 0x2;
+constexpr vesk::tyr3::u16 StrafeLeft = 0x4;
+constexpr vesk::tyr3::u16 StrafeRight = 0x8;
+constexpr vesk::tyr3::u16 ParachuteOpen = 0x10;
+constexpr vesk::tyr3::u16 OnGround = 0x40;
+} // namespace SoldierMotion
+
+// Animation-state flag bits the soldier reads.
+namespace SoldierStateFlags
+{
+constexpr u32 HideWeapon = 2;
+constexpr u32 LockFreeLook = 4;
+constexpr u32 IsSwimming = 8;
+constexpr u32 IsClimbing = 16;
+constexpr u32 IsCrouching = 32;
+constexpr u32 IsLying = 64;
+} // namespace SoldierStateFlags
+
+// Poses as getPose answers them.
+namespace SoldierPose
+{
+constexpr i32 Standing = 0;
+constexpr i32 Crouching = 1;
+constexpr i32 Lying = 2;
+} // namespace SoldierPose
+
+// The kit part template class: first person hides kit parts.
+constexpr u32 KitPartClassId = ClassIds::KitPart;
+
+class KVSoldier : public vesk::tyr3::world::Bundle
+{
+public:
+    explicit KVSoldier(KVSoldierTemplate* t);
+
+    // 50373: the player-control interface; the rest as every object.
+    IBase* queryInterface(u32 iid) override;
+    // Collects the cameras of the vehicle the soldier sits in.
+    void init() override;
+    // First-person smoothing, then the body update.
+    void prepareDraw(float frameTime, float distanceToCamera) override;
+    // The animation update.
+    void frameUpdate(float frameTime) override;
+    // Footsteps, upright orientation, the first camera.
+    void update(float dt, u32 mode) override;
+    bool handleCollision(IObject* other, const Vec3* speed, const Vec3* normal, const Vec3* relativePosition,
+                         i32 ownMaterial, i32 otherMaterial) override;
+    // Stances, walking, turning and aiming from the player's input.
+    void handleInput(IPlayer* player, const vesk::tyr3::io::PlayerInputSnapshot* input, float dt) override;
+
+    // ---- the controlling player
+    void setPlayer(IPlayer* player);
+    void removePlayer();
+    // As removePlayer, but the soldier still counts as occupied.
+    i32 detachPlayer();
+    IPlayer* getPlayer() const { return player; }
+    bool isOccupied() const { return hasPlayer; }
+
+    // ---- view and body
+    void setFirstPerson(bool on);
+    bool isFirstPerson() const { return firstPerson; }
+    // Looks the state up by name; channel 0 or 1 only. False when nothing was set.
+    bool setAnimationState(i32 channel, const std::string& stateName, bool force);
+    void setChannelState(i32 channel, i32 stateId);
+    // A state that came from the network: channel 0 or 1 and an existing state only.
+    bool setChannelStateFromNetwork(i32 channel, i32 stateId);
+    void updateBody(float dt);
+    void updatePartVisibility();
+    float computeLodFactor();
+    // Hands fov (-1: third person) to object, its following siblings and their trees.
+    static void setFirstPersonFov(IObject* object, float fov);
+    // Hand sign 0..6 (the states after "HandSign_Freeze"), queuing the speech symbols.
+    void handSign(i32 sign, const std::string& symbols);
+    void speak(i32 sign, const std::string& symbols, const std::string& toneName);
+    // Standing, crouching or lying, from the lower body's state.
+    i32 getPose();
+    // Lower and upper body states for a seat (empty names: the template's sitting states).
+    void sitInVehicle(const std::string& lowerState, const std::string& upperState, u32 seatFlags);
+
+    // ---- what other parts and tests read
+    vesk::tyr3::geom::Skeleton* getSkeleton() const { return skeleton; }
+    vesk::tyr3::geom::Skeleton* getSkinSkeleton() const { return skeleton2; }
+    KVSoldierTemplate* getSoldierTemplate() const { return soldierTemplate; }
+    vesk::tyr3::geom::AsmInstance& channel(i32 index) { return channels[std::size_t(index)]; }
+    u32 getLowerBodyFlags();
+    std::vector<vesk::tyr3::world::ICamera*>& getCameras() { return cameras; }
+    IObject* getParachute() const { return parachute; }
+    const std::deque<i32>& getSpeechSymbols() const { return speechSymbols; }
+
+    struct BonePartBinding
+    {
+        IObject* part = nullptr;
+        i32 boneIndex = -1;
+        // 0: placed whole on the bone; n: skinned to n bones from boneIndex on.
+        i32 boneCount = 0;
+    };
+    const std::vector<BonePartBinding>& getPartBindings() const { return partBindings; }
+
+    float moveSpeedFactor = 1.0f;
+    float lodFactor = 0.0f;
+    float cameraDistance = 0.0f;
+    Vec3 firstPersonOffsetTarget;
+    Vec3 firstPersonOffset;
+    float fovFactorTarget = 1.0f;
+    float fovFactor = 1.0f;
+    float aimPitch = 0.0f;
+    float upperBodyTwist = 0.0f;
+    float lookOffsetPitch = 0.0f;
+    float lookOffsetYaw = 0.0f;
+    float lean = 0.0f;
+    float leanTarget = 0.0f;
+    vesk::tyr3::u16 motionFlags = 0;
+    Vec3 groundNormal{0.0f, 1.0f, 0.0f};
+    bool onTerrain = false;
+    bool isDead = false;
+    bool slowedDown = false;
+    bool isResimulating = false;
+    float refreshTimer = 0.0f;
+    float faceTimer = 0.0f;
+    IObject* platform = nullptr;
+    IObject* ignoredCollider = nullptr;
+    vesk::tyr3::io::PlayerInputSnapshot lastInput;
+    i32 team = 0;
+    i32 weaponStateSource = -1;
+    vesk::tyr3::Mat4 firstPersonHands = vesk::tyr3::Mat4::identity();
+
+protected:
+    ~KVSoldier() override;
+
+private:
+    class Control final : public vesk::tyr3::world::IPlayerControlObject
+    {
+    public:
+        explicit Control(KVSoldier& owner) : owner(owner) {}
+        u32 addRef() override { return owner.addRef(); }
+        u32 release() override { return owner.release(); }
+        IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
+        IPlayer* getPlayer() override { return owner.player; }
+        IObject* getDriver() override { return nullptr; }
+        bool isOccupied() override { return owner.hasPlayer; }
+        void setPlayer(IPlayer* p) override { owner.setPlayer(p); }
+        void removePlayer() override { owner.removePlayer(); }
+        i32 releasePlayer() override { return owner.detachPlayer(); }
+        i32 getVehicleId() override { return 0; }
+        void setVehicleId(i32) override {}
+        std::vector<vesk::tyr3::world::ICamera*>& getCameras() override { return owner.cameras; }
+        void nextCamera() override {}
+        vesk::tyr3::world::ICamera* getCurrentCamera() override
+        {
+            return owner.cameras.empty() ? nullptr : owner.cameras.front();
+        }
+        std::map<i32, IPlayerControlObject*>& getSeats() override { return owner.controlMap; }
+        std::vector<IObject*>& getExtraList() override { return owner.controlledParts; }
+        void clearWeapons() override { owner.weapons.clear(); }
+        void addWeapon(IObject* weapon) override { owner.weapons.push_back(weapon); }
+        i32 getWeaponCount() override { return i32(owner.weapons.size()); }
+        std::vector<IObject*>& getWeapons() override { return owner.weapons; }
+        IObject* getWeapon(i32 index) override
+        {
+            return index >= 0 && std::size_t(index) < owner.weapons.size() ? owner.weapons[std::size_t(index)]
+                                                                           : nullptr;
+        }
+        void setSpawnerId(u32) override {}
+        u32 getSpawnerId() override { return u32(-1); }
+        void setWasSpawned(bool) override {}
+        bool wasSpawned() override { return false; }
+        const Vec3& getFollowOffset() override { return owner.soldierTemplate->getControlVector1(); }
+        float getFollowDistance() override { return owner.soldierTemplate->getControlScale(); }
+
+    private:
+        KVSoldier& owner;
+    };
+
+    void bindTree();
+    void collectCameras();
+    void resetBodyChannels();
+    void faceLook();
+    IObject* facePart();
+    void setFacePartState(i32 state);
+    void setFacePartState(const std::string& name);
+    bool isSeated() { return getParent() != nullptr; }
+    bool isBotOrRemote(IPlayer* p) const;
+    i32 soundTrigger();
+    void poseSpine(float pitch, float yaw);
+    void updateLean(float dt);
+    void placeParts(float dt);
+    void keepUpright();
+    void placeFirstCamera();
+    void refreshSkinSkeleton(float dt);
+    void changeStance(const vesk::tyr3::io::PlayerInputSnapshot& input, u32 flags, float throttle);
+    void setStatePair(const char* lower, const char* upper);
+
+    KVSoldierTemplate* soldierTemplate;
+    std::vector<IObject*> weapons;
+    vesk::tyr3::geom::Skeleton* skeleton = nullptr;
+    vesk::tyr3::geom::Skeleton* skeleton2 = nullptr;
+    IBase* skinComponent = nullptr;
+    std::vector<BonePartBinding> partBindings;
+    std::array<vesk::tyr3::geom::AsmInstance, 4> channels;
+    IObject* parachute = nullptr;
+    IPlayer* player = nullptr;
+    bool hasPlayer = false;
+    bool firstPerson = false;
+    bool thirdPerson = true;
+    std::vector<vesk::tyr3::world::ICamera*> cameras;
+    std::map<i32, vesk::tyr3::world::IPlayerControlObject*> controlMap;
+    std::vector<IObject*> controlledParts;
+    std::deque<i32> speechSymbols;
+    Control control{*this};
+};
+
+// The "Object.renderLines" switch: area objects draw their outlines while it is on.
+bool renderLines();
+void setRenderLines(bool on);
+
+static_assert(sizeof(KVSoldier) <= vesk::tyr3::world::WorldObjectBlockSize);
+} // namespace kv::game

@@ -1,0 +1,481 @@
+// The soldier's stances and body animation: input handling (stances, jumping, walking,
+// strafing, turning, twisting and aiming), the animation update of its channels, the
+// per-frame update that keeps it upright and places its camera, its collisions and
+// taking a seat.
+#include "foundation/Log.h"
+#include "foundation/Random.h"
+#include "game/Game.h"
+#include "game/animated/AnimatedBundle.h"
+#include "game/classes/GameObjectHelpers.h"
+#include "game/soldier/KVSoldier.h"
+#include "geom/animation/AnimationStateMachine.h"
+#include "geom/animation/Skeleton.h"
+#include "world/ICamera.h"
+#include "world/NullTerrain.h"
+#include "world/PhysicsInterfaces.h"
+#include "world/physics/PhysicsNode.h"
+#include "world/physics/ResponseComponent.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kv::game
+{
+using namespace vesk::tyr3;
+using io::PlayerInputSnapshot;
+
+namespace
+{
+constexpr i32 PIYaw = 0;
+constexpr i32 PIThrottle = 3;
+constexpr i32 PIMouseLookX = 4;
+constexpr i32 PIMouseLookY = 5;
+constexpr i32 PIFire = 8;
+constexpr i32 PIAction = 9; // jump
+constexpr i32 PIReload = 24;
+constexpr i32 PILie = 28;
+constexpr i32 PICrouch = 29;
+constexpr i32 SoundTriggerJump = 4;
+
+float inputValue(const PlayerInputSnapshot& in, i32 id)
+{
+    return (in.mappedMask >> id) & 1u ? in.values[id] : 0.0f;
+}
+
+void zeroInput(PlayerInputSnapshot& in, i32 id)
+{
+    if ((in.mappedMask >> id) & 1u) in.values[id] = 0.0f;
+}
+
+// Too small or absurdly large values count as no input.
+float sane(float v)
+{
+    return std::fabs(v) < 0.001f || v > 99999.0f || v < -99999.0f ? 0.0f : v;
+}
+
+bool normalized(Vec3& v)
+{
+    const float l = v.length();
+    if (!(l > 1e-6f)) return false;
+    v = v * (1.0f / l);
+    return true;
+}
+
+bool isGameServer()
+{
+    IGame* game = currentGameObject();
+    return game && game->queryInterface(GameServerIID);
+}
+} // namespace
+
+i32 KVSoldier::soundTrigger()
+{
+    const i32 upper = channels[1].getSoundTrigger();
+    if (upper == 0 && !getParent()) return channels[0].getSoundTrigger();
+    return upper;
+}
+
+void KVSoldier::setStatePair(const char* lower, const char* upper)
+{
+    geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
+    if (!machine) return;
+    const i32 l = machine->getStateId(lower);
+    if (l >= 0) setChannelState(0, l);
+    // The upper body follows in third person only (no held item can take it yet).
+    if (firstPerson) return;
+    const i32 u = machine->getStateId(upper);
+    if (u >= 0) setChannelState(1, u);
+}
+
+void KVSoldier::changeStance(const PlayerInputSnapshot& input, u32 f, float throttle)
+{
+    using namespace SoldierStateFlags;
+    if (input.isSet(PICrouch) && input.values[PICrouch] != 0.0f)
+    {
+        if (!(f & (IsSwimming | IsClimbing | IsCrouching | IsLying)))
+            setStatePair("Lb_StandToCrouch", "Ub_StandToCrouch");
+        else if (f & IsLying)
+            setStatePair("Lb_LieToCrouch", "Ub_LieToCrouch");
+    }
+    if (input.isSet(PILie) && input.values[PILie] != 0.0f)
+    {
+        if (f & IsCrouching)
+            setStatePair("Lb_CrouchToLie", "Ub_CrouchToLie");
+        else if (f & IsLying)
+            setStatePair("Lb_LieToStand", "Ub_LieToStand");
+        else if (!(f & (IsSwimming | IsClimbing)))
+        {
+            float forwardFactor = 1.0f, turn = 1.0f, strafe = 1.0f;
+            channels[0].getStateVec3(forwardFactor, turn, strafe);
+            if (forwardFactor * throttle > 0.0f)
+                setStatePair("Lb_RunStandToLie", "Ub_RunStandToLie");
+            else
+                setStatePair("Lb_StandToLie", "Ub_StandToLie");
+        }
+    }
+}
+
+void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt)
+{
+    world::IPhysicsNode* node = world::physics::physicsNodeOf(this);
+    if (!node || !input) return;
+    const bool seated = isSeated();
+    node->setAngularVelocity(Vec3());
+    const u32 f = getLowerBodyFlags();
+    if (isDead) return;
+    using namespace SoldierStateFlags;
+
+    PlayerInputSnapshot in = *input;
+    lastInput = *input;
+    Vec3 forward = getAbsoluteMatrix()->rows[2].xyz();
+    if (f & IsSwimming) zeroInput(in, PIAction);
+    if (seated && (f & LockFreeLook))
+    {
+        zeroInput(in, PIMouseLookX);
+        zeroInput(in, PIYaw);
+    }
+    if (motionFlags & SoldierMotion::ParachuteOpen)
+    {
+        zeroInput(in, PIThrottle);
+        zeroInput(in, PIYaw);
+    }
+    float strafe = sane(std::clamp(inputValue(in, PIYaw), -1.0f, 1.0f));
+    float throttle = sane(std::clamp(inputValue(in, PIThrottle), -1.0f, 1.0f));
+    float lookX = sane(inputValue(in, PIMouseLookX));
+    float lookY = sane(inputValue(in, PIMouseLookY));
+    float jump = inputValue(in, PIAction);
+    if ((f & (IsCrouching | IsLying)) || !(motionFlags & SoldierMotion::OnGround) ||
+        soundTrigger() == SoundTriggerJump)
+        jump = 0.0f;
+    if ((f & IsLying) && !firstPerson && throttle != 0.0f)
+    {
+        zeroInput(in, PIFire);
+        zeroInput(in, PIReload);
+    }
+
+    float twistLeft = soldierTemplate->turnLeftRightAngle[0],
+          twistRight = soldierTemplate->turnLeftRightAngle[1];
+    float lookLimit = 30.0f;
+    if (seated)
+    {
+        twistLeft *= 0.6f;
+        twistRight *= 0.6f;
+        lookLimit = 18.0f;
+    }
+    else
+    {
+        const i32 parachuteFall = soldierTemplate->stateIds[SoldierStates::LbParachuteFall];
+        if (!(motionFlags & SoldierMotion::ParachuteOpen) ||
+            (parachuteFall >= 0 && channels[0].getCurrentState() != parachuteFall))
+            changeStance(in, f, throttle);
+        if (!(motionFlags & SoldierMotion::OnGround)) zeroInput(in, PIAction);
+    }
+
+    float yawStep = 30.0f * lookX * dt;
+    upperBodyTwist -= yawStep;
+    const float fire = inputValue(in, PIFire);
+    if (fire == 0.0f && ((throttle == 0.0f && strafe == 0.0f) || yawStep != 0.0f))
+        lookOffsetYaw -= 2.0f * yawStep;
+    else if (lookOffsetYaw != 0.0f)
+    {
+        if (fire != 0.0f)
+            lookOffsetPitch = lookOffsetYaw = 0.0f;
+        else
+        {
+            const float back = 150.0f * dt;
+            lookOffsetYaw = lookOffsetYaw > 0.0f ? std::max(0.0f, lookOffsetYaw - back)
+                                                 : std::min(0.0f, lookOffsetYaw + back);
+        }
+    }
+    lookOffsetYaw = std::clamp(lookOffsetYaw, -lookLimit, lookLimit);
+
+    if (upperBodyTwist > twistLeft)
+        upperBodyTwist = twistLeft;
+    else if (upperBodyTwist < -twistRight)
+        upperBodyTwist = -twistRight;
+    else
+    {
+        zeroInput(in, PIMouseLookX);
+        if (throttle == 0.0f && strafe == 0.0f) yawStep = 0.0f;
+    }
+
+    float speeds[2][3] = {};
+    channels[0].updateFromInput(in, speeds[0][0], speeds[0][1], speeds[0][2]);
+    channels[1].updateFromInput(in, speeds[1][0], speeds[1][1], speeds[1][2]);
+    throttle *= speeds[0][0];
+    yawStep *= speeds[0][1];
+    strafe *= speeds[0][2];
+
+    const float upLimit = soldierTemplate->pointUpDownAngle[0] * (seated ? 0.4f : 1.0f);
+    const float downLimit = soldierTemplate->pointUpDownAngle[1] * (seated ? 0.4f : 1.0f);
+    const float pitchStep = 30.0f * lookY * dt;
+    aimPitch = std::clamp(aimPitch - pitchStep, -downLimit, upLimit);
+
+    Mat4 m = node->getAbsoluteTransformation();
+    bool turned = false;
+    if (yawStep != 0.0f)
+    {
+        m.rotateAroundAxis(m.rows[1].xyz(), 3.0f * yawStep);
+        turned = true;
+    }
+    if ((strafe != 0.0f || throttle != 0.0f) && upperBodyTwist != 0.0f)
+    {
+        m.rotateAroundAxis(m.rows[1].xyz(), -3.0f * upperBodyTwist);
+        upperBodyTwist = 0.0f;
+        turned = true;
+    }
+    if (turned)
+    {
+        node->setAbsoluteTransformation(m);
+        setAbsoluteMatrix(m);
+    }
+    if (fire == 0.0f) lookOffsetPitch -= 2.0f * pitchStep;
+    lookOffsetPitch = std::clamp(lookOffsetPitch, -lookLimit, lookLimit);
+
+    float speed = throttle * moveSpeedFactor;
+    if (slowedDown)
+    {
+        speed *= soldierTemplate->slowDownMod;
+        slowedDown = false;
+    }
+    Vec3 move = forward * speed;
+    if (strafe != 0.0f)
+    {
+        const float limit = move.length();
+        move += getAbsoluteMatrix()->rows[0].xyz() * strafe;
+        if (throttle != 0.0f && move.length() > limit && move.length() > 0.0f)
+            move = move * (limit / move.length());
+    }
+
+    node->setGravityModifier(1.0f);
+    if (jump != 0.0f)
+    {
+        node->addForce(node->getAbsolutePosition(), (groundNormal * 6.5f - move * 0.5f) * 30.0f);
+        move = Vec3();
+    }
+    else if (!(motionFlags & SoldierMotion::OnGround))
+        node->addForce(node->getAbsolutePosition(), move * 0.75f);
+    if (f & IsSwimming) node->addForce(node->getAbsolutePosition(), move * 5.0f);
+
+    motionFlags &= vesk::tyr3::u16(~0xf);
+    if (throttle > 0.0f)
+        motionFlags |= SoldierMotion::Forward;
+    else if (throttle < 0.0f)
+        motionFlags |= SoldierMotion::Backward;
+    if (strafe > 0.0f)
+        motionFlags |= SoldierMotion::StrafeRight;
+    else if (strafe < 0.0f)
+        motionFlags |= SoldierMotion::StrafeLeft;
+    if ((f & IsLying) && throttle == 0.0f) motionFlags &= vesk::tyr3::u16(~0xf);
+
+    if (world::IResponsePhysics* response = world::physics::responseOf(this))
+        response->setDriveVelocity(move);
+    // The contact friction alone swings around the walking velocity from step to step: on
+    // the ground the soldier takes it as its horizontal velocity too.
+    if ((motionFlags & SoldierMotion::OnGround) && jump == 0.0f)
+    {
+        const Vec3 v = node->getVelocity();
+        node->setVelocity(Vec3(move.x, v.y, move.z));
+        if (!(move == Vec3())) node->wakeUp();
+    }
+    motionFlags &= vesk::tyr3::u16(~SoldierMotion::OnGround);
+}
+
+void KVSoldier::frameUpdate(float dt)
+{
+    if ((flags & world::ObjectFlags::IsDisabled) || !geom::AnimationStateMachine::get()) return;
+    geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
+    if (!speechSymbols.empty())
+    {
+        faceTimer -= dt;
+        if (faceTimer <= 0.0f)
+        {
+            const i32 symbol = speechSymbols.front();
+            speechSymbols.pop_front();
+            const i32 state = machine->getSpeakConnection(symbol & 0xFF);
+            if (state >= 0)
+            {
+                setFacePartState(state);
+                faceTimer = 0.1f;
+            }
+            if (speechSymbols.empty()) faceTimer = 0.5f;
+        }
+    }
+    else if (faceTimer > 0.0f)
+    {
+        faceTimer -= dt;
+        if (faceTimer <= 0.0f)
+        {
+            faceTimer = 0.0f;
+            setFacePartState("FaceLook");
+        }
+    }
+    i32 faceState = -1;
+    for (i32 c = 0; c < 2; ++c)
+    {
+        geom::AsmInstance& ch = channels[std::size_t(c)];
+        if (const i32 face = ch.getOtherState(0); face >= 0) faceState = face;
+        if (weaponStateSource != -1 && weaponStateSource != channels[1].getCurrentState())
+            weaponStateSource = -1;
+        if (c == 1) ch.setStartTime(channels[0].getAnimationTime());
+        const i32 slot = firstPerson ? geom::AsmFirstPersonSlot : 0;
+        if (ch.update(dt, slot, "") && skeleton && c == 0)
+            if (const geom::Skeleton* rest = soldierTemplate->getSkeleton())
+                world::copyRestPose(*skeleton, *rest);
+    }
+    if (faceState >= 0 && speechSymbols.empty()) setFacePartState(faceState);
+    updatePartVisibility();
+}
+
+void KVSoldier::prepareDraw(float frameTime, float)
+{
+    if (firstPerson)
+    {
+        if (!(firstPersonOffset == firstPersonOffsetTarget))
+            firstPersonOffset += (firstPersonOffsetTarget - firstPersonOffset) * 0.25f;
+        if (fovFactor != fovFactorTarget)
+        {
+            fovFactor = std::fabs(fovFactor - fovFactorTarget) < 0.001f
+                            ? fovFactorTarget
+                            : 0.7f * fovFactor + 0.3f * fovFactorTarget;
+            setFirstPersonFov(getFirstChild(), fovFactor * soldierTemplate->firstPersonFov);
+        }
+    }
+    updateBody(frameTime);
+}
+
+void KVSoldier::keepUpright()
+{
+    world::IPhysicsNode* node = world::physics::physicsNodeOf(this);
+    if (!node) return;
+    Mat4 m = node->getAbsoluteTransformation();
+    Vec3 up = m.rows[1].xyz();
+    const bool lying = getLowerBodyFlags() & SoldierStateFlags::IsLying;
+    if (!isDead && !lying)
+        up = up.y > 0.1f ? (up + Vec3(0.0f, 1.0f, 0.0f)) * 0.5f : Vec3(0.0f, 1.0f, 0.0f);
+    else if (onTerrain)
+    {
+        Vec3 n(0.0f, 1.0f, 0.0f);
+        const Vec3 p = m.rows[3].xyz();
+        geom::currentTerrainInterface().getNormal(p.x, p.z, n);
+        up += (n - up) * 0.1f;
+    }
+    else if (groundNormal.y < 0.3f)
+        up = Vec3(0.0f, 1.0f, 0.0f);
+    else
+        up += (groundNormal - up) * 0.1f;
+    Vec3 facing = m.rows[2].xyz(), right;
+    if (!normalized(up) || !normalized(facing)) return;
+    right.cross(up, facing);
+    if (!normalized(right)) return;
+    facing.cross(right, up);
+    if (!normalized(facing)) return;
+    up.cross(facing, right);
+    if (!normalized(up)) return;
+    m.rows[0] = Vec4(right.x, right.y, right.z, 0.0f);
+    m.rows[1] = Vec4(up.x, up.y, up.z, 0.0f);
+    m.rows[2] = Vec4(facing.x, facing.y, facing.z, 0.0f);
+    node->setAbsoluteTransformation(m);
+}
+
+void KVSoldier::placeFirstCamera()
+{
+    if (cameras.empty()) return;
+    auto* camera = queryInterfaceAs<world::IObject>(cameras.front());
+    if (!camera) return;
+    Mat4 m = pitchThenYaw(-2.5f * aimPitch, -3.0f * upperBodyTwist);
+    const Vec3 current = *camera->getLocalPosition();
+    const Vec3 target = soldierTemplate->poseCameraPos[std::size_t(getPose())];
+    const Vec3 at = current + (target - current) * 0.5f;
+    m.rows[3] = Vec4(at.x, at.y, at.z, 1.0f);
+    camera->setLocalMatrix(m);
+}
+
+void KVSoldier::refreshSkinSkeleton(float dt)
+{
+    if (!skeleton2) return;
+    refreshTimer -= dt;
+    if (refreshTimer <= 0.0f)
+    {
+        refreshTimer = 0.5f + float(crtRand() % 30) / 30.0f;
+        // A server draws nothing: pose the soldier now and then so its skeleton is current.
+        if (isGameServer()) prepareDraw(dt, 0.0f);
+    }
+    if (firstPerson)
+    {
+        channels[0].applyAnimations(*skeleton2, 0, -1);
+        channels[1].applyAnimations(*skeleton2, 0, -1);
+        Mat4 base = Mat4::identity();
+        base.rotateAroundAxis(Vec3(1.0f, 0.0f, 0.0f), -90.0f);
+        base.rows[3].y = soldierTemplate->characterHeight;
+        skeleton2->updateBoneMatrices(&base, -1);
+    }
+    else if (skeleton)
+    {
+        const u32 n = std::min(skeleton->getBoneCount(), skeleton2->getBoneCount());
+        for (u32 i = 0; i < n; ++i)
+            skeleton2->getBones()[i].world = skeleton->getBones()[i].world;
+    }
+}
+
+void KVSoldier::update(float dt, u32 mode)
+{
+    if (!(flags & world::ObjectFlags::IsDisabled) && world::physics::physicsNodeOf(this))
+    {
+        Bundle::update(dt, mode);
+        if (!isSeated()) keepUpright();
+        if (!(mode & 4))
+        {
+            placeFirstCamera();
+            refreshSkinSkeleton(dt);
+        }
+    }
+}
+
+bool KVSoldier::handleCollision(IObject* other, const Vec3* speed, const Vec3* normal,
+                                const Vec3* relativePosition, i32 ownMaterial, i32 otherMaterial)
+{
+    if (otherMaterial == world::CollisionMaterial::ServerEvent) return true;
+    if (other)
+    {
+        if (templateClassIdOf(other) == ClassIds::Obstacle)
+        {
+            slowedDown = true;
+            other->handleMessage(0, 0);
+            return false;
+        }
+        if (other == ignoredCollider) return true;
+    }
+    const Vec3 still;
+    const bool answer =
+        Bundle::handleCollision(other, (motionFlags & SoldierMotion::ParachuteOpen) ? &still : speed, normal,
+                                relativePosition, ownMaterial, otherMaterial);
+    if (templateClassIdOf(other) == ClassIds::Projectile) return false;
+    if (normal)
+    {
+        // Of the step's contacts the one facing most upwards is the ground.
+        if (!(motionFlags & SoldierMotion::OnGround) || normal->y > groundNormal.y) groundNormal = *normal;
+        onTerrain = other == nullptr;
+    }
+    if (groundNormal.y > 0.1f) motionFlags |= SoldierMotion::OnGround;
+    return answer;
+}
+
+void KVSoldier::sitInVehicle(const std::string& lowerState, const std::string& upperState, u32 seatFlags)
+{
+    geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
+    if (!machine) return;
+    const i32 upper = upperState.empty() ? soldierTemplate->stateIds[SoldierStates::UbSitInVehicle]
+                                         : machine->getStateId(upperState);
+    if (upper >= 0) setChannelState(1, upper);
+    constexpr u32 ShowStandingSoldier = 0x10;
+    const i32 lower = !lowerState.empty() ? machine->getStateId(lowerState)
+                      : (seatFlags & ShowStandingSoldier)
+                          ? soldierTemplate->stateIds[SoldierStates::LbStandInVehicle]
+                          : soldierTemplate->stateIds[SoldierStates::LbSitInVehicle];
+    if (lower >= 0) setChannelState(0, lower);
+    world::IPlayerControlObject* seat = world::findPlayerControlObject(getParent());
+    if (!seat || seat->getCameras().empty()) return;
+    setFirstPerson(seat->getCameras().front()->getViewMode() == 3);
+}
+} // namespace kv::game

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""Writes the sample soldier into data/: its skeleton (Animations/Soldier/Soldier.ske, the
+bone names the soldier code looks up: "Bip01 Spine", "Bip01 Head", "Bip01 R Hand", ...),
+its clips (Animations/Soldier/*.baf: standing, walking, crouching, lying, jumping, aiming),
+its body part meshes (StandardMesh/Soldier/*.sm, boxes) and the skin of its body
+(Animations/Soldier/Body.skn: every corner of the body box on "Bip01 Spine"). Run from the
+source root; the files it writes are kept in the repository."""
+import importlib.util
+import math
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+spec = importlib.util.spec_from_file_location("sample_animations", os.path.join(HERE, "make-sample-animations.py"))
+anim = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(anim)
+
+SOLDIER_DIR = os.path.join("data", "Animations", "Soldier")
+MESH_DIR = os.path.join("data", "StandardMesh", "Soldier")
+
+# The skeleton's own axes: x to the left, y forward, z down; the soldier's body update turns
+# them upright (skeleton y to the soldier's facing axis, skeleton -z to its up axis).
+def skel(v):
+    x, y, z = v
+    return (x, z, -y)
+
+
+# (name, parent index or None, local translation as the soldier sees it: y up, z forward);
+# rotations are identity at rest. The pelvis is 0.95 above the skeleton's root.
+UPRIGHT_BONES = [
+    ("Bip01", None, (0.0, 0.0, 0.0)),
+    ("Bip01 Pelvis", 0, (0.0, 0.95, 0.0)),
+    ("Bip01 Spine", 1, (0.0, 0.1, 0.0)),
+    ("Bip01 Neck", 2, (0.0, 0.5, 0.0)),
+    ("Bip01 Head", 3, (0.0, 0.1, 0.0)),
+    ("Bip01 L UpperArm", 3, (0.2, 0.0, 0.0)),
+    ("Bip01 L Forearm", 5, (0.0, -0.3, 0.0)),
+    ("Bip01 L Hand", 6, (0.0, -0.25, 0.0)),
+    ("Bip01 R UpperArm", 3, (-0.2, 0.0, 0.0)),
+    ("Bip01 R Forearm", 8, (0.0, -0.3, 0.0)),
+    ("Bip01 R Hand", 9, (0.0, -0.25, 0.0)),
+    ("Bip01 L Thigh", 1, (0.1, 0.0, 0.0)),
+    ("Bip01 L Calf", 11, (0.0, -0.45, 0.0)),
+    ("Bip01 R Thigh", 1, (-0.1, 0.0, 0.0)),
+    ("Bip01 R Calf", 13, (0.0, -0.45, 0.0)),
+]
+BONES = [(name, parent, skel(t)) for name, parent, t in UPRIGHT_BONES]
+BONE_INDEX = {name: i for i, (name, _, _) in enumerate(BONES)}
+
+
+def turn_x(degrees):
+    half = math.radians(degrees) / 2.0
+    return (math.sin(half), 0.0, 0.0, math.cos(half))
+
+
+def rest(name):
+    return BONES[BONE_INDEX[name]][2]
+
+
+def pose_clip(frames, turns, positions=None):
+    """turns: bone -> [degrees about x per frame]; positions: bone -> (x, y, z)."""
+    positions = positions or {}
+    bones = []
+    for name in sorted(set(turns) | set(positions), key=lambda n: BONE_INDEX[n]):
+        angles = turns.get(name, [0.0] * frames)
+        bones.append((name, [turn_x(a) for a in angles], positions.get(name, rest(name))))
+    return anim.clip(bones, frames)
+
+
+def clips():
+    swing = [0.0, 30.0, 0.0, -30.0]
+    return {
+        "Stand.baf": pose_clip(2, {"Bip01 Spine": [0.0, 2.0]}),
+        "Walk.baf": pose_clip(4, {"Bip01 L Thigh": swing, "Bip01 R Thigh": [-a for a in swing]}),
+        "Crouch.baf": pose_clip(2, {"Bip01 L Thigh": [-60.0, -60.0], "Bip01 R Thigh": [-60.0, -60.0],
+                                    "Bip01 L Calf": [90.0, 90.0], "Bip01 R Calf": [90.0, 90.0]},
+                                {"Bip01 Pelvis": skel((0.0, 0.6, 0.0))}),
+        "Lie.baf": pose_clip(2, {"Bip01": [90.0, 90.0]}, {"Bip01 Pelvis": skel((0.0, 0.2, 0.0))}),
+        "Jump.baf": pose_clip(3, {"Bip01 L Calf": [0.0, 45.0, 0.0], "Bip01 R Calf": [0.0, 45.0, 0.0]}),
+        "Aim.baf": pose_clip(2, {"Bip01 R UpperArm": [-90.0, -90.0], "Bip01 L UpperArm": [-70.0, -70.0]}),
+    }
+
+
+def skeleton():
+    return anim.skeleton([(name, 0xFFFF if parent is None else parent, t) for name, parent, t in BONES])
+
+
+def box_corners(half):
+    hx, hy, hz = half
+    return [(x, y, z) for x in (-hx, hx) for y in (-hy, hy) for z in (-hz, hz)]
+
+
+def box_mesh(name, half):
+    """A StandardMesh box about the origin: one material, four vertices per face."""
+    hx, hy, hz = half
+    faces = [((1, 0, 0), (0, 1, 0), (0, 0, 1)), ((-1, 0, 0), (0, 0, 1), (0, 1, 0)),
+             ((0, 1, 0), (0, 0, 1), (1, 0, 0)), ((0, -1, 0), (1, 0, 0), (0, 0, 1)),
+             ((0, 0, 1), (1, 0, 0), (0, 1, 0)), ((0, 0, -1), (0, 1, 0), (1, 0, 0))]
+    vertices = b""
+    indexes = []
+    for f, (n, a, b) in enumerate(faces):
+        for k, (s, t) in enumerate([(-1, -1), (1, -1), (1, 1), (-1, 1)]):
+            p = [(n[i] + s * a[i] + t * b[i]) * half[i] for i in range(3)]
+            vertices += struct.pack("<8f", *p, *n, (s + 1) / 2.0, (t + 1) / 2.0)
+        base = f * 4
+        indexes += [base, base + 1, base + 2, base, base + 2, base + 3]
+    text = name.encode("ascii")
+    header = struct.pack("<I", len(text)) + text + struct.pack("<3I", 0, 0, 0)
+    header += struct.pack("<6I", 4, 0x411, 32, 24, len(indexes), 0)
+    out = struct.pack("<II", 10, 0) + struct.pack("<6f", -hx, -hy, -hz, hx, hy, hz)
+    out += b"\0" + struct.pack("<I", 0)  # first-LOD-only flag, no collision meshes
+    out += struct.pack("<I", 1)  # one level of detail
+    out += struct.pack("<I", 1) + header + vertices + struct.pack("<%dH" % len(indexes), *indexes)
+    return out + struct.pack("<II", 0, 0)  # no shadow levels, no portal
+
+
+BODY_HALF = (0.18, 0.1, 0.3)
+# The body box hangs on the spine, its centre 0.25 above the spine's origin (skeleton z is down).
+BODY_CENTRE_ABOVE_SPINE = 0.25
+
+
+def body_skin():
+    # Skin vertices are in the soldier's rest space; the body mesh is drawn about its
+    # centre, so its corners are matched where the mesh puts them.
+    bone = "Bip01 Spine"
+    points = box_corners(BODY_HALF)
+    out = struct.pack("<II", 1, len(points))
+    for (x, y, z) in points:
+        out += struct.pack("<3fB", x, y, z, 1)
+        out += struct.pack("<Hf3f", 0, 1.0, x, y, z - BODY_CENTRE_ABOVE_SPINE)
+    out += struct.pack("<H", 1) + anim.name_bytes(bone)
+    return out
+
+
+# Half extents in the skeleton's axes (the parts hang on bones).
+MESHES = {
+    "Head.sm": ("head", (0.1, 0.1, 0.12)),
+    "Body.sm": ("body", BODY_HALF),
+    "Arm.sm": ("arm", (0.05, 0.05, 0.14)),
+    "Leg.sm": ("leg", (0.07, 0.07, 0.22)),
+}
+
+
+CLIP = "Animations/Soldier/"
+
+# Body states: lower body (Lb_) on the legs, upper body (Ub_) on the arms.
+BODY_STATES = """AnimationStateMachine.createState Lb_Stand
+AnimationStateMachine.addAnimation {c}Stand.baf 1.0 c_AsmLooping
+AnimationStateMachine.setSoundTrigger c_SstStand
+AnimationStateMachine.addTransitionOne c_PIThrottle 0.1 1.0 Lb_Walk
+AnimationStateMachine.addTransitionOne c_PIThrottle -1.0 -0.1 Lb_Walk
+AnimationStateMachine.addTransitionOne c_PIAction 0.5 1.0 Lb_Jump
+AnimationStateMachine.createState Lb_Walk
+AnimationStateMachine.addAnimation {c}Walk.baf 1.5 c_AsmLooping
+AnimationStateMachine.setSoundTrigger c_SstWalk
+AnimationStateMachine.setSpeed 2.0 1.0 1.0
+AnimationStateMachine.addTransitionOne c_PIThrottle -0.1 0.1 Lb_Stand
+AnimationStateMachine.addTransitionOne c_PIAction 0.5 1.0 Lb_Jump
+AnimationStateMachine.createState Lb_Crouch
+AnimationStateMachine.addAnimation {c}Crouch.baf 1.0 c_AsmLooping
+AnimationStateMachine.setFlag c_AsmIsCrouching
+AnimationStateMachine.setSoundTrigger c_SstCrouchMove
+AnimationStateMachine.setSpeed 0.5 0.5 0.5
+AnimationStateMachine.addTransitionOne c_PICrouch 0.5 1.0 Lb_CrouchToStand
+AnimationStateMachine.createState Lb_Lie
+AnimationStateMachine.addAnimation {c}Lie.baf 1.0 c_AsmLooping
+AnimationStateMachine.setFlag c_AsmIsLying
+AnimationStateMachine.setSoundTrigger c_SstCrawlMove
+AnimationStateMachine.setSpeed 0.25 0.5 0.25
+AnimationStateMachine.createState Lb_Jump
+AnimationStateMachine.addAnimation {c}Jump.baf 1.0 c_AsmPlayOnce
+AnimationStateMachine.setSoundTrigger c_SstJump
+AnimationStateMachine.addTransitionWhenDone Lb_Stand
+AnimationStateMachine.createState Ub_StandAim
+AnimationStateMachine.addAnimation {c}Aim.baf 1.0 c_AsmLooping
+AnimationStateMachine.createState Ub_Crouch
+AnimationStateMachine.addAnimation {c}Aim.baf 1.0 c_AsmLooping
+AnimationStateMachine.createState Ub_Lie
+AnimationStateMachine.addAnimation {c}Aim.baf 1.0 c_AsmLooping
+"""
+
+# The stance changes the soldier starts from its input; each plays once and goes on to the
+# stance it leads to. (name, clip, flag or None, sound trigger, next state)
+STANCE_CHANGES = [
+    ("StandToCrouch", "Crouch", "c_AsmIsCrouching", "c_SstToCrouch", "Crouch"),
+    ("CrouchToStand", "Stand", None, "c_SstFromCrouch", "Stand"),
+    ("LieToCrouch", "Crouch", "c_AsmIsCrouching", "c_SstToCrouch", "Crouch"),
+    ("CrouchToLie", "Lie", "c_AsmIsLying", "c_SstToCrawl", "Lie"),
+    ("StandToLie", "Lie", "c_AsmIsLying", "c_SstToCrawl", "Lie"),
+    ("RunStandToLie", "Lie", "c_AsmIsLying", "c_SstToCrawl", "Lie"),
+    ("LieToStand", "Stand", None, "c_SstStandUp", "Stand"),
+]
+UPPER_OF = {"Crouch": "Ub_Crouch", "Lie": "Ub_Lie", "Stand": "Ub_StandAim"}
+
+
+def stance_states():
+    text = ""
+    for name, clip_name, flag, sound, target in STANCE_CHANGES:
+        for half in ("Lb_", "Ub_"):
+            text += "AnimationStateMachine.createState %s%s\n" % (half, name)
+            text += "AnimationStateMachine.addAnimation %s%s.baf 1.0 c_AsmPlayOnce\n" % (CLIP, clip_name if half == "Lb_" else "Aim")
+            if flag and half == "Lb_":
+                text += "AnimationStateMachine.setFlag %s\n" % flag
+            if half == "Lb_":
+                text += "AnimationStateMachine.setSoundTrigger %s\n" % sound
+            next_state = "Lb_" + target if half == "Lb_" else UPPER_OF[target]
+            text += "AnimationStateMachine.addTransitionWhenDone %s\n" % next_state
+    return text
+
+# The states the soldier code looks up by name; they play the nearest sample clip once and
+# go back to standing.
+NAMED_STATES = [
+    ("Lb_ExplosionForward", "Lie"), ("Lb_ExplosionBackward", "Lie"), ("Lb_ParachuteFall", "Stand"),
+    ("Ub_ParachuteFall", "Aim"), ("Lb_StrafeLeft", "Walk"), ("Lb_StrafeRight", "Walk"),
+    ("Lb_SitInVehicle", "Crouch"), ("Ub_SitInVehicle", "Aim"), ("Lb_StandInVehicle", "Stand"),
+    ("StopClimbing", "Stand"), ("Lb_ClimbLadderExit", "Stand"), ("Lb_ClimbLadderEnd1", "Stand"),
+    ("BigExplosion", "Stand"), ("FireMachineGunShake", "Stand"), ("HitShake", "Stand"), ("DieShake", "Stand"),
+    ("Ub_HitLie", "Aim"), ("Lb_HitChestCrouch", "Crouch"), ("Lb_HitBackCrouch", "Crouch"),
+    ("Ub_HitChestCrouch", "Aim"), ("Ub_HitBackCrouch", "Aim"), ("Lb_HitChestStand", "Stand"),
+    ("Lb_HitBackStand", "Stand"), ("Ub_HitChestStand", "Aim"), ("Ub_HitBackStand", "Aim"),
+]
+DIE_STATES = [
+    "Lb_DieLie", "Ub_DieLie", "Lb_DieChestCrouch", "Lb_DieBackCrouch", "Ub_DieChestCrouch", "Ub_DieBackCrouch",
+    "Lb_DieChestStand", "Lb_DieBackStand", "Ub_DieChestStand", "Ub_DieBackStand", "Lb_ParachuteDie",
+    "Ub_ParachuteDie", "Lb_DieSwim", "Ub_DieSwim", "Lb_DieSlow", "Ub_DieSlow", "Lb_DieHead", "Ub_DieHead",
+    "Lb_DieByVehicle", "Ub_DieByVehicle",
+]
+
+
+def states_script():
+    lines = ["rem The sample soldier's animation states (written by scripts/make-sample-soldier.py).",
+             "rem The lower body stands, walks on the throttle and jumps on c_PIAction; the soldier starts",
+             "rem the stance changes (Lb_StandToCrouch ...), which lead on to crouching, lying or standing;",
+             "rem the upper body aims in each pose. The named reaction states play a sample clip once."]
+    text = "\n".join(lines) + "\n" + BODY_STATES.format(c=CLIP) + stance_states()
+    for name, clip_name in NAMED_STATES:
+        back = "Ub_StandAim" if name.startswith("Ub_") else "Lb_Stand"
+        text += "AnimationStateMachine.createState %s\n" % name
+        text += "AnimationStateMachine.addAnimation %s%s.baf 1.0 c_AsmPlayOnce\n" % (CLIP, clip_name)
+        text += "AnimationStateMachine.addTransitionWhenDone %s\n" % back
+    for name in DIE_STATES:
+        text += "AnimationStateMachine.createState %s\n" % name
+        text += "AnimationStateMachine.addAnimation %sLie.baf 1.0 c_AsmPlayOnce\n" % CLIP
+        text += "AnimationStateMachine.setSoundTrigger c_SstKilled\n"
+    return text
+
+
+def main():
+    os.makedirs(SOLDIER_DIR, exist_ok=True)
+    files = dict(clips())
+    files["SoldierStates.con"] = states_script().encode("ascii")
+    files["Soldier.ske"] = skeleton()
+    files["Body.skn"] = body_skin()
+    for name, data in files.items():
+        with open(os.path.join(SOLDIER_DIR, name), "wb") as f:
+            f.write(data)
+    os.makedirs(MESH_DIR, exist_ok=True)
+    for file_name, (name, half) in MESHES.items():
+        with open(os.path.join(MESH_DIR, file_name), "wb") as f:
+            f.write(box_mesh(name, half))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,353 @@
+// The sample soldier on flat ground: walking, strafing and turning from input snapshots,
+// stances, jumping, the body parts on their bones, first person, hand signs, the channel
+// states a peer sends, and the soldier members of the "Object" console.
+#include "CollisionTestSupport.h"
+#include "GameObjectTestSupport.h"
+
+#include "game/animated/AnimatedBundle.h"
+#include "game/soldier/KVSoldier.h"
+#include "geom/animation/AnimationStateMachine.h"
+#include "geom/animation/Skeleton.h"
+#include "world/IObjectManager.h"
+#include "world/ObjectTemplateManager.h"
+#include "world/PlayerManager.h"
+#include "world/physics/PhysicsNode.h"
+#include "world/physics/PhysicsPass.h"
+#include "world/physics/ResponseComponent.h"
+
+#include <cmath>
+
+using namespace vesk::tyr3;
+using namespace gameobjecttest;
+using kv::game::KVSoldier;
+
+namespace
+{
+constexpr float Step = 1.0f / 30.0f;
+constexpr i32 PIYaw = 0, PIThrottle = 3, PIMouseLookX = 4, PIAction = 9, PILie = 28, PICrouch = 29;
+
+// A player that can be a bot.
+class TestPlayer final : public world::Player
+{
+public:
+    void setBot(bool on) override { bot = on; }
+    bool isBot() override { return bot; }
+
+private:
+    bool bot = false;
+};
+
+class KVSoldierTest : public GameObjectFixture
+{
+protected:
+    KVSoldierTest() : terrain(new physicstest::FlatTerrain(0.0f, 7, -100.0f)), scoped(terrain)
+    {
+        terrain->release();
+    }
+    void SetUp() override
+    {
+        useShippedData();
+        testsupport::LogCapture log;
+        ASSERT_TRUE(runShipped("Animations/Soldier/SoldierStates.con"));
+        ASSERT_TRUE(runShipped("Objects/Soldiers/Soldier.con"));
+        ASSERT_TRUE(log.texts().empty()) << log.texts().front();
+    }
+    void TearDown() override
+    {
+        for (IPlayer* p : players)
+            p->release();
+    }
+
+    // The sample soldier standing on the ground at (x, 0, z); its feet are the collision
+    // points the physics tests (the first five of its mesh).
+    KVSoldier* spawn(float x = 0.0f, float z = 0.0f)
+    {
+        auto* s = static_cast<KVSoldier*>(makeObject(findTemplate("kv_soldier")));
+        if (!s) return nullptr;
+        auto* cube = new physicstest::CubeGeometry(Vec3(0.25f, 0.9f, 0.25f));
+        s->setComponent(world::ComponentId::Geometry, cube);
+        cube->release();
+        const float feet = -0.9f;
+        cube->vertices = {{0, feet, 0, 0},          {0.2f, feet, 0.2f, 0},   {-0.2f, feet, 0.2f, 0},
+                          {0.2f, feet, -0.2f, 0},   {-0.2f, feet, -0.2f, 0}, {0.25f, 0.9f, 0.25f, 0},
+                          {-0.25f, 0.9f, -0.25f, 0}};
+        s->setAbsolutePosition(Vec3(x, 0.9f, z));
+        s->init();
+        return s;
+    }
+    IPlayer* player(bool bot)
+    {
+        auto* p = new TestPlayer;
+        p->setBot(bot);
+        players.push_back(p);
+        return p;
+    }
+    static io::PlayerInputSnapshot input(std::initializer_list<std::pair<i32, float>> values)
+    {
+        io::PlayerInputSnapshot in;
+        for (auto [id, value] : values)
+        {
+            in.mappedMask |= u64(1) << id;
+            in.values[id] = value;
+        }
+        return in;
+    }
+    // One simulation step and one frame of the soldier.
+    static void step(KVSoldier* s, const io::PlayerInputSnapshot& in, int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            s->handleInput(nullptr, &in, Step);
+            world::physics::runPhysicsPass(Step);
+            s->frameUpdate(Step);
+            s->prepareDraw(Step, 0.0f);
+        }
+    }
+    static i32 stateId(const char* name) { return geom::AnimationStateMachine::get()->getStateId(name); }
+    static Vec3 position(KVSoldier* s) { return *s->getAbsolutePosition(); }
+    static Vec3 facing(KVSoldier* s) { return s->getAbsoluteMatrix()->rows[2].xyz(); }
+
+    physicstest::FlatTerrain* terrain;
+    geom::ScopedCurrentTerrain scoped;
+    std::vector<IPlayer*> players;
+};
+
+TEST_F(KVSoldierTest, StandsOnTheGroundAndWalksForwardOnThrottle)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    step(s, input({}), 30);
+    EXPECT_NEAR(position(s).y, 0.9f, 0.15f);
+    EXPECT_TRUE(s->motionFlags & kv::game::SoldierMotion::OnGround);
+    EXPECT_EQ(s->channel(0).getCurrentState(), stateId("Lb_Stand"));
+    const Vec3 start = position(s);
+    step(s, input({{PIThrottle, 1.0f}}), 60);
+    EXPECT_EQ(s->channel(0).getCurrentState(), stateId("Lb_Walk"));
+    const Vec3 moved = position(s) - start;
+    EXPECT_GT(moved.z, 1.5f) << "two seconds at walking speed";
+    EXPECT_NEAR(moved.x, 0.0f, 0.2f);
+    EXPECT_NEAR(position(s).y, 0.9f, 0.2f) << "on the ground, not through it";
+    EXPECT_TRUE(s->motionFlags & kv::game::SoldierMotion::Forward);
+    step(s, input({{PIThrottle, 0.0f}}), 45);
+    const Vec3 stopped = position(s);
+    step(s, input({}), 10);
+    EXPECT_LT((position(s) - stopped).length(), 0.2f);
+}
+
+TEST_F(KVSoldierTest, YawStrafesAndMouseLookTurnsTheBodyOnceTheTwistIsUsedUp)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    step(s, input({}), 20);
+    const Vec3 start = position(s);
+    step(s, input({{PIYaw, 1.0f}}), 30);
+    EXPECT_GT(position(s).x - start.x, 0.3f) << "strafing right moves along the right axis";
+    EXPECT_TRUE(s->motionFlags & kv::game::SoldierMotion::StrafeRight);
+
+    // Standing: a small look turns only the upper body.
+    const Vec3 before = facing(s);
+    step(s, input({{PIMouseLookX, 1.0f}}), 1);
+    EXPECT_NE(s->upperBodyTwist, 0.0f);
+    EXPECT_LT((facing(s) - before).length(), 1e-4f);
+    // Past the twist limit (60 degrees) the whole body turns.
+    step(s, input({{PIMouseLookX, 1.0f}}), 120);
+    EXPECT_FLOAT_EQ(s->upperBodyTwist, -60.0f);
+    EXPECT_GT((facing(s) - before).length(), 0.5f);
+    // Walking turns the legs to where the upper body points.
+    step(s, input({{PIThrottle, 1.0f}}), 1);
+    EXPECT_EQ(s->upperBodyTwist, 0.0f);
+}
+
+TEST_F(KVSoldierTest, CrouchGivesPoseOneAndLieWinsOverCrouchInOneStep)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    step(s, input({}), 10);
+    EXPECT_EQ(s->getPose(), kv::game::SoldierPose::Standing);
+    step(s, input({{PICrouch, 1.0f}}), 1);
+    EXPECT_EQ(s->channel(0).getCurrentState(), stateId("Lb_StandToCrouch"));
+    EXPECT_EQ(s->getPose(), kv::game::SoldierPose::Crouching);
+    step(s, input({}), 60);
+    EXPECT_EQ(s->channel(0).getCurrentState(), stateId("Lb_Crouch"));
+    EXPECT_EQ(s->getPose(), kv::game::SoldierPose::Crouching);
+
+    KVSoldier* other = spawn(5.0f, 0.0f);
+    ASSERT_NE(other, nullptr);
+    step(other, input({}), 10);
+    step(other, input({{PICrouch, 1.0f}, {PILie, 1.0f}}), 1);
+    EXPECT_EQ(other->channel(0).getCurrentState(), stateId("Lb_StandToLie"));
+    EXPECT_EQ(other->getPose(), kv::game::SoldierPose::Lying);
+    step(other, input({}), 60);
+    EXPECT_EQ(other->channel(0).getCurrentState(), stateId("Lb_Lie"));
+    // Lying, lie again stands up.
+    step(other, input({{PILie, 1.0f}}), 1);
+    EXPECT_EQ(other->channel(0).getCurrentState(), stateId("Lb_LieToStand"));
+}
+
+TEST_F(KVSoldierTest, AJumpLeavesTheGroundAndLands)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    step(s, input({}), 30);
+    const float ground = position(s).y;
+    step(s, input({{PIAction, 1.0f}}), 1);
+    float highest = ground;
+    bool leftGround = false;
+    for (int i = 0; i < 90; ++i)
+    {
+        step(s, input({}), 1);
+        highest = std::max(highest, position(s).y);
+        leftGround = leftGround || !(s->motionFlags & kv::game::SoldierMotion::OnGround);
+    }
+    EXPECT_TRUE(leftGround);
+    EXPECT_GT(highest - ground, 0.2f);
+    EXPECT_NEAR(position(s).y, ground, 0.15f);
+    EXPECT_TRUE(s->motionFlags & kv::game::SoldierMotion::OnGround);
+    // No jump while crouching.
+    step(s, input({{PICrouch, 1.0f}}), 1);
+    step(s, input({}), 30);
+    const float crouched = position(s).y;
+    step(s, input({{PIAction, 1.0f}}), 1);
+    step(s, input({}), 10);
+    EXPECT_LT(position(s).y - crouched, 0.05f);
+}
+
+TEST_F(KVSoldierTest, BodyPartsFollowTheirBonesEveryFrame)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    const auto& bindings = s->getPartBindings();
+    ASSERT_FALSE(bindings.empty());
+    for (const auto& b : bindings)
+        b.part->setFlags(world::ObjectFlags::IsVisible, 0);
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        step(s, input({{PIThrottle, 1.0f}}), 1);
+        for (const auto& b : bindings)
+        {
+            if (b.part->flags & world::ObjectFlags::IsDisabled) continue;
+            Mat4 expected;
+            expected.setMul(s->getSkeleton()->getBones()[b.boneIndex].world, world::partTurn());
+            geomtest::expectNear(*b.part->getLocalMatrix(), expected);
+        }
+    }
+    // The head is above the feet, the calves below the pelvis: the body stands upright.
+    const geom::Bone* bones = s->getSkeleton()->getBones();
+    const i32 head = s->getSoldierTemplate()->headBoneIndex;
+    EXPECT_GT(bones[head].world.rows[3].y, 0.3f);
+    EXPECT_LT(bones[bindings.back().boneIndex].world.rows[3].y, bones[head].world.rows[3].y);
+}
+
+TEST_F(KVSoldierTest, FirstPersonIsForLocalHumansAndSwapsTheBody)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    IPlayer* bot = player(true);
+    ASSERT_NE(bot, nullptr);
+    s->setPlayer(bot);
+    EXPECT_FALSE(s->isFirstPerson());
+    EXPECT_GE(s->moveSpeedFactor, 0.7f);
+    EXPECT_LE(s->moveSpeedFactor, 1.0f);
+    EXPECT_TRUE(s->isOccupied());
+    s->removePlayer();
+    EXPECT_FALSE(s->isOccupied());
+
+    IPlayer* human = player(false);
+    s->moveSpeedFactor = 1.0f;
+    s->setPlayer(human);
+    EXPECT_TRUE(s->isFirstPerson());
+    EXPECT_EQ(s->moveSpeedFactor, 1.0f);
+    // Child 3 (the right arm) is the first-person part; the others with settings (children 0
+    // to 3) are hidden, the legs have none and stay as they are.
+    std::vector<bool> disabled;
+    for (world::IObject* c = s->getFirstChild(); c; c = c->getNextSibling())
+        disabled.push_back(c->flags & world::ObjectFlags::IsDisabled);
+    EXPECT_EQ(disabled, (std::vector<bool>{true, true, true, false, false, false}));
+    s->removePlayer();
+    EXPECT_FALSE(s->isFirstPerson());
+    disabled.clear();
+    for (world::IObject* c = s->getFirstChild(); c; c = c->getNextSibling())
+        disabled.push_back(c->flags & world::ObjectFlags::IsDisabled);
+    EXPECT_EQ(disabled, (std::vector<bool>{false, false, false, true, false, false}));
+}
+
+TEST_F(KVSoldierTest, ChannelStatesFromThePeerAreRangeChecked)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    const i32 lie = stateId("Lb_Lie");
+    EXPECT_FALSE(s->setChannelStateFromNetwork(2, lie));
+    EXPECT_FALSE(s->setChannelStateFromNetwork(-1, lie));
+    EXPECT_FALSE(s->setChannelStateFromNetwork(0, 100000));
+    EXPECT_FALSE(s->setChannelStateFromNetwork(0, -5));
+    EXPECT_TRUE(s->setChannelStateFromNetwork(0, lie));
+    step(s, input({}), 1);
+    EXPECT_EQ(s->channel(0).getCurrentState(), lie);
+    EXPECT_FALSE(s->setAnimationState(2, "Lb_Stand", true));
+    EXPECT_FALSE(s->setAnimationState(0, "NoSuchState", true));
+}
+
+TEST_F(KVSoldierTest, HandSignsQueueSpeechSymbols)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    testsupport::LogCapture log;
+    s->handSign(2, "ab");
+    EXPECT_TRUE(s->getSpeechSymbols().empty()) << "no HandSign_Freeze: nothing is queued";
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"handsign not found"});
+    lines({"AnimationStateMachine.createState HandSign_Freeze"});
+    for (int i = 1; i < 7; ++i)
+    {
+        std::string text = "AnimationStateMachine.createState HandSign_";
+        text += std::to_string(i);
+        line(text);
+    }
+    s->handSign(7, "ab");
+    EXPECT_EQ(s->getSpeechSymbols(), (std::deque<i32>{'a', 'b'}));
+    EXPECT_EQ(s->channel(kv::game::SoldierChannel::HandSign).getCurrentState(), -2);
+    s->speak(9, "xy", "tone");
+    EXPECT_EQ(s->getSpeechSymbols(), (std::deque<i32>{'x', 'y'}));
+    step(s, input({}), 1);
+    EXPECT_EQ(s->channel(kv::game::SoldierChannel::HandSign).getCurrentState(), stateId("HandSign_6"));
+}
+
+TEST_F(KVSoldierTest, ATemplateWithoutSkeletonGivesASoldierThatNeverPoses)
+{
+    testsupport::LogCapture log;
+    line("ObjectTemplate.create KVSoldier bare");
+    auto* s = static_cast<KVSoldier*>(makeObject(findTemplate("bare")));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getSkeleton(), nullptr);
+    const auto texts = log.texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "no skeleton set\n"), 1);
+    s->prepareDraw(Step, 0.0f);
+    s->frameUpdate(Step);
+}
+
+TEST_F(KVSoldierTest, ObjectConsoleMembersActOnTheActiveSoldier)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    world::IObjectManager* m = world::objectManager();
+    m->setActiveObject(nullptr);
+    EXPECT_EQ(line("Object.renderLines"), "0");
+    line("Object.renderLines 1");
+    EXPECT_TRUE(kv::game::renderLines());
+    kv::game::setRenderLines(false);
+    line("Object.setAnimationState 0 Lb_Crouch"); // no soldier active: not taken
+    EXPECT_NE(s->channel(0).getCurrentState(), stateId("Lb_Crouch"));
+
+    m->setActiveObject(s);
+    runText("Object.setAnimationState 0 Lb_Crouch\nObject.showAnimationStateInfo\nObject.setFirstPerson 1");
+    step(s, input({}), 1);
+    EXPECT_EQ(s->channel(0).getCurrentState(), stateId("Lb_Crouch"));
+    EXPECT_FALSE(s->isFirstPerson()) << "no player: no first person";
+    // Setting the current state again restarts it.
+    step(s, input({}), 10);
+    const float played = s->channel(0).getAnimationTime();
+    line("Object.setAnimationState 0 Lb_Crouch");
+    step(s, input({}), 1);
+    EXPECT_LT(s->channel(0).getAnimationTime(), played);
+    m->setActiveObject(nullptr);
+}
+} // namespace
