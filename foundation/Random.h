@@ -16,7 +16,7 @@
 
 namespace vesk::tyr3
 {
-enum RandomDistribution : u32
+enum RandomDistributionType : u32
 {
     CRD_NONE = 0,
     CRD_UNIFORM = 1,

@@ -89,9 +89,10 @@ f32& particleCullFactorScale()
 
 f32 RandomDistribution::draw(RandomGenerator& generator) const
 {
-    f32 value = generator.sample(kind, first, second);
-    if (randomSign && RandomGenerator::unitDraw(generator.next()) <= 0.5f) value = -value;
-    return value;
+    // The sign's draw comes before the sample's: the order fixes the generator's sequence.
+    const bool negative = randomSign && RandomGenerator::unitDraw(generator.next()) <= 0.5f;
+    const f32 value = generator.sample(kind, first, second);
+    return negative ? -value : value;
 }
 
 // ---- template

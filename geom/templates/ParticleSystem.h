@@ -45,7 +45,8 @@ struct RandomDistribution
         : kind(kind), first(first), second(second), randomSign(randomSign)
     {
     }
-    // A draw; with the random sign, negated when a unit draw is at most 0.5.
+    // A draw; with the random sign, a unit draw taken first negates the sample when it is
+    // at most 0.5.
     f32 draw(RandomGenerator& generator) const;
 };
 
@@ -56,6 +57,7 @@ using OverTimeDistribution = vesk::tyr3::OverTimeDistribution;
 struct OverTimeVec4Distribution
 {
     std::array<OverTimeDistribution, 4> channels;
+    OverTimeVec4Distribution() : OverTimeVec4Distribution(1.0f, 1.0f, 1.0f, 1.0f) {}
     OverTimeVec4Distribution(f32 red, f32 green, f32 blue, f32 alpha)
         : channels{OverTimeDistribution(red), OverTimeDistribution(green), OverTimeDistribution(blue),
                    OverTimeDistribution(alpha)}

@@ -68,9 +68,6 @@ SharedFont* shared(Font* font)
     return reinterpret_cast<SharedFont*>(font);
 }
 
-// Game inputs of the menus that the input vocabulary does not name.
-constexpr io::GameInputId GameInputOk = 20, GameInputCancel = 21, GameInputTab = 34, GameInputDelete = 37;
-
 struct RepeatRow
 {
     io::GameInputId input;
@@ -80,10 +77,10 @@ struct RepeatRow
 
 // The game inputs that become buttons, in the order they are looked at.
 constexpr RepeatRow RepeatRows[Tyr3System::RepeatRowCount] = {
-    {GameInputOk, quil::ButtonSelect, false},
+    {io::c_GIOk, quil::ButtonSelect, false},
     {io::c_GIEnter, quil::ButtonEnter, true},
-    {GameInputTab, quil::ButtonTab, true},
-    {GameInputCancel, quil::ButtonBack, true},
+    {io::c_GITab, quil::ButtonTab, true},
+    {io::c_GICancel, quil::ButtonBack, true},
     {io::c_GIUp, quil::ButtonUpwards, true},
     {io::c_GIDown, quil::ButtonDownwards, true},
     {io::c_GIPageUp, quil::ButtonPageUp, true},
@@ -92,7 +89,7 @@ constexpr RepeatRow RepeatRows[Tyr3System::RepeatRowCount] = {
     {io::c_GIMouseWheelDown, quil::ButtonScrollDown, true},
     {io::c_GILeft, quil::ButtonLeftwards, true},
     {io::c_GIRight, quil::ButtonRightwards, true},
-    {GameInputDelete, quil::ButtonDelete, true},
+    {io::c_GIDelete, quil::ButtonDelete, true},
     {io::c_GIBack, quil::ButtonBack, true},
     {io::c_GIInGameMenu, quil::ButtonStart, false},
 };
@@ -222,6 +219,10 @@ bool Tyr3System::init()
     for (auto& row : repeatTimers)
         for (float& t : row)
             t = 0.0f;
+    // Players are numbered in the order their devices first press a button; without that
+    // pointer class linked the System's own pointer stays.
+    if (const quil::ClassInfo* numbering = quil::ClassInfo::findClass(DynamicIndexPointerClass))
+        quil::Object::createAndRegister(this, getPointerField(), numbering);
     return result;
 }
 
@@ -345,7 +346,12 @@ Font* Tyr3System::findFont(const char* name)
         fonts[name] = handle;
         return handle;
     }
+    // Font textures keep their full detail whatever the texture detail setting.
+    rend::ITextureManager* textureManager = rend::getTextureManager();
+    const i32 skipOverride = textureManager ? textureManager->getSkipMipmapsOverride() : -1;
+    if (textureManager) textureManager->setSkipMipmapsOverride(0);
     std::unique_ptr<fx::GuiFont> loaded = fx::loadGuiFont(name);
+    if (textureManager) textureManager->setSkipMipmapsOverride(skipOverride);
     if (!loaded) return nullptr;
     auto* entry = new SharedFont{std::move(loaded), 1};
     const std::string& own = entry->font->getName();

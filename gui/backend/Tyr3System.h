@@ -52,6 +52,8 @@ class Tyr3System : public quil::System
     ~Tyr3System() override;
 
     static constexpr const char* DefaultFontName = "KV2031.font";
+    // The pointer init makes the System's when that class is linked.
+    static constexpr const char* DynamicIndexPointerClass = "vesk::quil::DynamicIndexPointer";
     static constexpr int InputCount = 4;
     static constexpr int RepeatRowCount = 15;
 

@@ -134,4 +134,8 @@ private:
     MemoryOStream data;
     std::vector<std::string> table;
 };
+
+// The whole file of a root object in the "QuilFile 2.0" layout: its class name, then its
+// properties. False, with the bytes left empty, when the object cannot be written.
+bool writeRootFile(System* owner, Object* root, std::vector<u8>& bytes);
 } // namespace vesk::quil

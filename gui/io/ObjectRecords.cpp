@@ -249,11 +249,8 @@ bool Object::saveNamed(System* owner, Object** field)
     if (!object || !object->isNamedReference() || !object->getName()) return true;
     std::string path = owner->getObjectPath(object);
     // The whole file is made in memory first: a failed save leaves the old file as it was.
-    auto* bytes = new MemoryOStream(ClassOStream::DataCapacity + 256 * (ClassOStream::TableSize + 1) + 16);
-    ClassOStream classStream(bytes);
-    const char* className = object->getClassInfo()->getName();
-    if (!classStream.writeStaticString(owner, className, "Class name") ||
-        !object->describeForSave(owner, &classStream) || !classStream.finish(owner))
+    std::vector<u8> bytes;
+    if (!writeRootFile(owner, object, bytes))
     {
         owner->log("Quil: Error: Writing to stream \"%s\"\r\n", path.c_str());
         return false;
@@ -265,8 +262,8 @@ bool Object::saveNamed(System* owner, Object** field)
         owner->log("Quil: Error: Creating ostream \"%s\"\r\n", path.c_str());
         return false;
     }
-    u32 size = bytes->tell();
-    bool written = file->write(bytes->data(), size) == size;
+    u32 size = u32(bytes.size());
+    bool written = file->write(bytes.data(), size) == size;
     file->flush();
     owner->closeOStream(file);
     if (!written || !owner->replaceFile(temporary.c_str(), path.c_str()))
@@ -274,6 +271,20 @@ bool Object::saveNamed(System* owner, Object** field)
         owner->log("Quil: Error: Writing to stream \"%s\"\r\n", path.c_str());
         return false;
     }
+    return true;
+}
+
+bool writeRootFile(System* owner, Object* root, std::vector<u8>& bytes)
+{
+    bytes.clear();
+    if (!root) return false;
+    auto* memory = new MemoryOStream(ClassOStream::DataCapacity + 256 * (ClassOStream::TableSize + 1) + 16);
+    ClassOStream classStream(memory);
+    const char* className = root->getClassInfo()->getName();
+    if (!classStream.writeStaticString(owner, className, "Class name") ||
+        !root->describeForSave(owner, &classStream) || !classStream.finish(owner))
+        return false;
+    bytes.assign(memory->data(), memory->data() + memory->tell());
     return true;
 }
 } // namespace vesk::quil

@@ -2,6 +2,7 @@
 
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
@@ -68,6 +69,21 @@ bool RendererStartedTest::start()
     if (!renderer->init(&mode, window)) return false;
     initStates(renderer);
     return true;
+}
+
+IRenderView* pixelCameraView()
+{
+    IRenderView* view = getMainRenderView()->clone();
+    view->setProjectionType(1);
+    view->setOrthoWidth(640);
+    view->setOrthoHeight(480);
+    view->setNearPlane(1);
+    view->setFarPlane(100);
+    Mat4 camera;
+    camera.setIdentity();
+    camera[3] = Vec4(0, 0, -10, 1);
+    view->setCameraMatrix(camera);
+    return view;
 }
 
 u32 backBufferPixel(platform::d3d8::Device* device, u32 x, u32 y)

@@ -17,6 +17,7 @@ class Device;
 namespace vesk::tyr3::rend
 {
 class IWindow;
+class IRenderView;
 class PCDX8Renderer;
 } // namespace vesk::tyr3::rend
 
@@ -67,6 +68,11 @@ inline std::vector<TlVertex> quad(float l, float t, float r, float b, u32 color)
     return {{l, t, 0.5f, 1, color}, {r, t, 0.5f, 1, color}, {l, b, 0.5f, 1, color},
             {r, t, 0.5f, 1, color}, {r, b, 0.5f, 1, color}, {l, b, 0.5f, 1, color}};
 }
+
+// A new view (one reference for the caller) of an orthographic camera 10 units behind the
+// origin of the 640 x 480 screen: one unit is one pixel, the origin is the middle of the
+// screen and y goes up.
+IRenderView* pixelCameraView();
 
 // The back buffer pixel of the device as 0xFFRRGGBB (0xDEADBEEF when it cannot be read).
 u32 backBufferPixel(platform::d3d8::Device* device, u32 x, u32 y);

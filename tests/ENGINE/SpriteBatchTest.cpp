@@ -202,18 +202,7 @@ protected:
         sorter = renderer->getTranslucencySorter();
         ASSERT_NE(sorter, nullptr);
 
-        // An orthographic camera 10 units behind the origin: one unit is one pixel, the
-        // origin is the middle of the screen and y goes up.
-        view.reset(getMainRenderView()->clone());
-        view->setProjectionType(1);
-        view->setOrthoWidth(640);
-        view->setOrthoHeight(480);
-        view->setNearPlane(1);
-        view->setFarPlane(100);
-        Mat4 camera;
-        camera.setIdentity();
-        camera[3] = Vec4(0, 0, -10, 1);
-        view->setCameraMatrix(camera);
+        view.reset(pixelCameraView());
 
         white.reset(solidTexture({0xFFFFFFFFu}, 1));
         material.texture = white.get();

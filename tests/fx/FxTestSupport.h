@@ -67,6 +67,7 @@ public:
         ++textureRequests;
         mipmapsAtRequest = mipmaps;
         groupAtRequest = group;
+        skipOverrideAtRequest = skipOverride;
         auto found = entries.find(name);
         if (found == entries.end()) return nullptr;
         return new SizedTexture(found->second.textureWidth, found->second.textureHeight, found->second.flags);
@@ -82,6 +83,8 @@ public:
     bool getMipmaps() override { return mipmaps; }
     void setNonPowerOfTwoMode(u32 mode) override { group = mode; }
     u32 getNonPowerOfTwoMode() override { return group; }
+    void setSkipMipmapsOverride(i32 count) override { skipOverride = count; }
+    i32 getSkipMipmapsOverride() override { return skipOverride; }
 
     int textureRequests = 0;
     int descriptionRequests = 0;
@@ -89,6 +92,8 @@ public:
     u32 group = 0;
     bool mipmapsAtRequest = true;
     u32 groupAtRequest = 0;
+    i32 skipOverride = -1;
+    i32 skipOverrideAtRequest = -1;
 
 private:
     std::map<std::string, Entry> entries;

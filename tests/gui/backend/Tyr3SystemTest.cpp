@@ -28,8 +28,6 @@ namespace quil = vesk::quil;
 
 namespace
 {
-constexpr io::GameInputId Ok = 20, Cancel = 21;
-
 // Keeps every press and release handed to the System.
 class RecordingPointer : public quil::Pointer
 {
@@ -140,7 +138,7 @@ TEST_P(Tyr3NoRepeat, HoldingGivesOnePressAndOneRelease)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, Tyr3NoRepeat,
-    testing::Values(NoRepeatCase{"OkNeverRepeats", Ok, 0.01f, 10.0f, quil::ButtonSelect},
+    testing::Values(NoRepeatCase{"OkNeverRepeats", io::c_GIOk, 0.01f, 10.0f, quil::ButtonSelect},
                     NoRepeatCase{"InGameMenuNeverRepeats", io::c_GIInGameMenu, 0.01f, 10.0f,
                                  quil::ButtonStart},
                     NoRepeatCase{"LongFramesCountAsNothing", io::c_GIUp, 1.5f, 10.0f, quil::ButtonUpwards},
@@ -150,13 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Tyr3SystemTest, CancelAndBackAreBothBackWithTheirOwnTimers)
 {
     io::GameInputSnapshot snapshot;
-    snapshot.set(Cancel, 1.0f);
+    snapshot.set(io::c_GICancel, 1.0f);
     gui.setInputSnapshot(snapshot, 0);
     gui.update(0.01f);
     snapshot.set(io::c_GIBack, 1.0f);
     gui.setInputSnapshot(snapshot, 0);
     gui.update(0.01f);
-    snapshot.set(Cancel, 0.0f);
+    snapshot.set(io::c_GICancel, 0.0f);
     gui.setInputSnapshot(snapshot, 0);
     gui.update(0.01f);
     std::vector<Press> expected{
@@ -229,6 +227,14 @@ TEST_F(Tyr3SystemTest, DefaultFontStandsForNullUntilAnEarlierNameArrives)
 
     ASSERT_NE(gui.findFont("Alpha.font"), nullptr);
     EXPECT_EQ(gui.getFontHeight(nullptr), 9.0f) << "\"Alpha.font\" sorts before \"KV2031.font\"";
+}
+
+TEST_F(Tyr3SystemTest, FontsLoadAtFullTextureDetail)
+{
+    textures.skipOverride = 2;
+    ASSERT_NE(gui.findFont("Alpha.font"), nullptr);
+    EXPECT_EQ(textures.skipOverrideAtRequest, 0) << "no mip level skipped for a font";
+    EXPECT_EQ(textures.skipOverride, 2) << "the setting is put back";
 }
 
 TEST_F(Tyr3SystemTest, FontsAreSharedBetweenSystemsAndOutliveTheFirst)
@@ -307,4 +313,14 @@ TEST_F(Tyr3SystemTest, LongFrameAdvancesNoTimeAndScreenSizeLeavesTheFrame)
     EXPECT_EQ(gui.getFrame()->height, 600.0f);
     gui.setScreenSize(800.0f, 600.0f);
     EXPECT_TRUE(gui.getLocalizedString(5).empty());
+}
+
+TEST(Tyr3SystemInit, PointerNumbersPlayersWhenThatClassIsLinked)
+{
+    Tyr3System gui(800.0f, 600.0f);
+    ASSERT_TRUE(gui.init());
+    ASSERT_NE(gui.getPointer(), nullptr);
+    const quil::ClassInfo* numbering = quil::ClassInfo::findClass(Tyr3System::DynamicIndexPointerClass);
+    EXPECT_EQ(gui.getPointer()->getClassInfo(), numbering ? numbering : quil::Pointer::classInfo());
+    gui.shutdown();
 }

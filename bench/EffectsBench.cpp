@@ -1,0 +1,209 @@
+// Sprite particles updated and drawn on the headless device: 20 sprite particle objects of
+// 500 particles each (10,000 particles, fed as emitters feed them), one frame per
+// iteration, beside the same frame with no particles, and the update alone. Microseconds
+// per frame.
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/PCDX8Renderer.h"
+#include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "ENGINE/RendPCDX8/Win32Window.h"
+#include "foundation/Allocator.h"
+#include "foundation/ClassRegistry.h"
+#include "foundation/MemoryPool.h"
+#include "game/effects/EffectsModule.h"
+#include "game/effects/SpriteParticle.h"
+#include "geom/templates/GeometryModule.h"
+#include "io/FileManager.h"
+#include "io/IoModules.h"
+#include "io/Win32FileSystem.h"
+#include "support/TestPaths.h"
+#include "world/ObjectTemplateManager.h"
+#include "world/WorldConsoleModule.h"
+#include "world/physics/PhysicsModule.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::world;
+
+namespace
+{
+constexpr int Systems = 20;
+constexpr int ParticlesPerSystem = 500;
+constexpr float FrameTime = 1.0f / 30.0f;
+
+// The device, a camera and the particle objects, made once.
+struct Scene
+{
+    rend::IRenderer* renderer = nullptr;
+    rend::IRenderView* view = nullptr;
+    std::vector<SpriteParticle*> systems;
+    bool ready = false;
+};
+
+bool startModules()
+{
+    ClassRegistry& registry = classRegistry();
+    registry.registerModule(memoryModule());
+    registry.setDefaultClass(MemoryPool::IID, StandardMemoryPool::ClassId);
+    ClassModule* modules[] = {io::ioCoreModule(),
+                              io::ioClassModule(),
+                              io::ioResourceModule(),
+                              rend::rendererModule(),
+                              world::worldModule(),
+                              world::worldTemplatesModule(),
+                              world::worldConsoleModule(),
+                              world::physics::physicsModule(),
+                              geom::geometryClassModule(),
+                              geom::geometrySingletonModule(),
+                              effectsModule()};
+    for (ClassModule* m : modules)
+        registry.registerModule(m);
+    registry.createSingletons();
+    for (ClassModule* m : modules)
+        m->init();
+    // The sprite shaders of the shipped data.
+    auto* files = classRegistry().create<io::FileManager>(io::FileManager::ClassId);
+    auto* root = classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId);
+    if (!files || !root) return false;
+    root->setBaseDirectory(KV_DATA_DIR);
+    files->setRoot(root);
+    io::setFileManager(files);
+    root->release();
+    return true;
+}
+
+rend::ITexture* whiteTexture(rend::IRenderer* renderer)
+{
+    rend::ITexture* texture = renderer->createTexture(1, 1, 1, rend::TF_ARGB_8888, 0, "", nullptr);
+    auto* plane =
+        static_cast<rend::ITexture2D*>(texture ? texture->queryInterface(rend::IID_ITexture2D) : nullptr);
+    rend::LockInfo info;
+    if (!plane || !plane->lock(nullptr, rend::TF_ARGB_8888, 0, &info, 0)) return texture;
+    const u32 texel = 0xFFFFFFFFu;
+    std::memcpy(info.bits, &texel, 4);
+    plane->unlock(0);
+    return texture;
+}
+
+Scene& scene()
+{
+    static Scene s = []
+    {
+        Scene made;
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!startModules()) return made;
+        rend::setResetDelay(0);
+        auto* window = classRegistry().create<rend::IWindow>(rend::CLSID_Win32Window);
+        made.renderer = rend::getRenderer();
+        rend::DisplayModeRecord mode{640, 480, 32, 0, 1};
+        if (!window || !window->open("KV2031 effects benchmark", 640, 480, false, false) || !made.renderer ||
+            !made.renderer->init(&mode, window))
+            return made;
+        rend::initStates(made.renderer);
+        made.view = rend::getMainRenderView()->clone();
+        Mat4 camera;
+        camera.setIdentity();
+        camera[3] = Vec4(0, 0, -40, 1);
+        made.view->setCameraMatrix(camera);
+
+        ObjectTemplateManager* templates = objectTemplateManager();
+        auto* t = static_cast<SpriteParticleTemplate*>(
+            templates->createTemplateByTypeName("SpriteParticle", "puff"));
+        if (!t || !t->getParticleSystem()) return made;
+        geom::ParticleSystemTemplate& settings = *t->getParticleSystem();
+        settings.material.texture = whiteTexture(made.renderer);
+        settings.timeToLive = RandomDistribution(CRD_NONE, 1e6f, 1e6f, false); // nobody dies
+        settings.size = RandomDistribution(CRD_UNIFORM, 0.2f, 0.6f, false);
+        settings.gravityModifier = RandomDistribution(CRD_UNIFORM, -0.01f, 0.01f, false);
+        settings.drag = RandomDistribution(CRD_NONE, 0.5f, 0.0f, false);
+        settings.rotationSpeed = RandomDistribution(CRD_UNIFORM, -30.0f, 30.0f, false);
+        readCurve("0/255/200/150/128|100/50/50/50/0", settings.colorRGBAOverTime);
+        const RandomDistribution spread(CRD_UNIFORM, -10.0f, 10.0f, false);
+        for (int i = 0; i < Systems; ++i)
+        {
+            auto* s = static_cast<SpriteParticle*>(t->createObject());
+            if (!s) return made;
+            s->init();
+            for (int k = 0; k < ParticlesPerSystem; ++k)
+                s->emit(Vec3(drawDistribution(spread), drawDistribution(spread), drawDistribution(spread)),
+                        Vec3(0.0f, 0.5f, 0.0f), 0.0f);
+            s->setFlags(ObjectFlags::IsVisible | ObjectFlags::IsInGrid | ObjectFlags::HasUpdate, 0);
+            made.systems.push_back(s);
+        }
+        made.ready = true;
+        return made;
+    }();
+    return s;
+}
+
+// The scene, or null (the benchmark skipped) when it could not be made.
+Scene* readyScene(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ready) state.SkipWithError("no headless device");
+    return s.ready ? &s : nullptr;
+}
+
+void drawFrame(Scene& s, bool withParticles)
+{
+    if (withParticles)
+        for (SpriteParticle* system : s.systems)
+            system->update(FrameTime, 0);
+    s.renderer->beginScene();
+    s.renderer->clear(rend::CF_Target | rend::CF_Depth, 0xFF000000u, 1.0f, 0);
+    if (withParticles)
+        for (SpriteParticle* system : s.systems)
+            if (auto* g = interfaceCast<geom::IGeometry>(
+                    system->getComponent(ComponentId::Geometry, geom::IGeometry::IID)))
+                g->render(s.view, nullptr);
+    s.renderer->drawTranslucents(s.view);
+    s.renderer->endScene();
+}
+
+void BM_FrameWith10000SpriteParticles(benchmark::State& state)
+{
+    Scene* ready = readyScene(state);
+    if (!ready) return;
+    Scene& s = *ready;
+    for (auto _ : state)
+        drawFrame(s, true);
+    u32 live = 0;
+    for (SpriteParticle* system : s.systems)
+        live += system->getParticleSystem() ? system->getParticleSystem()->getParticleCount() : 0;
+    state.counters["particles"] = double(live);
+}
+
+// The particle update alone, without drawing: the share of the frame the effects take.
+void BM_UpdateOf10000SpriteParticles(benchmark::State& state)
+{
+    Scene* ready = readyScene(state);
+    if (!ready) return;
+    Scene& s = *ready;
+    for (auto _ : state)
+        for (SpriteParticle* system : s.systems)
+            system->update(FrameTime, 0);
+}
+
+void BM_FrameWithoutEmitters(benchmark::State& state)
+{
+    Scene* ready = readyScene(state);
+    if (!ready) return;
+    Scene& s = *ready;
+    for (auto _ : state)
+        drawFrame(s, false);
+    state.counters["particles"] = 0.0;
+}
+
+BENCHMARK(BM_FrameWithoutEmitters)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWith10000SpriteParticles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateOf10000SpriteParticles)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();

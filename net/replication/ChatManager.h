@@ -1,0 +1,77 @@
+// Chat lines between a client and the server: sent at most once, without acknowledgement,
+// up to 16 a packet; a line that does not fit waits for the next packet with those behind it.
+// The client posts what its player types, the server the lines it relays with the id of the
+// player they come from.
+//
+//   chat->postChat("hello", 0);                       // client: to everyone
+//   while (ChatMessage* line = chat->popIncomingChat()) { show(*line); destroyNetMessage(line); }
+#pragma once
+
+#include "net/replication/NetMessage.h"
+#include "net/replication/StreamManager.h"
+
+#include <span>
+#include <string>
+
+namespace vesk::tyr3::net
+{
+class ChatMessage final : public NetMessage
+{
+public:
+    static constexpr u32 TypeId = UnregisteredTypeId;
+    static constexpr u32 TextCapacity = 64;
+    static constexpr u32 MaxTextLength = TextCapacity - 1;
+    static constexpr u32 TeamChat = 1;
+    static constexpr i32 NoPlayer = -1;
+
+    u32 getTypeId() const override { return TypeId; }
+    // One line; a line that does not fit leaves no bits behind.
+    bool write(BitStream& stream) override;
+    bool read(BitStream& stream) override;
+    // At most 63 characters.
+    void setText(const std::string& text);
+    bool isTeamChat() const { return teamFlag == TeamChat; }
+
+    u32 teamFlag = 0;
+    char text[TextCapacity] = {};
+    u32 textLength = 0;
+    i32 playerId = NoPlayer;
+};
+
+class ChatManager final : public StreamManager
+{
+public:
+    static constexpr u32 CountBits = 5;
+    static constexpr u32 MaxLinesPerPacket = 16;
+
+    ChatManager() = default;
+    ~ChatManager() override;
+
+    bool read(BitStream* stream) override;
+    void packetDelivered(const SentPacketRecord*, const bool*) override {}
+    i32 write(BitStream* stream, SentPacketRecord* record, u32 budgetBytes) override;
+
+    // Queues a line (cut to 63 characters); false for an empty text or when no record can be
+    // had. The client leaves the player id out, the server names the speaker.
+    bool postChat(const std::string& text, u32 teamFlag, i32 playerId = ChatMessage::NoPlayer);
+    // The oldest received line, now the caller's; null when none.
+    ChatMessage* popIncomingChat() { return incoming.popFront(); }
+    u32 getOutgoingCount() const { return outgoing.count; }
+
+private:
+    NetMessageListOf<ChatMessage> incoming;
+    NetMessageListOf<ChatMessage> outgoing;
+};
+
+// One connection the server may relay a chat line to.
+struct ChatRecipient
+{
+    ChatManager* chat = nullptr;
+    i32 team = -1;
+};
+// Relays a line a client sent: to every recipient, or for team chat to those of the
+// sender's team. The line goes out under the sender's own id whatever the client wrote.
+// Answers the number of recipients it was queued for.
+u32 relayChatLine(const ChatMessage& line, i32 senderPlayerId, i32 senderTeam,
+                  std::span<const ChatRecipient> recipients);
+} // namespace vesk::tyr3::net

@@ -1,0 +1,213 @@
+#include "net/replication/NetMessageManager.h"
+
+#include "foundation/Log.h"
+#include "net/BitStream.h"
+#include "net/replication/SectionHeader.h"
+
+namespace vesk::tyr3::net
+{
+namespace
+{
+constexpr u32 WindowMask = NetMessageManager::WindowCount - 1;
+constexpr u32 RecordCountShift = 4;
+constexpr u32 RecordIndexShift = 12;
+} // namespace
+
+NetMessageManager::~NetMessageManager()
+{
+    outgoing.destroyAll();
+    incoming.destroyAll();
+    for (Window& w : windowsInFlight)
+        w.messages.destroyAll();
+    for (Window& w : windowsToResend)
+        w.messages.destroyAll();
+    for (auto& [index, list] : receivedWindows)
+        list.destroyAll();
+    for (NetMessageList& list : deliveredWindows)
+        list.destroyAll();
+}
+
+bool NetMessageManager::postMessage(const NetMessage& message)
+{
+    NetMessageFactory* factory = NetTypeRegistry::instance().findFactory(message.getTypeId());
+    if (!factory) return false;
+    NetMessage* copy = factory->clone(message);
+    if (!copy) return false;
+    copy->sequenceNumber = nextOutgoingSequence++;
+    outgoing.append(copy);
+    return true;
+}
+
+void NetMessageManager::closeWindow(BitStream& stream, const BitStreamPosition& header,
+                                    SentPacketRecord* record, u32 index, NetMessageList& messages,
+                                    bool resend)
+{
+    const u32 values[] = {messages.count, index, resend ? 1u : 0u};
+    const u32 widths[] = {8, 5, 1};
+    fillSectionHeader(stream, header, values, widths, 3);
+    if (record)
+        record->sectionBits = (record->sectionBits & ~(0x1FFFu << RecordCountShift)) |
+                              (messages.count << RecordCountShift) | (index << RecordIndexShift);
+    deliveredWindows[index].destroyAll();
+    windowsInFlight.push_back({index, messages});
+    messages = {};
+}
+
+i32 NetMessageManager::write(BitStream* stream, SentPacketRecord* record, u32 budgetBytes)
+{
+    if (!stream) return 0;
+    StreamBudget budget(*stream, budgetBytes);
+    const u32 before = stream->getByteSize();
+    BitStreamPosition header;
+    if (!reserveSectionHeader(*stream, HeaderBits, header)) return 0;
+
+    if (!windowsToResend.empty())
+    {
+        Window window = windowsToResend.front();
+        windowsToResend.pop_front();
+        NetMessageList written;
+        while (NetMessage* m = window.messages.popFront())
+        {
+            stream->beginMarkedWrite();
+            if (!m->write(*stream))
+            {
+                stream->cancelMarkedWrite();
+                destroyNetMessage(m);
+                window.messages.destroyAll();
+                written.destroyAll();
+                dropSection(*stream, header, before);
+                KV_LOG_ERROR << "A resent window of net messages no longer fits its packet";
+                errorState = ResendDoesNotFit;
+                return 0;
+            }
+            stream->endMarkedWrite();
+            m->onSent(1, connection);
+            written.append(m);
+        }
+        closeWindow(*stream, header, record, window.index, written, true);
+        return grownBytes(*stream, before);
+    }
+
+    if (outgoing.empty() || ((nextWindowToSend - lastReleasedWindow) & WindowMask) >= WindowLimit)
+    {
+        dropSection(*stream, header, before);
+        return 0;
+    }
+    NetMessageList taken;
+    while (taken.count < MaxMessagesPerWindow && !outgoing.empty())
+    {
+        NetMessage* m = outgoing.first;
+        stream->beginMarkedWrite();
+        if (!m->write(*stream))
+        {
+            stream->cancelMarkedWrite();
+            break;
+        }
+        stream->endMarkedWrite();
+        m->onSent(1, connection);
+        taken.append(outgoing.popFront());
+        ++messagesSent;
+    }
+    if (taken.empty())
+    {
+        dropSection(*stream, header, before);
+        return 0;
+    }
+    closeWindow(*stream, header, record, nextWindowToSend & WindowMask, taken, false);
+    ++nextWindowToSend;
+    return grownBytes(*stream, before);
+}
+
+void NetMessageManager::packetDelivered(const SentPacketRecord*, const bool* delivered)
+{
+    if (windowsInFlight.empty() || !delivered) return;
+    Window window = windowsInFlight.front();
+    windowsInFlight.pop_front();
+    if (*delivered)
+    {
+        deliveredWindows[window.index].destroyAll();
+        deliveredWindows[window.index] = window.messages;
+        releaseDelivered();
+    }
+    else if (!window.messages.empty())
+        windowsToResend.push_back(window);
+}
+
+void NetMessageManager::releaseDelivered()
+{
+    for (u32 i = (lastReleasedWindow + 1) & WindowMask;
+         i != (nextWindowToSend & WindowMask) && !deliveredWindows[i].empty(); i = (i + 1) & WindowMask)
+    {
+        while (NetMessage* m = deliveredWindows[i].popFront())
+        {
+            m->onDelivered(connection);
+            destroyNetMessage(m);
+        }
+        lastReleasedWindow = i;
+    }
+}
+
+bool NetMessageManager::read(BitStream* stream)
+{
+    if (!stream) return false;
+    const u32 count = stream->readUInt(8);
+    const u32 index = stream->readUInt(5);
+    stream->readUInt(1);
+    if (stream->hasFailed())
+    {
+        stream->getAndClearError();
+        errorState = UnreadableSection;
+        return false;
+    }
+    if (count == 0) return true;
+
+    NetMessageList window;
+    for (u32 i = 0; i < count; ++i)
+    {
+        const u32 typeId = stream->readUInt(NetMessage::TypeIdBits);
+        NetMessageFactory* factory =
+            stream->hasFailed() ? nullptr : NetTypeRegistry::instance().findFactory(typeId);
+        NetMessage* m = factory ? factory->create() : nullptr;
+        if (!m || !m->read(*stream))
+        {
+            if (m)
+                destroyNetMessage(m);
+            else
+                KV_LOG_ERROR << "Net message of type " << typeId << " cannot be read";
+            stream->getAndClearError();
+            window.destroyAll();
+            errorState = UnreadableSection;
+            return false;
+        }
+        window.append(m);
+        ++messagesReceived;
+    }
+
+    // Valid windows lie ahead of the one expected by less than the window limit; anything
+    // else is a copy of a window released already.
+    if (((index - nextWindowExpected) & WindowMask) >= WindowLimit)
+    {
+        window.destroyAll();
+        return true;
+    }
+    if (!receivedWindows.emplace(index, window).second)
+    {
+        KV_LOG_ERROR << "Net message window " << index << " received twice";
+        window.destroyAll();
+        errorState = UnreadableSection;
+        return false;
+    }
+    for (auto it = receivedWindows.find(nextWindowExpected & WindowMask); it != receivedWindows.end();
+         it = receivedWindows.find(nextWindowExpected & WindowMask))
+    {
+        while (NetMessage* m = it->second.popFront())
+        {
+            m->sequenceNumber = nextIncomingSequence++;
+            incoming.append(m);
+        }
+        receivedWindows.erase(it);
+        ++nextWindowExpected;
+    }
+    return true;
+}
+} // namespace vesk::tyr3::net

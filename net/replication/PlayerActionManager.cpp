@@ -1,0 +1,156 @@
+#include "net/replication/PlayerActionManager.h"
+
+#include "foundation/Log.h"
+#include "input/PlayerInputSnapshot.h"
+#include "net/BitStream.h"
+#include "net/replication/SectionHeader.h"
+
+namespace vesk::tyr3::net
+{
+namespace
+{
+class DroppingSink final : public IPlayerActionSink
+{
+public:
+    void appendPlayerAction(IPlayer*, const PlayerAction&) override {}
+};
+
+IPlayerActionSink*& installedSink()
+{
+    static IPlayerActionSink* sink = nullptr;
+    return sink;
+}
+
+u16 quantiseAxis(f32 v)
+{
+    v = v / 16.0f;
+    if (v > 1.0f)
+        v = 1.0f;
+    else if (v < -1.0f)
+        v = -1.0f;
+    return u16((v + 1.0f) * 0.5f * f32(PlayerAction::AxisMax));
+}
+
+bool pressed(const io::PlayerInputSnapshot& input, u32 id)
+{
+    return (input.mappedMask >> id & 1u) && input.values[id] > 0.5f;
+}
+} // namespace
+
+IPlayerActionSink& playerActionSink()
+{
+    static DroppingSink standIn;
+    IPlayerActionSink* sink = installedSink();
+    return sink ? *sink : standIn;
+}
+
+void setPlayerActionSink(IPlayerActionSink* sink)
+{
+    installedSink() = sink;
+}
+
+PlayerAction::PlayerAction()
+{
+    for (u16& axis : axes)
+        axis = quantiseAxis(0.0f);
+}
+
+PlayerAction::PlayerAction(const io::PlayerInputSnapshot& input)
+{
+    for (u32 i = 0; i < AxisCount; ++i)
+        axes[i] = quantiseAxis((input.mappedMask >> i & 1u) ? input.values[i] : 0.0f);
+    for (u32 id = FirstButtonInput; id <= LastButtonInput; ++id)
+        if (pressed(input, id)) buttons |= 1u << (id - FirstButtonInput);
+    if (pressed(input, CommunicationInput))
+    {
+        KV_LOG_ERROR << "playeraction, input out of range, only supports 32:buttons at the momemnt. bit:"
+                     << CommunicationBit;
+        buttonsHigh |= 1u << (CommunicationBit - 32);
+    }
+}
+
+PlayerActionManager::PlayerActionManager() = default;
+
+bool PlayerActionManager::pushAction(const PlayerAction& action)
+{
+    if (historyCount < HistorySize)
+    {
+        history[historyCount++] = action;
+        return true;
+    }
+    for (u32 i = 1; i < HistorySize; ++i)
+        history[i - 1] = history[i];
+    history[HistorySize - 1] = action;
+    return true;
+}
+
+i32 PlayerActionManager::write(BitStream* stream, SentPacketRecord*, u32 budgetBytes)
+{
+    if (!player || !stream) return 0;
+    StreamBudget budget(*stream, budgetBytes);
+    const u32 before = stream->getByteSize();
+    BitStreamPosition header;
+    if (!reserveSectionHeader(*stream, CountBits, header)) return 0;
+    if (historyCount == 0)
+    {
+        dropSection(*stream, header, before);
+        return 0;
+    }
+    stream->writeSigned(history[0].sequence, 32);
+    u32 written = 0;
+    for (u32 i = 0; i < historyCount && !stream->hasFailed(); ++i)
+    {
+        for (u16 axis : history[i].axes)
+            stream->writeUInt(axis, PlayerAction::AxisBits);
+        stream->writeUInt(history[i].buttons, 32);
+        if (!stream->hasFailed()) ++written;
+    }
+    if (stream->hasFailed())
+    {
+        stream->getAndClearError();
+        KV_LOG_ERROR << "PlayerActionManager failed to write stream size " << stream->getByteSize()
+                     << " numNewActions " << written;
+        errorState = 2;
+        dropSection(*stream, header, before);
+        return 0;
+    }
+    const u32 value = historyCount, width = CountBits;
+    fillSectionHeader(*stream, header, &value, &width, 1);
+    return grownBytes(*stream, before);
+}
+
+bool PlayerActionManager::read(BitStream* stream)
+{
+    if (!stream) return false;
+    const u32 count = stream->readUInt(CountBits);
+    if (!stream->hasFailed() && count > HistorySize)
+    {
+        KV_LOG_ERROR << "Player action section announces " << count << " actions";
+        errorState = 2;
+        return false;
+    }
+    const i32 first = count ? stream->readSigned(32) : 0;
+    for (u32 i = 0; i < count && !stream->hasFailed(); ++i)
+    {
+        PlayerAction& action = receiveBuffer[i];
+        for (u16& axis : action.axes)
+            axis = u16(stream->readUInt(PlayerAction::AxisBits));
+        action.buttons = stream->readUInt(32);
+        action.buttonsHigh = 0;
+        action.sequence = i32(u32(first) + i);
+    }
+    if (stream->hasFailed())
+    {
+        stream->getAndClearError();
+        errorState = 2;
+        return false;
+    }
+    for (u32 i = 0; i < count; ++i)
+    {
+        if (receiveBuffer[i].sequence <= lastReceivedSequence) continue;
+        lastReceivedSequence = receiveBuffer[i].sequence;
+        playerActionSink().appendPlayerAction(player, receiveBuffer[i]);
+    }
+    return true;
+}
+} // namespace vesk::tyr3::net
