@@ -5,6 +5,7 @@
 #include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/SoundSystem.h"
 #include "KVMainNewRend/ToolHandler.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
@@ -72,6 +73,7 @@ void GraphicsSide::drawOverlays()
     }
     else if (setup.showFPS)
         overlay.drawFrameRate(out);
+    if (setup.showSoundInfo) soundSystem().drawSoundInfo(out, setup.frameTime);
 }
 
 void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeRecord& mode)

@@ -132,6 +132,7 @@ bool Setup::stopGame()
     Game* game = currentGame();
     if (game) game->endGame();
     worldScene().clearWorld();
+    soundSystem().clearLevelSounds();
     if (game)
     {
         game->afterEndGame();

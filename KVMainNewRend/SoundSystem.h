@@ -11,11 +11,16 @@
 
 #include "foundation/Types.h"
 
+#include <functional>
 #include <string>
 
 namespace kv
 {
 using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+
+// Draws one line of screen text at (x, y).
+using SoundTextOutput = std::function<void(i32 x, i32 y, const std::string& text)>;
 
 class SoundSystem
 {
@@ -31,6 +36,10 @@ public:
     virtual void setSoundScriptVariable(const std::string& name, const std::string& value) = 0;
     // The gain of a named volume group ("Default" = game sounds); false for an unknown group.
     virtual bool setVolumeGroup(const std::string& group, f32 gain) = 0;
+    // The level's sounds go with its world (the environment sound).
+    virtual void clearLevelSounds() = 0;
+    // The sound statistics overlay; lastFrameSeconds turns the listener's motion into speed.
+    virtual void drawSoundInfo(const SoundTextOutput& out, f32 lastFrameSeconds) = 0;
 };
 
 class NullSoundSystem final : public SoundSystem
@@ -42,6 +51,8 @@ public:
     void shutdownSound() override {}
     void setSoundScriptVariable(const std::string&, const std::string&) override {}
     bool setVolumeGroup(const std::string&, f32) override { return false; }
+    void clearLevelSounds() override {}
+    void drawSoundInfo(const SoundTextOutput&, f32) override {}
 };
 
 using SoundSystemSlot = SubsystemSlot<SoundSystem, NullSoundSystem>;

@@ -52,6 +52,18 @@ def burst(seconds, seed, level=12000.0, colour=0.0):
     return out
 
 
+def wind(seconds, seed, level=3000.0):
+    # Dark noise at a steady level, faded in and out over its whole length so that the loop
+    # joins without a click.
+    rng = random.Random(seed)
+    n = int(seconds * RATE)
+    out, last = [], 0.0
+    for i in range(n):
+        last = 0.97 * last + 0.03 * rng.uniform(-1.0, 1.0)
+        out.append(level * 8.0 * last * math.sin(math.pi * i / n))
+    return out
+
+
 def beeps(count, hertz, on=0.08, off=0.06):
     out = []
     for _ in range(count):
@@ -89,6 +101,7 @@ def sounds():
         "Kv2031/Sound/Soldier/stance.wav": burst(0.1, 20, level=5000, colour=0.8),
         "Kv2031/Sound/Soldier/land.wav": burst(0.2, 21, colour=0.9),
         "Kv2031/Sound/Soldier/hurt.wav": tone(0.2, 200, partials=(1.0, 0.7, 0.5)),
+        "Kv2031/Levels/Sample/Sound/wind.wav": wind(1.0, 30),
     }
     # One step per surface: noise of its own colour and seed.
     for i, surface in enumerate(SURFACES):
@@ -251,6 +264,16 @@ newPatch
 load Kv2031/Sound/Weapons/shell.wav
 volume 0.4
 minDistance 2
+"""
+    # The sample level's environment sound: wind at the listener while on foot or in an
+    # open seat. The level's Sound.con loads it.
+    s["Kv2031/Levels/Sample/Ambient.ssc"] = """/* The sample level's ambience. */
+newPatch
+load Kv2031/Levels/Sample/Sound/wind.wav
+stereo
+loop
+volume 0.3
+priority 0
 """
     return s
 

@@ -2,11 +2,24 @@
 #include "sound/SoundVolumeGroups.h"
 
 #include "ENGINE/RendPCDX8/Win32Window.h"
+#include "foundation/IBase.h"
 #include "foundation/Log.h"
+#include "sound/EnvironmentSound.h"
+#include "sound/PatchTable.h"
+#include "sound/SampleCache.h"
+#include "sound/SoundConsole.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundFileLoader.h"
 #include "sound/SoundListener.h"
 #include "sound/SoundScriptReader.h"
+#include "sound/VoiceScheduler.h"
+#include "world/ICamera.h"
+#include "world/IObject.h"
+#include "world/PhysicsInterfaces.h"
+#include "world/PlayerControl.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace vesk::tyr3::sound
 {
@@ -29,6 +42,16 @@ rend::SoundOutput* makeAppSoundOutput()
 {
     return new AppSoundOutput;
 }
+
+// The velocity last handed to the listener.
+Vec3 listenerVelocity;
+
+std::string format(const char* pattern, auto... values)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
 const kv::SubsystemLink<kv::SoundSystem, kv::NullSoundSystem> appSoundLink(&theAppSoundSystem);
 } // namespace
 
@@ -41,7 +64,7 @@ AppSoundSystem::~AppSoundSystem()
 
 bool AppSoundSystem::startSound()
 {
-    if (started) return true;
+    if (started) return false;
     // The groups come first: patches find them whether or not a device starts.
     registerVolumeGroup("Default");
     registerVolumeGroup("Menu");
@@ -54,22 +77,54 @@ bool AppSoundSystem::startSound()
         loader.reset();
         return false;
     }
-    if (createListener() && !getSoundListener()->init())
+    createListenerWithFactors();
+    // "@ROOT/" in script paths names the data root.
+    sound::setSoundScriptVariable("ROOT/", "");
+    rend::setSoundOutputFactory(&makeAppSoundOutput);
+    rend::createSoundOutput();
+    lastListenerPosition = Vec3();
+    started = true;
+    return true;
+}
+
+bool createListenerWithFactors()
+{
+    if (!createListener()) return false;
+    SoundListener* listener = getSoundListener();
+    if (!listener->init())
     {
         KV_LOG_AT(LogWarning) << "The sound output has no listener: sounds are not placed";
         deleteListener();
+        return false;
     }
-    if (SoundListener* listener = getSoundListener())
-    {
-        listener->setDistanceFactor(1.0f);
-        listener->setRolloffFactor(1.0f);
-        listener->setDopplerFactor(1.0f);
-        listener->commit();
-    }
-    rend::setSoundOutputFactory(&makeAppSoundOutput);
-    rend::createSoundOutput();
-    started = true;
+    const SoundFactors& f = soundFactors();
+    listener->setDistanceFactor(f.distance);
+    listener->setRolloffFactor(f.rolloff);
+    listener->setDopplerFactor(f.doppler);
+    listener->commit();
     return true;
+}
+
+void updateListenerFromCamera()
+{
+    SoundListener* listener = getSoundListener();
+    if (!listener) return;
+    world::IPlayerManager* players = world::playerManager();
+    IPlayer* player = players ? players->getLocalPlayer() : nullptr;
+    world::ICamera* camera = player ? player->getCamera() : nullptr;
+    auto* view = queryInterfaceAs<world::IObject>(camera);
+    const Mat4* m = view ? view->getAbsoluteMatrix() : nullptr;
+    if (!m) return;
+    if (world::IObject* root = view->getRootParent())
+    {
+        auto* node = interfaceCast<world::IPhysicsNode>(
+            root->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
+        listenerVelocity = node ? node->getVelocity() : Vec3();
+    }
+    const Vec3 position = m->rows[3].xyz(), front = m->rows[2].xyz(), top = m->rows[1].xyz();
+    listener->setPosition(&position);
+    listener->setVelocity(&listenerVelocity);
+    listener->setOrientation(&front, &top);
 }
 
 bool AppSoundSystem::applySoundOutput()
@@ -78,16 +133,62 @@ bool AppSoundSystem::applySoundOutput()
     return getSoundDevice()->setPrimaryFormat(quality);
 }
 
-void AppSoundSystem::updateSound(f32)
+void AppSoundSystem::updateSound(f32 elapsed)
 {
     if (!started) return;
+    updateEnvironmentSound();
+    updateListenerFromCamera();
+    updateSoundPlayers(elapsed);
+    updateSoundPatches(elapsed);
     if (SoundListener* listener = getSoundListener()) listener->commit();
+}
+
+void AppSoundSystem::clearLevelSounds()
+{
+    clearEnvironmentSound();
+}
+
+void AppSoundSystem::drawSoundInfo(const kv::SoundTextOutput& out, f32 lastFrameSeconds)
+{
+    if (!started) return;
+    Vec3 position;
+    if (SoundListener* listener = getSoundListener()) listener->getPosition(&position);
+    const f32 perSecond = lastFrameSeconds > 0.0f ? 1.0f / lastFrameSeconds : 0.0f;
+    const Vec3 velocity((position.x - lastListenerPosition.x) * perSecond,
+                        (position.y - lastListenerPosition.y) * perSecond,
+                        (position.z - lastListenerPosition.z) * perSecond);
+    lastListenerPosition = position;
+
+    ISoundDevice* device = getSoundDevice();
+    const VoiceScheduler& voices = voiceScheduler();
+    const u32 bytes2d = SampleCache::of(SampleCache::Kind2D).getSampleMemory();
+    const u32 bytes3d = SampleCache::of(SampleCache::Kind3D).getSampleMemory();
+    const f64 mega = 0.000001;
+    constexpr i32 x = 100;
+    out(x, 355,
+        format("VM Voices: Max = %d, Free = %d", i32(voices.getMaxVoices()), i32(voices.getFreeVoices())));
+    out(x, 370,
+        format("HW Voices: Max = %d, Free = %d", i32(device->getMaxHardwareVoices()),
+               i32(device->getFreeHardwareVoices())));
+    out(x, 385, format("Primary buffer frequency = %d", i32(device->getPrimaryFrequency())));
+    out(x, 400,
+        format("Sample memory: Total = %d bytes ( %.1f Mb), 2d = %d ( %.1f Mb), 3d = %d ( %.1f Mb)",
+               i32(bytes2d + bytes3d), f64(bytes2d + bytes3d) * mega, i32(bytes2d), f64(bytes2d) * mega,
+               i32(bytes3d), f64(bytes3d) * mega));
+    out(x, 415, format("Active patches = %d", i32(getSoundPlayerCount())));
+    out(x, 430, format("Pos = X: %.2f, Y: %.2f, Z: %.2f", f64(position.x), f64(position.y), f64(position.z)));
+    out(x, 445,
+        format("Velocity = X: %.2f, Y: %.2f, Z: %.2f", f64(velocity.x), f64(velocity.y), f64(velocity.z)));
+    out(x, 460,
+        format("Speed = %.1f", std::sqrt(f64(velocity.x) * velocity.x + f64(velocity.y) * velocity.y +
+                                         f64(velocity.z) * velocity.z)));
 }
 
 void AppSoundSystem::shutdownSound()
 {
     if (!started) return;
     rend::destroySoundOutput();
+    clearEnvironmentSound();
     deleteListener();
     destroySoundDevice();
     loader.reset();

@@ -11,6 +11,7 @@
 
 #include "KVMainNewRend/SoundSystem.h"
 
+#include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
 #include <memory>
@@ -27,7 +28,13 @@ public:
 
     bool startSound() override;
     bool applySoundOutput() override;
-    void updateSound(f32 frameTime) override;
+    // The environment sound, the listener from the local player's camera, the sound
+    // players and the patches with the time since the last update; then the 3D commit.
+    void updateSound(f32 elapsed) override;
+    // Destroys the environment sound.
+    void clearLevelSounds() override;
+    // The statistics text: voices, output, sample memory, listener place and speed.
+    void drawSoundInfo(const kv::SoundTextOutput& out, f32 lastFrameSeconds) override;
     void shutdownSound() override;
     void setSoundScriptVariable(const std::string& name, const std::string& value) override;
     bool setVolumeGroup(const std::string& group, f32 gain) override;
@@ -40,5 +47,12 @@ private:
     std::unique_ptr<SoundFileLoader> loader;
     bool started = false;
     u32 quality = 2;
+    Vec3 lastListenerPosition;
 };
+
+// The listener with the console's distance, roll-off and Doppler factors; false (and no
+// listener) when the output has none.
+bool createListenerWithFactors();
+// Places the listener at the local player's camera; unchanged without one.
+void updateListenerFromCamera();
 } // namespace vesk::tyr3::sound

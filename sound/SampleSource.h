@@ -3,6 +3,7 @@
 // classes add their volume rule and their own controls.
 #pragma once
 
+#include "platform/dsound/Buffer.h"
 #include "sound/SampleCache.h"
 #include "sound/SoundSource.h"
 

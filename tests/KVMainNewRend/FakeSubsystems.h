@@ -313,6 +313,8 @@ public:
         volumes.emplace_back(group, gain);
         return true;
     }
+    void clearLevelSounds() override {}
+    void drawSoundInfo(const kv::SoundTextOutput&, f32) override {}
 
     int starts = 0, updates = 0, shutdowns = 0;
     f32 lastUpdateTime = 0.0f;

@@ -21,7 +21,7 @@ TEST(AppSoundSystem, RunsTheDeviceAndListenerFromStartToShutdown)
     ASSERT_NE(system, nullptr) << "the sound library registers its sound system";
     EXPECT_FALSE(system->applySoundOutput()); // not started
     ASSERT_TRUE(system->startSound());
-    EXPECT_TRUE(system->startSound()); // once is enough
+    EXPECT_FALSE(system->startSound()); // once is enough: a second start changes nothing
     ASSERT_NE(getSoundDevice(), nullptr);
     ASSERT_NE(getSoundDevice()->getDirectSound(), nullptr);
     ASSERT_NE(getSoundDevice()->getFileLoader(), nullptr);
