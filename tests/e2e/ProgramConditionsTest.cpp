@@ -291,7 +291,7 @@ TEST_F(ProgramConditions, ASecondRunOnTheSameFoldersSaysSoAndKeepsALogOfItsOwn)
     kill(first, SIGTERM);
     const RunResult secondResult = waitFor(second, 90), firstResult = waitFor(first, 90);
     EXPECT_EQ(firstResult.exitCode, 0);
-    EXPECT_EQ(secondResult.exitCode, 0);
+    EXPECT_EQ(secondResult.exitCode, 0) << read("stderr.txt");
 
     std::vector<std::string> logs;
     for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
