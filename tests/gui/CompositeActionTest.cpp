@@ -162,3 +162,29 @@ TEST_F(CompositeActions, ListAndPairAreStoredWithTheirActions)
     EXPECT_TRUE(loaded->run(&file.target, file.target.getFrame(), file.target.getState(), &r));
 }
 } // namespace
+
+TEST_F(CompositeActions, AnUnknownActionInTheListIsSkippedAndTheListGoesOn)
+{
+    LoadBack file;
+    auto* list = new ActionListAction;
+    list->actions.append(&file.source, new TaggedAction("gone", true));
+    list->actions.append(&file.source, new RemoveEventAction);
+    file.root->action = list;
+    file.root->child = new RecorderNode("child");
+    Object* field = file.root;
+    ASSERT_TRUE(Object::saveNamed(&file.source, &field));
+    file.target.files = file.source.files;
+    std::vector<u8>& bytes = file.target.files["Screens/Old"];
+    const std::string known = "guitest::TaggedAction";
+    auto at = std::search(bytes.begin(), bytes.end(), known.begin(), known.end());
+    ASSERT_NE(at, bytes.end());
+    *(at + long(known.size()) - 1) = 'X';
+    ASSERT_TRUE(Object::loadNamed(&file.target, &file.loaded, "Screens/Old")) << file.target.logLines.text;
+    EXPECT_EQ(file.target.logLines.count("Quil: Error: Loading: Unknown class: guitest::TaggedActioX\r\n"),
+              1);
+    auto* loaded = dynamic_cast<ActionListAction*>(file.loadedRoot()->action);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->actions.count(), 1);
+    EXPECT_EQ(loaded->actions.objectAt(0)->getClassInfo(), RemoveEventAction::classInfo());
+    EXPECT_NE(file.loadedRoot()->child, nullptr) << "the properties after the list are read as themselves";
+}

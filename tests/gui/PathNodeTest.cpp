@@ -298,3 +298,56 @@ TEST_F(StackPaths, ActionsOfTheWrongNodeClassDoNothing)
     EXPECT_EQ(path->getInNode(), pages[1]);
 }
 } // namespace
+
+namespace
+{
+// Notes the states each link is visited with, by page.
+class LinkWalker : public NodeWalker
+{
+public:
+    explicit LinkWalker(int mode) : NodeWalker(mode) {}
+    void visitNext(System*, Node** link, Frame*, InteractionState* state) override
+    {
+        visits.push_back({*link, state});
+    }
+    std::vector<std::pair<Node*, InteractionState*>> visits;
+};
+
+TEST_F(PathNodes, WalkersSeeTheHidingAndTheShownPageByMode)
+{
+    PathNode* path = showingA();
+    path->setPath(pages[1], 1.0f, 1.0f, 0.0f, 0.0f, true);
+    step(0.25f);
+    InteractionState* in = path->getChildState();
+    for (int mode : {NodeWalker::AllLinks, NodeWalker::NextLinks, NodeWalker::ChildLinks})
+    {
+        LinkWalker walker(mode);
+        path->forEachLink(&system, system.getState(), system.getFrame(), &walker);
+        std::vector<Node*> nodes;
+        for (auto [node, state] : walker.visits)
+        {
+            nodes.push_back(node);
+            EXPECT_EQ(state == in, node == pages[1]) << "the shown page with the in state, mode " << mode;
+        }
+        std::vector<Node*> expected = mode == NodeWalker::AllLinks    ? std::vector<Node*>{pages[0], pages[1]}
+                                      : mode == NodeWalker::NextLinks ? std::vector<Node*>{pages[1]}
+                                                                      : std::vector<Node*>{pages[0]};
+        EXPECT_EQ(nodes, expected) << mode;
+    }
+}
+
+TEST_F(PathNodes, AHidingPageLetsGoOfTheHeldLookAndSettles)
+{
+    // Page A holds an area whose select is held down with the blend at the pressed look.
+    auto* area = new AreaTestNode;
+    area->child = new PageProbeNode;
+    pages[0]->getNext()->setNext(area);
+    PathNode* path = showingA();
+    area->childState.level = 3.0f;
+    area->childState.blend = InteractionState::encode(3.0f, true);
+    path->setPath(pages[1], 0.0f, 0.0f, 0.0f, 0.0f, true);
+    step(0.25f);
+    EXPECT_EQ(area->childState.getLevel(), 1.0f) << "the held look is let go";
+    EXPECT_EQ(area->childState.getBlend(), 1.0f) << "the blend settles at once, not at 3 a second";
+}
+} // namespace
