@@ -264,7 +264,9 @@ TEST_F(StackPaths, HistoryForgetsTheOldestPagesAndSetPathEmptiesIt)
     std::vector<NameNode*> more;
     for (int i = 0; i < 40; ++i)
     {
-        more.push_back(page("P" + std::to_string(i)));
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 'P');
+        more.push_back(page(name));
         ASSERT_TRUE(path->pushPath(&system, more.back(), 0.0f, 0.0f, 0.0f, 0.0f, true));
     }
     EXPECT_EQ(path->getHistorySize(), StackPathNode::HistoryLimit);
