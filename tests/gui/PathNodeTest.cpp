@@ -353,3 +353,18 @@ TEST_F(PathNodes, AHidingPageLetsGoOfTheHeldLookAndSettles)
     EXPECT_EQ(area->childState.getBlend(), 1.0f) << "the blend settles at once, not at 3 a second";
 }
 } // namespace
+
+namespace
+{
+TEST_F(PathNodes, ReleasingReleasesAnUnnamedTargetNotYetShown)
+{
+    PathNode* path = showingA();
+    auto* unnamed = new NameNode;
+    unnamed->setNext(new RecorderNode("target"));
+    const int before = RecorderNode::alive;
+    path->setPath(unnamed, 1.0f, 1.0f, 0.0f, 0.0f, true);
+    ASSERT_TRUE(Object::releaseTree(&system, &node));
+    EXPECT_EQ(RecorderNode::alive, before - 1) << "the target went with the path node";
+    EXPECT_EQ(system.findNamedObject("Pages/A"), pages[0]) << "the named page stays";
+}
+} // namespace
