@@ -2,8 +2,6 @@
 // through a transitional alpha-fade effect node, and a Select button whose action list calls
 // a registered function and sends the path node to the second page. Driven through the
 // engine's game input on the headless renderer, frame by frame at a quarter second.
-#include "tools/guic/GuiCompiler.h"
-
 #include "GraphicsTestSupport.h"
 #include "GuiScreenSupport.h"
 
@@ -17,7 +15,6 @@
 #include "fx/GuiFontManager.h"
 #include "input/InputVocabulary.h"
 
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -58,26 +55,41 @@ using namespace vesk::tyr3;
 namespace quil = vesk::quil;
 using Records = std::vector<std::string>;
 
-const char* const PagesSource = R"(
-vesk::quil::SplitNode "Pages/Screen" {
-    Next node = vesk::quil::PathNode "Pages/Path" {
-        Next node = vesk::quil::NameNode "Pages/A" {
-            Next node = vesk::quil::TransitionalEffectNode {
-                Effect = vesk::quil::AlphaFadeEffect {
-                }
-                Next node = kvtest::PageRecordNode {
-                    Label = "A"
-                    Next node = vesk::quil::TextNode {
-                        String = kvtest::LabelData {
-                            Text = "A"
-                        }
-                        Style = vesk::quil::Style {
-                            Font handle = "KV2031.font"
-                        }
+// A page: the letter through a transitional alpha fade, with a recorder labelled by it.
+std::string pageSource(char letter)
+{
+    std::string text = R"(vesk::quil::NameNode "Pages/@" {
+        Next node = vesk::quil::TransitionalEffectNode {
+            Effect = vesk::quil::AlphaFadeEffect {
+            }
+            Next node = kvtest::PageRecordNode {
+                Label = "@"
+                Next node = vesk::quil::TextNode {
+                    String = kvtest::LabelData {
+                        Text = "@"
+                    }
+                    Style = vesk::quil::Style {
+                        Font handle = "KV2031.font"
                     }
                 }
             }
         }
+    })";
+    for (char& c : text)
+        if (c == '@') c = letter;
+    return text;
+}
+
+// The screen: a split node whose chain is the path node showing page A and whose second
+// chain is the Select button that calls "Game/Start" and sends the path node to page B.
+std::string pagesSource()
+{
+    std::string text = R"(
+vesk::quil::SplitNode "Pages/Screen" {
+    Next node = vesk::quil::PathNode "Pages/Path" {
+        Next node = )";
+    text += pageSource('A');
+    text += R"(
     }
     Split node = vesk::quil::CullEventActionNode {
         Event = vesk::quil::ButtonEvent {
@@ -91,23 +103,9 @@ vesk::quil::SplitNode "Pages/Screen" {
                 }
                 vesk::quil::SetPathAction {
                     Path node = @"Pages/Path"
-                    Destination node = vesk::quil::NameNode "Pages/B" {
-                        Next node = vesk::quil::TransitionalEffectNode {
-                            Effect = vesk::quil::AlphaFadeEffect {
-                            }
-                            Next node = kvtest::PageRecordNode {
-                                Label = "B"
-                                Next node = vesk::quil::TextNode {
-                                    String = kvtest::LabelData {
-                                        Text = "B"
-                                    }
-                                    Style = vesk::quil::Style {
-                                        Font handle = "KV2031.font"
-                                    }
-                                }
-                            }
-                        }
-                    }
+                    Destination node = )";
+    text += pageSource('B');
+    text += R"(
                     In time = 1
                     Out time = 1
                 }
@@ -116,6 +114,8 @@ vesk::quil::SplitNode "Pages/Screen" {
     }
 }
 )";
+    return text;
+}
 
 // Keeps the alpha of every glyph it draws.
 class GlyphAlphaSystem : public menu::Tyr3System
@@ -149,14 +149,9 @@ protected:
     {
         RendererFixture::SetUp();
         if (HasFatalFailure()) return;
-        std::filesystem::copy(std::string(KV_DATA_DIR) + "/Font", folder->path() + "/Font",
-                              std::filesystem::copy_options::recursive);
-        fx::setGuiFontLanguage("English");
-        std::vector<kv::guic::CompiledFile> files;
+        kvtest::useSampleFonts(*folder);
         std::string errors;
-        ASSERT_TRUE(kv::guic::compileGuiSource(PagesSource, "Pages.guitext", "", files, errors)) << errors;
-        for (const kv::guic::CompiledFile& file : files)
-            folder->write("Menu/" + file.path, std::string(file.bytes.begin(), file.bytes.end()));
+        ASSERT_EQ(kvtest::writeCompiledScreen(*folder, pagesSource().c_str(), errors), 4u) << errors;
         kvtest::PageRecordNode::seen().clear();
     }
     void TearDown() override
