@@ -494,25 +494,31 @@ TEST_F(GroupTest, TabStepsTheCurrentIndexAndWrapsAfterTheLastBox)
 
 TEST_F(GroupTest, TheBoxWhoseIndexComesUpSelectsItselfAndPutsThePointerBack)
 {
+    // The box's area: its focus follows the pointer one update late.
+    InteractionState area;
     for (KvEditNodeNew& box : boxes)
-        box.update(&system, system.getState(), &frame, 0.0f);
+        box.update(&system, &area, &frame, 0.0f);
     text->setString(&system, "abc");
     pointerAt(-300.0f, 200.0f);
     current->value = 2.0f;
-    boxes[1].update(&system, system.getState(), &frame, 0.0f);
-    EXPECT_EQ(system.queued(), 1) << "a Select press queued for the box";
+    boxes[1].update(&system, &area, &frame, 0.0f);
     EXPECT_EQ(system.getPointerX(), 50.0f) << "the pointer in the box's centre";
+    EXPECT_EQ(system.queued(), 0) << "no press before the area has the focus";
+    area.blend = InteractionState::encode(1.0f, true);
+    for (int i = 0; i < 3; ++i)
+        boxes[1].update(&system, &area, &frame, 0.0f);
+    EXPECT_EQ(system.queued(), 1) << "one Select press on its way";
     // The press as the numbering pointer delivers it.
     EXPECT_TRUE(pressBox(1, ButtonSelect));
     EXPECT_TRUE(boxes[1].focus);
     EXPECT_EQ(boxes[1].cursor, 3) << "a self-selected box puts the cursor at the end";
-    boxes[1].update(&system, system.getState(), &frame, 0.0f);
+    boxes[1].update(&system, &area, &frame, 0.0f);
     EXPECT_EQ(system.getPointerX(), -300.0f);
     EXPECT_EQ(system.getPointerY(), 200.0f);
     EXPECT_EQ(system.getLockCount(), 1);
 
     current->value = 3.0f;
-    boxes[1].update(&system, system.getState(), &frame, 0.0f);
+    boxes[1].update(&system, &area, &frame, 0.0f);
     EXPECT_FALSE(boxes[1].focus) << "the index moved on";
     EXPECT_EQ(system.getLockCount(), 0);
 }

@@ -591,7 +591,7 @@ bool KvEditNodeNew::describe(System* owner, Stream* s)
            s->dataProperty(owner, &currentIndex, "Current index");
 }
 
-bool KvEditNodeNew::update(System* owner, InteractionState*, Frame* frame, float dt)
+bool KvEditNodeNew::update(System* owner, InteractionState* state, Frame* frame, float dt)
 {
     stepBlink(dt, BlinkLimit);
     if (resetCurrentIndex && currentIndex)
@@ -599,20 +599,19 @@ bool KvEditNodeNew::update(System* owner, InteractionState*, Frame* frame, float
         currentIndex->setFloat(owner, 0.0f);
         resetCurrentIndex = false;
     }
+    const bool areaFocused = state && state->hasFocus();
+    // A press queued while the area had no focus never reaches the box.
+    if (!areaFocused) selectQueued = false;
     const float current = currentIndex ? currentIndex->getFloat(owner) : 0.0f;
     if (index != 0 && currentIndex && current != 0.0f)
     {
-        if (quilTruncateToInt(current) == index && !focus)
-        {
-            // The group moved to this box: select it as a click in its centre would.
-            savedPointer[0] = owner->getPointerX();
-            savedPointer[1] = owner->getPointerY();
-            owner->setPointerPosition(frame->x + frame->width * 0.5f, frame->y + frame->height * 0.5f);
-            selfSelected = true;
-            owner->buttonPress(ButtonSelect, 0, 1);
-        }
-        else if (quilTruncateToInt(current) != index && focus)
+        const bool ours = quilTruncateToInt(current) == index;
+        if (ours && !focus)
+            selectItself(owner, *frame, areaFocused);
+        else if (!ours && focus)
             loseFocus();
+        else if (!ours)
+            selfSelected = selectQueued = false;
     }
     if (restorePointer)
     {
@@ -620,6 +619,24 @@ bool KvEditNodeNew::update(System* owner, InteractionState*, Frame* frame, float
         restorePointer = false;
     }
     return true;
+}
+
+void KvEditNodeNew::selectItself(System* owner, const Frame& frame, bool areaFocused)
+{
+    // The group moved to this box: a click in its centre selects it. The pointer is kept
+    // once, and one press is on its way at a time, sent once the area has followed the
+    // pointer (a press earlier would pass the box by, a second one would unselect it).
+    if (!selfSelected)
+    {
+        savedPointer[0] = owner->getPointerX();
+        savedPointer[1] = owner->getPointerY();
+        owner->setPointerPosition(frame.x + frame.width * 0.5f, frame.y + frame.height * 0.5f);
+        selfSelected = true;
+        return;
+    }
+    if (selectQueued || !areaFocused) return;
+    selectQueued = true;
+    owner->buttonPress(ButtonSelect, 0, 1);
 }
 
 void KvEditNodeNew::paint(System* owner, InteractionState*, Frame* frame, const ClipRect*, EffectChain* chain)
@@ -649,6 +666,7 @@ bool KvEditNodeNew::onButtonPress(System* owner, Frame* frame, InteractionState*
     if (inputIndex != 1) return false;
     if (button == ButtonSelect)
     {
+        selectQueued = false;
         if (focus)
         {
             loseFocus();

@@ -229,8 +229,10 @@ class KvEditNodeNew : public KvEditBox
     bool selfSelected = false;
     float savedPointer[2] = {0.0f, 0.0f};
     bool restorePointer = false;
+    bool selectQueued = false;
 
 private:
+    void selectItself(System* owner, const Frame& frame, bool areaFocused);
     // Upwards and Downwards: the character at the cursor one step along the alphabet.
     void stepCharacter(System* owner, int button);
 };
