@@ -448,3 +448,42 @@ TEST(WidgetFiles, TweensAndTintsListOnlyTheirOwnProperties)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(WidgetFiles, ClassesAreFoundByNameUnderTheirParents)
+{
+    struct Case
+    {
+        const char* cls;
+        const char* parent;
+    };
+    for (const Case& c : {Case{"vesk::quil::KvEditData", "vesk::quil::Data"},
+                          Case{"vesk::quil::KvEditNode", "vesk::quil::Node"},
+                          Case{"vesk::quil::KvEditNodeInt", "vesk::quil::KvEditNode"},
+                          Case{"vesk::quil::KvEditNodeNew", "vesk::quil::Node"},
+                          Case{"vesk::quil::KvAddSubEffectNode", "vesk::quil::EffectNode"},
+                          Case{"vesk::quil::KvAddSubNextEffectNode", "vesk::quil::EffectNode"},
+                          Case{"vesk::quil::KvMultiplyColorEffect", "vesk::quil::ColorEffect"},
+                          Case{"vesk::quil::KvMultiplyColorEffect2", "vesk::quil::ColorEffect"},
+                          Case{"vesk::quil::KvSliderNode", "vesk::quil::SliderNode"},
+                          Case{"vesk::quil::KvFixedSliderNode", "vesk::quil::SliderNode"},
+                          Case{"vesk::quil::KvCreditsNode", "vesk::quil::Node"},
+                          Case{"vesk::quil::KvVerticalScrollNode", "vesk::quil::Node"},
+                          Case{"vesk::quil::KvVerticalScrollExNode", "vesk::quil::KvVerticalScrollNode"},
+                          Case{"vesk::quil::KvButtonNode", "vesk::quil::Node"},
+                          Case{"vesk::quil::KvNavigationButtonNode", "vesk::quil::KvButtonNode"},
+                          Case{"vesk::quil::KvSelectButtonNode", "vesk::quil::KvButtonNode"},
+                          Case{"vesk::quil::KvVariablePictureNode", "vesk::quil::Node"}})
+    {
+        const ClassInfo* info = ClassInfo::findClass(c.cls);
+        ASSERT_NE(info, nullptr) << c.cls;
+        ASSERT_NE(info->getParent(), nullptr) << c.cls;
+        EXPECT_STREQ(info->getParent()->getName(), c.parent) << c.cls;
+        RuntimeObject* made = info->create();
+        ASSERT_NE(made, nullptr) << c.cls;
+        EXPECT_EQ(made->getClassInfo(), info);
+        made->destroy();
+    }
+}
+} // namespace

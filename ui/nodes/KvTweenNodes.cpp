@@ -7,9 +7,9 @@
 
 namespace vesk::quil
 {
-QUIL_IMPLEMENT_CLASS(KvAddSubEffectNode, "vesk::quil::KvAddSubEffectNode", Node,
+QUIL_IMPLEMENT_CLASS(KvAddSubEffectNode, "vesk::quil::KvAddSubEffectNode", EffectNode,
                      quilCreate<KvAddSubEffectNode>)
-QUIL_IMPLEMENT_CLASS(KvAddSubNextEffectNode, "vesk::quil::KvAddSubNextEffectNode", Node,
+QUIL_IMPLEMENT_CLASS(KvAddSubNextEffectNode, "vesk::quil::KvAddSubNextEffectNode", EffectNode,
                      quilCreate<KvAddSubNextEffectNode>)
 QUIL_IMPLEMENT_CLASS(KvMultiplyColorEffect, "vesk::quil::KvMultiplyColorEffect", ColorEffect,
                      quilCreate<KvMultiplyColorEffect>)

@@ -9,15 +9,16 @@
 #pragma once
 
 #include "gui/classes/ColorEffects.h"
-#include "gui/core/Node.h"
+#include "gui/classes/EffectNodes.h"
 
 namespace vesk::quil
 {
 class Action;
 class Data;
 
-// Placed in the class tree beside the effect nodes; it lists no "Effect" and paints nothing.
-class KvAddSubEffectNode : public Node
+// An effect node by its place in the class tree only: it lists no "Effect" (its describe
+// starts from Node's), its effect stays null and it paints nothing of its own.
+class KvAddSubEffectNode : public EffectNode
 {
     QUIL_CLASS(KvAddSubEffectNode)
 
