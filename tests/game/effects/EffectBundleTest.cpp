@@ -9,6 +9,8 @@
 #include "game/effects/Emitter.h"
 #include "game/effects/EmitterTemplate.h"
 #include "input/PlayerInputSnapshot.h"
+#include "sound/OwningList.h"
+#include "sound/SoundPatchGroup.h"
 #include "support/LogCapture.h"
 #include "world/NullTerrain.h"
 
@@ -274,6 +276,42 @@ TEST_F(EffectBundles, NothingWhileParticlesAreOff)
     EXPECT_FALSE(running(smoke));
     b->handleInput(nullptr, &fire, 0.01f);
     EXPECT_TRUE(running(smoke));
+}
+
+TEST_F(EffectBundles, EachBundleTakesTheTemplatesSounds)
+{
+    struct Reader final : ISoundScriptReader
+    {
+        std::unique_ptr<SoundScriptContainer> readSoundScript(const std::string&) override
+        {
+            ++reads;
+            return sound::newOwningList();
+        }
+        int reads = 0;
+    } reader;
+    ISoundScriptReader* savedReader = soundScriptReader();
+    setSoundScriptReader(&reader);
+    ASSERT_TRUE(sound::createSoundMemoryPool());
+    EffectBundle* quiet = bundle("");
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(quiet->getSound(), nullptr);
+    EffectBundleTemplate* t = bundleTemplate("ObjectTemplate.loadSoundScript engine.ssc\n"
+                                             "ObjectTemplate.loadSoundScript tracks.ssc");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(reader.reads, 2);
+    // Pre-caching loads the sounds without making an object or reading the files again.
+    const std::size_t before = objects().getObjects()->size();
+    t->precacheObject();
+    EXPECT_EQ(objects().getObjects()->size(), before);
+    EXPECT_EQ(reader.reads, 2);
+    auto* b = static_cast<EffectBundle*>(t->createObject());
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->getSound(), nullptr);
+    EXPECT_EQ(b->getSound()->size(), 2u);
+    b->setSoundValues(3, 4);
+    b->handleMessage(0, 0);
+    objects().removeAllObjects();
+    setSoundScriptReader(savedReader);
 }
 
 TEST_F(EffectBundles, ChildEventMembersActOnTheTemplatesOwnCurrentChild)
