@@ -346,8 +346,9 @@ void Emitter::emitOne(Mat4& m, const Vec3& step, float t, float dt, IObject* roo
         if (s.addEmitterSpeed && rootPhysics)
             velocity += pointVelocity(rootPhysics, *getAbsolutePosition()) * s.emitterSpeedScale;
         float damage = 0.0f;
-        auto* spriteTemplate = static_cast<SpriteParticleTemplate*>(emittedTemplate);
-        geom::ParticleSystemTemplate* system = spriteTemplate->getParticleSystem();
+        auto* spriteTemplate =
+            static_cast<SpriteParticleTemplate*>(emittedTemplate->castTo(SpriteParticleTemplate::ClassId));
+        geom::ParticleSystemTemplate* system = spriteTemplate ? spriteTemplate->getParticleSystem() : nullptr;
         if (system && system->hasStaticColor && s.hasOverDamage)
         {
             // Without armour the root counts as unhurt.
