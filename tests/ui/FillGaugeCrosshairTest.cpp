@@ -109,7 +109,8 @@ TEST_F(DisplayNodeTest, PictureFillCutsTheFillPictureToTheFilledShare)
     };
     for (const Case& c : cases)
     {
-        const std::string what = "value " + std::to_string(c.value) + " horizontal " + std::to_string(c.horizontal);
+        const std::string what =
+            "value " + std::to_string(c.value) + " horizontal " + std::to_string(c.horizontal);
         fill.horizontal = c.horizontal;
         fill.fillOrder = c.fillOrder;
         maximum.value = c.max;
@@ -121,7 +122,8 @@ TEST_F(DisplayNodeTest, PictureFillCutsTheFillPictureToTheFilledShare)
         for (const Drawn& d : quads)
         {
             // Both over the whole frame, so the fill picture is cut, not stretched.
-            expectCorners(d, c.frame.x, c.frame.y, c.frame.x + c.frame.width, c.frame.y + c.frame.height, what);
+            expectCorners(d, c.frame.x, c.frame.y, c.frame.x + c.frame.width, c.frame.y + c.frame.height,
+                          what);
             EXPECT_EQ(d.quad.vertices[3].z, 0.5f) << what;
             EXPECT_EQ(d.quad.sourceBlend, BlendSourceAlpha);
             EXPECT_EQ(d.quad.destBlend, BlendOneMinusSourceAlpha);
@@ -273,7 +275,8 @@ TEST_F(DisplayNodeTest, ScrollPictureSlidesBehindAWindowItMayPublish)
     };
     for (const Case& c : cases)
     {
-        const std::string what = "value " + std::to_string(c.value) + " maintain " + std::to_string(c.maintain);
+        const std::string what =
+            "value " + std::to_string(c.value) + " maintain " + std::to_string(c.maintain);
         value.value = c.value;
         maintain.value = c.maintain;
         scroll.fromBottom = c.fromBottom;
@@ -396,13 +399,14 @@ TEST_F(CrosshairTest, BarsPointAtTheCentreWithStripsAlongTheirFarSides)
     ASSERT_EQ(quads.size(), 8u);
     // Each quad as its first and third corners: (x0, y0) and (x2, y2).
     const float expected[8][4] = {
-        {-50, 0, -5, 2}, {50, 0, 5, 2},  {0, 5, 2, 50}, {0, -5, 2, -50}, // bars
-        {-50, 2, -5, 3}, {50, 2, 5, 3},  {2, 5, 3, 50}, {2, -5, 3, -50}, // strips
+        {-50, 0, -5, 2}, {50, 0, 5, 2}, {0, 5, 2, 50}, {0, -5, 2, -50}, // bars
+        {-50, 2, -5, 3}, {50, 2, 5, 3}, {2, 5, 3, 50}, {2, -5, 3, -50}, // strips
     };
     for (int i = 0; i < 8; ++i)
     {
         const Drawn& q = quads[std::size_t(i)];
-        expectCorners(q, expected[i][0], expected[i][1], expected[i][2], expected[i][3], "quad " + std::to_string(i));
+        expectCorners(q, expected[i][0], expected[i][1], expected[i][2], expected[i][3],
+                      "quad " + std::to_string(i));
         EXPECT_EQ(q.picture, nullptr);
         EXPECT_EQ(q.quad.vertices[0].z, 0.0f) << "at depth 0, not the frame's";
         EXPECT_EQ(q.quad.sourceBlend, BlendSourceAlpha);
@@ -411,7 +415,8 @@ TEST_F(CrosshairTest, BarsPointAtTheCentreWithStripsAlongTheirFarSides)
             EXPECT_EQ(v.r, i < 4 ? 0.5f : 1.0f) << i;
             EXPECT_EQ(v.a, i < 4 ? 1.0f : 0.25f) << i;
         }
-        expectRect(q.clip, incoming.x, incoming.y, incoming.width, incoming.height, "quad " + std::to_string(i));
+        expectRect(q.clip, incoming.x, incoming.y, incoming.width, incoming.height,
+                   "quad " + std::to_string(i));
     }
     // The left bar's second and fourth corners.
     EXPECT_EQ(quads[0].quad.vertices[1].x, -5.0f);
