@@ -167,7 +167,7 @@ TEST_F(DisplayNodeTest, FillsDrawNothingWithoutTheirPiecesOrAPositiveMaximum)
     gauge.backgroundColor = nullptr;
     for (Node* node : nodes)
         EXPECT_TRUE(paint(*node, frame).empty()) << node->getClassInfo()->getName();
-    variable.size = -20; // used unchanged would draw; refused as not above 0
+    variable.size = -20; // the variable fill needs a size above 0
     EXPECT_TRUE(paint(variable, frame).empty());
 }
 
