@@ -37,9 +37,9 @@ class IKeyboardDevice;
 
 namespace kv::game
 {
+using vesk::tyr3::i8;
 using vesk::tyr3::IPlayer;
 using vesk::tyr3::u64;
-using vesk::tyr3::i8;
 using vesk::tyr3::u8;
 using vesk::tyr3::world::IObject;
 

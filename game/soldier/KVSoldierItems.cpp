@@ -231,7 +231,8 @@ bool KVSoldier::holdSlot(i8 index)
     }
     world::IItem* part = itemOf(o);
     if (part && !part->enable()) return false;
-    if (activeItemIndex >= 1 && std::size_t(activeItemIndex) < itemSlots.size()) disableItem(i8(activeItemIndex));
+    if (activeItemIndex >= 1 && std::size_t(activeItemIndex) < itemSlots.size())
+        disableItem(i8(activeItemIndex));
     activeItemIndex = index;
     return true;
 }
@@ -281,7 +282,8 @@ void KVSoldier::selectUsableItem()
     if (!kitTemplate) return;
     for (i32 index : kitTemplate->contentItemIndexes)
     {
-        if (index < 1 || std::size_t(index) >= itemSlots.size() || itemSlots[std::size_t(index)] == -1) continue;
+        if (index < 1 || std::size_t(index) >= itemSlots.size() || itemSlots[std::size_t(index)] == -1)
+            continue;
         enableItem(i8(index));
         return;
     }
@@ -340,7 +342,8 @@ bool KVSoldier::addKitPart(IObject* part, i32 boneIndex, i32 copyLinksCount)
 {
     // The bone and the bones skinned after it must all be in the skeleton.
     const i32 bones = skeleton ? i32(skeleton->getBoneCount()) : 0;
-    if (!part || boneIndex < 0 || boneIndex >= bones || copyLinksCount < 0 || copyLinksCount > bones - boneIndex)
+    if (!part || boneIndex < 0 || boneIndex >= bones || copyLinksCount < 0 ||
+        copyLinksCount > bones - boneIndex)
     {
         KV_LOG_ERROR << "addKitPart: " << templateNameOf(part) << " bone not found: \"" << boneIndex << "\"";
         return false;
@@ -449,7 +452,8 @@ bool KVSoldier::dropKit()
             KV_LOG_ERROR << "kitpart not found connected to soldier, objectId:" << id;
             continue;
         }
-        if (!unbindKitPart(part)) KV_LOG_ERROR << "kitpart not found connected to soldier: " << templateNameOf(part);
+        if (!unbindKitPart(part))
+            KV_LOG_ERROR << "kitpart not found connected to soldier: " << templateNameOf(part);
         part->setFlags(world::ObjectFlags::IsDisabled, 0);
         if (part->getParent()) part->getParent()->removeChild(part);
         kit->addChild(part);

@@ -52,7 +52,8 @@ KV_GAME_MEMBER(soldierObjectFront, "addItem", Kind::Method, "void", {"std::strin
                    if (KVSoldier* s = activeSoldierObject(); s && c.arg(1, name) && c.arg(2, slot))
                        s->addItem(name, slot);
                });
-KV_GAME_MEMBER(soldierObjectFront, "addKitByName", Kind::Method, "void", {"std::string"}, &soldierObjectIsActive,
+KV_GAME_MEMBER(soldierObjectFront, "addKitByName", Kind::Method, "void", {"std::string"},
+               &soldierObjectIsActive,
                [](WorldCall& c)
                {
                    std::string name;

@@ -50,17 +50,20 @@ void KVFireArmsTemplate::appendScript(std::string& text)
     if (!visibleBarrelTemplate.empty())
         appendTextLine(text, "ObjectTemplate.visibleBarrelTemplate ", visibleBarrelTemplate);
     if (!visibleDummyProjectileTemplate.empty())
-        appendTextLine(text, "ObjectTemplate.visibleDummyProjectileTemplate ", visibleDummyProjectileTemplate);
+        appendTextLine(text, "ObjectTemplate.visibleDummyProjectileTemplate ",
+                       visibleDummyProjectileTemplate);
     appendIntLine(text, "ObjectTemplate.magSize ", magSize);
     appendIntLine(text, "ObjectTemplate.numOfMag ", numOfMag);
     appendFloatLine(text, "ObjectTemplate.velocity ", velocity);
     if (GUIIndex != 0) appendIntLine(text, "ObjectTemplate.GUIIndex ", GUIIndex);
-    if (hideDuringFireTime != 0.0f) appendFloatLine(text, "ObjectTemplate.hideDuringFireTime ", hideDuringFireTime);
+    if (hideDuringFireTime != 0.0f)
+        appendFloatLine(text, "ObjectTemplate.hideDuringFireTime ", hideDuringFireTime);
     if (autoReload) appendFlagLine(text, "ObjectTemplate.autoReload ");
     if (magType != 0) appendIntLine(text, "ObjectTemplate.magType ", magType);
     if (ammoType != 0) appendIntLine(text, "ObjectTemplate.ammoType ", ammoType);
     if (reloadTime != 1.0f) appendFloatLine(text, "ObjectTemplate.reloadtime ", reloadTime);
-    if (recoilSpeed != 0.0f && hasRecoilForce) appendFloatLine(text, "ObjectTemplate.recoilSpeed ", recoilSpeed);
+    if (recoilSpeed != 0.0f && hasRecoilForce)
+        appendFloatLine(text, "ObjectTemplate.recoilSpeed ", recoilSpeed);
     if (recoilSize != 1.0f && hasRecoilForce) appendFloatLine(text, "ObjectTemplate.recoilSize ", recoilSize);
     if (roundOfFire != 10.0f) appendFloatLine(text, "ObjectTemplate.roundOfFire ", roundOfFire);
     if (fireingForce != 0.0f) appendFloatLine(text, "ObjectTemplate.fireingForce ", fireingForce);
@@ -77,7 +80,8 @@ void KVFireArmsTemplate::appendScript(std::string& text)
     if (unZoomBetweenFireTime != 0.0f)
         appendFloatLine(text, "ObjectTemplate.UnZoomBetweenFireTime ", unZoomBetweenFireTime);
     if (fireInCameraDof) appendFlagLine(text, "ObjectTemplate.fireInCameraDof ");
-    if (anyComponent(rotationalSpeed)) appendVectorLine(text, "ObjectTemplate.rotationalSpeed ", rotationalSpeed);
+    if (anyComponent(rotationalSpeed))
+        appendVectorLine(text, "ObjectTemplate.rotationalSpeed ", rotationalSpeed);
     if (selfDestroy) appendFlagLine(text, "ObjectTemplate.selfDestroy ");
     if (fireDelay != 0.0f) appendFloatLine(text, "ObjectTemplate.fireDelay ", fireDelay);
     if (heatAddWhenFire != 0.0f) appendFloatLine(text, "ObjectTemplate.heatAddWhenFire ", heatAddWhenFire);
@@ -89,7 +93,8 @@ void KVFireArmsTemplate::appendScript(std::string& text)
     if (minDev != 0.0f) appendFloatLine(text, "ObjectTemplate.setMinDev ", minDev);
     if (fireDev.max != 0.0f || fireDev.add != 0.0f || fireDev.decrease != 0.0f)
         appendTextLine(text, "ObjectTemplate.setFireDev ",
-                       floatText(fireDev.max) + " " + floatText(fireDev.add) + " " + floatText(fireDev.decrease));
+                       floatText(fireDev.max) + " " + floatText(fireDev.add) + " " +
+                           floatText(fireDev.decrease));
     if (hasRecoilForce)
     {
         appendFlagLine(text, "ObjectTemplate.setHasRecoilForce ");

@@ -47,7 +47,8 @@ KV_CONSOLE_OBJECT(fireArmsTemplateFront, gameClassConsoleMethods, "ObjectTemplat
 
 KV_FIREARMS_PROPERTY("projectileTemplate", "std::string", std::string, projectileTemplate);
 KV_FIREARMS_PROPERTY("projectile2Template", "std::string", std::string, projectile2Template);
-KV_FIREARMS_PROPERTY("visibleDummyProjectileTemplate", "std::string", std::string, visibleDummyProjectileTemplate);
+KV_FIREARMS_PROPERTY("visibleDummyProjectileTemplate", "std::string", std::string,
+                     visibleDummyProjectileTemplate);
 KV_FIREARMS_PROPERTY("visibleBarrelTemplate", "std::string", std::string, visibleBarrelTemplate);
 KV_FIREARMS_PROPERTY("projectilePosition", "Math::Vec3", Vec3, projectilePosition);
 KV_FIREARMS_PROPERTY("rotationalSpeed", "Vec3", Vec3, rotationalSpeed);
@@ -116,7 +117,8 @@ KV_GAME_MEMBER(fireArmsTemplateFront, "setFireDev", Kind::Method, "void", {"floa
                [](WorldCall& c)
                {
                    FireDeviation d;
-                   if (T* t = activeFireArms(); t && c.arg(1, d.max) && c.arg(2, d.add) && c.arg(3, d.decrease))
+                   if (T* t = activeFireArms();
+                       t && c.arg(1, d.max) && c.arg(2, d.add) && c.arg(3, d.decrease))
                        t->fireDev = d;
                });
 KV_GAME_MEMBER(fireArmsTemplateFront, "setMinDev", Kind::Method, "void", {"float"}, &fireArmsIsActive,

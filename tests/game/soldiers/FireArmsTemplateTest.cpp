@@ -2,8 +2,8 @@
 // classes) and the script text, which recreates a template with every field set.
 #include "GameObjectTestSupport.h"
 
-#include "support/LogCapture.h"
 #include "game/weapons/KVFireArmsTemplate.h"
+#include "support/LogCapture.h"
 
 using namespace vesk::tyr3;
 using namespace gameobjecttest;
@@ -93,9 +93,10 @@ TEST_F(FireArmsTemplateTest, EveryFieldSetRerunsToTheSameText)
            "ObjectTemplate.addFireArmsPosition 0.5/0/1 0/0/0",
            "ObjectTemplate.addFireArmsPosition -0.5/0/1 10/5/0"});
     const std::string written = scriptOf(findTemplate("gun"));
-    for (const char* field : {"projectile2Template grenade", "visibleDummyProjectileTemplate dummy",
-                              "asynchronyFire 1", "timeDelayOnOverHeat 2",
-                              "addFireArmsPosition 0.5/0/1 0/0/0\nObjectTemplate.addFireArmsPosition -0.5/0/1 10/5/0"})
+    for (const char* field :
+         {"projectile2Template grenade", "visibleDummyProjectileTemplate dummy", "asynchronyFire 1",
+          "timeDelayOnOverHeat 2",
+          "addFireArmsPosition 0.5/0/1 0/0/0\nObjectTemplate.addFireArmsPosition -0.5/0/1 10/5/0"})
         EXPECT_NE(written.find(std::string("ObjectTemplate.") + field), std::string::npos) << field;
 
     std::string again = written;
@@ -117,12 +118,20 @@ TEST_F(FireArmsTemplateTest, ConsoleMembersAndTheirLines)
         std::string line;
         bool written;
     } cases[] = {
-        {{"ObjectTemplate.coolDownPerSec 3"}, "ObjectTemplate.coolDownPerSec", "3", "coolDownPerSec 3\n", true},
+        {{"ObjectTemplate.coolDownPerSec 3"},
+         "ObjectTemplate.coolDownPerSec",
+         "3",
+         "coolDownPerSec 3\n",
+         true},
         {{"ObjectTemplate.type 2"}, "ObjectTemplate.magType", "2", "magType 2\n", true},
         {{"ObjectTemplate.magType 2"}, "ObjectTemplate.type", "2", "magType 2\n", true},
         {{"ObjectTemplate.setFireDev 4 0.5 0.1"}, "", "", "setFireDev 4 0.5 0.1\n", true},
         {{"ObjectTemplate.setFireDev 0 0 0"}, "", "", "setFireDev", false},
-        {{"ObjectTemplate.inputFire 23"}, "ObjectTemplate.inputFire", "23", "setInputFire c_PIAltFire\n", true},
+        {{"ObjectTemplate.inputFire 23"},
+         "ObjectTemplate.inputFire",
+         "23",
+         "setInputFire c_PIAltFire\n",
+         true},
         {{"ObjectTemplate.recoilSpeed 4"}, "ObjectTemplate.recoilSpeed", "4", "recoilSpeed", false},
         {{"ObjectTemplate.recoilSpeed 4", "ObjectTemplate.setHasRecoilForce 1"},
          "",
