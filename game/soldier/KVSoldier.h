@@ -167,6 +167,8 @@ public:
     // ---- items and kits (KVSoldierItems.cpp)
     // Fire, reload and item selection from the player's input; the rest to the bundle.
     void handleMessage(u32 message, u32 argument) override;
+    // The soldier networkable when the template names a networkable info.
+    void createNetworkable() override;
     // Selects and raises the item of a slot (1 .. itemSlotCount - 1).
     void enableItem(i8 index);
     // As enableItem, but any other index puts the held item away (0 holsters it).
@@ -188,6 +190,8 @@ public:
     bool unbindKitPart(IObject* part);
     // The first weapon of that object id (logged when none).
     IObject* getWeaponFromId(i32 id);
+    // The weapon at that place of the list (logged when out of range).
+    IObject* getWeapon(i32 index);
     // Makes an item of the named template, adds it at slot and selects it.
     void addItem(const std::string& templateName, i32 slot);
     // Makes a kit of the named template and takes it.
@@ -262,11 +266,7 @@ private:
         void addWeapon(IObject* weapon) override { owner.weapons.push_back(weapon); }
         i32 getWeaponCount() override { return i32(owner.weapons.size()); }
         std::vector<IObject*>& getWeapons() override { return owner.weapons; }
-        IObject* getWeapon(i32 index) override
-        {
-            return index >= 0 && std::size_t(index) < owner.weapons.size() ? owner.weapons[std::size_t(index)]
-                                                                           : nullptr;
-        }
+        IObject* getWeapon(i32 index) override { return owner.getWeapon(index); }
         void setSpawnerId(u32) override {}
         u32 getSpawnerId() override { return u32(-1); }
         void setWasSpawned(bool) override {}

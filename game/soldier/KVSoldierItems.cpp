@@ -1,6 +1,8 @@
 // The soldier's equipment: numbered item slots behind its item container, selecting,
 // raising and putting away the held item, the player's weapon messages, and taking and
 // dropping kits.
+#include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/Setup.h"
 #include "foundation/Log.h"
 #include "game/Game.h"
 #include "game/animated/AnimatedBundle.h"
@@ -13,6 +15,7 @@
 #include "geom/animation/Skeleton.h"
 #include "world/IObjectManager.h"
 #include "world/IPlayer.h"
+#include "world/NetworkableInfoManager.h"
 #include "world/NullTerrain.h"
 #include "world/ObjectTemplateManager.h"
 
@@ -164,6 +167,13 @@ IObject* KVSoldier::getWeaponFromId(i32 id)
     return nullptr;
 }
 
+IObject* KVSoldier::getWeapon(i32 index)
+{
+    if (index >= 0 && std::size_t(index) < weapons.size()) return weapons[std::size_t(index)];
+    KV_LOG_ERROR << "getWeapon out of range, " << index << " size:" << weapons.size();
+    return nullptr;
+}
+
 void KVSoldier::itemsChanged()
 {
     // The AI unit's weapon list follows once units exist.
@@ -246,7 +256,8 @@ void KVSoldier::enableItem(i8 index)
     if (index >= 1 && std::size_t(index) < itemSlots.size())
     {
         if (!holdSlot(index)) return;
-        // The HUD shows the selection once the menus exist.
+        if (activeItemIndex == index && player && !isResimulating && theSetup)
+            if (KVMenu* menu = theSetup->getMenu()) menu->showSelectedItem(index);
     }
     else
         KV_LOG_ERROR << "enableItem(), wrong index:" << i32(index);
@@ -482,6 +493,11 @@ bool KVSoldier::dropKit()
     itemsChanged();
     activeItemIndex = -1;
     return true;
+}
+
+void KVSoldier::createNetworkable()
+{
+    world::createObjectNetworkable(this, world::NetworkableClassId::KVSoldier);
 }
 
 void KVSoldier::addItem(const std::string& templateName, i32 slot)

@@ -11,6 +11,7 @@
 #include "world/IObjectManager.h"
 #include "world/NullTerrain.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/PlayerManager.h"
 
 #include <cmath>
 
@@ -368,6 +369,26 @@ TEST_F(InventoryTest, PlayerMessagesSelectFireAndReload)
     EXPECT_EQ(soldier->getActiveItemIndex(), 6);
 }
 
+TEST_F(InventoryTest, PickedUpItemsJoinTheSlotsWithTheirHoldersPlayer)
+{
+    auto* player = new world::Player;
+    player->setPlayerId(7);
+    soldier->setPlayer(player);
+    KVItem* rifle = item("rifle");
+    KVItem* pistol = item("pistol");
+    rifle->getItemPart()->onPickedUp(player, soldier);
+    slots->addItem(pistol, -1);
+    EXPECT_EQ(slots->getItem(2), rifle);
+    EXPECT_EQ(rifle->getItemPart()->getHolderPlayerId(), 7);
+    EXPECT_EQ(pistol->getItemPart()->getHolderPlayerId(), 7);
+
+    rifle->getItemPart()->onDropped(soldier);
+    EXPECT_EQ(slots->getItem(2), nullptr);
+    EXPECT_EQ(rifle->getItemPart()->getHolderPlayerId(), -1);
+    soldier->removePlayer();
+    player->release();
+}
+
 TEST_F(InventoryTest, SlotFourWithoutExplosivePackSelectsTheDetonatorSlot)
 {
     slots->addItem(item("knife"), 4);
@@ -433,6 +454,43 @@ TEST_F(InventoryTest, ANewKitDropsTheOneHeld)
     EXPECT_TRUE(static_cast<KVItem*>(first)->isEnabled());
     EXPECT_EQ(slots->getItem(2), nullptr);
     EXPECT_NE(slots->getItem(3), nullptr);
+}
+
+TEST_F(InventoryTest, KitPartsHangOnTheirBonesAndGoBackHidden)
+{
+    lines({"ObjectTemplate.create KitPart helmet", "ObjectTemplate.create KitPart badge",
+           "ObjectTemplate.create Kit kit", "ObjectTemplate.addTemplate rifle",
+           "ObjectTemplate.addTemplate helmet", "ObjectTemplate.addTemplate badge"});
+    static_cast<kv::game::KVKitPartTemplate*>(findTemplate("helmet"))->boneName = "Bip01_Head";
+    static_cast<kv::game::KVKitPartTemplate*>(findTemplate("badge"))->boneName = "Bip01_Tail";
+    const std::size_t bindings = soldier->getPartBindings().size();
+    testsupport::LogCapture log;
+    soldier->addKitByName("kit");
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"addKitPart: badge bone not found: \"Bip01_Tail\"",
+                                                     "Unable to add kitPart <badge> to Soldier!"}));
+    ASSERT_EQ(soldier->getPartBindings().size(), bindings + 1);
+    IObject* helmet = soldier->getPartBindings().back().part;
+    EXPECT_EQ(helmet->getTemplate()->getName(), "helmet");
+    EXPECT_EQ(helmet->getParent(), soldier);
+
+    IObject* kit = world::objectManager()->getObjectById(u32(soldier->getKitId()));
+    ASSERT_TRUE(soldier->dropKit());
+    EXPECT_EQ(soldier->getPartBindings().size(), bindings);
+    EXPECT_EQ(helmet->getParent(), kit);
+    EXPECT_NE(helmet->flags & world::ObjectFlags::IsDisabled, 0u);
+}
+
+TEST_F(InventoryTest, ItemsOfADeactivatedSoldierAreDeactivated)
+{
+    soldier->state = world::IObject::ObjectStateDeactivated;
+    KVItem* rifle = item("rifle");
+    slots->addItem(rifle, -1);
+    EXPECT_EQ(rifle->state, world::IObject::ObjectStateDeactivated);
+
+    testsupport::LogCapture log;
+    EXPECT_EQ(soldier->getWeapon(1), nullptr);
+    EXPECT_EQ(soldier->getWeapon(0), rifle);
+    EXPECT_EQ(log.texts(), std::vector<std::string>{"getWeapon out of range, 1 size:1"});
 }
 
 TEST_F(InventoryTest, KitPartBonesAreCheckedAgainstTheSkeleton)
