@@ -183,7 +183,7 @@ bool KVSoldier::isKitItem(IObject* item, i32 which)
 {
     world::IObjectTemplate* t = item ? item->getTemplate() : nullptr;
     const i32 id = soldierTemplate->kitTemplateIds[std::size_t(which)];
-    return t && id > 0 && i32(t->getId()) == id;
+    return t && id >= 0 && i32(t->getId()) == id;
 }
 
 void KVSoldier::disableItem(i8 index)

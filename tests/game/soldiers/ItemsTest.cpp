@@ -201,7 +201,8 @@ protected:
         lines({"AnimationStateMachine.createState Ub_StandRaiseWeaponrifle",
                "AnimationStateMachine.createState Ub_CrouchRaiseWeaponrifle",
                "ObjectTemplate.create Item rifle", "ObjectTemplate.create Item pistol",
-               "ObjectTemplate.create Item knife", "ObjectTemplate.create Item loose"});
+               "ObjectTemplate.create Item knife", "ObjectTemplate.create Item loose",
+               "ObjectTemplate.create Item ExpPack", "ObjectTemplate.create Item Detonator"});
         setIndex("rifle", 2);
         setIndex("pistol", 3);
         setIndex("knife", 5);
@@ -387,6 +388,26 @@ TEST_F(InventoryTest, PickedUpItemsJoinTheSlotsWithTheirHoldersPlayer)
     EXPECT_EQ(rifle->getItemPart()->getHolderPlayerId(), -1);
     soldier->removePlayer();
     player->release();
+}
+
+TEST_F(InventoryTest, AlternativeFireSwitchesBetweenExplosivePackAndDetonator)
+{
+    slots->addItem(item("ExpPack"), 4);
+    slots->addItem(item("Detonator"), 11);
+    soldier->handleMessage(12, 0);
+    EXPECT_EQ(soldier->getActiveItemIndex(), 4);
+    soldier->handleMessage(7, 0);
+    EXPECT_EQ(soldier->getActiveItemIndex(), 11);
+    soldier->handleMessage(7, 0);
+    EXPECT_EQ(soldier->getActiveItemIndex(), 4);
+
+    // An item that is not ready takes the message itself.
+    RecordingItem* gun = recording();
+    gun->ready = false;
+    slots->addItem(gun, -1);
+    soldier->handleMessage(14, 0);
+    soldier->handleMessage(7, 0);
+    EXPECT_EQ(gun->messages, std::vector<u32>{7});
 }
 
 TEST_F(InventoryTest, SlotFourWithoutExplosivePackSelectsTheDetonatorSlot)
