@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "game/Game.h"
 #include "net/replication/JoinSequence.h"
+#include "net/replication/VoteMessages.h"
 
 #include <cstring>
 
@@ -288,6 +289,13 @@ bool playerMessage(NetMessage& message, IClientMessageSink& client)
         return takeStatistics(static_cast<const StatisticsMessage&>(message), client);
     case TeamChangeMessage::TypeId:
         return takeTeamChange(static_cast<const TeamChangeMessage&>(message), client);
+    case RadioChatMessage::TypeId:
+    {
+        const auto& m = static_cast<const RadioChatMessage&>(message);
+        if (!client.hasPlayer(m.playerId)) return false;
+        client.showRadio(m.playerId, m.code, m.team);
+        return true;
+    }
     default:
         return false;
     }

@@ -97,6 +97,8 @@ public:
     // The server-information page: both ratios in percent and whether the nose camera is off.
     virtual void showServerSettings(f32 friendlyFirePercent, f32 secondPercent, bool noseCamOff) = 0;
     virtual void showDamageDirection(i32 sector, f32 strength) = 0;
+    // The team radio display (team call) or the local radio display.
+    virtual void showRadio(u8 playerId, u16 code, bool teamCall) = 0;
 
     // ---- the game
     virtual void setGameClock(f64 seconds) = 0;

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "net/replication/NetMessageManager.h"
 #include "net/replication/NetStreamConnection.h"
+#include "net/replication/VoteMessages.h"
 
 #include <cstring>
 
@@ -152,6 +153,15 @@ bool bindRequestToSender(NetMessage& message, i32 senderPlayerId)
         if (!hasPlayer) return false;
         static_cast<PlayerCreatedAckMessage&>(message).value = sender;
         return true;
+    case RadioChatMessage::TypeId:
+        if (!hasPlayer) return false;
+        static_cast<RadioChatMessage&>(message).playerId = sender;
+        return true;
+    case PollVoteMessage::TypeId:
+    case SelfKillRequestMessage::TypeId:
+    case SpawnSelectionMessage::TypeId:
+    case KitSelectionMessage::TypeId:
+        return hasPlayer;
     default:
         return true;
     }

@@ -65,7 +65,8 @@ bool clientHandlesType(u32 typeId);
 // becomes the sender's own (senderPlayerId; negative when the connection has no player yet),
 // a joining client's PlayerInfoMessage keeps only its name and team, and received names lose
 // their control characters. False when the message must be dropped: a type the server does
-// not handle, or a request for a player while the sender has none.
+// not handle, or a request that needs a player (all but the join, the connection type, the
+// file check, the ready answer, the signal and admin commands) while the sender has none.
 bool bindRequestToSender(NetMessage& message, i32 senderPlayerId);
 
 // Removes control characters (below 32 and 127) from a zero-terminated name in place.

@@ -1,7 +1,9 @@
 #include "net/replication/ServerMessageHandler.h"
 
 #include "foundation/Log.h"
+#include "game/Game.h"
 #include "net/replication/NetStreamConnection.h"
+#include "net/replication/VoteMessages.h"
 
 namespace vesk::tyr3::net
 {
@@ -41,7 +43,41 @@ bool checkFiles(IServerMessageSink& server, u32 connectionId, const FileCheckMes
     server.disconnect(connectionId, FileCheckFailedReason);
     return true;
 }
+bool hears(const RadioChatMessage& call, const RadioCaller& caller, const RadioListener& listener)
+{
+    if (listener.playerId == call.playerId) return false;
+    if (call.team) return listener.team == caller.team;
+    const Vec3 d = listener.position - caller.position;
+    return d.x * d.x + d.y * d.y + d.z * d.z <= RadioRange * RadioRange;
+}
+
+void takeVote(IServerMessageSink& server, u32 connectionId, const PollVoteMessage& m)
+{
+    if (m.kind > u32(PollKind::KickTeamPlayer)) return;
+    server.polls().vote(PollKind(m.kind), i32(connectionId), m.choice);
+}
+
+void takeAdminCommand(IServerMessageSink& server, u32 connectionId, const AdminCommandMessage& m)
+{
+    const std::string line = server.remoteAdminGate().admit(
+        connectionId, m, server.isRemoteAdminEnabled(),
+        [&](const std::string& password) { return server.checkRemoteAdminPassword(password); });
+    if (!line.empty()) server.runAdminCommand(line);
+}
 } // namespace
+
+void relayRadio(const RadioChatMessage& call, IServerMessageSink& server)
+{
+    const RadioCaller caller = server.radioCaller(call.playerId);
+    for (const RadioListener& listener : server.radioListeners())
+    {
+        if (!hears(call, caller, listener)) continue;
+        if (listener.connectionId < 0)
+            server.showRadioLocally(call);
+        else if (caller.alive)
+            server.sendTo(u32(listener.connectionId), call);
+    }
+}
 
 bool handleServerMessage(NetMessage& message, u32 connectionId, IServerMessageSink& server)
 {
@@ -98,6 +134,19 @@ bool handleServerMessage(NetMessage& message, u32 connectionId, IServerMessageSi
         if (server.changePlayerTeam(m.playerId, m.team)) server.sendToAll(m);
         return true;
     }
+    case PollVoteMessage::TypeId:
+        takeVote(server, connectionId, static_cast<const PollVoteMessage&>(message));
+        return true;
+    case SelfKillRequestMessage::TypeId:
+        if (server.gameState() == kv::game::GameState::Playing)
+            server.killPlayerOnRequest(u8(server.playerOfConnection(connectionId)));
+        return true;
+    case RadioChatMessage::TypeId:
+        relayRadio(static_cast<const RadioChatMessage&>(message), server);
+        return true;
+    case AdminCommandMessage::TypeId:
+        takeAdminCommand(server, connectionId, static_cast<const AdminCommandMessage&>(message));
+        return true;
     case KitSelectionMessage::TypeId:
         server.selectKit(u8(server.playerOfConnection(connectionId)),
                          static_cast<const KitSelectionMessage&>(message).value);

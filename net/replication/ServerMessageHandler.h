@@ -10,13 +10,39 @@
 //   }
 #pragma once
 
+#include "foundation/MathTypes.h"
 #include "net/replication/JoinSequence.h"
+#include "net/replication/Poll.h"
+#include "net/replication/RemoteAdmin.h"
 
 #include <string>
 #include <vector>
 
 namespace vesk::tyr3::net
 {
+class RadioChatMessage;
+
+// A player who may hear a radio call: a client's player, or the server's own local player
+// (connection -1).
+struct RadioListener
+{
+    i32 connectionId = -1;
+    u8 playerId = 0;
+    i32 team = 0;
+    Vec3 position;
+};
+
+// The caller of a radio call as the server knows him.
+struct RadioCaller
+{
+    bool alive = false;
+    i32 team = 0;
+    Vec3 position;
+};
+
+// The largest distance at which a local radio call is heard.
+constexpr f32 RadioRange = 70.0f;
+
 // What the message handling asks of the game server.
 class IServerMessageSink
 {
@@ -69,7 +95,29 @@ public:
     virtual void selectKit(u8 playerId, u8 kit) = 0;
     // The player asks the server to act on the object netId with his control object.
     virtual void vehicleRequest(u8 playerId, u16 netId) = 0;
+
+    // ---- votes, suicide, radio and remote admin
+    virtual ServerPolls& polls() = 0;
+    virtual i32 gameState() = 0;
+    // The player dies at his own request: score event 6, then kill kind 4 to every client.
+    virtual void killPlayerOnRequest(u8 playerId) = 0;
+    virtual RadioCaller radioCaller(u8 playerId) = 0;
+    // Every joined client's player, and the server's local player when it has one.
+    virtual std::vector<RadioListener> radioListeners() = 0;
+    // Shows a call on the server's own screen (team or local radio display).
+    virtual void showRadioLocally(const RadioChatMessage& call) = 0;
+    virtual RemoteAdminGate& remoteAdminGate() = 0;
+    virtual bool isRemoteAdminEnabled() = 0;
+    // The game's constant-time compare with its remote-admin password.
+    virtual bool checkRemoteAdminPassword(const std::string& password) = 0;
+    // Runs one admitted console line on the server's console.
+    virtual void runAdminCommand(const std::string& line) = 0;
 };
+
+// Relays a radio call, whose player id is the caller's: shown on the server when its local
+// player hears it, then sent to every listener but the caller who hears it (a team call his
+// team, a local call those within RadioRange), unless the caller is dead.
+void relayRadio(const RadioChatMessage& call, IServerMessageSink& server);
 
 // Handles one message received from the connection's client; false when it was dropped
 // (a type the server does not act on, or a request for a player the sender does not have).
