@@ -10,6 +10,7 @@
 #include "net/replication/NetMessageManager.h"
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/PlayerMessages.h"
+#include "net/replication/VoteMessages.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,19 @@ std::vector<Case> catalogueCases()
          7 + 512},
         {"damage direction",
          [] { return with<DamageDirectionMessage>([](auto& m) { m.sector = 7, m.strength = 255; }); }, 18},
+        {"poll vote", [] { return with<PollVoteMessage>([](auto& m) { m.choice = 255, m.kind = 3; }); },
+         7 + 8 + 3},
+        {"reserved pair",
+         [] { return with<ReservedPairMessage>([](auto& m) { m.first = 1, m.second = 255; }); }, 23},
+        {"self kill", [] { return std::unique_ptr<NetMessage>(new SelfKillRequestMessage); }, 7},
+        {"radio",
+         []
+         { return with<RadioChatMessage>([](auto& m) { m.code = 65535, m.team = true, m.playerId = 255; }); },
+         7 + 16 + 1 + 8},
+        {"admin command",
+         []
+         { return with<AdminCommandMessage>([](auto& m) { m.set("12345678", repeated('c', 63).c_str()); }); },
+         7 + 72 + 512},
     };
 }
 
@@ -338,10 +352,16 @@ TEST_F(GameMessagesTest, EveryTypeRoundTripsBitForBit)
         destroyNetMessage(back);
         seen.insert(sent->getTypeId());
     }
-    const std::set<u32> catalogue = {4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 15, 16, 17,
-                                     19, 20, 21, 22, 23, 24, 30, 35, 36, 38, 39, 41, 42,
-                                     47, 48, 49, 50, 52, 53, 54, 55, 57, 59, 60, 62};
+    // 4-13, 15-24, 30, 35-39, 41, 42 and 47-62 except 56.
+    std::set<u32> catalogue = {30, 41, 42};
+    for (auto [from, to] : {std::pair{4u, 13u}, {15u, 24u}, {35u, 39u}, {47u, 62u}})
+        for (u32 id = from; id <= to; ++id)
+            catalogue.insert(id);
+    catalogue.erase(56);
+    EXPECT_EQ(catalogue.size(), 43u);
     EXPECT_EQ(seen, catalogue);
+    for (u32 id : catalogue)
+        EXPECT_NE(NetTypeRegistry::instance().findFactory(id), nullptr) << id;
     for (u32 id : {0u, 14u, 25u, 56u, 63u})
         EXPECT_EQ(NetTypeRegistry::instance().findFactory(id), nullptr) << id;
 }
@@ -509,7 +529,9 @@ TEST_F(GameMessagesTest, RangedFieldsOutOfRangeFailTheWriteWithoutAnError)
     type.connectionType = 7;
     CreateObjectRangeMessage range;
     range.count = 16;
-    for (NetMessage* m : std::initializer_list<NetMessage*>{&kill, &type, &range})
+    PollVoteMessage vote;
+    vote.kind = 4;
+    for (NetMessage* m : std::initializer_list<NetMessage*>{&kill, &type, &range, &vote})
     {
         SCOPED_TRACE(m->getTypeId());
         BitStream out(1024);
@@ -562,6 +584,15 @@ TEST_F(GameMessagesTest, CreateWithoutTransformReadsZeroPlacement)
     EXPECT_EQ(back.position.x, 0.0f);
     EXPECT_EQ(back.position.z, 0.0f);
     EXPECT_EQ(back.rotation.y, 0.0f);
+}
+
+TEST_F(GameMessagesTest, AdminCommandsLongerThanTheirFieldsAreNotPosted)
+{
+    AdminCommandMessage m;
+    EXPECT_TRUE(m.set("12345678", repeated('c', 63).c_str()));
+    EXPECT_FALSE(m.set("123456789", "game.x"));
+    EXPECT_FALSE(m.set("pw", repeated('c', 64).c_str()));
+    EXPECT_EQ(std::string(m.command), repeated('c', 63)); // unchanged by the refused calls
 }
 
 TEST_F(GameMessagesTest, SpawnerIdsArriveWhole)

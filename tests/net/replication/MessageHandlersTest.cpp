@@ -7,6 +7,7 @@
 #include "net/replication/NetStreamConnection.h"
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/ServerMessageHandler.h"
+#include "net/replication/VoteMessages.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ std::string str(u32 v)
 }
 
 // A server with one client per connection; connection 1's player is 4, connection 2 has none.
-class RecordingServer final : public IServerMessageSink
+// Players 4, 5 and 6 exist; three maps.
+class RecordingServer final : public IServerMessageSink, public IPollOwner
 {
 public:
     RecordingServer()
@@ -79,6 +81,25 @@ public:
     }
     void selectKit(u8 p, u8 k) override { calls.push_back("kit " + str(p) + " " + str(k)); }
     void vehicleRequest(u8 p, u16 n) override { calls.push_back("request " + str(p) + " " + str(n)); }
+    ServerPolls& polls() override { return serverPolls; }
+    i32 gameState() override { return state; }
+    void killPlayerOnRequest(u8 p) override { calls.push_back("suicide " + str(p)); }
+    RadioCaller radioCaller(u8 p) override { return callers[p]; }
+    std::vector<RadioListener> radioListeners() override { return listeners; }
+    void showRadioLocally(const RadioChatMessage& c) override { calls.push_back("local " + describe(c)); }
+    RemoteAdminGate& remoteAdminGate() override { return gate; }
+    bool isRemoteAdminEnabled() override { return adminOn; }
+    bool checkRemoteAdminPassword(const std::string& password) override { return password == "s3cret"; }
+    void runAdminCommand(const std::string& line) override { calls.push_back("console " + line); }
+
+    void announce(const std::string& text) override { calls.push_back("announce " + text); }
+    u32 mapCount() override { return 3; }
+    bool hasPlayer(i32 p) override { return p >= 4 && p <= 6; }
+    i32 teamOfPlayer(i32 p) override { return p == 6 ? 2 : 1; }
+    u32 playerCount() override { return 3; }
+    u32 playerCountOfTeam(i32 team) override { return team == 1 ? 2 : 1; }
+    void changeMap(i32 index) override { calls.push_back("map " + std::to_string(index)); }
+    void kickPlayer(i32 p) override { calls.push_back("kick " + std::to_string(p)); }
 
     static std::string describe(const NetMessage& m)
     {
@@ -101,6 +122,11 @@ public:
         }
         case PacketRateMessage::TypeId:
             return "rate " + str(static_cast<const PacketRateMessage&>(m).value);
+        case RadioChatMessage::TypeId:
+        {
+            const auto& c = static_cast<const RadioChatMessage&>(m);
+            return "radio " + str(c.playerId) + " " + str(c.code) + " " + str(c.team);
+        }
         default:
             return "type " + str(m.getTypeId());
         }
@@ -109,6 +135,12 @@ public:
     std::map<u32, std::unique_ptr<NetStreamConnection>> links;
     FileCheckValues files{{1, 2, 3}};
     u32 limit = 0;
+    ServerPolls serverPolls{*this};
+    i32 state = 1;
+    std::map<u8, RadioCaller> callers;
+    std::vector<RadioListener> listeners;
+    RemoteAdminGate gate;
+    bool adminOn = true;
     Calls calls;
 };
 
@@ -192,6 +224,34 @@ TEST(ServerMessageHandlerTest, RequestsActForTheSendersOwnPlayer)
          [] { return msg<SoldierSignalMessage>([](auto& m) { m.code = 2; }); },
          true,
          {"send 1 clock 1 95.500000"}},
+        {"first kick vote",
+         1,
+         [] { return msg<PollVoteMessage>([](auto& m) { m.kind = 1, m.choice = 5; }); },
+         true,
+         {"announce New kickPlayer Poll issued."}},
+        {"first map vote",
+         1,
+         [] { return msg<PollVoteMessage>([](auto& m) { m.kind = 0, m.choice = 2; }); },
+         true,
+         {"announce New map Poll issued"}},
+        {"first kick-team vote",
+         1,
+         [] { return msg<PollVoteMessage>([](auto& m) { m.kind = 2, m.choice = 4; }); },
+         true,
+         {"announce New kickTeamPlayer Poll issued."}},
+        {"a vote of kind 3",
+         1,
+         [] { return msg<PollVoteMessage>([](auto& m) { m.kind = 3, m.choice = 5; }); },
+         true,
+         {}},
+        {"a vote without a player",
+         2,
+         [] { return msg<PollVoteMessage>([](auto& m) { m.choice = 1; }); },
+         false,
+         {}},
+        {"suicide", 1, [] { return msg<SelfKillRequestMessage>(); }, true, {"suicide 4"}},
+        {"suicide without a player", 2, [] { return msg<SelfKillRequestMessage>(); }, false, {}},
+        {"the reserved pair", 1, [] { return msg<ReservedPairMessage>(); }, false, {}},
         {"a server-to-client type", 1, [] { return msg<KillMessage>(); }, false, {}},
         {"a type of nobody", 1, [] { return msg<ValueMessage>(); }, false, {}},
     };
@@ -244,6 +304,80 @@ TEST(ServerMessageHandlerTest, AConnectionTypeIsTakenAndTheRatesRebalanced)
     EXPECT_FALSE(handleServerMessage(type, 1, server));
     EXPECT_TRUE(server.calls.empty());
     setConnectionTypeRow(CTCable128Kbps, saved);
+}
+
+TEST(ServerMessageHandlerTest, ASelfKillCountsOnlyWhileTheGameRuns)
+{
+    RecordingServer server;
+    SelfKillRequestMessage request;
+    for (i32 state : {0, 2, 3, 4, 5})
+    {
+        server.state = state;
+        EXPECT_TRUE(handleServerMessage(request, 1, server));
+    }
+    EXPECT_TRUE(server.calls.empty());
+}
+
+TEST(ServerMessageHandlerTest, RadioIsRelayedForTheSenderToThoseWhoHearIt)
+{
+    // Player 4 (connection 1) calls; 5 is 70 away on his team, 6 70.5 away on the other;
+    // the server's local player 7 stands next to him on the other team.
+    RecordingServer server;
+    server.callers[4] = {true, 1, Vec3(0, 0, 0)};
+    server.listeners = {{1, 4, 1, Vec3(0, 0, 0)},
+                        {2, 5, 1, Vec3(0, 70.0f, 0)},
+                        {3, 6, 2, Vec3(70.5f, 0, 0)},
+                        {-1, 7, 2, Vec3(1, 0, 0)}};
+    RadioChatMessage call;
+    call.playerId = 6; // claims another caller: the sender's own player speaks
+    call.code = 40;
+    call.team = false;
+    EXPECT_TRUE(handleServerMessage(call, 1, server));
+    EXPECT_EQ(server.calls, (Calls{"send 2 radio 4 40 0", "local radio 4 40 0"}));
+
+    server.calls.clear();
+    call.team = true;
+    EXPECT_TRUE(handleServerMessage(call, 1, server));
+    EXPECT_EQ(server.calls, (Calls{"send 2 radio 4 40 1"}));
+
+    // A dead caller is heard on no client; the server's own screen still shows a call.
+    server.calls.clear();
+    server.callers[4].alive = false;
+    call.team = false;
+    EXPECT_TRUE(handleServerMessage(call, 1, server));
+    EXPECT_EQ(server.calls, (Calls{"local radio 4 40 0"}));
+}
+
+TEST(ServerMessageHandlerTest, AdminCommandsRunOnlyWithThePassword)
+{
+    RecordingServer server;
+    AdminCommandMessage command;
+    ASSERT_TRUE(command.set("s3cret", "admin.kick_Bob_now"));
+    EXPECT_TRUE(handleServerMessage(command, 2, server));
+    EXPECT_EQ(server.calls, (Calls{"console admin.kick Bob now\n"}));
+
+    server.calls.clear();
+    AdminCommandMessage wrong;
+    ASSERT_TRUE(wrong.set("s3creT", "admin.kick_Bob_now"));
+    testsupport::LogCapture log;
+    for (u32 i = 0; i < RemoteAdminGate::MaxWrongPasswords; ++i)
+        EXPECT_TRUE(handleServerMessage(wrong, 2, server));
+    // Locked out: the right password no longer helps that connection; another one still gets in.
+    EXPECT_TRUE(handleServerMessage(command, 2, server));
+    EXPECT_TRUE(server.calls.empty());
+    EXPECT_TRUE(log.contains("locked out"));
+    for (const std::string& line : log.texts(LogDebug))
+        EXPECT_EQ(line.find("s3cre"), std::string::npos) << line;
+    EXPECT_TRUE(handleServerMessage(command, 1, server));
+    EXPECT_EQ(server.calls.size(), 1u);
+
+    // With remote admin off nothing runs and nothing counts against the connection.
+    server.calls.clear();
+    server.adminOn = false;
+    EXPECT_TRUE(handleServerMessage(wrong, 1, server));
+    EXPECT_TRUE(handleServerMessage(command, 1, server));
+    EXPECT_TRUE(server.calls.empty());
+    EXPECT_FALSE(server.gate.isLockedOut(1));
 }
 
 // A client whose local player is 1 in vehicle 50; players 1, 2 (team 1, in vehicle 50) and
@@ -317,6 +451,10 @@ public:
     void showServerSettings(f32 a, f32 b, bool off) override
     {
         calls.push_back("settings " + std::to_string(i32(a)) + " " + std::to_string(i32(b)) + " " + str(off));
+    }
+    void showRadio(u8 p, u16 code, bool team) override
+    {
+        calls.push_back("radio " + str(p) + " " + str(code) + " " + str(team));
     }
     void showDamageDirection(i32 s, f32 v) override
     {
@@ -448,7 +586,13 @@ std::vector<ClientRow> objectAndPlayerRows()
          {"flag 2 1"}},
         {"signal 0", [] { return msg<SoldierSignalMessage>(); }, true, {"signal"}},
         {"signal 1", [] { return msg<SoldierSignalMessage>([](auto& m) { m.code = 1; }); }, true, {}},
+        {"radio",
+         [] { return msg<RadioChatMessage>([](auto& m) { m.playerId = 3, m.code = 12, m.team = true; }); },
+         true,
+         {"radio 3 12 1"}},
+        {"radio of nobody", [] { return msg<RadioChatMessage>([](auto& m) { m.playerId = 9; }); }, false, {}},
         {"a client-to-server type", [] { return msg<FileCheckMessage>(); }, false, {}},
+        {"the reserved pair", [] { return msg<ReservedPairMessage>(); }, false, {}},
     };
 }
 
