@@ -14,24 +14,6 @@ using namespace nettest;
 
 namespace
 {
-// Real message managers; every other kind gets the stand-in.
-class MessageManagersOnly final : public IStreamManagerFactory
-{
-public:
-    MessageManagersOnly() { setStreamManagerFactory(this); }
-    ~MessageManagersOnly() override { setStreamManagerFactory(nullptr); }
-    StreamManager* createStreamManager(StreamKind kind) override
-    {
-        if (kind == StreamKind::NetMessages) return new NetMessageManager;
-        return new NullStreamManager;
-    }
-};
-
-NetMessageManager& messagesOf(NetStreamConnection& link)
-{
-    return *static_cast<NetMessageManager*>(link.netMessageManager);
-}
-
 // The server side of the test's own game: one client, whose player has id 3.
 struct TestServer
 {

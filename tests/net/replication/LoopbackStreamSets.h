@@ -10,12 +10,31 @@
 
 #include "net/NetClient.h"
 #include "net/NetServer.h"
+#include "net/replication/NetMessageManager.h"
 #include "net/replication/NetStreamConnection.h"
 
 #include <memory>
 
 namespace nettest
 {
+// Real message managers; every other kind gets the stand-in.
+class MessageManagersOnly final : public IStreamManagerFactory
+{
+public:
+    MessageManagersOnly() { setStreamManagerFactory(this); }
+    ~MessageManagersOnly() override { setStreamManagerFactory(nullptr); }
+    StreamManager* createStreamManager(StreamKind kind) override
+    {
+        if (kind == StreamKind::NetMessages) return new NetMessageManager;
+        return new NullStreamManager;
+    }
+};
+
+inline NetMessageManager& messagesOf(NetStreamConnection& link)
+{
+    return *static_cast<NetMessageManager*>(link.netMessageManager);
+}
+
 class LoopbackStreamSetTest : public SocketLayerTest
 {
 protected:
