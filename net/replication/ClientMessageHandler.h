@@ -77,6 +77,7 @@ public:
     virtual void setPlayerDead(u8 playerId, bool dead) = 0;
     // The player's soldier is told of its death.
     virtual void soldierDied(u8 playerId) = 0;
+    // The vehicle handlers (ClientVehicles::enterVehicleById and exitVehicle).
     virtual void enterVehicle(u8 playerId, u16 vehicleNetId, bool enterFlag) = 0;
     virtual void exitVehicle(u8 playerId, bool flag) = 0;
     virtual bool pickupKit(u8 playerId, u16 kitNetId) = 0;
