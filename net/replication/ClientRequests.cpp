@@ -93,7 +93,7 @@ bool ClientVehicles::exitVehicle(u8 playerId, bool leaveFlag)
     world::IObject* vehicle = world.enclosingVehicle(old);
     if (!vehicle) return false;
     const bool local = world.localPlayerId() == playerId;
-    if (local && world.grantsTargetView(vehicle)) world.endTargetView();
+    if (local && world.grantsTargetView(vehicle)) viewTarget(-1, nullptr);
     world.unseat(vehicle, playerId, leaveFlag);
     if (concernsLocalPlayer(playerId, old)) world.onExitVehicle(old, local);
     world::IObject* now = world.controlObject(playerId);
@@ -105,6 +105,38 @@ bool ClientVehicles::exitVehicle(u8 playerId, bool leaveFlag)
     }
     else if (world.hasClearNetworkMark(now))
         world.hideObject(now);
+    return true;
+}
+bool ClientVehicles::viewTarget(i32 objectId, NetMessageManager* connection)
+{
+    world::IObject* target = world.findObject(objectId);
+    if (!target && viewedTargetId == -1) return false;
+    const i32 local = world.localPlayerId();
+    world::IObject* control = local >= 0 ? world.controlObject(u8(local)) : nullptr;
+    world::IObject* vehicle = control ? world.enclosingVehicle(control) : nullptr;
+    if (!vehicle || !world.grantsTargetView(vehicle)) return false;
+    const u8 player = u8(local);
+    if (!target)
+    {
+        world.setFieldOfView(savedFieldOfView);
+        world.setCameraMode(player, savedCameraMode);
+        world.resetCameraTransform(player);
+        world.setTargetViewFlag(false);
+        world.clearSpotFlag();
+        viewedTargetId = -1;
+        return true;
+    }
+    world.setCameraTransform(player, target);
+    // Moving from one target to another keeps the view saved before the first.
+    if (world.cameraMode(player) != TargetViewCameraMode)
+    {
+        savedCameraMode = world.cameraMode(player);
+        savedFieldOfView = world.fieldOfView();
+    }
+    if (!world.setCameraMode(player, TargetViewCameraMode)) return false;
+    world.setTargetViewFlag(true);
+    viewedTargetId = objectId;
+    postTargetViewRequest(connection, player, world.netIdOf(target));
     return true;
 }
 } // namespace vesk::tyr3::net

@@ -69,8 +69,21 @@ public:
     // ---- menu host and camera
     virtual void onEnterVehicle(world::IObject* controlObject, bool isLocalPlayer) = 0;
     virtual void onExitVehicle(world::IObject* controlObject, bool isLocalPlayer) = 0;
-    // Ends a target view (viewTarget with -1).
-    virtual void endTargetView() = 0;
+    // The object of an id: the object manager's first id map, then its second; null when none.
+    virtual world::IObject* findObject(i32 objectId) = 0;
+    virtual u16 netIdOf(world::IObject* object) = 0;
+    // The player's camera takes the object's world transformation, or the identity.
+    virtual void setCameraTransform(u8 playerId, world::IObject* object) = 0;
+    virtual void resetCameraTransform(u8 playerId) = 0;
+    virtual i32 cameraMode(u8 playerId) = 0;
+    // Mode (mode, 0, 0); false when the camera refuses it.
+    virtual bool setCameraMode(u8 playerId, i32 mode) = 0;
+    // The active render view's field of view.
+    virtual f32 fieldOfView() = 0;
+    virtual void setFieldOfView(f32 fieldOfView) = 0;
+    // The menu host's target-view flag, and its scout and artillery pending flag.
+    virtual void setTargetViewFlag(bool on) = 0;
+    virtual void clearSpotFlag() = 0;
 };
 
 class ClientVehicles
@@ -83,13 +96,23 @@ public:
     // Seats the player in the vehicle enclosing the object; false when there is none.
     bool enterVehicle(u8 playerId, world::IObject* object, bool enterFlag);
     // The dispatcher's exit handler; false when the player has no control object or it is in
-    // no vehicle.
+    // no vehicle. Leaving a vehicle that grants the target view ends the local player's view.
     bool exitVehicle(u8 playerId, bool leaveFlag);
+    // Views the object of the id from the local player's vehicle (one that grants the view)
+    // and asks the server for it; an id that names no object ends the view. False when
+    // nothing changed.
+    bool viewTarget(i32 objectId, NetMessageManager* connection);
+
+    static constexpr i32 TargetViewCameraMode = 17;
+    i32 getViewedTargetId() const { return viewedTargetId; }
 
 private:
     // The player is the local player or shares the local player's root object.
     bool concernsLocalPlayer(u8 playerId, world::IObject* controlObject);
 
     IClientVehicleWorld& world;
+    i32 viewedTargetId = -1;
+    i32 savedCameraMode = 0;
+    f32 savedFieldOfView = 0.0f;
 };
 } // namespace vesk::tyr3::net

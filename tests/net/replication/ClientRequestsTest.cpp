@@ -3,6 +3,7 @@
 #include "LoopbackStreamSets.h"
 
 #include "net/replication/ClientRequests.h"
+#include "net/replication/NetMessageManager.h"
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/PlayerMessages.h"
 #include "support/LogCapture.h"
@@ -131,7 +132,30 @@ public:
     {
         log(local ? "menu exit local" : "menu exit", 0, o);
     }
-    void endTargetView() override { calls.push_back("end target view"); }
+    world::IObject* findObject(i32 id) override { return id == 40 || id == 41 ? object(id) : nullptr; }
+    u16 netIdOf(world::IObject* o) override { return u16(number(o) * 10); }
+    void setCameraTransform(u8 p, world::IObject* o) override { log("camera at", p, o); }
+    void resetCameraTransform(u8 p) override { calls.push_back("camera reset p" + std::to_string(p)); }
+    i32 cameraMode(u8) override { return mode; }
+    bool setCameraMode(u8, i32 m) override
+    {
+        calls.push_back("mode " + std::to_string(m));
+        if (m == 17 && refuseTargetMode) return false;
+        mode = m;
+        return true;
+    }
+    f32 fieldOfView() override { return fov; }
+    void setFieldOfView(f32 f) override
+    {
+        calls.push_back("fov " + std::to_string(i32(f)));
+        fov = f;
+    }
+    void setTargetViewFlag(bool on) override { calls.push_back(on ? "target flag up" : "target flag down"); }
+    void clearSpotFlag() override { calls.push_back("spot flag cleared"); }
+
+    i32 mode = 3;
+    f32 fov = 70.0f;
+    bool refuseTargetMode = false;
 
     void log(const char* what, u8 p, world::IObject* o)
     {
@@ -215,14 +239,46 @@ TEST(ClientVehiclesTest, ARemotePlayerInTheLocalPlayersVehicleTellsTheMenu)
     EXPECT_EQ(world.calls, (Calls{"unseat second p2 22", "menu exit 22", "hide 12"}));
 }
 
+TEST(ClientVehiclesTest, TheTargetViewKeepsTheFirstSavedCamera)
+{
+    StandInWorld world;
+    world.control[1] = 21; // a seat that grants the view
+    ClientVehicles vehicles(world);
+    NetMessageManager manager;
+    EXPECT_TRUE(vehicles.viewTarget(40, &manager));
+    world.fov = 20.0f;
+    EXPECT_TRUE(vehicles.viewTarget(41, &manager));
+    EXPECT_EQ(vehicles.getViewedTargetId(), 41);
+    EXPECT_EQ(manager.getOutgoingCount(), 2u);
+    EXPECT_TRUE(vehicles.viewTarget(-1, &manager));
+    EXPECT_EQ(world.calls, (Calls{"camera at p1 40", "mode 17", "target flag up", "camera at p1 41",
+                                  "mode 17", "target flag up", "fov 70", "mode 3", "camera reset p1",
+                                  "target flag down", "spot flag cleared"}));
+    EXPECT_EQ(vehicles.getViewedTargetId(), -1);
+
+    // Nothing viewed, a seat without the view, or a camera that refuses the mode: no change.
+    world.calls.clear();
+    EXPECT_FALSE(vehicles.viewTarget(-1, &manager));
+    world.control[1] = 22;
+    EXPECT_FALSE(vehicles.viewTarget(40, &manager));
+    world.control[1] = 21;
+    world.refuseTargetMode = true;
+    EXPECT_FALSE(vehicles.viewTarget(40, &manager));
+    EXPECT_EQ(vehicles.getViewedTargetId(), -1);
+    EXPECT_EQ(manager.getOutgoingCount(), 2u);
+}
+
 TEST(ClientVehiclesTest, ExitUnseatsAndEndsTheTargetView)
 {
     StandInWorld world;
     world.control[1] = 21;
     ClientVehicles vehicles(world);
+    ASSERT_TRUE(vehicles.viewTarget(40, nullptr));
+    world.calls.clear();
     EXPECT_TRUE(vehicles.exitVehicle(1, false));
-    EXPECT_EQ(world.calls, (Calls{"activate 21", "end target view", "unseat first p1 21",
-                                  "menu exit local 21", "deactivate 11", "reset 11"}));
+    EXPECT_EQ(world.calls, (Calls{"activate 21", "fov 70", "mode 3", "camera reset p1", "target flag down",
+                                  "spot flag cleared", "unseat first p1 21", "menu exit local 21",
+                                  "deactivate 11", "reset 11"}));
 
     // A seat without the target view leaves the camera alone.
     world.calls.clear();
