@@ -48,13 +48,8 @@ GameServer::GameServer() : lastFrameClock(getTime()) {}
 
 GameServer::~GameServer()
 {
+    stopServer();
     releaseClientEndpoints();
-    if (netServer)
-    {
-        netServer->stop();
-        netServer.reset();
-    }
-    serverMenuHost().stopHostService();
     for (auto& [id, queue] : playerInputQueues)
         delete queue;
     playerInputQueues.clear();
@@ -174,12 +169,7 @@ i32 GameServer::getTransportClock()
 
 void GameServer::disconnect()
 {
-    if (netServer)
-    {
-        netServer->stop();
-        netServer.reset();
-    }
-    serverMenuHost().stopHostService();
+    stopServer();
 }
 
 // ---- settings with a rule

@@ -24,7 +24,7 @@
 
 namespace vesk::tyr3::net
 {
-class INetServer;
+class NetServer;
 class NetStreamConnection;
 } // namespace vesk::tyr3::net
 
@@ -74,6 +74,8 @@ public:
 
     // ---- Game
     bool init() override;
+    // The level of levelPath in the role "host", with the global networkables registered.
+    bool loadGameLevel() override { return startLevel(); }
     i32 createPlayer(const std::string& name, i32 team, vesk::tyr3::rend::IRenderView* view,
                      const Vec3& position, bool isAI) override;
     void removePlayer(i32 id) override;
@@ -153,6 +155,24 @@ public:
     bool setMaxAllowedConnectionType(ConnectionType type) override;
     ConnectionType getMaxAllowedConnectionType() override { return maxAllowedConnectionType; }
 
+    // ---- start and stop
+    bool startLevel();
+    bool startServer(const std::string& address, i32 listenPort, const std::string& password,
+                     i32 mode) override;
+    void stopServer();
+    // Mode 2 runs the level's "SinglePlayer/Bots.con", any other "SinglePlayer/Skirmish.con";
+    // only on an AI level.
+    bool runSinglePlayerScript(i32 mode);
+    // Gives network ids to the objects that exist before the server starts.
+    void registerExistingNetworkables();
+    // The port the transport listens on (0 without one).
+    u16 getBoundPort();
+    i32 getServerPort() override { return port; }
+    const u32* getJoinValidationWords() const { return joinValidationWords; }
+    u8 getTemplateChecksum() const { return templateChecksum; }
+    // The CRC-32 of the running program's file.
+    static u32 programFileCrc();
+
     // ---- players (the join of a client and the client requests use these too)
     // The player and its free camera under playerId; null when the server is full, the id
     // is taken or the camera cannot be made.
@@ -207,8 +227,12 @@ private:
 
     u32 refCount = 1;
     std::map<u8, ServerClient> clients;
-    vesk::tyr3::RefPtr<vesk::tyr3::net::INetServer> netServer;
+    vesk::tyr3::RefPtr<vesk::tyr3::net::NetServer> netServer;
     i32 port = DefaultPort;
+    std::vector<u8> receiveBuffer;
+    i32 netServerTime = 0;
+    u32 joinValidationWords[3] = {};
+    u8 templateChecksum = 0;
     vesk::tyr3::StringHistory messageHistory;
     std::string stateName;
     f32 delayBeforeStartingGame = 0.0f;

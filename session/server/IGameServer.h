@@ -65,6 +65,10 @@ public:
     virtual bool spawnObject(const std::string& templateName) = 0;
     virtual bool removePlayer(vesk::tyr3::IPlayer* player) = 0;
 
+    // ---- start: the transport on the address and port, then the level
+    virtual bool startServer(const std::string& address, i32 port, const std::string& password, i32 mode) = 0;
+    virtual i32 getServerPort() = 0;
+
     // ---- level (the level path reads through the Game interface)
     virtual void setGameLevelPath(const std::string& path) = 0;
     virtual const std::string& getGameModeScript() = 0;

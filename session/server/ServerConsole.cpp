@@ -23,6 +23,13 @@ bool hasServer()
 
 KV_CONSOLE_OBJECT(serverGameObject, sessionConsoleMethods, "Game", ConsoleAccess::Full);
 
+KV_CONSOLE_METHOD(serverGameObject, "startServer",
+                  [](vesk::tyr3::io::ConsoleArgCount given, const std::string& address)
+                  {
+                      return server() && server()->startServer(given.count >= 1 ? address : "",
+                                                               GameServer::DefaultPort, "", 0);
+                  },
+                  {.minArguments = 0, .active = &hasServer});
 KV_CONSOLE_METHOD(serverGameObject, "spawnObject",
                   [](const std::string& templateName)
                   { return server() && server()->spawnObject(templateName); },
