@@ -9,7 +9,8 @@ namespace vesk::tyr3::net
 IBase* NetworkableBase::queryInterface(u32 iid)
 {
     if (iid == IBase::IID || iid == INetworkable::IID) return static_cast<INetworkable*>(this);
-    if (iid == INetworkableBinding::IID) return static_cast<INetworkableBinding*>(this);
+    // The registry takes a networkable with a binding for one of a world object.
+    if (iid == INetworkableBinding::IID && object) return static_cast<INetworkableBinding*>(this);
     return nullptr;
 }
 

@@ -8,6 +8,8 @@
 #include "input/PlayerInputSnapshot.h"
 #include "net/NetServer.h"
 #include "net/replication/NetStreamConnection.h"
+#include "net/replication/Networkable.h"
+#include "net/replication/NetworkableDescriptorManager.h"
 #include "session/server/ServerServices.h"
 
 #include <cmath>
@@ -50,6 +52,15 @@ GameServer::~GameServer()
 {
     stopServer();
     releaseClientEndpoints();
+    // The registry keeps plain pointers to the replication parts that go with the server.
+    if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
+    {
+        for (auto& [id, networkable] : playerNetworkables)
+            if (networkable && networkable->getNetworkId() != 0)
+                descriptors->unregister(networkable->getNetworkId());
+        for (net::INetworkable* global : {scoreNetworkable.get(), spawnPointNetworkable.get()})
+            if (global && global->getNetworkId() != 0) descriptors->unregister(global->getNetworkId());
+    }
     for (auto& [id, queue] : playerInputQueues)
         delete queue;
     playerInputQueues.clear();

@@ -24,6 +24,7 @@
 
 namespace vesk::tyr3::net
 {
+class INetworkable;
 class NetServer;
 class NetStreamConnection;
 } // namespace vesk::tyr3::net
@@ -224,6 +225,9 @@ private:
     // A free own player id (255 down to the ids the transport may give); -1 when none.
     i32 nextOwnPlayerId();
     void releaseClientEndpoints();
+    // Registers a game-wide manager's replication part (replacing one made before).
+    void registerGlobalNetworkable(vesk::tyr3::RefPtr<vesk::tyr3::net::INetworkable>& slot,
+                                   vesk::tyr3::net::INetworkable* made);
 
     u32 refCount = 1;
     std::map<u8, ServerClient> clients;
@@ -233,6 +237,10 @@ private:
     i32 netServerTime = 0;
     u32 joinValidationWords[3] = {};
     u8 templateChecksum = 0;
+    // The replication parts of the players and of the game-wide managers.
+    std::map<i32, vesk::tyr3::RefPtr<vesk::tyr3::net::INetworkable>> playerNetworkables;
+    vesk::tyr3::RefPtr<vesk::tyr3::net::INetworkable> scoreNetworkable;
+    vesk::tyr3::RefPtr<vesk::tyr3::net::INetworkable> spawnPointNetworkable;
     vesk::tyr3::StringHistory messageHistory;
     std::string stateName;
     f32 delayBeforeStartingGame = 0.0f;

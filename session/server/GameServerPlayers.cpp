@@ -8,6 +8,7 @@
 #include "game/KVPlayer.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/NetServer.h"
+#include "net/networkables/GameStateNetworkable.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "session/server/ServerServices.h"
@@ -167,7 +168,11 @@ KVPlayer* GameServer::createPlayerWithCamera(const std::string& name, i32 team, 
     p->setTeam(team == 0 || forcePlayerToTeam ? balancedTeam() : team);
 
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
-    u16 playerNetworkId = descriptors ? descriptors->registerPlayer(p) : 0;
+    RefPtr<net::INetworkable>& replication = playerNetworkables[playerId];
+    replication = RefPtr<net::INetworkable>(net::makeGameStateNetworkable(p));
+    u16 playerNetworkId = descriptors && replication
+                              ? descriptors->registerNetworkable(replication.get(), u16(2 * playerId + 1))
+                              : 0;
     // Without a networkable the player still owns its id pair.
     if (playerNetworkId == 0) playerNetworkId = u16(2 * playerId + 1);
     const u16 cameraNetworkId = u16(playerNetworkId + 1);
@@ -180,6 +185,7 @@ KVPlayer* GameServer::createPlayerWithCamera(const std::string& name, i32 team, 
     {
         KV_LOG_ERROR << "Failed to create default entryPointObject";
         if (descriptors) descriptors->unregister(u16(2 * playerId + 1));
+        playerNetworkables.erase(playerId);
         return discard();
     }
     camera->setName(p->getName() + "_Camera");
@@ -204,6 +210,7 @@ bool GameServer::removePlayer(IPlayer* player)
     sendToAll(true, [id](u8 client) { serverMessages().postPlayerLeft(client, id); });
     if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
         descriptors->unregister(u16(2 * player->getPlayerId() + 1));
+    playerNetworkables.erase(player->getPlayerId());
     pendingRemovalPlayers.remove(KVPlayer::from(player));
     if (world::IPlayerManager* m = players()) m->removePlayer(player);
     auto queue = playerInputQueues.find(player->getPlayerId());

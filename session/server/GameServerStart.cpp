@@ -11,6 +11,7 @@
 #include "game/KVSpawnPointManager.h"
 #include "game/ScoreManager.h"
 #include "net/NetServer.h"
+#include "net/networkables/GameStateNetworkable.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "session/server/ServerServices.h"
@@ -38,16 +39,6 @@ bool runServerScript(const std::string& path)
     return io::mainConsole && io::mainConsole->run(path, io::ScriptArguments{}, result);
 }
 
-// Registers a game-wide manager's networkable, replicated to every client.
-void registerGlobalNetworkable(IBase* manager)
-{
-    auto* networkable = queryInterfaceAs<net::INetworkable>(manager);
-    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
-    if (!networkable || !descriptors) return;
-    networkable->bind(nullptr);
-    networkable->setBasePriority(-1.0f);
-    descriptors->registerNetworkable(networkable);
-}
 } // namespace
 
 u32 GameServer::programFileCrc()
@@ -70,9 +61,20 @@ bool GameServer::startLevel()
 {
     if (levelPath.empty()) return false;
     loadLevel(levelPath, gameModeScript, "host");
-    registerGlobalNetworkable(kv::game::getSpawnPointManager());
-    registerGlobalNetworkable(kv::game::scoreManager());
+    registerGlobalNetworkable(spawnPointNetworkable,
+                              net::makeGameStateNetworkable(kv::game::getSpawnPointManager()));
+    registerGlobalNetworkable(scoreNetworkable, net::makeGameStateNetworkable(kv::game::scoreManager()));
     return true;
+}
+
+void GameServer::registerGlobalNetworkable(RefPtr<net::INetworkable>& slot, net::INetworkable* made)
+{
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    if (slot && descriptors && slot->getNetworkId() != 0) descriptors->unregister(slot->getNetworkId());
+    slot = RefPtr<net::INetworkable>(made);
+    if (!made || !descriptors) return;
+    made->setBasePriority(-1.0f);
+    descriptors->registerNetworkable(made);
 }
 
 bool GameServer::startServer(const std::string& address, i32 listenPort, const std::string& password,

@@ -145,6 +145,7 @@ TEST_F(ServerPlayersTest, PlayerAndCameraNetworkIdsAndWhoHearsOfThem)
     ASSERT_TRUE(p);
     world::IObject* camera = p->getSecondaryObject();
     EXPECT_EQ(networkIdOf(camera), 8);
+    EXPECT_TRUE(net::networkableDescriptorManager()->getDescriptor(7));
     EXPECT_EQ(camera->getName(), "three_Camera");
     const u32 templateId = camera->getTemplate()->getId();
     EXPECT_EQ(messages.lines, (Lines{"2 created " + std::to_string(templateId) + " 8 1 (100 50 0) (0 0 0)"}));
@@ -342,6 +343,7 @@ TEST_F(ServerPlayersTest, RemovingAPlayerBalancesTheCountsAndTellsJoinedClients)
     addClients({1, 2}, {2});
     ASSERT_EQ(make("human"), 255);
     ASSERT_EQ(server->createPlayer("bot", 1, nullptr, Vec3(), true), 254);
+    EXPECT_TRUE(net::networkableDescriptorManager()->getDescriptor(2 * 255 + 1));
     messages.lines.clear();
     EXPECT_FALSE(server->removePlayer(static_cast<IPlayer*>(nullptr)));
     server->removePlayer(254);
@@ -352,5 +354,6 @@ TEST_F(ServerPlayersTest, RemovingAPlayerBalancesTheCountsAndTellsJoinedClients)
     EXPECT_TRUE(players().getPlayers().empty());
     EXPECT_FALSE(server->getPlayerInputQueues().count(255));
     EXPECT_EQ(messages.lines, (Lines{"2 left 254", "2 left 255"}));
+    EXPECT_FALSE(net::networkableDescriptorManager()->getDescriptor(2 * 255 + 1));
 }
 } // namespace

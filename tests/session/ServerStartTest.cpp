@@ -82,6 +82,8 @@ TEST_F(ServerStartTest, LevelScriptsThenTheServersOwnScript)
     EXPECT_EQ(scriptMarks(), (Lines{"Init", "conquest", "autoexec"}));
     EXPECT_EQ(server->getJoinValidationWords()[0], GameServer::programFileCrc());
     EXPECT_EQ(server->getTemplateChecksum(), kv::game::computeTemplateNameChecksum());
+    // The score and spawn-point managers replicate to every client.
+    EXPECT_EQ(net::networkableDescriptorManager()->getGlobalDescriptorMap().size(), 2u);
 }
 
 TEST_F(ServerStartTest, SinglePlayerScriptsRunOnAiLevelsByMode)
