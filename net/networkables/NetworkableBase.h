@@ -10,7 +10,7 @@
 
 #include "net/replication/Networkable.h"
 
-#include <memory>
+#include <array>
 
 namespace vesk::tyr3::net
 {
@@ -20,13 +20,7 @@ template <class Record> class HistoryRing
 public:
     static constexpr u32 Size = 16;
 
-    // False when the records cannot be had; the ring then stays empty and unusable.
-    bool allocate()
-    {
-        records.reset(new (std::nothrow) Record[Size]);
-        return records != nullptr;
-    }
-    bool isAllocated() const { return records != nullptr; }
+    // The records live in the ring itself: a networkable always has them.
     u32 getCount() const { return count; }
     Record& newest() { return records[newestIndex]; }
     Record& at(u32 i) { return records[i % Size]; }
@@ -60,7 +54,7 @@ public:
     }
 
 private:
-    std::unique_ptr<Record[]> records;
+    std::array<Record, Size> records{};
     u32 count = 0;
     u32 newestIndex = 0;
     u32 oldestIndex = 0;

@@ -3,7 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "net/BitStream.h"
-#include "world/FreeCamera.h"
+#include "net/networkables/NetworkableMath.h"
 #include "world/IArmor.h"
 #include "world/IObject.h"
 #include "world/PhysicsInterfaces.h"
@@ -101,11 +101,6 @@ u32 maxHitPointsOf(world::IArmor* armor)
 
 bool SimpleObjectNetworkable::init(world::IObject* bound)
 {
-    if (!ring.isAllocated() && !ring.allocate())
-    {
-        KV_LOG_ERROR << "No state records for a networkable";
-        return false;
-    }
     for (u32 i = 0; i < HistoryRing<SimpleObjectStateRecord>::Size; ++i)
         ring.at(i) = SimpleObjectStateRecord{};
     if (bound) sample(ring.at(0));
@@ -132,16 +127,13 @@ void SimpleObjectNetworkable::sample(SimpleObjectStateRecord& r)
 
 void SimpleObjectNetworkable::collectChangedMask(u32* out)
 {
-    if (!object || !ring.isAllocated() || !out) return;
+    if (!object || !out) return;
     const SimpleObjectStateRecord previous = ring.newest();
     SimpleObjectStateRecord& r = ring.advance();
     r = previous;
     sample(r);
     // The object stands exactly where the sent rotation and position put it.
-    Mat4 placed;
-    r.rotation.toMatrix(placed);
-    placed.rows[3] = Vec4(r.position.x, r.position.y, r.position.z, 1.0f);
-    world::setObjectTransformation(object, placed);
+    setObjectTransformationFromQuat(object, r.rotation, r.position.x, r.position.y, r.position.z);
 
     u32 mask = 0;
     if (!sameBits(r.rotation, previous.rotation)) mask |= Rotation;
@@ -164,7 +156,7 @@ void SimpleObjectNetworkable::collectChangedMask(u32* out)
 
 bool SimpleObjectNetworkable::write(BitStream* stream, GhostBaseline* baseline, u32 mask, u32)
 {
-    if (!stream || !ring.isAllocated()) return false;
+    if (!stream) return false;
     checkMode(stream, false);
     const SimpleObjectStateRecord& r = ring.newest();
     SavedState saved{};
@@ -216,7 +208,7 @@ bool SimpleObjectNetworkable::write(BitStream* stream, GhostBaseline* baseline, 
 
 void SimpleObjectNetworkable::read(BitStream* stream, u32 stamp, u32 reset, GhostBaseline* baseline)
 {
-    if (!stream || !ring.isAllocated()) return;
+    if (!stream) return;
     checkMode(stream, true);
     const bool fresh = takeReset(reset != 0, true);
     SimpleObjectStateRecord& r = ring.startRead(fresh);
@@ -281,10 +273,7 @@ void SimpleObjectNetworkable::read(BitStream* stream, u32 stamp, u32 reset, Ghos
 void SimpleObjectNetworkable::apply(const SimpleObjectStateRecord& r, u32 mask)
 {
     if (!object) return;
-    Mat4 placed;
-    r.rotation.toMatrix(placed);
-    placed.rows[3] = Vec4(r.position.x, r.position.y, r.position.z, 1.0f);
-    world::setObjectTransformation(object, placed);
+    setObjectTransformationFromQuat(object, r.rotation, r.position.x, r.position.y, r.position.z);
     if (world::IPhysicsNode* node = physicsOf(object))
     {
         if (mask & Velocity) node->setVelocity(r.velocity);
@@ -307,7 +296,7 @@ void SimpleObjectNetworkable::apply(const SimpleObjectStateRecord& r, u32 mask)
 
 bool SimpleObjectNetworkable::appendBaseline(GhostBaseline* baseline)
 {
-    if (!baseline || !ring.isAllocated()) return false;
+    if (!baseline) return false;
     u16* slot = claimSaved(baseline);
     if (!slot) return false;
     const SavedState saved = savedOf(ring.newest());

@@ -1,8 +1,8 @@
 // The networkables of game-side state: a score manager's tickets written through one reach
 // another through the replication's calls, and the first read resets the client's history.
+#include "net/networkables/GameStateNetworkable.h"
 #include "game/ScoreManager.h"
 #include "net/BitStream.h"
-#include "net/networkables/GameStateNetworkable.h"
 
 #include <gtest/gtest.h>
 
