@@ -73,6 +73,8 @@ bool KvNewListBoxNode::describe(System* owner, Stream* s)
     if (!Node::describe(owner, s)) return false;
     Data* listData = data;
     if (!s->dataProperty(owner, &listData, "Listbox data", ListBoxData::classInfo())) return false;
+    // A released or replaced data stops posting to this node.
+    if (data && data != listData && data->owner == this) data->owner = nullptr;
     data = dynamic_cast<KvListBoxData*>(listData);
     if (data) data->owner = this;
     return s->fontProperty(owner, &font, "Font") &&
