@@ -389,7 +389,8 @@ TEST_F(ListBoxNode, ThumbTrackPagesAndTheThumbDrags)
     system.setPointerXY(x, 30.0f);
     key(ButtonSelect);
     EXPECT_TRUE(o.node.draggingThumb);
-    const float step = (80.0f + 25.0f) / 10.0f;
+    // The list's top lies 300 below the top of the screen.
+    const float step = (80.0f + 300.0f + 25.0f) / 10.0f;
     system.setPointerXY(x, 30.0f + 2.5f * step);
     frame(0.01f);
     EXPECT_EQ(o.node.firstVisibleRow, 2);

@@ -175,12 +175,14 @@ bool KvNewListBoxNode::update(System* owner, InteractionState* state, Frame* fra
 void KvNewListBoxNode::dragStep(System* owner, const Frame& frame)
 {
     if (rowCount <= 0) return;
-    const float step = (frame.height + frame.y + scrollbarTopInset) / float(rowCount) * data->thumbDragFactor;
+    // The step counts the list's top in pixels from the top of the screen.
+    const float top = frame.y - owner->getFrame()->y;
+    const float step = (frame.height + top + scrollbarTopInset) / float(rowCount) * data->thumbDragFactor;
     const float py = owner->getPointerY();
-    const int d = int(std::fabs(dragLastY)) - int(std::fabs(py));
+    const int d = int(std::floor(py)) - int(std::floor(dragLastY));
     if (!(step > 0.0f) || !(float(std::abs(d)) > step)) return;
     const int rows = int(float(std::abs(d)) / step);
-    if (py > dragLastY)
+    if (d > 0)
         firstVisibleRow = std::min(firstVisibleRow + rows, std::max(rowCount - visibleRowCount, 0));
     else
         firstVisibleRow = std::max(firstVisibleRow - rows, 0);
