@@ -324,7 +324,8 @@ void NavigateViewNode::paint(System* owner, InteractionState*, Frame* frame, con
             width += glyph.leftSpace + glyph.width + glyph.rightSpace;
         }
         float x = frame->x + (frame->width - width) * 0.5f;
-        float labelLeft = 0.0f, labelWidth = 0.0f;
+        // A current label that began on an earlier line is underlined from this line's start.
+        float labelLeft = start < lineStart && lineStart <= end ? x : 0.0f, labelWidth = 0.0f;
         for (int i = lineStart; i < lineEnd; ++i)
         {
             if (text[i] == '\r') continue;
