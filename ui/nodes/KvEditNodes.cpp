@@ -644,19 +644,27 @@ void KvEditNodeNew::paint(System* owner, InteractionState*, Frame* frame, const 
     paintBox(owner, *frame, chain, {false, false, true});
 }
 
-void KvEditNodeNew::stepCharacter(System* owner, int button)
+void KvEditBox::stepCharacterAt(std::string& chars, std::size_t at, bool upwards)
 {
-    std::string chars = text(owner);
-    const std::size_t at = std::size_t(std::clamp(cursor, 0, int(chars.size())));
-    if (at == chars.size()) chars.push_back(button == ButtonUpwards ? char(32) : char(64));
+    if (at >= chars.size())
+    {
+        at = chars.size();
+        chars.push_back(upwards ? char(32) : char(64));
+    }
     int code = u8(chars[at]);
-    if (button == ButtonUpwards)
+    if (upwards)
     {
         if (--code < 32) code = 122;
     }
     else if (++code > 122)
         code = 32;
     chars[at] = char(code);
+}
+
+void KvEditNodeNew::stepCharacter(System* owner, int button)
+{
+    std::string chars = text(owner);
+    stepCharacterAt(chars, std::size_t(std::clamp(cursor, 0, int(chars.size()))), button == ButtonUpwards);
     string->setString(owner, chars.c_str());
 }
 

@@ -113,6 +113,10 @@ protected:
     bool moveOrErase(System* owner, int button, bool* erased);
     // Inserts the character before the cursor; false when the data kept its length.
     bool insert(System* owner, int character, bool fitWidth, const Frame& frame, bool* refused);
+    // Upwards lowers, Downwards raises the character at the position one step through the
+    // range from the space to "z", wrapping at its ends; past the end a space (Upwards) or
+    // "@" (Downwards) is added first.
+    static void stepCharacterAt(std::string& chars, std::size_t at, bool upwards);
     void paintBox(System* owner, const Frame& frame, EffectChain* chain, PaintMode mode);
 
 private:
