@@ -8,6 +8,9 @@
 #include "geom/animation/Skeleton.h"
 #include "geom/collision/SkeletonCollisionMesh.h"
 #include "geom/mesh/MeshInterfaces.h"
+#include "sound/SoldierSound.h"
+#include "sound/SoundPatchGroup.h"
+#include "world/Camera.h"
 #include "world/ICamera.h"
 #include "world/IObjectManager.h"
 #include "world/SimpleObjectTemplate.h"
@@ -73,14 +76,20 @@ KVSoldier::KVSoldier(KVSoldierTemplate* t) : world::Bundle(t), soldierTemplate(t
     else
         KV_LOG_ERROR << "no skeleton set\n";
     bindTree();
-    collectCameras();
+    collectCameras(this, 0, cameras);
     controlMap[0] = &control;
     t->resolveIndexes();
     faceLook();
+    soldierSound = std::make_unique<sound::SoldierSound>();
+    // The sound part is not started here: starting it would sound every member at once
+    // (each footstep, landing and stance sound); soldierSound starts what each state asks.
+    soundPart = sound::createObjectSoundGroup(t->getSoundScript(), this);
 }
 
 KVSoldier::~KVSoldier()
 {
+    if (world::IObjectManager* m = world::objectManager()) m->unindexObject(this);
+    delete soundPart;
     if (skeleton) geom::Skeleton::destroy(skeleton);
     if (skeleton2) geom::Skeleton::destroy(skeleton2);
 }
@@ -123,29 +132,96 @@ void KVSoldier::bindTree()
                });
 }
 
-// The cameras below the soldier, ordered by their camera id; equal ids keep the order of
-// a breadth-first walk.
-void KVSoldier::collectCameras()
+namespace
 {
-    cameras.clear();
-    std::vector<IObject*> work{this};
+// The work list of the breadth-first walks, shared by every soldier (not re-entrant).
+std::vector<IObject*>& walkList()
+{
+    static std::vector<IObject*> list;
+    return list;
+}
+
+template <class F> void walkBreadthFirst(IObject* root, F&& visit)
+{
+    std::vector<IObject*>& work = walkList();
+    work.assign(1, root);
     for (std::size_t i = 0; i < work.size(); ++i)
     {
         for (IObject* c = work[i]->getFirstChild(); c; c = c->getNextSibling())
             work.push_back(c);
-        auto* camera = queryInterfaceAs<world::ICamera>(work[i]);
-        if (!camera) continue;
-        auto at = std::upper_bound(cameras.begin(), cameras.end(), camera,
-                                   [](world::ICamera* a, world::ICamera* b)
-                                   { return a->getCameraId() < b->getCameraId(); });
-        cameras.insert(at, camera);
+        visit(work[i]);
     }
+    work.clear();
+}
+
+// The position id of the control object enclosing a camera.
+i32 controlIndexOf(world::ICamera* camera)
+{
+    auto* c = dynamic_cast<world::Camera*>(camera);
+    return c ? c->getParentPcoValueCached() : 0;
+}
+} // namespace
+
+void KVSoldier::collectCameras(IObject* root, i32 controlIndex, std::vector<world::ICamera*>& list)
+{
+    if (!root) return;
+    walkBreadthFirst(root,
+                     [&](IObject* o)
+                     {
+                         auto* camera = queryInterfaceAs<world::ICamera>(o);
+                         if (!camera || controlIndexOf(camera) != controlIndex) return;
+                         auto at = std::upper_bound(list.begin(), list.end(), camera,
+                                                    [](world::ICamera* a, world::ICamera* b)
+                                                    { return a->getCameraId() < b->getCameraId(); });
+                         list.insert(at, camera);
+                     });
+}
+
+void KVSoldier::collectControlObjects(IObject* root, std::map<i32, world::IPlayerControlObject*>& map)
+{
+    if (!root) return;
+    walkBreadthFirst(root,
+                     [&](IObject* o)
+                     {
+                         if (auto* control = queryInterfaceAs<world::IPlayerControlObject>(o))
+                             map[control->getVehicleId()] = control;
+                     });
 }
 
 void KVSoldier::init()
 {
     Bundle::init();
-    if (IObject* parent = getParent()) (void)parent, collectCameras();
+    if (getParent())
+    {
+        // Inside a vehicle: every control position of the vehicle collects its cameras again.
+        std::map<i32, world::IPlayerControlObject*> controls;
+        collectControlObjects(getRootParent(), controls);
+        for (auto& [index, control] : controls)
+        {
+            std::vector<world::ICamera*>& list = control->getCameras();
+            list.clear();
+            collectCameras(queryInterfaceAs<IObject>(control), index, list);
+        }
+    }
+    if (world::IObjectManager* m = world::objectManager()) m->indexObject(this);
+}
+
+void KVSoldier::remove()
+{
+    if (world::IObjectManager* m = world::objectManager())
+    {
+        m->cancelMessages(this);
+        m->unindexObject(this);
+    }
+    Bundle::remove();
+}
+
+void KVSoldier::destroy()
+{
+    if (IObject* parent = getParent())
+        if (world::IPlayerControlObject* seat = world::findPlayerControlObject(parent)) seat->removePlayer();
+    if (world::IObjectManager* m = world::objectManager()) m->unindexObject(this);
+    Bundle::destroy();
 }
 
 void KVSoldier::resetBodyChannels()
@@ -435,7 +511,8 @@ void KVSoldier::updateBody(float dt)
     float pitch = -aimPitch, yaw = -upperBodyTwist;
     if ((f & SoldierStateFlags::LockFreeLook) && !firstPerson) pitch = yaw = 0.0f;
     const bool handsView = firstPerson && !getParent();
-    const i32 boneLimit = !handsView && cameraDistance > 100.0f ? 0x10004 : -1;
+    // A server refresh poses every bone, however far the camera is.
+    const i32 boneLimit = !handsView && cameraDistance > 100.0f && !refreshingFor ? 0x10004 : -1;
     if (!handsView) channels[0].applyAnimations(*skeleton, handsView ? 1 : 0, boneLimit);
     channels[1].applyAnimations(*skeleton, handsView ? geom::AsmFirstPersonSlot : 0, boneLimit);
     geom::AsmInstance& signs = channels[SoldierChannel::HandSign];

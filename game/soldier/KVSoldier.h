@@ -23,6 +23,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace vesk::tyr3::geom
@@ -33,6 +34,11 @@ namespace vesk::tyr3::io
 {
 class IKeyboardDevice;
 }
+namespace vesk::tyr3::sound
+{
+class ISoldierSound;
+class SoundPatchGroup;
+} // namespace vesk::tyr3::sound
 
 namespace kv::game
 {
@@ -98,14 +104,22 @@ public:
 
     // 50373: the player-control interface; the rest as every object.
     IBase* queryInterface(u32 iid) override;
-    // Collects the cameras of the vehicle the soldier sits in.
+    // Inside a vehicle, every control position collects its cameras again; enters the
+    // soldier into the object manager's id index.
     void init() override;
+    // Drops the queued messages and leaves the id index, then as every object.
+    void remove() override;
+    // A seated soldier's control position loses its player; leaves the id index.
+    void destroy() override;
     // First-person smoothing, then the body update.
     void prepareDraw(float frameTime, float distanceToCamera) override;
     // The animation update.
     void frameUpdate(float frameTime) override;
     // Footsteps, upright orientation, the first camera.
     void update(float dt, u32 mode) override;
+    // The movement sound of this frame: the sound trigger of the upper body's state (of the
+    // lower body's when the upper has none and the soldier is on foot) to soldierSound.
+    void playFootstepSound(float dt);
     bool handleCollision(IObject* other, const Vec3* speed, const Vec3* normal, const Vec3* relativePosition,
                          i32 ownMaterial, i32 otherMaterial) override;
     // Stances, walking, turning and aiming from the player's input.
@@ -151,6 +165,10 @@ public:
     u32 getLowerBodyFlags();
     std::vector<vesk::tyr3::world::ICamera*>& getCameras() { return cameras; }
     IObject* getParachute() const { return parachute; }
+    // The sound part (one member per template sound script, in state order) and the
+    // footstep object; null without them.
+    vesk::tyr3::sound::SoundPatchGroup* getSoundPart() const { return soundPart; }
+    vesk::tyr3::sound::ISoldierSound* getSoldierSound() const { return soldierSound.get(); }
     const std::deque<i32>& getSpeechSymbols() const { return speechSymbols; }
 
     struct BonePartBinding
@@ -182,6 +200,8 @@ public:
     bool slowedDown = false;
     bool isResimulating = false;
     float refreshTimer = 0.0f;
+    // The server interface while the server refresh poses the soldier, else null.
+    IBase* refreshingFor = nullptr;
     float faceTimer = 0.0f;
     IObject* platform = nullptr;
     IObject* ignoredCollider = nullptr;
@@ -238,7 +258,13 @@ private:
     };
 
     void bindTree();
-    void collectCameras();
+    // Breadth first below root: the cameras whose enclosing control position has that
+    // index, ordered by camera id (equal ids in walk order).
+    static void collectCameras(IObject* root, i32 controlIndex,
+                               std::vector<vesk::tyr3::world::ICamera*>& list);
+    // Breadth first below root: every control object by its control index.
+    static void collectControlObjects(IObject* root,
+                                      std::map<i32, vesk::tyr3::world::IPlayerControlObject*>& map);
     void resetBodyChannels();
     void faceLook();
     IObject* facePart();
@@ -254,7 +280,13 @@ private:
     void placeFirstCamera();
     void refreshSkinSkeleton(float dt);
     void changeStance(const vesk::tyr3::io::PlayerInputSnapshot& input, u32 flags, float throttle);
+    // Sets lower on channel 0 and upper (when given) on channel 1; unknown names change nothing.
+    void setStates(const char* lower, const char* upper);
     void setStatePair(const char* lower, const char* upper);
+    // The moving body under the soldier, when its ground contact is one.
+    void findPlatform(IObject* other);
+    // A thrown body touching something: landing, bouncing or, alive, getting up.
+    void landThrown(const Vec3& normal);
 
     KVSoldierTemplate* soldierTemplate;
     std::vector<IObject*> weapons;
@@ -272,6 +304,9 @@ private:
     std::map<i32, vesk::tyr3::world::IPlayerControlObject*> controlMap;
     std::vector<IObject*> controlledParts;
     std::deque<i32> speechSymbols;
+    // Owned; a pool object, deleted by the destructor.
+    vesk::tyr3::sound::SoundPatchGroup* soundPart = nullptr;
+    std::unique_ptr<vesk::tyr3::sound::ISoldierSound> soldierSound;
     Control control{*this};
 };
 

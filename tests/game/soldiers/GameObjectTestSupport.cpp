@@ -1,5 +1,7 @@
 #include "GameObjectTestSupport.h"
 
+#include "SoundGroupSupport.h"
+
 #include "foundation/ClassRegistry.h"
 #include "game/classes/KVClassModule.h"
 #include "io/FileManager.h"
@@ -30,6 +32,8 @@ public:
         world::physics::physicsModule()->init();
         world::vehiclePhysicsModule()->init();
         registry.registerModule(kv::game::kvClassModule());
+        // Soldiers take their sound parts from the sound pool, as in the program.
+        soundtest::ensureSoundMemoryPool();
     }
 };
 [[maybe_unused]] ::testing::Environment* const environment =

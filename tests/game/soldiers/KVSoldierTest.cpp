@@ -9,6 +9,14 @@
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
 #include "input/InputDevice.h"
+#include "platform/dsound/Device.h"
+#include "sound/PatchTable.h"
+#include "sound/SoldierSound.h"
+#include "sound/SoundDevice.h"
+#include "sound/SoundFileLoader.h"
+#include "sound/SoundListener.h"
+#include "sound/SoundPatchGroup.h"
+#include "sound/VoiceScheduler.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/PlayerManager.h"
@@ -16,7 +24,11 @@
 #include "world/physics/PhysicsPass.h"
 #include "world/physics/ResponseComponent.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
 #include <set>
 
 using namespace vesk::tyr3;
@@ -480,5 +492,134 @@ TEST_F(KVSoldierTest, ObjectConsoleMembersActOnTheActiveSoldier)
     step(s, input({}), 1);
     EXPECT_LT(s->channel(0).getAnimationTime(), played);
     m->setActiveObject(nullptr);
+}
+
+// The sound device on a loopback output with a listener at the origin: the mix is made on
+// request, as long as the simulation asks. Everything is taken down again at the end.
+class LoopbackSound
+{
+public:
+    static constexpr u32 Rate = 44100;
+
+    bool open()
+    {
+        loader = std::make_unique<sound::SoundFileLoader>();
+        std::string error;
+        auto output = platform::dsound::Device::createLoopback(Rate, error);
+        if (!output || !sound::createSoundDevice()) return false;
+        auto* device = static_cast<sound::DX8SoundDevice*>(sound::getSoundDevice());
+        if (!device->initWithOutput(std::move(output), nullptr, loader.get())) return false;
+        if (!sound::createListener() || !sound::getSoundListener()->init()) return false;
+        sound::voiceScheduler().setMaxVoices(32);
+        return true;
+    }
+    ~LoopbackSound()
+    {
+        sound::clearSoundPatches();
+        sound::voiceScheduler().setMaxVoices(0);
+        sound::restoreSoundPatchDefaults();
+        sound::deleteListener();
+        sound::destroySoundDevice();
+    }
+    // One sound update over dt, and dt of the mix (left channel) appended to mix.
+    void play(float dt)
+    {
+        sound::updateSoundPlayers(dt);
+        sound::updateSoundPatches(dt);
+        sound::getSoundListener()->commit();
+        const u32 frames = u32(std::lround(dt * float(Rate)));
+        std::vector<std::int16_t> out(std::size_t(frames) * 2);
+        sound::getSoundDevice()->getDirectSound()->renderSamples(out.data(), frames);
+        for (u32 i = 0; i < frames; ++i)
+            mix.push_back(float(out[2 * i]));
+    }
+
+    std::vector<float> mix;
+
+private:
+    std::unique_ptr<sound::SoundFileLoader> loader;
+};
+
+// The strongest response of a stretch of the mix to a tone within 6 percent of hertz
+// (footsteps play up to 5 percent off their pitch).
+float toneStrength(const std::vector<float>& mix, std::size_t from, std::size_t count, float hertz)
+{
+    float best = 0.0f;
+    for (float f = hertz * 0.94f; f <= hertz * 1.06f; f += hertz * 0.01f)
+    {
+        const double w = 2.0 * std::numbers::pi * f / LoopbackSound::Rate;
+        double re = 0.0, im = 0.0;
+        for (std::size_t i = 0; i < count && from + i < mix.size(); ++i)
+        {
+            re += mix[from + i] * std::cos(w * double(i));
+            im -= mix[from + i] * std::sin(w * double(i));
+        }
+        best = std::max(best, float(std::sqrt(re * re + im * im) / double(count)));
+    }
+    return best;
+}
+
+// The shipped footstep of a surface knocks at 200 Hz times 1.25 to the surface's index.
+float stepHertz(u32 surface)
+{
+    return 200.0f * std::pow(1.25f, float(surface));
+}
+
+TEST_F(KVSoldierTest, WalkingAcrossTwoSurfacesSoundsTheFootstepsOfEach)
+{
+    LoopbackSound out;
+    ASSERT_TRUE(out.open());
+    constexpr u8 MetalGround = 7, GrassGround = 9;
+    sound::clearSoundMaterials();
+    sound::registerSoundMaterial(MetalGround, "Ground_Metal");
+    sound::registerSoundMaterial(GrassGround, "Meadow_Grass");
+    terrain->material = MetalGround;
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->getSoundPart(), nullptr);
+    EXPECT_EQ(s->getSoundPart()->size(), 23u) << "one member per sound trigger";
+
+    auto walk = [&](int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            step(s, input({{PIThrottle, 1.0f}}), 1);
+            s->update(Step, 0);
+            out.play(Step);
+        }
+    };
+    walk(75);
+    const std::size_t crossing = out.mix.size();
+    // The ground under the soldier turns to grass from here on.
+    terrain->material = GrassGround;
+    walk(75);
+    sound::clearSoundMaterials();
+
+    const float metal = stepHertz(sound::SoundMaterial::Metal),
+                grass = stepHertz(sound::SoundMaterial::Grass);
+    // Windows of 50 ms; a step still ringing when the ground changes is left out.
+    const std::size_t window = LoopbackSound::Rate / 20, ring = LoopbackSound::Rate / 5;
+    float loudest = 0.0f;
+    std::vector<std::array<float, 2>> strengths;
+    for (std::size_t at = 0; at + window <= out.mix.size(); at += window)
+    {
+        strengths.push_back(
+            {toneStrength(out.mix, at, window, metal), toneStrength(out.mix, at, window, grass)});
+        loudest = std::max({loudest, strengths.back()[0], strengths.back()[1]});
+    }
+    ASSERT_GT(loudest, 50.0f) << "footsteps are heard";
+    int metalSteps[2] = {}, grassSteps[2] = {};
+    for (std::size_t w = 0; w < strengths.size(); ++w)
+    {
+        const std::size_t start = w * window;
+        if (start + window > crossing && start < crossing + ring) continue;
+        const int half = start >= crossing;
+        metalSteps[half] += strengths[w][0] > loudest * 0.25f;
+        grassSteps[half] += strengths[w][1] > loudest * 0.25f;
+    }
+    EXPECT_GT(metalSteps[0], 0) << "metal steps while on metal";
+    EXPECT_EQ(grassSteps[0], 0) << "no grass steps while on metal";
+    EXPECT_GT(grassSteps[1], 0) << "grass steps on the grass";
+    EXPECT_EQ(metalSteps[1], 0) << "no metal steps on the grass";
 }
 } // namespace
