@@ -41,6 +41,13 @@ const Mat4& boneBasis()
     return basis;
 }
 
+// The upward part of a skeleton offset once the bone basis stands the body upright.
+float uprightHeight(const Vec3& offset)
+{
+    const Mat4& b = boneBasis();
+    return offset.x * b.rows[0].y + offset.y * b.rows[1].y + offset.z * b.rows[2].y;
+}
+
 world::IAnimatedBundle* animatedBundleOf(IObject* o)
 {
     return queryInterfaceAs<world::IAnimatedBundle>(o);
@@ -354,6 +361,8 @@ void KVSoldier::updatePartVisibility()
     lodFactor = computeLodFactor();
     if (parachute && (motionFlags & SoldierMotion::ParachuteOpen))
         parachute->setFlags(thirdPerson ? IsVisible : 0, thirdPerson ? 0 : IsVisible);
+    const bool cut = !bonesShownWhenCut.empty() && getParent();
+    if (!cut) restoreCutParts();
     i32 i = 0;
     for (IObject* child = getFirstChild(); child; child = child->getNextSibling(), ++i)
     {
@@ -364,6 +373,12 @@ void KVSoldier::updatePartVisibility()
             const bool shadow = !getParent() && !firstPerson;
             child->setFlags(shadow ? world::ObjectFlags::HasDynamicShadow : 0,
                             shadow ? 0 : world::ObjectFlags::HasDynamicShadow);
+        }
+        if (cut && isBelowCut(child))
+        {
+            if (!(child->flags & IsDisabled)) cutParts.push_back(child);
+            child->setFlags(IsDisabled, 0);
+            continue;
         }
         const SoldierPartSettings* s = soldierTemplate->getPartSettings(i);
         if (!s) continue;
@@ -379,6 +394,42 @@ void KVSoldier::updatePartVisibility()
         else
             child->setFlags(IsDisabled, 0);
     }
+}
+
+void KVSoldier::cutBodyAt(const char* boneName)
+{
+    bonesShownWhenCut.clear();
+    const geom::Skeleton* rest = soldierTemplate->getSkeleton();
+    const i32 cut = soldierTemplate->findSkeletonBone(boneName);
+    if (!rest || cut < 0) return;
+    // Above the cut: the bones whose chain reaches it through a child that stands above
+    // the cut bone, the body upright (the spine of the pelvis, not the thighs).
+    const geom::Bone* bones = rest->getBones();
+    const geom::Bone* cutBone = &bones[cut];
+    bonesShownWhenCut.assign(rest->getBoneCount(), false);
+    for (u32 i = 0; i < rest->getBoneCount(); ++i)
+    {
+        const geom::Bone* b = &bones[i];
+        while (b->parent && b->parent != cutBone)
+            b = b->parent;
+        bonesShownWhenCut[i] = b->parent == cutBone && uprightHeight(b->local.rows[3].xyz()) > 0.0f;
+    }
+}
+
+bool KVSoldier::isBelowCut(IObject* part) const
+{
+    for (const BonePartBinding& b : partBindings)
+        if (b.part == part)
+            return b.boneIndex >= 0 && std::size_t(b.boneIndex) < bonesShownWhenCut.size() &&
+                   !bonesShownWhenCut[std::size_t(b.boneIndex)];
+    return false;
+}
+
+void KVSoldier::restoreCutParts()
+{
+    for (IObject* part : cutParts)
+        part->setFlags(world::ObjectFlags::RadiusDirty, IsDisabled);
+    cutParts.clear();
 }
 
 u32 KVSoldier::getLowerBodyFlags()

@@ -145,7 +145,11 @@ public:
     // Grows the speeds of the current animations by rate * dt: in first person the upper
     // body's first-person speed, else the third-person speed of both body halves.
     void tweakAnimationSpeeds(float rate, float dt);
+    // Part visibility by distance and view; while seated with the body cut, the parts on
+    // bones below the cut are hidden (and shown again once the cut ends).
     void updatePartVisibility();
+    // Only the body above that bone is shown while the soldier sits (half-body seats).
+    void cutBodyAt(const char* boneName);
     float computeLodFactor();
     // Hands fov (-1: third person) to object, its following siblings and their trees.
     static void setFirstPersonFov(IObject* object, float fov);
@@ -271,6 +275,8 @@ private:
     void setFacePartState(i32 state);
     void setFacePartState(const std::string& name);
     bool isSeated() { return getParent() != nullptr; }
+    bool isBelowCut(IObject* part) const;
+    void restoreCutParts();
     bool isBotOrRemote(IPlayer* p) const;
     i32 soundTrigger();
     void poseSpine(float pitch, float yaw);
@@ -304,6 +310,10 @@ private:
     std::map<i32, vesk::tyr3::world::IPlayerControlObject*> controlMap;
     std::vector<IObject*> controlledParts;
     std::deque<i32> speechSymbols;
+    // Per bone of the skeleton: drawn while the body is cut (empty: no cut).
+    std::vector<bool> bonesShownWhenCut;
+    // The parts the cut hid.
+    std::vector<IObject*> cutParts;
     // Owned; a pool object, deleted by the destructor.
     vesk::tyr3::sound::SoundPatchGroup* soundPart = nullptr;
     std::unique_ptr<vesk::tyr3::sound::ISoldierSound> soldierSound;

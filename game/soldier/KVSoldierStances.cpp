@@ -623,12 +623,18 @@ void KVSoldier::sitInVehicle(const std::string& lowerState, const std::string& u
     const i32 upper = upperState.empty() ? soldierTemplate->stateIds[SoldierStates::UbSitInVehicle]
                                          : machine->getStateId(upperState);
     if (upper >= 0) setChannelState(1, upper);
+    constexpr u32 ShowHalfBodySoldier = 0x1;
+    if (seatFlags & ShowHalfBodySoldier)
+        cutBodyAt("Bip01 Pelvis");
+    else
+        bonesShownWhenCut.clear();
     constexpr u32 ShowStandingSoldier = 0x10;
     const i32 lower = !lowerState.empty() ? machine->getStateId(lowerState)
                       : (seatFlags & ShowStandingSoldier)
                           ? soldierTemplate->stateIds[SoldierStates::LbStandInVehicle]
                           : soldierTemplate->stateIds[SoldierStates::LbSitInVehicle];
     if (lower >= 0) setChannelState(0, lower);
+    updatePartVisibility();
     world::IPlayerControlObject* seat = world::findPlayerControlObject(getParent());
     if (!seat || seat->getCameras().empty()) return;
     setFirstPerson(seat->getCameras().front()->getViewMode() == 3);

@@ -892,4 +892,37 @@ TEST_F(KVSoldierTest, AServerRefreshPosesEveryBoneHoweverFarTheCameraIs)
     EXPECT_GT(gap(), 0.1f) << "the refresh poses it fully";
     camera->setAbsolutePosition(Vec3());
 }
+
+TEST_F(KVSoldierTest, AHalfBodySeatShowsOnlyThePartsAboveThePelvisWhileSeated)
+{
+    auto* vehicle = new FakeSeat; // taken down with the test's objects
+    auto* s = static_cast<KVSoldier*>(makeObject(findTemplate("kv_soldier")));
+    ASSERT_NE(s, nullptr);
+    vehicle->addChild(s);
+    s->init();
+    auto boneOf = [&](const char* name) { return s->getSoldierTemplate()->findSkeletonBone(name); };
+    auto shownParts = [&]
+    {
+        std::set<i32> bones;
+        for (const auto& b : s->getPartBindings())
+            if (!(b.part->flags & world::ObjectFlags::IsDisabled)) bones.insert(b.boneIndex);
+        return bones;
+    };
+    s->updatePartVisibility();
+    const std::set<i32> whole = shownParts();
+    ASSERT_TRUE(whole.count(boneOf("Bip01 L Calf")) && whole.count(boneOf("Bip01 Head")));
+
+    constexpr u32 ShowHalfBodySoldier = 1;
+    s->sitInVehicle("", "", ShowHalfBodySoldier);
+    const std::set<i32> half = shownParts();
+    EXPECT_FALSE(half.count(boneOf("Bip01 L Calf")) || half.count(boneOf("Bip01 R Calf"))) << "the legs go";
+    EXPECT_TRUE(half.count(boneOf("Bip01 Head")) && half.count(boneOf("Bip01 L Forearm")));
+    // Another seat shows the whole body again, as does getting out.
+    s->sitInVehicle("", "", 0);
+    EXPECT_EQ(shownParts(), whole);
+    s->sitInVehicle("", "", ShowHalfBodySoldier);
+    vehicle->removeChild(s);
+    s->updatePartVisibility();
+    EXPECT_EQ(shownParts(), whole);
+}
 } // namespace
