@@ -8,7 +8,10 @@
 #include "geom/animation/Skeleton.h"
 #include "geom/collision/SkeletonCollisionMesh.h"
 #include "geom/mesh/MeshInterfaces.h"
+#include "sound/ObjectSoundPlayer.h"
+#include "sound/PatchTable.h"
 #include "sound/SoldierSound.h"
+#include "sound/SoundInstance.h"
 #include "sound/SoundPatchGroup.h"
 #include "world/Camera.h"
 #include "world/ICamera.h"
@@ -505,8 +508,23 @@ void KVSoldier::speak(i32 sign, const std::string& symbols, const std::string& t
     for (char c : symbols)
         speechSymbols.push_back(i32(static_cast<signed char>(c)));
     faceTimer = 0.0f;
-    // No tone sounds yet: the speech is shown on the face only.
-    (void)toneName;
+    std::unique_ptr<sound::ISoundInstance> next(sound::createSoundInstance());
+    if (!next)
+    {
+        KV_LOG_ERROR << "couldn't create tone in speak for:" << toneName;
+        return;
+    }
+    next->load(toneName, false, false);
+    next->play(false);
+    tone = std::move(next);
+}
+
+void KVSoldier::startRadioSpeech(i32 message)
+{
+    if (!soundPart) return;
+    radioMessage = message;
+    constexpr u32 RadioEntry = 23;
+    if (sound::SoundPlayerGroup* radio = soundPart->member(RadioEntry)) radio->startAll();
 }
 
 void KVSoldier::updateLean(float dt)

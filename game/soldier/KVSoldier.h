@@ -37,6 +37,7 @@ class IKeyboardDevice;
 namespace vesk::tyr3::sound
 {
 class ISoldierSound;
+class ISoundInstance;
 class SoundPatchGroup;
 } // namespace vesk::tyr3::sound
 
@@ -156,6 +157,8 @@ public:
     // Hand sign 0..6 (the states after "HandSign_Freeze"), queuing the speech symbols.
     void handSign(i32 sign, const std::string& symbols);
     void speak(i32 sign, const std::string& symbols, const std::string& toneName);
+    // A radio command given: remembers it and starts the sound part's radio entry (23).
+    void startRadioSpeech(i32 message);
     // Standing, crouching or lying, from the lower body's state.
     i32 getPose();
     // Lower and upper body states for a seat (empty names: the template's sitting states).
@@ -173,6 +176,8 @@ public:
     // footstep object; null without them.
     vesk::tyr3::sound::SoundPatchGroup* getSoundPart() const { return soundPart; }
     vesk::tyr3::sound::ISoldierSound* getSoldierSound() const { return soldierSound.get(); }
+    // The tone of the last speech while it plays, else null.
+    vesk::tyr3::sound::ISoundInstance* getTone() const { return tone.get(); }
     const std::deque<i32>& getSpeechSymbols() const { return speechSymbols; }
 
     struct BonePartBinding
@@ -212,6 +217,8 @@ public:
     vesk::tyr3::io::PlayerInputSnapshot lastInput;
     i32 team = 0;
     i32 weaponStateSource = -1;
+    // The message of the last startRadioSpeech.
+    i32 radioMessage = 0;
     vesk::tyr3::Mat4 firstPersonHands = vesk::tyr3::Mat4::identity();
 
 protected:
@@ -317,6 +324,8 @@ private:
     // Owned; a pool object, deleted by the destructor.
     vesk::tyr3::sound::SoundPatchGroup* soundPart = nullptr;
     std::unique_ptr<vesk::tyr3::sound::ISoldierSound> soldierSound;
+    // Kept while it plays; released by the update after it ends.
+    std::unique_ptr<vesk::tyr3::sound::ISoundInstance> tone;
     Control control{*this};
 };
 

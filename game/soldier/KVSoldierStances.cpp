@@ -15,6 +15,7 @@
 #include "input/InputVocabulary.h"
 #include "io/InputDeviceManager.h"
 #include "sound/SoldierSound.h"
+#include "sound/SoundInstance.h"
 #include "sound/SoundPatchGroup.h"
 #include "world/ICamera.h"
 #include "world/NullTerrain.h"
@@ -495,6 +496,7 @@ void KVSoldier::playFootstepSound(float dt)
 void KVSoldier::update(float dt, u32 mode)
 {
     if (!(mode & 4)) playFootstepSound(dt);
+    if (tone && !tone->isPlaying()) tone.reset();
     if (!(flags & world::ObjectFlags::IsDisabled) && world::physics::physicsNodeOf(this))
     {
         Bundle::update(dt, mode);

@@ -11,10 +11,12 @@
 #include "geom/animation/Skeleton.h"
 #include "input/InputDevice.h"
 #include "platform/dsound/Device.h"
+#include "sound/ObjectSoundPlayer.h"
 #include "sound/PatchTable.h"
 #include "sound/SoldierSound.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundFileLoader.h"
+#include "sound/SoundInstance.h"
 #include "sound/SoundListener.h"
 #include "sound/SoundPatchGroup.h"
 #include "sound/VoiceScheduler.h"
@@ -924,5 +926,49 @@ TEST_F(KVSoldierTest, AHalfBodySeatShowsOnlyThePartsAboveThePelvisWhileSeated)
     vehicle->removeChild(s);
     s->updatePartVisibility();
     EXPECT_EQ(shownParts(), whole);
+}
+
+TEST_F(KVSoldierTest, RadioSpeechStartsTheRadioEntryOfTheSoundPart)
+{
+    LoopbackSound out;
+    ASSERT_TRUE(out.open());
+    KVSoldier* quiet = spawn();
+    ASSERT_NE(quiet, nullptr);
+    quiet->startRadioSpeech(4);
+    EXPECT_EQ(quiet->radioMessage, 4) << "kept although the part has no radio entry";
+
+    world::objectTemplateManager()->setActiveTemplate(findTemplate("kv_soldier"));
+    line("ObjectTemplate.loadSoundScript Objects/Soldiers/Sound/Hurt.ssc");
+    KVSoldier* s = spawn(3.0f);
+    ASSERT_NE(s, nullptr);
+    sound::SoundPlayerGroup* radio = s->getSoundPart()->member(23);
+    ASSERT_NE(radio, nullptr);
+    EXPECT_FALSE(radio->player(0)->isRegistered());
+    s->startRadioSpeech(7);
+    EXPECT_EQ(s->radioMessage, 7);
+    EXPECT_TRUE(radio->player(0)->isRegistered()) << "the radio entry plays";
+}
+
+TEST_F(KVSoldierTest, SpeechPlaysItsToneOnceAndLetsItGoWhenItEnds)
+{
+    LoopbackSound out;
+    ASSERT_TRUE(out.open());
+    line("AnimationStateMachine.createState HandSign_Freeze");
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    s->speak(0, "ab", "Kv2031/Sound/Soldier/hurt.wav");
+    ASSERT_NE(s->getTone(), nullptr);
+    EXPECT_TRUE(s->getTone()->isPlaying());
+    // The tone lasts 0.2 s.
+    for (int i = 0; i < 15 && s->getTone(); ++i)
+    {
+        out.play(Step);
+        s->update(Step, 0);
+    }
+    EXPECT_EQ(s->getTone(), nullptr);
+    float loudest = 0.0f;
+    for (float v : out.mix)
+        loudest = std::max(loudest, std::fabs(v));
+    EXPECT_GT(loudest, 100.0f) << "the tone was heard";
 }
 } // namespace
