@@ -588,7 +588,10 @@ void KVSoldier::updateBody(float dt)
     if (signs.getCurrentState() >= 0)
     {
         signs.update(dt, 0, "");
-        if (signs.getCurrentState() >= 0) signs.applyAnimations(*skeleton, 0, -1);
+        if (signs.getCurrentState() >= 0)
+            signs.applyAnimations(*skeleton, handsView ? geom::AsmFirstPersonSlot : 0, -1);
+        else
+            channels[1].clearBlendSource();
     }
     if (boneLimit == -1)
     {
