@@ -51,6 +51,25 @@ i32 shown(u64 value)
 }
 } // namespace
 
+namespace
+{
+i32 noParticles()
+{
+    return 0;
+}
+ParticleCountSource particleCountSource = &noParticles;
+} // namespace
+
+void setParticleCountSource(ParticleCountSource source)
+{
+    particleCountSource = source ? source : &noParticles;
+}
+
+i32 currentParticleCount()
+{
+    return particleCountSource();
+}
+
 StatisticsOverlay::StatisticsOverlay(Setup& owner) : setup(owner) {}
 
 void StatisticsOverlay::recordFrameTime()
@@ -216,6 +235,7 @@ StatisticsFigures StatisticsOverlay::collect(Setup& setup)
             f.shadowsApplied = shadows->takeAppliedCount();
         }
     }
+    f.particles = currentParticleCount();
     const LoadCounter& loads = LoadCounter::instance();
     f.fileOpens = loads.openCount;
     f.fileExistenceChecks = loads.existenceCheckCount;

@@ -66,6 +66,11 @@ struct StatisticsFigures
     i32 playerCount = 0, playersNow = 0;
 };
 
+// The live particle count ("Particles: %d"); the effects install theirs, 0 until then.
+using ParticleCountSource = i32 (*)();
+void setParticleCountSource(ParticleCountSource source);
+i32 currentParticleCount();
+
 class StatisticsOverlay
 {
 public:

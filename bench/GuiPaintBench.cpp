@@ -1,8 +1,6 @@
 // Painting a GUI screen of 200 pictures and 2,000 glyphs per frame on the headless device
 // through the engine backend, beside the same quads handed to the quad batcher one draw
 // each. Each run reports the time of a frame and its draw calls ("draws").
-#include "tools/guic/GuiCompiler.h"
-
 #include "AppTestSupport.h"
 #include "GraphicsTestSupport.h"
 #include "GuiScreenSupport.h"
@@ -96,16 +94,12 @@ struct Device
     Device()
     {
         graphicstest::registerRenderer();
-        std::filesystem::copy(std::string(KV_DATA_DIR) + "/Font", folder.path() + "/Font",
-                              std::filesystem::copy_options::recursive);
+        kvtest::useSampleFonts(folder);
         std::filesystem::copy(std::string(KV_DATA_DIR) + "/texture", folder.path() + "/texture",
                               std::filesystem::copy_options::recursive);
-        fx::setGuiFontLanguage("English");
         folder.write("Menu/Texture/A.tga", kvtest::tgaPicture(8, 8, std::vector<u32>(64, 0xFFFF8000u)));
         folder.write("Menu/Texture/B.tga", kvtest::tgaPicture(8, 8, std::vector<u32>(64, 0xFF0080FFu)));
-        std::vector<kv::guic::CompiledFile> files;
-        if (!kv::guic::compileGuiSource(screenSource(), "Bench.guitext", "", files, errors)) return;
-        folder.write("Menu/" + files[0].path, std::string(files[0].bytes.begin(), files[0].bytes.end()));
+        if (kvtest::writeCompiledScreen(folder, screenSource().c_str(), errors) == 0) return;
         setup.graphics->setFullscreen(false);
         setup.window = new kv::AppWindow;
         if (!setup.window->open("gui bench", 800, 600, false, false)) return;

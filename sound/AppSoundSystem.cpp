@@ -189,6 +189,9 @@ void AppSoundSystem::shutdownSound()
     if (!started) return;
     rend::destroySoundOutput();
     clearEnvironmentSound();
+    // The patches' voices hold buffers of the device and samples of the caches: they go
+    // before the device, not after it with the caches at exit.
+    clearSoundPatches();
     deleteListener();
     destroySoundDevice();
     loader.reset();

@@ -117,7 +117,7 @@ void BundleTemplate::appendScript(std::string& text)
 
 i32 BundleTemplate::addChildEntry(const std::string& name)
 {
-    auto entry = std::make_unique<BundleChildEntry>();
+    std::unique_ptr<BundleChildEntry> entry = makeChildEntry();
     entry->templateName = name;
     children.push_back(std::move(entry));
     gBundleActiveChildIndex = i32(children.size()) - 1;

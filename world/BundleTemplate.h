@@ -24,6 +24,9 @@ namespace vesk::tyr3::world
 // One child of a bundle: the child's template name and its placement in the bundle.
 struct BundleChildEntry
 {
+    // Derived templates keep records of their own with more fields.
+    virtual ~BundleChildEntry() = default;
+
     std::string templateName;
     // Written back when not -1; overrides the input id the bundle hands on.
     i32 inputId = -1;
@@ -93,7 +96,8 @@ public:
     // the last-added-child rule gives them the same child when read back; nothing here.
     virtual void appendChildSettings(i32, std::string&) {}
 
-    i32 addChildEntry(const std::string& name);
+    // Appends a record from makeChildEntry; it becomes the active child.
+    virtual i32 addChildEntry(const std::string& name);
     void removeChildEntry(i32 index);
     i32 getChildCount() const { return i32(children.size()); }
     // Null for an index out of range.
@@ -111,7 +115,7 @@ public:
     void setChildRandomGeometries(i32 count, i32 index);
     void setChildInputId(i32 inputId, i32 index);
     // Makes the index the active child when it is in range.
-    void setActiveChild(i32 index);
+    virtual void setActiveChild(i32 index);
     void clearChildren();
     // "index name" per entry, one line each.
     std::string listChildren() const;
@@ -121,6 +125,12 @@ public:
 
 protected:
     ~BundleTemplate() override = default;
+
+    // A new, empty child record.
+    virtual std::unique_ptr<BundleChildEntry> makeChildEntry()
+    {
+        return std::make_unique<BundleChildEntry>();
+    }
 
 private:
     // The child-list interface: forwards to the template.

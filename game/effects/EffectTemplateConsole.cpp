@@ -4,6 +4,7 @@
 // answers the value, a call with one sets it.
 #include "console/ConsoleBinding.h"
 #include "fx/Sky.h"
+#include "game/effects/EffectBundle.h"
 #include "game/effects/EffectsModule.h"
 #include "game/effects/EmitterTemplate.h"
 #include "game/effects/Particle.h"
@@ -33,6 +34,7 @@ template <class T> bool isActive()
     return activeAs<T>() != nullptr;
 }
 
+constexpr auto bundleActive = &isActive<EffectBundleTemplate>;
 constexpr auto emitterActive = &isActive<EmitterTemplate>;
 constexpr auto particleActive = &isActive<ParticleTemplate>;
 constexpr auto spriteActive = &isActive<SpriteParticleTemplate>;
@@ -43,6 +45,35 @@ template <class V> void property(WorldCall& c, V& value)
     if (c.count() == 0) return c.result(value);
     V given{};
     if (c.arg(1, given)) value = given;
+}
+
+template <auto Field> void bundleField(WorldCall& c)
+{
+    if (EffectBundleTemplate* t = activeAs<EffectBundleTemplate>()) property(c, t->*Field);
+}
+
+// The child of argument n, or the template's current child without it; null when there
+// is no such child.
+EffectBundleChildEntry* bundleChildArg(WorldCall& c, i32 n)
+{
+    EffectBundleTemplate* t = activeAs<EffectBundleTemplate>();
+    if (!t) return nullptr;
+    i32 index = t->getCurrentChild();
+    if (c.count() >= n && !c.arg(n, index)) return nullptr;
+    return t->getEffectChild(index);
+}
+
+// Sets (value, optional index) or answers (optional index) one of a child's event sets.
+template <u32 EffectBundleChildEntry::*Events> void setChildEvents(WorldCall& c)
+{
+    i32 value = 0;
+    if (!c.arg(1, value)) return;
+    if (EffectBundleChildEntry* e = bundleChildArg(c, 2)) e->*Events = u32(value);
+}
+template <u32 EffectBundleChildEntry::*Events> void getChildEvents(WorldCall& c)
+{
+    EffectBundleChildEntry* e = bundleChildArg(c, 1);
+    c.result(e ? i32(e->*Events) : 0);
 }
 
 template <auto Field> void emitterField(WorldCall& c)
@@ -115,6 +146,32 @@ void setAnimationFrames(geom::ParticleSystemTemplate& s, i32 count)
 constexpr const char* MeshPrefix = "MRMMesh:";
 
 KV_CONSOLE_OBJECT(templates, effectConsoleMethods, "ObjectTemplate", io::ConsoleAccess::Full);
+
+// ---- EffectBundle
+
+using B = EffectBundleTemplate;
+using BC = EffectBundleChildEntry;
+KV_EFFECT_MEMBER(templates, "setStartOnEffects", Kind::Method, "void", {"int", "int"}, bundleActive,
+                 &setChildEvents<&BC::startOnEffects>, 1);
+KV_EFFECT_MEMBER(templates, "setStopOnEffects", Kind::Method, "void", {"int", "int"}, bundleActive,
+                 &setChildEvents<&BC::stopOnEffects>, 1);
+KV_EFFECT_MEMBER(templates, "getStartOnEffects", Kind::Method, "int", {"int"}, bundleActive,
+                 &getChildEvents<&BC::startOnEffects>, 0);
+KV_EFFECT_MEMBER(templates, "getStopOnEffects", Kind::Method, "int", {"int"}, bundleActive,
+                 &getChildEvents<&BC::stopOnEffects>, 0);
+KV_EFFECT_MEMBER(templates, "timeToLive", Kind::Property, "RandomDistribution", {"RandomDistribution"},
+                 bundleActive, &bundleField<&B::timeToLive>);
+KV_EFFECT_MEMBER(templates, "minDistanceUnderWaterSurface", Kind::Property, "float", {"float"}, bundleActive,
+                 &bundleField<&B::minDistanceUnderWaterSurface>);
+KV_EFFECT_MEMBER(templates, "maxDistanceUnderWaterSurface", Kind::Property, "float", {"float"}, bundleActive,
+                 &bundleField<&B::maxDistanceUnderWaterSurface>);
+KV_EFFECT_MEMBER(templates, "addWorkOnMaterial", Kind::Method, "void", {"int"}, bundleActive,
+                 [](WorldCall& c)
+                 {
+                     i32 material = 0;
+                     if (B* t = activeAs<B>(); t && c.arg(1, material))
+                         t->workOnMaterials.push_back(material);
+                 });
 
 // ---- Emitter
 

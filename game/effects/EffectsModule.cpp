@@ -1,10 +1,13 @@
 #include "game/effects/EffectsModule.h"
 
 #include "KVMainNewRend/ModuleList.h"
+#include "KVMainNewRend/StatisticsOverlay.h"
 #include "console/ConsoleRegistry.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
 #include "fx/FxModule.h"
+#include "game/effects/EffectBundle.h"
+#include "game/effects/Emitter.h"
 #include "game/effects/EmitterTemplate.h"
 #include "game/effects/Particle.h"
 #include "game/effects/SpriteParticle.h"
@@ -25,6 +28,8 @@ constexpr u32 PoolBlockElements = 4096;
 
 std::array<MemoryPool*, std::size_t(EffectPool::Count)> pools{};
 
+KV_REGISTER_CLASS(effectClasses, EffectBundleTemplate, EffectBundleTemplate::ClassId,
+                  "vesk.tyr3.world.ObjectTemplate.EffectBundle");
 KV_REGISTER_CLASS(effectClasses, EmitterTemplate, EmitterTemplate::ClassId,
                   "vesk.tyr3.world.ObjectTemplate.Emitter");
 KV_REGISTER_CLASS(effectClasses, ParticleTemplate, ParticleTemplate::ClassId,
@@ -37,9 +42,16 @@ MemoryPool*& poolSlot(EffectPool pool)
     return pools[std::size_t(pool)];
 }
 
+// Mesh particles and the sprites of every particle system.
+i32 liveParticleCount()
+{
+    return i32(Particle::getLiveCount() + geom::getLiveParticleCount());
+}
+
 bool effectsModuleInit()
 {
     createEffectPools();
+    kv::setParticleCountSource(&liveParticleCount);
     // The registry keeps the members once entered: once per process.
     static const bool registered = []
     {
@@ -49,6 +61,7 @@ bool effectsModuleInit()
     }();
     if (ObjectTemplateManager* m = objectTemplateManager())
     {
+        m->registerTypeName(EffectBundleTemplate::ClassId, "EffectBundle");
         m->registerTypeName(EmitterTemplate::ClassId, "Emitter");
         m->registerTypeName(ParticleTemplate::ClassId, "Particle");
         m->registerTypeName(SpriteParticleTemplate::ClassId, "SpriteParticle");
@@ -68,7 +81,8 @@ ClassModule* effectsModule()
 
 bool createEffectPools()
 {
-    const u32 sizes[] = {u32(sizeof(Particle)), u32(sizeof(SpriteParticle))};
+    const u32 sizes[] = {u32(sizeof(Particle)), u32(sizeof(SpriteParticle)), u32(sizeof(Emitter)),
+                         u32(sizeof(EffectBundle))};
     static_assert(std::size(sizes) == std::size_t(EffectPool::Count));
     bool all = true;
     for (std::size_t i = 0; i < pools.size(); ++i)

@@ -1,5 +1,5 @@
-// The effects module: the template classes of the visual effects (Emitter 38005, Particle
-// 38011, SpriteParticle 38048), the object pools their objects come from and their
+// The effects module: the template classes of the visual effects (EffectBundle 38004,
+// Emitter 38005, Particle 38011, SpriteParticle 38048), the object pools their objects come from and their
 // "ObjectTemplate" console members. The application registers the module with the rest of
 // the World slot; its start-up makes the pools, enters the console members and names the
 // template types, so that scripts can write "ObjectTemplate.create Particle spark".
@@ -25,6 +25,8 @@ enum class EffectPool
 {
     Particle,
     SpriteParticle,
+    Emitter,
+    EffectBundle,
     Count,
 };
 

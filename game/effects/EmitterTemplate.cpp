@@ -1,5 +1,6 @@
 #include "game/effects/EmitterTemplate.h"
 
+#include "game/effects/Emitter.h"
 #include "game/effects/SpriteParticle.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/TemplateScriptText.h"
@@ -13,7 +14,7 @@ EmitterTemplate::EmitterTemplate()
 
 IObject* EmitterTemplate::createObject()
 {
-    return nullptr;
+    return new (std::nothrow) Emitter(this);
 }
 
 void EmitterTemplate::precacheObject()

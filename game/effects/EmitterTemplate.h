@@ -31,7 +31,7 @@ public:
     {
         return classId == ClassId ? this : SimpleObjectTemplate::castTo(classId);
     }
-    // Emitter objects come with the emitter object class; until then there is none.
+    // An Emitter from the emitter pool; null when the pool gives none.
     IObject* createObject() override;
     // Makes, initialises and removes one object of the emitted template (whether or not an
     // emitter was made from this template).

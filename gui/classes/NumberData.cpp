@@ -75,10 +75,22 @@ char16_t PointerYData::getChar(System* owner, int i)
 
 // Operators
 
+bool describeOperands(System* owner, Stream* s, Data** data1, Data** data2)
+{
+    return s->dataProperty(owner, data1, "Data 1") && s->dataProperty(owner, data2, "Data 2");
+}
+
+bool readOperands(System* owner, Data* data1, Data* data2, float* a, float* b)
+{
+    if (!data1 || !data2) return false;
+    *a = data1->getFloat(owner);
+    *b = data2->getFloat(owner);
+    return true;
+}
+
 bool OperatorData::describe(System* owner, Stream* s)
 {
-    return Data::describe(owner, s) && s->dataProperty(owner, &data1, "Data 1") &&
-           s->dataProperty(owner, &data2, "Data 2");
+    return Data::describe(owner, s) && describeOperands(owner, s, &data1, &data2);
 }
 
 char16_t OperatorData::getChar(System* owner, int i)
@@ -88,10 +100,7 @@ char16_t OperatorData::getChar(System* owner, int i)
 
 bool OperatorData::operands(System* owner, float* a, float* b) const
 {
-    if (!data1 || !data2) return false;
-    *a = data1->getFloat(owner);
-    *b = data2->getFloat(owner);
-    return true;
+    return readOperands(owner, data1, data2, a, b);
 }
 
 float AddData::getFloat(System* owner)

@@ -35,6 +35,11 @@ private:
     FloatTextCache text;
 };
 
+// "Data 1" and "Data 2", the operands of every two-operand data.
+bool describeOperands(System* owner, Stream* s, Data** data1, Data** data2);
+// Both operands' values; false (neither asked) when either is missing.
+bool readOperands(System* owner, Data* data1, Data* data2, float* a, float* b);
+
 // The base of the operators: answers 0.0; the operands are read afresh on every call.
 class OperatorData : public Data
 {

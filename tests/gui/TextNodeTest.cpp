@@ -59,7 +59,8 @@ TEST_F(TextNodes, RightAlignedWrapsEarlierCharactersDownAndStopsAtTheBottom)
     RightAlignedStyle style;
     // The glyph that passes the left edge is still drawn there; the next one starts the new line.
     paint(style, "abcdefg", {0.0f, 0.0f, 25.0f, 30.0f, 0.0f});
-    EXPECT_EQ(glyphs(), (std::vector<std::string>{"g@16,4", "f@6,4", "e@-4,4", "d@16,18", "c@6,18", "b@-4,18"}));
+    EXPECT_EQ(glyphs(),
+              (std::vector<std::string>{"g@16,4", "f@6,4", "e@-4,4", "d@16,18", "c@6,18", "b@-4,18"}));
 }
 
 TEST_F(TextNodes, CenterAlignedCentresEachLineAndGoesOnBelowTheFrame)

@@ -3,9 +3,11 @@
 #include "sound/AppSoundSystem.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "KVMainNewRend/SoundSystem.h"
+#include "SoundTestSupport.h"
 #include "platform/dsound/Device.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundListener.h"
+#include "sound/SoundPatch.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,25 @@ TEST(AppSoundSystem, RunsTheDeviceAndListenerFromStartToShutdown)
     EXPECT_EQ(vesk::tyr3::rend::getSoundOutput(), nullptr);
     system->shutdownSound();
     system->updateSound(0.1f);
+}
+// The patches' voices hold the device's buffers: the shutdown lets them go while the device
+// is there, not with the sample caches at exit.
+TEST(AppSoundSystem, ShutdownLetsThePatchesGoBeforeTheDevice)
+{
+    iotest::TempDir dir{"kvappsound"};
+    iotest::installDiskFileManager(dir.path());
+    dir.write("tone.wav", wavFile(sineSamples(22050, 22050)));
+    auto* system = dynamic_cast<AppSoundSystem*>(&kv::soundSystem());
+    ASSERT_NE(system, nullptr);
+    ASSERT_TRUE(system->startSound());
+    const u32 index = getPatchIndex(PatchKey{"tone.wav", 1, 0, 0});
+    EXPECT_NE(index, 0u);
+    EXPECT_EQ(getSoundPatchCount(), 1u);
+    system->shutdownSound();
+    EXPECT_EQ(getSoundPatchCount(), 0u);
+    EXPECT_EQ(getSoundPatch(index), nullptr);
+    restoreSoundPatchDefaults();
+    vesk::tyr3::io::setFileManager(nullptr);
 }
 } // namespace
 } // namespace soundtest

@@ -12,7 +12,9 @@
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
+#include "KVMainNewRend/StatisticsOverlay.h"
 #include "foundation/ClassRegistry.h"
+#include "game/effects/Emitter.h"
 #include "game/effects/EmitterTemplate.h"
 #include "game/effects/SpriteParticle.h"
 #include "support/LogCapture.h"
@@ -263,5 +265,45 @@ TEST_F(SpritesDrawn, PreCachingAnEmitterMakesOneFinishedObjectOfItsTemplate)
         }
     static_cast<EmitterTemplate*>(effects->templates().findTemplate("nothing"))->precacheObject();
     EXPECT_EQ(countOf(puff), 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F(SpritesDrawn, AnEmitterFeedsOneSpriteObject)
+{
+    // Static colour with over-damage and no armour on the root: particles still come, as unhurt.
+    SpriteParticleTemplate* puff =
+        spriteTemplate(*effects, "puff", "ObjectTemplate.hasStaticColor 1", white.get());
+    ASSERT_NE(puff, nullptr);
+    effects->run("ObjectTemplate.create Emitter puffs\nObjectTemplate.template puff\n"
+                 "ObjectTemplate.intensity CRD_NONE/10/0/0\nObjectTemplate.hasOverDamage 1");
+    auto* e = static_cast<Emitter*>(effects->templates().findTemplate("puffs")->createObject());
+    ASSERT_NE(e, nullptr);
+    e->init();
+    const i32 before = kv::currentParticleCount();
+    e->handleMessage(EmitterMessage::Start, 0);
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        e->prepareDraw(0.01f, 10.0f);
+        effects->objects().update(0.01f, 0, 0);
+    }
+    SpriteParticle* s = e->getSpriteSystem();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->getParticleSystem(), nullptr);
+    const u32 live = s->getParticleSystem()->getParticleCount();
+    EXPECT_GE(live, 10u);
+    EXPECT_LE(live, 11u);
+    EXPECT_EQ(kv::currentParticleCount() - before, i32(live));
+    int sprites = 0;
+    for (const auto& [id, o] : *effects->objects().getObjects())
+        if (o->getTemplate() == puff) ++sprites;
+    EXPECT_EQ(sprites, 1);
+    // The emitter gone, the sprite object lives on until its particles have died.
+    e->remove();
+    effects->objects().update(0.01f, 0, 0);
+    EXPECT_TRUE(s->isFinishing());
+    EXPECT_FALSE(s->isRemoved());
+    EXPECT_TRUE(s->flags & ObjectFlags::HasUpdate);
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "EffectsTestSupport.h"
 
 #include "foundation/ClassRegistry.h"
+#include "game/effects/EffectBundle.h"
 #include "game/effects/EmitterTemplate.h"
 #include "game/effects/Particle.h"
 #include "game/effects/SpriteParticle.h"
@@ -43,7 +44,8 @@ TEST_F(TemplateScripts, TheTypeNamesMakeTemplatesOfTheirClasses)
         u32 classId;
         const char* registryName;
     };
-    for (const Case c : {Case{"Emitter", 38005, "vesk.tyr3.world.ObjectTemplate.Emitter"},
+    for (const Case c : {Case{"EffectBundle", 38004, "vesk.tyr3.world.ObjectTemplate.EffectBundle"},
+                         Case{"Emitter", 38005, "vesk.tyr3.world.ObjectTemplate.Emitter"},
                          Case{"Particle", 38011, "vesk.tyr3.world.ObjectTemplate.Particle"},
                          Case{"SpriteParticle", 38048, "vesk.tyr3.world.ObjectTemplate.SpriteParticleNew"}})
     {
@@ -59,6 +61,7 @@ TEST_F(TemplateScripts, TheTypeNamesMakeTemplatesOfTheirClasses)
         EXPECT_EQ(registered, c.classId);
     }
     EXPECT_NE(templates().findTemplate("fx_Emitter")->castTo(SimpleObjectTemplate::ClassId), nullptr);
+    EXPECT_NE(templates().findTemplate("fx_EffectBundle")->castTo(BundleTemplate::ClassId), nullptr);
     EXPECT_EQ(templates().findTemplate("fx_Particle")->castTo(SimpleObjectTemplate::ClassId), nullptr);
 }
 
@@ -116,7 +119,10 @@ TEST_F(TemplateScripts, EmitterMembers)
     run("ObjectTemplate.template spark\nObjectTemplate.IntensityAtSpeed 20");
     EXPECT_EQ(t->templateName, "spark");
     EXPECT_FLOAT_EQ(t->intensityAtSpeed, 20.0f);
-    EXPECT_EQ(t->createObject(), nullptr);
+    // Its objects are emitters, inactive until started.
+    IObject* e = t->createObject();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->flags & ObjectFlags::IsDisabled);
     // Just above the default is written (to six digits); the default itself is not.
     run("ObjectTemplate.lodDistance 300.0001");
     EXPECT_NE(printedTemplate("sparks").find("ObjectTemplate.lodDistance 300\n"), std::string::npos);

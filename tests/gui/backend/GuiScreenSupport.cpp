@@ -1,8 +1,15 @@
 #include "GuiScreenSupport.h"
 
+#include "tools/guic/GuiCompiler.h"
+
 #include "gui/core/Stream.h"
 
+#include "fx/GuiFontManager.h"
+
+#include "AppTestSupport.h"
+
 #include <cstring>
+#include <filesystem>
 
 namespace kvtest
 {
@@ -23,6 +30,22 @@ bool LabelData::describe(quil::System* owner, quil::Stream* s)
 char16_t LabelData::getChar(quil::System*, int index)
 {
     return text && index >= 0 && std::size_t(index) < std::strlen(text) ? char16_t(quil::u8(text[index])) : 0;
+}
+
+void useSampleFonts(const apptest::ProgramFolder& folder)
+{
+    std::filesystem::copy(std::string(KV_DATA_DIR) + "/Font", folder.path() + "/Font",
+                          std::filesystem::copy_options::recursive);
+    vesk::tyr3::fx::setGuiFontLanguage("English");
+}
+
+std::size_t writeCompiledScreen(const apptest::ProgramFolder& folder, const char* source, std::string& errors)
+{
+    std::vector<kv::guic::CompiledFile> files;
+    if (!kv::guic::compileGuiSource(source, "Screen.guitext", "", files, errors)) return 0;
+    for (const kv::guic::CompiledFile& file : files)
+        folder.write("Menu/" + file.path, std::string(file.bytes.begin(), file.bytes.end()));
+    return files.size();
 }
 
 std::string tgaPicture(int width, int height, const std::vector<quil::u32>& argb)

@@ -1,11 +1,17 @@
 // Helpers of the GUI screens drawn on the headless device (tests and the paint benchmark): a
-// data class whose text is kept in the GUI file, and pictures written as TGA files.
+// data class whose text is kept in the GUI file, pictures written as TGA files, the sample
+// fonts and compiled screens put into a program folder.
 #pragma once
 
 #include "gui/core/Data.h"
 
 #include <string>
 #include <vector>
+
+namespace apptest
+{
+class ProgramFolder;
+}
 
 namespace kvtest
 {
@@ -20,6 +26,13 @@ class LabelData : public vesk::quil::Data
 
     char* text = nullptr;
 };
+
+// Copies the sample fonts into the program folder and selects their English set.
+void useSampleFonts(const apptest::ProgramFolder& folder);
+// Compiles the source and writes every file it makes below the folder's "Menu/"; the number
+// of files, 0 with the errors.
+std::size_t writeCompiledScreen(const apptest::ProgramFolder& folder, const char* source,
+                                std::string& errors);
 
 // An uncompressed 32-bit TGA picture of the colours (0xAARRGGBB), rows from the top.
 std::string tgaPicture(int width, int height, const std::vector<vesk::quil::u32>& argb);

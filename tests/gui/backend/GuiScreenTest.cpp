@@ -1,8 +1,6 @@
 // A compiled GUI file on the headless renderer: loaded from "menu/" as the start node, shown,
 // and drawn in the 800 x 600 space, pixel for pixel with point sampling at 800 x 600 and
 // scaled with linear filtering at 1024 x 768.
-#include "tools/guic/GuiCompiler.h"
-
 #include "GraphicsTestSupport.h"
 #include "GuiScreenSupport.h"
 
@@ -16,7 +14,6 @@
 #include "fx/GuiFontManager.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace kvtest
 {
@@ -106,16 +103,11 @@ protected:
     {
         RendererFixture::SetUp();
         if (HasFatalFailure()) return;
-        std::filesystem::copy(std::string(KV_DATA_DIR) + "/Font", folder->path() + "/Font",
-                              std::filesystem::copy_options::recursive);
-        fx::setGuiFontLanguage("English");
+        kvtest::useSampleFonts(*folder);
         folder->write("Menu/Texture/Red.tga", kvtest::tgaPicture(4, 4, std::vector<u32>(16, Red)));
         folder->write("Menu/Texture/Checker.tga", kvtest::tgaPicture(2, 2, {Red, Blue, Blue, Red}));
-        std::vector<kv::guic::CompiledFile> files;
         std::string errors;
-        ASSERT_TRUE(kv::guic::compileGuiSource(ScreenSource, "Screen.guitext", "", files, errors)) << errors;
-        ASSERT_EQ(files.size(), 1u);
-        folder->write("Menu/" + files[0].path, std::string(files[0].bytes.begin(), files[0].bytes.end()));
+        ASSERT_EQ(kvtest::writeCompiledScreen(*folder, ScreenSource, errors), 1u) << errors;
         kvtest::ShowRecorderNode::seen().clear();
     }
     void TearDown() override
