@@ -141,6 +141,8 @@ public:
     // The tick's game input for the GUI system.
     virtual void updateInput(f32 tickLength, vesk::tyr3::io::GameInputSnapshot& input) = 0;
     virtual void refreshHostSelection() = 0;
+    // The HUD's item display shows the selected item slot; nothing until the game HUD has one.
+    virtual void showSelectedItem(i32) {}
     virtual void closeBriefing() = 0;
     virtual void cycleMapZoom() = 0;
     // Shows or hides the full-screen map; while the map is locked it is shown instead.

@@ -9,11 +9,14 @@
 
 #include "game/animated/AnimatedBundle.h"
 #include "game/classes/GameClassIds.h"
+#include "game/items/KVItem.h"
+#include "game/weapons/KVFireArmsTemplate.h"
 #include "world/BundleTemplate.h"
 #include "world/SimpleObjectTemplate.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kv::game
 {
@@ -41,14 +44,14 @@ using vesk::tyr3::world::AnimatedBundleTemplate;
 using vesk::tyr3::world::BundleTemplate;
 using vesk::tyr3::world::SimpleObjectTemplate;
 
-class KVItemTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Item>
+// Kits do not turn.
+class KVKitTemplate final : public GameTemplateOf<KVItemTemplate, ClassIds::Kit>
 {
-};
-class KVKitTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Kit, ClassIds::Item>
-{
-};
-class KVFireArmsTemplate : public GameTemplateOf<AnimatedBundleTemplate, ClassIds::FireArms>
-{
+public:
+    KVKitTemplate() { yawSpeed = initialYawSpeed = 0.0f; }
+
+    // The item index of each item the kit holds, in child order.
+    std::vector<vesk::tyr3::i32> contentItemIndexes;
 };
 class KVHandFireArmsTemplate final
     : public GameTemplateOf<KVFireArmsTemplate, ClassIds::HandFireArms, ClassIds::FireArms>
@@ -60,7 +63,7 @@ class KVProjectileTemplate final : public GameTemplateOf<BundleTemplate, ClassId
 class KVFireArmsBundleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::FireArmsBundle>
 {
 };
-class FlagTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Flag, ClassIds::Item>
+class FlagTemplate final : public GameTemplateOf<KVItemTemplate, ClassIds::Flag>
 {
 };
 class FlagBaseTemplate final : public GameTemplateOf<SimpleObjectTemplate, ClassIds::FlagBase>
@@ -77,6 +80,11 @@ class SeatObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds:
 };
 class KVKitPartTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::KitPart>
 {
+public:
+    // The soldier's bone that carries the part, and the bones after it that a skinned
+    // part follows.
+    std::string boneName;
+    vesk::tyr3::i32 copyLinksCount = 0;
 };
 class SupplyDepotTemplate final : public GameTemplateOf<SimpleObjectTemplate, ClassIds::SupplyDepot>
 {

@@ -5,6 +5,7 @@
 #include "console/ConsoleRegistry.h"
 #include "game/classes/GameEnums.h"
 #include "game/classes/GameTemplates.h"
+#include "game/effects/EffectDistributions.h"
 #include "game/soldier/KVSoldierTemplate.h"
 #include "world/ObjectTemplateManager.h"
 
@@ -220,6 +221,7 @@ bool KVClassModule::init()
     static const bool registered = []
     {
         registerGameEnumConsoleTypes();
+        world::registerDistributionConsoleTypes();
         return io::consoleRegistry().registerMethods(gameClassConsoleMethods());
     }();
     (void)registered;

@@ -107,6 +107,7 @@ KVSoldier::~KVSoldier()
 IBase* KVSoldier::queryInterface(u32 iid)
 {
     if (iid == world::IPlayerControlObject::IID) return &control;
+    if (iid == world::IItemContainer::IID) return &inventory;
     return Bundle::queryInterface(iid);
 }
 

@@ -14,6 +14,7 @@
 // Items, kits, ladders, swimming, hits and parachutes belong to later parts of the class.
 #pragma once
 
+#include "game/items/ItemInterfaces.h"
 #include "game/soldier/KVSoldierTemplate.h"
 #include "geom/animation/AsmInstance.h"
 #include "input/PlayerInputSnapshot.h"
@@ -43,6 +44,7 @@ class SoundPatchGroup;
 
 namespace kv::game
 {
+using vesk::tyr3::i8;
 using vesk::tyr3::IPlayer;
 using vesk::tyr3::u64;
 using vesk::tyr3::u8;
@@ -189,6 +191,49 @@ public:
     };
     const std::vector<BonePartBinding>& getPartBindings() const { return partBindings; }
 
+    // ---- items and kits (KVSoldierItems.cpp)
+    // Fire, reload and item selection from the player's input; the rest to the bundle.
+    void handleMessage(u32 message, u32 argument) override;
+    // The soldier networkable when the template names a networkable info.
+    void createNetworkable() override;
+    // Selects and raises the item of a slot (1 .. itemSlotCount - 1).
+    void enableItem(i8 index);
+    // As enableItem, but any other index puts the held item away (0 holsters it).
+    void selectItem(i8 index);
+    // Puts the item of a slot away: detached and disabled.
+    void disableItem(i8 index);
+    // The first kit slot whose item has ammunition.
+    void selectUsableItem();
+    // Takes the kit's items into the slots and its parts onto the bones; a kit held
+    // before is dropped first.
+    bool addKit(IObject* kit);
+    // Gives the items and parts back to the kit and lays it on the ground.
+    bool dropKit();
+    // Hangs a kit part on its template's bone.
+    bool addKitPartObject(IObject* part);
+    // Binds part to the bone and copyLinksCount bones after it; both checked against
+    // the skeleton.
+    bool addKitPart(IObject* part, i32 boneIndex, i32 copyLinksCount);
+    bool unbindKitPart(IObject* part);
+    // The first weapon of that object id (logged when none).
+    IObject* getWeaponFromId(i32 id);
+    // The weapon at that place of the list (logged when out of range).
+    IObject* getWeapon(i32 index);
+    // Makes an item of the named template, adds it at slot and selects it.
+    void addItem(const std::string& templateName, i32 slot);
+    // Makes a kit of the named template and takes it.
+    void addKitByName(const std::string& templateName);
+    vesk::tyr3::world::IItemContainer* getItemContainer() { return &inventory; }
+    i32 getActiveItemIndex() const { return activeItemIndex; }
+    i32 getKitId() const { return kitWord; }
+    i32 getKitType() const { return kitType; }
+    const std::vector<i32>& getItemSlots() const { return itemSlots; }
+    const std::vector<IObject*>& getWeapons() const { return weapons; }
+    // Input steps of pending recoil; item selection waits for them.
+    i32 recoilFrames = 0;
+    float healProgress = -1.0f;
+    float repairProgress = -1.0f;
+
     float moveSpeedFactor = 1.0f;
     float lodFactor = 0.0f;
     float cameraDistance = 0.0f;
@@ -252,11 +297,7 @@ private:
         void addWeapon(IObject* weapon) override { owner.weapons.push_back(weapon); }
         i32 getWeaponCount() override { return i32(owner.weapons.size()); }
         std::vector<IObject*>& getWeapons() override { return owner.weapons; }
-        IObject* getWeapon(i32 index) override
-        {
-            return index >= 0 && std::size_t(index) < owner.weapons.size() ? owner.weapons[std::size_t(index)]
-                                                                           : nullptr;
-        }
+        IObject* getWeapon(i32 index) override { return owner.getWeapon(index); }
         void setSpawnerId(u32) override {}
         u32 getSpawnerId() override { return u32(-1); }
         void setWasSpawned(bool) override {}
@@ -327,6 +368,46 @@ private:
     // Kept while it plays; released by the update after it ends.
     std::unique_ptr<vesk::tyr3::sound::ISoundInstance> tone;
     Control control{*this};
+
+    // ---- items and kits (KVSoldierItems.cpp)
+    class Inventory final : public vesk::tyr3::world::IItemContainer
+    {
+    public:
+        explicit Inventory(KVSoldier& owner) : owner(owner) {}
+        u32 addRef() override { return owner.addRef(); }
+        u32 release() override { return owner.release(); }
+        IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
+        bool isAddItemOk(IObject* item, i32 index) override;
+        void addItem(IObject* item, i32 index) override;
+        IObject* getItem(i32 index) override;
+        IObject* removeItemObject(IObject* item) override;
+        IObject* removeItem(i32 index) override;
+        void setContainerValue(u32 value) override { owner.containerValue = value; }
+        u32 getContainerValue() override { return owner.containerValue; }
+
+    private:
+        i32 chooseSlot(IObject* item, i32 index);
+        KVSoldier& owner;
+    };
+    // Enables the item of a valid slot and holds it; false when it already was enabled.
+    bool holdSlot(i8 index);
+    void raiseHeldItem(u32 lowerFlags, bool always);
+    bool isKitItem(IObject* item, i32 which);
+    void itemsChanged();
+
+    // One empty entry per item slot of the template.
+    static std::vector<i32> emptySlots(const KVSoldierTemplate* t)
+    {
+        return std::vector<i32>(t && t->getItemSlotCount() > 0 ? std::size_t(t->getItemSlotCount()) : 0, -1);
+    }
+
+    std::vector<i32> itemSlots = emptySlots(soldierTemplate);
+    i32 activeItemIndex = -1;
+    i32 kitWord = -1;
+    std::vector<i32> kitPartIds;
+    i32 kitType = -1;
+    u32 containerValue = soldierTemplate ? u32(soldierTemplate->soldierInterfaceValue) : u32(-1);
+    Inventory inventory{*this};
 };
 
 // The "Object.renderLines" switch: area objects draw their outlines while it is on.

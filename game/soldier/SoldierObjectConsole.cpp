@@ -43,6 +43,22 @@ KV_GAME_MEMBER(soldierObjectFront, "setFirstPerson", Kind::Method, "void", {"boo
                    bool on = false;
                    if (KVSoldier* s = activeSoldierObject(); s && c.arg(1, on)) s->setFirstPerson(on);
                });
+KV_GAME_MEMBER(soldierObjectFront, "addItem", Kind::Method, "void", {"std::string", "int"},
+               &soldierObjectIsActive,
+               [](WorldCall& c)
+               {
+                   std::string name;
+                   i32 slot = 0;
+                   if (KVSoldier* s = activeSoldierObject(); s && c.arg(1, name) && c.arg(2, slot))
+                       s->addItem(name, slot);
+               });
+KV_GAME_MEMBER(soldierObjectFront, "addKitByName", Kind::Method, "void", {"std::string"},
+               &soldierObjectIsActive,
+               [](WorldCall& c)
+               {
+                   std::string name;
+                   if (KVSoldier* s = activeSoldierObject(); s && c.arg(1, name)) s->addKitByName(name);
+               });
 // The state restarts even when it is the current one.
 KV_GAME_MEMBER(soldierObjectFront, "setAnimationState", Kind::Method, "void", {"int", "std::string"},
                &soldierObjectIsActive,

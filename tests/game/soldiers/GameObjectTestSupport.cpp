@@ -1,6 +1,7 @@
 #include "GameObjectTestSupport.h"
 
 #include "SoundGroupSupport.h"
+#include "support/LogCapture.h"
 
 #include "foundation/ClassRegistry.h"
 #include "game/classes/KVClassModule.h"
@@ -91,6 +92,15 @@ world::IObjectTemplate* GameObjectFixture::findTemplate(const std::string& name)
 {
     world::ObjectTemplateManager* m = world::objectTemplateManager();
     return m ? m->findTemplate(name) : nullptr;
+}
+
+std::vector<std::string> GameObjectFixture::loadSampleSoldier()
+{
+    useShippedData();
+    testsupport::LogCapture log;
+    if (!runShipped("Animations/Soldier/SoldierStates.con")) return {"no sample soldier states"};
+    if (!runShipped("Objects/Soldiers/Soldier.con")) return {"no sample soldier"};
+    return log.texts();
 }
 
 std::string GameObjectFixture::scriptOf(world::IObjectTemplate* t)

@@ -29,6 +29,9 @@ protected:
     void runText(const std::string& text);
     // Runs a shipped script; false when it does not run.
     bool runShipped(const std::string& path);
+    // Reads the shipped data and runs the sample soldier's states and template ("kv_soldier");
+    // the error lines logged on the way.
+    std::vector<std::string> loadSampleSoldier();
     // The template of that name, or null.
     world::IObjectTemplate* findTemplate(const std::string& name);
     // The template's script text (what printScript writes).
