@@ -4,6 +4,7 @@
 #include "foundation/MemoryPool.h"
 #include "net/BitStream.h"
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -25,10 +26,10 @@ struct CatalogueEntry
     NetMessageFactory* factory;
 };
 
-// The game's message types, each with its factory; filled as the types are built.
-const std::vector<CatalogueEntry>& catalogue()
+// The game's message types, each with its factory; filled by the type links.
+std::vector<CatalogueEntry>& catalogue()
 {
-    static const std::vector<CatalogueEntry> entries;
+    static std::vector<CatalogueEntry> entries;
     return entries;
 }
 } // namespace
@@ -76,6 +77,28 @@ void NetMessage::writeFixedText(BitStream& stream, const char* buffer, u32 size)
 void NetMessage::readFixedText(BitStream& stream, char* buffer, u32 size)
 {
     if (size && stream.readBits(buffer, size * 8)) buffer[size - 1] = 0;
+}
+
+void NetMessage::writeFloat(BitStream& stream, f32 value)
+{
+    stream.writeUInt(std::bit_cast<u32>(value), 32);
+}
+
+f32 NetMessage::readFloat(BitStream& stream)
+{
+    return std::bit_cast<f32>(stream.readUInt(32));
+}
+
+void copyFixedText(char* buffer, u32 size, const char* text)
+{
+    if (!size) return;
+    std::memset(buffer, 0, size);
+    if (text) std::memcpy(buffer, text, strnlen(text, size - 1));
+}
+
+void addNetMessageType(u32 typeId, NetMessageFactory* factory)
+{
+    catalogue().push_back({typeId, factory});
 }
 
 StandardMemoryPool* netMessagePool()

@@ -75,7 +75,13 @@ protected:
     // The whole buffer; on reading its last byte is forced to 0.
     static void writeFixedText(BitStream& stream, const char* buffer, u32 size);
     static void readFixedText(BitStream& stream, char* buffer, u32 size);
+    // The 32 bits of an IEEE single.
+    static void writeFloat(BitStream& stream, f32 value);
+    static f32 readFloat(BitStream& stream);
 };
+
+// Copies text into a fixed buffer: at most size - 1 characters, the rest zeros.
+void copyFixedText(char* buffer, u32 size, const char* text);
 
 // Gives a message back: runs its destructor and returns its record to the message pool.
 void destroyNetMessage(NetMessage* message);
@@ -136,6 +142,19 @@ public:
 private:
     NetTypeRegistry() = default;
     std::map<i32, NetMessageFactory*> factories;
+};
+
+// Enters a message type into the catalogue that registerNetMessageTypes registers; the
+// message sources do it from static initialisers through NetMessageTypeLink.
+void addNetMessageType(u32 typeId, NetMessageFactory* factory);
+
+template <class T> struct NetMessageTypeLink
+{
+    NetMessageTypeLink()
+    {
+        static NetMessageFactoryOf<T> factory;
+        addNetMessageType(T::TypeId, &factory);
+    }
 };
 
 // Registers the message types and creates the message pool, on the first call of the

@@ -7,6 +7,7 @@
 #include "game/Game.h"
 #include "net/BitStream.h"
 #include "net/replication/GameServerScope.h"
+#include "net/replication/NetGame.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "support/PlayerControlStub.h"
@@ -296,7 +297,7 @@ public:
 };
 
 // A game object that is a game server: it records what the registry tells it.
-class RecordingServerGame final : public kv::game::Game, public IGameServerScope
+class RecordingServerGame final : public kv::game::Game, public IGameServerScope, public INetGame
 {
 public:
     static constexpr u32 ClassId = 99741;
@@ -311,6 +312,7 @@ public:
     IBase* queryInterface(u32 iid) override
     {
         if (iid == IGameServerScope::IID) return static_cast<IGameServerScope*>(this);
+        if (iid == INetGame::IID) return static_cast<INetGame*>(this);
         return iid == IBase::IID || iid == kv::game::IGame::IID ? static_cast<kv::game::IGame*>(this)
                                                                 : nullptr;
     }
@@ -322,6 +324,11 @@ public:
     void scopeRangedDescriptor(NetworkableDescriptor* d) override { calls.push_back("ranged " + idOf(d)); }
     void removeDescriptor(NetworkableDescriptor* d) override { calls.push_back("remove " + idOf(d)); }
     void addGlobalDescriptor(NetworkableDescriptor* d) override { calls.push_back("global " + idOf(d)); }
+    void objectCreatedOnConnection(u32 connection, u16 netId) override
+    {
+        calls.push_back("created " + std::to_string(connection) + " " + std::to_string(netId));
+    }
+    void resyncConfirmed(u32 connection) override { calls.push_back("resync " + std::to_string(connection)); }
 
     std::vector<std::string> calls;
 

@@ -2,15 +2,9 @@
 // limits in the managers' order, read section by section on the other side, every
 // delivery report paired with its packet, and the round-trip time reaching the client's
 // interpolation time and the remote player's ping.
-// The socket layer that NetTestSupport.h starts.
-#include "io/NetworkSettings.h"
-
-#include "../NetTestSupport.h"
+#include "LoopbackStreamSets.h"
 #include "ReplicationFakes.h"
 #include "StreamFakes.h"
-
-#include "net/NetClient.h"
-#include "net/NetServer.h"
 
 using namespace nettest;
 using reptest::FakeNetPlayer;
@@ -20,98 +14,24 @@ using reptest::ScriptedManager;
 
 namespace
 {
-class StreamSetLoopbackTest : public SocketLayerTest
+class StreamSetLoopbackTest : public LoopbackStreamSetTest
 {
 protected:
     void SetUp() override
     {
-        SocketLayerTest::SetUp();
         registry = createNetworkableDescriptorManager();
         setPlayerPingSink(&pings);
-        server = new NetServer;
-        ASSERT_EQ(server->start("127.0.0.1", 0, true), 0u);
-        client = new NetClient;
-        ASSERT_EQ(client->init(true), 0u);
-        ASSERT_EQ(client->connect("127.0.0.1", server->getBoundPort(), true, "", 15000), 0u);
-        u8 buffer[MaxPayloadSize];
-        u32 size = 0;
-        ASSERT_EQ(waitFor([&] { return server->receive(connectionId, buffer, sizeof buffer, size); }),
-                  u32(NetConnected));
-        serverLink = std::make_unique<NetStreamConnection>();
-        clientLink = std::make_unique<NetStreamConnection>();
-        serverLink->setConnection(u32(connectionId));
+        LoopbackStreamSetTest::SetUp();
+        if (HasFatalFailure()) return;
         serverLink->setPlayer(&remotePlayer);
         clientLink->setPlayer(&localPlayer);
         remotePlayer.network = true;
     }
     void TearDown() override
     {
-        serverLink.reset();
-        clientLink.reset();
-        if (client)
-        {
-            client->shutdown();
-            client->release();
-        }
-        if (server)
-        {
-            server->stop();
-            server->release();
-        }
+        LoopbackStreamSetTest::TearDown();
         setPlayerPingSink(nullptr);
         destroyNetworkableDescriptorManager();
-        SocketLayerTest::TearDown();
-    }
-
-    // Polls (bounded) until the call brings something.
-    template <class Call> static u32 waitFor(Call call)
-    {
-        for (int i = 0; i < 2500; ++i)
-        {
-            const u32 result = call();
-            if (result != NetNothingToReceive) return result;
-            platform::win32::Sleep(2);
-        }
-        return NetNothingToReceive;
-    }
-
-    // The client builds and sends a packet; the server reads it section by section.
-    void clientToServer()
-    {
-        ASSERT_TRUE(clientLink->transmit());
-        ASSERT_GT(clientLink->writeStream->getByteSize(), 0u);
-        ASSERT_EQ(client->sendBitStream(clientLink->writeStream, 0), 0u);
-        client->flush();
-        u8 buffer[MaxPayloadSize];
-        u32 size = 0;
-        i32 from = -1;
-        ASSERT_EQ(waitFor([&] { return server->receive(from, buffer, sizeof buffer, size); }), u32(NetDone));
-        ASSERT_EQ(from, connectionId);
-        ASSERT_TRUE(serverLink->readStream->load(buffer, size));
-        ASSERT_TRUE(serverLink->readPacketHeader());
-        ASSERT_TRUE(serverLink->readSections());
-    }
-    void serverToClient()
-    {
-        ASSERT_TRUE(serverLink->transmit());
-        ASSERT_EQ(server->sendBitStream(connectionId, serverLink->writeStream, 0), 0u);
-        server->flush(connectionId);
-        ASSERT_EQ(waitFor([&] { return client->receiveBitStream(*clientLink->readStream); }), u32(NetDone));
-        EXPECT_LE(clientLink->readStream->getByteSize(), u32(serverLink->packetSizeBytes));
-        ASSERT_TRUE(clientLink->readPacketHeader());
-        ASSERT_TRUE(clientLink->readSections());
-    }
-    // Relays the transports' delivery notifications as the owners do each frame.
-    void relayDeliveries()
-    {
-        u32 ms = 0;
-        if (client->getLastRtt(ms)) clientLink->pingMs = i32(ms);
-        bool delivered = false;
-        while (client->popDelivery(delivered))
-            ASSERT_TRUE(clientLink->notifyPacketDelivery(&delivered));
-        if (server->getLastRtt(connectionId, ms)) serverLink->pingMs = i32(ms);
-        while (server->popDelivery(connectionId, delivered))
-            ASSERT_TRUE(serverLink->notifyPacketDelivery(&delivered));
     }
 
     struct PingSink final : IPlayerPingSink
@@ -123,11 +43,6 @@ protected:
     ScriptedFactory factory;
     NetworkableDescriptorManager* registry = nullptr;
     PingSink pings;
-    NetServer* server = nullptr;
-    NetClient* client = nullptr;
-    i32 connectionId = -1;
-    std::unique_ptr<NetStreamConnection> serverLink;
-    std::unique_ptr<NetStreamConnection> clientLink;
     FakeNetPlayer remotePlayer{1, nullptr};
     FakeNetPlayer localPlayer{1, nullptr};
 };
@@ -146,7 +61,9 @@ TEST_F(StreamSetLoopbackTest, PacketsTravelSectionBySectionAndEveryReportFindsIt
     {
         scripted(*clientLink, StreamKind::NetMessages).bytesPerPacket = round % 3 == 0 ? 5 : 0;
         ASSERT_NO_FATAL_FAILURE(clientToServer());
+        ASSERT_GT(clientLink->writeStream->getByteSize(), 0u);
         ASSERT_NO_FATAL_FAILURE(serverToClient());
+        EXPECT_LE(clientLink->readStream->getByteSize(), u32(serverLink->packetSizeBytes));
         ASSERT_NO_FATAL_FAILURE(relayDeliveries());
     }
 

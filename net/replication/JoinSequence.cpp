@@ -1,0 +1,169 @@
+#include "net/replication/JoinSequence.h"
+
+#include "foundation/Log.h"
+#include "net/replication/NetMessageManager.h"
+#include "net/replication/NetStreamConnection.h"
+#include "net/replication/VoteMessages.h"
+
+#include <cstring>
+
+namespace vesk::tyr3::net
+{
+namespace
+{
+// Bit i set: the side acts on type i.
+constexpr u64 typeMask(std::initializer_list<u32> ids)
+{
+    u64 mask = 0;
+    for (u32 id : ids)
+        mask |= u64(1) << id;
+    return mask;
+}
+constexpr u64 ServerTypes = typeMask({8, 13, 15, 17, 18, 21, 38, 39, 47, 51, 53, 57, 58, 61, 62});
+constexpr u64 ClientTypes = typeMask({4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 16, 19, 20, 22, 23, 24,
+                                      30, 35, 36, 39, 41, 42, 48, 49, 50, 52, 54, 55, 57, 58, 59, 60});
+
+bool handles(u64 mask, u32 typeId)
+{
+    return typeId < 64 && (mask >> typeId & 1u);
+}
+} // namespace
+
+ConnectionLabelMessage makeConnectionLabel(const NetStreamConnection& link)
+{
+    ConnectionLabelMessage label;
+    copyFixedText(label.connectionName, ConnectionLabelMessage::NameBytes, link.getConnectionName());
+    return label;
+}
+
+FileCheckMessage answerConnectionLabel(const ConnectionLabelMessage& label, const FileCheckValues& own)
+{
+    FileCheckMessage check;
+    check.mask(own, connectionKey(label.connectionName));
+    return check;
+}
+
+bool postGameDescription(NetMessageManager& manager, const GameDescription& d)
+{
+    bool ok = manager.postMessage(d.serverInfo);
+    ClientIdMessage clientId;
+    copyFixedText(clientId.clientIdText, ClientIdMessage::TextBytes, d.clientIdText.c_str());
+    ok = manager.postMessage(clientId) && ok;
+    for (const std::string& level : d.mapList)
+    {
+        MapListEntryMessage entry;
+        entry.setLevelName(level.c_str());
+        ok = manager.postMessage(entry) && ok;
+    }
+    for (const CreateObjectMessage& object : d.objects)
+        ok = manager.postMessage(object) && ok;
+    for (const PlayerInGame& player : d.players)
+    {
+        PlayerInfoMessage info = player.info;
+        info.known = true;
+        ok = manager.postMessage(info) && ok;
+        KillMessage alive;
+        alive.kind = KillMessage::AliveAgainKind;
+        alive.playerId = info.playerId;
+        ok = manager.postMessage(alive) && ok;
+        TeamChangeMessage team;
+        team.playerId = info.playerId;
+        team.team = info.team;
+        ok = manager.postMessage(team) && ok;
+        if (player.vehicleNetId == 0) continue;
+        EnterVehicleNoticeMessage enter;
+        enter.playerId = info.playerId;
+        enter.netId = player.vehicleNetId;
+        ok = manager.postMessage(enter) && ok;
+    }
+    ok = manager.postMessage(d.globalIds) && ok;
+    GameStateMessage state;
+    state.value = d.gameState;
+    ok = manager.postMessage(state) && ok;
+    for (size_t i = 0; i < d.welcomeLines.size(); ++i)
+    {
+        WelcomeLineMessage line;
+        line.index = i8(std::min<size_t>(i, 127));
+        line.setLine(d.welcomeLines[i].c_str());
+        ok = manager.postMessage(line) && ok;
+    }
+    ok = manager.postMessage(d.settings) && ok;
+    if (!ok) KV_LOG_ERROR << "The game description could not be queued whole";
+    return ok;
+}
+
+bool serverHandlesType(u32 typeId)
+{
+    return handles(ServerTypes, typeId);
+}
+
+bool clientHandlesType(u32 typeId)
+{
+    return handles(ClientTypes, typeId);
+}
+
+void stripControlCharacters(char* name, u32 size)
+{
+    if (!size) return;
+    name[size - 1] = 0;
+    char* out = name;
+    for (const char* in = name; *in; ++in)
+    {
+        const auto c = u8(*in);
+        if (c >= 32 && c != 127) *out++ = *in;
+    }
+    std::memset(out, 0, size_t(name + size - out));
+}
+
+bool bindRequestToSender(NetMessage& message, i32 senderPlayerId)
+{
+    const u32 type = message.getTypeId();
+    if (!serverHandlesType(type)) return false;
+    const bool hasPlayer = senderPlayerId >= 0 && senderPlayerId <= 0xFF;
+    const u8 sender = hasPlayer ? u8(senderPlayerId) : 0;
+    switch (type)
+    {
+    case PlayerInfoMessage::TypeId:
+    {
+        auto& info = static_cast<PlayerInfoMessage&>(message);
+        PlayerInfoMessage joined;
+        joined.team = info.team;
+        std::memcpy(joined.name, info.name, sizeof joined.name);
+        stripControlCharacters(joined.name, sizeof joined.name);
+        info = joined;
+        return true;
+    }
+    case PlayerNameChangeMessage::TypeId:
+    {
+        if (!hasPlayer) return false;
+        auto& change = static_cast<PlayerNameChangeMessage&>(message);
+        change.playerId = sender;
+        stripControlCharacters(change.name, sizeof change.name);
+        return true;
+    }
+    case TeamChangeMessage::TypeId:
+        if (!hasPlayer) return false;
+        static_cast<TeamChangeMessage&>(message).playerId = sender;
+        return true;
+    case VehicleRequestMessage::TypeId:
+        if (!hasPlayer) return false;
+        static_cast<VehicleRequestMessage&>(message).playerId = sender;
+        return true;
+    case PlayerCreatedAckMessage::TypeId:
+        if (!hasPlayer) return false;
+        static_cast<PlayerCreatedAckMessage&>(message).value = sender;
+        return true;
+    case RadioChatMessage::TypeId:
+        if (!hasPlayer) return false;
+        static_cast<RadioChatMessage&>(message).playerId = sender;
+        return true;
+    case PollVoteMessage::TypeId:
+    case SelfKillRequestMessage::TypeId:
+    case SpawnSelectionMessage::TypeId:
+    case KitSelectionMessage::TypeId:
+        return hasPlayer;
+    default:
+        return true;
+    }
+}
+} // namespace vesk::tyr3::net
