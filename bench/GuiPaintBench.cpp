@@ -3,6 +3,7 @@
 // each. Each run reports the time of a frame and its draw calls ("draws").
 #include "AppTestSupport.h"
 #include "GraphicsTestSupport.h"
+#include "GuiBenchDevice.h"
 #include "GuiScreenSupport.h"
 
 #include "gui/backend/Tyr3System.h"
@@ -27,6 +28,7 @@ namespace
 {
 using namespace vesk::tyr3;
 namespace quil = vesk::quil;
+using kvbench::GuiBenchDevice;
 
 constexpr int Rows = 20, PicturesPerRow = 10, GlyphsPerRow = 100;
 
@@ -87,46 +89,9 @@ public:
     }
 };
 
-// The headless renderer at 800 x 600 in a program folder holding the fonts, the two
-// pictures and the compiled screen.
-struct Device
-{
-    Device()
-    {
-        graphicstest::registerRenderer();
-        kvtest::useSampleFonts(folder);
-        std::filesystem::copy(std::string(KV_DATA_DIR) + "/texture", folder.path() + "/texture",
-                              std::filesystem::copy_options::recursive);
-        folder.write("Menu/Texture/A.tga", kvtest::tgaPicture(8, 8, std::vector<u32>(64, 0xFFFF8000u)));
-        folder.write("Menu/Texture/B.tga", kvtest::tgaPicture(8, 8, std::vector<u32>(64, 0xFF0080FFu)));
-        if (kvtest::writeCompiledScreen(folder, screenSource().c_str(), errors) == 0) return;
-        setup.graphics->setFullscreen(false);
-        setup.window = new kv::AppWindow;
-        if (!setup.window->open("gui bench", 800, 600, false, false)) return;
-        side = std::make_unique<kv::GraphicsSide>(setup);
-        rend::DisplayModeRecord mode{800, 600, 32, 0, 1};
-        ready = side->initRenderer(&setup.window->platformWindow(), mode) && side->createTextureHandlers();
-    }
-    ~Device()
-    {
-        if (rend::ITextureManager* textures = rend::getTextureManager()) textures->unloadAll();
-        if (side) side->stopGraphics();
-        side.reset();
-        if (setup.window) setup.window->destroy();
-        fx::setGuiFontLanguage("");
-    }
-
-    apptest::ProgramFolder folder;
-    apptest::SubsystemScope subsystems;
-    kv::Setup setup;
-    std::unique_ptr<kv::GraphicsSide> side;
-    std::string errors;
-    bool ready = false;
-};
-
 void paintFrames(benchmark::State& state, menu::Tyr3System& gui)
 {
-    Device device;
+    GuiBenchDevice device(screenSource());
     if (!device.ready)
     {
         state.SkipWithError(("no headless device or screen: " + device.errors).c_str());

@@ -241,4 +241,13 @@ void StringHistory::scrollStringList(const std::string& newest)
         entries[i] = std::move(entries[i + 1]);
     entries[Size - 1] = newest;
 }
+
+std::string removeControlCharacters(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 32 && c != 127) out += c;
+    return out;
+}
 } // namespace vesk::tyr3

@@ -47,6 +47,9 @@ char* toUpperInPlace(std::string& s);
 std::string toUpper(const char* s);
 std::string toLower(const char* s);
 
+// The text without its control characters (below 32, and 127).
+std::string removeControlCharacters(std::string_view text);
+
 // printf-style formatting; results are cut to 255 characters.
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // printf-style append to `out` without a length limit.

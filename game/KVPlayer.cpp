@@ -1,5 +1,6 @@
 #include "game/KVPlayer.h"
 
+#include "ENGINE/RendPCDX8/RenderView.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "input/InputVocabulary.h"
@@ -54,6 +55,18 @@ KVPlayer::KVPlayer() : writer(*this)
     history.allocate();
     actionBuffer.reset(new (std::nothrow) PlayerActionQueue);
     if (!actionBuffer) KV_LOG_ERROR << "Failed to create actionBuffer";
+}
+
+KVPlayer::~KVPlayer()
+{
+    setRenderView(nullptr);
+}
+
+void KVPlayer::setRenderView(vesk::tyr3::rend::IRenderView* view)
+{
+    if (view) view->addRef();
+    if (renderView) renderView->release();
+    renderView = view;
 }
 
 KVPlayer* KVPlayer::from(vesk::tyr3::IPlayer* player)

@@ -19,6 +19,11 @@
 #include <string>
 #include <vector>
 
+namespace vesk::tyr3::rend
+{
+class IRenderView;
+}
+
 namespace kv::game
 {
 using vesk::tyr3::f32;
@@ -121,6 +126,15 @@ public:
     vesk::tyr3::world::IObject* getEntryPointObject() const { return entryPointObject; }
     const std::string& getSoldierTemplateName() const { return soldierTemplateName; }
     void setSoldierTemplateName(const std::string& templateName) { soldierTemplateName = templateName; }
+    // Seconds a dead player waits before it may spawn again.
+    f32 getRespawnDelay() const { return respawnDelay; }
+    void setRespawnDelay(f32 seconds) { respawnDelay = seconds; }
+    // -1: no spawn point selected.
+    i32 getSelectedSpawnPoint() const { return selectedSpawnPoint; }
+    void setSelectedSpawnPoint(i32 index) { selectedSpawnPoint = index; }
+    // The view the player sees through; the player holds a reference to it.
+    vesk::tyr3::rend::IRenderView* getRenderView() const { return renderView; }
+    void setRenderView(vesk::tyr3::rend::IRenderView* view);
     void setJoined(bool on);
     bool isJoined() const { return joined; }
     f64 getJoinedTime() const { return joinedTime; }
@@ -224,7 +238,7 @@ public:
     PlayerActionQueue* getActionBuffer() { return actionBuffer.get(); }
 
 private:
-    ~KVPlayer() override = default;
+    ~KVPlayer() override;
 
     void attach(vesk::tyr3::world::IObject* object);
     void claim(vesk::tyr3::world::IObject* object);
@@ -257,6 +271,9 @@ private:
     std::string soldierTemplateName;
     vesk::tyr3::world::IObject* body = nullptr;
     vesk::tyr3::world::IObject* entryPointObject = nullptr;
+    f32 respawnDelay = 0.0f;
+    i32 selectedSpawnPoint = -1;
+    vesk::tyr3::rend::IRenderView* renderView = nullptr;
     bool bot = false;
     bool alive = false;
     i32 team = -1;

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "io/NetworkSettings.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -473,5 +474,93 @@ void BitStream::skipBits(u32 numBits)
     if (!checkWrite(numBits)) return;
     writePosition += numBits;
     if (writePosition > endOfData) endOfData = writePosition;
+}
+
+// ---- quantised floats
+
+namespace
+{
+// M(n) = 2^n - 1 for n up to 32, in the extended precision the products are formed in.
+long double unitSteps(u32 numBits)
+{
+    return numBits >= 32 ? 4294967295.0L : static_cast<long double>((u64(1) << numBits) - 1);
+}
+} // namespace
+
+void BitStream::writeUnitFraction(float t, u32 numBits)
+{
+    if (!(t >= 0.0f && t <= 1.0f) || numBits == 0 || numBits > 32)
+    {
+        failRange();
+        return;
+    }
+    const long double product = static_cast<long double>(t) * unitSteps(numBits);
+    writeUInt(static_cast<u32>(product), numBits);
+}
+
+void BitStream::writeUnitFloat(float v, u32 numBits)
+{
+    if (!(v >= -1.0f && v <= 1.0f) || !((v + 1.0f) / 2.0f <= 1.0f))
+    {
+        failRange();
+        return;
+    }
+    writeUnitFraction((v + 1.0f) / 2.0f, numBits);
+}
+
+void BitStream::writeRangedFloat(float v, u32 numBits, float range)
+{
+    const float unit = v / range;
+    if (!(v >= -range && v <= range) || !(unit >= -1.0f && unit <= 1.0f))
+    {
+        failRange();
+        return;
+    }
+    writeUnitFraction((unit + 1.0f) / 2.0f, numBits);
+}
+
+float BitStream::readUnitFraction(u32 numBits)
+{
+    if (numBits == 0 || numBits > 32) return 0.0f;
+    const u32 q = readUInt(numBits);
+    return static_cast<float>(static_cast<long double>(q) / unitSteps(numBits));
+}
+
+void BitStream::writeQuat(const Quat& q, u32 numBits)
+{
+    writeBool(q.w < 0.0f);
+    float c[3] = {q.x, q.y, q.z};
+    const bool unit = std::fabs(c[0]) <= 1.0f && std::fabs(c[1]) <= 1.0f && std::fabs(c[2]) <= 1.0f;
+    if (unit)
+    {
+        for (float v : c)
+            writeUnitFloat(v, numBits);
+        return;
+    }
+    // A rotation stored unnormalised: scale by its length so that the parts fit.
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    for (float v : c)
+    {
+        const float scaled = length > 0.0f ? v / length : v;
+        if (!(scaled >= -1.0f && scaled <= 1.0f))
+        {
+            failRange();
+            return;
+        }
+        writeUnitFraction((scaled + 1.0f) / 2.0f, numBits);
+    }
+}
+
+Quat BitStream::readQuat(u32 numBits)
+{
+    const bool negative = readBool();
+    Quat q;
+    q.x = 2.0f * readUnitFraction(numBits) - 1.0f;
+    q.y = 2.0f * readUnitFraction(numBits) - 1.0f;
+    q.z = 2.0f * readUnitFraction(numBits) - 1.0f;
+    const float s = q.x * q.x + q.y * q.y + q.z * q.z;
+    q.w = std::sqrt(1.0f - std::min(1.0f, s));
+    if (negative) q.w = -q.w;
+    return q;
 }
 } // namespace vesk::tyr3::net

@@ -77,6 +77,20 @@ public:
     void writeVec3(const Vec3& value);
     Vec3 readVec3();
     // The smallest k with 2^k - 1 >= n: the width of a field with n values.
+    // ---- quantised floats of the networkables (code 4 and nothing written when outside)
+    // v in [-1, 1] as trunc((v + 1) / 2 x M(n)) in n bits; M(n) = 2^n - 1.
+    void writeUnitFloat(float v, u32 numBits);
+    // t <= 1 as trunc(t x M(n)).
+    void writeUnitFraction(float t, u32 numBits);
+    // v in [-range, range] as the unit fraction (v / range + 1) / 2.
+    void writeRangedFloat(float v, u32 numBits, float range);
+    // q / M(n) in [0, 1]; 0 on an underrun.
+    float readUnitFraction(u32 numBits);
+    // The sign of w, then x, y and z (scaled into [-1, 1] when one lies outside).
+    void writeQuat(const Quat& q, u32 numBits);
+    // The reader's side: w is rebuilt from x, y and z with the sign bit.
+    Quat readQuat(u32 numBits);
+
     static u32 bitsNeeded(u32 n);
     void writeRelativePosition(const Vec3& position, const Vec3& base, float precision);
     Vec3 readRelativePosition(const Vec3& base, float precision);
@@ -119,6 +133,11 @@ public:
 
 private:
     bool checkWrite(u32 numBits);
+    void failRange()
+    {
+        hasError = true;
+        errorCode = ValueOutOfRange;
+    }
     u32& currentPosition() { return mode == ReadMode ? readPosition : writePosition; }
 
     u8* buffer = nullptr;

@@ -28,8 +28,9 @@ Device* soundOutput()
 
 SampleCache& SampleCache::of(Kind kind)
 {
-    static SampleCache cache2D(Kind2D);
-    static SampleCache cache3D(Kind3D);
+    // Never destroyed: sources that static tables free at exit still drop their samples.
+    static SampleCache& cache2D = *new SampleCache(Kind2D);
+    static SampleCache& cache3D = *new SampleCache(Kind3D);
     return kind == Kind2D ? cache2D : cache3D;
 }
 

@@ -4,6 +4,7 @@
 #include "LexiconFile.h"
 
 #include "GraphicsTestSupport.h"
+#include "ScreenFrames.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "KVMainNewRend/ScreenShot.h"
@@ -135,12 +136,7 @@ protected:
     std::vector<int> frame()
     {
         gui->glyphs.clear();
-        tyr3::rend::IRenderer* renderer = tyr3::rend::getRenderer();
-        renderer->beginScene();
-        renderer->clear(tyr3::rend::CF_Target | tyr3::rend::CF_Depth, 0xFF808080u, 1.0f, 0);
-        gui->update(1.0f / 60.0f);
-        gui->paint();
-        renderer->endScene();
+        uitest::renderGuiFrame(*gui);
         EXPECT_TRUE(screen.read());
         std::vector<int> characters;
         for (const auto& g : gui->glyphs)

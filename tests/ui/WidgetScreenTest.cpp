@@ -5,6 +5,7 @@
 // one the program registered before loading. The edit data the program registers survives the screen being
 // loaded, saved and released.
 #include "GuiTestSupport.h"
+#include "ScreenFrames.h"
 
 #include "gui/classes/FocusNodes.h"
 #include "gui/classes/NumberData.h"
@@ -178,17 +179,11 @@ protected:
     void click(float x, float y)
     {
         moveTo(x, y);
-        system.buttonPress(ButtonSelect, 1, 1);
-        frame();
-        system.buttonRelease(ButtonSelect, 1);
-        frame();
+        press(ButtonSelect);
     }
     void press(int button)
     {
-        system.buttonPress(button, 1, 1);
-        frame();
-        system.buttonRelease(button, 1);
-        frame();
+        uitest::pressAndRelease(system, button, [this] { frame(); });
     }
     void type(const std::string& characters)
     {

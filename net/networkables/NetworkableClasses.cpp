@@ -1,0 +1,18 @@
+// Hands the world the creators of the networkable classes: the world's networkable module
+// registers the class names and ids and creates through these.
+#include "foundation/ClassRegistry.h"
+#include "net/networkables/SimpleObjectNetworkable.h"
+#include "world/NetworkableInfoManager.h"
+
+namespace vesk::tyr3::net
+{
+namespace
+{
+const bool creatorsInstalled = []
+{
+    world::setNetworkableCreator(world::NetworkableClassId::SimpleObject,
+                                 &createClass<SimpleObjectNetworkable>);
+    return true;
+}();
+} // namespace
+} // namespace vesk::tyr3::net

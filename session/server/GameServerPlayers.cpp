@@ -1,0 +1,426 @@
+// Players and replicated objects on the game server: player creation with the default free
+// camera, names, teams, object creation, multi-spawn and destruction, and what the joined
+// clients are told of each.
+#include "session/server/GameServer.h"
+
+#include "foundation/Locale.h"
+#include "foundation/Log.h"
+#include "game/KVPlayer.h"
+#include "input/PlayerInputSnapshot.h"
+#include "net/NetServer.h"
+#include "net/networkables/GameStateNetworkable.h"
+#include "net/replication/Networkable.h"
+#include "net/replication/NetworkableDescriptorManager.h"
+#include "session/server/ServerServices.h"
+#include "world/ICamera.h"
+#include "world/IObjectTemplate.h"
+#include "world/ObjectTemplateManager.h"
+#include "world/PlayerControl.h"
+#include "world/WorldEnvironment.h"
+
+#include <cmath>
+#include <set>
+
+namespace kv::session
+{
+using namespace vesk::tyr3;
+using kv::game::KVPlayer;
+
+namespace
+{
+constexpr i32 HighestPlayerId = 255;
+// Name variants tried before a rename or a new player gives up: more than there can be
+// players, so a free one is always among them.
+constexpr i32 NameVariants = 257;
+constexpr f32 MaxRespawnDelay = 127.0f;
+constexpr const char* DefaultSoldierTemplate = "WestSoldier";
+
+world::IPlayerManager* players()
+{
+    return world::playerManager();
+}
+
+std::string playerName(const std::string& requested)
+{
+    // Names from clients reach chat lines, logs and saved scripts.
+    return removeControlCharacters(requested).substr(0, GameServer::MaxNameLength);
+}
+
+bool isZero(const Vec3& v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+u16 networkIdOf(world::IObject* object)
+{
+    net::INetworkable* n = net::networkableOf(object);
+    return n ? n->getNetworkId() : 0;
+}
+
+// Renames through the player manager's refusals: name, then name_0, name_1, ...; false
+// when every variant is taken.
+bool renameToFreeVariant(IPlayer* player, const std::string& name)
+{
+    const std::string previous = player->getName();
+    player->setName(name);
+    for (i32 i = 0; player->getName() == previous && i < NameVariants; ++i)
+        player->setName(name + formatString("_%d", i));
+    return player->getName() != previous;
+}
+} // namespace
+
+// ---- players
+
+i32 GameServer::nextOwnPlayerId()
+{
+    // Connection ids run from 0 below the transport's maximum: own ids stay above them.
+    const i32 lowest = netServer ? i32(netServer->getMaxConnections()) : 0;
+    world::IPlayerManager* m = players();
+    for (i32 id = HighestPlayerId - createdPlayerCount; id >= lowest; --id)
+        if (!m || !m->getPlayer(id)) return id;
+    return -1;
+}
+
+i32 GameServer::createPlayer(const std::string& name, i32 team, rend::IRenderView* view, const Vec3& position,
+                             bool isAI)
+{
+    const i32 id = nextOwnPlayerId();
+    if (id < 0)
+    {
+        KV_LOG_ERROR << "No free player id for " << playerName(name);
+        return -1;
+    }
+    const Vec3 rotation{};
+    KVPlayer* p = createPlayerWithCamera(name, team, id, &position, &rotation, isAI);
+    if (!p) return -1;
+
+    auto* queue = new (std::nothrow) std::list<io::PlayerInputSnapshot>;
+    if (!queue) KV_LOG_ERROR << "Unable to create KVPlayer!";
+    playerInputQueues[id] = queue;
+    p->setBot(isAI);
+    if (!isAI) p->setRemote(false);
+    p->setRenderView(view);
+    sendToAll(true, [p](u8 client) { serverMessages().postPlayerInfo(client, p, 1); });
+    if (p->getVehicle() != p->getSecondaryObject()) announceControlObject(p, -1);
+    createdPlayerCount = HighestPlayerId - id + 1;
+    return id;
+}
+
+f32 GameServer::initialRespawnDelay() const
+{
+    f32 delay = spawnDelay;
+    if (spawnWaves)
+        delay =
+            (waveClock > spawnWaveTime || std::isnan(waveClock)) ? waveClock : timeToNextWave + spawnWaveTime;
+    if (std::isnan(delay)) return delay;
+    return std::clamp(delay, 0.0f, MaxRespawnDelay);
+}
+
+i32 GameServer::balancedTeam()
+{
+    world::IPlayerManager* m = players();
+    return m ? m->chooseTeam(teamRatio[0], teamRatio[1]) : 1;
+}
+
+KVPlayer* GameServer::createPlayerWithCamera(const std::string& name, i32 team, i32 playerId,
+                                             const Vec3* position, const Vec3* rotation, bool isAI)
+{
+    world::IPlayerManager* m = players();
+    if (!m) return nullptr;
+    if (!isAI && nrOfPlayers >= maxNrOfPlayers)
+    {
+        KV_LOG_ERROR << "Server is full (" << maxNrOfPlayers << " players)";
+        return nullptr;
+    }
+    const std::string n = playerName(name);
+    if (playerId < 0 || playerId > HighestPlayerId || m->getPlayer(playerId))
+    {
+        KV_LOG_ERROR << "Player id " << playerId << " is not free for " << n;
+        return nullptr;
+    }
+    IPlayer* created = m->createPlayer(KVPlayer::ClassId, n, playerId);
+    if (!created) created = m->createPlayer(KVPlayer::ClassId, n + formatString("_%d", playerId), playerId);
+    for (i32 i = 0; !created && i < NameVariants; ++i)
+        created = m->createPlayer(KVPlayer::ClassId, n + formatString("_%d", i), playerId);
+    KVPlayer* p = KVPlayer::from(created);
+    if (!p)
+    {
+        KV_LOG_ERROR << "Unable to create player " << n;
+        return nullptr;
+    }
+
+    // A player that cannot get its camera is taken out again: it would block its id.
+    auto discard = [m, p]
+    {
+        m->removePlayer(p);
+        p->release();
+        return nullptr;
+    };
+    world::ObjectTemplateManager* templates = world::objectTemplateManager();
+    IObjectTemplate* cameraTemplate = templates ? templates->findTemplate(CameraTemplateName) : nullptr;
+    if (!cameraTemplate)
+    {
+        KV_LOG_ERROR << CameraTemplateName << " template not found";
+        return discard();
+    }
+
+    p->setRespawnDelay(initialRespawnDelay());
+    p->setTeam(team == 0 || forcePlayerToTeam ? balancedTeam() : team);
+
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    RefPtr<net::INetworkable>& replication = playerNetworkables[playerId];
+    replication = RefPtr<net::INetworkable>(net::makeGameStateNetworkable(p));
+    u16 playerNetworkId = descriptors && replication
+                              ? descriptors->registerNetworkable(replication.get(), u16(2 * playerId + 1))
+                              : 0;
+    // Without a networkable the player still owns its id pair.
+    if (playerNetworkId == 0) playerNetworkId = u16(2 * playerId + 1);
+    const u16 cameraNetworkId = u16(playerNetworkId + 1);
+
+    const Vec3 cameraPosition = isAI ? (position ? *position : Vec3{})
+                                     : world::worldEnvironment().getBeforeSpawnCameraPosition(p->getTeam());
+    IObject* camera = createReplicatedObject(cameraTemplate, cameraPosition, rotation ? *rotation : Vec3{},
+                                             true, cameraNetworkId);
+    if (!camera)
+    {
+        KV_LOG_ERROR << "Failed to create default entryPointObject";
+        if (descriptors) descriptors->unregister(u16(2 * playerId + 1));
+        playerNetworkables.erase(playerId);
+        return discard();
+    }
+    camera->setName(p->getName() + "_Camera");
+    p->setSecondaryObject(camera);
+    p->setEntryPointObject(camera);
+    p->setVehicle(camera, -1);
+    p->setSelectedSpawnPoint(-1);
+    p->setSoldierTemplateName(DefaultSoldierTemplate);
+    p->setAlive(false);
+
+    if (!isAI) ++nrOfPlayers;
+    ++allPlayerCount;
+    return p;
+}
+
+bool GameServer::removePlayer(IPlayer* player)
+{
+    if (!player) return false;
+    --allPlayerCount;
+    if (!player->isBot() && nrOfPlayers > 0) --nrOfPlayers;
+    const u8 id = u8(player->getPlayerId());
+    sendToAll(true, [id](u8 client) { serverMessages().postPlayerLeft(client, id); });
+    if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
+        descriptors->unregister(u16(2 * player->getPlayerId() + 1));
+    playerNetworkables.erase(player->getPlayerId());
+    pendingRemovalPlayers.remove(KVPlayer::from(player));
+    if (world::IPlayerManager* m = players()) m->removePlayer(player);
+    auto queue = playerInputQueues.find(player->getPlayerId());
+    if (queue != playerInputQueues.end())
+    {
+        delete queue->second;
+        playerInputQueues.erase(queue);
+    }
+    player->release();
+    return true;
+}
+
+void GameServer::removePlayer(i32 id)
+{
+    removePlayer(getPlayer(id));
+}
+
+bool GameServer::renamePlayer(u8 playerId, const std::string& newName)
+{
+    world::IPlayerManager* m = players();
+    IPlayer* p = m ? m->getPlayer(playerId) : nullptr;
+    if (!p) return false;
+    const std::string clean = removeControlCharacters(newName);
+    if (p->getName() == clean) return false;
+    sendChat(-1, p->getName() + " = " + clean, false);
+    renameToFreeVariant(p, clean.substr(0, MaxNameLength));
+    return true;
+}
+
+bool GameServer::changePlayerName(const std::string& name)
+{
+    IPlayer* local = kv::game::getLocalPlayer();
+    if (!local) return false;
+    const std::string clean = removeControlCharacters(name);
+    renamePlayer(u8(local->getPlayerId()), clean);
+    local->setName(clean);
+    serverMenuHost().setPlayerName(clean);
+    serverMenuHost().saveGeneralOptions();
+    const u8 id = u8(local->getPlayerId());
+    const std::string current = local->getName();
+    sendToAll(true, [id, &current](u8 client) { serverMessages().postPlayerName(client, id, current); });
+    return true;
+}
+
+void GameServer::sendChat(i32 playerId, const std::string& text, bool teamOnly)
+{
+    sendToAll(true, [&](u8 client) { serverMessages().postChat(client, playerId, text, teamOnly); });
+}
+
+// ---- teams
+
+void GameServer::setPlayerTeam(IPlayer* player, i32 team)
+{
+    KVPlayer* p = KVPlayer::from(player);
+    if (!p || forcePlayerToTeam) return;
+    const i32 previous = p->getTeam();
+    p->setTeam(team == 0 || autoBalanceTeam ? balancedTeam() : team);
+    const u8 id = u8(p->getPlayerId());
+    const u8 newTeam = u8(p->getTeam());
+    sendToAll(true, [id, newTeam](u8 client) { serverMessages().postTeamChange(client, id, newTeam); });
+
+    if (kv::game::getLocalPlayer() && (newTeam == 1 || newTeam == 2))
+    {
+        LocaleManager& texts = localeManager();
+        std::wstring line = toWideString(p->getName()) + L" " + texts.lookupWide(LocaleAll, "JOINED_THE") +
+                            L" " + texts.lookupWide(LocaleAll, newTeam == 2 ? "ALLIED_TEAM" : "AXIS_TEAM");
+        serverMenuHost().addGameMessage(line, newTeam);
+    }
+    if (p->isAlive() && p->getTeam() != previous) killPlayer(p);
+}
+
+void GameServer::setLocalPlayerTeam(i32 team)
+{
+    if (IPlayer* local = kv::game::getLocalPlayer()) setPlayerTeam(local, team);
+}
+
+void GameServer::killPlayer(IPlayer* player)
+{
+    // The round's death rules (score, tickets, respawn) are the round logic's; here the
+    // player just stops being alive.
+    if (KVPlayer* p = KVPlayer::from(player)) p->setAlive(false);
+}
+
+bool GameServer::killPlayer(i32 playerId)
+{
+    IPlayer* p = getPlayer(playerId);
+    if (!p) return false;
+    killPlayer(p);
+    return true;
+}
+
+bool GameServer::announceControlObject(KVPlayer* player, i32 connectionId)
+{
+    if (!player) return false;
+    IObject* controlled = player->getVehicle();
+    if (controlled == player->getSecondaryObject()) return true;
+    const u16 networkId = networkIdOf(controlled);
+    if (networkId == 0) return true;
+    const u8 id = u8(player->getPlayerId());
+    if (connectionId < 0)
+    {
+        sendToAll(true, [&](u8 client) { serverMessages().postControlObject(client, id, networkId); });
+        return true;
+    }
+    if (!findClient(u8(connectionId))) return false;
+    serverMessages().postControlObject(u8(connectionId), id, networkId);
+    return true;
+}
+
+// ---- objects
+
+IObject* GameServer::createReplicatedObject(IObjectTemplate* objectTemplate, const Vec3& position,
+                                            const Vec3& rotation, bool joinedOnly, u16 networkId)
+{
+    if (!objectTemplate) return nullptr;
+    const bool placed = !isZero(position) || !isZero(rotation);
+    IObject* o = nullptr;
+    if (placed)
+        o = Game::createObjectAt(objectTemplate, position, rotation);
+    else if ((o = objectTemplate->createObject()))
+    {
+        o->setFlags(world::ObjectFlags::IsSaveable, 0);
+        o->init();
+    }
+    if (!o) return nullptr;
+    if (!net::networkableOf(o)) return o;
+    if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
+        descriptors->registerObject(o, networkId);
+    const u32 templateId = objectTemplate->getId();
+    const u16 id = networkIdOf(o);
+    sendToAll(joinedOnly, [&](u8 client)
+              { serverMessages().postObjectCreated(client, templateId, id, placed, position, rotation); });
+    return o;
+}
+
+IObject* GameServer::createObjectAt(IObjectTemplate* objectTemplate, const Pos3& position,
+                                    const Vec3& rotation)
+{
+    return createReplicatedObject(objectTemplate, position, rotation, true, 0);
+}
+
+bool GameServer::spawnObject(const std::string& templateName)
+{
+    world::IPlayerManager* m = players();
+    if (!m) return false;
+    IPlayer* local = nullptr;
+    for (IPlayer* p : m->getPlayers())
+        if (!p->isRemote())
+        {
+            local = p;
+            break;
+        }
+    auto* camera =
+        local ? queryInterfaceAs<world::IObject>(static_cast<IBase*>(local->getCamera())) : nullptr;
+    const Mat4* transform = camera ? camera->getAbsoluteMatrix() : nullptr;
+    if (!transform) return false;
+    const Vec4& row = transform->rows[3];
+    return spawnObjectAt(templateName, Pos3(row.x, row.y, row.z), matrixToYawPitchRoll(*transform));
+}
+
+void GameServer::multiSpawnObjects(IObjectTemplate* objectTemplate, i32 count)
+{
+    multiSpawnedObjects.clear();
+    if (!objectTemplate) return;
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    for (i32 i = 0; i < count; ++i)
+    {
+        IObject* o = objectTemplate->createObject();
+        if (!o) continue;
+        o->init();
+        if (!net::networkableOf(o))
+        {
+            KV_LOG_ERROR << "MultiSpawned object without network component";
+            continue;
+        }
+        if (descriptors) descriptors->registerObject(o);
+        multiSpawnedObjects.push_back(o);
+    }
+    if (multiSpawnedObjects.empty()) return;
+    const u32 templateId = objectTemplate->getId();
+    const u16 firstId = networkIdOf(multiSpawnedObjects.front());
+    sendToAll(true, [&](u8 client) { serverMessages().postMultiSpawn(client, templateId, firstId, count); });
+}
+
+bool GameServer::destroyObjects(IObject* object)
+{
+    if (!object || object->isRemoved()) return false;
+    // The players in the seats of the vehicle the object belongs to die with it.
+    if (world::IPlayerControlObject* control = world::findPlayerControlObject(object))
+    {
+        std::set<IPlayer*> seated;
+        if (IPlayer* p = control->getPlayer()) seated.insert(p);
+        for (auto& [seat, part] : control->getSeats())
+            if (IPlayer* p = part ? part->getPlayer() : nullptr) seated.insert(p);
+        for (IPlayer* p : seated)
+            killPlayer(p);
+    }
+    if (const u16 id = networkIdOf(object))
+    {
+        sendToAll(true, [id](u8 client) { serverMessages().postObjectDestroyed(client, id); });
+        if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
+            descriptors->unregister(id);
+    }
+    object->remove();
+    return true;
+}
+
+bool GameServer::destroyObjectById(u16 networkId)
+{
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    return descriptors && destroyObjects(descriptors->getObject(networkId));
+}
+} // namespace kv::session

@@ -1,0 +1,161 @@
+// Starting and stopping the game server: the level in the role of the host, the transport,
+// the words joining clients prove, the single-player scripts and the server's own start-up
+// script.
+#include "session/server/GameServer.h"
+
+#include "KVMainNewRend/GameMode.h"
+#include "KVMainNewRend/Setup.h"
+#include "console/IConsole.h"
+#include "foundation/Log.h"
+#include "game/GameTexts.h"
+#include "game/KVSpawnPointManager.h"
+#include "game/ScoreManager.h"
+#include "net/NetServer.h"
+#include "net/networkables/GameStateNetworkable.h"
+#include "net/replication/Networkable.h"
+#include "net/replication/NetworkableDescriptorManager.h"
+#include "session/server/ServerServices.h"
+#include "world/IObjectManager.h"
+
+#include <fstream>
+#include <vector>
+
+namespace kv::session
+{
+using namespace vesk::tyr3;
+
+namespace
+{
+constexpr u32 TransportTimeout = 11000;
+constexpr u32 MaxTransportConnections = 256;
+constexpr const char* ObjectArchive = "Archives/objects.tya";
+constexpr const char* ServerAutoexec = "Settings/ServerAutoexec.con";
+// The CRC-32 of the demonstration level's archive; none ships with this build.
+constexpr u32 LevelArchiveWord = 0;
+
+bool runServerScript(const std::string& path)
+{
+    std::string result;
+    return io::mainConsole && io::mainConsole->run(path, io::ScriptArguments{}, result);
+}
+
+} // namespace
+
+u32 GameServer::programFileCrc()
+{
+    // The file does not change while it runs.
+    static const u32 crc = []
+    {
+        std::ifstream file("/proc/self/exe", std::ios::binary);
+        if (!file) return 0u;
+        u32 sum = 0xFFFFFFFFu;
+        std::vector<char> buffer(1 << 16);
+        while (file.read(buffer.data(), std::streamsize(buffer.size())) || file.gcount() > 0)
+            sum = kv::game::updateCrc32(sum, buffer.data(), size_t(file.gcount()));
+        return ~sum;
+    }();
+    return crc;
+}
+
+bool GameServer::startLevel()
+{
+    if (levelPath.empty()) return false;
+    loadLevel(levelPath, gameModeScript, "host");
+    registerGlobalNetworkable(spawnPointNetworkable,
+                              net::makeGameStateNetworkable(kv::game::getSpawnPointManager()));
+    registerGlobalNetworkable(scoreNetworkable, net::makeGameStateNetworkable(kv::game::scoreManager()));
+    return true;
+}
+
+void GameServer::registerGlobalNetworkable(RefPtr<net::INetworkable>& slot, net::INetworkable* made)
+{
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    if (slot && descriptors && slot->getNetworkId() != 0) descriptors->unregister(slot->getNetworkId());
+    slot = RefPtr<net::INetworkable>(made);
+    if (!made || !descriptors) return;
+    made->setBasePriority(-1.0f);
+    descriptors->registerNetworkable(made);
+}
+
+bool GameServer::startServer(const std::string& address, i32 listenPort, const std::string& password,
+                             i32 mode)
+{
+    if (netServer) return false;
+    RefPtr<net::NetServer> transport(new (std::nothrow) net::NetServer);
+    if (!transport)
+    {
+        KV_LOG_ERROR << "Failed to create server instance";
+        return false;
+    }
+    transport->setTimeout(TransportTimeout);
+    transport->setPassword(password);
+    if (maxNrOfPlayers > 0 && u32(maxNrOfPlayers) <= MaxTransportConnections)
+        transport->setMaxConnections(u32(maxNrOfPlayers));
+    netServer = transport;
+    receiveBuffer.assign(transport->getMaxPacketSize(), 0);
+
+    startLevel();
+    joinValidationWords[0] = programFileCrc();
+    joinValidationWords[1] = 0;
+    if (!computeFileCrc(ObjectArchive, joinValidationWords[1]))
+        KV_LOG_AT(LogWarning) << "No " << ObjectArchive << " for the join check";
+    joinValidationWords[2] = LevelArchiveWord;
+    registerExistingNetworkables();
+    templateChecksum = kv::game::computeTemplateNameChecksum();
+
+    if (transport->start(address, listenPort, true) != 0)
+    {
+        KV_LOG_ERROR << "Failed to open the server on " << address << ":" << listenPort;
+        netServer.reset();
+        receiveBuffer.clear();
+        return false;
+    }
+    clients.clear();
+    port = listenPort;
+    netServerTime = i32(transport->getTime());
+    runSinglePlayerScript(mode);
+    if (!theSetup || theSetup->gameMode != GMSingle) runServerScript(ServerAutoexec);
+    return true;
+}
+
+void GameServer::stopServer()
+{
+    receiveBuffer.clear();
+    if (netServer)
+    {
+        netServer->stop();
+        netServer.reset();
+    }
+    serverMenuHost().stopHostService();
+}
+
+bool GameServer::runSinglePlayerScript(i32 mode)
+{
+    if (levelPath.empty() || !isAiLevel()) return false;
+    runServerScript(levelPath + (mode == 2 ? "SinglePlayer/Bots.con" : "SinglePlayer/Skirmish.con"));
+    return true;
+}
+
+void GameServer::registerExistingNetworkables()
+{
+    world::IObjectManager* objects = world::objectManager();
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    if (!objects || !descriptors) return;
+    objects->processRemovals();
+    const auto* all = objects->getObjects();
+    if (!all) return;
+    // Roots only: registering a root cuts its whole tree into descriptors.
+    std::vector<IObject*> roots;
+    for (const auto& [id, o] : *all)
+        if (!o->getParent() && !o->isRemoved() && net::networkableOf(o) &&
+            net::networkableOf(o)->getNetworkId() == 0)
+            roots.push_back(o);
+    for (IObject* o : roots)
+        descriptors->registerObject(o);
+}
+
+u16 GameServer::getBoundPort()
+{
+    return netServer ? netServer->getBoundPort() : 0;
+}
+} // namespace kv::session

@@ -1,0 +1,74 @@
+#include "session/server/ServerServices.h"
+
+#include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/Setup.h"
+
+namespace kv::session
+{
+namespace
+{
+class NullServerMessages final : public ServerMessages
+{
+public:
+    void postPlayerInfo(u8, vesk::tyr3::IPlayer*, u8) override {}
+    void postPlayerLeft(u8, u8) override {}
+    void postPlayerName(u8, u8, const std::string&) override {}
+    void postMultiSpawn(u8, u32, u16, i32) override {}
+    void postObjectDestroyed(u8, u16) override {}
+    void postObjectCreated(u8, u32, u16, bool, const vesk::tyr3::Vec3&, const vesk::tyr3::Vec3&) override {}
+    void postControlObject(u8, u8, u16) override {}
+    void postPacketRate(u8, u8) override {}
+    void postGameState(u8, i32) override {}
+    void postTeamChange(u8, u8, u8) override {}
+    void postChat(u8, i32, const std::string&, bool) override {}
+};
+
+// Forwards what the shell's menu host already offers.
+class ShellMenuHost final : public ServerMenuHost
+{
+public:
+    void addGameMessage(const std::wstring&, i32) override {}
+    void setPlayerName(const std::string& name) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->setPlayerName(name);
+    }
+    void saveGeneralOptions() override
+    {
+        if (KVMenu* menu = shellMenu()) menu->saveGeneralOptions();
+    }
+    void stopHostService() override {}
+
+private:
+    static KVMenu* shellMenu() { return theSetup ? theSetup->getMenu() : nullptr; }
+};
+
+NullServerMessages gNullMessages;
+ServerMessages* gMessages = &gNullMessages;
+ShellMenuHost gShellMenuHost;
+ServerMenuHost* gMenuHost = &gShellMenuHost;
+} // namespace
+
+ServerMessages& serverMessages()
+{
+    return *gMessages;
+}
+
+ServerMessages* setServerMessages(ServerMessages* messages)
+{
+    ServerMessages* previous = gMessages == &gNullMessages ? nullptr : gMessages;
+    gMessages = messages ? messages : &gNullMessages;
+    return previous;
+}
+
+ServerMenuHost& serverMenuHost()
+{
+    return *gMenuHost;
+}
+
+ServerMenuHost* setServerMenuHost(ServerMenuHost* host)
+{
+    ServerMenuHost* previous = gMenuHost == &gShellMenuHost ? nullptr : gMenuHost;
+    gMenuHost = host ? host : &gShellMenuHost;
+    return previous;
+}
+} // namespace kv::session

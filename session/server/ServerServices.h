@@ -1,0 +1,102 @@
+// What the game server hands to its neighbours: the net messages it queues on a client's
+// message stream (the message classes live with the replication and are reached through
+// ServerMessages), and the menu host's in-game lines, player name and hosting service.
+// Stand-ins answer until the program installs its own: the stand-in messages queue nothing,
+// the stand-in menu host forwards the player name and the options save to the shell's menu
+// when there is one.
+//
+//   serverMessages().postTeamChange(connectionId, playerId, team);
+//   ScopedServerMessages recording(&fake);          // tests
+#pragma once
+
+#include "foundation/MathTypes.h"
+
+#include <string>
+
+namespace vesk::tyr3
+{
+class IPlayer;
+}
+
+namespace kv::session
+{
+using vesk::tyr3::i32;
+using vesk::tyr3::u16;
+using vesk::tyr3::u32;
+using vesk::tyr3::u8;
+
+// The server's messages, queued on the message stream of one client connection.
+class ServerMessages
+{
+public:
+    virtual ~ServerMessages() = default;
+
+    // Type 8: flag 0 for the receiving client's own player, 1 for any other.
+    virtual void postPlayerInfo(u8 connectionId, vesk::tyr3::IPlayer* player, u8 flag) = 0;
+    // Type 12.
+    virtual void postPlayerLeft(u8 connectionId, u8 playerId) = 0;
+    // Type 13: a player's new name.
+    virtual void postPlayerName(u8 connectionId, u8 playerId, const std::string& name) = 0;
+    // Type 5: count objects of the template from firstId on.
+    virtual void postMultiSpawn(u8 connectionId, u32 templateId, u16 firstId, i32 count) = 0;
+    // Type 6.
+    virtual void postObjectDestroyed(u8 connectionId, u16 networkId) = 0;
+    // Type 7: a new object, with its place when placed is set.
+    virtual void postObjectCreated(u8 connectionId, u32 templateId, u16 networkId, bool placed,
+                                   const vesk::tyr3::Vec3& position, const vesk::tyr3::Vec3& rotation) = 0;
+    // Type 10: the object a player controls.
+    virtual void postControlObject(u8 connectionId, u8 playerId, u16 networkId) = 0;
+    // Type 16: the client's new packet rate.
+    virtual void postPacketRate(u8 connectionId, u8 packetsPerSecond) = 0;
+    // Type 36.
+    virtual void postGameState(u8 connectionId, i32 state) = 0;
+    // Type 57.
+    virtual void postTeamChange(u8 connectionId, u8 playerId, u8 team) = 0;
+    // A chat line from playerId (-1: the server).
+    virtual void postChat(u8 connectionId, i32 playerId, const std::string& text, bool teamOnly) = 0;
+};
+
+// The menu host as the server uses it.
+class ServerMenuHost
+{
+public:
+    virtual ~ServerMenuHost() = default;
+
+    // An in-game message line in a colour (0 none, else a team).
+    virtual void addGameMessage(const std::wstring& line, i32 colour) = 0;
+    virtual void setPlayerName(const std::string& name) = 0;
+    virtual void saveGeneralOptions() = 0;
+    // Stops the hosting matchmaking service.
+    virtual void stopHostService() = 0;
+};
+
+ServerMessages& serverMessages();
+// Null puts the stand-in back; answers the one replaced.
+ServerMessages* setServerMessages(ServerMessages* messages);
+ServerMenuHost& serverMenuHost();
+ServerMenuHost* setServerMenuHost(ServerMenuHost* host);
+
+class ScopedServerMessages
+{
+public:
+    explicit ScopedServerMessages(ServerMessages* messages) : previous(setServerMessages(messages)) {}
+    ~ScopedServerMessages() { setServerMessages(previous); }
+    ScopedServerMessages(const ScopedServerMessages&) = delete;
+    ScopedServerMessages& operator=(const ScopedServerMessages&) = delete;
+
+private:
+    ServerMessages* previous;
+};
+
+class ScopedServerMenuHost
+{
+public:
+    explicit ScopedServerMenuHost(ServerMenuHost* host) : previous(setServerMenuHost(host)) {}
+    ~ScopedServerMenuHost() { setServerMenuHost(previous); }
+    ScopedServerMenuHost(const ScopedServerMenuHost&) = delete;
+    ScopedServerMenuHost& operator=(const ScopedServerMenuHost&) = delete;
+
+private:
+    ServerMenuHost* previous;
+};
+} // namespace kv::session

@@ -1,0 +1,142 @@
+// Starting the game server: the transport on loopback answering a raw probe, the level and
+// the server's scripts in their order, the single-player scripts by mode and level kind,
+// the global and existing networkables, and a restart after a stop.
+#include "io/NetworkSettings.h"
+
+#include "RawPeer.h"
+#include "ServerTestSupport.h"
+
+#include "console/ConsoleBinding.h"
+#include "console/ConsoleRegistry.h"
+#include "foundation/ClassRegistry.h"
+#include "game/GameTexts.h"
+#include "net/SocketLayer.h"
+#include "net/replication/NetworkableDescriptorManager.h"
+
+using namespace vesk::tyr3;
+using kv::session::GameServer;
+using Lines = std::vector<std::string>;
+
+namespace
+{
+std::vector<std::string>& scriptMarks()
+{
+    static std::vector<std::string> marks;
+    return marks;
+}
+
+KV_CONSOLE_METHOD_LIST(startTestMethods)
+KV_CONSOLE_OBJECT(startMarkObject, startTestMethods, "ServerStartTest", io::ConsoleAccess::Full);
+KV_CONSOLE_METHOD(startMarkObject, "mark", [](const std::string& text) { scriptMarks().push_back(text); });
+
+class ServerStartTest : public servertest::ServerFixture
+{
+protected:
+    ServerStartTest()
+    {
+        static const bool registered = io::consoleRegistry().registerMethods(startTestMethods());
+        (void)registered;
+        scriptMarks().clear();
+        net::socketLayer->startup();
+        const std::string level = "Kv2031/Levels/Test/";
+        writeData(level + "Init.con", "serverStartTest.mark Init\n");
+        writeData(level + "GameTypes/Conquest.con", "serverStartTest.mark conquest\n");
+        writeData(level + "SinglePlayer/Bots.con", "serverStartTest.mark bots\n");
+        writeData(level + "SinglePlayer/Skirmish.con", "serverStartTest.mark skirmish\n");
+        writeData("Settings/ServerAutoexec.con", "serverStartTest.mark autoexec\n");
+        server->setGameLevelPath(level);
+        server->setGameModeScript("GameTypes/Conquest.con");
+    }
+    ~ServerStartTest() override
+    {
+        server->stopServer();
+        net::socketLayer->shutdown();
+        scriptMarks().clear();
+    }
+    bool start(i32 mode = 0) { return server->startServer("127.0.0.1", 0, "", mode); }
+};
+
+TEST_F(ServerStartTest, AStartedServerAnswersAProbeAndCannotStartTwice)
+{
+    ASSERT_TRUE(start());
+    const u16 port = server->getBoundPort();
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(server->getServerPort(), 0);
+    EXPECT_FALSE(start());
+    EXPECT_EQ(server->getBoundPort(), port);
+
+    nettest::RawPeer peer(port);
+    peer.send(nettest::controlPacket(net::PacketType::ServerProbe, 7));
+    const auto replies = peer.take(1, [] {});
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(nettest::typeOf(replies[0]), u32(net::PacketType::ProbeReply));
+
+    server->stopServer();
+    EXPECT_EQ(server->getBoundPort(), 0);
+    EXPECT_TRUE(start());
+}
+
+TEST_F(ServerStartTest, LevelScriptsThenTheServersOwnScript)
+{
+    ASSERT_TRUE(start());
+    EXPECT_EQ(scriptMarks(), (Lines{"Init", "conquest", "autoexec"}));
+    EXPECT_EQ(server->getJoinValidationWords()[0], GameServer::programFileCrc());
+    EXPECT_EQ(server->getTemplateChecksum(), kv::game::computeTemplateNameChecksum());
+    // The score and spawn-point managers replicate to every client.
+    EXPECT_EQ(net::networkableDescriptorManager()->getGlobalDescriptorMap().size(), 2u);
+}
+
+TEST_F(ServerStartTest, SinglePlayerScriptsRunOnAiLevelsByMode)
+{
+    struct Case
+    {
+        bool aiLevel;
+        i32 mode;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {true, 2, {"bots"}},
+        {true, 0, {"skirmish"}},
+        {true, 1, {"skirmish"}},
+        {false, 2, {}},
+    };
+    for (const Case& c : cases)
+    {
+        scriptMarks().clear();
+        server->setIsAiLevel(c.aiLevel);
+        EXPECT_EQ(server->runSinglePlayerScript(c.mode), c.aiLevel);
+        EXPECT_EQ(scriptMarks(), c.expected) << c.aiLevel << " " << c.mode;
+    }
+    server->setGameLevelPath("");
+    server->setIsAiLevel(true);
+    EXPECT_FALSE(server->runSinglePlayerScript(2));
+    EXPECT_FALSE(server->startLevel());
+}
+
+TEST_F(ServerStartTest, ObjectsThatExistBeforeTheStartGetNetworkIds)
+{
+    world::IObject* early = netBox("Bunker")->createObject();
+    ASSERT_TRUE(early);
+    early->init();
+    ASSERT_TRUE(start());
+    net::INetworkable* n = net::networkableOf(early);
+    ASSERT_TRUE(n);
+    EXPECT_GE(n->getNetworkId(), net::NetworkableDescriptorManager::FirstAutomaticId);
+    EXPECT_EQ(net::networkableDescriptorManager()->getObject(n->getNetworkId()), early);
+}
+
+TEST_F(ServerStartTest, ATransportThatCannotOpenLeavesNoTransport)
+{
+    ASSERT_TRUE(start());
+    const u16 taken = server->getBoundPort();
+    // A second server, not current, on the same port.
+    auto* second = dynamic_cast<GameServer*>(interfaceCast<kv::game::IGame>(
+        classRegistry().createInstance(kv::game::GameServerClassId, kv::game::IGame::IID)));
+    ASSERT_TRUE(second);
+    second->setGameLevelPath("Kv2031/Levels/Test/");
+    EXPECT_FALSE(second->startServer("127.0.0.1", taken, "", 0));
+    EXPECT_EQ(second->getBoundPort(), 0);
+    EXPECT_TRUE(second->startServer("127.0.0.1", 0, "", 0));
+    second->release();
+}
+} // namespace
