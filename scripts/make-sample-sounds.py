@@ -52,6 +52,17 @@ def burst(seconds, seed, level=12000.0, colour=0.0):
     return out
 
 
+def step_hertz(surface_index):
+    return 200.0 * 1.25 ** surface_index
+
+
+def knock(seconds, hertz, level=9000.0):
+    # A tone that dies away quickly: a footstep.
+    n = int(seconds * RATE)
+    return [level * math.sin(2 * math.pi * hertz * i / RATE) * math.exp(-5.0 * i / n) * min(1.0, i / 22.0)
+            for i in range(n)]
+
+
 def wind(seconds, seed, level=3000.0):
     # Dark noise at a steady level, faded in and out over its whole length so that the loop
     # joins without a click.
@@ -103,10 +114,10 @@ def sounds():
         "Kv2031/Sound/Soldier/hurt.wav": tone(0.2, 200, partials=(1.0, 0.7, 0.5)),
         "Kv2031/Levels/Sample/Sound/wind.wav": wind(1.0, 30),
     }
-    # One step per surface: noise of its own colour and seed.
+    # One step per surface: a short knock at a pitch of its own, a quarter above the
+    # surface before it, so that each surface is heard (and found in a mix) apart.
     for i, surface in enumerate(SURFACES):
-        s["Kv2031/Sound/Soldier/step_%s.wav" % surface.lower()] = burst(0.09, 100 + i, level=7000,
-                                                                        colour=0.3 + 0.06 * i)
+        s["Kv2031/Sound/Soldier/step_%s.wav" % surface.lower()] = knock(0.09, step_hertz(i), level=7000)
     return s
 
 
@@ -168,27 +179,34 @@ param 1
 param 0.5
 endEffect
 """
-    # Soldier movement: the soldier's sound group loads these in state order (member
-    # state - 1); the footstep states pick the patch of the surface.
-    s["Kv2031/Sound/Soldier/Stand.ssc"] = footstep_script("stand", 0.4)
-    s["Kv2031/Sound/Soldier/Walk.ssc"] = footstep_script("walk", 0.6)
-    s["Kv2031/Sound/Soldier/Run.ssc"] = footstep_script("run", 1.0)
-    s["Kv2031/Sound/Soldier/Land.ssc"] = footstep_script("landing", 1.0, "load Kv2031/Sound/Soldier/land.wav\n"
+    # Soldier movement: the soldier template (Objects/Soldiers/Soldier.con) loads these in
+    # state order (member state - 1); the footstep states pick the patch of the surface.
+    s["Objects/Soldiers/Sound/Stand.ssc"] = footstep_script("stand", 0.4)
+    s["Objects/Soldiers/Sound/Walk.ssc"] = footstep_script("walk", 0.6)
+    s["Objects/Soldiers/Sound/Run.ssc"] = footstep_script("run", 1.0)
+    s["Objects/Soldiers/Sound/Land.ssc"] = footstep_script("landing", 1.0, "load Kv2031/Sound/Soldier/land.wav\n"
                                                                       "volume 0.7")
-    s["Kv2031/Sound/Soldier/Ladder.ssc"] = """/* Climbing a ladder: the metal step. */
+    s["Objects/Soldiers/Sound/Ladder.ssc"] = """/* Climbing a ladder: the metal step. */
 newPatch
 load Kv2031/Sound/Soldier/step_metal.wav
 volume 0.7
 minDistance 4
 randomStartPitch 0.05 0.05
 """
-    s["Kv2031/Sound/Soldier/Stance.ssc"] = """/* Crouching, lying down, getting up. */
+    s["Objects/Soldiers/Sound/Stance.ssc"] = """/* Crouching, lying down, getting up. */
 newPatch
 load Kv2031/Sound/Soldier/stance.wav
 volume 0.5
 minDistance 3
 """
-    s["Kv2031/Sound/Soldier/Hurt.ssc"] = """newPatch
+    s["Objects/Soldiers/Sound/Swim.ssc"] = """/* Swimming: the water step. */
+newPatch
+load Kv2031/Sound/Soldier/step_water.wav
+volume 0.6
+minDistance 4
+randomStartPitch 0.05 0.05
+"""
+    s["Objects/Soldiers/Sound/Hurt.ssc"] = """newPatch
 load Kv2031/Sound/Soldier/hurt.wav
 minDistance 6
 priority 2

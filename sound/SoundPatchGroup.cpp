@@ -5,6 +5,7 @@
 #include "sound/ObjectSoundPlayer.h"
 #include "sound/OwningList.h"
 #include "sound/SoundScriptReader.h"
+#include "world/TemplateSoundScript.h"
 
 namespace vesk::tyr3::sound
 {
@@ -55,6 +56,17 @@ void SoundPatchGroup::operator delete(void* p)
 SoundPatchGroup* createSoundPatchGroup()
 {
     return new SoundPatchGroup;
+}
+
+SoundPatchGroup* createObjectSoundGroup(const world::TemplateSoundScript& scripts, world::IObject* object)
+{
+    if (world::getDisableSoundScript() || scripts.getLoadedScripts().empty()) return nullptr;
+    SoundPatchGroup* group = createSoundPatchGroup();
+    if (!group) return nullptr;
+    for (const auto& script : scripts.getLoadedScripts())
+        group->add(dynamic_cast<IOwningList*>(script.get()));
+    group->setObject(object);
+    return group;
 }
 
 SoundPatchGroup::SoundPatchGroup() = default;

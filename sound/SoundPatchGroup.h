@@ -27,7 +27,8 @@ class MemoryPool;
 namespace vesk::tyr3::world
 {
 class IObject;
-}
+class TemplateSoundScript;
+} // namespace vesk::tyr3::world
 
 namespace vesk::tyr3::sound
 {
@@ -85,6 +86,11 @@ private:
 
 // A new empty group from the pool; null when the pool is missing.
 SoundPatchGroup* createSoundPatchGroup();
+
+// An object's sound part: one member per script its template loaded, in load order (a
+// null entry where a script could not be read), following the object. Null while the
+// "Sound.disableSoundScript" switch is on, without loaded scripts or without the pool.
+SoundPatchGroup* createObjectSoundGroup(const world::TemplateSoundScript& scripts, world::IObject* object);
 
 // The pool the groups come from: one record per group, 1024 records a block. Made once;
 // later calls keep it.

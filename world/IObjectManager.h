@@ -104,8 +104,12 @@ public:
     // Withdrawn; only logs.
     virtual void addDynamicObject(IObject* o) = 0;
 
-    // A registered object by id, or null.
+    // A registered object by id, else one of the id index, or null.
     virtual IObject* getObjectById(u32 id) = 0;
+    // The index of objects by id: an indexed object is found by id until it is unindexed,
+    // also once it has left the world.
+    virtual void indexObject(IObject* o) = 0;
+    virtual void unindexObject(IObject* o) = 0;
 
     // ---- grid and spatial queries. The queries share scratch lists and the cullers keep
     // each query's state: they are not re-entrant, so a filter must never start a query.

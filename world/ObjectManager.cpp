@@ -399,8 +399,21 @@ void ObjectManager::unregisterObject(IObject* o)
 
 IObject* ObjectManager::getObjectById(u32 id)
 {
-    auto it = objects.find(id);
-    return it == objects.end() ? nullptr : it->second;
+    if (auto it = objects.find(id); it != objects.end()) return it->second;
+    auto it = idIndex.find(id);
+    return it == idIndex.end() ? nullptr : it->second;
+}
+
+void ObjectManager::indexObject(IObject* o)
+{
+    if (o) idIndex[o->getObjectId()] = o;
+}
+
+void ObjectManager::unindexObject(IObject* o)
+{
+    if (!o) return;
+    auto it = idIndex.find(o->getObjectId());
+    if (it != idIndex.end() && it->second == o) idIndex.erase(it);
 }
 
 void ObjectManager::removeAllObjects()

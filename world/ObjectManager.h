@@ -77,6 +77,8 @@ public:
     void queueRemoval(IObject* o) override;
     void addDynamicObject(IObject* o) override;
     IObject* getObjectById(u32 id) override;
+    void indexObject(IObject* o) override;
+    void unindexObject(IObject* o) override;
     void updateGrid() override;
     void refreshTerrainSampling() override;
     void getVisibleObjects(const Frustum* frustum, std::vector<IObject*>* out, ObjectFlagFilter* filter,
@@ -131,6 +133,7 @@ private:
     std::map<u32, IObject*> updateList;
     u32 updateListEpoch = 0; // changes when the update list is emptied
     std::map<u32, IObject*> objects;
+    std::map<u32, IObject*> idIndex;
     std::vector<u32> removalQueues[2];
     u32 currentQueue = 0;
     std::vector<IObject*> scratchObjects;

@@ -94,6 +94,9 @@ class SonarObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds
 };
 class ObstacleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Obstacle>
 {
+public:
+    // What a soldier touching the obstacle takes on the server.
+    float damage = 0.0f;
 };
 class AreaObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::AreaObject>
 {

@@ -3,7 +3,6 @@
 #include "fx/FxModule.h"
 #include "game/effects/EmitterTemplate.h"
 #include "input/PlayerInputSnapshot.h"
-#include "sound/OwningList.h"
 #include "sound/SoundPatchGroup.h"
 #include "world/IPlayer.h"
 #include "world/NullTerrain.h"
@@ -75,13 +74,7 @@ EffectBundleChildEntry* EffectBundleTemplate::getEffectChild(i32 index)
 
 sound::SoundPatchGroup* createTemplateSoundGroup(SimpleObjectTemplate& t)
 {
-    const auto& scripts = t.getSoundScript().getLoadedScripts();
-    if (scripts.empty() || getDisableSoundScript()) return nullptr;
-    sound::SoundPatchGroup* group = sound::createSoundPatchGroup();
-    if (!group) return nullptr;
-    for (const auto& script : scripts)
-        group->add(dynamic_cast<sound::IOwningList*>(script.get()));
-    return group;
+    return sound::createObjectSoundGroup(t.getSoundScript(), nullptr);
 }
 
 void EffectBundleTemplate::precacheObject()

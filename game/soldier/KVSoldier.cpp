@@ -8,6 +8,12 @@
 #include "geom/animation/Skeleton.h"
 #include "geom/collision/SkeletonCollisionMesh.h"
 #include "geom/mesh/MeshInterfaces.h"
+#include "sound/ObjectSoundPlayer.h"
+#include "sound/PatchTable.h"
+#include "sound/SoldierSound.h"
+#include "sound/SoundInstance.h"
+#include "sound/SoundPatchGroup.h"
+#include "world/Camera.h"
 #include "world/ICamera.h"
 #include "world/IObjectManager.h"
 #include "world/SimpleObjectTemplate.h"
@@ -36,6 +42,13 @@ const Mat4& boneBasis()
         return m;
     }();
     return basis;
+}
+
+// The upward part of a skeleton offset once the bone basis stands the body upright.
+float uprightHeight(const Vec3& offset)
+{
+    const Mat4& b = boneBasis();
+    return offset.x * b.rows[0].y + offset.y * b.rows[1].y + offset.z * b.rows[2].y;
 }
 
 world::IAnimatedBundle* animatedBundleOf(IObject* o)
@@ -73,14 +86,20 @@ KVSoldier::KVSoldier(KVSoldierTemplate* t) : world::Bundle(t), soldierTemplate(t
     else
         KV_LOG_ERROR << "no skeleton set\n";
     bindTree();
-    collectCameras();
+    collectCameras(this, 0, cameras);
     controlMap[0] = &control;
     t->resolveIndexes();
     faceLook();
+    soldierSound = std::make_unique<sound::SoldierSound>();
+    // The sound part is not started here: starting it would sound every member at once
+    // (each footstep, landing and stance sound); soldierSound starts what each state asks.
+    soundPart = sound::createObjectSoundGroup(t->getSoundScript(), this);
 }
 
 KVSoldier::~KVSoldier()
 {
+    if (world::IObjectManager* m = world::objectManager()) m->unindexObject(this);
+    delete soundPart;
     if (skeleton) geom::Skeleton::destroy(skeleton);
     if (skeleton2) geom::Skeleton::destroy(skeleton2);
 }
@@ -124,29 +143,96 @@ void KVSoldier::bindTree()
                });
 }
 
-// The cameras below the soldier, ordered by their camera id; equal ids keep the order of
-// a breadth-first walk.
-void KVSoldier::collectCameras()
+namespace
 {
-    cameras.clear();
-    std::vector<IObject*> work{this};
+// The work list of the breadth-first walks, shared by every soldier (not re-entrant).
+std::vector<IObject*>& walkList()
+{
+    static std::vector<IObject*> list;
+    return list;
+}
+
+template <class F> void walkBreadthFirst(IObject* root, F&& visit)
+{
+    std::vector<IObject*>& work = walkList();
+    work.assign(1, root);
     for (std::size_t i = 0; i < work.size(); ++i)
     {
         for (IObject* c = work[i]->getFirstChild(); c; c = c->getNextSibling())
             work.push_back(c);
-        auto* camera = queryInterfaceAs<world::ICamera>(work[i]);
-        if (!camera) continue;
-        auto at = std::upper_bound(cameras.begin(), cameras.end(), camera,
-                                   [](world::ICamera* a, world::ICamera* b)
-                                   { return a->getCameraId() < b->getCameraId(); });
-        cameras.insert(at, camera);
+        visit(work[i]);
     }
+    work.clear();
+}
+
+// The position id of the control object enclosing a camera.
+i32 controlIndexOf(world::ICamera* camera)
+{
+    auto* c = dynamic_cast<world::Camera*>(camera);
+    return c ? c->getParentPcoValueCached() : 0;
+}
+} // namespace
+
+void KVSoldier::collectCameras(IObject* root, i32 controlIndex, std::vector<world::ICamera*>& list)
+{
+    if (!root) return;
+    walkBreadthFirst(root,
+                     [&](IObject* o)
+                     {
+                         auto* camera = queryInterfaceAs<world::ICamera>(o);
+                         if (!camera || controlIndexOf(camera) != controlIndex) return;
+                         auto at = std::upper_bound(list.begin(), list.end(), camera,
+                                                    [](world::ICamera* a, world::ICamera* b)
+                                                    { return a->getCameraId() < b->getCameraId(); });
+                         list.insert(at, camera);
+                     });
+}
+
+void KVSoldier::collectControlObjects(IObject* root, std::map<i32, world::IPlayerControlObject*>& map)
+{
+    if (!root) return;
+    walkBreadthFirst(root,
+                     [&](IObject* o)
+                     {
+                         if (auto* control = queryInterfaceAs<world::IPlayerControlObject>(o))
+                             map[control->getVehicleId()] = control;
+                     });
 }
 
 void KVSoldier::init()
 {
     Bundle::init();
-    if (IObject* parent = getParent()) (void)parent, collectCameras();
+    if (getParent())
+    {
+        // Inside a vehicle: every control position of the vehicle collects its cameras again.
+        std::map<i32, world::IPlayerControlObject*> controls;
+        collectControlObjects(getRootParent(), controls);
+        for (auto& [index, control] : controls)
+        {
+            std::vector<world::ICamera*>& list = control->getCameras();
+            list.clear();
+            collectCameras(queryInterfaceAs<IObject>(control), index, list);
+        }
+    }
+    if (world::IObjectManager* m = world::objectManager()) m->indexObject(this);
+}
+
+void KVSoldier::remove()
+{
+    if (world::IObjectManager* m = world::objectManager())
+    {
+        m->cancelMessages(this);
+        m->unindexObject(this);
+    }
+    Bundle::remove();
+}
+
+void KVSoldier::destroy()
+{
+    if (IObject* parent = getParent())
+        if (world::IPlayerControlObject* seat = world::findPlayerControlObject(parent)) seat->removePlayer();
+    if (world::IObjectManager* m = world::objectManager()) m->unindexObject(this);
+    Bundle::destroy();
 }
 
 void KVSoldier::resetBodyChannels()
@@ -279,6 +365,8 @@ void KVSoldier::updatePartVisibility()
     lodFactor = computeLodFactor();
     if (parachute && (motionFlags & SoldierMotion::ParachuteOpen))
         parachute->setFlags(thirdPerson ? IsVisible : 0, thirdPerson ? 0 : IsVisible);
+    const bool cut = !bonesShownWhenCut.empty() && getParent();
+    if (!cut) restoreCutParts();
     i32 i = 0;
     for (IObject* child = getFirstChild(); child; child = child->getNextSibling(), ++i)
     {
@@ -289,6 +377,12 @@ void KVSoldier::updatePartVisibility()
             const bool shadow = !getParent() && !firstPerson;
             child->setFlags(shadow ? world::ObjectFlags::HasDynamicShadow : 0,
                             shadow ? 0 : world::ObjectFlags::HasDynamicShadow);
+        }
+        if (cut && isBelowCut(child))
+        {
+            if (!(child->flags & IsDisabled)) cutParts.push_back(child);
+            child->setFlags(IsDisabled, 0);
+            continue;
         }
         const SoldierPartSettings* s = soldierTemplate->getPartSettings(i);
         if (!s) continue;
@@ -304,6 +398,42 @@ void KVSoldier::updatePartVisibility()
         else
             child->setFlags(IsDisabled, 0);
     }
+}
+
+void KVSoldier::cutBodyAt(const char* boneName)
+{
+    bonesShownWhenCut.clear();
+    const geom::Skeleton* rest = soldierTemplate->getSkeleton();
+    const i32 cut = soldierTemplate->findSkeletonBone(boneName);
+    if (!rest || cut < 0) return;
+    // Above the cut: the bones whose chain reaches it through a child that stands above
+    // the cut bone, the body upright (the spine of the pelvis, not the thighs).
+    const geom::Bone* bones = rest->getBones();
+    const geom::Bone* cutBone = &bones[cut];
+    bonesShownWhenCut.assign(rest->getBoneCount(), false);
+    for (u32 i = 0; i < rest->getBoneCount(); ++i)
+    {
+        const geom::Bone* b = &bones[i];
+        while (b->parent && b->parent != cutBone)
+            b = b->parent;
+        bonesShownWhenCut[i] = b->parent == cutBone && uprightHeight(b->local.rows[3].xyz()) > 0.0f;
+    }
+}
+
+bool KVSoldier::isBelowCut(IObject* part) const
+{
+    for (const BonePartBinding& b : partBindings)
+        if (b.part == part)
+            return b.boneIndex >= 0 && std::size_t(b.boneIndex) < bonesShownWhenCut.size() &&
+                   !bonesShownWhenCut[std::size_t(b.boneIndex)];
+    return false;
+}
+
+void KVSoldier::restoreCutParts()
+{
+    for (IObject* part : cutParts)
+        part->setFlags(world::ObjectFlags::RadiusDirty, IsDisabled);
+    cutParts.clear();
 }
 
 u32 KVSoldier::getLowerBodyFlags()
@@ -379,8 +509,23 @@ void KVSoldier::speak(i32 sign, const std::string& symbols, const std::string& t
     for (char c : symbols)
         speechSymbols.push_back(i32(static_cast<signed char>(c)));
     faceTimer = 0.0f;
-    // No tone sounds yet: the speech is shown on the face only.
-    (void)toneName;
+    std::unique_ptr<sound::ISoundInstance> next(sound::createSoundInstance());
+    if (!next)
+    {
+        KV_LOG_ERROR << "couldn't create tone in speak for:" << toneName;
+        return;
+    }
+    next->load(toneName, false, false);
+    next->play(false);
+    tone = std::move(next);
+}
+
+void KVSoldier::startRadioSpeech(i32 message)
+{
+    if (!soundPart) return;
+    radioMessage = message;
+    constexpr u32 RadioEntry = 23;
+    if (sound::SoundPlayerGroup* radio = soundPart->member(RadioEntry)) radio->startAll();
 }
 
 void KVSoldier::updateLean(float dt)
@@ -436,14 +581,18 @@ void KVSoldier::updateBody(float dt)
     float pitch = -aimPitch, yaw = -upperBodyTwist;
     if ((f & SoldierStateFlags::LockFreeLook) && !firstPerson) pitch = yaw = 0.0f;
     const bool handsView = firstPerson && !getParent();
-    const i32 boneLimit = !handsView && cameraDistance > 100.0f ? 0x10004 : -1;
+    // A server refresh poses every bone, however far the camera is.
+    const i32 boneLimit = !handsView && cameraDistance > 100.0f && !refreshingFor ? 0x10004 : -1;
     if (!handsView) channels[0].applyAnimations(*skeleton, handsView ? 1 : 0, boneLimit);
     channels[1].applyAnimations(*skeleton, handsView ? geom::AsmFirstPersonSlot : 0, boneLimit);
     geom::AsmInstance& signs = channels[SoldierChannel::HandSign];
     if (signs.getCurrentState() >= 0)
     {
         signs.update(dt, 0, "");
-        if (signs.getCurrentState() >= 0) signs.applyAnimations(*skeleton, 0, -1);
+        if (signs.getCurrentState() >= 0)
+            signs.applyAnimations(*skeleton, handsView ? geom::AsmFirstPersonSlot : 0, -1);
+        else
+            channels[1].clearBlendSource();
     }
     if (boneLimit == -1)
     {

@@ -24,6 +24,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace vesk::tyr3::geom
@@ -34,6 +35,12 @@ namespace vesk::tyr3::io
 {
 class IKeyboardDevice;
 }
+namespace vesk::tyr3::sound
+{
+class ISoldierSound;
+class ISoundInstance;
+class SoundPatchGroup;
+} // namespace vesk::tyr3::sound
 
 namespace kv::game
 {
@@ -100,14 +107,22 @@ public:
 
     // 50373: the player-control interface; the rest as every object.
     IBase* queryInterface(u32 iid) override;
-    // Collects the cameras of the vehicle the soldier sits in.
+    // Inside a vehicle, every control position collects its cameras again; enters the
+    // soldier into the object manager's id index.
     void init() override;
+    // Drops the queued messages and leaves the id index, then as every object.
+    void remove() override;
+    // A seated soldier's control position loses its player; leaves the id index.
+    void destroy() override;
     // First-person smoothing, then the body update.
     void prepareDraw(float frameTime, float distanceToCamera) override;
     // The animation update.
     void frameUpdate(float frameTime) override;
     // Footsteps, upright orientation, the first camera.
     void update(float dt, u32 mode) override;
+    // The movement sound of this frame: the sound trigger of the upper body's state (of the
+    // lower body's when the upper has none and the soldier is on foot) to soldierSound.
+    void playFootstepSound(float dt);
     bool handleCollision(IObject* other, const Vec3* speed, const Vec3* normal, const Vec3* relativePosition,
                          i32 ownMaterial, i32 otherMaterial) override;
     // Stances, walking, turning and aiming from the player's input.
@@ -133,13 +148,19 @@ public:
     // Grows the speeds of the current animations by rate * dt: in first person the upper
     // body's first-person speed, else the third-person speed of both body halves.
     void tweakAnimationSpeeds(float rate, float dt);
+    // Part visibility by distance and view; while seated with the body cut, the parts on
+    // bones below the cut are hidden (and shown again once the cut ends).
     void updatePartVisibility();
+    // Only the body above that bone is shown while the soldier sits (half-body seats).
+    void cutBodyAt(const char* boneName);
     float computeLodFactor();
     // Hands fov (-1: third person) to object, its following siblings and their trees.
     static void setFirstPersonFov(IObject* object, float fov);
     // Hand sign 0..6 (the states after "HandSign_Freeze"), queuing the speech symbols.
     void handSign(i32 sign, const std::string& symbols);
     void speak(i32 sign, const std::string& symbols, const std::string& toneName);
+    // A radio command given: remembers it and starts the sound part's radio entry (23).
+    void startRadioSpeech(i32 message);
     // Standing, crouching or lying, from the lower body's state.
     i32 getPose();
     // Lower and upper body states for a seat (empty names: the template's sitting states).
@@ -153,6 +174,12 @@ public:
     u32 getLowerBodyFlags();
     std::vector<vesk::tyr3::world::ICamera*>& getCameras() { return cameras; }
     IObject* getParachute() const { return parachute; }
+    // The sound part (one member per template sound script, in state order) and the
+    // footstep object; null without them.
+    vesk::tyr3::sound::SoundPatchGroup* getSoundPart() const { return soundPart; }
+    vesk::tyr3::sound::ISoldierSound* getSoldierSound() const { return soldierSound.get(); }
+    // The tone of the last speech while it plays, else null.
+    vesk::tyr3::sound::ISoundInstance* getTone() const { return tone.get(); }
     const std::deque<i32>& getSpeechSymbols() const { return speechSymbols; }
 
     struct BonePartBinding
@@ -227,12 +254,16 @@ public:
     bool slowedDown = false;
     bool isResimulating = false;
     float refreshTimer = 0.0f;
+    // The server interface while the server refresh poses the soldier, else null.
+    IBase* refreshingFor = nullptr;
     float faceTimer = 0.0f;
     IObject* platform = nullptr;
     IObject* ignoredCollider = nullptr;
     vesk::tyr3::io::PlayerInputSnapshot lastInput;
     i32 team = 0;
     i32 weaponStateSource = -1;
+    // The message of the last startRadioSpeech.
+    i32 radioMessage = 0;
     vesk::tyr3::Mat4 firstPersonHands = vesk::tyr3::Mat4::identity();
 
 protected:
@@ -279,13 +310,21 @@ private:
     };
 
     void bindTree();
-    void collectCameras();
+    // Breadth first below root: the cameras whose enclosing control position has that
+    // index, ordered by camera id (equal ids in walk order).
+    static void collectCameras(IObject* root, i32 controlIndex,
+                               std::vector<vesk::tyr3::world::ICamera*>& list);
+    // Breadth first below root: every control object by its control index.
+    static void collectControlObjects(IObject* root,
+                                      std::map<i32, vesk::tyr3::world::IPlayerControlObject*>& map);
     void resetBodyChannels();
     void faceLook();
     IObject* facePart();
     void setFacePartState(i32 state);
     void setFacePartState(const std::string& name);
     bool isSeated() { return getParent() != nullptr; }
+    bool isBelowCut(IObject* part) const;
+    void restoreCutParts();
     bool isBotOrRemote(IPlayer* p) const;
     i32 soundTrigger();
     void poseSpine(float pitch, float yaw);
@@ -295,7 +334,13 @@ private:
     void placeFirstCamera();
     void refreshSkinSkeleton(float dt);
     void changeStance(const vesk::tyr3::io::PlayerInputSnapshot& input, u32 flags, float throttle);
+    // Sets lower on channel 0 and upper (when given) on channel 1; unknown names change nothing.
+    void setStates(const char* lower, const char* upper);
     void setStatePair(const char* lower, const char* upper);
+    // The moving body under the soldier, when its ground contact is one.
+    void findPlatform(IObject* other);
+    // A thrown body touching something: landing, bouncing or, alive, getting up.
+    void landThrown(const Vec3& normal);
 
     KVSoldierTemplate* soldierTemplate;
     std::vector<IObject*> weapons;
@@ -313,6 +358,15 @@ private:
     std::map<i32, vesk::tyr3::world::IPlayerControlObject*> controlMap;
     std::vector<IObject*> controlledParts;
     std::deque<i32> speechSymbols;
+    // Per bone of the skeleton: drawn while the body is cut (empty: no cut).
+    std::vector<bool> bonesShownWhenCut;
+    // The parts the cut hid.
+    std::vector<IObject*> cutParts;
+    // Owned; a pool object, deleted by the destructor.
+    vesk::tyr3::sound::SoundPatchGroup* soundPart = nullptr;
+    std::unique_ptr<vesk::tyr3::sound::ISoldierSound> soldierSound;
+    // Kept while it plays; released by the update after it ends.
+    std::unique_ptr<vesk::tyr3::sound::ISoundInstance> tone;
     Control control{*this};
 
     // ---- items and kits (KVSoldierItems.cpp)

@@ -7,12 +7,16 @@
 #include "game/Game.h"
 #include "game/animated/AnimatedBundle.h"
 #include "game/classes/GameObjectHelpers.h"
+#include "game/classes/GameTemplates.h"
 #include "game/soldier/KVSoldier.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
 #include "input/InputDevice.h"
 #include "input/InputVocabulary.h"
 #include "io/InputDeviceManager.h"
+#include "sound/SoldierSound.h"
+#include "sound/SoundInstance.h"
+#include "sound/SoundPatchGroup.h"
 #include "world/ICamera.h"
 #include "world/NullTerrain.h"
 #include "world/PhysicsInterfaces.h"
@@ -64,10 +68,11 @@ bool normalized(Vec3& v)
     return true;
 }
 
-bool isGameServer()
+// The server interface of the current game; null on a client or without a game.
+IBase* gameServerInterface()
 {
     IGame* game = currentGameObject();
-    return game && game->queryInterface(GameServerIID);
+    return game ? game->queryInterface(GameServerIID) : nullptr;
 }
 } // namespace
 
@@ -78,16 +83,19 @@ i32 KVSoldier::soundTrigger()
     return upper;
 }
 
-void KVSoldier::setStatePair(const char* lower, const char* upper)
+void KVSoldier::setStates(const char* lower, const char* upper)
 {
     geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
     if (!machine) return;
-    const i32 l = machine->getStateId(lower);
-    if (l >= 0) setChannelState(0, l);
+    if (const i32 l = machine->getStateId(lower); l >= 0) setChannelState(0, l);
+    if (!upper) return;
+    if (const i32 u = machine->getStateId(upper); u >= 0) setChannelState(1, u);
+}
+
+void KVSoldier::setStatePair(const char* lower, const char* upper)
+{
     // The upper body follows in third person only (no held item can take it yet).
-    if (firstPerson) return;
-    const i32 u = machine->getStateId(upper);
-    if (u >= 0) setChannelState(1, u);
+    setStates(lower, firstPerson ? nullptr : upper);
 }
 
 void KVSoldier::changeStance(const PlayerInputSnapshot& input, u32 f, float throttle)
@@ -454,8 +462,14 @@ void KVSoldier::refreshSkinSkeleton(float dt)
     if (refreshTimer <= 0.0f)
     {
         refreshTimer = 0.5f + float(crtRand() % 30) / 30.0f;
-        // A server draws nothing: pose the soldier now and then so its skeleton is current.
-        if (isGameServer()) prepareDraw(dt, 0.0f);
+        // A server draws nothing: pose the soldier fully now and then so that its skeleton
+        // is current, marked by the server interface for the time of the call.
+        if (IBase* server = gameServerInterface())
+        {
+            refreshingFor = server;
+            prepareDraw(dt, 0.0f);
+            refreshingFor = nullptr;
+        }
     }
     if (firstPerson)
     {
@@ -474,8 +488,15 @@ void KVSoldier::refreshSkinSkeleton(float dt)
     }
 }
 
+void KVSoldier::playFootstepSound(float dt)
+{
+    if (soundPart && soldierSound) soldierSound->update(dt, soundPart, soundTrigger());
+}
+
 void KVSoldier::update(float dt, u32 mode)
 {
+    if (!(mode & 4)) playFootstepSound(dt);
+    if (tone && !tone->isPlaying()) tone.reset();
     if (!(flags & world::ObjectFlags::IsDisabled) && world::physics::physicsNodeOf(this))
     {
         Bundle::update(dt, mode);
@@ -488,16 +509,92 @@ void KVSoldier::update(float dt, u32 mode)
     }
 }
 
+namespace
+{
+// A body the soldier may ride on: replicated and moved by its own physics.
+bool isMovingBody(IObject* o)
+{
+    if (!o || !o->getComponent(world::ComponentId::Networkable, world::ComponentId::Networkable))
+        return false;
+    world::IPhysicsNode* node = world::physics::physicsNodeOf(o);
+    return node && node->isManaged();
+}
+
+float obstacleDamage(IObject* obstacle)
+{
+    auto* t = obstacle ? dynamic_cast<ObstacleTemplate*>(obstacle->getTemplate()) : nullptr;
+    return t ? t->damage : 0.0f;
+}
+} // namespace
+
+void KVSoldier::findPlatform(IObject* other)
+{
+    platform = nullptr;
+    if (groundNormal.y <= 0.1f || !other) return;
+    if (isMovingBody(other))
+        platform = other;
+    else if (isMovingBody(other->getRootParent()))
+        platform = other->getRootParent();
+    if (!platform) return;
+    world::IPhysicsNode* node = world::physics::physicsNodeOf(platform);
+    if (node->getVelocity().lengthSquared() < 0.1f) platform = nullptr;
+}
+
+void KVSoldier::landThrown(const Vec3& normal)
+{
+    geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
+    const i32 state = channels[0].getCurrentState();
+    if (!machine || state < 0) return;
+    const bool forward = state == machine->getStateId("Lb_ExplosionForward");
+    if (!forward && state != machine->getStateId("Lb_ExplosionBackward")) return;
+    if (!isDead)
+    {
+        if (player && player->isBot())
+            setStates(forward ? "Lb_ExplosionLandFrontSurvive" : "Lb_ExplosionLandBackSurvive",
+                      forward ? "Ub_ExplosionLandFrontSurvive" : "Ub_ExplosionLandBackSurvive");
+        else
+            setStates("Lb_Stand", "Ub_StandAim");
+        return;
+    }
+    if (normal.y > 0.3f)
+    {
+        setStates(forward ? "Lb_ExplosionLandFront" : "Lb_ExplosionLandBack",
+                  forward ? "Ub_ExplosionLandFront" : "Ub_ExplosionLandBack");
+        return;
+    }
+    if (std::fabs(normal.y) >= 0.1f) return;
+    const float side = getAbsoluteMatrix()->rows[2].xyz().dot(normal);
+    if (side > 0.0f && !forward)
+        setStates("Lb_ExplosionBounceBack", "Ub_ExplosionBounceBack");
+    else if (side <= 0.0f && forward)
+        setStates("Lb_ExplosionBounceFront", "Ub_ExplosionBounceFront");
+}
+
 bool KVSoldier::handleCollision(IObject* other, const Vec3* speed, const Vec3* normal,
                                 const Vec3* relativePosition, i32 ownMaterial, i32 otherMaterial)
 {
-    if (otherMaterial == world::CollisionMaterial::ServerEvent) return true;
+    world::ISimpleObjectGame* game = world::simpleObjectGame();
+    const bool server = game && game->isServer();
+    if (otherMaterial == world::CollisionMaterial::ServerEvent)
+    {
+        if (server) game->damageObject(this, 1.0e10f, -1, -1, -1, Vec3(), -1, false);
+        return true;
+    }
+    if (soldierSound && !isResimulating && normal && normal->y > 0.65f)
+        soldierSound->setSurfaceMaterial(u32(otherMaterial));
     if (other)
     {
         if (templateClassIdOf(other) == ClassIds::Obstacle)
         {
             slowedDown = true;
             other->handleMessage(0, 0);
+            world::IArmor* armor = ownArmor();
+            if (server && (!armor || !armor->isRecentCollider(other)))
+            {
+                if (armor) armor->rememberCollider(other);
+                game->damageObject(this, obstacleDamage(other), -1, -1, -1, *getAbsolutePosition(), -1,
+                                   false);
+            }
             return false;
         }
         if (other == ignoredCollider) return true;
@@ -514,22 +611,32 @@ bool KVSoldier::handleCollision(IObject* other, const Vec3* speed, const Vec3* n
         onTerrain = other == nullptr;
     }
     if (groundNormal.y > 0.1f) motionFlags |= SoldierMotion::OnGround;
+    findPlatform(other);
+    if (normal) landThrown(*normal);
     return answer;
 }
 
 void KVSoldier::sitInVehicle(const std::string& lowerState, const std::string& upperState, u32 seatFlags)
 {
+    // The sounds of walking stop with the seat.
+    if (soundPart) soundPart->release();
     geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
     if (!machine) return;
     const i32 upper = upperState.empty() ? soldierTemplate->stateIds[SoldierStates::UbSitInVehicle]
                                          : machine->getStateId(upperState);
     if (upper >= 0) setChannelState(1, upper);
+    constexpr u32 ShowHalfBodySoldier = 0x1;
+    if (seatFlags & ShowHalfBodySoldier)
+        cutBodyAt("Bip01 Pelvis");
+    else
+        bonesShownWhenCut.clear();
     constexpr u32 ShowStandingSoldier = 0x10;
     const i32 lower = !lowerState.empty() ? machine->getStateId(lowerState)
                       : (seatFlags & ShowStandingSoldier)
                           ? soldierTemplate->stateIds[SoldierStates::LbStandInVehicle]
                           : soldierTemplate->stateIds[SoldierStates::LbSitInVehicle];
     if (lower >= 0) setChannelState(0, lower);
+    updatePartVisibility();
     world::IPlayerControlObject* seat = world::findPlayerControlObject(getParent());
     if (!seat || seat->getCameras().empty()) return;
     setFirstPerson(seat->getCameras().front()->getViewMode() == 3);

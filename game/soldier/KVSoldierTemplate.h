@@ -161,6 +161,8 @@ public:
     void resolveIndexes();
 
     vesk::tyr3::geom::Skeleton* getSkeleton() const { return skeleton; }
+    // The index of the skeleton's bone of that name (blanks or underscores), -1 when none.
+    i32 findSkeletonBone(const std::string& name) const;
     const std::string& getSkeletonFile() const { return skeletonFile; }
     const std::vector<SoldierBoneBinding>& getBoneBindings() const { return boneBindings; }
     const std::vector<SoldierPartSettings>& getChildPartSettings() const { return childPartSettings; }
@@ -217,7 +219,6 @@ private:
     };
 
     SoldierPartSettings* partSettingsOfLastChild();
-    i32 findSkeletonBone(const std::string& name) const;
 
     Vec3 controlVector1;
     Vec3 controlVector2;

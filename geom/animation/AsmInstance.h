@@ -75,6 +75,8 @@ public:
     // The slot of the current state that plays, or -1.
     i32 getAnimationSlot() const { return animation.slot; }
     bool hasBlendSource() const { return blendSource.slot >= 0; }
+    // Forgets the animation being faded out.
+    void clearBlendSource() { blendSource = {}; }
     float getShakeFactor() const { return shakeFactor; }
     u8 getShakeBlock() const { return shakeBlock; }
     void setStartTime(float t) { startTime = t; }

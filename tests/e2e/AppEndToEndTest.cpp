@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -259,6 +260,71 @@ TEST_F(ProgramRun, StartsQuietlyWhateverSoundAndDisplayItFinds)
     for (const char* noise : {"ALSA lib", "AL lib", "XDG_RUNTIME_DIR"})
         EXPECT_EQ(errors.find(noise), std::string::npos) << noise << " in:\n" << errors;
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
+}
+
+// Sets variables in this process's environment (so in a started program's) and puts them
+// back as they were.
+class EnvironmentWith
+{
+public:
+    explicit EnvironmentWith(std::initializer_list<std::pair<const char*, std::string>> values)
+    {
+        for (const auto& [name, value] : values)
+        {
+            const char* old = std::getenv(name);
+            saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            ::setenv(name, value.c_str(), 1);
+        }
+    }
+    ~EnvironmentWith()
+    {
+        for (const auto& [name, value] : saved)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(ProgramRun, StartsWithSoundOnTheWaveFileOutputAndClosesItCleanly)
+{
+    // OpenAL Soft writes the program's mix to a WAV file; the file's sizes are written when
+    // the output closes, so a whole header shows a clean shut-down.
+    const std::string mix = (fs::path(install) / "Tests/mix.wav").string();
+    write("Tests/alsoft.conf",
+          "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=22050\n"
+          "[wave]\nfile=" +
+              mix + "\n");
+    EnvironmentWith waveOutput({{"ALSOFT_DRIVERS", "wave"},
+                                {"ALSOFT_CONF", (fs::path(install) / "Tests/alsoft.conf").string()},
+                                {"ALSOFT_LOGLEVEL", "1"}});
+    quitAfterFrames(30);
+    const RunResult result = run({"+restart", "1"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string log = logText();
+    EXPECT_EQ(log.find("No sound output"), std::string::npos) << log;
+    EXPECT_NE(log.find("Shutdown complete\n"), std::string::npos) << log;
+
+    const std::string wave = read("Tests/mix.wav");
+    ASSERT_GE(wave.size(), 44u) << "the wave output was opened";
+    auto le32 = [&](std::size_t at)
+    {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | std::uint8_t(wave[at + std::size_t(i)]);
+        return v;
+    };
+    EXPECT_EQ(wave.substr(0, 4), "RIFF");
+    EXPECT_EQ(wave.substr(8, 4), "WAVE");
+    EXPECT_EQ(le32(4), wave.size() - 8) << "the sizes were written when the output closed";
+    const std::size_t data = wave.find("data");
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_EQ(le32(data + 4), wave.size() - data - 8);
+    EXPECT_GT(le32(data + 4), 0u) << "the program mixed while it ran";
 }
 
 TEST_F(ProgramRun, NetworkableInfoLinesRunWithoutARefusal)

@@ -57,6 +57,7 @@ TEST(AppSoundSystem, RunsTheDeviceAndListenerFromStartToShutdown)
 TEST(AppSoundSystem, ShutdownLetsThePatchesGoBeforeTheDevice)
 {
     iotest::TempDir dir{"kvappsound"};
+    iotest::registerIoModules();
     iotest::installDiskFileManager(dir.path());
     dir.write("tone.wav", wavFile(sineSamples(22050, 22050)));
     auto* system = dynamic_cast<AppSoundSystem*>(&kv::soundSystem());

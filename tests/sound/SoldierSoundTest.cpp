@@ -191,9 +191,9 @@ protected:
         ASSERT_NE(group, nullptr);
         // Members in state order: 1 stand, 2 walk, 3 run, 4 (none), 5 landing.
         for (const char* script : {"Stand", "Walk", "Run"})
-            group->load(std::string("Kv2031/Sound/Soldier/") + script + ".ssc");
+            group->load(std::string("Objects/Soldiers/Sound/") + script + ".ssc");
         group->add(nullptr);
-        group->load("Kv2031/Sound/Soldier/Land.ssc");
+        group->load("Objects/Soldiers/Sound/Land.ssc");
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 #include "GameObjectTestSupport.h"
 
+#include "SoundGroupSupport.h"
 #include "support/LogCapture.h"
 
 #include "foundation/ClassRegistry.h"
@@ -32,6 +33,8 @@ public:
         world::physics::physicsModule()->init();
         world::vehiclePhysicsModule()->init();
         registry.registerModule(kv::game::kvClassModule());
+        // Soldiers take their sound parts from the sound pool, as in the program.
+        soundtest::ensureSoundMemoryPool();
     }
 };
 [[maybe_unused]] ::testing::Environment* const environment =

@@ -5,18 +5,37 @@
 #include "GameObjectTestSupport.h"
 
 #include "game/animated/AnimatedBundle.h"
+#include "game/classes/GameTemplates.h"
 #include "game/soldier/KVSoldier.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
 #include "input/InputDevice.h"
+#include "platform/dsound/Device.h"
+#include "sound/ObjectSoundPlayer.h"
+#include "sound/PatchTable.h"
+#include "sound/SoldierSound.h"
+#include "sound/SoundDevice.h"
+#include "sound/SoundFileLoader.h"
+#include "sound/SoundInstance.h"
+#include "sound/SoundListener.h"
+#include "sound/SoundPatchGroup.h"
+#include "sound/VoiceScheduler.h"
+#include "support/PlayerControlStub.h"
+#include "world/ICamera.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/PlayerManager.h"
+#include "world/SimpleObject.h"
+#include "world/SimpleObjectTemplate.h"
 #include "world/physics/PhysicsNode.h"
 #include "world/physics/PhysicsPass.h"
 #include "world/physics/ResponseComponent.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
 #include <set>
 
 using namespace vesk::tyr3;
@@ -480,5 +499,476 @@ TEST_F(KVSoldierTest, ObjectConsoleMembersActOnTheActiveSoldier)
     step(s, input({}), 1);
     EXPECT_LT(s->channel(0).getAnimationTime(), played);
     m->setActiveObject(nullptr);
+}
+
+// The sound device on a loopback output with a listener at the origin: the mix is made on
+// request, as long as the simulation asks. Everything is taken down again at the end.
+class LoopbackSound
+{
+public:
+    static constexpr u32 Rate = 44100;
+
+    bool open()
+    {
+        loader = std::make_unique<sound::SoundFileLoader>();
+        std::string error;
+        auto output = platform::dsound::Device::createLoopback(Rate, error);
+        if (!output || !sound::createSoundDevice()) return false;
+        auto* device = static_cast<sound::DX8SoundDevice*>(sound::getSoundDevice());
+        if (!device->initWithOutput(std::move(output), nullptr, loader.get())) return false;
+        if (!sound::createListener() || !sound::getSoundListener()->init()) return false;
+        sound::voiceScheduler().setMaxVoices(32);
+        return true;
+    }
+    ~LoopbackSound()
+    {
+        sound::clearSoundPatches();
+        sound::voiceScheduler().setMaxVoices(0);
+        sound::restoreSoundPatchDefaults();
+        sound::deleteListener();
+        sound::destroySoundDevice();
+    }
+    // One sound update over dt, and dt of the mix (left channel) appended to mix.
+    void play(float dt)
+    {
+        sound::updateSoundPlayers(dt);
+        sound::updateSoundPatches(dt);
+        sound::getSoundListener()->commit();
+        const u32 frames = u32(std::lround(dt * float(Rate)));
+        std::vector<std::int16_t> out(std::size_t(frames) * 2);
+        sound::getSoundDevice()->getDirectSound()->renderSamples(out.data(), frames);
+        for (u32 i = 0; i < frames; ++i)
+            mix.push_back(float(out[2 * i]));
+    }
+
+    std::vector<float> mix;
+
+private:
+    std::unique_ptr<sound::SoundFileLoader> loader;
+};
+
+// The strongest response of a stretch of the mix to a tone within 6 percent of hertz
+// (footsteps play up to 5 percent off their pitch).
+float toneStrength(const std::vector<float>& mix, std::size_t from, std::size_t count, float hertz)
+{
+    float best = 0.0f;
+    for (float f = hertz * 0.94f; f <= hertz * 1.06f; f += hertz * 0.01f)
+    {
+        const double w = 2.0 * std::numbers::pi * f / LoopbackSound::Rate;
+        double re = 0.0, im = 0.0;
+        for (std::size_t i = 0; i < count && from + i < mix.size(); ++i)
+        {
+            re += mix[from + i] * std::cos(w * double(i));
+            im -= mix[from + i] * std::sin(w * double(i));
+        }
+        best = std::max(best, float(std::sqrt(re * re + im * im) / double(count)));
+    }
+    return best;
+}
+
+// The shipped footstep of a surface knocks at 200 Hz times 1.25 to the surface's index.
+float stepHertz(u32 surface)
+{
+    return 200.0f * std::pow(1.25f, float(surface));
+}
+
+TEST_F(KVSoldierTest, WalkingAcrossTwoSurfacesSoundsTheFootstepsOfEach)
+{
+    LoopbackSound out;
+    ASSERT_TRUE(out.open());
+    constexpr u8 MetalGround = 7, GrassGround = 9;
+    sound::clearSoundMaterials();
+    sound::registerSoundMaterial(MetalGround, "Ground_Metal");
+    sound::registerSoundMaterial(GrassGround, "Meadow_Grass");
+    terrain->material = MetalGround;
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->getSoundPart(), nullptr);
+    EXPECT_EQ(s->getSoundPart()->size(), 23u) << "one member per sound trigger";
+
+    auto walk = [&](int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+        {
+            step(s, input({{PIThrottle, 1.0f}}), 1);
+            s->update(Step, 0);
+            out.play(Step);
+        }
+    };
+    walk(75);
+    const std::size_t crossing = out.mix.size();
+    // The ground under the soldier turns to grass from here on.
+    terrain->material = GrassGround;
+    walk(75);
+    sound::clearSoundMaterials();
+
+    const float metal = stepHertz(sound::SoundMaterial::Metal),
+                grass = stepHertz(sound::SoundMaterial::Grass);
+    // Windows of 50 ms; a step still ringing when the ground changes is left out.
+    const std::size_t window = LoopbackSound::Rate / 20, ring = LoopbackSound::Rate / 5;
+    float loudest = 0.0f;
+    std::vector<std::array<float, 2>> strengths;
+    for (std::size_t at = 0; at + window <= out.mix.size(); at += window)
+    {
+        strengths.push_back(
+            {toneStrength(out.mix, at, window, metal), toneStrength(out.mix, at, window, grass)});
+        loudest = std::max({loudest, strengths.back()[0], strengths.back()[1]});
+    }
+    ASSERT_GT(loudest, 50.0f) << "footsteps are heard";
+    int metalSteps[2] = {}, grassSteps[2] = {};
+    for (std::size_t w = 0; w < strengths.size(); ++w)
+    {
+        const std::size_t start = w * window;
+        if (start + window > crossing && start < crossing + ring) continue;
+        const int half = start >= crossing;
+        metalSteps[half] += strengths[w][0] > loudest * 0.25f;
+        grassSteps[half] += strengths[w][1] > loudest * 0.25f;
+    }
+    EXPECT_GT(metalSteps[0], 0) << "metal steps while on metal";
+    EXPECT_EQ(grassSteps[0], 0) << "no grass steps while on metal";
+    EXPECT_GT(grassSteps[1], 0) << "grass steps on the grass";
+    EXPECT_EQ(metalSteps[1], 0) << "no metal steps on the grass";
+}
+
+// The server's damage entry as the soldier's collisions reach it.
+class RecordingGame final : public world::ISimpleObjectGame
+{
+public:
+    RecordingGame() : previous(world::simpleObjectGame()) { world::setSimpleObjectGame(this); }
+    ~RecordingGame() override { world::setSimpleObjectGame(previous); }
+    bool isServer() override { return server; }
+    void damageObject(world::IObject* target, float amount, i32, i32, i32, const Vec3& at, i32, bool) override
+    {
+        damages.push_back({target, amount, at});
+    }
+
+    struct Damage
+    {
+        world::IObject* target;
+        float amount;
+        Vec3 at;
+    };
+    bool server = false;
+    std::vector<Damage> damages;
+
+private:
+    world::ISimpleObjectGame* previous;
+};
+
+TEST_F(KVSoldierTest, TheKillMaterialAndObstaclesDamageTheSoldierOnTheServerOnly)
+{
+    // An armoured soldier: the armour remembers the obstacles it met.
+    world::ObjectTemplateManager* templates = world::objectTemplateManager();
+    templates->setActiveTemplate(findTemplate("kv_soldier"));
+    line("ObjectTemplate.hasArmor 1");
+    line("ObjectTemplate.create Obstacle kv_test_wire");
+    auto* wireTemplate = dynamic_cast<kv::game::ObstacleTemplate*>(findTemplate("kv_test_wire"));
+    ASSERT_NE(wireTemplate, nullptr);
+    wireTemplate->damage = 12.5f;
+    const Vec3 up(0.0f, 1.0f, 0.0f), side(1.0f, 0.0f, 0.0f), speed, at;
+    for (bool server : {false, true})
+    {
+        SCOPED_TRACE(server ? "server" : "client");
+        RecordingGame game;
+        game.server = server;
+        KVSoldier* s = spawn(server ? 5.0f : 0.0f);
+        ASSERT_NE(s, nullptr);
+        world::IObject* wire = makeObject(wireTemplate);
+        ASSERT_NE(wire, nullptr);
+        wire->init();
+
+        EXPECT_TRUE(s->handleCollision(nullptr, &speed, &up, &at, 0, world::CollisionMaterial::ServerEvent));
+        EXPECT_FALSE(s->handleCollision(wire, &speed, &side, &at, 0, 0));
+        EXPECT_TRUE(s->slowedDown);
+        EXPECT_FALSE(s->handleCollision(wire, &speed, &side, &at, 0, 0)) << "met again at once";
+        if (!server)
+        {
+            EXPECT_TRUE(game.damages.empty());
+            continue;
+        }
+        ASSERT_EQ(game.damages.size(), 2u) << "a kill, then the obstacle once";
+        EXPECT_EQ(game.damages[0].target, s);
+        EXPECT_EQ(game.damages[0].amount, 1.0e10f);
+        EXPECT_EQ(game.damages[0].at, Vec3());
+        EXPECT_EQ(game.damages[1].amount, 12.5f);
+        EXPECT_EQ(game.damages[1].at, position(s));
+    }
+}
+
+TEST_F(KVSoldierTest, OnlyAFloorUnderALiveStepSetsTheSurfaceSound)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    auto* sound = dynamic_cast<sound::SoldierSound*>(s->getSoldierSound());
+    ASSERT_NE(sound, nullptr);
+    sound::clearSoundMaterials();
+    sound::registerSoundMaterial(21, "Old_Wood");
+    sound::registerSoundMaterial(22, "Deep_Mud");
+    const Vec3 speed, at;
+    const struct
+    {
+        Vec3 normal;
+        bool resimulating;
+        u32 material;
+        u32 expected;
+    } cases[] = {
+        {{0.0f, 1.0f, 0.0f}, false, 21, sound::SoundMaterial::Wood},
+        {{0.0f, 0.6f, 0.8f}, false, 22, sound::SoundMaterial::Wood}, // a slope too steep
+        {{0.0f, 1.0f, 0.0f}, true, 22, sound::SoundMaterial::Wood},  // inputs replayed
+        {{0.0f, 0.8f, 0.6f}, false, 22, sound::SoundMaterial::Mud},
+        {{0.0f, 1.0f, 0.0f}, false, 99999, sound::SoundMaterial::Mud}, // never registered
+    };
+    for (const auto& c : cases)
+    {
+        s->isResimulating = c.resimulating;
+        s->handleCollision(nullptr, &speed, &c.normal, &at, 0, i32(c.material));
+        EXPECT_EQ(sound->getMaterial(), c.expected)
+            << "material " << c.material << " normal y " << c.normal.y;
+    }
+    s->isResimulating = false;
+    sound::clearSoundMaterials();
+}
+
+// A replicated object that the physics moves.
+class FakeNetworkable final : public RefCounted<IBase>
+{
+public:
+    IBase* queryInterface(u32 iid) override
+    {
+        return iid == world::ComponentId::Networkable ? this : nullptr;
+    }
+};
+
+TEST_F(KVSoldierTest, TheGroundIsAPlatformWhenItIsAMovingReplicatedBody)
+{
+    lines({"ObjectTemplate.create Bundle kv_test_raft", "ObjectTemplate.hasMobilePhysics 1",
+           "ObjectTemplate.create SimpleObject kv_test_deck"});
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    world::IObject* raft = makeObject(findTemplate("kv_test_raft"));
+    world::IObject* deck = makeObject(findTemplate("kv_test_deck"));
+    ASSERT_TRUE(raft && deck);
+    raft->addChild(deck);
+    auto* replicated = new FakeNetworkable;
+    raft->setComponent(world::ComponentId::Networkable, replicated);
+    replicated->release();
+    world::IPhysicsNode* node = world::physics::physicsNodeOf(raft);
+    ASSERT_NE(node, nullptr);
+    const Vec3 speed, at, floor(0.0f, 1.0f, 0.0f);
+
+    node->setVelocity(Vec3(2.0f, 0.0f, 0.0f));
+    s->handleCollision(raft, &speed, &floor, &at, 0, 0);
+    EXPECT_EQ(s->platform, raft);
+    s->handleCollision(deck, &speed, &floor, &at, 0, 0);
+    EXPECT_EQ(s->platform, raft) << "a part of a moving body gives its root";
+    s->handleCollision(nullptr, &speed, &floor, &at, 0, 0);
+    EXPECT_EQ(s->platform, nullptr) << "the terrain";
+    node->setVelocity(Vec3(0.2f, 0.0f, 0.0f));
+    s->handleCollision(raft, &speed, &floor, &at, 0, 0);
+    EXPECT_EQ(s->platform, nullptr) << "too slow to carry anyone";
+    raft->setComponent(world::ComponentId::Networkable, nullptr);
+    node->setVelocity(Vec3(2.0f, 0.0f, 0.0f));
+    s->handleCollision(raft, &speed, &floor, &at, 0, 0);
+    EXPECT_EQ(s->platform, nullptr) << "not replicated";
+}
+
+TEST_F(KVSoldierTest, AThrownBodyLandsBouncesOrGetsUpByItsFlightAndWhatItHits)
+{
+    // The landing states the sample machine lacks.
+    for (const char* name :
+         {"Lb_ExplosionLandFront", "Lb_ExplosionLandBack", "Lb_ExplosionBounceFront",
+          "Lb_ExplosionBounceBack", "Lb_ExplosionLandFrontSurvive", "Lb_ExplosionLandBackSurvive"})
+        line(std::string("AnimationStateMachine.createState ") + name);
+    const Vec3 speed, at;
+    const Vec3 floor(0.0f, 1.0f, 0.0f), wallAhead(0.0f, 0.0f, -1.0f), wallBehind(0.0f, 0.0f, 1.0f),
+        slope(0.0f, 0.2f, 0.98f);
+    const struct
+    {
+        const char* flight;
+        bool dead, bot;
+        Vec3 normal;
+        const char* expected;
+    } cases[] = {
+        {"Lb_ExplosionForward", true, false, floor, "Lb_ExplosionLandFront"},
+        {"Lb_ExplosionBackward", true, false, floor, "Lb_ExplosionLandBack"},
+        // Facing +z: a wall ahead has its normal against the facing.
+        {"Lb_ExplosionForward", true, false, wallAhead, "Lb_ExplosionBounceFront"},
+        {"Lb_ExplosionBackward", true, false, wallBehind, "Lb_ExplosionBounceBack"},
+        {"Lb_ExplosionForward", true, false, wallBehind, "Lb_ExplosionForward"},
+        {"Lb_ExplosionForward", true, false, slope, "Lb_ExplosionForward"},
+        {"Lb_ExplosionBackward", false, true, slope, "Lb_ExplosionLandBackSurvive"},
+        {"Lb_ExplosionForward", false, false, wallAhead, "Lb_Stand"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.flight) + " to " + c.expected);
+        KVSoldier* s = spawn();
+        ASSERT_NE(s, nullptr);
+        s->setPlayer(player(c.bot));
+        s->isDead = c.dead;
+        ASSERT_TRUE(s->setAnimationState(0, c.flight, true));
+        s->handleCollision(nullptr, &speed, &c.normal, &at, 0, 0);
+        EXPECT_EQ(s->channel(0).getCurrentState(), stateId(c.expected));
+        s->removePlayer();
+        s->remove();
+    }
+}
+
+// A vehicle position: an object that answers the player-control interface.
+class FakeSeat final : public world::PlayerObject, public testsupport::PlayerControlStub
+{
+public:
+    FakeSeat() : PlayerObject(nullptr) {}
+    u32 addRef() override { return PlayerObject::addRef(); }
+    u32 release() override { return PlayerObject::release(); }
+    IBase* queryInterface(u32 iid) override
+    {
+        if (iid == world::IPlayerControlObject::IID) return static_cast<world::IPlayerControlObject*>(this);
+        return PlayerObject::queryInterface(iid);
+    }
+};
+
+TEST_F(KVSoldierTest, ASoldierMadeInAVehicleHasItsPositionsCollectTheirCamerasAgain)
+{
+    line("ObjectTemplate.create Camera kv_test_view");
+    // Registered with the object manager, which takes it down with the test's objects.
+    auto* vehicle = new FakeSeat;
+    vehicle->vehicleId = 3;
+    world::IObject* view = makeObject(findTemplate("kv_test_view"));
+    world::IObject* stale = makeObject(findTemplate("kv_test_view"));
+    ASSERT_TRUE(view && stale);
+    vehicle->addChild(view);
+    vehicle->cameras.push_back(queryInterfaceAs<world::ICamera>(stale));
+    auto* s = static_cast<KVSoldier*>(makeObject(findTemplate("kv_soldier")));
+    ASSERT_NE(s, nullptr);
+    vehicle->addChild(s);
+    s->init();
+    ASSERT_EQ(vehicle->cameras.size(), 1u);
+    EXPECT_EQ(vehicle->cameras[0], queryInterfaceAs<world::ICamera>(view));
+
+    // Leaving the world, the soldier leaves its position empty.
+    vehicle->player = player(false);
+    s->destroy();
+    EXPECT_EQ(vehicle->player, nullptr);
+}
+
+TEST_F(KVSoldierTest, ASoldierIsInTheIdIndexFromInitUntilItsRemovalIsScheduled)
+{
+    world::IObjectManager* m = world::objectManager();
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    const u32 id = s->getObjectId();
+    m->unregisterObject(s);
+    EXPECT_EQ(m->getObjectById(id), s) << "found through the index alone";
+    m->registerObject(s);
+    s->remove();
+    m->unregisterObject(s);
+    EXPECT_EQ(m->getObjectById(id), nullptr);
+    // Back among the registered, so that the removal pass takes it down.
+    m->registerObject(s);
+}
+
+TEST_F(KVSoldierTest, AServerRefreshPosesEveryBoneHoweverFarTheCameraIs)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    world::IObject* camera = world::objectManager()->getCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->setAbsolutePosition(Vec3(0.0f, 0.0f, 300.0f));
+    step(s, input({}), 2);
+    ASSERT_GT(s->cameraDistance, 100.0f);
+    // A bone below the depth that far soldiers are posed to, and its parent.
+    const geom::Bone* bones = s->getSkeleton()->getBones();
+    const geom::Bone* deep = nullptr;
+    for (u32 i = 0; i < s->getSkeleton()->getBoneCount() && !deep; ++i)
+        if (bones[i].depth > 4 && bones[i].parent) deep = &bones[i];
+    ASSERT_NE(deep, nullptr);
+    auto gap = [&] { return (deep->world.rows[3].xyz() - deep->parent->world.rows[3].xyz()).length(); };
+
+    s->prepareDraw(Step, 0.0f);
+    EXPECT_LT(gap(), 1e-4f) << "far away the bone only follows its parent's position";
+    FakeNetworkable server;
+    s->refreshingFor = &server;
+    s->prepareDraw(Step, 0.0f);
+    s->refreshingFor = nullptr;
+    EXPECT_GT(gap(), 0.1f) << "the refresh poses it fully";
+    camera->setAbsolutePosition(Vec3());
+}
+
+TEST_F(KVSoldierTest, AHalfBodySeatShowsOnlyThePartsAboveThePelvisWhileSeated)
+{
+    auto* vehicle = new FakeSeat; // taken down with the test's objects
+    auto* s = static_cast<KVSoldier*>(makeObject(findTemplate("kv_soldier")));
+    ASSERT_NE(s, nullptr);
+    vehicle->addChild(s);
+    s->init();
+    auto boneOf = [&](const char* name) { return s->getSoldierTemplate()->findSkeletonBone(name); };
+    auto shownParts = [&]
+    {
+        std::set<i32> bones;
+        for (const auto& b : s->getPartBindings())
+            if (!(b.part->flags & world::ObjectFlags::IsDisabled)) bones.insert(b.boneIndex);
+        return bones;
+    };
+    s->updatePartVisibility();
+    const std::set<i32> whole = shownParts();
+    ASSERT_TRUE(whole.count(boneOf("Bip01 L Calf")) && whole.count(boneOf("Bip01 Head")));
+
+    constexpr u32 ShowHalfBodySoldier = 1;
+    s->sitInVehicle("", "", ShowHalfBodySoldier);
+    const std::set<i32> half = shownParts();
+    EXPECT_FALSE(half.count(boneOf("Bip01 L Calf")) || half.count(boneOf("Bip01 R Calf"))) << "the legs go";
+    EXPECT_TRUE(half.count(boneOf("Bip01 Head")) && half.count(boneOf("Bip01 L Forearm")));
+    // Another seat shows the whole body again, as does getting out.
+    s->sitInVehicle("", "", 0);
+    EXPECT_EQ(shownParts(), whole);
+    s->sitInVehicle("", "", ShowHalfBodySoldier);
+    vehicle->removeChild(s);
+    s->updatePartVisibility();
+    EXPECT_EQ(shownParts(), whole);
+}
+
+TEST_F(KVSoldierTest, RadioSpeechStartsTheRadioEntryOfTheSoundPart)
+{
+    LoopbackSound out;
+    ASSERT_TRUE(out.open());
+    KVSoldier* quiet = spawn();
+    ASSERT_NE(quiet, nullptr);
+    quiet->startRadioSpeech(4);
+    EXPECT_EQ(quiet->radioMessage, 4) << "kept although the part has no radio entry";
+
+    world::objectTemplateManager()->setActiveTemplate(findTemplate("kv_soldier"));
+    line("ObjectTemplate.loadSoundScript Objects/Soldiers/Sound/Hurt.ssc");
+    KVSoldier* s = spawn(3.0f);
+    ASSERT_NE(s, nullptr);
+    sound::SoundPlayerGroup* radio = s->getSoundPart()->member(23);
+    ASSERT_NE(radio, nullptr);
+    EXPECT_FALSE(radio->player(0)->isRegistered());
+    s->startRadioSpeech(7);
+    EXPECT_EQ(s->radioMessage, 7);
+    EXPECT_TRUE(radio->player(0)->isRegistered()) << "the radio entry plays";
+}
+
+TEST_F(KVSoldierTest, SpeechPlaysItsToneOnceAndLetsItGoWhenItEnds)
+{
+    LoopbackSound out;
+    ASSERT_TRUE(out.open());
+    line("AnimationStateMachine.createState HandSign_Freeze");
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    s->speak(0, "ab", "Kv2031/Sound/Soldier/hurt.wav");
+    ASSERT_NE(s->getTone(), nullptr);
+    EXPECT_TRUE(s->getTone()->isPlaying());
+    // The tone lasts 0.2 s.
+    for (int i = 0; i < 15 && s->getTone(); ++i)
+    {
+        out.play(Step);
+        s->update(Step, 0);
+    }
+    EXPECT_EQ(s->getTone(), nullptr);
+    float loudest = 0.0f;
+    for (float v : out.mix)
+        loudest = std::max(loudest, std::fabs(v));
+    EXPECT_GT(loudest, 100.0f) << "the tone was heard";
 }
 } // namespace
