@@ -13,13 +13,6 @@ using namespace guitest;
 
 namespace
 {
-ValueTestData* valueData(float v)
-{
-    auto* d = new ValueTestData;
-    d->value = v;
-    return d;
-}
-
 // Counts the links a walker of a mode is handed.
 class CountingWalker : public NodeWalker
 {

@@ -341,6 +341,14 @@ class ValueTestData : public Data
     char* text = nullptr;
 };
 
+// A new ValueTestData holding the value.
+inline ValueTestData* valueData(float v)
+{
+    auto* d = new ValueTestData;
+    d->value = v;
+    return d;
+}
+
 // Runs its function when run; counts runs.
 class CallTestAction : public Action
 {

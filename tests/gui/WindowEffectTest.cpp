@@ -15,13 +15,6 @@ using namespace guitest;
 
 namespace
 {
-ValueTestData* valueData(float v)
-{
-    auto* d = new ValueTestData;
-    d->value = v;
-    return d;
-}
-
 // Keeps the chain entry and state it is painted with.
 class EntryNode : public Node
 {

@@ -84,7 +84,10 @@ TEST(ValueCodingTest, RangedFloats)
         BitStream out(64);
         out.writeRangedFloat(c.value, 16, c.range);
         ASSERT_EQ(!out.hasFailed(), c.ok) << c.value;
-        if (c.ok) EXPECT_EQ(firstWord(out, 16), c.word) << c.value;
+        if (c.ok)
+        {
+            EXPECT_EQ(firstWord(out, 16), c.word) << c.value;
+        }
     }
 }
 
