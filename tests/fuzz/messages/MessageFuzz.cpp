@@ -1,13 +1,14 @@
 // Fuzz target of the replication section readers. The first input byte picks the reader
-// (net messages, player actions or chat lines); the rest is a run of sections, each a u16
-// little-endian length and its bytes, handed to one manager in turn as received packets
-// would be. Every message it releases is taken out and written again.
-// When KV_FUZZ_SEED_DIR is set, a few well-formed inputs are written there first, to start a
-// corpus anew.
+// (net messages — the game's own types and three test types —, player actions or chat lines); the rest is a
+// run of sections, each a u16 little-endian length and its bytes, handed to one manager in turn as received
+// packets would be. Every message it releases is taken out and written again. When KV_FUZZ_SEED_DIR is set, a
+// few well-formed inputs are written there first, to start a corpus anew.
 #include "fuzz/FuzzQuietLog.h"
+#include "game/Game.h"
 #include "net/replication/ChatManager.h"
 #include "net/replication/MessageTestTypes.h"
 #include "net/replication/NetMessageManager.h"
+#include "net/replication/NetStreamConnection.h"
 #include "net/replication/PlayerActionManager.h"
 
 #include <cstdlib>
@@ -19,7 +20,27 @@
 namespace vesk::tyr3::net
 {
 bool relativeCompressionEnabled = true;
+
+// The game's message types are read here with their own readers; their join helpers, which
+// change a connection's rates, are never called.
+bool NetStreamConnection::setConnectionType(i32)
+{
+    std::abort();
 }
+const ConnectionTypeRow& connectionTypeRow(i32)
+{
+    std::abort();
+}
+} // namespace vesk::tyr3::net
+
+// No game object: the delivery hooks of the game's messages find nobody to tell.
+namespace kv::game
+{
+IGame* currentGameObject()
+{
+    return nullptr;
+}
+} // namespace kv::game
 
 using namespace msgtest;
 
