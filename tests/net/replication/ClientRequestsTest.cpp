@@ -241,6 +241,7 @@ TEST(ClientVehiclesTest, ARemotePlayerInTheLocalPlayersVehicleTellsTheMenu)
 
 TEST(ClientVehiclesTest, TheTargetViewKeepsTheFirstSavedCamera)
 {
+    registerNetMessageTypes(); // the requests come from the message pool
     StandInWorld world;
     world.control[1] = 21; // a seat that grants the view
     ClientVehicles vehicles(world);
