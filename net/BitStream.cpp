@@ -500,12 +500,7 @@ void BitStream::writeUnitFraction(float t, u32 numBits)
 
 void BitStream::writeUnitFloat(float v, u32 numBits)
 {
-    if (!(v >= -1.0f && v <= 1.0f) || !((v + 1.0f) / 2.0f <= 1.0f))
-    {
-        failRange();
-        return;
-    }
-    writeUnitFraction((v + 1.0f) / 2.0f, numBits);
+    writeRangedFloat(v, numBits, 1.0f);
 }
 
 void BitStream::writeRangedFloat(float v, u32 numBits, float range)

@@ -76,7 +76,6 @@ public:
     i32 readSigned(u32 numBits);
     void writeVec3(const Vec3& value);
     Vec3 readVec3();
-    // The smallest k with 2^k - 1 >= n: the width of a field with n values.
     // ---- quantised floats of the networkables (code 4 and nothing written when outside)
     // v in [-1, 1] as trunc((v + 1) / 2 x M(n)) in n bits; M(n) = 2^n - 1.
     void writeUnitFloat(float v, u32 numBits);
@@ -91,6 +90,7 @@ public:
     // The reader's side: w is rebuilt from x, y and z with the sign bit.
     Quat readQuat(u32 numBits);
 
+    // The smallest k with 2^k - 1 >= n: the width of a field with n values.
     static u32 bitsNeeded(u32 n);
     void writeRelativePosition(const Vec3& position, const Vec3& base, float precision);
     Vec3 readRelativePosition(const Vec3& base, float precision);

@@ -4,6 +4,7 @@
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/IBase.h"
 #include "foundation/Log.h"
+#include "foundation/StringHelpers.h"
 #include "sound/EnvironmentSound.h"
 #include "sound/PatchTable.h"
 #include "sound/SampleCache.h"
@@ -17,6 +18,7 @@
 #include "world/IObject.h"
 #include "world/PhysicsInterfaces.h"
 #include "world/PlayerControl.h"
+#include "world/physics/PhysicsNode.h"
 
 #include <cmath>
 #include <cstdio>
@@ -46,12 +48,6 @@ rend::SoundOutput* makeAppSoundOutput()
 // The velocity last handed to the listener.
 Vec3 listenerVelocity;
 
-std::string format(const char* pattern, auto... values)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
 const kv::SubsystemLink<kv::SoundSystem, kv::NullSoundSystem> appSoundLink(&theAppSoundSystem);
 } // namespace
 
@@ -117,8 +113,7 @@ void updateListenerFromCamera()
     if (!m) return;
     if (world::IObject* root = view->getRootParent())
     {
-        auto* node = interfaceCast<world::IPhysicsNode>(
-            root->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
+        world::IPhysicsNode* node = world::physics::physicsNodeOf(root);
         listenerVelocity = node ? node->getVelocity() : Vec3();
     }
     const Vec3 position = m->rows[3].xyz(), front = m->rows[2].xyz(), top = m->rows[1].xyz();
@@ -166,22 +161,25 @@ void AppSoundSystem::drawSoundInfo(const kv::SoundTextOutput& out, f32 lastFrame
     const f64 mega = 0.000001;
     constexpr i32 x = 100;
     out(x, 355,
-        format("VM Voices: Max = %d, Free = %d", i32(voices.getMaxVoices()), i32(voices.getFreeVoices())));
+        formatString("VM Voices: Max = %d, Free = %d", i32(voices.getMaxVoices()),
+                     i32(voices.getFreeVoices())));
     out(x, 370,
-        format("HW Voices: Max = %d, Free = %d", i32(device->getMaxHardwareVoices()),
-               i32(device->getFreeHardwareVoices())));
-    out(x, 385, format("Primary buffer frequency = %d", i32(device->getPrimaryFrequency())));
+        formatString("HW Voices: Max = %d, Free = %d", i32(device->getMaxHardwareVoices()),
+                     i32(device->getFreeHardwareVoices())));
+    out(x, 385, formatString("Primary buffer frequency = %d", i32(device->getPrimaryFrequency())));
     out(x, 400,
-        format("Sample memory: Total = %d bytes ( %.1f Mb), 2d = %d ( %.1f Mb), 3d = %d ( %.1f Mb)",
-               i32(bytes2d + bytes3d), f64(bytes2d + bytes3d) * mega, i32(bytes2d), f64(bytes2d) * mega,
-               i32(bytes3d), f64(bytes3d) * mega));
-    out(x, 415, format("Active patches = %d", i32(getSoundPlayerCount())));
-    out(x, 430, format("Pos = X: %.2f, Y: %.2f, Z: %.2f", f64(position.x), f64(position.y), f64(position.z)));
+        formatString("Sample memory: Total = %d bytes ( %.1f Mb), 2d = %d ( %.1f Mb), 3d = %d ( %.1f Mb)",
+                     i32(bytes2d + bytes3d), f64(bytes2d + bytes3d) * mega, i32(bytes2d), f64(bytes2d) * mega,
+                     i32(bytes3d), f64(bytes3d) * mega));
+    out(x, 415, formatString("Active patches = %d", i32(getSoundPlayerCount())));
+    out(x, 430,
+        formatString("Pos = X: %.2f, Y: %.2f, Z: %.2f", f64(position.x), f64(position.y), f64(position.z)));
     out(x, 445,
-        format("Velocity = X: %.2f, Y: %.2f, Z: %.2f", f64(velocity.x), f64(velocity.y), f64(velocity.z)));
+        formatString("Velocity = X: %.2f, Y: %.2f, Z: %.2f", f64(velocity.x), f64(velocity.y),
+                     f64(velocity.z)));
     out(x, 460,
-        format("Speed = %.1f", std::sqrt(f64(velocity.x) * velocity.x + f64(velocity.y) * velocity.y +
-                                         f64(velocity.z) * velocity.z)));
+        formatString("Speed = %.1f", std::sqrt(f64(velocity.x) * velocity.x + f64(velocity.y) * velocity.y +
+                                               f64(velocity.z) * velocity.z)));
 }
 
 void AppSoundSystem::shutdownSound()

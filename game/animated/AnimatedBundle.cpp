@@ -12,6 +12,7 @@
 #include "world/PhysicsInterfaces.h"
 #include "world/PlayerControl.h"
 #include "world/physics/EngineDrive.h"
+#include "world/physics/PhysicsNode.h"
 
 #include <new>
 
@@ -214,8 +215,7 @@ void AnimatedBundle::scrollTexture(float dt)
     IObject* parent = getParent();
     if ((speed.x == 0.0f && speed.y == 0.0f) || !parent) return;
     float drive = 0.0f;
-    auto* node =
-        interfaceCast<IPhysicsNode>(parent->getComponent(ComponentId::PhysicsNode, IPhysicsNode::IID));
+    IPhysicsNode* node = physics::physicsNodeOf(parent);
     if (node && templateClassIdOf(node->getOwner()) == kv::game::ClassIds::Engine)
     {
         if (auto* engine = queryInterfaceAs<physics::IEngineDrive>(node))

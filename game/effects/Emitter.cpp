@@ -15,6 +15,7 @@
 #include "world/ObjectTemplateManager.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/PhysicsInterfaces.h"
+#include "world/physics/PhysicsNode.h"
 
 #include <cmath>
 
@@ -49,12 +50,6 @@ float intensityScale()
 float waterHeight()
 {
     return geom::currentTerrainInterface().getWaterLevel(0.0f, 0.0f);
-}
-
-IPhysicsNode* physicsNodeOf(IObject* o)
-{
-    return o ? interfaceCast<IPhysicsNode>(o->getComponent(ComponentId::PhysicsNode, IPhysicsNode::IID))
-             : nullptr;
 }
 
 Vec3 pointVelocity(IPhysicsNode* node, const Vec3& point)
@@ -217,7 +212,7 @@ void Emitter::update(float dt, u32)
     if (fx::getParticlesDisabled()) return;
     EmitterTemplate& t = settings();
     IObject* root = getRootParent();
-    IPhysicsNode* rootPhysics = physicsNodeOf(root);
+    IPhysicsNode* rootPhysics = physics::physicsNodeOf(root);
     const Vec3 here = *getAbsolutePosition();
 
     if (delayLeft > 0.0f)
@@ -360,7 +355,7 @@ void Emitter::emitOne(Mat4& m, const Vec3& step, float t, float dt, IObject* roo
         return;
     }
 
-    IPhysicsNode* node = s.noPhysics ? nullptr : physicsNodeOf(made);
+    IPhysicsNode* node = s.noPhysics ? nullptr : physics::physicsNodeOf(made);
     if (node)
     {
         if (s.addEmitterSpeed && rootPhysics)

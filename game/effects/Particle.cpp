@@ -6,6 +6,7 @@
 #include "world/PhysicsInterfaces.h"
 #include "world/SimpleObjectParts.h"
 #include "world/TemplateScriptText.h"
+#include "world/physics/PhysicsNode.h"
 #include "world/physics/PhysicsSystem.h"
 
 #include <algorithm>
@@ -18,11 +19,6 @@ u32 liveParticles = 0;
 
 // An object flag: the particle's scale and alpha are left alone.
 constexpr u32 KeepsScaleAndAlpha = 0x4000000;
-
-IPhysicsNode* nodeOf(IObject* o)
-{
-    return interfaceCast<IPhysicsNode>(o->getComponent(ComponentId::PhysicsNode, IPhysicsNode::IID));
-}
 } // namespace
 
 // ---- template
@@ -103,7 +99,7 @@ Particle::Particle(ParticleTemplate* t) : PlayerObject(t)
 Particle::~Particle()
 {
     --liveParticles;
-    if (IPhysicsNode* node = nodeOf(this))
+    if (IPhysicsNode* node = physics::physicsNodeOf(this))
     {
         if (IPhysicsNodeManager* m = physics::physicsNodeManager()) m->removeNode(node);
         setComponent(ComponentId::PhysicsNode, nullptr);
@@ -120,7 +116,7 @@ void Particle::update(float dt, u32)
     const auto& t = *static_cast<ParticleTemplate*>(objectTemplate);
     // Percent of the life; a life of 0 or below (0 / 0) reads the curves' start.
     const float position = age / timeToLive * 100.0f;
-    if (IPhysicsNode* node = nodeOf(this))
+    if (IPhysicsNode* node = physics::physicsNodeOf(this))
     {
         node->setGravityModifier(t.gravityModifierOverTime.at(position) * gravityModifier);
         node->setDrag(t.dragOverTime.at(position) * drag);

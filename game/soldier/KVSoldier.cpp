@@ -583,7 +583,7 @@ void KVSoldier::updateBody(float dt)
     const bool handsView = firstPerson && !getParent();
     // A server refresh poses every bone, however far the camera is.
     const i32 boneLimit = !handsView && cameraDistance > 100.0f && !refreshingFor ? 0x10004 : -1;
-    if (!handsView) channels[0].applyAnimations(*skeleton, handsView ? 1 : 0, boneLimit);
+    if (!handsView) channels[0].applyAnimations(*skeleton, 0, boneLimit);
     channels[1].applyAnimations(*skeleton, handsView ? geom::AsmFirstPersonSlot : 0, boneLimit);
     geom::AsmInstance& signs = channels[SoldierChannel::HandSign];
     if (signs.getCurrentState() >= 0)

@@ -1,5 +1,7 @@
 #include "net/networkables/SimpleObjectNetworkable.h"
 
+#include "world/physics/PhysicsNode.h"
+
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "net/BitStream.h"
@@ -45,13 +47,6 @@ SavedState savedOf(const SimpleObjectStateRecord& r)
             r.secondaryRotationalAcceleration,
             r.secondaryAcceleration,
             r.rotation};
-}
-
-world::IPhysicsNode* physicsOf(world::IObject* o)
-{
-    return o ? interfaceCast<world::IPhysicsNode>(
-                   o->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID))
-             : nullptr;
 }
 
 world::IArmor* armorOf(world::IObject* o)
@@ -112,7 +107,7 @@ void SimpleObjectNetworkable::sample(SimpleObjectStateRecord& r)
     const Mat4 m = transformOf(object);
     r.rotation.fromMatrix(m);
     r.position = Vec3(m.rows[3].x, m.rows[3].y, m.rows[3].z);
-    if (world::IPhysicsNode* node = physicsOf(object))
+    if (world::IPhysicsNode* node = world::physics::physicsNodeOf(object))
     {
         r.velocity = node->getVelocity();
         r.acceleration = node->getForce();
@@ -138,7 +133,7 @@ void SimpleObjectNetworkable::collectChangedMask(u32* out)
     u32 mask = 0;
     if (!sameBits(r.rotation, previous.rotation)) mask |= Rotation;
     if (r.position != previous.position) mask |= Position;
-    if (physicsOf(object))
+    if (world::physics::physicsNodeOf(object))
     {
         if (r.velocity != previous.velocity) mask |= Velocity;
         if (r.acceleration != previous.acceleration) mask |= Acceleration;
@@ -181,7 +176,7 @@ bool SimpleObjectNetworkable::write(BitStream* stream, GhostBaseline* baseline, 
         }
     }
     if (mask & Rotation) stream->writeQuat(r.rotation, QuatBits);
-    if (physicsOf(object))
+    if (world::physics::physicsNodeOf(object))
     {
         const Vec3 zero;
         if (mask & Velocity)
@@ -233,7 +228,7 @@ void SimpleObjectNetworkable::read(BitStream* stream, u32 stamp, u32 reset, Ghos
         r.position = stream->readRelativePosition(base, PositionPrecision);
     }
     if (mask & Rotation) r.rotation = stream->readQuat(QuatBits);
-    world::IPhysicsNode* node = physicsOf(object);
+    world::IPhysicsNode* node = world::physics::physicsNodeOf(object);
     if (node)
     {
         const Vec3 zero;
@@ -274,7 +269,7 @@ void SimpleObjectNetworkable::apply(const SimpleObjectStateRecord& r, u32 mask)
 {
     if (!object) return;
     setObjectTransformationFromQuat(object, r.rotation, r.position.x, r.position.y, r.position.z);
-    if (world::IPhysicsNode* node = physicsOf(object))
+    if (world::IPhysicsNode* node = world::physics::physicsNodeOf(object))
     {
         if (mask & Velocity) node->setVelocity(r.velocity);
         if (mask & Acceleration) node->setForce(r.acceleration);

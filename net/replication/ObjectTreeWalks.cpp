@@ -5,6 +5,7 @@
 #include "world/ObjectTemplate.h"
 #include "world/PhysicsInterfaces.h"
 #include "world/PlayerControl.h"
+#include "world/physics/PhysicsNode.h"
 #include "world/physics/PhysicsSystem.h"
 
 #include <vector>
@@ -42,12 +43,6 @@ bool ruleB(world::IObject* child, bool all)
     return all || (c != world::IPlayerControlObject::TemplateClassId && c != SoldierClassId);
 }
 
-world::IPhysicsNode* nodeOf(world::IObject* o)
-{
-    return queryInterfaceAs<world::IPhysicsNode>(
-        o->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
-}
-
 world::IResponsePhysics* responseOf(world::IObject* o)
 {
     return queryInterfaceAs<world::IResponsePhysics>(
@@ -78,7 +73,8 @@ void setTreeState(world::IObject* object, bool all, bool disabled, u32 state)
     walkPreorder(object, all, ruleA,
                  [&](world::IObject* o)
                  {
-                     if (world::IPhysicsNode* node = nodeOf(o)) node->setDisabled(disabled);
+                     if (world::IPhysicsNode* node = world::physics::physicsNodeOf(o))
+                         node->setDisabled(disabled);
                      o->state = state;
                  });
 }
@@ -113,7 +109,7 @@ void resetObjectTree(world::IObject* object, bool all)
     walkPreorder(object, all, ruleA,
                  [](world::IObject* o)
                  {
-                     if (world::IPhysicsNode* node = nodeOf(o)) node->resetState();
+                     if (world::IPhysicsNode* node = world::physics::physicsNodeOf(o)) node->resetState();
                      if (world::IResponsePhysics* response = responseOf(o)) response->resetContacts();
                  });
 }
@@ -164,7 +160,7 @@ void forEachPhysicsNodeInTree(world::IObject* object, bool all, f32 value)
     };
     auto activeNode = [](world::IObject* o) -> world::IPhysicsNode*
     {
-        world::IPhysicsNode* node = nodeOf(o);
+        world::IPhysicsNode* node = world::physics::physicsNodeOf(o);
         return node && !node->isDisabled() ? node : nullptr;
     };
     world::IPhysicsNode* rootNode = activeNode(object);

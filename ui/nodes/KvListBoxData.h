@@ -72,7 +72,6 @@ struct ListBoxColumn
     std::vector<ListBoxCell> cells;
     int x = 0;
     bool visible = true;
-    int maxTextWidth = 0;
 };
 
 enum ListBoxChangeCode : int

@@ -307,7 +307,6 @@ void KvNewListBoxNode::paintCell(System* owner, const Frame& frame, int column, 
     }
     const float x = L + ListTextMargin + float(record->x);
     const float limit = availableWidth(column);
-    record->maxTextWidth = std::max(record->maxTextWidth, int(measure(owner, row, column)));
     if (data->cacheColumnOneText && column == 1)
     {
         if (cell->textImage != -1) return;
