@@ -10,6 +10,7 @@
 #include "game/animated/AnimatedBundle.h"
 #include "game/classes/GameClassIds.h"
 #include "game/items/KVItem.h"
+#include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "game/weapons/KVFireArmsTemplate.h"
 #include "world/BundleTemplate.h"
 #include "world/SimpleObjectTemplate.h"
@@ -70,9 +71,6 @@ class FlagBaseTemplate final : public GameTemplateOf<SimpleObjectTemplate, Class
 {
 };
 class ObjectSpawnerTemplate final : public GameTemplateOf<SimpleObjectTemplate, ClassIds::ObjectSpawner>
-{
-};
-class PlayerControlObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::PlayerControlObject>
 {
 };
 class SeatObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::SeatObject>
