@@ -54,7 +54,10 @@ void PlayerControlObjectTemplate::appendScript(std::string& text)
         std::string numbers;
         for (f32 v : {s.oxygenUsagerate, s.oxygenFillrate, s.oxygenDamageRate, s.periscopeMinDepth,
                       s.periscopeMaxDepth, s.maxDepth, s.maxDepthDamageRate})
-            numbers += (numbers.empty() ? "" : " ") + floatText(v);
+        {
+            if (!numbers.empty()) numbers += ' ';
+            numbers += floatText(v);
+        }
         appendTextLine(text, "rem *** ", numbers);
         appendTextLine(text, "ObjectTemplate.submarineData ", numbers);
     }
