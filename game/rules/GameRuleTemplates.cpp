@@ -12,7 +12,7 @@ using namespace vesk::tyr3;
 namespace
 {
 // "amount rate regain" of a supply row.
-std::string supplyText(const SupplyRow& row)
+std::string supplyRowText(const SupplyRow& row)
 {
     return std::to_string(i32(row.amount)) + " " + floatText(row.rate) + " " + floatText(row.regain);
 }
@@ -88,10 +88,10 @@ void SupplyDepotTemplate::appendScript(std::string& text)
     lines.flag("workOnSoldiers", workOnSoldiers, true);
     lines.flag("workOnVehicles", workOnVehicles, false);
     for (const AmmoSupply& a : ammo)
-        lines.line("addAmmoType", std::to_string(a.ammoType) + " " + supplyText(a.row));
+        lines.line("addAmmoType", std::to_string(a.ammoType) + " " + supplyRowText(a.row));
     for (const VehicleSupply& v : vehicles)
-        lines.line("addVehicleType", v.templateName + " " + supplyText(v.row));
-    if (!(health == SupplyRow{-1, 0.5f, 0.25f})) lines.line("setHealth", supplyText(health));
+        lines.line("addVehicleType", v.templateName + " " + supplyRowText(v.row));
+    if (!(health == SupplyRow{-1, 0.5f, 0.25f})) lines.line("setHealth", supplyRowText(health));
 }
 
 // ---- obstacles

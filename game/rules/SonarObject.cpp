@@ -37,23 +37,23 @@ public:
     }
 };
 
-DefaultSonarVehicleRules defaultRules;
-ISonarVehicleRules* installedRules = &defaultRules;
+DefaultSonarVehicleRules defaultSonarRules;
+ISonarVehicleRules* installedSonarRules = &defaultSonarRules;
 
 // The team of the first player control object from o up; -1 without one.
-i32 teamAbove(IObject* o)
+i32 sonarTeamAbove(IObject* o)
 {
     world::IPlayerControlObject* vehicle = world::findPlayerControlObject(o);
     return vehicle ? sonarVehicleRules().getTeam(vehicle) : -1;
 }
 
-bool hasArmor(IObject* o)
+bool sonarHasArmor(IObject* o)
 {
     return o->getComponent(world::ComponentId::Armor, world::IArmor::IID) != nullptr;
 }
 
 // The root objects within radius of centre, in the object manager's scratch list.
-const std::vector<IObject*>& rootsNear(const Vec3& centre, f32 radius)
+const std::vector<IObject*>& sonarRootsNear(const Vec3& centre, f32 radius)
 {
     static const std::vector<IObject*> none;
     world::IObjectManager* m = world::objectManager();
@@ -65,7 +65,7 @@ const std::vector<IObject*>& rootsNear(const Vec3& centre, f32 radius)
 }
 
 // True while the local player drives a vehicle whose sonar a player works.
-bool localPlayerAtSonar()
+bool localPlayerAtSonarStation()
 {
     world::IPlayerManager* players = world::playerManager();
     IPlayer* local = players ? players->getLocalPlayer() : nullptr;
@@ -93,12 +93,12 @@ KV_GAME_MEMBER(sonarTemplateFront, "scanForEnemySonars", Kind::Property, "bool",
 
 ISonarVehicleRules& sonarVehicleRules()
 {
-    return *installedRules;
+    return *installedSonarRules;
 }
 
 void setSonarVehicleRules(ISonarVehicleRules* rules)
 {
-    installedRules = rules ? rules : &defaultRules;
+    installedSonarRules = rules ? rules : &defaultSonarRules;
 }
 
 IObject* findSonarChild(IObject* o)
@@ -145,7 +145,7 @@ void SonarObject::setSound(std::unique_ptr<sound::ISoundPatchGroup> group)
 void SonarObject::update(float dt, u32 mode)
 {
     if (mode & 0x4) return;
-    if (!localPlayerAtSonar()) return;
+    if (!localPlayerAtSonarStation()) return;
     if (pingTimer > 0.0f)
     {
         pingTimer -= dt;
@@ -169,16 +169,16 @@ void SonarObject::listen()
     // A radius of 0 or less hears nothing (and would divide by 0 below).
     if (!(r > 0.0f)) return;
     IObject* ownRoot = getRootParent();
-    const i32 ownTeam = teamAbove(ownRoot);
-    for (IObject* c : rootsNear(p, r))
+    const i32 ownTeam = sonarTeamAbove(ownRoot);
+    for (IObject* c : sonarRootsNear(p, r))
     {
-        if (c == ownRoot || !hasArmor(c)) continue;
+        if (c == ownRoot || !sonarHasArmor(c)) continue;
         IObject* enemySonar = findSonarChild(c);
         if (!enemySonar) continue;
         if ((enemySonar->flags & IsDisabled) || !(enemySonar->flags & HasUpdate)) continue;
         SonarObjectTemplate* enemyTemplate = templateOfSonar(enemySonar);
         if (!enemyTemplate || enemyTemplate->scanForEnemySonars) continue;
-        const i32 team = teamAbove(c);
+        const i32 team = sonarTeamAbove(c);
         if (team != -1 && team == ownTeam) continue;
         const Vec3 d = p - *enemySonar->getAbsolutePosition();
         const f32 h2 = d.x * d.x + d.z * d.z;
@@ -206,9 +206,9 @@ void SonarObject::getContacts(std::vector<SonarContact>& out)
     const Vec3 p = *getAbsolutePosition();
     const f32 r = sonarTemplate->detectionRadius;
     if (!(r > 0.0f)) return;
-    for (IObject* c : rootsNear(p, r))
+    for (IObject* c : sonarRootsNear(p, r))
     {
-        if (!hasArmor(c)) continue;
+        if (!sonarHasArmor(c)) continue;
         const Vec3 d = p - *c->getAbsolutePosition();
         if (d.y < 0.0f || d.x * d.x + d.z * d.z > r * r || d.y > r) continue;
         out.push_back({c, 1.0f - d.y / r});

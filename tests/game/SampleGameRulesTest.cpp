@@ -20,7 +20,7 @@ using namespace kv::game;
 
 namespace
 {
-std::string shipped(const std::string& relative)
+std::string shippedGameRules(const std::string& relative)
 {
     std::ifstream in(std::string(KV_DATA_DIR) + "/" + relative, std::ios::binary);
     std::ostringstream text;
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(SampleGameRulesTest, TheObjectsScriptMakesTheSpawnerControlPointAndSpawnGroups)
 {
-    const std::string rules = shipped("Kv2031/Levels/Sample/objects/GameRules.con");
+    const std::string rules = shippedGameRules("Kv2031/Levels/Sample/objects/GameRules.con");
     ASSERT_FALSE(rules.empty());
     const std::string level = "Kv2031/Levels/Test/";
     writeData(level + "Init.con", "");

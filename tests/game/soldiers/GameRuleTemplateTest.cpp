@@ -16,7 +16,7 @@ using namespace kv::game;
 
 namespace
 {
-struct KindCase
+struct RuleKindCase
 {
     const char* type;
     const char* name;
@@ -28,7 +28,7 @@ struct KindCase
     std::size_t writtenLines;
 };
 
-const std::vector<KindCase> Kinds = {
+const std::vector<RuleKindCase> RuleKinds = {
     {"ObjectSpawner",
      "tank_spawner",
      {"setObjectTemplate 2 Tank",
@@ -116,7 +116,7 @@ const std::vector<KindCase> Kinds = {
 };
 
 // The script writer's text through a memory stream; empty when it reports a failure.
-std::string printed(world::IObjectTemplate* t, u32 sizeLimit = 0)
+std::string printedRuleScript(world::IObjectTemplate* t, u32 sizeLimit = 0)
 {
     auto* writer = queryInterfaceAs<world::IConScriptWriter>(t);
     RefPtr<io::MemoryStream> out(io::newMemoryStream());
@@ -125,7 +125,7 @@ std::string printed(world::IObjectTemplate* t, u32 sizeLimit = 0)
     return std::string(reinterpret_cast<const char*>(out->getBuffer()), out->getSize());
 }
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+std::string replaceEveryRuleName(std::string text, const std::string& from, const std::string& to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -149,7 +149,7 @@ protected:
 TEST_F(GameRuleTemplateTest, ALevelScriptSetsEveryMemberAndItsTextRerunsToTheSameText)
 {
     std::string level = "rem the game rules of a level of ours\n";
-    for (const KindCase& k : Kinds)
+    for (const RuleKindCase& k : RuleKinds)
     {
         level += std::string("ObjectTemplate.create ") + k.type + " " + k.name + "\n";
         for (const std::string& l : k.lines)
@@ -159,7 +159,7 @@ TEST_F(GameRuleTemplateTest, ALevelScriptSetsEveryMemberAndItsTextRerunsToTheSam
     ASSERT_TRUE(runScript("objects/GameRules.con", level));
     EXPECT_TRUE(log.texts().empty()) << log.texts().front();
 
-    for (const KindCase& k : Kinds)
+    for (const RuleKindCase& k : RuleKinds)
     {
         SCOPED_TRACE(k.type);
         world::IObjectTemplate* t = findTemplate(k.name);
@@ -169,31 +169,31 @@ TEST_F(GameRuleTemplateTest, ALevelScriptSetsEveryMemberAndItsTextRerunsToTheSam
             EXPECT_EQ(line("ObjectTemplate." + member), answer) << member;
 
         // Every setting given leaves a line (the setters by the fields they set).
-        const std::string text = printed(t);
+        const std::string text = printedRuleScript(t);
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.find("ObjectTemplate.create " + std::string(k.type) + " " + k.name + "\n"), 0u)
             << text;
         EXPECT_EQ(std::size_t(std::count(text.begin(), text.end(), '\n')), 1u + k.writtenLines) << text;
 
         const std::string copy = std::string(k.name) + "_copy";
-        runText(replaceAll(text, std::string(" ") + k.name + "\n", " " + copy + "\n"));
-        EXPECT_EQ(printed(findTemplate(copy)),
-                  replaceAll(text, std::string(" ") + k.name + "\n", " " + copy + "\n"));
+        runText(replaceEveryRuleName(text, std::string(" ") + k.name + "\n", " " + copy + "\n"));
+        EXPECT_EQ(printedRuleScript(findTemplate(copy)),
+                  replaceEveryRuleName(text, std::string(" ") + k.name + "\n", " " + copy + "\n"));
 
         // One write: a stream one byte short takes nothing the writer counts as written.
-        EXPECT_EQ(printed(t, u32(text.size() - 1)), "");
-        EXPECT_EQ(printed(t, u32(text.size())), text);
+        EXPECT_EQ(printedRuleScript(t, u32(text.size() - 1)), "");
+        EXPECT_EQ(printedRuleScript(t, u32(text.size())), text);
     }
     EXPECT_FALSE(queryInterfaceAs<world::IConScriptWriter>(findTemplate("yard"))->printScript(nullptr));
 }
 
 TEST_F(GameRuleTemplateTest, FreshTemplatesWriteOnlyTheirCreateLine)
 {
-    for (const KindCase& k : Kinds)
+    for (const RuleKindCase& k : RuleKinds)
     {
         lines({std::string("ObjectTemplate.create ") + k.type + " fresh_" + k.name});
         // A control point is an animated bundle, whose writer has lines of its own.
-        const std::string text = printed(findTemplate(std::string("fresh_") + k.name));
+        const std::string text = printedRuleScript(findTemplate(std::string("fresh_") + k.name));
         for (const std::string& l : k.lines)
             EXPECT_EQ(text.find("ObjectTemplate." + l.substr(0, l.find(' ')) + " "), std::string::npos)
                 << k.type << ": " << text;
@@ -247,9 +247,9 @@ TEST_F(GameRuleTemplateTest, AMemberOfAnotherClassIsRefusedAndChangesNothing)
     {
         SCOPED_TRACE(r.line);
         activate(r.active);
-        const std::string before = printed(findTemplate(r.active));
+        const std::string before = printedRuleScript(findTemplate(r.active));
         EXPECT_EQ(line(r.line), "Unknown object or method!") << "the console reports the call";
-        EXPECT_EQ(printed(findTemplate(r.active)), before);
+        EXPECT_EQ(printedRuleScript(findTemplate(r.active)), before);
     }
     EXPECT_EQ(as<ObstacleTemplate>("wire")->damage, 5.0f);
     EXPECT_TRUE(as<SupplyDepotTemplate>("depot")->getAmmo().empty());

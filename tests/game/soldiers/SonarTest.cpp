@@ -23,10 +23,10 @@ using world::IObject;
 namespace
 {
 // A sound group that counts its starts and keeps its last control value.
-class CountingSound final : public sound::ISoundPatchGroup
+class CountingSonarSound final : public sound::ISoundPatchGroup
 {
 public:
-    explicit CountingSound(int& starts) : starts(starts) {}
+    explicit CountingSonarSound(int& starts) : starts(starts) {}
     void add(sound::IOwningList*) override {}
     void load(const std::string&) override {}
     sound::SoundPlayerGroup* member(u32) override { return nullptr; }
@@ -46,7 +46,7 @@ public:
 };
 
 // Vehicles are sonar stations when their template is named "sub"; teams by vehicle.
-class TestVehicleRules final : public ISonarVehicleRules
+class TestSonarVehicleRules final : public ISonarVehicleRules
 {
 public:
     bool isSonarStation(world::IObjectTemplate* t) override { return t && t->getName() == "sub"; }
@@ -121,7 +121,7 @@ public:
     {
         own = vehicle("sub", Vec3(0, 0, 0));
         ears = static_cast<SonarObject*>(sonarIn(own, "ears"));
-        ears->setSound(std::make_unique<CountingSound>(pings));
+        ears->setSound(std::make_unique<CountingSonarSound>(pings));
         local.vehicle = own;
         rules.teams = {{own, 1}};
         pings = 0;
@@ -139,9 +139,9 @@ public:
         run(seconds);
         return pings - before;
     }
-    CountingSound& sound() { return *static_cast<CountingSound*>(ears->getSound()); }
+    CountingSonarSound& sound() { return *static_cast<CountingSonarSound*>(ears->getSound()); }
 
-    TestVehicleRules rules;
+    TestSonarVehicleRules rules;
     worldtest::FakePlayerManager players;
     worldtest::FakePlayer local{1, 1};
     worldtest::FakeVehicle* own = nullptr;
