@@ -187,7 +187,7 @@ TEST_F(GameRuleTemplateTest, ALevelScriptSetsEveryMemberAndItsTextRerunsToTheSam
     EXPECT_FALSE(queryInterfaceAs<world::IConScriptWriter>(findTemplate("yard"))->printScript(nullptr));
 }
 
-TEST_F(GameRuleTemplateTest, FreshTemplatesWriteOnlyTheirCreateLine)
+TEST_F(GameRuleTemplateTest, FreshTemplatesWriteNoneOfTheirSettings)
 {
     for (const RuleKindCase& k : RuleKinds)
     {
