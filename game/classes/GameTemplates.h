@@ -11,6 +11,7 @@
 #include "game/classes/GameClassIds.h"
 #include "game/items/KVItem.h"
 #include "game/weapons/KVFireArmsTemplate.h"
+#include "game/weapons/KVProjectileTemplate.h"
 #include "world/BundleTemplate.h"
 #include "world/SimpleObjectTemplate.h"
 
@@ -55,9 +56,6 @@ public:
 };
 class KVHandFireArmsTemplate final
     : public GameTemplateOf<KVFireArmsTemplate, ClassIds::HandFireArms, ClassIds::FireArms>
-{
-};
-class KVProjectileTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Projectile>
 {
 };
 class KVFireArmsBundleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::FireArmsBundle>

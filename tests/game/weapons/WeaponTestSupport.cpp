@@ -1,0 +1,92 @@
+#include "WeaponTestSupport.h"
+
+#include "foundation/Random.h"
+#include "world/IMaterialManager.h"
+#include "world/IObjectManager.h"
+#include "world/ObjectTemplateManager.h"
+#include "world/physics/PhysicsPass.h"
+
+namespace weapontest
+{
+std::vector<world::IObject*> RecordingGame::multiSpawn(world::IObjectTemplate* t, i32 count)
+{
+    multiSpawnCounts.push_back(count);
+    std::vector<world::IObject*> made;
+    if (!server) return made;
+    for (i32 i = 0; i < count; ++i)
+        if (world::IObject* o = t->createObject())
+        {
+            o->init();
+            made.push_back(o);
+        }
+    return made;
+}
+
+WeaponFixture::WeaponFixture()
+    : terrain(new physicstest::FlatTerrain(0.0f, 7, -100.0f)), scopedTerrain(terrain),
+      savedRandomState(globalRandomGenerator.getState())
+{
+    terrain->release();
+    kv::game::setWeaponGame(&game);
+    world::setSimpleObjectGame(&impacts);
+    if (world::IMaterialManager* m = world::materialManager())
+        if (world::Material* material = m->getMaterial(ShellMaterial))
+        {
+            savedShellDamage = material->damage;
+            material->damage = ShellDamage;
+        }
+}
+
+WeaponFixture::~WeaponFixture()
+{
+    if (world::IObjectManager* m = world::objectManager()) m->removeAllObjects();
+    kv::game::setWeaponGame(nullptr);
+    world::setSimpleObjectGame(nullptr);
+    if (world::IMaterialManager* m = world::materialManager())
+        if (world::Material* material = m->getMaterial(ShellMaterial)) material->damage = savedShellDamage;
+    globalRandomGenerator.setState(savedRandomState);
+    RandomGenerator::clearNormalSpare();
+}
+
+KVFireArms* WeaponFixture::makeFireArms(const std::string& templateName, const Vec3& position)
+{
+    world::IObject* o = makeObject(findTemplate(templateName));
+    if (!o) return nullptr;
+    Mat4 m = Mat4::identity();
+    m.rows[3] = Vec4(position, 1.0f);
+    o->setAbsoluteMatrix(m);
+    o->init();
+    return KVFireArms::from(o);
+}
+
+KVProjectile* WeaponFixture::makeProjectile(const std::string& templateName, const Vec3& position)
+{
+    world::IObject* o = makeObject(findTemplate(templateName));
+    if (!o) return nullptr;
+    o->setAbsolutePosition(position);
+    o->init();
+    return KVProjectile::from(o);
+}
+
+std::vector<KVProjectile*> WeaponFixture::projectiles()
+{
+    std::vector<KVProjectile*> out;
+    if (world::IObjectManager* m = world::objectManager())
+        for (const auto& [id, o] : *m->getObjects())
+            if (KVProjectile* p = KVProjectile::from(o); p && !o->isRemoved()) out.push_back(p);
+    return out;
+}
+
+std::vector<KVProjectile*> WeaponFixture::launchedProjectiles()
+{
+    std::vector<KVProjectile*> out;
+    for (KVProjectile* p : projectiles())
+        if (p->isLaunched()) out.push_back(p);
+    return out;
+}
+
+void WeaponFixture::pass()
+{
+    world::physics::runPhysicsPass(Dt);
+}
+} // namespace weapontest
