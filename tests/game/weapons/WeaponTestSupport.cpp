@@ -3,6 +3,7 @@
 #include "foundation/Random.h"
 #include "world/IMaterialManager.h"
 #include "world/IObjectManager.h"
+#include "world/MaterialManager.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/physics/PhysicsPass.h"
 
@@ -27,14 +28,26 @@ WeaponFixture::WeaponFixture()
       savedRandomState(globalRandomGenerator.getState())
 {
     terrain->release();
+    if (world::IObjectManager* m = world::objectManager())
+        m->initGrid(Vec2(-1000.0f, -1000.0f), Vec2(1000.0f, 1000.0f), 0, Vec3());
     kv::game::setWeaponGame(&game);
     world::setSimpleObjectGame(&impacts);
+    if (!world::materialManager())
+    {
+        world::MaterialManager::create(world::MaterialManager::ClassId);
+        ownsMaterials = true;
+    }
     if (world::IMaterialManager* m = world::materialManager())
+    {
+        const u32 active = m->getActiveMaterial();
+        m->setActiveMaterial(ShellMaterial); // makes the record when it is missing
         if (world::Material* material = m->getMaterial(ShellMaterial))
         {
             savedShellDamage = material->damage;
             material->damage = ShellDamage;
         }
+        m->setActiveMaterial(active);
+    }
 }
 
 WeaponFixture::~WeaponFixture()
@@ -44,6 +57,7 @@ WeaponFixture::~WeaponFixture()
     world::setSimpleObjectGame(nullptr);
     if (world::IMaterialManager* m = world::materialManager())
         if (world::Material* material = m->getMaterial(ShellMaterial)) material->damage = savedShellDamage;
+    if (ownsMaterials) world::MaterialManager::destroy();
     globalRandomGenerator.setState(savedRandomState);
     RandomGenerator::clearNormalSpare();
 }

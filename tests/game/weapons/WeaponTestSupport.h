@@ -108,5 +108,6 @@ protected:
 private:
     i32 savedRandomState;
     float savedShellDamage = 0.0f;
+    bool ownsMaterials = false;
 };
 } // namespace weapontest
