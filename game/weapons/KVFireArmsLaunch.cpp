@@ -237,31 +237,30 @@ IObject* KVFireArms::createProjectile(IObjectTemplate* t)
         }
     }
     if (magazines.empty() || !t) return nullptr;
-    // Fast rounds other than tracers are neither drawn nor entered in the grid.
+    // Fast rounds other than tracers are neither drawn nor entered in the grid; taken after
+    // the launch, which would enter them again.
     const bool hidden = t != tracerTemplate && T.velocity > 150.0f;
+    IObject* o = nullptr;
     if (!namesNetworkable(t))
     {
-        IObject* o = t->createObject();
+        o = t->createObject();
         if (!o) return nullptr;
-        if (hidden)
-            o->setFlags(world::ObjectFlags::IsVisible,
-                        world::ObjectFlags::IsVisible | world::ObjectFlags::IsInGrid);
         o->init();
         if (KVProjectile* p = KVProjectile::from(o)) p->launch();
-        return o;
     }
-    if (!weaponGame().isServer() || reserve.empty()) return nullptr;
-    IObject* o = reserve[std::size_t(nextReserveIndex)];
-    lastReserveIndex = nextReserveIndex;
-    if (++nextReserveIndex >= i32(reserve.size())) nextReserveIndex = 0;
-    if (hidden)
-        o->setFlags(world::ObjectFlags::IsVisible,
-                    world::ObjectFlags::IsVisible | world::ObjectFlags::IsInGrid);
-    if (KVProjectile* p = KVProjectile::from(o))
+    else
     {
-        p->detonate(); // one still in flight from an earlier shot ends now
-        p->launch();
+        if (!weaponGame().isServer() || reserve.empty()) return nullptr;
+        o = reserve[std::size_t(nextReserveIndex)];
+        lastReserveIndex = nextReserveIndex;
+        if (++nextReserveIndex >= i32(reserve.size())) nextReserveIndex = 0;
+        if (KVProjectile* p = KVProjectile::from(o))
+        {
+            p->detonate(); // one still in flight from an earlier shot ends now
+            p->launch();
+        }
     }
+    if (hidden) o->setFlags(0, world::ObjectFlags::IsVisible | world::ObjectFlags::IsInGrid);
     return o;
 }
 

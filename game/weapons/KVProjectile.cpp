@@ -106,7 +106,7 @@ KVProjectile* KVProjectile::from(IObject* o)
 
 bool KVProjectile::hasNetworkable()
 {
-    return getComponent(world::ComponentId::Networkable, 1) != nullptr;
+    return getComponent(world::ComponentId::Networkable, world::ComponentId::Networkable) != nullptr;
 }
 
 void KVProjectile::init()

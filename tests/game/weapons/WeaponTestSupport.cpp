@@ -9,6 +9,19 @@
 
 namespace weapontest
 {
+namespace
+{
+// Stands for the networkable the server's spawn gives a networked object.
+class StandInNetworkable final : public RefCounted<IBase>
+{
+public:
+    IBase* queryInterface(u32 iid) override
+    {
+        return iid == IBase::IID || iid == world::ComponentId::Networkable ? this : nullptr;
+    }
+};
+} // namespace
+
 std::vector<world::IObject*> RecordingGame::multiSpawn(world::IObjectTemplate* t, i32 count)
 {
     multiSpawnCounts.push_back(count);
@@ -17,6 +30,9 @@ std::vector<world::IObject*> RecordingGame::multiSpawn(world::IObjectTemplate* t
     for (i32 i = 0; i < count; ++i)
         if (world::IObject* o = t->createObject())
         {
+            auto* networkable = new StandInNetworkable;
+            o->setComponent(world::ComponentId::Networkable, networkable);
+            networkable->release();
             o->init();
             made.push_back(o);
         }
