@@ -1,6 +1,7 @@
 // The template console of projectile templates: flight, ending, damage and tracer settings.
 #include "game/classes/GameConsoleMember.h"
 #include "game/weapons/KVProjectileTemplate.h"
+#include "game/weapons/WeaponConsole.h"
 #include "world/ObjectTemplateManager.h"
 
 #include <cmath>
@@ -15,21 +16,11 @@ using PT = KVProjectileTemplate;
 
 PT* activeProjectile()
 {
-    return static_cast<PT*>(world::getActiveTemplateAs(PT::ClassId));
+    return activeTemplateAs<PT>();
 }
 bool projectileIsActive()
 {
     return activeProjectile() != nullptr;
-}
-
-// A property over one field of the active projectile template.
-template <class V, V PT::*Field> void projectileProperty(WorldCall& c)
-{
-    PT* t = activeProjectile();
-    if (!t || c.count() > 1) return;
-    if (c.count() == 0) return c.result(t->*Field);
-    V value{};
-    if (c.arg(1, value)) t->*Field = value;
 }
 
 KV_CONSOLE_OBJECT(projectileTemplateFront, gameClassConsoleMethods, "ObjectTemplate",
@@ -37,7 +28,7 @@ KV_CONSOLE_OBJECT(projectileTemplateFront, gameClassConsoleMethods, "ObjectTempl
 
 #define KV_PROJECTILE_PROPERTY(name, typeName, type, field)                                                  \
     KV_GAME_MEMBER(projectileTemplateFront, name, Kind::Property, typeName, {typeName}, &projectileIsActive, \
-                   &projectileProperty<type, &PT::field>)
+                   &templateProperty<PT, type, &PT::field>)
 
 KV_PROJECTILE_PROPERTY("timeToLive", "RandomDistribution", world::RandomDistribution, timeToLive);
 KV_PROJECTILE_PROPERTY("explodeNearEnemyDistance", "float", f32, explodeNearEnemyDistance);
