@@ -15,6 +15,7 @@
 #include "game/rules/SonarObject.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "game/weapons/KVFireArmsTemplate.h"
+#include "game/weapons/KVProjectileTemplate.h"
 #include "world/BundleTemplate.h"
 #include "world/SimpleObjectTemplate.h"
 
@@ -42,9 +43,6 @@ public:
 };
 class KVHandFireArmsTemplate final
     : public GameTemplateOf<KVFireArmsTemplate, ClassIds::HandFireArms, ClassIds::FireArms>
-{
-};
-class KVProjectileTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Projectile>
 {
 };
 class KVFireArmsBundleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::FireArmsBundle>

@@ -3,11 +3,11 @@
 // the item-change gate, the friendly-hit sound and opening and closing the parachute.
 #include "foundation/Random.h"
 #include "foundation/Timer.h"
-#include "game/Game.h"
 #include "game/animated/AnimatedBundle.h"
 #include "game/classes/GameObjectHelpers.h"
 #include "game/soldier/KVSoldier.h"
 #include "game/soldier/SoldierFireArm.h"
+#include "game/weapons/WeaponGame.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "sound/SoundPatchGroup.h"
 #include "world/PhysicsInterfaces.h"
@@ -46,6 +46,30 @@ float curveAt(const KVFireArmsTemplate& t, i32 frames)
 constexpr i32 ShakeStates[] = {SoldierStates::BigExplosion, SoldierStates::FireMachineGunShake,
                                SoldierStates::HitShake, SoldierStates::DieShake};
 
+// What firearms and projectiles ask of the soldier that holds or meets them.
+class SoldierHooks final : public SoldierWeaponHooks
+{
+public:
+    void recoil(IObject* soldier, KVFireArms&) override
+    {
+        if (auto* s = dynamic_cast<KVSoldier*>(soldier)) s->startRecoilKick();
+    }
+    void playFireAnimation(IObject* soldier) override
+    {
+        if (auto* s = dynamic_cast<KVSoldier*>(soldier)) s->playFireAnimation();
+    }
+    void onFriendlyHit(IObject* soldier, i32 team) override
+    {
+        if (auto* s = dynamic_cast<KVSoldier*>(soldier)) s->onFriendlyHit(team);
+    }
+};
+SoldierHooks soldierHooks;
+const bool soldierHooksInstalled = []
+{
+    setSoldierWeaponHooks(&soldierHooks);
+    return true;
+}();
+
 constexpr u32 FriendlyHitEntry = 19;
 constexpr u32 Entry26 = 26;
 constexpr double FriendlyHitInterval = 3.0;
@@ -75,9 +99,7 @@ void KVSoldier::startRecoilKick()
     KVFireArmsTemplate* t = fireArmsTemplateOf(heldItem());
     if (!t || !t->hasRecoilForce) return;
     // Seeded from the tick: every copy of the game draws the same kick for the same shot.
-    IGame* game = currentGameObject();
-    const u32 tick = game ? u32(game->getTickStamp()) : 0u;
-    RandomGenerator generator(i32(tick & 0x7FFFFFFFu));
+    RandomGenerator generator(i32(weaponGame().getTick() & 0x7FFFFFFFu));
     generator.next();
     recoilUp = t->recoilForceUp.drawOwn(generator);
     recoilLeftRight = t->recoilForceLeftRight.drawOwn(generator);
