@@ -15,6 +15,7 @@
 #include "input/InputVocabulary.h"
 #include "support/LogCapture.h"
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -188,9 +189,18 @@ TEST_F(MenuHostFixture, ExitAndExitWhenErrorSetTheQuitRequest)
 
 TEST_F(MenuHostFixture, SplashscreenUrlOpensThePageAndQuits)
 {
+    // Headless: the page is not opened, and the run says so.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const std::string previous = driver ? driver : "";
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     testsupport::LogCapture log;
     EXPECT_TRUE(findAs<quil::Function>("Splashscreen/SplashscreenURL")->call(gui()));
     EXPECT_TRUE(setup->quitRequested);
+    EXPECT_TRUE(log.contains("shell open is off without a display: https://kv2031.example.org/"));
+    if (driver)
+        ::setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
+    else
+        ::unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(MenuHostFixture, CampaignAndSkirmishShowNotAvailableAndKeepRunning)
