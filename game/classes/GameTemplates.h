@@ -9,7 +9,10 @@
 
 #include "game/animated/AnimatedBundle.h"
 #include "game/classes/GameClassIds.h"
+#include "game/classes/GameTemplateOf.h"
 #include "game/items/KVItem.h"
+#include "game/rules/GameRuleTemplates.h"
+#include "game/rules/SonarObject.h"
 #include "game/weapons/KVFireArmsTemplate.h"
 #include "world/BundleTemplate.h"
 #include "world/SimpleObjectTemplate.h"
@@ -22,23 +25,6 @@ namespace kv::game
 {
 using vesk::tyr3::u32;
 using vesk::tyr3::world::IObjectTemplate;
-
-// A template class of id Id over Base that also casts to the ids in Also.
-template <class Base, u32 Id, u32... Also> class GameTemplateOf : public Base
-{
-public:
-    static constexpr u32 ClassId = Id;
-
-    u32 getClassId() override { return Id; }
-    IObjectTemplate* castTo(u32 classId) override
-    {
-        if (classId == Id || ((classId == Also) || ...)) return this;
-        return Base::castTo(classId);
-    }
-
-protected:
-    ~GameTemplateOf() override = default;
-};
 
 using vesk::tyr3::world::AnimatedBundleTemplate;
 using vesk::tyr3::world::BundleTemplate;
@@ -63,15 +49,6 @@ class KVProjectileTemplate final : public GameTemplateOf<BundleTemplate, ClassId
 class KVFireArmsBundleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::FireArmsBundle>
 {
 };
-class FlagTemplate final : public GameTemplateOf<KVItemTemplate, ClassIds::Flag>
-{
-};
-class FlagBaseTemplate final : public GameTemplateOf<SimpleObjectTemplate, ClassIds::FlagBase>
-{
-};
-class ObjectSpawnerTemplate final : public GameTemplateOf<SimpleObjectTemplate, ClassIds::ObjectSpawner>
-{
-};
 class PlayerControlObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::PlayerControlObject>
 {
 };
@@ -85,35 +62,5 @@ public:
     // part follows.
     std::string boneName;
     vesk::tyr3::i32 copyLinksCount = 0;
-};
-class SupplyDepotTemplate final : public GameTemplateOf<SimpleObjectTemplate, ClassIds::SupplyDepot>
-{
-};
-class SonarObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::SonarObject>
-{
-};
-class ObstacleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Obstacle>
-{
-public:
-    // What a soldier touching the obstacle takes on the server.
-    float damage = 0.0f;
-};
-class AreaObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::AreaObject>
-{
-};
-
-// A control point: an animated bundle with a geometry per team.
-class ControlPointTemplate final : public GameTemplateOf<AnimatedBundleTemplate, ClassIds::ControlPoint>
-{
-public:
-    // A team that has a geometry keeps it.
-    void setTeamGeometry(vesk::tyr3::i32 team, const std::string& geometry)
-    {
-        teamGeometry.emplace(team, geometry);
-    }
-    const std::map<vesk::tyr3::i32, std::string>& getTeamGeometry() const { return teamGeometry; }
-
-private:
-    std::map<vesk::tyr3::i32, std::string> teamGeometry;
 };
 } // namespace kv::game
