@@ -293,6 +293,8 @@ public:
     const std::vector<std::string>& getFirstNames(i32 team) const;
     const std::vector<std::string>& getSecondNames(i32 team) const;
     f64 getLastUpdateTime() const { return lastUpdateTime; }
+    // What the last multiSpawnObjects made.
+    const std::vector<IObject*>& getMultiSpawnedObjects() const { return multiSpawnedObjects; }
 
 protected:
     ~Game() override;

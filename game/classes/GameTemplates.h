@@ -14,6 +14,7 @@
 #include "game/rules/GameRuleTemplates.h"
 #include "game/rules/SonarObject.h"
 #include "game/weapons/KVFireArmsTemplate.h"
+#include "game/weapons/KVProjectileTemplate.h"
 #include "world/BundleTemplate.h"
 #include "world/SimpleObjectTemplate.h"
 
@@ -41,9 +42,6 @@ public:
 };
 class KVHandFireArmsTemplate final
     : public GameTemplateOf<KVFireArmsTemplate, ClassIds::HandFireArms, ClassIds::FireArms>
-{
-};
-class KVProjectileTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::Projectile>
 {
 };
 class KVFireArmsBundleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::FireArmsBundle>

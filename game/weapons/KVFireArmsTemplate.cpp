@@ -2,6 +2,7 @@
 
 #include "foundation/FloatText.h"
 #include "game/effects/EffectDistributions.h"
+#include "game/weapons/KVFireArms.h"
 #include "world/PlayerInputNames.h"
 #include "world/TemplateScriptText.h"
 
@@ -28,6 +29,11 @@ void appendDistribution(std::string& text, const char* command, const FireDistri
     world::appendTextLine(text, command, world::randomDistributionText(d));
 }
 } // namespace
+
+world::IObject* KVFireArmsTemplate::createObject()
+{
+    return new (std::nothrow) KVFireArms(this);
+}
 
 void KVFireArmsTemplate::appendScript(std::string& text)
 {

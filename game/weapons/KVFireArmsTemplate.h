@@ -48,6 +48,8 @@ public:
     {
         return classId == ClassId ? this : AnimatedBundleTemplate::castTo(classId);
     }
+    // A firearm object (KVFireArms); null ("mem err") without the world object pool.
+    vesk::tyr3::world::IObject* createObject() override;
     // The animated bundle lines, then the firearm lines of every setting that differs
     // from its initial value.
     void appendScript(std::string& text) override;

@@ -3,6 +3,7 @@
 #include "game/classes/GameConsoleMember.h"
 #include "game/effects/EffectDistributions.h"
 #include "game/weapons/KVFireArmsTemplate.h"
+#include "game/weapons/WeaponConsole.h"
 #include "world/ObjectTemplateManager.h"
 
 namespace kv::game
@@ -15,21 +16,11 @@ using T = KVFireArmsTemplate;
 
 T* activeFireArms()
 {
-    return static_cast<T*>(world::getActiveTemplateAs(T::ClassId));
+    return activeTemplateAs<T>();
 }
 bool fireArmsIsActive()
 {
     return activeFireArms() != nullptr;
-}
-
-// A property over one field of the active firearm template.
-template <class V, V T::*Field> void property(WorldCall& c)
-{
-    T* t = activeFireArms();
-    if (!t) return;
-    if (c.count() == 0) return c.result(t->*Field);
-    V value{};
-    if (c.arg(1, value)) t->*Field = value;
 }
 
 // A setter of one field that needs exactly its one argument.
@@ -43,7 +34,7 @@ KV_CONSOLE_OBJECT(fireArmsTemplateFront, gameClassConsoleMethods, "ObjectTemplat
 
 #define KV_FIREARMS_PROPERTY(name, typeName, type, field)                                                    \
     KV_GAME_MEMBER(fireArmsTemplateFront, name, Kind::Property, typeName, {typeName}, &fireArmsIsActive,     \
-                   &property<type, &T::field>)
+                   &templateProperty<T, type, &T::field>)
 
 KV_FIREARMS_PROPERTY("projectileTemplate", "std::string", std::string, projectileTemplate);
 KV_FIREARMS_PROPERTY("projectile2Template", "std::string", std::string, projectile2Template);

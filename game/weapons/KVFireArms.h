@@ -1,0 +1,212 @@
+// The firearm object: every weapon of the game, from the rifle a soldier carries (the
+// hand firearm derives from it) to a tank's cannon. It keeps the ammunition in magazines,
+// runs the fire cycle with its round, reload, overheat, fire-delay and hide timers, its
+// heat or charge and its deviation, and takes the holder's requests as messages: 6 fire,
+// 7 alternative fire, 8 reload, 21 ready. The message argument is the shooting player's
+// id (NoPlayer for none). A shot of magType 0 launches projectiles (KVFireArmsLaunch.cpp),
+// magType 1 drains a self-refilling charge, magType 2 places one target projectile.
+//
+//   IObject* gun = fireArmsTemplate->createObject();   // a KVFireArms
+//   gun->init();
+//   gun->handleMessage(FireArmsMessage::Fire, u32(player->getPlayerId()));
+//   gun->update(1.0f / 30.0f, 0);                     // the round is consumed when it runs out
+#pragma once
+
+#include "game/animated/AnimatedBundle.h"
+#include "game/weapons/KVFireArmsTemplate.h"
+
+#include <array>
+#include <vector>
+
+namespace vesk::tyr3
+{
+class IPlayer;
+}
+
+namespace kv::game
+{
+using vesk::tyr3::IPlayer;
+using vesk::tyr3::Mat4;
+using vesk::tyr3::u8;
+using vesk::tyr3::world::IObject;
+using vesk::tyr3::world::IObjectTemplate;
+
+namespace FireArmsMessage
+{
+constexpr u32 Fire = 6;
+constexpr u32 AltFire = 7;
+constexpr u32 Reload = 8;
+constexpr u32 Ready = 21;
+// The argument of a message without a player.
+constexpr u32 NoPlayer = 0xFFFFFFFFu;
+} // namespace FireArmsMessage
+
+// The message argument for a player (NoPlayer for null) and back.
+u32 playerArgument(IPlayer* player);
+IPlayer* playerFromArgument(u32 argument);
+
+// The 1024 seeds of the spread draws: the outputs of x' = 214013 x + 2531011 (mod 2^32)
+// from x = 1, each (x' >> 16) & 0x7fff.
+const std::array<u32, 1024>& spreadSeedTable();
+
+// Told after every shot.
+class IFireListener
+{
+public:
+    virtual ~IFireListener() = default;
+    virtual void onFire() = 0;
+};
+
+class KVFireArms : public vesk::tyr3::world::AnimatedBundle
+{
+public:
+    // Simulation ticks per second: the per-tick rates of the template are scaled by it.
+    static constexpr f32 TicksPerSecond = 30.0f;
+    static constexpr u32 RecoilTickCount = 10;
+
+    explicit KVFireArms(KVFireArmsTemplate* t);
+
+    // The object behind o when its template is a firearm (or derives from one), else null.
+    static KVFireArms* from(IObject* o);
+
+    // The bundle's init, then the visible dummies and barrels.
+    void init() override;
+    // The per-frame step: timers, auto reload and fire, regeneration, heat, idling out.
+    void update(float dt, u32 mode) override;
+    // 6 fire, 7 alternative fire, 8 reload, 21 ready; the rest go to the bundle.
+    void handleMessage(u32 message, u32 argument) override;
+    void createNetworkable() override;
+
+    // ---- what holders ask (the hand firearm overrides canFire, getDevMod,
+    // updateDeviation and onAmmoRefilled)
+    // -1 for bottomless ammunition; else every round of every magazine.
+    virtual i32 getTotalAmmo();
+    virtual const std::vector<i32>& getMagazines() { return magazines; }
+    virtual IObjectTemplate* getProjectileTemplate() { return projectileTemplate; }
+    // The firing frame aiming code uses, without the per-position turn.
+    virtual Mat4 getFireTransformation();
+    virtual Vec3 getFirePosition();
+    virtual bool isZoomed() { return !(savedFieldOfView < 0.0f); }
+    virtual bool getAltFireLatch() { return altFireLatch; }
+    virtual void setAltFireLatch(bool on);
+    virtual bool canFire();
+    virtual f32 getDevMod() { return 1.0f; }
+    // Lets the fire deviation decay over dt seconds and recomputes the total.
+    virtual void updateDeviation(f32 dt);
+    virtual void onAmmoRefilled();
+
+    // ---- operations
+    void fire(IPlayer* player);
+    void useRound();
+    void startReload();
+    void finishReload();
+    // Adds rounds; answers the rounds it did not take.
+    u32 refillAmmo(u32 rounds);
+    f32 getDeviation() const { return deviation; }
+    bool usesHeat() const;
+    i32 getAmmoType() const { return fireArmsTemplate->ammoType; }
+    void setStateFlag(bool on) { suppressProjectiles = on; }
+    bool getStateFlag() const { return suppressProjectiles; }
+    void setExtraDeviation(f32 value);
+    bool canFireNoAltLatch();
+    bool isReadyForAction();
+    bool isReloadStarting() const { return reloadTimer == fireArmsTemplate->reloadTime; }
+    void addFireListener(IFireListener* listener) { fireListeners.push_back(listener); }
+    f32 getChangeLockTime() const;
+    void setZoom(bool on);
+
+    // ---- launching (KVFireArmsLaunch.cpp)
+    void launchProjectile(IPlayer* shooter, const Mat4& base, i32 positionIndex);
+    IObject* createProjectile(IObjectTemplate* t);
+    void prespawnProjectiles();
+    void detonateProjectiles();
+    void placeTarget(IPlayer* shooter);
+    void createVisibleDummies();
+    void createVisibleBarrels();
+
+    KVFireArmsTemplate* getFireArmsTemplate() const { return fireArmsTemplate; }
+    // The rounds in the current magazine (0 without a magazine).
+    i32 currentRounds() const { return magazines.empty() ? 0 : magazines.front(); }
+    f32 getReloadTimer() const { return reloadTimer; }
+    f32 getRoundTimer() const { return roundTimer; }
+    f32 getOverheatTimer() const { return overheatTimer; }
+    f32 getHeat() const { return heat; }
+    f32 getFireDeviation() const { return fireDeviation; }
+    f32 getRoundInterval() const { return roundInterval; }
+    bool isRoundConsumed() const { return roundConsumed; }
+    bool isNotReady() const { return notReady; }
+    i32 getPlacedTargetId() const { return placedTargetId; }
+    i32 getTracerCountdown() const { return tracerCountdown; }
+    const std::vector<IObject*>& getReserve() const { return reserve; }
+    const std::vector<IObject*>& getDummies() const { return dummies; }
+    const std::vector<IObject*>& getBarrels() const { return barrels; }
+    // The ticks of the last shots that kicked the holder.
+    const std::array<i32, RecoilTickCount>& getRecoilTicks() const { return recoilTicks; }
+
+protected:
+    ~KVFireArms() override;
+
+    // The holder is asked to reload (message 8 back to the firearm through its reload).
+    void requestReload(IPlayer* player);
+    void autoReloadWhenEmpty();
+    void setDummiesVisible();
+    void updateHeat(f32 dt);
+    // The firing frame of a shot (fireInCameraDof: through the shooter's view).
+    Mat4 shotFrame(IPlayer* player);
+    void launchShot(IPlayer* player, const Mat4& frame);
+    // A new tracer countdown from the template's interval.
+    void drawTracerCountdown();
+
+    KVFireArmsTemplate* fireArmsTemplate;
+    f32 reloadTimer = 0.0f;
+    f32 roundTimer = 0.0f;
+    f32 overheatTimer = 0.0f;
+    std::vector<i32> magazines;
+    f32 deviation = 0.0f;
+    f32 fireDeviation = 0.0f;
+    f32 extraDeviation = 0.0f;
+    IObjectTemplate* projectileTemplate = nullptr;
+    IObjectTemplate* projectile2Template = nullptr;
+    IObjectTemplate* tracerTemplate = nullptr;
+    IObjectTemplate* visibleDummyProjectileTemplate = nullptr;
+    IObjectTemplate* visibleBarrelTemplate = nullptr;
+    std::vector<IObject*> barrels;
+    std::vector<IObject*> dummies;
+    f32 savedFieldOfView = -1.0f;
+    f32 targetFieldOfView = -1.0f;
+    i32 placedTargetId = -1;
+    std::vector<IObject*> reserve;
+    i32 nextReserveIndex = 0;
+    i32 lastReserveIndex = 0;
+    u32 pendingShooter = FireArmsMessage::NoPlayer;
+    f32 fireDelayTimer = 0.0f;
+    f32 hideTimer = 0.0f;
+    bool notReady = false;
+    f32 clock = 0.0f;
+    f32 fireTime = 0.0f;
+    f32 altFireTime = 0.0f;
+    bool fireLatch = false;
+    bool altFireLatch = false;
+    f32 idleTimer = 0.0f;
+    i32 tracerCountdown = 0;
+    std::vector<IFireListener*> fireListeners;
+    bool chargeHeld = false;
+    bool shotSoundPending = false;
+    f32 roundInterval = 0.0f;
+    f32 heat = 0.0f;
+    i32 spreadRandomState = 0;
+    bool zoomed = false;
+    f32 recoilTimer = 0.0f;
+    std::array<i32, RecoilTickCount> recoilTicks{};
+    i32 recoilTickIndex = 0;
+    i32 refillRemainder = 0;
+    f32 regenerationRemainder = 0.0f;
+    bool fireDelayPending = false;
+    bool suppressProjectiles = false;
+    u8 asyncBarrelIndex = 0;
+    bool roundConsumed = true;
+    i32 totalAmmo = 0;
+};
+
+static_assert(sizeof(KVFireArms) <= vesk::tyr3::world::WorldObjectBlockSize);
+} // namespace kv::game

@@ -1,0 +1,99 @@
+#include "game/weapons/WeaponGame.h"
+
+#include "game/Game.h"
+#include "game/KVPlayer.h"
+#include "game/soldier/KVSoldier.h"
+#include "world/IObject.h"
+#include "world/SimpleObject.h"
+
+namespace kv::game
+{
+using namespace vesk::tyr3;
+
+namespace
+{
+WeaponGame gDefaultWeaponGame;
+WeaponGame* gWeaponGame = &gDefaultWeaponGame;
+SoldierWeaponHooks gDefaultSoldierHooks;
+SoldierWeaponHooks* gSoldierHooks = &gDefaultSoldierHooks;
+
+bool gameAnswers(u32 iid)
+{
+    IGame* game = currentGameObject();
+    return game && game->queryInterface(iid);
+}
+} // namespace
+
+u32 WeaponGame::getTick()
+{
+    IGame* game = currentGameObject();
+    return game ? u32(game->getTickStamp()) : 0u;
+}
+
+double WeaponGame::gameClock()
+{
+    return playerHooks().gameClock();
+}
+
+bool WeaponGame::isServer()
+{
+    return gameAnswers(GameServerIID);
+}
+
+bool WeaponGame::isClient()
+{
+    return gameAnswers(GameClientIID);
+}
+
+void WeaponGame::explode(const ExplosionRequest& r)
+{
+    // The same entry the armour's blast takes.
+    if (world::ISimpleObjectGame* game = world::simpleObjectGame())
+        game->handleExplosion(r.position, r.radius, r.material, r.damage, r.ownerPlayerId, nullptr,
+                              r.ownerTeam, r.weaponTemplateId, r.force, r.source, r.verticalModifier,
+                              r.last != 0);
+}
+
+void WeaponGame::spawnEffect(const Vec3& position, world::IObjectTemplate* effect, const Vec3& up)
+{
+    if (IGame* game = currentGameObject(); game && effect) game->createOrientedObject(position, effect, up);
+}
+
+std::vector<world::IObject*> WeaponGame::multiSpawn(world::IObjectTemplate* t, i32 count)
+{
+    auto* game = dynamic_cast<Game*>(currentGameObject());
+    if (!game || !t || !isServer()) return {};
+    game->multiSpawnObjects(t, count);
+    return game->getMultiSpawnedObjects();
+}
+
+void WeaponGame::releaseSpawned(world::IObject* o)
+{
+    if (o) o->remove();
+}
+
+WeaponGame& weaponGame()
+{
+    return *gWeaponGame;
+}
+
+void setWeaponGame(WeaponGame* game)
+{
+    gWeaponGame = game ? game : &gDefaultWeaponGame;
+}
+
+void SoldierWeaponHooks::selectUsableItem(world::IObject* soldier)
+{
+    if (auto* s = dynamic_cast<KVSoldier*>(soldier)) s->selectUsableItem();
+}
+
+SoldierWeaponHooks& soldierWeaponHooks()
+{
+    return *gSoldierHooks;
+}
+
+void setSoldierWeaponHooks(SoldierWeaponHooks* hooks)
+{
+    gSoldierHooks = hooks ? hooks : &gDefaultSoldierHooks;
+}
+} // namespace kv::game
