@@ -1,0 +1,62 @@
+// A menu host made headless in a program folder of its own, with an application object so
+// that its quit request and console members have somewhere to go.
+#pragma once
+
+#include "AppTestSupport.h"
+
+#include "ui/menuhost/KVMenu.h"
+
+#include "gui/backend/Tyr3System.h"
+#include "gui/core/NameTree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace menutest
+{
+namespace quil = vesk::quil;
+
+class MenuHostFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = std::make_unique<apptest::ProgramFolder>();
+        setup = std::make_unique<kv::Setup>();
+        menu = std::make_unique<kv::ui::KVMenu>();
+        setup->menu = menu.get();
+        ASSERT_NE(menu->getGuiSystem(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (setup) setup->menu = nullptr;
+        menu.reset();
+        setup.reset();
+        folder.reset();
+    }
+
+    quil::System* gui() const { return menu->getGuiSystem(); }
+    quil::Object* find(const std::string& path) const { return gui()->findNamedObject(path.c_str()); }
+    template <class T> T* findAs(const std::string& path) const { return dynamic_cast<T*>(find(path)); }
+
+    // Every registered object of the class by its path.
+    template <class T> std::map<std::string, T*> registered() const
+    {
+        std::map<std::string, T*> objects;
+        gui()->getNameTree()->forEachObject(
+            [&](quil::Object* o)
+            {
+                if (auto* t = dynamic_cast<T*>(o)) objects[gui()->getObjectPath(o)] = t;
+                return true;
+            });
+        return objects;
+    }
+
+    std::unique_ptr<apptest::ProgramFolder> folder;
+    std::unique_ptr<kv::Setup> setup;
+    std::unique_ptr<kv::ui::KVMenu> menu;
+};
+} // namespace menutest

@@ -1,0 +1,357 @@
+// KVMenu: the menu host. It owns the GUI system of every menu and the HUD and shares its
+// state with the menu files through named data objects bound to its fields: a file that
+// writes "Options/Video/DetailTexture" changes textureDetail in place, and a value stored in
+// the field is what the file reads next. Its menu actions are registered as named functions
+// ("Exit", "Options/Video/SaveVideoOptions" ...), which the files' call-function actions run.
+//
+//   auto* menu = new kv::ui::KVMenu();          // GUI system, action table, data, lexicon
+//   if (!menu->getGuiSystem()) ...              // "KvMenu init fails" was logged
+//   menu->Exit();                               // the quit request
+//
+// The shell reaches it through kv::KVMenu; members whose work belongs to pages not built
+// yet answer as the shell's no-menu case does. A menu action whose handler is not built yet
+// logs "menu action not available yet: <name>" once and answers true.
+#pragma once
+
+#include "KVMainNewRend/KVMenu.h"
+
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vesk::quil
+{
+class BoolRefData;
+class Data;
+class FloatRefData;
+class IntRefData;
+class KvEditData;
+class KvListBoxData;
+class KvLocaleData;
+class KvOccupiedVehicleData;
+class Node;
+class Object;
+class PictureNode;
+class StringData;
+class WstringData;
+} // namespace vesk::quil
+namespace vesk::tyr3::menu
+{
+class Tyr3System;
+}
+namespace vesk::tyr3::sound
+{
+class ISoundPatchGroup;
+class ISoundSource;
+} // namespace vesk::tyr3::sound
+
+namespace kv::ui
+{
+class JoinServiceHolder;
+
+// The screens of screenShown and screenWanted.
+enum MenuScreen : i32
+{
+    MenuScreenNone = -1,
+    MenuScreenMain = 0,
+    MenuScreenInGame = 1,
+    MenuScreenMap = 2,
+    MenuScreenLoading = 3,
+};
+
+class KVMenu final : public kv::KVMenu
+{
+public:
+    // Makes the GUI system for the virtual screen; null when it cannot be made.
+    using GuiSystemMaker = vesk::tyr3::menu::Tyr3System* (*)(f32 width, f32 height);
+    // A handler of a menu action.
+    using Handler = bool (KVMenu::*)();
+
+    static constexpr i32 ControlCount = 77;
+    static constexpr i32 InputTableSize = 1024;
+    static constexpr f32 MenuDelaySeconds = 2.0f;
+
+    // Builds the fields and runs the initialisation; failures are only logged.
+    KVMenu();
+    explicit KVMenu(GuiSystemMaker makeGuiSystem);
+    ~KVMenu() override;
+    KVMenu(const KVMenu&) = delete;
+    KVMenu& operator=(const KVMenu&) = delete;
+
+    vesk::tyr3::menu::Tyr3System* getGuiSystem() const { return guiSystem.get(); }
+
+    // ---- menu set-up (MenuActionTable.cpp, MenuDataBindings.cpp)
+    // The actions, then the named data objects; false at the first object that cannot be made.
+    bool MenuActionTable();
+    // Logs "menu action not available yet: " and the name, once per name; true.
+    bool standIn(const char* name);
+    // 1 Common, 2 Infantry, 3 Land/Sea, 4 Air, 0 none.
+    static i32 getControlsPage(i32 controlId);
+
+    // ---- services (MenuServices.cpp)
+    static std::string getMenuLanguage();
+    std::string getVoiceLanguage(const std::string& soldierTemplateName) const;
+    bool setScoreBoard(bool on);
+    i32 everyThirdCall();
+    bool armMenuDelay();
+    bool resetInitEffect();
+    bool isLocalGame() const;
+    // The data object's text through the GUI system, at most 255 characters.
+    void readDataString(vesk::quil::Data* data, std::string& out);
+    // Console members of "game".
+    void printIp();
+    void printLevelName();
+    // Appends a line to the in-game message list; the oldest go beyond its line limit.
+    void addGameMessage(const std::u16string& text, i32 team);
+    void saveServerList();
+    // The box of a menu page that no part of the program offers.
+    void showNotAvailableBox();
+
+    // ---- menu actions built here
+    bool Exit() override;
+    bool ExitWhenError();
+    bool SplashscreenURL();
+    bool PostShowEvent();
+    bool HostInternetGame();
+    bool HostLanGame();
+    bool PlayMenuHighLight();
+    bool PlayMenuCancel();
+    // The campaign and skirmish actions: single player is not offered.
+    bool singlePlayerNotAvailable();
+    bool doNothing();
+    bool playHighlightSound();
+
+    // ---- kv::KVMenu: start-up and profile
+    void loadMenuFiles(i32 flags) override;
+    void loadMenuSounds() override {}
+    void loadLevelsAndProfile() override {}
+    void loadProfileOptions() override;
+    void setPlayerName(const std::string&) override {}
+
+    // ---- command-line requests (the host and join pages take them over)
+    void setStartMode(i32) override {}
+    void noPatchFound() override {}
+    void continueCampaign(const std::string&, i32, bool) override {}
+    void setJoinPassword(const std::string&) override {}
+    void joinInternetServer(const std::string&) override {}
+    void joinLanServer(const std::string&) override {}
+    void hostFromCommandLine() override {}
+    void goToInterface(i32) override {}
+
+    // ---- frames and drawing
+    void updateConfirmations() override {}
+    bool isFullScreenPage() override { return false; }
+    void drawLoadingPage(f32, f32, IFont*) override {}
+    void paint(IFont*) override {}
+    void showPauseText() override {}
+    void hidePauseText() override {}
+
+    // ---- settings the shell reads
+    bool isHosting() override;
+    bool isLocalizedDialog() override { return localizedDialog; }
+    i32 getMasterVolume() override { return masterVolume; }
+    void rememberViewDistance(f32) override {}
+
+    // ---- state the input pass reads
+    bool hasStartMode() override;
+    bool isJoiningOrHosting() override;
+    bool isMenuActive() override;
+    bool isLoadingMode() override { return false; }
+    bool isDebriefingShown() override { return false; }
+    bool isWaitingForServer() override { return false; }
+    bool hasPendingJoin() override { return false; }
+    bool isChatAvailable() override { return false; }
+    bool isChatBoxOpen() override { return false; }
+    bool isTooltipShown() override { return false; }
+    bool areTooltipsEnabled() override { return false; }
+    bool isCapturingKey() override { return false; }
+    bool isMenuKeyLocked() override { return false; }
+    bool exitsOnEscape() override { return false; }
+    bool isBlocking() override { return false; }
+    bool isSelectionScreenShown() override { return false; }
+    bool isPickHighlightActive() override { return false; }
+    bool isRadioMenuShown() override { return false; }
+    bool isBriefingShown() override { return false; }
+    bool isSpotting() override { return false; }
+    std::wstring getTooltipPrefix() override { return {}; }
+
+    // ---- per-tick input
+    bool editChatLine(vesk::tyr3::io::GameInputSnapshot&, u8) override { return false; }
+    void openSayAllChat() override {}
+    void openSayTeamChat() override {}
+    void leaveLoadingMode() override {}
+    void setLoadingMode(bool) override {}
+    void setShowScoreBoard(bool on) override { setScoreBoard(on); }
+    void closeTooltip() override {}
+    void showTooltip(const std::wstring&, const std::wstring&) override {}
+    void setToolTip(bool) override {}
+    void markGeneralOptionsChanged() override {}
+    void saveGeneralOptions() override {}
+    void armMenuKeyDelay() override { armMenuDelay(); }
+    void debriefing(u8) override {}
+    bool handleControlsCapture(vesk::tyr3::io::GameInputSnapshot&) override { return false; }
+    void tickMenus(f32, f32) override {}
+    void updateInput(f32, vesk::tyr3::io::GameInputSnapshot&) override {}
+    void refreshHostSelection() override {}
+    void closeBriefing() override {}
+    void cycleMapZoom() override {}
+    void toggleFullscreenMap() override {}
+    bool isFullscreenMapShown() override { return false; }
+    bool getUseThumbnailMap() override { return hudMap; }
+    void setUseThumbnailMap(bool on) override { hudMap = on; }
+    void toggleDebugMap() override { toggleHudDebugMap(); }
+    // Flips the HUD node's debug-map flag; false without a HUD node.
+    bool toggleHudDebugMap();
+    void setShadows(bool) override {}
+    bool updateLocalPlayerInfo() override { return false; }
+    void setSelectionChoice(i32) override {}
+    void applySelection() override {}
+    void refreshVehicleControls() override {}
+    void spotNext() override {}
+    void spotPrevious() override {}
+    void selectNextEntry() override {}
+    void selectPreviousEntry() override {}
+    void nextItem() override {}
+    void previousItem() override {}
+    i32 getHighlightedEntry() override { return 0; }
+    void clearPendingTooltip() override {}
+    void confirmPick() override {}
+    void callArtillery() override {}
+    void pressRadioKey(i32) override {}
+
+    // ---- fields, in the order of the host
+    std::array<std::map<std::string, std::string>, 6> pageContainers;
+    bool mapPathLinked = false;
+    i32 screenShown = MenuScreenNone;
+    i32 screenWanted = MenuScreenNone;
+    i32 everyThirdCounter = 1;
+    i32 selectedSpawnGroup = 0;
+    bool fullscreenMap = false;
+    bool skipFrameRequest = false;
+    bool startGameRequest = false;
+    bool reconnectRequest = false;
+    u32 videoApplyMask = 0;
+    i32 soundApplyRequest = 0;
+    std::string defaultLevel = "Red_Canyon";
+    vesk::quil::PictureNode* cursor = nullptr;
+    std::string chosenLevelKey;
+    bool profileLoaded = false;
+    bool levelsInitialised = false;
+    f32 chineseTextOffset = 0.0f;
+    f32 japaneseTextOffset = 0.0f;
+    f32 koreanTextOffset = 0.0f;
+    f32 menuDelay = 0.0f;
+    i32 appliedTextureDetail = -1;
+    bool appliedLightmaps = false;
+    std::array<i32, 4> currentDisplayMode{800, 600, 32, 0};
+    std::array<i32, 4> gameDisplayMode{800, 600, 32, 0};
+    bool mouseInvertApplied = true;
+    f32 mouseScaleApplied = -1.0f;
+    f32 mouseSensitivity = 0.2f;
+    std::string joinedServerAddress;
+    bool internetJoin = false;
+    // The host page's last choice: an internet game (true) or a local-network one.
+    bool internetHost = false;
+    bool inGameView = false;
+    std::u16string respawnNotSelectedText;
+    std::u16string respawnSelectedText;
+    vesk::quil::Node* hudNode = nullptr;
+    std::unique_ptr<JoinServiceHolder> joinServices;
+    const char* levelNameKey = nullptr;
+    std::array<vesk::tyr3::sound::ISoundPatchGroup*, 5> soundGroups{};
+    std::array<vesk::tyr3::sound::ISoundSource*, 6> menuSounds{};
+    u32 menuFilesPreloaded = 0;
+
+    // The named data objects and the fields behind them (MenuDataList.h).
+#define KV_MENU_INT(page, name, field, initial)                                                              \
+    i32 field = initial;                                                                                     \
+    vesk::quil::IntRefData* field##Data = nullptr;
+#define KV_MENU_BOOL(page, name, field, initial)                                                             \
+    bool field = initial;                                                                                    \
+    vesk::quil::BoolRefData* field##Data = nullptr;
+#define KV_MENU_FLOAT(page, name, field, initial)                                                            \
+    f32 field = initial;                                                                                     \
+    vesk::quil::FloatRefData* field##Data = nullptr;
+#define KV_MENU_TEXT(page, name, field, initial)                                                             \
+    std::string field = initial;                                                                             \
+    vesk::quil::StringData* field##Data = nullptr;
+#define KV_MENU_WTEXT(page, name, field)                                                                     \
+    std::u16string field;                                                                                    \
+    vesk::quil::WstringData* field##Data = nullptr;
+#define KV_MENU_EDIT(page, name, field) vesk::quil::KvEditData* field = nullptr;
+#define KV_MENU_LIST(page, name, field) vesk::quil::KvListBoxData* field = nullptr;
+#define KV_MENU_LOCALE(page, name, field) vesk::quil::KvLocaleData* field = nullptr;
+#define KV_MENU_OCCUPIED(page, name, field) vesk::quil::KvOccupiedVehicleData* field = nullptr;
+#define KV_MENU_FAMILY(family)
+#include "ui/menus/MenuDataList.h"
+
+    // The numbered families.
+    std::array<std::u16string, InputTableSize> primaryKeyTexts;
+    std::array<std::string, InputTableSize> primaryKeyNames;
+    std::array<vesk::quil::WstringData*, InputTableSize> primaryKeyData{};
+    std::array<std::u16string, InputTableSize> alternateKeyTexts;
+    std::array<std::string, InputTableSize> alternateKeyNames;
+    std::array<vesk::quil::WstringData*, InputTableSize> alternateKeyData{};
+    std::array<bool, InputTableSize> primaryKeyFlags{};
+    std::array<bool, InputTableSize> alternateKeyFlags{};
+    std::array<bool, InputTableSize> primaryConflicts{};
+    std::array<vesk::quil::BoolRefData*, InputTableSize> primaryConflictData{};
+    std::array<bool, InputTableSize> alternateConflicts{};
+    std::array<vesk::quil::BoolRefData*, InputTableSize> alternateConflictData{};
+    std::array<std::u16string, 10> toolTipKeys;
+    std::array<vesk::quil::WstringData*, 10> toolTipKeyData{};
+    std::array<std::u16string, 10> toolTipKeyTexts;
+    std::array<vesk::quil::WstringData*, 10> toolTipKeyTextData{};
+    std::array<std::string, 7> vehiclePlayersTexts;
+    std::array<vesk::quil::StringData*, 7> vehiclePlayersTextData{};
+    std::array<std::u16string, 7> controlPointCoordinates;
+    std::array<vesk::quil::WstringData*, 7> controlPointCoordinateData{};
+    std::array<std::u16string, 8> radioKeys;
+    std::array<vesk::quil::WstringData*, 8> radioKeyData{};
+    std::array<i32, 7> controlPoints{};
+    std::array<vesk::quil::IntRefData*, 7> controlPointData{};
+    std::array<std::u16string, 10> infoMenuGeneralInfo;
+    std::array<vesk::quil::WstringData*, 10> infoMenuGeneralInfoData{};
+    std::array<std::string, 10> infoMenuComments;
+    std::array<vesk::quil::StringData*, 10> infoMenuCommentData{};
+
+    // The line limit of the in-game message list.
+    static constexpr i32 MessageLineLimit = 6;
+
+private:
+    enum class Family
+    {
+        ControlKeys,
+        ToolTipKeys,
+        VehiclePlayers,
+        ControlPointTexts,
+        RadioKeys,
+        ControlPoints,
+        InfoMenuLines,
+    };
+
+    void initialise(GuiSystemMaker makeGuiSystem);
+    bool registerActions();
+    bool registerData();
+    bool registerFamily(Family family);
+    void setUpListBoxes();
+    // Makes a data object into the slot and registers it under the page; false when it
+    // cannot be made.
+    template <class D, class... Args> bool make(D*& slot, const char* page, Args... args);
+    // Registers the made object under the page; one the registry refuses is kept to be freed.
+    void keep(vesk::quil::Object* object, const char* page);
+    // The wide lexicon text of the key in the program's locale.
+    static std::u16string lexiconText(const char* key);
+    // Gives a wide text data object its host text.
+    void pushText(vesk::quil::WstringData* data, const std::u16string& text);
+    // The host-game step of the two host pages.
+    bool hostGame(bool internet);
+
+    std::unique_ptr<vesk::tyr3::menu::Tyr3System> guiSystem;
+    std::vector<vesk::quil::Object*> unregistered;
+    std::set<std::string> reportedStandIns;
+};
+} // namespace kv::ui

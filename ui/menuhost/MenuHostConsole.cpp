@@ -1,0 +1,72 @@
+// The "game" console members that only reach the menu host: they live with the host because
+// the game library cannot see it.
+#include "ui/menuhost/KVMenu.h"
+#include "ui/menuhost/MenuServices.h"
+#include "ui/nodes/KvListBoxData.h"
+
+#include "KVMainNewRend/Setup.h"
+#include "console/ConsoleBinding.h"
+#include "console/ConsoleRegistry.h"
+#include "foundation/Log.h"
+
+namespace kv::ui
+{
+namespace
+{
+using vesk::tyr3::io::ConsoleArgCount;
+
+KVMenu* host()
+{
+    return theSetup ? dynamic_cast<KVMenu*>(theSetup->getMenu()) : nullptr;
+}
+
+bool hasHost()
+{
+    return host() != nullptr;
+}
+
+// Sets the chat text's blend factor from a name when one is given and known; answers the
+// factor in force by name.
+std::string chatBlendFunc(ConsoleArgCount given, const std::string& name,
+                          int vesk::quil::TextQuadParams::*factor)
+{
+    KVMenu* menu = host();
+    vesk::quil::KvListBoxData* chat = menu ? menu->messageList : nullptr;
+    if (!chat) return {};
+    if (given.count > 0)
+    {
+        if (const vesk::tyr3::i32 number = blendFuncFromString(name))
+            chat->textQuadParams.*factor = number;
+        else
+            KV_LOG_AT(vesk::tyr3::LogLog) << "Unknown blend factor \"" << name << "\"";
+    }
+    return blendFuncToString(chat->textQuadParams.*factor);
+}
+
+KV_CONSOLE_METHOD_LIST(menuGameConsoleMethods)
+KV_CONSOLE_OBJECT(menuGameObject, menuGameConsoleMethods, "Game", vesk::tyr3::io::ConsoleAccess::Full);
+KV_CONSOLE_METHOD(menuGameObject, "getIp",
+                  []
+                  {
+                      if (KVMenu* menu = host()) menu->printIp();
+                  },
+                  {.active = &hasHost});
+KV_CONSOLE_METHOD(menuGameObject, "getLevelName",
+                  []
+                  {
+                      if (KVMenu* menu = host()) menu->printLevelName();
+                  },
+                  {.active = &hasHost});
+KV_CONSOLE_METHOD(menuGameObject, "chatSrcBlendFunc",
+                  [](ConsoleArgCount given, const std::string& name)
+                  { return chatBlendFunc(given, name, &vesk::quil::TextQuadParams::sourceBlend); },
+                  {.minArguments = 0, .active = &hasHost});
+KV_CONSOLE_METHOD(menuGameObject, "chatDstBlendFunc",
+                  [](ConsoleArgCount given, const std::string& name)
+                  { return chatBlendFunc(given, name, &vesk::quil::TextQuadParams::destBlend); },
+                  {.minArguments = 0, .active = &hasHost});
+
+const bool menuGameConsoleRegistered =
+    vesk::tyr3::io::consoleRegistry().registerMethods(menuGameConsoleMethods());
+} // namespace
+} // namespace kv::ui

@@ -1,0 +1,218 @@
+// The menu action table: every handler of the menu host as a named function under its page
+// path, in table order, then the named data objects.
+#include "ui/menus/MenuFunction.h"
+
+#include "gui/backend/Tyr3System.h"
+
+#include <new>
+
+namespace kv::ui
+{
+namespace
+{
+struct ActionRow
+{
+    const char* name;
+    const char* page;
+    // Null: a stand-in until the page's handler is built.
+    KVMenu::Handler handler;
+};
+
+// The local-network page's post-hide handler has a name of its own: under the internet
+// page's name it could never be found.
+const ActionRow ActionTable[] = {
+    {"Exit", "Exit", &KVMenu::Exit},
+    {"ExitWhenError", "Error", &KVMenu::ExitWhenError},
+    {"InitProfile", "Profile", nullptr},
+    {"NewProfile", "Profile", nullptr},
+    {"UseProfile", "Profile", nullptr},
+    {"SelectProfile", "Profile", nullptr},
+    {"DeleteProfile", "Profile", nullptr},
+    {"ScrollUpProfileList", "Profile", nullptr},
+    {"ScrollDownProfileList", "Profile", nullptr},
+    {"HostInternetGame", "Host/Internet", &KVMenu::HostInternetGame},
+    {"HostLanGame", "Host/Lan", &KVMenu::HostLanGame},
+    {"InitCreateGame", "Host/Create", nullptr},
+    {"SelectGameType", "Host/Create", nullptr},
+    {"SelectLevel", "Host/Create", nullptr},
+    {"SelectSelectedLevel", "Host/Create", nullptr},
+    {"AddLevel", "Host/Create", nullptr},
+    {"RemoveLevel", "Host/Create", nullptr},
+    {"MoveUpLevelsList", "Host/Create", nullptr},
+    {"MoveDownLevelsList", "Host/Create", nullptr},
+    {"ScrollUpLevelsList", "Host/Create", nullptr},
+    {"ScrollDownLevelsList", "Host/Create", nullptr},
+    {"ScrollUpSelectedLevelsList", "Host/Create", nullptr},
+    {"ScrollDownSelectedLevelsList", "Host/Create", nullptr},
+    {"StartInternetJoin", "Join/Internet", nullptr},
+    {"UpdateInternetServers", "Join/Internet", nullptr},
+    {"RefreshInternetServers", "Join/Internet", nullptr},
+    {"JoinInternetGame", "Join/Internet", nullptr},
+    {"SelectInternetServer", "Join/Internet", nullptr},
+    {"PostHideInternetServers", "Join/Internet", nullptr},
+    {"LoadInternetServers", "Join/Internet", nullptr},
+    {"ScrollUpInternetServerList", "Join/Internet", nullptr},
+    {"ScrollDownInternetServerList", "Join/Internet", nullptr},
+    {"StartLanJoin", "Join/Lan", nullptr},
+    {"UpdateLanServers", "Join/Lan", nullptr},
+    {"JoinLanGame", "Join/Lan", nullptr},
+    {"SelectLanServer", "Join/Lan", nullptr},
+    {"ClearLanServers", "Join/Lan", nullptr},
+    {"ScrollUpLanServerList", "Join/Lan", nullptr},
+    {"ScrollDownLanServerList", "Join/Lan", nullptr},
+    {"PostHideLanServers", "Join/Lan", nullptr},
+    {"JoinPassword", "Password", nullptr},
+    {"CancelPassword", "Password", nullptr},
+    {"ContinueLoading", "", &KVMenu::doNothing},
+    {"CancelLoading", "", nullptr},
+    {"PostShowEvent", "", &KVMenu::PostShowEvent},
+    {"ReplaySkirmish", "", &KVMenu::singlePlayerNotAvailable},
+    {"DoneSkirmish", "", &KVMenu::singlePlayerNotAvailable},
+    {"NextSkirmish", "", &KVMenu::singlePlayerNotAvailable},
+    {"ReplayCampaign", "", &KVMenu::singlePlayerNotAvailable},
+    {"DoneCampaign", "", &KVMenu::singlePlayerNotAvailable},
+    {"NextCampaign", "", &KVMenu::singlePlayerNotAvailable},
+    {"LoadSinglePlayer", "", nullptr},
+    {"StartSinglePlayer", "", nullptr},
+    {"CancelSinglePlayer", "", nullptr},
+    {"PlayIntro", "", &KVMenu::doNothing},
+    {"AddServer", "Join/AddServer", nullptr},
+    {"JoinAddServer", "Join/AddServer", nullptr},
+    {"FailedToJoin", "Join", nullptr},
+    {"UpdateVersion", "Join", nullptr},
+    {"StartChat", "Join", &KVMenu::doNothing},
+    {"Disconnect", "Join/Disconnect", nullptr},
+    {"ShowServerInfo", "ServerInfo", nullptr},
+    {"HideServerInfo", "ServerInfo", nullptr},
+    {"ScrollUpPlayerInfoList", "ServerInfo", nullptr},
+    {"ScrollDownPlayerInfoList", "ServerInfo", nullptr},
+    {"ScrollUpRulesList", "ServerInfo", nullptr},
+    {"ScrollDownRulesList", "ServerInfo", nullptr},
+    {"ScrollUpLanPlayerInfoList", "ServerInfo", nullptr},
+    {"ScrollDownLanPlayerInfoList", "ServerInfo", nullptr},
+    {"ScrollUpLanRulesList", "ServerInfo", nullptr},
+    {"ScrollDownLanRulesList", "ServerInfo", nullptr},
+    {"SendChat", "Chat", &KVMenu::doNothing},
+    {"ScrollUpChatList", "Chat", nullptr},
+    {"ScrollDownChatList", "Chat", nullptr},
+    {"ScrollUpUserList", "Chat", nullptr},
+    {"ScrollDownUserList", "Chat", nullptr},
+    {"SayAll", "Chat", nullptr},
+    {"SayTeam", "Chat", nullptr},
+    {"ScrollUpDisplayModeList", "Options/Video", nullptr},
+    {"ScrollDownDisplayModeList", "Options/Video", nullptr},
+    {"LoadVideoOptions", "Options/Video", nullptr},
+    {"SaveVideoOptions", "Options/Video", nullptr},
+    {"ResetVideoOptions", "Options/Video", nullptr},
+    {"DefaultVideoOptions", "Options/Video", nullptr},
+    {"ChangeVideoPerformance", "Options/Video", nullptr},
+    {"SelectDisplayModeList", "Options/Video", &KVMenu::playHighlightSound},
+    {"ScrollUpCampaignLevelsList", "Campaign", &KVMenu::singlePlayerNotAvailable},
+    {"ScrollDownCampaignLevelsList", "Campaign", &KVMenu::singlePlayerNotAvailable},
+    {"ScrollUpCampaignStatisticsList", "Campaign", &KVMenu::singlePlayerNotAvailable},
+    {"ScrollDownCampaignStatisticsList", "Campaign", &KVMenu::singlePlayerNotAvailable},
+    {"InitCampaign", "Campaign", &KVMenu::singlePlayerNotAvailable},
+    {"StartCampaign", "Campaign", &KVMenu::singlePlayerNotAvailable},
+    {"SelectCampaignLevel", "Campaign", &KVMenu::singlePlayerNotAvailable},
+    {"SelectCampaign", "Campaign", &KVMenu::singlePlayerNotAvailable},
+    {"NewCampaign", "Campaign", &KVMenu::singlePlayerNotAvailable},
+    {"ContinueCampaign", "Campaign", &KVMenu::singlePlayerNotAvailable},
+    {"ScrollUpSkirmishLevelsList", "Skirmish", &KVMenu::singlePlayerNotAvailable},
+    {"ScrollDownSkirmishLevelsList", "Skirmish", &KVMenu::singlePlayerNotAvailable},
+    {"InitSkirmish", "Skirmish", &KVMenu::singlePlayerNotAvailable},
+    {"StartSkirmish", "Skirmish", &KVMenu::singlePlayerNotAvailable},
+    {"SelectSkirmishLevel", "Skirmish", &KVMenu::singlePlayerNotAvailable},
+    {"SortServerAsc", "Headings", nullptr},
+    {"SortServerDesc", "Headings", nullptr},
+    {"SortPlayersAsc", "Headings", nullptr},
+    {"SortPlayersDesc", "Headings", nullptr},
+    {"SortPingAsc", "Headings", nullptr},
+    {"SortPingDesc", "Headings", nullptr},
+    {"SortGameAsc", "Headings", nullptr},
+    {"SortGameDesc", "Headings", nullptr},
+    {"SortMapAsc", "Headings", nullptr},
+    {"SortMapDesc", "Headings", nullptr},
+    {"LoadSoundOptions", "Options/Sound", nullptr},
+    {"SaveSoundOptions", "Options/Sound", nullptr},
+    {"ResetSoundOptions", "Options/Sound", nullptr},
+    {"DefaultSoundOptions", "Options/Sound", nullptr},
+    {"LoadGeneralOptions", "Options/General", nullptr},
+    {"SaveGeneralOptions", "Options/General", nullptr},
+    {"DefaultGeneralOptions", "Options/General", nullptr},
+    {"Filter", "Filter", nullptr},
+    {"PrimaryMouseButton", "Options/Controls", nullptr},
+    {"SaveAllControls", "Options/Controls", nullptr},
+    {"LoadAllControls", "Options/Controls", nullptr},
+    {"DefaultAllControls", "Options/Controls", nullptr},
+    {"SaveCommonControls", "Options/Controls/Common", nullptr},
+    {"LoadCommonControls", "Options/Controls/Common", nullptr},
+    {"ResetCommonControls", "Options/Controls/Common", nullptr},
+    {"DefaultCommonControls", "Options/Controls/Common", nullptr},
+    {"SaveInfantryControls", "Options/Controls/Infantry", nullptr},
+    {"LoadInfantryControls", "Options/Controls/Infantry", nullptr},
+    {"ResetInfantryControls", "Options/Controls/Infantry", nullptr},
+    {"DefaultInfantryControls", "Options/Controls/Infantry", nullptr},
+    {"SaveLandSeaControls", "Options/Controls/LandSea", nullptr},
+    {"LoadLandSeaControls", "Options/Controls/LandSea", nullptr},
+    {"ResetLandSeaControls", "Options/Controls/LandSea", nullptr},
+    {"DefaultLandSeaControls", "Options/Controls/LandSea", nullptr},
+    {"SaveAirControls", "Options/Controls/Air", nullptr},
+    {"LoadAirControls", "Options/Controls/Air", nullptr},
+    {"ResetAirControls", "Options/Controls/Air", nullptr},
+    {"DefaultAirControls", "Options/Controls/Air", nullptr},
+    {"PlayMenuOk", "Sound", nullptr},
+    {"PlayMenuCancel", "Sound", nullptr},
+    {"PlayMenuCheck", "Sound", nullptr},
+    {"PlayMenuHighLight", "Sound", nullptr},
+    {"PlayMenuInvalid", "Sound", nullptr},
+    {"PlayMenuUnCheck", "Sound", nullptr},
+    {"PlayMenuStartGame", "Sound", nullptr},
+    {"PlayLoadMenuOk", "Sound", nullptr},
+    {"PlayLoadMenuCancel", "Sound", nullptr},
+    {"PlayLoadMenuHighLight", "Sound", nullptr},
+    {"PlayLoadMenuStartGame", "Sound", nullptr},
+    {"SendRadioMessage", "Radio", nullptr},
+    {"SendLocalMessage", "Radio", nullptr},
+    {"TimeOutCommandInterface", "Radio", nullptr},
+    {"OnKitMouseOver", "Kit", nullptr},
+    {"OnKitSelect", "Kit", nullptr},
+    {"OnSpawnButtonMouseOver", "Kit", &KVMenu::playHighlightSound},
+    {"DoneSpawnInterface", "Kit", nullptr},
+    {"CloseSpawnInterface", "Kit", nullptr},
+    {"ChangeTeam", "ChangeTeam", nullptr},
+    {"Suicide", "Suicide", nullptr},
+    {"ShowDepthHudDone", "Submarine", nullptr},
+    {"DeActivateInfoMenu", "InfoMenu", nullptr},
+    {"SplashscreenURL", "Splashscreen", &KVMenu::SplashscreenURL},
+};
+} // namespace
+
+MenuFunction::MenuFunction(KVMenu* host, KVMenu::Handler handler, const char* name)
+    : Function(name), host(host), handler(handler)
+{
+}
+
+bool MenuFunction::call(vesk::quil::System*)
+{
+    if (!host) return false;
+    return handler ? (host->*handler)() : host->standIn(getName());
+}
+
+bool KVMenu::MenuActionTable()
+{
+    registerActions();
+    return registerData();
+}
+
+bool KVMenu::registerActions()
+{
+    for (const ActionRow& row : ActionTable)
+    {
+        auto* function = new (std::nothrow) MenuFunction(this, row.handler, row.name);
+        // A refused registration (a null object included) is logged by the GUI system and
+        // leaves the action out.
+        if (!guiSystem->registerObject(function, row.page) && function) function->destroy();
+    }
+    return true;
+}
+} // namespace kv::ui
