@@ -60,16 +60,8 @@ float RandomGenerator::sample(u32 kind, float p1, float p2)
             normalSpareSet = false;
             return p1 + p2 * normalSpare;
         }
-        float a, b, s;
-        do
-        {
-            next();
-            a = 2.0f * unitDraw(state) - 1.0f;
-            next();
-            b = 2.0f * unitDraw(state) - 1.0f;
-            s = a * a + b * b;
-        } while (!(s > 0.0f && s <= 1.0f));
-        float f = std::sqrt(-2.0f * std::log(s) / s);
+        float a, b, f;
+        polarDraw(a, b, f);
         normalSpare = b * f;
         normalSpareSet = true;
         return p1 + p2 * a * f;
@@ -77,6 +69,28 @@ float RandomGenerator::sample(u32 kind, float p1, float p2)
     default:
         return 0.0f;
     }
+}
+
+void RandomGenerator::polarDraw(float& a, float& b, float& f)
+{
+    float s;
+    do
+    {
+        next();
+        a = 2.0f * unitDraw(state) - 1.0f;
+        next();
+        b = 2.0f * unitDraw(state) - 1.0f;
+        s = a * a + b * b;
+    } while (!(s > 0.0f && s <= 1.0f));
+    f = std::sqrt(-2.0f * std::log(s) / s);
+}
+
+float RandomGenerator::sampleOwn(u32 kind, float p1, float p2)
+{
+    if (kind != CRD_NORMAL) return sample(kind, p1, p2);
+    float a, b, f;
+    polarDraw(a, b, f);
+    return p1 + p2 * a * f;
 }
 
 int crtRand()

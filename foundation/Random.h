@@ -41,6 +41,9 @@ public:
     }
     // A draw of the given kind; kinds 0 and above 3 do not step.
     float sample(u32 kind, float p1, float p2);
+    // As sample, but a normal draw neither takes nor leaves the shared second value: the
+    // result depends on this generator's state alone.
+    float sampleOwn(u32 kind, float p1, float p2);
 
     i32 getState() const { return state; }
     void setState(i32 s) { state = s; }
@@ -56,6 +59,10 @@ public:
     static void clearNormalSpare();
 
 private:
+    // One polar draw: a point (a, b) of the unit disc and the factor that makes a and b
+    // normal values.
+    void polarDraw(float& a, float& b, float& f);
+
     i32 state;
 };
 

@@ -36,4 +36,36 @@ inline vesk::tyr3::Mat4 pitchThenYaw(float pitch, float yaw)
     m.setMul(rx, ry);
     return m;
 }
+// Brings v to unit length: one whose squared length is within the float epsilon of 1 is
+// left as it is; false (v unchanged) for one whose squared length is below it.
+inline bool normalizeWithinTolerance(vesk::tyr3::Vec3& v)
+{
+    constexpr float Tolerance = 1.1920929e-07f;
+    const float sq = v.lengthSquared();
+    if (std::fabs(sq - 1.0f) <= Tolerance) return true;
+    if (sq < Tolerance) return false;
+    v = v * (1.0f / std::sqrt(sq));
+    return true;
+}
+
+// Rebuilds the rotation rows of m from up and facing: up and facing normalised, right =
+// up x facing, facing = right x up, up = facing x right. False, m unchanged, at the first
+// axis that cannot be normalised.
+inline bool orthonormalizeAxes(vesk::tyr3::Mat4& m, vesk::tyr3::Vec3 up, vesk::tyr3::Vec3 facing)
+{
+    using vesk::tyr3::Vec3;
+    using vesk::tyr3::Vec4;
+    Vec3 right;
+    if (!normalizeWithinTolerance(up) || !normalizeWithinTolerance(facing)) return false;
+    right.cross(up, facing);
+    if (!normalizeWithinTolerance(right)) return false;
+    facing.cross(right, up);
+    if (!normalizeWithinTolerance(facing)) return false;
+    up.cross(facing, right);
+    if (!normalizeWithinTolerance(up)) return false;
+    m.rows[0] = Vec4(right.x, right.y, right.z, 0.0f);
+    m.rows[1] = Vec4(up.x, up.y, up.z, 0.0f);
+    m.rows[2] = Vec4(facing.x, facing.y, facing.z, 0.0f);
+    return true;
+}
 } // namespace kv::game

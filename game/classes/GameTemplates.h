@@ -13,6 +13,7 @@
 #include "game/items/KVItem.h"
 #include "game/rules/GameRuleTemplates.h"
 #include "game/rules/SonarObject.h"
+#include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "game/weapons/KVFireArmsTemplate.h"
 #include "game/weapons/KVProjectileTemplate.h"
 #include "world/BundleTemplate.h"
@@ -45,9 +46,6 @@ class KVHandFireArmsTemplate final
 {
 };
 class KVFireArmsBundleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::FireArmsBundle>
-{
-};
-class PlayerControlObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::PlayerControlObject>
 {
 };
 class SeatObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::SeatObject>

@@ -11,7 +11,8 @@
 //   s->setPlayer(player);                     // first person for a local human
 //   s->handleInput(player, &snapshot, dt);    // each simulation step
 //
-// Items, kits, ladders, swimming, hits and parachutes belong to later parts of the class.
+// Items and kits, the recoil kick of a held firearm, hit and death reactions and thrown
+// bodies have files of their own; ladders and swimming belong to later parts of the class.
 #pragma once
 
 #include "game/items/ItemInterfaces.h"
@@ -67,7 +68,12 @@ constexpr vesk::tyr3::u16 Backward = 0x2;
 constexpr vesk::tyr3::u16 StrafeLeft = 0x4;
 constexpr vesk::tyr3::u16 StrafeRight = 0x8;
 constexpr vesk::tyr3::u16 ParachuteOpen = 0x10;
+constexpr vesk::tyr3::u16 Zoomed = 0x20;
 constexpr vesk::tyr3::u16 OnGround = 0x40;
+constexpr vesk::tyr3::u16 AltFireLatch = 0x80;
+// Bits 8 to 12: a copy of recoilFrames.
+constexpr int RecoilShift = 8;
+constexpr vesk::tyr3::u16 RecoilMask = 0x1f00;
 } // namespace SoldierMotion
 
 // Animation-state flag bits the soldier reads.
@@ -229,8 +235,62 @@ public:
     i32 getKitType() const { return kitType; }
     const std::vector<i32>& getItemSlots() const { return itemSlots; }
     const std::vector<IObject*>& getWeapons() const { return weapons; }
+    // ---- recoil kick and state queries (KVSoldierRecoil.cpp)
+    // A shot of the held firearm: draws the aim kick, the same on every copy of the game
+    // for the same tick, and starts its curve.
+    void startRecoilKick();
+    // The kick of this input step (the held firearm's curve at recoilFrames).
+    float getRecoilKickUp();
+    float getRecoilKickLeftRight();
+    // The replicated motion word: parachute, zoom, alternative-fire latch, recoilFrames.
+    u16 getNetworkStateWord();
+    // A word from a peer; recoilFrames is kept inside the held firearm's curve.
+    void setNetworkStateWord(u16 word);
+    // 0 to 3: the template's "BigExplosion", "FireMachineGunShake", "HitShake" or
+    // "DieShake" on the shake channel; -1 restarts the channel in state 0. False (nothing
+    // done) for any other kind.
+    bool setShakeState(i32 kind);
+    // The camera transform of the channels for the time; whether the last channel asked had one.
+    bool computeAnimationCameraTransform(float time);
+    const Mat4& getAnimationCameraTransform() const { return animationCameraTransform; }
+    bool isSwimming();
+    // The template's camera position of a pose (0 to 2; others give the standing one).
+    const Vec3& getPoseCameraPos(i32 pose) const;
+    // "Ub_LieFire" while lying, else "Ub_Fire", on the upper body.
+    void playFireAnimation();
+    // False while a kick runs or the held hand firearm's round is still locked.
+    bool canChangeItem();
+    // A hit from a teammate of that team: the friendly-hit sound, at most every 3 seconds of
+    // the global clock (the second form takes the clock).
+    void onFriendlyHit(i32 team);
+    void onFriendlyHit(i32 team, double now);
+    void playSoundEntry26();
+    // Opens or closes the parachute (motion bit 0x10): drag, the parachute object, the states.
+    void setParachuteOpen(bool open);
+    // The player-control values of the template.
+    const Vec3& getNameTagOffset() const { return soldierTemplate->getControlVector1(); }
+    const Vec3& getTemplateOffset2() const { return soldierTemplate->getControlVector2(); }
+    float getTemplateScale() const { return soldierTemplate->getControlScale(); }
+
+    // ---- hits, death and thrown bodies (KVSoldierReactions.cpp)
+    // Hit points change by delta (positive heals): the damage of handleDamage(-delta).
+    void changeHitPoints(float delta) override;
+    // Positive amounts hurt, zero and negative heal; the hit or death reaction follows. A
+    // dead soldier ignores it.
+    void handleDamage(float amount);
+    // Collisions with the object are ignored for two seconds (a vehicle just left).
+    void ignoreCollisionsWith(IObject* object);
+    // Each update of a dead soldier on foot: stop walking, settle on the ground, drop the
+    // parachute, and throw the body when something moves it fast.
+    void updateDeadBody();
+
     // Input steps of pending recoil; item selection waits for them.
     i32 recoilFrames = 0;
+    // The kick drawn at the last shot.
+    float recoilUp = 0.0f;
+    float recoilLeftRight = 0.0f;
+    // Global clock seconds of the last friendly-hit sound.
+    double lastFriendlyHitTime = 0.0;
     float healProgress = -1.0f;
     float repairProgress = -1.0f;
 
@@ -334,13 +394,28 @@ private:
     void placeFirstCamera();
     void refreshSkinSkeleton(float dt);
     void changeStance(const vesk::tyr3::io::PlayerInputSnapshot& input, u32 flags, float throttle);
-    // Sets lower on channel 0 and upper (when given) on channel 1; unknown names change nothing.
+    // Sets lower (when given) on channel 0 and upper (when given) on channel 1; unknown
+    // names change nothing.
     void setStates(const char* lower, const char* upper);
     void setStatePair(const char* lower, const char* upper);
     // The moving body under the soldier, when its ground contact is one.
     void findPlatform(IObject* other);
     // A thrown body touching something: landing, bouncing or, alive, getting up.
     void landThrown(const Vec3& normal);
+    // The held item and its firearm side, or null.
+    IObject* heldItem();
+    // drawn scaled by the held firearm's curve at recoilFrames and its deviation modifier;
+    // 0 without a held item, and 0 ending the kick for one without recoil force.
+    float recoilKick(float drawn);
+    // The hit (false) or death reaction of handleDamage; dir 1 for a hit from behind.
+    void hitReaction(i32 dir);
+    void deathReaction(i32 dir, i32 bone);
+    // The upper-body state only when a first-person soldier's held firearm is ready.
+    void setUpperBodyIfReady(i32 state);
+    // A shake state of the template on the shake channel (not restarted when current).
+    void setShake(i32 single);
+    // Starts entry n of the sound part.
+    void startSoundEntry(u32 entry);
 
     KVSoldierTemplate* soldierTemplate;
     std::vector<IObject*> weapons;
@@ -367,6 +442,7 @@ private:
     std::unique_ptr<vesk::tyr3::sound::ISoldierSound> soldierSound;
     // Kept while it plays; released by the update after it ends.
     std::unique_ptr<vesk::tyr3::sound::ISoundInstance> tone;
+    vesk::tyr3::Mat4 animationCameraTransform = vesk::tyr3::Mat4::identity();
     Control control{*this};
 
     // ---- items and kits (KVSoldierItems.cpp)

@@ -10,6 +10,7 @@
 #include "game/classes/GameTemplates.h"
 #include "game/items/KVItem.h"
 #include "game/soldier/KVSoldier.h"
+#include "game/soldier/SoldierFireArm.h"
 #include "game/weapons/KVFireArmsTemplate.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
@@ -48,13 +49,6 @@ std::string templateNameOf(IObject* o)
 {
     world::IObjectTemplate* t = o ? o->getTemplate() : nullptr;
     return t ? t->getName() : std::string();
-}
-
-// The firearm template of an item, or null.
-KVFireArmsTemplate* fireArmsTemplateOf(IObject* o)
-{
-    world::IObjectTemplate* t = o ? o->getTemplate() : nullptr;
-    return t ? static_cast<KVFireArmsTemplate*>(t->castTo(KVFireArmsTemplate::ClassId)) : nullptr;
 }
 
 // Every object of the tree takes the state.
@@ -316,7 +310,7 @@ void KVSoldier::handleMessage(u32 message, u32 argument)
     const bool usable = item && !(item->flags & world::ObjectFlags::IsDisabled);
     if (message >= SelectFirst && message <= SelectLast)
     {
-        if (recoilFrames > 0) return;
+        if (!canChangeItem()) return;
         enableItem(i8(message - SelectFirst + 1));
         if (message == SelectFirst + ExpPackSlot - 1 &&
             !isKitItem(inventory.getItem(activeItemIndex), SoldierKitItems::ExpPack))

@@ -8,7 +8,9 @@
 #include "game/animated/AnimatedBundle.h"
 #include "game/classes/GameObjectHelpers.h"
 #include "game/classes/GameTemplates.h"
+#include "game/items/KVItem.h"
 #include "game/soldier/KVSoldier.h"
+#include "game/soldier/SoldierFireArm.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
 #include "input/InputDevice.h"
@@ -60,14 +62,6 @@ float sane(float v)
     return std::fabs(v) < 0.001f || v > 99999.0f || v < -99999.0f ? 0.0f : v;
 }
 
-bool normalized(Vec3& v)
-{
-    const float l = v.length();
-    if (!(l > 1e-6f)) return false;
-    v = v * (1.0f / l);
-    return true;
-}
-
 // The server interface of the current game; null on a client or without a game.
 IBase* gameServerInterface()
 {
@@ -87,7 +81,8 @@ void KVSoldier::setStates(const char* lower, const char* upper)
 {
     geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
     if (!machine) return;
-    if (const i32 l = machine->getStateId(lower); l >= 0) setChannelState(0, l);
+    if (lower)
+        if (const i32 l = machine->getStateId(lower); l >= 0) setChannelState(0, l);
     if (!upper) return;
     if (const i32 u = machine->getStateId(upper); u >= 0) setChannelState(1, u);
 }
@@ -162,6 +157,26 @@ void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt
     {
         zeroInput(in, PIFire);
         zeroInput(in, PIReload);
+    }
+    if (IObject* item = seated ? nullptr : heldItem())
+    {
+        if (!itemOf(item)) KV_LOG_ERROR << "item null";
+        ISoldierFireArm* gun = soldierFireArmOf(item);
+        if ((item->flags & world::ObjectFlags::IsDisabled) || (gun && !gun->isReadyForAction()) ||
+            isResimulating)
+            zeroInput(in, PIFire);
+        const KVFireArmsTemplate* weapon = fireArmsTemplateOf(item);
+        if (gun && weapon && gun->isZoomed())
+        {
+            lookX *= weapon->zoomFov;
+            lookY *= weapon->zoomFov;
+        }
+        if (recoilFrames > 0)
+        {
+            lookX += getRecoilKickLeftRight();
+            lookY += getRecoilKickUp();
+            recoilFrames = std::max(0, recoilFrames - 1);
+        }
     }
 
     float twistLeft = soldierTemplate->turnLeftRightAngle[0],
@@ -340,6 +355,7 @@ void KVSoldier::tweakAnimationSpeeds(float rate, float dt)
 
 void KVSoldier::frameUpdate(float dt)
 {
+    computeAnimationCameraTransform(dt);
     if (animationTweakingEnabled()) tweakAnimationSpeeds(animationTweakRate(systemKeyboard()), dt);
     if ((flags & world::ObjectFlags::IsDisabled) || !geom::AnimationStateMachine::get()) return;
     geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
@@ -428,18 +444,7 @@ void KVSoldier::keepUpright()
         up = Vec3(0.0f, 1.0f, 0.0f);
     else
         up += (groundNormal - up) * 0.1f;
-    Vec3 facing = m.rows[2].xyz(), right;
-    if (!normalized(up) || !normalized(facing)) return;
-    right.cross(up, facing);
-    if (!normalized(right)) return;
-    facing.cross(right, up);
-    if (!normalized(facing)) return;
-    up.cross(facing, right);
-    if (!normalized(up)) return;
-    m.rows[0] = Vec4(right.x, right.y, right.z, 0.0f);
-    m.rows[1] = Vec4(up.x, up.y, up.z, 0.0f);
-    m.rows[2] = Vec4(facing.x, facing.y, facing.z, 0.0f);
-    node->setAbsoluteTransformation(m);
+    if (orthonormalizeAxes(m, up, m.rows[2].xyz())) node->setAbsoluteTransformation(m);
 }
 
 void KVSoldier::placeFirstCamera()
@@ -506,6 +511,7 @@ void KVSoldier::update(float dt, u32 mode)
             placeFirstCamera();
             refreshSkinSkeleton(dt);
         }
+        if (isDead && !isSeated()) updateDeadBody();
     }
 }
 

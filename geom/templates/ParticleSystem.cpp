@@ -89,9 +89,20 @@ f32& particleCullFactorScale()
 
 f32 RandomDistribution::draw(RandomGenerator& generator) const
 {
+    return drawWith(generator, &RandomGenerator::sample);
+}
+
+f32 RandomDistribution::drawOwn(RandomGenerator& generator) const
+{
+    return drawWith(generator, &RandomGenerator::sampleOwn);
+}
+
+f32 RandomDistribution::drawWith(RandomGenerator& generator,
+                                 float (RandomGenerator::*sample)(u32, float, float)) const
+{
     // The sign's draw comes before the sample's: the order fixes the generator's sequence.
     const bool negative = randomSign && RandomGenerator::unitDraw(generator.next()) <= 0.5f;
-    const f32 value = generator.sample(kind, first, second);
+    const f32 value = (generator.*sample)(kind, first, second);
     return negative ? -value : value;
 }
 

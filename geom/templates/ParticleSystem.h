@@ -48,6 +48,11 @@ struct RandomDistribution
     // A draw; with the random sign, a unit draw taken first negates the sample when it is
     // at most 0.5.
     f32 draw(RandomGenerator& generator) const;
+    // As draw, but a normal draw depends on the generator alone (RandomGenerator::sampleOwn).
+    f32 drawOwn(RandomGenerator& generator) const;
+
+private:
+    f32 drawWith(RandomGenerator& generator, float (RandomGenerator::*sample)(u32, float, float)) const;
 };
 
 // A curve over a particle's life, sampled at 0, 1, ... 100 percent.

@@ -1,0 +1,49 @@
+// What the soldier asks of the firearm it holds: zoom, the alternative-fire latch, the
+// deviation modifier of the recoil kick and the readiness tests of item changes and hit
+// animations. The firearm object implements it; the soldier reaches it from its held item,
+// and the recoil settings from the item's firearm template.
+//
+//   if (ISoldierFireArm* gun = soldierFireArmOf(item); gun && gun->isZoomed()) ...
+#pragma once
+
+#include "foundation/Types.h"
+#include "game/weapons/KVFireArmsTemplate.h"
+#include "world/IObject.h"
+
+namespace kv::game
+{
+class ISoldierFireArm
+{
+public:
+    // ---- zoom and the alternative trigger
+    virtual bool isZoomed() = 0;
+    virtual void setZoom(bool on) = 0;
+    virtual bool getAltFireLatch() = 0;
+    virtual void setAltFireLatch(bool on) = 0;
+    // ---- recoil and readiness
+    // Scales the recoil kick (1 for a plain firearm).
+    virtual vesk::tyr3::f32 getDevMod() = 0;
+    // Whether the firearm can act now (hit animations and stance changes wait for it).
+    virtual bool isReadyForAction() = 0;
+    // -1 when the template allows no early change; else how much of the round must be left.
+    virtual vesk::tyr3::f32 getChangeLockTime() = 0;
+    // Time left of the current round cycle.
+    virtual vesk::tyr3::f32 getRoundTimer() = 0;
+
+protected:
+    virtual ~ISoldierFireArm() = default;
+};
+
+// The firearm template of an item, or null.
+inline KVFireArmsTemplate* fireArmsTemplateOf(vesk::tyr3::world::IObject* o)
+{
+    vesk::tyr3::world::IObjectTemplate* t = o ? o->getTemplate() : nullptr;
+    return t ? static_cast<KVFireArmsTemplate*>(t->castTo(KVFireArmsTemplate::ClassId)) : nullptr;
+}
+
+// The firearm side of an item, or null when it is none.
+inline ISoldierFireArm* soldierFireArmOf(vesk::tyr3::world::IObject* item)
+{
+    return dynamic_cast<ISoldierFireArm*>(item);
+}
+} // namespace kv::game
