@@ -105,5 +105,6 @@ void registerApplicationConsoleMembers()
 {
     static const bool registered = consoleRegistry().registerMethods(applicationConsoleMethods());
     (void)registered;
+    registerHostedGameConsoleMembers();
 }
 } // namespace kv

@@ -12,4 +12,6 @@ namespace kv
 {
 // Enters the members into the console registry (once; later calls change nothing).
 void registerApplicationConsoleMembers();
+// The `game` members of a hosted game: server settings, welcome lines, map list, joining.
+void registerHostedGameConsoleMembers();
 } // namespace kv

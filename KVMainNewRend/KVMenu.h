@@ -30,6 +30,7 @@ using vesk::tyr3::u32;
 using vesk::tyr3::u8;
 
 class IFont;
+struct ServerSettings;
 
 // Menu start modes of the command-line requests.
 inline constexpr i32 StartModeSkirmish = 0;
@@ -66,6 +67,19 @@ public:
     virtual void joinLanServer(const std::string& address) = 0;
     virtual void hostFromCommandLine() = 0;
     virtual void goToInterface(i32 page) = 0;
+
+    // ---- hosting and joining; the host answers with its pages' values once it has them
+    // The team chosen on the skirmish page.
+    virtual i32 getSkirmishTeam() { return 0; }
+    // The player name of the current profile (empty: the default name).
+    virtual std::string getPlayerName() { return {}; }
+    // The host page takes the server settings and the level name.
+    virtual void fillHostPage(const ServerSettings&, const std::string& /*level*/) {}
+    // Reporting of the hosted server to the matchmaking services.
+    virtual void startServerReporting(const std::string& /*address*/, i32 /*port*/, bool /*internet*/) {}
+    // The join's outcome: the password prompt state (1, 2) or the join error state (1, 2, 4).
+    virtual void setJoinPasswordPrompt(i32) {}
+    virtual void setJoinError(i32) {}
 
     // ---- frames and drawing
     virtual void updateConfirmations() = 0;
@@ -180,6 +194,8 @@ class NameTagRenderer
 public:
     virtual ~NameTagRenderer() = default;
     virtual void update(f32 frameTime) = 0;
+    // Tags over every vehicle, not only those near the aim (a debugging switch).
+    virtual void setShowAllVehicleNameTags(bool) {}
 };
 
 // The game GUI library: makes the menu host and the name-tag drawer.

@@ -32,9 +32,16 @@ void setCurrentGame(Game* game)
     delete previous;
 }
 
-void NullNetworkSession::startServerFromSettings(Setup&)
+HostResult NullNetworkSession::hostGame(const GameServerStart&)
 {
     KV_LOG_AT(LogLog) << "No game server in this build: the server is not started";
+    return HostResult::NoGame;
+}
+
+bool NullNetworkSession::createGameClient()
+{
+    KV_LOG_AT(LogLog) << "No game client in this build: nothing to join with";
+    return false;
 }
 
 bool NullToolHandler::buildArchives(const std::string&, bool, bool)

@@ -3,7 +3,6 @@
 #include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/MeshRendering.h"
-#include "KVMainNewRend/NetworkSession.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/SoundSystem.h"
@@ -38,7 +37,7 @@ bool Setup::postInit()
 
     if (!currentGame() && (dedicated || !graphicsEnabled))
     {
-        networkSession().startServerFromSettings(*this);
+        startServerFromSettings();
         return true;
     }
 

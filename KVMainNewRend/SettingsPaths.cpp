@@ -129,6 +129,24 @@ bool readCurrentProfileName(std::string& profile)
     return false;
 }
 
+bool writeSettingsFile(const std::string& path, const std::string& text, bool ownerOnly)
+{
+    io::FileHandle file;
+    if (!file.open(path, io::CreateAlways, io::Write, 0)) return false;
+    if (ownerOnly)
+    {
+        const std::string onDisk = machinePath(path);
+        if (onDisk.empty() || ::chmod(onDisk.c_str(), S_IRUSR | S_IWUSR) != 0)
+        {
+            KV_LOG_AT(LogWarning) << "Could not make " << path << " private; it is not written";
+            return false;
+        }
+    }
+    const bool written = file.write(text.data(), u32(text.size())) == u32(text.size());
+    file.close();
+    return written;
+}
+
 bool readWholeFile(const std::string& path, std::string& text)
 {
     io::FileHandle file;

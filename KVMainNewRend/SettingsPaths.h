@@ -43,6 +43,10 @@ bool isSafeProfileName(const std::string& name);
 // quotes removed; false without such a line or for a name that is no safe folder name.
 bool readCurrentProfileName(std::string& profile);
 
+// Creates or empties the file and writes the text; ownerOnly makes it readable and writable
+// by its owner alone before anything is written. False when it cannot be opened or written.
+bool writeSettingsFile(const std::string& path, const std::string& text, bool ownerOnly);
+
 // Whole-file read through the file manager.
 bool readWholeFile(const std::string& path, std::string& text);
 // Lines split at '\n', '\r' removed.

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "KVMainNewRend/GameMode.h"
+#include "KVMainNewRend/ServerSettings.h"
 
 #include "foundation/MathTypes.h"
 #include "io/FileHandle.h"
@@ -170,6 +171,44 @@ public:
     void runGameInitScript(const std::string& unused);
     bool stopGame();
 
+    // ---- server settings (HostedGame.cpp)
+    // Defaults, then "Settings/ServerSettings.con"; answers a copy of the record.
+    ServerSettings loadServerSettings();
+    // Writes the record as the settings script (owner-only), then loads it back.
+    void saveServerSettings(ServerSettings settings);
+    std::string getServerWelcomeMessage(i32 line) const;
+    void setServerWelcomeMessage(i32 line, const std::string& text);
+    ServerSettings& getServerSettings() { return serverSettings; }
+
+    // ---- map list and ban list (MapList.cpp)
+    // Appends a level to the map list; false (and a log line) for a name that is no level name.
+    bool addLevel(const std::string& name);
+    bool runLevel(const std::string& name);
+    void restartServer();
+    void runNextLevel();
+    // Writes the map list with the level as the next start's current one; false when the
+    // level does not exist.
+    bool setNextLevel(const std::string& name);
+    void setCurrentLevel(const std::string& name);
+    std::string getCurrentLevel() const { return currentLevel; }
+    // The entry after the current level; with wrap the first entry after the last one.
+    std::string getNextLevel(bool wrap) const;
+    // Empty level: the next one with wrap-around.
+    void saveMapList(const std::string& level);
+    void saveBanList();
+
+    // ---- hosting and joining (HostAndJoin.cpp)
+    // The server path of post-initialisation: settings, map list, then the server start.
+    void startServerFromSettings();
+    void startServer(const std::string& serverName, i32 maxPlayers, i32 scoreLimit, i32 gameTime,
+                     f32 gameStartDelay, f32 roundStartDelay, f32 soldierFriendlyFire, f32 vehicleFriendlyFire,
+                     f32 ticketRatio, i32 numberOfRounds, i32 spawnTime, std::string serverPassword,
+                     bool freeCamera);
+    bool joinServer(const std::string& address, const std::string& name, i32 joinTeam, std::string serverPassword);
+    bool reconnect(std::string serverPassword);
+    i32 connectToServer(std::string address, std::string name, i32 joinTeam, std::string serverPassword);
+    bool createLocalPlayer(std::string name, i32 playerTeam, std::string controlMap);
+
     // ---- per-user settings
     bool prepareProfiles();
     bool copyDefaultProfile(std::string source, std::string destination, i32 machineClass);
@@ -317,6 +356,7 @@ public:
     // The start-up failed, or an error ended the run: WinMain reports it with its own exit code.
     bool startFailed = false;
     bool endedByError = false;
+    ServerSettings serverSettings;
 
 private:
     bool initFocusWait();

@@ -327,9 +327,49 @@ class FakeSession final : public kv::NetworkSession
 public:
     bool createNetworkableInfoManager() override { return true; }
     bool createSocketLayer() override { return true; }
-    void startServerFromSettings(kv::Setup&) override { ++serverStarts; }
+    kv::HostResult hostGame(const kv::GameServerStart& start) override
+    {
+        ++serverStarts;
+        hosted = start;
+        return hostResult;
+    }
+    bool endRoundForLevelChange() override
+    {
+        ++levelChanges;
+        return true;
+    }
+    bool getBanList(std::vector<std::string>& addresses) override
+    {
+        addresses = banList;
+        return true;
+    }
+    bool createGameClient() override { return clientMade = canMakeClient; }
+    int connect(const std::string& host, int port, const std::string& password, float) override
+    {
+        connects.push_back(host + ":" + std::to_string(port) + " " + password);
+        return connectResult;
+    }
+    int createPlayer(const std::string& name, int team, vesk::tyr3::rend::IRenderView* view) override
+    {
+        players.push_back(name + "/" + std::to_string(team));
+        playerViews.push_back(view != nullptr);
+        return playerId;
+    }
+    void makeLocalPlayer(int id) override { localPlayer = id; }
 
     int serverStarts = 0;
+    kv::GameServerStart hosted;
+    kv::HostResult hostResult = kv::HostResult::Started;
+    int levelChanges = 0;
+    std::vector<std::string> banList;
+    bool canMakeClient = true;
+    bool clientMade = false;
+    int connectResult = 1;
+    std::vector<std::string> connects;
+    std::vector<std::string> players;
+    std::vector<bool> playerViews;
+    int playerId = 7;
+    int localPlayer = -1;
 };
 
 class FakeTools final : public kv::ToolHandler

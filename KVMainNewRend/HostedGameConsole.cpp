@@ -1,0 +1,194 @@
+// The `game` console members of a hosted game that the application carries: the server
+// settings properties that "Settings/ServerSettings.con" sets, the welcome lines, the map
+// list ("Settings/maplist.con" calls addLevel and setCurrentLevel), the level changes and
+// the join, reconnect and local player operations.
+#include "KVMainNewRend/Setup.h"
+
+#include "console/ConsoleBinding.h"
+#include "console/ConsoleRegistry.h"
+#include "foundation/Log.h"
+
+#include <algorithm>
+
+namespace kv
+{
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::io;
+
+namespace
+{
+KV_CONSOLE_METHOD_LIST(hostedGameConsoleMethods)
+
+bool hasSetup()
+{
+    return theSetup != nullptr;
+}
+
+ServerSettings* settings()
+{
+    return theSetup ? &theSetup->serverSettings : nullptr;
+}
+
+KV_CONSOLE_OBJECT(hostObject, hostedGameConsoleMethods, "Game", ConsoleAccess::Full);
+
+// A field of the server settings read and written as it is.
+#define KV_SERVER_SETTING(name, Type, field)                                                                 \
+    KV_CONSOLE_PROPERTY(                                                                                     \
+        hostObject, name, [] { return settings() ? Type(settings()->field) : Type(); },                      \
+        [](Type value)                                                                                       \
+        {                                                                                                    \
+            if (ServerSettings* s = settings()) s->field = value;                                            \
+        },                                                                                                   \
+        {.active = &hasSetup})
+
+KV_SERVER_SETTING("serverName", std::string, serverName);
+KV_SERVER_SETTING("serverDedicated", bool, dedicated);
+KV_SERVER_SETTING("serverGameTime", i32, gameTime);
+KV_SERVER_SETTING("serverScoreLimit", i32, scoreLimit);
+KV_SERVER_SETTING("serverNumberOfRounds", i32, numberOfRounds);
+KV_SERVER_SETTING("serverSpawnTime", i32, spawnTime);
+KV_SERVER_SETTING("serverSpawnDelay", i32, spawnDelay);
+KV_SERVER_SETTING("serverGameStartDelay", i32, gameStartDelay);
+KV_SERVER_SETTING("serverGameRoundStartDelay", i32, roundStartDelay);
+KV_SERVER_SETTING("serverSoldierFriendlyFire", i32, soldierFriendlyFire);
+KV_SERVER_SETTING("serverVehicleFriendlyFire", i32, vehicleFriendlyFire);
+KV_SERVER_SETTING("serverTicketRatio", i32, ticketRatio);
+KV_SERVER_SETTING("serverInternet", bool, internet);
+KV_SERVER_SETTING("serverBlueTeamRatio", i32, blueTeamRatio);
+KV_SERVER_SETTING("serverRedTeamRatio", i32, redTeamRatio);
+KV_SERVER_SETTING("serverCoopAiSkill", i32, coopAiSkill);
+KV_SERVER_SETTING("serverCoopCpu", i32, coopCpu);
+KV_SERVER_SETTING("serverAutoBalanceTeams", bool, autoBalanceTeams);
+KV_SERVER_SETTING("serverNameTagDistance", i32, nameTagDistance);
+KV_SERVER_SETTING("serverNameTagDistanceScope", i32, nameTagDistanceScope);
+KV_SERVER_SETTING("serverBandwidthChokeLimit", i32, bandwidthChokeLimit);
+KV_SERVER_SETTING("serverAllowNoseCam", bool, allowNoseCam);
+KV_SERVER_SETTING("serverFreeCamera", bool, freeCamera);
+KV_SERVER_SETTING("serverExternalViews", bool, externalViews);
+KV_SERVER_SETTING("serverKickBack", f32, kickBack);
+KV_SERVER_SETTING("serverKickBackOnSplash", f32, kickBackOnSplash);
+KV_SERVER_SETTING("serverSoldierFriendlyFireOnSplash", i32, soldierFriendlyFireOnSplash);
+KV_SERVER_SETTING("serverVehicleFriendlyFireOnSplash", i32, vehicleFriendlyFireOnSplash);
+KV_SERVER_SETTING("serverPort", i32, serverPort);
+#undef KV_SERVER_SETTING
+
+KV_CONSOLE_PROPERTY(
+    hostObject, "serverMaxPlayers", [] { return settings() ? settings()->maxPlayers : 0; },
+    [](i32 count)
+    {
+        if (ServerSettings* s = settings()) s->maxPlayers = std::min(count, MaxServerPlayers);
+    },
+    {.active = &hasSetup});
+// Written, never shown: a console read would put the password on the screen and in logs.
+KV_CONSOLE_WRITEONLY_PROPERTY(
+    hostObject, "serverPassword",
+    [](const std::string& text)
+    {
+        if (ServerSettings* s = settings()) s->password = text;
+    },
+    {.active = &hasSetup});
+KV_CONSOLE_PROPERTY(
+    hostObject, "serverGamePlayMode",
+    [] { return std::string(settings() ? gamePlayModeName(settings()->gamePlayMode) : ""); },
+    [](const std::string& text)
+    {
+        ServerSettings* s = settings();
+        if (!s) return;
+        if (!parseGamePlayMode(text, s->gamePlayMode))
+            KV_LOG_AT(LogWarning) << "serverGamePlayMode: unknown game play mode \"" << text << "\"";
+    },
+    {.active = &hasSetup});
+KV_CONSOLE_PROPERTY(
+    hostObject, "serverMaxAllowedConnectionType",
+    [] { return std::string(settings() ? connectionTypeName(settings()->maxAllowedConnectionType) : ""); },
+    [](const std::string& text)
+    {
+        ServerSettings* s = settings();
+        i32 type = 0;
+        if (!s) return;
+        if (!parseConnectionType(text, type))
+            KV_LOG_AT(LogWarning) << "serverMaxAllowedConnectionType: unknown connection type \"" << text
+                                  << "\"";
+        else if (type != ServerCTNumTypes)
+            s->maxAllowedConnectionType = type;
+    },
+    {.active = &hasSetup});
+KV_CONSOLE_PROPERTY(
+    hostObject, "serverIP", [] { return settings() ? settings()->serverIP : std::string(); },
+    [](const std::string& text)
+    {
+        ServerSettings* s = settings();
+        if (!s) return;
+        if (isValidServerAddressText(text))
+            s->serverIP = text;
+        else
+            KV_LOG_AT(LogWarning) << "serverIP: not an address; the server listens on every address";
+    },
+    {.active = &hasSetup});
+
+// ---- welcome lines
+void setWelcomeLine(i32 line, const std::string& text)
+{
+    if (theSetup) theSetup->setServerWelcomeMessage(line, text);
+}
+KV_CONSOLE_METHOD(hostObject, "setServerWelcomeMessage", &setWelcomeLine, {.active = &hasSetup});
+// The settings script's spelling of the same call.
+KV_CONSOLE_METHOD(hostObject, "serverWelcomeMessage", &setWelcomeLine, {.active = &hasSetup});
+KV_CONSOLE_METHOD(hostObject, "getServerWelcomeMessage",
+                  [](i32 line) { return theSetup ? theSetup->getServerWelcomeMessage(line) : std::string(); },
+                  {.active = &hasSetup});
+
+// ---- map list and level changes
+KV_CONSOLE_METHOD(hostObject, "addLevel",
+                  [](const std::string& name)
+                  {
+                      if (theSetup) theSetup->addLevel(name);
+                  },
+                  {.active = &hasSetup});
+KV_CONSOLE_METHOD(hostObject, "setCurrentLevel",
+                  [](ConsoleArgCount, const std::string& name)
+                  {
+                      if (theSetup) theSetup->setCurrentLevel(name);
+                  },
+                  {.minArguments = 0, .active = &hasSetup});
+KV_CONSOLE_METHOD(hostObject, "runLevel",
+                  [](const std::string& name) { return theSetup && theSetup->runLevel(name); },
+                  {.active = &hasSetup});
+KV_CONSOLE_METHOD(hostObject, "setNextLevel",
+                  [](const std::string& name) { return theSetup && theSetup->setNextLevel(name); },
+                  {.active = &hasSetup});
+KV_CONSOLE_METHOD(hostObject, "restartServer",
+                  []
+                  {
+                      if (theSetup) theSetup->restartServer();
+                  },
+                  {.active = &hasSetup});
+KV_CONSOLE_METHOD(hostObject, "runNextLevel",
+                  []
+                  {
+                      if (theSetup) theSetup->runNextLevel();
+                  },
+                  {.active = &hasSetup});
+
+// ---- joining and local players
+KV_CONSOLE_METHOD(hostObject, "reconnect",
+                  [](ConsoleArgCount, const std::string& password)
+                  { return theSetup && theSetup->reconnect(password); },
+                  {.minArguments = 0, .active = &hasSetup});
+KV_CONSOLE_METHOD(hostObject, "connectToServer",
+                  [](ConsoleArgCount, const std::string& address, const std::string& name, i32 team,
+                     const std::string& password)
+                  { return theSetup ? theSetup->connectToServer(address, name, team, password) : 0; },
+                  {.minArguments = 3, .active = &hasSetup});
+KV_CONSOLE_METHOD(hostObject, "createLocalPlayer",
+                  [](const std::string& name, i32 team, const std::string& controlMap)
+                  { return theSetup && theSetup->createLocalPlayer(name, team, controlMap); },
+                  {.active = &hasSetup});
+} // namespace
+
+void registerHostedGameConsoleMembers()
+{
+    static const bool registered = consoleRegistry().registerMethods(hostedGameConsoleMethods());
+    (void)registered;
+}
+} // namespace kv

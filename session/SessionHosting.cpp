@@ -1,0 +1,81 @@
+// The session's side of the shell's hosting and joining: the game server made for a hosted
+// game with the server start's values, the game client of a join, and the players they make.
+#include "KVMainNewRend/NetworkSession.h"
+#include "foundation/Log.h"
+#include "game/Game.h"
+#include "session/server/GameServer.h"
+#include "world/PlayerControl.h"
+#include "world/SimpleObjectTemplate.h"
+
+#include <algorithm>
+
+namespace kv::session
+{
+namespace
+{
+using kv::game::IGame;
+using namespace vesk::tyr3;
+
+class SessionHosting final : public kv::NetworkSession
+{
+public:
+    bool createNetworkableInfoManager() override { return true; }
+    bool createSocketLayer() override { return true; }
+
+    kv::HostResult hostGame(const kv::GameServerStart& start) override
+    {
+        IGame* game = kv::game::createGameInstance(kv::game::GameServerClassId);
+        if (!game || !game->init()) return kv::HostResult::NoGame;
+        IGameServer* server = gameServerOf(game);
+        if (!server) return kv::HostResult::NoServerInterface;
+
+        game->setTimeLimit(u32(std::max(start.gameTimeSeconds, 0)));
+        server->setScoreLimit(start.scoreLimit);
+        game->setMaxNrOfPlayers(start.maxPlayers);
+        server->setGameLevelPath(start.levelPath);
+        server->setNrOfRounds(start.numberOfRounds);
+        server->setSpawnWaveTime(start.spawnTime);
+        server->setSpawnDelay(start.spawnDelay);
+        server->setDelayBeforeStartingGame(start.gameStartDelay);
+        server->setTeamRatio(start.redTeamRatio, start.blueTeamRatio);
+        world::setEnableFreeCamera(start.freeCamera);
+        server->setGameModeScript(start.gameModeScript);
+        // Loads the level as host, then opens the transport.
+        if (!server->startServer(start.address, start.port, start.password, 2))
+            KV_LOG_ERROR << "The game server could not open port " << start.port;
+        server->setBandwidthChokeLimit(start.bandwidthChokeLimit);
+        if (start.maxAllowedConnectionType >= 0 && start.maxAllowedConnectionType < net::CTNumTypes)
+            server->setMaxAllowedConnectionType(ConnectionType(start.maxAllowedConnectionType));
+        server->setAutoBalanceTeam(start.autoBalanceTeams);
+        return kv::HostResult::Started;
+    }
+
+    // The game server has no level change or ban list of its own yet.
+    bool endRoundForLevelChange() override { return false; }
+    bool getBanList(std::vector<std::string>&) override { return false; }
+
+    bool createGameClient() override
+    {
+        IGame* game = kv::game::createGameInstance(kv::game::GameClientClassId);
+        if (game && game->init()) return true;
+        KV_LOG_AT(LogLog) << "No game client in this build: nothing to join with";
+        return false;
+    }
+    // No game client answers a connect yet.
+    i32 connect(const std::string&, i32, const std::string&, f32) override { return 0; }
+
+    i32 createPlayer(const std::string& name, i32 team, rend::IRenderView* view) override
+    {
+        IGame* game = kv::game::currentGameObject();
+        return game ? game->createPlayer(name, team, view, Vec3(), false) : -1;
+    }
+    void makeLocalPlayer(i32 playerId) override
+    {
+        if (world::IPlayerManager* players = world::playerManager()) players->setLocalPlayerById(playerId);
+    }
+};
+
+SessionHosting theSessionHosting;
+const kv::SubsystemLink<kv::NetworkSession, kv::NullNetworkSession> sessionHostingLink(&theSessionHosting);
+} // namespace
+} // namespace kv::session
