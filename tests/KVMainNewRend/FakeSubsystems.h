@@ -10,6 +10,7 @@
 #include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/MeshRendering.h"
 #include "KVMainNewRend/NetworkSession.h"
+#include "KVMainNewRend/ServerSettings.h"
 #include "KVMainNewRend/SoundSystem.h"
 #include "KVMainNewRend/ToolHandler.h"
 #include "KVMainNewRend/WorldScene.h"
@@ -55,6 +56,18 @@ public:
     void joinLanServer(const std::string& a) override { log("join " + a + " lan"); }
     void hostFromCommandLine() override { log("host"); }
     void goToInterface(i32 page) override { log("page " + std::to_string(page)); }
+    i32 getSkirmishTeam() override { return skirmishTeam; }
+    std::string getPlayerName() override { return profilePlayerName; }
+    void fillHostPage(const kv::ServerSettings& s, const std::string& level) override
+    {
+        log("host page " + s.serverName + " " + level);
+    }
+    void startServerReporting(const std::string& address, i32 port, bool internet) override
+    {
+        log("report " + address + ":" + std::to_string(port) + (internet ? " internet" : " lan"));
+    }
+    void setJoinPasswordPrompt(i32 state) override { log("password prompt " + std::to_string(state)); }
+    void setJoinError(i32 state) override { log("join error " + std::to_string(state)); }
     void updateConfirmations() override { ++confirmations; }
     bool isFullScreenPage() override { return fullScreenPage; }
     void drawLoadingPage(f32 percent, f32, kv::IFont*) override
@@ -190,6 +203,8 @@ public:
     bool fullScreenPage = false;
     bool hosting = false;
     bool localizedDialog = false;
+    i32 skirmishTeam = 2;
+    std::string profilePlayerName = "Profiled";
     i32 masterVolume = 100;
     f32 rememberedViewDistance = -1.0f;
 

@@ -1,0 +1,220 @@
+#include "AppTestSupport.h"
+
+#include "KVMainNewRend/SettingsPaths.h"
+
+#include "console/IConsole.h"
+#include "foundation/Locale.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv;
+
+namespace
+{
+class HostAndJoinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.write("Settings/Default.con", "");
+        vesk::tyr3::io::mainConsole->setUseRelativePaths(false);
+        setup.menu = &menu;
+    }
+    void TearDown() override { setup.menu = nullptr; }
+    std::vector<std::string> menuCalls(const std::string& prefix)
+    {
+        std::vector<std::string> r;
+        for (const auto& c : menu.calls)
+            if (c.rfind(prefix, 0) == 0) r.push_back(c);
+        return r;
+    }
+    void startFromSettings()
+    {
+        setup.startServerFromSettings();
+    }
+
+    apptest::ProgramFolder folder;
+    apptest::SubsystemScope subsystems;
+    apptest::FakeSession session;
+    kv::ScopedSubsystem<kv::NetworkSession, kv::NullNetworkSession> installed{&session};
+    apptest::FakeMenu menu;
+    kv::Setup setup;
+};
+
+// The server path of a run without menus: settings and map list are read, the map list is
+// written back with the following level, and the server hosts the current level.
+TEST_F(HostAndJoinTest, ServerStartFromSettingsHostsTheMapListsLevel)
+{
+    folder.write("Settings/ServerSettings.con", "game.serverName Ridge_Server\ngame.serverMaxPlayers 64\n"
+                                                "game.serverGameTime 10\ngame.serverSoldierFriendlyFire 50\n"
+                                                "game.setServerPort 23000\ngame.serverRedTeamRatio 3\n");
+    folder.write("Settings/maplist.con", "game.addLevel Sample\ngame.addLevel Ridge\n"
+                                         "game.setCurrentLevel Ridge\n");
+    setup.dedicated = true;
+    startFromSettings();
+
+    ASSERT_EQ(session.serverStarts, 1);
+    EXPECT_EQ(session.hosted.levelPath, "Kv2031/Levels/Ridge/");
+    EXPECT_EQ(session.hosted.gameModeScript, "conquest.con");
+    EXPECT_EQ(session.hosted.maxPlayers, 32); // 64 allowed, 32 handed over
+    EXPECT_EQ(session.hosted.gameTimeSeconds, 600);
+    EXPECT_FLOAT_EQ(session.hosted.soldierFriendlyFire, 0.5f);
+    EXPECT_FLOAT_EQ(session.hosted.redTeamRatio, 3.0f);
+    EXPECT_EQ(session.hosted.port, 23000);
+    EXPECT_EQ(splitLines(folder.read("Settings/maplist.con")).back(), "game.setCurrentLevel Sample");
+    EXPECT_EQ(menuCalls("host page"), std::vector<std::string>{"host page Ridge Server Ridge"});
+    EXPECT_EQ(menuCalls("report"), std::vector<std::string>{"report :23000 internet"});
+    EXPECT_TRUE(setup.gameRunning);
+    EXPECT_EQ(setup.gameMode, GMServer);
+    EXPECT_TRUE(setup.showFPS); // dedicated: no local player, the frame rate shows
+    EXPECT_TRUE(session.players.empty());
+    EXPECT_FALSE(setup.menusActive);
+}
+
+TEST_F(HostAndJoinTest, WithoutCurrentLevelTheFirstEntryIsHosted)
+{
+    folder.write("Settings/maplist.con", "game.addLevel Ridge\ngame.addLevel Sample\n");
+    setup.dedicated = true;
+    startFromSettings();
+    EXPECT_EQ(session.hosted.levelPath, "Kv2031/Levels/Ridge/");
+}
+
+TEST_F(HostAndJoinTest, SecondStartWhileAGameRunsDoesNothing)
+{
+    setup.dedicated = true;
+    startFromSettings();
+    startFromSettings();
+    EXPECT_EQ(session.serverStarts, 1);
+    EXPECT_FALSE(setup.joinServer("127.0.0.1", "Viper", 1, ""));
+    EXPECT_TRUE(session.connects.empty());
+}
+
+TEST_F(HostAndJoinTest, GameWithoutServerInterfaceLogsServerNotStarted)
+{
+    session.hostResult = HostResult::NoServerInterface;
+    testsupport::LogCapture log;
+    setup.dedicated = true;
+    startFromSettings();
+    EXPECT_TRUE(log.contains("server not started"));
+    EXPECT_FALSE(setup.showFPS);
+}
+
+TEST_F(HostAndJoinTest, HostingWithGraphicsMakesTheLocalPlayer)
+{
+    setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
+    EXPECT_FALSE(setup.showFPS);
+    // The menu host's player name and skirmish team, seen through a view of its own.
+    EXPECT_EQ(session.players, std::vector<std::string>{"Profiled/2"});
+    EXPECT_EQ(session.playerViews, std::vector<bool>{true});
+    EXPECT_EQ(session.localPlayer, 7);
+    // Without an input tick buffer the player gets no controls and is not counted as local.
+    EXPECT_TRUE(setup.localPlayers.empty());
+}
+
+TEST_F(HostAndJoinTest, LocalPlayerTakesTheInputBuffer)
+{
+    apptest::FakeTickBuffer input;
+    setup.threadedInput = &input;
+    session.playerId = 12;
+    setup.gameMode = GMClient;
+    EXPECT_EQ(setup.connectToServer("10.1.2.3", "Viper", 1, ""), 1);
+    EXPECT_EQ(setup.localPlayers, std::vector<u32>{12});
+    EXPECT_EQ(setup.newestLocalPlayer, 0);
+    EXPECT_EQ(input.playerMaps[12], "defaultPlayerInputControlMap");
+    setup.threadedInput = nullptr;
+}
+
+TEST_F(HostAndJoinTest, GameThatRefusesThePlayerLeavesNoLocalPlayer)
+{
+    session.playerId = -1;
+    EXPECT_FALSE(setup.createLocalPlayer("Viper", 1, "defaultPlayerInputControlMap"));
+    EXPECT_EQ(session.localPlayer, -1);
+    EXPECT_TRUE(setup.localPlayers.empty());
+}
+
+TEST_F(HostAndJoinTest, JoinAddressesAndPorts)
+{
+    struct Case
+    {
+        const char* address;
+        std::vector<std::string> connects;
+    };
+    const std::vector<Case> cases = {
+        {"10.1.2.3:23000", {"10.1.2.3:23000 pw"}},
+        {"10.1.2.3", {"10.1.2.3:14567 pw"}},
+        {"", {"localhost:14567 pw"}},
+        {"10.1.2.3:99999", {}},
+        {"a;b:1", {}},
+        {"+makeArchive x", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.address);
+        session.connects.clear();
+        setup.stopGame();
+        setup.joinServer(c.address, "Viper", 1, "pw");
+        EXPECT_EQ(session.connects, c.connects);
+        EXPECT_EQ(setup.gameMode, GMClient);
+    }
+}
+
+TEST_F(HostAndJoinTest, FailedJoinsReachTheMenuHost)
+{
+    struct Case
+    {
+        i32 result;
+        const char* joinCall;
+        const char* reconnectCall;
+    };
+    const std::vector<Case> cases = {
+        {2, "password prompt 2", "password prompt 1"},
+        {3, "join error 2", "join error 2"},
+        {5, "join error 4", "join error 4"},
+        {0, "join error 1", "join error 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.result);
+        session.connectResult = c.result;
+        menu.calls.clear();
+        setup.stopGame();
+        EXPECT_FALSE(setup.joinServer("10.1.2.3", "Viper", 1, ""));
+        EXPECT_FALSE(setup.reconnect("secret"));
+        EXPECT_EQ(menuCalls("join error").size() + menuCalls("password prompt").size(), 2u);
+        EXPECT_EQ(menu.calls.back(), c.reconnectCall);
+        EXPECT_EQ(menu.calls[menu.calls.size() - 2], c.joinCall);
+    }
+}
+
+TEST_F(HostAndJoinTest, ReconnectGoesToTheLastServerWithTheLastName)
+{
+    EXPECT_FALSE(setup.reconnect("")); // before any join
+    EXPECT_TRUE(session.connects.empty());
+
+    session.connectResult = 2;
+    setup.joinServer("10.1.2.3:23000", "", 1, "");
+    const std::string defaultName = vesk::tyr3::localeManager().lookup(vesk::tyr3::LocaleAll, "DEFAULT_PLAYER_NAME");
+    EXPECT_EQ(setup.lastPlayerName, defaultName);
+    EXPECT_EQ(setup.lastServerAddress, "10.1.2.3:23000");
+
+    session.connectResult = 1;
+    EXPECT_TRUE(setup.reconnect("secret"));
+    EXPECT_EQ(session.connects.back(), "10.1.2.3:23000 secret");
+    EXPECT_FALSE(setup.menusActive);
+}
+
+TEST_F(HostAndJoinTest, JoinWithoutGameClientFails)
+{
+    session.canMakeClient = false;
+    EXPECT_FALSE(setup.joinServer("10.1.2.3", "Viper", 1, ""));
+    EXPECT_TRUE(session.connects.empty());
+}
+
+TEST_F(HostAndJoinTest, ConnectNeedsAClientGame)
+{
+    setup.gameMode = GMServer;
+    EXPECT_NE(setup.connectToServer("10.1.2.3", "Viper", 1, ""), 1);
+    EXPECT_TRUE(session.connects.empty());
+}
+} // namespace

@@ -1,0 +1,299 @@
+#include "AppTestSupport.h"
+
+#include "KVMainNewRend/SettingsPaths.h"
+
+#include "console/IConsole.h"
+#include "platform/win32/SystemInfo.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
+using namespace kv;
+
+namespace
+{
+constexpr const char* File = "Settings/ServerSettings.con";
+
+class ServerSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.write("Settings/Default.con", "");
+        vesk::tyr3::io::mainConsole->setUseRelativePaths(false);
+    }
+    std::vector<std::string> fileLines() const { return splitLines(folder.read(File)); }
+
+    apptest::ProgramFolder folder;
+    apptest::SubsystemScope subsystems;
+    kv::Setup setup;
+};
+
+// A record with every field away from its default.
+ServerSettings changedRecord()
+{
+    ServerSettings s;
+    s.serverName = "Korvath Ridge";
+    s.dedicated = true;
+    s.gamePlayMode = ServerModeTdm;
+    s.gameTime = 25;
+    s.maxPlayers = 48;
+    s.scoreLimit = 150;
+    s.numberOfRounds = 3;
+    s.spawnTime = 12;
+    s.spawnDelay = 4;
+    s.gameStartDelay = 30;
+    s.roundStartDelay = 7;
+    s.soldierFriendlyFire = 50;
+    s.vehicleFriendlyFire = 25;
+    s.ticketRatio = 150;
+    s.internet = false;
+    s.blueTeamRatio = 2;
+    s.redTeamRatio = 3;
+    s.coopAiSkill = 40;
+    s.coopCpu = 60;
+    s.password = "hunter2";
+    s.autoBalanceTeams = true;
+    s.nameTagDistance = 80;
+    s.nameTagDistanceScope = 400;
+    s.bandwidthChokeLimit = 12000;
+    s.maxAllowedConnectionType = ServerCTCable256Kbps;
+    s.allowNoseCam = false;
+    s.freeCamera = true;
+    s.externalViews = false;
+    s.kickBack = 0.5f;
+    s.kickBackOnSplash = 1.25f;
+    s.soldierFriendlyFireOnSplash = 10;
+    s.vehicleFriendlyFireOnSplash = 20;
+    s.setWelcomeMessage(0, "Welcome");
+    s.setWelcomeMessage(1, "No_camping");
+    s.setWelcomeMessage(2, "Have fun");
+    s.serverIP = "127.0.0.1";
+    s.serverPort = 23000;
+    return s;
+}
+
+TEST_F(ServerSettingsTest, SavedRecordLoadsBackTheSame)
+{
+    const ServerSettings saved = changedRecord();
+    setup.saveServerSettings(saved);
+    EXPECT_EQ(setup.serverSettings, saved);
+    // A second program reads the same file.
+    kv::Setup* first = theSetup;
+    {
+        kv::Setup other;
+        EXPECT_EQ(other.loadServerSettings(), saved);
+    }
+    theSetup = first;
+}
+
+// The lines that show the file's form: every field, its spelling and its number format.
+TEST_F(ServerSettingsTest, FileHoldsOneLinePerField)
+{
+    setup.saveServerSettings(changedRecord());
+    const std::vector<std::string> expected = {
+        "game.serverName \"Korvath Ridge\"",
+        "game.serverDedicated 1",
+        "game.serverGamePlayMode GPM_TDM",
+        "game.serverGameTime 25",
+        "game.serverMaxPlayers 48",
+        "game.serverScoreLimit 150",
+        "game.serverInternet 0",
+        "game.serverNumberOfRounds 3",
+        "game.serverSpawnTime 12",
+        "game.serverSpawnDelay 4",
+        "game.serverGameStartDelay 30",
+        "game.serverGameRoundStartDelay 7",
+        "game.serverSoldierFriendlyFire 50",
+        "game.serverVehicleFriendlyFire 25",
+        "game.serverTicketRatio 150",
+        "game.serverBlueTeamRatio 2",
+        "game.serverRedTeamRatio 3",
+        "game.serverCoopAiSkill 40",
+        "game.serverCoopCpu 60",
+        "game.serverPassword \"hunter2\"",
+        "",
+        "game.serverWelcomeMessage 0 \"Welcome\"",
+        "",
+        "game.serverWelcomeMessage 1 \"No camping\"",
+        "",
+        "game.serverWelcomeMessage 2 \"Have fun\"",
+        "game.ServerBandwidthChokeLimit 12000",
+        "game.serverMaxAllowedConnectionType CTCable256Kbps",
+        "game.ServerAllowNoseCam 0",
+        "game.ServerFreeCamera 1",
+        "game.ServerExternalViews 0",
+        "game.ServerAutoBalanceTeams 1",
+        "game.ServerNameTagDistance 80",
+        "game.ServerNameTagDistanceScope 400",
+        "game.ServerKickBack 0.500000",
+        "game.ServerKickBackOnSplash 1.250000",
+        "game.setServerSoldierFriendlyFireOnSplash 10",
+        "game.setServerVehicleFriendlyFireOnSplash 20",
+        "game.setServerIP 127.0.0.1",
+        "game.setServerPort 23000",
+    };
+    EXPECT_EQ(fileLines(), expected);
+}
+
+TEST_F(ServerSettingsTest, FileIsPrivateToItsOwner)
+{
+    setup.saveServerSettings(changedRecord());
+    struct stat status = {};
+    ASSERT_EQ(::stat((folder / File).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+// What loading makes of the script's values.
+TEST_F(ServerSettingsTest, LoadingAppliesTheLimits)
+{
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        std::function<void(const ServerSettings&)> check;
+    };
+    const std::string forty(40, 'n');
+    const std::string longPassword(35, 'p');
+    const std::vector<Case> cases = {
+        {"UnderscoresBecomeBlanks", "game.serverName Ridge_Top_Server\n",
+         [](const ServerSettings& s) { EXPECT_EQ(s.serverName, "Ridge Top Server"); }},
+        {"LongNameIsCut", "game.serverName " + forty + "\n",
+         [&](const ServerSettings& s) { EXPECT_EQ(s.serverName, forty.substr(0, 31)); }},
+        {"LongPasswordIsCut", "game.serverPassword " + longPassword + "\n",
+         [&](const ServerSettings& s) { EXPECT_EQ(s.password, longPassword.substr(0, 30)); }},
+        {"MaxPlayersStopAt64", "game.serverMaxPlayers 100\n",
+         [](const ServerSettings& s) { EXPECT_EQ(s.maxPlayers, 64); }},
+        {"ModeByNameAndNumber", "game.serverGamePlayMode GPM_COOP\n",
+         [](const ServerSettings& s) { EXPECT_EQ(s.gamePlayMode, ServerModeCoop); }},
+        {"UnknownModeKeepsDefault", "game.serverGamePlayMode GPM_NONE\n",
+         [](const ServerSettings& s) { EXPECT_EQ(s.gamePlayMode, ServerModeCq); }},
+        {"ConnectionTypeNumTypesIsIgnored", "game.serverMaxAllowedConnectionType CTNumTypes\n",
+         [](const ServerSettings& s) { EXPECT_EQ(s.maxAllowedConnectionType, ServerCTLanT1); }},
+        {"ConnectionTypeByName", "game.setServerMaxAllowedConnectionType CTModem56Kbps\n",
+         [](const ServerSettings& s) { EXPECT_EQ(s.maxAllowedConnectionType, ServerCTModem56Kbps); }},
+        {"BadAddressIsRefused", "game.setServerIP 1.2.3.4;quit\n",
+         [](const ServerSettings& s) { EXPECT_EQ(s.serverIP, ""); }},
+        {"WelcomeLinesInOrder", "game.serverWelcomeMessage 0 a_b\ngame.setServerWelcomeMessage 1 c\n",
+         [](const ServerSettings& s)
+         {
+             EXPECT_EQ(s.welcomeMessageCount, 2);
+             EXPECT_EQ(s.welcomeMessages[0], "a b");
+         }},
+        {"BadLineIsSkippedTheRestRuns", "game.serverGameTime many\ngame.serverScoreLimit 9\n",
+         [](const ServerSettings& s) { EXPECT_EQ(s.scoreLimit, 9); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setup.serverSettings = ServerSettings();
+        folder.write(File, c.script);
+        c.check(setup.loadServerSettings());
+    }
+}
+
+TEST_F(ServerSettingsTest, EmptyNameTakesTheComputerName)
+{
+    folder.write(File, "game.serverName \"\"\n");
+    std::string computer;
+    const bool known = platform::win32::getComputerName(computer, 15);
+    EXPECT_EQ(setup.loadServerSettings().serverName, known ? computer : "");
+}
+
+// Loading starts from the defaults, but the name, the password and the welcome texts stay.
+TEST_F(ServerSettingsTest, MissingFileLeavesDefaultsAndKeptTexts)
+{
+    setup.serverSettings = changedRecord();
+    std::filesystem::remove(folder / File);
+    const ServerSettings loaded = setup.loadServerSettings();
+    ServerSettings expected;
+    expected.serverName = "Korvath Ridge";
+    expected.password = "hunter2";
+    expected.welcomeMessages = changedRecord().welcomeMessages;
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(loaded.welcomeMessageCount, 0);
+}
+
+// Quotes and line breaks in the texts never become commands of their own.
+TEST_F(ServerSettingsTest, TextsCannotAddCommands)
+{
+    ServerSettings s;
+    s.serverName = "Evil\"\ngame.serverMaxPlayers 3\nrem \"";
+    s.password = "pw\"\rgame.serverScoreLimit 7";
+    s.setWelcomeMessage(0, "hi\"\ngame.serverSpawnTime 1");
+    s.serverIP = "1.2.3.4\ngame.serverGameTime 99";
+    setup.saveServerSettings(s);
+    const ServerSettings& loaded = setup.serverSettings;
+    EXPECT_EQ(loaded.maxPlayers, 32);
+    EXPECT_EQ(loaded.scoreLimit, 0);
+    EXPECT_EQ(loaded.spawnTime, 20);
+    EXPECT_EQ(loaded.gameTime, 0);
+    EXPECT_EQ(loaded.serverIP, "");
+    EXPECT_EQ(loaded.serverName, "Evilgame.serverMaxPlayers 3rem ");
+}
+
+TEST_F(ServerSettingsTest, UnwritableFileIsReported)
+{
+    std::filesystem::create_directories(folder / "Settings/Folder");
+    EXPECT_FALSE(writeSettingsFile("Settings/Folder", "x", true));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "Settings/Folder"));
+}
+
+TEST(ServerSettingsRecord, WelcomeLinesFillInOrderOnly)
+{
+    struct Step
+    {
+        i32 line;
+        const char* text;
+        i32 countAfter;
+    };
+    const std::vector<Step> steps = {
+        {1, "early", 0}, // out of order: ignored
+        {0, "first", 1},
+        {0, "again", 1}, // a stored line is not replaced
+        {-1, "negative", 1},
+        {1, "___", 2}, // underscores only: blanks
+    };
+    ServerSettings s;
+    for (const Step& step : steps)
+    {
+        s.setWelcomeMessage(step.line, step.text);
+        EXPECT_EQ(s.welcomeMessageCount, step.countAfter) << step.line << " " << step.text;
+    }
+    EXPECT_EQ(s.getWelcomeMessage(0), "first");
+    EXPECT_EQ(s.getWelcomeMessage(1), "   ");
+    EXPECT_EQ(s.getWelcomeMessage(2), "");
+    EXPECT_EQ(s.getWelcomeMessage(10), "");
+    for (i32 i = 2; i < 10; ++i)
+        s.setWelcomeMessage(i, "line");
+    s.setWelcomeMessage(10, "eleventh");
+    EXPECT_EQ(s.welcomeMessageCount, 10);
+    EXPECT_EQ(s.getWelcomeMessage(10), "");
+}
+
+TEST(ServerSettingsRecord, NamesOfModesAndConnectionTypes)
+{
+    EXPECT_STREQ(gamePlayModeName(ServerModeCoop), "GPM_COOP");
+    EXPECT_STREQ(gamePlayModeName(9), "GPM_CQ");
+    EXPECT_STREQ(connectionTypeName(7), "CTNumTypes");
+    EXPECT_STREQ(connectionTypeName(-1), "CTNumTypes");
+    EXPECT_STREQ(connectionTypeName(ServerCTConnecting), "CTConnecting");
+    i32 value = 0;
+    EXPECT_TRUE(parseConnectionType("3", value));
+    EXPECT_EQ(value, 3);
+    EXPECT_FALSE(parseGamePlayMode("5", value));
+    EXPECT_FALSE(parseGamePlayMode("2x", value));
+}
+
+TEST(ServerSettingsRecord, ServerAddressTexts)
+{
+    for (const char* good : {"", "127.0.0.1", "game-host.example", "localhost"})
+        EXPECT_TRUE(isValidServerAddressText(good)) << good;
+    for (const char* bad : {"1.2.3.4 +makeArchive", "a\"b", "host\n", "-x", "a/b", "a:1"})
+        EXPECT_FALSE(isValidServerAddressText(bad)) << bad;
+}
+} // namespace
