@@ -91,6 +91,15 @@ TEST_F(ServerSettingsTest, SavedRecordLoadsBackTheSame)
     theSetup = first;
 }
 
+TEST_F(ServerSettingsTest, DefaultRecordWithEmptyAddressLoadsBack)
+{
+    ServerSettings saved;
+    saved.serverName = "Plain";
+    setup.saveServerSettings(saved);
+    EXPECT_EQ(setup.serverSettings, saved);
+    EXPECT_EQ(fileLines()[fileLines().size() - 2], "game.setServerIP ");
+}
+
 // The lines that show the file's form: every field, its spelling and its number format.
 TEST_F(ServerSettingsTest, FileHoldsOneLinePerField)
 {

@@ -377,6 +377,27 @@ TEST_F(ProgramRun, DedicatedServerStartsWithoutMenusAndQuits)
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
 }
 
+TEST_F(ProgramRun, DedicatedServerHostsTheMapListsLevelAndMovesTheListOn)
+{
+    quitAfterFrames(3);
+    const std::uint16_t port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    write("Settings/ServerSettings.con",
+          "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n");
+    fs::remove(fs::path(install) / "Settings/maplist.con");
+    write("Settings/maplist.con", "game.addLevel Sample\ngame.addLevel Other\ngame.setCurrentLevel Sample\n");
+    const RunResult result = run({"+restart", "1", "+dedicated", "1"}, 60, "kv2031-no-video");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string log = logText();
+    EXPECT_NE(log.find("Hosting level Sample on port " + std::to_string(port)), std::string::npos) << log;
+    EXPECT_EQ(log.find("server not started"), std::string::npos) << log;
+    // The next start goes on with the following level.
+    EXPECT_EQ(read("Settings/maplist.con"),
+              "game.addLevel Sample\ngame.addLevel Other\ngame.setCurrentLevel Other\n");
+    EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
+}
+
 TEST_F(ProgramRun, WithoutRestartOptionItHandsOverAndEnds)
 {
     quitAfterFrames(3);
