@@ -58,9 +58,10 @@ void Setup::startServerFromSettings()
     saveMapList(getNextLevel(true));
     if (menu) menu->fillHostPage(serverSettings, currentLevel);
     const ServerSettings& s = serverSettings;
-    startServer(s.serverName, s.maxPlayers, s.scoreLimit, s.gameTime, f32(s.gameStartDelay), f32(s.roundStartDelay),
-                f32(s.soldierFriendlyFire) * 0.01f, f32(s.vehicleFriendlyFire) * 0.01f, f32(s.ticketRatio) * 0.01f,
-                s.numberOfRounds, s.spawnTime, s.password, s.freeCamera);
+    startServer(s.serverName, s.maxPlayers, s.scoreLimit, s.gameTime, f32(s.gameStartDelay),
+                f32(s.roundStartDelay), f32(s.soldierFriendlyFire) * 0.01f,
+                f32(s.vehicleFriendlyFire) * 0.01f, f32(s.ticketRatio) * 0.01f, s.numberOfRounds, s.spawnTime,
+                s.password, s.freeCamera);
 }
 
 void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 scoreLimit, i32 gameTime,
@@ -116,8 +117,8 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
         KV_LOG_ERROR << "server not started";
         return;
     }
-    KV_LOG_AT(LogLog) << "Hosting level " << (currentLevel.empty() ? gameLevelPath : currentLevel) << " on port "
-                      << start.port;
+    KV_LOG_AT(LogLog) << "Hosting level " << (currentLevel.empty() ? gameLevelPath : currentLevel)
+                      << " on port " << start.port;
     if (menu) menu->startServerReporting(start.address, start.port, s.internet);
     runSettingsScript(resolveReadPath("Settings/banlist.con"));
     if (!dedicated)
@@ -172,8 +173,8 @@ bool Setup::reconnect(std::string serverPassword)
     }
     dedicated = false;
     setLoadingScreen(true);
-    const i32 result = connectToServer(lastServerAddress, lastPlayerName, menu ? menu->getSkirmishTeam() : team,
-                                       std::move(serverPassword));
+    const i32 result = connectToServer(lastServerAddress, lastPlayerName,
+                                       menu ? menu->getSkirmishTeam() : team, std::move(serverPassword));
     if (result == 1)
     {
         menusActive = false;

@@ -80,13 +80,12 @@ KV_CONSOLE_PROPERTY(
     },
     {.active = &hasSetup});
 // Written, never shown: a console read would put the password on the screen and in logs.
-KV_CONSOLE_WRITEONLY_PROPERTY(
-    hostObject, "serverPassword",
-    [](const std::string& text)
-    {
-        if (ServerSettings* s = settings()) s->password = text;
-    },
-    {.active = &hasSetup});
+KV_CONSOLE_WRITEONLY_PROPERTY(hostObject, "serverPassword",
+                              [](const std::string& text)
+                              {
+                                  if (ServerSettings* s = settings()) s->password = text;
+                              },
+                              {.active = &hasSetup});
 KV_CONSOLE_PROPERTY(
     hostObject, "serverGamePlayMode",
     [] { return std::string(settings() ? gamePlayModeName(settings()->gamePlayMode) : ""); },

@@ -22,7 +22,8 @@ ServerSettings Setup::loadServerSettings()
 {
     serverSettings.applyDefaults();
     std::string result;
-    if (io::mainConsole) io::mainConsole->run(resolveReadPath(ServerSettingsFile), io::ScriptArguments{}, result);
+    if (io::mainConsole)
+        io::mainConsole->run(resolveReadPath(ServerSettingsFile), io::ScriptArguments{}, result);
 
     std::string& name = serverSettings.serverName;
     std::replace(name.begin(), name.end(), '_', ' ');

@@ -74,7 +74,8 @@ void Setup::saveMapList(const std::string& level)
         text += "game.addLevel " + name + "\n";
     const std::string current = level.empty() ? getNextLevel(true) : level;
     // Every name here passed isLevelName; one given from outside is checked the same way.
-    text += "game.setCurrentLevel " + (current.empty() || isLevelName(current) ? current : std::string()) + "\n";
+    text +=
+        "game.setCurrentLevel " + (current.empty() || isLevelName(current) ? current : std::string()) + "\n";
     writeSettingsFile(resolveWritePath(MapListFile), text, false);
 }
 

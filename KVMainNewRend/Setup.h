@@ -201,10 +201,11 @@ public:
     // The server path of post-initialisation: settings, map list, then the server start.
     void startServerFromSettings();
     void startServer(const std::string& serverName, i32 maxPlayers, i32 scoreLimit, i32 gameTime,
-                     f32 gameStartDelay, f32 roundStartDelay, f32 soldierFriendlyFire, f32 vehicleFriendlyFire,
-                     f32 ticketRatio, i32 numberOfRounds, i32 spawnTime, std::string serverPassword,
-                     bool freeCamera);
-    bool joinServer(const std::string& address, const std::string& name, i32 joinTeam, std::string serverPassword);
+                     f32 gameStartDelay, f32 roundStartDelay, f32 soldierFriendlyFire,
+                     f32 vehicleFriendlyFire, f32 ticketRatio, i32 numberOfRounds, i32 spawnTime,
+                     std::string serverPassword, bool freeCamera);
+    bool joinServer(const std::string& address, const std::string& name, i32 joinTeam,
+                    std::string serverPassword);
     bool reconnect(std::string serverPassword);
     i32 connectToServer(std::string address, std::string name, i32 joinTeam, std::string serverPassword);
     bool createLocalPlayer(std::string name, i32 playerTeam, std::string controlMap);

@@ -31,7 +31,7 @@ KVSoldier* soldierUnder(IObject* control)
     if (world::objectClassId(control) != ClassIds::KVSoldier)
         found = world::findObjectOfClass(control->getFirstChild(), ClassIds::KVSoldier, 0);
     return found && world::objectClassId(found) == ClassIds::KVSoldier ? dynamic_cast<KVSoldier*>(found)
-                                                                         : nullptr;
+                                                                       : nullptr;
 }
 
 void forEachLocalSoldier(const std::function<void(KVSoldier&)>& act)
@@ -67,7 +67,8 @@ KV_CONSOLE_METHOD(debugGameObject, "debugAddWeaponToSoldier",
 KV_CONSOLE_METHOD(debugGameObject, "debugShowAllVehicleNameTags",
                   [](bool on)
                   {
-                      if (kv::theSetup && kv::theSetup->nameTags) kv::theSetup->nameTags->setShowAllVehicleNameTags(on);
+                      if (kv::theSetup && kv::theSetup->nameTags)
+                          kv::theSetup->nameTags->setShowAllVehicleNameTags(on);
                   });
 } // namespace
 } // namespace kv::game

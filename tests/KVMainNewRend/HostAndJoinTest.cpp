@@ -29,10 +29,7 @@ protected:
             if (c.rfind(prefix, 0) == 0) r.push_back(c);
         return r;
     }
-    void startFromSettings()
-    {
-        setup.startServerFromSettings();
-    }
+    void startFromSettings() { setup.startServerFromSettings(); }
 
     apptest::ProgramFolder folder;
     apptest::SubsystemScope subsystems;
@@ -194,7 +191,8 @@ TEST_F(HostAndJoinTest, ReconnectGoesToTheLastServerWithTheLastName)
 
     session.connectResult = 2;
     setup.joinServer("10.1.2.3:23000", "", 1, "");
-    const std::string defaultName = vesk::tyr3::localeManager().lookup(vesk::tyr3::LocaleAll, "DEFAULT_PLAYER_NAME");
+    const std::string defaultName =
+        vesk::tyr3::localeManager().lookup(vesk::tyr3::LocaleAll, "DEFAULT_PLAYER_NAME");
     EXPECT_EQ(setup.lastPlayerName, defaultName);
     EXPECT_EQ(setup.lastServerAddress, "10.1.2.3:23000");
 

@@ -261,11 +261,9 @@ TEST(ServerSettingsRecord, WelcomeLinesFillInOrderOnly)
         i32 countAfter;
     };
     const std::vector<Step> steps = {
-        {1, "early", 0}, // out of order: ignored
-        {0, "first", 1},
-        {0, "again", 1}, // a stored line is not replaced
-        {-1, "negative", 1},
-        {1, "___", 2}, // underscores only: blanks
+        {1, "early", 0},                      // out of order: ignored
+        {0, "first", 1},     {0, "again", 1}, // a stored line is not replaced
+        {-1, "negative", 1}, {1, "___", 2},   // underscores only: blanks
     };
     ServerSettings s;
     for (const Step& step : steps)

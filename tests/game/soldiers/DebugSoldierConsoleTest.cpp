@@ -2,6 +2,7 @@
 // player's control object or inside the vehicle it controls.
 #include "SoldierTestSupport.h"
 
+#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
 #include "console/ConsoleRegistry.h"
 #include "game/Game.h"
@@ -160,5 +161,26 @@ TEST_F(DebugSoldierConsoleTest, SoldierInAVehicleIsFoundInItsTree)
     ASSERT_TRUE(driver->isFirstPerson());
     lines({"game.debugShowFullSoldier 1"});
     EXPECT_FALSE(driver->isFirstPerson());
+}
+} // namespace
+
+namespace
+{
+class RecordingNameTags final : public kv::NameTagRenderer
+{
+public:
+    void update(f32) override {}
+    void setShowAllVehicleNameTags(bool on) override { showAll.push_back(on); }
+    std::vector<bool> showAll;
+};
+
+TEST_F(DebugSoldierConsoleTest, ShowAllVehicleNameTagsReachesTheNameTagRenderer)
+{
+    lines({"game.debugShowAllVehicleNameTags 1"}); // without a name tag renderer: nothing
+    RecordingNameTags tags;
+    setup.nameTags = &tags;
+    lines({"game.debugShowAllVehicleNameTags 1", "game.debugShowAllVehicleNameTags 0"});
+    setup.nameTags = nullptr;
+    EXPECT_EQ(tags.showAll, (std::vector<bool>{true, false}));
 }
 } // namespace
