@@ -19,19 +19,6 @@ constexpr const char* MapListFile = "Settings/maplist.con";
 constexpr const char* BanListFile = "Settings/banlist.con";
 constexpr const char* LevelsFolder = "Kv2031/Levels/";
 
-// Level names become paths and script words: letters, digits, '_' and '-' only.
-bool isLevelName(const std::string& name)
-{
-    if (name.empty()) return false;
-    for (char c : name)
-    {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        const bool digit = c >= '0' && c <= '9';
-        if (!letter && !digit && c != '_' && c != '-') return false;
-    }
-    return true;
-}
-
 // A level is present as its archive or, in an unpacked data folder, as its folder.
 bool levelExists(const std::string& name)
 {

@@ -27,6 +27,11 @@ bool parseWholeNumber(const std::string& text, i32& value)
     return true;
 }
 
+bool isAsciiLetterOrDigit(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 std::string flag(bool on)
 {
     return on ? "1" : "0";
@@ -156,15 +161,19 @@ std::string scriptSafeText(const std::string& text)
     return safe;
 }
 
+bool isLevelName(const std::string& name)
+{
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(),
+                       [](char c) { return isAsciiLetterOrDigit(c) || c == '_' || c == '-'; });
+}
+
 bool isValidServerAddressText(const std::string& text)
 {
     if (text.size() > 253) return false;
-    for (char c : text)
-    {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        const bool digit = c >= '0' && c <= '9';
-        if (!letter && !digit && c != '.' && c != '-') return false;
-    }
+    if (!std::all_of(text.begin(), text.end(),
+                     [](char c) { return isAsciiLetterOrDigit(c) || c == '.' || c == '-'; }))
+        return false;
     return text.empty() || (text.front() != '.' && text.front() != '-');
 }
 } // namespace kv

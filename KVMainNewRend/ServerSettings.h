@@ -111,6 +111,8 @@ bool parseConnectionType(const std::string& text, i32& type);
 
 // The text without double quotes and control characters: safe inside one quoted script word.
 std::string scriptSafeText(const std::string& text);
+// Level names become paths and script words: letters, digits, '_' and '-' only, not empty.
+bool isLevelName(const std::string& name);
 // A dotted IPv4 address, a host name of letters, digits, '-' and '.', or empty.
 bool isValidServerAddressText(const std::string& text);
 } // namespace kv

@@ -17,37 +17,22 @@ using namespace soldiertest;
 namespace
 {
 // A game whose players the test hands it.
-class PlayersGame final : public kv::game::Game
+class PlayersGame final : public RefCounted<kv::game::Game>
 {
 public:
     static constexpr u32 ClassId = 99186;
-    u32 addRef() override { return ++refCount; }
-    u32 release() override
-    {
-        const u32 count = --refCount;
-        if (count == 0) delete this;
-        return count;
-    }
     IBase* queryInterface(u32 iid) override
     {
         return iid == IBase::IID || iid == kv::game::IGame::IID ? static_cast<kv::game::IGame*>(this)
                                                                 : nullptr;
     }
-    IPlayer* getPlayer(i32 id) override
-    {
-        auto it = players.find(id);
-        return it == players.end() ? nullptr : it->second;
-    }
+    IPlayer* getPlayer(i32 id) override { return players.contains(id) ? players[id] : nullptr; }
     void reportDamage(const Pos3&, const kv::game::DamageReport&) override {}
     std::string getGameLevelPath() override { return {}; }
     bool changePlayerName(const std::string&) override { return false; }
     void setPlayerTeam(IPlayer*, i32) override {}
 
     std::map<i32, IPlayer*> players;
-
-private:
-    ~PlayersGame() override = default;
-    u32 refCount = 1;
 };
 
 KV_MODULE_CLASS_LIST(playersGameClasses)
