@@ -179,7 +179,9 @@ std::string patchVersionText()
 {
     char number[32];
     std::snprintf(number, sizeof(number), "v%d.%d", 1, 1);
-    return std::string("KV2031 Ridezurezir Zeve ") + "zeve " + number;
+    std::string text = "KV2031 Ridezurezir Zeve zeve ";
+    text += number;
+    return text;
 }
 
 i32 checkForPatchOnline(i32 productId, const char* versionText, i32 distributionId,

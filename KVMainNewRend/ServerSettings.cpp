@@ -44,7 +44,10 @@ std::string number(i32 value)
 
 std::string quoted(const std::string& text)
 {
-    return "\"" + scriptSafeText(text) + "\"";
+    std::string word = "\"";
+    word += scriptSafeText(text);
+    word += '"';
+    return word;
 }
 } // namespace
 
