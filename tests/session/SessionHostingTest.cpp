@@ -1,0 +1,70 @@
+// The session's answer to the shell's server start: the game server made current with the
+// start values, the level of the map list loaded and the transport open.
+#include "ServerTestSupport.h"
+
+#include "KVMainNewRend/NetworkSession.h"
+#include "net/SocketLayer.h"
+#include "world/SimpleObjectTemplate.h"
+
+using namespace vesk::tyr3;
+using kv::session::GameServer;
+
+namespace
+{
+class SessionHostingTest : public servertest::ServerFixture
+{
+protected:
+    SessionHostingTest()
+    {
+        net::socketLayer->startup();
+        writeData("Kv2031/Levels/Ridge/Init.con", "rem level\n");
+    }
+    ~SessionHostingTest() override
+    {
+        if (auto* hosted = dynamic_cast<GameServer*>(kv::game::currentGameObject())) hosted->stopServer();
+        kv::game::releaseGameInstance();
+        world::setEnableFreeCamera(false);
+        net::socketLayer->shutdown();
+    }
+};
+
+TEST_F(SessionHostingTest, HostedGameServerTakesTheStartValues)
+{
+    kv::GameServerStart start;
+    start.gameTimeSeconds = 600;
+    start.scoreLimit = 40;
+    start.maxPlayers = 24;
+    start.levelPath = "Kv2031/Levels/Ridge/";
+    start.gameModeScript = "conquest.con";
+    start.numberOfRounds = 3;
+    start.spawnTime = 12.0f;
+    start.spawnDelay = 4.0f;
+    start.gameStartDelay = 15.0f;
+    start.redTeamRatio = 2.0f;
+    start.blueTeamRatio = 1.0f;
+    start.freeCamera = true;
+    start.address = "127.0.0.1";
+    start.port = 0;
+    start.bandwidthChokeLimit = 9000;
+    start.maxAllowedConnectionType = 3;
+    start.autoBalanceTeams = true;
+
+    ASSERT_EQ(kv::networkSession().hostGame(start), kv::HostResult::Started);
+    auto* hosted = dynamic_cast<GameServer*>(kv::game::currentGameObject());
+    ASSERT_NE(hosted, nullptr);
+    EXPECT_NE(hosted->getBoundPort(), 0);
+    EXPECT_EQ(hosted->getGameLevelPath(), "Kv2031/Levels/Ridge/");
+    EXPECT_EQ(hosted->getGameModeScript(), "conquest.con");
+    EXPECT_EQ(hosted->getTimeLimit(), 600u);
+    EXPECT_EQ(hosted->getScoreLimit(), 40);
+    EXPECT_EQ(hosted->getMaxNrOfPlayers(), 24);
+    EXPECT_FLOAT_EQ(hosted->getSpawnWaveTime(), 12.0f);
+    EXPECT_FLOAT_EQ(hosted->getSpawnDelay(), 4.0f);
+    EXPECT_FLOAT_EQ(hosted->getDelayBeforeStartingGame(), 15.0f);
+    EXPECT_EQ(hosted->getBandwidthChokeLimit(), 9000);
+    EXPECT_EQ(hosted->getMaxAllowedConnectionType(), net::ConnectionType(3));
+    EXPECT_TRUE(hosted->getAutoBalanceTeam());
+    EXPECT_TRUE(world::getEnableFreeCamera());
+    server = hosted;
+}
+} // namespace
