@@ -1,0 +1,505 @@
+// Vehicles: seat templates and seats, player control objects (numbering of positions,
+// cameras, entering and leaving, team lock, exits, the abandoned countdown and outside
+// damage, collisions) and the sample level's tank driven by a soldier.
+#include "SoldierTestSupport.h"
+
+#include "game/classes/GameObjectHelpers.h"
+#include "game/classes/GameTemplates.h"
+#include "game/vehicles/PlayerControlObject.h"
+#include "game/vehicles/SeatObject.h"
+#include "game/weapons/WeaponGame.h"
+#include "io/IoStartup.h"
+#include "world/ICamera.h"
+#include "world/IObjectManager.h"
+#include "world/MaterialManager.h"
+#include "world/ObjectGeometry.h"
+#include "world/physics/VehicleTemplates.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace
+{
+using namespace soldiertest;
+using kv::game::PlayerControlObject;
+using kv::game::SeatObject;
+using kv::game::SeatObjectTemplate;
+using world::IObject;
+using world::IPlayerControlObject;
+
+// The server side of the game as vehicles ask it.
+class VehicleServerGame final : public kv::game::WeaponGame
+{
+public:
+    VehicleServerGame() { kv::game::setWeaponGame(this); }
+    ~VehicleServerGame() override { kv::game::setWeaponGame(nullptr); }
+    bool isServer() override { return server; }
+    bool server = true;
+};
+
+// A player whose taking of an object can be refused.
+class VehiclePlayer final : public world::Player
+{
+public:
+    bool setVehicle(IObject* object, i32 inputId) override
+    {
+        if (refuse && object && templateClassIdOf(object) == kv::game::ClassIds::PlayerControlObject) return false;
+        return world::Player::setVehicle(object, inputId);
+    }
+    i32 getTeam() override { return team; }
+    // The camera of the position it drives, as the game's player takes it.
+    world::ICamera* getCamera() override
+    {
+        IPlayerControlObject* control = world::findPlayerControlObject(getVehicle());
+        return control ? control->getCurrentCamera() : nullptr;
+    }
+    static u32 templateClassIdOf(IObject* o) { return kv::game::templateClassIdOf(o); }
+
+    bool refuse = false;
+    i32 team = 1;
+};
+
+// Ground of a given size (the outside test reads it).
+class SizedVehicleGround final : public geom::NullTerrain
+{
+public:
+    float getWorldSizeX() override { return 100.0f; }
+    float getWorldSizeZ() override { return 100.0f; }
+};
+
+class VehicleTest : public KVSoldierTest
+{
+protected:
+    void SetUp() override
+    {
+        KVSoldierTest::SetUp();
+        for (const auto& n : world::EngineTypeNames)
+            console.setConstant(n.name, std::to_string(n.value));
+        for (const auto& g : world::GripNames)
+            console.setConstant(g.name, std::to_string(g.value));
+        for (u32 i = 0; i < io::PlayerInputCount; ++i)
+            if (const char* name = io::playerInputConstantName(i)) console.setConstant(name, std::to_string(i));
+    }
+
+    PlayerControlObject* vehicle(const std::string& name, const Vec3& at = Vec3(0.0f, 1.0f, 0.0f))
+    {
+        IObject* o = makeObject(findTemplate(name));
+        if (!o) return nullptr;
+        o->setAbsolutePosition(at);
+        o->init();
+        return static_cast<PlayerControlObject*>(o);
+    }
+    // A player driving a fresh soldier standing at (x, 0, z).
+    VehiclePlayer* soldierPlayer(KVSoldier*& soldier, float x = 5.0f, float z = 0.0f)
+    {
+        auto* p = new VehiclePlayer;
+        players.push_back(p);
+        soldier = spawn(x, z);
+        soldier->setPlayer(p);
+        return p;
+    }
+    // A driver position with a seat and a camera, its exit 3 m to the left.
+    void defineJeep(const std::string& extra = "")
+    {
+        lines({"ObjectTemplate.create SeatObject seat", "ObjectTemplate.create Camera cam",
+               "ObjectTemplate.create PlayerControlObject jeep", "ObjectTemplate.setSoldierExitLocation -3/0/0 0/0/0",
+               "ObjectTemplate.addTemplate seat", "ObjectTemplate.setPosition 0/1/0", "ObjectTemplate.addTemplate cam"});
+        if (!extra.empty()) line(extra);
+    }
+    static IObject* seatOf(IObject* o)
+    {
+        for (IObject* c = o->getFirstChild(); c; c = c->getNextSibling())
+            if (kv::game::templateClassIdOf(c) == kv::game::ClassIds::SeatObject) return c;
+        return nullptr;
+    }
+};
+
+// ---- seats
+
+TEST_F(VehicleTest, SeatFlagsOrTogetherAndWriteOneLineEach)
+{
+    lines({"ObjectTemplate.create SeatObject seat", "ObjectTemplate.seatFlags c_SeatShowHalfBodySoldier",
+           "ObjectTemplate.seatFlags c_SeatIsOutside"});
+    auto* t = static_cast<SeatObjectTemplate*>(findTemplate("seat"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getSeatFlags(), 9);
+    EXPECT_EQ(line("ObjectTemplate.seatFlags"), "9");
+    auto* flags = queryInterfaceAs<kv::game::ISeatObjectTemplate>(t);
+    ASSERT_NE(flags, nullptr);
+    flags->addSeatFlags(32);
+    std::string text = scriptOf(t);
+    EXPECT_NE(text.find("ObjectTemplate.seatFlags c_SeatShowHalfBodySoldier\n"
+                        "ObjectTemplate.seatFlags c_SeatIsOutside\n"
+                        "ObjectTemplate.seatFlags 32\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("seatAnimation"), std::string::npos) << "names never set are not written";
+
+    lines({"ObjectTemplate.seatAnimationUpperBody Ub_Sit", "ObjectTemplate.seatAnimationLowerBody Lb_Sit"});
+    text = scriptOf(t);
+    text.replace(text.find("SeatObject seat"), 15, "SeatObject copy");
+    runText(text);
+    auto* copy = static_cast<SeatObjectTemplate*>(findTemplate("copy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getSeatFlags(), 41);
+    EXPECT_EQ(copy->getSeatAnimationUpperBody(), "Ub_Sit");
+    EXPECT_EQ(copy->getSeatAnimationLowerBody(), "Lb_Sit");
+}
+
+TEST_F(VehicleTest, SeatTakesThePlayersSoldierAndLetsItGo)
+{
+    lines({"ObjectTemplate.create SeatObject outside", "ObjectTemplate.seatFlags c_SeatIsOutside"});
+    auto* seat = static_cast<SeatObject*>(makeObject(findTemplate("outside")));
+    ASSERT_NE(seat, nullptr);
+    seat->leave(); // never held anybody: nothing happens
+
+    KVSoldier* soldier = nullptr;
+    VehiclePlayer* p = soldierPlayer(soldier);
+    soldier->setFlags(world::ObjectFlags::IsDisabled, 0);
+    seat->sit(p);
+    EXPECT_EQ(seat->getOccupant(), soldier);
+    EXPECT_EQ(soldier->getParent(), seat);
+    EXPECT_EQ(*soldier->getLocalMatrix(), Mat4::identity());
+
+    seat->leave();
+    EXPECT_EQ(soldier->getParent(), nullptr);
+    EXPECT_EQ(soldier->flags & world::ObjectFlags::IsDisabled, 0u);
+    EXPECT_EQ(seat->getOccupant(), soldier) << "the reference stays";
+}
+
+// ---- positions
+
+TEST_F(VehicleTest, PositionsAreNumberedBreadthFirstAroundScriptedIds)
+{
+    // The loader sits one level below the root, the gunner two (in the turret), the
+    // commander three: breadth first numbers the loader before the gunner.
+    struct Case
+    {
+        const char* suffix;
+        bool gunnerIsZero;
+        i32 root, gunner, loader, commander;
+    } cases[] = {{"a", false, 0, 2, 1, 3}, {"b", true, 1, 0, 2, 3}};
+    for (const Case& c : cases)
+    {
+        const std::string n = c.suffix;
+        lines({"ObjectTemplate.create PlayerControlObject commander" + n,
+               "ObjectTemplate.create PlayerControlObject loader" + n,
+               "ObjectTemplate.create PlayerControlObject gunner" + n});
+        if (c.gunnerIsZero) line("ObjectTemplate.pcoId 0");
+        lines({"ObjectTemplate.addTemplate commander" + n, "ObjectTemplate.create Bundle turret" + n,
+               "ObjectTemplate.addTemplate gunner" + n, "ObjectTemplate.create PlayerControlObject tank" + n,
+               "ObjectTemplate.addTemplate turret" + n, "ObjectTemplate.addTemplate loader" + n});
+        PlayerControlObject* tank = vehicle("tank" + n);
+        ASSERT_NE(tank, nullptr);
+        IObject* turret = tank->getFirstChild();
+        auto* gunner = static_cast<PlayerControlObject*>(turret->getFirstChild());
+        auto* loader = static_cast<PlayerControlObject*>(turret->getNextSibling());
+        auto* commander = static_cast<PlayerControlObject*>(gunner->getFirstChild());
+        EXPECT_EQ(tank->getControlIndex(), c.root);
+        EXPECT_EQ(gunner->getControlIndex(), c.gunner);
+        EXPECT_EQ(loader->getControlIndex(), c.loader);
+        EXPECT_EQ(commander->getControlIndex(), c.commander);
+        EXPECT_EQ(tank->getControlMap().size(), 4u);
+        EXPECT_EQ(queryInterfaceAs<IObject>(tank->getControlMap()[c.gunner]), gunner);
+    }
+}
+
+TEST_F(VehicleTest, CamerasGoToTheirPositionAndCycle)
+{
+    lines({"ObjectTemplate.create Camera c0", "ObjectTemplate.cameraId 0", "ObjectTemplate.create Camera c1",
+           "ObjectTemplate.cameraId 1", "ObjectTemplate.create Camera c2", "ObjectTemplate.cameraId 2",
+           "ObjectTemplate.create PlayerControlObject gunner", "ObjectTemplate.create PlayerControlObject tank",
+           "ObjectTemplate.addTemplate c2", "ObjectTemplate.addTemplate c0", "ObjectTemplate.addTemplate c1",
+           "ObjectTemplate.addTemplate gunner"});
+    PlayerControlObject* tank = vehicle("tank");
+    ASSERT_EQ(tank->getCameraList().size(), 3u);
+    for (i32 i = 0; i < 3; ++i)
+        EXPECT_EQ(tank->getCameraList()[std::size_t(i)]->getCameraId(), i);
+    auto* gunner = static_cast<PlayerControlObject*>(tank->getControlMap()[1] ? queryInterfaceAs<IObject>(
+                                                                                    tank->getControlMap()[1])
+                                                                              : nullptr);
+    ASSERT_NE(gunner, nullptr);
+    EXPECT_TRUE(gunner->getCameraList().empty());
+    EXPECT_EQ(gunner->getCameraObject(), nullptr);
+
+    std::vector<i32> seen;
+    for (int i = 0; i < 4; ++i)
+    {
+        seen.push_back(tank->getCameraIndex());
+        tank->nextCamera();
+    }
+    EXPECT_EQ(seen, (std::vector<i32>{0, 1, 2, 0}));
+    EXPECT_EQ(tank->getCameraObject(), tank->getCameraList()[1]);
+}
+
+TEST_F(VehicleTest, SoldierEntersSeatedAndLeavesAtTheExitPoint)
+{
+    defineJeep();
+    PlayerControlObject* jeep = vehicle("jeep", Vec3(10.0f, 1.0f, 0.0f));
+    ASSERT_NE(jeep, nullptr);
+    KVSoldier* soldier = nullptr;
+    VehiclePlayer* p = soldierPlayer(soldier);
+
+    jeep->setPlayer(p);
+    EXPECT_TRUE(jeep->isOccupied());
+    EXPECT_EQ(jeep->getPlayer(), p);
+    EXPECT_EQ(jeep->getSoldier(), soldier);
+    EXPECT_EQ(soldier->getParent(), seatOf(jeep));
+    EXPECT_EQ(p->getVehicle(), jeep);
+    ASSERT_EQ(jeep->getCameraList().size(), 1u);
+    EXPECT_EQ(p->getCamera(), jeep->getCameraList().front()) << "the position's camera is in use";
+    EXPECT_EQ(jeep->getTeam(), 1);
+    EXPECT_EQ(jeep->getTeamLockCount(), 1);
+    jeep->setPlayer(p); // already occupied: nothing
+    EXPECT_EQ(jeep->getTeamLockCount(), 1);
+
+    EXPECT_TRUE(jeep->canExit());
+    jeep->removePlayer();
+    EXPECT_FALSE(jeep->isOccupied());
+    EXPECT_EQ(jeep->getSoldier(), nullptr);
+    EXPECT_EQ(soldier->getParent(), nullptr);
+    EXPECT_EQ(p->getVehicle(), soldier);
+    EXPECT_EQ(soldier->getPlayer(), p);
+    const Vec3 out = *soldier->getAbsolutePosition();
+    EXPECT_NEAR(out.x, 7.0f, 1e-4f);
+    EXPECT_NEAR(out.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(out.z, 0.0f, 1e-4f);
+    EXPECT_EQ(jeep->getTeamLockCount(), 0);
+    EXPECT_EQ(jeep->getTeam(), 0);
+}
+
+TEST_F(VehicleTest, ARefusedEntryLeavesTheSoldierWhereItWas)
+{
+    defineJeep();
+    lines({"ObjectTemplate.create PlayerControlObject seatless", "ObjectTemplate.addTemplate cam"});
+    for (const char* name : {"jeep", "seatless"})
+    {
+        SCOPED_TRACE(name);
+        PlayerControlObject* jeep = vehicle(name);
+        KVSoldier* soldier = nullptr;
+        VehiclePlayer* p = soldierPlayer(soldier);
+        p->refuse = true;
+        jeep->setPlayer(p);
+        EXPECT_FALSE(jeep->isOccupied());
+        EXPECT_EQ(jeep->getPlayer(), nullptr);
+        EXPECT_EQ(jeep->getSoldier(), nullptr);
+        EXPECT_EQ(soldier->getParent(), nullptr);
+        EXPECT_EQ(soldier->flags & world::ObjectFlags::IsDisabled, 0u);
+        EXPECT_EQ(jeep->getTeamLockCount(), 0);
+        EXPECT_EQ(p->getVehicle(), soldier);
+    }
+}
+
+TEST_F(VehicleTest, TeamLockCountsEveryPositionTaken)
+{
+    lines({"ObjectTemplate.create Camera cam", "ObjectTemplate.create PlayerControlObject gunner",
+           "ObjectTemplate.addTemplate cam"});
+    for (const char* name : {"tank", "keeper"})
+    {
+        const bool keep = std::string(name) == "keeper";
+        SCOPED_TRACE(name);
+        lines({std::string("ObjectTemplate.create PlayerControlObject ") + name, "ObjectTemplate.addTemplate cam",
+               "ObjectTemplate.addTemplate gunner"});
+        if (keep) line("ObjectTemplate.dontClearTeamOnExit 1");
+        PlayerControlObject* tank = vehicle(name);
+        auto* gunner = static_cast<PlayerControlObject*>(queryInterfaceAs<IObject>(tank->getControlMap()[1]));
+        ASSERT_NE(gunner, nullptr);
+        KVSoldier* s1 = nullptr;
+        KVSoldier* s2 = nullptr;
+        VehiclePlayer* driver = soldierPlayer(s1);
+        VehiclePlayer* shooter = soldierPlayer(s2, -5.0f);
+        driver->team = shooter->team = 2;
+        tank->setPlayer(driver);
+        gunner->setPlayer(shooter);
+        EXPECT_EQ(tank->getTeamLockCount(), 2);
+        EXPECT_EQ(gunner->getTeamLockCount(), 0) << "the root counts";
+        tank->removePlayer();
+        EXPECT_EQ(tank->getTeam(), 2);
+        gunner->removePlayer();
+        EXPECT_EQ(tank->getTeamLockCount(), 0);
+        EXPECT_EQ(tank->getTeam(), keep ? 2 : 0);
+    }
+}
+
+TEST_F(VehicleTest, DetachKeepsTheSoldierInPlace)
+{
+    defineJeep();
+    PlayerControlObject* jeep = vehicle("jeep");
+    EXPECT_EQ(jeep->detachPlayer(), nullptr);
+    KVSoldier* soldier = nullptr;
+    VehiclePlayer* p = soldierPlayer(soldier);
+    jeep->setPlayer(p);
+    EXPECT_EQ(jeep->detachPlayer(), soldier);
+    EXPECT_FALSE(jeep->isOccupied());
+    EXPECT_EQ(jeep->getPlayer(), nullptr);
+    EXPECT_EQ(jeep->getSoldier(), soldier);
+    EXPECT_EQ(jeep->getTeamLockCount(), 0);
+}
+
+TEST_F(VehicleTest, WeaponsOutOfRangeAreLogged)
+{
+    defineJeep();
+    PlayerControlObject* jeep = vehicle("jeep");
+    testsupport::LogCapture log;
+    EXPECT_EQ(jeep->getWeapon(0), nullptr);
+    EXPECT_EQ(jeep->getWeapon(-1), nullptr);
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"getWeapon out of range, 0 size:0",
+                                                     "getWeapon out of range, -1 size:0"}));
+}
+
+TEST_F(VehicleTest, CollisionsWithMaterial99DestroyAndObstaclesPassThrough)
+{
+    defineJeep();
+    lines({"ObjectTemplate.create Obstacle wire"});
+    PlayerControlObject* jeep = vehicle("jeep");
+    RecordingGame game;
+    EXPECT_TRUE(jeep->handleCollision(nullptr, nullptr, nullptr, nullptr, 0, 99));
+    ASSERT_EQ(game.damages.size(), 1u);
+    EXPECT_EQ(game.damages[0].target, jeep);
+    EXPECT_FLOAT_EQ(game.damages[0].amount, 10000000000.0f);
+    IObject* wire = makeObject(findTemplate("wire"));
+    ASSERT_NE(wire, nullptr);
+    EXPECT_FALSE(jeep->handleCollision(wire, nullptr, nullptr, nullptr, 0, 0));
+}
+
+// ---- the abandoned vehicle
+
+TEST_F(VehicleTest, AbandonedVehicleCountsDownThenTakesDamage)
+{
+    defineJeep();
+    PlayerControlObject* jeep = vehicle("jeep", Vec3(50.0f, 1.0f, 50.0f));
+    RecordingGame game;
+    VehicleServerGame server;
+    // Not made by a spawner: no countdown.
+    jeep->frameUpdate(1.0f);
+    EXPECT_TRUE(game.damages.empty());
+
+    jeep->setTimeToLive(2.0f);
+    jeep->frameUpdate(0.3f); // below half a second: nothing yet
+    EXPECT_FLOAT_EQ(jeep->getTimeToLive(), 2.0f);
+    jeep->frameUpdate(0.3f);
+    EXPECT_FLOAT_EQ(jeep->getTimeToLive(), 1.4f);
+    jeep->frameUpdate(1.5f);
+    EXPECT_FLOAT_EQ(jeep->getTimeToLive(), 0.0f);
+    EXPECT_TRUE(game.damages.empty());
+    jeep->frameUpdate(0.5f);
+    ASSERT_EQ(game.damages.size(), 1u);
+    EXPECT_FLOAT_EQ(game.damages[0].amount, 0.5f) << "damageWhenLost 1 per second without a spawner";
+
+    // Somebody inside: the count starts again.
+    KVSoldier* soldier = nullptr;
+    VehiclePlayer* p = soldierPlayer(soldier, 60.0f, 50.0f);
+    jeep->setPlayer(p);
+    jeep->frameUpdate(0.5f);
+    EXPECT_FLOAT_EQ(jeep->getTimeToLive(), 2.0f);
+    EXPECT_EQ(game.damages.size(), 1u);
+
+    // On a client nothing counts.
+    jeep->removePlayer();
+    server.server = false;
+    jeep->frameUpdate(5.0f);
+    EXPECT_FLOAT_EQ(jeep->getTimeToLive(), 2.0f);
+}
+
+TEST_F(VehicleTest, LeavingTheWorldDestroysAtTheNextTick)
+{
+    SizedVehicleGround* ground = new SizedVehicleGround;
+    geom::ScopedCurrentTerrain sized(ground);
+    ground->release();
+    defineJeep();
+    PlayerControlObject* inside = vehicle("jeep", Vec3(50.0f, 1.0f, 50.0f));
+    PlayerControlObject* outside = vehicle("jeep", Vec3(-1.0f, 1.0f, 50.0f));
+    RecordingGame game;
+    VehicleServerGame server;
+    inside->setTimeToLive(30.0f);
+    outside->setTimeToLive(30.0f);
+    inside->frameUpdate(0.5f);
+    EXPECT_TRUE(game.damages.empty());
+    outside->frameUpdate(0.5f);
+    ASSERT_EQ(game.damages.size(), 1u);
+    EXPECT_EQ(game.damages[0].target, outside);
+    EXPECT_FLOAT_EQ(game.damages[0].amount, 999999.0f * 0.5f);
+}
+
+// ---- the sample tank
+
+class SampleTankTest : public VehicleTest
+{
+protected:
+    // Boxes for the tank's meshes.
+    class Boxes final : public world::IGeometrySource
+    {
+    public:
+        bool attachGeometry(IObject* o, const std::string& name) override
+        {
+            if (name != "Tank" && name != "TankWheel") return false;
+            auto* cube = new physicstest::CubeGeometry(name == "Tank" ? Vec3(1.5f, 0.4f, 3.4f)
+                                                                      : Vec3(0.15f, 0.35f, 0.35f));
+            o->setComponent(world::ComponentId::Geometry, cube);
+            cube->release();
+            return true;
+        }
+    };
+
+    void SetUp() override
+    {
+        VehicleTest::SetUp();
+        world::MaterialManager::create(world::MaterialManager::ClassId);
+        std::ifstream settings(std::string(KV_DATA_DIR) + "/Kv2031/Game/MaterialManagerSettings.con");
+        for (std::string l; std::getline(settings, l);)
+            if (l.rfind("MaterialManager.", 0) == 0) line(l);
+        terrain->material = 2;
+        previousSource = world::objectGeometrySource();
+        world::setObjectGeometrySource(&boxes);
+        testsupport::LogCapture log;
+        ASSERT_TRUE(runShipped("Kv2031/Levels/Sample/objects/Tank.con"));
+        EXPECT_TRUE(log.texts().empty()) << log.texts().front();
+    }
+    void TearDown() override
+    {
+        world::setObjectGeometrySource(previousSource);
+        world::MaterialManager::destroy();
+        VehicleTest::TearDown();
+    }
+
+    Boxes boxes;
+    world::IGeometrySource* previousSource = nullptr;
+};
+
+TEST_F(SampleTankTest, SoldierDrivesTheTankAndGetsOutOnTheLeft)
+{
+    PlayerControlObject* tank = vehicle("Tank", Vec3(0.0f, 1.5f, 0.0f));
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->getControlIndex(), 0);
+    EXPECT_EQ(tank->getCameraList().size(), 1u);
+    ASSERT_EQ(tank->getControlledParts().size(), 2u) << "the engine and the camera";
+    for (int i = 0; i < 90; ++i)
+        world::physics::runPhysicsPass(Step);
+    const Vec3 rest = *tank->getAbsolutePosition();
+
+    KVSoldier* soldier = nullptr;
+    VehiclePlayer* p = soldierPlayer(soldier, 6.0f, 0.0f);
+    tank->setPlayer(p);
+    ASSERT_TRUE(tank->isOccupied());
+    EXPECT_EQ(soldier->getParent(), seatOf(tank));
+    EXPECT_EQ(p->getCamera(), tank->getCameraList().front());
+
+    const io::PlayerInputSnapshot throttle = input({{io::c_PIThrottle, 1.0f}});
+    for (int i = 0; i < 150; ++i)
+    {
+        tank->handleInput(p, &throttle, Step);
+        world::physics::runPhysicsPass(Step);
+    }
+    const Vec3 driven = *tank->getAbsolutePosition();
+    EXPECT_GT(driven.z - rest.z, 3.0f) << "forward under throttle";
+    EXPECT_GT(tank->getAbsoluteMatrix()->rows[1].y, 0.9f);
+
+    ASSERT_TRUE(tank->canExit());
+    tank->removePlayer();
+    const Mat4& m = *tank->getAbsoluteMatrix();
+    Vec3 exit;
+    m.transformPoint(Vec3(-3.0f, 0.0f, 0.0f), exit);
+    EXPECT_LT((*soldier->getAbsolutePosition() - exit).length(), 1e-3f);
+    EXPECT_EQ(p->getVehicle(), soldier);
+}
+} // namespace
