@@ -5,6 +5,7 @@
 
 #include "game/classes/GameTemplates.h"
 #include "game/items/KVKit.h"
+#include "game/weapons/KVFireArms.h"
 #include "game/weapons/WeaponGame.h"
 #include "geom/animation/BoneNames.h"
 #include "world/IObjectManager.h"
@@ -213,6 +214,26 @@ TEST_F(KitTest, KitPartsShowTheirTeamsGeometry)
     EXPECT_EQ(geometry.given.count(plain), 0u) << "no map: the geometry stays";
 }
 
+TEST_F(KitTest, KitPartsTakenBySoldiersWearTheirPlayersTeam)
+{
+    itemWithIndex("knife", 2);
+    lines({"ObjectTemplate.create KitPart cap", "ObjectTemplate.boneName Bip01_Head",
+           "ObjectTemplate.setTeamGeometry 1 cap_one", "ObjectTemplate.setTeamGeometry 2 cap_two",
+           "ObjectTemplate.create Kit k", "ObjectTemplate.addTemplate knife", "ObjectTemplate.addTemplate cap"});
+    KVSoldier* soldier = spawn();
+    TestPlayer* p = player(false);
+    p->team = 2;
+    soldier->setPlayer(p);
+    KitGeometryRecorder geometry;
+    KVKit* k = kit("k");
+    IObject* cap = k->getFirstChild()->getNextSibling();
+    ASSERT_TRUE(soldier->addKit(k));
+    EXPECT_EQ(cap->getParent(), soldier);
+    EXPECT_EQ(static_cast<KVKitPart*>(cap)->getTeam(), 2);
+    EXPECT_EQ(geometry.given[cap], "cap_two");
+    EXPECT_EQ(soldier->getItemContainer()->getItem(2)->getTemplate()->getName(), "knife");
+}
+
 TEST_F(KitTest, SampleKitFillsTheSlotsAndDropsWithItsTeamsHelmet)
 {
     testsupport::LogCapture log;
@@ -249,5 +270,12 @@ TEST_F(KitTest, SampleKitFillsTheSlotsAndDropsWithItsTeamsHelmet)
     EXPECT_NEAR(kitObject->getAbsolutePosition()->x, 3.0f, 1e-4f);
     EXPECT_NEAR(kitObject->getAbsolutePosition()->z, 4.0f, 1e-4f);
     EXPECT_TRUE(static_cast<KVKit*>(kitObject)->isEnabled());
+
+    // Taken again: the firearm launches projectiles again.
+    auto* firearm = kv::game::KVFireArms::from(held);
+    ASSERT_NE(firearm, nullptr);
+    firearm->setStateFlag(true);
+    ASSERT_TRUE(soldier->addKit(kitObject));
+    EXPECT_FALSE(firearm->getStateFlag());
 }
 } // namespace
