@@ -103,6 +103,7 @@ public:
     explicit VehicleExitFilter(IObject* vehicleRoot) : ObjectFlagFilter(world::ObjectFlags::HasCollision), root(vehicleRoot)
     {
     }
+    bool test(IObject* o) override { return ObjectFlagFilter::test(o) && testMore(o); }
     bool testMore(IObject* o) override
     {
         return o->getRootParent() != root && templateClassIdOf(o->getRootParent()) != ClassIds::KVSoldier;

@@ -290,6 +290,46 @@ TEST_F(VehicleTest, ARefusedEntryLeavesTheSoldierWhereItWas)
     }
 }
 
+TEST_F(VehicleTest, ABlockedRestrictedExitUsesTheOtherSide)
+{
+    defineJeep("ObjectTemplate.hasRestrictedExit 1");
+    lines({"ObjectTemplate.create SimpleObject wall", "ObjectTemplate.hasCollisionPhysics 1"});
+    world::objectManager()->initGrid(Vec2(-100.0f, -100.0f), Vec2(100.0f, 100.0f), 0, Vec3());
+    PlayerControlObject* jeep = vehicle("jeep", Vec3(0.0f, 1.0f, 0.0f));
+    physicstest::CubeGeometry* ownBox = new physicstest::CubeGeometry(Vec3(1.0f, 1.0f, 2.0f));
+    jeep->setComponent(world::ComponentId::Geometry, ownBox);
+    ownBox->release();
+    KVSoldier* soldier = nullptr;
+    VehiclePlayer* p = soldierPlayer(soldier, 10.0f, 10.0f);
+    jeep->setPlayer(p);
+    world::objectManager()->updateGrid();
+    EXPECT_TRUE(jeep->canExit()) << "nothing in the way (the vehicle's own body does not count)";
+
+    IObject* wall = makeObject(findTemplate("wall"));
+    physicstest::CubeGeometry* box = new physicstest::CubeGeometry(Vec3(0.5f, 2.0f, 2.0f));
+    wall->setComponent(world::ComponentId::Geometry, box);
+    box->release();
+    wall->setAbsolutePosition(Vec3(-2.5f, 1.0f, 0.0f));
+    wall->init();
+    world::objectManager()->updateGrid();
+    ASSERT_TRUE(jeep->canExit()) << "the mirrored point is free";
+    jeep->removePlayer();
+    const Vec3 out = *soldier->getAbsolutePosition();
+    EXPECT_NEAR(out.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(out.y, 1.5f, 1e-4f);
+
+    // Both sides walled: no exit.
+    IObject* other = makeObject(findTemplate("wall"));
+    box = new physicstest::CubeGeometry(Vec3(0.5f, 2.0f, 2.0f));
+    other->setComponent(world::ComponentId::Geometry, box);
+    box->release();
+    other->setAbsolutePosition(Vec3(2.5f, 1.0f, 0.0f));
+    other->init();
+    world::objectManager()->updateGrid();
+    jeep->setPlayer(p);
+    EXPECT_FALSE(jeep->canExit());
+}
+
 TEST_F(VehicleTest, TeamLockCountsEveryPositionTaken)
 {
     lines({"ObjectTemplate.create Camera cam", "ObjectTemplate.create PlayerControlObject gunner",
