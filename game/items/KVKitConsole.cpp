@@ -69,8 +69,8 @@ KV_GAME_MEMBER(kitTemplateFront, "setTeamGeometry", Kind::Method, "void", {"int"
                {
                    i32 team = 0;
                    std::string geometry;
-                   if (KVKitPartTemplate* t = activeKitPart(); t && c.count() == 2 && c.arg(1, team) &&
-                                                               c.arg(2, geometry))
+                   if (KVKitPartTemplate* t = activeKitPart();
+                       t && c.count() == 2 && c.arg(1, team) && c.arg(2, geometry))
                        t->setTeamGeometry(team, geometry);
                });
 } // namespace

@@ -100,7 +100,8 @@ void suspendSeatedPhysics(IObject* o, bool suspend)
 class VehicleExitFilter final : public world::ObjectFlagFilter
 {
 public:
-    explicit VehicleExitFilter(IObject* vehicleRoot) : ObjectFlagFilter(world::ObjectFlags::HasCollision), root(vehicleRoot)
+    explicit VehicleExitFilter(IObject* vehicleRoot)
+        : ObjectFlagFilter(world::ObjectFlags::HasCollision), root(vehicleRoot)
     {
     }
     bool test(IObject* o) override { return ObjectFlagFilter::test(o) && testMore(o); }
@@ -117,7 +118,8 @@ private:
 PlayerControlObject* enclosingPosition(IObject* o)
 {
     for (; o; o = o->getParent())
-        if (templateClassIdOf(o) == ClassIds::PlayerControlObject) return static_cast<PlayerControlObject*>(o);
+        if (templateClassIdOf(o) == ClassIds::PlayerControlObject)
+            return static_cast<PlayerControlObject*>(o);
     return nullptr;
 }
 
@@ -164,16 +166,16 @@ void PlayerControlObject::numberPositions()
     std::map<i32, IPlayerControlObject*> numbered;
     std::deque<IPlayerControlObject*> unnumbered;
     walkVehicleTree(this,
-                     [&](IObject* o)
-                     {
-                         auto* position = queryInterfaceAs<IPlayerControlObject>(o);
-                         if (!position) return;
-                         const i32 id = position->getVehicleId();
-                         if (id == -1)
-                             unnumbered.push_back(position);
-                         else
-                             numbered.emplace(id, position);
-                     });
+                    [&](IObject* o)
+                    {
+                        auto* position = queryInterfaceAs<IPlayerControlObject>(o);
+                        if (!position) return;
+                        const i32 id = position->getVehicleId();
+                        if (id == -1)
+                            unnumbered.push_back(position);
+                        else
+                            numbered.emplace(id, position);
+                    });
     for (i32 i = 0; !unnumbered.empty(); ++i)
     {
         if (numbered.count(i)) continue;
@@ -187,34 +189,34 @@ void PlayerControlObject::collectPositionsAndCameras()
 {
     positions.clear();
     walkVehicleTree(this,
-                     [&](IObject* o)
-                     {
-                         if (auto* position = queryInterfaceAs<IPlayerControlObject>(o))
-                             positions[position->getVehicleId()] = position;
-                     });
+                    [&](IObject* o)
+                    {
+                        if (auto* position = queryInterfaceAs<IPlayerControlObject>(o))
+                            positions[position->getVehicleId()] = position;
+                    });
     // Every camera of the tree goes to the position its nearest enclosing position names.
     for (auto& [id, position] : positions)
         position->getCameras().clear();
     walkVehicleTree(this,
-                     [&](IObject* o)
-                     {
-                         auto* camera = queryInterfaceAs<world::ICamera>(o);
-                         IPlayerControlObject* owner = camera ? world::findPlayerControlObject(o) : nullptr;
-                         if (!owner) return;
-                         auto it = positions.find(owner->getVehicleId());
-                         if (it == positions.end()) return;
-                         std::vector<world::ICamera*>& list = it->second->getCameras();
-                         auto at = std::upper_bound(list.begin(), list.end(), camera,
-                                                    [](world::ICamera* a, world::ICamera* b)
-                                                    { return a->getCameraId() < b->getCameraId(); });
-                         list.insert(at, camera);
-                     });
+                    [&](IObject* o)
+                    {
+                        auto* camera = queryInterfaceAs<world::ICamera>(o);
+                        IPlayerControlObject* owner = camera ? world::findPlayerControlObject(o) : nullptr;
+                        if (!owner) return;
+                        auto it = positions.find(owner->getVehicleId());
+                        if (it == positions.end()) return;
+                        std::vector<world::ICamera*>& list = it->second->getCameras();
+                        auto at = std::upper_bound(list.begin(), list.end(), camera,
+                                                   [](world::ICamera* a, world::ICamera* b)
+                                                   { return a->getCameraId() < b->getCameraId(); });
+                        list.insert(at, camera);
+                    });
     spawnPoints.clear();
     walkVehicleTree(this,
-                     [&](IObject* o)
-                     {
-                         if (templateClassIdOf(o) == KVSpawnPoint::ClassId) spawnPoints.push_back(o);
-                     });
+                    [&](IObject* o)
+                    {
+                        if (templateClassIdOf(o) == KVSpawnPoint::ClassId) spawnPoints.push_back(o);
+                    });
 }
 
 void PlayerControlObject::collectWeapons()
@@ -305,7 +307,8 @@ void PlayerControlObject::setInsideView(float value)
                                if (templateClassIdOf(o) != world::TemplateClassId::LodObject) return true;
                                auto* lod = queryInterfaceAs<world::ILodObject>(o);
                                world::ILodSelector* selector = lod ? lod->getLodSelector() : nullptr;
-                               if (!selector || selector->getClassId() != world::LodSelectorClassId::DistCompare)
+                               if (!selector ||
+                                   selector->getClassId() != world::LodSelectorClassId::DistCompare)
                                    return true;
                                selector->setCompareValue(value);
                                value = -1.0f;
@@ -337,7 +340,8 @@ void PlayerControlObject::resetFloatingParts()
 PlayerControlObject* PlayerControlObject::rootPosition()
 {
     IObject* root = getRootParent();
-    if (templateClassIdOf(root) == ClassIds::PlayerControlObject) return static_cast<PlayerControlObject*>(root);
+    if (templateClassIdOf(root) == ClassIds::PlayerControlObject)
+        return static_cast<PlayerControlObject*>(root);
     KV_LOG_ERROR << "rootObject is not a pco!!!";
     return nullptr;
 }
@@ -555,8 +559,10 @@ bool PlayerControlObject::isAttended()
     const Vec3 at = *getAbsolutePosition();
     IObject* spawner = m && spawnerId != -1 ? m->getObjectById(u32(spawnerId)) : nullptr;
     world::IObjectTemplate* st = spawner ? spawner->getTemplate() : nullptr;
-    auto* spawnerTemplate = st ? static_cast<ObjectSpawnerTemplate*>(st->castTo(ClassIds::ObjectSpawner)) : nullptr;
-    if (spawnerTemplate && (*spawner->getAbsolutePosition() - at).length() <= spawnerTemplate->distance) return true;
+    auto* spawnerTemplate =
+        st ? static_cast<ObjectSpawnerTemplate*>(st->castTo(ClassIds::ObjectSpawner)) : nullptr;
+    if (spawnerTemplate && (*spawner->getAbsolutePosition() - at).length() <= spawnerTemplate->distance)
+        return true;
     if (world::IPlayerManager* players = world::playerManager())
     {
         const float r = getRadius();

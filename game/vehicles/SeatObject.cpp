@@ -47,8 +47,10 @@ void SeatObjectTemplate::appendScript(std::string& text)
         // A bit without a constant is written as its value, so that it reads back.
         world::appendTextLine(text, "ObjectTemplate.seatFlags ", f.name ? f.name : std::to_string(f.bit));
     }
-    if (upperBodyGiven) world::appendTextLine(text, "ObjectTemplate.seatAnimationUpperBody ", seatAnimationUpperBody);
-    if (lowerBodyGiven) world::appendTextLine(text, "ObjectTemplate.seatAnimationLowerBody ", seatAnimationLowerBody);
+    if (upperBodyGiven)
+        world::appendTextLine(text, "ObjectTemplate.seatAnimationUpperBody ", seatAnimationUpperBody);
+    if (lowerBodyGiven)
+        world::appendTextLine(text, "ObjectTemplate.seatAnimationLowerBody ", seatAnimationLowerBody);
 }
 
 IBase* SeatObject::queryInterface(u32 iid)

@@ -70,7 +70,8 @@ protected:
     ~ISeat() override = default;
 };
 
-class SeatObjectTemplate final : public GameTemplateOf<vesk::tyr3::world::BundleTemplate, ClassIds::SeatObject>
+class SeatObjectTemplate final
+    : public GameTemplateOf<vesk::tyr3::world::BundleTemplate, ClassIds::SeatObject>
 {
 public:
     // 50375: the flags part; the rest as every bundle template.

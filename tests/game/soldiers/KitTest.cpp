@@ -122,10 +122,11 @@ TEST_F(KitTest, ContentsAreHiddenAndTheirIndexesListedOnce)
     testsupport::LogCapture log;
     KVKit* first = kit("k");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(log.texts(),
-              (std::vector<std::string>{
-                  "k Kit error, index conflic. Two or more weapons use the same item index:2 checked KitPart:b",
-                  "k Kit error, index conflic. Two or more weapons use the same item index:2 checked KitPart:c"}));
+    EXPECT_EQ(
+        log.texts(),
+        (std::vector<std::string>{
+            "k Kit error, index conflic. Two or more weapons use the same item index:2 checked KitPart:b",
+            "k Kit error, index conflic. Two or more weapons use the same item index:2 checked KitPart:c"}));
     EXPECT_EQ(kitTemplate("k")->contentItemIndexes, (std::vector<i32>{1, 2, 2}));
     for (IObject* c = first->getFirstChild(); c; c = c->getNextSibling())
         EXPECT_NE(c->flags & world::ObjectFlags::IsDisabled, 0u);
@@ -219,7 +220,8 @@ TEST_F(KitTest, KitPartsTakenBySoldiersWearTheirPlayersTeam)
     itemWithIndex("knife", 2);
     lines({"ObjectTemplate.create KitPart cap", "ObjectTemplate.boneName Bip01_Head",
            "ObjectTemplate.setTeamGeometry 1 cap_one", "ObjectTemplate.setTeamGeometry 2 cap_two",
-           "ObjectTemplate.create Kit k", "ObjectTemplate.addTemplate knife", "ObjectTemplate.addTemplate cap"});
+           "ObjectTemplate.create Kit k", "ObjectTemplate.addTemplate knife",
+           "ObjectTemplate.addTemplate cap"});
     KVSoldier* soldier = spawn();
     TestPlayer* p = player(false);
     p->team = 2;
@@ -240,8 +242,7 @@ TEST_F(KitTest, SampleKitFillsTheSlotsAndDropsWithItsTeamsHelmet)
     ASSERT_TRUE(runShipped("Objects/Kits/AssaultKit.con"));
     auto* rifle = findTemplate("kv_rifle");
     ASSERT_NE(rifle, nullptr);
-    if (!queryInterfaceAs<world::IItemTemplate>(rifle))
-        GTEST_SKIP() << "hand firearms are not items yet";
+    if (!queryInterfaceAs<world::IItemTemplate>(rifle)) GTEST_SKIP() << "hand firearms are not items yet";
     EXPECT_TRUE(log.texts().empty()) << log.texts().front();
 
     KVSoldier* soldier = spawn(3.0f, 4.0f);

@@ -43,7 +43,8 @@ class VehiclePlayer final : public world::Player
 public:
     bool setVehicle(IObject* object, i32 inputId) override
     {
-        if (refuse && object && templateClassIdOf(object) == kv::game::ClassIds::PlayerControlObject) return false;
+        if (refuse && object && templateClassIdOf(object) == kv::game::ClassIds::PlayerControlObject)
+            return false;
         return world::Player::setVehicle(object, inputId);
     }
     i32 getTeam() override { return team; }
@@ -78,7 +79,8 @@ protected:
         for (const auto& g : world::GripNames)
             console.setConstant(g.name, std::to_string(g.value));
         for (u32 i = 0; i < io::PlayerInputCount; ++i)
-            if (const char* name = io::playerInputConstantName(i)) console.setConstant(name, std::to_string(i));
+            if (const char* name = io::playerInputConstantName(i))
+                console.setConstant(name, std::to_string(i));
     }
 
     PlayerControlObject* vehicle(const std::string& name, const Vec3& at = Vec3(0.0f, 1.0f, 0.0f))
@@ -102,8 +104,9 @@ protected:
     void defineJeep(const std::string& extra = "")
     {
         lines({"ObjectTemplate.create SeatObject seat", "ObjectTemplate.create Camera cam",
-               "ObjectTemplate.create PlayerControlObject jeep", "ObjectTemplate.setSoldierExitLocation -3/0/0 0/0/0",
-               "ObjectTemplate.addTemplate seat", "ObjectTemplate.setPosition 0/1/0", "ObjectTemplate.addTemplate cam"});
+               "ObjectTemplate.create PlayerControlObject jeep",
+               "ObjectTemplate.setSoldierExitLocation -3/0/0 0/0/0", "ObjectTemplate.addTemplate seat",
+               "ObjectTemplate.setPosition 0/1/0", "ObjectTemplate.addTemplate cam"});
         if (!extra.empty()) line(extra);
     }
     static IObject* seatOf(IObject* o)
@@ -208,16 +211,16 @@ TEST_F(VehicleTest, CamerasGoToTheirPositionAndCycle)
 {
     lines({"ObjectTemplate.create Camera c0", "ObjectTemplate.cameraId 0", "ObjectTemplate.create Camera c1",
            "ObjectTemplate.cameraId 1", "ObjectTemplate.create Camera c2", "ObjectTemplate.cameraId 2",
-           "ObjectTemplate.create PlayerControlObject gunner", "ObjectTemplate.create PlayerControlObject tank",
-           "ObjectTemplate.addTemplate c2", "ObjectTemplate.addTemplate c0", "ObjectTemplate.addTemplate c1",
+           "ObjectTemplate.create PlayerControlObject gunner",
+           "ObjectTemplate.create PlayerControlObject tank", "ObjectTemplate.addTemplate c2",
+           "ObjectTemplate.addTemplate c0", "ObjectTemplate.addTemplate c1",
            "ObjectTemplate.addTemplate gunner"});
     PlayerControlObject* tank = vehicle("tank");
     ASSERT_EQ(tank->getCameraList().size(), 3u);
     for (i32 i = 0; i < 3; ++i)
         EXPECT_EQ(tank->getCameraList()[std::size_t(i)]->getCameraId(), i);
-    auto* gunner = static_cast<PlayerControlObject*>(tank->getControlMap()[1] ? queryInterfaceAs<IObject>(
-                                                                                    tank->getControlMap()[1])
-                                                                              : nullptr);
+    auto* gunner = static_cast<PlayerControlObject*>(
+        tank->getControlMap()[1] ? queryInterfaceAs<IObject>(tank->getControlMap()[1]) : nullptr);
     ASSERT_NE(gunner, nullptr);
     EXPECT_TRUE(gunner->getCameraList().empty());
     EXPECT_EQ(gunner->getCameraObject(), nullptr);
@@ -338,8 +341,8 @@ TEST_F(VehicleTest, TeamLockCountsEveryPositionTaken)
     {
         const bool keep = std::string(name) == "keeper";
         SCOPED_TRACE(name);
-        lines({std::string("ObjectTemplate.create PlayerControlObject ") + name, "ObjectTemplate.addTemplate cam",
-               "ObjectTemplate.addTemplate gunner"});
+        lines({std::string("ObjectTemplate.create PlayerControlObject ") + name,
+               "ObjectTemplate.addTemplate cam", "ObjectTemplate.addTemplate gunner"});
         if (keep) line("ObjectTemplate.dontClearTeamOnExit 1");
         PlayerControlObject* tank = vehicle(name);
         auto* gunner = static_cast<PlayerControlObject*>(queryInterfaceAs<IObject>(tank->getControlMap()[1]));
