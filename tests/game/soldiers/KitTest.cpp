@@ -21,17 +21,6 @@ using kv::game::KVKitPartTemplate;
 using kv::game::KVKitTemplate;
 using world::IObject;
 
-class KitServerGame final : public kv::game::WeaponGame
-{
-public:
-    KitServerGame() { kv::game::setWeaponGame(this); }
-    ~KitServerGame() override { kv::game::setWeaponGame(nullptr); }
-    bool isServer() override { return server; }
-    void releaseSpawned(IObject* o) override { released.push_back(o); }
-    bool server = true;
-    std::vector<IObject*> released;
-};
-
 // Remembers which geometry each object was given.
 class KitGeometryRecorder final : public world::IGeometrySource
 {
@@ -144,7 +133,7 @@ TEST_F(KitTest, DroppedKitsExpireOnTheServerUnlessPickedUp)
     itemWithIndex("rifle", 2);
     lines({"ObjectTemplate.create Kit k", "ObjectTemplate.timeToLiveAftherDeath 30",
            "ObjectTemplate.addTemplate rifle"});
-    KitServerGame server;
+    ServerGameHooks server;
     world::IObjectManager* m = world::objectManager();
 
     server.server = false;

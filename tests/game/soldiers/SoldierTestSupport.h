@@ -7,6 +7,7 @@
 #include "GameObjectTestSupport.h"
 
 #include "game/soldier/KVSoldier.h"
+#include "game/weapons/WeaponGame.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
@@ -140,6 +141,20 @@ public:
 
 private:
     world::ISimpleObjectGame* previous;
+};
+
+// The game's server (or, with server off, client) side as weapons, kits and vehicles ask
+// it; installed while it lives.
+class ServerGameHooks final : public kv::game::WeaponGame
+{
+public:
+    ServerGameHooks() { kv::game::setWeaponGame(this); }
+    ~ServerGameHooks() override { kv::game::setWeaponGame(nullptr); }
+    bool isServer() override { return server; }
+    void releaseSpawned(world::IObject* o) override { released.push_back(o); }
+
+    bool server = true;
+    std::vector<world::IObject*> released;
 };
 
 // A vehicle position: an object that answers the player-control interface.

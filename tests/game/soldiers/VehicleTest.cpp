@@ -27,16 +27,6 @@ using kv::game::SeatObjectTemplate;
 using world::IObject;
 using world::IPlayerControlObject;
 
-// The server side of the game as vehicles ask it.
-class VehicleServerGame final : public kv::game::WeaponGame
-{
-public:
-    VehicleServerGame() { kv::game::setWeaponGame(this); }
-    ~VehicleServerGame() override { kv::game::setWeaponGame(nullptr); }
-    bool isServer() override { return server; }
-    bool server = true;
-};
-
 // A player whose taking of an object can be refused.
 class VehiclePlayer final : public world::Player
 {
@@ -412,7 +402,7 @@ TEST_F(VehicleTest, AbandonedVehicleCountsDownThenTakesDamage)
     defineJeep();
     PlayerControlObject* jeep = vehicle("jeep", Vec3(50.0f, 1.0f, 50.0f));
     RecordingGame game;
-    VehicleServerGame server;
+    ServerGameHooks server;
     // Not made by a spawner: no countdown.
     jeep->frameUpdate(1.0f);
     EXPECT_TRUE(game.damages.empty());
@@ -453,7 +443,7 @@ TEST_F(VehicleTest, LeavingTheWorldDestroysAtTheNextTick)
     PlayerControlObject* inside = vehicle("jeep", Vec3(50.0f, 1.0f, 50.0f));
     PlayerControlObject* outside = vehicle("jeep", Vec3(-1.0f, 1.0f, 50.0f));
     RecordingGame game;
-    VehicleServerGame server;
+    ServerGameHooks server;
     inside->setTimeToLive(30.0f);
     outside->setTimeToLive(30.0f);
     inside->frameUpdate(0.5f);
