@@ -13,6 +13,7 @@
 #include "world/IObjectManager.h"
 #include "world/MaterialManager.h"
 #include "world/ObjectGeometry.h"
+#include "world/PhysicsInterfaces.h"
 #include "world/physics/VehicleTemplates.h"
 
 #include <cmath>
@@ -238,6 +239,10 @@ TEST_F(VehicleTest, SoldierEntersSeatedAndLeavesAtTheExitPoint)
     EXPECT_EQ(jeep->getPlayer(), p);
     EXPECT_EQ(jeep->getSoldier(), soldier);
     EXPECT_EQ(soldier->getParent(), seatOf(jeep));
+    world::IPhysicsNode* body = interfaceCast<world::IPhysicsNode>(
+        soldier->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->isDisabled()) << "a seated soldier does not move on its own";
     EXPECT_EQ(p->getVehicle(), jeep);
     ASSERT_EQ(jeep->getCameraList().size(), 1u);
     EXPECT_EQ(p->getCamera(), jeep->getCameraList().front()) << "the position's camera is in use";
@@ -253,6 +258,7 @@ TEST_F(VehicleTest, SoldierEntersSeatedAndLeavesAtTheExitPoint)
     EXPECT_EQ(soldier->getParent(), nullptr);
     EXPECT_EQ(p->getVehicle(), soldier);
     EXPECT_EQ(soldier->getPlayer(), p);
+    EXPECT_FALSE(body->isDisabled());
     const Vec3 out = *soldier->getAbsolutePosition();
     EXPECT_NEAR(out.x, 7.0f, 1e-4f);
     EXPECT_NEAR(out.y, 1.0f, 1e-4f);
