@@ -300,18 +300,18 @@ IObject* PlayerControlObject::findBelow(u32 classId)
 
 void PlayerControlObject::setInsideView(float value)
 {
+    bool done = false;
     world::walkDescendants(this,
                            [&](IObject* o)
                            {
-                               if (isVehiclePosition(o)) return false;
+                               if (done || isVehiclePosition(o)) return false;
                                if (templateClassIdOf(o) != world::TemplateClassId::LodObject) return true;
                                auto* lod = queryInterfaceAs<world::ILodObject>(o);
                                world::ILodSelector* selector = lod ? lod->getLodSelector() : nullptr;
-                               if (!selector ||
-                                   selector->getClassId() != world::LodSelectorClassId::DistCompare)
+                               if (!selector || selector->getClassId() != world::LodSelectorClassId::DistCompare)
                                    return true;
                                selector->setCompareValue(value);
-                               value = -1.0f;
+                               done = true;
                                return false;
                            });
 }

@@ -77,5 +77,7 @@ void SeatObject::leave()
     if (!occupant) return;
     if (occupant->getParent() == this) removeChild(occupant);
     occupant->setFlags(0, world::ObjectFlags::IsDisabled);
+    // Forgotten, so that a later leave never reaches a soldier that has gone.
+    occupant = nullptr;
 }
 } // namespace kv::game

@@ -131,7 +131,7 @@ public:
     IBase* queryInterface(u32 iid) override;
 
     void sit(vesk::tyr3::IPlayer* player);
-    // The occupant leaves the seat's children and shows again; the reference stays.
+    // The occupant leaves the seat's children and shows again, and is forgotten.
     void leave();
     i32 getSeatFlags() const { return seatTemplate->getSeatFlags(); }
     vesk::tyr3::world::IObject* getOccupant() const { return occupant; }

@@ -158,7 +158,8 @@ TEST_F(VehicleTest, SeatTakesThePlayersSoldierAndLetsItGo)
     seat->leave();
     EXPECT_EQ(soldier->getParent(), nullptr);
     EXPECT_EQ(soldier->flags & world::ObjectFlags::IsDisabled, 0u);
-    EXPECT_EQ(seat->getOccupant(), soldier) << "the reference stays";
+    EXPECT_EQ(seat->getOccupant(), nullptr);
+    seat->leave(); // a second leave reaches nobody
 }
 
 // ---- positions
