@@ -7,6 +7,7 @@
 #include "game/classes/GameTemplates.h"
 #include "game/vehicles/PlayerControlObject.h"
 #include "game/vehicles/SeatObject.h"
+#include "game/weapons/KVFireArms.h"
 #include "game/weapons/WeaponGame.h"
 #include "io/IoStartup.h"
 #include "world/ICamera.h"
@@ -374,6 +375,40 @@ TEST_F(VehicleTest, DetachKeepsTheSoldierInPlace)
     EXPECT_EQ(jeep->getPlayer(), nullptr);
     EXPECT_EQ(jeep->getSoldier(), soldier);
     EXPECT_EQ(jeep->getTeamLockCount(), 0);
+}
+
+TEST_F(VehicleTest, EachPositionOwnsTheWeaponsBelowItAndSwitchesItsSonar)
+{
+    lines({"ObjectTemplate.create FireArms gun", "ObjectTemplate.create SonarObject sonar",
+           "ObjectTemplate.create Camera cam", "ObjectTemplate.create PlayerControlObject gunner",
+           "ObjectTemplate.addTemplate cam", "ObjectTemplate.addTemplate gun",
+           "ObjectTemplate.create Bundle mount", "ObjectTemplate.addTemplate gun",
+           "ObjectTemplate.create PlayerControlObject boat", "ObjectTemplate.addTemplate cam",
+           "ObjectTemplate.addTemplate mount", "ObjectTemplate.addTemplate gunner",
+           "ObjectTemplate.addTemplate sonar"});
+    PlayerControlObject* boat = vehicle("boat");
+    ASSERT_NE(boat, nullptr);
+    auto* gunner = static_cast<PlayerControlObject*>(queryInterfaceAs<IObject>(boat->getControlMap()[1]));
+    ASSERT_NE(gunner, nullptr);
+    ASSERT_EQ(boat->getNumWeapons(), 1) << "the gunner's gun is not the driver's";
+    ASSERT_EQ(gunner->getNumWeapons(), 1);
+    EXPECT_NE(boat->getWeapon(0), gunner->getWeapon(0));
+    EXPECT_EQ(boat->getWeapon(0)->getParent(), boat->getFirstChild()->getNextSibling());
+
+    IObject* sonar = nullptr;
+    for (IObject* c = boat->getFirstChild(); c; c = c->getNextSibling())
+        if (kv::game::templateClassIdOf(c) == kv::game::ClassIds::SonarObject) sonar = c;
+    ASSERT_NE(sonar, nullptr);
+    auto* gun = kv::game::KVFireArms::from(boat->getWeapon(0));
+    ASSERT_NE(gun, nullptr);
+    gun->setStateFlag(true);
+    KVSoldier* soldier = nullptr;
+    VehiclePlayer* p = soldierPlayer(soldier);
+    boat->setPlayer(p);
+    EXPECT_FALSE(gun->getStateFlag()) << "the driver's weapons fire again";
+    EXPECT_NE(sonar->flags & world::ObjectFlags::HasUpdate, 0u);
+    boat->removePlayer();
+    EXPECT_EQ(sonar->flags & world::ObjectFlags::HasUpdate, 0u);
 }
 
 TEST_F(VehicleTest, WeaponsOutOfRangeAreLogged)
