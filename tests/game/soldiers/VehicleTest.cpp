@@ -2,6 +2,7 @@
 // cameras, entering and leaving, team lock, exits, the abandoned countdown and outside
 // damage, collisions) and the sample level's tank driven by a soldier.
 #include "SoldierTestSupport.h"
+#include "TickGame.h"
 
 #include "game/classes/GameObjectHelpers.h"
 #include "game/classes/GameTemplates.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 namespace
 {
@@ -409,6 +411,24 @@ TEST_F(VehicleTest, EachPositionOwnsTheWeaponsBelowItAndSwitchesItsSonar)
     EXPECT_NE(sonar->flags & world::ObjectFlags::HasUpdate, 0u);
     boat->removePlayer();
     EXPECT_EQ(sonar->flags & world::ObjectFlags::HasUpdate, 0u);
+}
+
+TEST_F(VehicleTest, ADestroyedVehicleLetsItsSoldierOutInAGame)
+{
+    defineJeep();
+    for (bool inGame : {false, true})
+    {
+        SCOPED_TRACE(inGame);
+        std::optional<ScopedTickGame> game;
+        if (inGame) game.emplace();
+        PlayerControlObject* jeep = vehicle("jeep");
+        KVSoldier* soldier = nullptr;
+        VehiclePlayer* p = soldierPlayer(soldier);
+        jeep->setPlayer(p);
+        jeep->handleMessage(world::ArmorMessage::Destroyed, 0);
+        EXPECT_EQ(jeep->isOccupied(), !inGame);
+        EXPECT_EQ(soldier->getParent() == nullptr, inGame);
+    }
 }
 
 TEST_F(VehicleTest, WeaponsOutOfRangeAreLogged)
