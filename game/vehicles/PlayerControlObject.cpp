@@ -10,6 +10,7 @@
 #include "game/vehicles/SeatObject.h"
 #include "game/weapons/KVFireArms.h"
 #include "game/weapons/WeaponGame.h"
+#include "world/Camera.h"
 #include "world/ICamera.h"
 #include "world/IObjectManager.h"
 #include "world/LodInterfaces.h"
@@ -194,16 +195,17 @@ void PlayerControlObject::collectPositionsAndCameras()
                         if (auto* position = queryInterfaceAs<IPlayerControlObject>(o))
                             positions[position->getVehicleId()] = position;
                     });
-    // Every camera of the tree goes to the position its nearest enclosing position names.
+    // Every camera of the tree goes to the position it names.
     for (auto& [id, position] : positions)
         position->getCameras().clear();
     walkVehicleTree(this,
                     [&](IObject* o)
                     {
                         auto* camera = queryInterfaceAs<world::ICamera>(o);
-                        IPlayerControlObject* owner = camera ? world::findPlayerControlObject(o) : nullptr;
-                        if (!owner) return;
-                        auto it = positions.find(owner->getVehicleId());
+                        auto* placed = dynamic_cast<world::Camera*>(camera);
+                        if (!placed) return;
+                        // The camera's own pcoId, else its enclosing position's.
+                        auto it = positions.find(placed->getParentPcoValueCached());
                         if (it == positions.end()) return;
                         std::vector<world::ICamera*>& list = it->second->getCameras();
                         auto at = std::upper_bound(list.begin(), list.end(), camera,
@@ -308,7 +310,8 @@ void PlayerControlObject::setInsideView(float value)
                                if (templateClassIdOf(o) != world::TemplateClassId::LodObject) return true;
                                auto* lod = queryInterfaceAs<world::ILodObject>(o);
                                world::ILodSelector* selector = lod ? lod->getLodSelector() : nullptr;
-                               if (!selector || selector->getClassId() != world::LodSelectorClassId::DistCompare)
+                               if (!selector ||
+                                   selector->getClassId() != world::LodSelectorClassId::DistCompare)
                                    return true;
                                selector->setCompareValue(value);
                                done = true;

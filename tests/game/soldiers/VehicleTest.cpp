@@ -206,19 +206,25 @@ TEST_F(VehicleTest, CamerasGoToTheirPositionAndCycle)
 {
     lines({"ObjectTemplate.create Camera c0", "ObjectTemplate.cameraId 0", "ObjectTemplate.create Camera c1",
            "ObjectTemplate.cameraId 1", "ObjectTemplate.create Camera c2", "ObjectTemplate.cameraId 2",
+           "ObjectTemplate.create Camera sight", "ObjectTemplate.pcoId 1",
            "ObjectTemplate.create PlayerControlObject gunner",
+           "ObjectTemplate.create PlayerControlObject loader",
            "ObjectTemplate.create PlayerControlObject tank", "ObjectTemplate.addTemplate c2",
            "ObjectTemplate.addTemplate c0", "ObjectTemplate.addTemplate c1",
-           "ObjectTemplate.addTemplate gunner"});
+           "ObjectTemplate.addTemplate gunner", "ObjectTemplate.addTemplate loader",
+           "ObjectTemplate.addTemplate sight"});
     PlayerControlObject* tank = vehicle("tank");
-    ASSERT_EQ(tank->getCameraList().size(), 3u);
+    ASSERT_EQ(tank->getCameraList().size(), 3u) << "the sight names the gunner's position";
     for (i32 i = 0; i < 3; ++i)
         EXPECT_EQ(tank->getCameraList()[std::size_t(i)]->getCameraId(), i);
-    auto* gunner = static_cast<PlayerControlObject*>(
-        tank->getControlMap()[1] ? queryInterfaceAs<IObject>(tank->getControlMap()[1]) : nullptr);
+    auto* gunner = static_cast<PlayerControlObject*>(queryInterfaceAs<IObject>(tank->getControlMap()[1]));
+    auto* loader = static_cast<PlayerControlObject*>(queryInterfaceAs<IObject>(tank->getControlMap()[2]));
     ASSERT_NE(gunner, nullptr);
-    EXPECT_TRUE(gunner->getCameraList().empty());
-    EXPECT_EQ(gunner->getCameraObject(), nullptr);
+    ASSERT_NE(loader, nullptr);
+    ASSERT_EQ(gunner->getCameraList().size(), 1u);
+    EXPECT_EQ(queryInterfaceAs<IObject>(gunner->getCameraObject())->getTemplate()->getName(), "sight");
+    EXPECT_TRUE(loader->getCameraList().empty());
+    EXPECT_EQ(loader->getCameraObject(), nullptr);
 
     std::vector<i32> seen;
     for (int i = 0; i < 4; ++i)
