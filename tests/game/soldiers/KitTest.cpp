@@ -180,6 +180,37 @@ TEST_F(KitTest, DroppedKitsExpireOnTheServerUnlessPickedUp)
     EXPECT_TRUE(m->hasPendingMessage(other, kv::game::KitExpiryMessage));
 }
 
+// A firearm's networkable as the kit hands it to the server.
+class KitContentNetworkable final : public RefCounted<world::INetworkable>
+{
+public:
+    IBase* queryInterface(u32 iid) override
+    {
+        return iid == world::INetworkable::IID || iid == IBase::IID ? this : nullptr;
+    }
+    void bind(IObject*) override {}
+    void setNetworkableInfo(world::NetworkableInfo*) override {}
+    void setBasePriority(float) override {}
+};
+
+TEST_F(KitTest, TheFirearmsOfAKitJoinAndLeaveTheReplication)
+{
+    itemWithIndex("bandage", 3);
+    lines({"ObjectTemplate.create FireArms gun", "ObjectTemplate.create Kit k",
+           "ObjectTemplate.addTemplate gun", "ObjectTemplate.addTemplate bandage"});
+    ServerGameHooks server;
+    KVKit* k = kit("k");
+    IObject* gun = k->getFirstChild();
+    auto* networkable = new KitContentNetworkable;
+    gun->setComponent(world::ComponentId::Networkable, networkable);
+    networkable->release();
+    ASSERT_EQ(gun->getComponent(world::ComponentId::Networkable, world::INetworkable::IID), networkable);
+    k->registerContentNetworkables();
+    EXPECT_EQ(server.registered, std::vector<world::INetworkable*>{networkable}) << "the bandage has none";
+    k->remove();
+    EXPECT_EQ(server.unregistered, std::vector<world::INetworkable*>{networkable});
+}
+
 TEST_F(KitTest, KitPartsShowTheirTeamsGeometry)
 {
     lines({"ObjectTemplate.create KitPart both", "ObjectTemplate.setTeamGeometry 0 grey",

@@ -12,6 +12,7 @@
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
 #include "support/PlayerControlStub.h"
+#include "world/NetworkableInfoManager.h"
 #include "world/PlayerManager.h"
 #include "world/SimpleObject.h"
 #include "world/physics/PhysicsPass.h"
@@ -152,9 +153,13 @@ public:
     ~ServerGameHooks() override { kv::game::setWeaponGame(nullptr); }
     bool isServer() override { return server; }
     void releaseSpawned(world::IObject* o) override { released.push_back(o); }
+    void registerNetworkable(world::INetworkable* n) override { registered.push_back(n); }
+    void unregisterNetworkable(world::INetworkable* n) override { unregistered.push_back(n); }
 
     bool server = true;
     std::vector<world::IObject*> released;
+    std::vector<world::INetworkable*> registered;
+    std::vector<world::INetworkable*> unregistered;
 };
 
 // A vehicle position: an object that answers the player-control interface.
