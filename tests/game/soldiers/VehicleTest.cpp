@@ -339,6 +339,22 @@ TEST_F(VehicleTest, ABlockedRestrictedExitUsesTheOtherSide)
     EXPECT_FALSE(jeep->canExit());
 }
 
+TEST_F(VehicleTest, WithoutASeatTheSoldierRidesHiddenInThePosition)
+{
+    lines({"ObjectTemplate.create Camera cam", "ObjectTemplate.create PlayerControlObject cart",
+           "ObjectTemplate.setSoldierExitLocation 0/0/-2 0/0/0", "ObjectTemplate.addTemplate cam"});
+    PlayerControlObject* cart = vehicle("cart", Vec3(20.0f, 1.0f, 20.0f));
+    KVSoldier* soldier = nullptr;
+    VehiclePlayer* p = soldierPlayer(soldier);
+    cart->setPlayer(p);
+    EXPECT_EQ(soldier->getParent(), cart);
+    EXPECT_NE(soldier->flags & world::ObjectFlags::IsDisabled, 0u);
+    cart->removePlayer();
+    EXPECT_EQ(soldier->getParent(), nullptr);
+    EXPECT_EQ(soldier->flags & world::ObjectFlags::IsDisabled, 0u);
+    EXPECT_NEAR(soldier->getAbsolutePosition()->z, 18.0f, 1e-4f);
+}
+
 TEST_F(VehicleTest, TeamLockCountsEveryPositionTaken)
 {
     lines({"ObjectTemplate.create Camera cam", "ObjectTemplate.create PlayerControlObject gunner",
