@@ -402,6 +402,13 @@ float Tyr3System::getPictureHeight(Picture* picture)
     return picture ? float(texture(picture)->imageHeight) : 0.0f;
 }
 
+int Tyr3System::getPictureGroup(Picture* picture) const
+{
+    for (const PictureEntry& entry : pictures)
+        if (reinterpret_cast<Picture*>(entry.texture) == picture) return entry.group;
+    return -1;
+}
+
 void Tyr3System::unloadPictureGroup(int group)
 {
     rend::ITextureManager* manager = rend::getTextureManager();
