@@ -229,6 +229,8 @@ bool Tyr3System::init()
 bool Tyr3System::shutdown()
 {
     bool result = System::shutdown();
+    // The picture drawn last may still be bound to the device.
+    if (!pictures.empty()) rend::unrecorded::setTexture(0, nullptr);
     for (PictureEntry& entry : pictures)
         fx::GuiTexture::destroy(entry.texture);
     pictures.clear();
@@ -412,6 +414,8 @@ int Tyr3System::getPictureGroup(Picture* picture) const
 void Tyr3System::unloadPictureGroup(int group)
 {
     rend::ITextureManager* manager = rend::getTextureManager();
+    // The picture drawn last may still be bound to the device.
+    rend::unrecorded::setTexture(0, nullptr);
     for (PictureEntry& entry : pictures)
     {
         if (entry.group != group || !entry.texture->texture) continue;

@@ -13,6 +13,7 @@
 #include "gui/classes/PathNodes.h"
 #include "input/InputDevice.h"
 #include "input/InputVocabulary.h"
+#include "io/FileManager.h"
 #include "io/InputDeviceManager.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
@@ -127,9 +128,16 @@ void KVMenu::applyMenuMouse()
 
 void KVMenu::loadMenuFiles(i32 flags)
 {
-    // Without any menu file nothing can cover the world: it is drawn as without menus.
-    const bool loaded = loadMenus(u32(flags));
-    if (!loaded && theSetup && !guiSystem->getStartNode()) theSetup->menusActive = false;
+    // Without the main menu's file there is no menu to show: the world is drawn as without
+    // menus, and no screen is ever asked for.
+    io::FileManager* files = io::fileManager();
+    if (!files || !files->exists(std::string("menu/") + Screens[MenuScreenMain].menuFile))
+    {
+        KV_LOG_AT(vesk::tyr3::LogLog) << "No menu files: the program runs without menus";
+        if (theSetup) theSetup->menusActive = false;
+        return;
+    }
+    loadMenus(u32(flags));
 }
 
 bool KVMenu::loadMenus(u32 mask)
@@ -173,7 +181,8 @@ void KVMenu::loadInGameMap()
 
 void KVMenu::paint(IFont* context)
 {
-    if (!guiSystem) return;
+    // Without menu files there is nothing to show (loadMenuFiles asked for no screen).
+    if (!guiSystem || (screenWanted == MenuScreenNone && screenShown == MenuScreenNone)) return;
     updateCursor();
     linkHudNode(false);
     if (screenWanted != MenuScreenNone && screenWanted != screenShown) switchScreen(screenWanted);

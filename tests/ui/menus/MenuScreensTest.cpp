@@ -246,9 +246,11 @@ TEST_F(MenuScreens, ScreenSwitchesUnloadTheMainAndLoadingGroupsButNeverTheHudPic
     menu->preloadHudTextures();
     EXPECT_EQ(gui()->getPictureCount(), listed);
 
+    graphicstest::LogCapture log;
     paintScreen(kv::ui::MenuScreenMain);
     EXPECT_TRUE(loaded(mainPicture));
     paintScreen(kv::ui::MenuScreenInGame);
+    EXPECT_TRUE(log.texts().empty()) << "the drawn picture is let go cleanly";
     EXPECT_FALSE(loaded(mainPicture));
     EXPECT_FALSE(loaded(loadPicture));
     EXPECT_TRUE(loaded(inGamePicture));
