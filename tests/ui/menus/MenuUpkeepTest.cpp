@@ -284,6 +284,19 @@ TEST_F(MenuUpkeep, TheShownServerIsAskedAgainEveryFifteenSeconds)
     EXPECT_EQ(menu->lanRefreshClock, 23.5f);
 }
 
+TEST_F(MenuUpkeep, WithoutMenuFilesNoScreenIsAskedFor)
+{
+    LogCapture log;
+    setup->menusActive = true;
+    menu->loadMenuFiles(7);
+    EXPECT_FALSE(setup->menusActive) << "the world is drawn";
+    EXPECT_TRUE(log.contains("No menu files"));
+    EXPECT_TRUE(log.texts().empty()) << "nothing is loaded, so nothing fails";
+    menu->paint(nullptr);
+    EXPECT_EQ(menu->screenShown, kv::ui::MenuScreenNone);
+    EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenNone);
+}
+
 // ---- message boxes
 
 TEST_F(MenuUpkeep, MessageBoxesEndEditingAndLeaveTheOtherBoxAlone)
