@@ -7,9 +7,11 @@
 #include "ui/nodes/KvEditNodes.h"
 
 #include "KVMainNewRend/FrameLoop.h"
+#include "game/KVPlayer.h"
 #include "gui/core/Input.h"
 #include "sound/PatchTable.h"
 #include "support/LogCapture.h"
+#include "world/PlayerControl.h"
 
 #include <memory>
 #include <string>
@@ -295,6 +297,39 @@ TEST_F(MenuUpkeep, WithoutMenuFilesNoScreenIsAskedFor)
     menu->paint(nullptr);
     EXPECT_EQ(menu->screenShown, kv::ui::MenuScreenNone);
     EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenNone);
+}
+
+TEST_F(MenuUpkeep, PaintShowsTheLocalPlayersIconsOutsideTheGameView)
+{
+    vesk::tyr3::world::IPlayerManager* players = vesk::tyr3::world::playerManager();
+    if (!players) GTEST_SKIP() << "no player manager in this program";
+    auto* local =
+        kv::game::KVPlayer::from(players->createPlayer(kv::game::KVPlayer::ClassId, "MenuLocal", -1));
+    ASSERT_NE(local, nullptr);
+    local->setTeam(2);
+    players->setLocalPlayer(local);
+    // The map screen loads no file; its missing node is only logged.
+    menu->screenWanted = kv::ui::MenuScreenMap;
+    menu->showKit = 2;
+    menu->paint(nullptr);
+    EXPECT_EQ(menu->showKit, 0);
+    EXPECT_FALSE(menu->showSoldierIcon) << "not alive";
+    EXPECT_TRUE(menu->showIngameChat);
+
+    local->setAlive(true);
+    menu->paint(nullptr);
+    EXPECT_TRUE(menu->showSoldierIcon);
+    EXPECT_TRUE(menu->showVehicleIcon) << "it controls no soldier of its own";
+    EXPECT_FALSE(menu->showWeaponIcon);
+
+    // In the game view with the small map only the chat is shown.
+    menu->inGameView = true;
+    menu->showIngameChat = false;
+    menu->paint(nullptr);
+    EXPECT_TRUE(menu->showIngameChat);
+
+    players->setLocalPlayer(nullptr);
+    players->removePlayer(local);
 }
 
 // ---- message boxes
