@@ -536,4 +536,22 @@ TEST_F(MenuUpkeep, DisconnectRestartsIntoAPageOrLeavesTheServerInPlace)
     ASSERT_EQ(sound.volumes.size(), 1u);
     EXPECT_EQ(sound.volumes[0], (std::pair<std::string, float>{"Default", 0.0f}));
 }
+TEST_F(MenuUpkeep, TheProgramsOwnLinkAnswersThatNothingWasDoneWithoutAGameClient)
+{
+    kv::ui::setMenuSessionLink(nullptr);
+    LogCapture log;
+    setup->menusActive = true;
+    menu->reconnectRequest = true;
+    menu->processRequests();
+    EXPECT_FALSE(menu->reconnectRequest);
+    EXPECT_TRUE(setup->menusActive) << "a failed reconnect leaves the menu up";
+    EXPECT_TRUE(log.contains("Reconnect is not available"));
+    EXPECT_FALSE(kv::ui::menuSessionLink().setConnectionClass(5));
+    EXPECT_FALSE(kv::ui::menuSessionLink().disconnectClient());
+    EXPECT_FALSE(kv::ui::menuSessionLink().clearQuietDisconnect());
+    menu->startingGame = 2;
+    EXPECT_TRUE(menu->Disconnect());
+    EXPECT_EQ(menu->startingGame, -1);
+    EXPECT_TRUE(log.texts().empty());
+}
 } // namespace
