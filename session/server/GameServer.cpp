@@ -10,6 +10,8 @@
 #include "net/replication/NetStreamConnection.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
+#include "session/server/EndpointServerMessages.h"
+#include "session/server/ServerRequests.h"
 #include "session/server/ServerServices.h"
 
 #include <cmath>
@@ -46,7 +48,7 @@ IRidezurezirGame* netGameOf(kv::game::IGame* game)
     return queryInterfaceAs<IRidezurezirGame>(game);
 }
 
-GameServer::GameServer() : lastFrameClock(getTime()) {}
+GameServer::GameServer() : requests(std::make_unique<ServerRequests>(*this)), lastFrameClock(getTime()) {}
 
 GameServer::~GameServer()
 {
@@ -115,7 +117,7 @@ bool GameServer::init()
 void GameServer::setGameState(i32 state)
 {
     gameState = state;
-    sendToAll(false, [state](u8 id) { serverMessages().postGameState(id, state); });
+    sendToAll(false, [this, state](u8 id) { messages().postGameState(id, state); });
 }
 
 // ---- the frame
@@ -123,13 +125,19 @@ void GameServer::setGameState(i32 state)
 void GameServer::update(i32 ticks, f32 tickLength)
 {
     if (ticks > MaxTicksPerUpdate) ticks = 1;
+    applyBufferedInputs(ticks);
+    updateConnections();
     for (i32 i = 0; i < ticks; ++i)
         simulateFrame(tickLength);
+    collectStateChanges();
+    requests->polls().tick(tickLength);
 
     // The clock counts from the server's creation, so the first frame is one frame long.
     const f64 now = getTime();
     lastFrameTime = f32(now - lastFrameClock);
     lastFrameClock = now;
+    updateConnectionTimers(lastFrameTime);
+    transmit(lastFrameTime);
 
     for (auto& [id, client] : clients)
     {
@@ -158,6 +166,7 @@ bool GameServer::simulateFrame(f32 tickLength)
 {
     kv::game::updateWorldPhysics(tickLength);
     ++tickCount;
+    gameTime += tickLength;
     return true;
 }
 
@@ -287,7 +296,7 @@ void GameServer::applyBandwidthChokeLimit()
         }
         if (endpoint->packetRate <= MinChokedPacketRate) continue;
         endpoint->packetRate = std::max(endpoint->packetRate - PacketRateStep, MinChokedPacketRate);
-        serverMessages().postPacketRate(id, u8(endpoint->packetRate));
+        messages().postPacketRate(id, u8(endpoint->packetRate));
     }
 }
 } // namespace kv::session

@@ -1,0 +1,152 @@
+// The game server's share of replication without a client program: the packet clock, ghost
+// scoping by distance and team, the settings broadcast, the join of a connection that has a
+// player already and the drops of a frame.
+#include "io/NetworkSettings.h"
+
+#include "ServerTestSupport.h"
+
+#include "game/KVPlayer.h"
+#include "net/SocketLayer.h"
+#include "net/replication/NetStreamConnection.h"
+#include "net/replication/StandardStreamManagers.h"
+
+using namespace vesk::tyr3;
+using Lines = std::vector<std::string>;
+
+namespace
+{
+class ServerReplicationTest : public servertest::ServerFixture
+{
+protected:
+    ServerReplicationTest()
+    {
+        net::socketLayer->startup();
+        useNetworkedCameras();
+    }
+    ~ServerReplicationTest() override
+    {
+        server->stopServer();
+        net::socketLayer->shutdown();
+    }
+    void start() { ASSERT_TRUE(server->startServer("127.0.0.1", 0, "", 0)); }
+    // A client with the real stream managers.
+    kv::session::ServerClient& realClient(u8 id)
+    {
+        net::ScopedStreamManagerFactory managers(&net::standardStreamManagers());
+        return server->addClient(id);
+    }
+    world::IObject* boxAt(const std::string& name, const Vec3& at)
+    {
+        return server->createReplicatedObject(netBox(name), at, Vec3{}, true, 0);
+    }
+    static u16 idOf(world::IObject* o) { return net::networkableOf(o)->getNetworkId(); }
+};
+
+TEST_F(ServerReplicationTest, TheNextPacketKeepsThePhaseOfThePacketClock)
+{
+    start();
+    server->addClient(1);
+    net::NetStreamConnection* endpoint = server->getConnection(1);
+    ASSERT_NE(endpoint, nullptr);
+    const struct
+    {
+        i32 rate;
+        f32 timer;
+        f32 next;
+    } cases[] = {{10, -0.01f, 0.09f}, {10, -0.25f, 0.05f}, {20, 0.0f, 0.05f}, {20, 0.01f, 0.01f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.timer);
+        endpoint->packetRate = c.rate;
+        endpoint->sendTimer = c.timer;
+        server->transmit(0.0f);
+        EXPECT_NEAR(endpoint->sendTimer, c.next, 1e-5f);
+    }
+}
+
+TEST_F(ServerReplicationTest, ScopingTakesNearObjectsAndFarTeamMates)
+{
+    start();
+    kv::session::ServerClient& client = realClient(1);
+    client.joined = true;
+    ASSERT_TRUE(server->joinClient(1, "Viper", 1));
+    kv::game::KVPlayer* viper = player(1);
+    ASSERT_NE(viper, nullptr);
+    ASSERT_NE(viper->getRenderView(), nullptr);
+
+    world::IObject* near = boxAt("Near", Vec3(30.0f, 0.0f, 0.0f));
+    world::IObject* atCamera = boxAt("AtCamera", Vec3{});
+    world::IObject* far = boxAt("Far", Vec3(150.0f, 0.0f, 0.0f));
+    // A living team mate 10 km away, in his own object.
+    kv::game::KVPlayer* mate = server->createPlayerWithCamera("Mate", 1, 200, nullptr, nullptr, true);
+    ASSERT_NE(mate, nullptr);
+    world::IObject* mateTank = boxAt("MateTank", Vec3(10000.0f, 0.0f, 0.0f));
+    mate->setVehicle(mateTank, -1);
+    mate->setAlive(true);
+
+    server->collectStateChanges();
+    const Mat4 camera = Mat4::identity();
+    ASSERT_TRUE(server->scopeObjectsForClient(client.endpoint.get(), &camera, 100.0f));
+    auto* ghosts = dynamic_cast<net::GhostManager*>(client.endpoint->ghostManager);
+    ASSERT_NE(ghosts, nullptr);
+    EXPECT_NE(ghosts->findGhost(idOf(near)), nullptr);
+    EXPECT_NE(ghosts->findGhost(idOf(atCamera)), nullptr);
+    EXPECT_EQ(ghosts->findGhost(idOf(far)), nullptr);
+    EXPECT_NE(ghosts->findGhost(idOf(mateTank)), nullptr);
+
+    // Without a player nothing is scoped.
+    kv::session::ServerClient& empty = realClient(2);
+    EXPECT_FALSE(server->scopeObjectsForClient(empty.endpoint.get(), &camera, 100.0f));
+}
+
+TEST_F(ServerReplicationTest, SettingsGoToTheJoinedClientsEachTimeTheyChange)
+{
+    server->setTimeLimit(600);
+    EXPECT_TRUE(messages.lines.empty());
+    EXPECT_EQ(server->gameSettings().timeLimit, 600u);
+
+    addClients({1, 2, 3}, {1, 2});
+    messages.lines.clear();
+    server->setAllowNoseCam(false);
+    server->setExternalViews(false);
+    EXPECT_EQ(messages.lines, (Lines{"1 msg 22", "2 msg 22", "1 msg 22", "2 msg 22"}));
+    const net::GameSettingsMessage settings = server->gameSettings();
+    EXPECT_FALSE(settings.allowNoseCam);
+    EXPECT_FALSE(settings.externalViews);
+    EXPECT_EQ(settings.timeLimit, 600u);
+    EXPECT_FLOAT_EQ(settings.soldierFFRatio, 0.3f);
+}
+
+TEST_F(ServerReplicationTest, ASecondJoinOnAConnectionIsRefused)
+{
+    addClients({4}, {});
+    ASSERT_TRUE(server->joinClient(4, "Viper", 2));
+    EXPECT_FALSE(server->joinClient(4, "Intruder", 1));
+    EXPECT_EQ(server->getAllPlayerCount(), 1);
+    EXPECT_EQ(player(4)->getName(), "Viper");
+    EXPECT_EQ(server->getConnection(4)->getPlayer(), player(4));
+}
+
+TEST_F(ServerReplicationTest, DropsOfAFrameRemoveThePlayerOnceAndCloseTheConnection)
+{
+    start();
+    addClients({1, 2}, {1, 2});
+    ASSERT_TRUE(server->joinClient(1, "Leaver", 1));
+    player(1)->setAlive(true);
+    ASSERT_EQ(server->getPlayersCreatedWithoutAI(), 1);
+    messages.lines.clear();
+
+    server->dropClient(1, kv::session::DropReason::TimedOut);
+    server->dropClient(1, kv::session::DropReason::TimedOut);
+    // A connection without a player only closes.
+    server->dropClient(2, kv::session::DropReason::Disconnected);
+    server->updateConnections();
+    EXPECT_EQ(player(1), nullptr);
+    EXPECT_TRUE(server->getClients().empty());
+    EXPECT_TRUE(server->getPendingDrops().empty());
+    EXPECT_EQ(server->getPlayersCreatedWithoutAI(), 0);
+    EXPECT_EQ(server->getAllPlayerCount(), 0);
+    // Player 1 left: client 2 was still joined when it was told.
+    EXPECT_NE(std::find(messages.lines.begin(), messages.lines.end(), "2 left 1"), messages.lines.end());
+}
+} // namespace
