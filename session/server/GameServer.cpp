@@ -7,6 +7,7 @@
 #include "game/KVPlayer.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/NetServer.h"
+#include "net/replication/NetMessage.h"
 #include "net/replication/NetStreamConnection.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
@@ -48,7 +49,11 @@ IRidezurezirGame* netGameOf(kv::game::IGame* game)
     return queryInterfaceAs<IRidezurezirGame>(game);
 }
 
-GameServer::GameServer() : requests(std::make_unique<ServerRequests>(*this)), lastFrameClock(getTime()) {}
+GameServer::GameServer() : requests(std::make_unique<ServerRequests>(*this)), lastFrameClock(getTime())
+{
+    // The message types and their pool, once per process.
+    net::registerNetMessageTypes();
+}
 
 GameServer::~GameServer()
 {

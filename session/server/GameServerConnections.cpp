@@ -64,14 +64,16 @@ Vec3 translationOf(const Mat4& m)
     return Vec3(m.rows[3].x, m.rows[3].y, m.rows[3].z);
 }
 
-// The world matrix a player sees from: its camera's, else its controlled object's.
+// The world matrix a player sees from: its camera's, else its controlled object's, else
+// its default camera object's.
 const Mat4* viewMatrixOf(KVPlayer* player)
 {
     if (!player) return nullptr;
-    if (auto* camera = queryInterfaceAs<world::IObject>(static_cast<IBase*>(player->getCamera())))
-        if (const Mat4* m = camera->getAbsoluteMatrix()) return m;
-    world::IObject* controlled = player->getVehicle();
-    return controlled ? controlled->getAbsoluteMatrix() : nullptr;
+    world::IObject* candidates[] = {queryInterfaceAs<world::IObject>(static_cast<IBase*>(player->getCamera())),
+                                    player->getVehicle(), player->getEntryPointObject()};
+    for (world::IObject* o : candidates)
+        if (const Mat4* m = o ? o->getAbsoluteMatrix() : nullptr) return m;
+    return nullptr;
 }
 
 f32 viewThresholdOf(KVPlayer* player)

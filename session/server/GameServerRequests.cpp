@@ -308,7 +308,9 @@ void ServerRequests::runAdminCommand(const std::string& line)
 {
     if (!io::mainConsole) return;
     std::string out;
-    io::mainConsole->execute(line, out, false, false, false, false, false);
+    // The gate lets through one admin or game member only; those members need the access of
+    // a script line.
+    io::mainConsole->execute(line, out, false, false, false, true, true);
 }
 
 void ServerRequests::announce(const std::string& text)

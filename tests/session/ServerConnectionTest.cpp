@@ -143,6 +143,7 @@ TEST_F(ServerConnectionTest, AWrongFileCheckIsDroppedWithoutAPlayer)
 
 TEST_F(ServerConnectionTest, ASecondJoinAndAWrongAdminPasswordChangeNothing)
 {
+    testsupport::LogCapture log;
     start();
     LoopbackClient& client = connect("Viper", 2);
     ASSERT_TRUE(run([&] { return joined(client); }));
@@ -161,6 +162,8 @@ TEST_F(ServerConnectionTest, ASecondJoinAndAWrongAdminPasswordChangeNothing)
     EXPECT_EQ(playerOf(client)->getName(), "Viper");
     EXPECT_EQ(playerOf(client)->getTeam(), 2);
     EXPECT_EQ(server->getTimeLimit(), 0u);
+    EXPECT_TRUE(log.contains("Connection " + std::to_string(client.ownPlayerId) + " already has a player"));
+    EXPECT_TRUE(log.contains("Remote admin: wrong password"));
 
     // The right password runs the one command, and the new limit reaches the client.
     const size_t settings = client.count(net::GameSettingsMessage::TypeId);

@@ -72,7 +72,7 @@ TEST_F(ServerReplicationTest, ScopingTakesNearObjectsAndFarTeamMates)
     ASSERT_TRUE(server->joinClient(1, "Viper", 1));
     kv::game::KVPlayer* viper = player(1);
     ASSERT_NE(viper, nullptr);
-    ASSERT_NE(viper->getRenderView(), nullptr);
+    // Without a renderer the player has no view of its own: the scoping takes the defaults.
 
     world::IObject* near = boxAt("Near", Vec3(30.0f, 0.0f, 0.0f));
     world::IObject* atCamera = boxAt("AtCamera", Vec3{});
