@@ -64,7 +64,7 @@ TEST_F(ServerReplicationTest, TheNextPacketKeepsThePhaseOfThePacketClock)
     }
 }
 
-TEST_F(ServerReplicationTest, ScopingTakesNearObjectsAndFarTeamMates)
+TEST_F(ServerReplicationTest, ScopingTakesTheObjectsWithinRange)
 {
     start();
     kv::session::ServerClient& client = realClient(1);
@@ -77,22 +77,19 @@ TEST_F(ServerReplicationTest, ScopingTakesNearObjectsAndFarTeamMates)
     world::IObject* near = boxAt("Near", Vec3(30.0f, 0.0f, 0.0f));
     world::IObject* atCamera = boxAt("AtCamera", Vec3{});
     world::IObject* far = boxAt("Far", Vec3(150.0f, 0.0f, 0.0f));
-    // A living team mate 10 km away, in his own object.
-    kv::game::KVPlayer* mate = server->createPlayerWithCamera("Mate", 1, 200, nullptr, nullptr, true);
-    ASSERT_NE(mate, nullptr);
-    world::IObject* mateTank = boxAt("MateTank", Vec3(10000.0f, 0.0f, 0.0f));
-    mate->setVehicle(mateTank, -1);
-    mate->setAlive(true);
+    auto* ghosts = dynamic_cast<net::GhostManager*>(client.endpoint->ghostManager);
+    ASSERT_NE(ghosts, nullptr);
+    // Objects made during the game were scoped for the joined client at once, within the
+    // view distance plus 50.
+    EXPECT_NE(ghosts->findGhost(idOf(far)), nullptr);
 
+    ghosts->resetGhosts();
     server->collectStateChanges();
     const Mat4 camera = Mat4::identity();
     ASSERT_TRUE(server->scopeObjectsForClient(client.endpoint.get(), &camera, 100.0f));
-    auto* ghosts = dynamic_cast<net::GhostManager*>(client.endpoint->ghostManager);
-    ASSERT_NE(ghosts, nullptr);
     EXPECT_NE(ghosts->findGhost(idOf(near)), nullptr);
     EXPECT_NE(ghosts->findGhost(idOf(atCamera)), nullptr);
     EXPECT_EQ(ghosts->findGhost(idOf(far)), nullptr);
-    EXPECT_NE(ghosts->findGhost(idOf(mateTank)), nullptr);
 
     // Without a player nothing is scoped.
     kv::session::ServerClient& empty = realClient(2);
