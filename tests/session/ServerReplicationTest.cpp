@@ -147,3 +147,75 @@ TEST_F(ServerReplicationTest, DropsOfAFrameRemoveThePlayerOnceAndCloseTheConnect
     EXPECT_NE(std::find(messages.lines.begin(), messages.lines.end(), "2 left 1"), messages.lines.end());
 }
 } // namespace
+
+namespace
+{
+// Three joined clients (Alpha and Bravo on team 2, Charlie on team 1) and the host's own
+// player on team 2.
+class ServerChatTest : public servertest::ServerFixture
+{
+protected:
+    ServerChatTest()
+    {
+        addClients({1, 2, 3}, {1, 2, 3});
+        server->joinClient(1, "Alpha", 2);
+        server->joinClient(2, "Bravo", 2);
+        server->joinClient(3, "Charlie", 1);
+        const i32 host = server->createPlayer("Host", 2, nullptr, Vec3{}, false);
+        players().setLocalPlayerById(host);
+        messages.lines.clear();
+        menuHost.calls.clear();
+    }
+    ~ServerChatTest() override { players().setLocalPlayer(nullptr); }
+    static net::ChatMessage line(const std::string& text, bool team)
+    {
+        net::ChatMessage m;
+        m.teamFlag = team ? net::ChatMessage::TeamChat : 0u;
+        m.setText(text);
+        return m;
+    }
+};
+
+TEST_F(ServerChatTest, ATeamLineReachesTheSendersTeamOnlyAndShowsWithTheTeamColour)
+{
+    ASSERT_TRUE(server->handleChat(1, line("flank left", true)));
+    EXPECT_EQ(messages.lines, (Lines{"2 chat 1 1 flank left"}));
+    ASSERT_EQ(menuHost.calls.size(), 1u);
+    EXPECT_EQ(menuHost.calls[0].rfind("message 4 Alpha [", 0), 0u) << menuHost.calls[0];
+    EXPECT_NE(menuHost.calls[0].find("]: flank left"), std::string::npos);
+
+    // A line of the other team's reaches its own team and is not shown to the host.
+    messages.lines.clear();
+    menuHost.calls.clear();
+    server->handleChat(3, line("hold", true));
+    EXPECT_TRUE(messages.lines.empty());
+    EXPECT_TRUE(menuHost.calls.empty());
+}
+
+TEST_F(ServerChatTest, TheServersAnnouncementReachesEveryoneAndShowsWithoutAName)
+{
+    ASSERT_TRUE(server->sendChat(-1, "Round starts", false));
+    EXPECT_EQ(messages.lines, (Lines{"1 chat -1 0 Round starts", "2 chat -1 0 Round starts",
+                                     "3 chat -1 0 Round starts"}));
+    EXPECT_EQ(menuHost.calls, (Lines{"message 0 Round starts"}));
+    EXPECT_FALSE(server->sendChat(-1, "", false));
+    EXPECT_EQ(messages.lines.size(), 3u);
+}
+
+TEST_F(ServerChatTest, AConnectionWithoutAPlayerHasNobodyToSpeakFor)
+{
+    addClients({4}, {4});
+    EXPECT_FALSE(server->handleChat(4, line("spam", false)));
+    EXPECT_TRUE(messages.lines.empty());
+    EXPECT_TRUE(menuHost.calls.empty());
+}
+
+TEST_F(ServerChatTest, ARadioCallReachesTheTeamOnlyFromALivingSender)
+{
+    server->sendRadio(1, 7, true);
+    EXPECT_TRUE(messages.lines.empty()) << "a dead sender's call is dropped";
+    player(1)->setAlive(true);
+    server->sendRadio(1, 7, true);
+    EXPECT_EQ(messages.lines, (Lines{"2 msg 58"}));
+}
+} // namespace
