@@ -144,15 +144,21 @@ void GameServer::update(i32 ticks, f32 tickLength)
     updateConnectionTimers(lastFrameTime);
     transmit(lastFrameTime);
 
-    for (auto& [id, client] : clients)
+    auto trim = [](KVPlayer* player)
     {
-        KVPlayer* player = client.endpoint ? KVPlayer::from(client.endpoint->getPlayer()) : nullptr;
         kv::game::PlayerActionQueue* actions = player ? player->getActionBuffer() : nullptr;
         while (actions && actions->size() > KeptActions)
             actions->takeFront();
-    }
+    };
+    for (auto& [id, client] : clients)
+        trim(client.endpoint ? KVPlayer::from(client.endpoint->getPlayer()) : nullptr);
+    // The server's own players get an action each tick from their inputs: their queues keep
+    // as many, or they would grow for the whole game.
     for (auto& [id, queue] : playerInputQueues)
+    {
+        trim(KVPlayer::from(getPlayer(id)));
         if (queue) queue->clear();
+    }
 
     for (auto it = pendingRemovalPlayers.begin(); it != pendingRemovalPlayers.end();)
     {

@@ -6,6 +6,9 @@
 #include "ServerTestSupport.h"
 
 #include "game/KVPlayer.h"
+#include "game/PlayerActionQueue.h"
+#include "input/PlayerInputSnapshot.h"
+#include "net/PlayerAction.h"
 #include "net/SocketLayer.h"
 #include "net/replication/NetStreamConnection.h"
 #include "net/replication/StandardStreamManagers.h"
@@ -217,5 +220,35 @@ TEST_F(ServerChatTest, ARadioCallReachesTheTeamOnlyFromALivingSender)
     player(1)->setAlive(true);
     server->sendRadio(1, 7, true);
     EXPECT_EQ(messages.lines, (Lines{"2 msg 58"}));
+}
+} // namespace
+
+namespace
+{
+class ServerInputTest : public servertest::ServerFixture
+{
+};
+
+// Each tick of a frame takes the next buffered input of a server player (a zero input once
+// they run out) as an action stamped with the tick counter; the queue keeps four.
+TEST_F(ServerInputTest, BufferedInputsBecomeOneActionPerTick)
+{
+    const i32 a = server->createPlayer("a", 1, nullptr, Vec3(), false);
+    ASSERT_GE(a, 0);
+    io::PlayerInputSnapshot pressed;
+    pressed.values[net::PlayerAction::FirstButtonInput] = 1.0f;
+    server->addPlayerInput(a, pressed);
+    server->applyBufferedInputs(3);
+    const kv::game::PlayerActionQueue& actions = *player(a)->getActionBuffer();
+    ASSERT_EQ(actions.size(), 3u);
+    auto it = actions.begin();
+    EXPECT_EQ(it->action, net::PlayerAction(pressed));
+    EXPECT_EQ(it->sequence, server->getTickCount());
+    EXPECT_EQ((++it)->action, net::PlayerAction(io::PlayerInputSnapshot{}));
+
+    for (int i = 0; i < 5; ++i)
+        server->update(2, 1.0f / 30.0f);
+    EXPECT_EQ(actions.size(), 4u);
+    EXPECT_EQ(actions.entries.back().sequence, server->getTickCount() - 2);
 }
 } // namespace
