@@ -23,9 +23,9 @@
 #include "session/server/ServerRequests.h"
 #include "session/server/ServerServices.h"
 #include "world/ICamera.h"
-#include "world/PlayerControl.h"
 #include "world/IObjectTemplate.h"
 #include "world/PhysicsInterfaces.h"
+#include "world/PlayerControl.h"
 
 #include <cmath>
 
@@ -69,8 +69,9 @@ Vec3 translationOf(const Mat4& m)
 const Mat4* viewMatrixOf(KVPlayer* player)
 {
     if (!player) return nullptr;
-    world::IObject* candidates[] = {queryInterfaceAs<world::IObject>(static_cast<IBase*>(player->getCamera())),
-                                    player->getVehicle(), player->getEntryPointObject()};
+    world::IObject* candidates[] = {
+        queryInterfaceAs<world::IObject>(static_cast<IBase*>(player->getCamera())), player->getVehicle(),
+        player->getEntryPointObject()};
     for (world::IObject* o : candidates)
         if (const Mat4* m = o ? o->getAbsoluteMatrix() : nullptr) return m;
     return nullptr;
@@ -97,7 +98,8 @@ i32 GameServer::receiveEvent(i32& connectionId)
 {
     if (!netServer) return 0;
     u32 size = 0;
-    const u32 result = netServer->receive(connectionId, receiveBuffer.data(), u32(receiveBuffer.size()), size);
+    const u32 result =
+        netServer->receive(connectionId, receiveBuffer.data(), u32(receiveBuffer.size()), size);
     if (result != net::NetDone) return i32(result);
     if (connectionId < 0 || connectionId > 0xFF) return net::NetPacketIgnored;
     net::NetStreamConnection* endpoint = getConnection(u8(connectionId));

@@ -147,11 +147,16 @@ bool GameServer::sendWorldState(u8 connectionId)
             if (p->getPlayerId() == connectionId)
             {
                 messages().postPlayerInfo(connectionId, p, 0);
-                sendToAll(true, [&](u8 c) { if (c != connectionId) messages().postPlayerInfo(c, p, 1); });
+                sendToAll(true,
+                          [&](u8 c)
+                          {
+                              if (c != connectionId) messages().postPlayerInfo(c, p, 1);
+                          });
                 announceControlObject(p, -1);
                 continue;
             }
-            ServerClient* own = p->isRemote() && p->getPlayerId() <= 0xFF ? findClient(u8(p->getPlayerId())) : nullptr;
+            ServerClient* own =
+                p->isRemote() && p->getPlayerId() <= 0xFF ? findClient(u8(p->getPlayerId())) : nullptr;
             if (own && own->endpoint && !own->joined) continue;
             messages().postPlayerInfo(connectionId, p, 1);
             net::KillMessage alive;
@@ -165,7 +170,8 @@ bool GameServer::sendWorldState(u8 connectionId)
     globals.spawnPointManagerNetId = spawnPointNetworkable ? spawnPointNetworkable->getNetworkId() : 0;
     globals.scoreManagerNetId = scoreNetworkable ? scoreNetworkable->getNetworkId() : 0;
     messages().post(connectionId, globals);
-    if (auto* ghosts = dynamic_cast<net::GhostManager*>(client->endpoint->ghostManager); ghosts && descriptors)
+    if (auto* ghosts = dynamic_cast<net::GhostManager*>(client->endpoint->ghostManager);
+        ghosts && descriptors)
         for (const auto& [id, d] : descriptors->getGlobalDescriptorMap())
             ghosts->addGhost(d, GlobalGhostPriority, false);
     // The joining client hears the game state with the others.

@@ -281,7 +281,8 @@ std::vector<net::RadioListener> ServerRequests::radioListeners()
     std::vector<net::RadioListener> listeners;
     for (const auto& [id, client] : server.getClients())
     {
-        KVPlayer* p = client.joined && client.endpoint ? KVPlayer::from(client.endpoint->getPlayer()) : nullptr;
+        KVPlayer* p =
+            client.joined && client.endpoint ? KVPlayer::from(client.endpoint->getPlayer()) : nullptr;
         if (p) listeners.push_back({i32(id), u8(p->getPlayerId()), p->getTeam(), positionOf(p)});
     }
     if (KVPlayer* local = KVPlayer::from(kv::game::getLocalPlayer()))

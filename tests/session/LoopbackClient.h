@@ -104,7 +104,10 @@ public:
         return transport->init(true) == 0 && transport->connect("127.0.0.1", port, true, "", 5000) == 0;
     }
 
-    net::NetMessageManager& messages() { return *static_cast<net::NetMessageManager*>(link->netMessageManager); }
+    net::NetMessageManager& messages()
+    {
+        return *static_cast<net::NetMessageManager*>(link->netMessageManager);
+    }
     net::ChatManager& chat() { return *static_cast<net::ChatManager*>(link->chatManager); }
     GhostRecorder& ghosts() { return *static_cast<GhostRecorder*>(link->ghostManager); }
 
@@ -124,8 +127,8 @@ public:
             }
             while (net::ChatMessage* line = chat().popIncomingChat())
             {
-                chatLines.push_back(std::to_string(line->playerId) + (line->isTeamChat() ? " team " : " all ") +
-                                    line->text);
+                chatLines.push_back(std::to_string(line->playerId) +
+                                    (line->isTeamChat() ? " team " : " all ") + line->text);
                 net::destroyNetMessage(line);
             }
         }

@@ -49,7 +49,8 @@ protected:
     LoopbackClient& connect(const std::string& name, u8 team)
     {
         clients.push_back(std::make_unique<LoopbackClient>());
-        EXPECT_TRUE(clients.back()->connect(server->getBoundPort(), name, team, server->getJoinValidationWords()));
+        EXPECT_TRUE(
+            clients.back()->connect(server->getBoundPort(), name, team, server->getJoinValidationWords()));
         return *clients.back();
     }
     // Server frames and client steps until done (bounded).
@@ -188,7 +189,8 @@ TEST_F(ServerConnectionTest, ChatReachesEveryoneOrTheTeam)
     ASSERT_TRUE(run([&] { return bravo.chatLines.size() == 3 && charlie.chatLines.size() == 1; }));
     runFor(0.3);
     const std::string a = std::to_string(alpha.ownPlayerId), c = std::to_string(charlie.ownPlayerId);
-    EXPECT_EQ(bravo.chatLines, (std::vector<std::string>{a + " all hello", a + " team flank left", c + " all gg"}));
+    EXPECT_EQ(bravo.chatLines,
+              (std::vector<std::string>{a + " all hello", a + " team flank left", c + " all gg"}));
     EXPECT_EQ(charlie.chatLines, (std::vector<std::string>{a + " all hello"}));
     EXPECT_EQ(alpha.chatLines, (std::vector<std::string>{c + " all gg"}));
 
@@ -204,7 +206,8 @@ TEST_F(ServerConnectionTest, AMovingObjectsGhostReachesTheClientAtItsPacketRate)
     start();
     LoopbackClient& client = connect("Viper", 2);
     ASSERT_TRUE(run([&] { return joined(client); }));
-    world::IObject* jeep = server->createReplicatedObject(netBox("Jeep"), Vec3(10.0f, 0.0f, 5.0f), Vec3{}, true, 0);
+    world::IObject* jeep =
+        server->createReplicatedObject(netBox("Jeep"), Vec3(10.0f, 0.0f, 5.0f), Vec3{}, true, 0);
     ASSERT_NE(jeep, nullptr);
     auto* n = dynamic_cast<servertest::TestNetworkable*>(net::networkableOf(jeep));
     ASSERT_NE(n, nullptr);

@@ -198,8 +198,8 @@ TEST_F(ServerChatTest, ATeamLineReachesTheSendersTeamOnlyAndShowsWithTheTeamColo
 TEST_F(ServerChatTest, TheServersAnnouncementReachesEveryoneAndShowsWithoutAName)
 {
     ASSERT_TRUE(server->sendChat(-1, "Round starts", false));
-    EXPECT_EQ(messages.lines, (Lines{"1 chat -1 0 Round starts", "2 chat -1 0 Round starts",
-                                     "3 chat -1 0 Round starts"}));
+    EXPECT_EQ(messages.lines,
+              (Lines{"1 chat -1 0 Round starts", "2 chat -1 0 Round starts", "3 chat -1 0 Round starts"}));
     EXPECT_EQ(menuHost.calls, (Lines{"message 0 Round starts"}));
     EXPECT_FALSE(server->sendChat(-1, "", false));
     EXPECT_EQ(messages.lines.size(), 3u);
