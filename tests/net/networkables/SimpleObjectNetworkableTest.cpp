@@ -316,7 +316,9 @@ TEST(NetworkablePoolTest, SimpleObjectNetworkablesComeFromThePoolAndGoBack)
     made.pop_back();
     auto* again = new SimpleObjectNetworkable;
     if (NetworkableBase::isPooledSize(sizeof(SimpleObjectNetworkable)))
+    {
         EXPECT_EQ(static_cast<void*>(again), last);
+    }
     again->setNetworkId(7);
     EXPECT_EQ(again->getNetworkId(), 7);
     again->release();
