@@ -32,6 +32,7 @@ public:
     {
         net::socketLayer->startup();
         useNetworkedCameras();
+        server->setMaxNrOfPlayers(64);
         server->startServer("127.0.0.1", 0, "", 0);
         world::IObjectTemplate* jeep = netBox("BenchJeep");
         for (int i = 0; i < MovingObjects; ++i)
@@ -103,6 +104,8 @@ public:
         servertest::TestNetworkable* networkable;
         Vec3 start;
     };
+    // The fixture records the server's messages; the clients need the real ones.
+    kv::session::ScopedServerMessages realMessages{nullptr};
     std::vector<Moving> objects;
     std::vector<std::unique_ptr<servertest::LoopbackClient>> clients;
     u32 frame = 0;
