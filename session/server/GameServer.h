@@ -279,6 +279,9 @@ public:
     void updateGhostScope(vesk::tyr3::net::NetStreamConnection* endpoint);
     bool scopeObjectsForClient(vesk::tyr3::net::NetStreamConnection* endpoint, const Mat4* camera, f32 range);
     vesk::tyr3::net::NetStreamConnection* enableGhosting(u8 connectionId);
+    void setAlwaysInScope(u8 connectionId, u16 networkId) override;
+    // Marks (on) or unmarks the networked objects of the tree for the client.
+    void setTreeAlwaysInScope(vesk::tyr3::net::NetStreamConnection* endpoint, IObject* object, bool on);
     // Range of the periodic scoping: the view distance plus 20.
     static f32 scopeRange();
     // The view distance of the server's settings.

@@ -500,6 +500,29 @@ void GameServer::removeDescriptor(net::NetworkableDescriptor* descriptor)
     std::erase_if(stateChanges, [descriptor](const auto& c) { return c.descriptor == descriptor; });
 }
 
+void GameServer::setAlwaysInScope(u8 connectionId, u16 networkId)
+{
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    net::NetStreamConnection* endpoint = getConnection(connectionId);
+    if (endpoint && descriptors) setTreeAlwaysInScope(endpoint, descriptors->getObject(networkId), true);
+}
+
+void GameServer::setTreeAlwaysInScope(net::NetStreamConnection* endpoint, IObject* object, bool on)
+{
+    net::GhostManager* ghosts = ghostsOf(endpoint);
+    if (!ghosts || !object) return;
+    if (const u16 id = networkIdOf(object))
+    {
+        if (on)
+            ghosts->addOwnedId(id);
+        else
+            ghosts->removeOwnedId(id);
+    }
+    if (!(object->flags & world::ObjectFlags::HasChildren)) return;
+    for (IObject* child = object->getFirstChild(); child; child = child->getNextSibling())
+        setTreeAlwaysInScope(endpoint, child, on);
+}
+
 net::NetStreamConnection* GameServer::enableGhosting(u8 connectionId)
 {
     ServerClient* client = findClient(connectionId);

@@ -412,6 +412,8 @@ bool GameServer::destroyObjects(IObject* object)
     if (const u16 id = networkIdOf(object))
     {
         runtimeObjects.erase(id);
+        for (auto& [client, record] : clients)
+            setTreeAlwaysInScope(record.endpoint.get(), object, false);
         sendToAll(true, [this, id](u8 client) { messages().postObjectDestroyed(client, id); });
         if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
             descriptors->unregister(id);

@@ -67,6 +67,11 @@ public:
     virtual bool spawnObject(const std::string& templateName) = 0;
     virtual bool removePlayer(vesk::tyr3::IPlayer* player) = 0;
 
+    // ---- scope
+    // The object's tree goes to the connection's client whatever its owner (a player's own
+    // vehicle).
+    virtual void setAlwaysInScope(u8 connectionId, u16 networkId) = 0;
+
     // ---- chat and radio (player id -1: the server itself)
     // False for an empty text.
     virtual bool sendChat(i32 playerId, const std::string& text, bool teamOnly) = 0;

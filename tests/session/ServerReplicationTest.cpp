@@ -252,3 +252,20 @@ TEST_F(ServerInputTest, BufferedInputsBecomeOneActionPerTick)
     EXPECT_EQ(actions.entries.back().sequence, server->getTickCount() - 2);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ServerReplicationTest, AnObjectMarkedAlwaysInScopeIsUnmarkedWhenDestroyed)
+{
+    kv::session::ServerClient& client = realClient(1);
+    world::IObject* tank = boxAt("Tank", Vec3(5.0f, 0.0f, 0.0f));
+    auto* ghosts = dynamic_cast<net::GhostManager*>(client.endpoint->ghostManager);
+    ASSERT_NE(ghosts, nullptr);
+    server->setAlwaysInScope(1, idOf(tank));
+    EXPECT_TRUE(ghosts->isOwned(idOf(tank)));
+    server->setAlwaysInScope(7, idOf(tank));
+    const u16 id = idOf(tank);
+    ASSERT_TRUE(server->destroyObjects(tank));
+    EXPECT_FALSE(ghosts->isOwned(id));
+}
+} // namespace
