@@ -294,6 +294,12 @@ public:
     static std::vector<std::string> hostedMapList();
 
     // ---- joining
+    // The server makes its bots unspawned (createUnspawnedAIPlayer): this form makes none.
+    void createAIPlayer(const std::string&, i32, i32, const Pos3&) override {}
+    // A bot player with a view of its own (scoped like a client's), remote, not yet spawned.
+    void createUnspawnedAIPlayer(const std::string& name, i32 team) override;
+    // Its id, -1 when no view or no player could be made.
+    i32 createUnspawnedBot(const std::string& name, i32 team);
     // The join request of a connection: its player under the connection id, with a view.
     bool joinClient(u8 connectionId, const std::string& name, i32 team);
     // After a passed validation: level info, client id, map list, world state, welcome

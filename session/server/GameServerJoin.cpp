@@ -85,6 +85,25 @@ bool GameServer::joinClient(u8 connectionId, const std::string& name, i32 team)
     return true;
 }
 
+void GameServer::createUnspawnedAIPlayer(const std::string& name, i32 team)
+{
+    createUnspawnedBot(name, team);
+}
+
+i32 GameServer::createUnspawnedBot(const std::string& name, i32 team)
+{
+    rend::IRenderView* view = makeRemoteView();
+    if (!view)
+    {
+        KV_LOG_ERROR << "Failed to create renderview for AI Player " << name;
+        return -1;
+    }
+    const i32 id = createPlayer(name, team, view, Vec3{}, true);
+    view->release();
+    if (KVPlayer* p = KVPlayer::from(getPlayer(id))) p->setRemote(true);
+    return id;
+}
+
 void GameServer::completeJoin(u8 connectionId)
 {
     if (!getConnection(connectionId)) return;

@@ -5,6 +5,9 @@
 
 #include "ServerTestSupport.h"
 
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/RendererTypes.h"
+#include "foundation/ClassRegistry.h"
 #include "game/KVPlayer.h"
 #include "game/PlayerActionQueue.h"
 #include "input/PlayerInputSnapshot.h"
@@ -267,5 +270,28 @@ TEST_F(ServerReplicationTest, AnObjectMarkedAlwaysInScopeIsUnmarkedWhenDestroyed
     const u16 id = idOf(tank);
     ASSERT_TRUE(server->destroyObjects(tank));
     EXPECT_FALSE(ghosts->isOwned(id));
+}
+} // namespace
+
+namespace
+{
+// A bot made unspawned has a view of its own when a renderer can make one; without one no
+// player is made.
+TEST_F(ServerInputTest, AnUnspawnedBotNeedsAView)
+{
+    rend::IRenderView* probe = classRegistry().create<rend::IRenderView>(rend::CLSID_RenderView);
+    const i32 id = server->createUnspawnedBot("Bot", 1);
+    if (!probe)
+    {
+        EXPECT_EQ(id, -1);
+        EXPECT_EQ(server->getAllPlayerCount(), 0);
+        return;
+    }
+    probe->release();
+    ASSERT_GE(id, 0);
+    EXPECT_TRUE(player(id)->isBot());
+    EXPECT_TRUE(player(id)->isRemote());
+    EXPECT_NE(player(id)->getRenderView(), nullptr);
+    EXPECT_EQ(server->getPlayersCreatedWithoutAI(), 0);
 }
 } // namespace
