@@ -251,3 +251,29 @@ TEST_F(ServerConnectionTest, AClientThatLeavesIsRemovedWithItsPlayer)
     ASSERT_TRUE(run([&] { return stays.count(net::PlayerLeftMessage::TypeId) == 1; }));
 }
 } // namespace
+
+namespace
+{
+// A packet whose sections cannot be read drops its client at the end of the frame; the
+// server goes on serving the others.
+TEST_F(ServerConnectionTest, AMalformedPacketDropsOnlyItsClient)
+{
+    start();
+    LoopbackClient& good = connect("Good", 1);
+    LoopbackClient& bad = connect("Bad", 2);
+    ASSERT_TRUE(run([&] { return joined(good) && joined(bad); }));
+    const i32 badId = bad.ownPlayerId;
+
+    const u8 garbage[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x80, 0xFF, 0x00, 0x13};
+    ASSERT_EQ(bad.transport->send(garbage, sizeof garbage, 0), 0u);
+    bad.transport->flush();
+    ASSERT_TRUE(run([&] { return server->getClients().size() == 1; }));
+    EXPECT_EQ(player(badId), nullptr);
+    EXPECT_NE(playerOf(good), nullptr);
+
+    good.chat().postChat("still here", 0);
+    const size_t before = server->getClients().size();
+    runFor(0.3);
+    EXPECT_EQ(server->getClients().size(), before);
+}
+} // namespace

@@ -295,3 +295,22 @@ TEST_F(ServerInputTest, AnUnspawnedBotNeedsAView)
     EXPECT_EQ(server->getPlayersCreatedWithoutAI(), 0);
 }
 } // namespace
+
+namespace
+{
+// The time limit goes to the joined clients in the first frame and then every ten seconds.
+TEST_F(ServerReplicationTest, TheTimeLimitIsBroadcastEveryTenSeconds)
+{
+    start();
+    addClients({1, 2}, {1});
+    messages.lines.clear();
+    server->updateConnectionTimers(0.1f);
+    EXPECT_EQ(messages.lines, (Lines{"1 msg 41"}));
+    server->updateConnectionTimers(9.8f);
+    EXPECT_EQ(messages.lines.size(), 1u);
+    server->updateConnectionTimers(0.3f);
+    EXPECT_EQ(messages.lines, (Lines{"1 msg 41", "1 msg 41"}));
+    // The clients' timers ran down with the frames.
+    EXPECT_NEAR(server->getConnection(2)->sendTimer, -10.2f, 1e-4f);
+}
+} // namespace
