@@ -5,6 +5,7 @@
 #include "foundation/ClassRegistry.h"
 #include "foundation/Locale.h"
 #include "foundation/Log.h"
+#include "foundation/SharedHelpers.h"
 #include "net/NetClient.h"
 
 #include <cstdlib>
@@ -81,6 +82,7 @@ public:
             classRegistry().createInstance(net::NetClient::ClassId, net::INetClient::IID));
     }
     IServerWaitProbe* createWaitProbe() override { return new SilentProbe; }
+    void pause(u32 milliseconds) override { sleepMilliseconds(milliseconds); }
     void restartProgram(const std::string& options, const std::string& password) override
     {
         if (!theSetup)

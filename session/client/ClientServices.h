@@ -93,6 +93,8 @@ public:
     virtual vesk::tyr3::net::INetClient* createTransport() = 0;
     // A new probe, or null.
     virtual IServerWaitProbe* createWaitProbe() = 0;
+    // Lets the main thread wait while the client waits for the server's answer.
+    virtual void pause(vesk::tyr3::u32 milliseconds) = 0;
     // Starts the program again with the options; the password reaches the new program
     // through its environment (empty: none), never its command line.
     virtual void restartProgram(const std::string& options, const std::string& password) = 0;

@@ -23,7 +23,10 @@
 #include "net/replication/VoteMessages.h"
 #include "session/client/ClientServices.h"
 #include "session/client/GameClientWorld.h"
+#include "world/IArmor.h"
 #include "world/IObjectManager.h"
+#include "world/ObjectFlagFilter.h"
+#include "world/physics/PhysicsNode.h"
 #include "world/PlayerManager.h"
 
 #include <cmath>
@@ -40,6 +43,11 @@ constexpr i32 DisconnectedGameState = 6;
 constexpr i32 PlayingGameState = 1;
 constexpr f32 CreatePlayerTickSeconds = 1.0f / 30.0f;
 constexpr u32 CreatePlayerSleepMs = 10;
+// The objects an explosion reaches, and how hard it throws a soldier.
+constexpr u32 ExplosionQueryFlags = 0x2000000;
+constexpr f32 ExplosionThrow = 11.0f;
+constexpr f32 ExplosionLift = 7.0f;
+constexpr f32 ExplosionEpsilon = 1.1920929e-07f;
 
 // The real managers of the client's stream set.
 class ClientStreamManagers final : public net::IStreamManagerFactory
@@ -225,7 +233,7 @@ i32 GameClient::createPlayer(const std::string& name, i32 team, rend::IRenderVie
     while (transport && !localPlayer && getTime() < deadline)
     {
         update(0, CreatePlayerTickSeconds);
-        if (!localPlayer) sleepMilliseconds(CreatePlayerSleepMs);
+        if (!localPlayer) clientPlatform().pause(CreatePlayerSleepMs);
     }
     if (!localPlayer)
     {
@@ -263,6 +271,30 @@ void GameClient::handleCollision(IObject* projectile, IObject* other, const Vec3
                                  i32 d)
 {
     world->handleCollision(projectile, other, speed, a, b, c, d);
+}
+
+void GameClient::handleExplosion(const Vec3& centre, f32 radius, i32, f32, i32, world::IArmor* excluded, i32, i32,
+                                 f32, IObject*, f32, bool)
+{
+    world::IObjectManager* objects = world::objectManager();
+    if (!objects) return;
+    std::vector<IObject*> near;
+    world::ObjectFlagFilter filter(ExplosionQueryFlags);
+    objects->getObjectsInSphere(&centre, radius, &near, &filter);
+    for (IObject* o : near)
+    {
+        auto* armor = interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID));
+        const Vec3* at = o->getAbsolutePosition();
+        if (!armor || armor == excluded || !at || !GameClientWorld::isSoldierObject(o)) continue;
+        const Vec3 d(centre.x - at->x, centre.y - at->y, centre.z - at->z);
+        if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) >= radius) continue;
+        world::IPhysicsNode* node = world::physics::physicsNodeOf(o);
+        if (!node) continue;
+        // Thrown away from the centre and upwards.
+        const f32 horizontal = d.x * d.x + d.z * d.z;
+        const f32 scale = horizontal < ExplosionEpsilon ? 0.0f : 1.0f / std::sqrt(horizontal);
+        node->setVelocity(Vec3(-ExplosionThrow * d.x * scale, ExplosionLift, -ExplosionThrow * d.z * scale));
+    }
 }
 
 bool GameClient::destroyObjects(IObject* object)
@@ -504,8 +536,7 @@ void GameClient::sectionRead(net::StreamManager& manager, bool ok)
     {
         while (net::NetMessage* m = messages() ? messages()->popIncomingMessage() : nullptr)
         {
-            net::handleClientMessage(*m, session, *this);
-            afterServerMessage(*m);
+            handleServerMessage(*m);
             net::destroyNetMessage(m);
             if (!connection) return;
         }

@@ -163,6 +163,11 @@ public:
     bool startLevel();
     // The player the server created for this program: its id, name, view and input queue.
     kv::game::KVPlayer* createLocalPlayer(u8 id, const std::string& name);
+    // A message the server sent: handled, then left to the caller to delete; true.
+    bool handleServerMessage(vesk::tyr3::net::NetMessage& message);
+    // The three check values the server's join check compares (program, objects archive,
+    // level archive; 0 for a file we do not have).
+    const vesk::tyr3::net::FileCheckValues& getFileCheckValues() { return fileCheckValues(); }
     // A chat line the server relayed; true.
     bool handleChatItem(const vesk::tyr3::net::ChatMessage& line);
     // The local player's action of a tick: numbered, remembered and queued for sending.

@@ -21,6 +21,7 @@
 #include "net/replication/VoteMessages.h"
 #include "session/client/ClientServices.h"
 #include "session/client/GameClientWorld.h"
+#include "session/server/GameServer.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/PlayerManager.h"
@@ -41,15 +42,6 @@ std::wstring wide(const std::string& text)
     return toWideString(text);
 }
 
-std::string narrow(const std::wstring& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t c : text)
-        out += c < 0x80 ? char(c) : '?';
-    return out;
-}
-
 // "JOINED_THE ALLIED_TEAM" (team 2) or "JOINED_THE AXIS_TEAM" (team 1) after the name.
 std::wstring joinedLine(const std::string& name, i32 team)
 {
@@ -67,6 +59,13 @@ net::INetworkable* registerAt(net::INetworkable* made, u16 id)
     return made;
 }
 } // namespace
+
+bool GameClient::handleServerMessage(net::NetMessage& message)
+{
+    net::handleClientMessage(message, session, *this);
+    afterServerMessage(message);
+    return true;
+}
 
 // ---- what the handler leaves to the game
 
@@ -121,10 +120,12 @@ const net::FileCheckValues& GameClient::fileCheckValues()
 {
     if (!fileChecksComputed)
     {
-        // The program, the objects archive and the level archive, as the server checks them.
-        const char* const files[3] = {"/proc/self/exe", "Archives/objects.tya", "Archives/Kv2031/Levels/vaze_redo.tya"};
-        for (i32 i = 0; i < 3; ++i)
-            if (!computeFileCrc(files[i], ownFileChecks.values[i])) ownFileChecks.values[i] = 0;
+        // The program, the objects archive and the level archive, as the server checks them; a
+        // file we do not have counts as 0.
+        ownFileChecks.values[0] = GameServer::programFileCrc();
+        const char* const archives[2] = {"Archives/objects.tya", "Archives/Kv2031/Levels/vaze_redo.tya"};
+        for (i32 i = 0; i < 2; ++i)
+            if (!computeFileCrc(archives[i], ownFileChecks.values[i + 1])) ownFileChecks.values[i + 1] = 0;
         fileChecksComputed = true;
     }
     return ownFileChecks;
@@ -388,7 +389,7 @@ void GameClient::soldierSignal()
 void GameClient::showLine(const std::wstring& line, i32 colour, bool toHistory)
 {
     clientMenuHost().addGameMessage(line, colour);
-    if (toHistory) addHistory(narrow(line));
+    if (toHistory) addHistory(toNarrowString(line));
 }
 
 void GameClient::showPlayerLine(u8 playerId, const char* key, const char* secondKey)
@@ -521,7 +522,7 @@ bool GameClient::handleChatItem(const net::ChatMessage& line)
     text += wide(line.text);
     clientMenuHost().addGameMessage(text, colour);
     clientMenuHost().playChatSound();
-    addHistory(narrow(text));
+    addHistory(toNarrowString(text));
     return true;
 }
 
