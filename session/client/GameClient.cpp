@@ -297,6 +297,12 @@ void GameClient::handleExplosion(const Vec3& centre, f32 radius, i32, f32, i32, 
     }
 }
 
+void GameClient::showImpactEffect(IObject* first, IObject* second, const Vec3& velocity, const Vec3& normal,
+                                  const Vec3& contactOffset, i32 firstMaterial, i32 secondMaterial)
+{
+    world->showImpactEffect(first, second, velocity, normal, contactOffset, firstMaterial, secondMaterial);
+}
+
 bool GameClient::destroyObjects(IObject* object)
 {
     if (!object || net::networkableOf(object)) return false;

@@ -161,6 +161,13 @@ public:
 
     // ---- the client's own
     bool startLevel();
+    // The effect of the two materials at the impact's angle; a client does no damage.
+    void showImpactEffect(IObject* first, IObject* second, const Vec3& velocity, const Vec3& normal,
+                          const Vec3& contactOffset, i32 firstMaterial, i32 secondMaterial);
+    // Only the server creates objects by name: false.
+    bool createObjectByName(const std::string&, const Pos3&, const Vec3&) { return false; }
+    // The world the frame step and the vehicle handlers act on.
+    GameClientWorld& getWorld() { return *world; }
     // The player the server created for this program: its id, name, view and input queue.
     kv::game::KVPlayer* createLocalPlayer(u8 id, const std::string& name);
     // A message the server sent: handled, then left to the caller to delete; true.

@@ -49,8 +49,6 @@ public:
     // The effect of the two materials at the impact's angle, at the contact point.
     void showImpactEffect(IObject* first, IObject* second, const Vec3& velocity, const Vec3& normal,
                           const Vec3& contactOffset, i32 firstMaterial, i32 secondMaterial);
-    // Only the server creates objects by name.
-    bool createObjectByName(const std::string&, const Vec3&, const Vec3&) { return false; }
 
     vesk::tyr3::net::ClientFrameStep& frameStep() { return step; }
     vesk::tyr3::net::ClientVehicles& vehicles() { return vehicleHandlers; }
