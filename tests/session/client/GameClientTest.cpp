@@ -300,3 +300,49 @@ TEST_F(GameClientTest, TransportForwardsAnswerNeutralValuesWithoutATransport)
     EXPECT_TRUE(client->voteMap(1));
 }
 } // namespace
+
+namespace
+{
+TEST_F(GameClientTest, TheConsoleReachesTheClientsSettings)
+{
+    line("game.clientsideSleepingPhysicsDist 20");
+    line("game.clientsidePrediction 0");
+    EXPECT_EQ(client->getClientsideSleepingPhysicsDist(), 20.0f);
+    EXPECT_FALSE(client->getClientsidePrediction());
+    EXPECT_EQ(line("game.connectToServer 10.4.4.4:1234"), "1");
+    EXPECT_EQ(transport().connects, Calls{"10.4.4.4:1234 10000"});
+    line("game.commandRate 25");
+    EXPECT_EQ(client->getPacketRate(), 25.0f);
+}
+
+TEST_F(GameClientTest, ReplayTrimsTheAcknowledgedActions)
+{
+    connect();
+    join();
+    kv::game::PlayerActionQueue* queue = local()->getActionBuffer();
+    for (int i = 0; i < 5; ++i)
+        queue->append({});
+    EXPECT_TRUE(client->replayPredictedActions(nullptr, 999, 2, 0, 1.0f / 30.0f));
+    EXPECT_EQ(client->getLastAckedActionTick(), 2);
+    ASSERT_EQ(queue->size(), 3u);
+    EXPECT_EQ(queue->front().sequence, 2);
+    // An acknowledgement older than the queue keeps it whole.
+    EXPECT_TRUE(client->replayPredictedActions(nullptr, 999, 1, 0, 1.0f / 30.0f));
+    EXPECT_EQ(queue->size(), 3u);
+}
+
+TEST_F(GameClientTest, RemoteCommandsNeedAdministrationAndFitTheirMessage)
+{
+    connect();
+    EXPECT_FALSE(client->execRemoteCommand("admin.kickPlayer 3"));
+    client->enableRemoteAdmin("secret");
+    EXPECT_TRUE(client->execRemoteCommand("admin.kickPlayer 3"));
+    EXPECT_FALSE(client->execRemoteCommand(std::string(64, 'a')));
+    EXPECT_FALSE(client->voteKickPlayerByName("Nobody"));
+    announcePlayer(9, "Hawk", 2, false);
+    EXPECT_TRUE(client->voteKickPlayerByName("Hawk"));
+    announcePlayer(3, "Viper", 1, true);
+    EXPECT_FALSE(client->changePlayerName("Viper"));
+    EXPECT_TRUE(client->changePlayerName("Cobra"));
+}
+} // namespace
