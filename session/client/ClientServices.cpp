@@ -91,9 +91,9 @@ public:
             return;
         }
         if (password.empty())
-            ::unsetenv(JoinPasswordVariable);
+            ::unsetenv(Setup::JoinPasswordVariable);
         else
-            ::setenv(JoinPasswordVariable, password.c_str(), 1);
+            ::setenv(Setup::JoinPasswordVariable, password.c_str(), 1);
         theSetup->restart(options);
     }
 };

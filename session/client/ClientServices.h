@@ -104,8 +104,6 @@ public:
 std::wstring clientText(const char* key);
 // "+joinServer <address> +isInternet <0|1>".
 std::string rejoinOptions(const std::string& serverAddress, bool internet);
-// The environment variable that carries a rejoin's password to the new program.
-constexpr const char* JoinPasswordVariable = "KV2031_JOIN_PASSWORD";
 
 ClientMenuHost& clientMenuHost();
 // Null puts the stand-in back; answers the one replaced.
