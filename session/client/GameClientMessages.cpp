@@ -204,9 +204,11 @@ void GameClient::registerGlobalObjects(u16 spawnPointManagerNetId, u16 scoreMana
 
 void GameClient::playSpawnEffect(u32 spawnerId)
 {
+    // Spawners have no operation that creates their object at once yet: the spawned object
+    // arrives from the server as a created object.
     world::IObjectManager* objects = world::objectManager();
-    IObject* spawner = objects ? objects->findObjectSpawner(spawnerId) : nullptr;
-    if (spawner) spawner->handleMessage(0, 0);
+    if (!objects || !objects->findObjectSpawner(spawnerId))
+        KV_LOG_AT(LogLog) << "No object spawner " << spawnerId << " on this client";
 }
 
 // ---- players
@@ -344,12 +346,10 @@ void GameClient::setPlayerDead(u8 playerId, bool dead)
     if (KVPlayer* p = findPlayer(playerId)) p->setAlive(!dead);
 }
 
-void GameClient::soldierDied(u8 playerId)
+void GameClient::soldierDied(u8)
 {
-    KVPlayer* p = findPlayer(playerId);
-    IObject* soldier = p ? p->getSecondaryObject() : nullptr;
-    // The soldier's own death operation answers the die message.
-    if (GameClientWorld::isSoldierObject(soldier)) soldier->handleMessage(1, playerId);
+    // The soldier's body follows its replicated hit points; the client keeps no death step of
+    // its own yet.
 }
 
 void GameClient::enterVehicle(u8 playerId, u16 vehicleNetId, bool enterFlag)
@@ -380,8 +380,7 @@ std::map<u32, u16>* GameClient::statisticOf(u8 playerId, u32 typeId)
 
 void GameClient::soldierSignal()
 {
-    IObject* soldier = localPlayer ? localPlayer->getSecondaryObject() : nullptr;
-    if (GameClientWorld::isSoldierObject(soldier)) soldier->handleMessage(26, u32(localPlayer->getPlayerId()));
+    // The soldier has no signal effect to play yet.
 }
 
 // ---- what the player sees

@@ -239,3 +239,67 @@ TEST_F(ClientMessagesTest, RadioIsSentOnlyWithALocalPlayer)
     EXPECT_EQ(messages().getOutgoingCount(), withPlayer + 1);
 }
 } // namespace
+
+#include "net/networkables/NetworkableBase.h"
+#include "net/replication/Networkable.h"
+#include "net/replication/NetworkableDescriptorManager.h"
+#include "foundation/ClassRegistry.h"
+#include "world/NetworkableInfoManager.h"
+#include "world/ObjectTemplate.h"
+
+namespace
+{
+TEST_F(ClientMessagesTest, MultiSpawnedObjectsStayHiddenUntilTheirFirstUpdate)
+{
+    // The networkable classes and their info manager, once per program as the shell has them.
+    static const bool started = []
+    {
+        classRegistry().registerModule(world::networkableModule());
+        world::networkableModule()->init();
+        return classRegistry().setSingletonClass("NetworkableInfoManager", world::NetworkableInfoManager::ClassId);
+    }();
+    (void)started;
+    world::NetworkableInfoManager* infos = world::networkableInfoManager();
+    ASSERT_TRUE(infos);
+    if (!infos->getInfoByName("CrateInfo"))
+    {
+        ASSERT_TRUE(infos->createNewInfo("CrateInfo"));
+    }
+    auto* crate = static_cast<world::ObjectTemplate*>(templates().createTemplateByTypeName("SimpleObject", "Crate"));
+    ASSERT_TRUE(crate);
+    crate->setNetworkableInfo("CrateInfo");
+
+    net::CreateObjectRangeMessage range;
+    range.templateId = crate->getId();
+    range.firstNetId = 100;
+    range.count = 3;
+    client->handleServerMessage(range);
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    for (u16 id = 100; id < 103; ++id)
+    {
+        world::IObject* o = descriptors->getObject(id);
+        ASSERT_NE(o, nullptr) << id;
+        EXPECT_TRUE(o->flags & world::ObjectFlags::IsDisabled) << id;
+    }
+
+    net::CreateObjectMessage placed;
+    placed.templateId = crate->getId();
+    placed.netId = 120;
+    placed.hasTransform = true;
+    placed.position = Vec3(4.0f, 5.0f, 6.0f);
+    client->handleServerMessage(placed);
+    world::IObject* o = descriptors->getObject(120);
+    ASSERT_NE(o, nullptr);
+    EXPECT_FALSE(o->flags & world::ObjectFlags::IsDisabled);
+    EXPECT_EQ(o->getAbsolutePosition()->y, 5.0f);
+    EXPECT_FALSE(dynamic_cast<net::NetworkableBase*>(net::networkableOf(o))->isAuthority());
+
+    net::DestroyObjectMessage destroy;
+    destroy.netId = 120;
+    client->handleServerMessage(destroy);
+    EXPECT_EQ(descriptors->getObject(120), nullptr);
+    EXPECT_TRUE(o->isRemoved());
+    for (u16 id = 100; id < 103; ++id)
+        client->destroyObjects(descriptors->getObject(id));
+}
+} // namespace
