@@ -71,7 +71,8 @@ bool decodePlayerAction(const PlayerAction& action, io::PlayerInputSnapshot& out
         setPresent(out, i, decodeAxis(action.axes[i]));
     for (u32 id = PlayerAction::FirstButtonInput; id <= PlayerAction::LastButtonInput; ++id)
         setPresent(out, id, action.isPressed(id - PlayerAction::FirstButtonInput) ? 1.0f : 0.0f);
-    setPresent(out, PlayerAction::CommunicationInput, action.isPressed(PlayerAction::CommunicationBit) ? 1.0f : 0.0f);
+    setPresent(out, PlayerAction::CommunicationInput,
+               action.isPressed(PlayerAction::CommunicationBit) ? 1.0f : 0.0f);
     return true;
 }
 } // namespace vesk::tyr3::net

@@ -29,14 +29,16 @@ i32 connectToServer(const std::string& address)
     if (!client) return ConnectFailed;
     const size_t colon = address.rfind(':');
     const std::string host = address.substr(0, colon);
-    const i32 port = colon == std::string::npos ? GameClient::DefaultPort : std::atoi(address.c_str() + colon + 1);
+    const i32 port =
+        colon == std::string::npos ? GameClient::DefaultPort : std::atoi(address.c_str() + colon + 1);
     return client->connect(host, port, "", 10.0f);
 }
 
 KV_CONSOLE_OBJECT(clientGameObject, sessionConsoleMethods, "Game", ConsoleAccess::Full);
 
-KV_CONSOLE_METHOD(clientGameObject, "connectToServer", [](const std::string& address)
-                  { return connectToServer(address); }, {.active = &hasClient});
+KV_CONSOLE_METHOD(clientGameObject, "connectToServer",
+                  [](const std::string& address) { return connectToServer(address); },
+                  {.active = &hasClient});
 KV_CONSOLE_METHOD(clientGameObject, "suicide",
                   []
                   {
@@ -55,7 +57,8 @@ KV_CONSOLE_METHOD(clientGameObject, "suicide",
 
 KV_CLIENT_PROPERTY("commandRate", f32, getPacketRate, setPacketRate);
 KV_CLIENT_PROPERTY("clientsidePrediction", bool, getClientsidePrediction, setClientsidePrediction);
-KV_CLIENT_PROPERTY("clientsideSleepingPhysics", bool, getClientsideSleepingPhysics, setClientsideSleepingPhysics);
+KV_CLIENT_PROPERTY("clientsideSleepingPhysics", bool, getClientsideSleepingPhysics,
+                   setClientsideSleepingPhysics);
 KV_CLIENT_PROPERTY("clientsideSleepingPhysicsDist", f32, getClientsideSleepingPhysicsDist,
                    setClientsideSleepingPhysicsDist);
 KV_CLIENT_PROPERTY("networkStatsGatheringEnabled", bool, getNetworkStatsGatheringEnabled,

@@ -20,6 +20,7 @@ KVMenu* shellMenu()
 {
     return theSetup ? theSetup->getMenu() : nullptr;
 }
+} // namespace
 
 // Forwards what the shell's menu host already offers.
 class ShellClientMenuHost final : public ClientMenuHost
@@ -65,6 +66,8 @@ public:
     }
 };
 
+namespace
+{
 // A probe that cannot send: the client stops waiting.
 class SilentProbe final : public IServerWaitProbe
 {
@@ -72,6 +75,8 @@ public:
     bool start(const std::string&, f32) override { return true; }
     Result step(f32) override { return SendFailed; }
 };
+
+} // namespace
 
 class StandardClientPlatform final : public ClientPlatform
 {
@@ -98,12 +103,6 @@ public:
     }
 };
 
-ShellClientMenuHost gClientShellMenuHost;
-ClientMenuHost* gClientMenuHost = &gClientShellMenuHost;
-StandardClientPlatform gClientStandardPlatform;
-ClientPlatform* gClientPlatform = &gClientStandardPlatform;
-} // namespace
-
 std::wstring clientText(const char* key)
 {
     return localeManager().lookupWide(LocaleAll, key);
@@ -116,25 +115,11 @@ std::string rejoinOptions(const std::string& serverAddress, bool internet)
 
 ClientMenuHost& clientMenuHost()
 {
-    return *gClientMenuHost;
-}
-
-ClientMenuHost* setClientMenuHost(ClientMenuHost* host)
-{
-    ClientMenuHost* previous = gClientMenuHost == &gClientShellMenuHost ? nullptr : gClientMenuHost;
-    gClientMenuHost = host ? host : &gClientShellMenuHost;
-    return previous;
+    return kv::SubsystemSlot<ClientMenuHost, ShellClientMenuHost>::get();
 }
 
 ClientPlatform& clientPlatform()
 {
-    return *gClientPlatform;
-}
-
-ClientPlatform* setClientPlatform(ClientPlatform* platform)
-{
-    ClientPlatform* previous = gClientPlatform == &gClientStandardPlatform ? nullptr : gClientPlatform;
-    gClientPlatform = platform ? platform : &gClientStandardPlatform;
-    return previous;
+    return kv::SubsystemSlot<ClientPlatform, StandardClientPlatform>::get();
 }
 } // namespace kv::session

@@ -9,6 +9,7 @@
 //   ScopedClientPlatform fake(&recordingPlatform);     // tests
 #pragma once
 
+#include "KVMainNewRend/SubsystemSlot.h"
 #include "foundation/IBase.h"
 
 #include <string>
@@ -105,33 +106,13 @@ std::wstring clientText(const char* key);
 // "+joinServer <address> +isInternet <0|1>".
 std::string rejoinOptions(const std::string& serverAddress, bool internet);
 
+// The stand-ins (ClientServices.cpp).
+class ShellClientMenuHost;
+class StandardClientPlatform;
+
 ClientMenuHost& clientMenuHost();
-// Null puts the stand-in back; answers the one replaced.
-ClientMenuHost* setClientMenuHost(ClientMenuHost* host);
 ClientPlatform& clientPlatform();
-ClientPlatform* setClientPlatform(ClientPlatform* platform);
-
-class ScopedClientMenuHost
-{
-public:
-    explicit ScopedClientMenuHost(ClientMenuHost* host) : previous(setClientMenuHost(host)) {}
-    ~ScopedClientMenuHost() { setClientMenuHost(previous); }
-    ScopedClientMenuHost(const ScopedClientMenuHost&) = delete;
-    ScopedClientMenuHost& operator=(const ScopedClientMenuHost&) = delete;
-
-private:
-    ClientMenuHost* previous;
-};
-
-class ScopedClientPlatform
-{
-public:
-    explicit ScopedClientPlatform(ClientPlatform* platform) : previous(setClientPlatform(platform)) {}
-    ~ScopedClientPlatform() { setClientPlatform(previous); }
-    ScopedClientPlatform(const ScopedClientPlatform&) = delete;
-    ScopedClientPlatform& operator=(const ScopedClientPlatform&) = delete;
-
-private:
-    ClientPlatform* previous;
-};
+// Tests install their own for a scope; null puts the stand-in back.
+using ScopedClientMenuHost = kv::ScopedSubsystem<ClientMenuHost, ShellClientMenuHost>;
+using ScopedClientPlatform = kv::ScopedSubsystem<ClientPlatform, StandardClientPlatform>;
 } // namespace kv::session

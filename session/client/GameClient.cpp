@@ -15,19 +15,19 @@
 #include "net/TransportPacket.h"
 #include "net/networkables/NetworkableBase.h"
 #include "net/replication/ChatManager.h"
+#include "net/replication/ClientRequests.h"
 #include "net/replication/EventManager.h"
 #include "net/replication/NetMessageManager.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "net/replication/PlayerActionManager.h"
-#include "net/replication/ClientRequests.h"
 #include "net/replication/VoteMessages.h"
 #include "session/client/ClientServices.h"
 #include "session/client/GameClientWorld.h"
 #include "world/IArmor.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectFlagFilter.h"
-#include "world/physics/PhysicsNode.h"
 #include "world/PlayerManager.h"
+#include "world/physics/PhysicsNode.h"
 
 #include <cmath>
 
@@ -129,8 +129,8 @@ i32 connectResultOf(u32 transportResult)
 
 const char* connectionStateName(i32 state)
 {
-    static const char* const names[] = {"Connected", "ConnectionProblem", "Send Buffer overflow", "Connecting",
-                                        "Not connected"};
+    static const char* const names[] = {"Connected", "ConnectionProblem", "Send Buffer overflow",
+                                        "Connecting", "Not connected"};
     return state >= 0 && state < 5 ? names[state] : "";
 }
 
@@ -156,7 +156,8 @@ GameClient::~GameClient()
     if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
     {
         for (auto& [id, networkable] : playerNetworkables)
-            if (networkable && networkable->getNetworkId() != 0) descriptors->unregister(networkable->getNetworkId());
+            if (networkable && networkable->getNetworkId() != 0)
+                descriptors->unregister(networkable->getNetworkId());
         for (auto& global : globalNetworkables)
             if (global && global->getNetworkId() != 0) descriptors->unregister(global->getNetworkId());
     }
@@ -273,8 +274,8 @@ void GameClient::handleCollision(IObject* projectile, IObject* other, const Vec3
     world->handleCollision(projectile, other, speed, a, b, c, d);
 }
 
-void GameClient::handleExplosion(const Vec3& centre, f32 radius, i32, f32, i32, world::IArmor* excluded, i32, i32,
-                                 f32, IObject*, f32, bool)
+void GameClient::handleExplosion(const Vec3& centre, f32 radius, i32, f32, i32, world::IArmor* excluded, i32,
+                                 i32, f32, IObject*, f32, bool)
 {
     world::IObjectManager* objects = world::objectManager();
     if (!objects) return;
@@ -283,7 +284,8 @@ void GameClient::handleExplosion(const Vec3& centre, f32 radius, i32, f32, i32, 
     objects->getObjectsInSphere(&centre, radius, &near, &filter);
     for (IObject* o : near)
     {
-        auto* armor = interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID));
+        auto* armor =
+            interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID));
         const Vec3* at = o->getAbsolutePosition();
         if (!armor || armor == excluded || !at || !GameClientWorld::isSoldierObject(o)) continue;
         const Vec3 d(centre.x - at->x, centre.y - at->y, centre.z - at->z);
@@ -862,6 +864,7 @@ void GameClient::updateRemoteNetworkables()
             }
     }
     if (!localPlayer->isAlive() && controlled)
-        if (auto* own = dynamic_cast<net::NetworkableBase*>(net::networkableOf(controlled))) own->predict(now);
+        if (auto* own = dynamic_cast<net::NetworkableBase*>(net::networkableOf(controlled)))
+            own->predict(now);
 }
 } // namespace kv::session

@@ -108,8 +108,8 @@ public:
     bool simulateFrame(f32 tickSeconds) override;
     void setPlayerTeam(IPlayer* player, i32 team) override;
     void handleExplosion(const Vec3& centre, f32 radius, i32 material, f32 damage, i32 attackerId,
-                         vesk::tyr3::world::IArmor* excluded, i32 attackerTeam, i32 weaponTemplateId, f32 force,
-                         IObject* ignored, f32 verticalScale, bool noStatistics) override;
+                         vesk::tyr3::world::IArmor* excluded, i32 attackerTeam, i32 weaponTemplateId,
+                         f32 force, IObject* ignored, f32 verticalScale, bool noStatistics) override;
 
     // ---- INetGame (server-side notices; nothing on a client)
     void objectCreatedOnConnection(u32, u16) override {}
@@ -154,8 +154,8 @@ public:
     void sendChat(const std::string& text) override;
     void sendLocalRadio(u16 radioId) override { sendRadio(radioId, false); }
     void sendTeamRadio(u16 radioId) override { sendRadio(radioId, true); }
-    bool replayPredictedActions(vesk::tyr3::net::BitStream* stream, u16 networkId, i32 acknowledgedTick, i32 flag,
-                                f32 tickSeconds) override;
+    bool replayPredictedActions(vesk::tyr3::net::BitStream* stream, u16 networkId, i32 acknowledgedTick,
+                                i32 flag, f32 tickSeconds) override;
     bool execRemoteCommand(const std::string& command) override;
     void stopWaitingForServer() override { waitingForServer = false; }
 

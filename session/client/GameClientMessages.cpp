@@ -45,7 +45,8 @@ std::wstring wide(const std::string& text)
 // "JOINED_THE ALLIED_TEAM" (team 2) or "JOINED_THE AXIS_TEAM" (team 1) after the name.
 std::wstring joinedLine(const std::string& name, i32 team)
 {
-    return wide(name) + L" " + clientText("JOINED_THE") + L" " + clientText(team == 2 ? "ALLIED_TEAM" : "AXIS_TEAM");
+    return wide(name) + L" " + clientText("JOINED_THE") + L" " +
+           clientText(team == 2 ? "ALLIED_TEAM" : "AXIS_TEAM");
 }
 
 // The replication networkables of the players and of the game-wide managers this client made.
@@ -91,7 +92,8 @@ void GameClient::afterServerMessage(const net::NetMessage& message)
     case net::WelcomeLineMessage::TypeId:
     {
         const auto& m = static_cast<const net::WelcomeLineMessage&>(message);
-        if (m.index >= 0 && m.index < net::WelcomeLineMessage::LineCount) clientMenuHost().setWelcomeLine(m.index, m.line);
+        if (m.index >= 0 && m.index < net::WelcomeLineMessage::LineCount)
+            clientMenuHost().setWelcomeLine(m.index, m.line);
         break;
     }
     case net::GameSettingsMessage::TypeId:
@@ -152,8 +154,8 @@ bool GameClient::createObject(u32 templateId, u16 netId, const Vec3* position, c
                                  placed);
 }
 
-bool GameClient::createRequestedObject(u32 templateId, const Vec3& position, const Vec3& rotation, u16 networkId,
-                                       bool visible)
+bool GameClient::createRequestedObject(u32 templateId, const Vec3& position, const Vec3& rotation,
+                                       u16 networkId, bool visible)
 {
     world::ObjectTemplateManager* templates = world::objectTemplateManager();
     IObjectTemplate* t = templates ? templates->getTemplateById(templateId) : nullptr;
@@ -258,13 +260,15 @@ bool GameClient::describePlayer(const net::PlayerInfoMessage& info)
     else
     {
         addHistory(formatString("Player %s joined the game on team %d", name.c_str(), info.team));
-        if (info.team == 1 || info.team == 2) clientMenuHost().addGameMessage(joinedLine(name, info.team), info.team);
+        if (info.team == 1 || info.team == 2)
+            clientMenuHost().addGameMessage(joinedLine(name, info.team), info.team);
         p = findPlayer(info.playerId);
         if (p == localPlayer) p = nullptr;
         if (!p)
         {
             world::IPlayerManager* players = world::playerManager();
-            p = players ? KVPlayer::from(players->createPlayer(KVPlayer::ClassId, name, info.playerId)) : nullptr;
+            p = players ? KVPlayer::from(players->createPlayer(KVPlayer::ClassId, name, info.playerId))
+                        : nullptr;
             if (!p)
             {
                 KV_LOG_ERROR << "Failed to create remote player " << name << " id " << char(info.playerId);
@@ -279,7 +283,8 @@ bool GameClient::describePlayer(const net::PlayerInfoMessage& info)
     p->setTeam(info.team);
     p->setSelectedSpawnPoint(-1);
     // The player takes its control object, then its default entry object.
-    if (info.controlObjectNetId) world->vehicles().enterVehicleById(info.playerId, info.controlObjectNetId, true);
+    if (info.controlObjectNetId)
+        world->vehicles().enterVehicleById(info.playerId, info.controlObjectNetId, true);
     if (info.secondaryObjectNetId)
         world->vehicles().enterVehicleById(info.playerId, info.secondaryObjectNetId, true);
 
@@ -415,8 +420,8 @@ void GameClient::showKillLine(u8 playerId, u8 victimId, u32 weaponTemplateId)
     world::ObjectTemplateManager* templates = world::objectTemplateManager();
     IObjectTemplate* weapon = templates ? templates->getTemplateById(weaponTemplateId) : nullptr;
     const std::string key = weapon ? weapon->getName() : std::string("DEFAULT_KILL_TEXT");
-    const std::wstring line = wide(killer->getName()) + L" [" +
-                              localeManager().lookupWide(LocaleAll, key) + L"] " + wide(victim->getName());
+    const std::wstring line = wide(killer->getName()) + L" [" + localeManager().lookupWide(LocaleAll, key) +
+                              L"] " + wide(victim->getName());
     showLine(line, killer->getTeam(), true);
 }
 

@@ -103,8 +103,9 @@ void GameClientWorld::handleCollision(IObject* first, IObject* second, const Vec
     showImpactEffect(first, second, speed, speed, Vec3{}, firstMaterial, secondMaterial);
 }
 
-void GameClientWorld::showImpactEffect(IObject* first, IObject* second, const Vec3& velocity, const Vec3& normal,
-                                       const Vec3& contactOffset, i32 firstMaterial, i32 secondMaterial)
+void GameClientWorld::showImpactEffect(IObject* first, IObject* second, const Vec3& velocity,
+                                       const Vec3& normal, const Vec3& contactOffset, i32 firstMaterial,
+                                       i32 secondMaterial)
 {
     IObject* reference = first ? first : second;
     if (!reference) return;

@@ -31,7 +31,8 @@ using vesk::tyr3::world::IObject;
 
 class GameClient;
 
-class GameClientWorld final : public vesk::tyr3::net::IClientFrameWorld, public vesk::tyr3::net::IClientVehicleWorld
+class GameClientWorld final : public vesk::tyr3::net::IClientFrameWorld,
+                              public vesk::tyr3::net::IClientVehicleWorld
 {
 public:
     static constexpr vesk::tyr3::u32 SoldierClassId = 38035;

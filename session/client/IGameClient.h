@@ -50,7 +50,8 @@ public:
     // ---- connection
     virtual void setPacketRate(f32 packetsPerSecond) = 0;
     virtual f32 getPacketRate() = 0;
-    virtual i32 connect(const std::string& host, i32 port, const std::string& password, f32 timeoutSeconds) = 0;
+    virtual i32 connect(const std::string& host, i32 port, const std::string& password,
+                        f32 timeoutSeconds) = 0;
     virtual void setClientsidePrediction(bool on) = 0;
     virtual bool getClientsidePrediction() = 0;
     virtual void setClientsideSleepingPhysics(bool on) = 0;
@@ -71,8 +72,8 @@ public:
     // ---- prediction, administration, kits
     // After the server's correction of the local player's object: replays the actions it has
     // not applied yet. True.
-    virtual bool replayPredictedActions(vesk::tyr3::net::BitStream* stream, u16 networkId, i32 acknowledgedTick,
-                                        i32 flag, f32 tickSeconds) = 0;
+    virtual bool replayPredictedActions(vesk::tyr3::net::BitStream* stream, u16 networkId,
+                                        i32 acknowledgedTick, i32 flag, f32 tickSeconds) = 0;
     virtual bool execRemoteCommand(const std::string& command) = 0;
     virtual void requestKit(i32 player, i32 kit) = 0;
     virtual void stopWaitingForServer() = 0;

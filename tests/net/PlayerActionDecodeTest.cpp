@@ -39,7 +39,8 @@ TEST(PlayerActionDecodeTest, AxesAreHundredthsRoundedHalfToEven)
     {
         u16 axis;
         f32 expected;
-    } cases[] = {{0, -16.0f}, {1, -15.99f}, {2047, 0.0f}, {2048, 0.0f}, {2049, 0.01f}, {4095, 16.0f}, {65535, 16.0f}};
+    } cases[] = {{0, -16.0f},   {1, -15.99f},  {2047, 0.0f},  {2048, 0.0f},
+                 {2049, 0.01f}, {4095, 16.0f}, {65535, 16.0f}};
     for (const auto& c : cases)
     {
         PlayerAction a = allZero();

@@ -79,7 +79,8 @@ public:
             if (result == net::NetNothingToReceive) break;
             if (result == net::NetConnected) accept(from);
             if (result != net::NetDone || !link || from != connectionId) continue;
-            if (!link->readStream->load(buffer, size) || !link->readPacketHeader() || !link->readSections()) continue;
+            if (!link->readStream->load(buffer, size) || !link->readPacketHeader() || !link->readSections())
+                continue;
             while (net::NetMessage* m = messages().popIncomingMessage())
             {
                 handle(*m, client);
@@ -111,7 +112,10 @@ public:
     net::GameDescription description;
 
 private:
-    net::NetMessageManager& messages() { return *static_cast<net::NetMessageManager*>(link->netMessageManager); }
+    net::NetMessageManager& messages()
+    {
+        return *static_cast<net::NetMessageManager*>(link->netMessageManager);
+    }
     net::ChatManager& chat() { return *static_cast<net::ChatManager*>(link->chatManager); }
 
     void accept(i32 id)
@@ -239,7 +243,8 @@ TEST_F(ClientJoinLoopbackTest, TheClientJoinsTalksAndItsPlayerIdIsItsConnectionI
     // Label, check, description, the own player, ready and clock.
     EXPECT_TRUE(server.fileCheckPassed);
     for (u32 type : {15u, 8u, 21u, 17u, 53u})
-        EXPECT_NE(std::find(server.received.begin(), server.received.end(), type), server.received.end()) << type;
+        EXPECT_NE(std::find(server.received.begin(), server.received.end(), type), server.received.end())
+            << type;
     EXPECT_EQ(server.log, Calls{"Player Viper joined the game on team 2"});
     EXPECT_EQ(client->getGameLevelPath(), "Kv2031/Levels/Harbour/");
     EXPECT_EQ(client->getClientId(), "kv_ClientID_" + std::to_string(server.connectionId));
@@ -254,7 +259,8 @@ TEST_F(ClientJoinLoopbackTest, TheClientJoinsTalksAndItsPlayerIdIsItsConnectionI
 
     client->sendChat("hello");
     client->sendTeamRadio(5);
-    ASSERT_TRUE(runUntil(server, [&] { return menu.with("team radio").size() == 1 && menu.with("message 4").size() == 1; }));
+    ASSERT_TRUE(runUntil(
+        server, [&] { return menu.with("team radio").size() == 1 && menu.with("message 4").size() == 1; }));
     EXPECT_EQ(menu.with("message 4"), Calls{"message 4 Viper: hello"});
     EXPECT_EQ(menu.with("team radio"), Calls{"team radio 5 Viper"});
     EXPECT_EQ(history(4), "Viper: hello");

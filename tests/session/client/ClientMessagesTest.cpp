@@ -214,9 +214,9 @@ TEST_F(ClientMessagesTest, ReceivedChatShowsTheSenderTagAndColour)
     client->handleChatItem(line(3, "moving", true));
     client->handleChatItem(line(9, "gg", false));
     client->handleChatItem(line(55, "who?", false));
-    EXPECT_EQ(menu.with("message"), (Calls{"message 4 Hawk [TEAM_CHAT_ALLIES]: cover me",
-                                           "message 3 Viper [TEAM_CHAT_AXIS]: moving", "message 4 Hawk: gg",
-                                           "message 0 who?"}));
+    EXPECT_EQ(menu.with("message"),
+              (Calls{"message 4 Hawk [TEAM_CHAT_ALLIES]: cover me",
+                     "message 3 Viper [TEAM_CHAT_AXIS]: moving", "message 4 Hawk: gg", "message 0 who?"}));
     EXPECT_EQ(menu.with("chat sound").size(), 4u);
     EXPECT_EQ(history(0), "Player Hawk joined the game on team 2");
     EXPECT_EQ(history(4), "who?");
@@ -240,10 +240,10 @@ TEST_F(ClientMessagesTest, RadioIsSentOnlyWithALocalPlayer)
 }
 } // namespace
 
+#include "foundation/ClassRegistry.h"
 #include "net/networkables/NetworkableBase.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
-#include "foundation/ClassRegistry.h"
 #include "world/NetworkableInfoManager.h"
 #include "world/ObjectTemplate.h"
 
@@ -256,7 +256,8 @@ TEST_F(ClientMessagesTest, MultiSpawnedObjectsStayHiddenUntilTheirFirstUpdate)
     {
         classRegistry().registerModule(world::networkableModule());
         world::networkableModule()->init();
-        return classRegistry().setSingletonClass("NetworkableInfoManager", world::NetworkableInfoManager::ClassId);
+        return classRegistry().setSingletonClass("NetworkableInfoManager",
+                                                 world::NetworkableInfoManager::ClassId);
     }();
     (void)started;
     world::NetworkableInfoManager* infos = world::networkableInfoManager();
@@ -265,7 +266,8 @@ TEST_F(ClientMessagesTest, MultiSpawnedObjectsStayHiddenUntilTheirFirstUpdate)
     {
         ASSERT_TRUE(infos->createNewInfo("CrateInfo"));
     }
-    auto* crate = static_cast<world::ObjectTemplate*>(templates().createTemplateByTypeName("SimpleObject", "Crate"));
+    auto* crate =
+        static_cast<world::ObjectTemplate*>(templates().createTemplateByTypeName("SimpleObject", "Crate"));
     ASSERT_TRUE(crate);
     crate->setNetworkableInfo("CrateInfo");
 

@@ -100,7 +100,8 @@ ClientFixture::ClientFixture()
 {
     startSession();
     net::createNetworkableDescriptorManager();
-    client = dynamic_cast<kv::session::GameClient*>(kv::game::createGameInstance(kv::game::GameClientClassId));
+    client =
+        dynamic_cast<kv::session::GameClient*>(kv::game::createGameInstance(kv::game::GameClientClassId));
     if (!client)
     {
         ADD_FAILURE() << "no game client";

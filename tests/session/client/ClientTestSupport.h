@@ -86,7 +86,10 @@ public:
 class ScriptedProbe final : public kv::session::IServerWaitProbe
 {
 public:
-    explicit ScriptedProbe(std::vector<std::string>& log, std::deque<Result>& script) : log(log), script(script) {}
+    explicit ScriptedProbe(std::vector<std::string>& log, std::deque<Result>& script)
+        : log(log), script(script)
+    {
+    }
     bool start(const std::string& address, f32 timeoutSeconds) override
     {
         log.push_back("start " + address + " " + std::to_string(i32(timeoutSeconds)));
@@ -116,7 +119,10 @@ public:
             t->release();
     }
     net::INetClient* createTransport() override;
-    kv::session::IServerWaitProbe* createWaitProbe() override { return new ScriptedProbe(probeLog, probeScript); }
+    kv::session::IServerWaitProbe* createWaitProbe() override
+    {
+        return new ScriptedProbe(probeLog, probeScript);
+    }
     // Runs the test's server between the client's frames while it waits.
     void pause(u32 milliseconds) override;
     void restartProgram(const std::string& options, const std::string& password) override
@@ -151,7 +157,10 @@ public:
     void setWaiting(bool on) override { calls.push_back(on ? "waiting" : "not waiting"); }
     void setLoadingMode(bool on) override { calls.push_back(on ? "loading" : "not loading"); }
     void setShowInGameMenu(bool on) override { calls.push_back(on ? "in-game menu" : "no in-game menu"); }
-    void showLoadingBriefing(const std::string& levelPath) override { calls.push_back("briefing " + levelPath); }
+    void showLoadingBriefing(const std::string& levelPath) override
+    {
+        calls.push_back("briefing " + levelPath);
+    }
     void setPlayerName(const std::string& name) override { calls.push_back("name " + name); }
     void saveGeneralOptions() override { calls.push_back("save"); }
     void rejoin(const std::string& serverAddress) override { calls.push_back("rejoin " + serverAddress); }

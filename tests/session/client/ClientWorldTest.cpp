@@ -5,8 +5,8 @@
 
 #include "game/KVPlayer.h"
 #include "session/client/GameClientWorld.h"
-#include "world/MaterialManager.h"
 #include "world/IObjectManager.h"
+#include "world/MaterialManager.h"
 
 using namespace clienttest;
 

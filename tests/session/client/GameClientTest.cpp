@@ -92,7 +92,8 @@ TEST_F(GameClientTest, ARefusedConnectMapsTheTransportResult)
 
 TEST_F(GameClientTest, APasswordOf32CharactersFailsBeforeAnythingIsSent)
 {
-    EXPECT_EQ(client->connect("10.1.2.3", 14567, std::string(32, 'x'), 10.0f), kv::session::ConnectWrongPassword);
+    EXPECT_EQ(client->connect("10.1.2.3", 14567, std::string(32, 'x'), 10.0f),
+              kv::session::ConnectWrongPassword);
     EXPECT_TRUE(transport().connects.empty());
     EXPECT_EQ(client->connect("10.1.2.3", 14567, std::string(31, 'x'), 10.0f), kv::session::ConnectOk);
 }
@@ -127,8 +128,14 @@ TEST_F(GameClientTest, ATransportEventEndsTheConnectionOnItsMenuPage)
         u32 event;
         i32 page;
         bool menuWaiting;
-    } cases[] = {{net::NetTimeOut, 1, false}, {net::NetDisconnected, 1, false}, {19, 3, false}, {20, 2, false},
-                 {21, 4, false},           {22, 5, false},                 {26, 8, false}, {27, 9, false},
+    } cases[] = {{net::NetTimeOut, 1, false},
+                 {net::NetDisconnected, 1, false},
+                 {19, 3, false},
+                 {20, 2, false},
+                 {21, 4, false},
+                 {22, 5, false},
+                 {26, 8, false},
+                 {27, 9, false},
                  {21, 4, true}};
     for (const auto& c : cases)
     {
