@@ -251,25 +251,8 @@ namespace
 {
 TEST_F(ClientMessagesTest, MultiSpawnedObjectsStayHiddenUntilTheirFirstUpdate)
 {
-    // The networkable classes and their info manager, once per program as the shell has them.
-    static const bool started = []
-    {
-        classRegistry().registerModule(world::networkableModule());
-        world::networkableModule()->init();
-        return classRegistry().setSingletonClass("NetworkableInfoManager",
-                                                 world::NetworkableInfoManager::ClassId);
-    }();
-    (void)started;
-    world::NetworkableInfoManager* infos = world::networkableInfoManager();
-    ASSERT_TRUE(infos);
-    if (!infos->getInfoByName("CrateInfo"))
-    {
-        ASSERT_TRUE(infos->createNewInfo("CrateInfo"));
-    }
-    auto* crate =
-        static_cast<world::ObjectTemplate*>(templates().createTemplateByTypeName("SimpleObject", "Crate"));
+    world::IObjectTemplate* crate = networkedTemplate("Crate");
     ASSERT_TRUE(crate);
-    crate->setNetworkableInfo("CrateInfo");
 
     net::CreateObjectRangeMessage range;
     range.templateId = crate->getId();
@@ -303,5 +286,53 @@ TEST_F(ClientMessagesTest, MultiSpawnedObjectsStayHiddenUntilTheirFirstUpdate)
     EXPECT_TRUE(o->isRemoved());
     for (u16 id = 100; id < 103; ++id)
         client->destroyObjects(descriptors->getObject(id));
+}
+} // namespace
+
+namespace
+{
+TEST_F(ClientMessagesTest, RemoteObjectsFarFromTheLocalPlayerSleepWhenAsked)
+{
+    world::IObjectTemplate* crate = networkedTemplate("Crate");
+    ASSERT_TRUE(crate);
+    announcePlayer(3, "Viper", 1, true);
+    const struct
+    {
+        u16 netId;
+        f32 x;
+    } placed[] = {{130, 10.0f}, {131, 100.0f}, {132, 0.0f}};
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    for (const auto& p : placed)
+    {
+        net::CreateObjectMessage m;
+        m.templateId = crate->getId();
+        m.netId = p.netId;
+        m.hasTransform = true;
+        m.position = Vec3(p.x, 0.0f, 0.0f);
+        client->handleServerMessage(m);
+        ASSERT_NE(descriptors->getObject(p.netId), nullptr);
+        dynamic_cast<net::NetworkableBase*>(descriptors->getDescriptor(p.netId)->lead())->setGhosted(true);
+    }
+    auto far = [&](u16 id)
+    { return dynamic_cast<net::NetworkableBase*>(descriptors->getDescriptor(id)->lead())->isFar(); };
+    local()->setSecondaryObject(descriptors->getObject(132));
+    dynamic_cast<net::NetworkableBase*>(descriptors->getDescriptor(132)->lead())->setFar(true);
+
+    client->setClientsideSleepingPhysics(true);
+    client->updateRemoteNetworkables();
+    EXPECT_FALSE(far(130));
+    EXPECT_TRUE(far(131));
+    // The local player's own object is left alone.
+    EXPECT_TRUE(far(132));
+    client->setClientsideSleepingPhysicsDist(200.0f);
+    client->updateRemoteNetworkables();
+    EXPECT_FALSE(far(131));
+    client->setClientsideSleepingPhysicsDist(50.0f);
+    client->setClientsideSleepingPhysics(false);
+    client->updateRemoteNetworkables();
+    EXPECT_FALSE(far(131));
+    local()->setSecondaryObject(nullptr);
+    for (const auto& p : placed)
+        client->destroyObjects(descriptors->getObject(p.netId));
 }
 } // namespace

@@ -8,6 +8,8 @@
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "net/replication/PlayerMessages.h"
 #include "session/SessionModule.h"
+#include "world/NetworkableInfoManager.h"
+#include "world/ObjectTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,25 @@ ClientFixture::~ClientFixture()
 {
     kv::game::releaseGameInstance();
     net::destroyNetworkableDescriptorManager();
+}
+
+world::IObjectTemplate* ClientFixture::networkedTemplate(const std::string& name)
+{
+    static const bool started = []
+    {
+        classRegistry().registerModule(world::networkableModule());
+        world::networkableModule()->init();
+        return classRegistry().setSingletonClass("NetworkableInfoManager",
+                                                 world::NetworkableInfoManager::ClassId);
+    }();
+    world::NetworkableInfoManager* infos = world::networkableInfoManager();
+    if (!started || !infos) return nullptr;
+    const std::string infoName = name + "Info";
+    if (!infos->getInfoByName(infoName) && !infos->createNewInfo(infoName)) return nullptr;
+    auto* made =
+        static_cast<world::ObjectTemplate*>(templates().createTemplateByTypeName("SimpleObject", name));
+    if (made) made->setNetworkableInfo(infoName);
+    return made;
 }
 
 void ClientFixture::connect()

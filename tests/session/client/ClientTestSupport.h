@@ -183,6 +183,9 @@ protected:
     // A player message from the server: own (remote flag clear) or another's.
     void announcePlayer(u8 id, const char* name, u8 team, bool own);
     kv::game::KVPlayer* local() { return client->getLocalPlayerObject(); }
+    // A simple-object template whose objects carry a networkable (the networkable classes and
+    // their info manager are started once per program, as the shell has them).
+    world::IObjectTemplate* networkedTemplate(const std::string& name);
     std::string history(int i) { return (*client->getMessageHistory())[i]; }
 
     RecordingPlatform platform;
