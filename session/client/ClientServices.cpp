@@ -34,6 +34,10 @@ public:
     void showTeamRadio(IPlayer*, u16) override {}
     void showLocalRadio(IPlayer*, u16) override {}
     void setHudIndicator(i32, f32) override {}
+    void onEnterVehicle(world::IObject*, bool) override {}
+    void onExitVehicle(world::IObject*, bool) override {}
+    void setTargetViewFlag(bool) override {}
+    void clearSpotFlag() override {}
     void goToPage(i32 page) override
     {
         if (KVMenu* menu = shellMenu()) menu->goToInterface(page);

@@ -22,6 +22,10 @@ namespace vesk::tyr3::net
 {
 class INetClient;
 }
+namespace vesk::tyr3::world
+{
+class IObject;
+}
 
 namespace kv::session
 {
@@ -47,6 +51,12 @@ public:
     virtual void showLocalRadio(vesk::tyr3::IPlayer* sender, u16 code) = 0;
     // The HUD indicator (1-based) to a value of 0 to 1.
     virtual void setHudIndicator(i32 index, f32 value) = 0;
+    // A player (the local one, or one in the local player's vehicle) entered or left the object.
+    virtual void onEnterVehicle(vesk::tyr3::world::IObject* controlObject, bool isLocalPlayer) = 0;
+    virtual void onExitVehicle(vesk::tyr3::world::IObject* controlObject, bool isLocalPlayer) = 0;
+    // The target view's flag, and the scout and artillery pending flag.
+    virtual void setTargetViewFlag(bool on) = 0;
+    virtual void clearSpotFlag() = 0;
 
     // ---- pages and states
     virtual void goToPage(i32 page) = 0;

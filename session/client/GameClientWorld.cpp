@@ -9,6 +9,7 @@
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "net/replication/ObjectTreeWalks.h"
+#include "session/client/ClientServices.h"
 #include "session/client/GameClient.h"
 #include "world/ICamera.h"
 #include "world/IMaterialManager.h"
@@ -368,6 +369,26 @@ void GameClientWorld::showObject(IObject* object)
 void GameClientWorld::hideObject(IObject* object)
 {
     net::hideObject(object);
+}
+
+void GameClientWorld::onEnterVehicle(IObject* controlObject, bool isLocalPlayer)
+{
+    clientMenuHost().onEnterVehicle(controlObject, isLocalPlayer);
+}
+
+void GameClientWorld::onExitVehicle(IObject* controlObject, bool isLocalPlayer)
+{
+    clientMenuHost().onExitVehicle(controlObject, isLocalPlayer);
+}
+
+void GameClientWorld::setTargetViewFlag(bool on)
+{
+    clientMenuHost().setTargetViewFlag(on);
+}
+
+void GameClientWorld::clearSpotFlag()
+{
+    clientMenuHost().clearSpotFlag();
 }
 
 IObject* GameClientWorld::findObject(i32 objectId)

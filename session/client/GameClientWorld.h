@@ -106,8 +106,8 @@ public:
     void resetTree(IObject* object) override;
     void showObject(IObject* object) override;
     void hideObject(IObject* object) override;
-    void onEnterVehicle(IObject*, bool) override {}
-    void onExitVehicle(IObject*, bool) override {}
+    void onEnterVehicle(IObject* controlObject, bool isLocalPlayer) override;
+    void onExitVehicle(IObject* controlObject, bool isLocalPlayer) override;
     IObject* findObject(i32 objectId) override;
     u16 netIdOf(IObject* object) override;
     void setCameraTransform(u8 playerId, IObject* object) override;
@@ -115,8 +115,8 @@ public:
     bool setCameraMode(u8 playerId, i32 mode) override { return setCameraMode(playerId, mode, false); }
     f32 fieldOfView() override;
     void setFieldOfView(f32 fieldOfView) override;
-    void setTargetViewFlag(bool) override {}
-    void clearSpotFlag() override {}
+    void setTargetViewFlag(bool on) override;
+    void clearSpotFlag() override;
 
 private:
     kv::game::KVPlayer* player(u8 playerId);

@@ -152,6 +152,16 @@ public:
     void showTeamRadio(IPlayer* sender, u16 code) override;
     void showLocalRadio(IPlayer* sender, u16 code) override;
     void setHudIndicator(i32 index, f32 value) override;
+    void onEnterVehicle(world::IObject* o, bool local) override
+    {
+        calls.push_back(vehicleCall("enter", o, local));
+    }
+    void onExitVehicle(world::IObject* o, bool local) override
+    {
+        calls.push_back(vehicleCall("exit", o, local));
+    }
+    void setTargetViewFlag(bool on) override { calls.push_back(on ? "target view" : "no target view"); }
+    void clearSpotFlag() override { calls.push_back("clear spot"); }
     void goToPage(i32 page) override { calls.push_back("page " + std::to_string(page)); }
     bool isWaiting() override { return waiting; }
     void setWaiting(bool on) override { calls.push_back(on ? "waiting" : "not waiting"); }
@@ -165,6 +175,10 @@ public:
     void saveGeneralOptions() override { calls.push_back("save"); }
     void rejoin(const std::string& serverAddress) override { calls.push_back("rejoin " + serverAddress); }
 
+    static std::string vehicleCall(const char* what, world::IObject* o, bool local)
+    {
+        return std::string(what) + " " + (o ? o->getName() : "-") + (local ? " local" : "");
+    }
     // The calls that start with the prefix.
     std::vector<std::string> with(const std::string& prefix) const;
 

@@ -52,6 +52,13 @@ TEST_F(ClientWorldTest, APlayerIsSeatedInAndTakenOutOfAPlayerControlObject)
     clientWorld().seat(camera, 3);
     clientWorld().unseat(camera, 3, true);
     EXPECT_EQ(local()->getVehicle(), nullptr);
+    // The vehicle handlers seat him and tell the menu host.
+    EXPECT_TRUE(clientWorld().vehicles().enterVehicle(3, camera, false));
+    EXPECT_EQ(local()->getVehicle(), camera);
+    EXPECT_EQ(menu.with("enter").size(), 1u);
+    EXPECT_TRUE(clientWorld().vehicles().exitVehicle(3, false));
+    EXPECT_EQ(local()->getVehicle(), nullptr);
+    EXPECT_EQ(menu.with("exit").size(), 1u);
     // Seating a player nobody knows changes nothing.
     clientWorld().seat(camera, 99);
     EXPECT_EQ(clientWorld().controlObject(99), nullptr);
