@@ -504,11 +504,21 @@ void GameClient::showDisconnectTexts()
     clientMenuHost().setCentreMessage(clientText("GAME_MESSAGE_DISCONNECTED"));
 }
 
+void GameClient::endConnection(i32 menuPage)
+{
+    if (receiving)
+        deferredMenuPage = menuPage;
+    else
+        disconnect(menuPage);
+}
+
 void GameClient::receivePass()
 {
     disconnectRequested = false;
     pendingMenuPage = 0;
-    while (transport && connection)
+    deferredMenuPage = -1;
+    receiving = true;
+    while (transport && connection && deferredMenuPage < 0)
     {
         connection->readStream->clear();
         const u32 event = transport->receiveBitStream(*connection->readStream);
@@ -529,6 +539,12 @@ void GameClient::receivePass()
         disconnectRequested = true;
         if (page > 0) pendingMenuPage = page;
     }
+    receiving = false;
+    if (deferredMenuPage >= 0 && !disconnectRequested)
+    {
+        disconnect(deferredMenuPage);
+        return;
+    }
     if (!disconnectRequested) return;
     if (!clientMenuHost().isWaiting() && !waitingForServer)
         showDisconnectTexts();
@@ -546,7 +562,7 @@ void GameClient::sectionRead(net::StreamManager& manager, bool ok)
         {
             handleServerMessage(*m);
             net::destroyNetMessage(m);
-            if (!connection) return;
+            if (!connection || deferredMenuPage >= 0) return;
         }
     }
     else if (&manager == connection->chatManager)
@@ -795,6 +811,7 @@ void GameClient::queueLocalAction(const net::PlayerAction& action)
     kv::game::PlayerActionQueue* queue = localPlayer->getActionBuffer();
     if (!queue) return;
     const kv::game::PlayerActionEntry* stored = queue->append({action, 0});
+    if (!stored) return;
     actionTick = stored->sequence;
     net::PlayerAction numbered = stored->action;
     numbered.sequence = stored->sequence;

@@ -212,6 +212,9 @@ private:
 
     // ---- frame passes
     void receivePass();
+    // Disconnects now, or after the receive pass when a message asks for it while the stream
+    // set is still reading.
+    void endConnection(i32 menuPage);
     void transmitPass(i32 ticks, f32 dt);
     void waitForServer(f32 dt);
     void publishState();
@@ -305,6 +308,9 @@ private:
     bool probeStarted = false;
     bool disconnectRequested = false;
     i32 pendingMenuPage = 0;
+    bool receiving = false;
+    // A disconnect a message asked for during the receive pass (-1: none).
+    i32 deferredMenuPage = -1;
     bool externalViews = false;
     bool allowNoseCam = false;
     bool specialPrediction = false;

@@ -465,7 +465,7 @@ void GameClient::loadServerLevel(const net::ServerInfoMessage& info)
     if (folder.empty() || !files || !files->exists(folder + "Init.con"))
     {
         KV_LOG_ERROR << "The server's level " << info.levelName << " is not one of ours";
-        disconnect(TemplateMismatchPage);
+        endConnection(TemplateMismatchPage);
         return;
     }
     levelPath = folder;
@@ -485,7 +485,7 @@ void GameClient::loadServerLevel(const net::ServerInfoMessage& info)
     if (kv::game::computeTemplateNameChecksum() != info.setting2)
     {
         KV_LOG_ERROR << "The object templates differ from the server's";
-        disconnect(TemplateMismatchPage);
+        endConnection(TemplateMismatchPage);
     }
 }
 

@@ -93,7 +93,10 @@ void GameClientWorld::replayActions(IObject* object, kv::game::PlayerActionQueue
         client.tickStamp = entry.sequence;
         client.specialPrediction = soldier && isSpecialPredictionOn();
         local->handleInput(input, tickSeconds);
-        updateWorldPhysics(tickSeconds);
+        // Only the corrected object's tree steps: the rest of the world is not replayed.
+        net::updateObjectTree(object, tickSeconds, 0, false);
+        net::forEachPhysicsNodeInTree(object, false, tickSeconds);
+        net::forEachResponsePhysicsInTree(object, false, tickSeconds);
     }
 }
 

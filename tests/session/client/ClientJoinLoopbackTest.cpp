@@ -266,3 +266,19 @@ TEST_F(ClientJoinLoopbackTest, TheClientJoinsTalksAndItsPlayerIdIsItsConnectionI
     EXPECT_EQ(history(4), "Viper: hello");
 }
 } // namespace
+
+namespace
+{
+TEST_F(ClientJoinLoopbackTest, AClientWithOtherTemplatesLeavesAfterLoadingTheLevel)
+{
+    StandInServer server;
+    ASSERT_TRUE(server.started);
+    net::copyFixedText(server.description.serverInfo.levelName, net::ServerInfoMessage::TextBytes, "Harbour");
+    server.description.serverInfo.setting2 = u8(kv::game::computeTemplateNameChecksum() + 1);
+    ASSERT_EQ(client->connect("127.0.0.1", server.port(), "", 5.0f), kv::session::ConnectOk);
+    ASSERT_TRUE(runUntil(server, [&] { return client->getConnection() == nullptr; }));
+    EXPECT_EQ(client->getGameLevelPath(), "");
+    EXPECT_EQ(menu.with("briefing"), Calls{"briefing Kv2031/Levels/Harbour/"});
+    EXPECT_EQ(menu.with("page"), Calls{"page 7"});
+}
+} // namespace
