@@ -4,6 +4,8 @@
 // GameClientWorld.cpp.
 #include "session/client/GameClient.h"
 
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "KVMainNewRend/GraphicsSide.h"
 #include "foundation/Locale.h"
 #include "foundation/Log.h"
 #include "foundation/SharedHelpers.h"
@@ -251,8 +253,11 @@ KVPlayer* GameClient::createLocalPlayer(u8 id, const std::string& name)
     if (!p) return nullptr;
     if (!pendingPlayers.empty())
     {
-        p->setRenderView(pendingPlayers.front().view);
+        rend::IRenderView* view = pendingPlayers.front().view;
         pendingPlayers.pop_front();
+        p->setRenderView(view);
+        if (GraphicsSide* side = graphicsSide(); side && view)
+            view->setFarPlane(side->settings.getViewDistance());
     }
     p->setRespawnDelay(0.0f);
     auto* queue = new (std::nothrow) std::list<io::PlayerInputSnapshot>;
