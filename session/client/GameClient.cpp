@@ -51,8 +51,8 @@ constexpr f32 ExplosionThrow = 11.0f;
 constexpr f32 ExplosionLift = 7.0f;
 constexpr f32 ExplosionEpsilon = 1.1920929e-07f;
 
-// The real managers of the client's stream set.
-class ClientStreamManagers final : public net::IStreamManagerFactory
+// The five real stream managers.
+class RealStreamManagers final : public net::IStreamManagerFactory
 {
 public:
     net::StreamManager* createStreamManager(net::StreamKind kind) override
@@ -73,18 +73,20 @@ public:
         return nullptr;
     }
 };
+} // namespace
 
-// A stream set with the client's managers; the installed factory is put back after.
-std::unique_ptr<net::NetStreamConnection> makeClientConnection()
+std::unique_ptr<net::NetStreamConnection> makeStreamConnection()
 {
     net::IStreamManagerFactory* previous = &net::streamManagerFactory();
-    ClientStreamManagers managers;
+    RealStreamManagers managers;
     net::setStreamManagerFactory(&managers);
     std::unique_ptr<net::NetStreamConnection> made(new (std::nothrow) net::NetStreamConnection);
     net::setStreamManagerFactory(previous);
     return made;
 }
 
+namespace
+{
 // The menu page of a transport event that ends the connection; -1 for other events.
 i32 menuPageOfEvent(u32 event)
 {
@@ -379,7 +381,7 @@ i32 GameClient::connect(const std::string& host, i32 port, const std::string& pa
     }
 
     addHistory("Connection ok");
-    connection = makeClientConnection();
+    connection = makeStreamConnection();
     if (!connection || !connection->writeStream || !connection->readStream)
     {
         connection.reset();

@@ -60,6 +60,8 @@ enum ClientConnectionState : i32
     ClientNotConnected = 4,
 };
 const char* connectionStateName(i32 state);
+// A stream set with the five real stream managers; the installed factory is put back after.
+std::unique_ptr<vesk::tyr3::net::NetStreamConnection> makeStreamConnection();
 
 class GameClient final : public kv::game::Game,
                          public IGameClient,

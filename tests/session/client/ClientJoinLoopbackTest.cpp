@@ -12,11 +12,8 @@
 #include "net/NetServer.h"
 #include "net/SocketLayer.h"
 #include "net/replication/ChatManager.h"
-#include "net/replication/EventManager.h"
-#include "net/replication/GhostManager.h"
 #include "net/replication/JoinSequence.h"
 #include "net/replication/NetMessageManager.h"
-#include "net/replication/PlayerActionManager.h"
 #include "net/replication/VoteMessages.h"
 
 #include <algorithm>
@@ -27,28 +24,6 @@ using namespace clienttest;
 namespace
 {
 using Calls = std::vector<std::string>;
-
-class AllManagers final : public net::IStreamManagerFactory
-{
-public:
-    net::StreamManager* createStreamManager(net::StreamKind kind) override
-    {
-        switch (kind)
-        {
-        case net::StreamKind::PlayerActions:
-            return new net::PlayerActionManager;
-        case net::StreamKind::NetMessages:
-            return new net::NetMessageManager;
-        case net::StreamKind::Ghosts:
-            return new net::GhostManager;
-        case net::StreamKind::Chat:
-            return new net::ChatManager;
-        case net::StreamKind::Events:
-            return new net::EventManager;
-        }
-        return nullptr;
-    }
-};
 
 // The game server's side of one client, as the join sequence and the relays need it.
 class StandInServer
@@ -121,11 +96,7 @@ private:
     void accept(i32 id)
     {
         connectionId = id;
-        AllManagers managers;
-        net::IStreamManagerFactory* previous = &net::streamManagerFactory();
-        net::setStreamManagerFactory(&managers);
-        link = std::make_unique<net::NetStreamConnection>();
-        net::setStreamManagerFactory(previous);
+        link = kv::session::makeStreamConnection();
         link->setConnection(u32(id));
         link->createConnectionName();
         messages().postMessage(net::makeConnectionLabel(*link));
