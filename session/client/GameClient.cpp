@@ -887,8 +887,10 @@ void GameClient::updateRemoteNetworkables()
                 base->predict(now);
             }
     }
-    if (!localPlayer->isAlive() && controlled)
-        if (auto* own = dynamic_cast<net::NetworkableBase*>(net::networkableOf(controlled)))
-            own->predict(now);
+    auto* own = dynamic_cast<net::NetworkableBase*>(net::networkableOf(controlled));
+    if (!localPlayer->isAlive() && own) own->predict(now);
+    // A predicted local soldier also runs its own prediction.
+    if (own && GameClientWorld::isSoldierObject(controlled) && descriptors->specialPredictActive)
+        own->predict(now);
 }
 } // namespace kv::session

@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/PlayerActionQueue.h"
+#include "game/soldier/KVSoldier.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
@@ -86,6 +87,9 @@ void GameClientWorld::replayActions(IObject* object, kv::game::PlayerActionQueue
     KVPlayer* local = client.getLocalPlayerObject();
     if (!local) return;
     const bool soldier = isSoldierObject(object);
+    // A replaying soldier keeps its footstep surface and sounds as they were.
+    auto* replaying = soldier ? dynamic_cast<kv::game::KVSoldier*>(object) : nullptr;
+    if (replaying) replaying->isResimulating = true;
     for (const kv::game::PlayerActionEntry& entry : queue)
     {
         io::PlayerInputSnapshot input;
@@ -98,6 +102,7 @@ void GameClientWorld::replayActions(IObject* object, kv::game::PlayerActionQueue
         net::forEachPhysicsNodeInTree(object, false, tickSeconds);
         net::forEachResponsePhysicsInTree(object, false, tickSeconds);
     }
+    if (replaying) replaying->isResimulating = false;
 }
 
 void GameClientWorld::handleCollision(IObject* first, IObject* second, const Vec3& speed, i32, i32,
