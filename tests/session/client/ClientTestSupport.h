@@ -47,7 +47,13 @@ public:
     }
     u32 send(const u8*, u32, u32) override { return 0; }
     u32 flush() override { return 0; }
-    bool popDelivery(bool&) override { return false; }
+    bool popDelivery(bool& delivered) override
+    {
+        if (!deliveries) return false;
+        --deliveries;
+        delivered = true;
+        return true;
+    }
     u32 receiveBitStream(net::BitStream&) override
     {
         if (events.empty()) return net::NetNothingToReceive;
@@ -73,6 +79,8 @@ public:
 
     u32 connectResult = 0;
     u32 sendResult = 0;
+    // Delivery notices still to report.
+    u32 deliveries = 0;
     std::deque<u32> events;
     std::vector<std::string> connects;
     std::vector<u32> disconnectReasons;

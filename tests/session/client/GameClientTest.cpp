@@ -353,3 +353,28 @@ TEST_F(GameClientTest, RemoteCommandsNeedAdministrationAndFitTheirMessage)
     EXPECT_TRUE(client->changePlayerName("Cobra"));
 }
 } // namespace
+
+namespace
+{
+TEST_F(GameClientTest, ANoticeForAPacketNeverSentEndsTheTransportAndAFullBufferIsAProblem)
+{
+    connect();
+    transport().deliveries = 1;
+    client->update(0, 1.0f / 30.0f);
+    EXPECT_EQ(transport().disconnectReasons, std::vector<u32>{13});
+    // The transport then reports the end of the connection.
+    transport().events = {net::NetDisconnected};
+    client->update(0, 1.0f / 30.0f);
+    EXPECT_EQ(client->getConnection(), nullptr);
+
+    connect();
+    transport().sendResult = net::NetWindowFull;
+    client->update(1, 1.0f / 30.0f);
+    EXPECT_EQ(client->getConnectionState(), kv::session::ClientConnectionProblem);
+    EXPECT_EQ(*client->getStateName(), "ConnectionProblem");
+    transport().sendResult = net::NetDone;
+    client->setConnectionType(net::CTLanT1);
+    client->update(1, 1.0f / 30.0f);
+    EXPECT_EQ(*client->getStateName(), "Connected");
+}
+} // namespace
