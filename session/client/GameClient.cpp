@@ -22,6 +22,7 @@
 #include "net/replication/NetMessageManager.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "net/replication/PlayerActionManager.h"
+#include "net/replication/StandardStreamManagers.h"
 #include "net/replication/VoteMessages.h"
 #include "session/client/ClientServices.h"
 #include "session/client/GameClientWorld.h"
@@ -50,39 +51,12 @@ constexpr u32 ExplosionQueryFlags = 0x2000000;
 constexpr f32 ExplosionThrow = 11.0f;
 constexpr f32 ExplosionLift = 7.0f;
 constexpr f32 ExplosionEpsilon = 1.1920929e-07f;
-
-// The five real stream managers.
-class RealStreamManagers final : public net::IStreamManagerFactory
-{
-public:
-    net::StreamManager* createStreamManager(net::StreamKind kind) override
-    {
-        switch (kind)
-        {
-        case net::StreamKind::PlayerActions:
-            return new (std::nothrow) net::PlayerActionManager;
-        case net::StreamKind::NetMessages:
-            return new (std::nothrow) net::NetMessageManager;
-        case net::StreamKind::Ghosts:
-            return new (std::nothrow) net::GhostManager;
-        case net::StreamKind::Chat:
-            return new (std::nothrow) net::ChatManager;
-        case net::StreamKind::Events:
-            return new (std::nothrow) net::EventManager;
-        }
-        return nullptr;
-    }
-};
 } // namespace
 
 std::unique_ptr<net::NetStreamConnection> makeStreamConnection()
 {
-    net::IStreamManagerFactory* previous = &net::streamManagerFactory();
-    RealStreamManagers managers;
-    net::setStreamManagerFactory(&managers);
-    std::unique_ptr<net::NetStreamConnection> made(new (std::nothrow) net::NetStreamConnection);
-    net::setStreamManagerFactory(previous);
-    return made;
+    net::ScopedStreamManagerFactory managers(&net::standardStreamManagers());
+    return std::unique_ptr<net::NetStreamConnection>(new (std::nothrow) net::NetStreamConnection);
 }
 
 namespace
