@@ -11,9 +11,11 @@
 #include "game/classes/GameClassIds.h"
 #include "game/classes/GameTemplateOf.h"
 #include "game/items/KVItem.h"
+#include "game/items/KVKit.h"
 #include "game/rules/GameRuleTemplates.h"
 #include "game/rules/SonarObject.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
+#include "game/vehicles/SeatObject.h"
 #include "game/weapons/KVFireArmsTemplate.h"
 #include "game/weapons/KVProjectileTemplate.h"
 #include "world/BundleTemplate.h"
@@ -32,31 +34,11 @@ using vesk::tyr3::world::AnimatedBundleTemplate;
 using vesk::tyr3::world::BundleTemplate;
 using vesk::tyr3::world::SimpleObjectTemplate;
 
-// Kits do not turn.
-class KVKitTemplate final : public GameTemplateOf<KVItemTemplate, ClassIds::Kit>
-{
-public:
-    KVKitTemplate() { yawSpeed = initialYawSpeed = 0.0f; }
-
-    // The item index of each item the kit holds, in child order.
-    std::vector<vesk::tyr3::i32> contentItemIndexes;
-};
 class KVHandFireArmsTemplate final
     : public GameTemplateOf<KVFireArmsTemplate, ClassIds::HandFireArms, ClassIds::FireArms>
 {
 };
 class KVFireArmsBundleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::FireArmsBundle>
 {
-};
-class SeatObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::SeatObject>
-{
-};
-class KVKitPartTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::KitPart>
-{
-public:
-    // The soldier's bone that carries the part, and the bones after it that a skinned
-    // part follows.
-    std::string boneName;
-    vesk::tyr3::i32 copyLinksCount = 0;
 };
 } // namespace kv::game
