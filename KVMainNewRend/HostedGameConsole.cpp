@@ -174,11 +174,6 @@ KV_CONSOLE_METHOD(hostObject, "reconnect",
                   [](ConsoleArgCount, const std::string& password)
                   { return theSetup && theSetup->reconnect(password); },
                   {.minArguments = 0, .active = &hasSetup});
-KV_CONSOLE_METHOD(hostObject, "connectToServer",
-                  [](ConsoleArgCount, const std::string& address, const std::string& name, i32 team,
-                     const std::string& password)
-                  { return theSetup ? theSetup->connectToServer(address, name, team, password) : 0; },
-                  {.minArguments = 3, .active = &hasSetup});
 KV_CONSOLE_METHOD(hostObject, "createLocalPlayer",
                   [](const std::string& name, i32 team, const std::string& controlMap)
                   { return theSetup && theSetup->createLocalPlayer(name, team, controlMap); },

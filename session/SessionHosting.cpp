@@ -3,6 +3,7 @@
 #include "KVMainNewRend/NetworkSession.h"
 #include "foundation/Log.h"
 #include "game/Game.h"
+#include "session/client/IGameClient.h"
 #include "session/server/GameServer.h"
 #include "world/PlayerControl.h"
 #include "world/SimpleObjectTemplate.h"
@@ -61,8 +62,11 @@ public:
         KV_LOG_AT(LogLog) << "No game client in this build: nothing to join with";
         return false;
     }
-    // No game client answers a connect yet.
-    i32 connect(const std::string&, i32, const std::string&, f32) override { return 0; }
+    i32 connect(const std::string& host, i32 port, const std::string& password, f32 timeout) override
+    {
+        IGameClient* client = gameClientOf(kv::game::currentGameObject());
+        return client ? client->connect(host, port, password, timeout) : i32(ConnectFailed);
+    }
 
     i32 createPlayer(const std::string& name, i32 team, rend::IRenderView* view) override
     {

@@ -4,6 +4,7 @@
 
 #include "KVMainNewRend/NetworkSession.h"
 #include "net/SocketLayer.h"
+#include "session/client/IGameClient.h"
 #include "world/SimpleObjectTemplate.h"
 
 using namespace vesk::tyr3;
@@ -66,5 +67,14 @@ TEST_F(SessionHostingTest, HostedGameServerTakesTheStartValues)
     EXPECT_TRUE(hosted->getAutoBalanceTeam());
     EXPECT_TRUE(world::getEnableFreeCamera());
     server = hosted;
+}
+
+TEST_F(SessionHostingTest, JoinMakesTheGameClientWhichConnectsOrFails)
+{
+    ASSERT_TRUE(kv::networkSession().createGameClient());
+    EXPECT_NE(kv::session::gameClientOf(kv::game::currentGameObject()), nullptr);
+    // Nothing answers on that port: the connect fails once its time-out has passed.
+    EXPECT_EQ(kv::networkSession().connect("127.0.0.1", 1, "", 0.2f), kv::session::ConnectFailed);
+    server = nullptr;
 }
 } // namespace
