@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -308,5 +309,48 @@ TEST_F(ProgramConditions, ASecondRunOnTheSameFoldersSaysSoAndKeepsALogOfItsOwn)
     EXPECT_EQ(firstLog.rfind("Version KV2031", 0), 0u) << firstLog;
     EXPECT_EQ(firstLog.find("Another KV2031"), std::string::npos) << firstLog;
     EXPECT_NE(firstLog.find("Shutdown complete"), std::string::npos) << firstLog;
+}
+} // namespace
+
+namespace
+{
+// Every log file of the install, one after the other.
+std::string allLogs(const std::string& install)
+{
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
+    {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream part;
+        part << in.rdbuf();
+        text += part.str();
+    }
+    return text;
+}
+
+TEST_F(ProgramConditions, ASecondProgramJoinsTheDedicatedServerOverLoopback)
+{
+    const std::uint16_t port = e2etest::freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    write("Settings/ServerSettings.con",
+          "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n");
+    write("Tests/Mark.src", "running\n");
+    write("Tests/Mark.con", "FileManager.copyFile Tests/Mark.src Tests/Running.txt\n");
+    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 2 Tests/Mark.con\n");
+    const pid_t server = start({"+restart", "1", "+dedicated", "1"}, "kv2031-no-video");
+    ASSERT_NE(server, 0);
+    EXPECT_TRUE(waitForFile("Tests/Running.txt", 90));
+    fs::remove(fs::path(install) / "Tests/Running.txt");
+    // The join happens before the first frame of the client.
+    const pid_t client = start({"+restart", "1", "+joinServer", address});
+    EXPECT_TRUE(client != 0 && waitForFile("Tests/Running.txt", 90));
+    if (client != 0) kill(client, SIGTERM);
+    kill(server, SIGTERM);
+    EXPECT_EQ(waitFor(client, 90).exitCode, 0);
+    EXPECT_EQ(waitFor(server, 90).exitCode, 0);
+    const std::string logs = allLogs(install);
+    EXPECT_NE(logs.find("Hosting level Sample on port " + std::to_string(port)), std::string::npos) << logs;
+    EXPECT_NE(logs.find("Joined the server at " + address), std::string::npos) << logs;
 }
 } // namespace

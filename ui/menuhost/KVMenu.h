@@ -227,10 +227,13 @@ public:
     void setStartMode(i32) override {}
     void noPatchFound() override {}
     void continueCampaign(const std::string&, i32, bool) override {}
-    void setJoinPassword(const std::string&) override {}
-    void joinInternetServer(const std::string&) override {}
-    void joinLanServer(const std::string&) override {}
-    void hostFromCommandLine() override {}
+    // Until the host and join pages take them over, the requests are carried out as those
+    // pages would: the join with the command line's name and password, the host from the
+    // server settings and the map list.
+    void setJoinPassword(const std::string& password) override { commandLineJoinPassword = password; }
+    void joinInternetServer(const std::string& address) override { joinFromCommandLine(address); }
+    void joinLanServer(const std::string& address) override { joinFromCommandLine(address); }
+    void hostFromCommandLine() override;
     void goToInterface(i32 page) override;
 
     // ---- frames and drawing
@@ -459,6 +462,8 @@ private:
     // ---- the request pass's requests (MenuRequests.cpp)
     void startCampaignGame();
     void reconnectToServer();
+    void joinFromCommandLine(const std::string& address);
+    std::string commandLineJoinPassword;
     void applyVideoRequest();
 
     enum class Family

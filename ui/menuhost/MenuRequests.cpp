@@ -95,6 +95,17 @@ void KVMenu::reconnectToServer()
     if (theSetup) theSetup->menusActive = false;
 }
 
+void KVMenu::joinFromCommandLine(const std::string& address)
+{
+    if (!theSetup) return;
+    theSetup->joinServer(address, theSetup->playerName, getSkirmishTeam(), commandLineJoinPassword);
+}
+
+void KVMenu::hostFromCommandLine()
+{
+    if (theSetup) theSetup->startServerFromSettings();
+}
+
 void KVMenu::applyVideoRequest()
 {
     if ((videoApplyMask & VideoApplyTextureDetail) && textureDetail >= 1 && textureDetail <= 5)
