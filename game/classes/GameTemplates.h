@@ -14,7 +14,9 @@
 #include "game/rules/GameRuleTemplates.h"
 #include "game/rules/SonarObject.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
+#include "game/weapons/KVFireArmsBundle.h"
 #include "game/weapons/KVFireArmsTemplate.h"
+#include "game/weapons/KVHandFireArms.h"
 #include "game/weapons/KVProjectileTemplate.h"
 #include "world/BundleTemplate.h"
 #include "world/SimpleObjectTemplate.h"
@@ -40,13 +42,6 @@ public:
 
     // The item index of each item the kit holds, in child order.
     std::vector<vesk::tyr3::i32> contentItemIndexes;
-};
-class KVHandFireArmsTemplate final
-    : public GameTemplateOf<KVFireArmsTemplate, ClassIds::HandFireArms, ClassIds::FireArms>
-{
-};
-class KVFireArmsBundleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::FireArmsBundle>
-{
 };
 class SeatObjectTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::SeatObject>
 {
