@@ -1,8 +1,10 @@
 #include "game/animated/SkinSkeletonFiles.h"
 
+#include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "foundation/PathRules.h"
 #include "game/animated/AnimatedBundle.h"
+#include "geom/animation/Skin.h"
 #include "geom/mesh/AnimatedMeshTemplate.h"
 #include "geom/templates/GeometryTemplateManager.h"
 #include "io/FileHandle.h"
@@ -16,19 +18,17 @@ namespace
 constexpr u32 FileVersion = 1;
 constexpr u16 NoParent = 0xFFFF;
 
-void putU8(std::string& out, u8 v)
-{
-    out += char(v);
-}
 void putU16(std::string& out, u32 v)
 {
-    putU8(out, u8(v));
-    putU8(out, u8(v >> 8));
+    u8 b[2];
+    writeLE16(b, v);
+    out.append(reinterpret_cast<const char*>(b), sizeof b);
 }
 void putU32(std::string& out, u32 v)
 {
-    putU16(out, v & 0xFFFF);
-    putU16(out, v >> 16);
+    u8 b[4];
+    writeLE32(b, v);
+    out.append(reinterpret_cast<const char*>(b), sizeof b);
 }
 void putF32(std::string& out, float f)
 {
@@ -36,19 +36,9 @@ void putF32(std::string& out, float f)
     std::memcpy(&bits, &f, sizeof bits);
     putU32(out, bits);
 }
-void putVec3(std::string& out, const Vec3& v)
+std::string boneName(std::size_t k)
 {
-    putF32(out, v.x);
-    putF32(out, v.y);
-    putF32(out, v.z);
-}
-// "bone<k>" with its length (the ending zero counted) before it.
-void putBoneName(std::string& out, std::size_t k)
-{
-    const std::string name = "bone" + std::to_string(k);
-    putU16(out, u32(name.size() + 1));
-    out += name;
-    out += '\0';
+    return "bone" + std::to_string(k);
 }
 
 void writeFile(const std::string& file, const std::string& bytes)
@@ -74,8 +64,7 @@ std::string toolsOutputPath(const std::string& file)
 std::string skinFileBytes(AnimatedBundleTemplate& t, const std::vector<Vec3>& vertices)
 {
     const std::vector<AnimatedBoneRecord>& bones = t.getBones();
-    std::string records;
-    u32 written = 0;
+    std::vector<geom::SkinVertex> assigned;
     for (const Vec3& v : vertices)
     {
         for (std::size_t j = 0; j < bones.size(); ++j)
@@ -84,23 +73,14 @@ std::string skinFileBytes(AnimatedBundleTemplate& t, const std::vector<Vec3>& ve
             const Vec3 P = t.getChildPosition(b.childIndex);
             if (!((v - P).length() < t.checkBoneDistance)) continue;
             const Vec3 offset = v.y > P.y - b.boneOriginOffset.y ? (v - P) - b.useAsBone : (v - P) + b.useAsBone;
-            putVec3(records, v);
-            putU8(records, 1);
-            putU16(records, u32(j));
-            putF32(records, 1.0f);
-            putVec3(records, offset);
-            ++written;
+            assigned.push_back({v, {{u16(j), 1.0f, offset}}});
             break;
         }
     }
-    std::string out;
-    putU32(out, FileVersion);
-    putU32(out, written);
-    out += records;
-    putU16(out, u32(bones.size()));
+    std::vector<std::string> names;
     for (std::size_t k = 0; k < bones.size(); ++k)
-        putBoneName(out, k);
-    return out;
+        names.push_back(boneName(k));
+    return geom::writeSkinFile(assigned, names);
 }
 
 std::string skeletonFileBytes(AnimatedBundleTemplate& t)
@@ -111,7 +91,10 @@ std::string skeletonFileBytes(AnimatedBundleTemplate& t)
     putU32(out, u32(bones.size()));
     for (std::size_t k = 0; k < bones.size(); ++k)
     {
-        putBoneName(out, k);
+        const std::string name = boneName(k);
+        putU16(out, u32(name.size() + 1));
+        out += name;
+        out += '\0';
         putU16(out, NoParent);
         const Mat4& m = t.getChildMatrix(bones[k].childIndex);
         for (int c = 0; c < 3; ++c)

@@ -5,6 +5,7 @@
 #include "game/classes/GameObjectHelpers.h"
 #include "game/soldier/KVSoldier.h"
 #include "game/weapons/WeaponGame.h"
+#include "input/InputVocabulary.h"
 #include "world/IObjectManager.h"
 #include "world/IPlayer.h"
 #include "world/TemplateScriptText.h"
@@ -21,11 +22,6 @@ using world::ObjectFlags::IsDisabled;
 
 namespace
 {
-// Player inputs the spread follows.
-constexpr u32 PIYaw = 1;
-constexpr u32 PIThrottle = 2;
-constexpr u32 PIMouseLookX = 4;
-constexpr u32 PIMouseLookY = 5;
 // An input below this counts as none.
 constexpr f32 InputThreshold = 0.01f;
 // The delay of the ready message after a selection.
@@ -35,7 +31,7 @@ constexpr f64 HolsterRegainPerSecond = 30.0;
 
 KVHandFireArms::Clock gClock = &getTime;
 
-f32 inputOf(const io::PlayerInputSnapshot& in, u32 id)
+f32 inputOf(const io::PlayerInputSnapshot& in, io::PlayerInputId id)
 {
     return in.isSet(id) ? in.values[id] : 0.0f;
 }
@@ -165,8 +161,8 @@ void KVHandFireArms::updateDeviation(bool steady)
     const f32 d = getDevMod();
     const f32 i = 1.0f / d;
     const io::PlayerInputSnapshot& in = soldier->lastInput;
-    const f32 yaw = inputOf(in, PIYaw), throttle = inputOf(in, PIThrottle);
-    const f32 lookX = inputOf(in, PIMouseLookX), lookY = inputOf(in, PIMouseLookY);
+    const f32 yaw = inputOf(in, io::c_PIYaw), throttle = inputOf(in, io::c_PIThrottle);
+    const f32 lookX = inputOf(in, io::c_PIMouseLookX), lookY = inputOf(in, io::c_PIMouseLookY);
 
     f32 speedTarget = 0.0f, turnTarget = 0.0f;
     if (counts(throttle)) speedTarget += d * T.speedDev.throttleFactor;
