@@ -59,7 +59,8 @@ KV_GAME_MEMBER(animatedTemplateFront, "buildSkin", Kind::Method, "void", {"std::
                [](WorldCall& c)
                {
                    std::string geometry, file;
-                   if (AnimatedBundleTemplate* t = activeAnimated(); t && c.arg(1, geometry) && c.arg(2, file))
+                   if (AnimatedBundleTemplate* t = activeAnimated();
+                       t && c.arg(1, geometry) && c.arg(2, file))
                        buildSkin(*t, geometry, file);
                });
 KV_GAME_MEMBER(

@@ -72,7 +72,8 @@ std::string skinFileBytes(AnimatedBundleTemplate& t, const std::vector<Vec3>& ve
             const AnimatedBoneRecord& b = bones[j];
             const Vec3 P = t.getChildPosition(b.childIndex);
             if (!((v - P).length() < t.checkBoneDistance)) continue;
-            const Vec3 offset = v.y > P.y - b.boneOriginOffset.y ? (v - P) - b.useAsBone : (v - P) + b.useAsBone;
+            const Vec3 offset =
+                v.y > P.y - b.boneOriginOffset.y ? (v - P) - b.useAsBone : (v - P) + b.useAsBone;
             assigned.push_back({v, {{u16(j), 1.0f, offset}}});
             break;
         }

@@ -37,7 +37,8 @@ KV_REGISTER_CLASS(effectClasses, ParticleTemplate, ParticleTemplate::ClassId,
                   "vesk.tyr3.world.ObjectTemplate.Particle");
 KV_REGISTER_CLASS(effectClasses, SpriteParticleTemplate, SpriteParticleTemplate::ClassId,
                   "vesk.tyr3.world.ObjectTemplate.SpriteParticleNew");
-KV_REGISTER_CLASS(effectClasses, LightTemplate, LightTemplate::ClassId, "vesk.tyr3.world.ObjectTemplate.Light");
+KV_REGISTER_CLASS(effectClasses, LightTemplate, LightTemplate::ClassId,
+                  "vesk.tyr3.world.ObjectTemplate.Light");
 
 MemoryPool*& poolSlot(EffectPool pool)
 {

@@ -21,7 +21,8 @@ public:
     // The light, simple object and template base classes.
     IObjectTemplate* castTo(u32 classId) override
     {
-        return classId == ClassId || classId == SimpleObjectTemplate::ClassId || classId == ObjectTemplate::ClassId
+        return classId == ClassId || classId == SimpleObjectTemplate::ClassId ||
+                       classId == ObjectTemplate::ClassId
                    ? this
                    : nullptr;
     }

@@ -60,7 +60,8 @@ void KVFireArmsBundle::update(float dt, u32 mode)
 void KVFireArmsBundle::handleMessage(u32 message, u32 argument)
 {
     using namespace FireArmsMessage;
-    if (message != Fire && message != AltFire && message != Reload) return Bundle::handleMessage(message, argument);
+    if (message != Fire && message != AltFire && message != Reload)
+        return Bundle::handleMessage(message, argument);
     if (reloadTimer > 0.0f || fireTimer > 0.0f) return;
     if (message == Reload)
     {

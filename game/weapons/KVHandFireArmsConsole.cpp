@@ -53,10 +53,11 @@ constexpr f32 SpeedDeviation::*const SpeedOrder[] = {&SpeedDeviation::max, &Spee
                                                      &SpeedDeviation::yawFactor, &SpeedDeviation::decrease};
 constexpr f32 MiscDeviation::*const MiscOrder[] = {&MiscDeviation::max, &MiscDeviation::add,
                                                    &MiscDeviation::decrease};
-constexpr f32 DeviationModifier::*const ModOrder[] = {&DeviationModifier::standing, &DeviationModifier::crouching,
-                                                      &DeviationModifier::lying};
+constexpr f32 DeviationModifier::*const ModOrder[] = {
+    &DeviationModifier::standing, &DeviationModifier::crouching, &DeviationModifier::lying};
 
-KV_CONSOLE_OBJECT(handFireArmsTemplateFront, gameClassConsoleMethods, "ObjectTemplate", io::ConsoleAccess::Full);
+KV_CONSOLE_OBJECT(handFireArmsTemplateFront, gameClassConsoleMethods, "ObjectTemplate",
+                  io::ConsoleAccess::Full);
 
 KV_GAME_MEMBER(handFireArmsTemplateFront, "itemIndex", Kind::Property, "int", {"int"}, &handIsActive,
                &itemProperty<&world::IItemTemplate::getItemIndex, &world::IItemTemplate::setItemIndex>);
@@ -64,10 +65,12 @@ KV_GAME_MEMBER(handFireArmsTemplateFront, "itemType", Kind::Property, "int", {"i
                &itemProperty<&world::IItemTemplate::getItemType, &world::IItemTemplate::setItemType>);
 KV_GAME_MEMBER(handFireArmsTemplateFront, "cantSelectWhenNoAmmo", Kind::Property, "bool", {"bool"},
                &handIsActive, &templateProperty<H, bool, &H::cantSelectWhenNoAmmo>);
-KV_GAME_MEMBER(handFireArmsTemplateFront, "setTurnDev", Kind::Method, "void", {"float", "float", "float", "float"},
-               &handIsActive, [](WorldCall& c) { readFloats(c, &H::turnDev, TurnOrder); });
-KV_GAME_MEMBER(handFireArmsTemplateFront, "setSpeedDev", Kind::Method, "void", {"float", "float", "float", "float"},
-               &handIsActive, [](WorldCall& c) { readFloats(c, &H::speedDev, SpeedOrder); });
+KV_GAME_MEMBER(handFireArmsTemplateFront, "setTurnDev", Kind::Method, "void",
+               {"float", "float", "float", "float"}, &handIsActive,
+               [](WorldCall& c) { readFloats(c, &H::turnDev, TurnOrder); });
+KV_GAME_MEMBER(handFireArmsTemplateFront, "setSpeedDev", Kind::Method, "void",
+               {"float", "float", "float", "float"}, &handIsActive,
+               [](WorldCall& c) { readFloats(c, &H::speedDev, SpeedOrder); });
 KV_GAME_MEMBER(handFireArmsTemplateFront, "setMiscDev", Kind::Method, "void", {"float", "float", "float"},
                &handIsActive, [](WorldCall& c) { readFloats(c, &H::miscDev, MiscOrder); });
 KV_GAME_MEMBER(handFireArmsTemplateFront, "setDevMod", Kind::Method, "void", {"float", "float", "float"},

@@ -44,11 +44,11 @@ TEST_F(SkinSkeletonFilesTest, AWrittenSkinReadsBackWithItsBonesAndOffsets)
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->getBones().size(), 2u);
     const std::vector<Vec3> mesh = {
-        {0.0f, 0.5f, 0.0f},  // bone 0, above: (v - P) - u
-        {0.0f, 1.0f, 0.0f},  // within both: the first record wins
-        {0.0f, 1.5f, 0.0f},  // exactly at bone 0's distance, so bone 1, at P.y - o.y: (v - P) + u
-        {0.0f, 0.0f, 1.5f},  // exactly at the distance of bone 0, far from bone 1
-        {5.0f, 5.0f, 5.0f},  // near nothing
+        {0.0f, 0.5f, 0.0f}, // bone 0, above: (v - P) - u
+        {0.0f, 1.0f, 0.0f}, // within both: the first record wins
+        {0.0f, 1.5f, 0.0f}, // exactly at bone 0's distance, so bone 1, at P.y - o.y: (v - P) + u
+        {0.0f, 0.0f, 1.5f}, // exactly at the distance of bone 0, far from bone 1
+        {5.0f, 5.0f, 5.0f}, // near nothing
     };
     u32 bones = 0;
     const std::vector<geom::SkinVertex> skin = readSkin(world::skinFileBytes(*t, mesh), bones);
@@ -73,7 +73,8 @@ TEST_F(SkinSkeletonFilesTest, AWrittenSkinReadsBackWithItsBonesAndOffsets)
     }
 
     lines({"ObjectTemplate.create AnimatedBundle boneless"});
-    auto* bare = static_cast<AnimatedBundleTemplate*>(findTemplate("boneless")->castTo(AnimatedBundleTemplate::ClassId));
+    auto* bare = static_cast<AnimatedBundleTemplate*>(
+        findTemplate("boneless")->castTo(AnimatedBundleTemplate::ClassId));
     EXPECT_TRUE(readSkin(world::skinFileBytes(*bare, mesh), bones).empty());
     EXPECT_EQ(bones, 0u);
     EXPECT_EQ(world::skinFileBytes(*bare, mesh).size(), 10u) << "version, no vertices, no bones";
@@ -99,25 +100,32 @@ TEST_F(SkinSkeletonFilesTest, AWrittenSkeletonReadsBackWithOneRootBonePerRecord)
     geom::Skeleton::destroy(skeleton);
 
     lines({"ObjectTemplate.create AnimatedBundle boneless"});
-    auto* bare = static_cast<AnimatedBundleTemplate*>(findTemplate("boneless")->castTo(AnimatedBundleTemplate::ClassId));
+    auto* bare = static_cast<AnimatedBundleTemplate*>(
+        findTemplate("boneless")->castTo(AnimatedBundleTemplate::ClassId));
     EXPECT_EQ(world::skeletonFileBytes(*bare), std::string("\1\0\0\0\0\0\0\0", 8));
 }
 
 TEST_F(SkinSkeletonFilesTest, TheConsoleWritesBelowTheToolsOutputFolderOnly)
 {
     ASSERT_NE(rig(), nullptr);
-    writeFile("ToolsOutput/keep", "");
-    lines({"ObjectTemplate.buildSkeleton Rigs/rig.ske"});
-    EXPECT_FALSE(fileExists("ToolsOutput/Rigs/rig.ske")) << "no folder is made";
-    lines({"ObjectTemplate.buildSkeleton rig.ske"});
+    lines({"ObjectTemplate.buildSkeleton rig.ske", "ObjectTemplate.buildSkeleton Rigs\\rig.ske"});
     ASSERT_TRUE(fileExists("ToolsOutput/rig.ske"));
     EXPECT_EQ(readFile("ToolsOutput/rig.ske"), world::skeletonFileBytes(*rig()));
+    EXPECT_TRUE(fileExists("ToolsOutput/Rigs/rig.ske"));
 
-    testsupport::LogCapture log;
-    for (const char* bad : {"../escape.ske", "/tmp/escape.ske", "c:escape.ske"})
+    for (const char* bad : {"../escape.ske", "/escape.ske", "c:escape.ske", "a/../../escape.ske"})
+    {
+        SCOPED_TRACE(bad);
+        {
+            testsupport::LogCapture log;
+            EXPECT_EQ(world::toolsOutputPath(bad), "");
+            EXPECT_EQ(log.texts().size(), 1u);
+        }
+        testsupport::LogCapture quiet;
         lines({std::string("ObjectTemplate.buildSkeleton ") + bad});
-    EXPECT_EQ(log.texts().size(), 3u);
+    }
     EXPECT_FALSE(fileExists("escape.ske"));
+    EXPECT_FALSE(fileExists("ToolsOutput/escape.ske"));
     lines({"ObjectTemplate.buildSkin NoSuchMesh mesh.skn"});
     EXPECT_FALSE(fileExists("ToolsOutput/mesh.skn"));
 }

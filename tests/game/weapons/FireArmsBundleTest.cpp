@@ -31,7 +31,8 @@ class FireArmsBundleTest : public WeaponFixture
 {
 protected:
     // A bundle of the child templates with the extra lines.
-    KVFireArmsBundle* bundle(const std::vector<std::string>& children, const std::vector<std::string>& extra = {})
+    KVFireArmsBundle* bundle(const std::vector<std::string>& children,
+                             const std::vector<std::string>& extra = {})
     {
         if (!findTemplate("shell"))
             lines({"ObjectTemplate.create Projectile shell", "ObjectTemplate.timeToLive CRD_NONE/10/0/0",
@@ -101,13 +102,16 @@ TEST_F(FireArmsBundleTest, FiresItsFirearmsInTurnAtItsRateOfFire)
     b->handleMessage(Fire, NoPlayer);
     EXPECT_TRUE(shots.empty()) << "an update with bit 4 runs no timer";
     b->update(0.6f, 0);
+    for (int i = 0; i < 3; ++i)
+        child(b, i)->update(1.1f, 0); // the children's own reloads end
     b->handleMessage(Fire, NoPlayer);
     EXPECT_EQ(shots, (std::vector<int>{0}));
 }
 
 TEST_F(FireArmsBundleTest, FiresEveryFirearmAtOnceWhenAsked)
 {
-    KVFireArmsBundle* b = bundle({"bgun", "bgun"}, {"ObjectTemplate.fireAllAtOnce 1", "ObjectTemplate.roundOfFire 4"});
+    KVFireArmsBundle* b =
+        bundle({"bgun", "bgun"}, {"ObjectTemplate.fireAllAtOnce 1", "ObjectTemplate.roundOfFire 4"});
     ASSERT_NE(b, nullptr);
     listen(b);
     b->handleMessage(Fire, NoPlayer);
@@ -163,8 +167,9 @@ TEST_F(FireArmsBundleTest, AnswersTheWeaponQueriesForItsFirearms)
 
 TEST_F(FireArmsBundleTest, ConsoleMembersReachTheBundleAndTheScriptReadsBack)
 {
-    lines({"ObjectTemplate.create FireArmsBundle twin", "ObjectTemplate.numOfMag 2", "ObjectTemplate.inputFire 10",
-           "ObjectTemplate.inputReload c_PIFire", "ObjectTemplate.reloadTime 2.5", "ObjectTemplate.roundOfFire 4",
+    lines({"ObjectTemplate.create FireArmsBundle twin", "ObjectTemplate.numOfMag 2",
+           "ObjectTemplate.inputFire 10", "ObjectTemplate.inputReload c_PIFire",
+           "ObjectTemplate.reloadTime 2.5", "ObjectTemplate.roundOfFire 4",
            "ObjectTemplate.fireAllAtOnce 1"});
     auto* t = static_cast<KVFireArmsBundleTemplate*>(
         findTemplate("twin")->castTo(KVFireArmsBundleTemplate::ClassId));
@@ -188,7 +193,8 @@ TEST_F(FireArmsBundleTest, ConsoleMembersReachTheBundleAndTheScriptReadsBack)
     EXPECT_EQ(scriptOf(findTemplate("plain")).find("ObjectTemplate.numOfMag"), std::string::npos);
 
     lines({"ObjectTemplate.create HandFireArms sidearm", "ObjectTemplate.inputFire 10"});
-    EXPECT_EQ(static_cast<kv::game::KVFireArmsTemplate*>(findTemplate("sidearm")->castTo(kv::game::ClassIds::FireArms))
+    EXPECT_EQ(static_cast<kv::game::KVFireArmsTemplate*>(
+                  findTemplate("sidearm")->castTo(kv::game::ClassIds::FireArms))
                   ->inputFire,
               10)
         << "the same line sets the firearm's field on a hand firearm template";

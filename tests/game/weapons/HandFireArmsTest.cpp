@@ -2,6 +2,7 @@
 // console members and its script text.
 #include "WeaponTestSupport.h"
 
+#include "game/items/KVItem.h"
 #include "game/weapons/KVHandFireArms.h"
 #include "support/LogCapture.h"
 #include "world/ObjectTemplateManager.h"
@@ -106,8 +107,9 @@ TEST_F(HandFireArmsTest, AnEmptyWeaponRefusesSelectionOnlyWhenItsTemplateSaysSo)
 
 TEST_F(HandFireArmsTest, ASelfFillingWeaponRegainsRoundsForTheTimeItWasHolstered)
 {
-    KVHandFireArms* g = gun({"ObjectTemplate.magType 1", "ObjectTemplate.reloadtime 2", "ObjectTemplate.magSize 200",
-                             "ObjectTemplate.numOfMag 1", "ObjectTemplate.roundOfFire 150"});
+    KVHandFireArms* g =
+        gun({"ObjectTemplate.magType 1", "ObjectTemplate.reloadtime 2", "ObjectTemplate.magSize 200",
+             "ObjectTemplate.numOfMag 1", "ObjectTemplate.roundOfFire 150"});
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(g->select());
     g->handleMessage(Ready, NoPlayer);
@@ -139,11 +141,11 @@ TEST_F(HandFireArmsTest, AFreshTemplateWritesTheDeviationLinesAndReadsBackTheSam
     for (const char* absent : {"itemType", "itemIndex", "cantSelectWhenNoAmmo"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 
-    lines({"ObjectTemplate.create HandFireArms rifle", "ObjectTemplate.itemIndex 0", "ObjectTemplate.itemType 3",
-           "ObjectTemplate.cantSelectWhenNoAmmo 1", "ObjectTemplate.setTurnDev 2 0.1 0.2 0.05",
-           "ObjectTemplate.setSpeedDev 3 0.5 0.25 0.1", "ObjectTemplate.setMiscDev 1 0.3 0.02",
-           "ObjectTemplate.setDevMod 1 0.75 0.5", "ObjectTemplate.setTurnDev 9 9 9",
-           "ObjectTemplate.magSize 12"});
+    lines({"ObjectTemplate.create HandFireArms rifle", "ObjectTemplate.itemIndex 0",
+           "ObjectTemplate.itemType 3", "ObjectTemplate.cantSelectWhenNoAmmo 1",
+           "ObjectTemplate.setTurnDev 2 0.1 0.2 0.05", "ObjectTemplate.setSpeedDev 3 0.5 0.25 0.1",
+           "ObjectTemplate.setMiscDev 1 0.3 0.02", "ObjectTemplate.setDevMod 1 0.75 0.5",
+           "ObjectTemplate.setTurnDev 9 9 9", "ObjectTemplate.magSize 12"});
     KVHandFireArmsTemplate* r = handTemplate("rifle");
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(line("ObjectTemplate.itemIndex"), "0");
@@ -155,10 +157,11 @@ TEST_F(HandFireArmsTest, AFreshTemplateWritesTheDeviationLinesAndReadsBackTheSam
     EXPECT_FLOAT_EQ(r->speedDev.throttleFactor, 0.5f);
     EXPECT_FLOAT_EQ(r->devMod.lying, 0.5f);
     const auto [before, after] = rerun("rifle");
-    for (const char* l : {"ObjectTemplate.itemType 3\n", "ObjectTemplate.itemIndex 0\n",
-                          "ObjectTemplate.cantSelectWhenNoAmmo 1\n", "ObjectTemplate.setTurnDev 2 0.1 0.2 0.05\n",
-                          "ObjectTemplate.setSpeedDev 3 0.5 0.25 0.1\n", "ObjectTemplate.setMiscDev 1 0.3 0.02\n",
-                          "ObjectTemplate.setDevMod 1 0.75 0.5\n", "ObjectTemplate.magSize 12\n"})
+    for (const char* l :
+         {"ObjectTemplate.itemType 3\n", "ObjectTemplate.itemIndex 0\n",
+          "ObjectTemplate.cantSelectWhenNoAmmo 1\n", "ObjectTemplate.setTurnDev 2 0.1 0.2 0.05\n",
+          "ObjectTemplate.setSpeedDev 3 0.5 0.25 0.1\n", "ObjectTemplate.setMiscDev 1 0.3 0.02\n",
+          "ObjectTemplate.setDevMod 1 0.75 0.5\n", "ObjectTemplate.magSize 12\n"})
         EXPECT_NE(before.find(l), std::string::npos) << l;
     EXPECT_EQ(after, before);
     ASSERT_NE(handTemplate("rifle"), nullptr);
