@@ -75,4 +75,29 @@ TEST_F(HandFireArmsSoldierTest, SpreadGrowsWhileTheSoldierMovesAndSinksWhenItSto
     EXPECT_EQ(gun->getSpeedDeviation(), 0.0f);
     EXPECT_NEAR(gun->getDeviation(), 0.2f, 1e-5f);
 }
+TEST_F(HandFireArmsSoldierTest, LyingScalesTheSpreadAndASpreadAboveTheNewCapSinksToIt)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    KVHandFireArms* gun = hold(s, {"ObjectTemplate.setSpeedDev 2 1 0 0.1", "ObjectTemplate.setDevMod 1 1 0.5"});
+    ASSERT_NE(gun, nullptr);
+    step(s, input({{PIThrottle, 1.0f}}), 3);
+    ASSERT_NEAR(gun->getSpeedDeviation(), 2.0f, 1e-5f);
+
+    // Lying: the cap halves to 1, the decrease doubles to 0.2; moving on, the spread sinks
+    // to the cap and stays there.
+    step(s, input({{PICrouch, 1.0f}, {PILie, 1.0f}, {PIThrottle, 1.0f}}));
+    ASSERT_EQ(s->getPose(), kv::game::SoldierPose::Lying);
+    EXPECT_FLOAT_EQ(gun->getDevMod(), 0.5f);
+    EXPECT_NEAR(gun->getSpeedDeviation(), 1.8f, 1e-5f);
+    step(s, input({{PIThrottle, 1.0f}}), 5);
+    ASSERT_EQ(s->getPose(), kv::game::SoldierPose::Lying);
+    EXPECT_NEAR(gun->getSpeedDeviation(), 1.0f, 1e-5f);
+
+    // Still: down by 0.2 a step to 0; moving again adds 0.5 x 0.5 x 1 less 0.2.
+    step(s, input({}), 6);
+    EXPECT_EQ(gun->getSpeedDeviation(), 0.0f);
+    step(s, input({{PIThrottle, 1.0f}}));
+    EXPECT_NEAR(gun->getSpeedDeviation(), 0.05f, 1e-5f);
+}
 } // namespace
