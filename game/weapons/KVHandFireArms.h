@@ -15,7 +15,7 @@
 #pragma once
 
 #include "game/classes/GameTemplateOf.h"
-#include "game/items/ItemInterfaces.h"
+#include "game/items/KVItem.h"
 #include "game/weapons/KVFireArms.h"
 
 namespace kv::game
@@ -79,23 +79,7 @@ protected:
     ~KVHandFireArmsTemplate() override = default;
 
 private:
-    class ItemTemplatePart final : public vesk::tyr3::world::IItemTemplate
-    {
-    public:
-        explicit ItemTemplatePart(KVHandFireArmsTemplate& owner) : owner(owner) {}
-        u32 addRef() override { return owner.addRef(); }
-        u32 release() override { return owner.release(); }
-        IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
-        void setItemIndex(i32 index) override { owner.itemIndex = index; }
-        i32 getItemIndex() override { return owner.itemIndex; }
-        void setItemType(i32 type) override { owner.itemType = type; }
-        i32 getItemType() override { return owner.itemType; }
-
-    private:
-        KVHandFireArmsTemplate& owner;
-    };
-
-    ItemTemplatePart itemPart{*this};
+    ItemTemplatePartOf<KVHandFireArmsTemplate> itemPart{*this};
 };
 
 class KVHandFireArms final : public KVFireArms

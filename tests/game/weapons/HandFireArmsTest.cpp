@@ -6,6 +6,7 @@
 #include "game/weapons/KVHandFireArms.h"
 #include "support/LogCapture.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/PlayerManager.h"
 
 using namespace weapontest;
 using kv::game::KVHandFireArms;
@@ -178,5 +179,44 @@ TEST_F(HandFireArmsTest, TheItemTemplatePartCarriesIndexAndType)
     EXPECT_EQ(handTemplate("pistol")->itemType, 7);
     EXPECT_NE(findTemplate("pistol")->castTo(kv::game::ClassIds::FireArms), nullptr);
     EXPECT_NE(findTemplate("pistol")->castTo(kv::game::ClassIds::AnimatedBundle), nullptr);
+}
+TEST_F(HandFireArmsTest, AGrowingAmmunitionIsReportedForItsOwnerOnTheServer)
+{
+    world::IPlayerManager* players = world::playerManager();
+    ASSERT_NE(players, nullptr);
+    auto* owner = new world::Player;
+    owner->setName("owner");
+    owner->setPlayerId(77);
+    players->addPlayer(owner);
+    KVHandFireArms* g = gun({"ObjectTemplate.numOfMag 1", "ObjectTemplate.roundOfFire 0"});
+    ASSERT_NE(g, nullptr);
+    kv::game::itemOf(g)->setHolderPlayerId(77);
+    ASSERT_TRUE(g->select());
+    g->handleMessage(Ready, NoPlayer);
+    auto shootOne = [&]
+    {
+        const i32 before = g->currentRounds();
+        g->handleMessage(Fire, NoPlayer);
+        ASSERT_EQ(g->currentRounds(), before - 1);
+    };
+
+    shootOne();
+    game.server = true;
+    g->refillAmmo(1);
+    EXPECT_EQ(game.notifications, (std::vector<i32>{0}));
+    g->refillAmmo(5);
+    EXPECT_EQ(game.notifications.size(), 1u) << "a full magazine did not grow";
+    game.server = false;
+    shootOne();
+    g->refillAmmo(1);
+    EXPECT_EQ(game.notifications.size(), 1u) << "only the server reports";
+    game.server = true;
+    kv::game::itemOf(g)->setHolderPlayerId(-1);
+    shootOne();
+    g->refillAmmo(1);
+    EXPECT_EQ(game.notifications.size(), 1u) << "no owner to tell";
+
+    players->removePlayer(owner);
+    owner->release();
 }
 } // namespace
