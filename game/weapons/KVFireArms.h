@@ -84,8 +84,8 @@ public:
     void handleMessage(u32 message, u32 argument) override;
     void createNetworkable() override;
 
-    // ---- what holders ask (the hand firearm overrides canFire, getDevMod,
-    // updateDeviation and onAmmoRefilled)
+    // ---- what holders ask (the hand firearm overrides getDevMod and onAmmoRefilled;
+    // the zoom, latch and readiness members are the soldier's ISoldierFireArm)
     // -1 for bottomless ammunition; else every round of every magazine.
     virtual i32 getTotalAmmo();
     virtual const std::vector<i32>& getMagazines() { return magazines; }
