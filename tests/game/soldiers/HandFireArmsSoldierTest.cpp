@@ -79,7 +79,8 @@ TEST_F(HandFireArmsSoldierTest, LyingScalesTheSpreadAndASpreadAboveTheNewCapSink
 {
     KVSoldier* s = spawn();
     ASSERT_NE(s, nullptr);
-    KVHandFireArms* gun = hold(s, {"ObjectTemplate.setSpeedDev 2 1 0 0.1", "ObjectTemplate.setDevMod 1 1 0.5"});
+    KVHandFireArms* gun =
+        hold(s, {"ObjectTemplate.setSpeedDev 2 1 0 0.1", "ObjectTemplate.setDevMod 1 1 0.5"});
     ASSERT_NE(gun, nullptr);
     step(s, input({{PIThrottle, 1.0f}}), 3);
     ASSERT_NEAR(gun->getSpeedDeviation(), 2.0f, 1e-5f);
