@@ -101,4 +101,23 @@ TEST_F(HandFireArmsSoldierTest, LyingScalesTheSpreadAndASpreadAboveTheNewCapSink
     step(s, input({{PIThrottle, 1.0f}}));
     EXPECT_NEAR(gun->getSpeedDeviation(), 0.05f, 1e-5f);
 }
+TEST_F(HandFireArmsSoldierTest, TurningAndTheSoldiersOwnConditionAddTheirSpreads)
+{
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    KVHandFireArms* gun =
+        hold(s, {"ObjectTemplate.setTurnDev 1 0.5 0.25 0.1", "ObjectTemplate.setMiscDev 0.5 0.3 0.1"});
+    ASSERT_NE(gun, nullptr);
+    constexpr i32 PIMouseLookY = 5;
+    step(s, input({{PIMouseLookY, 0.5f}}));
+    EXPECT_NEAR(gun->getTurnDeviation(), 0.15f, 1e-5f) << "|look Y| x pitch factor less the decrease";
+    EXPECT_NEAR(gun->getMiscDeviation(), 0.2f, 1e-5f) << "added while the soldier is steady";
+    step(s, input({{PIMouseLookX, -1.0f}, {PIMouseLookY, 0.005f}}));
+    EXPECT_NEAR(gun->getTurnDeviation(), 0.3f, 1e-5f) << "|look X| x yaw factor; look Y below 0.01 is none";
+    EXPECT_NEAR(gun->getMiscDeviation(), 0.4f, 1e-5f);
+    step(s, input({}), 2);
+    EXPECT_NEAR(gun->getTurnDeviation(), 0.1f, 1e-5f);
+    EXPECT_NEAR(gun->getMiscDeviation(), 0.5f, 1e-5f) << "capped at its maximum";
+    EXPECT_NEAR(gun->getDeviation(), 0.2f + 0.1f + 0.5f, 1e-5f);
+}
 } // namespace
