@@ -177,6 +177,9 @@ CommandLineOutcome Setup::applyCommandLine()
         joinAddress = join;
         joinRequested = true;
         joinIsInternet = internet;
+        // A rejoin after a server restart hands its password through the environment.
+        if (const char* handed = std::getenv(JoinPasswordVariable); handed && password.empty()) password = handed;
+        ::unsetenv(JoinPasswordVariable);
     }
     if (host) hostServer = true;
     if (skirmish) continueSkirmish = true;

@@ -183,6 +183,15 @@ public:
     const TemplateCounts& getTotalVehiclesDestroyed() const { return totalVehicles; }
     const TemplateCounts& getTotalBulletsFired() const { return totalBulletsFired; }
     const TemplateCounts& getTotalBulletsGivingDamage() const { return totalBulletsHit; }
+    // The round table a received statistics message fills (48 vehicles destroyed, 49 bullets
+    // fired, 50 bullets giving damage); null for another message type.
+    TemplateCounts* roundStatisticOf(u32 messageType)
+    {
+        return messageType == 48 ? &roundVehicles
+               : messageType == 49 ? &roundBulletsFired
+               : messageType == 50 ? &roundBulletsHit
+                                   : nullptr;
+    }
     // The round counters and tables to 0 (totals and places stay) and the round's timers.
     void resetRoundStats();
     // Writes "save/<profile>/<campaign>/<mission>.con" of playerStats lines; names that

@@ -100,6 +100,9 @@ public:
     i32 getGroup() const { return spawnTemplate ? spawnTemplate->getGroup() : -1; }
     const Vec3& getSpawnPosition() const { return spawnPosition; }
     float getLastSpawnTime() const { return lastSpawnTime; }
+    // A vehicle turns the spawn points it carries off while it is manned.
+    void setEnabled(bool on) { enabled = on; }
+    bool isEnabled() const { return enabled; }
 
 protected:
     ~KVSpawnPointObject() override;

@@ -3,6 +3,9 @@
 #include "foundation/Log.h"
 #include "input/PlayerInputSnapshot.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vesk::tyr3::net
 {
 namespace
@@ -41,5 +44,35 @@ PlayerAction::PlayerAction(const io::PlayerInputSnapshot& input)
                      << CommunicationBit;
         buttonsHigh |= 1u << (CommunicationBit - 32);
     }
+}
+
+namespace
+{
+void setPresent(io::PlayerInputSnapshot& out, u32 id, f32 value)
+{
+    out.mappedMask |= u64(1) << id;
+    out.values[id] = value;
+}
+
+// Hundredths, the middle step rounded half to even.
+f32 decodeAxis(u16 axis)
+{
+    const u32 clamped = std::min<u32>(axis, PlayerAction::AxisMax);
+    const long double hundredths =
+        (static_cast<long double>(clamped) / PlayerAction::AxisMax * 2.0L - 1.0L) * 16.0L * 100.0L;
+    return f32(f64(std::lrint(hundredths)) * 0.01);
+}
+} // namespace
+
+bool decodePlayerAction(const PlayerAction& action, io::PlayerInputSnapshot& out)
+{
+    out.clear();
+    for (u32 i = 0; i < PlayerAction::AxisCount; ++i)
+        setPresent(out, i, decodeAxis(action.axes[i]));
+    for (u32 id = PlayerAction::FirstButtonInput; id <= PlayerAction::LastButtonInput; ++id)
+        setPresent(out, id, action.isPressed(id - PlayerAction::FirstButtonInput) ? 1.0f : 0.0f);
+    setPresent(out, PlayerAction::CommunicationInput,
+               action.isPressed(PlayerAction::CommunicationBit) ? 1.0f : 0.0f);
+    return true;
 }
 } // namespace vesk::tyr3::net

@@ -43,4 +43,9 @@ struct PlayerAction
     i32 sequence = 0;
 };
 static_assert(sizeof(PlayerAction) == 24);
+
+// Turns an action back into the input record both ends apply: axes 0-5 to -16..16 in steps of
+// 0.01, buttons 0-25 to inputs 8-33, bit 8 of the high word to input 48. The values are set
+// and the inputs marked present; other present bits stay. True.
+bool decodePlayerAction(const PlayerAction& action, io::PlayerInputSnapshot& out);
 } // namespace vesk::tyr3::net

@@ -360,6 +360,7 @@ treeRenderer.swayEnable 1
 run Init.con
 run objects/Meshes.con
 run objects/Objects.con
+run objects/Tank.con
 run StaticObjects.con
 run Camera.con
 """,
@@ -392,6 +393,8 @@ GeometryTemplate.file Sample/Tank
 GeometryTemplate.setLodDistance 0 0
 GeometryTemplate.setLodDistance 1 250
 GeometryTemplate.hasDynamicShadow 1
+GeometryTemplate.create StandardMesh TankWheel
+GeometryTemplate.file Vehicles/CarWheel
 GeometryTemplate.create TreeMesh Pine
 GeometryTemplate.file Samples/Pine
 GeometryTemplate.swayEnable 1
@@ -400,11 +403,12 @@ GeometryTemplate.file Samples/Birch
 GeometryTemplate.swayEnable 1
 """,
     "objects/Objects.con": "rem The level's object templates: each draws the geometry of its name and collides; the\n"
-                           "rem meshes cast dynamic shadows (a tree's shadow pass draws its trunk only).\n"
+                           "rem meshes cast dynamic shadows (a tree's shadow pass draws its trunk only). The tank is a\n"
+                           "rem vehicle of its own (Tank.con).\n"
     + "".join(f"ObjectTemplate.create SimpleObject {name}\nObjectTemplate.geometry {name}\n"
               "ObjectTemplate.hasCollisionPhysics 1\n"
-              + ("ObjectTemplate.hasDynamicShadow 1\n" if name in ("House", "Crate", "Tank") else "")
-              for name in ("House", "Crate", "Tank", "Pine", "Birch"))
+              + ("ObjectTemplate.hasDynamicShadow 1\n" if name in ("House", "Crate") else "")
+              for name in ("House", "Crate", "Pine", "Birch"))
     + "ObjectTemplate.create FreeCamera SampleCamera\n",
 }
 

@@ -2,6 +2,7 @@
 
 #include "KVMainNewRend/ModuleList.h"
 #include "console/ConsoleRegistry.h"
+#include "session/client/GameClient.h"
 #include "session/server/GameServer.h"
 
 namespace kv::session
@@ -12,6 +13,7 @@ KV_CONSOLE_METHOD_LIST(sessionConsoleMethods)
 namespace
 {
 KV_REGISTER_CLASS(sessionClasses, GameServer, GameServer::ClassId, "vesk.kv.gameServer");
+KV_REGISTER_CLASS(sessionClasses, GameClient, GameClient::ClassId, "vesk.kv.gameClient");
 
 // After the game library's module, which owns the "game" object's first members.
 constexpr int SessionPlace = 10;

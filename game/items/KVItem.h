@@ -98,7 +98,7 @@ public:
     void createNetworkable() override;
 
     // ---- the item operations (also reached through the item part)
-    void onPickedUp(vesk::tyr3::IPlayer* player, vesk::tyr3::world::IObject* holder);
+    virtual void onPickedUp(vesk::tyr3::IPlayer* player, vesk::tyr3::world::IObject* holder);
     void onDropped(vesk::tyr3::world::IObject* holder);
     virtual bool enable();
     void disable();

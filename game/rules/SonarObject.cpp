@@ -4,6 +4,7 @@
 #include "game/classes/GameObjectHelpers.h"
 #include "game/rules/RuleScriptLines.h"
 #include "game/rules/RuleTemplateConsole.h"
+#include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "sound/SoundPatchGroup.h"
 #include "world/IArmor.h"
 #include "world/IObjectManager.h"
@@ -29,7 +30,12 @@ using Kind = io::ConsoleMethodKind;
 class DefaultSonarVehicleRules final : public ISonarVehicleRules
 {
 public:
-    bool isSonarStation(world::IObjectTemplate*) override { return false; }
+    // Submarine and sonar positions listen.
+    bool isSonarStation(world::IObjectTemplate* t) override
+    {
+        auto* values = queryInterfaceAs<IPlayerControlObjectTemplate>(t);
+        return values && (values->isSubPos() || values->isSonarPos());
+    }
     i32 getTeam(world::IPlayerControlObject* vehicle) override
     {
         IPlayer* player = vehicle ? vehicle->getPlayer() : nullptr;

@@ -11,8 +11,10 @@
 #include "game/items/KVItem.h"
 #include "game/soldier/KVSoldier.h"
 #include "game/soldier/SoldierFireArm.h"
+#include "game/weapons/KVFireArms.h"
 #include "game/weapons/KVFireArmsTemplate.h"
 #include "geom/animation/AnimationStateMachine.h"
+#include "geom/animation/BoneNames.h"
 #include "geom/animation/Skeleton.h"
 #include "world/IObjectManager.h"
 #include "world/IPlayer.h"
@@ -361,18 +363,21 @@ bool KVSoldier::addKitPart(IObject* part, i32 boneIndex, i32 copyLinksCount)
 bool KVSoldier::addKitPartObject(IObject* part)
 {
     if (templateClassIdOf(part) != ClassIds::KitPart) return false;
-    auto* t = static_cast<KVKitPartTemplate*>(part->getTemplate());
+    auto* kitPart = static_cast<KVKitPart*>(part);
+    KVKitPartTemplate* t = kitPart->getKitPartTemplate();
+    if (player) kitPart->setTeam(player->getTeam());
     if (firstPerson)
         part->setFlags(world::ObjectFlags::IsDisabled, 0);
     else
         part->setFlags(0, world::ObjectFlags::IsDisabled);
-    const u16 bone = skeleton ? skeleton->findBone(world::scriptBoneNameId(t->boneName)) : geom::NoBone;
+    const u16 bone = skeleton ? skeleton->findBone(t->getBoneId()) : geom::NoBone;
     if (bone == geom::NoBone)
     {
-        KV_LOG_ERROR << "addKitPart: " << t->getName() << " bone not found: \"" << t->boneName << "\"";
+        KV_LOG_ERROR << "addKitPart: " << t->getName() << " bone not found: \""
+                     << geom::BoneNames::instance().getName(t->getBoneId()) << "\"";
         return false;
     }
-    if (!addKitPart(part, bone, t->copyLinksCount)) return false;
+    if (!addKitPart(part, bone, t->getCopyLinksCount())) return false;
     kitPartIds.push_back(i32(part->getObjectId()));
     return true;
 }
@@ -426,6 +431,9 @@ bool KVSoldier::addKit(IObject* kit)
     enableItem(3);
     kit->setAbsolutePosition(Vec3());
     if (kitPart) kitPart->disable();
+    // Shots of the weapons taken launch projectiles again.
+    for (IObject* w : weapons)
+        if (auto* firearm = dynamic_cast<KVFireArms*>(w)) firearm->setStateFlag(false);
     return true;
 }
 

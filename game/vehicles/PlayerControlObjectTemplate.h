@@ -105,6 +105,8 @@ public:
     {
         return classId == ClassId ? this : BundleTemplate::castTo(classId);
     }
+    // A PlayerControlObject; null when the world object pool gives no block.
+    vesk::tyr3::world::IObject* createObject() override;
     // The bundle lines, then every setting that differs from its initial value (the exit
     // location, GUI index, vehicle category and type and the spawn-point switch always).
     void appendScript(std::string& text) override;

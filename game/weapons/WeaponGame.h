@@ -20,6 +20,7 @@ class IPlayer;
 }
 namespace vesk::tyr3::world
 {
+class INetworkable;
 class IObject;
 class IObjectTemplate;
 } // namespace vesk::tyr3::world
@@ -66,6 +67,9 @@ public:
                                                                 vesk::tyr3::i32 count);
     // Takes one object of multiSpawn out of the game again.
     virtual void releaseSpawned(vesk::tyr3::world::IObject* o);
+    // The server's replication takes a networkable in or lets it go (a kit's firearms).
+    virtual void registerNetworkable(vesk::tyr3::world::INetworkable*) {}
+    virtual void unregisterNetworkable(vesk::tyr3::world::INetworkable*) {}
     virtual void addPlacedTarget(vesk::tyr3::world::IObject*) {}
     virtual void removePlacedTarget(vesk::tyr3::world::IObject*) {}
     // The server tells the player of something (kind 0: an ammunition resupply).

@@ -229,6 +229,8 @@ bool Tyr3System::init()
 bool Tyr3System::shutdown()
 {
     bool result = System::shutdown();
+    // The picture drawn last may still be bound to the device.
+    if (!pictures.empty()) rend::unrecorded::setTexture(0, nullptr);
     for (PictureEntry& entry : pictures)
         fx::GuiTexture::destroy(entry.texture);
     pictures.clear();
@@ -402,9 +404,18 @@ float Tyr3System::getPictureHeight(Picture* picture)
     return picture ? float(texture(picture)->imageHeight) : 0.0f;
 }
 
+int Tyr3System::getPictureGroup(Picture* picture) const
+{
+    for (const PictureEntry& entry : pictures)
+        if (reinterpret_cast<Picture*>(entry.texture) == picture) return entry.group;
+    return -1;
+}
+
 void Tyr3System::unloadPictureGroup(int group)
 {
     rend::ITextureManager* manager = rend::getTextureManager();
+    // The picture drawn last may still be bound to the device.
+    rend::unrecorded::setTexture(0, nullptr);
     for (PictureEntry& entry : pictures)
     {
         if (entry.group != group || !entry.texture->texture) continue;

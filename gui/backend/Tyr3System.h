@@ -94,7 +94,12 @@ class Tyr3System : public quil::System
     void resetStartNode();
 
     void setDeferPictureLoading(bool on) { deferPictureLoading = on; }
+    bool getDeferPictureLoading() const { return deferPictureLoading; }
     void setCurrentPictureGroup(int group) { currentPictureGroup = group; }
+    int getCurrentPictureGroup() const { return currentPictureGroup; }
+    std::size_t getPictureCount() const { return pictures.size(); }
+    // The group the picture was made in; -1 for a picture of another System.
+    int getPictureGroup(Picture* picture) const;
 
     // The engine handles behind the framework's opaque ones.
     static fx::GuiTexture* texture(Picture* picture);

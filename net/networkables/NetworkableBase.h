@@ -11,6 +11,13 @@
 #include "net/replication/Networkable.h"
 
 #include <array>
+#include <cstddef>
+#include <new>
+
+namespace vesk::tyr3
+{
+class MemoryPool;
+}
 
 namespace vesk::tyr3::net
 {
@@ -63,6 +70,15 @@ private:
 class NetworkableBase : public RefCounted<INetworkable, INetworkableBinding>
 {
 public:
+    // Networkables of a size up to the pool's element come from the networkable pool, larger
+    // ones from the heap.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p, std::size_t size);
+    static void operator delete(void* p, const std::nothrow_t&) noexcept;
+    // Whether an object of that size is taken from the pool.
+    static bool isPooledSize(std::size_t size);
+
     IBase* queryInterface(u32 iid) override;
 
     // ---- binding (the world side)
@@ -117,4 +133,8 @@ protected:
     u8 mark = 0;
     i32 owningPlayerId = -1;
 };
+
+// The networkable pool: elements of the largest networkable class, 2048 to a chunk; null
+// when it could not be made (every networkable then comes from the heap).
+MemoryPool* networkablePool();
 } // namespace vesk::tyr3::net

@@ -73,4 +73,9 @@ void setStreamManagerFactory(IStreamManagerFactory* factory)
 {
     installedFactory() = factory;
 }
+
+IStreamManagerFactory* installedStreamManagerFactory()
+{
+    return installedFactory();
+}
 } // namespace vesk::tyr3::net

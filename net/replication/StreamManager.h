@@ -145,4 +145,6 @@ public:
 IStreamManagerFactory& streamManagerFactory();
 // Installs a factory (null: the stand-ins again).
 void setStreamManagerFactory(IStreamManagerFactory* factory);
+// The installed factory, or null while the stand-ins answer.
+IStreamManagerFactory* installedStreamManagerFactory();
 } // namespace vesk::tyr3::net

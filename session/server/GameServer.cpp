@@ -7,9 +7,12 @@
 #include "game/KVPlayer.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/NetServer.h"
+#include "net/replication/NetMessage.h"
 #include "net/replication/NetStreamConnection.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
+#include "session/server/EndpointServerMessages.h"
+#include "session/server/ServerRequests.h"
 #include "session/server/ServerServices.h"
 
 #include <cmath>
@@ -46,7 +49,11 @@ IRidezurezirGame* netGameOf(kv::game::IGame* game)
     return queryInterfaceAs<IRidezurezirGame>(game);
 }
 
-GameServer::GameServer() : lastFrameClock(getTime()) {}
+GameServer::GameServer() : requests(std::make_unique<ServerRequests>(*this)), lastFrameClock(getTime())
+{
+    // The message types and their pool, once per process.
+    net::registerNetMessageTypes();
+}
 
 GameServer::~GameServer()
 {
@@ -115,7 +122,7 @@ bool GameServer::init()
 void GameServer::setGameState(i32 state)
 {
     gameState = state;
-    sendToAll(false, [state](u8 id) { serverMessages().postGameState(id, state); });
+    sendToAll(false, [this, state](u8 id) { messages().postGameState(id, state); });
 }
 
 // ---- the frame
@@ -123,23 +130,35 @@ void GameServer::setGameState(i32 state)
 void GameServer::update(i32 ticks, f32 tickLength)
 {
     if (ticks > MaxTicksPerUpdate) ticks = 1;
+    applyBufferedInputs(ticks);
+    updateConnections();
     for (i32 i = 0; i < ticks; ++i)
         simulateFrame(tickLength);
+    collectStateChanges();
+    requests->polls().tick(tickLength);
 
     // The clock counts from the server's creation, so the first frame is one frame long.
     const f64 now = getTime();
     lastFrameTime = f32(now - lastFrameClock);
     lastFrameClock = now;
+    updateConnectionTimers(lastFrameTime);
+    transmit(lastFrameTime);
 
-    for (auto& [id, client] : clients)
+    auto trim = [](KVPlayer* player)
     {
-        KVPlayer* player = client.endpoint ? KVPlayer::from(client.endpoint->getPlayer()) : nullptr;
         kv::game::PlayerActionQueue* actions = player ? player->getActionBuffer() : nullptr;
         while (actions && actions->size() > KeptActions)
             actions->takeFront();
-    }
+    };
+    for (auto& [id, client] : clients)
+        trim(client.endpoint ? KVPlayer::from(client.endpoint->getPlayer()) : nullptr);
+    // The server's own players get an action each tick from their inputs: their queues keep
+    // as many, or they would grow for the whole game.
     for (auto& [id, queue] : playerInputQueues)
+    {
+        trim(KVPlayer::from(getPlayer(id)));
         if (queue) queue->clear();
+    }
 
     for (auto it = pendingRemovalPlayers.begin(); it != pendingRemovalPlayers.end();)
     {
@@ -158,6 +177,7 @@ bool GameServer::simulateFrame(f32 tickLength)
 {
     kv::game::updateWorldPhysics(tickLength);
     ++tickCount;
+    gameTime += tickLength;
     return true;
 }
 
@@ -287,7 +307,7 @@ void GameServer::applyBandwidthChokeLimit()
         }
         if (endpoint->packetRate <= MinChokedPacketRate) continue;
         endpoint->packetRate = std::max(endpoint->packetRate - PacketRateStep, MinChokedPacketRate);
-        serverMessages().postPacketRate(id, u8(endpoint->packetRate));
+        messages().postPacketRate(id, u8(endpoint->packetRate));
     }
 }
 } // namespace kv::session

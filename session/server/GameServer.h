@@ -14,6 +14,8 @@
 #include "foundation/IBase.h"
 #include "foundation/StringHelpers.h"
 #include "game/Game.h"
+#include "net/replication/ConnectionMessages.h"
+#include "net/replication/GhostManager.h"
 #include "session/server/IGameServer.h"
 
 #include <list>
@@ -25,9 +27,12 @@
 
 namespace vesk::tyr3::net
 {
+class ChatMessage;
 class INetworkable;
+class NetMessage;
 class NetServer;
 class NetStreamConnection;
+struct NetworkableDescriptor;
 } // namespace vesk::tyr3::net
 
 namespace kv::game
@@ -38,6 +43,7 @@ class KVPlayer;
 namespace kv::session
 {
 using vesk::tyr3::f64;
+using vesk::tyr3::Mat4;
 using vesk::tyr3::Pos3;
 using vesk::tyr3::Vec3;
 using vesk::tyr3::world::IObject;
@@ -58,7 +64,36 @@ struct ServerClient
     bool resyncConfirmed = false;
     // Net ids of the objects the client has created: the server may replicate them to it.
     std::set<u16> createdObjects;
+    // The client has loaded the level (ready message).
+    bool ready = false;
+    // Ghost scoping runs once the client is ready and this is set.
+    bool ghostingEnabled = false;
+    // A client inside this process: its packets never pass the transport.
+    bool local = false;
+    // Program clock of the last keep-alive before the join.
+    f64 lastHeardTime = 0.0;
 };
+
+// A client to drop at the end of the frame's event processing.
+struct PendingDrop
+{
+    i32 connectionId = 0;
+    i32 reason = 0;
+};
+
+// Reasons a client is dropped with.
+namespace DropReason
+{
+constexpr i32 TimedOut = 10;
+constexpr i32 Disconnected = 13;
+constexpr i32 ValidationFailed = 27;
+constexpr i32 SendFailed = 28;
+constexpr i32 ReadFailed = 29;
+} // namespace DropReason
+
+class EndpointServerMessages;
+class ServerRequests;
+class ServerMessages;
 
 class GameServer final : public kv::game::Game, public IRidezurezirGame, public IGameServer
 {
@@ -117,10 +152,14 @@ public:
     vesk::tyr3::StringHistory* getMessageHistory() override { return &messageHistory; }
     void setTeam(i32 team) override { setLocalPlayerTeam(team); }
 
-    // ---- IGameServerScope: nothing to scope until clients ghost
-    void scopeRangedDescriptor(vesk::tyr3::net::NetworkableDescriptor*) override {}
-    void removeDescriptor(vesk::tyr3::net::NetworkableDescriptor*) override {}
-    void addGlobalDescriptor(vesk::tyr3::net::NetworkableDescriptor*) override {}
+    // ---- IGameServerScope
+    // A descriptor made during the game: scoped at once for every joined client with a
+    // camera (range view distance + 50).
+    void scopeRangedDescriptor(vesk::tyr3::net::NetworkableDescriptor* descriptor) override;
+    // Out of every client's ghost manager.
+    void removeDescriptor(vesk::tyr3::net::NetworkableDescriptor* descriptor) override;
+    // Into every joined client's ghost manager with priority -1.
+    void addGlobalDescriptor(vesk::tyr3::net::NetworkableDescriptor* descriptor) override;
 
     // ---- IGameServer
     bool killPlayer(i32 playerId) override;
@@ -191,8 +230,11 @@ public:
                                                const Vec3* position, const Vec3* rotation, bool isAI);
     bool renamePlayer(u8 playerId, const std::string& newName);
     void setLocalPlayerTeam(i32 team);
-    // The server's chat line to everybody (playerId -1) or from a player.
-    void sendChat(i32 playerId, const std::string& text, bool teamOnly);
+    // A chat line from the player (-1: the server) to the joined clients that may read it,
+    // and to the server's own display; false for an empty text.
+    bool sendChat(i32 playerId, const std::string& text, bool teamOnly) override;
+    // "<name> JOINED_THE <team>" on the menu host, for teams 1 and 2.
+    void showJoinedTeam(kv::game::KVPlayer* player);
     // Tells clients which object the player controls (-1: every joined client); nothing
     // while it sits in its default camera.
     bool announceControlObject(kv::game::KVPlayer* player, i32 connectionId);
@@ -210,7 +252,87 @@ public:
     // Seconds between the last two updates (the first from the server's creation).
     f32 getLastFrameTime() const { return lastFrameTime; }
 
-    // ---- client connections
+    // ---- client connections (the transport's events, packets and drops)
+    // The next transport event; 0 with a packet copied into the client's read stream.
+    i32 receiveEvent(i32& connectionId);
+    // Events and packets until the transport has none, then the pending drops.
+    void updateConnections();
+    vesk::tyr3::net::NetStreamConnection* getConnection(u8 connectionId);
+    // Drops the client at the end of the frame's event processing.
+    void dropClient(i32 connectionId, i32 reason) { pendingDrops.push_back({connectionId, reason}); }
+    const std::vector<PendingDrop>& getPendingDrops() const { return pendingDrops; }
+    // Closes the connection and forgets its client (the player is the caller's).
+    void disconnectClient(u8 connectionId, i32 reason);
+    // A client request or chat line received on the connection.
+    bool handleClientMessage(u8 connectionId, vesk::tyr3::net::NetMessage& message);
+    bool handleChat(i32 senderId, const vesk::tyr3::net::ChatMessage& line);
+    // A radio call from the player (-1: the server's own player) to the joined clients that
+    // hear it.
+    void sendRadio(i32 playerId, u16 radioMessage, bool teamOnly) override;
+
+    // ---- replication (once a frame, in this order)
+    void applyBufferedInputs(i32 ticks);
+    void collectStateChanges();
+    void updateConnectionTimers(f32 dt);
+    void transmit(f32 dt);
+    // The client's ghost scope from its player's camera; every 0.1 s of its packet clock.
+    void updateGhostScope(vesk::tyr3::net::NetStreamConnection* endpoint);
+    bool scopeObjectsForClient(vesk::tyr3::net::NetStreamConnection* endpoint, const Mat4* camera, f32 range);
+    vesk::tyr3::net::NetStreamConnection* enableGhosting(u8 connectionId);
+    void setAlwaysInScope(u8 connectionId, u16 networkId) override;
+    // Marks (on) or unmarks the networked objects of the tree for the client.
+    void setTreeAlwaysInScope(vesk::tyr3::net::NetStreamConnection* endpoint, IObject* object, bool on);
+    // Range of the periodic scoping: the view distance plus 20.
+    static f32 scopeRange();
+    // The view distance of the server's settings.
+    static f32 viewDistance();
+    // Priority of the game-wide networkables in every joined client's ghost manager.
+    static constexpr f32 GlobalGhostPriority = -1.0f;
+    // The network id of the object's networkable; 0 when it has none.
+    static u16 networkIdOf(IObject* object);
+    // The levels of the application's map list.
+    static std::vector<std::string> hostedMapList();
+
+    // ---- joining
+    // The server makes its bots unspawned (createUnspawnedAIPlayer): this form makes none.
+    void createAIPlayer(const std::string&, i32, i32, const Pos3&) override {}
+    // A bot player with a view of its own (scoped like a client's), remote, not yet spawned.
+    void createUnspawnedAIPlayer(const std::string& name, i32 team) override;
+    // Its id, -1 when no view or no player could be made.
+    i32 createUnspawnedBot(const std::string& name, i32 team);
+    // The join request of a connection: its player under the connection id, with a view.
+    bool joinClient(u8 connectionId, const std::string& name, i32 team);
+    // After a passed validation: level info, client id, map list, world state, welcome
+    // lines and settings.
+    void completeJoin(u8 connectionId);
+    bool sendWorldState(u8 connectionId);
+    // The client has loaded the level.
+    void clientReady(u8 connectionId);
+    // The game clock to one client, or to every client (-1).
+    bool sendServerTime(i32 connectionId, u8 flag);
+    // Seconds of game time (the simulation ticks run).
+    f64 getGameTime() const { return gameTime; }
+
+    // ---- settings sent to the ready clients
+    void setTimeLimit(u32 seconds) override;
+    void setAllowNoseCam(bool on) override;
+    bool getAllowNoseCam() override { return allowNoseCam; }
+    void setExternalViews(bool on) override;
+    bool getExternalViews() override { return externalViews; }
+    void setClientIdPrefix(const std::string& prefix) override { clientIdPrefix = prefix; }
+    const std::string& getClientIdPrefix() override { return clientIdPrefix; }
+    f32 getSoldierFFRatio() const { return soldierFFRatio; }
+    f32 getTicketRatio() const { return ticketRatio; }
+    // The game settings message (type 22) to every joined client.
+    void sendGameSettings();
+    vesk::tyr3::net::GameSettingsMessage gameSettings();
+    // Lines a joining client is greeted with.
+    void setWelcomeLines(std::vector<std::string> lines) { welcomeLines = std::move(lines); }
+    ServerRequests& getRequests() { return *requests; }
+
+    // The messages the server queues: the installed ones, else its own connections'.
+    ServerMessages& messages();
+
     // The client of a new connection (the connection handling makes it).
     ServerClient& addClient(u8 connectionId);
     const std::map<u8, ServerClient>& getClients() const { return clients; }
@@ -239,8 +361,36 @@ private:
     void registerGlobalNetworkable(vesk::tyr3::RefPtr<vesk::tyr3::net::INetworkable>& slot,
                                    vesk::tyr3::net::INetworkable* made);
 
+    // A new transport connection: its stream set and the challenge.
+    void acceptConnection(u8 connectionId);
+    // A received packet's sections, its messages and chat lines.
+    void readPacket(u8 connectionId);
+    void processPendingDrops();
+    // The player of a connection (the local player for a local one), or null.
+    kv::game::KVPlayer* playerOfClient(const ServerClient& client);
+    // Scopes one descriptor for a client; false when it is out of range or behind.
+    bool scopeDescriptor(vesk::tyr3::net::NetStreamConnection* endpoint, kv::game::KVPlayer* player,
+                         vesk::tyr3::net::NetworkableDescriptor* descriptor, const Mat4& camera, f32 range,
+                         f32 viewThreshold, const Vec3& ownVelocity);
+
     u32 refCount = 1;
     std::map<u8, ServerClient> clients;
+    std::vector<PendingDrop> pendingDrops;
+    // The frame's changed descriptors and the descriptors scoped by distance.
+    std::vector<vesk::tyr3::net::GhostManager::DirtyChange> stateChanges;
+    std::vector<vesk::tyr3::net::NetworkableDescriptor*> objectLists;
+    f32 broadcastTimer = 0.0f;
+    f64 gameTime = 0.0;
+    bool externalViews = true;
+    bool allowNoseCam = true;
+    f32 soldierFFRatio = 0.3f;
+    f32 ticketRatio = 1.0f;
+    std::string clientIdPrefix;
+    std::unique_ptr<EndpointServerMessages> ownMessages;
+    std::unique_ptr<ServerRequests> requests;
+    std::vector<std::string> welcomeLines;
+    // Network ids of the objects made while the server runs: a joining client is told of them.
+    std::set<u16> runtimeObjects;
     vesk::tyr3::RefPtr<vesk::tyr3::net::NetServer> netServer;
     i32 port = DefaultPort;
     std::vector<u8> receiveBuffer;

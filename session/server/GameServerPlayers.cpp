@@ -51,12 +51,6 @@ bool isZero(const Vec3& v)
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
-u16 networkIdOf(world::IObject* object)
-{
-    net::INetworkable* n = net::networkableOf(object);
-    return n ? n->getNetworkId() : 0;
-}
-
 // Renames through the player manager's refusals: name, then name_0, name_1, ...; false
 // when every variant is taken.
 bool renameToFreeVariant(IPlayer* player, const std::string& name)
@@ -68,6 +62,12 @@ bool renameToFreeVariant(IPlayer* player, const std::string& name)
     return player->getName() != previous;
 }
 } // namespace
+
+u16 GameServer::networkIdOf(IObject* object)
+{
+    net::INetworkable* n = net::networkableOf(object);
+    return n ? n->getNetworkId() : 0;
+}
 
 // ---- players
 
@@ -100,7 +100,7 @@ i32 GameServer::createPlayer(const std::string& name, i32 team, rend::IRenderVie
     p->setBot(isAI);
     if (!isAI) p->setRemote(false);
     p->setRenderView(view);
-    sendToAll(true, [p](u8 client) { serverMessages().postPlayerInfo(client, p, 1); });
+    sendToAll(true, [this, p](u8 client) { messages().postPlayerInfo(client, p, 1); });
     if (p->getVehicle() != p->getSecondaryObject()) announceControlObject(p, -1);
     createdPlayerCount = HighestPlayerId - id + 1;
     return id;
@@ -207,7 +207,7 @@ bool GameServer::removePlayer(IPlayer* player)
     --allPlayerCount;
     if (!player->isBot() && nrOfPlayers > 0) --nrOfPlayers;
     const u8 id = u8(player->getPlayerId());
-    sendToAll(true, [id](u8 client) { serverMessages().postPlayerLeft(client, id); });
+    sendToAll(true, [this, id](u8 client) { messages().postPlayerLeft(client, id); });
     if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
         descriptors->unregister(u16(2 * player->getPlayerId() + 1));
     playerNetworkables.erase(player->getPlayerId());
@@ -251,13 +251,8 @@ bool GameServer::changePlayerName(const std::string& name)
     serverMenuHost().saveGeneralOptions();
     const u8 id = u8(local->getPlayerId());
     const std::string current = local->getName();
-    sendToAll(true, [id, &current](u8 client) { serverMessages().postPlayerName(client, id, current); });
+    sendToAll(true, [this, id, &current](u8 client) { messages().postPlayerName(client, id, current); });
     return true;
-}
-
-void GameServer::sendChat(i32 playerId, const std::string& text, bool teamOnly)
-{
-    sendToAll(true, [&](u8 client) { serverMessages().postChat(client, playerId, text, teamOnly); });
 }
 
 // ---- teams
@@ -270,16 +265,20 @@ void GameServer::setPlayerTeam(IPlayer* player, i32 team)
     p->setTeam(team == 0 || autoBalanceTeam ? balancedTeam() : team);
     const u8 id = u8(p->getPlayerId());
     const u8 newTeam = u8(p->getTeam());
-    sendToAll(true, [id, newTeam](u8 client) { serverMessages().postTeamChange(client, id, newTeam); });
+    sendToAll(true, [this, id, newTeam](u8 client) { messages().postTeamChange(client, id, newTeam); });
 
-    if (kv::game::getLocalPlayer() && (newTeam == 1 || newTeam == 2))
-    {
-        LocaleManager& texts = localeManager();
-        std::wstring line = toWideString(p->getName()) + L" " + texts.lookupWide(LocaleAll, "JOINED_THE") +
-                            L" " + texts.lookupWide(LocaleAll, newTeam == 2 ? "ALLIED_TEAM" : "AXIS_TEAM");
-        serverMenuHost().addGameMessage(line, newTeam);
-    }
+    if (kv::game::getLocalPlayer()) showJoinedTeam(p);
     if (p->isAlive() && p->getTeam() != previous) killPlayer(p);
+}
+
+void GameServer::showJoinedTeam(KVPlayer* p)
+{
+    const i32 team = p->getTeam();
+    if (team != 1 && team != 2) return;
+    LocaleManager& texts = localeManager();
+    std::wstring line = toWideString(p->getName()) + L" " + texts.lookupWide(LocaleAll, "JOINED_THE") + L" " +
+                        texts.lookupWide(LocaleAll, team == 2 ? "ALLIED_TEAM" : "AXIS_TEAM");
+    serverMenuHost().addGameMessage(line, team);
 }
 
 void GameServer::setLocalPlayerTeam(i32 team)
@@ -312,11 +311,11 @@ bool GameServer::announceControlObject(KVPlayer* player, i32 connectionId)
     const u8 id = u8(player->getPlayerId());
     if (connectionId < 0)
     {
-        sendToAll(true, [&](u8 client) { serverMessages().postControlObject(client, id, networkId); });
+        sendToAll(true, [&](u8 client) { messages().postControlObject(client, id, networkId); });
         return true;
     }
     if (!findClient(u8(connectionId))) return false;
-    serverMessages().postControlObject(u8(connectionId), id, networkId);
+    messages().postControlObject(u8(connectionId), id, networkId);
     return true;
 }
 
@@ -341,8 +340,9 @@ IObject* GameServer::createReplicatedObject(IObjectTemplate* objectTemplate, con
         descriptors->registerObject(o, networkId);
     const u32 templateId = objectTemplate->getId();
     const u16 id = networkIdOf(o);
+    if (id != 0) runtimeObjects.insert(id);
     sendToAll(joinedOnly, [&](u8 client)
-              { serverMessages().postObjectCreated(client, templateId, id, placed, position, rotation); });
+              { messages().postObjectCreated(client, templateId, id, placed, position, rotation); });
     return o;
 }
 
@@ -387,12 +387,13 @@ void GameServer::multiSpawnObjects(IObjectTemplate* objectTemplate, i32 count)
             continue;
         }
         if (descriptors) descriptors->registerObject(o);
+        if (const u16 id = networkIdOf(o)) runtimeObjects.insert(id);
         multiSpawnedObjects.push_back(o);
     }
     if (multiSpawnedObjects.empty()) return;
     const u32 templateId = objectTemplate->getId();
     const u16 firstId = networkIdOf(multiSpawnedObjects.front());
-    sendToAll(true, [&](u8 client) { serverMessages().postMultiSpawn(client, templateId, firstId, count); });
+    sendToAll(true, [&](u8 client) { messages().postMultiSpawn(client, templateId, firstId, count); });
 }
 
 bool GameServer::destroyObjects(IObject* object)
@@ -410,7 +411,10 @@ bool GameServer::destroyObjects(IObject* object)
     }
     if (const u16 id = networkIdOf(object))
     {
-        sendToAll(true, [id](u8 client) { serverMessages().postObjectDestroyed(client, id); });
+        runtimeObjects.erase(id);
+        for (auto& [client, record] : clients)
+            setTreeAlwaysInScope(record.endpoint.get(), object, false);
+        sendToAll(true, [this, id](u8 client) { messages().postObjectDestroyed(client, id); });
         if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
             descriptors->unregister(id);
     }

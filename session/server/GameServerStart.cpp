@@ -4,6 +4,7 @@
 #include "session/server/GameServer.h"
 
 #include "KVMainNewRend/GameMode.h"
+#include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/Setup.h"
 #include "console/IConsole.h"
 #include "foundation/Log.h"
@@ -32,6 +33,7 @@ constexpr const char* ObjectArchive = "Archives/objects.tya";
 constexpr const char* ServerAutoexec = "Settings/ServerAutoexec.con";
 // The CRC-32 of the demonstration level's archive; none ships with this build.
 constexpr u32 LevelArchiveWord = 0;
+constexpr f32 DefaultViewDistance = 500.0f;
 
 bool runServerScript(const std::string& path)
 {
@@ -152,6 +154,17 @@ void GameServer::registerExistingNetworkables()
             roots.push_back(o);
     for (IObject* o : roots)
         descriptors->registerObject(o);
+}
+
+f32 GameServer::viewDistance()
+{
+    GraphicsSide* side = graphicsSide();
+    return side ? side->settings.getViewDistance() : DefaultViewDistance;
+}
+
+std::vector<std::string> GameServer::hostedMapList()
+{
+    return theSetup ? theSetup->mapList : std::vector<std::string>{};
 }
 
 u16 GameServer::getBoundPort()

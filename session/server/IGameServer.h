@@ -67,6 +67,25 @@ public:
     virtual bool spawnObject(const std::string& templateName) = 0;
     virtual bool removePlayer(vesk::tyr3::IPlayer* player) = 0;
 
+    // ---- scope
+    // The object's tree goes to the connection's client whatever its owner (a player's own
+    // vehicle).
+    virtual void setAlwaysInScope(u8 connectionId, u16 networkId) = 0;
+
+    // ---- chat and radio (player id -1: the server itself)
+    // False for an empty text.
+    virtual bool sendChat(i32 playerId, const std::string& text, bool teamOnly) = 0;
+    virtual void sendRadio(i32 playerId, u16 radioMessage, bool teamOnly) = 0;
+
+    // ---- settings the clients are sent at once
+    virtual void setAllowNoseCam(bool on) = 0;
+    virtual bool getAllowNoseCam() = 0;
+    virtual void setExternalViews(bool on) = 0;
+    virtual bool getExternalViews() = 0;
+    // The text before "_ClientID_<id>" in a client's id (may be empty).
+    virtual void setClientIdPrefix(const std::string& prefix) = 0;
+    virtual const std::string& getClientIdPrefix() = 0;
+
     // ---- start: the transport on the address and port, then the level
     virtual bool startServer(const std::string& address, i32 port, const std::string& password, i32 mode) = 0;
     virtual i32 getServerPort() = 0;

@@ -21,6 +21,7 @@ public:
     void postGameState(u8, i32) override {}
     void postTeamChange(u8, u8, u8) override {}
     void postChat(u8, i32, const std::string&, bool) override {}
+    bool post(u8, const vesk::tyr3::net::NetMessage&) override { return false; }
 };
 
 // Forwards what the shell's menu host already offers.
@@ -58,6 +59,11 @@ ServerMessages* setServerMessages(ServerMessages* messages)
     ServerMessages* previous = gMessages == &gNullMessages ? nullptr : gMessages;
     gMessages = messages ? messages : &gNullMessages;
     return previous;
+}
+
+bool serverMessagesInstalled()
+{
+    return gMessages != &gNullMessages;
 }
 
 ServerMenuHost& serverMenuHost()

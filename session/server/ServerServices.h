@@ -1,7 +1,8 @@
 // What the game server hands to its neighbours: the net messages it queues on a client's
 // message stream (the message classes live with the replication and are reached through
 // ServerMessages), and the menu host's in-game lines, player name and hosting service.
-// Stand-ins answer until the program installs its own: the stand-in messages queue nothing,
+// A game server queues on its own connections unless other messages are installed (tests
+// record them); without a server the stand-in messages queue nothing,
 // the stand-in menu host forwards the player name and the options save to the shell's menu
 // when there is one.
 //
@@ -16,6 +17,11 @@
 namespace vesk::tyr3
 {
 class IPlayer;
+}
+
+namespace vesk::tyr3::net
+{
+class NetMessage;
 }
 
 namespace kv::session
@@ -54,6 +60,8 @@ public:
     virtual void postTeamChange(u8 connectionId, u8 playerId, u8 team) = 0;
     // A chat line from playerId (-1: the server).
     virtual void postChat(u8 connectionId, i32 playerId, const std::string& text, bool teamOnly) = 0;
+    // Any other message, queued as it is; false when it could not be queued.
+    virtual bool post(u8 connectionId, const vesk::tyr3::net::NetMessage& message) = 0;
 };
 
 // The menu host as the server uses it.
@@ -68,11 +76,24 @@ public:
     virtual void saveGeneralOptions() = 0;
     // Stops the hosting matchmaking service.
     virtual void stopHostService() = 0;
+    // A radio call the server's own player hears (team or local radio display).
+    virtual void showRadio(i32 playerId, u16 code, bool teamCall)
+    {
+        (void)playerId;
+        (void)code;
+        (void)teamCall;
+    }
+    // The sound that goes with a shown chat line.
+    virtual void playChatSound() {}
 };
 
+// The installed messages, or the stand-in that queues nothing.
 ServerMessages& serverMessages();
 // Null puts the stand-in back; answers the one replaced.
 ServerMessages* setServerMessages(ServerMessages* messages);
+// Whether messages other than the stand-in are installed (a game server then uses them in
+// place of its own connections).
+bool serverMessagesInstalled();
 ServerMenuHost& serverMenuHost();
 ServerMenuHost* setServerMenuHost(ServerMenuHost* host);
 

@@ -5,6 +5,8 @@
 #include "game/Game.h"
 #include "game/GameModule.h"
 #include "game/KVPlayer.h"
+#include "net/BitStream.h"
+#include "net/replication/NetMessage.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "session/SessionModule.h"
 
@@ -101,6 +103,23 @@ void RecordingMessages::postTeamChange(u8 c, u8 playerId, u8 team)
 void RecordingMessages::postChat(u8 c, i32 playerId, const std::string& text, bool teamOnly)
 {
     lines.push_back(formatString("%d chat %d %d ", c, playerId, teamOnly ? 1 : 0) + text);
+}
+
+bool TestNetworkable::write(net::BitStream* stream, net::GhostBaseline*, u32, u32)
+{
+    stream->writeUInt(value, 16);
+    return !stream->hasFailed();
+}
+
+void TestNetworkable::read(net::BitStream* stream, u32, u32, net::GhostBaseline*)
+{
+    value = u16(stream->readUInt(16));
+}
+
+bool RecordingMessages::post(u8 c, const net::NetMessage& message)
+{
+    lines.push_back(formatString("%d msg %u", c, message.getTypeId()));
+    return true;
 }
 
 void RecordingMenuHost::addGameMessage(const std::wstring& line, i32 colour)

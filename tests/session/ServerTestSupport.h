@@ -20,7 +20,8 @@ namespace world = vesk::tyr3::world;
 
 constexpr u32 NetBoxClassId = 99821;
 
-// A networkable with no state of its own, bound to its object.
+// A networkable bound to its object whose state is one 16-bit value: a changed value marks
+// it dirty.
 class TestNetworkable final : public RefCounted<net::INetworkable, net::INetworkableBinding>
 {
 public:
@@ -33,9 +34,13 @@ public:
     void setOwningPlayerId(i32 id) override { owningPlayer = id; }
     world::IObject* getOwnerObject() override { return owner; }
     u32 defaultMask() override { return 0; }
-    void collectChangedMask(u32* out) override { *out = 0; }
-    bool write(net::BitStream*, net::GhostBaseline*, u32, u32) override { return true; }
-    void read(net::BitStream*, u32, u32, net::GhostBaseline*) override {}
+    void collectChangedMask(u32* out) override
+    {
+        *out = value != collected ? 1u : 0u;
+        collected = value;
+    }
+    bool write(net::BitStream* stream, net::GhostBaseline*, u32, u32) override;
+    void read(net::BitStream* stream, u32, u32, net::GhostBaseline*) override;
     bool appendBaseline(net::GhostBaseline*) override { return true; }
     u32 maskBitCount() override { return 1; }
     u16 getNetworkId() override { return id; }
@@ -45,8 +50,11 @@ public:
     u8 getMark() override { return mark; }
     void setMark(u8 m) override { mark = m; }
 
+    u16 value = 0;
+
 private:
     ~TestNetworkable() override = default;
+    u16 collected = 0;
     world::IObject* owner;
     i32 owningPlayer = -1;
     u16 id = 0;
@@ -81,6 +89,8 @@ public:
     void postGameState(u8 c, i32 state) override;
     void postTeamChange(u8 c, u8 playerId, u8 team) override;
     void postChat(u8 c, i32 playerId, const std::string& text, bool teamOnly) override;
+    // "<connection> msg <type>".
+    bool post(u8 c, const net::NetMessage& message) override;
 
     std::vector<std::string> lines;
 };

@@ -1,5 +1,6 @@
 #include "PlayerTestSupport.h"
 
+#include "console/ConsoleMethod.h"
 #include "foundation/ClassRegistry.h"
 #include "io/FileManager.h"
 #include "io/ScriptFiles.h"

@@ -98,6 +98,7 @@ KVMenu::~KVMenu()
     }
     for (auto*& group : soundGroups)
     {
+        if (group) group->release();
         delete group; // its members go with it
         group = nullptr;
     }
@@ -130,12 +131,6 @@ std::u16string KVMenu::lexiconText(const char* key)
 void KVMenu::pushText(quil::WstringData* data, const std::u16string& text)
 {
     if (data && guiSystem) data->setWideString(guiSystem.get(), text.c_str());
-}
-
-void KVMenu::loadMenuFiles(i32)
-{
-    // No menu file is loaded yet: nothing covers the world, as without a menu host.
-    if (theSetup) theSetup->menusActive = false;
 }
 
 void KVMenu::loadProfileOptions()

@@ -16,6 +16,7 @@
 #include "KVMainNewRend/KVMenu.h"
 
 #include <array>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -42,15 +43,47 @@ namespace vesk::tyr3::menu
 {
 class Tyr3System;
 }
+namespace vesk::tyr3::io
+{
+struct GameInputSnapshot;
+}
 namespace vesk::tyr3::sound
 {
 class ISoundPatchGroup;
 class ISoundSource;
 } // namespace vesk::tyr3::sound
 
+namespace vesk::tyr3
+{
+class IPlayer;
+}
+
 namespace kv::ui
 {
 class JoinServiceHolder;
+
+// Sets one axis scale of the input device of the flag; false without the manager or device.
+bool setInputDeviceAxisScale(u32 deviceFlag, u32 axis, f32 scale);
+
+// The menu texts and pictures of one level, filled by its "Menu/init.con".
+struct LevelMenuInfo
+{
+    std::string displayName;
+    std::string levelName;
+    std::string rootPath;
+    std::string thumbnailPath;
+    bool firstFlag = false;
+    bool secondFlag = false;
+    bool localized = false;
+    std::string blueCampaign, blueSkirmish, blueObjectives, blueHints;
+    std::string redCampaign, redSkirmish, redObjectives, redHints;
+    std::string blueMajorVictory, blueMinorVictory, blueMajorDefeat, blueMinorDefeat;
+    std::string redMajorVictory, redMinorVictory, redMajorDefeat, redMinorDefeat;
+    std::string briefingObjectives, briefingMapType;
+    std::string reserved;
+    std::vector<std::string> gameTypes;
+    std::string loadPicture;
+};
 
 // The screens of screenShown and screenWanted.
 enum MenuScreen : i32
@@ -124,10 +157,69 @@ public:
     bool doNothing();
     bool playHighlightSound();
 
+    // ---- paint, screens and pointer (MenuPaint.cpp)
+    // Loads the three menu files and chooses the first screen; the result of the last load.
+    bool loadMenus(u32 mask);
+    // Feeds the input to the GUI system and moves the cursor by the mouse inputs.
+    void movePointer(const vesk::tyr3::io::GameInputSnapshot& input);
+    void setMouseSettings(bool invert, f32 sensitivity);
+    void applyMenuMouse();
+    void loadInGameMap();
+    // Puts the HUD's pictures into the GUI system's picture list (the current group).
+    void preloadHudTextures();
+    static constexpr i32 HudTextureCount = 134;
+    static const std::array<const char*, HudTextureCount>& hudTextureNames();
+    // The cursor is up.
+    bool hasCursor() const { return cursor != nullptr; }
+
+    // ---- request pass (MenuRequests.cpp)
+    void processRequests();
+    // The launch settings of the campaign page (true) or the skirmish page.
+    void getLocalGameSettings(bool campaign, i32& firstSide, i32& secondSide, i32& lives, f32& aiSkill) const;
+    void useMenuDisplayMode();
+    void useGameDisplayMode();
+    // The sound page's apply step and the join pages' step after a reconnect.
+    void applySoundSettings();
+    void afterConnect();
+    // Runs the named menu action registered under the page; false when there is none.
+    bool runAction(const char* page, const char* name);
+
+    // ---- message boxes (MenuMessageBoxes.cpp)
+    void showPopupMessage(const std::string& key);
+    void showErrorText(const std::u16string& text);
+    void showInfoMessage(const std::string& key);
+    void showWaitMessage(const std::string& key);
+    void hideInfoMessage();
+    void stopAllEditing();
+    void showMessageBox(const std::string& key);
+    void closeMessageBox();
+
+    // ---- per-frame upkeep (MenuUpkeep.cpp)
+    void updateMenu(f32 frameTime, f32 timeScale);
+
+    // ---- level menu data and the profile (MenuLevels.cpp)
+    void initLevels(const std::string& root);
+    void loadLevelMenuInfo(const std::string& root, const std::string& level);
+    void addGameType(LevelMenuInfo& info, const std::string& gameType);
+    // The record the level setters write to; null before the first load.
+    LevelMenuInfo* getLoadingLevelInfo() const { return loadingLevelInfo; }
+    void loadControlSettings(const char* group);
+    void loadVideoSettings();
+    void buildProfileList();
+    void selectMenuFonts();
+
+    // ---- start-up navigation and disconnect (MenuNavigation.cpp)
+    bool Disconnect();
+
+    // ---- menu sounds (MenuSounds.cpp)
+    bool PlayMenuOk();
+    bool PlayMenuInvalid();
+    void stopMenuSounds();
+
     // ---- kv::KVMenu: start-up and profile
     void loadMenuFiles(i32 flags) override;
-    void loadMenuSounds() override {}
-    void loadLevelsAndProfile() override {}
+    void loadMenuSounds() override;
+    void loadLevelsAndProfile() override;
     void loadProfileOptions() override;
     void setPlayerName(const std::string&) override {}
 
@@ -139,13 +231,14 @@ public:
     void joinInternetServer(const std::string&) override {}
     void joinLanServer(const std::string&) override {}
     void hostFromCommandLine() override {}
-    void goToInterface(i32) override {}
+    void goToInterface(i32 page) override;
 
     // ---- frames and drawing
-    void updateConfirmations() override {}
+    // The request pass.
+    void updateConfirmations() override { processRequests(); }
     bool isFullScreenPage() override { return false; }
     void drawLoadingPage(f32, f32, IFont*) override {}
-    void paint(IFont*) override {}
+    void paint(IFont* context) override;
     void showPauseText() override {}
     void hidePauseText() override {}
 
@@ -193,8 +286,8 @@ public:
     void armMenuKeyDelay() override { armMenuDelay(); }
     void debriefing(u8) override {}
     bool handleControlsCapture(vesk::tyr3::io::GameInputSnapshot&) override { return false; }
-    void tickMenus(f32, f32) override {}
-    void updateInput(f32, vesk::tyr3::io::GameInputSnapshot&) override {}
+    void tickMenus(f32 tickLength, f32 ticks) override { updateMenu(tickLength, ticks); }
+    void updateInput(f32, vesk::tyr3::io::GameInputSnapshot& input) override { movePointer(input); }
     void refreshHostSelection() override {}
     void closeBriefing() override {}
     void cycleMapZoom() override {}
@@ -265,6 +358,23 @@ public:
     std::array<vesk::tyr3::sound::ISoundSource*, 6> menuSounds{};
     u32 menuFilesPreloaded = 0;
 
+    // Level menu data: the records in load order, the one being loaded, every game type.
+    std::list<LevelMenuInfo> levelMenuInfos;
+    LevelMenuInfo* loadingLevelInfo = nullptr;
+    std::vector<std::string> allGameTypes;
+    // Join state of the upkeep and the disconnect.
+    bool joining = false;
+    bool passwordPending = false;
+    bool playerDisconnected = false;
+    bool menuSoundsMuted = false;
+    f32 lanRefreshClock = 0.0f;
+    f32 lanServerInfoClock = 0.0f;
+    f32 internetServerInfoClock = 0.0f;
+    bool addServerWaiting = false;
+    f32 addServerWaitClock = 0.0f;
+    // The menu fonts chosen for the language: small, 11, 14 and 18.
+    std::array<std::string, 4> menuFontNames;
+
     // The named data objects and the fields behind them (MenuDataList.h).
 #define KV_MENU_INT(page, name, field, initial)                                                              \
     i32 field = initial;                                                                                     \
@@ -322,6 +432,35 @@ public:
     static constexpr i32 MessageLineLimit = 6;
 
 private:
+    // ---- paint's steps (MenuPaint.cpp)
+    bool wantsCursor() const;
+    bool forbidsCursor() const;
+    void updateCursor();
+    void putUpCursor();
+    void removeCursor();
+    // Links the HUD node after "MapPath": once, or again when asked.
+    void linkHudNode(bool again);
+    void switchScreen(i32 screen);
+    void showScreenNode(const char* pathName);
+    void updateHudState();
+    void countTeamKits(vesk::tyr3::IPlayer* local);
+    f32 hudMapExpansion() const;
+    void updateScoreBoard(IFont* context);
+    // ---- the two boxes (MenuMessageBoxes.cpp)
+    void showErrorBox(i32 mode, const std::u16string& text);
+    void showInfoBox(i32 mode, const std::string& key);
+    // Half rate, fit width and the port field's number mode (MenuLevels.cpp).
+    void prepareEditFields();
+    // Plays one sound of the menu script's group (MenuSounds.cpp).
+    bool playMenuSound(u32 sound);
+    // ---- upkeep steps (MenuUpkeep.cpp)
+    void postTypedCharacters();
+    void checkPerformanceLevel();
+    // ---- the request pass's requests (MenuRequests.cpp)
+    void startCampaignGame();
+    void reconnectToServer();
+    void applyVideoRequest();
+
     enum class Family
     {
         ControlKeys,

@@ -15,22 +15,12 @@ namespace
 {
 using vesk::tyr3::io::ConsoleArgCount;
 
-KVMenu* host()
-{
-    return theSetup ? dynamic_cast<KVMenu*>(theSetup->getMenu()) : nullptr;
-}
-
-bool hasHost()
-{
-    return host() != nullptr;
-}
-
 // Sets the chat text's blend factor from a name when one is given and known; answers the
 // factor in force by name.
 std::string chatBlendFunc(ConsoleArgCount given, const std::string& name,
                           int vesk::quil::TextQuadParams::*factor)
 {
-    KVMenu* menu = host();
+    KVMenu* menu = programMenuHost();
     vesk::quil::KvListBoxData* chat = menu ? menu->messageList : nullptr;
     if (!chat) return {};
     if (given.count > 0)
@@ -48,23 +38,23 @@ KV_CONSOLE_OBJECT(menuGameObject, menuGameConsoleMethods, "Game", vesk::tyr3::io
 KV_CONSOLE_METHOD(menuGameObject, "getIp",
                   []
                   {
-                      if (KVMenu* menu = host()) menu->printIp();
+                      if (KVMenu* menu = programMenuHost()) menu->printIp();
                   },
-                  {.active = &hasHost});
+                  {.active = &hasProgramMenuHost});
 KV_CONSOLE_METHOD(menuGameObject, "getLevelName",
                   []
                   {
-                      if (KVMenu* menu = host()) menu->printLevelName();
+                      if (KVMenu* menu = programMenuHost()) menu->printLevelName();
                   },
-                  {.active = &hasHost});
+                  {.active = &hasProgramMenuHost});
 KV_CONSOLE_METHOD(menuGameObject, "chatSrcBlendFunc",
                   [](ConsoleArgCount given, const std::string& name)
                   { return chatBlendFunc(given, name, &vesk::quil::TextQuadParams::sourceBlend); },
-                  {.minArguments = 0, .active = &hasHost});
+                  {.minArguments = 0, .active = &hasProgramMenuHost});
 KV_CONSOLE_METHOD(menuGameObject, "chatDstBlendFunc",
                   [](ConsoleArgCount given, const std::string& name)
                   { return chatBlendFunc(given, name, &vesk::quil::TextQuadParams::destBlend); },
-                  {.minArguments = 0, .active = &hasHost});
+                  {.minArguments = 0, .active = &hasProgramMenuHost});
 
 const bool menuGameConsoleRegistered =
     vesk::tyr3::io::consoleRegistry().registerMethods(menuGameConsoleMethods());

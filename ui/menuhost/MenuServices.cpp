@@ -80,6 +80,16 @@ std::u16string widenBytes(const std::string& text)
 }
 } // namespace
 
+KVMenu* programMenuHost()
+{
+    return theSetup ? dynamic_cast<KVMenu*>(theSetup->getMenu()) : nullptr;
+}
+
+bool hasProgramMenuHost()
+{
+    return programMenuHost() != nullptr;
+}
+
 i32 blendFuncFromString(const std::string& name)
 {
     for (i32 i = 0; i < i32(std::size(BlendFactorNames)); ++i)
@@ -286,16 +296,6 @@ bool KVMenu::hostGame(bool internet)
     if (confirmation == 2) confirmation = 0;
     internetHost = internet;
     return standIn(internet ? "HostInternetGame" : "HostLanGame");
-}
-
-bool KVMenu::PlayMenuHighLight()
-{
-    return standIn("PlayMenuHighLight");
-}
-
-bool KVMenu::PlayMenuCancel()
-{
-    return standIn("PlayMenuCancel");
 }
 
 bool KVMenu::singlePlayerNotAvailable()

@@ -11,6 +11,13 @@
 
 namespace kv::ui
 {
+class KVMenu;
+
+// The program's menu host (through the application object), or null; the console members
+// of the host are active while there is one.
+KVMenu* programMenuHost();
+bool hasProgramMenuHost();
+
 // The blend factor number of the name (1 "ZERO" to 11 "SRC_ALPHA_SATURATE", any case); 0
 // for another name.
 vesk::tyr3::i32 blendFuncFromString(const std::string& name);

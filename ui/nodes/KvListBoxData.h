@@ -157,6 +157,8 @@ class KvListBoxData : public ListBoxData
     bool cacheColumnOneText = false;
     bool showScrollbar = true;
     float rowSpacing = 0.0f;
+    // Moves the rows' texts down (up when negative): some installed languages need it.
+    float textOffsetY = 0.0f;
     int scrollTarget = 0;
     int maxRowsDrawn = 20;
     float thumbDragFactor = 1.0f;

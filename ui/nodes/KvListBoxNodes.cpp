@@ -368,7 +368,7 @@ void KvNewListBoxNode::paint(System* owner, InteractionState*, Frame* frame, con
             if (column == 0 && row == data->selectedRow && isSelectable)
                 paintListBox(owner, L + 2.0f, baseline - rh + 2.0f, W - (2.0f * (so + 1.0f) + sw + 4.0f), rh,
                              selectColor, z, clip, chain);
-            paintCell(owner, *frame, column, row, baseline, chain);
+            paintCell(owner, *frame, column, row, baseline + data->textOffsetY, chain);
         }
     }
     data->textImages.drawAll();

@@ -482,12 +482,12 @@ TEST_F(InventoryTest, KitPartsHangOnTheirBonesAndGoBackHidden)
     lines({"ObjectTemplate.create KitPart helmet", "ObjectTemplate.create KitPart badge",
            "ObjectTemplate.create Kit kit", "ObjectTemplate.addTemplate rifle",
            "ObjectTemplate.addTemplate helmet", "ObjectTemplate.addTemplate badge"});
-    static_cast<kv::game::KVKitPartTemplate*>(findTemplate("helmet"))->boneName = "Bip01_Head";
-    static_cast<kv::game::KVKitPartTemplate*>(findTemplate("badge"))->boneName = "Bip01_Tail";
+    static_cast<kv::game::KVKitPartTemplate*>(findTemplate("helmet"))->setBoneName("Bip01_Head");
+    static_cast<kv::game::KVKitPartTemplate*>(findTemplate("badge"))->setBoneName("Bip01_Tail");
     const std::size_t bindings = soldier->getPartBindings().size();
     testsupport::LogCapture log;
     soldier->addKitByName("kit");
-    EXPECT_EQ(log.texts(), (std::vector<std::string>{"addKitPart: badge bone not found: \"Bip01_Tail\"",
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"addKitPart: badge bone not found: \"Bip01 Tail\"",
                                                      "Unable to add kitPart <badge> to Soldier!"}));
     ASSERT_EQ(soldier->getPartBindings().size(), bindings + 1);
     IObject* helmet = soldier->getPartBindings().back().part;

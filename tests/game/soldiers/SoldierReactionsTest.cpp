@@ -3,6 +3,7 @@
 // the item-change gate, the friendly-hit sound; hit and death animations by pose and hit
 // side, a dead body thrown by a blast that lands and rests, and a vehicle just left.
 #include "SoldierTestSupport.h"
+#include "TickGame.h"
 
 #include "foundation/ClassRegistry.h"
 #include "foundation/Random.h"
@@ -27,59 +28,6 @@ using kv::game::KVItemTemplate;
 
 namespace
 {
-// A game whose input tick the test sets.
-class TickGame final : public kv::game::Game
-{
-public:
-    static constexpr u32 ClassId = 99168;
-    u32 addRef() override { return ++refCount; }
-    u32 release() override
-    {
-        const u32 count = --refCount;
-        if (count == 0) delete this;
-        return count;
-    }
-    IBase* queryInterface(u32 iid) override
-    {
-        return iid == IBase::IID || iid == kv::game::IGame::IID ? static_cast<kv::game::IGame*>(this)
-                                                                : nullptr;
-    }
-    void reportDamage(const Pos3&, const kv::game::DamageReport&) override {}
-    std::string getGameLevelPath() override { return {}; }
-    bool changePlayerName(const std::string&) override { return false; }
-    void setPlayerTeam(IPlayer*, i32) override {}
-    void setTick(i32 tick) { tickStamp = tick; }
-
-private:
-    ~TickGame() override = default;
-    u32 refCount = 1;
-};
-
-KV_MODULE_CLASS_LIST(tickGameClasses)
-IBase* createTickGame(u32 iid, IBase* outer)
-{
-    if (outer) return nullptr;
-    auto* g = new TickGame;
-    IBase* answer = g->queryInterface(iid);
-    if (!answer) g->release();
-    return answer;
-}
-const ClassLink tickGameLink(tickGameClasses(), TickGame::ClassId, "test.kv.TickGame", &createTickGame);
-
-// The current game for the test's lifetime.
-class ScopedTickGame
-{
-public:
-    ScopedTickGame()
-    {
-        static const bool registered =
-            (classRegistry().registerModule(new StandardClassModule(tickGameClasses())), true);
-        (void)registered;
-        game = static_cast<TickGame*>(kv::game::createGameInstance(TickGame::ClassId));
-    }
-    ~ScopedTickGame() { kv::game::releaseGameInstance(); }
-    TickGame* game = nullptr;
-};
 
 // A held firearm: an item whose template is a firearm template, with the readiness, zoom,
 // latch and round values the test gives it.

@@ -7,10 +7,12 @@
 #include "GameObjectTestSupport.h"
 
 #include "game/soldier/KVSoldier.h"
+#include "game/weapons/WeaponGame.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
 #include "support/PlayerControlStub.h"
+#include "world/NetworkableInfoManager.h"
 #include "world/PlayerManager.h"
 #include "world/SimpleObject.h"
 #include "world/physics/PhysicsPass.h"
@@ -140,6 +142,24 @@ public:
 
 private:
     world::ISimpleObjectGame* previous;
+};
+
+// The game's server (or, with server off, client) side as weapons, kits and vehicles ask
+// it; installed while it lives.
+class ServerGameHooks final : public kv::game::WeaponGame
+{
+public:
+    ServerGameHooks() { kv::game::setWeaponGame(this); }
+    ~ServerGameHooks() override { kv::game::setWeaponGame(nullptr); }
+    bool isServer() override { return server; }
+    void releaseSpawned(world::IObject* o) override { released.push_back(o); }
+    void registerNetworkable(world::INetworkable* n) override { registered.push_back(n); }
+    void unregisterNetworkable(world::INetworkable* n) override { unregistered.push_back(n); }
+
+    bool server = true;
+    std::vector<world::IObject*> released;
+    std::vector<world::INetworkable*> registered;
+    std::vector<world::INetworkable*> unregistered;
 };
 
 // A vehicle position: an object that answers the player-control interface.

@@ -321,4 +321,16 @@ TEST_F(SonarTest, ASonarStartsInactiveInvisibleAndSilent)
     EXPECT_EQ(static_cast<SonarObject*>(s)->getScanTimer(), 0.0f);
     EXPECT_EQ(s->getTemplate()->castTo(world::BundleTemplate::ClassId), s->getTemplate()) << "a bundle";
 }
+TEST_F(SonarTest, WithoutInstalledRulesSubmarineAndSonarPositionsAreTheStations)
+{
+    setSonarVehicleRules(nullptr);
+    lines({"ObjectTemplate.create PlayerControlObject sonarDeck", "ObjectTemplate.sonarPos 1",
+           "ObjectTemplate.create PlayerControlObject subDeck", "ObjectTemplate.subPos 1"});
+    ISonarVehicleRules& rules = sonarVehicleRules();
+    EXPECT_TRUE(rules.isSonarStation(findTemplate("sonarDeck")));
+    EXPECT_TRUE(rules.isSonarStation(findTemplate("subDeck")));
+    EXPECT_FALSE(rules.isSonarStation(findTemplate("boat"))) << "a plain vehicle";
+    EXPECT_FALSE(rules.isSonarStation(findTemplate("hull"))) << "not a vehicle template";
+    EXPECT_FALSE(rules.isSonarStation(nullptr));
+}
 } // namespace

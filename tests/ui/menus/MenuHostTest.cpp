@@ -225,13 +225,13 @@ TEST_F(MenuHostFixture, ActionsNotBuiltYetReportOnceAndAnswerTrue)
     auto* save = findAs<quil::Function>("Options/Video/SaveVideoOptions");
     EXPECT_TRUE(save->call(gui()));
     EXPECT_TRUE(save->call(gui()));
-    // The highlight-sound rows share the highlight action, itself not built yet.
+    // The highlight-sound rows share the highlight sound, which is built: nothing to report.
     EXPECT_TRUE(findAs<quil::Function>("Options/Video/SelectDisplayModeList")->call(gui()));
     int reports = 0;
     for (const auto& m : log.messages())
         if (m.text == "menu action not available yet: SaveVideoOptions") ++reports;
     EXPECT_EQ(reports, 1);
-    EXPECT_TRUE(log.contains("menu action not available yet: PlayMenuHighLight"));
+    EXPECT_FALSE(log.contains("PlayMenuHighLight"));
     for (const char* path : {"ContinueLoading", "Join/StartChat", "Chat/SendChat", "PlayIntro"})
         EXPECT_TRUE(findAs<quil::Function>(path)->call(gui())) << path;
     EXPECT_FALSE(setup->quitRequested);

@@ -1,0 +1,129 @@
+#include "session/client/ClientServices.h"
+
+#include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/Setup.h"
+#include "foundation/ClassRegistry.h"
+#include "foundation/Locale.h"
+#include "foundation/Log.h"
+#include "foundation/SharedHelpers.h"
+#include "net/NetClient.h"
+
+#include <cstdlib>
+
+namespace kv::session
+{
+using namespace vesk::tyr3;
+
+namespace
+{
+KVMenu* shellMenu()
+{
+    return theSetup ? theSetup->getMenu() : nullptr;
+}
+} // namespace
+
+// Forwards what the shell's menu host already offers.
+class ShellClientMenuHost final : public ClientMenuHost
+{
+public:
+    void addGameMessage(const std::wstring&, i32) override {}
+    void playChatSound() override {}
+    void setCentreMessage(const std::wstring&) override {}
+    void setWelcomeLine(i32, const std::string&) override {}
+    void showServerSettings(f32, f32, bool) override {}
+    void showTeamRadio(IPlayer*, u16) override {}
+    void showLocalRadio(IPlayer*, u16) override {}
+    void setHudIndicator(i32, f32) override {}
+    void onEnterVehicle(world::IObject*, bool) override {}
+    void onExitVehicle(world::IObject*, bool) override {}
+    void setTargetViewFlag(bool) override {}
+    void clearSpotFlag() override {}
+    void goToPage(i32 page) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->goToInterface(page);
+    }
+    bool isWaiting() override
+    {
+        KVMenu* menu = shellMenu();
+        return menu && menu->isWaitingForServer();
+    }
+    void setWaiting(bool) override {}
+    void setLoadingMode(bool on) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->setLoadingMode(on);
+    }
+    void setShowInGameMenu(bool) override {}
+    void showLoadingBriefing(const std::string&) override {}
+    void setPlayerName(const std::string& name) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->setPlayerName(name);
+    }
+    void saveGeneralOptions() override
+    {
+        if (KVMenu* menu = shellMenu()) menu->saveGeneralOptions();
+    }
+    void rejoin(const std::string& serverAddress) override
+    {
+        const bool internet = theSetup && theSetup->joinIsInternet;
+        const std::string password = theSetup ? theSetup->password : std::string();
+        clientPlatform().restartProgram(rejoinOptions(serverAddress, internet), password);
+    }
+};
+
+namespace
+{
+// A probe that cannot send: the client stops waiting.
+class SilentProbe final : public IServerWaitProbe
+{
+public:
+    bool start(const std::string&, f32) override { return true; }
+    Result step(f32) override { return SendFailed; }
+};
+
+} // namespace
+
+class StandardClientPlatform final : public ClientPlatform
+{
+public:
+    net::INetClient* createTransport() override
+    {
+        return interfaceCast<net::INetClient>(
+            classRegistry().createInstance(net::NetClient::ClassId, net::INetClient::IID));
+    }
+    IServerWaitProbe* createWaitProbe() override { return new SilentProbe; }
+    void pause(u32 milliseconds) override { sleepMilliseconds(milliseconds); }
+    void restartProgram(const std::string& options, const std::string& password) override
+    {
+        if (!theSetup)
+        {
+            KV_LOG_ERROR << "No program to restart for " << options;
+            return;
+        }
+        if (password.empty())
+            ::unsetenv(Setup::JoinPasswordVariable);
+        else
+            ::setenv(Setup::JoinPasswordVariable, password.c_str(), 1);
+        theSetup->restart(options);
+    }
+};
+
+std::wstring clientText(const char* key)
+{
+    return localeManager().lookupWide(LocaleAll, key);
+}
+
+std::string rejoinOptions(const std::string& serverAddress, bool internet)
+{
+    return "+joinServer " + serverAddress + " +isInternet " + (internet ? "1" : "0");
+}
+
+ClientMenuHost& clientMenuHost()
+{
+    return kv::SubsystemSlot<ClientMenuHost, ShellClientMenuHost>::get();
+}
+
+ClientPlatform& clientPlatform()
+{
+    return kv::SubsystemSlot<ClientPlatform, StandardClientPlatform>::get();
+}
+} // namespace kv::session

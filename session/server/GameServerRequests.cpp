@@ -1,0 +1,366 @@
+// What clients ask of the game server: the dispatch of their messages, chat with its team
+// filter and the server's own display, radio calls within their range, and the answers the
+// message handling and the polls need from the server.
+#include "session/server/GameServer.h"
+
+#include "console/IConsole.h"
+#include "foundation/Locale.h"
+#include "foundation/Log.h"
+#include "foundation/StringHelpers.h"
+#include "game/KVPlayer.h"
+#include "net/replication/ChatManager.h"
+#include "net/replication/NetStreamConnection.h"
+#include "net/replication/VoteMessages.h"
+#include "session/server/ServerRequests.h"
+#include "session/server/ServerServices.h"
+#include "world/PlayerControl.h"
+
+namespace kv::session
+{
+using namespace vesk::tyr3;
+using kv::game::KVPlayer;
+
+namespace
+{
+// Chat colours of the server's display: 0 for its own lines, a player's team + 2.
+constexpr i32 ServerChatColour = 0;
+constexpr i32 TeamChatColourBase = 2;
+// The drop reason of a kicked client.
+constexpr i32 KickedReason = 21;
+// Score event of a player who killed himself, and the kill message kind that tells it.
+constexpr i32 SuicideScoreEvent = 6;
+constexpr u32 SuicideKillKind = 4;
+
+Vec3 positionOf(KVPlayer* player)
+{
+    world::IObject* controlled = player ? player->getVehicle() : nullptr;
+    const Mat4* m = controlled ? controlled->getAbsoluteMatrix() : nullptr;
+    return m ? Vec3(m->rows[3].x, m->rows[3].y, m->rows[3].z) : Vec3{};
+}
+
+KVPlayer* playerById(i32 id)
+{
+    world::IPlayerManager* m = world::playerManager();
+    return m && id >= 0 ? KVPlayer::from(m->getPlayer(id)) : nullptr;
+}
+} // namespace
+
+// ---- GameServer: messages, chat and radio
+
+bool GameServer::handleClientMessage(u8 connectionId, net::NetMessage& message)
+{
+    if (!netServer) return true;
+    net::handleServerMessage(message, connectionId, *requests);
+    return true;
+}
+
+bool GameServer::handleChat(i32 senderId, const net::ChatMessage& line)
+{
+    const bool teamOnly = line.isTeamChat();
+    KVPlayer* sender = nullptr;
+    if (senderId != -1)
+    {
+        ServerClient* client = senderId >= 0 && senderId <= 0xFF ? findClient(u8(senderId)) : nullptr;
+        sender = client ? playerOfClient(*client) : nullptr;
+        KVPlayer* local = KVPlayer::from(kv::game::getLocalPlayer());
+        if (!sender && local && local->getPlayerId() == senderId) sender = local;
+        // A connection without a player has nobody to speak for.
+        if (!sender) return false;
+    }
+    const std::string text(line.text, std::min<u32>(line.textLength, net::ChatMessage::MaxTextLength));
+    for (auto& [id, client] : clients)
+    {
+        if (!client.joined) continue;
+        KVPlayer* receiver = playerOfClient(client);
+        if (sender && (!receiver || receiver->getPlayerId() == senderId)) continue;
+        if (sender && teamOnly && receiver->getTeam() != sender->getTeam()) continue;
+        messages().postChat(id, senderId, text, teamOnly);
+    }
+
+    KVPlayer* local = KVPlayer::from(kv::game::getLocalPlayer());
+    std::wstring shown;
+    i32 colour = ServerChatColour;
+    if (!sender)
+        shown = toWideString(text);
+    else
+    {
+        shown = toWideString(sender->getName());
+        if (teamOnly)
+            shown += L" [" +
+                     localeManager().lookupWide(LocaleAll, sender->getTeam() == 1 ? "TEAM_CHAT_AXIS"
+                                                                                  : "TEAM_CHAT_ALLIES") +
+                     L"]: ";
+        else
+            shown += L": ";
+        shown += toWideString(text);
+        colour = sender->getTeam() + TeamChatColourBase;
+    }
+    if (local && (!sender || !teamOnly || local->getTeam() == sender->getTeam()))
+    {
+        serverMenuHost().addGameMessage(shown, colour);
+        serverMenuHost().playChatSound();
+    }
+    return true;
+}
+
+bool GameServer::sendChat(i32 playerId, const std::string& text, bool teamOnly)
+{
+    if (text.empty()) return false;
+    net::ChatMessage line;
+    line.teamFlag = teamOnly ? net::ChatMessage::TeamChat : 0u;
+    line.playerId = playerId;
+    line.setText(text);
+    return handleChat(playerId, line);
+}
+
+void GameServer::sendRadio(i32 playerId, u16 radioMessage, bool teamOnly)
+{
+    KVPlayer* sender = nullptr;
+    if (ServerClient* client = playerId >= 0 && playerId <= 0xFF ? findClient(u8(playerId)) : nullptr)
+        sender = playerOfClient(*client);
+    if (!sender) sender = KVPlayer::from(kv::game::getLocalPlayer());
+    if (!sender) return;
+    net::RadioChatMessage call;
+    call.code = radioMessage;
+    call.team = teamOnly;
+    call.playerId = u8(sender->getPlayerId());
+    net::relayRadio(call, *requests);
+}
+
+// ---- ServerRequests
+
+ServerRequests::ServerRequests(GameServer& server) : server(server) {}
+
+void ServerRequests::sendTo(u32 connectionId, const NetMessage& message)
+{
+    if (connectionId <= 0xFF) server.messages().post(u8(connectionId), message);
+}
+
+void ServerRequests::sendToAll(const NetMessage& message)
+{
+    server.sendToAll(true, [&](u8 id) { server.messages().post(id, message); });
+}
+
+void ServerRequests::disconnect(u32 connectionId, u32 reason)
+{
+    server.dropClient(i32(connectionId), i32(reason));
+}
+
+i32 ServerRequests::playerOfConnection(u32 connectionId)
+{
+    NetStreamConnection* link = linkOf(connectionId);
+    IPlayer* player = link ? link->getPlayer() : nullptr;
+    return player ? player->getPlayerId() : -1;
+}
+
+ServerRequests::NetStreamConnection* ServerRequests::linkOf(u32 connectionId)
+{
+    return connectionId <= 0xFF ? server.getConnection(u8(connectionId)) : nullptr;
+}
+
+std::vector<ServerRequests::NetStreamConnection*> ServerRequests::clientLinks()
+{
+    std::vector<NetStreamConnection*> links;
+    for (const auto& [id, client] : server.getClients())
+        if (client.endpoint) links.push_back(client.endpoint.get());
+    return links;
+}
+
+i32 ServerRequests::maxConnectionType()
+{
+    return server.getMaxAllowedConnectionType();
+}
+
+u32 ServerRequests::bandwidthLimit()
+{
+    return u32(std::max(0, server.getBandwidthChokeLimit()));
+}
+
+const net::FileCheckValues& ServerRequests::fileCheckValues()
+{
+    for (u32 i = 0; i < 3; ++i)
+        checkValues.values[i] = server.getJoinValidationWords()[i];
+    return checkValues;
+}
+
+f64 ServerRequests::gameClock()
+{
+    return server.getGameTime();
+}
+
+void ServerRequests::createRemotePlayer(u32 connectionId, const char* name, u8 team)
+{
+    if (connectionId <= 0xFF) server.joinClient(u8(connectionId), name, team);
+}
+
+void ServerRequests::playerCreatedAcknowledged(u32 connectionId)
+{
+    // The keep-alive of a joining client: it is still there.
+    ServerClient* client = connectionId <= 0xFF ? server.findClient(u8(connectionId)) : nullptr;
+    if (client && !client->joined) client->lastHeardTime = getTime();
+}
+
+void ServerRequests::fileCheckPassed(u32 connectionId)
+{
+    if (connectionId <= 0xFF) server.completeJoin(u8(connectionId));
+}
+
+void ServerRequests::clientReady(u32 connectionId)
+{
+    if (connectionId <= 0xFF) server.clientReady(u8(connectionId));
+}
+
+std::string ServerRequests::renamePlayer(u8 playerId, const char* wanted)
+{
+    KVPlayer* p = playerById(playerId);
+    if (!p || !server.renamePlayer(playerId, wanted)) return {};
+    return p->getName();
+}
+
+bool ServerRequests::changePlayerTeam(u8 playerId, u8 team)
+{
+    // The server tells the joined clients itself.
+    if (KVPlayer* p = playerById(playerId)) server.setPlayerTeam(p, team);
+    return false;
+}
+
+void ServerRequests::selectSpawn(u8 playerId, u8 spawnGroup, u8 kit)
+{
+    KVPlayer* p = playerById(playerId);
+    if (!p) return;
+    if (spawnGroup == 0)
+    {
+        p->setSelectedSpawnPoint(-1);
+        return;
+    }
+    p->setSelectedSpawnPoint(spawnGroup);
+    p->setKit(kit);
+}
+
+void ServerRequests::selectKit(u8 playerId, u8 kit)
+{
+    if (KVPlayer* p = playerById(playerId)) p->setKit(kit);
+}
+
+void ServerRequests::vehicleRequest(u8, u16)
+{
+    // Entering objects on a client's request belongs to the round logic.
+}
+
+i32 ServerRequests::gameState()
+{
+    return server.getGameState();
+}
+
+void ServerRequests::killPlayerOnRequest(u8 playerId)
+{
+    KVPlayer* p = playerById(playerId);
+    if (!p || !p->isAlive()) return;
+    server.scoreEvent(p, SuicideScoreEvent, nullptr, 0, 0);
+    server.killPlayer(p);
+    net::KillMessage kill;
+    kill.kind = SuicideKillKind;
+    kill.playerId = playerId;
+    sendToAll(kill);
+}
+
+net::RadioCaller ServerRequests::radioCaller(u8 playerId)
+{
+    net::RadioCaller caller;
+    if (KVPlayer* p = playerById(playerId))
+    {
+        caller.alive = p->isAlive();
+        caller.team = p->getTeam();
+        caller.position = positionOf(p);
+    }
+    return caller;
+}
+
+std::vector<net::RadioListener> ServerRequests::radioListeners()
+{
+    std::vector<net::RadioListener> listeners;
+    for (const auto& [id, client] : server.getClients())
+    {
+        KVPlayer* p =
+            client.joined && client.endpoint ? KVPlayer::from(client.endpoint->getPlayer()) : nullptr;
+        if (p) listeners.push_back({i32(id), u8(p->getPlayerId()), p->getTeam(), positionOf(p)});
+    }
+    if (KVPlayer* local = KVPlayer::from(kv::game::getLocalPlayer()))
+        listeners.push_back({-1, u8(local->getPlayerId()), local->getTeam(), positionOf(local)});
+    return listeners;
+}
+
+void ServerRequests::showRadioLocally(const net::RadioChatMessage& call)
+{
+    serverMenuHost().showRadio(call.playerId, call.code, call.team);
+}
+
+bool ServerRequests::isRemoteAdminEnabled()
+{
+    return server.isRemoteAdminEnabled();
+}
+
+bool ServerRequests::checkRemoteAdminPassword(const std::string& password)
+{
+    return server.checkRemoteAdminPassword(password);
+}
+
+void ServerRequests::runAdminCommand(const std::string& line)
+{
+    if (!io::mainConsole) return;
+    std::string out;
+    // The gate lets through one admin or game member only; those members need the access of
+    // a script line.
+    io::mainConsole->execute(line, out, false, false, false, true, true);
+}
+
+void ServerRequests::announce(const std::string& text)
+{
+    KV_LOG_AT(LogInfo) << text;
+    server.sendChat(-1, text, false);
+}
+
+u32 ServerRequests::mapCount()
+{
+    return u32(GameServer::hostedMapList().size());
+}
+
+bool ServerRequests::hasPlayer(i32 playerId)
+{
+    return playerById(playerId) != nullptr;
+}
+
+i32 ServerRequests::teamOfPlayer(i32 playerId)
+{
+    KVPlayer* p = playerById(playerId);
+    return p ? p->getTeam() : 0;
+}
+
+u32 ServerRequests::playerCount()
+{
+    world::IPlayerManager* m = world::playerManager();
+    return m ? u32(m->getPlayers().size()) : 0u;
+}
+
+u32 ServerRequests::playerCountOfTeam(i32 team)
+{
+    world::IPlayerManager* m = world::playerManager();
+    u32 count = 0;
+    if (m)
+        for (IPlayer* p : m->getPlayers())
+            if (p->getTeam() == team) ++count;
+    return count;
+}
+
+void ServerRequests::changeMap(i32 mapIndex)
+{
+    // The change of level belongs to the round logic; the vote's outcome is logged.
+    KV_LOG_AT(LogInfo) << "Map vote chose map " << mapIndex;
+}
+
+void ServerRequests::kickPlayer(i32 playerId)
+{
+    if (playerId >= 0 && playerId <= 0xFF && server.getConnection(u8(playerId)))
+        server.dropClient(playerId, KickedReason);
+}
+} // namespace kv::session

@@ -1,0 +1,209 @@
+// A test client of the game server: a NetClient with a stream set of the real managers,
+// except that ghost sections are only taken apart (the in-process world is the server's
+// own), recording every message, chat line and ghost update it receives. It answers the
+// join as a game client does: the join request and the masked file check after the
+// challenge, the ready message after the global ids.
+//
+//   LoopbackClient client;
+//   client.connect(port, "Viper", 2, server->getJoinValidationWords());
+//   for (...) { server->update(1, tick); client.step(); }
+#pragma once
+
+#include "net/BitStream.h"
+#include "net/NetClient.h"
+#include "net/TransportPacket.h"
+#include "net/replication/ChatManager.h"
+#include "net/replication/ConnectionMessages.h"
+#include "net/replication/GhostSection.h"
+#include "net/replication/JoinSequence.h"
+#include "net/replication/NetMessageManager.h"
+#include "net/replication/NetStreamConnection.h"
+#include "net/replication/ObjectMessages.h"
+#include "net/replication/StandardStreamManagers.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace servertest
+{
+namespace net = vesk::tyr3::net;
+using vesk::tyr3::u16;
+using vesk::tyr3::u32;
+using vesk::tyr3::u8;
+
+// Reads ghost sections without applying them: the ids of the updates are counted.
+class GhostRecorder final : public net::StreamManager, private net::IGhostSectionSink
+{
+public:
+    bool read(net::BitStream* stream) override
+    {
+        u32 stamp = 0;
+        return net::readGhostSection(*stream, *this, stamp);
+    }
+    void packetDelivered(const net::SentPacketRecord*, const bool*) override {}
+    vesk::tyr3::i32 write(net::BitStream*, net::SentPacketRecord*, u32) override { return 0; }
+
+    std::map<u16, u32> updates;
+    std::map<u16, u32> removals;
+
+private:
+    bool knowsGhost(u16 networkId) override
+    {
+        ++updates[networkId];
+        return false;
+    }
+    bool readUpdate(net::BitStream&, u16, bool, u32) override { return true; }
+    void removeGhost(u16 networkId) override { ++removals[networkId]; }
+    ControlResult readControlObject(net::BitStream&, const net::ControlObjectHeader&, u32) override
+    {
+        return ControlResult::Unknown;
+    }
+};
+
+class ClientManagers final : public net::IStreamManagerFactory
+{
+public:
+    net::StreamManager* createStreamManager(net::StreamKind kind) override
+    {
+        if (kind == net::StreamKind::Ghosts) return new GhostRecorder;
+        return net::standardStreamManagers().createStreamManager(kind);
+    }
+};
+
+class LoopbackClient
+{
+public:
+    LoopbackClient()
+    {
+        ClientManagers managers;
+        net::ScopedStreamManagerFactory use(&managers);
+        link = std::make_unique<net::NetStreamConnection>();
+    }
+    ~LoopbackClient()
+    {
+        link.reset();
+        if (transport)
+        {
+            transport->shutdown();
+            transport->release();
+        }
+    }
+    LoopbackClient(const LoopbackClient&) = delete;
+    LoopbackClient& operator=(const LoopbackClient&) = delete;
+
+    // Connects; the join starts when the challenge arrives.
+    bool connect(u16 port, const std::string& playerName, u8 playerTeam, const u32* checkWords)
+    {
+        name = playerName;
+        team = playerTeam;
+        for (int i = 0; i < 3; ++i)
+            checks.values[i] = checkWords[i];
+        transport = new net::NetClient;
+        return transport->init(true) == 0 && transport->connect("127.0.0.1", port, true, "", 5000) == 0;
+    }
+
+    net::NetMessageManager& messages()
+    {
+        return *static_cast<net::NetMessageManager*>(link->netMessageManager);
+    }
+    net::ChatManager& chat() { return *static_cast<net::ChatManager*>(link->chatManager); }
+    GhostRecorder& ghosts() { return *static_cast<GhostRecorder*>(link->ghostManager); }
+
+    // Receives what arrived, answers the join, sends what is queued.
+    void step()
+    {
+        if (!transport) return;
+        while (transport->receiveBitStream(*link->readStream) == net::NetDone)
+        {
+            ++packets;
+            bytes += link->readStream->getByteSize();
+            if (!link->readPacketHeader() || !link->readSections()) ++badPackets;
+            while (net::NetMessage* m = messages().popIncomingMessage())
+            {
+                take(*m);
+                net::destroyNetMessage(m);
+            }
+            while (net::ChatMessage* line = chat().popIncomingChat())
+            {
+                chatLines.push_back(std::to_string(line->playerId) +
+                                    (line->isTeamChat() ? " team " : " all ") + line->text);
+                net::destroyNetMessage(line);
+            }
+        }
+        bool delivered = false;
+        while (transport->popDelivery(delivered))
+            link->notifyPacketDelivery(&delivered);
+        if (!link->transmit()) ++badPackets;
+        if (link->writeStream->getByteSize() == 0) return;
+        transport->sendBitStream(link->writeStream, 0);
+        transport->flush();
+    }
+
+    size_t count(u32 type) const
+    {
+        size_t n = 0;
+        for (u32 t : received)
+            if (t == type) ++n;
+        return n;
+    }
+
+    std::unique_ptr<net::NetStreamConnection> link;
+    net::NetClient* transport = nullptr;
+    std::vector<u32> received;
+    std::vector<std::string> chatLines;
+    std::vector<std::string> mapList;
+    std::string clientId;
+    vesk::tyr3::i32 ownPlayerId = -1;
+    u32 packets = 0;
+    vesk::tyr3::u64 bytes = 0;
+    u32 badPackets = 0;
+    // Answer the challenge and the global ids as a game client does.
+    bool answerJoin = true;
+
+private:
+    void take(net::NetMessage& m)
+    {
+        received.push_back(m.getTypeId());
+        switch (m.getTypeId())
+        {
+        case net::ConnectionLabelMessage::TypeId:
+        {
+            if (!answerJoin) return;
+            net::ConnectionTypeMessage type;
+            type.connectionType = net::CTLanT1;
+            messages().postMessage(type);
+            net::PlayerInfoMessage join;
+            join.team = team;
+            join.setName(name.c_str());
+            messages().postMessage(join);
+            messages().postMessage(
+                net::answerConnectionLabel(static_cast<const net::ConnectionLabelMessage&>(m), checks));
+            return;
+        }
+        case net::PlayerInfoMessage::TypeId:
+        {
+            const auto& info = static_cast<const net::PlayerInfoMessage&>(m);
+            if (!info.known) ownPlayerId = info.playerId;
+            return;
+        }
+        case net::MapListEntryMessage::TypeId:
+            mapList.push_back(static_cast<const net::MapListEntryMessage&>(m).levelName);
+            return;
+        case net::ClientIdMessage::TypeId:
+            clientId = static_cast<const net::ClientIdMessage&>(m).clientIdText;
+            return;
+        case net::GlobalObjectIdsMessage::TypeId:
+            if (answerJoin) messages().postMessage(net::ClientReadyMessage{});
+            return;
+        default:
+            return;
+        }
+    }
+
+    std::string name;
+    u8 team = 0;
+    net::FileCheckValues checks;
+};
+} // namespace servertest

@@ -1,0 +1,279 @@
+// Clients of an in-process game server over loopback: the join from the challenge to the
+// clock, a second join and remote administration, chat to everyone and to the team, a
+// moving object's ghost and a client that leaves.
+#include "io/NetworkSettings.h"
+
+#include "LoopbackClient.h"
+#include "ServerTestSupport.h"
+
+#include "KVMainNewRend/Setup.h"
+#include "foundation/Timer.h"
+#include "game/KVPlayer.h"
+#include "net/SocketLayer.h"
+#include "net/replication/VoteMessages.h"
+#include "support/LogCapture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+using namespace vesk::tyr3;
+using servertest::LoopbackClient;
+
+namespace
+{
+constexpr f32 Tick = 1.0f / 30.0f;
+
+class ServerConnectionTest : public servertest::ServerFixture
+{
+protected:
+    ServerConnectionTest()
+    {
+        net::socketLayer->startup();
+        useNetworkedCameras();
+        savedSetup = kv::theSetup;
+        setup.emplace();
+        setup->mapList = {"Alpha", "Bravo"};
+        kv::theSetup = &*setup;
+    }
+    ~ServerConnectionTest() override
+    {
+        clients.clear();
+        server->stopServer();
+        setup.reset();
+        kv::theSetup = savedSetup;
+        net::socketLayer->shutdown();
+    }
+    void start() { ASSERT_TRUE(server->startServer("127.0.0.1", 0, "", 0)); }
+    LoopbackClient& connect(const std::string& name, u8 team)
+    {
+        clients.push_back(std::make_unique<LoopbackClient>());
+        EXPECT_TRUE(
+            clients.back()->connect(server->getBoundPort(), name, team, server->getJoinValidationWords()));
+        return *clients.back();
+    }
+    // Server frames and client steps until done (bounded).
+    template <class Done> bool run(Done done, int frames = 3000)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            server->update(1, Tick);
+            for (auto& c : clients)
+                c->step();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    void runFor(double seconds)
+    {
+        const double end = getTime() + seconds;
+        run([end] { return getTime() >= end; });
+    }
+    bool joined(LoopbackClient& c) { return c.count(net::ClockSyncMessage::TypeId) > 0; }
+    kv::game::KVPlayer* playerOf(const LoopbackClient& c) { return player(c.ownPlayerId); }
+
+    // The recorded messages stay recorded; these clients hear the real ones.
+    kv::session::ScopedServerMessages realMessages{nullptr};
+    std::vector<std::unique_ptr<LoopbackClient>> clients;
+    std::optional<kv::Setup> setup;
+    kv::Setup* savedSetup = nullptr;
+};
+
+// True when the types appear in this order (others may lie between them).
+bool inOrder(const std::vector<u32>& received, const std::vector<u32>& wanted)
+{
+    auto at = received.begin();
+    for (u32 type : wanted)
+    {
+        at = std::find(at, received.end(), type);
+        if (at == received.end()) return false;
+        ++at;
+    }
+    return true;
+}
+
+TEST_F(ServerConnectionTest, AClientJoinsFromTheChallengeToTheClock)
+{
+    testsupport::LogCapture log;
+    start();
+    server->setClientIdPrefix("Test");
+    server->setWelcomeLines({"Welcome", "Have fun"});
+    LoopbackClient& client = connect("Viper", 2);
+    ASSERT_TRUE(run([&] { return joined(client); }));
+
+    ASSERT_EQ(server->getClients().size(), 1u);
+    const u8 id = server->getClients().begin()->first;
+    EXPECT_EQ(client.ownPlayerId, id);
+    EXPECT_TRUE(inOrder(client.received, {net::ConnectionLabelMessage::TypeId, net::ServerInfoMessage::TypeId,
+                                          net::ClientIdMessage::TypeId, net::MapListEntryMessage::TypeId,
+                                          net::PlayerInfoMessage::TypeId, net::GlobalObjectIdsMessage::TypeId,
+                                          net::GameStateMessage::TypeId, net::WelcomeLineMessage::TypeId,
+                                          net::GameSettingsMessage::TypeId, net::ClockSyncMessage::TypeId}));
+    EXPECT_EQ(client.mapList, (std::vector<std::string>{"Alpha", "Bravo"}));
+    EXPECT_EQ(client.clientId, "Test_ClientID_" + std::to_string(id));
+    EXPECT_EQ(client.count(net::WelcomeLineMessage::TypeId), 2u);
+    EXPECT_EQ(client.badPackets, 0u);
+
+    kv::game::KVPlayer* p = playerOf(client);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getName(), "Viper");
+    EXPECT_EQ(p->getTeam(), 2);
+    EXPECT_TRUE(p->isRemote());
+    EXPECT_TRUE(p->isJoined());
+    const kv::session::ServerClient& record = server->getClients().begin()->second;
+    EXPECT_TRUE(record.joined);
+    EXPECT_TRUE(record.ready);
+    EXPECT_EQ(record.endpoint->getConnectionType(), net::CTLanT1);
+    EXPECT_TRUE(log.contains("Player Viper joined"));
+}
+
+TEST_F(ServerConnectionTest, AWrongFileCheckIsDroppedWithoutAPlayer)
+{
+    start();
+    const u32 wrong[3] = {1, 2, 3};
+    clients.push_back(std::make_unique<LoopbackClient>());
+    ASSERT_TRUE(clients.back()->connect(server->getBoundPort(), "Mallory", 1, wrong));
+    LoopbackClient& client = *clients.back();
+    ASSERT_TRUE(run([&] { return !client.received.empty() && server->getClients().empty(); }));
+    EXPECT_EQ(client.count(net::ServerInfoMessage::TypeId), 0u);
+    EXPECT_EQ(server->getAllPlayerCount(), 0);
+    EXPECT_EQ(server->getPlayersCreatedWithoutAI(), 0);
+}
+
+TEST_F(ServerConnectionTest, ASecondJoinAndAWrongAdminPasswordChangeNothing)
+{
+    testsupport::LogCapture log;
+    start();
+    LoopbackClient& client = connect("Viper", 2);
+    ASSERT_TRUE(run([&] { return joined(client); }));
+    const i32 players = server->getAllPlayerCount();
+
+    net::PlayerInfoMessage again;
+    again.team = 1;
+    again.setName("Intruder");
+    client.messages().postMessage(again);
+    server->enableRemoteAdmin("secret");
+    net::AdminCommandMessage wrong;
+    ASSERT_TRUE(wrong.set("guess", "game.timeLimit_99"));
+    client.messages().postMessage(wrong);
+    runFor(0.5);
+    EXPECT_EQ(server->getAllPlayerCount(), players);
+    EXPECT_EQ(playerOf(client)->getName(), "Viper");
+    EXPECT_EQ(playerOf(client)->getTeam(), 2);
+    EXPECT_EQ(server->getTimeLimit(), 0u);
+    EXPECT_TRUE(log.contains("Connection " + std::to_string(client.ownPlayerId) + " already has a player"));
+    EXPECT_TRUE(log.contains("Remote admin: wrong password"));
+
+    // The right password runs the one command, and the new limit reaches the client.
+    const size_t settings = client.count(net::GameSettingsMessage::TypeId);
+    net::AdminCommandMessage right;
+    ASSERT_TRUE(right.set("secret", "game.timeLimit_99"));
+    client.messages().postMessage(right);
+    ASSERT_TRUE(run([&] { return client.count(net::GameSettingsMessage::TypeId) > settings; }));
+    EXPECT_EQ(server->getTimeLimit(), 99u);
+}
+
+TEST_F(ServerConnectionTest, ChatReachesEveryoneOrTheTeam)
+{
+    start();
+    LoopbackClient& alpha = connect("Alpha", 1);
+    LoopbackClient& bravo = connect("Bravo", 1);
+    LoopbackClient& charlie = connect("Charlie", 2);
+    ASSERT_TRUE(run([&] { return joined(alpha) && joined(bravo) && joined(charlie); }));
+
+    alpha.chat().postChat("hello", 0);
+    alpha.chat().postChat("flank left", net::ChatMessage::TeamChat);
+    charlie.chat().postChat("gg", 0);
+    ASSERT_TRUE(run([&] { return bravo.chatLines.size() == 3 && charlie.chatLines.size() == 1; }));
+    runFor(0.3);
+    const std::string a = std::to_string(alpha.ownPlayerId), c = std::to_string(charlie.ownPlayerId);
+    EXPECT_EQ(bravo.chatLines,
+              (std::vector<std::string>{a + " all hello", a + " team flank left", c + " all gg"}));
+    EXPECT_EQ(charlie.chatLines, (std::vector<std::string>{a + " all hello"}));
+    EXPECT_EQ(alpha.chatLines, (std::vector<std::string>{c + " all gg"}));
+
+    // The server's own announcement reaches everybody.
+    EXPECT_TRUE(server->sendChat(-1, "Round starts", false));
+    EXPECT_FALSE(server->sendChat(-1, "", false));
+    ASSERT_TRUE(run([&] { return alpha.chatLines.size() == 2 && charlie.chatLines.size() == 2; }));
+    EXPECT_EQ(alpha.chatLines.back(), "-1 all Round starts");
+}
+
+TEST_F(ServerConnectionTest, AMovingObjectsGhostReachesTheClientAtItsPacketRate)
+{
+    start();
+    LoopbackClient& client = connect("Viper", 2);
+    ASSERT_TRUE(run([&] { return joined(client); }));
+    world::IObject* jeep =
+        server->createReplicatedObject(netBox("Jeep"), Vec3(10.0f, 0.0f, 5.0f), Vec3{}, true, 0);
+    ASSERT_NE(jeep, nullptr);
+    auto* n = dynamic_cast<servertest::TestNetworkable*>(net::networkableOf(jeep));
+    ASSERT_NE(n, nullptr);
+    const u16 id = n->getNetworkId();
+
+    const u32 packetsBefore = client.packets;
+    const double began = getTime();
+    const double end = began + 1.0;
+    run(
+        [&]
+        {
+            ++n->value;
+            Mat4 m = Mat4::identity();
+            m.rows[3] = Vec4(10.0f + f32(n->value) * 0.1f, 0.0f, 5.0f, 1.0f);
+            jeep->setAbsoluteMatrix(m);
+            return getTime() >= end;
+        });
+    const double elapsed = getTime() - began;
+    const u32 updates = client.ghosts().updates[id];
+    const u32 packets = client.packets - packetsBefore;
+    EXPECT_GE(updates, 5u);
+    EXPECT_LE(updates, packets);
+    // The server sends no more than its packet rate for the connection type.
+    EXPECT_LE(double(packets), 20.0 * elapsed + 3.0);
+    EXPECT_EQ(client.badPackets, 0u);
+}
+
+TEST_F(ServerConnectionTest, AClientThatLeavesIsRemovedWithItsPlayer)
+{
+    start();
+    LoopbackClient& stays = connect("Stays", 1);
+    LoopbackClient& leaves = connect("Leaves", 2);
+    ASSERT_TRUE(run([&] { return joined(stays) && joined(leaves); }));
+    const i32 leaverId = leaves.ownPlayerId;
+    const i32 humans = server->getPlayersCreatedWithoutAI();
+
+    leaves.transport->disconnect(0);
+    ASSERT_TRUE(run([&] { return server->getClients().size() == 1; }));
+    EXPECT_EQ(player(leaverId), nullptr);
+    EXPECT_EQ(server->getPlayersCreatedWithoutAI(), humans - 1);
+    ASSERT_TRUE(run([&] { return stays.count(net::PlayerLeftMessage::TypeId) == 1; }));
+}
+} // namespace
+
+namespace
+{
+// A packet whose sections cannot be read drops its client at the end of the frame; the
+// server goes on serving the others.
+TEST_F(ServerConnectionTest, AMalformedPacketDropsOnlyItsClient)
+{
+    start();
+    LoopbackClient& good = connect("Good", 1);
+    LoopbackClient& bad = connect("Bad", 2);
+    ASSERT_TRUE(run([&] { return joined(good) && joined(bad); }));
+    const i32 badId = bad.ownPlayerId;
+
+    const u8 garbage[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x80, 0xFF, 0x00, 0x13};
+    ASSERT_EQ(bad.transport->send(garbage, sizeof garbage, 0), 0u);
+    bad.transport->flush();
+    ASSERT_TRUE(run([&] { return server->getClients().size() == 1; }));
+    EXPECT_EQ(player(badId), nullptr);
+    EXPECT_NE(playerOf(good), nullptr);
+
+    good.chat().postChat("still here", 0);
+    const size_t before = server->getClients().size();
+    runFor(0.3);
+    EXPECT_EQ(server->getClients().size(), before);
+}
+} // namespace

@@ -1,0 +1,60 @@
+// Moving between the running game and a menu page across a restart: the command line's
+// "+goToInterface" page opens here, and "Disconnect" leaves the game, by restarting the
+// program into a page or by disconnecting the game client in place.
+#include "ui/menuhost/KVMenu.h"
+
+#include "ui/menuhost/MenuSessionLink.h"
+
+#include "KVMainNewRend/SoundSystem.h"
+
+#include <string>
+
+namespace kv::ui
+{
+namespace
+{
+struct InterfaceEntry
+{
+    i32 number;
+    const char* page;
+    const char* action;
+};
+// The campaign and skirmish pages (0 and 1) share the single-player handler.
+constexpr InterfaceEntry InterfaceEntries[] = {
+    {3, "Host/Create", "InitCreateGame"},
+    {6, "Join/Internet", "StartInternetJoin"},
+    {7, "Join/Lan", "StartLanJoin"},
+};
+} // namespace
+
+void KVMenu::goToInterface(i32 page)
+{
+    initEffect = 2;
+    showBackground = true;
+    navigate = page;
+    if (page == 0 || page == 1)
+        singlePlayerNotAvailable();
+    else
+        for (const InterfaceEntry& entry : InterfaceEntries)
+            if (entry.number == page) runAction(entry.page, entry.action);
+    menuDelay = MenuDelaySeconds;
+}
+
+bool KVMenu::Disconnect()
+{
+    const i32 mode = startingGame;
+    if (mode == 0 || mode == 1 || mode == 3 || mode == 4)
+    {
+        const i32 page = mode == 1 || mode == 4 ? 1 : mode;
+        menuSessionLink().restartProgram("+goToInterface " + std::to_string(page));
+        return true;
+    }
+    soundSystem().setVolumeGroup("Default", 0.0f);
+    showDisconnect = 0;
+    startingGame = -1;
+    playerDisconnected = true;
+    menuSessionLink().disconnectClient();
+    menuSessionLink().clearQuietDisconnect();
+    return true;
+}
+} // namespace kv::ui

@@ -1,0 +1,71 @@
+// The menus' sounds: the sound scripts of the menus and the game HUD, each in a sound patch
+// group of the host, and the menu sound actions, which play one sound of the menu script's
+// group unless a queued video holds the menu sounds back.
+#include "ui/menuhost/KVMenu.h"
+
+#include "sound/ObjectSoundPlayer.h"
+#include "sound/SoundPatchGroup.h"
+#include "sound/SoundSource.h"
+
+namespace kv::ui
+{
+namespace
+{
+// The groups of the host, in order: menu, radio, HUD alerts, capture the flag, heartbeats.
+constexpr const char* SoundScripts[] = {"Menu/MenuSound.ssc", "Menu/MenuRadioSound.ssc",
+                                        "kv2031/Game/GamePlay.ssc", "kv2031/Game/CTF.ssc",
+                                        "kv2031/Game/Heartbeats.ssc"};
+static_assert(std::size(SoundScripts) == 5);
+
+constexpr u32 SoundOk = 5;
+constexpr u32 SoundCancel = 6;
+constexpr u32 SoundHighLight = 8;
+constexpr u32 SoundInvalid = 9;
+} // namespace
+
+void KVMenu::loadMenuSounds()
+{
+    for (std::size_t i = 0; i < soundGroups.size(); ++i)
+    {
+        if (soundGroups[i]) continue;
+        vesk::tyr3::sound::SoundPatchGroup* group = vesk::tyr3::sound::createSoundPatchGroup();
+        // Without the sound module's pool there are no groups and the menus stay silent.
+        if (!group) return;
+        group->load(SoundScripts[i]);
+        soundGroups[i] = group;
+    }
+}
+
+bool KVMenu::playMenuSound(u32 sound)
+{
+    if (menuSoundsMuted || !soundGroups[0]) return true;
+    if (vesk::tyr3::sound::SoundPlayerGroup* players = soundGroups[0]->member(0)) players->start(sound);
+    return true;
+}
+
+bool KVMenu::PlayMenuOk()
+{
+    return playMenuSound(SoundOk);
+}
+
+bool KVMenu::PlayMenuCancel()
+{
+    return playMenuSound(SoundCancel);
+}
+
+bool KVMenu::PlayMenuHighLight()
+{
+    return playMenuSound(SoundHighLight);
+}
+
+bool KVMenu::PlayMenuInvalid()
+{
+    return playMenuSound(SoundInvalid);
+}
+
+void KVMenu::stopMenuSounds()
+{
+    for (vesk::tyr3::sound::ISoundSource* sound : menuSounds)
+        if (sound) sound->stop(false);
+}
+} // namespace kv::ui
