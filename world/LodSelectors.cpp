@@ -244,6 +244,8 @@ void DistCompareLodSelector2::init(IDistCompareSelector2Template* t)
     parsePath(t);
     destroyed = false;
     hasDestroyedLod = t->hasDestroyedLod();
+    // A selector made while the world is drawn ends distance selection for that drawing.
+    worldDrawInProgress = 0;
     thresholds.clear();
     for (i32 i = 0; i < t->getLodLevelCount() - 1; ++i)
     {

@@ -2,6 +2,7 @@
 // firearms, hand firearms, control points): skeleton, bone bindings, children as bones,
 // IK targets, texture scroll, start state; and the control point's team geometry.
 #include "game/animated/AnimatedBundle.h"
+#include "game/animated/SkinSkeletonFiles.h"
 #include "game/classes/GameConsoleMember.h"
 #include "game/classes/GameTemplates.h"
 #include "world/ObjectTemplateManager.h"
@@ -53,6 +54,18 @@ KV_GAME_MEMBER(animatedTemplateFront, "useSkeletonPartAsMain", Kind::Method, "vo
                &animatedIsActive, &setOne<std::string, [](AnimatedBundleTemplate& t, const std::string&) {
                    t.setUseSkeletonPartAsMain();
                }>);
+KV_GAME_MEMBER(animatedTemplateFront, "buildSkin", Kind::Method, "void", {"std::string", "std::string"},
+               &animatedIsActive,
+               [](WorldCall& c)
+               {
+                   std::string geometry, file;
+                   if (AnimatedBundleTemplate* t = activeAnimated();
+                       t && c.arg(1, geometry) && c.arg(2, file))
+                       buildSkin(*t, geometry, file);
+               });
+KV_GAME_MEMBER(
+    animatedTemplateFront, "buildSkeleton", Kind::Method, "void", {"std::string"}, &animatedIsActive,
+    &setOne<std::string, [](AnimatedBundleTemplate& t, const std::string& v) { buildSkeleton(t, v); }>);
 KV_GAME_MEMBER(animatedTemplateFront, "useAsBone", Kind::Method, "void", {"Vec3"}, &animatedIsActive,
                &setOne<Vec3, [](AnimatedBundleTemplate& t, const Vec3& v) { t.useAsBone(v); }>);
 KV_GAME_MEMBER(animatedTemplateFront, "setCheckBoneDistance", Kind::Method, "void", {"float"},

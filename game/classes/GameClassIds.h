@@ -40,4 +40,6 @@ constexpr u32 SoldierTemplate = 50331;
 constexpr u32 PlayerControlObjectTemplate = 50372;
 constexpr u32 SeatObjectTemplate = 50375;
 constexpr u32 AnimatedBundle = 50334;
+// What the soldier asks of the firearm it holds (ISoldierFireArm).
+constexpr u32 SoldierFireArm = 50335;
 } // namespace kv::game::InterfaceIds

@@ -1,7 +1,5 @@
-// The game's object template classes that have no behaviour of their own yet: each is
-// created by its type name and class id, answers the template interfaces and casts to
-// its own class and the classes it derives from. Their objects are plain bundles (or
-// simple objects) until their classes grow.
+// The game's object template classes, gathered for the class module that creates them by
+// their type names and class ids.
 //
 //   ObjectTemplate.create Kit assault_kit
 //   t->castTo(ClassIds::Item)   // the kit is an item
@@ -16,7 +14,9 @@
 #include "game/rules/SonarObject.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "game/vehicles/SeatObject.h"
+#include "game/weapons/KVFireArmsBundle.h"
 #include "game/weapons/KVFireArmsTemplate.h"
+#include "game/weapons/KVHandFireArms.h"
 #include "game/weapons/KVProjectileTemplate.h"
 #include "world/BundleTemplate.h"
 #include "world/SimpleObjectTemplate.h"
@@ -33,12 +33,4 @@ using vesk::tyr3::world::IObjectTemplate;
 using vesk::tyr3::world::AnimatedBundleTemplate;
 using vesk::tyr3::world::BundleTemplate;
 using vesk::tyr3::world::SimpleObjectTemplate;
-
-class KVHandFireArmsTemplate final
-    : public GameTemplateOf<KVFireArmsTemplate, ClassIds::HandFireArms, ClassIds::FireArms>
-{
-};
-class KVFireArmsBundleTemplate final : public GameTemplateOf<BundleTemplate, ClassIds::FireArmsBundle>
-{
-};
 } // namespace kv::game

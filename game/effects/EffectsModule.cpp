@@ -9,6 +9,7 @@
 #include "game/effects/EffectBundle.h"
 #include "game/effects/Emitter.h"
 #include "game/effects/EmitterTemplate.h"
+#include "game/effects/Light.h"
 #include "game/effects/Particle.h"
 #include "game/effects/SpriteParticle.h"
 #include "world/Object.h"
@@ -36,6 +37,8 @@ KV_REGISTER_CLASS(effectClasses, ParticleTemplate, ParticleTemplate::ClassId,
                   "vesk.tyr3.world.ObjectTemplate.Particle");
 KV_REGISTER_CLASS(effectClasses, SpriteParticleTemplate, SpriteParticleTemplate::ClassId,
                   "vesk.tyr3.world.ObjectTemplate.SpriteParticleNew");
+KV_REGISTER_CLASS(effectClasses, LightTemplate, LightTemplate::ClassId,
+                  "vesk.tyr3.world.ObjectTemplate.Light");
 
 MemoryPool*& poolSlot(EffectPool pool)
 {
@@ -65,6 +68,7 @@ bool effectsModuleInit()
         m->registerTypeName(EmitterTemplate::ClassId, "Emitter");
         m->registerTypeName(ParticleTemplate::ClassId, "Particle");
         m->registerTypeName(SpriteParticleTemplate::ClassId, "SpriteParticle");
+        m->registerTypeName(LightTemplate::ClassId, "Light");
     }
     return registered;
 }

@@ -21,6 +21,23 @@ using vesk::tyr3::i32;
 using vesk::tyr3::IBase;
 using vesk::tyr3::u32;
 
+// The item template part (50330) of a template class with itemIndex and itemType fields.
+template <class Owner> class ItemTemplatePartOf final : public vesk::tyr3::world::IItemTemplate
+{
+public:
+    explicit ItemTemplatePartOf(Owner& owner) : owner(owner) {}
+    u32 addRef() override { return owner.addRef(); }
+    u32 release() override { return owner.release(); }
+    IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
+    void setItemIndex(i32 index) override { owner.itemIndex = index; }
+    i32 getItemIndex() override { return owner.itemIndex; }
+    void setItemType(i32 type) override { owner.itemType = type; }
+    i32 getItemType() override { return owner.itemType; }
+
+private:
+    Owner& owner;
+};
+
 class KVItemTemplate : public vesk::tyr3::world::BundleTemplate
 {
 public:
@@ -60,23 +77,7 @@ protected:
     float initialYawSpeed = 1.0f;
 
 private:
-    class ItemTemplatePart final : public vesk::tyr3::world::IItemTemplate
-    {
-    public:
-        explicit ItemTemplatePart(KVItemTemplate& owner) : owner(owner) {}
-        u32 addRef() override { return owner.addRef(); }
-        u32 release() override { return owner.release(); }
-        IBase* queryInterface(u32 iid) override { return owner.queryInterface(iid); }
-        void setItemIndex(i32 index) override { owner.itemIndex = index; }
-        i32 getItemIndex() override { return owner.itemIndex; }
-        void setItemType(i32 type) override { owner.itemType = type; }
-        i32 getItemType() override { return owner.itemType; }
-
-    private:
-        KVItemTemplate& owner;
-    };
-
-    ItemTemplatePart itemPart{*this};
+    ItemTemplatePartOf<KVItemTemplate> itemPart{*this};
 };
 
 // The item part of an object (IItem), or null.

@@ -11,6 +11,7 @@
 #include "game/items/KVItem.h"
 #include "game/soldier/KVSoldier.h"
 #include "game/soldier/SoldierFireArm.h"
+#include "game/weapons/KVHandFireArms.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
 #include "input/InputDevice.h"
@@ -305,6 +306,9 @@ void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt
         if (!(move == Vec3())) node->wakeUp();
     }
     motionFlags &= vesk::tyr3::u16(~SoldierMotion::OnGround);
+    // The held hand firearm's spread follows this step's input.
+    if (KVHandFireArms* gun = isResimulating ? nullptr : KVHandFireArms::from(heldItem()))
+        gun->updateDeviation(!(f & IsClimbing) && jump == 0.0f);
 }
 
 namespace

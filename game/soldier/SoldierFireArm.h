@@ -1,20 +1,23 @@
 // What the soldier asks of the firearm it holds: zoom, the alternative-fire latch, the
 // deviation modifier of the recoil kick and the readiness tests of item changes and hit
-// animations. The firearm object implements it; the soldier reaches it from its held item,
-// and the recoil settings from the item's firearm template.
+// animations. The firearm object implements it; the soldier asks its held item for it
+// through queryInterface, and takes the recoil settings from the item's firearm template.
 //
 //   if (ISoldierFireArm* gun = soldierFireArmOf(item); gun && gun->isZoomed()) ...
 #pragma once
 
-#include "foundation/Types.h"
+#include "foundation/IBase.h"
+#include "game/classes/GameClassIds.h"
 #include "game/weapons/KVFireArmsTemplate.h"
 #include "world/IObject.h"
 
 namespace kv::game
 {
-class ISoldierFireArm
+class ISoldierFireArm : public vesk::tyr3::IBase
 {
 public:
+    static constexpr vesk::tyr3::u32 IID = InterfaceIds::SoldierFireArm;
+
     // ---- zoom and the alternative trigger
     virtual bool isZoomed() = 0;
     virtual void setZoom(bool on) = 0;
@@ -31,7 +34,7 @@ public:
     virtual vesk::tyr3::f32 getRoundTimer() = 0;
 
 protected:
-    virtual ~ISoldierFireArm() = default;
+    ~ISoldierFireArm() override = default;
 };
 
 // The firearm template of an item, or null.
@@ -44,6 +47,6 @@ inline KVFireArmsTemplate* fireArmsTemplateOf(vesk::tyr3::world::IObject* o)
 // The firearm side of an item, or null when it is none.
 inline ISoldierFireArm* soldierFireArmOf(vesk::tyr3::world::IObject* item)
 {
-    return dynamic_cast<ISoldierFireArm*>(item);
+    return vesk::tyr3::queryInterfaceAs<ISoldierFireArm>(item);
 }
 } // namespace kv::game

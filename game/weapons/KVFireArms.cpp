@@ -63,6 +63,12 @@ KVFireArms* KVFireArms::from(IObject* o)
     return t && t->castTo(KVFireArmsTemplate::ClassId) ? dynamic_cast<KVFireArms*>(o) : nullptr;
 }
 
+IBase* KVFireArms::queryInterface(u32 iid)
+{
+    if (iid == ISoldierFireArm::IID) return static_cast<ISoldierFireArm*>(this);
+    return AnimatedBundle::queryInterface(iid);
+}
+
 KVFireArms::KVFireArms(KVFireArmsTemplate* t) : AnimatedBundle(t), fireArmsTemplate(t)
 {
     const KVFireArmsTemplate& T = *t;
@@ -136,7 +142,7 @@ bool KVFireArms::usesHeat() const
     return fireArmsTemplate->heatAddWhenFire > fireArmsTemplate->getCoolDownPerSec() / TicksPerSecond;
 }
 
-f32 KVFireArms::getChangeLockTime() const
+f32 KVFireArms::getChangeLockTime()
 {
     const f32 lock = fireArmsTemplate->timeToNotAllowChange;
     return lock == -1.0f ? -1.0f : roundInterval - lock;

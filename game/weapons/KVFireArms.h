@@ -13,6 +13,7 @@
 #pragma once
 
 #include "game/animated/AnimatedBundle.h"
+#include "game/soldier/SoldierFireArm.h"
 #include "game/weapons/KVFireArmsTemplate.h"
 
 #include <array>
@@ -57,7 +58,7 @@ public:
     virtual void onFire() = 0;
 };
 
-class KVFireArms : public vesk::tyr3::world::AnimatedBundle
+class KVFireArms : public vesk::tyr3::world::AnimatedBundle, public ISoldierFireArm
 {
 public:
     // Simulation ticks per second: the per-tick rates of the template are scaled by it.
@@ -69,6 +70,12 @@ public:
     // The object behind o when its template is a firearm (or derives from one), else null.
     static KVFireArms* from(IObject* o);
 
+    // One reference count for the object and its soldier side.
+    u32 addRef() override { return AnimatedBundle::addRef(); }
+    u32 release() override { return AnimatedBundle::release(); }
+    // The soldier side (ISoldierFireArm); the rest as every animated bundle.
+    IBase* queryInterface(u32 iid) override;
+
     // The bundle's init, then the visible dummies and barrels.
     void init() override;
     // The per-frame step: timers, auto reload and fire, regeneration, heat, idling out.
@@ -77,8 +84,8 @@ public:
     void handleMessage(u32 message, u32 argument) override;
     void createNetworkable() override;
 
-    // ---- what holders ask (the hand firearm overrides canFire, getDevMod,
-    // updateDeviation and onAmmoRefilled)
+    // ---- what holders ask (the hand firearm overrides getDevMod and onAmmoRefilled;
+    // the zoom, latch and readiness members are the soldier's ISoldierFireArm)
     // -1 for bottomless ammunition; else every round of every magazine.
     virtual i32 getTotalAmmo();
     virtual const std::vector<i32>& getMagazines() { return magazines; }
@@ -86,11 +93,11 @@ public:
     // The firing frame aiming code uses, without the per-position turn.
     virtual Mat4 getFireTransformation();
     virtual Vec3 getFirePosition();
-    virtual bool isZoomed() { return !(savedFieldOfView < 0.0f); }
-    virtual bool getAltFireLatch() { return altFireLatch; }
-    virtual void setAltFireLatch(bool on);
+    bool isZoomed() override { return !(savedFieldOfView < 0.0f); }
+    bool getAltFireLatch() override { return altFireLatch; }
+    void setAltFireLatch(bool on) override;
     virtual bool canFire();
-    virtual f32 getDevMod() { return 1.0f; }
+    f32 getDevMod() override { return 1.0f; }
     // Lets the fire deviation decay over dt seconds and recomputes the total.
     virtual void updateDeviation(f32 dt);
     virtual void onAmmoRefilled();
@@ -109,11 +116,11 @@ public:
     bool getStateFlag() const { return suppressProjectiles; }
     void setExtraDeviation(f32 value);
     bool canFireNoAltLatch();
-    bool isReadyForAction();
+    bool isReadyForAction() override;
     bool isReloadStarting() const { return reloadTimer == fireArmsTemplate->reloadTime; }
     void addFireListener(IFireListener* listener) { fireListeners.push_back(listener); }
-    f32 getChangeLockTime() const;
-    void setZoom(bool on);
+    f32 getChangeLockTime() override;
+    void setZoom(bool on) override;
 
     // ---- launching (KVFireArmsLaunch.cpp)
     void launchProjectile(IPlayer* shooter, const Mat4& base, i32 positionIndex);
@@ -128,7 +135,7 @@ public:
     // The rounds in the current magazine (0 without a magazine).
     i32 currentRounds() const { return magazines.empty() ? 0 : magazines.front(); }
     f32 getReloadTimer() const { return reloadTimer; }
-    f32 getRoundTimer() const { return roundTimer; }
+    f32 getRoundTimer() override { return roundTimer; }
     f32 getOverheatTimer() const { return overheatTimer; }
     f32 getHeat() const { return heat; }
     f32 getFireDeviation() const { return fireDeviation; }

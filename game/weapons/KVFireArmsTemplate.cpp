@@ -17,18 +17,18 @@ bool anyComponent(const Vec3& v)
     return v.x != 0.0f || v.y != 0.0f || v.z != 0.0f;
 }
 
+void appendDistribution(std::string& text, const char* command, const FireDistribution& d)
+{
+    world::appendTextLine(text, command, world::randomDistributionText(d));
+}
+} // namespace
+
 void appendInputLine(std::string& text, const char* command, i32 input)
 {
     text += command;
     world::appendPlayerInputText(text, input);
     text += '\n';
 }
-
-void appendDistribution(std::string& text, const char* command, const FireDistribution& d)
-{
-    world::appendTextLine(text, command, world::randomDistributionText(d));
-}
-} // namespace
 
 world::IObject* KVFireArmsTemplate::createObject()
 {

@@ -33,6 +33,9 @@ struct FireDeviation
     f32 max = 0.0f;
 };
 
+// A script line of the command and the player input's name.
+void appendInputLine(std::string& text, const char* command, i32 input);
+
 class KVFireArmsTemplate : public vesk::tyr3::world::AnimatedBundleTemplate
 {
 public:

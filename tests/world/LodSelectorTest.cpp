@@ -232,6 +232,41 @@ TEST_F(LodSelectorTest, DistCompareSelector2AnswersOnlyWhileTheWorldIsDrawn)
     EXPECT_EQ(levelAt(plain.get(), 500), 1u) << "destroyed without a destroyed level follows the distances";
 }
 
+TEST_F(LodSelectorTest, DistCompareSelector2KeepsTheNearerLevelOnASwitchDistance)
+{
+    auto* t = make<IDistCompareSelector2Template>(DistCompareSelector2Template::ClassId, "Tower");
+    t->addLodDistance(10.0f);
+    t->addLodDistance(20.0f);
+    auto s = selector(t);
+    auto* twin = make<IDistCompareSelector2Template>(DistCompareSelector2Template::ClassId, "Twin");
+    twin->addLodDistance(10.0f);
+    twin->addLodDistance(10.0f);
+    auto equal = selector(twin);
+    worldDrawInProgress = 1;
+    const struct
+    {
+        float distance;
+        u32 level;
+        u32 equalLevel;
+    } cases[] = {{0, 0, 0}, {10, 0, 0}, {15, 1, 2}, {20, 1, 2}, {25, 2, 2}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(levelAt(s.get(), c.distance), c.level) << "at " << c.distance;
+        EXPECT_EQ(levelAt(equal.get(), c.distance), c.equalLevel) << "equal distances, at " << c.distance;
+    }
+    EXPECT_EQ(levelAt(s.get(), std::numeric_limits<float>::quiet_NaN()), 0u) << "a NaN distance";
+
+    auto* none = make<IDistCompareSelector2Template>(DistCompareSelector2Template::ClassId, "Bare");
+    none->setHasDestroyedLod(true);
+    auto bare = selector(none);
+    EXPECT_EQ(worldDrawInProgress, 0u) << "making a selector ends distance selection";
+    worldDrawInProgress = 1;
+    EXPECT_EQ(levelAt(bare.get(), 1e6f), 0u);
+    bare->setDestroyed(true);
+    EXPECT_EQ(levelAt(bare.get(), 1e6f), 1u);
+    worldDrawInProgress = 0;
+}
+
 TEST_F(LodSelectorTest, SelectorsKeepWhatTheyCopiedWhenTheTemplateChangesOrGoes)
 {
     IDistanceSelectorTemplate* t = distances({50});

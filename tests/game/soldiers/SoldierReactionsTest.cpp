@@ -35,6 +35,13 @@ class FakeGun final : public kv::game::KVItem, public kv::game::ISoldierFireArm
 {
 public:
     FakeGun(KVItemTemplate* item, world::IObjectTemplate* fireArms) : KVItem(item), fireArms(fireArms) {}
+    u32 addRef() override { return KVItem::addRef(); }
+    u32 release() override { return KVItem::release(); }
+    IBase* queryInterface(u32 iid) override
+    {
+        if (iid == ISoldierFireArm::IID) return static_cast<ISoldierFireArm*>(this);
+        return KVItem::queryInterface(iid);
+    }
     world::IObjectTemplate* getTemplate() override { return fireArms; }
     bool isZoomed() override { return zoomed; }
     void setZoom(bool on) override { zoomed = on; }

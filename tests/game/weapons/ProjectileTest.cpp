@@ -31,7 +31,7 @@ protected:
     // A launched projectile of a new template "p<N>" with the extra lines.
     KVProjectile* launched(const std::vector<std::string>& extra, const Vec3& at = Vec3(0.0f, 50.0f, 0.0f))
     {
-        const std::string name = "p" + std::to_string(++made);
+        const std::string name = std::string("p").append(std::to_string(++made));
         lines({"ObjectTemplate.create Projectile " + name});
         lines(extra);
         KVProjectile* p = makeProjectile(name, at);
