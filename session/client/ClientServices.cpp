@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/SharedHelpers.h"
 #include "net/NetClient.h"
+#include "net/ServerWaitProbe.h"
 
 #include <cstdlib>
 
@@ -72,12 +73,33 @@ public:
 
 namespace
 {
-// A probe that cannot send: the client stops waiting.
-class SilentProbe final : public IServerWaitProbe
+// The socket probe of the net layer; a closed probe is idle until started.
+class SocketWaitProbe final : public IServerWaitProbe
 {
 public:
-    bool start(const std::string&, f32) override { return true; }
-    Result step(f32) override { return SendFailed; }
+    bool start(const std::string& address, f32 timeoutSeconds) override
+    {
+        startFailed = !probe.start(address, timeoutSeconds);
+        return !startFailed;
+    }
+    Result step(f32 frameSeconds) override
+    {
+        // A probe that could not start ends the wait rather than starting again each frame.
+        if (startFailed) return SendFailed;
+        switch (probe.update(frameSeconds))
+        {
+        case net::ServerWaitProbe::Waiting: return Waiting;
+        case net::ServerWaitProbe::Answered: return Answered;
+        case net::ServerWaitProbe::TimedOut: return TimedOut;
+        case net::ServerWaitProbe::SendFailed: return SendFailed;
+        case net::ServerWaitProbe::Closed: break;
+        }
+        return Idle;
+    }
+
+private:
+    net::ServerWaitProbe probe;
+    bool startFailed = false;
 };
 
 } // namespace
@@ -90,7 +112,7 @@ public:
         return interfaceCast<net::INetClient>(
             classRegistry().createInstance(net::NetClient::ClassId, net::INetClient::IID));
     }
-    IServerWaitProbe* createWaitProbe() override { return new SilentProbe; }
+    IServerWaitProbe* createWaitProbe() override { return new SocketWaitProbe; }
     void pause(u32 milliseconds) override { sleepMilliseconds(milliseconds); }
     void restartProgram(const std::string& options, const std::string& password) override
     {

@@ -3,7 +3,7 @@
 // it connects through, the probe that waits for a restarting server and the relaunch of the
 // program that rejoins it. Stand-ins answer until the program installs its own: the menu
 // stand-in forwards what the shell's menu host offers, the platform stand-in makes the
-// registry's NetClient, a probe that cannot send and a relaunch through the shell.
+// registry's NetClient, the socket wait probe and a relaunch through the shell.
 //
 //   clientMenuHost().addGameMessage(L"Viper joined", 1);
 //   ScopedClientPlatform fake(&recordingPlatform);     // tests

@@ -15,13 +15,14 @@ bool currentGameHas(vesk::tyr3::u32 interfaceId)
     return current && current->queryInterface(interfaceId);
 }
 
-// The shell's restart, and the session's parts as far as they exist: the reconnect and the
-// client's connection operations are not offered yet, so they report that they did nothing.
+// The shell's restart and reconnect; the client's connection operations are not offered
+// yet, so they report that they did nothing.
 class ProgramSessionLink final : public MenuSessionLink
 {
 public:
-    bool reconnect(const std::string&) override
+    bool reconnect(const std::string& password) override
     {
+        if (theSetup) return theSetup->reconnect(password);
         KV_LOG_AT(vesk::tyr3::LogLog) << "Reconnect is not available";
         return false;
     }

@@ -253,3 +253,40 @@ TEST_F(ClientJoinLoopbackTest, AClientWithOtherTemplatesLeavesAfterLoadingTheLev
     EXPECT_EQ(menu.with("page"), Calls{"page 7"});
 }
 } // namespace
+
+namespace
+{
+// The program's own probe: a server that starts listening answers it, and an address that
+// cannot be probed ends the wait at once.
+TEST(ClientWaitProbe, TheProgramsProbeWaitsForARealServerToAnswer)
+{
+    using kv::session::IServerWaitProbe;
+    ASSERT_TRUE(net::socketLayer->startup());
+    auto* server = new net::NetServer;
+    ASSERT_EQ(server->start("127.0.0.1", 0, false), 0u);
+    const std::string address = "127.0.0.1:" + std::to_string(server->getBoundPort());
+
+    std::unique_ptr<IServerWaitProbe> probe(kv::session::clientPlatform().createWaitProbe());
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->step(1.0f), IServerWaitProbe::Idle) << "not started";
+    ASSERT_TRUE(probe->start(address, 180.0f));
+    EXPECT_EQ(probe->step(16.0f), IServerWaitProbe::Waiting) << "the first probe goes out";
+    IServerWaitProbe::Result last = IServerWaitProbe::Waiting;
+    for (int round = 0; round < 500 && last == IServerWaitProbe::Waiting; ++round)
+    {
+        i32 id = -1;
+        server->update(id);
+        last = probe->step(0.0f);
+        sleepMilliseconds(1);
+    }
+    EXPECT_EQ(last, IServerWaitProbe::Answered);
+
+    std::unique_ptr<IServerWaitProbe> nowhere(kv::session::clientPlatform().createWaitProbe());
+    EXPECT_FALSE(nowhere->start("not an address", 180.0f));
+    EXPECT_EQ(nowhere->step(1.0f), IServerWaitProbe::SendFailed);
+
+    server->stop();
+    server->release();
+    net::socketLayer->shutdown();
+}
+} // namespace

@@ -544,8 +544,7 @@ TEST_F(MenuUpkeep, TheProgramsOwnLinkAnswersThatNothingWasDoneWithoutAGameClient
     menu->reconnectRequest = true;
     menu->processRequests();
     EXPECT_FALSE(menu->reconnectRequest);
-    EXPECT_TRUE(setup->menusActive) << "a failed reconnect leaves the menu up";
-    EXPECT_TRUE(log.contains("Reconnect is not available"));
+    EXPECT_TRUE(setup->menusActive) << "a reconnect without an earlier server leaves the menu up";
     EXPECT_FALSE(kv::ui::menuSessionLink().setConnectionClass(5));
     EXPECT_FALSE(kv::ui::menuSessionLink().disconnectClient());
     EXPECT_FALSE(kv::ui::menuSessionLink().clearQuietDisconnect());
