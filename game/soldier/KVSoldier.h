@@ -469,6 +469,14 @@ private:
     bool holdSlot(i8 index);
     void raiseHeldItem(u32 lowerFlags, bool always);
     bool isKitItem(IObject* item, i32 which);
+    // Fire with the detonator: the charges of the explosive pack in slot 4 go off.
+    void detonateExpPack();
+    // In first person an empty firearm plays its out-of-ammo state.
+    void cueOutOfAmmo(IObject* item);
+    // The upper body's reload when the held firearm began reloading in this update.
+    void playReloadAnimation(IObject* item);
+    // A firearm's rounds in all magazines (-1 unlimited); -1 for other items.
+    static i32 totalAmmoOf(IObject* item);
     void itemsChanged();
 
     // One empty entry per item slot of the template.

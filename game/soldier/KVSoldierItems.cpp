@@ -281,7 +281,12 @@ void KVSoldier::selectUsableItem()
     IObject* held = inventory.getItem(activeItemIndex);
     if (held && (held->flags & world::ObjectFlags::IsDisabled)) return;
     if ((getLowerBodyFlags() & SoldierStateFlags::HideWeapon) || kitWord == -1) return;
-    // Without ammunition counts every kit item is usable: the first filled kit slot.
+    // An empty explosive pack gives way to the detonator.
+    if (isKitItem(held, SoldierKitItems::ExpPack) && totalAmmoOf(held) == 0)
+    {
+        enableItem(DetonatorSlot);
+        return;
+    }
     world::IObjectManager* manager = world::objectManager();
     IObject* kit = manager ? manager->getObjectById(u32(kitWord)) : nullptr;
     world::IObjectTemplate* t = kit ? kit->getTemplate() : nullptr;
@@ -291,6 +296,7 @@ void KVSoldier::selectUsableItem()
     {
         if (index < 1 || std::size_t(index) >= itemSlots.size() || itemSlots[std::size_t(index)] == -1)
             continue;
+        if (totalAmmoOf(inventory.getItem(index)) == 0) continue;
         enableItem(i8(index));
         return;
     }
@@ -322,8 +328,16 @@ void KVSoldier::handleMessage(u32 message, u32 argument)
     switch (message)
     {
     case Fire:
+        // The medic and repair packs wait for the heal and repair actions.
+        if (usable && isKitItem(item, SoldierKitItems::Detonator)) detonateExpPack();
+        if (!usable) return;
+        item->handleMessage(message, argument);
+        cueOutOfAmmo(item);
+        return;
     case Reload:
-        if (usable) item->handleMessage(message, argument);
+        if (!usable) return;
+        item->handleMessage(message, argument);
+        playReloadAnimation(item);
         return;
     case AltFire:
     {
@@ -343,6 +357,51 @@ void KVSoldier::handleMessage(u32 message, u32 argument)
     default:
         Bundle::handleMessage(message, argument);
     }
+}
+
+void KVSoldier::detonateExpPack()
+{
+    KVFireArms* detonator = KVFireArms::from(heldItem());
+    if (!detonator || !detonator->canFireNoAltLatch()) return;
+    IObject* pack = inventory.getItem(ExpPackSlot);
+    if (!isKitItem(pack, SoldierKitItems::ExpPack))
+        KV_LOG_ERROR << "ExpPack NotFound!";
+    else if (KVFireArms* charges = KVFireArms::from(pack))
+        charges->detonateProjectiles();
+}
+
+void KVSoldier::cueOutOfAmmo(IObject* item)
+{
+    KVFireArms* gun = KVFireArms::from(item);
+    if (!firstPerson || !gun || gun->getReloadTimer() > 0.0f || gun->getFireArmsTemplate()->magSize <= 0) return;
+    const std::vector<i32>& magazines = gun->getMagazines();
+    if (!magazines.empty() && magazines.front() != 0) return;
+    if (auto* bundle = queryInterfaceAs<world::IAnimatedBundle>(item))
+        bundle->setAnimationState("WeaponOutOfAmmo" + templateNameOf(item));
+}
+
+void KVSoldier::playReloadAnimation(IObject* item)
+{
+    KVFireArms* gun = KVFireArms::from(item);
+    if (!gun || !gun->isReloadStarting()) return;
+    const bool lying = getLowerBodyFlags() & SoldierStateFlags::IsLying;
+    if (lying && !firstPerson)
+    {
+        // Lying in third person it plays only while the lower-body state's first speed is 0.
+        float first = 0.0f, second = 0.0f, third = 0.0f;
+        channels[0].getStateVec3(first, second, third);
+        if (first != 0.0f) return;
+    }
+    setStates(nullptr, lying ? "Ub_LieReload" : "Ub_StandReload");
+    lookOffsetPitch = 0.0f;
+    lookOffsetYaw = 0.0f;
+}
+
+i32 KVSoldier::totalAmmoOf(IObject* item)
+{
+    // Items without magazines never run dry.
+    KVFireArms* gun = KVFireArms::from(item);
+    return gun ? gun->getTotalAmmo() : -1;
 }
 
 bool KVSoldier::addKitPart(IObject* part, i32 boneIndex, i32 copyLinksCount)

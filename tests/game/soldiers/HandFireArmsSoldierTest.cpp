@@ -4,8 +4,10 @@
 #include "SoldierTestSupport.h"
 
 #include "game/items/KVItem.h"
+#include "game/items/KVKit.h"
 #include "game/soldier/SoldierFireArm.h"
 #include "game/weapons/KVHandFireArms.h"
+#include "world/IObjectManager.h"
 
 using namespace soldiertest;
 using kv::game::KVHandFireArms;
@@ -29,8 +31,208 @@ protected:
         s->enableItem(2);
         return gun;
     }
+    // A hand firearm template launching shells from magazines of five rounds.
+    void loaded(const std::string& name, i32 index, const std::vector<std::string>& extra = {})
+    {
+        if (!findTemplate("shell"))
+            lines({"ObjectTemplate.create Projectile shell", "ObjectTemplate.timeToLive CRD_NONE/10/0/0"});
+        lines({"ObjectTemplate.create HandFireArms " + name, "ObjectTemplate.projectileTemplate shell",
+               "ObjectTemplate.itemIndex " + std::to_string(index), "ObjectTemplate.magSize 5",
+               "ObjectTemplate.numOfMag 2", "ObjectTemplate.roundOfFire 10", "ObjectTemplate.reloadTime 1"});
+        lines(extra);
+    }
+    // A firearm of that template picked up by the soldier, ready to fire.
+    KVHandFireArms* pickUp(KVSoldier* s, const std::string& name)
+    {
+        auto* gun = KVHandFireArms::from(makeObject(findTemplate(name)));
+        if (!gun) return nullptr;
+        gun->init();
+        kv::game::itemOf(gun)->onPickedUp(nullptr, s);
+        return gun;
+    }
+    static void ready(KVHandFireArms* gun) { gun->handleMessage(kv::game::FireArmsMessage::Ready, NoPlayer); }
+    // Fires one round through the soldier and lets the round cycle end.
+    static void fireOnce(KVSoldier* s, KVHandFireArms* gun, u32 argument)
+    {
+        s->handleMessage(6, argument);
+        for (int i = 0; i < 4; ++i)
+            gun->update(1.0f / 30.0f, 0);
+    }
+    static constexpr u32 NoPlayer = kv::game::FireArmsMessage::NoPlayer;
     int guns = 0;
 };
+
+TEST_F(HandFireArmsSoldierTest, PlayerMessagesSelectRaiseFireAndReloadTheFirearm)
+{
+    lines({"AnimationStateMachine.createState Ub_StandRaiseWeaponrifle",
+           "AnimationStateMachine.createState Ub_StandReload", "AnimationStateMachine.createState Ub_LieReload",
+           "AnimationStateMachine.createState Lb_TestLie", "AnimationStateMachine.setFlag 64",
+           "AnimationStateMachine.setSpeed 0 1 1",
+           "AnimationStateMachine.createState Lb_TestCrawl", "AnimationStateMachine.setFlag 64",
+           "AnimationStateMachine.setSpeed 1 0 0"});
+    loaded("rifle", 2);
+    loaded("pistol", 3);
+    struct Case
+    {
+        const char* lowerState; // null: standing
+        bool firstPerson;
+        const char* reload;     // null: no reload animation, the look angles stay
+    } cases[] = {{nullptr, false, "Ub_StandReload"}, {nullptr, true, "Ub_StandReload"},
+                 {"Lb_TestLie", false, "Ub_LieReload"}, {"Lb_TestCrawl", false, nullptr},
+                 {"Lb_TestCrawl", true, "Ub_LieReload"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lowerState ? c.lowerState : "standing");
+        SCOPED_TRACE(c.firstPerson);
+        KVSoldier* s = spawn();
+        ASSERT_NE(s, nullptr);
+        TestPlayer* p = player(false);
+        s->setPlayer(p);
+        const u32 argument = kv::game::playerArgument(p);
+        KVHandFireArms* rifle = pickUp(s, "rifle");
+        KVHandFireArms* pistol = pickUp(s, "pistol");
+        ASSERT_NE(rifle, nullptr);
+        ASSERT_NE(pistol, nullptr);
+        EXPECT_EQ(s->getItemContainer()->getItem(2), rifle);
+        EXPECT_EQ(s->getItemContainer()->getItem(3), pistol);
+
+        s->handleMessage(11, argument); // select slot 3, then slot 2
+        EXPECT_EQ(s->getActiveItemIndex(), 3);
+        s->handleMessage(10, argument);
+        EXPECT_EQ(s->getActiveItemIndex(), 2);
+        EXPECT_EQ(rifle->getParent(), s);
+        EXPECT_TRUE(rifle->isSelected());
+        EXPECT_FALSE(pistol->isSelected());
+        EXPECT_EQ(s->channel(1).getCurrentState(), stateId("Ub_StandRaiseWeaponrifle"));
+
+        ready(rifle);
+        fireOnce(s, rifle, argument);
+        EXPECT_EQ(rifle->getMagazines(), (std::vector<i32>{4, 5}));
+
+        if (c.lowerState) s->setAnimationState(0, c.lowerState, true);
+        s->setFirstPerson(c.firstPerson);
+        ASSERT_EQ(s->isFirstPerson(), c.firstPerson);
+        s->lookOffsetPitch = 0.3f;
+        s->lookOffsetYaw = -0.2f;
+        const i32 before = s->channel(1).getCurrentState();
+        s->handleMessage(8, argument);
+        EXPECT_GT(rifle->getReloadTimer(), 0.0f) << "the firearm reloads";
+        s->channel(1).update(0.0f, 0, "");
+        if (c.reload)
+        {
+            EXPECT_EQ(s->channel(1).getCurrentState(), stateId(c.reload));
+            EXPECT_EQ(s->lookOffsetPitch, 0.0f);
+            EXPECT_EQ(s->lookOffsetYaw, 0.0f);
+        }
+        else
+        {
+            EXPECT_EQ(s->channel(1).getCurrentState(), before);
+            EXPECT_EQ(s->lookOffsetPitch, 0.3f);
+        }
+
+        // A reload message in a later update, while reloading, starts nothing.
+        rifle->update(1.0f / 30.0f, 0);
+        s->lookOffsetPitch = 0.3f;
+        s->handleMessage(8, argument);
+        EXPECT_EQ(s->lookOffsetPitch, 0.3f);
+        s->removePlayer();
+    }
+}
+
+TEST_F(HandFireArmsSoldierTest, AnEmptyFirearmCuesItsOutOfAmmoStateInFirstPerson)
+{
+    lines({"AnimationStateMachine.createState WeaponOutOfAmmodry"});
+    loaded("dry", 2, {"ObjectTemplate.numOfMag 0"});
+    loaded("full", 3);
+    struct Case
+    {
+        const char* gun;
+        bool firstPerson;
+        bool cue;
+    } cases[] = {{"dry", true, true}, {"dry", false, false}, {"full", true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.gun);
+        SCOPED_TRACE(c.firstPerson);
+        KVSoldier* s = spawn();
+        ASSERT_NE(s, nullptr);
+        s->setPlayer(player(false));
+        s->setFirstPerson(c.firstPerson);
+        KVHandFireArms* gun = pickUp(s, c.gun);
+        ASSERT_NE(gun, nullptr);
+        s->enableItem(i8(kv::game::itemOf(gun)->getItemIndex()));
+        ready(gun);
+        ASSERT_EQ(s->isFirstPerson(), c.firstPerson);
+        ASSERT_EQ(s->getActiveItemIndex(), kv::game::itemOf(gun)->getItemIndex());
+        s->handleMessage(6, NoPlayer);
+        geom::AsmInstance* played = gun->getAsmInstance();
+        const i32 cue = stateId("WeaponOutOfAmmodry");
+        if (c.cue)
+        {
+            ASSERT_NE(played, nullptr);
+            played->update(0.0f, 0, "");
+            EXPECT_EQ(played->getCurrentState(), cue);
+        }
+        else if (played)
+        {
+            played->update(0.0f, 0, "");
+            EXPECT_NE(played->getCurrentState(), cue);
+        }
+        s->removePlayer();
+    }
+}
+
+TEST_F(HandFireArmsSoldierTest, TheDetonatorFiresTheExplosivePackOrReportsItMissing)
+{
+    loaded("ExpPack", 4);
+    loaded("Detonator", 11);
+    for (const bool withPack : {false, true})
+    {
+        SCOPED_TRACE(withPack);
+        KVSoldier* s = spawn();
+        ASSERT_NE(s, nullptr);
+        if (withPack)
+        {
+            ASSERT_NE(pickUp(s, "ExpPack"), nullptr);
+        }
+        KVHandFireArms* detonator = pickUp(s, "Detonator");
+        ASSERT_NE(detonator, nullptr);
+        s->enableItem(11);
+        ready(detonator);
+        testsupport::LogCapture log;
+        s->handleMessage(6, NoPlayer);
+        EXPECT_EQ(log.texts(), withPack ? std::vector<std::string>{} : std::vector<std::string>{"ExpPack NotFound!"});
+        EXPECT_GT(detonator->getRoundTimer(), 0.0f) << "the detonator takes the fire message all the same";
+    }
+}
+
+TEST_F(HandFireArmsSoldierTest, SelectingAUsableItemPassesOverEmptyFirearms)
+{
+    loaded("dry", 2, {"ObjectTemplate.numOfMag 0"});
+    loaded("full", 3);
+    loaded("ExpPack", 4, {"ObjectTemplate.numOfMag 0"});
+    loaded("Detonator", 11);
+    lines({"ObjectTemplate.create Kit pack", "ObjectTemplate.addTemplate dry", "ObjectTemplate.addTemplate full",
+           "ObjectTemplate.addTemplate ExpPack", "ObjectTemplate.addTemplate Detonator"});
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    s->addKitByName("pack");
+    ASSERT_NE(s->getKitId(), -1);
+
+    s->selectItem(0);
+    s->selectUsableItem();
+    EXPECT_EQ(s->getActiveItemIndex(), 3) << "the empty firearm of slot 2 is passed over";
+
+    // An empty explosive pack gives way to the detonator.
+    s->enableItem(4);
+    s->selectUsableItem();
+    EXPECT_EQ(s->getActiveItemIndex(), 11);
+
+    // Without a kit nothing is chosen.
+    ASSERT_TRUE(s->dropKit());
+    s->selectUsableItem();
+    EXPECT_EQ(s->getActiveItemIndex(), -1);
+}
 
 TEST_F(HandFireArmsSoldierTest, TheSoldierReachesItsFirearmThroughTheInterface)
 {

@@ -262,7 +262,7 @@ TEST_F(KitTest, SampleKitFillsTheSlotsAndDropsWithItsTeamsHelmet)
     ASSERT_TRUE(runShipped("Objects/Kits/AssaultKit.con"));
     auto* rifle = findTemplate("kv_rifle");
     ASSERT_NE(rifle, nullptr);
-    if (!queryInterfaceAs<world::IItemTemplate>(rifle)) GTEST_SKIP() << "hand firearms are not items yet";
+    ASSERT_NE(queryInterfaceAs<world::IItemTemplate>(rifle), nullptr) << "hand firearms are items";
     EXPECT_TRUE(log.texts().empty()) << log.texts().front();
 
     KVSoldier* soldier = spawn(3.0f, 4.0f);
