@@ -139,6 +139,27 @@ TEST_F(HandFireArmsSoldierTest, PlayerMessagesSelectRaiseFireAndReloadTheFirearm
     }
 }
 
+TEST_F(HandFireArmsSoldierTest, ARunningRoundHoldsTheSelectionUntilItsChangeLock)
+{
+    loaded("rifle", 2, {"ObjectTemplate.timeToNotAllowChange 0.05"});
+    loaded("pistol", 3);
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    KVHandFireArms* rifle = pickUp(s, "rifle");
+    ASSERT_NE(pickUp(s, "pistol"), nullptr);
+    s->enableItem(2);
+    ready(rifle);
+    s->handleMessage(6, NoPlayer);
+    ASSERT_FLOAT_EQ(rifle->getRoundTimer(), 0.1f);
+    EXPECT_FLOAT_EQ(rifle->getChangeLockTime(), 0.05f);
+    s->handleMessage(11, NoPlayer);
+    EXPECT_EQ(s->getActiveItemIndex(), 2) << "the round runs above the lock";
+    rifle->update(1.0f / 30.0f, 0);
+    rifle->update(1.0f / 30.0f, 0);
+    s->handleMessage(11, NoPlayer);
+    EXPECT_EQ(s->getActiveItemIndex(), 3);
+}
+
 TEST_F(HandFireArmsSoldierTest, AnEmptyFirearmCuesItsOutOfAmmoStateInFirstPerson)
 {
     lines({"AnimationStateMachine.createState WeaponOutOfAmmodry"});
