@@ -3,6 +3,8 @@
 #include "KVMainNewRend/Setup.h"
 #include "foundation/Log.h"
 #include "game/Game.h"
+#include "session/client/IGameClient.h"
+#include "session/server/IGameServer.h"
 
 namespace kv::ui
 {
@@ -15,8 +17,8 @@ bool currentGameHas(vesk::tyr3::u32 interfaceId)
     return current && current->queryInterface(interfaceId);
 }
 
-// The shell's restart and reconnect; the client's connection operations are not offered
-// yet, so they report that they did nothing.
+// The shell's restart and reconnect and the session's connection class and disconnect; the
+// game client keeps no quiet-disconnect flag, so clearing it reports that nothing was done.
 class ProgramSessionLink final : public MenuSessionLink
 {
 public:
@@ -26,11 +28,20 @@ public:
         KV_LOG_AT(vesk::tyr3::LogLog) << "Reconnect is not available";
         return false;
     }
-    bool setConnectionClass(vesk::tyr3::i32) override
+    bool setConnectionClass(vesk::tyr3::i32 connectionClass) override
     {
-        return notOffered(game::NetGameIID, "connection class");
+        session::IRidezurezirGame* netGame = session::netGameOf(game::currentGameObject());
+        if (!netGame) return false;
+        netGame->setConnectionType(vesk::tyr3::net::ConnectionType(connectionClass));
+        return true;
     }
-    bool disconnectClient() override { return notOffered(game::NetGameIID, "disconnect"); }
+    bool disconnectClient() override
+    {
+        session::IGameClient* client = session::gameClientOf(game::currentGameObject());
+        if (!client) return false;
+        client->disconnect();
+        return true;
+    }
     bool clearQuietDisconnect() override { return notOffered(game::GameClientIID, "quiet disconnect"); }
     void restartProgram(const std::string& options) override
     {

@@ -9,6 +9,7 @@
 #include "input/PlayerInputSnapshot.h"
 #include "net/replication/ConnectionMessages.h"
 #include "net/replication/NetMessageManager.h"
+#include "ui/menuhost/MenuSessionLink.h"
 
 using namespace clienttest;
 using kv::session::GameClient;
@@ -192,6 +193,21 @@ TEST_F(GameClientTest, TheRejoinRelaunchesWithTheJoinOptionsAndNoPassword)
         client->update(0, 1.0f / 30.0f);
     EXPECT_EQ(platform.restarts, Calls{"+joinServer 10.1.2.3:14567 +isInternet 0"});
     EXPECT_EQ(kv::session::rejoinOptions("1.2.3.4:5", true), "+joinServer 1.2.3.4:5 +isInternet 1");
+}
+
+TEST_F(GameClientTest, TheMenusLinkSetsTheConnectionClassAndDisconnects)
+{
+    kv::ui::MenuSessionLink& link = kv::ui::menuSessionLink();
+    connect();
+    EXPECT_TRUE(link.setConnectionClass(3));
+    EXPECT_EQ(client->getConnectionType(), net::CTCable128Kbps);
+    EXPECT_TRUE(link.disconnectClient());
+    EXPECT_EQ(client->getConnection(), nullptr);
+    EXPECT_FALSE(link.clearQuietDisconnect()) << "the client keeps no quiet-disconnect flag";
+
+    kv::game::releaseGameInstance();
+    EXPECT_FALSE(link.setConnectionClass(5)) << "no game";
+    EXPECT_FALSE(link.disconnectClient());
 }
 
 TEST_F(GameClientTest, AProbeThatTimesOutOrIsStoppedEndsTheWait)
