@@ -354,8 +354,9 @@ void releaseGameInstance();
 bool getEnableConFileCache();
 void setEnableConFileCache(bool on);
 
-// The folder of a level of that name under the levels root ("Kv2031/Levels/<name>/");
-// empty (and a log line) for a name that is not one plain folder name.
+// The folder of a level of that name under the levels root ("Kv2031/Levels/<name>/"); the
+// folder path itself names the same level. Empty (and a log line) for a name that is not one
+// plain folder name.
 std::string levelFolderForName(const std::string& name);
 
 // The network layer's descriptor registry as the level loader resets it; a stand-in does

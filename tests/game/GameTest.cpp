@@ -114,8 +114,10 @@ TEST_F(GameLevelTest, LevelFoldersThatLeaveTheDataRootAreRefused)
 TEST(LevelNames, OnlyPlainFolderNamesBecomeLevelFolders)
 {
     EXPECT_EQ(levelFolderForName("Sample"), "Kv2031/Levels/Sample/");
+    EXPECT_EQ(levelFolderForName("Kv2031/Levels/Sample/"), "Kv2031/Levels/Sample/") << "the folder path itself";
     testsupport::LogCapture log;
-    for (const char* name : {"", ".", "..", "a/b", "a\\b", "C:x", "x\ny"})
+    for (const char* name : {"", ".", "..", "a/b", "a\\b", "C:x", "x\ny", "Kv2031/Levels/", "Kv2031/Levels//",
+                             "Kv2031/Levels/../", "Kv2031/Levels/a/b/", "Kv2031/Levels/Sample", "Other/Sample/"})
         EXPECT_EQ(levelFolderForName(name), "") << name;
 }
 
