@@ -10,13 +10,6 @@ namespace kv::ui
 {
 namespace
 {
-// Whether the current game object answers the interface.
-bool currentGameHas(vesk::tyr3::u32 interfaceId)
-{
-    game::IGame* current = game::currentGameObject();
-    return current && current->queryInterface(interfaceId);
-}
-
 // The shell's restart and reconnect and the session's connection class and disconnect; the
 // game client keeps no quiet-disconnect flag, so clearing it reports that nothing was done.
 class ProgramSessionLink final : public MenuSessionLink
@@ -42,19 +35,18 @@ public:
         client->disconnect();
         return true;
     }
-    bool clearQuietDisconnect() override { return notOffered(game::GameClientIID, "quiet disconnect"); }
+    bool clearQuietDisconnect() override
+    {
+        if (session::gameClientOf(game::currentGameObject()))
+            KV_LOG_AT(vesk::tyr3::LogLog) << "The game client's quiet disconnect is not available";
+        return false;
+    }
     void restartProgram(const std::string& options) override
     {
-        if (theSetup) theSetup->restart(options);
-        KV_LOG_ERROR << "No program to restart with " << options;
-    }
-
-private:
-    static bool notOffered(vesk::tyr3::u32 interfaceId, const char* what)
-    {
-        if (currentGameHas(interfaceId))
-            KV_LOG_AT(vesk::tyr3::LogLog) << "The game client's " << what << " is not available";
-        return false;
+        if (theSetup)
+            theSetup->restart(options);
+        else
+            KV_LOG_ERROR << "No program to restart with " << options;
     }
 };
 
