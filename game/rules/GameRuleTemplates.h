@@ -35,6 +35,8 @@ class ObjectSpawnerTemplate final
     : public GameTemplateOf<vesk::tyr3::world::SimpleObjectTemplate, ClassIds::ObjectSpawner>
 {
 public:
+    // A KVObjectSpawner; null ("mem err") without the world object pool.
+    vesk::tyr3::world::IObject* createObject() override;
     // The SimpleObject lines, then the spawner's.
     void appendScript(std::string& text) override;
 
@@ -199,6 +201,8 @@ class ControlPointTemplate final
       public IControlPointSpawnGroup
 {
 public:
+    // A KVControlPoint; null ("mem err") without the world object pool.
+    vesk::tyr3::world::IObject* createObject() override;
     // The animated bundle lines, then the control point's and its team geometries.
     void appendScript(std::string& text) override;
 
