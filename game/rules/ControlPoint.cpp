@@ -276,10 +276,11 @@ void resetControlPointsAndSpawners()
 {
     world::IObjectManager* m = world::objectManager();
     if (!m) return;
-    for (IObject* o : *m->getControlPoints())
-        if (KVControlPoint* point = KVControlPoint::from(o)) point->reset();
+    // Spawners first: a restarted spawner is active, and its point decides whether it stays so.
     for (auto& [id, o] : *m->getObjectSpawners())
         if (KVObjectSpawner* spawner = KVObjectSpawner::from(o)) spawner->reset();
+    for (IObject* o : *m->getControlPoints())
+        if (KVControlPoint* point = KVControlPoint::from(o)) point->reset();
 }
 
 void sumTeamAreaValues(u32& team1, u32& team2)
