@@ -5,11 +5,15 @@
 // spawner does nothing.
 #include "SpawnerPointTestSupport.h"
 
+#include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/rules/ObjectSpawner.h"
 #include "game/vehicles/PlayerControlObject.h"
+#include "input/InputVocabulary.h"
+#include "input/PlayerInputSnapshot.h"
 #include "io/MemoryStream.h"
 #include "support/LogCapture.h"
+#include "world/ICamera.h"
 #include "world/PhysicsInterfaces.h"
 #include "world/physics/EnginePhysicsNode.h"
 #include "world/physics/PhysicsNode.h"
@@ -238,6 +242,33 @@ TEST_F(ObjectSpawnerTest, AUseButtonSpawnerWaitsForARequestNearIt)
     players().setLocalPlayer(near);
     s->playSpawnEffect();
     EXPECT_EQ(manager().getObjects()->size(), before + 1);
+}
+
+TEST_F(ObjectSpawnerTest, APlayersUseKeyOnTheServerRequestsTheSpawn)
+{
+    KVObjectSpawner* s = spawner("ObjectTemplate.team 1\nObjectTemplate.useButtonRadius 3");
+    lines("ObjectTemplate.create Camera fixed");
+    auto* body = new worldtest::FakeVehicle;
+    IObject* cam = templates().findTemplate("fixed")->createObject();
+    body->addChild(cam);
+    body->cameras.push_back(queryInterfaceAs<world::ICamera>(cam));
+    body->setAbsolutePosition(Vec3(1, 0, 1));
+    KVPlayer* p = KVPlayer::from(players().createPlayer(KVPlayer::ClassId, "User", -1));
+    ASSERT_NE(p, nullptr);
+    p->setVehicle(body, -1);
+    p->setAlive(true);
+    io::PlayerInputSnapshot use;
+    use.mappedMask = 1ull << io::c_PIUse;
+    use.values[io::c_PIUse] = 1.0f;
+
+    game->server = false;
+    p->handleInput(use, 0.1f);
+    EXPECT_FALSE(s->isUseRequested());
+    game->server = true;
+    p->handleInput(use, 0.1f);
+    EXPECT_TRUE(s->isUseRequested());
+    s->update(0.1f, 0);
+    EXPECT_NE(s->getLastSpawnedId(), -1);
 }
 
 TEST_F(ObjectSpawnerTest, HoldsTheVehicleOnItsCarrierUntilTheThrottleMoves)

@@ -64,12 +64,14 @@ TEST_F(SpawnerPointLevelTest, APlayerTakesThePointAndItsVehicles)
     ASSERT_TRUE(game->loadLevel(level, "GameTypes/Conquest.con", "host"));
     game->setGameState(GameState::Playing);
 
-    auto* spawner = only<KVObjectSpawner>([&] {
-        std::vector<IObject*> all;
-        for (const auto& [id, o] : *manager().getObjectSpawners())
-            all.push_back(o);
-        return all;
-    }());
+    auto* spawner = only<KVObjectSpawner>(
+        [&]
+        {
+            std::vector<IObject*> all;
+            for (const auto& [id, o] : *manager().getObjectSpawners())
+                all.push_back(o);
+            return all;
+        }());
     auto* point = only<KVControlPoint>(*manager().getControlPoints());
     ASSERT_TRUE(spawner && point);
     EXPECT_EQ(spawner->getBaseTeam(), 2u);
