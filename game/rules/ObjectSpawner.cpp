@@ -221,6 +221,15 @@ bool KVObjectSpawner::requestUse(const Vec3& userPosition)
     return true;
 }
 
+bool isHeldContact(IObject* held, i32 spawnerId, IObject* other)
+{
+    if (!held || !other || spawnerId == -1) return false;
+    world::IObjectManager* m = world::objectManager();
+    KVObjectSpawner* spawner = KVObjectSpawner::from(m ? m->getObjectById(u32(spawnerId)) : nullptr);
+    if (!spawner || spawner->getHeldObjectId() != i32(held->getObjectId())) return false;
+    return other->getRootParent() == spawner->getRootParent();
+}
+
 i32 requestSpawnerUse(IPlayer* player)
 {
     IObject* body = player && player->isSpawned() ? player->getVehicle() : nullptr;

@@ -122,6 +122,10 @@ private:
 
 static_assert(sizeof(KVObjectSpawner) <= vesk::tyr3::world::WorldObjectBlockSize);
 
+// Whether a contact between held (made by the spawner of that object id) and other is to
+// be ignored: the spawner still holds it and other stands on the spawner's root.
+bool isHeldContact(IObject* held, i32 spawnerId, IObject* other);
+
 // Hands the player's use request to every spawner whose use radius holds the player's
 // controlled object; the number of spawners that took it.
 i32 requestSpawnerUse(IPlayer* player);

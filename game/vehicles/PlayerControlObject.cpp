@@ -6,6 +6,7 @@
 #include "game/KVSpawnPoint.h"
 #include "game/classes/GameObjectHelpers.h"
 #include "game/rules/GameRuleTemplates.h"
+#include "game/rules/ObjectSpawner.h"
 #include "game/soldier/KVSoldier.h"
 #include "game/vehicles/SeatObject.h"
 #include "game/weapons/KVFireArms.h"
@@ -637,6 +638,8 @@ void PlayerControlObject::frameUpdate(float frameTime)
 bool PlayerControlObject::handleCollision(IObject* other, const Vec3* speed, const Vec3* second,
                                           const Vec3* relativePosition, i32 ownMaterial, i32 otherMaterial)
 {
+    // A vehicle held on its carrier passes through the carrier.
+    if (held && isHeldContact(this, spawnerId, other)) return false;
     if (otherMaterial == VehicleDestroyingMaterial)
     {
         damageSelf(VehicleDestroyingDamage);

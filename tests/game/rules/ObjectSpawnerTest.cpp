@@ -294,6 +294,13 @@ TEST_F(ObjectSpawnerTest, HoldsTheVehicleOnItsCarrierUntilTheThrottleMoves)
     EXPECT_EQ(boat->heldByTeam, 2);
     EXPECT_EQ(s->getHeldObjectId(), s->getLastSpawnedId());
 
+    // The boat passes through its carrier, not through anything else.
+    lines("ObjectTemplate.create SimpleObject rock");
+    IObject* rock = place("rock", Vec3(0, 0, 0));
+    const Vec3 still;
+    EXPECT_FALSE(boat->handleCollision(carrierObject, &still, &still, &still, 0, 0));
+    EXPECT_TRUE(boat->handleCollision(rock, &still, &still, &still, 0, 0));
+
     // The carrier moves: the boat stays on the deck.
     carrierObject->setAbsolutePosition(Vec3(30, 0, 0));
     s->update(0.1f, 0);
@@ -306,6 +313,7 @@ TEST_F(ObjectSpawnerTest, HoldsTheVehicleOnItsCarrierUntilTheThrottleMoves)
     EXPECT_FALSE(enclosingPosition(boat)->isHeld());
     EXPECT_EQ(boat->heldByTeam, 0);
     EXPECT_EQ(s->getHeldObjectId(), -1);
+    EXPECT_TRUE(boat->handleCollision(carrierObject, &still, &still, &still, 0, 0));
 }
 
 TEST_F(ObjectSpawnerTest, AVehicleWithoutEngineIsNotHeld)
