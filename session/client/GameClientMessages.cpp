@@ -11,6 +11,7 @@
 #include "game/KVSpawnPointManager.h"
 #include "game/ScoreManager.h"
 #include "game/items/ItemInterfaces.h"
+#include "game/rules/ObjectSpawner.h"
 #include "io/FileManager.h"
 #include "net/networkables/GameStateNetworkable.h"
 #include "net/networkables/NetworkableBase.h"
@@ -206,11 +207,15 @@ void GameClient::registerGlobalObjects(u16 spawnPointManagerNetId, u16 scoreMana
 
 void GameClient::playSpawnEffect(u32 spawnerId)
 {
-    // Spawners have no operation that creates their object at once yet: the spawned object
-    // arrives from the server as a created object.
+    // The spawned object itself arrives from the server as a created object.
     world::IObjectManager* objects = world::objectManager();
-    if (!objects || !objects->findObjectSpawner(spawnerId))
+    auto* spawner = kv::game::KVObjectSpawner::from(objects ? objects->findObjectSpawner(spawnerId) : nullptr);
+    if (!spawner)
+    {
         KV_LOG_AT(LogLog) << "No object spawner " << spawnerId << " on this client";
+        return;
+    }
+    spawner->playSpawnEffect();
 }
 
 // ---- players
