@@ -109,9 +109,10 @@ KVObjectSpawner::KVObjectSpawner(ObjectSpawnerTemplate* t)
     : SimpleObject(t), spawnerTemplate(t), team(t->team), baseTeam(t->team),
       remainingToSpawn(t->nrOfObjectToSpawn), spawnOffset(t->spawnOffset), holding(t->holdObject)
 {
+    // Clients play the spawn effect too.
+    effectTemplate = templateNamed(t->effectOnSpawn);
     // A client's spawner never spawns, holds or counts.
     if (!ruleObjectGame().isServer()) return;
-    effectTemplate = templateNamed(t->effectOnSpawn);
     u32 slots = t->maxNrOfObjectSpawned;
     if (slots > MaxSlots)
     {

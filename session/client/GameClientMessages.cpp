@@ -209,7 +209,8 @@ void GameClient::playSpawnEffect(u32 spawnerId)
 {
     // The spawned object itself arrives from the server as a created object.
     world::IObjectManager* objects = world::objectManager();
-    auto* spawner = kv::game::KVObjectSpawner::from(objects ? objects->findObjectSpawner(spawnerId) : nullptr);
+    auto* spawner =
+        kv::game::KVObjectSpawner::from(objects ? objects->findObjectSpawner(spawnerId) : nullptr);
     if (!spawner)
     {
         KV_LOG_AT(LogLog) << "No object spawner " << spawnerId << " on this client";

@@ -326,14 +326,19 @@ TEST_F(ObjectSpawnerTest, AVehicleWithoutEngineIsNotHeld)
     EXPECT_FALSE(enclosingPosition(tank)->isHeld());
 }
 
-TEST_F(ObjectSpawnerTest, AClientsSpawnerNeverSpawns)
+TEST_F(ObjectSpawnerTest, AClientsSpawnerNeverSpawnsButPlaysTheEffect)
 {
+    lines("ObjectTemplate.create SimpleObject flash");
     game->server = false;
-    KVObjectSpawner* s = spawner("ObjectTemplate.team 1");
+    KVObjectSpawner* s = spawner("ObjectTemplate.team 1\nObjectTemplate.effectOnSpawn flash");
     game->server = true;
     s->update(0.5f, 0);
     EXPECT_TRUE(s->getSpawnedIds().empty());
     EXPECT_EQ(s->getLastSpawnedId(), -1);
+
+    const size_t before = manager().getObjects()->size();
+    s->playSpawnEffect();
+    EXPECT_EQ(manager().getObjects()->size(), before + 1);
 }
 
 TEST_F(ObjectSpawnerTest, AHugeSlotCountIsCutWithALogLine)
