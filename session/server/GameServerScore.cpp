@@ -56,7 +56,8 @@ std::wstring weaponText(u32 weaponTemplateId)
 {
     world::ObjectTemplateManager* templates = world::objectTemplateManager();
     world::IObjectTemplate* weapon = templates ? templates->getTemplateById(weaponTemplateId) : nullptr;
-    return localeManager().lookupWide(LocaleAll, weapon ? weapon->getName() : std::string("DEFAULT_KILL_TEXT"));
+    return localeManager().lookupWide(LocaleAll,
+                                      weapon ? weapon->getName() : std::string("DEFAULT_KILL_TEXT"));
 }
 
 void showScoreLine(IPlayer* p, i32 kind, IPlayer* other, u32 weaponTemplateId)
@@ -72,7 +73,8 @@ void showScoreLine(IPlayer* p, i32 kind, IPlayer* other, u32 weaponTemplateId)
         menu.announce(teamOne ? DefenceTeam1 : DefenceOther, p);
         break;
     case kv::game::ScoreEvent::Kill:
-        menu.addGameMessage(nameOf(p) + L" [" + weaponText(weaponTemplateId) + L"] " + nameOf(other), p->getTeam());
+        menu.addGameMessage(nameOf(p) + L" [" + weaponText(weaponTemplateId) + L"] " + nameOf(other),
+                            p->getTeam());
         break;
     case kv::game::ScoreEvent::TeamKill:
         menu.addGameMessage(nameOf(p) + L" " + lexicon("TEAM_KILL"), 0);

@@ -16,9 +16,9 @@
 #include "world/Armor.h"
 #include "world/FreeCamera.h"
 #include "world/ICamera.h"
+#include "world/ObjectRotation.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/SpawnPoint.h"
-#include "world/ObjectRotation.h"
 #include "world/physics/PhysicsNode.h"
 
 #include <algorithm>
@@ -114,7 +114,8 @@ IObject* localCameraObject()
 world::IArmor* armorAbove(IObject* o)
 {
     for (; o; o = o->getParent())
-        if (auto* armor = interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID)))
+        if (auto* armor =
+                interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID)))
             return armor;
     return nullptr;
 }
@@ -244,7 +245,8 @@ bool GameServer::spawnPlayer(IPlayer* player)
     p->setLastVehicleChangeTime(LongAgo);
     p->setRespawnDelay(LongAgo);
     const SpawnArrival arrival = arrivalAt(spawnTemplateOf(pointObject), p->isBot());
-    if (templateClassIdOf(soldier) == ClassIds::KVSoldier && pointObject && arrival == SpawnArrival::Parachute)
+    if (templateClassIdOf(soldier) == ClassIds::KVSoldier && pointObject &&
+        arrival == SpawnArrival::Parachute)
         startFalling(soldier);
     else if (templateClassIdOf(soldier) == ClassIds::KVSoldier && pointObject &&
              arrival == SpawnArrival::EnterVehicle)
