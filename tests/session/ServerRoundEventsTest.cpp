@@ -262,8 +262,14 @@ public:
 class RuleHooks final : public kv::session::ServerRuleHooks
 {
 public:
+    bool aiActive() override { return ai; }
+    void botEntered(i32 id) override { calls.push_back(formatString("bot entered %d", id)); }
+    void botSpawned(i32 id) override { calls.push_back(formatString("bot spawned %d", id)); }
     std::vector<kv::session::ControlPointState> controlPoints() override { return points; }
+
+    bool ai = false;
     std::vector<kv::session::ControlPointState> points;
+    Lines calls;
 };
 
 class ServerRoundEventsTest : public servertest::ServerFixture
@@ -482,7 +488,7 @@ TEST_F(ServerRoundEventsTest, ASuicideWhileTheRoundRunsCostsATeamKillAndADeath)
     server->setGameState(kv::game::GameState::Playing);
     events.lines.clear();
     players().setLocalPlayer(p);
-    EXPECT_TRUE(server->suicide(-1)) << "-1 is the local player";
+    line("game.suicide");
     players().setLocalPlayer(nullptr);
     EXPECT_FALSE(p->isAlive());
     EXPECT_EQ(team(1).round.teamKills, 1);
@@ -700,6 +706,24 @@ TEST_F(ServerRoundEventsTest, UseEntersAVehicleInReachOfTheTeamOnceASecond)
     EXPECT_EQ(p->getVehicle(), soldier);
     EXPECT_EQ(world::physics::physicsNodeOf(soldier)->getVelocity(), Vec3(2.0f, 0.0f, 0.0f))
         << "leaving a moving vehicle keeps its scaled velocity";
+}
+
+TEST_F(ServerRoundEventsTest, BotsReachEntryPointsFartherOffThanHumans)
+{
+    RuleHooks hooks;
+    hooks.ai = true;
+    kv::session::ScopedServerRuleHooks scoped(&hooks);
+    kv::game::PlayerControlObject* vehicle = jeep(Vec3(0.0f, 0.0f, 0.0f));
+    KVPlayer* p = human("Walker", 1);
+    KVPlayer* bot = human("Bot", 1, true);
+    world::IObject* legs = soldierFor(p, Vec3(0.0f, 0.0f, 12.0f), "walker");
+    soldierFor(bot, Vec3(0.0f, 0.0f, 12.0f), "walker");
+    hooks.calls.clear();
+    server->useVehicle(p, true);
+    EXPECT_EQ(p->getVehicle(), legs) << "10 units are out of a human's reach";
+    server->useVehicle(bot, true);
+    EXPECT_EQ(bot->getVehicle(), vehicle) << "a spawning bot reaches 15";
+    EXPECT_EQ(hooks.calls, Lines{formatString("bot entered %d", bot->getPlayerId())});
 }
 
 TEST_F(ServerRoundEventsTest, ASeatChangeMovesThePlayerToAFreeOtherSeat)
