@@ -204,8 +204,8 @@ private:
         {
             const auto& e = static_cast<const net::KillMessage&>(m);
             scoreEvents.push_back(std::to_string(e.kind) + " " + std::to_string(e.playerId) + " " +
-                                  std::to_string(e.otherPlayerId) + " " + std::to_string(e.weaponTemplateId) + " " +
-                                  std::to_string(e.extra));
+                                  std::to_string(e.otherPlayerId) + " " + std::to_string(e.weaponTemplateId) +
+                                  " " + std::to_string(e.extra));
             return;
         }
         default:

@@ -287,7 +287,8 @@ TEST_F(ServerConnectionTest, AKillReachesTheReadyClientWithItsVictimAndWeapon)
     ASSERT_NE(killer, nullptr);
     server->reportScoreEvent(killer, 3, victim, 77, u32(-1));
     ASSERT_TRUE(run([&] { return !client.scoreEvents.empty(); }));
-    EXPECT_EQ(client.scoreEvents, (std::vector<std::string>{"3 " + std::to_string(killer->getPlayerId()) + " " +
-                                                            std::to_string(victim->getPlayerId()) + " 77 255"}));
+    EXPECT_EQ(client.scoreEvents,
+              (std::vector<std::string>{"3 " + std::to_string(killer->getPlayerId()) + " " +
+                                        std::to_string(victim->getPlayerId()) + " 77 255"}));
 }
 } // namespace
