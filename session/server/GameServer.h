@@ -371,7 +371,7 @@ public:
     // 10 units, at most once per 2 s of game clock. False when nothing was taken.
     bool pickUpNearestKit(vesk::tyr3::IPlayer* player);
     // A soldier on foot swaps his kit for a fresh one of his team's kit index.
-    void changeKit(vesk::tyr3::IPlayer* player, u8 kitIndex);
+    void changeKit(vesk::tyr3::IPlayer* player, u8 kitIndex) override;
     // The player's control object becomes the player control object above object; clients
     // hear of it (type 9 with notify, else 10) when it is networked.
     bool enterVehicle(vesk::tyr3::IPlayer* player, IObject* object, i32 notify) override;
@@ -386,7 +386,7 @@ public:
     bool spawnPlayer(vesk::tyr3::IPlayer* player) override;
     bool spawnPlayerById(i32 playerId) override;
     // A living player moves to a new point of his chosen group.
-    bool redeployPlayer(vesk::tyr3::IPlayer* player);
+    bool redeployPlayer(vesk::tyr3::IPlayer* player) override;
     // (yaw, pitch, roll) in degrees of a transformation, as object creation takes them.
     static Vec3 spawnAnglesOf(const Mat4& transformation);
     // The message to every ready client.

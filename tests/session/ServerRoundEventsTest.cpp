@@ -605,10 +605,12 @@ TEST_F(ServerRoundEventsTest, AKitChangeGivesAFreshKitOfTheTeamsTableOnFootOnly)
     EXPECT_TRUE(log.contains("Unable to create the requested kit! no_such_kit"));
     EXPECT_EQ(p->getKit(), 0);
 
+    kv::session::IGameServer* serverInterface = kv::session::gameServerOf(server);
+    ASSERT_NE(serverInterface, nullptr);
     for (i32 round = 0; round < 2; ++round)
     {
         events.lines.clear();
-        server->changeKit(p, 1);
+        serverInterface->changeKit(p, 1);
         EXPECT_EQ(p->getKit(), 1);
         ASSERT_EQ(events.of(net::PickupKitMessage::TypeId).size(), 1u) << "the same index gives a fresh kit";
     }
