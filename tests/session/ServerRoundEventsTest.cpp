@@ -883,6 +883,37 @@ TEST_F(ServerSpawnTest, AControlPointOfTheGroupHeldByTheOtherTeamIsLoggedButTheS
     EXPECT_EQ(wrong, Lines{"player spawning at a controlpoing with wrong team!"});
 }
 
+TEST_F(ServerSpawnTest, AtTheCameraPositionTheSoldierSpawnsWhereTheLocalPlayerLooksFrom)
+{
+    spawnPoint(4, 1, Vec3(1.0f, 0.0f, 1.0f));
+    KVPlayer* p = waiting("Director", 1, 4);
+    auto* view = queryInterfaceAs<world::IObject>(static_cast<IBase*>(p->getCamera()));
+    ASSERT_NE(view, nullptr);
+    view->setAbsolutePosition(Vec3(7.0f, 8.0f, 9.0f));
+    players().setLocalPlayer(p);
+    server->setSpawnAtCameraPosition(true);
+    testsupport::LogCapture log;
+    server->spawnPlayer(p);
+    server->setSpawnAtCameraPosition(false);
+    players().setLocalPlayer(nullptr);
+    ASSERT_NE(p->getVehicle(), nullptr);
+    EXPECT_EQ(*p->getVehicle()->getAbsolutePosition(), Vec3(7.0f, 9.0f, 9.0f));
+    EXPECT_EQ(log.texts(), Lines{"spawnPlayer : ai SpawnAtCameraPosition "});
+}
+
+TEST_F(ServerSpawnTest, AMissingSoldierTemplateFailsTheSpawnAndClearsTheChoice)
+{
+    server->setTeamSkin(1, "no_such_soldier");
+    spawnPoint(4, 1, Vec3());
+    KVPlayer* p = waiting("Nobody", 1, 4);
+    testsupport::LogCapture log;
+    EXPECT_FALSE(server->spawnPlayer(p));
+    EXPECT_FALSE(p->isAlive());
+    EXPECT_EQ(p->getSpawnGroup(), 0);
+    EXPECT_EQ(log.texts(), Lines{"failed to spawn player"});
+    EXPECT_TRUE(events.lines.empty());
+}
+
 TEST_F(ServerSpawnTest, SpawnByIdAndRedeploy)
 {
     spawnPoint(5, 1, Vec3(0.0f, 0.0f, 0.0f));
