@@ -14,6 +14,7 @@
 #include "net/replication/Networkable.h"
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/PlayerMessages.h"
+#include "session/KillLine.h"
 #include "session/server/ServerServices.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectFlagFilter.h"
@@ -24,6 +25,7 @@
 namespace kv::session
 {
 using namespace vesk::tyr3;
+using vesk::tyr3::IPlayer;
 using kv::game::KVPlayer;
 using kv::game::KVSoldier;
 using kv::game::templateClassIdOf;
@@ -41,7 +43,7 @@ constexpr f64 KitPickupInterval = 2.0;
 constexpr i32 FlagTakenTeam1 = 0, FlagTakenOther = 1, FlagLostTeam1 = 7, FlagLostOther = 6;
 constexpr i32 CaptureTeam1 = 2, CaptureOther = 3, DefenceTeam1 = 4, DefenceOther = 5;
 
-std::wstring nameOf(IPlayer* p)
+std::wstring wideNameOf(IPlayer* p)
 {
     return toWideString(p ? p->getName() : std::string());
 }
@@ -49,15 +51,6 @@ std::wstring nameOf(IPlayer* p)
 std::wstring lexicon(const char* key)
 {
     return localeManager().lookupWide(LocaleAll, key);
-}
-
-// The text between the brackets of a kill line: the weapon template's name as a lexicon key.
-std::wstring weaponText(u32 weaponTemplateId)
-{
-    world::ObjectTemplateManager* templates = world::objectTemplateManager();
-    world::IObjectTemplate* weapon = templates ? templates->getTemplateById(weaponTemplateId) : nullptr;
-    return localeManager().lookupWide(LocaleAll,
-                                      weapon ? weapon->getName() : std::string("DEFAULT_KILL_TEXT"));
 }
 
 void showScoreLine(IPlayer* p, i32 kind, IPlayer* other, u32 weaponTemplateId)
@@ -73,14 +66,14 @@ void showScoreLine(IPlayer* p, i32 kind, IPlayer* other, u32 weaponTemplateId)
         menu.announce(teamOne ? DefenceTeam1 : DefenceOther, p);
         break;
     case kv::game::ScoreEvent::Kill:
-        menu.addGameMessage(nameOf(p) + L" [" + weaponText(weaponTemplateId) + L"] " + nameOf(other),
-                            p->getTeam());
+        menu.addGameMessage(
+            killLine(p->getName(), weaponTemplateId, other ? other->getName() : std::string()), p->getTeam());
         break;
     case kv::game::ScoreEvent::TeamKill:
-        menu.addGameMessage(nameOf(p) + L" " + lexicon("TEAM_KILL"), 0);
+        menu.addGameMessage(wideNameOf(p) + L" " + lexicon("TEAM_KILL"), 0);
         break;
     case kv::game::ScoreEvent::Death:
-        menu.addGameMessage(nameOf(p) + L" " + lexicon("DEATH"), 0);
+        menu.addGameMessage(wideNameOf(p) + L" " + lexicon("DEATH"), 0);
         break;
     default:
         break;
@@ -93,7 +86,7 @@ void refillAmmo(IObject* weapon)
     if (auto* firearm = kv::game::KVFireArms::from(weapon)) firearm->refillAmmo(0x7fffffffu);
 }
 
-IObject* objectById(u32 id)
+IObject* liveObjectById(u32 id)
 {
     world::IObjectManager* m = world::objectManager();
     return m ? m->getObjectById(id) : nullptr;
@@ -268,7 +261,8 @@ void GameServer::changeKit(IPlayer* player, u8 kitIndex)
         return;
     }
     auto* soldier = dynamic_cast<KVSoldier*>(control);
-    IObject* oldKit = soldier && soldier->getKitId() != -1 ? objectById(u32(soldier->getKitId())) : nullptr;
+    IObject* oldKit =
+        soldier && soldier->getKitId() != -1 ? liveObjectById(u32(soldier->getKitId())) : nullptr;
     pickUp(kit, p, control);
     p->setKit(kitIndex);
     if (oldKit) destroyObjects(oldKit);

@@ -27,6 +27,7 @@
 namespace kv::session
 {
 using namespace vesk::tyr3;
+using vesk::tyr3::IPlayer;
 using kv::game::KVPlayer;
 using kv::game::KVSoldier;
 using kv::game::templateClassIdOf;
@@ -47,19 +48,19 @@ Vec3 unitOrZero(Vec3 v)
     return length > 0.0f ? v * (1.0f / length) : v;
 }
 
-f32 degrees(f32 radians)
+f32 radiansToDegrees(f32 radians)
 {
     return radians * RadiansToDegrees;
 }
 
 f32 acosDegrees(f32 value)
 {
-    return degrees(std::acos(std::clamp(value, -1.0f, 1.0f)));
+    return radiansToDegrees(std::acos(std::clamp(value, -1.0f, 1.0f)));
 }
 
 f32 asinDegrees(f32 value)
 {
-    return degrees(std::asin(std::clamp(value, -1.0f, 1.0f)));
+    return radiansToDegrees(std::asin(std::clamp(value, -1.0f, 1.0f)));
 }
 
 // The spawn point's template, or null.

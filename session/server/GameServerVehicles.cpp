@@ -23,6 +23,7 @@
 namespace kv::session
 {
 using namespace vesk::tyr3;
+using vesk::tyr3::IPlayer;
 using kv::game::KVPlayer;
 using kv::game::KVSoldier;
 using kv::game::templateClassIdOf;
