@@ -90,6 +90,24 @@ public:
     IObject* createObject() override;
 };
 
+// The world's server hooks: armour changes take effect; damage is recorded.
+class ServerObjectHooks final : public world::ISimpleObjectGame
+{
+public:
+    ServerObjectHooks() : previous(world::simpleObjectGame()) { world::setSimpleObjectGame(this); }
+    ~ServerObjectHooks() override { world::setSimpleObjectGame(previous); }
+    bool isServer() override { return true; }
+    void damageObject(IObject* target, float amount, i32, i32, i32, const Vec3&, i32, bool) override
+    {
+        damages.push_back({target, amount});
+    }
+
+    std::vector<std::pair<IObject*, float>> damages;
+
+private:
+    world::ISimpleObjectGame* previous;
+};
+
 class RulesFixture : public gametest::GameFixture
 {
 protected:
@@ -109,5 +127,6 @@ protected:
     static std::string vec(const Vec3& v);
 
     RulesGame* rules = nullptr;
+    ServerObjectHooks objectHooks;
 };
 } // namespace rulestest
