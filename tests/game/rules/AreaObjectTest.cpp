@@ -127,7 +127,8 @@ TEST_F(AreaObjectTest, TwoPointsNeverPlayAndTheInitStopsTheSound)
 TEST_F(AreaObjectTest, ARadiusSetAfterThePointsDoesNotWidenTheBoxAroundThem)
 {
     lines("ObjectTemplate.create AreaObject late\nObjectTemplate.addLinePoint 0/0\n"
-          "ObjectTemplate.addLinePoint 10/0\nObjectTemplate.addLinePoint 10/10\nObjectTemplate.triggerRadius -3");
+          "ObjectTemplate.addLinePoint 10/0\nObjectTemplate.addLinePoint 10/10\nObjectTemplate.triggerRadius "
+          "-3");
     auto* a = withSound(createAs<KVAreaObject>("late"));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->getAreaTemplate()->getTriggerRadius(), 3.0f);
@@ -190,10 +191,12 @@ public:
 
 TEST_F(ObstacleTest, OnlyASoldiersContactIsLeftToTheSoldier)
 {
-    lines("ObjectTemplate.create Obstacle wire\nObjectTemplate.damage 5\nObjectTemplate.create SimpleObject post");
+    lines("ObjectTemplate.create Obstacle wire\nObjectTemplate.damage 5\nObjectTemplate.create SimpleObject "
+          "post");
     auto* wire = createAs<KVObstacle>("wire");
     ASSERT_TRUE(wire);
-    auto* child = new CountingChild(static_cast<world::SimpleObjectTemplate*>(templates().findTemplate("post")));
+    auto* child =
+        new CountingChild(static_cast<world::SimpleObjectTemplate*>(templates().findTemplate("post")));
     wire->addChild(child);
     IObject* trooper = soldier(Vec3(1, 0, 0));
     IObject* crate = create("post");

@@ -281,3 +281,41 @@ TEST_F(SupplyDepotTest, TheHudQueriesFollowTheServingRules)
     EXPECT_FALSE(d->canHealFor(friendly));
 }
 } // namespace
+
+namespace
+{
+// The game clock the depots tick by.
+class TestClock final : public IPlayerHooks
+{
+public:
+    TestClock() { setPlayerHooks(this); }
+    ~TestClock() override { setPlayerHooks(nullptr); }
+    void localTeamChanged() override {}
+    f64 gameClock() override { return now; }
+    f64 now = 0.0;
+};
+
+TEST_F(SupplyDepotTest, ADepotTicksOnTheServerWhenMoreThanHalfASecondHasPassed)
+{
+    TestClock clock;
+    depotTemplate("box", "ObjectTemplate.addAmmoType 2 -1 2 0");
+    KVSupplyDepot* d = depot("box");
+    KVFireArms* rifle = nullptr;
+    ASSERT_TRUE(d && armedSoldier(Vec3(1, 0, 0), 1, 5, &rifle));
+    EXPECT_TRUE(d->flags & world::ObjectFlags::HasUpdate);
+    clock.now = d->getLastTickTime() + 0.5;
+    d->update(0.5f, 0);
+    EXPECT_EQ(rifle->currentRounds(), 5);
+    clock.now += 0.1;
+    d->update(0.1f, 0);
+    EXPECT_EQ(rifle->currentRounds(), 6);
+    EXPECT_EQ(d->getLastTickTime(), clock.now);
+
+    // A client's depot is not in the update list.
+    rules->server = false;
+    KVSupplyDepot* remote = depot("box");
+    ASSERT_TRUE(remote);
+    EXPECT_FALSE(remote->flags & world::ObjectFlags::HasUpdate);
+    EXPECT_EQ(remote->getLastTickTime(), 0.0);
+}
+} // namespace

@@ -145,7 +145,8 @@ TEST_F(VehicleEntryTest, AVehicleToEnterIsFreeArmouredAndNearEnough)
     // Without armour on the way up.
     EXPECT_EQ(findVehicleToEnter(truck, Vec3(-10, 0, 0), 15.0f, false), nullptr);
     EXPECT_EQ(findVehicleToEnter(nullptr, Vec3(), 15.0f, false), nullptr);
-    interfaceCast<world::IArmor>(jeep->getComponent(world::ComponentId::Armor, world::IArmor::IID))->damage(100.0f);
+    interfaceCast<world::IArmor>(jeep->getComponent(world::ComponentId::Armor, world::IArmor::IID))
+        ->damage(100.0f);
     EXPECT_EQ(findVehicleToEnter(part, Vec3(10, 0, 0), 15.0f, false), nullptr);
 }
 
