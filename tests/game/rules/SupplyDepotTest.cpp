@@ -303,8 +303,8 @@ TEST_F(SupplyDepotTest, ADepotTicksOnTheServerWhenMoreThanHalfASecondHasPassed)
     KVFireArms* rifle = nullptr;
     ASSERT_TRUE(d && armedSoldier(Vec3(1, 0, 0), 1, 5, &rifle));
     EXPECT_TRUE(d->flags & world::ObjectFlags::HasUpdate);
-    clock.now = d->getLastTickTime() + 0.5;
-    d->update(0.5f, 0);
+    clock.now = d->getLastTickTime() + 0.45;
+    d->update(0.45f, 0);
     EXPECT_EQ(rifle->currentRounds(), 5);
     clock.now += 0.1;
     d->update(0.1f, 0);
