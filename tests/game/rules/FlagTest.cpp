@@ -37,6 +37,22 @@ protected:
         return b;
     }
     static bool carried(KVFlag* f) { return f->getParent() != nullptr; }
+    // The base's flag taken by a raider of the other team, who dies at (x, 0, 0).
+    struct Raid
+    {
+        KVPlayer* raider;
+        TestSoldier* body;
+    };
+    Raid raidAndDie(KVFlagBase* b, const std::string& name, i32 team, float x)
+    {
+        KVPlayer* raider = player(name, team);
+        TestSoldier* body = soldier(*b->getAbsolutePosition() + Vec3(1, 0, 0), raider);
+        b->update(0.1f, 0);
+        body->setAbsolutePosition(Vec3(x, 0, 0));
+        raider->setAlive(false);
+        rules->dropItem(b->getFlag(), raider, body, false);
+        return {raider, body};
+    }
     // Where a flag dropped at (x, z) lies.
     static Vec3 lying(float x, float z)
     {
@@ -141,12 +157,7 @@ TEST_F(FlagTest, ADeadCarrierLeavesTheFlagOnTheGroundWhereAFriendReturnsIt)
     KVFlagBase* red = base("red_base", Vec3(0, 0, 0));
     ASSERT_TRUE(red);
     KVFlag* flag = red->getFlag();
-    KVPlayer* raider = player("raider", 2);
-    TestSoldier* body = soldier(Vec3(1, 0, 0), raider);
-    red->update(0.1f, 0);
-    body->setAbsolutePosition(Vec3(40, 0, 0));
-    raider->setAlive(false);
-    rules->dropItem(flag, raider, body, false);
+    KVPlayer* raider = raidAndDie(red, "raider", 2, 40).raider;
     EXPECT_FALSE(carried(flag));
     EXPECT_FALSE(raider->getHasFlag());
     EXPECT_FALSE(red->isFlagAtHome());
@@ -170,12 +181,7 @@ TEST_F(FlagTest, ALyingFlagIsPickedUpByAnEnemyOrGoesHomeByItself)
     KVFlagBase* red = base("red_base", Vec3(0, 0, 0));
     ASSERT_TRUE(red);
     KVFlag* flag = red->getFlag();
-    KVPlayer* raider = player("raider", 2);
-    TestSoldier* body = soldier(Vec3(1, 0, 0), raider);
-    red->update(0.1f, 0);
-    body->setAbsolutePosition(Vec3(40, 0, 0));
-    raider->setAlive(false);
-    rules->dropItem(flag, raider, body, false);
+    raidAndDie(red, "raider", 2, 40);
 
     KVPlayer* second = player("second", 2);
     TestSoldier* other = soldier(lying(40, 1), second);
@@ -200,13 +206,8 @@ TEST_F(FlagTest, AFlagWithoutRespawnTimeGoesHomeAtTheNextUpdate)
     KVFlagBase* blue = base("blue_base", Vec3(0, 0, 0));
     ASSERT_TRUE(blue);
     KVFlag* flag = blue->getFlag();
-    KVPlayer* raider = player("raider", 1);
-    TestSoldier* body = soldier(Vec3(1, 0, 0), raider);
-    blue->update(0.1f, 0);
-    ASSERT_TRUE(raider->getHasFlag());
-    body->setAbsolutePosition(Vec3(50, 0, 0));
-    raider->setAlive(false);
-    rules->dropItem(flag, raider, body, false);
+    raidAndDie(blue, "raider", 1, 50);
+    ASSERT_FALSE(blue->isFlagAtHome());
     flag->update(0.0f, 0);
     EXPECT_TRUE(blue->isFlagAtHome());
 }

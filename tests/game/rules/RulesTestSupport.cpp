@@ -18,25 +18,19 @@ constexpr u32 TestSoldierTemplateClassId = 99132;
 
 KV_MODULE_CLASS_LIST(rulesTestClasses)
 
-IBase* createRulesGame(u32 iid, IBase* outer)
+template <class T> IBase* createTestClass(u32 iid, IBase* outer)
 {
     if (outer) return nullptr;
-    auto* g = new RulesGame;
-    IBase* answer = g->queryInterface(iid);
-    if (!answer) g->release();
+    auto* made = new T;
+    IBase* answer = made->queryInterface(iid);
+    if (!answer) made->release();
     return answer;
 }
-IBase* createTestSoldierTemplate(u32 iid, IBase* outer)
-{
-    if (outer) return nullptr;
-    auto* t = new TestSoldierTemplate;
-    IBase* answer = t->queryInterface(iid);
-    if (!answer) t->release();
-    return answer;
-}
-const ClassLink rulesGameLink(rulesTestClasses(), RulesGameClassId, "test.kv.RulesGame", &createRulesGame);
+const ClassLink rulesGameLink(rulesTestClasses(), RulesGameClassId, "test.kv.RulesGame",
+                              &createTestClass<RulesGame>);
 const ClassLink soldierTemplateLink(rulesTestClasses(), TestSoldierTemplateClassId,
-                                    "vesk.tyr3.world.ObjectTemplate.TestSoldier", &createTestSoldierTemplate);
+                                    "vesk.tyr3.world.ObjectTemplate.TestSoldier",
+                                    &createTestClass<TestSoldierTemplate>);
 
 void registerRulesClasses()
 {
