@@ -78,11 +78,11 @@ Portion portionOf(f32 stock, f32 want, f32 missing)
 {
     if (stock > want)
     {
-        const i32 r = i32(want - missing);
-        return {want, r < 0 ? f32(i32(want)) : f32(i32(want - f32(r)))};
+        const i32 r = wholePart(want - missing);
+        return {want, r < 0 ? f32(wholePart(want)) : f32(wholePart(want - f32(r)))};
     }
-    const i32 r = i32(stock - missing);
-    return {stock, r < 0 ? f32(i32(stock)) : f32(i32(stock - f32(r)))};
+    const i32 r = wholePart(stock - missing);
+    return {stock, r < 0 ? f32(wholePart(stock)) : f32(wholePart(stock - f32(r)))};
 }
 } // namespace
 
@@ -119,7 +119,7 @@ void KVSupplyDepot::restock()
         ammoStock.push_back(a.row.amount);
     ammoDue.assign(ammoStock.size(), 0);
     ammoTimer.assign(ammoStock.size(), 0.0f);
-    healthStock = i32(depotTemplate->getHealth().amount);
+    healthStock = wholePart(depotTemplate->getHealth().amount);
     vehicleStock.clear();
     for (const VehicleSupply& v : depotTemplate->getVehicles())
         vehicleStock.push_back(v.row.amount);
@@ -179,7 +179,7 @@ void KVSupplyDepot::tick(f32 dt)
         if (ammoStock[i] == 0.0f) continue;
         ammoTimer[i] -= dt;
         if (ammoTimer[i] >= 0.0f) continue;
-        ammoDue[i] = i32(-ammoTimer[i] * row.rate);
+        ammoDue[i] = wholePart(-ammoTimer[i] * row.rate);
         if (ammoDue[i] < 1) continue;
         ammoTimer[i] += f32(ammoDue[i]) / row.rate;
         ammoIsDue = true;
@@ -190,7 +190,8 @@ void KVSupplyDepot::tick(f32 dt)
         {
             const SupplyRow& health = depotTemplate->getHealth();
             if (healthStock != -1)
-                healthStock = std::min(i32(f32(healthStock) + dt * health.regain), i32(health.maxAmount));
+                healthStock =
+                    std::min(wholePart(f32(healthStock) + dt * health.regain), wholePart(health.maxAmount));
             healthDue = dt * health.rate;
         }
         serveSoldiers();
@@ -262,10 +263,11 @@ void KVSupplyDepot::supplyAmmo(IObject* target)
                                  if (stock == Unlimited)
                                      fireArm.refillAmmo(u32(due));
                                  else if (f32(due) < stock)
-                                     stock -= f32(due - i32(fireArm.refillAmmo(u32(due))));
+                                     stock -= f32(due) - f32(fireArm.refillAmmo(u32(due)));
                                  else
                                  {
-                                     const f32 left = f32(fireArm.refillAmmo(u32(std::max(i32(stock), 0))));
+                                     const f32 left =
+                                         f32(fireArm.refillAmmo(u32(std::max(wholePart(stock), 0))));
                                      stock = stock - (stock - left);
                                  }
                              }

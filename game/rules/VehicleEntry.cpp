@@ -173,7 +173,7 @@ IPlayerControlObject* findEntryPointNear(const Vec3& position, i32 team, float m
         const float exact = (*o->getAbsolutePosition() - position).length();
         if (!v->isOccupied())
         {
-            const float d = float(i32(exact * 100.0f)) * 0.01f;
+            const float d = float(wholePart(exact * 100.0f)) * 0.01f;
             if (!withinModeLimit(mode, d, maxDistance, entryTemplate) || d > maxDistance) continue;
             if (!(d < bestDistance || (d == bestDistance && !bestPreferred))) continue;
             IObject* root = vehicleObject->getRootParent();

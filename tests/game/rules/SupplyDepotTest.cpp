@@ -319,3 +319,20 @@ TEST_F(SupplyDepotTest, ADepotTicksOnTheServerWhenMoreThanHalfASecondHasPassed)
     EXPECT_EQ(remote->getLastTickTime(), 0.0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(SupplyDepotTest, OutlandishScriptValuesAreSurvived)
+{
+    depotTemplate("wild", "ObjectTemplate.addAmmoType 2 -1 1e30 0\nObjectTemplate.setHealth 5 1e30 1e30");
+    KVSupplyDepot* d = depot("wild");
+    KVFireArms* rifle = nullptr;
+    TestSoldier* s = armedSoldier(Vec3(1, 0, 0), 1, 5, &rifle);
+    ASSERT_TRUE(d && s);
+    armorOf(s)->setHitPoints(50.0f);
+    d->tick(0.5f);
+    EXPECT_EQ(rifle->currentRounds(), 10);
+    EXPECT_FLOAT_EQ(armorOf(s)->getHitPoints(), 55.0f);
+    EXPECT_EQ(d->getHealthStock(), 0);
+}
+} // namespace
