@@ -168,6 +168,11 @@ TEST_F(AreaObjectTest, TheNewestAreaObjectIsCurrentUntilOneGoes)
     ASSERT_TRUE(first && second);
     EXPECT_EQ(currentAreaObject(), second);
     EXPECT_EQ(second->outlineInWorld().size(), 4u);
+    // Without a renderer the outline draws nothing, with the switch on or off.
+    const bool saved = renderLines();
+    setRenderLines(true);
+    second->drawOutline();
+    setRenderLines(saved);
     first->destroy();
     EXPECT_EQ(currentAreaObject(), nullptr);
 }
