@@ -14,7 +14,7 @@ using Score = RulesGame::Score;
 
 namespace
 {
-constexpr i32 Capture = 0, Attack = 1, Defence = 2;
+constexpr i32 CaptureScore = 0, AttackScore = 1, DefenceScore = 2;
 
 class FlagTest : public RulesFixture
 {
@@ -79,7 +79,7 @@ TEST_F(FlagTest, AFlagIsTakenCarriedCapturedAndGoesHome)
     EXPECT_TRUE(carried(redFlag));
     EXPECT_EQ(body->getItem(7), redFlag);
     EXPECT_TRUE(raider->getHasFlag());
-    EXPECT_EQ(rules->scores, (std::vector<Score>{{raider, Attack}}));
+    EXPECT_EQ(rules->scores, (std::vector<Score>{{raider, AttackScore}}));
 
     // Carried: the timer holds while he runs home.
     redFlag->update(30.0f, 0);
@@ -91,7 +91,7 @@ TEST_F(FlagTest, AFlagIsTakenCarriedCapturedAndGoesHome)
     EXPECT_FALSE(raider->getHasFlag());
     EXPECT_EQ(body->getItem(7), nullptr);
     EXPECT_EQ(*redFlag->getAbsolutePosition(), Vec3(0, 1.5f, 0));
-    EXPECT_EQ(rules->scores.back(), (Score{raider, Capture}));
+    EXPECT_EQ(rules->scores.back(), (Score{raider, CaptureScore}));
 }
 
 TEST_F(FlagTest, NoCaptureWhileTheCarriersOwnFlagIsAway)
@@ -173,7 +173,7 @@ TEST_F(FlagTest, ADeadCarrierLeavesTheFlagOnTheGroundWhereAFriendReturnsIt)
     EXPECT_TRUE(red->isFlagAtHome());
     EXPECT_EQ(flag->getRespawnTimer(), 20.0f);
     EXPECT_EQ(*flag->getAbsolutePosition(), Vec3(0, 1.5f, 0));
-    EXPECT_EQ(rules->scores.back(), (Score{defender, Defence}));
+    EXPECT_EQ(rules->scores.back(), (Score{defender, DefenceScore}));
 }
 
 TEST_F(FlagTest, ALyingFlagIsPickedUpByAnEnemyOrGoesHomeByItself)

@@ -37,7 +37,9 @@ void registerRulesClasses()
     static const bool registered = []
     {
         classRegistry().registerModule(new StandardClassModule(rulesTestClasses()));
-        classRegistry().registerModule(kv::game::kvClassModule());
+        // Other fixtures of this program may have registered the game's classes already.
+        if (std::string known; !classRegistry().getClassName(kv::game::ClassIds::PlayerControlObject, known))
+            classRegistry().registerModule(kv::game::kvClassModule());
         return true;
     }();
     (void)registered;
