@@ -134,6 +134,14 @@ void KVSupplyDepot::reset()
     if (weaponGame().isServer()) lastTickTime = staggeredTickTime();
 }
 
+void resetSupplyDepots()
+{
+    world::IObjectManager* m = world::objectManager();
+    if (!m) return;
+    for (const auto& [id, o] : *m->getSupplyDepots())
+        if (auto* depot = dynamic_cast<KVSupplyDepot*>(o)) depot->reset();
+}
+
 void KVSupplyDepot::init()
 {
     SimpleObject::init();

@@ -92,5 +92,8 @@ private:
     bool inRegistry = false;
 };
 
+// The round restart of every depot in the object manager's depot registry.
+void resetSupplyDepots();
+
 static_assert(sizeof(KVSupplyDepot) <= vesk::tyr3::world::WorldObjectBlockSize);
 } // namespace kv::game

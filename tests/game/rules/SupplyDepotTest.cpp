@@ -240,7 +240,7 @@ TEST_F(SupplyDepotTest, ADestroyedDepotServesNothingAndResetRestocks)
     ASSERT_TRUE(d && armedSoldier(Vec3(1, 0, 0), 1, 5, &rifle));
     d->tick(0.5f);
     EXPECT_FLOAT_EQ(d->getAmmoStock()[0], 3.0f);
-    d->reset();
+    resetSupplyDepots();
     EXPECT_FLOAT_EQ(d->getAmmoStock()[0], 4.0f);
     EXPECT_GE(d->getLastTickTime(), 0.0);
     EXPECT_LT(d->getLastTickTime(), 1.0);
