@@ -137,6 +137,32 @@ TEST_F(HostedInputTest, TheConsoleKeyOpensTheConsoleAndWhatIsTypedThereStaysOffT
     EXPECT_GT(reached[0].values[kvio::c_PIThrottle], 0.0f);
 }
 
+TEST_F(HostedInputTest, ThePauseKeyPausesTheRoundWithItsTextAndResumesIt)
+{
+    kv::Game* game = kv::currentGame();
+    ASSERT_NE(game, nullptr);
+    // Before the round starts there is nothing to pause.
+    input.key(SDL_SCANCODE_PAUSE, true);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.key(SDL_SCANCODE_PAUSE, false);
+    ASSERT_TRUE(input.frameAfter(1));
+    EXPECT_EQ(game->getState(), kv::game::GameState::BeforeRound);
+
+    game->setState(kv::game::GameState::Playing);
+    input.key(SDL_SCANCODE_PAUSE, true);
+    ASSERT_TRUE(input.frameAfter(1)); // carried out at the end of the frame
+    EXPECT_EQ(game->getState(), kv::GameStatePaused);
+    EXPECT_EQ(menu.count("pause text"), 1);
+    input.key(SDL_SCANCODE_PAUSE, false);
+    ASSERT_TRUE(input.frameAfter(1));
+    EXPECT_EQ(game->getState(), kv::GameStatePaused) << "once per press";
+
+    input.key(SDL_SCANCODE_PAUSE, true);
+    ASSERT_TRUE(input.frameAfter(1));
+    EXPECT_EQ(game->getState(), kv::game::GameState::Playing);
+    EXPECT_EQ(menu.count("no pause text"), 1);
+}
+
 TEST_F(HostedInputTest, ADeadPlayersChatKeyOpensTheBoxAndASentLineDropsTheNextTicks)
 {
     menu.startMode = 3; // hosting
