@@ -81,6 +81,7 @@ void InjectedInput::close()
     if (!setup) return;
     for (SDL_Scancode code : std::set<SDL_Scancode>(keysDown))
         key(code, false);
+    if (leftButtonDown) leftButton(false);
     if (setup->window)
     {
         setup->pumpMessages();
@@ -114,6 +115,18 @@ void InjectedInput::key(SDL_Scancode code, bool down)
         keysDown.insert(code);
     else
         keysDown.erase(code);
+}
+
+void InjectedInput::leftButton(bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = setup->window->platformWindow().getId();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    SDL_PushEvent(&e);
+    leftButtonDown = down;
 }
 
 void InjectedInput::type(const char* text)

@@ -40,6 +40,8 @@ public:
 
     void key(SDL_Scancode code, bool down);
     void type(const char* text);
+    // The left mouse button.
+    void leftButton(bool down);
     // Moves the clock by that many tick periods (and a little) and runs one frame.
     bool frameAfter(int ticks);
     // Moves the clock without a frame.
@@ -52,6 +54,7 @@ public:
 private:
     kv::Setup* setup = nullptr;
     std::set<SDL_Scancode> keysDown;
+    bool leftButtonDown = false;
     bool relativePaths = false;
 };
 } // namespace apptest

@@ -159,4 +159,40 @@ TEST_F(InputPathTest, UnknownPlayerReadsEmptyAndBadBuffersAreRefused)
     EXPECT_FALSE(setup->threadedInput->addPlayer("noSuchControlMap", 8));
     EXPECT_TRUE(log.contains("PlayerControlMap dont exist!"));
 }
+
+TEST_F(InputPathTest, EnterClosesTheBriefing)
+{
+    menu.briefingShown = true;
+    frameAfter(1);
+    EXPECT_EQ(menu.count("close briefing"), 0);
+    key(SDL_SCANCODE_RETURN, true);
+    frameAfter(1);
+    EXPECT_EQ(menu.count("close briefing"), 1);
+}
+
+// The loading page was left with a click: while the button stays down the player's fire
+// is held back, and the guard runs down once it is released.
+TEST_F(InputPathTest, HeldLeftButtonAfterTheLoadingPageKeepsFireFromTheGame)
+{
+    setup->afterMenuGuardTicks = 5;
+    input.leftButton(true);
+    frameAfter(10);
+    EXPECT_TRUE(game->playerInputs.empty());
+    EXPECT_EQ(setup->afterMenuGuardTicks, 5);
+
+    input.leftButton(false);
+    frameAfter(4);
+    EXPECT_TRUE(game->playerInputs.empty());
+    EXPECT_EQ(setup->afterMenuGuardTicks, 1);
+    frameAfter(1);
+    ASSERT_EQ(game->playerInputs.size(), 1u);
+    EXPECT_FALSE(game->playerInputs[0].second.isActive(kvio::c_PIFire));
+    EXPECT_EQ(setup->afterMenuGuardTicks, 0);
+
+    // Without the guard the button fires.
+    input.leftButton(true);
+    frameAfter(1);
+    ASSERT_EQ(game->playerInputs.size(), 2u);
+    EXPECT_TRUE(game->playerInputs[1].second.isActive(kvio::c_PIFire));
+}
 } // namespace
