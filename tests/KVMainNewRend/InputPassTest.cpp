@@ -418,6 +418,19 @@ TEST_F(InputPassTest, HeldRadioKeyPressesOncePerPress)
     EXPECT_EQ(menu.count("radio 3"), 2);
 }
 
+// Forty days of ticks: a float clock would no longer move by a tick and every key would
+// count as held from the previous pass.
+TEST_F(InputPassTest, PressesStayApartAfterWeeksOfTicks)
+{
+    setup->inputClock = 40.0 * 24 * 3600;
+    menu.radioMenu = true;
+    const auto radio2 = playerKeys({kvio::c_PIRadio1 + 1});
+    queueTicks(std::vector<kvio::GameInputSnapshot>(4, gameKeys()), {radio2, radio2, playerKeys(), radio2});
+    setup->handleInput();
+    EXPECT_EQ(menu.count("radio 2"), 2);
+    EXPECT_GT(setup->inputClock, 40.0 * 24 * 3600 + 3.5 * setup->tickLength);
+}
+
 TEST_F(InputPassTest, FireOnAHighlightedEntrySelectsItAndStaysSwallowedWhileHeld)
 {
     menu.pickHighlight = true;
