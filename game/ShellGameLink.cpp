@@ -2,43 +2,41 @@
 
 #include "KVMainNewRend/Game.h"
 #include "game/Game.h"
-#include "world/IPlayer.h"
+#include "game/KVPlayer.h"
+#include "world/FreeCamera.h"
+#include "world/ICamera.h"
 #include "world/PlayerControl.h"
 
 #include <map>
-#include <memory>
 
 namespace kv::game
 {
 namespace
 {
-// A player of the game as the shell's input pass reads it. It holds only the id and finds
-// the player again on every call, so a player the game removed reads as absent.
-class ShellPlayerLink final : public kv::IPlayer
+// A game player as the shell's player views see it. The view does not own the player: the
+// link points it at the player manager's current player of the id on every look-up.
+class ShellPlayerView final : public kv::IPlayer
 {
 public:
-    ShellPlayerLink(IGame& game, i32 id) : game(game), id(id) {}
+    void bind(KVPlayer* p) { player = p; }
 
-    // The player views take the player's view and objects in a later step.
-    vesk::tyr3::rend::IRenderView* getRenderView() override { return nullptr; }
-    ViewObject* getControlObject() override { return nullptr; }
-    ViewObject* getCameraObject() override { return nullptr; }
-    bool getCameraMatrix(f32, vesk::tyr3::Mat4&) override { return false; }
-    bool isAlive() override
+    vesk::tyr3::rend::IRenderView* getRenderView() override { return player->getRenderView(); }
+    // The blending of world objects between ticks does not see game objects yet.
+    kv::ViewObject* getControlObject() override { return nullptr; }
+    kv::ViewObject* getCameraObject() override { return nullptr; }
+    // The player's camera, else the free camera he entered the game with.
+    bool getCameraMatrix(f32 frameTime, vesk::tyr3::Mat4& out) override
     {
-        vesk::tyr3::IPlayer* player = game.getPlayer(id);
-        return player && player->isSpawned();
+        vesk::tyr3::world::ICamera* camera = player->getCamera();
+        if (!camera) camera = player->getFreeCamera();
+        return camera && camera->computeViewMatrix(frameTime, out);
     }
-    // No object kind asks for the mouse-look filter yet: 0 with a control object.
-    i32 getControlKind() override
-    {
-        vesk::tyr3::IPlayer* player = game.getPlayer(id);
-        return player && player->getVehicle() ? 0 : -1;
-    }
+    bool isAlive() override { return player->isAlive(); }
+    // No game object has the mouse-look control kind.
+    i32 getControlKind() override { return -1; }
 
 private:
-    IGame& game;
-    i32 id;
+    KVPlayer* player = nullptr;
 };
 
 class ShellGameLink final : public kv::Game
@@ -63,11 +61,15 @@ public:
         vesk::tyr3::world::IPlayerManager* m = vesk::tyr3::world::playerManager();
         return m ? u32(m->getNumberOfPlayers()) : 0u;
     }
-    kv::IPlayer* getPlayer(u32 id) override { return linkOf(game.getPlayer(i32(id))); }
+    kv::IPlayer* getPlayer(u32 id) override
+    {
+        vesk::tyr3::world::IPlayerManager* m = vesk::tyr3::world::playerManager();
+        return viewOf(m ? m->getPlayer(i32(id)) : nullptr);
+    }
     kv::IPlayer* getLocalPlayer() override
     {
         vesk::tyr3::world::IPlayerManager* m = vesk::tyr3::world::playerManager();
-        return linkOf(m ? m->getLocalPlayer() : nullptr);
+        return viewOf(m ? m->getLocalPlayer() : nullptr);
     }
     bool getScoreResult(u8&) override { return false; }
     void setPlayerInput(u32 id, const vesk::tyr3::io::PlayerInputSnapshot& input) override
@@ -76,16 +78,17 @@ public:
     }
 
 private:
-    kv::IPlayer* linkOf(vesk::tyr3::IPlayer* player)
+    kv::IPlayer* viewOf(vesk::tyr3::IPlayer* engine)
     {
-        if (!player) return nullptr;
-        std::unique_ptr<ShellPlayerLink>& link = playerLinks[player->getPlayerId()];
-        if (!link) link = std::make_unique<ShellPlayerLink>(game, player->getPlayerId());
-        return link.get();
+        KVPlayer* p = KVPlayer::from(engine);
+        if (!p) return nullptr;
+        ShellPlayerView& view = views[p->getPlayerId()];
+        view.bind(p);
+        return &view;
     }
 
     IGame& game;
-    std::map<i32, std::unique_ptr<ShellPlayerLink>> playerLinks;
+    std::map<i32, ShellPlayerView> views;
 };
 } // namespace
 

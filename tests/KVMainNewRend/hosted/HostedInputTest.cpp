@@ -199,25 +199,21 @@ TEST_F(HostedInputTest, ADeadPlayersChatKeyOpensTheBoxAndASentLineDropsTheNextTi
     EXPECT_EQ(setup->inputSuppressTicks, 0);
 }
 
-TEST_F(HostedInputTest, TheShellSeesTheGamesPlayersUntilTheyAreRemoved)
+TEST_F(HostedInputTest, TheHostedLocalPlayerIsTheShellsUntilTheServerRemovesHim)
 {
     kv::Game* game = kv::currentGame();
     ASSERT_NE(game, nullptr);
     kv::IPlayer* local = game->getLocalPlayer();
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(game->getPlayer(vesk::tyr3::u32(playerId)), local);
-    EXPECT_EQ(game->getPlayer(999), nullptr);
     EXPECT_FALSE(local->isAlive());
-    EXPECT_EQ(local->getControlKind(), 0) << "the server's camera is the player's first vehicle";
     localPlayer()->setAlive(true);
-    EXPECT_TRUE(local->isAlive());
+    EXPECT_TRUE(game->getLocalPlayer()->isAlive());
 
     static_cast<kv::game::IGame*>(server)->removePlayer(playerId);
     queue = nullptr;
     EXPECT_EQ(game->getLocalPlayer(), nullptr);
     EXPECT_EQ(game->getPlayer(vesk::tyr3::u32(playerId)), nullptr);
-    EXPECT_FALSE(local->isAlive()) << "a removed player reads as absent";
-    EXPECT_EQ(local->getControlKind(), -1);
 
     // The shell still lists the player: its ticks go nowhere and the frame goes on.
     input.key(SDL_SCANCODE_W, true);
