@@ -19,6 +19,7 @@
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "net/replication/ObjectTreeWalks.h"
 #include "net/replication/VoteMessages.h"
+#include "session/KillLine.h"
 #include "session/client/ClientServices.h"
 #include "session/client/GameClientWorld.h"
 #include "session/server/GameServer.h"
@@ -419,12 +420,7 @@ void GameClient::showKillLine(u8 playerId, u8 victimId, u32 weaponTemplateId)
     KVPlayer* killer = findPlayer(playerId);
     KVPlayer* victim = findPlayer(victimId);
     if (!killer || !victim) return;
-    world::ObjectTemplateManager* templates = world::objectTemplateManager();
-    IObjectTemplate* weapon = templates ? templates->getTemplateById(weaponTemplateId) : nullptr;
-    const std::string key = weapon ? weapon->getName() : std::string("DEFAULT_KILL_TEXT");
-    const std::wstring line = wide(killer->getName()) + L" [" + localeManager().lookupWide(LocaleAll, key) +
-                              L"] " + wide(victim->getName());
-    showLine(line, killer->getTeam(), true);
+    showLine(killLine(killer->getName(), weaponTemplateId, victim->getName()), killer->getTeam(), true);
 }
 
 void GameClient::localPlayerDied()
