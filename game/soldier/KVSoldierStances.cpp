@@ -170,10 +170,10 @@ void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt
     }
     else
     {
+        // No stance changes while falling or under the parachute.
         const i32 parachuteFall = soldierTemplate->stateIds[SoldierStates::LbParachuteFall];
-        if (!(motionFlags & SoldierMotion::ParachuteOpen) ||
-            (parachuteFall >= 0 && channels[0].getCurrentState() != parachuteFall))
-            changeStance(in, f, throttle);
+        const bool falling = parachuteFall >= 0 && channels[0].getCurrentState() == parachuteFall;
+        if (!(motionFlags & SoldierMotion::ParachuteOpen) && !falling) changeStance(in, f, throttle);
         if (!(motionFlags & SoldierMotion::OnGround)) zeroInput(in, PIAction);
     }
 
