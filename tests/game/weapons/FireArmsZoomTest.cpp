@@ -1,6 +1,7 @@
 // What a firearm shows and sounds: the zoom's field-of-view transition in and out, the
 // holding soldier's zoom camera, the model's kick back on a shot and its return, and the
 // numbered events of its sound script at a shot and when firing stops.
+#include "GridTestSupport.h"
 #include "LoopbackSound.h"
 #include "WeaponTestSupport.h"
 
@@ -22,56 +23,14 @@ using kv::game::FireArmsMessage::NoPlayer;
 
 namespace
 {
-// The render view the zoom reads and writes: only its field of view matters here.
-class FieldOfViewView final : public RefCounted<rend::IRenderView>
-{
-public:
-    IBase* queryInterface(u32 iid) override
-    {
-        return iid == IBase::IID || iid == rend::IRenderView::IID ? this : nullptr;
-    }
-    void setViewport(u32, u32, u32, u32) override {}
-    const u32* getViewport() override { return viewport; }
-    bool setFieldOfView(float f) override
-    {
-        fov = f;
-        return true;
-    }
-    float getFieldOfView() override { return fov; }
-    float getReferenceFieldOfView() override { return 1.0f; }
-    float getZoom() override { return 1.0f; }
-    float getInverseZoom() override { return 1.0f; }
-    bool setNearPlane(float) override { return true; }
-    float getNearPlane() override { return 1.0f; }
-    bool setFarPlane(float) override { return true; }
-    float getFarPlane() override { return 100.0f; }
-    bool setAspect(float) override { return true; }
-    float getAspect() override { return 1.0f; }
-    void setProjectionType(u32) override {}
-    u32 getProjectionType() override { return 0; }
-    void setOrthoWidth(float) override {}
-    float getOrthoWidth() override { return 1.0f; }
-    void setOrthoHeight(float) override {}
-    float getOrthoHeight() override { return 1.0f; }
-    void setCameraMatrix(const Mat4& m) override { camera = m; }
-    const Mat4* getCameraMatrix() override { return &camera; }
-    const Mat4* getViewMatrix() override { return &camera; }
-    const Mat4* getProjectionMatrix() override { return &camera; }
-    const Mat4* getProjectionMatrixTransposed() override { return &camera; }
-    const rend::ViewFrustum* getFrustum() override { return nullptr; }
-    rend::IRenderView* clone() override { return nullptr; }
-
-    float fov = 1.0f;
-
-private:
-    u32 viewport[4] = {};
-    Mat4 camera = Mat4::identity();
-};
-
 class FireArmsZoomTest : public WeaponFixture
 {
 protected:
-    FireArmsZoomTest() : previousView(world::currentRenderView()) { world::setCurrentRenderView(&view); }
+    FireArmsZoomTest() : previousView(world::currentRenderView())
+    {
+        view.fov = 1.0f;
+        world::setCurrentRenderView(&view);
+    }
     ~FireArmsZoomTest() override { world::setCurrentRenderView(previousView); }
 
     KVFireArms* gun(const std::vector<std::string>& extra)
@@ -86,7 +45,8 @@ protected:
     }
     static bool frameFlag(KVFireArms* g) { return g->flags & world::ObjectFlags::HasFrameUpdate; }
 
-    FieldOfViewView view;
+    // The zoom reads and writes only its field of view.
+    worldtest::TestRenderView view;
     rend::IRenderView* previousView;
     int guns = 0;
 };
