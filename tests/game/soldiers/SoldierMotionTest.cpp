@@ -186,7 +186,10 @@ TEST_F(SoldierMotionTest, AFastDropFromAHeightFallsAndOpensTheParachuteOnCommand
         // The command opens the parachute only after the fall has started.
         s->handleMessage(17, 0);
         EXPECT_EQ(bool(s->motionFlags & ParachuteOpen), c.falls);
-        if (c.falls) EXPECT_EQ(lower(s), stateId("Lb_ParachuteOpen"));
+        if (c.falls)
+        {
+            EXPECT_EQ(lower(s), stateId("Lb_ParachuteOpen"));
+        }
         s->remove();
     }
 }

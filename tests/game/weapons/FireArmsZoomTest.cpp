@@ -182,7 +182,10 @@ TEST_F(FireArmsZoomTest, AShotKicksTheModelBackAndItReturnsInPiOverRecoilSpeed)
         g->setLocalMatrix(held);
         g->update(Dt, 0);
         const Vec3 rest = held.rows[3].xyz();
-        if (c.moves) EXPECT_FLOAT_EQ(g->getRestPosition().z, 1.0f) << "taken at the first update";
+        if (c.moves)
+        {
+            EXPECT_FLOAT_EQ(g->getRestPosition().z, 1.0f) << "taken at the first update";
+        }
         g->handleMessage(Fire, NoPlayer);
         float back = 0.0f;
         int returned = -1;
