@@ -11,6 +11,7 @@
 #include "gui/backend/Tyr3System.h"
 #include "gui/classes/LayoutNodes.h"
 #include "gui/classes/PathNodes.h"
+#include "ui/hud/HudNode.h"
 #include "input/InputDevice.h"
 #include "input/InputVocabulary.h"
 #include "io/FileManager.h"
@@ -169,12 +170,11 @@ void KVMenu::preloadHudTextures()
 
 void KVMenu::loadInGameMap()
 {
-    // The HUD node that shows the map comes with the HUD; without it there is nothing to load.
-    if (!hudNode) return;
+    hud::HudNode* node = getHudNode();
+    if (!node) return;
     game::IGame* current = game::currentGameObject();
     if (!current) return;
-    const std::string path = "../../" + current->getGameLevelPath() + "Textures/InGameMap.tga";
-    KV_LOG_AT(vesk::tyr3::LogLog) << "No HUD map node for " << path;
+    node->setMapPicture(guiSystem.get(), "../../" + current->getGameLevelPath() + "Textures/InGameMap.tga");
 }
 
 // ---- paint
@@ -252,6 +252,8 @@ void KVMenu::linkHudNode(bool again)
     if (!mapPath || !hudNode || mapPath == hudNode) return;
     hudNode->setNext(mapPath->getNext());
     mapPath->setNext(hudNode);
+    // The in-game tree owns it from here on.
+    hudNodeInTree = true;
 }
 
 void KVMenu::switchScreen(i32 screen)
@@ -357,8 +359,8 @@ void KVMenu::countTeamKits(vesk::tyr3::IPlayer* local)
 
 f32 KVMenu::hudMapExpansion() const
 {
-    // The HUD node that opens the big map comes with the HUD.
-    return 0.0f;
+    const hud::HudNode* node = getHudNode();
+    return node ? node->getExpansion() : 0.0f;
 }
 
 void KVMenu::updateScoreBoard(IFont*)
