@@ -85,6 +85,8 @@ public:
     f32 getZoom() const { return zoom; }
     f32 getZoomTarget() const { return zoomTarget; }
     f32 getFade() const { return fade; }
+    f32 getOpacity() const { return opacity; }
+    bool isStaticMinimap() const { return staticMinimap; }
     bool isBlinkPhaseOn() const { return blinkPhaseOn; }
     std::size_t blinkingPlayerCount() const { return blinkingPlayers.size(); }
     std::size_t sonarContactCount() const { return sonarContacts.size(); }

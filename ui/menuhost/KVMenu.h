@@ -300,9 +300,10 @@ public:
     void updateInput(f32, vesk::tyr3::io::GameInputSnapshot& input) override { movePointer(input); }
     void refreshHostSelection() override {}
     void closeBriefing() override {}
-    void cycleMapZoom() override {}
-    void toggleFullscreenMap() override {}
-    bool isFullscreenMapShown() override { return false; }
+    // The minimap's zoom levels 0, 1, 2 in turn.
+    void cycleMapZoom() override { mapZoomLevel = (mapZoomLevel + 1) % 3; }
+    void toggleFullscreenMap() override { fullscreenMap = !fullscreenMap; }
+    bool isFullscreenMapShown() override { return fullscreenMap; }
     bool getUseThumbnailMap() override { return hudMap; }
     void setUseThumbnailMap(bool on) override { hudMap = on; }
     void toggleDebugMap() override { toggleHudDebugMap(); }
@@ -469,6 +470,10 @@ public:
 
     // ---- the HUD node and its host side (MenuHud.cpp)
     hud::HudNode* getHudNode() const;
+    // The frame's HUD feed: the local player's map view, zoom, show and expand state, the
+    // node's animation, then one queued tooltip and the box's time.
+    void feedHudNode(f32 dt);
+    i32 mapZoomLevel = 1;
     bool areHudTooltipsOn() override { return toolTip; }
     std::u16string firstInputName() override;
     std::u16string lookupText(const char* key) override { return lexiconText(key); }

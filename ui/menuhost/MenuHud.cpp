@@ -3,6 +3,7 @@
 // spawn-group choices of the spawn screen.
 #include "ui/menuhost/KVMenu.h"
 
+#include "ENGINE/RendPCDX8/RenderView.h"
 #include "foundation/Timer.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
@@ -28,6 +29,30 @@ hud::HudNode* KVMenu::getHudNode() const
 std::u16string KVMenu::firstInputName()
 {
     return primaryKeyTexts[0];
+}
+
+void KVMenu::feedHudNode(f32 dt)
+{
+    if (hud::HudNode* node = getHudNode())
+    {
+        game::KVPlayer* player = localGamePlayer();
+        vesk::tyr3::rend::IRenderView* view = player ? player->getRenderView() : nullptr;
+        hud::IHudWorld* world = node->getWorld();
+        if (player) node->setLocalPlayerId(player->getPlayerId());
+        if (view && view->getCameraMatrix() && world)
+        {
+            const vesk::tyr3::Mat4& camera = *view->getCameraMatrix();
+            f32 u = 0.0f, v = 0.0f;
+            node->toMap(*world, camera[3].x, camera[3].z, u, v);
+            node->setViewPosition(u, v, hud::headingFromVector(camera[2].x, camera[2].z));
+        }
+        node->setZoomLevel(f32(mapZoomLevel));
+        node->setFadeTarget(hudMap || fullscreenMap ? 1.0f : 0.0f);
+        node->setExpanded(fullscreenMap);
+        node->animate(dt);
+    }
+    pumpTooltipQueue();
+    advanceTooltipTime(dt);
 }
 
 void KVMenu::enableMedicIcon(bool on)

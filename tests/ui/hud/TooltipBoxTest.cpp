@@ -6,6 +6,10 @@
 #include "ui/nodes/KvListBoxData.h"
 
 #include "gui/core/Data.h"
+#include "console/ConsoleRegistry.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -158,6 +162,31 @@ TEST_F(MenuHostFixture, HostMakesTheHudNodeAndItsDebugMapToggles)
     menu->toggleDebugMap();
     EXPECT_TRUE(node->isDebugMap());
     EXPECT_EQ(node->x, 620.0f);
+}
+
+std::string callHud(const char* member, std::vector<std::string> arguments)
+{
+    vesk::tyr3::io::ConsoleMethod* method = vesk::tyr3::io::consoleRegistry().findMethod("hud", member);
+    if (!method) return "<none>";
+    return method->invoke(arguments.data(), int(arguments.size()));
+}
+
+TEST_F(MenuHostFixture, HudConsoleMembersAndTheFrameFeedSetTheNode)
+{
+    kv::ui::hud::HudNode* node = menu->getHudNode();
+    ASSERT_NE(node, nullptr);
+    callHud("setMinimapTransparency", {"25"});
+    EXPECT_FLOAT_EQ(node->getOpacity(), 0.75f);
+    callHud("setStaticMinimap", {"1"});
+    EXPECT_TRUE(node->isStaticMinimap());
+    callHud("toggleFullscreenMap", {});
+    EXPECT_TRUE(menu->isFullscreenMapShown());
+    menu->cycleMapZoom();
+    EXPECT_EQ(menu->mapZoomLevel, 2);
+    menu->feedHudNode(0.1f);
+    EXPECT_TRUE(node->isExpanded());
+    EXPECT_FLOAT_EQ(node->getZoomTarget(), 2.5f);
+    EXPECT_GT(node->getExpansion(), 0.5f);
 }
 
 TEST_F(MenuHostFixture, HostFlagsOfTheHud)
