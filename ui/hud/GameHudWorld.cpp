@@ -1,6 +1,8 @@
 #include "ui/hud/GameHudWorld.h"
 
 #include "ENGINE/RendPCDX8/RenderView.h"
+#include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/Setup.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
@@ -11,8 +13,6 @@
 #include "world/IObjectTemplate.h"
 #include "world/PlayerControl.h"
 #include "world/PlayerManager.h"
-#include "KVMainNewRend/AppSettingsConsole.h"
-#include "KVMainNewRend/Setup.h"
 
 #include <map>
 
@@ -47,8 +47,9 @@ HudPlace placeOf(world::IObject* object)
 
 f32 armourOf(world::IObject* object, bool& has)
 {
-    auto* armour = object ? query<world::IArmor>(object->getComponent(world::ComponentId::Armor, world::IArmor::IID))
-                          : nullptr;
+    auto* armour =
+        object ? query<world::IArmor>(object->getComponent(world::ComponentId::Armor, world::IArmor::IID))
+               : nullptr;
     has = armour != nullptr;
     return armour ? armour->getHitPoints() : 0.0f;
 }
@@ -78,7 +79,8 @@ public:
         readPlayers();
         readVehicles();
         if (ruleObjects)
-            ruleObjects->collect(localRecord.index >= 0 ? &playerRecords[std::size_t(localRecord.index)] : nullptr,
+            ruleObjects->collect(localRecord.index >= 0 ? &playerRecords[std::size_t(localRecord.index)]
+                                                        : nullptr,
                                  flagRecords, pointRecords, depotRecords, artilleryRecords, sonarRecords);
     }
     bool getMapBounds(f32& minX, f32& minZ, f32& sizeX, f32& sizeZ) override
@@ -89,7 +91,10 @@ public:
     {
         return theSetup ? f32(AppSettingsConsole(*theSetup).getWorldSize()) : 0.0f;
     }
-    i32 getGameType() override { return game::currentGameObject() ? game::currentGameObject()->getGamePlayMode() : 0; }
+    i32 getGameType() override
+    {
+        return game::currentGameObject() ? game::currentGameObject()->getGamePlayMode() : 0;
+    }
     u8 getDesertionTimeLimit() override
     {
         return game::currentGameObject() ? game::currentGameObject()->getDesertionTime() : 0;
@@ -183,7 +188,8 @@ private:
                 localRecord.kit = p->getKit();
                 world::IObject* own = p->getSecondaryObject();
                 localRecord.ownObjectIsSoldier =
-                    own && own->getTemplate() && own->getTemplate()->getClassId() == game::KVPlayer::SoldierClassId;
+                    own && own->getTemplate() &&
+                    own->getTemplate()->getClassId() == game::KVPlayer::SoldierClassId;
                 if (auto* view = p->getRenderView()) localRecord.viewRange = view->getFarPlane();
                 if (control && !record.onFoot)
                 {

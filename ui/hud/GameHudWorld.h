@@ -20,7 +20,8 @@ public:
     // Appends the objects for one paint (the vectors come empty, their storage kept).
     virtual void collect(const HudPlayer* local, std::vector<HudFlag>& flags,
                          std::vector<HudControlPoint>& controlPoints, std::vector<HudDepot>& depots,
-                         std::vector<HudArtilleryRequest>& artillery, std::vector<HudSonarContact>& sonar) = 0;
+                         std::vector<HudArtilleryRequest>& artillery,
+                         std::vector<HudSonarContact>& sonar) = 0;
 };
 // The installed rule objects; null takes them away.
 void setHudRuleObjects(IHudRuleObjects* objects);

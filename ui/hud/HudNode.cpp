@@ -255,17 +255,38 @@ quil::Picture* HudNode::chooseVehicleIcon(i32 type, i32 category, f32& size) con
     quil::Picture* picture = nullptr;
     switch (vehicleIconOf(type, category, size))
     {
-    case VehicleIcon::None: return nullptr;
-    case VehicleIcon::Tank: picture = tankPicture; break;
-    case VehicleIcon::Carrier: picture = carrierPicture; break;
-    case VehicleIcon::Battleship: picture = battleshipPicture; break;
-    case VehicleIcon::Destroyer: picture = destroyerPicture; break;
-    case VehicleIcon::Submarine: picture = submarinePicture; break;
-    case VehicleIcon::Plane: picture = planePicture; break;
-    case VehicleIcon::Stationary: picture = stationaryPicture; break;
-    case VehicleIcon::Apc: picture = apcPicture; break;
-    case VehicleIcon::CommonLand: picture = commonLandPicture; break;
-    case VehicleIcon::CommonOther: picture = commonOtherPicture; break;
+    case VehicleIcon::None:
+        return nullptr;
+    case VehicleIcon::Tank:
+        picture = tankPicture;
+        break;
+    case VehicleIcon::Carrier:
+        picture = carrierPicture;
+        break;
+    case VehicleIcon::Battleship:
+        picture = battleshipPicture;
+        break;
+    case VehicleIcon::Destroyer:
+        picture = destroyerPicture;
+        break;
+    case VehicleIcon::Submarine:
+        picture = submarinePicture;
+        break;
+    case VehicleIcon::Plane:
+        picture = planePicture;
+        break;
+    case VehicleIcon::Stationary:
+        picture = stationaryPicture;
+        break;
+    case VehicleIcon::Apc:
+        picture = apcPicture;
+        break;
+    case VehicleIcon::CommonLand:
+        picture = commonLandPicture;
+        break;
+    case VehicleIcon::CommonOther:
+        picture = commonOtherPicture;
+        break;
     }
     size = std::trunc(size);
     if (zoom != 1.5f && !expanded) size = std::trunc(size * zoomTarget);
@@ -301,7 +322,8 @@ void HudNode::paint(quil::System* owner, quil::InteractionState*, quil::Frame* f
         centreV = std::clamp(centreV, bounds.centreVMin, bounds.centreVMax);
         centreU = std::clamp(centreU, bounds.centreUMin, bounds.centreUMax);
     }
-    static constexpr int Tiles[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+    static constexpr int Tiles[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0},
+                                        {1, 1}, {0, 1},   {-1, 1}, {-1, 0}};
     const f32 alpha = 0.8f * opacity * (expanded ? fade : 1.0f);
     auto at = [this](f32 du, f32 dv, quil::QuadVertex& out)
     {

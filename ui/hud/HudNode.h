@@ -29,8 +29,8 @@ public:
     // ---- node operations
     void paint(vesk::quil::System* owner, vesk::quil::InteractionState* state, vesk::quil::Frame* frame,
                const vesk::quil::ClipRect* clip, vesk::quil::EffectChain* chain) override;
-    bool onButtonPress(vesk::quil::System* owner, vesk::quil::Frame* frame, vesk::quil::InteractionState* state,
-                       int button, int inputIndex, int repeat) override;
+    bool onButtonPress(vesk::quil::System* owner, vesk::quil::Frame* frame,
+                       vesk::quil::InteractionState* state, int button, int inputIndex, int repeat) override;
 
     // The world the scan reads; null reads the running game's.
     void setWorld(IHudWorld* w) { world = w; }
@@ -152,8 +152,8 @@ private:
     void scanControlPoints(IHudWorld& w, const HudPlayer* local);
     void scanDepots(IHudWorld& w, const HudPlayer* local);
     void scanArtillery(IHudWorld& w, const HudPlayer* local);
-    void scanSonar(IHudWorld& w, const HudPlayer* local, vesk::quil::System* system, const vesk::quil::ClipRect* clip,
-                   vesk::quil::EffectChain* chain);
+    void scanSonar(IHudWorld& w, const HudPlayer* local, vesk::quil::System* system,
+                   const vesk::quil::ClipRect* clip, vesk::quil::EffectChain* chain);
     void placeRing(IHudWorld& w, const HudPlayer* local);
     void drawSpawnGroups(IHudWorld& w, const HudPlayer* local, vesk::quil::System* system,
                          const vesk::quil::ClipRect* clip, vesk::quil::EffectChain* chain);

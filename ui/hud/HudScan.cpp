@@ -104,7 +104,8 @@ void HudNode::dropTooltip(Shown flag, u32 id)
     host->closeTooltip(id);
 }
 
-void HudNode::scanWorld(IHudWorld& w, quil::System* system, const quil::ClipRect* clip, quil::EffectChain* chain)
+void HudNode::scanWorld(IHudWorld& w, quil::System* system, const quil::ClipRect* clip,
+                        quil::EffectChain* chain)
 {
     if (!host) return;
     const HudPlayer* local = &w.players()[std::size_t(w.local().index)];
@@ -139,7 +140,8 @@ void HudNode::scanWorld(IHudWorld& w, quil::System* system, const quil::ClipRect
         for (const MinimapIcon& icon : layer)
         {
             const f32 colour[4] = {icon.r, icon.g, icon.b, icon.a};
-            drawMinimapIcon(M, icon.u, icon.v, icon.rotation, icon.size, icon.picture, system, clip, colour, chain);
+            drawMinimapIcon(M, icon.u, icon.v, icon.rotation, icon.size, icon.picture, system, clip, colour,
+                            chain);
         }
 
     if (spawnSelection) drawSpawnGroups(w, local, system, clip, chain);
@@ -243,7 +245,8 @@ void HudNode::scanVehicles(IHudWorld& w, const HudPlayer* local)
     bool nearVehicle = false;
     for (const HudVehicle& vehicle : w.vehicles())
     {
-        const bool inRange = !limitRange || (local->hasControlObject && distance(vehicle.place, local->place) <= range);
+        const bool inRange =
+            !limitRange || (local->hasControlObject && distance(vehicle.place, local->place) <= range);
         if (vehicle.hasParent || vehicle.hidden || vehicle.status || !vehicle.alive || !inRange) continue;
 
         MinimapIcon icon;
@@ -363,7 +366,8 @@ void HudNode::scanControlPoints(IHudWorld& w, const HudPlayer* local)
         else if (point.state == 1 || point.state == 2)
         {
             const bool one = point.state == 1;
-            icon.picture = point.big ? (one ? team1PointBig : team2PointBig) : (one ? team1PointSmall : team2PointSmall);
+            icon.picture =
+                point.big ? (one ? team1PointBig : team2PointBig) : (one ? team1PointSmall : team2PointSmall);
             icon.size = point.big ? 32.0f : 16.0f;
             setColour(icon, 1.0f, 1.0f, 1.0f, 1.0f);
             headingOn = false;
@@ -381,7 +385,8 @@ void HudNode::scanControlPoints(IHudWorld& w, const HudPlayer* local)
             nearPoint = true;
             near.enemyControlPoint = near.objective = true;
             if (tooltipsOn)
-                raiseTooltip(ShownControlPoint, TooltipNearControlPoint, "TOOLTIP_CLOSE_TO_CONTROLPOINT", 15.0f, 0);
+                raiseTooltip(ShownControlPoint, TooltipNearControlPoint, "TOOLTIP_CLOSE_TO_CONTROLPOINT",
+                             15.0f, 0);
         }
         if (!shownOn && !debugMap) continue;
         icon.a = (spawnSelection ? 0.5f : 1.0f) * fade;
@@ -402,9 +407,8 @@ void HudNode::scanControlPoints(IHudWorld& w, const HudPlayer* local)
     // "All points held" is told once per change of the holder, not every paint.
     const i32 held = heldBy == 1 || heldBy == 2 ? heldBy : 0;
     if (held != allHeldAnnounced && held != 0)
-        host->addGameMessage(host->lookupText(held == 1 ? "AXIS_HOLD_ALL_CONTROLPOINTS"
-                                                        : "ALLIES_HOLD_ALL_CONTROLPOINTS"),
-                             0);
+        host->addGameMessage(
+            host->lookupText(held == 1 ? "AXIS_HOLD_ALL_CONTROLPOINTS" : "ALLIES_HOLD_ALL_CONTROLPOINTS"), 0);
     allHeldAnnounced = held;
 }
 
@@ -515,8 +519,8 @@ void HudNode::scanArtillery(IHudWorld& w, const HudPlayer* local)
     if (!active) host->setArtilleryCountdown(0);
 }
 
-void HudNode::scanSonar(IHudWorld& w, const HudPlayer* local, quil::System* system, const quil::ClipRect* clip,
-                        quil::EffectChain* chain)
+void HudNode::scanSonar(IHudWorld& w, const HudPlayer* local, quil::System* system,
+                        const quil::ClipRect* clip, quil::EffectChain* chain)
 {
     const HudLocal& loc = w.local();
     if (loc.vehicleId < 0 || !loc.vehicleHasSonar) return;
@@ -605,12 +609,13 @@ void HudNode::placeRing(IHudWorld& w, const HudPlayer* local)
     const HudPlace& p = local->place;
     // Looking straight down or up, the z row has no heading: the y row gives it.
     const bool straight = p.forwardY == -1.0f || p.forwardY == 1.0f;
-    ring.rotation = rotation - (straight ? headingFromVector(p.upX, p.upZ) : headingFromVector(p.forwardX, p.forwardZ));
+    ring.rotation =
+        rotation - (straight ? headingFromVector(p.upX, p.upZ) : headingFromVector(p.forwardX, p.forwardZ));
     iconLayers()[1].push_back(ring);
 }
 
-void HudNode::drawSpawnGroups(IHudWorld& w, const HudPlayer* local, quil::System* system, const quil::ClipRect* clip,
-                              quil::EffectChain* chain)
+void HudNode::drawSpawnGroups(IHudWorld& w, const HudPlayer* local, quil::System* system,
+                              const quil::ClipRect* clip, quil::EffectChain* chain)
 {
     std::span<const HudSpawnGroup> groups;
     if (!w.spawnGroups(1, groups)) return;

@@ -182,8 +182,8 @@ class IHudHost
 public:
     virtual ~IHudHost() = default;
     virtual bool areHudTooltipsOn() = 0;
-    virtual void queueTooltip(u32 id, const std::string& key, f32 seconds, bool small, i32 lines, i32 priority,
-                              bool once) = 0;
+    virtual void queueTooltip(u32 id, const std::string& key, f32 seconds, bool small, i32 lines,
+                              i32 priority, bool once) = 0;
     virtual void closeTooltip(u32 id) = 0;
     virtual void setTooltipOptionText(u32 id, u32 index, const std::u16string& text) = 0;
     virtual std::u16string firstInputName() = 0;

@@ -25,8 +25,9 @@ f32 headingFromVector(f32 x, f32 z)
     return std::atan2(x, z);
 }
 
-void drawMinimapQuad(const f32 M[6], f32 u, f32 v, f32 rotation, f32 width, f32 height, quil::Picture* picture,
-                     quil::System* system, const quil::ClipRect* clip, const f32 colour[4], quil::EffectChain* chain)
+void drawMinimapQuad(const f32 M[6], f32 u, f32 v, f32 rotation, f32 width, f32 height,
+                     quil::Picture* picture, quil::System* system, const quil::ClipRect* clip,
+                     const f32 colour[4], quil::EffectChain* chain)
 {
     if (!picture) return;
     const f32 wu = u - std::floor(u + 0.5f);
@@ -52,12 +53,14 @@ void drawMinimapQuad(const f32 M[6], f32 u, f32 v, f32 rotation, f32 width, f32 
 }
 
 void drawMinimapIcon(const f32 M[6], f32 u, f32 v, f32 rotation, f32 size, quil::Picture* picture,
-                     quil::System* system, const quil::ClipRect* clip, const f32 colour[4], quil::EffectChain* chain)
+                     quil::System* system, const quil::ClipRect* clip, const f32 colour[4],
+                     quil::EffectChain* chain)
 {
     drawMinimapQuad(M, u, v, rotation, size, size, picture, system, clip, colour, chain);
 }
 
-void makeFrameQuad(quil::QuadRecord* out, const quil::Frame* frame, const quil::ClipRect* clip, const f32 colour[4])
+void makeFrameQuad(quil::QuadRecord* out, const quil::Frame* frame, const quil::ClipRect* clip,
+                   const f32 colour[4])
 {
     *out = quil::QuadRecord();
     out->clip = clip;
@@ -70,7 +73,8 @@ void makeFrameQuad(quil::QuadRecord* out, const quil::Frame* frame, const quil::
     const f32 x = frame->x, y = frame->y, w = frame->width, h = frame->height;
     const f32 corners[4][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
     for (int i = 0; i < 4; ++i)
-        out->vertices[i] = {corners[i][0], corners[i][1], frame->depth, colour[0], colour[1], colour[2], colour[3]};
+        out->vertices[i] = {corners[i][0], corners[i][1], frame->depth, colour[0],
+                            colour[1],     colour[2],     colour[3]};
 }
 
 VehicleIcon vehicleIconOf(i32 type, i32 category, f32& size)

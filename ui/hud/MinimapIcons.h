@@ -48,11 +48,11 @@ void drawMinimapIcon(const f32 M[6], f32 u, f32 v, f32 rotation, f32 size, vesk:
                      vesk::quil::EffectChain* chain);
 // The same with its own width and height.
 void drawMinimapQuad(const f32 M[6], f32 u, f32 v, f32 rotation, f32 width, f32 height,
-                     vesk::quil::Picture* picture, vesk::quil::System* system, const vesk::quil::ClipRect* clip,
-                     const f32 colour[4], vesk::quil::EffectChain* chain);
+                     vesk::quil::Picture* picture, vesk::quil::System* system,
+                     const vesk::quil::ClipRect* clip, const f32 colour[4], vesk::quil::EffectChain* chain);
 // A quad covering the frame at its depth, in the colour.
-void makeFrameQuad(vesk::quil::QuadRecord* out, const vesk::quil::Frame* frame, const vesk::quil::ClipRect* clip,
-                   const f32 colour[4]);
+void makeFrameQuad(vesk::quil::QuadRecord* out, const vesk::quil::Frame* frame,
+                   const vesk::quil::ClipRect* clip, const f32 colour[4]);
 // atan2 (x, z).
 f32 headingFromVector(f32 x, f32 z);
 // A sine/cosine argument clamped to -1000..1000.

@@ -1,8 +1,8 @@
 // The "game" console members that only reach the menu host: they live with the host because
 // the game library cannot see it.
+#include "ui/hud/HudNode.h"
 #include "ui/menuhost/KVMenu.h"
 #include "ui/menuhost/MenuServices.h"
-#include "ui/hud/HudNode.h"
 #include "ui/nodes/KvListBoxData.h"
 
 #include "KVMainNewRend/Setup.h"

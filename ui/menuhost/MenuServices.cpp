@@ -14,8 +14,8 @@
 #include "game/Game.h"
 #include "gui/backend/Tyr3System.h"
 #include "gui/classes/ValueData.h"
-#include "ui/hud/HudNode.h"
 #include "platform/win32/Shell.h"
+#include "ui/hud/HudNode.h"
 
 #include <chrono>
 #include <cmath>

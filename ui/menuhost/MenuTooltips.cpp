@@ -9,8 +9,8 @@
 
 namespace kv::ui
 {
-void KVMenu::queueTooltip(u32 id, const std::string& key, f32 duration, bool small, i32 parameterCount, i32 priority,
-                          bool once)
+void KVMenu::queueTooltip(u32 id, const std::string& key, f32 duration, bool small, i32 parameterCount,
+                          i32 priority, bool once)
 {
     tooltips.enqueue({id, key, duration, small, parameterCount, priority, once});
 }
@@ -30,10 +30,11 @@ std::u16string KVMenu::getCameraToggleKeyText() const
     return primaryKeyTexts[CameraToggleControl];
 }
 
-void KVMenu::openTooltip(u32 id, const std::string& key, f32 duration, bool small, i32 parameterCount, i32 priority,
-                         bool once)
+void KVMenu::openTooltip(u32 id, const std::string& key, f32 duration, bool small, i32 parameterCount,
+                         i32 priority, bool once)
 {
-    hud::TooltipRecord& record = tooltips.findOrCreate({id, key, duration, small, parameterCount, priority, once});
+    hud::TooltipRecord& record =
+        tooltips.findOrCreate({id, key, duration, small, parameterCount, priority, once});
     if (!toolTip || !tooltips.mayShow(record, showToolTip, u32(toolTipIndex))) return;
 
     tooltips.markShown(record);

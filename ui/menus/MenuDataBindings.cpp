@@ -2,6 +2,7 @@
 // text) and registered under its page path, in the order of MenuDataList.h; the numbered
 // families; the columns of the list boxes.
 #include "ui/menuhost/KVMenu.h"
+
 #include "ui/hud/HudNode.h"
 #include "ui/nodes/KvEditNodes.h"
 #include "ui/nodes/KvListBoxData.h"

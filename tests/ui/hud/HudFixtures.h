@@ -109,7 +109,8 @@ class TestHost : public IHudHost
 {
 public:
     bool areHudTooltipsOn() override { return tooltipsOn; }
-    void queueTooltip(u32 id, const std::string& key, f32 seconds, bool, i32 lines, i32 priority, bool) override
+    void queueTooltip(u32 id, const std::string& key, f32 seconds, bool, i32 lines, i32 priority,
+                      bool) override
     {
         queued.push_back({id, key, seconds, lines, priority});
     }

@@ -222,7 +222,8 @@ protected:
     {
         HudFixture::SetUp();
         world.localPlayer().alive = false;
-        world.groups[1] = {{3, true, true, true, 200.0f, 300.0f}, {4, true, true, true, 800.0f, 700.0f},
+        world.groups[1] = {{3, true, true, true, 200.0f, 300.0f},
+                           {4, true, true, true, 800.0f, 700.0f},
                            {5, true, false, true, 500.0f, 500.0f}};
         node->setSpawnSelectionMode(true);
         node->setExpanded(true);
@@ -323,13 +324,15 @@ TEST(MinimapIcons, QuarterTurnMovesTheTopLeftCornerToTheBottomLeft)
     guitest::TestSystem system;
     const f32 M[6] = {100.0f, 0.0f, 50.0f, 0.0f, 100.0f, 20.0f};
     const f32 white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    drawMinimapIcon(M, 0.0f, 0.0f, Pi / 2.0f, 16.0f, system.findPicture("a"), &system, nullptr, white, nullptr);
+    drawMinimapIcon(M, 0.0f, 0.0f, Pi / 2.0f, 16.0f, system.findPicture("a"), &system, nullptr, white,
+                    nullptr);
     const vesk::quil::QuadVertex& v = system.drawn.at(0).quad.vertices[0];
     EXPECT_NEAR(v.x, 50.0f - 8.0f, 1e-3f);
     EXPECT_NEAR(v.y, 20.0f + 8.0f, 1e-3f);
 
     // A sweep quad keeps its own width and height.
-    drawMinimapQuad(M, 0.0f, 0.0f, 0.0f, 40.0f, 10.0f, system.findPicture("a"), &system, nullptr, white, nullptr);
+    drawMinimapQuad(M, 0.0f, 0.0f, 0.0f, 40.0f, 10.0f, system.findPicture("a"), &system, nullptr, white,
+                    nullptr);
     const vesk::quil::QuadRecord& q = system.drawn.at(1).quad;
     EXPECT_NEAR(q.vertices[2].x - q.vertices[0].x, 40.0f, 1e-3f);
     EXPECT_NEAR(q.vertices[2].y - q.vertices[0].y, 10.0f, 1e-3f);
@@ -364,7 +367,8 @@ TEST(MinimapIcons, VehicleIconTable)
 TEST_F(HudFixture, VehicleIconSizeScalesWithTheZoomLevel)
 {
     f32 size = 0.0f;
-    EXPECT_EQ(node->chooseVehicleIcon(10, 1, size), system.findPicture("Minimap/minimap_icon_destoyer_32x32.tga"));
+    EXPECT_EQ(node->chooseVehicleIcon(10, 1, size),
+              system.findPicture("Minimap/minimap_icon_destoyer_32x32.tga"));
     EXPECT_EQ(size, 32.0f);
     node->setZoomLevel(0.0f);
     settle();

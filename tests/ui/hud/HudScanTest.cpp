@@ -33,10 +33,10 @@ HudVehicle& addVehicle(TestWorld& world, i32 id, f32 x, f32 z, i32 type = 0)
 
 TEST_F(HudFixture, PlayersGetIconsByTeamVehicleAndArmour)
 {
-    world.addPlayer(2, 1, 520.0f, 500.0f);            // team mate on foot
-    world.addPlayer(3, 2, 530.0f, 500.0f);            // enemy on foot
+    world.addPlayer(2, 1, 520.0f, 500.0f);                   // team mate on foot
+    world.addPlayer(3, 2, 530.0f, 500.0f);                   // enemy on foot
     world.addPlayer(4, 1, 540.0f, 500.0f).armourZero = true; // dead soldier still marked alive
-    world.addPlayer(5, 1, 550.0f, 500.0f, false);     // team mate in a vehicle
+    world.addPlayer(5, 1, 550.0f, 500.0f, false);            // team mate in a vehicle
     world.addPlayer(6, 1, 560.0f, 500.0f).alive = false;
     paint();
 

@@ -5,8 +5,8 @@
 #include "ui/hud/HudNode.h"
 #include "ui/nodes/KvListBoxData.h"
 
-#include "gui/core/Data.h"
 #include "console/ConsoleRegistry.h"
+#include "gui/core/Data.h"
 
 #include <string>
 #include <vector>
