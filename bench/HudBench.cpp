@@ -112,7 +112,10 @@ struct Scene
 
 void runPaint(benchmark::State& state, bool full)
 {
+    const std::size_t atStart = allocationCount;
     Scene scene(full);
+    // The wrap sees the scene's own allocations.
+    state.counters["allocs/setup"] = double(allocationCount - atStart);
     // Let the layers grow to their size before counting.
     scene.paint();
     scene.paint();

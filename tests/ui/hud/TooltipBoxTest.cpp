@@ -23,7 +23,8 @@ protected:
     {
         MenuHostFixture::SetUp();
         menu->toolTip = true;
-        menu->primaryKeyTexts[kv::ui::KVMenu::TooltipKeyControl] = u"T";
+        // Assigned by count: GCC 12 at -O3 warns falsely on a literal here.
+        menu->primaryKeyTexts[kv::ui::KVMenu::TooltipKeyControl].assign(1, u'T');
     }
     // id, priority, once; ten seconds, no lines.
     void open(u32 id, int priority = 1, bool once = false, int lines = 0)
