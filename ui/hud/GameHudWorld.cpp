@@ -5,8 +5,10 @@
 #include "KVMainNewRend/Setup.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/KVSpawnPoint.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/SpawnGroup.h"
+#include "game/vehicles/PlayerControlObject.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "world/IArmor.h"
 #include "world/IObjectManager.h"
@@ -209,6 +211,8 @@ private:
         const auto* all = objects ? objects->getObjects() : nullptr;
         if (!all) return;
         world::IPlayerManager* players = world::playerManager();
+        const HudPlayer* local =
+            localRecord.index >= 0 ? &playerRecords[std::size_t(localRecord.index)] : nullptr;
         for (const auto& [id, object] : *all)
         {
             if (!object || object->getParent()) continue;
@@ -218,6 +222,8 @@ private:
             HudVehicle record;
             record.objectId = i32(id);
             record.place = placeOf(object);
+            record.hidden = (object->flags & world::ObjectFlags::IsDisabled) != 0;
+            record.status = object->isRemoved();
             bool hasArmour = false;
             record.alive = armourOf(object, hasArmour) > 0.0f;
             if (pco)
@@ -226,6 +232,13 @@ private:
                 record.category = i32(pco->getVehicleCategory());
             }
             record.hasControlPart = part != nullptr;
+            if (auto* position = dynamic_cast<game::PlayerControlObject*>(object))
+                record.team = position->getTeam();
+            if (local && local->hasControlObject && distanceBetween(record.place, local->place) <= 5.0f)
+            {
+                const vesk::tyr3::Vec3 at{record.place.x, record.place.y, record.place.z};
+                record.entryPointNear = game::findEntryPointNear(at, local->team, 5.0f) != nullptr;
+            }
             if (part)
             {
                 const std::size_t first = occupantIds.size();

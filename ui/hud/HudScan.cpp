@@ -44,12 +44,6 @@ void setColour(MinimapIcon& icon, f32 r, f32 g, f32 b, f32 a)
     icon.a = a;
 }
 
-f32 distance(const HudPlace& a, const HudPlace& b)
-{
-    const f32 dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // Player names and numbers join HUD texts widened byte by byte.
 void appendBytes(std::u16string& out, const std::string& text)
 {
@@ -246,7 +240,7 @@ void HudNode::scanVehicles(IHudWorld& w, const HudPlayer* local)
     for (const HudVehicle& vehicle : w.vehicles())
     {
         const bool inRange =
-            !limitRange || (local->hasControlObject && distance(vehicle.place, local->place) <= range);
+            !limitRange || (local->hasControlObject && distanceBetween(vehicle.place, local->place) <= range);
         if (vehicle.hasParent || vehicle.hidden || vehicle.status || !vehicle.alive || !inRange) continue;
 
         MinimapIcon icon;
@@ -292,7 +286,7 @@ void HudNode::scanVehicles(IHudWorld& w, const HudPlayer* local)
             iconLayers()[std::size_t(layer)].push_back(icon);
         }
 
-        if (tooltipsOn && local->hasControlObject && distance(vehicle.place, local->place) <= 5.0f &&
+        if (tooltipsOn && local->hasControlObject && distanceBetween(vehicle.place, local->place) <= 5.0f &&
             vehicle.entryPointNear)
         {
             nearVehicle = true;
@@ -324,7 +318,7 @@ void HudNode::scanFlags(IHudWorld& w, const HudPlayer* local)
             owned = true;
         }
         if (flag.team != local->team && local->alive && local->hasControlObject &&
-            distance(flag.place, local->place) <= flag.radius)
+            distanceBetween(flag.place, local->place) <= flag.radius)
         {
             nearFlag = true;
             near.enemyFlag = near.objective = true;
@@ -380,7 +374,7 @@ void HudNode::scanControlPoints(IHudWorld& w, const HudPlayer* local)
         heldBy = heldBy == -1 || heldBy == point.state ? point.state : -2;
 
         if (point.state != local->team && !point.big && local->alive && local->hasControlObject &&
-            distance(point.place, local->place) <= point.radius)
+            distanceBetween(point.place, local->place) <= point.radius)
         {
             nearPoint = true;
             near.enemyControlPoint = near.objective = true;

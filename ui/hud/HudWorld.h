@@ -10,6 +10,7 @@
 
 #include "foundation/Types.h"
 
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -29,6 +30,13 @@ struct HudPlace
     f32 forwardX = 0.0f, forwardY = 0.0f, forwardZ = 1.0f;
     f32 upX = 0.0f, upZ = 0.0f;
 };
+
+// The distance between two places.
+inline f32 distanceBetween(const HudPlace& a, const HudPlace& b)
+{
+    const f32 dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 
 struct HudPlayer
 {
