@@ -348,3 +348,72 @@ TEST_F(HudFixture, LayersAreEmptiedNotFreed)
     EXPECT_EQ(layer(3).capacity(), capacity);
 }
 } // namespace
+
+namespace
+{
+// A world with something on every layer: the paint draws the tiles, then the layers from 0
+// to 10 in append order, then the spawn groups, then the map bar.
+TEST_F(HudFixture, FullSceneDrawsTilesLayersSpawnGroupsAndMapBarInOrder)
+{
+    world.gameType = 1;
+    world.localInfo.kit = 3;
+    world.localPlayer().onFoot = false;
+    world.localInfo.vehicleId = 100;
+    world.localInfo.vehicleHasArtillerySpotting = true;
+    world.addPlayer(2, 2, 480.0f, 480.0f).carriesFlag = true;   // layer 0
+    world.addPlayer(3, 1, 520.0f, 520.0f);                      // layer 3
+    HudPlayer& wounded = world.addPlayer(4, 1, 530.0f, 470.0f); // layer 6
+    wounded.medicRequest = true;
+    wounded.medicRequestTime = world.now;
+    static const i32 crew[] = {1};
+    addVehicle(world, 100, 500.0f, 500.0f).occupants = crew; // layer 10
+    addVehicle(world, 101, 450.0f, 550.0f, 3);               // layer 2
+    HudFlag flag;
+    flag.isItem = true;
+    flag.team = 1;
+    flag.place.x = 440.0f;
+    world.flagList.push_back(flag); // layer 4
+    HudControlPoint point;
+    point.state = 0;
+    point.place.x = 560.0f;
+    world.pointList.push_back(point); // layer 5
+    HudArtilleryRequest request;
+    request.id = 5;
+    request.callerId = 3;
+    request.team = 1;
+    request.timeLeft = 9.0f;
+    request.place.x = 600.0f;
+    world.artilleryList.push_back(request); // layer 8
+    world.groups[1] = {{1, true, true, true, 510.0f, 450.0f}};
+    node->setSpawnSelectionMode(true);
+    paint();
+
+    std::vector<std::string> order;
+    for (const auto& d : system.drawn)
+    {
+        const char* name = system.getPictureName(d.picture);
+        std::string n = name ? name : "";
+        if (order.empty() || order.back() != n) order.push_back(n);
+    }
+    const std::vector<std::string> expected = {
+        "map.tga",
+        "flag_north.tga", // the team-2 carrier: team 1's flag
+        "Minimap/minimap_icon_ring_32x32.tga",
+        "Minimap/minimap_icon_apc_16x16.tga",
+        "Minimap/minimap_icon_soldier_16x16.tga",
+        "flag_north.tga",
+        "conp_neutral.tga",
+        "Minimap/map_medic.tga",
+        "Minimap/minimap_icon_tank_16x16.tga", // layer 10: the own vehicle
+        "Minimap/map_dot.tga",
+        "Minimap/Icon_mapbar_small.tga",
+    };
+    EXPECT_EQ(order, expected);
+    // In spawn selection the artillery target is not drawn; the tiles are nine.
+    EXPECT_EQ(drawnWith("map.tga").size(), 9u);
+    EXPECT_TRUE(drawnWith("Minimap/artillery_minimap_camview_128x128.tga").empty());
+    // Soldier icons are dimmed on the spawn screen.
+    ASSERT_EQ(layer(3).size(), 1u);
+    EXPECT_FLOAT_EQ(layer(3)[0].a, 0.45f);
+}
+} // namespace
