@@ -48,6 +48,16 @@ inline bool normalizeWithinTolerance(vesk::tyr3::Vec3& v)
     return true;
 }
 
+// The integer part of v (toward zero), held within the 32-bit range; 0 for NaN. Values
+// from level scripts may be anything, and a plain conversion out of range is undefined.
+inline vesk::tyr3::i32 wholePart(float v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return 2147483520;
+    if (v <= -2147483648.0f) return -2147483647 - 1;
+    return vesk::tyr3::i32(v);
+}
+
 // Rebuilds the rotation rows of m from up and facing: up and facing normalised, right =
 // up x facing, facing = right x up, up = facing x right. False, m unchanged, at the first
 // axis that cannot be normalised.
