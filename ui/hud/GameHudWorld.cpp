@@ -5,9 +5,9 @@
 #include "KVMainNewRend/Setup.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
-#include "game/KVSpawnPoint.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/SpawnGroup.h"
+#include "game/rules/VehicleEntry.h"
 #include "game/vehicles/PlayerControlObject.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "world/IArmor.h"
@@ -237,7 +237,9 @@ private:
             if (local && local->hasControlObject && distanceBetween(record.place, local->place) <= 5.0f)
             {
                 const vesk::tyr3::Vec3 at{record.place.x, record.place.y, record.place.z};
-                record.entryPointNear = game::findEntryPointNear(at, local->team, 5.0f) != nullptr;
+                record.entryPointNear =
+                    game::findEntryPointNear(at, local->team, 5.0f, game::EntryModeEntryRadius, nullptr) !=
+                    nullptr;
             }
             if (part)
             {
