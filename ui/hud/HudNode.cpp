@@ -317,6 +317,7 @@ void HudNode::paint(quil::System* owner, quil::InteractionState*, quil::Frame* f
     M[5] = frame->y + frame->height / 2.0f;
 
     const quil::ClipRect clip{frame->x, frame->y, frame->width, frame->height};
+    frameDepth = frame->depth;
     if (!expanded)
     {
         centreV = std::clamp(centreV, bounds.centreVMin, bounds.centreVMax);

@@ -232,6 +232,7 @@ private:
     // ---- per paint
     f32 M[6] = {};
     f32 centreU = 0.0f, centreV = 0.0f;
+    f32 frameDepth = 0.0f;
     bool teamAlive[3] = {};
     bool team1Danger = false, team2Danger = false;
     i32 team1Total = 0, team2Total = 0;

@@ -144,7 +144,7 @@ void HudNode::scanWorld(IHudWorld& w, quil::System* system, const quil::ClipRect
 
     if (expansion < 0.1f)
     {
-        const quil::Frame frame{clip->x, clip->y, clip->width, clip->height, 0.0f};
+        const quil::Frame frame{clip->x, clip->y, clip->width, clip->height, frameDepth};
         const f32 white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         quil::QuadRecord quad;
         makeFrameQuad(&quad, &frame, clip, white);

@@ -176,6 +176,14 @@ TEST_F(HudFixture, MapBarCoversTheCornerMapOnly)
     EXPECT_FLOAT_EQ(bar[0].quad.vertices[0].x, f.x);
     EXPECT_FLOAT_EQ(bar[0].quad.vertices[2].x, f.x + f.width);
     EXPECT_FLOAT_EQ(bar[0].quad.vertices[2].y, f.y + f.height);
+    // The bar and the tiles lie at the frame's depth.
+    vesk::quil::Frame deep = f;
+    deep.depth = 0.5f;
+    vesk::quil::EffectChain chain;
+    system.drawn.clear();
+    node->paint(&system, nullptr, &deep, nullptr, &chain);
+    EXPECT_FLOAT_EQ(drawnWith("Minimap/Icon_mapbar_small.tga").at(0).quad.vertices[1].z, 0.5f);
+    EXPECT_FLOAT_EQ(drawnWith("map.tga").at(0).quad.vertices[3].z, 0.5f);
     node->setExpanded(true);
     settle();
     paint();
