@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/MathTypes.h"
+#include "world/IArmor.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
 
@@ -18,6 +19,14 @@ inline vesk::tyr3::u32 templateClassIdOf(vesk::tyr3::world::IObject* o)
 {
     vesk::tyr3::world::IObjectTemplate* t = o ? o->getTemplate() : nullptr;
     return t ? t->getClassId() : 0;
+}
+
+// The object's own armour component, or null (also without an object).
+inline vesk::tyr3::world::IArmor* armorOf(vesk::tyr3::world::IObject* o)
+{
+    using namespace vesk::tyr3;
+    return o ? interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID))
+             : nullptr;
 }
 
 // The rotation about x by pitch followed by the rotation about y by yaw (degrees, row

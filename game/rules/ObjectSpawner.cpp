@@ -4,6 +4,7 @@
 #include "game/KVSpawnPointManager.h"
 #include "game/classes/GameObjectHelpers.h"
 #include "game/rules/RuleObjectGame.h"
+#include "game/rules/VehicleEntry.h"
 #include "game/vehicles/PlayerControlObject.h"
 #include "world/IArmor.h"
 #include "world/IObjectManager.h"
@@ -51,16 +52,6 @@ bool ownArmorDestroyed(IObject* o)
     auto* armor =
         interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID));
     return armor && armor->hasBeenDestroyed();
-}
-
-// The first armour from o up its parents, or null.
-world::IArmor* armorAbove(IObject* o)
-{
-    for (; o; o = o->getParent())
-        if (auto* armor =
-                interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID)))
-            return armor;
-    return nullptr;
 }
 
 // Pre-order from o: o, its children, then its following siblings.
@@ -342,7 +333,7 @@ void KVObjectSpawner::hold()
     IObject* held = liveObject(lastSpawnedId);
     if (!held) return;
     const Vec3 carrier = carrierVelocityAt(*held->getAbsolutePosition());
-    world::IArmor* armor = armorAbove(held);
+    world::IArmor* armor = armorOnWayUp(held);
     if (armor && armor->hasBeenDestroyed()) return endHold(held, carrier);
     IObject* engine = findEngine(held);
     world::IPhysicsNode* engineNode = world::physics::physicsNodeOf(engine);

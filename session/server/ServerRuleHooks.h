@@ -1,7 +1,7 @@
 // What the game server's round rules (score events, spawning, vehicles) ask of the parts of
 // the game that are not built into the server: the bot manager, the control points and the
 // vehicle entry search. A stand-in answers until the AI and the rule objects install their
-// own: no bots, no control points, and the world's nearest free entry point.
+// own: no bots, no control points, and the game rules' vehicle entry search.
 //
 //   ServerRuleHooks& hooks = serverRuleHooks();
 //   if (hooks.aiActive() && player->isBot()) hooks.botSpawned(player->getPlayerId());
@@ -39,7 +39,7 @@ struct ControlPointState
 // An entry point found near a position.
 struct EntryPointSearch
 {
-    // The nearest free entry point, or null.
+    // The nearest free vehicle (its object), or null.
     vesk::tyr3::world::IObject* entryPoint = nullptr;
     // With the occupied search: the nearest taken one, when no free one was found.
     vesk::tyr3::world::IObject* occupied = nullptr;
@@ -75,8 +75,8 @@ public:
 
     // ---- rule objects
     virtual std::vector<ControlPointState> controlPoints() { return {}; }
-    // The nearest entry point of the team within the radius (the stand-in ignores the team
-    // and never reports an occupied one).
+    // The nearest free vehicle of the team within the radius; with reportOccupied the search
+    // goes by the entry points' entry radius and also names the nearest taken vehicle.
     virtual EntryPointSearch findEntryPoint(i32 team, const vesk::tyr3::Vec3& position, f32 radius,
                                             bool reportOccupied);
     // The object a player control object reports beside its player (a deployed part), or
