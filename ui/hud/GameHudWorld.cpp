@@ -7,6 +7,11 @@
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/SpawnGroup.h"
+#include "game/rules/ControlPoint.h"
+#include "game/rules/Flag.h"
+#include "game/rules/GameRuleTemplates.h"
+#include "game/rules/SonarObject.h"
+#include "game/rules/SupplyDepot.h"
 #include "game/rules/VehicleEntry.h"
 #include "game/vehicles/PlayerControlObject.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
@@ -24,8 +29,6 @@ namespace world = vesk::tyr3::world;
 
 namespace
 {
-IHudRuleObjects* ruleObjects = nullptr;
-
 template <class I> I* query(vesk::tyr3::IBase* base)
 {
     return base ? static_cast<I*>(base->queryInterface(I::IID)) : nullptr;
@@ -63,6 +66,100 @@ world::IPlayerControlObject* controlPartOf(world::IObject* object)
         if (auto* part = query<world::IPlayerControlObject>(o)) return part;
     return nullptr;
 }
+
+// The game rules' objects as the object manager lists them: flags, control points, supply
+// depots and the contacts of the local vehicle's sonar. The game keeps no artillery request
+// list and no custom map bounds.
+class GameRuleObjects final : public IHudRuleObjects
+{
+public:
+    bool getMapBounds(f32&, f32&, f32&, f32&) override { return false; }
+    void collect(const HudPlayer* local, std::vector<HudFlag>& flags, std::vector<HudControlPoint>& points,
+                 std::vector<HudDepot>& depots, std::vector<HudArtilleryRequest>&,
+                 std::vector<HudSonarContact>& sonar) override
+    {
+        world::IObjectManager* objects = world::objectManager();
+        if (!objects) return;
+        if (const std::vector<world::IObject*>* list = objects->getFlagObjects())
+            for (world::IObject* o : *list)
+                if (o) flags.push_back(flagOf(o));
+        if (const std::vector<world::IObject*>* list = objects->getControlPoints())
+            for (world::IObject* o : *list)
+                if (game::KVControlPoint* point = game::KVControlPoint::from(o))
+                {
+                    HudControlPoint record;
+                    record.place = placeOf(o);
+                    record.state = point->getTeam();
+                    record.radius = point->getRadius();
+                    record.team1Value = i32(point->getTeam1Value());
+                    record.team2Value = i32(point->getTeam2Value());
+                    points.push_back(record);
+                }
+        vesk::tyr3::IPlayer* player = localPlayer();
+        if (const std::map<u32, world::IObject*>* list = objects->getSupplyDepots())
+            for (const auto& [id, o] : *list)
+                if (auto* depot = dynamic_cast<game::KVSupplyDepot*>(o))
+                {
+                    HudDepot record;
+                    record.canRepair = player && depot->canRepairFor(player);
+                    record.canResupply = player && depot->canSupplyAmmoFor(player);
+                    record.canHeal = player && depot->canHealFor(player);
+                    depots.push_back(record);
+                }
+        if (local) readSonar(player, sonar);
+    }
+
+private:
+    static HudFlag flagOf(world::IObject* o)
+    {
+        HudFlag record;
+        record.place = placeOf(o);
+        record.hidden = (o->flags & world::ObjectFlags::IsDisabled) != 0;
+        world::IObjectTemplate* t = o->getTemplate();
+        record.isItem = t && t->castTo(game::KVItemTemplate::ClassId) != nullptr;
+        if (auto* flag = dynamic_cast<game::KVFlag*>(o))
+        {
+            record.team = flag->getFlagTeam();
+            if (game::FlagTemplate* ft = flag->getFlagTemplate()) record.radius = ft->radius;
+        }
+        else if (record.isItem)
+            record.team = static_cast<game::KVItemTemplate*>(t->castTo(game::KVItemTemplate::ClassId))->getTeam();
+        return record;
+    }
+
+    static vesk::tyr3::IPlayer* localPlayer()
+    {
+        world::IPlayerManager* players = world::playerManager();
+        return players ? players->getLocalPlayer() : nullptr;
+    }
+
+    // The contacts of the sonar below the local player's vehicle.
+    static void readSonar(vesk::tyr3::IPlayer* player, std::vector<HudSonarContact>& out)
+    {
+        world::IObject* vehicle = player ? player->getVehicle() : nullptr;
+        world::IObject* root = vehicle ? vehicle->getRootParent() : nullptr;
+        auto* sonar = dynamic_cast<game::SonarObject*>(root ? game::findSonarChild(root) : nullptr);
+        if (!sonar) return;
+        contacts.clear();
+        sonar->getContacts(contacts);
+        for (const auto& [o, strength] : contacts)
+        {
+            if (!o) continue;
+            HudSonarContact record;
+            record.objectId = i32(o->getObjectId());
+            const vesk::tyr3::Vec3* at = o->getAbsolutePosition();
+            record.x = at ? at->x : 0.0f;
+            record.z = at ? at->z : 0.0f;
+            record.hasParent = o->getParent() != nullptr;
+            out.push_back(record);
+        }
+    }
+
+    static inline std::vector<game::SonarContact> contacts;
+};
+
+GameRuleObjects gameRuleObjects;
+IHudRuleObjects* ruleObjects = &gameRuleObjects;
 
 class GameWorld final : public IHudWorld
 {
@@ -276,7 +373,7 @@ private:
 
 void setHudRuleObjects(IHudRuleObjects* objects)
 {
-    ruleObjects = objects;
+    ruleObjects = objects ? objects : &gameRuleObjects;
 }
 
 IHudWorld* gameHudWorld()

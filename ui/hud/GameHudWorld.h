@@ -1,7 +1,7 @@
 // The HUD's view of the running game: players from the player manager, vehicles from the
 // object manager, spawn groups from the game's spawn point manager, the map size from the
 // terrain. The game-rule objects (flags, control points, supply depots, artillery requests)
-// reach it through IHudRuleObjects, which the game rules install.
+// reach it through IHudRuleObjects: by default read from the game rules' own objects.
 #pragma once
 
 #include "ui/hud/HudWorld.h"
@@ -23,7 +23,8 @@ public:
                          std::vector<HudArtilleryRequest>& artillery,
                          std::vector<HudSonarContact>& sonar) = 0;
 };
-// The installed rule objects; null takes them away.
+// Installs the rule objects; null puts back the game rules' own (the object manager's
+// flags, control points and supply depots and the local vehicle's sonar).
 void setHudRuleObjects(IHudRuleObjects* objects);
 
 // The running game's world, or null when no game runs.
