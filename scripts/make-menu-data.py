@@ -83,7 +83,9 @@ def pictures():
     return {
         "mouse_s2.tga": cursor(),
         "menu_background.tga": background(),
-        "menu_panel.tga": framed(64, 64, (0.05, 0.07, 0.06, 0.85), (0.55, 0.62, 0.45, 1.0), 2),
+        "menu_panel.tga": targa(8, 8, lambda x, y: (0.06, 0.08, 0.07, 1.0)),
+        "menu_rule.tga": targa(8, 2, lambda x, y: (0.55, 0.62, 0.45, 1.0)),
+        "list_back.tga": framed(64, 64, (0.02, 0.03, 0.02, 1.0), (0.35, 0.40, 0.30, 1.0), 1),
         "button.tga": framed(128, 32, (0.16, 0.20, 0.14, 0.95), (0.45, 0.52, 0.35, 1.0), 2),
         "button_over.tga": framed(128, 32, (0.38, 0.46, 0.26, 1.0), (0.85, 0.90, 0.60, 1.0), 2),
         "load_bar.tga": framed(128, 16, (0.06, 0.07, 0.06, 0.9), (0.55, 0.62, 0.45, 1.0), 1),
