@@ -2,12 +2,43 @@
 
 #include "KVMainNewRend/Game.h"
 #include "game/Game.h"
+#include "game/KVPlayer.h"
+#include "world/FreeCamera.h"
+#include "world/ICamera.h"
 #include "world/PlayerControl.h"
+
+#include <map>
 
 namespace kv::game
 {
 namespace
 {
+// A game player as the shell's player views see it. The view does not own the player: the
+// link points it at the player manager's current player of the id on every look-up.
+class ShellPlayerView final : public kv::IPlayer
+{
+public:
+    void bind(KVPlayer* p) { player = p; }
+
+    vesk::tyr3::rend::IRenderView* getRenderView() override { return player->getRenderView(); }
+    // The blending of world objects between ticks does not see game objects yet.
+    kv::ViewObject* getControlObject() override { return nullptr; }
+    kv::ViewObject* getCameraObject() override { return nullptr; }
+    // The player's camera, else the free camera he entered the game with.
+    bool getCameraMatrix(f32 frameTime, vesk::tyr3::Mat4& out) override
+    {
+        vesk::tyr3::world::ICamera* camera = player->getCamera();
+        if (!camera) camera = player->getFreeCamera();
+        return camera && camera->computeViewMatrix(frameTime, out);
+    }
+    bool isAlive() override { return player->isAlive(); }
+    // No game object has the mouse-look control kind.
+    i32 getControlKind() override { return -1; }
+
+private:
+    KVPlayer* player = nullptr;
+};
+
 class ShellGameLink final : public kv::Game
 {
 public:
@@ -30,9 +61,16 @@ public:
         vesk::tyr3::world::IPlayerManager* m = vesk::tyr3::world::playerManager();
         return m ? u32(m->getNumberOfPlayers()) : 0u;
     }
-    // The players' views come with the game session's players; until then none is drawn.
-    kv::IPlayer* getPlayer(u32) override { return nullptr; }
-    kv::IPlayer* getLocalPlayer() override { return nullptr; }
+    kv::IPlayer* getPlayer(u32 id) override
+    {
+        vesk::tyr3::world::IPlayerManager* m = vesk::tyr3::world::playerManager();
+        return viewOf(m ? m->getPlayer(i32(id)) : nullptr);
+    }
+    kv::IPlayer* getLocalPlayer() override
+    {
+        vesk::tyr3::world::IPlayerManager* m = vesk::tyr3::world::playerManager();
+        return viewOf(m ? m->getLocalPlayer() : nullptr);
+    }
     bool getScoreResult(u8&) override { return false; }
     void setPlayerInput(u32 id, const vesk::tyr3::io::PlayerInputSnapshot& input) override
     {
@@ -40,7 +78,17 @@ public:
     }
 
 private:
+    kv::IPlayer* viewOf(vesk::tyr3::IPlayer* engine)
+    {
+        KVPlayer* p = KVPlayer::from(engine);
+        if (!p) return nullptr;
+        ShellPlayerView& view = views[p->getPlayerId()];
+        view.bind(p);
+        return &view;
+    }
+
     IGame& game;
+    std::map<i32, ShellPlayerView> views;
 };
 } // namespace
 

@@ -410,7 +410,9 @@ GeometryTemplate.swayEnable 1
               "ObjectTemplate.hasCollisionPhysics 1\n"
               + ("ObjectTemplate.hasDynamicShadow 1\n" if name in ("House", "Crate") else "")
               for name in ("House", "Crate", "Pine", "Birch"))
-    + "ObjectTemplate.create FreeCamera SampleCamera\n",
+    + "ObjectTemplate.create FreeCamera SampleCamera\n"
+    + "rem The camera a player who joins the server looks through until he spawns.\n"
+    + "ObjectTemplate.create FreeCamera RidezUrezirFreeCamera\n",
 }
 
 

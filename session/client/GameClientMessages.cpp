@@ -256,6 +256,8 @@ bool GameClient::describePlayer(const net::PlayerInfoMessage& info)
         if (connection) connection->setPlayer(p);
         p->setRemote(false);
         if (world::IPlayerManager* players = world::playerManager()) players->setLocalPlayer(p);
+        KV_LOG_AT(LogLog) << "Joined as player " << i32(info.playerId) << " (" << name << ") on team "
+                          << i32(info.team);
     }
     else
     {

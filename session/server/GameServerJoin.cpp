@@ -81,7 +81,8 @@ bool GameServer::joinClient(u8 connectionId, const std::string& name, i32 team)
     client->endpoint->setPlayer(p);
     if (client->ready) p->setJoined(true);
     showJoinedTeam(p);
-    KV_LOG_AT(LogLog) << "Player " << p->getName() << " joined on connection " << i32(connectionId);
+    KV_LOG_AT(LogLog) << "Player " << p->getName() << " joined on connection " << i32(connectionId) << " on team "
+                      << p->getTeam();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -342,7 +343,7 @@ TEST_F(ProgramConditions, ASecondProgramJoinsTheDedicatedServerOverLoopback)
     ASSERT_NE(server, 0);
     EXPECT_TRUE(waitForFile("Tests/Running.txt", 90));
     fs::remove(fs::path(install) / "Tests/Running.txt");
-    // The join happens before the first frame of the client.
+    // The join, and the server's player made for it, happen before the first frame of the client.
     const pid_t client = start({"+restart", "1", "+joinServer", address});
     EXPECT_TRUE(client != 0 && waitForFile("Tests/Running.txt", 90));
     if (client != 0) kill(client, SIGTERM);
@@ -352,5 +353,11 @@ TEST_F(ProgramConditions, ASecondProgramJoinsTheDedicatedServerOverLoopback)
     const std::string logs = allLogs(install);
     EXPECT_NE(logs.find("Hosting level Sample on port " + std::to_string(port)), std::string::npos) << logs;
     EXPECT_NE(logs.find("Joined the server at " + address), std::string::npos) << logs;
+    // Both sides name the player's id and team; the client's player id is its connection id.
+    const std::size_t joined = logs.find(" joined on connection 0 on team ");
+    ASSERT_NE(joined, std::string::npos) << logs;
+    const char team = logs[joined + std::strlen(" joined on connection 0 on team ")];
+    EXPECT_NE(logs.find("Joined as player 0 ("), std::string::npos) << logs;
+    EXPECT_NE(logs.find(std::string(") on team ") + team), std::string::npos) << logs;
 }
 } // namespace

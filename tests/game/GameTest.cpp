@@ -1,5 +1,6 @@
 #include "FakePlayers.h"
 #include "GameTestSupport.h"
+#include "GridTestSupport.h"
 
 #include "KVMainNewRend/Game.h"
 #include "game/KVPlayer.h"
@@ -334,6 +335,39 @@ TEST_F(ShellLinkTest, TheShellDrivesTheCurrentGameAndItsStopReleasesIt)
     EXPECT_TRUE(shell->afterEndGame());
     kv::setCurrentGame(nullptr);
     EXPECT_EQ(currentGameObject(), nullptr) << "the shell's stop ends the game";
+}
+
+TEST_F(ShellLinkTest, ThePlayerViewsSeeThePlayersOfTheGame)
+{
+    kv::Game* shell = kv::currentGame();
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(shell->getPlayer(0), nullptr);
+    EXPECT_EQ(shell->getLocalPlayer(), nullptr);
+    KVPlayer* a = KVPlayer::from(players().createPlayer(KVPlayer::ClassId, "Alpha", 3));
+    KVPlayer* b = KVPlayer::from(players().createPlayer(KVPlayer::ClassId, "Bravo", 5));
+    ASSERT_TRUE(a && b);
+    vesk::tyr3::RefPtr<worldtest::TestRenderView> view(new worldtest::TestRenderView);
+    a->setRenderView(view.get());
+    a->setAlive(true);
+    players().setLocalPlayer(b);
+
+    kv::IPlayer* seen = shell->getPlayer(3);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->getRenderView(), view.get());
+    EXPECT_TRUE(seen->isAlive());
+    EXPECT_EQ(seen->getControlObject(), nullptr);
+    Mat4 camera;
+    EXPECT_FALSE(seen->getCameraMatrix(0.0f, camera)) << "no camera yet";
+    EXPECT_EQ(shell->getPlayer(4), nullptr);
+    kv::IPlayer* local = shell->getLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->getRenderView(), nullptr);
+    EXPECT_FALSE(local->isAlive());
+
+    // A player that left is not seen any more, even by an earlier look-up's id.
+    players().removePlayer(a);
+    a->release();
+    EXPECT_EQ(shell->getPlayer(3), nullptr);
 }
 
 TEST_F(ShellLinkTest, ReleasingTheGameTakesItFromTheShell)
