@@ -69,10 +69,11 @@ TEST(PathRulesTest, NormalFormFoldsSeparatorsAndDotParts)
 TEST(PathRulesTest, ParentPartsFoldIntoThePartBeforeThem)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Menu/Texture/../../Kv2031/Levels/Sample/Menu/thumbnail.tga", "Kv2031/Levels/Sample/Menu/thumbnail.tga"},
+        {"Menu/Texture/../../Kv2031/Levels/Sample/Menu/thumbnail.tga",
+         "Kv2031/Levels/Sample/Menu/thumbnail.tga"},
         {"a\\b\\..\\c", "a/c"},
         {"a/./b/..", "a"},
-        {"a/../..", ".."},          // climbs out: the fault check still sees it
+        {"a/../..", ".."}, // climbs out: the fault check still sees it
         {"../a/b", "../a/b"},
         {"Menu/Texture/../../../etc", "../etc"},
         {"", ""},

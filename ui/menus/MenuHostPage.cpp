@@ -60,6 +60,7 @@ bool KVMenu::hostLevel()
     const LevelMenuInfo* info = findLevelMenuInfo(chosenLevelKey);
     if (!info)
     {
+        KV_LOG_AT(vesk::tyr3::LogLog) << "Host page: no level chosen";
         PlayMenuInvalid();
         return false;
     }
@@ -71,6 +72,7 @@ bool KVMenu::hostLevel()
     loadState = 1;
     screenWanted = MenuScreenLoading;
     hostRequest = true;
+    KV_LOG_AT(vesk::tyr3::LogLog) << "Host page: hosting " << info->levelName;
     return true;
 }
 
