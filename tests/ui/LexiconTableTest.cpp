@@ -200,7 +200,10 @@ TEST(TableLexicon, TheRegistryLexiconAnswersWideAndNarrowTexts)
     {
         std::string text;
         EXPECT_EQ(lexicon->lookup(c.key, text), c.found) << c.key;
-        if (c.found) EXPECT_EQ(text, c.text) << c.key;
+        if (c.found)
+        {
+            EXPECT_EQ(text, c.text) << c.key;
+        }
     }
 }
 
