@@ -157,6 +157,8 @@ public:
     virtual void refreshHostSelection() = 0;
     // The HUD's item display shows the selected item slot; nothing until the game HUD has one.
     virtual void showSelectedItem(i32) {}
+    // The scope overlay of a zoomed weapon; nothing until the game HUD has one.
+    virtual void enableScope(bool) {}
     virtual void closeBriefing() = 0;
     virtual void cycleMapZoom() = 0;
     // Shows or hides the full-screen map; while the map is locked it is shown instead.

@@ -3,6 +3,8 @@
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
+#include "game/rules/ObjectSpawner.h"
+#include "game/rules/RuleObjectGame.h"
 #include "input/InputVocabulary.h"
 #include "input/PlayerInputSnapshot.h"
 #include "world/FreeCamera.h"
@@ -107,6 +109,8 @@ bool KVPlayer::testFlags(const PlayerFlagPair& pair)
 void KVPlayer::handleInput(const io::PlayerInputSnapshot& inputs, f32 dt)
 {
     if (!vehicle) return;
+    // The use key asks the spawners in reach for their vehicle.
+    if (inputs.isActive(io::c_PIUse) && ruleObjectGame().isServer()) requestSpawnerUse(this);
     if (vehicle == body || !camera || !camera->getToggleMouseLook())
     {
         vehicle->handleInput(this, &inputs, dt);

@@ -4,13 +4,12 @@
 #include "foundation/Log.h"
 #include "game/GameModule.h"
 #include "game/KVSpawnPointManager.h"
+#include "game/rules/VehicleEntry.h"
 #include "world/IArmor.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectGeometry.h"
 #include "world/PlayerControl.h"
 #include "world/TemplateScriptText.h"
-
-#include <limits>
 
 namespace kv::game
 {
@@ -141,7 +140,8 @@ bool KVSpawnPointObject::isUsable(bool forAI, i32 team)
         break;
     }
     if (forAI && spawnTemplate && spawnTemplate->getAIEnterOnSpawn())
-        return findEntryPointNear(*getAbsolutePosition(), team, BotEntryRadius) != nullptr;
+        return findEntryPointNear(*getAbsolutePosition(), team, BotEntryRadius, EntryModeDistance, nullptr) !=
+               nullptr;
     return true;
 }
 
@@ -155,31 +155,8 @@ IObject* KVSpawnPointObject::getEnterObject(bool forAI, i32 team)
         radius = BotEntryRadius;
     else
         return nullptr;
-    IObject* entry = findEntryPointNear(*getAbsolutePosition(), team, radius);
-    return entry ? entry->getRootParent() : nullptr;
-}
-
-IObject* findEntryPointNear(const Vec3& position, i32, float radius)
-{
-    world::IObjectManager* m = world::objectManager();
-    if (!m) return nullptr;
-    IObject* best = nullptr;
-    float bestDistance = std::numeric_limits<float>::max();
-    for (const auto& [id, o] : *m->getObjects())
-    {
-        world::IObjectTemplate* t = o->getTemplate();
-        if (!t || t->getClassId() != world::TemplateClassId::EntryPoint) continue;
-        const float d = (*o->getAbsolutePosition() - position).length();
-        if (d > radius || d >= bestDistance) continue;
-        auto* enterable = queryInterfaceAs<world::IEnterable>(o);
-        if (enterable && enterable->getOccupant()) continue;
-        IObject* root = o->getRootParent();
-        auto* armor =
-            interfaceCast<world::IArmor>(root->getComponent(world::ComponentId::Armor, world::IArmor::IID));
-        if (armor && armor->hasBeenDestroyed()) continue;
-        best = o;
-        bestDistance = d;
-    }
-    return best;
+    IObject* vehicle = queryInterfaceAs<IObject>(
+        findEntryPointNear(*getAbsolutePosition(), team, radius, EntryModeDistance, nullptr));
+    return vehicle ? vehicle->getRootParent() : nullptr;
 }
 } // namespace kv::game

@@ -122,8 +122,4 @@ private:
 };
 
 static_assert(sizeof(KVSpawnPointObject) <= vesk::tyr3::world::WorldObjectBlockSize);
-
-// The nearest entry point within radius whose vehicle is neither destroyed nor occupied;
-// null when none. Vehicles carry no side yet, so team does not narrow the search.
-IObject* findEntryPointNear(const Vec3& position, i32 team, float radius);
 } // namespace kv::game

@@ -233,13 +233,54 @@ def stance_states():
             text += "AnimationStateMachine.addTransitionWhenDone %s\n" % next_state
     return text
 
+# Falling, the parachute, ladders and swimming: (name, clip, looping, flag or None, sound
+# trigger or None, next state or None). Falling and hanging under the parachute last until
+# the soldier lands; a climb lasts until it leaves the ladder, and its exit states run on to
+# "StopClimbing"; a swim lasts until the water gets shallow.
+MOTION_STATES = [
+    ("Lb_ParachuteFall", "Stand", True, None, "c_SstFallingHigh", None),
+    ("Ub_ParachuteFall", "Aim", True, None, None, None),
+    ("Lb_ParachuteOpen", "Stand", True, None, "c_SstOpenParachute", None),
+    ("Ub_ParachuteOpen", "Aim", True, None, None, None),
+    ("Lb_ParachuteHitGround", "Crouch", False, None, "c_SstParachuteLand", "Lb_Stand"),
+    ("Ub_ParachuteHitGround", "Aim", False, None, None, "Ub_StandAim"),
+    ("Lb_ParachuteDeadHitGround", "Lie", False, None, "c_SstParachuteLand", None),
+    ("Ub_ParachuteDeadHitGround", "Aim", False, None, None, None),
+    ("Lb_ClimbLadder1", "Walk", True, "c_AsmIsClimbing", "c_SstClimbLadder", None),
+    ("Ub_ClimbLadder1", "Aim", True, None, None, None),
+    ("Lb_ClimbLadderEnd1", "Walk", False, "c_AsmIsClimbing", "c_SstClimbLadder", "Lb_ClimbLadderExit"),
+    ("Lb_ClimbLadderExit", "Walk", False, "c_AsmIsClimbing", "c_SstClimbLadder", "StopClimbing"),
+    ("StopClimbing", "Stand", False, "c_AsmIsClimbing", None, "Lb_Stand"),
+    ("Lb_StartSwim", "Walk", False, "c_AsmIsSwimming", "c_SstToSwim", "Lb_Swim"),
+    ("Lb_Swim", "Walk", True, "c_AsmIsSwimming", "c_SstSwim", None),
+    ("Lb_EndSwim", "Stand", False, None, "c_SstFromSwim", "Lb_Stand"),
+    ("Ub_StartSwim", "Aim", False, None, None, "Ub_Swim"),
+    ("Ub_Swim", "Aim", True, None, None, None),
+    ("Ub_EndSwim", "Aim", False, None, None, "Ub_StandAim"),
+]
+
+
+def motion_states():
+    text = ""
+    for name, clip_name, looping, flag, sound, next_state in MOTION_STATES:
+        text += "AnimationStateMachine.createState %s\n" % name
+        text += "AnimationStateMachine.addAnimation %s%s.baf 1.0 %s\n" % (
+            CLIP, clip_name, "c_AsmLooping" if looping else "c_AsmPlayOnce")
+        if flag:
+            text += "AnimationStateMachine.setFlag %s\n" % flag
+        if sound:
+            text += "AnimationStateMachine.setSoundTrigger %s\n" % sound
+        if next_state:
+            text += "AnimationStateMachine.addTransitionWhenDone %s\n" % next_state
+    return text
+
+
 # The states the soldier code looks up by name; they play the nearest sample clip once and
 # go back to standing.
 NAMED_STATES = [
-    ("Lb_ExplosionForward", "Lie"), ("Lb_ExplosionBackward", "Lie"), ("Lb_ParachuteFall", "Stand"),
-    ("Ub_ParachuteFall", "Aim"), ("Lb_StrafeLeft", "Walk"), ("Lb_StrafeRight", "Walk"),
+    ("Lb_ExplosionForward", "Lie"), ("Lb_ExplosionBackward", "Lie"),
+    ("Lb_StrafeLeft", "Walk"), ("Lb_StrafeRight", "Walk"),
     ("Lb_SitInVehicle", "Crouch"), ("Ub_SitInVehicle", "Aim"), ("Lb_StandInVehicle", "Stand"),
-    ("StopClimbing", "Stand"), ("Lb_ClimbLadderExit", "Stand"), ("Lb_ClimbLadderEnd1", "Stand"),
     ("BigExplosion", "Stand"), ("FireMachineGunShake", "Stand"), ("HitShake", "Stand"), ("DieShake", "Stand"),
     ("Ub_HitLie", "Aim"), ("Lb_HitChestCrouch", "Crouch"), ("Lb_HitBackCrouch", "Crouch"),
     ("Ub_HitChestCrouch", "Aim"), ("Ub_HitBackCrouch", "Aim"), ("Lb_HitChestStand", "Stand"),
@@ -249,7 +290,7 @@ DIE_STATES = [
     "Lb_DieLie", "Ub_DieLie", "Lb_DieChestCrouch", "Lb_DieBackCrouch", "Ub_DieChestCrouch", "Ub_DieBackCrouch",
     "Lb_DieChestStand", "Lb_DieBackStand", "Ub_DieChestStand", "Ub_DieBackStand", "Lb_ParachuteDie",
     "Ub_ParachuteDie", "Lb_DieSwim", "Ub_DieSwim", "Lb_DieSlow", "Ub_DieSlow", "Lb_DieHead", "Ub_DieHead",
-    "Lb_DieByVehicle", "Ub_DieByVehicle",
+    "Lb_DieByVehicle", "Ub_DieByVehicle", "Lb_DieHitGround", "Ub_DieHitGround",
 ]
 
 
@@ -257,8 +298,9 @@ def states_script():
     lines = ["rem The sample soldier's animation states (written by scripts/make-sample-soldier.py).",
              "rem The lower body stands, walks on the throttle and jumps on c_PIAction; the soldier starts",
              "rem the stance changes (Lb_StandToCrouch ...), which lead on to crouching, lying or standing;",
-             "rem the upper body aims in each pose. The named reaction states play a sample clip once."]
-    text = "\n".join(lines) + "\n" + BODY_STATES.format(c=CLIP) + stance_states()
+             "rem the upper body aims in each pose; falling, the parachute, climbing and swimming last",
+             "rem until the soldier code ends them. The named reaction states play a sample clip once."]
+    text = "\n".join(lines) + "\n" + BODY_STATES.format(c=CLIP) + stance_states() + motion_states()
     for name, clip_name in NAMED_STATES:
         back = "Ub_StandAim" if name.startswith("Ub_") else "Lb_Stand"
         text += "AnimationStateMachine.createState %s\n" % name

@@ -88,6 +88,29 @@ def write(path, data, mode="wb"):
         f.write(data)
 
 
+# A rifle's shot (one of three at random) and its shell, shared by its scripts.
+RIFLE_SHOT = """newPatch
+load Kv2031/Sound/Weapons/shot1.wav
+minDistance 10
+priority 3
+randomStartPitch 0.04 0.04
+load Kv2031/Sound/Weapons/shot2.wav
+minDistance 10
+priority 3
+randomStartPitch 0.04 0.04
+load Kv2031/Sound/Weapons/shot3.wav
+minDistance 10
+priority 3
+randomStartPitch 0.04 0.04
+randomPlay 1
+"""
+RIFLE_SHELL = """newPatch
+load Kv2031/Sound/Weapons/shell.wav
+volume 0.4
+minDistance 2
+"""
+
+
 def sounds():
     s = {
         "Menu/Sound/click.wav": tone(0.05, 1200),
@@ -263,26 +286,29 @@ param 0.01
 endEffect
 #templateLevel
 """
-    s["Kv2031/Sound/Weapons/Rifle.ssc"] = """/* A rifle shot: one of three shots at random, then the shell. */
+    # The sample kit rifle's sound events, numbered as the firearm sends them.
+    s["Objects/Kits/Sound/Rifle.ssc"] = """/* The sample rifle's events: 0 a shot (one of three at random), 1 the reload, 2 and 3
+   the end of firing (the echo and the shell), 4 the idle rattle, 5 the running fire
+   (stopped when firing ends). */
+""" + RIFLE_SHOT + """newPatch
+load Kv2031/Sound/Soldier/stance.wav
+minDistance 4
 newPatch
-load Kv2031/Sound/Weapons/shot1.wav
-minDistance 10
-priority 3
-randomStartPitch 0.04 0.04
-load Kv2031/Sound/Weapons/shot2.wav
-minDistance 10
-priority 3
-randomStartPitch 0.04 0.04
 load Kv2031/Sound/Weapons/shot3.wav
-minDistance 10
-priority 3
-randomStartPitch 0.04 0.04
-randomPlay 1
-newPatch
-load Kv2031/Sound/Weapons/shell.wav
-volume 0.4
+volume 0.2
+minDistance 20
+""" + RIFLE_SHELL + """newPatch
+load Kv2031/Sound/Soldier/step_gear.wav
+volume 0.3
 minDistance 2
+newPatch
+load Kv2031/Sound/Weapons/shot2.wav
+loop
+volume 0.5
+minDistance 10
 """
+    s["Kv2031/Sound/Weapons/Rifle.ssc"] = ("/* A rifle shot: one of three shots at random, then the shell. */\n"
+                                           + RIFLE_SHOT + RIFLE_SHELL)
     # The sample level's environment sound: wind at the listener while on foot or in an
     # open seat. The level's Sound.con loads it.
     s["Kv2031/Levels/Sample/Ambient.ssc"] = """/* The sample level's ambience. */

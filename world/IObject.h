@@ -132,6 +132,8 @@ public:
     // The state word: 0 active, ObjectStateDeactivated while taken out of play.
     u32 state = 0;
     static constexpr u32 ObjectStateDeactivated = 10;
+    // The team of the vehicle this object is held on by a spawner; 0 none.
+    u8 heldByTeam = 0;
 
     // Sets the flags the template asks for and marks the template used.
     virtual void init() = 0;

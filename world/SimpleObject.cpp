@@ -2,11 +2,13 @@
 
 #include "foundation/Log.h"
 #include "world/DecalSetSource.h"
+#include "world/ICamera.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/NetworkableInfoManager.h"
 #include "world/ObjectGeometry.h"
 #include "world/ObjectTreeSearch.h"
+#include "world/PlayerControl.h"
 #include "world/SimpleObjectTemplate.h"
 
 #include <cmath>
@@ -247,5 +249,18 @@ void SimpleObject::changeHitPoints(float delta)
         armor->repair(delta);
     else
         armor->damage(-delta);
+}
+bool SimpleObject::shouldAttachSoundToListener()
+{
+    if (!simpleTemplate || !simpleTemplate->getSoundScript().isAttachedToListener()) return false;
+    IPlayerManager* players = playerManager();
+    IPlayer* local = players ? players->getLocalPlayer() : nullptr;
+    IObject* vehicle = local ? local->getVehicle() : nullptr;
+    if (!vehicle || findPlayerControlObject(vehicle) != findPlayerControlObject(this)) return false;
+    ICamera* camera = local->getCamera();
+    if (!camera) return false;
+    // 0 counts as the inside view.
+    const i32 mode = camera->getViewMode();
+    return mode == 3 || mode == 0;
 }
 } // namespace vesk::tyr3::world

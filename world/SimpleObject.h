@@ -91,6 +91,9 @@ public:
     virtual void changeHitPoints(float delta);
     // The sound step of moving classes; empty here.
     virtual void updateSound() {}
+    // The object's sound follows the listener: its template asks for it and the local
+    // player sits, in the inside view, in the vehicle this object belongs to.
+    bool shouldAttachSoundToListener();
 
     bool getIsDestroyed() const { return isDestroyed; }
     bool getIsDamaged() const { return isDamaged; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/MathTypes.h"
+#include "world/IArmor.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
 
@@ -18,6 +19,14 @@ inline vesk::tyr3::u32 templateClassIdOf(vesk::tyr3::world::IObject* o)
 {
     vesk::tyr3::world::IObjectTemplate* t = o ? o->getTemplate() : nullptr;
     return t ? t->getClassId() : 0;
+}
+
+// The object's own armour component, or null (also without an object).
+inline vesk::tyr3::world::IArmor* armorOf(vesk::tyr3::world::IObject* o)
+{
+    using namespace vesk::tyr3;
+    return o ? interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID))
+             : nullptr;
 }
 
 // The rotation about x by pitch followed by the rotation about y by yaw (degrees, row
@@ -46,6 +55,16 @@ inline bool normalizeWithinTolerance(vesk::tyr3::Vec3& v)
     if (sq < Tolerance) return false;
     v = v * (1.0f / std::sqrt(sq));
     return true;
+}
+
+// The integer part of v (toward zero), held within the 32-bit range; 0 for NaN. Values
+// from level scripts may be anything, and a plain conversion out of range is undefined.
+inline vesk::tyr3::i32 wholePart(float v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return 2147483520;
+    if (v <= -2147483648.0f) return -2147483647 - 1;
+    return vesk::tyr3::i32(v);
 }
 
 // Rebuilds the rotation rows of m from up and facing: up and facing normalised, right =

@@ -99,7 +99,7 @@ public:
 
     // ---- the item operations (also reached through the item part)
     virtual void onPickedUp(vesk::tyr3::IPlayer* player, vesk::tyr3::world::IObject* holder);
-    void onDropped(vesk::tyr3::world::IObject* holder);
+    virtual void onDropped(vesk::tyr3::world::IObject* holder);
     virtual bool enable();
     void disable();
     i32 getItemIndex() const { return itemTemplate->itemIndex; }

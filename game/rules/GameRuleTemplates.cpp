@@ -57,7 +57,7 @@ void FlagTemplate::appendScript(std::string& text)
 {
     KVItemTemplate::appendScript(text);
     RuleScriptLines lines(text);
-    lines.number("radius", radius, 0.0f);
+    lines.number("radius", radius, DefaultRadius);
     lines.number("timeToReSpawn", timeToReSpawn, -1.0f);
 }
 
@@ -66,7 +66,7 @@ void FlagBaseTemplate::appendScript(std::string& text)
     SimpleObjectTemplate::appendScript(text);
     RuleScriptLines lines(text);
     lines.word("flagTemplate", flagTemplate);
-    lines.number("radius", radius, 0.0f);
+    lines.number("radius", radius, DefaultRadius);
     lines.number("team", team, 0);
     if (flagPosition != Vec3() || flagRotation != Vec3())
         lines.line("setFlagLocation", Math::toString(flagPosition) + " " + Math::toString(flagRotation));

@@ -35,6 +35,8 @@ class ObjectSpawnerTemplate final
     : public GameTemplateOf<vesk::tyr3::world::SimpleObjectTemplate, ClassIds::ObjectSpawner>
 {
 public:
+    // A KVObjectSpawner; null ("mem err") without the world object pool.
+    vesk::tyr3::world::IObject* createObject() override;
     // The SimpleObject lines, then the spawner's.
     void appendScript(std::string& text) override;
 
@@ -69,23 +71,31 @@ private:
 class FlagTemplate final : public GameTemplateOf<KVItemTemplate, ClassIds::Flag>
 {
 public:
+    static constexpr i32 ItemSlot = 7;
+    FlagTemplate() { itemIndex = ItemSlot; }
+    // A KVFlag; null ("mem err") without the world object pool.
+    vesk::tyr3::world::IObject* createObject() override;
     // The item lines, then the flag's.
     void appendScript(std::string& text) override;
 
-    f32 radius = 0.0f;
+    f32 radius = DefaultRadius;
     f32 timeToReSpawn = -1.0f;
+    static constexpr f32 DefaultRadius = 2.0f;
 };
 
 class FlagBaseTemplate final
     : public GameTemplateOf<vesk::tyr3::world::SimpleObjectTemplate, ClassIds::FlagBase>
 {
 public:
+    // A KVFlagBase; null ("mem err") without the world object pool.
+    vesk::tyr3::world::IObject* createObject() override;
     // The SimpleObject lines, then the flag base's.
     void appendScript(std::string& text) override;
 
     std::string flagTemplate;
-    f32 radius = 0.0f;
+    f32 radius = DefaultRadius;
     i32 team = 0;
+    static constexpr f32 DefaultRadius = 5.0f;
     // Where the flag stands at home: offset from the base and its rotation.
     Vec3 flagPosition;
     Vec3 flagRotation;
@@ -120,6 +130,8 @@ class SupplyDepotTemplate final
     : public GameTemplateOf<vesk::tyr3::world::SimpleObjectTemplate, ClassIds::SupplyDepot>
 {
 public:
+    // A KVSupplyDepot; null ("mem err") without the world object pool.
+    vesk::tyr3::world::IObject* createObject() override;
     // The SimpleObject lines, then the depot's.
     void appendScript(std::string& text) override;
 
@@ -152,6 +164,8 @@ private:
 class ObstacleTemplate final : public GameTemplateOf<vesk::tyr3::world::BundleTemplate, ClassIds::Obstacle>
 {
 public:
+    // A KVObstacle; null ("mem err") without the world object pool.
+    vesk::tyr3::world::IObject* createObject() override;
     // The bundle lines, then the damage.
     void appendScript(std::string& text) override;
 
@@ -173,6 +187,8 @@ class AreaObjectTemplate final
     : public GameTemplateOf<vesk::tyr3::world::BundleTemplate, ClassIds::AreaObject>
 {
 public:
+    // A KVAreaObject; null ("mem err") without the world object pool.
+    vesk::tyr3::world::IObject* createObject() override;
     // The bundle lines, then the trigger radius and the line points (the radius first,
     // so the box read back is at least as large).
     void appendScript(std::string& text) override;
@@ -199,6 +215,8 @@ class ControlPointTemplate final
       public IControlPointSpawnGroup
 {
 public:
+    // A KVControlPoint; null ("mem err") without the world object pool.
+    vesk::tyr3::world::IObject* createObject() override;
     // The animated bundle lines, then the control point's and its team geometries.
     void appendScript(std::string& text) override;
 

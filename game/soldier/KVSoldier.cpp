@@ -99,6 +99,7 @@ KVSoldier::KVSoldier(KVSoldierTemplate* t) : world::Bundle(t), soldierTemplate(t
 KVSoldier::~KVSoldier()
 {
     if (world::IObjectManager* m = world::objectManager()) m->unindexObject(this);
+    setLadder(nullptr);
     delete soundPart;
     if (skeleton) geom::Skeleton::destroy(skeleton);
     if (skeleton2) geom::Skeleton::destroy(skeleton2);
@@ -474,7 +475,14 @@ bool KVSoldier::setChannelStateFromNetwork(i32 channel, i32 stateId)
     geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
     if (channel != 0 && channel != 1) return false;
     if (!machine || stateId < 0 || stateId >= machine->getStateCount()) return false;
+    using SoldierStateFlags::IsClimbing;
+    const bool wasClimbing = channels[std::size_t(channel)].getStateFlags() & IsClimbing;
     setChannelState(channel, stateId);
+    const bool climbing = channels[std::size_t(channel)].getStateFlags() & IsClimbing;
+    if (climbing && !wasClimbing)
+        startClimbing();
+    else if (wasClimbing && !climbing)
+        stopClimbing();
     return true;
 }
 

@@ -12,7 +12,8 @@
 //   s->handleInput(player, &snapshot, dt);    // each simulation step
 //
 // Items and kits, the recoil kick of a held firearm, hit and death reactions and thrown
-// bodies have files of their own; ladders and swimming belong to later parts of the class.
+// bodies, ladders and swimming, falling and the parachute, and the medic and engineer
+// actions have files of their own.
 #pragma once
 
 #include "game/items/ItemInterfaces.h"
@@ -267,6 +268,44 @@ public:
     void playSoundEntry26();
     // Opens or closes the parachute (motion bit 0x10): drag, the parachute object, the states.
     void setParachuteOpen(bool open);
+
+    // ---- falling and the parachute (KVSoldierParachute.cpp)
+    // A closed-parachute soldier dropping faster than 8 more than 10 above the terrain
+    // starts to fall ("Lb_ParachuteFall").
+    void checkFalling();
+    // Landing under the parachute (on the deciding copy) or at the end of a fall.
+    void checkLanding();
+    // The forward push while falling or under the parachute.
+    void pushUnderParachute();
+
+    // ---- ladders and swimming (KVSoldierLadder.cpp)
+    // Where a soldier at position is held on the ladder; takes the sideways offset the
+    // first time (offset -4711) and keeps it after.
+    Vec3 getLadderAttachPoint(const Vec3& position, float& offset, IObject* onLadder);
+    // The ladder step of the input: grab, hold, climb the way the soldier looks, leave.
+    // May rewrite the throttle and jump of input and turn forward to the ladder's up axis.
+    void updateLadder(vesk::tyr3::io::PlayerInputSnapshot& input, Vec3& forward);
+    // A climbing state arrived from the server.
+    void startClimbing();
+    // Leaves the ladder (over the top when in its top zone).
+    void stopClimbing();
+    // Leaves a ladder whose owner has been destroyed.
+    void checkLadderOwner();
+    // Starts, ends and floats swimming by the water depth; floats a dead body.
+    void updateSwimming(float time);
+    void suppressJumpWhileSwimming(vesk::tyr3::io::PlayerInputSnapshot& input);
+    IObject* getLadder() const { return ladder; }
+    // The touched ladder (counted while held); null forgets it.
+    void setLadder(IObject* touched);
+
+    // ---- medic and engineer actions (KVSoldierActions.cpp)
+    // Heals the first damaged soldier of the same template in reach, else itself.
+    bool heal();
+    // Crouching: disarms the first pack or mine in reach; standing: repairs the nearest
+    // damaged vehicle position of its team.
+    bool repairOrDisarm();
+    // Holds a changed repair progress for a second, then clears it.
+    void holdRepairProgress(float dt);
     // The player-control values of the template.
     const Vec3& getNameTagOffset() const { return soldierTemplate->getControlVector1(); }
     const Vec3& getTemplateOffset2() const { return soldierTemplate->getControlVector2(); }
@@ -292,7 +331,15 @@ public:
     // Global clock seconds of the last friendly-hit sound.
     double lastFriendlyHitTime = 0.0;
     float healProgress = -1.0f;
+    float repairProgressShown = -1.0f;
     float repairProgress = -1.0f;
+    float repairProgressTimer = 0.0f;
+    // The material of this step's ladder contact (0: none since the last input step).
+    i32 ladderContact = 0;
+    // The sideways place on the ladder; -4711 until taken.
+    float ladderOffset = -4711.0f;
+    // Seconds still to run after leaving a ladder.
+    float ladderLeaveTimer = 0.0f;
 
     float moveSpeedFactor = 1.0f;
     float lodFactor = 0.0f;
@@ -416,6 +463,12 @@ private:
     void setShake(i32 single);
     // Starts entry n of the sound part.
     void startSoundEntry(u32 entry);
+    // Sets the world transformation of the soldier and of its physics node.
+    void placeAt(const Mat4& m);
+    // The soldier's own transformation with the ladder's axes and the attach point of from.
+    void holdOnLadder(const Vec3& from, const Vec3& shift);
+    // The other object of a contact as a ladder (materials 192 to 195).
+    void touchLadder(IObject* other, i32 material);
 
     KVSoldierTemplate* soldierTemplate;
     std::vector<IObject*> weapons;
@@ -425,6 +478,8 @@ private:
     std::vector<BonePartBinding> partBindings;
     std::array<vesk::tyr3::geom::AsmInstance, 4> channels;
     IObject* parachute = nullptr;
+    // Counted while set.
+    IObject* ladder = nullptr;
     IPlayer* player = nullptr;
     bool hasPlayer = false;
     bool firstPerson = false;
@@ -471,6 +526,8 @@ private:
     bool isKitItem(IObject* item, i32 which);
     // Fire with the detonator: the charges of the explosive pack in slot 4 go off.
     void detonateExpPack();
+    // A medic or repair pack's first magazine holds more than its reload time.
+    static bool packCanAct(IObject* pack);
     // In first person an empty firearm plays its out-of-ammo state.
     void cueOutOfAmmo(IObject* item);
     // The upper body's reload when the held firearm began reloading in this update.

@@ -309,7 +309,10 @@ void KVSoldier::handleMessage(u32 message, u32 argument)
     if (isDead) return;
     if (message == OpenParachute)
     {
-        // The parachute opens with the falling and parachute steps.
+        // Only a soldier that has started to fall can open it.
+        const i32 fall = soldierTemplate->stateIds[SoldierStates::LbParachuteFall];
+        if (fall >= 0 && channels[SoldierChannel::LowerBody].getCurrentState() == fall)
+            setParachuteOpen(true);
         return;
     }
     if (getLowerBodyFlags() & SoldierStateFlags::HideWeapon) return;
@@ -328,9 +331,12 @@ void KVSoldier::handleMessage(u32 message, u32 argument)
     switch (message)
     {
     case Fire:
-        // The medic and repair packs wait for the heal and repair actions.
-        if (usable && isKitItem(item, SoldierKitItems::Detonator)) detonateExpPack();
         if (!usable) return;
+        if (isKitItem(item, SoldierKitItems::Detonator)) detonateExpPack();
+        // A pack acts while it holds more than its reload time in rounds; an action that
+        // finds nothing to do keeps the message from the pack.
+        if (isKitItem(item, SoldierKitItems::MedPack) && packCanAct(item) && !heal()) return;
+        if (isKitItem(item, SoldierKitItems::RepairPack) && packCanAct(item) && !repairOrDisarm()) return;
         item->handleMessage(message, argument);
         cueOutOfAmmo(item);
         return;
@@ -359,6 +365,14 @@ void KVSoldier::handleMessage(u32 message, u32 argument)
     }
 }
 
+bool KVSoldier::packCanAct(IObject* pack)
+{
+    KVFireArms* gun = KVFireArms::from(pack);
+    // A pack without magazines never acts.
+    if (!gun || gun->getMagazines().empty()) return false;
+    return gun->getMagazines().front() > i32(gun->getFireArmsTemplate()->reloadTime);
+}
+
 void KVSoldier::detonateExpPack()
 {
     KVFireArms* detonator = KVFireArms::from(heldItem());
@@ -373,7 +387,8 @@ void KVSoldier::detonateExpPack()
 void KVSoldier::cueOutOfAmmo(IObject* item)
 {
     KVFireArms* gun = KVFireArms::from(item);
-    if (!firstPerson || !gun || gun->getReloadTimer() > 0.0f || gun->getFireArmsTemplate()->magSize <= 0) return;
+    if (!firstPerson || !gun || gun->getReloadTimer() > 0.0f || gun->getFireArmsTemplate()->magSize <= 0)
+        return;
     const std::vector<i32>& magazines = gun->getMagazines();
     if (!magazines.empty() && magazines.front() != 0) return;
     if (auto* bundle = queryInterfaceAs<world::IAnimatedBundle>(item))

@@ -81,6 +81,8 @@ void KVSoldier::handleDamage(float amount)
             dir = getAbsoluteMatrix()->rows[2].xyz().dot(direction) > 0.0f ? 1 : 0;
         }
     }
+    // Any hit knocks the soldier off a ladder.
+    if (ladder) stopClimbing();
     if (armor->hasBeenDestroyed())
         deathReaction(dir, bone);
     else

@@ -9,6 +9,7 @@
 #include "game/soldier/SoldierFireArm.h"
 #include "game/weapons/WeaponGame.h"
 #include "geom/animation/AnimationStateMachine.h"
+#include "sound/ObjectSoundPlayer.h"
 #include "sound/SoundPatchGroup.h"
 #include "world/PhysicsInterfaces.h"
 #include "world/SimpleObjectTemplate.h"

@@ -11,6 +11,7 @@
 #include "game/items/KVItem.h"
 #include "game/soldier/KVSoldier.h"
 #include "game/soldier/SoldierFireArm.h"
+#include "game/soldier/SoldierInput.h"
 #include "game/weapons/KVHandFireArms.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/Skeleton.h"
@@ -33,42 +34,17 @@ namespace kv::game
 {
 using namespace vesk::tyr3;
 using io::PlayerInputSnapshot;
+using namespace soldierinput;
 
-namespace
-{
-constexpr i32 PIYaw = 0;
-constexpr i32 PIThrottle = 3;
-constexpr i32 PIMouseLookX = 4;
-constexpr i32 PIMouseLookY = 5;
-constexpr i32 PIFire = 8;
-constexpr i32 PIAction = 9; // jump
-constexpr i32 PIReload = 24;
-constexpr i32 PILie = 28;
-constexpr i32 PICrouch = 29;
-constexpr i32 SoundTriggerJump = 4;
-
-float inputValue(const PlayerInputSnapshot& in, i32 id)
-{
-    return (in.mappedMask >> id) & 1u ? in.values[id] : 0.0f;
-}
-
-void zeroInput(PlayerInputSnapshot& in, i32 id)
-{
-    if ((in.mappedMask >> id) & 1u) in.values[id] = 0.0f;
-}
-
-// Too small or absurdly large values count as no input.
-float sane(float v)
-{
-    return std::fabs(v) < 0.001f || v > 99999.0f || v < -99999.0f ? 0.0f : v;
-}
-
-// The server interface of the current game; null on a client or without a game.
-IBase* gameServerInterface()
+IBase* soldierinput::gameServerInterface()
 {
     IGame* game = currentGameObject();
     return game ? game->queryInterface(GameServerIID) : nullptr;
 }
+
+namespace
+{
+constexpr i32 SoundTriggerJump = 4;
 } // namespace
 
 i32 KVSoldier::soundTrigger()
@@ -135,7 +111,9 @@ void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt
     PlayerInputSnapshot in = *input;
     lastInput = *input;
     Vec3 forward = getAbsoluteMatrix()->rows[2].xyz();
-    if (f & IsSwimming) zeroInput(in, PIAction);
+    updateLadder(in, forward);
+    const bool onLadder = ladder != nullptr;
+    suppressJumpWhileSwimming(in);
     if (seated && (f & LockFreeLook))
     {
         zeroInput(in, PIMouseLookX);
@@ -154,6 +132,7 @@ void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt
     if ((f & (IsCrouching | IsLying)) || !(motionFlags & SoldierMotion::OnGround) ||
         soundTrigger() == SoundTriggerJump)
         jump = 0.0f;
+    checkFalling();
     if ((f & IsLying) && !firstPerson && throttle != 0.0f)
     {
         zeroInput(in, PIFire);
@@ -191,10 +170,10 @@ void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt
     }
     else
     {
+        // No stance changes while falling or under the parachute.
         const i32 parachuteFall = soldierTemplate->stateIds[SoldierStates::LbParachuteFall];
-        if (!(motionFlags & SoldierMotion::ParachuteOpen) ||
-            (parachuteFall >= 0 && channels[0].getCurrentState() != parachuteFall))
-            changeStance(in, f, throttle);
+        const bool falling = parachuteFall >= 0 && channels[0].getCurrentState() == parachuteFall;
+        if (!(motionFlags & SoldierMotion::ParachuteOpen) && !falling) changeStance(in, f, throttle);
         if (!(motionFlags & SoldierMotion::OnGround)) zeroInput(in, PIAction);
     }
 
@@ -274,15 +253,19 @@ void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt
             move = move * (limit / move.length());
     }
 
-    node->setGravityModifier(1.0f);
-    if (jump != 0.0f)
+    // On a ladder nothing pulls or pushes: the velocity is set below.
+    node->setGravityModifier(onLadder ? 0.0f : 1.0f);
+    if (!onLadder)
     {
-        node->addForce(node->getAbsolutePosition(), (groundNormal * 6.5f - move * 0.5f) * 30.0f);
-        move = Vec3();
+        if (jump != 0.0f)
+        {
+            node->addForce(node->getAbsolutePosition(), (groundNormal * 6.5f - move * 0.5f) * 30.0f);
+            move = Vec3();
+        }
+        else if (!(motionFlags & SoldierMotion::OnGround))
+            node->addForce(node->getAbsolutePosition(), move * 0.75f);
+        if (f & IsSwimming) node->addForce(node->getAbsolutePosition(), move * 5.0f);
     }
-    else if (!(motionFlags & SoldierMotion::OnGround))
-        node->addForce(node->getAbsolutePosition(), move * 0.75f);
-    if (f & IsSwimming) node->addForce(node->getAbsolutePosition(), move * 5.0f);
 
     motionFlags &= vesk::tyr3::u16(~0xf);
     if (throttle > 0.0f)
@@ -295,11 +278,17 @@ void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt
         motionFlags |= SoldierMotion::StrafeLeft;
     if ((f & IsLying) && throttle == 0.0f) motionFlags &= vesk::tyr3::u16(~0xf);
 
-    if (world::IResponsePhysics* response = world::physics::responseOf(this))
+    // On a ladder the soldier moves exactly as it climbs.
+    if (onLadder)
+    {
+        node->setVelocity(move);
+        node->wakeUp();
+    }
+    else if (world::IResponsePhysics* response = world::physics::responseOf(this))
         response->setDriveVelocity(move);
     // The contact friction alone swings around the walking velocity from step to step: on
     // the ground the soldier takes it as its horizontal velocity too.
-    if ((motionFlags & SoldierMotion::OnGround) && jump == 0.0f)
+    if (!onLadder && (motionFlags & SoldierMotion::OnGround) && jump == 0.0f)
     {
         const Vec3 v = node->getVelocity();
         node->setVelocity(Vec3(move.x, v.y, move.z));
@@ -308,7 +297,7 @@ void KVSoldier::handleInput(IPlayer*, const PlayerInputSnapshot* input, float dt
     motionFlags &= vesk::tyr3::u16(~SoldierMotion::OnGround);
     // The held hand firearm's spread follows this step's input.
     if (KVHandFireArms* gun = isResimulating ? nullptr : KVHandFireArms::from(heldItem()))
-        gun->updateDeviation(!(f & IsClimbing) && jump == 0.0f);
+        gun->updateDeviation(!onLadder && jump == 0.0f);
 }
 
 namespace
@@ -504,19 +493,35 @@ void KVSoldier::playFootstepSound(float dt)
 
 void KVSoldier::update(float dt, u32 mode)
 {
-    if (!(mode & 4)) playFootstepSound(dt);
-    if (tone && !tone->isPlaying()) tone.reset();
-    if (!(flags & world::ObjectFlags::IsDisabled) && world::physics::physicsNodeOf(this))
+    if (!(mode & 4))
     {
-        Bundle::update(dt, mode);
-        if (!isSeated()) keepUpright();
-        if (!(mode & 4))
-        {
-            placeFirstCamera();
-            refreshSkinSkeleton(dt);
-        }
-        if (isDead && !isSeated()) updateDeadBody();
+        playFootstepSound(dt);
+        ladderLeaveTimer = std::max(0.0f, ladderLeaveTimer - dt);
     }
+    if (tone && !tone->isPlaying()) tone.reset();
+    if ((flags & world::ObjectFlags::IsDisabled) || !world::physics::physicsNodeOf(this)) return;
+    Bundle::update(dt, mode);
+    if (!isSeated())
+    {
+        checkLadderOwner();
+        keepUpright();
+    }
+    checkLanding();
+    if (!(mode & 4))
+    {
+        placeFirstCamera();
+        refreshSkinSkeleton(dt);
+    }
+    if (isSeated()) return;
+    holdRepairProgress(dt);
+    if (isDead)
+    {
+        updateDeadBody();
+        updateSwimming(dt);
+        return;
+    }
+    updateSwimming(dt);
+    pushUnderParachute();
 }
 
 namespace
@@ -540,14 +545,24 @@ float obstacleDamage(IObject* obstacle)
 void KVSoldier::findPlatform(IObject* other)
 {
     platform = nullptr;
-    if (groundNormal.y <= 0.1f || !other) return;
-    if (isMovingBody(other))
-        platform = other;
-    else if (isMovingBody(other->getRootParent()))
-        platform = other->getRootParent();
-    if (!platform) return;
-    world::IPhysicsNode* node = world::physics::physicsNodeOf(platform);
-    if (node->getVelocity().lengthSquared() < 0.1f) platform = nullptr;
+    // Just off a ladder the soldier is its own platform.
+    if (ladderLeaveTimer > 0.0f)
+    {
+        platform = this;
+        return;
+    }
+    if (groundNormal.y > 0.1f && other)
+    {
+        if (isMovingBody(other))
+            platform = other;
+        else if (isMovingBody(other->getRootParent()))
+            platform = other->getRootParent();
+        if (platform && world::physics::physicsNodeOf(platform)->getVelocity().lengthSquared() < 0.1f)
+            platform = nullptr;
+    }
+    if (!platform && ladder && (getLowerBodyFlags() & SoldierStateFlags::IsClimbing) &&
+        isMovingBody(ladder->getRootParent()))
+        platform = ladder->getRootParent();
 }
 
 void KVSoldier::landThrown(const Vec3& normal)
@@ -609,6 +624,7 @@ bool KVSoldier::handleCollision(IObject* other, const Vec3* speed, const Vec3* n
         }
         if (other == ignoredCollider) return true;
     }
+    touchLadder(other, otherMaterial);
     const Vec3 still;
     const bool answer =
         Bundle::handleCollision(other, (motionFlags & SoldierMotion::ParachuteOpen) ? &still : speed, normal,
@@ -628,6 +644,8 @@ bool KVSoldier::handleCollision(IObject* other, const Vec3* speed, const Vec3* n
 
 void KVSoldier::sitInVehicle(const std::string& lowerState, const std::string& upperState, u32 seatFlags)
 {
+    if (ladder) stopClimbing();
+    setParachuteOpen(false);
     // The sounds of walking stop with the seat.
     if (soundPart) soundPart->release();
     geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();

@@ -6,6 +6,8 @@
 #include "game/KVSpawnPoint.h"
 #include "game/classes/GameObjectHelpers.h"
 #include "game/rules/GameRuleTemplates.h"
+#include "game/rules/ObjectSpawner.h"
+#include "game/rules/VehicleEntry.h"
 #include "game/soldier/KVSoldier.h"
 #include "game/vehicles/SeatObject.h"
 #include "game/weapons/KVFireArms.h"
@@ -47,12 +49,6 @@ bool isVehiclePartClass(u32 classId)
     return classId == world::TemplateClassId::Camera || classId == world::VehicleClassId::Wing ||
            classId == world::VehicleClassId::Engine || classId == world::VehicleClassId::FloatingBundle ||
            classId == world::TemplateClassId::RotationalBundle;
-}
-
-bool isVehicleWeaponClass(u32 classId)
-{
-    return classId == ClassIds::FireArms || classId == ClassIds::HandFireArms ||
-           classId == ClassIds::FireArmsBundle;
 }
 
 bool isVehiclePosition(IObject* o)
@@ -138,7 +134,11 @@ PlayerControlObject::PlayerControlObject(PlayerControlObjectTemplate* t)
 
 PlayerControlObject::~PlayerControlObject()
 {
-    if (world::IObjectManager* m = world::objectManager()) m->unindexObject(this);
+    if (world::IObjectManager* m = world::objectManager())
+    {
+        m->unindexObject(this);
+        m->removePlayerControlObject(this);
+    }
 }
 
 IBase* PlayerControlObject::queryInterface(u32 iid)
@@ -157,9 +157,14 @@ void PlayerControlObject::init()
         numberPositions();
         collectPositionsAndCameras();
     }
-    collectWeapons();
+    collectMountedWeapons(&control);
     collectControlledParts();
-    if (world::IObjectManager* m = world::objectManager()) m->indexObject(this);
+    if (world::IObjectManager* m = world::objectManager())
+    {
+        m->indexObject(this);
+        // The vehicles supply depots serve.
+        m->addPlayerControlObject(this);
+    }
 }
 
 void PlayerControlObject::numberPositions()
@@ -221,21 +226,6 @@ void PlayerControlObject::collectPositionsAndCameras()
                     });
 }
 
-void PlayerControlObject::collectWeapons()
-{
-    weapons.clear();
-    world::walkDescendants(this,
-                           [&](IObject* o)
-                           {
-                               if (isVehicleWeaponClass(templateClassIdOf(o)))
-                               {
-                                   weapons.push_back(o);
-                                   return false;
-                               }
-                               return !isVehiclePosition(o);
-                           });
-}
-
 void PlayerControlObject::collectControlledParts()
 {
     controlledParts.clear();
@@ -270,7 +260,11 @@ void PlayerControlObject::collectControlledParts()
 
 void PlayerControlObject::remove()
 {
-    if (world::IObjectManager* m = world::objectManager()) m->unindexObject(this);
+    if (world::IObjectManager* m = world::objectManager())
+    {
+        m->unindexObject(this);
+        m->removePlayerControlObject(this);
+    }
     Bundle::remove();
 }
 
@@ -637,6 +631,8 @@ void PlayerControlObject::frameUpdate(float frameTime)
 bool PlayerControlObject::handleCollision(IObject* other, const Vec3* speed, const Vec3* second,
                                           const Vec3* relativePosition, i32 ownMaterial, i32 otherMaterial)
 {
+    // A vehicle held on its carrier passes through the carrier.
+    if (held && isHeldContact(this, spawnerId, other)) return false;
     if (otherMaterial == VehicleDestroyingMaterial)
     {
         damageSelf(VehicleDestroyingDamage);

@@ -182,7 +182,6 @@ private:
     // The root's steps of init: position numbers, cameras, positions, spawn points.
     void numberPositions();
     void collectPositionsAndCameras();
-    void collectWeapons();
     void collectControlledParts();
     // The first object of the class below this position (depth first, nested positions
     // not entered), or null.

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "game/classes/GameObjectHelpers.h"
 #include "game/weapons/WeaponGame.h"
+#include "sound/SoundPatchGroup.h"
 #include "world/IObjectManager.h"
 #include "world/IPlayer.h"
 #include "world/NetworkableInfoManager.h"
@@ -91,6 +92,8 @@ KVFireArms::KVFireArms(KVFireArmsTemplate* t) : AnimatedBundle(t), fireArmsTempl
     prespawnProjectiles();
 
     fireDelayTimer = T.fireDelay;
+    soundPart = sound::createObjectSoundGroup(t->getSoundScript(), this);
+    if (soundPart) soundPart->release();
     // No rate of fire means no round cycle: the round is taken at once.
     roundInterval = T.roundOfFire > 0.0f ? 1.0f / T.roundOfFire : 0.0f;
     fireDeviation = 0.0f;
@@ -101,6 +104,7 @@ KVFireArms::KVFireArms(KVFireArmsTemplate* t) : AnimatedBundle(t), fireArmsTempl
 
 KVFireArms::~KVFireArms()
 {
+    delete soundPart;
     const auto* p = static_cast<world::ObjectTemplate*>(
         projectileTemplate ? projectileTemplate->castTo(world::ObjectTemplate::ClassId) : nullptr);
     if (p && !p->getNetworkableInfo().empty() && weaponGame().isServer())
@@ -146,13 +150,6 @@ f32 KVFireArms::getChangeLockTime()
 {
     const f32 lock = fireArmsTemplate->timeToNotAllowChange;
     return lock == -1.0f ? -1.0f : roundInterval - lock;
-}
-
-void KVFireArms::setZoom(bool on)
-{
-    zoomed = on;
-    savedFieldOfView = on && fireArmsTemplate->zoomFov > 0.0f ? fireArmsTemplate->zoomFov : -1.0f;
-    targetFieldOfView = savedFieldOfView;
 }
 
 // ---- deviation
@@ -371,6 +368,7 @@ void KVFireArms::update(float t, u32 mode)
     {
         if (!(roundTimer > 0.0f)) fire(nullptr);
         chargeHeld = shotSoundPending = true;
+        idleSoundDone = false;
     }
     if (T.magType == 1 && !magazines.empty())
     {
@@ -387,8 +385,9 @@ void KVFireArms::update(float t, u32 mode)
         else
             idle = false;
     }
-    if (recoilTimer > 0.0f) recoilTimer = std::max(0.0f, recoilTimer - t);
+    updateRecoilMovement(t);
     updateHeat(t);
+    if (soundPart) updateSound(t);
     if (idle)
     {
         idleTimer -= t;
@@ -437,6 +436,7 @@ void KVFireArms::fire(IPlayer* player)
     }
     fireDelayTimer = T.fireDelay;
     pendingShooter = FireArmsMessage::NoPlayer;
+    if (currentRounds() > 0 || currentRounds() == -1) playShotSound();
     if (T.magType == 1)
     {
         if (currentRounds() > 0) magazines.front() = std::max(0, currentRounds() - i32(T.roundOfFire));
@@ -549,6 +549,7 @@ void KVFireArms::startReload()
     KVFireArmsTemplate& T = *fireArmsTemplate;
     if (T.magSize == 0 || T.magType == 1) return;
     reloadTimer = T.reloadTime;
+    sendSoundEvent(1);
     if (T.hideDuringFireTime > 0.0f) setObjectFlag(getFirstChild(), IsDisabled, false);
     if (savedFieldOfView > 0.0f) setZoom(false);
 }

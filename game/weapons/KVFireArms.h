@@ -23,6 +23,10 @@ namespace vesk::tyr3
 {
 class IPlayer;
 }
+namespace vesk::tyr3::sound
+{
+class SoundPatchGroup;
+}
 
 namespace kv::game
 {
@@ -78,6 +82,8 @@ public:
 
     // The bundle's init, then the visible dummies and barrels.
     void init() override;
+    // One step of the zoom's field-of-view transition (KVFireArmsZoom.cpp).
+    void frameUpdate(float frameTime) override;
     // The per-frame step: timers, auto reload and fire, regeneration, heat, idling out.
     void update(float dt, u32 mode) override;
     // 6 fire, 7 alternative fire, 8 reload, 21 ready; the rest go to the bundle.
@@ -120,7 +126,24 @@ public:
     bool isReloadStarting() const { return reloadTimer == fireArmsTemplate->reloadTime; }
     void addFireListener(IFireListener* listener) { fireListeners.push_back(listener); }
     f32 getChangeLockTime() override;
+
+    // ---- zoom, recoil movement and sound events (KVFireArmsZoom.cpp)
+    // Zooms the render view to zoomFov and back; only records the wish while the holding
+    // soldier looks in third person. Nothing without zoomFov or on a dedicated server.
     void setZoom(bool on) override;
+    // The model's kick back along its forward axis after a shot and its return.
+    void updateRecoilMovement(f32 t);
+    // The end-of-firing and idle events once firing stops, and the listener attachment.
+    using AnimatedBundle::updateSound;
+    void updateSound(f32 t);
+    f32 getSavedFieldOfView() const { return savedFieldOfView; }
+    f32 getTargetFieldOfView() const { return targetFieldOfView; }
+    f32 getRecoilTimer() const { return recoilTimer; }
+    const Vec3& getRestPosition() const { return restPosition; }
+    bool isShotSoundPending() const { return shotSoundPending; }
+    bool isIdleSoundDone() const { return idleSoundDone; }
+    // The sound part: one member per sound script of the template; null without one.
+    vesk::tyr3::sound::SoundPatchGroup* getSoundPart() const { return soundPart; }
 
     // ---- launching (KVFireArmsLaunch.cpp)
     void launchProjectile(IPlayer* shooter, const Mat4& base, i32 positionIndex);
@@ -163,6 +186,11 @@ protected:
     void launchShot(IPlayer* player, const Mat4& frame);
     // A new tracer countdown from the template's interval.
     void drawTracerCountdown();
+    // Starts (or stops) the numbered event of the first member of the sound part.
+    void sendSoundEvent(u32 event);
+    void stopSoundEvent(u32 event);
+    // Events 0 and 5 of a shot.
+    void playShotSound();
 
     KVFireArmsTemplate* fireArmsTemplate;
     f32 reloadTimer = 0.0f;
@@ -204,6 +232,13 @@ protected:
     i32 spreadRandomState = 0;
     bool zoomed = false;
     f32 recoilTimer = 0.0f;
+    bool captureRestPosition = true;
+    Vec3 restPosition;
+    bool idleSoundDone = true;
+    f32 idleSoundClock = 0.0f;
+    f32 idleSoundInterval = 1.0f;
+    // Owned; a pool object, deleted by the destructor.
+    vesk::tyr3::sound::SoundPatchGroup* soundPart = nullptr;
     std::array<i32, RecoilTickCount> recoilTicks{};
     i32 recoilTickIndex = 0;
     i32 refillRemainder = 0;

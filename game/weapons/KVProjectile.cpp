@@ -31,11 +31,6 @@ using world::physics::physicsNodeOf;
 
 namespace
 {
-world::IArmor* armorOf(IObject* o)
-{
-    return interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID));
-}
-
 float materialDamage(i32 material)
 {
     world::IMaterialManager* m = world::materialManager();

@@ -131,6 +131,7 @@ public:
 
     // ---- IGameClient
     void disconnect(i32 menuPage) override;
+    void clearQuietDisconnect() override { quietDisconnect = false; }
     void suicide() override;
     void setAlwaysInScope(u8 connectionId, u16 networkId) override;
     void enableGhosting(u8) override {}
@@ -309,6 +310,7 @@ private:
     std::unique_ptr<IServerWaitProbe> serverProbe;
     bool probeStarted = false;
     bool disconnectRequested = false;
+    bool quietDisconnect = false;
     i32 pendingMenuPage = 0;
     bool receiving = false;
     // A disconnect a message asked for during the receive pass (-1: none).

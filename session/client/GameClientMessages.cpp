@@ -11,6 +11,7 @@
 #include "game/KVSpawnPointManager.h"
 #include "game/ScoreManager.h"
 #include "game/items/ItemInterfaces.h"
+#include "game/rules/ObjectSpawner.h"
 #include "io/FileManager.h"
 #include "net/networkables/GameStateNetworkable.h"
 #include "net/networkables/NetworkableBase.h"
@@ -19,6 +20,7 @@
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "net/replication/ObjectTreeWalks.h"
 #include "net/replication/VoteMessages.h"
+#include "session/KillLine.h"
 #include "session/client/ClientServices.h"
 #include "session/client/GameClientWorld.h"
 #include "session/server/GameServer.h"
@@ -206,11 +208,16 @@ void GameClient::registerGlobalObjects(u16 spawnPointManagerNetId, u16 scoreMana
 
 void GameClient::playSpawnEffect(u32 spawnerId)
 {
-    // Spawners have no operation that creates their object at once yet: the spawned object
-    // arrives from the server as a created object.
+    // The spawned object itself arrives from the server as a created object.
     world::IObjectManager* objects = world::objectManager();
-    if (!objects || !objects->findObjectSpawner(spawnerId))
+    auto* spawner =
+        kv::game::KVObjectSpawner::from(objects ? objects->findObjectSpawner(spawnerId) : nullptr);
+    if (!spawner)
+    {
         KV_LOG_AT(LogLog) << "No object spawner " << spawnerId << " on this client";
+        return;
+    }
+    spawner->playSpawnEffect();
 }
 
 // ---- players
@@ -419,12 +426,7 @@ void GameClient::showKillLine(u8 playerId, u8 victimId, u32 weaponTemplateId)
     KVPlayer* killer = findPlayer(playerId);
     KVPlayer* victim = findPlayer(victimId);
     if (!killer || !victim) return;
-    world::ObjectTemplateManager* templates = world::objectTemplateManager();
-    IObjectTemplate* weapon = templates ? templates->getTemplateById(weaponTemplateId) : nullptr;
-    const std::string key = weapon ? weapon->getName() : std::string("DEFAULT_KILL_TEXT");
-    const std::wstring line = wide(killer->getName()) + L" [" + localeManager().lookupWide(LocaleAll, key) +
-                              L"] " + wide(victim->getName());
-    showLine(line, killer->getTeam(), true);
+    showLine(killLine(killer->getName(), weaponTemplateId, victim->getName()), killer->getTeam(), true);
 }
 
 void GameClient::localPlayerDied()

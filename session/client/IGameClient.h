@@ -36,6 +36,8 @@ public:
     using IRidezurezirGame::disconnect;
     // Leaves the server and shows the menu page (0: page 1) unless waiting for the server.
     virtual void disconnect(i32 menuPage) = 0;
+    // The menus' disconnect clears the quiet-disconnect flag.
+    virtual void clearQuietDisconnect() = 0;
 
     // ---- the local player's requests
     virtual void suicide() = 0;

@@ -342,6 +342,56 @@ public:
     bool setClientConnectionType(u8 connectionId, ConnectionType type);
     void applyBandwidthChokeLimit();
 
+    // ---- round events: score, pick-ups, kits, vehicles and spawning
+    // (GameServerScore.cpp, GameServerVehicles.cpp, GameServerSpawning.cpp)
+    // 1 after construction, 2 once the server was started; score events count only in 2.
+    static constexpr i32 HostingGameMode = 2;
+    i32 getServerGameMode() const { return serverGameMode; }
+    void setServerGameMode(i32 mode) { serverGameMode = mode; }
+    // The game interface's score event: reportScoreEvent.
+    void scoreEvent(vesk::tyr3::IPlayer* player, i32 kind, vesk::tyr3::IPlayer* other, i32 weaponTemplateId,
+                    i32 extra) override;
+    // Books the event, tells the ready clients (not when the player scores against himself)
+    // and shows the kill, team-kill or death line on the server's own screen.
+    void reportScoreEvent(vesk::tyr3::IPlayer* player, i32 kind, vesk::tyr3::IPlayer* other,
+                          u32 weaponTemplateId, u32 extra);
+    // While the round runs: a team kill booked for the player (-1: the local one), then his
+    // death. False when nothing happened.
+    bool suicide(i32 playerId);
+    // The ready clients hear of a kit (type 35) or flag (type 30) taken; the item's answer.
+    bool pickUp(IObject* item, vesk::tyr3::IPlayer* player, IObject* controlObject);
+    // A flag's carrier change reaches the ready clients; the holder id is cleared.
+    void drop(IObject* item, vesk::tyr3::IPlayer* player, IObject* holder);
+    void pickUpItem(IObject* item, vesk::tyr3::IPlayer* player, IObject* vehicle, bool flag) override;
+    void dropItem(IObject* item, vesk::tyr3::IPlayer* player, IObject* vehicle, bool flag) override;
+    // The nearest kit within radius of the position (never beyond a squared distance of
+    // 100000); null when none.
+    static IObject* findNearestKit(const Vec3& position, f32 radius);
+    // The kit pick-up input: a soldier that can act takes the nearest matching kit within
+    // 10 units, at most once per 2 s of game clock. False when nothing was taken.
+    bool pickUpNearestKit(vesk::tyr3::IPlayer* player);
+    // A soldier on foot swaps his kit for a fresh one of his team's kit index.
+    void changeKit(vesk::tyr3::IPlayer* player, u8 kitIndex) override;
+    // The player's control object becomes the player control object above object; clients
+    // hear of it (type 9 with notify, else 10) when it is networked.
+    bool enterVehicle(vesk::tyr3::IPlayer* player, IObject* object, i32 notify) override;
+    bool exitVehicle(vesk::tyr3::IPlayer* player) override;
+    // The use action: out of the vehicle, or into the nearest entry point in reach (once a
+    // second of game clock).
+    void useVehicle(vesk::tyr3::IPlayer* player, bool spawning);
+    // The seat input in a vehicle: into seat k of the player's vehicle when it is free.
+    bool changeSeat(vesk::tyr3::IPlayer* player, i32 seat);
+    // A soldier of the player's team at a random point of his chosen spawn group, with his
+    // kit. False when he could not spawn or got no kit.
+    bool spawnPlayer(vesk::tyr3::IPlayer* player) override;
+    bool spawnPlayerById(i32 playerId) override;
+    // A living player moves to a new point of his chosen group.
+    bool redeployPlayer(vesk::tyr3::IPlayer* player) override;
+    // (yaw, pitch, roll) in degrees of a transformation, as object creation takes them.
+    static Vec3 spawnAnglesOf(const Mat4& transformation);
+    // The message to every ready client.
+    void postToReadyClients(const vesk::tyr3::net::NetMessage& message);
+
     // ---- settings
     f32 getWaveClock() const { return waveClock; }
     void setWaveClock(f32 seconds) { waveClock = seconds; }
@@ -430,6 +480,7 @@ private:
     // The program clock at the previous update; the first frame counts from construction.
     f64 lastFrameClock = 0.0;
     f32 lastFrameTime = 0.0f;
+    i32 serverGameMode = 1;
 };
 
 template <class Post> void GameServer::sendToAll(bool joinedOnly, Post post)

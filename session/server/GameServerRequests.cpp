@@ -27,9 +27,6 @@ constexpr i32 ServerChatColour = 0;
 constexpr i32 TeamChatColourBase = 2;
 // The drop reason of a kicked client.
 constexpr i32 KickedReason = 21;
-// Score event of a player who killed himself, and the kill message kind that tells it.
-constexpr i32 SuicideScoreEvent = 6;
-constexpr u32 SuicideKillKind = 4;
 
 Vec3 positionOf(KVPlayer* player)
 {
@@ -228,6 +225,8 @@ void ServerRequests::selectSpawn(u8 playerId, u8 spawnGroup, u8 kit)
 {
     KVPlayer* p = playerById(playerId);
     if (!p) return;
+    // The chosen group is what spawning takes.
+    p->setSpawnGroup(spawnGroup);
     if (spawnGroup == 0)
     {
         p->setSelectedSpawnPoint(-1);
@@ -254,14 +253,7 @@ i32 ServerRequests::gameState()
 
 void ServerRequests::killPlayerOnRequest(u8 playerId)
 {
-    KVPlayer* p = playerById(playerId);
-    if (!p || !p->isAlive()) return;
-    server.scoreEvent(p, SuicideScoreEvent, nullptr, 0, 0);
-    server.killPlayer(p);
-    net::KillMessage kill;
-    kill.kind = SuicideKillKind;
-    kill.playerId = playerId;
-    sendToAll(kill);
+    if (playerById(playerId)) server.suicide(playerId);
 }
 
 net::RadioCaller ServerRequests::radioCaller(u8 playerId)

@@ -115,6 +115,7 @@ bool GameServer::startServer(const std::string& address, i32 listenPort, const s
     clients.clear();
     port = listenPort;
     netServerTime = i32(transport->getTime());
+    serverGameMode = HostingGameMode;
     runSinglePlayerScript(mode);
     if (!theSetup || theSetup->gameMode != GMSingle) runServerScript(ServerAutoexec);
     return true;

@@ -66,6 +66,10 @@ public:
     virtual bool killPlayer(i32 playerId) = 0;
     virtual bool spawnObject(const std::string& templateName) = 0;
     virtual bool removePlayer(vesk::tyr3::IPlayer* player) = 0;
+    // A soldier on foot swaps his kit for a fresh one of his team's kit index.
+    virtual void changeKit(vesk::tyr3::IPlayer* player, u8 kitIndex) = 0;
+    // A living player moves to a new point of his chosen spawn group.
+    virtual bool redeployPlayer(vesk::tyr3::IPlayer* player) = 0;
 
     // ---- scope
     // The object's tree goes to the connection's client whatever its owner (a player's own

@@ -51,6 +51,12 @@ KV_CONSOLE_METHOD(serverGameObject, "disconnect",
 KV_CONSOLE_METHOD(serverGameObject, "killPlayer",
                   [](i32 playerId) { return server() && server()->killPlayer(playerId); },
                   {.active = &hasServer});
+KV_CONSOLE_METHOD(serverGameObject, "suicide",
+                  []
+                  {
+                      if (GameServer* s = server()) s->suicide(-1);
+                  },
+                  {.active = &hasServer});
 KV_CONSOLE_METHOD(serverGameObject, "setTeamRatio",
                   [](f32 red, f32 blue)
                   {

@@ -24,6 +24,11 @@ namespace vesk::tyr3::net
 class NetMessage;
 }
 
+namespace vesk::tyr3::world
+{
+class IObject;
+}
+
 namespace kv::session
 {
 using vesk::tyr3::i32;
@@ -85,6 +90,24 @@ public:
     }
     // The sound that goes with a shown chat line.
     virtual void playChatSound() {}
+    // A round announcement (flag taken or lost, capture, defence) about the player; the menus
+    // have none to show.
+    virtual void announce(i32 code, vesk::tyr3::IPlayer* player)
+    {
+        (void)code;
+        (void)player;
+    }
+    // The local player, or one sharing his vehicle, got into or out of the control object.
+    virtual void onEnterVehicle(vesk::tyr3::world::IObject* control, bool localPlayer)
+    {
+        (void)control;
+        (void)localPlayer;
+    }
+    virtual void onExitVehicle(vesk::tyr3::world::IObject* control, bool localPlayer)
+    {
+        (void)control;
+        (void)localPlayer;
+    }
 };
 
 // The installed messages, or the stand-in that queues nothing.

@@ -418,6 +418,19 @@ TEST_F(InputPassTest, HeldRadioKeyPressesOncePerPress)
     EXPECT_EQ(menu.count("radio 3"), 2);
 }
 
+// Forty days of ticks: a float clock would no longer move by a tick and every key would
+// count as held from the previous pass.
+TEST_F(InputPassTest, PressesStayApartAfterWeeksOfTicks)
+{
+    setup->inputClock = 40.0 * 24 * 3600;
+    menu.radioMenu = true;
+    const auto radio2 = playerKeys({kvio::c_PIRadio1 + 1});
+    queueTicks(std::vector<kvio::GameInputSnapshot>(4, gameKeys()), {radio2, radio2, playerKeys(), radio2});
+    setup->handleInput();
+    EXPECT_EQ(menu.count("radio 2"), 2);
+    EXPECT_GT(setup->inputClock, 40.0 * 24 * 3600 + 3.5 * setup->tickLength);
+}
+
 TEST_F(InputPassTest, FireOnAHighlightedEntrySelectsItAndStaysSwallowedWhileHeld)
 {
     menu.pickHighlight = true;
@@ -515,4 +528,181 @@ TEST_F(InputPassTest, EndOfPlayShowsTheDebriefingOnEveryTick)
     setup->handleInput();
     EXPECT_EQ(menu.count("debriefing 2"), 2); // none without a score manager
 }
+// One tick of player keys: what the menu host is asked and what reaches the game.
+struct PlayerKeyCase
+{
+    const char* name;
+    std::vector<u32> keys;
+    void (*arrange)(apptest::FakeMenu&);
+    std::vector<std::string> calls;
+    std::vector<u32> consumed; // zero when they reach the game
+    std::vector<u32> raised;   // one when they reach the game
+};
+
+class PlayerKeyTest : public InputPassTest, public ::testing::WithParamInterface<PlayerKeyCase>
+{
+};
+
+TEST_P(PlayerKeyTest, KeyReachesTheMenuHostAndTheGame)
+{
+    const PlayerKeyCase& c = GetParam();
+    c.arrange(menu);
+    queueTicks({gameKeys()}, {playerKeys(c.keys)});
+    setup->handleInput();
+    EXPECT_EQ(menu.calls, c.calls);
+    const auto got = gameGot();
+    ASSERT_EQ(got.size(), 1u);
+    for (u32 id : c.consumed)
+        EXPECT_EQ(got[0].values[id], 0.0f) << id;
+    for (u32 id : c.raised)
+        EXPECT_EQ(got[0].values[id], 1.0f) << id;
+}
+
+void plainMenu(apptest::FakeMenu&) {}
+void selectionScreen(apptest::FakeMenu& m)
+{
+    m.selectionScreen = true;
+    m.selectionKeysAct = true;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputPass, PlayerKeyTest,
+    ::testing::Values(
+        PlayerKeyCase{"SelectionKeyOnTheSelectionScreen",
+                      {kvio::c_PIMenuSelect1 + 2},
+                      selectionScreen,
+                      {"choice 2", "apply selection", "vehicle controls"},
+                      {kvio::c_PIMenuSelect1 + 2},
+                      {}},
+        PlayerKeyCase{"SelectionKeyInPlay",
+                      {kvio::c_PIMenuSelect1 + 2},
+                      plainMenu,
+                      {"vehicle controls"},
+                      {},
+                      {kvio::c_PIMenuSelect1 + 2}},
+        PlayerKeyCase{"SixthSelectionKeyOnlyRefreshesTheVehicleControls",
+                      {kvio::c_PIMenuSelect1 + 5},
+                      selectionScreen,
+                      {"vehicle controls"},
+                      {},
+                      {kvio::c_PIMenuSelect1 + 5}},
+        PlayerKeyCase{
+            "MapKeys", {kvio::c_PIZoomMap, kvio::c_PIMap}, plainMenu, {"map zoom", "full map"}, {}, {}},
+        PlayerKeyCase{"NextAndPreviousItem",
+                      {kvio::c_PINextItem, kvio::c_PIPrevItem},
+                      plainMenu,
+                      {"next item", "previous item"},
+                      {},
+                      {}},
+        PlayerKeyCase{"NextAndPreviousSpot",
+                      {kvio::c_PINextItem, kvio::c_PIPrevItem},
+                      [](apptest::FakeMenu& m) { m.spotting = true; },
+                      {"spot next", "spot previous"},
+                      {},
+                      {}},
+        PlayerKeyCase{"NextAndPreviousEntryOnTheSelectionScreen",
+                      {kvio::c_PINextItem, kvio::c_PIPrevItem},
+                      selectionScreen,
+                      {"next entry", "previous entry"},
+                      {},
+                      {}},
+        PlayerKeyCase{"FireOnTheSelectionScreenApplies",
+                      {kvio::c_PIFire, kvio::c_PIAltFire},
+                      selectionScreen,
+                      {"apply selection"},
+                      {kvio::c_PIFire, kvio::c_PIAltFire},
+                      {}},
+        PlayerKeyCase{"AltFireWhileSpottingCallsTheArtillery",
+                      {kvio::c_PIAltFire},
+                      [](apptest::FakeMenu& m) { m.spotting = true; },
+                      {"artillery"},
+                      {},
+                      {kvio::c_PIAltFire}},
+        PlayerKeyCase{"FireOnTheSelectedEntryClearsThePendingTooltip",
+                      {kvio::c_PIFire},
+                      [](apptest::FakeMenu& m) { m.pickHighlight = true; },
+                      {"clear pending tooltip"},
+                      {kvio::c_PIFire},
+                      {}},
+        PlayerKeyCase{"TooltipKeyClosesAShownTooltip",
+                      {kvio::c_PIToolTip},
+                      [](apptest::FakeMenu& m) { m.tooltipShown = true; },
+                      {"close tooltip"},
+                      {},
+                      {}},
+        PlayerKeyCase{"TooltipKeyTurnsTooltipsOn",
+                      {kvio::c_PIToolTip},
+                      [](apptest::FakeMenu& m) { m.tooltipsEnabled = false; },
+                      {"tooltips on", "save options"},
+                      {},
+                      {}},
+        PlayerKeyCase{"ChatKeysWhileHosting",
+                      {kvio::c_PISayAll, kvio::c_PISayTeam},
+                      [](apptest::FakeMenu& m) { m.startMode = 3; },
+                      {"say all", "say team"},
+                      {},
+                      {kvio::c_PISayAll, kvio::c_PISayTeam}},
+        PlayerKeyCase{"NoChatInALocalGame", {kvio::c_PISayAll}, plainMenu, {}, {}, {kvio::c_PISayAll}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One tick of game keys over the loading page or in play, for a dead or a living player.
+struct GameMenuKeyCase
+{
+    const char* name;
+    std::vector<u32> keys;
+    bool loadingPage;
+    bool alive;
+    std::vector<std::string> calls;
+    bool scoreBoard;
+};
+
+class GameMenuKeyTest : public InputPassTest, public ::testing::WithParamInterface<GameMenuKeyCase>
+{
+};
+
+TEST_P(GameMenuKeyTest, KeyReachesTheMenuHost)
+{
+    const GameMenuKeyCase& c = GetParam();
+    menu.loadingMode = c.loadingPage;
+    menu.tooltipShown = true;
+    player.alive = c.alive;
+    queueTicks({gameKeys(c.keys)});
+    setup->handleInput();
+    EXPECT_EQ(menu.calls, c.calls);
+    EXPECT_EQ(menu.scoreBoard, c.scoreBoard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputPass, GameMenuKeyTest,
+    ::testing::Values(
+        // The key that leaves the loading page is used up: the page does not come back.
+        GameMenuKeyCase{"InGameMenuKeyOfADeadPlayerLeavesTheLoadingPage",
+                        {kvio::c_GIInGameMenu},
+                        true,
+                        false,
+                        {"leave loading"},
+                        false},
+        GameMenuKeyCase{"InGameMenuKeyOfALivingPlayerTogglesTheLoadingPage",
+                        {kvio::c_GIInGameMenu},
+                        true,
+                        true,
+                        {"loading off"},
+                        false},
+        GameMenuKeyCase{"InGameMenuKeyInPlayShowsTheLoadingPage",
+                        {kvio::c_GIInGameMenu},
+                        false,
+                        false,
+                        {"loading on"},
+                        false},
+        GameMenuKeyCase{"TooltipKeyOnTheLoadingPageClosesTheTooltip",
+                        {kvio::c_GIToolTip},
+                        true,
+                        true,
+                        {"close tooltip"},
+                        false},
+        GameMenuKeyCase{
+            "TooltipKeyInPlayIsLeftToThePlayerInput", {kvio::c_GIToolTip}, false, true, {}, false},
+        // In play the player input of the same tick sets the score board again.
+        GameMenuKeyCase{"ScoreBoardKeyOnTheLoadingPage", {kvio::c_GIShowScoreBoard}, true, true, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 } // namespace

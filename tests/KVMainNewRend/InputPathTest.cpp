@@ -4,78 +4,35 @@
 // the frame loop's input pass hands them to a fake game and menu host, and typed text to the
 // main console.
 #include "AppTestSupport.h"
+#include "InjectedInput.h"
 
-#include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/FrameLoop.h"
 
 #include "console/IConsole.h"
 #include "input/ControlMapManager.h"
 #include "input/InputVocabulary.h"
-#include "io/InputDeviceManager.h"
-#include "platform/win32/MessagePump.h"
 #include "support/LogCapture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <set>
-
 using namespace kv;
 namespace kvio = vesk::tyr3::io;
-namespace pw = platform::win32;
 
 namespace
 {
-const char* const profileMaps[] = {"defaultGameControlMap", "defaultPlayerInputControlMap",
-                                   "LandSeaPlayerInputControlMap", "AirPlayerInputControlMap"};
-
-// The frame clock: it moves only when the test moves it.
-struct PathClock
-{
-    static inline double now = 0.0;
-    static double read() { return now; }
-};
-
 class InputPathTest : public ::testing::Test
 {
 protected:
     static constexpr u32 PlayerId = 7;
-    static constexpr double period = 1.0 / 30.0;
+    static constexpr double period = apptest::InjectedInput::period;
 
     void SetUp() override
     {
         ASSERT_TRUE(kv::InputSystemSlot::isInstalled()) << "the input library is not connected";
         folder.copyShippedData();
-        relativePaths = kvio::mainConsole->getUseRelativePaths();
-        kvio::mainConsole->setUseRelativePaths(false);
-        static const bool devicesMade = []
-        {
-            u32 flags = kvio::IDFMouse | kvio::IDFKeyboard;
-            return kvio::inputDeviceManager() && kvio::inputDeviceManager()->init(flags);
-        }();
-        ASSERT_TRUE(devicesMade);
-        forgetProfileMaps();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        pw::pump_detail::clearQueue();
-        PathClock::now = 100.0;
-        setFrameClock(&PathClock::read);
-        frameLoopState() = FrameLoopState();
-        characterQueue().clear();
-
         setup = std::make_unique<kv::Setup>();
-        setup->lockFps = 0.0f;
-        setup->window = new AppWindow;
-        ASSERT_TRUE(setup->window->open("input test", 64, 64, false, false));
-        setup->window->setMessageHandler(&windowMessageCallback);
-        setup->pumpMessages(); // the focus of the new window
-        setup->threadedInput = inputSystem().createTickBuffer(tickRate, 1024);
-        ASSERT_NE(setup->threadedInput, nullptr);
-        // The first sample restarts the schedule at now; nothing before counts.
-        setup->threadedInput->pendingTicks();
-        setup->threadedInput->flush();
-
-        setup->loadSettingsScripts(); // the profile's control maps
+        ASSERT_TRUE(input.open(*setup));
         ASSERT_TRUE(setup->threadedInput->addPlayer("defaultPlayerInputControlMap", PlayerId));
         setup->localPlayers = {PlayerId};
         game = new apptest::FakeGame;
@@ -85,99 +42,31 @@ protected:
     }
     void TearDown() override
     {
-        for (SDL_Scancode code : std::set<SDL_Scancode>(keysDown))
-            key(code, false);
         kv::setCurrentGame(nullptr);
-        if (setup)
-        {
-            setup->menu = nullptr;
-            if (setup->window)
-            {
-                setup->pumpMessages();
-                settleDevices();
-                setup->window->removeMessageHandler(&windowMessageCallback);
-                setup->window->destroy();
-            }
-            delete setup->threadedInput;
-            setup->threadedInput = nullptr;
-            setup.reset();
-        }
-        setFrameClock(nullptr);
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        pw::pump_detail::clearQueue();
-        characterQueue().clear();
-        kvio::mainConsole->handleKey(0x7F);
-        kvio::mainConsole->setUseRelativePaths(relativePaths);
-        forgetProfileMaps();
+        if (setup) setup->menu = nullptr;
+        input.close();
+        setup.reset();
     }
 
-    // The devices live for the whole process and keep their last two polls: poll them twice
-    // while the window still has the focus, so that a key this test left down and released
-    // again reads neither as held nor as just released in a later test.
-    static void settleDevices()
-    {
-        kvio::InputDeviceManager* devices = kvio::inputDeviceManager();
-        if (!devices) return;
-        devices->acquire(0xFFFFFFFFu);
-        devices->update(0.0f);
-        devices->update(0.0f);
-    }
-    static void forgetProfileMaps()
-    {
-        if (kvio::ControlMapManager* maps = kvio::controlMapManager())
-            for (const char* name : profileMaps)
-                maps->deleteByName(name);
-    }
-    u32 windowId() const { return setup->window->platformWindow().getId(); }
-    void key(SDL_Scancode code, bool down)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = windowId();
-        e.key.keysym.scancode = code;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&e);
-        if (down)
-            keysDown.insert(code);
-        else
-            keysDown.erase(code);
-    }
-    void type(const char* text)
-    {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = windowId();
-        std::strncpy(e.text.text, text, sizeof(e.text.text) - 1);
-        SDL_PushEvent(&e);
-    }
-    // A frame after `ticks` tick periods (and a little) have passed.
-    void frameAfter(int ticks)
-    {
-        PathClock::now += ticks * period + 1e-6;
-        ASSERT_TRUE(setup->runFrame());
-    }
-    std::string editLine() const
-    {
-        std::vector<std::string> lines;
-        kvio::mainConsole->getDisplayLines(1, lines);
-        return lines.empty() ? std::string() : lines.back();
-    }
+    void key(SDL_Scancode code, bool down) { input.key(code, down); }
+    void type(const char* text) { input.type(text); }
+    void frameAfter(int ticks) { ASSERT_TRUE(input.frameAfter(ticks)); }
+    static std::string editLine() { return apptest::InjectedInput::editLine(); }
 
     apptest::ProgramFolder folder;
     kv::InputSystem& connected = kv::inputSystem();
     apptest::SubsystemScope subsystems;
-    kv::ScopedSubsystem<kv::InputSystem, kv::NullInputSystem> input{&connected};
+    kv::ScopedSubsystem<kv::InputSystem, kv::NullInputSystem> inputSlot{&connected};
     apptest::FakeMenu menu;
     apptest::FakePlayer player;
     apptest::FakeGame* game = nullptr;
     std::unique_ptr<kv::Setup> setup;
-    std::set<SDL_Scancode> keysDown;
-    bool relativePaths = false;
+    apptest::InjectedInput input;
 };
 
 TEST_F(InputPathTest, StartUpLoadsTheProfileControlMaps)
 {
-    for (const char* name : profileMaps)
+    for (const char* name : apptest::InjectedInput::profileMaps)
         EXPECT_NE(kvio::controlMapManager()->getByName(name), nullptr) << name;
 }
 
@@ -203,7 +92,7 @@ TEST_F(InputPathTest, KeyPressesBecomeGameAndPlayerInputAtThirtyTicksASecond)
     EXPECT_FALSE(menu.guiInputs[2].isPressed(kvio::c_GIMenu));
 
     // A frame within the same period takes no tick.
-    PathClock::now += period / 4;
+    apptest::InjectedInput::advance(period / 4);
     ASSERT_TRUE(setup->runFrame());
     EXPECT_EQ(setup->pendingTicks, 0);
     EXPECT_EQ(game->playerInputs.size(), 3u);
@@ -269,5 +158,41 @@ TEST_F(InputPathTest, UnknownPlayerReadsEmptyAndBadBuffersAreRefused)
     testsupport::LogCapture log;
     EXPECT_FALSE(setup->threadedInput->addPlayer("noSuchControlMap", 8));
     EXPECT_TRUE(log.contains("PlayerControlMap dont exist!"));
+}
+
+TEST_F(InputPathTest, EnterClosesTheBriefing)
+{
+    menu.briefingShown = true;
+    frameAfter(1);
+    EXPECT_EQ(menu.count("close briefing"), 0);
+    key(SDL_SCANCODE_RETURN, true);
+    frameAfter(1);
+    EXPECT_EQ(menu.count("close briefing"), 1);
+}
+
+// The loading page was left with a click: while the button stays down the player's fire
+// is held back, and the guard runs down once it is released.
+TEST_F(InputPathTest, HeldLeftButtonAfterTheLoadingPageKeepsFireFromTheGame)
+{
+    setup->afterMenuGuardTicks = 5;
+    input.leftButton(true);
+    frameAfter(10);
+    EXPECT_TRUE(game->playerInputs.empty());
+    EXPECT_EQ(setup->afterMenuGuardTicks, 5);
+
+    input.leftButton(false);
+    frameAfter(4);
+    EXPECT_TRUE(game->playerInputs.empty());
+    EXPECT_EQ(setup->afterMenuGuardTicks, 1);
+    frameAfter(1);
+    ASSERT_EQ(game->playerInputs.size(), 1u);
+    EXPECT_FALSE(game->playerInputs[0].second.isActive(kvio::c_PIFire));
+    EXPECT_EQ(setup->afterMenuGuardTicks, 0);
+
+    // Without the guard the button fires.
+    input.leftButton(true);
+    frameAfter(1);
+    ASSERT_EQ(game->playerInputs.size(), 2u);
+    EXPECT_TRUE(game->playerInputs[1].second.isActive(kvio::c_PIFire));
 }
 } // namespace

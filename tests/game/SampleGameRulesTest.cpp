@@ -6,6 +6,7 @@
 #include "foundation/ClassRegistry.h"
 #include "game/KVSpawnPoint.h"
 #include "game/KVSpawnPointManager.h"
+#include "game/classes/GameClassIds.h"
 #include "game/classes/GameTemplates.h"
 #include "game/classes/KVClassModule.h"
 #include "support/LogCapture.h"
@@ -33,12 +34,9 @@ class SampleGameRulesTest : public gametest::GameFixture
 protected:
     SampleGameRulesTest()
     {
-        static const bool registered = []
-        {
+        // Other tests of this program may have registered the module already.
+        if (std::string known; !classRegistry().getClassName(ClassIds::PlayerControlObject, known))
             classRegistry().registerModule(kvClassModule());
-            return true;
-        }();
-        (void)registered;
         kvClassModule()->init();
         world::replaceSpawnPointManager(world::GameSpawnPointManagerClassId);
     }

@@ -5,6 +5,8 @@
 
 #include "game/KVSpawnPoint.h"
 #include "game/KVSpawnPointManager.h"
+#include "game/classes/GameClassIds.h"
+#include "game/classes/KVClassModule.h"
 #include "io/MemoryStream.h"
 #include "support/LogCapture.h"
 #include "world/IArmor.h"
@@ -223,7 +225,12 @@ TEST_F(SpawnTest, AvailabilityFollowsTheFlagsOnTheServerAndTheReplicatedFlagOnAC
 
 TEST_F(SpawnTest, EnterOnSpawnLooksForAVehicleNearThePoint)
 {
-    lines("ObjectTemplate.create SimpleObject tank\nObject.create tank\n"
+    // Vehicles come from the game's class module (other tests may have registered it).
+    if (std::string known; !classRegistry().getClassName(ClassIds::PlayerControlObject, known))
+        classRegistry().registerModule(kvClassModule());
+    kvClassModule()->init();
+    manager().initGrid(Vec2(-1000, -1000), Vec2(1000, 1000), 0, Vec3());
+    lines("ObjectTemplate.create PlayerControlObject tank\nObject.create tank\n"
           "ObjectTemplate.create EntryPoint tank_entry\nObjectTemplate.setEntryRadius 3");
     IObject* tank = nullptr;
     for (const auto& [id, o] : *manager().getObjects())
@@ -234,6 +241,12 @@ TEST_F(SpawnTest, EnterOnSpawnLooksForAVehicleNearThePoint)
     ASSERT_NE(entry, nullptr);
     tank->addChild(entry);
     entry->setAbsolutePosition(Vec3(10, 0, 0));
+    // The entry point learns its vehicle; the vehicle enters the grid the search looks in.
+    entry->update(0.0f, 0);
+    tank->setFlags(0, world::ObjectFlags::IsInGrid);
+    tank->setFlags(world::ObjectFlags::HasCollision, 0);
+    tank->setFlags(world::ObjectFlags::IsInGrid, 0);
+    manager().updateGrid();
 
     spawnTemplate("walk", 6, "ObjectTemplate.setEnterOnSpawn 1");
     spawnTemplate("bots", 6, "ObjectTemplate.setAIEnterOnSpawn 1");
@@ -250,6 +263,7 @@ TEST_F(SpawnTest, EnterOnSpawnLooksForAVehicleNearThePoint)
     EXPECT_TRUE(bots->isUsable(false, 1));
 
     entry->setAbsolutePosition(Vec3(20, 0, 0));
+    manager().updateGrid();
     EXPECT_FALSE(bots->isUsable(true, 1));
     EXPECT_TRUE(bots->isUsable(false, 1));
     EXPECT_EQ(walk->getEnterObject(true, 1), nullptr);

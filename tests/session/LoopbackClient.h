@@ -19,6 +19,7 @@
 #include "net/replication/NetMessageManager.h"
 #include "net/replication/NetStreamConnection.h"
 #include "net/replication/ObjectMessages.h"
+#include "net/replication/PlayerMessages.h"
 #include "net/replication/StandardStreamManagers.h"
 
 #include <map>
@@ -154,6 +155,8 @@ public:
     std::vector<u32> received;
     std::vector<std::string> chatLines;
     std::vector<std::string> mapList;
+    // Score events: "<kind> <player> <other> <weapon> <extra>".
+    std::vector<std::string> scoreEvents;
     std::string clientId;
     vesk::tyr3::i32 ownPlayerId = -1;
     u32 packets = 0;
@@ -197,6 +200,14 @@ private:
         case net::GlobalObjectIdsMessage::TypeId:
             if (answerJoin) messages().postMessage(net::ClientReadyMessage{});
             return;
+        case net::KillMessage::TypeId:
+        {
+            const auto& e = static_cast<const net::KillMessage&>(m);
+            scoreEvents.push_back(std::to_string(e.kind) + " " + std::to_string(e.playerId) + " " +
+                                  std::to_string(e.otherPlayerId) + " " + std::to_string(e.weaponTemplateId) +
+                                  " " + std::to_string(e.extra));
+            return;
+        }
         default:
             return;
         }

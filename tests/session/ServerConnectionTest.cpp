@@ -276,4 +276,19 @@ TEST_F(ServerConnectionTest, AMalformedPacketDropsOnlyItsClient)
     runFor(0.3);
     EXPECT_EQ(server->getClients().size(), before);
 }
+TEST_F(ServerConnectionTest, AKillReachesTheReadyClientWithItsVictimAndWeapon)
+{
+    start();
+    LoopbackClient& client = connect("Viper", 2);
+    ASSERT_TRUE(run([&] { return joined(client) && server->getClients().begin()->second.ready; }));
+    kv::game::KVPlayer* victim = playerOf(client);
+    ASSERT_NE(victim, nullptr);
+    kv::game::KVPlayer* killer = player(server->createPlayer("Hawk", 1, nullptr, Vec3(), false));
+    ASSERT_NE(killer, nullptr);
+    server->reportScoreEvent(killer, 3, victim, 77, u32(-1));
+    ASSERT_TRUE(run([&] { return !client.scoreEvents.empty(); }));
+    EXPECT_EQ(client.scoreEvents,
+              (std::vector<std::string>{"3 " + std::to_string(killer->getPlayerId()) + " " +
+                                        std::to_string(victim->getPlayerId()) + " 77 255"}));
+}
 } // namespace

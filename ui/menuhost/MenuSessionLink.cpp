@@ -37,9 +37,10 @@ public:
     }
     bool clearQuietDisconnect() override
     {
-        if (session::gameClientOf(game::currentGameObject()))
-            KV_LOG_AT(vesk::tyr3::LogLog) << "The game client's quiet disconnect is not available";
-        return false;
+        session::IGameClient* client = session::gameClientOf(game::currentGameObject());
+        if (!client) return false;
+        client->clearQuietDisconnect();
+        return true;
     }
     void restartProgram(const std::string& options) override
     {

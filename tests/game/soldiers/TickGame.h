@@ -21,14 +21,18 @@ public:
     }
     IBase* queryInterface(u32 iid) override
     {
-        return iid == IBase::IID || iid == kv::game::IGame::IID ? static_cast<kv::game::IGame*>(this)
-                                                                : nullptr;
+        const bool answers =
+            iid == IBase::IID || iid == kv::game::IGame::IID || (server && iid == kv::game::GameServerIID);
+        return answers ? static_cast<kv::game::IGame*>(this) : nullptr;
     }
     void reportDamage(const Pos3&, const kv::game::DamageReport&) override {}
     std::string getGameLevelPath() override { return {}; }
     bool changePlayerName(const std::string&) override { return false; }
     void setPlayerTeam(IPlayer*, i32) override {}
     void setTick(i32 tick) { tickStamp = tick; }
+
+    // Answers the server interface: this copy of the game is the server.
+    bool server = false;
 
 private:
     ~TickGame() override = default;

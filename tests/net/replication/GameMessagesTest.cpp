@@ -619,6 +619,19 @@ TEST_F(GameMessagesTest, KillMessagesCarryTheKillFieldsOnlyForKindThree)
     }
 }
 
+TEST_F(GameMessagesTest, AKillMessageOfAKindAboveEightIsRefusedOnReading)
+{
+    // Four bits hold 9 to 15 as well: no server sends them.
+    for (u32 kind = 8; kind < 16; ++kind)
+    {
+        BitStream in(64);
+        in.writeUInt(kind, 4);
+        in.writeUInt(6, 8);
+        KillMessage m;
+        EXPECT_EQ(m.read(in), kind == 8) << kind;
+    }
+}
+
 TEST_F(GameMessagesTest, StatisticsGoOutTenEntriesAtATime)
 {
     struct Row

@@ -203,11 +203,12 @@ TEST_F(GameClientTest, TheMenusLinkSetsTheConnectionClassAndDisconnects)
     EXPECT_EQ(client->getConnectionType(), net::CTCable128Kbps);
     EXPECT_TRUE(link.disconnectClient());
     EXPECT_EQ(client->getConnection(), nullptr);
-    EXPECT_FALSE(link.clearQuietDisconnect()) << "the client keeps no quiet-disconnect flag";
+    EXPECT_TRUE(link.clearQuietDisconnect());
 
     kv::game::releaseGameInstance();
     EXPECT_FALSE(link.setConnectionClass(5)) << "no game";
     EXPECT_FALSE(link.disconnectClient());
+    EXPECT_FALSE(link.clearQuietDisconnect()) << "no game client";
 }
 
 TEST_F(GameClientTest, AProbeThatTimesOutOrIsStoppedEndsTheWait)

@@ -27,6 +27,8 @@ public:
         if (iid == vesk::tyr3::geom::ITerrainIntersect::IID) return &surface;
         return NullTerrain::queryInterface(iid);
     }
+    // -1: no level terrain (as the null terrain).
+    float getWorldSizeX() override { return worldSize; }
     float getHeight(float, float) override { return ground; }
     float getHeightAbove(const Vec3& p) override { return p.y - ground; }
     vesk::tyr3::u8 getMaterial(float, float) override { return material; }
@@ -38,6 +40,7 @@ public:
 
     float ground;
     vesk::tyr3::u8 material;
+    float worldSize = -1.0f;
 
 private:
     // The segment against the plane: a hit when it runs down into it and ends at or below it.

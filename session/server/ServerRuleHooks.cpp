@@ -1,0 +1,36 @@
+#include "session/server/ServerRuleHooks.h"
+
+#include "game/rules/VehicleEntry.h"
+#include "world/IObject.h"
+
+namespace kv::session
+{
+namespace
+{
+ServerRuleHooks gStandIn;
+ServerRuleHooks* gHooks = &gStandIn;
+} // namespace
+
+EntryPointSearch ServerRuleHooks::findEntryPoint(i32 team, const vesk::tyr3::Vec3& position, f32 radius,
+                                                 bool reportOccupied)
+{
+    vesk::tyr3::world::IPlayerControlObject* occupied = nullptr;
+    vesk::tyr3::world::IPlayerControlObject* vehicle = kv::game::findEntryPointNear(
+        position, team, radius, reportOccupied ? kv::game::EntryModeEntryRadius : kv::game::EntryModeDistance,
+        reportOccupied ? &occupied : nullptr);
+    using vesk::tyr3::world::IObject;
+    return {vesk::tyr3::queryInterfaceAs<IObject>(vehicle), vesk::tyr3::queryInterfaceAs<IObject>(occupied)};
+}
+
+ServerRuleHooks& serverRuleHooks()
+{
+    return *gHooks;
+}
+
+ServerRuleHooks* setServerRuleHooks(ServerRuleHooks* hooks)
+{
+    ServerRuleHooks* previous = gHooks == &gStandIn ? nullptr : gHooks;
+    gHooks = hooks ? hooks : &gStandIn;
+    return previous;
+}
+} // namespace kv::session

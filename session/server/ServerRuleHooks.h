@@ -1,0 +1,107 @@
+// What the game server's round rules (score events, spawning, vehicles) ask of the parts of
+// the game that are not built into the server: the bot manager, the control points and the
+// vehicle entry search. A stand-in answers until the AI and the rule objects install their
+// own: no bots, no control points, and the game rules' vehicle entry search.
+//
+//   ServerRuleHooks& hooks = serverRuleHooks();
+//   if (hooks.aiActive() && player->isBot()) hooks.botSpawned(player->getPlayerId());
+//   ScopedServerRuleHooks fake(&recording);      // tests
+#pragma once
+
+#include "foundation/MathTypes.h"
+
+#include <vector>
+
+namespace vesk::tyr3
+{
+class IPlayer;
+}
+
+namespace vesk::tyr3::world
+{
+class IObject;
+}
+
+namespace kv::session
+{
+using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+
+// A control point as the spawn check sees it.
+struct ControlPointState
+{
+    // Owning team: 0 none, 1 or 2.
+    i32 team = 0;
+    // The spawn group its template names.
+    i32 spawnGroup = 0;
+};
+
+// An entry point found near a position.
+struct EntryPointSearch
+{
+    // The nearest free vehicle (its object), or null.
+    vesk::tyr3::world::IObject* entryPoint = nullptr;
+    // With the occupied search: the nearest taken one, when no free one was found.
+    vesk::tyr3::world::IObject* occupied = nullptr;
+};
+
+class ServerRuleHooks
+{
+public:
+    virtual ~ServerRuleHooks() = default;
+
+    // ---- bots
+    // Whether bots are in play (the server's AI flag).
+    virtual bool aiActive() { return false; }
+    virtual void botSpawned(i32 playerId) { (void)playerId; }
+    virtual void botEntered(i32 playerId) { (void)playerId; }
+    virtual void botLeftVehicle(i32 playerId, vesk::tyr3::world::IObject* vehicle)
+    {
+        (void)playerId;
+        (void)vehicle;
+    }
+    // The vehicle the bot manager chose for the bot, or null.
+    virtual vesk::tyr3::world::IObject* vehicleForBot(vesk::tyr3::IPlayer* bot)
+    {
+        (void)bot;
+        return nullptr;
+    }
+    // The bot gives its seat or place to the human player.
+    virtual void giveSeatToHuman(vesk::tyr3::IPlayer* human, vesk::tyr3::IPlayer* bot)
+    {
+        (void)human;
+        (void)bot;
+    }
+
+    // ---- rule objects
+    virtual std::vector<ControlPointState> controlPoints() { return {}; }
+    // The nearest free vehicle of the team within the radius; with reportOccupied the search
+    // goes by the entry points' entry radius and also names the nearest taken vehicle.
+    virtual EntryPointSearch findEntryPoint(i32 team, const vesk::tyr3::Vec3& position, f32 radius,
+                                            bool reportOccupied);
+    // The object a player control object reports beside its player (a deployed part), or
+    // null.
+    virtual vesk::tyr3::world::IObject* relatedObject(vesk::tyr3::world::IObject* controlObject)
+    {
+        (void)controlObject;
+        return nullptr;
+    }
+};
+
+// The installed hooks, or the stand-in.
+ServerRuleHooks& serverRuleHooks();
+// Null puts the stand-in back; answers the one replaced (null for the stand-in).
+ServerRuleHooks* setServerRuleHooks(ServerRuleHooks* hooks);
+
+class ScopedServerRuleHooks
+{
+public:
+    explicit ScopedServerRuleHooks(ServerRuleHooks* hooks) : previous(setServerRuleHooks(hooks)) {}
+    ~ScopedServerRuleHooks() { setServerRuleHooks(previous); }
+    ScopedServerRuleHooks(const ScopedServerRuleHooks&) = delete;
+    ScopedServerRuleHooks& operator=(const ScopedServerRuleHooks&) = delete;
+
+private:
+    ServerRuleHooks* previous;
+};
+} // namespace kv::session
