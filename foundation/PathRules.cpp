@@ -1,7 +1,5 @@
 #include "foundation/PathRules.h"
 
-#include <vector>
-
 namespace vesk::tyr3
 {
 namespace
@@ -84,27 +82,6 @@ std::string normaliseRelativePath(std::string_view path)
                         if (!out.empty()) out += '/';
                         out.append(part);
                     });
-    return out;
-}
-
-std::string foldParentParts(std::string_view path)
-{
-    std::vector<std::string_view> parts;
-    forEachPathPart(path,
-                    [&](std::string_view part)
-                    {
-                        if (part.empty() || part == ".") return;
-                        if (part == ".." && !parts.empty() && parts.back() != "..")
-                            parts.pop_back();
-                        else
-                            parts.push_back(part);
-                    });
-    std::string out;
-    for (std::string_view part : parts)
-    {
-        if (!out.empty()) out += '/';
-        out.append(part);
-    }
     return out;
 }
 } // namespace vesk::tyr3

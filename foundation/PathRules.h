@@ -39,7 +39,4 @@ PathFault findGamePathFault(std::string_view path);
 // The parts of a path joined by '/': either separator accepted, empty and "." parts dropped
 // (so runs of separators and a leading separator fold away). ".." parts are kept as they are.
 std::string normaliseRelativePath(std::string_view path);
-// The normal form with each ".." part folded into the part before it ("Menu/Texture/../../Kv"
-// gives "Kv"); a ".." with no part before it stays, so the result still leaves its folder.
-std::string foldParentParts(std::string_view path);
 } // namespace vesk::tyr3

@@ -65,24 +65,4 @@ TEST(PathRulesTest, NormalFormFoldsSeparatorsAndDotParts)
     for (const auto& [in, out] : cases)
         EXPECT_EQ(normaliseRelativePath(in), out) << in;
 }
-
-TEST(PathRulesTest, ParentPartsFoldIntoThePartBeforeThem)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"Menu/Texture/../../Kv2031/Levels/Sample/Menu/thumbnail.tga",
-         "Kv2031/Levels/Sample/Menu/thumbnail.tga"},
-        {"a\\b\\..\\c", "a/c"},
-        {"a/./b/..", "a"},
-        {"a/../..", ".."}, // climbs out: the fault check still sees it
-        {"../a/b", "../a/b"},
-        {"Menu/Texture/../../../etc", "../etc"},
-        {"", ""},
-    };
-    for (const auto& [in, out] : cases)
-    {
-        EXPECT_EQ(foldParentParts(in), out) << in;
-        const bool climbs = std::string(out).rfind("..", 0) == 0;
-        EXPECT_EQ(findRelativePathFault(foldParentParts(in)) == PathFault::ParentFolder, climbs) << in;
-    }
-}
 } // namespace
