@@ -22,6 +22,7 @@
 #include "support/LogCapture.h"
 #include "support/PlayerControlStub.h"
 #include "world/CompositeObject.h"
+#include "world/EntryPoint.h"
 #include "world/ICamera.h"
 #include "world/InertPhysicsNode.h"
 #include "world/ObjectRotation.h"
@@ -368,12 +369,20 @@ protected:
                 EXPECT_TRUE(answer.find("Unknown") == std::string::npos && answer != "NoObjectTemplate")
                     << text << ": " << answer;
             }
+        manager().initGrid(Vec2(-1000.0f, -1000.0f), Vec2(1000.0f, 1000.0f), 0, Vec3());
         world::IObject* o = templates().findTemplate("jeep")->createObject();
         giveNetworkable(o);
         o->setName("jeep");
         o->setAbsolutePosition(at);
         o->init();
         givePhysics(o);
+        // The entry search finds the entry point through the grid's colliding objects; the
+        // entry point learns its vehicle at its first update.
+        for (world::IObject* c = o->getFirstChild(); c; c = c->getNextSibling())
+            if (c->getTemplate()->getClassId() == world::EntryPointTemplate::ClassId) c->update(0.0f, 0);
+        o->setFlags(world::ObjectFlags::HasCollision, 0);
+        o->setFlags(world::ObjectFlags::IsInGrid, 0);
+        manager().updateGrid();
         net::networkableDescriptorManager()->registerObject(o);
         for (world::IObject* c = o->getFirstChild(); c; c = c->getNextSibling())
             if (queryInterfaceAs<world::IPlayerControlObject>(c))

@@ -86,6 +86,9 @@ KVMenu::~KVMenu()
         guiSystem->shutdown();
         guiSystem.reset();
     }
+    // A HUD node never linked into the in-game tree is still the host's.
+    if (hudNode && !hudNodeInTree) quil::Object::releaseInto(&hudNode);
+    hudNode = nullptr;
     // What the registry refused was never its to release.
     for (quil::Object* object : unregistered)
         quil::Object::releaseInto(&object);

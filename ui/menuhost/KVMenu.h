@@ -14,6 +14,8 @@
 #pragma once
 
 #include "KVMainNewRend/KVMenu.h"
+#include "ui/hud/HudWorld.h"
+#include "ui/hud/TooltipQueue.h"
 
 #include <array>
 #include <list>
@@ -61,6 +63,10 @@ class IPlayer;
 namespace kv::ui
 {
 class JoinServiceHolder;
+namespace hud
+{
+class HudNode;
+}
 
 // Sets one axis scale of the input device of the flag; false without the manager or device.
 bool setInputDeviceAxisScale(u32 deviceFlag, u32 axis, f32 scale);
@@ -95,7 +101,7 @@ enum MenuScreen : i32
     MenuScreenLoading = 3,
 };
 
-class KVMenu final : public kv::KVMenu
+class KVMenu final : public kv::KVMenu, public hud::IHudHost
 {
 public:
     // Makes the GUI system for the virtual screen; null when it cannot be made.
@@ -267,8 +273,8 @@ public:
     bool hasPendingJoin() override { return false; }
     bool isChatAvailable() override { return false; }
     bool isChatBoxOpen() override { return false; }
-    bool isTooltipShown() override { return false; }
-    bool areTooltipsEnabled() override { return false; }
+    bool isTooltipShown() override { return showToolTip; }
+    bool areTooltipsEnabled() override { return toolTip; }
     bool isCapturingKey() override { return false; }
     bool isMenuKeyLocked() override { return false; }
     bool exitsOnEscape() override { return false; }
@@ -287,9 +293,10 @@ public:
     void leaveLoadingMode() override {}
     void setLoadingMode(bool) override {}
     void setShowScoreBoard(bool on) override { setScoreBoard(on); }
-    void closeTooltip() override {}
+    void closeTooltip() override { closeCurrentTooltip(); }
     void showTooltip(const std::wstring&, const std::wstring&) override {}
-    void setToolTip(bool) override {}
+    // Switches the tooltips; off also hides the box.
+    void setToolTip(bool on) override;
     void markGeneralOptionsChanged() override {}
     void saveGeneralOptions() override {}
     void armMenuKeyDelay() override { armMenuDelay(); }
@@ -299,9 +306,10 @@ public:
     void updateInput(f32, vesk::tyr3::io::GameInputSnapshot& input) override { movePointer(input); }
     void refreshHostSelection() override {}
     void closeBriefing() override {}
-    void cycleMapZoom() override {}
-    void toggleFullscreenMap() override {}
-    bool isFullscreenMapShown() override { return false; }
+    // The minimap's zoom levels 0, 1, 2 in turn.
+    void cycleMapZoom() override { mapZoomLevel = (mapZoomLevel + 1) % 3; }
+    void toggleFullscreenMap() override { fullscreenMap = !fullscreenMap; }
+    bool isFullscreenMapShown() override { return fullscreenMap; }
     bool getUseThumbnailMap() override { return hudMap; }
     void setUseThumbnailMap(bool on) override { hudMap = on; }
     void toggleDebugMap() override { toggleHudDebugMap(); }
@@ -443,6 +451,81 @@ public:
     // The line limit of the in-game message list.
     static constexpr i32 MessageLineLimit = 6;
 
+    // ---- tooltip box and queue (MenuTooltips.cpp)
+    void queueTooltip(u32 id, const std::string& key, f32 duration, bool small, i32 parameterCount, i32 priority,
+                      bool once) override;
+    void openTooltip(u32 id, const std::string& key, f32 duration, bool small, i32 parameterCount, i32 priority,
+                     bool once);
+    void closeTooltip(u32 id) override;
+    void closeCurrentTooltip() { closeTooltip(u32(toolTipIndex)); }
+    void setTooltipParameter(u32 id, u32 index, const std::u16string& text);
+    std::u16string getTooltipParameter(u32 id, u32 index) const;
+    void setTooltipOptionText(u32 id, u32 index, const std::u16string& text) override
+    {
+        setTooltipParameter(id, index, text);
+    }
+    void showTooltipStatus(const std::u16string& state, const std::u16string& stateChange);
+    std::u16string getCameraToggleKeyText() const;
+    // One queued tooltip into the free box (the HUD update's step).
+    void pumpTooltipQueue();
+    // The box's time: advanced while it shows, closed at its maximum.
+    void advanceTooltipTime(f32 dt);
+    const hud::TooltipQueue& getTooltipQueue() const { return tooltips; }
+    // Control ids whose key texts the tooltips name.
+    static constexpr i32 TooltipKeyControl = 65;
+    static constexpr i32 CameraToggleControl = 66;
+    // Raised by one each time a tooltip is shown.
+    i32 guiInvalidFrames = 0;
+
+    // ---- the HUD node and its host side (MenuHud.cpp)
+    hud::HudNode* getHudNode() const;
+    // The frame's HUD feed: the local player's map view, zoom, show and expand state, the
+    // node's animation, then one queued tooltip and the box's time.
+    void feedHudNode(f32 dt);
+    i32 mapZoomLevel = 1;
+    bool areHudTooltipsOn() override { return toolTip; }
+    std::u16string firstInputName() override;
+    std::u16string lookupText(const char* key) override { return lexiconText(key); }
+    void enableMedicIcon(bool on) override;
+    void enableEngineerIcon(bool on) override;
+    void setArtilleryRequestsActive(bool on) override;
+    void setArtilleryCountdown(i32 seconds) override { artilleryCountdown = seconds; }
+    void showDesertionWarning(const std::u16string& text, i32 seconds) override;
+    void setDesertionSeconds(i32 seconds) override;
+    void playDesertionSound() override;
+    bool& desertionSoundArmed() override { return desertionSoundFlag; }
+    void setTeam1InDanger(bool on) override { setTeamInDanger(1, on); }
+    void setTeam2InDanger(bool on) override { setTeamInDanger(2, on); }
+    NearFlags& nearFlags() override { return hudNear; }
+    i32 getStartMode() override { return startingGame; }
+    bool isSpawnPickBlocked() override { return spawnPickBlocked; }
+    i32 getSelectedSpawnGroup() override { return selectedSpawnGroup; }
+    void setSelectedSpawnGroup(i32 group) override { selectedSpawnGroup = group; }
+    void setCommittedSpawnGroup(i32 group) override { committedSpawnGroup = group; }
+    void swapKitsOnClickOutside() override;
+    void swapKitsOnPick() override;
+    void swapKitsOnCommit() override;
+    // The message list: emptied, or its lines older than the seconds dropped.
+    void clearMessageList();
+    void expireMessageLines(vesk::tyr3::f64 now, vesk::tyr3::f64 seconds);
+
+    // HUD state the scan sets.
+    bool artilleryRequestsActive = false;
+    i32 artilleryCountdown = 0;
+    std::u16string desertionText;
+    i32 desertionSeconds = 0;
+    bool desertionSoundFlag = true;
+    // The sound of the desertion warning; none until the HUD's sounds are set up.
+    vesk::tyr3::sound::ISoundSource* desertionSound = nullptr;
+    std::array<bool, 3> teamInDanger{};
+    // Rises of the local team's danger flag (each plays the warning once a sound is set up).
+    i32 dangerWarnings = 0;
+    NearFlags hudNear;
+    bool spawnPickBlocked = false;
+    i32 committedSpawnGroup = 0;
+    // When each line of the message list was added (seconds of the program's clock).
+    std::vector<vesk::tyr3::f64> messageTimes;
+
 private:
     // ---- paint's steps (MenuPaint.cpp)
     bool wantsCursor() const;
@@ -486,6 +569,10 @@ private:
         ControlPoints,
         InfoMenuLines,
     };
+
+    void setTeamInDanger(i32 team, bool on);
+    hud::TooltipQueue tooltips;
+    bool hudNodeInTree = false;
 
     void initialise(GuiSystemMaker makeGuiSystem);
     bool registerActions();

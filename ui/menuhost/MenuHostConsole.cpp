@@ -1,5 +1,6 @@
 // The "game" console members that only reach the menu host: they live with the host because
 // the game library cannot see it.
+#include "ui/hud/HudNode.h"
 #include "ui/menuhost/KVMenu.h"
 #include "ui/menuhost/MenuServices.h"
 #include "ui/nodes/KvListBoxData.h"
@@ -58,5 +59,48 @@ KV_CONSOLE_METHOD(menuGameObject, "chatDstBlendFunc",
 
 const bool menuGameConsoleRegistered =
     vesk::tyr3::io::consoleRegistry().registerMethods(menuGameConsoleMethods());
+
+// The minimap's settings: the "Hud" members that reach the menu host's HUD node.
+hud::HudNode* programHudNode()
+{
+    KVMenu* menu = programMenuHost();
+    return menu ? menu->getHudNode() : nullptr;
+}
+
+KV_CONSOLE_METHOD_LIST(menuHudConsoleMethods)
+KV_CONSOLE_OBJECT(menuHudObject, menuHudConsoleMethods, "Hud", vesk::tyr3::io::ConsoleAccess::Full);
+KV_CONSOLE_METHOD(menuHudObject, "setMinimapTransparency",
+                  [](vesk::tyr3::f32 percent)
+                  {
+                      if (hud::HudNode* node = programHudNode()) node->setOpacity(1.0f - percent / 100.0f);
+                  },
+                  {.active = &hasProgramMenuHost});
+KV_CONSOLE_METHOD(menuHudObject, "setStaticMinimap",
+                  [](bool on)
+                  {
+                      if (hud::HudNode* node = programHudNode()) node->setStaticMinimap(on);
+                  },
+                  {.active = &hasProgramMenuHost});
+KV_CONSOLE_METHOD(menuHudObject, "setCameraBlink",
+                  [](vesk::tyr3::f32 hidden, vesk::tyr3::f32 period)
+                  {
+                      if (hud::HudNode* node = programHudNode()) node->setCameraBlink(hidden, period);
+                  },
+                  {.active = &hasProgramMenuHost});
+KV_CONSOLE_METHOD(menuHudObject, "setPlayerBlink",
+                  [](vesk::tyr3::f32 on, vesk::tyr3::f32 period)
+                  {
+                      if (hud::HudNode* node = programHudNode()) node->setPlayerBlink(on, period);
+                  },
+                  {.active = &hasProgramMenuHost});
+KV_CONSOLE_METHOD(menuHudObject, "setSonarRotationSpeed",
+                  [](vesk::tyr3::f32 speed)
+                  {
+                      if (hud::HudNode* node = programHudNode()) node->setSonarRotationSpeed(speed);
+                  },
+                  {.active = &hasProgramMenuHost});
+
+const bool menuHudConsoleRegistered =
+    vesk::tyr3::io::consoleRegistry().registerMethods(menuHudConsoleMethods());
 } // namespace
 } // namespace kv::ui

@@ -15,6 +15,7 @@
 #include "input/InputVocabulary.h"
 #include "io/FileManager.h"
 #include "io/InputDeviceManager.h"
+#include "ui/hud/HudNode.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
 #include "world/PlayerControl.h"
@@ -169,12 +170,11 @@ void KVMenu::preloadHudTextures()
 
 void KVMenu::loadInGameMap()
 {
-    // The HUD node that shows the map comes with the HUD; without it there is nothing to load.
-    if (!hudNode) return;
+    hud::HudNode* node = getHudNode();
+    if (!node) return;
     game::IGame* current = game::currentGameObject();
     if (!current) return;
-    const std::string path = "../../" + current->getGameLevelPath() + "Textures/InGameMap.tga";
-    KV_LOG_AT(vesk::tyr3::LogLog) << "No HUD map node for " << path;
+    node->setMapPicture(guiSystem.get(), "../../" + current->getGameLevelPath() + "Textures/InGameMap.tga");
 }
 
 // ---- paint
@@ -190,6 +190,7 @@ void KVMenu::paint(IFont* context)
     guiSystem->setCurrentPictureGroup(screenShown == MenuScreenMain     ? 1
                                       : screenShown == MenuScreenInGame ? 2
                                                                         : 4);
+    if (screenShown == MenuScreenInGame) feedHudNode(theSetup ? theSetup->frameTime : 0.0f);
     guiSystem->update(theSetup ? theSetup->frameTime : 0.0f);
     guiSystem->paint();
 
@@ -252,6 +253,8 @@ void KVMenu::linkHudNode(bool again)
     if (!mapPath || !hudNode || mapPath == hudNode) return;
     hudNode->setNext(mapPath->getNext());
     mapPath->setNext(hudNode);
+    // The in-game tree owns it from here on.
+    hudNodeInTree = true;
 }
 
 void KVMenu::switchScreen(i32 screen)
@@ -357,8 +360,8 @@ void KVMenu::countTeamKits(vesk::tyr3::IPlayer* local)
 
 f32 KVMenu::hudMapExpansion() const
 {
-    // The HUD node that opens the big map comes with the HUD.
-    return 0.0f;
+    const hud::HudNode* node = getHudNode();
+    return node ? node->getExpansion() : 0.0f;
 }
 
 void KVMenu::updateScoreBoard(IFont*)

@@ -1,6 +1,8 @@
 #include "ui/menuhost/MenuServices.h"
 
 #include "ui/menuhost/KVMenu.h"
+
+#include "foundation/Timer.h"
 #include "ui/nodes/KvListBoxData.h"
 
 #include "KVMainNewRend/Language.h"
@@ -13,6 +15,7 @@
 #include "gui/backend/Tyr3System.h"
 #include "gui/classes/ValueData.h"
 #include "platform/win32/Shell.h"
+#include "ui/hud/HudNode.h"
 
 #include <chrono>
 #include <cmath>
@@ -197,8 +200,10 @@ bool KVMenu::isLocalGame() const
 
 bool KVMenu::toggleHudDebugMap()
 {
-    // The HUD node that carries the flag comes with the HUD; without it nothing flips.
-    return false;
+    hud::HudNode* node = getHudNode();
+    if (!node) return false;
+    node->toggleDebugMap();
+    return true;
 }
 
 void KVMenu::readDataString(quil::Data* data, std::string& out)
@@ -226,8 +231,12 @@ void KVMenu::addGameMessage(const std::u16string& text, i32)
     // Column 0 stays empty; the text stands in column 1 at the list's text offset.
     messageList->addTextCell(0, std::string(), 1.0f, 1.0f, 1.0f, 1.0f);
     messageList->addWideTextCell(1, text, 1.0f, 1.0f, 1.0f, 1.0f);
+    messageTimes.push_back(vesk::tyr3::getTime());
     while (messageList->getNumRows() > MessageLineLimit)
+    {
         messageList->removeRow(0);
+        if (!messageTimes.empty()) messageTimes.erase(messageTimes.begin());
+    }
 }
 
 void KVMenu::saveServerList()

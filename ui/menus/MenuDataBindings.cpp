@@ -2,6 +2,8 @@
 // text) and registered under its page path, in the order of MenuDataList.h; the numbered
 // families; the columns of the list boxes.
 #include "ui/menuhost/KVMenu.h"
+
+#include "ui/hud/HudNode.h"
 #include "ui/nodes/KvEditNodes.h"
 #include "ui/nodes/KvListBoxData.h"
 #include "ui/nodes/KvLocale.h"
@@ -106,8 +108,9 @@ bool KVMenu::registerData()
     // The chat line's edit boxes draw the cursor, the HUD draws the text.
     sayAllData->setCursorOnly(true);
     sayTeamData->setCursorOnly(true);
-    // The in-game HUD node comes with the HUD; until then there is none to make.
-    return true;
+    // The in-game HUD node, made last; linked behind "MapPath" at the first paint.
+    hudNode = new (std::nothrow) hud::HudNode(guiSystem.get(), this);
+    return hudNode != nullptr;
 }
 
 bool KVMenu::registerFamily(Family family)

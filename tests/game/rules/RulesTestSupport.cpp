@@ -5,6 +5,7 @@
 #include "game/classes/KVClassModule.h"
 #include "world/ICamera.h"
 #include "world/ObjectManager.h"
+#include "world/physics/PhysicsModule.h"
 
 #include <new>
 #include <string>
@@ -120,6 +121,8 @@ IObject* TestSoldierTemplate::createObject()
 
 RulesFixture::RulesFixture()
 {
+    // Objects with physics take their nodes from the physics pools, which stay for the run.
+    world::physics::startPhysicsModule();
     registerRulesClasses();
     kv::game::kvClassModule()->init();
     templates().registerTypeName(TestSoldierTemplateClassId, "TestSoldier");

@@ -64,8 +64,8 @@ TEST_F(MenuHostFixture, AFreshHostHasItsInitialFields)
     ASSERT_NE(menu->joinServices, nullptr);
     EXPECT_EQ(menu->joinServices->getOwner(), menu.get());
     menu->joinServices->update(); // no list loaded: nothing to update
-    // No HUD node yet.
-    EXPECT_EQ(menu->hudNode, nullptr);
+    // The HUD node, made last.
+    EXPECT_NE(menu->getHudNode(), nullptr);
 }
 
 TEST_F(MenuHostFixture, BoundDataObjectsReadAndWriteTheFieldInPlace)

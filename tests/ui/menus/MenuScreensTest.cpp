@@ -227,9 +227,12 @@ TEST_F(MenuScreens, ScreenSwitchesUnloadTheMainAndLoadingGroupsButNeverTheHudPic
     }
     writeMenus();
     makeMenu();
+    // The HUD node looked up its own pictures when it was made; one of them
+    // ("conp_neutral.tga") is in the preload list too.
+    const std::size_t nodePictures = gui()->getPictureCount();
     menu->loadMenus(7);
     const std::size_t listed = gui()->getPictureCount();
-    EXPECT_EQ(listed, 3u + kv::ui::KVMenu::HudTextureCount);
+    EXPECT_EQ(listed, nodePictures + 3u + kv::ui::KVMenu::HudTextureCount - 1u);
     quil::Picture* mainPicture = picture("main.tga");
     quil::Picture* inGamePicture = picture("ingame.tga");
     quil::Picture* loadPicture = picture("load.tga");
@@ -412,5 +415,38 @@ TEST_F(MenuScreens, TextureDetailChoosesTheDetailReductionAndTheMipMapBias)
     }
     textures->setSkipMipmaps(0);
     side->settings.setMipMapBias(0.0f);
+}
+} // namespace
+
+namespace
+{
+const char* const InGameWithMapPathSource = R"(vesk::quil::NameNode "InGame" {
+    Next node = vesk::quil::NameNode "MapPath" {
+        Next node = vesk::quil::PictureNode {
+            Picture = "ingame.tga"
+        }
+    }
+}
+)";
+
+TEST_F(MenuScreens, HudNodeIsLinkedBehindMapPathAndGoesWithTheTree)
+{
+    std::string errors;
+    ASSERT_GT(kvtest::writeCompiledScreen(*folder, MainMenuSource, errors), 0u) << errors;
+    ASSERT_GT(kvtest::writeCompiledScreen(*folder, InGameWithMapPathSource, errors), 0u) << errors;
+    ASSERT_GT(kvtest::writeCompiledScreen(*folder, LoadMenuSource, errors), 0u) << errors;
+    makeMenu();
+    menu->loadMenus(7);
+    paintScreen(kv::ui::MenuScreenInGame);
+    auto* mapPath = dynamic_cast<quil::Node*>(gui()->findNamedObject("MapPath"));
+    ASSERT_NE(mapPath, nullptr);
+    ASSERT_NE(menu->hudNode, nullptr);
+    EXPECT_EQ(mapPath->getNext(), menu->hudNode);
+    ASSERT_NE(menu->hudNode->getNext(), nullptr);
+    EXPECT_STREQ(menu->hudNode->getNext()->getClassInfo()->getShortName(), "PictureNode");
+    // Painted without a game: nothing of the HUD, the screen still shows.
+    paintScreen(kv::ui::MenuScreenInGame);
+    // The tree releases the node with the screen (the sanitizers see a double or lost release).
+    menu.reset();
 }
 } // namespace

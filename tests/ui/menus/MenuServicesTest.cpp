@@ -136,7 +136,7 @@ TEST_F(MenuHostFixture, SmallSettersAndTheShellsView)
     menu->setUseThumbnailMap(false);
     EXPECT_FALSE(menu->getUseThumbnailMap());
     EXPECT_FALSE(menu->hudMap);
-    EXPECT_FALSE(menu->toggleHudDebugMap()) << "no HUD node";
+    EXPECT_TRUE(menu->toggleHudDebugMap());
     EXPECT_TRUE(menu->resetInitEffect());
     EXPECT_EQ(menu->initEffect, 0);
     EXPECT_EQ(menu->getMasterVolume(), 100);

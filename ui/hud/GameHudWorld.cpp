@@ -1,0 +1,287 @@
+#include "ui/hud/GameHudWorld.h"
+
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/Setup.h"
+#include "game/Game.h"
+#include "game/KVPlayer.h"
+#include "game/KVSpawnPointManager.h"
+#include "game/SpawnGroup.h"
+#include "game/rules/VehicleEntry.h"
+#include "game/vehicles/PlayerControlObject.h"
+#include "game/vehicles/PlayerControlObjectTemplate.h"
+#include "world/IArmor.h"
+#include "world/IObjectManager.h"
+#include "world/IObjectTemplate.h"
+#include "world/PlayerControl.h"
+#include "world/PlayerManager.h"
+
+#include <map>
+
+namespace kv::ui::hud
+{
+namespace world = vesk::tyr3::world;
+
+namespace
+{
+IHudRuleObjects* ruleObjects = nullptr;
+
+template <class I> I* query(vesk::tyr3::IBase* base)
+{
+    return base ? static_cast<I*>(base->queryInterface(I::IID)) : nullptr;
+}
+
+HudPlace placeOf(world::IObject* object)
+{
+    HudPlace place;
+    const vesk::tyr3::Mat4* m = object ? object->getAbsoluteMatrix() : nullptr;
+    if (!m) return place;
+    place.x = (*m)[3].x;
+    place.y = (*m)[3].y;
+    place.z = (*m)[3].z;
+    place.forwardX = (*m)[2].x;
+    place.forwardY = (*m)[2].y;
+    place.forwardZ = (*m)[2].z;
+    place.upX = (*m)[1].x;
+    place.upZ = (*m)[1].z;
+    return place;
+}
+
+f32 armourOf(world::IObject* object, bool& has)
+{
+    auto* armour =
+        object ? query<world::IArmor>(object->getComponent(world::ComponentId::Armor, world::IArmor::IID))
+               : nullptr;
+    has = armour != nullptr;
+    return armour ? armour->getHitPoints() : 0.0f;
+}
+
+// The player-control part of the object or its nearest parent that has one.
+world::IPlayerControlObject* controlPartOf(world::IObject* object)
+{
+    for (world::IObject* o = object; o; o = o->getParent())
+        if (auto* part = query<world::IPlayerControlObject>(o)) return part;
+    return nullptr;
+}
+
+class GameWorld final : public IHudWorld
+{
+public:
+    void refresh() override
+    {
+        playerRecords.clear();
+        vehicleRecords.clear();
+        occupantIds.clear();
+        flagRecords.clear();
+        pointRecords.clear();
+        depotRecords.clear();
+        artilleryRecords.clear();
+        sonarRecords.clear();
+        localRecord = HudLocal();
+        readPlayers();
+        readVehicles();
+        if (ruleObjects)
+            ruleObjects->collect(localRecord.index >= 0 ? &playerRecords[std::size_t(localRecord.index)]
+                                                        : nullptr,
+                                 flagRecords, pointRecords, depotRecords, artilleryRecords, sonarRecords);
+    }
+    bool getMapBounds(f32& minX, f32& minZ, f32& sizeX, f32& sizeZ) override
+    {
+        return ruleObjects && ruleObjects->getMapBounds(minX, minZ, sizeX, sizeZ);
+    }
+    f32 getWorldSize() override
+    {
+        return theSetup ? f32(AppSettingsConsole(*theSetup).getWorldSize()) : 0.0f;
+    }
+    i32 getGameType() override
+    {
+        return game::currentGameObject() ? game::currentGameObject()->getGamePlayMode() : 0;
+    }
+    u8 getDesertionTimeLimit() override
+    {
+        return game::currentGameObject() ? game::currentGameObject()->getDesertionTime() : 0;
+    }
+    f64 getFrameTime() override { return game::playerHooks().gameClock(); }
+    std::span<const HudPlayer> players() override { return playerRecords; }
+    const HudLocal& local() override { return localRecord; }
+    std::span<const HudVehicle> vehicles() override { return vehicleRecords; }
+    std::span<const HudFlag> flags() override { return flagRecords; }
+    std::span<const HudControlPoint> controlPoints() override { return pointRecords; }
+    std::span<const HudDepot> depots() override { return depotRecords; }
+    std::span<const HudArtilleryRequest> artilleryRequests() override { return artilleryRecords; }
+    std::span<const HudSonarContact> sonarContacts() override { return sonarRecords; }
+    bool findObject(i32 objectId, HudPlace& out) override
+    {
+        world::IObjectManager* objects = world::objectManager();
+        const auto* all = objects ? objects->getObjects() : nullptr;
+        if (!all) return false;
+        auto at = all->find(u32(objectId));
+        if (at == all->end() || !at->second) return false;
+        out = placeOf(at->second);
+        return true;
+    }
+    bool spawnGroups(i32 team, std::span<const HudSpawnGroup>& out) override
+    {
+        game::KVSpawnPointManager* manager = game::getSpawnPointManager();
+        if (!manager) return false;
+        groupRecords.clear();
+        for (const auto& [number, group] : manager->getGroups())
+        {
+            if (!group || group->team != team) continue;
+            HudSpawnGroup record;
+            record.number = i32(number);
+            record.exists = true;
+            record.available = group->isAvailable(false);
+            record.holdsSpawnPoints = !group->spawnPoints.empty();
+            const vesk::tyr3::Vec3& p = group->getPosition();
+            record.x = p.x;
+            record.z = p.z;
+            groupRecords.push_back(record);
+        }
+        out = groupRecords;
+        return true;
+    }
+    void clearRadioRequest(i32 playerId, bool medic) override
+    {
+        world::IPlayerManager* manager = world::playerManager();
+        game::KVPlayer* player = manager ? game::KVPlayer::from(manager->getPlayer(playerId)) : nullptr;
+        if (!player) return;
+        if (medic)
+            player->markMedicRequest(false);
+        else
+            player->markRepairRequest(false);
+    }
+    void setPlayerSpawnGroup(i32 group) override
+    {
+        if (game::currentGameObject() && world::playerManager())
+            game::currentGameObject()->setPlayerSpawnGroup(world::playerManager()->getLocalPlayer(), group);
+    }
+
+private:
+    void readPlayers()
+    {
+        world::IPlayerManager* manager = world::playerManager();
+        if (!manager) return;
+        vesk::tyr3::IPlayer* localPlayer = manager->getLocalPlayer();
+        for (vesk::tyr3::IPlayer* engine : manager->getPlayers())
+        {
+            game::KVPlayer* p = game::KVPlayer::from(engine);
+            if (!p) continue;
+            HudPlayer record;
+            record.id = p->getPlayerId();
+            record.team = p->getTeam();
+            record.alive = p->isAlive();
+            bool hasArmour = false;
+            record.armourZero = armourOf(p->getSecondaryObject(), hasArmour) == 0.0f && hasArmour;
+            world::IObject* control = p->getVehicle();
+            record.hasControlObject = control != nullptr;
+            record.onFoot = control && control == p->getSecondaryObject();
+            record.place = placeOf(control);
+            record.carriesFlag = p->getHasFlag();
+            record.medicRequest = p->hasMedicRequest();
+            record.medicRequestTime = p->getMedicRequestTime();
+            record.engineerRequest = p->hasRepairRequest();
+            record.engineerRequestTime = p->getRepairRequestTime();
+            record.outsideTime = p->getOutsideTime();
+            record.name = p->getName();
+            if (engine == localPlayer)
+            {
+                localRecord.index = i32(playerRecords.size());
+                localRecord.kit = p->getKit();
+                world::IObject* own = p->getSecondaryObject();
+                localRecord.ownObjectIsSoldier =
+                    own && own->getTemplate() &&
+                    own->getTemplate()->getClassId() == game::KVPlayer::SoldierClassId;
+                if (auto* view = p->getRenderView()) localRecord.viewRange = view->getFarPlane();
+                if (control && !record.onFoot)
+                {
+                    localRecord.vehicleId = i32(control->getObjectId());
+                    auto* pco = query<game::IPlayerControlObjectTemplate>(control->getTemplate());
+                    localRecord.vehicleHasArtillerySpotting = pco && pco->isArtPos();
+                    localRecord.vehicleHasSonar = pco && pco->isSonarPos();
+                }
+            }
+            playerRecords.push_back(std::move(record));
+        }
+    }
+
+    void readVehicles()
+    {
+        world::IObjectManager* objects = world::objectManager();
+        const auto* all = objects ? objects->getObjects() : nullptr;
+        if (!all) return;
+        world::IPlayerManager* players = world::playerManager();
+        const HudPlayer* local =
+            localRecord.index >= 0 ? &playerRecords[std::size_t(localRecord.index)] : nullptr;
+        for (const auto& [id, object] : *all)
+        {
+            if (!object || object->getParent()) continue;
+            world::IPlayerControlObject* part = controlPartOf(object);
+            auto* pco = query<game::IPlayerControlObjectTemplate>(object->getTemplate());
+            if (!part && !pco) continue;
+            HudVehicle record;
+            record.objectId = i32(id);
+            record.place = placeOf(object);
+            record.hidden = (object->flags & world::ObjectFlags::IsDisabled) != 0;
+            record.status = object->isRemoved();
+            bool hasArmour = false;
+            record.alive = armourOf(object, hasArmour) > 0.0f;
+            if (pco)
+            {
+                record.type = i32(pco->getVehicleType());
+                record.category = i32(pco->getVehicleCategory());
+            }
+            record.hasControlPart = part != nullptr;
+            if (auto* position = dynamic_cast<game::PlayerControlObject*>(object))
+                record.team = position->getTeam();
+            if (local && local->hasControlObject && distanceBetween(record.place, local->place) <= 5.0f)
+            {
+                const vesk::tyr3::Vec3 at{record.place.x, record.place.y, record.place.z};
+                record.entryPointNear =
+                    game::findEntryPointNear(at, local->team, 5.0f, game::EntryModeEntryRadius, nullptr) !=
+                    nullptr;
+            }
+            if (part)
+            {
+                const std::size_t first = occupantIds.size();
+                for (const auto& [seat, position] : part->getSeats())
+                    if (position && position->getPlayer() && players)
+                        occupantIds.push_back(position->getPlayer()->getPlayerId());
+                record.occupants = {occupantIds.data() + first, occupantIds.size() - first};
+            }
+            vehicleRecords.push_back(record);
+        }
+        // The spans above point into occupantIds, which no longer grows.
+        std::size_t at = 0;
+        for (HudVehicle& v : vehicleRecords)
+        {
+            const std::size_t n = v.occupants.size();
+            v.occupants = {occupantIds.data() + at, n};
+            at += n;
+        }
+    }
+
+    std::vector<HudPlayer> playerRecords;
+    HudLocal localRecord;
+    std::vector<HudVehicle> vehicleRecords;
+    std::vector<i32> occupantIds;
+    std::vector<HudFlag> flagRecords;
+    std::vector<HudControlPoint> pointRecords;
+    std::vector<HudDepot> depotRecords;
+    std::vector<HudArtilleryRequest> artilleryRecords;
+    std::vector<HudSonarContact> sonarRecords;
+    std::vector<HudSpawnGroup> groupRecords;
+};
+} // namespace
+
+void setHudRuleObjects(IHudRuleObjects* objects)
+{
+    ruleObjects = objects;
+}
+
+IHudWorld* gameHudWorld()
+{
+    static GameWorld world;
+    return game::currentGameObject() ? &world : nullptr;
+}
+} // namespace kv::ui::hud
