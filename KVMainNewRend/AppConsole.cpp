@@ -5,6 +5,7 @@
 
 #include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
+#include "platform/dinput/InjectedInput.h"
 
 namespace kv
 {
@@ -33,6 +34,23 @@ KV_CONSOLE_METHOD(debugObject, "runScriptAfterFrames",
                   {
                       if (theSetup) theSetup->runScriptAfterFrames(frames, file);
                   },
+                  {.active = &hasSetup});
+// The menus and the HUD over the world: off, the world shows from its camera alone (the
+// sample level's free-camera show).
+KV_CONSOLE_PROPERTY(
+    debugObject, "showMenus", [] { return theSetup && theSetup->menusActive; },
+    [](bool on)
+    {
+        if (!theSetup) return;
+        theSetup->menusActive = on && theSetup->menu;
+        theSetup->useHud = on;
+    },
+    {.active = &hasSetup});
+// Mouse input put into the device events, as the tests drive the program.
+KV_CONSOLE_METHOD(debugObject, "injectMouseMove",
+                  [](i32 dx, i32 dy) { platform::dinput::injectMouseMotion(dx, dy); }, {.active = &hasSetup});
+KV_CONSOLE_METHOD(debugObject, "injectMouseButton",
+                  [](i32 button, bool down) { platform::dinput::injectMouseButton(button, down); },
                   {.active = &hasSetup});
 
 // Engine settings: simulated time, world size and log routing (full access), the overlays a

@@ -4,6 +4,7 @@
 #include "ENGINE/RendPCDX8/TextureHandler.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "foundation/Log.h"
+#include "foundation/StringHelpers.h"
 
 namespace vesk::tyr3::fx
 {
@@ -25,7 +26,8 @@ GuiTexture* GuiTexture::create(const std::string& name, const std::string& folde
 {
     if (name.empty()) return nullptr;
     GuiTexture* record = new GuiTexture;
-    record->path = folder + name;
+    // A name that climbs out of the folder ("../../Kv2031/Levels/...") names the file it reaches.
+    record->path = normalisePath(folder + name);
     record->name = name;
     if (deferred) return record;
     if (record->load()) return record;

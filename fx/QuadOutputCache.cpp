@@ -164,6 +164,9 @@ void QuadOutputCache::drawAll()
     rend::IRenderer* renderer = rend::getRenderer();
     rend::IndexBlock* indexes = sharedQuadIndexes().block;
     if (!renderer || !indexes || slotMap.empty()) return;
+    // Quads painted before the cached ones reach the device first, so the cached text lies
+    // over them (a button's label over its picture).
+    if (!QuadBatcher::instance().isCapturing()) QuadBatcher::flushAll();
     const bool lock = !RenderStateCache::isLocked();
     if (lock) rend::lockStates();
     rend::setTextureFilterUnrecorded(0, d3d::TexfPoint, d3d::TexfPoint, d3d::TexfNone);

@@ -355,7 +355,8 @@ Water.envMapEnable 0
 """,
     "Show.con": """rem Shows the sample level without the game rules: its scripts in the order a level
 rem loads, then a free camera on the hill south of the yard looking north over it. The trees
-rem sway, as a game's start-up has them.
+rem sway, as a game's start-up has them. The menus and the HUD give way to the view.
+Debug.showMenus 0
 treeRenderer.swayEnable 1
 run Init.con
 run objects/Meshes.con

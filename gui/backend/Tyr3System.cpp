@@ -465,6 +465,7 @@ bool Tyr3System::beginUpdate(float dt)
     for (int i = 0; i < InputCount; ++i)
     {
         const io::GameInputSnapshot& snapshot = snapshots[i];
+        snapshotRead[i] = true;
         for (int r = 0; r < RepeatRowCount; ++r)
         {
             const RepeatRow& row = RepeatRows[r];
@@ -498,7 +499,13 @@ bool Tyr3System::beginUpdate(float dt)
 void Tyr3System::setInputSnapshot(const io::GameInputSnapshot& snapshot, int index)
 {
     if (index < 0 || index >= InputCount) return;
-    snapshots[index] = snapshot;
+    io::GameInputSnapshot merged = snapshot;
+    if (!snapshotRead[index])
+        for (u32 input = 0; input < io::GameInputSnapshot::Count; ++input)
+            if (snapshots[index].isPressed(input) && !merged.isPressed(input))
+                merged.set(input, snapshots[index].values[input]);
+    snapshots[index] = merged;
+    snapshotRead[index] = false;
 }
 
 std::u16string Tyr3System::getLocalizedString(int)

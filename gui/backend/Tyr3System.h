@@ -86,6 +86,8 @@ class Tyr3System : public quil::System
     bool beginUpdate(float dt) override;
 
     // Copies the snapshot for input index + 1; indices outside 0 to 3 are ignored.
+    // Snapshots of several ticks before one update add up: an input pressed in any of them is
+    // pressed for that update, so a click shorter than a frame is not lost.
     void setInputSnapshot(const io::GameInputSnapshot& snapshot, int index);
     // Drops the textures of the group's pictures; they load again on their next use.
     void unloadPictureGroup(int group);
@@ -128,6 +130,8 @@ private:
     std::vector<PictureEntry> pictures; // newest first
     LogStream logStream;
     io::GameInputSnapshot snapshots[InputCount];
+    // The snapshot was read by an update: the next one replaces it.
+    bool snapshotRead[InputCount] = {true, true, true, true};
     float repeatTimers[InputCount][RepeatRowCount] = {};
     rend::IRenderView* renderView = nullptr;
     bool deferPictureLoading = false;

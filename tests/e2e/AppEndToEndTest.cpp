@@ -2,6 +2,7 @@
 // and checks its log file, the files it writes and its exit code.
 #include "KVMainNewRend/ScreenShot.h"
 #include "ProgramRun.h"
+#include "ReferencePictures.h"
 #include "platform/win32/Registry.h"
 #include "support/FileSizeLimit.h"
 #include "support/ProgramInstall.h"
@@ -87,80 +88,7 @@ TEST_F(ProgramRun, TheWorldGeometryAndEffectsConsoleObjectsAnswerScripts)
 }
 
 // The sample level seen headless from two fixed cameras, each picture compared with its
-// reference under tests/data/e2e (shrunk by a box average so that single pixels of the
-// rasteriser do not count). A changed picture fails and is written beside the reference as
-// "<name>.new.tga" for review; a missing reference is written the same way.
-namespace levelimages
-{
-constexpr unsigned Shrink = 5;
-
-kv::ScreenPicture shrink(const kv::ScreenPicture& p)
-{
-    kv::ScreenPicture out;
-    out.width = p.width / Shrink;
-    out.height = p.height / Shrink;
-    out.pixels.assign(std::size_t(out.width) * out.height * 4, 0);
-    for (unsigned y = 0; y < out.height; ++y)
-        for (unsigned x = 0; x < out.width; ++x)
-            for (unsigned c = 0; c < 4; ++c)
-            {
-                unsigned sum = 0;
-                for (unsigned dy = 0; dy < Shrink; ++dy)
-                    for (unsigned dx = 0; dx < Shrink; ++dx)
-                        sum += p.pixels[(std::size_t(y * Shrink + dy) * p.width + x * Shrink + dx) * 4 + c];
-                out.pixels[(std::size_t(y) * out.width + x) * 4 + c] =
-                    kv::u8(c == 3 ? 255 : (sum + Shrink * Shrink / 2) / (Shrink * Shrink));
-            }
-    return out;
-}
-
-bool readPicture(const fs::path& file, kv::ScreenPicture& picture)
-{
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<kv::u8> bytes((std::istreambuf_iterator<char>(in)), {});
-    return !bytes.empty() && kv::decodeTarga(bytes, picture);
-}
-
-void writePicture(const fs::path& file, const kv::ScreenPicture& picture)
-{
-    fs::create_directories(file.parent_path());
-    const std::vector<kv::u8> bytes = kv::encodeTarga(picture);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// Differences of two pictures of one size: the mean over every colour channel, and the
-// share of pixels with a channel more than 48 apart.
-struct Difference
-{
-    double mean = 1e9;
-    double farShare = 1.0;
-};
-
-Difference compare(const kv::ScreenPicture& a, const kv::ScreenPicture& b)
-{
-    Difference d;
-    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) return d;
-    double sum = 0;
-    std::size_t far = 0;
-    for (std::size_t i = 0; i + 3 < a.pixels.size(); i += 4)
-    {
-        int worst = 0;
-        for (std::size_t c = 0; c < 3; ++c)
-        {
-            const int delta = std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c]));
-            sum += delta;
-            worst = std::max(worst, delta);
-        }
-        if (worst > 48) ++far;
-    }
-    const std::size_t pixels = a.pixels.size() / 4;
-    d.mean = pixels ? sum / double(pixels * 3) : 0.0;
-    d.farShare = pixels ? double(far) / double(pixels) : 0.0;
-    return d;
-}
-} // namespace levelimages
-
+// reference under tests/data/e2e.
 TEST_F(ProgramRun, TheSampleLevelRendersLikeItsReferenceImagesFromTwoCameras)
 {
     // The level and its camera, a picture, the camera moved to the hill in the north-east
@@ -200,23 +128,8 @@ TEST_F(ProgramRun, TheSampleLevelRendersLikeItsReferenceImagesFromTwoCameras)
                            kv::u32(small.pixels[i + 2]) << 16);
         EXPECT_GT(colours.size(), 200u);
 
-        const fs::path reference = references / ("SampleLevel-view" + std::to_string(view + 1) + ".tga");
-        const fs::path fresh = fs::path(reference).replace_extension(".new.tga");
-        kv::ScreenPicture expected;
-        if (!levelimages::readPicture(reference, expected))
-        {
-            levelimages::writePicture(fresh, small);
-            ADD_FAILURE() << "no reference " << reference << "; the picture is written to " << fresh;
-            continue;
-        }
-        const levelimages::Difference d = levelimages::compare(small, expected);
-        const bool same = d.mean <= 4.0 && d.farShare <= 0.02;
-        if (same)
-            fs::remove(fresh);
-        else
-            levelimages::writePicture(fresh, small);
-        EXPECT_TRUE(same) << "mean difference " << d.mean << ", share of far pixels " << d.farShare
-                          << "; the new picture is " << fresh;
+        levelimages::expectLikeReference(small, references /
+                                                    ("SampleLevel-view" + std::to_string(view + 1) + ".tga"));
     }
 }
 

@@ -79,6 +79,9 @@ TEST_F(MenuHostProgram, ThreeMenuFilesShowTheMainMenu)
     const std::string mainMenu =
         screenSource("Korvath", "vesk::quil::PathNode \"Path\" {\n        Next node = " +
                                     screenSource("KorvathMenu", pictureNode("main.tga")) + "    }");
+    // These files in place of the shipped menus' files of the same names.
+    for (const char* shipped : {"Korvath", "Path", "KorvathMenu", "InGame", "LoadMenu"})
+        fs::remove(fs::path(install) / "Menu" / shipped);
     for (const std::string& source : {mainMenu, screenSource("InGame", pictureNode("ingame.tga")),
                                       screenSource("LoadMenu", pictureNode("load.tga"))})
     {

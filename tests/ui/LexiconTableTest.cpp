@@ -5,11 +5,18 @@
 
 #include "AppTestSupport.h"
 
+#include "foundation/ClassRegistry.h"
+#include "foundation/Locale.h"
 #include "io/LexiconTable.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 using namespace uitest;
@@ -22,6 +29,28 @@ bool loadBytes(LocaleStringTable& table, const std::string& bytes, const std::st
 {
     std::vector<vesk::tyr3::u8> exact(bytes.begin(), bytes.end());
     return table.loadFromBytes(exact.data(), exact.size(), language);
+}
+
+std::u16string utf8ToUtf16(const std::string& text)
+{
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + k < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += std::size_t(extra) + 1;
+        if (c >= 0x10000)
+        {
+            out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        }
+        else
+            out.push_back(char16_t(c));
+    }
+    return out;
 }
 
 std::u16string lookup(const LocaleStringTable& table, const char* key)
@@ -130,4 +159,91 @@ TEST(LexiconTable, ReadsThroughTheFileManager)
     EXPECT_EQ(lookup(table, "greeting"), u"HALLO");
     EXPECT_FALSE(table.load("Lexicon/Missing.dat", "German"));
     EXPECT_EQ(table.size(), 0u);
+}
+
+// The registry's lexicon, as the locale manager makes it: wide texts whole (a surrogate pair
+// is one character), narrow texts in Windows-1252 or not at all.
+TEST(TableLexicon, TheRegistryLexiconAnswersWideAndNarrowTexts)
+{
+    using namespace vesk::tyr3;
+    apptest::ProgramFolder folder;
+    folder.write("LexiconAll.dat", lexiconFile({{u"", u"English", u"German"},
+                                                {u"back", u"Back", u"Zur\u00fcck"},
+                                                {u"euro", u"\u20ac 5", u"5 \u20ac"},
+                                                {u"omega", u"\u03a9", u"\u03a9"},
+                                                {u"tank", u"\U0001F6E1 tank", u"\U0001F6E1 Panzer"}}));
+    RefPtr<Lexicon> lexicon(
+        interfaceCast<Lexicon>(classRegistry().createInstance(Lexicon::ClassId, Lexicon::IID)));
+    ASSERT_TRUE(lexicon);
+    EXPECT_FALSE(lexicon->load("Missing.dat", "German"));
+    ASSERT_TRUE(lexicon->load("LexiconAll.dat", "German"));
+
+    std::wstring wide;
+    ASSERT_TRUE(lexicon->lookupWide("BACK", wide));
+    EXPECT_EQ(wide, L"Zur\u00fcck");
+    ASSERT_TRUE(lexicon->lookupWide("tank", wide));
+    EXPECT_EQ(wide, L"\U0001F6E1 Panzer");
+    EXPECT_FALSE(lexicon->lookupWide("missing", wide));
+    EXPECT_EQ(wide, L"\U0001F6E1 Panzer") << "a missing key leaves the text as it was";
+
+    struct Case
+    {
+        const char* key;
+        bool found;
+        std::string text;
+    };
+    for (const Case& c : {Case{"back", true,
+                               "Zur\xfc"
+                               "ck"},
+                          Case{"euro", true, "5 \x80"}, Case{"omega", false, ""}, Case{"tank", false, ""},
+                          Case{"missing", false, ""}})
+    {
+        std::string text;
+        EXPECT_EQ(lexicon->lookup(c.key, text), c.found) << c.key;
+        if (c.found)
+        {
+            EXPECT_EQ(text, c.text) << c.key;
+        }
+    }
+}
+
+// The shipped lexicon holds every row of its text table in every language of the table
+// (scripts/make-menu-data.py writes one from the other).
+TEST(TableLexicon, TheShippedLexiconEqualsItsTextTable)
+{
+    namespace fs = std::filesystem;
+    std::ifstream table(fs::path(KV_DATA_DIR) / "Menu/source/Lexicon.txt");
+    ASSERT_TRUE(table) << "no lexicon table";
+    std::ifstream file(fs::path(KV_DATA_DIR) / "LexiconAll.dat", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+
+    std::vector<std::string> languages;
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(table, line);)
+    {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> cells;
+        std::stringstream split(line);
+        for (std::string cell; std::getline(split, cell, '\t');)
+            cells.push_back(cell);
+        if (languages.empty())
+            languages.assign(cells.begin() + 1, cells.end());
+        else
+            rows.push_back(cells);
+    }
+    ASSERT_GE(languages.size(), 2u);
+    ASSERT_FALSE(rows.empty());
+    for (std::size_t l = 0; l < languages.size(); ++l)
+    {
+        LocaleStringTable loaded;
+        ASSERT_TRUE(loadBytes(loaded, bytes, languages[l])) << languages[l];
+        EXPECT_EQ(loaded.size(), rows.size()) << languages[l];
+        for (const auto& row : rows)
+        {
+            ASSERT_EQ(row.size(), languages.size() + 1) << row[0];
+            const char16_t* text = loaded.lookup(row[0].c_str());
+            ASSERT_NE(text, nullptr) << row[0] << " in " << languages[l];
+            EXPECT_EQ(std::u16string(text), utf8ToUtf16(row[l + 1])) << row[0] << " in " << languages[l];
+        }
+    }
 }

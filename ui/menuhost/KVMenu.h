@@ -156,6 +156,12 @@ public:
     bool PostShowEvent();
     bool HostInternetGame();
     bool HostLanGame();
+    // The host page (MenuHostPage.cpp): the level list from the level records, the chosen
+    // level and its thumbnail.
+    bool InitCreateGame();
+    bool SelectLevel();
+    // The level record of the host page's chosen level; null when there is none.
+    const LevelMenuInfo* findLevelMenuInfo(const std::string& levelName) const;
     bool PlayMenuHighLight();
     bool PlayMenuCancel();
     // The campaign and skirmish actions: single player is not offered.
@@ -246,7 +252,7 @@ public:
     // The request pass.
     void updateConfirmations() override { processRequests(); }
     bool isFullScreenPage() override { return false; }
-    void drawLoadingPage(f32, f32, IFont*) override {}
+    void drawLoadingPage(f32 percent, f32, IFont*) override { loadPercent = percent; }
     void paint(IFont* context) override;
     void showPauseText() override {}
     void hidePauseText() override {}
@@ -337,6 +343,9 @@ public:
     bool skipFrameRequest = false;
     bool startGameRequest = false;
     bool reconnectRequest = false;
+    // The host page's Host: the chosen level is hosted by the next request pass, after the
+    // loading menu was painted once.
+    bool hostRequest = false;
     u32 videoApplyMask = 0;
     i32 soundApplyRequest = 0;
     std::string defaultLevel = "Red_Canyon";
@@ -545,6 +554,7 @@ private:
     // ---- the request pass's requests (MenuRequests.cpp)
     void startCampaignGame();
     void reconnectToServer();
+    void hostChosenLevel();
     void joinFromCommandLine(const std::string& address);
     std::string commandLineJoinPassword;
     void applyVideoRequest();
@@ -580,6 +590,8 @@ private:
     void pushText(vesk::quil::WstringData* data, const std::u16string& text);
     // The host-game step of the two host pages.
     bool hostGame(bool internet);
+    // Shows the loading menu with the chosen level and asks the request pass to host it.
+    bool hostLevel();
 
     std::unique_ptr<vesk::tyr3::menu::Tyr3System> guiSystem;
     std::vector<vesk::quil::Object*> unregistered;

@@ -48,6 +48,12 @@ void KVMenu::processRequests()
         startGameRequest = false;
         return;
     }
+    if (hostRequest)
+    {
+        hostRequest = false;
+        hostChosenLevel();
+        return;
+    }
     if (reconnectRequest)
     {
         reconnectToServer();

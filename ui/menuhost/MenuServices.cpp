@@ -73,6 +73,8 @@ void requestQuit()
     if (theSetup) theSetup->quitRequested = true;
 }
 
+} // namespace
+
 std::u16string widenBytes(const std::string& text)
 {
     std::u16string wide;
@@ -81,7 +83,6 @@ std::u16string widenBytes(const std::string& text)
         wide.push_back(char16_t(static_cast<unsigned char>(c)));
     return wide;
 }
-} // namespace
 
 KVMenu* programMenuHost()
 {
@@ -304,7 +305,9 @@ bool KVMenu::hostGame(bool internet)
     }
     if (confirmation == 2) confirmation = 0;
     internetHost = internet;
-    return standIn(internet ? "HostInternetGame" : "HostLanGame");
+    // Hosting on the internet adds the matchmaking report, which is not built yet.
+    if (internet) return standIn("HostInternetGame");
+    return hostLevel();
 }
 
 bool KVMenu::singlePlayerNotAvailable()

@@ -27,6 +27,8 @@ std::string blendFuncToString(vesk::tyr3::i32 number);
 std::string menuLanguageFor(const std::string& installedLanguage);
 // The voice language of a soldier template (any case); empty for a template outside the table.
 std::string voiceLanguageOfTemplate(const std::string& soldierTemplateName);
+// Each byte as one 16-bit unit.
+std::u16string widenBytes(const std::string& text);
 // Radians from 0 to 2 pi, from the first point to the second in the x/z plane.
 vesk::tyr3::f32 bearingBetween(vesk::tyr3::f32 x1, vesk::tyr3::f32 y1, vesk::tyr3::f32 z1, vesk::tyr3::f32 x2,
                                vesk::tyr3::f32 y2, vesk::tyr3::f32 z2);

@@ -256,13 +256,10 @@ void KVMenu::buildProfileList()
 
 void KVMenu::selectMenuFonts()
 {
-    // Our fonts: the plain set for the languages of their own script, the Latin set for the
-    // others. A font that is not installed falls back to the GUI's default font.
-    static constexpr const char* Fonts[] = {"standard6", "Trebuchet MS11", "Trebuchet MS14",
-                                            "Trebuchet MS18"};
-    const std::string language = getInstalledLanguageName();
-    const bool ownScript = language == "Chinese" || language == "Japanese" || language == "Korean";
+    // Our fonts (data/Font): small, 11, 14 and 18 pixels; one set serves every language. A
+    // font that is not installed falls back to the GUI's default font.
+    static constexpr const char* Fonts[] = {"KvMenu11.dif", "KvMenu11.dif", "KvMenu14.dif", "KvMenu18.dif"};
     for (std::size_t i = 0; i < menuFontNames.size(); ++i)
-        menuFontNames[i] = std::string(Fonts[i]) + (ownScript ? "" : " - Latin") + ".dif";
+        menuFontNames[i] = Fonts[i];
 }
 } // namespace kv::ui

@@ -162,6 +162,24 @@ TEST_F(Tyr3SystemTest, CancelAndBackAreBothBackWithTheirOwnTimers)
     EXPECT_EQ(pointer->presses, expected);
 }
 
+// A frame that takes several input ticks: a click that is down in the first tick only is
+// still pressed for that frame's update and released in the next.
+TEST_F(Tyr3SystemTest, APressInAnEarlierTickOfTheFrameIsNotLost)
+{
+    io::GameInputSnapshot down;
+    down.set(io::c_GIOk, 1.0f);
+    io::GameInputSnapshot up;
+    up.set(io::c_GIOk, 0.0f);
+    gui.setInputSnapshot(down, 0);
+    gui.setInputSnapshot(up, 0);
+    gui.update(0.01f);
+    gui.setInputSnapshot(up, 0);
+    gui.update(0.01f);
+    gui.update(0.01f);
+    std::vector<Press> expected{{true, quil::ButtonSelect, 1, 1}, {false, quil::ButtonSelect, 1, 0}};
+    EXPECT_EQ(pointer->presses, expected);
+}
+
 TEST_F(Tyr3SystemTest, UnmappedOrWeakInputsAndBadIndicesGiveNothing)
 {
     io::GameInputSnapshot snapshot;

@@ -167,7 +167,7 @@ TEST_F(MenuLevels, TheProfileRunsOnceAndTheEditFieldsAreSetUp)
     EXPECT_FALSE(setup->quitRequested);
     EXPECT_EQ(menu->koreanTextOffset, 3.0f) << "the profile ran";
     EXPECT_EQ(menu->levelMenuInfos.size(), 1u);
-    EXPECT_EQ(menu->menuFontNames[1], "Trebuchet MS11 - Latin.dif");
+    EXPECT_EQ(menu->menuFontNames[1], "KvMenu11.dif");
     // English is installed: the offsets of the other languages stay off the lists.
     for (vesk::quil::KvListBoxData* list :
          {menu->levelsList, menu->selectedLevelsList, menu->gameTypeList, menu->skirmishLevelsList,
@@ -206,7 +206,7 @@ TEST_F(MenuLevels, TheInstalledLanguageChoosesTheListsTextOffset)
          {menu->levelsList, menu->selectedLevelsList, menu->gameTypeList, menu->skirmishLevelsList,
           menu->campaignStatisticsList, menu->campaignLevelsList})
         EXPECT_EQ(list->textOffsetY, 3.0f);
-    EXPECT_EQ(menu->menuFontNames[3], "Trebuchet MS18.dif");
+    EXPECT_EQ(menu->menuFontNames[3], "KvMenu18.dif");
 
     if (hadValue)
         registry.setString(key, "LANGUAGE", previous);

@@ -5,6 +5,7 @@
 
 #include "ui/menuhost/MenuSessionLink.h"
 #include "ui/nodes/KvEditNodes.h"
+#include "ui/nodes/KvListBoxData.h"
 
 #include "KVMainNewRend/FrameLoop.h"
 #include "game/KVPlayer.h"
@@ -488,6 +489,8 @@ TEST_F(MenuUpkeep, LocalGameSettingsOfThePages)
 TEST_F(MenuUpkeep, GoToInterfaceOpensThePageAndArmsTheShowDelay)
 {
     LogCapture log;
+    folder->write("Kv2031/Levels/Sample/Heightmap.raw", "");
+    menu->initLevels("Kv2031/Levels/");
     for (int page : {6, 5, 3})
     {
         menu->initEffect = -1;
@@ -500,7 +503,8 @@ TEST_F(MenuUpkeep, GoToInterfaceOpensThePageAndArmsTheShowDelay)
         EXPECT_EQ(menu->menuDelay, 2.0f);
     }
     EXPECT_TRUE(log.contains("StartInternetJoin")) << "6 runs the internet join page's entry";
-    EXPECT_TRUE(log.contains("InitCreateGame")) << "3 runs the host page's entry";
+    ASSERT_NE(menu->levelsList, nullptr);
+    EXPECT_EQ(menu->levelsList->getNumRows(), 1) << "3 runs the host page's entry, which lists the levels";
     // The single-player pages are not offered: the program goes on.
     menu->goToInterface(1);
     EXPECT_FALSE(setup->quitRequested);

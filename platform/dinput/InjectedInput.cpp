@@ -1,0 +1,40 @@
+#include "platform/dinput/InjectedInput.h"
+
+#include <SDL.h>
+
+#include <iterator>
+
+namespace platform::dinput
+{
+namespace
+{
+bool push(SDL_Event& event)
+{
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+    return SDL_PushEvent(&event) > 0;
+}
+} // namespace
+
+bool injectMouseMotion(int dx, int dy)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.timestamp = SDL_GetTicks();
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    return push(event);
+}
+
+bool injectMouseButton(int button, bool down)
+{
+    static constexpr Uint8 Buttons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+    if (button < 0 || button >= int(std::size(Buttons))) return false;
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.timestamp = SDL_GetTicks();
+    event.button.button = Buttons[button];
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    return push(event);
+}
+} // namespace platform::dinput

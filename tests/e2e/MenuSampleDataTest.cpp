@@ -1,0 +1,137 @@
+// The program on the shipped menus: the main menu and the host page match their reference
+// pictures, Host hosts the chosen level, Exit ends the run, and the second language of the
+// lexicon shows its words. Input comes as injected mouse moves and clicks; the pointer starts
+// at the screen's centre and moves about 1.2 pixels a mouse count (the menus read the mouse
+// per second, so the step varies with the input ticks' timing): targets are reached by short
+// moves from the centre or from a corner, where the pointer stops.
+#include "ProgramRun.h"
+#include "ReferencePictures.h"
+
+#include "KVMainNewRend/ScreenShot.h"
+#include "platform/win32/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+using e2etest::ProgramRun;
+using e2etest::RunResult;
+
+// Clicks need the button down over a few input ticks: steps are this many frames apart.
+constexpr int StepFrames = 10;
+
+class ShippedMenus : public ProgramRun
+{
+protected:
+    // Runs the steps (console lines) one after the other, the first after a few frames.
+    void steps(const std::vector<std::string>& lines)
+    {
+        write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            std::string text = lines[i] + "\n";
+            if (i + 1 < lines.size())
+                text += "Debug.runScriptAfterFrames " + std::to_string(StepFrames) + " Tests/Step" +
+                        std::to_string(i + 1) + ".con\n";
+            write("Tests/Step" + std::to_string(i) + ".con", text);
+        }
+    }
+    static std::string moveTo(int countsX, int countsY)
+    {
+        return "Debug.injectMouseMove " + std::to_string(countsX) + " " + std::to_string(countsY);
+    }
+    kv::ScreenPicture shot(int index) const
+    {
+        kv::ScreenPicture picture;
+        EXPECT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(index), picture))
+            << "no screenshot " << index;
+        return picture;
+    }
+    void expectCleanMenuLog() const
+    {
+        const std::string log = logText();
+        for (const char* text : {"not found", "Quil: Error", "No menu files", "KvMenu init fails"})
+            EXPECT_EQ(log.find(text), std::string::npos) << text << "\n" << log;
+    }
+    static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
+};
+
+const std::string Press = "Debug.injectMouseButton 0 1";
+const std::string Release = "Debug.injectMouseButton 0 0";
+const std::string Shot = "renderer.createBackBufferImage";
+// From the centre to the main menu's Host button; to the bottom-right corner, and from there
+// to the host page's Host.
+const std::string ToHostButton = "Debug.injectMouseMove 0 -65";
+const std::string ToCorner = "Debug.injectMouseMove 2000 2000";
+const std::string ToHostPageHost = "Debug.injectMouseMove -192 -90";
+
+TEST_F(ShippedMenus, TheMainMenuAndTheHostPageLookLikeTheirReferences)
+{
+    steps({Shot, ToHostButton, Press, Release, Shot, "quit"});
+    const RunResult result = run({"+restart", "1"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    expectCleanMenuLog();
+    levelimages::expectLikeReference(levelimages::shrink(shot(0)), reference("MainMenu.tga"));
+    // The host page lists "Sample", chosen, with its thumbnail.
+    levelimages::expectLikeReference(levelimages::shrink(shot(1)), reference("HostPage.tga"));
+}
+
+TEST_F(ShippedMenus, HostHostsTheChosenLevelAndLeavesTheMenus)
+{
+    steps({ToHostButton, Press, Release, ToCorner, ToHostPageHost, Press, Release,
+           "Debug.runScriptAfterFrames 30 Tests/Last.con"});
+    write("Tests/Last.con", Shot + "\nDebug.runScriptAfterFrames 2 Tests/Quit.con\n");
+    write("Tests/Quit.con", "quit\n");
+    const RunResult result = run({"+restart", "1"}, 120);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << logText();
+    const std::string log = logText();
+    EXPECT_NE(log.find("Host page: hosting Sample"), std::string::npos) << log;
+    EXPECT_NE(log.find("Hosting level Sample on port"), std::string::npos) << log;
+    // The level, not a menu: the picture differs from the host page throughout.
+    kv::ScreenPicture page;
+    ASSERT_TRUE(levelimages::readPicture(reference("HostPage.tga"), page));
+    const levelimages::Difference d = levelimages::compare(levelimages::shrink(shot(0)), page);
+    EXPECT_GT(d.farShare, 0.5) << "the menus still show";
+}
+
+TEST_F(ShippedMenus, AClickOnExitEndsTheRun)
+{
+    quitAfterFrames(400);
+    steps({"Debug.injectMouseMove 0 100", Press, Release});
+    const RunResult result = run({"+restart", "1"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_FALSE(fs::exists(fs::path(install) / "Tests/Done.txt")) << "the run ended before its quit script";
+    EXPECT_NE(logText().find("Shutdown complete"), std::string::npos);
+}
+
+TEST_F(ShippedMenus, TheSecondLanguageShowsItsWordsOnTheMainMenu)
+{
+    namespace pw = platform::win32;
+    {
+        pw::Registry settings(home + "/registry.ini");
+        pw::RegistryKey key;
+        ASSERT_EQ(
+            settings.createKey(pw::RegistryKey::localMachine(), "SOFTWARE\\VI VADOZ\\Korvath 2031", key),
+            pw::RegistryResult::Success);
+        ASSERT_EQ(settings.setString(key, "LANGUAGE", "German"), pw::RegistryResult::Success);
+    }
+    steps({Shot, "quit"});
+    const RunResult result = run({"+restart", "1"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    expectCleanMenuLog();
+    const kv::ScreenPicture german = levelimages::shrink(shot(0));
+    levelimages::expectLikeReference(german, reference("MainMenu-German.tga"));
+    kv::ScreenPicture english;
+    ASSERT_TRUE(levelimages::readPicture(reference("MainMenu.tga"), english));
+    EXPECT_GT(levelimages::compare(german, english).mean, 0.0) << "the buttons' words differ";
+}
+} // namespace
