@@ -131,14 +131,7 @@ bool KVSpawnPointObject::spawnObject(IObject* object, float time)
 bool KVSpawnPointObject::isUsable(bool forAI, i32 team)
 {
     if (!enabled) return false;
-    for (IObject* o = this; o; o = o->getParent())
-    {
-        auto* armor =
-            interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID));
-        if (!armor) continue;
-        if (armor->hasBeenDestroyed()) return false;
-        break;
-    }
+    if (world::IArmor* armor = armorOnWayUp(this); armor && armor->hasBeenDestroyed()) return false;
     if (forAI && spawnTemplate && spawnTemplate->getAIEnterOnSpawn())
         return findEntryPointNear(*getAbsolutePosition(), team, BotEntryRadius, EntryModeDistance, nullptr) !=
                nullptr;

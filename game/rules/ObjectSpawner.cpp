@@ -49,8 +49,7 @@ IObject* liveObject(i32 id)
 
 bool ownArmorDestroyed(IObject* o)
 {
-    auto* armor =
-        interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID));
+    world::IArmor* armor = armorOf(o);
     return armor && armor->hasBeenDestroyed();
 }
 

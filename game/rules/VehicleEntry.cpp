@@ -80,9 +80,7 @@ void setObjectEditorActive(bool on)
 world::IArmor* armorOnWayUp(IObject* o)
 {
     for (; o; o = o->getParent())
-        if (auto* armor =
-                interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID)))
-            return armor;
+        if (world::IArmor* armor = armorOf(o)) return armor;
     return nullptr;
 }
 

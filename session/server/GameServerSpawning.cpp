@@ -10,6 +10,7 @@
 #include "game/SpawnGroup.h"
 #include "game/classes/GameClassIds.h"
 #include "game/classes/GameObjectHelpers.h"
+#include "game/rules/VehicleEntry.h"
 #include "game/soldier/KVSoldier.h"
 #include "net/replication/PlayerMessages.h"
 #include "session/server/ServerRuleHooks.h"
@@ -109,16 +110,6 @@ IObject* localCameraObject()
     IPlayer* local = kv::game::getLocalPlayer();
     world::ICamera* camera = local ? local->getCamera() : nullptr;
     return camera ? queryInterfaceAs<IObject>(static_cast<IBase*>(camera)) : nullptr;
-}
-
-// The first armour from the object up its parents.
-world::IArmor* armorAbove(IObject* o)
-{
-    for (; o; o = o->getParent())
-        if (auto* armor =
-                interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID)))
-            return armor;
-    return nullptr;
 }
 
 void postAlive(GameServer& server, KVPlayer* p)
@@ -261,7 +252,7 @@ bool GameServer::spawnPlayer(IPlayer* player)
     p->setSpawnGroup(0);
     if (!p->isBot())
         if (world::FreeCamera* freeCamera = p->getFreeCamera()) freeCamera->setMode(false, nullptr);
-    if (world::IArmor* armor = armorAbove(soldier)) armor->setLastHeight(position.y);
+    if (world::IArmor* armor = kv::game::armorOnWayUp(soldier)) armor->setLastHeight(position.y);
     return kitGiven;
 }
 

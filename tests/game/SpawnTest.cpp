@@ -6,6 +6,7 @@
 #include "game/KVSpawnPoint.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/classes/GameClassIds.h"
+#include "game/classes/GameObjectHelpers.h"
 #include "game/classes/KVClassModule.h"
 #include "io/MemoryStream.h"
 #include "support/LogCapture.h"
@@ -59,10 +60,7 @@ protected:
               name);
         return dynamic_cast<world::SimpleObject*>(manager().getActiveObject());
     }
-    static world::IArmor* armorOf(IObject* o)
-    {
-        return interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID));
-    }
+    static world::IArmor* armorOf(IObject* o) { return kv::game::armorOf(o); }
     // Which points a group offers over many draws.
     static std::set<ISpawnPoint*> offered(SpawnGroup& g, bool forAI)
     {

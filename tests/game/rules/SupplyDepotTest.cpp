@@ -2,6 +2,7 @@
 // and repair within their stocks, the team rule, the reach, and the ticks of the game clock.
 #include "RulesTestSupport.h"
 
+#include "game/classes/GameObjectHelpers.h"
 #include "game/rules/SupplyDepot.h"
 #include "game/vehicles/PlayerControlObject.h"
 #include "game/weapons/KVFireArms.h"
@@ -46,10 +47,7 @@ protected:
         if (rifleOut) *rifleOut = rifle;
         return s;
     }
-    static world::IArmor* armorOf(IObject* o)
-    {
-        return interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID));
-    }
+    static world::IArmor* armorOf(IObject* o) { return kv::game::armorOf(o); }
     i32 playerCount = 0;
 };
 
