@@ -14,6 +14,7 @@
 #pragma once
 
 #include "KVMainNewRend/KVMenu.h"
+#include "input/ControlsPageTables.h"
 #include "ui/hud/HudWorld.h"
 #include "ui/hud/TooltipQueue.h"
 
@@ -23,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk::quil
@@ -129,6 +131,31 @@ public:
     bool standIn(const char* name);
     // 1 Common, 2 Infantry, 3 Land/Sea, 4 Air, 0 none.
     static i32 getControlsPage(i32 controlId);
+
+    // ---- control configuration and control script lines (MenuControlScripts.cpp)
+    // The other control of an axis pair (and of next/previous item); 0 for any other id.
+    static i32 getOppositeControl(i32 controlId);
+    // The slot's input name without "Mouse_" or "Joystick_".
+    std::string getControlInputName(i32 controlId, bool primary) const;
+    // "IDFMouse", "IDFGameController_0", "MWheel" or "IDFKeyboard" by the slot's binding.
+    std::string getControlDevice(i32 controlId, bool primary) const;
+    // "addButtonToTriggerMapping" for a mouse or controller binding, else "addKeyToTriggerMapping".
+    std::string getTriggerMethod(i32 controlId, bool primary) const;
+    // The text a page shows for the input: the key's character, else the input's lexicon text.
+    static std::u16string getInputDisplayText(const std::string& inputName);
+    // Stores the binding in the current control ("ActiveKey") and slot ("Alternate"); an axis
+    // binding it replaces also leaves the opposite control's slot.
+    void setControlBinding(const std::string& inputName, const std::u16string& displayText);
+    // Appends the lines of the table's rows from the first row on.
+    void writeControlRows(std::string& out, vesk::tyr3::io::ControlsPageTable table, i32 firstRow) const;
+    // Appends the one line of a row and slot; nothing when the inputs it needs are unbound.
+    void writeControlLine(std::string& out, i32 controlId, std::string_view action, std::string_view mode,
+                          const std::string& positive, const std::string& negative, bool alternate) const;
+    // Takes a script line back into the bindings of the table's controls; true when a row took it.
+    bool parseControlLine(std::string_view line, vesk::tyr3::io::ControlsPageTable table, bool gameInputs);
+    // Empties both slots of the page's controls (1 to 4), or of every control.
+    void clearControlsPage(i32 page);
+    void clearAllControls();
 
     // ---- services (MenuServices.cpp)
     static std::string getMenuLanguage();
