@@ -157,6 +157,65 @@ public:
     void clearControlsPage(i32 page);
     void clearAllControls();
 
+    // ---- the four controls pages (MenuControlsPages.cpp); pages 1 Common, 2 Infantry, 3 Land/Sea, 4 Air
+    struct ControlsPageInfo
+    {
+        i32 page;
+        const char* mapName;
+        vesk::tyr3::io::ControlsPageTable table;
+        f32 KVMenu::*shown;
+        f32 KVMenu::*applied;
+        bool KVMenu::*invert;
+        f32 KVMenu::*keyboard;
+        const char* mouseSetter;
+        const char* keyboardSetter;
+    };
+    static const ControlsPageInfo& controlsPageInfo(i32 page);
+    // "Settings/Profiles/<profile>/Controls/<page file>".
+    static std::string controlScriptPath(i32 page, const std::string& profile);
+    // The text of "Settings/Controls.con": the run lines of every page, or of the one page given.
+    static std::string controlsEntryText(const std::string& profile, i32 onlyPage);
+    // The page's script from its bindings and settings; the shown sensitivity becomes the applied one.
+    std::string controlScriptText(i32 page);
+    void writeCommonPlayerInput(std::string& out) const;
+    // False (save status 4) when a file could not be written.
+    bool saveControlsPage(i32 page);
+    bool loadControlsPage(i32 page);
+    bool defaultControlsPage(i32 page);
+    // The console setters of the pages' sensitivities and invert flags.
+    void setMouseSensitivity(i32 page, f32 value);
+    void setMouseInvert(i32 page, bool on);
+    void setKeyboardSensitivity(i32 page, f32 value);
+    // Marks the controls that share an input with another control in force at the same time.
+    void checkControlConflicts();
+    bool SaveCommonControls();
+    bool SaveInfantryControls();
+    bool SaveLandSeaControls();
+    bool SaveAirControls();
+    bool LoadCommonControls();
+    bool LoadInfantryControls();
+    bool LoadLandSeaControls();
+    bool LoadAirControls();
+    bool ResetCommonControls();
+    bool ResetInfantryControls();
+    bool ResetLandSeaControls();
+    bool ResetAirControls();
+    bool DefaultCommonControls();
+    bool DefaultInfantryControls();
+    bool DefaultLandSeaControls();
+    bool DefaultAirControls();
+    bool SaveAllControls();
+    bool LoadAllControls();
+    bool DefaultAllControls();
+    // Makes the profile current; a name without a profile folder becomes "Custom".
+    void setProfile(std::string name);
+    // The applied mouse sensitivities of the vehicle pages (the Common one is mouseSensitivity).
+    f32 infMouseSensitivityApplied = 0.5f;
+    f32 landSeaMouseSensitivityApplied = 0.5f;
+    f32 airMouseSensitivityApplied = 0.5f;
+    // Set when a save may have changed the radio keys.
+    bool radioKeysChanged = false;
+
     // ---- services (MenuServices.cpp)
     static std::string getMenuLanguage();
     std::string getVoiceLanguage(const std::string& soldierTemplateName) const;
@@ -479,12 +538,15 @@ public:
     static constexpr i32 MessageLineLimit = 6;
 
     // ---- tooltip box and queue (MenuTooltips.cpp)
-    void queueTooltip(u32 id, const std::string& key, f32 duration, bool small, i32 parameterCount, i32 priority,
-                      bool once) override;
-    void openTooltip(u32 id, const std::string& key, f32 duration, bool small, i32 parameterCount, i32 priority,
-                     bool once);
+    void queueTooltip(u32 id, const std::string& key, f32 duration, bool small, i32 parameterCount,
+                      i32 priority, bool once) override;
+    void openTooltip(u32 id, const std::string& key, f32 duration, bool small, i32 parameterCount,
+                     i32 priority, bool once);
     void closeTooltip(u32 id) override;
-    void closeCurrentTooltip() { closeTooltip(u32(toolTipIndex)); }
+    void closeCurrentTooltip()
+    {
+        closeTooltip(u32(toolTipIndex));
+    }
     void setTooltipParameter(u32 id, u32 index, const std::u16string& text);
     std::u16string getTooltipParameter(u32 id, u32 index) const;
     void setTooltipOptionText(u32 id, u32 index, const std::u16string& text) override
@@ -497,7 +559,10 @@ public:
     void pumpTooltipQueue();
     // The box's time: advanced while it shows, closed at its maximum.
     void advanceTooltipTime(f32 dt);
-    const hud::TooltipQueue& getTooltipQueue() const { return tooltips; }
+    const hud::TooltipQueue& getTooltipQueue() const
+    {
+        return tooltips;
+    }
     // Control ids whose key texts the tooltips name.
     static constexpr i32 TooltipKeyControl = 65;
     static constexpr i32 CameraToggleControl = 66;
@@ -510,25 +575,61 @@ public:
     // node's animation, then one queued tooltip and the box's time.
     void feedHudNode(f32 dt);
     i32 mapZoomLevel = 1;
-    bool areHudTooltipsOn() override { return toolTip; }
+    bool areHudTooltipsOn() override
+    {
+        return toolTip;
+    }
     std::u16string firstInputName() override;
-    std::u16string lookupText(const char* key) override { return lexiconText(key); }
+    std::u16string lookupText(const char* key) override
+    {
+        return lexiconText(key);
+    }
     void enableMedicIcon(bool on) override;
     void enableEngineerIcon(bool on) override;
     void setArtilleryRequestsActive(bool on) override;
-    void setArtilleryCountdown(i32 seconds) override { artilleryCountdown = seconds; }
+    void setArtilleryCountdown(i32 seconds) override
+    {
+        artilleryCountdown = seconds;
+    }
     void showDesertionWarning(const std::u16string& text, i32 seconds) override;
     void setDesertionSeconds(i32 seconds) override;
     void playDesertionSound() override;
-    bool& desertionSoundArmed() override { return desertionSoundFlag; }
-    void setTeam1InDanger(bool on) override { setTeamInDanger(1, on); }
-    void setTeam2InDanger(bool on) override { setTeamInDanger(2, on); }
-    NearFlags& nearFlags() override { return hudNear; }
-    i32 getStartMode() override { return startingGame; }
-    bool isSpawnPickBlocked() override { return spawnPickBlocked; }
-    i32 getSelectedSpawnGroup() override { return selectedSpawnGroup; }
-    void setSelectedSpawnGroup(i32 group) override { selectedSpawnGroup = group; }
-    void setCommittedSpawnGroup(i32 group) override { committedSpawnGroup = group; }
+    bool& desertionSoundArmed() override
+    {
+        return desertionSoundFlag;
+    }
+    void setTeam1InDanger(bool on) override
+    {
+        setTeamInDanger(1, on);
+    }
+    void setTeam2InDanger(bool on) override
+    {
+        setTeamInDanger(2, on);
+    }
+    NearFlags& nearFlags() override
+    {
+        return hudNear;
+    }
+    i32 getStartMode() override
+    {
+        return startingGame;
+    }
+    bool isSpawnPickBlocked() override
+    {
+        return spawnPickBlocked;
+    }
+    i32 getSelectedSpawnGroup() override
+    {
+        return selectedSpawnGroup;
+    }
+    void setSelectedSpawnGroup(i32 group) override
+    {
+        selectedSpawnGroup = group;
+    }
+    void setCommittedSpawnGroup(i32 group) override
+    {
+        committedSpawnGroup = group;
+    }
     void swapKitsOnClickOutside() override;
     void swapKitsOnPick() override;
     void swapKitsOnCommit() override;

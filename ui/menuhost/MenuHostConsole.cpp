@@ -57,6 +57,31 @@ KV_CONSOLE_METHOD(menuGameObject, "chatDstBlendFunc",
                   { return chatBlendFunc(given, name, &vesk::quil::TextQuadParams::destBlend); },
                   {.minArguments = 0, .active = &hasProgramMenuHost});
 
+// The controls pages' settings, set by their scripts.
+#define KV_CONTROLS_SETTER(name, type, call)                                                                 \
+    KV_CONSOLE_METHOD(menuGameObject, name,                                                                  \
+                      [](type value)                                                                         \
+                      {                                                                                      \
+                          if (KVMenu* menu = programMenuHost()) menu->call;                                  \
+                      },                                                                                     \
+                      {.active = &hasProgramMenuHost});
+KV_CONTROLS_SETTER("setCommonMouseSensitivity", vesk::tyr3::f32, setMouseSensitivity(1, value))
+KV_CONTROLS_SETTER("setInfMouseSensitivity", vesk::tyr3::f32, setMouseSensitivity(2, value))
+KV_CONTROLS_SETTER("setInfMouseInvert", bool, setMouseInvert(2, value))
+KV_CONTROLS_SETTER("setLandSeaMouseSensitivity", vesk::tyr3::f32, setMouseSensitivity(3, value))
+KV_CONTROLS_SETTER("setLandSeaMouseInvert", bool, setMouseInvert(3, value))
+KV_CONTROLS_SETTER("setLandSeaKeyboardSensitivity", vesk::tyr3::f32, setKeyboardSensitivity(3, value))
+KV_CONTROLS_SETTER("setAirMouseSensitivity", vesk::tyr3::f32, setMouseSensitivity(4, value))
+KV_CONTROLS_SETTER("setAirMouseInvert", bool, setMouseInvert(4, value))
+KV_CONTROLS_SETTER("setAirKeyboardSensitivity", vesk::tyr3::f32, setKeyboardSensitivity(4, value))
+#undef KV_CONTROLS_SETTER
+KV_CONSOLE_METHOD(menuGameObject, "setProfile",
+                  [](const std::string& name)
+                  {
+                      if (KVMenu* menu = programMenuHost()) menu->setProfile(name);
+                  },
+                  {.active = &hasProgramMenuHost});
+
 const bool menuGameConsoleRegistered =
     vesk::tyr3::io::consoleRegistry().registerMethods(menuGameConsoleMethods());
 

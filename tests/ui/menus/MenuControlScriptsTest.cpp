@@ -421,3 +421,230 @@ TEST_F(ControlScripts, ClearingOnePageKeepsTheOthers)
 }
 } // namespace
 } // namespace menutest
+
+namespace menutest
+{
+namespace
+{
+namespace io = vesk::tyr3::io;
+
+class ControlsPages : public MenuHostFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuHostFixture::SetUp();
+        folder->write("Settings/Profiles/Custom/Profile.con", "");
+        folder->write("Settings/Profiles/Default/Profile.con", "");
+        menu->currentProfile = "Custom";
+    }
+    void bind(i32 id, bool alternateSlot, const std::string& input)
+    {
+        menu->activeKey = id;
+        menu->alternate = alternateSlot;
+        menu->setControlBinding(input, kv::ui::KVMenu::getInputDisplayText(input));
+    }
+    std::string script(const std::string& profile, const char* file) const
+    {
+        return folder->read("Settings/Profiles/" + profile + "/Controls/" + file);
+    }
+    static std::string entry(const std::string& profile)
+    {
+        return "rem ** " + profile + " **\nrun Profiles/" + profile + "/Controls/Common.con\nrun Profiles/" +
+               profile + "/Controls/Infantry.con\nrun Profiles/" + profile +
+               "/Controls/Land.con\nrun Profiles/" + profile + "/Controls/Air.con\n";
+    }
+};
+
+TEST_F(ControlsPages, InfantrySaveWritesTheScriptAndLoadsItBack)
+{
+    bind(6, false, "IDKey_W");
+    bind(7, false, "IDKey_S");
+    bind(16, false, "MWheelUp");
+    bind(17, false, "MWheelDown");
+    bind(13, false, "Mouse_IDButton_0");
+    bind(0, false, "IDKey_E");
+    menu->infMouseSensitivity = 0.75f;
+    menu->infMouseInvert = true;
+    ASSERT_TRUE(menu->saveControlsPage(2));
+
+    EXPECT_EQ(folder->read("Settings/Controls.con"), entry("Custom"));
+    const std::string golden =
+        "rem *** Controlmaps ***\n\n"
+        "rem *** Player Input ***\n"
+        "ControlMap.create defaultPlayerInputControlMap\n"
+        "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S\n"
+        "ControlMap.addButtonToTriggerMapping c_PIFire IDFMouse IDButton_0 c_CMPushAndHold\n"
+        "ControlMap.addAxisToTriggerMapping c_PINextItem c_PIPrevItem IDFMouse IDAxis_2\n"
+        "ControlMap.addAxisToAxisMapping c_PIMouseLookX IDFMouse IDAxis_0 0\n"
+        "ControlMap.addAxisToAxisMapping c_PIMouseLookY IDFMouse IDAxis_1 0\n"
+        "rem *** For free camera ***\n"
+        "ControlMap.addKeyToTriggerMapping c_PIRun IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold\n"
+        "\nrem *** Additional variables***\n"
+        "game.setInfMouseSensitivity 0.750000\n"
+        "game.setInfMouseInvert 1\n"
+        "\nrem *** Common Player Input ***\n"
+        "ControlMap.addKeyToTriggerMapping c_PIUse IDFKeyboard IDKey_E c_CMPushAndHold\n"
+        "ControlMap.addKeysToAxisMapping c_PICameraX IDFKeyboard IDKey_Numpad6 IDKey_Numpad4\n"
+        "ControlMap.addKeysToAxisMapping c_PICameraY IDFKeyboard IDKey_Numpad8 IDKey_Numpad2\n";
+    EXPECT_EQ(script("Custom", "Infantry.con"), golden);
+    EXPECT_EQ(menu->infMouseSensitivityApplied, 0.75f);
+
+    // The save ended with a load: the page holds what the file holds.
+    EXPECT_EQ(menu->primaryKeyNames[6], "IDKey_W");
+    EXPECT_EQ(menu->primaryKeyNames[16], "MWheelUp");
+    EXPECT_EQ(menu->primaryKeyNames[17], "MWheelDown");
+
+    // A reset replaces unsaved bindings by the file's.
+    bind(13, false, "IDKey_F");
+    bind(14, false, "IDKey_R");
+    EXPECT_TRUE(menu->ResetInfantryControls());
+    EXPECT_EQ(menu->primaryKeyNames[13], "Mouse_IDButton_0");
+    EXPECT_TRUE(menu->primaryKeyNames[14].empty());
+    // The Common control is not the Infantry page's: a load leaves it.
+    EXPECT_EQ(menu->primaryKeyNames[0], "IDKey_E");
+}
+
+TEST_F(ControlsPages, ScriptsWithCarriageReturnsLoad)
+{
+    folder->write("Settings/Profiles/Custom/Controls/Air.con",
+                  "rem *** Controlmaps ***\r\n\r\nControlMap.create AirPlayerInputControlMap\r\n"
+                  "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S\r\n"
+                  "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_Space c_CMPushAndHold 1\r\n");
+    EXPECT_TRUE(menu->LoadAirControls());
+    EXPECT_EQ(menu->primaryKeyNames[43], "IDKey_W");
+    EXPECT_EQ(menu->primaryKeyNames[44], "IDKey_S");
+    EXPECT_EQ(menu->alternateKeyNames[63], "IDKey_Space");
+}
+
+TEST_F(ControlsPages, SavingUnderDefaultMovesToCustom)
+{
+    menu->setProfile("Default");
+    ASSERT_EQ(menu->currentProfile, "Default");
+    bind(51, false, "Mouse_IDButton_1");
+    ASSERT_TRUE(menu->saveControlsPage(4));
+    EXPECT_EQ(menu->currentProfile, "Custom");
+    EXPECT_EQ(folder->read("Settings/Controls.con"), entry("Custom"));
+    EXPECT_TRUE(folder->exists("Settings/Profiles/Custom/Controls/Air.con"));
+    EXPECT_FALSE(folder->exists("Settings/Profiles/Default/Controls/Air.con"));
+}
+
+TEST_F(ControlsPages, CommonSaveRewritesTheVehicleScripts)
+{
+    bind(2, false, "IDKey_T");
+    bind(60, false, "IDKey_Escape");
+    ASSERT_TRUE(menu->saveControlsPage(1));
+    const std::string common = script("Custom", "Common.con");
+    EXPECT_NE(common.find("ControlMap.create defaultGameControlMap\n"
+                          "ControlMap.addKeyToTriggerMapping c_GISayAll IDFKeyboard IDKey_T c_CMNonRepetive\n"
+                          "ControlMap.addKeyToTriggerMapping c_GIInGameMenu IDFKeyboard IDKey_Escape "
+                          "c_CMNonRepetive\n"),
+              std::string::npos);
+    EXPECT_NE(common.find("\nrem *** Additional variables***\ngame.setCommonMouseSensitivity 0.200000\n"),
+              std::string::npos);
+    EXPECT_TRUE(common.ends_with("\nrem *** Run User defined control map file ***\nrun User.con\n"));
+    const std::string commonRows =
+        "\nrem *** Common Player Input ***\n"
+        "ControlMap.addKeyToTriggerMapping c_PISayAll IDFKeyboard IDKey_T c_CMNonRepetive\n"
+        "ControlMap.addKeysToAxisMapping c_PICameraX IDFKeyboard IDKey_Numpad6 IDKey_Numpad4\n";
+    EXPECT_NE(common.find("ControlMap.create defaultPlayerInputControlMap\nControlMap.addKeyToTriggerMapping "
+                          "c_PISayAll"),
+              std::string::npos);
+    for (const char* file : {"Infantry.con", "Land.con", "Air.con"})
+    {
+        SCOPED_TRACE(file);
+        EXPECT_NE(script("Custom", file).find(commonRows), std::string::npos);
+    }
+    // The game-only control comes back from the game line.
+    EXPECT_EQ(menu->primaryKeyNames[60], "IDKey_Escape");
+    EXPECT_EQ(menu->primaryKeyNames[2], "IDKey_T");
+}
+
+TEST_F(ControlsPages, SensitivitySettersAndUnsetSliders)
+{
+    // A slider never set takes the first value a script gives; later ones change only the applied value.
+    menu->setMouseSensitivity(4, 0.3f);
+    EXPECT_EQ(menu->airMouseSensitivity, 0.3f);
+    menu->setMouseSensitivity(4, 0.6f);
+    EXPECT_EQ(menu->airMouseSensitivity, 0.3f);
+    EXPECT_EQ(menu->airMouseSensitivityApplied, 0.6f);
+    menu->setKeyboardSensitivity(4, 0.9f);
+    menu->setMouseInvert(4, true);
+    EXPECT_EQ(menu->airKeyboardSensitivity, 0.9f);
+    EXPECT_TRUE(menu->airMouseInvert);
+    // Saving with a slider still unset writes the value in force, not -1.
+    ASSERT_EQ(menu->landSeaMouseSensitivity, -1.0f);
+    ASSERT_TRUE(menu->saveControlsPage(3));
+    const std::string land = script("Custom", "Land.con");
+    EXPECT_NE(land.find("game.setLandSeaKeyboardSensitivity 0.500000\ngame.setLandSeaMouseSensitivity "
+                        "0.500000\ngame.setLandSeaMouseInvert 0\n"),
+              std::string::npos);
+    EXPECT_EQ(menu->landSeaMouseSensitivityApplied, 0.5f);
+}
+
+TEST_F(ControlsPages, FailedWritesAreReported)
+{
+    // A file where the Controls folder belongs: the page's script cannot be written.
+    folder->write("Settings/Profiles/Custom/Controls", "not a folder");
+    folder->write("home/Settings/Profiles/Custom/Controls", "not a folder");
+    menu->showConfirmText = 0;
+    EXPECT_FALSE(menu->saveControlsPage(2));
+    EXPECT_EQ(menu->showConfirmText, 4);
+    menu->showConfirmText = 0;
+    EXPECT_TRUE(menu->SaveAllControls());
+    EXPECT_EQ(menu->showConfirmText, 4);
+}
+
+TEST_F(ControlsPages, ConflictsOfPagesInForceTogether)
+{
+    struct Case
+    {
+        i32 a, b;
+        bool conflict;
+    };
+    const Case cases[] = {
+        {10, 14, true},  // same page
+        {0, 10, true},   // Common and Infantry
+        {10, 63, false}, // Infantry and Air are never in force together
+        {6, 7, false},   // the two halves of an axis
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+        menu->clearAllControls();
+        bind(c.a, false, "IDKey_K");
+        bind(c.b, true, "IDKey_K");
+        menu->checkControlConflicts();
+        EXPECT_EQ(menu->primaryConflicts[c.a], c.conflict);
+        EXPECT_EQ(menu->alternateConflicts[c.b], c.conflict);
+        EXPECT_EQ(menu->conflictText.empty(), !c.conflict);
+    }
+    // While a conflict is marked nothing is saved.
+    bind(0, false, "IDKey_K");
+    EXPECT_TRUE(menu->SaveAllControls());
+    EXPECT_FALSE(folder->exists("Settings/Controls.con"));
+}
+
+TEST_F(ControlsPages, ProfileNames)
+{
+    folder->write("Settings/Profiles/My_Profile/Controls/Common.con", "");
+    struct Case
+    {
+        const char* name;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"My_Profile", "My_Profile"}, {"Missing", "Custom"}, {"../Custom", "Custom"}, {"", "Custom"},
+        {"Default", "Default"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        menu->setProfile(c.name);
+        EXPECT_EQ(menu->currentProfile, c.current);
+    }
+    menu->setProfile("My_Profile");
+    EXPECT_EQ(menu->profileName, "My Profile");
+}
+} // namespace
+} // namespace menutest
