@@ -238,10 +238,11 @@ void KVMenu::prepareEditFields()
     }
 }
 
-void KVMenu::loadControlSettings(const char*)
+void KVMenu::loadControlSettings(const char* group)
 {
-    // The controls pages load the profile's control scripts; until they exist the shell
-    // runs them (loadProfileOptions).
+    static constexpr const char* Groups[] = {"Common", "Infantry", "Land", "Air"};
+    for (i32 page = 1; page <= 4; ++page)
+        if (std::string_view(group) == Groups[page - 1]) loadControlsPage(page);
 }
 
 void KVMenu::loadVideoSettings()

@@ -2,7 +2,9 @@
 // and the line parse that takes them back.
 #include "MenuHostFixture.h"
 
+#include "input/ControlMapManager.h"
 #include "input/ControlsPageTables.h"
+#include "input/InputVocabulary.h"
 
 #include <set>
 #include <sstream>
@@ -437,7 +439,28 @@ protected:
         folder->write("Settings/Profiles/Custom/Profile.con", "");
         folder->write("Settings/Profiles/Default/Profile.con", "");
         menu->currentProfile = "Custom";
+        if (io::ControlMapManager* manager = io::controlMapManager())
+        {
+            currentMap = manager->getCurrent();
+            for (const char* name : MapNames)
+                if (!manager->getByName(name)) madeMaps.push_back(name);
+        }
     }
+    // The loads run the scripts, which make control maps: those are removed again.
+    void TearDown() override
+    {
+        if (io::ControlMapManager* manager = io::controlMapManager())
+        {
+            for (const char* name : madeMaps)
+                manager->deleteByName(name);
+            manager->setCurrent(currentMap);
+        }
+        MenuHostFixture::TearDown();
+    }
+    static constexpr const char* MapNames[] = {"defaultGameControlMap", "defaultPlayerInputControlMap",
+                                               "LandSeaPlayerInputControlMap", "AirPlayerInputControlMap"};
+    std::vector<const char*> madeMaps;
+    io::ControlMap* currentMap = nullptr;
     void bind(i32 id, bool alternateSlot, const std::string& input)
     {
         menu->activeKey = id;
@@ -503,6 +526,29 @@ TEST_F(ControlsPages, InfantrySaveWritesTheScriptAndLoadsItBack)
     EXPECT_TRUE(menu->primaryKeyNames[14].empty());
     // The Common control is not the Infantry page's: a load leaves it.
     EXPECT_EQ(menu->primaryKeyNames[0], "IDKey_E");
+}
+
+TEST_F(ControlsPages, ASavedScriptBuildsTheControlMap)
+{
+    io::ControlMapManager* manager = io::controlMapManager();
+    if (!manager) GTEST_SKIP() << "no control map manager in this program";
+    bind(6, false, "IDKey_W");
+    bind(7, false, "IDKey_S");
+    bind(6, true, "IDKey_ArrowUp");
+    bind(7, true, "IDKey_ArrowDown");
+    bind(13, false, "IDKey_F");
+    ASSERT_TRUE(menu->saveControlsPage(2));
+    io::ControlMap* map = manager->getByName("defaultPlayerInputControlMap");
+    ASSERT_NE(map, nullptr);
+    const io::ControlMap::AxisMappingRecord* throttle = map->findAxisRecord(i32(io::c_PIThrottle));
+    ASSERT_NE(throttle, nullptr);
+    EXPECT_EQ(throttle->primary.deviceFlags, io::IDFKeyboard);
+    EXPECT_EQ(throttle->primary.p1, io::inputDeviceKeyFromName("IDKey_W"));
+    EXPECT_EQ(throttle->primary.p2, io::inputDeviceKeyFromName("IDKey_S"));
+    EXPECT_EQ(throttle->secondary.p1, io::inputDeviceKeyFromName("IDKey_ArrowUp"));
+    const io::ControlMap::TriggerMappingRecord* fire = map->findTriggerRecord(i32(io::c_PIFire));
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->primary.code, io::inputDeviceKeyFromName("IDKey_F"));
 }
 
 TEST_F(ControlsPages, ScriptsWithCarriageReturnsLoad)
@@ -572,6 +618,13 @@ TEST_F(ControlsPages, SensitivitySettersAndUnsetSliders)
     menu->setMouseInvert(4, true);
     EXPECT_EQ(menu->airKeyboardSensitivity, 0.9f);
     EXPECT_TRUE(menu->airMouseInvert);
+    // A load runs the script: its setters reach the page.
+    menu->airMouseSensitivity = -1.0f;
+    folder->write("Settings/Profiles/Custom/Controls/Air.con",
+                  "game.setAirMouseSensitivity 0.250000\ngame.setAirMouseInvert 0\n");
+    EXPECT_TRUE(menu->LoadAirControls());
+    EXPECT_EQ(menu->airMouseSensitivity, 0.25f);
+    EXPECT_FALSE(menu->airMouseInvert);
     // Saving with a slider still unset writes the value in force, not -1.
     ASSERT_EQ(menu->landSeaMouseSensitivity, -1.0f);
     ASSERT_TRUE(menu->saveControlsPage(3));
