@@ -62,21 +62,6 @@ bool writeScript(const std::string& path, const std::string& text)
     KV_LOG_ERROR << "Could not write " << path;
     return false;
 }
-
-// The lines of a script file: split at line feeds, no empty lines, carriage returns kept.
-std::vector<std::string_view> scriptLines(const std::string& text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size())
-    {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) lines.emplace_back(text.data() + start, end - start);
-        start = end + 1;
-    }
-    return lines;
-}
 } // namespace
 
 // ---- the pages
@@ -205,7 +190,7 @@ bool KVMenu::loadControlsPage(i32 page)
         KV_LOG_AT(vesk::tyr3::LogLog) << "No control script " << path;
         return true;
     }
-    for (std::string_view line : scriptLines(text))
+    for (const std::string& line : splitLines(text))
     {
         if (info.page == 1 && parseControlLine(line, io::GameControlsTable, true)) continue;
         parseControlLine(line, info.table, false);

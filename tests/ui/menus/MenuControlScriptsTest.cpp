@@ -430,12 +430,12 @@ namespace
 {
 namespace io = vesk::tyr3::io;
 
-class ControlsPages : public MenuHostFixture
+class ControlsPages : public ControlScripts
 {
 protected:
     void SetUp() override
     {
-        MenuHostFixture::SetUp();
+        ControlScripts::SetUp();
         folder->write("Settings/Profiles/Custom/Profile.con", "");
         folder->write("Settings/Profiles/Default/Profile.con", "");
         menu->currentProfile = "Custom";
@@ -455,18 +455,12 @@ protected:
                 manager->deleteByName(name);
             manager->setCurrent(currentMap);
         }
-        MenuHostFixture::TearDown();
+        ControlScripts::TearDown();
     }
     static constexpr const char* MapNames[] = {"defaultGameControlMap", "defaultPlayerInputControlMap",
                                                "LandSeaPlayerInputControlMap", "AirPlayerInputControlMap"};
     std::vector<const char*> madeMaps;
     io::ControlMap* currentMap = nullptr;
-    void bind(i32 id, bool alternateSlot, const std::string& input)
-    {
-        menu->activeKey = id;
-        menu->alternate = alternateSlot;
-        menu->setControlBinding(input, kv::ui::KVMenu::getInputDisplayText(input));
-    }
     std::string script(const std::string& profile, const char* file) const
     {
         return folder->read("Settings/Profiles/" + profile + "/Controls/" + file);
