@@ -21,11 +21,14 @@
 #include "session/server/ServerRuleHooks.h"
 #include "support/LogCapture.h"
 #include "support/PlayerControlStub.h"
+#include "world/Armor.h"
 #include "world/CompositeObject.h"
+#include "world/FreeCamera.h"
 #include "world/EntryPoint.h"
 #include "world/ICamera.h"
 #include "world/InertPhysicsNode.h"
 #include "world/ObjectRotation.h"
+#include "world/SimpleObject.h"
 #include "world/physics/PhysicsNode.h"
 
 #include <cmath>
@@ -105,13 +108,15 @@ public:
     }
     bool isAddItemOk(world::IObject*, i32) override { return true; }
     void addItem(world::IObject*, i32) override {}
-    world::IObject* getItem(i32) override { return nullptr; }
+    world::IObject* getItem(i32 slot) override { return slot == 7 ? carried : nullptr; }
     world::IObject* removeItemObject(world::IObject* o) override { return o; }
     world::IObject* removeItem(i32) override { return nullptr; }
     void setContainerValue(u32 value) override { containerValue = value; }
     u32 getContainerValue() override { return containerValue; }
 
     u32 containerValue = 7;
+    // The item in the flag slot.
+    world::IObject* carried = nullptr;
 
 private:
     ~TestSoldier() override = default;
@@ -162,7 +167,8 @@ public:
     u32 getClassId() override { return GameClass; }
     world::IObjectTemplate* castTo(u32 id) override
     {
-        return id == GameClass ? this : TestBoxTemplate::castTo(id);
+        // Like the game's object templates, a simple-object template too.
+        return id == GameClass || id == world::TemplateClassId::SimpleObject ? this : TestBoxTemplate::castTo(id);
     }
     world::IObject* createObject() override
     {
@@ -266,6 +272,8 @@ public:
     bool aiActive() override { return ai; }
     void botEntered(i32 id) override { calls.push_back(formatString("bot entered %d", id)); }
     void botSpawned(i32 id) override { calls.push_back(formatString("bot spawned %d", id)); }
+    void botDied(i32 id) override { calls.push_back(formatString("bot died %d", id)); }
+    void removeBot(i32 id) override { calls.push_back(formatString("remove bot %d", id)); }
     std::vector<kv::session::ControlPointState> controlPoints() override { return points; }
 
     bool ai = false;
@@ -502,9 +510,11 @@ TEST_F(ServerRoundEventsTest, ASuicideWhileTheRoundRunsCostsATeamKillAndADeath)
     EXPECT_FALSE(p->isAlive());
     EXPECT_EQ(team(1).round.teamKills, 1);
     EXPECT_EQ(team(1).round.deaths, 1);
-    EXPECT_EQ(events.lines, Lines{"1 42 kind 4 player 255 other 0 weapon 0 extra 0"})
+    EXPECT_EQ(events.of(42), Lines{"1 42 kind 4 player 255 other 0 weapon 0 extra 0"})
         << "no team-kill message";
-    EXPECT_EQ(menu.calls, Lines{"line 0 Sorry DEATH"});
+    ASSERT_FALSE(menu.calls.empty());
+    EXPECT_EQ(menu.calls.front(), "line 0 Sorry DEATH");
+    EXPECT_EQ(team(1).tickets, 9) << "out of play through the despawn";
     EXPECT_FALSE(server->suicide(p->getPlayerId())) << "the dead have no life to take";
     EXPECT_EQ(team(1).round.teamKills, 1);
 }
@@ -956,3 +966,275 @@ TEST(ServerSpawnAnglesTest, TheAnglesOfARotationGiveItBack)
     }
 }
 } // namespace
+
+// ---- despawning and respawn times
+
+// The world's game as a server sees it: armour takes damage.
+class ServerWorldGame final : public world::ISimpleObjectGame
+{
+public:
+    bool isServer() override { return true; }
+};
+
+class ServerDespawnTest : public ServerRoundEventsTest
+{
+protected:
+    ServerDespawnTest() : previousWorldGame(world::simpleObjectGame()) { world::setSimpleObjectGame(&worldGame); }
+    ~ServerDespawnTest() override { world::setSimpleObjectGame(previousWorldGame); }
+
+    // The player on foot in a fresh soldier at the position, moving at the velocity.
+    world::IObject* walking(KVPlayer* p, const Vec3& at, const Vec3& velocity = Vec3())
+    {
+        world::IObject* s = soldierFor(p, at);
+        world::physics::physicsNodeOf(s)->setVelocity(velocity);
+        return s;
+    }
+    static world::IArmor* armour(world::IObject* o, f32 hitPoints)
+    {
+        world::IArmor* armor = world::Armor::create(nullptr);
+        if (!armor) return nullptr;
+        armor->attach(o);
+        armor->setMaxHitPoints(hitPoints);
+        armor->setHitPoints(hitPoints);
+        o->setComponent(world::ComponentId::Armor, armor);
+        armor->release();
+        return armor;
+    }
+    static const Mat4& cameraFrame(KVPlayer* p)
+    {
+        return *static_cast<world::IObject*>(p->getFreeCamera())->getAbsoluteMatrix();
+    }
+
+    ServerWorldGame worldGame;
+    world::ISimpleObjectGame* previousWorldGame;
+};
+
+TEST_F(ServerDespawnTest, ADeadPlayerIsLeftAlone)
+{
+    KVPlayer* p = human("Ghost", 1);
+    p->setAlive(false);
+    events.lines.clear();
+    menu.calls.clear();
+    server->despawnPlayer(p, false);
+    EXPECT_TRUE(events.lines.empty());
+    EXPECT_TRUE(menu.calls.empty());
+    EXPECT_EQ(team(1).round.deaths, 0);
+    EXPECT_EQ(team(1).tickets, 10);
+}
+
+TEST_F(ServerDespawnTest, TheDeathIsBookedTheTicketLostAndTheCameraTakesOver)
+{
+    struct Case
+    {
+        const char* name;
+        bool quiet;
+        const char* message;
+        Lines shown;
+    } cases[] = {
+        {"death", false, "1 42 kind 4 player %d other 0 weapon 0 extra 0", {"line 0 Soldier DEATH"}},
+        {"quiet death", true, "1 42 kind 5 player %d other 0 weapon 0 extra 0", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        kv::game::scoreManager()->resetRound();
+        team(1).setTickets(10);
+        KVPlayer* p = human("Soldier", 1);
+        world::IObject* s = walking(p, Vec3(5.0f, 1.0f, 5.0f));
+        server->despawnPlayer(p, c.quiet);
+        EXPECT_FALSE(p->isAlive());
+        EXPECT_EQ(events.of(42), Lines{formatString(c.message, p->getPlayerId())});
+        EXPECT_EQ(events.of(11), Lines{formatString("1 11 player %d alive 0", p->getPlayerId())})
+            << "out of his soldier";
+        Lines shown;
+        for (const std::string& l : menu.calls)
+            if (l.rfind("line", 0) == 0) shown.push_back(l);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(team(1).round.deaths, 1);
+        EXPECT_EQ(team(1).tickets, 9);
+        EXPECT_EQ(p->getVehicle(), static_cast<world::IObject*>(p->getFreeCamera())) << "the camera is his";
+        EXPECT_TRUE(p->getFreeCamera()->getSpectatorMode());
+        server->removePlayer(p->getPlayerId());
+        s->destroy();
+    }
+}
+
+TEST_F(ServerDespawnTest, TheDeathCameraSitsBehindAMovingBodyLookingAlongItsMotion)
+{
+    struct Case
+    {
+        const char* name;
+        Vec3 velocity;
+        Vec3 forward, at;
+    } cases[] = {
+        {"standing", Vec3(0.0f, 0.0f, 0.04f), Vec3(0.0f, 0.0f, 1.0f), Vec3(10.0f, 2.0f, 10.0f)},
+        {"running", Vec3(8.0f, 0.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f), Vec3(8.0f, 2.0f, 10.0f)},
+        {"falling", Vec3(0.0f, -4.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), Vec3(10.0f, 3.0f, 10.0f)},
+        {"rising", Vec3(0.0f, 4.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), Vec3(10.0f, 1.0f, 10.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KVPlayer* p = human("Runner", 1);
+        world::IObject* s = walking(p, Vec3(10.0f, 2.0f, 10.0f), c.velocity);
+        server->despawnPlayer(p, false);
+        const Mat4& m = cameraFrame(p);
+        EXPECT_NEAR((m.rows[2].xyz() - c.forward).length(), 0.0f, 1e-5f);
+        EXPECT_NEAR((m.rows[3].xyz() - c.at).length(), 0.0f, 1e-5f) << "a quarter second of travel behind";
+        // A proper frame even along the up axis: unit rows at right angles.
+        EXPECT_NEAR(m.rows[0].xyz().length(), 1.0f, 1e-5f);
+        EXPECT_NEAR(m.rows[1].xyz().length(), 1.0f, 1e-5f);
+        EXPECT_NEAR(m.rows[0].xyz().dot(m.rows[2].xyz()), 0.0f, 1e-5f);
+        EXPECT_NEAR(m.rows[1].xyz().dot(m.rows[2].xyz()), 0.0f, 1e-5f);
+        server->removePlayer(p->getPlayerId());
+        s->destroy();
+    }
+}
+
+TEST_F(ServerDespawnTest, TheRespawnTimeFollowsTheWavesOrTheDelay)
+{
+    struct Case
+    {
+        const char* name;
+        bool waves;
+        f32 clock, window, length, interval, delay;
+        f32 wait;
+    } cases[] = {
+        {"the next wave is far enough", true, 20.0f, 5.0f, 5.0f, 20.0f, 3.0f, 20.0f},
+        {"the wave about to open is missed", true, 3.0f, 5.0f, 5.0f, 20.0f, 3.0f, 28.0f},
+        {"an open wave is missed", true, 0.0f, 2.0f, 5.0f, 20.0f, 3.0f, 22.0f},
+        {"beyond the longest wait", true, 0.0f, 5.0f, 5.0f, 400.0f, 3.0f, 127.0f},
+        {"fixed delay", false, 20.0f, 5.0f, 5.0f, 20.0f, 3.0f, 3.0f},
+        {"a negative delay", false, 0.0f, 5.0f, 5.0f, 20.0f, -4.0f, 0.0f},
+        {"an unreadable delay", false, 0.0f, 5.0f, 5.0f, 20.0f, std::nanf(""), 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        server->setSpawnWaves(c.waves);
+        server->setSpawnWaveTime(c.length);
+        server->setSpawnWaveTimeLeft(c.window);
+        server->setWaveClock(c.clock);
+        server->setTimeToNextWave(c.interval);
+        server->setSpawnDelay(c.delay);
+        KVPlayer* p = human("Waiting", 2);
+        p->setAlive(true);
+        server->despawnPlayer(p, false);
+        EXPECT_EQ(p->getRespawnDelay(), c.wait);
+        server->removePlayer(p->getPlayerId());
+    }
+}
+
+TEST_F(ServerDespawnTest, ACarriedFlagIsDroppedUnlessTheCarrierIsTagged)
+{
+    for (bool tagged : {false, true})
+    {
+        SCOPED_TRACE(tagged ? "tagged" : "carrier");
+        KVPlayer* p = human("Carrier", 1);
+        auto* s = static_cast<TestSoldier*>(static_cast<world::PlayerObject*>(walking(p, Vec3(1.0f, 1.0f, 1.0f))));
+        world::IObject* flag = make("flag");
+        s->carried = flag;
+        p->setHasFlag(true);
+        server->setTagPlayerId(tagged ? p->getPlayerId() : -1);
+        server->despawnPlayer(p, false);
+        EXPECT_EQ(events.of(30), tagged ? Lines{} : Lines{"1 30 player 255 taken 0"});
+        EXPECT_EQ(item(flag)->calls, tagged ? Lines{} : Lines{"dropped WestSoldier"});
+        server->setTagPlayerId(-1);
+        server->removePlayer(p->getPlayerId());
+        s->destroy();
+        flag->destroy();
+    }
+}
+
+TEST_F(ServerDespawnTest, TheSoldiersArmourIsDestroyedAndCreditedToItsLastAttacker)
+{
+    KVPlayer* killer = human("Killer", 2);
+    KVPlayer* p = human("Victim", 1);
+    world::IObject* s = walking(p, Vec3(3.0f, 1.0f, 3.0f));
+    world::IArmor* armor = armour(s, 100.0f);
+    ASSERT_NE(armor, nullptr);
+    armor->setAttacker(killer->getPlayerId());
+    armor->setStoredWord(77);
+    server->despawnPlayer(p, false);
+    EXPECT_TRUE(armor->hasBeenDestroyed());
+    EXPECT_EQ(armor->getAttacker(), killer->getPlayerId());
+    EXPECT_EQ(armor->getStoredWord(), 77u);
+}
+
+TEST_F(ServerDespawnTest, AnEndedRoundCostsNoTicketAndMovesNobody)
+{
+    for (i32 state : {kv::game::GameState::RoundEnded, 5})
+    {
+        SCOPED_TRACE(state);
+        server->setAutoBalanceTeam(true);
+        KVPlayer* a = human("A", 1);
+        KVPlayer* b = human("B", 1);
+        KVPlayer* c = human("C", 1);
+        c->setAlive(true);
+        server->setGameState(state);
+        server->despawnPlayer(c, false);
+        server->setGameState(kv::game::GameState::Playing);
+        server->setAutoBalanceTeam(false);
+        EXPECT_FALSE(c->isAlive());
+        EXPECT_EQ(team(1).tickets, 10);
+        EXPECT_EQ(c->getTeam(), 1);
+        for (KVPlayer* x : {a, b, c})
+            server->removePlayer(x->getPlayerId());
+    }
+}
+
+TEST_F(ServerDespawnTest, TeamsAreBalancedWhenTheyDifferByMoreThanOne)
+{
+    server->setAutoBalanceTeam(true);
+    KVPlayer* a = human("A", 1);
+    KVPlayer* b = human("B", 1);
+    KVPlayer* c = human("C", 1);
+    c->setAlive(true);
+    server->despawnPlayer(c, false);
+    EXPECT_EQ(c->getTeam(), 2);
+    EXPECT_EQ(a->getTeam(), 1);
+    EXPECT_EQ(b->getTeam(), 1);
+    server->setAutoBalanceTeam(false);
+}
+
+TEST_F(ServerDespawnTest, ABotDiesWithTheBotManagerAndMakesRoomOnAFullServer)
+{
+    RuleHooks hooks;
+    hooks.ai = true;
+    kv::session::ScopedServerRuleHooks scoped(&hooks);
+    KVPlayer* human1 = human("Human", 1);
+    KVPlayer* bot1 = human("Bot1", 1, true);
+    KVPlayer* bot2 = human("Bot2", 2, true);
+    (void)human1;
+    bot1->setAlive(true);
+    bot1->setSpawnGroup(3);
+    server->despawnPlayer(bot1, false);
+    EXPECT_EQ(hooks.calls, Lines{"bot died 254"});
+    EXPECT_TRUE(server->getPendingBotReplacements().empty()) << "room enough";
+
+    server->setMaxNrOfPlayers(1);
+    hooks.calls.clear();
+    bot1->setAlive(true);
+    bot1->setSpawnGroup(3);
+    server->despawnPlayer(bot1, false);
+    EXPECT_EQ(hooks.calls, (Lines{"bot died 254", "remove bot 254"})) << "team 1 is not the newcomer's";
+    EXPECT_EQ(server->getPendingBotReplacements(), (std::list<KVPlayer*>{bot1}));
+    EXPECT_EQ(bot1->getSpawnGroup(), 0);
+
+    hooks.calls.clear();
+    bot2->setAlive(true);
+    server->despawnPlayer(bot2, false);
+    EXPECT_EQ(hooks.calls, Lines{"bot died 253"}) << "team 2 is where a newcomer goes";
+    server->setMaxNrOfPlayers(16);
+}
+
+TEST_F(ServerDespawnTest, KillingByIdDespawns)
+{
+    EXPECT_FALSE(server->killPlayerById(77));
+    KVPlayer* p = human("Target", 2);
+    p->setAlive(true);
+    EXPECT_EQ(line("game.killPlayer 255"), "1");
+    EXPECT_FALSE(p->isAlive());
+    EXPECT_EQ(events.of(42), Lines{"1 42 kind 4 player 255 other 0 weapon 0 extra 0"});
+    EXPECT_EQ(team(2).tickets, 9);
+}
