@@ -11,6 +11,7 @@
 #include "game/ScoreManager.h"
 #include "game/SpawnGroup.h"
 #include "game/classes/GameClassIds.h"
+#include "game/classes/GameObjectHelpers.h"
 #include "game/classes/KVClassModule.h"
 #include "game/items/ItemInterfaces.h"
 #include "game/vehicles/PlayerControlObject.h"
@@ -220,6 +221,8 @@ public:
             text += formatString(" player %d object %d", object->playerId, object->netId);
         else if (auto* exit = dynamic_cast<const net::ExitVehicleMessage*>(&m))
             text += formatString(" player %d alive %d", exit->playerId, exit->flag ? 1 : 0);
+        else if (auto* hit = dynamic_cast<const net::DamageDirectionMessage*>(&m))
+            text += formatString(" sector %d strength %d", hit->sector, hit->strength);
         else if (auto* flag = dynamic_cast<const net::FlagCarrierMessage*>(&m))
             text += formatString(" player %d taken %d", flag->playerId, flag->pickedUp ? 1 : 0);
         lines.push_back(text);
@@ -274,6 +277,13 @@ public:
     void botSpawned(i32 id) override { calls.push_back(formatString("bot spawned %d", id)); }
     void botDied(i32 id) override { calls.push_back(formatString("bot died %d", id)); }
     void removeBot(i32 id) override { calls.push_back(formatString("remove bot %d", id)); }
+    bool godMode() override { return god; }
+    void hitReported(world::IObject*, f32 damage, i32 attackerId, i32 weaponTemplateId, const Vec3&) override
+    {
+        calls.push_back(formatString("hit %g by %d with %d", damage, attackerId, weaponTemplateId));
+    }
+
+    bool god = false;
     std::vector<kv::session::ControlPointState> controlPoints() override { return points; }
 
     bool ai = false;
@@ -1237,4 +1247,198 @@ TEST_F(ServerDespawnTest, KillingByIdDespawns)
     EXPECT_FALSE(p->isAlive());
     EXPECT_EQ(events.of(42), Lines{"1 42 kind 4 player 255 other 0 weapon 0 extra 0"});
     EXPECT_EQ(team(2).tickets, 9);
+}
+
+// ---- hits and friendly fire
+
+class ServerDamageTest : public ServerDespawnTest
+{
+protected:
+    // A player of the team on foot in an armoured body of the template.
+    world::IObject* armoured(KVPlayer* p, f32 hitPoints, const std::string& body = "WestSoldier")
+    {
+        world::IObject* s = soldierFor(p, Vec3(4.0f, 0.0f, 4.0f), body);
+        armour(s, hitPoints);
+        return s;
+    }
+    KVPlayer* clientPlayer(const std::string& name, i32 team)
+    {
+        return server->createPlayerWithCamera(name, team, 1, nullptr, nullptr, false);
+    }
+    static f32 hp(world::IObject* o) { return kv::game::armorOf(o)->getHitPoints(); }
+};
+
+TEST_F(ServerDamageTest, NothingIsHitWhileTheRoundIsNotRunningOrWithoutArmour)
+{
+    KVPlayer* shooter = human("Shooter", 2);
+    KVPlayer* p = human("Target", 1);
+    world::IObject* s = armoured(p, 100.0f);
+    server->setGameState(kv::game::GameState::BeforeRound);
+    EXPECT_FALSE(server->damageObject(s, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(), -1, false));
+    EXPECT_EQ(hp(s), 100.0f);
+    server->setGameState(kv::game::GameState::Playing);
+    EXPECT_FALSE(server->damageObject(nullptr, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(), -1, false));
+    world::IObject* bare = make("thing");
+    EXPECT_FALSE(server->damageObject(bare, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(), -1, false));
+    EXPECT_TRUE(shooter->getRoundBulletsGivingDamage().empty());
+    bare->destroy();
+}
+
+TEST_F(ServerDamageTest, ATeamMateTakesHisRatioOfTheHit)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        i32 attackerTeam;
+        bool splash;
+        f32 taken;
+    } cases[] = {
+        {"soldier, direct", "WestSoldier", 1, false, 3.0f},
+        {"soldier, splash", "WestSoldier", 1, true, 10.0f},
+        {"vehicle, direct", "walker", 1, false, 8.0f},
+        {"vehicle, splash", "walker", 1, true, 10.0f},
+        {"enemy", "WestSoldier", 2, false, 10.0f},
+        {"no team", "WestSoldier", 0, false, 10.0f},
+        {"no such team", "WestSoldier", 3, false, 10.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KVPlayer* p = human("Target", 1);
+        world::IObject* s = armoured(p, 100.0f, c.body);
+        EXPECT_FLOAT_EQ(server->scaleFriendlyFire(s, 10.0f, c.attackerTeam, c.splash), c.taken);
+        server->removePlayer(p->getPlayerId());
+        s->destroy();
+    }
+    world::IObject* bare = make("thing");
+    EXPECT_EQ(server->scaleFriendlyFire(bare, 10.0f, 1, false), 10.0f) << "nobody's object";
+    bare->destroy();
+}
+
+TEST_F(ServerDamageTest, GodModeSparesTheLocalPlayersSoldier)
+{
+    RuleHooks hooks;
+    kv::session::ScopedServerRuleHooks scoped(&hooks);
+    KVPlayer* p = human("Hero", 1);
+    world::IObject* s = armoured(p, 100.0f);
+    players().setLocalPlayer(p);
+    hooks.god = true;
+    EXPECT_EQ(server->scaleFriendlyFire(s, 10.0f, 2, false), 0.0f);
+    hooks.god = false;
+    EXPECT_EQ(server->scaleFriendlyFire(s, 10.0f, 2, false), 10.0f);
+    players().setLocalPlayer(nullptr);
+}
+
+TEST_F(ServerDamageTest, AHitIsCountedRememberedAndShownToTheVictim)
+{
+    RuleHooks hooks;
+    kv::session::ScopedServerRuleHooks scoped(&hooks);
+    KVPlayer* shooter = human("Shooter", 2);
+    KVPlayer* p = clientPlayer("Target", 1);
+    ASSERT_NE(p, nullptr);
+    world::IObject* s = armoured(p, 100.0f);
+    EXPECT_TRUE(server->damageObject(s, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 5.0f), -1, false));
+    EXPECT_FLOAT_EQ(hp(s), 90.0f);
+    EXPECT_EQ(shooter->getRoundBulletsGivingDamage().at(12), 1);
+    world::IArmor* armor = kv::game::armorOf(s);
+    EXPECT_EQ(armor->getAttacker(), shooter->getPlayerId());
+    EXPECT_EQ(armor->getStoredWord(), 12u);
+    EXPECT_EQ(*armor->getStoredVector(), Vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(events.of(60), Lines{"1 60 sector 0 strength 25"}) << "from ahead, a tenth of his hit points";
+    EXPECT_EQ(hooks.calls, Lines{"hit 10 by 255 with 12"});
+
+    events.lines.clear();
+    server->damageObject(s, 100.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 4.0f), -1, false);
+    EXPECT_EQ(events.of(60), Lines{"1 60 sector 2 strength 191"}) << "strength saturates; the centre is sector 2";
+}
+
+TEST_F(ServerDamageTest, TheSectorGoesRoundTheTarget)
+{
+    struct Case
+    {
+        Vec3 at;
+        u8 sector;
+    } cases[] = {
+        {Vec3(0, 0, 1), 0}, {Vec3(1, 0, 1), 1}, {Vec3(-1, 0, 1), 7}, {Vec3(1, 0, 0), 2}, {Vec3(-1, 0, 0), 6},
+        {Vec3(1, 0, -1), 3}, {Vec3(-1, 0, -1), 5}, {Vec3(0, 0, -1), 4}, {Vec3(0, 0, 0), 2},
+    };
+    Mat4 target = Mat4::identity();
+    target.rows[3] = Vec4(10.0f, 0.0f, 10.0f, 1.0f);
+    for (const Case& c : cases)
+        EXPECT_EQ(GameServer::hitSector(target, c.at + Vec3(10.0f, 0.0f, 10.0f)), c.sector)
+            << c.at.x << " " << c.at.z;
+}
+
+TEST_F(ServerDamageTest, AKillByAnEnemyOrATeamMate)
+{
+    struct Case
+    {
+        const char* name;
+        i32 shooterTeam;
+        f32 hitPoints;
+        Lines scored;
+    } cases[] = {
+        {"enemy", 2, 10.0f,
+         {"1 42 kind 3 player %d other 1 weapon 12 extra 4", "1 42 kind 5 player 1 other 0 weapon 0 extra 0"}},
+        {"team mate", 1, 3.0f,
+         {"1 42 kind 6 player %d other 1 weapon 12 extra 4", "1 42 kind 4 player 1 other 0 weapon 0 extra 0"}},
+        {"a thousandth left", 2, 10.0009f,
+         {"1 42 kind 3 player %d other 1 weapon 12 extra 4", "1 42 kind 5 player 1 other 0 weapon 0 extra 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KVPlayer* shooter = human("Shooter", c.shooterTeam);
+        KVPlayer* p = clientPlayer("Target", 1);
+        ASSERT_NE(p, nullptr);
+        world::IObject* s = armoured(p, c.hitPoints);
+        world::IObject* gun = soldierFor(shooter, Vec3(9.0f, 0.0f, 9.0f));
+        p->setAlive(true);
+        server->damageObject(s, 10.0f, shooter->getPlayerId(), c.shooterTeam, 12, Vec3(), 4, false);
+        Lines expected;
+        for (const std::string& l : c.scored)
+            expected.push_back(formatString(l.c_str(), shooter->getPlayerId()));
+        EXPECT_EQ(events.of(42), expected);
+        EXPECT_FALSE(p->isAlive());
+        EXPECT_TRUE(kv::game::armorOf(s)->hasBeenDestroyed());
+        EXPECT_EQ(p->getFreeCamera()->getTraceTargetId(), i32(gun->getObjectId())) << "he sees his killer";
+        server->removePlayer(p->getPlayerId());
+        server->removePlayer(shooter->getPlayerId());
+        s->destroy();
+        gun->destroy();
+    }
+}
+
+TEST_F(ServerDamageTest, AFriendlyHitKicksBackOnTheAttacker)
+{
+    struct Case
+    {
+        const char* name;
+        f32 kickBack;
+        bool flag;
+        f32 shooterLeft;
+    } cases[] = {
+        {"half", 0.5f, true, 98.5f},
+        {"off by flag", 0.5f, false, 100.0f},
+        {"too little", 0.003f, true, 100.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        server->setKickBack(c.kickBack, 0.0f);
+        KVPlayer* shooter = human("Shooter", 1);
+        KVPlayer* p = human("Target", 1);
+        world::IObject* s = armoured(p, 100.0f);
+        world::IObject* own = armoured(shooter, 100.0f);
+        server->damageObject(s, 10.0f, shooter->getPlayerId(), 1, 12, Vec3(), -1, c.flag);
+        EXPECT_FLOAT_EQ(hp(s), 97.0f);
+        EXPECT_FLOAT_EQ(hp(own), c.shooterLeft);
+        EXPECT_EQ(kv::game::armorOf(own)->getAttacker(), -1) << "kick-back credits nobody";
+        server->removePlayer(p->getPlayerId());
+        server->removePlayer(shooter->getPlayerId());
+        s->destroy();
+        own->destroy();
+    }
+    server->setKickBack(0.0f, 0.0f);
 }
