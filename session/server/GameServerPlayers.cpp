@@ -287,9 +287,7 @@ void GameServer::setLocalPlayerTeam(i32 team)
 
 void GameServer::killPlayer(IPlayer* player)
 {
-    // The round's death rules (score, tickets, respawn) are the round logic's; here the
-    // player just stops being alive.
-    if (KVPlayer* p = KVPlayer::from(player)) p->setAlive(false);
+    despawnPlayer(player, false);
 }
 
 bool GameServer::killPlayer(i32 playerId)
