@@ -154,7 +154,8 @@ void GameServer::despawnPlayer(IPlayer* player, bool quiet)
     if (roundOver(gameState)) return;
 
     world::IPlayerManager* manager = world::playerManager();
-    if (manager && pendingBotReplacementCount + maxNrOfPlayers < allPlayerCount &&
+    // Only a bot can make room: a human queued here would never spawn again.
+    if (manager && p->isBot() && pendingBotReplacementCount + maxNrOfPlayers < allPlayerCount &&
         p->getTeam() != manager->chooseTeam(teamRatio[0], teamRatio[1]))
     {
         hooks.removeBot(p->getPlayerId());

@@ -211,6 +211,7 @@ bool GameServer::removePlayer(IPlayer* player)
         descriptors->unregister(u16(2 * player->getPlayerId() + 1));
     playerNetworkables.erase(player->getPlayerId());
     pendingRemovalPlayers.remove(KVPlayer::from(player));
+    if (pendingBotReplacements.remove(KVPlayer::from(player)) > 0) --pendingBotReplacementCount;
     if (world::IPlayerManager* m = players()) m->removePlayer(player);
     auto queue = playerInputQueues.find(player->getPlayerId());
     if (queue != playerInputQueues.end())

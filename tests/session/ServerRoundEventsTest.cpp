@@ -1215,7 +1215,6 @@ TEST_F(ServerDespawnTest, ABotDiesWithTheBotManagerAndMakesRoomOnAFullServer)
     KVPlayer* human1 = human("Human", 1);
     KVPlayer* bot1 = human("Bot1", 1, true);
     KVPlayer* bot2 = human("Bot2", 2, true);
-    (void)human1;
     bot1->setAlive(true);
     bot1->setSpawnGroup(3);
     server->despawnPlayer(bot1, false);
@@ -1235,6 +1234,16 @@ TEST_F(ServerDespawnTest, ABotDiesWithTheBotManagerAndMakesRoomOnAFullServer)
     bot2->setAlive(true);
     server->despawnPlayer(bot2, false);
     EXPECT_EQ(hooks.calls, Lines{"bot died 253"}) << "team 2 is where a newcomer goes";
+
+    hooks.calls.clear();
+    human1->setAlive(true);
+    human1->setSpawnGroup(3);
+    server->despawnPlayer(human1, false);
+    EXPECT_TRUE(hooks.calls.empty()) << "a human makes no room";
+    EXPECT_EQ(human1->getSpawnGroup(), 3);
+    EXPECT_EQ(server->getPendingBotReplacements().size(), 1u);
+    server->removePlayer(bot1->getPlayerId());
+    EXPECT_TRUE(server->getPendingBotReplacements().empty()) << "a bot that leaves is no longer waited for";
     server->setMaxNrOfPlayers(16);
 }
 
