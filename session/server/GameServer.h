@@ -40,6 +40,11 @@ namespace kv::game
 class KVPlayer;
 }
 
+namespace vesk::tyr3::world
+{
+class IPlayerControlObject;
+}
+
 namespace kv::session
 {
 using vesk::tyr3::f64;
@@ -392,8 +397,56 @@ public:
     // The message to every ready client.
     void postToReadyClients(const vesk::tyr3::net::NetMessage& message);
 
+    // ---- death and damage (GameServerDespawn.cpp, GameServerDamage.cpp)
+    // Longest respawn wait, in seconds.
+    static constexpr f32 MaxRespawnDelay = 127.0f;
+    // Takes a living player out of play: his death (quiet: no death line) and flag, the death
+    // camera as his control object, his soldier's armour destroyed, his respawn time, his
+    // team's ticket, and the bots replaced or the teams balanced.
+    void despawnPlayer(vesk::tyr3::IPlayer* player, bool quiet);
+    bool killPlayerById(i32 playerId) override;
+    // Seconds a player who dies now waits: the next wave he can make, or the fixed delay.
+    f32 respawnTimeAfterDeath() const;
+    // The death camera behind a body moving at velocity, looking along the motion; false when
+    // the body stands still.
+    static bool deathCameraFrame(const Vec3& velocity, const Vec3& position, Mat4& frame);
+    // A weapon's hit: the armour above the target takes it scaled for friendly fire; true when
+    // it counted in the attacker's statistics. Attacker id -1 credits the armour's last one.
+    bool damageObject(IObject* target, f32 damage, i32 attackerId, i32 attackerTeam, i32 weaponTemplateId,
+                      const Vec3& position, i32 extra, bool kickBack);
+    // God mode spares the local player's objects; a team mate's soldier or vehicle takes its ratio.
+    f32 scaleFriendlyFire(IObject* target, f32 damage, i32 attackerTeam, bool splash);
+    // The hit's bookkeeping (attacker, kills of the occupants, hit indicators, kick-back), then
+    // the damage.
+    void applyHit(IObject* target, f32 damage, i32 attackerId, i32 attackerTeam, i32 weaponTemplateId,
+                  const Vec3& position, i32 extra, bool splash, bool kickBack);
+    // Sector 0 (ahead) to 7, clockwise from the right, of a hit around the target.
+    static u8 hitSector(const Mat4& target, const Vec3& hitPosition);
+    // The players in the control object's positions and seats, each once.
+    static std::vector<vesk::tyr3::IPlayer*> occupantsOf(vesk::tyr3::world::IPlayerControlObject* control);
+    void setFriendlyFireRatios(f32 soldier, f32 vehicle, f32 soldierOnSplash, f32 vehicleOnSplash)
+    {
+        soldierFFRatio = soldier;
+        vehicleFFRatio = vehicle;
+        soldierFFRatioOnSplash = soldierOnSplash;
+        vehicleFFRatioOnSplash = vehicleOnSplash;
+    }
+    void setKickBack(f32 direct, f32 onSplash)
+    {
+        kickBackRatio = direct;
+        kickBackOnSplash = onSplash;
+    }
+    // The player who keeps his flag when he dies (-1: none).
+    void setTagPlayerId(i32 id) { tagPlayerId = id; }
+    i32 getTagPlayerId() const { return tagPlayerId; }
+    void setSinglePlayerDeathTicketCost(i32 tickets) { singlePlayerDeathTicketCost = tickets; }
+    // Bots taken out to make room, in order.
+    const std::list<kv::game::KVPlayer*>& getPendingBotReplacements() const { return pendingBotReplacements; }
+
     // ---- settings
     f32 getWaveClock() const { return waveClock; }
+    // The time left of the open wave.
+    void setSpawnWaveTimeLeft(f32 seconds) { spawnWaveTime = seconds; }
     void setWaveClock(f32 seconds) { waveClock = seconds; }
     f32 getPlayerScale() const { return playerScale; }
     i32 getPort() const { return port; }
@@ -434,6 +487,11 @@ private:
     bool externalViews = true;
     bool allowNoseCam = true;
     f32 soldierFFRatio = 0.3f;
+    f32 vehicleFFRatio = 0.8f;
+    f32 soldierFFRatioOnSplash = 1.0f;
+    f32 vehicleFFRatioOnSplash = 1.0f;
+    f32 kickBackRatio = 0.0f;
+    f32 kickBackOnSplash = 0.0f;
     f32 ticketRatio = 1.0f;
     std::string clientIdPrefix;
     std::unique_ptr<EndpointServerMessages> ownMessages;
@@ -481,6 +539,10 @@ private:
     f64 lastFrameClock = 0.0;
     f32 lastFrameTime = 0.0f;
     i32 serverGameMode = 1;
+    i32 tagPlayerId = -1;
+    i32 singlePlayerDeathTicketCost = 1;
+    std::list<kv::game::KVPlayer*> pendingBotReplacements;
+    i32 pendingBotReplacementCount = 0;
 };
 
 template <class Post> void GameServer::sendToAll(bool joinedOnly, Post post)

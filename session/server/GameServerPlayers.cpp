@@ -32,7 +32,6 @@ constexpr i32 HighestPlayerId = 255;
 // Name variants tried before a rename or a new player gives up: more than there can be
 // players, so a free one is always among them.
 constexpr i32 NameVariants = 257;
-constexpr f32 MaxRespawnDelay = 127.0f;
 constexpr const char* DefaultSoldierTemplate = "WestSoldier";
 
 world::IPlayerManager* players()
@@ -212,6 +211,7 @@ bool GameServer::removePlayer(IPlayer* player)
         descriptors->unregister(u16(2 * player->getPlayerId() + 1));
     playerNetworkables.erase(player->getPlayerId());
     pendingRemovalPlayers.remove(KVPlayer::from(player));
+    if (pendingBotReplacements.remove(KVPlayer::from(player)) > 0) --pendingBotReplacementCount;
     if (world::IPlayerManager* m = players()) m->removePlayer(player);
     auto queue = playerInputQueues.find(player->getPlayerId());
     if (queue != playerInputQueues.end())
@@ -288,17 +288,12 @@ void GameServer::setLocalPlayerTeam(i32 team)
 
 void GameServer::killPlayer(IPlayer* player)
 {
-    // The round's death rules (score, tickets, respawn) are the round logic's; here the
-    // player just stops being alive.
-    if (KVPlayer* p = KVPlayer::from(player)) p->setAlive(false);
+    despawnPlayer(player, false);
 }
 
 bool GameServer::killPlayer(i32 playerId)
 {
-    IPlayer* p = getPlayer(playerId);
-    if (!p) return false;
-    killPlayer(p);
-    return true;
+    return killPlayerById(playerId);
 }
 
 bool GameServer::announceControlObject(KVPlayer* player, i32 connectionId)
@@ -402,11 +397,7 @@ bool GameServer::destroyObjects(IObject* object)
     // The players in the seats of the vehicle the object belongs to die with it.
     if (world::IPlayerControlObject* control = world::findPlayerControlObject(object))
     {
-        std::set<IPlayer*> seated;
-        if (IPlayer* p = control->getPlayer()) seated.insert(p);
-        for (auto& [seat, part] : control->getSeats())
-            if (IPlayer* p = part ? part->getPlayer() : nullptr) seated.insert(p);
-        for (IPlayer* p : seated)
+        for (IPlayer* p : occupantsOf(control))
             killPlayer(p);
     }
     if (const u16 id = networkIdOf(object))

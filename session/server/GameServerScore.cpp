@@ -139,9 +139,7 @@ bool GameServer::suicide(i32 playerId)
     if (!p || !p->isSpawned()) return false;
     if (kv::game::ScoreManager* scores = kv::game::scoreManager())
         scores->addScoreEvent(p, kv::game::ScoreEvent::TeamKill);
-    // His death: booked and shown, then out of play.
-    reportScoreEvent(p, kv::game::ScoreEvent::Death, nullptr, u32(-1), u32(-1));
-    killPlayer(p);
+    despawnPlayer(p, false);
     return true;
 }
 

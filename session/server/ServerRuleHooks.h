@@ -60,6 +60,22 @@ public:
         (void)playerId;
         (void)vehicle;
     }
+    // The bot was taken out of play.
+    virtual void botDied(i32 playerId) { (void)playerId; }
+    // The AI takes the bot away to make room for a player.
+    virtual void removeBot(i32 playerId) { (void)playerId; }
+    // The AI's god mode: the local player's objects take no damage.
+    virtual bool godMode() { return false; }
+    // A weapon hit, for the AI's damage listener.
+    virtual void hitReported(vesk::tyr3::world::IObject* target, f32 damage, i32 attackerId, i32 weaponTemplateId,
+                             const vesk::tyr3::Vec3& position)
+    {
+        (void)target;
+        (void)damage;
+        (void)attackerId;
+        (void)weaponTemplateId;
+        (void)position;
+    }
     // The vehicle the bot manager chose for the bot, or null.
     virtual vesk::tyr3::world::IObject* vehicleForBot(vesk::tyr3::IPlayer* bot)
     {

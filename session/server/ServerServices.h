@@ -97,6 +97,12 @@ public:
         (void)code;
         (void)player;
     }
+    // The local player's hit indicator: sector 1 to 8 around him, strength 0 to 0.75.
+    virtual void showHitIndicator(i32 sector, f32 strength)
+    {
+        (void)sector;
+        (void)strength;
+    }
     // The local player, or one sharing his vehicle, got into or out of the control object.
     virtual void onEnterVehicle(vesk::tyr3::world::IObject* control, bool localPlayer)
     {

@@ -11,6 +11,7 @@
 #include "game/ScoreManager.h"
 #include "game/SpawnGroup.h"
 #include "game/classes/GameClassIds.h"
+#include "game/classes/GameObjectHelpers.h"
 #include "game/classes/KVClassModule.h"
 #include "game/items/ItemInterfaces.h"
 #include "game/vehicles/PlayerControlObject.h"
@@ -21,11 +22,14 @@
 #include "session/server/ServerRuleHooks.h"
 #include "support/LogCapture.h"
 #include "support/PlayerControlStub.h"
+#include "world/Armor.h"
 #include "world/CompositeObject.h"
+#include "world/FreeCamera.h"
 #include "world/EntryPoint.h"
 #include "world/ICamera.h"
 #include "world/InertPhysicsNode.h"
 #include "world/ObjectRotation.h"
+#include "world/SimpleObject.h"
 #include "world/physics/PhysicsNode.h"
 
 #include <cmath>
@@ -105,13 +109,15 @@ public:
     }
     bool isAddItemOk(world::IObject*, i32) override { return true; }
     void addItem(world::IObject*, i32) override {}
-    world::IObject* getItem(i32) override { return nullptr; }
+    world::IObject* getItem(i32 slot) override { return slot == 7 ? carried : nullptr; }
     world::IObject* removeItemObject(world::IObject* o) override { return o; }
     world::IObject* removeItem(i32) override { return nullptr; }
     void setContainerValue(u32 value) override { containerValue = value; }
     u32 getContainerValue() override { return containerValue; }
 
     u32 containerValue = 7;
+    // The item in the flag slot.
+    world::IObject* carried = nullptr;
 
 private:
     ~TestSoldier() override = default;
@@ -162,7 +168,8 @@ public:
     u32 getClassId() override { return GameClass; }
     world::IObjectTemplate* castTo(u32 id) override
     {
-        return id == GameClass ? this : TestBoxTemplate::castTo(id);
+        // Like the game's object templates, a simple-object template too.
+        return id == GameClass || id == world::TemplateClassId::SimpleObject ? this : TestBoxTemplate::castTo(id);
     }
     world::IObject* createObject() override
     {
@@ -214,6 +221,8 @@ public:
             text += formatString(" player %d object %d", object->playerId, object->netId);
         else if (auto* exit = dynamic_cast<const net::ExitVehicleMessage*>(&m))
             text += formatString(" player %d alive %d", exit->playerId, exit->flag ? 1 : 0);
+        else if (auto* hit = dynamic_cast<const net::DamageDirectionMessage*>(&m))
+            text += formatString(" sector %d strength %d", hit->sector, hit->strength);
         else if (auto* flag = dynamic_cast<const net::FlagCarrierMessage*>(&m))
             text += formatString(" player %d taken %d", flag->playerId, flag->pickedUp ? 1 : 0);
         lines.push_back(text);
@@ -266,6 +275,15 @@ public:
     bool aiActive() override { return ai; }
     void botEntered(i32 id) override { calls.push_back(formatString("bot entered %d", id)); }
     void botSpawned(i32 id) override { calls.push_back(formatString("bot spawned %d", id)); }
+    void botDied(i32 id) override { calls.push_back(formatString("bot died %d", id)); }
+    void removeBot(i32 id) override { calls.push_back(formatString("remove bot %d", id)); }
+    bool godMode() override { return god; }
+    void hitReported(world::IObject*, f32 damage, i32 attackerId, i32 weaponTemplateId, const Vec3&) override
+    {
+        calls.push_back(formatString("hit %g by %d with %d", damage, attackerId, weaponTemplateId));
+    }
+
+    bool god = false;
     std::vector<kv::session::ControlPointState> controlPoints() override { return points; }
 
     bool ai = false;
@@ -502,9 +520,11 @@ TEST_F(ServerRoundEventsTest, ASuicideWhileTheRoundRunsCostsATeamKillAndADeath)
     EXPECT_FALSE(p->isAlive());
     EXPECT_EQ(team(1).round.teamKills, 1);
     EXPECT_EQ(team(1).round.deaths, 1);
-    EXPECT_EQ(events.lines, Lines{"1 42 kind 4 player 255 other 0 weapon 0 extra 0"})
+    EXPECT_EQ(events.of(42), Lines{"1 42 kind 4 player 255 other 0 weapon 0 extra 0"})
         << "no team-kill message";
-    EXPECT_EQ(menu.calls, Lines{"line 0 Sorry DEATH"});
+    ASSERT_FALSE(menu.calls.empty());
+    EXPECT_EQ(menu.calls.front(), "line 0 Sorry DEATH");
+    EXPECT_EQ(team(1).tickets, 9) << "out of play through the despawn";
     EXPECT_FALSE(server->suicide(p->getPlayerId())) << "the dead have no life to take";
     EXPECT_EQ(team(1).round.teamKills, 1);
 }
@@ -956,3 +976,478 @@ TEST(ServerSpawnAnglesTest, TheAnglesOfARotationGiveItBack)
     }
 }
 } // namespace
+
+// ---- despawning and respawn times
+
+// The world's game as a server sees it: armour takes damage.
+class ServerWorldGame final : public world::ISimpleObjectGame
+{
+public:
+    bool isServer() override { return true; }
+};
+
+class ServerDespawnTest : public ServerRoundEventsTest
+{
+protected:
+    ServerDespawnTest() : previousWorldGame(world::simpleObjectGame()) { world::setSimpleObjectGame(&worldGame); }
+    ~ServerDespawnTest() override { world::setSimpleObjectGame(previousWorldGame); }
+
+    // The player on foot in a fresh soldier at the position, moving at the velocity.
+    world::IObject* walking(KVPlayer* p, const Vec3& at, const Vec3& velocity = Vec3())
+    {
+        world::IObject* s = soldierFor(p, at);
+        world::physics::physicsNodeOf(s)->setVelocity(velocity);
+        return s;
+    }
+    static world::IArmor* armour(world::IObject* o, f32 hitPoints)
+    {
+        world::IArmor* armor = world::Armor::create(nullptr);
+        if (!armor) return nullptr;
+        armor->attach(o);
+        armor->setMaxHitPoints(hitPoints);
+        armor->setHitPoints(hitPoints);
+        o->setComponent(world::ComponentId::Armor, armor);
+        armor->release();
+        return armor;
+    }
+    static const Mat4& cameraFrame(KVPlayer* p)
+    {
+        return *static_cast<world::IObject*>(p->getFreeCamera())->getAbsoluteMatrix();
+    }
+
+    ServerWorldGame worldGame;
+    world::ISimpleObjectGame* previousWorldGame;
+};
+
+TEST_F(ServerDespawnTest, ADeadPlayerIsLeftAlone)
+{
+    KVPlayer* p = human("Ghost", 1);
+    p->setAlive(false);
+    events.lines.clear();
+    menu.calls.clear();
+    server->despawnPlayer(p, false);
+    EXPECT_TRUE(events.lines.empty());
+    EXPECT_TRUE(menu.calls.empty());
+    EXPECT_EQ(team(1).round.deaths, 0);
+    EXPECT_EQ(team(1).tickets, 10);
+}
+
+TEST_F(ServerDespawnTest, TheDeathIsBookedTheTicketLostAndTheCameraTakesOver)
+{
+    struct Case
+    {
+        const char* name;
+        bool quiet;
+        const char* message;
+        Lines shown;
+    } cases[] = {
+        {"death", false, "1 42 kind 4 player %d other 0 weapon 0 extra 0", {"line 0 Soldier DEATH"}},
+        {"quiet death", true, "1 42 kind 5 player %d other 0 weapon 0 extra 0", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        kv::game::scoreManager()->resetRound();
+        team(1).setTickets(10);
+        KVPlayer* p = human("Soldier", 1);
+        world::IObject* s = walking(p, Vec3(5.0f, 1.0f, 5.0f));
+        server->despawnPlayer(p, c.quiet);
+        EXPECT_FALSE(p->isAlive());
+        EXPECT_EQ(events.of(42), Lines{formatString(c.message, p->getPlayerId())});
+        EXPECT_EQ(events.of(11), Lines{formatString("1 11 player %d alive 0", p->getPlayerId())})
+            << "out of his soldier";
+        Lines shown;
+        for (const std::string& l : menu.calls)
+            if (l.rfind("line", 0) == 0) shown.push_back(l);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(team(1).round.deaths, 1);
+        EXPECT_EQ(team(1).tickets, 9);
+        EXPECT_EQ(p->getVehicle(), static_cast<world::IObject*>(p->getFreeCamera())) << "the camera is his";
+        EXPECT_TRUE(p->getFreeCamera()->getSpectatorMode());
+        server->removePlayer(p->getPlayerId());
+        s->destroy();
+    }
+}
+
+TEST_F(ServerDespawnTest, TheDeathCameraSitsBehindAMovingBodyLookingAlongItsMotion)
+{
+    struct Case
+    {
+        const char* name;
+        Vec3 velocity;
+        Vec3 forward, at;
+    } cases[] = {
+        {"standing", Vec3(0.0f, 0.0f, 0.04f), Vec3(0.0f, 0.0f, 1.0f), Vec3(10.0f, 2.0f, 10.0f)},
+        {"running", Vec3(8.0f, 0.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f), Vec3(8.0f, 2.0f, 10.0f)},
+        {"falling", Vec3(0.0f, -4.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), Vec3(10.0f, 3.0f, 10.0f)},
+        {"rising", Vec3(0.0f, 4.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), Vec3(10.0f, 1.0f, 10.0f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KVPlayer* p = human("Runner", 1);
+        world::IObject* s = walking(p, Vec3(10.0f, 2.0f, 10.0f), c.velocity);
+        server->despawnPlayer(p, false);
+        const Mat4& m = cameraFrame(p);
+        EXPECT_NEAR((m.rows[2].xyz() - c.forward).length(), 0.0f, 1e-5f);
+        EXPECT_NEAR((m.rows[3].xyz() - c.at).length(), 0.0f, 1e-5f) << "a quarter second of travel behind";
+        // A proper frame even along the up axis: unit rows at right angles.
+        EXPECT_NEAR(m.rows[0].xyz().length(), 1.0f, 1e-5f);
+        EXPECT_NEAR(m.rows[1].xyz().length(), 1.0f, 1e-5f);
+        EXPECT_NEAR(m.rows[0].xyz().dot(m.rows[2].xyz()), 0.0f, 1e-5f);
+        EXPECT_NEAR(m.rows[1].xyz().dot(m.rows[2].xyz()), 0.0f, 1e-5f);
+        server->removePlayer(p->getPlayerId());
+        s->destroy();
+    }
+}
+
+TEST_F(ServerDespawnTest, TheRespawnTimeFollowsTheWavesOrTheDelay)
+{
+    struct Case
+    {
+        const char* name;
+        bool waves;
+        f32 clock, window, length, interval, delay;
+        f32 wait;
+    } cases[] = {
+        {"the next wave is far enough", true, 20.0f, 5.0f, 5.0f, 20.0f, 3.0f, 20.0f},
+        {"the wave about to open is missed", true, 3.0f, 5.0f, 5.0f, 20.0f, 3.0f, 28.0f},
+        {"an open wave is missed", true, 0.0f, 2.0f, 5.0f, 20.0f, 3.0f, 22.0f},
+        {"beyond the longest wait", true, 0.0f, 5.0f, 5.0f, 400.0f, 3.0f, 127.0f},
+        {"fixed delay", false, 20.0f, 5.0f, 5.0f, 20.0f, 3.0f, 3.0f},
+        {"a negative delay", false, 0.0f, 5.0f, 5.0f, 20.0f, -4.0f, 0.0f},
+        {"an unreadable delay", false, 0.0f, 5.0f, 5.0f, 20.0f, std::nanf(""), 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        server->setSpawnWaves(c.waves);
+        server->setSpawnWaveTime(c.length);
+        server->setSpawnWaveTimeLeft(c.window);
+        server->setWaveClock(c.clock);
+        server->setTimeToNextWave(c.interval);
+        server->setSpawnDelay(c.delay);
+        KVPlayer* p = human("Waiting", 2);
+        p->setAlive(true);
+        server->despawnPlayer(p, false);
+        EXPECT_EQ(p->getRespawnDelay(), c.wait);
+        server->removePlayer(p->getPlayerId());
+    }
+}
+
+TEST_F(ServerDespawnTest, ACarriedFlagIsDroppedUnlessTheCarrierIsTagged)
+{
+    for (bool tagged : {false, true})
+    {
+        SCOPED_TRACE(tagged ? "tagged" : "carrier");
+        KVPlayer* p = human("Carrier", 1);
+        auto* s = static_cast<TestSoldier*>(static_cast<world::PlayerObject*>(walking(p, Vec3(1.0f, 1.0f, 1.0f))));
+        world::IObject* flag = make("flag");
+        s->carried = flag;
+        p->setHasFlag(true);
+        server->setTagPlayerId(tagged ? p->getPlayerId() : -1);
+        server->despawnPlayer(p, false);
+        EXPECT_EQ(events.of(30), tagged ? Lines{} : Lines{"1 30 player 255 taken 0"});
+        EXPECT_EQ(item(flag)->calls, tagged ? Lines{} : Lines{"dropped WestSoldier"});
+        server->setTagPlayerId(-1);
+        server->removePlayer(p->getPlayerId());
+        s->destroy();
+        flag->destroy();
+    }
+}
+
+TEST_F(ServerDespawnTest, TheSoldiersArmourIsDestroyedAndCreditedToItsLastAttacker)
+{
+    KVPlayer* killer = human("Killer", 2);
+    KVPlayer* p = human("Victim", 1);
+    world::IObject* s = walking(p, Vec3(3.0f, 1.0f, 3.0f));
+    world::IArmor* armor = armour(s, 100.0f);
+    ASSERT_NE(armor, nullptr);
+    armor->setAttacker(killer->getPlayerId());
+    armor->setStoredWord(77);
+    server->despawnPlayer(p, false);
+    EXPECT_TRUE(armor->hasBeenDestroyed());
+    EXPECT_EQ(armor->getAttacker(), killer->getPlayerId());
+    EXPECT_EQ(armor->getStoredWord(), 77u);
+}
+
+TEST_F(ServerDespawnTest, AnEndedRoundCostsNoTicketAndMovesNobody)
+{
+    for (i32 state : {kv::game::GameState::RoundEnded, 5})
+    {
+        SCOPED_TRACE(state);
+        server->setAutoBalanceTeam(true);
+        KVPlayer* a = human("A", 1);
+        KVPlayer* b = human("B", 1);
+        KVPlayer* c = human("C", 1);
+        c->setAlive(true);
+        server->setGameState(state);
+        server->despawnPlayer(c, false);
+        server->setGameState(kv::game::GameState::Playing);
+        server->setAutoBalanceTeam(false);
+        EXPECT_FALSE(c->isAlive());
+        EXPECT_EQ(team(1).tickets, 10);
+        EXPECT_EQ(c->getTeam(), 1);
+        for (KVPlayer* x : {a, b, c})
+            server->removePlayer(x->getPlayerId());
+    }
+}
+
+TEST_F(ServerDespawnTest, TeamsAreBalancedWhenTheyDifferByMoreThanOne)
+{
+    server->setAutoBalanceTeam(true);
+    KVPlayer* a = human("A", 1);
+    KVPlayer* b = human("B", 1);
+    KVPlayer* c = human("C", 1);
+    c->setAlive(true);
+    server->despawnPlayer(c, false);
+    EXPECT_EQ(c->getTeam(), 2);
+    EXPECT_EQ(a->getTeam(), 1);
+    EXPECT_EQ(b->getTeam(), 1);
+    server->setAutoBalanceTeam(false);
+}
+
+TEST_F(ServerDespawnTest, ABotDiesWithTheBotManagerAndMakesRoomOnAFullServer)
+{
+    RuleHooks hooks;
+    hooks.ai = true;
+    kv::session::ScopedServerRuleHooks scoped(&hooks);
+    KVPlayer* human1 = human("Human", 1);
+    KVPlayer* bot1 = human("Bot1", 1, true);
+    KVPlayer* bot2 = human("Bot2", 2, true);
+    bot1->setAlive(true);
+    bot1->setSpawnGroup(3);
+    server->despawnPlayer(bot1, false);
+    EXPECT_EQ(hooks.calls, Lines{"bot died 254"});
+    EXPECT_TRUE(server->getPendingBotReplacements().empty()) << "room enough";
+
+    server->setMaxNrOfPlayers(1);
+    hooks.calls.clear();
+    bot1->setAlive(true);
+    bot1->setSpawnGroup(3);
+    server->despawnPlayer(bot1, false);
+    EXPECT_EQ(hooks.calls, (Lines{"bot died 254", "remove bot 254"})) << "team 1 is not the newcomer's";
+    EXPECT_EQ(server->getPendingBotReplacements(), (std::list<KVPlayer*>{bot1}));
+    EXPECT_EQ(bot1->getSpawnGroup(), 0);
+
+    hooks.calls.clear();
+    bot2->setAlive(true);
+    server->despawnPlayer(bot2, false);
+    EXPECT_EQ(hooks.calls, Lines{"bot died 253"}) << "team 2 is where a newcomer goes";
+
+    hooks.calls.clear();
+    human1->setAlive(true);
+    human1->setSpawnGroup(3);
+    server->despawnPlayer(human1, false);
+    EXPECT_TRUE(hooks.calls.empty()) << "a human makes no room";
+    EXPECT_EQ(human1->getSpawnGroup(), 3);
+    EXPECT_EQ(server->getPendingBotReplacements().size(), 1u);
+    server->removePlayer(bot1->getPlayerId());
+    EXPECT_TRUE(server->getPendingBotReplacements().empty()) << "a bot that leaves is no longer waited for";
+    server->setMaxNrOfPlayers(16);
+}
+
+TEST_F(ServerDespawnTest, KillingByIdDespawns)
+{
+    EXPECT_FALSE(server->killPlayerById(77));
+    KVPlayer* p = human("Target", 2);
+    p->setAlive(true);
+    EXPECT_EQ(line("game.killPlayer 255"), "1");
+    EXPECT_FALSE(p->isAlive());
+    EXPECT_EQ(events.of(42), Lines{"1 42 kind 4 player 255 other 0 weapon 0 extra 0"});
+    EXPECT_EQ(team(2).tickets, 9);
+}
+
+// ---- hits and friendly fire
+
+class ServerDamageTest : public ServerDespawnTest
+{
+protected:
+    // A player of the team on foot in an armoured body of the template.
+    world::IObject* armoured(KVPlayer* p, f32 hitPoints, const std::string& body = "WestSoldier")
+    {
+        world::IObject* s = soldierFor(p, Vec3(4.0f, 0.0f, 4.0f), body);
+        armour(s, hitPoints);
+        return s;
+    }
+    KVPlayer* clientPlayer(const std::string& name, i32 team)
+    {
+        return server->createPlayerWithCamera(name, team, 1, nullptr, nullptr, false);
+    }
+    static f32 hp(world::IObject* o) { return kv::game::armorOf(o)->getHitPoints(); }
+};
+
+TEST_F(ServerDamageTest, NothingIsHitWhileTheRoundIsNotRunningOrWithoutArmour)
+{
+    KVPlayer* shooter = human("Shooter", 2);
+    KVPlayer* p = human("Target", 1);
+    world::IObject* s = armoured(p, 100.0f);
+    server->setGameState(kv::game::GameState::BeforeRound);
+    EXPECT_FALSE(server->damageObject(s, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(), -1, false));
+    EXPECT_EQ(hp(s), 100.0f);
+    server->setGameState(kv::game::GameState::Playing);
+    EXPECT_FALSE(server->damageObject(nullptr, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(), -1, false));
+    world::IObject* bare = make("thing");
+    EXPECT_FALSE(server->damageObject(bare, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(), -1, false));
+    EXPECT_TRUE(shooter->getRoundBulletsGivingDamage().empty());
+    bare->destroy();
+}
+
+TEST_F(ServerDamageTest, ATeamMateTakesHisRatioOfTheHit)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        i32 attackerTeam;
+        bool splash;
+        f32 taken;
+    } cases[] = {
+        {"soldier, direct", "WestSoldier", 1, false, 3.0f},
+        {"soldier, splash", "WestSoldier", 1, true, 10.0f},
+        {"vehicle, direct", "walker", 1, false, 8.0f},
+        {"vehicle, splash", "walker", 1, true, 10.0f},
+        {"enemy", "WestSoldier", 2, false, 10.0f},
+        {"no team", "WestSoldier", 0, false, 10.0f},
+        {"no such team", "WestSoldier", 3, false, 10.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KVPlayer* p = human("Target", 1);
+        world::IObject* s = armoured(p, 100.0f, c.body);
+        EXPECT_FLOAT_EQ(server->scaleFriendlyFire(s, 10.0f, c.attackerTeam, c.splash), c.taken);
+        server->removePlayer(p->getPlayerId());
+        s->destroy();
+    }
+    world::IObject* bare = make("thing");
+    EXPECT_EQ(server->scaleFriendlyFire(bare, 10.0f, 1, false), 10.0f) << "nobody's object";
+    bare->destroy();
+}
+
+TEST_F(ServerDamageTest, GodModeSparesTheLocalPlayersSoldier)
+{
+    RuleHooks hooks;
+    kv::session::ScopedServerRuleHooks scoped(&hooks);
+    KVPlayer* p = human("Hero", 1);
+    world::IObject* s = armoured(p, 100.0f);
+    players().setLocalPlayer(p);
+    hooks.god = true;
+    EXPECT_EQ(server->scaleFriendlyFire(s, 10.0f, 2, false), 0.0f);
+    hooks.god = false;
+    EXPECT_EQ(server->scaleFriendlyFire(s, 10.0f, 2, false), 10.0f);
+    players().setLocalPlayer(nullptr);
+}
+
+TEST_F(ServerDamageTest, AHitIsCountedRememberedAndShownToTheVictim)
+{
+    RuleHooks hooks;
+    kv::session::ScopedServerRuleHooks scoped(&hooks);
+    KVPlayer* shooter = human("Shooter", 2);
+    KVPlayer* p = clientPlayer("Target", 1);
+    ASSERT_NE(p, nullptr);
+    world::IObject* s = armoured(p, 100.0f);
+    EXPECT_TRUE(server->damageObject(s, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 5.0f), -1, false));
+    EXPECT_FLOAT_EQ(hp(s), 90.0f);
+    EXPECT_EQ(shooter->getRoundBulletsGivingDamage().at(12), 1);
+    world::IArmor* armor = kv::game::armorOf(s);
+    EXPECT_EQ(armor->getAttacker(), shooter->getPlayerId());
+    EXPECT_EQ(armor->getStoredWord(), 12u);
+    EXPECT_EQ(*armor->getStoredVector(), Vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(events.of(60), Lines{"1 60 sector 0 strength 25"}) << "from ahead, a tenth of his hit points";
+    EXPECT_EQ(hooks.calls, Lines{"hit 10 by 255 with 12"});
+
+    events.lines.clear();
+    server->damageObject(s, 100.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 4.0f), -1, false);
+    EXPECT_EQ(events.of(60), Lines{"1 60 sector 2 strength 191"}) << "strength saturates; the centre is sector 2";
+}
+
+TEST_F(ServerDamageTest, TheSectorGoesRoundTheTarget)
+{
+    struct Case
+    {
+        Vec3 at;
+        u8 sector;
+    } cases[] = {
+        {Vec3(0, 0, 1), 0}, {Vec3(1, 0, 1), 1}, {Vec3(-1, 0, 1), 7}, {Vec3(1, 0, 0), 2}, {Vec3(-1, 0, 0), 6},
+        {Vec3(1, 0, -1), 3}, {Vec3(-1, 0, -1), 5}, {Vec3(0, 0, -1), 4}, {Vec3(0, 0, 0), 2},
+    };
+    Mat4 target = Mat4::identity();
+    target.rows[3] = Vec4(10.0f, 0.0f, 10.0f, 1.0f);
+    for (const Case& c : cases)
+        EXPECT_EQ(GameServer::hitSector(target, c.at + Vec3(10.0f, 0.0f, 10.0f)), c.sector)
+            << c.at.x << " " << c.at.z;
+}
+
+TEST_F(ServerDamageTest, AKillByAnEnemyOrATeamMate)
+{
+    struct Case
+    {
+        const char* name;
+        i32 shooterTeam;
+        f32 hitPoints;
+        Lines scored;
+    } cases[] = {
+        {"enemy", 2, 10.0f,
+         {"1 42 kind 3 player %d other 1 weapon 12 extra 4", "1 42 kind 5 player 1 other 0 weapon 0 extra 0"}},
+        {"team mate", 1, 3.0f,
+         {"1 42 kind 6 player %d other 1 weapon 12 extra 4", "1 42 kind 4 player 1 other 0 weapon 0 extra 0"}},
+        {"a thousandth left", 2, 10.0009f,
+         {"1 42 kind 3 player %d other 1 weapon 12 extra 4", "1 42 kind 5 player 1 other 0 weapon 0 extra 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KVPlayer* shooter = human("Shooter", c.shooterTeam);
+        KVPlayer* p = clientPlayer("Target", 1);
+        ASSERT_NE(p, nullptr);
+        world::IObject* s = armoured(p, c.hitPoints);
+        world::IObject* gun = soldierFor(shooter, Vec3(9.0f, 0.0f, 9.0f));
+        p->setAlive(true);
+        server->damageObject(s, 10.0f, shooter->getPlayerId(), c.shooterTeam, 12, Vec3(), 4, false);
+        Lines expected;
+        for (const std::string& l : c.scored)
+            expected.push_back(formatString(l.c_str(), shooter->getPlayerId()));
+        EXPECT_EQ(events.of(42), expected);
+        EXPECT_FALSE(p->isAlive());
+        EXPECT_TRUE(kv::game::armorOf(s)->hasBeenDestroyed());
+        EXPECT_EQ(p->getFreeCamera()->getTraceTargetId(), i32(gun->getObjectId())) << "he sees his killer";
+        server->removePlayer(p->getPlayerId());
+        server->removePlayer(shooter->getPlayerId());
+        s->destroy();
+        gun->destroy();
+    }
+}
+
+TEST_F(ServerDamageTest, AFriendlyHitKicksBackOnTheAttacker)
+{
+    struct Case
+    {
+        const char* name;
+        f32 kickBack;
+        bool flag;
+        f32 shooterLeft;
+    } cases[] = {
+        {"half", 0.5f, true, 98.5f},
+        {"off by flag", 0.5f, false, 100.0f},
+        {"too little", 0.003f, true, 100.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        server->setKickBack(c.kickBack, 0.0f);
+        KVPlayer* shooter = human("Shooter", 1);
+        KVPlayer* p = human("Target", 1);
+        world::IObject* s = armoured(p, 100.0f);
+        world::IObject* own = armoured(shooter, 100.0f);
+        server->damageObject(s, 10.0f, shooter->getPlayerId(), 1, 12, Vec3(), -1, c.flag);
+        EXPECT_FLOAT_EQ(hp(s), 97.0f);
+        EXPECT_FLOAT_EQ(hp(own), c.shooterLeft);
+        EXPECT_EQ(kv::game::armorOf(own)->getAttacker(), -1) << "kick-back credits nobody";
+        server->removePlayer(p->getPlayerId());
+        server->removePlayer(shooter->getPlayerId());
+        s->destroy();
+        own->destroy();
+    }
+    server->setKickBack(0.0f, 0.0f);
+}
