@@ -209,6 +209,17 @@ public:
     bool DefaultAllControls();
     // Makes the profile current; a name without a profile folder becomes "Custom".
     void setProfile(std::string name);
+    // The folder form (spaces to underscores) and the display form of a profile name.
+    static std::string spacesToUnderscores(std::string text);
+    static std::string underscoresToSpaces(std::string text);
+    // The lexicon text of the key as 8-bit text.
+    static std::string lexiconTextNarrow(const char* key);
+    // The player name kept in the profile's "GeneralOptions.con": empty without the file, the
+    // default player name's lexicon text without a "PlayerName=" line.
+    static std::string readProfilePlayerName(const std::string& profile);
+    // Rewrites the five "Settings/" scripts that name the current profile; one that cannot be
+    // written is skipped (logged). The number written.
+    i32 writeProfileRedirectScripts();
     // The applied mouse sensitivities of the vehicle pages (the Common one is mouseSensitivity).
     f32 infMouseSensitivityApplied = 0.5f;
     f32 landSeaMouseSensitivityApplied = 0.5f;

@@ -9,6 +9,8 @@
 #include "foundation/StringHelpers.h"
 #include "io/FileManager.h"
 
+#include <algorithm>
+
 namespace kv::ui
 {
 namespace io = vesk::tyr3::io;
@@ -363,23 +365,82 @@ void KVMenu::checkControlConflicts()
 void KVMenu::setProfile(std::string name)
 {
     io::FileManager* files = io::fileManager();
-    if (!isSafeProfileName(name) || !files || !files->exists(resolveReadPath("Settings/Profiles/" + name)))
+    // Names go into console scripts: letters, digits, blank, '_' and '-' only.
+    const bool plain =
+        !name.empty() && std::all_of(name.begin(), name.end(),
+                                     [](char c)
+                                     {
+                                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                                (c >= '0' && c <= '9') || c == ' ' || c == '_' || c == '-';
+                                     });
+    if (!plain || !isSafeProfileName(name) || !files ||
+        !files->exists(resolveReadPath("Settings/Profiles/" + name)))
         name = "Custom";
-    for (char& c : name)
-        if (c == '_') c = ' ';
-    std::string shown = name;
-    for (char& c : name)
-        if (c == ' ') c = '_';
+    const std::string shown = underscoresToSpaces(name);
+    name = spacesToUnderscores(shown);
     currentProfile = name;
     if (currentProfileData && guiSystem) currentProfileData->setString(guiSystem.get(), shown.c_str());
     profileName = shown;
     if (name == "Custom" || name == "Default")
     {
-        // The field is 8-bit text: the lexicon's characters beyond it become '?'.
-        profileName.clear();
-        for (char16_t c : lexiconText(name.c_str()))
-            profileName.push_back(c < 256 ? char(c) : '?');
+        profileName = lexiconTextNarrow(name.c_str());
     }
     if (profileNameData && guiSystem) profileNameData->setString(guiSystem.get(), profileName.c_str());
+}
+
+std::string KVMenu::lexiconTextNarrow(const char* key)
+{
+    // 8-bit text: the lexicon's characters beyond it become '?'.
+    std::string text;
+    for (char16_t c : lexiconText(key))
+        text.push_back(c < 256 ? char(c) : '?');
+    return text;
+}
+
+std::string KVMenu::spacesToUnderscores(std::string text)
+{
+    std::replace(text.begin(), text.end(), ' ', '_');
+    return text;
+}
+
+std::string KVMenu::underscoresToSpaces(std::string text)
+{
+    std::replace(text.begin(), text.end(), '_', ' ');
+    return text;
+}
+
+std::string KVMenu::readProfilePlayerName(const std::string& profile)
+{
+    static constexpr std::string_view Key = "PlayerName=";
+    std::string text;
+    if (!readWholeFile(resolveReadPath("Settings/Profiles/" + profile + "/GeneralOptions.con"), text))
+        return {};
+    for (const std::string& line : splitLines(text))
+        if (line.size() > Key.size() && line.starts_with(Key)) return line.substr(Key.size());
+    return lexiconTextNarrow("DEFAULT_PLAYER_NAME");
+}
+
+i32 KVMenu::writeProfileRedirectScripts()
+{
+    const std::string& p = currentProfile;
+    std::string profileScript;
+    appendFormat(profileScript, "rem ** %s **\ngame.setProfile \"%s\"", p.c_str(), p.c_str());
+    auto redirect = [&](const char* file)
+    {
+        std::string text;
+        appendFormat(text, "rem ** %s **\nrun Profiles/%s/%s\n", p.c_str(), p.c_str(), file);
+        return text;
+    };
+    const std::pair<const char*, std::string> scripts[] = {
+        {"Settings/Profile.con", profileScript},
+        {ControlsEntryScript, controlsEntryText(p, 0)},
+        {"Settings/Sound.con", redirect("Sound.con")},
+        {"Settings/Video.con", redirect("Video.con")},
+        {"Settings/GeneralOptions.con", redirect("GeneralOptions.con")},
+    };
+    i32 written = 0;
+    for (const auto& [path, text] : scripts)
+        if (writeScript(resolveWritePath(path), text)) ++written;
+    return written;
 }
 } // namespace kv::ui

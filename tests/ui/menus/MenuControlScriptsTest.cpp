@@ -2,10 +2,12 @@
 // and the line parse that takes them back.
 #include "MenuHostFixture.h"
 
+#include "KVMainNewRend/SettingsPaths.h"
 #include "input/ControlMapManager.h"
 #include "input/ControlsPageTables.h"
 #include "input/InputVocabulary.h"
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -692,6 +694,56 @@ TEST_F(ControlsPages, ProfileNames)
     }
     menu->setProfile("My_Profile");
     EXPECT_EQ(menu->profileName, "My Profile");
+    // Names that could break a script line are refused even when their folder exists.
+    for (const char* name : {"a.b", ".hidden", "!x", "a\"b", "a\nb"})
+    {
+        SCOPED_TRACE(name);
+        folder->write(std::string("Settings/Profiles/") + name + "/Profile.con", "");
+        menu->setProfile(name);
+        EXPECT_EQ(menu->currentProfile, "Custom");
+    }
+}
+
+TEST_F(ControlsPages, RedirectScriptsNameTheCurrentProfile)
+{
+    folder->write("Settings/Profiles/My_Profile/Profile.con", "");
+    menu->setProfile("My_Profile");
+    EXPECT_EQ(menu->writeProfileRedirectScripts(), 5);
+    EXPECT_EQ(folder->read("Settings/Profile.con"), "rem ** My_Profile **\ngame.setProfile \"My_Profile\"");
+    EXPECT_EQ(folder->read("Settings/Controls.con"), entry("My_Profile"));
+    for (const char* name : {"Sound.con", "Video.con", "GeneralOptions.con"})
+        EXPECT_EQ(folder->read(std::string("Settings/") + name),
+                  std::string("rem ** My_Profile **\nrun Profiles/My_Profile/") + name + "\n");
+    // The start-up reader finds the profile again.
+    std::string profile;
+    ASSERT_TRUE(kv::readCurrentProfileName(profile));
+    EXPECT_EQ(profile, "My_Profile");
+}
+
+TEST_F(ControlsPages, PlayerNameOfAProfile)
+{
+    struct Case
+    {
+        const char* file; // nullptr: no file
+        const char* name;
+    };
+    const Case cases[] = {
+        {"game.setConnection 2\nPlayerName=Ann Smith\r\nPlayerName=Bob\n", "Ann Smith"},
+        {"PlayerName=\nPlayerName=Cy\n", "Cy"},
+        {"playername=Dee\n", nullptr},
+        {nullptr, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file ? c.file : "no file");
+        std::filesystem::remove(*folder / "Settings/Profiles/Custom/GeneralOptions.con");
+        if (c.file) folder->write("Settings/Profiles/Custom/GeneralOptions.con", c.file);
+        const std::string expected =
+            c.name ? c.name : kv::ui::KVMenu::lexiconTextNarrow("DEFAULT_PLAYER_NAME");
+        EXPECT_EQ(kv::ui::KVMenu::readProfilePlayerName("Custom"), expected);
+    }
+    EXPECT_EQ(kv::ui::KVMenu::spacesToUnderscores("My  Profile"), "My__Profile");
+    EXPECT_EQ(kv::ui::KVMenu::underscoresToSpaces("My_Profile_"), "My Profile ");
 }
 } // namespace
 } // namespace menutest
