@@ -9,6 +9,7 @@
 #include "game/classes/GameClassIds.h"
 #include "game/classes/GameObjectHelpers.h"
 #include "game/items/ItemInterfaces.h"
+#include "game/rules/GameRuleTemplates.h"
 #include "game/soldier/KVSoldier.h"
 #include "session/server/ServerRuleHooks.h"
 #include "world/FreeCamera.h"
@@ -36,8 +37,6 @@ constexpr f32 StillSpeed = 0.05f;
 constexpr f32 CameraLead = 1.25f;
 // The camera sits this many seconds of travel behind the body.
 constexpr f32 CameraLag = 0.25f;
-// The slot a carried flag sits in.
-constexpr i32 FlagSlot = 7;
 // Damage beyond the hit points that makes sure the armour breaks.
 constexpr f32 FinishingDamage = 100000.0f;
 
@@ -110,7 +109,7 @@ void GameServer::despawnPlayer(IPlayer* player, bool quiet)
     IObject* control = p->getVehicle();
     if (p->getHasFlag() && tagPlayerId != p->getPlayerId())
         if (auto* holder = queryInterfaceAs<world::IItemContainer>(soldier))
-            if (IObject* flag = holder->getItem(FlagSlot)) drop(flag, p, soldier);
+            if (IObject* flag = holder->getItem(kv::game::FlagTemplate::ItemSlot)) drop(flag, p, soldier);
 
     world::FreeCamera* freeCamera = p->getFreeCamera();
     if (freeCamera && control)
