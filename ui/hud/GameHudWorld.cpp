@@ -7,6 +7,7 @@
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/SpawnGroup.h"
+#include "game/classes/GameObjectHelpers.h"
 #include "game/rules/ControlPoint.h"
 #include "game/rules/Flag.h"
 #include "game/rules/GameRuleTemplates.h"
@@ -29,11 +30,6 @@ namespace world = vesk::tyr3::world;
 
 namespace
 {
-template <class I> I* query(vesk::tyr3::IBase* base)
-{
-    return base ? static_cast<I*>(base->queryInterface(I::IID)) : nullptr;
-}
-
 HudPlace placeOf(world::IObject* object)
 {
     HudPlace place;
@@ -48,23 +44,6 @@ HudPlace placeOf(world::IObject* object)
     place.upX = (*m)[1].x;
     place.upZ = (*m)[1].z;
     return place;
-}
-
-f32 armourOf(world::IObject* object, bool& has)
-{
-    auto* armour =
-        object ? query<world::IArmor>(object->getComponent(world::ComponentId::Armor, world::IArmor::IID))
-               : nullptr;
-    has = armour != nullptr;
-    return armour ? armour->getHitPoints() : 0.0f;
-}
-
-// The player-control part of the object or its nearest parent that has one.
-world::IPlayerControlObject* controlPartOf(world::IObject* object)
-{
-    for (world::IObject* o = object; o; o = o->getParent())
-        if (auto* part = query<world::IPlayerControlObject>(o)) return part;
-    return nullptr;
 }
 
 // The game rules' objects as the object manager lists them: flags, control points, supply
@@ -268,8 +247,8 @@ private:
             record.id = p->getPlayerId();
             record.team = p->getTeam();
             record.alive = p->isAlive();
-            bool hasArmour = false;
-            record.armourZero = armourOf(p->getSecondaryObject(), hasArmour) == 0.0f && hasArmour;
+            world::IArmor* soldierArmour = game::armorOf(p->getSecondaryObject());
+            record.armourZero = soldierArmour && soldierArmour->getHitPoints() == 0.0f;
             world::IObject* control = p->getVehicle();
             record.hasControlObject = control != nullptr;
             record.onFoot = control && control == p->getSecondaryObject();
@@ -293,7 +272,7 @@ private:
                 if (control && !record.onFoot)
                 {
                     localRecord.vehicleId = i32(control->getObjectId());
-                    auto* pco = query<game::IPlayerControlObjectTemplate>(control->getTemplate());
+                    auto* pco = vesk::tyr3::queryInterfaceAs<game::IPlayerControlObjectTemplate>(control->getTemplate());
                     localRecord.vehicleHasArtillerySpotting = pco && pco->isArtPos();
                     localRecord.vehicleHasSonar = pco && pco->isSonarPos();
                 }
@@ -313,16 +292,16 @@ private:
         for (const auto& [id, object] : *all)
         {
             if (!object || object->getParent()) continue;
-            world::IPlayerControlObject* part = controlPartOf(object);
-            auto* pco = query<game::IPlayerControlObjectTemplate>(object->getTemplate());
+            world::IPlayerControlObject* part = world::findPlayerControlObject(object);
+            auto* pco = vesk::tyr3::queryInterfaceAs<game::IPlayerControlObjectTemplate>(object->getTemplate());
             if (!part && !pco) continue;
             HudVehicle record;
             record.objectId = i32(id);
             record.place = placeOf(object);
             record.hidden = (object->flags & world::ObjectFlags::IsDisabled) != 0;
             record.status = object->isRemoved();
-            bool hasArmour = false;
-            record.alive = armourOf(object, hasArmour) > 0.0f;
+            world::IArmor* armour = game::armorOf(object);
+            record.alive = armour && armour->getHitPoints() > 0.0f;
             if (pco)
             {
                 record.type = i32(pco->getVehicleType());
