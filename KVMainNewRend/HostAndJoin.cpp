@@ -120,7 +120,7 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
     KV_LOG_AT(LogLog) << "Hosting level " << (currentLevel.empty() ? gameLevelPath : currentLevel)
                       << " on port " << start.port;
     if (menu) menu->startServerReporting(start.address, start.port, s.internet);
-    runSettingsScript(resolveReadPath("Settings/banlist.con"));
+    replayBanList();
     if (!dedicated)
     {
         createLocalPlayer(menu ? menu->getPlayerName() : playerName, menu ? menu->getSkirmishTeam() : team,

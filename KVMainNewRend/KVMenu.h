@@ -32,6 +32,17 @@ using vesk::tyr3::u8;
 class IFont;
 struct ServerSettings;
 
+// The campaign's options as the campaign pages keep them.
+struct CampaignOptions
+{
+    i32 aiSkill = 0;
+    i32 botRatio = 0;
+    i32 nrOfLives = 0;
+    i32 difficulty = 0;
+    i32 percentageOfBots = 0;
+    i32 percentageOfCpu = 0;
+};
+
 // Menu start modes of the command-line requests.
 inline constexpr i32 StartModeSkirmish = 0;
 inline constexpr i32 StartModeHost = 3;
@@ -62,6 +73,7 @@ public:
     // The patch check found no newer version.
     virtual void noPatchFound() = 0;
     virtual void continueCampaign(const std::string& profile, i32 id, bool isNew) = 0;
+    virtual CampaignOptions getCampaignOptions() { return {}; }
     virtual void setJoinPassword(const std::string& password) = 0;
     virtual void joinInternetServer(const std::string& address) = 0;
     virtual void joinLanServer(const std::string& address) = 0;

@@ -9,6 +9,8 @@
 #include "io/FileHandle.h"
 #include "io/FileManager.h"
 
+#include <algorithm>
+
 namespace kv
 {
 using namespace vesk::tyr3;
@@ -18,6 +20,20 @@ namespace
 constexpr const char* MapListFile = "Settings/maplist.con";
 constexpr const char* BanListFile = "Settings/banlist.con";
 constexpr const char* LevelsFolder = "Kv2031/Levels/";
+// Set while the saved ban list runs: its lines must not rewrite the file they come from.
+bool replayingBanList = false;
+
+// A host name or dotted address, optionally followed by ":" and a port number.
+bool isBanListAddress(const std::string& text)
+{
+    const std::size_t colon = text.rfind(':');
+    const std::string host = text.substr(0, colon);
+    if (host.empty() || !isValidServerAddressText(host)) return false;
+    if (colon == std::string::npos) return true;
+    const std::string port = text.substr(colon + 1);
+    return !port.empty() && port.size() <= 5 &&
+           std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 // A level is present as its archive or, in an unpacked data folder, as its folder.
 bool levelExists(const std::string& name)
@@ -109,18 +125,26 @@ void Setup::runNextLevel()
 
 void Setup::saveBanList()
 {
+    if (replayingBanList) return;
     std::vector<std::string> addresses;
     if (!networkSession().getBanList(addresses)) return;
     std::string text;
     for (const std::string& address : addresses)
     {
-        if (!isValidServerAddressText(address) || address.empty())
+        if (!isBanListAddress(address))
         {
             KV_LOG_AT(LogWarning) << "Ban list entry not written: not an address";
             continue;
         }
         text += "admin.addAddressToBanList " + address + "\n";
     }
-    writeSettingsFile(resolveWritePath(BanListFile), text, false);
+    replaceSettingsFile(resolveWritePath(BanListFile), text);
+}
+
+void Setup::replayBanList()
+{
+    replayingBanList = true;
+    runSettingsScript(resolveReadPath(BanListFile));
+    replayingBanList = false;
 }
 } // namespace kv

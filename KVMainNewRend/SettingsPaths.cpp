@@ -147,6 +147,21 @@ bool writeSettingsFile(const std::string& path, const std::string& text, bool ow
     return written;
 }
 
+bool replaceSettingsFile(const std::string& path, const std::string& text)
+{
+    const std::string temporary = path + ".tmp";
+    const std::string onDisk = machinePath(path);
+    const std::string temporaryOnDisk = machinePath(temporary);
+    if (onDisk.empty() || temporaryOnDisk.empty()) return writeSettingsFile(path, text, false);
+    if (!writeSettingsFile(temporary, text, false) || std::rename(temporaryOnDisk.c_str(), onDisk.c_str()) != 0)
+    {
+        std::remove(temporaryOnDisk.c_str());
+        KV_LOG_AT(LogWarning) << path << " was not replaced";
+        return false;
+    }
+    return true;
+}
+
 bool readWholeFile(const std::string& path, std::string& text)
 {
     io::FileHandle file;

@@ -46,6 +46,9 @@ bool readCurrentProfileName(std::string& profile);
 // Creates or empties the file and writes the text; ownerOnly makes it readable and writable
 // by its owner alone before anything is written. False when it cannot be opened or written.
 bool writeSettingsFile(const std::string& path, const std::string& text, bool ownerOnly);
+// Writes the text beside the file and renames it over the file, so that a failed write
+// leaves the old file whole. False when nothing was replaced.
+bool replaceSettingsFile(const std::string& path, const std::string& text);
 
 // Whole-file read through the file manager.
 bool readWholeFile(const std::string& path, std::string& text);

@@ -196,6 +196,8 @@ public:
     // Empty level: the next one with wrap-around.
     void saveMapList(const std::string& level);
     void saveBanList();
+    // Runs the saved ban list; its lines do not rewrite the file meanwhile.
+    void replayBanList();
 
     // ---- hosting and joining (HostAndJoin.cpp)
     // The server path of post-initialisation: settings, map list, then the server start.

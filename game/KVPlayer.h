@@ -197,6 +197,9 @@ public:
     // Writes "save/<profile>/<campaign>/<mission>.con" of playerStats lines; names that
     // could leave that folder or break a script line are refused with a log line.
     bool writeMissionStats(const std::string& profile, i32 campaignId, const std::string& mission);
+    // One line of the format (template name, count) per entry whose template is known, in
+    // the table's order; names that would break a script line are left out with a log line.
+    static void appendTemplateCounts(std::string& text, const char* format, const TemplateCounts& table);
     // Has no effect.
     void debugStats() {}
 

@@ -28,22 +28,6 @@ void raise(KVPlayer::TemplateCounts& table, u32 templateId)
     if (count < std::numeric_limits<u16>::max()) ++count;
 }
 
-void appendTable(std::string& text, const char* format, const KVPlayer::TemplateCounts& table)
-{
-    world::ObjectTemplateManager* templates = world::objectTemplateManager();
-    for (const auto& [id, count] : table)
-    {
-        world::IObjectTemplate* t = templates ? templates->getTemplateById(id) : nullptr;
-        if (!t) continue;
-        if (!isScriptWord(t->getName()))
-        {
-            KV_LOG_ERROR << "Template name not written to the mission statistics: " << t->getName();
-            continue;
-        }
-        text += formatString(format, t->getName().c_str(), i32(count));
-    }
-}
-
 // The level's own folder name from its path ("Kv2031/Levels/Bocage/" -> "Bocage").
 std::string levelNameOf(std::string path)
 {
@@ -53,6 +37,22 @@ std::string levelNameOf(std::string path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 } // namespace
+
+void KVPlayer::appendTemplateCounts(std::string& text, const char* format, const TemplateCounts& table)
+{
+    world::ObjectTemplateManager* templates = world::objectTemplateManager();
+    for (const auto& [id, count] : table)
+    {
+        world::IObjectTemplate* t = templates ? templates->getTemplateById(id) : nullptr;
+        if (!t) continue;
+        if (!isScriptWord(t->getName()))
+        {
+            KV_LOG_ERROR << "Template name not written to the statistics: " << t->getName();
+            continue;
+        }
+        text += formatString(format, t->getName().c_str(), i32(count));
+    }
+}
 
 void KVPlayer::countVehicleDestroyed(u32 templateId)
 {
@@ -119,9 +119,9 @@ bool KVPlayer::writeMissionStats(const std::string& profile, i32 campaignId, con
     text += formatString("playerStats.setAttacks %d\n", round.attacks);
     text += formatString("playerStats.setTKs %d\n", round.teamKills);
     text += formatString("playerStats.setScore %d\n", round.score);
-    appendTable(text, "playerStats.setVehicleDestroyed %s %d\n", roundVehicles);
-    appendTable(text, "playerStats.setBulletsFired %s %d\n", roundBulletsFired);
-    appendTable(text, "playerStats.setBulletsGivingDamage %s %d\n", roundBulletsHit);
+    appendTemplateCounts(text, "playerStats.setVehicleDestroyed %s %d\n", roundVehicles);
+    appendTemplateCounts(text, "playerStats.setBulletsFired %s %d\n", roundBulletsFired);
+    appendTemplateCounts(text, "playerStats.setBulletsGivingDamage %s %d\n", roundBulletsHit);
     const bool written = file.write(text.data(), u32(text.size())) == text.size();
     file.close();
     return written;

@@ -51,9 +51,13 @@ public:
         return kv::HostResult::Started;
     }
 
-    // The game server has no level change or ban list of its own yet.
+    // The game server has no level change of its own yet.
     bool endRoundForLevelChange() override { return false; }
-    bool getBanList(std::vector<std::string>&) override { return false; }
+    bool getBanList(std::vector<std::string>& addresses) override
+    {
+        IGameServer* server = gameServerOf(kv::game::currentGameObject());
+        return server && server->getBanList(addresses);
+    }
 
     bool createGameClient() override
     {

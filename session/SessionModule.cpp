@@ -22,7 +22,10 @@ bool sessionModuleInit()
 {
     // The registry keeps descriptors until it goes: entered once per process.
     static const bool registered = []
-    { return vesk::tyr3::io::consoleRegistry().registerMethods(sessionConsoleMethods()), true; }();
+    {
+        registerAdminConsoleTypes();
+        return vesk::tyr3::io::consoleRegistry().registerMethods(sessionConsoleMethods()), true;
+    }();
     return registered;
 }
 

@@ -11,4 +11,6 @@ namespace kv::session
 vesk::tyr3::ModuleClassList& sessionClasses();
 vesk::tyr3::ClassModule* sessionModule();
 vesk::tyr3::io::ConsoleMethodList& sessionConsoleMethods();
+// The console type "ConnectionType" of the Admin object's members.
+void registerAdminConsoleTypes();
 } // namespace kv::session

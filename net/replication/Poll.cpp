@@ -55,26 +55,34 @@ bool ServerPolls::vote(PollKind kind, i32 voter, i32 choice)
     if (u32(kind) > u32(PollKind::KickTeamPlayer)) return false;
     const bool kick = kind != PollKind::Map;
     if (kick && !owner.hasPlayer(choice)) return false;
+    // Only the target's team mates vote him off their team.
+    if (kind == PollKind::KickTeamPlayer &&
+        (!owner.hasPlayer(voter) || owner.teamOfPlayer(voter) != owner.teamOfPlayer(choice)))
+        return false;
     Poll& p = poll(kind);
+    // A late vote: the old poll gets its announcement before a new one replaces it.
+    if (p.isStarted() && !p.isRunning()) finish(kind);
     if (!p.isRunning())
     {
         if (!p.enabled) return false;
         // Map choices are the indexes of the map list.
-        const i32 maxChoice = kick ? MaxPlayerChoice : i32(owner.mapCount()) - 1;
-        if (maxChoice < 0) return false;
-        p.start(duration, 0, maxChoice);
-        owner.announce(IssuedTexts[u32(kind)]);
+        const i32 bound = kick ? PlayerChoiceBound : i32(owner.mapCount());
+        if (bound <= 0) return false;
+        p.start(duration, 0, bound - 1);
+        if (kind == PollKind::KickTeamPlayer)
+            owner.announceFrom(voter, IssuedTexts[u32(kind)], true);
+        else
+            owner.announce(IssuedTexts[u32(kind)]);
     }
     return p.vote(voter, choice);
 }
 
 void ServerPolls::tick(f32 elapsed)
 {
+    for (Poll& p : polls)
+        p.tick(elapsed);
     for (u32 k = 0; k < 3; ++k)
-    {
-        polls[k].tick(elapsed);
         if (polls[k].isStarted() && !polls[k].isRunning()) finish(PollKind(k));
-    }
 }
 
 void ServerPolls::finish(PollKind kind)
@@ -83,9 +91,10 @@ void ServerPolls::finish(PollKind kind)
     i32 winner = -1;
     i32 count = 0;
     const bool decided = p.result(winner, count);
-    u32 concerned = owner.playerCount();
-    if (kind == PollKind::KickTeamPlayer && winner >= 0)
-        concerned = owner.playerCountOfTeam(owner.teamOfPlayer(winner));
+    if (kind == PollKind::KickTeamPlayer && decided && !owner.hasPlayer(winner)) return;
+    const u32 concerned = kind == PollKind::KickTeamPlayer && decided
+                              ? owner.playerCountOfTeam(owner.teamOfPlayer(winner))
+                              : owner.playerCount();
     const bool carried = decided && concerned > 0 && f32(count) / f32(concerned) > p.requiredShare;
     if (kind == PollKind::Map)
     {
@@ -99,10 +108,18 @@ void ServerPolls::finish(PollKind kind)
         owner.changeMap(winner);
         return;
     }
-    if (!carried) return;
-    const char* name = kind == PollKind::KickPlayer ? "KickPlayer" : "KickTeamPlayer";
-    owner.announce(std::string(name) + "-Poll Result " + std::to_string(count) +
-                   " Players voted to kick player #" + std::to_string(winner));
+    const std::string name = kind == PollKind::KickPlayer ? "KickPlayer" : "KickTeamPlayer";
+    if (!carried)
+    {
+        owner.announce(name + "-Poll was non-conclusive.");
+        return;
+    }
+    const std::string result = name + "-Poll Result " + std::to_string(count) +
+                               " Players voted to kick player #" + std::to_string(winner);
+    if (kind == PollKind::KickTeamPlayer)
+        owner.announceFrom(-1, result, true);
+    else
+        owner.announce(result);
     owner.kickPlayer(winner);
 }
 } // namespace vesk::tyr3::net

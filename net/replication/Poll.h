@@ -62,6 +62,13 @@ public:
     virtual ~IPollOwner() = default;
     // A line for every player (and the server's log).
     virtual void announce(const std::string& text) = 0;
+    // A line from a player (-1: the server), to his team only with teamOnly.
+    virtual void announceFrom(i32 senderId, const std::string& text, bool teamOnly)
+    {
+        (void)senderId;
+        (void)teamOnly;
+        announce(text);
+    }
     virtual u32 mapCount() = 0;
     virtual bool hasPlayer(i32 playerId) = 0;
     virtual i32 teamOfPlayer(i32 playerId) = 0;
@@ -74,19 +81,21 @@ public:
 class ServerPolls
 {
 public:
-    static constexpr i32 MaxPlayerChoice = 255;
+    // Kick polls take player ids below this bound.
+    static constexpr i32 PlayerChoiceBound = 255;
 
     explicit ServerPolls(IPollOwner& owner) : owner(owner) {}
 
-    // The vote of a voter (a connection) in the poll of the kind; the first vote starts the
-    // poll when polls of the kind are enabled. A kick vote must name a player. False when the
-    // vote was not taken.
+    // The vote of a voter (a player) in the poll of the kind; the first vote starts the poll
+    // when polls of the kind are enabled. A kick vote must name a player, a team-kick vote one
+    // of the voter's own team. A poll that ran out but was not decided yet is decided before
+    // the vote opens the next one. False when the vote was not taken.
     bool vote(PollKind kind, i32 voter, i32 choice);
     // Counts the polls down and carries out those that ran out.
     void tick(f32 elapsed);
 
     Poll& poll(PollKind kind) { return polls[u32(kind)]; }
-    f32 duration = 60.0f;
+    f32 duration = 30.0f;
 
 private:
     void finish(PollKind kind);

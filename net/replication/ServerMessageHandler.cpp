@@ -54,7 +54,9 @@ bool hears(const RadioChatMessage& call, const RadioCaller& caller, const RadioL
 void takeVote(IServerMessageSink& server, u32 connectionId, const PollVoteMessage& m)
 {
     if (m.kind > u32(PollKind::KickTeamPlayer)) return;
-    server.polls().vote(PollKind(m.kind), i32(connectionId), m.choice);
+    // The voter is the sending connection's player.
+    const i32 voter = server.playerOfConnection(connectionId);
+    if (voter >= 0) server.polls().vote(PollKind(m.kind), voter, m.choice);
 }
 
 void takeAdminCommand(IServerMessageSink& server, u32 connectionId, const AdminCommandMessage& m)

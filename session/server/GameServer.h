@@ -14,6 +14,7 @@
 #include "foundation/IBase.h"
 #include "foundation/StringHelpers.h"
 #include "game/Game.h"
+#include "game/MissionStats.h"
 #include "net/replication/ConnectionMessages.h"
 #include "net/replication/GhostManager.h"
 #include "session/server/IGameServer.h"
@@ -91,6 +92,8 @@ namespace DropReason
 {
 constexpr i32 TimedOut = 10;
 constexpr i32 Disconnected = 13;
+constexpr i32 Kicked = 21;
+constexpr i32 Banned = 22;
 constexpr i32 ValidationFailed = 27;
 constexpr i32 SendFailed = 28;
 constexpr i32 ReadFailed = 29;
@@ -100,7 +103,10 @@ class EndpointServerMessages;
 class ServerRequests;
 class ServerMessages;
 
-class GameServer final : public kv::game::Game, public IRidezurezirGame, public IGameServer
+class GameServer final : public kv::game::Game,
+                         public IRidezurezirGame,
+                         public IGameServer,
+                         public kv::game::ICampaignProgress
 {
 public:
     static constexpr u32 ClassId = kv::game::GameServerClassId;
@@ -436,6 +442,15 @@ public:
         kickBackRatio = direct;
         kickBackOnSplash = onSplash;
     }
+    f32 getKickBack() const { return kickBackRatio; }
+    f32 getKickBackOnSplash() const { return kickBackOnSplash; }
+    void setSoldierFFRatio(f32 ratio) { soldierFFRatio = ratio; }
+    void setVehicleFFRatio(f32 ratio) { vehicleFFRatio = ratio; }
+    void setSoldierFFRatioOnSplash(f32 ratio) { soldierFFRatioOnSplash = ratio; }
+    void setVehicleFFRatioOnSplash(f32 ratio) { vehicleFFRatioOnSplash = ratio; }
+    f32 getVehicleFFRatio() const { return vehicleFFRatio; }
+    f32 getSoldierFFRatioOnSplash() const { return soldierFFRatioOnSplash; }
+    f32 getVehicleFFRatioOnSplash() const { return vehicleFFRatioOnSplash; }
     // The player who keeps his flag when he dies (-1: none).
     void setTagPlayerId(i32 id) { tagPlayerId = id; }
     i32 getTagPlayerId() const { return tagPlayerId; }
@@ -451,7 +466,55 @@ public:
     f32 getPlayerScale() const { return playerScale; }
     i32 getPort() const { return port; }
 
+    // ---- kicks, bans and the ban list (GameServerBans.cpp)
+    void kickPlayer(i32 playerId) override;
+    void kickPlayerByName(const std::string& name) override;
+    // The id of the player manager's player of that name; -1 when none.
+    static i32 playerIdByName(const std::string& name);
+    void banPlayer(i32 playerId) override;
+    void banPlayerByName(const std::string& name) override;
+    void addAddressToBanList(const std::string& address) override;
+    void removeAddressFromBanList(const std::string& address) override;
+    void clearBanList() override;
+    bool getBanList(std::vector<std::string>& addresses) override;
+    std::string listBannedAddresses() override;
+    void setBanTime(f32 value) override;
+    f32 getBanTime() override;
+
+    // ---- votes (GameServerVotes.cpp)
+    void setVoteMajority(u32 kind, f32 share) override;
+    f32 getVoteMajority(u32 kind) override;
+    void setVoteEnabled(u32 kind, bool on) override;
+    bool getVoteEnabled(u32 kind) override;
+    void setVotingTime(f32 seconds) override;
+    f32 getVotingTime() override;
+    bool voteMap(i32 voterId, i32 choice) override;
+    bool voteKickPlayer(i32 voterId, i32 playerId) override;
+    bool voteKickTeamPlayer(i32 voterId, i32 playerId) override;
+    bool localVoteMap(i32 choice) override;
+    bool localVoteKickPlayer(i32 playerId) override;
+    bool localVoteKickTeamPlayer(i32 playerId) override;
+    bool voteKickPlayerByName(const std::string& name) override;
+    bool voteKickTeamPlayerByName(const std::string& name) override;
+    void updatePolls(f32 seconds) override;
+    void changeMapByIndex(i32 index) override;
+    void changeMapByName(const std::string& level) override;
+
+    // ---- campaign (CampaignSave.cpp)
+    void saveCampaign(const std::string& profile) override;
+    i32 getCampaignScores() override { return campaignScore; }
+    void setCampaignScores(i32 score) { campaignScore = score; }
+    i32 getCampaignId() const { return campaignId; }
+    void setCampaignId(i32 id) { campaignId = id; }
+    // Zero-based while the mission runs.
+    i32 getMissionNr() override { return missionNr; }
+    void setMissionNr(i32 mission) { missionNr = mission; }
+
 private:
+    // Tells everybody, takes the client's player out of the game and drops it for the
+    // reason; nothing without a client of that id.
+    void removeClient(i32 playerId, const char* format, i32 reason);
+
     ~GameServer() override;
 
     // Balanced team for the team ratio.
@@ -543,6 +606,9 @@ private:
     i32 singlePlayerDeathTicketCost = 1;
     std::list<kv::game::KVPlayer*> pendingBotReplacements;
     i32 pendingBotReplacementCount = 0;
+    i32 campaignScore = 0;
+    i32 campaignId = 0;
+    i32 missionNr = 0;
 };
 
 template <class Post> void GameServer::sendToAll(bool joinedOnly, Post post)

@@ -17,6 +17,7 @@
 #include "net/replication/ObjectMessages.h"
 #include "session/server/EndpointServerMessages.h"
 #include "session/server/ServerServices.h"
+#include "world/IObjectTemplate.h"
 #include "world/PlayerControl.h"
 #include "world/WorldEnvironment.h"
 

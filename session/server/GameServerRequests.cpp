@@ -7,6 +7,7 @@
 #include "foundation/Locale.h"
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
+#include "foundation/Timer.h"
 #include "game/KVPlayer.h"
 #include "net/replication/ChatManager.h"
 #include "net/replication/NetStreamConnection.h"
@@ -25,8 +26,6 @@ namespace
 // Chat colours of the server's display: 0 for its own lines, a player's team + 2.
 constexpr i32 ServerChatColour = 0;
 constexpr i32 TeamChatColourBase = 2;
-// The drop reason of a kicked client.
-constexpr i32 KickedReason = 21;
 
 Vec3 positionOf(KVPlayer* player)
 {
@@ -308,8 +307,13 @@ void ServerRequests::runAdminCommand(const std::string& line)
 
 void ServerRequests::announce(const std::string& text)
 {
+    announceFrom(-1, text, false);
+}
+
+void ServerRequests::announceFrom(i32 senderId, const std::string& text, bool teamOnly)
+{
     KV_LOG_AT(LogInfo) << text;
-    server.sendChat(-1, text, false);
+    server.sendChat(senderId, text, teamOnly);
 }
 
 u32 ServerRequests::mapCount()
@@ -346,13 +350,11 @@ u32 ServerRequests::playerCountOfTeam(i32 team)
 
 void ServerRequests::changeMap(i32 mapIndex)
 {
-    // The change of level belongs to the round logic; the vote's outcome is logged.
-    KV_LOG_AT(LogInfo) << "Map vote chose map " << mapIndex;
+    server.changeMapByIndex(mapIndex);
 }
 
 void ServerRequests::kickPlayer(i32 playerId)
 {
-    if (playerId >= 0 && playerId <= 0xFF && server.getConnection(u8(playerId)))
-        server.dropClient(playerId, KickedReason);
+    server.kickPlayer(playerId);
 }
 } // namespace kv::session

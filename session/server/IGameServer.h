@@ -15,6 +15,7 @@
 #include "net/replication/NetStreamConnection.h"
 
 #include <string>
+#include <vector>
 
 namespace kv::game
 {
@@ -141,6 +142,54 @@ public:
     // CTNumTypes is ignored; clients above the new maximum are lowered to it.
     virtual bool setMaxAllowedConnectionType(ConnectionType type) = 0;
     virtual ConnectionType getMaxAllowedConnectionType() = 0;
+
+    // ---- kicks, bans and the ban list (the list lives in the transport)
+    // The player's client (named by the id's low 8 bits) is told, his player removed and the
+    // client dropped with reason 21; nothing when no client has the id.
+    virtual void kickPlayer(i32 playerId) = 0;
+    virtual void kickPlayerByName(const std::string& name) = 0;
+    // As a kick, with reason 22, after the client's host joined the ban list.
+    virtual void banPlayer(i32 playerId) = 0;
+    virtual void banPlayerByName(const std::string& name) = 0;
+    // Each change saves the ban list; nothing without a transport.
+    virtual void addAddressToBanList(const std::string& address) = 0;
+    virtual void removeAddressFromBanList(const std::string& address) = 0;
+    virtual void clearBanList() = 0;
+    // False without a transport.
+    virtual bool getBanList(std::vector<std::string>& addresses) = 0;
+    // Every address followed by a line feed.
+    virtual std::string listBannedAddresses() = 0;
+    virtual void setBanTime(f32 value) = 0;
+    // -1 without a transport.
+    virtual f32 getBanTime() = 0;
+
+    // ---- votes (kind 0 map, 1 kick player, 2 kick team player)
+    virtual void setVoteMajority(u32 kind, f32 share) = 0;
+    virtual f32 getVoteMajority(u32 kind) = 0;
+    virtual void setVoteEnabled(u32 kind, bool on) = 0;
+    virtual bool getVoteEnabled(u32 kind) = 0;
+    virtual void setVotingTime(f32 seconds) = 0;
+    virtual f32 getVotingTime() = 0;
+    // Voter and choice are player ids (map choices the map list's indexes).
+    virtual bool voteMap(i32 voterId, i32 choice) = 0;
+    virtual bool voteKickPlayer(i32 voterId, i32 playerId) = 0;
+    virtual bool voteKickTeamPlayer(i32 voterId, i32 playerId) = 0;
+    // The local player's votes; false without one.
+    virtual bool localVoteMap(i32 choice) = 0;
+    virtual bool localVoteKickPlayer(i32 playerId) = 0;
+    virtual bool localVoteKickTeamPlayer(i32 playerId) = 0;
+    virtual bool voteKickPlayerByName(const std::string& name) = 0;
+    virtual bool voteKickTeamPlayerByName(const std::string& name) = 0;
+    // Counts the polls down and carries out those that ran out.
+    virtual void updatePolls(f32 seconds) = 0;
+    // The level at that index of the map list (none outside it), or of that name, is run.
+    virtual void changeMapByIndex(i32 index) = 0;
+    virtual void changeMapByName(const std::string& level) = 0;
+
+    // ---- campaign
+    // "save/<profile>/<campaign>/campaign.con" for the local player; nothing on a dedicated
+    // server.
+    virtual void saveCampaign(const std::string& profile) = 0;
 
 protected:
     ~IGameServer() override = default;

@@ -54,6 +54,7 @@ public:
 
     // ---- IPollOwner
     void announce(const std::string& text) override;
+    void announceFrom(i32 senderId, const std::string& text, bool teamOnly) override;
     u32 mapCount() override;
     bool hasPlayer(i32 playerId) override;
     i32 teamOfPlayer(i32 playerId) override;

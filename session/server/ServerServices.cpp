@@ -38,6 +38,12 @@ public:
         if (KVMenu* menu = shellMenu()) menu->saveGeneralOptions();
     }
     void stopHostService() override {}
+    bool isPresent() override { return shellMenu() != nullptr; }
+    kv::CampaignOptions campaignOptions() override
+    {
+        KVMenu* menu = shellMenu();
+        return menu ? menu->getCampaignOptions() : kv::CampaignOptions{};
+    }
 
 private:
     static KVMenu* shellMenu() { return theSetup ? theSetup->getMenu() : nullptr; }

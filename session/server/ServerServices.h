@@ -10,6 +10,7 @@
 //   ScopedServerMessages recording(&fake);          // tests
 #pragma once
 
+#include "KVMainNewRend/KVMenu.h"
 #include "foundation/MathTypes.h"
 
 #include <string>
@@ -81,6 +82,9 @@ public:
     virtual void saveGeneralOptions() = 0;
     // Stops the hosting matchmaking service.
     virtual void stopHostService() = 0;
+    // False on a dedicated server, which has no menus.
+    virtual bool isPresent() { return true; }
+    virtual kv::CampaignOptions campaignOptions() { return {}; }
     // A radio call the server's own player hears (team or local radio display).
     virtual void showRadio(i32 playerId, u16 code, bool teamCall)
     {

@@ -116,8 +116,15 @@ public:
     void step()
     {
         if (!transport) return;
-        while (transport->receiveBitStream(*link->readStream) == net::NetDone)
+        for (;;)
         {
+            const u32 result = transport->receiveBitStream(*link->readStream);
+            if (result != net::NetDone)
+            {
+                // Transport events (a disconnect's reason among them).
+                if (result != net::NetNothingToReceive) events.push_back(result);
+                break;
+            }
             ++packets;
             bytes += link->readStream->getByteSize();
             if (!link->readPacketHeader() || !link->readSections()) ++badPackets;
@@ -153,6 +160,7 @@ public:
     std::unique_ptr<net::NetStreamConnection> link;
     net::NetClient* transport = nullptr;
     std::vector<u32> received;
+    std::vector<u32> events;
     std::vector<std::string> chatLines;
     std::vector<std::string> mapList;
     // Score events: "<kind> <player> <other> <weapon> <extra>".

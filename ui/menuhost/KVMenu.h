@@ -336,6 +336,11 @@ public:
     void setStartMode(i32) override {}
     void noPatchFound() override {}
     void continueCampaign(const std::string&, i32, bool) override {}
+    kv::CampaignOptions getCampaignOptions() override
+    {
+        return {campaignAiSkill,          campaignBotRatio,         campaignNrOfLives,
+                campaignDifficultyLevel, campaignPercentageOfBots, campaignPercentageOfCpu};
+    }
     // Until the host and join pages take them over, the requests are carried out as those
     // pages would: the join with the command line's name and password, the host from the
     // server settings and the map list.
