@@ -140,10 +140,12 @@ TEST_F(MapListTest, LevelChangesNeedAPresentLevel)
 
 TEST_F(MapListTest, BanListIsWrittenFromTheServer)
 {
-    session.banList = {"10.0.0.7", "bad\nadmin.quit", "192.168.1.20"};
+    session.banList = {"10.0.0.7", "bad\nadmin.quit", "192.168.1.20:14567", "10.0.0.8:", "10.0.0.9:1:2",
+                       ":80",      "10.0.0.9:12a",    "10.0.0.9:123456"};
     setup.saveBanList();
     EXPECT_EQ(folder.read("Settings/banlist.con"),
-              "admin.addAddressToBanList 10.0.0.7\nadmin.addAddressToBanList 192.168.1.20\n");
+              "admin.addAddressToBanList 10.0.0.7\nadmin.addAddressToBanList 192.168.1.20:14567\n");
+    EXPECT_FALSE(folder.exists("Settings/banlist.con.tmp"));
 }
 
 TEST_F(MapListTest, NoGameServerNoBanListFile)

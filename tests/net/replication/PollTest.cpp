@@ -75,8 +75,12 @@ class RecordingOwner final : public IPollOwner
 {
 public:
     void announce(const std::string& text) override { lines.push_back(text); }
+    void announceFrom(i32 sender, const std::string& text, bool teamOnly) override
+    {
+        lines.push_back(std::to_string(sender) + (teamOnly ? " team " : " all ") + text);
+    }
     u32 mapCount() override { return maps; }
-    bool hasPlayer(i32 p) override { return p >= 1 && p <= 5; }
+    bool hasPlayer(i32 p) override { return p >= 1 && p <= 5 && p != gone; }
     i32 teamOfPlayer(i32 p) override { return p <= 3 ? 1 : 2; }
     u32 playerCount() override { return players; }
     u32 playerCountOfTeam(i32 team) override { return team == 1 ? 3 : 2; }
@@ -85,6 +89,7 @@ public:
 
     u32 maps = 4;
     u32 players = 5;
+    i32 gone = 0;
     std::vector<std::string> lines;
 };
 
@@ -114,37 +119,87 @@ TEST(ServerPollsTest, OutcomesAgainstTheRequiredShare)
     {
         const char* name;
         PollKind kind;
-        std::vector<i32> choices; // one voter each
+        std::vector<std::pair<i32, i32>> votes; // voter, choice
         std::vector<std::string> after;
     };
     const std::vector<Row> rows = {
-        {"three of five maps is exactly 60 %", PollKind::Map, {1, 1, 1}, {"Map-Poll was non-conclusive."}},
+        {"three of five maps is exactly 60 %",
+         PollKind::Map,
+         {{1, 1}, {2, 1}, {3, 1}},
+         {"Map-Poll was non-conclusive."}},
         {"four of five",
          PollKind::Map,
-         {1, 1, 1, 1},
+         {{1, 1}, {2, 1}, {3, 1}, {4, 1}},
          {"Map-Poll Result 4 Players voted for map #1", "change to 1"}},
-        {"a tie", PollKind::Map, {0, 0, 1, 1}, {"Map-Poll was non-conclusive."}},
+        {"a tie", PollKind::Map, {{1, 0}, {2, 0}, {3, 1}, {4, 1}}, {"Map-Poll was non-conclusive."}},
         {"kick, four of five",
          PollKind::KickPlayer,
-         {5, 5, 5, 5},
+         {{1, 5}, {2, 5}, {3, 5}, {4, 5}},
          {"KickPlayer-Poll Result 4 Players voted to kick player #5", "kick 5"}},
-        {"kick, too few", PollKind::KickPlayer, {5, 5}, {}},
+        {"kick, too few", PollKind::KickPlayer, {{1, 5}, {2, 5}}, {"KickPlayer-Poll was non-conclusive."}},
         {"kick from team 2, both of its players",
          PollKind::KickTeamPlayer,
-         {4, 4},
-         {"KickTeamPlayer-Poll Result 2 Players voted to kick player #4", "kick 4"}},
+         {{4, 4}, {5, 4}},
+         {"-1 team KickTeamPlayer-Poll Result 2 Players voted to kick player #4", "kick 4"}},
+        {"kick from team 1, one of three",
+         PollKind::KickTeamPlayer,
+         {{1, 3}},
+         {"KickTeamPlayer-Poll was non-conclusive."}},
     };
     for (const Row& r : rows)
     {
         SCOPED_TRACE(r.name);
         RecordingOwner owner;
         ServerPolls polls(owner);
-        for (size_t i = 0; i < r.choices.size(); ++i)
-            EXPECT_TRUE(polls.vote(r.kind, i32(i), r.choices[i]));
+        for (const auto& [voter, choice] : r.votes)
+            EXPECT_TRUE(polls.vote(r.kind, voter, choice));
         owner.lines.erase(owner.lines.begin()); // the start line
         polls.tick(polls.duration);
         EXPECT_EQ(owner.lines, r.after);
     }
+}
+
+TEST(ServerPollsTest, TeamKicksAreForTeamMatesAndEndSilentlyWhenTheTargetLeft)
+{
+    RecordingOwner owner;
+    ServerPolls polls(owner);
+    EXPECT_FALSE(polls.vote(PollKind::KickTeamPlayer, 4, 1)); // team 2 against team 1
+    EXPECT_FALSE(polls.vote(PollKind::KickTeamPlayer, 9, 1)); // no such voter
+    EXPECT_TRUE(owner.lines.empty());
+    EXPECT_TRUE(polls.vote(PollKind::KickTeamPlayer, 2, 1));
+    EXPECT_TRUE(polls.vote(PollKind::KickTeamPlayer, 3, 1));
+    // Announced by the first voter to his team.
+    EXPECT_EQ(owner.lines, (std::vector<std::string>{"2 team New kickTeamPlayer Poll issued."}));
+    owner.gone = 1;
+    polls.tick(polls.duration);
+    EXPECT_EQ(owner.lines.size(), 1u);
+    EXPECT_FALSE(polls.poll(PollKind::KickTeamPlayer).isStarted());
+}
+
+TEST(ServerPollsTest, ALateVoteIsCountedInANewPollAfterTheOldOneIsAnnounced)
+{
+    RecordingOwner owner;
+    ServerPolls polls(owner);
+    for (i32 voter = 1; voter <= 4; ++voter)
+        EXPECT_TRUE(polls.vote(PollKind::Map, voter, 2));
+    Poll& map = polls.poll(PollKind::Map);
+    map.tick(polls.duration); // ran out, not yet decided
+    EXPECT_TRUE(polls.vote(PollKind::Map, 5, 3));
+    EXPECT_EQ(owner.lines,
+              (std::vector<std::string>{"New map Poll issued", "Map-Poll Result 4 Players voted for map #2",
+                                        "change to 2", "New map Poll issued"}));
+    EXPECT_EQ(map.getVoteCount(), 1u);
+
+    // Switched off while it runs, the poll goes on; a new one does not start.
+    polls.poll(PollKind::Map).enabled = false;
+    EXPECT_TRUE(polls.vote(PollKind::Map, 1, 3));
+    polls.tick(polls.duration);
+    EXPECT_EQ(owner.lines.back(), "Map-Poll was non-conclusive.");
+    EXPECT_FALSE(polls.vote(PollKind::Map, 1, 3));
+    // The bound is the number of maps.
+    polls.poll(PollKind::Map).enabled = true;
+    EXPECT_FALSE(polls.vote(PollKind::Map, 1, 4));
+    EXPECT_TRUE(polls.vote(PollKind::Map, 1, 3));
 }
 
 TEST(ServerPollsTest, KickVotesMustNameAPlayerAndDisabledPollsDoNotStart)
