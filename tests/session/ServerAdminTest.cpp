@@ -286,7 +286,8 @@ TEST_F(AdminConsoleTest, WithoutAGameOnlyTheApplicationMembersAreActive)
 {
     kv::game::releaseGameInstance();
     server = nullptr;
-    for (const char* member : {"kickPlayer", "timeLimit", "enableRemoteAdmin", "changeMap", "toggleGamePause"})
+    for (const char* member :
+         {"kickPlayer", "timeLimit", "enableRemoteAdmin", "changeMap", "toggleGamePause"})
         EXPECT_FALSE(active(member)) << member;
     // The console refuses the call.
     EXPECT_NE(get("kickPlayer 3"), "");
@@ -303,7 +304,7 @@ TEST_F(AdminConsoleTest, WithoutAGameOnlyTheApplicationMembersAreActive)
 
 TEST_F(AdminConsoleTest, LocalVotesNeedALocalPlayerAndTeamKicksTeamMates)
 {
-    EXPECT_FALSE(server->localVoteMap(0));
+    EXPECT_EQ(line("game.voteMap 0"), "0");
     const i32 host = server->createPlayer("Host", 1, nullptr, Vec3(), false);
     const i32 mate = server->createPlayer("Mate", 1, nullptr, Vec3(), false);
     const i32 enemy = server->createPlayer("Enemy", 2, nullptr, Vec3(), false);
@@ -313,9 +314,9 @@ TEST_F(AdminConsoleTest, LocalVotesNeedALocalPlayerAndTeamKicksTeamMates)
 
     // An enemy cannot vote a player off a team.
     EXPECT_FALSE(server->voteKickTeamPlayer(enemy, mate));
-    EXPECT_TRUE(server->localVoteKickTeamPlayer(mate));
+    EXPECT_EQ(line("game.voteKickTeamPlayer " + std::to_string(mate)), "1");
     EXPECT_TRUE(server->voteKickTeamPlayer(mate, mate));
-    EXPECT_FALSE(server->voteKickTeamPlayerByName("Nobody"));
+    EXPECT_EQ(line("game.voteKickTeamPlayerByName Nobody"), "0");
     // Two of the team's two: carried, told from the server to the team.
     server->updatePolls(31.0f);
     EXPECT_TRUE(hasLine(menuHost.calls, "KickTeamPlayer-Poll Result 2 Players voted to kick player #" +
