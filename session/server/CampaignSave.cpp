@@ -11,6 +11,8 @@
 #include "game/KVPlayer.h"
 #include "session/server/ServerServices.h"
 
+#include <utility>
+
 namespace kv::session
 {
 using namespace vesk::tyr3;
@@ -38,24 +40,29 @@ void GameServer::saveCampaign(const std::string& profile)
     const KVPlayer::Counters& total = local->totalCounters();
 
     std::string text = "game.setCurrentLevel \"" + nextLevel + "\"\n";
-    text += formatString("game.setCampaignScores %d\n", campaignScore);
-    text += formatString("game.setCampaignAiSkill %d\n", options.aiSkill);
-    text += formatString("game.setCampaignBotRatio %d\n", options.botRatio);
-    text += formatString("game.setCampaignNrOfLives %d\n", options.nrOfLives);
-    text += formatString("game.setCampaignDifficulty %d\n", options.difficulty);
-    text += formatString("game.setCampaignPercentageOfBots %d\n", options.percentageOfBots);
-    text += formatString("game.setCampaignPercentageOfCpu %d\n", options.percentageOfCpu);
-    text += formatString("game.setMissionNr %d\n", missionNr + 1);
-    text += formatString("playerStats.setFirstPlace %d\n", local->getFirstPlaces());
-    text += formatString("playerStats.setSecondPlace %d\n", local->getSecondPlaces());
-    text += formatString("playerStats.setThirdPlace %d\n", local->getThirdPlaces());
-    text += formatString("playerStats.setTotAttacks %d\n", total.attacks);
-    text += formatString("playerStats.setTotCaptures %d\n", total.captures);
-    text += formatString("playerStats.setTotDeaths %d\n", total.deaths);
-    text += formatString("playerStats.setTotDefences %d\n", total.defences);
-    text += formatString("playerStats.setTotKills %d\n", total.kills);
-    text += formatString("playerStats.setTotScore %d\n", total.score);
-    text += formatString("playerStats.setTotTKs %d\n", total.teamKills);
+    // The mission number goes one up: running the file continues with the next mission.
+    const std::pair<const char*, i32> values[] = {
+        {"game.setCampaignScores", campaignScore},
+        {"game.setCampaignAiSkill", options.aiSkill},
+        {"game.setCampaignBotRatio", options.botRatio},
+        {"game.setCampaignNrOfLives", options.nrOfLives},
+        {"game.setCampaignDifficulty", options.difficulty},
+        {"game.setCampaignPercentageOfBots", options.percentageOfBots},
+        {"game.setCampaignPercentageOfCpu", options.percentageOfCpu},
+        {"game.setMissionNr", missionNr + 1},
+        {"playerStats.setFirstPlace", local->getFirstPlaces()},
+        {"playerStats.setSecondPlace", local->getSecondPlaces()},
+        {"playerStats.setThirdPlace", local->getThirdPlaces()},
+        {"playerStats.setTotAttacks", total.attacks},
+        {"playerStats.setTotCaptures", total.captures},
+        {"playerStats.setTotDeaths", total.deaths},
+        {"playerStats.setTotDefences", total.defences},
+        {"playerStats.setTotKills", total.kills},
+        {"playerStats.setTotScore", total.score},
+        {"playerStats.setTotTKs", total.teamKills},
+    };
+    for (const auto& [command, value] : values)
+        text += formatString("%s %d\n", command, value);
     KVPlayer::appendTemplateCounts(text, "playerStats.setTotVehicleDestroyed %s %d\n",
                                    local->getTotalVehiclesDestroyed());
     KVPlayer::appendTemplateCounts(text, "playerStats.setTotBulletsFired %s %d\n",

@@ -369,6 +369,23 @@ TEST_F(GameClientTest, RemoteCommandsNeedAdministrationAndFitTheirMessage)
     EXPECT_FALSE(client->changePlayerName("Viper"));
     EXPECT_TRUE(client->changePlayerName("Cobra"));
 }
+
+TEST_F(GameClientTest, TheAdminObjectOnAClientSendsRemoteCommands)
+{
+    connect();
+    EXPECT_EQ(line("admin.execRemoteCommand admin.kickPlayer_3"), "0");
+    line("admin.enableRemoteAdmin secret");
+    EXPECT_EQ(line("admin.execRemoteCommand admin.kickPlayer_3"), "1");
+    const std::string longest = "admin.kickPlayer_" + std::string(46, '3'); // 63 characters
+    EXPECT_EQ(line("admin.execRemoteCommand " + longest), "1");
+    EXPECT_EQ(line("admin.execRemoteCommand " + longest + "3"), "0");
+    // The time limit is the client's own; the server's members are not active here.
+    line("admin.timeLimit 90.9");
+    EXPECT_EQ(client->getTimeLimit(), 90u);
+    EXPECT_NE(line("admin.kickPlayer 3"), "");
+    line("admin.disableRemoteAdmin");
+    EXPECT_EQ(line("admin.execRemoteCommand admin.kickPlayer_3"), "0");
+}
 } // namespace
 
 namespace
