@@ -6,6 +6,7 @@
 
 #include "foundation/Log.h"
 #include "platform/http/HttpClient.h"
+#include "platform/http/Signature.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/ProcessStart.h"
@@ -33,19 +34,51 @@ pw::Registry& patchRegistry()
     return given ? *given : pw::Registry::user();
 }
 
-// The service's address from the registry; empty when none is set.
-std::string versionCheckServer()
+// A text value of the patch key; empty when none is set.
+std::string patchSetting(const char* name)
 {
     pw::Registry& registry = patchRegistry();
     pw::RegistryKey key;
-    std::string server;
+    std::string value;
     if (registry.openKey(pw::RegistryKey::currentUser(), PatchRegistryKey, key) !=
         pw::RegistryResult::Success)
         return {};
-    if (registry.queryString(key, "VersionCheckServer", server) != pw::RegistryResult::Success) return {};
+    if (registry.queryString(key, name, value) != pw::RegistryResult::Success) return {};
+    return value;
+}
+
+// The service's address from the registry; empty when none is set.
+std::string versionCheckServer()
+{
+    std::string server = patchSetting("VersionCheckServer");
     while (!server.empty() && server.back() == '/')
         server.pop_back();
     return server;
+}
+
+// The patch must carry the signature of the key the user's settings trust ("PatchSigningKey",
+// 64 hexadecimal digits), fetched from the patch's address with ".sig" added to its path.
+bool patchSignatureHolds(const std::string& url, const std::string& patch)
+{
+    platform::http::PublicKey key;
+    if (!platform::http::parsePublicKeyHex(patchSetting("PatchSigningKey"), key))
+    {
+        KV_LOG_ERROR
+            << "Patch: no signing key is set (registry value PatchSigningKey); the patch is not started";
+        return false;
+    }
+    const std::size_t query = url.find_first_of("?#");
+    platform::http::HttpRequest request;
+    request.url =
+        url.substr(0, query) + ".sig" + (query == std::string::npos ? std::string() : url.substr(query));
+    request.maxBytes = 64;
+    const platform::http::HttpResponse signature = platform::http::httpGet(request);
+    if (!signature.ok || !platform::http::verifySignature(key, patch, signature.body))
+    {
+        KV_LOG_ERROR << "Patch: the signature of " << url << " does not hold; the patch is not started";
+        return false;
+    }
+    return true;
 }
 
 bool confirmPatch(const std::string& text)
@@ -121,6 +154,12 @@ std::string downloadPatch(const std::string& url, const std::string& name)
         file.close();
         pw::removeFile(path);
         KV_LOG_ERROR << "Patch: " << path << " could not be written whole";
+        return {};
+    }
+    file.close();
+    if (!patchSignatureHolds(url, response.body))
+    {
+        pw::removeFile(path);
         return {};
     }
     return path;

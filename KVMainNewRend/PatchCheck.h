@@ -7,8 +7,10 @@
 // The answer is outside input: it is size-limited and parsed strictly ("\newver\1\dlurl\..."),
 // and anything malformed counts as "no newer version". A patch is never run unchecked: a
 // download address naming an ".exe" or ".zip" file is fetched into the per-user download
-// folder under its own plain name and handed to the patch program "mendtool" only after the
-// user confirms; any other address is opened in the browser, also only after confirmation.
+// folder under its own plain name, kept only when its Ed25519 signature (fetched from the
+// address with ".sig" added to its path) holds for the registry value "PatchSigningKey", and
+// handed to the patch program "mendtool" only after the user confirms; any other address is
+// opened in the browser, also only after confirmation.
 //
 //   setup.checkForAvailablePatch();   // "+checkForAvailablePatch 1": registry PatchAvailable
 //   setup.checkForPatch();            // "+checkForPatch 1" and the menus: fetch and start

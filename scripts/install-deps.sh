@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev liblzo2-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0
   libopenal-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev libssl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 )
 

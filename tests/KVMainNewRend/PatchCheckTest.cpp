@@ -102,9 +102,29 @@ protected:
         userAgrees = false;
         confirmations.clear();
         setServer(service.url(""));
+        setPatchSetting("PatchSigningKey", SigningKey);
     }
     void TearDown() override { kv::patchLaunchSettings() = saved; }
 
+    // The public key that signed the test patch below.
+    static constexpr const char* SigningKey =
+        "6c4f83eebbc1e6e4177a09ea305a12a14b085f58b459d264e0406cc83cad21cf";
+    static std::string signatureOfPatch()
+    {
+        static const char hex[] = "45bdeeb44c79b29ea5b0214562a28fca738f103b5416bba087832645279b2919"
+                                  "c11a663b057701aa1c8440817e02d7053843b92bd00cfeeffab35e75c5f88008";
+        std::string bytes;
+        for (std::size_t i = 0; i + 1 < sizeof(hex); i += 2)
+            bytes += char(std::stoi(std::string(hex + i, 2), nullptr, 16));
+        return bytes;
+    }
+    void setPatchSetting(const char* name, const std::string& value)
+    {
+        pw::RegistryKey key;
+        ASSERT_EQ(registry->createKey(pw::RegistryKey::currentUser(), "SOFTWARE\\Korvath 2031", key),
+                  pw::RegistryResult::Success);
+        registry->setString(key, name, value);
+    }
     void setServer(const std::string& address)
     {
         pw::RegistryKey key;
@@ -219,6 +239,7 @@ TEST_F(PatchCheckTest, PatchIsFetchedAndStartedAfterTheUserAgrees)
     LoopbackHttpServer files;
     const std::string patch = "PK\x03\x04 patch bytes";
     files.setReply(LoopbackHttpServer::okReply(patch));
+    files.setReplyFor(".zip.sig", LoopbackHttpServer::okReply(signatureOfPatch()));
     service.setReply(
         LoopbackHttpServer::okReply("\\newver\\1\\lockout\\1\\fpfileid\\3\\newvername\\1.2\\dlurl\\" +
                                     files.url("/files/Patch_1.2.zip?session=1")));
@@ -243,7 +264,10 @@ TEST_F(PatchCheckTest, NothingStartsWithoutTheUsersConsent)
     kv::Setup setup;
     setup.menu = &menu;
 
-    // A patch file: fetched, but not started.
+    // A signed patch file: fetched, but not started.
+    const std::string patch = "PK\x03\x04 patch bytes";
+    files.setReply(LoopbackHttpServer::okReply(patch));
+    files.setReplyFor(".exe.sig", LoopbackHttpServer::okReply(signatureOfPatch()));
     service.setReply(LoopbackHttpServer::okReply("\\newver\\1\\dlurl\\" + files.url("/p.exe")));
     setup.checkForPatch();
     EXPECT_EQ(confirmations.size(), 1u);
@@ -254,6 +278,52 @@ TEST_F(PatchCheckTest, NothingStartsWithoutTheUsersConsent)
     ASSERT_EQ(confirmations.size(), 2u);
     EXPECT_NE(confirmations[1].find("https://example.org/news"), std::string::npos);
 
+    EXPECT_EQ(menu.count("exit"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(folder.exists("mendtool.ran"));
+    setup.menu = nullptr;
+}
+
+TEST_F(PatchCheckTest, APatchWithoutAValidSignatureIsNeitherKeptNorStarted)
+{
+    LoopbackHttpServer files;
+    const std::string patch = "PK\x03\x04 patch bytes";
+    service.setReply(LoopbackHttpServer::okReply("\\newver\\1\\dlurl\\" + files.url("/files/p.zip")));
+    kv::Setup setup;
+    setup.menu = &menu;
+    userAgrees = true;
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        std::string signature;
+        std::string key;
+    };
+    std::string flipped = signatureOfPatch();
+    flipped[10] = char(flipped[10] ^ 1);
+    const Case cases[] = {
+        {"another file", "PK\x03\x04 patch bytez", signatureOfPatch(), SigningKey},
+        {"a damaged signature", patch, flipped, SigningKey},
+        {"a short signature", patch, signatureOfPatch().substr(0, 63), SigningKey},
+        {"no signature file", patch, "", SigningKey},
+        {"no key", patch, signatureOfPatch(), ""},
+        {"a bad key", patch, signatureOfPatch(),
+         "zz4f83eebbc1e6e4177a09ea305a12a14b085f58b459d264e0406cc83cad21cf"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        files.setReply(LoopbackHttpServer::okReply(c.body));
+        files.setReplyFor(".zip.sig", c.signature.empty()
+                                          ? std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")
+                                          : LoopbackHttpServer::okReply(c.signature));
+        setPatchSetting("PatchSigningKey", c.key);
+        LogCapture log;
+        setup.checkForPatch();
+        EXPECT_TRUE(log.contains("the patch is not started"));
+        EXPECT_FALSE(folder.exists("home/Downloads/p.zip"));
+    }
+    EXPECT_TRUE(confirmations.empty());
     EXPECT_EQ(menu.count("exit"), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(folder.exists("mendtool.ran"));

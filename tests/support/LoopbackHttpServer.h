@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -62,6 +63,13 @@ public:
         reply = std::move(bytes);
         silent = silentReply;
     }
+    // The bytes sent for requests whose path (before any query) ends with the suffix, in place
+    // of the common reply.
+    void setReplyFor(const std::string& pathSuffix, std::string bytes)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pathReplies[pathSuffix] = std::move(bytes);
+    }
     std::vector<std::string> requestLines() const
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -96,9 +104,17 @@ private:
             bool quiet = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                lines.push_back(request.substr(0, request.find("\r\n")));
+                const std::string line = request.substr(0, request.find("\r\n"));
+                lines.push_back(line);
                 bytes = reply;
                 quiet = silent;
+                // "GET <path>[?query] HTTP/1.1"
+                const std::size_t start = line.find(' ') + 1;
+                const std::string path = line.substr(start, line.find_first_of(" ?#", start) - start);
+                for (const auto& [suffix, special] : pathReplies)
+                    if (path.size() >= suffix.size() &&
+                        path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+                        bytes = special;
             }
             if (quiet)
             {
@@ -128,6 +144,7 @@ private:
     std::thread worker;
     mutable std::mutex mutex;
     std::string reply = okReply("");
+    std::map<std::string, std::string> pathReplies;
     bool silent = false;
     std::vector<std::string> lines;
 };
