@@ -25,13 +25,17 @@ bool fail(std::string* error, std::string text)
 
 bool isTrustedLibraryFile(const std::string& path, std::string* error)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0) return fail(error, path + ": " + std::strerror(errno));
     if (!S_ISREG(info.st_mode)) return fail(error, path + ": not a regular file");
     if (!ownedSafely(info)) return fail(error, path + ": writable by others or owned by another user");
     std::size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat folderInfo{};
+    struct stat folderInfo
+    {
+    };
     if (::stat(folder.c_str(), &folderInfo) != 0) return fail(error, folder + ": " + std::strerror(errno));
     if (!ownedSafely(folderInfo))
         return fail(error, folder + ": folder writable by others or owned by another user");

@@ -57,11 +57,16 @@ std::string gameTypeName(i32 gameType)
 {
     switch (gameType)
     {
-    case 1: return "ctf";
-    case 2: return "conquest";
-    case 3: return "tdm";
-    case 4: return "coop";
-    default: return {};
+    case 1:
+        return "ctf";
+    case 2:
+        return "conquest";
+    case 3:
+        return "tdm";
+    case 4:
+        return "coop";
+    default:
+        return {};
     }
 }
 
@@ -69,17 +74,23 @@ std::string gameModeName(i32 gameState, const std::string& numPlayers, const std
 {
     switch (gameState)
     {
-    case 1: return numPlayers == maxPlayers ? "closedplaying" : "openplaying";
-    case 2: return "end";
-    case 3: return "pre";
-    case 4: return "pause";
-    default: return {};
+    case 1:
+        return numPlayers == maxPlayers ? "closedplaying" : "openplaying";
+    case 2:
+        return "end";
+    case 3:
+        return "pre";
+    case 4:
+        return "pause";
+    default:
+        return {};
     }
 }
 
 void setAll(DataStorage& group, const std::vector<std::pair<const char*, std::string>>& values)
 {
-    for (const auto& [key, value] : values) group.set(key, value.c_str());
+    for (const auto& [key, value] : values)
+        group.set(key, value.c_str());
 }
 
 DataStorage* replyGroup(HostReplySource* source, bool needsServer, const char* name)
@@ -114,7 +125,8 @@ void writeBasicReply(DataStorage& group, const BasicReplyValues& values)
                    {"language", replyText(values.language)}});
 }
 
-void writeInfoReply(DataStorage& group, const InfoReplyValues& values, const std::vector<ReplyPlayer>& players)
+void writeInfoReply(DataStorage& group, const InfoReplyValues& values,
+                    const std::vector<ReplyPlayer>& players)
 {
     std::string mapName = values.mapName;
     for (char& c : mapName)
@@ -196,7 +208,8 @@ void writeRulesReply(DataStorage& group, const RuleReplyValues& v)
 
 void fillBasicReply(HostReplySource* source)
 {
-    if (DataStorage* group = replyGroup(source, false, "basic")) writeBasicReply(*group, source->basicReplyValues());
+    if (DataStorage* group = replyGroup(source, false, "basic"))
+        writeBasicReply(*group, source->basicReplyValues());
 }
 
 void fillInfoReply(HostReplySource* source)
@@ -209,7 +222,8 @@ void fillInfoReply(HostReplySource* source)
 
 void fillPlayersReply(HostReplySource* source)
 {
-    if (DataStorage* group = replyGroup(source, false, "players")) writePlayersReply(*group, source->replyPlayers());
+    if (DataStorage* group = replyGroup(source, false, "players"))
+        writePlayersReply(*group, source->replyPlayers());
 }
 
 void fillTeamsReply(HostReplySource* source)
@@ -219,6 +233,7 @@ void fillTeamsReply(HostReplySource* source)
 
 void fillRulesReply(HostReplySource* source)
 {
-    if (DataStorage* group = replyGroup(source, true, "rules")) writeRulesReply(*group, source->ruleReplyValues());
+    if (DataStorage* group = replyGroup(source, true, "rules"))
+        writeRulesReply(*group, source->ruleReplyValues());
 }
 } // namespace kv::matchmaking

@@ -81,7 +81,8 @@ public:
     // Ends the running browse.
     virtual void stopUpdate() = 0;
     // Adds a server known in advance with its backslash key/value text; no callback.
-    virtual void addServer(const std::string& address, unsigned port, unsigned ping, const std::string& keyValues) = 0;
+    virtual void addServer(const std::string& address, unsigned port, unsigned ping,
+                           const std::string& keyValues) = 0;
     // Sorts the own list by a key and announces every server again in that order.
     virtual void sortServers(bool ascending, const std::string& key, CompareMode mode) = 0;
 
@@ -172,7 +173,8 @@ public:
     }
     void clear()
     {
-        while (head != nullptr) remove(head);
+        while (head != nullptr)
+            remove(head);
     }
 
     DataStorageEntry* head = nullptr;
@@ -188,7 +190,8 @@ private:
     DataStorageEntry* find(const char* group, const char* key, bool byGroup) const
     {
         for (DataStorageEntry* entry = head; entry != nullptr; entry = entry->next)
-            if (std::strcmp(entry->key, key) == 0 && (!byGroup || sameText(entry->index, group))) return entry;
+            if (std::strcmp(entry->key, key) == 0 && (!byGroup || sameText(entry->index, group)))
+                return entry;
         return nullptr;
     }
     static char* copy(const char* text) { return text != nullptr ? ::strdup(text) : nullptr; }
@@ -338,9 +341,11 @@ public:
     using ServerStateCallback = void (*)(unsigned state, void* userData);
 
     JoinMatchmaking(NewServerDataCallback onNewServerData, ServerStateCallback onServerStateChanged,
-                    void* userData, unsigned maxConcurrentUpdates, std::string gameName, std::string engineName)
-        : Matchmaking(std::move(gameName), std::move(engineName), false), maxConcurrentUpdates(maxConcurrentUpdates),
-          userData(userData), onNewServerData(onNewServerData), onServerStateChanged(onServerStateChanged)
+                    void* userData, unsigned maxConcurrentUpdates, std::string gameName,
+                    std::string engineName)
+        : Matchmaking(std::move(gameName), std::move(engineName), false),
+          maxConcurrentUpdates(maxConcurrentUpdates), userData(userData), onNewServerData(onNewServerData),
+          onServerStateChanged(onServerStateChanged)
     {
     }
     ~JoinMatchmaking() override;
@@ -354,8 +359,8 @@ public:
         return nullptr;
     }
     // A new record at the head of the list; null when it cannot be allocated.
-    ServerData* addServerData(const std::string& serviceId, unsigned id, const std::string& address, unsigned port,
-                              void* handle)
+    ServerData* addServerData(const std::string& serviceId, unsigned id, const std::string& address,
+                              unsigned port, void* handle)
     {
         auto* data = new (std::nothrow) ServerData;
         if (data == nullptr) return nullptr;
@@ -390,7 +395,8 @@ public:
     void updateServices();
     void serverListFullUpdate(const std::string& name);
     void serverListInfoUpdate(const std::string& name, const std::string& address, QueryType type);
-    void serverListAuxUpdate(const std::string& name, const std::string& address, unsigned port, QueryType type);
+    void serverListAuxUpdate(const std::string& name, const std::string& address, unsigned port,
+                             QueryType type);
     // Deletes every browsed record, then clearServers on the service.
     void clearServers(const std::string& name);
     void stopUpdate(const std::string& name);
@@ -423,8 +429,9 @@ class HostMatchmaking : public Matchmaking
 public:
     using ReplyCallback = void (*)(void* userData, int argument);
 
-    HostMatchmaking(ReplyCallback onBasic, ReplyCallback onInfo, ReplyCallback onPlayers, ReplyCallback onTeams,
-                    ReplyCallback onRules, void* userData, std::string gameName, std::string engineName)
+    HostMatchmaking(ReplyCallback onBasic, ReplyCallback onInfo, ReplyCallback onPlayers,
+                    ReplyCallback onTeams, ReplyCallback onRules, void* userData, std::string gameName,
+                    std::string engineName)
         : Matchmaking(std::move(gameName), std::move(engineName), true), userData(userData), onBasic(onBasic),
           onInfo(onInfo), onPlayers(onPlayers), onTeams(onTeams), onRules(onRules)
     {
@@ -488,7 +495,9 @@ public:
         {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             std::size_t equals = line.find('=');
-            if (line.empty() || line[0] == '#' || line[0] == ';' || equals == std::string::npos || equals == 0) continue;
+            if (line.empty() || line[0] == '#' || line[0] == ';' || equals == std::string::npos ||
+                equals == 0)
+                continue;
             std::string recordKey = line.substr(0, equals), serviceKey = line.substr(equals + 1);
             toServiceKeys[recordKey] = serviceKey;
             toRecordKeys[serviceKey] = recordKey;

@@ -33,7 +33,9 @@ namespace
 {
 bool isFolder(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -46,11 +48,12 @@ std::string fileNameOf(const std::string& path)
 
 Matchmaking::~Matchmaking()
 {
-    while (serviceHead != nullptr) unloadEntry(serviceHead);
+    while (serviceHead != nullptr)
+        unloadEntry(serviceHead);
 }
 
-bool Matchmaking::loadServices(const std::string& serviceId, const std::string& path, const std::string& hostText,
-                               unsigned port)
+bool Matchmaking::loadServices(const std::string& serviceId, const std::string& path,
+                               const std::string& hostText, unsigned port)
 {
     if (!isFolder(path))
     {
@@ -73,8 +76,8 @@ bool Matchmaking::loadServices(const std::string& serviceId, const std::string& 
     return allLoaded;
 }
 
-bool Matchmaking::loadEntry(const std::string& serviceId, const std::string& path, const std::string& hostText,
-                            unsigned port)
+bool Matchmaking::loadEntry(const std::string& serviceId, const std::string& path,
+                            const std::string& hostText, unsigned port)
 {
     auto* entry = new ServiceEntry;
     entry->serviceId = serviceId;
@@ -97,7 +100,8 @@ bool Matchmaking::loadEntry(const std::string& serviceId, const std::string& pat
     // A library that cannot release what it makes is not used: every service is released
     // before its library goes.
     void* create = win32::getProcAddress(entry->library, isHost ? CreateHostClassName : CreateJoinClassName);
-    void* release = win32::getProcAddress(entry->library, isHost ? ReleaseHostClassName : ReleaseJoinClassName);
+    void* release =
+        win32::getProcAddress(entry->library, isHost ? ReleaseHostClassName : ReleaseJoinClassName);
     if (create == nullptr || release == nullptr)
     {
         KV_LOG_AT(tyr3::LogWarning) << "matchmaking plug-in \"" << path << "\" lacks its "
@@ -109,7 +113,8 @@ bool Matchmaking::loadEntry(const std::string& serviceId, const std::string& pat
         entry->service = reinterpret_cast<CreateHostClassFunction>(create)(
             serviceId, static_cast<HostMatchmaking*>(this), hostText, port);
     else
-        entry->service = reinterpret_cast<CreateJoinClassFunction>(create)(serviceId, static_cast<JoinMatchmaking*>(this));
+        entry->service =
+            reinterpret_cast<CreateJoinClassFunction>(create)(serviceId, static_cast<JoinMatchmaking*>(this));
     if (entry->service == nullptr)
     {
         KV_LOG_AT(tyr3::LogWarning) << "matchmaking plug-in \"" << path << "\" made no service";
@@ -157,7 +162,8 @@ ServiceEntry* Matchmaking::pickEntry(const std::string& serviceId) const
 JoinMatchmaking::~JoinMatchmaking()
 {
     clearServers({});
-    while (serviceHead != nullptr) unloadEntry(serviceHead);
+    while (serviceHead != nullptr)
+        unloadEntry(serviceHead);
 }
 
 IJoinService* JoinMatchmaking::joinService(const std::string& name) const
@@ -168,7 +174,8 @@ IJoinService* JoinMatchmaking::joinService(const std::string& name) const
 
 void JoinMatchmaking::updateServices()
 {
-    for (ServiceEntry* entry = serviceHead; entry != nullptr; entry = entry->next) entry->service->update();
+    for (ServiceEntry* entry = serviceHead; entry != nullptr; entry = entry->next)
+        entry->service->update();
 }
 
 void JoinMatchmaking::serverListFullUpdate(const std::string& name)
@@ -177,7 +184,8 @@ void JoinMatchmaking::serverListFullUpdate(const std::string& name)
     if (IJoinService* service = joinService(name)) service->serverListFullUpdate();
 }
 
-void JoinMatchmaking::serverListInfoUpdate(const std::string& name, const std::string& address, QueryType type)
+void JoinMatchmaking::serverListInfoUpdate(const std::string& name, const std::string& address,
+                                           QueryType type)
 {
     if (IJoinService* service = joinService(name)) service->serverListInfoUpdate(address, type);
 }
@@ -206,13 +214,14 @@ void JoinMatchmaking::stopUpdate(const std::string& name)
     if (IJoinService* service = joinService(name)) service->stopUpdate();
 }
 
-void JoinMatchmaking::addServer(const std::string& name, const std::string& address, unsigned port, unsigned ping,
-                                const std::string& keyValues)
+void JoinMatchmaking::addServer(const std::string& name, const std::string& address, unsigned port,
+                                unsigned ping, const std::string& keyValues)
 {
     if (IJoinService* service = joinService(name)) service->addServer(address, port, ping, keyValues);
 }
 
-void JoinMatchmaking::sortServers(const std::string& name, bool ascending, const std::string& key, CompareMode mode)
+void JoinMatchmaking::sortServers(const std::string& name, bool ascending, const std::string& key,
+                                  CompareMode mode)
 {
     if (IJoinService* service = joinService(name)) service->sortServers(ascending, key, mode);
 }
@@ -231,23 +240,27 @@ unsigned JoinMatchmaking::findServerId(const std::string& address, const std::st
 // ---- host side
 HostMatchmaking::~HostMatchmaking()
 {
-    while (serviceHead != nullptr) unloadEntry(serviceHead);
+    while (serviceHead != nullptr)
+        unloadEntry(serviceHead);
 }
 
 void HostMatchmaking::updateServices()
 {
-    for (ServiceEntry* entry = serviceHead; entry != nullptr; entry = entry->next) entry->service->update();
+    for (ServiceEntry* entry = serviceHead; entry != nullptr; entry = entry->next)
+        entry->service->update();
 }
 
 void HostMatchmaking::startService(const std::string& serviceId)
 {
     for (ServiceEntry* entry = serviceHead; entry != nullptr; entry = entry->next)
-        if (serviceId.empty() || entry->serviceId == serviceId) static_cast<IHostService*>(entry->service)->start();
+        if (serviceId.empty() || entry->serviceId == serviceId)
+            static_cast<IHostService*>(entry->service)->start();
 }
 
 void HostMatchmaking::stopService(const std::string& serviceId)
 {
     for (ServiceEntry* entry = serviceHead; entry != nullptr; entry = entry->next)
-        if (serviceId.empty() || entry->serviceId == serviceId) static_cast<IHostService*>(entry->service)->stop();
+        if (serviceId.empty() || entry->serviceId == serviceId)
+            static_cast<IHostService*>(entry->service)->stop();
 }
 } // namespace vesk::matchmaking

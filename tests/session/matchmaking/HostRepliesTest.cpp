@@ -77,7 +77,8 @@ TEST(HostReplies, TheHostPluginGetsEveryGroupThroughTheCallbacks)
     source.rules.version = "1.2";
     source.rules.gameType = 2;
     auto host = makeHost(source);
-    ASSERT_TRUE(host->loadHostService("lobbynet", folder.add("TestHostPlugin", "LobbyHost.so"), "127.0.0.1", 23000));
+    ASSERT_TRUE(
+        host->loadHostService("lobbynet", folder.add("TestHostPlugin", "LobbyHost.so"), "127.0.0.1", 23000));
     auto reply = mmtest::exportOf<const char* (*)(int)>(host->serviceHead, "TestHostReply");
 
     host->updateServices(); // not started: no query is answered
@@ -85,7 +86,8 @@ TEST(HostReplies, TheHostPluginGetsEveryGroupThroughTheCallbacks)
 
     host->startService("lobbynet");
     host->updateServices();
-    EXPECT_EQ(std::string(reply(0)), "\\gamename\\kvrath2031d\\gamever\\1.2\\location\\1031\\language\\English");
+    EXPECT_EQ(std::string(reply(0)),
+              "\\gamename\\kvrath2031d\\gamever\\1.2\\location\\1031\\language\\English");
     EXPECT_EQ(std::string(reply(1)),
               "\\svname\\Alpha\\hostport\\14567\\mapname\\Red Canyon\\gametype\\conquest\\numplayers\\2"
               "\\maxplayers\\16\\gamemode\\openplaying\\password\\0\\dedicated\\0\\status\\1\\version\\1.2");
@@ -94,7 +96,8 @@ TEST(HostReplies, TheHostPluginGetsEveryGroupThroughTheCallbacks)
               "\\player_1\\Evil_password_1\\kills_1\\3\\deaths_1\\1\\score_1\\7\\ping_1\\40\\team_1\\2"
               "\\teamname_0\\red\\teamname_1\\blue");
     std::string rules = reply(3);
-    EXPECT_EQ(rules.rfind("\\Version\\1.2\\Time Limit\\unlimited\\password\\0\\Dedicated\\no", 0), 0u) << rules;
+    EXPECT_EQ(rules.rfind("\\Version\\1.2\\Time Limit\\unlimited\\password\\0\\Dedicated\\no", 0), 0u)
+        << rules;
     EXPECT_NE(rules.find("\\Ticket Ratio\\0%"), std::string::npos);
     EXPECT_EQ(rules.find("Score Limit"), std::string::npos);
 }
@@ -156,8 +159,10 @@ TEST(HostReplies, InfoValues)
         values.passworded = true;
         values.dedicated = true;
         std::vector<ReplyPlayer> players;
-        for (int i = 0; i < c.bots; ++i) players.push_back(player("bot", true));
-        for (int i = 0; i < c.humans; ++i) players.push_back(player("human"));
+        for (int i = 0; i < c.bots; ++i)
+            players.push_back(player("bot", true));
+        for (int i = 0; i < c.humans; ++i)
+            players.push_back(player("human"));
         DataStorage group;
         writeInfoReply(group, values, players);
         EXPECT_EQ(group.get("numplayers"), c.numPlayers);
@@ -249,6 +254,8 @@ TEST(HostReplies, RuleValues)
 
 TEST(HostReplies, ReplyTextReplacesBackslashesAndControlCharacters)
 {
-    EXPECT_EQ(replyText("a\\b\nc\x7f" "d"), "a_b_c_d");
+    EXPECT_EQ(replyText("a\\b\nc\x7f"
+                        "d"),
+              "a_b_c_d");
     EXPECT_EQ(replyText("Plain name 1"), "Plain name 1");
 }

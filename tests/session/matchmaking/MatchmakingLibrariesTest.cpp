@@ -20,8 +20,8 @@ std::unique_ptr<JoinMatchmaking> makeJoin()
 
 std::unique_ptr<HostMatchmaking> makeHost()
 {
-    return std::make_unique<HostMatchmaking>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "kvrath2031d",
-                                             "kvrath2031d");
+    return std::make_unique<HostMatchmaking>(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                             "kvrath2031d", "kvrath2031d");
 }
 
 std::vector<std::string> libraryPaths(const Matchmaking& list)
@@ -90,7 +90,8 @@ TEST(MatchmakingLoading, RefusedLibrariesLeaveNoEntry)
     const Case cases[] = {
         {"unknown file name", "TestJoinPlugin", "Other.so", 0755, 0755, "lan", false, "not a known"},
         {"file writable by others", "TestJoinPlugin", "LobbyJoin.so", 0757, 0755, "lan", false, "writable"},
-        {"file writable by the group", "TestJoinPlugin", "LobbyJoin.so", 0775, 0755, "lan", false, "writable"},
+        {"file writable by the group", "TestJoinPlugin", "LobbyJoin.so", 0775, 0755, "lan", false,
+         "writable"},
         {"folder writable by others", "TestJoinPlugin", "LobbyJoin.so", 0755, 0777, "lan", false, "folder"},
         {"missing file", nullptr, "LobbyJoin.so", 0755, 0755, "lan", false, "refused"},
         {"relative path", "TestJoinPlugin", "LobbyJoin.so", 0755, 0755, "lan", true, "not an absolute path"},
@@ -161,8 +162,8 @@ TEST(MatchmakingJoin, ForwardingPicksTheServiceByNameOrTheNewest)
 {
     PluginFolder folder;
     int newData = 0;
-    JoinMatchmaking join([](ServerData*, unsigned, bool, void* count) { ++*static_cast<int*>(count); }, nullptr,
-                         &newData, 10, "kvrath2031d", "kvrath2031d");
+    JoinMatchmaking join([](ServerData*, unsigned, bool, void* count) { ++*static_cast<int*>(count); },
+                         nullptr, &newData, 10, "kvrath2031d", "kvrath2031d");
     ASSERT_TRUE(join.loadJoinService(folder.add("TestJoinPlugin", "LobbyLanJoin.so"), "lan"));
     ASSERT_TRUE(join.loadJoinService(folder.add("TestJoinPlugin", "LobbyJoin.so"), "lobbynet"));
     ServiceEntry* internet = join.serviceHead;
@@ -224,7 +225,8 @@ TEST(MatchmakingHost, StartAndStopByServiceId)
     std::string path = folder.add("TestHostPlugin", "LobbyHost.so");
     ASSERT_TRUE(host->loadHostService("lobbynet", path, "127.0.0.1", 23000));
     ASSERT_TRUE(host->loadHostService("lan", path, "127.0.0.1", 22000));
-    auto active = [&](const char* id) {
+    auto active = [&](const char* id)
+    {
         for (ServiceEntry* entry = host->serviceHead; entry != nullptr; entry = entry->next)
             if (entry->serviceId == id) return static_cast<IHostService*>(entry->service)->active();
         return false;

@@ -42,7 +42,8 @@ public:
     std::string add(const std::string& plugin, const std::string& fileName, mode_t mode = 0755) const
     {
         std::string target = file(fileName);
-        std::filesystem::copy_file(builtPlugin(plugin), target, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(builtPlugin(plugin), target,
+                                   std::filesystem::copy_options::overwrite_existing);
         ::chmod(target.c_str(), mode);
         return target;
     }

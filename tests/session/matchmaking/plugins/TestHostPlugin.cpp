@@ -65,7 +65,8 @@ public:
         owner->callPlayers(0);
         owner->callTeams(0);
         put(buffer, size,
-            testplugin::writeGroup(owner->hostData.players, keys) + testplugin::writeGroup(owner->hostData.teams, keys));
+            testplugin::writeGroup(owner->hostData.players, keys) +
+                testplugin::writeGroup(owner->hostData.teams, keys));
     }
     virtual void rulesRequest(char* buffer, int size)
     {
@@ -88,9 +89,8 @@ private:
 };
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) IHostService* CreateHostClass(std::string serviceId,
-                                                                                HostMatchmaking* owner,
-                                                                                std::string address, unsigned port)
+extern "C" __attribute__((visibility("default"))) IHostService*
+CreateHostClass(std::string serviceId, HostMatchmaking* owner, std::string address, unsigned port)
 {
     return new TestHostService(std::move(serviceId), owner, std::move(address), port);
 }

@@ -30,12 +30,14 @@ public:
     void serverListFullUpdate() override
     {
         owner->serverStateChanged(4);
-        for (std::size_t i = 0; i < servers.size(); ++i) announce(servers[i], unsigned((i + 1) * 100 / servers.size()));
+        for (std::size_t i = 0; i < servers.size(); ++i)
+            announce(servers[i], unsigned((i + 1) * 100 / servers.size()));
         owner->serverStateChanged(1);
     }
     void serverListInfoUpdate(const std::string&, QueryType) override
     {
-        for (const KnownServer& server : servers) announce(server, 100);
+        for (const KnownServer& server : servers)
+            announce(server, 100);
     }
     void serverListAuxUpdate(const std::string& address, unsigned port, QueryType) override
     {
@@ -45,17 +47,22 @@ public:
     }
     void clearServers() override { ++clears; }
     void stopUpdate() override {}
-    void addServer(const std::string& address, unsigned port, unsigned ping, const std::string& keyValues) override
+    void addServer(const std::string& address, unsigned port, unsigned ping,
+                   const std::string& keyValues) override
     {
         servers.push_back({address, port, ping, keyValues});
         record(servers.back());
     }
     void sortServers(bool, const std::string&, CompareMode) override
     {
-        for (const KnownServer& server : servers) owner->refresh(server.address, server.port);
+        for (const KnownServer& server : servers)
+            owner->refresh(server.address, server.port);
     }
     // The further slots of a join class.
-    virtual void newServerData(ServerData* data, unsigned percent, bool isNew) { owner->newServerData(data, percent, isNew); }
+    virtual void newServerData(ServerData* data, unsigned percent, bool isNew)
+    {
+        owner->newServerData(data, percent, isNew);
+    }
     virtual void serverStateChanged(unsigned state) { owner->serverStateChanged(state); }
 
     int updates = 0;
@@ -107,7 +114,8 @@ extern "C" __attribute__((visibility("default"))) void TestSetReleaseCounter(int
 }
 
 // The per-frame updates and the clearServers calls the service has had.
-extern "C" __attribute__((visibility("default"))) void TestCounters(IJoinService* service, int* updates, int* clears)
+extern "C" __attribute__((visibility("default"))) void TestCounters(IJoinService* service, int* updates,
+                                                                    int* clears)
 {
     *updates = static_cast<TestJoinService*>(service)->updates;
     *clears = static_cast<TestJoinService*>(service)->clears;

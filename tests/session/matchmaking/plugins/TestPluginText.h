@@ -22,7 +22,8 @@ inline std::vector<std::pair<std::string, std::string>> splitKeyValues(const std
         parts.push_back(text.substr(at, end - at));
         at = end + 1;
     }
-    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
+        pairs.emplace_back(parts[i], parts[i + 1]);
     return pairs;
 }
 
@@ -49,7 +50,8 @@ inline void storePair(vesk::matchmaking::ServerData& data, const std::string& ke
 }
 
 // The group in the protocol's form: "\key\value", indexed keys as "\key_index\value".
-inline std::string writeGroup(const vesk::matchmaking::DataStorage& group, const vesk::matchmaking::KeyMap& keys)
+inline std::string writeGroup(const vesk::matchmaking::DataStorage& group,
+                              const vesk::matchmaking::KeyMap& keys)
 {
     std::string out;
     for (const vesk::matchmaking::DataStorageEntry* entry = group.tail; entry != nullptr; entry = entry->prev)
