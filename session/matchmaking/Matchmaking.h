@@ -117,6 +117,24 @@ inline constexpr const char* ReleaseJoinClassName = "ReleaseJoinClass";
 inline constexpr const char* CreateHostClassName = "CreateHostClass";
 inline constexpr const char* ReleaseHostClassName = "ReleaseHostClass";
 
+// ---- the records' doubly linked lists (head, tail, count), new nodes in front
+template <class Node> void linkInFront(Node*& head, Node*& tail, unsigned& count, Node* node)
+{
+    node->prev = nullptr;
+    node->next = head;
+    if (head != nullptr) head->prev = node;
+    head = node;
+    if (tail == nullptr) tail = node;
+    ++count;
+}
+
+template <class Node> void unlinkNode(Node*& head, Node*& tail, unsigned& count, Node* node)
+{
+    (node->prev != nullptr ? node->prev->next : head) = node->next;
+    (node->next != nullptr ? node->next->prev : tail) = node->prev;
+    --count;
+}
+
 // ---- key/value groups
 class DataStorage;
 
@@ -218,18 +236,12 @@ private:
             release(entry);
             return nullptr;
         }
-        entry->next = head;
-        if (head != nullptr) head->prev = entry;
-        head = entry;
-        if (tail == nullptr) tail = entry;
-        ++count;
+        linkInFront(head, tail, count, entry);
         return entry->value;
     }
     void remove(DataStorageEntry* entry)
     {
-        (entry->prev != nullptr ? entry->prev->next : head) = entry->next;
-        (entry->next != nullptr ? entry->next->prev : tail) = entry->prev;
-        --count;
+        unlinkNode(head, tail, count, entry);
         release(entry);
     }
     static void release(DataStorageEntry* entry)
@@ -370,11 +382,7 @@ public:
         data->port = port;
         data->id = id;
         data->handle = handle;
-        data->next = serverHead;
-        if (serverHead != nullptr) serverHead->prev = data;
-        serverHead = data;
-        if (serverTail == nullptr) serverTail = data;
-        ++serverCount;
+        linkInFront(serverHead, serverTail, serverCount, data);
         return data;
     }
     void newServerData(ServerData* data, unsigned percent, bool isNew)

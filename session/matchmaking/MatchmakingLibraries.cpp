@@ -83,11 +83,7 @@ bool Matchmaking::loadEntry(const std::string& serviceId, const std::string& pat
     entry->serviceId = serviceId;
     entry->owner = this;
     entry->libraryPath = path;
-    entry->next = serviceHead;
-    if (serviceHead != nullptr) serviceHead->prev = entry;
-    serviceHead = entry;
-    if (serviceTail == nullptr) serviceTail = entry;
-    ++serviceCount;
+    linkInFront(serviceHead, serviceTail, serviceCount, entry);
 
     std::string error;
     entry->library = win32::loadLibrary(path, &error);
@@ -126,9 +122,7 @@ bool Matchmaking::loadEntry(const std::string& serviceId, const std::string& pat
 
 void Matchmaking::unloadEntry(ServiceEntry* entry)
 {
-    (entry->prev != nullptr ? entry->prev->next : serviceHead) = entry->next;
-    (entry->next != nullptr ? entry->next->prev : serviceTail) = entry->prev;
-    --serviceCount;
+    unlinkNode(serviceHead, serviceTail, serviceCount, entry);
     if (entry->library != nullptr)
     {
         if (entry->service != nullptr)

@@ -1,4 +1,5 @@
 #include "platform/win32/DynamicLibrary.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -7,36 +8,22 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 using namespace platform::win32;
 
 namespace
 {
-class TempFolder
+class TempFolder : public testsupport::TempDir
 {
 public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvlibs-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-        ::chmod(path.c_str(), 0755);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
+    TempFolder() : TempDir("kvlibs"), path(TempDir::path()) {}
     std::string file(const std::string& name, mode_t mode) const
     {
-        std::string target = path + "/" + name;
-        std::ofstream(target) << "not a library";
-        ::chmod(target.c_str(), mode);
-        return target;
+        write(name, "not a library");
+        ::chmod((*this / name).c_str(), mode);
+        return *this / name;
     }
-    std::string path;
+    const std::string& path;
 };
 
 TEST(DynamicLibrary, OnlyFilesNoOneElseCanReplaceAreTrusted)

@@ -5,12 +5,11 @@
 #include "platform/win32/DynamicLibrary.h"
 #include "platform/win32/ProcessStart.h"
 #include "session/matchmaking/Matchmaking.h"
+#include "support/TempDir.h"
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace mmtest
@@ -24,20 +23,6 @@ inline std::string builtPlugin(const std::string& name)
 class PluginFolder
 {
 public:
-    PluginFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvplugins-XXXXXX").string();
-        path = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-        ::chmod(path.c_str(), 0755);
-    }
-    ~PluginFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    PluginFolder(const PluginFolder&) = delete;
-    PluginFolder& operator=(const PluginFolder&) = delete;
-
     // Copies the built plug-in in under the file name; the full path.
     std::string add(const std::string& plugin, const std::string& fileName, mode_t mode = 0755) const
     {
@@ -49,12 +34,13 @@ public:
     }
     void write(const std::string& fileName, const std::string& text) const
     {
-        std::ofstream(file(fileName)) << text;
+        temp.write(fileName, text);
         ::chmod(file(fileName).c_str(), 0644);
     }
-    std::string file(const std::string& fileName) const { return path + "/" + fileName; }
+    std::string file(const std::string& fileName) const { return temp / fileName; }
 
-    std::string path;
+    testsupport::TempDir temp{"kvplugins"};
+    const std::string& path = temp.path();
 };
 
 // The named export of the entry's library.
