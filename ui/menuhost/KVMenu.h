@@ -496,6 +496,7 @@ public:
     void showServerDetails(const std::string& address, const std::string& port);
     // The hosted game's name, map and size for the host replies, and its host services started.
     void reportHostedGame();
+    void stopHostService() override;
     const char* levelNameKey = nullptr;
     std::array<vesk::tyr3::sound::ISoundPatchGroup*, 5> soundGroups{};
     std::array<vesk::tyr3::sound::ISoundSource*, 6> menuSounds{};

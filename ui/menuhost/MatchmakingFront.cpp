@@ -164,6 +164,11 @@ void MatchmakingFront::startHosting(bool internet, const std::string& address)
     host->startService(internet ? mm::InternetServiceId : mm::LanServiceId);
 }
 
+void MatchmakingFront::stopHosting()
+{
+    if (host != nullptr) host->stopService({});
+}
+
 // ---- the server browser
 ServerRow MatchmakingFront::readRow(ServerData* data) const
 {
@@ -498,7 +503,7 @@ std::vector<mm::ReplyPlayer> MatchmakingFront::replyPlayers()
         reply.name = player->getName();
         reply.team = player->getTeam();
         reply.bot = player->isBot();
-        if (auto* kvPlayer = dynamic_cast<game::KVPlayer*>(player))
+        if (game::KVPlayer* kvPlayer = game::KVPlayer::from(player))
         {
             reply.kills = kvPlayer->roundCounters().kills;
             reply.deaths = kvPlayer->roundCounters().deaths;

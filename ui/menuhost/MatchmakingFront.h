@@ -59,6 +59,8 @@ public:
     void update();
     // Starts the host services of the flavour (the hosted game's), after loading them.
     void startHosting(bool internet, const std::string& address);
+    // Stops every host service.
+    void stopHosting();
 
     // ---- the server browser
     static void onNewServerData(vesk::matchmaking::ServerData* data, unsigned percent, bool isNew,

@@ -58,4 +58,9 @@ void KVMenu::reportHostedGame()
     hostMaxPlayers = settings.maxPlayers;
     if (matchmakingFront) matchmakingFront->startHosting(internetHost, settings.serverIP);
 }
+
+void KVMenu::stopHostService()
+{
+    if (matchmakingFront) matchmakingFront->stopHosting();
+}
 } // namespace kv::ui
