@@ -18,7 +18,7 @@ inline constexpr const char* HostLibrary = "LobbyHost.so";
 inline constexpr const char* BeaconHostLibrary = "BeaconHost.so";
 
 // Service ids of the internet, local-network and beacon flavours.
-inline constexpr const char* InternetServiceId = "lobbynet";
+inline constexpr const char* InternetServiceId = "internet";
 inline constexpr const char* LanServiceId = "lan";
 inline constexpr const char* BeaconServiceId = "beacon";
 

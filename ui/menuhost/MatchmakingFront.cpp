@@ -99,6 +99,8 @@ MatchmakingFront::~MatchmakingFront()
 }
 
 // ---- loading
+// A plug-in that does not load is a log line, not an error: the program goes on without it
+// (the beacon library is never delivered).
 void MatchmakingFront::loadJoinServices()
 {
     if (join != nullptr) return;
@@ -126,7 +128,7 @@ void MatchmakingFront::loadJoinServices()
                                       std::pair{mm::LanJoinLibrary, mm::LanServiceId}})
     {
         std::string path = pluginFolder + library;
-        if (!join->loadJoinService(path, serviceId)) KV_LOG_ERROR << "Failed to load " << path;
+        if (!join->loadJoinService(path, serviceId)) KV_LOG_AT(vesk::tyr3::LogLog) << "Failed to load " << path;
     }
 }
 
@@ -148,7 +150,7 @@ void MatchmakingFront::loadHostServices(const std::string& address)
     {
         std::string path = pluginFolder + service.library;
         if (!host->loadHostService(service.serviceId, path, address, service.port))
-            KV_LOG_ERROR << "Failed to load " << path;
+            KV_LOG_AT(vesk::tyr3::LogLog) << "Failed to load " << path;
     }
 }
 

@@ -78,13 +78,13 @@ TEST(HostReplies, TheHostPluginGetsEveryGroupThroughTheCallbacks)
     source.rules.gameType = 2;
     auto host = makeHost(source);
     ASSERT_TRUE(
-        host->loadHostService("lobbynet", folder.add("TestHostPlugin", "LobbyHost.so"), "127.0.0.1", 23000));
+        host->loadHostService("internet", folder.add("TestHostPlugin", "LobbyHost.so"), "127.0.0.1", 23000));
     auto reply = mmtest::exportOf<const char* (*)(int)>(host->serviceHead, "TestHostReply");
 
     host->updateServices(); // not started: no query is answered
     EXPECT_STREQ(reply(1), "");
 
-    host->startService("lobbynet");
+    host->startService("internet");
     host->updateServices();
     EXPECT_EQ(std::string(reply(0)),
               "\\gamename\\kvrath2031d\\gamever\\1.2\\location\\1031\\language\\English");

@@ -49,7 +49,7 @@ TEST(MatchmakingLoading, FolderWithABrokenPluginKeepsTheOthersAndAnswersFalse)
     testsupport::LogCapture log;
     auto join = makeJoin();
 
-    EXPECT_FALSE(join->loadJoinService(folder.path, "lobbynet"));
+    EXPECT_FALSE(join->loadJoinService(folder.path, "internet"));
 
     ASSERT_EQ(join->serviceCount, 2u);
     EXPECT_EQ(libraryPaths(*join),
@@ -57,7 +57,7 @@ TEST(MatchmakingLoading, FolderWithABrokenPluginKeepsTheOthersAndAnswersFalse)
     for (ServiceEntry* entry = join->serviceHead; entry != nullptr; entry = entry->next)
     {
         EXPECT_EQ(entry->owner, join.get());
-        EXPECT_EQ(entry->service->getName(), "lobbynet");
+        EXPECT_EQ(entry->service->getName(), "internet");
     }
     EXPECT_EQ(join->serviceTail->next, nullptr);
     EXPECT_EQ(join->serviceHead->prev, nullptr);
@@ -134,7 +134,7 @@ TEST(MatchmakingLoading, AFolderNameWithADotIsStillAFolder)
     std::filesystem::copy_file(mmtest::builtPlugin("TestJoinPlugin"), dotted + "/LobbyJoin.so");
     ::chmod((dotted + "/LobbyJoin.so").c_str(), 0755);
     auto join = makeJoin();
-    EXPECT_TRUE(join->loadJoinService(dotted, "lobbynet"));
+    EXPECT_TRUE(join->loadJoinService(dotted, "internet"));
     EXPECT_EQ(join->serviceCount, 1u);
 }
 
@@ -144,12 +144,12 @@ TEST(MatchmakingLoading, EveryServiceIsReleasedBeforeItsLibraryIsUnloaded)
     int joinReleases = 0, hostReleases = 0;
     {
         auto join = makeJoin();
-        ASSERT_TRUE(join->loadJoinService(folder.add("TestJoinPlugin", "LobbyJoin.so"), "lobbynet"));
+        ASSERT_TRUE(join->loadJoinService(folder.add("TestJoinPlugin", "LobbyJoin.so"), "internet"));
         ASSERT_TRUE(join->loadJoinService(folder.add("TestJoinPlugin", "LobbyLanJoin.so"), "lan"));
         mmtest::countReleases(*join, &joinReleases);
         auto host = makeHost();
         std::string hostPath = folder.add("TestHostPlugin", "LobbyHost.so");
-        ASSERT_TRUE(host->loadHostService("lobbynet", hostPath, "127.0.0.1", 23000));
+        ASSERT_TRUE(host->loadHostService("internet", hostPath, "127.0.0.1", 23000));
         ASSERT_TRUE(host->loadHostService("lan", hostPath, "127.0.0.1", 22000));
         mmtest::countReleases(*host, &hostReleases);
         host->startService({});
@@ -165,10 +165,10 @@ TEST(MatchmakingJoin, ForwardingPicksTheServiceByNameOrTheNewest)
     JoinMatchmaking join([](ServerData*, unsigned, bool, void* count) { ++*static_cast<int*>(count); },
                          nullptr, &newData, 10, "kvrath2031d", "kvrath2031d");
     ASSERT_TRUE(join.loadJoinService(folder.add("TestJoinPlugin", "LobbyLanJoin.so"), "lan"));
-    ASSERT_TRUE(join.loadJoinService(folder.add("TestJoinPlugin", "LobbyJoin.so"), "lobbynet"));
+    ASSERT_TRUE(join.loadJoinService(folder.add("TestJoinPlugin", "LobbyJoin.so"), "internet"));
     ServiceEntry* internet = join.serviceHead;
     ServiceEntry* lan = internet->next;
-    ASSERT_EQ(internet->serviceId, "lobbynet");
+    ASSERT_EQ(internet->serviceId, "internet");
 
     join.addServer("lan", "10.0.0.1", 14567, 20, "\\hostname\\Alpha\\hostport\\14567");
     ASSERT_EQ(join.serverCount, 1u);
@@ -223,7 +223,7 @@ TEST(MatchmakingHost, StartAndStopByServiceId)
     PluginFolder folder;
     auto host = makeHost();
     std::string path = folder.add("TestHostPlugin", "LobbyHost.so");
-    ASSERT_TRUE(host->loadHostService("lobbynet", path, "127.0.0.1", 23000));
+    ASSERT_TRUE(host->loadHostService("internet", path, "127.0.0.1", 23000));
     ASSERT_TRUE(host->loadHostService("lan", path, "127.0.0.1", 22000));
     auto active = [&](const char* id)
     {
@@ -233,16 +233,16 @@ TEST(MatchmakingHost, StartAndStopByServiceId)
     };
     EXPECT_EQ(host->serviceHead->service->getName(), "lan@127.0.0.1:22000");
 
-    host->startService("lobbynet");
-    EXPECT_TRUE(active("lobbynet"));
+    host->startService("internet");
+    EXPECT_TRUE(active("internet"));
     EXPECT_FALSE(active("lan"));
     host->startService({});
     EXPECT_TRUE(active("lan"));
     host->stopService("lan");
     EXPECT_FALSE(active("lan"));
-    EXPECT_TRUE(active("lobbynet"));
+    EXPECT_TRUE(active("internet"));
     host->stopService({});
-    EXPECT_FALSE(active("lobbynet"));
+    EXPECT_FALSE(active("internet"));
 }
 
 TEST(MatchmakingRecords, DataStorageSetsAndGets)

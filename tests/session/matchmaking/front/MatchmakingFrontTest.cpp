@@ -56,7 +56,7 @@ TEST_F(FrontFixture, MissingPluginsAreLoggedAndSkipped)
     testsupport::LogCapture log;
     front->loadJoinServices();
     front->loadHostServices("127.0.0.1");
-    auto errors = log.texts();
+    EXPECT_TRUE(log.texts().empty()); // a log line each, no error
     for (const char* file : {"LobbyJoin.so", "LobbyLanJoin.so", "LobbyHost.so", "BeaconHost.so"})
         EXPECT_TRUE(log.contains("Failed to load " + plugins.file(file))) << file;
     EXPECT_EQ(front->join->serviceCount, 0u);
@@ -79,19 +79,19 @@ TEST_F(FrontFixture, HostPluginIsLoadedForBothFlavours)
     for (ServiceEntry* entry = front->host->serviceHead; entry != nullptr; entry = entry->next)
         EXPECT_EQ(static_cast<IHostService*>(entry->service)->active(), entry->serviceId == "lan");
     EXPECT_EQ(front->host->serviceHead->service->getName(), "lan@127.0.0.1:22000");
-    EXPECT_EQ(front->host->serviceTail->service->getName(), "lobbynet@127.0.0.1:23000");
+    EXPECT_EQ(front->host->serviceTail->service->getName(), "internet@127.0.0.1:23000");
 }
 
 TEST_F(FrontFixture, EveryAddressAndPortGetsOneInternetRow)
 {
     loadJoin();
     menu->internetPageActive = true;
-    front->join->addServer("lobbynet", "10.0.0.1", 23000, 40, server("Alpha", "14567", "2"));
-    front->join->addServer("lobbynet", "10.0.0.1", 23001, 50, server("Beta", "14568", "0"));
-    front->join->addServer("lobbynet", "10.0.0.2", 23000, 60, server("(NONE)", "14567", "0"));
-    front->join->addServer("lobbynet", "10.0.0.3", 23000, 60, server("Gamma", "14567", "1"));
+    front->join->addServer("internet", "10.0.0.1", 23000, 40, server("Alpha", "14567", "2"));
+    front->join->addServer("internet", "10.0.0.1", 23001, 50, server("Beta", "14568", "0"));
+    front->join->addServer("internet", "10.0.0.2", 23000, 60, server("(NONE)", "14567", "0"));
+    front->join->addServer("internet", "10.0.0.3", 23000, 60, server("Gamma", "14567", "1"));
 
-    front->join->serverListFullUpdate("lobbynet");
+    front->join->serverListFullUpdate("internet");
     KvListBoxData* list = menu->internetServerList;
     ASSERT_EQ(list->getNumRows(), 3);
     EXPECT_EQ(menu->numServers, 3);
@@ -114,8 +114,8 @@ TEST_F(FrontFixture, EveryAddressAndPortGetsOneInternetRow)
         EXPECT_EQ(int(list->getColumn(c)->cells.size()), 3) << c;
 
     // Browsing again finds the same servers: no row twice.
-    front->join->serverListFullUpdate("lobbynet");
-    front->join->serverListInfoUpdate("lobbynet", {}, QuerySingleServer);
+    front->join->serverListFullUpdate("internet");
+    front->join->serverListInfoUpdate("internet", {}, QuerySingleServer);
     EXPECT_EQ(list->getNumRows(), 3);
     EXPECT_EQ(menu->lanServerList->getNumRows(), 0);
 }
@@ -154,9 +154,9 @@ TEST_F(FrontFixture, DetailListsFollowTheServer)
 {
     loadJoin();
     menu->internetPageActive = true;
-    front->join->addServer("lobbynet", "10.0.0.1", 23000, 40,
+    front->join->addServer("internet", "10.0.0.1", 23000, 40,
                            server("Alpha", "14567", "5", "\\Time Limit\\20\\Unset\\(NONE)\\Bot Skill\\75%"));
-    front->join->serverListFullUpdate("lobbynet");
+    front->join->serverListFullUpdate("internet");
     ASSERT_EQ(menu->internetServerList->getNumRows(), 1);
     ServerData* data = front->join->findServer("10.0.0.1", 23000);
     ASSERT_NE(data, nullptr);
