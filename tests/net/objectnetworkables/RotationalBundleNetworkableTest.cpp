@@ -11,7 +11,7 @@
 
 using namespace objectnetworkabletest;
 using net::RotationalBundleNetworkable;
-using Part = RotationalBundleNetworkable::Part;
+using BundlePart = RotationalBundleNetworkable::Part;
 
 namespace
 {
@@ -62,10 +62,10 @@ TEST_F(RotationalBundleNetworkableTest, TheTemplateChoosesTheAxesSent)
         u32 axisMask;
     } cases[] = {
         {world::NoPlayerInput, world::NoPlayerInput, world::NoPlayerInput, false, false, 0},
-        {MouseX, world::NoPlayerInput, world::NoPlayerInput, false, false, Part::YawAngle | Part::YawSpeed},
-        {MouseX, MouseY, world::NoPlayerInput, true, false, Part::YawAngle | Part::PitchAngle},
+        {MouseX, world::NoPlayerInput, world::NoPlayerInput, false, false, BundlePart::YawAngle | BundlePart::YawSpeed},
+        {MouseX, MouseY, world::NoPlayerInput, true, false, BundlePart::YawAngle | BundlePart::PitchAngle},
         {world::NoPlayerInput, world::NoPlayerInput, 7, false, true,
-         Part::RollAngle | Part::RollSpeed | Part::PitchExcessInput},
+         BundlePart::RollAngle | BundlePart::RollSpeed | BundlePart::PitchExcessInput},
         {0, 1, 2, false, false, 0x3F},
     };
     int i = 0;
@@ -122,12 +122,12 @@ TEST_F(RotationalBundleNetworkableTest, AHeldAngleBeyond180IsSentOnceAsItsWrappe
 {
     pair();
     serverBundle->getRotation() = Vec3(190.0f, 0.0f, 0.0f);
-    EXPECT_EQ(update(server), u32(Part::YawAngle));
+    EXPECT_EQ(update(server), u32(BundlePart::YawAngle));
     EXPECT_FLOAT_EQ(server->newestRecord().angles.x, -170.0f);
     // The bundle keeps its own 190.
     EXPECT_FLOAT_EQ(serverBundle->getRotation().x, 190.0f);
     EXPECT_EQ(update(server), 0u);
-    ASSERT_NE(send(server, client, Part::YawAngle, 1, true), 0u);
+    ASSERT_NE(send(server, client, BundlePart::YawAngle, 1, true), 0u);
     EXPECT_NEAR(clientBundle->getRotation().x, -170.0f, 0.01f);
 }
 
@@ -136,7 +136,7 @@ TEST_F(RotationalBundleNetworkableTest, SmallDecodedValuesAreZero)
     pair();
     serverBundle->setRotationSpeed(Vec3(0.0004f, 0.0f, 0.0f));
     update(server);
-    ASSERT_NE(send(server, client, Part::YawSpeed, 1, true), 0u);
+    ASSERT_NE(send(server, client, BundlePart::YawSpeed, 1, true), 0u);
     EXPECT_EQ(client->newestRecord().rotationSpeeds.x, 0.0f);
     EXPECT_EQ(clientBundle->getRotationSpeed().x, 0.0f);
 }
@@ -147,7 +147,7 @@ TEST_F(RotationalBundleNetworkableTest, ASpeedBeyondItsRangeFailsTheWrite)
     serverBundle->setRotationSpeed(Vec3(32.5f, 0.0f, 0.0f)); // range 2 x 16
     update(server);
     net::BitStream out(64);
-    EXPECT_FALSE(server->write(&out, nullptr, Part::YawSpeed, 3));
+    EXPECT_FALSE(server->write(&out, nullptr, BundlePart::YawSpeed, 3));
     EXPECT_FALSE(out.hasFailed());
 }
 
@@ -156,11 +156,11 @@ TEST_F(RotationalBundleNetworkableTest, OnlyResetReadsMoveTheClientOutsideItsPre
     pair();
     serverBundle->getRotation() = Vec3(10.0f, 0.0f, 0.0f);
     update(server);
-    send(server, client, Part::YawAngle, 1);
+    send(server, client, BundlePart::YawAngle, 1);
     EXPECT_NEAR(clientBundle->getRotation().x, 10.0f, 0.01f); // the first read resets
     serverBundle->getRotation() = Vec3(20.0f, 0.0f, 0.0f);
     update(server);
-    send(server, client, Part::YawAngle, 2);
+    send(server, client, BundlePart::YawAngle, 2);
     EXPECT_NEAR(clientBundle->getRotation().x, 10.0f, 0.01f);
     EXPECT_NEAR(client->newestRecord().angles.x, 20.0f, 0.01f);
     EXPECT_EQ(client->getRecordCount(), 2u);
@@ -181,7 +181,7 @@ TEST_F(RotationalBundleNetworkableTest, LinearPredictionInterpolatesAndExtrapola
     {
         serverBundle->getRotation() = Vec3(yaw, 0.0f, 0.0f);
         update(server);
-        send(server, client, Part::YawAngle, stamp);
+        send(server, client, BundlePart::YawAngle, stamp);
     };
     receive(170.0f, 1000);
     receive(-170.0f, 1100);
@@ -219,7 +219,7 @@ TEST_F(RotationalBundleNetworkableTest, RecordsOfOneStampGiveNoNumberlessAngles)
     {
         serverBundle->getRotation() = Vec3(yaw, 0.0f, 0.0f);
         update(server);
-        send(server, client, Part::YawAngle, 500);
+        send(server, client, BundlePart::YawAngle, 500);
     }
     client->predict(600); // render on the shared stamp
     EXPECT_TRUE(std::isfinite(clientBundle->getRotation().x));
