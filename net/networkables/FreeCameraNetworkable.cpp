@@ -6,8 +6,8 @@
 #include "net/networkables/NetworkableMath.h"
 #include "world/FreeCamera.h"
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 namespace vesk::tyr3::net
 {
@@ -129,7 +129,8 @@ void FreeCameraNetworkable::predict(u32 now)
     if (isAfter(render, newest.stamp))
     {
         const u32 elapsed = render - newest.stamp;
-        if (elapsed <= times.extrapolation) position = newest.position + newest.velocity * (float(elapsed) * 0.001f);
+        if (elapsed <= times.extrapolation)
+            position = newest.position + newest.velocity * (float(elapsed) * 0.001f);
     }
     else if (findBracket(ring, render, pair))
     {

@@ -20,7 +20,6 @@ constexpr u32 LaunchCountBits = 4;
 constexpr u32 OwnerTeamBits = 8;
 constexpr i32 MaxProjectileOwnerId = 255;
 
-
 bool isPlacedTarget(kv::game::KVProjectile* p)
 {
     return p->getProjectileTemplate()->damageType == kv::game::ProjectileDamageType::PlacedTarget;
@@ -58,7 +57,8 @@ void ProjectileNetworkable::sample(ProjectileStateRecord& r)
     r.position = translationOf(world);
     r.ended = projectile->hasEnded() ? 1 : 0;
     r.impact = projectile->hasEndedWithEffect() ? 1 : 0;
-    if (world::IPhysicsNode* node = world::physics::physicsNodeOf(projectile)) r.velocity = node->getVelocity();
+    if (world::IPhysicsNode* node = world::physics::physicsNodeOf(projectile))
+        r.velocity = node->getVelocity();
     // The remainder keeps the counter's sign; only its low 4 bits travel.
     r.launchCount = u8(projectile->getLaunchCount() % 16);
     r.ownerId = projectile->ownerPlayerId;
@@ -178,7 +178,8 @@ void ProjectileNetworkable::place(const Quat& rotation, const Vec3& position, bo
 {
     setObjectTransformationFromQuat(projectile, rotation, position.x, position.y, position.z);
     if (!still) return;
-    if (world::IPhysicsNode* node = world::physics::physicsNodeOf(projectile)) stopProjectileMotion(node, Vec3());
+    if (world::IPhysicsNode* node = world::physics::physicsNodeOf(projectile))
+        stopProjectileMotion(node, Vec3());
 }
 
 void ProjectileNetworkable::predict(u32 now)
@@ -229,7 +230,8 @@ void ProjectileNetworkable::predict(u32 now)
         rotation.slerp(pair.a->rotation, pair.b->rotation, pair.t);
         place(rotation, pair.a->position + (pair.b->position - pair.a->position) * pair.t, false);
         const float span = stampSpan(pair.a->stamp, pair.b->stamp);
-        if (node && span > 0.0f) node->setVelocity((pair.b->position - pair.a->position) * (1.0f / (span * 0.001f)));
+        if (node && span > 0.0f)
+            node->setVelocity((pair.b->position - pair.a->position) * (1.0f / (span * 0.001f)));
         return;
     }
     place(newest.rotation, newest.position, false);

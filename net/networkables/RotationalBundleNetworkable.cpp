@@ -17,10 +17,12 @@ constexpr u32 BundleValueBits = 16;
 constexpr float BundleAngleRange = 180.0f;
 constexpr float ExcessInputRange = 41.0f;
 constexpr float DeadZone = 0.001f;
-constexpr u32 AnglePartBits[3] = {RotationalBundleNetworkable::YawAngle, RotationalBundleNetworkable::PitchAngle,
-                              RotationalBundleNetworkable::RollAngle};
-constexpr u32 SpeedPartBits[3] = {RotationalBundleNetworkable::YawSpeed, RotationalBundleNetworkable::PitchSpeed,
-                              RotationalBundleNetworkable::RollSpeed};
+constexpr u32 AnglePartBits[3] = {RotationalBundleNetworkable::YawAngle,
+                                  RotationalBundleNetworkable::PitchAngle,
+                                  RotationalBundleNetworkable::RollAngle};
+constexpr u32 SpeedPartBits[3] = {RotationalBundleNetworkable::YawSpeed,
+                                  RotationalBundleNetworkable::PitchSpeed,
+                                  RotationalBundleNetworkable::RollSpeed};
 
 // Whole turns added or taken away until the angle lies within [-180, 180].
 float wrapAngle(float a)
@@ -154,9 +156,11 @@ void RotationalBundleNetworkable::read(BitStream* stream, u32 stamp, u32 reset, 
     r.stamp = stamp;
     const u32 mask = stream->readUInt(MaskBits);
     for (int axis = 0; axis < 3; ++axis)
-        if (mask & AnglePartBits[axis]) r.angles[axis] = readRangedFloat(stream, BundleValueBits, BundleAngleRange);
+        if (mask & AnglePartBits[axis])
+            r.angles[axis] = readRangedFloat(stream, BundleValueBits, BundleAngleRange);
     for (int axis = 0; axis < 3; ++axis)
-        if (mask & SpeedPartBits[axis]) r.rotationSpeeds[axis] = readRangedFloat(stream, BundleValueBits, speedRange(axis));
+        if (mask & SpeedPartBits[axis])
+            r.rotationSpeeds[axis] = readRangedFloat(stream, BundleValueBits, speedRange(axis));
     if (mask & PitchExcessInput) r.excessInput = readRangedFloat(stream, BundleValueBits, ExcessInputRange);
     for (int axis = 0; axis < 3; ++axis)
     {

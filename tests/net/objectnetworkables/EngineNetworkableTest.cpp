@@ -105,14 +105,14 @@ TEST_F(EngineNetworkableTest, ValuesBeyondTheirRangeFailTheWrite)
         u32 mask;
         bool written;
     } cases[] = {
-        {3, 0.0f, 0.0f, 0.0f, EnginePart::Gear, true},          // the last gear
-        {4, 0.0f, 0.0f, 0.0f, EnginePart::Gear, false},         // one above
-        {-1, 0.0f, 0.0f, 0.0f, EnginePart::Gear, false},        //
-        {1, 1.25f, 0.0f, 0.0f, EnginePart::RollAngle, true},    // at the roll range
-        {1, -1.26f, 0.0f, 0.0f, EnginePart::RollAngle, false},  // beyond it
-        {1, 0.0f, 1.0f, 0.0f, EnginePart::YawAngle, true},      // yaw range 1.25 x 0.8
-        {1, 0.0f, 1.01f, 0.0f, EnginePart::YawAngle, false},    //
-        {1, 0.0f, 0.0f, 1.3f, EnginePart::RollSpeed, false},    // the roll speed shares the roll range
+        {3, 0.0f, 0.0f, 0.0f, EnginePart::Gear, true},         // the last gear
+        {4, 0.0f, 0.0f, 0.0f, EnginePart::Gear, false},        // one above
+        {-1, 0.0f, 0.0f, 0.0f, EnginePart::Gear, false},       //
+        {1, 1.25f, 0.0f, 0.0f, EnginePart::RollAngle, true},   // at the roll range
+        {1, -1.26f, 0.0f, 0.0f, EnginePart::RollAngle, false}, // beyond it
+        {1, 0.0f, 1.0f, 0.0f, EnginePart::YawAngle, true},     // yaw range 1.25 x 0.8
+        {1, 0.0f, 1.01f, 0.0f, EnginePart::YawAngle, false},   //
+        {1, 0.0f, 0.0f, 1.3f, EnginePart::RollSpeed, false},   // the roll speed shares the roll range
     };
     for (const auto& c : cases)
     {
@@ -121,10 +121,14 @@ TEST_F(EngineNetworkableTest, ValuesBeyondTheirRangeFailTheWrite)
         serverEngine->setRotationSpeed(Vec3(0.0f, 0.0f, c.rollSpeed));
         update(server);
         net::BitStream out(64);
-        EXPECT_EQ(server->write(&out, nullptr, c.mask, 3), c.written) << c.gear << " " << c.roll << " " << c.yaw;
+        EXPECT_EQ(server->write(&out, nullptr, c.mask, 3), c.written)
+            << c.gear << " " << c.roll << " " << c.yaw;
         EXPECT_FALSE(out.hasFailed());
         // Three gears and neutral: bitsRequired(4) = 3 bits.
-        if (c.mask == EnginePart::Gear && c.written) EXPECT_EQ(out.getWritePosition(), 10u + 3u + 32u);
+        if (c.mask == EnginePart::Gear && c.written)
+        {
+            EXPECT_EQ(out.getWritePosition(), 10u + 3u + 32u);
+        }
     }
 }
 

@@ -126,11 +126,11 @@ TEST_F(FreeCameraNetworkableTest, PredictionSmoothsBetweenAndBeyondTheRecords)
         u32 now;
         float x;
     } cases[] = {
-        {1150, 0.5f},  // render 1050: halfway
-        {1200, 1.0f},  // on the newest
-        {1250, 1.5f},  // 50 ms beyond: 0.05 x 10
-        {2500, 1.0f},  // beyond the extrapolation time (1200 ms)
-        {1050, 1.0f},  // before the oldest: the newest
+        {1150, 0.5f}, // render 1050: halfway
+        {1200, 1.0f}, // on the newest
+        {1250, 1.5f}, // 50 ms beyond: 0.05 x 10
+        {2500, 1.0f}, // beyond the extrapolation time (1200 ms)
+        {1050, 1.0f}, // before the oldest: the newest
     };
     for (const auto& c : cases)
     {
@@ -165,7 +165,8 @@ TEST_F(FreeCameraNetworkableTest, ATruncatedUpdateChangesNothing)
 class SpringNetworkableTest : public ObjectNetworkableFixture
 {
 protected:
-    SpringNetworkableTest() : savedCompression(net::relativeCompressionEnabled), savedFix(world::getEnableSpringFix())
+    SpringNetworkableTest()
+        : savedCompression(net::relativeCompressionEnabled), savedFix(world::getEnableSpringFix())
     {
         net::relativeCompressionEnabled = true;
         springTemplate = makeTemplate<world::SpringTemplate>("Spring", "wheel");
@@ -205,11 +206,11 @@ TEST_F(SpringNetworkableTest, ShortVectorsTakeTheSmallestClass)
         bool compression;
         u32 bits;
     } cases[] = {
-        {Vec3(0.1f, 0.0f, 0.0f), true, 2 + 3 * 8},    // len 50
-        {Vec3(1.0f, 0.0f, 0.0f), true, 2 + 3 * 10},   // len 500
-        {Vec3(0.0f, -3.0f, 2.0f), true, 2 + 3 * 12},  // len 1803
-        {Vec3(5.0f, 0.0f, 0.0f), true, 2 + 96},       // len 2500
-        {Vec3(0.1f, 0.0f, 0.0f), false, 2 + 96},      //
+        {Vec3(0.1f, 0.0f, 0.0f), true, 2 + 3 * 8},   // len 50
+        {Vec3(1.0f, 0.0f, 0.0f), true, 2 + 3 * 10},  // len 500
+        {Vec3(0.0f, -3.0f, 2.0f), true, 2 + 3 * 12}, // len 1803
+        {Vec3(5.0f, 0.0f, 0.0f), true, 2 + 96},      // len 2500
+        {Vec3(0.1f, 0.0f, 0.0f), false, 2 + 96},     //
     };
     for (const auto& c : cases)
     {

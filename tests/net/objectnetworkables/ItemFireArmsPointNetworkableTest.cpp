@@ -84,12 +84,9 @@ TEST_F(CarriedItemNetworkableTest, TheKitsOwnerAndTeamFieldsHaveTheirLimits)
         bool written;
         u32 field; // the owner's 9 bits then the team's 4
     } cases[] = {
-        {-1, -1, true, 0},
-        {255, 7, true, 256u | 8u << 9},
-        {256, 1, false, 0},
-        {3, 8, false, 0},
-        {3, -2, false, 0},
-        {-2, 1, false, 0},
+        {-1, -1, true, 0},  {255, 7, true, 256u | 8u << 9},
+        {256, 1, false, 0}, {3, 8, false, 0},
+        {3, -2, false, 0},  {-2, 1, false, 0},
     };
     for (const auto& c : cases)
     {
@@ -146,12 +143,8 @@ TEST_F(CarriedItemNetworkableTest, OwnersAndTeamsNoPlayerOrSideHasAreRefused)
         u32 team;
         bool applied;
     } cases[] = {
-        {5, 2, true},
-        {0xFFFFFFFFu, 0xFFFFFFFFu, true}, // -1 and -1
-        {256, 2, false},
-        {0x80000000u, 2, false},
-        {5, 8, false},
-        {5, 0xFFFFFFFEu, false},
+        {5, 2, true},    {0xFFFFFFFFu, 0xFFFFFFFFu, true}, // -1 and -1
+        {256, 2, false}, {0x80000000u, 2, false},          {5, 8, false}, {5, 0xFFFFFFFEu, false},
     };
     u32 stamp = 0;
     for (const auto& c : cases)

@@ -33,7 +33,8 @@ TEST_F(ObjectNetworkableClassesTest, AClassOfAnotherKindsObjectStaysIdle)
     lines({"ObjectTemplate.create Bundle crate"});
     for (u32 id : ids)
     {
-        auto* n = interfaceCast<net::INetworkable>(classRegistry().createInstance(id, net::INetworkable::IID));
+        auto* n =
+            interfaceCast<net::INetworkable>(classRegistry().createInstance(id, net::INetworkable::IID));
         ASSERT_NE(n, nullptr) << id;
         auto* base = dynamic_cast<net::NetworkableBase*>(n);
         ASSERT_NE(base, nullptr) << id;

@@ -80,8 +80,9 @@ protected:
                   u32(net::NetDone));
         u8 buffer[net::MaxPayloadSize];
         u32 size = 0;
-        ASSERT_EQ(waitFor([&] { return transportServer->receive(connectionId, buffer, sizeof buffer, size); }),
-                  u32(net::NetConnected));
+        ASSERT_EQ(
+            waitFor([&] { return transportServer->receive(connectionId, buffer, sizeof buffer, size); }),
+            u32(net::NetConnected));
         makeScene();
     }
     void TearDown() override
@@ -166,7 +167,8 @@ protected:
         kit.server->getItemTemplate()->teamChange = true;
 
         lines({"ObjectTemplate.create Projectile round", "ObjectTemplate.create FireArms rifle",
-               "ObjectTemplate.projectileTemplate round", "ObjectTemplate.magSize 30", "ObjectTemplate.numOfMag 4"});
+               "ObjectTemplate.projectileTemplate round", "ObjectTemplate.magSize 30",
+               "ObjectTemplate.numOfMag 4"});
         pairUp<net::FireArmsNetworkable>(rifle, makeFireArms("rifle"), makeFireArms("rifle"));
 
         auto* spectator = makeTemplate<world::FreeCameraTemplate>("FreeCamera", "spectator");
@@ -174,8 +176,9 @@ protected:
                                            object<world::FreeCamera>(spectator));
 
         lines({"ObjectTemplate.create ControlPoint yard"});
-        pairUp<net::ControlPointNetworkable>(point, KVControlPoint::from(object<world::IObject>(findTemplate("yard"))),
-                                             KVControlPoint::from(object<world::IObject>(findTemplate("yard"))));
+        pairUp<net::ControlPointNetworkable>(
+            point, KVControlPoint::from(object<world::IObject>(findTemplate("yard"))),
+            KVControlPoint::from(object<world::IObject>(findTemplate("yard"))));
     }
     world::Spring* springBelow(world::IObjectTemplate* body, world::IObjectTemplate* wheel)
     {
@@ -185,10 +188,7 @@ protected:
         s->init();
         return s;
     }
-    KVProjectile* dormantShell()
-    {
-        return KVProjectile::from(findTemplate("shell")->createObject());
-    }
+    KVProjectile* dormantShell() { return KVProjectile::from(findTemplate("shell")->createObject()); }
 
     // The server's objects take the tick's values.
     void setServer(const Tick& t)
@@ -258,12 +258,14 @@ protected:
         EXPECT_NEAR(engine.client->getRotation().x, t.yaw, 2.0f / 65535.0f);
         const Mat4& springPlace = *spring.client->getLocalMatrix();
         const Vec3 displacement =
-            world::physics::SpringPhysicsNode::of(world::physics::physicsNodeOf(spring.client))->getPreviousDisplacement();
+            world::physics::SpringPhysicsNode::of(world::physics::physicsNodeOf(spring.client))
+                ->getPreviousDisplacement();
         for (int i = 0; i < 3; ++i)
         {
             EXPECT_NEAR(springPlace.rows[3][i], t.springAt[i], net::SpringNetworkable::Precision);
             EXPECT_NEAR(displacement[i], t.springDisplacement[i], net::SpringNetworkable::Precision);
-            EXPECT_NEAR((*shell.client->getAbsolutePosition())[i], t.shellAt[i], net::ProjectileNetworkable::Precision);
+            EXPECT_NEAR((*shell.client->getAbsolutePosition())[i], t.shellAt[i],
+                        net::ProjectileNetworkable::Precision);
             EXPECT_NEAR((*camera.client->getAbsolutePosition())[i], t.cameraAt[i], 0.0005f);
         }
         EXPECT_EQ(shell.client->hasEnded(), t.shellImpact);
@@ -301,15 +303,69 @@ protected:
 TEST_F(ObjectNetworkableLoopbackTest, TheClientsObjectsFollowTheServerTickByTick)
 {
     const Tick ticks[] = {
-        {Vec3(30.0f, -5.0f, 0.0f), Vec3(1.0f, 0.5f, 0.0f), true, 1, 0.3f, 0.2f, 0.1f, Vec3(1.0f, -0.5f, 1.5f),
-         Vec3(0.0f, 0.02f, 0.0f), Vec3(0.0f, 10.0f, 0.0f), false, -1, Vec3(10.0f, 0.0f, 5.0f), -1, true,
-         {30, 30, 30}, Vec3(0.0f, 20.0f, -10.0f), 0.0f, 3, 0, false},
-        {Vec3(170.0f, 12.5f, 0.0f), Vec3(-2.0f, 0.0f, 0.0f), true, 3, 1.0f, -1.0f, 0.8f, Vec3(1.0f, -0.42f, 1.5f),
-         Vec3(0.01f, -0.05f, 0.0f), Vec3(5.0f, 11.0f, 20.0f), false, 255, Vec3(10.0f, 0.0f, 5.0f), 4, false,
-         {12, 30, 30}, Vec3(5.0f, 20.0f, -5.0f), 45.0f, -1, 2, true},
-        {Vec3(-170.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f), false, 0, 0.0f, 0.0f, -0.8f, Vec3(1.0f, -0.5f, 1.5f),
-         Vec3(), Vec3(9.5f, 10.5f, 41.25f), true, 255, Vec3(12.0f, 0.25f, 6.0f), -1, true,
-         {30, 30, 30, 30}, Vec3(5.0f, 25.0f, -5.0f), 90.0f, 7, 1, true},
+        {Vec3(30.0f, -5.0f, 0.0f),
+         Vec3(1.0f, 0.5f, 0.0f),
+         true,
+         1,
+         0.3f,
+         0.2f,
+         0.1f,
+         Vec3(1.0f, -0.5f, 1.5f),
+         Vec3(0.0f, 0.02f, 0.0f),
+         Vec3(0.0f, 10.0f, 0.0f),
+         false,
+         -1,
+         Vec3(10.0f, 0.0f, 5.0f),
+         -1,
+         true,
+         {30, 30, 30},
+         Vec3(0.0f, 20.0f, -10.0f),
+         0.0f,
+         3,
+         0,
+         false},
+        {Vec3(170.0f, 12.5f, 0.0f),
+         Vec3(-2.0f, 0.0f, 0.0f),
+         true,
+         3,
+         1.0f,
+         -1.0f,
+         0.8f,
+         Vec3(1.0f, -0.42f, 1.5f),
+         Vec3(0.01f, -0.05f, 0.0f),
+         Vec3(5.0f, 11.0f, 20.0f),
+         false,
+         255,
+         Vec3(10.0f, 0.0f, 5.0f),
+         4,
+         false,
+         {12, 30, 30},
+         Vec3(5.0f, 20.0f, -5.0f),
+         45.0f,
+         -1,
+         2,
+         true},
+        {Vec3(-170.0f, 0.0f, 0.0f),
+         Vec3(0.0f, 0.0f, 0.0f),
+         false,
+         0,
+         0.0f,
+         0.0f,
+         -0.8f,
+         Vec3(1.0f, -0.5f, 1.5f),
+         Vec3(),
+         Vec3(9.5f, 10.5f, 41.25f),
+         true,
+         255,
+         Vec3(12.0f, 0.25f, 6.0f),
+         -1,
+         true,
+         {30, 30, 30, 30},
+         Vec3(5.0f, 25.0f, -5.0f),
+         90.0f,
+         7,
+         1,
+         true},
     };
     u32 stamp = 1000;
     bool first = true;

@@ -22,7 +22,8 @@ protected:
     void pair(i32 damageType)
     {
         const std::string name = "shell" + std::to_string(damageType);
-        lines({"ObjectTemplate.create Projectile " + name, "ObjectTemplate.damageType " + std::to_string(damageType)});
+        lines({"ObjectTemplate.create Projectile " + name,
+               "ObjectTemplate.damageType " + std::to_string(damageType)});
         serverShell = networked(name, false);
         clientShell = networked(name, true);
         server = static_cast<ProjectileNetworkable*>(networkableOf(serverShell));
@@ -38,8 +39,8 @@ protected:
     }
     static ProjectileNetworkable* networkableOf(world::IObject* o)
     {
-        return dynamic_cast<ProjectileNetworkable*>(
-            interfaceCast<net::INetworkable>(o->getComponent(world::ComponentId::Networkable, net::INetworkable::IID)));
+        return dynamic_cast<ProjectileNetworkable*>(interfaceCast<net::INetworkable>(
+            o->getComponent(world::ComponentId::Networkable, net::INetworkable::IID)));
     }
     void fly(const Vec3& at, float yaw, const Vec3& velocity)
     {
@@ -70,7 +71,9 @@ TEST_F(ProjectileNetworkableTest, AShellsLaunchFlightAndImpactMatchTheServer)
     {
         Vec3 at;
         float yaw;
-    } flight[] = {{Vec3(0.0f, 10.0f, 0.0f), 0.0f}, {Vec3(5.0f, 11.0f, 20.0f), 15.0f}, {Vec3(9.5f, 10.5f, 41.25f), 30.0f}};
+    } flight[] = {{Vec3(0.0f, 10.0f, 0.0f), 0.0f},
+                  {Vec3(5.0f, 11.0f, 20.0f), 15.0f},
+                  {Vec3(9.5f, 10.5f, 41.25f), 30.0f}};
     u32 stamp = 0;
     for (const auto& f : flight)
     {
@@ -85,7 +88,8 @@ TEST_F(ProjectileNetworkableTest, AShellsLaunchFlightAndImpactMatchTheServer)
     // The impact: ended with its effect on both sides.
     serverShell->trigger();
     const u32 mask = update(server);
-    EXPECT_EQ(mask & (ProjectilePart::Ended | ProjectilePart::Impact), u32(ProjectilePart::Ended | ProjectilePart::Impact));
+    EXPECT_EQ(mask & (ProjectilePart::Ended | ProjectilePart::Impact),
+              u32(ProjectilePart::Ended | ProjectilePart::Impact));
     ASSERT_NE(send(server, client, mask, stamp += 33), 0u);
     EXPECT_TRUE(clientShell->hasEnded());
     EXPECT_TRUE(clientShell->hasEndedWithEffect());
@@ -109,7 +113,8 @@ TEST_F(ProjectileNetworkableTest, OwnersArriveAsSentAndNoneStaysNone)
         serverShell->ownerTeam = 2;
         update(server);
         clientShell->ownerPlayerId = 99;
-        EXPECT_EQ(send(server, client, ProjectilePart::OwnerId | ProjectilePart::OwnerTeam, ++stamp) != 0, c.written)
+        EXPECT_EQ(send(server, client, ProjectilePart::OwnerId | ProjectilePart::OwnerTeam, ++stamp) != 0,
+                  c.written)
             << c.owner;
         if (!c.written) continue;
         EXPECT_EQ(clientShell->ownerPlayerId, c.owner);
@@ -124,7 +129,8 @@ TEST_F(ProjectileNetworkableTest, PlainProjectilesLeaveOutVelocityAndOwner)
     pair(1);
     EXPECT_EQ(server->getSendFilter(), u32(ProjectileNetworkable::PlainFilter));
     net::BitStream out(64);
-    ASSERT_TRUE(server->write(&out, nullptr, ProjectilePart::Velocity | ProjectilePart::OwnerId | ProjectilePart::OwnerTeam, 3));
+    ASSERT_TRUE(server->write(
+        &out, nullptr, ProjectilePart::Velocity | ProjectilePart::OwnerId | ProjectilePart::OwnerTeam, 3));
     EXPECT_EQ(out.getWritePosition(), 8u);
     EXPECT_EQ(out.getBuffer()[0], 0);
 }
@@ -164,10 +170,10 @@ TEST_F(ProjectileNetworkableTest, LinearPredictionPlacesTheGhost)
         u32 now;
         float x;
     } cases[] = {
-        {1150, 0.5f},  // halfway between the two
-        {1200, 1.0f},  // render on the newest: t = 1
-        {1250, 1.5f},  // 50 ms beyond at 10 m/s
-        {2500, 1.0f},  // beyond the extrapolation time
+        {1150, 0.5f}, // halfway between the two
+        {1200, 1.0f}, // render on the newest: t = 1
+        {1250, 1.5f}, // 50 ms beyond at 10 m/s
+        {2500, 1.0f}, // beyond the extrapolation time
     };
     for (const auto& c : cases)
     {

@@ -62,7 +62,8 @@ TEST_F(RotationalBundleNetworkableTest, TheTemplateChoosesTheAxesSent)
         u32 axisMask;
     } cases[] = {
         {world::NoPlayerInput, world::NoPlayerInput, world::NoPlayerInput, false, false, 0},
-        {MouseX, world::NoPlayerInput, world::NoPlayerInput, false, false, BundlePart::YawAngle | BundlePart::YawSpeed},
+        {MouseX, world::NoPlayerInput, world::NoPlayerInput, false, false,
+         BundlePart::YawAngle | BundlePart::YawSpeed},
         {MouseX, MouseY, world::NoPlayerInput, true, false, BundlePart::YawAngle | BundlePart::PitchAngle},
         {world::NoPlayerInput, world::NoPlayerInput, 7, false, true,
          BundlePart::RollAngle | BundlePart::RollSpeed | BundlePart::PitchExcessInput},
@@ -71,7 +72,8 @@ TEST_F(RotationalBundleNetworkableTest, TheTemplateChoosesTheAxesSent)
     int i = 0;
     for (const auto& c : cases)
     {
-        auto* t = makeTemplate<world::RotationalBundleTemplate>("RotationalBundle", "b" + std::to_string(i++));
+        auto* t =
+            makeTemplate<world::RotationalBundleTemplate>("RotationalBundle", "b" + std::to_string(i++));
         world::RotationalBundleSettings& s = t->getRotationSettings();
         s.inputToYaw = c.yaw;
         s.inputToPitch = c.pitch;
@@ -109,7 +111,8 @@ TEST_F(RotationalBundleNetworkableTest, ATurretsAnglesAndSpeedsMatchTheServer)
         serverBundle->getRotation() = c.angles;
         serverBundle->setRotationSpeed(c.speeds);
         const u32 mask = update(server);
-        ASSERT_NE(send(server, client, mask | RotationalBundleNetworkable::InitialMask, stamp += 100, true), 0u);
+        ASSERT_NE(send(server, client, mask | RotationalBundleNetworkable::InitialMask, stamp += 100, true),
+                  0u);
         for (int axis = 0; axis < 2; ++axis)
         {
             EXPECT_NEAR(clientBundle->getRotation()[axis], c.angles[axis], angleStep) << axis;
@@ -194,20 +197,20 @@ TEST_F(RotationalBundleNetworkableTest, LinearPredictionInterpolatesAndExtrapola
         {1150, 180.0f},  // halfway from 170 to -170: through 180, not through 0
         {1125, 175.0f},  // a quarter of the way
         {1100, 170.0f},  // on the older record
-        {1800, -170.0f}, // 600 ms past the newest: extrapolated by 0.5 of the last step
+        {1800, -340.0f}, // 600 ms past the newest: -170 and half the last step (-340)
         {3000, -170.0f}, // beyond the extrapolation time: the newest
         {900, -170.0f},  // before the oldest record: the newest
+    };
+    // The way between two angles on the circle (180 and -180 are one place).
+    const auto gap = [](float a, float b)
+    {
+        const float d = std::fabs(std::fmod(a - b, 360.0f));
+        return d > 180.0f ? 360.0f - d : d;
     };
     for (const auto& c : cases)
     {
         client->predict(c.now);
-        float yaw = clientBundle->getRotation().x;
-        if (c.now == 1800)
-            EXPECT_NEAR(yaw, -170.0f + 0.5f * -340.0f, 0.05f);
-        else
-            EXPECT_NEAR(std::fabs(yaw - c.yaw) > 180.0f ? 360.0f - std::fabs(yaw - c.yaw) : std::fabs(yaw - c.yaw),
-                        0.0f, 0.05f)
-                << c.now;
+        EXPECT_NEAR(gap(clientBundle->getRotation().x, c.yaw), 0.0f, 0.05f) << c.now;
     }
 }
 
