@@ -72,8 +72,8 @@ TEST_F(RotationalBundleNetworkableTest, TheTemplateChoosesTheAxesSent)
     int i = 0;
     for (const auto& c : cases)
     {
-        auto* t =
-            makeTemplate<world::RotationalBundleTemplate>("RotationalBundle", "b" + std::to_string(i++));
+        const std::string name = std::string("b").append(std::to_string(i++));
+        auto* t = makeTemplate<world::RotationalBundleTemplate>("RotationalBundle", name);
         world::RotationalBundleSettings& s = t->getRotationSettings();
         s.inputToYaw = c.yaw;
         s.inputToPitch = c.pitch;
