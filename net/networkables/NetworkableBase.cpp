@@ -4,6 +4,7 @@
 #include "foundation/MemoryPool.h"
 #include "net/BitStream.h"
 #include "net/networkables/SimpleObjectNetworkable.h"
+#include "net/replication/NetworkableDescriptorManager.h"
 #include "world/NetworkableInfo.h"
 
 #include <algorithm>
@@ -113,5 +114,33 @@ bool NetworkableBase::checkMode(BitStream* stream, bool reading)
     KV_LOG_ERROR << (reading ? "cant readBits when stream in writeMode"
                              : "cant writeBits when stream in readMode");
     return false;
+}
+
+world::PredictionMode NetworkableBase::predictionMode() const
+{
+    const world::PredictionMode own = info ? info->getPredictionMode() : world::PredictionMode::PMLinear;
+    NetworkableDescriptorManager* settings = networkableDescriptorManager();
+    if (own == world::PredictionMode::PMLinear && settings &&
+        settings->globalPredictionMode == world::PredictionMode::PMCubic)
+        return world::PredictionMode::PMCubic;
+    return own;
+}
+
+u32 NetworkableBase::interpolationTime()
+{
+    NetworkableDescriptorManager* settings = networkableDescriptorManager();
+    return settings ? settings->interpolationTime : NetworkableDescriptorManager::DefaultInterpolationTime;
+}
+
+u32 NetworkableBase::extrapolationTime()
+{
+    NetworkableDescriptorManager* settings = networkableDescriptorManager();
+    return settings ? settings->extrapolationTime : NetworkableDescriptorManager::DefaultExtrapolationTime;
+}
+
+bool NetworkableBase::stampsReceiveTimes()
+{
+    NetworkableDescriptorManager* settings = networkableDescriptorManager();
+    return settings && settings->dumpNetworkDebugStats;
 }
 } // namespace vesk::tyr3::net

@@ -62,6 +62,38 @@ public:
         return records[newestIndex];
     }
 
+    // ---- prediction over records with a stamp and a position
+    // (newest - previous position) per second of their stamps; false (out untouched) with
+    // fewer than two records or equal stamps, which give no interval.
+    bool velocityOfNewest(Vec3& out)
+    {
+        if (count < 2) return false;
+        const Record& from = previous();
+        const Record& to = newest();
+        const u32 d = to.stamp - from.stamp;
+        if (d == 0) return false;
+        out = (to.position - from.position) * (1.0f / (float(d) * 0.001f));
+        return true;
+    }
+    // Walking from the oldest record, b is the first whose stamp is not below render and a
+    // the one before it; t places render between them (1 when their stamps are equal).
+    bool bracket(u32 render, u32& a, u32& b, float& t)
+    {
+        a = oldestIndex;
+        for (u32 step = 1; step < count; ++step)
+        {
+            b = (a + 1) % Size;
+            if (records[b].stamp >= render)
+            {
+                const u32 span = records[b].stamp - records[a].stamp;
+                t = span ? float(render - records[a].stamp) / float(span) : 1.0f;
+                return true;
+            }
+            a = b;
+        }
+        return false;
+    }
+
 private:
     std::array<Record, Size> records{};
     u32 count = 0;
@@ -120,6 +152,15 @@ protected:
     virtual bool init(world::IObject* bound) = 0;
     // Whether this read starts the ring afresh (the first read, or physics prediction).
     bool takeReset(bool reset, bool physicsResets);
+    // The info's prediction mode (linear without an info), cubic for linear while the
+    // global mode is cubic.
+    world::PredictionMode predictionMode() const;
+    // The replication settings: how far behind now ghosts are shown, and how far past their
+    // newest record they are extrapolated (milliseconds).
+    static u32 interpolationTime();
+    static u32 extrapolationTime();
+    // Whether reads stamp their records with the time they arrived (the debug dump switch).
+    static bool stampsReceiveTimes();
     // Logs "cant readBits when stream in writeMode" and the like for a stream in the
     // other mode; answers whether the mode is right.
     static bool checkMode(BitStream* stream, bool reading);

@@ -2,6 +2,7 @@
 // registers the class names and ids and creates through these.
 #include "foundation/ClassRegistry.h"
 #include "net/networkables/SimpleObjectNetworkable.h"
+#include "net/networkables/SoldierNetworkable.h"
 #include "world/NetworkableInfoManager.h"
 
 namespace vesk::tyr3::net
@@ -12,6 +13,7 @@ const bool creatorsInstalled = []
 {
     world::setNetworkableCreator(world::NetworkableClassId::SimpleObject,
                                  &createClass<SimpleObjectNetworkable>);
+    world::setNetworkableCreator(world::NetworkableClassId::KVSoldier, &createClass<KVSoldierNetworkable>);
     return true;
 }();
 } // namespace

@@ -1,7 +1,11 @@
 #include "net/networkables/NetworkableMath.h"
 
 #include "world/FreeCamera.h"
+#include "world/IArmor.h"
 #include "world/IObject.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace vesk::tyr3::net
 {
@@ -24,5 +28,33 @@ Vec3 hermiteInterpolate(const Vec3& p0, const Vec3& m0, const Vec3& p1, const Ve
     const float d = t3 - t2;
     return Vec3(a * p0.x + b * m0.x + c * p1.x + d * m1.x, a * p0.y + b * m0.y + c * p1.y + d * m1.y,
                 a * p0.z + b * m0.z + c * p1.z + d * m1.z);
+}
+
+world::IArmor* armorOf(world::IObject* object)
+{
+    return object ? interfaceCast<world::IArmor>(
+                        object->getComponent(world::ComponentId::Armor, world::IArmor::IID))
+                  : nullptr;
+}
+
+Mat4 localOrAbsoluteTransform(world::IObject* object)
+{
+    const Mat4* m = object->getParent() ? object->getLocalMatrix() : object->getAbsoluteMatrix();
+    return m ? *m : Mat4::identity();
+}
+
+bool sameBits(const Quat& a, const Quat& b)
+{
+    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
+}
+
+bool isFinite(const Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool isFinite(const Quat& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 } // namespace vesk::tyr3::net

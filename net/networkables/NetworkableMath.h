@@ -1,13 +1,15 @@
 // The geometry the networkables share: a replicated rotation and position turned back into
-// an object's transformation, and the cubic curve ghosts are smoothed along.
+// an object's transformation, the cubic curve ghosts are smoothed along, and the lookups and
+// checks every class makes on its object and on values read from a peer.
 #pragma once
 
 #include "foundation/MathTypes.h"
 
 namespace vesk::tyr3::world
 {
+class IArmor;
 class IObject;
-}
+} // namespace vesk::tyr3::world
 
 namespace vesk::tyr3::net
 {
@@ -17,4 +19,13 @@ void setObjectTransformationFromQuat(world::IObject* object, const Quat& q, floa
 
 // (2t^3 - 3t^2 + 1) p0 + (t^3 - 2t^2 + t) m0 + (3t^2 - 2t^3) p1 + (t^3 - t^2) m1.
 Vec3 hermiteInterpolate(const Vec3& p0, const Vec3& m0, const Vec3& p1, const Vec3& m1, float t);
+
+// The object's armour component, or null.
+world::IArmor* armorOf(world::IObject* object);
+// The transformation relative to the parent when there is one, else the absolute one.
+Mat4 localOrAbsoluteTransform(world::IObject* object);
+// Bit for bit, so that a rotation marked unchanged is the one sent.
+bool sameBits(const Quat& a, const Quat& b);
+bool isFinite(const Vec3& v);
+bool isFinite(const Quat& q);
 } // namespace vesk::tyr3::net

@@ -103,11 +103,13 @@ private:
     // Rotation and position on a free soldier (one without a parent).
     void place(const Quat& rotation, const Vec3& position);
     void setAimAngles(float aim1, float aim2);
-    // (newest - previous position) over their stamps; zero with one record or equal stamps.
+    // (newest - previous position) over their stamps; zero with one record, the newest
+    // record's own with equal stamps.
     Vec3 velocityEstimate();
-    // The two records around render, walking from the oldest; false when there are none.
-    bool bracket(u32 render, u32& a, u32& b, float& t);
     void zeroNodeMotion();
+    // Selects the slot a selected-item word names (its low byte) when the soldier has it and
+    // holds another.
+    void selectItemOf(u32 word);
 
     HistoryRing<SoldierStateRecord> ring;
 };
