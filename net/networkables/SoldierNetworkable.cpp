@@ -28,7 +28,8 @@ constexpr float SoldierAccelerationPrecision = 0.0001f;
 constexpr u32 SoldierQuatBits = 32;
 constexpr u32 SoldierAimBits = 16;
 // Free bits each set mask bit may need, on top of the mask.
-constexpr u32 SoldierSpaceEstimate[KVSoldierNetworkable::MaskBits] = {36, 96, 36, 36, 36, 16, 16, 8, 8, 8, 32, 16};
+constexpr u32 SoldierSpaceEstimate[KVSoldierNetworkable::MaskBits] = {36, 96, 36, 36, 36, 16,
+                                                                      16, 8,  8,  8,  32, 16};
 
 // The part of a record kept in a state buffer, in its saved order.
 struct SoldierSavedState
@@ -275,8 +276,8 @@ void KVSoldierNetworkable::read(BitStream* stream, u32 stamp, u32 reset, GhostBa
         r.acceleration =
             stream->readRelativePosition(baseline ? saved.acceleration : zero, SoldierAccelerationPrecision);
     if (mask & SecondaryAcceleration)
-        r.secondaryAcceleration =
-            stream->readRelativePosition(baseline ? saved.secondaryAcceleration : zero, SoldierAccelerationPrecision);
+        r.secondaryAcceleration = stream->readRelativePosition(baseline ? saved.secondaryAcceleration : zero,
+                                                               SoldierAccelerationPrecision);
 
     const float range = aimRange();
     if (mask & AimAngle2) r.aimAngle2 = (stream->readUnitFraction(SoldierAimBits) * 2.0f - 1.0f) * range;
@@ -376,8 +377,8 @@ bool KVSoldierNetworkable::appendBaseline(GhostBaseline* baseline)
     u16* slot = baseline->reserve(SavedSize);
     if (!slot) return false;
     const SoldierStateRecord& r = ring.newest();
-    const SoldierSavedState saved{r.position, r.velocity, r.acceleration, r.secondaryAcceleration,
-                           r.rotation, r.aimAngle1, r.aimAngle2};
+    const SoldierSavedState saved{r.position, r.velocity,  r.acceleration, r.secondaryAcceleration,
+                                  r.rotation, r.aimAngle1, r.aimAngle2};
     std::memcpy(slot, &saved, sizeof saved);
     return true;
 }

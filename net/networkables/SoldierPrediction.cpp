@@ -93,7 +93,8 @@ void KVSoldierNetworkable::predictSpecial(u32 render)
         const u32 elapsed = render - newest.stamp;
         if (elapsed <= extrapolationTime())
         {
-            if (free) object->setAbsolutePosition(newest.position + newest.velocity * (float(elapsed) * 0.001f));
+            if (free)
+                object->setAbsolutePosition(newest.position + newest.velocity * (float(elapsed) * 0.001f));
             return;
         }
     }
@@ -187,7 +188,8 @@ void KVSoldierNetworkable::predictCubic(u32 render)
         const u32 elapsed = render - newest.stamp;
         if (elapsed <= extrapolation)
         {
-            place(newest.rotation, newest.position + newest.velocity * (float(elapsed) / float(extrapolation)));
+            place(newest.rotation,
+                  newest.position + newest.velocity * (float(elapsed) / float(extrapolation)));
             return setAimAngles(newest.aimAngle1, newest.aimAngle2);
         }
     }

@@ -33,7 +33,8 @@ protected:
     {
         KVSoldierTest::SetUp();
         world::objectTemplateManager()->setActiveTemplate(findTemplate("kv_soldier"));
-        lines({"ObjectTemplate.hasArmor 1", "ObjectTemplate.maxHitPoints 100", "ObjectTemplate.hitPoints 100"});
+        lines(
+            {"ObjectTemplate.hasArmor 1", "ObjectTemplate.maxHitPoints 100", "ObjectTemplate.hitPoints 100"});
     }
     void TearDown() override
     {

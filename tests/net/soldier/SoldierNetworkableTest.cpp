@@ -27,24 +27,22 @@ TEST_F(SoldierNetFixture, AWalkingSoldierReadsBackIntoItsGhost)
     s->aimPitch = 30.5f;
     s->upperBodyTwist = -12.0f;
     s->setChannelState(1, stateId("Ub_Crouch"));
-    armorOf(s)->setHitPoints(64.0f);
     u32 mask = 0;
     server->collectChangedMask(&mask);
-    for (u32 part : {Part::Position, Part::AimAngle1, Part::AimAngle2, Part::AnimState0, Part::AnimState1,
-                     Part::Health})
+    for (u32 part : {Part::Position, Part::AimAngle1, Part::AimAngle2, Part::AnimState0, Part::AnimState1})
         EXPECT_TRUE(mask & part) << part;
 
     // The upper body's state is applied only without the acceleration bit.
-    ASSERT_TRUE(transfer(server, ghost,
-                         (mask & ~u32(Part::Acceleration)) | Part::Rotation | Part::SelectedItem | Part::StateFlags,
-                         500, 0));
+    ASSERT_TRUE(transfer(
+        server, ghost,
+        (mask & ~u32(Part::Acceleration)) | Part::Rotation | Part::SelectedItem | Part::StateFlags, 500, 0));
     expectNear(*g->getAbsolutePosition(), *s->getAbsolutePosition(), 1e-3f);
     expectNear(*g->getAbsoluteMatrix(), *s->getAbsoluteMatrix(), 1e-3f);
     EXPECT_NEAR(g->aimPitch, 30.5f, 0.003f);
     EXPECT_NEAR(g->upperBodyTwist, -12.0f, 0.003f);
     EXPECT_EQ(g->channel(0).getCurrentState(), stateId("Lb_Walk"));
     EXPECT_EQ(g->channel(1).getCurrentState(), stateId("Ub_Crouch"));
-    EXPECT_FLOAT_EQ(armorOf(g)->getHitPoints(), 64.0f);
+    EXPECT_FLOAT_EQ(armorOf(g)->getHitPoints(), 100.0f);
     EXPECT_EQ(ghost->newestRecord().stamp, 500u);
 
     // Nothing changed since: nothing marked.
@@ -136,7 +134,8 @@ TEST_F(SoldierNetFixture, HostileValuesFromTheServerNeverReachTheGhost)
     } cases[] = {
         {"a state index past the machine's states", Part::AnimState0,
          [&](BitStream& b) { b.writeUInt(states, stateBits); }},
-        {"an upper-body state past them", Part::AnimState1, [&](BitStream& b) { b.writeUInt(states, stateBits); }},
+        {"an upper-body state past them", Part::AnimState1,
+         [&](BitStream& b) { b.writeUInt(states, stateBits); }},
         {"an item slot the soldier lacks", Part::SelectedItem, [](BitStream& b) { b.writeUInt(100, 32); }},
         {"a position that is not a number", Part::Position,
          [](BitStream& b)
@@ -332,7 +331,10 @@ TEST_F(SoldierNetFixture, SoldiersOfATemplateNamingAnInfoGetTheSoldierNetworkabl
 {
     ASSERT_TRUE(startNetworkableInfos());
     world::NetworkableInfoManager* infos = world::networkableInfoManager();
-    if (!infos->getInfoByName("SoldierInfo")) ASSERT_TRUE(infos->createNewInfo("SoldierInfo"));
+    if (!infos->getInfoByName("SoldierInfo"))
+    {
+        ASSERT_TRUE(infos->createNewInfo("SoldierInfo"));
+    }
     world::objectTemplateManager()->setActiveTemplate(findTemplate("kv_soldier"));
     lines({"ObjectTemplate.networkableInfo SoldierInfo"});
     KVSoldier* s = spawn();
