@@ -97,6 +97,24 @@ TEST_F(SoldierPredictionTest, EqualStampsGiveNoIntervalAndNoDivisionByZero)
     }
 }
 
+TEST_F(SoldierPredictionTest, TheSpecialPathMovesOnlyThePosition)
+{
+    s->specialPrediction = 1;
+    for (auto [stamp, x] : {std::pair{1000u, 0.0f}, std::pair{1100u, 10.0f}})
+    {
+        s->setAbsolutePosition(Vec3(x, 0.9f, 0.0f));
+        u32 mask = 0;
+        server->collectChangedMask(&mask);
+        ASSERT_TRUE(transfer(server, ghost, Part::Position | Part::Acceleration, stamp, 1));
+    }
+    EXPECT_EQ(ghost->getRecordCount(), 2u) << "special records keep the ring";
+    g->aimPitch = 7.0f;
+    EXPECT_NEAR(ghostX(1150), 5.0f, 1e-3f);
+    EXPECT_NEAR(ghostX(1300), 20.0f, 1e-3f) << "extrapolated along the estimated velocity";
+    EXPECT_NEAR(ghostX(2500), 10.0f, 1e-3f) << "past the extrapolation time the newest place";
+    EXPECT_EQ(g->aimPitch, 7.0f) << "only the position is predicted";
+}
+
 TEST_F(SoldierPredictionTest, CubicFollowsTheCurveAndHoldsWithoutNeighbours)
 {
     useMode(world::PredictionMode::PMCubic);
