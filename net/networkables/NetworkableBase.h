@@ -8,6 +8,7 @@
 //   class TankNetworkable : public NetworkableBase { ... HistoryRing<TankRecord> ring; };
 #pragma once
 
+#include "net/networkables/NetworkableMath.h"
 #include "net/replication/Networkable.h"
 
 #include <array>
@@ -92,6 +93,29 @@ public:
             a = b;
         }
         return false;
+    }
+    // The place at render between the two records around it, for a render time not past the
+    // newest record: the rotations slerped and the positions on the line (at least two
+    // records) or on the Hermite curve (at least four, and a record on each side of the
+    // pair); false when render has no such pair. a, b and t say which pair and where.
+    bool interpolate(u32 render, bool cubic, Quat& rotation, Vec3& position, u32& a, u32& b, float& t)
+    {
+        if (count < (cubic ? 4u : 2u) || records[oldestIndex].stamp > render) return false;
+        if (!bracket(render, a, b, t)) return false;
+        if (cubic && (b == newestIndex || a == oldestIndex)) return false;
+        const Record& from = records[a];
+        const Record& to = records[b];
+        rotation.slerp(from.rotation, to.rotation, t);
+        if (!cubic)
+        {
+            position = from.position + (to.position - from.position) * t;
+            return true;
+        }
+        const Record& before = records[(a + Size - 1) % Size];
+        const Record& after = records[(b + 1) % Size];
+        position = hermiteInterpolate(from.position, from.position - before.position, to.position,
+                                      after.position - to.position, t);
+        return true;
     }
 
 private:

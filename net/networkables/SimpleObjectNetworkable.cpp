@@ -140,17 +140,7 @@ bool SimpleObjectNetworkable::write(BitStream* stream, GhostBaseline* baseline, 
     mask &= (1u << MaskBits) - 1;
     stream->writeUInt(mask, MaskBits);
     if (mask & Position)
-    {
-        if (baseline)
-            stream->writeRelativePosition(r.position, saved.position, PositionPrecision);
-        else if (stream->hasRelativeBasePoint())
-            stream->writeRelativePosition(r.position, stream->getRelativeBase(), PositionPrecision);
-        else
-        {
-            stream->writeUInt(0, 2);
-            stream->writeVec3(r.position);
-        }
-    }
+        writeObjectPosition(stream, r.position, baseline ? &saved.position : nullptr, PositionPrecision);
     if (mask & Rotation) stream->writeQuat(r.rotation, QuatBits);
     if (world::physics::physicsNodeOf(object))
     {
@@ -202,12 +192,7 @@ void SimpleObjectNetworkable::read(BitStream* stream, u32 stamp, u32 reset, Ghos
     }
     const u32 mask = stream->readUInt(MaskBits);
     if (mask & Position)
-    {
-        const Vec3 base = baseline                         ? saved.position
-                          : stream->hasRelativeBasePoint() ? stream->getRelativeBase()
-                                                           : Vec3();
-        r.position = stream->readRelativePosition(base, PositionPrecision);
-    }
+        r.position = readObjectPosition(stream, baseline ? &saved.position : nullptr, PositionPrecision);
     if (mask & Rotation) r.rotation = stream->readQuat(QuatBits);
     world::IPhysicsNode* node = world::physics::physicsNodeOf(object);
     if (node)

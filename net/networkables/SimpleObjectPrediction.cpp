@@ -84,17 +84,17 @@ void SimpleObjectNetworkable::predictLinear(u32 now, world::IPhysicsNode* node)
         if (elapsed <= extrapolationTime())
             return place(newest.rotation, newest.position + newest.velocity * (float(elapsed) * 0.001f));
     }
-    else if (ring.getCount() >= 2 && ring.at(ring.getOldestIndex()).stamp <= render)
+    else
     {
         u32 a = 0, b = 0;
         float t = 0.0f;
-        if (ring.bracket(render, a, b, t))
+        Quat rotation;
+        Vec3 position;
+        if (ring.interpolate(render, false, rotation, position, a, b, t))
         {
+            place(rotation, position);
             const SimpleObjectStateRecord& from = ring.at(a);
             const SimpleObjectStateRecord& to = ring.at(b);
-            Quat rotation;
-            rotation.slerp(from.rotation, to.rotation, t);
-            place(rotation, from.position + (to.position - from.position) * t);
             if (const u32 span = to.stamp - from.stamp)
                 node->setVelocity((to.position - from.position) * (1.0f / (float(span) * 0.001f)));
             return;
@@ -117,23 +117,13 @@ void SimpleObjectNetworkable::predictCubic(u32 now, world::IPhysicsNode* node)
             return place(newest.rotation,
                          newest.position + newest.velocity * (float(elapsed) / float(extrapolation)));
     }
-    else if (ring.getCount() >= 4 && ring.at(ring.getOldestIndex()).stamp <= render)
+    else
     {
         u32 a = 0, b = 0;
         float t = 0.0f;
-        // A cubic needs a record on each side of the pair.
-        if (ring.bracket(render, a, b, t) && b != ring.getNewestIndex() && a != ring.getOldestIndex())
-        {
-            const SimpleObjectStateRecord& before = ring.at(a + 15);
-            const SimpleObjectStateRecord& from = ring.at(a);
-            const SimpleObjectStateRecord& to = ring.at(b);
-            const SimpleObjectStateRecord& after = ring.at(b + 1);
-            Quat rotation;
-            rotation.slerp(from.rotation, to.rotation, t);
-            place(rotation, hermiteInterpolate(from.position, from.position - before.position, to.position,
-                                               after.position - to.position, t));
-            return;
-        }
+        Quat rotation;
+        Vec3 position;
+        if (ring.interpolate(render, true, rotation, position, a, b, t)) return place(rotation, position);
     }
     place(newest.rotation, newest.position);
 }

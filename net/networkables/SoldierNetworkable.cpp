@@ -183,17 +183,8 @@ bool KVSoldierNetworkable::write(BitStream* stream, GhostBaseline* baseline, u32
     stream->writeBool((mask & Acceleration) && r.specialPredict);
     const Vec3 zero;
     if (mask & Position)
-    {
-        if (baseline)
-            stream->writeRelativePosition(r.position, saved.position, SoldierPositionPrecision);
-        else if (stream->hasRelativeBasePoint())
-            stream->writeRelativePosition(r.position, stream->getRelativeBase(), SoldierPositionPrecision);
-        else
-        {
-            stream->writeUInt(0, 2);
-            stream->writeVec3(r.position);
-        }
-    }
+        writeObjectPosition(stream, r.position, baseline ? &saved.position : nullptr,
+                            SoldierPositionPrecision);
     if (mask & Rotation) stream->writeQuat(r.rotation, SoldierQuatBits);
     if (mask & Velocity)
         stream->writeRelativePosition(r.velocity, baseline ? saved.velocity : zero, SoldierVelocityPrecision);
@@ -263,12 +254,8 @@ void KVSoldierNetworkable::read(BitStream* stream, u32 stamp, u32 reset, GhostBa
     }
     const Vec3 zero;
     if (mask & Position)
-    {
-        const Vec3 base = baseline                         ? saved.position
-                          : stream->hasRelativeBasePoint() ? stream->getRelativeBase()
-                                                           : zero;
-        r.position = stream->readRelativePosition(base, SoldierPositionPrecision);
-    }
+        r.position =
+            readObjectPosition(stream, baseline ? &saved.position : nullptr, SoldierPositionPrecision);
     if (mask & Rotation) r.rotation = stream->readQuat(SoldierQuatBits);
     if (mask & Velocity)
         r.velocity = stream->readRelativePosition(baseline ? saved.velocity : zero, SoldierVelocityPrecision);

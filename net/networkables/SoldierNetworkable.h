@@ -100,6 +100,9 @@ private:
     void predictNone();
     void predictLinear(u32 render);
     void predictCubic(u32 render);
+    // The place at render: extrapolated past the newest record (by the linear or the cubic
+    // weight), between the records around it, else the newest; the aim angles to match.
+    void showAt(u32 render, bool cubic);
     // Rotation and position on a free soldier (one without a parent).
     void place(const Quat& rotation, const Vec3& position);
     void setAimAngles(float aim1, float aim2);

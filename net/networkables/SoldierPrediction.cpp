@@ -98,14 +98,15 @@ void KVSoldierNetworkable::predictSpecial(u32 render)
             return;
         }
     }
-    else if (ring.getCount() >= 2 && ring.at(ring.getOldestIndex()).stamp <= render)
+    else
     {
         u32 a = 0, b = 0;
         float t = 0.0f;
-        if (ring.bracket(render, a, b, t))
+        Quat rotation;
+        Vec3 position;
+        if (ring.interpolate(render, false, rotation, position, a, b, t))
         {
-            const Vec3& from = ring.at(a).position;
-            if (free) object->setAbsolutePosition(from + (ring.at(b).position - from) * t);
+            if (free) object->setAbsolutePosition(position);
             return;
         }
     }
@@ -143,32 +144,7 @@ void KVSoldierNetworkable::predictLinear(u32 render)
         zeroNodeMotion();
     }
 
-    if (render > newest.stamp)
-    {
-        const u32 elapsed = render - newest.stamp;
-        if (elapsed <= extrapolationTime())
-        {
-            place(newest.rotation, newest.position + newest.velocity * (float(elapsed) * 0.001f));
-            return setAimAngles(newest.aimAngle1, newest.aimAngle2);
-        }
-    }
-    else if (ring.getCount() >= 2 && ring.at(ring.getOldestIndex()).stamp <= render)
-    {
-        u32 a = 0, b = 0;
-        float t = 0.0f;
-        if (ring.bracket(render, a, b, t))
-        {
-            const SoldierStateRecord& from = ring.at(a);
-            const SoldierStateRecord& to = ring.at(b);
-            Quat rotation;
-            rotation.slerp(from.rotation, to.rotation, t);
-            place(rotation, from.position + (to.position - from.position) * t);
-            return setAimAngles(from.aimAngle1 + (to.aimAngle1 - from.aimAngle1) * t,
-                                from.aimAngle2 + (to.aimAngle2 - from.aimAngle2) * t);
-        }
-    }
-    place(newest.rotation, newest.position);
-    setAimAngles(newest.aimAngle1, newest.aimAngle2);
+    showAt(render, false);
 }
 
 void KVSoldierNetworkable::predictCubic(u32 render)
@@ -181,6 +157,12 @@ void KVSoldierNetworkable::predictCubic(u32 render)
     }
     zeroNodeMotion();
 
+    showAt(render, true);
+}
+
+void KVSoldierNetworkable::showAt(u32 render, bool cubic)
+{
+    const SoldierStateRecord& newest = ring.newest();
     const u32 extrapolation = extrapolationTime();
     if (render > newest.stamp)
     {
@@ -188,26 +170,22 @@ void KVSoldierNetworkable::predictCubic(u32 render)
         const u32 elapsed = render - newest.stamp;
         if (elapsed <= extrapolation)
         {
-            place(newest.rotation,
-                  newest.position + newest.velocity * (float(elapsed) / float(extrapolation)));
+            const float weight = cubic ? float(elapsed) / float(extrapolation) : float(elapsed) * 0.001f;
+            place(newest.rotation, newest.position + newest.velocity * weight);
             return setAimAngles(newest.aimAngle1, newest.aimAngle2);
         }
     }
-    else if (ring.getCount() >= 4 && ring.at(ring.getOldestIndex()).stamp <= render)
+    else
     {
         u32 a = 0, b = 0;
         float t = 0.0f;
-        // A cubic needs a record on each side of the pair.
-        if (ring.bracket(render, a, b, t) && b != ring.getNewestIndex() && a != ring.getOldestIndex())
+        Quat rotation;
+        Vec3 position;
+        if (ring.interpolate(render, cubic, rotation, position, a, b, t))
         {
-            const SoldierStateRecord& before = ring.at(a + 15);
+            place(rotation, position);
             const SoldierStateRecord& from = ring.at(a);
             const SoldierStateRecord& to = ring.at(b);
-            const SoldierStateRecord& after = ring.at(b + 1);
-            Quat rotation;
-            rotation.slerp(from.rotation, to.rotation, t);
-            place(rotation, hermiteInterpolate(from.position, from.position - before.position, to.position,
-                                               after.position - to.position, t));
             return setAimAngles(from.aimAngle1 + (to.aimAngle1 - from.aimAngle1) * t,
                                 from.aimAngle2 + (to.aimAngle2 - from.aimAngle2) * t);
         }

@@ -61,12 +61,7 @@ protected:
         in.load(out.getBuffer(), out.getByteSize());
         ghost->read(&in, stamp, 0, nullptr);
     }
-    void useMode(world::PredictionMode mode)
-    {
-        info.reset(new world::NetworkableInfo);
-        info->setPredictionMode(mode);
-        ghost->setNetworkableInfo(info.get());
-    }
+    void useMode(world::PredictionMode mode) { ghost->setNetworkableInfo(infoOfMode(mode)); }
     float ghostX(u32 now)
     {
         ghost->predict(now);
@@ -78,7 +73,6 @@ protected:
     SimpleObjectNetworkable* server = nullptr;
     SimpleObjectNetworkable* ghost = nullptr;
     std::vector<SimpleObjectNetworkable*> networkables;
-    RefPtr<world::NetworkableInfo> info;
 };
 
 TEST_F(SimpleObjectPredictionTest, LinearPredictionAndTheNodesVelocity)
@@ -170,8 +164,7 @@ TEST_F(SimpleObjectPredictionTest, WithoutANodeLinearPredictionLeavesTheObjectAl
     plain->setAbsolutePosition(Vec3(7.0f, 1.0f, 1.0f));
     n->predict(1150);
     EXPECT_EQ(*plain->getAbsolutePosition(), Vec3(7.0f, 1.0f, 1.0f));
-    useMode(world::PredictionMode::PMNone);
-    n->setNetworkableInfo(info.get());
+    n->setNetworkableInfo(infoOfMode(world::PredictionMode::PMNone));
     n->predict(1150);
     EXPECT_NE(*plain->getAbsolutePosition(), Vec3(7.0f, 1.0f, 1.0f)) << "PMNone shows the newest record";
 }

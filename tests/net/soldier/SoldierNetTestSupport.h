@@ -1,7 +1,8 @@
 // The soldier networkable tests' fixture: the soldier fixture (sample soldier states and
 // template, flat ground) with armoured soldiers, networkables bound to soldiers (a ghost is
 // one whose authority is off), a state carried from one networkable to another through a
-// bit stream, and the networkable infos of the world started once per program.
+// bit stream, infos of a prediction mode, and the networkable infos of the world started
+// once per program.
 #pragma once
 
 #include "SoldierTestSupport.h"
@@ -10,6 +11,7 @@
 #include "net/BitStream.h"
 #include "net/networkables/SoldierNetworkable.h"
 #include "world/IArmor.h"
+#include "world/NetworkableInfo.h"
 #include "world/NetworkableInfoManager.h"
 #include "world/ObjectTemplateManager.h"
 
@@ -72,6 +74,13 @@ protected:
     {
         return interfaceCast<world::IArmor>(s->getComponent(world::ComponentId::Armor, world::IArmor::IID));
     }
+    // An info of that prediction mode, kept until the test ends.
+    world::NetworkableInfo* infoOfMode(world::PredictionMode mode)
+    {
+        infos.emplace_back(new world::NetworkableInfo);
+        infos.back()->setPredictionMode(mode);
+        return infos.back().get();
+    }
     // The world's networkable classes and the info manager, as the program has them.
     static bool startNetworkableInfos()
     {
@@ -85,5 +94,6 @@ protected:
     }
 
     std::vector<KVSoldierNetworkable*> made;
+    std::vector<RefPtr<world::NetworkableInfo>> infos;
 };
 } // namespace soldiernettest

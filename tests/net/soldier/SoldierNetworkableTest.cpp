@@ -330,10 +330,10 @@ TEST_F(SoldierNetFixture, StateBufferLimitsAndDeltasAgainstTheSavedState)
 TEST_F(SoldierNetFixture, SoldiersOfATemplateNamingAnInfoGetTheSoldierNetworkable)
 {
     ASSERT_TRUE(startNetworkableInfos());
-    world::NetworkableInfoManager* infos = world::networkableInfoManager();
-    if (!infos->getInfoByName("SoldierInfo"))
+    world::NetworkableInfoManager* manager = world::networkableInfoManager();
+    if (!manager->getInfoByName("SoldierInfo"))
     {
-        ASSERT_TRUE(infos->createNewInfo("SoldierInfo"));
+        ASSERT_TRUE(manager->createNewInfo("SoldierInfo"));
     }
     world::objectTemplateManager()->setActiveTemplate(findTemplate("kv_soldier"));
     lines({"ObjectTemplate.networkableInfo SoldierInfo"});
@@ -342,6 +342,6 @@ TEST_F(SoldierNetFixture, SoldiersOfATemplateNamingAnInfoGetTheSoldierNetworkabl
     auto* n = dynamic_cast<KVSoldierNetworkable*>(net::networkableOf(s));
     ASSERT_TRUE(n);
     EXPECT_EQ(net::ownerObjectOf(n), s);
-    infos->deleteInfo("SoldierInfo");
+    manager->deleteInfo("SoldierInfo");
 }
 } // namespace

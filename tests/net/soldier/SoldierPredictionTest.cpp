@@ -36,12 +36,7 @@ protected:
         server->collectChangedMask(&mask);
         ASSERT_TRUE(transfer(server, ghost, Part::Position | Part::Rotation | Part::AimAngle1, stamp, 0));
     }
-    void useMode(world::PredictionMode mode)
-    {
-        info.reset(new world::NetworkableInfo);
-        info->setPredictionMode(mode);
-        ghost->setNetworkableInfo(info.get());
-    }
+    void useMode(world::PredictionMode mode) { ghost->setNetworkableInfo(infoOfMode(mode)); }
     float ghostX(u32 now)
     {
         ghost->predict(now);
@@ -52,7 +47,6 @@ protected:
     KVSoldier* g = nullptr;
     KVSoldierNetworkable* server = nullptr;
     KVSoldierNetworkable* ghost = nullptr;
-    RefPtr<world::NetworkableInfo> info;
 };
 
 TEST_F(SoldierPredictionTest, LinearPredictionAroundTheRecords)
