@@ -82,11 +82,6 @@ u32 KVSoldierNetworkable::requiredBits(u32 mask)
     return bits;
 }
 
-KVSoldier* KVSoldierNetworkable::soldier() const
-{
-    return dynamic_cast<KVSoldier*>(object);
-}
-
 float KVSoldierNetworkable::aimRange() const
 {
     KVSoldier* s = soldier();
@@ -99,6 +94,7 @@ float KVSoldierNetworkable::aimRange() const
 
 bool KVSoldierNetworkable::init(world::IObject* bound)
 {
+    boundSoldier = dynamic_cast<KVSoldier*>(bound);
     for (u32 i = 0; i < HistoryRing<SoldierStateRecord>::Size; ++i)
         ring.at(i) = SoldierStateRecord{};
     if (bound) sample(ring.at(0), true);

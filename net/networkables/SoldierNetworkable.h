@@ -86,7 +86,7 @@ private:
     ~KVSoldierNetworkable() override = default;
 
     bool init(world::IObject* bound) override;
-    kv::game::KVSoldier* soldier() const;
+    kv::game::KVSoldier* soldier() const { return boundSoldier; }
     // The soldier's state into the record; the spatial parts only when asked.
     void sample(SoldierStateRecord& r, bool spatial);
     // The largest absolute aim angle the soldier's template allows (1 without a template).
@@ -115,5 +115,7 @@ private:
     void selectItemOf(u32 word);
 
     HistoryRing<SoldierStateRecord> ring;
+    // The bound object as a soldier (null for another kind of object).
+    kv::game::KVSoldier* boundSoldier = nullptr;
 };
 } // namespace vesk::tyr3::net

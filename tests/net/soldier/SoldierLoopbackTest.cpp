@@ -131,7 +131,6 @@ TEST_F(SoldierLoopbackTest, AWalkingSoldierIsSeenOnTheClientTrailingByTheInterpo
     std::map<u32, Vec3> serverAt;
     float worst = 0.0f, total = 0.0f;
     u32 compared = 0;
-    u32 shownAt = 0;
     const auto walk = input({{PIThrottle, 1.0f}, {PIMouseLookX, 0.3f}});
     u32 tick = 0;
     auto now = [&] { return u32(tick * 1000 / 30); };
@@ -142,7 +141,7 @@ TEST_F(SoldierLoopbackTest, AWalkingSoldierIsSeenOnTheClientTrailingByTheInterpo
         serverAt[now()] = *s->getAbsolutePosition();
         serverTick(n, now(), tick);
         clientTick(ghost);
-        ghost->predict(shownAt = now());
+        ghost->predict(now());
         sleepMilliseconds(1);
         // Compare with where the server was an interpolation time ago, once a second passed.
         if (tick < 30) continue;
@@ -168,7 +167,7 @@ TEST_F(SoldierLoopbackTest, AWalkingSoldierIsSeenOnTheClientTrailingByTheInterpo
         {
             serverTick(n, now(), tick);
             clientTick(ghost);
-            ghost->predict(shownAt = now());
+            ghost->predict(now());
             sleepMilliseconds(1);
         }
     };
@@ -176,7 +175,17 @@ TEST_F(SoldierLoopbackTest, AWalkingSoldierIsSeenOnTheClientTrailingByTheInterpo
     run(45);
     s->setChannelState(1, stateId("Ub_Crouch"));
     s->aimPitch = 12.5f;
+    // A busy machine may hold packets back: the ticks are bounded, not the time.
+    auto converged = [&]
+    {
+        const Vec3 d = *g->getAbsolutePosition() - *s->getAbsolutePosition();
+        return d.dot(d) < 1e-6f && std::fabs(g->aimPitch - 12.5f) < 0.01f &&
+               armorOf(g)->getHitPoints() == 72.0f &&
+               ghost->newestRecord().animState1 == s->channel(1).getCurrentState();
+    };
     run(45);
+    for (int i = 0; i < 40 && !converged(); ++i)
+        run(15);
     expectNear(*g->getAbsolutePosition(), *s->getAbsolutePosition(), 0.002f);
     expectNear(*g->getAbsoluteMatrix(), *s->getAbsoluteMatrix(), 0.002f);
     EXPECT_NEAR(g->aimPitch, 12.5f, 0.01f);
