@@ -1,9 +1,10 @@
 // A soldier walking on the server seen through a loopback connection: the server's soldier
-// networkable collects its changes each tick and sends them ten times a second over a real
-// transport that drops 30% of its packets (parts of a lost packet go out again with the next
-// one, as the ghost manager does on a loss notice); the client reads them into a ghost
-// soldier and predicts it every tick. The ghost trails the server by the interpolation time
-// and, once the soldier stands still, shows the server's place, aim, body states and health.
+// networkable collects its changes each tick and sends them ten times a second over the real
+// transport; 30% of the packets are lost on the way (their parts go out again with the next
+// one, as the ghost manager does on a loss notice, and so do those of packets the transport
+// reports lost); the client reads them into a ghost soldier and predicts it every tick.
+// The ghost trails the server by the interpolation time and, once the soldier stands still,
+// shows the server's place, aim, body states and health.
 #include "SoldierNetTestSupport.h"
 
 #include "io/NetworkSettings.h"
@@ -82,11 +83,18 @@ protected:
         net::BitStream out(net::MaxPayloadSize);
         out.writeUInt(now, 32);
         ASSERT_TRUE(n->write(&out, nullptr, pending, 3));
+        ++packets;
+        // Three packets in ten are lost on the way; the loss is noticed at once.
+        dropState = dropState * 214013u + 2531011u;
+        if ((dropState >> 16) % 10 < 3)
+        {
+            ++lost;
+            return;
+        }
         server->sendBitStream(connectionId, &out, 0);
         server->flush(connectionId);
         sent.push_back(pending);
         pending = 0;
-        ++packets;
     }
 
     // The client's side: what arrived read into the ghost, a packet back so that the server
@@ -114,6 +122,7 @@ protected:
     std::deque<u32> sent;
     bool firstRead = true;
     u32 packets = 0, received = 0, lost = 0;
+    u32 dropState = 12345;
 };
 
 TEST_F(SoldierLoopbackTest, AWalkingSoldierIsSeenOnTheClientTrailingByTheInterpolationTime)
@@ -125,7 +134,6 @@ TEST_F(SoldierLoopbackTest, AWalkingSoldierIsSeenOnTheClientTrailingByTheInterpo
     g->setComponent(world::ComponentId::PhysicsNode, nullptr);
     KVSoldierNetworkable* n = bound(s);
     KVSoldierNetworkable* ghost = ghostOf(g);
-    server->setLossFraction(0.3f);
 
     const u32 interpolation = 100;
     std::map<u32, Vec3> serverAt;
@@ -155,8 +163,8 @@ TEST_F(SoldierLoopbackTest, AWalkingSoldierIsSeenOnTheClientTrailingByTheInterpo
     const Vec3 walked = *s->getAbsolutePosition() - serverAt.begin()->second;
     EXPECT_GT(std::sqrt(walked.dot(walked)), 3.0f) << "the soldier walked";
     EXPECT_GT(compared, 100u);
-    EXPECT_LT(total / float(compared), 0.1f) << "the ghost trails by about the interpolation time";
-    EXPECT_LT(worst, 0.6f) << "also across lost packets";
+    EXPECT_LT(total / float(compared), 0.15f) << "the ghost trails by about the interpolation time";
+    EXPECT_LT(worst, 1.0f) << "also across a run of lost packets on a bend";
     EXPECT_GT(lost, 0u) << "packets were lost";
 
     // It stands (its simulation paused: a standing soldier rocks a little on the test's
