@@ -109,6 +109,31 @@ TEST_F(SoldierPredictionTest, TheSpecialPathMovesOnlyThePosition)
     EXPECT_EQ(g->aimPitch, 7.0f) << "only the position is predicted";
 }
 
+TEST_F(SoldierPredictionTest, ASeatedSoldierKeepsItsPlaceAndFollowsTheAim)
+{
+    feed(1000, 0.0f);
+    feed(1100, 10.0f);
+    lines({"ObjectTemplate.create Bundle seat"});
+    world::IObject* ghostSeat = makeObject(findTemplate("seat"));
+    world::IObject* serverSeat = makeObject(findTemplate("seat"));
+    ASSERT_TRUE(ghostSeat && serverSeat);
+    ghostSeat->addChild(g);
+    ASSERT_EQ(g->getParent(), ghostSeat);
+    const Mat4 local = *g->getLocalMatrix();
+    ghost->predict(1150);
+    expectNear(*g->getLocalMatrix(), local);
+    EXPECT_NEAR(g->aimPitch, 5.0f, 0.01f);
+
+    // On the server a seated soldier's spatial parts stay as they were.
+    serverSeat->addChild(s);
+    s->setLocalPosition(Vec3(1.0f, 2.0f, 3.0f));
+    s->aimPitch = 3.0f;
+    u32 mask = 0;
+    server->collectChangedMask(&mask);
+    EXPECT_EQ(mask, u32(Part::AimAngle1));
+    EXPECT_EQ(server->newestRecord().position, Vec3(10.0f, 0.9f, 0.0f));
+}
+
 TEST_F(SoldierPredictionTest, CubicFollowsTheCurveAndHoldsWithoutNeighbours)
 {
     useMode(world::PredictionMode::PMCubic);
