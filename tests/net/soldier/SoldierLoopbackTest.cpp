@@ -97,18 +97,23 @@ protected:
         pending = 0;
     }
 
-    // The client's side: what arrived read into the ghost, a packet back so that the server
-    // learns what was delivered.
+    // The client's side: what arrived read into the ghost (the packets sent so far, waited
+    // for a while: the transport loses none, and the test's clock does not wait on a busy
+    // machine), a packet back so that the server learns what was delivered.
     void clientTick(KVSoldierNetworkable* ghost)
     {
         net::BitStream in(net::MaxPayloadSize);
-        while (client->receiveBitStream(in) == net::NetDone)
+        for (int wait = 0; wait < 1000 && received + lost < packets; ++wait)
         {
-            const u32 stamp = in.readUInt(32);
-            ghost->read(&in, stamp, firstRead ? 1 : 0, nullptr);
-            firstRead = false;
-            ++received;
-            in.clear();
+            while (client->receiveBitStream(in) == net::NetDone)
+            {
+                const u32 stamp = in.readUInt(32);
+                ghost->read(&in, stamp, firstRead ? 1 : 0, nullptr);
+                firstRead = false;
+                ++received;
+                in.clear();
+            }
+            if (received + lost < packets) sleepMilliseconds(1);
         }
         const u8 ack = 1;
         client->send(&ack, 1, 0);
