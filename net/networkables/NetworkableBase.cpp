@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
 #include "net/BitStream.h"
+#include "net/networkables/NetworkableHelpers.h"
 #include "net/networkables/SimpleObjectNetworkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "world/NetworkableInfo.h"
@@ -118,24 +119,12 @@ bool NetworkableBase::checkMode(BitStream* stream, bool reading)
 
 world::PredictionMode NetworkableBase::predictionMode() const
 {
-    const world::PredictionMode own = info ? info->getPredictionMode() : world::PredictionMode::PMLinear;
+    const world::PredictionMode own = predictionModeOf(info);
     NetworkableDescriptorManager* settings = networkableDescriptorManager();
     if (own == world::PredictionMode::PMLinear && settings &&
         settings->globalPredictionMode == world::PredictionMode::PMCubic)
         return world::PredictionMode::PMCubic;
     return own;
-}
-
-u32 NetworkableBase::interpolationTime()
-{
-    NetworkableDescriptorManager* settings = networkableDescriptorManager();
-    return settings ? settings->interpolationTime : NetworkableDescriptorManager::DefaultInterpolationTime;
-}
-
-u32 NetworkableBase::extrapolationTime()
-{
-    NetworkableDescriptorManager* settings = networkableDescriptorManager();
-    return settings ? settings->extrapolationTime : NetworkableDescriptorManager::DefaultExtrapolationTime;
 }
 
 bool NetworkableBase::stampsReceiveTimes()

@@ -176,13 +176,9 @@ protected:
     virtual bool init(world::IObject* bound) = 0;
     // Whether this read starts the ring afresh (the first read, or physics prediction).
     bool takeReset(bool reset, bool physicsResets);
-    // The info's prediction mode (linear without an info), cubic for linear while the
+    // The info's prediction mode (none without an info), cubic for linear while the
     // global mode is cubic.
     world::PredictionMode predictionMode() const;
-    // The replication settings: how far behind now ghosts are shown, and how far past their
-    // newest record they are extrapolated (milliseconds).
-    static u32 interpolationTime();
-    static u32 extrapolationTime();
     // Whether reads stamp their records with the time they arrived (the debug dump switch).
     static bool stampsReceiveTimes();
     // Logs "cant readBits when stream in writeMode" and the like for a stream in the

@@ -5,9 +5,6 @@
 #include "world/IArmor.h"
 #include "world/IObject.h"
 
-#include <cmath>
-#include <cstring>
-
 namespace vesk::tyr3::net
 {
 void setObjectTransformationFromQuat(world::IObject* object, const Quat& q, float x, float y, float z)
@@ -57,24 +54,4 @@ world::IArmor* armorOf(world::IObject* object)
                   : nullptr;
 }
 
-Mat4 localOrAbsoluteTransform(world::IObject* object)
-{
-    const Mat4* m = object->getParent() ? object->getLocalMatrix() : object->getAbsoluteMatrix();
-    return m ? *m : Mat4::identity();
-}
-
-bool sameBits(const Quat& a, const Quat& b)
-{
-    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
-}
-
-bool isFinite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool isFinite(const Quat& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
 } // namespace vesk::tyr3::net

@@ -29,10 +29,4 @@ Vec3 readObjectPosition(BitStream* stream, const Vec3* saved, float precision);
 
 // The object's armour component, or null.
 world::IArmor* armorOf(world::IObject* object);
-// The transformation relative to the parent when there is one, else the absolute one.
-Mat4 localOrAbsoluteTransform(world::IObject* object);
-// Bit for bit, so that a rotation marked unchanged is the one sent.
-bool sameBits(const Quat& a, const Quat& b);
-bool isFinite(const Vec3& v);
-bool isFinite(const Quat& q);
 } // namespace vesk::tyr3::net

@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "net/BitStream.h"
+#include "net/networkables/NetworkableHelpers.h"
 #include "net/networkables/NetworkableMath.h"
 #include "world/IArmor.h"
 #include "world/IObject.h"
@@ -80,7 +81,7 @@ bool SimpleObjectNetworkable::init(world::IObject* bound)
 
 void SimpleObjectNetworkable::sample(SimpleObjectStateRecord& r)
 {
-    const Mat4 m = localOrAbsoluteTransform(object);
+    const Mat4 m = objectTransform(object);
     r.rotation.fromMatrix(m);
     r.position = Vec3(m.rows[3].x, m.rows[3].y, m.rows[3].z);
     if (world::IPhysicsNode* node = world::physics::physicsNodeOf(object))
@@ -107,7 +108,7 @@ void SimpleObjectNetworkable::collectChangedMask(u32* out)
     setObjectTransformationFromQuat(object, r.rotation, r.position.x, r.position.y, r.position.z);
 
     u32 mask = 0;
-    if (!sameBits(r.rotation, previous.rotation)) mask |= Rotation;
+    if (!sameQuatBits(r.rotation, previous.rotation)) mask |= Rotation;
     if (r.position != previous.position) mask |= Position;
     if (world::physics::physicsNodeOf(object))
     {

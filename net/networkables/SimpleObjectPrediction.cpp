@@ -4,6 +4,7 @@
 // record, else held at the newest state. Millisecond stamps are u32 and the render time
 // (now - interpolation time) wraps on purpose: while now is below the interpolation time
 // the render time lies far past every record and the newest state is held.
+#include "net/networkables/NetworkableHelpers.h"
 #include "net/networkables/NetworkableMath.h"
 #include "net/networkables/SimpleObjectNetworkable.h"
 
@@ -70,7 +71,7 @@ void SimpleObjectNetworkable::predictLinear(u32 now, world::IPhysicsNode* node)
 {
     // Without a node the transformation is left alone.
     if (!node) return;
-    const u32 render = now - interpolationTime();
+    const u32 render = now - predictionTimes().interpolation;
     SimpleObjectStateRecord& newest = ring.newest();
     if (ring.getCount() < 2) newest.velocity = Vec3();
     // Equal stamps give no interval: the velocity it had is kept.
@@ -81,7 +82,7 @@ void SimpleObjectNetworkable::predictLinear(u32 now, world::IPhysicsNode* node)
     if (render > newest.stamp)
     {
         const u32 elapsed = render - newest.stamp;
-        if (elapsed <= extrapolationTime())
+        if (elapsed <= predictionTimes().extrapolation)
             return place(newest.rotation, newest.position + newest.velocity * (float(elapsed) * 0.001f));
     }
     else
@@ -106,9 +107,9 @@ void SimpleObjectNetworkable::predictLinear(u32 now, world::IPhysicsNode* node)
 void SimpleObjectNetworkable::predictCubic(u32 now, world::IPhysicsNode* node)
 {
     if (node) zeroGhostForces(node);
-    const u32 render = now - interpolationTime();
+    const u32 render = now - predictionTimes().interpolation;
     const SimpleObjectStateRecord& newest = ring.newest();
-    const u32 extrapolation = extrapolationTime();
+    const u32 extrapolation = predictionTimes().extrapolation;
     if (render > newest.stamp)
     {
         // elapsed is at least 1 here, so a zero extrapolation time holds and never divides.

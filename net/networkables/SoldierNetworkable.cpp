@@ -5,6 +5,7 @@
 #include "game/soldier/KVSoldier.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "net/BitStream.h"
+#include "net/networkables/NetworkableHelpers.h"
 #include "net/networkables/NetworkableMath.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "world/IArmor.h"
@@ -105,7 +106,7 @@ void KVSoldierNetworkable::sample(SoldierStateRecord& r, bool spatial)
 {
     if (spatial)
     {
-        const Mat4 m = localOrAbsoluteTransform(object);
+        const Mat4 m = objectTransform(object);
         r.rotation.fromMatrix(m);
         r.position = Vec3(m.rows[3].x, m.rows[3].y, m.rows[3].z);
         if (world::IPhysicsNode* node = world::physics::physicsNodeOf(object))
@@ -141,7 +142,7 @@ void KVSoldierNetworkable::collectChangedMask(u32* out)
     u32 mask = 0;
     if (free)
     {
-        if (!sameBits(r.rotation, previous.rotation)) mask |= Rotation;
+        if (!sameQuatBits(r.rotation, previous.rotation)) mask |= Rotation;
         if (r.position != previous.position) mask |= Position;
         if (world::physics::physicsNodeOf(object))
         {
@@ -263,8 +264,8 @@ void KVSoldierNetworkable::read(BitStream* stream, u32 stamp, u32 reset, GhostBa
                                                                SoldierAccelerationPrecision);
 
     const float range = aimRange();
-    if (mask & AimAngle2) r.aimAngle2 = (stream->readUnitFraction(SoldierAimBits) * 2.0f - 1.0f) * range;
-    if (mask & AimAngle1) r.aimAngle1 = (stream->readUnitFraction(SoldierAimBits) * 2.0f - 1.0f) * range;
+    if (mask & AimAngle2) r.aimAngle2 = readRangedFloat(stream, SoldierAimBits, range);
+    if (mask & AimAngle1) r.aimAngle1 = readRangedFloat(stream, SoldierAimBits, range);
     if (mask & (AnimState0 | AnimState1))
     {
         // readRanged refuses an index past the machine's states.

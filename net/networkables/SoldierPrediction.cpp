@@ -4,6 +4,7 @@
 // past the newest, else the newest). A seated soldier is never moved, only its non-spatial
 // parts follow. Millisecond stamps are u32 and the render time (now - interpolation time)
 // wraps on purpose: while now is below the interpolation time the newest record is shown.
+#include "net/networkables/NetworkableHelpers.h"
 #include "net/networkables/NetworkableMath.h"
 #include "net/networkables/SoldierNetworkable.h"
 
@@ -31,7 +32,7 @@ void setBodyChannel(KVSoldier* s, i32 channel, i32 state)
 void KVSoldierNetworkable::predict(u32 now)
 {
     if (noStateYet || !object) return;
-    const u32 render = now - interpolationTime();
+    const u32 render = now - predictionTimes().interpolation;
     if (ring.newest().specialPredict) return predictSpecial(render);
     switch (predictionMode())
     {
@@ -91,7 +92,7 @@ void KVSoldierNetworkable::predictSpecial(u32 render)
     if (render > newest.stamp)
     {
         const u32 elapsed = render - newest.stamp;
-        if (elapsed <= extrapolationTime())
+        if (elapsed <= predictionTimes().extrapolation)
         {
             if (free)
                 object->setAbsolutePosition(newest.position + newest.velocity * (float(elapsed) * 0.001f));
@@ -163,7 +164,7 @@ void KVSoldierNetworkable::predictCubic(u32 render)
 void KVSoldierNetworkable::showAt(u32 render, bool cubic)
 {
     const SoldierStateRecord& newest = ring.newest();
-    const u32 extrapolation = extrapolationTime();
+    const u32 extrapolation = predictionTimes().extrapolation;
     if (render > newest.stamp)
     {
         // elapsed is at least 1 here, so a zero extrapolation time holds and never divides.

@@ -34,6 +34,7 @@ protected:
         server = bind(serverObject);
         ghost = bind(ghostObject);
         ghost->setAuthority(false);
+        useMode(world::PredictionMode::PMLinear);
     }
     void TearDown() override
     {
@@ -153,6 +154,7 @@ TEST_F(SimpleObjectPredictionTest, WithoutANodeLinearPredictionLeavesTheObjectAl
     ASSERT_FALSE(nodeOf(plain));
     SimpleObjectNetworkable* n = bind(plain);
     n->setAuthority(false);
+    n->setNetworkableInfo(infoOfMode(world::PredictionMode::PMLinear));
     for (u32 stamp : {1000u, 1100u})
     {
         BitStream out(64);

@@ -139,6 +139,7 @@ TEST_F(SoldierLoopbackTest, AWalkingSoldierIsSeenOnTheClientTrailingByTheInterpo
     g->setComponent(world::ComponentId::PhysicsNode, nullptr);
     KVSoldierNetworkable* n = bound(s);
     KVSoldierNetworkable* ghost = ghostOf(g);
+    ghost->setNetworkableInfo(infoOfMode(world::PredictionMode::PMLinear));
 
     const u32 interpolation = 100;
     std::map<u32, Vec3> serverAt;

@@ -26,6 +26,7 @@ protected:
         ASSERT_TRUE(s && g);
         server = bound(s);
         ghost = ghostOf(g);
+        useMode(world::PredictionMode::PMLinear);
     }
     // The server soldier at x (its aim pitch x too), sent with the stamp.
     void feed(u32 stamp, float x)
