@@ -1065,7 +1065,15 @@ TEST_F(ServerFrameTest, ViewsOfAnotherObject)
     EXPECT_EQ(server->getAttachedViewObjectId(), -1);
     EXPECT_EQ(menu.calls, (Lines{"remote view on", "remote view off", "refresh"}));
 
+    // Leaving the vehicle ends the view.
+    server->attachLocalView(i32(target->getObjectId()));
+    EXPECT_EQ(camera->mode, 17);
+    server->exitVehicle(p);
+    EXPECT_EQ(camera->mode, 5);
+    EXPECT_EQ(server->getAttachedViewObjectId(), -1);
+
     hooks.grants = false;
+    onFoot(p);
     server->attachLocalView(i32(target->getObjectId()));
     EXPECT_EQ(camera->mode, 5) << "the vehicle offers no view";
     players().setLocalPlayer(nullptr);
