@@ -43,7 +43,7 @@ void startSoldierModules()
     {
         ClassRegistry& registry = classRegistry();
         for (ClassModule* m : {world::physics::physicsModule(), world::vehiclePhysicsModule(),
-                               geom::animationModule(), kv::game::kvClassModule()})
+                               geom::animationModule(), static_cast<ClassModule*>(kv::game::kvClassModule())})
         {
             registry.registerModule(m);
             std::vector<SingletonListEntry> singletons;
@@ -106,6 +106,7 @@ public:
             p->setSecondaryObject(soldier);
             p->setAlive(true);
             ids.push_back(p->getPlayerId());
+            if (soldiers.empty()) start = *soldier->getAbsolutePosition();
             soldiers.push_back(soldier);
             inputs.push_back(walking(i % 4 == 0));
         }
@@ -126,6 +127,7 @@ public:
     std::vector<i32> ids;
     std::vector<world::IObject*> soldiers;
     std::vector<io::PlayerInputSnapshot> inputs;
+    Vec3 start;
     kv::session::GameServer* game() { return server; }
 };
 
@@ -151,6 +153,12 @@ void BM_ServerFrame_QueuedInputs(benchmark::State& state)
         server->simulateFrame(Tick);
     }
     reportPerFrame(state, bench.soldiers.size());
+    // The players who drive their soldiers, and how far the first soldier walked.
+    int seated = 0;
+    for (std::size_t i = 0; i < bench.ids.size(); ++i)
+        seated += KVPlayer::from(server->getPlayer(bench.ids[i]))->getVehicle() == bench.soldiers[i] ? 1 : 0;
+    state.counters["seated"] = seated;
+    state.counters["walked_m"] = (*bench.soldiers[0]->getAbsolutePosition() - bench.start).length();
 }
 BENCHMARK(BM_ServerFrame_QueuedInputs)->Unit(benchmark::kMicrosecond);
 
@@ -165,6 +173,7 @@ void BM_ServerFrame_DirectInputsAndPhysics(benchmark::State& state)
         world::physics::runPhysicsPass(Tick);
     }
     reportPerFrame(state, bench.soldiers.size());
+    state.counters["walked_m"] = (*bench.soldiers[0]->getAbsolutePosition() - bench.start).length();
 }
 BENCHMARK(BM_ServerFrame_DirectInputsAndPhysics)->Unit(benchmark::kMicrosecond);
 } // namespace
