@@ -10,6 +10,7 @@
 #include "KVMainNewRend/Setup.h"
 #include "foundation/Log.h"
 #include "gui/backend/Tyr3System.h"
+#include "gui/classes/ValueData.h"
 
 namespace kv::ui
 {
@@ -86,6 +87,7 @@ void KVMenu::hostChosenLevel()
     {
         // The in-game screen (its HUD comes with the HUD) over the level.
         screenWanted = MenuScreenInGame;
+        reportHostedGame();
         return;
     }
     KV_LOG_AT(vesk::tyr3::LogLog) << "The level " << chosenLevelKey << " was not hosted";
