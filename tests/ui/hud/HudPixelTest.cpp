@@ -101,30 +101,18 @@ Colour boxColour(int x, int y, int size, Colour c)
 struct Region
 {
     int left, top, width, height;
-    int shrink;
 };
 
-kv::ScreenPicture cropAndShrink(const kv::ScreenPicture& screen, const Region& r)
+kv::ScreenPicture crop(const kv::ScreenPicture& screen, const Region& r)
 {
     kv::ScreenPicture out;
-    out.width = u32(r.width / r.shrink);
-    out.height = u32(r.height / r.shrink);
-    out.pixels.assign(std::size_t(out.width) * out.height * 4, 255);
-    const int n = r.shrink * r.shrink;
-    for (u32 y = 0; y < out.height; ++y)
-        for (u32 x = 0; x < out.width; ++x)
-            for (int c = 0; c < 3; ++c)
-            {
-                int sum = 0;
-                for (int dy = 0; dy < r.shrink; ++dy)
-                    for (int dx = 0; dx < r.shrink; ++dx)
-                    {
-                        const std::size_t sx = std::size_t(r.left + int(x) * r.shrink + dx);
-                        const std::size_t sy = std::size_t(r.top + int(y) * r.shrink + dy);
-                        sum += screen.pixels[(sy * screen.width + sx) * 4 + std::size_t(c)];
-                    }
-                out.pixels[(std::size_t(y) * out.width + x) * 4 + std::size_t(c)] = u8((sum + n / 2) / n);
-            }
+    out.width = u32(r.width);
+    out.height = u32(r.height);
+    out.pixels.resize(std::size_t(r.width) * std::size_t(r.height) * 4);
+    const std::size_t row = std::size_t(r.width) * 4;
+    for (int y = 0; y < r.height; ++y)
+        std::copy_n(&screen.pixels[(std::size_t(r.top + y) * screen.width + std::size_t(r.left)) * 4], row,
+                    &out.pixels[std::size_t(y) * row]);
     return out;
 }
 
@@ -144,12 +132,12 @@ int differing(const kv::ScreenPicture& a, const kv::ScreenPicture& b)
 }
 
 // The rasteriser may move a few edge pixels; a missing icon or a shifted map moves far more.
-constexpr int Tolerance = 30;
+constexpr int Tolerance = 20;
 
 // The screen is 640 x 480: the 800 x 600 GUI space at 0.8. The corner map (620, 30, 175)
 // and the expanded map (280, 30, 512), each with a margin.
-constexpr Region CornerRegion{492, 20, 148, 148, 1};
-constexpr Region ExpandedRegion{220, 20, 416, 416, 1};
+constexpr Region CornerRegion{492, 20, 148, 148};
+constexpr Region ExpandedRegion{220, 20, 416, 416};
 
 class HudPixels : public graphicstest::RendererFixture
 {
@@ -202,7 +190,7 @@ protected:
         texture("Minimap/minimap_icon_ring_32x32.tga", 32,
                 [](int x, int y) { return ringColour(x, y, 32, {255, 255, 255, 255}); });
         texture("Minimap/map_dot.tga", 16,
-                [](int x, int y) { return discColour(x, y, 16, {255, 255, 255, 255}, 0.25f); });
+                [](int x, int y) { return discColour(x, y, 16, {255, 255, 255, 255}, 0.3f); });
         texture("Minimap/map_circle.tga", 16,
                 [](int x, int y) { return ringColour(x, y, 16, {255, 255, 255, 255}); });
         texture("Minimap/map_medic.tga", 16, [](int x, int y) { return boxColour(x, y, 16, {255, 255, 255, 255}); });
@@ -317,7 +305,7 @@ protected:
             ADD_FAILURE() << "a screen of " << screen.width << " x " << screen.height;
             return {};
         }
-        return cropAndShrink(screen, region);
+        return crop(screen, region);
     }
     void showCornerMap() { settle(); }
     void showSpawnScreen()
