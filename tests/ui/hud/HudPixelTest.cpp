@@ -212,21 +212,6 @@ protected:
         texture("conp_neutral.tga", 16, [](int x, int y) { return discColour(x, y, 16, {230, 230, 230, 255}); });
     }
 
-    static HudVehicle& addVehicle(TestWorld& w, i32 id, f32 x, f32 z, i32 type, i32 team)
-    {
-        HudVehicle v;
-        v.objectId = id;
-        v.place.x = x;
-        v.place.z = z;
-        v.alive = true;
-        v.type = type;
-        v.category = 0;
-        v.hasControlPart = true;
-        v.team = team;
-        w.vehicleList.push_back(v);
-        return w.vehicleList.back();
-    }
-
     // The level is 1000 square; the local player (team 1) drives an artillery-spotting tank
     // at its centre, turned a little.
     void buildWorld()
