@@ -259,14 +259,8 @@ protected:
             world.pointList.back().place.x = placesX[i];
             world.pointList.back().place.z = placesZ[i];
         }
-        HudArtilleryRequest request;
-        request.id = 5;
-        request.callerId = 2;
-        request.team = 1;
-        request.timeLeft = 9.0f;
-        request.place.x = 430.0f;
-        request.place.z = 590.0f;
-        world.artilleryList.push_back(request);
+        world.artilleryList.push_back(
+            {.id = 5, .callerId = 2, .team = 1, .timeLeft = 9.0f, .place = {.x = 430.0f, .z = 590.0f}});
         world.groups[1] = {{1, true, true, true, 200.0f, 200.0f},
                            {2, true, true, true, 800.0f, 300.0f},
                            {3, true, true, true, 300.0f, 800.0f}};
