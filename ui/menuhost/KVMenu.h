@@ -220,6 +220,49 @@ public:
     // Rewrites the five "Settings/" scripts that name the current profile; one that cannot be
     // written is skipped (logged). The number written.
     i32 writeProfileRedirectScripts();
+    // Letters, digits, blank, '_' and '-' only: a name that can become a folder and script text.
+    static bool isPlainProfileName(const std::string& name);
+    // Makes "Custom" from the shipped defaults when it is missing.
+    void makeCustomProfile();
+
+    // ---- the profile page (MenuProfilePage.cpp)
+    bool InitProfile();
+    bool NewProfile();
+    bool SelectProfile();
+    bool UseProfile();
+    bool DeleteProfile();
+    bool ScrollUpProfileList();
+    bool ScrollDownProfileList();
+    // Makes the profile-name field's profile current, rewrites the redirect scripts and
+    // reloads the general, sound, video and control settings from it.
+    void switchProfile();
+    // Sound quality, sound detail, light maps (0 or 1) and detail texture in force before a
+    // switch; -1 when not captured.
+    std::array<i32, 4> capturedSettings{-1, -1, -1, -1};
+    // Set while a fallback to "Custom" switches to it.
+    bool profileFallback = false;
+
+    // ---- general and sound options (MenuOptionsPages.cpp)
+    bool LoadGeneralOptions();
+    bool SaveGeneralOptions();
+    bool writeGeneralOptions();
+    bool LoadSoundOptions();
+    bool SaveSoundOptions();
+    void saveSoundOptionsNoStatus();
+    // The sound scripts' setters: the shown value, and the value in force when none is yet.
+    void setSoundQuality(i32 value);
+    void setSoundDetail(i32 value);
+    i32 appliedSoundQuality = -1;
+    i32 appliedSoundDetail = -1;
+    // The save status of an options page ("ShowConfirmText"): 3 saved, 4 not written; left
+    // alone while the profile page saves.
+    void postSaveStatus(bool saved);
+    void setStringData(vesk::quil::StringData* data, const std::string& text);
+
+    // ---- the video page (MenuVideoPage.cpp)
+    bool LoadVideoOptions();
+    void applyVideoSettings();
+    void saveVideoOptionsNoStatus();
     // The applied mouse sensitivities of the vehicle pages (the Common one is mouseSensitivity).
     f32 infMouseSensitivityApplied = 0.5f;
     f32 landSeaMouseSensitivityApplied = 0.5f;
@@ -330,7 +373,8 @@ public:
     void loadMenuSounds() override;
     void loadLevelsAndProfile() override;
     void loadProfileOptions() override;
-    void setPlayerName(const std::string&) override {}
+    // An empty name becomes the default player name; line breaks are removed.
+    void setPlayerName(const std::string& name) override;
 
     // ---- command-line requests (the host and join pages take them over)
     void setStartMode(i32) override {}
@@ -395,7 +439,7 @@ public:
     // Switches the tooltips; off also hides the box.
     void setToolTip(bool on) override;
     void markGeneralOptionsChanged() override {}
-    void saveGeneralOptions() override {}
+    void saveGeneralOptions() override;
     void armMenuKeyDelay() override { armMenuDelay(); }
     void debriefing(u8) override {}
     bool handleControlsCapture(vesk::tyr3::io::GameInputSnapshot&) override { return false; }

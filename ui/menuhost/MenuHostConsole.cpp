@@ -57,7 +57,7 @@ KV_CONSOLE_METHOD(menuGameObject, "chatDstBlendFunc",
                   { return chatBlendFunc(given, name, &vesk::quil::TextQuadParams::destBlend); },
                   {.minArguments = 0, .active = &hasProgramMenuHost});
 
-// The controls pages' settings, set by their scripts.
+// The settings the option pages' scripts set.
 #define KV_CONTROLS_SETTER(name, type, call)                                                                 \
     KV_CONSOLE_METHOD(menuGameObject, name,                                                                  \
                       [](type value)                                                                         \
@@ -74,6 +74,9 @@ KV_CONTROLS_SETTER("setLandSeaKeyboardSensitivity", vesk::tyr3::f32, setKeyboard
 KV_CONTROLS_SETTER("setAirMouseSensitivity", vesk::tyr3::f32, setMouseSensitivity(4, value))
 KV_CONTROLS_SETTER("setAirMouseInvert", bool, setMouseInvert(4, value))
 KV_CONTROLS_SETTER("setAirKeyboardSensitivity", vesk::tyr3::f32, setKeyboardSensitivity(4, value))
+KV_CONTROLS_SETTER("setPlayerName", const std::string&, setPlayerName(value))
+KV_CONTROLS_SETTER("setSoundQuality", vesk::tyr3::i32, setSoundQuality(value))
+KV_CONTROLS_SETTER("setSoundDetail", vesk::tyr3::i32, setSoundDetail(value))
 #undef KV_CONTROLS_SETTER
 KV_CONSOLE_METHOD(menuGameObject, "setProfile",
                   [](const std::string& name)

@@ -99,7 +99,7 @@ KV_MENU_INT("Options", "ShowConfirmText", showConfirmText, 0)
 KV_MENU_TEXT("Options", "Profile", currentProfile, "Custom")
 // "Profile"
 KV_MENU_INT("Profile", "ShowProfileError", showProfileError, 0)
-KV_MENU_INT("Profile", "ShowMainProfile", showMainProfile, 0)
+KV_MENU_INT("Profile", "ShowMainProfile", showMainProfile, 1)
 KV_MENU_BOOL("Profile", "ShowProfile", showProfile, false)
 KV_MENU_TEXT("Profile", "ProfileName", profileName, "")
 KV_MENU_LIST("Profile", "ProfileList", profileList)

@@ -252,7 +252,7 @@ void KVMenu::loadVideoSettings()
 
 void KVMenu::buildProfileList()
 {
-    // The profile page fills its list once it exists.
+    InitProfile();
 }
 
 void KVMenu::selectMenuFonts()
