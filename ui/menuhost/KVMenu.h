@@ -416,7 +416,7 @@ public:
     bool isChatBoxOpen() override { return false; }
     bool isTooltipShown() override { return showToolTip; }
     bool areTooltipsEnabled() override { return toolTip; }
-    bool isCapturingKey() override { return false; }
+    bool isCapturingKey() override { return waitForKey; }
     bool isMenuKeyLocked() override { return false; }
     bool exitsOnEscape() override { return false; }
     bool isBlocking() override { return false; }
@@ -442,7 +442,12 @@ public:
     void saveGeneralOptions() override;
     void armMenuKeyDelay() override { armMenuDelay(); }
     void debriefing(u8) override {}
-    bool handleControlsCapture(vesk::tyr3::io::GameInputSnapshot&) override { return false; }
+    // While a control waits for its binding: takes the pressed input (MenuControlsCapture.cpp).
+    bool handleControlsCapture(vesk::tyr3::io::GameInputSnapshot& input) override;
+    // The binding name of the input pressed at the devices' last poll; Escape sets the flag.
+    static std::string pressedInputName(bool& escape);
+    // Ends the wait with the input as the current control's binding, or with none on Escape.
+    void takeCapturedInput(const std::string& name, bool escape);
     void tickMenus(f32 tickLength, f32 ticks) override { updateMenu(tickLength, ticks); }
     void updateInput(f32, vesk::tyr3::io::GameInputSnapshot& input) override { movePointer(input); }
     void refreshHostSelection() override {}

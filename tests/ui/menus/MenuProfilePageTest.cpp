@@ -118,8 +118,8 @@ TEST_F(ProfilePage, RefusedNamesChangeNothing)
 TEST_F(ProfilePage, FixedProfilesByTheirShownNames)
 {
     const int before = profileFolders();
-    for (const std::string& typed : {custom(), std::string("CUSTOM"), std::string("Default"),
-                                     KVMenu::lexiconTextNarrow("Default")})
+    for (const std::string& typed :
+         {custom(), std::string("CUSTOM"), std::string("Default"), KVMenu::lexiconTextNarrow("Default")})
     {
         SCOPED_TRACE(typed);
         use(typed, "Cy");
@@ -141,7 +141,8 @@ TEST_F(ProfilePage, TheListLeavesOutDefaultFilesAndHiddenFolders)
     fs::create_directories(*folder / "Settings/Profiles/Bare");
     menu->InitProfile();
     EXPECT_EQ(rows(1), (std::vector<std::string>{"Bare", custom(), "Zed"}));
-    EXPECT_EQ(rows(0), (std::vector<std::string>{"", "Ann", KVMenu::lexiconTextNarrow("DEFAULT_PLAYER_NAME")}));
+    EXPECT_EQ(rows(0),
+              (std::vector<std::string>{"", "Ann", KVMenu::lexiconTextNarrow("DEFAULT_PLAYER_NAME")}));
     EXPECT_EQ(menu->profileList->selectedRow, 1);
     EXPECT_EQ(menu->playerName, "Ann");
     EXPECT_EQ(menu->capturedSettings, (std::array<int, 4>{-1, -1, -1, -1}));
