@@ -4,6 +4,7 @@
 
 #include "KVMainNewRend/SettingsPaths.h"
 #include "console/IConsole.h"
+#include "support/LogCapture.h"
 #include "ui/nodes/KvListBoxData.h"
 
 #include <filesystem>
@@ -244,6 +245,31 @@ TEST_F(ProfilePage, PlayerNames)
     EXPECT_EQ(menu->playerName, "Annrun evil.con");
     menu->saveGeneralOptions();
     EXPECT_EQ(folder->read("Settings/Profiles/Custom/GeneralOptions.con"), "PlayerName=Annrun evil.con\n");
+}
+} // namespace
+} // namespace menutest
+
+namespace menutest
+{
+namespace
+{
+// The shipped main menu's options pages bind to the host's own data objects and actions.
+TEST_F(MenuHostFixture, TheShippedOptionsPagesUseTheHostsData)
+{
+    folder->copyShippedData();
+    const auto before = registered<quil::Object>();
+    testsupport::LogCapture log;
+    ASSERT_TRUE(menu->loadMenus(1));
+    EXPECT_FALSE(log.contains("Quil: Error"));
+    // Every host object the file names exists: the file made none of its own there.
+    for (const auto& [path, object] : registered<quil::Object>())
+    {
+        if (before.count(path)) continue;
+        for (const char* hostFolder : {"Options/", "Profile/", "ConfirmEdit/"})
+            EXPECT_NE(path.rfind(hostFolder, 0), 0u) << path;
+    }
+    EXPECT_EQ(find("Profile/ProfileList"), menu->profileList);
+    EXPECT_EQ(find("Options/Controls/WaitForKey"), menu->waitForKeyData);
 }
 } // namespace
 } // namespace menutest
