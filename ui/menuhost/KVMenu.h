@@ -61,6 +61,10 @@ namespace vesk::tyr3
 {
 class IPlayer;
 }
+namespace vesk::tyr3::rend
+{
+struct DisplayModeRecord;
+}
 
 namespace kv::ui
 {
@@ -261,8 +265,21 @@ public:
 
     // ---- the video page (MenuVideoPage.cpp)
     bool LoadVideoOptions();
+    bool SaveVideoOptions();
+    bool ResetVideoOptions();
+    bool DefaultVideoOptions();
+    bool ScrollUpDisplayModeList();
+    bool ScrollDownDisplayModeList();
     void applyVideoSettings();
     void saveVideoOptionsNoStatus();
+    // The console setters: the detail texture level is also the applied one; the game display
+    // mode takes refresh rate 0 unless rates are offered, then 60 for 0. True when offered.
+    void setDetailTexture(i32 level);
+    bool setGameDisplayMode(i32 width, i32 height, i32 depth, i32 refresh);
+    // The 4:3 modes of at least 640 x 480, one row per text; the game display mode's row selected.
+    void fillDisplayModeList(const vesk::tyr3::rend::DisplayModeRecord* modes, i32 count);
+    // The first view distance the program was given; -1 while none.
+    f32 baseViewDistance = -1.0f;
     // The applied mouse sensitivities of the vehicle pages (the Common one is mouseSensitivity).
     f32 infMouseSensitivityApplied = 0.5f;
     f32 landSeaMouseSensitivityApplied = 0.5f;
@@ -402,7 +419,10 @@ public:
     bool isHosting() override;
     bool isLocalizedDialog() override { return localizedDialog; }
     i32 getMasterVolume() override { return masterVolume; }
-    void rememberViewDistance(f32) override {}
+    void rememberViewDistance(f32 distance) override
+    {
+        if (baseViewDistance == -1.0f) baseViewDistance = distance;
+    }
 
     // ---- state the input pass reads
     bool hasStartMode() override;
@@ -461,7 +481,7 @@ public:
     void toggleDebugMap() override { toggleHudDebugMap(); }
     // Flips the HUD node's debug-map flag; false without a HUD node.
     bool toggleHudDebugMap();
-    void setShadows(bool) override {}
+    void setShadows(bool on) override { shadows = on; }
     bool updateLocalPlayerInfo() override { return false; }
     void setSelectionChoice(i32) override {}
     void applySelection() override {}

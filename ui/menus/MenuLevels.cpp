@@ -247,7 +247,7 @@ void KVMenu::loadControlSettings(const char* group)
 
 void KVMenu::loadVideoSettings()
 {
-    // The video page reads "Settings/Video.con" once it exists.
+    ResetVideoOptions();
 }
 
 void KVMenu::buildProfileList()

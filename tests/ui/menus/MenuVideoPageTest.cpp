@@ -1,0 +1,196 @@
+// The video options page: the display-mode list, the scripts it saves and the setters that
+// read them back.
+#include "MenuHostFixture.h"
+
+#include "ENGINE/RendPCDX8/RendererTypes.h"
+#include "KVMainNewRend/Setup.h"
+#include "console/IConsole.h"
+#include "ui/nodes/KvListBoxData.h"
+
+#include <filesystem>
+
+namespace menutest
+{
+namespace
+{
+using vesk::tyr3::rend::DisplayModeRecord;
+
+class VideoPage : public MenuHostFixture
+{
+protected:
+    void SetUp() override
+    {
+        MenuHostFixture::SetUp();
+        if (vesk::tyr3::io::mainConsole)
+        {
+            relativePaths = vesk::tyr3::io::mainConsole->getUseRelativePaths();
+            vesk::tyr3::io::mainConsole->setUseRelativePaths(true);
+        }
+        folder->write("Settings/Profiles/Custom/GeneralOptions.con", "");
+        folder->write("Settings/Profiles/Default/Video.con",
+                      "game.setGraphicsQuality 1\ngame.setDetailTexture 2\n");
+        menu->currentProfile = "Custom";
+        // Not saving from the profile page.
+        menu->showMainProfile = 0;
+    }
+    void TearDown() override
+    {
+        if (vesk::tyr3::io::mainConsole) vesk::tyr3::io::mainConsole->setUseRelativePaths(relativePaths);
+        MenuHostFixture::TearDown();
+    }
+    std::vector<std::string> rows() const
+    {
+        std::vector<std::string> out;
+        for (int row = 0; row < menu->displayModeList->getNumRows(); ++row)
+            out.push_back(menu->displayModeList->getCellText(0, row));
+        return out;
+    }
+    void fill()
+    {
+        static const DisplayModeRecord Modes[] = {
+            {640, 480, 32, 60, 0},  {1024, 768, 32, 60, 0},  {1024, 768, 32, 75, 0},
+            {1024, 768, 32, 85, 0}, {1280, 1024, 32, 60, 0}, {1280, 720, 32, 60, 0},
+            {320, 240, 32, 60, 0},  {1024, 768, 16, 60, 0},  {2048, 1536, 32, 0, 0},
+        };
+        menu->fillDisplayModeList(Modes, int(std::size(Modes)));
+    }
+    void runScript(const std::string& path)
+    {
+        std::string result;
+        vesk::tyr3::io::mainConsole->run(path, {}, result);
+    }
+    bool relativePaths = false;
+};
+
+TEST_F(VideoPage, TheListHoldsFourByThreeModesOnce)
+{
+    menu->gameDisplayMode = {1024, 768, 32, 0};
+    fill();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"640x480x32", "1024x768x32", "1024x768x16", "2048x1536x32"}));
+    EXPECT_EQ(menu->displayModeList->selectedRow, 1);
+
+    setup->allowAllRefreshRates = true;
+    menu->gameDisplayMode = {1024, 768, 32, 75};
+    fill();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"640x480x32 @ 60", "1024x768x32 @ 60", "1024x768x32 @ 75",
+                                                "1024x768x32 @ 85", "1024x768x16 @ 60", "2048x1536x32 @ 0"}));
+    EXPECT_EQ(menu->displayModeList->selectedRow, 2);
+    setup->allowAllRefreshRates = false;
+}
+
+TEST_F(VideoPage, SaveWritesBothScriptsAndTheyReadBack)
+{
+    menu->gameDisplayMode = {1024, 768, 32, 0};
+    fill();
+    menu->textureDetail = 4;
+    menu->appliedTextureDetail = 4;
+    menu->shadows = false;
+    menu->environmentMapping = true;
+    menu->graphicsQuality = 3;
+    menu->lightmaps = true;
+    menu->appliedLightmaps = true;
+    menu->renderWhenSpawnMenu = false;
+    menu->viewdistance = 80;
+    menu->effectsQuality = 1;
+    menu->performance = 2;
+    menu->SaveVideoOptions();
+    EXPECT_EQ(folder->read("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
+    EXPECT_EQ(folder->read("Settings/Profiles/Custom/Video.con"), "rem *** Generated ***\n\n"
+                                                                  "game.setGameDisplayMode 1024 768 32 0\n"
+                                                                  "game.setDetailTexture 4\n"
+                                                                  "game.setShadows 0\n"
+                                                                  "game.setEnvironmentMapping 1\n"
+                                                                  "game.setGraphicsQuality 3\n"
+                                                                  "game.setLightmaps 1\n"
+                                                                  "game.setRenderWhenSpawnMenu 0\n"
+                                                                  "game.setMenuViewdistance 80\n"
+                                                                  "game.setEffectsQuality 1\n"
+                                                                  "game.setPerformance 2\n");
+    EXPECT_EQ(menu->showConfirmText, 3);
+    EXPECT_EQ(menu->videoApplyMask, 0u);
+
+    // The console setters take the values back.
+    menu->shadows = true;
+    menu->graphicsQuality = 0;
+    menu->viewdistance = 0;
+    menu->gameDisplayMode = {0, 0, 0, 0};
+    menu->ResetVideoOptions();
+    EXPECT_FALSE(menu->shadows);
+    EXPECT_EQ(menu->graphicsQuality, 3);
+    EXPECT_EQ(menu->viewdistance, 80);
+    EXPECT_EQ(menu->gameDisplayMode, (std::array<int, 4>{1024, 768, 32, 0}));
+}
+
+TEST_F(VideoPage, DisplayModesAndRefreshRates)
+{
+    // No row selected: the default mode.
+    menu->SaveVideoOptions();
+    EXPECT_NE(
+        folder->read("Settings/Profiles/Custom/Video.con").find("game.setGameDisplayMode 800 600 32 0\n"),
+        std::string::npos);
+
+    // Rates offered: a row at 0 Hz is written as given and kept as 60.
+    setup->allowAllRefreshRates = true;
+    menu->displayModeList->clearRows();
+    menu->displayModeList->addTextCell(0, "1024x768x32 @ 0", 1, 1, 1, 1);
+    menu->displayModeList->setSelectedRow(0);
+    menu->SaveVideoOptions();
+    EXPECT_NE(
+        folder->read("Settings/Profiles/Custom/Video.con").find("game.setGameDisplayMode 1024 768 32 0\n"),
+        std::string::npos);
+    EXPECT_EQ(menu->gameDisplayMode, (std::array<int, 4>{1024, 768, 32, 60}));
+    setup->allowAllRefreshRates = false;
+    EXPECT_FALSE(menu->setGameDisplayMode(1024, 768, 32, 85));
+    EXPECT_EQ(menu->gameDisplayMode[3], 0);
+}
+
+TEST_F(VideoPage, ChangeFlags)
+{
+    menu->appliedTextureDetail = 3;
+    menu->textureDetail = 5;
+    menu->lightmaps = true;
+    menu->appliedLightmaps = false;
+    menu->SaveVideoOptions();
+    EXPECT_EQ(menu->videoApplyMask, 6u);
+    EXPECT_EQ(menu->appliedTextureDetail, 5);
+    EXPECT_FALSE(menu->appliedLightmaps);
+    // Until the pending change runs, light maps keep their flag; the detail does not.
+    menu->SaveVideoOptions();
+    EXPECT_EQ(menu->videoApplyMask, 4u);
+}
+
+TEST_F(VideoPage, ProfilesAndSaveStatus)
+{
+    menu->currentProfile = "Default";
+    menu->SaveVideoOptions();
+    EXPECT_EQ(menu->currentProfile, "Custom");
+    EXPECT_EQ(folder->read("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
+    EXPECT_EQ(folder->read("Settings/Profiles/Default/Video.con"),
+              "game.setGraphicsQuality 1\ngame.setDetailTexture 2\n");
+
+    // The Default profile's settings taken over into the current one.
+    menu->graphicsQuality = 3;
+    menu->DefaultVideoOptions();
+    EXPECT_EQ(folder->read("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
+    EXPECT_NE(folder->read("Settings/Profiles/Custom/Video.con").find("game.setGraphicsQuality 1\n"),
+              std::string::npos);
+
+    // Saves of the profile page leave the status; the no-status save clears it.
+    menu->showConfirmText = 7;
+    menu->showProfile = true;
+    menu->SaveVideoOptions();
+    EXPECT_EQ(menu->showConfirmText, 7);
+    menu->saveVideoOptionsNoStatus();
+    EXPECT_EQ(menu->showConfirmText, 0);
+    menu->showProfile = false;
+    menu->showMainProfile = 0;
+
+    // A script that can be written neither in the program folder nor in the user's: status 4.
+    std::filesystem::remove_all(*folder / "Settings/Profiles/Custom/Video.con");
+    std::filesystem::create_directories(*folder / "Settings/Profiles/Custom/Video.con");
+    std::filesystem::create_directories(folder->home() + "/Settings/Profiles/Custom/Video.con");
+    menu->SaveVideoOptions();
+    EXPECT_EQ(menu->showConfirmText, 4);
+}
+} // namespace
+} // namespace menutest
