@@ -280,6 +280,32 @@ public:
     void fillDisplayModeList(const vesk::tyr3::rend::DisplayModeRecord* modes, i32 count);
     // The first view distance the program was given; -1 while none.
     f32 baseViewDistance = -1.0f;
+
+    // ---- performance levels (MenuVideoPerformance.cpp): 0 Custom, 1 Low, 2 Medium, 3 High
+    bool ChangeVideoPerformance();
+    // Falls back to Custom when the compared settings differ from the level's preset.
+    void checkPerformanceLevel();
+    // Detail texture, light maps, shadows, environment mapping, graphics quality, menu view
+    // distance, effects quality, render when spawn menu.
+    std::array<i32, 8> comparedVideoSettings() const;
+    void setComparedVideoSettings(const std::array<i32, 8>& values);
+    // The profile's "VideoCustom.con" from the fields; false when it cannot be written.
+    bool writeVideoCustomScript(bool withSpawnMenuLine);
+    // "game.setGameDisplayMode ..." of the selected display-mode row (800 600 32 0 without one).
+    std::string selectedDisplayModeLine() const;
+    // What a preset script sets, read once per run.
+    struct VideoPreset
+    {
+        bool loaded = false;
+        std::array<bool, 8> sets{};
+        std::array<i32, 8> values{};
+        bool setsPerformance = false;
+        i32 performance = 0;
+    };
+    const VideoPreset& videoPreset(i32 level);
+    std::array<VideoPreset, 4> videoPresets;
+    // The level the first level change of the run left; Custom until then.
+    static i32 performanceLevelLeft;
     // The applied mouse sensitivities of the vehicle pages (the Common one is mouseSensitivity).
     f32 infMouseSensitivityApplied = 0.5f;
     f32 landSeaMouseSensitivityApplied = 0.5f;
@@ -758,7 +784,6 @@ private:
     bool playMenuSound(u32 sound);
     // ---- upkeep steps (MenuUpkeep.cpp)
     void postTypedCharacters();
-    void checkPerformanceLevel();
     // ---- the request pass's requests (MenuRequests.cpp)
     void startCampaignGame();
     void reconnectToServer();

@@ -105,7 +105,7 @@ const ActionRow ActionTable[] = {
     {"SaveVideoOptions", "Options/Video", &KVMenu::SaveVideoOptions},
     {"ResetVideoOptions", "Options/Video", &KVMenu::ResetVideoOptions},
     {"DefaultVideoOptions", "Options/Video", &KVMenu::DefaultVideoOptions},
-    {"ChangeVideoPerformance", "Options/Video", nullptr},
+    {"ChangeVideoPerformance", "Options/Video", &KVMenu::ChangeVideoPerformance},
     {"SelectDisplayModeList", "Options/Video", &KVMenu::playHighlightSound},
     {"ScrollUpCampaignLevelsList", "Campaign", &KVMenu::singlePlayerNotAvailable},
     {"ScrollDownCampaignLevelsList", "Campaign", &KVMenu::singlePlayerNotAvailable},

@@ -126,14 +126,11 @@ bool KVMenu::SaveVideoOptions()
     std::string text = "rem *** Generated ***\n\n";
     videoApplyMask = 0;
 
+    const std::string modeLine = selectedDisplayModeLine();
     i32 width = 800, height = 600, depth = 32, refresh = 0;
-    const std::string selected = displayModeList ? displayModeList->getSelectedText(0) : std::string();
-    if (refreshRatesOffered())
-        std::sscanf(selected.c_str(), "%dx%dx%d @ %d", &width, &height, &depth, &refresh);
-    else
-        std::sscanf(selected.c_str(), "%dx%dx%d", &width, &height, &depth);
+    std::sscanf(modeLine.c_str(), "game.setGameDisplayMode %d %d %d %d", &width, &height, &depth, &refresh);
     setGameDisplayMode(width, height, depth, refresh);
-    appendFormat(text, "game.setGameDisplayMode %d %d %d %d\n", width, height, depth, refresh);
+    text += modeLine;
 
     if (textureDetail != appliedTextureDetail) videoApplyMask += ChangedTextureDetail;
     appendFormat(text, "game.setDetailTexture %d\n", textureDetail);
@@ -156,6 +153,7 @@ bool KVMenu::SaveVideoOptions()
         return true;
     }
     LoadVideoOptions();
+    if (performance == 0 && !writeVideoCustomScript(false)) return true;
     postSaveStatus(true);
     applyVideoSettings();
     return true;

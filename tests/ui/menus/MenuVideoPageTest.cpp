@@ -192,5 +192,110 @@ TEST_F(VideoPage, ProfilesAndSaveStatus)
     menu->SaveVideoOptions();
     EXPECT_EQ(menu->showConfirmText, 4);
 }
+
+class VideoPerformance : public VideoPage
+{
+protected:
+    void SetUp() override
+    {
+        VideoPage::SetUp();
+        kv::ui::KVMenu::performanceLevelLeft = 0;
+        folder->write("Settings/Default/VideoLow.con", "game.setDetailTexture 1\ngame.setShadows 0\n"
+                                                       "game.setGraphicsQuality 1\ngame.setPerformance 1\n");
+        folder->write("Settings/Default/VideoHigh.con", "game.setDetailTexture 5\ngame.setShadows 1\n"
+                                                        "game.setGraphicsQuality 3\ngame.setPerformance 3\n");
+    }
+    void TearDown() override
+    {
+        kv::ui::KVMenu::performanceLevelLeft = 0;
+        VideoPage::TearDown();
+    }
+    void customSettings()
+    {
+        menu->textureDetail = 4;
+        menu->appliedTextureDetail = 4;
+        menu->shadows = true;
+        menu->graphicsQuality = 2;
+        menu->lightmaps = false;
+        menu->environmentMapping = true;
+        menu->viewdistance = 60;
+        menu->effectsQuality = 3;
+        menu->renderWhenSpawnMenu = false;
+    }
+    static constexpr const char* CustomScript = "Settings/Profiles/Custom/VideoCustom.con";
+};
+
+TEST_F(VideoPerformance, LeavingCustomKeepsItsSettingsForLater)
+{
+    customSettings();
+    menu->performance = 1;
+    menu->ChangeVideoPerformance();
+    EXPECT_EQ(folder->read(CustomScript), "rem *** Video Performance Custom ***\n\n"
+                                          "game.setGameDisplayMode 800 600 32 0\n"
+                                          "game.setDetailTexture 4\n"
+                                          "game.setShadows 1\n"
+                                          "game.setEnvironmentMapping 1\n"
+                                          "game.setGraphicsQuality 2\n"
+                                          "game.setLightmaps 0\n"
+                                          "game.setMenuViewdistance 60\n"
+                                          "game.setEffectsQuality 3\n"
+                                          "game.setRenderWhenSpawnMenu 0\n");
+    EXPECT_EQ(menu->textureDetail, 1);
+    EXPECT_FALSE(menu->shadows);
+    // The preset's detail is a change for the next save.
+    EXPECT_EQ(menu->appliedTextureDetail, 4);
+
+    // Once a level was left, later changes write nothing.
+    menu->performance = 3;
+    menu->ChangeVideoPerformance();
+    EXPECT_EQ(menu->textureDetail, 5);
+    EXPECT_NE(folder->read(CustomScript).find("game.setDetailTexture 4\n"), std::string::npos);
+
+    menu->performance = 0;
+    menu->ChangeVideoPerformance();
+    EXPECT_EQ(menu->textureDetail, 4);
+    EXPECT_EQ(menu->graphicsQuality, 2);
+    EXPECT_EQ(menu->viewdistance, 60);
+}
+
+TEST_F(VideoPerformance, TheLevelFallsBackToCustomWhenItsPresetNoLongerMatches)
+{
+    customSettings();
+    menu->textureDetail = 5;
+    menu->graphicsQuality = 3;
+    menu->performance = 3;
+    menu->gameDisplayMode = {1024, 768, 32, 0};
+    menu->checkPerformanceLevel();
+    EXPECT_EQ(menu->performance, 3);
+    // Settings the preset does not set, and the display mode, are not compared; the fields
+    // keep their values.
+    EXPECT_EQ(menu->viewdistance, 60);
+    EXPECT_EQ(menu->gameDisplayMode, (std::array<int, 4>{1024, 768, 32, 0}));
+
+    // The preset is read once: later checks need no file.
+    std::filesystem::remove(*folder / "Settings/Default/VideoHigh.con");
+    menu->shadows = false;
+    menu->checkPerformanceLevel();
+    EXPECT_EQ(menu->performance, 0);
+    EXPECT_FALSE(menu->shadows);
+    EXPECT_EQ(menu->textureDetail, 5);
+}
+
+TEST_F(VideoPerformance, SavingUnderCustomWritesItsScript)
+{
+    customSettings();
+    menu->performance = 0;
+    menu->SaveVideoOptions();
+    const std::string text = folder->read(CustomScript);
+    EXPECT_EQ(text.rfind("rem *** Video Performance Custom ***\n\n", 0), 0u);
+    EXPECT_EQ(text.find("RenderWhenSpawnMenu"), std::string::npos);
+    EXPECT_NE(text.find("game.setEffectsQuality 3\n"), std::string::npos);
+    EXPECT_EQ(menu->showConfirmText, 3);
+
+    menu->performance = 2;
+    std::filesystem::remove(*folder / CustomScript);
+    menu->SaveVideoOptions();
+    EXPECT_FALSE(folder->exists(CustomScript));
+}
 } // namespace
 } // namespace menutest
