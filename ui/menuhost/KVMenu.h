@@ -281,6 +281,15 @@ public:
     // The first view distance the program was given; -1 while none.
     f32 baseViewDistance = -1.0f;
 
+    // ---- applying the video fields (MenuVideoApply.cpp)
+    // Applies, then leaves detail texture and light maps pending for the first frame.
+    void applyVideoSettingsAtStart();
+    // The font ratio of the game display width: 640, 1024, 1152 (1920, 2048) and 1280 have
+    // entries, other widths read 1.0 and write nothing.
+    f32 getFontRatio() const;
+    void setFontRatio(f32 ratio);
+    static std::array<f32, 4> fontRatios;
+
     // ---- performance levels (MenuVideoPerformance.cpp): 0 Custom, 1 Low, 2 Medium, 3 High
     bool ChangeVideoPerformance();
     // Falls back to Custom when the compared settings differ from the level's preset.

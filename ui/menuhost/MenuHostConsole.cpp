@@ -95,6 +95,18 @@ KV_CONSOLE_METHOD(menuGameObject, "setGameDisplayMode",
                           menu->setGameDisplayMode(width, height, depth, refresh);
                   },
                   {.active = &hasProgramMenuHost});
+KV_CONSOLE_PROPERTY(
+    menuGameObject, "fontRatio",
+    []
+    {
+        KVMenu* menu = programMenuHost();
+        return menu ? menu->getFontRatio() : 1.0f;
+    },
+    [](vesk::tyr3::f32 ratio)
+    {
+        if (KVMenu* menu = programMenuHost()) menu->setFontRatio(ratio);
+    },
+    {.active = &hasProgramMenuHost});
 KV_CONSOLE_METHOD(menuGameObject, "setProfile",
                   [](const std::string& name)
                   {

@@ -187,11 +187,6 @@ bool KVMenu::ScrollDownDisplayModeList()
     return true;
 }
 
-void KVMenu::applyVideoSettings()
-{
-    standIn("applyVideoSettings");
-}
-
 void KVMenu::saveVideoOptionsNoStatus()
 {
     SaveVideoOptions();

@@ -297,5 +297,37 @@ TEST_F(VideoPerformance, SavingUnderCustomWritesItsScript)
     menu->SaveVideoOptions();
     EXPECT_FALSE(folder->exists(CustomScript));
 }
+
+TEST_F(VideoPage, FontRatiosByGameDisplayWidth)
+{
+    const auto kept = kv::ui::KVMenu::fontRatios;
+    struct Case
+    {
+        int width;
+        float read;
+    };
+    for (const Case& c : {Case{640, 0.95f}, Case{800, 1.0f}, Case{1024, 1.25f}, Case{1152, 1.5f},
+                          Case{1600, 1.0f}, Case{1920, 1.5f}, Case{2048, 1.5f}, Case{1280, 1.5f}})
+    {
+        SCOPED_TRACE(c.width);
+        menu->gameDisplayMode[0] = c.width;
+        EXPECT_EQ(menu->getFontRatio(), c.read);
+    }
+    menu->gameDisplayMode[0] = 800;
+    menu->setFontRatio(3.0f);
+    EXPECT_EQ(kv::ui::KVMenu::fontRatios, kept);
+    menu->gameDisplayMode[0] = 1920; // reads the 1152 entry but does not write it
+    menu->setFontRatio(3.0f);
+    EXPECT_EQ(kv::ui::KVMenu::fontRatios, kept);
+    menu->gameDisplayMode[0] = 1152;
+    menu->setFontRatio(2.0f);
+    menu->gameDisplayMode[0] = 2048;
+    EXPECT_EQ(menu->getFontRatio(), 2.0f);
+    kv::ui::KVMenu::fontRatios = kept;
+
+    // At start both expensive settings are left pending for the first frame.
+    menu->applyVideoSettingsAtStart();
+    EXPECT_EQ(menu->videoApplyMask, 6u);
+}
 } // namespace
 } // namespace menutest
