@@ -7,6 +7,8 @@
 #include "ui/menuhost/KVMenu.h"
 #include "ui/menuhost/MenuSessionLink.h"
 
+#include "console/IConsole.h"
+
 #include "gui/backend/Tyr3System.h"
 #include "gui/core/NameTree.h"
 
@@ -30,6 +32,27 @@ public:
     bool clearQuietDisconnect() override { return false; }
     void restartProgram(const std::string&) override { ++restarts; }
     int restarts = 0;
+};
+
+// As in the program while it lives: "run" inside a script is relative to that script.
+class RelativeScriptPaths
+{
+public:
+    RelativeScriptPaths()
+    {
+        if (!vesk::tyr3::io::mainConsole) return;
+        kept = vesk::tyr3::io::mainConsole->getUseRelativePaths();
+        vesk::tyr3::io::mainConsole->setUseRelativePaths(true);
+    }
+    ~RelativeScriptPaths()
+    {
+        if (vesk::tyr3::io::mainConsole) vesk::tyr3::io::mainConsole->setUseRelativePaths(kept);
+    }
+    RelativeScriptPaths(const RelativeScriptPaths&) = delete;
+    RelativeScriptPaths& operator=(const RelativeScriptPaths&) = delete;
+
+private:
+    bool kept = false;
 };
 
 class MenuHostFixture : public testing::Test

@@ -22,12 +22,6 @@ protected:
     void SetUp() override
     {
         MenuHostFixture::SetUp();
-        // As in the program: "run" inside a script is relative to that script.
-        if (vesk::tyr3::io::mainConsole)
-        {
-            relativePaths = vesk::tyr3::io::mainConsole->getUseRelativePaths();
-            vesk::tyr3::io::mainConsole->setUseRelativePaths(true);
-        }
         folder->write("Settings/Profiles/Default/GeneralOptions.con", "PlayerName=Shipped\n");
         folder->write("Settings/Profiles/Custom/GeneralOptions.con", "PlayerName=Ann\n");
         folder->write("Settings/Profiles/Custom/Sound.con", "game.setSoundQuality 1\n");
@@ -35,12 +29,7 @@ protected:
         menu->setProfile("Custom");
         ASSERT_EQ(restarts.restarts, 0);
     }
-    void TearDown() override
-    {
-        if (vesk::tyr3::io::mainConsole) vesk::tyr3::io::mainConsole->setUseRelativePaths(relativePaths);
-        MenuHostFixture::TearDown();
-    }
-    bool relativePaths = false;
+    RelativeScriptPaths relativePaths;
     // Types the two fields of the page and uses the profile.
     void use(const std::string& profile, const std::string& player)
     {

@@ -21,22 +21,12 @@ protected:
     void SetUp() override
     {
         MenuHostFixture::SetUp();
-        if (vesk::tyr3::io::mainConsole)
-        {
-            relativePaths = vesk::tyr3::io::mainConsole->getUseRelativePaths();
-            vesk::tyr3::io::mainConsole->setUseRelativePaths(true);
-        }
         folder->write("Settings/Profiles/Custom/GeneralOptions.con", "");
         folder->write("Settings/Profiles/Default/Video.con",
                       "game.setGraphicsQuality 1\ngame.setDetailTexture 2\n");
         menu->currentProfile = "Custom";
         // Not saving from the profile page.
         menu->showMainProfile = 0;
-    }
-    void TearDown() override
-    {
-        if (vesk::tyr3::io::mainConsole) vesk::tyr3::io::mainConsole->setUseRelativePaths(relativePaths);
-        MenuHostFixture::TearDown();
     }
     std::vector<std::string> rows() const
     {
@@ -59,7 +49,7 @@ protected:
         std::string result;
         vesk::tyr3::io::mainConsole->run(path, {}, result);
     }
-    bool relativePaths = false;
+    RelativeScriptPaths relativePaths;
 };
 
 TEST_F(VideoPage, TheListHoldsFourByThreeModesOnce)
