@@ -186,6 +186,9 @@ def tab_actions(writer, shown):
     actions.append(writer.set_value("Options/Controls/WaitForKey", 0))
     if shown == TABS[0]:
         actions.append(writer.function("Profile/InitProfile"))
+    else:
+        # Past the profile page the option pages report their saves.
+        actions.append(writer.set_value("Profile/ShowMainProfile", 0))
     return actions
 
 
