@@ -356,7 +356,11 @@ void KVMenu::checkControlConflicts()
     static constexpr const char* PageKeys[] = {"", "CONTROLS_COMMON", "CONTROLS_INFANTRY", "CONTROLS_LANDSEA",
                                                "CONTROLS_AIR"};
     for (i32 page = 1; page <= 4; ++page)
-        if (pagesInConflict[page]) text += u" " + lexiconText(PageKeys[page]);
+        if (pagesInConflict[page])
+        {
+            text += u' ';
+            text += lexiconText(PageKeys[page]);
+        }
     conflictText = text.empty() ? std::u16string{} : lexiconText("CONTROLS_CONFLICT_DETECTED") + text;
     pushText(conflictTextData, conflictText);
 }
