@@ -299,7 +299,15 @@ bool Game::detachAllPlayers()
 {
     if (world::IPlayerManager* m = world::playerManager())
         for (IPlayer* p : std::vector<IPlayer*>(m->getPlayers()))
+        {
             p->setVehicle(nullptr, -1);
+            // The world goes next: no player keeps a camera or body of it.
+            if (KVPlayer* k = KVPlayer::from(p))
+            {
+                k->setEntryPointObject(nullptr);
+                k->setSecondaryObject(nullptr);
+            }
+        }
     return true;
 }
 

@@ -114,6 +114,10 @@ public:
         (void)control;
         (void)localPlayer;
     }
+    // The local player looks through another object's view (or no longer does).
+    virtual void setRemoteViewFlag(bool on) { (void)on; }
+    // The view state after a remote view ended.
+    virtual void refreshViewState() {}
 };
 
 // The installed messages, or the stand-in that queues nothing.
