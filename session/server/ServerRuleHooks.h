@@ -10,6 +10,7 @@
 
 #include "foundation/MathTypes.h"
 
+#include <string>
 #include <vector>
 
 namespace vesk::tyr3
@@ -88,6 +89,25 @@ public:
         (void)human;
         (void)bot;
     }
+
+    // The bots the AI wants in play and the ones its bot manager runs.
+    virtual i32 wantedBotCount() { return 0; }
+    virtual i32 runningBotCount() { return 0; }
+    // Before the round starts the bot spawner may take the team's next bot; false: refused.
+    virtual bool spawnBot(i32 team)
+    {
+        (void)team;
+        return false;
+    }
+    // A new bot player the AI main object takes over.
+    virtual void addBot(vesk::tyr3::IPlayer* bot, i32 team, const std::string& name)
+    {
+        (void)bot;
+        (void)team;
+        (void)name;
+    }
+    // The map restarted.
+    virtual void roundRestarted() {}
 
     // ---- rule objects
     virtual std::vector<ControlPointState> controlPoints() { return {}; }

@@ -114,6 +114,8 @@ public:
         (void)control;
         (void)localPlayer;
     }
+    // A map restart takes the host out of the in-game menu.
+    virtual void leaveInGameMenu() {}
 };
 
 // The installed messages, or the stand-in that queues nothing.
