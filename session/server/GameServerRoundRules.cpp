@@ -8,7 +8,6 @@
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/ScoreManager.h"
-#include "game/rules/ControlPoint.h"
 #include "game/rules/VehicleEntry.h"
 #include "session/server/ServerRuleHooks.h"
 #include "session/server/ServerShell.h"
@@ -228,7 +227,7 @@ void GameServer::bleedTickets(f32 dt, const std::vector<KVPlayer*>& players)
     kv::game::ScoreManager* scores = kv::game::scoreManager();
     if (!scores) return;
     u32 held[2] = {};
-    kv::game::sumTeamAreaValues(held[0], held[1]);
+    serverRuleHooks().heldAreaValues(held[0], held[1]);
     bool alive[2] = {};
     for (KVPlayer* p : players)
         if (p->isAlive() && (p->getTeam() == 1 || p->getTeam() == 2)) alive[p->getTeam() - 1] = true;

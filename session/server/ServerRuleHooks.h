@@ -111,6 +111,8 @@ public:
 
     // ---- rule objects
     virtual std::vector<ControlPointState> controlPoints() { return {}; }
+    // The area values of the control points team 1 and team 2 hold (the level's points).
+    virtual void heldAreaValues(vesk::tyr3::u32& team1, vesk::tyr3::u32& team2);
     // The nearest free vehicle of the team within the radius; with reportOccupied the search
     // goes by the entry points' entry radius and also names the nearest taken vehicle.
     virtual EntryPointSearch findEntryPoint(i32 team, const vesk::tyr3::Vec3& position, f32 radius,

@@ -1451,3 +1451,92 @@ TEST_F(ServerDamageTest, AFriendlyHitKicksBackOnTheAttacker)
     }
     server->setKickBack(0.0f, 0.0f);
 }
+
+// ---- the running round's rules on soldiers
+
+TEST_F(ServerSpawnTest, EveryThirdFrameOneWaitingPlayerComesBack)
+{
+    server->setKit(1, 0, "scout_kit");
+    spawnPoint(5, 1, Vec3(4.0f, 0.0f, 4.0f));
+    KVPlayer* first = waiting("First", 1, 5);
+    KVPlayer* second = waiting("Second", 1, 5);
+    server->setSpawnWaves(false);
+    first->setRespawnDelay(0.0f);
+    second->setRespawnDelay(0.0f);
+    const auto aliveCount = [&] { return i32(first->isAlive()) + i32(second->isAlive()); };
+    server->updateRound(0.1f);
+    server->updateRound(0.1f);
+    EXPECT_EQ(aliveCount(), 0) << "no pass in the first two frames";
+    server->updateRound(0.1f);
+    EXPECT_EQ(aliveCount(), 1) << "a pass stops after the first player back";
+    server->updateRound(0.1f);
+    server->updateRound(0.1f);
+    EXPECT_EQ(aliveCount(), 1);
+    server->updateRound(0.1f);
+    EXPECT_EQ(aliveCount(), 2);
+}
+
+TEST_F(ServerDespawnTest, ThePlayerOfADestroyedSoldierIsTakenOutByTheRound)
+{
+    KVPlayer* p = human("Victim", 1);
+    world::IObject* s = walking(p, Vec3(3.0f, 1.0f, 3.0f));
+    world::IArmor* armor = armour(s, 10.0f);
+    ASSERT_NE(armor, nullptr);
+    server->updateRound(0.1f);
+    EXPECT_TRUE(p->isAlive());
+    armor->damage(50.0f);
+    ASSERT_TRUE(armor->hasBeenDestroyed());
+    server->updateRound(0.1f);
+    EXPECT_FALSE(p->isAlive());
+    EXPECT_EQ(team(1).round.deaths, 1);
+}
+
+TEST_F(ServerDespawnTest, QueuedHitsLandOnTheNextFrameOnObjectsStillKnown)
+{
+    KVPlayer* p = human("Target", 1);
+    world::IObject* s = walking(p, Vec3(3.0f, 1.0f, 3.0f));
+    world::IArmor* armor = armour(s, 100.0f);
+    ASSERT_NE(armor, nullptr);
+    server->queueHit(s->getObjectId(), 30.0f, -1, 2, -1, Vec3(3.0f, 1.0f, 3.0f));
+    server->queueHit(0xFFFFFF0u, 30.0f, -1, 2, -1, Vec3()); // no such object: dropped
+    server->updateRound(0.1f);
+    EXPECT_EQ(armor->getHitPoints(), 70.0f);
+    server->updateRound(0.1f);
+    EXPECT_EQ(armor->getHitPoints(), 70.0f) << "each hit lands once";
+}
+
+TEST_F(ServerDespawnTest, OutsideThePlayingAreaDamageComesAfterTheAllowedTime)
+{
+    server->setActiveCombatArea(0.0f, 0.0f, 100.0f, 100.0f);
+    server->setOutOfAreaRules(2, 10.0f, 7);
+    KVPlayer* p = human("Walker", 1);
+    world::IObject* s = walking(p, Vec3(100.0f, 0.0f, 100.0f));
+    world::IArmor* armor = armour(s, 100.0f);
+    ASSERT_NE(armor, nullptr);
+    struct Case
+    {
+        const char* name;
+        Vec3 at;
+        f32 outsideAfter;
+    };
+    const Case cases[] = {
+        {"on the far border", Vec3(100.0f, 0.0f, 100.0f), 0.0f},
+        {"on the near border", Vec3(0.0f, 5.0f, 0.0f), 0.0f},
+        {"just outside", Vec3(100.5f, 0.0f, 50.0f), 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        s->setAbsolutePosition(c.at);
+        p->setOutsideTime(0.0f);
+        server->updateRound(1.0f);
+        EXPECT_EQ(p->getOutsideTime(), c.outsideAfter) << c.name;
+    }
+    EXPECT_EQ(armor->getHitPoints(), 100.0f);
+    server->updateRound(1.0f);
+    EXPECT_EQ(armor->getHitPoints(), 100.0f) << "2 s allowed";
+    server->updateRound(1.0f);
+    EXPECT_EQ(armor->getHitPoints(), 90.0f);
+    EXPECT_EQ(p->getOutsideTime(), 2.0f) << "held at the allowed time";
+    server->updateRound(1.0f);
+    EXPECT_EQ(armor->getHitPoints(), 80.0f) << "every frame past it";
+}

@@ -101,7 +101,13 @@ class RecordingRuleHooks final : public kv::session::ServerRuleHooks
 {
 public:
     void roundRestarted() override { calls.push_back("round restarted"); }
+    void heldAreaValues(u32& team1, u32& team2) override
+    {
+        team1 = held[0];
+        team2 = held[1];
+    }
     Lines calls;
+    u32 held[2] = {};
 };
 
 class ServerRoundsTest : public servertest::ServerFixture
@@ -529,18 +535,46 @@ TEST_F(ServerRoundsTest, AWaveOpensAtZeroAndDeadPlayersMissingItWaitForTheNext)
 
 TEST_F(ServerRoundsTest, TicketsBleedByTheEnemysControlPointsAndSpawnPlaces)
 {
-    // Without control points in the level the sums are 0: no team bleeds however long.
-    server->setGameState(GameState::Playing);
+    struct Case
+    {
+        const char* name;
+        u32 team1Holds;
+        bool team2Alive;
+        i32 team2Lost;
+    };
+    // 16 players: team 2 loses a ticket every 10 s of bleed, a team without spawn places
+    // every 5 s; the bleed drains by the enemy's values / 100 a second.
+    const Case cases[] = {
+        {"99 with a living player: none", 99, true, 0},
+        {"100 with a living player: every 10 s", 100, true, 4},
+        {"nowhere to spawn: any value, faster", 50, false, 3},
+        {"nowhere to spawn but nothing held", 0, false, 0},
+    };
     server->setMaxNrOfPlayers(16);
     server->setTicketLostPerMin(1, 6.0f);
     server->setTicketLostPerMin(2, 6.0f);
-    team(1).setTickets(5);
-    team(2).setTickets(5);
-    for (i32 i = 0; i < 100; ++i)
-        server->updateRound(1.0f);
-    EXPECT_EQ(team(1).tickets, 5);
-    EXPECT_EQ(team(2).tickets, 5);
-    EXPECT_EQ(server->getGameState(), GameState::Playing);
+    server->setTeamlessTicketLoss(12.0f);
+    KVPlayer* blue = add("Blue", 1);
+    KVPlayer* red = add("Red", 2);
+    blue->setAlive(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        red->setAlive(c.team2Alive);
+        hooks.held[0] = c.team1Holds;
+        server->setGameState(GameState::Playing);
+        team(1).setTickets(50);
+        team(2).setTickets(50);
+        server->resetRoundTickets();
+        team(1).setTickets(50);
+        team(2).setTickets(50);
+        for (i32 i = 0; i < 45; ++i)
+            server->updateRound(1.0f);
+        EXPECT_EQ(team(2).tickets, 50 - c.team2Lost);
+        EXPECT_EQ(team(1).tickets, 50) << "team 2 holds nothing";
+    }
+    blue->setAlive(false);
+    red->setAlive(false);
 }
 
 TEST_F(ServerRoundsTest, TheWinnerAndTheVictoryFollowTicketsOrTheTimeLimit)
