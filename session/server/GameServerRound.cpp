@@ -175,17 +175,26 @@ void GameServer::resetPlayersForRound()
     }
     // What the round made and left lying (bodies, dropped kits, vehicles) goes; the spawners
     // make the vehicles again.
-    // The players' own cameras stay.
+    // The players' own cameras and what they control now stay; a body a player keeps as his
+    // soldier gives way to his camera again.
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
     if (!descriptors) return;
-    std::set<IObject*> cameras;
+    std::set<IObject*> kept;
     for (KVPlayer* p : knownPlayers())
-        cameras.insert(p->getEntryPointObject());
-    const std::set<u16> made = runtimeObjects;
-    for (u16 id : made)
+    {
+        kept.insert(p->getEntryPointObject());
+        kept.insert(p->getVehicle());
+    }
+    for (u16 id : std::set<u16>(runtimeObjects))
     {
         IObject* o = descriptors->getObject(id);
-        if (o && !o->getParent() && !o->isRemoved() && !cameras.count(o)) destroyObjects(o);
+        IObjectTemplate* t = o ? o->getTemplate() : nullptr;
+        if (!o || o->getParent() || o->isRemoved() || kept.count(o) ||
+            (t && t->getName() == CameraTemplateName))
+            continue;
+        for (KVPlayer* p : knownPlayers())
+            if (p->getSecondaryObject() == o) p->setSecondaryObject(p->getEntryPointObject());
+        destroyObjects(o);
     }
 }
 

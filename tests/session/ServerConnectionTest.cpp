@@ -339,6 +339,8 @@ TEST_F(ServerConnectionTest, TwoRoundsPlayToTheRelaunchWithAJoinedClient)
 
     LoopbackClient& client = connect("Viper", 2);
     ASSERT_TRUE(run([&] { return joined(client) && server->isGameStarted(); }));
+    const std::string listed = server->listPlayers();
+    EXPECT_NE(listed.find(" - Viper is remote ip: 127.0.0.1"), std::string::npos) << listed;
     server->applyGameSettings(900, 10, 2, 16);
     server->setSoldierFFRatio(2.0f);
     server->applyGameSettings(900, 10, 2, 16);
@@ -361,6 +363,9 @@ TEST_F(ServerConnectionTest, TwoRoundsPlayToTheRelaunchWithAJoinedClient)
     EXPECT_EQ(shell.relaunches, std::vector<std::string>{"dedicated"});
     EXPECT_TRUE(server->getClients().empty()) << "every client dropped";
     const std::vector<u32> states = client.gameStates;
-    EXPECT_TRUE(inOrder(states, {2, 3, 1, 5, 2})) << "round over, waiting, running, last round over";
+    std::string heard;
+    for (u32 state : states)
+        heard += std::to_string(state) + " ";
+    EXPECT_TRUE(inOrder(states, {2, 3, 1, 5, 2})) << "round over, waiting, running, last round over: " << heard;
 }
 } // namespace

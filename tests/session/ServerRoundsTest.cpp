@@ -6,6 +6,7 @@
 #include "foundation/StringHelpers.h"
 #include "game/KVPlayer.h"
 #include "game/ScoreManager.h"
+#include "game/rules/RuleObjectGame.h"
 #include "net/replication/ConnectionMessages.h"
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/PlayerMessages.h"
@@ -296,6 +297,43 @@ TEST_F(ServerRoundsTest, WeaponFeedbackAndSpawnerEvents)
 
     server->spawnerEvent(300);
     EXPECT_EQ(round.take(), Lines{"1 59 spawner 300"});
+}
+
+TEST_F(ServerRoundsTest, TheRuleSettingsAnswerOnTheGameConsole)
+{
+    line("game.soldierFFRatio 1.5");
+    EXPECT_EQ(server->getSoldierFFRatio(), 1.0f);
+    line("game.vehicleFFRatioOnSplash 0.5");
+    EXPECT_EQ(server->getVehicleFFRatioOnSplash(), 0.5f);
+    line("game.kickBack -3");
+    EXPECT_EQ(server->getKickBackRatio(), -3.0f);
+    line("game.assultTeam 7");
+    EXPECT_EQ(server->getAssaultTeam(), 0);
+    line("game.assultTeam 1");
+    EXPECT_EQ(line("game.assultTeam"), "1");
+    server->setMaxNrOfPlayers(32);
+    line("game.setTicketLostPerMin 2 2");
+    EXPECT_EQ(server->getSecondsPerTicket(2), 15.0f);
+    line("game.setNumberOfTickets 1 300");
+    EXPECT_EQ(server->getTeamStartTickets(1), 300);
+    line("game.setCurrentNumberOfTickets 2 44");
+    EXPECT_EQ(team(2).tickets, 44);
+    line("game.setNumberOfTicketPerPlayer 2 10");
+    EXPECT_EQ(server->getTeamStartTickets(2), 160);
+    line("game.setTicketRatio 1.5");
+    EXPECT_EQ(server->getTicketRatio(), 1.5f);
+    line("game.tagPlayerId 7");
+    EXPECT_EQ(server->getTagPlayerId(), 7);
+    server->addDebugLine(Vec3(), Vec3(), 0);
+    line("game.clearDebugLines");
+    EXPECT_EQ(server->getDebugLineCount(), 0u);
+}
+
+TEST_F(ServerRoundsTest, ASpawnersEffectOnTheServerReachesTheReadyClients)
+{
+    round.take();
+    kv::game::ruleObjectGame().announceSpawnEffect(300);
+    EXPECT_EQ(round.take(), Lines{"1 59 spawner 300"}) << "the message keeps 32 bits; the wire takes 8";
 }
 
 TEST_F(ServerRoundsTest, DebugLinesAreKeptUntilCleared)
