@@ -15,6 +15,7 @@
 #include "world/FreeCamera.h"
 #include "world/WorldEnvironment.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vesk::tyr3;
@@ -102,6 +103,18 @@ class RecordingRuleHooks final : public kv::session::ServerRuleHooks
 {
 public:
     void roundRestarted() override { calls.push_back("round restarted"); }
+    bool aiActive() override { return ai; }
+    i32 wantedBotCount() override { return wanted; }
+    i32 runningBotCount() override { return running; }
+    bool spawnBot(i32 team) override
+    {
+        calls.push_back(formatString("spawn bot %d", team));
+        if (spawnerCounts) ++running;
+        return true;
+    }
+    bool ai = false;
+    bool spawnerCounts = true;
+    i32 wanted = 0, running = 0;
     void heldAreaValues(u32& team1, u32& team2) override
     {
         team1 = held[0];
@@ -531,6 +544,31 @@ TEST_F(ServerRoundsTest, TheWaitingRoundResetsTicketsOnceAndCountsDownToThePlay)
     EXPECT_EQ(server->getGameState(), GameState::Playing);
     EXPECT_EQ(a->getRespawnDelay(), 0.0f);
     EXPECT_EQ(server->ticketShare(2), 0.0f) << "no starting tickets: no division by zero";
+}
+
+TEST_F(ServerRoundsTest, BeforeTheRoundTheBotSpawnerFillsTheFreePlacesAndNeverMore)
+{
+    server->setMaxNrOfPlayers(4);
+    server->setRoundDelayBeforeStartingGame(10.0f);
+    server->sendRoundRestart();
+    hooks.ai = true;
+    hooks.wanted = 2;
+    frames(1);
+    EXPECT_EQ(hooks.running, 2);
+    EXPECT_EQ(std::count(hooks.calls.begin(), hooks.calls.end(), "spawn bot 1") +
+                  std::count(hooks.calls.begin(), hooks.calls.end(), "spawn bot 2"),
+              2);
+    // An AI that never reaches its count is asked once per free place a frame at most.
+    hooks.calls.clear();
+    hooks.spawnerCounts = false;
+    hooks.wanted = 10;
+    frames(1);
+    EXPECT_EQ(hooks.calls.size(), 4u);
+    hooks.calls.clear();
+    server->setAutomaticBots(false);
+    frames(1);
+    EXPECT_TRUE(hooks.calls.empty());
+    hooks.ai = false;
 }
 
 TEST_F(ServerRoundsTest, TheClockRunsWithTheRoundAndNotAtZeroTime)
