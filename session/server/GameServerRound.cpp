@@ -231,6 +231,9 @@ void GameServer::restartMap()
     {
         if (client.endpoint)
             if (auto* ghosts = dynamic_cast<net::GhostManager*>(client.endpoint->ghostManager)) ghosts->resetGhosts();
+        // A ready client is ghosted again once it took the ids below; one still loading is
+        // ghosted once it is ready.
+        if (!client.ready) continue;
         client.ghostingEnabled = false;
         client.resyncConfirmed = false;
     }

@@ -246,7 +246,12 @@ void GameServer::bleedTickets(f32 dt, const std::vector<KVPlayer*>& players)
         bleed -= enemyValue * dt * 0.01f;
         if (!(bleed < 0.0f)) continue;
         const f32 step = ticketStep(noPlace ? teamlessLoss[1] : ticketLoss[t][1]);
-        if (!std::isfinite(step)) continue;
+        // No loss at this rate, and no debt kept for later.
+        if (!std::isfinite(step))
+        {
+            bleed = 0.0f;
+            continue;
+        }
         const f32 lost = std::min(std::trunc(-bleed / step) + 1.0f, f32(std::numeric_limits<i32>::max() / 2));
         scores->getTeamScore(team).removeTickets(i32(lost));
         bleed += lost * step;

@@ -409,6 +409,7 @@ TEST_F(ServerRoundsTest, ARestartGivesFreshTicketsAndASecondRoundWaitingToStart)
     a->roundCounters().kills = 4;
     team(1).setTickets(3);
     scores().setVictoryType(kv::game::VictoryType::Major);
+    server->findClient(2)->ghostingEnabled = true;
     round.take();
 
     server->restartMap();
@@ -428,6 +429,7 @@ TEST_F(ServerRoundsTest, ARestartGivesFreshTicketsAndASecondRoundWaitingToStart)
     EXPECT_EQ(sent[2].substr(0, 5), "1 22 ");
     EXPECT_EQ(sent[3].substr(0, 12), "1 24 status ") << "the highest id in use, ready clients only";
     EXPECT_FALSE(server->findClient(1)->ghostingEnabled) << "ghosts wait for the client's confirmation";
+    EXPECT_TRUE(server->findClient(2)->ghostingEnabled) << "a client still loading hears no ids to confirm";
     server->resyncConfirmed(1);
     EXPECT_TRUE(server->findClient(1)->ghostingEnabled);
 }
