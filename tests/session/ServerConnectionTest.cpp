@@ -328,7 +328,9 @@ TEST_F(ServerConnectionTest, TwoRoundsPlayToTheRelaunchWithAJoinedClient)
     start();
     server->setMinNrOfPlayers(1);
     server->setNrOfRounds(2);
-    server->setTimeBeforeRestartMap(1.0f);
+    // 30 s of game time: 900 frames, long enough in real time for the round's end to reach
+    // the client before the relaunch drops it.
+    server->setTimeBeforeRestartMap(30.0f);
     server->setMaxNrOfPlayers(16);
     server->setNumberOfTickets(1, 3);
     server->setNumberOfTickets(2, 3);
@@ -350,13 +352,13 @@ TEST_F(ServerConnectionTest, TwoRoundsPlayToTheRelaunchWithAJoinedClient)
     ASSERT_NE(playerOf(client), nullptr);
     playerOf(client)->setRoundBulletsFired(77, 12);
     ASSERT_TRUE(run([&] { return server->getGameState() == kv::game::GameState::RoundEnded; }));
+    const size_t restartsHeard = client.count(net::RegressionStatusMessage::TypeId);
     EXPECT_EQ(kv::game::scoreManager()->getWinner(), 1);
     const std::string stats = "49 " + std::to_string(client.ownPlayerId) + " 77:12";
     ASSERT_TRUE(run([&] { return !client.statistics.empty(); }));
     EXPECT_EQ(client.statistics, std::vector<std::string>{stats});
 
     // The restart: state 3 again, the ids checked, then the second round and the relaunch.
-    const size_t restartsHeard = client.count(net::RegressionStatusMessage::TypeId);
     ASSERT_TRUE(run([&] { return client.count(net::RegressionStatusMessage::TypeId) > restartsHeard; }));
     EXPECT_EQ(server->getRoundsLeft(), 1);
     ASSERT_TRUE(run([&] { return !shell.relaunches.empty(); }));
@@ -366,7 +368,6 @@ TEST_F(ServerConnectionTest, TwoRoundsPlayToTheRelaunchWithAJoinedClient)
     std::string heard;
     for (u32 state : states)
         heard += std::to_string(state) + " ";
-    // The last round's end may still be on its way when the relaunch drops the client.
-    EXPECT_TRUE(inOrder(states, {2, 3, 1, 2})) << "round over, waiting, running, round over: " << heard;
+    EXPECT_TRUE(inOrder(states, {2, 3, 1, 5, 2})) << "round over, waiting, running, last round over: " << heard;
 }
 } // namespace
