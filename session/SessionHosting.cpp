@@ -28,7 +28,8 @@ void applyRuleSettings(GameServer& server, const kv::GameServerStart& start)
     server.setKickBackOnSplash(start.kickBackOnSplash);
     server.setTicketRatio(start.ticketRatio);
     server.setMaxNameTagDistance(start.nameTagDistance, start.nameTagDistanceScope);
-    server.applyGameSettings(std::max(start.gameTimeSeconds, 0), start.scoreLimit, 2, server.getMaxNrOfPlayers());
+    server.applyGameSettings(std::max(start.gameTimeSeconds, 0), start.scoreLimit, 2,
+                             server.getMaxNrOfPlayers());
 }
 
 class SessionHosting final : public kv::NetworkSession

@@ -254,7 +254,8 @@ void GameServer::resyncConfirmed(u32 connectionId)
 {
     if (connectionId > 0xFF) return;
     // The client took the ids of a restarted level: its ghosts flow again.
-    if (ServerClient* client = findClient(u8(connectionId))) client->resyncConfirmed = client->ghostingEnabled = true;
+    if (ServerClient* client = findClient(u8(connectionId)))
+        client->resyncConfirmed = client->ghostingEnabled = true;
 }
 
 void GameServer::releaseClientEndpoints()

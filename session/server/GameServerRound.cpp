@@ -230,7 +230,8 @@ void GameServer::restartMap()
     for (auto& [id, client] : clients)
     {
         if (client.endpoint)
-            if (auto* ghosts = dynamic_cast<net::GhostManager*>(client.endpoint->ghostManager)) ghosts->resetGhosts();
+            if (auto* ghosts = dynamic_cast<net::GhostManager*>(client.endpoint->ghostManager))
+                ghosts->resetGhosts();
         // A ready client is ghosted again once it took the ids below; one still loading is
         // ghosted once it is ready.
         if (!client.ready) continue;

@@ -120,15 +120,16 @@ void GameServer::setNumberOfTicketPerPlayer(i32 team, u32 perPlayer)
     const f32 ratio = team == 1 ? teamRatio[0] / teamRatio[1] : teamRatio[1] / teamRatio[0];
     const f64 tickets = f64(ratio) * f64(maxNrOfPlayers / 2) * f64(perPlayer);
     // A zero ratio on the other side gives no finite number: no tickets.
-    teamStartTickets[team - 1] =
-        std::isfinite(tickets) ? i32(std::clamp(tickets, f64(std::numeric_limits<i32>::min()),
-                                                f64(std::numeric_limits<i32>::max())))
-                               : 0;
+    teamStartTickets[team - 1] = std::isfinite(tickets)
+                                     ? i32(std::clamp(tickets, f64(std::numeric_limits<i32>::min()),
+                                                      f64(std::numeric_limits<i32>::max())))
+                                     : 0;
 }
 
 f32 GameServer::fullTickets(i32 team) const
 {
-    return validTeam(team) ? f32(maxNrOfPlayers) / 16.0f * f32(teamStartTickets[team - 1]) * ticketRatio : 0.0f;
+    return validTeam(team) ? f32(maxNrOfPlayers) / 16.0f * f32(teamStartTickets[team - 1]) * ticketRatio
+                           : 0.0f;
 }
 
 f32 GameServer::ticketShare(i32 team)
@@ -230,7 +231,8 @@ void GameServer::spawnerEvent(i32 spawnerId)
     world::IPlayerManager* players = world::playerManager();
     if (!players || !players->getLocalPlayer()) return;
     world::IObjectManager* objects = world::objectManager();
-    if (auto* spawner = kv::game::KVObjectSpawner::from(objects ? objects->findObjectSpawner(u32(spawnerId)) : nullptr))
+    if (auto* spawner =
+            kv::game::KVObjectSpawner::from(objects ? objects->findObjectSpawner(u32(spawnerId)) : nullptr))
         spawner->playSpawnEffect();
 }
 } // namespace kv::session

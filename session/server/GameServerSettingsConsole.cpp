@@ -57,10 +57,10 @@ KV_CONSOLE_METHOD(ruleSettingsObject, "clearDebugLines",
 
 #define KV_RULE_PROPERTY(name, Type, getter, setter)                                                         \
     KV_CONSOLE_PROPERTY(                                                                                     \
-        ruleSettingsObject, name, [] { return ruleServer() ? Type(ruleServer()->getter()) : Type(); },               \
+        ruleSettingsObject, name, [] { return ruleServer() ? Type(ruleServer()->getter()) : Type(); },       \
         [](Type v)                                                                                           \
         {                                                                                                    \
-            if (GameServer* s = ruleServer()) s->setter(v);                                                      \
+            if (GameServer* s = ruleServer()) s->setter(v);                                                  \
         },                                                                                                   \
         {.active = &hasRuleServer})
 
@@ -77,7 +77,8 @@ KV_CONSOLE_PROPERTY(
     ruleSettingsObject, "assultTeam", [] { return ruleServer() ? i32(ruleServer()->getAssaultTeam()) : 0; },
     [](i32 team)
     {
-        if (GameServer* s = ruleServer()) s->setAssaultTeam(team == 1 || team == 2 ? vesk::tyr3::u8(team) : 0);
+        if (GameServer* s = ruleServer())
+            s->setAssaultTeam(team == 1 || team == 2 ? vesk::tyr3::u8(team) : 0);
     },
     {.active = &hasRuleServer});
 } // namespace

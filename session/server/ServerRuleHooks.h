@@ -68,8 +68,8 @@ public:
     // The AI's god mode: the local player's objects take no damage.
     virtual bool godMode() { return false; }
     // A weapon hit, for the AI's damage listener.
-    virtual void hitReported(vesk::tyr3::world::IObject* target, f32 damage, i32 attackerId, i32 weaponTemplateId,
-                             const vesk::tyr3::Vec3& position)
+    virtual void hitReported(vesk::tyr3::world::IObject* target, f32 damage, i32 attackerId,
+                             i32 weaponTemplateId, const vesk::tyr3::Vec3& position)
     {
         (void)target;
         (void)damage;

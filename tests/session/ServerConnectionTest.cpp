@@ -9,9 +9,9 @@
 #include "KVMainNewRend/Setup.h"
 #include "foundation/Timer.h"
 #include "game/KVPlayer.h"
+#include "game/ScoreManager.h"
 #include "net/SocketLayer.h"
 #include "net/replication/VoteMessages.h"
-#include "game/ScoreManager.h"
 #include "session/server/ServerRuleHooks.h"
 #include "session/server/ServerShell.h"
 #include "support/LogCapture.h"
@@ -346,7 +346,8 @@ TEST_F(ServerConnectionTest, TwoRoundsPlayToTheRelaunchWithAJoinedClient)
     server->applyGameSettings(900, 10, 2, 16);
     server->setSoldierFFRatio(2.0f);
     server->applyGameSettings(900, 10, 2, 16);
-    ASSERT_TRUE(run([&] { return client.settings.timeLimit == 900 && client.settings.soldierFFRatio == 1.0f; }));
+    ASSERT_TRUE(
+        run([&] { return client.settings.timeLimit == 900 && client.settings.soldierFFRatio == 1.0f; }));
 
     // The first round: team 2 runs out, team 1 wins, the statistics reach the client.
     ASSERT_NE(playerOf(client), nullptr);
@@ -368,6 +369,7 @@ TEST_F(ServerConnectionTest, TwoRoundsPlayToTheRelaunchWithAJoinedClient)
     std::string heard;
     for (u32 state : states)
         heard += std::to_string(state) + " ";
-    EXPECT_TRUE(inOrder(states, {2, 3, 1, 5, 2})) << "round over, waiting, running, last round over: " << heard;
+    EXPECT_TRUE(inOrder(states, {2, 3, 1, 5, 2}))
+        << "round over, waiting, running, last round over: " << heard;
 }
 } // namespace

@@ -24,8 +24,8 @@
 #include "support/PlayerControlStub.h"
 #include "world/Armor.h"
 #include "world/CompositeObject.h"
-#include "world/FreeCamera.h"
 #include "world/EntryPoint.h"
+#include "world/FreeCamera.h"
 #include "world/ICamera.h"
 #include "world/InertPhysicsNode.h"
 #include "world/ObjectRotation.h"
@@ -169,7 +169,8 @@ public:
     world::IObjectTemplate* castTo(u32 id) override
     {
         // Like the game's object templates, a simple-object template too.
-        return id == GameClass || id == world::TemplateClassId::SimpleObject ? this : TestBoxTemplate::castTo(id);
+        return id == GameClass || id == world::TemplateClassId::SimpleObject ? this
+                                                                             : TestBoxTemplate::castTo(id);
     }
     world::IObject* createObject() override
     {
@@ -989,7 +990,10 @@ public:
 class ServerDespawnTest : public ServerRoundEventsTest
 {
 protected:
-    ServerDespawnTest() : previousWorldGame(world::simpleObjectGame()) { world::setSimpleObjectGame(&worldGame); }
+    ServerDespawnTest() : previousWorldGame(world::simpleObjectGame())
+    {
+        world::setSimpleObjectGame(&worldGame);
+    }
     ~ServerDespawnTest() override { world::setSimpleObjectGame(previousWorldGame); }
 
     // The player on foot in a fresh soldier at the position, moving at the velocity.
@@ -1141,7 +1145,8 @@ TEST_F(ServerDespawnTest, ACarriedFlagIsDroppedUnlessTheCarrierIsTagged)
     {
         SCOPED_TRACE(tagged ? "tagged" : "carrier");
         KVPlayer* p = human("Carrier", 1);
-        auto* s = static_cast<TestSoldier*>(static_cast<world::PlayerObject*>(walking(p, Vec3(1.0f, 1.0f, 1.0f))));
+        auto* s =
+            static_cast<TestSoldier*>(static_cast<world::PlayerObject*>(walking(p, Vec3(1.0f, 1.0f, 1.0f))));
         world::IObject* flag = make("flag");
         s->carried = flag;
         p->setHasFlag(true);
@@ -1347,7 +1352,8 @@ TEST_F(ServerDamageTest, AHitIsCountedRememberedAndShownToTheVictim)
     KVPlayer* p = clientPlayer("Target", 1);
     ASSERT_NE(p, nullptr);
     world::IObject* s = armoured(p, 100.0f);
-    EXPECT_TRUE(server->damageObject(s, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 5.0f), -1, false));
+    EXPECT_TRUE(
+        server->damageObject(s, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 5.0f), -1, false));
     EXPECT_FLOAT_EQ(hp(s), 90.0f);
     EXPECT_EQ(shooter->getRoundBulletsGivingDamage().at(12), 1);
     world::IArmor* armor = kv::game::armorOf(s);
@@ -1359,7 +1365,8 @@ TEST_F(ServerDamageTest, AHitIsCountedRememberedAndShownToTheVictim)
 
     events.lines.clear();
     server->damageObject(s, 100.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 4.0f), -1, false);
-    EXPECT_EQ(events.of(60), Lines{"1 60 sector 2 strength 191"}) << "strength saturates; the centre is sector 2";
+    EXPECT_EQ(events.of(60), Lines{"1 60 sector 2 strength 191"})
+        << "strength saturates; the centre is sector 2";
 }
 
 TEST_F(ServerDamageTest, TheSectorGoesRoundTheTarget)
@@ -1369,8 +1376,9 @@ TEST_F(ServerDamageTest, TheSectorGoesRoundTheTarget)
         Vec3 at;
         u8 sector;
     } cases[] = {
-        {Vec3(0, 0, 1), 0}, {Vec3(1, 0, 1), 1}, {Vec3(-1, 0, 1), 7}, {Vec3(1, 0, 0), 2}, {Vec3(-1, 0, 0), 6},
-        {Vec3(1, 0, -1), 3}, {Vec3(-1, 0, -1), 5}, {Vec3(0, 0, -1), 4}, {Vec3(0, 0, 0), 2},
+        {Vec3(0, 0, 1), 0},   {Vec3(1, 0, 1), 1},  {Vec3(-1, 0, 1), 7},
+        {Vec3(1, 0, 0), 2},   {Vec3(-1, 0, 0), 6}, {Vec3(1, 0, -1), 3},
+        {Vec3(-1, 0, -1), 5}, {Vec3(0, 0, -1), 4}, {Vec3(0, 0, 0), 2},
     };
     Mat4 target = Mat4::identity();
     target.rows[3] = Vec4(10.0f, 0.0f, 10.0f, 1.0f);
@@ -1388,12 +1396,21 @@ TEST_F(ServerDamageTest, AKillByAnEnemyOrATeamMate)
         f32 hitPoints;
         Lines scored;
     } cases[] = {
-        {"enemy", 2, 10.0f,
-         {"1 42 kind 3 player %d other 1 weapon 12 extra 4", "1 42 kind 5 player 1 other 0 weapon 0 extra 0"}},
-        {"team mate", 1, 3.0f,
-         {"1 42 kind 6 player %d other 1 weapon 12 extra 4", "1 42 kind 4 player 1 other 0 weapon 0 extra 0"}},
-        {"a thousandth left", 2, 10.0009f,
-         {"1 42 kind 3 player %d other 1 weapon 12 extra 4", "1 42 kind 5 player 1 other 0 weapon 0 extra 0"}},
+        {"enemy",
+         2,
+         10.0f,
+         {"1 42 kind 3 player %d other 1 weapon 12 extra 4",
+          "1 42 kind 5 player 1 other 0 weapon 0 extra 0"}},
+        {"team mate",
+         1,
+         3.0f,
+         {"1 42 kind 6 player %d other 1 weapon 12 extra 4",
+          "1 42 kind 4 player 1 other 0 weapon 0 extra 0"}},
+        {"a thousandth left",
+         2,
+         10.0009f,
+         {"1 42 kind 3 player %d other 1 weapon 12 extra 4",
+          "1 42 kind 5 player 1 other 0 weapon 0 extra 0"}},
     };
     for (const Case& c : cases)
     {

@@ -35,7 +35,10 @@ public:
     bool singlePlayer() override { return single; }
     void saveServerSettings() override { calls.push_back("save settings"); }
     void restartProgram(const std::string& extra) override { calls.push_back("relaunch " + extra); }
-    void clampNameTagDistances(f32 a, f32 b) override { calls.push_back(formatString("name tags %g %g", a, b)); }
+    void clampNameTagDistances(f32 a, f32 b) override
+    {
+        calls.push_back(formatString("name tags %g %g", a, b));
+    }
 
     bool running = true;
     bool isDedicated = false;
@@ -77,9 +80,9 @@ public:
                 text += formatString(" %u:%u", s->keys[i], s->counts[i]);
         }
         else if (auto* g = dynamic_cast<const net::GameSettingsMessage*>(&m))
-            text += formatString(" views %d nose %d ff %g ratio %g limit %u clock %u", g->externalViews ? 1 : 0,
-                                 g->allowNoseCam ? 1 : 0, g->soldierFFRatio, g->secondRatio, g->timeLimit,
-                                 g->clock);
+            text += formatString(" views %d nose %d ff %g ratio %g limit %u clock %u",
+                                 g->externalViews ? 1 : 0, g->allowNoseCam ? 1 : 0, g->soldierFFRatio,
+                                 g->secondRatio, g->timeLimit, g->clock);
         else if (auto* r = dynamic_cast<const net::RegressionStatusMessage*>(&m))
             text += formatString(" status %d", i32(r->status));
         else if (auto* e = dynamic_cast<const net::SpawnerEffectMessage*>(&m))
@@ -495,7 +498,8 @@ TEST_F(ServerRoundsTest, TheRoundEndSendsStatisticsPutsPlayersBackAndTellsTheLas
     EXPECT_FALSE(a->isAlive());
     EXPECT_FALSE(bot->isAlive());
     ASSERT_NE(a->getFreeCamera(), nullptr);
-    EXPECT_EQ(*static_cast<world::IObject*>(a->getFreeCamera())->getAbsolutePosition(), Vec3(2.0f, 0.0f, 0.0f))
+    EXPECT_EQ(*static_cast<world::IObject*>(a->getFreeCamera())->getAbsolutePosition(),
+              Vec3(2.0f, 0.0f, 0.0f))
         << "the team's before-spawn camera";
     const Lines sent = round.take();
     const Lines expected = {"1 48 player " + std::to_string(a->getPlayerId()) + " last 0 5:1", "1 state 5",
