@@ -92,6 +92,8 @@ public:
 
     // The smallest k with 2^k - 1 >= n: the width of a field with n values.
     static u32 bitsNeeded(u32 n);
+    // Marks a value its writer found outside its range (error 4); nothing is written.
+    void failValueRange() { failRange(); }
     void writeRelativePosition(const Vec3& position, const Vec3& base, float precision);
     Vec3 readRelativePosition(const Vec3& base, float precision);
 

@@ -479,6 +479,41 @@ def static_objects(hs):
     return "\n".join(lines) + "\n"
 
 
+def conquest_script(hs):
+    """conquest.con: the game mode script of a hosted game, which the level runs after its object
+    templates (objects/GameRules.con) and before StaticObjects.con, on the server and the
+    clients alike (GameTypes/ only names the game types for the host page).
+    It names each team's soldier and kits and places the rule objects: a base with three
+    spawn points in the south-west for team 1 and in the north-east for team 2, the yard's
+    control point with two spawn points, and the tank's spawner."""
+    spacing = WORLD_SIZE / SIDE
+
+    def at(x, z, lift=0.0):
+        return f"{x:g}/{sample(hs, x / spacing, z / spacing) + lift:.2f}/{z:g}"
+
+    lines = ["rem Conquest on the sample level: the teams take and hold the yard's control point.",
+             "rem Both teams play the sample soldier; every kit kind is the assault kit."]
+    for team in (1, 2):
+        lines.append(f"game.setTeamSkin {team} kv_soldier")
+        lines += [f"game.setKit {team} {kind} kv_assault_kit" for kind in range(5)]
+    bases = [(1, "Team1Base", (216.0, 216.0), [(214.0, 212.0), (218.0, 210.0), (210.0, 218.0)], 45),
+             (2, "Team2Base", (296.0, 296.0), [(298.0, 302.0), (302.0, 294.0), (294.0, 300.0)], 225)]
+    for team, point, (px, pz), spawns, facing in bases:
+        lines.append(f"rem Team {team}'s base: its control point and spawn points, facing the yard.")
+        lines.append(f"Object.create {point} {at(px, pz)}")
+        for x, z in spawns:
+            lines.append(f"Object.create Team{team}Spawn {at(x, z, 1.0)}")
+            lines.append(f"Object.rotation {facing}/0/0")
+    lines.append("rem The yard: its control point, the spawn points of whoever holds it and the tank's spawner.")
+    lines.append(f"Object.create YardPoint {at(256.0, 256.0)}")
+    for x, z, facing in ((246.0, 246.0, 45), (264.0, 256.0, 270)):
+        lines.append(f"Object.create YardSpawn {at(x, z, 1.0)}")
+        lines.append(f"Object.rotation {facing}/0/0")
+    lines.append(f"Object.create TankSpawner {at(256.0, 240.0, 0.5)}")
+    lines.append("Object.setOSId 1")
+    return "\n".join(lines) + "\n"
+
+
 MERGE_SCRIPT = f"""rem Merges the sample level's light maps into its tiles, then ends the program.
 Console.worldsize {WORLD_SIZE}
 run Terrain.con
@@ -570,6 +605,7 @@ def main():
     for name, text in SCRIPTS.items():
         write(name, text)
     write("StaticObjects.con", static_objects(hs))
+    write("conquest.con", conquest_script(hs))
     # The water's look: the terrain asks for "<height map folder>/WaterShader/WaterVarov".
     write("WaterShader.rs", b"// The sample level's water, drawn by the terrain's water passes; its look is set by the\n"
           b"// Water console object (Terrain.con).\n\nsubshader WaterVarov PatchTerrain/Water {\n}\n")

@@ -96,6 +96,8 @@ public:
 
     float getSpectatorTime() const { return spectatorTime; }
     i32 getFollowedPlayerId() const { return followedPlayerId; }
+    // A client's copy follows whom its server follows.
+    void setFollowedPlayerId(i32 id) { followedPlayerId = id; }
     bool getSpectatorMode() const { return spectatorMode; }
     const Mat4& getDeathMatrix() const { return deathMatrix; }
 

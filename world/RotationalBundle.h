@@ -48,11 +48,14 @@ public:
 
     Vec3& getRotation() { return rotation; }
     const Vec3& getRotationSpeed() const { return rotationSpeed; }
+    // A client's copy takes the speeds and remembered input its server sent.
+    void setRotationSpeed(const Vec3& speed) { rotationSpeed = speed; }
     const Vec3& getInput() const { return input; }
     // Parts that take their input from elsewhere (a regulator, the landing height).
     void setAxisInput(int axis, float value) { input[axis] = value; }
     RotationalBundleTemplate* getRotationalTemplate() const { return rotationalTemplate; }
     const Vec3& getExcessInput() const { return excessInput; }
+    void setExcessInput(const Vec3& value) { excessInput = value; }
     bool areAllAxesIdle() const { return allAxesIdle; }
     // What the rotation sound was last given: the fastest axis's speed, 0 when stopped.
     float getSoundLevel() const { return soundLevel; }

@@ -3,6 +3,7 @@
 #include "KVMainNewRend/ModuleList.h"
 #include "console/ConsoleConstants.h"
 #include "console/ConsoleRegistry.h"
+#include "game/GameModule.h"
 #include "game/classes/GameEnums.h"
 #include "game/classes/GameTemplates.h"
 #include "game/effects/EffectDistributions.h"
@@ -230,6 +231,8 @@ bool KVClassModule::init()
             m->registerTypeName(GameClasses[i].classId, GameClasses[i].typeName);
     for (const GameConstant& c : GameConstants)
         io::defineConsoleConstant(c.name, c.value);
+    // Again after the world's templates, which enter "SpawnPoint" for their own class.
+    startGameRules();
     return true;
 }
 

@@ -95,6 +95,8 @@ public:
     // -1 for bottomless ammunition; else every round of every magazine.
     virtual i32 getTotalAmmo();
     virtual const std::vector<i32>& getMagazines() { return magazines; }
+    // A client's copy resizes and refills the list as its server's changes.
+    std::vector<i32>& getMagazineList() { return magazines; }
     virtual IObjectTemplate* getProjectileTemplate() { return projectileTemplate; }
     // The firing frame aiming code uses, without the per-position turn.
     virtual Mat4 getFireTransformation();

@@ -1,7 +1,16 @@
 // Hands the world the creators of the networkable classes: the world's networkable module
 // registers the class names and ids and creates through these.
 #include "foundation/ClassRegistry.h"
+#include "net/networkables/ControlPointNetworkable.h"
+#include "net/networkables/EngineNetworkable.h"
+#include "net/networkables/FireArmsNetworkable.h"
+#include "net/networkables/FreeCameraNetworkable.h"
+#include "net/networkables/ItemNetworkable.h"
+#include "net/networkables/KitNetworkable.h"
+#include "net/networkables/ProjectileNetworkable.h"
+#include "net/networkables/RotationalBundleNetworkable.h"
 #include "net/networkables/SimpleObjectNetworkable.h"
+#include "net/networkables/SpringNetworkable.h"
 #include "world/NetworkableInfoManager.h"
 
 namespace vesk::tyr3::net
@@ -12,6 +21,22 @@ const bool creatorsInstalled = []
 {
     world::setNetworkableCreator(world::NetworkableClassId::SimpleObject,
                                  &createClass<SimpleObjectNetworkable>);
+    return true;
+}();
+
+// The classes of vehicle parts, cameras, weapons, items and game-rule objects.
+const bool objectCreatorsInstalled = []
+{
+    namespace id = world::NetworkableClassId;
+    world::setNetworkableCreator(id::RotationalBundle, &createClass<RotationalBundleNetworkable>);
+    world::setNetworkableCreator(id::FreeCamera, &createClass<FreeCameraNetworkable>);
+    world::setNetworkableCreator(id::Spring, &createClass<SpringNetworkable>);
+    world::setNetworkableCreator(id::Engine, &createClass<EngineNetworkable>);
+    world::setNetworkableCreator(id::Projectile, &createClass<ProjectileNetworkable>);
+    world::setNetworkableCreator(id::Item, &createClass<ItemNetworkable>);
+    world::setNetworkableCreator(id::Kit, &createClass<KitNetworkable>);
+    world::setNetworkableCreator(id::FireArms, &createClass<FireArmsNetworkable>);
+    world::setNetworkableCreator(id::ControlPoint, &createClass<ControlPointNetworkable>);
     return true;
 }();
 } // namespace

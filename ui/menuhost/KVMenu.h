@@ -400,7 +400,14 @@ public:
     void debriefing(u8) override {}
     bool handleControlsCapture(vesk::tyr3::io::GameInputSnapshot&) override { return false; }
     void tickMenus(f32 tickLength, f32 ticks) override { updateMenu(tickLength, ticks); }
-    void updateInput(f32, vesk::tyr3::io::GameInputSnapshot& input) override { movePointer(input); }
+    void updateInput(f32 tickLength, vesk::tyr3::io::GameInputSnapshot& input) override
+    {
+        movePointer(input);
+        chooseSpawnStandIn(tickLength);
+    }
+    // Until the spawn screen exists: a local player waiting to spawn asks for a team and
+    // that team's first spawn group (MenuSpawnStandIn.cpp).
+    void chooseSpawnStandIn(f32 frameTime);
     void refreshHostSelection() override {}
     void closeBriefing() override {}
     // The minimap's zoom levels 0, 1, 2 in turn.
@@ -428,6 +435,8 @@ public:
     void confirmPick() override {}
     void callArtillery() override {}
     void pressRadioKey(i32) override {}
+
+    f32 spawnStandInClock = 0.0f; // time since the stand-in's last request
 
     // ---- fields, in the order of the host
     std::array<std::map<std::string, std::string>, 6> pageContainers;

@@ -10,6 +10,7 @@
 #include "KVMainNewRend/Setup.h"
 #include "foundation/Log.h"
 #include "gui/backend/Tyr3System.h"
+#include "gui/classes/ValueData.h"
 
 namespace kv::ui
 {

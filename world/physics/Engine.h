@@ -37,6 +37,10 @@ public:
 
     bool isRunning() const { return engineRunning; }
     bool isDisabled() const { return engineDisabled; }
+    // A client's copy takes the flags its server sent.
+    void setRunning(bool on) { engineRunning = on; }
+    void setDisabled(bool on) { engineDisabled = on; }
+    EngineTemplate* getEngineTemplate() const { return engineTemplate; }
 
 protected:
     ~Engine() override = default;

@@ -76,6 +76,8 @@ public:
     void setAttachPoint(const Vec3& p) { attachPoint = p; }
     const Vec3& getAttachPoint() const { return attachPoint; }
     const Vec3& getPreviousDisplacement() const { return previousDisplacement; }
+    // A client's copy takes the displacement its server measured.
+    void setPreviousDisplacement(const Vec3& d) { previousDisplacement = d; }
     float getStrength() const { return strength; }
     float getDamping() const { return damping; }
     // Destruction weakens the suspension.

@@ -209,17 +209,17 @@ TEST_F(KVSoldierTest, FirstPersonIsForLocalHumansAndSwapsTheBody)
     EXPECT_TRUE(s->isFirstPerson());
     EXPECT_EQ(s->moveSpeedFactor, 1.0f);
     // Child 3 (the right arm) is the first-person part; the others with settings (children 0
-    // to 3) are hidden, the legs have none and stay as they are.
+    // to 3) are hidden, the legs and the camera have none and stay as they are.
     std::vector<bool> disabled;
     for (world::IObject* c = s->getFirstChild(); c; c = c->getNextSibling())
         disabled.push_back(c->flags & world::ObjectFlags::IsDisabled);
-    EXPECT_EQ(disabled, (std::vector<bool>{true, true, true, false, false, false}));
+    EXPECT_EQ(disabled, (std::vector<bool>{true, true, true, false, false, false, false}));
     s->removePlayer();
     EXPECT_FALSE(s->isFirstPerson());
     disabled.clear();
     for (world::IObject* c = s->getFirstChild(); c; c = c->getNextSibling())
         disabled.push_back(c->flags & world::ObjectFlags::IsDisabled);
-    EXPECT_EQ(disabled, (std::vector<bool>{false, false, false, true, false, false}));
+    EXPECT_EQ(disabled, (std::vector<bool>{false, false, false, true, false, false, false}));
 }
 
 TEST_F(KVSoldierTest, ChannelStatesFromThePeerAreRangeChecked)

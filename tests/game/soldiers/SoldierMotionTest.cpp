@@ -415,6 +415,11 @@ TEST_F(SoldierMotionTest, WaterDeepEnoughStartsASwimThatFloatsAndEndsInTheShallo
     terrain->worldSize = 100.0f;
     KVSoldier* s = spawn();
     ASSERT_NE(s, nullptr);
+    // The eyes at the standing height, above both water levels below.
+    ASSERT_FALSE(s->getCameras().empty());
+    auto* eyes = queryInterfaceAs<world::IObject>(s->getCameras().front());
+    ASSERT_NE(eyes, nullptr);
+    eyes->setLocalPosition(s->getPoseCameraPos(0));
     const struct
     {
         float water;

@@ -1,0 +1,122 @@
+// The shipped sample level hosted by the shell: its game type places each team's spawn points
+// and base, the yard's control point and the tank's spawner, names the soldier and the kits,
+// and a local player spawned there takes the soldier, looks through its camera and carries
+// the kit's rifle.
+#include "AppTestSupport.h"
+#include "InjectedInput.h"
+
+#include "KVMainNewRend/Game.h"
+#include "game/Game.h"
+#include "game/KVPlayer.h"
+#include "game/KVSpawnPointManager.h"
+#include "game/ScoreManager.h"
+#include "game/SpawnGroup.h"
+#include "game/rules/ControlPoint.h"
+#include "game/soldier/KVSoldier.h"
+#include "net/SocketLayer.h"
+#include "session/server/GameServer.h"
+#include "world/IObjectManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace
+{
+using kv::game::KVPlayer;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
+namespace world = vesk::tyr3::world;
+
+class SampleLevelHostedTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.copyShippedData();
+        folder.write("Settings/maplist.con", "game.addLevel Sample\ngame.setCurrentLevel Sample\n");
+        folder.write("Settings/ServerSettings.con", "game.setServerIP 127.0.0.1\ngame.setServerPort 0\n");
+        vesk::tyr3::net::socketLayer->startup();
+        setup = std::make_unique<kv::Setup>();
+        ASSERT_TRUE(input.open(*setup)); // the window, its view and the input the local player needs
+        setup->menu = &menu;
+        setup->startServerFromSettings();
+        server = dynamic_cast<kv::session::GameServer*>(kv::game::currentGameObject());
+        ASSERT_NE(server, nullptr);
+        ASSERT_EQ(setup->localPlayers.size(), 1u);
+        player = KVPlayer::from(server->getPlayer(i32(setup->localPlayers.front())));
+        ASSERT_NE(player, nullptr);
+    }
+    void TearDown() override
+    {
+        if (server) server->stopServer();
+        if (setup)
+        {
+            setup->stopGame();
+            setup->menu = nullptr;
+        }
+        input.close();
+        setup.reset();
+        vesk::tyr3::net::socketLayer->shutdown();
+    }
+
+    apptest::ProgramFolder folder;
+    apptest::FakeMenu menu;
+    std::unique_ptr<kv::Setup> setup;
+    apptest::InjectedInput input;
+    kv::session::GameServer* server = nullptr;
+    KVPlayer* player = nullptr;
+};
+
+TEST_F(SampleLevelHostedTest, TheGameTypePlacesBasesSpawnPointsTheYardAndTheSpawner)
+{
+    kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager();
+    ASSERT_NE(spawns, nullptr);
+    std::map<u32, std::size_t> pointsPerGroup;
+    for (const auto& [number, group] : spawns->getGroups()) pointsPerGroup[number] = group->spawnPoints.size();
+    EXPECT_EQ(pointsPerGroup, (std::map<u32, std::size_t>{{1, 3}, {2, 3}, {3, 2}}));
+
+    world::IObjectManager* objects = world::objectManager();
+    ASSERT_NE(objects, nullptr);
+    const std::vector<world::IObject*>* list = objects->getControlPoints();
+    ASSERT_NE(list, nullptr);
+    std::vector<i32> teams;
+    for (world::IObject* o : *list)
+        if (kv::game::KVControlPoint* point = kv::game::KVControlPoint::from(o)) teams.push_back(point->getTeam());
+    std::sort(teams.begin(), teams.end());
+    EXPECT_EQ(teams, (std::vector<i32>{0, 1, 2})); // the neutral yard and the two bases
+
+    const std::vector<world::IObject*>* spawners = spawns->getObjectSpawners(1);
+    ASSERT_NE(spawners, nullptr);
+    EXPECT_EQ(spawners->size(), 1u);
+
+    for (i32 team : {1, 2})
+    {
+        EXPECT_EQ(server->getTeamSkin(team), "kv_soldier");
+        for (i32 kind = 0; kind < 5; ++kind)
+            EXPECT_EQ(server->getKitTemplates().at(team * 256 + kind), "kv_assault_kit") << team << " " << kind;
+    }
+}
+
+TEST_F(SampleLevelHostedTest, ASpawnedPlayerTakesTheSoldierItsCameraAndTheKitsRifle)
+{
+    // A running round with tickets left.
+    server->setGameState(kv::game::GameState::Playing);
+    kv::game::scoreManager()->getTeamScore(1).setTickets(100);
+    player->setTeam(1);
+    player->setSpawnGroup(1);
+    ASSERT_TRUE(server->spawnPlayer(player));
+
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    ASSERT_NE(soldier, nullptr) << "the player controls his soldier";
+    EXPECT_EQ(player->getSoldierTemplateName(), "kv_soldier");
+    EXPECT_NE(player->getCamera(), nullptr) << "he looks through the soldier's camera";
+    ASSERT_FALSE(soldier->getWeapons().empty()) << "the kit's rifle";
+
+    // He stands at one of his team's three spawn points in the south-west.
+    const vesk::tyr3::Vec3 at = soldier->getAbsoluteMatrix()->rows[3].xyz();
+    EXPECT_LT(at.x, 230.0f);
+    EXPECT_LT(at.z, 230.0f);
+}
+} // namespace
