@@ -299,7 +299,16 @@ bool Game::detachAllPlayers()
 {
     if (world::IPlayerManager* m = world::playerManager())
         for (IPlayer* p : std::vector<IPlayer*>(m->getPlayers()))
+        {
             p->setVehicle(nullptr, -1);
+            // The world's objects go with the game: a player keeps none of them.
+            if (auto* own = KVPlayer::from(p))
+            {
+                own->setSecondaryObject(nullptr);
+                own->setEntryPointObject(nullptr);
+                own->setAlive(false);
+            }
+        }
     return true;
 }
 

@@ -172,8 +172,10 @@ void GameServer::updateRound(f32 dt)
                          hits.weaponTemplateIds[i], hits.positions[i], -1, true, true);
     hits = QueuedHits();
 
+    // Only a living player can be taken out.
     for (KVPlayer* p : players)
     {
+        if (!p->isAlive()) continue;
         if (destroyedOnWayUp(p->getVehicle())) despawnPlayer(p, false);
         if (destroyedOnWayUp(p->getSecondaryObject())) despawnPlayer(p, false);
     }
