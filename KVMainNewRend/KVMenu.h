@@ -146,6 +146,8 @@ public:
     virtual void setToolTip(bool on) = 0;
     virtual void markGeneralOptionsChanged() = 0;
     virtual void saveGeneralOptions() = 0;
+    // The hosted server stopped: its matchmaking host services stop reporting it.
+    virtual void stopHostService() {}
     // Arms the menu-key delay (2 seconds) unless blocking.
     virtual void armMenuKeyDelay() = 0;
     virtual void debriefing(u8 result) = 0;

@@ -301,12 +301,11 @@ bool Game::detachAllPlayers()
         for (IPlayer* p : std::vector<IPlayer*>(m->getPlayers()))
         {
             p->setVehicle(nullptr, -1);
-            // The world's objects go with the game: a player keeps none of them.
-            if (auto* own = KVPlayer::from(p))
+            // The world goes next: no player keeps a camera or body of it.
+            if (KVPlayer* k = KVPlayer::from(p))
             {
-                own->setSecondaryObject(nullptr);
-                own->setEntryPointObject(nullptr);
-                own->setAlive(false);
+                k->setEntryPointObject(nullptr);
+                k->setSecondaryObject(nullptr);
             }
         }
     return true;

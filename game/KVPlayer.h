@@ -217,6 +217,14 @@ public:
     void setAltFiring(bool on) { altFiring = on; }
     f32 getOutsideTime() const { return outsideTime; }
     void setOutsideTime(f32 seconds) { outsideTime = seconds; }
+    // The score-board input (49) was pressed in the last applied input.
+    bool isScoreBoardHeld() const { return scoreBoardHeld; }
+    void setScoreBoardHeld(bool on) { scoreBoardHeld = on; }
+    // An input was applied to the player in this frame of the server.
+    bool isInputApplied() const { return inputApplied; }
+    void setInputApplied(bool on) { inputApplied = on; }
+    i32 getMissedInputs() const { return missedInputs; }
+    void setMissedInputs(i32 count) { missedInputs = count; }
 
     // ---- replication (the server writes, a client reads; see KVPlayerReplication.cpp)
     struct StateSnapshot
@@ -301,6 +309,9 @@ private:
     bool firing = false;
     bool altFiring = false;
     f32 outsideTime = 0.0f;
+    bool scoreBoardHeld = false;
+    bool inputApplied = false;
+    i32 missedInputs = 0;
     SnapshotHistory<StateSnapshot> history;
     std::unique_ptr<PlayerActionQueue> actionBuffer;
     std::vector<vesk::tyr3::world::IObject*> claimedObjects;

@@ -317,6 +317,9 @@ public:
     // Positive amounts hurt, zero and negative heal; the hit or death reaction follows. A
     // dead soldier ignores it.
     void handleDamage(float amount);
+    // The hit, death or healing reaction to a change of hit points the armour already
+    // shows (previous minus new: positive hurts); none while dead.
+    void reactToDamage(float amount);
     // Collisions with the object are ignored for two seconds (a vehicle just left).
     void ignoreCollisionsWith(IObject* object);
     // Each update of a dead soldier on foot: stop walking, settle on the ground, drop the
@@ -360,6 +363,8 @@ public:
     bool isDead = false;
     bool slowedDown = false;
     bool isResimulating = false;
+    // Non-zero while the soldier is predicted as a special case on its client; replicated.
+    vesk::tyr3::u32 specialPrediction = 0;
     float refreshTimer = 0.0f;
     // The server interface while the server refresh poses the soldier, else null.
     IBase* refreshingFor = nullptr;

@@ -57,6 +57,12 @@ void KVSoldier::handleDamage(float amount)
 {
     if (isDead) return;
     Bundle::changeHitPoints(-amount);
+    reactToDamage(amount);
+}
+
+void KVSoldier::reactToDamage(float amount)
+{
+    if (isDead) return;
     world::IArmor* armor = ownArmor();
     if (!armor) return;
     if (amount <= 0.0f)

@@ -3,7 +3,9 @@
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
 #include "net/BitStream.h"
+#include "net/networkables/NetworkableHelpers.h"
 #include "net/networkables/SimpleObjectNetworkable.h"
+#include "net/replication/NetworkableDescriptorManager.h"
 #include "world/NetworkableInfo.h"
 
 #include <algorithm>
@@ -113,5 +115,21 @@ bool NetworkableBase::checkMode(BitStream* stream, bool reading)
     KV_LOG_ERROR << (reading ? "cant readBits when stream in writeMode"
                              : "cant writeBits when stream in readMode");
     return false;
+}
+
+world::PredictionMode NetworkableBase::predictionMode() const
+{
+    const world::PredictionMode own = predictionModeOf(info);
+    NetworkableDescriptorManager* settings = networkableDescriptorManager();
+    if (own == world::PredictionMode::PMLinear && settings &&
+        settings->globalPredictionMode == world::PredictionMode::PMCubic)
+        return world::PredictionMode::PMCubic;
+    return own;
+}
+
+bool NetworkableBase::stampsReceiveTimes()
+{
+    NetworkableDescriptorManager* settings = networkableDescriptorManager();
+    return settings && settings->dumpNetworkDebugStats;
 }
 } // namespace vesk::tyr3::net

@@ -8,6 +8,7 @@
 //   class TankNetworkable : public NetworkableBase { ... HistoryRing<TankRecord> ring; };
 #pragma once
 
+#include "net/networkables/NetworkableMath.h"
 #include "net/replication/Networkable.h"
 
 #include <array>
@@ -60,6 +61,61 @@ public:
         ++count;
         records[newestIndex] = records[from];
         return records[newestIndex];
+    }
+
+    // ---- prediction over records with a stamp and a position
+    // (newest - previous position) per second of their stamps; false (out untouched) with
+    // fewer than two records or equal stamps, which give no interval.
+    bool velocityOfNewest(Vec3& out)
+    {
+        if (count < 2) return false;
+        const Record& from = previous();
+        const Record& to = newest();
+        const u32 d = to.stamp - from.stamp;
+        if (d == 0) return false;
+        out = (to.position - from.position) * (1.0f / (float(d) * 0.001f));
+        return true;
+    }
+    // Walking from the oldest record, b is the first whose stamp is not below render and a
+    // the one before it; t places render between them (1 when their stamps are equal).
+    bool bracket(u32 render, u32& a, u32& b, float& t)
+    {
+        a = oldestIndex;
+        for (u32 step = 1; step < count; ++step)
+        {
+            b = (a + 1) % Size;
+            if (records[b].stamp >= render)
+            {
+                const u32 span = records[b].stamp - records[a].stamp;
+                t = span ? float(render - records[a].stamp) / float(span) : 1.0f;
+                return true;
+            }
+            a = b;
+        }
+        return false;
+    }
+    // The place at render between the two records around it, for a render time not past the
+    // newest record: the rotations slerped and the positions on the line (at least two
+    // records) or on the Hermite curve (at least four, and a record on each side of the
+    // pair); false when render has no such pair. a, b and t say which pair and where.
+    bool interpolate(u32 render, bool cubic, Quat& rotation, Vec3& position, u32& a, u32& b, float& t)
+    {
+        if (count < (cubic ? 4u : 2u) || records[oldestIndex].stamp > render) return false;
+        if (!bracket(render, a, b, t)) return false;
+        if (cubic && (b == newestIndex || a == oldestIndex)) return false;
+        const Record& from = records[a];
+        const Record& to = records[b];
+        rotation.slerp(from.rotation, to.rotation, t);
+        if (!cubic)
+        {
+            position = from.position + (to.position - from.position) * t;
+            return true;
+        }
+        const Record& before = records[(a + Size - 1) % Size];
+        const Record& after = records[(b + 1) % Size];
+        position = hermiteInterpolate(from.position, from.position - before.position, to.position,
+                                      after.position - to.position, t);
+        return true;
     }
 
 private:
@@ -120,6 +176,11 @@ protected:
     virtual bool init(world::IObject* bound) = 0;
     // Whether this read starts the ring afresh (the first read, or physics prediction).
     bool takeReset(bool reset, bool physicsResets);
+    // The info's prediction mode (none without an info), cubic for linear while the
+    // global mode is cubic.
+    world::PredictionMode predictionMode() const;
+    // Whether reads stamp their records with the time they arrived (the debug dump switch).
+    static bool stampsReceiveTimes();
     // Logs "cant readBits when stream in writeMode" and the like for a stream in the
     // other mode; answers whether the mode is right.
     static bool checkMode(BitStream* stream, bool reading);

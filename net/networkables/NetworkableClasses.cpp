@@ -10,6 +10,7 @@
 #include "net/networkables/ProjectileNetworkable.h"
 #include "net/networkables/RotationalBundleNetworkable.h"
 #include "net/networkables/SimpleObjectNetworkable.h"
+#include "net/networkables/SoldierNetworkable.h"
 #include "net/networkables/SpringNetworkable.h"
 #include "world/NetworkableInfoManager.h"
 
@@ -21,6 +22,7 @@ const bool creatorsInstalled = []
 {
     world::setNetworkableCreator(world::NetworkableClassId::SimpleObject,
                                  &createClass<SimpleObjectNetworkable>);
+    world::setNetworkableCreator(world::NetworkableClassId::KVSoldier, &createClass<KVSoldierNetworkable>);
     return true;
 }();
 

@@ -1,6 +1,8 @@
 #include "net/networkables/NetworkableMath.h"
 
+#include "net/BitStream.h"
 #include "world/FreeCamera.h"
+#include "world/IArmor.h"
 #include "world/IObject.h"
 
 namespace vesk::tyr3::net
@@ -25,4 +27,31 @@ Vec3 hermiteInterpolate(const Vec3& p0, const Vec3& m0, const Vec3& p1, const Ve
     return Vec3(a * p0.x + b * m0.x + c * p1.x + d * m1.x, a * p0.y + b * m0.y + c * p1.y + d * m1.y,
                 a * p0.z + b * m0.z + c * p1.z + d * m1.z);
 }
+
+void writeObjectPosition(BitStream* stream, const Vec3& position, const Vec3* saved, float precision)
+{
+    if (saved)
+        stream->writeRelativePosition(position, *saved, precision);
+    else if (stream->hasRelativeBasePoint())
+        stream->writeRelativePosition(position, stream->getRelativeBase(), precision);
+    else
+    {
+        stream->writeUInt(0, 2);
+        stream->writeVec3(position);
+    }
+}
+
+Vec3 readObjectPosition(BitStream* stream, const Vec3* saved, float precision)
+{
+    const Vec3 base = saved ? *saved : stream->hasRelativeBasePoint() ? stream->getRelativeBase() : Vec3();
+    return stream->readRelativePosition(base, precision);
+}
+
+world::IArmor* armorOf(world::IObject* object)
+{
+    return object ? interfaceCast<world::IArmor>(
+                        object->getComponent(world::ComponentId::Armor, world::IArmor::IID))
+                  : nullptr;
+}
+
 } // namespace vesk::tyr3::net

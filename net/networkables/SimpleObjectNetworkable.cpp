@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "net/BitStream.h"
+#include "net/networkables/NetworkableHelpers.h"
 #include "net/networkables/NetworkableMath.h"
 #include "world/IArmor.h"
 #include "world/IObject.h"
@@ -49,36 +50,12 @@ SavedState savedOf(const SimpleObjectStateRecord& r)
             r.rotation};
 }
 
-world::IArmor* armorOf(world::IObject* o)
-{
-    return o ? interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID))
-             : nullptr;
-}
-
-// Local to the parent when there is one, else absolute.
-Mat4 transformOf(world::IObject* o)
-{
-    const Mat4* m = o->getParent() ? o->getLocalMatrix() : o->getAbsoluteMatrix();
-    return m ? *m : Mat4::identity();
-}
-
-bool sameBits(const Quat& a, const Quat& b)
-{
-    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
-}
-
-bool finite(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool finite(const SimpleObjectStateRecord& r)
 {
-    return finite(r.position) && finite(r.velocity) && finite(r.acceleration) &&
-           finite(r.rotationalVelocity) && finite(r.rotationalAcceleration) &&
-           finite(r.secondaryAcceleration) && finite(r.secondaryRotationalAcceleration) &&
-           std::isfinite(r.rotation.x) && std::isfinite(r.rotation.y) && std::isfinite(r.rotation.z) &&
-           std::isfinite(r.rotation.w);
+    return isFinite(r.position) && isFinite(r.velocity) && isFinite(r.acceleration) &&
+           isFinite(r.rotationalVelocity) && isFinite(r.rotationalAcceleration) &&
+           isFinite(r.secondaryAcceleration) && isFinite(r.secondaryRotationalAcceleration) &&
+           isFinite(r.rotation);
 }
 
 // The saved state at the buffer's count, which grows by the saved size; null when full.
@@ -104,7 +81,7 @@ bool SimpleObjectNetworkable::init(world::IObject* bound)
 
 void SimpleObjectNetworkable::sample(SimpleObjectStateRecord& r)
 {
-    const Mat4 m = transformOf(object);
+    const Mat4 m = objectTransform(object);
     r.rotation.fromMatrix(m);
     r.position = Vec3(m.rows[3].x, m.rows[3].y, m.rows[3].z);
     if (world::IPhysicsNode* node = world::physics::physicsNodeOf(object))
@@ -131,7 +108,7 @@ void SimpleObjectNetworkable::collectChangedMask(u32* out)
     setObjectTransformationFromQuat(object, r.rotation, r.position.x, r.position.y, r.position.z);
 
     u32 mask = 0;
-    if (!sameBits(r.rotation, previous.rotation)) mask |= Rotation;
+    if (!sameQuatBits(r.rotation, previous.rotation)) mask |= Rotation;
     if (r.position != previous.position) mask |= Position;
     if (world::physics::physicsNodeOf(object))
     {
@@ -164,17 +141,7 @@ bool SimpleObjectNetworkable::write(BitStream* stream, GhostBaseline* baseline, 
     mask &= (1u << MaskBits) - 1;
     stream->writeUInt(mask, MaskBits);
     if (mask & Position)
-    {
-        if (baseline)
-            stream->writeRelativePosition(r.position, saved.position, PositionPrecision);
-        else if (stream->hasRelativeBasePoint())
-            stream->writeRelativePosition(r.position, stream->getRelativeBase(), PositionPrecision);
-        else
-        {
-            stream->writeUInt(0, 2);
-            stream->writeVec3(r.position);
-        }
-    }
+        writeObjectPosition(stream, r.position, baseline ? &saved.position : nullptr, PositionPrecision);
     if (mask & Rotation) stream->writeQuat(r.rotation, QuatBits);
     if (world::physics::physicsNodeOf(object))
     {
@@ -207,7 +174,10 @@ void SimpleObjectNetworkable::read(BitStream* stream, u32 stamp, u32 reset, Ghos
     checkMode(stream, true);
     const bool fresh = takeReset(reset != 0, true);
     SimpleObjectStateRecord& r = ring.startRead(fresh);
+    // A bad read leaves the record as it started, so that predict never meets its values.
+    const SimpleObjectStateRecord before = r;
     r.stamp = stamp;
+    if (stampsReceiveTimes()) r.receiveTime = f32(getTime());
     SavedState saved{};
     if (baseline)
     {
@@ -215,18 +185,15 @@ void SimpleObjectNetworkable::read(BitStream* stream, u32 stamp, u32 reset, Ghos
         if (!slot)
         {
             KV_LOG_ERROR << "error reading data";
+            r = before;
+            r.stamp = stamp;
             return;
         }
         std::memcpy(static_cast<void*>(&saved), slot, sizeof saved);
     }
     const u32 mask = stream->readUInt(MaskBits);
     if (mask & Position)
-    {
-        const Vec3 base = baseline                         ? saved.position
-                          : stream->hasRelativeBasePoint() ? stream->getRelativeBase()
-                                                           : Vec3();
-        r.position = stream->readRelativePosition(base, PositionPrecision);
-    }
+        r.position = readObjectPosition(stream, baseline ? &saved.position : nullptr, PositionPrecision);
     if (mask & Rotation) r.rotation = stream->readQuat(QuatBits);
     world::IPhysicsNode* node = world::physics::physicsNodeOf(object);
     if (node)
@@ -249,16 +216,14 @@ void SimpleObjectNetworkable::read(BitStream* stream, u32 stamp, u32 reset, Ghos
     world::IArmor* armor = armorOf(object);
     if (armor && (mask & HitPoints)) r.hitPoints = i32(stream->readRanged(0, maxHitPointsOf(armor)));
     if (mask & Team) r.team = u8(stream->readUInt(TeamBits));
-    if (stream->hasFailed())
+    const bool failed = stream->hasFailed();
+    if (failed || !finite(r))
     {
-        KV_LOG_ERROR << "error reading data";
+        // Values from a peer: a state that is not finite is kept out of the world too.
+        KV_LOG_ERROR << (failed ? "error reading data" : "error reading data: a value is not finite");
         stream->getAndClearError();
-        return;
-    }
-    // Values from a peer: a state that is not finite is kept out of the world.
-    if (!finite(r))
-    {
-        KV_LOG_ERROR << "error reading data: a value is not finite";
+        r = before;
+        r.stamp = stamp;
         return;
     }
     if (fresh) apply(r, mask);

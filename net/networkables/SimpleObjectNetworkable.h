@@ -1,7 +1,8 @@
 // The networkable of a plain world object ("vesk.tyr3.world.Networkable.SimpleObject",
 // class 39000): its rotation and position, the motion of its physics node, whether the
 // node is at rest, its hit points and its team, as an 11-bit mask of changed parts and
-// the parts themselves. A client applies a reset read to the ghost at once.
+// the parts themselves. A client applies a reset read to the ghost at once and moves it
+// between records every frame (predict).
 //
 //   n->bind(object);                       // record 0 from the object
 //   u32 mask = 0; n->collectChangedMask(&mask);
@@ -9,6 +10,11 @@
 #pragma once
 
 #include "net/networkables/NetworkableBase.h"
+
+namespace vesk::tyr3::world
+{
+class IPhysicsNode;
+}
 
 namespace vesk::tyr3::net
 {
@@ -61,6 +67,8 @@ public:
     void read(BitStream* stream, u32 stamp, u32 reset, GhostBaseline* baseline) override;
     bool appendBaseline(GhostBaseline* baseline) override;
     u32 maskBitCount() override { return ReservedBits; }
+    // Moves the ghost between, or a little past, the records read (SimpleObjectPrediction.cpp).
+    void predict(u32 now) override;
 
     SimpleObjectStateRecord& newestRecord() { return ring.newest(); }
     u32 getRecordCount() const { return ring.getCount(); }
@@ -72,6 +80,12 @@ private:
     // Position, rotation and motion of the object into the record.
     void sample(SimpleObjectStateRecord& r);
     void apply(const SimpleObjectStateRecord& r, u32 mask);
+
+    // ---- prediction (SimpleObjectPrediction.cpp)
+    void predictNone(world::IPhysicsNode* node);
+    void predictLinear(u32 now, world::IPhysicsNode* node);
+    void predictCubic(u32 now, world::IPhysicsNode* node);
+    void place(const Quat& rotation, const Vec3& position);
 
     HistoryRing<SimpleObjectStateRecord> ring;
     f64 lastPredictionTime = 0.0;

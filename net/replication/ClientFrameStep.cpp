@@ -76,15 +76,22 @@ void ClientFrameStep::handleInputButtons(u8 playerId, const io::PlayerInputSnaps
 
 void ClientFrameStep::cycleCameraMode(u8 playerId)
 {
+    takeNextCameraMode(world.cameraMode(playerId),
+                       [this, playerId](i32 mode) { return world.setCameraMode(playerId, mode, false); });
+}
+
+bool ClientFrameStep::takeNextCameraMode(i32 current, const std::function<bool(i32)>& take)
+{
     // Every mode is tried at most once, so a camera that accepts none cannot stall the step.
-    i32 mode = world.cameraMode(playerId);
+    i32 mode = current;
     for (i32 tries = 0; tries < CameraModeCount; ++tries)
     {
         ++mode;
         if (mode > CameraModeCount - 1) mode = 0;
         if (mode < 0) mode = CameraModeCount - 2;
-        if (world.setCameraMode(playerId, mode, false)) return;
+        if (take(mode)) return true;
     }
+    return false;
 }
 
 void ClientFrameStep::updatePlayerPhysicsNodes(f32 frameTime)

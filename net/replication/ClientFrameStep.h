@@ -14,6 +14,7 @@
 #include "net/PlayerAction.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -83,6 +84,10 @@ public:
     static constexpr i32 CameraModeCount = 19;
 
     explicit ClientFrameStep(IClientFrameWorld& world) : world(world) {}
+
+    // Offers the modes after current in turn (past the last back to 0) until take accepts
+    // one; each mode at most once. False when none was taken.
+    static bool takeNextCameraMode(i32 current, const std::function<bool(i32)>& take);
 
     // The step, in its fixed order; always true.
     bool simulate(f32 frameTime);

@@ -158,10 +158,12 @@ void forEachPhysicsNodeInTree(world::IObject* object, bool all, f32 value)
         world::IPhysicsNode* node;
         bool expanded;
     };
+    // A node its manager steps; a deactivated (disabled) tree is stepped here all the same,
+    // since the player's inputs drive it.
     auto activeNode = [](world::IObject* o) -> world::IPhysicsNode*
     {
         world::IPhysicsNode* node = world::physics::physicsNodeOf(o);
-        return node && !node->isDisabled() ? node : nullptr;
+        return node && node->isManaged() ? node : nullptr;
     };
     world::IPhysicsNode* rootNode = activeNode(object);
     if (!rootNode) return;

@@ -34,8 +34,8 @@ void hideObject(world::IObject* object);
 // The update operation of every object reached that is in the update list, and of the
 // soldier a player control object carries.
 void updateObjectTree(world::IObject* object, f32 value1, u32 value2, bool all);
-// Children first, then the object: the node manager's step for every active node; an
-// object without an active node ends the walk below it.
+// Children first, then the object: the node manager's step for every node it manages,
+// disabled (deactivated) ones too; an object without such a node ends the walk below it.
 void forEachPhysicsNodeInTree(world::IObject* object, bool all, f32 value);
 // The response physics manager's pass for every object reached with a response component
 // and flag bit 9.

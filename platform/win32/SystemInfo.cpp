@@ -96,6 +96,11 @@ std::uint16_t getSystemLanguageId()
     return languageIdForLocale(getSystemLocaleName());
 }
 
+std::uint32_t getSystemDefaultLcid()
+{
+    return getSystemLanguageId();
+}
+
 bool parseProcessStatus(std::string_view text, ProcessMemoryInfo& info)
 {
     std::uint64_t anon = 0, swap = 0;

@@ -25,6 +25,8 @@ std::string getSystemLocaleName();
 // "C", "POSIX" and unknown names.
 std::uint16_t languageIdForLocale(std::string_view localeName);
 std::uint16_t getSystemLanguageId();
+// The machine's default locale id: its language id with the default sort order.
+std::uint32_t getSystemDefaultLcid();
 
 // Memory of this process, in bytes.
 struct ProcessMemoryInfo

@@ -10,10 +10,10 @@
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "net/replication/ObjectTreeWalks.h"
+#include "session/ImpactEffect.h"
 #include "session/client/ClientServices.h"
 #include "session/client/GameClient.h"
 #include "world/ICamera.h"
-#include "world/IMaterialManager.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/PlayerControl.h"
@@ -27,23 +27,6 @@ using kv::game::KVPlayer;
 
 namespace
 {
-constexpr f32 Epsilon = 1.1920929e-07f;
-
-f32 lengthSquared(const Vec3& v)
-{
-    return v.x * v.x + v.y * v.y + v.z * v.z;
-}
-
-// Unit length; a vector already within epsilon of it stays, one too short becomes zero.
-Vec3 normalised(const Vec3& v)
-{
-    const f32 squared = lengthSquared(v);
-    if (std::fabs(squared - 1.0f) <= Epsilon) return v;
-    if (squared < Epsilon) return Vec3{};
-    const f32 scale = 1.0f / std::sqrt(squared);
-    return Vec3(v.x * scale, v.y * scale, v.z * scale);
-}
-
 world::IPlayerControlObject* vehicleInterface(IObject* object)
 {
     return queryInterfaceAs<world::IPlayerControlObject>(object);
@@ -117,18 +100,10 @@ void GameClientWorld::showImpactEffect(IObject* first, IObject* second, const Ve
                                        i32 secondMaterial)
 {
     IObject* reference = first ? first : second;
-    if (!reference) return;
-    const Vec3 n = normalised(normal);
-    const Vec3 v = normalised(velocity);
-    const f32 impact = std::fabs(n.x * v.x + n.y * v.y + n.z * v.z);
-    world::IMaterialManager* materials = world::materialManager();
-    world::IObjectTemplate* effect =
-        materials ? materials->getEffectTemplate(u32(firstMaterial), u32(secondMaterial), impact) : nullptr;
-    if (!effect) return;
-    const Vec3* at = reference->getAbsolutePosition();
+    const Vec3* at = reference ? reference->getAbsolutePosition() : nullptr;
     if (!at) return;
-    const Pos3 position(at->x + contactOffset.x, at->y + contactOffset.y, at->z + contactOffset.z);
-    kv::game::orientPlayerObject(position, effect, normal, impact, std::sqrt(lengthSquared(velocity)));
+    const f32 impact = std::fabs(unitVector(normal).dot(unitVector(velocity)));
+    spawnImpactEffect(*at + contactOffset, firstMaterial, secondMaterial, impact, normal, velocity.length());
 }
 
 bool GameClientWorld::isSoldierObject(IObject* object)

@@ -14,6 +14,7 @@
 #include "session/server/EndpointServerMessages.h"
 #include "session/server/ServerRequests.h"
 #include "session/server/ServerServices.h"
+#include "world/SimpleObject.h"
 
 #include <cmath>
 
@@ -28,8 +29,6 @@ namespace
 constexpr i32 MinChokedPacketBytes = 260;
 constexpr i32 MinChokedPacketRate = 10;
 constexpr i32 PacketRateStep = 5;
-// Action records a client's player keeps between frames.
-constexpr size_t KeptActions = 4;
 } // namespace
 
 ServerClient::ServerClient() = default;
@@ -53,10 +52,12 @@ GameServer::GameServer() : requests(std::make_unique<ServerRequests>(*this)), la
 {
     // The message types and their pool, once per process.
     net::registerNetMessageTypes();
+    installWorldHooks();
 }
 
 GameServer::~GameServer()
 {
+    removeWorldHooks();
     stopServer();
     releaseClientEndpoints();
     // The registry keeps plain pointers to the replication parts that go with the server.
@@ -132,6 +133,7 @@ void GameServer::update(i32 ticks, f32 tickLength)
     if (ticks > MaxTicksPerUpdate) ticks = 1;
     applyBufferedInputs(ticks);
     updateConnections();
+    trimInputQueues();
     for (i32 i = 0; i < ticks; ++i)
         simulateFrame(tickLength);
     collectStateChanges();
@@ -144,21 +146,9 @@ void GameServer::update(i32 ticks, f32 tickLength)
     updateConnectionTimers(lastFrameTime);
     transmit(lastFrameTime);
 
-    auto trim = [](KVPlayer* player)
-    {
-        kv::game::PlayerActionQueue* actions = player ? player->getActionBuffer() : nullptr;
-        while (actions && actions->size() > KeptActions)
-            actions->takeFront();
-    };
-    for (auto& [id, client] : clients)
-        trim(client.endpoint ? KVPlayer::from(client.endpoint->getPlayer()) : nullptr);
-    // The server's own players get an action each tick from their inputs: their queues keep
-    // as many, or they would grow for the whole game.
+    // The server's own players' inputs went into their action queues.
     for (auto& [id, queue] : playerInputQueues)
-    {
-        trim(KVPlayer::from(getPlayer(id)));
         if (queue) queue->clear();
-    }
 
     for (auto it = pendingRemovalPlayers.begin(); it != pendingRemovalPlayers.end();)
     {
@@ -171,15 +161,6 @@ void GameServer::update(i32 ticks, f32 tickLength)
         it = pendingRemovalPlayers.erase(it);
         removePlayer(player);
     }
-}
-
-bool GameServer::simulateFrame(f32 tickLength)
-{
-    kv::game::updateWorldPhysics(tickLength);
-    // The running round advances the game clock.
-    if (gameState != kv::game::GameState::Paused) updateRoundFlow(tickLength);
-    ++tickCount;
-    return true;
 }
 
 // ---- transport forwards

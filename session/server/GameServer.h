@@ -18,6 +18,7 @@
 #include "net/replication/GhostManager.h"
 #include "session/server/IGameServer.h"
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -47,7 +48,14 @@ class DebugLineDrawer;
 
 namespace vesk::tyr3::world
 {
+class IArmor;
 class IPlayerControlObject;
+class ISimpleObjectGame;
+} // namespace vesk::tyr3::world
+
+namespace vesk::tyr3::io
+{
+struct PlayerInputSnapshot;
 }
 
 namespace kv::session
@@ -448,6 +456,101 @@ public:
     void setSinglePlayerDeathTicketCost(i32 tickets) { singlePlayerDeathTicketCost = tickets; }
     // Bots taken out to make room, in order.
     const std::list<kv::game::KVPlayer*>& getPendingBotReplacements() const { return pendingBotReplacements; }
+    // The team of the vehicle or player the root object belongs to: a vehicle position's team,
+    // else the team of the player steering it; 0 for nobody's.
+    static i32 controlTeamOf(IObject* root);
+
+    // ---- blasts and impacts (GameServerExplosion.cpp, GameServerImpact.cpp)
+    // A blast's description as the explosion entry takes it.
+    struct Blast
+    {
+        Vec3 centre;
+        f32 radius = 0.0f;
+        i32 material = 0;
+        f32 damage = 0.0f;
+        i32 attackerId = -1;
+        vesk::tyr3::world::IArmor* excluded = nullptr;
+        i32 attackerTeam = -1;
+        i32 weaponTemplateId = -1;
+        f32 pushForce = 0.0f;
+        IObject* ignored = nullptr;
+        f32 verticalScale = 1.0f;
+        bool noStatistics = false;
+    };
+    // A blast's damage waiting for the running round to apply it.
+    struct QueuedHit
+    {
+        u32 objectId = 0;
+        f32 damage = 0.0f;
+        i32 attackerId = -1;
+        i32 attackerTeam = -1;
+        i32 weaponTemplateId = -1;
+        Vec3 position;
+    };
+    // A line of the debug drawing of impacts.
+    struct DebugLine
+    {
+        Vec3 from;
+        Vec3 to;
+        u32 colour = 0;
+    };
+    // Every object within the radius with armour, and the occupants of vehicles in it, takes
+    // the blast; only while hosting.
+    void handleExplosion(const Vec3& centre, f32 radius, i32 material, f32 damage, i32 attackerId,
+                         vesk::tyr3::world::IArmor* excluded, i32 attackerTeam, i32 weaponTemplateId,
+                         f32 force, IObject* ignored, f32 verticalScale, bool noStatistics) override;
+    // The blast's push on the object and its damage queued; true when it landed on something
+    // a player of another team than the attacker's controls.
+    bool applyExplosionToObject(IObject* object, const Blast& blast);
+    // The share of the soldier's body the blast sees: 0 to 1.
+    f32 getExplosionExposure(const Vec3& centre, f32 radius, IObject* soldier, IObject* ignored);
+    // The same for a pose (0 standing, 1 crouching, 2 lying) at a position; the segment test
+    // answers whether the view from the centre to a point is blocked.
+    static f32 exposureOfPose(i32 pose, const Vec3& position,
+                              const std::function<bool(const Vec3&)>& blocked);
+    // The set the blasts fill now, and the queued hits of a set.
+    i32 getQueuedHitSet() const { return queuedHitSet; }
+    const std::vector<QueuedHit>& getQueuedHits(i32 set) const { return queuedHits[set & 1]; }
+    // Switches the set being filled and applies the hits of the other one as splash hits.
+    void processQueuedHits();
+    // A projectile struck an object (null: the ground).
+    void handleProjectileImpact(IObject* projectile, IObject* struck, const Vec3& velocity,
+                                const Vec3& normal, const Vec3& contactOffset, i32 firstMaterial,
+                                i32 secondMaterial);
+    // An object ran into another (null: the ground).
+    void handleCollisionDamage(IObject* other, IObject* object, const Vec3& velocity, const Vec3& normal,
+                               const Vec3& contactOffset, i32 firstMaterial, i32 secondMaterial);
+    void handleGroundCollision(IObject* other, IObject* object, const Vec3& velocity, const Vec3& normal,
+                               const Vec3& contactOffset, i32 firstMaterial, i32 secondMaterial);
+    using kv::game::Game::handleObjectCollision;
+    void handleObjectCollision(IObject* other, IObject* object, const Vec3& velocity, const Vec3& normal,
+                               const Vec3& contactOffset, i32 firstMaterial, i32 secondMaterial);
+    // The soldier's damage factor from his fall height and speed, for the base value q.
+    static f32 heightFactor(f32 recordedHeight, f32 soldierY, f32 speed, f32 q, f32& h);
+    void setDrawDebug(bool on) { drawDebug = on; }
+    bool getDrawDebug() const { return drawDebug; }
+    const std::vector<DebugLine>& getDebugLines() const { return debugLines; }
+    void clearDebugLines() { debugLines.clear(); }
+
+    // ---- inputs and the frame (GameServerActions.cpp, GameServerFrame.cpp)
+    // The discrete inputs of one snapshot as actions: use, fire, reload, selections, seats,
+    // kits and camera controls.
+    void handlePlayerActions(vesk::tyr3::IPlayer* player, vesk::tyr3::io::PlayerInputSnapshot snapshot);
+    // A dead player looking through his free camera may use vehicles.
+    void setCameraUse(bool on) { cameraUse = on; }
+    bool getCameraUse() const { return cameraUse; }
+    // Every client's queue keeps its 4 newest inputs.
+    void trimInputQueues();
+    // One queued input of each player whose level is loaded, to what he drives.
+    void applyPlayerInputs(f32 dt);
+    // The local player's camera views the object of the id from his vehicle; an id that
+    // names no object ends the view.
+    void attachLocalView(i32 objectId);
+    // A client's view request: his camera lies on the networked object.
+    void attachRemoteView(i32 objectNetworkId, i32 playerId);
+    i32 getAttachedViewObjectId() const { return attachedViewObjectId; }
+    i32 getLastInputStamp() const { return lastInputStamp; }
+    i32 getLastTransportTime() const { return lastTransportTime; }
 
     // ---- settings
     f32 getWaveClock() const { return waveClock; }
@@ -570,10 +673,11 @@ public:
     std::string getServerPassword();
     i32 getThirdStartValue() const { return thirdStartValue; }
     // The projectile-impact lines drawn while game.drawDebug is on.
-    void addDebugLine(const Vec3& from, const Vec3& to, u32 colour);
-    void clearDebugLines();
+    void addDebugLine(const Vec3& from, const Vec3& to, u32 colour)
+    {
+        debugLines.push_back({from, to, colour});
+    }
     void drawDebugLines();
-    size_t getDebugLineCount() const { return debugLineStarts.size(); }
     // Kind 0: the player's soldier signals (his own client is told); other kinds do nothing.
     void weaponFeedback(i32 kind, vesk::tyr3::IPlayer* player);
     // The spawner's effect on every ready client, and on the server's own when it has a local player.
@@ -677,6 +781,20 @@ private:
     i32 singlePlayerDeathTicketCost = 1;
     std::list<kv::game::KVPlayer*> pendingBotReplacements;
     i32 pendingBotReplacementCount = 0;
+    // The world objects' hooks into this server (installed while it exists).
+    std::unique_ptr<vesk::tyr3::world::ISimpleObjectGame> worldHooks;
+    void installWorldHooks();
+    void removeWorldHooks();
+    std::vector<QueuedHit> queuedHits[2];
+    i32 queuedHitSet = 0;
+    bool drawDebug = false;
+    std::vector<DebugLine> debugLines;
+    bool cameraUse = false;
+    i32 lastInputStamp = 0;
+    i32 lastTransportTime = 0;
+    i32 attachedViewObjectId = -1;
+    i32 savedViewCameraMode = 0;
+    f32 savedViewValue = 0.0f;
     // ---- rounds and rule settings
     bool gameStarted = false;
     bool roundEndPending = true;
@@ -688,15 +806,6 @@ private:
     bool automaticBots = true;
     bool automaticRespawn = true;
     i32 respawnPassCounter = 2;
-    struct QueuedHits
-    {
-        std::vector<u32> objectIds;
-        std::vector<f32> damages;
-        std::vector<i32> attackerIds, attackerTeams, weaponTemplateIds;
-        std::vector<Vec3> positions;
-    };
-    QueuedHits queuedHits[2];
-    i32 queueFlip = 0;
     u8 timeAllowedOutside = 10;
     u8 forbiddenGroundValue = 7;
     f32 ticketBleed[2] = {};
@@ -711,8 +820,6 @@ private:
     bool campaignFailed = false;
     f32 campaignProgress = 0.0f;
     i32 thirdStartValue = 0;
-    std::vector<Vec3> debugLineStarts, debugLineEnds;
-    std::vector<u32> debugLineColours;
     // Made on first use and kept.
     std::shared_ptr<vesk::tyr3::rend::DebugLineDrawer> debugLineDrawer;
 };

@@ -280,8 +280,8 @@ void GameServer::applyBufferedInputs(i32 ticks)
             // When the client's inputs run out the player stands still.
             const io::PlayerInputSnapshot none{};
             const io::PlayerInputSnapshot& input = next != it->second->end() ? *next++ : none;
-            kv::game::PlayerActionEntry entry{net::PlayerAction(input), tickCount};
-            entry.action.sequence = tickCount;
+            // Numbered by the frame that will take it: one number per action.
+            kv::game::PlayerActionEntry entry{net::PlayerAction(input), tickCount + t};
             actions->appendKeepingSequence(entry);
         }
         ++it;

@@ -38,16 +38,6 @@ constexpr f32 SectorEdgeFar = 0.3826f;
 // Less kick-back than this is not dealt.
 constexpr f32 MinKickBack = 0.01f;
 
-// The team of the vehicle or player the object belongs to: a vehicle position's team, else
-// the team of the player steering it; 0 for nobody's.
-i32 controlTeamOf(IObject* root)
-{
-    if (kv::game::PlayerControlObject* position = kv::game::enclosingPosition(root)) return position->getTeam();
-    world::IPlayerControlObject* control = world::findPlayerControlObject(root);
-    IPlayer* p = control ? control->getPlayer() : nullptr;
-    return p ? p->getTeam() : 0;
-}
-
 bool hasControlPart(IObject* root)
 {
     return world::findPlayerControlObject(root) != nullptr;
@@ -59,6 +49,14 @@ IPlayer* knownPlayer(i32 id)
     return m && id >= 0 ? m->getPlayer(id) : nullptr;
 }
 } // namespace
+
+i32 GameServer::controlTeamOf(IObject* root)
+{
+    if (kv::game::PlayerControlObject* position = kv::game::enclosingPosition(root)) return position->getTeam();
+    world::IPlayerControlObject* control = world::findPlayerControlObject(root);
+    IPlayer* p = control ? control->getPlayer() : nullptr;
+    return p ? p->getTeam() : 0;
+}
 
 std::vector<IPlayer*> GameServer::occupantsOf(world::IPlayerControlObject* control)
 {

@@ -7,6 +7,7 @@
 #include "foundation/Locale.h"
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
+#include "foundation/Timer.h"
 #include "game/KVPlayer.h"
 #include "net/replication/ChatManager.h"
 #include "net/replication/NetStreamConnection.h"
@@ -241,9 +242,10 @@ void ServerRequests::selectKit(u8 playerId, u8 kit)
     if (KVPlayer* p = playerById(playerId)) p->setKit(kit);
 }
 
-void ServerRequests::vehicleRequest(u8, u16)
+void ServerRequests::vehicleRequest(u8 playerId, u16 netId)
 {
-    // Entering objects on a client's request belongs to the round logic.
+    // The player is the sending connection's: a client moves only his own camera.
+    server.attachRemoteView(netId, playerId);
 }
 
 i32 ServerRequests::gameState()

@@ -106,13 +106,8 @@ void GameServer::updatePreRound(f32 dt)
 void GameServer::queueHit(u32 objectId, f32 damage, i32 attackerId, i32 attackerTeam, i32 weaponTemplateId,
                           const Vec3& position)
 {
-    QueuedHits& hits = queuedHits[queueFlip];
-    hits.objectIds.push_back(objectId);
-    hits.damages.push_back(damage);
-    hits.attackerIds.push_back(attackerId);
-    hits.attackerTeams.push_back(attackerTeam);
-    hits.weaponTemplateIds.push_back(weaponTemplateId);
-    hits.positions.push_back(position);
+    queuedHits[queuedHitSet].push_back(
+        {objectId, damage, attackerId, attackerTeam, weaponTemplateId, position});
 }
 
 void GameServer::updateRound(f32 dt)
@@ -163,14 +158,7 @@ void GameServer::updateRound(f32 dt)
     }
 
     // Hits queued until the last frame; new ones go to the other set meanwhile.
-    QueuedHits& hits = queuedHits[queueFlip];
-    queueFlip ^= 1;
-    if (world::IObjectManager* objects = world::objectManager())
-        for (size_t i = 0; i < hits.objectIds.size(); ++i)
-            if (IObject* target = objects->getObjectById(hits.objectIds[i]))
-                applyHit(target, hits.damages[i], hits.attackerIds[i], hits.attackerTeams[i],
-                         hits.weaponTemplateIds[i], hits.positions[i], -1, true, true);
-    hits = QueuedHits();
+    processQueuedHits();
 
     // Only a living player can be taken out.
     for (KVPlayer* p : players)

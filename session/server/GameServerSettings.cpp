@@ -181,20 +181,6 @@ std::string GameServer::getServerPassword()
 
 // ---- debug lines
 
-void GameServer::addDebugLine(const Vec3& from, const Vec3& to, u32 colour)
-{
-    debugLineStarts.push_back(from);
-    debugLineEnds.push_back(to);
-    debugLineColours.push_back(colour);
-}
-
-void GameServer::clearDebugLines()
-{
-    debugLineStarts.clear();
-    debugLineEnds.clear();
-    debugLineColours.clear();
-}
-
 void GameServer::drawDebugLines()
 {
     if (!debugLineDrawer)
@@ -202,9 +188,8 @@ void GameServer::drawDebugLines()
         debugLineDrawer.reset(new (std::nothrow) rend::DebugLineDrawer(DebugLineVertices, true));
         if (!debugLineDrawer) return;
     }
-    const size_t count = std::min({debugLineStarts.size(), debugLineEnds.size(), debugLineColours.size()});
-    for (size_t i = 0; i < count; ++i)
-        debugLineDrawer->drawLine(debugLineStarts[i], debugLineEnds[i], debugLineColours[i]);
+    for (const DebugLine& line : debugLines)
+        debugLineDrawer->drawLine(line.from, line.to, line.colour);
 }
 
 // ---- events of weapons and spawners

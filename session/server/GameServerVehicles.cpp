@@ -149,6 +149,8 @@ bool GameServer::exitVehicle(IPlayer* player)
     if (vehicle) net::activateObjectTree(vehicle, false);
     world::IPlayerControlObject* control = world::findPlayerControlObject(vehicle);
     if (!control) return false;
+    // The local player's view of another object ends with the vehicle he viewed it from.
+    if (p == kv::game::getLocalPlayer() && attachedViewObjectId != -1) attachLocalView(-1);
 
     IObject* soldier = p->getSecondaryObject();
     const bool leftAlive =

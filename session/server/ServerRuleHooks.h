@@ -124,6 +124,13 @@ public:
         (void)controlObject;
         return nullptr;
     }
+    // Whether the vehicle (a player control object) offers its view of other objects to its
+    // player; no vehicle template carries that permission yet.
+    virtual bool grantsRemoteView(vesk::tyr3::world::IObject* vehicle)
+    {
+        (void)vehicle;
+        return false;
+    }
 };
 
 // The installed hooks, or the stand-in.

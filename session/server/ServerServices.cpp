@@ -37,7 +37,10 @@ public:
     {
         if (KVMenu* menu = shellMenu()) menu->saveGeneralOptions();
     }
-    void stopHostService() override {}
+    void stopHostService() override
+    {
+        if (KVMenu* menu = shellMenu()) menu->stopHostService();
+    }
 
 private:
     static KVMenu* shellMenu() { return theSetup ? theSetup->getMenu() : nullptr; }

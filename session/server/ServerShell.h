@@ -8,7 +8,7 @@
 #pragma once
 
 #include "KVMainNewRend/SubsystemSlot.h"
-#include "foundation/MathTypes.h"
+#include "foundation/Types.h"
 
 #include <string>
 

@@ -233,7 +233,7 @@ class ServerInputTest : public servertest::ServerFixture
 };
 
 // Each tick of a frame takes the next buffered input of a server player (a zero input once
-// they run out) as an action stamped with the tick counter; the queue keeps four.
+// they run out) as an action numbered by the tick that takes it; each simulated tick takes one.
 TEST_F(ServerInputTest, BufferedInputsBecomeOneActionPerTick)
 {
     const i32 a = server->createPlayer("a", 1, nullptr, Vec3(), false);
@@ -245,14 +245,18 @@ TEST_F(ServerInputTest, BufferedInputsBecomeOneActionPerTick)
     const kv::game::PlayerActionQueue& actions = *player(a)->getActionBuffer();
     ASSERT_EQ(actions.size(), 3u);
     auto it = actions.begin();
-    EXPECT_EQ(it->action, net::PlayerAction(pressed));
+    EXPECT_EQ(it->action.buttons, net::PlayerAction(pressed).buttons);
     EXPECT_EQ(it->sequence, server->getTickCount());
-    EXPECT_EQ((++it)->action, net::PlayerAction(io::PlayerInputSnapshot{}));
+    EXPECT_EQ((++it)->action.buttons, 0u);
+    EXPECT_EQ(it->sequence, server->getTickCount() + 1);
+    EXPECT_EQ((++it)->sequence, server->getTickCount() + 2);
+    player(a)->getActionBuffer()->reset(0);
 
     for (int i = 0; i < 5; ++i)
         server->update(2, 1.0f / 30.0f);
-    EXPECT_EQ(actions.size(), 4u);
-    EXPECT_EQ(actions.entries.back().sequence, server->getTickCount() - 2);
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(actions.lastTakenSequence, server->getTickCount() - 1);
+    EXPECT_EQ(server->getLastInputStamp(), server->getTickCount() - 1);
 }
 } // namespace
 

@@ -342,7 +342,7 @@ TEST_F(ServerRoundsTest, TheRuleSettingsAnswerOnTheGameConsole)
     EXPECT_EQ(server->getTagPlayerId(), 7);
     server->addDebugLine(Vec3(), Vec3(), 0);
     line("game.clearDebugLines");
-    EXPECT_EQ(server->getDebugLineCount(), 0u);
+    EXPECT_EQ(server->getDebugLines().size(), 0u);
 }
 
 TEST_F(ServerRoundsTest, ASpawnersEffectOnTheServerReachesTheReadyClients)
@@ -357,9 +357,9 @@ TEST_F(ServerRoundsTest, DebugLinesAreKeptUntilCleared)
     server->addDebugLine(Vec3(), Vec3(1.0f, 0.0f, 0.0f), 0xFF0000);
     server->addDebugLine(Vec3(), Vec3(0.0f, 1.0f, 0.0f), 0x00FF00);
     server->drawDebugLines();
-    EXPECT_EQ(server->getDebugLineCount(), 2u);
+    EXPECT_EQ(server->getDebugLines().size(), 2u);
     server->clearDebugLines();
-    EXPECT_EQ(server->getDebugLineCount(), 0u);
+    EXPECT_EQ(server->getDebugLines().size(), 0u);
 }
 
 // ---- round end: statistics, placements, restart, relaunch

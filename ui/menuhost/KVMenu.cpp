@@ -1,6 +1,6 @@
 #include "ui/menuhost/KVMenu.h"
 
-#include "ui/menuhost/JoinServiceHolder.h"
+#include "ui/menuhost/MatchmakingFront.h"
 #include "ui/nodes/KvListBoxData.h"
 #include "ui/nodes/KvLocale.h"
 
@@ -63,7 +63,7 @@ void KVMenu::initialise(GuiSystemMaker makeGuiSystem)
         const std::string language = getInstalledLanguageName();
         localeData->load(guiSystem.get(), "LexiconAll.dat", language.c_str());
     }
-    joinServices = std::make_unique<JoinServiceHolder>(this);
+    matchmakingFront = std::make_unique<MatchmakingFront>(this);
 
     versionTitle = game::getZeveTitleString();
     if (versionTitleData) versionTitleData->setString(guiSystem.get(), versionTitle.c_str());
@@ -93,7 +93,7 @@ KVMenu::~KVMenu()
     for (quil::Object* object : unregistered)
         quil::Object::releaseInto(&object);
     unregistered.clear();
-    joinServices.reset();
+    matchmakingFront.reset();
     for (auto*& sound : menuSounds)
     {
         if (sound) sound->stop(false);

@@ -64,7 +64,7 @@ class IPlayer;
 
 namespace kv::ui
 {
-class JoinServiceHolder;
+class MatchmakingFront;
 namespace hud
 {
 class HudNode;
@@ -478,7 +478,34 @@ public:
     std::u16string respawnNotSelectedText;
     std::u16string respawnSelectedText;
     vesk::quil::Node* hudNode = nullptr;
-    std::unique_ptr<JoinServiceHolder> joinServices;
+    std::unique_ptr<MatchmakingFront> matchmakingFront;
+    // ---- the server browser's state (MenuServerBrowser.cpp); numServers counts the active
+    // page's rows and totServers estimates the whole browse.
+    bool internetPageActive = false;
+    bool detailListsEnabled = true;
+    bool reselectPending = false;
+    std::string reselectAddress;
+    std::string reselectPort;
+    std::string selectedServerAddress;
+    std::string selectedServerPort;
+    // 0 all, 1 ping < value, 2 >, 3 >=, 4 <=, 5 ==, other none.
+    i32 pingFilterMode = 0;
+    i32 pingFilterValue = 0;
+    // The hosted game as the host replies report it.
+    std::string hostServerName;
+    std::string hostMapName;
+    i32 hostMaxPlayers = 0;
+    // The active page's server list and its row count.
+    vesk::quil::KvListBoxData* activeServerList() const;
+    void recountServers();
+    // The selection of the page's list after its first row arrived.
+    void refreshInternetSelection();
+    void refreshLanSelection();
+    // The detail page of the server.
+    void showServerDetails(const std::string& address, const std::string& port);
+    // The hosted game's name, map and size for the host replies, and its host services started.
+    void reportHostedGame();
+    void stopHostService() override;
     const char* levelNameKey = nullptr;
     std::array<vesk::tyr3::sound::ISoundPatchGroup*, 5> soundGroups{};
     std::array<vesk::tyr3::sound::ISoundSource*, 6> menuSounds{};

@@ -3,7 +3,7 @@
 // display modes the pass and the screens use.
 #include "ui/menuhost/KVMenu.h"
 
-#include "ui/menuhost/JoinServiceHolder.h"
+#include "ui/menuhost/MatchmakingFront.h"
 #include "ui/menuhost/MenuSessionLink.h"
 
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
@@ -36,7 +36,7 @@ constexpr i32 LanConnectionClass = 5;
 
 void KVMenu::processRequests()
 {
-    if (joinServices) joinServices->update();
+    if (matchmakingFront) matchmakingFront->update();
     if (skipFrameRequest)
     {
         skipFrameRequest = false;

@@ -87,6 +87,7 @@ void KVMenu::hostChosenLevel()
     {
         // The in-game screen (its HUD comes with the HUD) over the level.
         screenWanted = MenuScreenInGame;
+        reportHostedGame();
         return;
     }
     KV_LOG_AT(vesk::tyr3::LogLog) << "The level " << chosenLevelKey << " was not hosted";

@@ -10,10 +10,15 @@ namespace vesk::tyr3::world::physics
 {
 void runPhysicsPass(float dt)
 {
+    if (IObjectManager* objects = objectManager()) objects->update(dt, 0, 0);
+    runPhysicsStep(dt);
+}
+
+void runPhysicsStep(float dt)
+{
     IObjectManager* objects = objectManager();
     IPhysicsNodeManager* nodes = physicsNodeManager();
     IResponsePhysicsManager* responses = responsePhysicsManager();
-    if (objects) objects->update(dt, 0, 0);
     if (nodes) nodes->updateNodes(dt, 0, nullptr);
     if (responses) responses->markCandidatesDirty();
     // The world step: moved objects take their new places before the pairs are gathered.

@@ -12,6 +12,9 @@ namespace vesk::tyr3::world::physics
 {
 // One pass of step dt.
 void runPhysicsPass(float dt);
+// The pass without the object updates: the nodes' step, then the world step between the
+// response manager's two frame hooks.
+void runPhysicsStep(float dt);
 
 // Counts the fixed steps that come due as game time passes: every whole step of the
 // accumulated time, and only one when more than MaxCatchUp are due at once.

@@ -100,18 +100,19 @@ TEST_F(HostedInputTest, KeysReachTheLocalPlayerOnTheServerOncePerTick)
     for (const kvio::PlayerInputSnapshot& s : reached)
         EXPECT_GT(s.values[kvio::c_PIThrottle], 0.0f);
 
-    // The server's update turned each tick's input into one action of the player.
+    // The server's update turned each tick's input into one action of the player, and each
+    // simulated tick took one.
     EXPECT_TRUE(queue->empty());
     const kv::game::PlayerActionQueue* actions = localPlayer()->getActionBuffer();
     ASSERT_NE(actions, nullptr);
-    ASSERT_EQ(actions->size(), 3u);
-    for (const auto& entry : *actions)
-        EXPECT_GT(entry.action.axes[kvio::c_PIThrottle], vesk::tyr3::net::PlayerAction::AxisMax / 2);
+    EXPECT_TRUE(actions->empty());
+    EXPECT_GT(actions->current.action.axes[kvio::c_PIThrottle], vesk::tyr3::net::PlayerAction::AxisMax / 2);
+    const vesk::tyr3::i32 taken = actions->lastTakenSequence;
 
     // A frame within the same tick period reads nothing and hands the game nothing.
     EXPECT_TRUE(inputFrame(0).empty());
     EXPECT_EQ(setup->pendingTicks, 0);
-    EXPECT_EQ(actions->size(), 3u);
+    EXPECT_EQ(actions->lastTakenSequence, taken);
 }
 
 TEST_F(HostedInputTest, TheConsoleKeyOpensTheConsoleAndWhatIsTypedThereStaysOffThePlayer)

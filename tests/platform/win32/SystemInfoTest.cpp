@@ -37,6 +37,7 @@ TEST(SystemInfo, LanguageIdsOfLocaleNames)
     for (const Case& c : cases)
         EXPECT_EQ(languageIdForLocale(c.locale), c.id) << c.locale;
     EXPECT_EQ(getSystemLanguageId(), languageIdForLocale(getSystemLocaleName()));
+    EXPECT_EQ(getSystemDefaultLcid(), getSystemLanguageId()); // the default sort order adds nothing
 }
 
 TEST(SystemInfo, ProcessMemoryFromTheStatusText)

@@ -3,7 +3,7 @@
 #include "MenuHostFixture.h"
 
 #include "ui/menuhost/GuiMenuSystem.h"
-#include "ui/menuhost/JoinServiceHolder.h"
+#include "ui/menuhost/MatchmakingFront.h"
 #include "ui/menus/MenuFunction.h"
 #include "ui/nodes/KvLocale.h"
 
@@ -61,9 +61,9 @@ TEST_F(MenuHostFixture, AFreshHostHasItsInitialFields)
     // The lexicon hookup and the join services.
     ASSERT_NE(menu->localeData, nullptr);
     EXPECT_EQ(menu->localeData->valid, find("Locale/Valid"));
-    ASSERT_NE(menu->joinServices, nullptr);
-    EXPECT_EQ(menu->joinServices->getOwner(), menu.get());
-    menu->joinServices->update(); // no list loaded: nothing to update
+    ASSERT_NE(menu->matchmakingFront, nullptr);
+    EXPECT_EQ(menu->matchmakingFront->getOwner(), menu.get());
+    menu->matchmakingFront->update(); // no list loaded: nothing to update
     // The HUD node, made last.
     EXPECT_NE(menu->getHudNode(), nullptr);
 }

@@ -1,0 +1,66 @@
+#include "ui/menuhost/KVMenu.h"
+
+#include "ui/menuhost/MatchmakingFront.h"
+
+#include "KVMainNewRend/Setup.h"
+#include "gui/backend/Tyr3System.h"
+#include "gui/classes/ValueData.h"
+#include "ui/nodes/KvListBoxData.h"
+
+namespace kv::ui
+{
+vesk::quil::KvListBoxData* KVMenu::activeServerList() const
+{
+    return internetPageActive ? internetServerList : lanServerList;
+}
+
+void KVMenu::recountServers()
+{
+    vesk::quil::KvListBoxData* list = activeServerList();
+    numServers = list != nullptr ? list->getNumRows() : 0;
+}
+
+namespace
+{
+void selectFirstRow(vesk::quil::KvListBoxData* list, std::string& address, std::string& port)
+{
+    if (list == nullptr || list->getNumRows() == 0) return;
+    list->setSelectedRow(0);
+    address = list->getCellText(8, 0);
+    port = list->getCellText(9, 0);
+}
+} // namespace
+
+void KVMenu::refreshInternetSelection()
+{
+    selectFirstRow(internetServerList, selectedServerAddress, selectedServerPort);
+}
+
+void KVMenu::refreshLanSelection()
+{
+    selectFirstRow(lanServerList, selectedServerAddress, selectedServerPort);
+}
+
+void KVMenu::showServerDetails(const std::string& address, const std::string& port)
+{
+    serverIpPort = address + ":" + port;
+    if (serverIpPortData != nullptr && guiSystem)
+        serverIpPortData->setString(guiSystem.get(), serverIpPort.c_str());
+    showServerInfo = true;
+}
+
+void KVMenu::reportHostedGame()
+{
+    if (theSetup == nullptr) return;
+    const ServerSettings& settings = theSetup->getServerSettings();
+    hostServerName = settings.serverName;
+    hostMapName = chosenLevelKey;
+    hostMaxPlayers = settings.maxPlayers;
+    if (matchmakingFront) matchmakingFront->startHosting(internetHost, settings.serverIP);
+}
+
+void KVMenu::stopHostService()
+{
+    if (matchmakingFront) matchmakingFront->stopHosting();
+}
+} // namespace kv::ui
