@@ -5,6 +5,7 @@
 
 #include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
+#include "foundation/Log.h"
 #include "platform/dinput/InjectedInput.h"
 
 namespace kv
@@ -51,6 +52,13 @@ KV_CONSOLE_METHOD(debugObject, "injectMouseMove",
                   [](i32 dx, i32 dy) { platform::dinput::injectMouseMotion(dx, dy); }, {.active = &hasSetup});
 KV_CONSOLE_METHOD(debugObject, "injectMouseButton",
                   [](i32 button, bool down) { platform::dinput::injectMouseButton(button, down); },
+                  {.active = &hasSetup});
+KV_CONSOLE_METHOD(debugObject, "injectKey",
+                  [](const std::string& key, bool down)
+                  {
+                      if (!platform::dinput::injectKey(key.c_str(), down))
+                          KV_LOG_AT(LogWarning) << "Debug.injectKey: no key is named \"" << key << "\"";
+                  },
                   {.active = &hasSetup});
 
 // Engine settings: simulated time, world size and log routing (full access), the overlays a

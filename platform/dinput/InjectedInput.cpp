@@ -37,4 +37,19 @@ bool injectMouseButton(int button, bool down)
     event.button.clicks = 1;
     return push(event);
 }
+
+bool injectKey(const char* name, bool down)
+{
+    const SDL_Scancode code = SDL_GetScancodeFromName(name);
+    if (code == SDL_SCANCODE_UNKNOWN) return false;
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.timestamp = SDL_GetTicks();
+    // The key goes to the window that has the keyboard, else to the program's first window.
+    SDL_Window* window = SDL_GetKeyboardFocus();
+    event.key.windowID = window ? SDL_GetWindowID(window) : 1;
+    event.key.keysym.scancode = code;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    return push(event);
+}
 } // namespace platform::dinput

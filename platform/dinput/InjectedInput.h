@@ -3,6 +3,7 @@
 //
 //   platform::dinput::injectMouseMotion(40, 0);       // to the right
 //   platform::dinput::injectMouseButton(0, true);     // left button down
+//   platform::dinput::injectKey("W", true);           // the W key down
 #pragma once
 
 namespace platform::dinput
@@ -11,4 +12,6 @@ namespace platform::dinput
 bool injectMouseMotion(int dx, int dy);
 // Button 0 left, 1 right, 2 middle.
 bool injectMouseButton(int button, bool down);
+// A key by its name on the keyboard ("W", "Space", "Left Shift"); false for a name no key has.
+bool injectKey(const char* name, bool down);
 } // namespace platform::dinput

@@ -383,6 +383,21 @@ int removeFile(const std::string& osPath)
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
+int removeDirectory(const std::string& osPath)
+{
+    std::string path = findPathNoCase(osPath);
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+bool isSymbolicLink(const std::string& osPath)
+{
+    struct stat st;
+    return ::lstat(findPathNoCase(osPath).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 int moveNoReplace(const std::string& from, const std::string& to)
 {
     std::string source = findPathNoCase(from);

@@ -112,6 +112,10 @@ int createDirectory(const std::string& osPath);
 int createDirectories(const std::string& osDirectory);
 // Deletes a file (not a directory).
 int removeFile(const std::string& osPath);
+// Removes an empty directory (not a link to one).
+int removeDirectory(const std::string& osPath);
+// True when the entry itself is a symbolic link.
+bool isSymbolicLink(const std::string& osPath);
 // Moves a file or directory; fails with EEXIST when the target exists, never replacing it.
 int moveNoReplace(const std::string& from, const std::string& to);
 // Moves a file over its target, replacing it in one step (MoveFileEx with

@@ -61,6 +61,10 @@ namespace vesk::tyr3
 {
 class IPlayer;
 }
+namespace vesk::tyr3::rend
+{
+struct DisplayModeRecord;
+}
 
 namespace kv::ui
 {
@@ -220,6 +224,97 @@ public:
     // Rewrites the five "Settings/" scripts that name the current profile; one that cannot be
     // written is skipped (logged). The number written.
     i32 writeProfileRedirectScripts();
+    // Letters, digits, blank, '_' and '-' only: a name that can become a folder and script text.
+    static bool isPlainProfileName(const std::string& name);
+    // Makes "Custom" from the shipped defaults when it is missing.
+    void makeCustomProfile();
+
+    // ---- the profile page (MenuProfilePage.cpp)
+    bool InitProfile();
+    bool NewProfile();
+    bool SelectProfile();
+    bool UseProfile();
+    bool DeleteProfile();
+    bool ScrollUpProfileList();
+    bool ScrollDownProfileList();
+    // Makes the profile-name field's profile current, rewrites the redirect scripts and
+    // reloads the general, sound, video and control settings from it.
+    void switchProfile();
+    // Sound quality, sound detail, light maps (0 or 1) and detail texture in force before a
+    // switch; -1 when not captured.
+    std::array<i32, 4> capturedSettings{-1, -1, -1, -1};
+    // Set while a fallback to "Custom" switches to it.
+    bool profileFallback = false;
+
+    // ---- general and sound options (MenuOptionsPages.cpp)
+    bool LoadGeneralOptions();
+    bool SaveGeneralOptions();
+    bool writeGeneralOptions();
+    bool LoadSoundOptions();
+    bool SaveSoundOptions();
+    void saveSoundOptionsNoStatus();
+    // The sound scripts' setters: the shown value, and the value in force when none is yet.
+    void setSoundQuality(i32 value);
+    void setSoundDetail(i32 value);
+    i32 appliedSoundQuality = -1;
+    i32 appliedSoundDetail = -1;
+    // The save status of an options page ("ShowConfirmText"): 3 saved, 4 not written; left
+    // alone while the profile page saves.
+    void postSaveStatus(bool saved);
+    void setStringData(vesk::quil::StringData* data, const std::string& text);
+
+    // ---- the video page (MenuVideoPage.cpp)
+    bool LoadVideoOptions();
+    bool SaveVideoOptions();
+    bool ResetVideoOptions();
+    bool DefaultVideoOptions();
+    bool ScrollUpDisplayModeList();
+    bool ScrollDownDisplayModeList();
+    void applyVideoSettings();
+    void saveVideoOptionsNoStatus();
+    // The console setters: the detail texture level is also the applied one; the game display
+    // mode takes refresh rate 0 unless rates are offered, then 60 for 0. True when offered.
+    void setDetailTexture(i32 level);
+    bool setGameDisplayMode(i32 width, i32 height, i32 depth, i32 refresh);
+    // The 4:3 modes of at least 640 x 480, one row per text; the game display mode's row selected.
+    void fillDisplayModeList(const vesk::tyr3::rend::DisplayModeRecord* modes, i32 count);
+    // The first view distance the program was given; -1 while none.
+    f32 baseViewDistance = -1.0f;
+
+    // ---- applying the video fields (MenuVideoApply.cpp)
+    // Applies, then leaves detail texture and light maps pending for the first frame.
+    void applyVideoSettingsAtStart();
+    // The font ratio of the game display width: 640, 1024, 1152 (1920, 2048) and 1280 have
+    // entries, other widths read 1.0 and write nothing.
+    f32 getFontRatio() const;
+    void setFontRatio(f32 ratio);
+    static std::array<f32, 4> fontRatios;
+
+    // ---- performance levels (MenuVideoPerformance.cpp): 0 Custom, 1 Low, 2 Medium, 3 High
+    bool ChangeVideoPerformance();
+    // Falls back to Custom when the compared settings differ from the level's preset.
+    void checkPerformanceLevel();
+    // Detail texture, light maps, shadows, environment mapping, graphics quality, menu view
+    // distance, effects quality, render when spawn menu.
+    std::array<i32, 8> comparedVideoSettings() const;
+    void setComparedVideoSettings(const std::array<i32, 8>& values);
+    // The profile's "VideoCustom.con" from the fields; false when it cannot be written.
+    bool writeVideoCustomScript(bool withSpawnMenuLine);
+    // "game.setGameDisplayMode ..." of the selected display-mode row (800 600 32 0 without one).
+    std::string selectedDisplayModeLine() const;
+    // What a preset script sets, read once per run.
+    struct VideoPreset
+    {
+        bool loaded = false;
+        std::array<bool, 8> sets{};
+        std::array<i32, 8> values{};
+        bool setsPerformance = false;
+        i32 performance = 0;
+    };
+    const VideoPreset& videoPreset(i32 level);
+    std::array<VideoPreset, 4> videoPresets;
+    // The level the first level change of the run left; Custom until then.
+    static i32 performanceLevelLeft;
     // The applied mouse sensitivities of the vehicle pages (the Common one is mouseSensitivity).
     f32 infMouseSensitivityApplied = 0.5f;
     f32 landSeaMouseSensitivityApplied = 0.5f;
@@ -330,7 +425,8 @@ public:
     void loadMenuSounds() override;
     void loadLevelsAndProfile() override;
     void loadProfileOptions() override;
-    void setPlayerName(const std::string&) override {}
+    // An empty name becomes the default player name; line breaks are removed.
+    void setPlayerName(const std::string& name) override;
 
     // ---- command-line requests (the host and join pages take them over)
     void setStartMode(i32) override {}
@@ -358,7 +454,10 @@ public:
     bool isHosting() override;
     bool isLocalizedDialog() override { return localizedDialog; }
     i32 getMasterVolume() override { return masterVolume; }
-    void rememberViewDistance(f32) override {}
+    void rememberViewDistance(f32 distance) override
+    {
+        if (baseViewDistance == -1.0f) baseViewDistance = distance;
+    }
 
     // ---- state the input pass reads
     bool hasStartMode() override;
@@ -372,7 +471,7 @@ public:
     bool isChatBoxOpen() override { return false; }
     bool isTooltipShown() override { return showToolTip; }
     bool areTooltipsEnabled() override { return toolTip; }
-    bool isCapturingKey() override { return false; }
+    bool isCapturingKey() override { return waitForKey; }
     bool isMenuKeyLocked() override { return false; }
     bool exitsOnEscape() override { return false; }
     bool isBlocking() override { return false; }
@@ -395,10 +494,15 @@ public:
     // Switches the tooltips; off also hides the box.
     void setToolTip(bool on) override;
     void markGeneralOptionsChanged() override {}
-    void saveGeneralOptions() override {}
+    void saveGeneralOptions() override;
     void armMenuKeyDelay() override { armMenuDelay(); }
     void debriefing(u8) override {}
-    bool handleControlsCapture(vesk::tyr3::io::GameInputSnapshot&) override { return false; }
+    // While a control waits for its binding: takes the pressed input (MenuControlsCapture.cpp).
+    bool handleControlsCapture(vesk::tyr3::io::GameInputSnapshot& input) override;
+    // The binding name of the input pressed at the devices' last poll; Escape sets the flag.
+    static std::string pressedInputName(bool& escape);
+    // Ends the wait with the input as the current control's binding, or with none on Escape.
+    void takeCapturedInput(const std::string& name, bool escape);
     void tickMenus(f32 tickLength, f32 ticks) override { updateMenu(tickLength, ticks); }
     void updateInput(f32 tickLength, vesk::tyr3::io::GameInputSnapshot& input) override
     {
@@ -419,7 +523,7 @@ public:
     void toggleDebugMap() override { toggleHudDebugMap(); }
     // Flips the HUD node's debug-map flag; false without a HUD node.
     bool toggleHudDebugMap();
-    void setShadows(bool) override {}
+    void setShadows(bool on) override { shadows = on; }
     bool updateLocalPlayerInfo() override { return false; }
     void setSelectionChoice(i32) override {}
     void applySelection() override {}
@@ -725,7 +829,6 @@ private:
     bool playMenuSound(u32 sound);
     // ---- upkeep steps (MenuUpkeep.cpp)
     void postTypedCharacters();
-    void checkPerformanceLevel();
     // ---- the request pass's requests (MenuRequests.cpp)
     void startCampaignGame();
     void reconnectToServer();

@@ -57,7 +57,7 @@ KV_CONSOLE_METHOD(menuGameObject, "chatDstBlendFunc",
                   { return chatBlendFunc(given, name, &vesk::quil::TextQuadParams::destBlend); },
                   {.minArguments = 0, .active = &hasProgramMenuHost});
 
-// The controls pages' settings, set by their scripts.
+// The settings the option pages' scripts set.
 #define KV_CONTROLS_SETTER(name, type, call)                                                                 \
     KV_CONSOLE_METHOD(menuGameObject, name,                                                                  \
                       [](type value)                                                                         \
@@ -74,7 +74,39 @@ KV_CONTROLS_SETTER("setLandSeaKeyboardSensitivity", vesk::tyr3::f32, setKeyboard
 KV_CONTROLS_SETTER("setAirMouseSensitivity", vesk::tyr3::f32, setMouseSensitivity(4, value))
 KV_CONTROLS_SETTER("setAirMouseInvert", bool, setMouseInvert(4, value))
 KV_CONTROLS_SETTER("setAirKeyboardSensitivity", vesk::tyr3::f32, setKeyboardSensitivity(4, value))
+KV_CONTROLS_SETTER("setPlayerName", const std::string&, setPlayerName(value))
+KV_CONTROLS_SETTER("setSoundQuality", vesk::tyr3::i32, setSoundQuality(value))
+KV_CONTROLS_SETTER("setSoundDetail", vesk::tyr3::i32, setSoundDetail(value))
+KV_CONTROLS_SETTER("setDetailTexture", vesk::tyr3::i32, setDetailTexture(value))
+KV_CONTROLS_SETTER("setShadows", bool, shadows = value)
+KV_CONTROLS_SETTER("setEnvironmentMapping", bool, environmentMapping = value)
+KV_CONTROLS_SETTER("setGraphicsQuality", vesk::tyr3::i32, graphicsQuality = value)
+KV_CONTROLS_SETTER("setMenuViewdistance", vesk::tyr3::i32, viewdistance = value)
+KV_CONTROLS_SETTER("setLightmaps", bool, lightmaps = value)
+KV_CONTROLS_SETTER("setEffectsQuality", vesk::tyr3::i32, effectsQuality = value)
+KV_CONTROLS_SETTER("setRenderWhenSpawnMenu", bool, renderWhenSpawnMenu = value)
+KV_CONTROLS_SETTER("setPerformance", vesk::tyr3::i32, performance = value)
 #undef KV_CONTROLS_SETTER
+KV_CONSOLE_METHOD(menuGameObject, "setGameDisplayMode",
+                  [](vesk::tyr3::i32 width, vesk::tyr3::i32 height, vesk::tyr3::i32 depth,
+                     vesk::tyr3::i32 refresh)
+                  {
+                      if (KVMenu* menu = programMenuHost())
+                          menu->setGameDisplayMode(width, height, depth, refresh);
+                  },
+                  {.active = &hasProgramMenuHost});
+KV_CONSOLE_PROPERTY(
+    menuGameObject, "fontRatio",
+    []
+    {
+        KVMenu* menu = programMenuHost();
+        return menu ? menu->getFontRatio() : 1.0f;
+    },
+    [](vesk::tyr3::f32 ratio)
+    {
+        if (KVMenu* menu = programMenuHost()) menu->setFontRatio(ratio);
+    },
+    {.active = &hasProgramMenuHost});
 KV_CONSOLE_METHOD(menuGameObject, "setProfile",
                   [](const std::string& name)
                   {

@@ -153,13 +153,14 @@ void KVMenu::getLocalGameSettings(bool campaign, i32& firstSide, i32& secondSide
 
 void KVMenu::useMenuDisplayMode()
 {
-    // Recorded; the video page applies display modes.
     currentDisplayMode = {800, 600, 32, 0};
+    applyVideoSettings();
 }
 
 void KVMenu::useGameDisplayMode()
 {
     currentDisplayMode = gameDisplayMode;
+    applyVideoSettings();
 }
 
 bool KVMenu::runAction(const char* page, const char* name)

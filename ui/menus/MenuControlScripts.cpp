@@ -263,20 +263,27 @@ void KVMenu::writeControlRows(std::string& out, io::ControlsPageTable table, i32
                 if (++wheelCount == 2) pairedSlot = slot;
             }
 
+        // A control map takes an alternate binding only beside a primary one: a row bound in
+        // its alternate slot alone writes that binding as its primary line.
+        bool primaryWritten = false;
         auto ordinary = [&](int slot)
         {
             if (slot == 1 && alternateKeyTexts[id].empty()) return;
+            const std::size_t before = out.size();
             writeControlLine(out, id, row.actionName, row.controlMode, binding(id, slot),
                              binding(negativeId, slot), slot == 1);
+            if (slot == 1 && !primaryWritten && out.size() > before) out.replace(out.size() - 3, 3, "\n");
         };
         // A wheel binding writes no ordinary line; the slot of a row's other bindings still
         // writes its line, so that a wheel waiting for its partner loses no binding.
         if (pairedSlot >= 0) wheelCount = 3;
         for (int slot = 0; slot < 2; ++slot)
         {
+            const std::size_t before = out.size();
             if (slot != pairedSlot)
             {
                 ordinary(slot);
+                primaryWritten = primaryWritten || out.size() != before;
                 continue;
             }
             if (upAction[slot].empty() || downAction[slot].empty()) continue;
@@ -289,6 +296,7 @@ void KVMenu::writeControlRows(std::string& out, io::ControlsPageTable table, i32
                 appendFormat(out, "ControlMap.addAxisToTriggerMapping %.*s %.*s IDFMouse IDAxis_2%s",
                              int(upAction[slot].size()), upAction[slot].data(), int(downAction[slot].size()),
                              downAction[slot].data(), end);
+            primaryWritten = primaryWritten || out.size() != before;
         }
     }
 }

@@ -2,6 +2,7 @@
 // current profile, written from the page's bindings and read back into them, the entry
 // script "Settings/Controls.con", and the sensitivities the scripts set.
 #include "ui/menuhost/KVMenu.h"
+#include "ui/menuhost/MenuSessionLink.h"
 
 #include "KVMainNewRend/SettingsPaths.h"
 #include "console/Console.h"
@@ -355,7 +356,11 @@ void KVMenu::checkControlConflicts()
     static constexpr const char* PageKeys[] = {"", "CONTROLS_COMMON", "CONTROLS_INFANTRY", "CONTROLS_LANDSEA",
                                                "CONTROLS_AIR"};
     for (i32 page = 1; page <= 4; ++page)
-        if (pagesInConflict[page]) text += u" " + lexiconText(PageKeys[page]);
+        if (pagesInConflict[page])
+        {
+            text += u' ';
+            text += lexiconText(PageKeys[page]);
+        }
     conflictText = text.empty() ? std::u16string{} : lexiconText("CONTROLS_CONFLICT_DETECTED") + text;
     pushText(conflictTextData, conflictText);
 }
@@ -365,27 +370,27 @@ void KVMenu::checkControlConflicts()
 void KVMenu::setProfile(std::string name)
 {
     io::FileManager* files = io::fileManager();
-    // Names go into console scripts: letters, digits, blank, '_' and '-' only.
-    const bool plain =
-        !name.empty() && std::all_of(name.begin(), name.end(),
-                                     [](char c)
-                                     {
-                                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                                (c >= '0' && c <= '9') || c == ' ' || c == '_' || c == '-';
-                                     });
-    if (!plain || !isSafeProfileName(name) || !files ||
-        !files->exists(resolveReadPath("Settings/Profiles/" + name)))
+    // Names go into console scripts and folder names.
+    const bool found = isPlainProfileName(name) && isSafeProfileName(name) && files &&
+                       files->exists(resolveReadPath("Settings/Profiles/" + name));
+    if (!found)
+    {
         name = "Custom";
+        makeCustomProfile();
+    }
     const std::string shown = underscoresToSpaces(name);
     name = spacesToUnderscores(shown);
     currentProfile = name;
-    if (currentProfileData && guiSystem) currentProfileData->setString(guiSystem.get(), shown.c_str());
+    setStringData(currentProfileData, shown);
     profileName = shown;
-    if (name == "Custom" || name == "Default")
-    {
-        profileName = lexiconTextNarrow(name.c_str());
-    }
-    if (profileNameData && guiSystem) profileNameData->setString(guiSystem.get(), profileName.c_str());
+    if (name == "Custom" || name == "Default") profileName = lexiconTextNarrow(name.c_str());
+    setStringData(profileNameData, profileName);
+    // Once per fallback: the switch itself sets "Custom" again.
+    if (found || profileFallback) return;
+    profileFallback = true;
+    switchProfile();
+    profileFallback = false;
+    menuSessionLink().restartProgram("");
 }
 
 std::string KVMenu::lexiconTextNarrow(const char* key)

@@ -247,12 +247,12 @@ void KVMenu::loadControlSettings(const char* group)
 
 void KVMenu::loadVideoSettings()
 {
-    // The video page reads "Settings/Video.con" once it exists.
+    ResetVideoOptions();
 }
 
 void KVMenu::buildProfileList()
 {
-    // The profile page fills its list once it exists.
+    InitProfile();
 }
 
 void KVMenu::selectMenuFonts()

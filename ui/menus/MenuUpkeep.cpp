@@ -126,9 +126,4 @@ void KVMenu::postTypedCharacters()
         }
     }
 }
-
-void KVMenu::checkPerformanceLevel()
-{
-    // The video page's performance presets come with the video page.
-}
 } // namespace kv::ui

@@ -118,5 +118,19 @@ TEST_F(SampleLevelHostedTest, ASpawnedPlayerTakesTheSoldierItsCameraAndTheKitsRi
     const vesk::tyr3::Vec3 at = soldier->getAbsoluteMatrix()->rows[3].xyz();
     EXPECT_LT(at.x, 230.0f);
     EXPECT_LT(at.z, 230.0f);
+
+    // The throttle key walks him on the server.
+    menu.loadingMode = false;
+    input.key(SDL_SCANCODE_W, true);
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        apptest::InjectedInput::advance(apptest::InjectedInput::period + 1e-6);
+        setup->pumpMessages();
+        setup->handleInput();
+        kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
+    }
+    const vesk::tyr3::Vec3 walked = soldier->getAbsoluteMatrix()->rows[3].xyz();
+    const vesk::tyr3::Vec3 step(walked.x - at.x, 0.0f, walked.z - at.z);
+    EXPECT_GT(step.length(), 1.0f) << "from " << at.x << "," << at.z << " to " << walked.x << "," << walked.z;
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/dinput/DirectInput.h"
+#include "platform/dinput/InjectedInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -123,6 +124,28 @@ TEST_F(DirectInputTest, KeyPressedAndReleasedBetweenReadsShowsInTheBufferOnly)
     EXPECT_EQ(events[1].data, 0u);
     EXPECT_LT(events[0].sequence, events[1].sequence);
     EXPECT_TRUE(drain(*keyboard).empty());
+}
+
+TEST_F(DirectInputTest, InjectedKeysByNameReachTheKeyboardAndUnknownNamesAreRefused)
+{
+    auto keyboard = make(DeviceKind::Keyboard);
+    const struct
+    {
+        const char* name;
+        std::uint32_t key;
+    } cases[] = {{"W", 17}, {"Space", 57}, {"Left Shift", 42}, {"Up", 200}};
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(injectKey(c.name, true)) << c.name;
+        KeyboardState state;
+        ASSERT_EQ(keyboard->getState(state), Result::Ok);
+        EXPECT_EQ(state.keys[c.key], 0x80) << c.name;
+        ASSERT_TRUE(injectKey(c.name, false));
+        ASSERT_EQ(keyboard->getState(state), Result::Ok);
+        EXPECT_EQ(state.keys[c.key], 0) << c.name;
+    }
+    EXPECT_FALSE(injectKey("NoSuchKey", true));
+    EXPECT_FALSE(injectKey("", true));
 }
 
 TEST_F(DirectInputTest, BufferKeepsTheOldestEventsWhenFull)

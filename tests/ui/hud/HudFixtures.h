@@ -105,6 +105,22 @@ public:
     i32 committedGroup = -1;
 };
 
+// A vehicle of the world at a position, alive, with a control part.
+inline HudVehicle& addVehicle(TestWorld& world, i32 id, f32 x, f32 z, i32 type = 0, i32 team = 0)
+{
+    HudVehicle v;
+    v.objectId = id;
+    v.place.x = x;
+    v.place.z = z;
+    v.alive = true;
+    v.type = type;
+    v.category = 0;
+    v.hasControlPart = true;
+    v.team = team;
+    world.vehicleList.push_back(v);
+    return world.vehicleList.back();
+}
+
 class TestHost : public IHudHost
 {
 public:

@@ -16,21 +16,6 @@ bool hasColour(const MinimapIcon& icon, const f32 rgb[3])
     return icon.r == rgb[0] && icon.g == rgb[1] && icon.b == rgb[2];
 }
 
-// A vehicle of the world at a position, alive, with a control part.
-HudVehicle& addVehicle(TestWorld& world, i32 id, f32 x, f32 z, i32 type = 0)
-{
-    HudVehicle v;
-    v.objectId = id;
-    v.place.x = x;
-    v.place.z = z;
-    v.alive = true;
-    v.type = type;
-    v.category = 0;
-    v.hasControlPart = true;
-    world.vehicleList.push_back(v);
-    return world.vehicleList.back();
-}
-
 TEST_F(HudFixture, PlayersGetIconsByTeamVehicleAndArmour)
 {
     world.addPlayer(2, 1, 520.0f, 500.0f);                   // team mate on foot

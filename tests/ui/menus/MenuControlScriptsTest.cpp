@@ -150,7 +150,7 @@ TEST_F(ControlScripts, InfantryRowsWriteTheirLinesAndLoadBack)
     bind(8, false, "Mouse_IDAxis_0");
     bind(9, false, "Mouse_IDAxis_0");
     bind(10, false, "IDKey_Space");
-    bind(11, true, "IDKey_LeftAlt"); // only an alternate binding
+    bind(11, true, "IDKey_LeftAlt"); // only an alternate binding: written as the primary line
     bind(13, false, "Mouse_IDButton_0");
     bind(14, false, "IDKey_R");
     bind(15, false, "Joystick_IDButton_3");
@@ -167,7 +167,7 @@ TEST_F(ControlScripts, InfantryRowsWriteTheirLinesAndLoadBack)
         "IDKey_ArrowDown 1\n"
         "ControlMap.addAxisToAxisMapping c_PIYaw IDFMouse IDAxis_0 0\n"
         "ControlMap.addKeyToTriggerMapping c_PIAction IDFKeyboard IDKey_Space c_CMNonRepetive\n"
-        "ControlMap.addKeyToTriggerMapping c_PIWalk IDFKeyboard IDKey_LeftAlt c_CMPushAndHold 1\n"
+        "ControlMap.addKeyToTriggerMapping c_PIWalk IDFKeyboard IDKey_LeftAlt c_CMPushAndHold\n"
         "ControlMap.addButtonToTriggerMapping c_PIFire IDFMouse IDButton_0 c_CMPushAndHold\n"
         "ControlMap.addKeyToTriggerMapping c_PIReload IDFKeyboard IDKey_R c_CMNonRepetive\n"
         "ControlMap.addButtonToTriggerMapping c_PIAltFire IDFGameController_0 IDButton_3 "
@@ -181,7 +181,9 @@ TEST_F(ControlScripts, InfantryRowsWriteTheirLinesAndLoadBack)
     const std::string script = write(io::InfantryControlsTable);
     EXPECT_EQ(script, golden);
 
-    const std::vector<std::string> saved = names();
+    std::vector<std::string> saved = names();
+    // The alternate-only binding comes back in the first slot.
+    std::swap(saved[2 * 11], saved[2 * 11 + 1]);
     const std::u16string shownW = menu->primaryKeyTexts[6];
     menu->clearAllControls();
     EXPECT_TRUE(menu->primaryKeyNames[6].empty());
@@ -547,6 +549,27 @@ TEST_F(ControlsPages, ASavedScriptBuildsTheControlMap)
     EXPECT_EQ(fire->primary.code, io::inputDeviceKeyFromName("IDKey_F"));
 }
 
+TEST_F(ControlsPages, AnAlternateOnlyBindingReachesTheControlMap)
+{
+    io::ControlMapManager* manager = io::controlMapManager();
+    if (!manager) GTEST_SKIP() << "no control map manager in this program";
+    bind(13, true, "IDKey_G");  // fire: alternate only
+    bind(14, false, "IDKey_H"); // a row with both slots keeps its " 1"
+    bind(14, true, "IDKey_J");
+    ASSERT_TRUE(menu->saveControlsPage(2));
+    const std::string text = script("Custom", "Infantry.con");
+    EXPECT_NE(text.find("c_PIFire IDFKeyboard IDKey_G c_CMPushAndHold\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" IDKey_J c_CMNonRepetive 1\n"), std::string::npos) << text;
+    io::ControlMap* map = manager->getByName("defaultPlayerInputControlMap");
+    ASSERT_NE(map, nullptr);
+    const io::ControlMap::TriggerMappingRecord* fire = map->findTriggerRecord(i32(io::c_PIFire));
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->primary.code, io::inputDeviceKeyFromName("IDKey_G"));
+    // The page shows it again, now in the first slot.
+    EXPECT_EQ(menu->primaryKeyNames[13], "IDKey_G");
+    EXPECT_EQ(menu->alternateKeyNames[13], "");
+}
+
 TEST_F(ControlsPages, ScriptsWithCarriageReturnsLoad)
 {
     folder->write("Settings/Profiles/Custom/Controls/Air.con",
@@ -744,6 +767,58 @@ TEST_F(ControlsPages, PlayerNameOfAProfile)
     }
     EXPECT_EQ(kv::ui::KVMenu::spacesToUnderscores("My  Profile"), "My__Profile");
     EXPECT_EQ(kv::ui::KVMenu::underscoresToSpaces("My_Profile_"), "My Profile ");
+}
+} // namespace
+} // namespace menutest
+
+namespace menutest
+{
+namespace
+{
+TEST_F(ControlScripts, CaptureBindsThePressedInput)
+{
+    vesk::tyr3::io::GameInputSnapshot input{};
+    EXPECT_FALSE(menu->isCapturingKey());
+    EXPECT_FALSE(menu->handleControlsCapture(input));
+
+    struct Case
+    {
+        const char* input;
+        bool alternate;
+        bool escape;
+        const char* bound; // the slot afterwards
+    };
+    const Case cases[] = {
+        {"IDKey_W", false, false, "IDKey_W"},
+        {"Mouse_IDButton_1", true, false, "Mouse_IDButton_1"},
+        {"MWheelUp", false, false, "MWheelUp"},
+        {"Joystick_IDButton_3", false, false, "Joystick_IDButton_3"},
+        {"", false, true, "Joystick_IDButton_3"},
+    };
+    menu->activeKey = 13;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        menu->waitForKey = true;
+        menu->alternate = c.alternate;
+        ASSERT_TRUE(menu->isCapturingKey());
+        // Nothing pressed: the wait goes on and the menus see nothing.
+        menu->takeCapturedInput("", false);
+        EXPECT_TRUE(menu->waitForKey);
+        menu->takeCapturedInput(c.input, c.escape);
+        EXPECT_FALSE(menu->waitForKey);
+        EXPECT_EQ(c.alternate ? menu->alternateKeyNames[13] : menu->primaryKeyNames[13], c.bound);
+    }
+    EXPECT_EQ(menu->alternateKeyNames[13], "Mouse_IDButton_1");
+    EXPECT_EQ(menu->primaryKeyTexts[13], kv::ui::KVMenu::getInputDisplayText("Joystick_IDButton_3"));
+
+    // A captured key another control of the page holds is marked at once.
+    menu->activeKey = 14;
+    menu->alternate = true;
+    menu->waitForKey = true;
+    menu->takeCapturedInput("Joystick_IDButton_3", false);
+    EXPECT_TRUE(menu->primaryConflicts[13]);
+    EXPECT_TRUE(menu->alternateConflicts[14]);
 }
 } // namespace
 } // namespace menutest

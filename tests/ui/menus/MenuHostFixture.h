@@ -5,6 +5,9 @@
 #include "AppTestSupport.h"
 
 #include "ui/menuhost/KVMenu.h"
+#include "ui/menuhost/MenuSessionLink.h"
+
+#include "console/IConsole.h"
 
 #include "gui/backend/Tyr3System.h"
 #include "gui/core/NameTree.h"
@@ -19,11 +22,45 @@ namespace menutest
 {
 namespace quil = vesk::quil;
 
+// Counts the program restarts the menu host asks for, in place of restarting.
+class RestartRecorder : public kv::ui::MenuSessionLink
+{
+public:
+    bool reconnect(const std::string&) override { return false; }
+    bool setConnectionClass(vesk::tyr3::i32) override { return false; }
+    bool disconnectClient() override { return false; }
+    bool clearQuietDisconnect() override { return false; }
+    void restartProgram(const std::string&) override { ++restarts; }
+    int restarts = 0;
+};
+
+// As in the program while it lives: "run" inside a script is relative to that script.
+class RelativeScriptPaths
+{
+public:
+    RelativeScriptPaths()
+    {
+        if (!vesk::tyr3::io::mainConsole) return;
+        kept = vesk::tyr3::io::mainConsole->getUseRelativePaths();
+        vesk::tyr3::io::mainConsole->setUseRelativePaths(true);
+    }
+    ~RelativeScriptPaths()
+    {
+        if (vesk::tyr3::io::mainConsole) vesk::tyr3::io::mainConsole->setUseRelativePaths(kept);
+    }
+    RelativeScriptPaths(const RelativeScriptPaths&) = delete;
+    RelativeScriptPaths& operator=(const RelativeScriptPaths&) = delete;
+
+private:
+    bool kept = false;
+};
+
 class MenuHostFixture : public testing::Test
 {
 protected:
     void SetUp() override
     {
+        kv::ui::setMenuSessionLink(&restarts);
         folder = std::make_unique<apptest::ProgramFolder>();
         setup = std::make_unique<kv::Setup>();
         menu = std::make_unique<kv::ui::KVMenu>();
@@ -36,6 +73,7 @@ protected:
         menu.reset();
         setup.reset();
         folder.reset();
+        kv::ui::setMenuSessionLink(nullptr);
     }
 
     quil::System* gui() const { return menu->getGuiSystem(); }
@@ -58,5 +96,6 @@ protected:
     std::unique_ptr<apptest::ProgramFolder> folder;
     std::unique_ptr<kv::Setup> setup;
     std::unique_ptr<kv::ui::KVMenu> menu;
+    RestartRecorder restarts;
 };
 } // namespace menutest

@@ -1,0 +1,318 @@
+#!/usr/bin/env python3
+"""Writes the options panel of data/Menu/source/Korvath.guitext: the profile page (the profile
+list, the profile and player name fields, New, Use and Delete) and the four controls pages
+(Common, Infantry, Land/Sea, Air: one row per control with its primary and alternate input;
+a click on either waits for the next input), with Save and Default. The rows come from
+input/ControlsPageTables.h. The panel replaces the chain under the options screen's cull node
+("Main/ShowOptions"); the lexicon rows the panel names are kept in
+data/Menu/source/Lexicon.txt. Run from the source root, then scripts/make-menu-data.py and
+scripts/compile-gui-files.sh. Running it twice writes the same bytes."""
+import os
+import re
+import sys
+
+SOURCE = os.path.join("data", "Menu", "source", "Korvath.guitext")
+TABLES = os.path.join("input", "ControlsPageTables.h")
+LEXICON = os.path.join("data", "Menu", "source", "Lexicon.txt")
+
+# Page number, folder of its data, tab key, tables of its rows, control ids it shows.
+PAGES = [
+    (1, "Common", "CONTROLS_COMMON", ["GameControlsTable", "CommonControlsTable"]),
+    (2, "Infantry", "CONTROLS_INFANTRY", ["InfantryControlsTable"]),
+    (3, "LandSea", "CONTROLS_LANDSEA", ["LandSeaControlsTable"]),
+    (4, "Air", "CONTROLS_AIR", ["AirControlsTable"]),
+]
+PAGE_IDS = {
+    1: [0, 1, 2, 3, 4, 5, 42, 56, 57, 58, 60, 61, 64, 65, 66, 68, 69, 70, 71, 72, 73, 74, 75, 76],
+    2: [6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 59],
+    3: [26, 27, 28, 29, 30, 31, 34, 35, 36, 37, 38, 39, 40, 62, 16, 17],
+    4: [43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 63, 67],
+}
+FOLDERS = {1: "Common", 2: "Infantry", 3: "LandSea", 4: "Air"}
+
+# The panel's own texts: key, English, German.
+TEXTS = [
+    ("OPTIONS_PROFILE", "Profile", "Profil"),
+    ("CONTROLS_COMMON", "Common", "Allgemein"),
+    ("CONTROLS_INFANTRY", "Infantry", "Infanterie"),
+    ("CONTROLS_LANDSEA", "Land/Sea", "Land/See"),
+    ("CONTROLS_AIR", "Air", "Luft"),
+    ("CONTROLS_PRIMARY", "Primary", "Erste Taste"),
+    ("CONTROLS_ALTERNATE", "Alternate", "Zweite Taste"),
+    ("CONTROLS_SAVE", "Save", "Speichern"),
+    ("CONTROLS_DEFAULT", "Default", "Standard"),
+    ("CONTROLS_PRESS_INPUT", "Press a key or button (Escape: keep)",
+     "Taste oder Knopf drücken (Escape: behalten)"),
+    ("CONTROLS_CONFLICT_DETECTED", "Inputs used twice:", "Doppelt belegt:"),
+    ("PROFILE_NAME", "Profile name", "Profilname"),
+    ("PROFILE_PLAYER_NAME", "Player name", "Spielername"),
+    ("PROFILE_NEW", "New", "Neu"),
+    ("PROFILE_USE", "Use", "Verwenden"),
+    ("PROFILE_DELETE", "Delete", "Löschen"),
+    ("ERROR_PROFILE_NAME", "Use letters, digits, blanks, _ and - only.",
+     "Nur Buchstaben, Ziffern, Leerzeichen, _ und - verwenden."),
+    ("ERROR_DELETE_CUSTOM_PROFILE", "The profile Custom cannot be deleted.",
+     "Das Profil Eigenes kann nicht gelöscht werden."),
+    ("Custom", "Custom", "Eigenes"),
+    ("Default", "Default", "Standard"),
+    ("MWheelUp", "Wheel up", "Rad hoch"),
+    ("MWheelDown", "Wheel down", "Rad runter"),
+]
+# Words of the action names that read better spelled out.
+WORDS = {"Alt": "Alt.", "PI": "", "GI": "", "Menu": "Menu", "Lie": "Prone"}
+
+
+def read_tables():
+    text = open(TABLES, encoding="utf-8").read()
+    tables = {}
+    for name, body in re.findall(r"std::array<ControlsPageAction, \d+> (\w+)\{\{(.*?)\}\};", text, re.S):
+        rows = []
+        for action, mode, ident in re.findall(r'\{"(\w+)", (\w+|\{\}), (\d+)\}', body):
+            rows.append((action, mode == "{}", int(ident)))
+        tables[name] = rows
+    return tables
+
+
+def label(action):
+    words = re.findall(r"[A-Z][a-z]*|\d+", action[4:])
+    return " ".join(words)
+
+
+def page_rows(tables, page, table_names):
+    """(control id, lexicon key, English label) in table order, each id once."""
+    rows, seen = [], set()
+    for name in table_names:
+        for action, axis, ident in tables[name]:
+            parts = [(ident, "")] + ([(ident + 1, "_NEG")] if axis else [])
+            for control, suffix in parts:
+                if control in seen or control not in PAGE_IDS[page]:
+                    continue
+                seen.add(control)
+                key = "CONTROL_" + action[4:].upper() + suffix
+                english = label(action) + (" -" if suffix else (" +" if axis else ""))
+                rows.append((control, key, english))
+    return rows
+
+
+def data_folder(control):
+    for page in (1, 2, 3, 4):
+        if control in PAGE_IDS[page]:
+            return "Options/Controls/" + FOLDERS[page] + "/"
+    return ""
+
+
+class Writer:
+    def __init__(self):
+        # Defined earlier in the file, by the main menu.
+        self.defined = {"Main/ShowButtons", "Main/ShowHost", "Main/ShowJoin", "Main/ShowOptions"}
+
+    def data(self, path, cls="vesk::quil::FloatData"):
+        """A named data object: defined at its first use, referenced after it."""
+        if path in self.defined:
+            return '@"%s"\n' % path
+        self.defined.add(path)
+        # The profile page is the one shown first.
+        value = "Value = 1\n" if path == "OptionsPages/Profile" else ""
+        return '%s "%s" {\n%s}\n' % (cls, path, value)
+
+    @staticmethod
+    def function(path):
+        return 'vesk::quil::CallFunctionAction {\nFunction = @"%s" vesk::quil::Function\n}\n' % path
+
+    def set_value(self, path, value):
+        body = "Value = %g\n" % value if value else ""
+        return ("vesk::quil::SetVariableAction {\nVariable = " + self.data(path) +
+                "Data = vesk::quil::FloatData {\n" + body + "}\n}\n")
+
+
+def transform(x, y, w, h, node):
+    return ("vesk::quil::TransformNode {\nX = %d\nY = %d\nWidth = %d\nHeight = %d\nTransformed node = " %
+            (x, y, w, h)) + node
+
+
+def chain(pieces):
+    """Each piece is an object left open; the next piece becomes its "Next node"."""
+    out = ""
+    for piece in reversed(pieces):
+        out = piece + ("Next node = " + out if out else "") + "}\n"
+    return out
+
+
+def coloured(colour, text_node):
+    r, g, b = colour
+    return ("vesk::quil::EffectNode {\nEffect = vesk::quil::ColorEffect {\nRed = %g\nGreen = %g\nBlue = %g\n"
+            "Alpha = 1\n}\nNext node = " % (r, g, b)) + text_node + "}\n"
+
+
+def text_node(string, font, centre):
+    style = "KvCenterStyle" if centre else "KvStyle"
+    return ("vesk::quil::KvTextNode {\nString = " + string + "Style = vesk::quil::%s {\n\"Font handle\" = \"%s\"\n}\n"
+            "Type = vesk::quil::FloatData {\nValue = 0\n}\n}\n" % (style, font))
+
+
+def lexicon_string(key):
+    return ('vesk::quil::KvLocaleStringData {\nLocale = @"Locale/Locale"\nValid = @"Locale/Valid"\n'
+            'String Id = vesk::quil::StringData {\nString = "%s"\n}\n}\n' % key)
+
+
+def text_piece(x, y, w, h, string, font="KvMenu14.dif", colour=(0.85, 0.88, 0.8), centre=True):
+    """A transform left open around a coloured text."""
+    return transform(x, y, w, h, coloured(colour, text_node(string, font, centre)))
+
+
+def button_piece(writer, x, y, w, h, actions, caption, font="KvMenu14.dif"):
+    node = ("vesk::quil::KvButtonNode {\nPicture = \"button.tga\"\nMouse over picture = \"button_over.tga\"\n"
+            "Width = %d\nHeight = %d\nAction = vesk::quil::ActionListAction {\nAction list = [\n" % (w, h) +
+            "".join(actions) + "]\n}\nNext node = " +
+            transform(0, max(0, (h - 16) // 2), w, 16, coloured((0.95, 0.93, 0.82), text_node(caption, font, True))) +
+            "}\n}\n")
+    return transform(x, y, w, h, node)
+
+
+def cull_piece(writer, path, inner):
+    return "vesk::quil::CullNode {\nData = " + writer.data(path) + "Next node = " + inner + "}\n"
+
+
+def picture_piece(x, y, w, h, picture):
+    return transform(x, y, w, h, 'vesk::quil::PictureNode {\nPicture = "%s"\n}\n' % picture)
+
+
+TABS = ["OptionsPages/Profile", "OptionsPages/Common", "OptionsPages/Infantry", "OptionsPages/LandSea",
+        "OptionsPages/Air"]
+
+
+def tab_actions(writer, shown):
+    actions = [writer.set_value(path, 1 if path == shown else 0) for path in TABS]
+    actions.append(writer.set_value("Options/Controls/WaitForKey", 0))
+    if shown == TABS[0]:
+        actions.append(writer.function("Profile/InitProfile"))
+    else:
+        # Past the profile page the option pages report their saves.
+        actions.append(writer.set_value("Profile/ShowMainProfile", 0))
+    return actions
+
+
+def profile_page(writer):
+    pieces = [
+        transform(60, 160, 400, 300, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
+                  writer.data("Profile/ProfileList", "vesk::quil::KvListBoxData") +
+                  'Font = "KvMenu14.dif"\nSelect action = vesk::quil::ActionListAction {\nAction list = [\n' +
+                  writer.function("Profile/SelectProfile") + "]\n}\nRow height = 22\nBorder or not = false\n"
+                  "Select color red = 0.38\nSelect color green = 0.46\nSelect color blue = 0.26\n"
+                  "Select color alpha = 1\n}\n"),
+        text_piece(490, 160, 250, 20, lexicon_string("PROFILE_NAME"), centre=False),
+        transform(490, 184, 250, 22, "vesk::quil::KvEditNode {\nFont = \"KvMenu14.dif\"\nString = " +
+                  writer.data("Profile/ProfileName", "vesk::quil::StringData") +
+                  "\"Max characters(-1 = no limit)\" = 24\nEditbox data = " +
+                  writer.data("ConfirmEdit/ConfirmEditProfileName", "vesk::quil::KvEditData") + "}\n"),
+        text_piece(490, 220, 250, 20, lexicon_string("PROFILE_PLAYER_NAME"), centre=False),
+        transform(490, 244, 250, 22, "vesk::quil::KvEditNode {\nFont = \"KvMenu14.dif\"\nString = " +
+                  writer.data("Options/General/PlayerName", "vesk::quil::StringData") +
+                  "\"Max characters(-1 = no limit)\" = 24\nEditbox data = " +
+                  writer.data("ConfirmEdit/ConfirmEditPlayerName", "vesk::quil::KvEditData") + "}\n"),
+        button_piece(writer, 490, 290, 120, 32, [writer.function("Profile/NewProfile")], lexicon_string("PROFILE_NEW")),
+        button_piece(writer, 620, 290, 120, 32, [writer.set_value("Profile/ShowProfileError", 0),
+                                                 writer.function("Profile/UseProfile")],
+                     lexicon_string("PROFILE_USE")),
+        button_piece(writer, 490, 330, 120, 32, [writer.function("Profile/DeleteProfile")],
+                     lexicon_string("PROFILE_DELETE")),
+        transform(490, 380, 250, 60, cull_piece(writer, "Profile/ShowProfileError", coloured(
+            (0.95, 0.45, 0.3), text_node(lexicon_string("ERROR_PROFILE_NAME"), "KvMenu11.dif", False)))),
+    ]
+    return cull_piece(writer, TABS[0], chain(pieces))
+
+
+def controls_page(writer, tables, page, folder, table_names):
+    rows = page_rows(tables, page, table_names)
+    pieces = [
+        text_piece(330, 150, 170, 16, lexicon_string("CONTROLS_PRIMARY"), "KvMenu11.dif"),
+        text_piece(520, 150, 170, 16, lexicon_string("CONTROLS_ALTERNATE"), "KvMenu11.dif"),
+    ]
+    for i, (control, key, _) in enumerate(rows):
+        y = 168 + i * 13
+        pieces.append(text_piece(80, y, 240, 13, lexicon_string(key), "KvMenu11.dif", centre=False))
+        for slot, (x, family, name) in enumerate([(330, "Primary", "Key"), (520, "Alternate", "AltKey")]):
+            actions = [writer.set_value("Options/Controls/Key/ActiveKey", control),
+                       writer.set_value("Options/Controls/Alternate", slot),
+                       writer.set_value("Options/Controls/WaitForKey", 1)]
+            shown = writer.data("%s%s/%s%d" % (data_folder(control), family, name, control + 1),
+                                "vesk::quil::WstringData")
+            pieces.append(button_piece(writer, x, y, 170, 13, actions, shown, "KvMenu11.dif"))
+    pieces += [
+        text_piece(60, 486, 680, 16, writer.data("Options/Controls/Conflict/ConflictText", "vesk::quil::WstringData"),
+                   "KvMenu11.dif", (0.95, 0.45, 0.3)),
+        transform(60, 470, 680, 16, cull_piece(writer, "Options/Controls/WaitForKey", coloured(
+            (0.95, 0.72, 0.25), text_node(lexicon_string("CONTROLS_PRESS_INPUT"), "KvMenu11.dif", True)))),
+        button_piece(writer, 200, 506, 180, 28, [writer.function("Options/Controls/SaveAllControls")],
+                     lexicon_string("CONTROLS_SAVE")),
+        button_piece(writer, 420, 506, 180, 28, [writer.function("Options/Controls/DefaultAllControls")],
+                     lexicon_string("CONTROLS_DEFAULT")),
+    ]
+    return cull_piece(writer, "OptionsPages/" + folder, chain(pieces)), rows
+
+
+def options_panel(tables):
+    writer = Writer()
+    pieces = [
+        picture_piece(0, 60, 800, 490, "menu_panel.tga"),
+        picture_piece(0, 60, 800, 2, "menu_rule.tga"),
+        picture_piece(0, 548, 800, 2, "menu_rule.tga"),
+        text_piece(0, 68, 800, 30, lexicon_string("MENU_OPTIONS"), "KvMenu18.dif", (0.95, 0.72, 0.25)),
+    ]
+    for i, (path, key) in enumerate(zip(TABS, ["OPTIONS_PROFILE"] + [p[2] for p in PAGES])):
+        pieces.append(button_piece(writer, 45 + i * 145, 104, 130, 32, tab_actions(writer, path),
+                                   lexicon_string(key)))
+    pieces.append(transform(0, 0, 800, 600, profile_page(writer)))
+    all_rows = []
+    for page, folder, _, table_names in PAGES:
+        node, rows = controls_page(writer, tables, page, folder, table_names)
+        pieces.append(transform(0, 0, 800, 600, node))
+        all_rows += rows
+    back = [writer.set_value("Options/Controls/WaitForKey", 0), writer.set_value("Main/ShowButtons", 1),
+            writer.set_value("Main/ShowHost", 0), writer.set_value("Main/ShowJoin", 0),
+            writer.set_value("Main/ShowOptions", 0)]
+    pieces.append(button_piece(writer, 280, 556, 240, 36, back, lexicon_string("MENU_BACK")))
+    return chain(pieces), all_rows
+
+
+def splice(source, panel):
+    """The source with the chain under the options cull node replaced by the panel."""
+    lines = source.splitlines(keepends=True)
+    marker = next(i for i, l in enumerate(lines) if 'FloatData "Main/ShowOptions"' in l and "Data =" in l)
+    # The cull node's data object closes on the next line; its chain follows.
+    start = marker + 2
+    if not lines[start].strip().startswith("Next node ="):
+        sys.exit("unexpected options screen layout at line %d" % (start + 1))
+    depth = (len(lines[start]) - len(lines[start].lstrip())) // 4
+    end = start
+    level = 0
+    while True:
+        level += lines[end].count("{") + lines[end].count("[") - lines[end].count("}") - lines[end].count("]")
+        if level == 0:
+            break
+        end += 1
+    # The panel nests a hundred levels deep: its lines are not indented, to keep the file small.
+    return "".join(lines[:start]) + "    " * depth + "Next node = " + panel + "".join(lines[end + 1:])
+
+
+def update_lexicon(rows):
+    lines = open(LEXICON, encoding="utf-8").read().splitlines()
+    keys = {line.split("\t")[0] for line in lines if line and not line.startswith("#")}
+    wanted = list(TEXTS) + [(key, english, english) for _, key, english in rows]
+    for key, english, german in wanted:
+        if key not in keys:
+            lines.append("%s\t%s\t%s" % (key, english, german))
+            keys.add(key)
+    open(LEXICON, "w", encoding="utf-8").write("\n".join(lines) + "\n")
+
+
+def main():
+    tables = read_tables()
+    panel, rows = options_panel(tables)
+    source = open(SOURCE, encoding="utf-8").read()
+    open(SOURCE, "w", encoding="utf-8").write(splice(source, panel))
+    update_lexicon(rows)
+
+
+if __name__ == "__main__":
+    main()
