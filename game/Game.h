@@ -275,6 +275,8 @@ public:
     virtual bool setSpawnTemplateName(i32 playerId, const std::string& templateName);
     virtual void setKit(i32 team, i32 kit, const std::string& templateName);
     virtual void giveDamage(IObject* object, f32 amount, i32 attackerId);
+    // An object spawner played its spawn effect; the game server tells its clients.
+    virtual void spawnerEvent(i32 spawnerId) { (void)spawnerId; }
 
     // Runs the level's scripts in their order (the folder ends in a separator); false when
     // the folder is refused or has no "Init.con".

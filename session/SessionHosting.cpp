@@ -17,6 +17,21 @@ namespace
 using kv::game::IGame;
 using namespace vesk::tyr3;
 
+// The rule values of the server start: friendly fire, kick-back, tickets and name tags.
+void applyRuleSettings(GameServer& server, const kv::GameServerStart& start)
+{
+    server.setSoldierFFRatio(start.soldierFriendlyFire);
+    server.setVehicleFFRatio(start.vehicleFriendlyFire);
+    server.setSoldierFFRatioOnSplash(start.soldierFriendlyFireOnSplash);
+    server.setVehicleFFRatioOnSplash(start.vehicleFriendlyFireOnSplash);
+    server.setKickBackRatio(start.kickBack);
+    server.setKickBackOnSplash(start.kickBackOnSplash);
+    server.setTicketRatio(start.ticketRatio);
+    server.setMaxNameTagDistance(start.nameTagDistance, start.nameTagDistanceScope);
+    server.applyGameSettings(std::max(start.gameTimeSeconds, 0), start.scoreLimit, 2,
+                             server.getMaxNrOfPlayers());
+}
+
 class SessionHosting final : public kv::NetworkSession
 {
 public:
@@ -48,11 +63,18 @@ public:
         if (start.maxAllowedConnectionType >= 0 && start.maxAllowedConnectionType < net::CTNumTypes)
             server->setMaxAllowedConnectionType(ConnectionType(start.maxAllowedConnectionType));
         server->setAutoBalanceTeam(start.autoBalanceTeams);
+        server->setAllowNoseCam(start.allowNoseCam);
+        server->setExternalViews(start.externalViews);
+        if (auto* rules = dynamic_cast<GameServer*>(game)) applyRuleSettings(*rules, start);
         return kv::HostResult::Started;
     }
 
-    // The game server has no level change of its own yet.
-    bool endRoundForLevelChange() override { return false; }
+    bool endRoundForLevelChange() override
+    {
+        auto* server = dynamic_cast<GameServer*>(kv::game::currentGameObject());
+        if (server) server->requestLevelChange();
+        return server != nullptr;
+    }
     bool getBanList(std::vector<std::string>& addresses) override
     {
         IGameServer* server = gameServerOf(kv::game::currentGameObject());

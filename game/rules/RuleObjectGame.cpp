@@ -56,6 +56,13 @@ bool RuleObjectGame::removeObject(world::IObject* o)
 
 void RuleObjectGame::announceSpawnEffect(u32 spawnerId)
 {
+    // The game server tells its clients and plays it for its own player.
+    if (isServer())
+        if (auto* game = dynamic_cast<Game*>(currentGameObject()))
+        {
+            game->spawnerEvent(i32(spawnerId));
+            return;
+        }
     // Without a server that tells its clients, only a machine with a local player sees it.
     if (!getLocalPlayer()) return;
     world::IObjectManager* m = world::objectManager();

@@ -140,6 +140,12 @@ bool takeScoreEvent(const KillMessage& m, IClientMessageSink& client)
 
 bool takeStatistics(const StatisticsMessage& m, IClientMessageSink& client)
 {
+    // Ten entries at most: a later index names none.
+    if (m.lastIndex >= StatisticsMessage::EntryCount)
+    {
+        KV_LOG_AT(LogWarning) << "Statistics message refused: last index " << u32(m.lastIndex);
+        return false;
+    }
     std::map<u32, u16>* statistic =
         client.hasPlayer(m.playerId) ? client.statisticOf(m.playerId, m.getTypeId()) : nullptr;
     if (!statistic) return false;

@@ -185,14 +185,15 @@ bool ClientReadyMessage::write(BitStream& stream)
 
 bool SpawnerEffectMessage::read(BitStream& stream)
 {
-    spawnerId = stream.readUInt(32);
+    spawnerId = stream.readUInt(8);
     return finish(stream);
 }
 
 bool SpawnerEffectMessage::write(BitStream& stream)
 {
     writeTypeId(stream);
-    stream.writeUInt(spawnerId, 32);
+    // Held in 32 bits, sent in 8.
+    stream.writeUInt(spawnerId & 0xFFu, 8);
     return finish(stream);
 }
 } // namespace vesk::tyr3::net

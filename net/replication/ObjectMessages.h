@@ -151,8 +151,7 @@ public:
     bool write(BitStream& stream) override;
 };
 
-// A spawner played its spawn effect. The id travels in 32 bits so that every spawner id
-// arrives whole.
+// A spawner played its spawn effect. The id is held in 32 bits and travels in its low 8.
 class SpawnerEffectMessage final : public NetMessage
 {
 public:

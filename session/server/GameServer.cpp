@@ -200,7 +200,7 @@ void GameServer::setTimeBeforeRestartMap(f32 seconds)
 void GameServer::setPlayerScale(f32 factor)
 {
     playerScale = factor;
-    setMaxNrOfPlayers(i32(f32(maxNrOfPlayers) * factor));
+    Game::setMaxNrOfPlayers(i32(f32(maxNrOfPlayers) * factor));
 }
 
 void GameServer::setBandwidthChokeLimit(i32 bytesPerSecond)
@@ -234,7 +234,9 @@ void GameServer::objectCreatedOnConnection(u32 connectionId, u16 netId)
 void GameServer::resyncConfirmed(u32 connectionId)
 {
     if (connectionId > 0xFF) return;
-    if (ServerClient* client = findClient(u8(connectionId))) client->resyncConfirmed = true;
+    // The client took the ids of a restarted level: its ghosts flow again.
+    if (ServerClient* client = findClient(u8(connectionId)))
+        client->resyncConfirmed = client->ghostingEnabled = true;
 }
 
 void GameServer::releaseClientEndpoints()

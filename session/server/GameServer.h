@@ -42,6 +42,11 @@ namespace kv::game
 class KVPlayer;
 }
 
+namespace vesk::tyr3::rend
+{
+class DebugLineDrawer;
+}
+
 namespace vesk::tyr3::world
 {
 class IArmor;
@@ -205,9 +210,10 @@ public:
         teamRatio[1] = blue;
     }
     void setPlayerScale(f32 factor) override;
+    // The first round waits this long too.
     void setDelayBeforeStartingGame(f32 seconds) override
     {
-        delayBeforeStartingGame = roundDelayBeforeStartingGame = seconds;
+        delayBeforeStartingGame = roundDelayBeforeStartingGame = startCountdown = seconds;
     }
     f32 getDelayBeforeStartingGame() override { return delayBeforeStartingGame; }
     void setRoundDelayBeforeStartingGame(f32 seconds) override { roundDelayBeforeStartingGame = seconds; }
@@ -506,8 +512,8 @@ public:
     // Every object within the radius with armour, and the occupants of vehicles in it, takes
     // the blast; only while hosting.
     void handleExplosion(const Vec3& centre, f32 radius, i32 material, f32 damage, i32 attackerId,
-                         vesk::tyr3::world::IArmor* excluded, i32 attackerTeam, i32 weaponTemplateId, f32 force,
-                         IObject* ignored, f32 verticalScale, bool noStatistics) override;
+                         vesk::tyr3::world::IArmor* excluded, i32 attackerTeam, i32 weaponTemplateId,
+                         f32 force, IObject* ignored, f32 verticalScale, bool noStatistics) override;
     // The blast's push on the object and its damage queued; true when it landed on something
     // a player of another team than the attacker's controls.
     bool applyExplosionToObject(IObject* object, const Blast& blast);
@@ -515,15 +521,17 @@ public:
     f32 getExplosionExposure(const Vec3& centre, f32 radius, IObject* soldier, IObject* ignored);
     // The same for a pose (0 standing, 1 crouching, 2 lying) at a position; the segment test
     // answers whether the view from the centre to a point is blocked.
-    static f32 exposureOfPose(i32 pose, const Vec3& position, const std::function<bool(const Vec3&)>& blocked);
+    static f32 exposureOfPose(i32 pose, const Vec3& position,
+                              const std::function<bool(const Vec3&)>& blocked);
     // The set the blasts fill now, and the queued hits of a set.
     i32 getQueuedHitSet() const { return queuedHitSet; }
     const std::vector<QueuedHit>& getQueuedHits(i32 set) const { return queuedHits[set & 1]; }
     // Switches the set being filled and applies the hits of the other one as splash hits.
     void processQueuedHits();
     // A projectile struck an object (null: the ground).
-    void handleProjectileImpact(IObject* projectile, IObject* struck, const Vec3& velocity, const Vec3& normal,
-                                const Vec3& contactOffset, i32 firstMaterial, i32 secondMaterial);
+    void handleProjectileImpact(IObject* projectile, IObject* struck, const Vec3& velocity,
+                                const Vec3& normal, const Vec3& contactOffset, i32 firstMaterial,
+                                i32 secondMaterial);
     // An object ran into another (null: the ground).
     void handleCollisionDamage(IObject* other, IObject* object, const Vec3& velocity, const Vec3& normal,
                                const Vec3& contactOffset, i32 firstMaterial, i32 secondMaterial);
@@ -550,8 +558,6 @@ public:
     void trimInputQueues();
     // One queued input of each player whose level is loaded, to what he drives.
     void applyPlayerInputs(f32 dt);
-    // The round flow's step of a simulated frame.
-    void updateRoundFlow(f32 dt);
     // The local player's camera views the object of the id from his vehicle; an id that
     // names no object ends the view.
     void attachLocalView(i32 objectId);
@@ -613,12 +619,141 @@ public:
     i32 getMissionNr() override { return missionNr; }
     void setMissionNr(i32 mission) { missionNr = mission; }
 
+    // ---- round flow, round rules and rule settings (GameServerRound.cpp,
+    // GameServerRoundRules.cpp, GameServerSettings.cpp)
+    // Game state 5: the round is over and the program relaunches.
+    static constexpr i32 RelaunchGameState = 5;
+    // One frame of the rounds in game mode 2: waiting for players, then the state's handler.
+    void updateRoundFlow(f32 dt);
+    // States 2 and 5: the round-end work once, the count-down, then a restart or the relaunch.
+    void updateRoundEnd(f32 dt);
+    void endRound();
+    // Every player's three round tables to the ready clients (types 48, 49, 50).
+    void sendRoundStatistics();
+    // First, second and third place to the best three of the ranked list.
+    void awardPlacements();
+    // Everyone despawned and back in the free camera; parentless objects made during the
+    // game are removed.
+    void resetPlayersForRound();
+    // A fresh round of the same level (game mode 2 only).
+    void restartMap();
+    // The clients' half of a restart: clock, state 3, settings and the reloaded timers.
+    void sendRoundRestart();
+    // The next round end relaunches with another level.
+    void requestLevelChange();
+    // "Id:<id> - <name>" with " is remote ip: <address>" or " is local." (and " is an AI bot.").
+    std::string listPlayers() override;
+    // State 3: the start count-down; state 1: the running round.
+    void updatePreRound(f32 dt);
+    void updateRound(f32 dt);
+    // Resettable objects and each team's starting tickets.
+    void resetRoundTickets();
+    // A hit to apply on the next frame of the running round (explosions queue theirs).
+    void queueHit(u32 objectId, f32 damage, i32 attackerId, i32 attackerTeam, i32 weaponTemplateId,
+                  const Vec3& position);
+    // The team's tickets over its full starting tickets; 0 when those are 0.
+    f32 ticketShare(i32 team);
+    // A team's tickets at the round start: maximum players / 16 x its starting tickets x the
+    // ticket ratio.
+    f32 fullTickets(i32 team) const;
+    // The player manager's players that are game players, in its order.
+    static std::vector<kv::game::KVPlayer*> knownPlayers();
+    // Rounds still to play, the running one included (-1: see the round end).
+    i32 getRoundsLeft() const { return numberOfRounds[0]; }
+    f32 getRestartCountdown() const { return restartCountdown; }
+    f32 getStartCountdown() const { return startCountdown; }
+    bool isGameStarted() const { return gameStarted; }
+    bool isLevelChangePending() const { return levelChangePending; }
+    void setAutomaticBots(bool on) { automaticBots = on; }
+    void setAutomaticRespawn(bool on) { automaticRespawn = on; }
+    void setMinNrOfPlayers(i32 count) { minNrOfPlayers = count; }
+    // Out-of-area rules: seconds allowed, damage per second and the forbidden ground value.
+    void setOutOfAreaRules(u8 seconds, f32 damagePerSecond, u8 forbiddenGround)
+    {
+        timeAllowedOutside = seconds;
+        damageForBeingOutSideWorld = damagePerSecond;
+        forbiddenGroundValue = forbiddenGround;
+    }
+    void setVictoryThresholds(f32 minor, f32 major)
+    {
+        victoryThresholds[0] = minor;
+        victoryThresholds[1] = major;
+    }
+    // Single-player campaign (missions 1 to 16).
+    void setCampaign(i32 mission, i32 score)
+    {
+        missionNumber = mission;
+        campaignScore = campaignScoreAtMissionStart = score;
+    }
+    i32 getCampaignScore() const { return campaignScore; }
+    i32 getCampaignScoreBeforeRound() const { return campaignScoreBeforeRound; }
+    bool isCampaignFailed() const { return campaignFailed; }
+    f32 getCampaignProgress() const { return campaignProgress; }
+
+    // ---- rule settings
+    // trunc(n x player scale), at most 32; the transport takes the result as its limit.
+    void setMaxNrOfPlayers(i32 count) override;
+    // Stores the limits and the maximum players (unscaled), then tells the ready clients.
+    void applyGameSettings(i32 timeLimitSeconds, i32 scoreLimitValue, i32 thirdValue, i32 maxPlayers);
+    // On every connection (only the ready ones when onlyReady), in ascending player id.
+    void broadcastMessage(const vesk::tyr3::net::NetMessage& message, bool onlyReady);
+    // Team 1 or 2; other teams are ignored. A loss of 0 loses no ticket.
+    void setTicketLostPerMin(i32 team, f32 perMinute);
+    f32 getTicketLostPerMin(i32 team) const;
+    // The scaled loss (tickets a minute for the whole server) and seconds per ticket.
+    f32 getScaledTicketLoss(i32 team) const;
+    f32 getSecondsPerTicket(i32 team) const;
+    // The loss of a team that has neither spawn places nor living players.
+    void setTeamlessTicketLoss(f32 perMinute);
+    f32 getTeamlessTicketLoss() const { return teamlessLoss[0]; }
+    void setNumberOfTickets(i32 team, i32 tickets);
+    void setCurrentNumberOfTickets(i32 team, i32 tickets);
+    void setNumberOfTicketPerPlayer(i32 team, u32 perPlayer);
+    void setTicketRatio(f32 ratio) { ticketRatio = ratio; }
+    // Clamped into [0, 1].
+    void setSoldierFFRatio(f32 v);
+    void setVehicleFFRatio(f32 v);
+    void setSoldierFFRatioOnSplash(f32 v);
+    void setVehicleFFRatioOnSplash(f32 v);
+    f32 getVehicleFFRatio() const { return vehicleFFRatio; }
+    f32 getSoldierFFRatioOnSplash() const { return soldierFFRatioOnSplash; }
+    f32 getVehicleFFRatioOnSplash() const { return vehicleFFRatioOnSplash; }
+    void setKickBackRatio(f32 v) { kickBackRatio = v; }
+    void setKickBackOnSplash(f32 v) { kickBackOnSplash = v; }
+    f32 getKickBackRatio() const { return kickBackRatio; }
+    f32 getKickBackOnSplash() const { return kickBackOnSplash; }
+    // Stored, then the application's own distances are clamped to them.
+    void setMaxNameTagDistance(f32 nearDistance, f32 farDistance);
+    // 1 and 2 are stored, anything else 0.
+    void setAssaultTeam(u8 team) { assaultTeam = team == 1 || team == 2 ? team : 0; }
+    u8 getAssaultTeam() const { return assaultTeam; }
+    // False without a transport or when it refuses the text (over 32 characters).
+    bool setServerPassword(const std::string& password);
+    std::string getServerPassword();
+    i32 getThirdStartValue() const { return thirdStartValue; }
+    // The projectile-impact lines drawn while game.drawDebug is on.
+    void addDebugLine(const Vec3& from, const Vec3& to, u32 colour)
+    {
+        debugLines.push_back({from, to, colour});
+    }
+    void drawDebugLines();
+    // Kind 0: the player's soldier signals (his own client is told); other kinds do nothing.
+    void weaponFeedback(i32 kind, vesk::tyr3::IPlayer* player);
+    // The spawner's effect on every ready client, and on the server's own when it has a local player.
+    void spawnerEvent(i32 spawnerId) override;
+
 private:
     // Tells everybody, takes the client's player out of the game and drops it for the
     // reason; nothing without a client of that id.
     void removeClient(i32 playerId, const char* format, i32 reason);
 
     ~GameServer() override;
+
+    // Steps of the running round (GameServerRoundRules.cpp).
+    void updatePlayingArea(f32 dt, const std::vector<kv::game::KVPlayer*>& players);
+    void bleedTickets(f32 dt, const std::vector<kv::game::KVPlayer*>& players);
+    void decideWinner();
+    void updateCampaign(i32 winner, u8 victory);
 
     // Balanced team for the team ratio.
     i32 balancedTeam();
@@ -726,6 +861,33 @@ private:
     i32 attachedViewObjectId = -1;
     i32 savedViewCameraMode = 0;
     f32 savedViewValue = 0.0f;
+    // ---- rounds and rule settings
+    bool gameStarted = false;
+    bool roundEndPending = true;
+    bool relaunchRequested = false;
+    bool levelChangePending = false;
+    f32 restartCountdown = 10.0f;
+    f32 startCountdown = 0.0f;
+    bool roundStartResetPending = true;
+    bool automaticBots = true;
+    bool automaticRespawn = true;
+    i32 respawnPassCounter = 2;
+    u8 timeAllowedOutside = 10;
+    u8 forbiddenGroundValue = 7;
+    f32 ticketBleed[2] = {};
+    f32 ticketLoss[2][3] = {};
+    f32 teamlessLoss[2] = {};
+    u8 assaultTeam = 0;
+    f32 victoryThresholds[2] = {0.4f, 0.8f};
+    i32 campaignScore = 0;
+    i32 campaignScoreBeforeRound = 0;
+    i32 campaignScoreAtMissionStart = 0;
+    i32 missionNumber = 0;
+    bool campaignFailed = false;
+    f32 campaignProgress = 0.0f;
+    i32 thirdStartValue = 0;
+    // Made on first use and kept.
+    std::shared_ptr<vesk::tyr3::rend::DebugLineDrawer> debugLineDrawer;
 };
 
 template <class Post> void GameServer::sendToAll(bool joinedOnly, Post post)

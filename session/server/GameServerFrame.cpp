@@ -161,14 +161,9 @@ bool GameServer::simulateFrame(f32 tickLength)
     }
     else if (objects)
         objects->update(tickLength, 0, PausedUpdate);
+    // The running round advances the game clock.
     ++tickCount;
-    gameTime += tickLength;
     return true;
-}
-
-void GameServer::updateRoundFlow(f32)
-{
-    // The round rules take this step over.
 }
 
 void GameServer::attachLocalView(i32 objectId)
@@ -201,9 +196,9 @@ void GameServer::attachLocalView(i32 objectId)
 void GameServer::attachRemoteView(i32 objectNetworkId, i32 playerId)
 {
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
-    IObject* target =
-        descriptors && objectNetworkId > 0 && objectNetworkId <= 0xFFFF ? descriptors->getObject(u16(objectNetworkId))
-                                                                         : nullptr;
+    IObject* target = descriptors && objectNetworkId > 0 && objectNetworkId <= 0xFFFF
+                          ? descriptors->getObject(u16(objectNetworkId))
+                          : nullptr;
     if (target)
     {
         world::ICamera* camera = viewingCamera(KVPlayer::from(playerId >= 0 ? getPlayer(playerId) : nullptr));

@@ -1,5 +1,6 @@
 #include "session/server/ServerRuleHooks.h"
 
+#include "game/rules/ControlPoint.h"
 #include "game/rules/VehicleEntry.h"
 #include "world/IObject.h"
 
@@ -20,6 +21,11 @@ EntryPointSearch ServerRuleHooks::findEntryPoint(i32 team, const vesk::tyr3::Vec
         reportOccupied ? &occupied : nullptr);
     using vesk::tyr3::world::IObject;
     return {vesk::tyr3::queryInterfaceAs<IObject>(vehicle), vesk::tyr3::queryInterfaceAs<IObject>(occupied)};
+}
+
+void ServerRuleHooks::heldAreaValues(vesk::tyr3::u32& team1, vesk::tyr3::u32& team2)
+{
+    kv::game::sumTeamAreaValues(team1, team2);
 }
 
 ServerRuleHooks& serverRuleHooks()

@@ -10,6 +10,7 @@
 
 #include "foundation/MathTypes.h"
 
+#include <string>
 #include <vector>
 
 namespace vesk::tyr3
@@ -67,8 +68,8 @@ public:
     // The AI's god mode: the local player's objects take no damage.
     virtual bool godMode() { return false; }
     // A weapon hit, for the AI's damage listener.
-    virtual void hitReported(vesk::tyr3::world::IObject* target, f32 damage, i32 attackerId, i32 weaponTemplateId,
-                             const vesk::tyr3::Vec3& position)
+    virtual void hitReported(vesk::tyr3::world::IObject* target, f32 damage, i32 attackerId,
+                             i32 weaponTemplateId, const vesk::tyr3::Vec3& position)
     {
         (void)target;
         (void)damage;
@@ -89,8 +90,29 @@ public:
         (void)bot;
     }
 
+    // The bots the AI wants in play and the ones its bot manager runs.
+    virtual i32 wantedBotCount() { return 0; }
+    virtual i32 runningBotCount() { return 0; }
+    // Before the round starts the bot spawner may take the team's next bot; false: refused.
+    virtual bool spawnBot(i32 team)
+    {
+        (void)team;
+        return false;
+    }
+    // A new bot player the AI main object takes over.
+    virtual void addBot(vesk::tyr3::IPlayer* bot, i32 team, const std::string& name)
+    {
+        (void)bot;
+        (void)team;
+        (void)name;
+    }
+    // The map restarted.
+    virtual void roundRestarted() {}
+
     // ---- rule objects
     virtual std::vector<ControlPointState> controlPoints() { return {}; }
+    // The area values of the control points team 1 and team 2 hold (the level's points).
+    virtual void heldAreaValues(vesk::tyr3::u32& team1, vesk::tyr3::u32& team2);
     // The nearest free vehicle of the team within the radius; with reportOccupied the search
     // goes by the entry points' entry radius and also names the nearest taken vehicle.
     virtual EntryPointSearch findEntryPoint(i32 team, const vesk::tyr3::Vec3& position, f32 radius,

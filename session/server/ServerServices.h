@@ -118,6 +118,8 @@ public:
         (void)control;
         (void)localPlayer;
     }
+    // A map restart takes the host out of the in-game menu.
+    virtual void leaveInGameMenu() {}
     // The local player looks through another object's view (or no longer does).
     virtual void setRemoteViewFlag(bool on) { (void)on; }
     // The view state after a remote view ended.

@@ -172,6 +172,11 @@ public:
     u32 badPackets = 0;
     // Answer the challenge and the global ids as a game client does.
     bool answerJoin = true;
+    // Game states heard, the last game settings and "<type> <player> <template>:<count>..."
+    // of the round statistics.
+    std::vector<u32> gameStates;
+    net::GameSettingsMessage settings;
+    std::vector<std::string> statistics;
 
 private:
     void take(net::NetMessage& m)
@@ -208,6 +213,23 @@ private:
         case net::GlobalObjectIdsMessage::TypeId:
             if (answerJoin) messages().postMessage(net::ClientReadyMessage{});
             return;
+        case net::GameStateMessage::TypeId:
+            gameStates.push_back(static_cast<const net::GameStateMessage&>(m).value);
+            return;
+        case net::GameSettingsMessage::TypeId:
+            settings = static_cast<const net::GameSettingsMessage&>(m);
+            return;
+        case net::VehiclesDestroyedStatsMessage::TypeId:
+        case net::BulletsFiredStatsMessage::TypeId:
+        case net::BulletsGivingDamageStatsMessage::TypeId:
+        {
+            const auto& s = static_cast<const net::StatisticsMessage&>(m);
+            std::string line = std::to_string(m.getTypeId()) + " " + std::to_string(s.playerId);
+            for (u32 i = 0; i <= s.lastIndex && i < net::StatisticsMessage::EntryCount; ++i)
+                line += " " + std::to_string(s.keys[i]) + ":" + std::to_string(s.counts[i]);
+            statistics.push_back(line);
+            return;
+        }
         case net::KillMessage::TypeId:
         {
             const auto& e = static_cast<const net::KillMessage&>(m);

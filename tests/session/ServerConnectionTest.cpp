@@ -8,8 +8,11 @@
 #include "KVMainNewRend/Setup.h"
 #include "foundation/Timer.h"
 #include "game/KVPlayer.h"
+#include "game/ScoreManager.h"
 #include "net/SocketLayer.h"
 #include "net/replication/VoteMessages.h"
+#include "session/server/ServerRuleHooks.h"
+#include "session/server/ServerShell.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
@@ -235,5 +238,83 @@ TEST_F(ServerConnectionTest, AKillReachesTheReadyClientWithItsVictimAndWeapon)
     EXPECT_EQ(client.scoreEvents,
               (std::vector<std::string>{"3 " + std::to_string(killer->getPlayerId()) + " " +
                                         std::to_string(victim->getPlayerId()) + " 77 255"}));
+}
+
+// The application as the round flow sees it: a level runs and the relaunch is recorded.
+class RoundShell final : public kv::session::ServerShell
+{
+public:
+    bool levelRunning() override { return true; }
+    bool dedicated() override { return true; }
+    bool singlePlayer() override { return false; }
+    void saveServerSettings() override {}
+    void restartProgram(const std::string& extra) override { relaunches.push_back(extra); }
+    void clampNameTagDistances(f32, f32) override {}
+    std::vector<std::string> relaunches;
+};
+
+// Team 1 holds points worth 100.
+class HeldPoints final : public kv::session::ServerRuleHooks
+{
+public:
+    void heldAreaValues(u32& team1, u32& team2) override
+    {
+        team1 = 100;
+        team2 = 0;
+    }
+};
+
+TEST_F(ServerConnectionTest, TwoRoundsPlayToTheRelaunchWithAJoinedClient)
+{
+    RoundShell shell;
+    kv::session::ScopedServerShell scopedShell(&shell);
+    HeldPoints points;
+    kv::session::ScopedServerRuleHooks scopedPoints(&points);
+    start();
+    server->setMinNrOfPlayers(1);
+    server->setNrOfRounds(2);
+    // 30 s of game time: 900 frames, long enough in real time for the round's end to reach
+    // the client before the relaunch drops it.
+    server->setTimeBeforeRestartMap(30.0f);
+    server->setMaxNrOfPlayers(16);
+    server->setNumberOfTickets(1, 3);
+    server->setNumberOfTickets(2, 3);
+    // A ticket every 0.1 s of bleed for a team that has nowhere to spawn.
+    server->setTeamlessTicketLoss(600.0f);
+    server->setTicketLostPerMin(1, 6.0f);
+    server->setTicketLostPerMin(2, 6.0f);
+
+    LoopbackClient& client = connect("Viper", 2);
+    ASSERT_TRUE(run([&] { return joined(client) && server->isGameStarted(); }));
+    const std::string listed = server->listPlayers();
+    EXPECT_NE(listed.find(" - Viper is remote ip: 127.0.0.1"), std::string::npos) << listed;
+    server->applyGameSettings(900, 10, 2, 16);
+    server->setSoldierFFRatio(2.0f);
+    server->applyGameSettings(900, 10, 2, 16);
+    ASSERT_TRUE(
+        run([&] { return client.settings.timeLimit == 900 && client.settings.soldierFFRatio == 1.0f; }));
+
+    // The first round: team 2 runs out, team 1 wins, the statistics reach the client.
+    ASSERT_NE(playerOf(client), nullptr);
+    playerOf(client)->setRoundBulletsFired(77, 12);
+    ASSERT_TRUE(run([&] { return server->getGameState() == kv::game::GameState::RoundEnded; }));
+    const size_t restartsHeard = client.count(net::RegressionStatusMessage::TypeId);
+    EXPECT_EQ(kv::game::scoreManager()->getWinner(), 1);
+    const std::string stats = "49 " + std::to_string(client.ownPlayerId) + " 77:12";
+    ASSERT_TRUE(run([&] { return !client.statistics.empty(); }));
+    EXPECT_EQ(client.statistics, std::vector<std::string>{stats});
+
+    // The restart: state 3 again, the ids checked, then the second round and the relaunch.
+    ASSERT_TRUE(run([&] { return client.count(net::RegressionStatusMessage::TypeId) > restartsHeard; }));
+    EXPECT_EQ(server->getRoundsLeft(), 1);
+    ASSERT_TRUE(run([&] { return !shell.relaunches.empty(); }));
+    EXPECT_EQ(shell.relaunches, std::vector<std::string>{"dedicated"});
+    EXPECT_TRUE(server->getClients().empty()) << "every client dropped";
+    const std::vector<u32> states = client.gameStates;
+    std::string heard;
+    for (u32 state : states)
+        heard += std::to_string(state) + " ";
+    EXPECT_TRUE(inOrder(states, {2, 3, 1, 5, 2}))
+        << "round over, waiting, running, last round over: " << heard;
 }
 } // namespace

@@ -24,8 +24,8 @@
 #include "support/PlayerControlStub.h"
 #include "world/Armor.h"
 #include "world/CompositeObject.h"
-#include "world/FreeCamera.h"
 #include "world/EntryPoint.h"
+#include "world/FreeCamera.h"
 #include "world/ICamera.h"
 #include "world/InertPhysicsNode.h"
 #include "world/ObjectRotation.h"
@@ -169,7 +169,8 @@ public:
     world::IObjectTemplate* castTo(u32 id) override
     {
         // Like the game's object templates, a simple-object template too.
-        return id == GameClass || id == world::TemplateClassId::SimpleObject ? this : TestBoxTemplate::castTo(id);
+        return id == GameClass || id == world::TemplateClassId::SimpleObject ? this
+                                                                             : TestBoxTemplate::castTo(id);
     }
     world::IObject* createObject() override
     {
@@ -989,7 +990,10 @@ public:
 class ServerDespawnTest : public ServerRoundEventsTest
 {
 protected:
-    ServerDespawnTest() : previousWorldGame(world::simpleObjectGame()) { world::setSimpleObjectGame(&worldGame); }
+    ServerDespawnTest() : previousWorldGame(world::simpleObjectGame())
+    {
+        world::setSimpleObjectGame(&worldGame);
+    }
     ~ServerDespawnTest() override { world::setSimpleObjectGame(previousWorldGame); }
 
     // The player on foot in a fresh soldier at the position, moving at the velocity.
@@ -1141,7 +1145,8 @@ TEST_F(ServerDespawnTest, ACarriedFlagIsDroppedUnlessTheCarrierIsTagged)
     {
         SCOPED_TRACE(tagged ? "tagged" : "carrier");
         KVPlayer* p = human("Carrier", 1);
-        auto* s = static_cast<TestSoldier*>(static_cast<world::PlayerObject*>(walking(p, Vec3(1.0f, 1.0f, 1.0f))));
+        auto* s =
+            static_cast<TestSoldier*>(static_cast<world::PlayerObject*>(walking(p, Vec3(1.0f, 1.0f, 1.0f))));
         world::IObject* flag = make("flag");
         s->carried = flag;
         p->setHasFlag(true);
@@ -1347,7 +1352,8 @@ TEST_F(ServerDamageTest, AHitIsCountedRememberedAndShownToTheVictim)
     KVPlayer* p = clientPlayer("Target", 1);
     ASSERT_NE(p, nullptr);
     world::IObject* s = armoured(p, 100.0f);
-    EXPECT_TRUE(server->damageObject(s, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 5.0f), -1, false));
+    EXPECT_TRUE(
+        server->damageObject(s, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 5.0f), -1, false));
     EXPECT_FLOAT_EQ(hp(s), 90.0f);
     EXPECT_EQ(shooter->getRoundBulletsGivingDamage().at(12), 1);
     world::IArmor* armor = kv::game::armorOf(s);
@@ -1359,7 +1365,8 @@ TEST_F(ServerDamageTest, AHitIsCountedRememberedAndShownToTheVictim)
 
     events.lines.clear();
     server->damageObject(s, 100.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 4.0f), -1, false);
-    EXPECT_EQ(events.of(60), Lines{"1 60 sector 2 strength 191"}) << "strength saturates; the centre is sector 2";
+    EXPECT_EQ(events.of(60), Lines{"1 60 sector 2 strength 191"})
+        << "strength saturates; the centre is sector 2";
 }
 
 TEST_F(ServerDamageTest, TheSectorGoesRoundTheTarget)
@@ -1369,8 +1376,9 @@ TEST_F(ServerDamageTest, TheSectorGoesRoundTheTarget)
         Vec3 at;
         u8 sector;
     } cases[] = {
-        {Vec3(0, 0, 1), 0}, {Vec3(1, 0, 1), 1}, {Vec3(-1, 0, 1), 7}, {Vec3(1, 0, 0), 2}, {Vec3(-1, 0, 0), 6},
-        {Vec3(1, 0, -1), 3}, {Vec3(-1, 0, -1), 5}, {Vec3(0, 0, -1), 4}, {Vec3(0, 0, 0), 2},
+        {Vec3(0, 0, 1), 0},   {Vec3(1, 0, 1), 1},  {Vec3(-1, 0, 1), 7},
+        {Vec3(1, 0, 0), 2},   {Vec3(-1, 0, 0), 6}, {Vec3(1, 0, -1), 3},
+        {Vec3(-1, 0, -1), 5}, {Vec3(0, 0, -1), 4}, {Vec3(0, 0, 0), 2},
     };
     Mat4 target = Mat4::identity();
     target.rows[3] = Vec4(10.0f, 0.0f, 10.0f, 1.0f);
@@ -1388,12 +1396,21 @@ TEST_F(ServerDamageTest, AKillByAnEnemyOrATeamMate)
         f32 hitPoints;
         Lines scored;
     } cases[] = {
-        {"enemy", 2, 10.0f,
-         {"1 42 kind 3 player %d other 1 weapon 12 extra 4", "1 42 kind 5 player 1 other 0 weapon 0 extra 0"}},
-        {"team mate", 1, 3.0f,
-         {"1 42 kind 6 player %d other 1 weapon 12 extra 4", "1 42 kind 4 player 1 other 0 weapon 0 extra 0"}},
-        {"a thousandth left", 2, 10.0009f,
-         {"1 42 kind 3 player %d other 1 weapon 12 extra 4", "1 42 kind 5 player 1 other 0 weapon 0 extra 0"}},
+        {"enemy",
+         2,
+         10.0f,
+         {"1 42 kind 3 player %d other 1 weapon 12 extra 4",
+          "1 42 kind 5 player 1 other 0 weapon 0 extra 0"}},
+        {"team mate",
+         1,
+         3.0f,
+         {"1 42 kind 6 player %d other 1 weapon 12 extra 4",
+          "1 42 kind 4 player 1 other 0 weapon 0 extra 0"}},
+        {"a thousandth left",
+         2,
+         10.0009f,
+         {"1 42 kind 3 player %d other 1 weapon 12 extra 4",
+          "1 42 kind 5 player 1 other 0 weapon 0 extra 0"}},
     };
     for (const Case& c : cases)
     {
@@ -1450,4 +1467,93 @@ TEST_F(ServerDamageTest, AFriendlyHitKicksBackOnTheAttacker)
         own->destroy();
     }
     server->setKickBack(0.0f, 0.0f);
+}
+
+// ---- the running round's rules on soldiers
+
+TEST_F(ServerSpawnTest, EveryThirdFrameOneWaitingPlayerComesBack)
+{
+    server->setKit(1, 0, "scout_kit");
+    spawnPoint(5, 1, Vec3(4.0f, 0.0f, 4.0f));
+    KVPlayer* first = waiting("First", 1, 5);
+    KVPlayer* second = waiting("Second", 1, 5);
+    server->setSpawnWaves(false);
+    first->setRespawnDelay(0.0f);
+    second->setRespawnDelay(0.0f);
+    const auto aliveCount = [&] { return i32(first->isAlive()) + i32(second->isAlive()); };
+    server->updateRound(0.1f);
+    server->updateRound(0.1f);
+    EXPECT_EQ(aliveCount(), 0) << "no pass in the first two frames";
+    server->updateRound(0.1f);
+    EXPECT_EQ(aliveCount(), 1) << "a pass stops after the first player back";
+    server->updateRound(0.1f);
+    server->updateRound(0.1f);
+    EXPECT_EQ(aliveCount(), 1);
+    server->updateRound(0.1f);
+    EXPECT_EQ(aliveCount(), 2);
+}
+
+TEST_F(ServerDespawnTest, ThePlayerOfADestroyedSoldierIsTakenOutByTheRound)
+{
+    KVPlayer* p = human("Victim", 1);
+    world::IObject* s = walking(p, Vec3(3.0f, 1.0f, 3.0f));
+    world::IArmor* armor = armour(s, 10.0f);
+    ASSERT_NE(armor, nullptr);
+    server->updateRound(0.1f);
+    EXPECT_TRUE(p->isAlive());
+    armor->damage(50.0f);
+    ASSERT_TRUE(armor->hasBeenDestroyed());
+    server->updateRound(0.1f);
+    EXPECT_FALSE(p->isAlive());
+    EXPECT_EQ(team(1).round.deaths, 1);
+}
+
+TEST_F(ServerDespawnTest, QueuedHitsLandOnTheNextFrameOnObjectsStillKnown)
+{
+    KVPlayer* p = human("Target", 1);
+    world::IObject* s = walking(p, Vec3(3.0f, 1.0f, 3.0f));
+    world::IArmor* armor = armour(s, 100.0f);
+    ASSERT_NE(armor, nullptr);
+    server->queueHit(s->getObjectId(), 30.0f, -1, 2, -1, Vec3(3.0f, 1.0f, 3.0f));
+    server->queueHit(0xFFFFFF0u, 30.0f, -1, 2, -1, Vec3()); // no such object: dropped
+    server->updateRound(0.1f);
+    EXPECT_EQ(armor->getHitPoints(), 70.0f);
+    server->updateRound(0.1f);
+    EXPECT_EQ(armor->getHitPoints(), 70.0f) << "each hit lands once";
+}
+
+TEST_F(ServerDespawnTest, OutsideThePlayingAreaDamageComesAfterTheAllowedTime)
+{
+    server->setActiveCombatArea(0.0f, 0.0f, 100.0f, 100.0f);
+    server->setOutOfAreaRules(2, 10.0f, 7);
+    KVPlayer* p = human("Walker", 1);
+    world::IObject* s = walking(p, Vec3(100.0f, 0.0f, 100.0f));
+    world::IArmor* armor = armour(s, 100.0f);
+    ASSERT_NE(armor, nullptr);
+    struct Case
+    {
+        const char* name;
+        Vec3 at;
+        f32 outsideAfter;
+    };
+    const Case cases[] = {
+        {"on the far border", Vec3(100.0f, 0.0f, 100.0f), 0.0f},
+        {"on the near border", Vec3(0.0f, 5.0f, 0.0f), 0.0f},
+        {"just outside", Vec3(100.5f, 0.0f, 50.0f), 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        s->setAbsolutePosition(c.at);
+        p->setOutsideTime(0.0f);
+        server->updateRound(1.0f);
+        EXPECT_EQ(p->getOutsideTime(), c.outsideAfter) << c.name;
+    }
+    EXPECT_EQ(armor->getHitPoints(), 100.0f);
+    server->updateRound(1.0f);
+    EXPECT_EQ(armor->getHitPoints(), 100.0f) << "2 s allowed";
+    server->updateRound(1.0f);
+    EXPECT_EQ(armor->getHitPoints(), 90.0f);
+    EXPECT_EQ(p->getOutsideTime(), 2.0f) << "held at the allowed time";
+    server->updateRound(1.0f);
+    EXPECT_EQ(armor->getHitPoints(), 80.0f) << "every frame past it";
 }

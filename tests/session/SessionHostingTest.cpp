@@ -49,6 +49,17 @@ TEST_F(SessionHostingTest, HostedGameServerTakesTheStartValues)
     start.bandwidthChokeLimit = 9000;
     start.maxAllowedConnectionType = 3;
     start.autoBalanceTeams = true;
+    start.soldierFriendlyFire = 1.5f;
+    start.vehicleFriendlyFire = 0.4f;
+    start.soldierFriendlyFireOnSplash = 0.6f;
+    start.vehicleFriendlyFireOnSplash = -1.0f;
+    start.kickBack = 2.0f;
+    start.kickBackOnSplash = -1.0f;
+    start.ticketRatio = 1.25f;
+    start.allowNoseCam = false;
+    start.externalViews = false;
+    start.nameTagDistance = 40.0f;
+    start.nameTagDistanceScope = 200.0f;
 
     ASSERT_EQ(kv::networkSession().hostGame(start), kv::HostResult::Started);
     auto* hosted = dynamic_cast<GameServer*>(kv::game::currentGameObject());
@@ -66,6 +77,24 @@ TEST_F(SessionHostingTest, HostedGameServerTakesTheStartValues)
     EXPECT_EQ(hosted->getMaxAllowedConnectionType(), net::ConnectionType(3));
     EXPECT_TRUE(hosted->getAutoBalanceTeam());
     EXPECT_TRUE(world::getEnableFreeCamera());
+    // The rule values, friendly fire clamped.
+    EXPECT_EQ(hosted->getSoldierFFRatio(), 1.0f);
+    EXPECT_EQ(hosted->getVehicleFFRatio(), 0.4f);
+    EXPECT_EQ(hosted->getSoldierFFRatioOnSplash(), 0.6f);
+    EXPECT_EQ(hosted->getVehicleFFRatioOnSplash(), 0.0f);
+    EXPECT_EQ(hosted->getKickBackRatio(), 2.0f);
+    EXPECT_EQ(hosted->getKickBackOnSplash(), -1.0f);
+    EXPECT_EQ(hosted->getTicketRatio(), 1.25f);
+    EXPECT_FALSE(hosted->getAllowNoseCam());
+    EXPECT_FALSE(hosted->getExternalViews());
+    EXPECT_EQ(hosted->getMaxNameTagDistance1(), 40.0f);
+    EXPECT_EQ(hosted->getMaxNameTagDistance2(), 200.0f);
+    EXPECT_EQ(hosted->getThirdStartValue(), 2);
+
+    // The shell's level change ends the round; the next round end relaunches.
+    EXPECT_TRUE(kv::networkSession().endRoundForLevelChange());
+    EXPECT_TRUE(hosted->isLevelChangePending());
+    EXPECT_EQ(hosted->getGameState(), kv::game::GameState::RoundEnded);
     server = hosted;
 }
 

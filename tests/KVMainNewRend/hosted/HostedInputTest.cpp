@@ -8,6 +8,7 @@
 #include "KVMainNewRend/Game.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/ScoreManager.h"
 #include "input/InputVocabulary.h"
 #include "input/PlayerInputSnapshot.h"
 #include "io/NetworkSettings.h"
@@ -149,6 +150,9 @@ TEST_F(HostedInputTest, ThePauseKeyPausesTheRoundWithItsTextAndResumesIt)
     ASSERT_TRUE(input.frameAfter(1));
     EXPECT_EQ(game->getState(), kv::game::GameState::BeforeRound);
 
+    // A round with tickets to play for: without them it ends at once as a draw.
+    for (int team = 1; team <= 2; ++team)
+        kv::game::scoreManager()->getTeamScore(team).setTickets(10);
     game->setState(kv::game::GameState::Playing);
     input.key(SDL_SCANCODE_PAUSE, true);
     ASSERT_TRUE(input.frameAfter(1)); // carried out at the end of the frame

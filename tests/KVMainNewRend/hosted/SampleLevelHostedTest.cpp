@@ -104,6 +104,8 @@ TEST_F(SampleLevelHostedTest, ASpawnedPlayerTakesTheSoldierItsCameraAndTheKitsRi
     // A running round with tickets left.
     server->setGameState(kv::game::GameState::Playing);
     kv::game::scoreManager()->getTeamScore(1).setTickets(100);
+    // A team out of tickets would lose the round at once.
+    kv::game::scoreManager()->getTeamScore(2).setTickets(100);
     player->setTeam(1);
     player->setSpawnGroup(1);
     ASSERT_TRUE(server->spawnPlayer(player));

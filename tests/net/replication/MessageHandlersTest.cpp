@@ -683,6 +683,20 @@ TEST_F(ClientMessageHandlerTest, StatisticsGoIntoThePlayersMaps)
     EXPECT_FALSE(handleClientMessage(fired, session, client));
 }
 
+TEST_F(ClientMessageHandlerTest, StatisticsPastTheTenthEntryAreRefused)
+{
+    VehiclesDestroyedStatsMessage m;
+    m.playerId = 2;
+    m.keys[9] = 77;
+    m.counts[9] = 5;
+    m.lastIndex = 10;
+    EXPECT_FALSE(handleClientMessage(m, session, client));
+    EXPECT_TRUE(client.stats[VehiclesDestroyedStatsMessage::TypeId].empty());
+    m.lastIndex = 9; // the tenth entry is the last one there is
+    EXPECT_TRUE(handleClientMessage(m, session, client));
+    EXPECT_EQ(client.stats[VehiclesDestroyedStatsMessage::TypeId].at(77), 5);
+}
+
 TEST_F(ClientMessageHandlerTest, TheGameDescriptionIsKept)
 {
     ConnectionLabelMessage label;

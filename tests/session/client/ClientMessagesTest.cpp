@@ -119,7 +119,8 @@ TEST_F(ClientMessagesTest, GameStatesCloseTheMenuAfterARoundAndWaitForARestart)
 TEST_F(ClientMessagesTest, StatisticsSetAsManyEntriesAsTheLastIndexSays)
 {
     announcePlayer(3, "Viper", 1, true);
-    for (const auto& [lastIndex, expected] : {std::pair{0, 1u}, std::pair{12, 10u}})
+    // An index past the tenth entry is refused.
+    for (const auto& [lastIndex, expected] : {std::pair{0, 1u}, std::pair{9, 10u}, std::pair{12, 0u}})
     {
         local()->resetRoundStats();
         net::VehiclesDestroyedStatsMessage m;

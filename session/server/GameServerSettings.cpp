@@ -1,0 +1,223 @@
+// The game server's rule settings: the player limit, tickets and their loss, friendly fire
+// and kick-back, name tags, the assault team, the join password, the game settings the
+// clients are sent, the debug lines of impacts and the two small event senders of weapons
+// and object spawners.
+#include "session/server/GameServer.h"
+
+#include "ENGINE/RendPCDX8/DebugDrawers.h"
+#include "foundation/Log.h"
+#include "game/KVPlayer.h"
+#include "game/ScoreManager.h"
+#include "game/rules/ObjectSpawner.h"
+#include "net/NetServer.h"
+#include "net/replication/NetMessage.h"
+#include "net/replication/ObjectMessages.h"
+#include "net/replication/PlayerMessages.h"
+#include "session/server/ServerShell.h"
+#include "world/IObjectManager.h"
+#include "world/PlayerControl.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kv::session
+{
+using namespace vesk::tyr3;
+using kv::game::KVPlayer;
+
+namespace
+{
+constexpr i32 MaxPlayers = 32;
+constexpr u32 DebugLineVertices = 2000;
+f32 clampRatio(f32 v)
+{
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+
+bool validTeam(i32 team)
+{
+    return team == 1 || team == 2;
+}
+} // namespace
+
+void GameServer::setMaxNrOfPlayers(i32 count)
+{
+    maxNrOfPlayers = std::min(i32(f32(count) * playerScale), MaxPlayers);
+    if (netServer && maxNrOfPlayers >= 0) netServer->setMaxConnections(u32(maxNrOfPlayers));
+}
+
+void GameServer::applyGameSettings(i32 timeLimitSeconds, i32 scoreLimitValue, i32 thirdValue, i32 maxPlayers)
+{
+    timeLimit = u32(std::max(timeLimitSeconds, 0));
+    scoreLimit = scoreLimitValue;
+    thirdStartValue = thirdValue;
+    maxNrOfPlayers = maxPlayers;
+    broadcastMessage(gameSettings(), true);
+}
+
+void GameServer::broadcastMessage(const net::NetMessage& message, bool onlyReady)
+{
+    // Clients come from the transport: without one there are none.
+    for (const auto& [id, client] : clients)
+        if (!onlyReady || client.ready) messages().post(id, message);
+}
+
+// ---- tickets
+
+std::vector<KVPlayer*> GameServer::knownPlayers()
+{
+    std::vector<KVPlayer*> out;
+    if (world::IPlayerManager* m = world::playerManager())
+        for (IPlayer* p : m->getPlayers())
+            if (KVPlayer* k = KVPlayer::from(p)) out.push_back(k);
+    return out;
+}
+
+void GameServer::setTicketLostPerMin(i32 team, f32 perMinute)
+{
+    if (!validTeam(team)) return;
+    f32* loss = ticketLoss[team - 1];
+    loss[0] = perMinute;
+    loss[1] = f32(maxNrOfPlayers) / 16.0f * perMinute;
+    loss[2] = loss[1] > 0.0f ? 60.0f / loss[1] : std::numeric_limits<f32>::infinity();
+}
+
+f32 GameServer::getTicketLostPerMin(i32 team) const
+{
+    return validTeam(team) ? ticketLoss[team - 1][0] : 0.0f;
+}
+
+f32 GameServer::getScaledTicketLoss(i32 team) const
+{
+    return validTeam(team) ? ticketLoss[team - 1][1] : 0.0f;
+}
+
+f32 GameServer::getSecondsPerTicket(i32 team) const
+{
+    return validTeam(team) ? ticketLoss[team - 1][2] : 0.0f;
+}
+
+void GameServer::setTeamlessTicketLoss(f32 perMinute)
+{
+    teamlessLoss[0] = perMinute;
+    teamlessLoss[1] = perMinute * f32(maxNrOfPlayers) / 16.0f;
+}
+
+void GameServer::setNumberOfTickets(i32 team, i32 tickets)
+{
+    if (validTeam(team)) teamStartTickets[team - 1] = tickets;
+}
+
+void GameServer::setCurrentNumberOfTickets(i32 team, i32 tickets)
+{
+    kv::game::ScoreManager* scores = kv::game::scoreManager();
+    if (validTeam(team) && scores) scores->getTeamScore(team).setTickets(tickets);
+}
+
+void GameServer::setNumberOfTicketPerPlayer(i32 team, u32 perPlayer)
+{
+    if (!validTeam(team)) return;
+    const f32 ratio = team == 1 ? teamRatio[0] / teamRatio[1] : teamRatio[1] / teamRatio[0];
+    const f64 tickets = f64(ratio) * f64(maxNrOfPlayers / 2) * f64(perPlayer);
+    // A zero ratio on the other side gives no finite number: no tickets.
+    teamStartTickets[team - 1] = std::isfinite(tickets)
+                                     ? i32(std::clamp(tickets, f64(std::numeric_limits<i32>::min()),
+                                                      f64(std::numeric_limits<i32>::max())))
+                                     : 0;
+}
+
+f32 GameServer::fullTickets(i32 team) const
+{
+    return validTeam(team) ? f32(maxNrOfPlayers) / 16.0f * f32(teamStartTickets[team - 1]) * ticketRatio
+                           : 0.0f;
+}
+
+f32 GameServer::ticketShare(i32 team)
+{
+    kv::game::ScoreManager* scores = kv::game::scoreManager();
+    if (!validTeam(team) || !scores) return 0.0f;
+    const f32 full = fullTickets(team);
+    return full != 0.0f ? f32(scores->getTeamScore(team).tickets) / full : 0.0f;
+}
+
+// ---- friendly fire, name tags, teams, password
+
+void GameServer::setSoldierFFRatio(f32 v)
+{
+    soldierFFRatio = clampRatio(v);
+}
+
+void GameServer::setVehicleFFRatio(f32 v)
+{
+    vehicleFFRatio = clampRatio(v);
+}
+
+void GameServer::setSoldierFFRatioOnSplash(f32 v)
+{
+    soldierFFRatioOnSplash = clampRatio(v);
+}
+
+void GameServer::setVehicleFFRatioOnSplash(f32 v)
+{
+    vehicleFFRatioOnSplash = clampRatio(v);
+}
+
+void GameServer::setMaxNameTagDistance(f32 nearDistance, f32 farDistance)
+{
+    maxNameTagDistance1 = nearDistance;
+    maxNameTagDistance2 = farDistance;
+    serverShell().clampNameTagDistances(nearDistance, farDistance);
+}
+
+bool GameServer::setServerPassword(const std::string& password)
+{
+    return netServer && netServer->setPassword(password);
+}
+
+std::string GameServer::getServerPassword()
+{
+    return netServer ? netServer->getPassword() : std::string();
+}
+
+// ---- debug lines
+
+void GameServer::drawDebugLines()
+{
+    if (!debugLineDrawer)
+    {
+        debugLineDrawer.reset(new (std::nothrow) rend::DebugLineDrawer(DebugLineVertices, true));
+        if (!debugLineDrawer) return;
+    }
+    for (const DebugLine& line : debugLines)
+        debugLineDrawer->drawLine(line.from, line.to, line.colour);
+}
+
+// ---- events of weapons and spawners
+
+void GameServer::weaponFeedback(i32 kind, IPlayer* player)
+{
+    if (kind != 0 || !player) return;
+    world::IPlayerManager* players = world::playerManager();
+    // The server's own soldier has no signal effect to play yet.
+    if (players && players->getLocalPlayer() == player) return;
+    const i32 id = player->getPlayerId();
+    const ServerClient* client = id >= 0 && id <= 0xFF ? findClient(u8(id)) : nullptr;
+    if (!client || !client->ready) return;
+    net::SoldierSignalMessage signal;
+    signal.code = 0;
+    messages().post(u8(id), signal);
+}
+
+void GameServer::spawnerEvent(i32 spawnerId)
+{
+    net::SpawnerEffectMessage effect;
+    effect.spawnerId = u32(spawnerId);
+    postToReadyClients(effect);
+    world::IPlayerManager* players = world::playerManager();
+    if (!players || !players->getLocalPlayer()) return;
+    world::IObjectManager* objects = world::objectManager();
+    if (auto* spawner =
+            kv::game::KVObjectSpawner::from(objects ? objects->findObjectSpawner(u32(spawnerId)) : nullptr))
+        spawner->playSpawnEffect();
+}
+} // namespace kv::session

@@ -1,0 +1,42 @@
+// The server's view of the application object.
+#include "session/server/ServerShell.h"
+
+#include "KVMainNewRend/GameMode.h"
+#include "KVMainNewRend/Setup.h"
+
+#include <algorithm>
+
+namespace kv::session
+{
+bool SetupServerShell::levelRunning()
+{
+    return theSetup && theSetup->gameRunning;
+}
+
+bool SetupServerShell::dedicated()
+{
+    return theSetup && theSetup->dedicated;
+}
+
+bool SetupServerShell::singlePlayer()
+{
+    return theSetup && theSetup->gameMode == GMSingle;
+}
+
+void SetupServerShell::saveServerSettings()
+{
+    if (theSetup) theSetup->saveServerSettings(theSetup->getServerSettings());
+}
+
+void SetupServerShell::restartProgram(const std::string& extra)
+{
+    if (theSetup) theSetup->restart(extra);
+}
+
+void SetupServerShell::clampNameTagDistances(f32 nearDistance, f32 farDistance)
+{
+    if (!theSetup) return;
+    theSetup->nameTagDistance = std::min(theSetup->nameTagDistance, nearDistance);
+    theSetup->nameTagDistanceScope = std::min(theSetup->nameTagDistanceScope, farDistance);
+}
+} // namespace kv::session
