@@ -496,6 +496,14 @@ def conquest_script(hs):
     for team in (1, 2):
         lines.append(f"game.setTeamSkin {team} kv_soldier")
         lines += [f"game.setKit {team} {kind} kv_assault_kit" for kind in range(5)]
+    lines += ["rem The server's round: 100 tickets a team; a team that holds fewer points bleeds",
+              "rem two a minute.",
+              "if v_arg1 == host",
+              "game.setNumberOfTickets 1 100",
+              "game.setNumberOfTickets 2 100",
+              "game.setTicketLostPerMin 1 2",
+              "game.setTicketLostPerMin 2 2",
+              "endIf"]
     bases = [(1, "Team1Base", (216.0, 216.0), [(214.0, 212.0), (218.0, 210.0), (210.0, 218.0)], 45),
              (2, "Team2Base", (296.0, 296.0), [(298.0, 302.0), (302.0, 294.0), (294.0, 300.0)], 225)]
     for team, point, (px, pz), spawns, facing in bases:

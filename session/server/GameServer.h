@@ -457,14 +457,6 @@ public:
         kickBackOnSplash = onSplash;
     }
     f32 getKickBack() const { return kickBackRatio; }
-    f32 getKickBackOnSplash() const { return kickBackOnSplash; }
-    void setSoldierFFRatio(f32 ratio) { soldierFFRatio = ratio; }
-    void setVehicleFFRatio(f32 ratio) { vehicleFFRatio = ratio; }
-    void setSoldierFFRatioOnSplash(f32 ratio) { soldierFFRatioOnSplash = ratio; }
-    void setVehicleFFRatioOnSplash(f32 ratio) { vehicleFFRatioOnSplash = ratio; }
-    f32 getVehicleFFRatio() const { return vehicleFFRatio; }
-    f32 getSoldierFFRatioOnSplash() const { return soldierFFRatioOnSplash; }
-    f32 getVehicleFFRatioOnSplash() const { return vehicleFFRatioOnSplash; }
     // The player who keeps his flag when he dies (-1: none).
     void setTagPlayerId(i32 id) { tagPlayerId = id; }
     i32 getTagPlayerId() const { return tagPlayerId; }
@@ -679,10 +671,10 @@ public:
         victoryThresholds[0] = minor;
         victoryThresholds[1] = major;
     }
-    // Single-player campaign (missions 1 to 16).
+    // Single-player campaign (missions 1 to 16; kept zero-based).
     void setCampaign(i32 mission, i32 score)
     {
-        missionNumber = mission;
+        missionNr = mission - 1;
         campaignScore = campaignScoreAtMissionStart = score;
     }
     i32 getCampaignScore() const { return campaignScore; }
@@ -879,10 +871,8 @@ private:
     f32 teamlessLoss[2] = {};
     u8 assaultTeam = 0;
     f32 victoryThresholds[2] = {0.4f, 0.8f};
-    i32 campaignScore = 0;
     i32 campaignScoreBeforeRound = 0;
     i32 campaignScoreAtMissionStart = 0;
-    i32 missionNumber = 0;
     bool campaignFailed = false;
     f32 campaignProgress = 0.0f;
     i32 thirdStartValue = 0;

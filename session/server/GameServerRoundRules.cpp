@@ -289,8 +289,8 @@ void GameServer::decideWinner()
 
 void GameServer::updateCampaign(i32 winner, u8 victory)
 {
-    if (!serverShell().singlePlayer() || missionNumber < 1 || missionNumber > 16) return;
-    const i32 lower = CampaignBounds[missionNumber - 1][0], upper = CampaignBounds[missionNumber - 1][1];
+    if (!serverShell().singlePlayer() || missionNr < 0 || missionNr > 15) return;
+    const i32 lower = CampaignBounds[missionNr][0], upper = CampaignBounds[missionNr][1];
     if (IPlayer* local = kv::game::getLocalPlayer())
     {
         campaignScoreBeforeRound = campaignScore;

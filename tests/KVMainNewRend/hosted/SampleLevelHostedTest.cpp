@@ -99,6 +99,46 @@ TEST_F(SampleLevelHostedTest, TheGameTypePlacesBasesSpawnPointsTheYardAndTheSpaw
     }
 }
 
+TEST_F(SampleLevelHostedTest, TheRoundStartsAndTheWaitingLocalPlayerSpawnsOnHisTeamsGroup)
+{
+    // The level's script gives both teams their tickets.
+    EXPECT_EQ(server->getTeamStartTickets(1), 100);
+    EXPECT_EQ(server->getTeamStartTickets(2), 100);
+    kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager();
+    ASSERT_NE(spawns, nullptr);
+    menu.loadingMode = false;
+    // Up to 40 s of play: the round starts and spawns him on his team's first spawn group, the
+    // choice the menu host's stand-in makes for him.
+    for (int frame = 0; frame < 1200 && !player->isAlive(); ++frame)
+    {
+        apptest::InjectedInput::advance(apptest::InjectedInput::period + 1e-6);
+        setup->pumpMessages();
+        setup->handleInput();
+        kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
+        if (player->getTeam() != 0 && player->getSpawnGroup() == 0)
+            server->setPlayerSpawnGroup(player, i32(spawns->getGroupsOfTeam(player->getTeam()).front()));
+    }
+    EXPECT_EQ(server->getGameState(), kv::game::GameState::Playing);
+    ASSERT_TRUE(player->isAlive());
+    EXPECT_NE(player->getTeam(), 0);
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    const vesk::tyr3::Vec3 at = soldier->getAbsoluteMatrix()->rows[3].xyz();
+
+    // The throttle key walks him on the server.
+    input.key(SDL_SCANCODE_W, true);
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        apptest::InjectedInput::advance(apptest::InjectedInput::period + 1e-6);
+        setup->pumpMessages();
+        setup->handleInput();
+        kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
+    }
+    const vesk::tyr3::Vec3 walked = soldier->getAbsoluteMatrix()->rows[3].xyz();
+    const vesk::tyr3::Vec3 step(walked.x - at.x, 0.0f, walked.z - at.z);
+    EXPECT_GT(step.length(), 1.0f) << "from " << at.x << "," << at.z << " to " << walked.x << "," << walked.z;
+}
+
 TEST_F(SampleLevelHostedTest, ASpawnedPlayerTakesTheSoldierItsCameraAndTheKitsRifle)
 {
     // A running round with tickets left.
@@ -120,19 +160,5 @@ TEST_F(SampleLevelHostedTest, ASpawnedPlayerTakesTheSoldierItsCameraAndTheKitsRi
     const vesk::tyr3::Vec3 at = soldier->getAbsoluteMatrix()->rows[3].xyz();
     EXPECT_LT(at.x, 230.0f);
     EXPECT_LT(at.z, 230.0f);
-
-    // The throttle key walks him on the server.
-    menu.loadingMode = false;
-    input.key(SDL_SCANCODE_W, true);
-    for (int frame = 0; frame < 60; ++frame)
-    {
-        apptest::InjectedInput::advance(apptest::InjectedInput::period + 1e-6);
-        setup->pumpMessages();
-        setup->handleInput();
-        kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
-    }
-    const vesk::tyr3::Vec3 walked = soldier->getAbsoluteMatrix()->rows[3].xyz();
-    const vesk::tyr3::Vec3 step(walked.x - at.x, 0.0f, walked.z - at.z);
-    EXPECT_GT(step.length(), 1.0f) << "from " << at.x << "," << at.z << " to " << walked.x << "," << walked.z;
 }
 } // namespace
