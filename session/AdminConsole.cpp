@@ -185,6 +185,12 @@ KV_ADMIN_GAME_SERVER_PROPERTY("tagPlayerId", i32, getTagPlayerId(), setTagPlayer
 
 // ---- levels and pause
 KV_CONSOLE_METHOD(adminObject, "changeMap", &adminChangeMap, {.active = &adminHasServer});
+KV_CONSOLE_METHOD(adminObject, "restartMap",
+                  []
+                  {
+                      if (GameServer* s = adminGameServer()) s->restartMap();
+                  },
+                  {.active = &adminHasServer});
 KV_CONSOLE_METHOD(adminObject, "toggleGamePause",
                   []
                   {
@@ -205,6 +211,12 @@ KV_CONSOLE_METHOD(adminObject, "setNextLevel",
                   {.active = &adminHasApplication});
 
 // ---- rules and server settings
+KV_CONSOLE_METHOD(adminObject, "setTicketRatio",
+                  [](f32 ratio)
+                  {
+                      if (GameServer* s = adminGameServer()) s->setTicketRatio(ratio);
+                  },
+                  {.active = &adminHasServer});
 KV_CONSOLE_PROPERTY(
     adminObject, "maxAllowedConnectionType",
     [] { return adminServer() ? adminServer()->getMaxAllowedConnectionType() : net::CTNumTypes; },

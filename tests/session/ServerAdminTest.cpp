@@ -225,6 +225,14 @@ TEST_F(AdminConsoleTest, PropertiesStoreAndReadBack)
     }
 }
 
+TEST_F(AdminConsoleTest, TheTicketRatioIsWrittenOnlyAndRestartMapIsOffered)
+{
+    EXPECT_EQ(set("setTicketRatio", "0.5"), "");
+    EXPECT_FLOAT_EQ(server->getTicketRatio(), 0.5f);
+    EXPECT_TRUE(active("restartMap"));
+    EXPECT_TRUE(active("setTicketRatio"));
+}
+
 TEST_F(AdminConsoleTest, BanListMembersWithoutATransport)
 {
     EXPECT_EQ(get("banTime"), "-1");

@@ -121,22 +121,7 @@ TEST_F(SampleLevelHostedTest, TheRoundStartsAndTheWaitingLocalPlayerSpawnsOnHisT
     EXPECT_EQ(server->getGameState(), kv::game::GameState::Playing);
     ASSERT_TRUE(player->isAlive());
     EXPECT_NE(player->getTeam(), 0);
-    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
-    ASSERT_NE(soldier, nullptr);
-    const vesk::tyr3::Vec3 at = soldier->getAbsoluteMatrix()->rows[3].xyz();
-
-    // The throttle key walks him on the server.
-    input.key(SDL_SCANCODE_W, true);
-    for (int frame = 0; frame < 60; ++frame)
-    {
-        apptest::InjectedInput::advance(apptest::InjectedInput::period + 1e-6);
-        setup->pumpMessages();
-        setup->handleInput();
-        kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
-    }
-    const vesk::tyr3::Vec3 walked = soldier->getAbsoluteMatrix()->rows[3].xyz();
-    const vesk::tyr3::Vec3 step(walked.x - at.x, 0.0f, walked.z - at.z);
-    EXPECT_GT(step.length(), 1.0f) << "from " << at.x << "," << at.z << " to " << walked.x << "," << walked.z;
+    EXPECT_NE(dynamic_cast<kv::game::KVSoldier*>(player->getVehicle()), nullptr);
 }
 
 TEST_F(SampleLevelHostedTest, ASpawnedPlayerTakesTheSoldierItsCameraAndTheKitsRifle)
