@@ -446,13 +446,14 @@ def mesh_shaders():
     return "// Shaders of the sample level's meshes and sky: \"StandardMesh/Sample/Materials/<block>\".\n\n" + "\n".join(blocks)
 
 
+def ground_at(hs, x, z):
+    """Metres above zero at world position (x, z)."""
+    spacing = WORLD_SIZE / SIDE
+    return sample(hs, x / spacing, z / spacing)
+
+
 def static_objects(hs):
     """StaticObjects.con: the terrain object and the objects standing on the ground."""
-    spacing = WORLD_SIZE / SIDE
-
-    def ground(x, z):
-        return sample(hs, x / spacing, z / spacing)
-
     placed = [
         ("House", 250.0, 262.0, 0),
         ("House", 232.0, 236.0, 90),
@@ -473,7 +474,7 @@ def static_objects(hs):
              "Water.deepColor 0.12/0.3/0.55",
              "Water.shallowColor 0.3/0.55/0.65"]
     for name, x, z, turn in placed:
-        lines.append(f"Object.create {name} {x:g}/{ground(x, z):.2f}/{z:g}")
+        lines.append(f"Object.create {name} {x:g}/{ground_at(hs, x, z):.2f}/{z:g}")
         if turn:
             lines.append(f"Object.rotation {turn}/0/0")
     return "\n".join(lines) + "\n"
@@ -486,10 +487,8 @@ def conquest_script(hs):
     It names each team's soldier and kits and places the rule objects: a base with three
     spawn points in the south-west for team 1 and in the north-east for team 2, the yard's
     control point with two spawn points, and the tank's spawner."""
-    spacing = WORLD_SIZE / SIDE
-
     def at(x, z, lift=0.0):
-        return f"{x:g}/{sample(hs, x / spacing, z / spacing) + lift:.2f}/{z:g}"
+        return f"{x:g}/{ground_at(hs, x, z) + lift:.2f}/{z:g}"
 
     lines = ["rem Conquest on the sample level: the teams take and hold the yard's control point.",
              "rem Both teams play the sample soldier; every kit kind is the assault kit."]

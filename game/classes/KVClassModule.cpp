@@ -3,7 +3,7 @@
 #include "KVMainNewRend/ModuleList.h"
 #include "console/ConsoleConstants.h"
 #include "console/ConsoleRegistry.h"
-#include "game/GameModule.h"
+#include "game/KVSpawnPoint.h"
 #include "game/classes/GameEnums.h"
 #include "game/classes/GameTemplates.h"
 #include "game/effects/EffectDistributions.h"
@@ -227,12 +227,14 @@ bool KVClassModule::init()
     }();
     (void)registered;
     if (world::ObjectTemplateManager* m = world::objectTemplateManager())
+    {
         for (u32 i : TypeNameOrder)
             m->registerTypeName(GameClasses[i].classId, GameClasses[i].typeName);
+        // Taken over from the world's own spawn point, whose templates entered it earlier.
+        m->registerTypeName(KVSpawnPoint::ClassId, "SpawnPoint");
+    }
     for (const GameConstant& c : GameConstants)
         io::defineConsoleConstant(c.name, c.value);
-    // Again after the world's templates, which enter "SpawnPoint" for their own class.
-    startGameRules();
     return true;
 }
 
