@@ -57,16 +57,7 @@ bool FreeCameraNetworkable::write(BitStream* stream, GhostBaseline*, u32 mask, u
     const CameraStateRecord& r = ring.newest();
     mask &= (1u << MaskBits) - 1;
     stream->writeUInt(mask, MaskBits);
-    if (mask & Position)
-    {
-        if (stream->hasRelativeBasePoint())
-            stream->writeRelativePosition(r.position, stream->getRelativeBase(), CameraPositionPrecision);
-        else
-        {
-            stream->writeUInt(0, 2);
-            stream->writeVec3(r.position);
-        }
-    }
+    if (mask & Position) writeObjectPosition(stream, r.position, nullptr, CameraPositionPrecision);
     if (mask & Rotation) stream->writeQuat(r.rotation, CameraQuatBits);
     if (mask & FollowedPlayer)
     {
@@ -87,11 +78,7 @@ void FreeCameraNetworkable::read(BitStream* stream, u32 stamp, u32 reset, GhostB
     CameraStateRecord& r = ring.startRead(fresh);
     r.stamp = stamp;
     const u32 mask = stream->readUInt(MaskBits);
-    if (mask & Position)
-    {
-        const Vec3 base = stream->hasRelativeBasePoint() ? stream->getRelativeBase() : Vec3();
-        r.position = stream->readRelativePosition(base, CameraPositionPrecision);
-    }
+    if (mask & Position) r.position = readObjectPosition(stream, nullptr, CameraPositionPrecision);
     if (mask & Rotation) r.rotation = stream->readQuat(CameraQuatBits);
     if (mask & FollowedPlayer) r.followedPlayerId = stream->readSigned(FollowedIdMagnitudeBits + 1);
     if (!finishRead(stream)) return;

@@ -33,7 +33,6 @@ public:
     Record& newest() { return records[newestIndex]; }
     Record& at(u32 i) { return records[i % Size]; }
     Record& previous() { return records[(newestIndex + Size - 1) % Size]; }
-    u32 getNewestIndex() const { return newestIndex; }
     u32 getOldestIndex() const { return oldestIndex; }
     // The server's step: the next record becomes the newest; the count stays.
     Record& advance()

@@ -444,13 +444,6 @@ public:
     static u8 hitSector(const Mat4& target, const Vec3& hitPosition);
     // The players in the control object's positions and seats, each once.
     static std::vector<vesk::tyr3::IPlayer*> occupantsOf(vesk::tyr3::world::IPlayerControlObject* control);
-    void setFriendlyFireRatios(f32 soldier, f32 vehicle, f32 soldierOnSplash, f32 vehicleOnSplash)
-    {
-        soldierFFRatio = soldier;
-        vehicleFFRatio = vehicle;
-        soldierFFRatioOnSplash = soldierOnSplash;
-        vehicleFFRatioOnSplash = vehicleOnSplash;
-    }
     void setKickBack(f32 direct, f32 onSplash)
     {
         kickBackRatio = direct;
@@ -557,7 +550,6 @@ public:
     void attachRemoteView(i32 objectNetworkId, i32 playerId);
     i32 getAttachedViewObjectId() const { return attachedViewObjectId; }
     i32 getLastInputStamp() const { return lastInputStamp; }
-    i32 getLastTransportTime() const { return lastTransportTime; }
 
     // ---- settings
     f32 getWaveClock() const { return waveClock; }
@@ -620,6 +612,12 @@ public:
     // States 2 and 5: the round-end work once, the count-down, then a restart or the relaunch.
     void updateRoundEnd(f32 dt);
     void endRound();
+    // Another round of this level follows the one that ended (none after a level change).
+    bool anotherRoundFollows() const
+    {
+        const i32 rounds = numberOfRounds[0];
+        return (rounds > 1 || rounds == -1) && !levelChangePending;
+    }
     // Every player's three round tables to the ready clients (types 48, 49, 50).
     void sendRoundStatistics();
     // First, second and third place to the best three of the ranked list.
@@ -849,7 +847,6 @@ private:
     std::vector<DebugLine> debugLines;
     bool cameraUse = false;
     i32 lastInputStamp = 0;
-    i32 lastTransportTime = 0;
     i32 attachedViewObjectId = -1;
     i32 savedViewCameraMode = 0;
     f32 savedViewValue = 0.0f;

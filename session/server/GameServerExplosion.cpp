@@ -174,8 +174,8 @@ bool GameServer::applyExplosionToObject(IObject* object, const Blast& blast)
 
     const f32 dealt = scaleFriendlyFire(object, raw, blast.attackerTeam, true);
     if (dealt > 0.0f)
-        queuedHits[queuedHitSet].push_back(QueuedHit{object->getObjectId(), dealt, blast.attackerId,
-                                                     blast.attackerTeam, blast.weaponTemplateId, blast.centre});
+        queueHit(object->getObjectId(), dealt, blast.attackerId, blast.attackerTeam, blast.weaponTemplateId,
+                 blast.centre);
     IObject* root = object->getRootParent();
     return world::findPlayerControlObject(root) && controlTeamOf(root) != blast.attackerTeam;
 }
@@ -230,14 +230,7 @@ void GameServer::processQueuedHits()
     hits.swap(queuedHits[processed]);
     for (const QueuedHit& hit : hits)
     {
-        IObject* o = nullptr;
-        if (objects)
-        {
-            const auto* live = objects->getObjects();
-            auto it = live ? live->find(hit.objectId) : decltype(live->end()){};
-            o = live && it != live->end() ? it->second : objects->getObjectById(hit.objectId);
-        }
-        if (o)
+        if (IObject* o = objects ? objects->getObjectById(hit.objectId) : nullptr)
             applyHit(o, hit.damage, hit.attackerId, hit.attackerTeam, hit.weaponTemplateId, hit.position, -1, true,
                      true);
     }

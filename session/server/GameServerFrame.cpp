@@ -32,16 +32,6 @@ constexpr size_t KeptInputs = 4;
 constexpr u32 PausedUpdate = 0x4;
 constexpr i32 RemoteViewCameraMode = net::ClientVehicles::TargetViewCameraMode;
 
-std::vector<KVPlayer*> allPlayers()
-{
-    std::vector<KVPlayer*> out;
-    world::IPlayerManager* manager = world::playerManager();
-    if (!manager) return out;
-    for (IPlayer* p : manager->getPlayers())
-        if (KVPlayer* k = KVPlayer::from(p)) out.push_back(k);
-    return out;
-}
-
 // The player's camera when his controlled object (or one of its parents) is a vehicle that
 // offers its view; else null.
 world::ICamera* viewingCamera(KVPlayer* p)
@@ -100,7 +90,7 @@ void GameServer::trimInputQueues()
 
 void GameServer::applyPlayerInputs(f32 dt)
 {
-    for (KVPlayer* p : allPlayers())
+    for (KVPlayer* p : knownPlayers())
     {
         const i32 id = p->getPlayerId();
         const ServerClient* client = id >= 0 && id <= 0xFF ? findClient(u8(id)) : nullptr;
@@ -131,7 +121,6 @@ void GameServer::applyPlayerInputs(f32 dt)
         else if (world::FreeCamera* camera = p->getFreeCamera())
             camera->handleInput(p, &input, dt);
         p->setInputApplied(true);
-        if (netServer) lastTransportTime = i32(netServer->getTime());
     }
 }
 
@@ -143,7 +132,7 @@ bool GameServer::simulateFrame(f32 tickLength)
     if (!paused)
     {
         if (objects) objects->update(tickLength, 0, 0);
-        const std::vector<KVPlayer*> players = allPlayers();
+        const std::vector<KVPlayer*> players = knownPlayers();
         for (KVPlayer* p : players)
             if (p->isInputApplied() && p->getVehicle())
                 net::forEachPhysicsNodeInTree(p->getVehicle(), false, tickLength);
@@ -169,13 +158,7 @@ bool GameServer::simulateFrame(f32 tickLength)
 void GameServer::attachLocalView(i32 objectId)
 {
     world::IObjectManager* objects = world::objectManager();
-    IObject* target = nullptr;
-    if (objects && objectId >= 0)
-    {
-        const auto* live = objects->getObjects();
-        auto it = live ? live->find(u32(objectId)) : decltype(live->end()){};
-        target = live && it != live->end() ? it->second : objects->getObjectById(u32(objectId));
-    }
+    IObject* target = objects && objectId >= 0 ? objects->getObjectById(u32(objectId)) : nullptr;
     world::ICamera* camera = viewingCamera(KVPlayer::from(kv::game::getLocalPlayer()));
     if (!camera) return;
     if (target)

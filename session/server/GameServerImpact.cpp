@@ -181,7 +181,7 @@ void GameServer::handleProjectileImpact(IObject* projectile, IObject* struck, co
     const Vec3 rootAt = positionOf(root) + contactOffset;
     auto debugLine = [&](u32 colour)
     {
-        if (drawDebug && shot) debugLines.push_back(DebugLine{shot->launchPosition, at, colour});
+        if (drawDebug && shot) addDebugLine(shot->launchPosition, at, colour);
     };
     auto blast = [&](world::IArmor* excluded, bool noStatistics)
     {

@@ -40,7 +40,7 @@ template <class Message>
 void sendStatistic(GameServer& server, u8 playerId, const KVPlayer::TemplateCounts& table)
 {
     for (const Message& m : net::makeStatisticsMessages<Message>(playerId, table))
-        server.broadcastMessage(m, true);
+        server.postToReadyClients(m);
 }
 } // namespace
 
@@ -95,11 +95,10 @@ void GameServer::updateRoundEnd(f32 dt)
         restartCountdown -= dt;
         return;
     }
-    i32& rounds = numberOfRounds[0];
-    if ((rounds > 1 || rounds == -1) && !levelChangePending)
+    if (anotherRoundFollows())
     {
         restartMap();
-        --rounds;
+        --numberOfRounds[0];
         return;
     }
     if (relaunchRequested) return;
@@ -124,8 +123,7 @@ void GameServer::endRound()
 {
     sendRoundStatistics();
     resetPlayersForRound();
-    const i32 rounds = numberOfRounds[0];
-    if (!((rounds > 1 || rounds == -1) && !levelChangePending))
+    if (!anotherRoundFollows())
         sendToAll(false, [this](u8 c) { messages().postGameState(c, RelaunchGameState); });
     sendToAll(false, [this](u8 c) { messages().postGameState(c, GameState::RoundEnded); });
     awardPlacements();
@@ -180,7 +178,8 @@ void GameServer::resetPlayersForRound()
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
     if (!descriptors) return;
     std::set<IObject*> kept;
-    for (KVPlayer* p : knownPlayers())
+    const std::vector<KVPlayer*> players = knownPlayers();
+    for (KVPlayer* p : players)
     {
         kept.insert(p->getEntryPointObject());
         kept.insert(p->getVehicle());
@@ -192,7 +191,7 @@ void GameServer::resetPlayersForRound()
         if (!o || o->getParent() || o->isRemoved() || kept.count(o) ||
             (t && t->getName() == CameraTemplateName))
             continue;
-        for (KVPlayer* p : knownPlayers())
+        for (KVPlayer* p : players)
             if (p->getSecondaryObject() == o) p->setSecondaryObject(p->getEntryPointObject());
         destroyObjects(o);
     }
@@ -241,14 +240,14 @@ void GameServer::restartMap()
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
     net::RegressionStatusMessage status;
     status.status = u32(descriptors ? descriptors->resyncNextId() : -1);
-    broadcastMessage(status, true);
+    postToReadyClients(status);
 }
 
 void GameServer::sendRoundRestart()
 {
     gameTime = 0.0;
     setGameState(GameState::BeforeRound);
-    broadcastMessage(gameSettings(), true);
+    postToReadyClients(gameSettings());
     restartCountdown = timeBeforeRestartMap[1];
     startCountdown = roundDelayBeforeStartingGame;
     spawnWaveTime = spawnWaveTimeReload;

@@ -95,8 +95,7 @@ IObject* liveObjectById(u32 id)
 
 void GameServer::postToReadyClients(const net::NetMessage& message)
 {
-    for (const auto& [id, client] : clients)
-        if (client.ready) messages().post(id, message);
+    broadcastMessage(message, true);
 }
 
 // ---- score events

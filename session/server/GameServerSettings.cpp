@@ -52,7 +52,7 @@ void GameServer::applyGameSettings(i32 timeLimitSeconds, i32 scoreLimitValue, i3
     scoreLimit = scoreLimitValue;
     thirdStartValue = thirdValue;
     maxNrOfPlayers = maxPlayers;
-    broadcastMessage(gameSettings(), true);
+    postToReadyClients(gameSettings());
 }
 
 void GameServer::broadcastMessage(const net::NetMessage& message, bool onlyReady)

@@ -1,6 +1,7 @@
 #include "ui/menuhost/MatchmakingFront.h"
 
 #include "ui/menuhost/KVMenu.h"
+#include "ui/menuhost/MenuServices.h"
 #include "ui/nodes/KvListBoxData.h"
 
 #include "KVMainNewRend/CpuInfo.h"
@@ -39,14 +40,6 @@ const std::array<f32, 4> White{1.0f, 1.0f, 1.0f, 1.0f};
 std::string upper(const std::string& text)
 {
     return vesk::tyr3::toUpper(text.c_str());
-}
-
-std::u16string widen(const std::string& text)
-{
-    std::u16string wide;
-    for (char c : text)
-        wide.push_back(char16_t(static_cast<unsigned char>(c)));
-    return wide;
 }
 
 // Every column shorter than the list's row count gets empty cells, so that a row added
@@ -266,7 +259,7 @@ void MatchmakingFront::fillPlayerList(KvListBoxData* list, ServerData* data, i32
         }
         char number[24];
         std::snprintf(number, sizeof(number), "%d  ", i + 1);
-        std::u16string name = widen(number) + widen(values[0]);
+        std::u16string name = widenBytes(number) + widenBytes(values[0]);
         if (i >= list->getNumRows())
         {
             list->addWideTextCell(0, name, colour[0], colour[1], colour[2], colour[3]);

@@ -17,9 +17,10 @@ constexpr f32 RequestInterval = 1.0f;
 void KVMenu::chooseSpawnStandIn(f32 frameTime)
 {
     spawnStandInClock += frameTime;
+    if (spawnStandInClock < RequestInterval) return;
     auto* game = dynamic_cast<kv::game::Game*>(kv::game::currentGameObject());
     kv::game::KVPlayer* player = kv::game::KVPlayer::from(kv::game::getLocalPlayer());
-    if (!game || !player || player->isAlive() || spawnStandInClock < RequestInterval) return;
+    if (!game || !player || player->isAlive()) return;
     if (player->getTeam() == 0)
     {
         const i32 team = getSkirmishTeam();
