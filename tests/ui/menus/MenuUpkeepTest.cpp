@@ -49,6 +49,13 @@ public:
         return true;
     }
     void restartProgram(const std::string& options) override { calls.push_back("restart " + options); }
+    void restartProgramWith(const std::vector<std::string>&) override { calls.push_back("restart with"); }
+    bool joinServer(const std::string& address, const std::string&, const std::string&) override
+    {
+        calls.push_back("join " + address);
+        return false;
+    }
+    bool hasGame() override { return false; }
 
     bool reconnectAnswer = true;
     std::vector<std::string> calls;
