@@ -316,8 +316,12 @@ bool KVMenu::LoadInternetServers()
 {
     std::string text;
     if (!isSafeProfileName(currentProfile) || !readWholeFile(resolveReadPath(serverListPath()), text))
+    {
+        KV_LOG_AT(vesk::tyr3::LogLog) << "Server list: no " << serverListPath() << ", asking for a new list";
         return UpdateInternetServers();
-    readServerList(text);
+    }
+    i32 added = readServerList(text);
+    KV_LOG_AT(vesk::tyr3::LogLog) << "Server list: " << added << " servers from " << serverListPath();
     JoinMatchmaking* join = joinMatchmaking();
     quil::KvListBoxData* list = internetServerList;
     if (join == nullptr || list == nullptr) return true;

@@ -248,3 +248,40 @@ TEST_F(JoinPage, PingAloneFiltersRowsLocally)
     EXPECT_EQ(requests(), Lines({"full"}));
     EXPECT_EQ(list()->getNumRows(), 3);
 }
+
+TEST_F(JoinPage, TheProfileKeepsTheLastTypedServer)
+{
+    menu->playerName = "Ann";
+    menu->setDefaultIp("10.0.0.5", 14567);
+    menu->saveGeneralOptions();
+    EXPECT_EQ(folder->read("Settings/Profiles/Custom/GeneralOptions.con"),
+              "PlayerName=Ann\ngame.setDefaultIp 10.0.0.5 14567\n");
+    // A typed text that is no address never becomes a script line.
+    menu->setDefaultIp("10.0.0.5\nquit", 14567);
+    menu->saveGeneralOptions();
+    EXPECT_EQ(folder->read("Settings/Profiles/Custom/GeneralOptions.con"), "PlayerName=Ann\n");
+}
+
+TEST_F(JoinPage, ThePasswordPageRetriesTwiceThenGivesUp)
+{
+    menu->setJoinPasswordPrompt(2);
+    EXPECT_EQ(menu->showPassword, 2);
+    menu->startingGame = 2;
+    menu->joining = true;
+    for (int attempt = 1; attempt <= 2; ++attempt)
+    {
+        setText(menu->newPasswordData, "try" + std::to_string(attempt));
+        EXPECT_TRUE(menu->JoinPassword());
+        EXPECT_EQ(menu->newPassword, "try" + std::to_string(attempt));
+        EXPECT_TRUE(menu->passwordPending);
+        EXPECT_EQ(menu->showPassword, 0);
+        menu->passwordPending = false;
+        menu->setJoinPasswordPrompt(2);
+    }
+    EXPECT_TRUE(menu->JoinPassword());
+    EXPECT_FALSE(menu->passwordPending) << "the third try cancels the join";
+    EXPECT_FALSE(menu->joining);
+    EXPECT_EQ(menu->startingGame, -1);
+    EXPECT_EQ(menu->passwordAttempts, 0);
+    EXPECT_EQ(menu->newPassword, "");
+}
