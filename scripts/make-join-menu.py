@@ -12,7 +12,6 @@ import os
 import sys
 
 SOURCE = os.path.join("data", "Menu", "source", "Korvath.guitext")
-LEXICON = os.path.join("data", "Menu", "source", "Lexicon.txt")
 
 
 def options_module():
@@ -133,24 +132,6 @@ def join_panel():
     return om.chain(pieces)
 
 
-def splice(source, panel):
-    """The source with the chain under the join cull node replaced by the panel."""
-    lines = source.splitlines(keepends=True)
-    marker = next(i for i, l in enumerate(lines) if 'FloatData "Main/ShowJoin"' in l and "Data =" in l)
-    start = marker + 2
-    if not lines[start].strip().startswith("Next node ="):
-        sys.exit("unexpected join screen layout at line %d" % (start + 1))
-    depth = (len(lines[start]) - len(lines[start].lstrip())) // 4
-    end = start
-    level = 0
-    while True:
-        level += lines[end].count("{") + lines[end].count("[") - lines[end].count("}") - lines[end].count("]")
-        if level == 0:
-            break
-        end += 1
-    return "".join(lines[:start]) + "    " * depth + "Next node = " + panel + "".join(lines[end + 1:])
-
-
 def start_on_join_button(source):
     """The main menu's Join button also starts the page and loads the cache (once)."""
     calls = ("vesk::quil::CallFunctionAction {\nFunction = @\"Join/Internet/StartInternetJoin\" "
@@ -173,21 +154,11 @@ def start_on_join_button(source):
     sys.exit("no Join button found")
 
 
-def update_lexicon():
-    lines = open(LEXICON, encoding="utf-8").read().splitlines()
-    keys = {line.split("\t")[0] for line in lines if line and not line.startswith("#")}
-    for key, english, german in TEXTS:
-        if key not in keys:
-            lines.append("%s\t%s\t%s" % (key, english, german))
-            keys.add(key)
-    open(LEXICON, "w", encoding="utf-8").write("\n".join(lines) + "\n")
-
-
 def main():
     source = open(SOURCE, encoding="utf-8").read()
-    source = start_on_join_button(splice(source, join_panel()))
+    source = start_on_join_button(om.splice(source, join_panel(), "Main/ShowJoin"))
     open(SOURCE, "w", encoding="utf-8").write(source)
-    update_lexicon()
+    om.update_lexicon([], TEXTS)
 
 
 if __name__ == "__main__":

@@ -51,7 +51,7 @@ namespace vesk::matchmaking
 {
 class JoinMatchmaking;
 enum CompareMode : unsigned;
-}
+} // namespace vesk::matchmaking
 namespace vesk::tyr3::io
 {
 struct GameInputSnapshot;

@@ -116,7 +116,8 @@ void MatchmakingFront::loadJoinServices()
                                       std::pair{mm::LanJoinLibrary, mm::LanServiceId}})
     {
         std::string path = pluginFolder + library;
-        if (!join->loadJoinService(path, serviceId)) KV_LOG_AT(vesk::tyr3::LogLog) << "Failed to load " << path;
+        if (!join->loadJoinService(path, serviceId))
+            KV_LOG_AT(vesk::tyr3::LogLog) << "Failed to load " << path;
     }
 }
 

@@ -26,7 +26,8 @@ struct TestServer
     std::string name, hostPort, players, maxPlayers, gameType, map, version;
 };
 
-class InternetJoinFixture : public menutest::MenuHostFixture
+// A headless menu host whose matchmaking front loads its plug-ins from a folder of the test's.
+class MenuFrontFixture : public menutest::MenuHostFixture
 {
 protected:
     void SetUp() override
@@ -37,10 +38,22 @@ protected:
         front->pluginFolder = plugins.path + "/";
         // The current profile's folder, as the program has it.
         folder->write("Settings/Profiles/Custom/GeneralOptions.con", "PlayerName=Ann\n");
+    }
+
+    // The test join plug-in as both join services.
+    void addJoinPlugins() const
+    {
         plugins.add("TestJoinPlugin", "LobbyJoin.so");
         plugins.add("TestJoinPlugin", "LobbyLanJoin.so");
     }
 
+    PluginFolder plugins;
+    kv::ui::MatchmakingFront* front = nullptr;
+};
+
+class InternetJoinFixture : public MenuFrontFixture
+{
+protected:
     // "A %B C" and "Bravo" of this version, "war zone" of another one.
     static std::vector<TestServer> threeServers()
     {
@@ -58,6 +71,7 @@ protected:
     // Starts the page (join services loaded) with the servers known to the internet service.
     void startPage(const std::vector<TestServer>& servers = threeServers())
     {
+        addJoinPlugins();
         ASSERT_TRUE(menu->StartInternetJoin());
         ASSERT_NE(front->join, nullptr);
         ASSERT_EQ(front->join->serviceCount, 2u);
@@ -95,8 +109,5 @@ protected:
             cells.push_back(list()->getCellText(c, r));
         return cells;
     }
-
-    PluginFolder plugins;
-    kv::ui::MatchmakingFront* front = nullptr;
 };
 } // namespace mmtest
