@@ -84,8 +84,8 @@ void KVMenu::updateServerInfo(const std::string& address, const std::string& por
     if (name.starts_with("> ")) name.erase(0, 2);
     serverInfoName = name;
     serverIpPort = row >= 0 ? address + ":" + port : std::string();
-    serverPing = row >= 0 ? widenBytes(list->getCellText(4, row) + " ") + lexiconText("RIDEZUREZIR_MS")
-                          : std::u16string();
+    serverPing =
+        row >= 0 ? widenBytes(list->getCellText(4, row)) + lexiconText("RIDEZUREZIR_MS") : std::u16string();
     setStringData(serverInfoNameData, serverInfoName);
     setStringData(serverIpPortData, serverIpPort);
     pushText(serverPingData, serverPing);

@@ -135,7 +135,7 @@ TEST_F(InternetJoinFixture, SelectionQueriesOnlyWhenItChanges)
     EXPECT_EQ(requests(), Lines({aux("10.0.0.5", "14567"), aux("10.0.0.1", "14567")}));
     EXPECT_EQ(menu->serverInfoName, "A %B C");
     EXPECT_EQ(menu->serverIpPort, "10.0.0.1:14567");
-    EXPECT_EQ(menu->serverPing.substr(0, 4), u"150 ");
+    EXPECT_EQ(menu->serverPing, u"150RIDEZUREZIR_MS") << "no lexicon: the key itself";
 
     // No selection: nothing is asked for and the information is blank.
     list()->setSelectedRow(-1);
