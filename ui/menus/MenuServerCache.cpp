@@ -1,9 +1,9 @@
 // The server list cache: the internet list kept between runs in the profile's
 // "ServerList.con", one block of fifteen "game." lines per row. The values are texts that
-// servers sent, so each is escaped when written ("%69" for '%', "%32" for a blank, "%NN"
-// with the byte's decimal code for quotes, backslashes and control bytes) and the file is
-// read back by the parser below, never run as a console script. The "game." members of the
-// file are console members too; both roads end in the same three members of the host.
+// servers sent, so each is escaped when written ("%69" for '%', "%99" for DEL, and "%NN"
+// with the byte's decimal code for blanks, quotes, backslashes and control bytes) and the
+// file is read back by the parser below, never run as a console script. The "game." members
+// of the file are console members too; both roads end in the same three members of the host.
 #include "ui/menuhost/KVMenu.h"
 
 #include "ui/menuhost/MatchmakingFront.h"
@@ -70,15 +70,15 @@ constexpr CacheLine CacheLines[] = {
     {"status", CachedStatus, false},
 };
 
-constexpr char PercentCode[] = "69";
-constexpr char BlankCode[] = "32";
+// The codes of '%' and DEL; every other escaped byte is written as its decimal value.
+constexpr int PercentCode = 69;
+constexpr int DeleteCode = 99;
 
 bool needsEscape(unsigned char c)
 {
     return c < 32 || c == 127 || c == '%' || c == ' ' || c == '"' || c == '\\';
 }
 
-// '%' and blanks by their own codes, DEL as 99, the rest by their two-digit decimal code.
 std::string escapeValue(const std::string& text)
 {
     std::string out;
@@ -91,16 +91,10 @@ std::string escapeValue(const std::string& text)
             out += ch;
             continue;
         }
+        int code = c == '%' ? PercentCode : c == 127 ? DeleteCode : c;
         out += '%';
-        if (c == '%')
-            out += PercentCode;
-        else if (c == 127)
-            out += "99";
-        else
-        {
-            out += char('0' + c / 10);
-            out += char('0' + c % 10);
-        }
+        out += char('0' + code / 10);
+        out += char('0' + code % 10);
     }
     return out;
 }
@@ -108,9 +102,9 @@ std::string escapeValue(const std::string& text)
 // The byte of a two-digit code; -1 for a code that escapeValue never writes.
 int escapedByte(int code)
 {
-    if (code == 69) return '%';
-    if (code == 99) return 127;
-    if (code < 32 || code == 32 || code == '"' || code == '\\') return code;
+    if (code == PercentCode) return '%';
+    if (code == DeleteCode) return 127;
+    if (code <= ' ' || code == '"' || code == '\\') return code;
     return -1;
 }
 
