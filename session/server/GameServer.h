@@ -416,6 +416,8 @@ public:
     static Vec3 spawnAnglesOf(const Mat4& transformation);
     // The message to every ready client.
     void postToReadyClients(const vesk::tyr3::net::NetMessage& message);
+    // The object manager's object of that id, also one being removed; null without either.
+    static IObject* objectById(u32 id);
 
     // ---- death and damage (GameServerDespawn.cpp, GameServerDamage.cpp)
     // Longest respawn wait, in seconds.

@@ -3,6 +3,7 @@
 // clients and the server's own screen hear of each.
 #include "ServerTestSupport.h"
 
+#include "KVMainNewRend/Setup.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/StringHelpers.h"
 #include "game/KVPlayer.h"
@@ -14,6 +15,7 @@
 #include "game/classes/GameObjectHelpers.h"
 #include "game/classes/KVClassModule.h"
 #include "game/items/ItemInterfaces.h"
+#include "game/soldier/KVSoldier.h"
 #include "game/vehicles/PlayerControlObject.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "net/replication/ObjectMessages.h"
@@ -32,7 +34,9 @@
 #include "world/SimpleObject.h"
 #include "world/physics/PhysicsNode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace vesk::tyr3;
 using kv::game::KVPlayer;
@@ -107,6 +111,11 @@ public:
         player = nullptr;
         return 0;
     }
+    void handleMessage(u32 message, u32 argument) override
+    {
+        messages.push_back(formatString("%u %d", message, i32(argument)));
+        PlayerObject::handleMessage(message, argument);
+    }
     bool isAddItemOk(world::IObject*, i32) override { return true; }
     void addItem(world::IObject*, i32) override {}
     world::IObject* getItem(i32 slot) override { return slot == 7 ? carried : nullptr; }
@@ -118,6 +127,8 @@ public:
     u32 containerValue = 7;
     // The item in the flag slot.
     world::IObject* carried = nullptr;
+    // "<message> <argument>" of each message received.
+    Lines messages;
 
 private:
     ~TestSoldier() override = default;
@@ -1263,6 +1274,117 @@ TEST_F(ServerDespawnTest, KillingByIdDespawns)
     EXPECT_EQ(team(2).tickets, 9);
 }
 
+TEST_F(ServerDespawnTest, TheTicketADeathCostsHangsOnTheGameModeAndOnWhoDied)
+{
+    struct Case
+    {
+        const char* name;
+        kv::KVGameMode mode;
+        bool bot;
+        i32 ticketsLeft;
+    } cases[] = {
+        {"network game, human", kv::GMServer, false, 9},
+        {"network game, bot", kv::GMServer, true, 9},
+        {"single player, human", kv::GMSingle, false, 7},
+        {"single player, bot", kv::GMSingle, true, 9},
+    };
+    std::optional<kv::Setup> setup;
+    setup.emplace();
+    struct Restore
+    {
+        kv::Setup* saved = kv::theSetup;
+        ~Restore() { kv::theSetup = saved; }
+    } restore;
+    kv::theSetup = &*setup;
+    server->setSinglePlayerDeathTicketCost(3);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setup->gameMode = c.mode;
+        team(1).setTickets(10);
+        KVPlayer* p = human("Fallen", 1, c.bot);
+        p->setAlive(true);
+        server->despawnPlayer(p, false);
+        EXPECT_EQ(team(1).tickets, c.ticketsLeft);
+        server->removePlayer(p->getPlayerId());
+    }
+}
+
+TEST_F(ServerDespawnTest, HisControlObjectIsLeftByNobodyBeforeTheCameraTakesOver)
+{
+    KVPlayer* p = human("Driver", 1);
+    auto* s =
+        static_cast<TestSoldier*>(static_cast<world::PlayerObject*>(walking(p, Vec3(2.0f, 1.0f, 2.0f))));
+    s->messages.clear();
+    server->despawnPlayer(p, false);
+    ASSERT_GE(s->messages.size(), 2u);
+    EXPECT_EQ(Lines(s->messages.begin(), s->messages.begin() + 2), (Lines{"5 -1", "3 -1"}))
+        << "engines stop, then the object is left, without a player";
+    server->removePlayer(p->getPlayerId());
+    s->destroy();
+}
+
+TEST_F(ServerDespawnTest, HisDeployedKitPartIsLetGoAndRemovedWhenHeWasOperatingIt)
+{
+    if (!templates().findTemplate("kit_soldier"))
+        for (const char* text :
+             {"ObjectTemplate.create KVSoldier kit_soldier", "ObjectTemplate.addTemplate round_camera"})
+        {
+            const std::string answer = line(text);
+            EXPECT_TRUE(answer.find("Unknown") == std::string::npos && answer != "NoObjectTemplate")
+                << text << ": " << answer;
+        }
+    struct Case
+    {
+        const char* name;
+        bool operating;
+        bool partKnown;
+        bool removed;
+    } cases[] = {
+        {"on foot", false, true, false},
+        {"operating it", true, true, true},
+        {"a part no longer known", false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log; // a bare soldier has no skeleton
+        KVPlayer* p = human("Gunner", 1);
+        // Without a networkable the clients are not told, but he walks in it.
+        server->enterVehicle(p, make("kit_soldier", Vec3(6.0f, 0.0f, 6.0f)), 1);
+        p->setAlive(true);
+        auto* soldier = dynamic_cast<kv::game::KVSoldier*>(p->getSecondaryObject());
+        ASSERT_NE(soldier, nullptr);
+        ASSERT_EQ(p->getVehicle(), static_cast<world::IObject*>(soldier));
+        world::IObject* part = make("walker", Vec3(7.0f, 0.0f, 6.0f));
+        soldier->connectKitPart(part);
+        EXPECT_EQ(soldier->getConnectedKitPartId(), part->getObjectId());
+        if (!c.partKnown)
+        {
+            part->destroy();
+            part = nullptr;
+        }
+        if (c.operating)
+        {
+            ASSERT_TRUE(server->enterVehicle(p, part, 0));
+        }
+        events.lines.clear();
+        server->despawnPlayer(p, false);
+        EXPECT_EQ(soldier->getConnectedKitPartId(), u32(-1)) << "he lets it go";
+        if (part)
+        {
+            EXPECT_EQ(part->isRemoved(), c.removed);
+            const bool told =
+                std::any_of(events.lines.begin(), events.lines.end(),
+                            [](const std::string& l) { return l.find(" destroyed ") != std::string::npos; });
+            EXPECT_EQ(told, c.removed) << "the clients hear of a removed part";
+            if (!c.removed) part->destroy();
+        }
+        server->removePlayer(p->getPlayerId());
+        soldier->destroy();
+    }
+}
+
 // ---- hits and friendly fire
 
 class ServerDamageTest : public ServerDespawnTest
@@ -1367,6 +1489,20 @@ TEST_F(ServerDamageTest, AHitIsCountedRememberedAndShownToTheVictim)
     server->damageObject(s, 100.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 4.0f), -1, false);
     EXPECT_EQ(events.of(60), Lines{"1 60 sector 2 strength 191"})
         << "strength saturates; the centre is sector 2";
+}
+
+TEST_F(ServerDamageTest, ATeamMatesHitIsScaledCountedAndShownToTheVictim)
+{
+    KVPlayer* shooter = human("Shooter", 1);
+    KVPlayer* p = clientPlayer("Target", 1);
+    ASSERT_NE(p, nullptr);
+    world::IObject* s = armoured(p, 100.0f);
+    EXPECT_TRUE(
+        server->damageObject(s, 10.0f, shooter->getPlayerId(), 1, 12, Vec3(4.0f, 0.0f, 5.0f), -1, false));
+    EXPECT_FLOAT_EQ(hp(s), 97.0f) << "a team mate's soldier takes his ratio";
+    EXPECT_EQ(shooter->getRoundBulletsGivingDamage().at(12), 1);
+    EXPECT_EQ(kv::game::armorOf(s)->getAttacker(), shooter->getPlayerId());
+    EXPECT_EQ(events.of(60), Lines{"1 60 sector 0 strength 7"}) << "the strength of the scaled hit";
 }
 
 TEST_F(ServerDamageTest, TheSectorGoesRoundTheTarget)
