@@ -1629,6 +1629,28 @@ TEST_F(ServerSpawnTest, EveryThirdFrameOneWaitingPlayerComesBack)
     EXPECT_EQ(aliveCount(), 2);
 }
 
+TEST_F(ServerSpawnTest, ADeadPlayerWaitsHisRespawnTimeInTheDeathCameraThenSpawnsAgain)
+{
+    server->setKit(1, 0, "scout_kit");
+    spawnPoint(5, 1, Vec3(4.0f, 0.0f, 4.0f));
+    KVPlayer* p = waiting("Again", 1, 5);
+    ASSERT_TRUE(server->spawnPlayer(p));
+    server->setSpawnWaves(false);
+    server->setSpawnDelay(1.0f);
+    server->despawnPlayer(p, false);
+    world::IObject* camera = p->getFreeCamera();
+    EXPECT_EQ(p->getVehicle(), camera);
+    // Chosen again on his spawn screen.
+    p->setSpawnGroup(5);
+    f32 waited = 0.0f;
+    for (; !p->isAlive() && waited < 3.0f; waited += 0.1f)
+        server->updateRound(0.1f);
+    EXPECT_TRUE(p->isAlive());
+    EXPECT_GT(waited, 0.95f) << "not before his respawn time";
+    EXPECT_LT(waited, 1.45f) << "at the first spawn pass after it";
+    EXPECT_NE(p->getVehicle(), camera);
+}
+
 TEST_F(ServerDespawnTest, ThePlayerOfADestroyedSoldierIsTakenOutByTheRound)
 {
     KVPlayer* p = human("Victim", 1);
