@@ -277,6 +277,10 @@ public:
     {
         calls.push_back("exit " + (control ? control->getName() : std::string()) + (self ? " self" : ""));
     }
+    void showHitIndicator(i32 sector, f32 strength) override
+    {
+        calls.push_back(formatString("hit indicator %d %g", sector, strength));
+    }
 
     Lines calls;
 };
@@ -1503,6 +1507,19 @@ TEST_F(ServerDamageTest, ATeamMatesHitIsScaledCountedAndShownToTheVictim)
     EXPECT_EQ(shooter->getRoundBulletsGivingDamage().at(12), 1);
     EXPECT_EQ(kv::game::armorOf(s)->getAttacker(), shooter->getPlayerId());
     EXPECT_EQ(events.of(60), Lines{"1 60 sector 0 strength 7"}) << "the strength of the scaled hit";
+}
+
+TEST_F(ServerDamageTest, TheLocalPlayerSeesHisHitOnHisOwnScreen)
+{
+    KVPlayer* shooter = human("Shooter", 2);
+    KVPlayer* p = human("Local", 1);
+    world::IObject* s = armoured(p, 100.0f);
+    players().setLocalPlayer(p);
+    menu.calls.clear();
+    server->damageObject(s, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(5.0f, 0.0f, 4.0f), -1, false);
+    players().setLocalPlayer(nullptr);
+    EXPECT_EQ(menu.calls, Lines{"hit indicator 3 0.1"}) << "from his right: sector 2, shown as 3";
+    EXPECT_TRUE(events.of(60).empty()) << "no message for a player without a connection";
 }
 
 TEST_F(ServerDamageTest, TheSectorGoesRoundTheTarget)
