@@ -1472,41 +1472,49 @@ TEST_F(ServerDamageTest, GodModeSparesTheLocalPlayersSoldier)
 
 TEST_F(ServerDamageTest, AHitIsCountedRememberedAndShownToTheVictim)
 {
-    RuleHooks hooks;
-    kv::session::ScopedServerRuleHooks scoped(&hooks);
-    KVPlayer* shooter = human("Shooter", 2);
-    KVPlayer* p = clientPlayer("Target", 1);
-    ASSERT_NE(p, nullptr);
-    world::IObject* s = armoured(p, 100.0f);
-    EXPECT_TRUE(
-        server->damageObject(s, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 5.0f), -1, false));
-    EXPECT_FLOAT_EQ(hp(s), 90.0f);
-    EXPECT_EQ(shooter->getRoundBulletsGivingDamage().at(12), 1);
-    world::IArmor* armor = kv::game::armorOf(s);
-    EXPECT_EQ(armor->getAttacker(), shooter->getPlayerId());
-    EXPECT_EQ(armor->getStoredWord(), 12u);
-    EXPECT_EQ(*armor->getStoredVector(), Vec3(0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(events.of(60), Lines{"1 60 sector 0 strength 25"}) << "from ahead, a tenth of his hit points";
-    EXPECT_EQ(hooks.calls, Lines{"hit 10 by 255 with 12"});
+    struct Case
+    {
+        const char* name;
+        i32 shooterTeam;
+        f32 left;
+        const char* shown;
+        const char* saturated;
+    } cases[] = {
+        // A tenth of his hit points; strength saturates at 0.75.
+        {"enemy", 2, 90.0f, "1 60 sector 0 strength 25", "1 60 sector 2 strength 191"},
+        // A team mate's soldier takes the ratio of each hit, and the strength is the scaled hit's.
+        {"team mate", 1, 97.0f, "1 60 sector 0 strength 7", "1 60 sector 2 strength 76"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RuleHooks hooks;
+        kv::session::ScopedServerRuleHooks scoped(&hooks);
+        KVPlayer* shooter = human("Shooter", c.shooterTeam);
+        KVPlayer* p = clientPlayer("Target", 1);
+        ASSERT_NE(p, nullptr);
+        world::IObject* s = armoured(p, 100.0f);
+        EXPECT_TRUE(server->damageObject(s, 10.0f, shooter->getPlayerId(), c.shooterTeam, 12,
+                                         Vec3(4.0f, 0.0f, 5.0f), -1, false));
+        EXPECT_FLOAT_EQ(hp(s), c.left);
+        EXPECT_EQ(shooter->getRoundBulletsGivingDamage().at(12), 1);
+        world::IArmor* armor = kv::game::armorOf(s);
+        EXPECT_EQ(armor->getAttacker(), shooter->getPlayerId());
+        EXPECT_EQ(armor->getStoredWord(), 12u);
+        EXPECT_EQ(*armor->getStoredVector(), Vec3(0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(events.of(60), Lines{c.shown}) << "from ahead";
+        EXPECT_EQ(hooks.calls,
+                  Lines{formatString("hit %g by %d with 12", 100.0f - c.left, shooter->getPlayerId())});
 
-    events.lines.clear();
-    server->damageObject(s, 100.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 4.0f), -1, false);
-    EXPECT_EQ(events.of(60), Lines{"1 60 sector 2 strength 191"})
-        << "strength saturates; the centre is sector 2";
-}
-
-TEST_F(ServerDamageTest, ATeamMatesHitIsScaledCountedAndShownToTheVictim)
-{
-    KVPlayer* shooter = human("Shooter", 1);
-    KVPlayer* p = clientPlayer("Target", 1);
-    ASSERT_NE(p, nullptr);
-    world::IObject* s = armoured(p, 100.0f);
-    EXPECT_TRUE(
-        server->damageObject(s, 10.0f, shooter->getPlayerId(), 1, 12, Vec3(4.0f, 0.0f, 5.0f), -1, false));
-    EXPECT_FLOAT_EQ(hp(s), 97.0f) << "a team mate's soldier takes his ratio";
-    EXPECT_EQ(shooter->getRoundBulletsGivingDamage().at(12), 1);
-    EXPECT_EQ(kv::game::armorOf(s)->getAttacker(), shooter->getPlayerId());
-    EXPECT_EQ(events.of(60), Lines{"1 60 sector 0 strength 7"}) << "the strength of the scaled hit";
+        events.lines.clear();
+        server->damageObject(s, 100.0f, shooter->getPlayerId(), c.shooterTeam, 12, Vec3(4.0f, 0.0f, 4.0f), -1,
+                             false);
+        EXPECT_EQ(events.of(60), Lines{c.saturated}) << "the centre is sector 2";
+        events.lines.clear();
+        server->removePlayer(p->getPlayerId());
+        server->removePlayer(shooter->getPlayerId());
+        s->destroy();
+    }
 }
 
 TEST_F(ServerDamageTest, TheLocalPlayerSeesHisHitOnHisOwnScreen)
