@@ -277,6 +277,8 @@ public:
     virtual void giveDamage(IObject* object, f32 amount, i32 attackerId);
     // An object spawner played its spawn effect; the game server tells its clients.
     virtual void spawnerEvent(i32 spawnerId) { (void)spawnerId; }
+    // Seconds of the running round; the server and the client advance their own.
+    virtual f64 getGameClock() { return 0.0; }
 
     // Runs the level's scripts in their order (the folder ends in a separator); false when
     // the folder is refused or has no "Init.con".

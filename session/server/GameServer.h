@@ -337,6 +337,7 @@ public:
     bool sendServerTime(i32 connectionId, u8 flag);
     // Seconds of game time (the simulation ticks run).
     f64 getGameTime() const { return gameTime; }
+    f64 getGameClock() override { return gameTime; }
 
     // ---- settings sent to the ready clients
     void setTimeLimit(u32 seconds) override;

@@ -7,6 +7,7 @@
 #include "game/KVPlayer.h"
 #include "game/ScoreManager.h"
 #include "game/rules/RuleObjectGame.h"
+#include "game/weapons/WeaponGame.h"
 #include "net/replication/ConnectionMessages.h"
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/PlayerMessages.h"
@@ -597,6 +598,16 @@ TEST_F(ServerRoundsTest, TheClockRunsWithTheRoundAndNotAtZeroTime)
     EXPECT_EQ(dead->getRespawnDelay(), 0.75f);
     server->updateRound(-1.0f);
     EXPECT_EQ(server->getGameTime(), 0.25) << "a negative step does not move the clock";
+}
+
+TEST_F(ServerRoundsTest, PlayersAndWeaponsReadTheServersClock)
+{
+    server->setGameState(GameState::Playing);
+    team(1).setTickets(5);
+    team(2).setTickets(5);
+    server->updateRound(2.5f);
+    EXPECT_EQ(kv::game::playerHooks().gameClock(), 2.5);
+    EXPECT_EQ(kv::game::weaponGame().gameClock(), 2.5);
 }
 
 TEST_F(ServerRoundsTest, AWaveOpensAtZeroAndDeadPlayersMissingItWaitForTheNext)
