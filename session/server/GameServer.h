@@ -731,7 +731,7 @@ public:
     }
     void drawDebugLines();
     // Kind 0: the player's soldier signals (his own client is told); other kinds do nothing.
-    void weaponFeedback(i32 kind, vesk::tyr3::IPlayer* player);
+    void weaponFeedback(i32 kind, vesk::tyr3::IPlayer* player) override;
     // The spawner's effect on every ready client, and on the server's own when it has a local player.
     void spawnerEvent(i32 spawnerId) override;
 

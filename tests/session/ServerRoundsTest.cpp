@@ -308,6 +308,8 @@ TEST_F(ServerRoundsTest, WeaponFeedbackAndSpawnerEvents)
     EXPECT_TRUE(round.take().empty()) << "only kind 0";
     server->weaponFeedback(0, remote);
     EXPECT_EQ(round.take(), Lines{formatString("%d 39 code 0", id)});
+    kv::game::weaponGame().notifyPlayer(0, remote);
+    EXPECT_EQ(round.take(), Lines{formatString("%d 39 code 0", id)}) << "a firearm's resupply notice";
     server->findClient(u8(id))->ready = false;
     server->weaponFeedback(0, remote);
     EXPECT_TRUE(round.take().empty()) << "not ready";
