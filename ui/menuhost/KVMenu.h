@@ -836,8 +836,8 @@ public:
     void resolveAutoControlPoint();
     // Some local messages become their vehicle form while the player sits in one.
     void adaptLocalMessageToVehicle();
-    // The HUD's per-frame step of the radio: the rate limit's clock, the level's control
-    // points and radio voices once a level runs.
+    // The HUD's per-frame step of the radio: the rate limit's clock and the level's control
+    // points.
     void updateRadio(f32 frameTime);
     // Reads the level's control points (those that can change team) into the table.
     void readRadioLevelData();

@@ -41,9 +41,14 @@ bool positionOf(IObject* o, vesk::tyr3::Vec3& out)
     return true;
 }
 
+// The slot's point while the object manager still lists it (a level change frees them).
 game::KVControlPoint* controlPointOf(const std::vector<IObject*>& table, i32 slot)
 {
-    if (slot < 0 || std::size_t(slot) >= table.size()) return nullptr;
+    if (slot < 0 || std::size_t(slot) >= table.size() || !table[std::size_t(slot)]) return nullptr;
+    vesk::tyr3::world::IObjectManager* objects = vesk::tyr3::world::objectManager();
+    const std::vector<IObject*>* points = objects ? objects->getControlPoints() : nullptr;
+    if (!points || std::find(points->begin(), points->end(), table[std::size_t(slot)]) == points->end())
+        return nullptr;
     return game::KVControlPoint::from(table[std::size_t(slot)]);
 }
 
@@ -195,7 +200,7 @@ void KVMenu::resolveAutoControlPoint()
     for (std::size_t i = 0; i < controlPointTable.size(); ++i)
     {
         vesk::tyr3::Vec3 at{};
-        if (!controlPointTable[i] || !positionOf(controlPointTable[i], at)) continue;
+        if (!controlPointOf(controlPointTable, i32(i)) || !positionOf(controlPointTable[i], at)) continue;
         const vesk::tyr3::Vec3 d = at - from;
         const f32 distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (best < 0 || distance < bestDistance)
@@ -296,6 +301,13 @@ void KVMenu::readRadioLevelData()
 void KVMenu::updateRadio(f32 frameTime)
 {
     radioLimit.advance(frameTime);
-    if (numberOfControlPoints == -1 && game::currentGameObject() && game::getLocalPlayer()) readRadioLevelData();
+    // The level's points while a game runs; none (and no level data) without one.
+    if (game::currentGameObject() && game::getLocalPlayer())
+        readRadioLevelData();
+    else
+    {
+        controlPointTable.clear();
+        numberOfControlPoints = -1;
+    }
 }
 } // namespace kv::ui

@@ -261,5 +261,10 @@ TEST_F(CaptureAnnouncements, TheRadioCallsTheTablesPointsWithTheirNames)
     menu->radioMessage = kv::ui::hud::RMControlPointAuto;
     menu->resolveAutoControlPoint();
     EXPECT_EQ(menu->radioMessage, kv::ui::hud::RMControlPoint1);
+    // Without a running round's player the level's data are gone.
+    players().setLocalPlayer(nullptr);
+    menu->updateRadio(0.1f);
+    EXPECT_EQ(menu->numberOfControlPoints, -1);
+    EXPECT_TRUE(menu->controlPointTable.empty());
 }
 } // namespace

@@ -3,6 +3,9 @@
 // local radio lines, the markers and the guards.
 #include "HudRadioFixture.h"
 
+#include "console/ConsoleRegistry.h"
+#include "session/client/ClientServices.h"
+#include "session/server/ServerServices.h"
 #include "ui/hud/RadioTables.h"
 
 #include <gtest/gtest.h>
@@ -296,5 +299,26 @@ TEST_F(MenuRadio, GridLabelsOfTheMapCorners)
     EXPECT_EQ(menu->getMapCoordinateText(0.0f, 1.0e6f), "A1");
     EXPECT_EQ(menu->getMapCoordinateText(1.0e6f, -5.0f), "H8");
     EXPECT_EQ(menu->getMapCoordinateText(-1.0e6f, -1.0e6f), "A8");
+}
+TEST_F(MenuRadio, TheSessionsRadioAndLinesReachTheMenuHost)
+{
+    KVPlayer* bravo = addPlayer("Bravo", 1, 4000.0f, 10.0f);
+    kv::session::clientMenuHost().showTeamRadio(bravo, RMRoger);
+    kv::session::clientMenuHost().showLocalRadio(bravo, RMLocalWait);
+    kv::session::clientMenuHost().addGameMessage(L"Hawk: hi", 4);
+    kv::session::serverMenuHost().showRadio(bravo->getPlayerId(), RMLocalGo, false);
+    kv::session::serverMenuHost().showRadio(250, RMRoger, true);
+    EXPECT_EQ(messageLines(), (std::vector<std::u16string>{u"[H8] Bravo: " + text("RADIO_ROGER") + u"!",
+                                                         u"Bravo: " + text("RADIO_LOCAL_WAIT"), u"Hawk: hi",
+                                                         u"Bravo: " + text("RADIO_LOCAL_GO")}));
+}
+
+TEST_F(MenuRadio, FlashTimeComesFromTheConsole)
+{
+    vesk::tyr3::io::ConsoleMethod* method = vesk::tyr3::io::consoleRegistry().findMethod("game", "setRadioFlashTime");
+    ASSERT_NE(method, nullptr);
+    const std::string argument = "6";
+    method->invoke(&argument, 1);
+    EXPECT_EQ(menu->radioFlashTime, 6.0f);
 }
 } // namespace
