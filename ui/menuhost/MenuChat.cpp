@@ -86,6 +86,9 @@ bool KVMenu::processChatInput(vesk::tyr3::io::GameInputSnapshot* input, i32 igno
             chatEdit.insert(char(c));
         setStringData(chatBoxData, chatEdit.text());
     }
+    // The open box shows its cursor where the line's is.
+    if (vesk::quil::KvEditData* box = isChatBoxOpen() ? openChatBox() : nullptr)
+        if (vesk::quil::KvEditNode* node = box->getCurrentNode()) node->cursor = chatEdit.cursor();
     return sent;
 }
 
