@@ -315,6 +315,13 @@ void GameClient::setPlayerTeam(IPlayer* player, i32 team)
     net::postTeamChange(messages(), player == localPlayer, team);
 }
 
+void GameClient::setPlayerSpawnGroup(IPlayer* player, i32 group)
+{
+    if (!player || player != localPlayer) return;
+    Game::setPlayerSpawnGroup(player, group);
+    net::postSpawnSelection(messages(), true, group, u8(localPlayer->getKit()));
+}
+
 void GameClient::setTeam(i32 team)
 {
     setPlayerTeam(localPlayer, team);
