@@ -339,6 +339,7 @@ public:
     bool sendServerTime(i32 connectionId, u8 flag);
     // Seconds of game time (the simulation ticks run).
     f64 getGameTime() const { return gameTime; }
+    f64 getGameClock() override { return gameTime; }
 
     // ---- settings sent to the ready clients
     void setTimeLimit(u32 seconds) override;
@@ -418,6 +419,8 @@ public:
     static Vec3 spawnAnglesOf(const Mat4& transformation);
     // The message to every ready client.
     void postToReadyClients(const vesk::tyr3::net::NetMessage& message);
+    // The object manager's object of that id, also one being removed; null without either.
+    static IObject* objectById(u32 id);
 
     // ---- death and damage (GameServerDespawn.cpp, GameServerDamage.cpp)
     // Longest respawn wait, in seconds.
@@ -650,7 +653,7 @@ public:
     f32 fullTickets(i32 team) const;
     // The player manager's players that are game players, in its order.
     static std::vector<kv::game::KVPlayer*> knownPlayers();
-    // Rounds still to play, the running one included (-1: see the round end).
+    // Rounds still to play, the running one included (-1: no end).
     i32 getRoundsLeft() const { return numberOfRounds[0]; }
     f32 getRestartCountdown() const { return restartCountdown; }
     f32 getStartCountdown() const { return startCountdown; }
@@ -730,7 +733,7 @@ public:
     }
     void drawDebugLines();
     // Kind 0: the player's soldier signals (his own client is told); other kinds do nothing.
-    void weaponFeedback(i32 kind, vesk::tyr3::IPlayer* player);
+    void weaponFeedback(i32 kind, vesk::tyr3::IPlayer* player) override;
     // The spawner's effect on every ready client, and on the server's own when it has a local player.
     void spawnerEvent(i32 spawnerId) override;
 

@@ -7,6 +7,7 @@
 #include "game/KVPlayer.h"
 #include "game/ScoreManager.h"
 #include "game/rules/RuleObjectGame.h"
+#include "game/weapons/WeaponGame.h"
 #include "net/replication/ConnectionMessages.h"
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/PlayerMessages.h"
@@ -307,6 +308,8 @@ TEST_F(ServerRoundsTest, WeaponFeedbackAndSpawnerEvents)
     EXPECT_TRUE(round.take().empty()) << "only kind 0";
     server->weaponFeedback(0, remote);
     EXPECT_EQ(round.take(), Lines{formatString("%d 39 code 0", id)});
+    kv::game::weaponGame().notifyPlayer(0, remote);
+    EXPECT_EQ(round.take(), Lines{formatString("%d 39 code 0", id)}) << "a firearm's resupply notice";
     server->findClient(u8(id))->ready = false;
     server->weaponFeedback(0, remote);
     EXPECT_TRUE(round.take().empty()) << "not ready";
@@ -452,7 +455,7 @@ TEST_F(ServerRoundsTest, RoundsRestartUntilTheLastThenTheProgramRelaunches)
         {"three rounds", 3, false, false, 2, "relaunch +hostServer 1"},
         {"one round", 1, false, true, 0, "relaunch dedicated"},
         {"a level change", 3, true, false, 0, "relaunch +hostServer 1"},
-        {"minus one passes once", -1, false, false, 1, "relaunch +hostServer 1"},
+        {"minus one never ends", -1, false, false, 5, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -478,6 +481,12 @@ TEST_F(ServerRoundsTest, RoundsRestartUntilTheLastThenTheProgramRelaunches)
             }
         }
         EXPECT_EQ(restarts, c.restartsBeforeRelaunch);
+        if (!c.relaunch)
+        {
+            EXPECT_TRUE(shell.calls.empty());
+            EXPECT_EQ(server->getRoundsLeft(), -1);
+            continue;
+        }
         EXPECT_EQ(shell.calls, (Lines{"save settings", c.relaunch}));
         EXPECT_EQ(statesSent().back(), "2 state 5");
         frames(3);
@@ -591,6 +600,16 @@ TEST_F(ServerRoundsTest, TheClockRunsWithTheRoundAndNotAtZeroTime)
     EXPECT_EQ(dead->getRespawnDelay(), 0.75f);
     server->updateRound(-1.0f);
     EXPECT_EQ(server->getGameTime(), 0.25) << "a negative step does not move the clock";
+}
+
+TEST_F(ServerRoundsTest, PlayersAndWeaponsReadTheServersClock)
+{
+    server->setGameState(GameState::Playing);
+    team(1).setTickets(5);
+    team(2).setTickets(5);
+    server->updateRound(2.5f);
+    EXPECT_EQ(kv::game::playerHooks().gameClock(), 2.5);
+    EXPECT_EQ(kv::game::weaponGame().gameClock(), 2.5);
 }
 
 TEST_F(ServerRoundsTest, AWaveOpensAtZeroAndDeadPlayersMissingItWaitForTheNext)
