@@ -317,8 +317,9 @@ void GameClient::setPlayerTeam(IPlayer* player, i32 team)
 
 void GameClient::setPlayerSpawnGroup(IPlayer* player, i32 group)
 {
+    // Only the server keeps the choice (a round reset clears it there), so the spawn screen
+    // asks again until the player lives.
     if (!player || player != localPlayer) return;
-    Game::setPlayerSpawnGroup(player, group);
     net::postSpawnSelection(messages(), true, group, u8(localPlayer->getKit()));
 }
 
