@@ -315,6 +315,14 @@ void GameClient::setPlayerTeam(IPlayer* player, i32 team)
     net::postTeamChange(messages(), player == localPlayer, team);
 }
 
+void GameClient::setPlayerSpawnGroup(IPlayer* player, i32 group)
+{
+    // Only the server keeps the choice (a round reset clears it there), so the spawn screen
+    // asks again until the player lives.
+    if (!player || player != localPlayer) return;
+    net::postSpawnSelection(messages(), true, group, u8(localPlayer->getKit()));
+}
+
 void GameClient::setTeam(i32 team)
 {
     setPlayerTeam(localPlayer, team);

@@ -307,6 +307,8 @@ public:
     void setAlwaysInScope(u8 connectionId, u16 networkId) override;
     // Marks (on) or unmarks the networked objects of the tree for the client.
     void setTreeAlwaysInScope(vesk::tyr3::net::NetStreamConnection* endpoint, IObject* object, bool on);
+    // Marks (or unmarks) the tree of what a remote player controls as always in scope of his connection.
+    void markControlledInScope(kv::game::KVPlayer* player, IObject* controlled, bool on);
     // Range of the periodic scoping: the view distance plus 20.
     static f32 scopeRange();
     // The view distance of the server's settings.
@@ -842,6 +844,8 @@ private:
     i32 missionNr = 0;
     // The world objects' hooks into this server (installed while it exists).
     std::unique_ptr<vesk::tyr3::world::ISimpleObjectGame> worldHooks;
+    // The ghost managers' hooks: the last action applied for a player (installed while it exists).
+    std::unique_ptr<vesk::tyr3::net::IGhostControlHooks> controlHooks;
     void installWorldHooks();
     void removeWorldHooks();
     std::vector<QueuedHit> queuedHits[2];
