@@ -138,7 +138,9 @@ void KVMenu::pushText(quil::WstringData* data, const std::u16string& text)
 
 void KVMenu::loadProfileOptions()
 {
-    // The option pages are not built yet: the shell runs the profile's control scripts.
-    if (theSetup) theSetup->loadProfileControls();
+    // General and sound options have no pages of their own yet.
+    LoadVideoOptions();
+    applyVideoSettingsAtStart();
+    loadProfileControlPages();
 }
 } // namespace kv::ui

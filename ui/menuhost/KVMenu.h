@@ -64,6 +64,7 @@ class IPlayer;
 namespace vesk::tyr3::rend
 {
 struct DisplayModeRecord;
+class IRenderer;
 }
 
 namespace kv::ui
@@ -288,7 +289,11 @@ public:
     // entries, other widths read 1.0 and write nothing.
     f32 getFontRatio() const;
     void setFontRatio(f32 ratio);
-    static std::array<f32, 4> fontRatios;
+    // Our menu fonts take the size class of the menu display width.
+    void rescaleMenuFonts();
+    // Switches the renderer to the menu display mode when it runs another; the window is
+    // resized by the difference once the renderer took the mode.
+    void switchDisplayMode(vesk::tyr3::rend::IRenderer& renderer);
 
     // ---- performance levels (MenuVideoPerformance.cpp): 0 Custom, 1 Low, 2 Medium, 3 High
     bool ChangeVideoPerformance();
@@ -408,6 +413,9 @@ public:
     // The record the level setters write to; null before the first load.
     LevelMenuInfo* getLoadingLevelInfo() const { return loadingLevelInfo; }
     void loadControlSettings(const char* group);
+    // The four control pages of the current profile, each script run once.
+    void loadProfileControlPages();
+    bool controlPagesLoaded = false;
     void loadVideoSettings();
     void buildProfileList();
     void selectMenuFonts();
