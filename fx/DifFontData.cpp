@@ -99,8 +99,9 @@ struct DifLevelFactors
     i32 width;
     float q; // 0: glyphs copied unchanged
 };
-constexpr DifLevelFactors difLevels[8] = {{640, 1.25f},  {800, 0.0f},  {1024, 0.78125f},   {1152, 0.6944444f},
-                                          {1280, 0.625f}, {1600, 0.0f}, {1920, 0.6944444f}, {2048, 0.6944444f}};
+constexpr DifLevelFactors difLevels[8] = {{640, 1.25f},       {800, 0.0f},       {1024, 0.78125f},
+                                          {1152, 0.6944444f}, {1280, 0.625f},    {1600, 0.0f},
+                                          {1920, 0.6944444f}, {2048, 0.6944444f}};
 } // namespace
 
 std::array<float, 4> DifFontData::fontRatios{0.95f, 1.25f, 1.5f, 1.5f};

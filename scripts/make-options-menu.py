@@ -317,7 +317,8 @@ def video_page(writer):
     folder = "Options/Video/"
     pieces = [
         text_piece(60, 150, 220, 18, lexicon_string("VIDEO_DISPLAY_MODE"), centre=False),
-        transform(60, 172, 220, 264, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
+        # The list's texts start 200 pixels in (its column's place): the node begins off the panel.
+        transform(-130, 172, 400, 264, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
                   writer.data(folder + "DisplayModeList", "vesk::quil::KvListBoxData") +
                   'Font = "KvMenu14.dif"\nSelect action = vesk::quil::ActionListAction {\nAction list = [\n' +
                   writer.function(folder + "SelectDisplayModeList") + "]\n}\nRow height = 22\n"

@@ -69,8 +69,9 @@ KV_REGISTER_CLASS(rendererClasses, StandardMeshSubShaderBuilder, CLSID_StandardM
 IStandardMeshSubShaderBuilder* getStandardMeshBuilder()
 {
     IShaderManager* shaders = getShaderManager();
-    return shaders ? queryInterfaceAs<IStandardMeshSubShaderBuilder>(shaders->getSubShaderBuilder("StandardMesh"))
-                   : nullptr;
+    return shaders
+               ? queryInterfaceAs<IStandardMeshSubShaderBuilder>(shaders->getSubShaderBuilder("StandardMesh"))
+               : nullptr;
 }
 
 bool StandardMeshShader::blendForFade = false;

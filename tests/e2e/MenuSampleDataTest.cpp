@@ -1,9 +1,11 @@
 // The program on the shipped menus: the main menu and the host page match their reference
-// pictures, Host hosts the chosen level, Exit ends the run, and the second language of the
-// lexicon shows its words. Input comes as injected mouse moves and clicks; the pointer starts
-// at the screen's centre and moves about 1.2 pixels a mouse count (the menus read the mouse
-// per second, so the step varies with the input ticks' timing): targets are reached by short
-// moves from the centre or from a corner, where the pointer stops.
+// pictures, Host hosts the chosen level, Exit ends the run, the second language of the
+// lexicon shows its words, and a display mode chosen and saved on the options panel's video
+// page is the one the page shows after a restart. Input comes as injected mouse moves and
+// clicks; the pointer starts at the screen's centre and moves about 1.2 pixels a mouse count
+// (the menus read the mouse per second, so the step varies with the input ticks' timing):
+// targets are reached by short moves from the centre or from a corner, where the pointer
+// stops.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -133,5 +135,58 @@ TEST_F(ShippedMenus, TheSecondLanguageShowsItsWordsOnTheMainMenu)
     kv::ScreenPicture english;
     ASSERT_TRUE(levelimages::readPicture(reference("MainMenu.tga"), english));
     EXPECT_GT(levelimages::compare(german, english).mean, 0.0) << "the buttons' words differ";
+}
+} // namespace
+
+namespace
+{
+// From the centre to the main menu's Options; from the top-right corner to the options
+// panel's Video tab; from the top-left corner to the display-mode list's fourth row
+// ("800x600x32" on the virtual screen's list; a new profile here has the high preset's
+// 1024x768x32) and from there to the video page's Save.
+const std::string ToOptionsButton = "Debug.injectMouseMove 0 35";
+const std::string ToTopRight = "Debug.injectMouseMove 2000 -2000";
+const std::string ToTopLeft = "Debug.injectMouseMove -2000 -2000";
+const std::string ToVideoTab = "Debug.injectMouseMove -66 100";
+const std::string ToFourthMode = "Debug.injectMouseMove 125 231";
+const std::string FromFourthModeToSave = "Debug.injectMouseMove 54 203";
+
+TEST_F(ShippedMenus, AVideoModeChosenOnTheOptionsPageIsKeptAcrossARestart)
+{
+    const std::vector<std::string> toVideoPage = {ToOptionsButton, Press, Release, ToTopRight,
+                                                  ToVideoTab,      Press, Release};
+    std::vector<std::string> first = toVideoPage;
+    for (const std::string& line : {Shot, ToTopLeft, ToFourthMode, Press, Release, Shot, FromFourthModeToSave,
+                                    Press, Release, std::string("quit")})
+        first.push_back(line);
+    steps(first);
+    RunResult result = run({"+restart", "1"}, 120);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << logText();
+    expectCleanMenuLog();
+    EXPECT_EQ(read("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
+    EXPECT_NE(read("Settings/Profiles/Custom/Video.con").find("game.setGameDisplayMode 800 600 32 0\n"),
+              std::string::npos)
+        << read("Settings/Profiles/Custom/Video.con");
+
+    // The restart shows the page with the saved mode chosen.
+    // The steps' files are written afresh (the fixture's writes append).
+    fs::remove_all(fs::path(install) / "Tests");
+    fs::remove(fs::path(install) / "Settings/Default.con");
+    fs::copy_file(fs::path(KV_DATA_DIR) / "Settings/Default.con", fs::path(install) / "Settings/Default.con");
+    std::vector<std::string> second = toVideoPage;
+    second.push_back(Shot);
+    second.push_back("quit");
+    steps(second);
+    result = run({"+restart", "1"}, 120);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << logText();
+    const kv::ScreenPicture before = levelimages::shrink(shot(0));
+    const kv::ScreenPicture chosen = levelimages::shrink(shot(1));
+    const kv::ScreenPicture restarted = levelimages::shrink(shot(2));
+    EXPECT_GT(levelimages::compare(before, chosen).mean, 0.0) << "the chosen row shows";
+    const levelimages::Difference kept = levelimages::compare(chosen, restarted);
+    EXPECT_TRUE(kept.mean <= 4.0 && kept.farShare <= 0.02) << kept.mean << " " << kept.farShare;
+    levelimages::expectLikeReference(restarted, reference("VideoPage.tga"));
 }
 } // namespace

@@ -65,7 +65,7 @@ namespace vesk::tyr3::rend
 {
 struct DisplayModeRecord;
 class IRenderer;
-}
+} // namespace vesk::tyr3::rend
 
 namespace kv::ui
 {
@@ -442,7 +442,7 @@ public:
     void continueCampaign(const std::string&, i32, bool) override {}
     kv::CampaignOptions getCampaignOptions() override
     {
-        return {campaignAiSkill,          campaignBotRatio,         campaignNrOfLives,
+        return {campaignAiSkill,         campaignBotRatio,         campaignNrOfLives,
                 campaignDifficultyLevel, campaignPercentageOfBots, campaignPercentageOfCpu};
     }
     // Until the host and join pages take them over, the requests are carried out as those

@@ -125,7 +125,8 @@ void KVMenu::applyVideoRequest()
         if (textures) textures->reloadAll();
     }
     if (videoApplyMask & VideoApplyLightmaps)
-        if (vesk::tyr3::rend::IStandardMeshSubShaderBuilder* meshes = vesk::tyr3::rend::getStandardMeshBuilder())
+        if (vesk::tyr3::rend::IStandardMeshSubShaderBuilder* meshes =
+                vesk::tyr3::rend::getStandardMeshBuilder())
             meshes->setLightmapEnable(lightmaps);
     closeMessageBox();
     appliedTextureDetail = textureDetail;

@@ -105,9 +105,10 @@ void KVMenu::applyVideoSettings()
 void KVMenu::switchDisplayMode(rend::IRenderer& renderer)
 {
     const rend::DisplayModeRecord* inForce = renderer.getCurrentDisplayMode();
-    if (!inForce || (i32(inForce->width) == currentDisplayMode[0] && i32(inForce->height) == currentDisplayMode[1] &&
-                     i32(inForce->bitsPerPixel) == currentDisplayMode[2] &&
-                     i32(inForce->refreshRate) == currentDisplayMode[3]))
+    if (!inForce ||
+        (i32(inForce->width) == currentDisplayMode[0] && i32(inForce->height) == currentDisplayMode[1] &&
+         i32(inForce->bitsPerPixel) == currentDisplayMode[2] &&
+         i32(inForce->refreshRate) == currentDisplayMode[3]))
         return;
     const i32 widthBefore = i32(inForce->width), heightBefore = i32(inForce->height);
     rend::DisplayModeRecord wanted;

@@ -52,7 +52,8 @@ protected:
     Mode rendererMode() const
     {
         const rend::DisplayModeRecord* mode = rend::getRenderer()->getCurrentDisplayMode();
-        return mode ? Mode{int(mode->width), int(mode->height), int(mode->bitsPerPixel), int(mode->refreshRate)}
+        return mode ? Mode{int(mode->width), int(mode->height), int(mode->bitsPerPixel),
+                           int(mode->refreshRate)}
                     : Mode{};
     }
     std::array<int, 2> windowSize() const
