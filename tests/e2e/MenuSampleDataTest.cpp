@@ -140,53 +140,86 @@ TEST_F(ShippedMenus, TheSecondLanguageShowsItsWordsOnTheMainMenu)
 
 namespace
 {
-// From the centre to the main menu's Options; from the top-right corner to the options
-// panel's Video tab; from the top-left corner to the display-mode list's fourth row
-// ("800x600x32" on the virtual screen's list; a new profile here has the high preset's
-// 1024x768x32) and from there to the video page's Save.
+// From the centre to the main menu's Options; from a corner to the options panel's tabs, to
+// the video page's display-mode list (its fourth row, "800x600x32" on the virtual screen's
+// list; a new profile here has the high preset's 1024x768x32) and to the Common page's first
+// primary input (Say All); from the tabs to the pages' Save.
 const std::string ToOptionsButton = "Debug.injectMouseMove 0 35";
 const std::string ToTopRight = "Debug.injectMouseMove 2000 -2000";
 const std::string ToTopLeft = "Debug.injectMouseMove -2000 -2000";
 const std::string ToVideoTab = "Debug.injectMouseMove -66 100";
 const std::string ToFourthMode = "Debug.injectMouseMove 125 231";
-const std::string FromFourthModeToSave = "Debug.injectMouseMove 54 203";
+const std::string FromVideoTabToSave = "Debug.injectMouseMove -421 333";
+const std::string ToCommonTab = "Debug.injectMouseMove 173 100";
+const std::string ToFirstControl = "Debug.injectMouseMove 346 145";
+const std::string FromCommonTabToSave = "Debug.injectMouseMove 68 333";
 
-TEST_F(ShippedMenus, AVideoModeChosenOnTheOptionsPageIsKeptAcrossARestart)
+// Two runs on one install: the first opens an options page, shoots it, makes a change, shoots
+// the page again with the pointer back on the page's tab, saves and quits; the second opens
+// the page and shoots it. The three pictures (shrunk) are handed back.
+class OptionsAcrossRestart : public ShippedMenus
 {
-    const std::vector<std::string> toVideoPage = {ToOptionsButton, Press, Release, ToTopRight,
-                                                  ToVideoTab,      Press, Release};
-    std::vector<std::string> first = toVideoPage;
-    for (const std::string& line : {Shot, ToTopLeft, ToFourthMode, Press, Release, Shot, FromFourthModeToSave,
-                                    Press, Release, std::string("quit")})
-        first.push_back(line);
-    steps(first);
-    RunResult result = run({"+restart", "1"}, 120);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << logText();
-    expectCleanMenuLog();
-    EXPECT_EQ(read("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
-    EXPECT_NE(read("Settings/Profiles/Custom/Video.con").find("game.setGameDisplayMode 800 600 32 0\n"),
-              std::string::npos)
-        << read("Settings/Profiles/Custom/Video.con");
+protected:
+    std::vector<kv::ScreenPicture> twoRuns(const std::vector<std::string>& toTab,
+                                           const std::vector<std::string>& change, const std::string& toSave)
+    {
+        std::vector<std::string> toPage = {ToOptionsButton, Press, Release};
+        toPage.insert(toPage.end(), toTab.begin(), toTab.end());
+        toPage.insert(toPage.end(), {Press, Release});
+        std::vector<std::string> first = toPage;
+        first.push_back(Shot);
+        first.insert(first.end(), change.begin(), change.end());
+        first.insert(first.end(), toTab.begin(), toTab.end());
+        first.insert(first.end(), {Shot, toSave, Press, Release, "quit"});
+        steps(first);
+        RunResult result = run({"+restart", "1"}, 120);
+        EXPECT_TRUE(result.finished && result.exitCode == 0) << logText();
+        expectCleanMenuLog();
 
-    // The restart shows the page with the saved mode chosen.
-    // The steps' files are written afresh (the fixture's writes append).
-    fs::remove_all(fs::path(install) / "Tests");
-    fs::remove(fs::path(install) / "Settings/Default.con");
-    fs::copy_file(fs::path(KV_DATA_DIR) / "Settings/Default.con", fs::path(install) / "Settings/Default.con");
-    std::vector<std::string> second = toVideoPage;
-    second.push_back(Shot);
-    second.push_back("quit");
-    steps(second);
-    result = run({"+restart", "1"}, 120);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << logText();
-    const kv::ScreenPicture before = levelimages::shrink(shot(0));
-    const kv::ScreenPicture chosen = levelimages::shrink(shot(1));
-    const kv::ScreenPicture restarted = levelimages::shrink(shot(2));
-    EXPECT_GT(levelimages::compare(before, chosen).mean, 0.0) << "the chosen row shows";
-    const levelimages::Difference kept = levelimages::compare(chosen, restarted);
-    EXPECT_TRUE(kept.mean <= 4.0 && kept.farShare <= 0.02) << kept.mean << " " << kept.farShare;
-    levelimages::expectLikeReference(restarted, reference("VideoPage.tga"));
+        // The steps' files are written afresh (the fixture's writes append).
+        fs::remove_all(fs::path(install) / "Tests");
+        fs::remove(fs::path(install) / "Settings/Default.con");
+        fs::copy_file(fs::path(KV_DATA_DIR) / "Settings/Default.con",
+                      fs::path(install) / "Settings/Default.con");
+        std::vector<std::string> second = toPage;
+        second.insert(second.end(), {Shot, "quit"});
+        steps(second);
+        result = run({"+restart", "1"}, 120);
+        EXPECT_TRUE(result.finished && result.exitCode == 0) << logText();
+        return {levelimages::shrink(shot(0)), levelimages::shrink(shot(1)), levelimages::shrink(shot(2))};
+    }
+    // The restarted page shows the change: it looks like the changed page, not the first one.
+    static void expectChangeShown(const std::vector<kv::ScreenPicture>& pictures)
+    {
+        ASSERT_EQ(pictures.size(), 3u);
+        const double fromChanged = levelimages::compare(pictures[1], pictures[2]).mean;
+        const double fromFirst = levelimages::compare(pictures[0], pictures[2]).mean;
+        EXPECT_LT(fromChanged, fromFirst)
+            << "the page after the restart shows the settings from before the change";
+    }
+};
+
+TEST_F(OptionsAcrossRestart, AVideoModeChosenOnTheVideoPageIsKeptAcrossARestart)
+{
+    const auto pictures =
+        twoRuns({ToTopRight, ToVideoTab}, {ToTopLeft, ToFourthMode, Press, Release}, FromVideoTabToSave);
+    EXPECT_EQ(read("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
+    const std::string video = read("Settings/Profiles/Custom/Video.con");
+    EXPECT_NE(video.find("game.setGameDisplayMode 800 600 32 0\n"), std::string::npos) << video;
+    expectChangeShown(pictures);
+    levelimages::expectLikeReference(pictures[2], reference("VideoPage.tga"));
+}
+
+TEST_F(OptionsAcrossRestart, AKeyBoundOnTheControlsPageIsKeptAcrossARestart)
+{
+    const auto pictures =
+        twoRuns({ToTopLeft, ToCommonTab},
+                {ToTopLeft, ToFirstControl, Press, Release, "Debug.injectKey F7 1", "Debug.injectKey F7 0"},
+                FromCommonTabToSave);
+    const std::string common = read("Settings/Profiles/Custom/Controls/Common.con");
+    EXPECT_NE(common.find("c_GISayAll IDFKeyboard IDKey_F7"), std::string::npos) << common;
+    // The save moved the player from "Default" to "Custom", for the next start too.
+    EXPECT_NE(read("Settings/Profile.con").find("game.setProfile \"Custom\""), std::string::npos);
+    expectChangeShown(pictures);
 }
 } // namespace

@@ -225,6 +225,8 @@ public:
     // Rewrites the five "Settings/" scripts that name the current profile; one that cannot be
     // written is skipped (logged). The number written.
     i32 writeProfileRedirectScripts();
+    // Saves never go into "Default": from there they switch to "Custom", scripts included.
+    void leaveDefaultProfile();
     // Letters, digits, blank, '_' and '-' only: a name that can become a folder and script text.
     static bool isPlainProfileName(const std::string& name);
     // Makes "Custom" from the shipped defaults when it is missing.

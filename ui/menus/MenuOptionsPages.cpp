@@ -74,7 +74,7 @@ bool KVMenu::LoadGeneralOptions()
 
 bool KVMenu::writeGeneralOptions()
 {
-    if (currentProfile == "Default") setProfile("Custom");
+    leaveDefaultProfile();
     std::string text;
     appendFormat(text, "PlayerName=%s\n", playerName.c_str());
     return writeProfileScript(profileFile(currentProfile, "GeneralOptions.con"), text);
@@ -117,7 +117,7 @@ bool KVMenu::LoadSoundOptions()
 
 bool KVMenu::SaveSoundOptions()
 {
-    if (currentProfile == "Default") setProfile("Custom");
+    leaveDefaultProfile();
     if (quality != appliedSoundQuality || soundDetail != appliedSoundDetail)
     {
         soundApplyRequest = 1;

@@ -156,6 +156,8 @@ TEST_F(VideoPage, ProfilesAndSaveStatus)
     menu->SaveVideoOptions();
     EXPECT_EQ(menu->currentProfile, "Custom");
     EXPECT_EQ(folder->read("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
+    // The next start takes up "Custom" as well.
+    EXPECT_EQ(folder->read("Settings/Profile.con"), "rem ** Custom **\ngame.setProfile \"Custom\"");
     EXPECT_EQ(folder->read("Settings/Profiles/Default/Video.con"),
               "game.setGraphicsQuality 1\ngame.setDetailTexture 2\n");
 
