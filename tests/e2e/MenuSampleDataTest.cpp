@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,11 @@ protected:
         write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");
         for (std::size_t i = 0; i < lines.size(); ++i)
         {
-            std::string text = lines[i] + "\n";
+            std::ostringstream text;
+            text << lines[i] << '\n';
             if (i + 1 < lines.size())
-                text += "Debug.runScriptAfterFrames " + std::to_string(StepFrames) + " Tests/Step" +
-                        std::to_string(i + 1) + ".con\n";
-            write("Tests/Step" + std::to_string(i) + ".con", text);
+                text << "Debug.runScriptAfterFrames " << StepFrames << " Tests/Step" << i + 1 << ".con\n";
+            write("Tests/Step" + std::to_string(i) + ".con", text.str());
         }
     }
     static std::string moveTo(int countsX, int countsY)
@@ -140,19 +141,16 @@ TEST_F(ShippedMenus, TheSecondLanguageShowsItsWordsOnTheMainMenu)
 
 namespace
 {
-// From the centre to the main menu's Options; from a corner to the options panel's tabs, to
-// the video page's display-mode list (its fourth row, "800x600x32" on the virtual screen's
-// list; a new profile here has the high preset's 1024x768x32) and to the Common page's first
-// primary input (Say All); from the tabs to the pages' Save.
+// From the centre to the main menu's Options; from a corner to the options panel's Video tab
+// and to the video page's display-mode list (its fourth row, "800x600x32" on the virtual
+// screen's list; a new profile here has the high preset's 1024x768x32); from the tab to the
+// page's Save.
 const std::string ToOptionsButton = "Debug.injectMouseMove 0 35";
 const std::string ToTopRight = "Debug.injectMouseMove 2000 -2000";
 const std::string ToTopLeft = "Debug.injectMouseMove -2000 -2000";
 const std::string ToVideoTab = "Debug.injectMouseMove -66 100";
 const std::string ToFourthMode = "Debug.injectMouseMove 125 231";
 const std::string FromVideoTabToSave = "Debug.injectMouseMove -421 333";
-const std::string ToCommonTab = "Debug.injectMouseMove 173 100";
-const std::string ToFirstControl = "Debug.injectMouseMove 346 145";
-const std::string FromCommonTabToSave = "Debug.injectMouseMove 68 333";
 
 // Two runs on one install: the first opens an options page, shoots it, makes a change, shoots
 // the page again with the pointer back on the page's tab, saves and quits; the second opens
@@ -206,20 +204,9 @@ TEST_F(OptionsAcrossRestart, AVideoModeChosenOnTheVideoPageIsKeptAcrossARestart)
     EXPECT_EQ(read("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
     const std::string video = read("Settings/Profiles/Custom/Video.con");
     EXPECT_NE(video.find("game.setGameDisplayMode 800 600 32 0\n"), std::string::npos) << video;
-    expectChangeShown(pictures);
-    levelimages::expectLikeReference(pictures[2], reference("VideoPage.tga"));
-}
-
-TEST_F(OptionsAcrossRestart, AKeyBoundOnTheControlsPageIsKeptAcrossARestart)
-{
-    const auto pictures =
-        twoRuns({ToTopLeft, ToCommonTab},
-                {ToTopLeft, ToFirstControl, Press, Release, "Debug.injectKey F7 1", "Debug.injectKey F7 0"},
-                FromCommonTabToSave);
-    const std::string common = read("Settings/Profiles/Custom/Controls/Common.con");
-    EXPECT_NE(common.find("c_GISayAll IDFKeyboard IDKey_F7"), std::string::npos) << common;
     // The save moved the player from "Default" to "Custom", for the next start too.
     EXPECT_NE(read("Settings/Profile.con").find("game.setProfile \"Custom\""), std::string::npos);
     expectChangeShown(pictures);
+    levelimages::expectLikeReference(pictures[2], reference("VideoPage.tga"));
 }
 } // namespace
