@@ -138,7 +138,9 @@ void KVMenu::pushText(quil::WstringData* data, const std::u16string& text)
 
 void KVMenu::loadProfileOptions()
 {
-    // General and sound options have no pages of their own yet.
+    LoadGeneralOptions();
+    LoadSoundOptions();
+    applySoundSettings();
     LoadVideoOptions();
     applyVideoSettingsAtStart();
     loadProfileControlPages();

@@ -1,6 +1,6 @@
 // Applying the video fields on a headless renderer: the display mode the menus run in and
 // the window that follows it, the engine switches (environment maps, light maps), the
-// menu fonts, the please-wait text; and the start-up's video and control scripts.
+// menu fonts, the please-wait text; and the start-up's option and control scripts.
 #include "GraphicsTestSupport.h"
 #include "MenuHostFixture.h"
 
@@ -185,7 +185,7 @@ TEST_F(VideoApply, MenuFontsTakeTheSizeClassOfTheMenuWidth)
     vesk::tyr3::fx::DifFontData::fontRatios = kept;
 }
 
-TEST_F(VideoApply, StartUpRunsTheVideoScriptsAndEachControlScriptOnce)
+TEST_F(VideoApply, StartUpRunsTheOptionScriptsAndEachControlScriptOnce)
 {
     folder->write("Settings/Profile.con", "rem ** Custom **\n");
     folder->write("Settings/Video.con", "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
@@ -197,8 +197,10 @@ TEST_F(VideoApply, StartUpRunsTheVideoScriptsAndEachControlScriptOnce)
     for (const char* name : {"Common", "Infantry", "Land", "Air"})
         folder->write(std::string("Settings/Profiles/Custom/Controls/") + name + ".con",
                       "game.setKoreanYTextOffset 5.0\n");
+    folder->write("Settings/Profiles/Custom/GeneralOptions.con", "PlayerName=Kestrel\n");
     menu->shadows = true;
     menu->loadProfileOptions();
+    EXPECT_EQ(menu->playerName, "Kestrel") << "the general options come first";
     EXPECT_EQ(menu->gameDisplayMode, (Mode{1024, 768, 32, 0}));
     EXPECT_FALSE(menu->shadows);
     EXPECT_FALSE(setup->dynamicShadows) << "applied at once";
