@@ -3,6 +3,7 @@
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/FxServices.h"
+#include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "game/KVPlayer.h"
 #include "game/classes/GameEnums.h"
@@ -100,6 +101,13 @@ NameTagRenderer::NameTagRenderer(f32 nameTagDistance, f32 scopeDistance)
 
 void NameTagRenderer::setTagDistances(f32 distance, f32 scope)
 {
+    // A script's bad value tags nobody rather than everybody.
+    if (!(distance >= 0.0f) || !(scope >= 0.0f))
+    {
+        KV_LOG_ERROR << "Name tag distances " << distance << " and " << scope << " refused: 0 taken";
+        distance = distance >= 0.0f ? distance : 0.0f;
+        scope = scope >= 0.0f ? scope : 0.0f;
+    }
     nameTagDistance = distance;
     scopeDistance = scope;
     // A distance of 0 tags nothing beyond 0; its reciprocal is never a division by 0.

@@ -12,6 +12,7 @@
 #include "foundation/ClassRegistry.h"
 #include "game/KVPlayer.h"
 #include "game/classes/GameEnums.h"
+#include "support/LogCapture.h"
 #include "ui/hud/NameTags.h"
 #include "world/Armor.h"
 #include "world/ICamera.h"
@@ -94,12 +95,18 @@ private:
     } wall{*this};
 };
 
-class NameTags : public gametest::GameFixture
+// The renderer's classes (and the program's file manager) before the game fixture saves
+// the process state it puts back afterwards.
+struct RendererRegistered
+{
+    RendererRegistered() { graphicstest::registerRenderer(); }
+};
+
+class NameTags : private RendererRegistered, public gametest::GameFixture
 {
 protected:
     NameTags()
     {
-        graphicstest::registerRenderer();
         manager().initGrid(Vec2(-1000.0f, -1000.0f), Vec2(1000.0f, 1000.0f), 0, Vec3());
         lines("ObjectTemplate.create Camera fixed");
         view = classRegistry().create<rend::IRenderView>(rend::CLSID_RenderView);
@@ -455,6 +462,11 @@ TEST_F(NameTags, WithoutALocalPlayerNothingIsDrawnOrPicked)
 
 TEST_F(NameTags, DistancesKeepTheirReciprocalsAndZeroTagsNobody)
 {
+    testsupport::LogCapture log;
+    tags.setTagDistances(std::nanf(""), -5.0f); // a script's bad values
+    EXPECT_EQ(tags.getNameTagDistance(), 0.0f);
+    EXPECT_EQ(tags.getScopeDistance(), 0.0f);
+    EXPECT_TRUE(log.contains("Name tag distances"));
     tags.setTagDistances(0.0f, 0.0f);
     KVPlayer* mate = player("Mate", 1);
     onFoot(mate, Vec3(3, EyeHeight, 10));
