@@ -120,7 +120,8 @@ TEST_F(NameTagsHosted, AMateInFrontIsTaggedAndAnEnemyNeverAimedAtIsNot)
     tags.setScreenSize(800, 600);
     TagTexts font;
     tags.draw(&font, view);
-    EXPECT_EQ(font.texts, std::vector<std::string>{"[Bot]"}) << "a team mate 12 away";
+    // (An earlier game's bot may still hold the name: the new one's is its own.)
+    EXPECT_EQ(font.texts, std::vector<std::string>{"[" + bot->getName() + "]"}) << "a team mate 12 away";
 
     bot->setTeam(2);
     font.texts.clear();
