@@ -12,6 +12,7 @@
 #include "game/ScoreManager.h"
 #include "game/items/ItemInterfaces.h"
 #include "game/rules/ObjectSpawner.h"
+#include "game/soldier/KVSoldier.h"
 #include "io/FileManager.h"
 #include "net/networkables/GameStateNetworkable.h"
 #include "net/networkables/NetworkableBase.h"
@@ -42,6 +43,15 @@ constexpr u32 KitTemplateClassId = 38038;
 std::wstring wide(const std::string& text)
 {
     return toWideString(text);
+}
+
+// A received chat text as shown: control characters dropped.
+std::string shownChatText(const std::string& text)
+{
+    std::string shown;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 32 && c != 127) shown.push_back(c);
+    return shown;
 }
 
 // "JOINED_THE ALLIED_TEAM" (team 2) or "JOINED_THE AXIS_TEAM" (team 1) after the name.
@@ -360,10 +370,12 @@ void GameClient::setPlayerDead(u8 playerId, bool dead)
     if (KVPlayer* p = findPlayer(playerId)) p->setAlive(!dead);
 }
 
-void GameClient::soldierDied(u8)
+void GameClient::soldierDied(u8 playerId)
 {
-    // The soldier's body follows its replicated hit points; the client keeps no death step of
-    // its own yet.
+    // The body follows its replicated hit points; a deployed kit part is no longer his.
+    KVPlayer* p = findPlayer(playerId);
+    if (auto* soldier = dynamic_cast<kv::game::KVSoldier*>(p ? p->getSecondaryObject() : nullptr))
+        soldier->disconnectKitPart();
 }
 
 void GameClient::enterVehicle(u8 playerId, u16 vehicleNetId, bool enterFlag)
@@ -528,7 +540,7 @@ bool GameClient::handleChatItem(const net::ChatMessage& line)
             text += L" [" + clientText("TEAM_CHAT_ALLIES") + L"]: ";
         colour = sender->getTeam() + 2;
     }
-    text += wide(line.text);
+    text += wide(shownChatText(std::string(line.text, std::min<size_t>(line.textLength, MaxChatLength))));
     clientMenuHost().addGameMessage(text, colour);
     clientMenuHost().playChatSound();
     addHistory(toNarrowString(text));

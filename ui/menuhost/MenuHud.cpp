@@ -53,6 +53,7 @@ void KVMenu::feedHudNode(f32 dt)
     }
     pumpTooltipQueue();
     advanceTooltipTime(dt);
+    updateRadio(dt);
 }
 
 void KVMenu::enableMedicIcon(bool on)
