@@ -209,6 +209,8 @@ protected:
     static i32 faded(float ratio, float s = 1.0f) { return i32(255.0f * s * std::cos(1.5707963f * ratio)); }
     static u32 alphaOf(const RecordingFont::Tag& t) { return t.argb >> 24; }
 
+    // A null terrain of the test's own: its ground (at 10) is below every ray here.
+    geom::ScopedCurrentTerrain nullGround{nullptr};
     rend::IRenderView* view = nullptr;
     std::vector<NamedTemplate*> kinds;
     NameTagRenderer tags{50.0f, 300.0f};
