@@ -1,6 +1,7 @@
 // The frame render of the graphics side: one picture per step of the frame loop.
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/FrameLoop.h"
+#include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/KVMenu.h"
@@ -110,10 +111,18 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
 
     views.currentView = remembered;
     renderer.setViewport(0, 0, mode.width, mode.height);
+    drawNameTags();
     drawOverlays();
     overlay.drawEditorStatus([this](i32 x, i32 y, const std::string& text) { drawDebugText(x, y, text); },
                              i32(mode.height));
     if (setup.useHud && setup.menu) setup.menu->paint(fonts[0]);
+}
+
+void GraphicsSide::drawNameTags()
+{
+    Game* game = setup.nameTags ? currentGame() : nullptr;
+    IPlayer* local = game ? game->getLocalPlayer() : nullptr;
+    if (local) setup.nameTags->draw(fonts[0], local->getRenderView());
 }
 
 bool GraphicsSide::renderFrame()
