@@ -4,6 +4,7 @@
 #include "ClientTestSupport.h"
 
 #include "game/KVPlayer.h"
+#include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "session/client/GameClientWorld.h"
 #include "world/IObjectManager.h"
 #include "world/MaterialManager.h"
@@ -70,6 +71,25 @@ TEST_F(ClientWorldTest, APlayerIsSeatedInAndTakenOutOfAPlayerControlObject)
     EXPECT_EQ(clientWorld().findObject(-1), nullptr);
     camera->remove();
     rock->remove();
+}
+
+TEST_F(ClientWorldTest, OnlyAnArtilleryPositionGrantsTheTargetView)
+{
+    world::IObject* gun = make("PlayerControlObject", "ArtilleryGun");
+    world::IObject* camera = make("FreeCamera", "TestCamera");
+    ASSERT_TRUE(gun && camera);
+    EXPECT_FALSE(clientWorld().grantsTargetView(gun));
+    auto* values = queryInterfaceAs<kv::game::IPlayerControlObjectTemplate>(gun->getTemplate());
+    ASSERT_NE(values, nullptr);
+    values->setArtPos(true);
+    EXPECT_TRUE(clientWorld().grantsTargetView(gun));
+    EXPECT_FALSE(clientWorld().grantsTargetView(camera));
+    // Without a target view the game's artillery target has nothing to end.
+    client->setArtilleryTarget(-1);
+    EXPECT_TRUE(menu.with("clear spot").empty());
+    values->setArtPos(false);
+    gun->remove();
+    camera->remove();
 }
 
 TEST_F(ClientWorldTest, AVehicleEntryWithoutAnObjectChangesNothing)
