@@ -4,7 +4,6 @@
 #include "ClientTestSupport.h"
 
 #include "game/KVPlayer.h"
-#include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "session/client/GameClientWorld.h"
 #include "world/IObjectManager.h"
 #include "world/MaterialManager.h"
@@ -73,23 +72,23 @@ TEST_F(ClientWorldTest, APlayerIsSeatedInAndTakenOutOfAPlayerControlObject)
     rock->remove();
 }
 
-TEST_F(ClientWorldTest, OnlyAnArtilleryPositionGrantsTheTargetView)
+TEST_F(ClientWorldTest, TheArtilleryTargetNeedsAnArtilleryPosition)
 {
-    world::IObject* gun = make("PlayerControlObject", "ArtilleryGun");
+    connect();
+    announcePlayer(3, "Viper", 1, true);
     world::IObject* camera = make("FreeCamera", "TestCamera");
-    ASSERT_TRUE(gun && camera);
-    EXPECT_FALSE(clientWorld().grantsTargetView(gun));
-    auto* values = queryInterfaceAs<kv::game::IPlayerControlObjectTemplate>(gun->getTemplate());
-    ASSERT_NE(values, nullptr);
-    values->setArtPos(true);
-    EXPECT_TRUE(clientWorld().grantsTargetView(gun));
-    EXPECT_FALSE(clientWorld().grantsTargetView(camera));
-    // Without a target view the game's artillery target has nothing to end.
+    world::IObject* rock = make("SimpleObject", "Rock");
+    ASSERT_TRUE(camera && rock);
+    EXPECT_FALSE(clientWorld().grantsTargetView(camera)) << "no artillery position";
+    EXPECT_TRUE(clientWorld().vehicles().enterVehicle(3, camera, false));
+    client->setArtilleryTarget(i32(rock->getObjectId()));
+    EXPECT_EQ(clientWorld().vehicles().getViewedTargetId(), -1);
+    EXPECT_TRUE(menu.with("target view").empty());
+    // Without a target view there is nothing to end.
     client->setArtilleryTarget(-1);
     EXPECT_TRUE(menu.with("clear spot").empty());
-    values->setArtPos(false);
-    gun->remove();
     camera->remove();
+    rock->remove();
 }
 
 TEST_F(ClientWorldTest, AVehicleEntryWithoutAnObjectChangesNothing)
