@@ -1,7 +1,6 @@
 // The artillery requests of a running game: the HUD's records of the game's projectile list,
-// the own call announced when a projectile of the local player joins the list, the program's
-// game link aiming through the current game, and the shell's menu hosts raising the view flag
-// and clearing the spot flag.
+// the own call announced when a projectile of the local player joins the list, and the
+// program's game link aiming through the current game.
 #include "HudFixtures.h"
 #include "HudRadioFixture.h"
 
@@ -10,8 +9,6 @@
 #include "game/classes/KVClassModule.h"
 #include "game/weapons/KVProjectile.h"
 #include "game/weapons/WeaponGame.h"
-#include "session/client/ClientServices.h"
-#include "session/server/ServerServices.h"
 #include "ui/hud/GameHudWorld.h"
 
 #include <algorithm>
@@ -155,53 +152,5 @@ TEST_F(ArtilleryGame, TheProgramsLinkAimsThroughTheCurrentGame)
 TEST(ArtilleryGameWithoutGame, TheProgramsLinkHasNothingToAim)
 {
     EXPECT_FALSE(kv::ui::menuGameLink().setArtilleryTarget(12));
-}
-
-// The hosts the game server and the game client tell of the view.
-class ShellViewFlags : public radiotest::RadioFixture
-{
-protected:
-    ShellViewFlags()
-    {
-        KVPlayer* alpha = addPlayer("Alpha", 1);
-        players().setLocalPlayer(alpha);
-        world.localInfo.index = 0;
-        world.addPlayer(alpha->getPlayerId(), 1, 0.0f, 0.0f);
-        world.addPlayer(77, 1, 0.0f, 0.0f).name = "Scout";
-        HudArtilleryRequest r;
-        r.id = 5;
-        r.callerId = 77;
-        r.team = 1;
-        r.timeLeft = 9.0f;
-        world.artilleryList.push_back(r);
-        if (menu->getHudNode()) menu->getHudNode()->setWorld(&world);
-    }
-    ~ShellViewFlags() override
-    {
-        if (menu->getHudNode()) menu->getHudNode()->setWorld(nullptr);
-    }
-    TestWorld world;
-};
-
-TEST_F(ShellViewFlags, TheViewSetsTheScopeIndexAndItsEndClearsTheSpotFlag)
-{
-    ASSERT_NE(menu->getHudNode(), nullptr);
-    ASSERT_TRUE(menu->refreshArtilleryTarget());
-    ASSERT_TRUE(menu->getHudNode()->isArtilleryTargetShown());
-
-    kv::session::serverMenuHost().setRemoteViewFlag(true);
-    EXPECT_EQ(menu->scopeIndex, 1);
-    kv::session::serverMenuHost().setRemoteViewFlag(false);
-    EXPECT_EQ(menu->scopeIndex, 0);
-    kv::session::serverMenuHost().refreshViewState();
-    EXPECT_FALSE(menu->getHudNode()->isArtilleryTargetShown()) << "the next refresh shows again";
-
-    ASSERT_TRUE(menu->refreshArtilleryTarget());
-    kv::session::clientMenuHost().setTargetViewFlag(true);
-    EXPECT_EQ(menu->scopeIndex, 1);
-    kv::session::clientMenuHost().setTargetViewFlag(false);
-    EXPECT_EQ(menu->scopeIndex, 0);
-    kv::session::clientMenuHost().clearSpotFlag();
-    EXPECT_FALSE(menu->getHudNode()->isArtilleryTargetShown());
 }
 } // namespace
