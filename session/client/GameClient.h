@@ -197,6 +197,7 @@ public:
     i32 getActionTick() const { return actionTick; }
     i32 getLastAckedActionTick() const { return lastAckedActionTick; }
     f64 getGameTime() const { return gameTime; }
+    f64 getGameClock() override { return gameTime; }
     i32 getSimulatedTicks() const { return simulatedTicks; }
     // Every player the client knows, own first.
     std::vector<kv::game::KVPlayer*> knownPlayers() const;

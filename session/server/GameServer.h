@@ -337,6 +337,7 @@ public:
     bool sendServerTime(i32 connectionId, u8 flag);
     // Seconds of game time (the simulation ticks run).
     f64 getGameTime() const { return gameTime; }
+    f64 getGameClock() override { return gameTime; }
 
     // ---- settings sent to the ready clients
     void setTimeLimit(u32 seconds) override;
@@ -731,7 +732,7 @@ public:
     }
     void drawDebugLines();
     // Kind 0: the player's soldier signals (his own client is told); other kinds do nothing.
-    void weaponFeedback(i32 kind, vesk::tyr3::IPlayer* player);
+    void weaponFeedback(i32 kind, vesk::tyr3::IPlayer* player) override;
     // The spawner's effect on every ready client, and on the server's own when it has a local player.
     void spawnerEvent(i32 spawnerId) override;
 
