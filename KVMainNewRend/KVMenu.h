@@ -219,6 +219,8 @@ public:
     // The game's artillery target was cleared; the local player placed an artillery request.
     virtual void clearSpotFlag() {}
     virtual void showArtilleryCallMessage() {}
+    // The local player's camera shows (or no longer shows) a target's view.
+    virtual void setTargetViewFlag(bool /*on*/) {}
 };
 
 // The drawer of 3D player name tags.

@@ -49,7 +49,10 @@ public:
     void setHudIndicator(i32, f32) override {}
     void onEnterVehicle(world::IObject*, bool) override {}
     void onExitVehicle(world::IObject*, bool) override {}
-    void setTargetViewFlag(bool) override {}
+    void setTargetViewFlag(bool on) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->setTargetViewFlag(on);
+    }
     void clearSpotFlag() override
     {
         if (KVMenu* menu = shellMenu()) menu->clearSpotFlag();

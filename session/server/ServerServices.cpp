@@ -60,7 +60,15 @@ public:
     {
         if (KVMenu* menu = shellMenu()) menu->stopHostService();
     }
-    bool isPresent() override { return shellMenu() != nullptr; }
+    void setRemoteViewFlag(bool on) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->setTargetViewFlag(on);
+    }
+    void refreshViewState() override
+    {
+        if (KVMenu* menu = shellMenu()) menu->clearSpotFlag();
+    }
+        bool isPresent() override { return shellMenu() != nullptr; }
     kv::CampaignOptions campaignOptions() override
     {
         KVMenu* menu = shellMenu();

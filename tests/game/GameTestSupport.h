@@ -22,7 +22,11 @@ public:
     bool changePlayerName(const std::string&) override { return false; }
     void setPlayerTeam(vesk::tyr3::IPlayer*, vesk::tyr3::i32) override {}
 
+    void setArtilleryTarget(vesk::tyr3::i32 id) override { artilleryTargets.push_back(id); }
+
     std::string levelPath = "Kv2031/Levels/Test/";
+    // The ids setArtilleryTarget was given, in order.
+    std::vector<vesk::tyr3::i32> artilleryTargets;
     // Answers the game-server interface as well.
     bool server = false;
 

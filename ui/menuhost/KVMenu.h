@@ -979,6 +979,7 @@ public:
     bool refreshArtilleryTarget();
     void clearSpotFlag() override;
     void showArtilleryCallMessage() override;
+    void setTargetViewFlag(bool on) override;
     void setCameraMessage(const std::u16string& text, i32 seconds) override;
     bool setArtilleryTarget(i32 requestId) override;
     void onControlPointCaptured(i32 previousTeam, i32 newTeam, i32 controlPointId) override;
