@@ -44,7 +44,10 @@ inline bool makeProgramInstall(const std::string& prefix, ProgramInstall& made)
     made.home = made.root + "/home";
     fs::copy(KV_DATA_DIR, made.install, fs::copy_options::recursive);
     // Runtime output of someone's earlier run of the shipped folder does not count.
-    for (const char* generated : {"Logs", "cache", "ScreenShots", "Settings/Profiles"})
+    for (const char* generated :
+         {"Logs", "cache", "ScreenShots", "Settings/Profiles", "Settings/Restart", "Settings/TempFileName",
+          "Settings/Controls.con", "Settings/Profile.con", "Settings/Video.con", "Settings/Sound.con",
+          "Settings/GeneralOptions.con"})
         fs::remove_all(fs::path(made.install) / generated);
     fs::create_directories(made.home);
     return true;
