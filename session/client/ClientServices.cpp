@@ -35,8 +35,14 @@ public:
     void showTeamRadio(IPlayer*, u16) override {}
     void showLocalRadio(IPlayer*, u16) override {}
     void setHudIndicator(i32, f32) override {}
-    void onEnterVehicle(world::IObject*, bool) override {}
-    void onExitVehicle(world::IObject*, bool) override {}
+    void onEnterVehicle(world::IObject* controlObject, bool isLocalPlayer) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->onEnterVehicle(controlObject, isLocalPlayer);
+    }
+    void onExitVehicle(world::IObject* controlObject, bool isLocalPlayer) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->onExitVehicle(controlObject, isLocalPlayer);
+    }
     void setTargetViewFlag(bool) override {}
     void clearSpotFlag() override {}
     void goToPage(i32 page) override

@@ -315,6 +315,12 @@ void GameClient::setPlayerTeam(IPlayer* player, i32 team)
     net::postTeamChange(messages(), player == localPlayer, team);
 }
 
+void GameClient::setSpawnSelection(IPlayer* player, i32 group, i32 kit)
+{
+    Game::setSpawnSelection(player, group, kit);
+    net::postSpawnSelection(messages(), player && player == localPlayer, group, u8(kit));
+}
+
 void GameClient::setTeam(i32 team)
 {
     setPlayerTeam(localPlayer, team);

@@ -109,6 +109,8 @@ public:
     bool changePlayerName(const std::string& name) override;
     bool simulateFrame(f32 tickSeconds) override;
     void setPlayerTeam(IPlayer* player, i32 team) override;
+    // The local player's choice goes to the server, which sends back what spawning takes.
+    void setSpawnSelection(IPlayer* player, i32 group, i32 kit) override;
     void handleExplosion(const Vec3& centre, f32 radius, i32 material, f32 damage, i32 attackerId,
                          vesk::tyr3::world::IArmor* excluded, i32 attackerTeam, i32 weaponTemplateId,
                          f32 force, IObject* ignored, f32 verticalScale, bool noStatistics) override;

@@ -42,6 +42,14 @@ public:
         if (KVMenu* menu = shellMenu()) menu->stopHostService();
     }
     bool isPresent() override { return shellMenu() != nullptr; }
+    void onEnterVehicle(vesk::tyr3::world::IObject* control, bool localPlayer) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->onEnterVehicle(control, localPlayer);
+    }
+    void onExitVehicle(vesk::tyr3::world::IObject* control, bool localPlayer) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->onExitVehicle(control, localPlayer);
+    }
     kv::CampaignOptions campaignOptions() override
     {
         KVMenu* menu = shellMenu();
