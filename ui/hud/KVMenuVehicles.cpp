@@ -9,6 +9,7 @@
 #include "foundation/IBase.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/soldier/KVSoldier.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "game/weapons/KVFireArms.h"
 #include "game/weapons/KVFireArmsTemplate.h"
@@ -207,8 +208,16 @@ void KVMenu::updateSeatIcons(IObject* object)
 void KVMenu::updateWeaponHud(IObject* object)
 {
     auto* control = object ? queryInterfaceAs<IPlayerControlObject>(object) : nullptr;
-    if (!control) return;
-    const std::vector<IObject*> weapons = control->getWeapons();
+    if (control) updateWeaponSlots(control->getWeapons());
+}
+
+void KVMenu::updateSoldierWeaponHud(IObject* soldier)
+{
+    if (auto* body = dynamic_cast<kv::game::KVSoldier*>(soldier)) updateWeaponSlots(body->getWeapons());
+}
+
+void KVMenu::updateWeaponSlots(const std::vector<IObject*>& weapons)
+{
     i32 slot = 1;
     const std::string* previousName = nullptr;
     for (IObject* weapon : weapons)
@@ -261,13 +270,6 @@ void KVMenu::updateWeaponHud(IObject* object)
         }
         ++slot;
     }
-}
-
-void KVMenu::updateSoldierWeaponHud(IObject* soldier)
-{
-    (void)soldier;
-    // The soldier's held firearm is the HUD's weapon on foot; the vehicle walk does not
-    // apply to a soldier, whose weapons are its kit's items.
 }
 
 void KVMenu::updateWeaponTimers(IObject* weapon, f32 reloadLeft, f32 otherLeft, f32 reloadLength,

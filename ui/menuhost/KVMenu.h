@@ -740,8 +740,10 @@ public:
     void updateSeatIcons(vesk::tyr3::world::IObject* object);
     // The primary and secondary weapon data of the controlled object.
     void updateWeaponHud(vesk::tyr3::world::IObject* object);
-    // The soldier's counterpart: its held firearm as the primary weapon.
+    // The soldier's counterpart: the soldier's weapons in their order.
     void updateSoldierWeaponHud(vesk::tyr3::world::IObject* soldier);
+    // The first two firearms of distinct templates become the primary and secondary weapon.
+    void updateWeaponSlots(const std::vector<vesk::tyr3::world::IObject*>& weapons);
     void updateWeaponTimers(vesk::tyr3::world::IObject* weapon, f32 reloadLeft, f32 otherLeft, f32 reloadTime,
                             f32 otherTime, i32 slot);
     // The control map of a vehicle category ("" for one that has none).

@@ -22,11 +22,11 @@ TEST_F(MenuHostFixture, TheShippedHudUsesTheHostsDataAndActions)
     EXPECT_FALSE(log.contains("Quil: Error"));
     // Every host object the file names exists: the file made none of its own in the host's
     // folders or at the root.
-    const std::set<std::string> hostFolders = {"Time", "ControlPoint", "StatusMessage", "Pause", "Kit", "Soldier",
-                                               "Ammo", "Vehicle", "Submarine", "DirectionBar", "ChaseCamera",
-                                               "Coordinates", "ChangeTeam", "Suicide"};
-    const std::set<std::string> rootData = {"BlueTicket", "RedTicket", "TimerText", "Timer", "ShowSpawnText",
-                                            "SpawnText"};
+    const std::set<std::string> hostFolders = {
+        "Time",    "ControlPoint", "StatusMessage", "Pause",       "Kit",         "Soldier",    "Ammo",
+        "Vehicle", "Submarine",    "DirectionBar",  "ChaseCamera", "Coordinates", "ChangeTeam", "Suicide"};
+    const std::set<std::string> rootData = {"BlueTicket", "RedTicket",     "TimerText",
+                                            "Timer",      "ShowSpawnText", "SpawnText"};
     for (const auto& [path, object] : registered<quil::Object>())
     {
         if (before.count(path)) continue;

@@ -91,9 +91,9 @@ TEST_F(HudDeath, TheChaseCameraNamesTheFollowedPlayerAndHisHealth)
     body->setComponent(vesk::tyr3::world::ComponentId::Armor, armor);
     armor->release();
     mate->setSecondaryObject(body);
-    lines("ObjectTemplate.create FreeCamera deathcam");
     vesk::tyr3::world::IObjectTemplate* camTemplate =
-        vesk::tyr3::world::objectTemplateManager()->findTemplate("deathcam");
+        vesk::tyr3::world::objectTemplateManager()->createTemplate(
+            vesk::tyr3::world::FreeCameraTemplate::ClassId, "deathcam");
     ASSERT_NE(camTemplate, nullptr);
     auto* camera = dynamic_cast<vesk::tyr3::world::FreeCamera*>(camTemplate->createObject());
     ASSERT_NE(camera, nullptr);
