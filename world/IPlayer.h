@@ -64,6 +64,13 @@ constexpr u32 Leave = 5;
 constexpr u32 Left = 3;
 } // namespace PlayerVehicleMessage
 
+// The argument of an object message sent without a player.
+constexpr u32 NoPlayerArgument = 0xFFFFFFFFu;
+class IPlayer;
+// An object's action: the message with the player's id as its argument (NoPlayerArgument
+// without a player); nothing without an object.
+void sendObjectAction(world::IObject* object, u32 action, IPlayer* player);
+
 class IPlayer : public IBase
 {
 public:

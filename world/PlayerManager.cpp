@@ -329,3 +329,11 @@ bool writePlayerScript(io::Stream* out, IPlayer& player, const char* objectName)
     return out->write(text.data(), u32(text.size())) == u32(text.size());
 }
 } // namespace vesk::tyr3::world
+
+namespace vesk::tyr3
+{
+void sendObjectAction(world::IObject* object, u32 action, IPlayer* player)
+{
+    if (object) object->handleMessage(action, player ? u32(player->getPlayerId()) : NoPlayerArgument);
+}
+} // namespace vesk::tyr3

@@ -222,6 +222,11 @@ public:
     // the skeleton.
     bool addKitPart(IObject* part, i32 boneIndex, i32 copyLinksCount);
     bool unbindKitPart(IObject* part);
+    // A deployed part of the kit the soldier operates: connecting remembers its object id
+    // (null forgets it), disconnecting forgets it; u32(-1) while none is connected.
+    void connectKitPart(IObject* part);
+    void disconnectKitPart() { connectedKitPartId = u32(-1); }
+    u32 getConnectedKitPartId() const { return connectedKitPartId; }
     // The first weapon of that object id (logged when none).
     IObject* getWeaponFromId(i32 id);
     // The weapon at that place of the list (logged when out of range).
@@ -551,6 +556,7 @@ private:
     i32 activeItemIndex = -1;
     i32 kitWord = -1;
     std::vector<i32> kitPartIds;
+    u32 connectedKitPartId = u32(-1);
     i32 kitType = -1;
     u32 containerValue = soldierTemplate ? u32(soldierTemplate->soldierInterfaceValue) : u32(-1);
     Inventory inventory{*this};

@@ -467,6 +467,11 @@ bool KVSoldier::unbindKitPart(IObject* part)
     return true;
 }
 
+void KVSoldier::connectKitPart(IObject* part)
+{
+    connectedKitPartId = part ? part->getObjectId() : u32(-1);
+}
+
 bool KVSoldier::addKit(IObject* kit)
 {
     if (!kit) return false;

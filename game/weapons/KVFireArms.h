@@ -15,6 +15,7 @@
 #include "game/animated/AnimatedBundle.h"
 #include "game/soldier/SoldierFireArm.h"
 #include "game/weapons/KVFireArmsTemplate.h"
+#include "world/IPlayer.h"
 
 #include <array>
 #include <vector>
@@ -43,7 +44,7 @@ constexpr u32 AltFire = 7;
 constexpr u32 Reload = 8;
 constexpr u32 Ready = 21;
 // The argument of a message without a player.
-constexpr u32 NoPlayer = 0xFFFFFFFFu;
+constexpr u32 NoPlayer = vesk::tyr3::NoPlayerArgument;
 } // namespace FireArmsMessage
 
 // The message argument for a player (NoPlayer for null) and back.

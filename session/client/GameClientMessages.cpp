@@ -12,6 +12,7 @@
 #include "game/ScoreManager.h"
 #include "game/items/ItemInterfaces.h"
 #include "game/rules/ObjectSpawner.h"
+#include "game/soldier/KVSoldier.h"
 #include "io/FileManager.h"
 #include "net/networkables/GameStateNetworkable.h"
 #include "net/networkables/NetworkableBase.h"
@@ -360,10 +361,12 @@ void GameClient::setPlayerDead(u8 playerId, bool dead)
     if (KVPlayer* p = findPlayer(playerId)) p->setAlive(!dead);
 }
 
-void GameClient::soldierDied(u8)
+void GameClient::soldierDied(u8 playerId)
 {
-    // The soldier's body follows its replicated hit points; the client keeps no death step of
-    // its own yet.
+    // The body follows its replicated hit points; a deployed kit part is no longer his.
+    KVPlayer* p = findPlayer(playerId);
+    if (auto* soldier = dynamic_cast<kv::game::KVSoldier*>(p ? p->getSecondaryObject() : nullptr))
+        soldier->disconnectKitPart();
 }
 
 void GameClient::enterVehicle(u8 playerId, u16 vehicleNetId, bool enterFlag)

@@ -416,6 +416,8 @@ public:
     static Vec3 spawnAnglesOf(const Mat4& transformation);
     // The message to every ready client.
     void postToReadyClients(const vesk::tyr3::net::NetMessage& message);
+    // The object manager's object of that id, also one being removed; null without either.
+    static IObject* objectById(u32 id);
 
     // ---- death and damage (GameServerDespawn.cpp, GameServerDamage.cpp)
     // Longest respawn wait, in seconds.
@@ -648,7 +650,7 @@ public:
     f32 fullTickets(i32 team) const;
     // The player manager's players that are game players, in its order.
     static std::vector<kv::game::KVPlayer*> knownPlayers();
-    // Rounds still to play, the running one included (-1: see the round end).
+    // Rounds still to play, the running one included (-1: no end).
     i32 getRoundsLeft() const { return numberOfRounds[0]; }
     f32 getRestartCountdown() const { return restartCountdown; }
     f32 getStartCountdown() const { return startCountdown; }

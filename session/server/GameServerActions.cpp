@@ -30,11 +30,7 @@ void GameServer::handlePlayerActions(IPlayer* player, io::PlayerInputSnapshot sn
     KVPlayer* p = KVPlayer::from(player);
     if (!p) return;
     auto pressed = [&snapshot](io::PlayerInputId id) { return snapshot.isActive(id); };
-    const u32 self = u32(p->getPlayerId());
-    auto act = [&](i32 action)
-    {
-        if (IObject* control = p->getVehicle()) control->handleMessage(u32(action), self);
-    };
+    auto act = [p](i32 action) { sendObjectAction(p->getVehicle(), u32(action), p); };
 
     IObject* freeCamera = p->getFreeCamera();
     if (pressed(io::c_PIUse) && (freeCamera != p->getVehicle() || cameraUse)) useVehicle(p, false);
@@ -69,8 +65,8 @@ void GameServer::handlePlayerActions(IPlayer* player, io::PlayerInputSnapshot sn
     world::ICamera* camera = p->getCamera();
     if (!externalViews || !camera) return;
     if (pressed(io::c_PIToggleCameraMode))
-        net::ClientFrameStep::takeNextCameraMode(camera->getViewMode(),
-                                                 [camera](i32 mode) { return camera->setViewMode(mode, 0, false); });
+        net::ClientFrameStep::takeNextCameraMode(camera->getViewMode(), [camera](i32 mode)
+                                                 { return camera->setViewMode(mode, 0, false); });
     if (pressed(NoseCamInput))
     {
         const bool toggle = allowNoseCam && camera->getViewMode() == NoseCamMode;

@@ -1,6 +1,6 @@
 // Taking a player out of play on the game server: his death booked, his flag dropped, the
-// death camera, his soldier's armour destroyed, his respawn time, his team's ticket and the
-// bots replaced or the teams balanced.
+// death camera, his deployed kit part removed, his vehicle left, his soldier's armour destroyed, his respawn
+// time, his team's ticket and the bots replaced or the teams balanced.
 #include "session/server/GameServer.h"
 
 #include "KVMainNewRend/Setup.h"
@@ -24,10 +24,10 @@
 namespace kv::session
 {
 using namespace vesk::tyr3;
-using vesk::tyr3::IPlayer;
 using kv::game::KVPlayer;
 using kv::game::KVSoldier;
 using kv::game::templateClassIdOf;
+using vesk::tyr3::IPlayer;
 namespace ClassIds = kv::game::ClassIds;
 
 namespace
@@ -66,7 +66,8 @@ bool GameServer::deathCameraFrame(const Vec3& velocity, const Vec3& position, Ma
     // Straight up or down the world's up axis gives no side: the world's depth axis stands in.
     Vec3 up(0.0f, 1.0f, 0.0f);
     const f32 along = forward.dot(up);
-    if (std::fabs(along - 1.0f) < FLT_EPSILON || std::fabs(along + 1.0f) < FLT_EPSILON) up = Vec3(0.0f, 0.0f, 1.0f);
+    if (std::fabs(along - 1.0f) < FLT_EPSILON || std::fabs(along + 1.0f) < FLT_EPSILON)
+        up = Vec3(0.0f, 0.0f, 1.0f);
     Vec3 side, top;
     side.cross(up, forward);
     side.normalize();
@@ -122,6 +123,19 @@ void GameServer::despawnPlayer(IPlayer* player, bool quiet)
         else
             freeCamera->setAbsoluteMatrix(*control->getAbsoluteMatrix());
     }
+    // A deployed kit part goes with the soldier who was operating it.
+    KVSoldier* body =
+        templateClassIdOf(soldier) == ClassIds::KVSoldier ? dynamic_cast<KVSoldier*>(soldier) : nullptr;
+    if (body)
+    {
+        const u32 partId = body->getConnectedKitPartId();
+        IObject* part = partId != u32(-1) ? objectById(partId) : nullptr;
+        body->disconnectKitPart();
+        if (part && control != soldier) destroyObjects(part);
+    }
+    // Engines stop and the object is left, by nobody.
+    sendObjectAction(control, PlayerVehicleMessage::Leave, nullptr);
+    sendObjectAction(control, PlayerVehicleMessage::Left, nullptr);
     if (freeCamera) freeCamera->setMode(true, control);
 
     exitVehicle(p);
@@ -132,7 +146,7 @@ void GameServer::despawnPlayer(IPlayer* player, bool quiet)
         world::IArmor* armor = kv::game::armorOf(soldier);
         if (armor && !armor->hasBeenDestroyed())
             damageObject(soldier, armor->getHitPoints() + FinishingDamage, -1, -1, -1, Vec3(), -1, false);
-        if (auto* body = dynamic_cast<KVSoldier*>(soldier); body && !p->isRemote()) body->setFirstPerson(false);
+        if (body && !p->isRemote()) body->setFirstPerson(false);
     }
 
     p->setRespawnDelay(respawnTimeAfterDeath());

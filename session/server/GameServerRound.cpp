@@ -98,7 +98,8 @@ void GameServer::updateRoundEnd(f32 dt)
     if (anotherRoundFollows())
     {
         restartMap();
-        --numberOfRounds[0];
+        // -1 plays on without end.
+        if (numberOfRounds[0] > 1) --numberOfRounds[0];
         return;
     }
     if (relaunchRequested) return;

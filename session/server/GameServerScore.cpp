@@ -25,10 +25,10 @@
 namespace kv::session
 {
 using namespace vesk::tyr3;
-using vesk::tyr3::IPlayer;
 using kv::game::KVPlayer;
 using kv::game::KVSoldier;
 using kv::game::templateClassIdOf;
+using vesk::tyr3::IPlayer;
 namespace ClassIds = kv::game::ClassIds;
 
 namespace
@@ -85,13 +85,13 @@ void refillAmmo(IObject* weapon)
 {
     if (auto* firearm = kv::game::KVFireArms::from(weapon)) firearm->refillAmmo(0x7fffffffu);
 }
+} // namespace
 
-IObject* liveObjectById(u32 id)
+IObject* GameServer::objectById(u32 id)
 {
     world::IObjectManager* m = world::objectManager();
     return m ? m->getObjectById(id) : nullptr;
 }
-} // namespace
 
 void GameServer::postToReadyClients(const net::NetMessage& message)
 {
@@ -258,8 +258,7 @@ void GameServer::changeKit(IPlayer* player, u8 kitIndex)
         return;
     }
     auto* soldier = dynamic_cast<KVSoldier*>(control);
-    IObject* oldKit =
-        soldier && soldier->getKitId() != -1 ? liveObjectById(u32(soldier->getKitId())) : nullptr;
+    IObject* oldKit = soldier && soldier->getKitId() != -1 ? objectById(u32(soldier->getKitId())) : nullptr;
     pickUp(kit, p, control);
     p->setKit(kitIndex);
     if (oldKit) destroyObjects(oldKit);

@@ -3,6 +3,7 @@
 // clients and the server's own screen hear of each.
 #include "ServerTestSupport.h"
 
+#include "KVMainNewRend/Setup.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/StringHelpers.h"
 #include "game/KVPlayer.h"
@@ -14,6 +15,7 @@
 #include "game/classes/GameObjectHelpers.h"
 #include "game/classes/KVClassModule.h"
 #include "game/items/ItemInterfaces.h"
+#include "game/soldier/KVSoldier.h"
 #include "game/vehicles/PlayerControlObject.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "net/replication/ObjectMessages.h"
@@ -32,7 +34,9 @@
 #include "world/SimpleObject.h"
 #include "world/physics/PhysicsNode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace vesk::tyr3;
 using kv::game::KVPlayer;
@@ -107,6 +111,11 @@ public:
         player = nullptr;
         return 0;
     }
+    void handleMessage(u32 message, u32 argument) override
+    {
+        messages.push_back(formatString("%u %d", message, i32(argument)));
+        PlayerObject::handleMessage(message, argument);
+    }
     bool isAddItemOk(world::IObject*, i32) override { return true; }
     void addItem(world::IObject*, i32) override {}
     world::IObject* getItem(i32 slot) override { return slot == 7 ? carried : nullptr; }
@@ -118,6 +127,8 @@ public:
     u32 containerValue = 7;
     // The item in the flag slot.
     world::IObject* carried = nullptr;
+    // "<message> <argument>" of each message received.
+    Lines messages;
 
 private:
     ~TestSoldier() override = default;
@@ -265,6 +276,10 @@ public:
     void onExitVehicle(world::IObject* control, bool self) override
     {
         calls.push_back("exit " + (control ? control->getName() : std::string()) + (self ? " self" : ""));
+    }
+    void showHitIndicator(i32 sector, f32 strength) override
+    {
+        calls.push_back(formatString("hit indicator %d %g", sector, strength));
     }
 
     Lines calls;
@@ -1263,6 +1278,117 @@ TEST_F(ServerDespawnTest, KillingByIdDespawns)
     EXPECT_EQ(team(2).tickets, 9);
 }
 
+TEST_F(ServerDespawnTest, TheTicketADeathCostsHangsOnTheGameModeAndOnWhoDied)
+{
+    struct Case
+    {
+        const char* name;
+        kv::KVGameMode mode;
+        bool bot;
+        i32 ticketsLeft;
+    } cases[] = {
+        {"network game, human", kv::GMServer, false, 9},
+        {"network game, bot", kv::GMServer, true, 9},
+        {"single player, human", kv::GMSingle, false, 7},
+        {"single player, bot", kv::GMSingle, true, 9},
+    };
+    std::optional<kv::Setup> setup;
+    setup.emplace();
+    struct Restore
+    {
+        kv::Setup* saved = kv::theSetup;
+        ~Restore() { kv::theSetup = saved; }
+    } restore;
+    kv::theSetup = &*setup;
+    server->setSinglePlayerDeathTicketCost(3);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setup->gameMode = c.mode;
+        team(1).setTickets(10);
+        KVPlayer* p = human("Fallen", 1, c.bot);
+        p->setAlive(true);
+        server->despawnPlayer(p, false);
+        EXPECT_EQ(team(1).tickets, c.ticketsLeft);
+        server->removePlayer(p->getPlayerId());
+    }
+}
+
+TEST_F(ServerDespawnTest, HisControlObjectIsLeftByNobodyBeforeTheCameraTakesOver)
+{
+    KVPlayer* p = human("Driver", 1);
+    auto* s =
+        static_cast<TestSoldier*>(static_cast<world::PlayerObject*>(walking(p, Vec3(2.0f, 1.0f, 2.0f))));
+    s->messages.clear();
+    server->despawnPlayer(p, false);
+    ASSERT_GE(s->messages.size(), 2u);
+    EXPECT_EQ(Lines(s->messages.begin(), s->messages.begin() + 2), (Lines{"5 -1", "3 -1"}))
+        << "engines stop, then the object is left, without a player";
+    server->removePlayer(p->getPlayerId());
+    s->destroy();
+}
+
+TEST_F(ServerDespawnTest, HisDeployedKitPartIsLetGoAndRemovedWhenHeWasOperatingIt)
+{
+    if (!templates().findTemplate("kit_soldier"))
+        for (const char* text :
+             {"ObjectTemplate.create KVSoldier kit_soldier", "ObjectTemplate.addTemplate round_camera"})
+        {
+            const std::string answer = line(text);
+            EXPECT_TRUE(answer.find("Unknown") == std::string::npos && answer != "NoObjectTemplate")
+                << text << ": " << answer;
+        }
+    struct Case
+    {
+        const char* name;
+        bool operating;
+        bool partKnown;
+        bool removed;
+    } cases[] = {
+        {"on foot", false, true, false},
+        {"operating it", true, true, true},
+        {"a part no longer known", false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log; // a bare soldier has no skeleton
+        KVPlayer* p = human("Gunner", 1);
+        // Without a networkable the clients are not told, but he walks in it.
+        server->enterVehicle(p, make("kit_soldier", Vec3(6.0f, 0.0f, 6.0f)), 1);
+        p->setAlive(true);
+        auto* soldier = dynamic_cast<kv::game::KVSoldier*>(p->getSecondaryObject());
+        ASSERT_NE(soldier, nullptr);
+        ASSERT_EQ(p->getVehicle(), static_cast<world::IObject*>(soldier));
+        world::IObject* part = make("walker", Vec3(7.0f, 0.0f, 6.0f));
+        soldier->connectKitPart(part);
+        EXPECT_EQ(soldier->getConnectedKitPartId(), part->getObjectId());
+        if (!c.partKnown)
+        {
+            part->destroy();
+            part = nullptr;
+        }
+        if (c.operating)
+        {
+            ASSERT_TRUE(server->enterVehicle(p, part, 0));
+        }
+        events.lines.clear();
+        server->despawnPlayer(p, false);
+        EXPECT_EQ(soldier->getConnectedKitPartId(), u32(-1)) << "he lets it go";
+        if (part)
+        {
+            EXPECT_EQ(part->isRemoved(), c.removed);
+            const bool told =
+                std::any_of(events.lines.begin(), events.lines.end(),
+                            [](const std::string& l) { return l.find(" destroyed ") != std::string::npos; });
+            EXPECT_EQ(told, c.removed) << "the clients hear of a removed part";
+            if (!c.removed) part->destroy();
+        }
+        server->removePlayer(p->getPlayerId());
+        soldier->destroy();
+    }
+}
+
 // ---- hits and friendly fire
 
 class ServerDamageTest : public ServerDespawnTest
@@ -1346,27 +1472,62 @@ TEST_F(ServerDamageTest, GodModeSparesTheLocalPlayersSoldier)
 
 TEST_F(ServerDamageTest, AHitIsCountedRememberedAndShownToTheVictim)
 {
-    RuleHooks hooks;
-    kv::session::ScopedServerRuleHooks scoped(&hooks);
-    KVPlayer* shooter = human("Shooter", 2);
-    KVPlayer* p = clientPlayer("Target", 1);
-    ASSERT_NE(p, nullptr);
-    world::IObject* s = armoured(p, 100.0f);
-    EXPECT_TRUE(
-        server->damageObject(s, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 5.0f), -1, false));
-    EXPECT_FLOAT_EQ(hp(s), 90.0f);
-    EXPECT_EQ(shooter->getRoundBulletsGivingDamage().at(12), 1);
-    world::IArmor* armor = kv::game::armorOf(s);
-    EXPECT_EQ(armor->getAttacker(), shooter->getPlayerId());
-    EXPECT_EQ(armor->getStoredWord(), 12u);
-    EXPECT_EQ(*armor->getStoredVector(), Vec3(0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(events.of(60), Lines{"1 60 sector 0 strength 25"}) << "from ahead, a tenth of his hit points";
-    EXPECT_EQ(hooks.calls, Lines{"hit 10 by 255 with 12"});
+    struct Case
+    {
+        const char* name;
+        i32 shooterTeam;
+        f32 left;
+        const char* shown;
+        const char* saturated;
+    } cases[] = {
+        // A tenth of his hit points; strength saturates at 0.75.
+        {"enemy", 2, 90.0f, "1 60 sector 0 strength 25", "1 60 sector 2 strength 191"},
+        // A team mate's soldier takes the ratio of each hit, and the strength is the scaled hit's.
+        {"team mate", 1, 97.0f, "1 60 sector 0 strength 7", "1 60 sector 2 strength 76"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RuleHooks hooks;
+        kv::session::ScopedServerRuleHooks scoped(&hooks);
+        KVPlayer* shooter = human("Shooter", c.shooterTeam);
+        KVPlayer* p = clientPlayer("Target", 1);
+        ASSERT_NE(p, nullptr);
+        world::IObject* s = armoured(p, 100.0f);
+        EXPECT_TRUE(server->damageObject(s, 10.0f, shooter->getPlayerId(), c.shooterTeam, 12,
+                                         Vec3(4.0f, 0.0f, 5.0f), -1, false));
+        EXPECT_FLOAT_EQ(hp(s), c.left);
+        EXPECT_EQ(shooter->getRoundBulletsGivingDamage().at(12), 1);
+        world::IArmor* armor = kv::game::armorOf(s);
+        EXPECT_EQ(armor->getAttacker(), shooter->getPlayerId());
+        EXPECT_EQ(armor->getStoredWord(), 12u);
+        EXPECT_EQ(*armor->getStoredVector(), Vec3(0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(events.of(60), Lines{c.shown}) << "from ahead";
+        EXPECT_EQ(hooks.calls,
+                  Lines{formatString("hit %g by %d with 12", 100.0f - c.left, shooter->getPlayerId())});
 
-    events.lines.clear();
-    server->damageObject(s, 100.0f, shooter->getPlayerId(), 2, 12, Vec3(4.0f, 0.0f, 4.0f), -1, false);
-    EXPECT_EQ(events.of(60), Lines{"1 60 sector 2 strength 191"})
-        << "strength saturates; the centre is sector 2";
+        events.lines.clear();
+        server->damageObject(s, 100.0f, shooter->getPlayerId(), c.shooterTeam, 12, Vec3(4.0f, 0.0f, 4.0f), -1,
+                             false);
+        EXPECT_EQ(events.of(60), Lines{c.saturated}) << "the centre is sector 2";
+        events.lines.clear();
+        server->removePlayer(p->getPlayerId());
+        server->removePlayer(shooter->getPlayerId());
+        s->destroy();
+    }
+}
+
+TEST_F(ServerDamageTest, TheLocalPlayerSeesHisHitOnHisOwnScreen)
+{
+    KVPlayer* shooter = human("Shooter", 2);
+    KVPlayer* p = human("Local", 1);
+    world::IObject* s = armoured(p, 100.0f);
+    players().setLocalPlayer(p);
+    menu.calls.clear();
+    server->damageObject(s, 10.0f, shooter->getPlayerId(), 2, 12, Vec3(5.0f, 0.0f, 4.0f), -1, false);
+    players().setLocalPlayer(nullptr);
+    EXPECT_EQ(menu.calls, Lines{"hit indicator 3 0.1"}) << "from his right: sector 2, shown as 3";
+    EXPECT_TRUE(events.of(60).empty()) << "no message for a player without a connection";
 }
 
 TEST_F(ServerDamageTest, TheSectorGoesRoundTheTarget)
@@ -1491,6 +1652,28 @@ TEST_F(ServerSpawnTest, EveryThirdFrameOneWaitingPlayerComesBack)
     EXPECT_EQ(aliveCount(), 1);
     server->updateRound(0.1f);
     EXPECT_EQ(aliveCount(), 2);
+}
+
+TEST_F(ServerSpawnTest, ADeadPlayerWaitsHisRespawnTimeInTheDeathCameraThenSpawnsAgain)
+{
+    server->setKit(1, 0, "scout_kit");
+    spawnPoint(5, 1, Vec3(4.0f, 0.0f, 4.0f));
+    KVPlayer* p = waiting("Again", 1, 5);
+    ASSERT_TRUE(server->spawnPlayer(p));
+    server->setSpawnWaves(false);
+    server->setSpawnDelay(1.0f);
+    server->despawnPlayer(p, false);
+    world::IObject* camera = p->getFreeCamera();
+    EXPECT_EQ(p->getVehicle(), camera);
+    // Chosen again on his spawn screen.
+    p->setSpawnGroup(5);
+    f32 waited = 0.0f;
+    for (; !p->isAlive() && waited < 3.0f; waited += 0.1f)
+        server->updateRound(0.1f);
+    EXPECT_TRUE(p->isAlive());
+    EXPECT_GT(waited, 0.95f) << "not before his respawn time";
+    EXPECT_LT(waited, 1.45f) << "at the first spawn pass after it";
+    EXPECT_NE(p->getVehicle(), camera);
 }
 
 TEST_F(ServerDespawnTest, ThePlayerOfADestroyedSoldierIsTakenOutByTheRound)

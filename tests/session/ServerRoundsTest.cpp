@@ -452,7 +452,7 @@ TEST_F(ServerRoundsTest, RoundsRestartUntilTheLastThenTheProgramRelaunches)
         {"three rounds", 3, false, false, 2, "relaunch +hostServer 1"},
         {"one round", 1, false, true, 0, "relaunch dedicated"},
         {"a level change", 3, true, false, 0, "relaunch +hostServer 1"},
-        {"minus one passes once", -1, false, false, 1, "relaunch +hostServer 1"},
+        {"minus one never ends", -1, false, false, 5, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -478,6 +478,12 @@ TEST_F(ServerRoundsTest, RoundsRestartUntilTheLastThenTheProgramRelaunches)
             }
         }
         EXPECT_EQ(restarts, c.restartsBeforeRelaunch);
+        if (!c.relaunch)
+        {
+            EXPECT_TRUE(shell.calls.empty());
+            EXPECT_EQ(server->getRoundsLeft(), -1);
+            continue;
+        }
         EXPECT_EQ(shell.calls, (Lines{"save settings", c.relaunch}));
         EXPECT_EQ(statesSent().back(), "2 state 5");
         frames(3);

@@ -3,13 +3,17 @@
 // colours and the five-line history.
 #include "ClientTestSupport.h"
 
+#include "foundation/ClassRegistry.h"
 #include "game/GameTexts.h"
 #include "game/KVPlayer.h"
+#include "game/classes/KVClassModule.h"
+#include "game/soldier/KVSoldier.h"
 #include "net/replication/ChatManager.h"
 #include "net/replication/ConnectionMessages.h"
 #include "net/replication/NetMessageManager.h"
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/VoteMessages.h"
+#include "support/LogCapture.h"
 
 using namespace clienttest;
 
@@ -95,6 +99,41 @@ TEST_F(ClientMessagesTest, KillsDeathsAndTeamKillsShowTheirLines)
     EXPECT_EQ(menu.calls, (Calls{"message 0 Viper DEATH", "loading"}));
     kill(6, 9, 0);
     EXPECT_EQ(history(4), "Hawk TEAM_KILL");
+}
+
+TEST_F(ClientMessagesTest, ADeathLetsTheSoldierGoOfItsDeployedKitPart)
+{
+    static const bool registered = []
+    {
+        classRegistry().registerModule(kv::game::kvClassModule());
+        return true;
+    }();
+    (void)registered;
+    kv::game::kvClassModule()->init();
+    testsupport::LogCapture log; // a bare soldier has no skeleton
+    announcePlayer(3, "Viper", 1, true);
+    if (!templates().findTemplate("client_soldier"))
+        templates().createTemplateByTypeName("KVSoldier", "client_soldier");
+    auto* soldier =
+        dynamic_cast<kv::game::KVSoldier*>(templates().findTemplate("client_soldier")->createObject());
+    ASSERT_NE(soldier, nullptr);
+    soldier->init();
+    local()->setSecondaryObject(soldier);
+    for (u32 kind : {4u, 5u})
+    {
+        SCOPED_TRACE(kind);
+        // The soldier itself stands in for a deployed part.
+        soldier->connectKitPart(soldier);
+        ASSERT_NE(soldier->getConnectedKitPartId(), u32(-1));
+        kill(kind, 3, 0);
+        EXPECT_EQ(soldier->getConnectedKitPartId(), u32(-1));
+        kill(net::KillMessage::AliveAgainKind, 3, 0);
+    }
+    soldier->connectKitPart(soldier);
+    kill(6, 3, 0);
+    EXPECT_NE(soldier->getConnectedKitPartId(), u32(-1)) << "a team kill is no death of his";
+    local()->setSecondaryObject(nullptr);
+    soldier->destroy();
 }
 
 TEST_F(ClientMessagesTest, GameStatesCloseTheMenuAfterARoundAndWaitForARestart)
