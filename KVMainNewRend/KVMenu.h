@@ -14,6 +14,10 @@
 
 #include <string>
 
+namespace vesk::tyr3
+{
+class IPlayer;
+}
 namespace vesk::tyr3::rend
 {
 class IRenderView;
@@ -229,6 +233,19 @@ public:
     virtual void callArtillery() = 0;
     // Radio key 1 to 8.
     virtual void pressRadioKey(i32 key) = 0;
+
+    // ---- what the game and the session report to the HUD
+    // A team or local radio message of the sender (which may be null).
+    virtual void onRadioMessage(vesk::tyr3::IPlayer* /*sender*/, i32 /*id*/) {}
+    virtual void onLocalRadioMessage(vesk::tyr3::IPlayer* /*sender*/, i32 /*id*/) {}
+    // A line of the in-game message list: colour 0 plain, 1 and 2 the teams, team + 2 for chat.
+    virtual void showGameMessage(const std::wstring& /*line*/, i32 /*colour*/) {}
+    virtual void playChatSound() {}
+    // A control point changed owner while the round plays.
+    virtual void onControlPointCaptured(i32 /*previousTeam*/, i32 /*newTeam*/, i32 /*controlPointId*/) {}
+    // The game's artillery target was cleared; the local player placed an artillery request.
+    virtual void clearSpotFlag() {}
+    virtual void showArtilleryCallMessage() {}
 };
 
 // The drawer of 3D player name tags.

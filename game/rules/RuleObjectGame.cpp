@@ -1,5 +1,7 @@
 #include "game/rules/RuleObjectGame.h"
 
+#include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/Setup.h"
 #include "game/Game.h"
 #include "game/rules/ObjectSpawner.h"
 #include "world/IObjectManager.h"
@@ -80,6 +82,12 @@ world::IObject* RuleObjectGame::createLocalObject(world::IObjectTemplate* t, con
 void RuleObjectGame::scoreEvent(IPlayer* player, i32 kind, IPlayer* other, i32 a, i32 b)
 {
     if (IGame* game = currentGameObject()) game->scoreEvent(player, kind, other, a, b);
+}
+
+void RuleObjectGame::announceControlPointCapture(i32 previousTeam, i32 newTeam, i32 controlPointId)
+{
+    if (kv::KVMenu* menu = theSetup ? theSetup->getMenu() : nullptr)
+        menu->onControlPointCaptured(previousTeam, newTeam, controlPointId);
 }
 
 RuleObjectGame& ruleObjectGame()

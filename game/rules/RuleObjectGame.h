@@ -50,8 +50,9 @@ public:
     // A score event of the server (kind 0 capture, 1 attack, 2 defence).
     virtual void scoreEvent(vesk::tyr3::IPlayer* player, vesk::tyr3::i32 kind, vesk::tyr3::IPlayer* other,
                             vesk::tyr3::i32 a, vesk::tyr3::i32 b);
-    // The HUD's line for a control point changing owner; no HUD answers until the menus.
-    virtual void announceControlPointCapture(vesk::tyr3::i32, vesk::tyr3::i32, vesk::tyr3::i32) {}
+    // The HUD's line and sound for a control point changing owner (the shell's menu host).
+    virtual void announceControlPointCapture(vesk::tyr3::i32 previousTeam, vesk::tyr3::i32 newTeam,
+                                             vesk::tyr3::i32 controlPointId);
 };
 
 // The installed hooks (the default until someone installs others; null puts it back).

@@ -27,13 +27,25 @@ KVMenu* shellMenu()
 class ShellClientMenuHost final : public ClientMenuHost
 {
 public:
-    void addGameMessage(const std::wstring&, i32) override {}
-    void playChatSound() override {}
+    void addGameMessage(const std::wstring& line, i32 colour) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->showGameMessage(line, colour);
+    }
+    void playChatSound() override
+    {
+        if (KVMenu* menu = shellMenu()) menu->playChatSound();
+    }
     void setCentreMessage(const std::wstring&) override {}
     void setWelcomeLine(i32, const std::string&) override {}
     void showServerSettings(f32, f32, bool) override {}
-    void showTeamRadio(IPlayer*, u16) override {}
-    void showLocalRadio(IPlayer*, u16) override {}
+    void showTeamRadio(IPlayer* sender, u16 code) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->onRadioMessage(sender, code);
+    }
+    void showLocalRadio(IPlayer* sender, u16 code) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->onLocalRadioMessage(sender, code);
+    }
     void setHudIndicator(i32, f32) override {}
     void onEnterVehicle(world::IObject* controlObject, bool isLocalPlayer) override
     {
@@ -44,7 +56,10 @@ public:
         if (KVMenu* menu = shellMenu()) menu->onExitVehicle(controlObject, isLocalPlayer);
     }
     void setTargetViewFlag(bool) override {}
-    void clearSpotFlag() override {}
+    void clearSpotFlag() override
+    {
+        if (KVMenu* menu = shellMenu()) menu->clearSpotFlag();
+    }
     void goToPage(i32 page) override
     {
         if (KVMenu* menu = shellMenu()) menu->goToInterface(page);

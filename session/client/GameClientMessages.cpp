@@ -45,6 +45,15 @@ std::wstring wide(const std::string& text)
     return toWideString(text);
 }
 
+// A received chat text as shown: control characters dropped.
+std::string shownChatText(const std::string& text)
+{
+    std::string shown;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 32 && c != 127) shown.push_back(c);
+    return shown;
+}
+
 // "JOINED_THE ALLIED_TEAM" (team 2) or "JOINED_THE AXIS_TEAM" (team 1) after the name.
 std::wstring joinedLine(const std::string& name, i32 team)
 {
@@ -530,7 +539,7 @@ bool GameClient::handleChatItem(const net::ChatMessage& line)
             text += L" [" + clientText("TEAM_CHAT_ALLIES") + L"]: ";
         colour = sender->getTeam() + 2;
     }
-    text += wide(line.text);
+    text += wide(shownChatText(std::string(line.text, std::min<size_t>(line.textLength, MaxChatLength))));
     clientMenuHost().addGameMessage(text, colour);
     clientMenuHost().playChatSound();
     addHistory(toNarrowString(text));

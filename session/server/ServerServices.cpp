@@ -2,6 +2,7 @@
 
 #include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "world/PlayerControl.h"
 
 namespace kv::session
 {
@@ -28,7 +29,25 @@ public:
 class ShellMenuHost final : public ServerMenuHost
 {
 public:
-    void addGameMessage(const std::wstring&, i32) override {}
+    void addGameMessage(const std::wstring& line, i32 colour) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->showGameMessage(line, colour);
+    }
+    void playChatSound() override
+    {
+        if (KVMenu* menu = shellMenu()) menu->playChatSound();
+    }
+    void showRadio(i32 playerId, u16 code, bool teamCall) override
+    {
+        KVMenu* menu = shellMenu();
+        vesk::tyr3::world::IPlayerManager* players = vesk::tyr3::world::playerManager();
+        vesk::tyr3::IPlayer* sender = players && playerId >= 0 ? players->getPlayer(playerId) : nullptr;
+        if (!menu || !sender) return;
+        if (teamCall)
+            menu->onRadioMessage(sender, code);
+        else
+            menu->onLocalRadioMessage(sender, code);
+    }
     void setPlayerName(const std::string& name) override
     {
         if (KVMenu* menu = shellMenu()) menu->setPlayerName(name);

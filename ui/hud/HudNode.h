@@ -78,6 +78,17 @@ public:
     void setSelectedArtilleryRequest(i32 id) { selectedArtilleryId = id; }
     i32 getSelectedArtilleryRequest() const { return selectedArtilleryId; }
     void setShowCountdown(bool on) { showCountdown = on; }
+    // ---- artillery target selection (HudArtillery.cpp): next and previous step through
+    // the own team's requests; a show names the scout and aims at the selection.
+    void selectNextArtilleryTarget();
+    void selectPreviousArtilleryTarget();
+    // Shows and aims at the selection; with onlyIfNotShown a shown one is cleared instead.
+    // False when nothing is shown.
+    bool showArtilleryTarget(bool onlyIfNotShown);
+    // The selected request of the world's list, or null.
+    const HudArtilleryRequest* findSelectedArtilleryRequest();
+    bool isArtilleryTargetShown() const { return artilleryTargetShown; }
+    void clearArtilleryTargetShown() { artilleryTargetShown = false; }
 
     // ---- state read by the host and the tests
     f32 getExpansion() const { return expansion; }
@@ -166,6 +177,7 @@ private:
     f32 headingRotation(const HudPlace& place) const;
     const HudPlayer* findPlayer(IHudWorld& w, i32 id) const;
     void applyBounds(const Bounds& b);
+    void stepArtilleryTarget(bool forward);
 
     IHudHost* host = nullptr;
     IHudWorld* world = nullptr;
@@ -218,6 +230,7 @@ private:
     f32 artilleryHiddenTime = 0.0f, artilleryBlinkPeriod = 0.0f;
     f32 playerBlinkOnTime = 0.0f, playerBlinkPeriod = 0.0f;
     i32 selectedArtilleryId = 0;
+    bool artilleryTargetShown = false;
     i32 lastAnnouncedArtilleryId = 0;
     bool showCountdown = false;
     f32 sonarStep = 0.0f, sonarFadeStep = 0.0f;

@@ -228,5 +228,10 @@ public:
     virtual void swapKitsOnClickOutside() = 0;
     virtual void swapKitsOnPick() = 0;
     virtual void swapKitsOnCommit() = 0;
+    // The artillery camera's texts: the scout line and the whole seconds left.
+    virtual void setCameraMessage(const std::u16string& /*text*/, i32 /*seconds*/) {}
+    // Aims the local player's artillery at the request (-1: none); false when the player's
+    // control object cannot aim or no game runs.
+    virtual bool setArtilleryTarget(i32 /*requestId*/) { return false; }
 };
 } // namespace kv::ui::hud

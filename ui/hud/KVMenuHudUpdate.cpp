@@ -13,15 +13,12 @@
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/SpawnGroup.h"
-#include "game/rules/ControlPoint.h"
-#include "game/rules/GameRuleTemplates.h"
 #include "sound/SoundVolumeGroups.h"
 #include "ui/hud/HudNode.h"
 #include "ui/menuhost/MenuServices.h"
 #include "ui/nodes/KvListBoxData.h"
 #include "world/FreeCamera.h"
 #include "world/IArmor.h"
-#include "world/IObjectManager.h"
 #include "world/PlayerControl.h"
 
 #include <cstdio>
@@ -38,7 +35,6 @@ constexpr f32 StatusMessageSeconds = 6.0f;
 constexpr f32 StatusMessageHideBelow = 1.0f;
 constexpr f32 DeathCameraSeconds = 5.0f;
 constexpr f32 DebriefingSeconds = 6.0f;
-constexpr f32 RadioFloodSeconds = 4.0f;
 constexpr f64 MessageLineSeconds = 5.0;
 
 // Control ids of the key texts the update names.
@@ -215,13 +211,8 @@ f32 KVMenu::updateHud(f32 frameTime, f32 inputTicks, IPlayer* localPlayer,
 
     updateInstrumentsSecondHalf(localPlayer, cameraForward);
 
-    radioClock += frameTime;
-    if (radioClock - lastRadioTime > RadioFloodSeconds) --radioCount;
-    if (radioCount <= 0)
-    {
-        radioClock = 0.0f;
-        radioCount = 0;
-    }
+    // The radio's flood counters and the level's control points.
+    updateRadio(frameTime);
     if (messageList && messageList->getNumRows() > 0)
         expireMessageLines(vesk::tyr3::getTime(), MessageLineSeconds);
     pumpTooltipQueue();
@@ -379,20 +370,8 @@ void KVMenu::updateRoundClock()
 
 void KVMenu::initInGameHud()
 {
+    // The control point table and count are read with the radio's level data every frame.
     teamNations = {0, 1, 2};
-    controlPointTable.clear();
-    i32 changeable = 0;
-    vesk::tyr3::world::IObjectManager* objects = vesk::tyr3::world::objectManager();
-    std::vector<IObject*>* points = objects ? objects->getControlPoints() : nullptr;
-    if (points)
-        for (IObject* o : *points)
-        {
-            controlPointTable.push_back(o);
-            kv::game::KVControlPoint* point = kv::game::KVControlPoint::from(o);
-            if (point && point->getPointTemplate() && !point->getPointTemplate()->unableToChangeTeam)
-                ++changeable;
-        }
-    numberOfControlPoints = changeable;
 }
 
 void KVMenu::showStatusMessage(const std::u16string& text)
@@ -417,13 +396,6 @@ void KVMenu::setTimerText(const std::u16string& text, i32 seconds)
         pushText(timerTextData, timerText);
     }
     timer = seconds;
-}
-
-void KVMenu::setCameraMessage(const std::u16string& text, i32 seconds)
-{
-    cameraTimerText = text;
-    pushText(cameraTimerTextData, cameraTimerText);
-    cameraTimer = seconds;
 }
 
 void KVMenu::setCameraTimer(i32 seconds)
@@ -469,14 +441,5 @@ bool KVMenu::isChangeKitOfferValid()
     // The offer stands while the local player lives on foot.
     auto* player = kv::game::KVPlayer::from(kv::game::getLocalPlayer());
     return player && player->isAlive() && player->getVehicle() == player->getSecondaryObject();
-}
-
-std::string KVMenu::getMapCoordinateText(const vesk::tyr3::Vec3& position) const
-{
-    constexpr f32 MapSize = 4096.0f;
-    constexpr i32 Cells = 8;
-    const i32 column = std::clamp(i32(position.x / (MapSize / Cells)), 0, Cells - 1);
-    const i32 row = std::clamp(i32(position.z / (MapSize / Cells)), 0, Cells - 1);
-    return std::string(1, char('A' + column)) + std::to_string(Cells - row);
 }
 } // namespace kv::ui

@@ -125,7 +125,8 @@ void KVMenu::updateInstrumentsFirstHalf(f32 frameTime, IPlayer* localPlayer, con
     // E. map coordinate
     if (current)
     {
-        mapCoordinate = getMapCoordinateText(rowOf(transformOf(current), 3));
+        const Vec3 at = rowOf(transformOf(current), 3);
+        mapCoordinate = getMapCoordinateText(at.x, at.z);
         setStringData(mapCoordinateData, mapCoordinate);
     }
 

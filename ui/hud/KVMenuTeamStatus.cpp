@@ -6,10 +6,8 @@
 #include "game/Game.h"
 #include "game/ScoreManager.h"
 #include "game/rules/ControlPoint.h"
-#include "game/rules/GameRuleTemplates.h"
 #include "sound/ObjectSoundPlayer.h"
 #include "sound/SoundPatchGroup.h"
-#include "world/IObjectManager.h"
 #include "world/IPlayer.h"
 
 #include <algorithm>
@@ -69,13 +67,10 @@ void KVMenu::updateTeamStatus()
 
     i32 blueHeld = 0;
     i32 redHeld = 0;
-    vesk::tyr3::world::IObjectManager* objects = vesk::tyr3::world::objectManager();
-    if (std::vector<vesk::tyr3::world::IObject*>* points = objects ? objects->getControlPoints() : nullptr)
-        for (vesk::tyr3::world::IObject* o : *points)
+    // The table holds the level's points that can change team.
+    for (vesk::tyr3::world::IObject* o : controlPointTable)
+        if (const kv::game::KVControlPoint* point = kv::game::KVControlPoint::from(o))
         {
-            kv::game::KVControlPoint* point = kv::game::KVControlPoint::from(o);
-            if (!point || !point->getPointTemplate() || point->getPointTemplate()->unableToChangeTeam)
-                continue;
             if (point->getTeam() == 2) ++blueHeld;
             if (point->getTeam() == 1) ++redHeld;
         }

@@ -15,7 +15,9 @@
 
 #include "KVMainNewRend/KVMenu.h"
 #include "input/ControlsPageTables.h"
+#include "ui/hud/HudChat.h"
 #include "ui/hud/HudWorld.h"
+#include "ui/hud/RadioTables.h"
 #include "ui/hud/TooltipQueue.h"
 
 #include <array>
@@ -477,8 +479,8 @@ public:
     bool isDebriefingShown() override { return false; }
     bool isWaitingForServer() override { return false; }
     bool hasPendingJoin() override { return false; }
-    bool isChatAvailable() override { return false; }
-    bool isChatBoxOpen() override { return false; }
+    bool isChatAvailable() override { return showIngameChat; }
+    bool isChatBoxOpen() override { return chatBoxSayAll || chatBoxSayTeam; }
     bool isTooltipShown() override { return showToolTip; }
     bool areTooltipsEnabled() override { return toolTip; }
     bool isCapturingKey() override { return waitForKey; }
@@ -487,15 +489,18 @@ public:
     bool isBlocking() override { return false; }
     bool isSelectionScreenShown() override { return false; }
     bool isPickHighlightActive() override { return false; }
-    bool isRadioMenuShown() override { return false; }
+    bool isRadioMenuShown() override;
     bool isBriefingShown() override { return false; }
-    bool isSpotting() override { return false; }
+    bool isSpotting() override { return isArtilleryViewAvailable(); }
     std::wstring getTooltipPrefix() override { return {}; }
 
     // ---- per-tick input
-    bool editChatLine(vesk::tyr3::io::GameInputSnapshot&, u8) override { return false; }
-    void openSayAllChat() override {}
-    void openSayTeamChat() override {}
+    bool editChatLine(vesk::tyr3::io::GameInputSnapshot& input, u8 ignored) override
+    {
+        return processChatInput(&input, ignored);
+    }
+    void openSayAllChat() override { startSayAll(); }
+    void openSayTeamChat() override { startSayTeam(); }
     void leaveLoadingMode() override {}
     void setLoadingMode(bool) override {}
     void setShowScoreBoard(bool on) override { setScoreBoard(on); }
@@ -538,8 +543,8 @@ public:
     void setSelectionChoice(i32) override {}
     void applySelection() override {}
     void refreshVehicleControls() override {}
-    void spotNext() override {}
-    void spotPrevious() override {}
+    void spotNext() override { nextArtilleryTarget(); }
+    void spotPrevious() override { previousArtilleryTarget(); }
     void selectNextEntry() override {}
     void selectPreviousEntry() override {}
     void nextItem() override {}
@@ -547,8 +552,8 @@ public:
     i32 getHighlightedEntry() override { return 0; }
     void clearPendingTooltip() override {}
     void confirmPick() override {}
-    void callArtillery() override {}
-    void pressRadioKey(i32) override {}
+    void callArtillery() override { refreshArtilleryTarget(); }
+    void pressRadioKey(i32 key) override { onRadioKey(key); }
 
     f32 spawnStandInClock = 0.0f; // time since the stand-in's last request
 
@@ -764,7 +769,6 @@ public:
     void showStatusMessage(const std::u16string& text);
     void hideStatusMessage();
     void setTimerText(const std::u16string& text, i32 seconds);
-    void setCameraMessage(const std::u16string& text, i32 seconds);
     void setCameraTimer(i32 seconds);
     // The round-over screen: the debriefing texts while it lasts, the 6-second timer of a
     // network game, and the HUD's resets for the next round.
@@ -774,8 +778,6 @@ public:
     void hideChangeKit() { showChangeKit = false; }
     // Mouse settings while playing: applied when they differ from the last.
     void applyMouseSettings(bool invert, f32 sensitivity) { setMouseSettings(invert, sensitivity); }
-    // The grid label ("A1" to "H8") of a position on the map area.
-    std::string getMapCoordinateText(const vesk::tyr3::Vec3& position) const;
     // The steps of the update that read the game; without one they are skipped.
     void updateStartMessage(vesk::tyr3::IPlayer* localPlayer);
     void updateDeadHud(f32 frameTime, vesk::tyr3::IPlayer* localPlayer);
@@ -795,16 +797,10 @@ public:
     f32 debriefingTimer = 0.0f;
     bool debriefingElapsed = false;
     bool disconnectPending = false;
-    // The radio flood counters.
-    i32 radioCount = 0;
-    f32 radioClock = 0.0f;
-    f32 lastRadioTime = 0.0f;
     // The message list's clock of the line expiry.
     f32 messageLineClock = 0.0f;
     // The nation numbers of team 1 and team 2.
     std::array<i32, 3> teamNations{0, 0, 0};
-    // The level's control points, slot i for the radio's control point i + 1.
-    std::vector<vesk::tyr3::world::IObject*> controlPointTable;
 
     // ---- instruments (ui/hud/KVMenuInstruments.cpp)
     void updateInstrumentsFirstHalf(f32 frameTime, vesk::tyr3::IPlayer* localPlayer,
@@ -934,6 +930,78 @@ public:
     i32 committedSpawnGroup = 0;
     // When each line of the message list was added (seconds of the program's clock).
     std::vector<vesk::tyr3::f64> messageTimes;
+
+    // ==== radio, chat, artillery and capture announcements (MenuRadio.cpp, MenuChat.cpp,
+    // MenuArtillery.cpp)
+    // A received team or local radio message: the message line, the speaker's flash, the
+    // radio sound or the speaker's voice, hand sign and lips, the medic and repair markers.
+    void onRadioMessage(vesk::tyr3::IPlayer* sender, i32 id) override;
+    void onLocalRadioMessage(vesk::tyr3::IPlayer* sender, i32 id) override;
+    // Radio key 1 to 8 on the radio command menu.
+    void onRadioKey(i32 key);
+    // The menu actions of page "Radio"; true.
+    bool sendRadioMessage();
+    bool sendLocalMessage();
+    bool timeOutCommandInterface();
+    void sendRadioMessageById(i32 id);
+    // RMControlPointAuto becomes the call of the nearest control point.
+    void resolveAutoControlPoint();
+    // Some local messages become their vehicle form while the player sits in one.
+    void adaptLocalMessageToVehicle();
+    // The HUD's per-frame step of the radio: the rate limit's clock and the level's control
+    // points.
+    void updateRadio(f32 frameTime);
+    // Reads the level's control points (those that can change team) into the table.
+    void readRadioLevelData();
+    // The grid label ("A1" to "H8") of a world position on the map's 8 x 8 grid.
+    std::string getMapCoordinateText(f32 x, f32 z) const;
+    // The rate limit, then the send through the game client or server and the own display.
+    void sendRadioCall(bool teamRadio);
+    // Plays the sound number on the radio sound set.
+    void playRadioSetSound(i32 sound);
+    bool radioDirectOpen = true;
+    hud::RadioRateLimit radioLimit;
+    i32 redVoice = -1;
+    i32 blueVoice = -1;
+    f32 radioFlashTime = 0.0f;
+    std::vector<vesk::tyr3::world::IObject*> controlPointTable;
+    // The sound last handed to the radio sound set and to the HUD alert sounds (-1 none).
+    i32 lastRadioSound = -1;
+    i32 lastAlertSound = -1;
+
+    // ---- chat (MenuChat.cpp)
+    void startSayAll();
+    void startSayTeam();
+    bool processChatInput(vesk::tyr3::io::GameInputSnapshot* input, i32 ignoredChar);
+    bool sayAll();
+    bool sayTeam();
+    void sayAllText(std::string text);
+    void sayTeamText(std::string text);
+    bool cancelChat();
+    bool scrollUpChatList();
+    bool scrollDownChatList();
+    bool scrollUpUserList();
+    bool scrollDownUserList();
+    // The line being typed; shown through "ChatBox".
+    hud::ChatLineEdit chatEdit;
+    // Empties both boxes, closes them and ends the chat input.
+    void closeChat();
+    // The open box's edit data.
+    vesk::quil::KvEditData* openChatBox() const;
+
+    // ---- artillery target selection and capture announcements (MenuArtillery.cpp)
+    bool isArtilleryViewAvailable();
+    void nextArtilleryTarget();
+    void previousArtilleryTarget();
+    bool refreshArtilleryTarget();
+    void clearSpotFlag() override;
+    void showArtilleryCallMessage() override;
+    void setCameraMessage(const std::u16string& text, i32 seconds) override;
+    bool setArtilleryTarget(i32 requestId) override;
+    void onControlPointCaptured(i32 previousTeam, i32 newTeam, i32 controlPointId) override;
+    // A line of the session (chat colours are the team + 2).
+    void showGameMessage(const std::wstring& line, i32 colour) override;
+    // ==== end of radio, chat, artillery and capture announcements
 
 private:
     // ---- paint's steps (MenuPaint.cpp)

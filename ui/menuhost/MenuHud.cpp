@@ -36,6 +36,7 @@ void KVMenu::feedHudNode(f32 dt)
     feedHudMap(dt);
     pumpTooltipQueue();
     advanceTooltipTime(dt);
+    updateRadio(dt);
 }
 
 void KVMenu::feedHudMap(f32 dt)

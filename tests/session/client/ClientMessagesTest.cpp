@@ -9,6 +9,8 @@
 #include "game/classes/KVClassModule.h"
 #include "game/soldier/KVSoldier.h"
 #include "net/replication/ChatManager.h"
+
+#include <cstring>
 #include "net/replication/ConnectionMessages.h"
 #include "net/replication/NetMessageManager.h"
 #include "net/replication/ObjectMessages.h"
@@ -263,6 +265,20 @@ TEST_F(ClientMessagesTest, ReceivedChatShowsTheSenderTagAndColour)
     // A sixth line drops the oldest.
     client->handleChatItem(line(9, "sixth", false));
     EXPECT_EQ(history(0), "Hawk [TEAM_CHAT_ALLIES]: cover me");
+}
+
+TEST_F(ClientMessagesTest, ReceivedChatTextIsCutAndLosesControlCharacters)
+{
+    announcePlayer(9, "Hawk", 2, false);
+    menu.calls.clear();
+    net::ChatMessage m = line(9, "", false);
+    // A line read from the network may fill the whole buffer.
+    const std::string raw = "a\nb\rc\x1b[2J" + std::string(70, 'x');
+    std::memcpy(m.text, raw.data(), sizeof m.text);
+    m.textLength = net::ChatMessage::TextCapacity;
+    client->handleChatItem(m);
+    const std::string shown = "abc[2J" + std::string(63 - 9, 'x');
+    EXPECT_EQ(menu.with("message"), (Calls{"message 4 Hawk: " + shown}));
 }
 
 TEST_F(ClientMessagesTest, RadioIsSentOnlyWithALocalPlayer)
