@@ -66,6 +66,11 @@ void startSibling(const std::string& name, const std::vector<std::string>& argum
 
 void Setup::restart(std::string extra)
 {
+    restartWith(splitOptions(extra));
+}
+
+void Setup::restartWith(std::vector<std::string> extra)
+{
     stopGame();
     const bool isHosting = menu && menu->isHosting();
     const bool dedicatedRelaunch = dedicated || isHosting;
@@ -100,8 +105,7 @@ void Setup::restart(std::string extra)
             pw::RegistryResult::Success)
             registry.deleteKey(key, "Initiated");
         std::vector<std::string> arguments = {std::to_string(pw::currentProcessId()), "+restart", "1"};
-        for (std::string& word : splitOptions(extra))
-            arguments.push_back(std::move(word));
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
         startSibling("dimcover", arguments);
     }
     else
@@ -113,8 +117,7 @@ void Setup::restart(std::string extra)
             arguments.push_back("+dedicated");
             arguments.push_back("1");
         }
-        for (std::string& word : splitOptions(extra))
-            arguments.push_back(std::move(word));
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
         const std::string self = pw::executablePath();
         const pw::ProcessStart started = pw::startProcess(self, arguments);
         if (started.ok())

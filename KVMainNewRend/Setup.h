@@ -225,6 +225,8 @@ public:
 
     // ---- relaunch and language
     [[noreturn]] void restart(std::string extra);
+    // The same with the extra options as separate arguments, passed on as they are.
+    [[noreturn]] void restartWith(std::vector<std::string> extra);
     // The environment variable that carries a rejoin's password to the relaunched program.
     static constexpr const char* JoinPasswordVariable = "KV2031_JOIN_PASSWORD";
     void addLanguageRunTimeDirectory(const std::string& folder);

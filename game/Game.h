@@ -279,6 +279,15 @@ public:
     virtual void giveDamage(IObject* object, f32 amount, i32 attackerId);
     // An object spawner played its spawn effect; the game server tells its clients.
     virtual void spawnerEvent(i32 spawnerId) { (void)spawnerId; }
+    // A weapon tells its player of something (kind 0: an ammunition resupply); the game
+    // server passes it on.
+    virtual void weaponFeedback(i32 kind, IPlayer* player)
+    {
+        (void)kind;
+        (void)player;
+    }
+    // Seconds of the running round; the server and the client advance their own.
+    virtual f64 getGameClock() { return 0.0; }
 
     // Runs the level's scripts in their order (the folder ends in a separator); false when
     // the folder is refused or has no "Init.con".

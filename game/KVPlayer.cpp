@@ -3,6 +3,7 @@
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
+#include "game/Game.h"
 #include "game/rules/ObjectSpawner.h"
 #include "game/rules/RuleObjectGame.h"
 #include "input/InputVocabulary.h"
@@ -25,7 +26,11 @@ class NullPlayerHooks final : public IPlayerHooks
 {
 public:
     void localTeamChanged() override {}
-    f64 gameClock() override { return 0.0; }
+    f64 gameClock() override
+    {
+        auto* game = dynamic_cast<Game*>(currentGameObject());
+        return game ? game->getGameClock() : 0.0;
+    }
 };
 NullPlayerHooks gNullHooks;
 IPlayerHooks* gHooks = &gNullHooks;

@@ -56,8 +56,8 @@ public:
     // The seconds of the running round.
     virtual f64 gameClock() = 0;
 };
-// The installed hooks (a stand-in that does nothing and answers 0 until the game installs
-// its own; null puts the stand-in back).
+// The installed hooks (a stand-in that answers the current game's clock, 0 without a game,
+// and ignores team changes; null puts the stand-in back).
 IPlayerHooks& playerHooks();
 void setPlayerHooks(IPlayerHooks* hooks);
 

@@ -275,14 +275,15 @@ def options_panel(tables):
     return chain(pieces), all_rows
 
 
-def splice(source, panel):
-    """The source with the chain under the options cull node replaced by the panel."""
+def splice(source, panel, flag="Main/ShowOptions"):
+    """The source with the chain under the screen's cull node (the options screen's unless
+    another flag is named) replaced by the panel."""
     lines = source.splitlines(keepends=True)
-    marker = next(i for i, l in enumerate(lines) if 'FloatData "Main/ShowOptions"' in l and "Data =" in l)
+    marker = next(i for i, l in enumerate(lines) if 'FloatData "%s"' % flag in l and "Data =" in l)
     # The cull node's data object closes on the next line; its chain follows.
     start = marker + 2
     if not lines[start].strip().startswith("Next node ="):
-        sys.exit("unexpected options screen layout at line %d" % (start + 1))
+        sys.exit("unexpected %s screen layout at line %d" % (flag, start + 1))
     depth = (len(lines[start]) - len(lines[start].lstrip())) // 4
     end = start
     level = 0
@@ -295,10 +296,10 @@ def splice(source, panel):
     return "".join(lines[:start]) + "    " * depth + "Next node = " + panel + "".join(lines[end + 1:])
 
 
-def update_lexicon(rows):
+def update_lexicon(rows, texts=TEXTS):
     lines = open(LEXICON, encoding="utf-8").read().splitlines()
     keys = {line.split("\t")[0] for line in lines if line and not line.startswith("#")}
-    wanted = list(TEXTS) + [(key, english, english) for _, key, english in rows]
+    wanted = list(texts) + [(key, english, english) for _, key, english in rows]
     for key, english, german in wanted:
         if key not in keys:
             lines.append("%s\t%s\t%s" % (key, english, german))

@@ -67,6 +67,11 @@ std::vector<world::IObject*> WeaponGame::multiSpawn(world::IObjectTemplate* t, i
     return game->getMultiSpawnedObjects();
 }
 
+void WeaponGame::notifyPlayer(i32 kind, IPlayer* player)
+{
+    if (auto* game = dynamic_cast<Game*>(currentGameObject())) game->weaponFeedback(kind, player);
+}
+
 void WeaponGame::releaseSpawned(world::IObject* o)
 {
     if (o) o->remove();

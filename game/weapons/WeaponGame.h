@@ -73,7 +73,7 @@ public:
     virtual void addPlacedTarget(vesk::tyr3::world::IObject*) {}
     virtual void removePlacedTarget(vesk::tyr3::world::IObject*) {}
     // The server tells the player of something (kind 0: an ammunition resupply).
-    virtual void notifyPlayer(vesk::tyr3::i32, vesk::tyr3::IPlayer*) {}
+    virtual void notifyPlayer(vesk::tyr3::i32 kind, vesk::tyr3::IPlayer* player);
     // The AI's world events: a shot left a weapon, a projectile ended.
     virtual void shotFired(vesk::tyr3::world::IObject*) {}
     virtual void projectileEnded(vesk::tyr3::world::IObject*) {}

@@ -8,6 +8,7 @@
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/RendererTypes.h"
 #include "console/ConsoleBinding.h"
 #include "foundation/ClassRegistry.h"
@@ -211,7 +212,8 @@ u32 Tyr3System::LogStream::write(const void* buffer, u32 count)
 bool Tyr3System::init()
 {
     bool result = System::init();
-    findFont(DefaultFontName);
+    // The null renderer (the dedicated server) loads no textures and draws no text.
+    if (!rend::getNullDevice()) findFont(DefaultFontName);
     if (renderView) renderView->release();
     renderView = classRegistry().create<rend::IRenderView>(rend::CLSID_RenderView);
     for (io::GameInputSnapshot& snapshot : snapshots)

@@ -22,6 +22,18 @@ class MemoryPool;
 
 namespace vesk::tyr3::net
 {
+// (now - then) as a real number of milliseconds; 0 for two equal stamps.
+inline float stampSpan(u32 from, u32 to)
+{
+    return float(u32(to - from));
+}
+
+// Whether stamp a lies after stamp b (millisecond clocks wrap).
+inline bool isAfter(u32 a, u32 b)
+{
+    return i32(a - b) > 0;
+}
+
 // Sixteen records, newest and oldest index and a count.
 template <class Record> class HistoryRing
 {
@@ -75,21 +87,20 @@ public:
         out = (to.position - from.position) * (1.0f / (float(d) * 0.001f));
         return true;
     }
-    // Walking from the oldest record, b is the first whose stamp is not below render and a
-    // the one before it; t places render between them (1 when their stamps are equal).
+    // Walking from the oldest record, b is the first whose stamp is not before render and a
+    // the one before it; t places render between them (1 when their stamps are equal). False
+    // with fewer than two records, an oldest record after render or no such b.
     bool bracket(u32 render, u32& a, u32& b, float& t)
     {
-        a = oldestIndex;
+        if (count < 2 || isAfter(records[oldestIndex].stamp, render)) return false;
         for (u32 step = 1; step < count; ++step)
         {
-            b = (a + 1) % Size;
-            if (records[b].stamp >= render)
-            {
-                const u32 span = records[b].stamp - records[a].stamp;
-                t = span ? float(render - records[a].stamp) / float(span) : 1.0f;
-                return true;
-            }
-            a = b;
+            b = (oldestIndex + step) % Size;
+            if (isAfter(render, records[b].stamp)) continue;
+            a = (b + Size - 1) % Size;
+            const float span = stampSpan(records[a].stamp, records[b].stamp);
+            t = span > 0.0f ? stampSpan(records[a].stamp, render) / span : 1.0f;
+            return true;
         }
         return false;
     }
@@ -99,8 +110,7 @@ public:
     // pair); false when render has no such pair. a, b and t say which pair and where.
     bool interpolate(u32 render, bool cubic, Quat& rotation, Vec3& position, u32& a, u32& b, float& t)
     {
-        if (count < (cubic ? 4u : 2u) || records[oldestIndex].stamp > render) return false;
-        if (!bracket(render, a, b, t)) return false;
+        if (count < (cubic ? 4u : 2u) || !bracket(render, a, b, t)) return false;
         if (cubic && (b == newestIndex || a == oldestIndex)) return false;
         const Record& from = records[a];
         const Record& to = records[b];

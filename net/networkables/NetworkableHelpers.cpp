@@ -4,6 +4,7 @@
 #include "net/BitStream.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "world/IObject.h"
+#include "world/PhysicsInterfaces.h"
 
 #include <cmath>
 #include <cstring>
@@ -35,6 +36,21 @@ Mat4 objectTransform(world::IObject* object)
 Vec3 translationOf(const Mat4& m)
 {
     return Vec3(m.rows[3].x, m.rows[3].y, m.rows[3].z);
+}
+
+void stopNodeMotion(world::IPhysicsNode* node, KeptMotion kept)
+{
+    if (!node) return;
+    const Vec3 zero;
+    if (kept == KeptMotion::None) node->setVelocity(zero);
+    if (kept != KeptMotion::VelocityAndForces)
+    {
+        node->setForce(zero);
+        node->setFrictionForce(zero);
+    }
+    node->setAngularVelocity(zero);
+    node->setTorque(zero);
+    node->setFrictionTorque(zero);
 }
 
 PredictionTimes predictionTimes()

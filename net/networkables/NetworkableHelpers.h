@@ -13,7 +13,8 @@
 namespace vesk::tyr3::world
 {
 class IObject;
-}
+class IPhysicsNode;
+} // namespace vesk::tyr3::world
 
 namespace vesk::tyr3::net
 {
@@ -39,22 +40,7 @@ PredictionTimes predictionTimes();
 // The mode an info asks for (PMNone without an info).
 world::PredictionMode predictionModeOf(world::NetworkableInfo* info);
 
-// (now - then) as a real number of milliseconds; 0 for two equal stamps.
-inline float stampSpan(u32 from, u32 to)
-{
-    return float(u32(to - from));
-}
-
-// Whether stamp a lies after stamp b (millisecond clocks wrap).
-inline bool isAfter(u32 a, u32 b)
-{
-    return i32(a - b) > 0;
-}
-
-// The two received records around the moment render, walking from the oldest: b is the
-// first with a stamp not before render, a the one before it, t how far render lies from a
-// to b (1 for two records of one stamp). False with fewer than two records, an oldest
-// record after render or no such b.
+// The two received records around the moment render (HistoryRing::bracket) as records.
 template <class Record> struct Bracket
 {
     const Record* a = nullptr;
@@ -63,22 +49,22 @@ template <class Record> struct Bracket
 };
 template <class Record> bool findBracket(HistoryRing<Record>& ring, u32 render, Bracket<Record>& out)
 {
-    const u32 count = ring.getCount();
-    const u32 oldest = ring.getOldestIndex();
-    if (count < 2 || isAfter(ring.at(oldest).stamp, render)) return false;
-    for (u32 step = 1; step < count; ++step)
-    {
-        const Record& b = ring.at(oldest + step);
-        if (isAfter(render, b.stamp)) continue;
-        const Record& a = ring.at(oldest + step - 1);
-        const float span = stampSpan(a.stamp, b.stamp);
-        out.a = &a;
-        out.b = &b;
-        out.t = span > 0.0f ? stampSpan(a.stamp, render) / span : 1.0f;
-        return true;
-    }
-    return false;
+    u32 a = 0, b = 0;
+    if (!ring.bracket(render, a, b, out.t)) return false;
+    out.a = &ring.at(a);
+    out.b = &ring.at(b);
+    return true;
 }
+
+// What stopNodeMotion leaves as it was.
+enum class KeptMotion
+{
+    None,              // velocity, forces and spin go to zero
+    Velocity,          // forces and spin go to zero
+    VelocityAndForces, // the spin (angular velocity, torque, friction torque) goes to zero
+};
+// A ghost moves as its records say, not as its physics node would move it; no node, no effect.
+void stopNodeMotion(world::IPhysicsNode* node, KeptMotion kept = KeptMotion::None);
 
 // The reader's side of a ranged float: (2 r - 1) x range with r the unit fraction read.
 float readRangedFloat(BitStream* stream, u32 numBits, float range);

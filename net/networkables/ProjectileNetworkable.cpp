@@ -25,16 +25,6 @@ bool isPlacedTarget(kv::game::KVProjectile* p)
     return p->getProjectileTemplate()->damageType == kv::game::ProjectileDamageType::PlacedTarget;
 }
 
-void stopProjectileMotion(world::IPhysicsNode* node, const Vec3& velocity)
-{
-    const Vec3 zero;
-    node->setVelocity(velocity);
-    node->setForce(zero);
-    node->setAngularVelocity(zero);
-    node->setTorque(zero);
-    node->setFrictionForce(zero);
-    node->setFrictionTorque(zero);
-}
 } // namespace
 
 bool ProjectileNetworkable::init(world::IObject* bound)
@@ -178,8 +168,7 @@ void ProjectileNetworkable::place(const Quat& rotation, const Vec3& position, bo
 {
     setObjectTransformationFromQuat(projectile, rotation, position.x, position.y, position.z);
     if (!still) return;
-    if (world::IPhysicsNode* node = world::physics::physicsNodeOf(projectile))
-        stopProjectileMotion(node, Vec3());
+    stopNodeMotion(world::physics::physicsNodeOf(projectile));
 }
 
 void ProjectileNetworkable::predict(u32 now)
@@ -209,7 +198,8 @@ void ProjectileNetworkable::predict(u32 now)
             if (step > 0.0f)
                 newest.velocityEstimate = (newest.position - previous.position) * (1.0f / (step * 0.001f));
         }
-        stopProjectileMotion(node, newest.velocityEstimate);
+        node->setVelocity(newest.velocityEstimate);
+        stopNodeMotion(node, KeptMotion::Velocity);
     }
     Bracket<ProjectileStateRecord> pair;
     if (isAfter(render, newest.stamp))

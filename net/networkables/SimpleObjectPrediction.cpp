@@ -14,20 +14,6 @@
 
 namespace vesk::tyr3::net
 {
-namespace
-{
-// Everything but the velocity: a ghost is moved by its records, not by forces.
-void zeroGhostForces(world::IPhysicsNode* node)
-{
-    const Vec3 zero;
-    node->setForce(zero);
-    node->setAngularVelocity(zero);
-    node->setTorque(zero);
-    node->setFrictionTorque(zero);
-    node->setFrictionForce(zero);
-}
-} // namespace
-
 void SimpleObjectNetworkable::predict(u32 now)
 {
     if (noStateYet || !object) return;
@@ -64,7 +50,7 @@ void SimpleObjectNetworkable::predictNone(world::IPhysicsNode* node)
 {
     const SimpleObjectStateRecord& newest = ring.newest();
     place(newest.rotation, newest.position);
-    if (node) zeroGhostForces(node);
+    stopNodeMotion(node, KeptMotion::Velocity);
 }
 
 void SimpleObjectNetworkable::predictLinear(u32 now, world::IPhysicsNode* node)
@@ -77,7 +63,7 @@ void SimpleObjectNetworkable::predictLinear(u32 now, world::IPhysicsNode* node)
     // Equal stamps give no interval: the velocity it had is kept.
     ring.velocityOfNewest(newest.velocity);
     node->setVelocity(newest.velocity);
-    zeroGhostForces(node);
+    stopNodeMotion(node, KeptMotion::Velocity);
 
     if (render > newest.stamp)
     {
@@ -106,7 +92,7 @@ void SimpleObjectNetworkable::predictLinear(u32 now, world::IPhysicsNode* node)
 
 void SimpleObjectNetworkable::predictCubic(u32 now, world::IPhysicsNode* node)
 {
-    if (node) zeroGhostForces(node);
+    stopNodeMotion(node, KeptMotion::Velocity);
     const u32 render = now - predictionTimes().interpolation;
     const SimpleObjectStateRecord& newest = ring.newest();
     const u32 extrapolation = predictionTimes().extrapolation;

@@ -329,10 +329,7 @@ void KVSoldierNetworkable::apply(const SoldierStateRecord& r, u32 mask, bool pla
             if (mask & Velocity) node->setVelocity(r.velocity);
             if (mask & Acceleration) node->setForce(r.acceleration);
             if (mask & SecondaryAcceleration) node->setFrictionForce(r.secondaryAcceleration);
-            const Vec3 zero;
-            node->setFrictionTorque(zero);
-            node->setAngularVelocity(zero);
-            node->setTorque(zero);
+            stopNodeMotion(node, KeptMotion::VelocityAndForces);
         }
     }
     if (authority || !s) return;

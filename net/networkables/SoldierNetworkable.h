@@ -109,7 +109,6 @@ private:
     // (newest - previous position) over their stamps; zero with one record, the newest
     // record's own with equal stamps.
     Vec3 velocityEstimate();
-    void zeroNodeMotion();
     // Selects the slot a selected-item word names (its low byte) when the soldier has it and
     // holds another.
     void selectItemOf(u32 word);

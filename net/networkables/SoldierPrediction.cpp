@@ -71,19 +71,6 @@ void KVSoldierNetworkable::setAimAngles(float aim1, float aim2)
     }
 }
 
-void KVSoldierNetworkable::zeroNodeMotion()
-{
-    world::IPhysicsNode* node = world::physics::physicsNodeOf(object);
-    if (!node) return;
-    const Vec3 zero;
-    node->setVelocity(zero);
-    node->setForce(zero);
-    node->setAngularVelocity(zero);
-    node->setTorque(zero);
-    node->setFrictionTorque(zero);
-    node->setFrictionForce(zero);
-}
-
 void KVSoldierNetworkable::predictSpecial(u32 render)
 {
     SoldierStateRecord& newest = ring.newest();
@@ -125,7 +112,7 @@ void KVSoldierNetworkable::predictNone()
         setBodyChannel(s, 1, newest.animState1);
         s->setNetworkStateWord(newest.stateFlags);
     }
-    zeroNodeMotion();
+    stopNodeMotion(world::physics::physicsNodeOf(object));
 }
 
 void KVSoldierNetworkable::predictLinear(u32 render)
@@ -142,7 +129,7 @@ void KVSoldierNetworkable::predictLinear(u32 render)
     if (world::physics::physicsNodeOf(object))
     {
         newest.velocity = velocityEstimate();
-        zeroNodeMotion();
+        stopNodeMotion(world::physics::physicsNodeOf(object));
     }
 
     showAt(render, false);
@@ -156,7 +143,7 @@ void KVSoldierNetworkable::predictCubic(u32 render)
         setBodyChannel(s, 0, newest.animState0);
         setBodyChannel(s, 1, newest.animState1);
     }
-    zeroNodeMotion();
+    stopNodeMotion(world::physics::physicsNodeOf(object));
 
     showAt(render, true);
 }

@@ -317,8 +317,15 @@ void GameClient::setPlayerTeam(IPlayer* player, i32 team)
 
 void GameClient::setSpawnSelection(IPlayer* player, i32 group, i32 kit)
 {
-    Game::setSpawnSelection(player, group, kit);
-    net::postSpawnSelection(messages(), player && player == localPlayer, group, u8(kit));
+    // Only the server keeps the choice (a round reset clears it there), so the spawn screen
+    // asks again until the player lives.
+    if (!player || player != localPlayer) return;
+    net::postSpawnSelection(messages(), true, group, u8(kit));
+}
+
+void GameClient::setPlayerSpawnGroup(IPlayer* player, i32 group)
+{
+    if (player && player == localPlayer) setSpawnSelection(player, group, localPlayer->getKit());
 }
 
 void GameClient::setTeam(i32 team)

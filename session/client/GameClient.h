@@ -109,7 +109,8 @@ public:
     bool changePlayerName(const std::string& name) override;
     bool simulateFrame(f32 tickSeconds) override;
     void setPlayerTeam(IPlayer* player, i32 team) override;
-    // The local player's choice goes to the server, which sends back what spawning takes.
+    // The local player's choice goes to the server, which spawns him from that group.
+    void setPlayerSpawnGroup(IPlayer* player, i32 group) override;
     void setSpawnSelection(IPlayer* player, i32 group, i32 kit) override;
     void handleExplosion(const Vec3& centre, f32 radius, i32 material, f32 damage, i32 attackerId,
                          vesk::tyr3::world::IArmor* excluded, i32 attackerTeam, i32 weaponTemplateId,
@@ -197,6 +198,7 @@ public:
     i32 getActionTick() const { return actionTick; }
     i32 getLastAckedActionTick() const { return lastAckedActionTick; }
     f64 getGameTime() const { return gameTime; }
+    f64 getGameClock() override { return gameTime; }
     i32 getSimulatedTicks() const { return simulatedTicks; }
     // Every player the client knows, own first.
     std::vector<kv::game::KVPlayer*> knownPlayers() const;

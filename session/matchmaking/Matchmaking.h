@@ -42,13 +42,13 @@ enum QueryType : unsigned
     QueryType6 = 6,
 };
 
-// Sort comparisons: 0 numbers, 2 texts ignoring case, 3 texts; 1 as the service defines it.
+// Sort comparisons: 0 integers, 1 floating point, 2 texts with case, 3 texts without.
 enum CompareMode : unsigned
 {
     CompareNumeric = 0,
     CompareMode1 = 1,
-    CompareTextNoCase = 2,
-    CompareText = 3,
+    CompareText = 2,
+    CompareTextNoCase = 3,
 };
 
 // ---- services (slot order is part of the contract; no virtual destructor)

@@ -14,6 +14,7 @@
 #include "session/server/EndpointServerMessages.h"
 #include "session/server/ServerRequests.h"
 #include "session/server/ServerServices.h"
+#include "world/PlayerManager.h"
 #include "world/SimpleObject.h"
 
 #include <cmath>
@@ -72,6 +73,13 @@ GameServer::~GameServer()
     for (auto& [id, queue] : playerInputQueues)
         delete queue;
     playerInputQueues.clear();
+    // Every player of the manager is the server's: none outlives its game.
+    if (world::IPlayerManager* m = world::playerManager())
+        for (KVPlayer* p : knownPlayers())
+        {
+            m->removePlayer(p);
+            p->release();
+        }
 }
 
 u32 GameServer::release()

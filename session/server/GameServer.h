@@ -307,6 +307,8 @@ public:
     void setAlwaysInScope(u8 connectionId, u16 networkId) override;
     // Marks (on) or unmarks the networked objects of the tree for the client.
     void setTreeAlwaysInScope(vesk::tyr3::net::NetStreamConnection* endpoint, IObject* object, bool on);
+    // Marks (or unmarks) the tree of what a remote player controls as always in scope of his connection.
+    void markControlledInScope(kv::game::KVPlayer* player, IObject* controlled, bool on);
     // Range of the periodic scoping: the view distance plus 20.
     static f32 scopeRange();
     // The view distance of the server's settings.
@@ -337,6 +339,7 @@ public:
     bool sendServerTime(i32 connectionId, u8 flag);
     // Seconds of game time (the simulation ticks run).
     f64 getGameTime() const { return gameTime; }
+    f64 getGameClock() override { return gameTime; }
 
     // ---- settings sent to the ready clients
     void setTimeLimit(u32 seconds) override;
@@ -730,7 +733,7 @@ public:
     }
     void drawDebugLines();
     // Kind 0: the player's soldier signals (his own client is told); other kinds do nothing.
-    void weaponFeedback(i32 kind, vesk::tyr3::IPlayer* player);
+    void weaponFeedback(i32 kind, vesk::tyr3::IPlayer* player) override;
     // The spawner's effect on every ready client, and on the server's own when it has a local player.
     void spawnerEvent(i32 spawnerId) override;
 
@@ -841,6 +844,8 @@ private:
     i32 missionNr = 0;
     // The world objects' hooks into this server (installed while it exists).
     std::unique_ptr<vesk::tyr3::world::ISimpleObjectGame> worldHooks;
+    // The ghost managers' hooks: the last action applied for a player (installed while it exists).
+    std::unique_ptr<vesk::tyr3::net::IGhostControlHooks> controlHooks;
     void installWorldHooks();
     void removeWorldHooks();
     std::vector<QueuedHit> queuedHits[2];

@@ -231,7 +231,8 @@ void GameServer::processPendingDrops()
             exitVehicle(player);
             if (world::IObject* entry = player->getEntryPointObject()) destroyObjects(entry);
             if (client->endpoint) client->endpoint->setPlayer(nullptr);
-            KV_LOG_AT(LogInfo) << "Player " << player->getName() << " left the game";
+            KV_LOG_AT(LogLog) << "Player " << player->getName() << " left the game (reason " << drop.reason
+                              << ")";
             removePlayer(player);
         }
         disconnectClient(id, drop.reason);

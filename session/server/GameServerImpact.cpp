@@ -5,10 +5,12 @@
 #include "session/server/GameServer.h"
 
 #include "game/KVPlayer.h"
+#include "game/PlayerActionQueue.h"
 #include "game/classes/GameClassIds.h"
 #include "game/classes/GameObjectHelpers.h"
 #include "game/rules/VehicleEntry.h"
 #include "game/weapons/KVProjectile.h"
+#include "net/replication/PlayerQueueSink.h"
 #include "session/ImpactEffect.h"
 #include "world/IArmor.h"
 #include "world/IMaterialManager.h"
@@ -137,16 +139,41 @@ private:
 };
 } // namespace
 
+namespace
+{
+// What the ghost managers send with a client's control object: the sequence of the last
+// action the server applied for his player, which the client drops its older actions by.
+class ServerControlHooks final : public net::IGhostControlHooks
+{
+public:
+    i32 lastAppliedActionSequence(IPlayer* player) override
+    {
+        KVPlayer* p = KVPlayer::from(player);
+        kv::game::PlayerActionQueue* queue = p ? p->getActionBuffer() : nullptr;
+        return queue ? queue->current.sequence : -1;
+    }
+    bool correctControlObject(net::BitStream*, u16, i32) override { return true; }
+};
+} // namespace
+
 void GameServer::installWorldHooks()
 {
     worldHooks = std::make_unique<ServerWorldHooks>(*this);
     world::setSimpleObjectGame(worldHooks.get());
+    controlHooks = std::make_unique<ServerControlHooks>();
+    net::setGhostControlHooks(controlHooks.get());
+    // The clients' actions go to their players' queues, which the frame takes them from.
+    static net::PlayerQueueSink actionSink;
+    net::setPlayerActionSink(&actionSink);
 }
 
 void GameServer::removeWorldHooks()
 {
     if (world::simpleObjectGame() == worldHooks.get()) world::setSimpleObjectGame(nullptr);
     worldHooks.reset();
+    if (&net::ghostControlHooks() == controlHooks.get()) net::setGhostControlHooks(nullptr);
+    controlHooks.reset();
+    net::setPlayerActionSink(nullptr);
 }
 
 f32 GameServer::heightFactor(f32 recordedHeight, f32 soldierY, f32 speed, f32 q, f32& h)

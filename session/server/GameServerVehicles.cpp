@@ -122,6 +122,8 @@ bool GameServer::enterVehicle(IPlayer* player, IObject* object, i32 notify)
     notifyScreen(p, true);
     const u16 networkId = networkIdOf(controlled);
     if (networkId == 0) return false;
+    // The player's own client gets the state of what he controls whatever its range.
+    markControlledInScope(p, controlled, true);
     if (notify)
     {
         net::EnterVehicleMessage entered;
@@ -149,6 +151,7 @@ bool GameServer::exitVehicle(IPlayer* player)
     if (vehicle) net::activateObjectTree(vehicle, false);
     world::IPlayerControlObject* control = world::findPlayerControlObject(vehicle);
     if (!control) return false;
+    if (vehicle != p->getSecondaryObject()) markControlledInScope(p, vehicle, false);
     // The local player's view of another object ends with the vehicle he viewed it from.
     if (p == kv::game::getLocalPlayer() && attachedViewObjectId != -1) attachLocalView(-1);
 
@@ -178,9 +181,18 @@ bool GameServer::exitVehicle(IPlayer* player)
     left.flag = leftAlive;
     postToReadyClients(left);
     if (handedOn) destroyObjects(handedOn);
+    markControlledInScope(p, p->getVehicle(), true);
     ServerRuleHooks& hooks = serverRuleHooks();
     if (hooks.aiActive() && p->isBot()) hooks.botLeftVehicle(p->getPlayerId(), vehicle);
     return true;
+}
+
+void GameServer::markControlledInScope(kv::game::KVPlayer* player, IObject* controlled, bool on)
+{
+    const i32 id = player && player->isRemote() ? player->getPlayerId() : -1;
+    if (id < 0 || id > 0xFF || !controlled) return;
+    if (net::NetStreamConnection* endpoint = getConnection(u8(id)))
+        setTreeAlwaysInScope(endpoint, controlled->getRootParent(), on);
 }
 
 void GameServer::useVehicle(IPlayer* player, bool spawning)

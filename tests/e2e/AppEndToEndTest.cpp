@@ -286,6 +286,7 @@ TEST_F(ProgramRun, DedicatedServerStartsWithoutMenusAndQuits)
     EXPECT_NE(log.find("Dedicated server: no window, null renderer"), std::string::npos) << log;
     EXPECT_EQ(log.find("Error opening window"), std::string::npos) << log;
     EXPECT_EQ(log.find("No renderer in this run"), std::string::npos) << log;
+    EXPECT_EQ(log.find("font description refused"), std::string::npos) << log;
     EXPECT_NE(log.find("Shutdown complete"), std::string::npos) << log;
     EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
 }

@@ -134,4 +134,21 @@ TEST_F(ShippedMenus, TheSecondLanguageShowsItsWordsOnTheMainMenu)
     ASSERT_TRUE(levelimages::readPicture(reference("MainMenu.tga"), english));
     EXPECT_GT(levelimages::compare(german, english).mean, 0.0) << "the buttons' words differ";
 }
+
+TEST_F(ShippedMenus, TheJoinPageListsTheServersOfThePreviousRun)
+{
+    // The previous run's server list cache of the first profile; no matchmaking plug-in is installed.
+    write("Settings/Profiles/Default/ServerList.con",
+          read((fs::path(KV_TEST_DATA_DIR) / "ui" / "ServerList.con").string()));
+    // From the centre up to the main menu's Join button.
+    steps({"Debug.injectMouseMove 0 -15", Press, Release, "quit"});
+    const RunResult result = run({"+restart", "1"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string log = logText();
+    EXPECT_NE(log.find("Server list: 3 servers from Settings/Profiles/Default/ServerList.con"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("ServerList.con line"), std::string::npos) << "every line of the cache was read";
+}
 } // namespace

@@ -356,4 +356,15 @@ TEST_F(ServerPlayersTest, RemovingAPlayerBalancesTheCountsAndTellsJoinedClients)
     EXPECT_EQ(messages.lines, (Lines{"2 left 254", "2 left 255"}));
     EXPECT_FALSE(net::networkableDescriptorManager()->getDescriptor(2 * 255 + 1));
 }
+
+TEST_F(ServerPlayersTest, AnEndedGameLeavesNoPlayerBehind)
+{
+    ASSERT_EQ(make("host"), 255);
+    ASSERT_EQ(server->createPlayer("bot", 2, nullptr, Vec3(), true), 254);
+    kv::game::releaseGameInstance();
+    server = nullptr;
+    EXPECT_TRUE(players().getPlayers().empty());
+    EXPECT_FALSE(players().getPlayer(255));
+    EXPECT_FALSE(players().findPlayer("host")) << "the next game can take the name again";
+}
 } // namespace

@@ -7,6 +7,7 @@
 #include "game/KVPlayer.h"
 #include "game/ScoreManager.h"
 #include "game/rules/RuleObjectGame.h"
+#include "game/weapons/WeaponGame.h"
 #include "net/replication/ConnectionMessages.h"
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/PlayerMessages.h"
@@ -307,6 +308,8 @@ TEST_F(ServerRoundsTest, WeaponFeedbackAndSpawnerEvents)
     EXPECT_TRUE(round.take().empty()) << "only kind 0";
     server->weaponFeedback(0, remote);
     EXPECT_EQ(round.take(), Lines{formatString("%d 39 code 0", id)});
+    kv::game::weaponGame().notifyPlayer(0, remote);
+    EXPECT_EQ(round.take(), Lines{formatString("%d 39 code 0", id)}) << "a firearm's resupply notice";
     server->findClient(u8(id))->ready = false;
     server->weaponFeedback(0, remote);
     EXPECT_TRUE(round.take().empty()) << "not ready";
@@ -597,6 +600,16 @@ TEST_F(ServerRoundsTest, TheClockRunsWithTheRoundAndNotAtZeroTime)
     EXPECT_EQ(dead->getRespawnDelay(), 0.75f);
     server->updateRound(-1.0f);
     EXPECT_EQ(server->getGameTime(), 0.25) << "a negative step does not move the clock";
+}
+
+TEST_F(ServerRoundsTest, PlayersAndWeaponsReadTheServersClock)
+{
+    server->setGameState(GameState::Playing);
+    team(1).setTickets(5);
+    team(2).setTickets(5);
+    server->updateRound(2.5f);
+    EXPECT_EQ(kv::game::playerHooks().gameClock(), 2.5);
+    EXPECT_EQ(kv::game::weaponGame().gameClock(), 2.5);
 }
 
 TEST_F(ServerRoundsTest, AWaveOpensAtZeroAndDeadPlayersMissingItWaitForTheNext)

@@ -49,6 +49,11 @@ namespace vesk::tyr3::menu
 {
 class Tyr3System;
 }
+namespace vesk::matchmaking
+{
+class JoinMatchmaking;
+enum CompareMode : unsigned;
+} // namespace vesk::matchmaking
 namespace vesk::tyr3::io
 {
 struct GameInputSnapshot;
@@ -366,6 +371,81 @@ public:
     // The campaign and skirmish actions: single player is not offered.
     bool singlePlayerNotAvailable();
     bool doNothing();
+
+    // ---- the internet join page (MenuInternetJoin.cpp): its list of servers, refresh,
+    // selection, sorts and the server information it shows
+    bool StartInternetJoin();
+    bool UpdateInternetServers();
+    bool RefreshInternetServers();
+    bool SelectInternetServer();
+    bool PostHideInternetServers();
+    bool ScrollUpInternetServerList();
+    bool ScrollDownInternetServerList();
+    bool SortServerAsc();
+    bool SortServerDesc();
+    bool SortPlayersAsc();
+    bool SortPlayersDesc();
+    bool SortPingAsc();
+    bool SortPingDesc();
+    bool SortGameAsc();
+    bool SortGameDesc();
+    bool SortMapAsc();
+    bool SortMapDesc();
+    // Makes the join record and loads the internet and local-network join plug-ins.
+    void loadJoinServices();
+    // The join record; null before the join services are loaded.
+    vesk::matchmaking::JoinMatchmaking* joinMatchmaking() const;
+    // The server information fields and lists from the browsed server at that address and port.
+    void updateServerInfo(const std::string& address, const std::string& port);
+    // Server and total count = rows of the current list; player count = the players of its rows.
+    void updateServerCounts();
+    // Empties the internet list and zeroes the three counters.
+    void clearInternetServers();
+    bool sortInternetServers(const char* key, bool ascending, vesk::matchmaking::CompareMode compareMode);
+
+    // ---- the server list cache (MenuServerCache.cpp)
+    bool LoadInternetServers();
+    // The cache file of the current profile.
+    std::string serverListPath() const;
+    // The cache text of the internet list's rows.
+    std::string serverListText() const;
+    // Reads the blocks of a cache text into rows; the number of blocks that added a server.
+    i32 readServerList(const std::string& text);
+    // The cache script's members: game.begin, the thirteen setters, game.end.
+    void beginCachedServer();
+    void setCachedServerValue(i32 field, const std::string& value);
+    void endCachedServer();
+    // Host name, address, host port, query port, map name, players, maximum players, game
+    // type, ping, password, dedicated, version, status.
+    std::array<std::string, 13> cachedServer;
+
+    // ---- the server filter (MenuServerFilter.cpp)
+    bool Filter();
+    // The expression of one filter field; empty when the text is invalid.
+    static std::string buildFilterClause(const std::string& key, const std::string& text,
+                                         const std::string& defaultOperator, bool number);
+    // The ping filter's mode of the text (0 invalid); the value goes into pingFilterValue.
+    i32 parsePingFilter(const std::string& text);
+
+    // ---- joining and adding servers (MenuJoinServer.cpp)
+    bool JoinInternetGame();
+    bool AddServer();
+    bool JoinAddServer();
+    bool JoinPassword();
+    bool CancelPassword();
+    // The console member game.setDefaultIp: the add-server page's address and port.
+    void setDefaultIp(const std::string& address, i32 portNumber);
+    // Shows the loading screen and joins "address:port".
+    void connectToServer(std::string address);
+    void beginJoin();
+    // Joins in place, or restarts the program into the join when a game exists.
+    void joinOrRelaunch(const std::string& address, const std::string& hostPort);
+    void setJoinPasswordPrompt(i32 state) override;
+    bool skipNextJoin = false;
+    std::string addServerAddress;
+    std::string addServerPort;
+    std::string joinAddress;
+    i32 passwordAttempts = 0;
     bool playHighlightSound();
 
     // ---- paint, screens and pointer (MenuPaint.cpp)
@@ -447,8 +527,17 @@ public:
     // Until the host and join pages take them over, the requests are carried out as those
     // pages would: the join with the command line's name and password, the host from the
     // server settings and the map list.
-    void setJoinPassword(const std::string& password) override { commandLineJoinPassword = password; }
-    void joinInternetServer(const std::string& address) override { joinFromCommandLine(address); }
+    void setJoinPassword(const std::string& password) override
+    {
+        commandLineJoinPassword = password;
+        newPassword = password;
+    }
+    // The internet join page's connect step, on the join page.
+    void joinInternetServer(const std::string& address) override
+    {
+        navigate = 6;
+        connectToServer(address);
+    }
     void joinLanServer(const std::string& address) override { joinFromCommandLine(address); }
     void hostFromCommandLine() override;
     void goToInterface(i32 page) override;
@@ -602,21 +691,17 @@ public:
     // page's rows and totServers estimates the whole browse.
     bool internetPageActive = false;
     bool detailListsEnabled = true;
-    bool reselectPending = false;
-    std::string reselectAddress;
-    std::string reselectPort;
     std::string selectedServerAddress;
     std::string selectedServerPort;
     // 0 all, 1 ping < value, 2 >, 3 >=, 4 <=, 5 ==, other none.
     i32 pingFilterMode = 0;
-    i32 pingFilterValue = 0;
+    i32 pingFilterValue = -1;
     // The hosted game as the host replies report it.
     std::string hostServerName;
     std::string hostMapName;
     i32 hostMaxPlayers = 0;
-    // The active page's server list and its row count.
+    // The active page's server list.
     vesk::quil::KvListBoxData* activeServerList() const;
-    void recountServers();
     // The selection of the page's list after its first row arrived.
     void refreshInternetSelection();
     void refreshLanSelection();

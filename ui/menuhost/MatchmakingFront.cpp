@@ -60,11 +60,6 @@ void setText(KvListBoxData* list, i32 column, i32 row, const std::string& text,
     list->setCellText(column, row, text, colour[0], colour[1], colour[2], colour[3]);
 }
 
-void addText(KvListBoxData* list, i32 column, const std::string& text, const std::array<f32, 4>& colour)
-{
-    list->addTextCell(column, text, colour[0], colour[1], colour[2], colour[3]);
-}
-
 // A count from a browsed server's text, within 0 and the cap.
 i32 cappedCount(const std::string& text, i32 cap)
 {
@@ -121,7 +116,8 @@ void MatchmakingFront::loadJoinServices()
                                       std::pair{mm::LanJoinLibrary, mm::LanServiceId}})
     {
         std::string path = pluginFolder + library;
-        if (!join->loadJoinService(path, serviceId)) KV_LOG_AT(vesk::tyr3::LogLog) << "Failed to load " << path;
+        if (!join->loadJoinService(path, serviceId))
+            KV_LOG_AT(vesk::tyr3::LogLog) << "Failed to load " << path;
     }
 }
 
@@ -187,7 +183,7 @@ void MatchmakingFront::onNewServerData(ServerData* data, unsigned percent, bool 
     {
         front->addServerRow(false, front->readRow(data));
         if (menu->numServers == 0) menu->refreshInternetSelection();
-        menu->recountServers();
+        menu->updateServerCounts();
         // Nothing is known of the whole yet at 0%: the rows so far are the estimate.
         menu->totServers =
             percent == 0 ? menu->numServers : i32(f32(menu->numServers) / (f32(percent) * 0.01f));
@@ -202,7 +198,7 @@ void MatchmakingFront::onNewServerData(ServerData* data, unsigned percent, bool 
         else
             menu->refreshLanSelection();
     }
-    menu->recountServers();
+    menu->updateServerCounts();
 }
 
 void MatchmakingFront::refreshServer(ServerData* data)
@@ -221,22 +217,25 @@ void MatchmakingFront::refreshServer(ServerData* data)
     bool selected = selectedAddress == row.address && selectedPort == row.hostport;
     if (selected)
     {
-        if (menu->detailListsEnabled)
-        {
-            fillPlayerList(menu->internetPageActive ? menu->playerInfoList : menu->lanPlayerInfoList, data,
-                           cappedCount(row.numplayers, MaxPlayerRows));
-            fillRulesList(menu->internetPageActive ? menu->rulesList : menu->lanRulesList, data);
-        }
-        menu->recountServers();
+        if (menu->detailListsEnabled) fillDetailLists(data);
+        menu->updateServerCounts();
         if (found >= 0) updateServerRow(found, isLan, row);
         menu->showServerDetails(row.address, row.hostport);
         return;
     }
-    menu->recountServers();
+    menu->updateServerCounts();
     if (found >= 0)
         updateServerRow(found, isLan, row);
     else
         addServerRow(isLan, row);
+}
+
+void MatchmakingFront::fillDetailLists(ServerData* data)
+{
+    bool internet = menu->internetPageActive;
+    fillPlayerList(internet ? menu->playerInfoList : menu->lanPlayerInfoList, data,
+                   cappedCount(data->info.get("numplayers"), MaxPlayerRows));
+    fillRulesList(internet ? menu->rulesList : menu->lanRulesList, data);
 }
 
 void MatchmakingFront::fillPlayerList(KvListBoxData* list, ServerData* data, i32 playerCount)
@@ -289,7 +288,7 @@ void MatchmakingFront::fillRulesList(KvListBoxData* list, ServerData* data)
         if (std::string(entry->value) == "(NONE)") continue;
         if (row >= list->getNumRows())
         {
-            addText(list, 0, std::string(entry->key) + ":", White);
+            list->addTextCell(0, "", 1.0f, 1.0f, 1.0f, 1.0f);
             padRow(list);
         }
         setText(list, 0, row, std::string(entry->key) + ":", White);
@@ -328,56 +327,54 @@ void MatchmakingFront::rowLook(const ServerRow& row, Picture*& passwordIcon, Pic
 
 void MatchmakingFront::addServerRow(bool isLan, const ServerRow& row)
 {
-    if (!passesPingFilter(row.ping)) return;
     KvListBoxData* list = isLan ? menu->lanServerList : menu->internetServerList;
-    if (list == nullptr) return;
-    if (!isLan && (row.hostname == "(NONE)" || row.hostname.empty())) return;
-    if (list->findRow(8, row.address, 9, row.hostport) >= 0) return;
-    Picture* passwordIcon = nullptr;
-    Picture* kindIcon = nullptr;
-    std::array<f32, 4> colour;
-    rowLook(row, passwordIcon, kindIcon, colour);
-
-    list->addIconCell(0, passwordIcon, 16.0f, 16.0f, -7.0f, 11.0f);
-    list->addIconCell(1, kindIcon, 16.0f, 16.0f, 4.0f, 11.0f);
-    addText(list, 2, "> " + row.hostname, colour);
-    addText(list, 3, row.numplayers + "/" + row.maxplayers, colour);
-    addText(list, 4, row.ping, colour);
-    addText(list, 5, row.gametype, colour);
-    addText(list, 6, row.mapname, colour);
-    padRow(list);
-    i32 added = list->getNumRows() - 1;
-    setText(list, 8, added, row.address, White);
-    setText(list, 9, added, row.hostport, White);
-    if (isLan)
+    if (list == nullptr || list->findRow(8, row.address, 9, row.hostport) >= 0) return;
+    if (!writeServerRow(list, -1, isLan, row)) return;
+    // The server the add-server page asked for has arrived: it becomes the selection.
+    if (!isLan && menu->addServerWaiting && row.address == menu->addServerAddress &&
+        row.hostport == menu->addServerPort)
     {
-        setText(list, 10, added, "Found", White);
-        return;
-    }
-    setText(list, 10, added, row.password, White);
-    setText(list, 11, added, row.dedicated, White);
-    setText(list, 12, added, row.version, White);
-    setText(list, 13, added, row.status, White);
-    if (menu->reselectPending && row.address == menu->reselectAddress && row.hostport == menu->reselectPort)
-    {
+        i32 added = list->getNumRows() - 1;
         list->setSelectedRow(added);
         list->scrollToRow(added);
-        menu->reselectPending = false;
+        menu->addServerWaiting = false;
     }
 }
 
 void MatchmakingFront::updateServerRow(i32 row, bool isLan, const ServerRow& values)
 {
-    if (!passesPingFilter(values.ping)) return;
     KvListBoxData* list = isLan ? menu->lanServerList : menu->internetServerList;
     if (list == nullptr || row < 0 || row >= list->getNumRows()) return;
-    if (!isLan && (values.hostname == "(NONE)" || values.hostname.empty())) return;
+    if (!writeServerRow(list, row, isLan, values)) return;
+    if (isLan && values.address == menu->selectedServerAddress && values.hostport == menu->selectedServerPort)
+    {
+        list->setSelectedRow(row);
+        list->scrollToRow(row);
+    }
+}
+
+// Row -1 appends a row. False when the server gets no row (ping filter, no name).
+bool MatchmakingFront::writeServerRow(KvListBoxData* list, i32 row, bool isLan, const ServerRow& values)
+{
+    if (!passesPingFilter(values.ping)) return false;
+    if (!isLan && (values.hostname == "(NONE)" || values.hostname.empty())) return false;
     Picture* passwordIcon = nullptr;
     Picture* kindIcon = nullptr;
     std::array<f32, 4> colour;
     rowLook(values, passwordIcon, kindIcon, colour);
-    list->setIconCell(0, row, passwordIcon, 16.0f, 16.0f, -7.0f, 11.0f);
-    list->setIconCell(1, row, kindIcon, 16.0f, 16.0f, 4.0f, 11.0f);
+    const bool adding = row < 0;
+    if (adding)
+    {
+        list->addIconCell(0, passwordIcon, 16.0f, 16.0f, -7.0f, 11.0f);
+        list->addIconCell(1, kindIcon, 16.0f, 16.0f, 4.0f, 11.0f);
+        padRow(list);
+        row = list->getNumRows() - 1;
+    }
+    else
+    {
+        list->setIconCell(0, row, passwordIcon, 16.0f, 16.0f, -7.0f, 11.0f);
+        list->setIconCell(1, row, kindIcon, 16.0f, 16.0f, 4.0f, 11.0f);
+    }
     setText(list, 2, row, "> " + values.hostname, colour);
     setText(list, 3, row, values.numplayers + "/" + values.maxplayers, colour);
     setText(list, 4, row, values.ping, colour);
@@ -388,17 +385,13 @@ void MatchmakingFront::updateServerRow(i32 row, bool isLan, const ServerRow& val
     if (isLan)
     {
         setText(list, 10, row, "Found", White);
-        if (values.address == menu->selectedServerAddress && values.hostport == menu->selectedServerPort)
-        {
-            list->setSelectedRow(row);
-            list->scrollToRow(row);
-        }
-        return;
+        return true;
     }
     setText(list, 10, row, values.password, White);
     setText(list, 11, row, values.dedicated, White);
     setText(list, 12, row, values.version, White);
     setText(list, 13, row, values.status, White);
+    return true;
 }
 
 bool MatchmakingFront::passesPingFilter(const std::string& ping) const

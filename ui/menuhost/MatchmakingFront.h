@@ -70,6 +70,8 @@ public:
     void addServerRow(bool isLan, const ServerRow& row);
     void updateServerRow(i32 row, bool isLan, const ServerRow& values);
     bool passesPingFilter(const std::string& ping) const;
+    // The player and rules lists of the current page from the browsed server.
+    void fillDetailLists(vesk::matchmaking::ServerData* data);
 
     // ---- the host's reply callbacks (userData is the front)
     static void fillBasicReply(void* userData, int argument);
@@ -103,6 +105,7 @@ private:
                         i32 playerCount);
     void fillRulesList(vesk::quil::KvListBoxData* list, vesk::matchmaking::ServerData* data);
     // The icons and text colour of a row.
+    bool writeServerRow(vesk::quil::KvListBoxData* list, i32 row, bool isLan, const ServerRow& values);
     void rowLook(const ServerRow& row, vesk::quil::Picture*& passwordIcon, vesk::quil::Picture*& kindIcon,
                  std::array<f32, 4>& colour) const;
 };

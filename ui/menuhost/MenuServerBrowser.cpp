@@ -14,12 +14,6 @@ vesk::quil::KvListBoxData* KVMenu::activeServerList() const
     return internetPageActive ? internetServerList : lanServerList;
 }
 
-void KVMenu::recountServers()
-{
-    vesk::quil::KvListBoxData* list = activeServerList();
-    numServers = list != nullptr ? list->getNumRows() : 0;
-}
-
 namespace
 {
 void selectFirstRow(vesk::quil::KvListBoxData* list, std::string& address, std::string& port)

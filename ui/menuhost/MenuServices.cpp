@@ -239,11 +239,6 @@ void KVMenu::addGameMessage(const std::u16string& text, i32)
     }
 }
 
-void KVMenu::saveServerList()
-{
-    // The server browser keeps no list yet: there is nothing to write.
-}
-
 void KVMenu::showNotAvailableBox()
 {
     static constexpr const char* Key = "INFO_MESSAGE_NOT_AVAILABLE";

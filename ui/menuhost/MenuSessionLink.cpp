@@ -49,6 +49,19 @@ public:
         else
             KV_LOG_ERROR << "No program to restart with " << options;
     }
+    void restartProgramWith(const std::vector<std::string>& arguments) override
+    {
+        if (theSetup)
+            theSetup->restartWith(arguments);
+        else
+            KV_LOG_ERROR << "No program to restart";
+    }
+    bool joinServer(const std::string& address, const std::string& playerName,
+                    const std::string& password) override
+    {
+        return theSetup && theSetup->joinServer(address, playerName, 0, password);
+    }
+    bool hasGame() override { return game::currentGameObject() != nullptr; }
 };
 
 ProgramSessionLink programLink;

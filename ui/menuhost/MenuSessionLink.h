@@ -10,6 +10,7 @@
 #include "foundation/Types.h"
 
 #include <string>
+#include <vector>
 
 namespace kv::ui
 {
@@ -27,6 +28,13 @@ public:
     virtual bool clearQuietDisconnect() = 0;
     // Ends this process and starts the program again with the options.
     virtual void restartProgram(const std::string& options) = 0;
+    // The same with the options as separate arguments, each passed on unsplit.
+    virtual void restartProgramWith(const std::vector<std::string>& arguments) = 0;
+    // Joins the server ("address:port") as the player; false when the join was refused.
+    virtual bool joinServer(const std::string& address, const std::string& playerName,
+                            const std::string& password) = 0;
+    // A game client or server was made in this run.
+    virtual bool hasGame() = 0;
 };
 
 // The link in force: the one set last, else the program's own.

@@ -6,6 +6,7 @@
 
 #include "gui/classes/ValueData.h"
 
+#include "KVMainNewRend/ServerSettings.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "console/Console.h"
 #include "foundation/Log.h"
@@ -77,6 +78,9 @@ bool KVMenu::writeGeneralOptions()
     if (currentProfile == "Default") setProfile("Custom");
     std::string text;
     appendFormat(text, "PlayerName=%s\n", playerName.c_str());
+    // The add-server page's last server; a typed text that is no address stays out of the script.
+    if (!ip1.empty() && isValidServerAddressText(ip1))
+        appendFormat(text, "game.setDefaultIp %s %d\n", ip1.c_str(), port);
     return writeProfileScript(profileFile(currentProfile, "GeneralOptions.con"), text);
 }
 

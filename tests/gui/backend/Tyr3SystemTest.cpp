@@ -6,6 +6,7 @@
 #include "FxTestSupport.h"
 
 #include "fx/GuiFontManager.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
 #include "fx/GuiTexture.h"
 #include "gui/core/Effect.h"
 #include "gui/core/Tree.h"
@@ -341,4 +342,20 @@ TEST(Tyr3SystemInit, PointerNumbersPlayersWhenThatClassIsLinked)
     const quil::ClassInfo* numbering = quil::ClassInfo::findClass(Tyr3System::DynamicIndexPointerClass);
     EXPECT_EQ(gui.getPointer()->getClassInfo(), numbering ? numbering : quil::Pointer::classInfo());
     gui.shutdown();
+}
+
+TEST(Tyr3SystemInit, TheNullRendererAsksForNoFont)
+{
+    // A dedicated server's data: the font description is there, its texture cannot load.
+    apptest::ProgramFolder folder;
+    folder.write("Font/KV2031.font", "Texture = Font/Text.tga\nCharacterHeight = 16\nVersion = 1\n");
+    fxtest::NamedTextureManager textures;
+    const bool nullDevice = rend::getNullDevice();
+    rend::setNullDevice(true);
+    testsupport::LogCapture log;
+    Tyr3System gui(800.0f, 600.0f);
+    EXPECT_TRUE(gui.init());
+    EXPECT_EQ(log.texts(), std::vector<std::string>{});
+    gui.shutdown();
+    rend::setNullDevice(nullDevice);
 }

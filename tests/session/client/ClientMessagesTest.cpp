@@ -148,6 +148,7 @@ TEST_F(ClientMessagesTest, GameStatesCloseTheMenuAfterARoundAndWaitForARestart)
     clock.clock = 99;
     client->handleServerMessage(clock);
     EXPECT_EQ(client->getGameTime(), 99.0);
+    EXPECT_EQ(kv::game::playerHooks().gameClock(), 99.0) << "players' timers read the client's clock";
     gameState(3);
     EXPECT_EQ(menu.with("no in-game menu").size(), 1u);
     EXPECT_EQ(client->getGameTime(), 0.0);

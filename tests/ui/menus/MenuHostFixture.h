@@ -17,21 +17,45 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace menutest
 {
 namespace quil = vesk::quil;
 
-// Counts the program restarts the menu host asks for, in place of restarting.
+// Records the program restarts and joins the menu host asks for, in place of doing them.
 class RestartRecorder : public kv::ui::MenuSessionLink
 {
 public:
     bool reconnect(const std::string&) override { return false; }
-    bool setConnectionClass(vesk::tyr3::i32) override { return false; }
+    bool setConnectionClass(vesk::tyr3::i32 connectionClass) override
+    {
+        connectionClasses.push_back(connectionClass);
+        return false;
+    }
     bool disconnectClient() override { return false; }
     bool clearQuietDisconnect() override { return false; }
     void restartProgram(const std::string&) override { ++restarts; }
+    void restartProgramWith(const std::vector<std::string>& arguments) override
+    {
+        ++restarts;
+        restartArguments = arguments;
+    }
+    bool joinServer(const std::string& address, const std::string& playerName,
+                    const std::string& password) override
+    {
+        joins.push_back(address);
+        joinNames.push_back(playerName);
+        joinPasswords.push_back(password);
+        return joinAnswer;
+    }
+    bool hasGame() override { return gamePresent; }
     int restarts = 0;
+    std::vector<std::string> restartArguments;
+    std::vector<std::string> joins, joinNames, joinPasswords;
+    std::vector<vesk::tyr3::i32> connectionClasses;
+    bool joinAnswer = false;
+    bool gamePresent = false;
 };
 
 // As in the program while it lives: "run" inside a script is relative to that script.

@@ -49,6 +49,13 @@ public:
         return true;
     }
     void restartProgram(const std::string& options) override { calls.push_back("restart " + options); }
+    void restartProgramWith(const std::vector<std::string>&) override { calls.push_back("restart with"); }
+    bool joinServer(const std::string& address, const std::string&, const std::string&) override
+    {
+        calls.push_back("join " + address);
+        return false;
+    }
+    bool hasGame() override { return false; }
 
     bool reconnectAnswer = true;
     std::vector<std::string> calls;
@@ -260,16 +267,21 @@ TEST_F(MenuUpkeep, AnUnansweredAddServerTimesOutOnce)
 
 TEST_F(MenuUpkeep, TheShownServerIsAskedAgainEveryFifteenSeconds)
 {
-    LogCapture log;
+    // The page's selection action shows the selected server's information.
+    menu->internetPageActive = true;
+    for (int c = 0; c < menu->internetServerList->getColumnCount(); ++c)
+        menu->internetServerList->addTextCell(c, c == 8 ? "10.0.0.5" : c == 9 ? "14567" : "", 1, 1, 1, 1);
+    menu->internetServerList->setSelectedRow(0);
     menu->showServerInfo = true;
     menu->isInRidezurezirMenu = 2;
     for (int i = 0; i < 3; ++i)
         frame(5.0f);
     EXPECT_EQ(menu->internetServerInfoClock, 15.0f);
-    EXPECT_FALSE(log.contains("SelectInternetServer"));
+    EXPECT_EQ(menu->serverIpPort, "");
     frame(0.5f);
     EXPECT_EQ(menu->internetServerInfoClock, 0.0f);
-    EXPECT_TRUE(log.contains("SelectInternetServer")) << "the query is the page's action";
+    EXPECT_EQ(menu->serverIpPort, "10.0.0.5:14567") << "the query is the page's action";
+    menu->internetPageActive = false;
     EXPECT_EQ(menu->lanServerInfoClock, 0.0f);
 
     menu->isInRidezurezirMenu = 1;
@@ -502,7 +514,7 @@ TEST_F(MenuUpkeep, GoToInterfaceOpensThePageAndArmsTheShowDelay)
         EXPECT_TRUE(menu->showBackground);
         EXPECT_EQ(menu->menuDelay, 2.0f);
     }
-    EXPECT_TRUE(log.contains("StartInternetJoin")) << "6 runs the internet join page's entry";
+    EXPECT_TRUE(menu->internetPageActive) << "6 runs the internet join page's entry";
     ASSERT_NE(menu->levelsList, nullptr);
     EXPECT_EQ(menu->levelsList->getNumRows(), 1) << "3 runs the host page's entry, which lists the levels";
     // The single-player pages are not offered: the program goes on.

@@ -1,7 +1,6 @@
 // The menu host's matchmaking front: plug-in loading from its folder, and the server
 // browser fed by a test join plug-in.
-#include "MenuHostFixture.h"
-#include "PluginTestSupport.h"
+#include "InternetJoinFixture.h"
 
 #include "game/GameTexts.h"
 #include "session/matchmaking/Matchmaking.h"
@@ -17,21 +16,13 @@ using vesk::quil::KvListBoxData;
 
 namespace
 {
-class FrontFixture : public menutest::MenuHostFixture
+class FrontFixture : public mmtest::MenuFrontFixture
 {
 protected:
-    void SetUp() override
-    {
-        MenuHostFixture::SetUp();
-        front = menu->matchmakingFront.get();
-        ASSERT_NE(front, nullptr);
-        front->pluginFolder = plugins.path + "/";
-    }
     // Both join plug-ins loaded; the services by id.
     void loadJoin()
     {
-        plugins.add("TestJoinPlugin", "LobbyJoin.so");
-        plugins.add("TestJoinPlugin", "LobbyLanJoin.so");
+        addJoinPlugins();
         front->loadJoinServices();
         ASSERT_NE(front->join, nullptr);
         ASSERT_EQ(front->join->serviceCount, 2u);
@@ -45,9 +36,6 @@ protected:
                "\\version\\" +
                kv::game::getVersionString() + extra;
     }
-
-    mmtest::PluginFolder plugins;
-    MatchmakingFront* front = nullptr;
 };
 } // namespace
 

@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Writes the join panel of data/Menu/source/Korvath.guitext: the internet server list with
+its headings (a click sorts up, the small button beside it down), Update, Refresh, Join, and
+the filter and add-server fields below the list. The panel replaces the chain under the join
+screen's cull node ("Main/ShowJoin"); the main menu's Join button also starts the page and
+loads the server list cache, and Back hides the page (which saves the cache). The node
+helpers are those of scripts/make-options-menu.py; the lexicon rows the panel names are kept
+in data/Menu/source/Lexicon.txt. Run from the source root, then scripts/make-menu-data.py and
+scripts/compile-gui-files.sh. Running it twice writes the same bytes."""
+import importlib.util
+import os
+import sys
+
+SOURCE = os.path.join("data", "Menu", "source", "Korvath.guitext")
+
+
+def options_module():
+    spec = importlib.util.spec_from_file_location("options_menu", os.path.join("scripts", "make-options-menu.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+om = options_module()
+
+# The panel's own texts: key, English, German.
+TEXTS = [
+    ("JOIN_INTERNET", "Internet servers", "Internet-Server"),
+    ("JOIN_HEAD_SERVER", "Server", "Server"),
+    ("JOIN_HEAD_PLAYERS", "Players", "Spieler"),
+    ("JOIN_HEAD_PING", "Ping", "Ping"),
+    ("JOIN_HEAD_GAME", "Game", "Spiel"),
+    ("JOIN_HEAD_MAP", "Map", "Karte"),
+    ("JOIN_SORT_DOWN", "v", "v"),
+    ("JOIN_UPDATE", "Update", "Aktualisieren"),
+    ("JOIN_REFRESH", "Refresh", "Erneut abfragen"),
+    ("JOIN_JOIN", "Join", "Beitreten"),
+    ("JOIN_FILTER", "Filter", "Filtern"),
+    ("JOIN_ADD_SERVER", "Add server", "Server hinzufügen"),
+    ("JOIN_ADDRESS", "Address", "Adresse"),
+    ("JOIN_PORT", "Port", "Port"),
+    ("JOIN_SERVERS", "Servers", "Server"),
+    ("ERROR_INVALID_FILTER", "The filter is not valid.", "Der Filter ist ungültig."),
+    ("ADD_SERVER_ALREADY_EXISTS_LOCAL", "The server is on the local network list already.",
+     "Der Server steht schon in der Liste des lokalen Netzes."),
+    ("LOADING_PRESS_ESCAPE_TO_CANCEL", "Press Escape to cancel", "Escape bricht ab"),
+    ("BRIEFING_CONNECT", "Connecting to", "Verbinde mit"),
+    ("RIDEZUREZIR_MS", "ms", "ms"),
+]
+
+# Heading text, x, width, sort action stem (page "Headings"); the list's columns start at x 30.
+HEADINGS = [
+    ("JOIN_HEAD_SERVER", 50, 180, "SortServer"),
+    ("JOIN_HEAD_PLAYERS", 246, 60, "SortPlayers"),
+    ("JOIN_HEAD_PING", 320, 60, "SortPing"),
+    ("JOIN_HEAD_GAME", 420, 90, "SortGame"),
+    ("JOIN_HEAD_MAP", 540, 150, "SortMap"),
+]
+
+# The filter fields: label, string data, edit data.
+FILTERS = [
+    ("JOIN_HEAD_SERVER", "Filter/ServerFilter", "Filter/FilterServerEditData"),
+    ("JOIN_HEAD_PLAYERS", "Filter/PlayersFilter", "Filter/FilterPlayersEditData"),
+    ("JOIN_HEAD_PING", "Filter/PingFilter", "Filter/FilterPingEditData"),
+    ("JOIN_HEAD_GAME", "Filter/GameFilter", "Filter/FilterGameTypeEditData"),
+    ("JOIN_HEAD_MAP", "Filter/MapFilter", "Filter/FilterMapEditData"),
+]
+
+
+def edit_field(writer, x, y, w, string_path, edit_path, characters):
+    return om.transform(x, y, w, 22, "vesk::quil::KvEditNode {\nFont = \"KvMenu11.dif\"\nString = " +
+                        writer.data(string_path, "vesk::quil::StringData") +
+                        "\"Max characters(-1 = no limit)\" = %d\nEditbox data = " % characters +
+                        writer.data(edit_path, "vesk::quil::KvEditData") + "}\n")
+
+
+def port_field(writer, x, y, w):
+    return om.transform(x, y, w, 22, "vesk::quil::KvEditNodeInt {\nFont = \"KvMenu11.dif\"\nInt = " +
+                        writer.data("Join/AddServer/Port", "vesk::quil::FloatData") +
+                        "String = vesk::quil::StringData {\n}\n\"Min value (-1 = no limit)\" = 1\n"
+                        "\"Max value (-1 = no limit)\" = 65535\nEditbox data = " +
+                        writer.data("ConfirmEdit/ConfirmEditJoinServerPort", "vesk::quil::KvEditData") + "}\n")
+
+
+def join_panel():
+    writer = om.Writer()
+    small = "KvMenu11.dif"
+    pieces = [
+        om.picture_piece(0, 60, 800, 490, "menu_panel.tga"),
+        om.picture_piece(0, 60, 800, 2, "menu_rule.tga"),
+        om.picture_piece(0, 548, 800, 2, "menu_rule.tga"),
+        om.text_piece(0, 68, 800, 30, om.lexicon_string("JOIN_INTERNET"), "KvMenu18.dif", (0.95, 0.72, 0.25)),
+    ]
+    for key, x, w, stem in HEADINGS:
+        pieces.append(om.button_piece(writer, x, 104, w, 22, [writer.function("Headings/%sAsc" % stem)],
+                                      om.lexicon_string(key), small))
+        pieces.append(om.button_piece(writer, x + w + 2, 104, 14, 22, [writer.function("Headings/%sDesc" % stem)],
+                                      om.lexicon_string("JOIN_SORT_DOWN"), small))
+    pieces.append(om.transform(30, 130, 740, 250, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
+                               writer.data("Join/Internet/InternetServerList", "vesk::quil::KvListBoxData") +
+                               'Font = "KvMenu11.dif"\nSelect action = vesk::quil::ActionListAction {\n'
+                               "Action list = [\n" + writer.function("Join/Internet/SelectInternetServer") +
+                               "]\n}\nRow height = 18\nBorder or not = false\nSelect color red = 0.38\n"
+                               "Select color green = 0.46\nSelect color blue = 0.26\nSelect color alpha = 1\n}\n"))
+    for i, (key, function) in enumerate([("JOIN_UPDATE", "Join/Internet/UpdateInternetServers"),
+                                         ("JOIN_REFRESH", "Join/Internet/RefreshInternetServers"),
+                                         ("JOIN_JOIN", "Join/Internet/JoinInternetGame")]):
+        pieces.append(om.button_piece(writer, 30 + i * 130, 388, 120, 28, [writer.function(function)],
+                                      om.lexicon_string(key)))
+    # The filter fields, then Filter.
+    for i, (key, string_path, edit_path) in enumerate(FILTERS):
+        x = 30 + i * 130
+        pieces.append(om.text_piece(x, 428, 120, 16, om.lexicon_string(key), small, centre=False))
+        pieces.append(edit_field(writer, x, 446, 120, string_path, edit_path, 31))
+    pieces.append(om.button_piece(writer, 680, 444, 90, 26, [writer.function("Filter/Filter")],
+                                  om.lexicon_string("JOIN_FILTER"), small))
+    # A server by its address and port: added to the list, or joined.
+    pieces += [
+        om.text_piece(30, 482, 200, 16, om.lexicon_string("JOIN_ADDRESS"), small, centre=False),
+        edit_field(writer, 30, 500, 200, "Join/AddServer/IP1", "ConfirmEdit/ConfirmEditJoinServerIp", 63),
+        om.text_piece(240, 482, 80, 16, om.lexicon_string("JOIN_PORT"), small, centre=False),
+        port_field(writer, 240, 500, 80),
+        om.button_piece(writer, 340, 498, 150, 26, [writer.function("Join/AddServer/AddServer")],
+                        om.lexicon_string("JOIN_ADD_SERVER"), small),
+        om.button_piece(writer, 500, 498, 120, 26, [writer.function("Join/AddServer/JoinAddServer")],
+                        om.lexicon_string("JOIN_JOIN"), small),
+    ]
+    back = [writer.function("Join/Internet/PostHideInternetServers"), writer.set_value("Main/ShowButtons", 1),
+            writer.set_value("Main/ShowHost", 0), writer.set_value("Main/ShowJoin", 0),
+            writer.set_value("Main/ShowOptions", 0)]
+    pieces.append(om.button_piece(writer, 280, 556, 240, 36, back, om.lexicon_string("MENU_BACK")))
+    return om.chain(pieces)
+
+
+def start_on_join_button(source):
+    """The main menu's Join button also starts the page and loads the cache (once)."""
+    calls = ("vesk::quil::CallFunctionAction {\nFunction = @\"Join/Internet/StartInternetJoin\" "
+             "vesk::quil::Function\n}\nvesk::quil::CallFunctionAction {\nFunction = "
+             "@\"Join/Internet/LoadInternetServers\" vesk::quil::Function\n}\n")
+    if "Join/Internet/StartInternetJoin" in source.split('FloatData "Main/ShowJoin"')[0]:
+        return source
+    lines = source.splitlines(keepends=True)
+    for i, line in enumerate(lines):
+        # The Join button's action that shows the join screen: its variable, then Value = 1.
+        if 'Variable = @"Main/ShowJoin"' in line and "Value = 1" in lines[i + 2]:
+            indent = line[:len(line) - len(line.lstrip())]
+            # The set-variable action closes three lines further on.
+            close = i + 4
+            if lines[close].strip() != "}":
+                sys.exit("unexpected Join button layout at line %d" % (close + 1))
+            outer = indent[:-4]
+            text = "".join((indent if l.startswith("Function") else outer) + l + "\n" for l in calls.splitlines())
+            return "".join(lines[:close + 1]) + text + "".join(lines[close + 1:])
+    sys.exit("no Join button found")
+
+
+def main():
+    source = open(SOURCE, encoding="utf-8").read()
+    source = start_on_join_button(om.splice(source, join_panel(), "Main/ShowJoin"))
+    open(SOURCE, "w", encoding="utf-8").write(source)
+    om.update_lexicon([], TEXTS)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,73 @@
+// Debug.logNetworkObjects: writes the replicated objects (network id, template, position) and
+// the players with the network id of the object each controls to the log file, so that runs of
+// a server and its clients can be compared line by line; the same lines, joined by "; ", are
+// its result.
+#include "console/ConsoleBinding.h"
+#include "foundation/Log.h"
+#include "net/replication/Networkable.h"
+#include "net/replication/NetworkableDescriptorManager.h"
+#include "session/SessionModule.h"
+#include "world/IObject.h"
+#include "world/IPlayer.h"
+#include "world/ObjectTemplate.h"
+#include "world/PlayerControl.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kv::session
+{
+namespace
+{
+namespace ConsoleAccess = vesk::tyr3::io::ConsoleAccess;
+using namespace vesk::tyr3;
+
+std::string positionText(world::IObject* o)
+{
+    const Vec3* p = o ? o->getAbsolutePosition() : nullptr;
+    if (!p) return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f/%.2f/%.2f", p->x, p->y, p->z);
+    return text;
+}
+
+u16 networkIdOf(world::IObject* o)
+{
+    net::INetworkable* n = o ? net::networkableOf(o) : nullptr;
+    return n ? n->getNetworkId() : 0;
+}
+
+std::string logNetworkObjects()
+{
+    std::vector<std::string> lines = {"Network snapshot"};
+    if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
+        for (const auto& [id, descriptor] : descriptors->getDescriptorMap())
+        {
+            world::IObject* o = descriptor ? net::ownerObjectOf(descriptor->lead()) : nullptr;
+            if (!o || o->isRemoved()) continue;
+            world::IObjectTemplate* t = o->getTemplate();
+            lines.push_back("Network object " + std::to_string(id) + " " +
+                            (t ? t->getName() : std::string("-")) + " at " + positionText(o));
+        }
+    if (world::IPlayerManager* players = world::playerManager())
+        for (IPlayer* p : players->getPlayers())
+        {
+            world::IObject* vehicle = p->getVehicle();
+            lines.push_back("Network player " + std::to_string(p->getPlayerId()) + " " + p->getName() +
+                            " team " + std::to_string(p->getTeam()) + " in " +
+                            std::to_string(networkIdOf(vehicle)) + " at " + positionText(vehicle));
+        }
+    std::string all;
+    for (const std::string& line : lines)
+    {
+        KV_LOG_AT(LogLog) << line;
+        all += (all.empty() ? "" : "; ") + line;
+    }
+    return all;
+}
+
+KV_CONSOLE_OBJECT(networkDebugObject, sessionConsoleMethods, "Debug", ConsoleAccess::Full);
+KV_CONSOLE_METHOD(networkDebugObject, "logNetworkObjects", [] { return logNetworkObjects(); });
+} // namespace
+} // namespace kv::session
