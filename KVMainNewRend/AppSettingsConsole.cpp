@@ -10,6 +10,7 @@
 #include "KVMainNewRend/WorldScene.h"
 
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/StandardMeshSubShaderBuilder.h"
 #include "platform/win32/SystemInfo.h"
 
 #include <algorithm>
@@ -126,6 +127,12 @@ void AppSettingsConsole::setFullScreen(bool on)
 bool AppSettingsConsole::getFullScreen() const
 {
     return setup.graphics && setup.graphics->isFullscreen();
+}
+
+void AppSettingsConsole::setEnvironmentMaps(bool on)
+{
+    setup.environmentMaps = on;
+    rend::StandardMeshShader::setEnvMapsEnabled(on);
 }
 
 void AppSettingsConsole::setEngineSpeed(f32 factor)

@@ -44,6 +44,8 @@ public:
     // The full-screen setting; always false with the null renderer.
     void setFullScreen(bool on);
     bool getFullScreen() const;
+    // Stores the video page's environment-map switch; off turns every mesh's reflection off.
+    void setEnvironmentMaps(bool on);
     void setEngineSpeed(f32 factor);
     f32 getEngineSpeed() const;
     // Working set, peak, page faults, page-file use and its peak (sizes in kilobytes); the

@@ -111,6 +111,7 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
 
     views.currentView = remembered;
     renderer.setViewport(0, 0, mode.width, mode.height);
+    drawNameTags();
     drawOverlays();
     overlay.drawEditorStatus([this](i32 x, i32 y, const std::string& text) { drawDebugText(x, y, text); },
                              i32(mode.height));
@@ -129,6 +130,13 @@ void GraphicsSide::updateMenuHud(rend::IRenderView* view)
     const Vec3 forward = camera ? (*camera)[2].xyz() : Vec3(0.0f, 0.0f, 1.0f);
     setup.menu->refreshVehiclePlayers();
     setup.menu->updateInGameHud(setup.frameTime, f32(setup.pendingTicks), &forward);
+}
+
+void GraphicsSide::drawNameTags()
+{
+    Game* game = setup.nameTags ? currentGame() : nullptr;
+    IPlayer* local = game ? game->getLocalPlayer() : nullptr;
+    if (local) setup.nameTags->draw(fonts[0], local->getRenderView());
 }
 
 bool GraphicsSide::renderFrame()

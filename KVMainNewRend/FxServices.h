@@ -35,6 +35,8 @@ public:
     virtual void setColor(u32 argb) = 0;
     // Draws a text in screen pixels.
     virtual void drawText(i32 x, i32 y, const std::string& text) = 0;
+    // The width of a text in pixels (0 for a font that cannot measure).
+    virtual i32 getTextWidth(const std::string&) { return 0; }
 };
 
 // The dynamic shadow generator: textures and views of the shadows of the world objects.

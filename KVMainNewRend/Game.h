@@ -9,6 +9,8 @@
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
+#include <limits>
+
 namespace vesk::tyr3::rend
 {
 class IRenderView;
@@ -80,6 +82,10 @@ public:
     virtual IPlayer* getLocalPlayer() = 0;
     // The score manager's result byte; false while no score manager exists.
     virtual bool getScoreResult(u8& result) = 0;
+    // The longest name-tag distance and scope the server allows (no limit unless the game
+    // sets one).
+    virtual f32 getNameTagDistance() { return std::numeric_limits<f32>::max(); }
+    virtual f32 getNameTagDistanceScope() { return std::numeric_limits<f32>::max(); }
 
     // ---- input
     // The player's input record of the current tick; ids the game does not know are ignored.

@@ -174,6 +174,12 @@ KV_CONSOLE_METHOD(hostObject, "reconnect",
                   [](ConsoleArgCount, const std::string& password)
                   { return theSetup && theSetup->reconnect(password); },
                   {.minArguments = 0, .active = &hasSetup});
+KV_CONSOLE_METHOD(hostObject, "setNameTagDistance",
+                  [](f32 distance, f32 scope)
+                  {
+                      if (theSetup) theSetup->setNameTagDistance(distance, scope);
+                  },
+                  {.active = &hasSetup});
 KV_CONSOLE_METHOD(hostObject, "createLocalPlayer",
                   [](const std::string& name, i32 team, const std::string& controlMap)
                   { return theSetup && theSetup->createLocalPlayer(name, team, controlMap); },

@@ -246,6 +246,8 @@ public:
     // The game's artillery target was cleared; the local player placed an artillery request.
     virtual void clearSpotFlag() {}
     virtual void showArtilleryCallMessage() {}
+    // The local player's camera shows (or no longer shows) a target's view.
+    virtual void setTargetViewFlag(bool /*on*/) {}
 };
 
 // The drawer of 3D player name tags.
@@ -253,9 +255,16 @@ class NameTagRenderer
 {
 public:
     virtual ~NameTagRenderer() = default;
+    // Once per frame from the frame loop while a game runs (not in the game's state 6):
+    // fades the tags and picks the player under the aim.
     virtual void update(f32 frameTime) = 0;
     // Tags over every vehicle, not only those near the aim (a debugging switch).
     virtual void setShowAllVehicleNameTags(bool) {}
+    // Once per drawn frame after the 3D view, while a local player exists: the frame's text
+    // font and the local player's render view (the tags read the player from the game).
+    virtual void draw(IFont* text, vesk::tyr3::rend::IRenderView* camera) = 0;
+    // The friendly tag distance and the aimed-at (scope) distance.
+    virtual void setTagDistances(f32 nameTagDistance, f32 scopeDistance) = 0;
 };
 
 // The game GUI library: makes the menu host and the name-tag drawer.

@@ -212,6 +212,13 @@ public:
     i32 connectToServer(std::string address, std::string name, i32 joinTeam, std::string serverPassword);
     bool createLocalPlayer(std::string name, i32 playerTeam, std::string controlMap);
 
+    // ---- name tags (NameTagDistances.cpp)
+    // Console game.setNameTagDistance: the name tags take both, each capped by the current
+    // game's limit; the local distances stay as they are.
+    void setNameTagDistance(f32 distance, f32 scope);
+    // The server's limits: the local distances are capped to them and the name tags take them.
+    void applyServerNameTagLimits(f32 distance, f32 scope);
+
     // ---- per-user settings
     bool prepareProfiles();
     bool copyDefaultProfile(std::string source, std::string destination, i32 machineClass);

@@ -97,12 +97,33 @@ private:
 struct DifLevelFactors
 {
     i32 width;
-    float f, q; // q = 0: glyphs copied unchanged
+    float q; // 0: glyphs copied unchanged
 };
-constexpr DifLevelFactors difLevels[8] = {
-    {640, 0.95f, 1.25f},  {800, 0.0f, 0.0f},  {1024, 1.25f, 0.78125f},  {1152, 1.5f, 0.6944444f},
-    {1280, 1.5f, 0.625f}, {1600, 0.0f, 0.0f}, {1920, 1.5f, 0.6944444f}, {2048, 1.5f, 0.6944444f}};
+constexpr DifLevelFactors difLevels[8] = {{640, 1.25f},       {800, 0.0f},       {1024, 0.78125f},
+                                          {1152, 0.6944444f}, {1280, 0.625f},    {1600, 0.0f},
+                                          {1920, 0.6944444f}, {2048, 0.6944444f}};
 } // namespace
+
+std::array<float, 4> DifFontData::fontRatios{0.95f, 1.25f, 1.5f, 1.5f};
+
+int DifFontData::fontRatioEntry(i32 screenWidth)
+{
+    switch (screenWidth)
+    {
+    case 640:
+        return 0;
+    case 1024:
+        return 1;
+    case 1152:
+    case 1920:
+    case 2048:
+        return 2;
+    case 1280:
+        return 3;
+    default:
+        return -1;
+    }
+}
 
 float snapDifMetric(float value)
 {
@@ -217,7 +238,8 @@ void DifFontData::rebuildActive()
         DifGlyph g = glyph;
         if (factors.q != 0.0f)
         {
-            auto rescale = [&](float v) { return snapDifMetric(v * factors.f) * factors.q; };
+            const float ratio = fontRatios[std::size_t(fontRatioEntry(factors.width))];
+            auto rescale = [&](float v) { return snapDifMetric(v * ratio) * factors.q; };
             g.lead = rescale(g.lead);
             g.width = rescale(g.width);
             g.trail = rescale(g.trail);

@@ -15,6 +15,7 @@
 
 #include "foundation/Types.h"
 
+#include <array>
 #include <map>
 #include <string>
 
@@ -47,6 +48,12 @@ public:
     void addKerning(u16 first, u16 second, float amount);
 
     static u32 kerningKey(u16 first, u16 second) { return u32(first) | (u32(second) << 16); }
+
+    // The glyph scale of the width entries 640, 1024, 1152 and 1280, read at each rebuild
+    // (console variable game.fontRatio); the widths 1920 and 2048 use the 1152 entry.
+    static std::array<float, 4> fontRatios;
+    // The entry a screen width picks, -1 for a width without one (800, 1600, any other).
+    static int fontRatioEntry(i32 screenWidth);
 
     bool isEmpty() const { return glyphs.empty(); }
     const std::map<u16, DifGlyph>& fileGlyphs() const { return glyphs; }

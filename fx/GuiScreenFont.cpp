@@ -76,6 +76,11 @@ i32 GuiScreenFont::getLineHeight()
     return font ? i32(std::ceil(font->getHeight())) : 0;
 }
 
+i32 GuiScreenFont::getTextWidth(const std::string& text)
+{
+    return font ? i32(std::ceil(measureText(*font, text))) : 0;
+}
+
 void GuiScreenFont::placeText(i32 x, i32 y, const std::string& text, std::vector<PlacedGlyph>& out)
 {
     if (!font) return;

@@ -27,6 +27,8 @@ public:
     u32 getColor() override { return color; }
     void setColor(u32 argb) override { color = argb; }
     void drawText(i32 x, i32 y, const std::string& text) override;
+    // The advance of the text on one line, rounded up.
+    i32 getTextWidth(const std::string& text) override;
 
     // Where the glyphs of a text drawn at (x, y) go.
     void placeText(i32 x, i32 y, const std::string& text, std::vector<PlacedGlyph>& out);

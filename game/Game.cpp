@@ -2,7 +2,9 @@
 
 #include "game/KVPlayer.h"
 #include "game/ShellGameLink.h"
+#include "game/weapons/KVProjectile.h"
 
+#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
 #include "console/IConsole.h"
 #include "foundation/ClassRegistry.h"
@@ -439,6 +441,11 @@ void Game::addProjectile(IObject* projectile)
 {
     projectiles.remove(projectile);
     projectiles.push_back(projectile);
+    // The local player's own artillery call is announced on his machine.
+    IPlayer* local = getLocalPlayer();
+    KVProjectile* p = KVProjectile::from(projectile);
+    if (!local || !p || p->ownerPlayerId != local->getPlayerId()) return;
+    if (kv::KVMenu* menu = theSetup ? theSetup->getMenu() : nullptr) menu->showArtilleryCallMessage();
 }
 
 void Game::removeProjectile(IObject* projectile)

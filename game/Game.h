@@ -228,6 +228,9 @@ public:
     const std::map<i32, std::string>& getKitTemplates() override { return kitTemplates; }
     std::string listPlayers() override;
     void followProjectile(i32) override;
+    // The local player's artillery view of the object of the id; an id that names no object
+    // ends it. The game server and the game client carry it out; the base has no view.
+    virtual void setArtilleryTarget(i32) {}
     i32 getTickStamp() override { return tickStamp; }
     void setDesertionTime(u8 seconds) override { desertionTime = seconds; }
     u8 getDesertionTime() override { return desertionTime; }

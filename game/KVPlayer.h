@@ -229,6 +229,14 @@ public:
     i32 getMissedInputs() const { return missedInputs; }
     void setMissedInputs(i32 count) { missedInputs = count; }
 
+    // ---- the name tags' timers (read and written by the name tags only)
+    // 0 .. 1: 1 once aimed at long enough, then fading.
+    f32 getTagVisibility() const { return tagVisibility; }
+    void setTagVisibility(f32 v) { tagVisibility = v; }
+    // 0 .. 1: how long the local player's aim has rested on this player.
+    f32 getAimTime() const { return aimTime; }
+    void setAimTime(f32 seconds) { aimTime = seconds; }
+
     // ---- replication (the server writes, a client reads; see KVPlayerReplication.cpp)
     struct StateSnapshot
     {
@@ -315,6 +323,8 @@ private:
     bool scoreBoardHeld = false;
     bool inputApplied = false;
     i32 missedInputs = 0;
+    f32 tagVisibility = 0.0f;
+    f32 aimTime = 0.0f;
     SnapshotHistory<StateSnapshot> history;
     std::unique_ptr<PlayerActionQueue> actionBuffer;
     std::vector<vesk::tyr3::world::IObject*> claimedObjects;

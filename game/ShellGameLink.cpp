@@ -72,6 +72,8 @@ public:
         return viewOf(m ? m->getLocalPlayer() : nullptr);
     }
     bool getScoreResult(u8&) override { return false; }
+    f32 getNameTagDistance() override { return game.getMaxNameTagDistance1(); }
+    f32 getNameTagDistanceScope() override { return game.getMaxNameTagDistance2(); }
     void setPlayerInput(u32 id, const vesk::tyr3::io::PlayerInputSnapshot& input) override
     {
         game.addPlayerInput(i32(id), input);

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the options panel of data/Menu/source/Korvath.guitext: the profile page (the profile
-list, the profile and player name fields, New, Use and Delete) and the four controls pages
+list, the profile and player name fields, New, Use and Delete), the four controls pages
 (Common, Infantry, Land/Sea, Air: one row per control with its primary and alternate input;
-a click on either waits for the next input), with Save and Default. The rows come from
+a click on either waits for the next input), with Save and Default, and the video page (the
+display-mode list, the performance level and the graphics options, each stepped with "<"
+and ">"), with Save, Reset and Default. The rows come from
 input/ControlsPageTables.h. The panel replaces the chain under the options screen's cull node
 ("Main/ShowOptions"); the lexicon rows the panel names are kept in
 data/Menu/source/Lexicon.txt. Run from the source root, then scripts/make-menu-data.py and
@@ -55,6 +57,26 @@ TEXTS = [
      "Das Profil Eigenes kann nicht gelöscht werden."),
     ("Custom", "Custom", "Eigenes"),
     ("Default", "Default", "Standard"),
+    ("OPTIONS_VIDEO", "Video", "Grafik"),
+    ("VIDEO_DISPLAY_MODE", "Display mode", "Bildschirmmodus"),
+    ("VIDEO_PERFORMANCE", "Performance", "Leistung"),
+    ("VIDEO_DETAIL_TEXTURE", "Texture detail", "Texturdetails"),
+    ("VIDEO_GRAPHICS_QUALITY", "Graphics quality", "Grafikqualität"),
+    ("VIDEO_EFFECTS_QUALITY", "Effects quality", "Effektqualität"),
+    ("VIDEO_VIEW_DISTANCE", "View distance (%)", "Sichtweite (%)"),
+    ("VIDEO_SHADOWS", "Shadows", "Schatten"),
+    ("VIDEO_LIGHTMAPS", "Light maps", "Lightmaps"),
+    ("VIDEO_ENVIRONMENT_MAPPING", "Reflections", "Spiegelungen"),
+    ("VIDEO_RENDER_SPAWN_MENU", "World behind spawn screen", "Welt hinter dem Spawn-Menü"),
+    ("VIDEO_LOW", "Low", "Niedrig"),
+    ("VIDEO_MEDIUM", "Medium", "Mittel"),
+    ("VIDEO_HIGH", "High", "Hoch"),
+    ("VIDEO_ON", "On", "An"),
+    ("VIDEO_OFF", "Off", "Aus"),
+    ("VIDEO_RESET", "Reset", "Zurücksetzen"),
+    ("OPTIONS_SAVED", "The settings were saved.", "Die Einstellungen wurden gespeichert."),
+    ("OPTIONS_NOT_SAVED", "A settings file could not be written.",
+     "Eine Einstellungsdatei konnte nicht geschrieben werden."),
     ("MWheelUp", "Wheel up", "Rad hoch"),
     ("MWheelDown", "Wheel down", "Rad runter"),
 ]
@@ -178,7 +200,8 @@ def picture_piece(x, y, w, h, picture):
 
 
 TABS = ["OptionsPages/Profile", "OptionsPages/Common", "OptionsPages/Infantry", "OptionsPages/LandSea",
-        "OptionsPages/Air"]
+        "OptionsPages/Air", "OptionsPages/Video"]
+TAB_KEYS = ["OPTIONS_PROFILE"] + [p[2] for p in PAGES] + ["OPTIONS_VIDEO"]
 
 
 def tab_actions(writer, shown):
@@ -189,6 +212,9 @@ def tab_actions(writer, shown):
     else:
         # Past the profile page the option pages report their saves.
         actions.append(writer.set_value("Profile/ShowMainProfile", 0))
+    if shown == "OptionsPages/Video":
+        # The saved settings and a fresh display-mode list each time the page opens.
+        actions += [writer.set_value("Options/ShowConfirmText", 0), writer.function("Options/Video/LoadVideoOptions")]
     return actions
 
 
@@ -251,6 +277,84 @@ def controls_page(writer, tables, page, folder, table_names):
     return cull_piece(writer, "OptionsPages/" + folder, chain(pieces)), rows
 
 
+def plain_string(text):
+    return 'vesk::quil::StringData {\nString = "%s"\n}\n' % text
+
+
+def equal_data(writer, path, value):
+    return ("vesk::quil::EqualData {\n\"Data 1\" = " + writer.data(path) +
+            "\"Data 2\" = vesk::quil::FloatData {\n%s}\n}\n" % ("Value = %g\n" % value if value else ""))
+
+
+def shown_when(condition, x, y, w, h, key, colour=(0.95, 0.93, 0.82), font="KvMenu14.dif"):
+    """A text at the place, drawn while the condition data is true."""
+    return transform(x, y, w, h, "vesk::quil::CullNode {\nData = " + condition + "Next node = " +
+                     coloured(colour, text_node(lexicon_string(key), font, True)) + "}\n")
+
+
+def modify(writer, path, step, limit):
+    return ("vesk::quil::ModifyVariableAction {\nVariable = " + writer.data(path) +
+            "\"Modify value\" = %g\n\"Limit value\" = %g\n}\n" % (step, limit))
+
+
+# Video rows: data name, label key, lowest, highest, step, value texts (value, key) or None
+# for the number itself.
+VIDEO_ROWS = [
+    ("Performance", "VIDEO_PERFORMANCE", 0, 3, 1,
+     [(0, "Custom"), (1, "VIDEO_LOW"), (2, "VIDEO_MEDIUM"), (3, "VIDEO_HIGH")]),
+    ("DetailTexture", "VIDEO_DETAIL_TEXTURE", 1, 5, 1, None),
+    ("GraphicsQuality", "VIDEO_GRAPHICS_QUALITY", 1, 3, 1, [(1, "VIDEO_LOW"), (2, "VIDEO_MEDIUM"), (3, "VIDEO_HIGH")]),
+    ("EffectsQuality", "VIDEO_EFFECTS_QUALITY", 1, 3, 1, [(1, "VIDEO_LOW"), (2, "VIDEO_MEDIUM"), (3, "VIDEO_HIGH")]),
+    ("Viewdistance", "VIDEO_VIEW_DISTANCE", 20, 100, 10, None),
+    ("Shadows", "VIDEO_SHADOWS", 0, 1, 1, [(0, "VIDEO_OFF"), (1, "VIDEO_ON")]),
+    ("Lightmaps", "VIDEO_LIGHTMAPS", 0, 1, 1, [(0, "VIDEO_OFF"), (1, "VIDEO_ON")]),
+    ("EnvironmentMapping", "VIDEO_ENVIRONMENT_MAPPING", 0, 1, 1, [(0, "VIDEO_OFF"), (1, "VIDEO_ON")]),
+    ("RenderWhenSpawnMenu", "VIDEO_RENDER_SPAWN_MENU", 0, 1, 1, [(0, "VIDEO_OFF"), (1, "VIDEO_ON")]),
+]
+
+
+def video_page(writer):
+    folder = "Options/Video/"
+    pieces = [
+        text_piece(60, 150, 220, 18, lexicon_string("VIDEO_DISPLAY_MODE"), centre=False),
+        # The list's texts start 200 pixels in (its column's place): the node begins off the panel.
+        transform(-130, 172, 400, 264, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
+                  writer.data(folder + "DisplayModeList", "vesk::quil::KvListBoxData") +
+                  'Font = "KvMenu14.dif"\nSelect action = vesk::quil::ActionListAction {\nAction list = [\n' +
+                  writer.function(folder + "SelectDisplayModeList") + "]\n}\nRow height = 22\n"
+                  "Border or not = false\nSelect color red = 0.38\nSelect color green = 0.46\n"
+                  "Select color blue = 0.26\nSelect color alpha = 1\n}\n"),
+        button_piece(writer, 288, 172, 32, 28, [writer.function(folder + "ScrollUpDisplayModeList")], plain_string("<")),
+        button_piece(writer, 288, 408, 32, 28, [writer.function(folder + "ScrollDownDisplayModeList")], plain_string(">")),
+    ]
+    for i, (name, key, lowest, highest, step, texts) in enumerate(VIDEO_ROWS):
+        y = 156 + i * 32
+        path = folder + name
+        after = [writer.function(folder + "ChangeVideoPerformance")] if name == "Performance" else []
+        pieces += [
+            text_piece(350, y + 4, 230, 18, lexicon_string(key), centre=False),
+            button_piece(writer, 586, y, 28, 26, [modify(writer, path, -step, lowest)] + after, plain_string("<")),
+            button_piece(writer, 712, y, 28, 26, [modify(writer, path, step, highest)] + after, plain_string(">")),
+        ]
+        if texts is None:
+            pieces.append(text_piece(616, y + 4, 94, 18, writer.data(path)))
+        else:
+            pieces += [shown_when(equal_data(writer, path, value), 616, y + 4, 94, 18, text) for value, text in texts]
+    pieces += [
+        shown_when(equal_data(writer, "Options/ShowConfirmText", 3), 60, 470, 680, 18, "OPTIONS_SAVED",
+                   (0.95, 0.72, 0.25), "KvMenu11.dif"),
+        shown_when(equal_data(writer, "Options/ShowConfirmText", 4), 60, 470, 680, 18, "OPTIONS_NOT_SAVED",
+                   (0.95, 0.45, 0.3), "KvMenu11.dif"),
+        button_piece(writer, 130, 506, 170, 28, [writer.function(folder + "SaveVideoOptions")],
+                     lexicon_string("CONTROLS_SAVE")),
+        button_piece(writer, 315, 506, 170, 28, [writer.function(folder + "ResetVideoOptions")],
+                     lexicon_string("VIDEO_RESET")),
+        button_piece(writer, 500, 506, 170, 28, [writer.function(folder + "DefaultVideoOptions")],
+                     lexicon_string("CONTROLS_DEFAULT")),
+    ]
+    return cull_piece(writer, "OptionsPages/Video", chain(pieces))
+
+
 def options_panel(tables):
     writer = Writer()
     pieces = [
@@ -259,8 +363,8 @@ def options_panel(tables):
         picture_piece(0, 548, 800, 2, "menu_rule.tga"),
         text_piece(0, 68, 800, 30, lexicon_string("MENU_OPTIONS"), "KvMenu18.dif", (0.95, 0.72, 0.25)),
     ]
-    for i, (path, key) in enumerate(zip(TABS, ["OPTIONS_PROFILE"] + [p[2] for p in PAGES])):
-        pieces.append(button_piece(writer, 45 + i * 145, 104, 130, 32, tab_actions(writer, path),
+    for i, (path, key) in enumerate(zip(TABS, TAB_KEYS)):
+        pieces.append(button_piece(writer, 22 + i * 128, 104, 116, 32, tab_actions(writer, path),
                                    lexicon_string(key)))
     pieces.append(transform(0, 0, 800, 600, profile_page(writer)))
     all_rows = []
@@ -268,6 +372,7 @@ def options_panel(tables):
         node, rows = controls_page(writer, tables, page, folder, table_names)
         pieces.append(transform(0, 0, 800, 600, node))
         all_rows += rows
+    pieces.append(transform(0, 0, 800, 600, video_page(writer)))
     back = [writer.set_value("Options/Controls/WaitForKey", 0), writer.set_value("Main/ShowButtons", 1),
             writer.set_value("Main/ShowHost", 0), writer.set_value("Main/ShowJoin", 0),
             writer.set_value("Main/ShowOptions", 0)]

@@ -66,6 +66,14 @@ constexpr u32 meshMaterialResets[] = {
 KV_REGISTER_CLASS(rendererClasses, StandardMeshSubShaderBuilder, CLSID_StandardMeshSubShaderBuilder,
                   "vesk.tyr3.rend.SubShaderBuilder.StandardMesh");
 
+IStandardMeshSubShaderBuilder* getStandardMeshBuilder()
+{
+    IShaderManager* shaders = getShaderManager();
+    return shaders
+               ? queryInterfaceAs<IStandardMeshSubShaderBuilder>(shaders->getSubShaderBuilder("StandardMesh"))
+               : nullptr;
+}
+
 bool StandardMeshShader::blendForFade = false;
 bool StandardMeshShader::envMapSuppressed = false;
 bool StandardMeshShader::depthWriteAllowed = true;

@@ -40,6 +40,9 @@ public:
     virtual bool getLightmapEnable() = 0;
 };
 
+// The "StandardMesh" builder of the shader manager; null without one.
+IStandardMeshSubShaderBuilder* getStandardMeshBuilder();
+
 // The "PatchTerrain" builder: the water's look, shared by all its shaders.
 class IPatchSubShaderBuilder : public IBase
 {

@@ -1,6 +1,8 @@
 #include "game/vehicles/PlayerControlObjectTemplate.h"
 
 #include "foundation/FloatText.h"
+#include "world/IObject.h"
+#include "world/IObjectTemplate.h"
 #include "world/TemplateScriptText.h"
 
 #include <sstream>
@@ -78,5 +80,12 @@ void PlayerControlObjectTemplate::appendScript(std::string& text)
     if (dontClearTeamOnExit) text += "ObjectTemplate.dontClearTeamOnExit 1\n";
     appendFloatIfNot(text, "ObjectTemplate.damageForBeingOutSideWorld ", damageForBeingOutSideWorld,
                      999999.0f);
+}
+
+bool isArtilleryPosition(vesk::tyr3::world::IObject* object)
+{
+    auto* values = object ? vesk::tyr3::queryInterfaceAs<IPlayerControlObjectTemplate>(object->getTemplate())
+                          : nullptr;
+    return values && values->isArtPos();
 }
 } // namespace kv::game

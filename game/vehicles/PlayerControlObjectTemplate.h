@@ -204,4 +204,8 @@ private:
     SubmarineData submarine;
     Values part{*this};
 };
+
+// Whether the object's template is an artillery position ("artPos"): its player may view the
+// artillery targets from it.
+bool isArtilleryPosition(vesk::tyr3::world::IObject* object);
 } // namespace kv::game

@@ -77,6 +77,16 @@ void WeaponGame::releaseSpawned(world::IObject* o)
     if (o) o->remove();
 }
 
+void WeaponGame::addPlacedTarget(world::IObject* target)
+{
+    if (IGame* game = currentGameObject(); game && target) game->addProjectile(target);
+}
+
+void WeaponGame::removePlacedTarget(world::IObject* target)
+{
+    if (IGame* game = currentGameObject(); game && target) game->removeProjectile(target);
+}
+
 WeaponGame& weaponGame()
 {
     return *gWeaponGame;

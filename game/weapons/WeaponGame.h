@@ -70,8 +70,9 @@ public:
     // The server's replication takes a networkable in or lets it go (a kit's firearms).
     virtual void registerNetworkable(vesk::tyr3::world::INetworkable*) {}
     virtual void unregisterNetworkable(vesk::tyr3::world::INetworkable*) {}
-    virtual void addPlacedTarget(vesk::tyr3::world::IObject*) {}
-    virtual void removePlacedTarget(vesk::tyr3::world::IObject*) {}
+    // A placed target joins or leaves the current game's projectile list (its artillery requests).
+    virtual void addPlacedTarget(vesk::tyr3::world::IObject* target);
+    virtual void removePlacedTarget(vesk::tyr3::world::IObject* target);
     // The server tells the player of something (kind 0: an ammunition resupply).
     virtual void notifyPlayer(vesk::tyr3::i32 kind, vesk::tyr3::IPlayer* player);
     // The AI's world events: a shot left a weapon, a projectile ended.

@@ -152,10 +152,7 @@ KV_CONSOLE_METHOD(meshTemplateFront, "setSkin",
 
 rend::IStandardMeshSubShaderBuilder* meshBuilder()
 {
-    rend::IShaderManager* shaders = rend::getShaderManager();
-    return shaders ? queryInterfaceAs<rend::IStandardMeshSubShaderBuilder>(
-                         shaders->getSubShaderBuilder("StandardMesh"))
-                   : nullptr;
+    return rend::getStandardMeshBuilder();
 }
 
 KV_CONSOLE_OBJECT(standardMeshObject, geometryKindConsoleMethods, "StandardMesh", io::ConsoleAccess::Full);

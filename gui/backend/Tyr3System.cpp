@@ -366,6 +366,12 @@ Font* Tyr3System::findFont(const char* name)
     return handle;
 }
 
+Font* Tyr3System::findLoadedFont(const std::string& name) const
+{
+    auto found = fonts.find(name);
+    return found == fonts.end() ? nullptr : found->second;
+}
+
 const char* Tyr3System::getFontName(Font* handle)
 {
     return handle ? font(handle)->getName().c_str() : nullptr;

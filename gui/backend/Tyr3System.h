@@ -75,6 +75,8 @@ class Tyr3System : public quil::System
     float getKerning(int first, int second, Font* font) override;
     float getFontHeight(Font* font) override;
     Font* findFont(const char* name) override;
+    // The font of this System's table by its file name; never loads one.
+    Font* findLoadedFont(const std::string& name) const;
     const char* getFontName(Font* font) override;
     bool drawPicture(Picture* picture, QuadRecord* quad) override;
     Picture* findPicture(const char* name) override;
@@ -93,6 +95,7 @@ class Tyr3System : public quil::System
     void unloadPictureGroup(int group);
     // No localisation provider exists: an empty text.
     std::u16string getLocalizedString(int key);
+    // Resets the start node and its chain: text nodes make their text images again.
     void resetStartNode();
 
     void setDeferPictureLoading(bool on) { deferPictureLoading = on; }

@@ -55,7 +55,10 @@ public:
     {
         if (KVMenu* menu = shellMenu()) menu->onExitVehicle(controlObject, isLocalPlayer);
     }
-    void setTargetViewFlag(bool) override {}
+    void setTargetViewFlag(bool on) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->setTargetViewFlag(on);
+    }
     void clearSpotFlag() override
     {
         if (KVMenu* menu = shellMenu()) menu->clearSpotFlag();

@@ -286,6 +286,11 @@ void GameClient::showImpactEffect(IObject* first, IObject* second, const Vec3& v
     world->showImpactEffect(first, second, velocity, normal, contactOffset, firstMaterial, secondMaterial);
 }
 
+void GameClient::setArtilleryTarget(i32 objectId)
+{
+    world->vehicles().viewTarget(objectId, messages());
+}
+
 bool GameClient::destroyObjects(IObject* object)
 {
     if (!object || net::networkableOf(object)) return false;

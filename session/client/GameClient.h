@@ -174,6 +174,8 @@ public:
     bool createObjectByName(const std::string&, const Pos3&, const Vec3&) { return false; }
     // The world the frame step and the vehicle handlers act on.
     GameClientWorld& getWorld() { return *world; }
+    // The local player's target view of the object (asked of the server); -1 ends it.
+    void setArtilleryTarget(i32 objectId) override;
     // The player the server created for this program: its id, name, view and input queue.
     kv::game::KVPlayer* createLocalPlayer(u8 id, const std::string& name);
     // A message the server sent: handled, then left to the caller to delete; true.

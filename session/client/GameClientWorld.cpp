@@ -6,6 +6,7 @@
 #include "game/KVPlayer.h"
 #include "game/PlayerActionQueue.h"
 #include "game/soldier/KVSoldier.h"
+#include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
@@ -294,6 +295,11 @@ IObject* GameClientWorld::enclosingVehicle(IObject* object)
     for (IObject* o = object; o; o = o->getParent())
         if (vehicleInterface(o)) return o;
     return nullptr;
+}
+
+bool GameClientWorld::grantsTargetView(IObject* vehicle)
+{
+    return kv::game::isArtilleryPosition(vehicle);
 }
 
 IObject* GameClientWorld::rootOf(IObject* object)

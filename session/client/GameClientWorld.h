@@ -94,8 +94,8 @@ public:
     IObject* objectByNetId(u16 netId) override;
     IObject* enclosingVehicle(IObject* object) override;
     IObject* rootOf(IObject* object) override;
-    // No vehicle template carries the target-view permission yet.
-    bool grantsTargetView(IObject*) override { return false; }
+    // An artillery position grants the target view.
+    bool grantsTargetView(IObject* vehicle) override;
     bool isSoldier(IObject* object) override { return isSoldierObject(object); }
     void seat(IObject* vehicle, u8 playerId) override;
     void unseat(IObject* vehicle, u8 playerId, bool leaveFlag) override;

@@ -551,6 +551,7 @@ public:
     // The local player's camera views the object of the id from his vehicle; an id that
     // names no object ends the view.
     void attachLocalView(i32 objectId);
+    void setArtilleryTarget(i32 objectId) override { attachLocalView(objectId); }
     // A client's view request: his camera lies on the networked object.
     void attachRemoteView(i32 objectNetworkId, i32 playerId);
     i32 getAttachedViewObjectId() const { return attachedViewObjectId; }

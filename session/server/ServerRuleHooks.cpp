@@ -2,6 +2,7 @@
 
 #include "game/rules/ControlPoint.h"
 #include "game/rules/VehicleEntry.h"
+#include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "world/IObject.h"
 
 namespace kv::session
@@ -26,6 +27,11 @@ EntryPointSearch ServerRuleHooks::findEntryPoint(i32 team, const vesk::tyr3::Vec
 void ServerRuleHooks::heldAreaValues(vesk::tyr3::u32& team1, vesk::tyr3::u32& team2)
 {
     kv::game::sumTeamAreaValues(team1, team2);
+}
+
+bool ServerRuleHooks::grantsRemoteView(vesk::tyr3::world::IObject* vehicle)
+{
+    return kv::game::isArtilleryPosition(vehicle);
 }
 
 ServerRuleHooks& serverRuleHooks()

@@ -125,12 +125,8 @@ public:
         return nullptr;
     }
     // Whether the vehicle (a player control object) offers its view of other objects to its
-    // player; no vehicle template carries that permission yet.
-    virtual bool grantsRemoteView(vesk::tyr3::world::IObject* vehicle)
-    {
-        (void)vehicle;
-        return false;
-    }
+    // player: an artillery position does.
+    virtual bool grantsRemoteView(vesk::tyr3::world::IObject* vehicle);
 };
 
 // The installed hooks, or the stand-in.

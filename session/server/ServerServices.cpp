@@ -69,6 +69,14 @@ public:
     {
         if (KVMenu* menu = shellMenu()) menu->onExitVehicle(control, localPlayer);
     }
+    void setRemoteViewFlag(bool on) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->setTargetViewFlag(on);
+    }
+    void refreshViewState() override
+    {
+        if (KVMenu* menu = shellMenu()) menu->clearSpotFlag();
+    }
     kv::CampaignOptions campaignOptions() override
     {
         KVMenu* menu = shellMenu();

@@ -35,8 +35,6 @@ void SetupServerShell::restartProgram(const std::string& extra)
 
 void SetupServerShell::clampNameTagDistances(f32 nearDistance, f32 farDistance)
 {
-    if (!theSetup) return;
-    theSetup->nameTagDistance = std::min(theSetup->nameTagDistance, nearDistance);
-    theSetup->nameTagDistanceScope = std::min(theSetup->nameTagDistanceScope, farDistance);
+    if (theSetup) theSetup->applyServerNameTagLimits(nearDistance, farDistance);
 }
 } // namespace kv::session

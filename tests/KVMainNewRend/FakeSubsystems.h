@@ -285,6 +285,8 @@ public:
         result = scoreResult;
         return hasScoreManager;
     }
+    f32 getNameTagDistance() override { return nameTagLimit; }
+    f32 getNameTagDistanceScope() override { return nameTagScopeLimit; }
     void setPlayerInput(u32 id, const vesk::tyr3::io::PlayerInputSnapshot& input) override
     {
         playerInputs.emplace_back(id, input);
@@ -293,6 +295,8 @@ public:
     int* deletions;
     kv::IPlayer* localPlayer = nullptr;
     bool hasScoreManager = false;
+    f32 nameTagLimit = 1.0e9f;
+    f32 nameTagScopeLimit = 1.0e9f;
     kv::u8 scoreResult = 0;
     std::vector<std::pair<u32, vesk::tyr3::io::PlayerInputSnapshot>> playerInputs;
     i32 state = 0;

@@ -7,6 +7,8 @@
 #include "KVMainNewRend/Setup.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "foundation/ClassRegistry.h"
 #include "ENGINE/RendPCDX8/ScreenQuad.h"
 #include "foundation/LoadCounter.h"
 #include "foundation/Timer.h"
@@ -90,6 +92,49 @@ TEST_F(FrameRenderTest, ClearsToTheFogColourOrBlackBehindAFullScreenPage)
     EXPECT_EQ(pixel(320, 240), 0xFF000000u);
     EXPECT_EQ(menu.paints, 1); // the menu host paints its page instead of the world
     setup->menu = nullptr;
+}
+
+namespace
+{
+// Writes down each draw: the menu paints so far, and the view it was given.
+class RecordingNameTags final : public kv::NameTagRenderer
+{
+public:
+    explicit RecordingNameTags(const apptest::FakeMenu& menu) : menu(menu) {}
+    void update(kv::f32) override {}
+    void draw(kv::IFont*, rend::IRenderView* camera) override { draws.push_back({menu.paints, camera}); }
+    void setTagDistances(kv::f32, kv::f32) override {}
+
+    const apptest::FakeMenu& menu;
+    std::vector<std::pair<int, rend::IRenderView*>> draws;
+};
+} // namespace
+
+TEST_F(FrameRenderTest, NameTagsAreDrawnOverTheWorldBeforeTheHudWhileALocalPlayerExists)
+{
+    apptest::FakeMenu menu;
+    setup->menu = &menu;
+    RecordingNameTags tags(menu);
+    setup->nameTags = &tags;
+    auto* game = static_cast<apptest::FakeGame*>(kv::currentGame());
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_TRUE(tags.draws.empty()) << "no local player";
+
+    RefPtr<rend::IRenderView> view(classRegistry().create<rend::IRenderView>(rend::CLSID_RenderView));
+    apptest::FakePlayer local;
+    local.view = view.get();
+    game->localPlayer = &local;
+    ASSERT_TRUE(side->renderFrame());
+    ASSERT_EQ(tags.draws.size(), 1u);
+    EXPECT_EQ(tags.draws[0].first, menu.paints - 1) << "before the HUD paint of the frame";
+    EXPECT_EQ(tags.draws[0].second, local.view);
+
+    setup->menusActive = true; // a menu page over everything: no world, no tags
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(tags.draws.size(), 1u);
+    setup->nameTags = nullptr;
+    setup->menu = nullptr;
+    game->localPlayer = nullptr;
 }
 
 TEST_F(FrameRenderTest, NothingIsDrawnWhileSuspendedOrOnADedicatedServer)

@@ -215,4 +215,42 @@ TEST_F(HostAndJoinTest, ConnectNeedsAClientGame)
     EXPECT_NE(setup.connectToServer("10.1.2.3", "Viper", 1, ""), 1);
     EXPECT_TRUE(session.connects.empty());
 }
+class DistanceRecorder final : public kv::NameTagRenderer
+{
+public:
+    void update(f32) override {}
+    void draw(kv::IFont*, vesk::tyr3::rend::IRenderView*) override {}
+    void setTagDistances(f32 distance, f32 scope) override { given.emplace_back(distance, scope); }
+    std::vector<std::pair<f32, f32>> given;
+};
+
+TEST_F(HostAndJoinTest, NameTagDistancesAreCappedByTheGamesAndTheServersLimits)
+{
+    DistanceRecorder tags;
+    setup.nameTags = &tags;
+    const auto run = [this](const std::string& line)
+    {
+        folder.write("Settings/tags.con", line + "\n");
+        std::string result;
+        vesk::tyr3::io::mainConsole->run("Settings/tags.con", vesk::tyr3::io::ScriptArguments{}, result);
+    };
+    run("game.setNameTagDistance 500 500");
+    auto* game = new apptest::FakeGame;
+    game->nameTagLimit = 50.0f;
+    game->nameTagScopeLimit = 300.0f;
+    kv::setCurrentGame(game);
+    run("game.setNameTagDistance 500 500");
+    run("game.setNameTagDistance 20 100");
+    EXPECT_EQ(tags.given, (std::vector<std::pair<f32, f32>>{{500.0f, 500.0f}, {50.0f, 300.0f}, {20.0f, 100.0f}}));
+    EXPECT_EQ(setup.nameTagDistance, 75.0f) << "the local distances stay";
+    EXPECT_EQ(setup.nameTagDistanceScope, 300.0f);
+
+    // The server's limits cap the local distances, and the drawer takes them.
+    setup.applyServerNameTagLimits(40.0f, 400.0f);
+    EXPECT_EQ(setup.nameTagDistance, 40.0f);
+    EXPECT_EQ(setup.nameTagDistanceScope, 300.0f);
+    EXPECT_EQ(tags.given.back(), (std::pair<f32, f32>{40.0f, 300.0f}));
+    kv::setCurrentGame(nullptr);
+    setup.nameTags = nullptr;
+}
 } // namespace

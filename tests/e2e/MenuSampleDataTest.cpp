@@ -1,9 +1,11 @@
 // The program on the shipped menus: the main menu and the host page match their reference
-// pictures, Host hosts the chosen level, Exit ends the run, and the second language of the
-// lexicon shows its words. Input comes as injected mouse moves and clicks; the pointer starts
-// at the screen's centre and moves about 1.2 pixels a mouse count (the menus read the mouse
-// per second, so the step varies with the input ticks' timing): targets are reached by short
-// moves from the centre or from a corner, where the pointer stops.
+// pictures, Host hosts the chosen level, Exit ends the run, the second language of the
+// lexicon shows its words, and a display mode chosen and saved on the options panel's video
+// page is the one the page shows after a restart. Input comes as injected mouse moves and
+// clicks; the pointer starts at the screen's centre and moves about 1.2 pixels a mouse count
+// (the menus read the mouse per second, so the step varies with the input ticks' timing):
+// targets are reached by short moves from the centre or from a corner, where the pointer
+// stops.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,11 +37,11 @@ protected:
         write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");
         for (std::size_t i = 0; i < lines.size(); ++i)
         {
-            std::string text = lines[i] + "\n";
+            std::ostringstream text;
+            text << lines[i] << '\n';
             if (i + 1 < lines.size())
-                text += "Debug.runScriptAfterFrames " + std::to_string(StepFrames) + " Tests/Step" +
-                        std::to_string(i + 1) + ".con\n";
-            write("Tests/Step" + std::to_string(i) + ".con", text);
+                text << "Debug.runScriptAfterFrames " << StepFrames << " Tests/Step" << i + 1 << ".con\n";
+            write("Tests/Step" + std::to_string(i) + ".con", text.str());
         }
     }
     static std::string moveTo(int countsX, int countsY)
@@ -150,5 +153,77 @@ TEST_F(ShippedMenus, TheJoinPageListsTheServersOfThePreviousRun)
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("ServerList.con line"), std::string::npos) << "every line of the cache was read";
+}
+} // namespace
+
+namespace
+{
+// From the centre to the main menu's Options; from a corner to the options panel's Video tab
+// and to the video page's display-mode list (its fourth row, "800x600x32" on the virtual
+// screen's list; a new profile here has the high preset's 1024x768x32); from the tab to the
+// page's Save.
+const std::string ToOptionsButton = "Debug.injectMouseMove 0 35";
+const std::string ToTopRight = "Debug.injectMouseMove 2000 -2000";
+const std::string ToTopLeft = "Debug.injectMouseMove -2000 -2000";
+const std::string ToVideoTab = "Debug.injectMouseMove -66 100";
+const std::string ToFourthMode = "Debug.injectMouseMove 125 231";
+const std::string FromVideoTabToSave = "Debug.injectMouseMove -421 333";
+
+// Two runs on one install: the first opens an options page, shoots it, makes a change, shoots
+// the page again with the pointer back on the page's tab, saves and quits; the second opens
+// the page and shoots it. The three pictures (shrunk) are handed back.
+class OptionsAcrossRestart : public ShippedMenus
+{
+protected:
+    std::vector<kv::ScreenPicture> twoRuns(const std::vector<std::string>& toTab,
+                                           const std::vector<std::string>& change, const std::string& toSave)
+    {
+        std::vector<std::string> toPage = {ToOptionsButton, Press, Release};
+        toPage.insert(toPage.end(), toTab.begin(), toTab.end());
+        toPage.insert(toPage.end(), {Press, Release});
+        std::vector<std::string> first = toPage;
+        first.push_back(Shot);
+        first.insert(first.end(), change.begin(), change.end());
+        first.insert(first.end(), toTab.begin(), toTab.end());
+        first.insert(first.end(), {Shot, toSave, Press, Release, "quit"});
+        steps(first);
+        RunResult result = run({"+restart", "1"}, 120);
+        EXPECT_TRUE(result.finished && result.exitCode == 0) << logText();
+        expectCleanMenuLog();
+
+        // The steps' files are written afresh (the fixture's writes append).
+        fs::remove_all(fs::path(install) / "Tests");
+        fs::remove(fs::path(install) / "Settings/Default.con");
+        fs::copy_file(fs::path(KV_DATA_DIR) / "Settings/Default.con",
+                      fs::path(install) / "Settings/Default.con");
+        std::vector<std::string> second = toPage;
+        second.insert(second.end(), {Shot, "quit"});
+        steps(second);
+        result = run({"+restart", "1"}, 120);
+        EXPECT_TRUE(result.finished && result.exitCode == 0) << logText();
+        return {levelimages::shrink(shot(0)), levelimages::shrink(shot(1)), levelimages::shrink(shot(2))};
+    }
+    // The restarted page shows the change: it looks like the changed page, not the first one.
+    static void expectChangeShown(const std::vector<kv::ScreenPicture>& pictures)
+    {
+        ASSERT_EQ(pictures.size(), 3u);
+        const double fromChanged = levelimages::compare(pictures[1], pictures[2]).mean;
+        const double fromFirst = levelimages::compare(pictures[0], pictures[2]).mean;
+        EXPECT_LT(fromChanged, fromFirst)
+            << "the page after the restart shows the settings from before the change";
+    }
+};
+
+TEST_F(OptionsAcrossRestart, AVideoModeChosenOnTheVideoPageIsKeptAcrossARestart)
+{
+    const auto pictures =
+        twoRuns({ToTopRight, ToVideoTab}, {ToTopLeft, ToFourthMode, Press, Release}, FromVideoTabToSave);
+    EXPECT_EQ(read("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
+    const std::string video = read("Settings/Profiles/Custom/Video.con");
+    EXPECT_NE(video.find("game.setGameDisplayMode 800 600 32 0\n"), std::string::npos) << video;
+    // The save moved the player from "Default" to "Custom", for the next start too.
+    EXPECT_NE(read("Settings/Profile.con").find("game.setProfile \"Custom\""), std::string::npos);
+    expectChangeShown(pictures);
+    levelimages::expectLikeReference(pictures[2], reference("VideoPage.tga"));
 }
 } // namespace

@@ -23,7 +23,11 @@ public:
     void setPlayerTeam(vesk::tyr3::IPlayer*, vesk::tyr3::i32) override {}
     void setStartTickets(vesk::tyr3::i32 team, vesk::tyr3::i32 tickets) { teamStartTickets[team - 1] = tickets; }
 
+    void setArtilleryTarget(vesk::tyr3::i32 id) override { artilleryTargets.push_back(id); }
+
     std::string levelPath = "Kv2031/Levels/Test/";
+    // The ids setArtilleryTarget was given, in order.
+    std::vector<vesk::tyr3::i32> artilleryTargets;
     // Answers the game-server interface as well.
     bool server = false;
 

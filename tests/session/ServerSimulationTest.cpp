@@ -1065,8 +1065,8 @@ TEST_F(ServerFrameTest, ViewsOfAnotherObject)
     EXPECT_EQ(server->getAttachedViewObjectId(), -1);
     EXPECT_EQ(menu.calls, (Lines{"remote view on", "remote view off", "refresh"}));
 
-    // Leaving the vehicle ends the view.
-    server->attachLocalView(i32(target->getObjectId()));
+    // The game's artillery target is the same view; leaving the vehicle ends it.
+    static_cast<kv::game::Game*>(server)->setArtilleryTarget(i32(target->getObjectId()));
     EXPECT_EQ(camera->mode, 17);
     server->exitVehicle(p);
     EXPECT_EQ(camera->mode, 5);

@@ -16,6 +16,7 @@
 #include "game/rules/VehicleEntry.h"
 #include "game/vehicles/PlayerControlObject.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
+#include "game/weapons/KVProjectile.h"
 #include "world/IArmor.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
@@ -47,16 +48,17 @@ HudPlace placeOf(world::IObject* object)
 }
 
 // The game rules' objects as the object manager lists them: flags, control points, supply
-// depots and the contacts of the local vehicle's sonar. The game keeps no artillery request
-// list and no custom map bounds.
+// depots and the contacts of the local vehicle's sonar; the artillery requests are the current
+// game's projectile list. The game keeps no custom map bounds.
 class GameRuleObjects final : public IHudRuleObjects
 {
 public:
     bool getMapBounds(f32&, f32&, f32&, f32&) override { return false; }
     void collect(const HudPlayer* local, std::vector<HudFlag>& flags, std::vector<HudControlPoint>& points,
-                 std::vector<HudDepot>& depots, std::vector<HudArtilleryRequest>&,
+                 std::vector<HudDepot>& depots, std::vector<HudArtilleryRequest>& artillery,
                  std::vector<HudSonarContact>& sonar) override
     {
+        readArtilleryRequests(artillery);
         world::IObjectManager* objects = world::objectManager();
         if (!objects) return;
         if (const std::vector<world::IObject*>* list = objects->getFlagObjects())
@@ -89,6 +91,24 @@ public:
     }
 
 private:
+    // The projectiles of the current game's list, in its order.
+    static void readArtilleryRequests(std::vector<HudArtilleryRequest>& out)
+    {
+        game::IGame* current = game::currentGameObject();
+        if (!current) return;
+        for (world::IObject* o : current->getProjectiles())
+            if (game::KVProjectile* p = game::KVProjectile::from(o))
+            {
+                HudArtilleryRequest record;
+                record.id = i32(o->getObjectId());
+                record.callerId = p->ownerPlayerId;
+                record.team = p->ownerTeam;
+                record.timeLeft = p->getRemainingTimeToLive();
+                record.place = placeOf(o);
+                out.push_back(record);
+            }
+    }
+
     static HudFlag flagOf(world::IObject* o)
     {
         HudFlag record;

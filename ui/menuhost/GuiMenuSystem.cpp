@@ -1,5 +1,7 @@
 #include "ui/menuhost/GuiMenuSystem.h"
 
+#include "ui/hud/NameTags.h"
+
 #include <new>
 
 namespace kv::ui
@@ -13,6 +15,11 @@ kv::KVMenu* GuiMenuSystem::createMenu()
         return nullptr;
     }
     return menu;
+}
+
+NameTagRenderer* GuiMenuSystem::createNameTags(f32 distance, f32 scope)
+{
+    return new (std::nothrow) hud::NameTagRenderer(distance, scope);
 }
 
 GuiMenuSystem& guiMenuSystem()

@@ -13,8 +13,8 @@ class GuiMenuSystem final : public MenuSystem
 {
 public:
     kv::KVMenu* createMenu() override;
-    // The name tags come with their own drawer; none yet.
-    NameTagRenderer* createNameTags(f32, f32) override { return nullptr; }
+    // The HUD's name-tag drawer.
+    NameTagRenderer* createNameTags(f32 distance, f32 scope) override;
 
     // The maker of the hosts' GUI systems; null restores the engine's.
     void setGuiSystemMaker(KVMenu::GuiSystemMaker maker) { guiSystemMaker = maker; }

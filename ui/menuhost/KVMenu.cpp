@@ -138,7 +138,11 @@ void KVMenu::pushText(quil::WstringData* data, const std::u16string& text)
 
 void KVMenu::loadProfileOptions()
 {
-    // The option pages are not built yet: the shell runs the profile's control scripts.
-    if (theSetup) theSetup->loadProfileControls();
+    LoadGeneralOptions();
+    LoadSoundOptions();
+    applySoundSettings();
+    LoadVideoOptions();
+    applyVideoSettingsAtStart();
+    loadProfileControlPages();
 }
 } // namespace kv::ui

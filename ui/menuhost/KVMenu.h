@@ -76,7 +76,8 @@ class IObject;
 namespace vesk::tyr3::rend
 {
 struct DisplayModeRecord;
-}
+class IRenderer;
+} // namespace vesk::tyr3::rend
 
 namespace kv::ui
 {
@@ -236,6 +237,8 @@ public:
     // Rewrites the five "Settings/" scripts that name the current profile; one that cannot be
     // written is skipped (logged). The number written.
     i32 writeProfileRedirectScripts();
+    // Saves never go into "Default": from there they switch to "Custom", scripts included.
+    void leaveDefaultProfile();
     // Letters, digits, blank, '_' and '-' only: a name that can become a folder and script text.
     static bool isPlainProfileName(const std::string& name);
     // Makes "Custom" from the shipped defaults when it is missing.
@@ -300,7 +303,11 @@ public:
     // entries, other widths read 1.0 and write nothing.
     f32 getFontRatio() const;
     void setFontRatio(f32 ratio);
-    static std::array<f32, 4> fontRatios;
+    // Our menu fonts take the size class of the menu display width.
+    void rescaleMenuFonts();
+    // Switches the renderer to the menu display mode when it runs another; the window is
+    // resized by the difference once the renderer took the mode.
+    void switchDisplayMode(vesk::tyr3::rend::IRenderer& renderer);
 
     // ---- performance levels (MenuVideoPerformance.cpp): 0 Custom, 1 Low, 2 Medium, 3 High
     bool ChangeVideoPerformance();
@@ -495,6 +502,9 @@ public:
     // The record the level setters write to; null before the first load.
     LevelMenuInfo* getLoadingLevelInfo() const { return loadingLevelInfo; }
     void loadControlSettings(const char* group);
+    // The four control pages of the current profile, each script run once.
+    void loadProfileControlPages();
+    bool controlPagesLoaded = false;
     void loadVideoSettings();
     void buildProfileList();
     void selectMenuFonts();
@@ -521,7 +531,7 @@ public:
     void continueCampaign(const std::string&, i32, bool) override {}
     kv::CampaignOptions getCampaignOptions() override
     {
-        return {campaignAiSkill,          campaignBotRatio,         campaignNrOfLives,
+        return {campaignAiSkill,         campaignBotRatio,         campaignNrOfLives,
                 campaignDifficultyLevel, campaignPercentageOfBots, campaignPercentageOfCpu};
     }
     // Until the host and join pages take them over, the requests are carried out as those
@@ -1081,6 +1091,7 @@ public:
     bool refreshArtilleryTarget();
     void clearSpotFlag() override;
     void showArtilleryCallMessage() override;
+    void setTargetViewFlag(bool on) override;
     void setCameraMessage(const std::u16string& text, i32 seconds) override;
     bool setArtilleryTarget(i32 requestId) override;
     void onControlPointCaptured(i32 previousTeam, i32 newTeam, i32 controlPointId) override;

@@ -69,6 +69,11 @@ void KVMenu::clearSpotFlag()
     if (hud::HudNode* node = getHudNode()) node->clearArtilleryTargetShown();
 }
 
+void KVMenu::setTargetViewFlag(bool on)
+{
+    scopeIndex = on ? 1 : 0;
+}
+
 void KVMenu::showArtilleryCallMessage()
 {
     vesk::tyr3::IPlayer* local = game::getLocalPlayer();

@@ -51,8 +51,13 @@ public:
     {
         if (session::IGameServer* server = linkedServer()) server->sendChat(playerId, text, teamOnly);
     }
-    // The game keeps no artillery aim yet: only whether there is a game to aim.
-    bool setArtilleryTarget(vesk::tyr3::i32) override { return game::currentGameObject() != nullptr; }
+    bool setArtilleryTarget(vesk::tyr3::i32 requestId) override
+    {
+        auto* current = dynamic_cast<game::Game*>(game::currentGameObject());
+        if (!current) return false;
+        current->setArtilleryTarget(requestId);
+        return true;
+    }
 };
 
 ProgramGameLink programGameLink;

@@ -7,6 +7,7 @@
 #include "ui/menuhost/MenuSessionLink.h"
 
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
+#include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/Setup.h"
@@ -123,7 +124,10 @@ void KVMenu::applyVideoRequest()
         if (GraphicsSide* side = graphicsSide()) side->settings.setMipMapBias(row.mipMapBias);
         if (textures) textures->reloadAll();
     }
-    // The standard-mesh renderer has no light-map switch yet: the choice is only recorded.
+    if (videoApplyMask & VideoApplyLightmaps)
+        if (vesk::tyr3::rend::IStandardMeshSubShaderBuilder* meshes =
+                vesk::tyr3::rend::getStandardMeshBuilder())
+            meshes->setLightmapEnable(lightmaps);
     closeMessageBox();
     appliedTextureDetail = textureDetail;
     appliedLightmaps = lightmaps;

@@ -165,7 +165,7 @@ std::string KVMenu::controlScriptText(i32 page)
 
 bool KVMenu::saveControlsPage(i32 page)
 {
-    if (currentProfile == "Default") setProfile("Custom");
+    leaveDefaultProfile();
     if (!writeScript(resolveWritePath(ControlsEntryScript), controlsEntryText(currentProfile, 0)) ||
         !writeScript(resolveWritePath(controlScriptPath(page, currentProfile)), controlScriptText(page)))
     {
@@ -423,6 +423,14 @@ std::string KVMenu::readProfilePlayerName(const std::string& profile)
     for (const std::string& line : splitLines(text))
         if (line.size() > Key.size() && line.starts_with(Key)) return line.substr(Key.size());
     return lexiconTextNarrow("DEFAULT_PLAYER_NAME");
+}
+
+void KVMenu::leaveDefaultProfile()
+{
+    if (currentProfile != "Default") return;
+    setProfile("Custom");
+    // The next start takes up the profile the save goes into.
+    writeProfileRedirectScripts();
 }
 
 i32 KVMenu::writeProfileRedirectScripts()

@@ -216,11 +216,12 @@ void KVMenu::loadLevelsAndProfile()
             saveServerList();
             if (theSetup) theSetup->quitRequested = true;
         }
-        for (const char* group : {"Common", "Infantry", "Land", "Air"})
-            loadControlSettings(group);
+        // The start-up's profile options ran the control scripts already.
+        if (!controlPagesLoaded) loadProfileControlPages();
         loadVideoSettings();
         profileLoaded = true;
         buildProfileList();
+        rescaleMenuFonts();
     }
     selectMenuFonts();
 }
@@ -236,6 +237,13 @@ void KVMenu::prepareEditFields()
         confirmEditJoinServerPort->integerMode = true;
         confirmEditJoinServerPort->setMaxCharacters(5);
     }
+}
+
+void KVMenu::loadProfileControlPages()
+{
+    for (const char* group : {"Common", "Infantry", "Land", "Air"})
+        loadControlSettings(group);
+    controlPagesLoaded = true;
 }
 
 void KVMenu::loadControlSettings(const char* group)

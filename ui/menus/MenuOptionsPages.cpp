@@ -75,7 +75,7 @@ bool KVMenu::LoadGeneralOptions()
 
 bool KVMenu::writeGeneralOptions()
 {
-    if (currentProfile == "Default") setProfile("Custom");
+    leaveDefaultProfile();
     std::string text;
     appendFormat(text, "PlayerName=%s\n", playerName.c_str());
     // The add-server page's last server; a typed text that is no address stays out of the script.
@@ -121,7 +121,7 @@ bool KVMenu::LoadSoundOptions()
 
 bool KVMenu::SaveSoundOptions()
 {
-    if (currentProfile == "Default") setProfile("Custom");
+    leaveDefaultProfile();
     if (quality != appliedSoundQuality || soundDetail != appliedSoundDetail)
     {
         soundApplyRequest = 1;

@@ -116,7 +116,7 @@ bool KVMenu::LoadVideoOptions()
 
 bool KVMenu::SaveVideoOptions()
 {
-    if (currentProfile == "Default") setProfile("Custom");
+    leaveDefaultProfile();
     if (!writeSettingsFile(resolveWritePath(VideoEntryScript), redirectText(currentProfile), false))
     {
         KV_LOG_ERROR << "Could not write " << VideoEntryScript;

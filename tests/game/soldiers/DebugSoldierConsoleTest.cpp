@@ -155,6 +155,8 @@ class RecordingNameTags final : public kv::NameTagRenderer
 {
 public:
     void update(f32) override {}
+    void draw(kv::IFont*, vesk::tyr3::rend::IRenderView*) override {}
+    void setTagDistances(f32, f32) override {}
     void setShowAllVehicleNameTags(bool on) override { showAll.push_back(on); }
     std::vector<bool> showAll;
 };

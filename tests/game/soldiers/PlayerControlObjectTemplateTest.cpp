@@ -4,6 +4,7 @@
 
 #include "game/vehicles/PlayerControlObjectTemplate.h"
 #include "support/LogCapture.h"
+#include "world/IObjectManager.h"
 #include "world/ObjectTemplateManager.h"
 
 using namespace vesk::tyr3;
@@ -150,5 +151,25 @@ TEST_F(PcoTemplateTest, TheTemplateAnswersItsInterfaceAndClass)
     EXPECT_EQ(t->vehicleType, world::VTApc);
     EXPECT_EQ(values->getDirBarXScale(), 100.0f);
     EXPECT_NE(t->queryInterface(50021), nullptr) << "still a bundle template";
+}
+} // namespace
+
+namespace
+{
+TEST_F(PcoTemplateTest, OnlyAnArtilleryPositionIsOne)
+{
+    line("ObjectTemplate.create PlayerControlObject kv_gun");
+    line("ObjectTemplate.artPos 1");
+    line("ObjectTemplate.create PlayerControlObject kv_seat");
+    world::IObjectManager* objects = world::objectManager();
+    ASSERT_NE(objects, nullptr);
+    line("Object.create kv_gun");
+    world::IObject* gun = objects->getActiveObject();
+    line("Object.create kv_seat");
+    world::IObject* seat = objects->getActiveObject();
+    ASSERT_TRUE(gun && seat && gun != seat);
+    EXPECT_TRUE(kv::game::isArtilleryPosition(gun));
+    EXPECT_FALSE(kv::game::isArtilleryPosition(seat));
+    EXPECT_FALSE(kv::game::isArtilleryPosition(nullptr));
 }
 } // namespace

@@ -72,6 +72,25 @@ TEST_F(ClientWorldTest, APlayerIsSeatedInAndTakenOutOfAPlayerControlObject)
     rock->remove();
 }
 
+TEST_F(ClientWorldTest, TheArtilleryTargetNeedsAnArtilleryPosition)
+{
+    connect();
+    announcePlayer(3, "Viper", 1, true);
+    world::IObject* camera = make("FreeCamera", "TestCamera");
+    world::IObject* rock = make("SimpleObject", "Rock");
+    ASSERT_TRUE(camera && rock);
+    EXPECT_FALSE(clientWorld().grantsTargetView(camera)) << "no artillery position";
+    EXPECT_TRUE(clientWorld().vehicles().enterVehicle(3, camera, false));
+    client->setArtilleryTarget(i32(rock->getObjectId()));
+    EXPECT_EQ(clientWorld().vehicles().getViewedTargetId(), -1);
+    EXPECT_TRUE(menu.with("target view").empty());
+    // Without a target view there is nothing to end.
+    client->setArtilleryTarget(-1);
+    EXPECT_TRUE(menu.with("clear spot").empty());
+    camera->remove();
+    rock->remove();
+}
+
 TEST_F(ClientWorldTest, AVehicleEntryWithoutAnObjectChangesNothing)
 {
     connect();

@@ -9,6 +9,8 @@
 #include "game/classes/KVClassModule.h"
 #include "game/rules/ControlPoint.h"
 #include "game/rules/RuleObjectGame.h"
+#include "session/client/ClientServices.h"
+#include "session/server/ServerServices.h"
 
 namespace
 {
@@ -187,6 +189,29 @@ TEST_F(MenuArtillery, TheOwnCallShowsItsMessageAndSendsRadio59)
     EXPECT_EQ(link.calls, (std::vector<radiotest::RecordingGameLink::Call>{{"team radio", -2, 59, {}}}));
     ASSERT_EQ(messageLines().size(), 2u);
     EXPECT_EQ(messageLines()[0], text("PLAYER_CALLED_FOR_ARTILLERY"));
+}
+
+// The shell hosts the game server and the game client tell of the view.
+TEST_F(MenuArtillery, TheGamesViewSetsTheScopeIndexAndItsEndClearsTheSpotFlag)
+{
+    ASSERT_NE(menu->getHudNode(), nullptr);
+    ASSERT_TRUE(menu->refreshArtilleryTarget());
+    ASSERT_TRUE(menu->getHudNode()->isArtilleryTargetShown());
+
+    kv::session::serverMenuHost().setRemoteViewFlag(true);
+    EXPECT_EQ(menu->scopeIndex, 1);
+    kv::session::serverMenuHost().setRemoteViewFlag(false);
+    EXPECT_EQ(menu->scopeIndex, 0);
+    kv::session::serverMenuHost().refreshViewState();
+    EXPECT_FALSE(menu->getHudNode()->isArtilleryTargetShown()) << "the next refresh shows again";
+
+    ASSERT_TRUE(menu->refreshArtilleryTarget());
+    kv::session::clientMenuHost().setTargetViewFlag(true);
+    EXPECT_EQ(menu->scopeIndex, 1);
+    kv::session::clientMenuHost().setTargetViewFlag(false);
+    EXPECT_EQ(menu->scopeIndex, 0);
+    kv::session::clientMenuHost().clearSpotFlag();
+    EXPECT_FALSE(menu->getHudNode()->isArtilleryTargetShown());
 }
 
 class CaptureAnnouncements : public radiotest::RadioFixture

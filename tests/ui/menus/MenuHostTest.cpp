@@ -3,6 +3,7 @@
 #include "MenuHostFixture.h"
 
 #include "ui/menuhost/GuiMenuSystem.h"
+#include "ui/hud/NameTags.h"
 #include "ui/menuhost/MatchmakingFront.h"
 #include "ui/menus/MenuFunction.h"
 #include "ui/nodes/KvLocale.h"
@@ -323,5 +324,10 @@ TEST(MenuHostInit, TheShellsMenuSlotMakesThisHost)
     std::unique_ptr<kv::KVMenu> menu(kv::menuSystem().createMenu());
     ASSERT_NE(menu, nullptr);
     EXPECT_NE(dynamic_cast<kv::ui::KVMenu*>(menu.get()), nullptr);
-    EXPECT_EQ(kv::menuSystem().createNameTags(75.0f, 300.0f), nullptr);
+    // The name-tag drawer is the HUD's, with the shell's two distances.
+    std::unique_ptr<kv::NameTagRenderer> tags(kv::menuSystem().createNameTags(75.0f, 300.0f));
+    auto* hudTags = dynamic_cast<kv::ui::hud::NameTagRenderer*>(tags.get());
+    ASSERT_NE(hudTags, nullptr);
+    EXPECT_EQ(hudTags->getNameTagDistance(), 75.0f);
+    EXPECT_EQ(hudTags->getScopeDistance(), 300.0f);
 }

@@ -5,6 +5,7 @@
 #include "ENGINE/RendPCDX8/RendererTypes.h"
 #include "KVMainNewRend/Setup.h"
 #include "console/IConsole.h"
+#include "fx/DifFontData.h"
 #include "ui/nodes/KvListBoxData.h"
 
 #include <filesystem>
@@ -155,6 +156,8 @@ TEST_F(VideoPage, ProfilesAndSaveStatus)
     menu->SaveVideoOptions();
     EXPECT_EQ(menu->currentProfile, "Custom");
     EXPECT_EQ(folder->read("Settings/Video.con"), "rem ** Custom **\nrun Profiles/Custom/Video.con\n");
+    // The next start takes up "Custom" as well.
+    EXPECT_EQ(folder->read("Settings/Profile.con"), "rem ** Custom **\ngame.setProfile \"Custom\"");
     EXPECT_EQ(folder->read("Settings/Profiles/Default/Video.con"),
               "game.setGraphicsQuality 1\ngame.setDetailTexture 2\n");
 
@@ -290,7 +293,7 @@ TEST_F(VideoPerformance, SavingUnderCustomWritesItsScript)
 
 TEST_F(VideoPage, FontRatiosByGameDisplayWidth)
 {
-    const auto kept = kv::ui::KVMenu::fontRatios;
+    const auto kept = vesk::tyr3::fx::DifFontData::fontRatios;
     struct Case
     {
         int width;
@@ -305,15 +308,15 @@ TEST_F(VideoPage, FontRatiosByGameDisplayWidth)
     }
     menu->gameDisplayMode[0] = 800;
     menu->setFontRatio(3.0f);
-    EXPECT_EQ(kv::ui::KVMenu::fontRatios, kept);
+    EXPECT_EQ(vesk::tyr3::fx::DifFontData::fontRatios, kept);
     menu->gameDisplayMode[0] = 1920; // reads the 1152 entry but does not write it
     menu->setFontRatio(3.0f);
-    EXPECT_EQ(kv::ui::KVMenu::fontRatios, kept);
+    EXPECT_EQ(vesk::tyr3::fx::DifFontData::fontRatios, kept);
     menu->gameDisplayMode[0] = 1152;
     menu->setFontRatio(2.0f);
     menu->gameDisplayMode[0] = 2048;
     EXPECT_EQ(menu->getFontRatio(), 2.0f);
-    kv::ui::KVMenu::fontRatios = kept;
+    vesk::tyr3::fx::DifFontData::fontRatios = kept;
 
     // At start both expensive settings are left pending for the first frame.
     menu->applyVideoSettingsAtStart();
