@@ -1,39 +1,18 @@
-// Helpers of the benchmarks that run the KV2031 program: a free loopback port, the text of
-// the run's log files and the CPU time a process has used.
+// Helpers of the benchmarks that run the KV2031 program: the text of the run's log files and
+// the CPU time a process has used.
 #pragma once
 
 #include "support/ProgramInstall.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace benchsupport
 {
-// A loopback port that nothing listens on right now; 0 when none could be had.
-inline std::uint16_t freeLoopbackPort()
-{
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (s < 0) return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    std::uint16_t port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    ::close(s);
-    return port;
-}
-
 // Every log file the programs of the install wrote, one after the other.
 inline std::string allLogs(const testsupport::ProgramInstall& made)
 {

@@ -64,7 +64,7 @@ double timedRun(Run run)
     std::vector<std::string> arguments = {"+restart", "1"};
     if (run == Run::Hosted)
     {
-        const std::uint16_t port = benchsupport::freeLoopbackPort();
+        const std::uint16_t port = testsupport::freeLoopbackPort();
         if (port == 0)
         {
             testsupport::removeProgramInstall(made);

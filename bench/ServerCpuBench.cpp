@@ -77,7 +77,7 @@ double serverShare(int clients, std::string& error)
     double share = -1.0;
     {
         Programs programs;
-        const std::uint16_t port = benchsupport::freeLoopbackPort();
+        const std::uint16_t port = testsupport::freeLoopbackPort();
         std::ofstream(fs::path(made.install) / "Settings/ServerSettings.con", std::ios::app)
             << "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " << port << "\n";
         const pid_t server =
