@@ -115,9 +115,16 @@ void KVMenu::onControlPointCaptured(i32 previousTeam, i32 newTeam, i32 controlPo
     }
     if (!point) return;
     const game::ControlPointTemplate* t = point->getPointTemplate();
-    const std::u16string prefix = u"[" + lexiconText(t ? t->controlPointName.c_str() : "") + u"] ";
-    if (newTeam == 1) addGameMessage(prefix + lexiconText("AXIS_CAPTURED") + u" ", 1);
-    if (newTeam == 2) addGameMessage(prefix + lexiconText("ALLIES_CAPTURED") + u" ", 2);
+    if (newTeam == 1 || newTeam == 2)
+    {
+        // Appended piece by piece: GCC 12 misreads the sizes of a chained concatenation here.
+        std::u16string line = u"[";
+        line += lexiconText(t ? t->controlPointName.c_str() : "");
+        line += u"] ";
+        line += lexiconText(newTeam == 1 ? "AXIS_CAPTURED" : "ALLIES_CAPTURED");
+        line += u" ";
+        addGameMessage(line, newTeam);
+    }
     if (!local) return;
     i32 sound = -1;
     if (local->getTeam() == newTeam)
