@@ -115,7 +115,21 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
     drawOverlays();
     overlay.drawEditorStatus([this](i32 x, i32 y, const std::string& text) { drawDebugText(x, y, text); },
                              i32(mode.height));
-    if (setup.useHud && setup.menu) setup.menu->paint(fonts[0]);
+    if (setup.useHud && setup.menu)
+    {
+        updateMenuHud(remembered);
+        setup.menu->paint(fonts[0]);
+    }
+}
+
+void GraphicsSide::updateMenuHud(rend::IRenderView* view)
+{
+    Game* game = currentGame();
+    if (!game || !game->getLocalPlayer()) return;
+    const Mat4* camera = view ? view->getCameraMatrix() : nullptr;
+    const Vec3 forward = camera ? (*camera)[2].xyz() : Vec3(0.0f, 0.0f, 1.0f);
+    setup.menu->refreshVehiclePlayers();
+    setup.menu->updateInGameHud(setup.frameTime, f32(setup.pendingTicks), &forward);
 }
 
 void GraphicsSide::drawNameTags()

@@ -139,6 +139,8 @@ private:
     void destroyShadowGenerator(bool saveColor);
     void releaseVideoVertexBlock();
     void drawWorld(vesk::tyr3::rend::IRenderer& renderer, const vesk::tyr3::rend::DisplayModeRecord& mode);
+    // The menu host's HUD of the frame, while the game has a local player.
+    void updateMenuHud(vesk::tyr3::rend::IRenderView* view);
     // The name tags over the 3D view, while a local player exists.
     void drawNameTags();
     // The front video's end: its texture goes, and vertical sync when it was the last.

@@ -9,6 +9,7 @@
 
 #include "KVMainNewRend/SubsystemSlot.h"
 
+#include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
 #include <string>
@@ -24,6 +25,10 @@ class IRenderView;
 namespace vesk::tyr3::io
 {
 struct GameInputSnapshot;
+}
+namespace vesk::tyr3::world
+{
+class IObject;
 }
 
 namespace kv
@@ -105,6 +110,28 @@ public:
     virtual void paint(IFont* font) = 0;
     virtual void showPauseText() = 0;
     virtual void hidePauseText() = 0;
+    // The in-game HUD of the frame: called while a game is drawn and has a local player; the
+    // camera forward is the third axis of the active view.
+    virtual void updateInGameHud(f32 frameTime, f32 inputTicks, const vesk::tyr3::Vec3* cameraForward)
+    {
+        (void)frameTime;
+        (void)inputTicks;
+        (void)cameraForward;
+    }
+    // The passenger lines while the local player is in a vehicle (once a frame).
+    virtual void refreshVehiclePlayers() {}
+    // The local player (localPlayer) or one in the local player's vehicle got into or out of
+    // the object.
+    virtual void onEnterVehicle(vesk::tyr3::world::IObject* object, bool localPlayer)
+    {
+        (void)object;
+        (void)localPlayer;
+    }
+    virtual void onExitVehicle(vesk::tyr3::world::IObject* object, bool localPlayer)
+    {
+        (void)object;
+        (void)localPlayer;
+    }
 
     // ---- settings the shell reads
     virtual bool isHosting() = 0;

@@ -2,7 +2,9 @@
 // a copy of data/ with the frame pacing off, loads the level with its show script and draws
 // a fixed run of frames; a marker file written at the first and one at the last frame of
 // the run time it. Beside it the plain alternative: the same program drawing the same run
-// of frames with no level loaded (clear colour and overlays only).
+// of frames with no level loaded (clear colour and overlays only). And the level hosted
+// (`+hostServer 1`) with its one local player: the run is timed once he has spawned.
+#include "ProgramBench.h"
 #include "support/ProgramInstall.h"
 #include "support/TestPaths.h"
 
@@ -11,7 +13,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -21,8 +25,22 @@ using Clock = std::chrono::steady_clock;
 constexpr int WarmFrames = 10;
 constexpr int TimedFrames = 40;
 
+enum class Run
+{
+    Empty,
+    Level,
+    Hosted
+};
+
+// The hosted run's local player is in a vehicle (his soldier) once it spawned.
+bool localPlayerSpawned(const testsupport::ProgramInstall& made)
+{
+    static const std::regex spawned(R"(Network player \d+ \S+ team \d+ in [1-9])");
+    return std::regex_search(benchsupport::allLogs(made), spawned);
+}
+
 // One run of the program: the seconds the timed frames took, or a negative value on failure.
-double timedRun(bool withLevel)
+double timedRun(Run run)
 {
     testsupport::ProgramInstall made;
     try
@@ -39,8 +57,27 @@ double timedRun(bool withLevel)
     {
         std::ofstream settings(install / "Settings/Default.con", std::ios::app);
         settings << "\nRenderer.lockFps 0\n";
-        if (withLevel) settings << "Debug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n";
-        settings << "Debug.runScriptAfterFrames " << WarmFrames << " Bench/Start.con\n";
+        if (run == Run::Level) settings << "Debug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n";
+        if (run == Run::Hosted) settings << "Debug.runScriptAfterFrames 1 Bench/Wait.con\n";
+        else settings << "Debug.runScriptAfterFrames " << WarmFrames << " Bench/Start.con\n";
+    }
+    std::vector<std::string> arguments = {"+restart", "1"};
+    if (run == Run::Hosted)
+    {
+        const std::uint16_t port = testsupport::freeLoopbackPort();
+        if (port == 0)
+        {
+            testsupport::removeProgramInstall(made);
+            return -1.0;
+        }
+        std::ofstream(install / "Settings/ServerSettings.con", std::ios::app)
+            << "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " << port << "\n";
+        // Until the benchmark has seen the spawn it leaves Go.txt, the program logs its players.
+        std::ofstream(install / "Bench/Wait.con")
+            << "if FileManager.fileExists Bench/Go.txt\n"
+            << "Debug.runScriptAfterFrames " << WarmFrames << " Bench/Start.con\n"
+            << "else\nDebug.logNetworkObjects\nDebug.runScriptAfterFrames 10 Bench/Wait.con\nendIf\n";
+        arguments.insert(arguments.end(), {"+hostServer", "1"});
     }
     std::ofstream(install / "Bench/Marker.txt") << "frame\n";
     std::ofstream(install / "Bench/Start.con")
@@ -49,7 +86,7 @@ double timedRun(bool withLevel)
     std::ofstream(install / "Bench/End.con")
         << "FileManager.copyFile Bench/Marker.txt Bench/Ended.txt\nquit\n";
 
-    const pid_t pid = testsupport::startProgram(KV2031_PROGRAM, {"+restart", "1"}, made);
+    const pid_t pid = testsupport::startProgram(KV2031_PROGRAM, arguments, made);
     if (pid == 0)
     {
         testsupport::removeProgramInstall(made);
@@ -57,10 +94,20 @@ double timedRun(bool withLevel)
     }
 
     Clock::time_point started{}, ended{};
-    bool haveStart = false, haveEnd = false;
+    bool haveStart = false, haveEnd = false, go = run != Run::Hosted;
+    Clock::time_point lookedAtLog{};
     testsupport::waitForProgram(pid, std::chrono::seconds(300), std::chrono::microseconds(500),
                                 [&]
                                 {
+                                    if (!go && Clock::now() - lookedAtLog > std::chrono::milliseconds(200))
+                                    {
+                                        lookedAtLog = Clock::now();
+                                        if (localPlayerSpawned(made))
+                                        {
+                                            std::ofstream(install / "Bench/Go.txt") << "go\n";
+                                            go = true;
+                                        }
+                                    }
                                     if (!haveStart && fs::exists(install / "Bench/Started.txt"))
                                     {
                                         started = Clock::now();
@@ -77,12 +124,12 @@ double timedRun(bool withLevel)
     return std::chrono::duration<double>(ended - started).count();
 }
 
-void runFrames(benchmark::State& state, bool withLevel)
+void runFrames(benchmark::State& state, Run run)
 {
     double frames = 0, seconds = 0;
     for (auto _ : state)
     {
-        const double s = timedRun(withLevel);
+        const double s = timedRun(run);
         if (s <= 0.0)
         {
             state.SkipWithError("the program did not run its timed frames");
@@ -97,13 +144,18 @@ void runFrames(benchmark::State& state, bool withLevel)
 
 void BM_SampleLevelFrames(benchmark::State& state)
 {
-    runFrames(state, true);
+    runFrames(state, Run::Level);
+}
+void BM_HostedSampleLevelFrames(benchmark::State& state)
+{
+    runFrames(state, Run::Hosted);
 }
 void BM_EmptyFrames(benchmark::State& state)
 {
-    runFrames(state, false);
+    runFrames(state, Run::Empty);
 }
 BENCHMARK(BM_SampleLevelFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostedSampleLevelFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyFrames)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 

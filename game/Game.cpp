@@ -364,6 +364,21 @@ void Game::setPlayerSpawnGroup(IPlayer* player, i32 group)
     if (auto* p = dynamic_cast<KVPlayer*>(player)) p->setSpawnGroup(group);
 }
 
+void Game::setSpawnSelection(IPlayer* player, i32 group, i32 kit)
+{
+    auto* p = dynamic_cast<KVPlayer*>(player);
+    if (!p) return;
+    // The chosen group is what spawning takes; no group leaves the kit as it was.
+    p->setSpawnGroup(group);
+    if (group == 0)
+    {
+        p->setSelectedSpawnPoint(-1);
+        return;
+    }
+    p->setSelectedSpawnPoint(group);
+    p->setKit(kit);
+}
+
 const std::string& Game::getTeamSkin(i32 team)
 {
     static const std::string none;

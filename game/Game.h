@@ -272,6 +272,8 @@ public:
     virtual void createUnspawnedAIPlayer(const std::string& name, i32 value);
     virtual bool simulateFrame(f32 tickTime);
     virtual void setPlayerTeam(IPlayer* player, i32 team) = 0;
+    // The spawn screen's choice: the spawn group the player spawns at (0: none) and his kit.
+    virtual void setSpawnSelection(IPlayer* player, i32 group, i32 kit);
     virtual void killPlayer(IPlayer* player);
     virtual bool spawnPlayer(IPlayer* player);
     virtual bool spawnPlayerById(i32 playerId);

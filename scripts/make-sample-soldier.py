@@ -4,7 +4,7 @@ bone names the soldier code looks up: "Bip01 Spine", "Bip01 Head", "Bip01 R Hand
 its clips (Animations/Soldier/*.baf: standing, walking, crouching, lying, jumping, aiming),
 its body part meshes (StandardMesh/Soldier/*.sm, boxes) and the skin of its body
 (Animations/Soldier/Body.skn: every corner of the body box on "Bip01 Spine") and the
-soldier's collision shape (StandardMesh/Soldier/Collision.sm: its feet). Run from the
+soldier's collision shape (StandardMesh/Soldier/Collision.sm: its feet and body box). Run from the
 source root; the files it writes are kept in the repository."""
 import importlib.util
 import math
@@ -116,23 +116,65 @@ def box_mesh(name, half):
 
 
 # The soldier's own collision shape, about its position (0.9 above the ground it stands on):
-# the first five points are its feet, which the physics tests against the ground; the last
-# two span its body. No faces and no drawn levels.
+# the first five points are its feet, which the physics tests against the ground; the eight
+# corners after them bound its body, whose box faces answer rays (aim rays, bullets). No
+# drawn levels.
 FEET = -0.9
-COLLISION_POINTS = [(0.0, FEET, 0.0), (0.2, FEET, 0.2), (-0.2, FEET, 0.2), (0.2, FEET, -0.2), (-0.2, FEET, -0.2),
-                    (0.25, 0.9, 0.25), (-0.25, 0.9, -0.25)]
+FEET_POINTS = [(0.0, FEET, 0.0), (0.2, FEET, 0.2), (-0.2, FEET, 0.2), (0.2, FEET, -0.2), (-0.2, FEET, -0.2)]
+BODY_BOX_HALF = (0.25, 0.9, 0.25)
 COLLISION_MESH_SIMPLE = 0xEB97C2FA
+COLLISION_MATERIAL = 1
 
 
-def collision_mesh(points):
-    """A StandardMesh holding only a CollisionMesh.Simple of the given points."""
+def sub(a, b):
+    return tuple(a[i] - b[i] for i in range(3))
+
+
+def cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def dot(a, b):
+    return sum(a[i] * b[i] for i in range(3))
+
+
+def box_triangles(first, half):
+    """The corners of a box about the origin (indexes from first on) and its twelve
+    triangles, each turned so that its normal (v2 - v1) x (v1 - v0) points out."""
+    hx, hy, hz = half
+    corners = [((hx if i & 4 else -hx), (hy if i & 2 else -hy), (hz if i & 1 else -hz)) for i in range(8)]
+    sides = [(0, 1, 3, 2), (4, 5, 7, 6), (0, 1, 5, 4), (2, 3, 7, 6), (0, 2, 6, 4), (1, 3, 7, 5)]
+    triangles = []
+    for s in sides:
+        for t in ((s[0], s[1], s[2]), (s[0], s[2], s[3])):
+            v0, v1, v2 = (corners[i] for i in t)
+            n = cross(sub(v2, v1), sub(v1, v0))
+            centre = tuple(v0[i] + v1[i] + v2[i] for i in range(3))
+            if dot(n, centre) < 0:
+                t = (t[0], t[2], t[1])
+                v0, v1, v2 = (corners[i] for i in t)
+                n = cross(sub(v2, v1), sub(v1, v0))
+            length = math.sqrt(dot(n, n))
+            triangles.append((tuple(first + i for i in t), tuple(c / length for c in n)))
+    return corners, triangles
+
+
+def collision_mesh(feet, half):
+    """A StandardMesh holding only a CollisionMesh.Simple: the feet points, then a box whose
+    faces sit in one root node of the face tree."""
+    corners, triangles = box_triangles(len(feet), half)
+    points = feet + corners
     lo = [min(p[i] for p in points) for i in range(3)]
     hi = [max(p[i] for p in points) for i in range(3)]
     simple = struct.pack("<II", 5, len(points))
     simple += b"".join(struct.pack("<3fI", *p, 0) for p in points)
-    simple += struct.pack("<I", 0)  # no face records
-    # An empty face tree: no references, nodes or faces; a root without faces or children.
-    simple += struct.pack("<3I", 0, 0, 0) + struct.pack("<6fI", 0, 0, 0, 0, 0, 0, 0) + b"\0\0"
+    simple += struct.pack("<I", len(triangles))
+    simple += b"".join(struct.pack("<4H", *t, 0) for t, _ in triangles)
+    # The face tree: every face in the root, which has no children.
+    simple += struct.pack("<3I", len(triangles), 0, len(triangles))
+    simple += b"".join(struct.pack("<3fI3II", *n, 0, *t, COLLISION_MATERIAL) for t, n in triangles)
+    simple += struct.pack("<6fI", 0, 0, 0, 0, 1, 0, len(triangles))
+    simple += struct.pack("<%dI" % len(triangles), *range(len(triangles))) + b"\0\0"
     out = struct.pack("<II", 10, 0) + struct.pack("<6f", *lo, *hi)
     out += b"\0" + struct.pack("<I", 1)  # first-LOD-only flag, one collision mesh
     out += struct.pack("<II", 1, COLLISION_MESH_SIMPLE) + simple
@@ -327,7 +369,7 @@ def main():
         with open(os.path.join(MESH_DIR, file_name), "wb") as f:
             f.write(box_mesh(name, half))
     with open(os.path.join(MESH_DIR, "Collision.sm"), "wb") as f:
-        f.write(collision_mesh(COLLISION_POINTS))
+        f.write(collision_mesh(FEET_POINTS, BODY_BOX_HALF))
 
 
 if __name__ == "__main__":

@@ -47,8 +47,14 @@ public:
         if (KVMenu* menu = shellMenu()) menu->onLocalRadioMessage(sender, code);
     }
     void setHudIndicator(i32, f32) override {}
-    void onEnterVehicle(world::IObject*, bool) override {}
-    void onExitVehicle(world::IObject*, bool) override {}
+    void onEnterVehicle(world::IObject* controlObject, bool isLocalPlayer) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->onEnterVehicle(controlObject, isLocalPlayer);
+    }
+    void onExitVehicle(world::IObject* controlObject, bool isLocalPlayer) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->onExitVehicle(controlObject, isLocalPlayer);
+    }
     void setTargetViewFlag(bool on) override
     {
         if (KVMenu* menu = shellMenu()) menu->setTargetViewFlag(on);

@@ -320,12 +320,17 @@ void GameClient::setPlayerTeam(IPlayer* player, i32 team)
     net::postTeamChange(messages(), player == localPlayer, team);
 }
 
-void GameClient::setPlayerSpawnGroup(IPlayer* player, i32 group)
+void GameClient::setSpawnSelection(IPlayer* player, i32 group, i32 kit)
 {
     // Only the server keeps the choice (a round reset clears it there), so the spawn screen
     // asks again until the player lives.
     if (!player || player != localPlayer) return;
-    net::postSpawnSelection(messages(), true, group, u8(localPlayer->getKit()));
+    net::postSpawnSelection(messages(), true, group, u8(kit));
+}
+
+void GameClient::setPlayerSpawnGroup(IPlayer* player, i32 group)
+{
+    if (player && player == localPlayer) setSpawnSelection(player, group, localPlayer->getKit());
 }
 
 void GameClient::setTeam(i32 team)

@@ -222,17 +222,7 @@ bool ServerRequests::changePlayerTeam(u8 playerId, u8 team)
 
 void ServerRequests::selectSpawn(u8 playerId, u8 spawnGroup, u8 kit)
 {
-    KVPlayer* p = playerById(playerId);
-    if (!p) return;
-    // The chosen group is what spawning takes.
-    p->setSpawnGroup(spawnGroup);
-    if (spawnGroup == 0)
-    {
-        p->setSelectedSpawnPoint(-1);
-        return;
-    }
-    p->setSelectedSpawnPoint(spawnGroup);
-    p->setKit(kit);
+    if (KVPlayer* p = playerById(playerId)) server.setSpawnSelection(p, spawnGroup, kit);
 }
 
 void ServerRequests::selectKit(u8 playerId, u8 kit)

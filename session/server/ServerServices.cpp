@@ -60,6 +60,15 @@ public:
     {
         if (KVMenu* menu = shellMenu()) menu->stopHostService();
     }
+    bool isPresent() override { return shellMenu() != nullptr; }
+    void onEnterVehicle(vesk::tyr3::world::IObject* control, bool localPlayer) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->onEnterVehicle(control, localPlayer);
+    }
+    void onExitVehicle(vesk::tyr3::world::IObject* control, bool localPlayer) override
+    {
+        if (KVMenu* menu = shellMenu()) menu->onExitVehicle(control, localPlayer);
+    }
     void setRemoteViewFlag(bool on) override
     {
         if (KVMenu* menu = shellMenu()) menu->setTargetViewFlag(on);
@@ -68,7 +77,6 @@ public:
     {
         if (KVMenu* menu = shellMenu()) menu->clearSpotFlag();
     }
-        bool isPresent() override { return shellMenu() != nullptr; }
     kv::CampaignOptions campaignOptions() override
     {
         KVMenu* menu = shellMenu();

@@ -21,6 +21,7 @@ public:
     std::string getGameLevelPath() override { return levelPath; }
     bool changePlayerName(const std::string&) override { return false; }
     void setPlayerTeam(vesk::tyr3::IPlayer*, vesk::tyr3::i32) override {}
+    void setStartTickets(vesk::tyr3::i32 team, vesk::tyr3::i32 tickets) { teamStartTickets[team - 1] = tickets; }
 
     void setArtilleryTarget(vesk::tyr3::i32 id) override { artilleryTargets.push_back(id); }
 

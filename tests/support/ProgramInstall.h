@@ -15,6 +15,10 @@
 #include <vector>
 
 #include <csignal>
+#include <cstdint>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,7 +48,10 @@ inline bool makeProgramInstall(const std::string& prefix, ProgramInstall& made)
     made.home = made.root + "/home";
     fs::copy(KV_DATA_DIR, made.install, fs::copy_options::recursive);
     // Runtime output of someone's earlier run of the shipped folder does not count.
-    for (const char* generated : {"Logs", "cache", "ScreenShots", "Settings/Profiles"})
+    for (const char* generated :
+         {"Logs", "cache", "ScreenShots", "Settings/Profiles", "Settings/Restart", "Settings/TempFileName",
+          "Settings/Controls.con", "Settings/Profile.con", "Settings/Video.con", "Settings/Sound.con",
+          "Settings/GeneralOptions.con"})
         fs::remove_all(fs::path(made.install) / generated);
     fs::create_directories(made.home);
     return true;
@@ -121,5 +128,21 @@ std::optional<int> waitForProgram(pid_t pid, std::chrono::steady_clock::duration
         std::this_thread::sleep_for(interval);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A loopback port that nothing listens on right now.
+inline std::uint16_t freeLoopbackPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    std::uint16_t port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
 }
 } // namespace testsupport

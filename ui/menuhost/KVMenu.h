@@ -70,8 +70,9 @@ class IPlayer;
 }
 namespace vesk::tyr3::world
 {
+class IArmor;
 class IObject;
-}
+} // namespace vesk::tyr3::world
 namespace vesk::tyr3::rend
 {
 struct DisplayModeRecord;
@@ -557,8 +558,8 @@ public:
     bool isFullScreenPage() override { return false; }
     void drawLoadingPage(f32 percent, f32, IFont*) override { loadPercent = percent; }
     void paint(IFont* context) override;
-    void showPauseText() override {}
-    void hidePauseText() override {}
+    void showPauseText() override;
+    void hidePauseText() override;
 
     // ---- settings the shell reads
     bool isHosting() override;
@@ -829,11 +830,124 @@ public:
     // Raised by one each time a tooltip is shown.
     i32 guiInvalidFrames = 0;
 
+    // ---- vehicle entry and exit, passengers and weapon data (ui/hud/KVMenuVehicles.cpp)
+    // The local player (localPlayer) or one in his vehicle got into or out of the object.
+    void onEnterVehicle(vesk::tyr3::world::IObject* object, bool localPlayer) override;
+    void onExitVehicle(vesk::tyr3::world::IObject* object, bool localPlayer) override;
+    // The passenger lines of the local player's vehicle, while he is in one.
+    void refreshVehiclePlayers() override;
+    void updateVehiclePlayers(vesk::tyr3::world::IObject* object);
+    void updateSeatIcons(vesk::tyr3::world::IObject* object);
+    // The primary and secondary weapon data of the controlled object.
+    void updateWeaponHud(vesk::tyr3::world::IObject* object);
+    // The soldier's counterpart: the soldier's weapons in their order.
+    void updateSoldierWeaponHud(vesk::tyr3::world::IObject* soldier);
+    // The first two firearms of distinct templates become the primary and secondary weapon.
+    void updateWeaponSlots(const std::vector<vesk::tyr3::world::IObject*>& weapons);
+    void updateWeaponTimers(vesk::tyr3::world::IObject* weapon, f32 reloadLeft, f32 otherLeft, f32 reloadTime,
+                            f32 otherTime, i32 slot);
+    // The control map of a vehicle category ("" for one that has none).
+    static const char* controlMapOfCategory(i32 category);
+    // The console setters "setCrossHairRadius" and "setCrossHairSize".
+    f32 crossHairRadiusFactor = 1.0f;
+    f32 crossHairSizeFactor = 1.0f;
+
+    // ---- the per-frame HUD update (ui/hud/KVMenuHudUpdate.cpp)
+    // Called by the frame render while a game is drawn; 0 from every early exit, else the
+    // look rotation of the turret icon.
+    f32 updateHud(f32 frameTime, f32 inputTicks, vesk::tyr3::IPlayer* localPlayer,
+                  const vesk::tyr3::Vec3* cameraForward);
+    // The frame render's call: updateHud with the game's local player.
+    void updateInGameHud(f32 frameTime, f32 inputTicks, const vesk::tyr3::Vec3* cameraForward) override;
+    // The one-time in-game set-up: nation numbers, control point table and count.
+    void initInGameHud();
+    void showStatusMessage(const std::u16string& text);
+    void hideStatusMessage();
+    void setTimerText(const std::u16string& text, i32 seconds);
+    void setCameraTimer(i32 seconds);
+    // The round-over screen: the debriefing texts while it lasts, the 6-second timer of a
+    // network game, and the HUD's resets for the next round.
+    void updateDebriefing(f32 frameTime, f32 inputTicks);
+    // Leaves the change-kit offer when it no longer applies.
+    bool isChangeKitOfferValid();
+    void hideChangeKit() { showChangeKit = false; }
+    // Mouse settings while playing: applied when they differ from the last.
+    void applyMouseSettings(bool invert, f32 sensitivity) { setMouseSettings(invert, sensitivity); }
+    // The steps of the update that read the game; without one they are skipped.
+    void updateStartMessage(vesk::tyr3::IPlayer* localPlayer);
+    void updateDeadHud(f32 frameTime, vesk::tyr3::IPlayer* localPlayer);
+    void updateAliveHud(vesk::tyr3::IPlayer* localPlayer);
+    void updateRoundClock();
+    void queueSpawnTooltips();
+    // The key text of a control id (0 to 76).
+    const std::u16string& keyText(i32 controlId) const;
+    bool hudInitialised = false;
+    bool startMessageLatched = false;
+    f32 statusMessageTimer = 0.0f;
+    bool spawnScreenAfterMessage = false;
+    bool wasAlive = true;
+    bool deathTimerRunning = false;
+    f32 deathTimer = 5.0f;
+    bool spawnScreenDismissed = false;
+    f32 debriefingTimer = 0.0f;
+    bool debriefingElapsed = false;
+    bool disconnectPending = false;
+    // The message list's clock of the line expiry.
+    f32 messageLineClock = 0.0f;
+    // The nation numbers of team 1 and team 2.
+    std::array<i32, 3> teamNations{0, 0, 0};
+
+    // ---- instruments (ui/hud/KVMenuInstruments.cpp)
+    void updateInstrumentsFirstHalf(f32 frameTime, vesk::tyr3::IPlayer* localPlayer,
+                                    const vesk::tyr3::Vec3* cameraForward);
+    void updateInstrumentsSecondHalf(vesk::tyr3::IPlayer* localPlayer, const vesk::tyr3::Vec3* cameraForward);
+    // The submarine's depth instruments of the position (step I).
+    void updateSubmarine(vesk::tyr3::world::IObject* current, const vesk::tyr3::Vec3* cameraForward);
+    // The direction bar and artillery angles (step K); false when no bar shows.
+    bool updateDirectionBar(vesk::tyr3::world::IObject* current);
+    // The bar's values from the two angles in degrees and the position's settings.
+    void setDirectionBar(f32 x, f32 y, f32 xScale, f32 yScaleBelow, f32 rotate, f32 yScaleMin, f32 yScaleMax);
+    // Steps 6 to 9 of the depth instruments: periscope and depth display, the display offsets.
+    void setSubmarineDepth(f32 depthNow, f32 maximum, f32 periscopeLimit);
+    // The vehicle's hit points above its critical-damage level; nothing without armour.
+    void setVehicleHitPoints(vesk::tyr3::world::IArmor* armor);
+    static vesk::tyr3::world::IArmor* armorOf(vesk::tyr3::world::IObject* object);
+    bool spawnSelection = false;
+    f32 lastDepth = 0.0f;
+
+    // ---- team status and ticket alarms (ui/hud/KVMenuTeamStatus.cpp)
+    void updateTeamStatus();
+    void updateTicketAlarm(f32 tickets, f32 startTickets);
+    void setBlueTicketBlink(bool on);
+    void setRedTicketBlink(bool on);
+    // The control-point bar of the changeable points held by each team (7 slots).
+    void fillControlPointBar(i32 changeable, i32 blue, i32 red);
+    // Plays a sound of the HUD alerts' member 0; false without it.
+    bool playHudAlert(u32 sound);
+    vesk::tyr3::sound::ISoundPatchGroup*& hudAlertSounds() { return soundGroups[2]; }
+    vesk::tyr3::sound::ISoundPatchGroup*& heartbeatSound() { return soundGroups[4]; }
+    bool lowTicketWarned = false;
+    bool ticketBlinkWarned = false;
+    // How often each HUD alert sound (0 to 3) was played.
+    std::array<i32, 4> hudAlertsPlayed{};
+
+    // ---- the spawn screen (ui/hud/KVMenuSpawnScreen.cpp)
+    void setSpawnSelectionMode(bool on);
+    bool OnKitSelect();
+    bool DoneSpawnInterface();
+    bool CloseSpawnInterface();
+    bool ChangeTeam();
+    bool Suicide();
+    bool savedShowVehicleIcon = false;
+    bool savedShowRadioIcons = true;
+
     // ---- the HUD node and its host side (MenuHud.cpp)
     hud::HudNode* getHudNode() const;
     // The frame's HUD feed: the local player's map view, zoom, show and expand state, the
     // node's animation, then one queued tooltip and the box's time.
     void feedHudNode(f32 dt);
+    // The map part of it: view, zoom, show and expand state, spawn mode and the animation.
+    void feedHudMap(f32 dt);
     i32 mapZoomLevel = 1;
     bool areHudTooltipsOn() override
     {
@@ -858,13 +972,14 @@ public:
     {
         return desertionSoundFlag;
     }
+    // The node's ticket blink decisions of each paint.
     void setTeam1InDanger(bool on) override
     {
-        setTeamInDanger(1, on);
+        setRedTicketBlink(on);
     }
     void setTeam2InDanger(bool on) override
     {
-        setTeamInDanger(2, on);
+        setBlueTicketBlink(on);
     }
     NearFlags& nearFlags() override
     {
@@ -905,9 +1020,6 @@ public:
     bool desertionSoundFlag = true;
     // The sound of the desertion warning; none until the HUD's sounds are set up.
     vesk::tyr3::sound::ISoundSource* desertionSound = nullptr;
-    std::array<bool, 3> teamInDanger{};
-    // Rises of the local team's danger flag (each plays the warning once a sound is set up).
-    i32 dangerWarnings = 0;
     NearFlags hudNear;
     bool spawnPickBlocked = false;
     i32 committedSpawnGroup = 0;
@@ -1030,7 +1142,8 @@ private:
         InfoMenuLines,
     };
 
-    void setTeamInDanger(i32 team, bool on);
+    // The blink request of team 1 or 2, and the local side's warning.
+    void setTicketBlink(i32 team, bool on);
     hud::TooltipQueue tooltips;
     bool hudNodeInTree = false;
 

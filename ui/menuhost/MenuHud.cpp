@@ -33,6 +33,14 @@ std::u16string KVMenu::firstInputName()
 
 void KVMenu::feedHudNode(f32 dt)
 {
+    feedHudMap(dt);
+    pumpTooltipQueue();
+    advanceTooltipTime(dt);
+    updateRadio(dt);
+}
+
+void KVMenu::feedHudMap(f32 dt)
+{
     if (hud::HudNode* node = getHudNode())
     {
         game::KVPlayer* player = localGamePlayer();
@@ -47,13 +55,12 @@ void KVMenu::feedHudNode(f32 dt)
             node->setViewPosition(u, v, hud::headingFromVector(camera[2].x, camera[2].z));
         }
         node->setZoomLevel(f32(mapZoomLevel));
-        node->setFadeTarget(hudMap || fullscreenMap ? 1.0f : 0.0f);
-        node->setExpanded(fullscreenMap);
+        node->setSpawnSelectionMode(spawnSelection);
+        node->setFadeTarget(hudMap || fullscreenMap || spawnSelection ? 1.0f : 0.0f);
+        node->setExpanded(fullscreenMap || spawnSelection);
         node->animate(dt);
+        showMap = node->isShown();
     }
-    pumpTooltipQueue();
-    advanceTooltipTime(dt);
-    updateRadio(dt);
 }
 
 void KVMenu::enableMedicIcon(bool on)
@@ -94,17 +101,6 @@ void KVMenu::setDesertionSeconds(i32 seconds)
 void KVMenu::playDesertionSound()
 {
     if (desertionSound && !menuSoundsMuted) desertionSound->play(0);
-}
-
-void KVMenu::setTeamInDanger(i32 team, bool on)
-{
-    const game::IGame* current = game::currentGameObject();
-    const i32 type = current ? const_cast<game::IGame*>(current)->getGamePlayMode() : 0;
-    if (type != 2 && type != 4) return;
-    const bool rose = on && !teamInDanger[std::size_t(team)];
-    teamInDanger[std::size_t(team)] = on;
-    vesk::tyr3::IPlayer* local = game::getLocalPlayer();
-    if (rose && local && local->getTeam() == team) ++dangerWarnings;
 }
 
 void KVMenu::swapKitsOnClickOutside()

@@ -190,7 +190,6 @@ void KVMenu::paint(IFont* context)
     guiSystem->setCurrentPictureGroup(screenShown == MenuScreenMain     ? 1
                                       : screenShown == MenuScreenInGame ? 2
                                                                         : 4);
-    if (screenShown == MenuScreenInGame) feedHudNode(theSetup ? theSetup->frameTime : 0.0f);
     guiSystem->update(theSetup ? theSetup->frameTime : 0.0f);
     guiSystem->paint();
 

@@ -358,7 +358,7 @@ KV_MENU_BOOL("Ammo", "UnlimitedSecondaryAmmo", unlimitedSecondaryAmmo, false)
 KV_MENU_FLOAT("Ammo", "ReloadTime", reloadTime, 0.0f)
 KV_MENU_FLOAT("Ammo", "ReloadTimeSecondary", reloadTimeSecondary, 0.0f)
 // "StatusMessage"
-KV_MENU_BOOL("StatusMessage", "ShowStatusMessage", showStatusMessage, false)
+KV_MENU_BOOL("StatusMessage", "ShowStatusMessage", statusMessageShown, false)
 KV_MENU_WTEXT("StatusMessage", "StatusMessage", statusMessage)
 // "Pause"
 KV_MENU_BOOL("Pause", "ShowPauseMessage", showPauseMessage, false)

@@ -4,6 +4,7 @@
 #include "ui/menuhost/KVMenu.h"
 #include "ui/nodes/KvListBoxData.h"
 
+#include "gui/backend/Tyr3System.h"
 #include "gui/classes/ValueData.h"
 
 #include "KVMainNewRend/AppGraphics.h"

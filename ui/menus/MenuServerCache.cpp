@@ -23,6 +23,7 @@
 namespace kv::ui
 {
 namespace mm = kv::matchmaking;
+namespace quil = vesk::quil;
 using vesk::matchmaking::JoinMatchmaking;
 using vesk::matchmaking::ServerData;
 

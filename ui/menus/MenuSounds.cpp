@@ -32,6 +32,12 @@ void KVMenu::loadMenuSounds()
         // Without the sound module's pool there are no groups and the menus stay silent.
         if (!group) return;
         group->load(SoundScripts[i]);
+        // A script that gave no sounds leaves the host without the group.
+        if (!group->member(0))
+        {
+            delete group;
+            continue;
+        }
         soundGroups[i] = group;
     }
 }

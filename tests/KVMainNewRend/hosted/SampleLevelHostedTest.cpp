@@ -12,10 +12,13 @@
 #include "game/ScoreManager.h"
 #include "game/SpawnGroup.h"
 #include "game/rules/ControlPoint.h"
+#include "game/rules/ObjectSpawner.h"
+#include "game/rules/VehicleEntry.h"
 #include "game/soldier/KVSoldier.h"
 #include "net/SocketLayer.h"
 #include "session/server/GameServer.h"
 #include "world/IObjectManager.h"
+#include "world/ObjectFlagFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,26 @@ protected:
     apptest::InjectedInput input;
     kv::session::GameServer* server = nullptr;
     KVPlayer* player = nullptr;
+
+    // One frame of the shell: input, then the game.
+    void frame()
+    {
+        apptest::InjectedInput::advance(apptest::InjectedInput::period + 1e-6);
+        setup->pumpMessages();
+        setup->handleInput();
+        kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
+    }
+    // A running round with tickets left, the player spawned on team 1's first group.
+    bool spawnOnTeamOne()
+    {
+        server->setGameState(kv::game::GameState::Playing);
+        kv::game::scoreManager()->getTeamScore(1).setTickets(100);
+        // A team out of tickets would lose the round at once.
+        kv::game::scoreManager()->getTeamScore(2).setTickets(100);
+        player->setTeam(1);
+        player->setSpawnGroup(1);
+        return server->spawnPlayer(player);
+    }
 };
 
 TEST_F(SampleLevelHostedTest, TheGameTypePlacesBasesSpawnPointsTheYardAndTheSpawner)
@@ -111,10 +134,7 @@ TEST_F(SampleLevelHostedTest, TheRoundStartsAndTheWaitingLocalPlayerSpawnsOnHisT
     // choice the menu host's stand-in makes for him.
     for (int frame = 0; frame < 1200 && !player->isAlive(); ++frame)
     {
-        apptest::InjectedInput::advance(apptest::InjectedInput::period + 1e-6);
-        setup->pumpMessages();
-        setup->handleInput();
-        kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
+        this->frame();
         if (player->getTeam() != 0 && player->getSpawnGroup() == 0)
             server->setPlayerSpawnGroup(player, i32(spawns->getGroupsOfTeam(player->getTeam()).front()));
     }
@@ -126,14 +146,7 @@ TEST_F(SampleLevelHostedTest, TheRoundStartsAndTheWaitingLocalPlayerSpawnsOnHisT
 
 TEST_F(SampleLevelHostedTest, ASpawnedPlayerTakesTheSoldierItsCameraAndTheKitsRifle)
 {
-    // A running round with tickets left.
-    server->setGameState(kv::game::GameState::Playing);
-    kv::game::scoreManager()->getTeamScore(1).setTickets(100);
-    // A team out of tickets would lose the round at once.
-    kv::game::scoreManager()->getTeamScore(2).setTickets(100);
-    player->setTeam(1);
-    player->setSpawnGroup(1);
-    ASSERT_TRUE(server->spawnPlayer(player));
+    ASSERT_TRUE(spawnOnTeamOne());
 
     auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
     ASSERT_NE(soldier, nullptr) << "the player controls his soldier";
@@ -145,5 +158,89 @@ TEST_F(SampleLevelHostedTest, ASpawnedPlayerTakesTheSoldierItsCameraAndTheKitsRi
     const vesk::tyr3::Vec3 at = soldier->getAbsoluteMatrix()->rows[3].xyz();
     EXPECT_LT(at.x, 230.0f);
     EXPECT_LT(at.z, 230.0f);
+}
+
+TEST_F(SampleLevelHostedTest, ASoldierBesideTheTankPressesUseAndSitsInIt)
+{
+    menu.loadingMode = false;
+    ASSERT_TRUE(spawnOnTeamOne());
+    kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager();
+    ASSERT_NE(spawns, nullptr);
+    const std::vector<world::IObject*>* spawners = spawns->getObjectSpawners(1);
+    ASSERT_TRUE(spawners && spawners->size() == 1u);
+    auto* spawner = kv::game::KVObjectSpawner::from(spawners->front());
+    ASSERT_NE(spawner, nullptr);
+    // Team 1 holds the yard: the spawner makes the tank; its entry point finds its owner on its
+    // first update, and the player may use something again a second after spawning.
+    spawner->setTeam(1);
+    spawner->setActive(true);
+    for (int frame = 0; frame < 1200 && spawner->getLastSpawnedId() < 0; ++frame)
+        this->frame();
+    ASSERT_GE(spawner->getLastSpawnedId(), 0) << "the spawner made the tank";
+    for (int frame = 0; frame < 60; ++frame)
+        this->frame();
+    world::IObject* tank = world::objectManager()->getObjectById(u32(spawner->getLastSpawnedId()));
+    ASSERT_NE(tank, nullptr);
+    world::IObject* entry = kv::game::findEntryPointInTree(tank);
+    ASSERT_NE(entry, nullptr);
+
+    // He stands a metre out from the entry point, away from the hull.
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    vesk::tyr3::Vec3 out = *entry->getAbsolutePosition() - *tank->getAbsolutePosition();
+    out.y = 0.0f;
+    out = out * (1.0f / out.length());
+    soldier->setAbsolutePosition(*entry->getAbsolutePosition() + out);
+
+    // The use key, read by the shell's own frames.
+    input.key(SDL_SCANCODE_E, true);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.key(SDL_SCANCODE_E, false);
+    ASSERT_TRUE(input.frameAfter(1));
+    world::IObject* seat = player->getVehicle();
+    ASSERT_NE(seat, nullptr);
+    EXPECT_NE(seat, soldier);
+    EXPECT_EQ(seat->getRootParent(), tank) << "he sits in the tank";
+}
+
+// Aim rays and bullets ask for objects with collision: rays through the spawned sample soldier
+// hit his body, rays beside or over him miss.
+TEST_F(SampleLevelHostedTest, RaysThroughTheSpawnedSoldierHitHisBody)
+{
+    menu.loadingMode = false;
+    ASSERT_TRUE(spawnOnTeamOne());
+    for (int frame = 0; frame < 30; ++frame)
+        this->frame();
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    world::IObjectManager* objects = world::objectManager();
+    ASSERT_NE(objects, nullptr);
+    using vesk::tyr3::Vec3;
+    const Vec3 at = *soldier->getAbsolutePosition();
+    struct Ray
+    {
+        const char* name;
+        Vec3 start, delta;
+        bool hits;
+    };
+    const Ray rays[] = {
+        {"down through his position", at + Vec3(0, 10, 0), Vec3(0, -20, 0), true},
+        {"level at the chest", at + Vec3(-10, 0.5f, 0), Vec3(20, 0, 0), true},
+        {"level at the knees", at + Vec3(0, -0.6f, 10), Vec3(0, 0, -20), true},
+        {"beside him", at + Vec3(0.6f, 10, 0), Vec3(0, -20, 0), false},
+        {"over his head", at + Vec3(-10, 1.2f, 0), Vec3(20, 0, 0), false},
+    };
+    world::ObjectFlagFilter collision(world::ObjectFlags::HasCollision);
+    for (const Ray& r : rays)
+    {
+        world::IObject* hit = nullptr;
+        Vec3 point, normal;
+        const bool found = objects->findNearestHit(&hit, &point, &normal, nullptr, &r.start, &r.delta, &collision);
+        EXPECT_EQ(found && hit == soldier, r.hits) << r.name;
+        if (found && hit == soldier)
+        {
+            EXPECT_LT((point - at).length(), 1.0f) << r.name << ": on his body";
+        }
+    }
 }
 } // namespace

@@ -212,6 +212,12 @@ TEST_F(HudFixture, MapCoordinatesUseTheBoundsElseTheWorldSize)
     node->toMap(world, 350.0f, 300.0f, u, v);
     EXPECT_FLOAT_EQ(u, 0.25f);
     EXPECT_FLOAT_EQ(v, -0.5f);
+    // A 2000-square area from (-1000, -1000): (0, 500) lies half across and three quarters down.
+    world.bounds[0] = world.bounds[1] = -1000.0f;
+    world.bounds[2] = world.bounds[3] = 2000.0f;
+    node->toMap(world, 0.0f, 500.0f, u, v);
+    EXPECT_FLOAT_EQ(u, 0.5f);
+    EXPECT_FLOAT_EQ(v, -0.75f);
     world.hasBounds = false;
     node->toMap(world, 512.0f, 1024.0f, u, v);
     EXPECT_FLOAT_EQ(u, 0.25f);

@@ -173,43 +173,72 @@ protected:
 
     void writePictures()
     {
-        auto texture = [this](const std::string& name, int size, const std::function<Colour(int, int)>& colourAt)
+        auto texture =
+            [this](const std::string& name, int size, const std::function<Colour(int, int)>& colourAt)
         { folder->write("Menu/Texture/" + name, pictureFile(size, colourAt)); };
         auto arrow = [&](const std::string& name, int size)
         { texture(name, size, [size](int x, int y) { return arrowColour(x, y, size); }); };
         texture("map.tga", 128, mapColour);
-        for (const char* name : {"Minimap/minimap_icon_soldier_16x16.tga", "Minimap/minimap_icon_tank_16x16.tga",
-                                 "Minimap/minimap_icon_apc_16x16.tga", "Minimap/minimap_icon_common_16x16.tga",
-                                 "Minimap/minimap_icon_plane_16x16.tga", "Minimap/minimap_icon_stationary_16x16.tga"})
+        for (const char* name :
+             {"Minimap/minimap_icon_soldier_16x16.tga", "Minimap/minimap_icon_tank_16x16.tga",
+              "Minimap/minimap_icon_apc_16x16.tga", "Minimap/minimap_icon_common_16x16.tga",
+              "Minimap/minimap_icon_plane_16x16.tga", "Minimap/minimap_icon_stationary_16x16.tga"})
             arrow(name, 16);
-        for (const char* name : {"Minimap/minimap_icon_destoyer_32x32.tga", "Minimap/minimap_icon_submarine_32x32.tga"})
+        for (const char* name :
+             {"Minimap/minimap_icon_destoyer_32x32.tga", "Minimap/minimap_icon_submarine_32x32.tga"})
             arrow(name, 32);
         for (const char* name :
              {"Minimap/minimap_icon_battleship_64x64.tga", "Minimap/minimap_icon_aircraft_carrier_64x64.tga"})
             arrow(name, 64);
         texture("Minimap/minimap_icon_ring_32x32.tga", 32,
-                [](int x, int y) { return ringColour(x, y, 32, {255, 255, 255, 255}); });
+                [](int x, int y) {
+                    return ringColour(x, y, 32, {255, 255, 255, 255});
+                });
         texture("Minimap/map_dot.tga", 16,
-                [](int x, int y) { return discColour(x, y, 16, {255, 255, 255, 255}, 0.3f); });
+                [](int x, int y) {
+                    return discColour(x, y, 16, {255, 255, 255, 255}, 0.3f);
+                });
         texture("Minimap/map_circle.tga", 16,
-                [](int x, int y) { return ringColour(x, y, 16, {255, 255, 255, 255}); });
-        texture("Minimap/map_medic.tga", 16, [](int x, int y) { return boxColour(x, y, 16, {255, 255, 255, 255}); });
+                [](int x, int y) {
+                    return ringColour(x, y, 16, {255, 255, 255, 255});
+                });
+        texture("Minimap/map_medic.tga", 16,
+                [](int x, int y) {
+                    return boxColour(x, y, 16, {255, 255, 255, 255});
+                });
         texture("Minimap/map_engineer.tga", 16,
-                [](int x, int y) { return boxColour(x, y, 16, {255, 200, 0, 255}); });
+                [](int x, int y) {
+                    return boxColour(x, y, 16, {255, 200, 0, 255});
+                });
         texture("Minimap/artillery_minimap_camview_128x128.tga", 32,
-                [](int x, int y) { return ringColour(x, y, 32, {255, 255, 255, 255}); });
-        texture("Minimap/Icon_mapbar_small.tga", 32, [](int x, int y)
-                { return x < 2 || y < 2 || x >= 30 || y >= 30 ? Colour{30, 30, 60, 255} : Colour{0, 0, 0, 0}; });
-        texture("Submarine/sonar.tga", 16, [](int x, int y) { return discColour(x, y, 16, {0, 255, 0, 128}); });
+                [](int x, int y) {
+                    return ringColour(x, y, 32, {255, 255, 255, 255});
+                });
+        texture(
+            "Minimap/Icon_mapbar_small.tga", 32,
+            [](int x, int y) {
+                return x < 2 || y < 2 || x >= 30 || y >= 30 ? Colour{30, 30, 60, 255} : Colour{0, 0, 0, 0};
+            });
+        texture("Submarine/sonar.tga", 16,
+                [](int x, int y) {
+                    return discColour(x, y, 16, {0, 255, 0, 128});
+                });
         texture("flag_north.tga", 16, [](int x, int y) { return boxColour(x, y, 16, {40, 80, 255, 255}); });
         texture("flag_west.tga", 16, [](int x, int y) { return boxColour(x, y, 16, {255, 60, 40, 255}); });
         texture("conp_north.tga", 16, [](int x, int y) { return discColour(x, y, 16, {40, 80, 255, 255}); });
         texture("conp_west.tga", 16, [](int x, int y) { return discColour(x, y, 16, {255, 60, 40, 255}); });
         texture("Baseflag_conp_north.tga", 16,
-                [](int x, int y) { return discColour(x, y, 16, {120, 160, 255, 255}, 0.48f); });
+                [](int x, int y) {
+                    return discColour(x, y, 16, {120, 160, 255, 255}, 0.48f);
+                });
         texture("baseflag_conp_west.tga", 16,
-                [](int x, int y) { return discColour(x, y, 16, {255, 140, 120, 255}, 0.48f); });
-        texture("conp_neutral.tga", 16, [](int x, int y) { return discColour(x, y, 16, {230, 230, 230, 255}); });
+                [](int x, int y) {
+                    return discColour(x, y, 16, {255, 140, 120, 255}, 0.48f);
+                });
+        texture("conp_neutral.tga", 16,
+                [](int x, int y) {
+                    return discColour(x, y, 16, {230, 230, 230, 255});
+                });
     }
 
     // The level is 1000 square; the local player (team 1) drives an artillery-spotting tank
@@ -311,8 +340,8 @@ protected:
             return;
         }
         levelimages::writePicture(fresh, shot);
-        ADD_FAILURE() << (known ? std::to_string(off) + " pixels differ" : "no reference") << "; the picture is "
-                      << fresh;
+        ADD_FAILURE() << (known ? std::to_string(off) + " pixels differ" : "no reference")
+                      << "; the picture is " << fresh;
     }
     // Pixels of the picture that differ from the reference.
     static int offReference(const kv::ScreenPicture& shot, const char* name)
@@ -382,11 +411,13 @@ const ChangeCase ChangeCases[] = {
     {"MapShifted", false, [](TestWorld&, HudNode& n, TestHost&) { n.setViewPosition(0.51f, -0.5f, 0.4f); }},
     {"NoSpawnGroup", true, [](TestWorld& w, HudNode&, TestHost&) { w.groups[1].pop_back(); }},
     {"NoControlPoint", true, [](TestWorld& w, HudNode&, TestHost&) { w.pointList.pop_back(); }},
-    {"NoTeamMateOnTheSpawnScreen", true, [](TestWorld& w, HudNode&, TestHost&) { w.playerList[1].alive = false; }},
+    {"NoTeamMateOnTheSpawnScreen", true,
+     [](TestWorld& w, HudNode&, TestHost&) { w.playerList[1].alive = false; }},
     {"OtherSpawnGroupSelected", true, [](TestWorld&, HudNode&, TestHost& h) { h.selectedGroup = 3; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hud, HudPixelChanges, testing::ValuesIn(ChangeCases),
-                         [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ChangeCase>& info)
+                         { return std::string(info.param.name); });
 } // namespace
 } // namespace hudtest

@@ -1,0 +1,502 @@
+// The per-frame HUD update over a game: the death texts and the spawn screen's timer, the
+// chase camera line, the start messages of a network game, the round clock, the spawn
+// tooltips; the team status with its ticket alarms and control-point bar; the spawn screen's
+// actions; and the instrument values that need no world.
+#include "HudUpdateFixture.h"
+
+#include "game/KVSpawnPointManager.h"
+#include "game/ScoreManager.h"
+#include "ui/hud/HudNode.h"
+#include "world/Armor.h"
+#include "world/FreeCamera.h"
+#include "world/IArmor.h"
+#include "world/ObjectTemplateManager.h"
+
+#include <cmath>
+
+namespace
+{
+using hudupdatetest::HudUpdateFixture;
+using hudupdatetest::RecordingSoundGroup;
+using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+namespace GameState = kv::game::GameState;
+
+// ---- death, respawn and the spawn screen
+
+class HudDeath : public HudUpdateFixture
+{
+protected:
+    void SetUp() override
+    {
+        HudUpdateFixture::SetUp();
+        game->setGameState(GameState::Playing);
+        local->setAlive(false);
+        local->setRespawnDelay(7.8f);
+    }
+};
+
+TEST_F(HudDeath, DyingShowsTheSecondsToSpawnAndOpensTheSpawnScreenAfterFiveUnpausedSeconds)
+{
+    frame();
+    EXPECT_FALSE(menu->isAlive);
+    EXPECT_EQ(menu->timerText, text("TIME_TO_SPAWN"));
+    EXPECT_EQ(menu->timer, 7);
+    EXPECT_TRUE(menu->deathTimerRunning);
+
+    // Paused play does not count.
+    game->setGameState(GameState::Paused);
+    for (int n = 0; n < 80; ++n)
+        frame(0.1f);
+    EXPECT_FALSE(menu->spawnSelection);
+    EXPECT_TRUE(menu->showPauseMessage);
+
+    game->setGameState(GameState::Playing);
+    for (int n = 0; n < 45; ++n)
+        frame(0.1f);
+    EXPECT_FALSE(menu->spawnSelection) << "4.5 s of play";
+    for (int n = 0; n < 10; ++n)
+        frame(0.1f);
+    EXPECT_TRUE(menu->spawnSelection);
+    EXPECT_FALSE(menu->showPauseMessage);
+    EXPECT_EQ(menu->spawnText, menu->respawnNotSelectedText);
+}
+
+TEST_F(HudDeath, WithASelectedSpawnPointTheScreenNeverOpensByItself)
+{
+    local->setSpawnGroup(2);
+    for (int n = 0; n < 100; ++n)
+        frame(0.1f);
+    EXPECT_FALSE(menu->spawnSelection);
+    EXPECT_EQ(menu->spawnText, menu->respawnSelectedText);
+}
+
+TEST_F(HudDeath, BeforeTheRoundTheTimerTellsTheTimeToStart)
+{
+    game->setGameState(GameState::BeforeRound);
+    frame();
+    EXPECT_EQ(menu->timerText, text("TIME_TO_START"));
+}
+
+TEST_F(HudDeath, TheChaseCameraNamesTheFollowedPlayerAndHisHealth)
+{
+    kv::game::KVPlayer* mate = addPlayer("Mate", 1);
+    ASSERT_NE(mate, nullptr);
+    vesk::tyr3::world::PlayerObject* body = makeObject("mate_body");
+    ASSERT_NE(body, nullptr);
+    vesk::tyr3::world::IArmor* armor = vesk::tyr3::world::Armor::create(nullptr);
+    ASSERT_NE(armor, nullptr);
+    armor->setMaxHitPoints(100.0f);
+    armor->setHitPoints(37.9f);
+    body->setComponent(vesk::tyr3::world::ComponentId::Armor, armor);
+    armor->release();
+    mate->setSecondaryObject(body);
+    vesk::tyr3::world::IObjectTemplate* camTemplate =
+        vesk::tyr3::world::objectTemplateManager()->createTemplate(
+            vesk::tyr3::world::FreeCameraTemplate::ClassId, "deathcam");
+    ASSERT_NE(camTemplate, nullptr);
+    auto* camera = dynamic_cast<vesk::tyr3::world::FreeCamera*>(camTemplate->createObject());
+    ASSERT_NE(camera, nullptr);
+    local->setEntryPointObject(camera);
+    ASSERT_EQ(local->getFreeCamera(), camera);
+    camera->setFollowedPlayerId(mate->getPlayerId());
+    menu->primaryKeyTexts[66] = u"C";
+
+    frame();
+    EXPECT_TRUE(menu->showChaseCamera);
+    EXPECT_EQ(menu->chaseCameraPlayerName, u"Mate[37%]");
+    EXPECT_EQ(menu->chaseCameraToggle, u"C: " + text("DEATH_CAMERA_TOGGLE"));
+    EXPECT_FALSE(menu->showCrossHair);
+
+    // Without armour the percentage reads -1; an unknown player hides the line.
+    body->setComponent(vesk::tyr3::world::ComponentId::Armor, nullptr);
+    frame();
+    EXPECT_EQ(menu->chaseCameraPlayerName, u"Mate[-1%]");
+    camera->setFollowedPlayerId(99);
+    frame();
+    EXPECT_FALSE(menu->showChaseCamera);
+}
+
+TEST_F(HudDeath, LosingTheChosenGroupOpensTheScreenOnceAndSpawningClearsTheNotice)
+{
+    // Group 1 belongs to team 2: the local player's selection points at the enemy.
+    ASSERT_NE(kv::game::getSpawnPointManager(), nullptr);
+    lines("SpawnPointManager.group 1\nSpawnPointManager.groupTeam 2");
+    ASSERT_NE(kv::game::getSpawnPointManager()->getGroup(1), nullptr);
+    menu->selectedSpawnGroup = 1;
+    frame();
+    EXPECT_TRUE(menu->showLostSpawnPoint);
+    EXPECT_TRUE(menu->spawnSelection);
+    frame();
+    EXPECT_FALSE(menu->showSpawnText);
+    local->setAlive(true);
+    frame();
+    EXPECT_FALSE(menu->showLostSpawnPoint);
+}
+
+// ---- alive, tooltips, messages and the clock
+
+TEST_F(HudUpdateFixture, TheFirstAliveFrameQueuesTheSpawnTooltipsOfTheKitOnce)
+{
+    game->setGameState(GameState::Playing);
+    menu->toolTip = true;
+    local->setAlive(true);
+    menu->wasAlive = false;
+    menu->gameKit = 3;
+    menu->primaryKeyTexts[24] = u"X";
+    frame();
+    EXPECT_TRUE(menu->isAlive);
+    EXPECT_TRUE(menu->showRadioIcons);
+    EXPECT_TRUE(menu->redrawPrimaryAmmo);
+    // One tooltip opens per free frame, in the order they were queued.
+    std::vector<i32> shown;
+    for (int n = 0; n < 10; ++n)
+    {
+        if (menu->showToolTip)
+        {
+            shown.push_back(menu->toolTipIndex);
+            if (menu->toolTipIndex == 1)
+            {
+                EXPECT_EQ(menu->toolTipKeys[0], u"X: ");
+            }
+            menu->closeTooltip(u32(menu->toolTipIndex));
+        }
+        frame();
+    }
+    EXPECT_EQ(shown, (std::vector<i32>{30, 1, 5, 22}))
+        << "the respawn tip, then the interface, medic and radio";
+    EXPECT_FALSE(menu->showToolTip) << "queued only on the first alive frame, each once";
+}
+
+TEST_F(HudUpdateFixture, TheRoundClockCountsDownTheTimeLimit)
+{
+    game->setGameState(GameState::Playing);
+    local->setAlive(true);
+    game->setTimeLimit(1800);
+    hooks.clock = 65.5;
+    frame();
+    EXPECT_TRUE(menu->showTime);
+    EXPECT_EQ(menu->time, "28:54");
+    game->setTimeLimit(0);
+    frame();
+    EXPECT_FALSE(menu->showTime);
+}
+
+TEST_F(HudUpdateFixture, ANetworkGameWaitsForPlayersThenShowsTheRestartOnce)
+{
+    game->setGameState(GameState::Playing);
+    local->setAlive(true);
+    menu->startingGame = 3;
+    frame();
+    EXPECT_TRUE(menu->statusMessageShown);
+    EXPECT_EQ(menu->statusMessage, text("INFO_MESSAGE_GAME_NOT_STARTED") + u" 1");
+    EXPECT_FALSE(menu->startMessageLatched);
+
+    addPlayer("Second", 2);
+    frame(0.1f);
+    EXPECT_EQ(menu->statusMessage, text("INFO_MESSAGE_GAME_IS_RESTARTING"));
+    EXPECT_TRUE(menu->startMessageLatched);
+    // Hidden once less than a second of its six remains.
+    for (int n = 0; n < 49; ++n)
+        frame(0.1f);
+    EXPECT_TRUE(menu->statusMessageShown);
+    frame(0.1f);
+    frame(0.1f);
+    EXPECT_FALSE(menu->statusMessageShown);
+}
+
+TEST_F(HudUpdateFixture, ALocalGameShowsNoStartMessageAndNoLocalPlayerDoesNothing)
+{
+    game->setGameState(GameState::Playing);
+    menu->startingGame = -1;
+    frame();
+    EXPECT_FALSE(menu->statusMessageShown);
+    menu->isMainMenu = true;
+    EXPECT_EQ(menu->updateHud(0.1f, 1.0f, nullptr, nullptr), 0.0f);
+    EXPECT_TRUE(menu->isMainMenu);
+}
+
+TEST_F(HudUpdateFixture, TheRoundOverShowsTheDebriefingAndArmsTheNextRound)
+{
+    game->setGameState(GameState::RoundEnded);
+    menu->startMessageLatched = true;
+    frame();
+    EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenLoading);
+    EXPECT_FALSE(menu->startMessageLatched);
+    EXPECT_TRUE(menu->spawnScreenAfterMessage);
+    game->setGameState(GameState::Playing);
+    frame();
+    EXPECT_EQ(menu->screenWanted, kv::ui::MenuScreenInGame);
+}
+
+// ---- team status and ticket alarms
+
+class TeamStatus : public HudUpdateFixture
+{
+protected:
+    void SetUp() override
+    {
+        HudUpdateFixture::SetUp();
+        scores = kv::game::createScoreManager();
+        ASSERT_NE(scores, nullptr);
+        game->setGameState(GameState::Playing);
+        menu->hudInitialised = true;
+        menu->toolTip = true;
+        menu->hudAlertSounds() = &alerts;
+        menu->heartbeatSound() = &heart;
+    }
+    void TearDown() override
+    {
+        kv::game::releaseScoreManager();
+        HudUpdateFixture::TearDown();
+    }
+    kv::game::ScoreManager* scores = nullptr;
+    RecordingSoundGroup alerts;
+    RecordingSoundGroup heart;
+};
+
+TEST_F(TeamStatus, TheTicketsAndRoundsOfBothTeamsAreShownNeverBelowZero)
+{
+    scores->getTeamScore(1).tickets = -4;
+    scores->getTeamScore(2).tickets = 12;
+    scores->getTeamScore(1).roundsWon = 2;
+    menu->updateTeamStatus();
+    EXPECT_EQ(menu->redTicket, "0");
+    EXPECT_EQ(menu->blueTicket, "12");
+    EXPECT_EQ(menu->redRoundWon, 2);
+    EXPECT_EQ(menu->radioGameMode, 1);
+    EXPECT_TRUE(menu->showMapCoordinates);
+}
+
+TEST_F(TeamStatus, LowTicketRatiosRaiseTheWarningTheHeartbeatAndTheTooltip)
+{
+    // 10 of 50 lies just above a fifth in single precision: nothing.
+    menu->updateTicketAlarm(10.0f, 50.0f);
+    EXPECT_EQ(menu->hudAlertsPlayed[3], 0);
+    EXPECT_FALSE(menu->showToolTip);
+    // 9 of 50: the warning once, and the tooltip.
+    menu->updateTicketAlarm(9.0f, 50.0f);
+    menu->updateTicketAlarm(9.0f, 50.0f);
+    EXPECT_EQ(menu->hudAlertsPlayed[3], 1);
+    EXPECT_TRUE(menu->showToolTip);
+    EXPECT_EQ(menu->toolTipIndex, 29);
+    EXPECT_EQ(menu->toolTipKeyString, text("TOOLTIP_TICKETLOW"));
+    EXPECT_FALSE(heart.running);
+}
+
+TEST_F(TeamStatus, TheHeartbeatLevelRisesInStepsAndStopsWithoutTickets)
+{
+    struct Case
+    {
+        f32 tickets, start;
+        f32 level; // -1: no heartbeat
+    } cases[] = {
+        {1.0f, 20.0f, -1.0f}, // one twentieth lies just above 0.05: the warning branch
+        {2.0f, 50.0f, 0.6f},  // just below 0.04
+        {1.0f, 25.0f, 0.6f},  // one twenty-fifth lies just below 0.04 in single precision
+        {9.0f, 200.0f, 0.4f}, {1.0f, 100.0f, 1.0f}, // just below 0.01
+        {7.0f, 250.0f, 0.7f},
+    };
+    for (const Case& c : cases)
+    {
+        heart.running = false;
+        heart.controllers[0] = heart.controllers[1] = -1.0f;
+        menu->updateTicketAlarm(c.tickets, c.start);
+        if (c.level < 0.0f)
+            EXPECT_FALSE(heart.running) << c.tickets << " of " << c.start;
+        else
+        {
+            EXPECT_TRUE(heart.running) << c.tickets << " of " << c.start;
+            EXPECT_FLOAT_EQ(heart.controllers[0], c.level) << c.tickets << " of " << c.start;
+            EXPECT_FLOAT_EQ(heart.controllers[1], c.level);
+        }
+    }
+    menu->showToolTip = false;
+    menu->updateTicketAlarm(0.0f, 50.0f);
+    EXPECT_FALSE(heart.running);
+    EXPECT_FALSE(menu->showBlueTicketBlink);
+    EXPECT_FALSE(menu->showRedTicketBlink);
+}
+
+TEST_F(TeamStatus, AStartOfNoTicketsAndAnotherGameStateRaiseNothing)
+{
+    menu->updateTicketAlarm(0.0f, 0.0f);
+    EXPECT_EQ(menu->hudAlertsPlayed[3], 0);
+    EXPECT_FALSE(menu->showToolTip);
+    EXPECT_FALSE(heart.running);
+    game->setGameState(GameState::Paused);
+    menu->updateTicketAlarm(2.0f, 50.0f);
+    EXPECT_FALSE(heart.running);
+    // The loading screen stops a running heartbeat.
+    game->setGameState(GameState::Playing);
+    menu->updateTicketAlarm(2.0f, 50.0f);
+    ASSERT_TRUE(heart.running);
+    menu->showLoadingText = true;
+    menu->updateTicketAlarm(2.0f, 50.0f);
+    EXPECT_FALSE(heart.running);
+}
+
+TEST_F(TeamStatus, TheWarningReArmsOnlyAboveAFifth)
+{
+    for (f32 ratio : {0.3f, 0.15f, 0.25f, 0.15f})
+        menu->updateTicketAlarm(ratio * 100.0f, 100.0f);
+    EXPECT_EQ(menu->hudAlertsPlayed[3], 2);
+    // Without the alerts' member the flag stays clear.
+    menu->hudAlertSounds() = nullptr;
+    menu->updateTicketAlarm(30.0f, 100.0f);
+    menu->updateTicketAlarm(15.0f, 100.0f);
+    EXPECT_FALSE(menu->lowTicketWarned);
+}
+
+TEST_F(TeamStatus, TheLocalTeamsStatusFeedsItsAlarmOnly)
+{
+    game->setGamePlayMode(kv::game::GPM_CQ);
+    local->setTeam(2);
+    scores->getTeamScore(2).tickets = 9;
+    scores->getTeamScore(1).tickets = 1;
+    game->setStartTickets(2, 50);
+    game->setStartTickets(1, 50);
+    menu->updateTeamStatus();
+    EXPECT_EQ(menu->hudAlertsPlayed[3], 1);
+    EXPECT_FALSE(heart.running) << "team 1's single ticket is not the local team's";
+}
+
+TEST_F(TeamStatus, BlinkRequestsWarnTheLocalSideOnce)
+{
+    game->setGamePlayMode(kv::game::GPM_CQ);
+    menu->setRedTicketBlink(true);
+    menu->setRedTicketBlink(true);
+    menu->setBlueTicketBlink(true);
+    EXPECT_TRUE(menu->showRedTicketBlink);
+    EXPECT_TRUE(menu->showBlueTicketBlink);
+    EXPECT_EQ(menu->hudAlertsPlayed[2], 1);
+    menu->setRedTicketBlink(false);
+    menu->setRedTicketBlink(true);
+    EXPECT_EQ(menu->hudAlertsPlayed[2], 2);
+    // Another play mode leaves the requests as they are.
+    game->setGamePlayMode(kv::game::GPM_TDM);
+    menu->setRedTicketBlink(false);
+    EXPECT_TRUE(menu->showRedTicketBlink);
+}
+
+TEST_F(TeamStatus, TheControlPointBarFillsBlueFromTheLeftAndRedFromTheRight)
+{
+    struct Case
+    {
+        i32 changeable, blue, red;
+        std::array<i32, 7> bar;
+    } cases[] = {
+        {5, 2, 1, {2, 2, 0, 0, 1, 9, 9}},
+        {-1, 2, 1, {9, 9, 9, 9, 9, 9, 9}}, // not known yet: nothing is written
+        {9, 8, 0, {2, 2, 2, 2, 2, 2, 2}},  // more points than slots: only the seven
+        {3, 0, 3, {1, 1, 1, 9, 9, 9, 9}},
+    };
+    for (const Case& c : cases)
+    {
+        menu->controlPoints.fill(9);
+        menu->fillControlPointBar(c.changeable, c.blue, c.red);
+        EXPECT_EQ(menu->controlPoints, c.bar) << c.changeable << " " << c.blue << " " << c.red;
+    }
+}
+
+// ---- the spawn screen's actions
+
+TEST_F(HudUpdateFixture, TheSpawnScreenChoosesKitAndGroupAndCloses)
+{
+    menu->setSpawnSelectionMode(true);
+    EXPECT_TRUE(menu->spawnSelection);
+    EXPECT_TRUE(menu->inGameView);
+    menu->selectedKit = 3;
+    EXPECT_TRUE(menu->OnKitSelect());
+    EXPECT_EQ(local->getKit(), 3);
+    menu->selectedSpawnGroup = 2;
+    menu->showLostSpawnPoint = true;
+    EXPECT_TRUE(menu->DoneSpawnInterface());
+    EXPECT_EQ(local->getSpawnGroup(), 2);
+    EXPECT_EQ(local->getKit(), 3);
+    EXPECT_FALSE(menu->showLostSpawnPoint);
+    EXPECT_TRUE(menu->spawnScreenDismissed);
+    EXPECT_FALSE(menu->spawnSelection);
+
+    menu->setSpawnSelectionMode(true);
+    EXPECT_TRUE(menu->CloseSpawnInterface());
+    EXPECT_FALSE(menu->spawnSelection);
+    EXPECT_EQ(local->getSpawnGroup(), 2);
+}
+
+TEST_F(HudUpdateFixture, SpawnSelectionModeSavesAndRestoresTheIcons)
+{
+    menu->showVehicleIcon = true;
+    menu->showRadioIcons = true;
+    menu->setSpawnSelectionMode(true);
+    EXPECT_FALSE(menu->showVehicleIcon);
+    menu->showRadioIcons = false;
+    menu->setSpawnSelectionMode(false);
+    EXPECT_TRUE(menu->showVehicleIcon);
+    EXPECT_TRUE(menu->showRadioIcons);
+}
+
+// ---- instruments without a world
+
+TEST_F(HudUpdateFixture, TheDirectionBarMapsTheGunsAnglesOntoItsRange)
+{
+    struct Case
+    {
+        f32 x, y, xScale, rotate, yMin, yMax;
+        f32 barX, barY;
+    } cases[] = {
+        {0.0f, -80.0f, 30.0f, 0.0f, -100.0f, -60.0f, 128.0f, 128.0f},
+        {-10.0f, -80.0f, 30.0f, 5.0f, -100.0f, -60.0f, 106.666664f, 128.0f},
+        {10.0f, -100.0f, 30.0f, 5.0f, -100.0f, -60.0f, 149.33333f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        menu->setDirectionBar(c.x, c.y, c.xScale, 10.0f, c.rotate, c.yMin, c.yMax);
+        EXPECT_NEAR(menu->directionBarX, c.barX, 1e-3f) << c.x;
+        EXPECT_NEAR(menu->directionBarY, c.barY, 1e-3f) << c.y;
+        EXPECT_FLOAT_EQ(menu->directionBarYNormal, 64.0f);
+    }
+}
+
+TEST_F(HudUpdateFixture, TheSubmarineDepthInstrumentsFollowThePeriscopeLimit)
+{
+    menu->guiIndex = 86;
+    menu->maximumDepth = 40;
+    menu->wantedDepth = 35.0f;
+    menu->fullscreenMap = true;
+    menu->setSubmarineDepth(12.0f, 30.0f, 10.0f);
+    EXPECT_NEAR(menu->depth, 6.1f, 1e-5f);
+    EXPECT_TRUE(menu->showDepthHud);
+    EXPECT_FALSE(menu->showPeriscope);
+    EXPECT_FLOAT_EQ(menu->wantedDepth, 30.0f);
+    EXPECT_NEAR(menu->maxDepth, 24.1f, 1e-5f);
+    // Risen 0.6 but still deeper than the limit: kept.
+    menu->setSubmarineDepth(11.4f, 30.0f, 10.0f);
+    EXPECT_TRUE(menu->showDepthHud);
+    menu->setSubmarineDepth(9.0f, 30.0f, 10.0f);
+    EXPECT_FALSE(menu->showDepthHud);
+    EXPECT_TRUE(menu->showPeriscope);
+    EXPECT_FALSE(menu->fullscreenMap);
+    EXPECT_FLOAT_EQ(menu->depth, 3.1f);
+    // Another screen takes the other offsets; a shallow depth shows 0.
+    menu->guiIndex = 3;
+    menu->setSubmarineDepth(1.0f, -1.0f, 10.0f);
+    EXPECT_FLOAT_EQ(menu->depth, 0.0f);
+    EXPECT_FLOAT_EQ(menu->maxDepth, 40.0f - 2.2f);
+}
+
+TEST_F(HudUpdateFixture, VehicleHitPointsCountAboveTheCriticalLevel)
+{
+    vesk::tyr3::world::IArmor* armor = vesk::tyr3::world::Armor::create(nullptr);
+    ASSERT_NE(armor, nullptr);
+    armor->setHitPoints(500.0f); // raises the maximum
+    armor->setHitPoints(300.0f);
+    armor->setCriticalDamage(100.0f);
+    menu->setVehicleHitPoints(armor);
+    EXPECT_FLOAT_EQ(menu->vehicleHitPoints, 200.0f);
+    EXPECT_FLOAT_EQ(menu->vehicleMaxHitPoints, 400.0f);
+    armor->release();
+    menu->setVehicleHitPoints(nullptr);
+    EXPECT_FLOAT_EQ(menu->vehicleHitPoints, 200.0f);
+}
+} // namespace

@@ -1,0 +1,99 @@
+// The spawn screen: the HUD's spawn-selection mode (the expanded map with its spawn groups,
+// the kit choice and the pointer) and its actions: choose a kit, take the chosen spawn group,
+// close the screen, change team and take one's own life, through the current game.
+#include "ui/menuhost/KVMenu.h"
+
+#include "game/Game.h"
+#include "game/KVPlayer.h"
+#include "session/client/IGameClient.h"
+#include "session/server/GameServer.h"
+#include "ui/hud/HudNode.h"
+
+namespace kv::ui
+{
+namespace
+{
+constexpr i32 SpawnKitCount = 5;
+
+kv::game::Game* spawnScreenGame()
+{
+    return dynamic_cast<kv::game::Game*>(kv::game::currentGameObject());
+}
+} // namespace
+
+void KVMenu::setSpawnSelectionMode(bool on)
+{
+    if (on == spawnSelection) return;
+    spawnSelection = on;
+    inGameView = on;
+    if (on)
+    {
+        savedShowVehicleIcon = showVehicleIcon;
+        showVehicleIcon = false;
+        savedShowRadioIcons = showRadioIcons;
+        showRadioToolTip = false;
+    }
+    else
+    {
+        showVehicleIcon = savedShowVehicleIcon;
+        showRadioIcons = savedShowRadioIcons;
+    }
+    if (hud::HudNode* node = getHudNode()) node->setSpawnSelectionMode(on);
+}
+
+bool KVMenu::OnKitSelect()
+{
+    if (selectedKit < 0 || selectedKit >= SpawnKitCount) return true;
+    swapKitsOnPick();
+    return true;
+}
+
+bool KVMenu::DoneSpawnInterface()
+{
+    kv::game::Game* game = spawnScreenGame();
+    vesk::tyr3::IPlayer* local = kv::game::getLocalPlayer();
+    hud::HudNode* node = getHudNode();
+    const i32 group =
+        node && node->getChosenSpawnGroup() != 0 ? node->getChosenSpawnGroup() : selectedSpawnGroup;
+    if (game && local && group != 0)
+    {
+        game->setSpawnSelection(local, group, selectedKit);
+        committedSpawnGroup = group;
+        // A new pick ends the notice that the old spawn point was lost.
+        showLostSpawnPoint = false;
+    }
+    spawnScreenDismissed = true;
+    setSpawnSelectionMode(false);
+    return true;
+}
+
+bool KVMenu::CloseSpawnInterface()
+{
+    spawnScreenDismissed = true;
+    setSpawnSelectionMode(false);
+    return true;
+}
+
+bool KVMenu::ChangeTeam()
+{
+    kv::game::Game* game = spawnScreenGame();
+    vesk::tyr3::IPlayer* local = kv::game::getLocalPlayer();
+    if (!game || !local) return true;
+    // The team the page chose, else the other one.
+    const i32 team = newTeam == 1 || newTeam == 2 ? newTeam : local->getTeam() == 1 ? 2 : 1;
+    if (team != local->getTeam()) game->setPlayerTeam(local, team);
+    selectedSpawnGroup = 0;
+    return true;
+}
+
+bool KVMenu::Suicide()
+{
+    kv::game::IGame* game = kv::game::currentGameObject();
+    if (session::IGameClient* client = session::gameClientOf(game))
+        client->suicide();
+    else if (auto* server = dynamic_cast<session::GameServer*>(game))
+        server->suicide(-1);
+    setSpawnSelectionMode(false);
+    return true;
+}
+} // namespace kv::ui
