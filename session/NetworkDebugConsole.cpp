@@ -4,6 +4,8 @@
 // its result.
 #include "console/ConsoleBinding.h"
 #include "foundation/Log.h"
+#include "game/Game.h"
+#include "game/KVPlayer.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "session/SessionModule.h"
@@ -57,7 +59,13 @@ std::string logNetworkObjects()
             lines.push_back("Network player " + std::to_string(p->getPlayerId()) + " " + p->getName() +
                             " team " + std::to_string(p->getTeam()) + " in " +
                             std::to_string(networkIdOf(vehicle)) + " at " + positionText(vehicle));
+            if (kv::game::KVPlayer* k = kv::game::KVPlayer::from(p))
+                lines.back() += " alive " + std::to_string(k->isAlive()) + " group " +
+                                std::to_string(k->getSpawnGroup()) + " wait " +
+                                std::to_string(k->getRespawnDelay());
         }
+    if (kv::game::IGame* game = kv::game::currentGameObject())
+        lines.push_back("Network game state " + std::to_string(game->getGameState()));
     std::string all;
     for (const std::string& line : lines)
     {

@@ -152,8 +152,11 @@ void GameClient::setPacketRate(i32 packetsPerSecond)
 
 u32 GameClient::highestNetworkId()
 {
+    // The highest id in use, as the server counts it after a restart (-1 when none): the
+    // next free id stays above the ids of objects already destroyed.
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
-    return descriptors ? descriptors->getNextId() : 0;
+    if (!descriptors || descriptors->getDescriptorMap().empty()) return u32(-1);
+    return descriptors->getDescriptorMap().rbegin()->first;
 }
 
 // ---- objects

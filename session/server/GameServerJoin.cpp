@@ -80,6 +80,8 @@ bool GameServer::joinClient(u8 connectionId, const std::string& name, i32 team)
         return true;
     }
     client->endpoint->setPlayer(p);
+    // His camera is his control object until he spawns: its updates acknowledge his inputs.
+    markControlledInScope(p, p->getVehicle(), true);
     if (client->ready) p->setJoined(true);
     showJoinedTeam(p);
     KV_LOG_AT(LogLog) << "Player " << p->getName() << " joined on connection " << i32(connectionId) << " on team "

@@ -205,24 +205,26 @@ protected:
 };
 
 // A client spawns and walks on injected keys, seen on the server; it leaves and the server
-// says so. Off for now: in some runs the joined player is never spawned (he joins, the
-// server keeps him unspawned), which is not understood yet.
-TEST_F(SampleLevelPlay, DISABLED_AJoinedPlayerSpawnsAndWalksOnTheServer)
+// says so.
+TEST_F(SampleLevelPlay, AJoinedPlayerSpawnsAndWalksOnTheServer)
 {
     const std::uint16_t gamePort = e2etest::freeLoopbackPort();
     ASSERT_NE(gamePort, 0);
     const std::string address = "127.0.0.1:" + std::to_string(gamePort);
-    write("Settings/ServerSettings.con",
-          "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(gamePort) + "\n");
+    // The sample's settings (short start delays) on a free loopback port.
+    write("Settings/ServerSettings.con", read("Settings/ServerSettings.con") +
+                                             "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " +
+                                             std::to_string(gamePort) + "\n");
     writeConquestScript();
 
     ASSERT_TRUE(startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
     // The clients join once the server hosts (its first answer comes after that).
-    ASSERT_TRUE(ask(server, "Debug.logNetworkObjects")) << allLogs();
+    // Without spawn waves a joined player spawns after the spawn delay.
+    ASSERT_TRUE(ask(server, "game.spawnWaves 0\nDebug.logNetworkObjects")) << allLogs();
     ASSERT_TRUE(startPeer(clientA, {"+restart", "1", "+joinServer", address}, "offscreen"));
     // Client A's player spawns in his soldier (the menu host's stand-in picks his group).
     std::optional<Snapshot> spawned =
-        waitFor(server, 120,
+        waitFor(server, 60,
                 [](const Snapshot& s)
                 {
                     const auto p = s.player(0);

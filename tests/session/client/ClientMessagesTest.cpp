@@ -344,6 +344,43 @@ TEST_F(ClientMessagesTest, MultiSpawnedObjectsStayHiddenUntilTheirFirstUpdate)
     for (u16 id = 100; id < 103; ++id)
         client->destroyObjects(descriptors->getObject(id));
 }
+
+// After a restart the server sends the highest id it still uses; the client compares it
+// with its own, not with its next free id, which stays above the objects just removed.
+TEST_F(ClientMessagesTest, TheRegressionStatusComparesTheHighestIdStillInUse)
+{
+    world::IObjectTemplate* crate = networkedTemplate("Crate");
+    ASSERT_TRUE(crate);
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    net::CreateObjectRangeMessage range;
+    range.templateId = crate->getId();
+    range.firstNetId = 600;
+    range.count = 4;
+    client->handleServerMessage(range);
+    for (u16 id : {602, 603})
+    {
+        net::DestroyObjectMessage destroy;
+        destroy.netId = id;
+        client->handleServerMessage(destroy);
+    }
+    struct Case
+    {
+        u32 status;
+        bool logged;
+    };
+    for (const Case& c : {Case{601, false}, Case{603, true}})
+    {
+        testsupport::LogCapture log;
+        net::RegressionStatusMessage status;
+        status.status = c.status;
+        client->handleServerMessage(status);
+        EXPECT_EQ(log.contains(" Client has invalid regressionstatus 601 (server):" + std::to_string(c.status)),
+                  c.logged)
+            << c.status;
+    }
+    for (u16 id : {600, 601})
+        client->destroyObjects(descriptors->getObject(id));
+}
 } // namespace
 
 namespace
