@@ -62,6 +62,26 @@ protected:
         vesk::tyr3::net::socketLayer->shutdown();
     }
 
+    // One frame of the shell: input, messages and the game's update.
+    void playFrame()
+    {
+        apptest::InjectedInput::advance(apptest::InjectedInput::period + 1e-6);
+        setup->pumpMessages();
+        setup->handleInput();
+        kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
+    }
+    // A running round with tickets left (a team out of tickets would lose it at once) and the
+    // player spawned on team 1's first group.
+    void spawnOnTeamOne()
+    {
+        server->setGameState(kv::game::GameState::Playing);
+        kv::game::scoreManager()->getTeamScore(1).setTickets(100);
+        kv::game::scoreManager()->getTeamScore(2).setTickets(100);
+        player->setTeam(1);
+        player->setSpawnGroup(1);
+        ASSERT_TRUE(server->spawnPlayer(player));
+    }
+
     apptest::ProgramFolder folder;
     apptest::FakeMenu menu;
     std::unique_ptr<kv::Setup> setup;
@@ -112,10 +132,7 @@ TEST_F(SampleLevelHostedTest, TheRoundStartsAndTheWaitingLocalPlayerSpawnsOnHisT
     // choice the menu host's stand-in makes for him.
     for (int frame = 0; frame < 1200 && !player->isAlive(); ++frame)
     {
-        apptest::InjectedInput::advance(apptest::InjectedInput::period + 1e-6);
-        setup->pumpMessages();
-        setup->handleInput();
-        kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
+        playFrame();
         if (player->getTeam() != 0 && player->getSpawnGroup() == 0)
             server->setPlayerSpawnGroup(player, i32(spawns->getGroupsOfTeam(player->getTeam()).front()));
     }
@@ -127,14 +144,8 @@ TEST_F(SampleLevelHostedTest, TheRoundStartsAndTheWaitingLocalPlayerSpawnsOnHisT
 
 TEST_F(SampleLevelHostedTest, ASpawnedPlayerTakesTheSoldierItsCameraAndTheKitsRifle)
 {
-    // A running round with tickets left.
-    server->setGameState(kv::game::GameState::Playing);
-    kv::game::scoreManager()->getTeamScore(1).setTickets(100);
-    // A team out of tickets would lose the round at once.
-    kv::game::scoreManager()->getTeamScore(2).setTickets(100);
-    player->setTeam(1);
-    player->setSpawnGroup(1);
-    ASSERT_TRUE(server->spawnPlayer(player));
+    spawnOnTeamOne();
+    if (HasFatalFailure()) return;
 
     auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
     ASSERT_NE(soldier, nullptr) << "the player controls his soldier";
@@ -149,12 +160,8 @@ TEST_F(SampleLevelHostedTest, ASpawnedPlayerTakesTheSoldierItsCameraAndTheKitsRi
 }
 TEST_F(SampleLevelHostedTest, TheHudCountsDownToSpawnAndTheSpawnScreenSpawnsTheDeadPlayer)
 {
-    server->setGameState(kv::game::GameState::Playing);
-    kv::game::scoreManager()->getTeamScore(1).setTickets(100);
-    kv::game::scoreManager()->getTeamScore(2).setTickets(100);
-    player->setTeam(1);
-    player->setSpawnGroup(1);
-    ASSERT_TRUE(server->spawnPlayer(player));
+    spawnOnTeamOne();
+    if (HasFatalFailure()) return;
     menu.loadingMode = false;
 
     // The real HUD beside the shell's stand-in menu, reading the hosted game.
@@ -185,12 +192,7 @@ TEST_F(SampleLevelHostedTest, TheHudCountsDownToSpawnAndTheSpawnScreenSpawnsTheD
 
     // Once the wait is over the server spawns him there.
     for (int frame = 0; frame < 1200 && !player->isAlive(); ++frame)
-    {
-        apptest::InjectedInput::advance(apptest::InjectedInput::period + 1e-6);
-        setup->pumpMessages();
-        setup->handleInput();
-        kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
-    }
+        playFrame();
     ASSERT_TRUE(player->isAlive());
     auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
     ASSERT_NE(soldier, nullptr);
