@@ -17,6 +17,7 @@
 #include "game/soldier/KVSoldier.h"
 #include "net/SocketLayer.h"
 #include "session/server/GameServer.h"
+#include "ui/menuhost/KVMenu.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectFlagFilter.h"
 
@@ -242,5 +243,52 @@ TEST_F(SampleLevelHostedTest, RaysThroughTheSpawnedSoldierHitHisBody)
             EXPECT_LT((point - at).length(), 1.0f) << r.name << ": on his body";
         }
     }
+}
+
+TEST_F(SampleLevelHostedTest, TheHudCountsDownToSpawnAndTheSpawnScreenSpawnsTheDeadPlayer)
+{
+    ASSERT_TRUE(spawnOnTeamOne());
+    menu.loadingMode = false;
+
+    // The real HUD beside the shell's stand-in menu, reading the hosted game.
+    kv::ui::KVMenu hud;
+    const vesk::tyr3::Vec3 forward(0.0f, 0.0f, 1.0f);
+    hud.updateHud(0.1f, 3.0f, player, &forward);
+    EXPECT_TRUE(hud.isAlive);
+
+    server->killPlayer(player);
+    ASSERT_FALSE(player->isAlive());
+    const vesk::tyr3::f32 delay = player->getRespawnDelay();
+    ASSERT_GT(delay, 1.0f);
+    hud.updateHud(0.1f, 3.0f, player, &forward);
+    EXPECT_FALSE(hud.isAlive);
+    EXPECT_EQ(hud.timerText, hud.lookupText("TIME_TO_SPAWN"));
+    EXPECT_EQ(hud.timer, i32(delay));
+
+    // The spawn screen picks a kit and the team's spawn group.
+    hud.setSpawnSelectionMode(true);
+    hud.selectedKit = 2;
+    EXPECT_TRUE(hud.OnKitSelect());
+    const i32 group = i32(kv::game::getSpawnPointManager()->getGroupsOfTeam(1).front());
+    hud.selectedSpawnGroup = group;
+    EXPECT_TRUE(hud.DoneSpawnInterface());
+    EXPECT_FALSE(hud.spawnSelection);
+    EXPECT_EQ(player->getSpawnGroup(), group);
+    EXPECT_EQ(player->getKit(), 2);
+
+    // Once the wait is over the server spawns him there.
+    for (int frame = 0; frame < 1200 && !player->isAlive(); ++frame)
+        this->frame();
+    ASSERT_TRUE(player->isAlive());
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(player->getKit(), 2);
+    // At one of his group's points in the south-west; the spawn uses the choice up.
+    const vesk::tyr3::Vec3 at = soldier->getAbsoluteMatrix()->rows[3].xyz();
+    EXPECT_LT(at.x, 230.0f);
+    EXPECT_LT(at.z, 230.0f);
+    EXPECT_EQ(player->getSpawnGroup(), 0);
+    hud.updateHud(0.1f, 3.0f, player, &forward);
+    EXPECT_TRUE(hud.isAlive);
 }
 } // namespace
