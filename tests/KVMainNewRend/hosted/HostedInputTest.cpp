@@ -2,8 +2,7 @@
 // session, the game server makes the local player, and keys pushed into the headless window
 // reach that player's input queue on the server once per tick; the console and the chat box
 // keep what they take from the player.
-#include "AppTestSupport.h"
-#include "InjectedInput.h"
+#include "HostedGame.h"
 
 #include "KVMainNewRend/Game.h"
 #include "game/Game.h"
@@ -28,7 +27,7 @@ using apptest::InjectedInput;
 using kv::game::KVPlayer;
 using Snapshots = std::vector<kvio::PlayerInputSnapshot>;
 
-class HostedInputTest : public ::testing::Test
+class HostedInputTest : public apptest::HostedGame
 {
 protected:
     void SetUp() override
@@ -37,34 +36,12 @@ protected:
         // A level of nothing but the server's camera template.
         folder.write("Kv2031/Levels/Tiny/Init.con",
                      "ObjectTemplate.create FreeCamera RidezUrezirFreeCamera\n");
-        folder.write("Settings/maplist.con", "game.addLevel Tiny\ngame.setCurrentLevel Tiny\n");
-        folder.write("Settings/ServerSettings.con", "game.setServerIP 127.0.0.1\ngame.setServerPort 0\n");
-        vesk::tyr3::net::socketLayer->startup();
-        setup = std::make_unique<kv::Setup>();
-        ASSERT_TRUE(input.open(*setup));  // without a menu host: the profile's control maps
-        ASSERT_TRUE(input.frameAfter(0)); // the devices are acquired
-        setup->menu = &menu;
-
-        setup->startServerFromSettings();
-        server = dynamic_cast<kv::session::GameServer*>(kv::game::currentGameObject());
-        ASSERT_NE(server, nullptr);
-        ASSERT_EQ(setup->localPlayers.size(), 1u);
+        host("Tiny", true); // without a menu host the devices take the profile's control maps
+        if (HasFatalFailure()) return;
         playerId = vesk::tyr3::i32(setup->localPlayers.front());
         queue = server->getPlayerInputQueues()[playerId];
         ASSERT_NE(queue, nullptr);
         menu.loadingMode = false; // the player left the loading page
-    }
-    void TearDown() override
-    {
-        if (server) server->stopServer();
-        if (setup)
-        {
-            setup->stopGame();
-            setup->menu = nullptr;
-        }
-        input.close();
-        setup.reset();
-        vesk::tyr3::net::socketLayer->shutdown();
     }
 
     // One frame of input over that many tick periods, as the frame loop runs it: what reached
@@ -80,11 +57,6 @@ protected:
     }
     KVPlayer* localPlayer() { return KVPlayer::from(server->getPlayer(playerId)); }
 
-    apptest::ProgramFolder folder;
-    apptest::FakeMenu menu;
-    std::unique_ptr<kv::Setup> setup;
-    InjectedInput input;
-    kv::session::GameServer* server = nullptr;
     vesk::tyr3::i32 playerId = -1;
     std::list<kvio::PlayerInputSnapshot>* queue = nullptr;
 };

@@ -1,8 +1,7 @@
 // The name tags on the shipped sample level hosted by the shell: the local player and a bot
 // spawned as real soldiers, the bot placed in front of the local player's eye, seen through the
 // local player's render view. A team mate is tagged by distance, an enemy never aimed at is not.
-#include "AppTestSupport.h"
-#include "InjectedInput.h"
+#include "HostedGame.h"
 
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/FxServices.h"
@@ -41,39 +40,18 @@ public:
     u32 colour = 0;
 };
 
-class NameTagsHosted : public ::testing::Test
+class NameTagsHosted : public apptest::HostedGame
 {
 protected:
     void SetUp() override
     {
         folder.copyShippedData();
-        folder.write("Settings/maplist.con", "game.addLevel Sample\ngame.setCurrentLevel Sample\n");
-        folder.write("Settings/ServerSettings.con", "game.setServerIP 127.0.0.1\ngame.setServerPort 0\n");
-        vesk::tyr3::net::socketLayer->startup();
-        setup = std::make_unique<kv::Setup>();
-        ASSERT_TRUE(input.open(*setup));
-        setup->menu = &menu;
-        setup->startServerFromSettings();
-        server = dynamic_cast<kv::session::GameServer*>(kv::game::currentGameObject());
-        ASSERT_NE(server, nullptr);
-        ASSERT_EQ(setup->localPlayers.size(), 1u);
-        local = KVPlayer::from(server->getPlayer(i32(setup->localPlayers.front())));
-        ASSERT_NE(local, nullptr);
+        host("Sample");
+        if (HasFatalFailure()) return;
+        local = player;
         server->setGameState(kv::game::GameState::Playing);
         kv::game::scoreManager()->getTeamScore(1).setTickets(100);
         kv::game::scoreManager()->getTeamScore(2).setTickets(100);
-    }
-    void TearDown() override
-    {
-        if (server) server->stopServer();
-        if (setup)
-        {
-            setup->stopGame();
-            setup->menu = nullptr;
-        }
-        input.close();
-        setup.reset();
-        vesk::tyr3::net::socketLayer->shutdown();
     }
     KVPlayer* spawn(KVPlayer* p, i32 team)
     {
@@ -92,11 +70,6 @@ protected:
         return view;
     }
 
-    apptest::ProgramFolder folder;
-    apptest::FakeMenu menu;
-    std::unique_ptr<kv::Setup> setup;
-    apptest::InjectedInput input;
-    kv::session::GameServer* server = nullptr;
     KVPlayer* local = nullptr;
 };
 

@@ -2,8 +2,7 @@
 // and base, the yard's control point and the tank's spawner, names the soldier and the kits,
 // and a local player spawned there takes the soldier, looks through its camera and carries
 // the kit's rifle.
-#include "AppTestSupport.h"
-#include "InjectedInput.h"
+#include "HostedGame.h"
 
 #include "KVMainNewRend/Game.h"
 #include "game/Game.h"
@@ -33,44 +32,15 @@ using vesk::tyr3::i32;
 using vesk::tyr3::u32;
 namespace world = vesk::tyr3::world;
 
-class SampleLevelHostedTest : public ::testing::Test
+class SampleLevelHostedTest : public apptest::HostedGame
 {
 protected:
     void SetUp() override
     {
         folder.copyShippedData();
-        folder.write("Settings/maplist.con", "game.addLevel Sample\ngame.setCurrentLevel Sample\n");
-        folder.write("Settings/ServerSettings.con", "game.setServerIP 127.0.0.1\ngame.setServerPort 0\n");
-        vesk::tyr3::net::socketLayer->startup();
-        setup = std::make_unique<kv::Setup>();
-        ASSERT_TRUE(input.open(*setup)); // the window, its view and the input the local player needs
-        setup->menu = &menu;
-        setup->startServerFromSettings();
-        server = dynamic_cast<kv::session::GameServer*>(kv::game::currentGameObject());
-        ASSERT_NE(server, nullptr);
-        ASSERT_EQ(setup->localPlayers.size(), 1u);
-        player = KVPlayer::from(server->getPlayer(i32(setup->localPlayers.front())));
-        ASSERT_NE(player, nullptr);
-    }
-    void TearDown() override
-    {
-        if (server) server->stopServer();
-        if (setup)
-        {
-            setup->stopGame();
-            setup->menu = nullptr;
-        }
-        input.close();
-        setup.reset();
-        vesk::tyr3::net::socketLayer->shutdown();
+        host("Sample");
     }
 
-    apptest::ProgramFolder folder;
-    apptest::FakeMenu menu;
-    std::unique_ptr<kv::Setup> setup;
-    apptest::InjectedInput input;
-    kv::session::GameServer* server = nullptr;
-    KVPlayer* player = nullptr;
 
     // One frame of the shell: input, then the game.
     void frame()

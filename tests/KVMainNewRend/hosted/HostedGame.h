@@ -1,0 +1,64 @@
+// A game hosted by the shell in process: a copy of the shipped data, the level the test names,
+// a headless window with injected input and the shell's stand-in menu; the game server and its
+// local player. Every hosted test starts and ends its game this way.
+#pragma once
+
+#include "AppTestSupport.h"
+#include "InjectedInput.h"
+
+#include "KVMainNewRend/Game.h"
+#include "game/Game.h"
+#include "game/KVPlayer.h"
+#include "io/NetworkSettings.h"
+#include "net/SocketLayer.h"
+#include "session/server/GameServer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace apptest
+{
+class HostedGame : public ::testing::Test
+{
+protected:
+    // Hosts the level; with acquireFirst the input devices are taken before the menu is set,
+    // as a program without its menu host does. Fatal failures when the game does not start.
+    void host(const std::string& level, bool acquireFirst = false)
+    {
+        folder.write("Settings/maplist.con", "game.addLevel " + level + "\ngame.setCurrentLevel " + level + "\n");
+        folder.write("Settings/ServerSettings.con", "game.setServerIP 127.0.0.1\ngame.setServerPort 0\n");
+        vesk::tyr3::net::socketLayer->startup();
+        setup = std::make_unique<kv::Setup>();
+        ASSERT_TRUE(input.open(*setup)); // the window, its view and the input the local player needs
+        if (acquireFirst) ASSERT_TRUE(input.frameAfter(0));
+        setup->menu = &menu;
+        setup->startServerFromSettings();
+        server = dynamic_cast<kv::session::GameServer*>(kv::game::currentGameObject());
+        ASSERT_NE(server, nullptr);
+        ASSERT_EQ(setup->localPlayers.size(), 1u);
+        player = kv::game::KVPlayer::from(server->getPlayer(vesk::tyr3::i32(setup->localPlayers.front())));
+        ASSERT_NE(player, nullptr);
+    }
+    void TearDown() override
+    {
+        if (server) server->stopServer();
+        if (setup)
+        {
+            setup->stopGame();
+            setup->menu = nullptr;
+        }
+        input.close();
+        setup.reset();
+        vesk::tyr3::net::socketLayer->shutdown();
+    }
+
+    ProgramFolder folder;
+    FakeMenu menu;
+    std::unique_ptr<kv::Setup> setup;
+    InjectedInput input;
+    kv::session::GameServer* server = nullptr;
+    kv::game::KVPlayer* player = nullptr;
+};
+} // namespace apptest
