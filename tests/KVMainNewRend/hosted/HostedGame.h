@@ -32,7 +32,10 @@ protected:
         vesk::tyr3::net::socketLayer->startup();
         setup = std::make_unique<kv::Setup>();
         ASSERT_TRUE(input.open(*setup)); // the window, its view and the input the local player needs
-        if (acquireFirst) ASSERT_TRUE(input.frameAfter(0));
+        if (acquireFirst)
+        {
+            ASSERT_TRUE(input.frameAfter(0));
+        }
         setup->menu = &menu;
         setup->startServerFromSettings();
         server = dynamic_cast<kv::session::GameServer*>(kv::game::currentGameObject());
