@@ -181,7 +181,7 @@ void KVMenu::updateVehiclePlayers(IObject* object)
 void KVMenu::updateSeatIcons(IObject* object)
 {
     IPlayerControlObject* root = rootControlOf(object);
-    if (!root) return;
+    if (!root || !occupiedData) return;
     vesk::tyr3::IPlayer* local = kv::game::getLocalPlayer();
     for (const auto& [index, seat] : root->getSeats())
     {
@@ -200,7 +200,7 @@ void KVMenu::updateSeatIcons(IObject* object)
         }
         auto* seatObject = queryInterfaceAs<IObject>(seat);
         kv::game::IPlayerControlObjectTemplate* t = pcoTemplateOf(seatObject);
-        if (!t || !occupiedData) return;
+        if (!t) continue; // a seat without a template has no icon; the others still do
         occupiedData->setSeatState(t->getGUIIndex(), state);
     }
 }
