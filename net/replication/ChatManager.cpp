@@ -28,6 +28,14 @@ void ChatMessage::setText(const std::string& line)
     text[textLength] = 0;
 }
 
+std::string ChatMessage::shownText() const
+{
+    std::string shown;
+    for (u32 i = 0; i < std::min(textLength, MaxTextLength); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 32 && text[i] != 127) shown.push_back(text[i]);
+    return shown;
+}
+
 bool ChatMessage::write(BitStream& stream)
 {
     stream.beginMarkedWrite();

@@ -31,6 +31,8 @@ public:
     // At most 63 characters.
     void setText(const std::string& text);
     bool isTeamChat() const { return teamFlag == TeamChat; }
+    // The received text as shown: at most 63 characters, control characters dropped.
+    std::string shownText() const;
 
     u32 teamFlag = 0;
     char text[TextCapacity] = {};

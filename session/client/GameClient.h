@@ -79,7 +79,6 @@ public:
     static constexpr f32 WaitForServerSeconds = 180.0f;
     static constexpr u32 DisconnectReason = 13;
     static constexpr size_t MaxPasswordLength = 31;
-    static constexpr size_t MaxChatLength = 63;
 
     GameClient();
 

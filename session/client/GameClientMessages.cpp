@@ -45,15 +45,6 @@ std::wstring wide(const std::string& text)
     return toWideString(text);
 }
 
-// A received chat text as shown: control characters dropped.
-std::string shownChatText(const std::string& text)
-{
-    std::string shown;
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 32 && c != 127) shown.push_back(c);
-    return shown;
-}
-
 // "JOINED_THE ALLIED_TEAM" (team 2) or "JOINED_THE AXIS_TEAM" (team 1) after the name.
 std::wstring joinedLine(const std::string& name, i32 team)
 {
@@ -543,7 +534,7 @@ bool GameClient::handleChatItem(const net::ChatMessage& line)
             text += L" [" + clientText("TEAM_CHAT_ALLIES") + L"]: ";
         colour = sender->getTeam() + 2;
     }
-    text += wide(shownChatText(std::string(line.text, std::min<size_t>(line.textLength, MaxChatLength))));
+    text += wide(line.shownText());
     clientMenuHost().addGameMessage(text, colour);
     clientMenuHost().playChatSound();
     addHistory(toNarrowString(text));

@@ -77,7 +77,7 @@ bool GameServer::handleChat(i32 senderId, const net::ChatMessage& line)
     std::wstring shown;
     i32 colour = ServerChatColour;
     if (!sender)
-        shown = toWideString(text);
+        shown = toWideString(line.shownText());
     else
     {
         shown = toWideString(sender->getName());
@@ -88,7 +88,7 @@ bool GameServer::handleChat(i32 senderId, const net::ChatMessage& line)
                      L"]: ";
         else
             shown += L": ";
-        shown += toWideString(text);
+        shown += toWideString(line.shownText());
         colour = sender->getTeam() + TeamChatColourBase;
     }
     if (local && (!sender || !teamOnly || local->getTeam() == sender->getTeam()))

@@ -75,6 +75,31 @@ TEST_F(ChatTest, EmptyLinesAreRefusedAndLongOnesCut)
     EXPECT_EQ(lines[0].text, std::string(63, 'x'));
 }
 
+// What a received line shows: control characters (below 32, and 127) go, the rest stays, and a
+// length field past the buffer never reads beyond its 63 characters.
+TEST(ChatShownText, ControlCharactersAreDroppedAndTheLengthBounded)
+{
+    struct Case
+    {
+        std::string sent;
+        u32 claimedLength;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"hello", 5, "hello"},
+        {"a\nquit\r\x1b[2J\x7f b", 0, "aquit[2J b"},
+        {std::string(63, 'y'), 1000, std::string(63, 'y')},
+        {"", 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        vesk::tyr3::net::ChatMessage line;
+        line.setText(c.sent);
+        if (c.claimedLength) line.textLength = c.claimedLength;
+        EXPECT_EQ(line.shownText(), c.shown) << c.sent;
+    }
+}
+
 TEST_F(ChatTest, SixteenLinesAPacket)
 {
     ChatManager* client = make();
