@@ -463,6 +463,9 @@ public:
     void setMouseSettings(bool invert, f32 sensitivity);
     void applyMenuMouse();
     void loadInGameMap();
+    // The minimap's level pictures (map, flags, control points), again when the level changes.
+    void updateMinimapLevel();
+    std::string minimapLevel;
     // Puts the HUD's pictures into the GUI system's picture list (the current group).
     void preloadHudTextures();
     static constexpr i32 HudTextureCount = 134;
