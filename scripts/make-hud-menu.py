@@ -220,7 +220,6 @@ def vehicle():
             gauge(0, 0, 60, 6, data("Vehicle/TurretHitPoints"), data("Vehicle/TurretMaxHitPoints"),
                   (0.9, 0.75, 0.3, 0.9))], 366, 506, 60, 6),
         at(196, 518, 120, 14, chain(seats)),
-        text(330, 530, 40, 14, data("GUIIndex")),
     ])]
 
 

@@ -58,7 +58,8 @@ TEST_F(MenuHostFixture, TheShippedInGameFileUsesTheHostsRadioChatAndCameraData)
 }
 
 // The data the HUD code writes for the in-game file to show. Left out: flags the HUD code
-// reads back itself (ShowMap, HudMap), requests to redraw, and the radio menu's own state.
+// reads back itself (ShowMap, HudMap, GUIIndex), requests to redraw, and the radio menu's own
+// state.
 const char* const HudDataPaths[] = {
     // tickets, clock, status lines, death and respawn
     "BlueTicket",
@@ -126,7 +127,6 @@ const char* const HudDataPaths[] = {
     "Vehicle/VehiclePlayers/VehiclePlayersText1",
     "Vehicle/VehiclePlayers/VehiclePlayersText7",
     "IconLookRotation",
-    "GUIIndex",
     "Occupied/OccupiedData",
     "Submarine/ShowSubmarine",
     "Submarine/ShowPeriscope",
