@@ -289,10 +289,20 @@ def tooltip():
     ]
     status = [text(0, 0, 250, 14, data("ToolTip/Text/ToolTipState", "WstringData")),
               text(0, 14, 250, 14, data("ToolTip/Text/ToolTipStateChange", "WstringData"))]
+    # The status line fades out three seconds after the tooltip key was pressed or the box
+    # closed; then both of its flags are cleared.
+    def clear(path):
+        return Obj("SetVariableAction", Variable=Ref(path), Data=const(0))
+    fade = Obj("TimeoutActionNode").set("Action", Obj("ActionListAction").set(
+        "Action list", [clear("ToolTip/Text/ShowToolTipText"), clear("ToolTip/Text/FadeToolTipText")])).set(
+        "Timeout time", 3.0)
     return [
         shown_when(both(data("Options/General/ToolTip"), data("ToolTip/ShowToolTip")), box, 520, 214, 270, 230),
-        shown_when(both(data("ToolTip/Text/ShowToolTipText"), not_(data("ToolTip/Text/FadeToolTipText"))),
-                   status, 540, 450, 250, 28),
+        at(540, 450, 250, 28, Obj("CullNode", Data=data("ToolTip/Text/ShowToolTipText")).set("Out time", 0.5).set(
+            "Next node", chain(status))),
+        shown_when(both(Ref("ToolTip/Text/ShowToolTipText"),
+                        Obj("OrData").set("Data 1", data("ToolTip/Text/FadeToolTipText")).set(
+                            "Data 2", not_(Ref("ToolTip/ShowToolTip")))), [fade], 0, 0, 1, 1),
     ]
 
 

@@ -166,3 +166,26 @@ TEST_F(HudScreen, TheWholeHudLooksLikeItsReference)
                                      fs::path(KV_TEST_DATA_DIR) / "ui" / "HudScreen.tga");
 }
 } // namespace
+
+namespace
+{
+TEST_F(HudScreen, TheTooltipStatusLineGoesThreeSecondsAfterTheBoxCloses)
+{
+    // Frames of 0.05 s: the line stays while the box is open, and goes 3 s after it closed.
+    auto frames = [this](int n)
+    {
+        for (int i = 0; i < n; ++i)
+            paint();
+    };
+    ASSERT_TRUE(menu->showToolTip);
+    frames(70);
+    EXPECT_TRUE(menu->showToolTipText);
+    menu->closeTooltip(1);
+    ASSERT_TRUE(menu->showToolTipText);
+    frames(50);
+    EXPECT_TRUE(menu->showToolTipText);
+    frames(12);
+    EXPECT_FALSE(menu->showToolTipText);
+    EXPECT_FALSE(menu->fadeToolTipText);
+}
+} // namespace
