@@ -271,20 +271,20 @@ def alerts():
     ]
 
 
-# ---- the tooltip box, right of the screen's centre below the minimap, and its status line
+# ---- the tooltip box on the left, clear of the expanded map, and its status line above it
 def tooltip():
     lines = []
     for i in range(10):
-        lines.append(text(8, 46 + 14 * i, 90, 14, data(f"ToolTip/Key/ToolTipKey{i}", "WstringData"),
+        lines.append(text(8, 44 + 13 * i, 90, 13, data(f"ToolTip/Key/ToolTipKey{i}", "WstringData"),
                           colour=KEY_COLOUR))
-        lines.append(text(98, 46 + 14 * i, 166, 14, data(f"ToolTip/Key/ToolTipKeyText{i}", "WstringData")))
+        lines.append(text(98, 44 + 13 * i, 166, 13, data(f"ToolTip/Key/ToolTipKeyText{i}", "WstringData")))
     box = [
-        at(0, 0, 270, 230, tinted((1, 1, 1), Obj("PictureNode", Picture="menu_panel.tga"), 0.8)),
+        at(0, 0, 270, 200, tinted((1, 1, 1), Obj("PictureNode", Picture="menu_panel.tga"), 0.8)),
         text(8, 4, 254, 18, data("ToolTip/ToolTipHeading", "WstringData"), FONT, KEY_COLOUR),
         text(8, 24, 254, 16, data("ToolTip/ToolTipKeyString", "WstringData")),
         shown_when(not_(data("ToolTip/SmallToolTip")), lines + [
-            text(8, 190, 254, 14, data("ToolTip/ToolTipFooter", "WstringData"), colour=KEY_COLOUR)]),
-        gauge(4, 216, 262, 8, data("ToolTip/ToolTipTime"), data("ToolTip/MaxToolTipTime"), (0.55, 0.62, 0.45, 0.9)),
+            text(8, 174, 254, 14, data("ToolTip/ToolTipFooter", "WstringData"), colour=KEY_COLOUR)]),
+        gauge(4, 188, 262, 8, data("ToolTip/ToolTipTime"), data("ToolTip/MaxToolTipTime"), (0.55, 0.62, 0.45, 0.9)),
         text(240, 4, 26, 14, data("ToolTip/ToolTipIndex")),
     ]
     status = [text(0, 0, 250, 14, data("ToolTip/Text/ToolTipState", "WstringData")),
@@ -297,8 +297,8 @@ def tooltip():
         "Action list", [clear("ToolTip/Text/ShowToolTipText"), clear("ToolTip/Text/FadeToolTipText")])).set(
         "Timeout time", 3.0)
     return [
-        shown_when(both(data("Options/General/ToolTip"), data("ToolTip/ShowToolTip")), box, 520, 214, 270, 230),
-        at(540, 450, 250, 28, Obj("CullNode", Data=data("ToolTip/Text/ShowToolTipText")).set("Out time", 0.5).set(
+        shown_when(both(data("Options/General/ToolTip"), data("ToolTip/ShowToolTip")), box, 4, 212, 270, 200),
+        at(8, 182, 250, 28, Obj("CullNode", Data=data("ToolTip/Text/ShowToolTipText")).set("Out time", 0.5).set(
             "Next node", chain(status))),
         shown_when(both(Ref("ToolTip/Text/ShowToolTipText"),
                         Obj("OrData").set("Data 1", data("ToolTip/Text/FadeToolTipText")).set(
@@ -316,8 +316,8 @@ def radio():
              for kind, name in enumerate(("minimap_icon_soldier_16x16.tga", "minimap_icon_tank_16x16.tga",
                                           "minimap_icon_plane_16x16.tga", "minimap_icon_destoyer_32x32.tga"))]
     return [shown_when(data("Radio/ShowRadioIcons"), [
-        at(20, 218, 16, 16, chain(icons)),
-        shown_when(data("Radio/ShowRadioToolTip"), keys, 20, 236, 120, 112),
+        at(620, 214, 16, 16, chain(icons)),
+        shown_when(data("Radio/ShowRadioToolTip"), keys, 640, 214, 120, 112),
     ])]
 
 

@@ -149,7 +149,7 @@ const Probe Probes[] = {
     {"FriendSeat", 220.0f, 524.0f, {89, 217, 89}, [](KVMenu& m) { m.occupiedData->setSeatState(2, 7); }},
     {"EnemySeat", 234.0f, 524.0f, {242, 77, 64}, [](KVMenu& m) { m.occupiedData->setSeatState(3, 3); }},
     {"SoldierHitPoints", 60.0f, 509.0f, {101, 229, 101}, [](KVMenu& m) { m.soldierHitPoints = 0.0f; }},
-    {"TooltipBox", 700.0f, 420.0f, {39, 41, 40}, [](KVMenu& m) { m.closeTooltip(1); }},
+    {"TooltipBox", 140.0f, 330.0f, {39, 41, 40}, [](KVMenu& m) { m.closeTooltip(1); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Hud, HudScreenProbes, testing::ValuesIn(Probes),
