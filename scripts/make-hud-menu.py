@@ -260,7 +260,8 @@ def alerts():
     return [
         shown_when(Obj("LessData").set("Data 1", const(0)).set("Data 2", data("Outside/OutsideTime")), [
             text(200, 250, 400, 20, data("Outside/OutsideText", "WstringData"), FONT, (1.0, 0.35, 0.3),
-                 "KvCenterStyle")]),
+                 "KvCenterStyle"),
+            text(200, 270, 400, 20, Ref("Outside/OutsideTime"), FONT, (1.0, 0.35, 0.3), "KvCenterStyle")]),
         shown_when(data("RedFlagIcon"), [picture(0, 0, 32, 32, "flag_west.tga")], 300, 10, 32, 32),
         shown_when(data("BlueFlagIcon"), [picture(0, 0, 32, 32, "flag_north.tga")], 468, 10, 32, 32),
         shown_when(data("MedicNeeded"), [picture(0, 0, 16, 16, "Minimap/map_medic.tga")], 600, 214, 16, 16),

@@ -1018,8 +1018,6 @@ public:
     // HUD state the scan sets.
     bool artilleryRequestsActive = false;
     i32 artilleryCountdown = 0;
-    std::u16string desertionText;
-    i32 desertionSeconds = 0;
     bool desertionSoundFlag = true;
     // The sound of the desertion warning; none until the HUD's sounds are set up.
     vesk::tyr3::sound::ISoundSource* desertionSound = nullptr;
