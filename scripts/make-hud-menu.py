@@ -307,7 +307,8 @@ def tooltip():
     ]
 
 
-# ---- the radio: the key of each of the eight radio controls beside the radio icons
+# ---- the radio: the icon set of the player's vehicle, and the key of each of the eight radio
+# controls while the radio tooltip (or the general option of it) is on
 def radio():
     keys = [text(0, 14 * i, 120, 14, data(f"Radio/Keys/mRadioKey{i + 1}", "WstringData"), colour=KEY_COLOUR)
             for i in range(8)]
@@ -318,7 +319,8 @@ def radio():
                                           "minimap_icon_plane_16x16.tga", "minimap_icon_destoyer_32x32.tga"))]
     return [shown_when(data("Radio/ShowRadioIcons"), [
         at(620, 214, 16, 16, chain(icons)),
-        shown_when(data("Radio/ShowRadioToolTip"), keys, 640, 214, 120, 112),
+        shown_when(Obj("OrData").set("Data 1", data("Radio/ShowRadioToolTip")).set(
+            "Data 2", data("Options/General/RadioToolTip")), keys, 640, 214, 120, 112),
     ])]
 
 
