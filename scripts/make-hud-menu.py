@@ -35,7 +35,7 @@ class Ref:
         self.path = path
 
 
-# Property names the compiler reads unquoted although they hold a blank.
+# Names with a blank written without quotes, as the other GUI sources write them.
 PLAIN_NAMES = {"Next node", "Transformed node", "Data 1", "Data 2", "String Id", "Data list"}
 
 
