@@ -157,12 +157,13 @@ def crosshair():
     scope = Obj("KvCrosshairNode").set("Radius", const(0)).set("Thickness", const(1)).set(
         "outline thickness", const(1)).set("Deviation", const(60)).set(
         "color", colour_data(0.05, 0.05, 0.05, 0.9)).set("outline", colour_data(0.9, 0.9, 0.9, 0.4))
-    return [
+    # Only while alive: the flag is not cleared on death.
+    return [shown_when(data("Kit/IsAlive"), [
         shown_when(both(data("CrossHair/ShowCrossHair"), equal("CrossHair/ScopeIndex", 0)),
                    [at(384, 284, 32, 32, cross)]),
         shown_when(Obj("NotEqualData").set("Data 1", Ref("CrossHair/ScopeIndex")).set("Data 2", const(0)),
                    [at(340, 240, 120, 120, scope)]),
-    ]
+    ])]
 
 
 # ---- the soldier's and the vehicle's instruments, above the bottom row of the HUD

@@ -144,6 +144,7 @@ TEST_P(HudScreenProbes, ShowsWhileItsDataSaySo)
 // right of the centre.
 const Probe Probes[] = {
     {"Crosshair", 390.0f, 301.0f, {232, 232, 222}, [](KVMenu& m) { m.showCrossHair = false; }},
+    {"CrosshairOnlyWhileAlive", 390.0f, 301.0f, {232, 232, 222}, [](KVMenu& m) { m.isAlive = false; }},
     {"CrosshairInAScope", 390.0f, 301.0f, {232, 232, 222}, [](KVMenu& m) { m.scopeIndex = 1; }},
     {"LocalSeat", 206.0f, 524.0f, {255, 230, 77}, [](KVMenu& m) { m.showVehicleIcon = false; }},
     {"FriendSeat", 220.0f, 524.0f, {89, 217, 89}, [](KVMenu& m) { m.occupiedData->setSeatState(2, 7); }},
