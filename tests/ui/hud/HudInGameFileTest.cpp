@@ -81,6 +81,7 @@ const char* const HudDataPaths[] = {
     "ControlPoint/ShowControlPoints",
     "ControlPoint/ControlPoint1",
     "Coordinates/MapCoordinate",
+    "Coordinates/ShowMapCoordinates",
     "Outside/OutsideTime",
     "Outside/OutsideText",
     "RedFlagIcon",
