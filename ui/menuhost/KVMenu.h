@@ -1070,6 +1070,8 @@ public:
     bool processChatInput(vesk::tyr3::io::GameInputSnapshot* input, i32 ignoredChar);
     bool sayAll();
     bool sayTeam();
+    // "ChatBox" into chatBox, cleaned and cut as the receivers show it.
+    void readChatLine();
     void sayAllText(std::string text);
     void sayTeamText(std::string text);
     bool cancelChat();

@@ -102,8 +102,9 @@ std::string readFilterConnector(const std::string& text, i32& p)
         p = i32(text.size());
         return {};
     }
-    KV_LOG_AT(vesk::tyr3::LogWarning) << "Server filter: \"" << text.substr(at)
-                                      << "\" follows a value without \" and \" or \" or \"\"; quote a value with blanks";
+    KV_LOG_AT(vesk::tyr3::LogWarning)
+        << "Server filter: \"" << text.substr(at)
+        << "\" follows a value without \" and \" or \" or \"\"; quote a value with blanks";
     p = -1;
     return {};
 }
