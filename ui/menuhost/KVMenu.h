@@ -903,6 +903,8 @@ public:
     void updateInstrumentsSecondHalf(vesk::tyr3::IPlayer* localPlayer, const vesk::tyr3::Vec3* cameraForward);
     // The submarine's depth instruments of the position (step I).
     void updateSubmarine(vesk::tyr3::world::IObject* current, const vesk::tyr3::Vec3* cameraForward);
+    // The angle of the forward axis above the horizontal, in radians (negative diving).
+    static f32 diveAngleOf(const vesk::tyr3::Vec3& forward);
     // The direction bar and artillery angles (step K); false when no bar shows.
     bool updateDirectionBar(vesk::tyr3::world::IObject* current);
     // The bar's values from the two angles in degrees and the position's settings.
