@@ -864,6 +864,7 @@ public:
     void showStatusMessage(const std::u16string& text);
     void hideStatusMessage();
     void setTimerText(const std::u16string& text, i32 seconds);
+    // 0 ends the artillery view: the game's artillery target is cleared.
     void setCameraTimer(i32 seconds);
     // The round-over screen: the debriefing texts while it lasts, the 6-second timer of a
     // network game, and the HUD's resets for the next round.
@@ -1097,6 +1098,9 @@ public:
     void showArtilleryCallMessage() override;
     void setTargetViewFlag(bool on) override;
     void setCameraMessage(const std::u16string& text, i32 seconds) override;
+    // Once a frame: a shown request that expired or left the game's list ends the view
+    // (the camera timer set to 0).
+    void endExpiredArtilleryView();
     bool setArtilleryTarget(i32 requestId) override;
     void onControlPointCaptured(i32 previousTeam, i32 newTeam, i32 controlPointId) override;
     // A line of the session (chat colours are the team + 2).
