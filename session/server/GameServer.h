@@ -552,8 +552,12 @@ public:
     // names no object ends the view.
     void attachLocalView(i32 objectId);
     void setArtilleryTarget(i32 objectId) override { attachLocalView(objectId); }
-    // A client's view request: his camera lies on the networked object.
+    // A client's view request: his camera lies on the networked object, when it is one he may
+    // view (viewableByPlayer).
     void attachRemoteView(i32 objectNetworkId, i32 playerId);
+    // Whether the player's artillery view may show the object: an artillery request of the
+    // game's list placed by a player of his team.
+    bool viewableByPlayer(kv::game::KVPlayer* viewer, IObject* target);
     i32 getAttachedViewObjectId() const { return attachedViewObjectId; }
     i32 getLastInputStamp() const { return lastInputStamp; }
 

@@ -20,8 +20,8 @@
 #include "world/InertPhysicsNode.h"
 #include "world/MaterialManager.h"
 #include "world/NullTerrain.h"
-#include "world/SimpleObject.h"
 #include "world/ObjectFlagFilter.h"
+#include "world/SimpleObject.h"
 
 #include <cmath>
 
@@ -86,9 +86,9 @@ public:
     void restorePreviousViewMode() override {}
     void setTraceTargetId(i32) override {}
     i32 getTraceTargetId() override { return -1; }
-    void setExternMatrix(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
-                         float m20, float m21, float m22, float m23, float m30, float m31, float m32,
-                         float m33) override
+    void setExternMatrix(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
+                         float m13, float m20, float m21, float m22, float m23, float m30, float m31,
+                         float m32, float m33) override
     {
         placement.rows[0] = Vec4(m00, m01, m02, m03);
         placement.rows[1] = Vec4(m10, m11, m12, m13);
@@ -155,7 +155,8 @@ public:
     u32 getClassId() override { return GameClass; }
     world::IObjectTemplate* castTo(u32 id) override
     {
-        return id == GameClass || id == world::TemplateClassId::SimpleObject ? this : TestBoxTemplate::castTo(id);
+        return id == GameClass || id == world::TemplateClassId::SimpleObject ? this
+                                                                             : TestBoxTemplate::castTo(id);
     }
     world::IObject* createObject() override { return new (std::nothrow) Body(this); }
 };
@@ -185,8 +186,8 @@ private:
         u32 addRef() override { return 1; }
         u32 release() override { return 1; }
         IBase* queryInterface(u32) override { return this; }
-        bool intersectSegment(bool, const Mat4&, const Vec3& start, const Vec3& direction, Vec3&, Vec3&, float&,
-                              float&, u32*) override
+        bool intersectSegment(bool, const Mat4&, const Vec3& start, const Vec3& direction, Vec3&, Vec3&,
+                              float&, float&, u32*) override
         {
             const f32 end = start.x + direction.x;
             return (start.x - WallX) * (end - WallX) < 0.0f;
@@ -307,7 +308,9 @@ protected:
         }
         if (inGrid)
         {
-            o->setFlags(world::ObjectFlags::IsVisible | world::ObjectFlags::HasCollision | world::ObjectFlags::IsDynamic, 0);
+            o->setFlags(world::ObjectFlags::IsVisible | world::ObjectFlags::HasCollision |
+                            world::ObjectFlags::IsDynamic,
+                        0);
             o->setFlags(world::ObjectFlags::IsInGrid, 0);
             o->setAbsolutePosition(at);
             manager().updateGrid();
@@ -317,8 +320,8 @@ protected:
     }
     static PushNode& node(world::IObject* o)
     {
-        return *static_cast<PushNode*>(
-            interfaceCast<world::IPhysicsNode>(o->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID)));
+        return *static_cast<PushNode*>(interfaceCast<world::IPhysicsNode>(
+            o->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID)));
     }
     static world::IArmor* armour(world::IObject* o) { return kv::game::armorOf(o); }
     // A blast of 100 at the centre, radius 5, material 5, push 150, by player 255 of team 2
@@ -326,10 +329,13 @@ protected:
     void blast(const Vec3& at = Centre, f32 verticalScale = 1.0f, world::IArmor* excluded = nullptr,
                bool noStatistics = false, i32 weapon = 12, i32 attacker = 255)
     {
-        server->handleExplosion(at, 5.0f, 5, 100.0f, attacker, excluded, 2, weapon, 150.0f, nullptr, verticalScale,
-                                noStatistics);
+        server->handleExplosion(at, 5.0f, 5, 100.0f, attacker, excluded, 2, weapon, 150.0f, nullptr,
+                                verticalScale, noStatistics);
     }
-    const std::vector<GameServer::QueuedHit>& hits() { return server->getQueuedHits(server->getQueuedHitSet()); }
+    const std::vector<GameServer::QueuedHit>& hits()
+    {
+        return server->getQueuedHits(server->getQueuedHitSet());
+    }
     void clearHits()
     {
         server->processQueuedHits();
@@ -342,6 +348,30 @@ protected:
         made.clear();
         manager().processRemovals();
         manager().updateGrid();
+    }
+    // A shell of material 3 that explodes on impact with the blast radius.
+    kv::game::KVProjectile* shell(f32 blastRadius, const Vec3& at = Centre)
+    {
+        auto* t = dynamic_cast<kv::game::KVProjectileTemplate*>(templates().findTemplate("sim_shell"));
+        if (!t)
+        {
+            templates().createTemplateByTypeName("Projectile", "sim_shell");
+            t = dynamic_cast<kv::game::KVProjectileTemplate*>(templates().findTemplate("sim_shell"));
+        }
+        t->damageType = kv::game::ProjectileDamageType::Explodes;
+        t->hasCollisionEffect = true;
+        t->radius = blastRadius;
+        t->material2 = 6;
+        world::IObject* o = t->createObject();
+        o->setAbsolutePosition(at);
+        o->init();
+        made.push_back(o);
+        auto* p = kv::game::KVProjectile::from(o);
+        p->ownerPlayerId = 255;
+        p->ownerTeam = 2;
+        p->weaponTemplateId = 12;
+        p->launchPosition = at + Vec3(0.0f, 0.0f, -10.0f);
+        return p;
     }
     void TearDown() override { destroyMade(); }
 
@@ -455,8 +485,8 @@ TEST_F(ServerSimulationTest, ExposureCountsTheVisiblePointsOfThePose)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_FLOAT_EQ(GameServer::exposureOfPose(c.pose, at,
-                                                   [&](const Vec3& p) { return p.y - at.y < c.blockedBelow; }),
+        EXPECT_FLOAT_EQ(GameServer::exposureOfPose(
+                            c.pose, at, [&](const Vec3& p) { return p.y - at.y < c.blockedBelow; }),
                         c.exposure);
     }
     testsupport::LogCapture log;
@@ -570,35 +600,13 @@ TEST_F(ServerSimulationTest, TheWorldsObjectsReachTheServerThroughItsHooks)
 class ServerImpactTest : public ServerSimulationTest
 {
 protected:
-    // A shell of material 3 that explodes on impact with the blast radius.
-    kv::game::KVProjectile* shell(f32 blastRadius, const Vec3& at = Centre)
-    {
-        auto* t = dynamic_cast<kv::game::KVProjectileTemplate*>(templates().findTemplate("sim_shell"));
-        if (!t)
-        {
-            templates().createTemplateByTypeName("Projectile", "sim_shell");
-            t = dynamic_cast<kv::game::KVProjectileTemplate*>(templates().findTemplate("sim_shell"));
-        }
-        t->damageType = kv::game::ProjectileDamageType::Explodes;
-        t->hasCollisionEffect = true;
-        t->radius = blastRadius;
-        t->material2 = 6;
-        world::IObject* o = t->createObject();
-        o->setAbsolutePosition(at);
-        o->init();
-        made.push_back(o);
-        auto* p = kv::game::KVProjectile::from(o);
-        p->ownerPlayerId = 255;
-        p->ownerTeam = 2;
-        p->weaponTemplateId = 12;
-        p->launchPosition = at + Vec3(0.0f, 0.0f, -10.0f);
-        return p;
-    }
     static std::size_t sparks()
     {
         std::size_t n = 0;
         for (const auto& [id, o] : *manager().getObjects())
-            if (o->getName() == "sim_spark" || (o->getTemplate() && o->getTemplate()->getName() == "sim_spark")) ++n;
+            if (o->getName() == "sim_spark" ||
+                (o->getTemplate() && o->getTemplate()->getName() == "sim_spark"))
+                ++n;
         return n;
     }
 };
@@ -618,7 +626,8 @@ TEST_F(ServerImpactTest, AShellOnTheGroundRaisesItsEffectAndABlastOfTheWholeRadi
         // The blast starts 0.1 up the normal: 2.5 away from the crate.
         place("sim_crate", Centre + Vec3(2.5f, 0.1f, 0.0f));
         const std::size_t before = sparks();
-        server->handleProjectileImpact(p, nullptr, Vec3(0.0f, -50.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), Vec3(), 3, 0);
+        server->handleProjectileImpact(p, nullptr, Vec3(0.0f, -50.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), Vec3(),
+                                       3, 0);
         EXPECT_EQ(sparks(), before + 1);
         EXPECT_EQ(hits().size(), c.hit ? 1u : 0u);
         if (c.hit)
@@ -684,8 +693,8 @@ TEST_F(ServerImpactTest, AShellStrikingItsOwnTreeOrAWreckDoesNoDamage)
     armour(wreck)->setHitPoints(0.0f);
     ASSERT_TRUE(armour(wreck)->hasBeenDestroyed());
     const std::size_t before = sparks();
-    server->handleProjectileImpact(shell(0.5f), wreck, Vec3(0.0f, -50.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), Vec3(), 3,
-                                   0);
+    server->handleProjectileImpact(shell(0.5f), wreck, Vec3(0.0f, -50.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f),
+                                   Vec3(), 3, 0);
     EXPECT_EQ(sparks(), before + 1);
     ASSERT_EQ(server->getDebugLines().size(), 1u);
     EXPECT_EQ(server->getDebugLines()[0].colour, 0xff0000u);
@@ -701,12 +710,9 @@ TEST_F(ServerImpactTest, TheHeightRuleRaisesTheFactorWithTheFallAndTheSpeed)
         f32 factor;
         f32 h;
     } cases[] = {
-        {"three above: f 1", 3.0f, 0.0f, 1.0f, 2.0f},
-        {"two above: the base", 2.0f, 0.0f, 0.4f, 1.0f},
-        {"one above: raised to 1", 1.0f, 0.0f, 0.4f, 1.0f},
-        {"two and a half above", 2.5f, 0.0f, 0.7f, 1.5f},
-        {"faster than 30", 0.0f, 31.0f, 1.0f, 1.0f},
-        {"at 10 unchanged", 0.0f, 10.0f, 0.4f, 1.0f},
+        {"three above: f 1", 3.0f, 0.0f, 1.0f, 2.0f},       {"two above: the base", 2.0f, 0.0f, 0.4f, 1.0f},
+        {"one above: raised to 1", 1.0f, 0.0f, 0.4f, 1.0f}, {"two and a half above", 2.5f, 0.0f, 0.7f, 1.5f},
+        {"faster than 30", 0.0f, 31.0f, 1.0f, 1.0f},        {"at 10 unchanged", 0.0f, 10.0f, 0.4f, 1.0f},
         {"at 20 half way to 1", 0.0f, 20.0f, 0.7f, 1.0f},
     };
     for (const Case& c : cases)
@@ -808,7 +814,8 @@ TEST_F(ServerImpactTest, ASoldierRunIntoSlowlyIsUnhurt)
     EXPECT_FLOAT_EQ(armour(soldier)->getHitPoints(), 1000.0f);
     // The car's speed along the hit and the soldier's beyond 8: 20 + 0, at h 1 and f 1.
     node(car).velocity = Vec3(20.0f, 0.0f, 0.0f);
-    server->handleCollisionDamage(car, soldier, Vec3(25.0f, 0.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f), Vec3(), 0, 0);
+    server->handleCollisionDamage(car, soldier, Vec3(25.0f, 0.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f), Vec3(), 0,
+                                  0);
     EXPECT_EQ(sparks(), before + 1);
     EXPECT_NEAR(1000.0f - armour(soldier)->getHitPoints(), 0.05f * 20.0f * 20.0f * 10.0f, 1e-2f);
 }
@@ -850,8 +857,17 @@ TEST_F(ServerActionsTest, PressedInputsBecomeTheControlObjectsActions)
     } cases[] = {
         {"fire", pressing(io::c_PIFire), {"msg 6 from 255"}, true, false, false},
         {"fire at exactly 0.5", pressing(io::c_PIFire, 0.5f), {}, false, false, false},
-        {"fire not mapped", [] { io::PlayerInputSnapshot s; s.values[io::c_PIFire] = 1.0f; return s; }(), {},
-         false, false, false},
+        {"fire not mapped",
+         []
+         {
+             io::PlayerInputSnapshot s;
+             s.values[io::c_PIFire] = 1.0f;
+             return s;
+         }(),
+         {},
+         false,
+         false,
+         false},
         {"alternative fire", pressing(io::c_PIAltFire), {"msg 7 from 255"}, false, true, false},
         {"reload", pressing(io::c_PIReload), {"msg 8 from 255"}, false, false, false},
         {"first selection", pressing(io::c_PIMenuSelect1), {"msg 9 from 255"}, false, false, false},
@@ -892,7 +908,14 @@ TEST_F(ServerActionsTest, CameraInputsStepTheModesAndTheSearchEnds)
         {"next", io::c_PIToggleCameraMode, 5, false, {}, 6, false, 1},
         {"after 18 comes 0", io::c_PIToggleCameraMode, 18, false, {}, 0, false, 1},
         {"refused modes are skipped", io::c_PIToggleCameraMode, 5, false, {6, 7}, 8, false, 3},
-        {"every mode refused", io::c_PIToggleCameraMode, 5, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, 5, false, 19},
+        {"every mode refused",
+         io::c_PIToggleCameraMode,
+         5,
+         false,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+         5,
+         false,
+         19},
         {"nose camera", io::c_PICameraMode1, 5, false, {}, 3, false, 1},
         {"nose camera again flips its option", io::c_PICameraMode1, 3, false, {}, 3, true, 1},
         {"and back", io::c_PICameraMode1, 3, true, {}, 3, false, 1},
@@ -997,8 +1020,8 @@ TEST_F(ServerFrameTest, BeforeTheRoundOnlyBotsDriveTheirObjects)
         queue(bot, {1}, io::c_PIFire);
         server->applyPlayerInputs(0.1f);
         EXPECT_EQ(botBody->calls, (Lines{"msg 6 from 254", "input fire"}));
-        EXPECT_EQ(humanBody->calls, state == kv::game::GameState::Playing ? (Lines{"msg 6 from 255", "input fire"})
-                                                                           : Lines{});
+        EXPECT_EQ(humanBody->calls,
+                  state == kv::game::GameState::Playing ? (Lines{"msg 6 from 255", "input fire"}) : Lines{});
     }
 }
 
@@ -1046,13 +1069,52 @@ TEST_F(ServerFrameTest, ViewsOfAnotherObject)
     ASSERT_NE(netId, 0);
     camera->mode = 5;
 
-    // A client's request lays the camera on the object but changes no mode.
-    server->attachRemoteView(netId, p->getPlayerId());
-    EXPECT_EQ(camera->placement.rows[3], Vec4(7.0f, 8.0f, 9.0f, 1.0f));
-    EXPECT_EQ(camera->mode, 5);
-    EXPECT_EQ(server->getAttachedViewObjectId(), -1);
+    // A client may view only an artillery request of the game's list placed by his team: his
+    // request lays the camera on it but changes no mode.
+    KVPlayer* mate = human("Mate", 1);
+    KVPlayer* enemy = human("Enemy", 2);
+    auto request = [&](KVPlayer* scout, bool listed, const Vec3& at)
+    {
+        kv::game::KVProjectile* r = shell(1.0f, at);
+        r->ownerPlayerId = scout->getPlayerId();
+        r->ownerTeam = scout->getTeam();
+        auto* n = new servertest::TestNetworkable(r);
+        r->setComponent(world::ComponentId::Networkable, static_cast<net::INetworkable*>(n));
+        n->release();
+        net::networkableDescriptorManager()->registerObject(r);
+        if (listed) server->addProjectile(r);
+        return r;
+    };
+    struct Case
+    {
+        const char* what;
+        world::IObject* target;
+        bool viewed;
+    };
+    const Case cases[] = {
+        {"a networked object that is no request", target, false},
+        {"an enemy's request", request(enemy, true, Vec3(1.0f, 2.0f, 3.0f)), false},
+        {"a mate's object that left the list", request(mate, false, Vec3(4.0f, 5.0f, 6.0f)), false},
+        {"a mate's request", request(mate, true, Vec3(11.0f, 12.0f, 13.0f)), true},
+        {"his own request", request(p, true, Vec3(14.0f, 15.0f, 16.0f)), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        camera->placement = Mat4::identity();
+        const u16 id = GameServer::networkIdOf(c.target);
+        ASSERT_NE(id, 0);
+        server->attachRemoteView(id, p->getPlayerId());
+        const Vec3 at = *c.target->getAbsolutePosition();
+        EXPECT_EQ(camera->placement.rows[3],
+                  c.viewed ? Vec4(at.x, at.y, at.z, 1.0f) : Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(camera->mode, 5);
+        EXPECT_EQ(server->getAttachedViewObjectId(), -1);
+    }
     server->attachRemoteView(9999, p->getPlayerId());
     EXPECT_EQ(camera->mode, 5) << "nothing attached: nothing to restore";
+    for (world::IObject* listed : std::list<world::IObject*>(server->getProjectiles()))
+        server->removeProjectile(listed);
 
     server->attachLocalView(i32(target->getObjectId()));
     EXPECT_EQ(camera->mode, 17);
