@@ -234,6 +234,7 @@ public:
     bool startLevel();
     bool startServer(const std::string& address, i32 listenPort, const std::string& password,
                      i32 mode) override;
+    // Ends the network side; the connections' players and the bots leave the game with it.
     void stopServer();
     // Mode 2 runs the level's "SinglePlayer/Bots.con", any other "SinglePlayer/Skirmish.con";
     // only on an AI level.
@@ -770,6 +771,13 @@ private:
     // A received packet's sections, its messages and chat lines.
     void readPacket(u8 connectionId);
     void processPendingDrops();
+    // A player who leaves the game: killed, out of his vehicle, his entry object destroyed,
+    // removed.
+    void removeLeavingPlayer(kv::game::KVPlayer* player, i32 reason);
+    // The players of the connections and the bots, who end with the network side.
+    void removeRemotePlayers();
+    // The network side alone: the receive buffer, the transport and the host service.
+    void stopTransport();
     // The player of a connection (the local player for a local one), or null.
     kv::game::KVPlayer* playerOfClient(const ServerClient& client);
     // Scopes one descriptor for a client; false when it is out of range or behind.

@@ -20,8 +20,8 @@
 #include "world/InertPhysicsNode.h"
 #include "world/MaterialManager.h"
 #include "world/NullTerrain.h"
-#include "world/ObjectFlagFilter.h"
 #include "world/SimpleObject.h"
+#include "world/ObjectFlagFilter.h"
 
 #include <cmath>
 
@@ -86,9 +86,9 @@ public:
     void restorePreviousViewMode() override {}
     void setTraceTargetId(i32) override {}
     i32 getTraceTargetId() override { return -1; }
-    void setExternMatrix(float m00, float m01, float m02, float m03, float m10, float m11, float m12,
-                         float m13, float m20, float m21, float m22, float m23, float m30, float m31,
-                         float m32, float m33) override
+    void setExternMatrix(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
+                         float m20, float m21, float m22, float m23, float m30, float m31, float m32,
+                         float m33) override
     {
         placement.rows[0] = Vec4(m00, m01, m02, m03);
         placement.rows[1] = Vec4(m10, m11, m12, m13);
@@ -155,8 +155,7 @@ public:
     u32 getClassId() override { return GameClass; }
     world::IObjectTemplate* castTo(u32 id) override
     {
-        return id == GameClass || id == world::TemplateClassId::SimpleObject ? this
-                                                                             : TestBoxTemplate::castTo(id);
+        return id == GameClass || id == world::TemplateClassId::SimpleObject ? this : TestBoxTemplate::castTo(id);
     }
     world::IObject* createObject() override { return new (std::nothrow) Body(this); }
 };
@@ -186,8 +185,8 @@ private:
         u32 addRef() override { return 1; }
         u32 release() override { return 1; }
         IBase* queryInterface(u32) override { return this; }
-        bool intersectSegment(bool, const Mat4&, const Vec3& start, const Vec3& direction, Vec3&, Vec3&,
-                              float&, float&, u32*) override
+        bool intersectSegment(bool, const Mat4&, const Vec3& start, const Vec3& direction, Vec3&, Vec3&, float&,
+                              float&, u32*) override
         {
             const f32 end = start.x + direction.x;
             return (start.x - WallX) * (end - WallX) < 0.0f;
@@ -308,9 +307,7 @@ protected:
         }
         if (inGrid)
         {
-            o->setFlags(world::ObjectFlags::IsVisible | world::ObjectFlags::HasCollision |
-                            world::ObjectFlags::IsDynamic,
-                        0);
+            o->setFlags(world::ObjectFlags::IsVisible | world::ObjectFlags::HasCollision | world::ObjectFlags::IsDynamic, 0);
             o->setFlags(world::ObjectFlags::IsInGrid, 0);
             o->setAbsolutePosition(at);
             manager().updateGrid();
@@ -320,8 +317,8 @@ protected:
     }
     static PushNode& node(world::IObject* o)
     {
-        return *static_cast<PushNode*>(interfaceCast<world::IPhysicsNode>(
-            o->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID)));
+        return *static_cast<PushNode*>(
+            interfaceCast<world::IPhysicsNode>(o->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID)));
     }
     static world::IArmor* armour(world::IObject* o) { return kv::game::armorOf(o); }
     // A blast of 100 at the centre, radius 5, material 5, push 150, by player 255 of team 2
@@ -329,13 +326,10 @@ protected:
     void blast(const Vec3& at = Centre, f32 verticalScale = 1.0f, world::IArmor* excluded = nullptr,
                bool noStatistics = false, i32 weapon = 12, i32 attacker = 255)
     {
-        server->handleExplosion(at, 5.0f, 5, 100.0f, attacker, excluded, 2, weapon, 150.0f, nullptr,
-                                verticalScale, noStatistics);
+        server->handleExplosion(at, 5.0f, 5, 100.0f, attacker, excluded, 2, weapon, 150.0f, nullptr, verticalScale,
+                                noStatistics);
     }
-    const std::vector<GameServer::QueuedHit>& hits()
-    {
-        return server->getQueuedHits(server->getQueuedHitSet());
-    }
+    const std::vector<GameServer::QueuedHit>& hits() { return server->getQueuedHits(server->getQueuedHitSet()); }
     void clearHits()
     {
         server->processQueuedHits();
@@ -485,8 +479,8 @@ TEST_F(ServerSimulationTest, ExposureCountsTheVisiblePointsOfThePose)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_FLOAT_EQ(GameServer::exposureOfPose(
-                            c.pose, at, [&](const Vec3& p) { return p.y - at.y < c.blockedBelow; }),
+        EXPECT_FLOAT_EQ(GameServer::exposureOfPose(c.pose, at,
+                                                   [&](const Vec3& p) { return p.y - at.y < c.blockedBelow; }),
                         c.exposure);
     }
     testsupport::LogCapture log;
@@ -604,9 +598,7 @@ protected:
     {
         std::size_t n = 0;
         for (const auto& [id, o] : *manager().getObjects())
-            if (o->getName() == "sim_spark" ||
-                (o->getTemplate() && o->getTemplate()->getName() == "sim_spark"))
-                ++n;
+            if (o->getName() == "sim_spark" || (o->getTemplate() && o->getTemplate()->getName() == "sim_spark")) ++n;
         return n;
     }
 };
@@ -626,8 +618,7 @@ TEST_F(ServerImpactTest, AShellOnTheGroundRaisesItsEffectAndABlastOfTheWholeRadi
         // The blast starts 0.1 up the normal: 2.5 away from the crate.
         place("sim_crate", Centre + Vec3(2.5f, 0.1f, 0.0f));
         const std::size_t before = sparks();
-        server->handleProjectileImpact(p, nullptr, Vec3(0.0f, -50.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), Vec3(),
-                                       3, 0);
+        server->handleProjectileImpact(p, nullptr, Vec3(0.0f, -50.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), Vec3(), 3, 0);
         EXPECT_EQ(sparks(), before + 1);
         EXPECT_EQ(hits().size(), c.hit ? 1u : 0u);
         if (c.hit)
@@ -693,8 +684,8 @@ TEST_F(ServerImpactTest, AShellStrikingItsOwnTreeOrAWreckDoesNoDamage)
     armour(wreck)->setHitPoints(0.0f);
     ASSERT_TRUE(armour(wreck)->hasBeenDestroyed());
     const std::size_t before = sparks();
-    server->handleProjectileImpact(shell(0.5f), wreck, Vec3(0.0f, -50.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f),
-                                   Vec3(), 3, 0);
+    server->handleProjectileImpact(shell(0.5f), wreck, Vec3(0.0f, -50.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), Vec3(), 3,
+                                   0);
     EXPECT_EQ(sparks(), before + 1);
     ASSERT_EQ(server->getDebugLines().size(), 1u);
     EXPECT_EQ(server->getDebugLines()[0].colour, 0xff0000u);
@@ -710,9 +701,12 @@ TEST_F(ServerImpactTest, TheHeightRuleRaisesTheFactorWithTheFallAndTheSpeed)
         f32 factor;
         f32 h;
     } cases[] = {
-        {"three above: f 1", 3.0f, 0.0f, 1.0f, 2.0f},       {"two above: the base", 2.0f, 0.0f, 0.4f, 1.0f},
-        {"one above: raised to 1", 1.0f, 0.0f, 0.4f, 1.0f}, {"two and a half above", 2.5f, 0.0f, 0.7f, 1.5f},
-        {"faster than 30", 0.0f, 31.0f, 1.0f, 1.0f},        {"at 10 unchanged", 0.0f, 10.0f, 0.4f, 1.0f},
+        {"three above: f 1", 3.0f, 0.0f, 1.0f, 2.0f},
+        {"two above: the base", 2.0f, 0.0f, 0.4f, 1.0f},
+        {"one above: raised to 1", 1.0f, 0.0f, 0.4f, 1.0f},
+        {"two and a half above", 2.5f, 0.0f, 0.7f, 1.5f},
+        {"faster than 30", 0.0f, 31.0f, 1.0f, 1.0f},
+        {"at 10 unchanged", 0.0f, 10.0f, 0.4f, 1.0f},
         {"at 20 half way to 1", 0.0f, 20.0f, 0.7f, 1.0f},
     };
     for (const Case& c : cases)
@@ -814,8 +808,7 @@ TEST_F(ServerImpactTest, ASoldierRunIntoSlowlyIsUnhurt)
     EXPECT_FLOAT_EQ(armour(soldier)->getHitPoints(), 1000.0f);
     // The car's speed along the hit and the soldier's beyond 8: 20 + 0, at h 1 and f 1.
     node(car).velocity = Vec3(20.0f, 0.0f, 0.0f);
-    server->handleCollisionDamage(car, soldier, Vec3(25.0f, 0.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f), Vec3(), 0,
-                                  0);
+    server->handleCollisionDamage(car, soldier, Vec3(25.0f, 0.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f), Vec3(), 0, 0);
     EXPECT_EQ(sparks(), before + 1);
     EXPECT_NEAR(1000.0f - armour(soldier)->getHitPoints(), 0.05f * 20.0f * 20.0f * 10.0f, 1e-2f);
 }
@@ -857,17 +850,8 @@ TEST_F(ServerActionsTest, PressedInputsBecomeTheControlObjectsActions)
     } cases[] = {
         {"fire", pressing(io::c_PIFire), {"msg 6 from 255"}, true, false, false},
         {"fire at exactly 0.5", pressing(io::c_PIFire, 0.5f), {}, false, false, false},
-        {"fire not mapped",
-         []
-         {
-             io::PlayerInputSnapshot s;
-             s.values[io::c_PIFire] = 1.0f;
-             return s;
-         }(),
-         {},
-         false,
-         false,
-         false},
+        {"fire not mapped", [] { io::PlayerInputSnapshot s; s.values[io::c_PIFire] = 1.0f; return s; }(), {},
+         false, false, false},
         {"alternative fire", pressing(io::c_PIAltFire), {"msg 7 from 255"}, false, true, false},
         {"reload", pressing(io::c_PIReload), {"msg 8 from 255"}, false, false, false},
         {"first selection", pressing(io::c_PIMenuSelect1), {"msg 9 from 255"}, false, false, false},
@@ -908,14 +892,7 @@ TEST_F(ServerActionsTest, CameraInputsStepTheModesAndTheSearchEnds)
         {"next", io::c_PIToggleCameraMode, 5, false, {}, 6, false, 1},
         {"after 18 comes 0", io::c_PIToggleCameraMode, 18, false, {}, 0, false, 1},
         {"refused modes are skipped", io::c_PIToggleCameraMode, 5, false, {6, 7}, 8, false, 3},
-        {"every mode refused",
-         io::c_PIToggleCameraMode,
-         5,
-         false,
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
-         5,
-         false,
-         19},
+        {"every mode refused", io::c_PIToggleCameraMode, 5, false, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, 5, false, 19},
         {"nose camera", io::c_PICameraMode1, 5, false, {}, 3, false, 1},
         {"nose camera again flips its option", io::c_PICameraMode1, 3, false, {}, 3, true, 1},
         {"and back", io::c_PICameraMode1, 3, true, {}, 3, false, 1},
@@ -1020,8 +997,8 @@ TEST_F(ServerFrameTest, BeforeTheRoundOnlyBotsDriveTheirObjects)
         queue(bot, {1}, io::c_PIFire);
         server->applyPlayerInputs(0.1f);
         EXPECT_EQ(botBody->calls, (Lines{"msg 6 from 254", "input fire"}));
-        EXPECT_EQ(humanBody->calls,
-                  state == kv::game::GameState::Playing ? (Lines{"msg 6 from 255", "input fire"}) : Lines{});
+        EXPECT_EQ(humanBody->calls, state == kv::game::GameState::Playing ? (Lines{"msg 6 from 255", "input fire"})
+                                                                           : Lines{});
     }
 }
 

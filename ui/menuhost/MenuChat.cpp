@@ -141,8 +141,7 @@ bool KVMenu::sayAll()
         // The server shows the line on this machine itself.
         link.broadcastChat(local ? local->getPlayerId() : -1, chatBox, false);
         break;
-    case MenuGameLink::None:
-        break;
+    case MenuGameLink::None: break;
     }
     return true;
 }
@@ -173,8 +172,7 @@ bool KVMenu::sayTeam()
     case MenuGameLink::Server:
         if (local) link.broadcastChat(local->getPlayerId(), chatBox, true);
         break;
-    case MenuGameLink::None:
-        break;
+    case MenuGameLink::None: break;
     }
     return true;
 }

@@ -283,8 +283,8 @@ TEST_F(CaptureAnnouncements, ANeutralPointTakenByTeam2)
 {
     ASSERT_NE(point, nullptr);
     point->setTeam(2);
-    EXPECT_EQ(messageLines(), (std::vector<std::u16string>{u"[" + text("HILL_NAME") + u"] " +
-                                                           text("ALLIES_CAPTURED") + u" "}));
+    EXPECT_EQ(messageLines(),
+              (std::vector<std::u16string>{u"[" + text("HILL_NAME") + u"] " + text("ALLIES_CAPTURED") + u" "}));
     EXPECT_EQ(menu->lastAlertSound, -1) << "team 1 hears nothing of a neutral point";
     local->setTeam(2);
     menu->onControlPointCaptured(1, 2, point->getControlPointId());
@@ -321,7 +321,7 @@ TEST_F(CaptureAnnouncements, TheRadioCallsTheTablesPointsWithTheirNames)
     menu->onRadioMessage(local, kv::ui::hud::RMControlPoint1);
     const std::u16string head = u"[H8] Local:  [" + text("HILL_NAME") + u"] ";
     EXPECT_EQ(messageLines(), (std::vector<std::u16string>{head + text("RADIO_DEFEND") + u"!",
-                                                           head + text("RADIO_ATTACK") + u"!"}));
+                                                                  head + text("RADIO_ATTACK") + u"!"}));
     EXPECT_EQ(menu->lastRadioSound, 21);
     // The automatic call takes the nearest point.
     menu->radioMessage = kv::ui::hud::RMControlPointAuto;

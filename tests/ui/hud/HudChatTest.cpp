@@ -97,8 +97,7 @@ TEST_F(MenuChat, SayTeamEchoesTheTeamLabel)
 {
     EXPECT_EQ(call("sayTeam", "hello"), "");
     EXPECT_EQ(link.calls, (std::vector<Call>{{"chat team", -2, 0, "hello"}}));
-    EXPECT_EQ(messageLines(),
-              (std::vector<std::u16string>{u"Bravo:  [" + text("TEAM_CHAT_ALLIES") + u"]: hello"}));
+    EXPECT_EQ(messageLines(), (std::vector<std::u16string>{u"Bravo:  [" + text("TEAM_CHAT_ALLIES") + u"]: hello"}));
     // Team 1 takes the other label; another team the name only.
     bravo->setTeam(1);
     menu->sayTeamText("a");
