@@ -5,17 +5,22 @@
 
 #include "KVMainNewRend/FrameLoop.h"
 #include "console/GameInputSnapshot.h"
+#include "gui/core/Input.h"
+#include "gui/core/Node.h"
 #include "input/InputVocabulary.h"
 #include "support/LogCapture.h"
 #include "ui/nodes/KvEditNodes.h"
 #include "ui/nodes/KvListBoxData.h"
 #include "ui/nodes/KvOccupiedVehicle.h"
+#include "ui/nodes/KvTextNode.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace menutest
 {
@@ -225,6 +230,52 @@ TEST_F(MenuHostFixture, TheShippedInGameFileShowsEveryHudDatumTheHostWrites)
         const std::string written = char(std::strlen(path)) + std::string(path);
         EXPECT_NE(files.find(written), std::string::npos) << path << " is shown nowhere";
     }
+}
+
+// Collects the text nodes below a node, through next and child links, shown or not.
+class TextNodeCollector final : public quil::NodeWalker
+{
+public:
+    void visitNext(quil::System* owner, quil::Node** link, quil::Frame* frame,
+                   quil::InteractionState* state) override
+    {
+        walk(owner, *link, frame, state);
+    }
+    void visitChild(quil::System* owner, quil::Node** link, quil::Frame* frame,
+                    quil::InteractionState* state) override
+    {
+        walk(owner, *link, frame, state);
+    }
+    void walk(quil::System* owner, quil::Node* node, quil::Frame* frame, quil::InteractionState* state)
+    {
+        if (!node || !seen.insert(node).second) return;
+        if (auto* text = dynamic_cast<quil::KvTextNode*>(node)) texts.push_back(text);
+        node->forEachLink(owner, state, frame, this);
+        // A hidden cull node does not hand out its next link.
+        walk(owner, node->getNext(), frame, state);
+    }
+
+    std::set<quil::Node*> seen;
+    std::vector<quil::KvTextNode*> texts;
+};
+
+TEST_F(MenuHostFixture, EveryTextOfTheShippedInGameFilePaints)
+{
+    folder->copyShippedData();
+    ASSERT_TRUE(menu->loadMenus(1));
+    auto* root = dynamic_cast<quil::Node*>(find("InGame"));
+    ASSERT_NE(root, nullptr);
+    quil::Frame frame{-400.0f, -300.0f, 800.0f, 600.0f, 0.0f};
+    quil::InteractionState state{1.0f, 1.0f};
+    TextNodeCollector collector;
+    collector.walk(gui(), root, &frame, &state);
+    // The walk reaches the HUD, the radio menu and the HUD part's texts.
+    EXPECT_GT(collector.texts.size(), 100u);
+    // A text node without its type paints nothing.
+    int silent = 0;
+    for (quil::KvTextNode* text : collector.texts)
+        if (!text->string || !text->type) ++silent;
+    EXPECT_EQ(silent, 0);
 }
 } // namespace
 } // namespace menutest
