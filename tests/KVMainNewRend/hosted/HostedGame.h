@@ -51,11 +51,12 @@ protected:
         player = kv::game::KVPlayer::from(server->getPlayer(vesk::tyr3::i32(setup->localPlayers.front())));
         ASSERT_NE(player, nullptr);
     }
-    // One frame of the shell over one tick: its input, then the game.
+    // One frame of the shell over one tick: the window's messages and the devices taken as
+    // the frame loop takes them, the input, then the game.
     void frame()
     {
         InjectedInput::advance(InjectedInput::period + 1e-6);
-        setup->pumpMessages();
+        setup->serviceWindow();
         setup->handleInput();
         kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
     }

@@ -1,7 +1,7 @@
 // Playing the hosted sample level as a new player does: the shell's own input pass reads keys
 // and mouse moves pushed into its headless window. Before he spawns the player flies his free
 // camera over the level's terrain; spawned, his soldier walks on the ground, turns with the
-// mouse, crouches and lies down; beside the level's standing tank the use key seats him and
+// mouse, looks up and down, crouches and lies down; beside the level's standing tank the use key seats him and
 // the throttle drives it.
 #include "HostedGame.h"
 
@@ -70,10 +70,10 @@ protected:
         input.key(key, false);
         frame();
     }
-    // A mouse move to the right, read by the next frame.
-    void moveMouseRight(int pixels)
+    // A mouse move (right and down), read by the next frame.
+    void moveMouse(int right, int down)
     {
-        ASSERT_TRUE(platform::dinput::injectMouseMotion(pixels, 0));
+        ASSERT_TRUE(platform::dinput::injectMouseMotion(right, down));
         frame();
         frame();
     }
@@ -115,7 +115,7 @@ TEST_F(HostedPlayTest, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheM
     EXPECT_GT((flown - start).dot(facing), 5.0f) << "forward along its view";
     EXPECT_NEAR(flown.y, start.y, 0.5f) << "level flight";
 
-    moveMouseRight(200);
+    moveMouse(200, 0);
     const Vec3 turned = forwardOf(camera);
     EXPECT_LT(turned.dot(facing), 0.99f) << "the mouse turns the view";
     EXPECT_NEAR(turned.y, 0.0f, 0.01f) << "and keeps it level";
@@ -140,7 +140,7 @@ TEST_F(HostedPlayTest, TheSpawnedSoldierWalksOnTheGroundAndTurnsWithTheMouse)
     EXPECT_GT((walked - start).dot(facing), 1.0f) << "forward";
     EXPECT_NEAR(walked.y - groundBelow(walked), standing, 0.3f) << "his height follows the ground";
 
-    moveMouseRight(200);
+    moveMouse(200, 0);
     const Vec3 turned = forwardOf(soldier);
     EXPECT_LT(turned.dot(facing), 0.99f) << "the mouse turns him";
 
@@ -148,6 +148,16 @@ TEST_F(HostedPlayTest, TheSpawnedSoldierWalksOnTheGroundAndTurnsWithTheMouse)
     const Vec3 moved = positionOf(soldier) - walked;
     EXPECT_GT(moved.dot(turned), 1.0f) << "he walks where he looks";
     EXPECT_GT(horizontalDistance(positionOf(soldier), start), 2.0f);
+
+    // He looks up and down with the mouse.
+    const f32 level = forwardOf(viewOf(player)).y;
+    moveMouse(0, -150);
+    const f32 up = forwardOf(viewOf(player)).y;
+    moveMouse(0, 300);
+    const f32 down = forwardOf(viewOf(player)).y;
+    EXPECT_NE(up, level);
+    EXPECT_NE(down, up);
+    EXPECT_LT((up - level) * (down - up), 0.0f) << "the other way";
 }
 
 TEST_F(HostedPlayTest, TheCrouchAndLieKeysChangeTheSoldiersPose)
