@@ -1,8 +1,8 @@
 // Playing the hosted sample level as a new player does: the shell's own input pass reads keys
 // and mouse moves pushed into its headless window. Before he spawns the player flies his free
-// camera over the level's terrain; spawned, his soldier walks on the ground, turns with the
-// mouse, looks up and down, crouches and lies down; beside the level's standing tank the use key seats him and
-// the throttle drives it.
+// camera over the level's terrain; spawned, his soldier walks on the ground, turns and looks
+// with the mouse, crouches and lies down; beside the level's standing tank the use key seats
+// him, the throttle drives the tank and the steering keys turn it.
 #include "HostedGame.h"
 
 #include "KVMainNewRend/Game.h"
@@ -184,7 +184,7 @@ TEST_F(HostedPlayTest, TheCrouchAndLieKeysChangeTheSoldiersPose)
     EXPECT_NE(soldier->getPose(), kv::game::SoldierPose::Lying);
 }
 
-TEST_F(HostedPlayTest, BesideTheStandingTankTheUseKeySeatsHimAndTheThrottleDrivesIt)
+TEST_F(HostedPlayTest, BesideTheStandingTankTheUseKeySeatsHimAndHeDrivesAndSteersIt)
 {
     kv::game::KVSoldier* soldier = spawnedSoldier();
     ASSERT_NE(soldier, nullptr);
@@ -214,5 +214,16 @@ TEST_F(HostedPlayTest, BesideTheStandingTankTheUseKeySeatsHimAndTheThrottleDrive
     holdKey(SDL_SCANCODE_W, 60);
     EXPECT_GT(horizontalDistance(positionOf(tank), parked), 1.0f) << "the tank drove";
     EXPECT_EQ(player->getVehicle(), seat) << "with him in it";
+
+    // With the land vehicle controls the menu host hands him on entering, D steers right.
+    ASSERT_TRUE(setup->threadedInput->addPlayer("LandSeaPlayerInputControlMap",
+                                                vesk::tyr3::u32(player->getPlayerId())));
+    const Vec3 heading = forwardOf(tank);
+    input.key(SDL_SCANCODE_D, true);
+    holdKey(SDL_SCANCODE_W, 30);
+    input.key(SDL_SCANCODE_D, false);
+    const Vec3 steered = forwardOf(tank);
+    EXPECT_LT(steered.dot(heading), 0.95f) << "the tank turned";
+    EXPECT_GT(heading.z * steered.x - heading.x * steered.z, 0.0f) << "to the right";
 }
 } // namespace
