@@ -1,10 +1,10 @@
 // The world as the program's shell draws and steps it: the shell's WorldScene slot is
 // filled here. Each view's objects are drawn by the object drawer, made through the class
 // registry on first use; the frame's render view is the current one while it draws, and
-// worldDrawInProgress is 1 around it. The world environment, installed for the whole program,
-// answers the game's pause from the shell's current game and the teams' before-spawn camera
-// positions from the shell's settings. Without the world's singletons (a program whose start-up failed
-// before them) every step finds no object manager and does nothing.
+// worldDrawInProgress is 1 around it. The world environment, installed for the whole
+// program, answers the game's pause from the shell's current game and the teams' before-spawn
+// camera positions from the shell's settings. Without the world's singletons (a program whose
+// start-up failed before them) every step finds no object manager and does nothing.
 //
 // The sky, the weather and the lens flares are drawn by the installed scene effects (the
 // effects library), the sky before the objects and the others after them; the sun light

@@ -7,10 +7,10 @@
 #include "InjectedInput.h"
 
 #include "KVMainNewRend/Game.h"
+#include "console/IConsole.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/ScoreManager.h"
-#include "console/IConsole.h"
 #include "io/NetworkSettings.h"
 #include "net/SocketLayer.h"
 #include "session/server/GameServer.h"
