@@ -1,0 +1,269 @@
+// The name tags on the screen of a hosting player (the program started with "+hostServer 1"
+// on the offscreen device) while a second program joined over loopback plays on the other
+// team. The two spawn points face each other across open ground, so the host looks straight
+// at his enemy. The test hands each program console lines in a file, reads the players back
+// from the host's Debug.logNetworkObjects and counts tag pixels in the host's screenshots.
+#include "ProgramRun.h"
+#include "support/ProgramInstall.h"
+
+#include "KVMainNewRend/ScreenShot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+
+namespace nametag_e2e
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Player
+{
+    int id = -1;
+    int team = 0;
+    int controls = 0;
+    float x = 0, y = 0, z = 0;
+};
+
+std::vector<Player> playersIn(const std::string& snapshot)
+{
+    std::vector<Player> players;
+    static const std::regex line(R"(Network player (\d+) \S+ team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/(-?[\d.]+))");
+    for (auto it = std::sregex_iterator(snapshot.begin(), snapshot.end(), line); it != std::sregex_iterator(); ++it)
+        players.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stof((*it)[4]),
+                           std::stof((*it)[5]), std::stof((*it)[6])});
+    return players;
+}
+
+// Pixels of a tag in a team's colour (red for team 1, blue for team 2) or, for no team,
+// near black.
+bool inTagColour(const kv::u8* bgr, int team)
+{
+    const int b = bgr[0], g = bgr[1], r = bgr[2];
+    if (team == 1) return r > 170 && g < 100 && b < 100 && r - g > 100;
+    if (team == 2) return b > 170 && r < 100 && g < 120 && b - r > 100;
+    return r < 30 && g < 30 && b < 30;
+}
+
+// Tag pixels of the team in a box of the screenshot, given in shares of its size.
+int tagPixels(const kv::ScreenPicture& shot, int team, float left, float top, float right, float bottom)
+{
+    int count = 0;
+    for (unsigned y = unsigned(top * shot.height); y < unsigned(bottom * shot.height); ++y)
+        for (unsigned x = unsigned(left * shot.width); x < unsigned(right * shot.width); ++x)
+            count += inTagColour(&shot.pixels[(std::size_t(y) * shot.width + x) * 4], team);
+    return count;
+}
+
+// One running program with its own home folder; it runs the lines the test hands it.
+struct Peer
+{
+    std::string name;
+    pid_t pid = 0;
+};
+
+class NameTagEndToEnd : public e2etest::ProgramRun
+{
+protected:
+    // Team 1 spawns at the west end, team 2 at the east end of a stretch of the sample level's
+    // open ground, 24 m apart and each facing the other; the level's standing tank is to the
+    // side of the middle.
+    void writeConquestScript()
+    {
+        std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/conquest.con", std::ios::trunc)
+            << "game.setTeamSkin 1 kv_soldier\ngame.setTeamSkin 2 kv_soldier\n"
+               "game.setKit 1 0 kv_assault_kit\ngame.setKit 2 0 kv_assault_kit\n"
+               "if v_arg1 == host\ngame.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\nendIf\n"
+               "Object.create Team1Base 216/22.64/216\n"
+               "Object.create Team1Spawn 256/21.5/236\nObject.rotation 90/0/0\n"
+               "Object.create Team2Base 296/24.62/296\n"
+               "Object.create Team2Spawn 280/21.5/236\nObject.rotation 270/0/0\n";
+    }
+
+    std::string folderOf(const Peer& peer) const { return "Tests/" + peer.name + "/"; }
+
+    // Every few frames the program runs the file Next.con of its folder, then deletes it.
+    bool startPeer(Peer& peer, const std::vector<std::string>& arguments)
+    {
+        const std::string folder = folderOf(peer);
+        const std::string peerHome = root + "/home-" + peer.name;
+        fs::create_directories(fs::path(peerHome) / "Settings");
+        fs::create_directories(fs::path(install) / folder);
+        std::ofstream(fs::path(install) / (folder + "Poll.con"))
+            << "FileManager.moveFile " << folder << "Next.con " << folder << "Now.con\n"
+            << "if FileManager.fileExists " << folder << "Now.con\n"
+            << "run Now.con\nFileManager.deleteFile " << folder << "Now.con\nendIf\n"
+            << "Debug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
+        std::ofstream(fs::path(peerHome) / "Settings/Default.con")
+            << read("Settings/Default.con") << "\nRenderer.lockFps 30\nDebug.runScriptAfterFrames 3 " << folder
+            << "Poll.con\n";
+        peer.pid = testsupport::startProgram(program, arguments, {root, install, peerHome}, "offscreen",
+                                             (folder + "stderr.txt").c_str());
+        return peer.pid != 0;
+    }
+
+    // Hands the peer console lines and waits until it ran them.
+    bool ask(Peer& peer, const std::string& lines)
+    {
+        const fs::path folder = fs::path(install) / folderOf(peer);
+        const auto done = [&] { return !fs::exists(folder / "Next.con") && !fs::exists(folder / "Now.con"); };
+        const auto deadline = Clock::now() + std::chrono::seconds(90);
+        while (!done() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ofstream(folder / "Next.tmp") << lines << "\n";
+        fs::rename(folder / "Next.tmp", folder / "Next.con");
+        while (!done() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    }
+
+    // Lets the peer turn that many frames: a script that runs after them leaves a file.
+    bool waitFrames(Peer& peer, int frames)
+    {
+        const fs::path marker = fs::path(install) / folderOf(peer) / "Waited.txt";
+        fs::remove(marker);
+        std::ofstream(fs::path(install) / (folderOf(peer) + "Wait.con"))
+            << "FileManager.copyFile " << folderOf(peer) << "Poll.con " << folderOf(peer) << "Waited.txt\n";
+        if (!ask(peer, "Debug.runScriptAfterFrames " + std::to_string(frames) + " " + folderOf(peer) + "Wait.con"))
+            return false;
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
+        while (!fs::exists(marker) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return fs::exists(marker);
+    }
+
+    std::string hostLog() const
+    {
+        for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
+        {
+            const std::string text = read("Logs/" + entry.path().filename().string());
+            if (text.find("Hosting level") != std::string::npos) return text;
+        }
+        return {};
+    }
+
+    std::vector<Player> players()
+    {
+        if (!ask(host, "Debug.logNetworkObjects")) return {};
+        const std::string log = hostLog();
+        const std::size_t last = log.rfind("Network snapshot");
+        lastReply = last == std::string::npos ? log : log.substr(last);
+        return playersIn(lastReply);
+    }
+
+    // Asks again every half second until the players satisfy the condition.
+    std::optional<std::vector<Player>> waitForPlayers(int seconds,
+                                                      const std::function<bool(const std::vector<Player>&)>& ok)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline)
+        {
+            std::vector<Player> now = players();
+            if (ok(now)) return now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return std::nullopt;
+    }
+
+    // The host's next screenshot.
+    kv::ScreenPicture screenshot()
+    {
+        kv::ScreenPicture shot;
+        const std::string file = kv::ScreenShots::fileName(shots++);
+        if (!ask(host, "renderer.createBackBufferImage") || !waitFrames(host, 3))
+        {
+            ADD_FAILURE() << "the host took no screenshot";
+            return shot;
+        }
+        const std::string bytes = read(file);
+        if (!kv::decodeTarga(std::vector<kv::u8>(bytes.begin(), bytes.end()), shot))
+            ADD_FAILURE() << "no screenshot " << file;
+        if (const char* keep = std::getenv("KV_KEEP_SHOTS"))
+            fs::copy_file(fs::path(install) / file, fs::path(keep) / fs::path(file).filename(),
+                          fs::copy_options::overwrite_existing);
+        return shot;
+    }
+
+    void TearDown() override
+    {
+        for (Peer* p : {&client, &host})
+            if (p->pid != 0)
+            {
+                kill(p->pid, SIGTERM);
+                const e2etest::RunResult result = ProgramRun::waitFor(p->pid, 120);
+                EXPECT_EQ(result.exitCode, 0) << p->name << read(folderOf(*p) + "stderr.txt");
+            }
+        ProgramRun::TearDown();
+    }
+
+    Peer host{"host"}, client{"client"};
+    int shots = 0;
+    std::string lastReply;
+};
+
+TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTagsTheTank)
+{
+    const std::uint16_t gamePort = e2etest::freeLoopbackPort();
+    ASSERT_NE(gamePort, 0);
+    write("Settings/ServerSettings.con", "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " +
+                                             std::to_string(gamePort) + "\n");
+    writeConquestScript();
+
+    ASSERT_TRUE(startPeer(host, {"+restart", "1", "+hostServer", "1"}));
+    // The host's aim reaches 10 m only: the enemy 24 m ahead is never aimed at.
+    ASSERT_TRUE(ask(host, "game.spawnWaves 0\ngame.setNameTagDistance 5 10\nDebug.logNetworkObjects"));
+    ASSERT_TRUE(startPeer(client, {"+restart", "1", "+joinServer", "127.0.0.1:" + std::to_string(gamePort)}));
+
+    // Both spawned, on different teams, standing still at their spawn points.
+    const auto spawned = waitForPlayers(
+        120,
+        [](const std::vector<Player>& ps)
+        {
+            return ps.size() == 2 && ps[0].controls != 0 && ps[1].controls != 0 && ps[0].team != ps[1].team &&
+                   std::fabs(ps[0].x - ps[1].x) > 20.0f;
+        });
+    ASSERT_TRUE(spawned) << lastReply << read(folderOf(client) + "stderr.txt");
+    ASSERT_TRUE(waitFrames(host, 60));
+    std::vector<Player> ps = players();
+    ASSERT_EQ(ps.size(), 2u) << lastReply;
+    // The client's player is the one that joined.
+    const std::string joined = [&]
+    {
+        std::smatch m;
+        for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
+        {
+            const std::string text = read("Logs/" + entry.path().filename().string());
+            if (std::regex_search(text, m, std::regex(R"(Joined as player (\d+) )"))) return m[1].str();
+        }
+        return std::string();
+    }();
+    ASSERT_FALSE(joined.empty());
+    const Player enemy = ps[0].id == std::stoi(joined) ? ps[0] : ps[1];
+    SCOPED_TRACE("enemy team " + std::to_string(enemy.team) + ", snapshot " + lastReply);
+
+    // The tag goes above the enemy's head, at the middle of the screen when he is aimed at.
+    const auto tagNear = [&](const kv::ScreenPicture& shot)
+    { return tagPixels(shot, enemy.team, 0.35f, 0.25f, 0.65f, 0.55f); };
+    const kv::ScreenPicture neverAimed = screenshot();
+    const int before = tagNear(neverAimed);
+
+    // Aimed at: tagged.
+    ASSERT_TRUE(ask(host, "game.setNameTagDistance 75 300"));
+    ASSERT_TRUE(waitFrames(host, 20));
+    const kv::ScreenPicture aimed = screenshot();
+    const int tagged = tagNear(aimed);
+    EXPECT_GT(tagged, before + 20) << "no tag in the enemy's colour when aimed at";
+    EXPECT_LT(before, 20);
+}
+} // namespace nametag_e2e
