@@ -39,7 +39,7 @@ struct Player
 std::vector<Player> playersIn(const std::string& snapshot)
 {
     std::vector<Player> players;
-    static const std::regex line(R"(Network player (\d+) \S+ team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/(-?[\d.]+))");
+    static const std::regex line(R"(Network player (\d+) \S* ?team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/(-?[\d.]+))");
     for (auto it = std::sregex_iterator(snapshot.begin(), snapshot.end(), line); it != std::sregex_iterator(); ++it)
         players.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stof((*it)[4]),
                            std::stof((*it)[5]), std::stof((*it)[6])});
@@ -77,7 +77,7 @@ class NameTagEndToEnd : public e2etest::ProgramRun
 {
 protected:
     // Team 1 spawns at the west end, team 2 at the east end of a stretch of the sample level's
-    // open ground, 24 m apart and each facing the other; the level's standing tank is to the
+    // open ground, 20 m apart and each facing the other; the level's standing tank is to the
     // side of the middle.
     void writeConquestScript()
     {
@@ -86,9 +86,9 @@ protected:
                "game.setKit 1 0 kv_assault_kit\ngame.setKit 2 0 kv_assault_kit\n"
                "if v_arg1 == host\ngame.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\nendIf\n"
                "Object.create Team1Base 216/22.64/216\n"
-               "Object.create Team1Spawn 256/21.5/236\nObject.rotation 90/0/0\n"
+               "Object.create Team1Spawn 250/21.5/236\nObject.rotation 90/0/0\n"
                "Object.create Team2Base 296/24.62/296\n"
-               "Object.create Team2Spawn 280/21.5/236\nObject.rotation 270/0/0\n";
+               "Object.create Team2Spawn 270/21.5/236\nObject.rotation 270/0/0\n";
     }
 
     std::string folderOf(const Peer& peer) const { return "Tests/" + peer.name + "/"; }
@@ -221,21 +221,29 @@ TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTag
     writeConquestScript();
 
     ASSERT_TRUE(startPeer(host, {"+restart", "1", "+hostServer", "1"}));
-    // The host's aim reaches 10 m only: the enemy 24 m ahead is never aimed at.
+    // The host's aim reaches 10 m only: the enemy 20 m ahead is never aimed at.
     ASSERT_TRUE(ask(host, "game.spawnWaves 0\ngame.setNameTagDistance 5 10\nDebug.logNetworkObjects"));
     ASSERT_TRUE(startPeer(client, {"+restart", "1", "+joinServer", "127.0.0.1:" + std::to_string(gamePort)}));
 
-    // Both spawned, on different teams, standing still at their spawn points.
-    const auto spawned = waitForPlayers(
-        120,
-        [](const std::vector<Player>& ps)
-        {
-            return ps.size() == 2 && ps[0].controls != 0 && ps[1].controls != 0 && ps[0].team != ps[1].team &&
-                   std::fabs(ps[0].x - ps[1].x) > 20.0f;
-        });
-    ASSERT_TRUE(spawned) << lastReply << read(folderOf(client) + "stderr.txt");
-    ASSERT_TRUE(waitFrames(host, 60));
-    std::vector<Player> ps = players();
+    // Both spawned on different teams in a round under way, and still in the same soldiers
+    // some frames later (joining may restart the round and spawn them again).
+    const auto bothSpawned = [this](const std::vector<Player>& ps)
+    {
+        return ps.size() == 2 && ps[0].controls != 0 && ps[1].controls != 0 && ps[0].team != ps[1].team &&
+               std::fabs(ps[0].x - ps[1].x) > 15.0f && lastReply.find("Network game state 1") != std::string::npos &&
+               std::regex_search(lastReply, std::regex(" alive 1 [\\s\\S]* alive 1 "));
+    };
+    std::vector<Player> ps;
+    for (int attempt = 0; attempt < 10 && ps.empty(); ++attempt)
+    {
+        const auto spawned = waitForPlayers(120, bothSpawned);
+        ASSERT_TRUE(spawned) << lastReply << read(folderOf(client) + "stderr.txt");
+        ASSERT_TRUE(waitFrames(host, 90));
+        const std::vector<Player> later = players();
+        if (bothSpawned(later) && later[0].controls == (*spawned)[0].controls &&
+            later[1].controls == (*spawned)[1].controls)
+            ps = later;
+    }
     ASSERT_EQ(ps.size(), 2u) << lastReply;
     // The client's player is the one that joined.
     const std::string joined = [&]
@@ -265,5 +273,25 @@ TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTag
     const int tagged = tagNear(aimed);
     EXPECT_GT(tagged, before + 20) << "no tag in the enemy's colour when aimed at";
     EXPECT_LT(before, 20);
+
+    // The host turns his aim off the enemy: a second later the tag has faded.
+    ASSERT_TRUE(ask(host, "Debug.injectMouseMove 60 0"));
+    ASSERT_TRUE(waitFrames(host, 60));
+    const kv::ScreenPicture left = screenshot();
+    EXPECT_LT(tagPixels(left, enemy.team, 0.1f, 0.2f, 0.9f, 0.6f), 20) << "the tag stayed after the aim left";
+
+    // Turned back, the debug switch tags the level's tank, standing to the side, with its
+    // template name in black: dark pixels appear where none were.
+    ASSERT_TRUE(ask(host, "Debug.injectMouseMove -60 0"));
+    ASSERT_TRUE(waitFrames(host, 30));
+    const kv::ScreenPicture turnedBack = screenshot();
+    ASSERT_TRUE(ask(host, "game.debugShowAllVehicleNameTags 1"));
+    ASSERT_TRUE(waitFrames(host, 10));
+    const kv::ScreenPicture vehicles = screenshot();
+    ASSERT_EQ(vehicles.pixels.size(), turnedBack.pixels.size());
+    int newlyBlack = 0;
+    for (std::size_t i = 0; i + 3 < vehicles.pixels.size(); i += 4)
+        newlyBlack += inTagColour(&vehicles.pixels[i], 0) && !inTagColour(&turnedBack.pixels[i], 0);
+    EXPECT_GT(newlyBlack, 20) << "no black vehicle tag";
 }
 } // namespace nametag_e2e
