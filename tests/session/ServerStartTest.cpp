@@ -125,6 +125,26 @@ TEST_F(ServerStartTest, ObjectsThatExistBeforeTheStartGetNetworkIds)
     EXPECT_EQ(net::networkableDescriptorManager()->getObject(n->getNetworkId()), early);
 }
 
+// The ids a joining client gives its own copies of the level's objects: the two game-wide
+// networkables first, then the objects of the level's scripts in the order they were made.
+TEST_F(ServerStartTest, TheLevelsObjectsTakeTheIdsAfterTheTwoGameWideNetworkables)
+{
+    netBox("Bunker");
+    writeData("Kv2031/Levels/Test/StaticObjects.con",
+              "Object.create Bunker 1/2/3\nObject.create Bunker 4/5/6\n");
+    ASSERT_TRUE(start());
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    const u16 first = net::NetworkableDescriptorManager::FirstAutomaticId;
+    EXPECT_EQ(descriptors->getGlobalDescriptorMap().size(), 2u);
+    EXPECT_EQ(descriptors->getGlobalDescriptorMap().begin()->first, first);
+    for (const auto& [id, height] : {std::pair<u16, f32>{u16(first + 2), 2.0f}, {u16(first + 3), 5.0f}})
+    {
+        world::IObject* o = descriptors->getObject(id);
+        ASSERT_NE(o, nullptr) << id;
+        EXPECT_EQ(o->getAbsolutePosition()->y, height);
+    }
+}
+
 TEST_F(ServerStartTest, ATransportThatCannotOpenLeavesNoTransport)
 {
     ASSERT_TRUE(start());
