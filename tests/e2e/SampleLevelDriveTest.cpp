@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -25,8 +26,8 @@ class SampleLevelDrive : public e2etest::LoopbackPeers
 {
 protected:
     // The test's conquest script: each team's base and a spawn point right beside the tank's
-    // entry (on its left, whichever way its yaw turns it); no yard point, so no spawner makes
-    // a second tank.
+    // entry (on its left, whichever way its yaw turns it), and the yard's control point around
+    // the tank; no spawner makes a second tank.
     void writeConquestScript()
     {
         std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/conquest.con", std::ios::trunc)
@@ -36,7 +37,8 @@ protected:
                "Object.create Team1Base 216/22.64/216\n"
                "Object.create Team1Spawn 264.3/21/243\nObject.rotation 90/0/0\n"
                "Object.create Team2Base 296/24.62/296\n"
-               "Object.create Team2Spawn 264.3/21/245\nObject.rotation 90/0/0\n";
+               "Object.create Team2Spawn 264.3/21/245\nObject.rotation 90/0/0\n"
+               "Object.create YardPoint 266/20/244\n";
     }
 
     // Presses and releases a key on the peer.
@@ -48,6 +50,14 @@ protected:
 
     e2etest::Peer server{"server", "Dedicated server"}, client{"a", "Joined as player 0 "};
 };
+
+// The team a control point of the last reply holds; -100 when the reply does not name it.
+int teamOf(const std::string& reply, int networkId)
+{
+    const std::regex line("Network object " + std::to_string(networkId) + R"( \S+ at \S+ team (-?\d+))");
+    std::smatch match;
+    return std::regex_search(reply, match, line) ? std::stoi(match[1]) : -100;
+}
 
 bool inTank(const Snapshot& s, int playerId)
 {
@@ -84,7 +94,7 @@ TEST_F(SampleLevelDrive, AJoinedPlayerEntersTheLevelsTankAndDrivesIt)
     ASSERT_TRUE(joined) << lastReply << read(folderOf(client) + "stderr.txt") << allLogs();
     EXPECT_EQ(joined->onlyObjectOf("Tank"), tank) << "one tank on the client";
     // So do the level's control points.
-    for (const char* point : {"Team1Base", "Team2Base"})
+    for (const char* point : {"Team1Base", "Team2Base", "YardPoint"})
         EXPECT_EQ(joined->onlyObjectOf(point), hosted.onlyObjectOf(point)) << point << "\n" << lastReply;
 
     // The player spawns in his soldier beside the tank.
@@ -98,6 +108,17 @@ TEST_F(SampleLevelDrive, AJoinedPlayerEntersTheLevelsTankAndDrivesIt)
                 });
     ASSERT_TRUE(spawned) << lastReply << allLogs();
     EXPECT_LT(spawned->objects.at(spawned->player(0)->controls).at.distance(parked), 8.0f) << lastReply;
+
+    // Standing in the yard he takes its control point, and the client sees it change hands.
+    const int team = spawned->player(0)->team;
+    const int yard = hosted.onlyObjectOf("YardPoint");
+    ASSERT_NE(yard, 0);
+    EXPECT_TRUE(waitFor(server, 90, [&](const Snapshot&) { return teamOf(lastReply, yard) == team; }))
+        << "the yard was not taken\n"
+        << lastReply;
+    EXPECT_TRUE(waitFor(client, 60, [&](const Snapshot&) { return teamOf(lastReply, yard) == team; }))
+        << "the client does not see the yard taken\n"
+        << lastReply;
 
     // The use key seats him in the tank; he may use something only a while after spawning, so
     // the key is pressed again until he sits in it.
