@@ -145,7 +145,9 @@ void GameServer::registerExistingNetworkables()
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
     if (!objects || !descriptors) return;
     objects->processRemovals();
-    descriptors->registerExistingObjects();
+    levelObjects.clear();
+    for (IObject* o : descriptors->registerExistingObjects())
+        if (const u16 id = networkIdOf(o)) levelObjects[id] = o->getObjectId();
 }
 
 f32 GameServer::viewDistance()
