@@ -56,6 +56,16 @@ protected:
         scriptMarks().clear();
     }
     bool start(i32 mode = 0) { return server->startServer("127.0.0.1", 0, "", mode); }
+    // Starts on a level whose scripts make two networked bunkers, at heights 2 and 5.
+    bool startWithTwoBunkers()
+    {
+        netBox("Bunker");
+        writeData("Kv2031/Levels/Test/StaticObjects.con",
+                  "Object.create Bunker 1/2/3\nObject.create Bunker 4/5/6\n");
+        return start();
+    }
+    // The ids the level's objects take: after the two game-wide networkables.
+    static constexpr u16 FirstLevelId = net::NetworkableDescriptorManager::FirstAutomaticId + 2;
 };
 
 TEST_F(ServerStartTest, AStartedServerAnswersAProbeAndCannotStartTwice)
@@ -131,15 +141,12 @@ TEST_F(ServerStartTest, ObjectsThatExistBeforeTheStartGetNetworkIds)
 // networkables first, then the objects of the level's scripts in the order they were made.
 TEST_F(ServerStartTest, TheLevelsObjectsTakeTheIdsAfterTheTwoGameWideNetworkables)
 {
-    netBox("Bunker");
-    writeData("Kv2031/Levels/Test/StaticObjects.con",
-              "Object.create Bunker 1/2/3\nObject.create Bunker 4/5/6\n");
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(startWithTwoBunkers());
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
-    const u16 first = net::NetworkableDescriptorManager::FirstAutomaticId;
     EXPECT_EQ(descriptors->getGlobalDescriptorMap().size(), 2u);
-    EXPECT_EQ(descriptors->getGlobalDescriptorMap().begin()->first, first);
-    for (const auto& [id, height] : {std::pair<u16, f32>{u16(first + 2), 2.0f}, {u16(first + 3), 5.0f}})
+    EXPECT_EQ(descriptors->getGlobalDescriptorMap().begin()->first,
+              net::NetworkableDescriptorManager::FirstAutomaticId);
+    for (const auto& [id, height] : {std::pair<u16, f32>{FirstLevelId, 2.0f}, {u16(FirstLevelId + 1), 5.0f}})
     {
         world::IObject* o = descriptors->getObject(id);
         ASSERT_NE(o, nullptr) << id;
@@ -151,13 +158,9 @@ TEST_F(ServerStartTest, TheLevelsObjectsTakeTheIdsAfterTheTwoGameWideNetworkable
 // destroyed since it started, it is told to destroy its copies too.
 TEST_F(ServerStartTest, AJoiningClientHearsOfTheLevelsObjectsThatAreGone)
 {
-    netBox("Bunker");
-    writeData("Kv2031/Levels/Test/StaticObjects.con",
-              "Object.create Bunker 1/2/3\nObject.create Bunker 4/5/6\n");
-    ASSERT_TRUE(start());
+    ASSERT_TRUE(startWithTwoBunkers());
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
-    const u16 first = net::NetworkableDescriptorManager::FirstAutomaticId;
-    const u16 gone = u16(first + 2), standing = u16(first + 3);
+    const u16 gone = FirstLevelId, standing = u16(FirstLevelId + 1);
     ASSERT_TRUE(server->destroyObjects(descriptors->getObject(gone)));
     addClients({5}, {});
     messages.lines.clear();
