@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -77,8 +79,8 @@ class NameTagEndToEnd : public e2etest::ProgramRun
 {
 protected:
     // Team 1 spawns at the west end, team 2 at the east end of a stretch of the sample level's
-    // open ground, 20 m apart and each facing the other; the level's standing tank is to the
-    // side of the middle.
+    // open ground, 20 m apart and each facing the other. The level's standing tank (268/244) is
+    // in sight from the west end and to the right, close by, at the east end.
     void writeConquestScript()
     {
         std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/conquest.con", std::ios::trunc)
@@ -189,6 +191,7 @@ protected:
         const std::string bytes = read(file);
         if (!kv::decodeTarga(std::vector<kv::u8>(bytes.begin(), bytes.end()), shot))
             ADD_FAILURE() << "no screenshot " << file;
+        // For a look at the pictures: KV_KEEP_SHOTS names a folder they are copied to.
         if (const char* keep = std::getenv("KV_KEEP_SHOTS"))
             fs::copy_file(fs::path(install) / file, fs::path(keep) / fs::path(file).filename(),
                           fs::copy_options::overwrite_existing);
@@ -258,7 +261,10 @@ TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTag
     }();
     ASSERT_FALSE(joined.empty());
     const Player enemy = ps[0].id == std::stoi(joined) ? ps[0] : ps[1];
+    const Player self = ps[0].id == std::stoi(joined) ? ps[1] : ps[0];
     SCOPED_TRACE("enemy team " + std::to_string(enemy.team) + ", snapshot " + lastReply);
+    // The host's aim runs along the line of the two spawn points.
+    ASSERT_LT(std::fabs(enemy.z - self.z), 0.3f) << "the enemy stands off the host's aim";
 
     // The tag goes above the enemy's head, at the middle of the screen when he is aimed at.
     const auto tagNear = [&](const kv::ScreenPicture& shot)
@@ -273,6 +279,7 @@ TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTag
     const int tagged = tagNear(aimed);
     EXPECT_GT(tagged, before + 20) << "no tag in the enemy's colour when aimed at";
     EXPECT_LT(before, 20);
+    EXPECT_LT(tagPixels(aimed, 3 - enemy.team, 0.35f, 0.25f, 0.65f, 0.55f), 20) << "the tag has the host's colour";
 
     // The host turns his aim off the enemy: a second later the tag has faded.
     ASSERT_TRUE(ask(host, "Debug.injectMouseMove 60 0"));
@@ -280,18 +287,22 @@ TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTag
     const kv::ScreenPicture left = screenshot();
     EXPECT_LT(tagPixels(left, enemy.team, 0.1f, 0.2f, 0.9f, 0.6f), 20) << "the tag stayed after the aim left";
 
-    // Turned back, the debug switch tags the level's tank, standing to the side, with its
-    // template name in black: dark pixels appear where none were.
-    ASSERT_TRUE(ask(host, "Debug.injectMouseMove -60 0"));
+    // Turned back (and, at the east end, right towards the level's standing tank), the debug
+    // switch tags the tank with its template name in black (it has no team): dark pixels
+    // appear where none were.
+    const int towardsTank = self.x > 260.0f ? 150 : 0;
+    ASSERT_TRUE(ask(host, "Debug.injectMouseMove " + std::to_string(towardsTank - 60) + " 0"));
     ASSERT_TRUE(waitFrames(host, 30));
     const kv::ScreenPicture turnedBack = screenshot();
     ASSERT_TRUE(ask(host, "game.debugShowAllVehicleNameTags 1"));
     ASSERT_TRUE(waitFrames(host, 10));
     const kv::ScreenPicture vehicles = screenshot();
     ASSERT_EQ(vehicles.pixels.size(), turnedBack.pixels.size());
+    // The thin letters blend with what is behind them: a pixel counts when it turned dark.
+    const auto brightest = [](const kv::u8* bgr) { return std::max({bgr[0], bgr[1], bgr[2]}); };
     int newlyBlack = 0;
     for (std::size_t i = 0; i + 3 < vehicles.pixels.size(); i += 4)
-        newlyBlack += inTagColour(&vehicles.pixels[i], 0) && !inTagColour(&turnedBack.pixels[i], 0);
+        newlyBlack += brightest(&vehicles.pixels[i]) < 70 && brightest(&turnedBack.pixels[i]) >= 110;
     EXPECT_GT(newlyBlack, 20) << "no black vehicle tag";
 }
 } // namespace nametag_e2e
