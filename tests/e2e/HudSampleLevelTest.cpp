@@ -1,0 +1,164 @@
+// The sample level played from the shipped menus, as a new player would: Host on the main
+// menu and on the host page, the spawn screen's map picks the team's spawn point, Spawn puts
+// the soldier in with the HUD over the level, Escape shows the menus in place of the game and
+// Escape again returns to it. Input comes as injected mouse moves, clicks and keys; the
+// pointer moves about 1.2 pixels of the 800 x 600 menu space a mouse count and stops at the
+// screen's edges, so targets are reached by moves from a corner or from a known point. The
+// spawn screen and the HUD match their reference pictures.
+#include "ProgramRun.h"
+#include "ReferencePictures.h"
+
+#include "KVMainNewRend/ScreenShot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Named apart from the other end-to-end files' helpers, which share one unity source.
+namespace hudsample
+{
+namespace fs = std::filesystem;
+using e2etest::ProgramRun;
+using e2etest::RunResult;
+
+// A step's console lines and the frames before the next step runs; frames are paced at 60 a
+// second at most, so a count of frames is also a least time.
+struct Step
+{
+    std::string lines;
+    int framesAfter = 10;
+};
+
+class HudSampleLevel : public ProgramRun
+{
+protected:
+    // Runs the steps one after the other, the first after a few frames.
+    void steps(const std::vector<Step>& list)
+    {
+        write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            std::ostringstream text;
+            text << list[i].lines << '\n';
+            if (i + 1 < list.size())
+                text << "Debug.runScriptAfterFrames " << list[i].framesAfter << " Tests/Step" << i + 1
+                     << ".con\n";
+            write("Tests/Step" + std::to_string(i) + ".con", text.str());
+        }
+    }
+    // The level's conquest script with one spawn point a team and no waiting to spawn, so that
+    // the soldier's place and view are the same in every run.
+    void writeConquestScript()
+    {
+        std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/conquest.con", std::ios::trunc)
+            << "game.setTeamSkin 1 kv_soldier\ngame.setTeamSkin 2 kv_soldier\n"
+               "game.setKit 1 0 kv_assault_kit\ngame.setKit 2 0 kv_assault_kit\n"
+               "if v_arg1 == host\ngame.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\n"
+               "game.spawnWaves 0\ngame.spawnDelay 0\ngame.autoBalanceTeam 0\nendIf\n"
+               "Object.create Team1Base 216/22.64/216\n"
+               "Object.create Team1Spawn 214/23.30/212\nObject.rotation 45/0/0\n"
+               "Object.create Team2Base 296/24.62/296\n"
+               "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n";
+    }
+    kv::ScreenPicture shot(int index) const
+    {
+        kv::ScreenPicture picture;
+        EXPECT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(index), picture))
+            << "no screenshot " << index;
+        return levelimages::shrink(picture);
+    }
+    // The HUD with the level's middle band blanked (rows 30 % to 85 %, the crosshair's too):
+    // the standing soldier settles by a few centimetres from run to run, which moves the
+    // trees and the house behind the HUD.
+    static kv::ScreenPicture hudOnly(kv::ScreenPicture picture)
+    {
+        const std::size_t row = std::size_t(picture.width) * 4;
+        std::fill(picture.pixels.begin() + std::ptrdiff_t(picture.height * 30 / 100 * row),
+                  picture.pixels.begin() + std::ptrdiff_t(picture.height * 85 / 100 * row), kv::u8(0));
+        return picture;
+    }
+    static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
+};
+
+const std::string Press = "Debug.injectMouseButton 0 1";
+const std::string Release = "Debug.injectMouseButton 0 0";
+const std::string Shot = "renderer.createBackBufferImage";
+const std::string EscapeDown = "Debug.injectKey Escape 1";
+const std::string EscapeUp = "Debug.injectKey Escape 0";
+const std::string ToBottomRight = "Debug.injectMouseMove 2000 2000";
+// From the centre to the main menu's Host; from the corner to the host page's Host.
+const std::string ToHostButton = "Debug.injectMouseMove 0 -65";
+const std::string ToHostPageHost = "Debug.injectMouseMove -192 -90";
+// From the corner to team 1's spawn point on the spawn screen's map (at 494, 328 of the menu
+// space), and from there to the screen's Spawn.
+const std::string ToTeam1SpawnPoint = "Debug.injectMouseMove -255 -227";
+const std::string ToSpawnButton = "Debug.injectMouseMove 176 -24";
+
+TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud)
+{
+    writeConquestScript();
+    steps({
+        {ToHostButton},
+        {Press},
+        {Release},
+        {ToBottomRight},
+        {ToHostPageHost},
+        {Press},
+        {Release, 60},
+        // The local player joins team 1; the spawn screen opens after five seconds of waiting.
+        {"game.setTeam 1", 400},
+        {Shot},
+        {ToBottomRight},
+        {ToTeam1SpawnPoint},
+        {Press},
+        {Release},
+        // The pointer comes to rest before the click: what moves after the spawn turns the soldier.
+        {ToSpawnButton, 60},
+        {Press},
+        {Release, 300},
+        {Shot + "\nDebug.logNetworkObjects"},
+        {EscapeDown},
+        {EscapeUp, 30},
+        {Shot},
+        {EscapeDown},
+        {EscapeUp, 30},
+        {Shot + "\nDebug.logNetworkObjects", 5},
+        {"quit"},
+    });
+    captureErrors = true;
+    const RunResult result = run({"+restart", "1"}, 170);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    const std::string log = logText();
+    ASSERT_NE(log.find("Hosting level Sample on port"), std::string::npos) << log;
+
+    levelimages::expectLikeReference(shot(0), reference("SpawnScreen.tga"));
+
+    // The player lives on team 1 in a soldier of his own, at the spawn point picked on the map.
+    static const std::regex alive(R"(Network player \d+ .* team 1 in \d+ at (\S+)/\S+/(\S+) alive 1)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(log, match, alive)) << log;
+    EXPECT_NEAR(std::stof(match[1]), 214.0f, 3.0f) << match[0];
+    EXPECT_NEAR(std::stof(match[2]), 212.0f, 3.0f) << match[0];
+    const kv::ScreenPicture hud = shot(1);
+    levelimages::expectLikeReference(hudOnly(hud), reference("HudSampleLevel.tga"));
+
+    // Escape puts the menus up in place of the game; a second Escape brings the game back.
+    const levelimages::Difference menus = levelimages::compare(shot(2), hud);
+    EXPECT_GT(menus.farShare, 0.5) << "the game still shows";
+    kv::ScreenPicture page;
+    ASSERT_TRUE(levelimages::readPicture(reference("HostPage.tga"), page));
+    const levelimages::Difference hostPage = levelimages::compare(shot(2), page);
+    EXPECT_LT(hostPage.mean, 8.0) << "the menus show their last page, the host page";
+    levelimages::expectLikeReference(hudOnly(shot(3)), reference("HudSampleLevel.tga"));
+}
+} // namespace hudsample
+} // namespace
