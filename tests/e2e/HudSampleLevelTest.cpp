@@ -93,13 +93,15 @@ const std::string Release = "Debug.injectMouseButton 0 0";
 const std::string Shot = "renderer.createBackBufferImage";
 const std::string EscapeDown = "Debug.injectKey Escape 1";
 const std::string EscapeUp = "Debug.injectKey Escape 0";
-const std::string ToBottomRight = "Debug.injectMouseMove 2000 2000";
-// From the centre to the main menu's Host; from the corner to the host page's Host.
+// The pointer starts at the centre (400, 300) of the menu space, on the row of the spawn
+// screen's Spawn; it moves about 1.2 pixels a count, a little more or less from run to run,
+// so the moves never stop at an edge and their counts add up to almost no vertical move at
+// Spawn. From the centre to the main menu's Host (400, 222), on to the host page's Host
+// (570, 493), to team 1's spawn point on the spawn screen's map (494, 328) and to Spawn
+// (705, 299).
 const std::string ToHostButton = "Debug.injectMouseMove 0 -65";
-const std::string ToHostPageHost = "Debug.injectMouseMove -192 -90";
-// From the corner to team 1's spawn point on the spawn screen's map (at 494, 328 of the menu
-// space), and from there to the screen's Spawn.
-const std::string ToTeam1SpawnPoint = "Debug.injectMouseMove -255 -227";
+const std::string ToHostPageHost = "Debug.injectMouseMove 142 228";
+const std::string ToTeam1SpawnPoint = "Debug.injectMouseMove -63 -138";
 const std::string ToSpawnButton = "Debug.injectMouseMove 176 -24";
 
 TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud)
@@ -109,21 +111,19 @@ TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud
         {ToHostButton},
         {Press},
         {Release},
-        {ToBottomRight},
         {ToHostPageHost},
         {Press},
         {Release, 60},
         // The local player joins team 1; the spawn screen opens after five seconds of waiting.
         {"game.setTeam 1", 400},
         {Shot},
-        {ToBottomRight},
         {ToTeam1SpawnPoint},
         {Press},
         {Release},
         // The pointer comes to rest before the click: what moves after the spawn turns the soldier.
         {ToSpawnButton, 60},
         {Press},
-        {Release, 300},
+        {Release, 120},
         {Shot + "\nDebug.logNetworkObjects"},
         {EscapeDown},
         {EscapeUp, 30},

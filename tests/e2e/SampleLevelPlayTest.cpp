@@ -199,6 +199,31 @@ protected:
         return text;
     }
 
+    // The peer's spawn screen (up five seconds after joining) picks the team's spawn point on
+    // its map and spawns. The pointer has not moved since the start, so it stands at the
+    // centre (400, 300) of the 800 x 600 menu space, on the row of the screen's Spawn; it
+    // moves about 1.2 pixels a count, a little more or less from run to run, so the moves go
+    // to the point (494, 328 or 578, 244) and on to Spawn (705, 299) with counts that add up
+    // to almost no vertical move. Clicks are ten frames long, a step every 40 frames.
+    void spawnFromTheSpawnScreen(Peer& peer, int team)
+    {
+        const std::string toPoint = team == 1 ? "78 23" : "148 -47";
+        const std::string toSpawn = team == 1 ? "176 -24" : "106 46";
+        const std::vector<std::string> steps = {
+            "Debug.injectMouseMove " + toPoint, "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0",
+            "Debug.injectMouseMove " + toSpawn, "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0"};
+        const std::string folder = folderOf(peer);
+        for (std::size_t i = 0; i < steps.size(); ++i)
+        {
+            std::ofstream step(fs::path(install) / (folder + "Spawn" + std::to_string(i) + ".con"));
+            step << steps[i] << "\n";
+            if (i + 1 < steps.size())
+                step << "Debug.runScriptAfterFrames " << (i == 1 || i == 4 ? 10 : 40) << " " << folder
+                     << "Spawn" << i + 1 << ".con\n";
+        }
+        ask(peer, "Debug.runScriptAfterFrames 400 " + folder + "Spawn0.con");
+    }
+
     Peer server{"server", "Dedicated server"}, clientA{"a", "Joined as player 0 "};
     // The last answer to Debug.logNetworkObjects, for the failure messages.
     std::string lastReply;
@@ -222,7 +247,11 @@ TEST_F(SampleLevelPlay, AJoinedPlayerSpawnsAndWalksOnTheServer)
     // Without spawn waves a joined player spawns after the spawn delay.
     ASSERT_TRUE(ask(server, "game.spawnWaves 0\nDebug.logNetworkObjects")) << allLogs();
     ASSERT_TRUE(startPeer(clientA, {"+restart", "1", "+joinServer", address}, "offscreen"));
-    // Client A's player spawns in his soldier (the menu host's stand-in picks his group).
+    // Client A's player, once on the server with a team, spawns from his spawn screen.
+    const std::optional<Snapshot> joined =
+        waitFor(server, 60, [](const Snapshot& s) { return s.player(0) && s.player(0)->team != 0; });
+    ASSERT_TRUE(joined) << lastReply << allLogs();
+    spawnFromTheSpawnScreen(clientA, joined->player(0)->team);
     std::optional<Snapshot> spawned =
         waitFor(server, 60,
                 [](const Snapshot& s)
