@@ -86,7 +86,7 @@ void KVMenu::hostChosenLevel()
     if (theSetup->gameRunning)
     {
         // The in-game screen (its HUD comes with the HUD) over the level.
-        startingGame = 3; // a hosted server
+        startingGame = StartModeHost;
         screenWanted = MenuScreenInGame;
         reportHostedGame();
         return;
