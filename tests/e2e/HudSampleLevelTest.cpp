@@ -1,10 +1,9 @@
 // The sample level played from the shipped menus, as a new player would: Host on the main
 // menu and on the host page, the spawn screen's map picks the team's spawn point, Spawn puts
 // the soldier in with the HUD over the level, Escape shows the menus in place of the game and
-// Escape again returns to it. Input comes as injected mouse moves, clicks and keys; the
-// pointer moves about 1.2 pixels of the 800 x 600 menu space a mouse count and stops at the
-// screen's edges, so targets are reached by moves from a corner or from a known point. The
-// spawn screen and the HUD match their reference pictures.
+// Escape again returns to it. Input comes as injected mouse moves, clicks and keys, the
+// moves counted from the pointer's start at the screen's centre. The spawn screen and the
+// HUD match their reference pictures.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -16,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,31 +27,9 @@ namespace fs = std::filesystem;
 using e2etest::ProgramRun;
 using e2etest::RunResult;
 
-// A step's console lines and the frames before the next step runs; frames are paced at 60 a
-// second at most, so a count of frames is also a least time.
-struct Step
-{
-    std::string lines;
-    int framesAfter = 10;
-};
-
 class HudSampleLevel : public ProgramRun
 {
 protected:
-    // Runs the steps one after the other, the first after a few frames.
-    void steps(const std::vector<Step>& list)
-    {
-        write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");
-        for (std::size_t i = 0; i < list.size(); ++i)
-        {
-            std::ostringstream text;
-            text << list[i].lines << '\n';
-            if (i + 1 < list.size())
-                text << "Debug.runScriptAfterFrames " << list[i].framesAfter << " Tests/Step" << i + 1
-                     << ".con\n";
-            write("Tests/Step" + std::to_string(i) + ".con", text.str());
-        }
-    }
     // The level's conquest script with one spawn point a team and no waiting to spawn, so that
     // the soldier's place and view are the same in every run.
     void writeConquestScript()
@@ -88,9 +64,9 @@ protected:
     static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
 };
 
-const std::string Press = "Debug.injectMouseButton 0 1";
-const std::string Release = "Debug.injectMouseButton 0 0";
-const std::string Shot = "renderer.createBackBufferImage";
+using e2etest::Press;
+using e2etest::Release;
+using e2etest::Shot;
 const std::string EscapeDown = "Debug.injectKey Escape 1";
 const std::string EscapeUp = "Debug.injectKey Escape 0";
 // The pointer starts at the centre (400, 300) of the menu space, on the row of the spawn
@@ -107,7 +83,7 @@ const std::string ToSpawnButton = "Debug.injectMouseMove 176 -24";
 TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud)
 {
     writeConquestScript();
-    steps({
+    runSteps({
         {ToHostButton},
         {Press},
         {Release},
