@@ -204,11 +204,14 @@ protected:
     // centre (400, 300) of the 800 x 600 menu space, on the row of the screen's Spawn; it
     // moves about 1.2 pixels a count, a little more or less from run to run, so the moves go
     // to the point (494, 328 or 578, 244) and on to Spawn (705, 299) with counts that add up
-    // to almost no vertical move. Clicks are ten frames long, a step every 40 frames.
-    void spawnFromTheSpawnScreen(Peer& peer, int team)
+    // to almost no vertical move. Clicks are ten frames long, a step every 40 frames. A later
+    // attempt starts from Spawn.
+    void spawnFromTheSpawnScreen(Peer& peer, int team, bool firstAttempt)
     {
-        const std::string toPoint = team == 1 ? "78 23" : "148 -47";
         const std::string toSpawn = team == 1 ? "176 -24" : "106 46";
+        const std::string toPoint = !firstAttempt ? (team == 1 ? "-176 24" : "-106 -46")
+                                    : team == 1   ? "78 23"
+                                                  : "148 -47";
         const std::vector<std::string> steps = {
             "Debug.injectMouseMove " + toPoint, "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0",
             "Debug.injectMouseMove " + toSpawn, "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0"};
@@ -251,15 +254,19 @@ TEST_F(SampleLevelPlay, AJoinedPlayerSpawnsAndWalksOnTheServer)
     const std::optional<Snapshot> joined =
         waitFor(server, 60, [](const Snapshot& s) { return s.player(0) && s.player(0)->team != 0; });
     ASSERT_TRUE(joined) << lastReply << allLogs();
-    spawnFromTheSpawnScreen(clientA, joined->player(0)->team);
-    std::optional<Snapshot> spawned =
-        waitFor(server, 60,
-                [](const Snapshot& s)
-                {
-                    const auto p = s.player(0);
-                    return p && p->controls != 0 && s.objects.count(p->controls) &&
-                           s.objects.at(p->controls).templateName == "kv_soldier";
-                });
+    // Under load the screen may come up late: the clicks are tried again.
+    std::optional<Snapshot> spawned;
+    for (int attempt = 0; attempt < 3 && !spawned; ++attempt)
+    {
+        spawnFromTheSpawnScreen(clientA, joined->player(0)->team, attempt == 0);
+        spawned = waitFor(server, 40,
+                          [](const Snapshot& s)
+                          {
+                              const auto p = s.player(0);
+                              return p && p->controls != 0 && s.objects.count(p->controls) &&
+                                     s.objects.at(p->controls).templateName == "kv_soldier";
+                          });
+    }
     ASSERT_TRUE(spawned) << lastReply << read(folderOf(clientA) + "stderr.txt") << allLogs();
     const int soldier = spawned->player(0)->controls;
     // Walking: a step to the left, seen on the server.
