@@ -51,15 +51,28 @@ protected:
             << "no screenshot " << index;
         return levelimages::shrink(picture);
     }
-    // The HUD with the level's middle band blanked (rows 30 % to 85 %, the crosshair's too):
-    // the standing soldier settles by a few centimetres from run to run, which moves the
-    // trees and the house behind the HUD.
-    static kv::ScreenPicture hudOnly(kv::ScreenPicture picture)
+    // The picture with the parts of the level it must not depend on blanked: the before-spawn
+    // camera and the standing soldier settle a little differently from run to run, which moves
+    // the trees and the house. Blanked: pixels whose place (x, y in 0 .. 1) the test names.
+    template <class Blank> static kv::ScreenPicture blanked(kv::ScreenPicture picture, Blank blank)
     {
-        const std::size_t row = std::size_t(picture.width) * 4;
-        std::fill(picture.pixels.begin() + std::ptrdiff_t(picture.height * 30 / 100 * row),
-                  picture.pixels.begin() + std::ptrdiff_t(picture.height * 85 / 100 * row), kv::u8(0));
+        for (unsigned y = 0; y < picture.height; ++y)
+            for (unsigned x = 0; x < picture.width; ++x)
+                if (blank(float(x) / float(picture.width), float(y) / float(picture.height)))
+                    std::fill_n(picture.pixels.begin() +
+                                    std::ptrdiff_t((std::size_t(y) * picture.width + x) * 4),
+                                3, kv::u8(0));
         return picture;
+    }
+    // The spawn screen without the level below the horizon beside and under its map.
+    static kv::ScreenPicture spawnScreenOnly(const kv::ScreenPicture& picture)
+    {
+        return blanked(picture, [](float x, float y) { return y > 0.3f && (x < 0.35f || y > 0.9f); });
+    }
+    // The HUD without the level's middle band (rows 30 % to 85 %, the crosshair's too).
+    static kv::ScreenPicture hudOnly(const kv::ScreenPicture& picture)
+    {
+        return blanked(picture, [](float, float y) { return y >= 0.3f && y < 0.85f; });
     }
     static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
 };
@@ -116,7 +129,7 @@ TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud
     const std::string log = logText();
     ASSERT_NE(log.find("Hosting level Sample on port"), std::string::npos) << log;
 
-    levelimages::expectLikeReference(shot(0), reference("SpawnScreen.tga"));
+    levelimages::expectLikeReference(spawnScreenOnly(shot(0)), reference("SpawnScreen.tga"));
 
     // The player lives on team 1 in a soldier of his own, at the spawn point picked on the map.
     static const std::regex alive(R"(Network player \d+ .* team 1 in \d+ at (\S+)/\S+/(\S+) alive 1)");
