@@ -30,9 +30,14 @@ void ChatMessage::setText(const std::string& line)
 
 std::string ChatMessage::shownText() const
 {
+    return cleanText(std::string(text, std::min(textLength, MaxTextLength)));
+}
+
+std::string ChatMessage::cleanText(const std::string& line)
+{
     std::string shown;
-    for (u32 i = 0; i < std::min(textLength, MaxTextLength); ++i)
-        if (static_cast<unsigned char>(text[i]) >= 32 && text[i] != 127) shown.push_back(text[i]);
+    for (char c : line)
+        if (isShownCharacter(c) && shown.size() < MaxTextLength) shown.push_back(c);
     return shown;
 }
 

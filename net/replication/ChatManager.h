@@ -33,6 +33,10 @@ public:
     bool isTeamChat() const { return teamFlag == TeamChat; }
     // The received text as shown: at most 63 characters, control characters dropped.
     std::string shownText() const;
+    // A line as a sender shows and sends it: control characters dropped, then cut to 63.
+    static std::string cleanText(const std::string& text);
+    // Whether a character stays in a shown line (no control character).
+    static bool isShownCharacter(char c) { return static_cast<unsigned char>(c) >= 32 && c != 127; }
 
     u32 teamFlag = 0;
     char text[TextCapacity] = {};

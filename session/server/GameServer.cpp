@@ -59,7 +59,8 @@ GameServer::GameServer() : requests(std::make_unique<ServerRequests>(*this)), la
 GameServer::~GameServer()
 {
     removeWorldHooks();
-    stopServer();
+    // Every player is removed below.
+    stopTransport();
     releaseClientEndpoints();
     // The registry keeps plain pointers to the replication parts that go with the server.
     if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())

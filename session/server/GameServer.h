@@ -234,6 +234,7 @@ public:
     bool startLevel();
     bool startServer(const std::string& address, i32 listenPort, const std::string& password,
                      i32 mode) override;
+    // Ends the network side; the connections' players and the bots leave the game with it.
     void stopServer();
     // Mode 2 runs the level's "SinglePlayer/Bots.con", any other "SinglePlayer/Skirmish.con";
     // only on an AI level.
@@ -552,8 +553,12 @@ public:
     // names no object ends the view.
     void attachLocalView(i32 objectId);
     void setArtilleryTarget(i32 objectId) override { attachLocalView(objectId); }
-    // A client's view request: his camera lies on the networked object.
+    // A client's view request: his camera lies on the networked object, when it is one he may
+    // view (viewableByPlayer).
     void attachRemoteView(i32 objectNetworkId, i32 playerId);
+    // Whether the player's artillery view may show the object: an artillery request of the
+    // game's list placed by a player of his team.
+    bool viewableByPlayer(kv::game::KVPlayer* viewer, IObject* target);
     i32 getAttachedViewObjectId() const { return attachedViewObjectId; }
     i32 getLastInputStamp() const { return lastInputStamp; }
 
@@ -766,6 +771,13 @@ private:
     // A received packet's sections, its messages and chat lines.
     void readPacket(u8 connectionId);
     void processPendingDrops();
+    // A player who leaves the game: killed, out of his vehicle, his entry object destroyed,
+    // removed.
+    void removeLeavingPlayer(kv::game::KVPlayer* player, i32 reason);
+    // The players of the connections and the bots, who end with the network side.
+    void removeRemotePlayers();
+    // The network side alone: the receive buffer, the transport and the host service.
+    void stopTransport();
     // The player of a connection (the local player for a local one), or null.
     kv::game::KVPlayer* playerOfClient(const ServerClient& client);
     // Scopes one descriptor for a client; false when it is out of range or behind.

@@ -227,16 +227,33 @@ void GameServer::processPendingDrops()
         KVPlayer* player = client ? playerOfClient(*client) : nullptr;
         if (player)
         {
-            if (player->isAlive()) killPlayer(player);
-            exitVehicle(player);
-            if (world::IObject* entry = player->getEntryPointObject()) destroyObjects(entry);
             if (client->endpoint) client->endpoint->setPlayer(nullptr);
-            KV_LOG_AT(LogLog) << "Player " << player->getName() << " left the game (reason " << drop.reason
-                              << ")";
-            removePlayer(player);
+            removeLeavingPlayer(player, drop.reason);
         }
         disconnectClient(id, drop.reason);
     }
+}
+
+void GameServer::removeLeavingPlayer(KVPlayer* player, i32 reason)
+{
+    if (player->isAlive()) killPlayer(player);
+    exitVehicle(player);
+    if (world::IObject* entry = player->getEntryPointObject()) destroyObjects(entry);
+    KV_LOG_AT(LogLog) << "Player " << player->getName() << " left the game (reason " << reason << ")";
+    removePlayer(player);
+}
+
+void GameServer::removeRemotePlayers()
+{
+    for (auto& [id, client] : clients)
+    {
+        KVPlayer* player = client.local ? nullptr : playerOfClient(client);
+        if (!player) continue;
+        client.endpoint->setPlayer(nullptr);
+        removeLeavingPlayer(player, DropReason::Disconnected);
+    }
+    for (KVPlayer* player : knownPlayers())
+        if (player->isBot()) removeLeavingPlayer(player, DropReason::Disconnected);
 }
 
 void GameServer::disconnectClient(u8 connectionId, i32 reason)

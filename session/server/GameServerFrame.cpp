@@ -4,8 +4,10 @@
 #include "session/server/GameServer.h"
 
 #include "ENGINE/RendPCDX8/RenderView.h"
+#include "foundation/Log.h"
 #include "game/KVPlayer.h"
 #include "game/PlayerActionQueue.h"
+#include "game/weapons/KVProjectile.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/NetServer.h"
 #include "net/replication/ClientRequests.h"
@@ -18,6 +20,8 @@
 #include "world/IObjectManager.h"
 #include "world/PlayerControl.h"
 #include "world/physics/PhysicsPass.h"
+
+#include <algorithm>
 
 namespace kv::session
 {
@@ -176,6 +180,16 @@ void GameServer::attachLocalView(i32 objectId)
     attachedViewObjectId = -1;
 }
 
+bool GameServer::viewableByPlayer(KVPlayer* viewer, IObject* target)
+{
+    if (!viewer || !target) return false;
+    const auto& requests = getProjectiles();
+    if (std::find(requests.begin(), requests.end(), target) == requests.end()) return false;
+    kv::game::KVProjectile* request = kv::game::KVProjectile::from(target);
+    IPlayer* scout = request ? getPlayer(request->ownerPlayerId) : nullptr;
+    return scout && scout->getTeam() == viewer->getTeam();
+}
+
 void GameServer::attachRemoteView(i32 objectNetworkId, i32 playerId)
 {
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
@@ -184,7 +198,13 @@ void GameServer::attachRemoteView(i32 objectNetworkId, i32 playerId)
                           : nullptr;
     if (target)
     {
-        world::ICamera* camera = viewingCamera(KVPlayer::from(playerId >= 0 ? getPlayer(playerId) : nullptr));
+        KVPlayer* viewer = KVPlayer::from(playerId >= 0 ? getPlayer(playerId) : nullptr);
+        if (!viewableByPlayer(viewer, target))
+        {
+            KV_LOG_AT(LogWarning) << "Player " << playerId << " may not view object " << objectNetworkId;
+            return;
+        }
+        world::ICamera* camera = viewingCamera(viewer);
         if (camera) layCameraOn(camera, target, savedViewCameraMode, savedViewValue);
         return;
     }

@@ -123,6 +123,13 @@ bool GameServer::startServer(const std::string& address, i32 listenPort, const s
 
 void GameServer::stopServer()
 {
+    // Nobody is behind the connections' players and the bots once the network side stops.
+    removeRemotePlayers();
+    stopTransport();
+}
+
+void GameServer::stopTransport()
+{
     receiveBuffer.clear();
     if (netServer)
     {

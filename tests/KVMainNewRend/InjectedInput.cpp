@@ -6,6 +6,7 @@
 
 #include "console/IConsole.h"
 #include "input/ControlMapManager.h"
+#include "input/InputVocabulary.h"
 #include "io/InputDeviceManager.h"
 #include "platform/win32/MessagePump.h"
 
@@ -47,7 +48,7 @@ bool InjectedInput::open(kv::Setup& s)
     if (!kv::InputSystemSlot::isInstalled()) return false;
     static const bool devicesMade = []
     {
-        u32 flags = kvio::IDFMouse | kvio::IDFKeyboard;
+        vesk::tyr3::u32 flags = kvio::IDFMouse | kvio::IDFKeyboard;
         return kvio::inputDeviceManager() && kvio::inputDeviceManager()->init(flags);
     }();
     if (!devicesMade) return false;

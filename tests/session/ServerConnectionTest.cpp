@@ -202,6 +202,32 @@ TEST_F(ServerConnectionTest, AClientThatLeavesIsRemovedWithItsPlayer)
 
 namespace
 {
+// The network side's end takes the connections' players and the bots with it; the hosting
+// machine's own player stays with the game.
+TEST_F(ServerConnectionTest, StoppingTheServerRemovesTheConnectionsPlayersAndTheBots)
+{
+    start();
+    LoopbackClient& remote = connect("Remote", 1);
+    ASSERT_TRUE(run([&] { return joined(remote); }));
+    ASSERT_NE(playerOf(remote), nullptr);
+    const i32 host = server->createPlayer("Host", 1, nullptr, Vec3(), false);
+    players().setLocalPlayer(player(host));
+    for (i32 team : {1, 2})
+        ASSERT_GE(server->createPlayer("Bot" + std::to_string(team), team, nullptr, Vec3(), true), 0);
+    ASSERT_EQ(players().getPlayers().size(), 4u);
+
+    server->stopServer();
+    std::vector<std::string> left;
+    for (IPlayer* p : players().getPlayers())
+        left.push_back(p->getName());
+    EXPECT_EQ(left, std::vector<std::string>{"Host"});
+    EXPECT_EQ(server->getAllPlayerCount(), 1);
+    players().setLocalPlayer(nullptr);
+}
+} // namespace
+
+namespace
+{
 // A packet whose sections cannot be read drops its client at the end of the frame; the
 // server goes on serving the others.
 TEST_F(ServerConnectionTest, AMalformedPacketDropsOnlyItsClient)

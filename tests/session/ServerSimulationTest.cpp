@@ -343,6 +343,30 @@ protected:
         manager().processRemovals();
         manager().updateGrid();
     }
+    // A shell of material 3 that explodes on impact with the blast radius.
+    kv::game::KVProjectile* shell(f32 blastRadius, const Vec3& at = Centre)
+    {
+        auto* t = dynamic_cast<kv::game::KVProjectileTemplate*>(templates().findTemplate("sim_shell"));
+        if (!t)
+        {
+            templates().createTemplateByTypeName("Projectile", "sim_shell");
+            t = dynamic_cast<kv::game::KVProjectileTemplate*>(templates().findTemplate("sim_shell"));
+        }
+        t->damageType = kv::game::ProjectileDamageType::Explodes;
+        t->hasCollisionEffect = true;
+        t->radius = blastRadius;
+        t->material2 = 6;
+        world::IObject* o = t->createObject();
+        o->setAbsolutePosition(at);
+        o->init();
+        made.push_back(o);
+        auto* p = kv::game::KVProjectile::from(o);
+        p->ownerPlayerId = 255;
+        p->ownerTeam = 2;
+        p->weaponTemplateId = 12;
+        p->launchPosition = at + Vec3(0.0f, 0.0f, -10.0f);
+        return p;
+    }
     void TearDown() override { destroyMade(); }
 
     TestCamera* camera = nullptr;
@@ -570,30 +594,6 @@ TEST_F(ServerSimulationTest, TheWorldsObjectsReachTheServerThroughItsHooks)
 class ServerImpactTest : public ServerSimulationTest
 {
 protected:
-    // A shell of material 3 that explodes on impact with the blast radius.
-    kv::game::KVProjectile* shell(f32 blastRadius, const Vec3& at = Centre)
-    {
-        auto* t = dynamic_cast<kv::game::KVProjectileTemplate*>(templates().findTemplate("sim_shell"));
-        if (!t)
-        {
-            templates().createTemplateByTypeName("Projectile", "sim_shell");
-            t = dynamic_cast<kv::game::KVProjectileTemplate*>(templates().findTemplate("sim_shell"));
-        }
-        t->damageType = kv::game::ProjectileDamageType::Explodes;
-        t->hasCollisionEffect = true;
-        t->radius = blastRadius;
-        t->material2 = 6;
-        world::IObject* o = t->createObject();
-        o->setAbsolutePosition(at);
-        o->init();
-        made.push_back(o);
-        auto* p = kv::game::KVProjectile::from(o);
-        p->ownerPlayerId = 255;
-        p->ownerTeam = 2;
-        p->weaponTemplateId = 12;
-        p->launchPosition = at + Vec3(0.0f, 0.0f, -10.0f);
-        return p;
-    }
     static std::size_t sparks()
     {
         std::size_t n = 0;
@@ -1046,13 +1046,52 @@ TEST_F(ServerFrameTest, ViewsOfAnotherObject)
     ASSERT_NE(netId, 0);
     camera->mode = 5;
 
-    // A client's request lays the camera on the object but changes no mode.
-    server->attachRemoteView(netId, p->getPlayerId());
-    EXPECT_EQ(camera->placement.rows[3], Vec4(7.0f, 8.0f, 9.0f, 1.0f));
-    EXPECT_EQ(camera->mode, 5);
-    EXPECT_EQ(server->getAttachedViewObjectId(), -1);
+    // A client may view only an artillery request of the game's list placed by his team: his
+    // request lays the camera on it but changes no mode.
+    KVPlayer* mate = human("Mate", 1);
+    KVPlayer* enemy = human("Enemy", 2);
+    auto request = [&](KVPlayer* scout, bool listed, const Vec3& at)
+    {
+        kv::game::KVProjectile* r = shell(1.0f, at);
+        r->ownerPlayerId = scout->getPlayerId();
+        r->ownerTeam = scout->getTeam();
+        auto* n = new servertest::TestNetworkable(r);
+        r->setComponent(world::ComponentId::Networkable, static_cast<net::INetworkable*>(n));
+        n->release();
+        net::networkableDescriptorManager()->registerObject(r);
+        if (listed) server->addProjectile(r);
+        return r;
+    };
+    struct Case
+    {
+        const char* what;
+        world::IObject* target;
+        bool viewed;
+    };
+    const Case cases[] = {
+        {"a networked object that is no request", target, false},
+        {"an enemy's request", request(enemy, true, Vec3(1.0f, 2.0f, 3.0f)), false},
+        {"a mate's object that left the list", request(mate, false, Vec3(4.0f, 5.0f, 6.0f)), false},
+        {"a mate's request", request(mate, true, Vec3(11.0f, 12.0f, 13.0f)), true},
+        {"his own request", request(p, true, Vec3(14.0f, 15.0f, 16.0f)), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        camera->placement = Mat4::identity();
+        const u16 id = GameServer::networkIdOf(c.target);
+        ASSERT_NE(id, 0);
+        server->attachRemoteView(id, p->getPlayerId());
+        const Vec3 at = *c.target->getAbsolutePosition();
+        EXPECT_EQ(camera->placement.rows[3],
+                  c.viewed ? Vec4(at.x, at.y, at.z, 1.0f) : Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(camera->mode, 5);
+        EXPECT_EQ(server->getAttachedViewObjectId(), -1);
+    }
     server->attachRemoteView(9999, p->getPlayerId());
     EXPECT_EQ(camera->mode, 5) << "nothing attached: nothing to restore";
+    for (world::IObject* listed : std::list<world::IObject*>(server->getProjectiles()))
+        server->removeProjectile(listed);
 
     server->attachLocalView(i32(target->getObjectId()));
     EXPECT_EQ(camera->mode, 17);

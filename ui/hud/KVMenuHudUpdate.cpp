@@ -210,6 +210,7 @@ f32 KVMenu::updateHud(f32 frameTime, f32 inputTicks, IPlayer* localPlayer,
     }
 
     updateInstrumentsSecondHalf(localPlayer, cameraForward);
+    endExpiredArtilleryView();
 
     // The radio's flood counters and the level's control points.
     updateRadio(frameTime);
@@ -401,9 +402,14 @@ void KVMenu::setTimerText(const std::u16string& text, i32 seconds)
 void KVMenu::setCameraTimer(i32 seconds)
 {
     cameraTimer = seconds;
-    // A finished countdown ends the artillery view: no target is selected any more.
-    if (seconds == 0)
-        if (hud::HudNode* node = getHudNode()) node->setSelectedArtilleryRequest(0);
+    if (seconds != 0) return;
+    // A finished countdown ends the artillery view: no target is selected or shown any more.
+    if (hud::HudNode* node = getHudNode())
+    {
+        node->setSelectedArtilleryRequest(0);
+        node->clearArtilleryTargetShown();
+    }
+    setArtilleryTarget(-1);
 }
 
 void KVMenu::showPauseText()

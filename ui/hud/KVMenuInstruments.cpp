@@ -216,6 +216,11 @@ void KVMenu::updateInstrumentsSecondHalf(IPlayer* localPlayer, const Vec3* camer
     }
 }
 
+f32 KVMenu::diveAngleOf(const Vec3& forward)
+{
+    return std::atan2(forward.y, std::sqrt(forward.x * forward.x + forward.z * forward.z));
+}
+
 void KVMenu::updateSubmarine(IObject* current, const Vec3* cameraForward)
 {
     kv::game::PlayerControlObject* position = kv::game::enclosingPosition(current);
@@ -223,8 +228,7 @@ void KVMenu::updateSubmarine(IObject* current, const Vec3* cameraForward)
     const Mat4& o = transformOf(current);
     const Vec3 forward = rowOf(o, 2);
     const Vec3 at = rowOf(o, 3);
-    const f32 horizontal = forward.x * forward.x + forward.z * forward.z;
-    diveAngle = std::asin(std::clamp(horizontal > 0.0f ? forward.y / horizontal : 1.0f, -1.0f, 1.0f));
+    diveAngle = diveAngleOf(forward);
     directionAngle =
         cameraForward ? std::atan2(rowOf(o, 0).dot(*cameraForward), forward.dot(*cameraForward)) : 0.0f;
     wantedDepth = 0.0f;

@@ -864,6 +864,7 @@ public:
     void showStatusMessage(const std::u16string& text);
     void hideStatusMessage();
     void setTimerText(const std::u16string& text, i32 seconds);
+    // 0 ends the artillery view: the game's artillery target is cleared.
     void setCameraTimer(i32 seconds);
     // The round-over screen: the debriefing texts while it lasts, the 6-second timer of a
     // network game, and the HUD's resets for the next round.
@@ -903,6 +904,8 @@ public:
     void updateInstrumentsSecondHalf(vesk::tyr3::IPlayer* localPlayer, const vesk::tyr3::Vec3* cameraForward);
     // The submarine's depth instruments of the position (step I).
     void updateSubmarine(vesk::tyr3::world::IObject* current, const vesk::tyr3::Vec3* cameraForward);
+    // The angle of the forward axis above the horizontal, in radians (negative diving).
+    static f32 diveAngleOf(const vesk::tyr3::Vec3& forward);
     // The direction bar and artillery angles (step K); false when no bar shows.
     bool updateDirectionBar(vesk::tyr3::world::IObject* current);
     // The bar's values from the two angles in degrees and the position's settings.
@@ -1070,6 +1073,8 @@ public:
     bool processChatInput(vesk::tyr3::io::GameInputSnapshot* input, i32 ignoredChar);
     bool sayAll();
     bool sayTeam();
+    // "ChatBox" into chatBox, cleaned and cut as the receivers show it.
+    void readChatLine();
     void sayAllText(std::string text);
     void sayTeamText(std::string text);
     bool cancelChat();
@@ -1093,6 +1098,9 @@ public:
     void showArtilleryCallMessage() override;
     void setTargetViewFlag(bool on) override;
     void setCameraMessage(const std::u16string& text, i32 seconds) override;
+    // Once a frame: a shown request that expired or left the game's list ends the view
+    // (the camera timer set to 0).
+    void endExpiredArtilleryView();
     bool setArtilleryTarget(i32 requestId) override;
     void onControlPointCaptured(i32 previousTeam, i32 newTeam, i32 controlPointId) override;
     // A line of the session (chat colours are the team + 2).

@@ -89,6 +89,15 @@ void KVMenu::setCameraMessage(const std::u16string& text, i32 seconds)
     cameraTimer = seconds;
 }
 
+void KVMenu::endExpiredArtilleryView()
+{
+    hud::HudNode* node = getHudNode();
+    if (!node || !node->isArtilleryTargetShown()) return;
+    const hud::HudArtilleryRequest* request = node->findSelectedArtilleryRequest();
+    if (request && request->timeLeft >= 0.0f) return;
+    setCameraTimer(0);
+}
+
 bool KVMenu::setArtilleryTarget(i32 requestId)
 {
     vesk::tyr3::IPlayer* local = game::getLocalPlayer();

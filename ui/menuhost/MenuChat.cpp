@@ -8,6 +8,7 @@
 #include "console/GameInputSnapshot.h"
 #include "game/Game.h"
 #include "input/InputVocabulary.h"
+#include "net/replication/ChatManager.h"
 #include "ui/menuhost/MenuGameLink.h"
 #include "ui/menuhost/MenuServices.h"
 #include "ui/nodes/KvEditNodes.h"
@@ -17,6 +18,8 @@ namespace kv::ui
 {
 namespace
 {
+namespace net = vesk::tyr3::net;
+
 constexpr u8 BackSpaceCharacter = 8;
 constexpr u8 TabCharacter = 9;
 constexpr u8 EnterCharacter = 13;
@@ -82,8 +85,10 @@ bool KVMenu::processChatInput(vesk::tyr3::io::GameInputSnapshot* input, i32 igno
         }
         if (c == BackSpaceCharacter)
             chatEdit.backspace();
-        else
-            chatEdit.insert(char(c));
+        else if (net::ChatMessage::isShownCharacter(char(c)) &&
+                 chatEdit.text().size() < net::ChatMessage::MaxTextLength)
+            chatEdit.insert(char(c)); // the box holds what can be sent
+
         setStringData(chatBoxData, chatEdit.text());
     }
     // The open box shows its cursor where the line's is.
@@ -112,10 +117,17 @@ bool KVMenu::cancelChat()
     return true;
 }
 
+void KVMenu::readChatLine()
+{
+    readDataString(chatBoxData, chatBox);
+    // What is sent and echoed is what the receivers show.
+    chatBox = net::ChatMessage::cleanText(chatBox);
+}
+
 bool KVMenu::sayAll()
 {
     if (showLoadingText) return true;
-    readDataString(chatBoxData, chatBox);
+    readChatLine();
     if (chatBox.empty()) return true;
     MenuGameLink& link = menuGameLink();
     vesk::tyr3::IPlayer* local = game::getLocalPlayer();
@@ -137,7 +149,7 @@ bool KVMenu::sayAll()
 bool KVMenu::sayTeam()
 {
     if (showLoadingText) return true;
-    readDataString(chatBoxData, chatBox);
+    readChatLine();
     if (chatBox.empty()) return true;
     const std::u16string red = u" [" + lexiconText("TEAM_CHAT_AXIS") + u"]: ";
     const std::u16string blue = u" [" + lexiconText("TEAM_CHAT_ALLIES") + u"]: ";

@@ -15,6 +15,7 @@
 #include "console/ConsoleRegistry.h"
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
+#include "session/matchmaking/HostReplies.h"
 #include "session/matchmaking/Matchmaking.h"
 #include "session/matchmaking/PluginFiles.h"
 
@@ -321,6 +322,9 @@ bool KVMenu::LoadInternetServers()
     quil::KvListBoxData* list = internetServerList;
     if (join == nullptr || list == nullptr) return true;
     // Every server goes back to the service, to be queried, sorted and joined as a browsed one.
+    // The values are texts a server sent: as in a host's own reply, none carries a backslash
+    // that would start another key of the info text.
+    using kv::matchmaking::replyText;
     for (i32 row = 0; row < list->getNumRows(); ++row)
     {
         std::string name = list->getCellText(2, row);
@@ -332,12 +336,14 @@ bool KVMenu::LoadInternetServers()
         std::string info;
         vesk::tyr3::appendFormat(
             info, "\\status\\%s\\version\\%s\\dedicated\\%s\\password\\%s\\maxplayers\\%s\\numplayers\\%s",
-            list->getCellText(13, row).c_str(), list->getCellText(12, row).c_str(),
-            list->getCellText(11, row).c_str(), list->getCellText(10, row).c_str(), maxPlayers.c_str(),
-            players.c_str());
+            replyText(list->getCellText(13, row)).c_str(), replyText(list->getCellText(12, row)).c_str(),
+            replyText(list->getCellText(11, row)).c_str(), replyText(list->getCellText(10, row)).c_str(),
+            replyText(maxPlayers).c_str(), replyText(players).c_str());
         vesk::tyr3::appendFormat(info, "\\gametype\\%s\\mapname\\%s\\hostport\\%s\\hostname\\%s\\ping\\%s",
-                                 list->getCellText(5, row).c_str(), list->getCellText(6, row).c_str(),
-                                 hostPort.c_str(), name.size() >= 2 ? name.c_str() + 2 : "", ping.c_str());
+                                 replyText(list->getCellText(5, row)).c_str(),
+                                 replyText(list->getCellText(6, row)).c_str(), replyText(hostPort).c_str(),
+                                 replyText(name.size() >= 2 ? name.substr(2) : std::string()).c_str(),
+                                 replyText(ping).c_str());
         join->addServer(mm::InternetServiceId, address, join->findServerId(address, hostPort),
                         unsigned(std::atoi(ping.c_str())), info);
     }

@@ -12,6 +12,8 @@
 #include "session/matchmaking/Matchmaking.h"
 #include "session/matchmaking/PluginFiles.h"
 
+#include "foundation/Log.h"
+
 #include <cstdlib>
 
 namespace kv::ui
@@ -83,16 +85,27 @@ std::string readFilterValue(const std::string& text, i32& p, bool number)
     return value;
 }
 
-// The first " and " at or after p, else the first " or "; empty (p unchanged) when none.
+// The " and " or " or " that starts where the value ended, p moved past it; empty with p at
+// the end when only blanks are left. Any other text there would be dropped from the filter:
+// p -1.
 std::string readFilterConnector(const std::string& text, i32& p)
 {
-    for (const char* connector : {" and ", " or "})
+    const std::size_t at = std::size_t(p);
+    for (std::string connector : {" and ", " or "})
     {
-        std::size_t found = text.find(connector, std::size_t(p));
-        if (found == std::string::npos) continue;
-        p = i32(found + std::string(connector).size());
+        if (text.compare(at, connector.size(), connector) != 0) continue;
+        p = i32(at + connector.size());
         return connector;
     }
+    if (text.find_first_not_of(' ', at) == std::string::npos)
+    {
+        p = i32(text.size());
+        return {};
+    }
+    KV_LOG_AT(vesk::tyr3::LogWarning)
+        << "Server filter: \"" << text.substr(at)
+        << "\" follows a value without \" and \" or \" or \"\"; quote a value with blanks";
+    p = -1;
     return {};
 }
 
@@ -133,6 +146,7 @@ std::string KVMenu::buildFilterClause(const std::string& key, const std::string&
         clause += value;
         // A text ending in a connector keeps it at the clause's end.
         std::string connector = readFilterConnector(text, p);
+        if (p < 0) return {};
         clause += connector;
         if (connector.empty() || p >= i32(text.size())) break;
     }

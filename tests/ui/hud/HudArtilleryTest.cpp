@@ -183,6 +183,47 @@ TEST_F(MenuArtillery, StepsFadeTheCameraAndAFailedRefreshDoesNot)
     EXPECT_FALSE(menu->getHudNode()->isArtilleryTargetShown());
 }
 
+// The view lasts while its request lives: once the request expires or leaves the game's list,
+// the frame's check sets the camera timer to 0, which clears the game's artillery target.
+TEST_F(MenuArtillery, TheViewEndsWhenItsRequestExpiresOrGoes)
+{
+    ASSERT_NE(menu->getHudNode(), nullptr);
+    struct Case
+    {
+        const char* what;
+        bool expire;
+        bool drop;
+    };
+    const Case cases[] = {{"expired", true, false}, {"gone", false, true}};
+    const HudArtilleryRequest request = world.artilleryList.front();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        world.artilleryList = {request};
+        link.targets.clear();
+        menu->spotNext();
+        ASSERT_TRUE(menu->getHudNode()->isArtilleryTargetShown());
+        menu->endExpiredArtilleryView();
+        EXPECT_EQ(link.targets, (std::vector<radiotest::i32>{5})) << "a living request keeps the view";
+
+        if (c.expire) world.artilleryList.front().timeLeft = -0.5f;
+        if (c.drop) world.artilleryList.clear();
+        menu->endExpiredArtilleryView();
+        EXPECT_EQ(link.targets, (std::vector<radiotest::i32>{5, -1}));
+        EXPECT_EQ(menu->cameraTimer, 0);
+        EXPECT_FALSE(menu->getHudNode()->isArtilleryTargetShown());
+        EXPECT_EQ(menu->getHudNode()->getSelectedArtilleryRequest(), 0);
+        menu->endExpiredArtilleryView();
+        EXPECT_EQ(link.targets.size(), 2u) << "ended once";
+    }
+    // The timer set to 0 by itself ends the view as well.
+    world.artilleryList = {request};
+    menu->spotNext();
+    menu->setCameraTimer(0);
+    EXPECT_EQ(link.targets.back(), -1);
+    EXPECT_FALSE(menu->getHudNode()->isArtilleryTargetShown());
+}
+
 TEST_F(MenuArtillery, TheOwnCallShowsItsMessageAndSendsRadio59)
 {
     menu->showArtilleryCallMessage();

@@ -107,6 +107,59 @@ TEST_F(MenuChat, SayTeamEchoesTheTeamLabel)
     EXPECT_EQ(messageLines()[2], u"Bravo: ");
 }
 
+// What is sent and what the sender's own echo shows are the line the receivers show: control
+// characters dropped, at most 63 characters.
+TEST_F(MenuChat, TheSentLineAndItsEchoAreCleanedAndCut)
+{
+    const std::string long70(70, 'x');
+    struct Case
+    {
+        bool team;
+        std::string text;
+        std::string sent; // empty: nothing sent
+    };
+    const Case cases[] = {
+        {false, "a\nquit\r\x1b[2J\x7f b", "aquit[2J b"},
+        {false, long70, std::string(63, 'x')},
+        {true, "\x01" + long70, std::string(63, 'x')},
+        {false, "\x01\x02\t", ""},
+    };
+    const std::u16string label = u" [" + text("TEAM_CHAT_ALLIES") + u"]: ";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        link.calls.clear();
+        menu->clearMessageList();
+        if (c.team)
+            menu->sayTeamText(c.text);
+        else
+            menu->sayAllText(c.text);
+        if (c.sent.empty())
+        {
+            EXPECT_TRUE(link.calls.empty());
+            EXPECT_TRUE(messageLines().empty());
+            continue;
+        }
+        EXPECT_EQ(link.calls, (std::vector<Call>{{c.team ? "chat team" : "chat all", -2, 0, c.sent}}));
+        std::u16string echo = u"Bravo: " + (c.team ? label : u"");
+        for (char ch : c.sent)
+            echo.push_back(char16_t(ch));
+        EXPECT_EQ(messageLines(), std::vector<std::u16string>{echo});
+    }
+}
+
+TEST_F(MenuChat, TheTypedLineTakesNoControlCharacterAndNoMoreThanCanBeSent)
+{
+    menu->openSayAllChat();
+    type({'h', 27, 'i', 1, 127});
+    EXPECT_EQ(menu->chatEdit.text(), "hi");
+    for (int i = 0; i < 70; ++i)
+        type({'y'});
+    EXPECT_EQ(menu->chatEdit.text(), "hi" + std::string(61, 'y'));
+    type({8, 'z', 13});
+    EXPECT_EQ(link.calls, (std::vector<Call>{{"chat all", -2, 0, "hi" + std::string(60, 'y') + "z"}}));
+}
+
 TEST_F(MenuChat, TheServerBroadcastsWithoutEcho)
 {
     link.sideAnswered = RecordingGameLink::Server;

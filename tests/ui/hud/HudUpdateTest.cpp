@@ -458,6 +458,23 @@ TEST_F(HudUpdateFixture, TheDirectionBarMapsTheGunsAnglesOntoItsRange)
     }
 }
 
+// The dive angle is the forward axis' angle above the horizontal, whatever the heading.
+TEST(SubmarineDiveAngle, IsThePitchOfTheForwardAxisAtEveryHeading)
+{
+    constexpr f32 Degrees = 3.14159265f / 180.0f;
+    const f32 pitches[] = {0.0f, 10.0f, -30.0f, 45.0f, -60.0f, 89.0f, -90.0f};
+    const f32 headings[] = {0.0f, 37.0f, 90.0f, 180.0f, -120.0f};
+    for (f32 pitch : pitches)
+        for (f32 heading : headings)
+        {
+            const f32 p = pitch * Degrees, h = heading * Degrees;
+            const vesk::tyr3::Vec3 forward(std::cos(p) * std::sin(h), std::sin(p), std::cos(p) * std::cos(h));
+            EXPECT_NEAR(kv::ui::KVMenu::diveAngleOf(forward), p, 1e-4f) << pitch << " at " << heading;
+            // A scaled axis dives at the same angle.
+            EXPECT_NEAR(kv::ui::KVMenu::diveAngleOf(forward * 2.0f), p, 1e-4f) << pitch << " at " << heading;
+        }
+}
+
 TEST_F(HudUpdateFixture, TheSubmarineDepthInstrumentsFollowThePeriscopeLimit)
 {
     menu->guiIndex = 86;

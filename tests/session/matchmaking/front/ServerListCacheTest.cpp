@@ -124,6 +124,67 @@ TEST_F(ServerListCache, TextsFromServersStayTexts)
     EXPECT_FALSE(log.contains("skipped"));
 }
 
+// A backslash in a cached text would start a key of its own in the info text handed back to
+// the service (a name "x\\ping\\1" setting the row's ping): each value stays one value.
+TEST_F(ServerListCache, CachedTextsSetNoOtherKeysOfTheInfoText)
+{
+    startPage({});
+    struct Case
+    {
+        kv::ui::ServerRow row;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {{"x\\ping\\1\\hostport\\9", "10.0.0.1", "14567", "M", "1", "8", "CTF", "60", "0", "0", "1", "v"},
+         "hostname",
+         "x_ping_1_hostport_9"},
+        {{"Map", "10.0.0.2", "14567", "Red\\ping\\2", "1", "8", "CTF", "60", "0", "0", "1", "v"},
+         "mapname",
+         "Red_ping_2"},
+        {{"Ver", "10.0.0.3", "14567", "M", "1", "8", "CTF\\hostport", "60", "0", "0", "1", "v\\ping\\3"},
+         "version",
+         "v_ping_3"},
+    };
+    for (const Case& c : cases)
+        front->addServerRow(false, c.row);
+    menu->saveServerList();
+    list()->clearRows();
+    requests();
+    ASSERT_TRUE(menu->LoadInternetServers());
+    const Lines sent = requests();
+    ASSERT_EQ(sent.size(), std::size(cases));
+    const Lines keys = {"status",   "version", "dedicated", "password", "maxplayers", "numplayers",
+                        "gametype", "mapname", "hostport",  "hostname", "ping"};
+    for (std::size_t i = 0; i < sent.size(); ++i)
+    {
+        SCOPED_TRACE(sent[i]);
+        // "add <address> <port> <ping> <info>"
+        std::size_t at = 0;
+        for (int blank = 0; blank < 4; ++blank)
+            at = sent[i].find(' ', at) + 1;
+        const std::string info = sent[i].substr(at);
+        Lines fields;
+        for (std::size_t from = 1, end; from <= info.size(); from = end + 1)
+        {
+            end = info.find('\\', from);
+            if (end == std::string::npos) end = info.size();
+            fields.push_back(info.substr(from, end - from));
+        }
+        ASSERT_EQ(fields.size(), 2 * keys.size());
+        for (std::size_t k = 0; k < keys.size(); ++k)
+        {
+            EXPECT_EQ(fields[2 * k], keys[k]);
+            if (keys[k] == cases[i].key)
+            {
+                EXPECT_EQ(fields[2 * k + 1], cases[i].value);
+            }
+        }
+        EXPECT_EQ(fields.back(), "60") << "the row's own ping";
+        EXPECT_EQ(fields[17], "14567") << "the row's own host port";
+    }
+}
+
 TEST_F(ServerListCache, OtherLinesAreSkippedAndNeverRun)
 {
     startPage({});
