@@ -2,6 +2,7 @@
 // settings properties that "Settings/ServerSettings.con" sets, the welcome lines, the map
 // list ("Settings/maplist.con" calls addLevel and setCurrentLevel), the level changes and
 // the join, reconnect and local player operations.
+#include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/Setup.h"
 
 #include "console/ConsoleBinding.h"
@@ -178,6 +179,13 @@ KV_CONSOLE_METHOD(hostObject, "setNameTagDistance",
                   [](f32 distance, f32 scope)
                   {
                       if (theSetup) theSetup->setNameTagDistance(distance, scope);
+                  },
+                  {.active = &hasSetup});
+// Where the view of a team's players waits before they spawn (teams 1 and 2).
+KV_CONSOLE_METHOD(hostObject, "setBeforeSpawnCameraPosition",
+                  [](i32 team, const Vec3& position)
+                  {
+                      if (theSetup) AppSettingsConsole(*theSetup).setBeforeSpawnCameraPosition(team, position);
                   },
                   {.active = &hasSetup});
 KV_CONSOLE_METHOD(hostObject, "createLocalPlayer",

@@ -9,6 +9,7 @@
 
 #include "foundation/IBase.h"
 #include "foundation/Types.h"
+#include "world/SeatInterface.h"
 
 #include <string>
 
@@ -22,23 +23,7 @@ namespace vesk::tyr3::sound
 class SoundPatchGroup;
 
 // What a seat shows of itself (interface 50376); the environment sound reads the flags only.
-class ISeatFlags : public IBase
-{
-public:
-    static constexpr u32 IID = 50376;
-    // Template classes of a vehicle position and of a seat.
-    static constexpr u32 PositionClassId = 50370;
-    static constexpr u32 SeatClassId = 50374;
-    // Seat flag: the seat is open to the outside.
-    static constexpr u32 OpenSeat = 0x8;
-
-    virtual void sit(IBase* player) = 0;
-    virtual void leave() = 0;
-    virtual u32 getSeatFlags() = 0;
-
-protected:
-    ~ISeatFlags() override = default;
-};
+using ISeatFlags = world::ISeat;
 
 // Replaces the environment sound; an empty resolved name leaves none.
 void loadEnvironmentSound(const std::string& file);

@@ -1,9 +1,10 @@
 // The world as the program's shell draws and steps it: the shell's WorldScene slot is
 // filled here. Each view's objects are drawn by the object drawer, made through the class
 // registry on first use; the frame's render view is the current one while it draws, and
-// worldDrawInProgress is 1 around it. The world environment answers the game's pause from
-// the shell's current game. Without the world's singletons (a program whose start-up failed
-// before them) every step finds no object manager and does nothing.
+// worldDrawInProgress is 1 around it. The world environment, installed for the whole
+// program, answers the game's pause from the shell's current game and the teams' before-spawn
+// camera positions from the shell's settings. Without the world's singletons (a program whose
+// start-up failed before them) every step finds no object manager and does nothing.
 //
 // The sky, the weather and the lens flares are drawn by the installed scene effects (the
 // effects library), the sky before the objects and the others after them; the sun light
@@ -12,7 +13,9 @@
 // free camera; the terrain's water is drawn after the objects. Near objects and the
 // light-map palette belong to their own subsystems and are not drawn here yet.
 #include "ENGINE/RendPCDX8/RenderView.h"
+#include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/WorldScene.h"
 #include "foundation/ClassRegistry.h"
 #include "world/GeometryContracts.h"
@@ -44,7 +47,16 @@ public:
         kv::Game* game = kv::currentGame();
         return game && game->getState() == kv::GameStatePaused;
     }
+    Vec3 getBeforeSpawnCameraPosition(i32 team) override
+    {
+        return kv::theSetup ? kv::AppSettingsConsole(*kv::theSetup).getBeforeSpawnCameraPosition(team) : Vec3();
+    }
 };
+
+ShellWorldEnvironment theShellEnvironment;
+// The game's steps read it as much as the drawing does: the free camera of a player who has
+// not spawned waits at his team's position.
+const bool shellEnvironmentInstalled = (setWorldEnvironment(&theShellEnvironment), true);
 
 class WorldObjectsScene final : public kv::WorldScene
 {
@@ -107,7 +119,7 @@ public:
     {
         IObjectDrawer* d = objectDrawer();
         if (!d || !view) return;
-        ScopedWorldEnvironment environment(&shellEnvironment);
+        ScopedWorldEnvironment environment(&theShellEnvironment);
         rend::IRenderView* previous = currentRenderView();
         setCurrentRenderView(view);
         d->setRenderView(view);
@@ -137,7 +149,6 @@ private:
     }
 
     IObjectDrawer* drawer = nullptr;
-    ShellWorldEnvironment shellEnvironment;
 };
 
 WorldObjectsScene theWorldObjectsScene;

@@ -14,6 +14,7 @@
 #include "game/classes/GameTemplateOf.h"
 #include "world/Bundle.h"
 #include "world/BundleTemplate.h"
+#include "world/SeatInterface.h"
 
 #include <string>
 
@@ -55,20 +56,7 @@ protected:
 };
 
 // A seat object (50376).
-class ISeat : public IBase
-{
-public:
-    static constexpr u32 IID = 50376;
-
-    // Takes the player's current control object (its soldier) and poses it.
-    virtual void sit(vesk::tyr3::IPlayer* player) = 0;
-    // Lets the seated soldier go.
-    virtual void leave() = 0;
-    virtual i32 getSeatFlags() = 0;
-
-protected:
-    ~ISeat() override = default;
-};
+using ISeat = vesk::tyr3::world::ISeat;
 
 class SeatObjectTemplate final
     : public GameTemplateOf<vesk::tyr3::world::BundleTemplate, ClassIds::SeatObject>

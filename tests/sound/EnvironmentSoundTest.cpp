@@ -52,9 +52,9 @@ public:
             return static_cast<sound::ISeatFlags*>(this);
         return PlayerObject::queryInterface(iid);
     }
-    void sit(IBase*) override {}
+    void sit(IPlayer*) override {}
     void leave() override {}
-    u32 getSeatFlags() override { return seatFlags; }
+    i32 getSeatFlags() override { return i32(seatFlags); }
 
 private:
     ~TreeObject() override = default;

@@ -104,6 +104,7 @@ f32 KVMenu::updateHud(f32 frameTime, f32 inputTicks, IPlayer* localPlayer,
         initInGameHud();
         hudInitialised = true;
     }
+    updateMinimapLevel();
     isMainMenu = false;
     showDisconnect = isJoiningOrHosting() ? 1 : 2;
 

@@ -463,6 +463,9 @@ public:
     void setMouseSettings(bool invert, f32 sensitivity);
     void applyMenuMouse();
     void loadInGameMap();
+    // The minimap's level pictures (map, flags, control points), again when the level changes.
+    void updateMinimapLevel();
+    std::string minimapLevel;
     // Puts the HUD's pictures into the GUI system's picture list (the current group).
     void preloadHudTextures();
     static constexpr i32 HudTextureCount = 134;
@@ -1018,8 +1021,6 @@ public:
     // HUD state the scan sets.
     bool artilleryRequestsActive = false;
     i32 artilleryCountdown = 0;
-    std::u16string desertionText;
-    i32 desertionSeconds = 0;
     bool desertionSoundFlag = true;
     // The sound of the desertion warning; none until the HUD's sounds are set up.
     vesk::tyr3::sound::ISoundSource* desertionSound = nullptr;

@@ -87,15 +87,21 @@ void KVMenu::setArtilleryRequestsActive(bool on)
         artilleryRequestsActive = true;
 }
 
+// The warning's text and the seconds left are the "Outside" page's data; the text is pushed
+// only when it changes.
 void KVMenu::showDesertionWarning(const std::u16string& text, i32 seconds)
 {
-    desertionText = text;
-    desertionSeconds = seconds;
+    if (outsideText != text)
+    {
+        outsideText = text;
+        pushText(outsideTextData, outsideText);
+    }
+    outsideTime = seconds;
 }
 
 void KVMenu::setDesertionSeconds(i32 seconds)
 {
-    desertionSeconds = seconds;
+    outsideTime = seconds;
 }
 
 void KVMenu::playDesertionSound()

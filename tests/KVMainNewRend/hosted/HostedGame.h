@@ -7,11 +7,14 @@
 #include "InjectedInput.h"
 
 #include "KVMainNewRend/Game.h"
+#include "console/IConsole.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/ScoreManager.h"
 #include "io/NetworkSettings.h"
 #include "net/SocketLayer.h"
 #include "session/server/GameServer.h"
+#include "world/SimpleObjectTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +27,13 @@ class HostedGame : public ::testing::Test
 {
 protected:
     // Hosts the level; with acquireFirst the input devices are taken before the menu is set,
-    // as a program without its menu host does. Fatal failures when the game does not start.
-    void host(const std::string& level, bool acquireFirst = false)
+    // as a program without its menu host does. The server settings lines are added to the
+    // loopback address and a free port. Fatal failures when the game does not start.
+    void host(const std::string& level, bool acquireFirst = false, const std::string& serverSettings = "")
     {
         folder.write("Settings/maplist.con", "game.addLevel " + level + "\ngame.setCurrentLevel " + level + "\n");
-        folder.write("Settings/ServerSettings.con", "game.setServerIP 127.0.0.1\ngame.setServerPort 0\n");
+        folder.write("Settings/ServerSettings.con",
+                     "game.setServerIP 127.0.0.1\ngame.setServerPort 0\n" + serverSettings);
         vesk::tyr3::net::socketLayer->startup();
         setup = std::make_unique<kv::Setup>();
         ASSERT_TRUE(input.open(*setup)); // the window, its view and the input the local player needs
@@ -36,6 +41,8 @@ protected:
         {
             ASSERT_TRUE(input.frameAfter(0));
         }
+        // Level scripts run others by paths relative to their own folder, as in the program.
+        vesk::tyr3::io::mainConsole->setUseRelativePaths(true);
         setup->menu = &menu;
         setup->startServerFromSettings();
         server = dynamic_cast<kv::session::GameServer*>(kv::game::currentGameObject());
@@ -44,8 +51,30 @@ protected:
         player = kv::game::KVPlayer::from(server->getPlayer(vesk::tyr3::i32(setup->localPlayers.front())));
         ASSERT_NE(player, nullptr);
     }
+    // One frame of the shell over one tick: the window's messages and the devices taken as
+    // the frame loop takes them, the input, then the game.
+    void frame()
+    {
+        InjectedInput::advance(InjectedInput::period + 1e-6);
+        setup->serviceWindow();
+        setup->handleInput();
+        kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
+    }
+    // A running round with tickets left, the player spawned on team 1's first group.
+    bool spawnOnTeamOne()
+    {
+        server->setGameState(kv::game::GameState::Playing);
+        // A team out of tickets would lose the round at once.
+        for (int team = 1; team <= 2; ++team)
+            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
+        player->setTeam(1);
+        player->setSpawnGroup(1);
+        return server->spawnPlayer(player);
+    }
+
     void TearDown() override
     {
+        vesk::tyr3::world::setEnableFreeCamera(false);
         if (server) server->stopServer();
         if (setup)
         {

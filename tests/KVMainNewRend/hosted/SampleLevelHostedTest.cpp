@@ -40,27 +40,6 @@ protected:
         folder.copyShippedData();
         host("Sample");
     }
-
-
-    // One frame of the shell: input, then the game.
-    void frame()
-    {
-        apptest::InjectedInput::advance(apptest::InjectedInput::period + 1e-6);
-        setup->pumpMessages();
-        setup->handleInput();
-        kv::currentGame()->update(setup->pendingTicks, setup->tickLength);
-    }
-    // A running round with tickets left, the player spawned on team 1's first group.
-    bool spawnOnTeamOne()
-    {
-        server->setGameState(kv::game::GameState::Playing);
-        kv::game::scoreManager()->getTeamScore(1).setTickets(100);
-        // A team out of tickets would lose the round at once.
-        kv::game::scoreManager()->getTeamScore(2).setTickets(100);
-        player->setTeam(1);
-        player->setSpawnGroup(1);
-        return server->spawnPlayer(player);
-    }
 };
 
 TEST_F(SampleLevelHostedTest, TheGameTypePlacesBasesSpawnPointsTheYardAndTheSpawner)

@@ -619,4 +619,31 @@ TEST_F(SampleTankTest, SoldierDrivesTheTankAndGetsOutOnTheLeft)
     EXPECT_LT((*soldier->getAbsolutePosition() - exit).length(), 1e-3f);
     EXPECT_EQ(p->getVehicle(), soldier);
 }
+
+// The steering input turns the tank on the spot of its tracks: right with the yaw input
+// pushed right, left with it pushed left.
+TEST_F(SampleTankTest, TheSteeringInputTurnsTheDrivingTank)
+{
+    for (const float steer : {1.0f, -1.0f})
+    {
+        SCOPED_TRACE(steer);
+        PlayerControlObject* tank = vehicle("Tank", Vec3(20.0f * steer, 1.5f, 0.0f));
+        ASSERT_NE(tank, nullptr);
+        for (int i = 0; i < 90; ++i)
+            world::physics::runPhysicsPass(Step);
+        KVSoldier* soldier = nullptr;
+        VehiclePlayer* p = soldierPlayer(soldier, 20.0f * steer + 6.0f, 0.0f);
+        tank->setPlayer(p);
+        const io::PlayerInputSnapshot drive = input({{io::c_PIThrottle, 1.0f}, {io::c_PIYaw, steer}});
+        for (int i = 0; i < 150; ++i)
+        {
+            tank->handleInput(p, &drive, Step);
+            world::physics::runPhysicsPass(Step);
+        }
+        const Vec3 forward = tank->getAbsoluteMatrix()->rows[2].xyz();
+        EXPECT_GT(forward.x * steer, 0.3f) << "turned towards the steering side";
+        EXPECT_GT(tank->getAbsoluteMatrix()->rows[1].y, 0.9f);
+        tank->removePlayer();
+    }
+}
 } // namespace

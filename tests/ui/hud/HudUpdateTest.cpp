@@ -6,6 +6,7 @@
 
 #include "game/KVSpawnPointManager.h"
 #include "game/ScoreManager.h"
+#include "gui/backend/Tyr3System.h"
 #include "ui/hud/HudNode.h"
 #include "world/Armor.h"
 #include "world/FreeCamera.h"
@@ -13,6 +14,8 @@
 #include "world/ObjectTemplateManager.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -180,6 +183,56 @@ TEST_F(HudUpdateFixture, TheRoundClockCountsDownTheTimeLimit)
     game->setTimeLimit(0);
     frame();
     EXPECT_FALSE(menu->showTime);
+}
+
+// A GUI system that records the names of the pictures asked of it.
+class PictureRecordingSystem final : public vesk::tyr3::menu::Tyr3System
+{
+public:
+    using Tyr3System::Tyr3System;
+    vesk::quil::Picture* findPicture(const char* name) override
+    {
+        asked().push_back(name ? name : "");
+        return Tyr3System::findPicture(name);
+    }
+    static std::vector<std::string>& asked()
+    {
+        static std::vector<std::string> names;
+        return names;
+    }
+};
+
+vesk::tyr3::menu::Tyr3System* makePictureRecordingSystem(f32 width, f32 height)
+{
+    return new PictureRecordingSystem(width, height);
+}
+
+TEST_F(HudUpdateFixture, TheMinimapTakesTheLevelsMapAndTheTeamsPicturesWhenTheLevelChanges)
+{
+    setup->menu = nullptr;
+    menu = std::make_unique<kv::ui::KVMenu>(&makePictureRecordingSystem);
+    setup->menu = menu.get();
+    ASSERT_NE(menu->getHudNode(), nullptr);
+    auto& asked = PictureRecordingSystem::asked();
+    asked.clear();
+    frame();
+    const std::vector<std::string> first = {"../../Kv2031/Levels/Test/Textures/InGameMap.tga",
+                                            "flag_north.tga",
+                                            "flag_west.tga",
+                                            "conp_north.tga",
+                                            "Baseflag_conp_north.tga",
+                                            "conp_west.tga",
+                                            "baseflag_conp_west.tga"};
+    EXPECT_EQ(asked, first);
+    // Nothing is asked again while the level stays; a new level's pictures are.
+    asked.clear();
+    frame();
+    EXPECT_TRUE(asked.empty());
+    game->levelPath = "Kv2031/Levels/Other/";
+    frame();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), "../../Kv2031/Levels/Other/Textures/InGameMap.tga");
+    asked.clear();
 }
 
 TEST_F(HudUpdateFixture, ANetworkGameWaitsForPlayersThenShowsTheRestartOnce)

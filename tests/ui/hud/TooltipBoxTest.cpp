@@ -6,6 +6,7 @@
 #include "ui/nodes/KvListBoxData.h"
 
 #include "console/ConsoleRegistry.h"
+#include "gui/classes/ValueData.h"
 #include "gui/core/Data.h"
 
 #include <string>
@@ -199,10 +200,17 @@ TEST_F(MenuHostFixture, HostFlagsOfTheHud)
     EXPECT_EQ(menu->medicNeeded, 2);
     menu->enableMedicIcon(false);
     EXPECT_EQ(menu->medicNeeded, 0);
+    // The desertion warning is the "Outside" page's data.
     menu->setDesertionSeconds(5);
+    EXPECT_EQ(menu->outsideTime, 5);
     menu->showDesertionWarning(u"go back", 4);
-    EXPECT_EQ(menu->desertionSeconds, 4);
-    EXPECT_EQ(menu->desertionText, u"go back");
+    EXPECT_EQ(menu->outsideTime, 4);
+    EXPECT_EQ(menu->outsideText, u"go back");
+    auto* shown = dynamic_cast<quil::WstringData*>(find("Outside/OutsideText"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getChar(gui(), 0), u'g');
+    menu->setDesertionSeconds(0);
+    EXPECT_EQ(menu->outsideTime, 0);
 }
 
 TEST_F(MenuHostFixture, MessageListKeepsSixLinesAndExpiresOldOnes)

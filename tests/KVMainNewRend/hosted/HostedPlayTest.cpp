@@ -1,0 +1,229 @@
+// Playing the hosted sample level as a new player does: the shell's own input pass reads keys
+// and mouse moves pushed into its headless window. Before he spawns the player flies his free
+// camera over the level's terrain; spawned, his soldier walks on the ground, turns and looks
+// with the mouse, crouches and lies down; beside the level's standing tank the use key seats
+// him, the throttle drives the tank and the steering keys turn it.
+#include "HostedGame.h"
+
+#include "KVMainNewRend/Game.h"
+#include "game/Game.h"
+#include "game/KVPlayer.h"
+#include "game/rules/VehicleEntry.h"
+#include "game/soldier/KVSoldier.h"
+#include "platform/dinput/InjectedInput.h"
+#include "world/ICamera.h"
+#include "world/IObjectManager.h"
+#include "world/IObjectTemplate.h"
+#include "world/NullTerrain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+using vesk::tyr3::f32;
+using vesk::tyr3::Vec3;
+namespace world = vesk::tyr3::world;
+namespace geom = vesk::tyr3::geom;
+
+Vec3 positionOf(world::IObject* o)
+{
+    return o->getAbsoluteMatrix()->rows[3].xyz();
+}
+Vec3 forwardOf(world::IObject* o)
+{
+    return o->getAbsoluteMatrix()->rows[2].xyz();
+}
+world::IObject* viewOf(kv::game::KVPlayer* p)
+{
+    return vesk::tyr3::queryInterfaceAs<world::IObject>(static_cast<vesk::tyr3::IBase*>(p->getCamera()));
+}
+f32 groundBelow(const Vec3& at)
+{
+    return geom::currentTerrainInterface().getHeight(at.x, at.z);
+}
+f32 horizontalDistance(const Vec3& a, const Vec3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+class HostedPlayTest : public apptest::HostedGame
+{
+protected:
+    void SetUp() override
+    {
+        folder.copyShippedData();
+        // The shipped server settings let a player who has not spawned fly his free camera.
+        host("Sample", false, "game.serverFreeCamera 1\n");
+        if (HasFatalFailure()) return;
+        menu.loadingMode = false; // the player left the loading page
+    }
+
+    // Frames with the key held, then one with it released.
+    void holdKey(SDL_Scancode key, int frames)
+    {
+        input.key(key, true);
+        for (int i = 0; i < frames; ++i)
+            frame();
+        input.key(key, false);
+        frame();
+    }
+    // A mouse move (right and down), read by the next frame.
+    void moveMouse(int right, int down)
+    {
+        ASSERT_TRUE(platform::dinput::injectMouseMotion(right, down));
+        frame();
+        frame();
+    }
+    // A key pressed once: down for a frame, then up.
+    void press(SDL_Scancode key) { holdKey(key, 1); }
+
+    kv::game::KVSoldier* spawnedSoldier()
+    {
+        if (!spawnOnTeamOne()) return nullptr;
+        // Settled on the ground; the player may act a second after spawning.
+        for (int i = 0; i < 40; ++i)
+            frame();
+        return dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    }
+};
+
+TEST_F(HostedPlayTest, TheLevelsTerrainIsTheGround)
+{
+    // The sample height map, not the flat stand-in at 10.
+    EXPECT_NE(geom::getCurrentTerrain(), nullptr);
+    EXPECT_NE(groundBelow(Vec3(268.0f, 0.0f, 244.0f)), geom::NullTerrain::GroundHeight);
+    EXPECT_EQ(geom::currentTerrainInterface().getWorldSizeX(), 512.0f);
+}
+
+TEST_F(HostedPlayTest, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheMouse)
+{
+    world::IObject* camera = player->getVehicle();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->getTemplate()->getName(), "RidezUrezirFreeCamera");
+    frame();
+    // It waits at the level's position for his team.
+    const Vec3 start = positionOf(camera);
+    const Vec3 waiting = player->getTeam() == 2 ? Vec3(280.0f, 40.0f, 230.0f) : Vec3(230.0f, 40.0f, 190.0f);
+    EXPECT_LT((start - waiting).length(), 0.01f) << start.x << "/" << start.y << "/" << start.z;
+    const Vec3 facing = forwardOf(camera);
+
+    holdKey(SDL_SCANCODE_W, 10);
+    const Vec3 flown = positionOf(camera);
+    EXPECT_GT((flown - start).dot(facing), 5.0f) << "forward along its view";
+    EXPECT_NEAR(flown.y, start.y, 0.5f) << "level flight";
+
+    moveMouse(200, 0);
+    const Vec3 turned = forwardOf(camera);
+    EXPECT_LT(turned.dot(facing), 0.99f) << "the mouse turns the view";
+    EXPECT_NEAR(turned.y, 0.0f, 0.01f) << "and keeps it level";
+
+    const Vec3 before = positionOf(camera);
+    holdKey(SDL_SCANCODE_W, 10);
+    const Vec3 moved = positionOf(camera) - before;
+    EXPECT_GT(moved.dot(turned), 5.0f) << "forward is now the turned view";
+}
+
+TEST_F(HostedPlayTest, TheSpawnedSoldierWalksOnTheGroundAndTurnsWithTheMouse)
+{
+    kv::game::KVSoldier* soldier = spawnedSoldier();
+    ASSERT_NE(soldier, nullptr);
+    const Vec3 start = positionOf(soldier);
+    const f32 standing = start.y - groundBelow(start);
+    EXPECT_LT(std::fabs(standing), 2.0f) << "he stands on the level's ground";
+    const Vec3 facing = forwardOf(soldier);
+
+    holdKey(SDL_SCANCODE_W, 30);
+    const Vec3 walked = positionOf(soldier);
+    EXPECT_GT((walked - start).dot(facing), 1.0f) << "forward";
+    EXPECT_NEAR(walked.y - groundBelow(walked), standing, 0.3f) << "his height follows the ground";
+
+    moveMouse(200, 0);
+    const Vec3 turned = forwardOf(soldier);
+    EXPECT_LT(turned.dot(facing), 0.99f) << "the mouse turns him";
+
+    holdKey(SDL_SCANCODE_W, 30);
+    const Vec3 moved = positionOf(soldier) - walked;
+    EXPECT_GT(moved.dot(turned), 1.0f) << "he walks where he looks";
+    EXPECT_GT(horizontalDistance(positionOf(soldier), start), 2.0f);
+
+    // He looks up and down with the mouse.
+    const f32 level = forwardOf(viewOf(player)).y;
+    moveMouse(0, -150);
+    const f32 up = forwardOf(viewOf(player)).y;
+    moveMouse(0, 300);
+    const f32 down = forwardOf(viewOf(player)).y;
+    EXPECT_NE(up, level);
+    EXPECT_NE(down, up);
+    EXPECT_LT((up - level) * (down - up), 0.0f) << "the other way";
+}
+
+TEST_F(HostedPlayTest, TheCrouchAndLieKeysChangeTheSoldiersPose)
+{
+    kv::game::KVSoldier* soldier = spawnedSoldier();
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(soldier->getPose(), kv::game::SoldierPose::Standing);
+    const f32 eyes = positionOf(viewOf(player)).y - positionOf(soldier).y;
+
+    press(SDL_SCANCODE_LCTRL);
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_EQ(soldier->getPose(), kv::game::SoldierPose::Crouching);
+
+    press(SDL_SCANCODE_Z);
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_EQ(soldier->getPose(), kv::game::SoldierPose::Lying);
+    EXPECT_LT(positionOf(viewOf(player)).y - positionOf(soldier).y, eyes) << "his eyes are lower";
+
+    press(SDL_SCANCODE_Z);
+    for (int i = 0; i < 60; ++i)
+        frame();
+    EXPECT_NE(soldier->getPose(), kv::game::SoldierPose::Lying);
+}
+
+TEST_F(HostedPlayTest, BesideTheStandingTankTheUseKeySeatsHimAndHeDrivesAndSteersIt)
+{
+    kv::game::KVSoldier* soldier = spawnedSoldier();
+    ASSERT_NE(soldier, nullptr);
+    // The level's own tank, standing in the yard.
+    world::IObject* tank = nullptr;
+    for (const auto& [id, o] : *world::objectManager()->getObjects())
+        if (o && o->getParent() == nullptr && o->getTemplate() && o->getTemplate()->getName() == "Tank")
+            tank = o;
+    ASSERT_NE(tank, nullptr);
+    EXPECT_LT(horizontalDistance(positionOf(tank), Vec3(268.0f, 0.0f, 244.0f)), 1.0f);
+    world::IObject* entry = kv::game::findEntryPointInTree(tank);
+    ASSERT_NE(entry, nullptr);
+
+    // He stands a metre out from the entry point, away from the hull.
+    Vec3 out = positionOf(entry) - positionOf(tank);
+    out.y = 0.0f;
+    out = out * (1.0f / out.length());
+    soldier->setAbsolutePosition(positionOf(entry) + out);
+    frame();
+
+    press(SDL_SCANCODE_E);
+    world::IObject* seat = player->getVehicle();
+    ASSERT_NE(seat, nullptr);
+    ASSERT_EQ(seat->getRootParent(), tank) << "he sits in the tank";
+
+    const Vec3 parked = positionOf(tank);
+    holdKey(SDL_SCANCODE_W, 60);
+    EXPECT_GT(horizontalDistance(positionOf(tank), parked), 1.0f) << "the tank drove";
+    EXPECT_EQ(player->getVehicle(), seat) << "with him in it";
+
+    // With the land vehicle controls the menu host hands him on entering, D steers right.
+    ASSERT_TRUE(setup->threadedInput->addPlayer("LandSeaPlayerInputControlMap",
+                                                vesk::tyr3::u32(player->getPlayerId())));
+    const Vec3 heading = forwardOf(tank);
+    input.key(SDL_SCANCODE_D, true);
+    holdKey(SDL_SCANCODE_W, 30);
+    input.key(SDL_SCANCODE_D, false);
+    const Vec3 steered = forwardOf(tank);
+    EXPECT_LT(steered.dot(heading), 0.95f) << "the tank turned";
+    EXPECT_GT(heading.z * steered.x - heading.x * steered.z, 0.0f) << "to the right";
+}
+} // namespace

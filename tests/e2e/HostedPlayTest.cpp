@@ -1,0 +1,154 @@
+// The sample level hosted by the program as a new player starts it ("+hostServer 1"): until
+// the round lets him spawn he flies his free camera from his team's waiting place with the
+// keys pushed into the program and turns it with mouse moves; spawned beside the level's
+// standing tank, the use key seats him and the throttle drives it. The program logs the
+// objects' places and the players' vehicles (Debug.logNetworkObjects) between the steps of
+// its start-up script.
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct Place
+{
+    float x = 0, y = 0, z = 0;
+};
+
+// The places of the network objects of a template (of one network id when given) in the
+// order the log gives them.
+std::vector<Place> placesOf(const std::string& log, const std::string& templateName, int networkId = -1)
+{
+    std::vector<Place> places;
+    const std::string id = networkId < 0 ? std::string("\\d+") : std::to_string(networkId);
+    const std::regex line("Network object " + id + " " + templateName + " at (-?[\\d.]+)/(-?[\\d.]+)/(-?[\\d.]+)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        places.push_back({std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3])});
+    return places;
+}
+
+// The network id of the first object of that template in the log, or -1.
+int networkIdOf(const std::string& log, const std::string& templateName)
+{
+    std::smatch m;
+    const std::regex line("Network object (\\d+) " + templateName + " at");
+    return std::regex_search(log, m, line) ? std::stoi(m[1]) : -1;
+}
+
+// The network ids of the objects the local player controls, one a snapshot.
+std::vector<int> vehiclesOfPlayers(const std::string& log)
+{
+    std::vector<int> ids;
+    const std::regex line("Network player \\d+ \\S* ?team \\d+ in (\\d+)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        ids.push_back(std::stoi((*it)[1]));
+    return ids;
+}
+
+class HostedPlay : public e2etest::ProgramRun
+{
+protected:
+    // Scripts Tests/Step<i>.con: each logs the network objects, runs its lines and hands over
+    // to the next after that many frames; the last one quits. The first runs after `first`
+    // frames.
+    void writeSteps(int first, const std::vector<std::pair<std::string, int>>& steps)
+    {
+        for (std::size_t i = 0; i < steps.size(); ++i)
+        {
+            std::string text = "Debug.logNetworkObjects\n" + steps[i].first + "\n";
+            text += i + 1 < steps.size() ? "Debug.runScriptAfterFrames " + std::to_string(steps[i].second) +
+                                               " Tests/Step" + std::to_string(i + 1) + ".con\n"
+                                         : "quit\n";
+            write("Tests/Step" + std::to_string(i) + ".con", text);
+        }
+        write("Settings/Default.con", "\nDebug.runScriptAfterFrames " + std::to_string(first) + " Tests/Step0.con\n");
+    }
+};
+
+TEST_F(HostedPlay, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheMouse)
+{
+    // A round that starts long after the test is over: the player stays unspawned.
+    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
+                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    writeSteps(10, {
+                       {"Debug.injectKey W 1", 15},                                // forward
+                       {"Debug.injectKey W 0\nDebug.injectMouseMove 300 0", 15}, // turn right
+                       {"Debug.injectKey W 1", 15},                                // forward again
+                       {"Debug.injectKey W 0", 0},
+                   });
+
+    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string log = logText();
+    const std::vector<Place> camera = placesOf(log, "RidezUrezirFreeCamera");
+    ASSERT_EQ(camera.size(), 4u) << log;
+
+    // The sample level's waiting place of team 1 or 2, looking along +z.
+    const bool teamOne = std::fabs(camera[0].x - 230.0f) < 0.01f && std::fabs(camera[0].z - 190.0f) < 0.01f;
+    const bool teamTwo = std::fabs(camera[0].x - 280.0f) < 0.01f && std::fabs(camera[0].z - 230.0f) < 0.01f;
+    EXPECT_TRUE(teamOne || teamTwo) << camera[0].x << "/" << camera[0].y << "/" << camera[0].z;
+    EXPECT_NEAR(camera[0].y, 40.0f, 0.01f);
+
+    // W flies it forward, level.
+    EXPECT_GT(camera[1].z - camera[0].z, 1.0f);
+    EXPECT_NEAR(camera[1].x, camera[0].x, 0.01f);
+    EXPECT_NEAR(camera[1].y, camera[0].y, 0.01f);
+
+    // Turned right by the mouse, forward leads to the right as well.
+    const float dx = camera[3].x - camera[2].x, dz = camera[3].z - camera[2].z;
+    EXPECT_GT(std::hypot(dx, dz), 1.0f);
+    EXPECT_GT(dx, 0.2f * std::fabs(dz)) << dx << " " << dz;
+}
+TEST_F(HostedPlay, BesideTheStandingTankTheUseKeySeatsTheSpawnedSoldierAndTheThrottleDrivesIt)
+{
+    // Every spawn point of the level's game type stands a metre out from the standing tank's
+    // entry (the yard's spawner may make a second tank).
+    const std::string script = "Kv2031/Levels/Sample/conquest.con";
+    std::istringstream shipped(read(script));
+    std::string changed;
+    for (std::string line; std::getline(shipped, line);)
+    {
+        if (line.rfind("Object.create Team1Spawn ", 0) == 0 || line.rfind("Object.create Team2Spawn ", 0) == 0)
+            line = line.substr(0, line.rfind(' ')) + " 264.5/21.5/244";
+        changed += line + "\n";
+    }
+    std::ofstream(fs::path(install) / script, std::ios::trunc) << changed;
+    // At most 20 frames a second: 200 frames outlast the round's start and the spawn.
+    write("Settings/ServerSettings.con", "\ngame.setServerPort " + std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    write("Settings/Default.con", "\nRenderer.lockFps 20\n");
+    writeSteps(200, {
+                        {"Debug.injectKey E 1", 2},
+                        {"Debug.injectKey E 0", 5},
+                        {"Debug.injectKey W 1", 30},
+                        {"Debug.injectKey W 0", 0},
+                    });
+
+    captureErrors = true; // a sanitizer's report
+    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    const std::string log = logText();
+    const int tank = networkIdOf(log, "Tank");
+    ASSERT_GT(tank, 0) << log;
+    const std::vector<int> vehicles = vehiclesOfPlayers(log);
+    const std::vector<Place> tankPlaces = placesOf(log, "Tank", tank);
+    ASSERT_EQ(vehicles.size(), 4u) << log;
+    ASSERT_EQ(tankPlaces.size(), 4u) << log;
+    EXPECT_NE(vehicles[0], tank) << "he spawned on foot";
+    EXPECT_EQ(vehicles[2], tank) << "the use key seated him in the tank";
+    EXPECT_EQ(vehicles[3], tank);
+    EXPECT_LT(std::hypot(tankPlaces[2].x - 268.0f, tankPlaces[2].z - 244.0f), 0.5f) << "it stood still";
+    EXPECT_GT(std::hypot(tankPlaces[3].x - tankPlaces[2].x, tankPlaces[3].z - tankPlaces[2].z), 1.0f)
+        << "the throttle drove it";
+}
+} // namespace

@@ -1,0 +1,192 @@
+// The shipped in-game screen painted over a blank (grey) scene on the headless renderer: the
+// crosshair, the seat dots, the hit-point gauge and the tooltip box show exactly while the
+// host's HUD data say so, and the whole HUD looks like its reference picture under
+// tests/data/ui (a changed or missing reference gets the picture written beside it as
+// "<name>.new.tga" for review); the probes catch what is too small for the whole picture.
+#include "GraphicsTestSupport.h"
+#include "ReferencePictures.h"
+
+#include "KVMainNewRend/ScreenShot.h"
+#include "ui/menuhost/KVMenu.h"
+#include "ui/nodes/KvOccupiedVehicle.h"
+
+#include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+namespace rend = vesk::tyr3::rend;
+using kv::ui::KVMenu;
+
+constexpr u32 Grey = 0x80;
+
+struct Rgb
+{
+    int r, g, b;
+};
+
+Rgb rgbOf(unsigned pixel)
+{
+    return {int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF)};
+}
+
+bool near(Rgb a, Rgb b, int tolerance = 40)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+class HudScreen : public graphicstest::RendererFixture
+{
+protected:
+    void SetUp() override
+    {
+        RendererFixture::SetUp();
+        if (HasFatalFailure()) return;
+        folder->copyShippedData();
+        setup->frameTime = 0.05f;
+        menu = std::make_unique<KVMenu>();
+        setup->menu = menu.get();
+        ASSERT_NE(menu->getGuiSystem(), nullptr);
+        menu->loadMenus(7);
+        everythingShown();
+    }
+    void TearDown() override
+    {
+        if (setup) setup->menu = nullptr;
+        menu.reset();
+        RendererFixture::TearDown();
+    }
+
+    // A soldier at 60 of 100 hit points in a three-seat vehicle, the crosshair up and a tooltip
+    // open.
+    void everythingShown()
+    {
+        KVMenu& m = *menu;
+        m.isAlive = m.showSoldierIcon = m.showCrossHair = m.showVehicleIcon = true;
+        m.soldierHitPoints = 60.0f;
+        m.soldierMaxHitPoints = 100.0f;
+        m.vehicleHitPoints = 200.0f;
+        m.vehicleMaxHitPoints = 400.0f;
+        m.radius = 2.0f;
+        m.deviation = 3.0f;
+        m.occupiedData->setSeatState(1, 1);
+        m.occupiedData->setSeatState(2, 3);
+        m.occupiedData->setSeatState(3, 4);
+        m.toolTip = true;
+        m.openTooltip(1, "TOOLTIP_INTERFACE", 20.0f, false, 3, 2, true);
+    }
+
+    // One frame of the in-game screen over a grey scene.
+    void paint()
+    {
+        rend::IRenderer* renderer = rend::getRenderer();
+        renderer->beginScene();
+        renderer->clear(rend::CF_Target | rend::CF_Depth, 0xFF000000u | Grey << 16 | Grey << 8 | Grey, 1.0f,
+                        0);
+        menu->screenWanted = kv::ui::MenuScreenInGame;
+        menu->paint(nullptr);
+        renderer->endScene();
+        ASSERT_EQ(menu->screenShown, kv::ui::MenuScreenInGame);
+    }
+    // The colour at a point of the 800 x 600 GUI space, on a screen of any size.
+    Rgb at(float x, float y)
+    {
+        kv::ScreenPicture screen;
+        if (!kv::readBackBuffer(screen)) return {-1000, -1000, -1000};
+        return rgbOf(
+            pixel(unsigned(x * float(screen.width) / 800.0f), unsigned(y * float(screen.height) / 600.0f)));
+    }
+
+    std::unique_ptr<KVMenu> menu;
+};
+
+struct Probe
+{
+    const char* name;
+    float x, y; // in the GUI space
+    Rgb shown;  // the colour while shown
+    std::function<void(KVMenu&)> hide;
+};
+
+void PrintTo(const Probe& p, std::ostream* out)
+{
+    *out << p.name;
+}
+
+class HudScreenProbes : public HudScreen, public testing::WithParamInterface<Probe>
+{
+};
+
+TEST_P(HudScreenProbes, ShowsWhileItsDataSaySo)
+{
+    const Probe& p = GetParam();
+    paint();
+    const Rgb shown = at(p.x, p.y);
+    EXPECT_TRUE(near(shown, p.shown)) << "shown: " << shown.r << " " << shown.g << " " << shown.b;
+    p.hide(*menu);
+    paint();
+    const Rgb hidden = at(p.x, p.y);
+    EXPECT_FALSE(near(hidden, p.shown)) << "still shown when its data say no";
+}
+
+// The crosshair's left bar lies just below the centre line, ending 6 units (radius 2 + 4) short
+// of the centre; the seat dots sit below the vehicle's gauge; the tooltip box is a dark panel
+// right of the centre.
+const Probe Probes[] = {
+    {"Crosshair", 390.0f, 301.0f, {232, 232, 222}, [](KVMenu& m) { m.showCrossHair = false; }},
+    {"CrosshairOnlyWhileAlive", 390.0f, 301.0f, {232, 232, 222}, [](KVMenu& m) { m.isAlive = false; }},
+    {"CrosshairInAScope", 390.0f, 301.0f, {232, 232, 222}, [](KVMenu& m) { m.scopeIndex = 1; }},
+    {"LocalSeat", 206.0f, 524.0f, {255, 230, 77}, [](KVMenu& m) { m.showVehicleIcon = false; }},
+    {"FriendSeat", 220.0f, 524.0f, {89, 217, 89}, [](KVMenu& m) { m.occupiedData->setSeatState(2, 7); }},
+    {"EnemySeat", 234.0f, 524.0f, {242, 77, 64}, [](KVMenu& m) { m.occupiedData->setSeatState(3, 3); }},
+    {"SoldierHitPoints", 60.0f, 509.0f, {101, 229, 101}, [](KVMenu& m) { m.soldierHitPoints = 0.0f; }},
+    {"TooltipBox", 140.0f, 330.0f, {39, 41, 40}, [](KVMenu& m) { m.closeTooltip(1); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Hud, HudScreenProbes, testing::ValuesIn(Probes),
+                         [](const testing::TestParamInfo<Probe>& info)
+                         { return std::string(info.param.name); });
+
+TEST_F(HudScreen, TheWholeHudLooksLikeItsReference)
+{
+    paint();
+    paint();
+    kv::ScreenPicture shot;
+    ASSERT_TRUE(kv::readBackBuffer(shot));
+    levelimages::expectLikeReference(levelimages::shrink(shot),
+                                     fs::path(KV_TEST_DATA_DIR) / "ui" / "HudScreen.tga");
+}
+} // namespace
+
+namespace
+{
+TEST_F(HudScreen, TheTooltipStatusLineGoesThreeSecondsAfterTheBoxCloses)
+{
+    // Frames of 0.05 s: the line stays while the box is open, and goes 3 s after it closed.
+    auto frames = [this](int n)
+    {
+        for (int i = 0; i < n; ++i)
+            paint();
+    };
+    ASSERT_TRUE(menu->showToolTip);
+    frames(70);
+    EXPECT_TRUE(menu->showToolTipText);
+    menu->closeTooltip(1);
+    ASSERT_TRUE(menu->showToolTipText);
+    frames(50);
+    EXPECT_TRUE(menu->showToolTipText);
+    frames(12);
+    EXPECT_FALSE(menu->showToolTipText);
+    EXPECT_FALSE(menu->fadeToolTipText);
+}
+} // namespace
