@@ -1,11 +1,12 @@
-// Debug.logNetworkObjects: writes the replicated objects (network id, template, position) and
-// the players with the network id of the object each controls to the log file, so that runs of
-// a server and its clients can be compared line by line; the same lines, joined by "; ", are
-// its result.
+// Debug.logNetworkObjects: writes the replicated objects (network id, template, position, and
+// a control point's team) and the players with the network id of the object each controls to
+// the log file, so that runs of a server and its clients can be compared line by line; the
+// same lines, joined by "; ", are its result.
 #include "console/ConsoleBinding.h"
 #include "foundation/Log.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/rules/ControlPoint.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "session/SessionModule.h"
@@ -51,6 +52,8 @@ std::string logNetworkObjects()
             world::IObjectTemplate* t = o->getTemplate();
             lines.push_back("Network object " + std::to_string(id) + " " +
                             (t ? t->getName() : std::string("-")) + " at " + positionText(o));
+            if (const auto* point = kv::game::KVControlPoint::from(o))
+                lines.back() += " team " + std::to_string(point->getTeam());
         }
     if (world::IPlayerManager* players = world::playerManager())
         for (IPlayer* p : players->getPlayers())

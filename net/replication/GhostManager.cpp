@@ -192,7 +192,6 @@ public:
     {
         NetworkableDescriptorManager* r = registry();
         const u16 id = header.networkId;
-        const bool notLocalControl = !(owner.player && controlledId(owner.player) == id);
         if (!r || !r->getObject(id))
         {
             KV_LOG_ERROR << "Control object not found!!! id " << id;
@@ -202,11 +201,13 @@ public:
         const u32 slot = stream.readUInt(GhostWire::SlotBits);
         if (stream.hasFailed()) return ControlResult::Failed;
         GhostBaseline& baseline = owner.baselines[slot];
+        // The server's state is read into the object, also into the player's own one: the
+        // replay of his unacknowledged actions then starts from it, so his copy cannot drift.
         if (isDelta)
-            r->readDescriptorWithBaselineById(&stream, id, &baseline, stamp, notLocalControl ? 1u : 0u);
+            r->readDescriptorWithBaselineById(&stream, id, &baseline, stamp, 1u);
         else
         {
-            r->readDescriptorById(&stream, id, stamp, notLocalControl ? 1u : 0u);
+            r->readDescriptorById(&stream, id, stamp, 1u);
             if (!r->fillBaselineById(&baseline, id))
             {
                 KV_LOG_ERROR << "Failed to get baseLine";

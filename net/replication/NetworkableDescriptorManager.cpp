@@ -8,6 +8,7 @@
 #include "net/replication/GameServerScope.h"
 #include "net/replication/Networkable.h"
 #include "world/IObject.h"
+#include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/IPlayer.h"
 #include "world/PlayerControl.h"
@@ -156,6 +157,23 @@ u16 NetworkableDescriptorManager::registerObject(world::IObject* object, u16 req
 u16 NetworkableDescriptorManager::registerObject(world::IObject* object)
 {
     return registerObject(object, 0);
+}
+
+std::vector<world::IObject*> NetworkableDescriptorManager::registerExistingObjects()
+{
+    std::vector<world::IObject*> roots;
+    world::IObjectManager* objects = world::objectManager();
+    const auto* all = objects ? objects->getObjects() : nullptr;
+    if (!all) return roots;
+    // Roots only: registering a root cuts its whole tree into descriptors.
+    for (const auto& [id, o] : *all)
+    {
+        INetworkable* n = networkableOf(o);
+        if (!o->getParent() && !o->isRemoved() && n && n->getNetworkId() == 0) roots.push_back(o);
+    }
+    for (world::IObject* o : roots)
+        registerObject(o);
+    return roots;
 }
 
 u16 NetworkableDescriptorManager::registerNetworkable(INetworkable* networkable, u16 requestedId)

@@ -117,6 +117,10 @@ public:
     u16 assignId(u16 requestedId);
     // Removes the descriptors that registering the object made.
     void unregisterObjectTree(world::IObject* object);
+    // Registers, under automatic ids, every top-level object of the object manager that has a
+    // networkable without an id, in the manager's order, and answers them. Server and client
+    // run the same level scripts, so both give the level's own objects the same ids this way.
+    std::vector<world::IObject*> registerExistingObjects();
 
     // ---- replication settings (plain fields the networkables and the console read)
     u32 interpolationTime = DefaultInterpolationTime;

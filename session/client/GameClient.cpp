@@ -192,6 +192,7 @@ bool GameClient::startLevel()
 {
     if (levelPath.empty()) return false;
     loadLevel(levelPath, gameModeScript, "join");
+    registerLevelNetworkables();
     return true;
 }
 

@@ -166,6 +166,9 @@ public:
 
     // ---- the client's own
     bool startLevel();
+    // After the level's scripts ran: the server's start-up registration, repeated on this copy
+    // of the level, so that the level's own objects get the ids they have on the server.
+    void registerLevelNetworkables();
     // The effect of the two materials at the impact's angle; a client does no damage.
     void showImpactEffect(IObject* first, IObject* second, const Vec3& velocity, const Vec3& normal,
                           const Vec3& contactOffset, i32 firstMaterial, i32 secondMaterial);

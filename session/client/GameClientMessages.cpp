@@ -202,8 +202,31 @@ bool GameClient::destroyRequestedObject(IObject* object)
     return true;
 }
 
+void GameClient::registerLevelNetworkables()
+{
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    if (!descriptors) return;
+    // The server registers its two game-wide networkables, then the objects its level scripts
+    // made, all under automatic ids; the same steps give the same ids here. The game-wide two
+    // move to the ids the server sends.
+    globalNetworkables[0] =
+        RefPtr<net::INetworkable>(net::makeGameStateNetworkable(kv::game::getSpawnPointManager()));
+    globalNetworkables[1] =
+        RefPtr<net::INetworkable>(net::makeGameStateNetworkable(kv::game::scoreManager()));
+    for (const RefPtr<net::INetworkable>& global : globalNetworkables)
+        if (global) descriptors->registerNetworkable(global.get());
+    if (world::IObjectManager* objects = world::objectManager()) objects->processRemovals();
+    // The server decides the state of these copies.
+    for (IObject* o : descriptors->registerExistingObjects())
+        if (auto* base = dynamic_cast<net::NetworkableBase*>(net::networkableOf(o)))
+            base->setAuthority(false);
+}
+
 void GameClient::registerGlobalObjects(u16 spawnPointManagerNetId, u16 scoreManagerNetId)
 {
+    if (net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager())
+        for (const RefPtr<net::INetworkable>& global : globalNetworkables)
+            if (global && global->getNetworkId() != 0) descriptors->unregister(global->getNetworkId());
     globalNetworkables[0] = RefPtr<net::INetworkable>(
         registerAt(net::makeGameStateNetworkable(kv::game::getSpawnPointManager()), spawnPointManagerNetId));
     globalNetworkables[1] = RefPtr<net::INetworkable>(

@@ -808,6 +808,9 @@ private:
     std::vector<std::string> welcomeLines;
     // Network ids of the objects made while the server runs: a joining client is told of them.
     std::set<u16> runtimeObjects;
+    // The objects of the level's scripts, network id -> object id: a joining client makes them
+    // itself and is told of those the server no longer has.
+    std::map<u16, u32> levelObjects;
     vesk::tyr3::RefPtr<vesk::tyr3::net::NetServer> netServer;
     i32 port = DefaultPort;
     std::vector<u8> receiveBuffer;

@@ -152,6 +152,14 @@ bool GameServer::sendWorldState(u8 connectionId)
     if (!client || !client->endpoint) return false;
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
     if (descriptors)
+    {
+        // The joining client's level scripts made these too, but the server's copies are gone
+        // (their ids may name newer objects, announced next).
+        for (const auto& [id, objectId] : levelObjects)
+        {
+            world::IObject* o = descriptors->getObject(id);
+            if (!o || o->getObjectId() != objectId) messages().postObjectDestroyed(connectionId, id);
+        }
         for (u16 id : runtimeObjects)
         {
             world::IObject* o = descriptors->getObject(id);
@@ -162,6 +170,7 @@ bool GameServer::sendWorldState(u8 connectionId)
                                          Vec3(m->rows[3].x, m->rows[3].y, m->rows[3].z),
                                          matrixToYawPitchRoll(*m));
         }
+    }
     if (world::IPlayerManager* m = world::playerManager())
         for (vesk::tyr3::IPlayer* other : std::vector<vesk::tyr3::IPlayer*>(m->getPlayers()))
         {

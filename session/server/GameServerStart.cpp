@@ -152,16 +152,9 @@ void GameServer::registerExistingNetworkables()
     net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
     if (!objects || !descriptors) return;
     objects->processRemovals();
-    const auto* all = objects->getObjects();
-    if (!all) return;
-    // Roots only: registering a root cuts its whole tree into descriptors.
-    std::vector<IObject*> roots;
-    for (const auto& [id, o] : *all)
-        if (!o->getParent() && !o->isRemoved() && net::networkableOf(o) &&
-            net::networkableOf(o)->getNetworkId() == 0)
-            roots.push_back(o);
-    for (IObject* o : roots)
-        descriptors->registerObject(o);
+    levelObjects.clear();
+    for (IObject* o : descriptors->registerExistingObjects())
+        if (const u16 id = networkIdOf(o)) levelObjects[id] = o->getObjectId();
 }
 
 f32 GameServer::viewDistance()

@@ -13,6 +13,8 @@
 #include "net/SocketLayer.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 
+#include <algorithm>
+
 using namespace vesk::tyr3;
 using kv::session::GameServer;
 using Lines = std::vector<std::string>;
@@ -54,6 +56,16 @@ protected:
         scriptMarks().clear();
     }
     bool start(i32 mode = 0) { return server->startServer("127.0.0.1", 0, "", mode); }
+    // Starts on a level whose scripts make two networked bunkers, at heights 2 and 5.
+    bool startWithTwoBunkers()
+    {
+        netBox("Bunker");
+        writeData("Kv2031/Levels/Test/StaticObjects.con",
+                  "Object.create Bunker 1/2/3\nObject.create Bunker 4/5/6\n");
+        return start();
+    }
+    // The ids the level's objects take: after the two game-wide networkables.
+    static constexpr u16 FirstLevelId = net::NetworkableDescriptorManager::FirstAutomaticId + 2;
 };
 
 TEST_F(ServerStartTest, AStartedServerAnswersAProbeAndCannotStartTwice)
@@ -123,6 +135,56 @@ TEST_F(ServerStartTest, ObjectsThatExistBeforeTheStartGetNetworkIds)
     ASSERT_TRUE(n);
     EXPECT_GE(n->getNetworkId(), net::NetworkableDescriptorManager::FirstAutomaticId);
     EXPECT_EQ(net::networkableDescriptorManager()->getObject(n->getNetworkId()), early);
+}
+
+// The ids a joining client gives its own copies of the level's objects: the two game-wide
+// networkables first, then the objects of the level's scripts in the order they were made.
+TEST_F(ServerStartTest, TheLevelsObjectsTakeTheIdsAfterTheTwoGameWideNetworkables)
+{
+    ASSERT_TRUE(startWithTwoBunkers());
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    EXPECT_EQ(descriptors->getGlobalDescriptorMap().size(), 2u);
+    EXPECT_EQ(descriptors->getGlobalDescriptorMap().begin()->first,
+              net::NetworkableDescriptorManager::FirstAutomaticId);
+    for (const auto& [id, height] : {std::pair<u16, f32>{FirstLevelId, 2.0f}, {u16(FirstLevelId + 1), 5.0f}})
+    {
+        world::IObject* o = descriptors->getObject(id);
+        ASSERT_NE(o, nullptr) << id;
+        EXPECT_EQ(o->getAbsolutePosition()->y, height);
+    }
+}
+
+// A joining client makes the level's objects with its own scripts: of those the server has
+// destroyed since it started, it is told to destroy its copies too.
+TEST_F(ServerStartTest, AJoiningClientHearsOfTheLevelsObjectsThatAreGone)
+{
+    ASSERT_TRUE(startWithTwoBunkers());
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    const u16 gone = FirstLevelId, standing = u16(FirstLevelId + 1);
+    ASSERT_TRUE(server->destroyObjects(descriptors->getObject(gone)));
+    addClients({5}, {});
+    messages.lines.clear();
+    ASSERT_TRUE(server->sendWorldState(5));
+    const auto sent = [&](const std::string& line)
+    { return std::find(messages.lines.begin(), messages.lines.end(), line) != messages.lines.end(); };
+    EXPECT_TRUE(sent("5 destroyed " + std::to_string(gone)));
+    EXPECT_FALSE(sent("5 destroyed " + std::to_string(standing)));
+
+    // An object made later under the freed id comes after the destruction of the old copy.
+    world::IObjectTemplate* crate = netBox("Crate");
+    ASSERT_TRUE(server->createReplicatedObject(crate, Vec3(7.0f, 8.0f, 9.0f), Vec3{}, true, gone));
+    messages.lines.clear();
+    ASSERT_TRUE(server->sendWorldState(5));
+    const auto at = [&](const std::string& prefix)
+    {
+        return std::find_if(messages.lines.begin(), messages.lines.end(),
+                            [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }) -
+               messages.lines.begin();
+    };
+    const auto destroyed = at("5 destroyed " + std::to_string(gone));
+    const auto created = at("5 created " + std::to_string(crate->getId()) + " " + std::to_string(gone));
+    ASSERT_LT(created, std::ptrdiff_t(messages.lines.size()));
+    EXPECT_LT(destroyed, created);
 }
 
 TEST_F(ServerStartTest, ATransportThatCannotOpenLeavesNoTransport)

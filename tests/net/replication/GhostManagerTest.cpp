@@ -391,6 +391,8 @@ TEST_F(ControlObjectTest, TheClientReadsFullAndDeltaBlocksAndKeepsTheBaselineOfT
     unit(controlled)->received = 0;
     ASSERT_TRUE(deliver());
     EXPECT_EQ(unit(controlled)->received, 0x55);
+    // The player's own object takes the server's state: his replay starts from it.
+    EXPECT_EQ(unit(controlled)->lastReadB, 1u);
     EXPECT_EQ(client->getBaseline(lastSlot).count, 1u);
     EXPECT_EQ(client->getBaseline(lastSlot).words[0], 0x55);
     report(true);
@@ -398,6 +400,7 @@ TEST_F(ControlObjectTest, TheClientReadsFullAndDeltaBlocksAndKeepsTheBaselineOfT
     EXPECT_TRUE(sendControl());
     ASSERT_TRUE(deliver());
     EXPECT_EQ(unit(controlled)->received, 0x77);
+    EXPECT_EQ(unit(controlled)->lastReadB, 1u);
     ASSERT_EQ(hooks.corrections.size(), 2u);
     EXPECT_EQ(hooks.corrections[1], std::make_pair(controlled, hooks.sequence));
     // The base was the control object's position only within the section.

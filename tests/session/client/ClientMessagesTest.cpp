@@ -10,12 +10,12 @@
 #include "game/soldier/KVSoldier.h"
 #include "net/replication/ChatManager.h"
 
-#include <cstring>
 #include "net/replication/ConnectionMessages.h"
 #include "net/replication/NetMessageManager.h"
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/VoteMessages.h"
 #include "support/LogCapture.h"
+#include <cstring>
 
 using namespace clienttest;
 
@@ -345,6 +345,54 @@ TEST_F(ClientMessagesTest, MultiSpawnedObjectsStayHiddenUntilTheirFirstUpdate)
         client->destroyObjects(descriptors->getObject(id));
 }
 
+// The level's own objects: the server gives its two game-wide networkables and then the
+// objects of the level's scripts automatic ids when it starts; the client's copy of the level
+// takes the same ids when it loads, and the game-wide two move to the ids the server sends.
+TEST_F(ClientMessagesTest, TheLevelsOwnObjectsTakeTheIdsTheServerGaveThem)
+{
+    world::IObjectTemplate* crate = networkedTemplate("Crate");
+    ASSERT_TRUE(crate);
+    templates().createTemplateByTypeName("SimpleObject", "Rock");
+    writeData("Kv2031/Levels/Harbour/Init.con", "\n");
+    writeData("Kv2031/Levels/Harbour/StaticObjects.con",
+              "Object.create Crate 1/2/3\nObject.create Rock 4/5/6\nObject.create Crate 7/8/9\n");
+    net::ServerInfoMessage info;
+    net::copyFixedText(info.levelName, net::ServerInfoMessage::TextBytes, "Harbour");
+    info.setting2 = kv::game::computeTemplateNameChecksum();
+    client->handleServerMessage(info);
+    ASSERT_NE(client->getConnection(), nullptr);
+
+    net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+    const u16 first = net::NetworkableDescriptorManager::FirstAutomaticId;
+    for (u16 id : {first, u16(first + 1)})
+    {
+        ASSERT_NE(descriptors->getDescriptor(id), nullptr) << id;
+        EXPECT_EQ(descriptors->getObject(id), nullptr) << "a game-wide networkable";
+    }
+    const std::pair<u16, f32> crates[] = {{u16(first + 2), 2.0f}, {u16(first + 3), 8.0f}};
+    for (const auto& [id, height] : crates)
+    {
+        world::IObject* o = descriptors->getObject(id);
+        ASSERT_NE(o, nullptr) << id;
+        EXPECT_EQ(o->getTemplate(), crate);
+        EXPECT_EQ(o->getAbsolutePosition()->y, height);
+        EXPECT_FALSE(dynamic_cast<net::NetworkableBase*>(net::networkableOf(o))->isAuthority())
+            << "the server decides its state";
+    }
+    EXPECT_EQ(descriptors->getDescriptorMap().size(), 4u);
+
+    // The server's ids for its game-wide networkables replace the ones taken with the level.
+    net::GlobalObjectIdsMessage globals;
+    globals.spawnPointManagerNetId = 700;
+    globals.scoreManagerNetId = 701;
+    client->handleServerMessage(globals);
+    EXPECT_EQ(descriptors->getDescriptor(first), nullptr);
+    EXPECT_EQ(descriptors->getDescriptor(u16(first + 1)), nullptr);
+    EXPECT_NE(descriptors->getDescriptor(700), nullptr);
+    EXPECT_NE(descriptors->getDescriptor(701), nullptr);
+    EXPECT_EQ(descriptors->getDescriptorMap().size(), 4u);
+}
+
 // After a restart the server sends the highest id it still uses; the client compares it
 // with its own, not with its next free id, which stays above the objects just removed.
 TEST_F(ClientMessagesTest, TheRegressionStatusComparesTheHighestIdStillInUse)
@@ -374,8 +422,9 @@ TEST_F(ClientMessagesTest, TheRegressionStatusComparesTheHighestIdStillInUse)
         net::RegressionStatusMessage status;
         status.status = c.status;
         client->handleServerMessage(status);
-        EXPECT_EQ(log.contains(" Client has invalid regressionstatus 601 (server):" + std::to_string(c.status)),
-                  c.logged)
+        EXPECT_EQ(
+            log.contains(" Client has invalid regressionstatus 601 (server):" + std::to_string(c.status)),
+            c.logged)
             << c.status;
     }
     for (u16 id : {600, 601})

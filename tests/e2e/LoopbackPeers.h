@@ -1,0 +1,229 @@
+// Programs played over loopback: a dedicated server and its clients, each a KV2031 run in the
+// test's install folder with a home of its own. Every few frames a program runs the console
+// lines the test hands it in a file (keys injected, Debug.logNetworkObjects), and the test
+// reads the replicated objects and players back from that program's log.
+//
+//   Peer server{"server", "Dedicated server"};
+//   startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video");
+//   Snapshot s = snapshot(server);          // the objects by network id, the players
+#pragma once
+
+#include "ProgramRun.h"
+#include "support/ProgramInstall.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2etest
+{
+struct Position
+{
+    float x = 0, y = 0, z = 0;
+    float distance(const Position& o) const
+    {
+        return std::sqrt((x - o.x) * (x - o.x) + (y - o.y) * (y - o.y) + (z - o.z) * (z - o.z));
+    }
+};
+
+struct NetObject
+{
+    std::string templateName;
+    Position at;
+};
+
+struct NetPlayer
+{
+    int id = -1;
+    int team = 0;
+    int controls = 0;
+};
+
+// What one program reports of its replicated objects (by network id) and its players.
+struct Snapshot
+{
+    std::map<int, NetObject> objects;
+    std::vector<NetPlayer> players;
+
+    std::optional<NetPlayer> player(int id) const
+    {
+        for (const NetPlayer& p : players)
+            if (p.id == id) return p;
+        return std::nullopt;
+    }
+
+    // The network id of the one object of the template; 0 when there is none or several.
+    int onlyObjectOf(const std::string& templateName) const
+    {
+        int found = 0;
+        for (const auto& [id, o] : objects)
+            if (o.templateName == templateName)
+            {
+                if (found != 0) return 0;
+                found = id;
+            }
+        return found;
+    }
+};
+
+inline Snapshot parseSnapshot(const std::string& text)
+{
+    Snapshot s;
+    static const std::regex object(R"(Network object (\d+) (\S+) at (-?[\d.]+)/(-?[\d.]+)/(-?[\d.]+))");
+    static const std::regex player(R"(Network player (\d+) \S+ team (\d+) in (\d+))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), object); it != std::sregex_iterator(); ++it)
+        s.objects[std::stoi((*it)[1])] = {(*it)[2],
+                                          {std::stof((*it)[3]), std::stof((*it)[4]), std::stof((*it)[5])}};
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), player); it != std::sregex_iterator(); ++it)
+        s.players.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])});
+    return s;
+}
+
+// One running program: its name (home and command folder) and the line its log is known by.
+struct Peer
+{
+    std::string name, logMark;
+    pid_t pid = 0;
+};
+
+class LoopbackPeers : public ProgramRun
+{
+protected:
+    using Clock = std::chrono::steady_clock;
+
+    // The sample's settings (short start delays) on a free loopback port; answers the address
+    // clients join, empty when no port was free.
+    std::string serveOnFreePort()
+    {
+        const std::uint16_t gamePort = freeLoopbackPort();
+        if (gamePort == 0) return {};
+        write("Settings/ServerSettings.con", read("Settings/ServerSettings.con") +
+                                                 "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " +
+                                                 std::to_string(gamePort) + "\n");
+        return "127.0.0.1:" + std::to_string(gamePort);
+    }
+
+    std::string folderOf(const Peer& peer) const { return "Tests/" + peer.name + "/"; }
+
+    // Every few frames the program takes Next.con (moved to Now.con), runs it and deletes it
+    // (a script runs other scripts by paths relative to its own folder).
+    bool startPeer(Peer& peer, const std::vector<std::string>& arguments, const std::string& videoDriver)
+    {
+        namespace fs = std::filesystem;
+        const std::string folder = folderOf(peer);
+        const std::string home = root + "/home-" + peer.name;
+        fs::create_directories(fs::path(home) / "Settings");
+        fs::create_directories(fs::path(install) / folder);
+        std::ofstream(fs::path(install) / (folder + "Poll.con"))
+            << "FileManager.moveFile " << folder << "Next.con " << folder << "Now.con\n"
+            << "if FileManager.fileExists " << folder << "Now.con\n"
+            << "run Now.con\nFileManager.deleteFile " << folder << "Now.con\nendIf\n"
+            << "Debug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
+        std::ofstream(fs::path(home) / "Settings/Default.con")
+            << read("Settings/Default.con") << "\nDebug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
+        peer.pid = testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
+                                             (folder + "stderr.txt").c_str());
+        if (peer.pid != 0) started.push_back(&peer);
+        return peer.pid != 0;
+    }
+
+    // Hands the peer console lines and waits until it ran them.
+    bool ask(Peer& peer, const std::string& lines)
+    {
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::path(install) / folderOf(peer);
+        const auto done = [&] { return !fs::exists(folder / "Next.con") && !fs::exists(folder / "Now.con"); };
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (!done() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ofstream(folder / "Next.tmp") << lines << "\n";
+        fs::rename(folder / "Next.tmp", folder / "Next.con");
+        while (!done() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    }
+
+    // The log of the peer: the one that holds its mark.
+    std::string logOf(const Peer& peer) const
+    {
+        namespace fs = std::filesystem;
+        for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
+        {
+            const std::string text = read("Logs/" + entry.path().filename().string());
+            if (text.find(peer.logMark) != std::string::npos) return text;
+        }
+        return {};
+    }
+
+    Snapshot snapshot(Peer& peer)
+    {
+        if (!ask(peer, "Debug.logNetworkObjects")) return {};
+        const std::string log = logOf(peer);
+        const std::size_t last = log.rfind("Network snapshot");
+        lastReply = last == std::string::npos ? log : log.substr(last);
+        return parseSnapshot(lastReply);
+    }
+
+    // Asks again every half second until the snapshot satisfies the condition.
+    std::optional<Snapshot> waitFor(Peer& peer, int seconds, const std::function<bool(const Snapshot&)>& ok)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline)
+        {
+            Snapshot s = snapshot(peer);
+            if (ok(s)) return s;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return std::nullopt;
+    }
+
+    // Ends the peer as a user would and expects a clean exit.
+    void stop(Peer& peer)
+    {
+        if (peer.pid == 0) return;
+        kill(peer.pid, SIGTERM);
+        const RunResult result = ProgramRun::waitFor(peer.pid, 120);
+        EXPECT_EQ(result.exitCode, 0) << peer.name;
+        peer.pid = 0;
+    }
+
+    void TearDown() override
+    {
+        // Clients first, then the server.
+        for (auto it = started.rbegin(); it != started.rend(); ++it)
+            if ((*it)->pid != 0)
+            {
+                kill((*it)->pid, SIGKILL);
+                ProgramRun::waitFor((*it)->pid, 30);
+                (*it)->pid = 0;
+            }
+        ProgramRun::TearDown();
+    }
+
+    std::string allLogs() const
+    {
+        namespace fs = std::filesystem;
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
+            text += read("Logs/" + entry.path().filename().string());
+        return text;
+    }
+
+    // The last answer to Debug.logNetworkObjects, for the failure messages.
+    std::string lastReply;
+
+private:
+    std::vector<Peer*> started;
+};
+} // namespace e2etest
