@@ -93,6 +93,21 @@ protected:
         return reached;
     }
 
+    // Taps the key (down for the few frames the program takes to run two commands) until the
+    // server's snapshot satisfies the condition: each tap moves a step, so a small target is
+    // not walked past.
+    bool stepUntil(Peer& keys, const std::string& key, int taps,
+                   const std::function<bool(const Snapshot&)>& ok)
+    {
+        for (int tap = 0; tap < taps; ++tap)
+        {
+            if (ok(snapshot(server))) return true;
+            ask(keys, "Debug.injectKey " + key + " 1");
+            ask(keys, "Debug.injectKey " + key + " 0");
+        }
+        return ok(snapshot(server));
+    }
+
     // Waits until the object stands at one place on the server and on the client, within the
     // tolerance.
     bool sameOnBoth(Peer& client, int id, float tolerance)
@@ -226,16 +241,23 @@ TEST_F(SampleLevelPlay, ASecondClientSeesTheFirstPlayerWalkAndDrive)
 
     // A steps back from the tank; B sees the soldier move, then stand where the server has him.
     const Position start = onB->objects.at(soldier).at;
-    EXPECT_TRUE(holdKeyUntil(clientA, "S", clientB, 30,
-                             [&](const Snapshot& s) { return distanceFrom(s, soldier, start) > 1.0f; }))
+    ASSERT_TRUE(stepUntil(clientA, "S", 100,
+                          [&](const Snapshot& s) { return distanceFrom(s, soldier, start) > 1.0f; }))
+        << "A's soldier did not move on the server\n"
+        << lastReply;
+    EXPECT_TRUE(
+        waitFor(clientB, 30, [&](const Snapshot& s) { return distanceFrom(s, soldier, start) > 1.0f; }))
         << "B did not see A's soldier move\n"
         << lastReply;
     sameOnBoth(clientB, soldier, 0.5f);
 
-    // A steps up to the tank again and gets in it with the use key (pressed again until he sits in it:
-    // he may use something only a while after spawning).
-    holdKeyUntil(clientA, "W", server, 30,
-                 [&](const Snapshot& s) { return distanceFrom(s, soldier, start) < 0.5f; });
+    // A steps up to the tank again, at least as near as he spawned, and gets in it with the use
+    // key (pressed again until he sits in it: he may use something only a while after spawning).
+    const Position parked = onB->objects.at(tank).at;
+    ASSERT_TRUE(stepUntil(clientA, "W", 100,
+                          [&](const Snapshot& s)
+                          { return distanceFrom(s, soldier, parked) <= start.distance(parked); }))
+        << lastReply;
     std::optional<Snapshot> seated;
     for (int attempt = 0; attempt < 20 && !seated; ++attempt)
     {
@@ -250,9 +272,9 @@ TEST_F(SampleLevelPlay, ASecondClientSeesTheFirstPlayerWalkAndDrive)
         << lastReply;
 
     // A drives off; B sees the tank move, then stand where the server has it.
-    const Position parked = snapshot(server).objects.at(tank).at;
+    const Position standing = snapshot(server).objects.at(tank).at;
     EXPECT_TRUE(holdKeyUntil(clientA, "W", clientB, 60,
-                             [&](const Snapshot& s) { return distanceFrom(s, tank, parked) > 3.0f; }))
+                             [&](const Snapshot& s) { return distanceFrom(s, tank, standing) > 3.0f; }))
         << "B did not see the tank move\n"
         << lastReply;
     sameOnBoth(clientB, tank, 1.0f);
