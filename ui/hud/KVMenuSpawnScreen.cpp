@@ -80,12 +80,8 @@ void KVMenu::repeatSpawnChoice(f32 tickLength)
     kv::game::Game* game = spawnScreenGame();
     kv::game::KVPlayer* player = kv::game::KVPlayer::from(kv::game::getLocalPlayer());
     if (!game || !player) return;
-    // The choice holds for one spawn; after a death the spawn screen asks again.
-    if (player->isAlive())
-    {
-        spawnChoicePending = false;
-        return;
-    }
+    // The choice holds over deaths and round resets until another one is made.
+    if (player->isAlive()) return;
     spawnChoiceClock += tickLength;
     if (spawnChoiceClock < SpawnChoiceRepeatSeconds) return;
     spawnChoiceClock = 0.0f;

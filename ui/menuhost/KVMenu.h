@@ -1026,7 +1026,7 @@ public:
     bool spawnPickBlocked = false;
     i32 committedSpawnGroup = 0;
     i32 committedKit = 0;
-    // The committed choice waits for its spawn; asked for again each second until then.
+    // A committed choice is asked for again each second while the player waits to spawn.
     bool spawnChoicePending = false;
     f32 spawnChoiceClock = 0.0f;
     // When each line of the message list was added (seconds of the program's clock).

@@ -478,9 +478,9 @@ TEST_F(HudUpdateFixture, TheSpawnScreenChoosesKitAndGroupAndCloses)
 }
 
 // The committed choice is asked for again once a second while the player waits (a round
-// reset clears it on the server), and no more once he lives, changes team or the group is
-// the other team's.
-TEST_F(HudUpdateFixture, TheCommittedSpawnChoiceIsAskedForAgainUntilThePlayerLives)
+// reset clears it on the server), not while he lives, and no more once he changes team or
+// the group is the other team's.
+TEST_F(HudUpdateFixture, TheCommittedSpawnChoiceIsAskedForAgainWhileThePlayerWaits)
 {
     lines("SpawnPointManager.group 2\nSpawnPointManager.groupTeam 1\n"
           "SpawnPointManager.group 3\nSpawnPointManager.groupTeam 2");
@@ -507,9 +507,9 @@ TEST_F(HudUpdateFixture, TheCommittedSpawnChoiceIsAskedForAgainUntilThePlayerLiv
     EXPECT_EQ(local->getKit(), 4);
 
     local->setAlive(true);
-    EXPECT_EQ(resetAndTick(11), 0) << "a living player's choice is used up";
+    EXPECT_EQ(resetAndTick(11), 0) << "not while he lives";
     local->setAlive(false);
-    EXPECT_EQ(resetAndTick(11), 0) << "after a death the spawn screen chooses again";
+    EXPECT_EQ(resetAndTick(11), 2) << "after a death or a round reset the choice holds";
 
     commit(2);
     EXPECT_TRUE(menu->ChangeTeam());
