@@ -75,8 +75,9 @@ bool Setup::init()
     if (!replicationRegistry().createDescriptorRegistry()) return false;
     if (!networkSession().createSocketLayer()) return false;
 
-    localeManager().setLanguage(LocaleAll, getInstalledLanguageCode());
+    // The lexicons are read through the file system, which the log file's step roots.
     if (!openLogFile()) return false;
+    localeManager().setLanguage(LocaleAll, getInstalledLanguageCode());
     if (io::FileManager* files = io::fileManager())
         if (!files->addMergeDirectory("Archives"))
             KV_LOG_AT(LogLog) << "No archives mounted from \"Archives\"";

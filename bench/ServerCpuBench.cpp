@@ -38,9 +38,18 @@ struct Programs
             if (pid != 0) kill(pid, SIGTERM);
         for (pid_t pid : pids)
             if (pid != 0)
-                testsupport::waitForProgram(pid, std::chrono::seconds(60), std::chrono::milliseconds(20), [] {});
+                testsupport::waitForProgram(pid, std::chrono::seconds(60), std::chrono::milliseconds(20),
+                                            [] {});
     }
 };
+
+// Whether every started program still runs (a client that ends logs no "left" line at once).
+bool stillRunning(const Programs& programs)
+{
+    for (pid_t pid : programs.pids)
+        if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+    return true;
+}
 
 // Waits until the logs hold `count` join lines; false when a program ended or time ran out.
 bool waitForJoins(const testsupport::ProgramInstall& made, const Programs& programs, std::size_t count)
@@ -49,8 +58,7 @@ bool waitForJoins(const testsupport::ProgramInstall& made, const Programs& progr
     while (Clock::now() < deadline)
     {
         if (benchsupport::countOf(benchsupport::allLogs(made), JoinedLine) >= count) return true;
-        for (pid_t pid : programs.pids)
-            if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+        if (!stillRunning(programs)) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
@@ -80,8 +88,8 @@ double serverShare(int clients, std::string& error)
         const std::uint16_t port = testsupport::freeLoopbackPort();
         std::ofstream(fs::path(made.install) / "Settings/ServerSettings.con", std::ios::app)
             << "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " << port << "\n";
-        const pid_t server =
-            testsupport::startProgram(KV2031_PROGRAM, {"+restart", "1", "+dedicated", "1"}, made, "kv2031-no-video");
+        const pid_t server = testsupport::startProgram(KV2031_PROGRAM, {"+restart", "1", "+dedicated", "1"},
+                                                       made, "kv2031-no-video");
         programs.pids.push_back(server);
         // The clients start once the server has had a moment to host.
         const std::string address = "127.0.0.1:" + std::to_string(port);
@@ -111,8 +119,12 @@ double serverShare(int clients, std::string& error)
             const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
             if (cpuBefore < 0 || cpuAfter < 0 || waitpid(server, nullptr, WNOHANG) != 0)
                 error = "the server ended";
+            else if (!stillRunning(programs))
+                error = "a client ended during the stretch: " +
+                        benchsupport::linesWith(benchsupport::allLogs(made), "Text:");
             else if (clients > 0 && benchsupport::countOf(benchsupport::allLogs(made), " left the game") > 0)
-                error = "a client left during the stretch: " + benchsupport::linesWith(benchsupport::allLogs(made), " left the game");
+                error = "a client left during the stretch: " +
+                        benchsupport::linesWith(benchsupport::allLogs(made), " left the game");
             else
                 share = (cpuAfter - cpuBefore) / wall;
         }

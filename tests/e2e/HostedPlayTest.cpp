@@ -30,7 +30,8 @@ std::vector<Place> placesOf(const std::string& log, const std::string& templateN
 {
     std::vector<Place> places;
     const std::string id = networkId < 0 ? std::string("\\d+") : std::to_string(networkId);
-    const std::regex line("Network object " + id + " " + templateName + " at (-?[\\d.]+)/(-?[\\d.]+)/(-?[\\d.]+)");
+    const std::regex line("Network object " + id + " " + templateName +
+                          " at (-?[\\d.]+)/(-?[\\d.]+)/(-?[\\d.]+)");
     for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
         places.push_back({std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3])});
     return places;
@@ -70,7 +71,8 @@ protected:
                                          : "quit\n";
             write("Tests/Step" + std::to_string(i) + ".con", text);
         }
-        write("Settings/Default.con", "\nDebug.runScriptAfterFrames " + std::to_string(first) + " Tests/Step0.con\n");
+        write("Settings/Default.con",
+              "\nDebug.runScriptAfterFrames " + std::to_string(first) + " Tests/Step0.con\n");
     }
 };
 
@@ -80,9 +82,9 @@ TEST_F(HostedPlay, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheMouse
     write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
                                              std::to_string(e2etest::freeLoopbackPort()) + "\n");
     writeSteps(10, {
-                       {"Debug.injectKey W 1", 15},                                // forward
+                       {"Debug.injectKey W 1", 15},                              // forward
                        {"Debug.injectKey W 0\nDebug.injectMouseMove 300 0", 15}, // turn right
-                       {"Debug.injectKey W 1", 15},                                // forward again
+                       {"Debug.injectKey W 1", 15},                              // forward again
                        {"Debug.injectKey W 0", 0},
                    });
 
@@ -118,14 +120,32 @@ TEST_F(HostedPlay, BesideTheStandingTankTheUseKeySeatsTheSpawnedSoldierAndTheThr
     std::string changed;
     for (std::string line; std::getline(shipped, line);)
     {
-        if (line.rfind("Object.create Team1Spawn ", 0) == 0 || line.rfind("Object.create Team2Spawn ", 0) == 0)
+        if (line.rfind("Object.create Team1Spawn ", 0) == 0 ||
+            line.rfind("Object.create Team2Spawn ", 0) == 0)
             line = line.substr(0, line.rfind(' ')) + " 264.5/21.5/244";
         changed += line + "\n";
     }
+    // No waiting to spawn once the spawn screen has picked the point.
+    changed += "if v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n";
     std::ofstream(fs::path(install) / script, std::ios::trunc) << changed;
     // At most 20 frames a second: 200 frames outlast the round's start and the spawn.
-    write("Settings/ServerSettings.con", "\ngame.setServerPort " + std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    write("Settings/ServerSettings.con",
+          "\ngame.setServerPort " + std::to_string(e2etest::freeLoopbackPort()) + "\n");
     write("Settings/Default.con", "\nRenderer.lockFps 20\n");
+    // The spawn screen (up five seconds into the round) picks the point, on the row of its
+    // Spawn at (544, 298) of the menu space, and spawns: moves from the pointer's start at
+    // the centre, clicks three frames long.
+    const std::vector<std::string> spawnClicks = {
+        "Debug.injectMouseMove 120 -2", "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0",
+        "Debug.injectMouseMove 134 2",  "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0"};
+    for (std::size_t i = 0; i < spawnClicks.size(); ++i)
+        write("Tests/Spawn" + std::to_string(i) + ".con",
+              spawnClicks[i] + "\n" +
+                  (i + 1 < spawnClicks.size()
+                       ? "Debug.runScriptAfterFrames " + std::string(i == 1 || i == 4 ? "3" : "8") +
+                             " Tests/Spawn" + std::to_string(i + 1) + ".con\n"
+                       : std::string()));
+    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 140 Tests/Spawn0.con\n");
     writeSteps(200, {
                         {"Debug.injectKey E 1", 2},
                         {"Debug.injectKey E 0", 5},

@@ -154,6 +154,30 @@ protected:
         return done();
     }
 
+    // The peer's spawn screen (up five seconds after joining) picks a spawn point on its map
+    // and spawns: the pointer moves by the counts of `toPoint` (from where it stands: at the
+    // centre, 400, 300 of the 800 x 600 menu space, while it has not moved), clicks, moves by
+    // `toSpawn` to the screen's Spawn (705, 299) and clicks. It moves about 1.2 pixels a
+    // count, a little more or less from run to run: moves that add up to almost no vertical
+    // move reach Spawn's row from the centre. Clicks are ten frames long, a step every 40.
+    void spawnFromTheSpawnScreen(Peer& peer, const std::string& toPoint, const std::string& toSpawn)
+    {
+        const std::vector<std::string> steps = {
+            "Debug.injectMouseMove " + toPoint, "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0",
+            "Debug.injectMouseMove " + toSpawn, "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0"};
+        const std::string folder = folderOf(peer);
+        for (std::size_t i = 0; i < steps.size(); ++i)
+        {
+            std::ofstream step(std::filesystem::path(install) /
+                               (folder + "Spawn" + std::to_string(i) + ".con"));
+            step << steps[i] << "\n";
+            if (i + 1 < steps.size())
+                step << "Debug.runScriptAfterFrames " << (i == 1 || i == 4 ? 10 : 40) << " " << folder
+                     << "Spawn" << i + 1 << ".con\n";
+        }
+        ask(peer, "Debug.runScriptAfterFrames 400 " + folder + "Spawn0.con");
+    }
+
     // The log of the peer: the one that holds its mark.
     std::string logOf(const Peer& peer) const
     {

@@ -31,18 +31,13 @@ constexpr int StepFrames = 10;
 class ShippedMenus : public ProgramRun
 {
 protected:
-    // Runs the steps (console lines) one after the other, the first after a few frames.
+    // Runs the steps (console lines) one after the other, StepFrames apart.
     void steps(const std::vector<std::string>& lines)
     {
-        write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");
-        for (std::size_t i = 0; i < lines.size(); ++i)
-        {
-            std::ostringstream text;
-            text << lines[i] << '\n';
-            if (i + 1 < lines.size())
-                text << "Debug.runScriptAfterFrames " << StepFrames << " Tests/Step" << i + 1 << ".con\n";
-            write("Tests/Step" + std::to_string(i) + ".con", text.str());
-        }
+        std::vector<e2etest::ProgramStep> list;
+        for (const std::string& line : lines)
+            list.push_back({line, StepFrames});
+        runSteps(list);
     }
     static std::string moveTo(int countsX, int countsY)
     {
@@ -64,9 +59,9 @@ protected:
     static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
 };
 
-const std::string Press = "Debug.injectMouseButton 0 1";
-const std::string Release = "Debug.injectMouseButton 0 0";
-const std::string Shot = "renderer.createBackBufferImage";
+using e2etest::Press;
+using e2etest::Release;
+using e2etest::Shot;
 // From the centre to the main menu's Host button; to the bottom-right corner, and from there
 // to the host page's Host.
 const std::string ToHostButton = "Debug.injectMouseMove 0 -65";

@@ -30,6 +30,20 @@ struct RunResult
     int exitCode = -1000;
 };
 
+// One step of a run driven by injected input: its console lines and the frames until the
+// next step (frames are paced at 60 a second at most, so a count of frames is also a least
+// time; clicks need the button down over a few input ticks).
+struct ProgramStep
+{
+    std::string lines;
+    int framesAfter = 10;
+};
+
+// Console lines of the injected input.
+inline const std::string Press = "Debug.injectMouseButton 0 1";
+inline const std::string Release = "Debug.injectMouseButton 0 0";
+inline const std::string Shot = "renderer.createBackBufferImage";
+
 class ProgramRun : public ::testing::Test, protected testsupport::ProgramInstall
 {
 protected:
@@ -107,6 +121,21 @@ protected:
         write("Tests/Quit.con", "rem Leaves a marker, then ends the run.\n"
                                 "FileManager.copyFile Tests/Marker.txt Tests/Done.txt\n"
                                 "quit\n");
+    }
+
+    // Runs the steps one after the other from the settings script, the first after a few frames.
+    void runSteps(const std::vector<ProgramStep>& list)
+    {
+        write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");
+        for (std::size_t i = 0; i < list.size(); ++i)
+        {
+            std::ostringstream text;
+            text << list[i].lines << '\n';
+            if (i + 1 < list.size())
+                text << "Debug.runScriptAfterFrames " << list[i].framesAfter << " Tests/Step" << i + 1
+                     << ".con\n";
+            write("Tests/Step" + std::to_string(i) + ".con", text.str());
+        }
     }
 
     // The remote console port of the run's user settings.

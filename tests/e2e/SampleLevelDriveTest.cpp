@@ -97,15 +97,21 @@ TEST_F(SampleLevelDrive, AJoinedPlayerEntersTheLevelsTankAndDrivesIt)
     for (const char* point : {"Team1Base", "Team2Base", "YardPoint"})
         EXPECT_EQ(joined->onlyObjectOf(point), hosted.onlyObjectOf(point)) << point << "\n" << lastReply;
 
-    // The player spawns in his soldier beside the tank.
-    const std::optional<Snapshot> spawned =
-        waitFor(server, 90,
-                [](const Snapshot& s)
-                {
-                    const auto p = s.player(0);
-                    return p && p->controls != 0 && s.objects.count(p->controls) &&
-                           s.objects.at(p->controls).templateName == "kv_soldier";
-                });
+    // The player spawns in his soldier beside the tank: his spawn screen's map has either
+    // team's point at (545, 300) of the menu space, on the row of the screen's Spawn. Under
+    // load the screen may come up late: the clicks are tried again, from Spawn.
+    std::optional<Snapshot> spawned;
+    for (int attempt = 0; attempt < 3 && !spawned; ++attempt)
+    {
+        spawnFromTheSpawnScreen(client, attempt == 0 ? "121 0" : "-133 0", "133 0");
+        spawned = waitFor(server, 40,
+                          [](const Snapshot& s)
+                          {
+                              const auto p = s.player(0);
+                              return p && p->controls != 0 && s.objects.count(p->controls) &&
+                                     s.objects.at(p->controls).templateName == "kv_soldier";
+                          });
+    }
     ASSERT_TRUE(spawned) << lastReply << allLogs();
     EXPECT_LT(spawned->objects.at(spawned->player(0)->controls).at.distance(parked), 8.0f) << lastReply;
 

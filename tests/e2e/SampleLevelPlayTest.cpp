@@ -1,250 +1,134 @@
-// The sample level played over loopback: a dedicated server and a client on the offscreen
+// The sample level played over loopback: a dedicated server and clients on the offscreen
 // device. Each program runs the console lines the test hands it in a file (keys injected,
 // Debug.logNetworkObjects), and the test reads the replicated objects and players back from
 // its log.
-#include "ProgramRun.h"
-#include "support/ProgramInstall.h"
+#include "LoopbackPeers.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
+#include <initializer_list>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
-#include <vector>
-
-#include <csignal>
 
 namespace
 {
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using e2etest::Peer;
+using e2etest::Position;
+using e2etest::Snapshot;
 
-struct Position
+// The object the player controls when it is of one of the templates, 0 otherwise.
+int controlledOf(const Snapshot& s, int playerId, std::initializer_list<std::string_view> templates)
 {
-    float x = 0, y = 0, z = 0;
-    float distance(const Position& o) const
-    {
-        return std::sqrt((x - o.x) * (x - o.x) + (y - o.y) * (y - o.y) + (z - o.z) * (z - o.z));
-    }
-};
-
-struct NetObject
-{
-    std::string templateName;
-    Position at;
-};
-
-struct NetPlayer
-{
-    int id = -1;
-    int team = 0;
-    int controls = 0;
-};
-
-// What one program reports of its replicated objects (by network id) and its players.
-struct Snapshot
-{
-    std::map<int, NetObject> objects;
-    std::vector<NetPlayer> players;
-
-    std::optional<NetPlayer> player(int id) const
-    {
-        for (const NetPlayer& p : players)
-            if (p.id == id) return p;
-        return std::nullopt;
-    }
-};
-
-Snapshot parseSnapshot(const std::string& text)
-{
-    Snapshot s;
-    static const std::regex object(R"(Network object (\d+) (\S+) at (-?[\d.]+)/(-?[\d.]+)/(-?[\d.]+))");
-    static const std::regex player(R"(Network player (\d+) \S+ team (\d+) in (\d+))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), object); it != std::sregex_iterator(); ++it)
-        s.objects[std::stoi((*it)[1])] = {(*it)[2],
-                                          {std::stof((*it)[3]), std::stof((*it)[4]), std::stof((*it)[5])}};
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), player); it != std::sregex_iterator(); ++it)
-        s.players.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])});
-    return s;
+    const auto p = s.player(playerId);
+    if (!p || p->controls == 0 || !s.objects.count(p->controls)) return 0;
+    for (std::string_view name : templates)
+        if (s.objects.at(p->controls).templateName == name) return p->controls;
+    return 0;
 }
 
-// One running program: its home folder, the line its log is known by and its command folder.
-struct Peer
+// The soldier the player is spawned in.
+int soldierOf(const Snapshot& s, int playerId)
 {
-    std::string name, logMark;
-    pid_t pid = 0;
-};
+    return controlledOf(s, playerId, {"kv_soldier"});
+}
 
-class SampleLevelPlay : public e2etest::ProgramRun
+// The tank or tank seat the player sits in.
+int tankSeatOf(const Snapshot& s, int playerId)
+{
+    return controlledOf(s, playerId, {"Tank", "TankDriverSeat"});
+}
+
+// How far the object stands from the place; NaN (no comparison holds) when it is not there.
+float distanceFrom(const Snapshot& s, int id, const Position& place)
+{
+    return s.objects.count(id) ? s.objects.at(id).at.distance(place) : std::nanf("");
+}
+
+class SampleLevelPlay : public e2etest::LoopbackPeers
 {
 protected:
-    // The test's conquest script: one spawn point a team with a tank spawner for that team
-    // beside it.
-    void writeConquestScript()
+    // The test's conquest script: the teams' soldier and kit, and the places the lines make.
+    void writeConquestScript(const std::string& places)
     {
         std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/conquest.con", std::ios::trunc)
             << "game.setTeamSkin 1 kv_soldier\ngame.setTeamSkin 2 kv_soldier\n"
                "game.setKit 1 0 kv_assault_kit\ngame.setKit 2 0 kv_assault_kit\n"
                "if v_arg1 == host\ngame.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\nendIf\n"
-               "Object.create Team1Base 216/22.64/216\n"
-               "Object.create Team1Spawn 214/23.30/212\n"
-               "Object.create TankSpawner 217/23.45/212\nObject.setTeam 1\nObject.setOSId 2\n"
-               "Object.create Team2Base 296/24.62/296\n"
-               "Object.create Team2Spawn 298/26.64/302\n"
-               "Object.create TankSpawner 301/26.97/302\nObject.setTeam 2\nObject.setOSId 3\n";
+            << places;
     }
 
-    std::string folderOf(const Peer& peer) const { return "Tests/" + peer.name + "/"; }
-
-    // Every few frames the program takes Next.con (moved to Now.con), runs it and deletes it
-    // (a script runs other scripts by paths relative to its own folder).
-    bool startPeer(Peer& peer, const std::vector<std::string>& arguments, const std::string& videoDriver)
+    // The dedicated server; false when it did not come up.
+    bool startServer()
     {
-        const std::string folder = folderOf(peer);
-        const std::string home = root + "/home-" + peer.name;
-        fs::create_directories(fs::path(home) / "Settings");
-        fs::create_directories(fs::path(install) / folder);
-        std::ofstream(fs::path(install) / (folder + "Poll.con"))
-            << "FileManager.moveFile " << folder << "Next.con " << folder << "Now.con\n"
-            << "if FileManager.fileExists " << folder << "Now.con\n"
-            << "run Now.con\nFileManager.deleteFile " << folder << "Now.con\nendIf\n"
-            << "Debug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
-        std::ofstream(fs::path(home) / "Settings/Default.con")
-            << read("Settings/Default.con") << "\nDebug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
-        peer.pid = testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
-                                             (folder + "stderr.txt").c_str());
-        return peer.pid != 0;
+        serverAddress = serveOnFreePort();
+        if (serverAddress.empty() ||
+            !startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"))
+            return false;
+        // Clients join once the server hosts (its first answer comes after that). Without
+        // spawn waves a joined player spawns after the spawn delay.
+        return ask(server, "game.spawnWaves 0");
     }
 
-    // Hands the peer console lines and waits until it ran them.
-    bool ask(Peer& peer, const std::string& lines)
+    bool join(Peer& client)
     {
-        const fs::path folder = fs::path(install) / folderOf(peer);
-        const auto done = [&] { return !fs::exists(folder / "Next.con") && !fs::exists(folder / "Now.con"); };
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (!done() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::ofstream(folder / "Next.tmp") << lines << "\n";
-        fs::rename(folder / "Next.tmp", folder / "Next.con");
-        while (!done() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return done();
+        return startPeer(client, {"+restart", "1", "+joinServer", serverAddress}, "offscreen");
     }
 
-    // The log of the peer: the one that holds its mark.
-    std::string logOf(const Peer& peer) const
+    // Holds the key down until the peer's snapshot satisfies the condition, then lets it go.
+    bool holdKeyUntil(Peer& keys, const std::string& key, Peer& watched, int seconds,
+                      const std::function<bool(const Snapshot&)>& ok)
     {
-        for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
+        ask(keys, "Debug.injectKey " + key + " 1");
+        const bool reached = waitFor(watched, seconds, ok).has_value();
+        ask(keys, "Debug.injectKey " + key + " 0");
+        return reached;
+    }
+
+    // Taps the key (down for the few frames the program takes to run two commands) until the
+    // server's snapshot satisfies the condition: each tap moves a step, so a small target is
+    // not walked past.
+    bool stepUntil(Peer& keys, const std::string& key, int taps,
+                   const std::function<bool(const Snapshot&)>& ok)
+    {
+        for (int tap = 0; tap < taps; ++tap)
         {
-            const std::string text = read("Logs/" + entry.path().filename().string());
-            if (text.find(peer.logMark) != std::string::npos) return text;
+            if (ok(snapshot(server))) return true;
+            ask(keys, "Debug.injectKey " + key + " 1");
+            ask(keys, "Debug.injectKey " + key + " 0");
         }
-        return {};
+        return ok(snapshot(server));
     }
 
-    Snapshot snapshot(Peer& peer)
+    // Waits until the object stands at one place on the server and on the client, within the
+    // tolerance.
+    bool sameOnBoth(Peer& client, int id, float tolerance)
     {
-        if (!ask(peer, "Debug.logNetworkObjects")) return {};
-        const std::string log = logOf(peer);
-        const std::size_t last = log.rfind("Network snapshot");
-        lastReply = last == std::string::npos ? log : log.substr(last);
-        return parseSnapshot(lastReply);
-    }
-
-    // Asks again every half second until the snapshot satisfies the condition.
-    std::optional<Snapshot> waitFor(Peer& peer, int seconds, const std::function<bool(const Snapshot&)>& ok)
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < deadline)
+        std::string serverReply;
+        for (int attempt = 0; attempt < 60; ++attempt)
         {
-            Snapshot s = snapshot(peer);
-            if (ok(s)) return s;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const Snapshot onServer = snapshot(server);
+            serverReply = lastReply;
+            if (!onServer.objects.count(id)) continue;
+            const Position at = onServer.objects.at(id).at;
+            if (waitFor(client, 1, [&](const Snapshot& s) { return distanceFrom(s, id, at) < tolerance; }))
+                return true;
         }
-        return std::nullopt;
+        ADD_FAILURE() << id << " stands elsewhere on " << client.name << "\n"
+                      << lastReply << "\nserver: " << serverReply;
+        return false;
     }
 
-    void stop(Peer& peer)
-    {
-        if (peer.pid == 0) return;
-        kill(peer.pid, SIGTERM);
-        const e2etest::RunResult result = ProgramRun::waitFor(peer.pid, 120);
-        EXPECT_EQ(result.exitCode, 0) << peer.name;
-        peer.pid = 0;
-    }
-
-    void TearDown() override
-    {
-        for (Peer* p : {&clientA, &server})
-            if (p->pid != 0)
-            {
-                kill(p->pid, SIGKILL);
-                ProgramRun::waitFor(p->pid, 30);
-            }
-        ProgramRun::TearDown();
-    }
-
-    std::string allLogs() const
-    {
-        std::string text;
-        for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
-            text += read("Logs/" + entry.path().filename().string());
-        return text;
-    }
-
-    Peer server{"server", "Dedicated server"}, clientA{"a", "Joined as player 0 "};
-    // The last answer to Debug.logNetworkObjects, for the failure messages.
-    std::string lastReply;
-};
-
-// A client spawns and walks on injected keys, seen on the server; it leaves and the server
-// says so.
-TEST_F(SampleLevelPlay, AJoinedPlayerSpawnsAndWalksOnTheServer)
-{
-    const std::uint16_t gamePort = e2etest::freeLoopbackPort();
-    ASSERT_NE(gamePort, 0);
-    const std::string address = "127.0.0.1:" + std::to_string(gamePort);
-    // The sample's settings (short start delays) on a free loopback port.
-    write("Settings/ServerSettings.con", read("Settings/ServerSettings.con") +
-                                             "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " +
-                                             std::to_string(gamePort) + "\n");
-    writeConquestScript();
-
-    ASSERT_TRUE(startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
-    // The clients join once the server hosts (its first answer comes after that).
-    // Without spawn waves a joined player spawns after the spawn delay.
-    ASSERT_TRUE(ask(server, "game.spawnWaves 0\nDebug.logNetworkObjects")) << allLogs();
-    ASSERT_TRUE(startPeer(clientA, {"+restart", "1", "+joinServer", address}, "offscreen"));
-    // Client A's player spawns in his soldier (the menu host's stand-in picks his group).
-    std::optional<Snapshot> spawned =
-        waitFor(server, 60,
-                [](const Snapshot& s)
-                {
-                    const auto p = s.player(0);
-                    return p && p->controls != 0 && s.objects.count(p->controls) &&
-                           s.objects.at(p->controls).templateName == "kv_soldier";
-                });
-    ASSERT_TRUE(spawned) << lastReply << read(folderOf(clientA) + "stderr.txt") << allLogs();
-    const int soldier = spawned->player(0)->controls;
-    // Walking: a step to the left, seen on the server.
-    const Position start = spawned->objects.at(soldier).at;
-    ask(clientA, "Debug.injectKey A 1");
-    const bool walked =
-        waitFor(server, 30,
-                [&](const Snapshot& s)
-                { return s.objects.count(soldier) && s.objects.at(soldier).at.distance(start) > 1.0f; })
-            .has_value();
-    ask(clientA, "Debug.injectKey A 0");
-    EXPECT_TRUE(walked) << "A's soldier did not move on the server";
-    stop(clientA);
-    const auto leftCount = [this]
+    // How many times the peers' logs say a player left.
+    std::size_t leftCount() const
     {
         const std::string logs = allLogs();
         std::size_t count = 0;
@@ -252,11 +136,164 @@ TEST_F(SampleLevelPlay, AJoinedPlayerSpawnsAndWalksOnTheServer)
              at = logs.find(" left the game", at + 1))
             ++count;
         return count;
-    };
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (leftCount() < 1 && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+
+    void waitForLeft(std::size_t count)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (leftCount() < count && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+
+    std::string failureText(const Peer& client) const
+    {
+        return lastReply + read(folderOf(client) + "stderr.txt") + allLogs();
+    }
+
+    std::string serverAddress;
+    Peer server{"server", "Dedicated server"}, clientA{"a", "Joined as player 0 "},
+        clientB{"b", "Joined as player 1 "};
+};
+
+// A client spawns and walks on injected keys, seen on the server; it leaves and the server
+// says so.
+TEST_F(SampleLevelPlay, AJoinedPlayerSpawnsAndWalksOnTheServer)
+{
+    // One spawn point a team with a tank spawner for that team beside it.
+    writeConquestScript("Object.create Team1Base 216/22.64/216\n"
+                        "Object.create Team1Spawn 214/23.30/212\n"
+                        "Object.create TankSpawner 217/23.45/212\nObject.setTeam 1\nObject.setOSId 2\n"
+                        "Object.create Team2Base 296/24.62/296\n"
+                        "Object.create Team2Spawn 298/26.64/302\n"
+                        "Object.create TankSpawner 301/26.97/302\nObject.setTeam 2\nObject.setOSId 3\n");
+    ASSERT_TRUE(startServer()) << allLogs();
+    ASSERT_TRUE(join(clientA));
+    // Client A's player spawns in his soldier from his spawn screen: his team's point lies at
+    // (494, 328) or (578, 244) of the menu space.
+    const std::optional<Snapshot> joined =
+        waitFor(server, 60, [](const Snapshot& s) { return s.player(0) && s.player(0)->team != 0; });
+    ASSERT_TRUE(joined) << failureText(clientA);
+    const bool teamOne = joined->player(0)->team == 1;
+    spawnFromTheSpawnScreen(clientA, teamOne ? "78 23" : "148 -47", teamOne ? "176 -24" : "106 46");
+    const std::optional<Snapshot> spawned =
+        waitFor(server, 60, [](const Snapshot& s) { return soldierOf(s, 0) != 0; });
+    ASSERT_TRUE(spawned) << failureText(clientA);
+    const int soldier = soldierOf(*spawned, 0);
+    // Walking: a step to the left, seen on the server.
+    const Position start = spawned->objects.at(soldier).at;
+    EXPECT_TRUE(holdKeyUntil(clientA, "A", server, 30,
+                             [&](const Snapshot& s) { return distanceFrom(s, soldier, start) > 1.0f; }))
+        << "A's soldier did not move on the server";
+    stop(clientA);
+    waitForLeft(1);
     stop(server);
     EXPECT_EQ(leftCount(), 1u) << allLogs();
+}
+
+// A second client joins once the first has spawned: with two players the round starts over,
+// and both clients keep the server's objects under the server's ids. The second sees the
+// first's soldier walk and the level's tank drive where the server has them. Both leave, and
+// the server says so.
+TEST_F(SampleLevelPlay, ASecondClientSeesTheFirstPlayerWalkAndDrive)
+{
+    // Both teams spawn beside the level's standing tank.
+    writeConquestScript("Object.create Team1Base 216/22.64/216\n"
+                        "Object.create Team2Base 296/24.62/296\n"
+                        "Object.create Team1Spawn 264.3/21/243\nObject.rotation 90/0/0\n"
+                        "Object.create Team2Spawn 264.3/21/245\nObject.rotation 90/0/0\n");
+    ASSERT_TRUE(startServer()) << allLogs();
+    const int tank = snapshot(server).onlyObjectOf("Tank");
+    ASSERT_NE(tank, 0) << lastReply;
+    ASSERT_TRUE(join(clientA));
+    // Either team's point lies at (545, 300) of the menu space, on the row of Spawn.
+    spawnFromTheSpawnScreen(clientA, "121 0", "133 0");
+    ASSERT_TRUE(waitFor(server, 90, [](const Snapshot& s) { return soldierOf(s, 0) != 0; }))
+        << failureText(clientA);
+
+    // The second player starts the round over: A spawns again, and B sees him in the soldier
+    // the server has him in.
+    ASSERT_TRUE(join(clientB));
+    ASSERT_TRUE(waitFor(server, 90, [](const Snapshot& s) { return s.player(1).has_value(); }))
+        << failureText(clientB);
+    int soldier = 0;
+    const std::optional<Snapshot> seen =
+        waitFor(clientB, 120,
+                [&](const Snapshot& s)
+                {
+                    soldier = soldierOf(s, 0);
+                    return soldier != 0 && soldierOf(snapshot(server), 0) == soldier;
+                });
+    ASSERT_TRUE(seen) << failureText(clientB);
+    // Each of the server's replicated objects is B's under the same id (one made just now may
+    // still be on its way).
+    std::optional<Snapshot> onB;
+    std::string serverReply;
+    for (int attempt = 0; attempt < 10 && !onB; ++attempt)
+    {
+        const Snapshot onServer = snapshot(server);
+        serverReply = lastReply;
+        onB =
+            waitFor(clientB, 5,
+                    [&](const Snapshot& s)
+                    {
+                        for (const auto& [id, object] : onServer.objects)
+                            if (!s.objects.count(id) || s.objects.at(id).templateName != object.templateName)
+                                return false;
+                        return true;
+                    });
+    }
+    ASSERT_TRUE(onB) << "B does not hold the server's objects under their ids\n"
+                     << lastReply << "\nserver: " << serverReply;
+    EXPECT_EQ(onB->onlyObjectOf("Tank"), tank) << lastReply;
+    sameOnBoth(clientB, tank, 1.0f);
+
+    // A steps back from the tank; B sees the soldier move, then stand where the server has him.
+    const Position start = onB->objects.at(soldier).at;
+    ASSERT_TRUE(stepUntil(clientA, "S", 100,
+                          [&](const Snapshot& s) { return distanceFrom(s, soldier, start) > 1.0f; }))
+        << "A's soldier did not move on the server\n"
+        << lastReply;
+    EXPECT_TRUE(
+        waitFor(clientB, 30, [&](const Snapshot& s) { return distanceFrom(s, soldier, start) > 1.0f; }))
+        << "B did not see A's soldier move\n"
+        << lastReply;
+    sameOnBoth(clientB, soldier, 0.5f);
+
+    // A steps up to the tank again, at least as near as he spawned, and gets in it with the use
+    // key (pressed again until he sits in it: he may use something only a while after spawning).
+    const Position parked = onB->objects.at(tank).at;
+    ASSERT_TRUE(stepUntil(clientA, "W", 100,
+                          [&](const Snapshot& s)
+                          { return distanceFrom(s, soldier, parked) <= start.distance(parked); }))
+        << lastReply;
+    std::optional<Snapshot> seated;
+    for (int attempt = 0; attempt < 20 && !seated; ++attempt)
+    {
+        ask(clientA, "Debug.injectKey E 1");
+        ask(clientA, "Debug.injectKey E 0");
+        seated = waitFor(server, 3, [](const Snapshot& s) { return tankSeatOf(s, 0) != 0; });
+    }
+    ASSERT_TRUE(seated) << lastReply << allLogs();
+    const int seat = tankSeatOf(*seated, 0);
+    EXPECT_TRUE(waitFor(clientB, 60, [&](const Snapshot& s) { return tankSeatOf(s, 0) == seat; }))
+        << "B does not see A in the tank\n"
+        << lastReply;
+
+    // A drives off; B sees the tank move, then stand where the server has it.
+    const Position standing = snapshot(server).objects.at(tank).at;
+    EXPECT_TRUE(holdKeyUntil(clientA, "W", clientB, 60,
+                             [&](const Snapshot& s) { return distanceFrom(s, tank, standing) > 3.0f; }))
+        << "B did not see the tank move\n"
+        << lastReply;
+    sameOnBoth(clientB, tank, 1.0f);
+
+    stop(clientB);
+    waitForLeft(1);
+    EXPECT_EQ(leftCount(), 1u) << allLogs();
+    stop(clientA);
+    waitForLeft(2);
+    stop(server);
+    EXPECT_EQ(leftCount(), 2u) << allLogs();
+    EXPECT_EQ(allLogs().find("invalid regressionstatus"), std::string::npos) << allLogs();
 }
 } // namespace

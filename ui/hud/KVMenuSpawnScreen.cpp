@@ -1,10 +1,13 @@
 // The spawn screen: the HUD's spawn-selection mode (the expanded map with its spawn groups,
 // the kit choice and the pointer) and its actions: choose a kit, take the chosen spawn group,
-// close the screen, change team and take one's own life, through the current game.
+// close the screen, change team and take one's own life, through the current game. While the
+// local player waits to spawn, the committed choice is asked for again once a second.
 #include "ui/menuhost/KVMenu.h"
 
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/KVSpawnPointManager.h"
+#include "game/SpawnGroup.h"
 #include "session/client/IGameClient.h"
 #include "session/server/GameServer.h"
 #include "ui/hud/HudNode.h"
@@ -14,6 +17,7 @@ namespace kv::ui
 namespace
 {
 constexpr i32 SpawnKitCount = 5;
+constexpr f32 SpawnChoiceRepeatSeconds = 1.0f;
 
 kv::game::Game* spawnScreenGame()
 {
@@ -59,12 +63,35 @@ bool KVMenu::DoneSpawnInterface()
     {
         game->setSpawnSelection(local, group, selectedKit);
         committedSpawnGroup = group;
+        committedKit = selectedKit;
+        spawnChoicePending = true;
+        spawnChoiceClock = 0.0f;
         // A new pick ends the notice that the old spawn point was lost.
         showLostSpawnPoint = false;
     }
     spawnScreenDismissed = true;
     setSpawnSelectionMode(false);
     return true;
+}
+
+void KVMenu::repeatSpawnChoice(f32 tickLength)
+{
+    if (!spawnChoicePending) return;
+    kv::game::Game* game = spawnScreenGame();
+    kv::game::KVPlayer* player = kv::game::KVPlayer::from(kv::game::getLocalPlayer());
+    if (!game || !player) return;
+    // The choice holds over deaths and round resets until another one is made.
+    if (player->isAlive()) return;
+    spawnChoiceClock += tickLength;
+    if (spawnChoiceClock < SpawnChoiceRepeatSeconds) return;
+    spawnChoiceClock = 0.0f;
+    // A server keeps the choice until a round reset clears it; a client never holds it.
+    if (player->getSpawnGroup() != 0) return;
+    // A group lost to the other team is chosen again on the spawn screen.
+    kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager();
+    kv::game::SpawnGroup* group = spawns ? spawns->getGroup(u32(committedSpawnGroup)) : nullptr;
+    if (!group || group->team != player->getTeam()) return;
+    game->setSpawnSelection(player, committedSpawnGroup, committedKit);
 }
 
 bool KVMenu::CloseSpawnInterface()
@@ -83,6 +110,7 @@ bool KVMenu::ChangeTeam()
     const i32 team = newTeam == 1 || newTeam == 2 ? newTeam : local->getTeam() == 1 ? 2 : 1;
     if (team != local->getTeam()) game->setPlayerTeam(local, team);
     selectedSpawnGroup = 0;
+    spawnChoicePending = false;
     return true;
 }
 

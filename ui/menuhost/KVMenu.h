@@ -624,11 +624,11 @@ public:
     void updateInput(f32 tickLength, vesk::tyr3::io::GameInputSnapshot& input) override
     {
         movePointer(input);
-        chooseSpawnStandIn(tickLength);
+        repeatSpawnChoice(tickLength);
     }
-    // Until the spawn screen exists: a local player waiting to spawn asks for a team and
-    // that team's first spawn group (MenuSpawnStandIn.cpp).
-    void chooseSpawnStandIn(f32 frameTime);
+    // While the local player waits to spawn, the spawn screen's committed choice is asked
+    // for again each second: a round reset clears it (KVMenuSpawnScreen.cpp).
+    void repeatSpawnChoice(f32 tickLength);
     void refreshHostSelection() override {}
     void closeBriefing() override {}
     // The minimap's zoom levels 0, 1, 2 in turn.
@@ -656,8 +656,6 @@ public:
     void confirmPick() override {}
     void callArtillery() override { refreshArtilleryTarget(); }
     void pressRadioKey(i32 key) override { onRadioKey(key); }
-
-    f32 spawnStandInClock = 0.0f; // time since the stand-in's last request
 
     // ---- fields, in the order of the host
     std::array<std::map<std::string, std::string>, 6> pageContainers;
@@ -1027,6 +1025,10 @@ public:
     NearFlags hudNear;
     bool spawnPickBlocked = false;
     i32 committedSpawnGroup = 0;
+    i32 committedKit = 0;
+    // A committed choice is asked for again each second while the player waits to spawn.
+    bool spawnChoicePending = false;
+    f32 spawnChoiceClock = 0.0f;
     // When each line of the message list was added (seconds of the program's clock).
     std::vector<vesk::tyr3::f64> messageTimes;
 

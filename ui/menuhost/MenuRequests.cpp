@@ -110,7 +110,10 @@ void KVMenu::joinFromCommandLine(const std::string& address)
 
 void KVMenu::hostFromCommandLine()
 {
-    if (theSetup) theSetup->startServerFromSettings();
+    if (!theSetup) return;
+    theSetup->startServerFromSettings();
+    // A hosted game: Escape puts the menus up over it.
+    if (theSetup->gameRunning) startingGame = StartModeHost;
 }
 
 void KVMenu::applyVideoRequest()

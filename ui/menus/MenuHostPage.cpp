@@ -86,6 +86,7 @@ void KVMenu::hostChosenLevel()
     if (theSetup->gameRunning)
     {
         // The in-game screen (its HUD comes with the HUD) over the level.
+        startingGame = StartModeHost;
         screenWanted = MenuScreenInGame;
         reportHostedGame();
         return;

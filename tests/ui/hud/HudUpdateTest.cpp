@@ -477,6 +477,49 @@ TEST_F(HudUpdateFixture, TheSpawnScreenChoosesKitAndGroupAndCloses)
     EXPECT_EQ(local->getSpawnGroup(), 2);
 }
 
+// The committed choice is asked for again once a second while the player waits (a round
+// reset clears it on the server), not while he lives, and no more once he changes team or
+// the group is the other team's.
+TEST_F(HudUpdateFixture, TheCommittedSpawnChoiceIsAskedForAgainWhileThePlayerWaits)
+{
+    lines("SpawnPointManager.group 2\nSpawnPointManager.groupTeam 1\n"
+          "SpawnPointManager.group 3\nSpawnPointManager.groupTeam 2");
+    ASSERT_NE(kv::game::getSpawnPointManager()->getGroup(2), nullptr);
+    const auto commit = [&](i32 group)
+    {
+        menu->selectedKit = 4;
+        menu->selectedSpawnGroup = group;
+        ASSERT_TRUE(menu->DoneSpawnInterface());
+    };
+    // Cleared as a round reset clears it; `ticks` of a tenth of a second each.
+    const auto resetAndTick = [&](int ticks)
+    {
+        local->setSpawnGroup(0);
+        local->setKit(0);
+        for (int n = 0; n < ticks; ++n)
+            menu->repeatSpawnChoice(0.1f);
+        return local->getSpawnGroup();
+    };
+
+    commit(2);
+    EXPECT_EQ(resetAndTick(9), 0) << "asked again within the second";
+    EXPECT_EQ(resetAndTick(2), 2);
+    EXPECT_EQ(local->getKit(), 4);
+
+    local->setAlive(true);
+    EXPECT_EQ(resetAndTick(11), 0) << "not while he lives";
+    local->setAlive(false);
+    EXPECT_EQ(resetAndTick(11), 2) << "after a death or a round reset the choice holds";
+
+    commit(2);
+    EXPECT_TRUE(menu->ChangeTeam());
+    local->setTeam(1);
+    EXPECT_EQ(resetAndTick(11), 0) << "a team change drops the choice";
+
+    commit(3);
+    EXPECT_EQ(resetAndTick(11), 0) << "the other team's group is not asked for";
+}
+
 TEST_F(HudUpdateFixture, SpawnSelectionModeSavesAndRestoresTheIcons)
 {
     menu->showVehicleIcon = true;
