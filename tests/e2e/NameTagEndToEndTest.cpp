@@ -3,8 +3,7 @@
 // team. The two spawn points face each other across open ground, so the host looks straight
 // at his enemy. The test hands each program console lines in a file, reads the players back
 // from the host's Debug.logNetworkObjects and counts tag pixels in the host's screenshots.
-#include "ProgramRun.h"
-#include "support/ProgramInstall.h"
+#include "LoopbackPeers.h"
 
 #include "KVMainNewRend/ScreenShot.h"
 
@@ -68,14 +67,7 @@ int tagPixels(const kv::ScreenPicture& shot, int team, float left, float top, fl
     return count;
 }
 
-// One running program with its own home folder; it runs the lines the test hands it.
-struct Peer
-{
-    std::string name;
-    pid_t pid = 0;
-};
-
-class NameTagEndToEnd : public e2etest::ProgramRun
+class NameTagEndToEnd : public e2etest::LoopbackPeers
 {
 protected:
     // Team 1 spawns at the west end, team 2 at the east end of a stretch of the sample level's
@@ -93,45 +85,8 @@ protected:
                "Object.create Team2Spawn 270/21.5/236\nObject.rotation 270/0/0\n";
     }
 
-    std::string folderOf(const Peer& peer) const { return "Tests/" + peer.name + "/"; }
-
-    // Every few frames the program runs the file Next.con of its folder, then deletes it.
-    bool startPeer(Peer& peer, const std::vector<std::string>& arguments)
-    {
-        const std::string folder = folderOf(peer);
-        const std::string peerHome = root + "/home-" + peer.name;
-        fs::create_directories(fs::path(peerHome) / "Settings");
-        fs::create_directories(fs::path(install) / folder);
-        std::ofstream(fs::path(install) / (folder + "Poll.con"))
-            << "FileManager.moveFile " << folder << "Next.con " << folder << "Now.con\n"
-            << "if FileManager.fileExists " << folder << "Now.con\n"
-            << "run Now.con\nFileManager.deleteFile " << folder << "Now.con\nendIf\n"
-            << "Debug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
-        std::ofstream(fs::path(peerHome) / "Settings/Default.con")
-            << read("Settings/Default.con") << "\nRenderer.lockFps 30\nDebug.runScriptAfterFrames 3 " << folder
-            << "Poll.con\n";
-        peer.pid = testsupport::startProgram(program, arguments, {root, install, peerHome}, "offscreen",
-                                             (folder + "stderr.txt").c_str());
-        return peer.pid != 0;
-    }
-
-    // Hands the peer console lines and waits until it ran them.
-    bool ask(Peer& peer, const std::string& lines)
-    {
-        const fs::path folder = fs::path(install) / folderOf(peer);
-        const auto done = [&] { return !fs::exists(folder / "Next.con") && !fs::exists(folder / "Now.con"); };
-        const auto deadline = Clock::now() + std::chrono::seconds(90);
-        while (!done() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::ofstream(folder / "Next.tmp") << lines << "\n";
-        fs::rename(folder / "Next.tmp", folder / "Next.con");
-        while (!done() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return done();
-    }
-
     // Lets the peer turn that many frames: a script that runs after them leaves a file.
-    bool waitFrames(Peer& peer, int frames)
+    bool waitFrames(e2etest::Peer& peer, int frames)
     {
         const fs::path marker = fs::path(install) / folderOf(peer) / "Waited.txt";
         fs::remove(marker);
@@ -145,20 +100,10 @@ protected:
         return fs::exists(marker);
     }
 
-    std::string hostLog() const
-    {
-        for (const auto& entry : fs::directory_iterator(fs::path(install) / "Logs"))
-        {
-            const std::string text = read("Logs/" + entry.path().filename().string());
-            if (text.find("Hosting level") != std::string::npos) return text;
-        }
-        return {};
-    }
-
     std::vector<Player> players()
     {
         if (!ask(host, "Debug.logNetworkObjects")) return {};
-        const std::string log = hostLog();
+        const std::string log = logOf(host);
         const std::size_t last = log.rfind("Network snapshot");
         lastReply = last == std::string::npos ? log : log.substr(last);
         return playersIn(lastReply);
@@ -198,21 +143,8 @@ protected:
         return shot;
     }
 
-    void TearDown() override
-    {
-        for (Peer* p : {&client, &host})
-            if (p->pid != 0)
-            {
-                kill(p->pid, SIGTERM);
-                const e2etest::RunResult result = ProgramRun::waitFor(p->pid, 120);
-                EXPECT_EQ(result.exitCode, 0) << p->name << read(folderOf(*p) + "stderr.txt");
-            }
-        ProgramRun::TearDown();
-    }
-
-    Peer host{"host"}, client{"client"};
+    e2etest::Peer host{"host", "Hosting level"}, client{"client", "Joined as player"};
     int shots = 0;
-    std::string lastReply;
 };
 
 TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTagsTheTank)
@@ -223,10 +155,14 @@ TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTag
                                              std::to_string(gamePort) + "\n");
     writeConquestScript();
 
-    ASSERT_TRUE(startPeer(host, {"+restart", "1", "+hostServer", "1"}));
+    ASSERT_TRUE(startPeer(host, {"+restart", "1", "+hostServer", "1"}, "offscreen"));
     // The host's aim reaches 10 m only: the enemy 20 m ahead is never aimed at.
     ASSERT_TRUE(ask(host, "game.spawnWaves 0\ngame.setNameTagDistance 5 10\nDebug.logNetworkObjects"));
-    ASSERT_TRUE(startPeer(client, {"+restart", "1", "+joinServer", "127.0.0.1:" + std::to_string(gamePort)}));
+    ASSERT_TRUE(startPeer(client, {"+restart", "1", "+joinServer", "127.0.0.1:" + std::to_string(gamePort)},
+                          "offscreen"));
+    // Both spawn screens pick the point nearest the map's spot of 264/244, their team's.
+    spawnFromTheSpawnScreen(host, "120 -2", "134 2");
+    spawnFromTheSpawnScreen(client, "120 -2", "134 2");
 
     // Both spawned on different teams in a round under way, and still in the same soldiers
     // some frames later (joining may restart the round and spawn them again).
