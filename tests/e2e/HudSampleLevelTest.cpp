@@ -32,17 +32,13 @@ class HudSampleLevel : public ProgramRun
 protected:
     // The level's conquest script with one spawn point a team and no waiting to spawn, so that
     // the soldier's place and view are the same in every run.
-    void writeConquestScript()
+    void writeOnePointConquestScript()
     {
-        std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/conquest.con", std::ios::trunc)
-            << "game.setTeamSkin 1 kv_soldier\ngame.setTeamSkin 2 kv_soldier\n"
-               "game.setKit 1 0 kv_assault_kit\ngame.setKit 2 0 kv_assault_kit\n"
-               "if v_arg1 == host\ngame.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\n"
-               "game.spawnWaves 0\ngame.spawnDelay 0\ngame.autoBalanceTeam 0\nendIf\n"
-               "Object.create Team1Base 216/22.64/216\n"
-               "Object.create Team1Spawn 214/23.30/212\nObject.rotation 45/0/0\n"
-               "Object.create Team2Base 296/24.62/296\n"
-               "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n";
+        writeConquestScript("Object.create Team1Base 216/22.64/216\n"
+                            "Object.create Team1Spawn 214/23.30/212\nObject.rotation 45/0/0\n"
+                            "Object.create Team2Base 296/24.62/296\n"
+                            "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n",
+                            "game.spawnWaves 0\ngame.spawnDelay 0\ngame.autoBalanceTeam 0\n");
     }
     kv::ScreenPicture shot(int index) const
     {
@@ -95,7 +91,7 @@ const std::string ToSpawnButton = "Debug.injectMouseMove 176 -24";
 
 TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud)
 {
-    writeConquestScript();
+    writeOnePointConquestScript();
     runSteps({
         {ToHostButton},
         {Press},

@@ -73,16 +73,12 @@ protected:
     // Team 1 spawns at the west end, team 2 at the east end of a stretch of the sample level's
     // open ground, 20 m apart and each facing the other. The level's standing tank (268/244) is
     // in sight from the west end and to the right, close by, at the east end.
-    void writeConquestScript()
+    void writeFacingConquestScript()
     {
-        std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/conquest.con", std::ios::trunc)
-            << "game.setTeamSkin 1 kv_soldier\ngame.setTeamSkin 2 kv_soldier\n"
-               "game.setKit 1 0 kv_assault_kit\ngame.setKit 2 0 kv_assault_kit\n"
-               "if v_arg1 == host\ngame.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\nendIf\n"
-               "Object.create Team1Base 216/22.64/216\n"
-               "Object.create Team1Spawn 250/21.5/236\nObject.rotation 90/0/0\n"
-               "Object.create Team2Base 296/24.62/296\n"
-               "Object.create Team2Spawn 270/21.5/236\nObject.rotation 270/0/0\n";
+        writeConquestScript("Object.create Team1Base 216/22.64/216\n"
+                            "Object.create Team1Spawn 250/21.5/236\nObject.rotation 90/0/0\n"
+                            "Object.create Team2Base 296/24.62/296\n"
+                            "Object.create Team2Spawn 270/21.5/236\nObject.rotation 270/0/0\n");
     }
 
     // Lets the peer turn that many frames: a script that runs after them leaves a file.
@@ -153,7 +149,7 @@ TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTag
     ASSERT_NE(gamePort, 0);
     write("Settings/ServerSettings.con", "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " +
                                              std::to_string(gamePort) + "\n");
-    writeConquestScript();
+    writeFacingConquestScript();
 
     ASSERT_TRUE(startPeer(host, {"+restart", "1", "+hostServer", "1"}, "offscreen"));
     // The host's aim reaches 10 m only: the enemy 20 m ahead is never aimed at.

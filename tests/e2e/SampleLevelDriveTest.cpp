@@ -28,17 +28,13 @@ protected:
     // The test's conquest script: each team's base and a spawn point right beside the tank's
     // entry (on its left, whichever way its yaw turns it), and the yard's control point around
     // the tank; no spawner makes a second tank.
-    void writeConquestScript()
+    void writeDriveConquestScript()
     {
-        std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/conquest.con", std::ios::trunc)
-            << "game.setTeamSkin 1 kv_soldier\ngame.setTeamSkin 2 kv_soldier\n"
-               "game.setKit 1 0 kv_assault_kit\ngame.setKit 2 0 kv_assault_kit\n"
-               "if v_arg1 == host\ngame.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\nendIf\n"
-               "Object.create Team1Base 216/22.64/216\n"
-               "Object.create Team1Spawn 264.3/21/243\nObject.rotation 90/0/0\n"
-               "Object.create Team2Base 296/24.62/296\n"
-               "Object.create Team2Spawn 264.3/21/245\nObject.rotation 90/0/0\n"
-               "Object.create YardPoint 266/20/244\n";
+        writeConquestScript("Object.create Team1Base 216/22.64/216\n"
+                            "Object.create Team1Spawn 264.3/21/243\nObject.rotation 90/0/0\n"
+                            "Object.create Team2Base 296/24.62/296\n"
+                            "Object.create Team2Spawn 264.3/21/245\nObject.rotation 90/0/0\n"
+                            "Object.create YardPoint 266/20/244\n");
     }
 
     // Presses and releases a key on the peer.
@@ -71,7 +67,7 @@ TEST_F(SampleLevelDrive, AJoinedPlayerEntersTheLevelsTankAndDrivesIt)
 {
     const std::string address = serveOnFreePort();
     ASSERT_FALSE(address.empty());
-    writeConquestScript();
+    writeDriveConquestScript();
 
     ASSERT_TRUE(startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
     ASSERT_TRUE(ask(server, "game.spawnWaves 0")) << allLogs();

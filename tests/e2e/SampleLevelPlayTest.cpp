@@ -56,16 +56,6 @@ float distanceFrom(const Snapshot& s, int id, const Position& place)
 class SampleLevelPlay : public e2etest::LoopbackPeers
 {
 protected:
-    // The test's conquest script: the teams' soldier and kit, and the places the lines make.
-    void writeConquestScript(const std::string& places)
-    {
-        std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/conquest.con", std::ios::trunc)
-            << "game.setTeamSkin 1 kv_soldier\ngame.setTeamSkin 2 kv_soldier\n"
-               "game.setKit 1 0 kv_assault_kit\ngame.setKit 2 0 kv_assault_kit\n"
-               "if v_arg1 == host\ngame.setNumberOfTickets 1 100\ngame.setNumberOfTickets 2 100\nendIf\n"
-            << places;
-    }
-
     // The dedicated server; false when it did not come up.
     bool startServer()
     {
