@@ -204,10 +204,16 @@ void GameServer::attachRemoteView(i32 objectNetworkId, i32 playerId)
             KV_LOG_AT(LogWarning) << "Player " << playerId << " may not view object " << objectNetworkId;
             return;
         }
+        // The host's saved camera state is his own: a remote viewer's is not kept.
+        i32 remoteMode = 0;
+        f32 remoteValue = 0.0f;
         world::ICamera* camera = viewingCamera(viewer);
-        if (camera) layCameraOn(camera, target, savedViewCameraMode, savedViewValue);
+        if (camera) layCameraOn(camera, target, remoteMode, remoteValue);
         return;
     }
+    // Only the hosting player's own request gives him back his camera.
+    vesk::tyr3::IPlayer* local = kv::game::getLocalPlayer();
+    if (!local || playerId != local->getPlayerId()) return;
     if (attachedViewObjectId == -1) return;
     world::ICamera* camera = viewingCamera(KVPlayer::from(kv::game::getLocalPlayer()));
     if (!camera) return;

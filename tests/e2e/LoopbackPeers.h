@@ -108,9 +108,8 @@ protected:
     {
         const std::uint16_t gamePort = freeLoopbackPort();
         if (gamePort == 0) return {};
-        write("Settings/ServerSettings.con", read("Settings/ServerSettings.con") +
-                                                 "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " +
-                                                 std::to_string(gamePort) + "\n");
+        write("Settings/ServerSettings.con",
+              "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(gamePort) + "\n");
         return "127.0.0.1:" + std::to_string(gamePort);
     }
 

@@ -1097,6 +1097,10 @@ TEST_F(ServerFrameTest, ViewsOfAnotherObject)
     EXPECT_EQ(camera->mode, 17);
     EXPECT_EQ(server->getAttachedViewObjectId(), i32(target->getObjectId()));
     EXPECT_EQ(menu.calls, Lines{"remote view on"});
+    for (const i32 nothing : {0, 9999})
+        server->attachRemoteView(nothing, enemy->getPlayerId());
+    EXPECT_EQ(camera->mode, 17) << "another player's request leaves the host's view";
+    EXPECT_EQ(server->getAttachedViewObjectId(), i32(target->getObjectId()));
 
     server->attachLocalView(-1);
     EXPECT_EQ(camera->mode, 5);

@@ -64,6 +64,7 @@ bool KVMenu::DoneSpawnInterface()
         game->setSpawnSelection(local, group, selectedKit);
         committedSpawnGroup = group;
         committedKit = selectedKit;
+        committedSpawnLevel = game->getGameLevelPath();
         spawnChoicePending = true;
         spawnChoiceClock = 0.0f;
         // A new pick ends the notice that the old spawn point was lost.
@@ -80,6 +81,12 @@ void KVMenu::repeatSpawnChoice(f32 tickLength)
     kv::game::Game* game = spawnScreenGame();
     kv::game::KVPlayer* player = kv::game::KVPlayer::from(kv::game::getLocalPlayer());
     if (!game || !player) return;
+    // A choice made on another level (or in another game of it) is not carried over.
+    if (game->getGameLevelPath() != committedSpawnLevel)
+    {
+        spawnChoicePending = false;
+        return;
+    }
     // The choice holds over deaths and round resets until another one is made.
     if (player->isAlive()) return;
     spawnChoiceClock += tickLength;

@@ -1026,6 +1026,7 @@ public:
     bool spawnPickBlocked = false;
     i32 committedSpawnGroup = 0;
     i32 committedKit = 0;
+    std::string committedSpawnLevel; // the level the committed choice was made on
     // A committed choice is asked for again each second while the player waits to spawn.
     bool spawnChoicePending = false;
     f32 spawnChoiceClock = 0.0f;

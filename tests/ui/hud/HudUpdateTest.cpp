@@ -518,6 +518,13 @@ TEST_F(HudUpdateFixture, TheCommittedSpawnChoiceIsAskedForAgainWhileThePlayerWai
 
     commit(3);
     EXPECT_EQ(resetAndTick(11), 0) << "the other team's group is not asked for";
+
+    const std::string level = game->levelPath;
+    commit(2);
+    game->levelPath = "Kv2031/Levels/Other/";
+    EXPECT_EQ(resetAndTick(11), 0) << "another level drops the choice";
+    game->levelPath = level;
+    EXPECT_EQ(resetAndTick(11), 0) << "and it stays dropped";
 }
 
 TEST_F(HudUpdateFixture, SpawnSelectionModeSavesAndRestoresTheIcons)
