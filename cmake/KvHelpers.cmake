@@ -165,7 +165,7 @@ endfunction()
 # never runs the programs), for cases that each run whole programs.
 # TIMEOUT bounds each test CTest sees (a shard, or a case with EACH_CASE).
 function(kv_add_test name)
-  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT;SHARDS" "SOURCES;LIBS;EXTRA;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT;SHARDS;SERIAL" "SOURCES;LIBS;EXTRA;ENVIRONMENT" ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${ARG_SOURCES})
@@ -199,9 +199,18 @@ function(kv_add_test name)
     # discovery: a list passed through gtest_discover_tests reaches the tests as its first
     # value only.
     set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+    # Cases whose name matches SERIAL run with no other test beside them (they start several
+    # programs that talk in real time and fall behind on a loaded machine).
+    set(serial "")
+    if(ARG_SERIAL)
+      set(serial "  if(\"\${kv_test}\" MATCHES [==[${ARG_SERIAL}]==])\n"
+                 "    set_tests_properties(\"\${kv_test}\" PROPERTIES RUN_SERIAL TRUE)\n"
+                 "  endif()\n")
+    endif()
     file(WRITE ${env_file}
       "foreach(kv_test IN LISTS ${name}_TESTS)\n"
       "  set_tests_properties(\"\${kv_test}\" PROPERTIES ENVIRONMENT [==[${env}]==])\n"
+      ${serial}
       "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
     return()
