@@ -235,12 +235,23 @@ function(kv_add_test name)
 endfunction()
 
 # kv_add_bench(<name> SOURCES ... LIBS ...)
+# TEST_DIRS: the bench builds test helpers; it gets the tests' paths library, GoogleTest, the
+# tests' folder and these folders of it for includes, and the tests' precompiled headers (the
+# helpers expect the paths header in every file, as the test programs have it).
 function(kv_add_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;TEST_DIRS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   kv_link_engine(${name} ${ARG_LIBS})
   target_link_libraries(${name} PRIVATE benchmark::benchmark Threads::Threads)
+  if(ARG_TEST_DIRS)
+    find_package(GTest REQUIRED)
+    kv_test_paths_library()
+    target_link_libraries(${name} PRIVATE kv_test_paths GTest::gtest)
+    list(TRANSFORM ARG_TEST_DIRS PREPEND ${KV_ROOT}/tests/)
+    target_include_directories(${name} PRIVATE ${KV_ROOT}/tests ${ARG_TEST_DIRS})
+    target_precompile_headers(${name} PRIVATE ${KV_PCH_HEADERS} <gtest/gtest.h> <support/TestPaths.h>)
+  endif()
 endfunction()
 
 # kv_add_program(<name> SOURCES ... LIBS ...): a program of the project.
