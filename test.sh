@@ -5,6 +5,9 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 
+# The top-level folders stack as layers: no two include each other.
+scripts/check-layers.py
+
 # Lets ccache reuse compiles that use the precompiled standard-library header.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 # Paths under the source root are hashed relative to it, so a clone in another folder

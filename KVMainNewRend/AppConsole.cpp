@@ -45,6 +45,7 @@ KV_CONSOLE_PROPERTY(
         if (!theSetup) return;
         theSetup->menusActive = on && theSetup->menu;
         theSetup->useHud = on;
+        theSetup->setFreeCameraShow(!on);
     },
     {.active = &hasSetup});
 // Mouse input put into the device events, as the tests drive the program.

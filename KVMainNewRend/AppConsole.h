@@ -2,7 +2,7 @@
 // application object, and a frame-delayed script run that scripts and tests use to act
 // once the frame loop turns:
 //
-//   Debug.doNotDisplayErrorWindow 1          -> an Assert or Error ends the process
+//   Debug.doNotDisplayErrorWindow 1          -> a fatal failure shows no message box
 //   Debug.runScriptAfterFrames 5 Tests/Quit.con
 //
 // They are active only while the application object exists.

@@ -109,25 +109,6 @@ AppGraphics::~AppGraphics()
     ownSide = nullptr;
 }
 
-// Marks a call into the graphics side; the outermost one carries out a stop that an error
-// box asked for while it ran.
-class AppGraphics::SideCall
-{
-public:
-    explicit SideCall(AppGraphics& graphics) : graphics(graphics) { ++graphics.sideCalls; }
-    ~SideCall()
-    {
-        if (--graphics.sideCalls != 0 || !graphics.stopDeferred) return;
-        graphics.stopDeferred = false;
-        graphics.setup.leaveFullscreenForErrorBox();
-    }
-    SideCall(const SideCall&) = delete;
-    SideCall& operator=(const SideCall&) = delete;
-
-private:
-    AppGraphics& graphics;
-};
-
 GraphicsSide& AppGraphics::startedSide()
 {
     if (!graphicsSide()) ownSide = new GraphicsSide(setup);
@@ -217,11 +198,7 @@ bool AppGraphics::initWindowAndRenderer()
 
 bool AppGraphics::startRenderer(platform::win32::Window* window, const rend::DisplayModeRecord& mode)
 {
-    {
-        SideCall call(*this);
-        rendererReady = startedSide().initRenderer(window, mode);
-    }
-    // An error box during the start may have stopped the graphics as the call returned.
+    rendererReady = startedSide().initRenderer(window, mode);
     return rendererReady;
 }
 
@@ -239,45 +216,38 @@ bool AppGraphics::initHeadlessRenderer()
 
 bool AppGraphics::createShadowGenerator()
 {
-    SideCall call(*this);
     return startedSide().createShadowGenerator();
 }
 
 bool AppGraphics::createDecalManager()
 {
-    SideCall call(*this);
     return startedSide().createDecalManager();
 }
 
 bool AppGraphics::createPatchSubShaderBuilder()
 {
-    SideCall call(*this);
     return startedSide().createPatchSubShaderBuilder();
 }
 
 void AppGraphics::createConsoleBand()
 {
-    SideCall call(*this);
     startedSide().createConsoleBand();
 }
 
 bool AppGraphics::createObjectDrawer()
 {
-    SideCall call(*this);
     return startedSide().createObjectDrawer();
 }
 
 bool AppGraphics::createFonts()
 {
     if (!setup.graphicsEnabled) return true;
-    SideCall call(*this);
     return startedSide().createFonts();
 }
 
 bool AppGraphics::renderFrame()
 {
     GraphicsSide* side = graphicsSide();
-    SideCall call(*this);
     if (isSuspended())
     {
         if (side) side->updateVideo(); // pauses a playing video

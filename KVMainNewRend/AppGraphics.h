@@ -119,12 +119,6 @@ public:
     // graphics side.
     void stopGraphics();
 
-    // True while a start-up step or a frame runs in the graphics side. An error box then
-    // only asks for the graphics to stop (deferStop); they stop when the outermost such
-    // call returns, and a start-up step that was running reports failure.
-    bool isInSideCall() const { return sideCalls > 0; }
-    void deferStop() { stopDeferred = true; }
-
     // The display mode named by the current profile's video script.
     bool readProfileDisplayMode(DisplayModeRecord& record) const;
 
@@ -133,8 +127,6 @@ public:
     static i32 machineClassFor(i32 clockMHz, bool memoryValid, u32 memoryMegabytes);
 
 private:
-    class SideCall;
-
     // The graphics side, made when the start-up first needs it.
     GraphicsSide& startedSide();
     bool startRenderer(platform::win32::Window* window, const vesk::tyr3::rend::DisplayModeRecord& mode);
@@ -146,8 +138,6 @@ private:
     bool rendererReady = false;
     // The graphics side this object made (a test may make its own).
     GraphicsSide* ownSide = nullptr;
-    u32 sideCalls = 0;
-    bool stopDeferred = false;
 };
 
 // The application's handler of window messages (focus, characters, key presses).

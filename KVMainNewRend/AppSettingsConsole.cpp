@@ -2,12 +2,12 @@
 
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/FramePacing.h"
-#include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/GraphicsSide.h"
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
-#include "KVMainNewRend/SoundSystem.h"
-#include "KVMainNewRend/WorldScene.h"
+#include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/MenuService.h"
+#include "KVMainNewRend/services/SoundService.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/StandardMeshSubShaderBuilder.h"
@@ -41,7 +41,7 @@ GraphicsSide* AppSettingsConsole::graphics() const
 
 void AppSettingsConsole::toggleGamePause(bool showText)
 {
-    Game* game = currentGame();
+    IGameService* game = currentGame();
     if (!game || !game->isServer()) return;
     const i32 state = game->getState();
     if (state == GameStateDebriefing) return;

@@ -1,6 +1,9 @@
 // The console window: the console's last 20 lines shown over the picture on a translucent
 // band (with graphics), or written straight into the application window every frame (the
-// window-only mode of a server that runs without a renderer).
+// window-only mode of a server that runs without a renderer). Over the picture, a line wider
+// than the window goes on in the next row, broken after a word where one fits; the console
+// then keeps its lines whole up to the longest edit line, so that the window, not the
+// console's line width, decides where they break.
 //
 //   console.createConsoleBand();                 // start-up
 //   console.drawConsole(font);                   // frame render, console open
@@ -10,8 +13,9 @@
 // at, so that the window text can be checked without a font or a screen.
 #pragma once
 
-#include "KVMainNewRend/FxServices.h"
+#include "KVMainNewRend/services/FxService.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,9 +57,11 @@ public:
     ConsoleWindow& operator=(const ConsoleWindow&) = delete;
 
     // The band behind the drawn console: the white texture over the whole viewport, the
-    // quad's alpha alone (blend mode 1), alpha 0.5. False when the texture is missing.
+    // quad's alpha alone (blend mode 1), alpha 0.5. False when the texture is missing. The
+    // main console's lines are then kept whole up to the longest edit line.
     bool createConsoleBand();
-    // The band resized to the lines and drawn, then the lines with the font.
+    // The band resized to the rows and drawn, then the rows with the font: the last 20 rows
+    // of the lines broken to the viewport's width.
     void drawConsole(IFont* font);
     // Prepares the window text output; false without a window.
     bool beginWindowText(bool windowOpen);
@@ -81,4 +87,12 @@ private:
 
 // Up to `count` recent console lines of the main console; false without a console.
 bool recentConsoleLines(i32 count, std::vector<std::string>& lines);
+
+// The rows that show a line in `width` pixels, `measure` giving a text's width: a row ends
+// after the last word that fits (its blank stays at the end), or inside a word that is wider
+// than the row by itself; a row after the first starts with one blank, as the console's own
+// continuation lines do. A measure of 0 (a font that cannot measure) or no width keeps the
+// line whole.
+std::vector<std::string> wrapConsoleLine(const std::string& line, i32 width,
+                                         const std::function<i32(const std::string&)>& measure);
 } // namespace kv

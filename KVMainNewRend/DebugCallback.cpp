@@ -1,6 +1,5 @@
 #include "KVMainNewRend/DebugCallback.h"
 
-#include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
 
@@ -13,11 +12,9 @@
 #include "io/Win32FileSystem.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/Files.h"
-#include "platform/win32/MessageBox.h"
 #include "platform/win32/SystemInfo.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -36,16 +33,10 @@ void defaultDebuggerOutput(const std::string& line)
     platform::win32::outputDebugString(line);
 }
 
-int platformErrorBox(const std::string& text, const std::string& caption)
-{
-    return pw::messageBox(text, caption, pw::MB_ABORTRETRYIGNORE | pw::MB_ICONSTOP).answer;
-}
-
 DebuggerOutput debuggerOutput = &defaultDebuggerOutput;
-ErrorBoxFunction errorBox = &platformErrorBox;
 
 // Log messages may come from several threads, and a sink may log again (the console
-// prints, the box reports): one recursive lock, and nested messages only reach stderr.
+// prints): one recursive lock, and nested messages only reach stderr.
 std::recursive_mutex sinkMutex;
 thread_local int sinkDepth = 0;
 } // namespace
@@ -53,11 +44,6 @@ thread_local int sinkDepth = 0;
 void setDebuggerOutput(DebuggerOutput output)
 {
     debuggerOutput = output ? output : &defaultDebuggerOutput;
-}
-
-void setErrorBoxFunction(ErrorBoxFunction box)
-{
-    errorBox = box ? box : &platformErrorBox;
 }
 
 std::string formatLogLine(i32 level, const std::string& module, i32 line, const std::string& expression,
@@ -117,7 +103,9 @@ void debugCallback(i32 level, const std::string& module, const std::string& /*fi
     case LogError:
         if (!currentContentFile().empty())
         {
-            // A damaged content file: its user goes on without it, and so does the game.
+            // A damaged content file: its user goes on without it (or what could be read of
+            // it), and so does the game. One line names it.
+            if (!takeFirstContentFileError()) return;
             const std::string line = "Damaged file " + currentContentFile() + " skipped: " + text;
             if (setup) setup->writeLog(line + "\n");
             if (io::mainConsole) io::mainConsole->print("Warning[" + module + "] : " + line + "\n");
@@ -130,20 +118,11 @@ void debugCallback(i32 level, const std::string& module, const std::string& /*fi
         return;
     }
 
-    const std::string report = formatErrorReport(module, line, expression, text, path);
-    if (!setup)
-    {
-        std::cerr << report << std::flush;
-        return;
-    }
-    setup->writeLog(report);
-    if (setup->doNotDisplayErrorWindow)
-    {
-        std::cerr << report << std::flush;
-        endProcess(ExitAborted);
-    }
-    lock.unlock();
-    setup->showErrorBox(report);
+    // An error or a failed check is logged and the program goes on: only the failures of
+    // FatalFailure.h end a run.
+    if (setup) setup->writeLog(formatErrorReport(module, line, expression, text, path));
+    if (io::mainConsole) io::mainConsole->print("Error[" + module + "] : " + text + "\n");
+    std::cerr << formatted << std::flush;
 }
 
 void Setup::writeLog(const std::string& text)
@@ -219,42 +198,6 @@ bool Setup::openLogFile()
         std::cerr << "KV2031: " << note << std::endl;
     }
     return true;
-}
-
-void Setup::showErrorBox(const std::string& report)
-{
-    if (graphics && graphics->isFullscreen())
-    {
-        // Inside a graphics step (the renderer starting, a frame) the graphics cannot go
-        // away under the caller: they are stopped once that step has returned.
-        if (graphics->isInSideCall())
-            graphics->deferStop();
-        else if (!leaveFullscreenForErrorBox())
-            return;
-    }
-    const int answer = errorBox(report, "Kv2031 Error");
-    if (answer == pw::IDRETRY)
-    {
-        // Break into an attached debugger; without one the program goes on.
-        if (pw::isDebuggerAttached()) std::raise(SIGTRAP);
-        return;
-    }
-    // No box (no display): act as Ignore; the report is in the log and on stderr.
-    if (answer == pw::IDIGNORE || answer == 0) return;
-    if (window) window->destroy();
-    endProcess(ExitAborted);
-}
-
-bool Setup::leaveFullscreenForErrorBox()
-{
-    // The window goes (its quit ends the frame loop): the run ends as a failure.
-    endedByError = true;
-    graphics->stopGraphics();
-    if (!window) return true;
-    window->destroy();
-    std::string title = "Error ";
-    title.append(versionText);
-    return window->open(title, 128, 128, false, true);
 }
 
 bool LogService::request(const std::string&)

@@ -1,10 +1,10 @@
 // The application's log sink. Every log message of the program passes debugCallback,
 // which the start-up installs for all six levels: the formatted line goes to the debugger
-// output, level Log text and assertion reports to the log file
-// ("Logs/KvLog_<computer>.log"), Info and Warning texts to the main console, and Assert
-// and Error reports to the error box (the log and stderr always; an SDL message box when
-// a display exists; with Debug.doNotDisplayErrorWindow the process ends with a non-zero
-// code instead).
+// output, level Log text to the log file ("Logs/KvLog_<computer>.log"), Info and Warning
+// texts to the main console. An Error or Assert is logged and the program goes on: its
+// "Debug asertion failed!" report goes to the log file, its text to the main console and its
+// line to stderr (an error while a content file is read names the file as damaged instead).
+// Only the failures of FatalFailure.h end a run.
 //
 //   setup.installDebugCallback();
 //   KV_LOG_AT(LogLog) << "Renderer:";   // "Renderer:\n" in the log file
@@ -38,11 +38,6 @@ std::string formatErrorReport(const std::string& module, i32 line, const std::st
 // or KV2031_DEBUG_OUTPUT is set. Null restores the default.
 using DebuggerOutput = void (*)(const std::string& line);
 void setDebuggerOutput(DebuggerOutput output);
-
-// The message box of the error report: answers IDABORT, IDRETRY, IDIGNORE or 0 when no
-// box could be shown. Null restores the platform's box.
-using ErrorBoxFunction = int (*)(const std::string& text, const std::string& caption);
-void setErrorBoxFunction(ErrorBoxFunction box);
 
 // "LogService": accepts every request; a poll hands over the queued lines.
 class LogService

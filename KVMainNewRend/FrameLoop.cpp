@@ -3,13 +3,13 @@
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/FramePacing.h"
-#include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/GraphicsSide.h"
-#include "KVMainNewRend/InputSystem.h"
-#include "KVMainNewRend/KVMenu.h"
-#include "KVMainNewRend/MeshRendering.h"
-#include "KVMainNewRend/SoundSystem.h"
-#include "KVMainNewRend/WorldScene.h"
+#include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/InputService.h"
+#include "KVMainNewRend/services/MenuService.h"
+#include "KVMainNewRend/services/MeshRenderingService.h"
+#include "KVMainNewRend/services/SoundService.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
 #include "console/IConsole.h"
@@ -235,14 +235,14 @@ bool Setup::runFrame()
     // Pacing: frames start no closer together than 1 / lockFps.
     const f64 minimumFrame = lockFps > 0.0f ? 1.0 / lockFps : 0.0;
     waitForFrameStart(state.lastFrameStart, minimumFrame, &frameClock,
-                      sleeperFunction ? sleeperFunction : &sleepSeconds);
+                      sleeperFunction ? sleeperFunction : &sleepUntil);
     state.lastFrameStart = frameClock();
 
     if (menu) menu->updateConfirmations();
     acquireInput(*this);
     handleInput();
 
-    Game* game = currentGame();
+    IGameService* game = currentGame();
     if (game)
     {
         const f64 t0 = frameClock();

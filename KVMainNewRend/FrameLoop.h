@@ -29,8 +29,8 @@ FrameLoopState& frameLoopState();
 using FrameClock = f64 (*)();
 void setFrameClock(FrameClock clock);
 f64 frameClock();
-// What the frame loop sleeps with while it waits for the next frame (seconds); tests
-// replace it. Null restores sleepSeconds (FramePacing.h).
-using FrameSleeper = void (*)(f64 seconds);
+// What the frame loop sleeps with while it waits for the next frame (until a deadline on
+// the frame clock); tests replace it. Null restores sleepUntil (FramePacing.h).
+using FrameSleeper = void (*)(f64 deadline);
 void setFrameSleeper(FrameSleeper sleeper);
 } // namespace kv

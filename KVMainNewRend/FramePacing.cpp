@@ -1,34 +1,25 @@
 #include "KVMainNewRend/FramePacing.h"
 
 #include "foundation/Log.h"
+#include "foundation/Timer.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace kv
 {
-f64 pacingSleepFor(f64 remaining)
-{
-    return remaining > FrameSpinMargin ? remaining - FrameSpinMargin : 0.0;
-}
-
 void waitForFrameStart(f64 lastStart, f64 minimumFrame, PacingClock clock, PacingSleeper sleeper)
 {
-    for (;;)
-    {
-        const f64 elapsed = clock() - lastStart;
-        if (!(elapsed < minimumFrame)) return;
-        const f64 nap = pacingSleepFor(minimumFrame - elapsed);
-        if (nap > 0.0) sleeper(nap);
-    }
+    const f64 deadline = lastStart + minimumFrame;
+    // A sleep that ends early (a test clock, a clock step) sleeps again to the same deadline.
+    while (clock() - lastStart < minimumFrame)
+        sleeper(deadline);
 }
 
-void sleepSeconds(f64 seconds)
+void sleepUntil(f64 deadline)
 {
-    if (!(seconds > 0.0)) return;
-    const f64 bounded = seconds < MaxSleepSeconds ? seconds : MaxSleepSeconds;
-    std::this_thread::sleep_for(std::chrono::nanoseconds(std::int64_t(bounded * 1e9)));
+    const f64 now = vesk::tyr3::getTime();
+    if (!(deadline > now)) return;
+    vesk::tyr3::sleepUntilTime(deadline - now > MaxSleepSeconds ? now + MaxSleepSeconds : deadline);
 }
 
 namespace

@@ -1,8 +1,9 @@
 // Frame pacing: the frame loop waits for the start of the next frame by sleeping until
-// close to it and spinning only the last fraction of a millisecond, so that a paced
-// client or dedicated server leaves the processor idle between frames.
+// that moment, an absolute deadline on the frame clock, and spins not at all: a sleep on a
+// deadline ends within a few tens of microseconds of it (bench_frame_pacing measures how
+// late), so a paced client or dedicated server leaves the processor idle between frames.
 //
-//   waitForFrameStart(lastStart, 1.0 / lockFps, &frameClock, &sleepSeconds);
+//   waitForFrameStart(lastStart, 1.0 / lockFps, &frameClock, &sleepUntil);
 //
 // The clock and the sleeper are parameters so that tests can drive the wait.
 #pragma once
@@ -14,23 +15,17 @@ namespace kv
 using vesk::tyr3::f32;
 using vesk::tyr3::f64;
 
-// The part of a wait that is spun rather than slept: sleeps end late by up to about this.
-constexpr f64 FrameSpinMargin = 0.0005;
-
 using PacingClock = f64 (*)();
-using PacingSleeper = void (*)(f64 seconds);
-
-// Seconds to sleep when `remaining` seconds are left before the frame may start; 0 means
-// spin (the deadline is within the spin margin, or past).
-f64 pacingSleepFor(f64 remaining);
+// Sleeps until the clock reads at least `deadline` (seconds on the clock's own scale).
+using PacingSleeper = void (*)(f64 deadline);
 
 // Returns once clock() - lastStart >= minimumFrame; at once when that holds already.
 void waitForFrameStart(f64 lastStart, f64 minimumFrame, PacingClock clock, PacingSleeper sleeper);
 
-// Suspends the calling thread for the given seconds, at most MaxSleepSeconds; nothing for
-// zero, negative or not-a-number values.
+// Sleeps until the program's clock (vesk::tyr3::getTime) reads `deadline`, at most
+// MaxSleepSeconds from now; nothing for a deadline already past or not a number.
 constexpr f64 MaxSleepSeconds = 3600.0;
-void sleepSeconds(f64 seconds);
+void sleepUntil(f64 deadline);
 
 // Bounds of the timing values a console line sets. A frame-rate lock below MinLockFps would
 // hold the whole program (remote console included) between frames; 0 or less turns the lock

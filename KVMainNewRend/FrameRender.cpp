@@ -1,13 +1,13 @@
 // The frame render of the graphics side: one picture per step of the frame loop.
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/FrameLoop.h"
-#include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/GraphicsSide.h"
-#include "KVMainNewRend/InputSystem.h"
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
-#include "KVMainNewRend/SoundSystem.h"
-#include "KVMainNewRend/ToolHandler.h"
+#include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/InputService.h"
+#include "KVMainNewRend/services/MenuService.h"
+#include "KVMainNewRend/services/SoundService.h"
+#include "KVMainNewRend/services/ToolService.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
@@ -57,7 +57,7 @@ void GraphicsSide::drawDebugText(i32 x, i32 y, const std::string& text)
     overlayLines.push_back({x, y, text});
 }
 
-void GraphicsSide::drawOverlays()
+void GraphicsSide::drawOverlays(i32 hudTop)
 {
     overlayLines.clear();
     if (setup.consoleOpen)
@@ -73,7 +73,7 @@ void GraphicsSide::drawOverlays()
         overlay.drawFrameRate(out);
     }
     else if (setup.showFPS)
-        overlay.drawFrameRate(out);
+        overlay.drawFrameRate(out, hudTop);
     if (setup.showSoundInfo) soundSystem().drawSoundInfo(out, setup.frameTime);
 }
 
@@ -112,7 +112,8 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
     views.currentView = remembered;
     renderer.setViewport(0, 0, mode.width, mode.height);
     drawNameTags();
-    drawOverlays();
+    // The HUD's top row (the teams' tickets) takes about the top twelfth of the screen.
+    drawOverlays(setup.useHud && setup.menu && currentGame() ? i32(mode.height / 12) : 0);
     overlay.drawEditorStatus([this](i32 x, i32 y, const std::string& text) { drawDebugText(x, y, text); },
                              i32(mode.height));
     if (setup.useHud && setup.menu)
@@ -124,7 +125,7 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
 
 void GraphicsSide::updateMenuHud(rend::IRenderView* view)
 {
-    Game* game = currentGame();
+    IGameService* game = currentGame();
     if (!game || !game->getLocalPlayer()) return;
     const Mat4* camera = view ? view->getCameraMatrix() : nullptr;
     const Vec3 forward = camera ? (*camera)[2].xyz() : Vec3(0.0f, 0.0f, 1.0f);
@@ -134,7 +135,7 @@ void GraphicsSide::updateMenuHud(rend::IRenderView* view)
 
 void GraphicsSide::drawNameTags()
 {
-    Game* game = setup.nameTags ? currentGame() : nullptr;
+    IGameService* game = setup.nameTags ? currentGame() : nullptr;
     IPlayer* local = game ? game->getLocalPlayer() : nullptr;
     if (local) setup.nameTags->draw(fonts[0], local->getRenderView());
 }
@@ -182,7 +183,11 @@ bool GraphicsSide::renderFrame()
     if (!setup.menusActive && !fullScreenPage)
         drawWorld(*renderer, mode);
     else if (setup.menu)
+    {
         setup.menu->paint(fonts[0]);
+        // The console opened over the menus.
+        if (setup.consoleOpen) console.drawConsole(fonts[0]);
+    }
     renderer->endScene();
 
     screenshots.takeIfRequested();

@@ -7,8 +7,8 @@
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/FramePacing.h"
 #include "KVMainNewRend/GraphicsSide.h"
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 
 #include "ENGINE/RendPCDX8/AnimatedMeshLighting.h"
 #include "ENGINE/RendPCDX8/RenderView.h"

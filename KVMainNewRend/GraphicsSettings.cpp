@@ -1,7 +1,7 @@
 #include "KVMainNewRend/GraphicsSettings.h"
 
-#include "KVMainNewRend/AISettings.h"
-#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/services/AISettingsService.h"
+#include "KVMainNewRend/services/GameService.h"
 
 #include "ENGINE/RendPCDX8/RenderView.h"
 
@@ -51,7 +51,7 @@ GraphicsSettings::GraphicsSettings()
 void GraphicsSettings::setViewDistance(f32 distance, const std::vector<u32>& localPlayers)
 {
     viewDistance = distance;
-    if (Game* game = currentGame())
+    if (IGameService* game = currentGame())
         for (u32 id : localPlayers)
             if (IPlayer* player = game->getPlayer(id))
                 if (rend::IRenderView* view = player->getRenderView()) view->setFarPlane(distance);
@@ -93,7 +93,7 @@ f32 aiViewDistanceFor(f32 v, f32 start, f32 end)
 
 void GraphicsSettings::updateAiDistance()
 {
-    Game* game = currentGame();
+    IGameService* game = currentGame();
     if (!game || !game->isAiLevel()) return;
     aiSettings().setViewDistance(aiViewDistanceFor(viewDistance, fogStart, fogEnd));
 }

@@ -1,11 +1,11 @@
 #include "KVMainNewRend/GraphicsSide.h"
 
 #include "KVMainNewRend/AppGraphics.h"
-#include "KVMainNewRend/Game.h"
-#include "KVMainNewRend/MeshRendering.h"
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/SystemKeys.h"
-#include "KVMainNewRend/WorldScene.h"
+#include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/MeshRenderingService.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "ENGINE/RendPCDX8/BinkTexture.h"
 #include "ENGINE/RendPCDX8/Blocks.h"
@@ -259,7 +259,7 @@ bool GraphicsSide::createObjectDrawer()
 bool GraphicsSide::createFonts()
 {
     if (!setup.graphicsEnabled) return true;
-    FxServices& fx = fxServices();
+    IFxService& fx = fxServices();
     if (!FxServicesSlot::isInstalled()) return true; // no fonts in this build: text is not drawn
     rend::ITextureManager* textures = rend::getTextureManager();
     if (textures) textures->setMipmaps(false);

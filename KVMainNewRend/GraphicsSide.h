@@ -13,12 +13,12 @@
 #pragma once
 
 #include "KVMainNewRend/ConsoleWindow.h"
-#include "KVMainNewRend/FxServices.h"
 #include "KVMainNewRend/GraphicsSettings.h"
 #include "KVMainNewRend/LoadingScreen.h"
 #include "KVMainNewRend/PlayerViews.h"
 #include "KVMainNewRend/ScreenShot.h"
 #include "KVMainNewRend/StatisticsOverlay.h"
+#include "KVMainNewRend/services/FxService.h"
 
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 
@@ -87,7 +87,7 @@ public:
     void paintTextWindow(bool consoleOpen);
     // The overlays of a frame: the console, else the statistics page and the frame rate as
     // Console.showStats and Console.showFPS ask.
-    void drawOverlays();
+    void drawOverlays(i32 hudTop);
     // A line of the overlays with the first font (kept in overlayLines as well).
     void drawDebugText(i32 x, i32 y, const std::string& text);
     void requestScreenshot() { screenshots.request(); }

@@ -2,11 +2,11 @@
 // joining makes the game client and connects it; both then make the local player, seen
 // through a render view of its own.
 #include "KVMainNewRend/GraphicsSide.h"
-#include "KVMainNewRend/InputSystem.h"
-#include "KVMainNewRend/KVMenu.h"
-#include "KVMainNewRend/NetworkSession.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/InputService.h"
+#include "KVMainNewRend/services/MenuService.h"
+#include "KVMainNewRend/services/NetworkService.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
@@ -37,7 +37,7 @@ void setLoadingScreen(bool on)
 }
 
 // The menu host's join states for a connect result that is no success.
-void reportJoinFailure(KVMenu* menu, i32 result, i32 passwordPromptState)
+void reportJoinFailure(IMenuService* menu, i32 result, i32 passwordPromptState)
 {
     if (!menu) return;
     if (result == 2)
@@ -109,9 +109,21 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
     start.kickBackOnSplash = s.kickBackOnSplash;
     start.soldierFriendlyFireOnSplash = f32(s.soldierFriendlyFireOnSplash) * 0.01f;
     start.vehicleFriendlyFireOnSplash = f32(s.vehicleFriendlyFireOnSplash) * 0.01f;
+    start.maxPlayersPerAddress = s.maxPlayersPerAddress;
+    start.exemptLocalAddresses = s.exemptLocalAddresses;
+    start.remoteAdminPassword = s.remoteAdminPassword;
 
     const HostResult hosted = networkSession().hostGame(start);
     if (hosted == HostResult::NoGame) return;
+    if (hosted == HostResult::LevelNotLoaded)
+    {
+        // Back to the menus, which say so (the host page's message).
+        KV_LOG_AT(LogLog) << "The level " << (currentLevel.empty() ? gameLevelPath : currentLevel)
+                          << " could not be loaded: nothing is hosted";
+        stopGame();
+        setLoadingScreen(false);
+        return;
+    }
     if (hosted == HostResult::NoServerInterface)
     {
         KV_LOG_ERROR << "server not started";
@@ -203,6 +215,12 @@ i32 Setup::connectToServer(std::string address, std::string name, i32 joinTeam, 
     const i32 result = networkSession().connect(host, port, serverPassword, ConnectTimeout);
     if (result == 1) createLocalPlayer(std::move(name), joinTeam, PlayerControlMap);
     return result;
+}
+
+void Setup::setFreeCameraShow(bool on)
+{
+    freeCameraShow = on;
+    if (on && threadedInput) threadedInput->addPlayer(PlayerControlMap, ShowViewerSlot);
 }
 
 bool Setup::createLocalPlayer(std::string name, i32 playerTeam, std::string controlMap)

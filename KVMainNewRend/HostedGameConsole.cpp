@@ -71,6 +71,8 @@ KV_SERVER_SETTING("serverKickBackOnSplash", f32, kickBackOnSplash);
 KV_SERVER_SETTING("serverSoldierFriendlyFireOnSplash", i32, soldierFriendlyFireOnSplash);
 KV_SERVER_SETTING("serverVehicleFriendlyFireOnSplash", i32, vehicleFriendlyFireOnSplash);
 KV_SERVER_SETTING("serverPort", i32, serverPort);
+KV_SERVER_SETTING("serverMaxPlayersPerAddress", i32, maxPlayersPerAddress);
+KV_SERVER_SETTING("serverExemptLocalAddresses", bool, exemptLocalAddresses);
 #undef KV_SERVER_SETTING
 
 KV_CONSOLE_PROPERTY(
@@ -85,6 +87,12 @@ KV_CONSOLE_WRITEONLY_PROPERTY(hostObject, "serverPassword",
                               [](const std::string& text)
                               {
                                   if (ServerSettings* s = settings()) s->password = text;
+                              },
+                              {.active = &hasSetup});
+KV_CONSOLE_WRITEONLY_PROPERTY(hostObject, "serverRemoteAdminPassword",
+                              [](const std::string& text)
+                              {
+                                  if (ServerSettings* s = settings()) s->remoteAdminPassword = text;
                               },
                               {.active = &hasSetup});
 KV_CONSOLE_PROPERTY(
@@ -185,7 +193,8 @@ KV_CONSOLE_METHOD(hostObject, "setNameTagDistance",
 KV_CONSOLE_METHOD(hostObject, "setBeforeSpawnCameraPosition",
                   [](i32 team, const Vec3& position)
                   {
-                      if (theSetup) AppSettingsConsole(*theSetup).setBeforeSpawnCameraPosition(team, position);
+                      if (theSetup)
+                          AppSettingsConsole(*theSetup).setBeforeSpawnCameraPosition(team, position);
                   },
                   {.active = &hasSetup});
 KV_CONSOLE_METHOD(hostObject, "createLocalPlayer",

@@ -4,8 +4,8 @@
 // DirectInput manager for the "InputDeviceManager" singleton; and its tick buffer answers
 // for the shell's InputSystem.
 #include "KVMainNewRend/FrameLoop.h"
-#include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/ModuleList.h"
+#include "KVMainNewRend/services/InputService.h"
 
 #include "input/InputModule.h"
 #include "input/InputTickBuffer.h"
@@ -48,7 +48,7 @@ private:
     kvio::InputTickBuffer buffer;
 };
 
-class ConnectedInputSystem final : public InputSystem
+class ConnectedInputSystem final : public IInputService
 {
 public:
     InputTickBuffer* createTickBuffer(f32 ticksPerSecond, u32 capacity) override
@@ -60,7 +60,7 @@ public:
 };
 
 ConnectedInputSystem connectedInput;
-const SubsystemLink<InputSystem, NullInputSystem> inputSystemLink(&connectedInput);
+const SubsystemLink<IInputService, NullInputService> inputSystemLink(&connectedInput);
 
 const bool inputConnected = []
 {

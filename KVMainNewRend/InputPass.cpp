@@ -3,13 +3,13 @@
 // player's input, filtered while chatting and just after a menu closed).
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/FrameLoop.h"
-#include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/GraphicsSide.h"
-#include "KVMainNewRend/InputSystem.h"
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
-#include "KVMainNewRend/ToolHandler.h"
-#include "KVMainNewRend/WorldScene.h"
+#include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/InputService.h"
+#include "KVMainNewRend/services/MenuService.h"
+#include "KVMainNewRend/services/ToolService.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "console/GameInputSnapshot.h"
 #include "console/IConsole.h"
@@ -71,6 +71,11 @@ void drainTypedCharacters()
 }
 } // namespace
 
+bool Setup::showingLevelAlone() const
+{
+    return freeCameraShow && !gameRunning && !currentGame();
+}
+
 void Setup::recordPress(PressKey key)
 {
     pressRecords[std::size_t(key)].clock = inputClock;
@@ -98,7 +103,7 @@ bool Setup::handleInput()
     GameInputSnapshot gameInput;
     pendingTicks = threadedInput ? threadedInput->pendingTicks() : 0;
     const i32 ticks = pendingTicks;
-    ToolHandler& tools = toolHandler();
+    IToolService& tools = toolHandler();
 
     if (ticks > 0 && tools.isTerrainEditorActive())
     {
@@ -109,7 +114,8 @@ bool Setup::handleInput()
             if (!localPlayers.empty())
             {
                 threadedInput->readPlayerInput(playerInput, localPlayers.front());
-                if (Game* game = currentGame()) game->setPlayerInput(localPlayers.front(), standStill);
+                if (IGameService* game = currentGame())
+                    game->setPlayerInput(localPlayers.front(), standStill);
             }
             if (!threadedInput->readGameInput(gameInput)) KV_LOG_ERROR << "Failed to get gameInput";
             handleGameInput(gameInput);
@@ -138,6 +144,11 @@ bool Setup::handleInput()
                 if (p == 0) feedDebugTools(gameInput, playerInput);
                 handlePlayerInput(playerInput, id);
             }
+        }
+        if (showingLevelAlone() && !consoleOpen && !menusActive)
+        {
+            threadedInput->readPlayerInput(playerInput, ShowViewerSlot);
+            worldScene().flyViewCamera(playerInput, tickLength);
         }
         threadedInput->nextTick();
     }
@@ -177,8 +188,8 @@ void Setup::handleGameInput(GameInputSnapshot& input)
     }
     else
     {
-        Game* game = currentGame();
-        ToolHandler& tools = toolHandler();
+        IGameService* game = currentGame();
+        IToolService& tools = toolHandler();
         IPlayer* local = game ? game->getLocalPlayer() : nullptr;
         if (!menusActive && local && menu && !tools.isTerrainEditorActive() && !tools.anyToolActive())
         {
@@ -246,6 +257,9 @@ void Setup::handleGameInput(GameInputSnapshot& input)
             if (menu) menu->debriefing(result);
         }
 
+        // Escape over the level's free-camera show: the menus, and back to the show.
+        if (showingLevelAlone() && menu && input.isPressed(io::c_GIMenu)) menusActive = !menusActive;
+
         if (menu && input.isPressed(io::c_GIInGameMenu)) menu->setLoadingMode(!menu->isLoadingMode());
         if (!menusActive && input.isPressed(io::c_GITogglePause))
             AppSettingsConsole(*this).toggleGamePause(true);
@@ -255,7 +269,8 @@ void Setup::handleGameInput(GameInputSnapshot& input)
     io::mainConsole->handleScriptKeys(input);
     if (input.isPressed(io::c_GIToggleConsole))
     {
-        const bool screenAllows = (menu && menu->isMenuActive()) || (currentGame() && dedicated);
+        const bool screenAllows =
+            (menu && menu->isMenuActive()) || (currentGame() && dedicated) || showingLevelAlone();
         if (screenAllows && !(menu && menu->hasPendingJoin()))
         {
             consoleOpen = !consoleOpen;
@@ -263,7 +278,8 @@ void Setup::handleGameInput(GameInputSnapshot& input)
             if (consoleOpen && menu) menu->setShowScoreBoard(false);
         }
     }
-    if (menusActive && menu)
+    // The console open over a menu takes the keys.
+    if (menusActive && menu && !consoleOpen)
     {
         if (menu->isCapturingKey() && menu->handleControlsCapture(input))
         {
@@ -272,7 +288,7 @@ void Setup::handleGameInput(GameInputSnapshot& input)
         }
         menu->tickMenus(tickLength, f32(pendingTicks));
     }
-    if (menu) menu->updateInput(tickLength, input);
+    if (menu && !consoleOpen) menu->updateInput(tickLength, input);
     if (input.isPressed(io::c_GIQuit)) quitRequested = true;
     if (menu && input.isPressed(io::c_GIDown)) menu->refreshHostSelection();
     if (menu && input.isPressed(io::c_GIUp)) menu->refreshHostSelection();
@@ -464,7 +480,7 @@ void Setup::handlePlayerInput(PlayerInputSnapshot& input, u32 playerId)
     }
     inputClock += tickLength;
 
-    Game* game = currentGame();
+    IGameService* game = currentGame();
     if (!game) return;
     IPlayer* player = game->getPlayer(playerId);
     if (mouseLook && player && player->getControlKind() == ControlKindMouseLook)
@@ -488,9 +504,9 @@ void Setup::handlePlayerInput(PlayerInputSnapshot& input, u32 playerId)
 void Setup::feedDebugTools(const GameInputSnapshot& gameInput, const PlayerInputSnapshot& playerInput)
 {
     if (consoleOpen) return;
-    Game* game = currentGame();
+    IGameService* game = currentGame();
     IPlayer* player = game && !localPlayers.empty() ? game->getPlayer(localPlayers.front()) : nullptr;
-    ToolHandler& tools = toolHandler();
+    IToolService& tools = toolHandler();
     tools.update(tickLength, gameInput, playerInput, player);
     if (!player) return;
     if (aiPathfindingDebuggingActive)

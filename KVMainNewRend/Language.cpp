@@ -1,8 +1,8 @@
 #include "KVMainNewRend/Language.h"
 
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
-#include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/services/MenuService.h"
+#include "KVMainNewRend/services/SoundService.h"
 
 #include "foundation/Locale.h"
 #include "platform/win32/Registry.h"

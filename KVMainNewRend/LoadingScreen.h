@@ -10,7 +10,7 @@
 #pragma once
 
 #include "KVMainNewRend/ConsoleWindow.h"
-#include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/services/MenuService.h"
 
 #include "foundation/Types.h"
 
@@ -29,7 +29,7 @@ public:
     {
         bool graphicsEnabled = true;
         // The menu host that draws the loading page, or null for the progress lines.
-        KVMenu* menu = nullptr;
+        IMenuService* menu = nullptr;
         bool suspended = false;
         bool windowOpen = true;
         IFont* font = nullptr;

@@ -1,9 +1,9 @@
 // The map list: the order in which a hosted server plays its levels, the current level, the
 // level the next start begins with ("Settings/maplist.con") and the game server's ban list
 // ("Settings/banlist.con"). Both files are console scripts read back at start.
-#include "KVMainNewRend/NetworkSession.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/NetworkService.h"
 
 #include "foundation/Log.h"
 #include "io/FileHandle.h"

@@ -1,7 +1,7 @@
 // The name-tag distances of the application and its name-tag drawer.
-#include "KVMainNewRend/Game.h"
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/MenuService.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@ namespace kv
 {
 void Setup::setNameTagDistance(f32 distance, f32 scope)
 {
-    if (Game* game = currentGame())
+    if (IGameService* game = currentGame())
     {
         distance = std::min(distance, game->getNameTagDistance());
         scope = std::min(scope, game->getNameTagDistanceScope());

@@ -1,7 +1,7 @@
 // The current game slot and the null subsystems' answers that log.
-#include "KVMainNewRend/Game.h"
-#include "KVMainNewRend/NetworkSession.h"
-#include "KVMainNewRend/ToolHandler.h"
+#include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/NetworkService.h"
+#include "KVMainNewRend/services/ToolService.h"
 
 #include "foundation/Log.h"
 
@@ -11,40 +11,40 @@ using vesk::tyr3::LogLog;
 
 namespace
 {
-Game*& currentGameSlot()
+IGameService*& currentGameSlot()
 {
-    static Game* game = nullptr;
+    static IGameService* game = nullptr;
     return game;
 }
 } // namespace
 
-Game* currentGame()
+IGameService* currentGame()
 {
     return currentGameSlot();
 }
 
-void setCurrentGame(Game* game)
+void setCurrentGame(IGameService* game)
 {
-    Game*& slot = currentGameSlot();
+    IGameService*& slot = currentGameSlot();
     if (slot == game) return;
-    Game* previous = slot;
+    IGameService* previous = slot;
     slot = game;
     delete previous;
 }
 
-HostResult NullNetworkSession::hostGame(const GameServerStart&)
+HostResult NullNetworkService::hostGame(const GameServerStart&)
 {
     KV_LOG_AT(LogLog) << "No game server in this build: the server is not started";
     return HostResult::NoGame;
 }
 
-bool NullNetworkSession::createGameClient()
+bool NullNetworkService::createGameClient()
 {
     KV_LOG_AT(LogLog) << "No game client in this build: nothing to join with";
     return false;
 }
 
-bool NullToolHandler::buildArchives(const std::string&, bool, bool)
+bool NullToolService::buildArchives(const std::string&, bool, bool)
 {
     KV_LOG_AT(LogLog) << "makeArchive: archive building is not part of this build";
     return false;

@@ -1,8 +1,8 @@
 #include "KVMainNewRend/PatchCheck.h"
 
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 
 #include "foundation/Log.h"
 #include "platform/http/HttpClient.h"
@@ -258,7 +258,7 @@ i32 checkForPatchOnline(i32 productId, const char* versionText, i32 distribution
 
 void launchPatch(const VersionCheckResult& result, void* userParam)
 {
-    KVMenu* menu = static_cast<KVMenu*>(userParam);
+    IMenuService* menu = static_cast<IMenuService*>(userParam);
     if (!result.newVersionAvailable)
     {
         KV_LOG_AT(LogLog) << "Patch check: no newer version";

@@ -61,7 +61,7 @@ bool parseVersionCheckAnswer(const std::string& body, VersionCheckResult& result
 i32 checkForPatchOnline(i32 productId, const char* versionText, i32 distributionId,
                         VersionCheckHandler handler, i32 blocking, void* userParam);
 
-// The two handlers: userParam is the menu host (KVMenu*) or null.
+// The two handlers: userParam is the menu host (IMenuService*) or null.
 void launchPatch(const VersionCheckResult& result, void* userParam);
 void storePatchAvailable(const VersionCheckResult& result, void* userParam);
 

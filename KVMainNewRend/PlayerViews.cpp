@@ -1,10 +1,10 @@
 #include "KVMainNewRend/PlayerViews.h"
 
-#include "KVMainNewRend/FxServices.h"
-#include "KVMainNewRend/Game.h"
-#include "KVMainNewRend/MeshRendering.h"
-#include "KVMainNewRend/ToolHandler.h"
-#include "KVMainNewRend/WorldScene.h"
+#include "KVMainNewRend/services/FxService.h"
+#include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/MeshRenderingService.h"
+#include "KVMainNewRend/services/ToolService.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
@@ -148,7 +148,7 @@ void PlayerViews::prepareExtrapolatedFrame(const GraphicsSettings& settings,
     tickTime = lastTickTime;
     renderDeadline = tickTime + f64(frameTicks) / 30.0;
     prepareList.clear();
-    Game* game = currentGame();
+    IGameService* game = currentGame();
     IPlayer* player = game ? game->getPlayer(localPlayers.front()) : nullptr;
     rend::IRenderView* view = player ? player->getRenderView() : nullptr;
     rend::IRenderView* main = currentView ? currentView : rend::getMainRenderView();
@@ -165,11 +165,11 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
                                    f32 frameTime, bool showAiStats)
 {
     (void)showAiStats; // the AI debug pass needs the AI main object
-    Game* game = currentGame();
+    IGameService* game = currentGame();
     IPlayer* player = game ? game->getPlayer(playerId) : nullptr;
     rend::IRenderView* view = player ? player->getRenderView() : nullptr;
     if (!view) return;
-    WorldScene& scene = worldScene();
+    IWorldSceneService& scene = worldScene();
     currentView = view;
     if (remembered) view->setFieldOfView(remembered->getFieldOfView());
     setViewport(*view);
@@ -198,7 +198,7 @@ bool PlayerViews::renderCameraView(rend::IRenderView* view, GraphicsSettings& se
     currentView = view;
     setViewport(*view);
     worldScene().placeCamera(camera);
-    Game* game = currentGame();
+    IGameService* game = currentGame();
     drawView(*view, camera, settings, frameTime, game && game->getState() == GameStatePaused);
     return true;
 }
@@ -220,7 +220,7 @@ void PlayerViews::setViewport(rend::IRenderView& view)
 void PlayerViews::drawView(rend::IRenderView& view, const Mat4& camera, GraphicsSettings& settings,
                            f32 frameTime, bool paused)
 {
-    WorldScene& scene = worldScene();
+    IWorldSceneService& scene = worldScene();
     rend::IRenderer* renderer = rend::getRenderer();
     view.setCameraMatrix(camera);
     rend::setViewMatrix(*view.getViewMatrix());

@@ -1,12 +1,12 @@
 #include "KVMainNewRend/AppGraphics.h"
-#include "KVMainNewRend/Game.h"
-#include "KVMainNewRend/InputSystem.h"
-#include "KVMainNewRend/KVMenu.h"
-#include "KVMainNewRend/MeshRendering.h"
 #include "KVMainNewRend/SettingsPaths.h"
 #include "KVMainNewRend/Setup.h"
-#include "KVMainNewRend/SoundSystem.h"
-#include "KVMainNewRend/WorldScene.h"
+#include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/InputService.h"
+#include "KVMainNewRend/services/MenuService.h"
+#include "KVMainNewRend/services/MeshRenderingService.h"
+#include "KVMainNewRend/services/SoundService.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "console/IConsole.h"
 #include "foundation/Log.h"
@@ -26,7 +26,7 @@ void Setup::runSettingsScript(const std::string& path)
 // The second half of the start-up, step by step.
 bool Setup::postInit()
 {
-    if (graphics && !graphics->createFonts()) return false;
+    if (graphics && !graphics->createFonts()) return failStart(FatalFailure::NoFonts);
     soundStarted = soundSystem().startSound();
     if (!soundStarted) KV_LOG_AT(LogLog) << "Sound does not run";
     loadSettingsScripts();
@@ -46,7 +46,7 @@ bool Setup::postInit()
     return true;
 }
 
-void Setup::handOverCommandLineRequest(KVMenu& host)
+void Setup::handOverCommandLineRequest(IMenuService& host)
 {
     if (continueSkirmish)
     {
@@ -128,7 +128,7 @@ bool Setup::stopGame()
 {
     if (!gameRunning) return false;
     gameRunning = false;
-    Game* game = currentGame();
+    IGameService* game = currentGame();
     if (game) game->endGame();
     worldScene().clearWorld();
     soundSystem().clearLevelSounds();

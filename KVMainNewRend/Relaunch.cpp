@@ -1,6 +1,6 @@
 #include "KVMainNewRend/AppGraphics.h"
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 
 #include "foundation/Log.h"
 #include "foundation/SharedHelpers.h"

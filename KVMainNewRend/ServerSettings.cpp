@@ -115,6 +115,9 @@ std::string ServerSettings::toScript() const
     line(formatString("game.ServerKickBackOnSplash %f", double(kickBackOnSplash)));
     line("game.setServerSoldierFriendlyFireOnSplash " + number(soldierFriendlyFireOnSplash));
     line("game.setServerVehicleFriendlyFireOnSplash " + number(vehicleFriendlyFireOnSplash));
+    line("game.serverMaxPlayersPerAddress " + number(maxPlayersPerAddress));
+    line("game.serverExemptLocalAddresses " + flag(exemptLocalAddresses));
+    if (!remoteAdminPassword.empty()) line("game.serverRemoteAdminPassword " + quoted(remoteAdminPassword));
     line("game.setServerIP " + (isValidServerAddressText(serverIP) ? serverIP : std::string()));
     line("game.setServerPort " + number(serverPort));
     return s;

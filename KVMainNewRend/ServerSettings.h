@@ -47,6 +47,7 @@ inline constexpr i32 MaxWelcomeLines = 10;
 inline constexpr std::size_t MaxServerNameLength = 31;
 inline constexpr std::size_t MaxServerPasswordLength = 30;
 inline constexpr i32 MaxServerPlayers = 64;
+inline constexpr i32 DefaultMaxPlayersPerAddress = 4;
 
 struct ServerSettings
 {
@@ -86,6 +87,13 @@ struct ServerSettings
     i32 welcomeMessageCount = 0;
     std::string serverIP;
     i32 serverPort = DefaultServerPort;
+    // Players one address may bring (0: any number); loopback and LAN addresses count too
+    // unless exemptLocalAddresses is set.
+    i32 maxPlayersPerAddress = DefaultMaxPlayersPerAddress;
+    bool exemptLocalAddresses = false;
+    // Remote administration of the hosted game with this password ("admin.enableRemoteAdmin"
+    // in the settings script does the same); empty: off.
+    std::string remoteAdminPassword;
 
     bool operator==(const ServerSettings&) const = default;
 

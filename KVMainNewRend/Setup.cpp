@@ -2,14 +2,14 @@
 
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/CommandLineOptions.h"
-#include "KVMainNewRend/InputSystem.h"
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/ModuleList.h"
-#include "KVMainNewRend/NetworkSession.h"
-#include "KVMainNewRend/ReplicationRegistry.h"
-#include "KVMainNewRend/SoundSystem.h"
-#include "KVMainNewRend/ToolHandler.h"
-#include "KVMainNewRend/WorldScene.h"
+#include "KVMainNewRend/services/InputService.h"
+#include "KVMainNewRend/services/MenuService.h"
+#include "KVMainNewRend/services/NetworkService.h"
+#include "KVMainNewRend/services/ReplicationService.h"
+#include "KVMainNewRend/services/SoundService.h"
+#include "KVMainNewRend/services/ToolService.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
@@ -178,7 +178,8 @@ CommandLineOutcome Setup::applyCommandLine()
         joinRequested = true;
         joinIsInternet = internet;
         // A rejoin after a server restart hands its password through the environment.
-        if (const char* handed = std::getenv(JoinPasswordVariable); handed && password.empty()) password = handed;
+        if (const char* handed = std::getenv(JoinPasswordVariable); handed && password.empty())
+            password = handed;
         ::unsetenv(JoinPasswordVariable);
     }
     if (host) hostServer = true;
@@ -232,18 +233,14 @@ bool Setup::run(const std::string& line)
     if (!findDataFolder())
     {
         startFailed = true;
+        reportFatalFailure();
         return true;
     }
-    if (!init())
+    if (!init() || !postInit())
     {
         startFailed = true;
         shutdown(true);
-        return true;
-    }
-    if (!postInit())
-    {
-        startFailed = true;
-        shutdown(true);
+        reportFatalFailure();
         return true;
     }
     if (window) window->setForeground();
@@ -267,13 +264,10 @@ bool Setup::findDataFolder()
         pw::DirEntry entry;
         if (pw::findFirst(folder + "/" + part, entry) == 0 && entry.isDirectory) return true;
     }
-    const std::string message =
-        "The data folder was not found: it was looked for in " + folder +
-        " (the current folder), which holds no \"Settings\" or \"Font\" folder; start "
-        "KV2031 in its data folder";
-    KV_LOG_AT(LogWarning) << message;
-    std::cerr << "KV2031: " << message << std::endl; // no log file exists yet
-    return false;
+    return failStart(FatalFailure::NoDataFolder,
+                     "it was looked for in " + folder +
+                         " (the current folder), which holds no \"Settings\" or \"Font\" folder; start "
+                         "KV2031 in its data folder");
 }
 
 bool Setup::shutdown(bool restoreDisplayMode)
@@ -315,9 +309,7 @@ int WinMain(void* instance, void* /*previousInstance*/, const char* commandLine,
     Setup setup;
     setup.instance = instance;
     const std::string line = commandLine ? commandLine : "";
-    const bool result = setup.run(line);
-    if (setup.startFailed) return ExitStartFailed;
-    if (setup.endedByError) return ExitFailed;
-    return result ? ExitNormal : ExitFailed;
+    setup.run(line);
+    return setup.startFailed ? ExitStartFailed : ExitNormal;
 }
 } // namespace kv

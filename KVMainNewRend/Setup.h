@@ -11,11 +11,12 @@
 // Run sequence: run -> applyCommandLine -> relaunch rule -> init -> postInit -> runFrame
 // until it answers false -> stopGame -> shutdown. The start-up steps are listed in order in
 // init (SetupInit.cpp) and postInit (PostInit.cpp). The subsystems above the shell are
-// reached through their interfaces: currentGame() (Game.h), menuSystem() and KVMenu
+// reached through their interfaces: currentGame() (Game.h), menuSystem() and IMenuService
 // (KVMenu.h), soundSystem(), networkSession(), inputSystem(), aiSettings(), toolHandler(),
 // worldScene() and fxServices(); each answers with a null object while its library is absent.
 #pragma once
 
+#include "KVMainNewRend/FatalFailure.h"
 #include "KVMainNewRend/GameMode.h"
 #include "KVMainNewRend/ServerSettings.h"
 
@@ -24,6 +25,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +46,7 @@ namespace kv
 class AppGraphics;
 class AppWindow;
 class InputTickBuffer;
-class KVMenu;
+class IMenuService;
 class NameTagRenderer;
 
 using vesk::tyr3::f32;
@@ -77,11 +79,10 @@ struct CommandLineOutcome
 // The process exit codes of this program.
 enum ExitCode : int
 {
-    ExitHandedOver = 0, // relaunch rule, patch options, relaunch
-    ExitNormal = 0,     // a quit ended the frame loop
-    ExitFailed = 1,     // an error stopped the graphics and so ended the run
-    ExitStartFailed = 2,
-    ExitAborted = -1, // error box Abort, quit during a long operation
+    ExitHandedOver = 0,  // relaunch rule, patch options, relaunch
+    ExitNormal = 0,      // a quit ended the frame loop
+    ExitStartFailed = 2, // a fatal failure (FatalFailure.h) or a quit ended the start
+    ExitAborted = -1,    // quit during a long operation
 };
 
 // Ends the process (log file flushed); tests install their own to observe it.
@@ -119,7 +120,8 @@ public:
 
     // ---- run sequence and shutdown
     bool run(const std::string& commandLine);
-    // True when the current folder is the game's data folder; otherwise says where it looked.
+    // True when the current folder is the game's data folder; otherwise the start fails
+    // saying where it looked.
     bool findDataFolder();
     CommandLineOutcome applyCommandLine();
     bool shutdown(bool restoreDisplayMode);
@@ -154,12 +156,17 @@ public:
     // ---- log file and debug callback
     bool installDebugCallback();
     bool openLogFile();
-    void showErrorBox(const std::string& report);
-    // Stops the graphics and swaps the full-screen window for a small one that an error box
-    // can be seen over; false when no window could be opened again.
-    bool leaveFullscreenForErrorBox();
     // Writes to the log file when it is open.
     void writeLog(const std::string& text);
+
+    // ---- fatal failures (FatalFailure.h)
+    // Records why the start cannot go on (the first failure counts); answers false, so that a
+    // start-up step can return it.
+    bool failStart(FatalFailure failure, std::string detail = {});
+    // After the shutdown of a failed start: tells the user the recorded failure once (log,
+    // stderr and a message box; stderr only with doNotDisplayErrorWindow). Nothing when the
+    // start ended without one (a quit).
+    void reportFatalFailure();
 
     // ---- post-initialisation and settings scripts
     bool postInit();
@@ -167,7 +174,7 @@ public:
     bool startMenus();
     // The first pending command-line request (skirmish, campaign, join, host, interface
     // page) goes to the menu host.
-    void handOverCommandLineRequest(KVMenu& host);
+    void handOverCommandLineRequest(IMenuService& host);
     void runGameInitScript(const std::string& unused);
     bool stopGame();
 
@@ -211,6 +218,14 @@ public:
     bool reconnect(std::string serverPassword);
     i32 connectToServer(std::string address, std::string name, i32 joinTeam, std::string serverPassword);
     bool createLocalPlayer(std::string name, i32 playerTeam, std::string controlMap);
+    // The level shown without a game from its free camera (Debug.showMenus 0): the viewer
+    // flies the camera with the infantry keys and the mouse; Escape brings the menus up and
+    // takes them down again, the console key opens the console.
+    void setFreeCameraShow(bool on);
+    // The viewer's input slot of the input tick buffer, beside the players' ids.
+    static constexpr u32 ShowViewerSlot = 0x7FFFFFFFu;
+    // The show runs and no game has started since.
+    bool showingLevelAlone() const;
 
     // ---- name tags (NameTagDistances.cpp)
     // Console game.setNameTagDistance: the name tags take both, each capped by the current
@@ -249,7 +264,7 @@ public:
     // ---- console quit callback
     static void onConsoleQuit();
 
-    KVMenu* getMenu() const { return menu; }
+    IMenuService* getMenu() const { return menu; }
     u32 getFrameNumber() const { return frameNumber; }
     bool hasSavedDisplayMode() const { return savedDisplayModePresent; }
 
@@ -272,8 +287,9 @@ public:
     std::string menuMain;
     std::string menuMap;
     std::string menuInGame;
-    KVMenu* menu = nullptr;
+    IMenuService* menu = nullptr;
     bool menusActive = false;
+    bool freeCameraShow = false;
     bool useMenu = true;
     bool useHud = true;
     std::string commandLine;
@@ -367,9 +383,10 @@ public:
     bool pauseToggleShowText = true;
     bool mouseLook = true;
     bool exitAtRestart = false;
-    // The start-up failed, or an error ended the run: WinMain reports it with its own exit code.
+    // The start-up failed: WinMain reports it with its own exit code.
     bool startFailed = false;
-    bool endedByError = false;
+    std::optional<FatalFailure> fatalFailure;
+    std::string fatalFailureDetail;
     ServerSettings serverSettings;
 
 private:

@@ -2,15 +2,15 @@
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/CpuInfo.h"
 #include "KVMainNewRend/DebugCallback.h"
-#include "KVMainNewRend/InputSystem.h"
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Language.h"
 #include "KVMainNewRend/ModuleList.h"
-#include "KVMainNewRend/NetworkSession.h"
-#include "KVMainNewRend/ReplicationRegistry.h"
 #include "KVMainNewRend/Setup.h"
-#include "KVMainNewRend/ToolHandler.h"
-#include "KVMainNewRend/WorldScene.h"
+#include "KVMainNewRend/services/InputService.h"
+#include "KVMainNewRend/services/MenuService.h"
+#include "KVMainNewRend/services/NetworkService.h"
+#include "KVMainNewRend/services/ReplicationService.h"
+#include "KVMainNewRend/services/ToolService.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
@@ -55,7 +55,8 @@ bool isRemoteConsoleOnHook()
 }
 } // namespace
 
-// The start-up of the program, step by step; the first failing step ends it.
+// The start-up of the program, step by step; the first failing step ends it (a fatal
+// failure, or a quit while it waits for the window).
 bool Setup::init()
 {
     installDebugCallback();
@@ -71,9 +72,9 @@ bool Setup::init()
     if (!registerModules()) return false;
     io::mainConsole->setUseRelativePaths(true);
 
-    if (!networkSession().createNetworkableInfoManager()) return false;
-    if (!replicationRegistry().createDescriptorRegistry()) return false;
-    if (!networkSession().createSocketLayer()) return false;
+    if (!networkSession().createNetworkableInfoManager() ||
+        !replicationRegistry().createDescriptorRegistry() || !networkSession().createSocketLayer())
+        return failStart(FatalFailure::NoNetworkLayer);
 
     // The lexicons are read through the file system, which the log file's step roots.
     if (!openLogFile()) return false;
@@ -85,21 +86,17 @@ bool Setup::init()
     readSavedDisplayMode();
     logSystemInfo();
 
-    if (!graphics)
-    {
-        KV_LOG_ERROR << "The graphics object could not be created";
-        return false;
-    }
-    if (!graphics->createTextureHandlers()) return false;
+    if (!graphics) return failStart(FatalFailure::NoGraphics);
+    if (!graphics->createTextureHandlers()) return failStart(FatalFailure::NoRenderer, "no texture handlers");
     if (!graphicsEnabled)
         if (rend::ITextureManager* textures = rend::getTextureManager()) textures->setDisabled(true);
-    if (!graphics->createShaderHandler()) return false;
+    if (!graphics->createShaderHandler()) return failStart(FatalFailure::NoRenderer, "no shader handler");
     KV_LOG_AT(LogLog) << "Renderer:";
-    if (!graphics->initWindowAndRenderer()) return false;
+    if (!graphics->initWindowAndRenderer()) return failStart(FatalFailure::NoRenderer);
     if (!createInput()) return false;
     if (!graphics->createShadowGenerator() || !graphics->createDecalManager() ||
         !graphics->createPatchSubShaderBuilder())
-        return false;
+        return failStart(FatalFailure::NoRenderer, "no shadow, decal or patch services");
     if (startRemoteConsoleRequested && !remoteConsoleStarted) startRemoteConsole();
     io::setRemoteConsoleHooks({&enableRemoteConsoleHook, &disableRemoteConsoleHook, &isRemoteConsoleOnHook});
 
@@ -107,7 +104,7 @@ bool Setup::init()
     io::remoteConsoleConsole->setQuitCallback(&Setup::onConsoleQuit);
 
     graphics->createConsoleBand();
-    if (!graphics->createObjectDrawer()) return false;
+    if (!graphics->createObjectDrawer()) return failStart(FatalFailure::NoRenderer, "no object drawer");
 
     nameTags = menuSystem().createNameTags(nameTagDistance, nameTagDistanceScope);
     rend::ITextureManager* textures = rend::getTextureManager();
@@ -115,7 +112,7 @@ bool Setup::init()
     menu = menuSystem().createMenu();
     if (textures) textures->setMipmaps(true);
 
-    if (!createTools()) return false;
+    if (!createTools()) return failStart(FatalFailure::NoTools);
     return initFocusWait();
 }
 
@@ -194,19 +191,12 @@ bool Setup::createInput()
             created = mask;
             all = devices->init(created);
         }
-        if (!all && created == 0)
-        {
-            KV_LOG_ERROR << "No input device could be created";
-            return false;
-        }
+        if (!all && created == 0) return failStart(FatalFailure::NoInput);
     }
     delete threadedInput;
     threadedInput = inputSystem().createTickBuffer(tickRate, 1024);
     if (!threadedInput && InputSystemSlot::isInstalled())
-    {
-        KV_LOG_ERROR << "Failed to create mThreadedInput";
-        return false;
-    }
+        return failStart(FatalFailure::NoInput, "no input tick buffer");
     tickLength = 1.0f / tickRate;
     return true;
 }

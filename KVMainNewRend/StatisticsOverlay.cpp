@@ -1,11 +1,11 @@
 #include "KVMainNewRend/StatisticsOverlay.h"
 
 #include "KVMainNewRend/AppSettingsConsole.h"
-#include "KVMainNewRend/FxServices.h"
-#include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/Setup.h"
-#include "KVMainNewRend/ToolHandler.h"
+#include "KVMainNewRend/services/FxService.h"
+#include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/ToolService.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "foundation/Allocator.h"
@@ -83,30 +83,42 @@ f32 StatisticsOverlay::getAverageFrameRate()
 {
     recordFrameTime();
     f32 sum = 0.0f;
+    u32 frames = 0;
     for (f32 t : setup.frameTimeHistory)
-        sum += t;
-    return 1.0f / (sum / f32(setup.frameTimeCount));
+        if (t > 0.0f)
+        {
+            sum += t;
+            ++frames;
+        }
+    return sum > 0.0f ? f32(frames) / sum : 0.0f;
 }
 
-void StatisticsOverlay::drawFrameRate(const TextOutput& out)
+void StatisticsOverlay::drawFrameRate(const TextOutput& out, i32 top)
 {
     recordFrameTime();
+    // Over the frames recorded so far: a ring not yet filled holds zeros, which are no frames.
     f32 sum = 0.0f, shortest = 999.0f, longest = 0.0f;
+    u32 frames = 0;
     for (f32 t : setup.frameTimeHistory)
     {
+        if (t <= 0.0f) continue;
         sum += t;
+        ++frames;
         shortest = std::min(shortest, t);
         longest = std::max(longest, t);
     }
-    const f32 mean = sum / f32(setup.frameTimeCount);
-    const f32 spread = (longest / shortest - 1.0f) * 100.0f;
     const f32 now = setup.frameTime;
-    out(4, 4, formatted("FPS: %.1f", 1.0 / now));
-    out(74, 4, formatted("%.1f", 1.0 / mean));
-    out(120, 4, formatted("(%.1f, %.1f, %.1f%%)", 1.0 / longest, 1.0 / shortest, double(spread)));
-    out(4, 24, formatted("MSF: %.1f", now * 1000.0));
-    out(74, 24, formatted("%.1f", mean * 1000.0));
-    out(120, 24, formatted("(%.1f, %.1f, %.1f%%)", longest * 1000.0, shortest * 1000.0, double(spread)));
+    if (frames == 0) shortest = longest = sum = now;
+    const f32 mean = frames ? sum / f32(frames) : now;
+    const f32 spread = shortest > 0.0f ? (longest / shortest - 1.0f) * 100.0f : 0.0f;
+    auto rate = [](f32 seconds) { return seconds > 0.0f ? 1.0 / seconds : 0.0; };
+    out(4, top + 4, formatted("FPS: %.1f", rate(now)));
+    out(74, top + 4, formatted("%.1f", rate(mean)));
+    out(120, top + 4, formatted("(%.1f, %.1f, %.1f%%)", rate(longest), rate(shortest), double(spread)));
+    out(4, top + 24, formatted("MSF: %.1f", now * 1000.0));
+    out(74, top + 24, formatted("%.1f", mean * 1000.0));
+    out(120, top + 24,
+        formatted("(%.1f, %.1f, %.1f%%)", longest * 1000.0, shortest * 1000.0, double(spread)));
 }
 
 void StatisticsOverlay::drawStatistics(const TextOutput& out, const StatisticsFigures& f)
@@ -240,7 +252,7 @@ StatisticsFigures StatisticsOverlay::collect(Setup& setup)
     f.fileOpens = loads.openCount;
     f.fileExistenceChecks = loads.existenceCheckCount;
     f.bytesRead = loads.byteCount;
-    if (Game* game = currentGame())
+    if (IGameService* game = currentGame())
     {
         f.hasGame = true;
         f.playerCount = i32(game->getPlayerCount());

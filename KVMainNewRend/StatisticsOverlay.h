@@ -79,7 +79,8 @@ public:
     explicit StatisticsOverlay(Setup& setup);
 
     // Records the frame time, then "FPS: ..." at y 4 and "MSF: ..." at y 24.
-    void drawFrameRate(const TextOutput& out);
+    // The two frame-rate lines, moved down by top pixels (below the HUD's top row in a game).
+    void drawFrameRate(const TextOutput& out, i32 top = 0);
     void drawStatistics(const TextOutput& out, const StatisticsFigures& figures);
     // The editor tool's three status lines above the bottom of a display of this height.
     void drawEditorStatus(const TextOutput& out, i32 displayHeight);

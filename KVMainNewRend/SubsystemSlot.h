@@ -3,8 +3,8 @@
 // without that library) the slot answers with the subsystem's null object, which holds the
 // behaviour the shell expects of an absent subsystem in one place:
 //
-//   SoundSystem& soundSystem() { return SubsystemSlot<SoundSystem, NullSoundSystem>::get(); }
-//   const SubsystemLink<SoundSystem, NullSoundSystem> soundLink(&theSoundSystem); // sound library
+//   ISoundService& soundSystem() { return SubsystemSlot<ISoundService, NullSoundService>::get(); }
+//   const SubsystemLink<ISoundService, NullSoundService> soundLink(&theSoundSystem); // sound library
 //   soundSystem().updateSound(frameTime);                                          // shell
 //
 // Tests put a fake in for their own scope with ScopedSubsystem.

@@ -4,8 +4,8 @@
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/FrameLoop.h"
 #include "KVMainNewRend/GraphicsSide.h"
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 
 #include "ENGINE/RendPCDX8/BinkTexture.h"
 #include "ENGINE/RendPCDX8/Blocks.h"

@@ -1,10 +1,16 @@
 // Console interpreter throughput: script lines per second for a loop with variables,
-// conditions and member calls, beside the same loop written in C++.
+// conditions and member calls, beside the same loop in Lua 5.4 (the Debian library, the
+// member calls as C functions, the vector as a table, the chunk loaded from its text each
+// run as the console takes its script text) and written in C++.
 #include "console/Console.h"
 #include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
 
 #include <benchmark/benchmark.h>
+
+#if KV_BENCH_LUA
+#include <lua5.4/lua.hpp>
+#endif
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::io;
@@ -75,6 +81,100 @@ void BM_PlainLoop(benchmark::State& state)
         benchmark::Counter(double(state.iterations() * linesPerRun), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainLoop);
+
+#if KV_BENCH_LUA
+// The same loop in Lua: the three members as C functions of a "bench" table.
+const char* const luaLoop = "local i = 0\n"
+                            "local sum = 0\n"
+                            "while i < 100 do\n"
+                            "  sum = bench.add(sum, i)\n"
+                            "  v = bench.scale({1, 2, 3}, 2)\n"
+                            "  if sum > 1000 then\n"
+                            "    n = bench.name('big')\n"
+                            "  end\n"
+                            "  i = bench.add(i, 1)\n"
+                            "end\n";
+
+int luaAdd(lua_State* L)
+{
+    const auto a = i32(luaL_checkinteger(L, 1)), b = i32(luaL_checkinteger(L, 2));
+    lua_pushinteger(L, i32(u32(a) + u32(b)));
+    return 1;
+}
+int luaScale(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TTABLE);
+    const lua_Number s = luaL_checknumber(L, 2);
+    lua_createtable(L, 3, 0);
+    for (int k = 1; k <= 3; ++k)
+    {
+        lua_rawgeti(L, 1, k);
+        lua_pushnumber(L, f32(lua_tonumber(L, -1) * s));
+        lua_rawseti(L, -3, k);
+        lua_pop(L, 1);
+    }
+    return 1;
+}
+int luaName(lua_State* L)
+{
+    luaL_checkstring(L, 1);
+    lua_pushvalue(L, 1);
+    return 1;
+}
+
+// A Lua state with the "bench" table of the three members.
+lua_State* benchLuaState()
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    const luaL_Reg members[] = {{"add", luaAdd}, {"scale", luaScale}, {"name", luaName}, {nullptr, nullptr}};
+    luaL_newlib(L, members);
+    lua_setglobal(L, "bench");
+    return L;
+}
+
+void BM_LuaLoop(benchmark::State& state)
+{
+    lua_State* L = benchLuaState();
+    for (auto _ : state)
+    {
+        if (luaL_loadstring(L, luaLoop) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
+        {
+            state.SkipWithError(lua_tostring(L, -1));
+            break;
+        }
+    }
+    lua_close(L);
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations() * linesPerRun), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LuaLoop);
+
+// Lua's usual way: the chunk compiled once and run again each time.
+void BM_LuaLoopCompiledOnce(benchmark::State& state)
+{
+    lua_State* L = benchLuaState();
+    if (luaL_loadstring(L, luaLoop) != LUA_OK)
+    {
+        state.SkipWithError(lua_tostring(L, -1));
+        lua_close(L);
+        return;
+    }
+    for (auto _ : state)
+    {
+        lua_pushvalue(L, -1);
+        if (lua_pcall(L, 0, 0, 0) != LUA_OK)
+        {
+            state.SkipWithError(lua_tostring(L, -1));
+            break;
+        }
+    }
+    lua_close(L);
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations() * linesPerRun), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LuaLoopCompiledOnce);
+#endif
 
 void BM_ConsoleMemberCall(benchmark::State& state)
 {

@@ -1,21 +1,32 @@
-// The game server's simulation frame on the sample level's ground: 64 players, each walking
-// a sample soldier, queue one input a frame (throttle and a turn, every fourth holding
-// fire); the frame takes the inputs through the players' queues and actions, steps the world
-// and runs the players' tree passes. Beside it the plain alternative: the same soldiers
-// handed the same input directly, then the world's physics pass. Both in microseconds per
-// frame.
+// The game server's frame at its most players (32, the server's cap) on the sample level's
+// ground: 32 test clients joined over loopback, each player walking a sample soldier and
+// turning, every fourth holding fire; the actions reach the players' queues as the
+// clients' arrive, and the whole server frame runs (inputs, simulation, state changes, one
+// ghost packet per client). Paced at 30 frames a second, as the dedicated server runs: the
+// counters give the server's time per frame, its share of a core at 30 frames a second, the
+// bytes each client receives per second and how far the first soldier walked. Beside it the
+// plain alternative: the same soldiers handed the same input directly, then the physics
+// pass, with no client.
+#include "LoopbackClientGroup.h"
 #include "ServerTestSupport.h"
 
 #include "foundation/ClassRegistry.h"
+#include "foundation/Timer.h"
 #include "game/KVPlayer.h"
+#include "game/PlayerActionQueue.h"
 #include "game/classes/KVClassModule.h"
+#include "game/networkables/SoldierNetworkable.h"
 #include "geom/animation/AnimationModule.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "input/PlayerInputSnapshot.h"
 #include "io/FileManager.h"
+#include "io/NetworkSettings.h"
 #include "io/ScriptFiles.h"
 #include "io/Win32FileSystem.h"
+#include "net/SocketLayer.h"
+#include "net/replication/NetworkableDescriptorManager.h"
 #include "world/IObjectManager.h"
+#include "world/NetworkableInfoManager.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/physics/PhysicsModule.h"
 #include "world/physics/PhysicsPass.h"
@@ -25,7 +36,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace vesk::tyr3;
@@ -33,7 +47,8 @@ using kv::game::KVPlayer;
 
 namespace
 {
-constexpr int PlayerCount = 64;
+// The server's cap on players (GameServer::setMaxNrOfPlayers).
+constexpr int PlayerCount = 32;
 constexpr f32 Tick = 1.0f / 30.0f;
 
 // The physics, animation and game classes beside the fixture's world, with their singletons.
@@ -53,119 +68,208 @@ void startSoldierModules()
             m->init();
         }
         geom::AnimationStateMachine::init();
+        registry.registerModule(world::networkableModule());
+        world::networkableModule()->init();
         return true;
     }();
+    classRegistry().setSingletonClass("NetworkableInfoManager", world::NetworkableInfoManager::ClassId);
     (void)started;
 }
 
-// The fixture's server with 64 players in sample soldiers on the sample ground.
+// The fixture's server with its most players in sample soldiers on the sample ground: the
+// players of `clients` loopback clients, or (none) players the server makes itself. Seated
+// soldiers are driven by their players; unseated ones stay in the world's own simulation.
 class FrameBenchServer final : public servertest::ServerFixture
 {
 public:
-    FrameBenchServer()
+    FrameBenchServer(int clientCount, bool seat)
     {
         startSoldierModules();
         RefPtr<io::FileManager> files(classRegistry().create<io::FileManager>(io::FileManager::ClassId));
-        RefPtr<io::Win32FileSystem> root(classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
+        RefPtr<io::Win32FileSystem> root(
+            classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
         root->setBaseDirectory(KV_DATA_DIR);
         files->setRoot(root.get());
         io::setFileManager(files.get());
         std::string result;
         console.run("Animations/Soldier/SoldierStates.con", io::ScriptArguments{}, result);
-        for (const char* l : {"ObjectTemplate.create Camera bench_eye", "ObjectTemplate.create SimpleObject bench_part",
-                              "ObjectTemplate.create KVSoldier bench_soldier", "ObjectTemplate.hasMobilePhysics 1",
-                              "ObjectTemplate.hasCollisionPhysics 1", "ObjectTemplate.hasResponsePhysics 1",
-                              "ObjectTemplate.createSkeleton Animations/Soldier/Soldier.ske",
-                              "ObjectTemplate.addTemplate bench_part",
-                              "ObjectTemplate.bindToSkeletonPart Bip01_Head 0",
-                              "ObjectTemplate.addTemplate bench_eye",
-                              "ObjectTemplate.setAnimationState 0 Lb_Stand",
-                              "ObjectTemplate.setAnimationState 1 Ub_StandAim",
-                              "ObjectTemplate.setTurnLeftRightAngle 60 60",
-                              "ObjectTemplate.setPointUpDownAngle 80 80"})
+        for (const char* l :
+             {"ObjectTemplate.create Camera bench_eye", "ObjectTemplate.create SimpleObject bench_part",
+              "ObjectTemplate.create KVSoldier bench_soldier", "ObjectTemplate.hasMobilePhysics 1",
+              "ObjectTemplate.hasCollisionPhysics 1", "ObjectTemplate.hasResponsePhysics 1",
+              "ObjectTemplate.createSkeleton Animations/Soldier/Soldier.ske",
+              "ObjectTemplate.addTemplate bench_part", "ObjectTemplate.bindToSkeletonPart Bip01_Head 0",
+              "ObjectTemplate.addTemplate bench_part", "ObjectTemplate.bindToSkeletonPart Bip01_L_Calf 0",
+              "ObjectTemplate.addTemplate bench_part", "ObjectTemplate.bindToSkeletonPart Bip01_R_Calf 0",
+              "ObjectTemplate.addTemplate bench_eye", "ObjectTemplate.setAnimationState 0 Lb_Stand",
+              "ObjectTemplate.setAnimationState 1 Ub_StandAim", "ObjectTemplate.setTurnLeftRightAngle 60 60",
+              "ObjectTemplate.setPointUpDownAngle 80 80"})
             line(l);
         auto* ground = new benchsample::SampleGround;
         geom::setCurrentTerrain(ground);
         ground->release();
+        net::socketLayer->startup();
+        useNetworkedCameras();
         server->setMaxNrOfPlayers(PlayerCount);
         server->setServerGameMode(kv::session::GameServer::HostingGameMode);
-        server->setGameState(kv::game::GameState::Playing);
-        world::IObjectTemplate* t = templates().findTemplate("bench_soldier");
-        for (int i = 0; i < PlayerCount && t; ++i)
+        if (clientCount > 0)
         {
-            KVPlayer* p = player(server->createPlayer("Bench" + std::to_string(i), 1 + i % 2, nullptr, Vec3(), false));
+            server->startServer("127.0.0.1", 0, "", 0);
+            if (!join(clientCount)) return;
+        }
+        else
+            for (int i = 0; i < PlayerCount; ++i)
+                server->createPlayer("Bench" + std::to_string(i), 1 + i % 2, nullptr, Vec3(), false);
+        std::vector<KVPlayer*> players;
+        for (IPlayer* p : world::playerManager()->getPlayers())
+            if (KVPlayer* k = KVPlayer::from(p)) players.push_back(k);
+        world::IObjectTemplate* t = templates().findTemplate("bench_soldier");
+        net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+        for (std::size_t i = 0; i < players.size() && t && descriptors; ++i)
+        {
+            KVPlayer* p = players[i];
             world::IObject* soldier = t->createObject();
-            if (!p || !soldier) break;
+            if (!soldier) break;
             auto* feet = new benchsample::Feet;
             soldier->setComponent(world::ComponentId::Geometry, static_cast<geom::IGeometry*>(feet));
             feet->release();
+            // The soldier's networkable, as its template's networkable info gives one in the game.
+            auto* networkable = new net::KVSoldierNetworkable;
+            networkable->bind(soldier);
+            soldier->setComponent(world::ComponentId::Networkable,
+                                  static_cast<net::INetworkable*>(networkable));
+            networkable->release();
             const f32 x = 200.0f + f32(i % 8) * 8.0f, z = 200.0f + f32(i / 8) * 8.0f;
             soldier->setAbsolutePosition(Vec3(x, geom::currentTerrainInterface().getHeight(x, z) + 0.9f, z));
             soldier->init();
-            server->enterVehicle(p, soldier, 0);
-            p->setSecondaryObject(soldier);
+            descriptors->registerObject(soldier, 0);
+            if (seat)
+            {
+                server->enterVehicle(p, soldier, 0);
+                p->setSecondaryObject(soldier);
+            }
             p->setAlive(true);
-            ids.push_back(p->getPlayerId());
+            players_.push_back(p);
             if (soldiers.empty()) start = *soldier->getAbsolutePosition();
             soldiers.push_back(soldier);
             inputs.push_back(walking(i % 4 == 0));
         }
+        server->setGameState(kv::game::GameState::Playing);
     }
-    ~FrameBenchServer() override { geom::setCurrentTerrain(nullptr); }
+    ~FrameBenchServer() override
+    {
+        clients.clear();
+        if (server) server->stopServer();
+        net::socketLayer->shutdown();
+        geom::setCurrentTerrain(nullptr);
+    }
     void TestBody() override {}
 
     static io::PlayerInputSnapshot walking(bool firing)
     {
         io::PlayerInputSnapshot input;
-        input.mappedMask = (u64(1) << io::c_PIThrottle) | (u64(1) << io::c_PIMouseLookX) | (u64(1) << io::c_PIFire);
+        input.mappedMask =
+            (u64(1) << io::c_PIThrottle) | (u64(1) << io::c_PIMouseLookX) | (u64(1) << io::c_PIFire);
         input.values[io::c_PIThrottle] = 1.0f;
         input.values[io::c_PIMouseLookX] = 0.5f;
         input.values[io::c_PIFire] = firing ? 1.0f : 0.0f;
         return input;
     }
 
-    std::vector<i32> ids;
+    // The clients join and their players are made (the server's frames run meanwhile).
+    bool join(int count)
+    {
+        return group.join(*server, count, [&] { server->update(1, Tick); });
+    }
+    void stepClients() { group.step(); }
+    u64 bytesReceived() const { return group.bytesReceived(); }
+    // Each player's action of this frame, as his client's arrive.
+    void queueActions()
+    {
+        ++sequence;
+        for (std::size_t i = 0; i < players_.size(); ++i)
+            if (kv::game::PlayerActionQueue* queue = players_[i]->getActionBuffer())
+            {
+                net::PlayerAction action(inputs[i]);
+                action.sequence = sequence;
+                queue->appendKeepingSequence({action, sequence});
+            }
+    }
+    int seated() const
+    {
+        int n = 0;
+        for (std::size_t i = 0; i < players_.size(); ++i)
+            n += players_[i]->getVehicle() == soldiers[i] ? 1 : 0;
+        return n;
+    }
+
+    std::vector<KVPlayer*> players_;
     std::vector<world::IObject*> soldiers;
     std::vector<io::PlayerInputSnapshot> inputs;
+    benchsupport::LoopbackClientGroup group;
+    std::vector<std::unique_ptr<servertest::LoopbackClient>>& clients = group.clients;
+    // The fixture records the server's messages; the clients need the real ones.
+    kv::session::ScopedServerMessages realMessages{nullptr};
     Vec3 start;
+    i32 sequence = 0;
     kv::session::GameServer* game() { return server; }
 };
 
 void reportPerFrame(benchmark::State& state, std::size_t players)
 {
     state.counters["players"] = double(players);
-    state.counters["us_per_frame"] = benchmark::Counter(double(state.iterations()),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                        benchmark::Counter::kIs1000);
+    state.counters["us_per_frame"] = benchmark::Counter(
+        double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+        benchmark::Counter::kIs1000);
 }
 
-void BM_ServerFrame_QueuedInputs(benchmark::State& state)
+void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
 {
-    FrameBenchServer bench;
+    FrameBenchServer bench(PlayerCount, true);
     kv::session::GameServer* server = bench.game();
+    if (bench.clients.size() != std::size_t(PlayerCount) || bench.soldiers.size() != std::size_t(PlayerCount))
+    {
+        state.SkipWithError("the clients did not join");
+        return;
+    }
+    const u64 bytesBefore = bench.bytesReceived();
+    const f64 began = getTime();
+    f64 next = began;
+    f64 serverSeconds = 0.0;
     for (auto _ : state)
     {
-        for (std::size_t i = 0; i < bench.ids.size(); ++i)
-            server->addPlayerInput(bench.ids[i], bench.inputs[i]);
-        server->applyBufferedInputs(1);
-        for (auto& [id, queue] : server->getPlayerInputQueues())
-            if (queue) queue->clear();
-        server->simulateFrame(Tick);
+        bench.queueActions();
+        const f64 t0 = getTime();
+        server->update(1, Tick);
+        const f64 spent = getTime() - t0;
+        serverSeconds += spent;
+        state.SetIterationTime(spent);
+        bench.stepClients();
+        // 30 frames a second, as the dedicated server paces them.
+        next += Tick;
+        const f64 left = next - getTime();
+        if (left > 0.0) std::this_thread::sleep_for(std::chrono::duration<f64>(left));
     }
-    reportPerFrame(state, bench.soldiers.size());
-    // The players who drive their soldiers, and how far the first soldier walked.
-    int seated = 0;
-    for (std::size_t i = 0; i < bench.ids.size(); ++i)
-        seated += KVPlayer::from(server->getPlayer(bench.ids[i]))->getVehicle() == bench.soldiers[i] ? 1 : 0;
-    state.counters["seated"] = seated;
+    const f64 seconds = getTime() - began;
+    const f64 perFrame = serverSeconds / f64(state.iterations());
+    state.counters["players"] = f64(bench.soldiers.size());
+    state.counters["clients"] = f64(bench.clients.size());
+    state.counters["seated"] = bench.seated();
+    state.counters["us_per_frame"] = perFrame * 1e6;
+    state.counters["core_at_30fps"] = perFrame / Tick;
+    state.counters["bytes/client/s"] =
+        f64(bench.bytesReceived() - bytesBefore) / f64(bench.clients.size()) / seconds;
     state.counters["walked_m"] = (*bench.soldiers[0]->getAbsolutePosition() - bench.start).length();
 }
-BENCHMARK(BM_ServerFrame_QueuedInputs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerFrame_32PlayersReplicated)
+    ->Iterations(300)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The plain alternative: each soldier handed its input, then the physics pass.
 void BM_ServerFrame_DirectInputsAndPhysics(benchmark::State& state)
 {
-    FrameBenchServer bench;
+    FrameBenchServer bench(0, false);
     for (auto _ : state)
     {
         for (std::size_t i = 0; i < bench.soldiers.size(); ++i)

@@ -113,7 +113,7 @@ void BM_GhostReplicationUpdate(benchmark::State& state)
     std::vector<std::unique_ptr<NetStreamConnection>> links;
     for (int c = 0; c < Clients; ++c)
     {
-        links.push_back(std::make_unique<NetStreamConnection>());
+        links.push_back(std::make_unique<NetStreamConnection>(LinkSide::Server));
         auto* ghosts = static_cast<GhostManager*>(links.back()->ghostManager);
         for (NetworkableDescriptor* d : world.descriptors)
             ghosts->addGhost(d, 1.0f, false);

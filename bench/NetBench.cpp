@@ -1,6 +1,7 @@
 // The transport's costs beside their plain anchors: bit-stream writes and reads of mixed
-// ranged fields beside a memcpy of the same bytes, and data packets through two channels
-// on loopback beside raw sendto/recvfrom of the same datagrams.
+// ranged fields beside a plain 64-bit-accumulator packer of the same fields (same bits, same
+// order) and a memcpy of the same bytes, and data packets through two channels on loopback
+// beside raw sendto/recvfrom of the same datagrams.
 #include "foundation/ByteOrder.h"
 #include "io/NetworkSettings.h"
 #include "net/BitStream.h"
@@ -85,6 +86,98 @@ static void BM_BitStreamReadMixedRanged(benchmark::State& state)
     state.SetBytesProcessed(i64(state.iterations()) * out.getByteSize());
 }
 BENCHMARK(BM_BitStreamReadMixedRanged);
+
+namespace
+{
+// The plain alternative: fields gathered in a 64-bit accumulator and stored 32 bits at a time,
+// least significant bit first like the stream; no capacity, budget or range checks.
+struct AccumulatorPacker
+{
+    u8* out;
+    u64 pending = 0;
+    u32 pendingBits = 0;
+    void put(u32 value, u32 bits)
+    {
+        pending |= u64(value) << pendingBits;
+        pendingBits += bits;
+        if (pendingBits >= 32)
+        {
+            writeLE32(out, u32(pending));
+            out += 4;
+            pending >>= 32;
+            pendingBits -= 32;
+        }
+    }
+    void flush()
+    {
+        for (; pendingBits > 0; pendingBits = pendingBits > 8 ? pendingBits - 8 : 0, pending >>= 8)
+            *out++ = u8(pending);
+    }
+};
+
+struct AccumulatorUnpacker
+{
+    const u8* in;
+    u64 pending = 0;
+    u32 pendingBits = 0;
+    u32 take(u32 bits)
+    {
+        if (pendingBits < bits)
+        {
+            pending |= u64(readLE32(in)) << pendingBits;
+            in += 4;
+            pendingBits += 32;
+        }
+        const u32 value = u32(pending & ((u64(1) << bits) - 1));
+        pending >>= bits;
+        pendingBits -= bits;
+        return value;
+    }
+};
+} // namespace
+
+static void BM_AccumulatorWriteMixedRanged(benchmark::State& state)
+{
+    const std::vector<Field> fields = streamFields();
+    std::vector<u8> bytes(StreamBytes + 8);
+    std::size_t size = 0;
+    for (auto _ : state)
+    {
+        AccumulatorPacker packer{bytes.data()};
+        for (const Field& f : fields)
+            packer.put(f.value, BitStream::rangedBits(0, f.max));
+        packer.flush();
+        size = std::size_t(packer.out - bytes.data());
+        benchmark::DoNotOptimize(bytes.data());
+        benchmark::ClobberMemory();
+    }
+    // The same bytes as the stream's.
+    BitStream s(StreamBytes);
+    writeFields(s, fields);
+    if (size != s.getByteSize() || std::memcmp(bytes.data(), s.getBuffer(), size) != 0)
+        state.SkipWithError("the packer's bytes differ from the stream's");
+    state.SetBytesProcessed(i64(state.iterations()) * i64(size));
+}
+BENCHMARK(BM_AccumulatorWriteMixedRanged);
+
+static void BM_AccumulatorReadMixedRanged(benchmark::State& state)
+{
+    const std::vector<Field> fields = streamFields();
+    BitStream out(StreamBytes);
+    writeFields(out, fields);
+    std::vector<u8> bytes(out.getBuffer(), out.getBuffer() + out.getByteSize());
+    bytes.resize(bytes.size() + 8);
+    u32 sum = 0;
+    for (auto _ : state)
+    {
+        AccumulatorUnpacker unpacker{bytes.data()};
+        for (const Field& f : fields)
+            sum += unpacker.take(BitStream::rangedBits(0, f.max));
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(i64(state.iterations()) * out.getByteSize());
+}
+BENCHMARK(BM_AccumulatorReadMixedRanged);
 
 // Anchor: copying the same bytes.
 static void BM_MemcpySameBytes(benchmark::State& state)

@@ -22,16 +22,21 @@ struct DequeQueue
     vesk::tyr3::i32 nextSequence = 0;
     PlayerActionEntry current;
 
+    vesk::tyr3::i32 lastTakenSequence = 0;
+
+    // The entry and the action it carries take the number, as the queue's do.
     PlayerActionEntry* append(const PlayerActionEntry& entry)
     {
-        entries.push_back(entry);
-        entries.back().sequence = nextSequence++;
+        PlayerActionEntry numbered = entry;
+        numbered.sequence = numbered.action.sequence = nextSequence++;
+        entries.push_back(numbered);
         return &entries.back();
     }
     void takeFront()
     {
         if (entries.empty()) return;
         current = entries.front();
+        lastTakenSequence = current.sequence;
         entries.pop_front();
     }
     void dropBefore(vesk::tyr3::i32 s)

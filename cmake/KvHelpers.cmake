@@ -4,6 +4,33 @@
 set(KV_PCH_HEADERS <string> <string_view> <vector> <map> <unordered_map> <memory> <sstream>
     <functional> <algorithm> <cstdint> <cstring> <cstdio> <cmath>)
 
+# One precompiled header per kind of target, made once by a small target of that kind and
+# reused by all the others: the engine libraries take kv_pch_library's, the test programs
+# kv_pch_tests' (each target making its own came to some 70 headers of 100 MB in a sanitizer
+# build). A header serves only compiles with the same flags that reach it (position-
+# independent code, optimisation, defined macros), so each owner is a target of its kind.
+function(kv_reuse_pch target kind)
+  set(owner kv_pch_${kind})
+  if(NOT TARGET ${owner})
+    set(source ${CMAKE_BINARY_DIR}/kv_pch/${owner}.cpp)
+    if(kind STREQUAL "library")
+      file(CONFIGURE OUTPUT ${source} CONTENT "// The engine libraries' precompiled header is made with this file.\n")
+      add_library(${owner} STATIC ${source})
+      target_precompile_headers(${owner} PRIVATE ${KV_PCH_HEADERS})
+    else()
+      file(CONFIGURE OUTPUT ${source} CONTENT "// The test programs' precompiled header is made with this program.\nint main() { return 0; }\n")
+      find_package(GTest REQUIRED)
+      add_executable(${owner} ${source})
+      target_link_libraries(${owner} PRIVATE GTest::gmock GTest::gtest Threads::Threads)
+      target_include_directories(${owner} PRIVATE ${KV_ROOT} ${KV_ROOT}/tests)
+      target_compile_options(${owner} PRIVATE $<$<CONFIG:Debug>:-O0>)
+      target_precompile_headers(${owner} PRIVATE ${KV_PCH_HEADERS} <gtest/gtest.h> <support/TestPaths.h>)
+    endif()
+    set_target_properties(${owner} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+endfunction()
+
 # Unity builds: each library and test program compiles its sources in batches, so the
 # shared headers are parsed once a batch. Turn off to find a file that does not stand alone.
 # The batch files are our own (CMake's include the sources by absolute path, which makes
@@ -88,7 +115,7 @@ function(kv_add_library target)
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${KV_ROOT})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
-  target_precompile_headers(${target} PRIVATE ${KV_PCH_HEADERS})
+  kv_reuse_pch(${target} library)
   kv_use_unity(${target})
   set(engine)
   foreach(lib ${ARG_PUBLIC_DEPS} ${ARG_DEPS})
@@ -176,7 +203,7 @@ function(kv_add_test name)
   target_link_libraries(${name} PRIVATE kv_test_paths)
   # TestPaths.h is in the header so that KV_TEST_DATA_DIR, KV_DATA_DIR and KV2031_PROGRAM
   # are there in every test file.
-  target_precompile_headers(${name} PRIVATE ${KV_PCH_HEADERS} <gtest/gtest.h> <support/TestPaths.h>)
+  kv_reuse_pch(${name} tests)
   # Test code is glue around the engine libraries, which keep the build's optimisation:
   # unoptimised, a sanitizer build compiles the test programs in less than half the time.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)

@@ -1,9 +1,13 @@
 #include "console/Console.h"
 
+#include "console/ConsoleMethod.h"
 #include "console/ScriptLine.h"
 
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
+
+#include <algorithm>
+#include <charconv>
 
 namespace vesk::tyr3::io
 {
@@ -58,6 +62,12 @@ ScriptFileRunner getScriptFileRunner()
     return scriptFileRunner;
 }
 
+std::string scriptPositionText(const IConsole* console)
+{
+    if (!console || console->getCurrentScriptFile().empty()) return {};
+    return " in " + console->getCurrentScriptFile() + " line " + std::to_string(console->getFileLineNumber());
+}
+
 bool runScript(IConsole& console, const std::string& file, std::string& result)
 {
     return console.run(file, ScriptArguments{}, result);
@@ -74,6 +84,23 @@ Console::~Console() = default;
 void Console::execute(const std::string& text, std::string& out, bool echoCommand, bool printResults,
                       bool addToHistory, bool quiet, bool countLines)
 {
+    executeText(text, &out, echoCommand, printResults, addToHistory, quiet, countLines, 0);
+}
+
+void Console::executeScript(std::string_view text)
+{
+    executeText(text, nullptr, false, false, false, false, true, 0);
+}
+
+void Console::executeProgramText(const std::string& text, std::string& out)
+{
+    executeText(text, &out, false, false, false, false, false, ConsoleAccess::Total);
+}
+
+void Console::executeText(std::string_view text, std::string* out, bool echoCommand, bool printResults,
+                          bool addToHistory, bool quiet, bool countLines, u32 access)
+{
+    CallScope call(*this);
     std::size_t pos = 0;
     std::string result;
     for (;;)
@@ -84,8 +111,16 @@ void Console::execute(const std::string& text, std::string& out, bool echoComman
         pos = end + 1;
         std::size_t nul = line.find('\0');
         if (nul != std::string_view::npos) line = line.substr(0, nul);
+        if (countLines) ++fileLineNumber;
         if (line.size() > MaxLineLength)
         {
+            // A script's line is not run cut short: a cut number or name would act in its place.
+            if (!currentScriptFile.empty())
+            {
+                KV_LOG_AT(LogWarning) << "script line of " << line.size() << " characters (at most "
+                                      << MaxLineLength << ") not run" << scriptPositionText(this);
+                continue;
+            }
             KV_LOG_AT(LogWarning) << "console line of " << line.size() << " characters cut to "
                                   << MaxLineLength;
             line = line.substr(0, MaxLineLength);
@@ -103,9 +138,10 @@ void Console::execute(const std::string& text, std::string& out, bool echoComman
         ScriptLine cut;
         cut.cut(line);
         result.clear();
-        finishLine(runLine(cut, result, lineAccess(countLines)), line, result, printResults, quiet);
+        finishLine(runLine(cut, result, access ? access & accessCap : lineAccess(countLines)), line, result,
+                   printResults, quiet);
         if (countLines) ++lineNumber;
-        out += result;
+        if (out) *out += result;
     }
 }
 
@@ -120,14 +156,21 @@ void Console::finishLine(LineResult lineResult, std::string_view line, const std
     case LineResult::Quiet:
         break;
     case LineResult::Failed:
+        // A failing line of a script file is logged too: damaged data files show in the log.
+        // Once the call's work budget is spent (logged once), the lines it stops are not.
+        if (!currentScriptFile.empty() && !callBudgetSpent())
+            KV_LOG_AT(LogWarning) << "script error" << scriptPositionText(this) << ": " << result;
         if (!quiet && echoErrors)
         {
-            print("Error " + currentScriptFile + " (" + std::to_string(lineNumber) +
-                  "): " + std::string(line));
-            print("Error " + currentScriptFile + ": " + result);
+            char number[16];
+            char* numberEnd = std::to_chars(number, number + sizeof number, lineNumber).ptr;
+            errorLine.assign("Error ").append(currentScriptFile).append(" (").append(number, numberEnd);
+            print(errorLine.append("): ").append(line));
+            errorLine.assign("Error ").append(currentScriptFile).append(": ").append(result);
+            print(errorLine);
         }
         else if (printResults)
-            print("Error: " + result);
+            print(errorLine.assign("Error: ").append(result));
         break;
     case LineResult::Echo:
         if ((!quiet && echo) || printResults) print("Echo: " + result);
@@ -146,39 +189,49 @@ void Console::executeLines(const std::vector<std::string>& lines, std::vector<st
     }
 }
 
-void Console::appendOutputLine(const std::string& line)
+void Console::appendOutputLine(std::string_view line)
 {
+    std::string room;
     while (!outputLines.empty() && outputLines.size() >= maxHistorySize)
+    {
+        room = std::move(outputLines.front());
         outputLines.pop_front();
+    }
     if (maxHistorySize == 0) return;
-    outputLines.push_back(line);
+    room.assign(line);
+    outputLines.push_back(std::move(room));
     ++newLineCount;
 }
 
 void Console::print(const std::string& text)
 {
     // A line is cut as soon as it holds maxLineSize + 1 characters; its continuation
-    // starts with one blank.
+    // starts with one blank (a cut at the very end leaves a line of one blank).
     const i64 limit = i64(maxLineSize) + 1;
-    std::size_t end = text.find('\0');
-    if (end == std::string::npos) end = text.size();
+    const std::size_t firstPart = limit > 1 ? std::size_t(limit) : 1;
+    const std::size_t nextPart = limit > 2 ? std::size_t(limit - 1) : 1;
+    std::string_view all(text);
+    all = all.substr(0, all.find('\0'));
     std::size_t pos = 0;
-    while (pos < end)
+    while (pos < all.size())
     {
-        std::size_t pieceEnd = text.find('\n', pos);
-        if (pieceEnd == std::string::npos || pieceEnd > end) pieceEnd = end;
-        std::string line;
-        for (std::size_t i = pos; i < pieceEnd; ++i)
-        {
-            line += text[i];
-            if (i64(line.size()) >= limit)
-            {
-                appendOutputLine(line);
-                line.assign(1, ' ');
-            }
-        }
-        if (!line.empty()) appendOutputLine(line);
+        std::size_t pieceEnd = all.find('\n', pos);
+        if (pieceEnd == std::string_view::npos) pieceEnd = all.size();
+        std::string_view piece = all.substr(pos, pieceEnd - pos);
         pos = pieceEnd + 1;
+        if (piece.empty()) continue;
+        std::size_t take = std::min(firstPart, piece.size());
+        bool cut = take == firstPart;
+        appendOutputLine(piece.substr(0, take));
+        piece.remove_prefix(take);
+        while (cut)
+        {
+            take = std::min(nextPart, piece.size());
+            cut = take == nextPart;
+            printLine.assign(1, ' ').append(piece.substr(0, take));
+            appendOutputLine(printLine);
+            piece.remove_prefix(take);
+        }
     }
 }
 
@@ -209,6 +262,7 @@ bool Console::include(const std::string& file, const ScriptArguments& arguments,
 bool Console::runScriptFile(ScriptFileMode mode, const std::string& file, const ScriptArguments& arguments,
                             std::string& result)
 {
+    CallScope call(*this);
     if (!scriptFileRunner)
     {
         result = "Could not open file: " + file + "!";

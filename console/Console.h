@@ -56,12 +56,20 @@ public:
     static constexpr i32 MaxBlockDepth = 10;
     // Script files run or included from script lines, one inside the other.
     static constexpr i32 MaxScriptNesting = 64;
-    // Script files run or included on behalf of one line that is not itself in a script
-    // file: a file that runs itself twice would otherwise double its work at every level.
-    static constexpr u32 MaxScriptFilesPerLine = 65536;
-    // Passes of all while loops together on behalf of one such line: loops inside loops would
-    // otherwise multiply their passes.
-    static constexpr u32 MaxLoopPassesPerLine = 100000;
+    // The work of one call from outside the interpreter (a line typed or sent, a script file
+    // the program runs) is bounded, so that a few kilobytes of script cannot keep it busy for
+    // long whatever they hold. Script files run or included from its lines: a file that runs
+    // itself twice would otherwise double its work at every level.
+    static constexpr u32 MaxScriptFilesPerCall = 65536;
+    // Passes of all while loops together: loops inside loops would otherwise multiply them.
+    static constexpr u32 MaxLoopPassesPerCall = 100000;
+    // Lines run again (loop bodies, and the lines of files run from script lines), each KiB
+    // of values their words stand for counting as one more: a loop would otherwise run its
+    // whole body (of garbage, say) on every pass up to the pass limit.
+    static constexpr u32 MaxRepeatedLinesPerCall = 100000;
+    // The longest value a line's result may give a variable: a value doubled on each pass of
+    // a loop would otherwise grow without bound.
+    static constexpr std::size_t MaxValueLength = 4096;
     // Typing stops at maxLineSize characters, and never goes beyond this.
     static constexpr i32 MaxEditLength = 255;
     static constexpr i32 ScriptKeyCount = 5;
@@ -72,6 +80,7 @@ public:
     // IConsole
     void execute(const std::string& text, std::string& out, bool echoCommand, bool printResults,
                  bool addToHistory, bool quiet, bool countLines) override;
+    void executeProgramText(const std::string& text, std::string& out) override;
     void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results,
                       bool echoCommand, bool printResults, bool addToHistory) override;
     void print(const std::string& text) override;
@@ -108,6 +117,9 @@ public:
 
     // The interpreter: runs one line with the caller's access bits.
     LineResult executeLine(const std::string& line, std::string& result, u32 accessMask);
+    // Runs the lines of a script file's text as execute does with lines counted, without
+    // keeping what they answer: a file of millions of lines costs no more than its text.
+    void executeScript(std::string_view text);
 
     // Cuts the argument texts out of text from position start: raw as written, resolved
     // with variables and constants replaced from index firstResolved on. Answers the
@@ -134,8 +146,12 @@ public:
 
     // File context of the script being run, saved and restored by the script runner.
     void setCurrentScriptFile(const std::string& path) { currentScriptFile = path; }
+    // The lines run of the current script (blank and comment lines not counted), as error
+    // messages number them.
     u32 getLineNumber() const { return lineNumber; }
     void setLineNumber(u32 number) { lineNumber = number; }
+    u32 getFileLineNumber() const override { return fileLineNumber; }
+    void setFileLineNumber(u32 number) { fileLineNumber = number; }
 
     const std::deque<std::string>& getOutputLines() const { return outputLines; }
     const std::deque<std::string>& getCommandHistory() const { return commandHistory; }
@@ -167,17 +183,25 @@ private:
     {
         return ((countLines || (accessLevel & 2)) ? 3u : 1u) & accessCap;
     }
+    // execute, executeScript and executeProgramText: out (when given) collects what the lines
+    // answer; access 0: each line's access from lineAccess(countLines).
+    void executeText(std::string_view text, std::string* out, bool echoCommand, bool printResults,
+                     bool addToHistory, bool quiet, bool countLines, u32 access);
     // Prints what a line run by execute answered, as its flags ask.
     void finishLine(LineResult lineResult, std::string_view line, const std::string& result,
                     bool printResults, bool quiet);
     std::string listValues(bool constants, const std::string& prefix) const;
-    void appendOutputLine(const std::string& line);
+    // Adds a line to the output; when the output is full the oldest line's room is reused.
+    void appendOutputLine(std::string_view line);
     void recallCommand(bool previous);
     void scrollOutput(bool back);
     void completeEditLine();
     std::string signatureLine(ConsoleMethod& method, const std::string& candidate) const;
 
     std::deque<std::string> outputLines;
+    // Room reused for the error lines and the continuations print makes.
+    std::string errorLine;
+    std::string printLine;
     u32 maxHistorySize = 1024;
     u32 newLineCount = 0;
     std::deque<std::string> commandHistory;
@@ -203,6 +227,7 @@ private:
     bool echoErrors = true;
     bool echo = true;
     u32 lineNumber = 0;
+    u32 fileLineNumber = 0;
     ScriptLevel levels[LevelCount];
     i32 depth = 0;
     // Argument values of the lines being run, one frame of ScriptLine::MaxWords strings
@@ -214,8 +239,40 @@ private:
     // included file runs with no more access than the line that included it.
     u32 accessCap = 3;
     i32 scriptNesting = 0;
-    u32 scriptFilesThisLine = 0;
     i32 loopNesting = 0;
-    u32 loopPassesThisLine = 0;
+    // The work of the current call from outside (see MaxScriptFilesPerCall): counted from the
+    // outermost execute, run or include on.
+    i32 callDepth = 0;
+    u32 scriptFilesThisCall = 0;
+    u32 loopPassesThisCall = 0;
+    u32 repeatedLinesThisCall = 0;
+    bool nestingToldThisCall = false;
+    bool callBudgetSpent() const
+    {
+        return scriptFilesThisCall > MaxScriptFilesPerCall || loopPassesThisCall > MaxLoopPassesPerCall ||
+               repeatedLinesThisCall >= MaxRepeatedLinesPerCall;
+    }
+    // Marks a call into the interpreter; the outermost one starts the work budget afresh.
+    class CallScope
+    {
+    public:
+        explicit CallScope(Console& console) : console(console)
+        {
+            if (console.callDepth++ == 0)
+            {
+                console.scriptFilesThisCall = console.loopPassesThisCall = console.repeatedLinesThisCall = 0;
+                console.nestingToldThisCall = false;
+            }
+        }
+        ~CallScope() { --console.callDepth; }
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        Console& console;
+    };
+    // Counts work of lines run again (a line, a KiB of its values); false when the call's
+    // budget is spent: with the message in result the first time, with it empty afterwards.
+    bool chargeRepeatedWork(std::size_t units, std::string& result);
 };
 } // namespace vesk::tyr3::io

@@ -15,6 +15,10 @@
 //
 // A method whose first parameter is ConsoleArgCount receives the number of argument
 // texts of the call, for members that accept fewer arguments than they declare.
+//
+// An argument text that does not read as its type refuses the call: the function or setter
+// is not called, the result is empty and one log line names the object, the member and the
+// argument (logRefusedArgument).
 #pragma once
 
 #include "console/ConsoleMethod.h"
@@ -149,7 +153,10 @@ private:
     {
         std::tuple<Value<Args>...> values{};
         ((call.argumentValues[I + 1] = &std::get<I>(values)), ...);
-        parseArguments(call, i32(sizeof...(Args)));
+        const bool read = parseArguments(call, i32(sizeof...(Args)));
+        for (auto& v : call.argumentValues)
+            v = nullptr; // the values are read from the tuple below and die with it
+        if (!read) return;
         if constexpr (std::is_void_v<R>)
         {
             if constexpr (PassCount)
@@ -168,8 +175,6 @@ private:
             }();
             storeResult(call, &result);
         }
-        for (auto& v : call.argumentValues)
-            v = nullptr; // the values die here
     }
 
     Fn fn;
@@ -203,9 +208,9 @@ protected:
             {
                 T value{};
                 call.argumentValues[1] = &value;
-                parseArgument(call, 1, call.argumentTexts[0]);
+                const bool read = parseArgument(call, 1, call.argumentTexts[0]);
                 call.argumentValues[1] = nullptr;
-                set(value);
+                if (read) set(value);
             }
         }
     }
@@ -238,9 +243,9 @@ protected:
         {
             T value{};
             call.argumentValues[1] = &value;
-            parseArgument(call, 1, call.argumentTexts[0]);
+            const bool read = parseArgument(call, 1, call.argumentTexts[0]);
             call.argumentValues[1] = nullptr;
-            *variable = value;
+            if (read) *variable = value;
         }
     }
 

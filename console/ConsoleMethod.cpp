@@ -1,6 +1,7 @@
 #include "console/ConsoleMethod.h"
 
 #include "console/ConsoleTypes.h"
+#include "console/IConsole.h"
 #include "foundation/Log.h"
 
 #include <algorithm>
@@ -28,7 +29,9 @@ std::string ConsoleMethodBase::invoke(const std::string* argumentTexts, i32 coun
     if (!argumentTexts) call.argumentCount = 0;
     beginCall(1);
     execute(call);
-    lastHadResult = call.hasResult;
+    lastHadResult = call.hasResult && !call.refused;
+    lastRefused = call.refused;
+    if (call.refused) call.hasResult = false;
     std::string text;
     formatResult(call, text);
     return text;
@@ -69,22 +72,22 @@ const ConsoleType* ConsoleMethodBase::converter(i32 slot)
     return type;
 }
 
-void ConsoleMethodBase::parseArgument(ConsoleCall& call, i32 index, const std::string& text)
+bool ConsoleMethodBase::parseArgument(ConsoleCall& call, i32 index, const std::string& text)
 {
-    if (index < 1 || index > MaxConsoleArguments || !call.argumentValues[index]) return;
+    if (index < 1 || index > MaxConsoleArguments || !call.argumentValues[index]) return true;
     const ConsoleType* type = converter(index);
-    if (!type) return; // the storage keeps its zero value
-    if (!type->read(text, call.argumentValues[index]))
-        KV_LOG_AT(LogWarning) << "console member " << decl.objectName << "." << decl.methodName
-                              << ": argument " << index << " \"" << text << "\" is not a " << type->name
-                              << "; using 0";
+    if (type && type->read(text, call.argumentValues[index])) return true;
+    call.refused = true;
+    logRefusedArgument(*this, index, text);
+    return false;
 }
 
-void ConsoleMethodBase::parseArguments(ConsoleCall& call, i32 bound)
+bool ConsoleMethodBase::parseArguments(ConsoleCall& call, i32 bound)
 {
     i32 n = std::min(call.argumentCount, bound);
     for (i32 i = 1; i <= n; ++i)
-        parseArgument(call, i, call.argumentTexts[i - 1]);
+        if (!parseArgument(call, i, call.argumentTexts[i - 1])) return false;
+    return true;
 }
 
 void ConsoleMethodBase::storeResult(ConsoleCall& call, const void* value)
@@ -92,6 +95,14 @@ void ConsoleMethodBase::storeResult(ConsoleCall& call, const void* value)
     call.hasResult = true;
     call.result.clear();
     if (const ConsoleType* type = converter(0)) type->write(value, call.result);
+}
+
+void logRefusedArgument(const ConsoleMethod& method, i32 index, const std::string& text)
+{
+    const char* type = method.getArgumentType(index - 1);
+    KV_LOG_ERROR << method.getObjectName() << "." << method.getMethodName() << ": argument " << index << " \""
+                 << text << "\" is not a " << (type ? type : "value") << "; the call is refused"
+                 << scriptPositionText(currentConsole);
 }
 
 namespace

@@ -74,6 +74,9 @@ public:
     virtual void getRangeTexts(std::pair<std::string, std::string>& texts) = 0;
     // Whether the last call produced a value.
     virtual bool hasResult() const = 0;
+    // Whether the last call was refused because an argument text did not read (the target
+    // was not called).
+    virtual bool wasRefused() const { return false; }
     // True for members registered under the object name with a lower-cased first letter.
     virtual bool isDynamic() const = 0;
     // Converts the count argument texts, calls the member and answers its result text.
@@ -88,6 +91,8 @@ struct ConsoleCall
     const std::string* argumentTexts = nullptr;
     void* argumentValues[MaxConsoleArguments + 1] = {}; // 1-based
     bool hasResult = false;
+    // An argument did not read: the target is not called.
+    bool refused = false;
     std::string result;
 };
 
@@ -127,6 +132,7 @@ public:
     ConsoleRange getRange() override { return makeRange(); }
     void getRangeTexts(std::pair<std::string, std::string>& texts) override { makeRangeTexts(texts); }
     bool hasResult() const override { return lastHadResult; }
+    bool wasRefused() const override { return lastRefused; }
     bool isDynamic() const override { return decl.dynamic; }
     std::string invoke(const std::string* argumentTexts, i32 count) override;
 
@@ -137,15 +143,17 @@ protected:
     virtual void execute(ConsoleCall& call) = 0;
     virtual void formatResult(const ConsoleCall& call, std::string& text);
     // Converts argument text number index (from 1) into call.argumentValues[index] by the
-    // argument's type name. Text that does not convert leaves the zero value and is logged.
-    virtual void parseArgument(ConsoleCall& call, i32 index, const std::string& text);
+    // argument's type name. Text that does not convert refuses the call: false, one log line
+    // naming the object, the member and the argument, and call.refused set.
+    virtual bool parseArgument(ConsoleCall& call, i32 index, const std::string& text);
     virtual bool checkRange() { return false; }
     virtual ConsoleRange makeRange() { return {}; }
     virtual void makeRangeTexts(std::pair<std::string, std::string>& texts);
     virtual bool beginCall(i32) { return false; }
 
-    // parseArgument for arguments 1 .. min(count, bound) whose storage is bound.
-    void parseArguments(ConsoleCall& call, i32 bound);
+    // parseArgument for arguments 1 .. min(count, bound) whose storage is bound; false when
+    // one of them refused the call.
+    bool parseArguments(ConsoleCall& call, i32 bound);
     // Writes *value with the result type's writer and marks the call as having a result.
     void storeResult(ConsoleCall& call, const void* value);
 
@@ -155,7 +163,12 @@ private:
     ConsoleMemberDeclaration decl;
     const ConsoleType* converters[MaxConsoleArguments + 1] = {};
     bool lastHadResult = false;
+    bool lastRefused = false;
 };
+
+// The one log line of a call refused because argument index (from 1) did not read: object,
+// member, argument and, while a script runs, its file and line.
+void logRefusedArgument(const ConsoleMethod& method, i32 index, const std::string& text);
 
 // A module's descriptors in registration order.
 using ConsoleMethodList = std::vector<ConsoleMethod*>;

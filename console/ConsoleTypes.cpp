@@ -261,4 +261,17 @@ std::string formatConsoleDouble(f64 value)
 {
     return floatText(value);
 }
+bool isSafeConsoleWord(std::string_view name)
+{
+    if (name.empty() || name.size() > 255 || name.find("..") != std::string_view::npos) return false;
+    if (name.size() >= 2 && name[1] == '_' && (toLowerAscii(name[0]) == 'v' || toLowerAscii(name[0]) == 'c'))
+        return false;
+    for (char c : name)
+    {
+        const bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!letterOrDigit && std::string_view("_-.+#!()[],@").find(c) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
 } // namespace vesk::tyr3::io

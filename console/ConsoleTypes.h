@@ -15,6 +15,7 @@
 #include "foundation/Types.h"
 
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 namespace vesk::tyr3::io
@@ -72,4 +73,10 @@ bool readConsoleChar(const std::string& text, u8& value);          // first non-
 bool readConsoleWord(const std::string& text, std::string& value); // first word; empty text gives ""
 // Six significant digits, no trailing zeros ("1.5", "1e+06").
 std::string formatConsoleDouble(f64 value);
+
+// Whether a name (of a template, a mesh, a type) may be written into a console line as one
+// word and into a file name: letters, digits and "_-.+#!()[],@" only, no "..", and not a
+// variable or constant name ("v_", "c_"). Anything else could break the line apart, start
+// another command or leave the folder it names.
+bool isSafeConsoleWord(std::string_view name);
 } // namespace vesk::tyr3::io

@@ -39,6 +39,9 @@ public:
     // Runs every complete line ('\n'-terminated) of the text; out receives all results.
     virtual void execute(const std::string& text, std::string& out, bool echoCommand, bool printResults,
                          bool addToHistory, bool quiet, bool countLines) = 0;
+    // Runs the program's own command text (an editor's object scripts) with full rights
+    // within those of the script now running: no echo, no history, no line counting.
+    virtual void executeProgramText(const std::string& text, std::string& out) = 0;
     // Executes each string as one line and collects the result texts.
     virtual void executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results,
                               bool echoCommand, bool printResults, bool addToHistory) = 0;
@@ -85,6 +88,8 @@ public:
     virtual void setWorkingPath(const std::string& path) = 0;
     // The script file being run or included; empty between scripts.
     virtual const std::string& getCurrentScriptFile() const = 0;
+    // The line of the current script now running, counted from 1 with blank lines.
+    virtual u32 getFileLineNumber() const = 0;
     virtual void setAccessLevel(u32 access) = 0;
     virtual u32 getAccessLevel() const = 0;
 };
@@ -93,6 +98,10 @@ public:
 extern IConsole* mainConsole;
 extern IConsole* remoteConsoleConsole;
 extern IConsole* currentConsole;
+
+// " in FILE line N" while the console runs a line of a script file (N counted from 1), else
+// empty: for log lines about a script's line.
+std::string scriptPositionText(const IConsole* console);
 
 // run and include without script arguments.
 bool runScript(IConsole& console, const std::string& file, std::string& result);

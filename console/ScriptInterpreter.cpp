@@ -261,6 +261,7 @@ bool Console::resolveValue(std::string_view name, std::string& value, std::strin
 
 LineResult Console::executeLine(const std::string& line, std::string& result, u32 accessMask)
 {
+    CallScope call(*this);
     ScriptLine cut;
     cut.cut(line);
     return runLine(cut, result, accessMask);
@@ -275,6 +276,10 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
     const K keyword = line.keyword;
     ScriptLevel& level = levels[depth];
 
+    // Lines run again count against the call's budget; once it is spent they do nothing.
+    const bool repeated = loopNesting > 0 || scriptNesting > 0;
+    if (repeated && !chargeRepeatedWork(1, result))
+        return result.empty() ? LineResult::Quiet : LineResult::Failed;
     if (level.returned) return LineResult::Quiet;
     if (keyword == K::Rem) return LineResult::Quiet;
     if (keyword == K::BeginRem)
@@ -365,6 +370,14 @@ LineResult Console::runLine(const ScriptLine& line, std::string& result, u32 acc
     std::string error;
     const i32 n = resolveWords(line, firstResolved, values, error);
     if (n < 0) return fail(result, error);
+    if (repeated)
+    {
+        std::size_t bytes = 0;
+        for (i32 i = 0; i < n; ++i)
+            bytes += values[i].size();
+        if (!chargeRepeatedWork(bytes / 1024, result))
+            return result.empty() ? LineResult::Quiet : LineResult::Failed;
+    }
     const std::string none;
     auto rawAt = [&](i32 i) -> std::string_view { return i < n ? line.words[i].text : std::string_view(); };
     auto valueAt = [&](i32 i) -> const std::string& { return i < n ? values[i] : none; };
@@ -544,6 +557,12 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
         if (level.noExecutionDepth > 0) return LineResult::Quiet;
         currentConsole = this;
         result = method->invoke(values, n);
+        // What a member answers on a line run again is work as well.
+        if ((loopNesting > 0 || scriptNesting > 0) && result.size() >= 1024)
+        {
+            std::string spent;
+            if (!chargeRepeatedWork(result.size() / 1024, spent)) return fail(result, spent);
+        }
     }
     else if (level.noExecutionDepth > 0)
         return LineResult::Quiet;
@@ -561,18 +580,19 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
         if (n > 9) return fail(result, "");
         if (scriptNesting >= MaxScriptNesting)
         {
-            KV_LOG_AT(LogWarning) << "script files nested deeper than " << MaxScriptNesting << "; "
-                                  << values[0] << " not run";
+            if (!nestingToldThisCall)
+                KV_LOG_AT(LogWarning) << "script files nested deeper than " << MaxScriptNesting << "; "
+                                      << values[0] << " not run (told once a call)";
+            nestingToldThisCall = true;
             return fail(result, "Script files nested too deep!");
         }
-        if (scriptNesting == 0) scriptFilesThisLine = loopPassesThisLine = 0;
-        if (++scriptFilesThisLine > MaxScriptFilesPerLine)
+        if (++scriptFilesThisCall > MaxScriptFilesPerCall)
         {
-            if (scriptFilesThisLine == MaxScriptFilesPerLine + 1)
+            if (scriptFilesThisCall == MaxScriptFilesPerCall + 1)
                 KV_LOG_AT(LogWarning)
-                    << "more than " << MaxScriptFilesPerLine << " script files run for one line; "
+                    << "more than " << MaxScriptFilesPerCall << " script files run for one call; "
                     << values[0] << " and later ones not run";
-            return fail(result, "Too many script files run for one line!");
+            return fail(result, "Too many script files run for one call!");
         }
         ScriptArguments arguments;
         for (i32 i = 1; i < n; ++i)
@@ -591,10 +611,33 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
 
     if (!resultVariable.empty())
     {
+        if (result.size() > MaxValueLength)
+            return fail(result, "A value of " + std::to_string(result.size()) +
+                                    " characters is too long for " + std::string(resultVariable) +
+                                    " (at most " + std::to_string(MaxValueLength) + ")!");
         if (!assignVariable(resultVariable, result)) setVariable(std::string(resultVariable), result);
         return LineResult::Done;
     }
     return isEcho ? LineResult::Echo : LineResult::Done;
+}
+
+bool Console::chargeRepeatedWork(std::size_t units, std::string& result)
+{
+    if (repeatedLinesThisCall >= MaxRepeatedLinesPerCall)
+    {
+        result.clear();
+        return false;
+    }
+    if (units < MaxRepeatedLinesPerCall - repeatedLinesThisCall)
+    {
+        repeatedLinesThisCall += u32(units);
+        return true;
+    }
+    repeatedLinesThisCall = MaxRepeatedLinesPerCall;
+    KV_LOG_AT(LogWarning) << "more than " << MaxRepeatedLinesPerCall
+                          << " script lines run again for one call; the rest are not run";
+    result = "Too many lines run again for one call!";
+    return false;
 }
 
 LineResult Console::runLoop(ScriptLevel& level, std::string& result)
@@ -607,7 +650,6 @@ LineResult Console::runLoop(ScriptLevel& level, std::string& result)
     for (std::size_t i = 0; i < lines.size(); ++i)
         body[i].cut(lines[i]);
     std::string value[3], error, lineResult;
-    if (loopNesting == 0 && scriptNesting == 0) loopPassesThisLine = 0;
     struct Nesting
     {
         i32& count;
@@ -616,9 +658,12 @@ LineResult Console::runLoop(ScriptLevel& level, std::string& result)
     for (i32 passes = MaxLoopPasses;;)
     {
         if (platform::win32::isStopRequested()) return LineResult::Quiet;
-        if (++loopPassesThisLine > MaxLoopPassesPerLine)
+        if (++loopPassesThisCall > MaxLoopPassesPerCall)
             return fail(result, "Number of loops in nested while loops exceeded " +
-                                    std::to_string(MaxLoopPassesPerLine) + ", breaking!!");
+                                    std::to_string(MaxLoopPassesPerCall) + ", breaking!!");
+        if (repeatedLinesThisCall >= MaxRepeatedLinesPerCall)
+            return fail(result, "Lines run again for one call exceeded " +
+                                    std::to_string(MaxRepeatedLinesPerCall) + ", breaking!!");
         for (i32 i = 0; i < 3; ++i)
             if (!condition[i].empty() && !resolveValue(condition[i], value[i], error))
                 return fail(result, error);

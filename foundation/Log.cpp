@@ -189,20 +189,31 @@ const char* logSourcePath(const char* file)
 namespace
 {
 thread_local std::string contentFile;
+thread_local bool contentFileTold = false;
 } // namespace
 
-ContentFileScope::ContentFileScope(std::string file) : previous(std::move(contentFile))
+ContentFileScope::ContentFileScope(std::string file)
+    : previous(std::move(contentFile)), previousTold(contentFileTold)
 {
     contentFile = std::move(file);
+    contentFileTold = false;
 }
 
 ContentFileScope::~ContentFileScope()
 {
     contentFile = std::move(previous);
+    contentFileTold = previousTold;
 }
 
 const std::string& currentContentFile()
 {
     return contentFile;
+}
+
+bool takeFirstContentFileError()
+{
+    if (contentFile.empty() || contentFileTold) return false;
+    contentFileTold = true;
+    return true;
 }
 } // namespace vesk::tyr3

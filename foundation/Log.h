@@ -67,9 +67,10 @@ bool isLogPassing(i32 level, const std::string& module);
 // __FILE__ with '/' turned into '\', so that the module filter sees folder names.
 const char* logSourcePath(const char* file);
 
-// Marks the reading of one content file (mesh, texture, height map, ...) on this thread: an
-// error logged meanwhile says that file is damaged, and the application logs it with the
-// file's name and goes on without it rather than stop.
+// Marks the reading of one content file (mesh, texture, height map, menu file, ...) on this
+// thread: an error logged meanwhile says that file is damaged, and the application logs the
+// first one with the file's name and goes on without it (or what was read of it) rather than
+// stop.
 //
 //   ContentFileScope reading(path);
 //   if (!parse(file)) return false; // KV_LOG_ERROR inside names what is wrong
@@ -83,9 +84,13 @@ public:
 
 private:
     std::string previous;
+    bool previousTold;
 };
 // The innermost content file being read on this thread; empty outside any.
 const std::string& currentContentFile();
+// True for the first error met in the innermost content file: one line names a damaged file,
+// what its damage causes after that is not told again.
+bool takeFirstContentFileError();
 } // namespace vesk::tyr3
 
 // The returned stream is a temporary: the message goes out at the end of the full expression.

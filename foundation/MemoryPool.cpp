@@ -15,12 +15,6 @@ namespace
 std::atomic<u32> poolObjects{0};
 std::atomic<u64> poolBytes{0};
 
-// Free elements hold the next free element's address in their first word.
-void storeNext(void* element, void* n)
-{
-    std::memcpy(element, &n, sizeof n);
-}
-
 bool inRange(const void* p, const char* buffer, std::size_t bytes)
 {
     auto a = reinterpret_cast<std::uintptr_t>(p), b = reinterpret_cast<std::uintptr_t>(buffer);
@@ -81,10 +75,9 @@ void StandardMemoryPool::init(u32 size, u32 chunkBytes, bool freeEmpty)
     poolBytes.fetch_add(bytes, std::memory_order_relaxed);
     buffer = static_cast<char*>(::operator new(bytes ? bytes : 1));
     bufferBytes = bytes;
-    for (u32 i = 0; i < elementCount; ++i)
-        storeNext(buffer + std::size_t(i) * elementSize,
-                  i + 1 < elementCount ? buffer + std::size_t(i + 1) * elementSize : nullptr);
-    freeHead = elementCount ? buffer : nullptr;
+    freeHead = nullptr;
+    fresh = buffer;
+    freshEnd = buffer + bytes;
 }
 
 StandardMemoryPool* StandardMemoryPool::chunkWithRoom()

@@ -40,8 +40,10 @@ public:
     virtual void init(u32 elementSize, u32 chunkSize, bool freeWhenEmpty) = 0;
 };
 
-// Chunks of equal elements threaded on a free list. The object users hold is the first
-// chunk; further chunks are objects of this class behind it, made with systemMalloc.
+// Chunks of equal elements. A chunk hands out its never-used elements in address order from
+// its untouched end and keeps the elements given back on a free list, which it serves first;
+// so a new chunk touches no memory. The object users hold is the first chunk; further
+// chunks are objects of this class behind it, made with systemMalloc.
 class StandardMemoryPool final : public MemoryPool
 {
 public:
@@ -74,8 +76,15 @@ public:
     void* popElement()
     {
         void* element = freeHead;
-        if (!element) return nullptr;
-        std::memcpy(&freeHead, element, sizeof freeHead);
+        if (element)
+            std::memcpy(&freeHead, element, sizeof freeHead);
+        else
+        {
+            // Fresh elements come from the untouched end of the chunk.
+            if (fresh == freshEnd) return nullptr;
+            element = fresh;
+            fresh += elementSize;
+        }
         ++used;
         return element;
     }
@@ -118,6 +127,8 @@ private:
     char* buffer = nullptr;
     std::size_t bufferBytes = 0;
     void* freeHead = nullptr;
+    char* fresh = nullptr;    // the first element never handed out
+    char* freshEnd = nullptr; // the end of the chunk's elements
     u32 used = 0;
     u32 elementCount = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/win32/PerformanceCounter.h"
 
 #include <atomic>
+#include <cmath>
 
 namespace vesk::tyr3
 {
@@ -32,6 +33,18 @@ double getTime()
     i64 start = startCount.load(std::memory_order_acquire);
     i64 ticks = platform::win32::queryPerformanceCounter() - start;
     return double(ticks) / double(timeFrequency.load(std::memory_order_relaxed));
+}
+
+void sleepUntilTime(double time)
+{
+    if (!(time > getTime())) return;
+    const double ticks = time * double(timeFrequency.load(std::memory_order_relaxed));
+    // Beyond an hour of sleep the deadline is an hour away.
+    const double hour = 3600.0 * double(timeFrequency.load(std::memory_order_relaxed));
+    const i64 start = startCount.load(std::memory_order_acquire);
+    const i64 now = platform::win32::queryPerformanceCounter();
+    const i64 deadline = start + i64(std::ceil(ticks));
+    platform::win32::sleepUntilCounter(deadline - now > i64(hour) ? now + i64(hour) : deadline);
 }
 
 void HiResTimer::queryFrequency()

@@ -16,6 +16,8 @@ namespace vesk::tyr3
 void initTime();
 // Seconds since the last initTime; the difference in 64-bit ticks, the division in double.
 double getTime();
+// Sleeps until getTime() reaches `time` (an absolute deadline); at once when it has.
+void sleepUntilTime(double time);
 
 class HiResTimer
 {

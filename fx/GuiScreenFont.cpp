@@ -21,7 +21,7 @@ namespace d3d = platform::d3d8;
 namespace
 {
 GuiFxServices theGuiFxServices;
-const kv::SubsystemLink<kv::FxServices, kv::NullFxServices> guiFxServicesLink(&theGuiFxServices);
+const kv::SubsystemLink<kv::IFxService, kv::NullFxService> guiFxServicesLink(&theGuiFxServices);
 
 } // namespace
 

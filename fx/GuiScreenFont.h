@@ -1,6 +1,6 @@
 // The application's screen text (the console lines, the loading screen's progress) drawn
 // with a GUI font through the quad batcher, in pixels of the current viewport. The effects
-// library registers these fonts with the shell (FxServices); the file asked for is looked
+// library registers these fonts with the shell (IFxService); the file asked for is looked
 // up by its file name with the font manager ("font/KV2031.font" is "KV2031.font" under
 // "Font/").
 //
@@ -13,7 +13,7 @@
 #include "fx/GuiFont.h"
 #include "fx/GuiTextLayout.h"
 
-#include "KVMainNewRend/FxServices.h"
+#include "KVMainNewRend/services/FxService.h"
 
 #include <memory>
 
@@ -41,7 +41,7 @@ private:
 };
 
 // The effects services of the shell: screen fonts and the dynamic shadow generator.
-class GuiFxServices final : public kv::FxServices
+class GuiFxServices final : public kv::IFxService
 {
 public:
     kv::IFont* createFont() override { return new GuiScreenFont; }

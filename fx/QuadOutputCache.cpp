@@ -66,14 +66,13 @@ QuadOutputCache& QuadOutputCache::init(i32 vertices, i32 blocks)
     if (!rend::dx8Renderer() || !renderer) return *this;
     if (vertices < 0) vertices = 0;
     if (blocks < 0) blocks = 0;
-    renderer->beginBlockCluster("QuadOutputCache", 0, 0, "");
+    // A slot's vertex block is made by its first capture, as large as that capture needs.
     for (i32 i = 0; i < blocks; ++i)
-    {
         freeSlotStack.push_back(u32(i));
-        vertexBlocks.push_back(
-            renderer->createVertexBlock(rend::BF_OwnStatic, QuadBatcher::VertexFormat, u32(vertices)));
-        slotTextures.push_back(nullptr);
-    }
+    vertexBlocks.assign(size_t(blocks), nullptr);
+    blockVertices.assign(size_t(blocks), 0);
+    slotTextures.assign(size_t(blocks), nullptr);
+    renderer->beginBlockCluster("QuadOutputCache", 0, 0, "");
     SharedQuadIndexes& shared = sharedQuadIndexes();
     const bool created = !shared.block;
     if (created) shared.block = renderer->createIndexBlock(rend::BF_Static, 0, SharedIndexCount);
@@ -83,11 +82,6 @@ QuadOutputCache& QuadOutputCache::init(i32 vertices, i32 blocks)
         holdsIndexShare = true;
     }
     renderer->endBlockCluster();
-    for (rend::VertexBlock* block : vertexBlocks)
-    {
-        void* data = nullptr;
-        if (block && block->lock(&data, 0, 0)) block->unlock(false);
-    }
     if (created && shared.block) fillQuadIndexes(shared.block);
     verticesPerBlock = vertices;
     blockCount = blocks;
@@ -129,7 +123,7 @@ i32 QuadOutputCache::endCapture()
         KV_LOG_ERROR << "QuadOutputCache: capture of " << quads << " quads cut to the slot's " << room;
         quads = room;
     }
-    rend::VertexBlock* block = vertexBlocks[slot];
+    rend::VertexBlock* block = blockFor(slot, quads * 4);
     void* data = nullptr;
     if (block && quads && block->lock(&data, 0, 0) && data)
     {
@@ -149,6 +143,24 @@ i32 QuadOutputCache::endCapture()
     batcher.dropBatch();
     batcher.setCapturing(false);
     return i32(slot);
+}
+
+rend::VertexBlock* QuadOutputCache::blockFor(u32 slot, u32 vertices)
+{
+    if (vertices == 0 || (vertexBlocks[slot] && blockVertices[slot] >= vertices)) return vertexBlocks[slot];
+    rend::IRenderer* renderer = rend::getRenderer();
+    if (!renderer) return vertexBlocks[slot];
+    // Grown by doubling from a small block, never past the slot's size.
+    u32 size = std::max(blockVertices[slot], MinBlockVertices);
+    while (size < vertices)
+        size *= 2;
+    size = std::min(size, u32(verticesPerBlock));
+    if (vertexBlocks[slot]) vertexBlocks[slot]->release();
+    renderer->beginBlockCluster("QuadOutputCache", 0, 0, "");
+    vertexBlocks[slot] = renderer->createVertexBlock(rend::BF_OwnStatic, QuadBatcher::VertexFormat, size);
+    renderer->endBlockCluster();
+    blockVertices[slot] = vertexBlocks[slot] ? size : 0;
+    return vertexBlocks[slot];
 }
 
 void QuadOutputCache::recycleAll()
@@ -204,6 +216,7 @@ void QuadOutputCache::clear()
     for (rend::VertexBlock* block : vertexBlocks)
         if (block) block->release();
     vertexBlocks.clear();
+    blockVertices.clear();
     slotTextures.clear();
     freeSlotStack.clear();
     slotMap.clear();

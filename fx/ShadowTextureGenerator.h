@@ -12,7 +12,7 @@
 //   shadows.update(geom::currentTerrainInterface(), cameraView);
 #pragma once
 
-#include "KVMainNewRend/FxServices.h"
+#include "KVMainNewRend/services/FxService.h"
 
 #include "foundation/IBase.h"
 #include "foundation/MathTypes.h"

@@ -1,8 +1,8 @@
 // The debugging members of the `game` console object that act on the local players'
 // soldiers (the whole body in place of the first-person one, a weapon added) and on the
 // vehicle name tags.
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 #include "console/ConsoleBinding.h"
 #include "game/Game.h"
 #include "game/GameModule.h"

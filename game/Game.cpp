@@ -4,8 +4,8 @@
 #include "game/ShellGameLink.h"
 #include "game/weapons/KVProjectile.h"
 
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 #include "console/IConsole.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
@@ -15,6 +15,8 @@
 #include "foundation/Timer.h"
 #include "input/PlayerInputSnapshot.h"
 #include "io/FileManager.h"
+#include "io/ScriptFiles.h"
+#include "net/replication/NetGame.h"
 #include "world/ICamera.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
@@ -36,15 +38,6 @@ namespace
 IGame* gCurrentGame = nullptr;
 bool gEnableConFileCache = true;
 
-class NullLevelNetworkables final : public ILevelNetworkables
-{
-public:
-    void reset() override {}
-};
-NullLevelNetworkables gNullNetworkables;
-ILevelNetworkables* gLevelNetworkables = &gNullNetworkables;
-
-constexpr const char* LevelsRoot = "Kv2031/Levels/";
 // The camera kind of a camera that follows a projectile.
 constexpr i32 ProjectileViewKind = 17;
 
@@ -69,10 +62,6 @@ bool acceptLevelFolder(const std::string& levelPath)
 // folders only on an AI level.
 std::vector<std::string> objectScripts(const std::string& levelPath, bool aiLevel)
 {
-    struct NoCaseLess
-    {
-        bool operator()(const std::string& a, const std::string& b) const { return compareNoCase(a, b) < 0; }
-    };
     std::map<std::string, bool, NoCaseLess> ordered;
     io::FileManager* files = io::fileManager();
     if (!files) return {};
@@ -176,6 +165,7 @@ IGame* createGameInstance(u32 classId)
 {
     releaseGameInstance();
     gCurrentGame = interfaceCast<IGame>(classRegistry().createInstance(classId, IGame::IID));
+    vesk::tyr3::net::setCurrentGameObject(gCurrentGame);
     linkShellGame(gCurrentGame);
     return gCurrentGame;
 }
@@ -184,6 +174,7 @@ void releaseGameInstance()
 {
     IGame* previous = gCurrentGame;
     gCurrentGame = nullptr;
+    vesk::tyr3::net::setCurrentGameObject(nullptr);
     linkShellGame(nullptr);
     if (previous) previous->release();
 }
@@ -196,34 +187,6 @@ bool getEnableConFileCache()
 void setEnableConFileCache(bool on)
 {
     gEnableConFileCache = on;
-}
-
-std::string levelFolderForName(const std::string& text)
-{
-    // The level's folder path itself ("Kv2031/Levels/<name>/", as a server sends it) names
-    // the same level.
-    std::string name = text;
-    const std::string root = LevelsRoot;
-    if (name.size() > root.size() + 1 && name.compare(0, root.size(), root) == 0 && name.back() == '/')
-        name = name.substr(root.size(), name.size() - root.size() - 1);
-    const bool plain = !name.empty() && name.find_first_of("/\\:") == std::string::npos && name != "." &&
-                       name != ".." && findRelativePathFault(name) == PathFault::None;
-    if (!plain)
-    {
-        KV_LOG_ERROR << "Level name refused: \"" << text << "\"";
-        return {};
-    }
-    return LevelsRoot + name + "/";
-}
-
-ILevelNetworkables& levelNetworkables()
-{
-    return *gLevelNetworkables;
-}
-
-void setLevelNetworkables(ILevelNetworkables* networkables)
-{
-    gLevelNetworkables = networkables ? networkables : &gNullNetworkables;
 }
 
 IPlayer* getLocalPlayer()
@@ -261,7 +224,10 @@ bool Game::loadLevel(const std::string& levelPath, const std::string& gameTypeSc
     io::FileManager* files = io::fileManager();
     const bool hasInit = files && files->exists(init);
     if (!hasInit) KV_LOG_ERROR << "Level init.con file not found:" << init;
-    runLevelScript(init);
+    // A damaged Init.con is not run: the level cannot be loaded (the rest is, as without one).
+    const std::string damage = hasInit ? io::findScriptTextFault(init) : std::string();
+    if (!damage.empty()) KV_LOG_ERROR << "The level " << levelPath << " cannot be loaded: " << damage;
+    const bool initRan = damage.empty() && runLevelScript(init);
 
     if (!gEnableConFileCache || !runLevelScript(levelPath + "Cache.con"))
         for (const std::string& script : objectScripts(levelPath, aiLevel))
@@ -286,7 +252,7 @@ bool Game::loadLevel(const std::string& levelPath, const std::string& gameTypeSc
         if (const auto* all = objects->getObjects())
             for (const auto& [id, o] : *all)
                 o->updateGeometryTransform();
-    return hasInit;
+    return hasInit && initRan;
 }
 
 // ---- players and input
@@ -445,7 +411,7 @@ void Game::addProjectile(IObject* projectile)
     IPlayer* local = getLocalPlayer();
     KVProjectile* p = KVProjectile::from(projectile);
     if (!local || !p || p->ownerPlayerId != local->getPlayerId()) return;
-    if (kv::KVMenu* menu = theSetup ? theSetup->getMenu() : nullptr) menu->showArtilleryCallMessage();
+    if (kv::IMenuService* menu = theSetup ? theSetup->getMenu() : nullptr) menu->showArtilleryCallMessage();
 }
 
 void Game::removeProjectile(IObject* projectile)

@@ -11,6 +11,9 @@
 
 #include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
+#include "net/replication/GameStates.h"
+#include "world/LevelFolders.h"
+#include "world/LevelNetworkables.h"
 
 #include <list>
 #include <map>
@@ -54,13 +57,7 @@ using vesk::tyr3::world::IObject;
 using vesk::tyr3::world::IObjectTemplate;
 
 // Game states.
-namespace GameState
-{
-constexpr i32 Playing = 1;
-constexpr i32 RoundEnded = 2;
-constexpr i32 BeforeRound = 3;
-constexpr i32 Paused = 4;
-} // namespace GameState
+namespace GameState = vesk::tyr3::net::GameState;
 
 enum GamePlayMode : i32
 {
@@ -293,7 +290,8 @@ public:
     virtual f64 getGameClock() { return 0.0; }
 
     // Runs the level's scripts in their order (the folder ends in a separator); false when
-    // the folder is refused or has no "Init.con".
+    // the folder is refused or its "Init.con" is missing, damaged (not run) or cannot be run:
+    // the level cannot be played.
     bool loadLevel(const std::string& levelPath, const std::string& gameTypeScript, const std::string& role);
     void setSpawnAtCameraPosition(bool on) { spawnAtCameraPosition = on; }
     bool getSpawnAtCameraPosition() const { return spawnAtCameraPosition; }
@@ -370,23 +368,10 @@ void releaseGameInstance();
 bool getEnableConFileCache();
 void setEnableConFileCache(bool on);
 
-// The folder of a level of that name under the levels root ("Kv2031/Levels/<name>/"); the
-// folder path itself names the same level. Empty (and a log line) for a name that is not one
-// plain folder name.
-std::string levelFolderForName(const std::string& name);
+using vesk::tyr3::world::levelFolderForName;
 
-// The network layer's descriptor registry as the level loader resets it; a stand-in does
-// nothing until the network layer installs its own.
-class ILevelNetworkables
-{
-public:
-    virtual ~ILevelNetworkables() = default;
-    // Empties the descriptor tables and restarts the id counters.
-    virtual void reset() = 0;
-    // The template ids of every networked object registered so far, ascending.
-    virtual std::set<u32> getRecordedTemplateIds() { return {}; }
-};
-ILevelNetworkables& levelNetworkables();
-// Installs the registry (null: the stand-in again).
-void setLevelNetworkables(ILevelNetworkables* networkables);
+// The network layer's descriptor registry as the level loader resets it.
+using vesk::tyr3::world::ILevelNetworkables;
+using vesk::tyr3::world::levelNetworkables;
+using vesk::tyr3::world::setLevelNetworkables;
 } // namespace kv::game

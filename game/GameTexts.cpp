@@ -10,6 +10,7 @@
 #include "world/PlayerControl.h"
 
 #include <array>
+#include <vector>
 
 namespace kv::game
 {
@@ -23,18 +24,27 @@ namespace
 constexpr u32 CrcPolynomial = 0x04C11DB7;
 constexpr i32 MaxNameAttempts = 20;
 
-constexpr std::array<u32, 256> crcTable = []
+// Slice-by-8 tables: table k advances a byte through k further zero bytes.
+constexpr std::array<std::array<u32, 256>, 8> crcTables = []
 {
-    std::array<u32, 256> table{};
+    std::array<std::array<u32, 256>, 8> tables{};
     for (u32 i = 0; i < 256; ++i)
     {
         u32 c = i << 24;
         for (int bit = 0; bit < 8; ++bit)
             c = (c & 0x80000000u) ? (c << 1) ^ CrcPolynomial : c << 1;
-        table[i] = c;
+        tables[0][i] = c;
     }
-    return table;
+    for (u32 k = 1; k < 8; ++k)
+        for (u32 i = 0; i < 256; ++i)
+            tables[k][i] = (tables[k - 1][i] << 8) ^ tables[0][tables[k - 1][i] >> 24];
+    return tables;
 }();
+
+u32 bigEndianWord(const u8* p)
+{
+    return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]);
+}
 
 bool nameIsFree(const std::string& name)
 {
@@ -60,8 +70,16 @@ bool isScriptWord(const std::string& name)
 u32 updateCrc32(u32 crc, const void* bytes, std::size_t size)
 {
     const auto* p = static_cast<const u8*>(bytes);
-    for (std::size_t i = 0; i < size; ++i)
-        crc = (crc << 8) ^ crcTable[(crc >> 24) ^ p[i]];
+    const auto& t = crcTables;
+    // Eight bytes a step; the same sum as the byte loop below.
+    for (; size >= 8; size -= 8, p += 8)
+    {
+        const u32 a = crc ^ bigEndianWord(p), b = bigEndianWord(p + 4);
+        crc = t[7][a >> 24] ^ t[6][(a >> 16) & 0xFF] ^ t[5][(a >> 8) & 0xFF] ^ t[4][a & 0xFF] ^
+              t[3][b >> 24] ^ t[2][(b >> 16) & 0xFF] ^ t[1][(b >> 8) & 0xFF] ^ t[0][b & 0xFF];
+    }
+    for (; size > 0; --size, ++p)
+        crc = (crc << 8) ^ t[0][(crc >> 24) ^ *p];
     return crc;
 }
 
@@ -70,10 +88,10 @@ bool Game::computeFileCrc(const std::string& fileName, u32& crc)
     io::FileHandle file;
     if (!file.open(fileName, io::OpenExisting, io::Read, 0)) return false;
     u32 sum = 0xFFFFFFFFu;
-    u8 buffer[4096];
+    std::vector<u8> buffer(1 << 16);
     // A read error ends the sum as if the file ended there.
-    while (const u32 got = file.read(buffer, sizeof buffer))
-        sum = updateCrc32(sum, buffer, got);
+    while (const u32 got = file.read(buffer.data(), u32(buffer.size())))
+        sum = updateCrc32(sum, buffer.data(), got);
     crc = ~sum;
     return true;
 }

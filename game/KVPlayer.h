@@ -11,6 +11,7 @@
 #include "game/PlayerActionQueue.h"
 #include "game/ScoreCounters.h"
 #include "game/SnapshotHistory.h"
+#include "net/replication/NetworkableOwnership.h"
 #include "world/IObject.h"
 #include "world/IPlayer.h"
 
@@ -34,17 +35,7 @@ using vesk::tyr3::PlayerFlagPair;
 using vesk::tyr3::PlayerRanking;
 using vesk::tyr3::u32;
 
-// The interface of a networkable through which the player takes and gives up ownership.
-class INetworkableOwnership : public IBase
-{
-public:
-    static constexpr u32 IID = 0x57f7b4d2;
-    virtual i32 getOwningPlayerId() = 0;
-    virtual void setOwningPlayerId(i32 id) = 0;
-
-protected:
-    ~INetworkableOwnership() override = default;
-};
+using vesk::tyr3::net::INetworkableOwnership;
 
 // The game's hooks a player calls: the menu host's team refresh and the game clock.
 class IPlayerHooks

@@ -1,20 +1,12 @@
 #include "game/PlayerActionQueue.h"
 
+#include "foundation/Log.h"
 #include "input/PlayerInputSnapshot.h"
+
+#include <new>
 
 namespace kv::game
 {
-namespace
-{
-PlayerActionEntry numbered(const PlayerActionEntry& entry, i32 sequence)
-{
-    PlayerActionEntry copy = entry;
-    copy.sequence = sequence;
-    copy.action.sequence = sequence;
-    return copy;
-}
-} // namespace
-
 PlayerActionQueue::PlayerActionQueue()
 {
     current.action = neutralAction();
@@ -26,39 +18,43 @@ PlayerAction PlayerActionQueue::neutralAction()
     return PlayerAction(vesk::tyr3::io::PlayerInputSnapshot{});
 }
 
-PlayerActionEntry* PlayerActionQueue::append(const PlayerActionEntry& entry)
+PlayerActionEntry* PlayerActionQueue::pushBackSlow()
 {
-    entries.push_back(numbered(entry, nextSequence));
-    ++nextSequence;
-    return &entries.back();
+    if (!ring)
+    {
+        ring.reset(new (std::nothrow) PlayerActionEntry[Capacity]);
+        if (!ring) return nullptr;
+    }
+    if (count == Capacity)
+    {
+        KV_LOG_AT(vesk::tyr3::LogWarning) << "PlayerActionQueue: full, the oldest action is dropped";
+        popFront();
+    }
+    ++count;
+    return &ring[(head + count - 1) & (Capacity - 1)];
 }
 
 bool PlayerActionQueue::appendKeepingSequence(const PlayerActionEntry& entry)
 {
-    entries.push_back(numbered(entry, entry.sequence));
+    if (PlayerActionEntry* stored = pushBack())
+    {
+        *stored = entry;
+        stored->action.sequence = entry.sequence;
+    }
     nextSequence = entry.sequence;
     return true;
 }
 
 void PlayerActionQueue::dropBefore(i32 sequence)
 {
-    if (entries.empty() || sequence < entries.front().sequence) return;
-    while (!entries.empty() && entries.front().sequence != sequence)
-        entries.pop_front();
-}
-
-void PlayerActionQueue::takeFront()
-{
-    if (entries.empty()) return;
-    current = entries.front();
-    lastTakenSequence = current.sequence;
-    entries.pop_front();
+    if (empty() || sequence < front().sequence) return;
+    while (!empty() && front().sequence != sequence)
+        popFront();
 }
 
 void PlayerActionQueue::reset(i32 sequence)
 {
-    while (!entries.empty())
-        entries.pop_front();
+    head = count = 0;
     nextSequence = lastTakenSequence = current.sequence = sequence;
     current.action = neutralAction();
 }

@@ -1,6 +1,6 @@
 #include "game/ShellGameLink.h"
 
-#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/services/GameService.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "world/FreeCamera.h"
@@ -39,7 +39,7 @@ private:
     KVPlayer* player = nullptr;
 };
 
-class ShellGameLink final : public kv::Game
+class ShellGameLink final : public kv::IGameService
 {
 public:
     explicit ShellGameLink(IGame& game) : game(game) {}

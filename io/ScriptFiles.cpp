@@ -33,8 +33,8 @@ std::string scriptPath(const Console& console, ScriptFileMode mode, const std::s
     return path;
 }
 
-// The file's text with a final line end, cut at the first zero byte.
-bool readScript(const std::string& path, std::string& text, std::string& result, bool& empty)
+// The file's bytes as they are, allocated once (with room for a final line end).
+bool readScriptBytes(const std::string& path, std::string& text, std::string& result, bool& empty)
 {
     FileHandle file;
     if (!file.open(path, OpenExisting, Read, 0))
@@ -67,6 +67,14 @@ bool readScript(const std::string& path, std::string& text, std::string& result,
         result = "Could not read file: " + path + "!";
         return false;
     }
+    return true;
+}
+
+// The file's text with a final line end, cut at the first zero byte.
+bool readScript(const std::string& path, std::string& text, std::string& result, bool& empty)
+{
+    if (!readScriptBytes(path, text, result, empty)) return false;
+    if (empty) return true;
     text += '\n';
     auto zero = text.find('\0');
     if (zero != std::string::npos) text.erase(zero);
@@ -96,9 +104,11 @@ bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, cons
 
     const std::string savedFile = console.getCurrentScriptFile();
     const u32 savedLine = console.getLineNumber();
+    const u32 savedFileLine = console.getFileLineNumber();
     const std::string savedWorkingPath = console.getWorkingPath();
     console.setCurrentScriptFile(path);
     console.setLineNumber(0);
+    console.setFileLineNumber(0);
     if (console.getUseRelativePaths())
     {
         auto slash = path.rfind('/');
@@ -113,13 +123,13 @@ bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, cons
         console.setVariable("v_arg" + std::to_string(i + 1), arguments[size_t(i)]);
     console.setVariable("v_result", "");
 
-    std::string scratch;
-    console.execute(text, scratch, false, false, false, false, true);
+    console.executeScript(text);
     console.findVariable("v_result", result);
 
     console.setWorkingPath(savedWorkingPath);
     console.setCurrentScriptFile(savedFile);
     console.setLineNumber(savedLine);
+    console.setFileLineNumber(savedFileLine);
     if (mode == ScriptFileMode::Run) console.closeLevelsTo(savedDepth);
     return true;
 }
@@ -127,5 +137,20 @@ bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, cons
 void installScriptFileRunner()
 {
     setScriptFileRunner(&runScriptFileThroughFileManager);
+}
+
+std::string findScriptTextFault(const std::string& path)
+{
+    std::string text, result;
+    bool empty = false;
+    if (!readScriptBytes(path, text, result, empty)) return result;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const u8 c = u8(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return "Not a script file: " + path + " holds the byte " + std::to_string(c) + " at " +
+                   std::to_string(i) + "!";
+    }
+    return {};
 }
 } // namespace vesk::tyr3::io

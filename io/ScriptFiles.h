@@ -23,4 +23,9 @@ bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, cons
                                      const ScriptArguments& arguments, std::string& result);
 
 void installScriptFileRunner();
+
+// Why the file (a path through the file manager) can be no script: empty when it can be;
+// otherwise it cannot be read, is too large, or holds bytes no script text has (a control
+// character other than tab, line feed and carriage return: a damaged file).
+std::string findScriptTextFault(const std::string& path);
 } // namespace vesk::tyr3::io

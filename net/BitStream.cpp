@@ -2,6 +2,7 @@
 
 #include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
+#include "foundation/RateLimiter.h"
 #include "io/NetworkSettings.h"
 
 #include <algorithm>
@@ -12,48 +13,27 @@
 
 namespace vesk::tyr3::net
 {
+static_assert(std::endian::native == std::endian::little, "fields are merged through little-endian words");
+
 namespace
 {
 // Bits per component of the relative-position size classes; class 0 is three raw floats.
 constexpr u32 RelativeClassBits[4] = {32, 20, 16, 12};
 
-// Stores the low `count` (1..8) bits of value at bit position `at`, keeping the bits around.
-inline void putBits(u8* buffer, u32 at, u32 value, u32 count)
-{
-    const u32 shift = at & 7;
-    u8* p = buffer + (at >> 3);
-    const u32 mask = ((1u << count) - 1) << shift;
-    const u32 bits = (value << shift) & mask;
-    p[0] = u8((p[0] & ~mask) | bits);
-    if (shift + count > 8) p[1] = u8((p[1] & ~(mask >> 8)) | (bits >> 8));
-}
-
-// The `count` (1..8) bits at bit position `at`.
-inline u32 getBits(const u8* buffer, u32 at, u32 count)
-{
-    const u32 shift = at & 7;
-    const u8* p = buffer + (at >> 3);
-    u32 word = p[0];
-    if (shift + count > 8) word |= u32(p[1]) << 8;
-    return (word >> shift) & ((1u << count) - 1);
-}
-
+// Reads of what peers sent: a stream of short packets must not grow the log without bound.
 void logUnderrun(u32 numBits)
 {
-    KV_LOG_ERROR << "Buffer underrun numBits " << numBits;
+    static LogRateLimit underruns("bit stream underruns");
+    if (underruns.allow()) KV_LOG_ERROR << "Buffer underrun numBits " << numBits;
 }
 
-// Width of a field holding [min, max]; the full 32-bit range has 2^32 values.
-u32 rangedBits(u32 min, u32 max)
-{
-    const u32 values = max - min + 1;
-    return values == 0 ? 32 : BitStream::bitsNeeded(values);
-}
 } // namespace
 
 BitStream::BitStream(u32 capacityBytes)
 {
-    buffer = new (std::nothrow) u8[capacityBytes ? capacityBytes : 1]();
+    // Whole words past the capacity: the last field's aligned words and an unaligned load.
+    words = new (std::nothrow) u64[(std::size_t(capacityBytes) + 7) / 8 + WordSlack / 8]();
+    buffer = reinterpret_cast<u8*>(words);
     if (buffer == nullptr)
     {
         KV_LOG_ERROR << "mem err";
@@ -61,11 +41,18 @@ BitStream::BitStream(u32 capacityBytes)
     }
     capacity = capacityBytes;
     ownsBuffer = true;
+    updateWriteEnd();
+}
+
+void BitStream::updateWriteEnd()
+{
+    writeEndBits = u64(capacity) * 8;
+    if (writeLimitBits != 0 && writeLimitBits < writeEndBits) writeEndBits = writeLimitBits;
 }
 
 BitStream::~BitStream()
 {
-    if (ownsBuffer) delete[] buffer;
+    if (ownsBuffer) delete[] words;
 }
 
 void BitStream::clear()
@@ -77,7 +64,9 @@ void BitStream::clear()
     savedPositionActive = false;
     clearRelativeBase();
     readPosition = writePosition = endOfData = 0;
-    if (buffer != nullptr) std::memset(buffer, 0, capacity);
+    // Only what was written since the last clear can be other than zero.
+    if (buffer != nullptr) std::memset(buffer, 0, std::min<std::size_t>(capacity, (touchedBits + 7) / 8 + 8));
+    touchedBits = 0;
 }
 
 u32 BitStream::getAndClearError()
@@ -93,6 +82,7 @@ bool BitStream::load(const void* bytes, u32 size)
     if (size > capacity || (size > 0 && bytes == nullptr)) return false;
     clear();
     if (size > 0) std::memcpy(buffer, bytes, size);
+    touchedBits = size * 8;
     setSize(size);
     mode = ReadMode;
     return true;
@@ -102,6 +92,7 @@ void BitStream::setWriteLimit(u32 bytes)
 {
     writeLimitBytes = bytes;
     writeLimitBits = bytes * 8;
+    updateWriteEnd();
 }
 
 bool BitStream::checkWrite(u32 numBits)
@@ -131,11 +122,13 @@ bool BitStream::writeBits(const void* source, u32 numBits)
         at += left & ~7u;
         left &= 7;
     }
+    // Four bytes a step, then the last bytes and bits.
+    for (; left >= 32; left -= 32, at += 32, src += 4)
+        putField(at, readLE32(src), 32);
     for (; left >= 8; left -= 8, at += 8)
-        putBits(buffer, at, *src++, 8);
-    if (left > 0) putBits(buffer, at, *src, left);
-    writePosition += numBits;
-    if (writePosition > endOfData) endOfData = writePosition;
+        putField(at, *src++, 8);
+    if (left > 0) putField(at, *src, left);
+    advanceWrite(writePosition + numBits);
     return true;
 }
 
@@ -159,51 +152,29 @@ bool BitStream::readBits(void* destination, u32 numBits)
         at += left & ~7u;
         left &= 7;
     }
+    for (; left >= 32; left -= 32, at += 32, dst += 4)
+        writeLE32(dst, getField(at, 32));
     for (; left >= 8; left -= 8, at += 8)
-        *dst++ = u8(getBits(buffer, at, 8));
-    if (left > 0) *dst = u8(getBits(buffer, at, left));
+        *dst++ = u8(getField(at, 8));
+    if (left > 0) *dst = u8(getField(at, left));
     readPosition += numBits;
     return true;
 }
 
-bool BitStream::writeBool(bool value)
+// The out-of-line side of writeUInt: a stream in read mode (logged, then written as asked),
+// a zero width, an error already set, or a field past the capacity or budget.
+void BitStream::writeUIntChecked(u32 value, u32 numBits)
 {
-    const u8 bit = value ? 1 : 0;
-    writeBits(&bit, 1);
-    return value;
-}
-
-bool BitStream::readBool()
-{
-    u8 bit = 0;
-    if (!readBits(&bit, 1))
-    {
-        logUnderrun(1);
-        return false;
-    }
-    return bit != 0;
-}
-
-void BitStream::writeUInt(u32 value, u32 numBits)
-{
-    if (numBits > 32) numBits = 32;
     if (mode == ReadMode) KV_LOG_ERROR << "cant writeBits when stream in readMode";
     if (!checkWrite(numBits)) return;
-    // The field spans at most five bytes: merge them through one 64-bit value.
-    const u32 shift = writePosition & 7;
-    const u64 mask = ((u64(1) << numBits) - 1) << shift;
-    const u64 bits = (u64(value) << shift) & mask;
-    u8* p = buffer + (writePosition >> 3);
-    const u32 byteCount = (shift + numBits + 7) >> 3;
-    for (u32 i = 0; i < byteCount; ++i)
-        p[i] = u8((p[i] & ~u8(mask >> (8 * i))) | u8(bits >> (8 * i)));
-    writePosition += numBits;
-    if (writePosition > endOfData) endOfData = writePosition;
+    putField(writePosition, value, numBits);
+    advanceWrite(writePosition + numBits);
 }
 
-u32 BitStream::readUInt(u32 numBits)
+// The out-of-line side of readUInt: a stream in write mode (logged, then read as asked), a
+// zero width or an underrun.
+u32 BitStream::readUIntChecked(u32 numBits)
 {
-    if (numBits > 32) numBits = 32;
     if (mode != ReadMode) KV_LOG_ERROR << "cant readBits when stream in writeMode";
     if (numBits == 0 || u64(readPosition) + numBits > endOfData)
     {
@@ -215,43 +186,9 @@ u32 BitStream::readUInt(u32 numBits)
         logUnderrun(numBits);
         return 0;
     }
-    const u32 shift = readPosition & 7;
-    const u8* p = buffer + (readPosition >> 3);
-    const u32 byteCount = (shift + numBits + 7) >> 3;
-    u64 word = 0;
-    for (u32 i = 0; i < byteCount; ++i)
-        word |= u64(p[i]) << (8 * i);
+    const u32 value = getField(readPosition, numBits);
     readPosition += numBits;
-    return u32((word >> shift) & ((u64(1) << numBits) - 1));
-}
-
-u32 BitStream::bitsNeeded(u32 n)
-{
-    return n == 0 ? 0 : u32(std::bit_width(n));
-}
-
-void BitStream::writeRanged(u32 value, u32 min, u32 max)
-{
-    if (value < min || value > max)
-    {
-        hasError = true;
-        errorCode = ValueOutOfRange;
-        return;
-    }
-    writeUInt(value - min, rangedBits(min, max));
-}
-
-u32 BitStream::readRanged(u32 min, u32 max)
-{
-    const u32 offset = readUInt(rangedBits(min, max));
-    if (offset > max - min)
-    {
-        // The field has room for more values than the range: a sender outside the range.
-        hasError = true;
-        errorCode = ValueOutOfRange;
-        return min;
-    }
-    return min + offset;
+    return value;
 }
 
 void BitStream::writeSigned(i32 value, u32 numBits)
@@ -449,6 +386,8 @@ void BitStream::setSize(u32 bytes)
         return;
     }
     endOfData = bytes * 8;
+    // The owner may have filled the bytes through getBuffer.
+    if (endOfData > touchedBits) touchedBits = endOfData;
 }
 
 void BitStream::rewindWrite(u32 bitPosition)
@@ -472,8 +411,7 @@ void BitStream::skipBits(u32 numBits)
         return;
     }
     if (!checkWrite(numBits)) return;
-    writePosition += numBits;
-    if (writePosition > endOfData) endOfData = writePosition;
+    advanceWrite(writePosition + numBits);
 }
 
 // ---- quantised floats

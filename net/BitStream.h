@@ -13,10 +13,18 @@
 //   BitStream in(1024);
 //   in.load(bytes, size);             // read mode from bit 0
 //   u32 type = in.readRanged(0, 127);
+//
+// Fields move through 64-bit words: the buffer has room for whole words past its capacity,
+// so a field of up to 32 bits is written into the aligned words it falls in and read with
+// one unaligned load. The checked common paths are inline; errors and logging go out of
+// line.
 #pragma once
 
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
+
+#include <bit>
+#include <cstring>
 
 namespace vesk::tyr3::net
 {
@@ -63,14 +71,54 @@ public:
     bool readBits(void* destination, u32 numBits);
 
     // ---- typed values
-    bool writeBool(bool value);
-    bool readBool();
+    bool writeBool(bool value)
+    {
+        writeUInt(value ? 1u : 0u, 1);
+        return value;
+    }
+    bool readBool() { return readUInt(1) != 0; }
     // The low numBits (at most 32) bits of value.
-    void writeUInt(u32 value, u32 numBits);
-    u32 readUInt(u32 numBits);
-    void writeRanged(u32 value, u32 min, u32 max);
+    void writeUInt(u32 value, u32 numBits)
+    {
+        if (numBits > 32) numBits = 32;
+        const u64 end = u64(writePosition) + numBits;
+        if (mode == ReadMode || numBits == 0 || hasError || end > writeEndBits)
+        {
+            writeUIntChecked(value, numBits);
+            return;
+        }
+        putField(writePosition, value, numBits);
+        advanceWrite(u32(end));
+    }
+    u32 readUInt(u32 numBits)
+    {
+        if (numBits > 32) numBits = 32;
+        if (mode != ReadMode || numBits == 0 || u64(readPosition) + numBits > endOfData)
+            return readUIntChecked(numBits);
+        const u32 value = getField(readPosition, numBits);
+        readPosition += numBits;
+        return value;
+    }
+    void writeRanged(u32 value, u32 min, u32 max)
+    {
+        if (value < min || value > max)
+        {
+            failRange();
+            return;
+        }
+        writeUInt(value - min, rangedBits(min, max));
+    }
     // A value above max (the field holds more values than the range) sets error 4 and gives min.
-    u32 readRanged(u32 min, u32 max);
+    u32 readRanged(u32 min, u32 max)
+    {
+        const u32 offset = readUInt(rangedBits(min, max));
+        if (offset > max - min)
+        {
+            failRange();
+            return min;
+        }
+        return min + offset;
+    }
     // Sign bit, then the magnitude in numBits - 1 bits.
     void writeSigned(i32 value, u32 numBits);
     i32 readSigned(u32 numBits);
@@ -91,7 +139,13 @@ public:
     Quat readQuat(u32 numBits);
 
     // The smallest k with 2^k - 1 >= n: the width of a field with n values.
-    static u32 bitsNeeded(u32 n);
+    static u32 bitsNeeded(u32 n) { return n == 0 ? 0 : u32(std::bit_width(n)); }
+    // Width of a field holding [min, max]; the full 32-bit range has 2^32 values.
+    static u32 rangedBits(u32 min, u32 max)
+    {
+        const u32 values = max - min + 1;
+        return values == 0 ? 32 : bitsNeeded(values);
+    }
     // Marks a value its writer found outside its range (error 4); nothing is written.
     void failValueRange() { failRange(); }
     void writeRelativePosition(const Vec3& position, const Vec3& base, float precision);
@@ -134,6 +188,40 @@ public:
     u32 getWritePosition() const { return writePosition; }
 
 private:
+    // Bytes past the capacity that a field's words may touch.
+    static constexpr u32 WordSlack = 16;
+
+    // The numBits (at most 32) bits at bit `at`, through one unaligned 64-bit word.
+    u32 getField(u32 at, u32 numBits) const
+    {
+        u64 word;
+        std::memcpy(&word, buffer + (at >> 3), sizeof word);
+        return u32((word >> (at & 7)) & ((u64(1) << numBits) - 1));
+    }
+    // Stores the low numBits (at most 32) bits of value at bit `at`, keeping the bits around.
+    // Through the aligned 64-bit words the field falls in: the next field's load then reads
+    // exactly what this store wrote, which the processor forwards without a stall.
+    void putField(u32 at, u32 value, u32 numBits)
+    {
+        u64* word = words + (at >> 6);
+        const u32 shift = at & 63;
+        const u64 bits = u64(value) & ((u64(1) << numBits) - 1);
+        *word = (*word & ~(((u64(1) << numBits) - 1) << shift)) | (bits << shift);
+        if (shift + numBits > 64)
+        {
+            const u32 spill = shift + numBits - 64;
+            word[1] = (word[1] & ~((u64(1) << spill) - 1)) | (bits >> (64 - shift));
+        }
+    }
+    void advanceWrite(u32 end)
+    {
+        writePosition = end;
+        if (end > endOfData) endOfData = end;
+        if (end > touchedBits) touchedBits = end;
+    }
+    void writeUIntChecked(u32 value, u32 numBits);
+    u32 readUIntChecked(u32 numBits);
+    void updateWriteEnd();
     bool checkWrite(u32 numBits);
     void failRange()
     {
@@ -142,10 +230,14 @@ private:
     }
     u32& currentPosition() { return mode == ReadMode ? readPosition : writePosition; }
 
+    // The bytes live in 64-bit words (written as words, read as bytes or words).
+    u64* words = nullptr;
     u8* buffer = nullptr;
     u32 capacity = 0;
     u32 writeLimitBytes = 0;
     u32 writeLimitBits = 0;
+    u64 writeEndBits = 0; // the capacity or the budget, whichever ends first
+    u32 touchedBits = 0;  // the furthest bit written since the last clear
     bool ownsBuffer = false;
     u32 readPosition = 0;
     u32 writePosition = 0;

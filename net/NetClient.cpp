@@ -134,6 +134,7 @@ u32 NetClient::connectStep(const std::string& host, i32 port, bool wait, const s
         clock.restart();
         attemptsLeft = 3;
         requestDue = true;
+        haveCookie = false;
     }
     if (attemptsLeft <= 0)
     {
@@ -144,17 +145,7 @@ u32 NetClient::connectStep(const std::string& host, i32 port, bool wait, const s
     if (requestDue)
     {
         requestTime = clock.now();
-        u8 request[PacketLength::ConnectRequest] = {};
-        writeControlHeader(request, PacketType::ConnectRequest, 1);
-        writeLE32(request + 7, ProtocolVersion);
-        writeLE32(request + 11, titleVersion);
-        std::memcpy(request + 15, password.data(), password.size());
-        if (!sendToServer(request, sizeof request))
-        {
-            channel->setState(NetChannel::Idle);
-            dropSocket();
-            return NetSocketFailure;
-        }
+        if (!sendRequest(password)) return NetSocketFailure;
         requestDue = false;
     }
     const u32 third = timeoutMs / 3;
@@ -165,6 +156,14 @@ u32 NetClient::connectStep(const std::string& host, i32 port, bool wait, const s
         if (n > 0 && socket->sameAddress(*socket->getRemoteAddress(), serverAddress) &&
             PacketHeader::read(receiveBuffer, u32(n), header))
         {
+            if (header.type == PacketType::ConnectChallenge && u32(n) == PacketLength::ConnectChallenge)
+            {
+                // The request again at once, with the cookie that proves this address.
+                cookie = readLE32(receiveBuffer + PacketHeaderSize);
+                haveCookie = true;
+                if (!sendRequest(password)) return NetSocketFailure;
+                continue;
+            }
             if (header.type == PacketType::ConnectAccept)
                 return u32(n) == PacketLength::ConnectAccept
                            ? acceptReply(u32(n), *socket->getRemoteAddress())
@@ -191,6 +190,22 @@ u32 NetClient::connectStep(const std::string& host, i32 port, bool wait, const s
         }
         return NetConnectInProgress;
     }
+}
+
+bool NetClient::sendRequest(const std::string& password)
+{
+    u8 request[PacketLength::ConnectRequestWithCookie] = {};
+    writeControlHeader(request, PacketType::ConnectRequest, 1);
+    writeLE32(request + 7, ProtocolVersion);
+    writeLE32(request + 11, titleVersion);
+    std::memcpy(request + 15, password.data(), password.size());
+    writeLE32(request + PacketLength::ConnectRequest, cookie);
+    if (sendToServer(request,
+                     haveCookie ? PacketLength::ConnectRequestWithCookie : PacketLength::ConnectRequest))
+        return true;
+    channel->setState(NetChannel::Idle);
+    dropSocket();
+    return false;
 }
 
 u32 NetClient::acceptReply(u32, const NetAddress& from)

@@ -113,6 +113,8 @@ private:
     void clockSample(u32 rtt, u32 serverClock, u32 localClock);
     bool sendToServer(u8* packet, u32 length);
     bool sendConfirm();
+    // The connect request, with the server's cookie once a challenge brought one.
+    bool sendRequest(const std::string& password);
     void dropSocket();
     void sendDisconnect(u32 reason);
     void threadMain();
@@ -131,6 +133,8 @@ private:
     u32 timeoutMs = 30000;
     bool requestDue = false;
     i32 attemptsLeft = 0;
+    bool haveCookie = false;
+    u32 cookie = 0;
     std::unique_ptr<NetChannel> channel;
     u8 receiveBuffer[MaxDatagramSize + 1] = {};
     UdpSocket* socket = nullptr;

@@ -3,13 +3,17 @@
 #include "foundation/ByteOrder.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
+#include "foundation/RateLimiter.h"
 #include "io/IoModules.h"
 #include "io/NetworkSettings.h"
 #include "net/BitStream.h"
+#include "net/Md5.h"
+#include "net/RandomBytes.h"
 #include "net/ReceiveThread.h"
 #include "net/SecureSocket.h"
 #include "net/SocketLayer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vesk::tyr3::net
@@ -92,8 +96,14 @@ u32 NetServer::start(const std::string& address, i32 bindPort, bool runThread)
         return NetSocketFailure;
     }
     endpoint = socket;
+    if (!randomBytes(cookieSecret, sizeof cookieSecret))
+    {
+        stop();
+        return NetNotPossible;
+    }
+    // Every id: unconfirmed connections take ids beyond the connected clients' places.
     freeIds.clear();
-    for (i32 id = i32(maxConnections) - 1; id >= 0; --id)
+    for (i32 id = i32(MaxConnectionLimit) - 1; id >= 0; --id)
         freeIds.push_back(id);
     scanId = 0;
     started = true;
@@ -286,18 +296,13 @@ void NetServer::handleDatagram(u32 length)
     const NetAddress from = *endpoint->getRemoteAddress();
     if (header.type == PacketType::ServerProbe)
     {
-        if (!probeAllowed(from)) return;
-        u8 reply[PacketLength::ProbeReply] = {};
-        const std::size_t textLength =
-            infoText.size() < InfoTextField - 1 ? infoText.size() : InfoTextField - 1;
-        std::memcpy(reply + PacketHeaderSize, infoText.data(), textLength);
-        writeControlHeader(reply, PacketType::ProbeReply, 1);
-        endpoint->send(reply, PacketLength::ProbeReply);
+        if (probeAllowed(from)) answerProbe(length);
         return;
     }
     if (header.type == PacketType::ConnectRequest)
     {
-        if (length == PacketLength::ConnectRequest) handleConnect(from);
+        if (length == PacketLength::ConnectRequest || length == PacketLength::ConnectRequestWithCookie)
+            handleConnect(from, length);
         return;
     }
     NetChannel* channel = find(header.connectionId);
@@ -306,10 +311,8 @@ void NetServer::handleDatagram(u32 length)
     channel->setLastReceiveTime(now);
     if (header.type == PacketType::ConnectConfirm && length == PacketLength::ConnectConfirm)
     {
-        if (channel->getState() != NetChannel::Connecting) return;
-        channel->setState(NetChannel::Connected);
-        channel->setConnectionId(header.connectionId);
-        raise(*channel, NetConnected);
+        // A connection is confirmed once: a confirm of a connected client changes nothing.
+        if (channel->getState() == NetChannel::Connecting) confirm(header.connectionId, *channel);
         return;
     }
     if (channel->getState() == NetChannel::Connecting)
@@ -351,6 +354,35 @@ void NetServer::handleConnected(NetChannel& channel, const PacketHeader& header,
     default:
         return;
     }
+}
+
+void NetServer::confirm(i32 id, NetChannel& channel)
+{
+    u32 connected = 0;
+    for (const auto& [other, c] : connections)
+        if (c->getState() == NetChannel::Connected && !isLeaving(other)) ++connected;
+    if (connected >= maxConnections)
+    {
+        disconnectLocked(id, NetServerFull);
+        return;
+    }
+    channel.setState(NetChannel::Connected);
+    channel.setConnectionId(id);
+    raise(channel, NetConnected);
+}
+
+void NetServer::answerProbe(u32 length)
+{
+    u8 reply[PacketLength::ProbeReply] = {};
+    writeControlHeader(reply, PacketType::ProbeReply, 1);
+    if (length < PacketLength::FullProbe)
+    {
+        endpoint->send(reply, PacketHeaderSize);
+        return;
+    }
+    const std::size_t textLength = infoText.size() < InfoTextField - 1 ? infoText.size() : InfoTextField - 1;
+    std::memcpy(reply + PacketHeaderSize, infoText.data(), textLength);
+    endpoint->send(reply, PacketLength::ProbeReply);
 }
 
 bool NetServer::probeAllowed(const NetAddress& from)
@@ -396,38 +428,93 @@ void NetServer::sendAccept(const NetChannel& channel)
     sendControl(PacketType::ConnectAccept, accept, sizeof accept);
 }
 
-void NetServer::handleConnect(const NetAddress& from)
+u32 NetServer::makeCookie(const NetAddress& address, u32 period) const
 {
+    u8 input[sizeof cookieSecret + NetAddress::Size + 4];
+    std::memcpy(input, cookieSecret, sizeof cookieSecret);
+    std::memcpy(input + sizeof cookieSecret, address.bytes, NetAddress::Size);
+    writeLE32(input + sizeof cookieSecret + NetAddress::Size, period);
+    u8 digest[Md5::DigestSize];
+    Md5::digest(input, sizeof input, digest);
+    return readLE32(digest);
+}
+
+bool NetServer::cookieMatches(const NetAddress& address, u32 cookie) const
+{
+    const u32 period = clock.now() / CookiePeriodMs;
+    return cookie == makeCookie(address, period) || (period > 0 && cookie == makeCookie(address, period - 1));
+}
+
+bool NetServer::isLeaving(i32 connectionId) const
+{
+    return std::find(pendingRemoval.begin(), pendingRemoval.end(), connectionId) != pendingRemoval.end();
+}
+
+u32 NetServer::admissionReason(const NetAddress& from)
+{
+    u32 connected = 0, pending = 0, pendingFromHost = 0, fromHost = 0;
+    for (const auto& [id, channel] : connections)
+    {
+        if (isLeaving(id)) continue;
+        const bool sameHost = endpoint->sameHost(channel->getAddress(), from);
+        fromHost += sameHost ? 1 : 0;
+        if (channel->getState() == NetChannel::Connected)
+            ++connected;
+        else if (channel->getState() == NetChannel::Connecting)
+        {
+            ++pending;
+            pendingFromHost += sameHost ? 1 : 0;
+        }
+    }
+    if (connected >= maxConnections) return NetServerFull;
+    if (pending >= MaxPendingConnections || pendingFromHost >= MaxPendingPerHost) return NetServerFull;
+    const bool bounded = maxConnectionsPerHost > 0 && !(exemptLocalHosts && from.isLocalNetwork());
+    if (bounded && fromHost >= maxConnectionsPerHost)
+    {
+        static LogRateLimit crowdedHosts("connects refused per address");
+        std::string text;
+        if (crowdedHosts.allow() && endpoint->addressToString(from, text))
+            KV_LOG_AT(LogLog) << "Connect from " << text << " refused: its address holds " << fromHost
+                              << " connections already";
+        return NetServerFull;
+    }
+    return NetDone;
+}
+
+void NetServer::handleConnect(const NetAddress& from, u32 length)
+{
+    // A request repeated by a connected or connecting address gets the same accept again
+    // and changes nothing: a duplicate datagram, or one forged with its address, never
+    // costs a client its connection.
+    for (auto& [id, channel] : connections)
+        if (!isLeaving(id) && endpoint->sameAddress(channel->getAddress(), from))
+        {
+            sendAccept(*channel);
+            return;
+        }
+    // Nothing is kept for an address until it has shown that it receives there.
+    if (length != PacketLength::ConnectRequestWithCookie ||
+        !cookieMatches(from, readLE32(receiveBuffer + PacketLength::ConnectRequest)))
+    {
+        u8 challenge[PacketLength::ConnectChallenge] = {};
+        writeLE32(challenge + PacketHeaderSize, cookieFor(from));
+        sendControl(PacketType::ConnectChallenge, challenge, sizeof challenge);
+        return;
+    }
     for (const Ban& entry : bans)
         if (endpoint->sameHost(entry.address, from)) return sendReject(NetBanned);
-    NetChannel* existing = nullptr;
-    u32 pendingFromHost = 0;
-    for (auto& [id, channel] : connections)
-    {
-        if (endpoint->sameAddress(channel->getAddress(), from)) existing = channel.get();
-        if (channel->getState() == NetChannel::Connecting && endpoint->sameHost(channel->getAddress(), from))
-            ++pendingFromHost;
-    }
     if (!password.empty() && !samePassword(receiveBuffer + 15, password)) return sendReject(NetWrongPassword);
     const u32 protocol = readLE32(receiveBuffer + 7);
     const u32 title = readLE32(receiveBuffer + 11);
     if (protocol != ProtocolVersion) return sendReject(versionReason(protocol, ProtocolVersion));
     if (title != titleVersion) return sendReject(versionReason(title, titleVersion));
-    const u32 now = clock.now();
-    if (existing != nullptr)
-    {
-        existing->setState(NetChannel::Connecting);
-        existing->setLastReceiveTime(now);
-        sendAccept(*existing);
-        return;
-    }
-    if (connections.size() >= maxConnections || pendingFromHost >= MaxPendingPerHost)
-        return sendReject(NetServerFull);
+    if (const u32 reason = admissionReason(from)) return sendReject(reason);
     if (freeIds.empty()) return;
     auto channel = std::make_unique<NetChannel>();
     if (!channel->isUsable()) return;
     const i32 id = freeIds.back();
     freeIds.pop_back();
+    const u32 now = clock.now();
     channel->setConnectionId(id);
     channel->setState(NetChannel::Connecting);
     channel->setAddress(from);
@@ -446,9 +533,7 @@ u32 NetServer::disconnect(i32 connectionId, u32 reason)
 u32 NetServer::disconnectLocked(i32 connectionId, u32 reason)
 {
     NetChannel* channel = find(connectionId);
-    if (channel == nullptr ||
-        std::find(pendingRemoval.begin(), pendingRemoval.end(), connectionId) != pendingRemoval.end())
-        return NetNotPossible;
+    if (channel == nullptr || isLeaving(connectionId)) return NetNotPossible;
     if (endpoint != nullptr)
     {
         endpoint->setRemoteAddress(channel->getAddress());
@@ -471,6 +556,13 @@ bool NetServer::setPassword(const std::string& text)
 void NetServer::setMaxConnections(u32 count)
 {
     if (count <= MaxConnectionLimit) maxConnections = count;
+}
+
+void NetServer::setMaxConnectionsPerHost(u32 count, bool exemptLocal)
+{
+    std::lock_guard lock(dataLock);
+    maxConnectionsPerHost = count;
+    exemptLocalHosts = exemptLocal;
 }
 
 bool NetServer::ban(const std::string& addressText)

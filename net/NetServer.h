@@ -88,9 +88,14 @@ public:
     static constexpr u32 DefaultPort = 14567;
     static constexpr u32 MaxConnectionLimit = 256;
     static constexpr u32 KeepAliveIntervalMs = 3000;
-    // Unconfirmed connections time out sooner, and one host holds only a few of them.
+    // Unconfirmed connections time out sooner, one host holds only a few of them, and they
+    // are bounded on their own: they never hold the places of connected clients.
     static constexpr u32 PendingTimeoutMs = 5000;
     static constexpr u32 MaxPendingPerHost = 4;
+    static constexpr u32 MaxPendingConnections = 32;
+    // A connect request takes a place only with the cookie of a challenge sent to its
+    // address within the last one or two of these periods.
+    static constexpr u32 CookiePeriodMs = 10000;
     // Probe replies per source host and second.
     static constexpr u32 ProbeRepliesPerSecond = 4;
 
@@ -143,6 +148,14 @@ public:
     void setSecureMode(bool on) { secure = on; }
     // The port the socket is bound to (the one the system chose for port 0).
     u16 getBoundPort();
+    // Connections one host may hold (0: no bound); loopback and LAN hosts are bounded too
+    // unless exemptLocal is set.
+    void setMaxConnectionsPerHost(u32 count, bool exemptLocal);
+    // The cookie a connect request from the address must carry now.
+    u32 cookieFor(const NetAddress& address) const
+    {
+        return makeCookie(address, clock.now() / CookiePeriodMs);
+    }
     bool isStarted() const { return started; }
 
 private:
@@ -162,7 +175,14 @@ private:
     void timeoutPass(i32& connectionId);
     void receivePass();
     void handleDatagram(u32 length);
-    void handleConnect(const NetAddress& from);
+    void handleConnect(const NetAddress& from, u32 length);
+    void answerProbe(u32 length);
+    void confirm(i32 id, NetChannel& channel);
+    u32 makeCookie(const NetAddress& address, u32 period) const;
+    bool cookieMatches(const NetAddress& address, u32 cookie) const;
+    // A place for a new connection from the host; a reject reason (0: none).
+    u32 admissionReason(const NetAddress& from);
+    bool isLeaving(i32 connectionId) const;
     void handleConnected(NetChannel& channel, const PacketHeader& header, u32 length);
     bool probeAllowed(const NetAddress& from);
     u32 disconnectLocked(i32 connectionId, u32 reason);
@@ -195,6 +215,9 @@ private:
     std::vector<Ban> bans;
     float banValue = 0;
     std::map<u32, ProbeWindow> probeWindows;
+    u8 cookieSecret[16] = {};
+    u32 maxConnectionsPerHost = 0;
+    bool exemptLocalHosts = false;
     std::mutex dataLock;
     std::mutex runLock;
     std::thread thread;

@@ -29,6 +29,9 @@ enum : u32
     ConnectReject = 3,
     ConnectConfirm = 4,
     Disconnect = 5,
+    // The server's answer to a connect request without its cookie: the cookie, which the
+    // client sends back with the request (only the real sender receives it).
+    ConnectChallenge = 6,
     KeepAlive = 7,
     KeepAliveReply = 8,
     ServerProbe = 9,
@@ -43,6 +46,9 @@ namespace PacketLength
 enum : u32
 {
     ConnectRequest = 47,
+    // The request with the cookie of the server's challenge at 47-50.
+    ConnectRequestWithCookie = 51,
+    ConnectChallenge = 11,
     ConnectAccept = 12,
     ConnectReject = 15,
     ConnectConfirm = 7,
@@ -50,6 +56,10 @@ enum : u32
     KeepAlive = 12,
     KeepAliveReply = 16,
     ProbeReply = 135,
+    // A probe gets the info text only when it is at least half as long as the reply, so
+    // that a forged source gets no more than twice what was sent; a shorter one gets the
+    // reply's header alone.
+    FullProbe = (ProbeReply + 1) / 2,
 };
 }
 

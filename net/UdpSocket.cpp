@@ -98,6 +98,18 @@ bool readDottedAddress(const std::string& text, u8 out[4])
     return true;
 }
 
+bool NetAddress::isLocalNetwork() const
+{
+    return isLocalNetworkHost(u32(bytes[4]) | u32(bytes[5]) << 8);
+}
+
+bool NetAddress::isLocalNetworkHost(u32 hostBytes)
+{
+    const u8 a = u8(hostBytes), b = u8(hostBytes >> 8);
+    return a == 127 || a == 10 || (a == 172 && (b & 0xF0) == 16) || (a == 192 && b == 168) ||
+           (a == 169 && b == 254);
+}
+
 NetAddress NetAddress::ipv4(u8 a, u8 b, u8 c, u8 d, u16 port)
 {
     NetAddress address;

@@ -32,6 +32,10 @@ struct NetAddress
     u16 port() const { return u16(bytes[2] << 8 | bytes[3]); }
     // Copies at most 16 bytes whatever the length byte says.
     void copyFrom(const NetAddress& other);
+    // A loopback, private (LAN) or link-local IPv4 address.
+    bool isLocalNetwork() const;
+    // The same for four address bytes as one value (UdpSocket::getAddressBytes).
+    static bool isLocalNetworkHost(u32 hostBytes);
 
     friend bool operator==(const NetAddress&, const NetAddress&) = default;
 };

@@ -16,6 +16,7 @@ import sys
 SOURCE = os.path.join("data", "Menu", "source", "Korvath.guitext")
 TABLES = os.path.join("input", "ControlsPageTables.h")
 LEXICON = os.path.join("data", "Menu", "source", "Lexicon.txt")
+VOCABULARY = os.path.join("input", "InputVocabulary.cpp")
 
 # Page number, folder of its data, tab key, tables of its rows, control ids it shows.
 PAGES = [
@@ -79,7 +80,68 @@ TEXTS = [
      "Eine Einstellungsdatei konnte nicht geschrieben werden."),
     ("MWheelUp", "Wheel up", "Rad hoch"),
     ("MWheelDown", "Wheel down", "Rad runter"),
+    ("CONTROL_MOVE", "Forward", "Vorwärts"),
+    ("CONTROL_MOVE_NEG", "Back", "Rückwärts"),
+    ("CONTROL_STRAFE", "Strafe right", "Seitwärts rechts"),
+    ("CONTROL_STRAFE_NEG", "Strafe left", "Seitwärts links"),
 ]
+
+# Rows of a page that read better under a name of their own: (page, action) -> lexicon key.
+PAGE_LABELS = {(2, "c_PIThrottle"): "CONTROL_MOVE", (2, "c_PIYaw"): "CONTROL_STRAFE"}
+
+# The names of the inputs as the controls pages show them (KVMenu::getInputDisplayText looks
+# the input's name up; character keys show their character instead).
+KEY_NAMES = {
+    "Escape": ("Escape", "Esc"), "Minus": ("-", "-"), "Equals": ("=", "="),
+    "Backspace": ("Backspace", "Rücktaste"), "Tab": ("Tab", "Tab"), "Enter": ("Enter", "Eingabe"),
+    "LeftCtrl": ("Left Ctrl", "Strg links"), "RightCtrl": ("Right Ctrl", "Strg rechts"),
+    "LeftShift": ("Left Shift", "Umschalt links"), "RightShift": ("Right Shift", "Umschalt rechts"),
+    "LeftAlt": ("Left Alt", "Alt"), "RightAlt": ("Right Alt", "Alt Gr"),
+    "LeftWin": ("Left Windows", "Windows links"), "RightWin": ("Right Windows", "Windows rechts"),
+    "AppMenu": ("Menu", "Menü"), "Space": ("Space", "Leertaste"), "Capital": ("Caps Lock", "Feststelltaste"),
+    "Grave": ("`", "^"), "Numlock": ("Num Lock", "Num"), "ScrollLock": ("Scroll Lock", "Rollen"),
+    "PrintScreen": ("Print Screen", "Druck"), "Pause": ("Pause", "Pause"),
+    "Home": ("Home", "Pos1"), "End": ("End", "Ende"), "Insert": ("Insert", "Einfg"), "Delete": ("Delete", "Entf"),
+    "PageUp": ("Page Up", "Bild auf"), "PageDown": ("Page Down", "Bild ab"),
+    "ArrowUp": ("Up", "Pfeil hoch"), "ArrowDown": ("Down", "Pfeil runter"),
+    "ArrowLeft": ("Left", "Pfeil links"), "ArrowRight": ("Right", "Pfeil rechts"),
+    "Multiply": ("Numpad *", "Ziffernblock *"), "Subtract": ("Numpad -", "Ziffernblock -"),
+    "Add": ("Numpad +", "Ziffernblock +"), "Divide": ("Numpad /", "Ziffernblock /"),
+    "Decimal": ("Numpad .", "Ziffernblock ,"), "NumpadEnter": ("Numpad Enter", "Ziffernblock Eingabe"),
+    "NumpadEquals": ("Numpad =", "Ziffernblock ="), "NumpadComma": ("Numpad ,", "Ziffernblock ,"),
+    "OEM_102": ("<", "<"),
+}
+MOUSE_NAMES = [("Mouse_IDAxis_0", "Mouse X", "Maus X"), ("Mouse_IDAxis_1", "Mouse Y", "Maus Y"),
+               ("Mouse_IDAxis_2", "Mouse wheel", "Mausrad"),
+               ("Mouse_IDButton_0", "Left mouse button", "Linke Maustaste"),
+               ("Mouse_IDButton_1", "Right mouse button", "Rechte Maustaste"),
+               ("Mouse_IDButton_2", "Middle mouse button", "Mittlere Maustaste")]
+
+
+def input_names():
+    """(lexicon key, English, German) of every key, mouse and controller input name."""
+    text = open(VOCABULARY, encoding="utf-8").read()
+    rows = []
+    for name in re.findall(r'\{"IDKey_(\w+)", \d+\}', text):
+        if name[0] == "f" and name[1:].isdigit():
+            continue  # the lower-case spelling of a function key
+        if name in KEY_NAMES:
+            english, german = KEY_NAMES[name]
+        elif re.fullmatch(r"F\d+", name):
+            english = german = name
+        elif name.startswith("Numpad") and name[6:].isdigit():
+            english, german = "Numpad " + name[6:], "Ziffernblock " + name[6:]
+        else:
+            english = german = " ".join(re.findall(r"[A-Z][a-z]*|\d+|[a-z]+", name))
+        rows.append(("IDKey_" + name, english, german))
+    rows += MOUSE_NAMES
+    rows += [("Mouse_IDButton_%d" % i, "Mouse button %d" % (i + 1), "Maustaste %d" % (i + 1)) for i in range(3, 8)]
+    rows += [("Joystick_IDButton_%d" % i, "Controller button %d" % (i + 1), "Controller-Taste %d" % (i + 1))
+             for i in range(32)]
+    rows += [("Joystick_IDAxis_%d" % i, "Controller axis %d" % (i + 1), "Controller-Achse %d" % (i + 1))
+             for i in range(16)]
+    return rows
+
 # Words of the action names that read better spelled out.
 WORDS = {"Alt": "Alt.", "PI": "", "GI": "", "Menu": "Menu", "Lie": "Prone"}
 
@@ -110,8 +172,9 @@ def page_rows(tables, page, table_names):
                 if control in seen or control not in PAGE_IDS[page]:
                     continue
                 seen.add(control)
-                key = "CONTROL_" + action[4:].upper() + suffix
+                key = PAGE_LABELS.get((page, action), "CONTROL_" + action[4:].upper()) + suffix
                 english = label(action) + (" -" if suffix else (" +" if axis else ""))
+                english = next((e for k, e, _ in TEXTS if k == key), english)
                 rows.append((control, key, english))
     return rows
 
@@ -186,7 +249,7 @@ def button_piece(writer, x, y, w, h, actions, caption, font="KvMenu14.dif"):
     node = ("vesk::quil::KvButtonNode {\nPicture = \"button.tga\"\nMouse over picture = \"button_over.tga\"\n"
             "Width = %d\nHeight = %d\nAction = vesk::quil::ActionListAction {\nAction list = [\n" % (w, h) +
             "".join(actions) + "]\n}\nNext node = " +
-            transform(0, max(0, (h - 16) // 2), w, 16, coloured((0.95, 0.93, 0.82), text_node(caption, font, True))) +
+            transform(0, (h - 16) // 2, w, 16, coloured((0.95, 0.93, 0.82), text_node(caption, font, True))) +
             "}\n}\n")
     return transform(x, y, w, h, node)
 
@@ -248,30 +311,35 @@ def profile_page(writer):
     return cull_piece(writer, TABS[0], chain(pieces))
 
 
+ROWS_TOP = 164
+ROW_HEIGHT = 14
+
+
 def controls_page(writer, tables, page, folder, table_names):
     rows = page_rows(tables, page, table_names)
     pieces = [
-        text_piece(330, 150, 170, 16, lexicon_string("CONTROLS_PRIMARY"), "KvMenu11.dif"),
-        text_piece(520, 150, 170, 16, lexicon_string("CONTROLS_ALTERNATE"), "KvMenu11.dif"),
+        text_piece(330, 146, 170, 16, lexicon_string("CONTROLS_PRIMARY"), "KvMenu11.dif"),
+        text_piece(520, 146, 170, 16, lexicon_string("CONTROLS_ALTERNATE"), "KvMenu11.dif"),
     ]
+    # Rows as high as the small font's letters, descenders included.
     for i, (control, key, _) in enumerate(rows):
-        y = 168 + i * 13
-        pieces.append(text_piece(80, y, 240, 13, lexicon_string(key), "KvMenu11.dif", centre=False))
+        y = ROWS_TOP + i * ROW_HEIGHT
+        pieces.append(text_piece(80, y, 240, ROW_HEIGHT, lexicon_string(key), "KvMenu11.dif", centre=False))
         for slot, (x, family, name) in enumerate([(330, "Primary", "Key"), (520, "Alternate", "AltKey")]):
             actions = [writer.set_value("Options/Controls/Key/ActiveKey", control),
                        writer.set_value("Options/Controls/Alternate", slot),
                        writer.set_value("Options/Controls/WaitForKey", 1)]
             shown = writer.data("%s%s/%s%d" % (data_folder(control), family, name, control + 1),
                                 "vesk::quil::WstringData")
-            pieces.append(button_piece(writer, x, y, 170, 13, actions, shown, "KvMenu11.dif"))
+            pieces.append(button_piece(writer, x, y, 170, ROW_HEIGHT, actions, shown, "KvMenu11.dif"))
     pieces += [
-        text_piece(60, 486, 680, 16, writer.data("Options/Controls/Conflict/ConflictText", "vesk::quil::WstringData"),
-                   "KvMenu11.dif", (0.95, 0.45, 0.3)),
-        transform(60, 470, 680, 16, cull_piece(writer, "Options/Controls/WaitForKey", coloured(
+        text_piece(60, 146, 260, 16, writer.data("Options/Controls/Conflict/ConflictText", "vesk::quil::WstringData"),
+                   "KvMenu11.dif", (0.95, 0.45, 0.3), centre=False),
+        transform(60, 502, 680, 16, cull_piece(writer, "Options/Controls/WaitForKey", coloured(
             (0.95, 0.72, 0.25), text_node(lexicon_string("CONTROLS_PRESS_INPUT"), "KvMenu11.dif", True)))),
-        button_piece(writer, 200, 506, 180, 28, [writer.function("Options/Controls/SaveAllControls")],
+        button_piece(writer, 200, 520, 180, 26, [writer.function("Options/Controls/SaveAllControls")],
                      lexicon_string("CONTROLS_SAVE")),
-        button_piece(writer, 420, 506, 180, 28, [writer.function("Options/Controls/DefaultAllControls")],
+        button_piece(writer, 420, 520, 180, 26, [writer.function("Options/Controls/DefaultAllControls")],
                      lexicon_string("CONTROLS_DEFAULT")),
     ]
     return cull_piece(writer, "OptionsPages/" + folder, chain(pieces)), rows
@@ -404,7 +472,7 @@ def splice(source, panel, flag="Main/ShowOptions"):
 def update_lexicon(rows, texts=TEXTS):
     lines = open(LEXICON, encoding="utf-8").read().splitlines()
     keys = {line.split("\t")[0] for line in lines if line and not line.startswith("#")}
-    wanted = list(texts) + [(key, english, english) for _, key, english in rows]
+    wanted = list(texts) + [(key, english, english) for _, key, english in rows] + input_names()
     for key, english, german in wanted:
         if key not in keys:
             lines.append("%s\t%s\t%s" % (key, english, german))

@@ -102,18 +102,30 @@ void adminChangeMap(const std::string& level)
 KV_CONSOLE_OBJECT(adminObject, sessionConsoleMethods, "Admin", ConsoleAccess::EndUser);
 
 // ---- remote administration
+// Before a game runs (the server settings script) the password goes into the server
+// settings, and the next hosted game starts with remote admin on.
+bool adminHasGameOrSettings()
+{
+    return adminHasGame() || adminHasApplication();
+}
 KV_CONSOLE_METHOD(adminObject, "enableRemoteAdmin",
                   [](const std::string& password)
                   {
-                      if (IGame* g = adminGame()) g->enableRemoteAdmin(password);
+                      if (IGame* g = adminGame())
+                          g->enableRemoteAdmin(password);
+                      else if (kv::theSetup)
+                          kv::theSetup->serverSettings.remoteAdminPassword = password;
                   },
-                  {.active = &adminHasGame});
+                  {.active = &adminHasGameOrSettings});
 KV_CONSOLE_METHOD(adminObject, "disableRemoteAdmin",
                   []
                   {
-                      if (IGame* g = adminGame()) g->disableRemoteAdmin();
+                      if (IGame* g = adminGame())
+                          g->disableRemoteAdmin();
+                      else if (kv::theSetup)
+                          kv::theSetup->serverSettings.remoteAdminPassword.clear();
                   },
-                  {.active = &adminHasGame});
+                  {.active = &adminHasGameOrSettings});
 KV_CONSOLE_METHOD(adminObject, "execRemoteCommand",
                   [](const std::string& command)
                   { return adminClient() && adminClient()->execRemoteCommand(command); },

@@ -1,6 +1,6 @@
 // The session's side of the shell's hosting and joining: the game server made for a hosted
 // game with the server start's values, the game client of a join, and the players they make.
-#include "KVMainNewRend/NetworkSession.h"
+#include "KVMainNewRend/services/NetworkService.h"
 #include "foundation/Log.h"
 #include "game/Game.h"
 #include "session/client/IGameClient.h"
@@ -32,7 +32,7 @@ void applyRuleSettings(GameServer& server, const kv::GameServerStart& start)
                              server.getMaxNrOfPlayers());
 }
 
-class SessionHosting final : public kv::NetworkSession
+class SessionHosting final : public kv::INetworkService
 {
 public:
     bool createNetworkableInfoManager() override { return true; }
@@ -58,14 +58,25 @@ public:
         server->setGameModeScript(start.gameModeScript);
         // Loads the level as host, then opens the transport.
         if (!server->startServer(start.address, start.port, start.password, 2))
+        {
+            auto* started = dynamic_cast<GameServer*>(game);
+            if (started && !started->isLevelLoaded() && !start.levelPath.empty())
+                return kv::HostResult::LevelNotLoaded;
             KV_LOG_ERROR << "The game server could not open port " << start.port;
+        }
         server->setBandwidthChokeLimit(start.bandwidthChokeLimit);
         if (start.maxAllowedConnectionType >= 0 && start.maxAllowedConnectionType < net::CTNumTypes)
             server->setMaxAllowedConnectionType(ConnectionType(start.maxAllowedConnectionType));
         server->setAutoBalanceTeam(start.autoBalanceTeams);
         server->setAllowNoseCam(start.allowNoseCam);
         server->setExternalViews(start.externalViews);
-        if (auto* rules = dynamic_cast<GameServer*>(game)) applyRuleSettings(*rules, start);
+        if (auto* rules = dynamic_cast<GameServer*>(game))
+        {
+            applyRuleSettings(*rules, start);
+            rules->setMaxPlayersPerAddress(std::max(start.maxPlayersPerAddress, 0),
+                                           start.exemptLocalAddresses);
+        }
+        if (!start.remoteAdminPassword.empty()) game->enableRemoteAdmin(start.remoteAdminPassword);
         return kv::HostResult::Started;
     }
 
@@ -106,6 +117,6 @@ public:
 };
 
 SessionHosting theSessionHosting;
-const kv::SubsystemLink<kv::NetworkSession, kv::NullNetworkSession> sessionHostingLink(&theSessionHosting);
+const kv::SubsystemLink<kv::INetworkService, kv::NullNetworkService> sessionHostingLink(&theSessionHosting);
 } // namespace
 } // namespace kv::session

@@ -48,7 +48,7 @@ rend::SoundOutput* makeAppSoundOutput()
 // The velocity last handed to the listener.
 Vec3 listenerVelocity;
 
-const kv::SubsystemLink<kv::SoundSystem, kv::NullSoundSystem> appSoundLink(&theAppSoundSystem);
+const kv::SubsystemLink<kv::ISoundService, kv::NullSoundService> appSoundLink(&theAppSoundSystem);
 } // namespace
 
 AppSoundSystem::AppSoundSystem() = default;

@@ -9,7 +9,7 @@
 //   soundSystem().shutdownSound();
 #pragma once
 
-#include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/services/SoundService.h"
 
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
@@ -20,7 +20,7 @@ namespace vesk::tyr3::sound
 {
 class SoundFileLoader;
 
-class AppSoundSystem final : public kv::SoundSystem
+class AppSoundSystem final : public kv::ISoundService
 {
 public:
     AppSoundSystem();

@@ -1,4 +1,5 @@
 #include "sound/ObjectSoundPlayer.h"
+#include "sound/SoundDevice.h"
 
 #include "foundation/Log.h"
 #include "foundation/Random.h"
@@ -79,8 +80,10 @@ bool ObjectSoundPlayer::init(PatchBuilder& list)
         const u32 index = getPatchIndex(PatchKey::of(*d));
         if (!index)
         {
-            KV_LOG_AT(LogWarning) << "sound: patch with sample \"" << d->sampleName
-                                  << "\" cannot be played: the sample does not load";
+            // Without a sound device no sample loads, and the start-up has said sound is off.
+            if (getSoundDevice())
+                KV_LOG_AT(LogWarning) << "sound: patch with sample \"" << d->sampleName
+                                      << "\" cannot be played: the sample does not load";
             layers.clear();
             randomPlay = 0;
             return false;

@@ -166,6 +166,12 @@ void FreeCamera::handleInput(IPlayer*, const io::PlayerInputSnapshot* input, flo
     if (spectatorMode && !worldEnvironment().isGamePaused() && isServerGame()) chooseMode(*input);
 }
 
+void FreeCamera::fly(const io::PlayerInputSnapshot& input, float dt)
+{
+    freeFlight(input, dt);
+    clampAboveGroundAndWater();
+}
+
 void FreeCamera::chooseMode(const io::PlayerInputSnapshot& input)
 {
     if (!input.isActive(ToggleCameraModeInput))

@@ -84,6 +84,9 @@ public:
     void init() override;
     void update(float dt, u32 mode) override;
     void handleInput(IPlayer* player, const io::PlayerInputSnapshot* input, float dt) override;
+    // Flies the camera on the input whatever the game's switch says, above the ground and
+    // the water: a viewer's camera over a level shown without a game.
+    void fly(const io::PlayerInputSnapshot& input, float dt);
     void createNetworkable() override;
 
     // Off: the player is spawned. On with a dead object: the death view starts there; on

@@ -17,8 +17,6 @@ namespace vesk::tyr3::world
 {
 namespace
 {
-IMaterialManager* gMaterialManager = nullptr;
-
 KV_REGISTER_CLASS(worldClasses, MaterialManager, MaterialManager::ClassId, "vesk.tyr3.world.MaterialManager");
 
 IObjectTemplate* findEffectTemplate(const std::string& name)
@@ -39,7 +37,7 @@ void appendMaterialLine(std::string& out, const char* member, float value)
 
 IMaterialManager* materialManager()
 {
-    return gMaterialManager;
+    return interfaceCast<IMaterialManager>(singletons::materialManager);
 }
 
 // ---- MaterialCell ----
@@ -79,13 +77,13 @@ bool MaterialCell::addEffectTemplate(float threshold, IObjectTemplate* t)
 void MaterialManager::create(u32 classId)
 {
     destroy();
-    gMaterialManager = classRegistry().create<IMaterialManager>(classId);
+    singletons::materialManager = classRegistry().create<IMaterialManager>(classId);
 }
 
 void MaterialManager::destroy()
 {
-    if (gMaterialManager) gMaterialManager->release();
-    gMaterialManager = nullptr;
+    if (singletons::materialManager) singletons::materialManager->release();
+    singletons::materialManager = nullptr;
 }
 
 IBase* MaterialManager::queryInterface(u32 iid)

@@ -1,7 +1,7 @@
 // The standard material manager (registry "vesk.tyr3.world.MaterialManager", class
 // 50351): ordered tables of material records and of the damage matrix, filled by the
-// material settings script and dumped back as console script. Start-up makes the one
-// instance with MaterialManager::create.
+// material settings script and dumped back as console script. The program's one instance
+// is a world singleton ("MaterialManager"); tests make and drop it with create and destroy.
 #pragma once
 
 #include "world/IMaterialManager.h"

@@ -12,8 +12,8 @@ bool WorldCall::convert(i32 index, const std::type_info& type, void* value)
     const std::string& text = call.argumentTexts[index - 1];
     if (!converter || *converter->type != type || !converter->read(text, value))
     {
-        KV_LOG_ERROR << method.getObjectName() << "." << method.getMethodName() << ": argument " << index
-                     << " \"" << text << "\" is not a " << typeName << "; the call is refused";
+        call.refused = true;
+        io::logRefusedArgument(method, index, text);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "world/CompositeObject.h"
 #include "world/LodSelectorTemplateManager.h"
 #include "world/LodSelectors.h"
+#include "world/MaterialManager.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/PlayerManager.h"
@@ -23,6 +24,7 @@ IBase* basicPhysicsSystem = nullptr;
 IBase* physicsNodeManager = nullptr;
 IBase* spawnPointManager = nullptr;
 IBase* responsePhysicsManager = nullptr;
+IBase* materialManager = nullptr;
 } // namespace singletons
 
 KV_MODULE_CLASS_LIST(worldClasses)
@@ -53,7 +55,7 @@ KV_REGISTER_CLASS(worldTemplateClasses, SimpleObjectTemplate, SimpleObjectTempla
 KV_REGISTER_CLASS(worldTemplateClasses, ObjectTemplateManager, ObjectTemplateManager::ClassId,
                   "vesk.tyr3.world.ObjectTemplateManager.Standard");
 
-// The seven world singletons, in this order.
+// The eight world singletons, in this order.
 const SingletonLink worldSingletonLinks[] = {
     {worldConsoleClasses(), "ObjectManager", &singletons::objectManager, IObjectManager::IID,
      ObjectManager::ClassId},
@@ -66,6 +68,8 @@ const SingletonLink worldSingletonLinks[] = {
     {worldConsoleClasses(), "SpawnPointManager", &singletons::spawnPointManager, SpawnPointManagerIID,
      SpawnPointManagerClassId},
     {worldConsoleClasses(), "ResponsePhysicsManager", &singletons::responsePhysicsManager, 50270, 50271},
+    {worldConsoleClasses(), "MaterialManager", &singletons::materialManager, IMaterialManager::IID,
+     MaterialManager::ClassId},
 };
 
 bool worldModuleInit()

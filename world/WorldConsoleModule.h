@@ -27,6 +27,7 @@ extern IBase* basicPhysicsSystem;
 extern IBase* physicsNodeManager;
 extern IBase* spawnPointManager;
 extern IBase* responsePhysicsManager;
+extern IBase* materialManager;
 } // namespace singletons
 
 ModuleClassList& worldClasses();

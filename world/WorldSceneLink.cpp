@@ -1,4 +1,4 @@
-// The world as the program's shell draws and steps it: the shell's WorldScene slot is
+// The world as the program's shell draws and steps it: the shell's IWorldSceneService slot is
 // filled here. Each view's objects are drawn by the object drawer, made through the class
 // registry on first use; the frame's render view is the current one while it draws, and
 // worldDrawInProgress is 1 around it. The world environment, installed for the whole
@@ -14,10 +14,11 @@
 // light-map palette belong to their own subsystems and are not drawn here yet.
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/AppSettingsConsole.h"
-#include "KVMainNewRend/Game.h"
 #include "KVMainNewRend/Setup.h"
-#include "KVMainNewRend/WorldScene.h"
+#include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 #include "foundation/ClassRegistry.h"
+#include "world/FreeCamera.h"
 #include "world/GeometryContracts.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
@@ -44,12 +45,13 @@ public:
     }
     bool isGamePaused() override
     {
-        kv::Game* game = kv::currentGame();
+        kv::IGameService* game = kv::currentGame();
         return game && game->getState() == kv::GameStatePaused;
     }
     Vec3 getBeforeSpawnCameraPosition(i32 team) override
     {
-        return kv::theSetup ? kv::AppSettingsConsole(*kv::theSetup).getBeforeSpawnCameraPosition(team) : Vec3();
+        return kv::theSetup ? kv::AppSettingsConsole(*kv::theSetup).getBeforeSpawnCameraPosition(team)
+                            : Vec3();
     }
 };
 
@@ -58,7 +60,7 @@ ShellWorldEnvironment theShellEnvironment;
 // not spawned waits at his team's position.
 const bool shellEnvironmentInstalled = (setWorldEnvironment(&theShellEnvironment), true);
 
-class WorldObjectsScene final : public kv::WorldScene
+class WorldObjectsScene final : public kv::IWorldSceneService
 {
 public:
     void setDedicated(bool) override {}
@@ -96,19 +98,14 @@ public:
     // The first free camera of the world (by object id): a script placed it to look from.
     bool getViewCamera(Mat4& cameraToWorld) override
     {
-        IObjectManager* m = objectManager();
-        const std::map<u32, IObject*>* objects = m ? m->getObjects() : nullptr;
-        if (!objects) return false;
-        for (const auto& [id, o] : *objects)
-        {
-            IObjectTemplate* t = o ? o->getTemplate() : nullptr;
-            const Mat4* matrix =
-                t && t->getClassId() == TemplateClassId::FreeCamera ? o->getAbsoluteMatrix() : nullptr;
-            if (!matrix) continue;
-            cameraToWorld = *matrix;
-            return true;
-        }
-        return false;
+        IObject* camera = firstFreeCamera();
+        if (!camera) return false;
+        cameraToWorld = *camera->getAbsoluteMatrix();
+        return true;
+    }
+    void flyViewCamera(const io::PlayerInputSnapshot& input, f32 tickLength) override
+    {
+        if (auto* camera = dynamic_cast<FreeCamera*>(firstFreeCamera())) camera->fly(input, tickLength);
     }
     void collectObjects(const rend::ViewFrustum*, u32, std::vector<kv::ViewObject*>&) override {}
     void drawSky(rend::IRenderView* view, f32 frameTime) override
@@ -142,6 +139,19 @@ public:
     }
 
 private:
+    static IObject* firstFreeCamera()
+    {
+        IObjectManager* m = objectManager();
+        const std::map<u32, IObject*>* objects = m ? m->getObjects() : nullptr;
+        if (!objects) return nullptr;
+        for (const auto& [id, o] : *objects)
+        {
+            IObjectTemplate* t = o ? o->getTemplate() : nullptr;
+            if (t && t->getClassId() == TemplateClassId::FreeCamera && o->getAbsoluteMatrix()) return o;
+        }
+        return nullptr;
+    }
+
     IObjectDrawer* objectDrawer()
     {
         if (!drawer && objectManager()) drawer = classRegistry().create<IObjectDrawer>(ObjectDrawer::ClassId);
@@ -152,6 +162,7 @@ private:
 };
 
 WorldObjectsScene theWorldObjectsScene;
-const kv::SubsystemLink<kv::WorldScene, kv::NullWorldScene> worldObjectsSceneLink(&theWorldObjectsScene);
+const kv::SubsystemLink<kv::IWorldSceneService, kv::NullWorldSceneService>
+    worldObjectsSceneLink(&theWorldObjectsScene);
 } // namespace
 } // namespace vesk::tyr3::world

@@ -711,6 +711,9 @@ bool PCDX8Renderer::resetDevice(bool restore)
     }
 
     d3d::Result r = device->reset(&presentParameters);
+    // The settle time after a reset is for a device that came back from being lost; a live
+    // device (a mode change, the start) is ready when its reset returns.
+    bool wasLost = r == d3d::ErrDeviceLost;
     int failures = 0;
     int polls = 0;
     bool triedPrevious = false;
@@ -737,6 +740,7 @@ bool PCDX8Renderer::resetDevice(bool restore)
             r = device->reset(&presentParameters);
             continue;
         }
+        if (level == d3d::ErrDeviceLost) wasLost = true;
         while (level == d3d::ErrDeviceLost && polls < MaxLostPolls)
         {
             ++polls;
@@ -751,7 +755,7 @@ bool PCDX8Renderer::resetDevice(bool restore)
         resetInProgress = false;
         return false;
     }
-    sleepMs(resetDelayMs);
+    if (wasLost) sleepMs(resetDelayMs);
     workingParameters = presentParameters;
     workingMode = currentMode;
     hasWorkingParameters = true;

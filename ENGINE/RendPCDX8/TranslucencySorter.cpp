@@ -9,6 +9,10 @@
 #include "foundation/Log.h"
 #include "platform/d3d8/Device.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
 namespace vesk::tyr3::rend
 {
 namespace d3d = platform::d3d8;
@@ -60,7 +64,19 @@ void transposeInto(const Mat4& m, float out[16])
 }
 } // namespace
 
-TranslucencySorter::TranslucencySorter(IRenderer* renderer) : renderer(renderer) {}
+TranslucencySorter::TranslucencySorter(IRenderer* renderer) : renderer(renderer)
+{
+    nextFrameStamp();
+}
+
+void TranslucencySorter::nextFrameStamp()
+{
+    // One count for every sorter, never 0: a stamp of another sorter or frame never matches.
+    static std::atomic<u32> stamps{0};
+    do
+        frameStamp = stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (frameStamp == 0);
+}
 
 TranslucencySorter::~TranslucencySorter()
 {
@@ -70,8 +86,7 @@ TranslucencySorter::~TranslucencySorter()
 bool TranslucencySorter::init()
 {
     shutdown();
-    slots = std::make_unique<TranslucentNode[]>(BucketCount + 1);
-    linkEmptyChain();
+    ready = true;
     batchParticles.reserve(MaxBatchParticles);
     batchIndices.reserve(SpriteIndexCount);
     createBlocks();
@@ -81,15 +96,13 @@ bool TranslucencySorter::init()
 
 void TranslucencySorter::shutdown()
 {
-    if (slots)
-    {
-        // Items still linked (no drawAll since their add) may be added again later.
-        for (TranslucentNode* node = slots[BucketCount].next; node; node = node->next)
-            if (node->isSortable()) static_cast<TranslucentItem*>(node)->linked = false;
-    }
-    itemCount = 0;
+    // Items still recorded (no drawAll since their add) may be added again later; they may
+    // be gone by now, so they are not touched: the frame's stamp changes instead.
+    added.clear();
+    nextFrameStamp();
+    sortSpace.clear();
     kind1Count = 0;
-    slots.reset();
+    ready = false;
     for (IVertexShaderProgram*& shader : shaders)
         releaseSorterObject(shader);
     batchParticles.clear();
@@ -99,13 +112,6 @@ void TranslucencySorter::shutdown()
     releaseSorterObject(otherVertices);
     releaseSorterObject(otherIndices);
     view = nullptr;
-}
-
-void TranslucencySorter::linkEmptyChain()
-{
-    slots[0].next = nullptr;
-    for (u32 i = 0; i < BucketCount; ++i)
-        slots[i + 1].next = &slots[i];
 }
 
 void TranslucencySorter::createBlocks()
@@ -149,10 +155,24 @@ float TranslucencySorter::depthKey(float depth, float farDistance)
     return float(FirstDepthBucket) + float(BucketCount - FirstDepthBucket) * depth / farDistance;
 }
 
+u64 TranslucencySorter::orderOf(u32 bucket, float key)
+{
+    // The key's bits in the order of the floats (equal zeros alike); a NaN sorts lowest.
+    u32 bits = 0;
+    if (key == key)
+    {
+        if (key == 0.0f) key = 0.0f;
+        std::memcpy(&bits, &key, sizeof bits);
+        bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    }
+    // Rising order = drawing order: far buckets and high keys first.
+    return u64(BucketCount - 1 - bucket) << 32 | u64(~bits);
+}
+
 void TranslucencySorter::add(TranslucentItem* item, float key)
 {
-    if (!slots || !item) return;
-    if (item->linked)
+    if (!ready || !item) return;
+    if (item->addedInFrame == frameStamp)
     {
         KV_LOG_AT(LogWarning) << "Translucent item added twice in one frame";
         return;
@@ -165,23 +185,56 @@ void TranslucencySorter::add(TranslucentItem* item, float key)
         bucket = u32(key);
     item->key = key;
     item->flags |= 1u;
-    item->linked = true;
-    ++itemCount;
+    item->addedInFrame = frameStamp;
+    added.push_back({orderOf(bucket, key), item});
+}
 
-    // Within a bucket the keys fall along the chain; a new item goes before equal keys.
-    TranslucentNode* at = &slots[bucket];
-    while (at->next && at->next->isSortable() && key < at->next->key)
-        at = at->next;
-    item->next = at->next;
-    at->next = item;
+// A stable radix sort over the 42 bits of the orders, started from the newest add, so that
+// equal keys come out newest first. Passes whose digit is the same for every entry are left
+// out.
+void TranslucencySorter::sortAdded()
+{
+    constexpr u32 DigitBits = 11, Digits = 1u << DigitBits, Passes = 4;
+    const std::size_t n = added.size();
+    std::reverse(added.begin(), added.end());
+    if (n < 2) return;
+    sortSpace.resize(n);
+    std::vector<u32> counts(Digits * Passes, 0);
+    for (const Entry& e : added)
+        for (u32 pass = 0; pass < Passes; ++pass)
+            ++counts[pass * Digits + u32(e.order >> (pass * DigitBits)) % Digits];
+    Entry* from = added.data();
+    Entry* to = sortSpace.data();
+    for (u32 pass = 0; pass < Passes; ++pass)
+    {
+        u32* count = &counts[pass * Digits];
+        const u32 shift = pass * DigitBits;
+        if (count[u32(from[0].order >> shift) % Digits] == n) continue;
+        u32 sum = 0;
+        for (u32 d = 0; d < Digits; ++d)
+        {
+            const u32 c = count[d];
+            count[d] = sum;
+            sum += c;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            to[count[u32(from[i].order >> shift) % Digits]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != added.data()) added.swap(sortSpace);
 }
 
 std::vector<TranslucentItem*> TranslucencySorter::bucketItems(u32 bucket) const
 {
     std::vector<TranslucentItem*> items;
-    if (!slots || bucket >= BucketCount) return items;
-    for (TranslucentNode* node = slots[bucket].next; node && node->isSortable(); node = node->next)
-        items.push_back(static_cast<TranslucentItem*>(node));
+    if (!ready || bucket >= BucketCount) return items;
+    std::vector<Entry> inBucket;
+    for (auto e = added.rbegin(); e != added.rend(); ++e)
+        if (u32(e->order >> 32) == BucketCount - 1 - bucket) inBucket.push_back(*e);
+    std::stable_sort(inBucket.begin(), inBucket.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    for (const Entry& e : inBucket)
+        items.push_back(e.item);
     return items;
 }
 
@@ -193,14 +246,19 @@ void TranslucencySorter::clearBatch()
 
 void TranslucencySorter::drawAll(IRenderView* renderView)
 {
-    if (!slots || itemCount == 0) return;
+    if (!ready || added.empty()) return;
+    sortAdded();
     lockStates();
     setSpriteStates();
     view = renderView;
     setShaderConstants();
+    const std::size_t walked = added.size();
     walk();
-    linkEmptyChain();
-    itemCount = 0;
+    added.erase(added.begin(), added.begin() + std::ptrdiff_t(walked));
+    // Items a drawer added during the walk belong to the next frame.
+    nextFrameStamp();
+    for (const Entry& e : added)
+        e.item->addedInFrame = frameStamp;
     unlockStates();
     for (u32 id : sorterResetStates)
         scheduleStateReset(id);
@@ -251,7 +309,7 @@ void TranslucencySorter::setShaderConstants()
     }
 }
 
-// One pass over the chain, far to near. A run of one system's particles becomes one batch
+// One pass over the sorted items, far to near. A run of one system's particles becomes one batch
 // that the last particle's drawer draws; a run of kind-1 items is gathered by their adds and
 // drawn once by its last item; a kind-2 item draws itself. Every item is drawn once.
 void TranslucencySorter::walk()
@@ -274,18 +332,11 @@ void TranslucencySorter::walk()
         kind1Count = 0;
     };
 
-    TranslucentNode* node = slots[BucketCount].next;
-    while (node)
+    // Items a drawer adds during the walk wait for the next frame.
+    const std::size_t walked = added.size();
+    for (std::size_t i = 0; i < walked; ++i)
     {
-        TranslucentNode* following = node->next;
-        if (!node->isSortable())
-        {
-            node = following;
-            continue;
-        }
-        auto* item = static_cast<TranslucentItem*>(node);
-        item->linked = false;
-        node = following;
+        TranslucentItem* item = added[i].item;
         if (!item->drawer) continue;
         switch (item->kind())
         {

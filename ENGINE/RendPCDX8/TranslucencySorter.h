@@ -1,10 +1,11 @@
 // TranslucencySorter: orders the frame's translucent items far to near and draws them.
 //
-// The Direct3D 8 renderer owns one. During the frame each item is dropped into one of 1024
-// depth buckets (IRenderer::addTranslucent and its two list forms); once per frame
-// drawAll sets the sprite render states and shader constants and walks the buckets from
-// the farthest to the nearest, gathering consecutive particles of one particle system into
-// one batch that the system then draws into the sorter's dynamic blocks (SpriteBatch.h).
+// The Direct3D 8 renderer owns one. During the frame each item is recorded with its key and
+// bucket (IRenderer::addTranslucent and its two list forms); once per frame drawAll sorts
+// them (one radix sort: buckets from the farthest to the nearest, within a bucket the keys
+// falling, among equal keys the newest first), sets the sprite render states and shader
+// constants and walks them, gathering consecutive particles of one particle system into one
+// batch that the system then draws into the sorter's dynamic blocks (SpriteBatch.h).
 //
 //   sorter.add(&item, 37.0f);          // bucket 37; 0 to 9 are left for explicit keys
 //   sorter.drawAll(view);              // once per frame; the buckets are empty afterwards
@@ -13,7 +14,6 @@
 #include "ENGINE/RendPCDX8/TranslucentItem.h"
 
 #include <array>
-#include <memory>
 #include <vector>
 
 namespace vesk::tyr3::rend
@@ -49,7 +49,7 @@ public:
     bool init();
     void shutdown();
 
-    // Drops a sortable item into the bucket of its key (keys below 0 go to bucket 0).
+    // Records a sortable item in the bucket of its key (keys below 0 go to bucket 0).
     void add(TranslucentItem* item, float key);
     // The key of an item at that depth: 10 + (1024 - 10) x depth / far distance.
     static float depthKey(float depth, float farDistance);
@@ -77,14 +77,23 @@ public:
     IVertexShaderProgram* getSpriteShader(u32 mode) const;
 
     // ---- inspection
-    bool isReady() const { return slots != nullptr; }
+    bool isReady() const { return ready; }
     // Items added since the last drawAll.
-    u32 getItemCount() const { return itemCount; }
+    u32 getItemCount() const { return u32(added.size()); }
     // The items of one bucket in chain order (tests and tools).
     std::vector<TranslucentItem*> bucketItems(u32 bucket) const;
 
 private:
-    void linkEmptyChain();
+    // An added item: its order (bucket, then key, both falling in drawing order) and the
+    // item.
+    struct Entry
+    {
+        u64 order;
+        TranslucentItem* item;
+    };
+    static u64 orderOf(u32 bucket, float key);
+    void sortAdded();
+    void nextFrameStamp();
     void createBlocks();
     void loadShaders();
     void setSpriteStates();
@@ -92,9 +101,11 @@ private:
     void walk();
 
     IRenderer* renderer;
-    // Slot i is the marker of bucket i; the extra last slot heads the chain.
-    std::unique_ptr<TranslucentNode[]> slots;
-    u32 itemCount = 0;
+    bool ready = false;
+    u32 frameStamp = 0;
+    // The frame's items in add order, then (sortAdded) in drawing order.
+    std::vector<Entry> added;
+    std::vector<Entry> sortSpace;
     IRenderView* view = nullptr;
     VertexBlock* spriteVertices = nullptr;
     IndexBlock* spriteIndices = nullptr;

@@ -54,7 +54,8 @@ public:
 struct TranslucentItem : TranslucentNode
 {
     ITranslucentDrawer* drawer = nullptr;
-    // Set while the item is in the sorter's chain: a second add in one frame is refused.
-    bool linked = false;
+    // The sorter's frame the item was added in (0: none): a second add in one frame is
+    // refused. A stamp, not a flag, so the sorter never has to touch items to clear it.
+    u32 addedInFrame = 0;
 };
 } // namespace vesk::tyr3::rend

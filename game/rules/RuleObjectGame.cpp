@@ -1,7 +1,7 @@
 #include "game/rules/RuleObjectGame.h"
 
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 #include "game/Game.h"
 #include "game/rules/ObjectSpawner.h"
 #include "world/IObjectManager.h"
@@ -86,7 +86,7 @@ void RuleObjectGame::scoreEvent(IPlayer* player, i32 kind, IPlayer* other, i32 a
 
 void RuleObjectGame::announceControlPointCapture(i32 previousTeam, i32 newTeam, i32 controlPointId)
 {
-    if (kv::KVMenu* menu = theSetup ? theSetup->getMenu() : nullptr)
+    if (kv::IMenuService* menu = theSetup ? theSetup->getMenu() : nullptr)
         menu->onControlPointCaptured(previousTeam, newTeam, controlPointId);
 }
 

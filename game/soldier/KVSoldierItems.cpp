@@ -1,8 +1,8 @@
 // The soldier's equipment: numbered item slots behind its item container, selecting,
 // raising and putting away the held item, the player's weapon messages, and taking and
 // dropping kits.
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 #include "foundation/Log.h"
 #include "game/Game.h"
 #include "game/animated/AnimatedBundle.h"
@@ -253,7 +253,7 @@ void KVSoldier::enableItem(i8 index)
     {
         if (!holdSlot(index)) return;
         if (activeItemIndex == index && player && !isResimulating && theSetup)
-            if (KVMenu* menu = theSetup->getMenu()) menu->showSelectedItem(index);
+            if (IMenuService* menu = theSetup->getMenu()) menu->showSelectedItem(index);
     }
     else
         KV_LOG_ERROR << "enableItem(), wrong index:" << i32(index);

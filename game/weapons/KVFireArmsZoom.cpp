@@ -3,8 +3,8 @@
 // and the numbered events its sound script plays for shots, reloads and the end of firing.
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 #include "foundation/Random.h"
 #include "game/classes/GameObjectHelpers.h"
 #include "game/soldier/KVSoldier.h"
@@ -48,7 +48,7 @@ rend::IRenderView* zoomView()
 
 void enableScope(bool on)
 {
-    if (KVMenu* menu = theSetup ? theSetup->getMenu() : nullptr) menu->enableScope(on);
+    if (IMenuService* menu = theSetup ? theSetup->getMenu() : nullptr) menu->enableScope(on);
 }
 } // namespace
 

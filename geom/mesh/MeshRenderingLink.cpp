@@ -1,7 +1,7 @@
 // Fills the shell's mesh-rendering slot with the StandardMesh renderer, and the trees' part
 // of it: the tree renderer's batch ends with the translucent geometry, its sway clock runs
 // with the frames.
-#include "KVMainNewRend/MeshRendering.h"
+#include "KVMainNewRend/services/MeshRenderingService.h"
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/tree/TreeRenderer.h"
 
@@ -9,7 +9,7 @@ namespace vesk::tyr3::geom
 {
 namespace
 {
-class GeometryMeshRendering final : public kv::MeshRendering
+class GeometryMeshRendering final : public kv::IMeshRenderingService
 {
 public:
     void bindSubShaderBuilder() override
@@ -64,7 +64,7 @@ public:
 };
 
 GeometryMeshRendering theGeometryMeshRendering;
-const kv::SubsystemLink<kv::MeshRendering, kv::NullMeshRendering>
+const kv::SubsystemLink<kv::IMeshRenderingService, kv::NullMeshRenderingService>
     geometryMeshRenderingLink(&theGeometryMeshRendering);
 } // namespace
 } // namespace vesk::tyr3::geom

@@ -209,6 +209,16 @@ u32 Tyr3System::LogStream::write(const void* buffer, u32 count)
     return count;
 }
 
+void Tyr3System::beginFileRead(const char* name)
+{
+    filesRead.push_back(std::make_unique<ContentFileScope>(std::string("menu/") + name));
+}
+
+void Tyr3System::endFileRead(const char*)
+{
+    if (!filesRead.empty()) filesRead.pop_back();
+}
+
 bool Tyr3System::init()
 {
     bool result = System::init();

@@ -20,6 +20,7 @@
 #include "gui/io/OStream.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ namespace vesk::tyr3::fx
 class GuiTexture;
 class GuiFont;
 } // namespace vesk::tyr3::fx
+namespace vesk::tyr3
+{
+class ContentFileScope;
+}
 namespace vesk::tyr3::rend
 {
 class IRenderView;
@@ -70,6 +75,9 @@ class Tyr3System : public quil::System
     void closeIStream(quil::IStream* stream) override;
     void closeOStream(quil::OStream* stream) override;
     bool replaceFile(const char* temporaryName, const char* name) override;
+    // An error logged while a menu file is read names it as damaged (ContentFileScope).
+    void beginFileRead(const char* name) override;
+    void endFileRead(const char* name) override;
     bool drawGlyph(int character, Font* font, QuadRecord* quad) override;
     bool getGlyph(int character, Font* font, quil::GlyphInfo* out) override;
     float getKerning(int first, int second, Font* font) override;
@@ -132,6 +140,8 @@ private:
     std::map<std::string, Font*> fonts;
     std::vector<PictureEntry> pictures; // newest first
     LogStream logStream;
+    // The menu files being read, innermost last.
+    std::vector<std::unique_ptr<ContentFileScope>> filesRead;
     io::GameInputSnapshot snapshots[InputCount];
     // The snapshot was read by an update: the next one replaces it.
     bool snapshotRead[InputCount] = {true, true, true, true};

@@ -239,6 +239,10 @@ OStream* System::openOStream(const char*)
     return nullptr;
 }
 
+void System::beginFileRead(const char*) {}
+
+void System::endFileRead(const char*) {}
+
 void System::closeIStream(IStream* stream)
 {
     RuntimeObject::destroyObject(stream);

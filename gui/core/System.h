@@ -61,6 +61,10 @@ class System : public Object
     virtual void closeOStream(OStream* stream);
     // Puts a file written under a temporary name in the place of the named one; false here.
     virtual bool replaceFile(const char* temporaryName, const char* name);
+    // Around the reading of a named file (files nest through references): what is logged in
+    // between is about that file. Nothing here.
+    virtual void beginFileRead(const char* name);
+    virtual void endFileRead(const char* name);
     // May move the pointer position after it was set.
     virtual bool onPointerMoved(float* x, float* y);
     // Fonts, pictures and sounds of the backend.

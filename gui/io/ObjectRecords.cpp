@@ -185,6 +185,13 @@ bool Object::loadNamed(System* owner, Object** field, const char* path)
         owner->log("Quil: Error: Unable to open istream \"%s\"\r\n", path);
         return false;
     }
+    struct FileRead
+    {
+        System* owner;
+        const char* path;
+        ~FileRead() { owner->endFileRead(path); }
+    } reading{owner, path};
+    owner->beginFileRead(path);
     auto* classStream = new ClassIStream(file);
     if (classStream->readHeader(owner))
     {

@@ -19,6 +19,8 @@ class ChatMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = UnregisteredTypeId;
+    // Chat lines travel in their own section, which both ends send.
+    static constexpr MessageDirection Direction = MessageDirection::Both;
     static constexpr u32 TextCapacity = 64;
     static constexpr u32 MaxTextLength = TextCapacity - 1;
     static constexpr u32 TeamChat = 1;

@@ -1,9 +1,10 @@
 #include "net/replication/ClientMessageHandler.h"
 
 #include "foundation/Log.h"
-#include "game/Game.h"
+#include "net/replication/GameStates.h"
 #include "net/replication/JoinSequence.h"
 #include "net/replication/VoteMessages.h"
+#include "world/LevelFolders.h"
 
 #include <cstring>
 
@@ -158,7 +159,7 @@ bool takeStatistics(const StatisticsMessage& m, IClientMessageSink& client)
 bool takeServerInfo(const ServerInfoMessage& m, ClientSession& session, IClientMessageSink& client)
 {
     // The level name becomes a folder path: only a plain folder name is taken.
-    if (kv::game::levelFolderForName(m.levelName).empty()) return false;
+    if (world::levelFolderForName(m.levelName).empty()) return false;
     session.serverInfo = m;
     session.levelName = m.levelName;
     session.secondText = m.secondText;
@@ -183,7 +184,7 @@ bool takeGameState(u8 state, ClientSession& session, IClientMessageSink& client)
 {
     const u8 previous = session.gameState;
     session.gameState = state;
-    if (previous == kv::game::GameState::RoundEnded && state == kv::game::GameState::BeforeRound)
+    if (previous == GameState::RoundEnded && state == GameState::BeforeRound)
     {
         client.closeInGameMenu();
         session.gameClock = 0.0;

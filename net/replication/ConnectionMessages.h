@@ -21,6 +21,7 @@ class ClockSyncMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 4;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -35,6 +36,7 @@ class ConnectionTypeMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 15;
+    static constexpr MessageDirection Direction = MessageDirection::ToServer;
     static constexpr u32 MaxValue = 6;
 
     u32 getTypeId() const override { return TypeId; }
@@ -50,6 +52,7 @@ class PacketRateMessage final : public ByteValueMessage
 {
 public:
     static constexpr u32 TypeId = 16;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     u32 getTypeId() const override { return TypeId; }
 };
 
@@ -58,6 +61,7 @@ class GameStateMessage final : public ByteValueMessage
 {
 public:
     static constexpr u32 TypeId = 36;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     u32 getTypeId() const override { return TypeId; }
 };
 
@@ -66,6 +70,7 @@ class MapListEntryMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 19;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     static constexpr u32 BufferBytes = 64;
 
     u32 getTypeId() const override { return TypeId; }
@@ -84,6 +89,7 @@ class ConnectionLabelMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 20;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     static constexpr u32 NameBytes = 10;
 
     u32 getTypeId() const override { return TypeId; }
@@ -107,6 +113,7 @@ class FileCheckMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 21;
+    static constexpr MessageDirection Direction = MessageDirection::ToServer;
     static constexpr u32 FillerBytes = 73;
 
     u32 getTypeId() const override { return TypeId; }
@@ -126,6 +133,7 @@ class GameSettingsMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 22;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -145,6 +153,7 @@ class WelcomeLineMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 23;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     static constexpr u32 MaxLength = 64;
     static constexpr i32 LineCount = 10;
 
@@ -166,6 +175,7 @@ class RegressionStatusMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 24;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
 
     u32 getTypeId() const override { return TypeId; }
     // Tells the game that the client of the connection confirmed the ids.
@@ -184,6 +194,7 @@ class TimeLimitMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 41;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -199,6 +210,7 @@ class ServerInfoMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 54;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     static constexpr u32 TextBytes = 64;
 
     u32 getTypeId() const override { return TypeId; }
@@ -223,6 +235,7 @@ class ClientIdMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 55;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     static constexpr u32 TextBytes = 64;
 
     u32 getTypeId() const override { return TypeId; }
@@ -240,6 +253,7 @@ class DamageDirectionMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 60;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;

@@ -226,7 +226,9 @@ private:
 
 // ---------------------------------------------------------------------------------------
 
-GhostManager::GhostManager()
+static_assert(GhostWire::KindRemoval == 3, "markRemoval writes the removal kind");
+
+GhostManager::GhostManager() : ghostsById(GhostIdCount, nullptr)
 {
     baselines = new (std::nothrow) GhostBaseline[GhostWire::BaselineSlots];
     if (!baselines) KV_LOG_ERROR << "Failed to allocate baseLine date";
@@ -236,8 +238,8 @@ GhostManager::~GhostManager()
 {
     beginScopingPass();
     // Persistent ghosts go with the manager too.
-    for (auto& [id, ghost] : ghostsById)
-        ghost->state = GhostWire::KindRemoval;
+    for (GhostRecord* ghost : ghostsById)
+        if (ghost) markRemoval(ghost);
     purgeRemovedGhosts(true);
     delete[] baselines;
     for (GhostPacketRecord* packet : sentPackets)
@@ -257,10 +259,10 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, f32 priority, boo
     INetworkable* lead = descriptor ? descriptor->lead() : nullptr;
     if (!lead) return;
     const u16 networkId = lead->getNetworkId();
-    if (auto it = ghostsByNetworkId.find(networkId); it != ghostsByNetworkId.end())
+    if (GhostRecord* known = ghostOfNetworkId(networkId))
     {
-        it->second->state = GhostWire::KindUpdate;
-        if (!keepPriority) it->second->basePriority = priority;
+        known->state = GhostWire::KindUpdate;
+        if (!keepPriority) known->basePriority = priority;
         return;
     }
     const size_t entryCount = descriptor->entries.size();
@@ -301,28 +303,31 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, f32 priority, boo
         ghost->inScope = info && info->getForceNetworkableId();
     }
     ghostsById[ghost->ghostId] = ghost;
-    ghostsByNetworkId[networkId] = ghost;
+    if (networkId >= ghostSlotOfNetworkId.size()) ghostSlotOfNetworkId.resize(size_t(networkId) + 1, 0);
+    ghostSlotOfNetworkId[networkId] = u16(ghost->ghostId + 1);
+    ++ghostCount;
 }
 
 void GhostManager::removeGhost(NetworkableDescriptor* descriptor)
 {
     INetworkable* lead = descriptor ? descriptor->lead() : nullptr;
     if (!lead) return;
-    auto it = ghostsByNetworkId.find(lead->getNetworkId());
-    if (it == ghostsByNetworkId.end()) return;
-    it->second->state = GhostWire::KindRemoval;
-    it->second->basePriority = RemovalPriority;
+    GhostRecord* ghost = ghostOfNetworkId(lead->getNetworkId());
+    if (!ghost) return;
+    markRemoval(ghost);
+    ghost->basePriority = RemovalPriority;
 }
 
 void GhostManager::beginScopingPass()
 {
-    for (auto& [id, ghost] : ghostsById)
+    for (GhostRecord* ghost : ghostsById)
     {
+        if (!ghost) continue;
         if (ghost->persistent)
             ghost->basePriority = PersistentPriority;
         else
         {
-            ghost->state = GhostWire::KindRemoval;
+            markRemoval(ghost);
             ghost->basePriority = RemovalPriority;
         }
     }
@@ -341,19 +346,18 @@ void GhostManager::markDirty(const std::vector<DirtyChange>& changes)
     {
         INetworkable* lead = change.descriptor ? change.descriptor->lead() : nullptr;
         if (!lead) continue;
-        auto it = ghostsByNetworkId.find(lead->getNetworkId());
-        if (it == ghostsByNetworkId.end()) continue;
-        const u32 blocks = it->second->dirty.blockCount;
-        it->second->dirty.combine(change.mask, StateMask::Merge);
-        it->second->dirty.blockCount = blocks;
+        GhostRecord* ghost = ghostOfNetworkId(lead->getNetworkId());
+        if (!ghost) continue;
+        const u32 blocks = ghost->dirty.blockCount;
+        ghost->dirty.combine(change.mask, StateMask::Merge);
+        ghost->dirty.blockCount = blocks;
     }
 }
 
 void GhostManager::addOwnedId(u16 networkId)
 {
     ownedIds.insert(networkId);
-    if (auto it = ghostsByNetworkId.find(networkId); it != ghostsByNetworkId.end())
-        it->second->inScope = true;
+    if (GhostRecord* ghost = ghostOfNetworkId(networkId)) ghost->inScope = true;
 }
 
 void GhostManager::removeOwnedId(u16 networkId)
@@ -377,9 +381,10 @@ void GhostManager::prepareCandidates(u32 stamp)
     candidates.clear();
     timeStamp = stamp;
     const auto lower = [](const GhostRecord* a, const GhostRecord* b) { return a->priority < b->priority; };
-    for (auto& [id, ghost] : ghostsById)
+    for (GhostRecord* ghost : ghostsById)
     {
-        if (!ghost->inScope || (ghost->state == GhostWire::KindUpdate && !anyDirty(ghost->dirty))) continue;
+        if (!ghost || !ghost->inScope || (ghost->state == GhostWire::KindUpdate && !anyDirty(ghost->dirty)))
+            continue;
         ghost->priority += ghost->basePriority;
         candidates.push_back(ghost);
         std::push_heap(candidates.begin(), candidates.end(), lower);
@@ -388,17 +393,26 @@ void GhostManager::prepareCandidates(u32 stamp)
 
 void GhostManager::purgeRemovedGhosts(bool force)
 {
+    if (!removalsMayWait) return;
     purgeList.clear();
-    for (auto& [id, ghost] : ghostsById)
-        if (ghost->state == GhostWire::KindRemoval && (force || ghost->priority <= 0.0f))
-            purgeList.push_back(id);
+    bool waiting = false;
+    for (GhostRecord* ghost : ghostsById)
+        if (ghost && ghost->state == GhostWire::KindRemoval)
+        {
+            if (force || ghost->priority <= 0.0f)
+                purgeList.push_back(ghost->ghostId);
+            else
+                waiting = true;
+        }
+    removalsMayWait = waiting;
     for (u16 id : purgeList)
     {
         GhostRecord* ghost = ghostsById[id];
         candidates.erase(std::remove(candidates.begin(), candidates.end(), ghost), candidates.end());
         freeIds.push_back(id);
-        ghostsById.erase(id);
-        ghostsByNetworkId.erase(ghost->networkId);
+        ghostsById[id] = nullptr;
+        ghostSlotOfNetworkId[ghost->networkId] = 0;
+        --ghostCount;
         poolDelete(ghostRecordPool(), ghost);
     }
     purgeList.clear();
@@ -406,8 +420,7 @@ void GhostManager::purgeRemovedGhosts(bool force)
 
 const GhostRecord* GhostManager::findGhost(u16 networkId) const
 {
-    auto it = ghostsByNetworkId.find(networkId);
-    return it == ghostsByNetworkId.end() ? nullptr : it->second;
+    return ghostOfNetworkId(networkId);
 }
 
 void GhostManager::freePacket(GhostPacketRecord* packet)
@@ -674,11 +687,11 @@ void GhostManager::packetDelivered(const SentPacketRecord*, const bool* delivere
                     if (auto it = lostMasks.find(e->ghostId); it != lostMasks.end())
                         it->second.combine(e->sent, StateMask::ClearBits);
         for (auto& [ghostId, mask] : lostMasks)
-            if (auto it = ghostsById.find(ghostId); it != ghostsById.end())
+            if (GhostRecord* ghost = ghostId < ghostsById.size() ? ghostsById[ghostId] : nullptr)
             {
-                const u32 blocks = it->second->dirty.blockCount;
-                it->second->dirty.combine(mask, StateMask::Merge);
-                it->second->dirty.blockCount = blocks;
+                const u32 blocks = ghost->dirty.blockCount;
+                ghost->dirty.combine(mask, StateMask::Merge);
+                ghost->dirty.blockCount = blocks;
             }
         lostMasks.clear();
     }

@@ -135,7 +135,7 @@ public:
 
     // ---- views
     const GhostRecord* findGhost(u16 networkId) const;
-    size_t getGhostCount() const { return ghostsById.size(); }
+    size_t getGhostCount() const { return ghostCount; }
     size_t getPendingRemovalCount() const { return pendingRemovals.size(); }
     size_t getSentPacketCount() const { return sentPackets.size(); }
     size_t getCandidateCount() const { return candidates.size(); }
@@ -149,6 +149,16 @@ private:
     class Reader;
 
     u16 takeGhostId();
+    GhostRecord* ghostOfNetworkId(u16 networkId) const
+    {
+        const u16 slot = networkId < ghostSlotOfNetworkId.size() ? ghostSlotOfNetworkId[networkId] : 0;
+        return slot ? ghostsById[slot - 1u] : nullptr;
+    }
+    void markRemoval(GhostRecord* ghost)
+    {
+        ghost->state = 3;
+        removalsMayWait = true;
+    }
     // Writes one entry inside its own marked write; false (rolled back) when it did not fit.
     bool writeGhostEntry(BitStream* stream, u32 kind, u16 networkId, GhostRecord* ghost);
     bool writeControlObject(BitStream* stream);
@@ -156,9 +166,14 @@ private:
     void freePacket(GhostPacketRecord* packet);
     bool cancelControlBlock(BitStream* stream);
 
-    std::map<u16, GhostRecord*> ghostsByNetworkId;
+    // Ghosts by ghost id (a slot per id, walked in id order) and the ghost id + 1 of each
+    // network id (0: none), grown to the largest network id seen.
+    std::vector<GhostRecord*> ghostsById;
+    std::vector<u16> ghostSlotOfNetworkId;
+    u32 ghostCount = 0;
+    // Set when a ghost may be waiting for its removal; cleared by a purge that finds none.
+    bool removalsMayWait = false;
     u32 entriesWritten = 0;
-    std::map<u16, GhostRecord*> ghostsById;
     std::vector<GhostRecord*> candidates;
     GhostPacketRecord* currentPacket = nullptr;
     std::deque<u16> freeIds;

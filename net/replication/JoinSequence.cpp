@@ -11,21 +11,11 @@ namespace vesk::tyr3::net
 {
 namespace
 {
-// Bit i set: the side acts on type i.
-constexpr u64 typeMask(std::initializer_list<u32> ids)
+// A registered type that the side's peer sends: the catalogue's direction.
+bool handles(LinkSide side, u32 typeId)
 {
-    u64 mask = 0;
-    for (u32 id : ids)
-        mask |= u64(1) << id;
-    return mask;
-}
-constexpr u64 ServerTypes = typeMask({8, 13, 15, 17, 18, 21, 38, 39, 47, 51, 53, 57, 58, 61, 62});
-constexpr u64 ClientTypes = typeMask({4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 16, 19, 20, 22, 23, 24,
-                                      30, 35, 36, 39, 41, 42, 48, 49, 50, 52, 54, 55, 57, 58, 59, 60});
-
-bool handles(u64 mask, u32 typeId)
-{
-    return typeId < 64 && (mask >> typeId & 1u);
+    const NetMessageFactory* factory = NetTypeRegistry::instance().findFactory(typeId);
+    return factory && mayArriveAt(factory->direction(), side);
 }
 } // namespace
 
@@ -94,12 +84,12 @@ bool postGameDescription(NetMessageManager& manager, const GameDescription& d)
 
 bool serverHandlesType(u32 typeId)
 {
-    return handles(ServerTypes, typeId);
+    return handles(LinkSide::Server, typeId);
 }
 
 bool clientHandlesType(u32 typeId)
 {
-    return handles(ClientTypes, typeId);
+    return handles(LinkSide::Client, typeId);
 }
 
 void stripControlCharacters(char* name, u32 size)

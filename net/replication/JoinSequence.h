@@ -57,7 +57,8 @@ struct GameDescription
 // WelcomeLine per line (index = its place) and GameSettings. False when a post failed.
 bool postGameDescription(NetMessageManager& manager, const GameDescription& description);
 
-// The message types each side acts on; every other type is ignored by that side.
+// The message types each side acts on (the registered types the other side sends); every
+// other type is ignored by that side.
 bool serverHandlesType(u32 typeId);
 bool clientHandlesType(u32 typeId);
 

@@ -22,6 +22,9 @@ protected:
     ~INetGame() override = default;
 };
 
+// The current game object, as the game installs it while one exists (null otherwise).
+void setCurrentGameObject(IBase* game);
+IBase* currentGameObject();
 // The current game object's INetGame, or null.
 INetGame* currentNetGame();
 } // namespace vesk::tyr3::net

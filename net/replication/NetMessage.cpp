@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
+#include "foundation/RateLimiter.h"
 #include "net/BitStream.h"
 
 #include <bit>
@@ -59,7 +60,9 @@ u32 NetMessage::readCountedText(BitStream& stream, char* buffer, u32 capacity)
     if (stream.hasFailed()) return 0;
     if (length >= capacity)
     {
-        KV_LOG_ERROR << "Counted text of " << length << " bytes does not fit a buffer of " << capacity;
+        static LogRateLimit longTexts("net message texts too long");
+        if (longTexts.allow())
+            KV_LOG_ERROR << "Counted text of " << length << " bytes does not fit a buffer of " << capacity;
         // Fails the message: the reader drops it.
         stream.skipBits(u32(stream.getEndOfData()) + 1);
         return 0;
@@ -152,6 +155,36 @@ NetMessageFactory* NetTypeRegistry::findFactory(u32 typeId) const
 {
     const auto it = factories.find(i32(typeId));
     return it == factories.end() ? nullptr : it->second;
+}
+
+NetMessageFactory* NetTypeRegistry::findArriving(u32 typeId, LinkSide side, u32 connectionId) const
+{
+    static LogRateLimit unknownTypes("unreadable net messages");
+    static LogRateLimit wrongDirection("net messages from the wrong end");
+    NetMessageFactory* factory = findFactory(typeId);
+    if (!factory)
+    {
+        if (unknownTypes.allow())
+            KV_LOG_AT(LogLog) << "Net message of type " << typeId << " from connection " << connectionId
+                              << " cannot be read";
+        return nullptr;
+    }
+    if (mayArriveAt(factory->direction(), side)) return factory;
+    if (wrongDirection.allow())
+        KV_LOG_AT(LogLog) << "Net message of type " << typeId << " from connection " << connectionId
+                          << " refused: "
+                          << (factory->direction() == MessageDirection::None ? "no end sends it"
+                              : side == LinkSide::Server                     ? "only a server sends it"
+                                                                             : "only a client sends it");
+    return nullptr;
+}
+
+std::vector<u32> NetTypeRegistry::typeIds() const
+{
+    std::vector<u32> ids;
+    for (const auto& [id, factory] : factories)
+        ids.push_back(u32(id));
+    return ids;
 }
 
 void registerNetMessageTypes()

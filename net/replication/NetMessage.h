@@ -12,11 +12,13 @@
 #pragma once
 
 #include "foundation/Types.h"
+#include "net/replication/LinkSide.h"
 
 #include <cstddef>
 #include <map>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 namespace vesk::tyr3
 {
@@ -103,12 +105,17 @@ public:
     virtual NetMessage* clone(const NetMessage& source) = 0;
     // An empty message of this type; null when no record can be had.
     virtual NetMessage* create() = 0;
+    // Which end sends messages of this type.
+    virtual MessageDirection direction() const = 0;
 };
 
-// The factory of message class T (default and copy constructible, with a static TypeId).
+// The factory of message class T (default and copy constructible, with a static TypeId and
+// a static Direction).
 template <class T> class NetMessageFactoryOf final : public NetMessageFactory
 {
     static_assert(std::is_base_of_v<NetMessage, T>);
+    static_assert(std::is_same_v<decltype(T::Direction), const MessageDirection>,
+                  "every message type names the end that sends it");
     static_assert(sizeof(T) <= RecordBytes, "a message must fit a pool record");
     static_assert(alignof(T) <= alignof(std::max_align_t));
 
@@ -124,6 +131,7 @@ public:
         void* record = allocateNetMessageRecord();
         return record ? new (record) T() : nullptr;
     }
+    MessageDirection direction() const override { return T::Direction; }
 };
 
 // The type id -> factory map, one per process.
@@ -137,6 +145,11 @@ public:
     bool registerType(u32 typeId, NetMessageFactory* factory);
     // The factory of the id, or null.
     NetMessageFactory* findFactory(u32 typeId) const;
+    // The factory of the id when a message of it may arrive at that end; null (logged, the
+    // sender named by connection) when the id is unknown or only the other end sends it.
+    NetMessageFactory* findArriving(u32 typeId, LinkSide side, u32 connectionId) const;
+    // The registered ids in ascending order.
+    std::vector<u32> typeIds() const;
     size_t size() const { return factories.size(); }
 
 private:

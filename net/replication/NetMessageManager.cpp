@@ -1,6 +1,7 @@
 #include "net/replication/NetMessageManager.h"
 
 #include "foundation/Log.h"
+#include "foundation/RateLimiter.h"
 #include "net/BitStream.h"
 #include "net/replication/SectionHeader.h"
 #include "net/replication/WindowRelease.h"
@@ -144,15 +145,14 @@ bool NetMessageManager::read(BitStream* stream)
     for (u32 i = 0; i < count; ++i)
     {
         const u32 typeId = stream->readUInt(NetMessage::TypeIdBits);
+        // A type only the other end sends is refused before anything of it is read.
         NetMessageFactory* factory =
-            stream->hasFailed() ? nullptr : NetTypeRegistry::instance().findFactory(typeId);
+            stream->hasFailed() ? nullptr
+                                : NetTypeRegistry::instance().findArriving(typeId, getLinkSide(), connection);
         NetMessage* m = factory ? factory->create() : nullptr;
         if (!m || !m->read(*stream))
         {
-            if (m)
-                destroyNetMessage(m);
-            else
-                KV_LOG_ERROR << "Net message of type " << typeId << " cannot be read";
+            if (m) destroyNetMessage(m);
             stream->getAndClearError();
             window.destroyAll();
             errorState = UnreadableSection;
@@ -171,7 +171,8 @@ bool NetMessageManager::read(BitStream* stream)
     }
     if (!receivedWindows.emplace(index, window).second)
     {
-        KV_LOG_ERROR << "Net message window " << index << " received twice";
+        static LogRateLimit twice("net message windows received twice");
+        if (twice.allow()) KV_LOG_ERROR << "Net message window " << index << " received twice";
         window.destroyAll();
         errorState = UnreadableSection;
         return false;

@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Random.h"
+#include "foundation/RateLimiter.h"
 #include "foundation/Timer.h"
 #include "net/BitStream.h"
 #include "net/replication/NetworkableDescriptorManager.h"
@@ -88,7 +89,7 @@ u32 interpolationTimeFor(i32 targetMs)
     return NetStreamConnection::FallbackInterpolationMs;
 }
 
-NetStreamConnection::NetStreamConnection()
+NetStreamConnection::NetStreamConnection(LinkSide side) : linkSide(side)
 {
     writeStream = new (std::nothrow) BitStream(StreamCapacityBytes);
     readStream = new (std::nothrow) BitStream(StreamCapacityBytes);
@@ -101,8 +102,15 @@ NetStreamConnection::NetStreamConnection()
         *slots[kind] = streamManagerFactory().createStreamManager(StreamKind(kind));
         if (!*slots[kind]) KV_LOG_ERROR << "Failed to create netmessagehandler";
     }
-    for (StreamManager** slot : slots)
-        addStreamManager(*slot);
+    for (u32 kind = 0; kind < StreamKindCount; ++kind)
+    {
+        StreamManager* m = *slots[kind];
+        addStreamManager(m);
+        if (!m) continue;
+        m->setLinkSide(side);
+        if (sectionMayArriveAt(StreamKind(kind), side) && m->getStreamId() < SentPacketRecord::StreamMaskBits)
+            acceptedMask |= 1u << m->getStreamId();
+    }
     creationTime = f32(getTime());
     connectionType = CTConnecting;
 }
@@ -241,6 +249,16 @@ bool NetStreamConnection::readSections(ISectionListener* listener)
 {
     if (!readStream) return false;
     const u32 mask = getReceivedMask();
+    lastPacketRefused = (mask & ~acceptedMask) != 0;
+    if (const u32 refused = mask & ~acceptedMask)
+    {
+        static LogRateLimit refusedSections("refused stream sections");
+        if (refusedSections.allow())
+            KV_LOG_AT(LogLog) << "Packet of connection " << connection
+                              << " refused: it carries sections (mask " << refused << ") that only "
+                              << (linkSide == LinkSide::Server ? "a server" : "a client") << " sends";
+        return false;
+    }
     for (StreamManager* m : managers)
     {
         const u32 id = m->getStreamId();
@@ -249,7 +267,9 @@ bool NetStreamConnection::readSections(ISectionListener* listener)
         if (listener) listener->sectionRead(*m, ok);
         if (!ok)
         {
-            KV_LOG_ERROR << "Broken section of stream " << id << " on connection " << connection;
+            static LogRateLimit brokenSections("broken stream sections");
+            if (brokenSections.allow())
+                KV_LOG_ERROR << "Broken section of stream " << id << " on connection " << connection;
             return false;
         }
     }

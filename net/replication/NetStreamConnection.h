@@ -6,7 +6,7 @@
 // those reports and, on a client, tunes the interpolation time to it. It does no socket
 // work: its owner hands the streams to and from the transport.
 //
-//   NetStreamConnection link;
+//   NetStreamConnection link(LinkSide::Server);
 //   link.setConnection(id);
 //   if (!link.transmit()) disconnect(28);
 //   if (link.writeStream->getByteSize()) server->sendBitStream(id, link.writeStream, 0);
@@ -95,7 +95,9 @@ public:
     static constexpr i32 MaxPlayerPing = 1023;
     static constexpr u32 FallbackInterpolationMs = 500;
 
-    NetStreamConnection();
+    // The stream set of one end: it reads only the sections and messages the other end
+    // sends.
+    explicit NetStreamConnection(LinkSide side);
     ~NetStreamConnection();
     NetStreamConnection(const NetStreamConnection&) = delete;
     NetStreamConnection& operator=(const NetStreamConnection&) = delete;
@@ -118,8 +120,15 @@ public:
     // underrun.
     bool readPacketHeader();
     // Reads the sections the header announced, in stream-id order; false (logged) at the
-    // first manager whose read fails. The listener hears of every read.
+    // first manager whose read fails. The listener hears of every read. A packet that
+    // announces a section this end does not take (one only this end sends, or of no
+    // manager) is refused whole before any section is read: false, logged.
     bool readSections(ISectionListener* listener = nullptr);
+    LinkSide getLinkSide() const { return linkSide; }
+    // The last packet read announced a section this end does not take.
+    bool wasLastPacketRefused() const { return lastPacketRefused; }
+    // The stream-id bits of the sections this end takes.
+    u32 getAcceptedMask() const { return acceptedMask; }
     // The fate of the oldest packet not yet reported; false when none is outstanding or the
     // round-trip time went wrong.
     bool notifyPacketDelivery(const bool* delivered);
@@ -158,6 +167,9 @@ private:
     void resetWriteStream();
 
     IPlayer* player = nullptr;
+    LinkSide linkSide;
+    u32 acceptedMask = 0;
+    bool lastPacketRefused = false;
     std::deque<SentPacketRecord> sentPackets;
     std::vector<StreamManager*> managers;
     u32 packetCounter = 0;

@@ -12,7 +12,7 @@
 //   if (n) n->write(stream, nullptr, n->defaultMask(), 0);
 #pragma once
 
-#include "game/KVPlayer.h"
+#include "net/replication/NetworkableOwnership.h"
 #include "world/NetworkableInfoManager.h"
 
 namespace vesk::tyr3::world
@@ -75,10 +75,10 @@ protected:
 };
 
 // A networkable's binding to its owner object.
-class INetworkableBinding : public kv::game::INetworkableOwnership
+class INetworkableBinding : public INetworkableOwnership
 {
 public:
-    static constexpr u32 IID = kv::game::INetworkableOwnership::IID;
+    static constexpr u32 IID = INetworkableOwnership::IID;
 
     // The object the networkable belongs to; null while it names none.
     virtual world::IObject* getOwnerObject() = 0;

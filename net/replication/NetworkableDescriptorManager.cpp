@@ -3,7 +3,7 @@
 #include "net/replication/NetworkableDescriptorManager.h"
 
 #include "foundation/Log.h"
-#include "game/Game.h"
+#include "net/replication/NetGame.h"
 #include "net/BitStream.h"
 #include "net/replication/GameServerScope.h"
 #include "net/replication/Networkable.h"
@@ -11,6 +11,7 @@
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/IPlayer.h"
+#include "world/LevelNetworkables.h"
 #include "world/PlayerControl.h"
 
 namespace vesk::tyr3::net
@@ -34,7 +35,7 @@ const std::string& templateNameOf(world::IObject* o)
 // ---- the world's and the level loader's views of the registry
 
 class NetworkableDescriptorManager::Hooks final : public world::IGlobalPredictionMode,
-                                                  public kv::game::ILevelNetworkables
+                                                  public world::ILevelNetworkables
 {
 public:
     explicit Hooks(NetworkableDescriptorManager& registry) : registry(registry) {}
@@ -67,7 +68,7 @@ world::IObject* ownerObjectOf(INetworkable* networkable)
 
 IGameServerScope* currentGameServer()
 {
-    return queryInterfaceAs<IGameServerScope>(kv::game::currentGameObject());
+    return queryInterfaceAs<IGameServerScope>(currentGameObject());
 }
 
 NetworkableDescriptorManager::NetworkableDescriptorManager() : hooks(std::make_unique<Hooks>(*this)) {}
@@ -89,7 +90,7 @@ NetworkableDescriptorManager* createNetworkableDescriptorManager()
     auto* registry = new NetworkableDescriptorManager;
     instanceSlot() = registry;
     world::setGlobalPredictionModeHolder(registry->hooks.get());
-    kv::game::setLevelNetworkables(registry->hooks.get());
+    world::setLevelNetworkables(registry->hooks.get());
     return registry;
 }
 
@@ -98,7 +99,7 @@ void destroyNetworkableDescriptorManager()
     NetworkableDescriptorManager* registry = instanceSlot();
     if (!registry) return;
     world::setGlobalPredictionModeHolder(nullptr);
-    kv::game::setLevelNetworkables(nullptr);
+    world::setLevelNetworkables(nullptr);
     instanceSlot() = nullptr;
     delete registry;
 }

@@ -1,6 +1,5 @@
 #include "net/replication/ObjectMessages.h"
 
-#include "game/Game.h"
 #include "net/BitStream.h"
 #include "net/replication/NetGame.h"
 
@@ -22,11 +21,6 @@ const NetMessageTypeLink<GlobalObjectIdsMessage> GlobalObjectIdsMessageLink;
 const NetMessageTypeLink<ClientReadyMessage> ClientReadyMessageLink;
 const NetMessageTypeLink<SpawnerEffectMessage> SpawnerEffectMessageLink;
 } // namespace
-
-INetGame* currentNetGame()
-{
-    return queryInterfaceAs<INetGame>(kv::game::currentGameObject());
-}
 
 // ---- CreateObjectRangeMessage
 

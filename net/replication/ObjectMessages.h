@@ -20,6 +20,7 @@ class CreateObjectRangeMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 5;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     static constexpr u32 MaxCount = 15;
 
     u32 getTypeId() const override { return TypeId; }
@@ -42,6 +43,7 @@ class DestroyObjectMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 6;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -54,6 +56,7 @@ class CreateObjectMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 7;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
 
     u32 getTypeId() const override { return TypeId; }
     void onDelivered(const u32& connectionId) override;
@@ -84,6 +87,7 @@ class EnterVehicleMessage final : public PlayerObjectMessage
 {
 public:
     static constexpr u32 TypeId = 9;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     u32 getTypeId() const override { return TypeId; }
 };
 
@@ -92,6 +96,7 @@ class EnterVehicleNoticeMessage final : public PlayerObjectMessage
 {
 public:
     static constexpr u32 TypeId = 10;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     u32 getTypeId() const override { return TypeId; }
 };
 
@@ -100,6 +105,7 @@ class PickupKitMessage final : public PlayerObjectMessage
 {
 public:
     static constexpr u32 TypeId = 35;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     u32 getTypeId() const override { return TypeId; }
 };
 
@@ -109,6 +115,7 @@ class VehicleRequestMessage final : public PlayerObjectMessage
 {
 public:
     static constexpr u32 TypeId = 38;
+    static constexpr MessageDirection Direction = MessageDirection::ToServer;
     u32 getTypeId() const override { return TypeId; }
 };
 
@@ -117,6 +124,7 @@ class ExitVehicleMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 11;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -131,6 +139,7 @@ class GlobalObjectIdsMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 52;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -145,6 +154,7 @@ class ClientReadyMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 53;
+    static constexpr MessageDirection Direction = MessageDirection::ToServer;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -156,6 +166,7 @@ class SpawnerEffectMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 59;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;

@@ -1,6 +1,7 @@
 #include "net/replication/PlayerActionManager.h"
 
 #include "foundation/Log.h"
+#include "foundation/RateLimiter.h"
 #include "net/BitStream.h"
 #include "net/replication/SectionHeader.h"
 
@@ -90,7 +91,8 @@ bool PlayerActionManager::read(BitStream* stream)
     const u32 count = stream->readUInt(CountBits);
     if (!stream->hasFailed() && count > HistorySize)
     {
-        KV_LOG_ERROR << "Player action section announces " << count << " actions";
+        static LogRateLimit longSections("player action sections too long");
+        if (longSections.allow()) KV_LOG_ERROR << "Player action section announces " << count << " actions";
         errorState = 2;
         return false;
     }

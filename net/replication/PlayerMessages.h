@@ -19,6 +19,7 @@ class PlayerInfoMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 8;
+    static constexpr MessageDirection Direction = MessageDirection::Both;
     static constexpr u32 NameBytes = 32;
 
     u32 getTypeId() const override { return TypeId; }
@@ -54,6 +55,7 @@ class PlayerLeftMessage final : public ByteValueMessage
 {
 public:
     static constexpr u32 TypeId = 12;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     u32 getTypeId() const override { return TypeId; }
 };
 
@@ -62,6 +64,7 @@ class PlayerCreatedAckMessage final : public ByteValueMessage
 {
 public:
     static constexpr u32 TypeId = 17;
+    static constexpr MessageDirection Direction = MessageDirection::ToServer;
     u32 getTypeId() const override { return TypeId; }
 };
 
@@ -70,6 +73,7 @@ class KitSelectionMessage final : public ByteValueMessage
 {
 public:
     static constexpr u32 TypeId = 62;
+    static constexpr MessageDirection Direction = MessageDirection::ToServer;
     u32 getTypeId() const override { return TypeId; }
 };
 
@@ -78,6 +82,7 @@ class PlayerNameChangeMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 13;
+    static constexpr MessageDirection Direction = MessageDirection::Both;
     static constexpr u32 MaxNameLength = 32;
 
     u32 getTypeId() const override { return TypeId; }
@@ -96,6 +101,7 @@ class FlagCarrierMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 30;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -110,6 +116,7 @@ class SoldierSignalMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 39;
+    static constexpr MessageDirection Direction = MessageDirection::Both;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -123,6 +130,7 @@ class KillMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 42;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     static constexpr u32 MaxKind = 8;
     static constexpr u32 KillKind = 3;
     static constexpr u32 AliveAgainKind = 7;
@@ -144,6 +152,7 @@ class SpawnSelectionMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 47;
+    static constexpr MessageDirection Direction = MessageDirection::ToServer;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -175,6 +184,7 @@ class VehiclesDestroyedStatsMessage final : public StatisticsMessage
 {
 public:
     static constexpr u32 TypeId = 48;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     u32 getTypeId() const override { return TypeId; }
 };
 
@@ -182,6 +192,7 @@ class BulletsFiredStatsMessage final : public StatisticsMessage
 {
 public:
     static constexpr u32 TypeId = 49;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     u32 getTypeId() const override { return TypeId; }
 };
 
@@ -189,6 +200,7 @@ class BulletsGivingDamageStatsMessage final : public StatisticsMessage
 {
 public:
     static constexpr u32 TypeId = 50;
+    static constexpr MessageDirection Direction = MessageDirection::ToClient;
     u32 getTypeId() const override { return TypeId; }
 };
 
@@ -219,6 +231,7 @@ class TeamChangeMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 57;
+    static constexpr MessageDirection Direction = MessageDirection::Both;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;

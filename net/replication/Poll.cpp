@@ -15,10 +15,11 @@ void Poll::start(f32 duration, i32 minValue, i32 maxValue)
     started = true;
 }
 
-bool Poll::vote(i32 voter, i32 choice)
+bool Poll::vote(i32, i32 choice, i64 voice)
 {
     if (!started || choice < minChoice || choice > maxChoice) return false;
-    votes.emplace(voter, choice);
+    // The voice's first vote stays; a second voter of the same voice adds nothing.
+    votes.emplace(voice, choice);
     return true;
 }
 
@@ -74,7 +75,7 @@ bool ServerPolls::vote(PollKind kind, i32 voter, i32 choice)
         else
             owner.announce(IssuedTexts[u32(kind)]);
     }
-    return p.vote(voter, choice);
+    return p.vote(voter, choice, owner.voiceOf(voter));
 }
 
 void ServerPolls::tick(f32 elapsed)

@@ -24,8 +24,10 @@ public:
     // Sets the time and the range of choices (inclusive), clears the votes, starts.
     void start(f32 duration, i32 minChoice, i32 maxChoice);
     // False, nothing changed, when not started or the choice is out of range; a voter's
-    // first vote stays.
-    bool vote(i32 voter, i32 choice);
+    // first vote stays. Voters of one voice (players of one address) count once: the first
+    // vote of the voice stays.
+    bool vote(i32 voter, i32 choice) { return vote(voter, choice, voter); }
+    bool vote(i32 voter, i32 choice, i64 voice);
     void tick(f32 elapsed) { remainingTime -= elapsed; }
     bool isRunning() const { return remainingTime > 0.0f; }
     // False while running (nothing changes). Otherwise the poll stops and the winner is
@@ -45,7 +47,7 @@ private:
     f32 remainingTime = -1.0f;
     i32 minChoice = 0;
     i32 maxChoice = 1;
-    std::map<i32, i32> votes;
+    std::map<i64, i32> votes;
 };
 
 enum class PollKind : u32
@@ -76,6 +78,9 @@ public:
     virtual u32 playerCountOfTeam(i32 team) = 0;
     virtual void changeMap(i32 mapIndex) = 0;
     virtual void kickPlayer(i32 playerId) = 0;
+    // Players of one voice vote once (players of one address); by default each player has a
+    // voice of his own.
+    virtual i64 voiceOf(i32 playerId) { return playerId; }
 };
 
 class ServerPolls

@@ -4,7 +4,9 @@
 #include "foundation/StringHelpers.h"
 #include "net/replication/VoteMessages.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 namespace vesk::tyr3::net
@@ -44,27 +46,42 @@ std::string adminCommandLine(const char* command, u32 size)
     return line + "\n";
 }
 
-bool RemoteAdminGate::isLockedOut(u32 connectionId) const
+bool RemoteAdminGate::isLockedOut(u32 address, f64 now) const
 {
-    const auto it = wrongPasswords.find(connectionId);
-    return it != wrongPasswords.end() && it->second >= MaxWrongPasswords;
+    const auto it = records.find(address);
+    return it != records.end() && now < it->second.lockedUntil;
 }
 
-std::string RemoteAdminGate::admit(u32 connectionId, const AdminCommandMessage& message,
-                                   bool remoteAdminEnabled, const PasswordCheck& passwordMatches)
+void RemoteAdminGate::makeRoom(f64 now)
 {
-    if (!remoteAdminEnabled || isLockedOut(connectionId)) return {};
+    if (records.size() < MaxAddresses) return;
+    std::erase_if(records, [now](const auto& entry) { return now >= entry.second.lockedUntil; });
+    if (records.size() >= MaxAddresses) records.erase(records.begin());
+}
+
+std::string RemoteAdminGate::admit(u32 address, const AdminCommandMessage& message, bool remoteAdminEnabled,
+                                   const PasswordCheck& passwordMatches, f64 now)
+{
+    // A locked-out address is not even asked for its password.
+    if (!remoteAdminEnabled || isLockedOut(address, now)) return {};
     const std::string password(message.password,
                                strnlen(message.password, AdminCommandMessage::PasswordBytes));
-    if (!passwordMatches(password))
+    if (passwordMatches(password))
     {
-        const u32 wrong = ++wrongPasswords[connectionId];
-        KV_LOG_AT(LogWarning) << "Remote admin: wrong password from connection " << connectionId;
-        if (wrong == MaxWrongPasswords)
-            KV_LOG_ERROR << "Remote admin: connection " << connectionId << " locked out after " << wrong
-                         << " wrong passwords";
-        return {};
+        records.erase(address);
+        return adminCommandLine(message.command, AdminCommandMessage::CommandBytes);
     }
-    return adminCommandLine(message.command, AdminCommandMessage::CommandBytes);
+    if (!records.count(address)) makeRoom(now);
+    Record& record = records[address];
+    if (++record.wrongPasswords < MaxWrongPasswords) return {};
+    record.wrongPasswords = 0;
+    const f64 wait = std::min(FirstLockOutSeconds * std::ldexp(1.0, i32(std::min(record.lockOuts, 20u))),
+                              LongestLockOutSeconds);
+    ++record.lockOuts;
+    record.lockedUntil = now + wait;
+    KV_LOG_AT(LogLog) << "Remote admin: address " << (address & 0xFF) << "." << (address >> 8 & 0xFF) << "."
+                      << (address >> 16 & 0xFF) << "." << (address >> 24) << " locked out for " << wait
+                      << " s after " << MaxWrongPasswords << " wrong passwords";
+    return {};
 }
 } // namespace vesk::tyr3::net

@@ -1,11 +1,12 @@
 // The server's gate for remote administration. A command from a client runs only while
 // remote admin is on, with the right password (compared in constant time by the game), from
-// a connection that has not been locked out by repeated wrong passwords; it loses its
-// control characters, its underscores become blanks, and it must be one call of a member of
-// the `admin` or `game` console objects, so a client's text never becomes more than that one
-// console command.
+// an address that is not locked out; it loses its control characters, its underscores become
+// blanks, and it must be one call of a member of the `admin` or `game` console objects, so a
+// client's text never becomes more than that one console command. Wrong passwords are
+// counted per address, whatever connection they came on: a few lock the address out for a
+// wait that doubles with each lock-out, and each lock-out is logged once.
 //
-//   std::string line = gate.admit(connectionId, message, enabled, passwordMatches);
+//   std::string line = gate.admit(address, message, enabled, passwordMatches, getTime());
 //   if (!line.empty()) console.execute(line, ...);
 #pragma once
 
@@ -22,20 +23,32 @@ class AdminCommandMessage;
 class RemoteAdminGate
 {
 public:
-    // Wrong passwords after which a connection is refused for good.
+    // Wrong passwords after which an address is locked out.
     static constexpr u32 MaxWrongPasswords = 3;
+    // The first lock-out's wait; each further one doubles it, up to the longest.
+    static constexpr f64 FirstLockOutSeconds = 30.0;
+    static constexpr f64 LongestLockOutSeconds = 3600.0;
+    // Addresses remembered at most; the ones not locked out are forgotten first.
+    static constexpr size_t MaxAddresses = 4096;
 
     using PasswordCheck = std::function<bool(const std::string& password)>;
 
-    // The console line to run (ending in a line feed), or empty when nothing may run.
-    std::string admit(u32 connectionId, const AdminCommandMessage& message, bool remoteAdminEnabled,
-                      const PasswordCheck& passwordMatches);
-    bool isLockedOut(u32 connectionId) const;
-    // A connection that ended starts afresh under its id.
-    void forget(u32 connectionId) { wrongPasswords.erase(connectionId); }
+    // The console line to run (ending in a line feed), or empty when nothing may run. The
+    // address is the sender's host; now is in seconds.
+    std::string admit(u32 address, const AdminCommandMessage& message, bool remoteAdminEnabled,
+                      const PasswordCheck& passwordMatches, f64 now);
+    bool isLockedOut(u32 address, f64 now) const;
 
 private:
-    std::map<u32, u32> wrongPasswords;
+    struct Record
+    {
+        u32 wrongPasswords = 0;
+        u32 lockOuts = 0;
+        f64 lockedUntil = 0.0;
+    };
+    void makeRoom(f64 now);
+
+    std::map<u32, Record> records;
 };
 
 // The console line of a received command: control characters removed, underscores made

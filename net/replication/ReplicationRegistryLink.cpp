@@ -1,5 +1,5 @@
 // The shell's slot for the descriptor registry: made at start-up, let go at shut-down.
-#include "KVMainNewRend/ReplicationRegistry.h"
+#include "KVMainNewRend/services/ReplicationService.h"
 #include "foundation/Log.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 
@@ -7,7 +7,7 @@ namespace vesk::tyr3::net
 {
 namespace
 {
-class DescriptorRegistrySlot final : public kv::ReplicationRegistry
+class DescriptorRegistrySlot final : public kv::IReplicationService
 {
 public:
     bool createDescriptorRegistry() override
@@ -20,6 +20,6 @@ public:
 };
 
 DescriptorRegistrySlot registrySlot;
-const kv::SubsystemLink<kv::ReplicationRegistry, kv::NullReplicationRegistry> registryLink(&registrySlot);
+const kv::SubsystemLink<kv::IReplicationService, kv::NullReplicationService> registryLink(&registrySlot);
 } // namespace
 } // namespace vesk::tyr3::net

@@ -1,7 +1,8 @@
 #include "net/replication/ServerMessageHandler.h"
 
 #include "foundation/Log.h"
-#include "game/Game.h"
+#include "foundation/Timer.h"
+#include "net/replication/GameStates.h"
 #include "net/replication/NetStreamConnection.h"
 #include "net/replication/VoteMessages.h"
 
@@ -62,8 +63,8 @@ void takeVote(IServerMessageSink& server, u32 connectionId, const PollVoteMessag
 void takeAdminCommand(IServerMessageSink& server, u32 connectionId, const AdminCommandMessage& m)
 {
     const std::string line = server.remoteAdminGate().admit(
-        connectionId, m, server.isRemoteAdminEnabled(),
-        [&](const std::string& password) { return server.checkRemoteAdminPassword(password); });
+        server.addressOfConnection(connectionId), m, server.isRemoteAdminEnabled(),
+        [&](const std::string& password) { return server.checkRemoteAdminPassword(password); }, getTime());
     if (!line.empty()) server.runAdminCommand(line);
 }
 } // namespace
@@ -140,7 +141,7 @@ bool handleServerMessage(NetMessage& message, u32 connectionId, IServerMessageSi
         takeVote(server, connectionId, static_cast<const PollVoteMessage&>(message));
         return true;
     case SelfKillRequestMessage::TypeId:
-        if (server.gameState() == kv::game::GameState::Playing)
+        if (server.gameState() == GameState::Playing)
             server.killPlayerOnRequest(u8(server.playerOfConnection(connectionId)));
         return true;
     case RadioChatMessage::TypeId:

@@ -60,6 +60,8 @@ public:
     // ---- connections
     // The id of the connection's player; -1 while it has none.
     virtual i32 playerOfConnection(u32 connectionId) = 0;
+    // The host address of the connection's client (its four bytes as one value); 0 unknown.
+    virtual u32 addressOfConnection(u32 connectionId) = 0;
     // The connection's stream set, or null.
     virtual NetStreamConnection* linkOf(u32 connectionId) = 0;
     // The stream sets of every client.

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "foundation/IBase.h"
+#include "net/replication/LinkSide.h"
 
 namespace vesk::tyr3
 {
@@ -60,6 +61,24 @@ enum class StreamKind : u32
 };
 constexpr u32 StreamKindCount = 5;
 
+// Whether a section of the kind may arrive at that end: player actions come only from a
+// client, ghosts and events only from the server, net messages and chat lines both ways.
+constexpr bool sectionMayArriveAt(StreamKind kind, LinkSide side)
+{
+    switch (kind)
+    {
+    case StreamKind::PlayerActions:
+        return side == LinkSide::Server;
+    case StreamKind::Ghosts:
+    case StreamKind::Events:
+        return side == LinkSide::Client;
+    case StreamKind::NetMessages:
+    case StreamKind::Chat:
+        return true;
+    }
+    return false;
+}
+
 class StreamManager : public IBase
 {
 public:
@@ -94,6 +113,9 @@ public:
     virtual u32 getErrorState() { return errorState; }
     // The player of the connection, for the managers that act for it.
     virtual void setPlayer(IPlayer* player) { (void)player; }
+    // The end of the link the manager reads for: it refuses what only this end sends.
+    void setLinkSide(LinkSide side) { linkSide = side; }
+    LinkSide getLinkSide() const { return linkSide; }
 
     // The bytes the stream grew by since it held `before` bytes.
     static i32 grownBytes(const BitStream& stream, u32 before);
@@ -101,6 +123,7 @@ public:
 protected:
     u32 connection = 0;
     u32 errorState = 0;
+    LinkSide linkSide = LinkSide::Server;
 
 private:
     u32 refCount = 1;

@@ -14,6 +14,7 @@ class PollVoteMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 18;
+    static constexpr MessageDirection Direction = MessageDirection::ToServer;
     static constexpr u32 MaxKind = 3;
 
     u32 getTypeId() const override { return TypeId; }
@@ -29,6 +30,7 @@ class ReservedPairMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 37;
+    static constexpr MessageDirection Direction = MessageDirection::None;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -43,6 +45,7 @@ class SelfKillRequestMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 51;
+    static constexpr MessageDirection Direction = MessageDirection::ToServer;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -54,6 +57,7 @@ class RadioChatMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 58;
+    static constexpr MessageDirection Direction = MessageDirection::Both;
 
     u32 getTypeId() const override { return TypeId; }
     bool read(BitStream& stream) override;
@@ -70,6 +74,7 @@ class AdminCommandMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 61;
+    static constexpr MessageDirection Direction = MessageDirection::ToServer;
     static constexpr u32 PasswordBytes = 9;
     static constexpr u32 CommandBytes = 64;
 

@@ -281,9 +281,15 @@ private:
         }
     }
 
-    std::string vertexProgramKey()
+    void vertexProgramKey(ProgramKey& key)
     {
-        if (vs && vs->hasFunction) return "VS" + std::to_string(d.vertexShader_) + (frame.flat ? "f" : "");
+        if (vs && vs->hasFunction)
+        {
+            key.add(0x56530000u); // "VS"
+            key.add(d.vertexShader_);
+            key.add(frame.flat);
+            return;
+        }
         const uint32_t* rs = d.renderStates_;
         fixedKey.lighting = rs[RsLighting] != 0;
         fixedKey.specularEnable = rs[RsSpecularEnable] != 0;
@@ -309,15 +315,18 @@ private:
             fixedKey.texCoordIndex[s] = d.stageStates_[s][TssTexCoordIndex];
             fixedKey.transformFlags[s] = d.stageStates_[s][TssTextureTransformFlags];
         }
-        return fixedKey.text();
+        fixedKey.appendTo(key);
     }
 
-    std::string pixelProgramKey()
+    void pixelProgramKey(ProgramKey& key)
     {
         if (d.pixelShader_)
         {
             ps = &d.gl_->pixelShaders.at(d.pixelShader_);
-            return "PS" + std::to_string(d.pixelShader_) + frame.text();
+            key.add(0x50530000u); // "PS"
+            key.add(d.pixelShader_);
+            frame.appendTo(key);
+            return;
         }
         fixedPixel.specularEnable = d.renderStates_[RsSpecularEnable] != 0;
         for (uint32_t s = 0; s < MaxTextureStages; ++s)
@@ -335,14 +344,17 @@ private:
             k.alphaArg2 = ts[TssAlphaArg2];
             k.resultArg = ts[TssResultArg];
         }
-        return fixedPixel.text() + frame.text();
+        fixedPixel.appendTo(key);
+        frame.appendTo(key);
     }
 
     // The program of the current vertex and pixel variant, built and cached on first use.
     Result useProgram()
     {
         describeFrame();
-        const std::string key = vertexProgramKey() + "|" + pixelProgramKey();
+        ProgramKey key;
+        vertexProgramKey(key);
+        pixelProgramKey(key);
         auto found = d.gl_->programs.find(key);
         if (found == d.gl_->programs.end())
         {

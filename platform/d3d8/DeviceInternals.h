@@ -120,7 +120,7 @@ struct DeviceGL
     SDL_GLContext context = nullptr;
     bool s3tc = false;
     GLuint vao = 0, streamVertices = 0, streamIndices = 0, drawFbo = 0, readFbo = 0;
-    std::unordered_map<std::string, detail::Program> programs;
+    std::unordered_map<ProgramKey, detail::Program, ProgramKeyHash> programs;
     std::unordered_map<uint32_t, detail::VertexShaderObject> vertexShaders;
     std::unordered_map<uint32_t, detail::PixelShaderObject> pixelShaders;
     uint32_t nextVertexShader = 1, nextPixelShader = 1;

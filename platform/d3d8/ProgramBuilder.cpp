@@ -72,50 +72,47 @@ std::string materialColor(uint8_t source, const char* material)
 
 } // namespace
 
-std::string FixedVertexKey::text() const
+// Tags keep the kinds of key apart.
+void FixedVertexKey::appendTo(ProgramKey& key) const
 {
-    std::string t = "FV";
-    t += n(rhw) + n(normal) + n(diffuse) + n(specular) + n(lighting) + n(specularEnable) + n(localViewer) +
-         n(normalizeNormals) + n(diffuseSource) + n(ambientSource) + n(specularSource) + n(emissiveSource) +
-         n(vertexFog) + n(rangeFog) + n(flat);
+    key.add(0x46560000u); // "FV"
+    key.add(uint32_t(rhw) | uint32_t(normal) << 1 | uint32_t(diffuse) << 2 | uint32_t(specular) << 3 |
+            uint32_t(lighting) << 4 | uint32_t(specularEnable) << 5 | uint32_t(localViewer) << 6 |
+            uint32_t(normalizeNormals) << 7 | uint32_t(rangeFog) << 8 | uint32_t(flat) << 9);
+    key.addBytes(diffuseSource, ambientSource, specularSource, emissiveSource);
+    key.add(vertexFog);
     for (int i = 0; i < 8; ++i)
     {
-        t += '/';
-        t += n(texCoords[i]);
-        t += ',';
-        t += n(texCoordIndex[i]);
-        t += ',';
-        t += n(transformFlags[i]);
+        key.add(texCoords[i]);
+        key.add(texCoordIndex[i]);
+        key.add(transformFlags[i]);
     }
-    return t;
 }
 
-std::string PixelFrameKey::text() const
+void PixelFrameKey::appendTo(ProgramKey& key) const
 {
-    std::string t = "PF";
-    for (int i = 0; i < 8; ++i)
-        t += n(samplerKind[i]) + n(projectedCount[i]);
-    t += '/';
-    t += n(pointSprite) + n(fogEnable) + n(tableFog) + n(alphaTest) + n(alphaFunc) + n(flat);
-    return t;
+    key.add(0x50460000u); // "PF"
+    key.addBytes(samplerKind[0], samplerKind[1], samplerKind[2], samplerKind[3]);
+    key.addBytes(samplerKind[4], samplerKind[5], samplerKind[6], samplerKind[7]);
+    key.addBytes(projectedCount[0], projectedCount[1], projectedCount[2], projectedCount[3]);
+    key.addBytes(projectedCount[4], projectedCount[5], projectedCount[6], projectedCount[7]);
+    key.addBytes(pointSprite, fogEnable, tableFog, alphaTest);
+    key.add(alphaFunc);
+    key.add(flat);
 }
 
-std::string FixedPixelKey::text() const
+void FixedPixelKey::appendTo(ProgramKey& key) const
 {
-    std::string t = "FP";
-    t += n(stageCount) + n(specularEnable);
-    for (uint32_t i = 0; i < stageCount; ++i)
+    key.add(0x46500000u); // "FP"
+    key.add(stageCount);
+    key.add(specularEnable);
+    for (uint32_t i = 0; i < stageCount && i < 8; ++i)
     {
         const StageKey& s = stages[i];
-        const uint32_t fields[] = {s.colorOp,   s.colorArg0, s.colorArg1, s.colorArg2, s.alphaOp,
-                                   s.alphaArg0, s.alphaArg1, s.alphaArg2, s.resultArg};
-        for (std::size_t f = 0; f < std::size(fields); ++f)
-        {
-            t += f == 0 ? '/' : ',';
-            t += n(fields[f]);
-        }
+        for (uint32_t field : {s.colorOp, s.colorArg0, s.colorArg1, s.colorArg2, s.alphaOp, s.alphaArg0,
+                               s.alphaArg1, s.alphaArg2, s.resultArg})
+            key.add(field);
     }
-    return t;
 }
 
 std::string fixedVertexSource(const FixedVertexKey& k)

@@ -5,12 +5,41 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/d3d8/ShaderTranslator.h"
 
 namespace platform::d3d8
 {
+
+// The identity of one generated program: the state its sources depend on, as words. Built
+// for every draw, so it is a fixed array compared and hashed as integers.
+struct ProgramKey
+{
+    static constexpr uint32_t MaxWords = 128;
+    uint32_t size = 0;
+    uint32_t words[MaxWords];
+
+    void add(uint32_t word) { words[size++] = word; }
+    // Four values of at most 8 bits in one word.
+    void addBytes(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { add(a | b << 8 | c << 16 | d << 24); }
+    bool operator==(const ProgramKey& other) const
+    {
+        return size == other.size && std::memcmp(words, other.words, size * sizeof(uint32_t)) == 0;
+    }
+};
+
+struct ProgramKeyHash
+{
+    std::size_t operator()(const ProgramKey& key) const
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size;
+        for (uint32_t i = 0; i < key.size; ++i)
+            h = (h ^ key.words[i]) * 0x100000001B3ull + (h >> 29);
+        return std::size_t(h ^ (h >> 32));
+    }
+};
 
 // What the fixed-function vertex stage needs to know.
 struct FixedVertexKey
@@ -26,7 +55,7 @@ struct FixedVertexKey
     bool flat = false;
     uint32_t texCoordIndex[8] = {};
     uint32_t transformFlags[8] = {};
-    std::string text() const;
+    void appendTo(ProgramKey& key) const;
 };
 
 struct StageKey
@@ -47,7 +76,7 @@ struct PixelFrameKey
     bool alphaTest = false;
     uint32_t alphaFunc = 8;
     bool flat = false;
-    std::string text() const;
+    void appendTo(ProgramKey& key) const;
 };
 
 struct FixedPixelKey
@@ -55,7 +84,7 @@ struct FixedPixelKey
     StageKey stages[8];
     uint32_t stageCount = 0;
     bool specularEnable = false;
-    std::string text() const;
+    void appendTo(ProgramKey& key) const;
 };
 
 std::string fixedVertexSource(const FixedVertexKey& key);

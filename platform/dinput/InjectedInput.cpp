@@ -49,7 +49,18 @@ bool injectKey(const char* name, bool down)
     SDL_Window* window = SDL_GetKeyboardFocus();
     event.key.windowID = window ? SDL_GetWindowID(window) : 1;
     event.key.keysym.scancode = code;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(code);
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    return push(event);
+    if (!push(event)) return false;
+    // A keyboard's printable key also types its character while text input is on, as SDL
+    // does for a real key.
+    const SDL_Keycode key = event.key.keysym.sym;
+    if (!down || !SDL_IsTextInputActive() || key < ' ' || key >= 127) return true;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.timestamp = event.key.timestamp;
+    text.text.windowID = event.key.windowID;
+    text.text.text[0] = char(key);
+    return push(text);
 }
 } // namespace platform::dinput

@@ -1,7 +1,7 @@
 #include "session/client/ClientServices.h"
 
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Locale.h"
 #include "foundation/Log.h"
@@ -17,7 +17,7 @@ using namespace vesk::tyr3;
 
 namespace
 {
-KVMenu* shellMenu()
+IMenuService* shellMenu()
 {
     return theSetup ? theSetup->getMenu() : nullptr;
 }
@@ -29,63 +29,67 @@ class ShellClientMenuHost final : public ClientMenuHost
 public:
     void addGameMessage(const std::wstring& line, i32 colour) override
     {
-        if (KVMenu* menu = shellMenu()) menu->showGameMessage(line, colour);
+        if (IMenuService* menu = shellMenu()) menu->showGameMessage(line, colour);
     }
     void playChatSound() override
     {
-        if (KVMenu* menu = shellMenu()) menu->playChatSound();
+        if (IMenuService* menu = shellMenu()) menu->playChatSound();
     }
     void setCentreMessage(const std::wstring&) override {}
     void setWelcomeLine(i32, const std::string&) override {}
     void showServerSettings(f32, f32, bool) override {}
     void showTeamRadio(IPlayer* sender, u16 code) override
     {
-        if (KVMenu* menu = shellMenu()) menu->onRadioMessage(sender, code);
+        if (IMenuService* menu = shellMenu()) menu->onRadioMessage(sender, code);
     }
     void showLocalRadio(IPlayer* sender, u16 code) override
     {
-        if (KVMenu* menu = shellMenu()) menu->onLocalRadioMessage(sender, code);
+        if (IMenuService* menu = shellMenu()) menu->onLocalRadioMessage(sender, code);
     }
     void setHudIndicator(i32, f32) override {}
     void onEnterVehicle(world::IObject* controlObject, bool isLocalPlayer) override
     {
-        if (KVMenu* menu = shellMenu()) menu->onEnterVehicle(controlObject, isLocalPlayer);
+        if (IMenuService* menu = shellMenu()) menu->onEnterVehicle(controlObject, isLocalPlayer);
     }
     void onExitVehicle(world::IObject* controlObject, bool isLocalPlayer) override
     {
-        if (KVMenu* menu = shellMenu()) menu->onExitVehicle(controlObject, isLocalPlayer);
+        if (IMenuService* menu = shellMenu()) menu->onExitVehicle(controlObject, isLocalPlayer);
     }
     void setTargetViewFlag(bool on) override
     {
-        if (KVMenu* menu = shellMenu()) menu->setTargetViewFlag(on);
+        if (IMenuService* menu = shellMenu()) menu->setTargetViewFlag(on);
     }
     void clearSpotFlag() override
     {
-        if (KVMenu* menu = shellMenu()) menu->clearSpotFlag();
+        if (IMenuService* menu = shellMenu()) menu->clearSpotFlag();
     }
     void goToPage(i32 page) override
     {
-        if (KVMenu* menu = shellMenu()) menu->goToInterface(page);
+        if (IMenuService* menu = shellMenu()) menu->goToInterface(page);
+    }
+    void showMessage(const std::string& key) override
+    {
+        if (IMenuService* menu = shellMenu()) menu->showPopupMessage(key);
     }
     bool isWaiting() override
     {
-        KVMenu* menu = shellMenu();
+        IMenuService* menu = shellMenu();
         return menu && menu->isWaitingForServer();
     }
     void setWaiting(bool) override {}
     void setLoadingMode(bool on) override
     {
-        if (KVMenu* menu = shellMenu()) menu->setLoadingMode(on);
+        if (IMenuService* menu = shellMenu()) menu->setLoadingMode(on);
     }
     void setShowInGameMenu(bool) override {}
     void showLoadingBriefing(const std::string&) override {}
     void setPlayerName(const std::string& name) override
     {
-        if (KVMenu* menu = shellMenu()) menu->setPlayerName(name);
+        if (IMenuService* menu = shellMenu()) menu->setPlayerName(name);
     }
     void saveGeneralOptions() override
     {
-        if (KVMenu* menu = shellMenu()) menu->saveGeneralOptions();
+        if (IMenuService* menu = shellMenu()) menu->saveGeneralOptions();
     }
     void rejoin(const std::string& serverAddress) override
     {
@@ -112,11 +116,16 @@ public:
         if (startFailed) return SendFailed;
         switch (probe.update(frameSeconds))
         {
-        case net::ServerWaitProbe::Waiting: return Waiting;
-        case net::ServerWaitProbe::Answered: return Answered;
-        case net::ServerWaitProbe::TimedOut: return TimedOut;
-        case net::ServerWaitProbe::SendFailed: return SendFailed;
-        case net::ServerWaitProbe::Closed: break;
+        case net::ServerWaitProbe::Waiting:
+            return Waiting;
+        case net::ServerWaitProbe::Answered:
+            return Answered;
+        case net::ServerWaitProbe::TimedOut:
+            return TimedOut;
+        case net::ServerWaitProbe::SendFailed:
+            return SendFailed;
+        case net::ServerWaitProbe::Closed:
+            break;
         }
         return Idle;
     }

@@ -60,6 +60,8 @@ public:
 
     // ---- pages and states
     virtual void goToPage(i32 page) = 0;
+    // A message box of the menus with the lexicon text of the key.
+    virtual void showMessage(const std::string& key) = 0;
     virtual bool isWaiting() = 0;
     virtual void setWaiting(bool on) = 0;
     virtual void setLoadingMode(bool on) = 0;

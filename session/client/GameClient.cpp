@@ -15,7 +15,7 @@
 #include "net/BitStream.h"
 #include "net/NetClient.h"
 #include "net/TransportPacket.h"
-#include "net/networkables/NetworkableBase.h"
+#include "game/networkables/NetworkableBase.h"
 #include "net/replication/ChatManager.h"
 #include "net/replication/ClientRequests.h"
 #include "net/replication/EventManager.h"
@@ -53,10 +53,10 @@ constexpr f32 ExplosionLift = 7.0f;
 constexpr f32 ExplosionEpsilon = 1.1920929e-07f;
 } // namespace
 
-std::unique_ptr<net::NetStreamConnection> makeStreamConnection()
+std::unique_ptr<net::NetStreamConnection> makeStreamConnection(net::LinkSide side)
 {
     net::ScopedStreamManagerFactory managers(&net::standardStreamManagers());
-    return std::unique_ptr<net::NetStreamConnection>(new (std::nothrow) net::NetStreamConnection);
+    return std::unique_ptr<net::NetStreamConnection>(new (std::nothrow) net::NetStreamConnection(side));
 }
 
 namespace
@@ -191,9 +191,9 @@ bool GameClient::init()
 bool GameClient::startLevel()
 {
     if (levelPath.empty()) return false;
-    loadLevel(levelPath, gameModeScript, "join");
+    const bool loaded = loadLevel(levelPath, gameModeScript, "join");
     registerLevelNetworkables();
-    return true;
+    return loaded;
 }
 
 i32 GameClient::createPlayer(const std::string& name, i32 team, rend::IRenderView* view, const Vec3& position,
@@ -374,7 +374,7 @@ i32 GameClient::connect(const std::string& host, i32 port, const std::string& pa
     }
 
     addHistory("Connection ok");
-    connection = makeStreamConnection();
+    connection = makeStreamConnection(net::LinkSide::Client);
     if (!connection || !connection->writeStream || !connection->readStream)
     {
         connection.reset();
@@ -402,6 +402,8 @@ void GameClient::disconnect(i32 menuPage)
     transport->release();
     transport = nullptr;
     if (!waitingForServer) clientMenuHost().goToPage(menuPage ? menuPage : 1);
+    if (!disconnectMessage.empty()) clientMenuHost().showMessage(disconnectMessage);
+    disconnectMessage.clear();
     if (connection) connection->setPlayer(nullptr);
     connection.reset();
 
@@ -525,7 +527,10 @@ void GameClient::receivePass()
         if (event == net::NetNothingToReceive) break;
         if (event == net::NetDone)
         {
-            if (connection->readPacketHeader()) connection->readSections(this);
+            // A server that sends what only a client sends is left.
+            if (connection->readPacketHeader() && !connection->readSections(this) &&
+                connection->wasLastPacketRefused())
+                disconnectRequested = true;
             continue;
         }
         if (event == 25)

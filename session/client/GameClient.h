@@ -17,6 +17,7 @@
 #include "game/Game.h"
 #include "net/replication/ClientMessageHandler.h"
 #include "net/replication/GhostManager.h"
+#include "net/PlayerAction.h"
 #include "net/replication/NetStreamConnection.h"
 #include "session/client/IGameClient.h"
 
@@ -61,7 +62,7 @@ enum ClientConnectionState : i32
 };
 const char* connectionStateName(i32 state);
 // A stream set with the five real stream managers; the installed factory is put back after.
-std::unique_ptr<vesk::tyr3::net::NetStreamConnection> makeStreamConnection();
+std::unique_ptr<vesk::tyr3::net::NetStreamConnection> makeStreamConnection(vesk::tyr3::net::LinkSide side);
 
 class GameClient final : public kv::game::Game,
                          public IGameClient,
@@ -323,6 +324,8 @@ private:
     bool receiving = false;
     // A disconnect a message asked for during the receive pass (-1: none).
     i32 deferredMenuPage = -1;
+    // The lexicon key of the message the menus show once the disconnect's page is up.
+    std::string disconnectMessage;
     bool externalViews = false;
     bool allowNoseCam = false;
     bool specialPrediction = false;

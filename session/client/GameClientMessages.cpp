@@ -14,8 +14,8 @@
 #include "game/rules/ObjectSpawner.h"
 #include "game/soldier/KVSoldier.h"
 #include "io/FileManager.h"
-#include "net/networkables/GameStateNetworkable.h"
-#include "net/networkables/NetworkableBase.h"
+#include "game/networkables/GameStateNetworkable.h"
+#include "game/networkables/NetworkableBase.h"
 #include "net/replication/ChatManager.h"
 #include "net/replication/NetMessageManager.h"
 #include "net/replication/NetworkableDescriptorManager.h"
@@ -515,7 +515,14 @@ void GameClient::loadServerLevel(const net::ServerInfoMessage& info)
     timeLimit = info.timeLimit;
     clientMenuHost().showLoadingBriefing(levelPath);
     clientMenuHost().setLoadingMode(true);
-    startLevel();
+    if (!startLevel())
+    {
+        // As a join that fails: back to the join page, which says so.
+        KV_LOG_ERROR << "The server's level " << info.levelName << " cannot be loaded here";
+        disconnectMessage = "LEVEL_NOT_LOADED";
+        endConnection(TemplateMismatchPage);
+        return;
+    }
     if (kv::game::computeTemplateNameChecksum() != info.setting2)
     {
         KV_LOG_ERROR << "The object templates differ from the server's";

@@ -19,8 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <new>
 #include <string>
 #include <utility>
@@ -482,50 +480,4 @@ private:
     }
 };
 
-// ---- the plug-ins' key translation
-// Record key names to the matchmaking service's key names and back, read from
-// "recordKey=serviceKey" lines of the key-map file in the plug-in folder; a key without a
-// mapping stays as it is.
-class KeyMap
-{
-public:
-    static constexpr const char* FileName = "MatchmakingKeyMap.ini";
-
-    // Reads the file; false when it cannot be opened (the map is then empty).
-    bool load(const std::string& path)
-    {
-        toServiceKeys.clear();
-        toRecordKeys.clear();
-        std::ifstream in(path);
-        if (!in) return false;
-        std::string line;
-        while (std::getline(in, line))
-        {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            std::size_t equals = line.find('=');
-            if (line.empty() || line[0] == '#' || line[0] == ';' || equals == std::string::npos ||
-                equals == 0)
-                continue;
-            std::string recordKey = line.substr(0, equals), serviceKey = line.substr(equals + 1);
-            toServiceKeys[recordKey] = serviceKey;
-            toRecordKeys[serviceKey] = recordKey;
-        }
-        return true;
-    }
-    std::string toService(const std::string& recordKey) const
-    {
-        auto found = toServiceKeys.find(recordKey);
-        return found != toServiceKeys.end() ? found->second : recordKey;
-    }
-    std::string toRecord(const std::string& serviceKey) const
-    {
-        auto found = toRecordKeys.find(serviceKey);
-        return found != toRecordKeys.end() ? found->second : serviceKey;
-    }
-    const std::map<std::string, std::string>& mappings() const { return toServiceKeys; }
-
-private:
-    std::map<std::string, std::string> toServiceKeys;
-    std::map<std::string, std::string> toRecordKeys;
-};
 } // namespace vesk::matchmaking

@@ -223,7 +223,7 @@ void GameServer::setBandwidthChokeLimit(i32 bytesPerSecond)
 ServerClient& GameServer::addClient(u8 connectionId)
 {
     ServerClient& client = clients[connectionId];
-    if (!client.endpoint) client.endpoint = std::make_unique<net::NetStreamConnection>();
+    if (!client.endpoint) client.endpoint = std::make_unique<net::NetStreamConnection>(net::LinkSide::Server);
     client.endpoint->setConnection(connectionId);
     return client;
 }

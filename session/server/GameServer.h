@@ -129,6 +129,9 @@ public:
     static constexpr const char* CameraTemplateName = "RidezUrezirFreeCamera";
     // More elapsed ticks than this count as one: a stall is not caught up.
     static constexpr i32 MaxTicksPerUpdate = 10;
+    static constexpr u32 DefaultMaxPlayersPerAddress = 4;
+    // The level's teams are 1 and 2; 0 asks for the team the balance gives.
+    static constexpr i32 TeamCount = 2;
 
     GameServer();
 
@@ -231,9 +234,14 @@ public:
     ConnectionType getMaxAllowedConnectionType() override { return maxAllowedConnectionType; }
 
     // ---- start and stop
+    // Loads the level as host; false when it cannot be played (Game::loadLevel).
     bool startLevel();
+    // Loads the level (when one is set), then opens the transport; false when either fails
+    // (isLevelLoaded tells which).
     bool startServer(const std::string& address, i32 listenPort, const std::string& password,
                      i32 mode) override;
+    // Whether the last start loaded its level.
+    bool isLevelLoaded() const { return levelLoaded; }
     // Ends the network side; the connections' players and the bots leave the game with it.
     void stopServer();
     // Mode 2 runs the level's "SinglePlayer/Bots.con", any other "SinglePlayer/Skirmish.con";
@@ -244,7 +252,8 @@ public:
     // The port the transport listens on (0 without one).
     u16 getBoundPort();
     i32 getServerPort() override { return port; }
-    const u32* getJoinValidationWords() const { return joinValidationWords; }
+    // The program's word is summed on first use (a join), not at the start.
+    const u32* getJoinValidationWords() const;
     u8 getTemplateChecksum() const { return templateChecksum; }
     // The CRC-32 of the running program's file.
     static u32 programFileCrc();
@@ -286,9 +295,21 @@ public:
     vesk::tyr3::net::NetStreamConnection* getConnection(u8 connectionId);
     // Drops the client at the end of the frame's event processing.
     void dropClient(i32 connectionId, i32 reason) { pendingDrops.push_back({connectionId, reason}); }
+    bool isDropPending(i32 connectionId) const;
+    // Players (connections) one address may bring; loopback and LAN addresses count too
+    // unless exemptLocal is set.
+    void setMaxPlayersPerAddress(u32 count, bool exemptLocal);
+    u32 getMaxPlayersPerAddress() const { return maxPlayersPerAddress; }
+    // The host address of a client's connection (four bytes as one value); 0 unknown.
+    u32 addressOfConnection(u32 connectionId);
+    // Players of one address have one voice in a vote (loopback and LAN addresses one each
+    // when they are exempt); others, bots and the local player a voice of their own.
+    vesk::tyr3::i64 voiceOfPlayer(i32 playerId);
     const std::vector<PendingDrop>& getPendingDrops() const { return pendingDrops; }
     // Closes the connection and forgets its client (the player is the caller's).
     void disconnectClient(u8 connectionId, i32 reason);
+    // The player of the connection leaves the game; the entry stays.
+    void removeClientPlayer(u8 connectionId, i32 reason);
     // A client request or chat line received on the connection.
     bool handleClientMessage(u8 connectionId, vesk::tyr3::net::NetMessage& message);
     bool handleChat(i32 senderId, const vesk::tyr3::net::ChatMessage& line);
@@ -812,10 +833,14 @@ private:
     // itself and is told of those the server no longer has.
     std::map<u16, u32> levelObjects;
     vesk::tyr3::RefPtr<vesk::tyr3::net::NetServer> netServer;
+    // Connections one address may hold (0: any number), loopback and LAN exempt on request.
+    u32 maxPlayersPerAddress = DefaultMaxPlayersPerAddress;
+    bool exemptLocalAddresses = false;
     i32 port = DefaultPort;
     std::vector<u8> receiveBuffer;
     i32 netServerTime = 0;
-    u32 joinValidationWords[3] = {};
+    mutable u32 joinValidationWords[3] = {};
+    mutable bool programWordPending = false;
     u8 templateChecksum = 0;
     // The replication parts of the players and of the game-wide managers.
     std::map<i32, vesk::tyr3::RefPtr<vesk::tyr3::net::INetworkable>> playerNetworkables;
@@ -828,6 +853,7 @@ private:
     i32 tickCount = 0;
     bool joined = false;
     std::string levelPath;
+    bool levelLoaded = false;
     std::string gameModeScript;
     i32 scoreLimit = 0;
     bool autoBalanceTeam = false;

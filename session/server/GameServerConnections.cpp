@@ -5,6 +5,7 @@
 
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "foundation/Log.h"
+#include "foundation/RateLimiter.h"
 #include "foundation/Timer.h"
 #include "game/KVPlayer.h"
 #include "game/classes/GameClassIds.h"
@@ -27,6 +28,7 @@
 #include "world/PhysicsInterfaces.h"
 #include "world/PlayerControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::session
@@ -106,8 +108,10 @@ i32 GameServer::receiveEvent(i32& connectionId)
     if (!endpoint) return net::NetPacketIgnored;
     if (!endpoint->readStream->load(receiveBuffer.data(), size))
     {
-        KV_LOG_AT(LogWarning) << "Packet of " << size << " bytes from connection " << connectionId
-                              << " does not fit its stream";
+        static LogRateLimit oversized("packets too large for their stream");
+        if (oversized.allow())
+            KV_LOG_AT(LogWarning) << "Packet of " << size << " bytes from connection " << connectionId
+                                  << " does not fit its stream";
         return net::NetNotPossible;
     }
     return 0;
@@ -138,20 +142,26 @@ void GameServer::updateConnections()
         }
     }
     processPendingDrops();
+    // The counts of log lines held back in the last minute go out even when nothing else
+    // of their kind comes.
+    reportSuppressedLogLines();
 }
 
 void GameServer::acceptConnection(u8 connectionId)
 {
-    if (getConnection(connectionId))
+    // The transport raises a connection once and hands its id out again only after it was
+    // closed: an entry still under the id is what is left of that closed connection, and it
+    // goes with its player before the new one takes the id.
+    if (ServerClient* stale = findClient(connectionId); stale && !stale->local)
     {
-        KV_LOG_ERROR << "Connection " << i32(connectionId) << " is already in use";
-        netServer->disconnect(connectionId, DropReason::Disconnected);
-        return;
+        KV_LOG_AT(LogLog) << "Connection " << i32(connectionId) << " was still in use: its player leaves";
+        removeClientPlayer(connectionId, DropReason::Disconnected);
+        clients.erase(connectionId);
     }
     std::unique_ptr<net::NetStreamConnection> endpoint;
     {
         net::ScopedStreamManagerFactory managers(&net::standardStreamManagers());
-        endpoint.reset(new (std::nothrow) net::NetStreamConnection);
+        endpoint.reset(new (std::nothrow) net::NetStreamConnection(net::LinkSide::Server));
     }
     if (!endpoint || !endpoint->netMessageManager || !endpoint->readStream || !endpoint->writeStream)
     {
@@ -207,11 +217,19 @@ private:
 void GameServer::readPacket(u8 connectionId)
 {
     net::NetStreamConnection* endpoint = getConnection(connectionId);
-    if (!endpoint) return;
-    endpoint->readPacketHeader();
+    // A client on its way out is not heard any more.
+    if (!endpoint || isDropPending(connectionId)) return;
     PacketSections sections(*this, connectionId);
-    // A failed section drops the client; the sections read before it are handled.
-    endpoint->readSections(&sections);
+    // A failed section drops the client; the sections read before it are handled. A packet
+    // with a section only a server sends is refused whole.
+    if (!endpoint->readPacketHeader() || !endpoint->readSections(&sections))
+        dropClient(connectionId, DropReason::ReadFailed);
+}
+
+bool GameServer::isDropPending(i32 connectionId) const
+{
+    return std::any_of(pendingDrops.begin(), pendingDrops.end(),
+                       [connectionId](const PendingDrop& drop) { return drop.connectionId == connectionId; });
 }
 
 void GameServer::processPendingDrops()
@@ -223,15 +241,18 @@ void GameServer::processPendingDrops()
     {
         if (drop.connectionId < 0 || drop.connectionId > 0xFF) continue;
         const u8 id = u8(drop.connectionId);
-        ServerClient* client = findClient(id);
-        KVPlayer* player = client ? playerOfClient(*client) : nullptr;
-        if (player)
-        {
-            if (client->endpoint) client->endpoint->setPlayer(nullptr);
-            removeLeavingPlayer(player, drop.reason);
-        }
+        removeClientPlayer(id, drop.reason);
         disconnectClient(id, drop.reason);
     }
+}
+
+void GameServer::removeClientPlayer(u8 connectionId, i32 reason)
+{
+    ServerClient* client = findClient(connectionId);
+    KVPlayer* player = client ? playerOfClient(*client) : nullptr;
+    if (!player) return;
+    if (client->endpoint) client->endpoint->setPlayer(nullptr);
+    removeLeavingPlayer(player, reason);
 }
 
 void GameServer::removeLeavingPlayer(KVPlayer* player, i32 reason)
@@ -259,11 +280,13 @@ void GameServer::removeRemotePlayers()
 void GameServer::disconnectClient(u8 connectionId, i32 reason)
 {
     auto it = clients.find(connectionId);
-    if (it == clients.end() || !it->second.endpoint) return;
-    std::unique_ptr<net::NetStreamConnection> endpoint = std::move(it->second.endpoint);
-    clients.erase(it);
-    requests->remoteAdminGate().forget(connectionId);
-    endpoint.reset();
+    if (it != clients.end())
+    {
+        std::unique_ptr<net::NetStreamConnection> endpoint = std::move(it->second.endpoint);
+        clients.erase(it);
+    }
+    // A transport connection without an entry (one whose entry could not be made) is
+    // closed as well: its id is free again.
     if (netServer) netServer->disconnect(connectionId, u32(reason));
 }
 

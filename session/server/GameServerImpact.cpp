@@ -10,7 +10,7 @@
 #include "game/classes/GameObjectHelpers.h"
 #include "game/rules/VehicleEntry.h"
 #include "game/weapons/KVProjectile.h"
-#include "net/replication/PlayerQueueSink.h"
+#include "game/networkables/PlayerQueueSink.h"
 #include "session/ImpactEffect.h"
 #include "world/IArmor.h"
 #include "world/IMaterialManager.h"

@@ -61,6 +61,8 @@ bool GameServer::joinClient(u8 connectionId, const std::string& name, i32 team)
         KV_LOG_AT(LogWarning) << "Connection " << i32(connectionId) << " already has a player";
         return false;
     }
+    // A team the level does not have: the balance chooses.
+    if (team < 0 || team > TeamCount) team = 0;
     const Vec3 camera = world::worldEnvironment().getBeforeSpawnCameraPosition(team);
     const Vec3 rotation{};
     KVPlayer* p = createPlayerWithCamera(name, team, connectionId, &camera, &rotation, false);
@@ -84,8 +86,8 @@ bool GameServer::joinClient(u8 connectionId, const std::string& name, i32 team)
     markControlledInScope(p, p->getVehicle(), true);
     if (client->ready) p->setJoined(true);
     showJoinedTeam(p);
-    KV_LOG_AT(LogLog) << "Player " << p->getName() << " joined on connection " << i32(connectionId) << " on team "
-                      << p->getTeam();
+    KV_LOG_AT(LogLog) << "Player " << p->getName() << " joined on connection " << i32(connectionId)
+                      << " on team " << p->getTeam();
     return true;
 }
 

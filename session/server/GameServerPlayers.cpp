@@ -8,7 +8,7 @@
 #include "game/KVPlayer.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/NetServer.h"
-#include "net/networkables/GameStateNetworkable.h"
+#include "game/networkables/GameStateNetworkable.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "session/server/ServerServices.h"

@@ -6,6 +6,7 @@
 #include "console/IConsole.h"
 #include "foundation/Locale.h"
 #include "foundation/Log.h"
+#include "foundation/RateLimiter.h"
 #include "foundation/StringHelpers.h"
 #include "foundation/Timer.h"
 #include "game/KVPlayer.h"
@@ -149,6 +150,11 @@ i32 ServerRequests::playerOfConnection(u32 connectionId)
     return player ? player->getPlayerId() : -1;
 }
 
+u32 ServerRequests::addressOfConnection(u32 connectionId)
+{
+    return server.addressOfConnection(connectionId);
+}
+
 ServerRequests::NetStreamConnection* ServerRequests::linkOf(u32 connectionId)
 {
     return connectionId <= 0xFF ? server.getConnection(u8(connectionId)) : nullptr;
@@ -215,6 +221,15 @@ std::string ServerRequests::renamePlayer(u8 playerId, const char* wanted)
 
 bool ServerRequests::changePlayerTeam(u8 playerId, u8 team)
 {
+    // Team 0 asks for the team the balance gives; a team the level does not have is refused.
+    if (team > GameServer::TeamCount)
+    {
+        static LogRateLimit unknownTeams("requests for teams the level does not have");
+        if (unknownTeams.allow())
+            KV_LOG_AT(LogLog) << "Player " << i32(playerId) << " asked for team " << i32(team)
+                              << ", which the level does not have";
+        return false;
+    }
     // The server tells the joined clients itself.
     if (KVPlayer* p = playerById(playerId)) server.setPlayerTeam(p, team);
     return false;
@@ -347,5 +362,10 @@ void ServerRequests::changeMap(i32 mapIndex)
 void ServerRequests::kickPlayer(i32 playerId)
 {
     server.kickPlayer(playerId);
+}
+
+i64 ServerRequests::voiceOf(i32 playerId)
+{
+    return server.voiceOfPlayer(playerId);
 }
 } // namespace kv::session

@@ -12,10 +12,11 @@
 #include "game/KVSpawnPointManager.h"
 #include "game/ScoreManager.h"
 #include "net/NetServer.h"
-#include "net/networkables/GameStateNetworkable.h"
+#include "game/networkables/GameStateNetworkable.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "session/server/ServerServices.h"
+#include "world/IObject.h"
 #include "world/IObjectManager.h"
 
 #include <fstream>
@@ -51,7 +52,8 @@ u32 GameServer::programFileCrc()
         std::ifstream file("/proc/self/exe", std::ios::binary);
         if (!file) return 0u;
         u32 sum = 0xFFFFFFFFu;
-        std::vector<char> buffer(1 << 16);
+        // Large reads go straight to the file; the sum takes eight bytes a step.
+        std::vector<char> buffer(1 << 20);
         while (file.read(buffer.data(), std::streamsize(buffer.size())) || file.gcount() > 0)
             sum = kv::game::updateCrc32(sum, buffer.data(), size_t(file.gcount()));
         return ~sum;
@@ -59,14 +61,25 @@ u32 GameServer::programFileCrc()
     return crc;
 }
 
+const u32* GameServer::getJoinValidationWords() const
+{
+    if (programWordPending)
+    {
+        joinValidationWords[0] = programFileCrc();
+        programWordPending = false;
+    }
+    return joinValidationWords;
+}
+
 bool GameServer::startLevel()
 {
+    levelLoaded = false;
     if (levelPath.empty()) return false;
-    loadLevel(levelPath, gameModeScript, "host");
+    levelLoaded = loadLevel(levelPath, gameModeScript, "host");
     registerGlobalNetworkable(spawnPointNetworkable,
                               net::makeGameStateNetworkable(kv::game::getSpawnPointManager()));
     registerGlobalNetworkable(scoreNetworkable, net::makeGameStateNetworkable(kv::game::scoreManager()));
-    return true;
+    return levelLoaded;
 }
 
 void GameServer::registerGlobalNetworkable(RefPtr<net::INetworkable>& slot, net::INetworkable* made)
@@ -91,13 +104,22 @@ bool GameServer::startServer(const std::string& address, i32 listenPort, const s
     }
     transport->setTimeout(TransportTimeout);
     transport->setPassword(password);
+    transport->setMaxConnectionsPerHost(maxPlayersPerAddress, exemptLocalAddresses);
     if (maxNrOfPlayers > 0 && u32(maxNrOfPlayers) <= MaxTransportConnections)
         transport->setMaxConnections(u32(maxNrOfPlayers));
     netServer = transport;
     receiveBuffer.assign(transport->getMaxPacketSize(), 0);
 
-    startLevel();
-    joinValidationWords[0] = programFileCrc();
+    // A server given no level starts without one; a level that cannot be played stops it.
+    if (!startLevel() && !levelPath.empty())
+    {
+        KV_LOG_AT(LogLog) << "The level " << levelPath << " cannot be played: the server does not start";
+        netServer.reset();
+        receiveBuffer.clear();
+        return false;
+    }
+    joinValidationWords[0] = 0;
+    programWordPending = true;
     joinValidationWords[1] = 0;
     if (!computeFileCrc(ObjectArchive, joinValidationWords[1]))
         KV_LOG_AT(LogWarning) << "No " << ObjectArchive << " for the join check";
@@ -119,6 +141,13 @@ bool GameServer::startServer(const std::string& address, i32 listenPort, const s
     runSinglePlayerScript(mode);
     if (!theSetup || theSetup->gameMode != GMSingle) runServerScript(ServerAutoexec);
     return true;
+}
+
+void GameServer::setMaxPlayersPerAddress(u32 count, bool exemptLocal)
+{
+    maxPlayersPerAddress = count;
+    exemptLocalAddresses = exemptLocal;
+    if (netServer) netServer->setMaxConnectionsPerHost(count, exemptLocal);
 }
 
 void GameServer::stopServer()

@@ -6,6 +6,8 @@
 #include "KVMainNewRend/Setup.h"
 #include "foundation/Log.h"
 #include "game/Game.h"
+#include "game/KVPlayer.h"
+#include "net/NetServer.h"
 #include "session/server/ServerRequests.h"
 
 namespace kv::session
@@ -55,6 +57,25 @@ void GameServer::setVotingTime(f32 seconds)
 f32 GameServer::getVotingTime()
 {
     return requests->polls().duration;
+}
+
+u32 GameServer::addressOfConnection(u32 connectionId)
+{
+    return netServer && connectionId <= 0xFF ? netServer->getIp(i32(connectionId)) : 0;
+}
+
+i64 GameServer::voiceOfPlayer(i32 playerId)
+{
+    for (auto& [id, client] : clients)
+    {
+        KVPlayer* p = client.local ? nullptr : playerOfClient(client);
+        if (!p || p->getPlayerId() != playerId) continue;
+        const u32 address = addressOfConnection(id);
+        if (address == 0 || (exemptLocalAddresses && net::NetAddress::isLocalNetworkHost(address))) break;
+        // Above every player id.
+        return i64(address) | i64(1) << 32;
+    }
+    return playerId;
 }
 
 bool GameServer::voteMap(i32 voterId, i32 choice)

@@ -26,6 +26,7 @@ public:
     void sendToAll(const NetMessage& message) override;
     void disconnect(u32 connectionId, u32 reason) override;
     i32 playerOfConnection(u32 connectionId) override;
+    u32 addressOfConnection(u32 connectionId) override;
     NetStreamConnection* linkOf(u32 connectionId) override;
     std::vector<NetStreamConnection*> clientLinks() override;
     i32 maxConnectionType() override;
@@ -62,6 +63,7 @@ public:
     u32 playerCountOfTeam(i32 team) override;
     void changeMap(i32 mapIndex) override;
     void kickPlayer(i32 playerId) override;
+    vesk::tyr3::i64 voiceOf(i32 playerId) override;
 
 private:
     GameServer& server;

@@ -1,7 +1,7 @@
 #include "session/server/ServerServices.h"
 
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 #include "world/PlayerControl.h"
 
 namespace kv::session
@@ -31,15 +31,15 @@ class ShellMenuHost final : public ServerMenuHost
 public:
     void addGameMessage(const std::wstring& line, i32 colour) override
     {
-        if (KVMenu* menu = shellMenu()) menu->showGameMessage(line, colour);
+        if (IMenuService* menu = shellMenu()) menu->showGameMessage(line, colour);
     }
     void playChatSound() override
     {
-        if (KVMenu* menu = shellMenu()) menu->playChatSound();
+        if (IMenuService* menu = shellMenu()) menu->playChatSound();
     }
     void showRadio(i32 playerId, u16 code, bool teamCall) override
     {
-        KVMenu* menu = shellMenu();
+        IMenuService* menu = shellMenu();
         vesk::tyr3::world::IPlayerManager* players = vesk::tyr3::world::playerManager();
         vesk::tyr3::IPlayer* sender = players && playerId >= 0 ? players->getPlayer(playerId) : nullptr;
         if (!menu || !sender) return;
@@ -50,41 +50,41 @@ public:
     }
     void setPlayerName(const std::string& name) override
     {
-        if (KVMenu* menu = shellMenu()) menu->setPlayerName(name);
+        if (IMenuService* menu = shellMenu()) menu->setPlayerName(name);
     }
     void saveGeneralOptions() override
     {
-        if (KVMenu* menu = shellMenu()) menu->saveGeneralOptions();
+        if (IMenuService* menu = shellMenu()) menu->saveGeneralOptions();
     }
     void stopHostService() override
     {
-        if (KVMenu* menu = shellMenu()) menu->stopHostService();
+        if (IMenuService* menu = shellMenu()) menu->stopHostService();
     }
     bool isPresent() override { return shellMenu() != nullptr; }
     void onEnterVehicle(vesk::tyr3::world::IObject* control, bool localPlayer) override
     {
-        if (KVMenu* menu = shellMenu()) menu->onEnterVehicle(control, localPlayer);
+        if (IMenuService* menu = shellMenu()) menu->onEnterVehicle(control, localPlayer);
     }
     void onExitVehicle(vesk::tyr3::world::IObject* control, bool localPlayer) override
     {
-        if (KVMenu* menu = shellMenu()) menu->onExitVehicle(control, localPlayer);
+        if (IMenuService* menu = shellMenu()) menu->onExitVehicle(control, localPlayer);
     }
     void setRemoteViewFlag(bool on) override
     {
-        if (KVMenu* menu = shellMenu()) menu->setTargetViewFlag(on);
+        if (IMenuService* menu = shellMenu()) menu->setTargetViewFlag(on);
     }
     void refreshViewState() override
     {
-        if (KVMenu* menu = shellMenu()) menu->clearSpotFlag();
+        if (IMenuService* menu = shellMenu()) menu->clearSpotFlag();
     }
     kv::CampaignOptions campaignOptions() override
     {
-        KVMenu* menu = shellMenu();
+        IMenuService* menu = shellMenu();
         return menu ? menu->getCampaignOptions() : kv::CampaignOptions{};
     }
 
 private:
-    static KVMenu* shellMenu() { return theSetup ? theSetup->getMenu() : nullptr; }
+    static IMenuService* shellMenu() { return theSetup ? theSetup->getMenu() : nullptr; }
 };
 
 NullServerMessages gNullMessages;

@@ -10,7 +10,7 @@
 //   ScopedServerMessages recording(&fake);          // tests
 #pragma once
 
-#include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/services/MenuService.h"
 #include "foundation/MathTypes.h"
 
 #include <string>

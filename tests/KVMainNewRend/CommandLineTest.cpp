@@ -175,7 +175,7 @@ TEST(CommandLineApply, ArchiveOptionStopsTheWalkWithoutApplyingLaterOptions)
     apptest::ProgramFolder folder;
     apptest::SubsystemScope subsystems;
     apptest::FakeTools tools;
-    kv::ScopedSubsystem<kv::ToolHandler, kv::NullToolHandler> installed(&tools);
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
     const bool nullDeviceBefore = vesk::tyr3::rend::getNullDevice();
     kv::Setup setup;
     setup.commandLine = "+hostServer 1 +makeArchive Objects +restart 1";

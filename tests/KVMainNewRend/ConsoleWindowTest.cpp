@@ -28,7 +28,10 @@ public:
     kv::u32 getColor() override { return color; }
     void setColor(kv::u32 argb) override { color = argb; }
     void drawText(kv::i32 x, kv::i32 y, const std::string& text) override { drawn.push_back({x, y, text}); }
+    kv::i32 getTextWidth(const std::string& text) override { return charWidth * kv::i32(text.size()); }
     kv::u32 color = 0xFF00FF00u;
+    // 0: a font that cannot measure.
+    kv::i32 charWidth = 0;
     std::vector<kv::TextLine> drawn;
 };
 
@@ -77,6 +80,74 @@ TEST_F(ConsoleWindowTest, BandFitsTheLinesAndLinesStepByTheFontHeight)
     EXPECT_EQ(font.drawn[0], (kv::TextLine{2, 2, "one"}));
     EXPECT_EQ(font.drawn[1], (kv::TextLine{2, 14, "two"}));
     EXPECT_EQ(font.drawn[2], (kv::TextLine{2, 26, lines[2]}));
+}
+
+TEST(ConsoleRows, ALineWiderThanTheWindowBreaksAfterAWordWhereOneFits)
+{
+    // Ten pixels a character, rows of 100 pixels: ten characters.
+    const auto measure = [](const std::string& text) { return 10 * kv::i32(text.size()); };
+    struct Case
+    {
+        const char* line;
+        kv::i32 width;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"short line", 100, {"short line"}},
+        {"", 100, {""}},
+        // After the last word that fits; the next row starts with one blank.
+        {"the quick brown fox", 100, {"the quick ", " brown fox"}},
+        // A blank right after a fitting word ends the row there.
+        {"abcdefghij klm", 100, {"abcdefghij ", " klm"}},
+        // A word wider than a row is cut inside, so is a continuation's.
+        {"abcdefghijklmnopqrstuvwxy", 100, {"abcdefghij", " klmnopqrs", " tuvwxy"}},
+        {"ab cdefghijklmnopqrstu", 100, {"ab ", " cdefghijk", " lmnopqrst", " u"}},
+        // No width (no viewport): whole.
+        {"the quick brown fox", 0, {"the quick brown fox"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kv::wrapConsoleLine(c.line, c.width, measure), c.rows) << c.line;
+    // A font that cannot measure keeps the line whole.
+    EXPECT_EQ(kv::wrapConsoleLine("the quick brown fox", 10, [](const std::string&) { return 0; }),
+              (std::vector<std::string>{"the quick brown fox"}));
+}
+
+TEST_F(ConsoleWindowTest, LinesBreakAtTheWindowsWidthAndTheNewestRowsAreShown)
+{
+    // The band's console keeps a printed line whole up to the longest edit line.
+    io::Console console;
+    io::IConsole* saved = io::mainConsole;
+    io::mainConsole = &console;
+    ASSERT_TRUE(side->createConsoleBand());
+    EXPECT_EQ(console.getMaxLineSize(), io::Console::MaxEditLength);
+
+    // A 179-character line of thirty words five characters wide; 640 pixels at 6 a
+    // character hold 106 characters in the 636 pixels between the margins.
+    std::string line;
+    for (int i = 0; i < 30; ++i)
+        line += "word" + std::to_string(i % 10) + (i + 1 < 30 ? " " : "");
+    console.print(line);
+    for (int i = 0; i < 25; ++i)
+        console.print("line " + std::to_string(i));
+    RecordingFont font;
+    font.charWidth = 6;
+    side->console.drawConsole(&font);
+    console.print(line);
+    side->console.drawConsole(&font);
+    io::mainConsole = saved;
+
+    // The last 20 rows: the long line in two rows broken after a word, the edit line last.
+    const std::vector<kv::TextLine>& rows = side->console.drawnLines;
+    ASSERT_EQ(rows.size(), std::size_t(kv::ConsoleWindow::LineCount));
+    const std::string first = rows[rows.size() - 3].text, second = rows[rows.size() - 2].text;
+    EXPECT_EQ(first + second.substr(1), line);
+    EXPECT_LE(font.getTextWidth(first), 636 + 6) << first; // a blank may end it, unseen
+    EXPECT_EQ(first.back(), ' ');
+    EXPECT_EQ(second.front(), ' ');
+    EXPECT_EQ(rows.back().text, "> ");
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].y, 12 * kv::i32(i) + 2);
+    EXPECT_EQ(side->console.lastBandHeight, 20 * 12 + 4);
 }
 
 TEST_F(ConsoleWindowTest, HiddenBandDrawsOnlyTheLines)

@@ -2,12 +2,12 @@
 
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/DebugCallback.h"
+#include "KVMainNewRend/FatalFailure.h"
 #include "KVMainNewRend/Setup.h"
 
 #include "console/Console.h"
 #include "console/IConsole.h"
 #include "foundation/Log.h"
-#include "platform/win32/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,6 @@ namespace
 {
 std::vector<std::string> debuggerLines;
 std::vector<std::string> boxes;
-int boxAnswer = pw::IDIGNORE;
 
 class DebugCallbackTest : public ::testing::Test
 {
@@ -28,13 +27,12 @@ protected:
     {
         debuggerLines.clear();
         boxes.clear();
-        boxAnswer = pw::IDIGNORE;
         setDebuggerOutput([](const std::string& line) { debuggerLines.push_back(line); });
         setErrorBoxFunction(
             [](const std::string& text, const std::string& caption)
             {
                 boxes.push_back(caption + "|" + text);
-                return boxAnswer;
+                return 0;
             });
         setup = std::make_unique<kv::Setup>();
         setup->graphics->setFullscreen(false);
@@ -93,60 +91,76 @@ TEST_F(DebugCallbackTest, InfoAndWarningGoToTheConsole)
     EXPECT_EQ(logText(), "");
 }
 
-TEST_F(DebugCallbackTest, DisabledCallbackDropsWarningsButErrorsStillBox)
+TEST_F(DebugCallbackTest, DisabledCallbackDropsWarningsButErrorsStillReachTheLog)
 {
     setup->debugCallbackDisabled = true;
     debugCallback(LogWarning, "mod", "f", 1, "", "dropped warning", "p");
     EXPECT_TRUE(debuggerLines.empty());
     EXPECT_NE(lastConsoleLine(), "Warning[mod] : dropped warning");
     debugCallback(LogError, "mod", "f", 1, "", "bad", "p");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].substr(0, 13), "Kv2031 Error|");
+    EXPECT_EQ(lastConsoleLine(), "Error[mod] : bad");
+    EXPECT_NE(logText().find("Debug asertion failed!\n\nModule: mod\n"), std::string::npos);
 }
 
-TEST_F(DebugCallbackTest, ErrorReportGoesToTheLogAndIgnoreContinues)
+TEST_F(DebugCallbackTest, ErrorsAndFailedChecksAreReportedInTheLogAndNeverEndTheProgram)
 {
-    debugCallback(LogAssert, "mod", "f", 9, "", "no expression", "mod\\f");
+    for (bool noErrorWindow : {false, true})
+    {
+        setup->doNotDisplayErrorWindow = noErrorWindow;
+        EXPECT_NO_THROW(debugCallback(LogAssert, "mod", "f", 9, "", "no expression", "mod\\f"));
+        EXPECT_NO_THROW(debugCallback(LogError, "mod", "f", 10, "", "fatal?", "mod\\f"));
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(lastConsoleLine(), "Error[mod] : fatal?");
     const std::string text = logText();
     EXPECT_NE(text.find("Debug asertion failed!"), std::string::npos);
     EXPECT_EQ(text.find("Expression: "), std::string::npos);
     EXPECT_NE(text.find("Text: no expression\n"), std::string::npos);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_NE(text.find("Line: 10\n\nText: fatal?\n"), std::string::npos);
 }
 
-TEST_F(DebugCallbackTest, NoBoxActsAsIgnore)
+TEST_F(DebugCallbackTest, AFatalFailureIsToldOnceInTheLogAndInABox)
 {
-    boxAnswer = 0; // headless: no box could be shown
-    EXPECT_NO_THROW(debugCallback(LogError, "mod", "f", 1, "", "bad", "p"));
-}
-
-TEST_F(DebugCallbackTest, AbortEndsTheProcessWithMinusOne)
-{
-    boxAnswer = pw::IDABORT;
-    try
+    struct Case
     {
-        setup->showErrorBox("report");
-        FAIL() << "the process should have ended";
-    }
-    catch (const apptest::ProcessExit& e)
+        const char* what;
+        bool failed;
+        bool noErrorWindow;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"a failure", true, false, 1},
+        {"a failure with no error window", true, true, 0},
+        {"a quit during the start", false, false, 0},
+    };
+    setup->installDebugCallback();
+    for (const Case& c : cases)
     {
-        EXPECT_EQ(e.code, -1);
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        setup->fatalFailure.reset();
+        setup->doNotDisplayErrorWindow = c.noErrorWindow;
+        if (c.failed)
+        {
+            EXPECT_FALSE(setup->failStart(FatalFailure::NoRenderer, "no object drawer"));
+            // The first failure is the one told.
+            setup->failStart(FatalFailure::NoFonts);
+        }
+        setup->reportFatalFailure();
+        ASSERT_EQ(boxes.size(), c.boxes);
+        if (c.boxes)
+        {
+            EXPECT_EQ(boxes[0], "Kv2031 Error|The renderer could not be started: no object drawer");
+        }
     }
-}
-
-TEST_F(DebugCallbackTest, NoErrorWindowEndsWithAFailureCode)
-{
-    setup->doNotDisplayErrorWindow = true;
-    try
-    {
-        debugCallback(LogError, "mod", "f", 1, "", "fatal", "p");
-        FAIL() << "the process should have ended";
-    }
-    catch (const apptest::ProcessExit& e)
-    {
-        EXPECT_NE(e.code, 0);
-    }
-    EXPECT_TRUE(boxes.empty());
+    for (int level = 0; level < LogLevelCount; ++level)
+        setLogSink(level, nullptr);
+    const std::string text = logText();
+    const std::string line = "Start failed: The renderer could not be started: no object drawer\n";
+    const std::size_t first = text.find(line);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find(line, first + 1), std::string::npos) << "told without the box too";
+    EXPECT_EQ(text.find("fonts"), std::string::npos) << text;
 }
 
 TEST_F(DebugCallbackTest, OpenLogFileWritesTheHead)
@@ -169,13 +183,15 @@ TEST_F(DebugCallbackTest, OpenLogFileWritesTheHead)
     EXPECT_NE(text.find("\n--------------------------\n\nafter head\n"), std::string::npos) << text;
 }
 
-TEST_F(DebugCallbackTest, ErrorsWhileAContentFileIsReadNameItAndShowNoBox)
+TEST_F(DebugCallbackTest, ErrorsWhileAContentFileIsReadNameItOnceAndShowNoBox)
 {
     {
         vesk::tyr3::ContentFileScope outer("Levels/A/Heightmap");
         {
             vesk::tyr3::ContentFileScope inner("Levels/A/Heightmap.raw");
             debugCallback(LogError, "geom", "f", 1, "", "ended early", "p");
+            // What the damage causes next is not told again.
+            debugCallback(LogError, "geom", "f", 1, "", "no rows", "p");
         }
         debugCallback(LogError, "geom", "f", 2, "", "no terrain", "p");
     }
@@ -183,7 +199,7 @@ TEST_F(DebugCallbackTest, ErrorsWhileAContentFileIsReadNameItAndShowNoBox)
     EXPECT_EQ(lastConsoleLine(), "Warning[geom] : Damaged file Levels/A/Heightmap skipped: no terrain");
     // Outside any content file an error is reported as ever.
     debugCallback(LogError, "geom", "f", 3, "", "plain", "p");
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(lastConsoleLine(), "Error[geom] : plain");
     EXPECT_EQ(logText().rfind("Damaged file Levels/A/Heightmap.raw skipped: ended early\n"
                               "Damaged file Levels/A/Heightmap skipped: no terrain\n"
                               "Debug asertion failed!",

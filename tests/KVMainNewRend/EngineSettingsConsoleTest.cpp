@@ -48,8 +48,8 @@ protected:
     std::unique_ptr<kv::Setup> setup;
     FakeSound sound;
     FakeWorld world;
-    kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem> soundSlot{&sound};
-    kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene> worldSlot{&world};
+    kv::ScopedSubsystem<kv::ISoundService, kv::NullSoundService> soundSlot{&sound};
+    kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService> worldSlot{&world};
     kv::u32 previousAccess = 1;
 };
 

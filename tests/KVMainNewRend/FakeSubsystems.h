@@ -3,17 +3,17 @@
 // and no game is current) and restores the slots afterwards.
 #pragma once
 
-#include "KVMainNewRend/AISettings.h"
-#include "KVMainNewRend/FxServices.h"
-#include "KVMainNewRend/Game.h"
-#include "KVMainNewRend/InputSystem.h"
-#include "KVMainNewRend/KVMenu.h"
-#include "KVMainNewRend/MeshRendering.h"
-#include "KVMainNewRend/NetworkSession.h"
 #include "KVMainNewRend/ServerSettings.h"
-#include "KVMainNewRend/SoundSystem.h"
-#include "KVMainNewRend/ToolHandler.h"
-#include "KVMainNewRend/WorldScene.h"
+#include "KVMainNewRend/services/AISettingsService.h"
+#include "KVMainNewRend/services/FxService.h"
+#include "KVMainNewRend/services/GameService.h"
+#include "KVMainNewRend/services/InputService.h"
+#include "KVMainNewRend/services/MenuService.h"
+#include "KVMainNewRend/services/MeshRenderingService.h"
+#include "KVMainNewRend/services/NetworkService.h"
+#include "KVMainNewRend/services/SoundService.h"
+#include "KVMainNewRend/services/ToolService.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "console/GameInputSnapshot.h"
 #include "input/PlayerInputSnapshot.h"
@@ -31,7 +31,7 @@ using kv::i32;
 using kv::u32;
 
 // A menu host that writes each call as a line ("mode 3", "join 1.2.3.4 lan", ...).
-class FakeMenu final : public kv::KVMenu
+class FakeMenu final : public kv::IMenuService
 {
 public:
     void loadMenuFiles(i32 flags) override { log("files " + std::to_string(flags)); }
@@ -250,7 +250,7 @@ public:
 
 // A game whose state and answers the test sets; counts its updates and ends. Its players
 // are the test's; deleting it (the slot does when the game ends) counts too.
-class FakeGame final : public kv::Game
+class FakeGame final : public kv::IGameService
 {
 public:
     explicit FakeGame(int* deletions = nullptr) : deletions(deletions) {}
@@ -308,7 +308,7 @@ public:
     std::map<u32, kv::IPlayer*> players;
 };
 
-class FakeSound final : public kv::SoundSystem
+class FakeSound final : public kv::ISoundService
 {
 public:
     bool startSound() override
@@ -341,7 +341,7 @@ public:
     std::vector<std::pair<std::string, f32>> volumes;
 };
 
-class FakeSession final : public kv::NetworkSession
+class FakeSession final : public kv::INetworkService
 {
 public:
     bool createNetworkableInfoManager() override { return true; }
@@ -391,7 +391,7 @@ public:
     int localPlayer = -1;
 };
 
-class FakeTools final : public kv::ToolHandler
+class FakeTools final : public kv::IToolService
 {
 public:
     bool addTool(const std::string& name) override
@@ -443,7 +443,7 @@ public:
     vesk::tyr3::Mat4 editorCamera = vesk::tyr3::Mat4::identity();
 };
 
-class FakeWorld final : public kv::WorldScene
+class FakeWorld final : public kv::IWorldSceneService
 {
 public:
     void setDedicated(bool) override {}
@@ -452,6 +452,7 @@ public:
     void clearTemplates() override {}
     void initObjectGrid(f32 size) override { gridSize = size; }
     void updateObjects(f32) override { ++objectUpdates; }
+    int cameraFlights = 0;
     void placeCamera(const vesk::tyr3::Mat4& m) override { placedCamera = m; }
     bool getViewCamera(vesk::tyr3::Mat4& m) override
     {
@@ -459,6 +460,7 @@ public:
         m = viewCamera;
         return true;
     }
+    void flyViewCamera(const vesk::tyr3::io::PlayerInputSnapshot&, f32) override { ++cameraFlights; }
     void collectObjects(const vesk::tyr3::rend::ViewFrustum*, u32, std::vector<kv::ViewObject*>& out) override
     {
         out = visible;
@@ -487,7 +489,7 @@ public:
 };
 
 // Records the mesh renderer's calls in order ("bind", "opaque:1", "near:0", ...).
-class FakeMeshRendering final : public kv::MeshRendering
+class FakeMeshRendering final : public kv::IMeshRenderingService
 {
 public:
     void bindSubShaderBuilder() override { calls.push_back("bind"); }
@@ -507,7 +509,7 @@ public:
 };
 
 // Fonts and shadow generators made by the test's factories (null without one).
-class FakeFx final : public kv::FxServices
+class FakeFx final : public kv::IFxService
 {
 public:
     kv::IFont* createFont() override { return makeFont ? makeFont() : nullptr; }
@@ -520,7 +522,7 @@ public:
     std::function<kv::ShadowTextureGenerator*()> makeShadowGenerator;
 };
 
-class FakeAI final : public kv::AISettings
+class FakeAI final : public kv::IAISettingsService
 {
 public:
     void setViewDistance(f32 distance) override { viewDistance = distance; }
@@ -588,12 +590,12 @@ public:
 
 private:
     kv::ScopedSubsystem<kv::MenuSystem, kv::NullMenuSystem> menus{nullptr};
-    kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem> sound{nullptr};
-    kv::ScopedSubsystem<kv::NetworkSession, kv::NullNetworkSession> session{nullptr};
-    kv::ScopedSubsystem<kv::InputSystem, kv::NullInputSystem> input{nullptr};
-    kv::ScopedSubsystem<kv::AISettings, kv::NullAISettings> ai{nullptr};
-    kv::ScopedSubsystem<kv::ToolHandler, kv::NullToolHandler> tools{nullptr};
-    kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene> world{nullptr};
-    kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices> fx{nullptr};
+    kv::ScopedSubsystem<kv::ISoundService, kv::NullSoundService> sound{nullptr};
+    kv::ScopedSubsystem<kv::INetworkService, kv::NullNetworkService> session{nullptr};
+    kv::ScopedSubsystem<kv::IInputService, kv::NullInputService> input{nullptr};
+    kv::ScopedSubsystem<kv::IAISettingsService, kv::NullAISettingsService> ai{nullptr};
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> tools{nullptr};
+    kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService> world{nullptr};
+    kv::ScopedSubsystem<kv::IFxService, kv::NullFxService> fx{nullptr};
 };
 } // namespace apptest

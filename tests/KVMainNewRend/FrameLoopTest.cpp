@@ -70,7 +70,7 @@ TEST_F(FrameLoopTest, PacingSpinsUntilTheMinimumFrameHasPassed)
 TEST_F(FrameLoopTest, FrameTimeIsScaledAndRunsTheTreesSwayClock)
 {
     apptest::FakeMeshRendering meshes;
-    kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering> installed(&meshes);
+    kv::ScopedSubsystem<kv::IMeshRenderingService, kv::NullMeshRenderingService> installed(&meshes);
     frameLoopState().lastFrameEnd = 1.0;
     TestClock::now = 1.1;
     setup->timeScale = 2.0f;
@@ -108,7 +108,7 @@ TEST_F(FrameLoopTest, QueuedVideoRunsNothingElseAndKeepsTheFloor)
 TEST_F(FrameLoopTest, PausedGameIsUpdatedButItsObjectsAreNot)
 {
     apptest::FakeWorld world;
-    kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene> installed(&world);
+    kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService> installed(&world);
     apptest::FakeTickBuffer input;
     setup->threadedInput = &input;
     auto* game = new apptest::FakeGame;
@@ -136,7 +136,7 @@ TEST_F(FrameLoopTest, PausedGameIsUpdatedButItsObjectsAreNot)
 TEST_F(FrameLoopTest, WithoutAGameTheWorldsObjectsStillStep)
 {
     apptest::FakeWorld world;
-    kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene> installed(&world);
+    kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService> installed(&world);
     kv::setCurrentGame(nullptr);
     ASSERT_TRUE(setup->runFrame());
     ASSERT_TRUE(setup->runFrame());

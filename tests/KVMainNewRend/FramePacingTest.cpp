@@ -16,7 +16,7 @@ namespace pw = platform::win32;
 
 namespace
 {
-// A clock that moves by `step` per reading and by the whole of every sleep, plus
+// A clock that moves by `step` per reading and to the deadline of every sleep, plus
 // `oversleep`: a program that spins reads it many times, one that sleeps reads it little.
 struct PacedClock
 {
@@ -24,14 +24,14 @@ struct PacedClock
     static inline f64 step = 0.0;
     static inline f64 oversleep = 0.0;
     static inline int readings = 0;
-    static inline std::vector<f64> naps;
+    static inline std::vector<f64> deadlines;
     static void reset(f64 start, f64 readStep, f64 late)
     {
         now = start;
         step = readStep;
         oversleep = late;
         readings = 0;
-        naps.clear();
+        deadlines.clear();
     }
     static f64 read()
     {
@@ -39,33 +39,14 @@ struct PacedClock
         now += step;
         return now;
     }
-    static void sleep(f64 seconds)
+    static void sleep(f64 deadline)
     {
-        naps.push_back(seconds);
-        now += seconds + oversleep;
-    }
-    static f64 slept()
-    {
-        f64 total = 0.0;
-        for (f64 nap : naps)
-            total += nap;
-        return total;
+        deadlines.push_back(deadline);
+        if (deadline > now) now = deadline;
+        now += oversleep;
     }
 };
 } // namespace
-
-TEST(FramePacing, SleepsAllButTheSpinMargin)
-{
-    struct Case
-    {
-        f64 remaining, sleep;
-    };
-    const Case cases[] = {
-        {0.010, 0.0095}, {0.0015, 0.001}, {0.0005, 0.0}, {0.0001, 0.0}, {0.0, 0.0}, {-0.003, 0.0},
-    };
-    for (const Case& c : cases)
-        EXPECT_NEAR(pacingSleepFor(c.remaining), c.sleep, 1e-12) << c.remaining;
-}
 
 TEST(FramePacing, ConsoleTimingValuesAreBounded)
 {
@@ -97,24 +78,22 @@ TEST(FramePacing, ConsoleTimingValuesAreBounded)
         EXPECT_EQ(c.bound(c.requested, 30.0f), c.kept) << c.requested;
 }
 
-TEST(FramePacing, WaitSleepsMostOfTheFrameAndEndsAtTheDeadline)
+TEST(FramePacing, WaitSleepsToTheFrameDeadlineWithoutSpinning)
 {
     // 10 ms frames; the last one started 2 ms ago; each reading takes 10 microseconds.
     PacedClock::reset(1.002, 0.00001, 0.0);
     waitForFrameStart(1.0, 0.010, &PacedClock::read, &PacedClock::sleep);
     EXPECT_GE(PacedClock::now, 1.010);
-    ASSERT_FALSE(PacedClock::naps.empty());
-    EXPECT_GE(PacedClock::slept(), 0.008 - FrameSpinMargin - 0.0001);
-    // Only the margin is spun: 0.5 ms at 10 microseconds a reading, and a few more.
-    EXPECT_LE(PacedClock::readings, 60);
+    EXPECT_EQ(PacedClock::deadlines, std::vector<f64>{1.010});
+    EXPECT_EQ(PacedClock::readings, 2) << "one reading before the sleep, one after";
 }
 
 TEST(FramePacing, LateWakeUpEndsTheWaitWithoutAnotherSleep)
 {
     PacedClock::reset(1.0, 0.0, 0.004); // every sleep ends 4 ms late
     waitForFrameStart(1.0, 0.010, &PacedClock::read, &PacedClock::sleep);
-    EXPECT_EQ(PacedClock::naps.size(), 1u);
-    EXPECT_GE(PacedClock::now, 1.010);
+    EXPECT_EQ(PacedClock::deadlines.size(), 1u);
+    EXPECT_GE(PacedClock::now, 1.014);
 }
 
 TEST(FramePacing, NoWaitWhenTheFrameIsDueOrUnpaced)
@@ -122,17 +101,17 @@ TEST(FramePacing, NoWaitWhenTheFrameIsDueOrUnpaced)
     PacedClock::reset(1.020, 0.0, 0.0);
     waitForFrameStart(1.0, 0.010, &PacedClock::read, &PacedClock::sleep); // overdue
     waitForFrameStart(1.020, 0.0, &PacedClock::read, &PacedClock::sleep); // no frame limit
-    EXPECT_TRUE(PacedClock::naps.empty());
+    EXPECT_TRUE(PacedClock::deadlines.empty());
     EXPECT_EQ(PacedClock::readings, 2);
 }
 
 namespace
 {
 int realSleeps = 0;
-void countedRealSleep(f64 seconds)
+void countedRealSleep(f64 deadline)
 {
     ++realSleeps;
-    sleepSeconds(seconds);
+    sleepUntil(deadline);
 }
 } // namespace
 
@@ -184,5 +163,5 @@ TEST_F(PacedFrameLoop, FramesAtTheLockedRateSleepBetweenThem)
     EXPECT_GE(firstStart, 1.020);
     ASSERT_TRUE(setup->runFrame());
     EXPECT_GE(frameLoopState().lastFrameStart - firstStart, 0.020);
-    EXPECT_GE(PacedClock::slept(), 2 * (0.020 - FrameSpinMargin) - 0.001);
+    EXPECT_EQ(PacedClock::deadlines, (std::vector<f64>{1.020, firstStart + 0.020}));
 }

@@ -57,9 +57,12 @@ protected:
         created = destroyed = initCount = 0;
         kv::GraphicsSide::savedShadowColor = Vec4();
         fx.makeShadowGenerator = []() -> kv::ShadowTextureGenerator* { return new FakeShadows; };
-        fxSlot = std::make_unique<kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices>>(&fx);
-        worldSlot = std::make_unique<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>>(&world);
-        meshSlot = std::make_unique<kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering>>(&meshes);
+        fxSlot = std::make_unique<kv::ScopedSubsystem<kv::IFxService, kv::NullFxService>>(&fx);
+        worldSlot =
+            std::make_unique<kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService>>(&world);
+        meshSlot =
+            std::make_unique<kv::ScopedSubsystem<kv::IMeshRenderingService, kv::NullMeshRenderingService>>(
+                &meshes);
         kv::setCurrentGame(new apptest::FakeGame);
     }
     void TearDown() override
@@ -73,9 +76,9 @@ protected:
     apptest::FakeFx fx;
     apptest::FakeWorld world;
     apptest::FakeMeshRendering meshes;
-    std::unique_ptr<kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering>> meshSlot;
-    std::unique_ptr<kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices>> fxSlot;
-    std::unique_ptr<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>> worldSlot;
+    std::unique_ptr<kv::ScopedSubsystem<kv::IMeshRenderingService, kv::NullMeshRenderingService>> meshSlot;
+    std::unique_ptr<kv::ScopedSubsystem<kv::IFxService, kv::NullFxService>> fxSlot;
+    std::unique_ptr<kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService>> worldSlot;
 };
 } // namespace
 
@@ -277,7 +280,7 @@ TEST_F(FrameRenderTest, ReleaseAndStop)
     EXPECT_EQ(side->objectDrawer, nullptr);
     EXPECT_TRUE(side->createPatchSubShaderBuilder());
     {
-        kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices> noEffects(nullptr);
+        kv::ScopedSubsystem<kv::IFxService, kv::NullFxService> noEffects(nullptr);
         EXPECT_TRUE(side->createFonts()); // no fonts in this build: nothing to load
     }
 

@@ -80,7 +80,7 @@ TEST(LanguageDirectory, LocalizedDialogIgnoresTheArgument)
     apptest::prepareProcess();
     apptest::SubsystemScope subsystems;
     apptest::FakeSound sound;
-    kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem> installed(&sound);
+    kv::ScopedSubsystem<kv::ISoundService, kv::NullSoundService> installed(&sound);
     kv::Setup setup;
     setup.addLanguageRunTimeDirectory("Swedish");
     EXPECT_EQ(sound.variables, (std::map<std::string, std::string>{{"Language", "Swedish"}}));

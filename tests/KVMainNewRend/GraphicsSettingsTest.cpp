@@ -28,7 +28,7 @@ protected:
     void TearDown() override { kv::setCurrentGame(nullptr); }
     apptest::SubsystemScope scope;
     apptest::FakeAI ai;
-    kv::ScopedSubsystem<kv::AISettings, kv::NullAISettings> installed{&ai};
+    kv::ScopedSubsystem<kv::IAISettingsService, kv::NullAISettingsService> installed{&ai};
     apptest::FakeGame* game = nullptr;
     GraphicsSettings s;
 };

@@ -34,7 +34,7 @@ protected:
     apptest::ProgramFolder folder;
     apptest::SubsystemScope subsystems;
     apptest::FakeSession session;
-    kv::ScopedSubsystem<kv::NetworkSession, kv::NullNetworkSession> installed{&session};
+    kv::ScopedSubsystem<kv::INetworkService, kv::NullNetworkService> installed{&session};
     apptest::FakeMenu menu;
     kv::Setup setup;
 };
@@ -95,6 +95,16 @@ TEST_F(HostAndJoinTest, GameWithoutServerInterfaceLogsServerNotStarted)
     startFromSettings();
     EXPECT_TRUE(log.contains("server not started"));
     EXPECT_FALSE(setup.showFPS);
+}
+
+TEST_F(HostAndJoinTest, ALevelThatCannotBeLoadedLeavesNoGameRunning)
+{
+    session.hostResult = HostResult::LevelNotLoaded;
+    testsupport::LogCapture log;
+    setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
+    EXPECT_FALSE(setup.gameRunning);
+    EXPECT_TRUE(session.players.empty());
+    EXPECT_TRUE(log.contains("could not be loaded: nothing is hosted"));
 }
 
 TEST_F(HostAndJoinTest, HostingWithGraphicsMakesTheLocalPlayer)
@@ -241,7 +251,8 @@ TEST_F(HostAndJoinTest, NameTagDistancesAreCappedByTheGamesAndTheServersLimits)
     kv::setCurrentGame(game);
     run("game.setNameTagDistance 500 500");
     run("game.setNameTagDistance 20 100");
-    EXPECT_EQ(tags.given, (std::vector<std::pair<f32, f32>>{{500.0f, 500.0f}, {50.0f, 300.0f}, {20.0f, 100.0f}}));
+    EXPECT_EQ(tags.given,
+              (std::vector<std::pair<f32, f32>>{{500.0f, 500.0f}, {50.0f, 300.0f}, {20.0f, 100.0f}}));
     EXPECT_EQ(setup.nameTagDistance, 75.0f) << "the local distances stay";
     EXPECT_EQ(setup.nameTagDistanceScope, 300.0f);
 

@@ -2,7 +2,7 @@
 
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/FrameLoop.h"
-#include "KVMainNewRend/InputSystem.h"
+#include "KVMainNewRend/services/InputService.h"
 
 #include "console/IConsole.h"
 #include "input/ControlMapManager.h"

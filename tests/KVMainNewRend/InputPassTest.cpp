@@ -475,7 +475,7 @@ TEST_F(InputPassTest, MouseLookFilterKeepsEitherTheViewOrTheSteering)
 TEST_F(InputPassTest, ToolsSeeOnlyThePrimaryPlayerWhileBothReachTheGame)
 {
     apptest::FakeTools tools;
-    kv::ScopedSubsystem<kv::ToolHandler, kv::NullToolHandler> installed(&tools);
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
     apptest::FakePlayer second;
     game->players[8] = &second;
     setup->localPlayers = {PlayerId, 8};
@@ -494,7 +494,7 @@ TEST_F(InputPassTest, TerrainEditorTakesTheInputAndThePlayerStandsStill)
 {
     apptest::FakeTools tools;
     tools.editorActive = true;
-    kv::ScopedSubsystem<kv::ToolHandler, kv::NullToolHandler> installed(&tools);
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
     queueTicks({gameKeys(), gameKeys()}, {playerKeys({kvio::c_PIFire}), playerKeys({kvio::c_PIFire})});
     setup->handleInput();
     EXPECT_EQ(tools.editorTicks, 2);
@@ -706,3 +706,45 @@ INSTANTIATE_TEST_SUITE_P(
         GameMenuKeyCase{"ScoreBoardKeyOnTheLoadingPage", {kvio::c_GIShowScoreBoard}, true, true, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace
+
+// The level shown alone from its free camera (no game): the viewer's ticks fly the camera,
+// Escape brings the menus up and takes them down, the console key opens the console.
+TEST_F(InputPassTest, TheFreeCameraShowFliesOnTheViewersTicksAndEscapeAndTheConsoleKeyWork)
+{
+    kv::setCurrentGame(nullptr); // the current game owns the fixture's game
+    game = nullptr;
+    setup->localPlayers.clear();
+    setup->freeCameraShow = true;
+    apptest::FakeWorld world;
+    kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService> installed(&world);
+    const u32 viewer = kv::Setup::ShowViewerSlot;
+
+    queueTicks({gameKeys(), gameKeys()}, {playerKeys({kvio::c_PIThrottle}), playerKeys()}, viewer);
+    setup->handleInput();
+    EXPECT_EQ(world.cameraFlights, 2);
+
+    // Escape: the menus, over which nothing flies; Escape again: the show.
+    queueTicks({gameKeys({kvio::c_GIMenu}), gameKeys()}, {}, viewer);
+    setup->handleInput();
+    EXPECT_TRUE(setup->menusActive);
+    EXPECT_EQ(world.cameraFlights, 2);
+    queueTicks({gameKeys({kvio::c_GIMenu}), gameKeys()}, {}, viewer);
+    setup->handleInput();
+    EXPECT_FALSE(setup->menusActive);
+    EXPECT_EQ(world.cameraFlights, 4);
+
+    // The console key: the console opens, and the camera stays while it is open.
+    queueTicks({gameKeys({kvio::c_GIToggleConsole}), gameKeys()}, {}, viewer);
+    setup->handleInput();
+    EXPECT_TRUE(setup->consoleOpen);
+    EXPECT_EQ(world.cameraFlights, 4);
+    setup->consoleOpen = false;
+
+    // A game started from the menus ends the show's keys.
+    game = new apptest::FakeGame;
+    kv::setCurrentGame(game);
+    queueTicks({gameKeys({kvio::c_GIMenu})}, {}, viewer);
+    setup->handleInput();
+    EXPECT_EQ(world.cameraFlights, 4);
+    EXPECT_FALSE(setup->menusActive);
+}

@@ -54,9 +54,9 @@ protected:
     static std::string editLine() { return apptest::InjectedInput::editLine(); }
 
     apptest::ProgramFolder folder;
-    kv::InputSystem& connected = kv::inputSystem();
+    kv::IInputService& connected = kv::inputSystem();
     apptest::SubsystemScope subsystems;
-    kv::ScopedSubsystem<kv::InputSystem, kv::NullInputSystem> inputSlot{&connected};
+    kv::ScopedSubsystem<kv::IInputService, kv::NullInputService> inputSlot{&connected};
     apptest::FakeMenu menu;
     apptest::FakePlayer player;
     apptest::FakeGame* game = nullptr;

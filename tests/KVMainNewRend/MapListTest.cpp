@@ -38,7 +38,7 @@ protected:
     apptest::ProgramFolder folder;
     apptest::SubsystemScope subsystems;
     apptest::FakeSession session;
-    kv::ScopedSubsystem<kv::NetworkSession, kv::NullNetworkSession> installed{&session};
+    kv::ScopedSubsystem<kv::INetworkService, kv::NullNetworkService> installed{&session};
     kv::Setup setup;
 };
 
@@ -150,7 +150,7 @@ TEST_F(MapListTest, BanListIsWrittenFromTheServer)
 
 TEST_F(MapListTest, NoGameServerNoBanListFile)
 {
-    kv::ScopedSubsystem<kv::NetworkSession, kv::NullNetworkSession> none(nullptr);
+    kv::ScopedSubsystem<kv::INetworkService, kv::NullNetworkService> none(nullptr);
     setup.saveBanList();
     EXPECT_FALSE(folder.exists("Settings/banlist.con"));
     EXPECT_FALSE(setup.runLevel("Anything"));

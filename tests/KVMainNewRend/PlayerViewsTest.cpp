@@ -2,8 +2,8 @@
 // views drawn by the frame render.
 #include "GraphicsTestSupport.h"
 
-#include "KVMainNewRend/FxServices.h"
 #include "KVMainNewRend/PlayerViews.h"
+#include "KVMainNewRend/services/FxService.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
@@ -123,8 +123,11 @@ protected:
         game = new apptest::FakeGame;
         game->players = {{7, &player}, {8, &player}};
         kv::setCurrentGame(game);
-        worldSlot = std::make_unique<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>>(&world);
-        meshSlot = std::make_unique<kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering>>(&meshes);
+        worldSlot =
+            std::make_unique<kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService>>(&world);
+        meshSlot =
+            std::make_unique<kv::ScopedSubsystem<kv::IMeshRenderingService, kv::NullMeshRenderingService>>(
+                &meshes);
         input.lastTickTime = 10.0;
         setup->threadedInput = &input;
         setup->localPlayers = {7};
@@ -144,8 +147,8 @@ protected:
     apptest::FakeWorld world;
     apptest::FakeTickBuffer input;
     apptest::FakeMeshRendering meshes;
-    std::unique_ptr<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>> worldSlot;
-    std::unique_ptr<kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering>> meshSlot;
+    std::unique_ptr<kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService>> worldSlot;
+    std::unique_ptr<kv::ScopedSubsystem<kv::IMeshRenderingService, kv::NullMeshRenderingService>> meshSlot;
 };
 } // namespace
 

@@ -140,7 +140,7 @@ TEST_F(PostInitTest, ContinueRequestEndsInExit)
 TEST_F(PostInitTest, DedicatedServerTakesTheServerPathEvenWithRequests)
 {
     apptest::FakeSession session;
-    kv::ScopedSubsystem<kv::NetworkSession, kv::NullNetworkSession> installed(&session);
+    kv::ScopedSubsystem<kv::INetworkService, kv::NullNetworkService> installed(&session);
     setup->dedicated = true;
     setup->useMenu = false;
     setup->graphicsEnabled = false;
@@ -156,7 +156,7 @@ TEST_F(PostInitTest, FontFailureFailsPostInit)
 {
     // The effects library is there but makes no font.
     apptest::FakeFx fx;
-    kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices> installed(&fx);
+    kv::ScopedSubsystem<kv::IFxService, kv::NullFxService> installed(&fx);
     testsupport::LogCapture log;
     EXPECT_FALSE(setup->postInit());
     EXPECT_TRUE(log.contains("Error creating font, aborting"));
@@ -166,7 +166,7 @@ TEST_F(PostInitTest, FontFailureFailsPostInit)
 TEST_F(PostInitTest, SoundStartsBeforeTheSettingsScripts)
 {
     apptest::FakeSound sound;
-    kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem> installed(&sound);
+    kv::ScopedSubsystem<kv::ISoundService, kv::NullSoundService> installed(&sound);
     ASSERT_TRUE(setup->postInit());
     EXPECT_EQ(sound.starts, 1);
 }
@@ -185,9 +185,9 @@ TEST_F(PostInitTest, SettingsScriptsRunAndBadOnesAreSurvived)
 TEST_F(PostInitTest, GameInitScriptAndStopGame)
 {
     apptest::FakeWorld world;
-    kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene> installed(&world);
+    kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService> installed(&world);
     apptest::FakeMeshRendering meshes;
-    kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering> meshSlot(&meshes);
+    kv::ScopedSubsystem<kv::IMeshRenderingService, kv::NullMeshRenderingService> meshSlot(&meshes);
     int gamesDeleted = 0;
     EXPECT_FALSE(setup->stopGame());
     folder.write("Kv2031/Game/Init.con", "Console.maxCommandHistorySize 77\n");

@@ -74,6 +74,9 @@ ServerSettings changedRecord()
     s.setWelcomeMessage(2, "Have fun");
     s.serverIP = "127.0.0.1";
     s.serverPort = 23000;
+    s.maxPlayersPerAddress = 2;
+    s.exemptLocalAddresses = true;
+    s.remoteAdminPassword = "s3cret";
     return s;
 }
 
@@ -143,6 +146,9 @@ TEST_F(ServerSettingsTest, FileHoldsOneLinePerField)
         "game.ServerKickBackOnSplash 1.250000",
         "game.setServerSoldierFriendlyFireOnSplash 10",
         "game.setServerVehicleFriendlyFireOnSplash 20",
+        "game.serverMaxPlayersPerAddress 2",
+        "game.serverExemptLocalAddresses 1",
+        "game.serverRemoteAdminPassword \"s3cret\"",
         "game.setServerIP 127.0.0.1",
         "game.setServerPort 23000",
     };

@@ -82,14 +82,22 @@ TEST_F(StatisticsOverlayTest, FrameRateLinesOverTheRing)
     EXPECT_FLOAT_EQ(setup().frameTimeHistory[199], 0.01f);
 }
 
-TEST_F(StatisticsOverlayTest, AFreshRingShowsAnInfiniteRate)
+TEST_F(StatisticsOverlayTest, AFreshRingCountsOnlyTheFramesRecorded)
 {
     kv::StatisticsOverlay overlay(setup());
     setup().frameTime = 0.02f;
     Collected c;
     overlay.drawFrameRate(c.output());
     EXPECT_EQ(c.at(4, 4), "FPS: 50.0");
-    EXPECT_EQ(c.at(120, 4), "(50.0, inf, inf%)");
+    EXPECT_EQ(c.at(74, 4), "50.0");
+    EXPECT_EQ(c.at(120, 4), "(50.0, 50.0, 0.0%)");
+    setup().frameTime = 0.04f;
+    Collected second;
+    overlay.drawFrameRate(second.output(), 50);
+    // Two frames of 20 and 40 ms, the lines below the HUD's top row.
+    EXPECT_EQ(second.at(74, 54), "33.3");
+    EXPECT_EQ(second.at(120, 54), "(25.0, 50.0, 100.0%)");
+    EXPECT_EQ(second.at(4, 74), "MSF: 40.0");
 }
 
 TEST_F(StatisticsOverlayTest, StatisticsPageFromItsFigures)
@@ -164,7 +172,7 @@ TEST_F(StatisticsOverlayTest, CallsPerFrameWindowStartsAgainAfterAHundredPages)
 TEST_F(StatisticsOverlayTest, EditorStatusLinesWhileAToolIsActive)
 {
     apptest::FakeTools tools;
-    kv::ScopedSubsystem<kv::ToolHandler, kv::NullToolHandler> installed(&tools);
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
     tools.statusTexts[0] = "first";
     tools.statusTexts[2] = "third";
     kv::StatisticsOverlay overlay(setup());

@@ -66,7 +66,7 @@ TEST_F(SubShaderWiring, StartUpRegistersBothBuildersByName)
 TEST_F(SubShaderWiring, TheRendererStartHasTheMeshRendererTakeItsBuilder)
 {
     apptest::FakeMeshRendering meshes;
-    kv::ScopedSubsystem<kv::MeshRendering, kv::NullMeshRendering> slot(&meshes);
+    kv::ScopedSubsystem<kv::IMeshRenderingService, kv::NullMeshRenderingService> slot(&meshes);
     ASSERT_TRUE(side->createShaderHandler());
     rend::getRenderer()->shutdown(); // started again below
     ASSERT_TRUE(start(640, 480));

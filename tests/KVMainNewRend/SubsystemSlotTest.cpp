@@ -6,22 +6,22 @@
 
 namespace
 {
-using SoundSlot = kv::SubsystemSlot<kv::SoundSystem, kv::NullSoundSystem>;
+using SoundSlot = kv::SubsystemSlot<kv::ISoundService, kv::NullSoundService>;
 
 TEST(SubsystemSlot, NullObjectUntilRegisteredAndScopesRestore)
 {
     apptest::SubsystemScope scope;
     EXPECT_FALSE(SoundSlot::isInstalled());
-    kv::SoundSystem& null = kv::soundSystem();
+    kv::ISoundService& null = kv::soundSystem();
     EXPECT_FALSE(null.startSound()); // absent sound: nothing runs
     EXPECT_FALSE(null.setVolumeGroup("Default", 1.0f));
 
     apptest::FakeSound outer, inner;
     {
-        kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem> first(&outer);
+        kv::ScopedSubsystem<kv::ISoundService, kv::NullSoundService> first(&outer);
         EXPECT_EQ(&kv::soundSystem(), &outer);
         {
-            kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem> second(&inner);
+            kv::ScopedSubsystem<kv::ISoundService, kv::NullSoundService> second(&inner);
             kv::soundSystem().updateSound(0.1f);
         }
         EXPECT_EQ(&kv::soundSystem(), &outer);

@@ -91,9 +91,11 @@ protected:
         kv::setCurrentGame(game);
         menu.masterVolume = 80;
         setup->menu = &menu;
-        soundSlot = std::make_unique<kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem>>(&sound);
-        aiSlot = std::make_unique<kv::ScopedSubsystem<kv::AISettings, kv::NullAISettings>>(&ai);
-        worldSlot = std::make_unique<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>>(&world);
+        soundSlot = std::make_unique<kv::ScopedSubsystem<kv::ISoundService, kv::NullSoundService>>(&sound);
+        aiSlot =
+            std::make_unique<kv::ScopedSubsystem<kv::IAISettingsService, kv::NullAISettingsService>>(&ai);
+        worldSlot =
+            std::make_unique<kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService>>(&world);
     }
     void TearDown() override
     {
@@ -118,9 +120,9 @@ protected:
     apptest::FakeSound sound;
     apptest::FakeAI ai;
     apptest::FakeWorld world;
-    std::unique_ptr<kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem>> soundSlot;
-    std::unique_ptr<kv::ScopedSubsystem<kv::AISettings, kv::NullAISettings>> aiSlot;
-    std::unique_ptr<kv::ScopedSubsystem<kv::WorldScene, kv::NullWorldScene>> worldSlot;
+    std::unique_ptr<kv::ScopedSubsystem<kv::ISoundService, kv::NullSoundService>> soundSlot;
+    std::unique_ptr<kv::ScopedSubsystem<kv::IAISettingsService, kv::NullAISettingsService>> aiSlot;
+    std::unique_ptr<kv::ScopedSubsystem<kv::IWorldSceneService, kv::NullWorldSceneService>> worldSlot;
 };
 } // namespace
 

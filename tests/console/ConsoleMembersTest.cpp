@@ -20,40 +20,46 @@ struct MemberCase
     u32 access;
     LineResult expected;
     const char* result;
-    bool warns; // a conversion problem is logged
+    bool logs; // a refused conversion is logged
 };
 
 const MemberCase memberCases[] = {
     {"testObj.add 2 3", 1, LineResult::Done, "5", false},
     {"testObj.add -7 +2", 1, LineResult::Done, "-5", false},
     {"testObj.add 2abc 3", 1, LineResult::Done, "5", false},
-    // Unconvertible numbers are 0, never a value left over from an earlier call.
-    {"testObj.add abc 3", 1, LineResult::Done, "3", true},
-    {"testObj.add 99999999999 1", 1, LineResult::Done, "1", true},
+    // An argument that does not read refuses the call: no result, the target not called.
+    {"testObj.add abc 3", 1, LineResult::Done, "", true},
+    {"testObj.add 99999999999 1", 1, LineResult::Done, "", true},
     {"testObj.half 3", 1, LineResult::Done, "1.5", false},
     {"testObj.half 1e7", 1, LineResult::Done, "5e+06", false},
-    {"testObj.half x", 1, LineResult::Done, "0", true},
+    {"testObj.half x", 1, LineResult::Done, "", true},
+    {"testObj.half 0.5e0", 1, LineResult::Done, "0.25", false},
+    {"testObj.scale 0.5 1", 1, LineResult::Done, "0.5", false},
     {"testObj.scale 0.1 3", 1, LineResult::Done, "0.3", false},
     {"testObj.join a b", 1, LineResult::Done, "a+b", false},
     {"testObj.join \"x y\" z", 1, LineResult::Done, "x_y+z", false},
     {"testObj.negate 1", 1, LineResult::Done, "0", false},
     {"testObj.negate 0", 1, LineResult::Done, "1", false},
-    {"testObj.negate true", 1, LineResult::Done, "1", true},
-    {"testObj.negate 2", 1, LineResult::Done, "1", true},
+    {"testObj.negate true", 1, LineResult::Done, "", true},
+    {"testObj.negate 2", 1, LineResult::Done, "", true},
     {"testObj.code 7", 1, LineResult::Done, "55", false},
     {"testObj.letter 55", 1, LineResult::Done, "7", false},
     {"testObj.wrap -1", 1, LineResult::Done, "4294967295", false},
-    {"testObj.wrap 4294967296", 1, LineResult::Done, "0", true},
+    {"testObj.wrap 4294967296", 1, LineResult::Done, "", true},
     {"testObj.offset 1/2/3 1", 1, LineResult::Done, "2/3/4", false},
     {"testObj.offset 1,2,3 0", 1, LineResult::Done, "1/2/3", false},
-    {"testObj.offset 1/2 0.5", 1, LineResult::Done, "0.5/0.5/0.5", true},
+    {"testObj.offset 1/2 0.5", 1, LineResult::Done, "", true},
+    {"testObj.offset 1 2 3 0", 1, LineResult::Failed, "Too many arguments, the max no of arguments is 2!",
+     false},
+    {"testObj.offset 1;2;3 0", 1, LineResult::Done, "1/2/3", false},
+    {"testObj.offset 1/2/3 x", 1, LineResult::Done, "", true},
     {"testObj.flat 1.5/-2", 1, LineResult::Done, "1.5/-2/0/1", false},
     {"testObj.record hello", 1, LineResult::Done, "", false},
     {"testObj.count", 1, LineResult::Done, "0", false},
     {"testObj.count 4", 1, LineResult::Done, "1", false},
     {"testObj.count 4 5", 1, LineResult::Done, "2", false},
-    // The type name "float" does not convert an int parameter: refused, 0 used.
-    {"testObj.mismatch 5", 1, LineResult::Done, "0", true},
+    // The type name "float" does not convert an int parameter: every call is refused.
+    {"testObj.mismatch 5", 1, LineResult::Done, "", true},
     {"testObj.level", 1, LineResult::Done, "5", false},
     {"testObj.level 9", 1, LineResult::Done, "", false},
     {"testObj.getLevel", 1, LineResult::Done, "5", false},
@@ -72,8 +78,13 @@ const MemberCase memberCases[] = {
     {"TESTOBJ.ADD 1 1", 1, LineResult::Done, "2", false},
     {"testObja.dd 1 1", 1, LineResult::Done, "2", false},
     {"Admin.secret", 1, LineResult::Failed, "Unauthorised method!", false},
+    // Each announcement of an object carries its own rights.
+    {"testObj.reset", 1, LineResult::Failed, "Unauthorised method!", false},
+    {"testObj.reset", 3, LineResult::Done, "reset", false},
+    {"testObj.add 1 1", 3, LineResult::Done, "2", false},
     {"admin.SECRET", 3, LineResult::Done, "granted", false},
     {"dup.target", 1, LineResult::Done, "2", false},
+    {"twin.first", 1, LineResult::Done, "1", false},
     {"testObj.toggled", 1, LineResult::Failed, "Unknown object or method!", false},
     {"nosuch.member", 1, LineResult::Failed, "Unknown object or method!", false},
     {"testObj.", 1, LineResult::Failed, "Unknown object or method!", false},
@@ -92,7 +103,7 @@ TEST_P(MemberCallTest, ConvertsChecksAndCalls)
     std::string result;
     EXPECT_EQ(console.executeLine(c.line, result, c.access), c.expected) << c.line;
     EXPECT_EQ(result, c.result) << c.line;
-    EXPECT_EQ(!log.texts(LogWarning).empty(), c.warns) << c.line;
+    EXPECT_EQ(!log.texts(LogWarning).empty() || !log.texts(LogError).empty(), c.logs) << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, MemberCallTest, ::testing::ValuesIn(memberCases));
@@ -118,6 +129,58 @@ TEST_F(MemberStateTest, PropertiesWriteAndReadBack)
     EXPECT_EQ(line("testObj.level"), "11");
     line("testObj.record one");
     EXPECT_EQ(consoletest::recorded(), std::vector<std::string>{"one"});
+}
+
+TEST_F(MemberStateTest, UnreadableArgumentsRefuseTheCall)
+{
+    consoletest::recorded().clear();
+    line("testObj.keep 4 1");
+    {
+        testsupport::LogCapture log;
+        // The second call passes nothing on: not the first call's number, not zero.
+        EXPECT_EQ(line("testObj.keep four 1"), "");
+        EXPECT_EQ(line("testObj.keep 5 yes"), "");
+        const std::vector<std::string> errors = log.texts(LogError);
+        ASSERT_EQ(errors.size(), 2u);
+        EXPECT_NE(errors[0].find("testObj.keep: argument 1 \"four\" is not a int"), std::string::npos)
+            << errors[0];
+        EXPECT_NE(errors[1].find("argument 2 \"yes\" is not a bool"), std::string::npos) << errors[1];
+    }
+    EXPECT_EQ(consoletest::recorded(), std::vector<std::string>{"4+"});
+    ConsoleMethod* keep = consoleRegistry().findMethod("testObj", "keep");
+    ASSERT_NE(keep, nullptr);
+    EXPECT_TRUE(keep->wasRefused());
+    line("testObj.keep 6 0");
+    EXPECT_FALSE(keep->wasRefused());
+    EXPECT_EQ(consoletest::recorded(), (std::vector<std::string>{"4+", "6-"}));
+
+    // Properties keep their value.
+    line("testObj.level 42");
+    line("testObj.level 4x2");
+    EXPECT_EQ(line("testObj.level"), "4");
+    line("testObj.level fortytwo");
+    line("testObj.sink none");
+    EXPECT_EQ(line("testObj.level"), "4");
+    line("testObj.level 5");
+}
+
+TEST_F(MemberStateTest, RefusalInAScriptNamesTheFileAndLine)
+{
+    console.setCurrentScriptFile("Levels/Test/objects.con");
+    console.setFileLineNumber(0);
+    std::string out;
+    testsupport::LogCapture log;
+    console.execute("testObj.add 1 1\n\ntestObj.add 1 x\nnosuch.member\n" + std::string(1100, 'x') + "\n",
+                    out, false, false, false, true, true);
+    console.setCurrentScriptFile("");
+    const std::vector<std::string> errors = log.texts(LogError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("in Levels/Test/objects.con line 3"), std::string::npos) << errors[0];
+    const std::vector<std::string> warnings = log.texts(LogWarning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], "script error in Levels/Test/objects.con line 4: Unknown object or method!");
+    EXPECT_EQ(warnings[1],
+              "script line of 1100 characters (at most 1022) not run in Levels/Test/objects.con line 5");
 }
 
 TEST_F(MemberStateTest, ActiveFlagIsAskedOnEveryLookup)
@@ -301,6 +364,14 @@ TEST(ConsoleTypesTest, BuiltInReaders)
     EXPECT_FALSE(readConsoleFloat("1e999", f));
     u8 c = 0;
     EXPECT_FALSE(readConsoleChar("  ", c));
+    EXPECT_TRUE(readConsoleChar(" 1", c));
+    EXPECT_EQ(c, '1');
+    Vec3 v;
+    const ConsoleType* vec3 = findConsoleType("Vec3");
+    ASSERT_NE(vec3, nullptr);
+    EXPECT_FALSE(vec3->read("1 2 3", &v)) << "blanks alone do not separate";
+    EXPECT_TRUE(vec3->read(" 1, 2,3", &v));
+    EXPECT_EQ(v, Vec3(1, 2, 3));
     std::string w;
     EXPECT_TRUE(readConsoleWord("\tone two", w));
     EXPECT_EQ(w, "one");

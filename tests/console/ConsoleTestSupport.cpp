@@ -48,6 +48,8 @@ KV_CONSOLE_METHOD(testObject, "offset", [](const Vec3& v, f32 d) { return Vec3(v
                   {.argumentTypes = {"Math::Vec3"}});
 KV_CONSOLE_METHOD(testObject, "flat", [](const Vec2& v) { return Vec4(v.x, v.y, 0, 1); });
 KV_CONSOLE_METHOD(testObject, "record", [](const std::string& s) { recorded().push_back(s); });
+KV_CONSOLE_METHOD(testObject, "keep",
+                  [](i32 v, bool b) { recorded().push_back(std::to_string(v) + (b ? "+" : "-")); });
 KV_CONSOLE_METHOD(testObject, "count", [](ConsoleArgCount n, i32, i32) { return n.count; },
                   {.minArguments = 0});
 KV_CONSOLE_METHOD(testObject, "toggled", [] { return 1; }, {.active = [] { return toggledActive(); }});
@@ -71,10 +73,19 @@ KV_CONSOLE_WRITEONLY_PROPERTY(testObject, "sink", [](i32 v) { gLevel = v; });
 KV_CONSOLE_OBJECT_AS_NAMED(adminObject, testConsoleMethods, "Admin", ConsoleAccess::Full);
 KV_CONSOLE_METHOD(adminObject, "secret", [] { return std::string("granted"); });
 
+// The same object announced again, privileged: its members need full rights, the earlier
+// group's do not.
+KV_CONSOLE_OBJECT(testPrivilegedObject, testConsoleMethods, "TestObj", ConsoleAccess::Full);
+KV_CONSOLE_METHOD(testPrivilegedObject, "reset", [] { return std::string("reset"); });
+
 // Two members under one key: the first is never active.
 KV_CONSOLE_OBJECT(dupObject, testConsoleMethods, "Dup", ConsoleAccess::EndUser);
 KV_CONSOLE_METHOD(dupObject, "target", [] { return 1; }, {.active = [] { return false; }});
 KV_CONSOLE_METHOD(dupObject, "target", [] { return 2; });
+// Two active members under one key: the first registered wins.
+KV_CONSOLE_OBJECT(twinObject, testConsoleMethods, "Twin", ConsoleAccess::EndUser);
+KV_CONSOLE_METHOD(twinObject, "first", [] { return 1; });
+KV_CONSOLE_METHOD(twinObject, "first", [] { return 2; });
 } // namespace
 
 void registerTestMembers()
@@ -115,8 +126,7 @@ bool memoryScriptRunner(Console& console, ScriptFileMode mode, const std::string
     for (i32 i = 0; i < 8; ++i)
         console.setVariable("v_arg" + std::to_string(i + 1), arguments[std::size_t(i)]);
     console.setVariable("v_result", "");
-    std::string scratch;
-    console.execute(text, scratch, false, false, false, false, true);
+    console.executeScript(text);
     console.findVariable("v_result", result);
     console.setCurrentScriptFile(savedFile);
     console.setLineNumber(savedLine);

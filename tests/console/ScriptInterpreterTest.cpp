@@ -299,61 +299,84 @@ TEST_F(ScriptTest, SelfIncludingFileStops)
     EXPECT_EQ(console.getDepth(), 0);
 }
 
-// A file that includes itself twice would double its work at every level: one line may run
-// a bounded number of files, and the next line has the full number again.
-TEST_F(ScriptTest, AFileThatRunsItselfTwiceStopsAtTheFileLimit)
+// The work of one call (here a script file the program runs) is bounded whatever its few
+// lines hold: self-including files, loops inside loops, loop bodies of garbage and values
+// that double on each pass all stop at the call's budget, the call's own later lines still
+// run, and the next call has the whole budget again.
+TEST_F(ScriptTest, TheWorkOfOneCallIsBounded)
 {
+    const std::string garbageBody = []
+    {
+        std::string body;
+        for (int i = 0; i < 10; ++i)
+            body += "testObj.record y\n";
+        return body;
+    }();
+    struct Case
+    {
+        const char* what;
+        std::string script;
+        const char* message;
+        std::size_t fewestRecords, mostRecords;
+    };
+    const Case cases[] = {
+        {"a file that includes itself twice", "include twice\ninclude once\n",
+         "Error twice.inc: Too many lines run again for one call!", 30000,
+         Console::MaxRepeatedLinesPerCall / 2},
+        {"loops that include a file of no lines",
+         "while 1 == 1\nwhile 1 == 1\ninclude empty\nendWhile\nendWhile\n",
+         "E:Too many script files run for one call!", 0, 0},
+        {"loops inside loops", "while 1 == 1\nwhile 1 == 1\nendWhile\ntestObj.record pass\nendWhile\n",
+         "E:Number of loops in nested while loops exceeded 100000, breaking!!", 99, 100},
+        {"loop bodies run again", "while 1 == 1\nwhile 1 == 1\n" + garbageBody + "endWhile\nendWhile\n",
+         "E:Too many lines run again for one call!", Console::MaxRepeatedLinesPerCall * 8 / 10,
+         Console::MaxRepeatedLinesPerCall},
+        {"a value doubled on each pass",
+         "var v_a = ab\nvar v_n = 0\nwhile v_n < 20\ntestObj.add v_n 1 -> v_n\necho v_a v_a -> "
+         "v_a\nendWhile\n",
+         "E:A value of 8192 characters is too long for v_a (at most 4096)!", 0, 0},
+        {"a member's value doubled on each pass",
+         "var v_a = ab\nvar v_n = 0\nwhile v_n < 20\ntestObj.add v_n 1 -> v_n\ntestObj.join v_a v_a -> v_a\n"
+         "endWhile\n",
+         "E:A value of 6143 characters is too long for v_a (at most 4096)!", 0, 0},
+    };
     consoletest::scriptFiles()["twice.inc"] = "testObj.record x\ninclude twice\ninclude twice";
     consoletest::scriptFiles()["once.inc"] = "testObj.record once";
-    console.setMaxLineSize(1000);
-    testsupport::LogCapture log;
-    std::string result;
-    runScript("include twice\ninclude once\necho survived", result);
-    Lines got = takeOutput();
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.back(), "Echo: survived");
-    EXPECT_NE(std::find(got.begin(), got.end(), "Error twice.inc: Too many script files run for one line!"),
-              got.end());
-    ASSERT_EQ(consoletest::recorded().size(), std::size_t(Console::MaxScriptFilesPerLine) + 1);
-    EXPECT_EQ(consoletest::recorded().back(), "once");
-    const auto warnings = log.texts(LogWarning);
-    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
-                            [](const std::string& text)
-                            { return text.find("run for one line") != std::string::npos; }),
-              1);
-    EXPECT_EQ(console.getDepth(), 0);
-}
+    consoletest::scriptFiles()["empty.inc"] = "";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        consoletest::recorded().clear();
+        testsupport::LogCapture log;
+        // The output starts empty: the last case filled it.
+        console.setMaxHistorySize(0);
+        console.setMaxHistorySize(1024);
+        takeOutput();
+        const Lines got = runAndCollect(c.script + "echo survived");
+        std::string marked = "?";
+        marked += c.message;
+        EXPECT_GE(std::count(got.begin(), got.end(), c.message) + std::count(got.begin(), got.end(), marked),
+                  1)
+            << (got.empty() ? std::string() : got.back());
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.back(), "survived");
+        const std::size_t records = consoletest::recorded().size();
+        EXPECT_GE(records, c.fewestRecords);
+        EXPECT_LE(records, c.mostRecords);
+        // Each budget spent is logged once.
+        const auto warnings = log.texts(LogWarning);
+        for (const char* budget : {"script files run for one call", "lines run again for one call"})
+            EXPECT_LE(std::count_if(warnings.begin(), warnings.end(),
+                                    [budget](const std::string& text)
+                                    { return text.find(budget) != std::string::npos; }),
+                      1)
+                << budget;
 
-// Loops inside loops would multiply their passes: together they stop at one budget per line.
-TEST_F(ScriptTest, NestedLoopsShareOneBudgetOfPasses)
-{
-    const Lines got = runAndCollect("var v_a = 0\n"
-                                    "while v_a < 100\n"
-                                    "testObj.add v_a 1 -> v_a\n"
-                                    "var v_b = 0\n"
-                                    "while v_b < 100\n"
-                                    "testObj.add v_b 1 -> v_b\n"
-                                    "var v_c = 0\n"
-                                    "while v_c < 100\n"
-                                    "testObj.add v_c 1 -> v_c\n"
-                                    "testObj.record x\n"
-                                    "endWhile\n"
-                                    "endWhile\n"
-                                    "endWhile\n"
-                                    "echo done");
-    const std::size_t passes = consoletest::recorded().size();
-    EXPECT_LT(passes, std::size_t(Console::MaxLoopPassesPerLine));
-    EXPECT_GT(passes, std::size_t(Console::MaxLoopPassesPerLine) / 2);
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.back(), "done");
-    EXPECT_NE(std::find(got.begin(), got.end(),
-                        "E:Number of loops in nested while loops exceeded 100000, breaking!!"),
-              got.end());
-
-    // The next line has the whole budget again.
-    consoletest::recorded().clear();
-    runAndCollect("var v_k = 0\nwhile v_k < 500\ntestObj.add v_k 1 -> v_k\ntestObj.record y\nendWhile");
-    EXPECT_EQ(consoletest::recorded().size(), 500u);
+        // The next call has the whole budget again.
+        consoletest::recorded().clear();
+        runAndCollect("include once");
+        EXPECT_EQ(consoletest::recorded(), Lines{"once"});
+    }
 }
 
 TEST_F(ScriptTest, RunWithoutRunnerFails)

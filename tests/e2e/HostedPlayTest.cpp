@@ -5,6 +5,9 @@
 // objects' places and the players' vehicles (Debug.logNetworkObjects) between the steps of
 // its start-up script.
 #include "ProgramRun.h"
+#include "ReferencePictures.h"
+
+#include "KVMainNewRend/ScreenShot.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,45 @@ protected:
         write("Settings/Default.con",
               "\nDebug.runScriptAfterFrames " + std::to_string(first) + " Tests/Step0.con\n");
     }
+    // The round spawns the player a metre out from the standing tank's entry: every spawn
+    // point of the level's game type moved there, no waiting, and the spawn screen's clicks
+    // 140 frames into the run; the steps of writeSteps start at frame 200.
+    void spawnBesideTheTank()
+    {
+        // Every spawn point of the level's game type stands a metre out from the standing tank's
+        // entry (the yard's spawner may make a second tank).
+        const std::string script = "Kv2031/Levels/Sample/conquest.con";
+        std::istringstream shipped(read(script));
+        std::string changed;
+        for (std::string line; std::getline(shipped, line);)
+        {
+            if (line.rfind("Object.create Team1Spawn ", 0) == 0 ||
+                line.rfind("Object.create Team2Spawn ", 0) == 0)
+                line = line.substr(0, line.rfind(' ')) + " 264.5/21.5/244";
+            changed += line + "\n";
+        }
+        // No waiting to spawn once the spawn screen has picked the point.
+        changed += "if v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n";
+        std::ofstream(fs::path(install) / script, std::ios::trunc) << changed;
+        // At most 20 frames a second: 200 frames outlast the round's start and the spawn.
+        write("Settings/ServerSettings.con",
+              "\ngame.setServerPort " + std::to_string(e2etest::freeLoopbackPort()) + "\n");
+        write("Settings/Default.con", "\nRenderer.lockFps 20\n");
+        // The spawn screen (up five seconds into the round) picks the point, on the row of its
+        // Spawn at (544, 298) of the menu space, and spawns: moves from the pointer's start at
+        // the centre, clicks three frames long.
+        const std::vector<std::string> spawnClicks = {
+            "Debug.injectMouseMove 120 -2", "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0",
+            "Debug.injectMouseMove 134 2",  "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0"};
+        for (std::size_t i = 0; i < spawnClicks.size(); ++i)
+            write("Tests/Spawn" + std::to_string(i) + ".con",
+                  spawnClicks[i] + "\n" +
+                      (i + 1 < spawnClicks.size()
+                           ? "Debug.runScriptAfterFrames " + std::string(i == 1 || i == 4 ? "3" : "8") +
+                                 " Tests/Spawn" + std::to_string(i + 1) + ".con\n"
+                           : std::string()));
+        write("Settings/Default.con", "\nDebug.runScriptAfterFrames 140 Tests/Spawn0.con\n");
+    }
 };
 
 TEST_F(HostedPlay, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheMouse)
@@ -113,39 +155,7 @@ TEST_F(HostedPlay, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheMouse
 }
 TEST_F(HostedPlay, BesideTheStandingTankTheUseKeySeatsTheSpawnedSoldierAndTheThrottleDrivesIt)
 {
-    // Every spawn point of the level's game type stands a metre out from the standing tank's
-    // entry (the yard's spawner may make a second tank).
-    const std::string script = "Kv2031/Levels/Sample/conquest.con";
-    std::istringstream shipped(read(script));
-    std::string changed;
-    for (std::string line; std::getline(shipped, line);)
-    {
-        if (line.rfind("Object.create Team1Spawn ", 0) == 0 ||
-            line.rfind("Object.create Team2Spawn ", 0) == 0)
-            line = line.substr(0, line.rfind(' ')) + " 264.5/21.5/244";
-        changed += line + "\n";
-    }
-    // No waiting to spawn once the spawn screen has picked the point.
-    changed += "if v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n";
-    std::ofstream(fs::path(install) / script, std::ios::trunc) << changed;
-    // At most 20 frames a second: 200 frames outlast the round's start and the spawn.
-    write("Settings/ServerSettings.con",
-          "\ngame.setServerPort " + std::to_string(e2etest::freeLoopbackPort()) + "\n");
-    write("Settings/Default.con", "\nRenderer.lockFps 20\n");
-    // The spawn screen (up five seconds into the round) picks the point, on the row of its
-    // Spawn at (544, 298) of the menu space, and spawns: moves from the pointer's start at
-    // the centre, clicks three frames long.
-    const std::vector<std::string> spawnClicks = {
-        "Debug.injectMouseMove 120 -2", "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0",
-        "Debug.injectMouseMove 134 2",  "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0"};
-    for (std::size_t i = 0; i < spawnClicks.size(); ++i)
-        write("Tests/Spawn" + std::to_string(i) + ".con",
-              spawnClicks[i] + "\n" +
-                  (i + 1 < spawnClicks.size()
-                       ? "Debug.runScriptAfterFrames " + std::string(i == 1 || i == 4 ? "3" : "8") +
-                             " Tests/Spawn" + std::to_string(i + 1) + ".con\n"
-                       : std::string()));
-    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 140 Tests/Spawn0.con\n");
+    spawnBesideTheTank();
     writeSteps(200, {
                         {"Debug.injectKey E 1", 2},
                         {"Debug.injectKey E 0", 5},
@@ -170,5 +180,69 @@ TEST_F(HostedPlay, BesideTheStandingTankTheUseKeySeatsTheSpawnedSoldierAndTheThr
     EXPECT_LT(std::hypot(tankPlaces[2].x - 268.0f, tankPlaces[2].z - 244.0f), 0.5f) << "it stood still";
     EXPECT_GT(std::hypot(tankPlaces[3].x - tankPlaces[2].x, tankPlaces[3].z - tankPlaces[2].z), 1.0f)
         << "the throttle drove it";
+}
+
+TEST_F(HostedPlay, TheSpawnedSoldierStrafesRightOnDAndLeftOnA)
+{
+    spawnBesideTheTank();
+    writeSteps(200, {
+                        {"Debug.injectKey D 1", 20},
+                        {"Debug.injectKey D 0", 10},
+                        {"Debug.injectKey A 1", 20},
+                        {"Debug.injectKey A 0", 10},
+                        {"", 0},
+                    });
+    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string log = logText();
+    const std::vector<Place> soldier = placesOf(log, "kv_soldier");
+    ASSERT_EQ(soldier.size(), 5u) << log;
+    // D slides him one way and A the other, by more than a step each; the mouse is left alone.
+    const float rightX = soldier[2].x - soldier[0].x, rightZ = soldier[2].z - soldier[0].z;
+    const float leftX = soldier[4].x - soldier[2].x, leftZ = soldier[4].z - soldier[2].z;
+    EXPECT_GT(std::hypot(rightX, rightZ), 0.5f) << "D did not move him";
+    EXPECT_GT(std::hypot(leftX, leftZ), 0.5f) << "A did not move him";
+    const float cosine =
+        (rightX * leftX + rightZ * leftZ) / (std::hypot(rightX, rightZ) * std::hypot(leftX, leftZ));
+    EXPECT_LT(cosine, -0.8f) << "A and D moved him the same way";
+}
+
+// The share of the picture's middle rows (the level, above the HUD's bottom displays) that
+// is nearly black.
+double darkShare(const kv::ScreenPicture& picture)
+{
+    std::size_t dark = 0, all = 0;
+    for (unsigned y = picture.height / 10; y < picture.height * 8 / 10; ++y)
+        for (unsigned x = 0; x < picture.width; ++x, ++all)
+        {
+            const kv::u8* p = &picture.pixels[(std::size_t(y) * picture.width + x) * 4];
+            if (p[0] < 24 && p[1] < 24 && p[2] < 24) ++dark;
+        }
+    return all ? double(dark) / double(all) : 1.0;
+}
+
+TEST_F(HostedPlay, CrouchingAndLyingDownKeepTheLevelInView)
+{
+    spawnBesideTheTank();
+    const std::string shot = "renderer.createBackBufferImage";
+    writeSteps(200, {
+                        {shot + "\nDebug.injectKey \"Left Ctrl\" 1", 3},
+                        {"Debug.injectKey \"Left Ctrl\" 0", 30},
+                        {shot + "\nDebug.injectKey Z 1", 3},
+                        {"Debug.injectKey Z 0", 40},
+                        {shot, 5},
+                        {"", 0},
+                    });
+    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    const char* stances[] = {"standing", "crouching", "lying"};
+    for (int i = 0; i < 3; ++i)
+    {
+        kv::ScreenPicture picture;
+        ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(i), picture)) << i;
+        EXPECT_LT(darkShare(picture), 0.2) << "the view is black while " << stances[i];
+    }
 }
 } // namespace

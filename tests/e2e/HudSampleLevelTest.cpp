@@ -3,7 +3,7 @@
 // the soldier in with the HUD over the level, Escape shows the menus in place of the game and
 // Escape again returns to it. Input comes as injected mouse moves, clicks and keys, the
 // moves counted from the pointer's start at the screen's centre. The spawn screen and the
-// HUD match their reference pictures.
+// HUD match their reference pictures; the soldier's health under his name reads as a percentage.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -40,13 +40,14 @@ protected:
                             "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n",
                             "game.spawnWaves 0\ngame.spawnDelay 0\ngame.autoBalanceTeam 0\n");
     }
-    kv::ScreenPicture shot(int index) const
+    kv::ScreenPicture fullShot(int index) const
     {
         kv::ScreenPicture picture;
         EXPECT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(index), picture))
             << "no screenshot " << index;
-        return levelimages::shrink(picture);
+        return picture;
     }
+    kv::ScreenPicture shot(int index) const { return levelimages::shrink(fullShot(index)); }
     // The picture with the parts of the level it must not depend on blanked: the before-spawn
     // camera and the standing soldier settle a little differently from run to run, which moves
     // the trees and the house. Blanked: pixels whose place (x, y in 0 .. 1) the test names.
@@ -119,7 +120,7 @@ TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud
         {"quit"},
     });
     captureErrors = true;
-    const RunResult result = run({"+restart", "1"}, 170);
+    const RunResult result = run({"+restart", "1"}, 300);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
     const std::string log = logText();
@@ -135,6 +136,13 @@ TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud
     EXPECT_NEAR(std::stof(match[2]), 212.0f, 3.0f) << match[0];
     const kv::ScreenPicture hud = shot(1);
     levelimages::expectLikeReference(hudOnly(hud), reference("HudSampleLevel.tga"));
+    // His health, unshrunk: "100%" in the row of the HUD's menu space at (20, 540), 120 x 18,
+    // not a raw number. The row is translucent over the scene, which differs from run to run.
+    const kv::ScreenPicture screen = fullShot(1);
+    const auto across = [&](unsigned x) { return x * screen.width / 800; };
+    const auto down = [&](unsigned y) { return y * screen.height / 600; };
+    levelimages::expectLikeReference(levelimages::crop(screen, across(20), down(540), across(120), down(18)),
+                                     reference("HudSoldierHealth.tga"), 16.0);
 
     // Escape puts the menus up in place of the game; a second Escape brings the game back.
     const levelimages::Difference menus = levelimages::compare(shot(2), hud);

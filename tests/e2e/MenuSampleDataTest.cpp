@@ -1,11 +1,11 @@
 // The program on the shipped menus: the main menu and the host page match their reference
 // pictures, Host hosts the chosen level, Exit ends the run, the second language of the
-// lexicon shows its words, and a display mode chosen and saved on the options panel's video
-// page is the one the page shows after a restart. Input comes as injected mouse moves and
-// clicks; the pointer starts at the screen's centre and moves about 1.2 pixels a mouse count
-// (the menus read the mouse per second, so the step varies with the input ticks' timing):
-// targets are reached by short moves from the centre or from a corner, where the pointer
-// stops.
+// lexicon shows its words, damaged menu and level files are named and survived, and a display
+// mode chosen and saved on the options panel's video page is the one the page shows after a
+// restart. Input comes as injected mouse moves and clicks; the pointer starts at the screen's
+// centre and moves about 1.2 pixels a mouse count (the menus read the mouse per second, so the
+// step varies with the input ticks' timing): targets are reached by short moves from the
+// centre or from a corner, where the pointer stops.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,97 @@ TEST_F(ShippedMenus, AClickOnExitEndsTheRun)
     EXPECT_NE(logText().find("Shutdown complete"), std::string::npos);
 }
 
+// A damaged file of the menus or of a level (cut short or full of bytes no such file holds):
+// one log line names it, the menus show what they can and a way back, and the run goes on.
+class DamagedShippedData : public ShippedMenus
+{
+protected:
+    // Keeps the first bytes of a shipped file and adds bytes no such file holds.
+    void damage(const std::string& relative, std::size_t keep)
+    {
+        const std::string text = read(relative);
+        ASSERT_GT(text.size(), keep) << relative;
+        std::ofstream(fs::path(install) / relative, std::ios::binary | std::ios::trunc)
+            << text.substr(0, keep) << std::string("\x01\x02\xff\x00garbage", 11);
+    }
+    std::size_t count(const std::string& text, const std::string& part) const
+    {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
+    // Hosts the chosen level from the main menu, runs the steps (the first 30 frames after the
+    // click) and quits; answers the run's log.
+    std::string hostThen(const std::vector<e2etest::ProgramStep>& after)
+    {
+        std::vector<e2etest::ProgramStep> list;
+        for (const std::string& line :
+             {ToHostButton, Press, Release, ToCorner, ToHostPageHost, Press, Release})
+            list.push_back({line, StepFrames});
+        list.back().framesAfter = 30;
+        list.insert(list.end(), after.begin(), after.end());
+        list.push_back({"quit"});
+        runSteps(list);
+        const RunResult result = run({"+restart", "1"}, 150);
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << logText();
+        return logText();
+    }
+};
+
+TEST_F(DamagedShippedData, ADamagedInGameFileLeavesItsScreenEmptyAndEscapeLeadsBackToTheMenus)
+{
+    damage("Menu/InGame", 20);
+    // In the game: a shot; Escape shows the menus (the host page, used last): a shot.
+    const std::string log =
+        hostThen({{Shot, 5}, {"Debug.injectKey Escape 1", 5}, {"Debug.injectKey Escape 0", 30}, {Shot, 2}});
+    EXPECT_EQ(count(log, "Damaged file menu/InGame skipped: "), 1u) << log;
+    EXPECT_NE(log.find("Hosting level Sample on port"), std::string::npos) << log;
+    EXPECT_NE(log.find("The menu page InGame is missing"), std::string::npos) << log;
+    // No other screen's page stays up over the game: the loading page is gone.
+    kv::ScreenPicture page;
+    ASSERT_TRUE(levelimages::readPicture(reference("HostPage.tga"), page));
+    EXPECT_GT(levelimages::compare(levelimages::shrink(shot(0)), page).farShare, 0.5) << "a menu page shows";
+    // The menus (the pointer and the chosen button aside): the host page, used last.
+    EXPECT_LT(levelimages::compare(levelimages::shrink(shot(1)), page).farShare, 0.1) << "no menu shows";
+}
+
+TEST_F(DamagedShippedData, ADamagedMainMenuFileLeavesTheProgramWithoutMenus)
+{
+    damage("Menu/Korvath", 20);
+    quitAfterFrames(20);
+    const RunResult result = run({"+restart", "1"}, 120);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << logText();
+    EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n");
+    const std::string log = logText();
+    EXPECT_EQ(count(log, "Damaged file menu/Korvath skipped: "), 1u) << log;
+    EXPECT_NE(log.find("The main menu could not be loaded: the program runs without menus"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(DamagedShippedData, ALevelWithADamagedInitScriptIsNotHostedAndTheMenuSaysSo)
+{
+    damage("Kv2031/Levels/Sample/Init.con", 40);
+    const std::string log = hostThen({{Shot, 2}});
+    EXPECT_EQ(
+        count(log,
+              "cannot be loaded: Not a script file: Kv2031/Levels/Sample/Init.con holds the byte 1 at 40"),
+        1u)
+        << log;
+    EXPECT_NE(log.find("The level Sample was not hosted"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Hosting level Sample on port"), std::string::npos) << log;
+    // Back at the menus: the host page, a third of it under the message "The level could not
+    // be hosted." with its OK.
+    kv::ScreenPicture page;
+    ASSERT_TRUE(levelimages::readPicture(reference("HostPage.tga"), page));
+    const levelimages::Difference d = levelimages::compare(levelimages::shrink(shot(0)), page);
+    EXPECT_LT(d.farShare, 0.5) << "no menu shows";
+    EXPECT_GT(d.farShare, 0.1) << "no message shows";
+}
+
 TEST_F(ShippedMenus, TheSecondLanguageShowsItsWordsOnTheMainMenu)
 {
     namespace pw = platform::win32;
@@ -135,7 +227,8 @@ TEST_F(ShippedMenus, TheSecondLanguageShowsItsWordsOnTheMainMenu)
 
 TEST_F(ShippedMenus, TheJoinPageListsTheServersOfThePreviousRun)
 {
-    // The previous run's server list cache of the first profile; no matchmaking plug-in is installed.
+    // The previous run's server list cache of the first profile; the servers go to the internet
+    // join plug-in built beside the program.
     write("Settings/Profiles/Default/ServerList.con",
           read((fs::path(KV_TEST_DATA_DIR) / "ui" / "ServerList.con").string()));
     // From the centre up to the main menu's Join button.
@@ -148,6 +241,10 @@ TEST_F(ShippedMenus, TheJoinPageListsTheServersOfThePreviousRun)
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("ServerList.con line"), std::string::npos) << "every line of the cache was read";
+    // Both join libraries loaded from the program's folder; they and their services were
+    // released again at the end.
+    EXPECT_EQ(log.find("Failed to load"), std::string::npos) << log;
+    EXPECT_EQ(log.find("matchmaking plug-in"), std::string::npos) << log;
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 // The program under conditions a player or a host meets: a stop signal, damaged content
-// files, a failing error, an install it cannot write to, a busy remote console port, no data
-// folder and a second run on the same folders. Each run checks what the program says, that it
-// goes on where it can, and its exit code.
+// files, an error in full screen, a renderer that cannot start, an install it cannot write to, a busy remote
+// console port, no data folder and a second run on the same folders. Each run checks what the program says,
+// that it goes on where it can, and its exit code.
 #include "ProgramRun.h"
 
 #include "support/TestVideo.h"
@@ -70,14 +70,20 @@ protected:
         quitAfterFrames(frames);
     }
 
-    // Neither the log nor the error output holds a report, a device release fault or a
-    // sanitizer's finding.
+    // The text holds no device release fault and no sanitizer's finding.
+    static void expectNoCrashFaults(const std::string& text)
+    {
+        for (const char* fault : {"release error", "Sanitizer", "runtime error"})
+            EXPECT_EQ(text.find(fault), std::string::npos) << fault << " in:\n" << text;
+    }
+    // Neither the log nor the error output holds a report or one of those faults.
     void expectNoFaults(const std::string& errors)
     {
         for (const std::string& text : {logText(), errors})
-            for (const char* fault :
-                 {"Debug asertion failed!", "release error", "Sanitizer", "runtime error"})
-                EXPECT_EQ(text.find(fault), std::string::npos) << fault << " in:\n" << text;
+        {
+            EXPECT_EQ(text.find("Debug asertion failed!"), std::string::npos) << text;
+            expectNoCrashFaults(text);
+        }
     }
 };
 
@@ -171,9 +177,8 @@ TEST_F(ProgramConditions, DamagedContentFilesAreLoggedAndSkippedAndTheLevelPlays
     }
 }
 
-TEST_F(ProgramConditions, AnErrorThatStopsTheGraphicsEndsTheRunAsAFailureAndLeavesNothingBehind)
+TEST_F(ProgramConditions, AnErrorInFullScreenIsLoggedAndTheRunGoesOn)
 {
-    // The level's water holds device programs when the error stops the graphics.
     write("Tests/Error.con", "Object.create NoSuchTemplate 1/1/1\n");
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n"
                                   "Debug.runScriptAfterFrames 4 Tests/Error.con\n");
@@ -181,12 +186,37 @@ TEST_F(ProgramConditions, AnErrorThatStopsTheGraphicsEndsTheRunAsAFailureAndLeav
     captureErrors = true;
     const RunResult result = run({"+restart", "1"}, 120);
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(read("Tests/Done.txt"), "frames turned\n") << "the game did not go on";
     const std::string errors = read("stderr.txt");
     EXPECT_NE(errors.find("NoSuchTemplate not found"), std::string::npos) << errors;
-    for (const char* fault : {"Sanitizer", "runtime error", "release error"})
-        EXPECT_EQ(errors.find(fault), std::string::npos) << errors;
+    expectNoCrashFaults(errors);
+    EXPECT_NE(logText().find("NoSuchTemplate not found"), std::string::npos) << logText();
     EXPECT_NE(logText().find("Shutdown complete"), std::string::npos) << logText();
+}
+
+TEST_F(ProgramConditions, ARendererThatCannotStartEndsTheStartWithOneMessage)
+{
+    // A display mode that no adapter offers, in full screen.
+    write("Settings/Profile.con", "\ngame.setProfile Custom\n");
+    write("Settings/Profiles/Custom/Video.con", "game.setDisplayMode 123 45 32\n");
+    quitAfterFrames(3);
+    captureErrors = true;
+    const RunResult result = run({"+restart", "1"}, 120);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_FALSE(fs::exists(fs::path(install) / "Tests/Done.txt"));
+    const std::string errors = read("stderr.txt");
+    EXPECT_NE(errors.find("Invalid videomode specified"), std::string::npos) << errors;
+    const std::string told = "Kv2031 Error: The renderer could not be started";
+    ASSERT_NE(errors.find(told), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(told, errors.find(told) + 1), std::string::npos) << "told twice:\n" << errors;
+    const std::string log = logText();
+    const std::size_t shutdown = log.find("Shutdown complete");
+    ASSERT_NE(shutdown, std::string::npos) << log;
+    EXPECT_NE(log.find("Start failed: The renderer could not be started", shutdown), std::string::npos)
+        << log;
+    expectNoCrashFaults(errors);
 }
 
 TEST_F(ProgramConditions, CompiledShaderProgramsThatCannotBeWrittenBesideTheirSourceGoToTheUserCache)
@@ -329,20 +359,32 @@ std::string allLogs(const std::string& install)
     return text;
 }
 
-TEST_F(ProgramConditions, ASecondProgramJoinsTheDedicatedServerOverLoopback)
+// A dedicated server on the loopback port, started and running (the runs of the install leave
+// Tests/Running.txt a few frames after their start; the server's is removed).
+class DedicatedServerRun : public ProgramConditions
+{
+protected:
+    pid_t startDedicatedServer(std::uint16_t port)
+    {
+        write("Settings/ServerSettings.con",
+              "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n");
+        write("Tests/Mark.src", "running\n");
+        write("Tests/Mark.con", "FileManager.copyFile Tests/Mark.src Tests/Running.txt\n");
+        write("Settings/Default.con", "\nDebug.runScriptAfterFrames 2 Tests/Mark.con\n");
+        const pid_t server = start({"+restart", "1", "+dedicated", "1"}, "kv2031-no-video");
+        EXPECT_TRUE(server != 0 && waitForFile("Tests/Running.txt", 90));
+        fs::remove(fs::path(install) / "Tests/Running.txt");
+        return server;
+    }
+};
+
+TEST_F(DedicatedServerRun, ASecondProgramJoinsTheDedicatedServerOverLoopback)
 {
     const std::uint16_t port = e2etest::freeLoopbackPort();
     ASSERT_NE(port, 0);
     const std::string address = "127.0.0.1:" + std::to_string(port);
-    write("Settings/ServerSettings.con",
-          "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n");
-    write("Tests/Mark.src", "running\n");
-    write("Tests/Mark.con", "FileManager.copyFile Tests/Mark.src Tests/Running.txt\n");
-    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 2 Tests/Mark.con\n");
-    const pid_t server = start({"+restart", "1", "+dedicated", "1"}, "kv2031-no-video");
+    const pid_t server = startDedicatedServer(port);
     ASSERT_NE(server, 0);
-    EXPECT_TRUE(waitForFile("Tests/Running.txt", 90));
-    fs::remove(fs::path(install) / "Tests/Running.txt");
     // The join, and the server's player made for it, happen before the first frame of the client.
     const pid_t client = start({"+restart", "1", "+joinServer", address});
     EXPECT_TRUE(client != 0 && waitForFile("Tests/Running.txt", 90));
@@ -359,5 +401,34 @@ TEST_F(ProgramConditions, ASecondProgramJoinsTheDedicatedServerOverLoopback)
     const char team = logs[joined + std::strlen(" joined on connection 0 on team ")];
     EXPECT_NE(logs.find("Joined as player 0 ("), std::string::npos) << logs;
     EXPECT_NE(logs.find(std::string(") on team ") + team), std::string::npos) << logs;
+}
+
+TEST_F(DedicatedServerRun, AClientThatCannotLoadTheServersLevelLeavesTheJoinAndRunsOn)
+{
+    const std::uint16_t port = e2etest::freeLoopbackPort();
+    ASSERT_NE(port, 0);
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const pid_t server = startDedicatedServer(port);
+    ASSERT_NE(server, 0);
+    // The client's copy of the level is damaged after the server has loaded its own, and the
+    // client marks a run that went on well after its join.
+    write("Kv2031/Levels/Sample/Init.con", std::string("\x01\x02garbage\n"));
+    std::ofstream(fs::path(install) / "Tests/Mark.con", std::ios::trunc)
+        << "Debug.runScriptAfterFrames 120 Tests/Late.con\n";
+    write("Tests/Late.con", "FileManager.copyFile Tests/Mark.src Tests/Running.txt\n");
+    captureErrors = true;
+    const pid_t client = start({"+restart", "1", "+joinServer", address});
+    EXPECT_TRUE(client != 0 && waitForFile("Tests/Running.txt", 120)) << "the client did not go on";
+    if (client != 0) kill(client, SIGTERM);
+    kill(server, SIGTERM);
+    EXPECT_EQ(waitFor(client, 90).exitCode, 0) << read("stderr.txt");
+    EXPECT_EQ(waitFor(server, 90).exitCode, 0);
+    const std::string logs = allLogs(install);
+    EXPECT_NE(logs.find("Not a script file: Kv2031/Levels/Sample/Init.con holds the byte 1"),
+              std::string::npos)
+        << logs;
+    EXPECT_NE(logs.find("cannot be loaded here"), std::string::npos) << logs;
+    EXPECT_EQ(logs.find("Joined as player"), std::string::npos) << logs;
+    expectNoCrashFaults(read("stderr.txt"));
 }
 } // namespace

@@ -41,6 +41,22 @@ inline kv::ScreenPicture shrink(const kv::ScreenPicture& p)
     return out;
 }
 
+// The part of the picture from (left, top), width x height pixels; empty when it does not fit.
+inline kv::ScreenPicture crop(const kv::ScreenPicture& p, unsigned left, unsigned top, unsigned width,
+                              unsigned height)
+{
+    kv::ScreenPicture out;
+    if (p.width < left + width || p.height < top + height) return out;
+    out.width = width;
+    out.height = height;
+    for (unsigned y = 0; y < height; ++y)
+    {
+        const auto row = p.pixels.begin() + std::ptrdiff_t((std::size_t(top + y) * p.width + left) * 4);
+        out.pixels.insert(out.pixels.end(), row, row + std::ptrdiff_t(width) * 4);
+    }
+    return out;
+}
+
 inline bool readPicture(const fs::path& file, kv::ScreenPicture& picture)
 {
     std::ifstream in(file, std::ios::binary);
@@ -87,8 +103,10 @@ inline Difference compare(const kv::ScreenPicture& a, const kv::ScreenPicture& b
     return d;
 }
 // Expects the shrunk picture to match the reference; a changed or missing reference gets the
-// picture written beside it as "<name>.new.tga".
-inline void expectLikeReference(const kv::ScreenPicture& small, const fs::path& reference)
+// picture written beside it as "<name>.new.tga". A crop over the moving scene (a translucent
+// HUD row) passes a higher meanLimit: its far pixels still tell its text.
+inline void expectLikeReference(const kv::ScreenPicture& small, const fs::path& reference,
+                                double meanLimit = 4.0)
 {
     const fs::path fresh = fs::path(reference).replace_extension(".new.tga");
     kv::ScreenPicture expected;
@@ -99,7 +117,7 @@ inline void expectLikeReference(const kv::ScreenPicture& small, const fs::path& 
         return;
     }
     const Difference d = compare(small, expected);
-    const bool same = d.mean <= 4.0 && d.farShare <= 0.02;
+    const bool same = d.mean <= meanLimit && d.farShare <= 0.02;
     if (same)
         fs::remove(fresh);
     else

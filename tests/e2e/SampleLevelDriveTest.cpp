@@ -1,13 +1,15 @@
 // The sample level's standing tank over loopback: a dedicated server and a client on the
 // offscreen device both make it with the level's scripts; the client knows it under the
 // server's network id, its player spawns beside it, gets in with the use key and drives it on
-// the throttle key, and the tank moves on the server and on the client.
+// the throttle key, and the tank moves on the server and on the client. The client runs the
+// game's material settings as the server does.
 #include "LoopbackPeers.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -92,6 +94,14 @@ TEST_F(SampleLevelDrive, AJoinedPlayerEntersTheLevelsTankAndDrivesIt)
     // So do the level's control points.
     for (const char* point : {"Team1Base", "Team2Base", "YardPoint"})
         EXPECT_EQ(joined->onlyObjectOf(point), hosted.onlyObjectOf(point)) << point << "\n" << lastReply;
+    // The client ran the game's material settings as well: its material list holds them.
+    ASSERT_TRUE(ask(client, "MaterialManager.dumpMaterialList"));
+    std::string materials;
+    for (const fs::path& folder : {fs::path(install), fs::path(root) / "home-a"})
+        if (std::ifstream in{folder / "Logs/materialList.con"})
+            materials.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(materials.find("MaterialManager.material 52\n"), std::string::npos) << materials;
+    EXPECT_NE(materials.find("MaterialManager.attGroup 1\n"), std::string::npos) << materials;
 
     // The player spawns in his soldier beside the tank: his spawn screen's map has either
     // team's point at (545, 300) of the menu space, on the row of the screen's Spawn. Under

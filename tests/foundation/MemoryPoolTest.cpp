@@ -71,6 +71,26 @@ TEST(StandardMemoryPool, HandsOutInAddressOrderThenAddsAChunk)
     EXPECT_EQ(pool->getUsed(), 4u);
 }
 
+// A chunk hands out elements given back before the ones it never handed out, and those in
+// address order, so a half-used chunk fills up before the next chunk is made.
+TEST(StandardMemoryPool, GivenBackElementsComeBeforeFreshOnes)
+{
+    auto pool = makePool<StandardMemoryPool>(16, 64); // 4 elements
+    const void* buffer = pool->getBuffer();
+    void* first = pool->allocate(16);
+    void* second = pool->allocate(16);
+    pool->free(first);
+    EXPECT_EQ(pool->allocate(16), first);
+    pool->free(second);
+    EXPECT_EQ(pool->allocate(16), second);
+    EXPECT_EQ(pool->allocate(16), at(buffer, 32));
+    EXPECT_EQ(pool->allocate(16), at(buffer, 48));
+    EXPECT_EQ(pool->getUsed(), 4u);
+    EXPECT_EQ(pool->getNextChunk(), nullptr);
+    EXPECT_NE(pool->allocate(16), nullptr);
+    EXPECT_NE(pool->getNextChunk(), nullptr);
+}
+
 TEST(StandardMemoryPool, OwnsOnlyElementCountTimesElementSize)
 {
     auto pool = makePool<StandardMemoryPool>(12, 100); // 8 x 12 = 96 bytes of 100

@@ -95,7 +95,7 @@ protected:
     }
 
     fx::GuiFxServices services;
-    std::optional<kv::ScopedSubsystem<kv::FxServices, kv::NullFxServices>> fxLink;
+    std::optional<kv::ScopedSubsystem<kv::IFxService, kv::NullFxService>> fxLink;
 };
 
 // The screen in pixels of a 640 x 480 viewport, for drawing captured quads.
@@ -270,6 +270,52 @@ TEST_F(ScreenTextTest, QuadOutputCacheHandsOutSlotsFromTheTop)
     EXPECT_EQ(cache.endCapture(), -1);
     EXPECT_TRUE(log.contains("endCapture"));
     cache.clear();
+    fx::GuiTexture::destroy(white);
+}
+
+// A slot's block is made by its first capture and grows, by doubling, to what later captures
+// need, never past the size init gave; the quads are drawn from the grown block.
+TEST_F(ScreenTextTest, QuadOutputCacheBlocksHoldWhatIsCaptured)
+{
+    fx::GuiTexture* white = fx::GuiTexture::create("texture/white.tga", "", false);
+    ASSERT_NE(white, nullptr);
+    fx::QuadBatcher& batcher = fx::QuadBatcher::instance();
+    batcher.resetForFrame();
+    fx::QuadOutputCache cache;
+    cache.init(5400, 2);
+    EXPECT_EQ(cache.slotBlockVertices(0), 0u);
+    EXPECT_EQ(cache.slotBlockVertices(1), 0u);
+    auto capture = [&](int quads)
+    {
+        cache.beginCapture();
+        for (int i = 0; i < quads; ++i)
+            batcher.addQuadFull(white, boxQuad(0, 0, 1, 1, 1, 1));
+        return cache.endCapture();
+    };
+    struct Case
+    {
+        int quads;
+        u32 blockVertices, capturedVertices;
+    };
+    const Case cases[] = {
+        {3, fx::QuadOutputCache::MinBlockVertices, 18},
+        {1, fx::QuadOutputCache::MinBlockVertices, 6},
+        {100, 512, 600},
+        {1000, 4096, 6000},
+        {1400, 5400, 1350 * 6}, // cut to the slot's size
+    };
+    testsupport::LogCapture log;
+    for (const Case& c : cases)
+    {
+        cache.recycleAll();
+        ASSERT_EQ(capture(c.quads), 1) << c.quads;
+        EXPECT_EQ(cache.slotBlockVertices(1), c.blockVertices) << c.quads;
+        EXPECT_EQ(cache.filledSlots().at(1), c.capturedVertices) << c.quads;
+    }
+    EXPECT_TRUE(log.contains("cut to the slot's 1350"));
+    EXPECT_EQ(cache.slotBlockVertices(0), 0u) << "a slot never filled has no block";
+    cache.clear();
+    EXPECT_EQ(cache.slotBlockVertices(1), 0u);
     fx::GuiTexture::destroy(white);
 }
 

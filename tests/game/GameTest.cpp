@@ -2,7 +2,7 @@
 #include "GameTestSupport.h"
 #include "GridTestSupport.h"
 
-#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/services/GameService.h"
 #include "game/KVPlayer.h"
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
@@ -99,6 +99,20 @@ TEST_F(GameLevelTest, AMissingInitScriptIsReportedAndLoadingGoesOn)
     EXPECT_EQ(marks().front(), "a") << "the rest of the level still loads";
 }
 
+TEST_F(GameLevelTest, ADamagedInitScriptIsNotRunAndTheLevelCannotBePlayed)
+{
+    writeLevel(false);
+    // Bytes no script holds (a damaged file), before and after a line that would run.
+    writeData("Kv2031/Levels/Test/Init.con",
+              std::string("gameTest.mark Init\n\x01\x9f\x00\x02garbage\n", 27));
+    testsupport::LogCapture log;
+    EXPECT_FALSE(load());
+    EXPECT_TRUE(log.contains("The level Kv2031/Levels/Test/ cannot be loaded: Not a script file: "
+                             "Kv2031/Levels/Test/Init.con holds the byte 1 at 19!"))
+        << (log.texts().empty() ? std::string() : log.texts().back());
+    EXPECT_EQ(marks().front(), "a") << "Init.con ran";
+}
+
 TEST_F(GameLevelTest, LevelFoldersThatLeaveTheDataRootAreRefused)
 {
     writeLevel(false);
@@ -115,10 +129,12 @@ TEST_F(GameLevelTest, LevelFoldersThatLeaveTheDataRootAreRefused)
 TEST(LevelNames, OnlyPlainFolderNamesBecomeLevelFolders)
 {
     EXPECT_EQ(levelFolderForName("Sample"), "Kv2031/Levels/Sample/");
-    EXPECT_EQ(levelFolderForName("Kv2031/Levels/Sample/"), "Kv2031/Levels/Sample/") << "the folder path itself";
+    EXPECT_EQ(levelFolderForName("Kv2031/Levels/Sample/"), "Kv2031/Levels/Sample/")
+        << "the folder path itself";
     testsupport::LogCapture log;
-    for (const char* name : {"", ".", "..", "a/b", "a\\b", "C:x", "x\ny", "Kv2031/Levels/", "Kv2031/Levels//",
-                             "Kv2031/Levels/../", "Kv2031/Levels/a/b/", "Kv2031/Levels/Sample", "Other/Sample/"})
+    for (const char* name :
+         {"", ".", "..", "a/b", "a\\b", "C:x", "x\ny", "Kv2031/Levels/", "Kv2031/Levels//",
+          "Kv2031/Levels/../", "Kv2031/Levels/a/b/", "Kv2031/Levels/Sample", "Other/Sample/"})
         EXPECT_EQ(levelFolderForName(name), "") << name;
 }
 
@@ -318,7 +334,7 @@ using ShellLinkTest = gametest::GameFixture;
 
 TEST_F(ShellLinkTest, TheShellDrivesTheCurrentGameAndItsStopReleasesIt)
 {
-    kv::Game* shell = kv::currentGame();
+    kv::IGameService* shell = kv::currentGame();
     ASSERT_NE(shell, nullptr);
     shell->setState(GameState::Playing);
     EXPECT_EQ(game->getGameState(), GameState::Playing);
@@ -339,7 +355,7 @@ TEST_F(ShellLinkTest, TheShellDrivesTheCurrentGameAndItsStopReleasesIt)
 
 TEST_F(ShellLinkTest, ThePlayerViewsSeeThePlayersOfTheGame)
 {
-    kv::Game* shell = kv::currentGame();
+    kv::IGameService* shell = kv::currentGame();
     ASSERT_NE(shell, nullptr);
     EXPECT_EQ(shell->getPlayer(0), nullptr);
     EXPECT_EQ(shell->getLocalPlayer(), nullptr);

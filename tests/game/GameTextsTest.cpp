@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 
 #include <set>
+#include <vector>
 
 using namespace vesk::tyr3;
 using namespace kv::game;
@@ -39,6 +40,34 @@ TEST_F(GameTextsTest, TheFileCrcIsTheUnreflectedCrc32)
     u32 crc = 0;
     ASSERT_TRUE(game->computeFileCrc("big.bin", crc));
     EXPECT_EQ(crc, ~updateCrc32(0xFFFFFFFFu, big.data(), big.size()));
+}
+
+// The word-at-a-time sum against a bit-by-bit one, over lengths and split points that leave
+// every remainder of eight bytes, continued across calls.
+TEST(GameTexts, TheCrcOfWholeWordsMatchesTheBitwiseSum)
+{
+    auto bitwise = [](u32 crc, const u8* p, std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            crc ^= u32(p[i]) << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+        return crc;
+    };
+    std::vector<u8> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = u8(i * 131 + 7 + (i >> 3));
+    for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 63u, 64u, 65u, 300u})
+        for (std::size_t split : {0u, 1u, 3u, 8u, 13u})
+        {
+            if (split > size) continue;
+            const u32 whole = bitwise(0xFFFFFFFFu, bytes.data(), size);
+            const u32 parts = updateCrc32(updateCrc32(0xFFFFFFFFu, bytes.data(), split), bytes.data() + split,
+                                          size - split);
+            EXPECT_EQ(parts, whole) << "size " << size << " split " << split;
+        }
 }
 
 TEST_F(GameTextsTest, TheTemplateChecksumSumsSignedCharactersModulo255)

@@ -1,5 +1,6 @@
 #include "game/PlayerActionQueue.h"
 #include "input/PlayerInputSnapshot.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,28 @@ TEST(PlayerActionQueue, ClientAcknowledgementLeavesTheUnacknowledgedToReplay)
     EXPECT_EQ(queue.current.action.buttons, 3u);
     EXPECT_EQ(numbers(queue), (std::vector<i32>{4, 5}));
     EXPECT_EQ(queue.append(entry(0))->sequence, 6);
+}
+
+// Far past what a client keeps unacknowledged: the ring stays the same, the oldest entry
+// goes with a log line, and entries wrap around the ring's end in order.
+TEST(PlayerActionQueue, AFullQueueDropsItsOldestEntry)
+{
+    PlayerActionQueue queue;
+    const PlayerActionEntry* first = queue.append(entry(0));
+    for (std::size_t i = 1; i < PlayerActionQueue::Capacity; ++i)
+        queue.append(entry(0));
+    EXPECT_EQ(queue.size(), PlayerActionQueue::Capacity);
+    EXPECT_EQ(&queue.front(), first);
+    testsupport::LogCapture log;
+    queue.append(entry(0));
+    EXPECT_TRUE(log.contains("the oldest action is dropped"));
+    EXPECT_EQ(queue.size(), PlayerActionQueue::Capacity);
+    EXPECT_EQ(queue.front().sequence, 1);
+    queue.dropBefore(i32(PlayerActionQueue::Capacity) - 2);
+    EXPECT_EQ(numbers(queue),
+              (std::vector<i32>{i32(PlayerActionQueue::Capacity) - 2, i32(PlayerActionQueue::Capacity) - 1,
+                                i32(PlayerActionQueue::Capacity)}));
+    EXPECT_EQ(queue.lastTakenSequence, 0);
 }
 
 TEST(PlayerActionQueue, DestroyingAQueueWithEntriesFreesThem)

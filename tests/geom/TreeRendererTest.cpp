@@ -4,7 +4,7 @@
 
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
-#include "KVMainNewRend/MeshRendering.h"
+#include "KVMainNewRend/services/MeshRenderingService.h"
 #include "foundation/ByteOrder.h"
 
 #include <cmath>

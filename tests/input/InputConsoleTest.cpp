@@ -194,7 +194,9 @@ TEST_F(ControlsScriptTest, InjectedEventsBecomeGameAndPlayerActions)
     ASSERT_TRUE(buffer.getPlayerInput(player, 0));
     EXPECT_EQ(player.values[c_PIThrottle], 1.0f);
     EXPECT_TRUE(player.isActive(c_PIFire));
-    EXPECT_NEAR(player.values[c_PIYaw], -0.6f, 1e-4f);
+    // The mouse turns the soldier through mouse look; c_PIYaw is the strafe keys'.
+    EXPECT_NEAR(player.values[c_PIMouseLookX], -0.6f, 1e-4f);
+    EXPECT_EQ(player.values[c_PIYaw], 0.0f);
     buffer.next();
 
     consoleTestNow += 1.0 / 30.0 + 1e-7;

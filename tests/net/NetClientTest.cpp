@@ -141,6 +141,47 @@ TEST_F(NetClientTest, connectSendsTheRequestAndConfirmsTheAccept)
     EXPECT_EQ(confirm[0], 9);
 }
 
+// A server that wants the client's address proved answers the first request with a
+// challenge: the client sends the request again at once with the challenge's cookie.
+TEST_F(NetClientTest, aChallengeBringsTheRequestBackWithItsCookie)
+{
+    EXPECT_EQ(connectStep("pw"), u32(NetConnectInProgress));
+    const Datagram first = serverTakes();
+    ASSERT_EQ(first.size(), u32(PacketLength::ConnectRequest));
+    Datagram challenge = controlPacket(PacketType::ConnectChallenge, PacketLength::ConnectChallenge);
+    writeLE32(challenge.data() + PacketHeaderSize, 0x5EED1234);
+    server->send(challenge);
+    EXPECT_EQ(connectStep("pw"), u32(NetConnectInProgress));
+    const Datagram second = serverTakes();
+    ASSERT_EQ(second.size(), u32(PacketLength::ConnectRequestWithCookie));
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), second.begin()))
+        << "the same request before the cookie";
+    EXPECT_EQ(readLE32(second.data() + PacketLength::ConnectRequest), 0x5EED1234u);
+    // A challenge of another length is no challenge.
+    server->send(controlPacket(PacketType::ConnectChallenge, PacketLength::ConnectChallenge + 1));
+    EXPECT_EQ(connectStep("pw"), u32(NetConnectInProgress));
+    EXPECT_TRUE(server->drain().empty());
+}
+
+// Our own client and server speak the challenge to each other.
+TEST(NetClientAndServer, connectThroughTheChallenge)
+{
+    ASSERT_TRUE(socketLayer->startup());
+    {
+        RefPtr<NetServer> server(new NetServer);
+        server->setTitleVersion(ClientTitle);
+        ASSERT_EQ(server->start("127.0.0.1", 0, true), 0u);
+        RefPtr<NetClient> client(new NetClient);
+        client->setTitleVersion(ClientTitle);
+        ASSERT_EQ(client->init(true), 0u);
+        EXPECT_EQ(client->connect("127.0.0.1", server->getBoundPort(), true, "", 5000), 0u);
+        EXPECT_TRUE(client->isConnected());
+        client->shutdown();
+        server->stop();
+    }
+    socketLayer->shutdown();
+}
+
 TEST_F(NetClientTest, followsTheServerClockFromTheAccept)
 {
     clock.set(1000);

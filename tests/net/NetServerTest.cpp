@@ -47,10 +47,19 @@ protected:
         return got.empty() ? Datagram() : got.front();
     }
 
+    // Sends the request, answers the challenge with its cookie and answers the server's
+    // reply to that.
+    Datagram request(RawPeer& peer, const Datagram& plain)
+    {
+        const Datagram challenge = ask(peer, plain);
+        EXPECT_EQ(typeOf(challenge), u32(PacketType::ConnectChallenge));
+        return ask(peer, withCookie(plain, cookieOf(challenge)));
+    }
+
     // Connects and confirms a peer; answers its id.
     i32 join(RawPeer& peer, const std::string& password = "")
     {
-        const Datagram accept = ask(peer, connectRequest(password, ServerTitle));
+        const Datagram accept = request(peer, connectRequest(password, ServerTitle));
         EXPECT_EQ(typeOf(accept), u32(PacketType::ConnectAccept));
         if (accept.size() != PacketLength::ConnectAccept) return -1;
         peer.send(controlPacket(PacketType::ConnectConfirm, PacketLength::ConnectConfirm, accept[7]));
@@ -95,12 +104,12 @@ protected:
         return {};
     }
 
-    // A request the server answers at once with a reject: marks that what was sent before
-    // has been handled.
+    // A request the server answers at once (a challenge, or the accept again for a peer it
+    // knows): marks that what was sent before has been handled.
     void sync(RawPeer& peer)
     {
-        const Datagram reject = ask(peer, connectRequest("", ServerTitle + 1));
-        EXPECT_EQ(typeOf(reject), u32(PacketType::ConnectReject));
+        const u32 type = typeOf(ask(peer, connectRequest("", ServerTitle + 1)));
+        EXPECT_TRUE(type == PacketType::ConnectChallenge || type == PacketType::ConnectAccept) << type;
     }
 
     ManualClock clock;
@@ -136,7 +145,7 @@ TEST_F(NetServerTest, connectRequestsFailingACheckGetTheirReason)
     RawPeer peer(port);
     for (const Case& c : cases)
     {
-        const Datagram reject = ask(peer, c.request);
+        const Datagram reject = request(peer, c.request);
         ASSERT_EQ(reject.size(), u32(PacketLength::ConnectReject)) << c.name;
         EXPECT_EQ(typeOf(reject), u32(PacketType::ConnectReject)) << c.name;
         EXPECT_EQ(reject[0], 0) << c.name;
@@ -150,10 +159,10 @@ TEST_F(NetServerTest, connectRequestsFailingACheckGetTheirReason)
     std::vector<std::string> bans;
     server->getBans(bans);
     EXPECT_EQ(bans, (std::vector<std::string>{"127.0.0.1:9"}));
-    EXPECT_EQ(reasonOf(ask(peer, connectRequest("secret", ServerTitle))), u32(NetBanned));
+    EXPECT_EQ(reasonOf(request(peer, connectRequest("secret", ServerTitle))), u32(NetBanned));
     EXPECT_TRUE(server->unban("127.0.0.1"));
     EXPECT_FALSE(server->unban("127.0.0.1"));
-    EXPECT_EQ(typeOf(ask(peer, connectRequest("secret", ServerTitle))), u32(PacketType::ConnectAccept));
+    EXPECT_EQ(typeOf(request(peer, connectRequest("secret", ServerTitle))), u32(PacketType::ConnectAccept));
 }
 
 TEST_F(NetServerTest, passwordOf31CharactersIsTheLongest)
@@ -202,7 +211,7 @@ TEST_F(NetServerTest, theConnectionAfterTheLastGetsServerFull)
         ASSERT_EQ(join(*peers.back()), i);
     }
     RawPeer last(port);
-    EXPECT_EQ(reasonOf(ask(last, connectRequest("", ServerTitle))), u32(NetServerFull));
+    EXPECT_EQ(reasonOf(request(last, connectRequest("", ServerTitle))), u32(NetServerFull));
     EXPECT_EQ(server->getConnectionCount(), 64u);
 }
 
@@ -212,11 +221,11 @@ TEST_F(NetServerTest, oneHostHoldsOnlyAFewUnconfirmedConnections)
     for (u32 i = 0; i < NetServer::MaxPendingPerHost; ++i)
     {
         peers.push_back(std::make_unique<RawPeer>(port));
-        EXPECT_EQ(typeOf(ask(*peers.back(), connectRequest("", ServerTitle))),
+        EXPECT_EQ(typeOf(request(*peers.back(), connectRequest("", ServerTitle))),
                   u32(PacketType::ConnectAccept));
     }
     RawPeer more(port);
-    EXPECT_EQ(reasonOf(ask(more, connectRequest("", ServerTitle))), u32(NetServerFull));
+    EXPECT_EQ(reasonOf(request(more, connectRequest("", ServerTitle))), u32(NetServerFull));
 }
 
 TEST_F(NetServerTest, probesGetTheInfoTextAtALimitedRate)
@@ -225,20 +234,44 @@ TEST_F(NetServerTest, probesGetTheInfoTextAtALimitedRate)
     RawPeer peer(port);
     for (u32 i = 0; i < NetServer::ProbeRepliesPerSecond; ++i)
     {
-        const Datagram reply = ask(peer, controlPacket(PacketType::ServerProbe, 7));
+        const Datagram reply = ask(peer, controlPacket(PacketType::ServerProbe, PacketLength::FullProbe));
         ASSERT_EQ(reply.size(), u32(PacketLength::ProbeReply));
         EXPECT_EQ(typeOf(reply), u32(PacketType::ProbeReply));
         EXPECT_EQ(reply[0], 1);
         EXPECT_STREQ(reinterpret_cast<const char*>(reply.data() + 7), "KV2031 test server");
     }
-    // One more within the same second is not answered; the reject after it is.
-    peer.send(controlPacket(PacketType::ServerProbe, 20));
-    EXPECT_EQ(typeOf(ask(peer, connectRequest("", ServerTitle + 1))), u32(PacketType::ConnectReject));
+    // One more within the same second is not answered; the request after it is.
+    peer.send(controlPacket(PacketType::ServerProbe, PacketLength::FullProbe));
+    EXPECT_EQ(typeOf(ask(peer, connectRequest("", ServerTitle))), u32(PacketType::ConnectChallenge));
     clock.set(1000);
-    EXPECT_EQ(ask(peer, controlPacket(PacketType::ServerProbe, 7)).size(), u32(PacketLength::ProbeReply));
+    EXPECT_EQ(ask(peer, controlPacket(PacketType::ServerProbe, 200)).size(), u32(PacketLength::ProbeReply));
     // A probe shorter than a header is no probe.
     peer.send(Datagram{0, 0x00, 0x90});
     sync(peer);
+}
+
+// A stranger's address may be forged: nothing the server sends to it is much larger than
+// what it sent. A short probe gets the reply's header only, a connect request without a
+// cookie a challenge smaller than itself.
+TEST_F(NetServerTest, unverifiedSendersGetNoMoreThanTwiceWhatTheySent)
+{
+    server->setInfoText(std::string(200, 'i'));
+    RawPeer peer(port);
+    const u32 probeLengths[] = {7, 20, PacketLength::FullProbe - 1, PacketLength::FullProbe, 500};
+    u32 t = 0;
+    for (u32 length : probeLengths)
+    {
+        clock.set(t += 1000);
+        const Datagram reply = ask(peer, controlPacket(PacketType::ServerProbe, length));
+        EXPECT_EQ(typeOf(reply), u32(PacketType::ProbeReply)) << length;
+        EXPECT_LE(reply.size(), 2 * length) << length;
+        EXPECT_EQ(reply.size(),
+                  length >= PacketLength::FullProbe ? u32(PacketLength::ProbeReply) : u32(PacketHeaderSize))
+            << length;
+    }
+    const Datagram challenge = ask(peer, connectRequest("", ServerTitle));
+    EXPECT_EQ(challenge.size(), u32(PacketLength::ConnectChallenge));
+    EXPECT_LE(challenge.size(), u32(PacketLength::ConnectRequest));
 }
 
 TEST_F(NetServerTest, connectedClientTimesOutOnceItsKeepAlivesStop)
@@ -291,7 +324,7 @@ TEST_F(NetServerTest, serverSendsKeepAlivesAndMeasuresTheRoundTrip)
 TEST_F(NetServerTest, unconfirmedClientIsDroppedWithThreeDisconnects)
 {
     RawPeer peer(port);
-    EXPECT_EQ(typeOf(ask(peer, connectRequest("", ServerTitle))), u32(PacketType::ConnectAccept));
+    EXPECT_EQ(typeOf(request(peer, connectRequest("", ServerTitle))), u32(PacketType::ConnectAccept));
     clock.set(NetServer::PendingTimeoutMs + 1);
     std::vector<Datagram> got = peer.take(4, drive()); // a keep-alive and three disconnects
     const auto disconnects = std::count_if(
@@ -303,15 +336,110 @@ TEST_F(NetServerTest, unconfirmedClientIsDroppedWithThreeDisconnects)
     EXPECT_EQ(server->getConnectionCount(), 0u);
 }
 
-TEST_F(NetServerTest, aRepeatedRequestBringsANewAcceptAndConnectsAgain)
+// A connected client's request again (a duplicate datagram, or one forged with its address)
+// is answered with the same accept and changes nothing: no second connect event, and the
+// connection goes on.
+TEST_F(NetServerTest, aRepeatedRequestGetsTheSameAcceptAndChangesNothing)
 {
     RawPeer peer(port);
     const i32 id = join(peer);
-    const Datagram accept = ask(peer, connectRequest("", ServerTitle));
-    EXPECT_EQ(typeOf(accept), u32(PacketType::ConnectAccept));
-    EXPECT_EQ(accept[7], id);
-    peer.send(controlPacket(PacketType::ConnectConfirm, PacketLength::ConnectConfirm, u8(id)));
-    expectEvent(id, NetConnected);
+    for (const Datagram& repeat :
+         {connectRequest("", ServerTitle), withCookie(connectRequest("", ServerTitle), 0)})
+    {
+        const Datagram accept = ask(peer, repeat);
+        EXPECT_EQ(typeOf(accept), u32(PacketType::ConnectAccept));
+        EXPECT_EQ(accept[7], id);
+        peer.send(controlPacket(PacketType::ConnectConfirm, PacketLength::ConnectConfirm, u8(id)));
+    }
+    peer.send(dataDatagram(u8(id), 1, "still here"));
+    i32 from = -1;
+    std::string payload;
+    EXPECT_EQ(next(from, &payload), 0u) << "data, not a second connect event";
+    EXPECT_EQ(from, id);
+    EXPECT_EQ(payload, "still here");
+    EXPECT_EQ(server->getConnectionCount(), 1u);
+    // Long after, it is still connected: the repeats did not make it a pending connection.
+    clock.set(NetServer::PendingTimeoutMs + 1000);
+    Datagram keepAlive = controlPacket(PacketType::KeepAlive, PacketLength::KeepAlive, u8(id));
+    peer.send(keepAlive);
+    EXPECT_EQ(typeOf(takeType(peer, PacketType::KeepAliveReply)), u32(PacketType::KeepAliveReply));
+    EXPECT_EQ(server->getConnectionCount(), 1u);
+}
+
+// Requests that never echo a cookie (a flood from forged addresses) keep nothing on the
+// server: no connection, no place; a wrong or stale cookie only brings a new challenge.
+TEST_F(NetServerTest, requestsWithoutTheirCookieHoldNoPlace)
+{
+    server->setMaxConnections(2);
+    std::vector<std::unique_ptr<RawPeer>> flood;
+    for (int i = 0; i < 40; ++i)
+    {
+        flood.push_back(std::make_unique<RawPeer>(port));
+        const Datagram challenge = ask(*flood.back(), connectRequest("", ServerTitle));
+        EXPECT_EQ(typeOf(challenge), u32(PacketType::ConnectChallenge));
+        EXPECT_NE(cookieOf(challenge), 0u);
+        EXPECT_EQ(
+            typeOf(ask(*flood.back(), withCookie(connectRequest("", ServerTitle), cookieOf(challenge) + 1))),
+            u32(PacketType::ConnectChallenge))
+            << "a wrong cookie";
+    }
+    EXPECT_EQ(server->getConnectionCount(), 0u);
+
+    // A cookie of another address is no use either.
+    RawPeer a(port), b(port);
+    const u32 cookieOfA = cookieOf(ask(a, connectRequest("", ServerTitle)));
+    EXPECT_EQ(typeOf(ask(b, withCookie(connectRequest("", ServerTitle), cookieOfA))),
+              u32(PacketType::ConnectChallenge));
+    // A cookie lasts one or two periods.
+    clock.set(2 * NetServer::CookiePeriodMs);
+    EXPECT_EQ(typeOf(ask(a, withCookie(connectRequest("", ServerTitle), cookieOfA))),
+              u32(PacketType::ConnectChallenge));
+    EXPECT_EQ(join(a), 0);
+    EXPECT_EQ(join(b), 1);
+}
+
+// Unconfirmed connections do not take the places of connected clients: with every place but
+// one taken and several clients half-way, the next client still gets in; a half-way client
+// that confirms once the places are full is turned away.
+TEST_F(NetServerTest, unconfirmedConnectionsHoldNoPlace)
+{
+    server->setMaxConnections(2);
+    RawPeer first(port);
+    ASSERT_EQ(join(first), 0);
+    std::vector<std::unique_ptr<RawPeer>> halfWay;
+    for (u32 i = 0; i + 1 < NetServer::MaxPendingPerHost; ++i)
+    {
+        halfWay.push_back(std::make_unique<RawPeer>(port));
+        EXPECT_EQ(typeOf(request(*halfWay.back(), connectRequest("", ServerTitle))),
+                  u32(PacketType::ConnectAccept));
+    }
+    RawPeer late(port);
+    EXPECT_EQ(join(late), i32(1 + halfWay.size()));
+    RawPeer& tooLate = *halfWay.front();
+    tooLate.send(controlPacket(PacketType::ConnectConfirm, PacketLength::ConnectConfirm, 1));
+    const Datagram bye = takeType(tooLate, PacketType::Disconnect);
+    EXPECT_EQ(reasonOf(bye), u32(NetServerFull));
+}
+
+// One host holds only so many connections when the server bounds them; loopback and LAN
+// hosts are exempt only when the server says so.
+TEST_F(NetServerTest, connectionsPerHostAreBoundedWhenTheServerSaysSo)
+{
+    server->setMaxConnectionsPerHost(2, false);
+    RawPeer a(port), b(port), c(port), d(port);
+    EXPECT_EQ(join(a), 0);
+    EXPECT_EQ(join(b), 1);
+    testsupport::LogCapture log;
+    EXPECT_EQ(reasonOf(request(c, connectRequest("", ServerTitle))), u32(NetServerFull));
+    EXPECT_TRUE(log.contains("holds 2 connections already"));
+    server->setMaxConnectionsPerHost(2, true);
+    EXPECT_EQ(join(c), 2) << "loopback exempt";
+    server->setMaxConnectionsPerHost(0, false);
+    EXPECT_EQ(join(d), 3) << "no bound";
+    EXPECT_TRUE(NetAddress::ipv4(192, 168, 1, 5, 1).isLocalNetwork());
+    EXPECT_TRUE(NetAddress::ipv4(172, 31, 0, 1, 1).isLocalNetwork());
+    EXPECT_FALSE(NetAddress::ipv4(172, 32, 0, 1, 1).isLocalNetwork());
+    EXPECT_FALSE(NetAddress::ipv4(8, 8, 8, 8, 1).isLocalNetwork());
 }
 
 TEST_F(NetServerTest, dataTravelsBothWaysAndOnlyFromTheConnectionsAddress)

@@ -35,8 +35,26 @@ inline Datagram connectRequest(const std::string& password, u32 title, u32 proto
     return d;
 }
 
+// The request again with the cookie of the server's challenge appended.
+inline Datagram withCookie(Datagram request, u32 cookie)
+{
+    request.resize(PacketLength::ConnectRequestWithCookie);
+    writeLE32(request.data() + PacketLength::ConnectRequest, cookie);
+    return request;
+}
+
+// The cookie of a challenge datagram; 0 when it is none.
+inline u32 cookieOf(const Datagram& d)
+{
+    PacketHeader h;
+    if (d.size() != PacketLength::ConnectChallenge || !PacketHeader::read(d.data(), u32(d.size()), h) ||
+        h.type != PacketType::ConnectChallenge)
+        return 0;
+    return readLE32(d.data() + PacketHeaderSize);
+}
+
 inline Datagram dataDatagram(u8 connectionId, u32 sequence, const std::string& payload, u32 ack = 0,
-                           u32 ackBits = 0)
+                             u32 ackBits = 0)
 {
     Datagram d(DataHeaderSize + payload.size(), 0);
     PacketHeader h;

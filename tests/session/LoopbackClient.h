@@ -80,7 +80,7 @@ public:
     {
         ClientManagers managers;
         net::ScopedStreamManagerFactory use(&managers);
-        link = std::make_unique<net::NetStreamConnection>();
+        link = std::make_unique<net::NetStreamConnection>(net::LinkSide::Client);
     }
     ~LoopbackClient()
     {
@@ -224,9 +224,17 @@ private:
         case net::BulletsGivingDamageStatsMessage::TypeId:
         {
             const auto& s = static_cast<const net::StatisticsMessage&>(m);
-            std::string line = std::to_string(m.getTypeId()) + " " + std::to_string(s.playerId);
+            // Appended piece by piece: the optimiser's size checks misread chained operator+.
+            std::string line = std::to_string(m.getTypeId());
+            line += ' ';
+            line += std::to_string(s.playerId);
             for (u32 i = 0; i <= s.lastIndex && i < net::StatisticsMessage::EntryCount; ++i)
-                line += " " + std::to_string(s.keys[i]) + ":" + std::to_string(s.counts[i]);
+            {
+                line += ' ';
+                line += std::to_string(s.keys[i]);
+                line += ':';
+                line += std::to_string(s.counts[i]);
+            }
             statistics.push_back(line);
             return;
         }

@@ -112,6 +112,8 @@ TEST_F(ServerAdminTest, ThreeClientsVoteTheMapAndTheMapChanges)
     writeData("Kv2031/Levels/Bravo/Init.con", "");
     start();
     line("admin.votingTime 1");
+    // Three players of one address would have one voice: loopback players are a LAN party here.
+    server->setMaxPlayersPerAddress(4, true);
     for (const char* name : {"Alpha", "Bravo", "Charlie"})
         connect(name, 1);
     joinAll();

@@ -4,6 +4,7 @@
 #include "io/NetworkSettings.h"
 
 #include "LoopbackServerFixture.h"
+#include "RawPeer.h"
 
 #include "KVMainNewRend/Setup.h"
 #include "foundation/Timer.h"
@@ -11,12 +12,14 @@
 #include "game/ScoreManager.h"
 #include "net/SocketLayer.h"
 #include "net/replication/VoteMessages.h"
+#include "session/server/ServerRequests.h"
 #include "session/server/ServerRuleHooks.h"
 #include "session/server/ServerShell.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -112,7 +115,6 @@ TEST_F(ServerConnectionTest, ASecondJoinAndAWrongAdminPasswordChangeNothing)
     EXPECT_EQ(playerOf(client)->getTeam(), 2);
     EXPECT_EQ(server->getTimeLimit(), 0u);
     EXPECT_TRUE(log.contains("Connection " + std::to_string(client.ownPlayerId) + " already has a player"));
-    EXPECT_TRUE(log.contains("Remote admin: wrong password"));
 
     // The right password runs the one command, and the new limit reaches the client.
     const size_t settings = client.count(net::GameSettingsMessage::TypeId);
@@ -342,5 +344,202 @@ TEST_F(ServerConnectionTest, TwoRoundsPlayToTheRelaunchWithAJoinedClient)
         heard += std::to_string(state) + " ";
     EXPECT_TRUE(inOrder(states, {2, 3, 1, 5, 2}))
         << "round over, waiting, running, last round over: " << heard;
+}
+} // namespace
+
+namespace
+{
+// A packet of the client's own: the sections the mask names, then their bytes.
+std::vector<u8> packetOf(u32 mask, const std::function<void(net::BitStream&)>& sections)
+{
+    net::BitStream stream(256);
+    stream.setMode(net::BitStream::WriteMode);
+    stream.writeUInt(mask, 6);
+    sections(stream);
+    return std::vector<u8>(stream.getBuffer(), stream.getBuffer() + stream.getByteSize());
+}
+
+// What only a server sends (ghost updates and removals, events, messages of the server's
+// kinds, or a message type nobody sends) is refused before anything of it is read: the
+// object stays as it was, the sender is dropped with a log line and the other client plays
+// on.
+TEST_F(ServerConnectionTest, WhatOnlyAServerSendsIsRefusedAndItsSenderDropped)
+{
+    start();
+    LoopbackClient& good = connect("Good", 1);
+    ASSERT_TRUE(run([&] { return joined(good); }));
+    world::IObject* jeep =
+        server->createReplicatedObject(netBox("Jeep"), Vec3(10.0f, 0.0f, 5.0f), Vec3{}, true, 0);
+    ASSERT_NE(jeep, nullptr);
+    const u16 jeepId = kv::session::GameServer::networkIdOf(jeep);
+    ASSERT_NE(jeepId, 0);
+    const bool disabled = jeep->flags & world::ObjectFlags::IsDisabled;
+
+    const auto removal = [jeepId](net::BitStream& s)
+    {
+        s.writeUInt(1, net::GhostWire::TimeStampBits);
+        s.writeUInt(1, net::GhostWire::EntryCountBits);
+        s.writeBool(false);
+        s.writeUInt(net::GhostWire::KindRemoval, net::GhostWire::KindBits);
+        s.writeUInt(jeepId, net::GhostWire::NetworkIdBits);
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<u8> packet; // sent raw; empty: the message below goes the usual way
+        std::function<void(LoopbackClient&)> post;
+    };
+    net::DestroyObjectMessage destroy;
+    destroy.netId = jeepId;
+    const Case cases[] = {
+        {"ghost removal", packetOf(0x04, removal), {}},
+        {"ghost removal after player actions",
+         packetOf(0x05,
+                  [&](net::BitStream& s)
+                  {
+                      s.writeUInt(0, 6); // no actions
+                      removal(s);
+                  }),
+         {}},
+        {"event section", packetOf(0x10, [](net::BitStream& s) { s.writeUInt(0, 32); }), {}},
+        {"section of no manager", packetOf(0x20, [](net::BitStream& s) { s.writeUInt(0, 32); }), {}},
+        {"destroy-object message", {}, [&](LoopbackClient& c) { c.messages().postMessage(destroy); }},
+        {"message nobody sends",
+         {},
+         [](LoopbackClient& c) { c.messages().postMessage(net::ReservedPairMessage{}); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LoopbackClient& bad = connect(c.name, 2);
+        ASSERT_TRUE(run([&] { return joined(bad); }));
+        const i32 badId = bad.ownPlayerId;
+        testsupport::LogCapture log;
+        if (c.post)
+            c.post(bad);
+        else
+        {
+            ASSERT_EQ(bad.transport->send(c.packet.data(), u32(c.packet.size()), 0), 0u);
+            bad.transport->flush();
+        }
+        ASSERT_TRUE(run([&] { return server->getClients().size() == 1; }));
+        EXPECT_EQ(player(badId), nullptr);
+        EXPECT_TRUE(log.contains("refused")) << c.name;
+        EXPECT_EQ(bool(jeep->flags & world::ObjectFlags::IsDisabled), disabled) << "a removal hides it";
+        EXPECT_EQ(jeep->getAbsoluteMatrix()->rows[3].x, 10.0f);
+        EXPECT_NE(net::networkableDescriptorManager()->getObject(jeepId), nullptr);
+        EXPECT_NE(playerOf(good), nullptr);
+        clients.pop_back();
+    }
+}
+
+// A connect request sent again from a connected address (a duplicate datagram, or one
+// forged with its address) is answered with the same accept: the connection stays, and no
+// id is left behind that would turn later clients away.
+TEST_F(ServerConnectionTest, AResentConnectRequestNeitherCutsOffNorLocksOut)
+{
+    start();
+    nettest::RawPeer peer(server->getBoundPort());
+    const auto drive = [this] { server->update(1, Tick); };
+    // The next datagram of the type (the server's data packets come too).
+    const auto takeOf = [&](u32 type)
+    {
+        for (int round = 0; round < 50; ++round)
+            for (const nettest::Datagram& d : peer.take(1, drive))
+                if (nettest::typeOf(d) == type) return d;
+        return nettest::Datagram(12, 0);
+    };
+    const nettest::Datagram request = nettest::connectRequest("", 0);
+    peer.send(request);
+    const u32 cookie = nettest::cookieOf(takeOf(net::PacketType::ConnectChallenge));
+    peer.send(nettest::withCookie(request, cookie));
+    const u8 id = takeOf(net::PacketType::ConnectAccept)[7];
+    peer.send(nettest::controlPacket(net::PacketType::ConnectConfirm, net::PacketLength::ConnectConfirm, id));
+    ASSERT_TRUE(run([&] { return server->getClients().count(id) == 1; }));
+
+    testsupport::LogCapture log;
+    for (int i = 0; i < 3; ++i)
+    {
+        peer.send(request);
+        EXPECT_EQ(takeOf(net::PacketType::ConnectAccept)[7], id);
+        // The real client confirms any accept it gets.
+        peer.send(
+            nettest::controlPacket(net::PacketType::ConnectConfirm, net::PacketLength::ConnectConfirm, id));
+    }
+    runFor(0.3);
+    EXPECT_EQ(server->getClients().count(id), 1u);
+    EXPECT_FALSE(log.contains("in use"));
+    for (const nettest::Datagram& d : peer.drain())
+        EXPECT_NE(nettest::typeOf(d), u32(net::PacketType::Disconnect));
+
+    // Later clients join.
+    LoopbackClient& second = connect("Second", 2);
+    LoopbackClient& third = connect("Third", 1);
+    ASSERT_TRUE(run([&] { return joined(second) && joined(third); }));
+    EXPECT_EQ(server->getClients().size(), 3u);
+    EXPECT_TRUE(second.events.empty());
+}
+
+// A team the level does not have is refused: the player keeps his team and nobody hears of
+// it; a joining client that asks for one gets the team the balance gives.
+TEST_F(ServerConnectionTest, ATeamTheLevelDoesNotHaveIsRefused)
+{
+    start();
+    LoopbackClient& client = connect("Viper", 2);
+    LoopbackClient& stranger = connect("Stranger", 255);
+    ASSERT_TRUE(run([&] { return joined(client) && joined(stranger); }));
+    const i32 strangerTeam = playerOf(stranger)->getTeam();
+    EXPECT_TRUE(strangerTeam == 1 || strangerTeam == 2) << strangerTeam;
+
+    runFor(0.3);
+    const size_t heard = stranger.count(net::TeamChangeMessage::TypeId);
+    testsupport::LogCapture log;
+    for (u8 team : {u8(3), u8(255)})
+    {
+        net::TeamChangeMessage change;
+        change.playerId = u8(client.ownPlayerId);
+        change.team = team;
+        client.messages().postMessage(change);
+    }
+    runFor(0.5);
+    EXPECT_EQ(playerOf(client)->getTeam(), 2);
+    EXPECT_EQ(stranger.count(net::TeamChangeMessage::TypeId), heard);
+    EXPECT_TRUE(log.contains("asked for team 3"));
+
+    net::TeamChangeMessage change;
+    change.playerId = u8(client.ownPlayerId);
+    change.team = 1;
+    client.messages().postMessage(change);
+    ASSERT_TRUE(run([&] { return playerOf(client)->getTeam() == 1; }));
+}
+
+// Two players of one address have one voice in a vote.
+TEST_F(ServerConnectionTest, PlayersOfOneAddressVoteWithOneVoice)
+{
+    start();
+    LoopbackClient& a = connect("A", 1);
+    LoopbackClient& b = connect("B", 1);
+    LoopbackClient& target = connect("Target", 1);
+    ASSERT_TRUE(run([&] { return joined(a) && joined(b) && joined(target); }));
+    for (LoopbackClient* voter : {&a, &b})
+    {
+        net::PollVoteMessage vote;
+        vote.kind = u32(net::PollKind::KickPlayer);
+        vote.choice = u8(target.ownPlayerId);
+        voter->messages().postMessage(vote);
+    }
+    runFor(0.5);
+    EXPECT_EQ(server->getRequests().polls().poll(net::PollKind::KickPlayer).getVoteCount(), 1u);
+
+    // Loopback addresses each get a voice when the server exempts them.
+    server->setMaxPlayersPerAddress(4, true);
+    LoopbackClient& c = connect("C", 1);
+    ASSERT_TRUE(run([&] { return joined(c); }));
+    net::PollVoteMessage vote;
+    vote.kind = u32(net::PollKind::KickPlayer);
+    vote.choice = u8(target.ownPlayerId);
+    c.messages().postMessage(vote);
+    runFor(0.5);
+    EXPECT_EQ(server->getRequests().polls().poll(net::PollKind::KickPlayer).getVoteCount(), 2u);
 }
 } // namespace

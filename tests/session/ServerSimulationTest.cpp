@@ -23,6 +23,7 @@
 #include "world/SimpleObject.h"
 #include "world/ObjectFlagFilter.h"
 
+#include <limits>
 #include <cmath>
 
 using namespace vesk::tyr3;
@@ -966,7 +967,7 @@ TEST_F(ServerFrameTest, AClientsQueueKeepsItsFourNewestAndOneIsAppliedAFrame)
     EXPECT_TRUE(p->isInputApplied());
 
     // An empty queue drives the player with nothing and keeps the last stamp.
-    p->getActionBuffer()->entries.clear();
+    p->getActionBuffer()->dropBefore(std::numeric_limits<i32>::max()); // no entry carries it: all go
     server->applyPlayerInputs(0.1f);
     EXPECT_EQ(server->getLastInputStamp(), 14);
 }

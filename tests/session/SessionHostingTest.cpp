@@ -2,7 +2,7 @@
 // start values, the level of the map list loaded and the transport open.
 #include "ServerTestSupport.h"
 
-#include "KVMainNewRend/NetworkSession.h"
+#include "KVMainNewRend/services/NetworkService.h"
 #include "net/SocketLayer.h"
 #include "session/client/IGameClient.h"
 #include "world/SimpleObjectTemplate.h"
@@ -60,6 +60,9 @@ TEST_F(SessionHostingTest, HostedGameServerTakesTheStartValues)
     start.externalViews = false;
     start.nameTagDistance = 40.0f;
     start.nameTagDistanceScope = 200.0f;
+    start.maxPlayersPerAddress = 2;
+    start.exemptLocalAddresses = true;
+    start.remoteAdminPassword = "s3cret";
 
     ASSERT_EQ(kv::networkSession().hostGame(start), kv::HostResult::Started);
     auto* hosted = dynamic_cast<GameServer*>(kv::game::currentGameObject());
@@ -90,12 +93,44 @@ TEST_F(SessionHostingTest, HostedGameServerTakesTheStartValues)
     EXPECT_EQ(hosted->getMaxNameTagDistance1(), 40.0f);
     EXPECT_EQ(hosted->getMaxNameTagDistance2(), 200.0f);
     EXPECT_EQ(hosted->getThirdStartValue(), 2);
+    EXPECT_EQ(hosted->getMaxPlayersPerAddress(), 2u);
+    // Remote admin from the server settings is on with their password.
+    EXPECT_TRUE(hosted->isRemoteAdminEnabled());
+    EXPECT_TRUE(hosted->checkRemoteAdminPassword("s3cret"));
 
     // The shell's level change ends the round; the next round end relaunches.
     EXPECT_TRUE(kv::networkSession().endRoundForLevelChange());
     EXPECT_TRUE(hosted->isLevelChangePending());
     EXPECT_EQ(hosted->getGameState(), kv::game::GameState::RoundEnded);
     server = hosted;
+}
+
+TEST_F(SessionHostingTest, ALevelThatCannotBePlayedIsNotHosted)
+{
+    struct Case
+    {
+        const char* what;
+        const char* init; // null: no Init.con
+    };
+    const Case cases[] = {{"a damaged Init.con", "rem level\n\x7f\x05\x1b[garbage\n"},
+                          {"no Init.con", nullptr}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(tmp / "data/Kv2031/Levels/Ridge/Init.con");
+        if (c.init) writeData("Kv2031/Levels/Ridge/Init.con", c.init);
+        kv::GameServerStart start;
+        start.levelPath = "Kv2031/Levels/Ridge/";
+        start.gameModeScript = "conquest.con";
+        start.address = "127.0.0.1";
+        start.port = 0;
+        EXPECT_EQ(kv::networkSession().hostGame(start), kv::HostResult::LevelNotLoaded);
+        auto* hosted = dynamic_cast<GameServer*>(kv::game::currentGameObject());
+        ASSERT_NE(hosted, nullptr);
+        EXPECT_FALSE(hosted->isLevelLoaded());
+        EXPECT_EQ(hosted->getBoundPort(), 0) << "the transport opened";
+    }
+    server = nullptr;
 }
 
 TEST_F(SessionHostingTest, JoinMakesTheGameClientWhichConnectsOrFails)

@@ -2,7 +2,7 @@
 // and the listener, sets the mixing rate and takes everything down again.
 #include "sound/AppSoundSystem.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
-#include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/services/SoundService.h"
 #include "SoundTestSupport.h"
 #include "platform/dsound/Device.h"
 #include "sound/SoundDevice.h"

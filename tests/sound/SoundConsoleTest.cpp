@@ -4,7 +4,7 @@
 #include "SoundGroupSupport.h"
 #include "SoundTestSupport.h"
 
-#include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/services/SoundService.h"
 #include "console/Console.h"
 #include "console/ConsoleMethod.h"
 #include "io/ScriptFiles.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "foundation/Log.h"
+#include "foundation/RateLimiter.h"
 
 #include <mutex>
 #include <string>
@@ -18,6 +19,8 @@ struct CapturedLog
     std::string expression;
     std::string text;
     std::string path;
+    // The content file being read when the message came (empty outside any).
+    std::string contentFile;
 };
 
 class LogCapture
@@ -25,12 +28,16 @@ class LogCapture
 public:
     LogCapture()
     {
+        // Lines of a rate-limited kind that earlier tests used up are heard again.
+        vesk::tyr3::resetLogRateLimits();
         current() = this;
-        for (int l = 0; l < vesk::tyr3::LogLevelCount; ++l) vesk::tyr3::setLogSink(l, &sink);
+        for (int l = 0; l < vesk::tyr3::LogLevelCount; ++l)
+            vesk::tyr3::setLogSink(l, &sink);
     }
     ~LogCapture()
     {
-        for (int l = 0; l < vesk::tyr3::LogLevelCount; ++l) vesk::tyr3::setLogSink(l, nullptr);
+        for (int l = 0; l < vesk::tyr3::LogLevelCount; ++l)
+            vesk::tyr3::setLogSink(l, nullptr);
         current() = nullptr;
     }
     std::vector<CapturedLog> messages() const
@@ -69,7 +76,8 @@ private:
         LogCapture* c = current();
         if (!c) return;
         std::lock_guard lock(c->mutex);
-        c->logs.push_back({level, module, fileName, line, expression, text, path});
+        c->logs.push_back(
+            {level, module, fileName, line, expression, text, path, vesk::tyr3::currentContentFile()});
     }
 
     mutable std::mutex mutex;

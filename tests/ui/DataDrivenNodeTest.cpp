@@ -1,6 +1,7 @@
 // Nodes driven by data from update to update: transform nodes placed and sized by data, the
 // numbered pictures of an animation with its stop and loop, the video node's cross-fade and
-// background, and the two variable time-outs with their period read each frame.
+// background, and the two variable time-outs with their period read each frame; a share of a
+// maximum read as a whole percentage.
 #include "GuiFixture.h"
 #include "LoadBack.h"
 
@@ -9,6 +10,7 @@
 #include "gui/classes/VariableActions.h"
 #include "tools/guic/GuiCompiler.h"
 #include "ui/nodes/KvDataNodes.h"
+#include "ui/nodes/KvPercentData.h"
 #include "ui/nodes/KvVariableTimeoutNodes.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,36 @@ TEST_F(DataDrivenTest, TransformNodesFollowTheirDataFromTheNextUpdate)
         }
         node->child = nullptr;
     }
+}
+
+TEST_F(DataDrivenTest, APercentageReadsAsAWholeNumberWithItsSign)
+{
+    struct Case
+    {
+        float value, maximum;
+        const char* text;
+    };
+    // Truncated, never below 0; nothing while the maximum is not above 0.
+    const Case cases[] = {
+        {1.0f, 1.0f, "100%"},  {75.0f, 100.0f, "75%"},   {0.999f, 1.0f, "99%"}, {0.0f, 400.0f, "0%"},
+        {-5.0f, 100.0f, "0%"}, {130.0f, 100.0f, "130%"}, {1.0f, 0.0f, ""},      {0.0f, -1.0f, ""},
+    };
+    FloatData value(0.0f, nullptr), maximum(0.0f, nullptr);
+    KvPercentData percent;
+    percent.value = &value;
+    percent.maximum = &maximum;
+    for (const Case& c : cases)
+    {
+        value.value = c.value;
+        maximum.value = c.maximum;
+        std::string text;
+        for (char16_t ch; (ch = percent.getChar(&system, int(text.size()))) != 0;)
+            text.push_back(char(ch));
+        EXPECT_EQ(text, c.text) << c.value << " of " << c.maximum;
+    }
+    // Without its data there is nothing to show.
+    KvPercentData empty;
+    EXPECT_EQ(empty.getChar(&system, 0), u'\0');
 }
 
 TEST_F(DataDrivenTest, AnimationFetchesNumberedPicturesOnePerUpdate)

@@ -120,13 +120,13 @@ TEST_F(EditTest, MaxCharactersRefusesTheCharacterBeyondTheLimit)
     node.focus = false;
 }
 
-TEST_F(EditTest, HalfRateTakesEverySecondCharacterAndBlinksAtHalfSpeed)
+TEST_F(EditTest, HalfRateTakesEveryCharacterAndBlinksAtHalfSpeed)
 {
     node.halfRate = true;
     focusByClick();
     for (int c : {'a', 'b', 'c', 'd'})
         type(c);
-    EXPECT_EQ(current(), "ac");
+    EXPECT_EQ(current(), "abcd") << "one key press is one character";
 
     // Visible and hidden runs of the cursor at 0.1 s frames.
     for (bool half : {false, true})

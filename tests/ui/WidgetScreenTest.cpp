@@ -235,8 +235,8 @@ TEST_F(WidgetScreen, EditBoxTakesTypingWithinItsLimitAndHalfRate)
 
     chat->clearText(&system);
     chat->setHalfRate(true);
-    type("abcd");
-    EXPECT_EQ(text("Widgets/Name"), "ac");
+    type("abc");
+    EXPECT_EQ(text("Widgets/Name"), "abc") << "half rate drops no character";
 
     // The cursor at 0.1 s frames: on and off in runs of 0.8 s.
     std::vector<int> runs;

@@ -1,7 +1,7 @@
 #include "GridTestSupport.h"
 
 #include "KVMainNewRend/GraphicsSettings.h"
-#include "KVMainNewRend/WorldScene.h"
+#include "KVMainNewRend/services/WorldSceneService.h"
 #include "foundation/ClassRegistry.h"
 #include "world/ObjectDrawer.h"
 

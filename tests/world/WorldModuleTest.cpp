@@ -22,16 +22,17 @@ TEST_F(WorldModuleTest, SingletonsOfBuiltClassesExist)
     EXPECT_EQ(singletons::basicPhysicsSystem, nullptr);
 }
 
-TEST_F(WorldModuleTest, SingletonListHasTheSevenWorldNamesInOrder)
+TEST_F(WorldModuleTest, SingletonListHasTheEightWorldNamesInOrder)
 {
     std::vector<SingletonListEntry> list;
     worldConsoleModule()->getSingletonList(list);
     std::vector<std::string> names;
     for (const auto& e : list)
         names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"ObjectManager", "ObjectTemplateManager", "PlayerManager",
-                                               "BasicPhysicsSystem", "PhysicsNodeManager",
-                                               "SpawnPointManager", "ResponsePhysicsManager"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"ObjectManager", "ObjectTemplateManager", "PlayerManager",
+                                        "BasicPhysicsSystem", "PhysicsNodeManager", "SpawnPointManager",
+                                        "ResponsePhysicsManager", "MaterialManager"}));
     EXPECT_NE(worldConsoleModule()->queryInterface(ClassModule::IID), nullptr);
 }
 

@@ -1,6 +1,6 @@
 // The sample-mesh generator: writes the StandardMesh files of the sample data.
 //
-//   kv_meshgen <folder>                 writes <folder>/Samples/Cube.sm and <folder>/Vehicles/*.sm
+//   kv_meshgen <folder>                 writes <folder>/Samples/Cube.sm, Rifle.sm and <folder>/Vehicles/*.sm
 //   kv_meshgen --level <folder>         writes the sample level's House, Crate and Tank
 //                                       into <folder>/Sample/ (their shaders: the blocks
 //                                       of "StandardMesh/Sample/Materials.rs")
@@ -8,6 +8,7 @@
 // Cube.sm (version 10): a cube of edge 1 about the origin in three levels of detail (486,
 // 216 and 150 vertices, material "cube"), a CollisionMesh.Simple block whose top faces
 // carry material 7 and the others material 1, and a one-polygon portal mesh.
+// Rifle.sm: the soldier's rifle, a box of 0.06 x 0.1 x 0.8 with a collision box.
 // Vehicles/*.sm: the boxes of the sample vehicles (car body and wheel, boat hull, plane
 // body and wing), one level each with a collision box of material 1.
 #include "geom/collision/CollisionMeshSimple.h"
@@ -224,6 +225,8 @@ int main(int argc, char** argv)
     // The sizes the vehicle scripts of data/Objects/Vehicles are tuned for.
     const Output outputs[] = {
         {folder / "Samples" / "Cube.sm", sampleCube()},
+        // The soldier's rifle: thin enough that a crouching or lying soldier's eye stays out of it.
+        {folder / "Samples" / "Rifle.sm", vehicleBox("rifle", Vec3(0.03f, 0.05f, 0.4f))},
         {folder / "Vehicles" / "CarBody.sm", vehicleBox("car_body", Vec3(1.0f, 0.4f, 2.0f))},
         {folder / "Vehicles" / "CarWheel.sm", vehicleBox("car_wheel", Vec3(0.15f, 0.35f, 0.35f))},
         {folder / "Vehicles" / "BoatHull.sm", vehicleBox("boat_hull", Vec3(2.0f, 0.5f, 4.0f))},

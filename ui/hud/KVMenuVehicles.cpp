@@ -4,8 +4,8 @@
 // object the local player controls (reload progress, overheat, cross-hair, ammunition).
 #include "ui/menuhost/KVMenu.h"
 
-#include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/InputService.h"
 #include "foundation/IBase.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"

@@ -2,7 +2,7 @@
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
-#include "KVMainNewRend/FxServices.h"
+#include "KVMainNewRend/services/FxService.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "game/KVPlayer.h"

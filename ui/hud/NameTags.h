@@ -13,7 +13,7 @@
 //   tags->update(frameTime);             // decay, then the aim pick
 #pragma once
 
-#include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/services/MenuService.h"
 
 #include "foundation/MathTypes.h"
 

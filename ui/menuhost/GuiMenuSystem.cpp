@@ -6,7 +6,7 @@
 
 namespace kv::ui
 {
-kv::KVMenu* GuiMenuSystem::createMenu()
+kv::IMenuService* GuiMenuSystem::createMenu()
 {
     KVMenu* menu = guiSystemMaker ? new (std::nothrow) KVMenu(guiSystemMaker) : new (std::nothrow) KVMenu();
     if (menu && !menu->getGuiSystem())

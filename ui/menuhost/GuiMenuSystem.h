@@ -2,7 +2,7 @@
 // initialisation, so the program makes its menu host here. A host whose GUI system could not
 // be made is not handed out: the program then runs without menus.
 //
-//   kv::KVMenu* menu = kv::menuSystem().createMenu();   // null: no menus
+//   kv::IMenuService* menu = kv::menuSystem().createMenu();   // null: no menus
 #pragma once
 
 #include "ui/menuhost/KVMenu.h"
@@ -12,7 +12,7 @@ namespace kv::ui
 class GuiMenuSystem final : public MenuSystem
 {
 public:
-    kv::KVMenu* createMenu() override;
+    kv::IMenuService* createMenu() override;
     // The HUD's name-tag drawer.
     NameTagRenderer* createNameTags(f32 distance, f32 scope) override;
 

@@ -8,12 +8,12 @@
 //   if (!menu->getGuiSystem()) ...              // "KvMenu init fails" was logged
 //   menu->Exit();                               // the quit request
 //
-// The shell reaches it through kv::KVMenu; members whose work belongs to pages not built
+// The shell reaches it through kv::IMenuService; members whose work belongs to pages not built
 // yet answer as the shell's no-menu case does. A menu action whose handler is not built yet
 // logs "menu action not available yet: <name>" once and answers true.
 #pragma once
 
-#include "KVMainNewRend/KVMenu.h"
+#include "KVMainNewRend/services/MenuService.h"
 #include "input/ControlsPageTables.h"
 #include "ui/hud/HudChat.h"
 #include "ui/hud/HudWorld.h"
@@ -120,7 +120,7 @@ enum MenuScreen : i32
     MenuScreenLoading = 3,
 };
 
-class KVMenu final : public kv::KVMenu, public hud::IHudHost
+class KVMenu final : public kv::IMenuService, public hud::IHudHost
 {
 public:
     // Makes the GUI system for the virtual screen; null when it cannot be made.
@@ -486,7 +486,7 @@ public:
     bool runAction(const char* page, const char* name);
 
     // ---- message boxes (MenuMessageBoxes.cpp)
-    void showPopupMessage(const std::string& key);
+    void showPopupMessage(const std::string& key) override;
     void showErrorText(const std::u16string& text);
     void showInfoMessage(const std::string& key);
     void showWaitMessage(const std::string& key);
@@ -520,7 +520,7 @@ public:
     bool PlayMenuInvalid();
     void stopMenuSounds();
 
-    // ---- kv::KVMenu: start-up and profile
+    // ---- kv::IMenuService: start-up and profile
     void loadMenuFiles(i32 flags) override;
     void loadMenuSounds() override;
     void loadLevelsAndProfile() override;
@@ -725,6 +725,10 @@ public:
     std::array<vesk::tyr3::sound::ISoundPatchGroup*, 5> soundGroups{};
     std::array<vesk::tyr3::sound::ISoundSource*, 6> menuSounds{};
     u32 menuFilesPreloaded = 0;
+    // The main menu could not be loaded (a damaged menu file): the program runs without menus.
+    bool mainMenuMissing = false;
+    // Screens whose page was found missing (told once each).
+    u32 screensMissing = 0;
 
     // Level menu data: the records in load order, the one being loaded, every game type.
     std::list<LevelMenuInfo> levelMenuInfos;
@@ -872,9 +876,15 @@ public:
     void updateDebriefing(f32 frameTime, f32 inputTicks);
     // Leaves the change-kit offer when it no longer applies.
     bool isChangeKitOfferValid();
-    void hideChangeKit() { showChangeKit = false; }
+    void hideChangeKit()
+    {
+        showChangeKit = false;
+    }
     // Mouse settings while playing: applied when they differ from the last.
-    void applyMouseSettings(bool invert, f32 sensitivity) { setMouseSettings(invert, sensitivity); }
+    void applyMouseSettings(bool invert, f32 sensitivity)
+    {
+        setMouseSettings(invert, sensitivity);
+    }
     // The steps of the update that read the game; without one they are skipped.
     void updateStartMessage(vesk::tyr3::IPlayer* localPlayer);
     void updateDeadHud(f32 frameTime, vesk::tyr3::IPlayer* localPlayer);
@@ -928,8 +938,14 @@ public:
     void fillControlPointBar(i32 changeable, i32 blue, i32 red);
     // Plays a sound of the HUD alerts' member 0; false without it.
     bool playHudAlert(u32 sound);
-    vesk::tyr3::sound::ISoundPatchGroup*& hudAlertSounds() { return soundGroups[2]; }
-    vesk::tyr3::sound::ISoundPatchGroup*& heartbeatSound() { return soundGroups[4]; }
+    vesk::tyr3::sound::ISoundPatchGroup*& hudAlertSounds()
+    {
+        return soundGroups[2];
+    }
+    vesk::tyr3::sound::ISoundPatchGroup*& heartbeatSound()
+    {
+        return soundGroups[4];
+    }
     bool lowTicketWarned = false;
     bool ticketBlinkWarned = false;
     // How often each HUD alert sound (0 to 3) was played.
@@ -1121,7 +1137,9 @@ private:
     // Links the HUD node after "MapPath": once, or again when asked.
     void linkHudNode(bool again);
     void switchScreen(i32 screen);
-    void showScreenNode(const char* pathName);
+    // Shows the screen's page; a missing page (its menu file damaged) shows nothing in its place,
+    // so that no other screen's page stays up; false then.
+    bool showScreenNode(const char* pathName);
     void updateHudState();
     void countTeamKits(vesk::tyr3::IPlayer* local);
     f32 hudMapExpansion() const;

@@ -139,6 +139,16 @@ void KVMenu::loadMenuFiles(i32 flags)
         return;
     }
     loadMenus(u32(flags));
+    // Without the main menu (its file damaged: the log named it) no screen can be shown and
+    // none would lead back: the program runs as without menu files.
+    if (!guiSystem || !dynamic_cast<quil::PathNode*>(guiSystem->findNamedObject("Path")) ||
+        !dynamic_cast<quil::NameNode*>(guiSystem->findNamedObject(Screens[MenuScreenMain].pathName)))
+    {
+        KV_LOG_AT(vesk::tyr3::LogLog) << "The main menu could not be loaded: the program runs without menus";
+        mainMenuMissing = true;
+        screenWanted = MenuScreenNone;
+        if (theSetup) theSetup->menusActive = false;
+    }
 }
 
 bool KVMenu::loadMenus(u32 mask)
@@ -182,7 +192,8 @@ void KVMenu::loadInGameMap()
 void KVMenu::paint(IFont* context)
 {
     // Without menu files there is nothing to show (loadMenuFiles asked for no screen).
-    if (!guiSystem || (screenWanted == MenuScreenNone && screenShown == MenuScreenNone)) return;
+    if (!guiSystem || mainMenuMissing || (screenWanted == MenuScreenNone && screenShown == MenuScreenNone))
+        return;
     updateCursor();
     linkHudNode(false);
     if (screenWanted != MenuScreenNone && screenWanted != screenShown) switchScreen(screenWanted);
@@ -297,18 +308,18 @@ void KVMenu::switchScreen(i32 screen)
         useGameDisplayMode();
 }
 
-void KVMenu::showScreenNode(const char* pathName)
+bool KVMenu::showScreenNode(const char* pathName)
 {
-    quil::Object* pathObject = guiSystem->findNamedObject("Path");
-    quil::Object* screenObject = guiSystem->findNamedObject(pathName);
-    if (!pathObject) KV_LOG_ERROR << "Path::" << pathName << " not found";
-    if (!screenObject) KV_LOG_ERROR << "Path::" << pathName << " not found";
-    auto* path = dynamic_cast<quil::PathNode*>(pathObject);
-    auto* node = dynamic_cast<quil::NameNode*>(screenObject);
-    if (path && node)
-        path->setPath(node, 0.0f, 0.0f, 0.0f, 0.0f, true);
-    else
-        KV_LOG_ERROR << "KVMenu::paint() path not found";
+    auto* path = dynamic_cast<quil::PathNode*>(guiSystem->findNamedObject("Path"));
+    auto* node = dynamic_cast<quil::NameNode*>(guiSystem->findNamedObject(pathName));
+    if (path) path->setPath(node, 0.0f, 0.0f, 0.0f, 0.0f, true);
+    if (path && node) return true;
+    const u32 bit = 1u << (screenShown >= 0 && screenShown < 31 ? screenShown : 31);
+    if (!(screensMissing & bit))
+        KV_LOG_AT(vesk::tyr3::LogLog)
+            << "The menu page " << pathName << " is missing: its screen shows nothing";
+    screensMissing |= bit;
+    return false;
 }
 
 void KVMenu::updateHudState()

@@ -113,7 +113,14 @@ void KVMenu::hostFromCommandLine()
     if (!theSetup) return;
     theSetup->startServerFromSettings();
     // A hosted game: Escape puts the menus up over it.
-    if (theSetup->gameRunning) startingGame = StartModeHost;
+    if (theSetup->gameRunning)
+    {
+        startingGame = StartModeHost;
+        return;
+    }
+    // The level could not be hosted: the main menu says so.
+    screenWanted = MenuScreenMain;
+    showPopupMessage("HOST_FAILED");
 }
 
 void KVMenu::applyVideoRequest()

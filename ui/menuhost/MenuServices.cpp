@@ -185,7 +185,10 @@ bool KVMenu::hasStartMode()
 
 bool KVMenu::isMenuActive()
 {
-    return screenShown == MenuScreenInGame || screenShown == MenuScreenLoading;
+    // The main menu, the in-game menu and the loading screen: the screens the console may
+    // open over.
+    return screenShown == MenuScreenMain || screenShown == MenuScreenInGame ||
+           screenShown == MenuScreenLoading;
 }
 
 bool KVMenu::isJoiningOrHosting()

@@ -8,9 +8,9 @@
 #include "ui/menuhost/MenuSessionLink.h"
 #include "ui/nodes/KvListBoxData.h"
 
-#include "KVMainNewRend/InputSystem.h"
 #include "KVMainNewRend/ServerSettings.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/InputService.h"
 #include "foundation/Log.h"
 #include "gui/classes/ValueData.h"
 #include "session/matchmaking/Matchmaking.h"

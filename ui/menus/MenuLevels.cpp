@@ -19,6 +19,7 @@
 #include "foundation/StringHelpers.h"
 #include "gui/backend/Tyr3System.h"
 #include "io/FileManager.h"
+#include "world/LevelFolders.h"
 
 #include <algorithm>
 #include <list>
@@ -29,7 +30,6 @@ namespace io = vesk::tyr3::io;
 
 namespace
 {
-constexpr const char* LevelsRoot = "Kv2031/Levels/";
 constexpr std::size_t ExtensionLength = 4;
 constexpr const char* MenuFolder = "/Menu/";
 
@@ -192,7 +192,7 @@ void KVMenu::loadLevelsAndProfile()
 {
     if (!levelsInitialised)
     {
-        initLevels(LevelsRoot);
+        initLevels(vesk::tyr3::world::LevelsRoot);
         prepareEditFields();
         const std::string language = getInstalledLanguageName();
         const f32 offset = language == "Chinese"    ? chineseTextOffset

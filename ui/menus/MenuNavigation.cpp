@@ -5,7 +5,7 @@
 
 #include "ui/menuhost/MenuSessionLink.h"
 
-#include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/services/SoundService.h"
 
 #include <string>
 

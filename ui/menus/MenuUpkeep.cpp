@@ -7,7 +7,7 @@
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/FrameLoop.h"
 #include "KVMainNewRend/Setup.h"
-#include "KVMainNewRend/SoundSystem.h"
+#include "KVMainNewRend/services/SoundService.h"
 #include "gui/backend/Tyr3System.h"
 #include "sound/PatchTable.h"
 
@@ -61,7 +61,8 @@ void KVMenu::updateMenu(f32 frameTime, f32 timeScale)
     if (theSetup) theSetup->tickSound(frameTime * timeScale);
     if (isJoiningOrHosting()) soundSystem().setVolumeGroup("Default", 0.0f);
 
-    postTypedCharacters();
+    // Typed characters belong to the console while it is open over the menu.
+    if (!(theSetup && theSetup->consoleOpen)) postTypedCharacters();
 
     if (screenWanted == MenuScreenLoading && (loadState == 0 || loadState == 1)) isMainMenu = false;
     if (menuDelay > 0.0f)
@@ -101,8 +102,6 @@ void KVMenu::updateMenu(f32 frameTime, f32 timeScale)
     }
     else
         addServerWaitClock = 0.0f;
-
-    if (theSetup && theSetup->consoleOpen) theSetup->consoleOpen = false;
 }
 
 void KVMenu::postTypedCharacters()

@@ -459,11 +459,9 @@ bool KvEditNode::onButtonPress(System* owner, Frame* frame, InteractionState* st
 
 bool KvEditNode::acceptsCharacter(int character)
 {
-    if (!focus || !string || !plainCharacter(character)) return false;
-    if (!halfRate) return true;
-    // Every second character of a run is dropped.
-    halfRateToggle = !halfRateToggle;
-    return halfRateToggle;
+    // Half rate only slows the cursor: the window delivers one character per key press, so
+    // every character typed is one the player meant.
+    return focus && string && plainCharacter(character);
 }
 
 bool KvEditNode::onUnicodePress(System* owner, Frame* frame, InteractionState*, int character, int, int)

@@ -163,8 +163,8 @@ class KvEditNode : public KvEditBox
     int pendingKind = 0;
     int pendingButton = 0;
     int pendingCharacter = 0;
+    // The cursor blinks at half speed.
     bool halfRate = false;
-    bool halfRateToggle = false;
     bool fitWidth = false;
 
 protected:

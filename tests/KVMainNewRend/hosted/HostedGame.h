@@ -6,7 +6,7 @@
 #include "AppTestSupport.h"
 #include "InjectedInput.h"
 
-#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/services/GameService.h"
 #include "console/IConsole.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"

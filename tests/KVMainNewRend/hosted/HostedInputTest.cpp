@@ -4,7 +4,7 @@
 // keep what they take from the player.
 #include "HostedGame.h"
 
-#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/services/GameService.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/ScoreManager.h"
@@ -113,7 +113,7 @@ TEST_F(HostedInputTest, TheConsoleKeyOpensTheConsoleAndWhatIsTypedThereStaysOffT
 
 TEST_F(HostedInputTest, ThePauseKeyPausesTheRoundWithItsTextAndResumesIt)
 {
-    kv::Game* game = kv::currentGame();
+    kv::IGameService* game = kv::currentGame();
     ASSERT_NE(game, nullptr);
     // Before the round starts there is nothing to pause.
     input.key(SDL_SCANCODE_PAUSE, true);
@@ -178,7 +178,7 @@ TEST_F(HostedInputTest, ADeadPlayersChatKeyOpensTheBoxAndASentLineDropsTheNextTi
 
 TEST_F(HostedInputTest, TheHostedLocalPlayerIsTheShellsUntilTheServerRemovesHim)
 {
-    kv::Game* game = kv::currentGame();
+    kv::IGameService* game = kv::currentGame();
     ASSERT_NE(game, nullptr);
     kv::IPlayer* local = game->getLocalPlayer();
     ASSERT_NE(local, nullptr);

@@ -5,7 +5,7 @@
 // him, the throttle drives the tank and the steering keys turn it.
 #include "HostedGame.h"
 
-#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/services/GameService.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/rules/VehicleEntry.h"
@@ -140,12 +140,20 @@ TEST_F(HostedPlayTest, TheSpawnedSoldierWalksOnTheGroundAndTurnsWithTheMouse)
     EXPECT_GT((walked - start).dot(facing), 1.0f) << "forward";
     EXPECT_NEAR(walked.y - groundBelow(walked), standing, 0.3f) << "his height follows the ground";
 
+    // Standing, the mouse turns his view; walking, it turns him.
+    const Vec3 looking = forwardOf(viewOf(player));
     moveMouse(200, 0);
+    EXPECT_LT(forwardOf(viewOf(player)).dot(looking), 0.99f) << "the mouse turns his view";
+    input.key(SDL_SCANCODE_W, true);
+    moveMouse(100, 0);
+    input.key(SDL_SCANCODE_W, false);
+    frame();
     const Vec3 turned = forwardOf(soldier);
-    EXPECT_LT(turned.dot(facing), 0.99f) << "the mouse turns him";
+    EXPECT_LT(turned.dot(facing), 0.99f) << "the mouse turns him as he walks";
+    const Vec3 walked2 = positionOf(soldier);
 
     holdKey(SDL_SCANCODE_W, 30);
-    const Vec3 moved = positionOf(soldier) - walked;
+    const Vec3 moved = positionOf(soldier) - walked2;
     EXPECT_GT(moved.dot(turned), 1.0f) << "he walks where he looks";
     EXPECT_GT(horizontalDistance(positionOf(soldier), start), 2.0f);
 

@@ -4,8 +4,8 @@
 #include "HostedGame.h"
 
 #include "ENGINE/RendPCDX8/RenderView.h"
-#include "KVMainNewRend/FxServices.h"
-#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/services/FxService.h"
+#include "KVMainNewRend/services/GameService.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/ScoreManager.h"

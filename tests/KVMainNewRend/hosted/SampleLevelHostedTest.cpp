@@ -4,7 +4,7 @@
 // the kit's rifle.
 #include "HostedGame.h"
 
-#include "KVMainNewRend/Game.h"
+#include "KVMainNewRend/services/GameService.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"

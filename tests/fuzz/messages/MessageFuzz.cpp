@@ -4,7 +4,6 @@
 // packets would be. Every message it releases is taken out and written again. When KV_FUZZ_SEED_DIR is set, a
 // few well-formed inputs are written there first, to start a corpus anew.
 #include "fuzz/FuzzQuietLog.h"
-#include "game/Game.h"
 #include "net/replication/ChatManager.h"
 #include "net/replication/MessageTestTypes.h"
 #include "net/replication/NetMessageManager.h"
@@ -32,15 +31,6 @@ const ConnectionTypeRow& connectionTypeRow(i32)
     std::abort();
 }
 } // namespace vesk::tyr3::net
-
-// No game object: the delivery hooks of the game's messages find nobody to tell.
-namespace kv::game
-{
-IGame* currentGameObject()
-{
-    return nullptr;
-}
-} // namespace kv::game
 
 using namespace msgtest;
 

@@ -2,8 +2,8 @@
 // player's control object or inside the vehicle it controls.
 #include "SoldierTestSupport.h"
 
-#include "KVMainNewRend/KVMenu.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/MenuService.h"
 #include "console/ConsoleRegistry.h"
 #include "game/Game.h"
 #include "game/GameModule.h"

@@ -5,8 +5,8 @@
 
 #include "FxTestSupport.h"
 
-#include "fx/GuiFontManager.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "fx/GuiFontManager.h"
 #include "fx/GuiTexture.h"
 #include "gui/core/Effect.h"
 #include "gui/core/Tree.h"
@@ -323,6 +323,33 @@ TEST_F(Tyr3SystemTest, OnlyErrorAndWarningLinesReachTheEngineLog)
     std::vector<std::pair<int, std::string>> expected{{LogError, "Quil: Error: Class 'b' not found"},
                                                       {LogWarning, "Quil: Warning: split line"}};
     EXPECT_EQ(seen, expected);
+}
+
+TEST_F(Tyr3SystemTest, ErrorsWhileAMenuFileIsReadNameThatFile)
+{
+    // A file cut short after its header and its root's class: the root reads past the end.
+    auto* tree = new quil::Tree;
+    ASSERT_TRUE(tree->setName("Whole"));
+    ASSERT_NE(gui.registerObject(tree, "Trees"), nullptr);
+    quil::Object* field = tree;
+    ASSERT_TRUE(quil::Object::saveNamed(&gui, &field));
+    const std::string whole = folder.read("menu/Trees/Whole");
+    folder.write("menu/Trees/Cut", whole.substr(0, whole.size() - 6));
+    folder.write("menu/Trees/Garbage", std::string("\x0cQuilFile 2.0\x03\x01\xff", 16));
+
+    for (const char* name : {"Trees/Cut", "Trees/Garbage"})
+    {
+        SCOPED_TRACE(name);
+        testsupport::LogCapture log;
+        gui.loadFile(name, nullptr);
+        std::vector<std::string> errors;
+        for (const auto& m : log.messages())
+            if (m.level == LogError) errors.push_back(m.contentFile + ": " + m.text);
+        ASSERT_FALSE(errors.empty());
+        for (const std::string& error : errors)
+            EXPECT_EQ(error.rfind(std::string("menu/") + name + ": ", 0), 0u) << error;
+        EXPECT_EQ(currentContentFile(), "");
+    }
 }
 
 TEST_F(Tyr3SystemTest, LongFrameAdvancesNoTimeAndScreenSizeLeavesTheFrame)

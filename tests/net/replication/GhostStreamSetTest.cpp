@@ -28,8 +28,8 @@ class GhostStreamSetTest : public GhostFixture
 protected:
     GhostStreamSetTest()
     {
-        serverLink = std::make_unique<NetStreamConnection>();
-        clientLink = std::make_unique<NetStreamConnection>();
+        serverLink = std::make_unique<NetStreamConnection>(LinkSide::Server);
+        clientLink = std::make_unique<NetStreamConnection>(LinkSide::Client);
         serverGhosts = static_cast<GhostManager*>(serverLink->ghostManager);
         clientLink->setPlayer(&localPlayer);
     }

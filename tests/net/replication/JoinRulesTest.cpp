@@ -72,7 +72,7 @@ TEST_F(ConnectionTypeTest, ATypeIsLoweredToTheServersMaximumAndItsRowApplied)
                          Row{6, 5, false, 0}, Row{7, 5, false, 0}})
     {
         SCOPED_TRACE(r.sent);
-        NetStreamConnection link;
+        NetStreamConnection link(LinkSide::Server);
         testsupport::LogCapture log;
         EXPECT_EQ(applyConnectionType(link, r.sent, r.maxType), r.taken);
         EXPECT_EQ(link.getConnectionType(), r.type);
@@ -131,7 +131,7 @@ TEST(JoinRulesTest, PacketRatesAreBalancedWithinTheBandwidth)
         std::vector<NetStreamConnection*> clients;
         for (const Client& c : r.before)
         {
-            links.push_back(std::make_unique<NetStreamConnection>());
+            links.push_back(std::make_unique<NetStreamConnection>(LinkSide::Server));
             links.back()->packetRate = c.rate;
             links.back()->packetSizeBytes = c.size;
             clients.push_back(links.back().get());
@@ -151,6 +151,7 @@ TEST(JoinRulesTest, PacketRatesAreBalancedWithinTheBandwidth)
 
 TEST(JoinRulesTest, EachSideActsOnItsOwnTypes)
 {
+    registerNetMessageTypes();
     struct Row
     {
         u32 type;

@@ -51,8 +51,8 @@ protected:
         u32 size = 0;
         ASSERT_EQ(waitFor([&] { return server->receive(connectionId, buffer, sizeof buffer, size); }),
                   u32(NetConnected));
-        serverLink = std::make_unique<NetStreamConnection>();
-        clientLink = std::make_unique<NetStreamConnection>();
+        serverLink = std::make_unique<NetStreamConnection>(LinkSide::Server);
+        clientLink = std::make_unique<NetStreamConnection>(LinkSide::Client);
         serverLink->setConnection(u32(connectionId));
     }
     void TearDown() override

@@ -35,9 +35,11 @@ class RecordingServer final : public IServerMessageSink, public IPollOwner
 public:
     RecordingServer()
     {
+        // Each side acts on the catalogue's types that the other side sends.
+        registerNetMessageTypes();
         for (u32 id : {1u, 2u})
         {
-            links[id] = std::make_unique<NetStreamConnection>();
+            links[id] = std::make_unique<NetStreamConnection>(LinkSide::Server);
             links[id]->setConnection(id);
             links[id]->createConnectionName();
         }
@@ -52,6 +54,8 @@ public:
         calls.push_back("disconnect " + str(c) + " " + str(reason));
     }
     i32 playerOfConnection(u32 c) override { return c == 1 ? 4 : -1; }
+    // Connections 2 and 3 come from one address.
+    u32 addressOfConnection(u32 c) override { return c == 1 ? 0x0100007Fu : 0x0200007Fu; }
     NetStreamConnection* linkOf(u32 c) override { return links.count(c) ? links[c].get() : nullptr; }
     std::vector<NetStreamConnection*> clientLinks() override { return {links[1].get(), links[2].get()}; }
     i32 maxConnectionType() override { return CTCable128Kbps; }
@@ -365,19 +369,24 @@ TEST(ServerMessageHandlerTest, AdminCommandsRunOnlyWithThePassword)
     // Locked out: the right password no longer helps that connection; another one still gets in.
     EXPECT_TRUE(handleServerMessage(command, 2, server));
     EXPECT_TRUE(server.calls.empty());
-    EXPECT_TRUE(log.contains("locked out"));
-    for (const std::string& line : log.texts(LogDebug))
-        EXPECT_EQ(line.find("s3cre"), std::string::npos) << line;
+    // One line for the lock-out, none for each guess, and never the password.
+    const auto lines = log.messages();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find("127.0.0.2 locked out for 30 s"), std::string::npos) << lines[0].text;
+    EXPECT_EQ(lines[0].text.find("s3cre"), std::string::npos) << lines[0].text;
+    // A new connection from the same address is locked out as well; another address gets in.
+    EXPECT_TRUE(handleServerMessage(command, 3, server));
+    EXPECT_TRUE(server.calls.empty());
     EXPECT_TRUE(handleServerMessage(command, 1, server));
     EXPECT_EQ(server.calls.size(), 1u);
 
-    // With remote admin off nothing runs and nothing counts against the connection.
+    // With remote admin off nothing runs and nothing counts against the address.
     server.calls.clear();
     server.adminOn = false;
     EXPECT_TRUE(handleServerMessage(wrong, 1, server));
     EXPECT_TRUE(handleServerMessage(command, 1, server));
     EXPECT_TRUE(server.calls.empty());
-    EXPECT_FALSE(server.gate.isLockedOut(1));
+    EXPECT_FALSE(server.gate.isLockedOut(0x0100007Fu, 1e9));
 }
 
 // A client whose local player is 1 in vehicle 50; players 1, 2 (team 1, in vehicle 50) and

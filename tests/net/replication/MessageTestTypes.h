@@ -23,6 +23,7 @@ class ValueMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 1;
+    static constexpr MessageDirection Direction = MessageDirection::Both;
     static std::vector<u32>& delivered()
     {
         static std::vector<u32> values;
@@ -55,6 +56,7 @@ class BareMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 2;
+    static constexpr MessageDirection Direction = MessageDirection::Both;
     u32 getTypeId() const override { return TypeId; }
     bool write(BitStream& s) override
     {
@@ -69,6 +71,7 @@ class MixedMessage final : public NetMessage
 {
 public:
     static constexpr u32 TypeId = 3;
+    static constexpr MessageDirection Direction = MessageDirection::Both;
     u32 getTypeId() const override { return TypeId; }
     bool write(BitStream& s) override
     {

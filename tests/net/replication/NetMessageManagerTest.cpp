@@ -325,3 +325,66 @@ TEST_F(NetMessageManagerTest, DestructionReturnsEveryHeldMessage)
     // Leak checking in the sanitizer build sees anything left behind.
 }
 } // namespace
+
+namespace
+{
+// Every message type of the catalogue arrives only at the end its sender does not sit at: a
+// server refuses what only a server sends (object creation and removal, kills, settings), a
+// client what only a client sends (the join, requests, votes, admin commands), both refuse
+// the type nobody sends. A refused type fails the section before anything of it is read.
+TEST(MessageDirections, EachTypeOfTheCatalogueArrivesOnlyFromItsSender)
+{
+    registerTestTypes();
+    constexpr auto S = MessageDirection::ToClient, C = MessageDirection::ToServer, B = MessageDirection::Both,
+                   N = MessageDirection::None;
+    const std::map<u32, MessageDirection> catalogue = {
+        {4, S},  {5, S},  {6, S},  {7, S},  {8, B},  {9, S},  {10, S}, {11, S}, {12, S}, {13, B}, {15, C},
+        {16, S}, {17, C}, {18, C}, {19, S}, {20, S}, {21, C}, {22, S}, {23, S}, {24, S}, {30, S}, {35, S},
+        {36, S}, {37, N}, {38, C}, {39, B}, {41, S}, {42, S}, {47, C}, {48, S}, {49, S}, {50, S}, {51, C},
+        {52, S}, {53, C}, {54, S}, {55, S}, {57, B}, {58, B}, {59, S}, {60, S}, {61, C}, {62, C},
+    };
+    NetTypeRegistry& registry = NetTypeRegistry::instance();
+    std::vector<u32> registered;
+    for (u32 id : registry.typeIds())
+        if (id > MixedMessage::TypeId) registered.push_back(id); // the tests' own types below
+    std::vector<u32> listed;
+    for (const auto& [id, direction] : catalogue)
+        listed.push_back(id);
+    EXPECT_EQ(registered, listed) << "every registered type has its direction in the table";
+
+    for (const auto& [id, direction] : catalogue)
+    {
+        NetMessageFactory* factory = registry.findFactory(id);
+        ASSERT_NE(factory, nullptr) << id;
+        EXPECT_EQ(factory->direction(), direction) << id;
+        for (LinkSide side : {LinkSide::Server, LinkSide::Client})
+        {
+            const bool expected = direction == B || (direction == C && side == LinkSide::Server) ||
+                                  (direction == S && side == LinkSide::Client);
+            const std::string name =
+                std::to_string(id) + (side == LinkSide::Server ? " at a server" : " at a client");
+            // A window of one message of the type, as a peer writes it.
+            NetMessage* m = factory->create();
+            ASSERT_NE(m, nullptr);
+            NetMessageManager* peer = new NetMessageManager;
+            EXPECT_TRUE(peer->postMessage(*m)) << name;
+            destroyNetMessage(m);
+            BitStream out(1024);
+            SentPacketRecord record;
+            ASSERT_GT(peer->write(&out, &record, 0), 0) << name;
+            NetMessageManager* reader = new NetMessageManager;
+            reader->setLinkSide(side);
+            BitStream in(1024);
+            in.load(out.getBuffer(), out.getByteSize());
+            testsupport::LogCapture log;
+            EXPECT_EQ(reader->read(&in), expected) << name;
+            NetMessage* arrived = reader->popIncomingMessage();
+            EXPECT_EQ(arrived != nullptr, expected) << name;
+            destroyNetMessage(arrived);
+            EXPECT_EQ(log.contains("refused"), !expected) << name;
+            peer->release();
+            reader->release();
+        }
+    }
+}
+} // namespace

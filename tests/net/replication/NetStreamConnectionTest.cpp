@@ -32,7 +32,8 @@ protected:
     }
 
     ScriptedFactory factory;
-    NetStreamConnection link;
+    // A client's stream set; its packets are read by a server's.
+    NetStreamConnection link{LinkSide::Client};
 };
 
 TEST_F(StreamSetTest, FiveManagersWithIdsInTheirFixedOrder)
@@ -72,7 +73,7 @@ TEST_F(StreamSetTest, MissingManagersAreLoggedAndSkipped)
 {
     factory.missing = {StreamKind::NetMessages};
     testsupport::LogCapture log;
-    NetStreamConnection partial;
+    NetStreamConnection partial(LinkSide::Server);
     EXPECT_TRUE(log.contains("Failed to create netmessagehandler"));
     EXPECT_EQ(partial.netMessageManager, nullptr);
     EXPECT_EQ(partial.ghostManager->getStreamId(), 1u) << "ids follow the managers that exist";
@@ -93,25 +94,23 @@ TEST_F(StreamSetTest, APacketWithoutSectionsIsNotSent)
 TEST_F(StreamSetTest, SectionsGoInStreamOrderAndAreReadBackSectionBySection)
 {
     manager(StreamKind::PlayerActions).bytesPerPacket = 2;
-    manager(StreamKind::Ghosts).bytesPerPacket = 5;
-    manager(StreamKind::Events).bytesPerPacket = 1;
+    manager(StreamKind::Chat).bytesPerPacket = 5;
     ASSERT_TRUE(link.transmit());
     EXPECT_EQ(link.getPacketCounter(), 1u);
     ASSERT_EQ(link.getOutstandingPackets(), 1u);
-    EXPECT_EQ(link.getSentPackets().front().streamMask(), 0b10101u);
+    EXPECT_EQ(link.getSentPackets().front().streamMask(), 0b01001u);
     EXPECT_EQ(link.getSentPackets().front().packetNumber, 0u);
     const std::vector<u32> budgets = {0};
     EXPECT_EQ(manager(StreamKind::PlayerActions).budgets, budgets);
     EXPECT_EQ(manager(StreamKind::NetMessages).budgets, std::vector<u32>{250});
 
-    NetStreamConnection peer;
+    NetStreamConnection peer(LinkSide::Server);
     carry(link, peer);
     ASSERT_TRUE(peer.readPacketHeader());
-    EXPECT_EQ(peer.getReceivedMask(), 0b10101u);
+    EXPECT_EQ(peer.getReceivedMask(), 0b01001u);
     ASSERT_TRUE(peer.readSections());
     EXPECT_EQ(scripted(peer, StreamKind::PlayerActions).sectionsRead, std::vector<u32>{2});
-    EXPECT_EQ(scripted(peer, StreamKind::Ghosts).sectionsRead, std::vector<u32>{5});
-    EXPECT_EQ(scripted(peer, StreamKind::Events).sectionsRead, std::vector<u32>{1});
+    EXPECT_EQ(scripted(peer, StreamKind::Chat).sectionsRead, std::vector<u32>{5});
     EXPECT_TRUE(scripted(peer, StreamKind::NetMessages).sectionsRead.empty());
     EXPECT_EQ(peer.readStream->getReadPosition(), link.writeStream->getWritePosition());
 }
@@ -126,9 +125,10 @@ TEST_F(StreamSetTest, NetMessagesGetAtMost250BytesAndTheOthersTheRestOfThePacket
     // 1400 is above the stream's 1024 bytes: the capacity is the limit then.
     for (const Case& c : {Case{1400, 1024}, Case{600, 600}, Case{260, 260}})
     {
-        NetStreamConnection greedyLink;
-        for (StreamManager* m : greedyLink.getManagers())
-            static_cast<ScriptedManager*>(m)->greedy = true;
+        NetStreamConnection greedyLink(LinkSide::Client);
+        // Every section a client sends.
+        for (StreamKind kind : {StreamKind::PlayerActions, StreamKind::NetMessages, StreamKind::Chat})
+            scripted(greedyLink, kind).greedy = true;
         greedyLink.packetSizeBytes = c.packetSize;
         ASSERT_TRUE(greedyLink.transmit());
         const u32 total = greedyLink.writeStream->getByteSize();
@@ -141,13 +141,13 @@ TEST_F(StreamSetTest, NetMessagesGetAtMost250BytesAndTheOthersTheRestOfThePacket
         EXPECT_LE(messages, 250u) << c.packetSize;
         EXPECT_EQ(greedyLink.writeStream->getWriteLimitBytes(), u32(c.packetSize)) << "the limit is put back";
 
-        NetStreamConnection peer;
+        NetStreamConnection peer(LinkSide::Server);
         carry(greedyLink, peer);
         ASSERT_TRUE(peer.readPacketHeader());
         EXPECT_TRUE(peer.readSections()) << c.packetSize;
     }
 
-    NetStreamConnection messagesOnly;
+    NetStreamConnection messagesOnly(LinkSide::Server);
     scripted(messagesOnly, StreamKind::NetMessages).greedy = true;
     scripted(messagesOnly, StreamKind::Ghosts).greedy = true;
     ASSERT_TRUE(messagesOnly.transmit());
@@ -184,7 +184,7 @@ TEST_F(StreamSetTest, AManagerErrorFailsTheTransmitWithoutARecord)
 
 TEST_F(StreamSetTest, BrokenHeadersAndSectionsAreRefused)
 {
-    NetStreamConnection peer;
+    NetStreamConnection peer(LinkSide::Server);
     {
         testsupport::LogCapture log;
         ASSERT_TRUE(peer.readStream->load("", 0));
@@ -201,6 +201,67 @@ TEST_F(StreamSetTest, BrokenHeadersAndSectionsAreRefused)
     testsupport::LogCapture log;
     EXPECT_FALSE(peer.readSections());
     EXPECT_TRUE(log.contains("Broken section of stream 3"));
+}
+
+// A peer takes only the sections the other end sends: a server never reads ghosts or events
+// (a client could move and remove the server's objects with them), a client never reads
+// player actions. A packet that carries one is refused whole: not even the net messages
+// before it are read.
+TEST(StreamSetSides, EachEndRefusesTheSectionsOnlyItSends)
+{
+    struct Case
+    {
+        LinkSide reader;
+        StreamKind kind;
+        bool taken;
+    };
+    const Case cases[] = {
+        {LinkSide::Server, StreamKind::PlayerActions, true},
+        {LinkSide::Server, StreamKind::NetMessages, true},
+        {LinkSide::Server, StreamKind::Ghosts, false},
+        {LinkSide::Server, StreamKind::Chat, true},
+        {LinkSide::Server, StreamKind::Events, false},
+        {LinkSide::Client, StreamKind::PlayerActions, false},
+        {LinkSide::Client, StreamKind::NetMessages, true},
+        {LinkSide::Client, StreamKind::Ghosts, true},
+        {LinkSide::Client, StreamKind::Chat, true},
+        {LinkSide::Client, StreamKind::Events, true},
+    };
+    ScriptedFactory factory;
+    for (const Case& c : cases)
+    {
+        const std::string name = std::string(c.reader == LinkSide::Server ? "server" : "client") +
+                                 " reading " + std::to_string(u32(c.kind));
+        NetStreamConnection writer(c.reader == LinkSide::Server ? LinkSide::Client : LinkSide::Server);
+        scripted(writer, StreamKind::NetMessages).bytesPerPacket = 2;
+        scripted(writer, c.kind).bytesPerPacket = 3;
+        ASSERT_TRUE(writer.transmit()) << name;
+        NetStreamConnection reader(c.reader);
+        ASSERT_TRUE(
+            reader.readStream->load(writer.writeStream->getBuffer(), writer.writeStream->getByteSize()));
+        ASSERT_TRUE(reader.readPacketHeader()) << name;
+        testsupport::LogCapture log;
+        EXPECT_EQ(reader.readSections(), c.taken) << name;
+        const bool read = !scripted(reader, c.kind).sectionsRead.empty();
+        EXPECT_EQ(read, c.taken) << name;
+        if (c.kind != StreamKind::NetMessages)
+        {
+            EXPECT_EQ(scripted(reader, StreamKind::NetMessages).sectionsRead.empty(), !c.taken) << name;
+        }
+        EXPECT_EQ(log.contains("refused"), !c.taken) << name;
+    }
+
+    // The sixth bit names no manager: refused at either end.
+    for (LinkSide side : {LinkSide::Server, LinkSide::Client})
+    {
+        NetStreamConnection reader(side);
+        const u8 sixth[] = {0x22, 0, 0, 0};
+        ASSERT_TRUE(reader.readStream->load(sixth, sizeof sixth));
+        ASSERT_TRUE(reader.readPacketHeader());
+        testsupport::LogCapture log;
+        EXPECT_FALSE(reader.readSections());
+        EXPECT_TRUE(scripted(reader, StreamKind::NetMessages).sectionsRead.empty());
+    }
 }
 
 TEST_F(StreamSetTest, DeliveryReportsReachOnlyTheManagersOfThatPacket)
@@ -343,7 +404,7 @@ TEST(ConnectionTypes, TheTableAndTheTypeChecks)
     EXPECT_FALSE(setConnectionTypeRow(CTNumTypes, {}));
 
     ScriptedFactory factory;
-    NetStreamConnection link;
+    NetStreamConnection link(LinkSide::Server);
     testsupport::LogCapture log;
     EXPECT_FALSE(link.setConnectionType(CTNumTypes));
     EXPECT_FALSE(link.isConnectionTypeSet());
@@ -355,7 +416,7 @@ TEST(ConnectionTypes, TheTableAndTheTypeChecks)
 TEST(ConnectionName, NineLowercaseLetters)
 {
     ScriptedFactory factory;
-    NetStreamConnection link;
+    NetStreamConnection link(LinkSide::Server);
     const std::string name = link.createConnectionName();
     ASSERT_EQ(name.size(), 9u);
     for (char c : name)
@@ -364,7 +425,7 @@ TEST(ConnectionName, NineLowercaseLetters)
 
 TEST(StandInManagers, WriteNothingAndRefuseSections)
 {
-    NetStreamConnection link; // no factory: the stand-ins
+    NetStreamConnection link(LinkSide::Client); // no factory: the stand-ins
     EXPECT_TRUE(link.transmit());
     EXPECT_EQ(link.getPacketCounter(), 0u);
     const u8 claimsGhosts[] = {0x04};

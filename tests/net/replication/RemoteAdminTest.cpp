@@ -1,6 +1,7 @@
 // The remote-admin command line: one call of an admin or game member, blanks for
-// underscores, no control characters.
+// underscores, no control characters; and the gate's lock-outs of addresses that guess.
 #include "net/replication/RemoteAdmin.h"
+#include "net/replication/VoteMessages.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,47 @@ TEST(RemoteAdminTest, OnlyOneAdminOrGameCallBecomesAConsoleLine)
         std::string text(r.command);
         EXPECT_EQ(adminCommandLine(text.c_str(), u32(text.size() + 1)), r.line) << r.command;
     }
+}
+
+// Wrong guesses are counted per address: each third one locks the address out for a wait
+// that doubles (30, 60, 120 s ...), during which even the right password is not taken; the
+// right password before that clears the count.
+TEST(RemoteAdminTest, GuessingLocksTheAddressOutForLongerEachTime)
+{
+    RemoteAdminGate gate;
+    const auto matches = [](const std::string& p) { return p == "s3cret"; };
+    AdminCommandMessage right, wrong;
+    ASSERT_TRUE(right.set("s3cret", "game.timeLimit_99"));
+    ASSERT_TRUE(wrong.set("guess", "game.timeLimit_99"));
+    const u32 guesser = 0x0A00000A, other = 0x0B00000A;
+    testsupport::LogCapture log;
+    f64 now = 100.0;
+    for (const f64 wait : {30.0, 60.0, 120.0, 240.0})
+    {
+        for (u32 i = 0; i < RemoteAdminGate::MaxWrongPasswords; ++i)
+            EXPECT_EQ(gate.admit(guesser, wrong, true, matches, now), "");
+        EXPECT_TRUE(gate.isLockedOut(guesser, now));
+        EXPECT_EQ(gate.admit(guesser, right, true, matches, now + wait - 0.5), "") << wait;
+        EXPECT_EQ(gate.admit(other, right, true, matches, now), "game.timeLimit 99\n");
+        now += wait;
+        EXPECT_FALSE(gate.isLockedOut(guesser, now)) << wait;
+    }
+    EXPECT_EQ(log.messages().size(), 4u) << "one line per lock-out";
+
+    // Two wrong guesses, then the right password: the count starts again.
+    RemoteAdminGate fresh;
+    for (int round = 0; round < 3; ++round)
+    {
+        EXPECT_EQ(fresh.admit(guesser, wrong, true, matches, now), "");
+        EXPECT_EQ(fresh.admit(guesser, wrong, true, matches, now), "");
+        EXPECT_EQ(fresh.admit(guesser, right, true, matches, now), "game.timeLimit 99\n");
+    }
+    // The longest wait is an hour.
+    for (int lockOut = 0; lockOut < 12; ++lockOut)
+        for (u32 i = 0; i < RemoteAdminGate::MaxWrongPasswords; ++i)
+            fresh.admit(guesser, wrong, true, matches, now += RemoteAdminGate::LongestLockOutSeconds);
+    EXPECT_TRUE(fresh.isLockedOut(guesser, now + RemoteAdminGate::LongestLockOutSeconds - 1));
+    EXPECT_FALSE(fresh.isLockedOut(guesser, now + RemoteAdminGate::LongestLockOutSeconds));
 }
 
 TEST(RemoteAdminTest, ACommandIsReadOnlyWithinItsBuffer)

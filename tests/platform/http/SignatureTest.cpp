@@ -29,9 +29,13 @@ TEST(SignatureTest, KeysAreSixtyFourHexDigits)
     EXPECT_EQ(key[0], 0x6c);
     EXPECT_EQ(key[31], 0xcf);
     EXPECT_TRUE(platform::http::parsePublicKeyHex(std::string(64, 'F'), key));
-    for (const std::string& bad : {std::string(), std::string(63, 'a'), std::string(65, 'a'),
-                                   std::string(64, 'g'), std::string(62, 'a') + " a"})
-        EXPECT_FALSE(platform::http::parsePublicKeyHex(bad, key)) << bad;
+    // Built one by one: a concatenated temporary in the list trips GCC's -Warray-bounds at -O3.
+    std::string blankInside(64, 'a');
+    blankInside[62] = ' ';
+    const std::string bad[] = {std::string(), std::string(63, 'a'), std::string(65, 'a'),
+                               std::string(64, 'g'), blankInside};
+    for (const std::string& text : bad)
+        EXPECT_FALSE(platform::http::parsePublicKeyHex(text, key)) << text;
 }
 
 TEST(SignatureTest, OnlyTheSignedBytesUnderTheirKeyPass)

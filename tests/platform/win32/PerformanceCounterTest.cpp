@@ -15,3 +15,13 @@ TEST(PerformanceCounter, RunsAtTenMegahertzAndNeverGoesBack)
         previous = now;
     }
 }
+
+TEST(PerformanceCounter, TickCountIsTheSameClockInWrappingMilliseconds)
+{
+    // Read between two counter values: the tick lies between their millisecond values.
+    std::int64_t before = queryPerformanceCounter();
+    std::uint32_t tick = getTickCount();
+    std::int64_t after = queryPerformanceCounter();
+    auto ms = [](std::int64_t counter) { return std::uint32_t(std::uint64_t(counter / 10'000)); };
+    EXPECT_LE(std::uint32_t(tick - ms(before)), std::uint32_t(ms(after) - ms(before)));
+}

@@ -9,12 +9,15 @@
 
 #include "foundation/SharedHelpers.h"
 #include "game/GameTexts.h"
+#include "game/KVPlayer.h"
+#include "net/BitStream.h"
 #include "net/NetServer.h"
 #include "net/SocketLayer.h"
 #include "net/replication/ChatManager.h"
 #include "net/replication/JoinSequence.h"
 #include "net/replication/NetMessageManager.h"
 #include "net/replication/VoteMessages.h"
+#include "support/LogCapture.h"
 
 #include <algorithm>
 #include <memory>
@@ -41,6 +44,12 @@ public:
         server->release();
     }
     u16 port() { return server->getBoundPort(); }
+    // A packet of the test's own to the client.
+    void sendRaw(const u8* bytes, u32 size)
+    {
+        server->send(connectionId, bytes, size, 0);
+        server->flush(connectionId);
+    }
 
     // Takes what arrived, answers it and sends the server's packet.
     void pump(kv::session::GameClient& client)
@@ -96,7 +105,7 @@ private:
     void accept(i32 id)
     {
         connectionId = id;
-        link = kv::session::makeStreamConnection();
+        link = kv::session::makeStreamConnection(net::LinkSide::Server);
         link->setConnection(u32(id));
         link->createConnectionName();
         messages().postMessage(net::makeConnectionLabel(*link));
@@ -251,6 +260,24 @@ TEST_F(ClientJoinLoopbackTest, AClientWithOtherTemplatesLeavesAfterLoadingTheLev
     EXPECT_EQ(client->getGameLevelPath(), "");
     EXPECT_EQ(menu.with("briefing"), Calls{"briefing Kv2031/Levels/Harbour/"});
     EXPECT_EQ(menu.with("page"), Calls{"page 7"});
+}
+} // namespace
+
+namespace
+{
+// A server that sends what only a client sends (player actions, which would drive the local
+// player) is refused at the stream set, and the client leaves it.
+TEST_F(ClientJoinLoopbackTest, AServerThatSendsPlayerActionsIsLeft)
+{
+    StandInServer server;
+    ASSERT_TRUE(server.started);
+    ASSERT_EQ(client->connect("127.0.0.1", server.port(), "", 5.0f), kv::session::ConnectOk);
+    ASSERT_TRUE(runUntil(server, [&] { return server.connectionId >= 0; }));
+    const u8 actions[] = {0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    server.sendRaw(actions, sizeof actions);
+    testsupport::LogCapture log;
+    ASSERT_TRUE(runUntil(server, [&] { return client->getConnection() == nullptr; }));
+    EXPECT_TRUE(log.contains("refused"));
 }
 } // namespace
 

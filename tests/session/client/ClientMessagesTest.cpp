@@ -204,6 +204,17 @@ TEST_F(ClientMessagesTest, TheLevelIsLoadedOnlyFromOurOwnLevelsAndWithTheServers
     client->handleServerMessage(info);
     EXPECT_EQ(client->getConnection(), nullptr);
     EXPECT_EQ(menu.with("page"), Calls{"page 7"});
+
+    // A level of ours whose Init.con is damaged cannot be played: the join ends as well, and
+    // the menus say so.
+    connect();
+    menu.calls.clear();
+    writeData("Kv2031/Levels/Harbour/Init.con", std::string("rem\n\x03\x00\x10\n", 8));
+    info.setting2 = kv::game::computeTemplateNameChecksum();
+    client->handleServerMessage(info);
+    EXPECT_EQ(client->getConnection(), nullptr);
+    EXPECT_EQ(menu.with("page"), Calls{"page 7"});
+    EXPECT_EQ(menu.with("message"), Calls{"message LEVEL_NOT_LOADED"});
 }
 
 TEST_F(ClientMessagesTest, RadioShowsTheSendersCallAndUnknownObjectsAreLogged)
@@ -298,7 +309,7 @@ TEST_F(ClientMessagesTest, RadioIsSentOnlyWithALocalPlayer)
 } // namespace
 
 #include "foundation/ClassRegistry.h"
-#include "net/networkables/NetworkableBase.h"
+#include "game/networkables/NetworkableBase.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "world/NetworkableInfoManager.h"

@@ -171,6 +171,7 @@ public:
     void setTargetViewFlag(bool on) override { calls.push_back(on ? "target view" : "no target view"); }
     void clearSpotFlag() override { calls.push_back("clear spot"); }
     void goToPage(i32 page) override { calls.push_back("page " + std::to_string(page)); }
+    void showMessage(const std::string& key) override { calls.push_back("message " + key); }
     bool isWaiting() override { return waiting; }
     void setWaiting(bool on) override { calls.push_back(on ? "waiting" : "not waiting"); }
     void setLoadingMode(bool on) override { calls.push_back(on ? "loading" : "not loading"); }

@@ -104,7 +104,7 @@ TEST_F(ClientWorldTest, AVehicleEntryWithoutAnObjectChangesNothing)
 
 TEST_F(ClientWorldTest, AnImpactShowsTheMaterialsEffectAtTheContact)
 {
-    ASSERT_EQ(world::materialManager(), nullptr);
+    // An empty manager of the test's own.
     world::MaterialManager::create(world::MaterialManager::ClassId);
     struct Drop
     {

@@ -64,7 +64,8 @@ ReplyPlayer player(const std::string& name, bool bot = false)
 TEST(HostReplies, TheHostPluginGetsEveryGroupThroughTheCallbacks)
 {
     mmtest::PluginFolder folder;
-    folder.write("MatchmakingKeyMap.ini", "# record=service\nhostname=svname\nplayername=player\n");
+    folder.write("MatchmakingKeyMap.ini", "# the program's names of the values and the service's\n"
+                                          "info.hostname=svname;\nplayers.playername=player;\n");
     FixedSource source;
     source.info.hostName = "Alpha";
     source.info.hostPort = 14567;

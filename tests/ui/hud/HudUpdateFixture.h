@@ -6,7 +6,7 @@
 #include "AppTestSupport.h"
 #include "GameTestSupport.h"
 
-#include "KVMainNewRend/InputSystem.h"
+#include "KVMainNewRend/services/InputService.h"
 #include "game/KVPlayer.h"
 #include "io/FileManager.h"
 #include "sound/ObjectSoundPlayer.h"

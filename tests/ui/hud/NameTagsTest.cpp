@@ -8,7 +8,7 @@
 #include "GridTestSupport.h"
 
 #include "ENGINE/RendPCDX8/RenderView.h"
-#include "KVMainNewRend/FxServices.h"
+#include "KVMainNewRend/services/FxService.h"
 #include "foundation/ClassRegistry.h"
 #include "game/KVPlayer.h"
 #include "game/classes/GameEnums.h"

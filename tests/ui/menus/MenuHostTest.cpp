@@ -299,7 +299,7 @@ TEST(MenuHostInit, WithoutItsGuiSystemTheProgramRunsWithoutMenus)
     testsupport::LogCapture log;
     kv::ui::GuiMenuSystem& system = kv::ui::guiMenuSystem();
     system.setGuiSystemMaker(&noSystem);
-    kv::KVMenu* menu = system.createMenu();
+    kv::IMenuService* menu = system.createMenu();
     system.setGuiSystemMaker(nullptr);
     EXPECT_EQ(menu, nullptr);
     EXPECT_EQ(initFailureLines(log), 1);
@@ -321,7 +321,7 @@ TEST(MenuHostInit, TheShellsMenuSlotMakesThisHost)
 {
     apptest::ProgramFolder folder;
     EXPECT_EQ(&kv::menuSystem(), &kv::ui::guiMenuSystem());
-    std::unique_ptr<kv::KVMenu> menu(kv::menuSystem().createMenu());
+    std::unique_ptr<kv::IMenuService> menu(kv::menuSystem().createMenu());
     ASSERT_NE(menu, nullptr);
     EXPECT_NE(dynamic_cast<kv::ui::KVMenu*>(menu.get()), nullptr);
     // The name-tag drawer is the HUD's, with the shell's two distances.

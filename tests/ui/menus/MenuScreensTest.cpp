@@ -281,14 +281,14 @@ TEST_F(MenuScreens, AMissingScreenNodeIsLoggedAndTheSwitchGoesOn)
     menu->loadMenus(7);
     graphicstest::LogCapture log;
     paintScreen(kv::ui::MenuScreenInGame);
-    const std::vector<std::string> errors = log.texts();
-    EXPECT_NE(std::find(errors.begin(), errors.end(), "Path::InGame not found"), errors.end());
-    EXPECT_NE(std::find(errors.begin(), errors.end(), "KVMenu::paint() path not found"), errors.end());
+    EXPECT_TRUE(log.contains("The menu page InGame is missing: its screen shows nothing"));
+    EXPECT_FALSE(log.contains("not found"));
     // The in-game bit was in the mask: the file is not looked for again.
     EXPECT_EQ(opened("InGame"), 1);
     log.clear();
     paintScreen(kv::ui::MenuScreenMain);
-    EXPECT_FALSE(log.contains("not found"));
+    paintScreen(kv::ui::MenuScreenInGame);
+    EXPECT_FALSE(log.contains("is missing")) << "told once";
 }
 
 TEST_F(MenuScreens, TheCursorFollowsTheMouseAndStaysOnTheScreen)

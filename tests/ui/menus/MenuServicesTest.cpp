@@ -123,7 +123,7 @@ TEST_F(MenuHostFixture, StartModeQueries)
     for (int screen = -1; screen <= 3; ++screen)
     {
         menu->screenShown = screen;
-        EXPECT_EQ(menu->isMenuActive(), screen == 1 || screen == 3) << screen;
+        EXPECT_EQ(menu->isMenuActive(), screen == 0 || screen == 1 || screen == 3) << screen;
     }
 }
 

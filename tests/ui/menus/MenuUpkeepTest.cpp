@@ -130,7 +130,7 @@ protected:
 
     RecordingLink link;
     apptest::FakeSound sound;
-    kv::ScopedSubsystem<kv::SoundSystem, kv::NullSoundSystem> soundScope{&sound};
+    kv::ScopedSubsystem<kv::ISoundService, kv::NullSoundService> soundScope{&sound};
     float savedMasterVolume = 1.0f;
 };
 
@@ -183,7 +183,7 @@ TEST_F(MenuUpkeep, MasterVolumeGameSoundsAndTheConsole)
     frame();
     ASSERT_EQ(sound.volumes.size(), 1u);
     EXPECT_EQ(sound.volumes[0], (std::pair<std::string, float>{"Default", 0.0f}));
-    EXPECT_FALSE(setup->consoleOpen);
+    EXPECT_TRUE(setup->consoleOpen) << "the console stays open over the menu";
     // The opening effect starts once no video holds it back.
     EXPECT_EQ(menu->initEffect, 0);
     EXPECT_FALSE(menu->menuSoundsMuted);

@@ -1,6 +1,7 @@
 // The front's host replies from a running game server: its players, port and state.
 #include "ServerTestSupport.h"
 
+#include "game/KVPlayer.h"
 #include "session/matchmaking/Matchmaking.h"
 #include "support/LogCapture.h"
 #include "ui/menuhost/KVMenu.h"

@@ -25,9 +25,9 @@ class TestHostService : public IHostService
 {
 public:
     TestHostService(std::string id, HostMatchmaking* owner, std::string address, unsigned port)
-        : id(std::move(id)), owner(owner), address(std::move(address)), port(port)
+        : id(std::move(id)), owner(owner), address(std::move(address)), port(port),
+          keys(libraryFolder() + lobby::KeyMap::FileName)
     {
-        keys.load(libraryFolder() + KeyMap::FileName);
     }
     virtual ~TestHostService() { stop(); }
 
@@ -85,7 +85,7 @@ private:
     std::string address;
     unsigned port;
     bool isActive = false;
-    KeyMap keys;
+    lobby::KeyMap keys;
 };
 } // namespace
 

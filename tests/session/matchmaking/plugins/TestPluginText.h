@@ -1,6 +1,7 @@
 // Backslash key/value texts ("\key\value\key\value") as the test plug-ins read and write them.
 #pragma once
 
+#include "plugins/common/KeyMap.h"
 #include "session/matchmaking/Matchmaking.h"
 
 #include <cstdlib>
@@ -51,12 +52,12 @@ inline void storePair(vesk::matchmaking::ServerData& data, const std::string& ke
 
 // The group in the protocol's form: "\key\value", indexed keys as "\key_index\value".
 inline std::string writeGroup(const vesk::matchmaking::DataStorage& group,
-                              const vesk::matchmaking::KeyMap& keys)
+                              const vesk::matchmaking::lobby::KeyMap& keys)
 {
     std::string out;
     for (const vesk::matchmaking::DataStorageEntry* entry = group.tail; entry != nullptr; entry = entry->prev)
     {
-        std::string key = keys.toService(entry->key);
+        std::string key = keys.lookup(entry->key);
         if (entry->index != nullptr) key += std::string("_") + entry->index;
         out += "\\" + key + "\\" + entry->value;
     }

@@ -1,0 +1,51 @@
+#include "AIBotActionPlan/BAPStatement.h"
+
+#include "ai/interfaces/IBAPInterpreter.h"
+#include "ai/interfaces/IBot.h"
+
+namespace vesk::tyr3::ai
+{
+BAPStatement::BAPStatement(i32 id, u64 controlMask) : controlMask(controlMask), id(id)
+{
+    ++createdCount;
+}
+
+BAPStatement::~BAPStatement()
+{
+    ++destroyedCount;
+}
+
+u64 BAPStatement::getControlMask() const
+{
+    return controlMask;
+}
+
+void BAPStatement::getDebugText(i32, std::string* out) const
+{
+    if (out) *out = "Standard debug.";
+}
+
+void deleteStatement(BAPStatement* statement)
+{
+    delete statement;
+}
+
+void clearOwnedList(PlanNodeList& list)
+{
+    for (PlanNode* node : list)
+        delete node;
+    list.clear();
+}
+
+bool executeThroughInterpreter(BAPStatement* statement, IBot* bot, bool* ok, bool* finished)
+{
+    IBAPInterpreter* interpreter = bot ? bot->getInterpreter() : nullptr;
+    if (!interpreter)
+    {
+        *ok = false;
+        *finished = true;
+        return false;
+    }
+    return interpreter->execute(statement, bot, ok, finished);
+}
+} // namespace vesk::tyr3::ai

@@ -1,0 +1,54 @@
+// Enumerations of the AI shared by the AI core and the plan libraries. Their console words
+// (readers and writers) live beside them.
+#pragma once
+
+#include "foundation/Types.h"
+
+namespace vesk::tyr3::ai
+{
+// The kinds of plan statement. Idle and PhysicsEnable are names only: no statement has them.
+enum BAPStatementType : i32
+{
+    BAPSTParallel = 0,
+    BAPSTSerial = 1,
+    BAPSTIf = 2,
+    BAPSTWait = 3,
+    BAPSTWhile = 4,
+    BAPSTAimAt = 5,
+    BAPSTMoveTo = 6,
+    BAPSTMoveToDirection = 7,
+    BAPSTMoveToObject = 8,
+    BAPSTTrigger = 9,
+    BAPSTTriggerContinously = 10,
+    BAPSTIdle = 11,
+    BAPSTResetControls = 12,
+    BAPSTInfoWrapper = 13,
+    BAPSTFinishedWrapper = 14,
+    BAPSTWeaponWrapper = 15,
+    BAPSTSense = 16,
+    BAPSTLookAt = 17,
+    BAPSTRoll3d = 18,
+    BAPSTSoldierPose = 19,
+    BAPSTUpdateVehicle = 20,
+    BAPSTChangeWeapon = 21,
+    BAPSTICChangeVehicle = 22,
+    BAPSTICScout = 23,
+    BAPSTICTurnLock = 24,
+    BAPSTEvaluate = 25,
+    BAPSTNotifyBot = 26,
+    BAPSTPhysicsEnable = 27,
+};
+// Number of statement types; also what an unknown word reads as.
+constexpr i32 BAPStatementTypeCount = 28;
+
+// A bot's level of detail. Plans run at the first three; BLLNone runs none.
+enum BotLodLevel : u32
+{
+    BLLFull = 0,
+    BLLMedium = 1,
+    BLLLight = 2,
+    BLLNone = 3,
+};
+// Number of levels at which plans run.
+constexpr u32 BotLodLevelCount = 3;
+} // namespace vesk::tyr3::ai

@@ -1,0 +1,74 @@
+// AI handles: 32-bit names of AI objects that carry a generation, so that AI records can
+// refer to objects that may die without holding dangling pointers. The handle of slot s is
+// generation * 65536 + s; slot 0 is never valid and 0xFFFFFFFF (NoAiHandle) means no handle.
+// Releasing a handle advances its slot's generation, so earlier handles of the slot find
+// nothing; freed slots are reused first in, first out.
+//
+//   createAiHandleTable();                                    // AI start-up and reset
+//   AiHandle h = aiHandleTable()->insert(entry);              // 0: the table is full
+//   if (AiUnitEntry* e = lookupAiHandle(h)) ...               // null when stale or free
+//   aiHandleTable()->release(h);                              // deletes the entry
+//
+// One table per process, made by the AI's start-up; main thread only.
+#pragma once
+
+#include "foundation/Types.h"
+
+namespace vesk::tyr3::ai
+{
+class AiUnitEntry;
+
+using AiHandle = u32;
+constexpr AiHandle NoAiHandle = 0xFFFFFFFFu;
+
+class AiHandleTable
+{
+public:
+    static constexpr u32 SlotCount = 65535; // slots 1 to 65535
+
+    // Every slot free with generation 0, chained in order.
+    AiHandleTable();
+    // Does not delete the objects still filed: their owners do.
+    ~AiHandleTable() = default;
+    AiHandleTable(const AiHandleTable&) = delete;
+    AiHandleTable& operator=(const AiHandleTable&) = delete;
+
+    // Files the object in the first free slot; 0 when no slot is free or the object is null.
+    AiHandle insert(AiUnitEntry* object);
+    // The object of the handle; null for slot 0, NoAiHandle, another generation or a free slot.
+    AiUnitEntry* lookup(AiHandle handle) const;
+    // When the handle is current and its slot holds an object: frees the slot (its generation
+    // advances, wrapping at 16 bits) and deletes the object. Anything else does nothing.
+    void release(AiHandle handle);
+
+    // Slot numbers of the free list's ends, 0 when it is empty.
+    i32 getFreeHead() const { return freeHead; }
+    i32 getFreeTail() const { return freeTail; }
+
+private:
+    struct Entry
+    {
+        AiUnitEntry* object;
+        u16 next; // next free slot, 0 = none
+        u16 generation;
+    };
+    static_assert(sizeof(Entry) <= 2 * sizeof(void*));
+
+    Entry& entry(u32 slot) { return entries[slot - 1]; }
+    const Entry& entry(u32 slot) const { return entries[slot - 1]; }
+
+    Entry entries[SlotCount];
+    i32 freeHead = 0;
+    i32 freeTail = 0;
+};
+
+// Builds the process-wide table, replacing (not deleting the objects of) any earlier one;
+// null, with the log line "AI::Allocation failed", when it cannot be allocated.
+AiHandleTable* createAiHandleTable();
+// Frees the process-wide table; its objects are left to their owners.
+void destroyAiHandleTable();
+// The process-wide table, null while there is none.
+AiHandleTable* aiHandleTable();
+// Lookup in the process-wide table; null while there is none.
+AiUnitEntry* lookupAiHandle(AiHandle handle);
+} // namespace vesk::tyr3::ai

@@ -1,0 +1,187 @@
+// What the join plug-ins learn about servers: a ServerList of ServerRecords, one per server,
+// each with its address, port, measured ping and the key/value pairs its replies carried.
+// Every key and value text is interned in the list's StringCache (letter case ignored), so
+// records compare keys by pointer and two texts differing only in case share the first.
+// Peers make the list grow, so records per list, pairs per record, text lengths and the
+// player count a record claims are capped (ListLimits, from the plug-ins' settings).
+//
+//   ServerList list(limits);
+//   ServerRecord* r = list.addServer("10.0.0.1", 23000, 40, "\\hostname\\Alpha\\numplayers\\2");
+//   r->getString("hostname", "");   // "Alpha"
+//   list.sort(true, "ping", SortInteger);
+#pragma once
+
+#include "plugins/common/ListContainers.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vesk::matchmaking::lobby
+{
+// Results of the list's operations.
+enum ListError : int
+{
+    ListErrorNone = 0,
+    ListErrorSocket = 1,  // a socket cannot be created
+    ListErrorResolve = 2, // the master's host name cannot be resolved
+    ListErrorMaster = 3,  // connecting to, sending to or receiving from the master failed
+    ListErrorBusy = 4,    // the list is not idle
+    ListErrorSecure = 5,  // the master's greeting or list header is unusable
+};
+
+enum ListState : int
+{
+    ListIdle = 0,
+    ListRequesting = 1, // reading the master's reply
+    ListLanListing = 2, // collecting broadcast replies
+    ListQuerying = 3,
+};
+
+// The list's own query codes.
+enum ListQuery : int
+{
+    ListQueryBasic = 0,
+    ListQueryInfo = 1,
+    ListQueryRules = 2,
+    ListQueryPlayers = 3,
+    ListQueryInfoRules = 4,
+    ListQueryStatus = 5,
+    ListQueryGroups = 6,
+    ListQueryMasterInfo = 7,
+};
+
+// Sort comparisons.
+enum ListCompare : int
+{
+    SortInteger = 0,
+    SortFloat = 1,
+    SortTextCase = 2,
+    SortTextNoCase = 3,
+};
+
+struct ListLimits
+{
+    std::uint32_t maxRecords = 4096;
+    std::uint32_t maxPairs = 2048;     // per record
+    std::uint32_t maxTextLength = 255; // per key or value
+    std::uint32_t maxPlayers = 256;    // what "numplayers" counts at most
+};
+
+// The text hash of the cache and the key tables: h = lower(c) - h * 1664117991 over the
+// characters taken as signed bytes, in unsigned 32-bit arithmetic.
+std::uint32_t textHash(const char* text);
+
+class StringCache
+{
+public:
+    StringCache();
+    ~StringCache();
+    StringCache(const StringCache&) = delete;
+    StringCache& operator=(const StringCache&) = delete;
+
+    // The shared copy of the text (letter case ignored), made on first sight.
+    const char* intern(std::string_view text);
+    // The shared copy, or null when the cache never saw the text.
+    const char* find(std::string_view text);
+    std::size_t size() const { return table.size(); }
+
+private:
+    HashTable<char*> table;
+};
+
+struct KeyValue
+{
+    const char* key = nullptr;   // interned
+    const char* value = nullptr; // interned
+};
+
+class ServerRecord
+{
+public:
+    static constexpr std::int16_t Unmeasured = 9999;
+
+    // The address in network byte order, the port in host order.
+    ServerRecord(std::uint32_t address, std::uint16_t port, int queryType, StringCache& cache,
+                 const ListLimits& limits);
+    ServerRecord(const ServerRecord&) = delete;
+    ServerRecord& operator=(const ServerRecord&) = delete;
+
+    // Reads "\key\value\key\value..." (the first character is skipped as the leading
+    // backslash) into the record; an empty key ends it, and "queryid" and "final" are not
+    // kept. A key already held gets the new value; new keys beyond the pair cap are dropped
+    // and texts are cut to the length cap.
+    void parseKeyValues(std::string_view text);
+    void setValue(std::string_view key, std::string_view value);
+
+    // "hostaddr" gives the dotted address; a key the list never saw or the record lacks
+    // gives the default.
+    std::string getString(std::string_view key, std::string_view fallback) const;
+    // "ping" gives the measured ping; otherwise the value's leading decimal number.
+    int getInt(std::string_view key, int fallback) const;
+    double getFloat(std::string_view key, double fallback) const;
+    // getString of "<key>_<index>".
+    std::string getPlayerString(int index, std::string_view key, std::string_view fallback) const;
+    // The record's "numplayers" within 0 and the player cap.
+    int playerCount() const;
+    std::string addressText() const;
+    std::size_t pairCount() const { return keys.size(); }
+
+    std::uint32_t address;
+    std::uint16_t port;
+    std::int16_t ping = Unmeasured;
+    int queryType;
+
+private:
+    // The interned value of the key, or null.
+    const char* valueOf(std::string_view key) const;
+
+    mutable HashTable<KeyValue> keys;
+    StringCache* cache;
+    const ListLimits* limits;
+};
+
+class ServerList
+{
+public:
+    explicit ServerList(const ListLimits& limits = {});
+    ~ServerList();
+    ServerList(const ServerList&) = delete;
+    ServerList& operator=(const ServerList&) = delete;
+
+    // The record at the index; null out of range.
+    ServerRecord* nth(int index) const;
+    int count() const { return records->length(); }
+    // The index of the first record (of all, or of the first n) with that address (network
+    // order) and port; -1 when none.
+    int find(std::uint32_t address, std::uint16_t port) const { return find(address, port, count()); }
+    int find(std::uint32_t address, std::uint16_t port, int n) const;
+
+    // A record of the query code, appended; null when the record cap is reached.
+    ServerRecord* appendRecord(std::uint32_t address, std::uint16_t port, int queryType);
+    // A record for a server known in advance: the dotted address, port, ping and its
+    // key/value text, queried for info. Null for an address that is not dotted IPv4 or
+    // when the record cap is reached.
+    ServerRecord* addServer(std::string_view address, std::uint16_t port, unsigned ping,
+                            std::string_view keyValues);
+    // Frees every record and text; ListErrorBusy (and nothing changes) unless idle.
+    ListError clear();
+    // Orders the records by the key's values: SortInteger, SortFloat,
+    // SortTextCase, anything else SortTextNoCase.
+    void sort(bool ascending, std::string_view key, int compare);
+
+    StringCache& cache() { return *strings; }
+    const ListLimits& limits() const { return caps; }
+
+    ListState state = ListIdle;
+    int startCount = 0; // records held when the current update started
+
+private:
+    ListLimits caps;
+    std::unique_ptr<DynArray<ServerRecord*>> records;
+    std::unique_ptr<StringCache> strings;
+    std::string sortKey;
+    bool ascending = true;
+};
+} // namespace vesk::matchmaking::lobby

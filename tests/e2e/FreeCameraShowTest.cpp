@@ -1,0 +1,101 @@
+// The sample level's show ("./run.sh --sample-level": the level's show script after the first
+// frame) as a viewer meets it: W, S and the arrows fly its free camera, the mouse turns it,
+// Escape brings up the main menu and takes it down again, and the console key opens the
+// console over the level and closes it. Keys and mouse moves are injected; what the viewer
+// sees is compared screenshot to screenshot.
+#include "ProgramRun.h"
+#include "ReferencePictures.h"
+
+#include "KVMainNewRend/ScreenShot.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Named apart from the other end-to-end files' helpers, which share one unity source.
+namespace freecamerashow
+{
+namespace fs = std::filesystem;
+using e2etest::ProgramRun;
+using e2etest::ProgramStep;
+using e2etest::RunResult;
+using e2etest::Shot;
+
+class FreeCameraShow : public ProgramRun
+{
+protected:
+    kv::ScreenPicture shot(int index) const
+    {
+        kv::ScreenPicture picture;
+        EXPECT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(index), picture))
+            << "no screenshot " << index;
+        return levelimages::shrink(picture);
+    }
+    // A key held for that many frames, as a viewer holds it.
+    static std::vector<ProgramStep> hold(const std::string& key, int frames)
+    {
+        return {{"Debug.injectKey " + key + " 1", frames}, {"Debug.injectKey " + key + " 0", 10}};
+    }
+    static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
+};
+
+// The trees sway a little from shot to shot (a view left alone stays below Still); a view
+// that moved or turned differs in many more pixels.
+constexpr double Still = 0.03;
+constexpr double Moved = 0.06;
+
+TEST_F(FreeCameraShow, TheKeysAndTheMouseFlyTheCameraAndEscapeAndTheConsoleKeyWork)
+{
+    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
+    std::vector<ProgramStep> steps = {{"", 60}, {Shot, 20}, {Shot}};
+    auto add = [&](const std::vector<ProgramStep>& more)
+    { steps.insert(steps.end(), more.begin(), more.end()); };
+    // The turn first, while the yard's house and trees are in view.
+    add({{"Debug.injectMouseMove 150 0", 20}, {Shot}});
+    add(hold("W", 40));
+    add({{Shot}});
+    add(hold("S", 40));
+    add({{Shot}});
+    add(hold("Up", 80));
+    add({{Shot}});
+    add(hold("Escape", 3));
+    add({{Shot, 20}});
+    add(hold("Escape", 3));
+    add({{Shot, 20}});
+    add(hold("`", 3));
+    add({{Shot, 20}});
+    add(hold("`", 3));
+    add({{Shot, 5}, {"quit"}});
+    runSteps(steps);
+    captureErrors = true;
+    const RunResult result = run({"+restart", "1"}, 150);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    // Without a sound device (the test's run has none) the level's sounds are quietly off.
+    EXPECT_EQ(logText().find("cannot be played"), std::string::npos) << logText();
+
+    const kv::ScreenPicture alone = shot(0), start = shot(1), turned = shot(2), forward = shot(3),
+                            back = shot(4), arrow = shot(5), menus = shot(6), again = shot(7),
+                            console = shot(8), closed = shot(9);
+    EXPECT_LT(levelimages::compare(start, alone).farShare, Still) << "the view moves on its own";
+    EXPECT_GT(levelimages::compare(turned, start).farShare, Moved) << "the mouse did not turn the camera";
+    EXPECT_GT(levelimages::compare(forward, turned).farShare, Moved) << "W did not fly the camera";
+    EXPECT_GT(levelimages::compare(back, forward).farShare, Moved) << "S did not fly the camera";
+    EXPECT_GT(levelimages::compare(arrow, back).farShare, Moved) << "the arrow key did not fly the camera";
+
+    // Escape: the main menu in place of the level; Escape again: the level as it was left.
+    kv::ScreenPicture mainMenu;
+    ASSERT_TRUE(levelimages::readPicture(reference("MainMenu.tga"), mainMenu));
+    EXPECT_LT(levelimages::compare(menus, mainMenu).mean, 8.0) << "Escape did not bring up the main menu";
+    EXPECT_LT(levelimages::compare(again, arrow).farShare, Still) << "Escape did not return to the level";
+
+    // The console key: the console's band over the level, then the level again.
+    EXPECT_GT(levelimages::compare(console, again).farShare, 0.05) << "the console did not open";
+    EXPECT_LT(levelimages::compare(closed, again).farShare, Still) << "the console did not close";
+}
+} // namespace freecamerashow
+} // namespace
