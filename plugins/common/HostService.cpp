@@ -85,52 +85,45 @@ bool LobbyHost::startsPart()
     return !replyContinuing && !replyDone;
 }
 
-void LobbyHost::writePart(Fill fill, const DataStorage& storage, char* buffer, int length)
+bool LobbyHost::beginCall(std::initializer_list<Fill> fills, char* buffer, int length)
 {
-    if (buffer == nullptr || length <= 0) return;
+    if (buffer == nullptr || length <= 0) return false;
     if (!isActive || owner == nullptr)
     {
         buffer[0] = '\0';
-        return;
+        return false;
     }
     if (startsPart())
     {
         resumeIndex = 0;
-        (owner->*fill)(0);
+        for (Fill fill : fills)
+            (owner->*fill)(0);
     }
-    createLobbyNetOutput(storage, buffer, length);
+    return true;
 }
 
 void LobbyHost::basicRequest(char* buffer, int length)
 {
-    if (owner != nullptr) writePart(&HostMatchmaking::callBasic, owner->hostData.basic, buffer, length);
+    if (beginCall({&HostMatchmaking::callBasic}, buffer, length))
+        createLobbyNetOutput(owner->hostData.basic, buffer, length);
 }
 
 void LobbyHost::infoRequest(char* buffer, int length)
 {
-    if (owner != nullptr) writePart(&HostMatchmaking::callInfo, owner->hostData.info, buffer, length);
+    if (beginCall({&HostMatchmaking::callInfo}, buffer, length))
+        createLobbyNetOutput(owner->hostData.info, buffer, length);
 }
 
 void LobbyHost::rulesRequest(char* buffer, int length)
 {
-    if (owner != nullptr) writePart(&HostMatchmaking::callRules, owner->hostData.rules, buffer, length);
+    if (beginCall({&HostMatchmaking::callRules}, buffer, length))
+        createLobbyNetOutput(owner->hostData.rules, buffer, length);
 }
 
 void LobbyHost::playersRequest(char* buffer, int length)
 {
-    if (buffer == nullptr || length <= 0) return;
-    if (!isActive || owner == nullptr)
-    {
-        buffer[0] = '\0';
-        return;
-    }
-    if (startsPart())
-    {
-        resumeIndex = 0;
-        owner->callPlayers(0);
-        owner->callTeams(0);
-    }
-    createLobbyNetPlayersOutput(owner->hostData.players, owner->hostData.teams, buffer, length);
+    if (beginCall({&HostMatchmaking::callPlayers, &HostMatchmaking::callTeams}, buffer, length))
+        createLobbyNetPlayersOutput(owner->hostData.players, owner->hostData.teams, buffer, length);
 }
 
 bool LobbyHost::putPair(std::size_t index, char* buffer, std::size_t& used, int length)
@@ -156,29 +149,18 @@ bool LobbyHost::putPair(std::size_t index, char* buffer, std::size_t& used, int 
 
 void LobbyHost::createLobbyNetOutput(const DataStorage& storage, char* buffer, int length)
 {
-    if (replyDone)
-    {
-        buffer[0] = '\0';
-        replyDone = false;
-        return;
-    }
-    std::size_t used = ::strnlen(buffer, std::size_t(length) - 1);
-    buffer[used] = '\0';
-    const std::size_t before = used;
-    std::size_t index = 0;
-    for (const DataStorageEntry* entry = storage.head; entry != nullptr; entry = entry->next, ++index)
-    {
-        if (index < resumeIndex) continue;
-        pairText.assign("\\").append(keys->lookup(textOf(entry->key))).append("\\").append(textOf(entry->value));
-        if (!putPair(index, buffer, used, length)) return;
-    }
-    resumeIndex = 0;
-    // A call that wrote nothing ends the part by itself.
-    replyDone = used > before;
+    writePairs({&storage}, false, buffer, length);
 }
 
+// Players, then teams, under one index: team pairs that do not fit go on in the next call.
 void LobbyHost::createLobbyNetPlayersOutput(const DataStorage& players, const DataStorage& teams, char* buffer,
                                             int length)
+{
+    writePairs({&players, &teams}, true, buffer, length);
+}
+
+void LobbyHost::writePairs(std::initializer_list<const DataStorage*> storages, bool indexed, char* buffer,
+                           int length)
 {
     if (replyDone)
     {
@@ -189,21 +171,18 @@ void LobbyHost::createLobbyNetPlayersOutput(const DataStorage& players, const Da
     std::size_t used = ::strnlen(buffer, std::size_t(length) - 1);
     buffer[used] = '\0';
     const std::size_t before = used;
-    // Players, then teams, under one index: team pairs that do not fit go on in the next call.
     std::size_t index = 0;
-    for (const DataStorage* storage : {&players, &teams})
+    for (const DataStorage* storage : storages)
         for (const DataStorageEntry* entry = storage->head; entry != nullptr; entry = entry->next, ++index)
         {
             if (index < resumeIndex) continue;
-            pairText.assign("\\")
-                .append(keys->lookup(textOf(entry->key)))
-                .append("_")
-                .append(textOf(entry->index))
-                .append("\\")
-                .append(textOf(entry->value));
+            pairText.assign("\\").append(keys->lookup(textOf(entry->key)));
+            if (indexed) pairText.append("_").append(textOf(entry->index));
+            pairText.append("\\").append(textOf(entry->value));
             if (!putPair(index, buffer, used, length)) return;
         }
     resumeIndex = 0;
+    // A call that wrote nothing ends the part by itself.
     replyDone = used > before;
 }
 } // namespace vesk::matchmaking::lobby

@@ -17,6 +17,7 @@
 #include "session/matchmaking/Matchmaking.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -52,16 +53,18 @@ public:
 
 private:
     using Fill = void (HostMatchmaking::*)(int);
-    // One call of a part: its group filled on the part's first call, then its pairs from
-    // the resume index on, as many as fit.
-    void writePart(Fill fill, const DataStorage& storage, char* buffer, int length);
-    void writePlayersPart(char* buffer, int length);
+    // False when the call writes nothing (an inactive service empties the buffer); on a
+    // part's first call the program's groups are filled.
+    bool beginCall(std::initializer_list<Fill> fills, char* buffer, int length);
     void createLobbyNetOutput(const DataStorage& storage, char* buffer, int length);
     void createLobbyNetPlayersOutput(const DataStorage& players, const DataStorage& teams, char* buffer,
                                      int length);
     // Appends the pair text to the buffer, or remembers the pair's index when it does not fit;
     // false then. A pair too long for an empty buffer is skipped with a line on stderr.
     bool putPair(std::size_t index, char* buffer, std::size_t& used, int length);
+    // The pairs of the storages in order from the resume index; indexed pairs are written
+    // "\key_index\value".
+    void writePairs(std::initializer_list<const DataStorage*> storages, bool indexed, char* buffer, int length);
     bool startsPart();
 
     std::string serviceId;

@@ -14,9 +14,9 @@ namespace mastertest
 {
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using MasterClock = std::chrono::steady_clock;
 
-int openUdp(std::uint16_t& port)
+int masterSocket(std::uint16_t& port)
 {
     const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (s < 0) return -1;
@@ -34,20 +34,20 @@ int openUdp(std::uint16_t& port)
     return s;
 }
 
-bool readable(int s, int milliseconds)
+bool masterReadable(int s, int milliseconds)
 {
     pollfd entry{s, POLLIN, 0};
     return ::poll(&entry, 1, std::max(0, milliseconds)) == 1 && (entry.revents & POLLIN) != 0;
 }
 
-int millisecondsUntil(Clock::time_point deadline)
+int msUntil(MasterClock::time_point deadline)
 {
-    return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - MasterClock::now()).count());
 }
 
 // The key-scheduled permutation of the challenge encoder, then one output byte per input
 // byte, the walk advanced by each input byte plus one.
-std::string encoded(const std::string& gameKey, const std::string& challenge)
+std::string encodedChallenge(const std::string& gameKey, const std::string& challenge)
 {
     unsigned char box[256];
     std::iota(box, box + 256, 0);
@@ -71,7 +71,7 @@ std::string encoded(const std::string& gameKey, const std::string& challenge)
 }
 
 // Base64 of whole groups of three bytes (zeros fill the last), no '='.
-std::string base64(std::string bytes)
+std::string base64Groups(std::string bytes)
 {
     static const std::string letters =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -93,7 +93,7 @@ std::string base64(std::string bytes)
 
 std::string validateFor(const std::string& gameKey, const std::string& challenge)
 {
-    return base64(encoded(gameKey, challenge));
+    return base64Groups(encodedChallenge(gameKey, challenge));
 }
 
 std::string replyValue(const std::vector<std::string>& packets, const std::string& key)
@@ -130,7 +130,7 @@ bool parseHeartbeat(const std::string& text, Heartbeat& out)
 
 LoopbackMaster::LoopbackMaster(std::string gameKey) : key(std::move(gameKey))
 {
-    socket = openUdp(heartbeatPort);
+    socket = masterSocket(heartbeatPort);
     if (socket < 0) heartbeatPort = 0;
 }
 
@@ -144,7 +144,7 @@ std::vector<Heartbeat> LoopbackMaster::receive(std::chrono::milliseconds wait)
     std::vector<Heartbeat> fresh;
     if (socket < 0) return fresh;
     int waitMs = int(wait.count());
-    while (readable(socket, waitMs))
+    while (masterReadable(socket, waitMs))
     {
         waitMs = 0;
         char text[1500];
@@ -169,8 +169,8 @@ std::optional<Heartbeat> LoopbackMaster::waitForHeartbeat(std::chrono::seconds l
 {
     for (const Heartbeat& beat : heartbeats)
         if (test(beat)) return beat;
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline)
+    const auto deadline = MasterClock::now() + limit;
+    while (MasterClock::now() < deadline)
         for (const Heartbeat& beat : receive(std::chrono::milliseconds(200)))
             if (test(beat)) return beat;
     return std::nullopt;
@@ -181,15 +181,15 @@ std::vector<std::string> LoopbackMaster::query(const std::string& ip, std::uint1
 {
     std::vector<std::string> packets;
     std::uint16_t own = 0;
-    const int s = openUdp(own);
+    const int s = masterSocket(own);
     if (s < 0) return packets;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     ::inet_pton(AF_INET, ip.c_str(), &to.sin_addr);
     ::sendto(s, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    const auto deadline = Clock::now() + timeout;
-    while (readable(s, millisecondsUntil(deadline)))
+    const auto deadline = MasterClock::now() + timeout;
+    while (masterReadable(s, msUntil(deadline)))
     {
         char packet[1500];
         sockaddr_in from{};
