@@ -49,7 +49,8 @@ public:
     {
         std::vector<mm::ReplyPlayer> players;
         for (int i = 0; i < Players; ++i)
-            players.push_back({"Player number " + std::to_string(i), i, i / 2, i * 10, 40 + i, 1 + i % 2, false});
+            players.push_back(
+                {"Player number " + std::to_string(i), i, i / 2, i * 10, 40 + i, 1 + i % 2, false});
         return players;
     }
     mm::RuleReplyValues ruleReplyValues() override
@@ -128,7 +129,8 @@ struct Host
         std::size_t bytes = 0;
         bool readable = false;
         char packet[2048];
-        while (sockets::waitReadable(client, std::chrono::microseconds(0), readable) == sockets::Error::None &&
+        while (sockets::waitReadable(client, std::chrono::microseconds(0), readable) ==
+                   sockets::Error::None &&
                readable)
         {
             std::size_t n = 0;
@@ -162,7 +164,8 @@ void BM_StatusReplyThroughTheQueryLayer(benchmark::State& state)
         bytes += host.drain();
     }
     state.counters["replies/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["bytes/reply"] = double(bytes) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["bytes/reply"] =
+        double(bytes) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_StatusReplyThroughTheQueryLayer);
 
@@ -181,8 +184,8 @@ void BM_StatusReplyPlainlyFormatted(benchmark::State& state)
     };
     std::vector<Pair> pairs;
     const KeyMap& keys = host.service->getKeyMap();
-    for (const DataStorage* group : {&host.record->hostData.basic, &host.record->hostData.info,
-                                     &host.record->hostData.rules})
+    for (const DataStorage* group :
+         {&host.record->hostData.basic, &host.record->hostData.info, &host.record->hostData.rules})
         for (const DataStorageEntry* e = group->head; e != nullptr; e = e->next)
             pairs.push_back({keys.lookup(e->key), e->value});
     for (const DataStorage* group : {&host.record->hostData.players, &host.record->hostData.teams})
@@ -195,19 +198,21 @@ void BM_StatusReplyPlainlyFormatted(benchmark::State& state)
     {
         std::size_t used = 0;
         for (const Pair& p : pairs)
-            used += std::size_t(std::snprintf(buffer.data() + used, buffer.size() - used, "\\%s\\%s", p.key.c_str(),
-                                              p.value.c_str()));
-        used += std::size_t(std::snprintf(buffer.data() + used, buffer.size() - used, "\\final\\\\queryid\\2.1"));
+            used += std::size_t(std::snprintf(buffer.data() + used, buffer.size() - used, "\\%s\\%s",
+                                              p.key.c_str(), p.value.c_str()));
+        used +=
+            std::size_t(std::snprintf(buffer.data() + used, buffer.size() - used, "\\final\\\\queryid\\2.1"));
         for (std::size_t at = 0; at < used; at += MaxPacketText)
         {
             std::size_t sent = 0;
-            sockets::sendTo(host.client, buffer.data() + at, std::min(MaxPacketText, used - at), host.clientAddress,
-                            sent);
+            sockets::sendTo(host.client, buffer.data() + at, std::min(MaxPacketText, used - at),
+                            host.clientAddress, sent);
         }
         bytes += host.drain();
     }
     state.counters["replies/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["bytes/reply"] = double(bytes) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["bytes/reply"] =
+        double(bytes) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 BENCHMARK(BM_StatusReplyPlainlyFormatted);
 } // namespace

@@ -11,7 +11,8 @@ namespace vesk::matchmaking::lobby
 {
 namespace
 {
-template <void (LobbyHost::*Request)(char*, int)> void requestTrampoline(char* buffer, int length, void* userData)
+template <void (LobbyHost::*Request)(char*, int)>
+void requestTrampoline(char* buffer, int length, void* userData)
 {
     (static_cast<LobbyHost*>(userData)->*Request)(buffer, length);
 }
@@ -41,12 +42,13 @@ LobbyHost::~LobbyHost()
 void LobbyHost::start()
 {
     if (isActive) return;
-    const ReporterOptions options{settings.masterHost, settings.masterHeartbeatPort, settings.queryRepliesPerSecond};
+    const ReporterOptions options{settings.masterHost, settings.masterHeartbeatPort,
+                                  settings.queryRepliesPerSecond};
     const ReporterResult result =
-        qr_init(reporter, address, basePort, owner != nullptr ? owner->gameName : std::string(), settings.gameKey,
-                &requestTrampoline<&LobbyHost::basicRequest>, &requestTrampoline<&LobbyHost::infoRequest>,
-                &requestTrampoline<&LobbyHost::rulesRequest>, &requestTrampoline<&LobbyHost::playersRequest>,
-                this, options);
+        qr_init(reporter, address, basePort, owner != nullptr ? owner->gameName : std::string(),
+                settings.gameKey, &requestTrampoline<&LobbyHost::basicRequest>,
+                &requestTrampoline<&LobbyHost::infoRequest>, &requestTrampoline<&LobbyHost::rulesRequest>,
+                &requestTrampoline<&LobbyHost::playersRequest>, this, options);
     if (result != ReporterStarted)
     {
         platform::win32::messageBox("LobbyHost.dll Error: Failed to execute qr_init!", "LobbyHost.dll Error",
@@ -133,7 +135,8 @@ bool LobbyHost::putPair(std::size_t index, char* buffer, std::size_t& used, int 
     {
         if (used == 0)
         {
-            std::fprintf(stderr, "LobbyHost: a reply pair of %zu characters does not fit a reply and is skipped\n",
+            std::fprintf(stderr,
+                         "LobbyHost: a reply pair of %zu characters does not fit a reply and is skipped\n",
                          pairText.size());
             return true;
         }
@@ -153,8 +156,8 @@ void LobbyHost::createLobbyNetOutput(const DataStorage& storage, char* buffer, i
 }
 
 // Players, then teams, under one index: team pairs that do not fit go on in the next call.
-void LobbyHost::createLobbyNetPlayersOutput(const DataStorage& players, const DataStorage& teams, char* buffer,
-                                            int length)
+void LobbyHost::createLobbyNetPlayersOutput(const DataStorage& players, const DataStorage& teams,
+                                            char* buffer, int length)
 {
     writePairs({&players, &teams}, true, buffer, length);
 }

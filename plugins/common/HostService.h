@@ -64,7 +64,8 @@ private:
     bool putPair(std::size_t index, char* buffer, std::size_t& used, int length);
     // The pairs of the storages in order from the resume index; indexed pairs are written
     // "\key_index\value".
-    void writePairs(std::initializer_list<const DataStorage*> storages, bool indexed, char* buffer, int length);
+    void writePairs(std::initializer_list<const DataStorage*> storages, bool indexed, char* buffer,
+                    int length);
     bool startsPart();
 
     std::string serviceId;

@@ -3,6 +3,7 @@
 #include "plugins/common/Challenge.h"
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -22,16 +23,19 @@ std::uint32_t now(const QueryReporter& record)
 }
 
 // The line, unless one of its cause went out less than a second ago.
-template <class... Arguments>
-void logLine(QueryReporter& record, ReporterLogCause cause, const char* format, Arguments... arguments)
+__attribute__((format(printf, 3, 4))) void logLine(QueryReporter& record, ReporterLogCause cause,
+                                                   const char* format, ...)
 {
     const std::uint32_t t = now(record);
-    if (record.logged[cause] && t - record.lastLog[cause] < LogInterval && t >= record.lastLog[cause]) return;
+    if (record.logged[cause] && t >= record.lastLog[cause] && t - record.lastLog[cause] < LogInterval) return;
     record.logged[cause] = true;
     record.lastLog[cause] = t;
-    std::fprintf(stderr, "LobbyHost: ");
-    std::fprintf(stderr, format, arguments...);
-    std::fprintf(stderr, "\n");
+    char line[256];
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    std::fprintf(stderr, "LobbyHost: %s\n", line);
 }
 
 std::string truncated(std::string_view text)
@@ -85,8 +89,9 @@ void addToReply(QueryReporter& record, std::string_view text)
         const std::size_t split = lastKeyStart(text);
         if (split == 0 || split == std::string_view::npos)
         {
-            logLine(record, LogDroppedText, "a reply pair of more than %zu characters was dropped with %zu characters",
-                    MaxPacketText, text.size());
+            logLine(record, LogDroppedText,
+                    "a reply text of %zu characters holds a pair of more than %zu and is dropped",
+                    text.size(), MaxPacketText);
             return;
         }
         addToReply(record, text.substr(0, split));
@@ -114,12 +119,13 @@ void sendValidate(QueryReporter& record, const std::string& challenge)
 {
     if (challenge.size() > MaxChallenge)
     {
-        logLine(record, LogLongChallenge, "a challenge of %zu characters from %s ends its reply", challenge.size(),
-                sockets::ipText(record.sender).c_str());
+        logLine(record, LogLongChallenge, "a challenge of %zu characters from %s ends its reply",
+                challenge.size(), sockets::ipText(record.sender).c_str());
         record.reply.clear();
         return;
     }
-    if (!challenge.empty()) addToReply(record, "\\validate\\" + queryChallengeResponse(record.gameKey, challenge));
+    if (!challenge.empty())
+        addToReply(record, "\\validate\\" + queryChallengeResponse(record.gameKey, challenge));
     addToReply(record, "\\final\\");
     flushReply(record);
 }
@@ -287,7 +293,8 @@ void processQueries(QueryReporter& record, bool withHeartbeats)
         char text[MaxQueryText + 1];
         std::size_t received = 0;
         sockets::Address from;
-        const sockets::Error error = sockets::receiveFrom(record.querySocket, text, MaxQueryText, received, from);
+        const sockets::Error error =
+            sockets::receiveFrom(record.querySocket, text, MaxQueryText, received, from);
         if (error == sockets::Error::MessageTooLong)
         {
             logLine(record, LogBadReceive, "a query datagram of more than %zu bytes from %s was dropped",
@@ -360,7 +367,8 @@ void parseQuery(QueryReporter& record, const char* text, std::size_t length, con
         }
     }
     if (!known)
-        logLine(record, LogUnknownQuery, "a query from %s names no known key", sockets::ipText(sender).c_str());
+        logLine(record, LogUnknownQuery, "a query from %s names no known key",
+                sockets::ipText(sender).c_str());
     sendValidate(record, challenge);
 }
 

@@ -25,9 +25,9 @@ protected:
         LoopbackPeers::SetUp();
         ASSERT_NE(master.port(), 0);
         // The plug-ins' settings of this install copy: the test key and the test's master.
-        write("RidezurezirServers/MatchmakingSettings.ini", std::string("\ngame.key=") + TestKey +
-                                                                ";\nmaster.host=127.0.0.1;\nmaster.heartbeatPort=" +
-                                                                std::to_string(master.port()) + ";\n");
+        write("RidezurezirServers/MatchmakingSettings.ini",
+              std::string("\ngame.key=") + TestKey +
+                  ";\nmaster.host=127.0.0.1;\nmaster.heartbeatPort=" + std::to_string(master.port()) + ";\n");
         ASSERT_FALSE(serveOnFreePort().empty());
     }
 
@@ -94,8 +94,8 @@ TEST_F(MatchmakingHost, AnInternetServerBeatsToTheMasterAnswersItsChallengeAndRe
     ASSERT_NE(internetPort, 0) << story(server);
     ASSERT_NE(lanPort, 0) << story(server);
 
-    const std::optional<Heartbeat> beat =
-        master.waitForHeartbeat(60s, [](const Heartbeat& h) { return h.queryPort != 0 && h.stateChanged == 0; });
+    const std::optional<Heartbeat> beat = master.waitForHeartbeat(
+        60s, [](const Heartbeat& h) { return h.queryPort != 0 && h.stateChanged == 0; });
     ASSERT_TRUE(beat) << story(server);
     EXPECT_EQ(beat->text, "\\heartbeat\\" + std::to_string(internetPort) + "\\gamename\\kvrath2031d");
     EXPECT_EQ(beat->senderIp, "127.0.0.1");

@@ -1,9 +1,9 @@
 // The host service over a test HostMatchmaking: its replies to queries (from a socket of the
 // test's own, read back there), the request functions' calls, heartbeats under a clock of
 // the test's own, query ports and the rate limit per source.
+#include "plugins/common/HostService.h"
 #include "LoopbackMaster.h"
 #include "PluginWorkFolder.h"
-#include "plugins/common/HostService.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,8 @@ unsigned freeBase(unsigned count)
         {
             sockets::Handle s = sockets::InvalidHandle;
             sockets::createUdp(s);
-            free = sockets::bind(s, sockets::Address::loopback(std::uint16_t(first.port + i))) == sockets::Error::None;
+            free = sockets::bind(s, sockets::Address::loopback(std::uint16_t(first.port + i))) ==
+                   sockets::Error::None;
             held.push_back(s);
         }
         for (sockets::Handle& s : held)
@@ -116,8 +117,8 @@ protected:
             [](void* u, int) { fillOf(u, &Groups::info, &ServerData::info); },
             [](void* u, int) { fillOf(u, &Groups::players, &ServerData::players); },
             [](void* u, int) { fillOf(u, &Groups::teams, &ServerData::teams); },
-            [](void* u, int) { fillOf(u, &Groups::rules, &ServerData::rules); }, this,
-            "kvrath2031d", "kvrath2031d");
+            [](void* u, int) { fillOf(u, &Groups::rules, &ServerData::rules); }, this, "kvrath2031d",
+            "kvrath2031d");
         testNow = 1000;
     }
     void TearDown() override
@@ -140,8 +141,9 @@ protected:
     // The plug-ins' settings: the test key, the test's master and the extra lines.
     void writeSettings(const std::string& extra)
     {
-        settings = "game.key=" + GameKey + ";\nmaster.host=127.0.0.1;\nmaster.heartbeatPort=" +
-                   std::to_string(masterAddress.port) + ";\n" + extra;
+        settings = "game.key=" + GameKey +
+                   ";\nmaster.host=127.0.0.1;\nmaster.heartbeatPort=" + std::to_string(masterAddress.port) +
+                   ";\n" + extra;
         work.reset();
         work = std::make_unique<plugintest::WorkFolder>(HostKeyMap, settings.c_str());
     }
@@ -149,7 +151,8 @@ protected:
     // A started service on loopback from the base port (a free one when 0).
     LobbyHost& startHost(const char* serviceId, unsigned base = 0)
     {
-        hosts.push_back(std::make_unique<LobbyHost>(serviceId, record.get(), "127.0.0.1", base ? base : freeBase(1)));
+        hosts.push_back(
+            std::make_unique<LobbyHost>(serviceId, record.get(), "127.0.0.1", base ? base : freeBase(1)));
         LobbyHost& host = *hosts.back();
         host.start();
         EXPECT_TRUE(host.active());
@@ -220,12 +223,16 @@ TEST_F(HostServiceFixture, QueriesGetTheirPartsInKeyOrderNumberedAndFinal)
         {"basic and info", "\\basic\\\\info\\", {Basic + Info + "\\final\\\\queryid\\2.1"}},
         {"info and rules", "\\info\\\\rules\\", {Info + Rules + "\\final\\\\queryid\\2.1"}},
         {"key order, not text order", "\\players\\\\basic\\", {Basic + Players + "\\final\\\\queryid\\2.1"}},
-        {"repeated key", "\\status\\\\status\\", {Basic + Info + Rules + Players + "\\final\\\\queryid\\2.1"}},
+        {"repeated key",
+         "\\status\\\\status\\",
+         {Basic + Info + Rules + Players + "\\final\\\\queryid\\2.1"}},
         {"packets",
          "\\packets\\",
          {Basic + "\\queryid\\2.1", Info + "\\queryid\\2.2", Rules + "\\queryid\\2.3",
           Players + "\\final\\\\queryid\\2.4"}},
-        {"secure", "\\status\\\\secure\\XYZ", {Basic + Info + Rules + Players + validate + "\\final\\\\queryid\\2.1"}},
+        {"secure",
+         "\\status\\\\secure\\XYZ",
+         {Basic + Info + Rules + Players + validate + "\\final\\\\queryid\\2.1"}},
         {"echo", "\\echo\\hello", {"\\echo\\hello\\final\\\\queryid\\2.1"}},
         {"echo of 1351 characters", "\\echo\\" + repeated('e', 1351), {"\\final\\\\queryid\\2.1"}},
         {"challenge of 129 characters", "\\basic\\\\secure\\" + longChallenge, {}},
@@ -431,16 +438,17 @@ TEST_F(HostServiceFixture, BadDatagramsAreSurvivedWithOneLineEachAndTheNextQuery
     LobbyHost& host = startHost("lan");
     host.getReporter().clock = &testClock;
     testing::internal::CaptureStderr();
-    send(host, repeated('\\', 400));                   // oversized
-    send(host, repeated('x', 600));                    // oversized again: no second line
-    send(host, std::string("\\sta\0tus\\", 9));       // cut at a zero byte
-    send(host, ";\\status\\");                          // raw
-    send(host, "\\secure\\" + repeated('s', 200));      // challenge too long
+    send(host, repeated('\\', 400));               // oversized
+    send(host, repeated('x', 600));                // oversized again: no second line
+    send(host, std::string("\\sta\0tus\\", 9));    // cut at a zero byte
+    send(host, ";\\status\\");                     // raw
+    send(host, "\\secure\\" + repeated('s', 200)); // challenge too long
     send(host, "\\info\\");
     host.update();
     const std::vector<std::string> replies = drain(client);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(replies, (std::vector<std::string>{"\\final\\\\queryid\\2.1", Info + "\\final\\\\queryid\\4.1"}));
+    EXPECT_EQ(replies,
+              (std::vector<std::string>{"\\final\\\\queryid\\2.1", Info + "\\final\\\\queryid\\4.1"}));
     EXPECT_EQ(errors.find("more than 255 bytes"), errors.rfind("more than 255 bytes")) << errors;
     EXPECT_NE(errors.find("more than 255 bytes"), std::string::npos) << errors;
 }
@@ -497,9 +505,11 @@ TEST_F(HostServiceFixture, TheLanServiceSendsOnlyStateChanges)
     EXPECT_TRUE(drain(master, 0).empty());
     const std::string port = std::to_string(portOf(host));
     host.stateChange();
-    EXPECT_EQ(drain(master), (std::vector<std::string>{"\\heartbeat\\" + port + "\\gamename\\kvrath2031d\\statechanged\\1"}));
+    EXPECT_EQ(drain(master), (std::vector<std::string>{"\\heartbeat\\" + port +
+                                                       "\\gamename\\kvrath2031d\\statechanged\\1"}));
     host.stop();
-    EXPECT_EQ(drain(master), (std::vector<std::string>{"\\heartbeat\\" + port + "\\gamename\\kvrath2031d\\statechanged\\2"}));
+    EXPECT_EQ(drain(master), (std::vector<std::string>{"\\heartbeat\\" + port +
+                                                       "\\gamename\\kvrath2031d\\statechanged\\2"}));
     EXPECT_FALSE(host.active());
     host.stateChange();
     EXPECT_TRUE(drain(master, 50).empty()) << "a stopped service says nothing";

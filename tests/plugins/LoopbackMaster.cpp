@@ -73,14 +73,14 @@ std::string encodedChallenge(const std::string& gameKey, const std::string& chal
 // Base64 of whole groups of three bytes (zeros fill the last), no '='.
 std::string base64Groups(std::string bytes)
 {
-    static const std::string letters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const std::size_t groups = (bytes.size() + 2) / 3;
     bytes.resize(groups * 3, '\0');
     std::string out;
     for (std::size_t g = 0; g < groups; ++g)
     {
-        const auto byte = [&](std::size_t i) { return unsigned(static_cast<unsigned char>(bytes[g * 3 + i])); };
+        const auto byte = [&](std::size_t i)
+        { return unsigned(static_cast<unsigned char>(bytes[g * 3 + i])); };
         const unsigned bits = byte(0) << 16 | byte(1) << 8 | byte(2);
         out += letters[bits >> 18 & 63];
         out += letters[bits >> 12 & 63];
@@ -176,8 +176,8 @@ std::optional<Heartbeat> LoopbackMaster::waitForHeartbeat(std::chrono::seconds l
     return std::nullopt;
 }
 
-std::vector<std::string> LoopbackMaster::query(const std::string& ip, std::uint16_t port, const std::string& text,
-                                               std::chrono::milliseconds timeout)
+std::vector<std::string> LoopbackMaster::query(const std::string& ip, std::uint16_t port,
+                                               const std::string& text, std::chrono::milliseconds timeout)
 {
     std::vector<std::string> packets;
     std::uint16_t own = 0;
@@ -204,7 +204,8 @@ std::vector<std::string> LoopbackMaster::query(const std::string& ip, std::uint1
     return packets;
 }
 
-std::string LoopbackMaster::checkReply(const std::vector<std::string>& packets, const std::string& challenge) const
+std::string LoopbackMaster::checkReply(const std::vector<std::string>& packets,
+                                       const std::string& challenge) const
 {
     if (packets.empty()) return "no reply";
     static const std::regex queryId(R"(\\queryid\\(\d+)\.(\d+)$)");
@@ -212,10 +213,12 @@ std::string LoopbackMaster::checkReply(const std::vector<std::string>& packets, 
     for (std::size_t i = 0; i < packets.size(); ++i)
     {
         std::smatch match;
-        if (!std::regex_search(packets[i], match, queryId)) return "packet " + std::to_string(i + 1) + " has no queryid";
+        if (!std::regex_search(packets[i], match, queryId))
+            return "packet " + std::to_string(i + 1) + " has no queryid";
         if (i == 0) firstQuery = match[1];
         if (match[1] != firstQuery) return "packets of different queries";
-        if (match[2] != std::to_string(i + 1)) return "packet " + std::to_string(i + 1) + " is numbered " + match[2].str();
+        if (match[2] != std::to_string(i + 1))
+            return "packet " + std::to_string(i + 1) + " is numbered " + match[2].str();
     }
     if (packets.back().find("\\final\\") == std::string::npos) return "the last packet has no final";
     if (!challenge.empty())

@@ -159,7 +159,8 @@ void MatchmakingFront::startHosting(bool internet, const std::string& address)
     {
         host->startService(serviceId);
         bool started = false;
-        for (vesk::matchmaking::ServiceEntry* entry = host->serviceHead; entry != nullptr; entry = entry->next)
+        for (vesk::matchmaking::ServiceEntry* entry = host->serviceHead; entry != nullptr;
+             entry = entry->next)
             if (entry->serviceId == serviceId)
                 started = started || static_cast<vesk::matchmaking::IHostService*>(entry->service)->active();
         if (started)

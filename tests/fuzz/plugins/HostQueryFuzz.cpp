@@ -64,13 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     calls = 0;
     parseQuery(target.reporter, reinterpret_cast<const char*>(data), size, target.clientAddress);
     bool readable = false;
-    while (sockets::waitReadable(target.client, std::chrono::microseconds(0), readable) == sockets::Error::None &&
+    while (sockets::waitReadable(target.client, std::chrono::microseconds(0), readable) ==
+               sockets::Error::None &&
            readable)
     {
         char packet[4096];
         std::size_t n = 0;
         sockets::Address from;
-        if (sockets::receiveFrom(target.client, packet, sizeof packet, n, from) != sockets::Error::None) std::abort();
+        if (sockets::receiveFrom(target.client, packet, sizeof packet, n, from) != sockets::Error::None)
+            std::abort();
         const std::string text(packet, n);
         if (text.size() > MaxPacketText + 32) std::abort();
         if (text.rfind("\\queryid\\") == std::string::npos) std::abort();

@@ -81,7 +81,8 @@ TEST_F(FrontFixture, HostedGamesStartTheLanServiceAndTheInternetOneForAnInternet
     for (const Case& c : {Case{false, false, true, true, false}, Case{true, false, false, true, true},
                           Case{true, true, false, true, false}, Case{false, true, true, true, true}})
     {
-        SCOPED_TRACE(std::to_string(c.internet) + std::to_string(c.pageStarting) + std::to_string(c.pageInternet));
+        SCOPED_TRACE(std::to_string(c.internet) + std::to_string(c.pageStarting) +
+                     std::to_string(c.pageInternet));
         front->stopHosting();
         testsupport::LogCapture log;
         menu->hostPageStarting = c.pageStarting;
