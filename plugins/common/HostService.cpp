@@ -179,7 +179,9 @@ void LobbyHost::writePairs(std::initializer_list<const DataStorage*> storages, b
         for (const DataStorageEntry* entry = storage->head; entry != nullptr; entry = entry->next, ++index)
         {
             if (index < resumeIndex) continue;
-            pairText.assign("\\").append(keys->lookup(textOf(entry->key)));
+            pairText.clear();
+            pairText.push_back('\\');
+            pairText.append(keys->lookup(textOf(entry->key)));
             if (indexed) pairText.append("_").append(textOf(entry->index));
             pairText.append("\\").append(textOf(entry->value));
             if (!putPair(index, buffer, used, length)) return;
