@@ -1,11 +1,11 @@
 // The program on the shipped menus: the main menu and the host page match their reference
-// pictures, Host hosts the chosen level and the local network finds it, Exit ends the run, the second language of the
-// lexicon shows its words, damaged menu and level files are named and survived, and a display
-// mode chosen and saved on the options panel's video page is the one the page shows after a
-// restart. Input comes as injected mouse moves and clicks; the pointer starts at the screen's
-// centre and moves about 1.2 pixels a mouse count (the menus read the mouse per second, so the
-// step varies with the input ticks' timing): targets are reached by short moves from the
-// centre or from a corner, where the pointer stops.
+// pictures, Host hosts the chosen level and the local network finds it, Exit ends the run,
+// the second language of the lexicon shows its words, damaged menu and level files are named
+// and survived, and a display mode chosen and saved on the options panel's video page is the
+// one the page shows after a restart. Input comes as injected mouse moves and clicks; the
+// pointer starts at the screen's centre and moves about 1.2 pixels a mouse count (the menus
+// read the mouse per second, so the step varies with the input ticks' timing): targets are
+// reached by short moves from the centre or from a corner, where the pointer stops.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
