@@ -19,8 +19,8 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
