@@ -102,8 +102,10 @@ public:
     void setPlayerName(const std::string& name) override { calls.push_back("name " + name); }
     void saveGeneralOptions() override { calls.push_back("save"); }
     void stopHostService() override { calls.push_back("stop host"); }
+    void hostStateChanged() override { ++stateChanges; }
 
     std::vector<std::string> calls;
+    i32 stateChanges = 0;
 };
 
 class ServerFixture : public worldtest::PlayerFixture
