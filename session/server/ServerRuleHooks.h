@@ -54,6 +54,8 @@ public:
     // ---- bots
     // Whether bots are in play (the server's AI flag).
     virtual bool aiActive() { return false; }
+    // The AI's step of one simulation frame (not run while the game is paused).
+    virtual void updateAI(f32 frameTime) { (void)frameTime; }
     virtual void botSpawned(i32 playerId) { (void)playerId; }
     virtual void botEntered(i32 playerId) { (void)playerId; }
     virtual void botLeftVehicle(i32 playerId, vesk::tyr3::world::IObject* vehicle)

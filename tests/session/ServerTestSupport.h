@@ -106,6 +106,9 @@ public:
     std::vector<std::string> calls;
 };
 
+// Registers and starts the game and session modules and the NetBox type.
+void startSession();
+
 class ServerFixture : public worldtest::PlayerFixture
 {
 protected:
