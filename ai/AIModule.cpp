@@ -4,6 +4,7 @@
 #include "ai/AILifecycle.h"
 #include "ai/DummyObject.h"
 #include "ai/console/AIConsoleMethods.h"
+#include "ai/console/AIWordTypes.h"
 #include "console/ConsoleRegistry.h"
 #include "world/ObjectTemplateManager.h"
 
@@ -28,6 +29,7 @@ constexpr int AfterGameObjects = 100;
 bool aiModuleInit()
 {
     startAI();
+    registerAIWordTypes();
     // The registry keeps descriptors until it goes: entered once per process.
     static const bool registered = []
     { return io::consoleRegistry().registerMethods(aiConsoleMethods()), true; }();

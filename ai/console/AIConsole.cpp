@@ -14,20 +14,12 @@ namespace
 {
 namespace ConsoleAccess = io::ConsoleAccess;
 
-bool hasRegistry()
-{
-    return AIRegistry::getInstance() != nullptr;
-}
 
 bool hasAIMain()
 {
     return getAIMain() != nullptr;
 }
 
-AIRegistry& registry()
-{
-    return *AIRegistry::getInstance();
-}
 
 AIMain& aiMain()
 {

@@ -1,6 +1,7 @@
 // The console object "aiSettings": the AI scripts' description of the AI's world, and the
 // questions and report about it.
 #include "ai/AILifecycle.h"
+#include "ai/AIRegistry.h"
 #include "ai/AISettings.h"
 #include "ai/console/AIConsoleMethods.h"
 #include "ai/interfaces/IAISettings.h"
@@ -26,6 +27,8 @@ bool hasSettingsObject()
 {
     return aiSettingsObject() != nullptr;
 }
+
+
 
 IAISettingsSetup& setup()
 {
@@ -93,5 +96,24 @@ KV_CONSOLE_METHOD(settingsObject, "setRespawnAllowed",
                   [](bool allowed) { setup().setRespawnAllowed(allowed); }, {.active = &hasSetup});
 KV_CONSOLE_METHOD(settingsObject, "isRespawnAllowed", [] { return settings().isRespawnAllowed(); },
                   {.active = &hasSettings});
+
+KV_CONSOLE_METHOD(
+    settingsObject, "addInterpreterEntry",
+    [](io::ConsoleArgCount given, const std::string& vehicle, const std::string& entry, BotLodLevel level)
+    {
+        if (given.count == 2)
+            registry().addInterpreterEntry(vehicle, entry);
+        else
+            registry().addInterpreterEntryAtLevel(vehicle, entry, i32(level));
+    },
+    {.minArguments = 2, .active = &hasRegistry, .argumentTypes = {nullptr, nullptr, "BotLodLevel"}});
+KV_CONSOLE_METHOD(settingsObject, "removeInterpreterEntry",
+                  [](const std::string& vehicle, const std::string& entry, BotLodLevel level)
+                  { registry().removeInterpreterEntry(vehicle, entry, i32(level)); },
+                  {.active = &hasRegistry, .argumentTypes = {nullptr, nullptr, "BotLodLevel"}});
+KV_CONSOLE_METHOD(settingsObject, "activateDefaultInterpreter",
+                  [](const std::string& vehicle, BAPStatementType type, BotLodLevel level)
+                  { registry().activateDefaultInterpreter(vehicle, type, i32(level)); },
+                  {.active = &hasRegistry, .argumentTypes = {nullptr, "BAPStatementType", "BotLodLevel"}});
 } // namespace
 } // namespace vesk::tyr3::ai

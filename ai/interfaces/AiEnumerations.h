@@ -51,4 +51,59 @@ enum BotLodLevel : u32
 };
 // Number of levels at which plans run.
 constexpr u32 BotLodLevelCount = 3;
+
+// Kinds of information an AI object carries: bit numbers of a 32-bit mask.
+enum InformationType : i32
+{
+    ITUnknown = -1, // what an unknown word reads as: never a bit number
+    ITProduction = 0,
+    ITAmmunition,
+    ITRepair,
+    ITUnit,
+    ITAir,
+    ITGround,
+    ITNaval,
+    ITControlpoint,
+    ITRadar,
+    ITAirfield,
+    ITTransportation,
+    ITArtillery,
+    ITFixed,
+    ITCover,
+    ITMobile,
+    ITEditors,
+    ITTopography,
+    ITUnmanned,
+    ITLowPriority,
+    ITStructure,
+    ITBiological,
+    ITVegetation,
+    ITSoldier,
+    ITObstructedView,
+    ITNoTemperature,
+    ITNoRender,
+    ITNoChildRender,
+    ITScaleRender,
+    ITSampling = 28,
+};
+
+// A slot of a player's input vector as the AI names it (the player-input ids); -1 for an
+// unknown word, 52 for none.
+enum PlayerInputMap : i32
+{
+    PIUnknown = -1,
+    PINoInput = 52,
+};
+
+// The kinds of combat strength; CSTNumberOfTypes also stands for all of them.
+enum CombatStrengthType : i32
+{
+    CSTInfantry = 0,
+    CSTLightArmour = 1,
+    CSTHeavyArmour = 2,
+    CSTNavalArmour = 3,
+    CSTSubmarine = 4,
+    CSTAir = 5,
+    CSTNumberOfTypes = 6,
+};
 } // namespace vesk::tyr3::ai
