@@ -4,10 +4,13 @@
 #include "ai/AIMain.h"
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/LODManager.h"
 #include "ai/interfaces/AiHandleTable.h"
 #include "foundation/Log.h"
 #include "session/server/ServerRuleHooks.h"
 
+#include <memory>
 #include <new>
 
 namespace vesk::tyr3::ai
@@ -19,6 +22,19 @@ AISettings*& settingsOwner()
 {
     static AISettings* owner = nullptr;
     return owner;
+}
+
+BehaviourRegistry*& behaviourRegistryOwner()
+{
+    static BehaviourRegistry* owner = nullptr;
+    return owner;
+}
+
+// The LOD manager lives from its creation to the end of the run.
+std::unique_ptr<LODManager>& lodManagerOwner()
+{
+    static auto* owner = new std::unique_ptr<LODManager>;
+    return *owner;
 }
 
 template <class T> T* makeSingleton()
@@ -96,6 +112,7 @@ void startAI()
 {
     if (!aiHandleTable()) createAiHandleTable();
     if (!AIRegistry::getInstance()) makeSingleton<AIRegistry>();
+    if (!behaviourRegistryOwner()) behaviourRegistryOwner() = makeSingleton<BehaviourRegistry>();
     if (!settingsOwner()) settingsOwner() = makeSingleton<AISettings>();
     installSettingsService();
 }
@@ -110,7 +127,11 @@ void initAI(i32 argument)
 
 std::string shutdownAI()
 {
+    if (LODManager* lod = LODManager::getInstance()) lod->reset();
     if (AISettings* settings = settingsOwner()) settings->reset();
+    if (BehaviourRegistry* behaviours = behaviourRegistryOwner()) behaviours->clear();
+    delete behaviourRegistryOwner();
+    behaviourRegistryOwner() = nullptr;
     delete settingsOwner();
     settingsOwner() = nullptr;
     destroyAiHandleTable();
@@ -124,9 +145,22 @@ std::string resetAI()
 {
     shutdownAI();
     createAiHandleTable();
+    behaviourRegistryOwner() = makeSingleton<BehaviourRegistry>();
     settingsOwner() = makeSingleton<AISettings>();
     makeSingleton<AIRegistry>();
     return "AI reseted.";
+}
+
+std::string createLODManager(f32 lodDistance, f32 speedFactor)
+{
+    if (LODManager::getInstance()) return "LODManager already created.";
+    lodManagerOwner().reset(new (std::nothrow) LODManager(lodDistance, speedFactor));
+    return "LODManager created.";
+}
+
+void destroyLODManager()
+{
+    lodManagerOwner().reset();
 }
 
 AISettings* aiSettingsObject()

@@ -14,7 +14,7 @@ namespace vesk::tyr3::ai
 {
 namespace
 {
-AIRegistry* instance = nullptr;
+AIRegistry* registryInstance = nullptr;
 
 // Entry names in registration order, each with the name whose factory makes it.
 const std::vector<std::pair<std::string, std::string>>& entryTable()
@@ -79,7 +79,7 @@ const std::vector<std::string>& AIRegistry::entryNames()
 
 AIRegistry::AIRegistry()
 {
-    instance = this;
+    registryInstance = this;
     for (const auto& [name, factoryName] : entryTable())
     {
         InterpreterEntryFactory factory = findInterpreterEntryFactory(factoryName);
@@ -91,14 +91,14 @@ AIRegistry::~AIRegistry()
 {
     aiMain.reset();
     clear();
-    if (instance == this) instance = nullptr;
+    if (registryInstance == this) registryInstance = nullptr;
     entries.clear();
     personalities.clear();
 }
 
 AIRegistry* AIRegistry::getInstance()
 {
-    return instance;
+    return registryInstance;
 }
 
 bool AIRegistry::clear()

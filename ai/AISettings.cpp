@@ -1,6 +1,8 @@
 #include "ai/AISettings.h"
 
 #include "AIPlanInterpreter/BAPInterpreter.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/LODManager.h"
 #include "foundation/Log.h"
 
 #include <algorithm>
@@ -19,10 +21,11 @@ bool acceptCount(const char* method, i32 n, i32 limit)
     return false;
 }
 
-// The name the behaviour registry bound to the id; no registry binds names yet.
-std::string behaviourName(i32)
+// The name the behaviour registry bound to the id; "" without a registry.
+std::string behaviourName(i32 id)
 {
-    return {};
+    BehaviourRegistry* registry = BehaviourRegistry::getInstance();
+    return registry ? registry->getBehaviourName(u32(id)) : std::string();
 }
 } // namespace
 
@@ -216,6 +219,7 @@ void AISettings::setWorldMapSize(f32 x, f32 z)
 void AISettings::setViewDistance(f32 distance)
 {
     viewDistance = distance;
+    if (LODManager* lod = LODManager::getInstance()) lod->setViewDistance(distance);
 }
 
 bool AISettings::setInformationGridDimension(i32 n)

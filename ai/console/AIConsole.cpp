@@ -14,12 +14,10 @@ namespace
 {
 namespace ConsoleAccess = io::ConsoleAccess;
 
-
 bool hasAIMain()
 {
     return getAIMain() != nullptr;
 }
-
 
 AIMain& aiMain()
 {

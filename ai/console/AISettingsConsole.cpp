@@ -3,6 +3,8 @@
 #include "ai/AILifecycle.h"
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/LODManager.h"
 #include "ai/console/AIConsoleMethods.h"
 #include "ai/interfaces/IAISettings.h"
 #include "console/ConsoleBinding.h"
@@ -27,8 +29,6 @@ bool hasSettingsObject()
 {
     return aiSettingsObject() != nullptr;
 }
-
-
 
 IAISettingsSetup& setup()
 {
@@ -96,6 +96,63 @@ KV_CONSOLE_METHOD(settingsObject, "setRespawnAllowed",
                   [](bool allowed) { setup().setRespawnAllowed(allowed); }, {.active = &hasSetup});
 KV_CONSOLE_METHOD(settingsObject, "isRespawnAllowed", [] { return settings().isRespawnAllowed(); },
                   {.active = &hasSettings});
+
+bool hasBehaviourRegistry()
+{
+    return BehaviourRegistry::getInstance() != nullptr;
+}
+
+BehaviourRegistry& behaviours()
+{
+    return *BehaviourRegistry::getInstance();
+}
+
+bool hasLODManager()
+{
+    return LODManager::getInstance() != nullptr;
+}
+
+KV_CONSOLE_METHOD(settingsObject, "setBehaviour",
+                  [](i32 id, const std::string& name)
+                  {
+                      IAISettings* s = getAISettings();
+                      if (s && s->getNBehaviours() != -1 && hasBehaviourRegistry())
+                          behaviours().setBehaviourName(id, name);
+                  },
+                  {.active = &hasRegistry});
+KV_CONSOLE_METHOD(settingsObject, "getBehaviour",
+                  [](i32 id)
+                  {
+                      IAISettings* s = getAISettings();
+                      if (!s || s->getNBehaviours() == -1 || !hasBehaviourRegistry() || id < 0)
+                          return std::string();
+                      return behaviours().getBehaviourName(u32(id));
+                  },
+                  {.active = &hasRegistry});
+KV_CONSOLE_METHOD(settingsObject, "createUCConstant",
+                  [](const std::string& name, f32 k) { behaviours().createUCConstant(name, k); },
+                  {.active = &hasBehaviourRegistry});
+KV_CONSOLE_METHOD(settingsObject, "createUCLinear",
+                  [](const std::string& name, f32 a, f32 b) { behaviours().createUCLinear(name, a, b); },
+                  {.active = &hasBehaviourRegistry});
+KV_CONSOLE_METHOD(settingsObject, "createUCXInverse",
+                  [](const std::string& name, f32 a, f32 b, f32 c, f32 d)
+                  { behaviours().createUCXInverse(name, a, b, c, d); },
+                  {.active = &hasBehaviourRegistry});
+KV_CONSOLE_METHOD(settingsObject, "createLODManager",
+                  [](f32 distance, f32 factor) { return createLODManager(distance, factor); },
+                  {.active = &hasRegistry});
+KV_CONSOLE_METHOD(settingsObject, "lodEnable",
+                  [](io::ConsoleArgCount given, bool on)
+                  {
+                      LODManager* lod = LODManager::getInstance();
+                      if (given.count == 1) lod->setEnabled(on);
+                      return lod->isEnabled();
+                  },
+                  {.minArguments = 0, .active = &hasLODManager});
+KV_CONSOLE_METHOD(settingsObject, "setBasicLODDistance",
+                  [](f32 distance) { LODManager::getInstance()->setBasicLODDistance(distance); },
+                  {.active = &hasLODManager});
 
 KV_CONSOLE_METHOD(
     settingsObject, "addInterpreterEntry",
