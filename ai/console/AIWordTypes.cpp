@@ -67,6 +67,24 @@ void registerAIWordTypes()
             {"BAPStatementType"});
         registerNames<kv::game::RadioMessage, &readWordValue<kv::game::RadioMessage>,
                       &writeNothing<kv::game::RadioMessage>>({"RadioMessage"});
+        registerNames<TemperatureTreeNode, &readWordValue<TemperatureTreeNode>,
+                      &writeNothing<TemperatureTreeNode>>({"TemperatureTreeNode"});
+        registerNames<StrategicObjectType, &readWordValue<StrategicObjectType>,
+                      &writeWordValue<StrategicObjectType>>({"AIStrategicObject::StrategicObjectType"});
+        registerNames<StatusMapStatus, &readWordValue<StatusMapStatus>, &writeWordValue<StatusMapStatus>>(
+            {"StatusMap::Status"});
+        registerNames<ConditionStrength, &readWordValue<ConditionStrength>,
+                      &writeWordValue<ConditionStrength>>({"StrategyCondition::ConditionStrength"});
+        registerNames<CompareType, &readWordValue<CompareType>, &writeNothing<CompareType>>(
+            {"StrategyCondition::CompareType"});
+        registerNames<ConditionSide, &readWordValue<ConditionSide>, &writeNothing<ConditionSide>>(
+            {"StrategyCondition::ConditionSide"});
+        registerNames<ConditionCompare, &readWordValue<ConditionCompare>, &writeNothing<ConditionCompare>>(
+            {"StrategyCondition::Compare"});
+        registerNames<Conditional, &readWordValue<Conditional>, &writeNothing<Conditional>>(
+            {"StrategyCondition::Conditional"});
+        registerNames<LandingZoneDirection, &readWordValue<LandingZoneDirection>,
+                      &writeWordValue<LandingZoneDirection>>({"LandingZoneDirection"});
         registerNames<std::vector<u32>, &readUints, &writeNothing<std::vector<u32>>>(
             {"std::vector<tyr3::uint>"});
         registerNames<std::list<Vec2>, &readPoints, &writeNothing<std::list<Vec2>>>({"std::list<Vec2>"});

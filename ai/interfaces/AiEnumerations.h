@@ -106,4 +106,65 @@ enum CombatStrengthType : i32
     CSTAir = 5,
     CSTNumberOfTypes = 6,
 };
+
+// ---- the strategic AI's words
+// The nodes of the strategic temperature tree, 0 to 40; -1 for an unknown word.
+enum TemperatureTreeNode : i32
+{
+    TTNUnknown = -1,
+    TTNTop = 0,
+    TTNSuppliesAmmunition = 40,
+};
+// The type flags of strategic objects and areas (1 to 26; 0, 21 and 25 unused); 27 unknown.
+enum StrategicObjectType : i32
+{
+    SOTUnknown = 27,
+};
+// Who holds a strategic object or area.
+enum StatusMapStatus : i32
+{
+    StatusOwned = 0,
+    StatusHostile = 1,
+    StatusNeutral = 2,
+    StatusUnknown = 3,
+};
+// How a strategy condition counts towards its prerequisite; 6 unknown.
+enum ConditionStrength : i32
+{
+    CSRequired = 0,
+    CSUnknown = 6,
+};
+// Crisp, Fuzzy, FuzzySqr; 3 unknown.
+enum CompareType : i32
+{
+    CTCrisp = 0,
+    CTUnknown = 3,
+};
+// Friendly, Enemy, Both; 3 unknown.
+enum ConditionSide : i32
+{
+    CSideFriendly = 0,
+    CSideUnknown = 3,
+};
+// Equal ... DifferenceSmaller (0 to 8); 9 unknown.
+enum ConditionCompare : i32
+{
+    CCEqual = 0,
+    CCUnknown = 9,
+};
+// The quantities strategy conditions measure (0 to 47); 48 unknown.
+enum Conditional : i32
+{
+    CondCarrier = 0,
+    CondUnknown = 48,
+};
+// The side of a landing zone facing the beach; 4 undefined.
+enum LandingZoneDirection : i32
+{
+    LZXMin = 0,
+    LZZMin = 1,
+    LZXMax = 2,
+    LZZMax = 3,
+    LZUndefined = 4,
+};
 } // namespace vesk::tyr3::ai

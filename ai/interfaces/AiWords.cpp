@@ -220,6 +220,133 @@ const Word RadioWords[] = {
     {54, "RMLocalNeedRepairs"},
     {60, "RMNumberOfRadioMessages"},
 };
+
+const Word TemperatureWords[] = {
+    {0, "TTNTop"},
+    {1, "TTNDynamic"},
+    {2, "TTNStatic"},
+    {3, "TTNFriendly"},
+    {4, "TTNHostile"},
+    {5, "TTNTactical"},
+    {6, "TTNStrategic"},
+    {7, "TTNFriendGroundAndNaval"},
+    {8, "TTNHostileGroundAndNaval"},
+    {9, "TTNFriendArtillery"},
+    {10, "TTNHostileArtillery"},
+    {11, "TTNFriendGround"},
+    {12, "TTNFriendNaval"},
+    {13, "TTNFriendAir"},
+    {14, "TTNHostileGround"},
+    {15, "TTNHostileAir"},
+    {16, "TTNHostileNaval"},
+    {17, "TTNFriendGroundFixed"},
+    {18, "TTNFriendGroundMobile"},
+    {19, "TTNFriendNavalFixed"},
+    {20, "TTNFriendNavalMobile"},
+    {21, "TTNFriendAirFixed"},
+    {22, "TTNFriendAirMobile"},
+    {23, "TTNHostileGroundFixed"},
+    {24, "TTNHostileGroundMobile"},
+    {25, "TTNHostileNavalFixed"},
+    {26, "TTNHostileNavalMobile"},
+    {27, "TTNHostileAirFixed"},
+    {28, "TTNHostileAirMobile"},
+    {29, "TTNDefensivePos"},
+    {30, "TTNTopography"},
+    {31, "TTNEditors"},
+    {32, "TTNFixedWeapons"},
+    {33, "TTNAirfield"},
+    {34, "TTNProduction"},
+    {35, "TTNRadar"},
+    {36, "TTNTransportation"},
+    {37, "TTNControlPoint"},
+    {38, "TTNSupplies"},
+    {39, "TTNSuppliesRepair"},
+    {40, "TTNSuppliesAmmunition"},
+};
+
+// Values 0, 21 and 25 have no word.
+const Word ObjectTypeWords[] = {
+    {1, "Flank"},         {2, "Centre"},      {3, "Base"},         {4, "Close"},          {5, "Remote"},
+    {6, "AirSpawner"},    {7, "LandSpawner"}, {8, "NavalSpawner"}, {9, "SoldierSpawner"}, {10, "StrongPoint"},
+    {11, "ChokePoint"},   {12, "Bridge"},     {13, "AirField"},    {14, "SupplyPoint"},   {15, "Route"},
+    {16, "ControlPoint"}, {17, "North"},      {18, "West"},        {19, "South"},         {20, "East"},
+    {22, "Front"},        {23, "Safe"},       {24, "Enemy"},       {26, "Neutral"},
+};
+
+const Word StatusWords[] = {{0, "Owned"}, {1, "Hostile"}, {2, "Neutral"}, {3, "Unknown"}};
+
+const Word StrengthConditionWords[] = {{0, "Required"}, {1, "RequiredPositive"}, {2, "RequiredNegative"},
+                                       {3, "Advisory"}, {4, "AdvisoryPositive"}, {5, "AdvisoryNegative"}};
+
+const Word CompareTypeWords[] = {{0, "Crisp"}, {1, "Fuzzy"}, {2, "FuzzySqr"}};
+
+const Word SideWords[] = {{0, "Friendly"}, {1, "Enemy"}, {2, "Both"}};
+
+const Word CompareWords[] = {
+    {0, "Equal"},      {0, "="}, {1, "EqualGreater"},      {1, ">="}, {2, "EqualSmaller"},      {2, "<="},
+    {3, "Quotient"},   {3, "/"}, {4, "QuotientGreater"},   {4, ">/"}, {5, "QuotientSmaller"},   {5, "</"},
+    {6, "Difference"}, {6, "-"}, {7, "DifferenceGreater"}, {7, ">-"}, {8, "DifferenceSmaller"}, {8, "<-"},
+};
+
+const Word ConditionalWords[] = {
+    {0, "Carrier"},
+    {1, "HeavyNaval"},
+    {2, "LCVP"},
+    {3, "Naval"},
+    {4, "Bomber"},
+    {5, "Fighter"},
+    {6, "AntiAir"},
+    {7, "Air"},
+    {8, "Infantry"},
+    {8, "Infantery"},
+    {9, "Artillery"},
+    {10, "AntiTank"},
+    {11, "HeavyAttack"},
+    {12, "FastAttack"},
+    {13, "Security"},
+    {14, "AverageStrategicStrength"},
+    {15, "AttackStrategicStrength"},
+    {16, "DefenceStrategicStrength"},
+    {17, "Ticket"},
+    {18, "ControlPoint"},
+    {19, "Time"},
+    {20, "StartTime"},
+    {21, "Attacks"},
+    {22, "Defences"},
+    {23, "NumberOfFriendlyAreas"},
+    {24, "NumberOfNeutralAreas"},
+    {25, "NumberOfHostileAreas"},
+    {26, "Flank"},
+    {27, "Base"},
+    {28, "Close"},
+    {29, "Centre"},
+    {30, "Remote"},
+    {31, "Route"},
+    {32, "Bridge"},
+    {33, "North"},
+    {34, "West"},
+    {35, "South"},
+    {36, "East"},
+    {37, "FrontFlank"},
+    {38, "FrontBase"},
+    {39, "FrontClose"},
+    {40, "FrontCentre"},
+    {41, "FrontRemote"},
+    {42, "FrontNeutral"},
+    {43, "Front"},
+    {44, "Safe"},
+    {45, "EnemyObject"},
+    {46, "UnReachable"},
+    {47, "UnitConstant"},
+};
+
+// The written word first in each row.
+const Word LandingZoneWords[] = {
+    {0, "LZXMin"},      {0, "XMin"},      {0, "0"},  {1, "LZZMin"}, {1, "ZMin"}, {1, "1"},
+    {2, "LZXMax"},      {2, "XMax"},      {2, "2"},  {3, "LZZMax"}, {3, "ZMax"}, {3, "3"},
+    {4, "LZUndefined"}, {4, "Undefined"}, {4, "-1"}, {4, "4"},
+};
 } // namespace
 
 std::istream& operator>>(std::istream& in, InformationType& value)
@@ -260,6 +387,81 @@ std::istream& operator>>(std::istream& in, BAPStatementType& value)
 std::ostream& operator<<(std::ostream& out, BAPStatementType value)
 {
     return writeWord(out, value, StatementWords);
+}
+
+std::istream& operator>>(std::istream& in, TemperatureTreeNode& value)
+{
+    value = TemperatureTreeNode(readWord(in, TemperatureWords, TTNUnknown));
+    return in;
+}
+
+std::istream& operator>>(std::istream& in, StrategicObjectType& value)
+{
+    value = StrategicObjectType(readWord(in, ObjectTypeWords, SOTUnknown));
+    return in;
+}
+
+std::ostream& operator<<(std::ostream& out, StrategicObjectType value)
+{
+    return writeWord(out, value, ObjectTypeWords);
+}
+
+std::istream& operator>>(std::istream& in, StatusMapStatus& value)
+{
+    value = StatusMapStatus(readWord(in, StatusWords, StatusUnknown));
+    return in;
+}
+
+std::ostream& operator<<(std::ostream& out, StatusMapStatus value)
+{
+    return writeWord(out, value >= StatusOwned && value <= StatusNeutral ? value : StatusUnknown,
+                     StatusWords);
+}
+
+std::istream& operator>>(std::istream& in, ConditionStrength& value)
+{
+    value = ConditionStrength(readWord(in, StrengthConditionWords, CSUnknown));
+    return in;
+}
+
+std::ostream& operator<<(std::ostream& out, ConditionStrength value)
+{
+    return writeWord(out, value, StrengthConditionWords);
+}
+
+std::istream& operator>>(std::istream& in, CompareType& value)
+{
+    value = CompareType(readWord(in, CompareTypeWords, CTUnknown));
+    return in;
+}
+
+std::istream& operator>>(std::istream& in, ConditionSide& value)
+{
+    value = ConditionSide(readWord(in, SideWords, CSideUnknown));
+    return in;
+}
+
+std::istream& operator>>(std::istream& in, ConditionCompare& value)
+{
+    value = ConditionCompare(readWord(in, CompareWords, CCUnknown));
+    return in;
+}
+
+std::istream& operator>>(std::istream& in, Conditional& value)
+{
+    value = Conditional(readWord(in, ConditionalWords, CondUnknown));
+    return in;
+}
+
+std::istream& operator>>(std::istream& in, LandingZoneDirection& value)
+{
+    value = LandingZoneDirection(readWord(in, LandingZoneWords, LZUndefined));
+    return in;
+}
+
+std::ostream& operator<<(std::ostream& out, LandingZoneDirection value)
+{
+    return writeWord(out, value, LandingZoneWords);
 }
 
 std::istream& readUintList(std::istream& in, std::vector<u32>& values)

@@ -26,6 +26,21 @@ std::istream& operator>>(std::istream& in, CombatStrengthType& value);
 std::istream& operator>>(std::istream& in, BAPStatementType& value);
 std::ostream& operator<<(std::ostream& out, BAPStatementType value);
 
+std::istream& operator>>(std::istream& in, TemperatureTreeNode& value);
+std::istream& operator>>(std::istream& in, StrategicObjectType& value);
+std::ostream& operator<<(std::ostream& out, StrategicObjectType value);
+std::istream& operator>>(std::istream& in, StatusMapStatus& value);
+// "Unknown" for every value but 0, 1 and 2.
+std::ostream& operator<<(std::ostream& out, StatusMapStatus value);
+std::istream& operator>>(std::istream& in, ConditionStrength& value);
+std::ostream& operator<<(std::ostream& out, ConditionStrength value);
+std::istream& operator>>(std::istream& in, CompareType& value);
+std::istream& operator>>(std::istream& in, ConditionSide& value);
+std::istream& operator>>(std::istream& in, ConditionCompare& value);
+std::istream& operator>>(std::istream& in, Conditional& value);
+std::istream& operator>>(std::istream& in, LandingZoneDirection& value);
+std::ostream& operator<<(std::ostream& out, LandingZoneDirection value);
+
 // Unsigned numbers, each followed by one separator character; a space or the end stops.
 std::istream& readUintList(std::istream& in, std::vector<u32>& values);
 // Points x?y, separated by one character each; a space or the end stops.

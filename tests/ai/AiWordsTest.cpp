@@ -48,6 +48,15 @@ i32 readThrough(const std::string& typeName, const std::string& text, std::strin
     if (t == typeid(BAPStatementType)) return readAs<BAPStatementType>(*type, text, written);
     if (t == typeid(kv::game::RadioMessage)) return readAs<kv::game::RadioMessage>(*type, text, written);
     if (t == typeid(kv::KitType)) return readAs<kv::KitType>(*type, text, written);
+    if (t == typeid(TemperatureTreeNode)) return readAs<TemperatureTreeNode>(*type, text, written);
+    if (t == typeid(StrategicObjectType)) return readAs<StrategicObjectType>(*type, text, written);
+    if (t == typeid(StatusMapStatus)) return readAs<StatusMapStatus>(*type, text, written);
+    if (t == typeid(ConditionStrength)) return readAs<ConditionStrength>(*type, text, written);
+    if (t == typeid(CompareType)) return readAs<CompareType>(*type, text, written);
+    if (t == typeid(ConditionSide)) return readAs<ConditionSide>(*type, text, written);
+    if (t == typeid(ConditionCompare)) return readAs<ConditionCompare>(*type, text, written);
+    if (t == typeid(Conditional)) return readAs<Conditional>(*type, text, written);
+    if (t == typeid(LandingZoneDirection)) return readAs<LandingZoneDirection>(*type, text, written);
     return -998;
 }
 
@@ -89,6 +98,27 @@ TEST(AiWords, ReadersAndWritersFollowTheirTables)
         {"RadioMessage", "RMControlPointAuto", 50, nullptr},
         {"RadioMessage", "RMNumberOfRadioMessages", 60, nullptr},
         {"RadioMessage", "RMApcSupport", 0, nullptr},
+        {"TemperatureTreeNode", "TTNSuppliesAmmunition", 40, nullptr},
+        {"TemperatureTreeNode", "TTNNothing", -1, nullptr},
+        {"AIStrategicObject::StrategicObjectType", "Front", 22, "Front"},
+        {"AIStrategicObject::StrategicObjectType", "FrontBase", 27, ""},
+        {"AIStrategicObject::StrategicObjectType", "Neutral", 26, "Neutral"},
+        {"StatusMap::Status", "owned", 3, "Unknown"},
+        {"StatusMap::Status", "Hostile", 1, "Hostile"},
+        {"StrategyCondition::ConditionStrength", "AdvisoryNegative", 5, "AdvisoryNegative"},
+        {"StrategyCondition::ConditionStrength", "Optional", 6, ""},
+        {"StrategyCondition::CompareType", "FuzzySqr", 2, nullptr},
+        {"StrategyCondition::ConditionSide", "Both", 2, nullptr},
+        {"StrategyCondition::Compare", ">=", 1, nullptr},
+        {"StrategyCondition::Compare", "EqualGreater", 1, nullptr},
+        {"StrategyCondition::Compare", "=>", 9, nullptr},
+        {"StrategyCondition::Conditional", "Front", 43, nullptr},
+        {"StrategyCondition::Conditional", "FrontBase", 38, nullptr},
+        {"StrategyCondition::Conditional", "Infantery", 8, nullptr},
+        {"StrategyCondition::Conditional", "Infantry", 8, nullptr},
+        {"StrategyCondition::Conditional", "LCVP", 2, nullptr},
+        {"LandingZoneDirection", "-1", 4, "LZUndefined"},
+        {"LandingZoneDirection", "ZMax", 3, "LZZMax"},
     };
     for (const WordCase& c : cases)
     {
@@ -106,6 +136,15 @@ TEST(AiWords, ReadersAndWritersFollowTheirTables)
         out << PlayerInputMap(silent);
         EXPECT_EQ(out.str(), "") << silent;
     }
+    for (i32 silent : {0, 21, 25, 27})
+    {
+        std::ostringstream out;
+        out << StrategicObjectType(silent);
+        EXPECT_EQ(out.str(), "") << silent;
+    }
+    std::ostringstream status;
+    status << StatusMapStatus(7);
+    EXPECT_EQ(status.str(), "Unknown");
 }
 
 TEST(AiWords, ListsStopAtASpaceOrAFailedRead)
