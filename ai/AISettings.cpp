@@ -148,8 +148,14 @@ void AISettings::makeInterpreters()
         interpreters.push_back(std::make_unique<BAPInterpreter>(BAPStatementTypeCount));
 }
 
-BAPInterpreter* AISettings::interpreterFor(i32 vehicle)
+BAPInterpreter* AISettings::interpreterFor(i32 vehicle, i32 level)
 {
+    // A script word that names no level (BLLNone and every unknown word) reaches no table.
+    if (u32(level) >= BotLodLevelCount)
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings: no plan interpreter level " << level;
+        return nullptr;
+    }
     makeInterpreters();
     BAPInterpreter* interpreter = getInterpreter(vehicle);
     if (!interpreter) KV_LOG_AT(LogWarning) << "aiSettings: no vehicle type " << vehicle;
@@ -171,7 +177,7 @@ void AISettings::setDefaultBehaviour(i32 vehicle, i32 behaviour)
 
 bool AISettings::addInterpreterEntryAtLevel(i32 vehicle, i32 level, BAPInterpreterEntry* entry)
 {
-    BAPInterpreter* interpreter = interpreterFor(vehicle);
+    BAPInterpreter* interpreter = interpreterFor(vehicle, level);
     return interpreter && entry && interpreter->addEntry(level, entry);
 }
 
@@ -182,13 +188,18 @@ bool AISettings::addInterpreterEntry(i32 vehicle, BAPInterpreterEntry* entry)
 
 bool AISettings::removeInterpreterEntry(i32 vehicle, i32 level, BAPInterpreterEntry* entry)
 {
-    BAPInterpreter* interpreter = interpreterFor(vehicle);
+    BAPInterpreter* interpreter = interpreterFor(vehicle, level);
     return interpreter && entry && interpreter->removeEntry(level, entry);
 }
 
 bool AISettings::activateDefaultInterpreter(i32 vehicle, BAPStatementType type, i32 level)
 {
-    BAPInterpreter* interpreter = interpreterFor(vehicle);
+    if (u32(type) >= u32(BAPStatementTypeCount))
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings.activateDefaultInterpreter: no statement type " << i32(type);
+        return false;
+    }
+    BAPInterpreter* interpreter = interpreterFor(vehicle, level);
     return interpreter && interpreter->allowType(type, level);
 }
 

@@ -99,8 +99,9 @@ private:
     void makeBehaviourTables();
     void makeGeneratorTable();
     void makeInterpreters();
-    // The vehicle type's interpreter, made with the others when needed; null for a bad index.
-    BAPInterpreter* interpreterFor(i32 vehicle);
+    // The vehicle type's interpreter, made with the others when needed; null (with a log line)
+    // for a bad index or a level outside 0 to 2.
+    BAPInterpreter* interpreterFor(i32 vehicle, i32 level);
 
     i32 maxNBots = -1;
     i32 nVehicleTypes = -1;

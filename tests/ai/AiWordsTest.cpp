@@ -8,6 +8,7 @@
 #include "ai/interfaces/InterpreterEntryFactories.h"
 #include "console/ConsoleTypes.h"
 #include "game/classes/GameEnums.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -189,8 +190,14 @@ TEST_F(AiInterpreterConsoleTest, EntryMethodsTakeLevelAndStatementWords)
     line("AI.reset");
     lines("aiSettings.setNVehiclesTypes 2\naiSettings.setVehicle 0 kv_soldier\naiSettings.setVehicle 1 Tank\n"
           "aiSettings.addInterpreterEntry Tank TankMoveTo Medium\n"
-          "aiSettings.activateDefaultInterpreter kv_soldier Serial Full\n"
-          "aiSettings.activateDefaultInterpreter kv_soldier While None");
+          "aiSettings.activateDefaultInterpreter kv_soldier Serial Full");
+    {
+        testsupport::LogCapture log;
+        lines("aiSettings.activateDefaultInterpreter kv_soldier While None\n"
+              "aiSettings.activateDefaultInterpreter kv_soldier Whilst Full");
+        EXPECT_TRUE(log.contains("no plan interpreter level 3"));
+        EXPECT_TRUE(log.contains("no statement type 28"));
+    }
     AISettings& s = *aiSettingsObject();
     BAPInterpreterEntry* move = AIRegistry::getInstance()->getEntry("TankMoveTo");
     ASSERT_NE(move, nullptr);
