@@ -2,6 +2,7 @@
 
 #include "AIPlanInterpreter/BAPInterpreterEntry.h"
 #include "ai/AIMain.h"
+#include "ai/BehaviourRegistry.h"
 #include "ai/interfaces/InterpreterEntryFactories.h"
 #include "foundation/Log.h"
 #include "world/IObjectManager.h"
@@ -117,7 +118,7 @@ void AIRegistry::createAIMain(i32 argument)
         KV_LOG_ERROR << "AI::Allocation failed";
         return;
     }
-    KV_LOG_AT(LogInfo) << aiMain->init(argument);
+    KV_LOG_AT(LogLog) << aiMain->init(argument);
 }
 
 BAPInterpreterEntry* AIRegistry::getEntry(const std::string& name) const
@@ -196,6 +197,16 @@ i32 vehicleIndex(const std::string& vehicle)
     return settings && getAISettingsSetup() ? settings->getVehicleIndex(vehicle) : -1;
 }
 } // namespace
+
+void AIRegistry::setVehicleDefaultBehaviour(const std::string& vehicle, const std::string& behaviour)
+{
+    IAISettings* settings = getAISettings();
+    BehaviourRegistry* behaviours = BehaviourRegistry::getInstance();
+    if (!settings || !behaviours || settings->getMaxNBots() == -1) return;
+    const i32 index = vehicleIndex(vehicle);
+    const i32 id = behaviours->getBehaviourId(behaviour);
+    if (index != -1 && id != -1) getAISettingsSetup()->setDefaultBehaviour(index, id);
+}
 
 void AIRegistry::addInterpreterEntryAtLevel(const std::string& vehicle, const std::string& entry, i32 level)
 {

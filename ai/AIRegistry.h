@@ -61,6 +61,8 @@ public:
     void killAllBots();
 
     // ---- settings back-ends ("aiSettings")
+    // Needs a bot limit, a known vehicle name and a bound behaviour name; else nothing happens.
+    void setVehicleDefaultBehaviour(const std::string& vehicle, const std::string& behaviour);
     void addInterpreterEntry(const std::string& vehicle, const std::string& entry);
     void addInterpreterEntryAtLevel(const std::string& vehicle, const std::string& entry, i32 level);
     void removeInterpreterEntry(const std::string& vehicle, const std::string& entry, i32 level);

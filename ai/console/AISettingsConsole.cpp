@@ -129,6 +129,10 @@ KV_CONSOLE_METHOD(settingsObject, "getBehaviour",
                       return behaviours().getBehaviourName(u32(id));
                   },
                   {.active = &hasRegistry});
+KV_CONSOLE_METHOD(settingsObject, "setVehicleDefaultBehaviour",
+                  [](const std::string& vehicle, const std::string& behaviour)
+                  { registry().setVehicleDefaultBehaviour(vehicle, behaviour); },
+                  {.active = &hasRegistry});
 KV_CONSOLE_METHOD(settingsObject, "createUCConstant",
                   [](const std::string& name, f32 k) { behaviours().createUCConstant(name, k); },
                   {.active = &hasBehaviourRegistry});

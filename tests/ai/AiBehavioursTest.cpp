@@ -80,9 +80,18 @@ TEST_F(AiBehavioursTest, NamesBindToIdsWithinTheBehaviourCount)
     EXPECT_EQ(r.getBehaviourId("Eight"), -1);
 
     lines("aiSettings.setNVehiclesTypes 1\naiSettings.setVehicle 0 kv_soldier");
+    line("aiSettings.setVehicleDefaultBehaviour kv_soldier Attack");
+    EXPECT_EQ(aiSettingsObject()->getDefaultBehaviourId(0), -1) << "no bot limit yet";
+    line("aiSettings.setMaxNBots 8");
+    for (const char* ignored : {"aiSettings.setVehicleDefaultBehaviour nobody Attack",
+                                "aiSettings.setVehicleDefaultBehaviour kv_soldier Unbound"})
+        line(ignored);
+    EXPECT_EQ(aiSettingsObject()->getDefaultBehaviourId(0), -1);
+    line("aiSettings.setVehicleDefaultBehaviour kv_soldier Attack");
+    EXPECT_EQ(aiSettingsObject()->getDefaultBehaviourId(0), 3);
     EXPECT_EQ(
         line("aiSettings.showAISettings"),
-        "Number of vehicle types: 1\nMaximum number of bots: -1\nNumber of behaviours: 8\n"
+        "Number of vehicle types: 1\nMaximum number of bots: 8\nNumber of behaviours: 8\n"
         "World size (x,z): (0, 0)\nVehicle 'kv_soldier'\n{\n  , HasGenerator=FALSE\n  , HasGenerator=FALSE\n"
         "  B, HasGenerator=FALSE\n  Attack, HasGenerator=FALSE\n  , HasGenerator=FALSE\n"
         "  , HasGenerator=FALSE\n  , HasGenerator=FALSE\n  , HasGenerator=FALSE\n");
