@@ -61,9 +61,10 @@ i32 readThrough(const std::string& typeName, const std::string& text, std::strin
     return -998;
 }
 
-TEST(AiWords, ReadersAndWritersFollowTheirTables)
+using AiWords = aitest::AiFixture;
+
+TEST_F(AiWords, ReadersAndWritersFollowTheirTables)
 {
-    aitest::startAiModule();
     kv::game::registerGameEnumConsoleTypes();
     const WordCase cases[] = {
         {"ai::InformationType", "ITSampling", 28, nullptr},
@@ -148,7 +149,7 @@ TEST(AiWords, ReadersAndWritersFollowTheirTables)
     EXPECT_EQ(status.str(), "Unknown");
 }
 
-TEST(AiWords, ListsStopAtASpaceOrAFailedRead)
+TEST(AiWordLists, ListsStopAtASpaceOrAFailedRead)
 {
     struct Case
     {
