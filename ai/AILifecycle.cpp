@@ -54,6 +54,10 @@ public:
         return ai && ai->isInitiated();
     }
     void updateAI(f32 frameTime) override { ai::updateAI(frameTime); }
+    void playerLeaving(IPlayer* player) override
+    {
+        if (LODManager* lod = LODManager::getInstance()) lod->removePlayer(player);
+    }
 };
 
 AiServerHooks& serverHooks()

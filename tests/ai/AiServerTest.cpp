@@ -1,6 +1,8 @@
 #include "AiTestSupport.h"
 
+#include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
+#include "ai/LODManager.h"
 #include "game/Game.h"
 
 #include <gtest/gtest.h>
@@ -37,5 +39,20 @@ TEST_F(AiServerTest, TheClockAdvancesEverySimulationFrameAndStandsStillWhilePaus
     line("AI.kill");
     server->simulateFrame(0.5f);
     EXPECT_EQ(getAIMain(), nullptr);
+}
+
+TEST_F(AiServerTest, APlayerWhoLeavesLeavesTheLevelOfDetailSweep)
+{
+    ASSERT_NE(server, nullptr);
+    line("AI.init 0");
+    const i32 first = server->createPlayer("First", 1, nullptr, Vec3(), false);
+    const i32 second = server->createPlayer("Second", 2, nullptr, Vec3(), false);
+    EXPECT_EQ(line("aiSettings.createLODManager 300 1"), "LODManager created.");
+    LODManager& lod = *LODManager::getInstance();
+    EXPECT_EQ(lod.getRecords().size(), 2u);
+    server->removePlayer(second);
+    EXPECT_EQ(lod.getRecords().count(second), 0u) << "the server told the manager";
+    EXPECT_EQ(lod.getRecords().count(first), 1u);
+    destroyLODManager();
 }
 } // namespace
