@@ -108,6 +108,9 @@ public:
     i32 stateChanges = 0;
 };
 
+// Registers and starts the game and session modules and the NetBox type.
+void startSession();
+
 class ServerFixture : public worldtest::PlayerFixture
 {
 protected:
