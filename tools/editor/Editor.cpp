@@ -755,10 +755,12 @@ bool Editor::loadAllObjects(const std::string& fileName, const std::string& fold
 
     objects->setActiveObject(nullptr);
     Editor2::instance().dropActiveObject();
+    // What the objects file holds goes, or each load would add it again; what saveAllObjects
+    // leaves out (vehicles unless saved, spawn and control points, objects not made by the
+    // editor) stays, so a save and a load give the same objects.
     for (IObject* o : collisionMapObjects())
-        kill(o);
-    // The objects file holds the other map's editor-made objects too: they go as well, or each
-    // load would add them again.
+        if (isWrittenObject(o, false, false, false) && (saveVehicles || !answers(o, IPlayerControlObject::IID)))
+            kill(o);
     for (IObject* o : objectsOfMap(objects->getNoCollisionGridObjects()))
         if (isWrittenObject(o, false, false, false)) kill(o);
     objects->processRemovals();

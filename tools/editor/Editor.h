@@ -122,8 +122,8 @@ public:
     bool saveAllUsedTemplates(const std::string& fileName);
 
     // ---- loading, updating, deleting
-    // Kills the objects of the collision map and runs folder + file; false (and nothing
-    // killed) when the script cannot be opened.
+    // Kills the objects that saveAllObjects writes and runs folder + file; false (and
+    // nothing killed) when the script cannot be opened.
     bool loadAllObjects(const std::string& fileName, const std::string& folder);
     // Removes every template and runs folder + file; false (and nothing removed) when the
     // script cannot be opened.
