@@ -6,12 +6,12 @@
 #pragma once
 
 #include "GameTestSupport.h"
-#include "foundation/MathTypes.h"
 #include "foundation/IBase.h"
+#include "foundation/MathTypes.h"
 #include "geom/tree/TreeGeometry.h"
-#include "world/GeometryContracts.h"
 #include "tools/editor/Editor.h"
 #include "tools/editor/Editor2.h"
+#include "world/GeometryContracts.h"
 
 #include <string>
 #include <vector>
@@ -24,15 +24,16 @@ namespace tyr = vesk::tyr3;
 
 // A geometry that keeps the scale and colour it is given; as a collision mesh its ground is
 // the plane y = groundHeight.
-class FakeGeometry final
-    : public tyr::RefCounted<tyr::geom::IGeometry, tyr::geom::IScalable, tyr::geom::ITreeGeometry, tyr::geom::ICollisionMesh>
+class FakeGeometry final : public tyr::RefCounted<tyr::geom::IGeometry, tyr::geom::IScalable,
+                                                  tyr::geom::ITreeGeometry, tyr::geom::ICollisionMesh>
 {
 public:
     explicit FakeGeometry(float groundHeight = 0.0f) : groundHeight(groundHeight) {}
 
     tyr::IBase* queryInterface(tyr::u32 iid) override
     {
-        if (iid == tyr::IBase::IID || iid == tyr::geom::IGeometry::IID) return static_cast<tyr::geom::IGeometry*>(this);
+        if (iid == tyr::IBase::IID || iid == tyr::geom::IGeometry::IID)
+            return static_cast<tyr::geom::IGeometry*>(this);
         if (iid == tyr::geom::IScalable::IID) return static_cast<tyr::geom::IScalable*>(this);
         if (iid == tyr::geom::ITreeGeometry::IID) return static_cast<tyr::geom::ITreeGeometry*>(this);
         if (iid == tyr::geom::ICollisionMesh::IID) return static_cast<tyr::geom::ICollisionMesh*>(this);
@@ -53,8 +54,8 @@ public:
     const tyr::Vec3& getColor() override { return colour; }
     void applySwayForce(float) override {}
     void applySway(const tyr::Vec2&, float) override {}
-    bool intersectSegment(bool, const tyr::Mat4&, const tyr::Vec3& start, const tyr::Vec3& direction, tyr::Vec3& normal,
-                          tyr::Vec3& point, float&, float&, tyr::u32*) override
+    bool intersectSegment(bool, const tyr::Mat4&, const tyr::Vec3& start, const tyr::Vec3& direction,
+                          tyr::Vec3& normal, tyr::Vec3& point, float&, float&, tyr::u32*) override
     {
         const float end = start.y + direction.y;
         if (!(start.y >= groundHeight && end <= groundHeight)) return false;

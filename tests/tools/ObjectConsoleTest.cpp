@@ -30,7 +30,8 @@ protected:
 
     void makeTemplate(const std::string& name, const char* type = "SimpleObject")
     {
-        lines(std::string("ObjectTemplate.create ") + type + " " + name + "\nObjectTemplate.hasCollisionPhysics 1");
+        lines(std::string("ObjectTemplate.create ") + type + " " + name +
+              "\nObjectTemplate.hasCollisionPhysics 1");
     }
 
     // Runs text as the script file name of the level folder.
@@ -110,7 +111,8 @@ std::vector<std::string> sampleObjectLines()
         for (std::string line; std::getline(text, line);)
         {
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.rfind("Object.create ", 0) == 0 || line.rfind("Object.rotation ", 0) == 0) out.push_back(line);
+            if (line.rfind("Object.create ", 0) == 0 || line.rfind("Object.rotation ", 0) == 0)
+                out.push_back(line);
         }
     }
     return out;
@@ -156,7 +158,8 @@ TEST_F(ObjectConsoleTest, TheSampleLevelsObjectsStandWhereTheirLinesPutThem)
         const Mat4& got = *placed[i]->getAbsoluteMatrix();
         for (int r = 0; r < 4; ++r)
             for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(got.rows[r][k], want.rows[r][k], 1e-4f) << c.createLine << " row " << r << " col " << k;
+                EXPECT_NEAR(got.rows[r][k], want.rows[r][k], 1e-4f)
+                    << c.createLine << " row " << r << " col " << k;
         EXPECT_TRUE(placed[i]->flags & ObjectFlags::IsSaveable) << c.createLine;
     }
 }
@@ -465,9 +468,10 @@ TEST_F(ObjectConsoleTest, NoMemberOfObjectOrObjectTemplateIsRegisteredTwice)
     }
     for (const auto& [name, count] : answering)
         EXPECT_EQ(count, 1) << name;
-    for (const char* member : {"object.create", "object.active", "object.info", "object.saveAll", "object.getGroundPos",
-                               "object.defaultSaveFile", "objecttemplate.active", "objecttemplate.create",
-                               "objecttemplate.type", "objecttemplate.loadAll", "objecttemplate.defaultSaveFile"})
+    for (const char* member :
+         {"object.create", "object.active", "object.info", "object.saveAll", "object.getGroundPos",
+          "object.defaultSaveFile", "objecttemplate.active", "objecttemplate.create", "objecttemplate.type",
+          "objecttemplate.loadAll", "objecttemplate.defaultSaveFile"})
         EXPECT_EQ(answering[member], 1) << member;
 }
 

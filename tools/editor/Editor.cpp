@@ -608,7 +608,7 @@ bool Editor::saveTemplate(IObjectTemplate* t)
     std::string target = m->getTemplateFileName(t->getName());
     if (target.empty())
         target = templateTypeName(t) == "EffectBundle" ? "Objects/Effects/" + t->getName() + "/Effects.con"
-                                                 : "Objects/" + t->getName() + ".con";
+                                                       : "Objects/" + t->getName() + ".con";
     if (!hasFlag(t, TemplateFlags::SaveInSeparateFile)) return false;
     const std::string path = dataFilePath(target, operation);
     if (path.empty()) return false;
@@ -759,7 +759,8 @@ bool Editor::loadAllObjects(const std::string& fileName, const std::string& fold
     // leaves out (vehicles unless saved, spawn and control points, objects not made by the
     // editor) stays, so a save and a load give the same objects.
     for (IObject* o : collisionMapObjects())
-        if (isWrittenObject(o, false, false, false) && (saveVehicles || !answers(o, IPlayerControlObject::IID)))
+        if (isWrittenObject(o, false, false, false) &&
+            (saveVehicles || !answers(o, IPlayerControlObject::IID)))
             kill(o);
     for (IObject* o : objectsOfMap(objects->getNoCollisionGridObjects()))
         if (isWrittenObject(o, false, false, false)) kill(o);

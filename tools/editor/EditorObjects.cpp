@@ -194,7 +194,8 @@ Vec3 Editor::getGroundPos(const Vec3& point)
 void Editor::moveActiveObjectToCamera()
 {
     IObjectManager* objects = objectManager();
-    if (IObject* o = objects ? objects->getActiveObject() : nullptr) o->setAbsoluteMatrix(placeInFrontOfCamera(o));
+    if (IObject* o = objects ? objects->getActiveObject() : nullptr)
+        o->setAbsoluteMatrix(placeInFrontOfCamera(o));
 }
 
 void Editor::moveCameraToActiveObject()
@@ -230,7 +231,8 @@ bool Editor::setShowEntryPoints(bool show)
                     o->getComponent(ComponentId::Geometry, geom::IScalable::IID)))
             {
                 const Vec3 c = scalable->getScale();
-                scalable->setScale(Vec3(entryPointScale(c.x, d), entryPointScale(c.y, d), entryPointScale(c.z, d)));
+                scalable->setScale(
+                    Vec3(entryPointScale(c.x, d), entryPointScale(c.y, d), entryPointScale(c.z, d)));
             }
         }
         else if (!missingLogged)
@@ -307,7 +309,8 @@ std::string Editor::objectInfo(IObject* o)
     std::string text = "\"" + (name.empty() ? std::string("Untitled") : name) + "\" with ID " +
                        std::to_string(o->getObjectId()) + " of template ";
     IObjectTemplate* t = o->getTemplate();
-    return text + (t ? "\"" + t->getName() + "\" of primitive " + templateTypeName(t) : std::string("No object template"));
+    return text + (t ? "\"" + t->getName() + "\" of primitive " + templateTypeName(t)
+                     : std::string("No object template"));
 }
 
 std::string Editor::templateInfo(IObjectTemplate* t)

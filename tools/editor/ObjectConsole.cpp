@@ -81,12 +81,36 @@ void fileNameProperty(WorldCall& c, std::string& fileName)
     if (c.arg(1, name)) fileName = name;
 }
 
+// Members over an object or template argument (or the active one): an editor operation,
+// and one whose text is the result.
+template <void (Editor::*Operation)(IObject*)> void onObject(WorldCall& c)
+{
+    IObject* o = nullptr;
+    if (objectArgument(c, o)) (editor().*Operation)(o);
+}
+template <std::string (Editor::*Text)(IObject*)> void objectText(WorldCall& c)
+{
+    IObject* o = nullptr;
+    if (objectArgument(c, o)) c.result((editor().*Text)(o));
+}
+template <void (Editor::*Operation)(IObjectTemplate*)> void onTemplate(WorldCall& c)
+{
+    IObjectTemplate* t = nullptr;
+    if (templateOrActive(c, t)) (editor().*Operation)(t);
+}
+template <class R, R (Editor::*Text)(IObjectTemplate*)> void templateResult(WorldCall& c)
+{
+    IObjectTemplate* t = nullptr;
+    if (templateOrActive(c, t)) c.result((editor().*Text)(t));
+}
+
 // ---- Object ----
 
 KV_CONSOLE_OBJECT(objectFront, editorConsoleMethods, "Object", io::ConsoleAccess::Full);
 
 KV_EDITOR_MEMBER(
-    objectFront, "create", Kind::Method, "world::IObject*", {"world::IObjectTemplate*", "Pos3", "Vec3"}, nullptr,
+    objectFront, "create", Kind::Method, "world::IObject*", {"world::IObjectTemplate*", "Pos3", "Vec3"},
+    nullptr,
     [](WorldCall& c)
     {
         IObjectTemplate* t = activeTemplate();
@@ -107,68 +131,46 @@ KV_EDITOR_MEMBER(objectFront, "active", Kind::Property, "world::IObject*", {"wor
                      if (c.arg(1, o)) editor().setActiveObject(o);
                  });
 KV_EDITOR_MEMBER(objectFront, "info", Kind::Method, "std::string", {"world::IObject*"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     IObject* o = nullptr;
-                     if (objectArgument(c, o)) c.result(editor().objectInfo(o));
-                 },
-                 0);
+                 &objectText<&Editor::objectInfo>, 0);
 KV_EDITOR_MEMBER(objectFront, "delete", Kind::Method, "void", {"world::IObject*"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     IObject* o = nullptr;
-                     if (objectArgument(c, o)) editor().deleteObject(o);
-                 },
-                 0);
+                 &onObject<&Editor::deleteObject>, 0);
 KV_EDITOR_MEMBER(objectFront, "deleteAll", Kind::Method, "std::string", {}, nullptr,
                  [](WorldCall&) { editor().deleteAllObjects(); });
 KV_EDITOR_MEMBER(objectFront, "list", Kind::Method, "std::string", {}, nullptr,
                  [](WorldCall& c) { c.result(editor().listObjects()); });
-KV_EDITOR_MEMBER(objectFront, "printScript", Kind::Method, "std::string", {"world::IObject*"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     IObject* o = nullptr;
-                     if (objectArgument(c, o)) c.result(editor().printScript(o));
-                 },
-                 0);
-KV_EDITOR_MEMBER(objectFront, "listObjectsOfTemplate", Kind::Method, "std::string", {"world::IObjectTemplate*"},
-                 nullptr,
-                 [](WorldCall& c)
-                 {
-                     IObjectTemplate* t = nullptr;
-                     if (templateOrActive(c, t)) c.result(editor().listObjectsOfTemplate(t));
-                 },
-                 0);
+KV_EDITOR_MEMBER(
+    objectFront, "printScript", Kind::Method, "std::string", {"world::IObject*"}, nullptr,
+    [](WorldCall& c)
+    {
+        IObject* o = nullptr;
+        if (objectArgument(c, o)) c.result(editor().printScript(o));
+    },
+    0);
+KV_EDITOR_MEMBER(objectFront, "listObjectsOfTemplate", Kind::Method, "std::string",
+                 {"world::IObjectTemplate*"}, nullptr,
+                 &templateResult<std::string, &Editor::listObjectsOfTemplate>, 0);
 KV_EDITOR_MEMBER(objectFront, "start", Kind::Method, "void", {"world::IObject*"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     IObject* o = nullptr;
-                     if (objectArgument(c, o)) editor().startObject(o);
-                 },
-                 0);
+                 &onObject<&Editor::startObject>, 0);
 KV_EDITOR_MEMBER(objectFront, "stop", Kind::Method, "void", {"world::IObject*"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     IObject* o = nullptr;
-                     if (objectArgument(c, o)) editor().stopObject(o);
-                 },
-                 0);
-KV_EDITOR_MEMBER(objectFront, "saveAll", Kind::Method, "bool", {"std::string"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     std::string fileName = Editor::objectsSaveFile;
-                     if (c.count() >= 1 && !c.arg(1, fileName)) return;
-                     c.result(editor().saveAllObjects(fileName, false, false, false));
-                 },
-                 0);
-KV_EDITOR_MEMBER(objectFront, "loadAll", Kind::Method, "bool", {"std::string"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     std::string fileName = "Objects.con";
-                     if (c.count() >= 1 && !c.arg(1, fileName)) return;
-                     c.result(editor().loadAllObjects(fileName, "level/"));
-                 },
-                 0);
+                 &onObject<&Editor::stopObject>, 0);
+KV_EDITOR_MEMBER(
+    objectFront, "saveAll", Kind::Method, "bool", {"std::string"}, nullptr,
+    [](WorldCall& c)
+    {
+        std::string fileName = Editor::objectsSaveFile;
+        if (c.count() >= 1 && !c.arg(1, fileName)) return;
+        c.result(editor().saveAllObjects(fileName, false, false, false));
+    },
+    0);
+KV_EDITOR_MEMBER(
+    objectFront, "loadAll", Kind::Method, "bool", {"std::string"}, nullptr,
+    [](WorldCall& c)
+    {
+        std::string fileName = "Objects.con";
+        if (c.count() >= 1 && !c.arg(1, fileName)) return;
+        c.result(editor().loadAllObjects(fileName, "level/"));
+    },
+    0);
 KV_EDITOR_MEMBER(objectFront, "setObjectToGround", Kind::Method, "Vec3", {"world::IObject*"}, nullptr,
                  [](WorldCall& c)
                  {
@@ -197,61 +199,38 @@ KV_EDITOR_MEMBER(templateFront, "active", Kind::Property, "const world::IObjectT
                      if (templateArgument(c, 1, t)) editor().setActiveTemplate(t);
                  });
 KV_EDITOR_MEMBER(templateFront, "info", Kind::Method, "std::string", {"world::IObjectTemplate*"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     IObjectTemplate* t = nullptr;
-                     if (templateOrActive(c, t)) c.result(editor().templateInfo(t));
-                 },
-                 0);
+                 &templateResult<std::string, &Editor::templateInfo>, 0);
 KV_EDITOR_MEMBER(templateFront, "delete", Kind::Method, "void", {"world::IObjectTemplate*"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     IObjectTemplate* t = nullptr;
-                     if (templateOrActive(c, t)) editor().deleteTemplate(t);
-                 },
-                 0);
+                 &onTemplate<&Editor::deleteTemplate>, 0);
 KV_EDITOR_MEMBER(templateFront, "update", Kind::Method, "void", {"world::IObjectTemplate*"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     IObjectTemplate* t = nullptr;
-                     if (templateOrActive(c, t)) editor().updateTemplate(t);
-                 },
-                 0);
+                 &onTemplate<&Editor::updateTemplate>, 0);
 KV_EDITOR_MEMBER(templateFront, "updateAll", Kind::Method, "void", {}, nullptr,
                  [](WorldCall&) { editor().updateAllTemplates(); });
-KV_EDITOR_MEMBER(templateFront, "list", Kind::Method, "std::string", {"std::string"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     std::string prefix;
-                     if (c.count() >= 1 && !c.arg(1, prefix)) return;
-                     c.result(editor().listTemplates(prefix));
-                 },
-                 0);
-KV_EDITOR_MEMBER(templateFront, "printScript", Kind::Method, "std::string", {"world::IObjectTemplate*"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     IObjectTemplate* t = nullptr;
-                     if (templateOrActive(c, t)) c.result(editor().printScript(t));
-                 },
-                 0);
+KV_EDITOR_MEMBER(
+    templateFront, "list", Kind::Method, "std::string", {"std::string"}, nullptr,
+    [](WorldCall& c)
+    {
+        std::string prefix;
+        if (c.count() >= 1 && !c.arg(1, prefix)) return;
+        c.result(editor().listTemplates(prefix));
+    },
+    0);
+KV_EDITOR_MEMBER(
+    templateFront, "printScript", Kind::Method, "std::string", {"world::IObjectTemplate*"}, nullptr,
+    [](WorldCall& c)
+    {
+        IObjectTemplate* t = nullptr;
+        if (templateOrActive(c, t)) c.result(editor().printScript(t));
+    },
+    0);
 KV_EDITOR_MEMBER(templateFront, "saveAll", Kind::Method, "bool", {}, nullptr,
                  [](WorldCall& c) { c.result(editor().saveAllTemplates(Editor::templatesSaveFile)); });
 KV_EDITOR_MEMBER(templateFront, "save", Kind::Method, "bool", {"const world::IObjectTemplate*"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     IObjectTemplate* t = nullptr;
-                     if (templateOrActive(c, t)) c.result(editor().saveTemplate(t));
-                 },
-                 0);
+                 &templateResult<bool, &Editor::saveTemplate>, 0);
 KV_EDITOR_MEMBER(templateFront, "loadAll", Kind::Method, "bool", {}, nullptr,
                  [](WorldCall& c) { c.result(editor().loadAllTemplates("ObjectTemplates.con", "object/")); });
 KV_EDITOR_MEMBER(templateFront, "type", Kind::Method, "std::string", {"world::IObjectTemplate*"}, nullptr,
-                 [](WorldCall& c)
-                 {
-                     IObjectTemplate* t = nullptr;
-                     if (templateOrActive(c, t)) c.result(editor().templateType(t));
-                 },
-                 0);
+                 &templateResult<std::string, &Editor::templateType>, 0);
 KV_EDITOR_MEMBER(templateFront, "defaultSaveFile", Kind::Property, "std::string", {"std::string"}, nullptr,
                  [](WorldCall& c) { fileNameProperty(c, Editor::templatesSaveFile); });
 } // namespace

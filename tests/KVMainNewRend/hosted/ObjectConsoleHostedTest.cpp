@@ -67,7 +67,8 @@ protected:
     {
         std::vector<std::string> out;
         for (const auto& [id, o] : *world::objectManager()->getObjects())
-            if (!o->getParent() && !o->isRemoved() && (o->flags & world::ObjectFlags::IsSaveable) && o->getTemplate())
+            if (!o->getParent() && !o->isRemoved() && (o->flags & world::ObjectFlags::IsSaveable) &&
+                o->getTemplate())
                 out.push_back(o->getTemplate()->getName() + " " + toString(*o->getAbsolutePosition()));
         std::sort(out.begin(), out.end());
         return out;
@@ -94,7 +95,10 @@ TEST_F(ObjectConsoleHostedTest, ATypedCrateStandsWhereTheLineSaysIsDescribedAndS
 
     shown = typeLine("Object.info");
     const std::string info = vesk::tyr3::tool::Editor::instance().objectInfo(crate);
-    EXPECT_EQ(info.rfind("\"Untitled\" with ID " + std::to_string(crate->getObjectId()) + " of template \"Crate\"", 0), 0u);
+    EXPECT_EQ(
+        info.rfind("\"Untitled\" with ID " + std::to_string(crate->getObjectId()) + " of template \"Crate\"",
+                   0),
+        0u);
     EXPECT_TRUE(shows(shown, info)) << info;
 
     std::vector<std::string> after = before;
