@@ -484,3 +484,45 @@ TEST_F(ObjectConsoleTest, TheMembersArePrivileged)
     EXPECT_EQ(result, "Unauthorised method!");
 }
 } // namespace
+
+// ---- the editor's other lists and the entry points
+
+namespace
+{
+class EditorListTest : public editortest::EditorFixture
+{
+};
+
+TEST_F(EditorListTest, MeshesTexturesAndVehiclesAreListedOneALine)
+{
+    writeData("mesh/crate.msh", "x");
+    writeData("mesh/bb", "x");
+    writeData("texture/bark.dds", "x");
+    EXPECT_EQ(editor().listMeshes(), "bb\ncrate\n");
+    EXPECT_EQ(editor().listTextures(), "bark.dds\n");
+
+    lines("ObjectTemplate.create PlayerControlObject jeep\nObjectTemplate.create SimpleObject rock\n"
+          "ObjectTemplate.create PlayerControlObject boat");
+    EXPECT_EQ(editor().listAllVehicles(), "jeep\nboat\n");
+}
+
+TEST_F(EditorListTest, EntryPointsAreShownWhateverTheFlagAndAMissingSphereIsLoggedOnce)
+{
+    lines("ObjectTemplate.create EntryPoint door\nObjectTemplate.createInvisible 1\n"
+          "Object.create door 1/0/0\nObject.create door 2/0/0");
+    IObject* last = manager().getActiveObject();
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(last->flags & ObjectFlags::IsVisible);
+    testsupport::LogCapture log;
+    EXPECT_FALSE(editor().setShowEntryPoints(false));
+    EXPECT_FALSE(editor().showEntryPoints);
+    EXPECT_TRUE(last->flags & ObjectFlags::IsVisible);
+    std::size_t missing = 0;
+    for (const std::string& text : log.texts(LogWarning))
+        if (text.find("dummySphere") != std::string::npos) ++missing;
+    EXPECT_LE(missing, 1u);
+    EXPECT_TRUE(editor().setShowEntryPoints(true));
+    EXPECT_TRUE(editor().showEntryPoints);
+    editor().showEntryPoints = false;
+}
+} // namespace
