@@ -99,7 +99,9 @@ IObject* readObjectRef(const std::string& word)
     if (word.size() >= 2 && equalsNoCaseN(word, "id", 2))
     {
         const long id = std::strtol(word.c_str() + 2, nullptr, 10);
-        return id > 0 && id <= long(0xffffffffu) ? m->findCollisionGridObject(u32(id)) : nullptr;
+        if (id <= 0 || id > long(0xffffffffu)) return nullptr;
+        IObject* o = m->findCollisionGridObject(u32(id));
+        return o ? o : m->findNoCollisionGridObject(u32(id));
     }
     return m->findObjectByName(word);
 }

@@ -43,7 +43,8 @@ void setObjectFlagsRecursive(IObject* o, u32 set, u32 clear);
 
 // "NoObject", the object's name, or "id" and its id.
 std::string objectRefText(IObject* o);
-// A word starting with "id" (any case) names a collision-grid object by the number after
-// it (0 when none); any other word an object by name. Null when none answers.
+// A word starting with "id" (any case) names an object by the number after it (0 when
+// none), of the collision grid first, then of the rest; any other word an object by name.
+// Null when none answers.
 IObject* readObjectRef(const std::string& word);
 } // namespace vesk::tyr3::world

@@ -1,7 +1,6 @@
 // The world console front: the console objects "Object" (the object manager's active
 // object) and "ObjectTemplate" (the template manager's active template).
 #include "console/ConsoleBinding.h"
-#include "console/IConsole.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/ObjectRotation.h"
@@ -153,66 +152,6 @@ KV_WORLD_MEMBER(objectFront, "setIsSaveableRecursive", Kind::Method, "void", {"b
                 &objectTreeFlagMethod<ObjectFlags::IsSaveable>);
 KV_WORLD_MEMBER(objectFront, "setIsDisabledRecursive", Kind::Method, "void", {"bool"}, &hasActiveObject,
                 &objectTreeFlagMethod<ObjectFlags::IsDisabled>);
-
-// Creating and selecting objects. The editor's object front owns these; until it is
-// built they are served here in the form level scripts use.
-KV_WORLD_MEMBER(
-    objectFront, "create", Kind::Method, "world::IObject*", {"world::IObjectTemplate*", "Pos3", "Vec3"},
-    nullptr,
-    [](WorldCall& c)
-    {
-        IObjectManager* objects = objectManager();
-        ObjectTemplateManager* templates = objectTemplateManager();
-        if (!objects || !templates) return;
-        IObjectTemplate* t = templates->getActiveTemplate();
-        Pos3 position;
-        Vec3 angles;
-        if (c.count() >= 1)
-        {
-            if (!c.arg(1, t)) return;
-            if (!t && io::currentConsole && !io::currentConsole->getCurrentScriptFile().empty())
-            {
-                std::string word;
-                io::readConsoleWord(c.text(1), word);
-                KV_LOG_ERROR << "ObjectTemplate:" << word << " not found. object.create fails!";
-            }
-        }
-        if ((c.count() >= 2 && !c.arg(2, position)) || (c.count() >= 3 && !c.arg(3, angles))) return;
-        IObject* o = t ? t->createObject() : nullptr;
-        if (!o)
-        {
-            objects->setActiveObject(nullptr);
-            c.result(o);
-            return;
-        }
-        templates->setActiveTemplate(t);
-        o->setAbsolutePosition(position);
-        Mat4 m = *o->getAbsoluteMatrix();
-        setObjectRotation(m, angles);
-        o->setAbsoluteMatrix(m);
-        o->setFlags(ObjectFlags::IsSaveable, 0);
-        o->init();
-        objects->setActiveObject(o);
-        c.result(o);
-    },
-    0);
-KV_WORLD_MEMBER(objectFront, "active", Kind::Property, "world::IObject*", {"world::IObject*"}, nullptr,
-                [](WorldCall& c)
-                {
-                    IObjectManager* objects = objectManager();
-                    if (!objects) return;
-                    if (c.count() == 0) return c.result(objects->getActiveObject());
-                    IObject* o = nullptr;
-                    if (!c.arg(1, o)) return;
-                    if (!o)
-                        objects->setActiveObject(nullptr);
-                    else if (IObjectTemplate* t = o->getTemplate())
-                    {
-                        objects->setActiveObject(o);
-                        if (ObjectTemplateManager* templates = objectTemplateManager())
-                            templates->setActiveTemplate(t);
-                    }
-                });
 
 // ---- ObjectTemplate ----
 

@@ -5,8 +5,6 @@
 
 #include "console/ConsoleTypes.h"
 #include "foundation/Random.h"
-#include "geom/tree/TreeGeometry.h"
-#include "world/GeometryContracts.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectTreeSearch.h"
 
@@ -19,54 +17,7 @@ using tool::ObjectEditorState;
 
 namespace
 {
-// A geometry that keeps the scale and colour it is given; as a collision mesh its ground is
-// the plane y = groundHeight.
-class FakeGeometry final
-    : public RefCounted<geom::IGeometry, geom::IScalable, geom::ITreeGeometry, geom::ICollisionMesh>
-{
-public:
-    explicit FakeGeometry(float groundHeight = 0.0f) : groundHeight(groundHeight) {}
-
-    IBase* queryInterface(u32 iid) override
-    {
-        if (iid == IBase::IID || iid == geom::IGeometry::IID) return static_cast<geom::IGeometry*>(this);
-        if (iid == geom::IScalable::IID) return static_cast<geom::IScalable*>(this);
-        if (iid == geom::ITreeGeometry::IID) return static_cast<geom::ITreeGeometry*>(this);
-        if (iid == geom::ICollisionMesh::IID) return static_cast<geom::ICollisionMesh*>(this);
-        return nullptr;
-    }
-    void render(IBase*, IBase*) override {}
-    i32 getRenderPass() override { return 0; }
-    bool acceptsRenderer(IBase*) override { return false; }
-    geom::IGeometryTemplate* getTemplate() override { return nullptr; }
-    const BoundingBox& getBoundingBox() override { return box; }
-    float getRadius() override { return 1.0f; }
-    void setTransform(const Mat4&) override {}
-    void setTransformLocked(bool) override {}
-    void setLightLevel(float, float) override {}
-    void setScale(const Vec3& s) override { scale = s; }
-    const Vec3& getScale() override { return scale; }
-    void setColor(const Vec3& c) override { colour = c; }
-    const Vec3& getColor() override { return colour; }
-    void applySwayForce(float) override {}
-    void applySway(const Vec2&, float) override {}
-    bool intersectSegment(bool, const Mat4&, const Vec3& start, const Vec3& direction, Vec3& normal,
-                          Vec3& point, float&, float&, u32*) override
-    {
-        const float end = start.y + direction.y;
-        if (!(start.y >= groundHeight && end <= groundHeight)) return false;
-        normal = Vec3(0, 1, 0);
-        point = Vec3(start.x, groundHeight, start.z);
-        return true;
-    }
-
-    Vec3 scale{1, 1, 1};
-    Vec3 colour{9, 9, 9};
-
-private:
-    BoundingBox box;
-    float groundHeight;
-};
+using editortest::FakeGeometry;
 
 // The placement the random settings give, drawn as the editor's placement rules say: scale
 // height then width, tilt, turn, three normal values (polar pairs), offset, then green, red

@@ -6,9 +6,12 @@
 #pragma once
 
 #include "GameTestSupport.h"
+#include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
+#include "geom/tree/TreeGeometry.h"
 #include "tools/editor/Editor.h"
 #include "tools/editor/Editor2.h"
+#include "world/GeometryContracts.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +19,58 @@
 namespace editortest
 {
 constexpr const char* LevelFolder = "Kv2031/Levels/Test/";
+
+namespace tyr = vesk::tyr3;
+
+// A geometry that keeps the scale and colour it is given; as a collision mesh its ground is
+// the plane y = groundHeight.
+class FakeGeometry final : public tyr::RefCounted<tyr::geom::IGeometry, tyr::geom::IScalable,
+                                                  tyr::geom::ITreeGeometry, tyr::geom::ICollisionMesh>
+{
+public:
+    explicit FakeGeometry(float groundHeight = 0.0f) : groundHeight(groundHeight) {}
+
+    tyr::IBase* queryInterface(tyr::u32 iid) override
+    {
+        if (iid == tyr::IBase::IID || iid == tyr::geom::IGeometry::IID)
+            return static_cast<tyr::geom::IGeometry*>(this);
+        if (iid == tyr::geom::IScalable::IID) return static_cast<tyr::geom::IScalable*>(this);
+        if (iid == tyr::geom::ITreeGeometry::IID) return static_cast<tyr::geom::ITreeGeometry*>(this);
+        if (iid == tyr::geom::ICollisionMesh::IID) return static_cast<tyr::geom::ICollisionMesh*>(this);
+        return nullptr;
+    }
+    void render(tyr::IBase*, tyr::IBase*) override {}
+    tyr::i32 getRenderPass() override { return 0; }
+    bool acceptsRenderer(tyr::IBase*) override { return false; }
+    tyr::geom::IGeometryTemplate* getTemplate() override { return nullptr; }
+    const tyr::BoundingBox& getBoundingBox() override { return box; }
+    float getRadius() override { return 1.0f; }
+    void setTransform(const tyr::Mat4&) override {}
+    void setTransformLocked(bool) override {}
+    void setLightLevel(float, float) override {}
+    void setScale(const tyr::Vec3& s) override { scale = s; }
+    const tyr::Vec3& getScale() override { return scale; }
+    void setColor(const tyr::Vec3& c) override { colour = c; }
+    const tyr::Vec3& getColor() override { return colour; }
+    void applySwayForce(float) override {}
+    void applySway(const tyr::Vec2&, float) override {}
+    bool intersectSegment(bool, const tyr::Mat4&, const tyr::Vec3& start, const tyr::Vec3& direction,
+                          tyr::Vec3& normal, tyr::Vec3& point, float&, float&, tyr::u32*) override
+    {
+        const float end = start.y + direction.y;
+        if (!(start.y >= groundHeight && end <= groundHeight)) return false;
+        normal = tyr::Vec3(0, 1, 0);
+        point = tyr::Vec3(start.x, groundHeight, start.z);
+        return true;
+    }
+
+    tyr::Vec3 scale{1, 1, 1};
+    tyr::Vec3 colour{9, 9, 9};
+
+private:
+    tyr::BoundingBox box;
+    float groundHeight;
+};
 
 class EditorFixture : public gametest::GameFixture
 {

@@ -102,8 +102,10 @@ protected:
         testsupport::LogCapture quiet; // objects are built without physics and armour here
         run(templateScript, back.complaints);
         run(levelScript, back.complaints);
+        // Objects created without a position are placed before the manager's camera, which
+        // brings its template.
         for (IObjectTemplate* t : templates().getTemplates())
-            back.templates += printed(t);
+            if (t->getName() != "ObjectManagerCamera") back.templates += printed(t);
         for (const auto& [id, o] : *manager().getObjects())
             if ((o->flags & ObjectFlags::IsSaveable) && !o->getParent()) back.level += printed(o);
         return back;

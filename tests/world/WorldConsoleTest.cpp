@@ -269,8 +269,8 @@ TEST_F(WorldConsoleTest, CreateWithoutTemplateAnswersNoObject)
     EXPECT_EQ(line("Object.create nothing"), "NoObject");
     EXPECT_TRUE(log.texts().empty()); // typed at the console: no message
     ASSERT_TRUE(runScript("level/Objects.con", "Object.create missing\n"));
-    EXPECT_EQ(log.texts(),
-              std::vector<std::string>{"ObjectTemplate:missing not found. object.create fails!"});
+    EXPECT_EQ(log.texts(), std::vector<std::string>{
+                               "ObjectTemplate:missing not found. object.create fails! in level/Objects.con line 1"});
 }
 
 TEST_F(WorldConsoleTest, ObjectArgumentsNameCollisionGridObjectsById)

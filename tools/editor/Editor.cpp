@@ -96,13 +96,6 @@ ObjectTemplateManager* templateManager()
     return objectTemplateManager();
 }
 
-const std::string& typeNameOf(IObjectTemplate* t)
-{
-    static const std::string none;
-    ObjectTemplateManager* m = templateManager();
-    return m && t ? m->getTypeName(t->getClassId()) : none;
-}
-
 bool hasFlag(IObjectTemplate* t, u32 bit)
 {
     return (t->getFlags() & bit) != 0;
@@ -181,27 +174,12 @@ std::string projectileTemplateName(IObjectTemplate* t)
 template <class Follow> void followReferences(IObjectTemplate* t, Follow follow, bool lodLevels)
 {
     if (forEachBundleChild(t, follow)) return;
-    const std::string& type = typeNameOf(t);
+    const std::string& type = templateTypeName(t);
     if (type == "Emitter")
         follow(emittedTemplateName(t));
     else if (lodLevels && type == "LodObject")
         for (const std::string& name : lodChildNames(t))
             if (!name.empty()) follow(name);
-}
-
-std::vector<IObject*> objectsOf(const std::map<u32, IObject*>* map)
-{
-    std::vector<IObject*> out;
-    if (map)
-        for (const auto& [id, o] : *map)
-            out.push_back(o);
-    return out;
-}
-
-std::vector<IObject*> collisionObjects()
-{
-    IObjectManager* m = objectManager();
-    return objectsOf(m ? m->getCollisionGridObjects() : nullptr);
 }
 
 // Queues an object for deletion once.
@@ -246,7 +224,7 @@ bool runScript(const std::string& path, const char* operation)
 bool hasTemplateType(IObject* o, const char* type)
 {
     IObjectTemplate* t = o->getTemplate();
-    return t && typeNameOf(t) == type;
+    return t && templateTypeName(t) == type;
 }
 
 bool answers(IObject* o, u32 iid)
@@ -413,7 +391,7 @@ void retireTemplatesInUse(const std::vector<IObjectTemplate*>& going)
 {
     std::set<IObjectTemplate*> inUse;
     if (IObjectManager* objects = objectManager())
-        for (IObject* o : objectsOf(objects->getObjects()))
+        for (IObject* o : objectsOfMap(objects->getObjects()))
             if (IObjectTemplate* t = o->getTemplate()) inUse.insert(t);
     std::vector<IObjectTemplate*>& retired = retiredTemplates();
     std::erase_if(retired,
@@ -442,9 +420,31 @@ void collect(std::vector<std::string>& names, const std::string& name, bool only
 }
 } // namespace
 
+std::vector<IObject*> objectsOfMap(const std::map<u32, IObject*>* map)
+{
+    std::vector<IObject*> out;
+    if (map)
+        for (const auto& [id, o] : *map)
+            out.push_back(o);
+    return out;
+}
+
+std::vector<IObject*> collisionMapObjects()
+{
+    IObjectManager* m = objectManager();
+    return objectsOfMap(m ? m->getCollisionGridObjects() : nullptr);
+}
+
+const std::string& templateTypeName(IObjectTemplate* t)
+{
+    static const std::string none;
+    ObjectTemplateManager* m = templateManager();
+    return m && t ? m->getTypeName(t->getClassId()) : none;
+}
+
 TemplateFileClass templateFileClass(IObjectTemplate* t)
 {
-    const std::string& type = typeNameOf(t);
+    const std::string& type = templateTypeName(t);
     if (type == "FireArms" || type == "FireArmsBundle" || type == "Projectile")
         return TemplateFileClass::Weapons;
     if (type == "Spring" || type == "FloatingBundle" || type == "Engine" || type == "Wing")
@@ -457,7 +457,7 @@ bool isAssemblyPart(IObjectTemplate* t)
     static const char* const notParts[] = {"FireArms", "FireArmsBundle", "Spring",
                                            "Engine",   "Projectile",     "EffectBundle",
                                            "Emitter",  "Wing",           "LodObject"};
-    const std::string& type = typeNameOf(t);
+    const std::string& type = templateTypeName(t);
     return std::none_of(std::begin(notParts), std::end(notParts), [&](const char* n) { return type == n; });
 }
 
@@ -530,7 +530,7 @@ void Editor::writeTemplateTreeSplit(io::Stream& objects, io::Stream& physics, io
             writeTemplateTreeSplit(objects, physics, weapons, r, written);
     };
     followReferences(t, follow, true);
-    if (typeNameOf(t) == "LodObject")
+    if (templateTypeName(t) == "LodObject")
     {
         auto* lod = queryInterfaceAs<ILodObjectTemplate>(t);
         const std::string selectorName = lod ? lod->getLodSelector() : std::string();
@@ -545,7 +545,7 @@ void Editor::writeTemplateTreeSplit(io::Stream& objects, io::Stream& physics, io
                 writer->printScript(&objects);
         }
     }
-    if (typeNameOf(t) == "FireArms") follow(projectileTemplateName(t));
+    if (templateTypeName(t) == "FireArms") follow(projectileTemplateName(t));
 }
 
 void Editor::writeAssemblyTree(io::Stream& out, IObjectTemplate* t, StringHashSet& written)
@@ -558,7 +558,7 @@ void Editor::writeAssemblyTree(io::Stream& out, IObjectTemplate* t, StringHashSe
                                                IObjectTemplate* r = takeReference(name, written);
                                                if (r && isAssemblyPart(r)) writeAssemblyTree(out, r, written);
                                            });
-    if (!bundle && typeNameOf(t) == "Emitter")
+    if (!bundle && templateTypeName(t) == "Emitter")
         if (IObjectTemplate* r = takeReference(emittedTemplateName(t), written))
             writeAssemblyTree(out, r, written);
 }
@@ -607,8 +607,8 @@ bool Editor::saveTemplate(IObjectTemplate* t)
     if (!t || !m || !acceptName(t->getName(), "template", operation)) return false;
     std::string target = m->getTemplateFileName(t->getName());
     if (target.empty())
-        target = typeNameOf(t) == "EffectBundle" ? "Objects/Effects/" + t->getName() + "/Effects.con"
-                                                 : "Objects/" + t->getName() + ".con";
+        target = templateTypeName(t) == "EffectBundle" ? "Objects/Effects/" + t->getName() + "/Effects.con"
+                                                       : "Objects/" + t->getName() + ".con";
     if (!hasFlag(t, TemplateFlags::SaveInSeparateFile)) return false;
     const std::string path = dataFilePath(target, operation);
     if (path.empty()) return false;
@@ -657,7 +657,7 @@ bool Editor::saveAllObjects(const std::string& fileName, bool spawnPointsOnly, b
     if (!objects || path.empty()) return false;
 
     // Two objects of one template closer than 0.3 are one placed twice: the later goes.
-    const std::vector<IObject*> placed = collisionObjects();
+    const std::vector<IObject*> placed = collisionMapObjects();
     for (std::size_t a = 0; a < placed.size(); ++a)
         for (std::size_t b = a + 1; b < placed.size(); ++b)
         {
@@ -685,9 +685,9 @@ bool Editor::saveAllObjects(const std::string& fileName, bool spawnPointsOnly, b
     };
     auto selected = [&](IObject* o)
     { return isWrittenObject(o, spawnPointsOnly, objectSpawnersOnly, controlPointsOnly); };
-    for (IObject* o : objectsOf(objects->getNoCollisionGridObjects()))
+    for (IObject* o : objectsOfMap(objects->getNoCollisionGridObjects()))
         if (selected(o)) writeObject(o);
-    for (IObject* o : collisionObjects())
+    for (IObject* o : collisionMapObjects())
         if (selected(o) && (saveVehicles || !answers(o, IPlayerControlObject::IID))) writeObject(o);
     return writeEditorFile(path, file.text(), operation);
 }
@@ -755,11 +755,14 @@ bool Editor::loadAllObjects(const std::string& fileName, const std::string& fold
 
     objects->setActiveObject(nullptr);
     Editor2::instance().dropActiveObject();
-    for (IObject* o : collisionObjects())
-        kill(o);
-    // The objects file holds the other map's editor-made objects too: they go as well, or each
-    // load would add them again.
-    for (IObject* o : objectsOf(objects->getNoCollisionGridObjects()))
+    // What the objects file holds goes, or each load would add it again; what saveAllObjects
+    // leaves out (vehicles unless saved, spawn and control points, objects not made by the
+    // editor) stays, so a save and a load give the same objects.
+    for (IObject* o : collisionMapObjects())
+        if (isWrittenObject(o, false, false, false) &&
+            (saveVehicles || !answers(o, IPlayerControlObject::IID)))
+            kill(o);
+    for (IObject* o : objectsOfMap(objects->getNoCollisionGridObjects()))
         if (isWrittenObject(o, false, false, false)) kill(o);
     objects->processRemovals();
     const bool ran = runScript(script, operation);
@@ -808,7 +811,7 @@ void Editor::deleteTemplate(IObjectTemplate* t)
     if (!t || !m) return;
     if (objects)
     {
-        for (IObject* o : collisionObjects())
+        for (IObject* o : collisionMapObjects())
             if (o->getTemplate() == t) kill(o);
         objects->processRemovals();
     }
@@ -836,14 +839,14 @@ void Editor::recreateObject(IObject* o)
 void Editor::updateTemplate(IObjectTemplate* t)
 {
     if (!t) return;
-    for (IObject* o : collisionObjects())
+    for (IObject* o : collisionMapObjects())
         if (o->getTemplate() == t) recreateObject(o);
     if (IObjectManager* objects = objectManager()) objects->setActiveObject(nullptr);
 }
 
 void Editor::updateAllTemplates()
 {
-    for (IObject* o : collisionObjects())
+    for (IObject* o : collisionMapObjects())
         if (o->getTemplate() && o->getParent()) recreateObject(o);
     if (IObjectManager* objects = objectManager()) objects->setActiveObject(nullptr);
 }

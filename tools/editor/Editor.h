@@ -18,9 +18,11 @@
 #pragma once
 
 #include "foundation/IBase.h"
+#include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -120,8 +122,8 @@ public:
     bool saveAllUsedTemplates(const std::string& fileName);
 
     // ---- loading, updating, deleting
-    // Kills the objects of the collision map and runs folder + file; false (and nothing
-    // killed) when the script cannot be opened.
+    // Kills the objects that saveAllObjects writes and runs folder + file; false (and
+    // nothing killed) when the script cannot be opened.
     bool loadAllObjects(const std::string& fileName, const std::string& folder);
     // Removes every template and runs folder + file; false (and nothing removed) when the
     // script cannot be opened.
@@ -134,6 +136,52 @@ public:
     void updateAllTemplates();
     void quickReloadTemplate(IObjectTemplate* t);
 
+    // ---- single objects and templates (EditorObjects.cpp)
+    // A new object of the template, editor-made and initialised, then the active object. A
+    // position given is kept, with the rotation (angles); without one the object is placed
+    // in front of the camera. Null (and no active object) for a null template or when the
+    // template makes nothing.
+    IObject* createObject(IObjectTemplate* t, const Vec3* position = nullptr, const Vec3& rotation = {});
+    // Null clears the active object; an object without a template changes nothing.
+    void setActiveObject(IObject* o);
+    // The template becomes the active and the placement template; answers the active one.
+    IObjectTemplate* setActiveTemplate(IObjectTemplate* t);
+    void deleteObject(IObject* o);
+    // Every object of the collision map, in id order; no active object afterwards.
+    void deleteAllObjects();
+    // Object message 0 (start) or 1 (stop); null does nothing.
+    void startObject(IObject* o);
+    void stopObject(IObject* o);
+    // The object onto the ground under it; its position afterwards ((0, 0, 0) for null).
+    Vec3 setObjectToGround(IObject* o);
+    // The point with its height replaced by the ground height under it.
+    Vec3 getGroundPos(const Vec3& point);
+    // Identity rotation, three bounding radii in front of the object manager's camera.
+    Mat4 placeInFrontOfCamera(IObject* o);
+    void moveActiveObjectToCamera();
+    // The camera three radii behind the active object along the camera's view.
+    void moveCameraToActiveObject();
+    // Gives every entry point the geometry "dummySphere" sized to its entry radius and
+    // makes it visible, whatever the flag; answers the flag.
+    bool setShowEntryPoints(bool show);
+
+    // ---- texts: one line each, ending in a line feed
+    std::string listObjects();
+    // Templates whose names begin with the prefix (no case; empty: all).
+    std::string listTemplates(const std::string& prefix);
+    // objectInfo of each object of the template (null: objects without a template).
+    std::string listObjectsOfTemplate(IObjectTemplate* t);
+    std::string listAllVehicles();
+    // The file manager's "mesh/" entries less their last four characters; "texture/" whole.
+    std::string listMeshes();
+    std::string listTextures();
+    // "\"NAME\" with ID 12 of template \"T\" of primitive Bundle"; "No object" for null.
+    std::string objectInfo(IObject* o);
+    // "\"T\" of primitive Bundle"; "No object template" for null.
+    std::string templateInfo(IObjectTemplate* t);
+    // The type name alone; "No object template" for null.
+    std::string templateType(IObjectTemplate* t);
+
 private:
     // Runs the object's creation script through the script buffer.
     void recreateObject(IObject* o);
@@ -141,6 +189,12 @@ private:
     io::MemoryStream* scriptBuffer = nullptr;
 };
 
+// The objects of one of the object manager's maps, in id order; empty for null.
+std::vector<IObject*> objectsOfMap(const std::map<u32, IObject*>* map);
+// The objects of the collision map (flag HasCollision), in id order.
+std::vector<IObject*> collisionMapObjects();
+// The template manager's type name of the template's class ("Bundle"); empty for null.
+const std::string& templateTypeName(IObjectTemplate* t);
 // The file class of a template by its type name.
 TemplateFileClass templateFileClass(IObjectTemplate* t);
 // Whether the object assembler takes the template as an assembly part.

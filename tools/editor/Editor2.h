@@ -78,6 +78,8 @@ public:
     void randomizeObject(world::IObject* object);
 
     bool enabled = false;
+    // The template the object editor places (set with the editor's active template).
+    const world::IObjectTemplate* placementTemplate = nullptr;
     ObjectEditorState state = ObjectEditorState::Select;
     bool strafing = true;
     bool forceCameraToGround = false;

@@ -161,12 +161,15 @@ TEST_F(PcoTemplateTest, OnlyAnArtilleryPositionIsOne)
     line("ObjectTemplate.create PlayerControlObject kv_gun");
     line("ObjectTemplate.artPos 1");
     line("ObjectTemplate.create PlayerControlObject kv_seat");
-    world::IObjectManager* objects = world::objectManager();
-    ASSERT_NE(objects, nullptr);
-    line("Object.create kv_gun");
-    world::IObject* gun = objects->getActiveObject();
-    line("Object.create kv_seat");
-    world::IObject* seat = objects->getActiveObject();
+    auto make = [](const char* name) -> world::IObject*
+    {
+        world::IObjectTemplate* t = world::objectTemplateManager()->findTemplate(name);
+        world::IObject* o = t ? t->createObject() : nullptr;
+        if (o) o->init();
+        return o;
+    };
+    world::IObject* gun = make("kv_gun");
+    world::IObject* seat = make("kv_seat");
     ASSERT_TRUE(gun && seat && gun != seat);
     EXPECT_TRUE(kv::game::isArtilleryPosition(gun));
     EXPECT_FALSE(kv::game::isArtilleryPosition(seat));

@@ -1,0 +1,237 @@
+// The console objects "Object" and "ObjectTemplate" (its editor members): creating,
+// selecting, describing, listing, starting, deleting, saving and loading objects and
+// templates through the Editor. Both are privileged. A member whose object or template is
+// left out acts on the active one.
+//
+//   Object.create Crate 262/20/250        the crate, kept where the line puts it
+//   Object.info                           "Untitled" with ID 41 of template "Crate" of primitive SimpleObject
+//   Object.saveAll                        the level's objects into Editor::objectsSaveFile
+#include "console/ConsoleBinding.h"
+#include "console/IConsole.h"
+#include "foundation/Log.h"
+#include "tools/editor/Editor.h"
+#include "tools/editor/EditorModule.h"
+#include "world/IObject.h"
+#include "world/IObjectManager.h"
+#include "world/ObjectTemplateManager.h"
+#include "world/WorldConsoleMethod.h"
+
+namespace vesk::tyr3::tool
+{
+namespace
+{
+using Kind = io::ConsoleMethodKind;
+using world::WorldCall;
+using world::WorldMethod;
+
+#define KV_EDITOR_MEMBER(...)                                                                                \
+    WorldMethod* const KV_CONSOLE_LINK_NAME(kvEditorMember_, __COUNTER__) = new WorldMethod(__VA_ARGS__)
+
+Editor& editor()
+{
+    return Editor::instance();
+}
+
+IObject* activeObject()
+{
+    world::IObjectManager* m = world::objectManager();
+    return m ? m->getActiveObject() : nullptr;
+}
+
+IObjectTemplate* activeTemplate()
+{
+    world::ObjectTemplateManager* m = world::objectTemplateManager();
+    return m ? m->getActiveTemplate() : nullptr;
+}
+
+// The object of argument 1, or the active object without one; false when the text did not
+// read (the call is refused).
+bool objectArgument(WorldCall& c, IObject*& o)
+{
+    o = activeObject();
+    return c.count() == 0 || c.arg(1, o);
+}
+
+// A template argument: a name that finds nothing is null, logged while a script runs.
+bool templateArgument(WorldCall& c, i32 index, IObjectTemplate*& t)
+{
+    if (!c.arg(index, t)) return false;
+    if (!t && io::currentConsole && !io::currentConsole->getCurrentScriptFile().empty())
+    {
+        std::string word;
+        io::readConsoleWord(c.text(index), word);
+        KV_LOG_ERROR << "ObjectTemplate:" << word << " not found. object.create fails!"
+                     << io::scriptPositionText(io::currentConsole);
+    }
+    return true;
+}
+
+// The template of argument 1, or the active template without one.
+bool templateOrActive(WorldCall& c, IObjectTemplate*& t)
+{
+    t = activeTemplate();
+    return c.count() == 0 || templateArgument(c, 1, t);
+}
+
+// A default file name property.
+void fileNameProperty(WorldCall& c, std::string& fileName)
+{
+    if (c.count() == 0) return c.result(fileName);
+    std::string name;
+    if (c.arg(1, name)) fileName = name;
+}
+
+// Members over an object or template argument (or the active one): an editor operation,
+// and one whose text is the result.
+template <void (Editor::*Operation)(IObject*)> void onObject(WorldCall& c)
+{
+    IObject* o = nullptr;
+    if (objectArgument(c, o)) (editor().*Operation)(o);
+}
+template <std::string (Editor::*Text)(IObject*)> void objectText(WorldCall& c)
+{
+    IObject* o = nullptr;
+    if (objectArgument(c, o)) c.result((editor().*Text)(o));
+}
+template <void (Editor::*Operation)(IObjectTemplate*)> void onTemplate(WorldCall& c)
+{
+    IObjectTemplate* t = nullptr;
+    if (templateOrActive(c, t)) (editor().*Operation)(t);
+}
+template <class R, R (Editor::*Text)(IObjectTemplate*)> void templateResult(WorldCall& c)
+{
+    IObjectTemplate* t = nullptr;
+    if (templateOrActive(c, t)) c.result((editor().*Text)(t));
+}
+
+// ---- Object ----
+
+KV_CONSOLE_OBJECT(objectFront, editorConsoleMethods, "Object", io::ConsoleAccess::Full);
+
+KV_EDITOR_MEMBER(
+    objectFront, "create", Kind::Method, "world::IObject*", {"world::IObjectTemplate*", "Pos3", "Vec3"},
+    nullptr,
+    [](WorldCall& c)
+    {
+        IObjectTemplate* t = activeTemplate();
+        Pos3 position;
+        Vec3 rotation(0.0f, 0.0f, 0.0f);
+        if (c.count() >= 1 && !templateArgument(c, 1, t)) return;
+        if (c.count() >= 2 && !c.arg(2, position)) return;
+        if (c.count() >= 3 && !c.arg(3, rotation)) return;
+        const Vec3 at = position;
+        c.result(editor().createObject(t, c.count() >= 2 ? &at : nullptr, rotation));
+    },
+    0);
+KV_EDITOR_MEMBER(objectFront, "active", Kind::Property, "world::IObject*", {"world::IObject*"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     if (c.count() == 0) return c.result(activeObject());
+                     IObject* o = nullptr;
+                     if (c.arg(1, o)) editor().setActiveObject(o);
+                 });
+KV_EDITOR_MEMBER(objectFront, "info", Kind::Method, "std::string", {"world::IObject*"}, nullptr,
+                 &objectText<&Editor::objectInfo>, 0);
+KV_EDITOR_MEMBER(objectFront, "delete", Kind::Method, "void", {"world::IObject*"}, nullptr,
+                 &onObject<&Editor::deleteObject>, 0);
+KV_EDITOR_MEMBER(objectFront, "deleteAll", Kind::Method, "std::string", {}, nullptr,
+                 [](WorldCall&) { editor().deleteAllObjects(); });
+KV_EDITOR_MEMBER(objectFront, "list", Kind::Method, "std::string", {}, nullptr,
+                 [](WorldCall& c) { c.result(editor().listObjects()); });
+KV_EDITOR_MEMBER(
+    objectFront, "printScript", Kind::Method, "std::string", {"world::IObject*"}, nullptr,
+    [](WorldCall& c)
+    {
+        IObject* o = nullptr;
+        if (objectArgument(c, o)) c.result(editor().printScript(o));
+    },
+    0);
+KV_EDITOR_MEMBER(objectFront, "listObjectsOfTemplate", Kind::Method, "std::string",
+                 {"world::IObjectTemplate*"}, nullptr,
+                 &templateResult<std::string, &Editor::listObjectsOfTemplate>, 0);
+KV_EDITOR_MEMBER(objectFront, "start", Kind::Method, "void", {"world::IObject*"}, nullptr,
+                 &onObject<&Editor::startObject>, 0);
+KV_EDITOR_MEMBER(objectFront, "stop", Kind::Method, "void", {"world::IObject*"}, nullptr,
+                 &onObject<&Editor::stopObject>, 0);
+KV_EDITOR_MEMBER(
+    objectFront, "saveAll", Kind::Method, "bool", {"std::string"}, nullptr,
+    [](WorldCall& c)
+    {
+        std::string fileName = Editor::objectsSaveFile;
+        if (c.count() >= 1 && !c.arg(1, fileName)) return;
+        c.result(editor().saveAllObjects(fileName, false, false, false));
+    },
+    0);
+KV_EDITOR_MEMBER(
+    objectFront, "loadAll", Kind::Method, "bool", {"std::string"}, nullptr,
+    [](WorldCall& c)
+    {
+        std::string fileName = "Objects.con";
+        if (c.count() >= 1 && !c.arg(1, fileName)) return;
+        c.result(editor().loadAllObjects(fileName, "level/"));
+    },
+    0);
+KV_EDITOR_MEMBER(objectFront, "setObjectToGround", Kind::Method, "Vec3", {"world::IObject*"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     IObject* o = nullptr;
+                     if (c.arg(1, o)) c.result(editor().setObjectToGround(o));
+                 });
+KV_EDITOR_MEMBER(objectFront, "getGroundPos", Kind::Method, "Vec3", {"Vec3"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     Vec3 point;
+                     if (c.arg(1, point)) c.result(editor().getGroundPos(point));
+                 });
+KV_EDITOR_MEMBER(objectFront, "defaultSaveFile", Kind::Property, "std::string", {"std::string"}, nullptr,
+                 [](WorldCall& c) { fileNameProperty(c, Editor::objectsSaveFile); });
+
+// ---- ObjectTemplate (the editor's members; the world's own set their properties) ----
+
+KV_CONSOLE_OBJECT(templateFront, editorConsoleMethods, "ObjectTemplate", io::ConsoleAccess::Full);
+
+KV_EDITOR_MEMBER(templateFront, "active", Kind::Property, "const world::IObjectTemplate*",
+                 {"const world::IObjectTemplate*"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     if (c.count() == 0) return c.result(activeTemplate());
+                     IObjectTemplate* t = nullptr;
+                     if (templateArgument(c, 1, t)) editor().setActiveTemplate(t);
+                 });
+KV_EDITOR_MEMBER(templateFront, "info", Kind::Method, "std::string", {"world::IObjectTemplate*"}, nullptr,
+                 &templateResult<std::string, &Editor::templateInfo>, 0);
+KV_EDITOR_MEMBER(templateFront, "delete", Kind::Method, "void", {"world::IObjectTemplate*"}, nullptr,
+                 &onTemplate<&Editor::deleteTemplate>, 0);
+KV_EDITOR_MEMBER(templateFront, "update", Kind::Method, "void", {"world::IObjectTemplate*"}, nullptr,
+                 &onTemplate<&Editor::updateTemplate>, 0);
+KV_EDITOR_MEMBER(templateFront, "updateAll", Kind::Method, "void", {}, nullptr,
+                 [](WorldCall&) { editor().updateAllTemplates(); });
+KV_EDITOR_MEMBER(
+    templateFront, "list", Kind::Method, "std::string", {"std::string"}, nullptr,
+    [](WorldCall& c)
+    {
+        std::string prefix;
+        if (c.count() >= 1 && !c.arg(1, prefix)) return;
+        c.result(editor().listTemplates(prefix));
+    },
+    0);
+KV_EDITOR_MEMBER(
+    templateFront, "printScript", Kind::Method, "std::string", {"world::IObjectTemplate*"}, nullptr,
+    [](WorldCall& c)
+    {
+        IObjectTemplate* t = nullptr;
+        if (templateOrActive(c, t)) c.result(editor().printScript(t));
+    },
+    0);
+KV_EDITOR_MEMBER(templateFront, "saveAll", Kind::Method, "bool", {}, nullptr,
+                 [](WorldCall& c) { c.result(editor().saveAllTemplates(Editor::templatesSaveFile)); });
+KV_EDITOR_MEMBER(templateFront, "save", Kind::Method, "bool", {"const world::IObjectTemplate*"}, nullptr,
+                 &templateResult<bool, &Editor::saveTemplate>, 0);
+KV_EDITOR_MEMBER(templateFront, "loadAll", Kind::Method, "bool", {}, nullptr,
+                 [](WorldCall& c) { c.result(editor().loadAllTemplates("ObjectTemplates.con", "object/")); });
+KV_EDITOR_MEMBER(templateFront, "type", Kind::Method, "std::string", {"world::IObjectTemplate*"}, nullptr,
+                 &templateResult<std::string, &Editor::templateType>, 0);
+KV_EDITOR_MEMBER(templateFront, "defaultSaveFile", Kind::Property, "std::string", {"std::string"}, nullptr,
+                 [](WorldCall& c) { fileNameProperty(c, Editor::templatesSaveFile); });
+} // namespace
+} // namespace vesk::tyr3::tool
