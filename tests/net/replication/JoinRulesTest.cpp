@@ -170,6 +170,7 @@ TEST(JoinRulesTest, EachSideActsOnItsOwnTypes)
 
 TEST(JoinRulesTest, RequestsSpeakForTheSendersOwnPlayer)
 {
+    registerNetMessageTypes();
     PlayerNameChangeMessage name;
     name.setName("a\nb\tc\x7f");
     name.playerId = 9;
@@ -213,6 +214,7 @@ TEST(JoinRulesTest, RequestsSpeakForTheSendersOwnPlayer)
 
 TEST(JoinRulesTest, AJoiningClientsPlayerInfoKeepsOnlyNameAndTeam)
 {
+    registerNetMessageTypes();
     PlayerInfoMessage info;
     info.team = 2, info.spawnGroup = 5, info.known = true, info.playerId = 200, info.playerNumber = 7;
     info.secondaryObjectNetId = 1, info.controlObjectNetId = 2, info.extraObjectNetId = 3, info.isBot = true;
