@@ -426,6 +426,8 @@ public:
     {
         updatedPlayers.push_back(player);
     }
+    void renderTools(kv::IPlayer*, kv::i32, kv::IFont*) override {}
+    bool isToolActive(const std::string&) override { return false; }
     void updateDebugTool(kv::DebugTool tool, kv::IPlayer& player, f32,
                          const vesk::tyr3::io::GameInputSnapshot&,
                          const vesk::tyr3::io::PlayerInputSnapshot&) override
