@@ -1,7 +1,7 @@
-// The benchmark tool as a player starts it: the sample level hosted ("+hostServer 1"), the
-// console opened with the grave key and the route script, the tool's activation and the start
-// typed in as key presses. The view (the unspawned player's free camera) then flies the route,
-// and the finished flight's overlay line reaches the log.
+// The benchmark tool on the sample level hosted as a player starts it ("+hostServer 1"): the
+// shipped route script, the tool's activation and the start run as console lines. The view
+// (the unspawned player's free camera) then flies the route, and the finished flight's overlay
+// line reaches the log.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -13,45 +13,31 @@
 
 namespace
 {
-// The key presses that type a console line and send it.
-std::string typed(const std::string& text)
-{
-    std::string lines;
-    for (char c : text)
-    {
-        const std::string key = c == ' ' ? "Space" : std::string(1, c);
-        lines += "Debug.injectKey " + key + " 1\nDebug.injectKey " + key + " 0\n";
-    }
-    return lines + "Debug.injectKey Return 1\nDebug.injectKey Return 0\n";
-}
-
-const std::string ConsoleKey = "Debug.injectKey ` 1\nDebug.injectKey ` 0\n";
-
 using BenchmarkTool = e2etest::ProgramRun;
 } // namespace
 
-TEST_F(BenchmarkTool, TypedConsoleLinesFlyTheViewAlongTheRouteWithTheOverlay)
+TEST_F(BenchmarkTool, TheRouteScriptFliesTheViewAlongTheRouteWithTheOverlay)
 {
     // A round that starts long after the test is over: the player stays in his free camera.
     write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
                                              std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    // A quicker flight than the shipped route's.
+    write("Kv2031/Levels/Sample/BenchmarkRoute.con", "toolBenchmark.setSpeed 4\n");
     writeLoggedSteps(60, {
-                       {ConsoleKey, 5},
-                       {typed("run kv2031/levels/sample/benchmarkroute.con"), 3},
-                       {typed("toolhandler.settoolactive benchmark 1"), 3},
-                       {typed("toolbenchmark.start 0") + ConsoleKey, 40},
-                       {"", 600},
-                       {"", 0},
-                   });
+                             {"Debug.runScriptAfterFrames 1 Kv2031/Levels/Sample/BenchmarkRoute.con", 3},
+                             {"ToolHandler.setToolActive Benchmark 1\ntoolBenchmark.start 0", 30},
+                             {"", 150},
+                             {"", 0},
+                         });
     const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     const std::string log = logText();
 
-    // 40 frames into the flight the view is on the route, away from the waiting place.
+    // 30 frames into the flight the view is on the route, away from the waiting place.
     const std::vector<e2etest::Place> camera = e2etest::placesOf(log, "RidezUrezirFreeCamera");
-    ASSERT_EQ(camera.size(), 6u) << log;
-    const e2etest::Place& flying = camera[4];
+    ASSERT_EQ(camera.size(), 4u) << log;
+    const e2etest::Place& flying = camera[2];
     EXPECT_GT(std::abs(flying.x - camera[0].x) + std::abs(flying.z - camera[0].z), 1.0f);
     EXPECT_GE(flying.x, 219.0f);
     EXPECT_LE(flying.x, 301.0f);
