@@ -197,6 +197,8 @@ public:
     virtual void saveGeneralOptions() = 0;
     // The hosted server stopped: its matchmaking host services stop reporting it.
     virtual void stopHostService() {}
+    // The hosted server's game state changed: the running host services say so at once.
+    virtual void hostStateChanged() {}
     // Arms the menu-key delay (2 seconds) unless blocking.
     virtual void armMenuKeyDelay() = 0;
     virtual void debriefing(u8 result) = 0;

@@ -1,36 +1,6 @@
-#include "plugins/LobbyHost/LobbyHost.h"
-
+// LobbyHost.so: the host service (plugins/common/HostService.h) and its exports.
+#include "plugins/common/HostService.h"
 #include "plugins/common/PluginExport.h"
-
-#include <cstring>
-
-namespace vesk::matchmaking::lobby
-{
-LobbyHost::LobbyHost(std::string serviceId, HostMatchmaking* owner, std::string address, unsigned basePort)
-    : serviceId(std::move(serviceId)), owner(owner), address(std::move(address)), basePort(basePort),
-      settings(readPluginSettings()), keys(std::make_unique<KeyMap>(pluginFilePath(KeyMap::FileName)))
-{
-}
-
-LobbyHost::~LobbyHost()
-{
-    stop();
-}
-
-void LobbyHost::start()
-{
-    if (isActive) return;
-    std::memcpy(gameKey, settings.gameKey.data(), PluginSettings::GameKeyLength);
-    isActive = true;
-}
-
-void LobbyHost::stop()
-{
-    if (!isActive) return;
-    std::memset(gameKey, 0, sizeof(gameKey));
-    isActive = false;
-}
-} // namespace vesk::matchmaking::lobby
 
 using vesk::matchmaking::HostMatchmaking;
 using vesk::matchmaking::IHostService;

@@ -463,6 +463,8 @@ public:
     // start/stop on every host service of that id, or on all for "".
     void startService(const std::string& serviceId);
     void stopService(const std::string& serviceId);
+    // stateChange on every host service of that id, or on all for "".
+    void stateChangeService(const std::string& serviceId);
 
     void* reserved[3] = {nullptr, nullptr, nullptr};
     ServerData hostData;

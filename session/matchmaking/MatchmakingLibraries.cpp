@@ -257,4 +257,11 @@ void HostMatchmaking::stopService(const std::string& serviceId)
         if (serviceId.empty() || entry->serviceId == serviceId)
             static_cast<IHostService*>(entry->service)->stop();
 }
+
+void HostMatchmaking::stateChangeService(const std::string& serviceId)
+{
+    for (ServiceEntry* entry = serviceHead; entry != nullptr; entry = entry->next)
+        if (serviceId.empty() || entry->serviceId == serviceId)
+            static_cast<IHostService*>(entry->service)->stateChange();
+}
 } // namespace vesk::matchmaking

@@ -131,8 +131,10 @@ bool GameServer::init()
 
 void GameServer::setGameState(i32 state)
 {
+    const bool changed = state != gameState;
     gameState = state;
     sendToAll(false, [this, state](u8 id) { messages().postGameState(id, state); });
+    if (changed) serverMenuHost().hostStateChanged();
 }
 
 // ---- the frame

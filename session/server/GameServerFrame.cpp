@@ -130,9 +130,10 @@ void GameServer::applyPlayerInputs(f32 dt)
 
 bool GameServer::simulateFrame(f32 tickLength)
 {
+    const bool paused = gameState == kv::game::GameState::Paused;
+    if (!paused) serverRuleHooks().updateAI(tickLength);
     applyPlayerInputs(tickLength);
     world::IObjectManager* objects = world::objectManager();
-    const bool paused = gameState == kv::game::GameState::Paused;
     if (!paused)
     {
         if (objects) objects->update(tickLength, 0, 0);

@@ -6,11 +6,12 @@
 #include "foundation/Locale.h"
 #include "foundation/Log.h"
 #include "game/KVPlayer.h"
+#include "game/networkables/GameStateNetworkable.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/NetServer.h"
-#include "game/networkables/GameStateNetworkable.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
+#include "session/server/ServerRuleHooks.h"
 #include "session/server/ServerServices.h"
 #include "world/ICamera.h"
 #include "world/IObjectTemplate.h"
@@ -212,6 +213,7 @@ bool GameServer::removePlayer(IPlayer* player)
     playerNetworkables.erase(player->getPlayerId());
     pendingRemovalPlayers.remove(KVPlayer::from(player));
     if (pendingBotReplacements.remove(KVPlayer::from(player)) > 0) --pendingBotReplacementCount;
+    serverRuleHooks().playerLeaving(player);
     if (world::IPlayerManager* m = players()) m->removePlayer(player);
     auto queue = playerInputQueues.find(player->getPlayerId());
     if (queue != playerInputQueues.end())

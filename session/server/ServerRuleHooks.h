@@ -54,6 +54,10 @@ public:
     // ---- bots
     // Whether bots are in play (the server's AI flag).
     virtual bool aiActive() { return false; }
+    // The AI's step of one simulation frame (not run while the game is paused).
+    virtual void updateAI(f32 frameTime) { (void)frameTime; }
+    // A player leaves the game; the player manager still holds him.
+    virtual void playerLeaving(vesk::tyr3::IPlayer* player) { (void)player; }
     virtual void botSpawned(i32 playerId) { (void)playerId; }
     virtual void botEntered(i32 playerId) { (void)playerId; }
     virtual void botLeftVehicle(i32 playerId, vesk::tyr3::world::IObject* vehicle)

@@ -60,6 +60,10 @@ public:
     {
         if (IMenuService* menu = shellMenu()) menu->stopHostService();
     }
+    void hostStateChanged() override
+    {
+        if (IMenuService* menu = shellMenu()) menu->hostStateChanged();
+    }
     bool isPresent() override { return shellMenu() != nullptr; }
     void onEnterVehicle(vesk::tyr3::world::IObject* control, bool localPlayer) override
     {

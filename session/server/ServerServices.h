@@ -82,6 +82,8 @@ public:
     virtual void saveGeneralOptions() = 0;
     // Stops the hosting matchmaking service.
     virtual void stopHostService() = 0;
+    // The server's game state changed: the running matchmaking host services report it.
+    virtual void hostStateChanged() {}
     // False on a dedicated server, which has no menus.
     virtual bool isPresent() { return true; }
     virtual kv::CampaignOptions campaignOptions() { return {}; }

@@ -1,23 +1,26 @@
 // The program on the shipped menus: the main menu and the host page match their reference
-// pictures, Host hosts the chosen level, Exit ends the run, the second language of the
-// lexicon shows its words, damaged menu and level files are named and survived, and a display
-// mode chosen and saved on the options panel's video page is the one the page shows after a
-// restart. Input comes as injected mouse moves and clicks; the pointer starts at the screen's
-// centre and moves about 1.2 pixels a mouse count (the menus read the mouse per second, so the
-// step varies with the input ticks' timing): targets are reached by short moves from the
-// centre or from a corner, where the pointer stops.
+// pictures, Host hosts the chosen level and the local network finds it, Exit ends the run,
+// the second language of the lexicon shows its words, damaged menu and level files are named
+// and survived, and a display mode chosen and saved on the options panel's video page is the
+// one the page shows after a restart. Input comes as injected mouse moves and clicks; the
+// pointer starts at the screen's centre and moves about 1.2 pixels a mouse count (the menus
+// read the mouse per second, so the step varies with the input ticks' timing): targets are
+// reached by short moves from the centre or from a corner, where the pointer stops.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
 #include "KVMainNewRend/ScreenShot.h"
 #include "platform/win32/Registry.h"
+#include "plugins/LoopbackMaster.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -98,6 +101,43 @@ TEST_F(ShippedMenus, HostHostsTheChosenLevelAndLeavesTheMenus)
     ASSERT_TRUE(levelimages::readPicture(reference("HostPage.tga"), page));
     const levelimages::Difference d = levelimages::compare(levelimages::shrink(shot(0)), page);
     EXPECT_GT(d.farShare, 0.5) << "the menus still show";
+}
+
+TEST_F(ShippedMenus, AHostedLevelAnswersStatusQueriesOnTheLocalNetwork)
+{
+    write("Settings/ServerSettings.con", "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " +
+                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    steps({ToHostButton, Press, Release, ToCorner, ToHostPageHost, Press, Release});
+    captureErrors = true;
+    const pid_t pid = start({"+restart", "1"});
+    ASSERT_NE(pid, 0);
+    // The host service names its query port on the error output.
+    const std::regex named("the \"lan\" host service answers queries on port (\\d+)");
+    int port = 0;
+    for (int wait = 0; wait < 600 && port == 0; ++wait)
+    {
+        std::smatch match;
+        const std::string errors = read("stderr.txt");
+        if (std::regex_search(errors, match, named))
+            port = std::stoi(match[1]);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::vector<std::string> reply;
+    mastertest::LoopbackMaster browser("");
+    for (int attempt = 0; attempt < 10 && port != 0 && reply.empty(); ++attempt)
+        reply = browser.query("127.0.0.1", std::uint16_t(port), "\\status\\");
+    kill(pid, SIGTERM);
+    const RunResult result = waitFor(pid, 120);
+    ASSERT_NE(port, 0) << read("stderr.txt") << logText();
+    EXPECT_EQ(browser.checkReply(reply, ""), "");
+    EXPECT_EQ(mastertest::replyValue(reply, "hostname"), "KV2031 Sample Server");
+    EXPECT_EQ(mastertest::replyValue(reply, "mapname"), "Sample");
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string log = logText();
+    EXPECT_NE(log.find("Host page: hosting Sample"), std::string::npos) << log;
+    EXPECT_NE(log.find("The \"lan\" host service started"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"internet\" host service"), std::string::npos) << log;
 }
 
 TEST_F(ShippedMenus, AClickOnExitEndsTheRun)

@@ -222,7 +222,7 @@ TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTag
     // Turned back (and, at the east end, right towards the level's standing tank), the debug
     // switch tags the tank with its template name in black (it has no team): dark pixels
     // appear where none were.
-    const int towardsTank = self.x > 260.0f ? 150 : 0;
+    const int towardsTank = self.x > 260.0f ? 270 : 0;
     ASSERT_TRUE(ask(host, "Debug.injectMouseMove " + std::to_string(towardsTank - 60) + " 0"));
     ASSERT_TRUE(waitFrames(host, 30));
     const kv::ScreenPicture turnedBack = screenshot();

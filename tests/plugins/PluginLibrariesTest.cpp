@@ -1,5 +1,6 @@
 // The built plug-in libraries, loaded from the program's folder by the program's loader, in
 // a working folder of the test's own that holds their key map and settings.
+#include "PluginWorkFolder.h"
 #include "platform/win32/DynamicLibrary.h"
 #include "session/matchmaking/Matchmaking.h"
 #include "support/LogCapture.h"
@@ -63,22 +64,14 @@ const char* const TestKeyMap = "# the program's keys and the service's\n"
                                "players.kills=kills;\n"
                                "teams.teamname_0=teamname_0;\n";
 
-// A working folder of the test's own with RidezurezirServers/ holding the given files; the
-// previous working folder comes back at the end.
-class WorkFolder
+// The test's working folder with the key map above and a test key.
+class WorkFolder : public plugintest::WorkFolder
 {
 public:
     explicit WorkFolder(const char* keyMap = TestKeyMap, const char* settings = "game.key=tK3yQ9;\n")
-        : previous(fs::current_path())
+        : plugintest::WorkFolder(keyMap, settings)
     {
-        if (keyMap != nullptr) dir.write("RidezurezirServers/MatchmakingKeyMap.ini", keyMap);
-        if (settings != nullptr) dir.write("RidezurezirServers/MatchmakingSettings.ini", settings);
-        fs::current_path(dir.path());
     }
-    ~WorkFolder() { fs::current_path(previous); }
-
-    testsupport::TempDir dir{"kvplugwork"};
-    fs::path previous;
 };
 
 struct Recorder

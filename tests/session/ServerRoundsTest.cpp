@@ -440,6 +440,19 @@ TEST_F(ServerRoundsTest, ARestartGivesFreshTicketsAndASecondRoundWaitingToStart)
     EXPECT_TRUE(server->findClient(1)->ghostingEnabled);
 }
 
+TEST_F(ServerRoundsTest, EachChangeOfTheGameStateReachesTheHostServicesOnce)
+{
+    server->setGameState(GameState::Playing);
+    menuHost.stateChanges = 0;
+    server->setGameState(GameState::Playing);
+    EXPECT_EQ(menuHost.stateChanges, 0) << "the same state again is no change";
+    server->restartMap();
+    EXPECT_EQ(server->getGameState(), GameState::BeforeRound);
+    EXPECT_EQ(menuHost.stateChanges, 1);
+    server->setGameState(GameState::RoundEnded);
+    EXPECT_EQ(menuHost.stateChanges, 2);
+}
+
 TEST_F(ServerRoundsTest, RoundsRestartUntilTheLastThenTheProgramRelaunches)
 {
     struct Case

@@ -18,6 +18,7 @@ namespace
 {
 KV_MODULE_CLASS_LIST(serverTestClasses)
 KV_REGISTER_CLASS(serverTestClasses, NetBoxTemplate, NetBoxClassId, "test.kv.NetBox");
+} // namespace
 
 void startSession()
 {
@@ -35,6 +36,8 @@ void startSession()
     world::objectTemplateManager()->registerTypeName(NetBoxClassId, "NetBox");
 }
 
+namespace
+{
 std::string vec(const Vec3& v)
 {
     return formatString("(%g %g %g)", v.x, v.y, v.z);

@@ -102,9 +102,14 @@ public:
     void setPlayerName(const std::string& name) override { calls.push_back("name " + name); }
     void saveGeneralOptions() override { calls.push_back("save"); }
     void stopHostService() override { calls.push_back("stop host"); }
+    void hostStateChanged() override { ++stateChanges; }
 
     std::vector<std::string> calls;
+    i32 stateChanges = 0;
 };
+
+// Registers and starts the game and session modules and the NetBox type.
+void startSession();
 
 class ServerFixture : public worldtest::PlayerFixture
 {

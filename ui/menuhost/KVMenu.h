@@ -718,9 +718,16 @@ public:
     void refreshLanSelection();
     // The detail page of the server.
     void showServerDetails(const std::string& address, const std::string& port);
-    // The hosted game's name, map and size for the host replies, and its host services started.
+    // The hosted game's name, map and size for the host replies (the settings' and the
+    // current level's).
     void reportHostedGame();
+    // Every hosted server's reporting: the "lan" host service, and "internet" beside it for an
+    // internet game (the host page's choice while it starts the server, else the settings').
+    void startServerReporting(const std::string& address, i32 port, bool internet) override;
     void stopHostService() override;
+    void hostStateChanged() override;
+    // Set while the host page starts its server.
+    bool hostPageStarting = false;
     const char* levelNameKey = nullptr;
     std::array<vesk::tyr3::sound::ISoundPatchGroup*, 5> soundGroups{};
     std::array<vesk::tyr3::sound::ISoundSource*, 6> menuSounds{};

@@ -152,12 +152,32 @@ void MatchmakingFront::update()
 void MatchmakingFront::startHosting(bool internet, const std::string& address)
 {
     loadHostServices(address);
-    host->startService(internet ? mm::InternetServiceId : mm::LanServiceId);
+    // An internet game is found on the local network too.
+    std::vector<const char*> services{mm::LanServiceId};
+    if (internet) services.push_back(mm::InternetServiceId);
+    for (const char* serviceId : services)
+    {
+        host->startService(serviceId);
+        bool started = false;
+        for (vesk::matchmaking::ServiceEntry* entry = host->serviceHead; entry != nullptr;
+             entry = entry->next)
+            if (entry->serviceId == serviceId)
+                started = started || static_cast<vesk::matchmaking::IHostService*>(entry->service)->active();
+        if (started)
+            KV_LOG_AT(vesk::tyr3::LogLog) << "The \"" << serviceId << "\" host service started";
+        else
+            KV_LOG_AT(vesk::tyr3::LogLog) << "The \"" << serviceId << "\" host service did not start";
+    }
 }
 
 void MatchmakingFront::stopHosting()
 {
     if (host != nullptr) host->stopService({});
+}
+
+void MatchmakingFront::reportStateChange()
+{
+    if (host != nullptr) host->stateChangeService({});
 }
 
 // ---- the server browser

@@ -57,10 +57,13 @@ public:
     void loadHostServices(const std::string& address);
     // The per-frame update of both records.
     void update();
-    // Starts the host services of the flavour (the hosted game's), after loading them.
+    // Starts the "lan" host service, and "internet" too for an internet game, after loading
+    // them; each one's start is logged.
     void startHosting(bool internet, const std::string& address);
     // Stops every host service.
     void stopHosting();
+    // The hosted game's state changed: the running host services report it.
+    void reportStateChange();
 
     // ---- the server browser
     static void onNewServerData(vesk::matchmaking::ServerData* data, unsigned percent, bool isNew,

@@ -48,13 +48,23 @@ void KVMenu::reportHostedGame()
     if (theSetup == nullptr) return;
     const ServerSettings& settings = theSetup->getServerSettings();
     hostServerName = settings.serverName;
-    hostMapName = chosenLevelKey;
+    hostMapName = theSetup->getCurrentLevel();
     hostMaxPlayers = settings.maxPlayers;
-    if (matchmakingFront) matchmakingFront->startHosting(internetHost, settings.serverIP);
+}
+
+void KVMenu::startServerReporting(const std::string& address, i32 /*port*/, bool internet)
+{
+    reportHostedGame();
+    if (matchmakingFront) matchmakingFront->startHosting(hostPageStarting ? internetHost : internet, address);
 }
 
 void KVMenu::stopHostService()
 {
     if (matchmakingFront) matchmakingFront->stopHosting();
+}
+
+void KVMenu::hostStateChanged()
+{
+    if (matchmakingFront) matchmakingFront->reportStateChange();
 }
 } // namespace kv::ui

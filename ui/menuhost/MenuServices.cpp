@@ -303,8 +303,6 @@ bool KVMenu::hostGame(bool internet)
     }
     if (confirmation == 2) confirmation = 0;
     internetHost = internet;
-    // Hosting on the internet adds the matchmaking report, which is not built yet.
-    if (internet) return standIn("HostInternetGame");
     return hostLevel();
 }
 

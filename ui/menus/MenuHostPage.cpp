@@ -82,13 +82,14 @@ void KVMenu::hostChosenLevel()
     loadState = 0;
     if (!theSetup) return;
     theSetup->setCurrentLevel(chosenLevelKey);
+    hostPageStarting = true;
     theSetup->startServerFromSettings();
+    hostPageStarting = false;
     if (theSetup->gameRunning)
     {
         // The in-game screen (its HUD comes with the HUD) over the level.
         startingGame = StartModeHost;
         screenWanted = MenuScreenInGame;
-        reportHostedGame();
         return;
     }
     KV_LOG_AT(vesk::tyr3::LogLog) << "The level " << chosenLevelKey << " was not hosted";

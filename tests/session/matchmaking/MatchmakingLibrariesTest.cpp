@@ -24,6 +24,14 @@ std::unique_ptr<HostMatchmaking> makeHost()
                                              "kvrath2031d", "kvrath2031d");
 }
 
+// The test host plug-in as "internet" and "lan".
+bool loadBothHosts(PluginFolder& folder, HostMatchmaking& host)
+{
+    std::string path = folder.add("TestHostPlugin", "LobbyHost.so");
+    return host.loadHostService("internet", path, "127.0.0.1", 23000) &&
+           host.loadHostService("lan", path, "127.0.0.1", 22000);
+}
+
 std::vector<std::string> libraryPaths(const Matchmaking& list)
 {
     std::vector<std::string> paths;
@@ -222,9 +230,7 @@ TEST(MatchmakingHost, StartAndStopByServiceId)
 {
     PluginFolder folder;
     auto host = makeHost();
-    std::string path = folder.add("TestHostPlugin", "LobbyHost.so");
-    ASSERT_TRUE(host->loadHostService("internet", path, "127.0.0.1", 23000));
-    ASSERT_TRUE(host->loadHostService("lan", path, "127.0.0.1", 22000));
+    ASSERT_TRUE(loadBothHosts(folder, *host));
     auto active = [&](const char* id)
     {
         for (ServiceEntry* entry = host->serviceHead; entry != nullptr; entry = entry->next)
@@ -243,6 +249,29 @@ TEST(MatchmakingHost, StartAndStopByServiceId)
     EXPECT_TRUE(active("internet"));
     host->stopService({});
     EXPECT_FALSE(active("internet"));
+}
+
+TEST(MatchmakingHost, StateChangesReachTheServicesById)
+{
+    PluginFolder folder;
+    auto host = makeHost();
+    ASSERT_TRUE(loadBothHosts(folder, *host));
+    auto changes = [&](const char* id)
+    {
+        for (ServiceEntry* entry = host->serviceHead; entry != nullptr; entry = entry->next)
+            if (entry->serviceId == id)
+                return mmtest::exportOf<int (*)(IHostService*)>(entry, "TestStateChanges")(
+                    static_cast<IHostService*>(entry->service));
+        return -1;
+    };
+    host->stateChangeService("lan");
+    EXPECT_EQ(changes("lan"), 1);
+    EXPECT_EQ(changes("internet"), 0);
+    host->stateChangeService({});
+    EXPECT_EQ(changes("lan"), 2);
+    EXPECT_EQ(changes("internet"), 1);
+    host->stateChangeService("beacon");
+    EXPECT_EQ(changes("lan") + changes("internet"), 3);
 }
 
 TEST(MatchmakingRecords, DataStorageSetsAndGets)

@@ -260,7 +260,10 @@ TEST_F(MenuHostFixture, HostingOverARunningGameAsksForConfirmationFirst)
     EXPECT_EQ(menu->showInternetHostDisconnectConfirm, 0);
 
     menu->showInternetHostDisconnectConfirm = 2; // confirmed
-    EXPECT_TRUE(findAs<quil::Function>("Host/Internet/HostInternetGame")->call(gui()));
+    // The internet host goes the LAN host's way: with no level chosen it stops at the level.
+    testsupport::LogCapture log;
+    EXPECT_FALSE(findAs<quil::Function>("Host/Internet/HostInternetGame")->call(gui()));
+    EXPECT_TRUE(log.contains("Host page: no level chosen"));
     EXPECT_EQ(menu->showInternetHostDisconnectConfirm, 0);
     EXPECT_TRUE(menu->internetHost);
 }

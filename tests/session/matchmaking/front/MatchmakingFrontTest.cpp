@@ -70,6 +70,40 @@ TEST_F(FrontFixture, HostPluginIsLoadedForBothFlavours)
     EXPECT_EQ(front->host->serviceTail->service->getName(), "internet@127.0.0.1:23000");
 }
 
+TEST_F(FrontFixture, HostedGamesStartTheLanServiceAndTheInternetOneForAnInternetGame)
+{
+    plugins.add("TestHostPlugin", "LobbyHost.so");
+    struct Case
+    {
+        bool internet, pageStarting, pageInternet;
+        bool lan, internetStarted;
+    };
+    for (const Case& c : {Case{false, false, true, true, false}, Case{true, false, false, true, true},
+                          Case{true, true, false, true, false}, Case{false, true, true, true, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.internet) + std::to_string(c.pageStarting) +
+                     std::to_string(c.pageInternet));
+        front->stopHosting();
+        testsupport::LogCapture log;
+        menu->hostPageStarting = c.pageStarting;
+        menu->internetHost = c.pageInternet;
+        menu->startServerReporting("127.0.0.1", 14567, c.internet);
+        menu->hostPageStarting = false;
+        for (ServiceEntry* entry = front->host->serviceHead; entry != nullptr; entry = entry->next)
+            EXPECT_EQ(static_cast<IHostService*>(entry->service)->active(),
+                      entry->serviceId == "lan" ? c.lan : c.internetStarted)
+                << entry->serviceId;
+        EXPECT_TRUE(log.contains("The \"lan\" host service started"));
+        EXPECT_EQ(log.contains("The \"internet\" host service started"), c.internetStarted);
+    }
+    // A state change of the hosted game reaches every host service.
+    menu->hostStateChanged();
+    for (ServiceEntry* entry = front->host->serviceHead; entry != nullptr; entry = entry->next)
+        EXPECT_EQ(mmtest::exportOf<int (*)(IHostService*)>(entry, "TestStateChanges")(
+                      static_cast<IHostService*>(entry->service)),
+                  1);
+}
+
 TEST_F(FrontFixture, EveryAddressAndPortGetsOneInternetRow)
 {
     loadJoin();

@@ -1,7 +1,7 @@
 // A host plug-in for tests. While active, each update answers the four queries: it calls the
 // record's reply callbacks and writes the groups in the protocol's form, keys translated by
 // the key map beside the library. TestHostReply reads the last answers; TestSetReleaseCounter
-// names a counter that each release raises.
+// names a counter that each release raises; TestStateChanges counts a service's state changes.
 #include "TestPluginText.h"
 
 #include <dlfcn.h>
@@ -47,7 +47,7 @@ public:
     std::string getName() override { return id + "@" + address + ":" + std::to_string(port); }
     void start() override { isActive = true; }
     void stop() override { isActive = false; }
-    void stateChange() override {}
+    void stateChange() override { ++stateChanges; }
     bool active() const override { return isActive; }
 
     virtual void basicRequest(char* buffer, int size)
@@ -80,6 +80,10 @@ private:
         std::snprintf(buffer, std::size_t(size), "%s", text.c_str());
     }
 
+public:
+    int stateChanges = 0;
+
+private:
     std::string id;
     HostMatchmaking* owner;
     std::string address;
@@ -105,6 +109,11 @@ extern "C" __attribute__((visibility("default"))) void ReleaseHostClass(IHostSer
 extern "C" __attribute__((visibility("default"))) void TestSetReleaseCounter(int* counter)
 {
     releaseCounter = counter;
+}
+
+extern "C" __attribute__((visibility("default"))) int TestStateChanges(IHostService* service)
+{
+    return static_cast<TestHostService*>(service)->stateChanges;
 }
 
 // The last answer to the basic (0), info (1), players and teams (2) or rules (3) query.

@@ -1,0 +1,182 @@
+#include "ai/AILifecycle.h"
+
+#include "KVMainNewRend/services/AISettingsService.h"
+#include "ai/AIMain.h"
+#include "ai/AIRegistry.h"
+#include "ai/AISettings.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/LODManager.h"
+#include "ai/interfaces/AiHandleTable.h"
+#include "foundation/Log.h"
+#include "session/server/ServerRuleHooks.h"
+
+#include <memory>
+#include <new>
+
+namespace vesk::tyr3::ai
+{
+namespace
+{
+// Owner pointers of the singletons.
+AISettings*& settingsOwner()
+{
+    static AISettings* owner = nullptr;
+    return owner;
+}
+
+BehaviourRegistry*& behaviourRegistryOwner()
+{
+    static BehaviourRegistry* owner = nullptr;
+    return owner;
+}
+
+// The LOD manager lives from its creation to the end of the run.
+std::unique_ptr<LODManager>& lodManagerOwner()
+{
+    static auto* owner = new std::unique_ptr<LODManager>;
+    return *owner;
+}
+
+template <class T> T* makeSingleton()
+{
+    T* object = new (std::nothrow) T;
+    if (!object) KV_LOG_ERROR << "AI::Allocation failed";
+    return object;
+}
+
+// The server asks these while the AI main object exists.
+class AiServerHooks final : public kv::session::ServerRuleHooks
+{
+public:
+    bool aiActive() override
+    {
+        AIMain* ai = getAIMain();
+        return ai && ai->isInitiated();
+    }
+    void updateAI(f32 frameTime) override { ai::updateAI(frameTime); }
+    void playerLeaving(IPlayer* player) override
+    {
+        if (LODManager* lod = LODManager::getInstance()) lod->removePlayer(player);
+    }
+};
+
+AiServerHooks& serverHooks()
+{
+    static AiServerHooks* hooks = new AiServerHooks;
+    return *hooks;
+}
+
+struct HookState
+{
+    bool installed = false;
+    kv::session::ServerRuleHooks* previous = nullptr;
+};
+
+HookState& hookState()
+{
+    static HookState state;
+    return state;
+}
+
+void installServerHooks()
+{
+    HookState& state = hookState();
+    if (state.installed) return;
+    state.previous = kv::session::setServerRuleHooks(&serverHooks());
+    state.installed = true;
+}
+
+void removeServerHooks()
+{
+    HookState& state = hookState();
+    if (!state.installed) return;
+    kv::session::setServerRuleHooks(state.previous);
+    state = {};
+}
+
+// The shell's view of the AI settings: whichever settings exist now.
+class SettingsService final : public kv::IAISettingsService
+{
+public:
+    void setViewDistance(f32 distance) override
+    {
+        if (IAISettingsSetup* setup = getAISettingsSetup()) setup->setViewDistance(distance);
+    }
+};
+
+void installSettingsService()
+{
+    static SettingsService* service = new SettingsService;
+    static const bool installed = (kv::AISettingsSlot::install(service), true);
+    (void)installed;
+}
+} // namespace
+
+void startAI()
+{
+    if (!aiHandleTable()) createAiHandleTable();
+    if (!AIRegistry::getInstance()) makeSingleton<AIRegistry>();
+    if (!behaviourRegistryOwner()) behaviourRegistryOwner() = makeSingleton<BehaviourRegistry>();
+    if (!settingsOwner()) settingsOwner() = makeSingleton<AISettings>();
+    installSettingsService();
+}
+
+void initAI(i32 argument)
+{
+    AIRegistry* registry = AIRegistry::getInstance();
+    if (!registry) return;
+    registry->createAIMain(argument);
+    if (getAIMain()) installServerHooks();
+}
+
+std::string shutdownAI()
+{
+    if (LODManager* lod = LODManager::getInstance()) lod->reset();
+    if (AISettings* settings = settingsOwner()) settings->reset();
+    if (BehaviourRegistry* behaviours = behaviourRegistryOwner()) behaviours->clear();
+    delete behaviourRegistryOwner();
+    behaviourRegistryOwner() = nullptr;
+    delete settingsOwner();
+    settingsOwner() = nullptr;
+    destroyAiHandleTable();
+    // The registry's destructor deletes the AI main object.
+    delete AIRegistry::getInstance();
+    removeServerHooks();
+    return "AI shut down.";
+}
+
+std::string resetAI()
+{
+    shutdownAI();
+    createAiHandleTable();
+    behaviourRegistryOwner() = makeSingleton<BehaviourRegistry>();
+    settingsOwner() = makeSingleton<AISettings>();
+    makeSingleton<AIRegistry>();
+    return "AI reseted.";
+}
+
+std::string createLODManager(f32 lodDistance, f32 speedFactor)
+{
+    if (LODManager::getInstance()) return "LODManager already created.";
+    lodManagerOwner().reset(new (std::nothrow) LODManager(lodDistance, speedFactor));
+    return "LODManager created.";
+}
+
+void destroyLODManager()
+{
+    lodManagerOwner().reset();
+}
+
+AISettings* aiSettingsObject()
+{
+    return settingsOwner();
+}
+
+void updateAI(f32 frameTime)
+{
+    AIMain* ai = getAIMain();
+    if (!ai) return;
+    ai->advanceClock(frameTime);
+    ai->processImpacts(ai->getAISystemQuotient() * f64(frameTime));
+}
+} // namespace vesk::tyr3::ai

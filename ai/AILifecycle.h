@@ -1,0 +1,35 @@
+// The AI's process-wide objects and their life: the handle table, the AI registry, the
+// behaviour registry and the AI settings, made in that order by the AI module's start-up; "AI.kill" deletes
+// them and "AI.reset" makes them anew. "AI.init" makes the AI main object and installs the AI's server hooks,
+// through which the game server runs the AI update each simulation frame and asks whether bots are in play.
+//
+//   startAI();                 // module start-up: the singletons, once
+//   initAI(0);                 // AI.init
+//   std::string t = resetAI(); // "AI reseted."
+#pragma once
+
+#include "foundation/Types.h"
+
+#include <string>
+
+namespace vesk::tyr3::ai
+{
+class AISettings;
+
+// Makes whichever of the handle table, registry and settings does not exist.
+void startAI();
+// "AI.init": the AI main object (once) and the AI's server hooks.
+void initAI(i32 argument);
+// "AI.kill": empties and deletes every AI singleton; puts the server's stand-in hooks back.
+std::string shutdownAI();
+// "AI.reset": shutdownAI, then the singletons anew; no AI main object until the next init.
+std::string resetAI();
+// "aiSettings.createLODManager": the LOD manager, once per run.
+std::string createLODManager(f32 lodDistance, f32 speedFactor);
+// Deletes the LOD manager (tests: the program keeps it to the end).
+void destroyLODManager();
+// The settings the start-up made; null after a shutdown.
+AISettings* aiSettingsObject();
+// The AI update of one simulation frame: the clock, then the impacts within the AI's share.
+void updateAI(f32 frameTime);
+} // namespace vesk::tyr3::ai

@@ -1,0 +1,265 @@
+#include "ai/AIMain.h"
+
+#include "ai/interfaces/IAISettings.h"
+#include "foundation/Log.h"
+#include "foundation/Timer.h"
+#include "game/Game.h"
+#include "world/IMaterialManager.h"
+
+#include <cmath>
+
+namespace vesk::tyr3::ai
+{
+namespace
+{
+AiCounterSource& counterSource()
+{
+    static AiCounterSource source;
+    return source;
+}
+
+u64 readCounter()
+{
+    const AiCounterSource& s = counterSource();
+    return s.read ? s.read() : u64(HiResTimer::readCounter());
+}
+
+u64 counterFrequency()
+{
+    const AiCounterSource& s = counterSource();
+    if (s.read) return s.frequency;
+    if (HiResTimer::getFrequency() <= 0) HiResTimer::queryFrequency();
+    return u64(HiResTimer::getFrequency());
+}
+
+// Bits of a world size: the integer part of log2(size) + 0.1; 0 for a size of 0 or less.
+u32 sizeBits(f32 size)
+{
+    if (!(size > 0.0f)) return 0;
+    const f64 bits = std::floor(std::log2(f64(size)) + 0.1);
+    return bits > 0.0 ? u32(std::min(bits, 31.0)) : 0;
+}
+
+SearchMapAxis axisOf(u32 bits)
+{
+    // An axis of 32 bits has one cell and no mask (the shift is not done in 32 bits).
+    if (bits >= 32) return {bits, 1, 0};
+    const u32 size = 1u << bits;
+    return {bits, size, size - 1};
+}
+} // namespace
+
+AiCounterSource setAiCounterSource(AiCounterSource source)
+{
+    AiCounterSource previous = counterSource();
+    counterSource() = source;
+    return previous;
+}
+
+AIMain::AIMain()
+{
+    setSearchMapDimensions();
+    startTimer();
+}
+
+AIMain::~AIMain()
+{
+    deleteStrategicAIs();
+}
+
+std::string AIMain::init(i32)
+{
+    initiated = true;
+    return "AIMain initiated.";
+}
+
+void AIMain::setSearchMapDimensions()
+{
+    IAISettings* settings = getAISettings();
+    const f32 x = settings ? settings->getWorldSizeX() : 0.0f;
+    const f32 z = settings ? settings->getWorldSizeZ() : 0.0f;
+    searchMapAxes = {axisOf(sizeBits(x)), axisOf(32), axisOf(sizeBits(z))};
+}
+
+void AIMain::startTimer()
+{
+    timerStart = readCounter();
+    timerFrequency = counterFrequency();
+}
+
+f64 AIMain::getRealTime()
+{
+    if (timerFrequency == 0) return 0.0;
+    return f64(readCounter() - timerStart) / f64(timerFrequency);
+}
+
+void AIMain::deleteStrategicAIs()
+{
+    for (auto& sai : strategicAI)
+        sai.reset();
+}
+
+bool AIMain::reset()
+{
+    deleteStrategicAIs();
+    clock = 0.0f;
+    frameTime = 0.0f;
+    aiSystemQuotient = 0.2;
+    botManagerQuotient = 0.75;
+    saiQuotient = 0.25;
+    statsTime = 0.0;
+    statsFrames = 0;
+    botStatisticUpdateSpeed = 3.0;
+    initiated = false;
+    saiEnable = false;
+    renderSide = 1;
+    snoopBot = 0;
+    showBotUrgencies = false;
+    attachedBot = 0;
+    attachCamera = false;
+    saiMapXDimension = 32;
+    saiMapYDimension = 32;
+    validateDataStructuresEnabled = false;
+    setSearchMapDimensions();
+    startTimer();
+    return true;
+}
+
+u32 AIMain::popBotRequest()
+{
+    if (botRequests.empty()) return 0;
+    const u32 value = botRequests.front();
+    botRequests.pop_front();
+    return value;
+}
+
+// Without a bot manager no bot can be activated or deactivated.
+bool AIMain::activateBot(IPlayer*, i32, const std::string*)
+{
+    return false;
+}
+
+bool AIMain::deactivateBot(u32)
+{
+    return false;
+}
+
+bool AIMain::deactivateBotOfTeam(u32* key, i32)
+{
+    if (key) *key = 0xFFFFFFFFu;
+    return false;
+}
+
+void AIMain::advanceClock(f32 dt)
+{
+    clock += dt;
+    frameTime = dt;
+}
+
+ISAI* AIMain::getStrategicAI(i32 team)
+{
+    return team >= 0 && team < i32(strategicAI.size()) ? strategicAI[size_t(team)].get() : nullptr;
+}
+
+bool AIMain::resetStrategicAI()
+{
+    // No strategic areas or strategic AIs exist yet: nothing to reset.
+    return true;
+}
+
+void AIMain::queueImpact(const Vec3& position, u32 firstId, u32 secondId)
+{
+    impacts.push_back({position, firstId, secondId});
+}
+
+void AIMain::processImpacts(f64 budget)
+{
+    const f64 deadline = getRealTime() + budget;
+    while (!impacts.empty())
+    {
+        const ImpactRecord impact = impacts.front();
+        impacts.pop_front();
+        world::IMaterialManager* materials = world::materialManager();
+        world::IObjectTemplate* effect =
+            materials ? materials->getEffectTemplate(impact.firstId, impact.secondId, 1.0f) : nullptr;
+        kv::game::IGame* game = kv::game::currentGameObject();
+        if (effect && game)
+            game->createOrientedObject(Pos3(impact.position.x, impact.position.y, impact.position.z), effect,
+                                       Vec3(0.0f, 1.0f, 0.0f));
+        // What is left waits for the next call.
+        if (getRealTime() > deadline) break;
+    }
+}
+
+void AIMain::setAISystemQuotient(f64 value)
+{
+    if (value >= 0.0 && value <= 1.0) aiSystemQuotient = value;
+}
+
+void AIMain::setAISystemComponentsQuotient(u32 a, u32 b)
+{
+    const u32 sum = a + b;
+    if (sum == 0) return;
+    botManagerQuotient = f64(a) / f64(sum);
+    saiQuotient = f64(b) / f64(sum);
+}
+
+void AIMain::setBotStatisticUpdateSpeed(f64 seconds)
+{
+    botStatisticUpdateSpeed = std::fabs(seconds);
+}
+
+void AIMain::setSAIMapXDimension(i32 cells)
+{
+    saiMapXDimension = cells;
+    for (auto& sai : strategicAI)
+        if (sai) sai->setMapXDimension(cells);
+}
+
+void AIMain::setSAIMapYDimension(i32 cells)
+{
+    saiMapYDimension = cells;
+    for (auto& sai : strategicAI)
+        if (sai) sai->setMapYDimension(cells);
+}
+
+void AIMain::createStrategicAIs()
+{
+    // The strategic AI is not built yet: every side stays without one.
+}
+
+void AIMain::setAttachCamera(bool on)
+{
+    const u32 bots = getBotCount();
+    if (on && !attachCamera && bots == 0) return;
+    if (bots > 0 && attachedBot >= bots) attachedBot = 0;
+    attachCamera = on;
+}
+
+void AIMain::cycleAttachedBot()
+{
+    const u32 bots = getBotCount();
+    if (!attachCamera || bots == 0) return;
+    attachedBot = attachedBot + 1 >= bots ? 0 : attachedBot + 1;
+}
+
+void AIMain::showAll(bool on)
+{
+    showBotUrgencies = showStrategies = showSAIStats = showBotStats = showStrategicAreas = on;
+}
+
+void AIMain::showStrategic(bool on)
+{
+    showStrategies = showSAIStats = showStrategicAreas = on;
+}
+
+void AIMain::showBot(bool on)
+{
+    showBotUrgencies = showBotStats = on;
+}
+
+AIMain* getAIMain()
+{
+    return static_cast<AIMain*>(aiMainInterface());
+}
+} // namespace vesk::tyr3::ai

@@ -1,0 +1,171 @@
+// The AI main object: the AI's clock and real-time timer, the shares of the frame given to
+// the AI, the per-bot statistics, the debug display switches, the bot request and impact
+// queues and the strategic AI of each side. Made by "AI.init" through the AI registry, which
+// owns it; at most one exists. The server's AI update advances its clock every simulation
+// frame and spends a share of the frame on the queued impacts:
+//
+//   AIMain* ai = getAIMain();
+//   ai->advanceClock(dt);
+//   ai->processImpacts(ai->getAISystemQuotient() * dt);
+//
+// The bot manager, the event sink, the search maps, the AI world and the debug drawing come
+// with their own code; until then they are absent and every operation that uses one skips it.
+#pragma once
+
+#include "ai/interfaces/IAIMain.h"
+#include "ai/interfaces/ISAI.h"
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vesk::tyr3::ai
+{
+// Per bot: calls per second and microseconds per frame of one activity.
+struct BotStatistic
+{
+    f32 ratePerSecond = 0.0f;
+    f32 microsecondsPerFrame = 0.0f;
+};
+
+// A queued impact: where, and the two ids that name the material effect to place there.
+struct ImpactRecord
+{
+    Vec3 position;
+    u32 firstId = 0;
+    u32 secondId = 0;
+};
+
+// One search-map axis as the AI main object sets it: bits, cells (1 << bits) and the mask.
+struct SearchMapAxis
+{
+    u32 bits = 0;
+    u32 size = 1;
+    u32 mask = 0;
+};
+
+// The AI's real-time source: the performance counter, replaceable in tests.
+struct AiCounterSource
+{
+    u64 (*read)() = nullptr;
+    u64 frequency = 0;
+};
+// Null read puts the performance counter back; answers the source replaced.
+AiCounterSource setAiCounterSource(AiCounterSource source);
+
+class AIMain final : public IAIMainCore, public IAIMain
+{
+public:
+    AIMain();
+    ~AIMain() override;
+
+    // Marks the AI initiated; the argument is not used.
+    std::string init(i32 argument);
+
+    // ---- IAIMainCore
+    f32 getTime() override { return clock; }
+    f32 getFrameTime() override { return frameTime; }
+    f64 getRealTime() override;
+    bool reset() override;
+
+    // ---- IAIMain
+    void queueBotRequest(u32 value) override { botRequests.push_back(value); }
+    u32 popBotRequest() override;
+    bool activateBot(IPlayer* player, i32 team, const std::string* name) override;
+    bool deactivateBot(u32 playerKey) override;
+    bool deactivateBotOfTeam(u32* key, i32 team) override;
+    bool isInitiated() override { return initiated; }
+    void resetClock() override { clock = 0.0f; }
+    void advanceClock(f32 dt) override;
+    bool isAvailable() override { return true; }
+    bool isSAIEnabled() override { return saiEnable; }
+    ISAI* getStrategicAI(i32 team) override;
+    bool isDebugDrawDue() override { return clock - lastDebugDraw >= 1.0f; }
+    bool isDebugTextDue() override { return clock - lastDebugText >= 1.0f; }
+    bool resetStrategicAI() override;
+    void queueImpact(const Vec3& position, u32 firstId, u32 secondId) override;
+    void processImpacts(f64 budget) override;
+    void setAISystemQuotient(f64 value) override;
+    f64 getAISystemQuotient() override { return aiSystemQuotient; }
+
+    // ---- console-backed values
+    f64 getBotManagerQuotient() const { return botManagerQuotient; }
+    f64 getSAIQuotient() const { return saiQuotient; }
+    // Nothing changes when a + b is 0.
+    void setAISystemComponentsQuotient(u32 a, u32 b);
+    f64 getBotStatisticUpdateSpeed() const { return botStatisticUpdateSpeed; }
+    void setBotStatisticUpdateSpeed(f64 seconds);
+    i32 getRenderSide() const { return renderSide; }
+    void setRenderSide(i32 side) { renderSide = side; }
+    void setSnoopBot(i32 bot) { snoopBot = bot; }
+    void setSAIEnabled(bool on) { saiEnable = on; }
+    i32 getSAIMapXDimension() const { return saiMapXDimension; }
+    i32 getSAIMapYDimension() const { return saiMapYDimension; }
+    void setSAIMapXDimension(i32 cells);
+    void setSAIMapYDimension(i32 cells);
+    // Makes the strategic AI of every side; none exists until the strategic AI is built.
+    void createStrategicAIs();
+    bool getAttachCamera() const { return attachCamera; }
+    void setAttachCamera(bool on);
+    u32 getAttachedBot() const { return attachedBot; }
+    void cycleAttachedBot();
+    // Bots the bot manager holds; none until the bot manager exists.
+    u32 getBotCount() const { return 0; }
+
+    // Display switches.
+    bool showBotUrgencies = false;
+    bool showStrategies = true;
+    bool showSAIStats = false;
+    bool showBotStats = true;
+    bool showStrategicAreas = true;
+    bool showBotSpawnCoord = false;
+    bool validateDataStructuresEnabled = false;
+    void showAll(bool on);
+    void showStrategic(bool on);
+    void showBot(bool on);
+
+    // The search-map axes set from the world size (x, y, z).
+    const std::array<SearchMapAxis, 3>& getSearchMapAxes() const { return searchMapAxes; }
+    size_t getQueuedImpactCount() const { return impacts.size(); }
+
+private:
+    // Reads the world size from the AI settings and sets the search-map axes.
+    void setSearchMapDimensions();
+    void startTimer();
+    void deleteStrategicAIs();
+
+    f32 clock = 0.0f;
+    f32 frameTime = 0.0f;
+    f64 aiSystemQuotient = 0.2;
+    f64 botManagerQuotient = 0.875;
+    f64 saiQuotient = 0.125;
+    f64 statsTime = 0.0;
+    u32 statsFrames = 0;
+    f64 botStatisticUpdateSpeed = 3.0;
+    std::vector<BotStatistic> planExecStats;
+    std::vector<BotStatistic> decisionStats;
+    std::vector<BotStatistic> sensingStats;
+    std::vector<f32> behavioursPerCall;
+    std::deque<u32> botRequests;
+    bool initiated = false;
+    bool saiEnable = false;
+    i32 renderSide = 1;
+    i32 snoopBot = 0;
+    u32 attachedBot = 0;
+    bool attachCamera = false;
+    std::array<std::unique_ptr<ISAI>, 3> strategicAI;
+    i32 saiMapXDimension = 32;
+    i32 saiMapYDimension = 32;
+    u64 timerStart = 0;
+    u64 timerFrequency = 0;
+    f32 lastDebugDraw = -3.4028235e38f;
+    f32 lastDebugText = -3.4028235e38f;
+    std::deque<ImpactRecord> impacts;
+    std::array<SearchMapAxis, 3> searchMapAxes{};
+};
+
+// The published main object; null while none exists.
+AIMain* getAIMain();
+} // namespace vesk::tyr3::ai

@@ -1,0 +1,318 @@
+#include "ai/AISettings.h"
+
+#include "AIPlanInterpreter/BAPInterpreter.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/LODManager.h"
+#include "foundation/Log.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace vesk::tyr3::ai
+{
+namespace
+{
+// A count that is -1 (not set) or from 0 to limit; anything else is refused with a log line.
+bool acceptCount(const char* method, i32 n, i32 limit)
+{
+    if (n == -1 || (n >= 0 && n <= limit)) return true;
+    KV_LOG_AT(LogWarning) << "aiSettings." << method << ": refused count " << n << " (from -1 to " << limit
+                          << ")";
+    return false;
+}
+
+// The name the behaviour registry bound to the id; "" without a registry.
+std::string behaviourName(i32 id)
+{
+    BehaviourRegistry* registry = BehaviourRegistry::getInstance();
+    return registry ? registry->getBehaviourName(u32(id)) : std::string();
+}
+} // namespace
+
+AISettings::AISettings() = default;
+
+AISettings::~AISettings()
+{
+    reset();
+}
+
+i32 AISettings::getDefaultBehaviourId(i32 vehicle)
+{
+    return inside(vehicle, defaultBehaviour.size()) ? defaultBehaviour[size_t(vehicle)] : -1;
+}
+
+BAPInterpreter* AISettings::getInterpreter(i32 vehicle)
+{
+    return inside(vehicle, interpreters.size()) ? interpreters[size_t(vehicle)].get() : nullptr;
+}
+
+BehaviourGenerator* AISettings::getGenerator(i32 vehicle, i32 behaviour)
+{
+    if (!inside(vehicle, generatorTable.size())) return nullptr;
+    auto& row = generatorTable[size_t(vehicle)];
+    return inside(behaviour, row.size()) ? row[size_t(behaviour)].get() : nullptr;
+}
+
+i32 AISettings::getVehicleIndex(const std::string& name)
+{
+    auto it = vehicleIndexByName.find(name);
+    return it == vehicleIndexByName.end() ? -1 : it->second;
+}
+
+const std::string& AISettings::getVehicle(i32 index)
+{
+    if (nVehicleTypes == -1 || !inside(index, vehicleNames.size()) || index >= nVehicleTypes)
+        return emptyName;
+    return vehicleNames[size_t(index)];
+}
+
+i32 AISettings::getVehicleGroupIndex(const std::string& group)
+{
+    auto it = vehicleGroupIndexByName.find(group);
+    return it == vehicleGroupIndexByName.end() ? -1 : it->second;
+}
+
+i32 AISettings::getVehicleGroup(i32 vehicle)
+{
+    return inside(vehicle, vehicleGroupOfType.size()) ? vehicleGroupOfType[size_t(vehicle)] : -1;
+}
+
+const std::string& AISettings::getVehicleGroupName(i32 group)
+{
+    return inside(group, vehicleGroupNames.size()) ? vehicleGroupNames[size_t(group)] : emptyName;
+}
+
+const BehaviourModifierSet* AISettings::getStandardPersonality(i32 side)
+{
+    return isSide(side) ? standardPersonality[size_t(side - 1)] : nullptr;
+}
+
+MoralAdmin* AISettings::getStandardMoralAdmin(i32 side)
+{
+    return isSide(side) ? standardMoralAdmin[size_t(side - 1)] : nullptr;
+}
+
+bool AISettings::reset()
+{
+    defaultBehaviour.clear();
+    behaviourTablesMade = false;
+    generatorTable.clear();
+    generatorTableMade = false;
+    interpreters.clear();
+    interpretersMade = false;
+    vehicleIndexByName.clear();
+    vehicleNames.clear();
+    return true;
+}
+
+f32 AISettings::getCombatStrengthWeight(i32 type)
+{
+    return inside(type, combatStrengthWeights.size()) ? combatStrengthWeights[size_t(type)] : 0.0f;
+}
+
+bool AISettings::setMaxNBots(i32 n)
+{
+    if (!acceptCount("setMaxNBots", n, MaxBotsLimit)) return false;
+    maxNBots = n;
+    return true;
+}
+
+bool AISettings::setNBehaviours(i32 n)
+{
+    if (!acceptCount("setNBehaviours", n, MaxBehavioursLimit)) return false;
+    nBehaviours = n;
+    return true;
+}
+
+void AISettings::makeBehaviourTables()
+{
+    if (behaviourTablesMade) return;
+    behaviourTablesMade = true;
+    defaultBehaviour.assign(size_t(std::max(nVehicleTypes, 0)), -1);
+}
+
+void AISettings::makeGeneratorTable()
+{
+    if (generatorTableMade) return;
+    generatorTableMade = true;
+    generatorTable.resize(size_t(std::max(nVehicleTypes, 0)));
+    for (auto& row : generatorTable)
+        row.resize(size_t(std::max(nBehaviours, 0)));
+}
+
+void AISettings::makeInterpreters()
+{
+    if (interpretersMade) return;
+    interpretersMade = true;
+    for (i32 i = 0; i < nVehicleTypes; ++i)
+        interpreters.push_back(std::make_unique<BAPInterpreter>(BAPStatementTypeCount));
+}
+
+BAPInterpreter* AISettings::interpreterFor(i32 vehicle, i32 level)
+{
+    // A script word that names no level (BLLNone and every unknown word) reaches no table.
+    if (u32(level) >= BotLodLevelCount)
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings: no plan interpreter level " << level;
+        return nullptr;
+    }
+    makeInterpreters();
+    BAPInterpreter* interpreter = getInterpreter(vehicle);
+    if (!interpreter) KV_LOG_AT(LogWarning) << "aiSettings: no vehicle type " << vehicle;
+    return interpreter;
+}
+
+void AISettings::setDefaultBehaviour(i32 vehicle, i32 behaviour)
+{
+    makeBehaviourTables();
+    if (!inside(vehicle, defaultBehaviour.size()) ||
+        (behaviour != -1 && !inside(behaviour, size_t(std::max(nBehaviours, 0)))))
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings: refused default behaviour " << behaviour << " of vehicle type "
+                              << vehicle;
+        return;
+    }
+    defaultBehaviour[size_t(vehicle)] = behaviour;
+}
+
+bool AISettings::addInterpreterEntryAtLevel(i32 vehicle, i32 level, BAPInterpreterEntry* entry)
+{
+    BAPInterpreter* interpreter = interpreterFor(vehicle, level);
+    return interpreter && entry && interpreter->addEntry(level, entry);
+}
+
+bool AISettings::addInterpreterEntry(i32 vehicle, BAPInterpreterEntry* entry)
+{
+    return addInterpreterEntryAtLevel(vehicle, BLLFull, entry);
+}
+
+bool AISettings::removeInterpreterEntry(i32 vehicle, i32 level, BAPInterpreterEntry* entry)
+{
+    BAPInterpreter* interpreter = interpreterFor(vehicle, level);
+    return interpreter && entry && interpreter->removeEntry(level, entry);
+}
+
+bool AISettings::activateDefaultInterpreter(i32 vehicle, BAPStatementType type, i32 level)
+{
+    if (u32(type) >= u32(BAPStatementTypeCount))
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings.activateDefaultInterpreter: no statement type " << i32(type);
+        return false;
+    }
+    BAPInterpreter* interpreter = interpreterFor(vehicle, level);
+    return interpreter && interpreter->allowType(type, level);
+}
+
+void AISettings::setGenerator(i32 vehicle, i32 behaviour, BehaviourGenerator* record)
+{
+    std::unique_ptr<BehaviourGenerator> owned(record);
+    makeGeneratorTable();
+    if (!inside(vehicle, generatorTable.size()) || !inside(behaviour, generatorTable[size_t(vehicle)].size()))
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings: no generator slot " << vehicle << ", " << behaviour;
+        return;
+    }
+    generatorTable[size_t(vehicle)][size_t(behaviour)] = std::move(owned);
+}
+
+void AISettings::setWorldMapSize(f32 x, f32 z)
+{
+    // Negative sizes are refused; a size of 0 leaves the map without cells.
+    if (!(x >= 0.0f && x <= MaxWorldSize && z >= 0.0f && z <= MaxWorldSize))
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings.setWorldMapSize: refused size " << x << " " << z;
+        return;
+    }
+    worldSizeX = x;
+    worldSizeZ = z;
+}
+
+void AISettings::setViewDistance(f32 distance)
+{
+    viewDistance = distance;
+    if (LODManager* lod = LODManager::getInstance()) lod->setViewDistance(distance);
+}
+
+bool AISettings::setInformationGridDimension(i32 n)
+{
+    if (n < 0 || n > MaxGridDimension)
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings.setInformationGridDimension: refused dimension " << n;
+        return false;
+    }
+    informationGridDimension = n;
+    return true;
+}
+
+void AISettings::setNSides(i32 n)
+{
+    if (n < 0 || n > MaxSides)
+        KV_LOG_AT(LogWarning) << "aiSettings.setNSides: " << n << " kept within 0 to " << MaxSides;
+    nSides = std::clamp(n, 0, MaxSides);
+}
+
+bool AISettings::setStandardPersonality(const BehaviourModifierSet* set, i32 side)
+{
+    if (!isSide(side)) return false;
+    standardPersonality[size_t(side - 1)] = set;
+    return true;
+}
+
+bool AISettings::setStandardMoralAdmin(MoralAdmin* admin, i32 side)
+{
+    if (!isSide(side)) return false;
+    standardMoralAdmin[size_t(side - 1)] = admin;
+    return true;
+}
+
+bool AISettings::setNVehiclesTypes(i32 n)
+{
+    if (!acceptCount("setNVehiclesTypes", n, MaxVehicleTypesLimit)) return false;
+    nVehicleTypes = n;
+    vehicleGroupOfType.resize(size_t(std::max(n, 0)), 0);
+    return true;
+}
+
+void AISettings::setVehicle(i32 index, const std::string& name)
+{
+    if (nVehicleTypes == -1 || index < 0 || index >= nVehicleTypes) return;
+    vehicleIndexByName[name] = index;
+    vehicleNames.resize(size_t(index) + 1);
+    vehicleNames[size_t(index)] = name;
+}
+
+void AISettings::createVehicleGroup(const std::string& name)
+{
+    const i32 index = i32(vehicleGroupNames.size());
+    vehicleGroupNames.push_back(name);
+    vehicleGroupIndexByName.emplace(name, index);
+}
+
+void AISettings::addVehicleToVehicleGroup(i32 vehicle, const std::string& group)
+{
+    if (!inside(vehicle, vehicleGroupOfType.size()))
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings.addVehicleToVehicleGroup: no vehicle type " << vehicle;
+        return;
+    }
+    vehicleGroupOfType[size_t(vehicle)] = getVehicleGroupIndex(group);
+}
+
+std::string AISettings::showAISettings()
+{
+    std::ostringstream out;
+    out << "Number of vehicle types: " << getNVehiclesTypes() << "\n";
+    out << "Maximum number of bots: " << getMaxNBots() << "\n";
+    out << "Number of behaviours: " << getNBehaviours() << "\n";
+    out << "World size (x,z): (" << getWorldSizeX() << ", " << getWorldSizeZ() << ")\n";
+    for (i32 i = 0; i < getNVehiclesTypes(); ++i)
+    {
+        out << "Vehicle '" << getVehicle(i) << "'\n";
+        out << "{\n";
+        for (i32 j = 0; j < getNBehaviours(); ++j)
+            out << "  " << behaviourName(j) << ", "
+                << (getGenerator(i, j) ? "HasGenerator=TRUE" : "HasGenerator=FALSE") << "\n";
+    }
+    return out.str();
+}
+} // namespace vesk::tyr3::ai

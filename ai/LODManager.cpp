@@ -1,0 +1,137 @@
+#include "ai/LODManager.h"
+
+#include "foundation/IBase.h"
+#include "world/ICamera.h"
+#include "world/IObject.h"
+#include "world/PlayerControl.h"
+
+#include <algorithm>
+
+namespace vesk::tyr3::ai
+{
+namespace
+{
+LODManager* lodManagerInstance = nullptr;
+
+// Where the player is: his vehicle, else his camera.
+Vec3 playerPosition(IPlayer* player)
+{
+    if (world::IObject* vehicle = player->getVehicle())
+        if (const Vec3* p = vehicle->getAbsolutePosition()) return *p;
+    if (world::ICamera* camera = player->getCamera())
+        if (auto* object = queryInterfaceAs<world::IObject>(static_cast<IBase*>(camera)))
+            if (const Vec3* p = object->getAbsolutePosition()) return *p;
+    return Vec3();
+}
+
+IPlayer* firstPlayer(world::IPlayerManager* players)
+{
+    const auto& all = players->getPlayers();
+    return all.empty() ? nullptr : all.front();
+}
+} // namespace
+
+LODManager::LODManager(f32 lodDistance, f32 speedFactor)
+    : lodDistance(lodDistance), basicLodDistance(lodDistance), speedFactor(speedFactor)
+{
+    if (world::IPlayerManager* players = world::playerManager())
+    {
+        const std::vector<IPlayer*> all = players->getPlayers();
+        for (IPlayer* p : all)
+            processPlayer(p);
+    }
+    prune();
+    seen.clear();
+    if (!lodManagerInstance) lodManagerInstance = this;
+}
+
+LODManager::~LODManager()
+{
+    if (lodManagerInstance == this) lodManagerInstance = nullptr;
+}
+
+LODManager* LODManager::getInstance()
+{
+    return lodManagerInstance;
+}
+
+bool LODManager::reset()
+{
+    step();
+    records.clear();
+    enabled = true;
+    return true;
+}
+
+bool LODManager::processPlayer(IPlayer* player)
+{
+    if (!enabled) return true;
+    // Bots need no sphere of their own: they are what the spheres are for.
+    if (!player || player->isBot()) return false;
+    LodRecord& record = records[player->getPlayerId()];
+    // No AI object reports a speed yet: the radius is the LOD distance.
+    const f32 speed = 0.0f;
+    record.position = playerPosition(player);
+    record.radius = speed * speedFactor + lodDistance;
+    seen.insert(player->getPlayerId());
+    return true;
+}
+
+void LODManager::removePlayer(IPlayer* player)
+{
+    if (!player) return;
+    const i32 id = player->getPlayerId();
+    if (nextPlayerId == id) nextPlayerId = -1;
+    records.erase(id);
+    seen.erase(id);
+}
+
+void LODManager::step()
+{
+    world::IPlayerManager* players = world::playerManager();
+    IPlayer* start = players && nextPlayerId != -1 ? players->getPlayer(nextPlayerId) : nullptr;
+    if (!start && players) start = firstPlayer(players);
+    if (!start)
+    {
+        seen.clear();
+        return;
+    }
+    i32 count = 0;
+    IPlayer* cur = start;
+    while (count < 3)
+    {
+        if (processPlayer(cur)) ++count;
+        cur = players->getNextPlayer(cur->getPlayerId());
+        if (!cur)
+        {
+            prune();
+            seen.clear();
+            nextPlayerId = -1;
+            return;
+        }
+        if (cur == start) break;
+    }
+    nextPlayerId = cur->getPlayerId();
+    IPlayer* first = firstPlayer(players);
+    if (first && first->getPlayerId() == nextPlayerId)
+    {
+        prune();
+        seen.clear();
+    }
+}
+
+void LODManager::prune()
+{
+    if (seen.size() == records.size()) return;
+    for (auto it = records.begin(); it != records.end();)
+        it = seen.count(it->first) ? std::next(it) : records.erase(it);
+}
+
+void LODManager::setViewDistance(f32 distance)
+{
+    if (lodDistance > distance)
+        lodDistance = distance;
+    else if (lodDistance < distance && lodDistance < basicLodDistance)
+        lodDistance = std::min(distance, basicLodDistance);
+}
+} // namespace vesk::tyr3::ai

@@ -1,0 +1,142 @@
+#include "AiTestSupport.h"
+
+#include "ai/AILifecycle.h"
+#include "ai/AIMain.h"
+#include "ai/AISettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+
+namespace
+{
+using AiMainTest = aitest::AiFixture;
+
+TEST_F(AiMainTest, ValuesKeepTheirRules)
+{
+    AIMain ai;
+    EXPECT_EQ(getAIMain(), &ai);
+    EXPECT_EQ(aiMainCore(), static_cast<IAIMainCore*>(&ai));
+
+    EXPECT_EQ(ai.popBotRequest(), 0u) << "an empty queue";
+    ai.queueBotRequest(7);
+    ai.queueBotRequest(9);
+    EXPECT_EQ(ai.popBotRequest(), 7u);
+    EXPECT_EQ(ai.popBotRequest(), 9u);
+    EXPECT_EQ(ai.popBotRequest(), 0u);
+
+    struct QuotientCase
+    {
+        f64 set;
+        f64 expected;
+    };
+    EXPECT_DOUBLE_EQ(ai.getAISystemQuotient(), 0.2);
+    for (const QuotientCase& c : {QuotientCase{0.5, 0.5}, {1.5, 0.5}, {-0.1, 0.5}, {0.0, 0.0}, {1.0, 1.0}})
+    {
+        ai.setAISystemQuotient(c.set);
+        EXPECT_DOUBLE_EQ(ai.getAISystemQuotient(), c.expected) << c.set;
+    }
+
+    EXPECT_DOUBLE_EQ(ai.getBotManagerQuotient(), 0.875);
+    ai.setAISystemComponentsQuotient(3, 1);
+    EXPECT_DOUBLE_EQ(ai.getBotManagerQuotient(), 0.75);
+    EXPECT_DOUBLE_EQ(ai.getSAIQuotient(), 0.25);
+    ai.setAISystemComponentsQuotient(0, 0);
+    EXPECT_DOUBLE_EQ(ai.getBotManagerQuotient(), 0.75) << "(0, 0) changes nothing";
+
+    ai.setBotStatisticUpdateSpeed(-2.0);
+    EXPECT_DOUBLE_EQ(ai.getBotStatisticUpdateSpeed(), 2.0);
+
+    ai.setAttachCamera(true);
+    EXPECT_FALSE(ai.getAttachCamera()) << "no bots to follow";
+
+    EXPECT_TRUE(ai.isDebugDrawDue()) << "before the first drawing";
+    EXPECT_TRUE(ai.isDebugTextDue());
+
+    ai.advanceClock(2.0f);
+    ai.resetClock();
+    EXPECT_EQ(ai.getTime(), 0.0f);
+    ai.advanceClock(0.5f);
+    EXPECT_EQ(ai.getTime(), 0.5f);
+    EXPECT_EQ(ai.getFrameTime(), 0.5f);
+
+    u32 key = 0;
+    EXPECT_FALSE(ai.deactivateBotOfTeam(&key, 1));
+    EXPECT_EQ(key, 0xFFFFFFFFu);
+    EXPECT_EQ(ai.getStrategicAI(1), nullptr);
+    EXPECT_EQ(ai.getStrategicAI(3), nullptr);
+}
+
+TEST_F(AiMainTest, ResetRestoresItsColumnAndKeepsTheObject)
+{
+    AIMain ai;
+    ai.init(0);
+    ai.setAISystemQuotient(0.6);
+    ai.setAISystemComponentsQuotient(1, 1);
+    ai.setSAIEnabled(true);
+    ai.setSAIMapXDimension(64);
+    ai.showAll(false);
+    ai.advanceClock(3.0f);
+    ai.queueBotRequest(5);
+
+    EXPECT_TRUE(ai.reset());
+    EXPECT_FALSE(ai.isInitiated());
+    EXPECT_EQ(ai.getTime(), 0.0f);
+    EXPECT_DOUBLE_EQ(ai.getAISystemQuotient(), 0.2);
+    EXPECT_DOUBLE_EQ(ai.getBotManagerQuotient(), 0.75) << "reset's values differ from the constructor's";
+    EXPECT_DOUBLE_EQ(ai.getSAIQuotient(), 0.25);
+    EXPECT_FALSE(ai.isSAIEnabled());
+    EXPECT_EQ(ai.getSAIMapXDimension(), 32);
+    EXPECT_FALSE(ai.showStrategies) << "display switches but the urgencies survive";
+    EXPECT_EQ(ai.popBotRequest(), 5u) << "the request queue survives";
+    EXPECT_EQ(getAIMain(), &ai);
+}
+
+TEST_F(AiMainTest, SearchMapAxesFollowTheWorldSize)
+{
+    struct Case
+    {
+        f32 x, z;
+        u32 bitsX, bitsZ;
+    };
+    const Case cases[] = {{512, 512, 9, 9}, {2048, 1024, 11, 10}, {0, 0, 0, 0}, {1000, 3, 10, 1}};
+    for (const Case& c : cases)
+    {
+        aiSettingsObject()->setWorldMapSize(c.x, c.z);
+        AIMain ai;
+        const auto& axes = ai.getSearchMapAxes();
+        EXPECT_EQ(axes[0].bits, c.bitsX) << c.x;
+        EXPECT_EQ(axes[0].size, 1u << c.bitsX);
+        EXPECT_EQ(axes[0].mask, (1u << c.bitsX) - 1);
+        EXPECT_EQ(axes[2].bits, c.bitsZ) << c.z;
+        EXPECT_EQ(axes[1].bits, 32u);
+        EXPECT_EQ(axes[1].size, 1u) << "32 bits: one cell";
+        EXPECT_EQ(axes[1].mask, 0u);
+    }
+}
+
+u64 fakeCounter = 0;
+
+TEST_F(AiMainTest, RealTimeReadsTheCounterAndImpactsWaitForTheirTurn)
+{
+    fakeCounter = 1000;
+    const AiCounterSource previous = setAiCounterSource({[] { return fakeCounter; }, 100});
+    {
+        AIMain ai;
+        fakeCounter = 1250;
+        EXPECT_DOUBLE_EQ(ai.getRealTime(), 2.5);
+
+        // Each placing reads the clock; a counter that runs past the budget stops the loop.
+        const AiCounterSource stepping = setAiCounterSource({[] { return fakeCounter += 100; }, 100});
+        for (u32 i = 0; i < 5; ++i)
+            ai.queueImpact(Vec3(f32(i), 0, 0), 1, 2);
+        ai.processImpacts(0.5);
+        EXPECT_EQ(ai.getQueuedImpactCount(), 4u) << "the impacts without time wait for the next call";
+        ai.processImpacts(100.0);
+        EXPECT_EQ(ai.getQueuedImpactCount(), 0u);
+        setAiCounterSource(stepping);
+    }
+    setAiCounterSource(previous);
+}
+} // namespace

@@ -1,0 +1,56 @@
+#include "AiTestSupport.h"
+
+#include "ai/AILifecycle.h"
+#include "ai/AIMain.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/LODManager.h"
+#include "session/server/ServerRuleHooks.h"
+#include "support/LogCapture.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+
+namespace
+{
+class AiSampleLevelTest : public aitest::AiServerFixture
+{
+protected:
+    ~AiSampleLevelTest() override { destroyLODManager(); }
+};
+
+TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
+{
+    ASSERT_NE(server, nullptr);
+    worldtest::installTestFiles(KV_DATA_DIR);
+    server->setIsAiLevel(true);
+    testsupport::LogCapture log;
+    server->loadLevel("Kv2031/Levels/Sample/", "GameTypes/Conquest.con", "host");
+    EXPECT_TRUE(log.contains("AIMain initiated."));
+    ASSERT_NE(getAIMain(), nullptr);
+    EXPECT_TRUE(kv::session::serverRuleHooks().aiActive());
+    const std::string behaviours = "  Avoid, HasGenerator=FALSE\n  MoveTo, HasGenerator=FALSE\n"
+                                   "  Fire, HasGenerator=FALSE\n  Idle, HasGenerator=FALSE\n";
+    EXPECT_EQ(line("aiSettings.showAISettings"),
+              "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 4\n"
+              "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
+                  behaviours + "Vehicle 'Tank'\n{\n" + behaviours);
+    ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
+    EXPECT_NE(BehaviourRegistry::getInstance()->findCurve("FadeOut"), nullptr);
+    ASSERT_NE(LODManager::getInstance(), nullptr);
+    EXPECT_EQ(LODManager::getInstance()->getLodDistance(), 400.0f);
+    EXPECT_EQ(getAIMain()->getSearchMapAxes()[0].bits, 9u);
+}
+
+TEST_F(AiSampleLevelTest, ALevelWithoutAiLeavesTheAiScriptsOut)
+{
+    ASSERT_NE(server, nullptr);
+    worldtest::installTestFiles(KV_DATA_DIR);
+    server->setIsAiLevel(false);
+    server->loadLevel("Kv2031/Levels/Sample/", "GameTypes/Conquest.con", "host");
+    EXPECT_EQ(getAIMain(), nullptr);
+    EXPECT_EQ(line("aiSettings.getVehicle 0"), "");
+}
+} // namespace

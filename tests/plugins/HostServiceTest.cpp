@@ -1,0 +1,527 @@
+// The host service over a test HostMatchmaking: its replies to queries (from a socket of the
+// test's own, read back there), the request functions' calls, heartbeats under a clock of
+// the test's own, query ports and the rate limit per source.
+#include "plugins/common/HostService.h"
+#include "LoopbackMaster.h"
+#include "PluginWorkFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace vesk::matchmaking;
+using namespace vesk::matchmaking::lobby;
+namespace sockets = platform::sockets;
+
+namespace
+{
+const char* const HostKeyMap = "basic.gamename=gamename;\n"
+                               "info.hostname=hostname;\n"
+                               "info.mapname=mapname;\n"
+                               "players.playername=player;\n"
+                               "players.kills=kills;\n";
+const std::string GameKey = "tK3yQ9";
+
+struct Pair
+{
+    std::string index; // empty: none
+    std::string key, value;
+};
+
+struct Groups
+{
+    std::vector<Pair> basic{{"", "gamename", "kvrath2031d"}, {"", "gamever", "1.8"}};
+    std::vector<Pair> info{{"", "hostname", "Alpha"}, {"", "mapname", "Sample"}};
+    std::vector<Pair> players{{"0", "playername", "Ann"}, {"0", "kills", "3"}};
+    std::vector<Pair> teams{{"0", "teamname", "red"}, {"1", "teamname", "blue"}};
+    std::vector<Pair> rules{{"", "Time Limit", "20"}};
+    int fills = 0;
+};
+
+// The texts of the groups above: unlisted keys go out under the program's names.
+const std::string Basic = "\\gamename\\kvrath2031d\\gamever\\1.8";
+const std::string Info = "\\hostname\\Alpha\\mapname\\Sample";
+const std::string Rules = "\\Time Limit\\20";
+const std::string Players = "\\player_0\\Ann\\kills_0\\3\\teamname_0\\red\\teamname_1\\blue";
+
+// The group in the pairs' order (a storage puts new entries in front).
+void fill(DataStorage& storage, const std::vector<Pair>& pairs)
+{
+    storage.clear();
+    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
+        if (it->index.empty())
+            storage.set(it->key.c_str(), it->value.c_str());
+        else
+            storage.setGrouped(it->index.c_str(), it->key.c_str(), it->value.c_str());
+}
+
+std::uint32_t testNow = 1000;
+std::uint32_t testClock()
+{
+    return testNow;
+}
+
+sockets::Handle openLoopbackUdp(sockets::Address& bound)
+{
+    sockets::Handle s = sockets::InvalidHandle;
+    if (sockets::createUdp(s) != sockets::Error::None) return s;
+    if (sockets::bind(s, sockets::Address::loopback(0)) != sockets::Error::None ||
+        sockets::localAddress(s, bound) != sockets::Error::None)
+        sockets::close(s);
+    return s;
+}
+
+// A base port whose next `count` ports were free on loopback just now.
+unsigned freeBase(unsigned count)
+{
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        sockets::Address first;
+        sockets::Handle probe = openLoopbackUdp(first);
+        sockets::close(probe);
+        if (first.port == 0 || first.port + count > 65535) continue;
+        bool free = true;
+        std::vector<sockets::Handle> held;
+        for (unsigned i = 0; i < count && free; ++i)
+        {
+            sockets::Handle s = sockets::InvalidHandle;
+            sockets::createUdp(s);
+            free = sockets::bind(s, sockets::Address::loopback(std::uint16_t(first.port + i))) ==
+                   sockets::Error::None;
+            held.push_back(s);
+        }
+        for (sockets::Handle& s : held)
+            sockets::close(s);
+        if (free) return first.port;
+    }
+    return 0;
+}
+
+class HostServiceFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sockets::Version granted;
+        ASSERT_EQ(sockets::startup({2, 2}, granted), sockets::Error::None);
+        client = openLoopbackUdp(clientAddress);
+        master = openLoopbackUdp(masterAddress);
+        ASSERT_NE(client, sockets::InvalidHandle);
+        ASSERT_NE(master, sockets::InvalidHandle);
+        writeSettings("query.rateLimit=1000;\n");
+        record = std::make_unique<HostMatchmaking>(
+            [](void* u, int) { fillOf(u, &Groups::basic, &ServerData::basic); },
+            [](void* u, int) { fillOf(u, &Groups::info, &ServerData::info); },
+            [](void* u, int) { fillOf(u, &Groups::players, &ServerData::players); },
+            [](void* u, int) { fillOf(u, &Groups::teams, &ServerData::teams); },
+            [](void* u, int) { fillOf(u, &Groups::rules, &ServerData::rules); }, this, "kvrath2031d",
+            "kvrath2031d");
+        testNow = 1000;
+    }
+    void TearDown() override
+    {
+        hosts.clear();
+        record.reset();
+        work.reset();
+        sockets::close(client);
+        sockets::close(master);
+        sockets::cleanup();
+    }
+
+    static void fillOf(void* fixture, std::vector<Pair> Groups::*pairs, DataStorage ServerData::*storage)
+    {
+        auto* self = static_cast<HostServiceFixture*>(fixture);
+        ++self->groups.fills;
+        fill(self->record->hostData.*storage, self->groups.*pairs);
+    }
+
+    // The plug-ins' settings: the test key, the test's master and the extra lines.
+    void writeSettings(const std::string& extra)
+    {
+        settings = "game.key=" + GameKey +
+                   ";\nmaster.host=127.0.0.1;\nmaster.heartbeatPort=" + std::to_string(masterAddress.port) +
+                   ";\n" + extra;
+        work.reset();
+        work = std::make_unique<plugintest::WorkFolder>(HostKeyMap, settings.c_str());
+    }
+
+    // A started service on loopback from the base port (a free one when 0).
+    LobbyHost& startHost(const char* serviceId, unsigned base = 0)
+    {
+        hosts.push_back(
+            std::make_unique<LobbyHost>(serviceId, record.get(), "127.0.0.1", base ? base : freeBase(1)));
+        LobbyHost& host = *hosts.back();
+        host.start();
+        EXPECT_TRUE(host.active());
+        return host;
+    }
+
+    std::uint16_t portOf(LobbyHost& host) { return host.getReporter().queryPort; }
+
+    // Every datagram waiting on the socket.
+    static std::vector<std::string> drain(sockets::Handle s, int firstWaitMs = 200)
+    {
+        std::vector<std::string> got;
+        bool readable = false;
+        auto wait = std::chrono::milliseconds(firstWaitMs);
+        while (sockets::waitReadable(s, wait, readable) == sockets::Error::None && readable)
+        {
+            wait = std::chrono::milliseconds(0);
+            char text[2048];
+            std::size_t n = 0;
+            sockets::Address from;
+            if (sockets::receiveFrom(s, text, sizeof text, n, from) != sockets::Error::None) break;
+            got.emplace_back(text, n);
+        }
+        return got;
+    }
+
+    // The reply the service writes for the query text, as the reporter gets it from the client.
+    std::vector<std::string> ask(LobbyHost& host, const std::string& text)
+    {
+        parseQuery(host.getReporter(), text.data(), text.size(), clientAddress);
+        return drain(client, 50);
+    }
+
+    // The same through the sockets: sent to the query port, answered in one update.
+    void send(LobbyHost& host, const std::string& text)
+    {
+        std::size_t sent = 0;
+        sockets::sendTo(client, text.data(), text.size(), sockets::Address::loopback(portOf(host)), sent);
+    }
+
+    Groups groups;
+    std::string settings;
+    std::unique_ptr<plugintest::WorkFolder> work;
+    std::unique_ptr<HostMatchmaking> record;
+    std::vector<std::unique_ptr<LobbyHost>> hosts;
+    sockets::Handle client = sockets::InvalidHandle, master = sockets::InvalidHandle;
+    sockets::Address clientAddress, masterAddress;
+};
+
+std::string repeated(char c, std::size_t n)
+{
+    return std::string(n, c);
+}
+} // namespace
+
+TEST_F(HostServiceFixture, QueriesGetTheirPartsInKeyOrderNumberedAndFinal)
+{
+    const std::string longChallenge = repeated('c', 129);
+    const std::string validate = "\\validate\\" + mastertest::validateFor(GameKey, "XYZ");
+    struct Case
+    {
+        const char* name;
+        std::string query;
+        std::vector<std::string> packets;
+    };
+    const Case cases[] = {
+        {"status", "\\status\\", {Basic + Info + Rules + Players + "\\final\\\\queryid\\2.1"}},
+        {"basic and info", "\\basic\\\\info\\", {Basic + Info + "\\final\\\\queryid\\2.1"}},
+        {"info and rules", "\\info\\\\rules\\", {Info + Rules + "\\final\\\\queryid\\2.1"}},
+        {"key order, not text order", "\\players\\\\basic\\", {Basic + Players + "\\final\\\\queryid\\2.1"}},
+        {"repeated key",
+         "\\status\\\\status\\",
+         {Basic + Info + Rules + Players + "\\final\\\\queryid\\2.1"}},
+        {"packets",
+         "\\packets\\",
+         {Basic + "\\queryid\\2.1", Info + "\\queryid\\2.2", Rules + "\\queryid\\2.3",
+          Players + "\\final\\\\queryid\\2.4"}},
+        {"secure",
+         "\\status\\\\secure\\XYZ",
+         {Basic + Info + Rules + Players + validate + "\\final\\\\queryid\\2.1"}},
+        {"echo", "\\echo\\hello", {"\\echo\\hello\\final\\\\queryid\\2.1"}},
+        {"echo of 1351 characters", "\\echo\\" + repeated('e', 1351), {"\\final\\\\queryid\\2.1"}},
+        {"challenge of 129 characters", "\\basic\\\\secure\\" + longChallenge, {}},
+        {"challenge of 129 characters after packets",
+         "\\packets\\\\secure\\" + longChallenge,
+         {Basic + "\\queryid\\2.1", Info + "\\queryid\\2.2", Rules + "\\queryid\\2.3"}},
+        {"raw packet", ";\\status\\", {}},
+        {"cut key", "\\stat", {"\\final\\\\queryid\\2.1"}},
+        {"unknown key", "\\nothing\\", {"\\final\\\\queryid\\2.1"}},
+        {"empty", "", {"\\final\\\\queryid\\2.1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        hosts.clear();
+        LobbyHost& host = startHost("internet");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ask(host, c.query), c.packets);
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+TEST_F(HostServiceFixture, TheSecondQueryIsNumberedOnAndTheMasterAcceptsTheValidate)
+{
+    LobbyHost& host = startHost("lan");
+    ask(host, "\\basic\\");
+    const std::vector<std::string> reply = ask(host, "\\status\\\\secure\\XYZ");
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_NE(reply[0].find("\\queryid\\3.1"), std::string::npos) << reply[0];
+    mastertest::LoopbackMaster checker(GameKey);
+    EXPECT_EQ(checker.checkReply(reply, "XYZ"), "");
+}
+
+TEST_F(HostServiceFixture, ALongReplyIsSplitAtPairsIntoNumberedPacketsEachPairOnce)
+{
+    groups.info.clear();
+    for (int i = 0; i < 100; ++i) // 100 pairs of 30 characters
+    {
+        char key[16];
+        std::snprintf(key, sizeof key, "key%011d", i);
+        groups.info.push_back({"", key, repeated('v', 14)});
+    }
+    LobbyHost& host = startHost("internet");
+    const std::vector<std::string> packets = ask(host, "\\info\\");
+    ASSERT_GE(packets.size(), 3u);
+    std::string all;
+    for (std::size_t i = 0; i < packets.size(); ++i)
+    {
+        const std::string id = "\\queryid\\2." + std::to_string(i + 1);
+        ASSERT_GE(packets[i].size(), id.size());
+        EXPECT_EQ(packets[i].substr(packets[i].size() - id.size()), id);
+        const std::string body = packets[i].substr(0, packets[i].size() - id.size());
+        EXPECT_LE(body.size(), MaxPacketText);
+        EXPECT_EQ(body.find("\\final\\") != std::string::npos, i + 1 == packets.size()) << i;
+        all += body;
+    }
+    std::string expected;
+    for (const Pair& p : groups.info)
+        expected += "\\" + p.key + "\\" + p.value;
+    EXPECT_EQ(all, expected + "\\final\\");
+}
+
+TEST_F(HostServiceFixture, AFullBufferGoesOnAtThePairsIndexWithoutRefilling)
+{
+    groups.info.clear();
+    for (int i = 0; i < 100; ++i)
+        groups.info.push_back({"", "k" + std::to_string(1000 + i) + repeated('k', 9), repeated('v', 14)});
+    LobbyHost& host = startHost("internet");
+    groups.fills = 0;
+    std::vector<std::size_t> pairsPerCall;
+    std::string all;
+    for (int call = 0; call < 6; ++call)
+    {
+        char buffer[ReplyCapacity];
+        buffer[0] = '\0';
+        host.infoRequest(buffer, ReplyCapacity);
+        const std::string text = buffer;
+        pairsPerCall.push_back(text.size() / 30);
+        all += text;
+        if (text.empty()) break;
+    }
+    EXPECT_EQ(pairsPerCall, (std::vector<std::size_t>{46, 46, 8, 0}));
+    EXPECT_EQ(groups.fills, 1);
+    std::string expected;
+    for (const Pair& p : groups.info)
+        expected += "\\" + p.key + "\\" + p.value;
+    EXPECT_EQ(all, expected);
+}
+
+TEST_F(HostServiceFixture, TeamPairsThatDoNotFitGoOnInTheNextCall)
+{
+    groups.players = {{"0", "playername", "Ann"}};
+    groups.teams.clear();
+    for (int i = 0; i < 80; ++i)
+        groups.teams.push_back({std::to_string(i), "teamname", "team" + repeated('t', 20)});
+    LobbyHost& host = startHost("internet");
+    std::string all;
+    int calls = 0;
+    for (char buffer[ReplyCapacity]; calls < 10; ++calls)
+    {
+        buffer[0] = '\0';
+        host.playersRequest(buffer, ReplyCapacity);
+        if (buffer[0] == '\0') break;
+        all += buffer;
+    }
+    std::string expected = "\\player_0\\Ann";
+    for (const Pair& p : groups.teams)
+        expected += "\\teamname_" + p.index + "\\" + p.value;
+    EXPECT_EQ(all, expected);
+    EXPECT_GE(calls, 2);
+}
+
+TEST_F(HostServiceFixture, AnEmptyGroupLeavesTheNextPartWhole)
+{
+    groups.basic.clear();
+    groups.rules.clear();
+    LobbyHost& host = startHost("internet");
+    EXPECT_EQ(ask(host, "\\status\\"),
+              (std::vector<std::string>{Info + Players + "\\final\\\\queryid\\2.1"}));
+}
+
+TEST_F(HostServiceFixture, APairTooLongForAnyBufferIsSkippedWithALine)
+{
+    groups.info = {{"", "hostname", repeated('h', 1500)}, {"", "mapname", "Sample"}};
+    LobbyHost& host = startHost("internet");
+    testing::internal::CaptureStderr();
+    const std::vector<std::string> reply = ask(host, "\\info\\");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reply, (std::vector<std::string>{"\\mapname\\Sample\\final\\\\queryid\\2.1"}));
+    EXPECT_NE(errors.find("skipped"), std::string::npos) << errors;
+}
+
+TEST_F(HostServiceFixture, AnInactiveServiceWritesNothing)
+{
+    auto host = std::make_unique<LobbyHost>("internet", record.get(), "127.0.0.1", freeBase(1));
+    char buffer[ReplyCapacity] = "left";
+    host->basicRequest(buffer, ReplyCapacity);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(groups.fills, 0);
+}
+
+TEST_F(HostServiceFixture, TwoLanHostsBindTheBasePortAndTheNext)
+{
+    const unsigned base = freeBase(2);
+    ASSERT_NE(base, 0u);
+    LobbyHost& first = startHost("lan", base);
+    LobbyHost& second = startHost("lan", base);
+    EXPECT_EQ(portOf(first), base);
+    EXPECT_EQ(portOf(second), base + 1);
+    // Each answers on its own port at the same time.
+    for (LobbyHost* host : {&first, &second})
+    {
+        send(*host, "\\info\\");
+        host->update();
+        EXPECT_EQ(drain(client), (std::vector<std::string>{Info + "\\final\\\\queryid\\2.1"}));
+    }
+}
+
+TEST_F(HostServiceFixture, ALoopbackAddressStaysLoopback)
+{
+    LobbyHost& host = startHost("lan");
+    sockets::Address bound;
+    ASSERT_EQ(sockets::localAddress(host.getReporter().querySocket, bound), sockets::Error::None);
+    EXPECT_EQ(bound, sockets::Address::loopback(portOf(host)));
+}
+
+TEST_F(HostServiceFixture, NoFreePortLeavesTheServiceInactive)
+{
+    testing::internal::CaptureStderr();
+    LobbyHost host("lan", record.get(), "192.0.2.1", freeBase(1)); // an address of no interface here
+    host.start();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(host.active());
+    EXPECT_NE(errors.find("LobbyHost.dll Error: Failed to execute qr_init!"), std::string::npos) << errors;
+}
+
+TEST_F(HostServiceFixture, ABurstFromOneSourceGetsNoMoreRepliesThanTheLimit)
+{
+    writeSettings("query.rateLimit=5;\n");
+    LobbyHost& host = startHost("lan");
+    host.getReporter().clock = &testClock;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 20; ++i)
+        send(host, "\\packets\\");
+    host.update();
+    EXPECT_EQ(drain(client).size(), 5u * 4u) << "five answered queries of four packets";
+    // The next second answers again.
+    testNow += 1000;
+    for (int i = 0; i < 3; ++i)
+        send(host, "\\basic\\");
+    host.update();
+    EXPECT_EQ(drain(client).size(), 3u);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    std::size_t lines = 0;
+    for (std::size_t at = errors.find("over the limit"); at != std::string::npos;
+         at = errors.find("over the limit", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << errors;
+}
+
+TEST_F(HostServiceFixture, BadDatagramsAreSurvivedWithOneLineEachAndTheNextQueryIsAnswered)
+{
+    LobbyHost& host = startHost("lan");
+    host.getReporter().clock = &testClock;
+    testing::internal::CaptureStderr();
+    send(host, repeated('\\', 400));               // oversized
+    send(host, repeated('x', 600));                // oversized again: no second line
+    send(host, std::string("\\sta\0tus\\", 9));    // cut at a zero byte
+    send(host, ";\\status\\");                     // raw
+    send(host, "\\secure\\" + repeated('s', 200)); // challenge too long
+    send(host, "\\info\\");
+    host.update();
+    const std::vector<std::string> replies = drain(client);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(replies,
+              (std::vector<std::string>{"\\final\\\\queryid\\2.1", Info + "\\final\\\\queryid\\4.1"}));
+    EXPECT_EQ(errors.find("more than 255 bytes"), errors.rfind("more than 255 bytes")) << errors;
+    EXPECT_NE(errors.find("more than 255 bytes"), std::string::npos) << errors;
+}
+
+// ---- heartbeats
+TEST_F(HostServiceFixture, TheInternetServiceBeatsTenTimesFastThenEveryFiveMinutes)
+{
+    LobbyHost& host = startHost("internet");
+    host.getReporter().clock = &testClock;
+    std::vector<std::uint32_t> times;
+    for (testNow = 1000; testNow < 1000 + 700000; testNow += 500)
+    {
+        host.update();
+        for (const std::string& beat : drain(master, 0))
+        {
+            EXPECT_EQ(beat, "\\heartbeat\\" + std::to_string(portOf(host)) + "\\gamename\\kvrath2031d");
+            times.push_back(testNow);
+        }
+    }
+    ASSERT_EQ(times.size(), 12u);
+    EXPECT_EQ(times[0], 1000u);
+    for (std::size_t i = 1; i <= 10; ++i)
+        EXPECT_NEAR(double(times[i] - times[i - 1]), 30000.0, 500.0) << i;
+    for (std::size_t i = 11; i < times.size(); ++i)
+        EXPECT_NEAR(double(times[i] - times[i - 1]), 300000.0, 500.0) << i;
+}
+
+TEST_F(HostServiceFixture, AQueryEndsTheFastHeartbeats)
+{
+    LobbyHost& host = startHost("internet");
+    host.getReporter().clock = &testClock;
+    host.update();
+    EXPECT_EQ(drain(master).size(), 1u);
+    testNow += 1000;
+    ask(host, "\\basic\\");
+    for (; testNow < 290000; testNow += 1000)
+        host.update();
+    EXPECT_TRUE(drain(master, 0).empty());
+    testNow = 302000;
+    host.update();
+    EXPECT_EQ(drain(master).size(), 1u);
+    // A clock that reads earlier than the last heartbeat sends one at once.
+    testNow = 5000;
+    host.update();
+    EXPECT_EQ(drain(master).size(), 1u);
+}
+
+TEST_F(HostServiceFixture, TheLanServiceSendsOnlyStateChanges)
+{
+    LobbyHost& host = startHost("LAN");
+    host.getReporter().clock = &testClock;
+    for (testNow = 1000; testNow < 400000; testNow += 1000)
+        host.update();
+    EXPECT_TRUE(drain(master, 0).empty());
+    const std::string port = std::to_string(portOf(host));
+    host.stateChange();
+    EXPECT_EQ(drain(master), (std::vector<std::string>{"\\heartbeat\\" + port +
+                                                       "\\gamename\\kvrath2031d\\statechanged\\1"}));
+    host.stop();
+    EXPECT_EQ(drain(master), (std::vector<std::string>{"\\heartbeat\\" + port +
+                                                       "\\gamename\\kvrath2031d\\statechanged\\2"}));
+    EXPECT_FALSE(host.active());
+    host.stateChange();
+    EXPECT_TRUE(drain(master, 50).empty()) << "a stopped service says nothing";
+}
+
+TEST_F(HostServiceFixture, AStartAfterStopOpensTheReporterAnew)
+{
+    LobbyHost& host = startHost("internet");
+    ask(host, "\\basic\\");
+    host.stop();
+    drain(master);
+    host.start();
+    ASSERT_TRUE(host.active());
+    EXPECT_EQ(ask(host, "\\basic\\"), (std::vector<std::string>{Basic + "\\final\\\\queryid\\2.1"}));
+}
