@@ -30,6 +30,8 @@ KV_CONSOLE_PROPERTY(
         if (theSetup) theSetup->doNotDisplayErrorWindow = on;
     },
     {.active = &hasSetup});
+bool useFrustumGrid = false;
+KV_CONSOLE_METHOD(debugObject, "useFrustumGrid", [](bool on) { useFrustumGrid = on; });
 KV_CONSOLE_METHOD(debugObject, "runScriptAfterFrames",
                   [](i32 frames, const std::string& file)
                   {
@@ -127,6 +129,11 @@ KV_CONSOLE_PROPERTY(
     },
     {.active = &hasSetup});
 } // namespace
+
+bool getUseFrustumGrid()
+{
+    return useFrustumGrid;
+}
 
 void registerApplicationConsoleMembers()
 {

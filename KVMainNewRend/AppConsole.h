@@ -10,6 +10,9 @@
 
 namespace kv
 {
+// Debug.useFrustumGrid's switch (off at start).
+bool getUseFrustumGrid();
+
 // Enters the members into the console registry (once; later calls change nothing).
 void registerApplicationConsoleMembers();
 // The `game` members of a hosted game: server settings, welcome lines, map list, joining.

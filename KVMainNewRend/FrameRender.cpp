@@ -111,6 +111,7 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
 
     views.currentView = remembered;
     renderer.setViewport(0, 0, mode.width, mode.height);
+    toolHandler().renderTools(firstLocalPlayer(setup.localPlayers), i32(setup.localPlayers.size()), firstFont());
     drawNameTags();
     // The HUD's top row (the teams' tickets) takes about the top twelfth of the screen.
     drawOverlays(setup.useHud && setup.menu && currentGame() ? i32(mode.height / 12) : 0);

@@ -127,6 +127,8 @@ bool Setup::handleInput()
         return true;
     }
 
+    // The editor tools run once a frame, with the primary player's last input of the frame.
+    PlayerInputSnapshot primaryInput;
     for (i32 i = 0; i < ticks; ++i)
     {
         if (!threadedInput->readGameInput(gameInput)) KV_LOG_ERROR << "Failed to get gameInput";
@@ -141,7 +143,11 @@ bool Setup::handleInput()
                 const u32 id = localPlayers[p];
                 if (!threadedInput->readPlayerInput(playerInput, id))
                     KV_LOG_ERROR << "Failed to get playerInput";
-                if (p == 0) feedDebugTools(gameInput, playerInput);
+                if (p == 0)
+                {
+                    feedDebugTools(gameInput, playerInput);
+                    primaryInput = playerInput;
+                }
                 handlePlayerInput(playerInput, id);
             }
         }
@@ -152,6 +158,7 @@ bool Setup::handleInput()
         }
         threadedInput->nextTick();
     }
+    if (!consoleOpen && !menusActive) feedTools(gameInput, primaryInput);
     return true;
 }
 
@@ -501,14 +508,17 @@ void Setup::handlePlayerInput(PlayerInputSnapshot& input, u32 playerId)
     game->setPlayerInput(playerId, input);
 }
 
+void Setup::feedTools(const GameInputSnapshot& gameInput, const PlayerInputSnapshot& playerInput)
+{
+    toolHandler().update(frameTime, gameInput, playerInput, firstLocalPlayer(localPlayers));
+}
+
 void Setup::feedDebugTools(const GameInputSnapshot& gameInput, const PlayerInputSnapshot& playerInput)
 {
     if (consoleOpen) return;
-    IGameService* game = currentGame();
-    IPlayer* player = game && !localPlayers.empty() ? game->getPlayer(localPlayers.front()) : nullptr;
-    IToolService& tools = toolHandler();
-    tools.update(tickLength, gameInput, playerInput, player);
+    IPlayer* player = firstLocalPlayer(localPlayers);
     if (!player) return;
+    IToolService& tools = toolHandler();
     if (aiPathfindingDebuggingActive)
         tools.updateDebugTool(DebugTool::Pathfinding, *player, tickLength, gameInput, playerInput);
     if (aiSensingDebuggingActive)

@@ -23,6 +23,12 @@ IGameService* currentGame()
     return currentGameSlot();
 }
 
+IPlayer* firstLocalPlayer(const std::vector<u32>& localPlayerIds)
+{
+    IGameService* game = currentGame();
+    return game && !localPlayerIds.empty() ? game->getPlayer(localPlayerIds.front()) : nullptr;
+}
+
 void setCurrentGame(IGameService* game)
 {
     IGameService*& slot = currentGameSlot();

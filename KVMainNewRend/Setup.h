@@ -143,7 +143,10 @@ public:
     void handleGameInput(vesk::tyr3::io::GameInputSnapshot& input);
     // One tick of one local player's input, filtered and handed to the game.
     void handlePlayerInput(vesk::tyr3::io::PlayerInputSnapshot& input, u32 playerId);
-    // The editor and AI debug tools' tick, for the primary player.
+    // The editor tools' step of the frame (the frame's time), for the primary player.
+    void feedTools(const vesk::tyr3::io::GameInputSnapshot& gameInput,
+                   const vesk::tyr3::io::PlayerInputSnapshot& playerInput);
+    // The AI debug tools' tick, for the primary player.
     void feedDebugTools(const vesk::tyr3::io::GameInputSnapshot& gameInput,
                         const vesk::tyr3::io::PlayerInputSnapshot& playerInput);
     void pumpMessages();

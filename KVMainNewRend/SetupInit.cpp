@@ -158,10 +158,12 @@ bool Setup::registerModules()
     return true;
 }
 
+// Until the object editor and the object assembler tool classes exist, a tool that cannot be
+// made is logged and the next one is tried.
 bool Setup::createTools()
 {
     for (const char* tool : {"ObjectEditor", "Benchmark", "ObjectAssembler"})
-        if (!toolHandler().addTool(tool)) return false;
+        if (!toolHandler().addTool(tool)) KV_LOG_AT(LogWarning) << "The tool " << tool << " cannot be made";
     return true;
 }
 

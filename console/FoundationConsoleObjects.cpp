@@ -98,10 +98,8 @@ KV_CONSOLE_METHOD(debugObject, "resetLoadStats", [] { LoadCounter::reset(); });
 KV_CONSOLE_PROPERTY(
     debugObject, "remoteConsoleIdleTimeout", [] { return remoteConsoleIdleSeconds(); },
     [](u32 seconds) { setRemoteConsoleIdleSeconds(seconds); });
-
-// The remote console switch is open to end users.
-KV_CONSOLE_OBJECT(debugUserObject, foundationConsoleMethods, "Debug", ConsoleAccess::EndUser);
-KV_CONSOLE_PROPERTY(debugUserObject, "remoteConsoleEnabled", &isRemoteConsoleOn, &switchRemoteConsole);
+// A remote console runs the lines it receives: only full rights switch it.
+KV_CONSOLE_PROPERTY(debugObject, "remoteConsoleEnabled", &isRemoteConsoleOn, &switchRemoteConsole);
 
 // ---- Memory
 

@@ -107,7 +107,7 @@ std::string LocaleManager::lookup(i32 category, const std::string& key) const
 {
     std::string text;
     Lexicon* lexicon = getLexicon(category);
-    if (lexicon && lexicon->lookup(key, text)) return text;
+    if (lexicon && lexicon->getString(key, text)) return text;
     return key;
 }
 
@@ -115,7 +115,7 @@ std::wstring LocaleManager::lookupWide(i32 category, const std::string& key) con
 {
     std::wstring text;
     Lexicon* lexicon = getLexicon(category);
-    if (lexicon && lexicon->lookupWide(key, text)) return text;
+    if (lexicon && lexicon->getWideString(key, text)) return text;
     text.clear();
     for (char ch : key)
         text.push_back(wchar_t(windows1252ToUnicode(u8(ch))));

@@ -25,9 +25,13 @@ public:
 
     // Reads the file's texts for the language; true when it holds texts for it.
     virtual bool load(const std::string& fileName, const std::string& languageName) = 0;
+    // The text of the key in the language's 8-bit code page, true when present and
+    // convertible; the text is left as it was otherwise.
+    virtual bool getString(const std::string& key, std::string& text) = 0;
     // The text of the key, true when present.
-    virtual bool lookup(const std::string& key, std::string& text) = 0;
-    virtual bool lookupWide(const std::string& key, std::wstring& text) = 0;
+    virtual bool getWideString(const std::string& key, std::wstring& text) = 0;
+    // Every distinct UTF-16 unit of the texts in ascending order, then one 0 unit.
+    virtual void getCharacterSet(std::wstring& characters) = 0;
 };
 
 enum LocaleCategory : i32

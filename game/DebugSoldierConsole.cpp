@@ -1,6 +1,7 @@
 // The debugging members of the `game` console object that act on the local players'
 // soldiers (the whole body in place of the first-person one, a weapon added) and on the
-// vehicle name tags.
+// vehicle name tags, and the `Debug` members of the game: the speech test of the local
+// player's soldier and the game object's free-camera switch.
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/MenuService.h"
 #include "console/ConsoleBinding.h"
@@ -70,5 +71,36 @@ KV_CONSOLE_METHOD(debugGameObject, "debugShowAllVehicleNameTags",
                       if (kv::theSetup && kv::theSetup->nameTags)
                           kv::theSetup->nameTags->setShowAllVehicleNameTags(on);
                   });
+
+// The local player is the game's player 255.
+constexpr i32 SpeakingPlayerId = 255;
+
+void speak(i32 handSign, const std::string& text, const std::string& tone)
+{
+    IGame* game = currentGameObject();
+    if (!game || !kv::theSetup || kv::theSetup->localPlayers.empty()) return;
+    vesk::tyr3::IPlayer* player = game->getPlayer(SpeakingPlayerId);
+    if (KVSoldier* soldier = soldierUnder(player ? player->getVehicle() : nullptr)) soldier->speak(handSign, text, tone);
+}
+
+Game* currentGameAnsweringGame()
+{
+    IGame* game = currentGameObject();
+    return game && game->queryInterface(GameIID) ? dynamic_cast<Game*>(game) : nullptr;
+}
+
+bool hasGameObject()
+{
+    return currentGameAnsweringGame() != nullptr;
+}
+
+KV_CONSOLE_OBJECT(debugFront, gameConsoleMethods, "Debug", ConsoleAccess::Full);
+KV_CONSOLE_METHOD(debugFront, "speak", &speak);
+KV_CONSOLE_METHOD(debugFront, "setDebugFreeCameraEnter",
+                  [](bool on)
+                  {
+                      if (Game* game = currentGameAnsweringGame()) game->setDebugFreeCameraEnter(on);
+                  },
+                  {.active = &hasGameObject});
 } // namespace
 } // namespace kv::game

@@ -295,6 +295,9 @@ public:
     bool loadLevel(const std::string& levelPath, const std::string& gameTypeScript, const std::string& role);
     void setSpawnAtCameraPosition(bool on) { spawnAtCameraPosition = on; }
     bool getSpawnAtCameraPosition() const { return spawnAtCameraPosition; }
+    // The free-camera switch of Debug.setDebugFreeCameraEnter.
+    void setDebugFreeCameraEnter(bool on) { debugFreeCameraEnter = on; }
+    bool getDebugFreeCameraEnter() const { return debugFreeCameraEnter; }
     // Whether a remote-admin password is set and equals the text (constant time).
     bool checkRemoteAdminPassword(const std::string& text) const;
     bool isRemoteAdminEnabled() const { return remoteAdminEnabled; }
@@ -327,6 +330,7 @@ protected:
     std::list<IObject*> projectiles;
     bool aiLevel = false;
     bool spawnAtCameraPosition = false;
+    bool debugFreeCameraEnter = false;
     i32 tickStamp = 0;
     u8 desertionTime = 0;
     bool useActiveCombatArea = false;

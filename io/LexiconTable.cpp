@@ -2,7 +2,6 @@
 
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
-#include "io/FileHandle.h"
 
 #include <cctype>
 
@@ -69,29 +68,6 @@ void LocaleStringTable::clear()
     pairCount = 0;
 }
 
-bool LocaleStringTable::load(const std::string& fileName, const std::string& languageName)
-{
-    clear();
-    FileHandle file;
-    if (!file.open(fileName, OpenExisting, Read, 0))
-    {
-        KV_LOG_AT(LogWarning) << "Lexicon: cannot open " << fileName;
-        return false;
-    }
-    std::vector<u8> bytes(file.getSize());
-    if (!bytes.empty() && file.read(bytes.data(), u32(bytes.size())) != bytes.size())
-    {
-        KV_LOG_ERROR << "Lexicon: cannot read " << fileName;
-        return false;
-    }
-    if (!loadFromBytes(bytes.data(), bytes.size(), languageName))
-    {
-        KV_LOG_AT(LogWarning) << "Lexicon: no texts for " << languageName << " in " << fileName;
-        return false;
-    }
-    return true;
-}
-
 bool LocaleStringTable::loadFromBytes(const u8* bytes, std::size_t size, const std::string& languageName)
 {
     clear();
@@ -99,7 +75,9 @@ bool LocaleStringTable::loadFromBytes(const u8* bytes, std::size_t size, const s
     const u64 rows = lexiconU32(bytes), columns = lexiconU32(bytes + 4);
     // Every cell takes at least its zero unit: the counts must fit the file before anything
     // is allocated.
-    if (columns == 0 || rows == 0 || 8 + 4 * columns + 2 * rows * columns > size)
+    // Counts are signed in the file: zero or negative ones fail like oversized ones.
+    if (columns == 0 || rows == 0 || columns > 0x7FFFFFFF || rows > 0x7FFFFFFF ||
+        8 + 4 * columns + 2 * rows * columns > size)
     {
         KV_LOG_ERROR << "Lexicon: " << rows << " x " << columns << " cells do not fit " << size << " bytes";
         return false;
@@ -142,14 +120,17 @@ bool LocaleStringTable::loadFromBytes(const u8* bytes, std::size_t size, const s
             const std::size_t unitSize = c == 0 ? 1 : 2;
             if ((cell.size() + 1) * unitSize > MaxCellBytes)
             {
-                KV_LOG_AT(LogWarning)
-                    << "Lexicon: a cell of row " << r << " is cut to " << MaxCellBytes << " bytes";
-                cell.resize(MaxCellBytes / unitSize - 1);
+                KV_LOG_ERROR << "Lexicon: a cell of row " << r << " takes more than " << MaxCellBytes
+                             << " bytes";
+                ok = false;
+                break;
             }
+            const u64 capacity = keyBytes + textBytes;
             const u64 used = keys.size() + 2 * texts.size() + (cell.size() + 1) * unitSize;
-            if (used > keyBytes + textBytes)
+            if (used > capacity)
             {
-                KV_LOG_ERROR << "Lexicon: the texts exceed the sizes the file gives";
+                // The count of the byte that no longer fits, and the capacity.
+                KV_LOG_ERROR << "Lexicon memory failure " << capacity + 1 << " " << capacity;
                 ok = false;
                 break;
             }

@@ -11,7 +11,8 @@
 //   if (table.load("LexiconAll.dat", "German")) text = table.lookup("menu.quit");
 //
 // Sizes in the file are checked against the file's own size before anything is allocated;
-// a file that is short, inconsistent or lacks the language leaves the table empty.
+// a file that is short, inconsistent, lacks the language or holds a cell over 16 KiB leaves
+// the table empty.
 #pragma once
 
 #include "foundation/Types.h"
@@ -25,7 +26,7 @@ class LocaleStringTable
 {
 public:
     static constexpr u32 BucketCount = 1024;
-    // The in-memory bytes one cell may take; longer cells are cut.
+    // The in-memory bytes one cell may take; a longer cell fails the load.
     static constexpr u32 MaxCellBytes = 16384;
 
     // Reads the language's texts; false (and an empty table) when the file cannot be read,
@@ -39,6 +40,8 @@ public:
     // The loaded language; empty when nothing is loaded.
     const std::string& getLanguage() const { return language; }
     std::size_t size() const { return pairCount; }
+    // Every text of the language, each ended by its zero unit.
+    const std::vector<char16_t>& allTexts() const { return texts; }
 
     // Sum of the lower-cased bytes of the key, modulo the bucket count.
     static u32 bucketOf(const char* key);

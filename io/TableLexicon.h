@@ -4,9 +4,12 @@
 //
 //   Lexicon* lexicon = interfaceCast<Lexicon>(classRegistry().createInstance(Lexicon::ClassId,
 //   Lexicon::IID)); lexicon->load("LexiconAll.dat", "German"); std::wstring text;
-//   lexicon->lookupWide("DEFAULT_PLAYER_NAME", text);
+//   lexicon->getWideString("DEFAULT_PLAYER_NAME", text);
 //
-// Narrow lookups answer the text in Windows-1252 and fail for a character it cannot hold.
+// Narrow texts come in the language's code page (the bitmap fonts index bytes): Windows-1252
+// for the Western languages, the Windows code pages of Japanese, Korean and Chinese for
+// those; a character the code page cannot hold fails the lookup. They are cut to
+// MaxNarrowBytes, never inside a character.
 #pragma once
 
 #include "foundation/IBase.h"
@@ -18,10 +21,13 @@ namespace vesk::tyr3::io
 class TableLexicon : public RefCounted<Lexicon>
 {
 public:
+    static constexpr std::size_t MaxNarrowBytes = 1023;
+
     IBase* queryInterface(u32 id) override;
     bool load(const std::string& fileName, const std::string& languageName) override;
-    bool lookup(const std::string& key, std::string& text) override;
-    bool lookupWide(const std::string& key, std::wstring& text) override;
+    bool getString(const std::string& key, std::string& text) override;
+    bool getWideString(const std::string& key, std::wstring& text) override;
+    void getCharacterSet(std::wstring& characters) override;
 
 private:
     LocaleStringTable table;

@@ -13,6 +13,7 @@
 #include "foundation/Types.h"
 
 #include <limits>
+#include <vector>
 
 namespace vesk::tyr3::rend
 {
@@ -97,6 +98,8 @@ public:
 
 // The current game, or null while none exists.
 IGameService* currentGame();
+// The current game's player of the first of the local player ids, or null.
+IPlayer* firstLocalPlayer(const std::vector<u32>& localPlayerIds);
 // The game library's hand-over of the new current game (null: the game ended). The slot
 // owns the current game: a new one, or null, deletes the previous one.
 void setCurrentGame(IGameService* game);

@@ -1,33 +1,73 @@
 // A service interface of the program's shell (a higher library implements it and registers it in
-// its slot). Implemented by the tools library (to come); until then the null tool handler answers.
+// its slot). Implemented by the tools library's tool handler (tools/handler/ToolHandler.h);
+// without it the null tool handler answers.
 //
 // The editor tools as the shell uses them: adding the tools at start-up, the archive
 // builder of the command line, the terrain editor (its camera and its per-tick input), the
-// per-tick update of the editor tools and the AI debug tools. The tools library registers
-// its implementation; without it no tool is added, no tool is ever active and the terrain
-// editor is never active.
+// per-tick update and the per-frame drawing of the editor tools, and the AI debug tools.
+// Without the tools library no tool is added, no tool is ever active and the terrain editor
+// is never active.
+//
+// ITool is the one interface of the editor tools and the AI debug tools, declared here so
+// that the tools library and the AI library implement it without depending on each other.
 //
 //   if (!toolHandler().addTool("ObjectEditor")) return false;
 //   toolHandler().update(tickLength, gameInput, playerInput, player);   // each input tick
+//   toolHandler().renderTools(player, localPlayerCount, font);          // each frame
 #pragma once
 
 #include "KVMainNewRend/SubsystemSlot.h"
 
+#include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
 
 #include <string>
 
+namespace vesk::tyr3
+{
+class IPlayer;
+}
 namespace vesk::tyr3::io
 {
 struct GameInputSnapshot;
 struct PlayerInputSnapshot;
 } // namespace vesk::tyr3::io
+namespace vesk::tyr3::rend
+{
+class IRenderView;
+}
 
 namespace kv
 {
 using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
 
+class IFont;
 class IPlayer;
+
+// A tool the tool handler (or the AI debug module) creates from the class registry and drives.
+// The view is the player's render view (null without one); the font is the shell's debug font.
+class ITool : public vesk::tyr3::IBase
+{
+public:
+    static constexpr u32 IID = 850006;
+
+    // The tool's registry class id; the handler finds tools by it.
+    virtual u32 getClassId() = 0;
+    // The local player, given before every update.
+    virtual void setPlayer(vesk::tyr3::IPlayer* player) = 0;
+    // Told when the handler activates or deactivates the tool by name.
+    virtual void setActive(bool active) = 0;
+    // One input tick of an active tool.
+    virtual void update(f32 timeStep, const vesk::tyr3::io::GameInputSnapshot* gameInput,
+                        const vesk::tyr3::io::PlayerInputSnapshot* playerInput,
+                        vesk::tyr3::rend::IRenderView* view) = 0;
+    // The tool's own work of one step (not called by the handler).
+    virtual void process(f32 timeStep) = 0;
+    // The frame's drawing of an active tool.
+    virtual void render(IFont* font, vesk::tyr3::rend::IRenderView* view) = 0;
+};
 
 // The AI debug tools the input pass drives.
 enum class DebugTool
@@ -61,6 +101,11 @@ public:
     // One tick of the active tools, given the player (which may be null).
     virtual void update(f32 tickLength, const vesk::tyr3::io::GameInputSnapshot& gameInput,
                         const vesk::tyr3::io::PlayerInputSnapshot& playerInput, IPlayer* player) = 0;
+    // The frame's drawing of the active tools, after the world and before the HUD, given the
+    // first local player (or null), the number of local players and the debug font.
+    virtual void renderTools(IPlayer* player, i32 localPlayerCount, IFont* font) = 0;
+    // Whether the tool of the short name is active.
+    virtual bool isToolActive(const std::string& name) = 0;
     // One tick of an AI debug tool: it takes the player, is updated and stepped.
     virtual void updateDebugTool(DebugTool tool, IPlayer& player, f32 tickLength,
                                  const vesk::tyr3::io::GameInputSnapshot& gameInput,
@@ -84,6 +129,8 @@ public:
                 IPlayer*) override
     {
     }
+    void renderTools(IPlayer*, i32, IFont*) override {}
+    bool isToolActive(const std::string&) override { return false; }
     void updateDebugTool(DebugTool, IPlayer&, f32, const vesk::tyr3::io::GameInputSnapshot&,
                          const vesk::tyr3::io::PlayerInputSnapshot&) override
     {

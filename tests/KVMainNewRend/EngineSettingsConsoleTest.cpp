@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "FakeSubsystems.h"
 
+#include "KVMainNewRend/AppConsole.h"
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/Setup.h"
 
@@ -172,6 +173,46 @@ TEST_F(EngineSettingsTest, MembersAreDynamicAndExistOnlyWithTheApplication)
     EXPECT_NE(run("Sound.updateFrequency").find("Unknown object or method!"), std::string::npos);
     EXPECT_NE(run("Console.showFPS 1").find("Unknown object or method!"), std::string::npos);
     EXPECT_EQ(run("Console.getActiveMethods Sound"), "");
+}
+} // namespace
+} // namespace apptest
+
+namespace apptest
+{
+namespace
+{
+// The application's Debug members: which need full rights, and what they switch.
+TEST_F(EngineSettingsTest, DebugMembersOfTheApplicationNeedFullRights)
+{
+    struct Case
+    {
+        const char* line;
+        kv::u32 access;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"Debug.doNotDisplayErrorWindow 1", 1, "Unauthorised method!"},
+        {"Debug.useFrustumGrid 1", 1, "Unauthorised method!"},
+        {"Debug.remoteConsoleEnabled 1", 1, "Unauthorised method!"},
+        {"Debug.doNotDisplayErrorWindow 1", 3, ""},
+        {"Debug.useFrustumGrid 1", 3, ""},
+        {"Debug.doNotDisplayErrorWindow", 3, "1"},
+    };
+    setup->doNotDisplayErrorWindow = false;
+    for (const Case& c : cases)
+    {
+        io::mainConsole->setAccessLevel(c.access);
+        EXPECT_EQ(run(c.line), c.answer) << c.line << " with access " << c.access;
+        if (c.access == 1)
+        {
+            EXPECT_FALSE(setup->doNotDisplayErrorWindow) << c.line;
+            EXPECT_FALSE(kv::getUseFrustumGrid()) << c.line;
+        }
+    }
+    EXPECT_TRUE(setup->doNotDisplayErrorWindow);
+    EXPECT_TRUE(kv::getUseFrustumGrid());
+    run("Debug.useFrustumGrid 0");
+    EXPECT_FALSE(kv::getUseFrustumGrid());
 }
 } // namespace
 } // namespace apptest

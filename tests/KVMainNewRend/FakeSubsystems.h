@@ -426,6 +426,18 @@ public:
     {
         updatedPlayers.push_back(player);
     }
+    void renderTools(kv::IPlayer* player, kv::i32 localPlayers, kv::IFont* font) override
+    {
+        renders.push_back({player, localPlayers, font});
+    }
+    struct ToolRender
+    {
+        kv::IPlayer* player;
+        kv::i32 localPlayers;
+        kv::IFont* font;
+    };
+    std::vector<ToolRender> renders;
+    bool isToolActive(const std::string&) override { return false; }
     void updateDebugTool(kv::DebugTool tool, kv::IPlayer& player, f32,
                          const vesk::tyr3::io::GameInputSnapshot&,
                          const vesk::tyr3::io::PlayerInputSnapshot&) override

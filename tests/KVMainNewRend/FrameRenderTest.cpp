@@ -140,6 +140,23 @@ TEST_F(FrameRenderTest, NameTagsAreDrawnOverTheWorldBeforeTheHudWhileALocalPlaye
     game->localPlayer = nullptr;
 }
 
+TEST_F(FrameRenderTest, ToolsAreDrawnOverTheWorldWithTheFirstLocalPlayerAndTheDebugFont)
+{
+    apptest::FakeTools tools;
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
+    auto* game = static_cast<apptest::FakeGame*>(kv::currentGame());
+    apptest::FakePlayer first;
+    game->players[7] = &first;
+    setup->localPlayers = {7, 9};
+    ASSERT_TRUE(side->renderFrame());
+    ASSERT_EQ(tools.renders.size(), 1u);
+    EXPECT_EQ(tools.renders[0].player, &first);
+    EXPECT_EQ(tools.renders[0].localPlayers, 2);
+    EXPECT_EQ(tools.renders[0].font, side->firstFont());
+    setup->localPlayers.clear();
+    game->players.erase(7);
+}
+
 TEST_F(FrameRenderTest, NothingIsDrawnWhileSuspendedOrOnADedicatedServer)
 {
     side->settings.setFogColor(Vec3(1, 0, 0));

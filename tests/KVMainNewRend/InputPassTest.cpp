@@ -483,7 +483,7 @@ TEST_F(InputPassTest, ToolsSeeOnlyThePrimaryPlayerWhileBothReachTheGame)
     queueTicks({gameKeys(), gameKeys()});
     input.playerTicks[8] = {playerKeys({kvio::c_PIFire}), playerKeys({kvio::c_PIFire})};
     setup->handleInput();
-    EXPECT_EQ(tools.updatedPlayers, std::vector<kv::IPlayer*>(2, &player));
+    EXPECT_EQ(tools.updatedPlayers, std::vector<kv::IPlayer*>(1, &player)) << "once a frame";
     ASSERT_EQ(tools.debugToolUpdates.size(), 2u);
     EXPECT_EQ(tools.debugToolUpdates[0].first, kv::DebugTool::Sensing);
     EXPECT_EQ(gameGot(PlayerId).size(), 2u);

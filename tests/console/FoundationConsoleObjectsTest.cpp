@@ -122,21 +122,25 @@ TEST_F(FoundationObjectsTest, RemoteConsoleSwitchCallsTheApplicationHooks)
 {
     testsupport::LogCapture log;
     // Before the application installs its hooks: off, and a write is logged.
-    EXPECT_EQ(line("Debug.remoteConsoleEnabled", ConsoleAccess::EndUser), "0");
-    line("Debug.remoteConsoleEnabled 1", ConsoleAccess::EndUser);
+    EXPECT_EQ(line("Debug.remoteConsoleEnabled"), "0");
+    line("Debug.remoteConsoleEnabled 1");
     EXPECT_EQ(last, LineResult::Done);
     EXPECT_EQ(log.texts(LogWarning).size(), 1u);
 
     remoteOn = false;
     remoteCalls = 0;
     setRemoteConsoleHooks({&enableRemote, &disableRemote, &isRemoteOn});
-    line("Debug.remoteConsoleEnabled 1", ConsoleAccess::EndUser);
+    line("Debug.remoteConsoleEnabled 1");
     EXPECT_TRUE(remoteOn);
-    EXPECT_EQ(line("debug.remoteConsoleEnabled", ConsoleAccess::EndUser), "1");
-    line("Debug.remoteConsoleEnabled 0", ConsoleAccess::EndUser);
+    EXPECT_EQ(line("debug.remoteConsoleEnabled"), "1");
+    line("Debug.remoteConsoleEnabled 0");
     EXPECT_FALSE(remoteOn);
     EXPECT_EQ(remoteCalls, 2);
     EXPECT_EQ(line("Debug.remoteConsoleEnabled"), "0");
+    // Ordinary rights cannot start a console server that runs lines.
+    EXPECT_EQ(line("Debug.remoteConsoleEnabled 1", ConsoleAccess::EndUser), "Unauthorised method!");
+    EXPECT_FALSE(remoteOn);
+    EXPECT_EQ(remoteCalls, 2);
 }
 
 TEST_F(FoundationObjectsTest, MemoryMembers)

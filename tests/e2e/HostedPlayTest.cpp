@@ -22,23 +22,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
-struct Place
-{
-    float x = 0, y = 0, z = 0;
-};
-
-// The places of the network objects of a template (of one network id when given) in the
-// order the log gives them.
-std::vector<Place> placesOf(const std::string& log, const std::string& templateName, int networkId = -1)
-{
-    std::vector<Place> places;
-    const std::string id = networkId < 0 ? std::string("\\d+") : std::to_string(networkId);
-    const std::regex line("Network object " + id + " " + templateName +
-                          " at (-?[\\d.]+)/(-?[\\d.]+)/(-?[\\d.]+)");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
-        places.push_back({std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3])});
-    return places;
-}
+using e2etest::Place;
+using e2etest::placesOf;
 
 // The network id of the first object of that template in the log, or -1.
 int networkIdOf(const std::string& log, const std::string& templateName)
@@ -61,25 +46,9 @@ std::vector<int> vehiclesOfPlayers(const std::string& log)
 class HostedPlay : public e2etest::ProgramRun
 {
 protected:
-    // Scripts Tests/Step<i>.con: each logs the network objects, runs its lines and hands over
-    // to the next after that many frames; the last one quits. The first runs after `first`
-    // frames.
-    void writeSteps(int first, const std::vector<std::pair<std::string, int>>& steps)
-    {
-        for (std::size_t i = 0; i < steps.size(); ++i)
-        {
-            std::string text = "Debug.logNetworkObjects\n" + steps[i].first + "\n";
-            text += i + 1 < steps.size() ? "Debug.runScriptAfterFrames " + std::to_string(steps[i].second) +
-                                               " Tests/Step" + std::to_string(i + 1) + ".con\n"
-                                         : "quit\n";
-            write("Tests/Step" + std::to_string(i) + ".con", text);
-        }
-        write("Settings/Default.con",
-              "\nDebug.runScriptAfterFrames " + std::to_string(first) + " Tests/Step0.con\n");
-    }
     // The round spawns the player a metre out from the standing tank's entry: every spawn
     // point of the level's game type moved there, no waiting, and the spawn screen's clicks
-    // 140 frames into the run; the steps of writeSteps start at frame 200.
+    // 140 frames into the run; the steps of writeLoggedSteps start at frame 200.
     void spawnBesideTheTank()
     {
         // Every spawn point of the level's game type stands a metre out from the standing tank's
@@ -123,7 +92,7 @@ TEST_F(HostedPlay, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheMouse
     // A round that starts long after the test is over: the player stays unspawned.
     write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
                                              std::to_string(e2etest::freeLoopbackPort()) + "\n");
-    writeSteps(10, {
+    writeLoggedSteps(10, {
                        {"Debug.injectKey W 1", 15},                              // forward
                        {"Debug.injectKey W 0\nDebug.injectMouseMove 300 0", 15}, // turn right
                        {"Debug.injectKey W 1", 15},                              // forward again
@@ -156,7 +125,7 @@ TEST_F(HostedPlay, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheMouse
 TEST_F(HostedPlay, BesideTheStandingTankTheUseKeySeatsTheSpawnedSoldierAndTheThrottleDrivesIt)
 {
     spawnBesideTheTank();
-    writeSteps(200, {
+    writeLoggedSteps(200, {
                         {"Debug.injectKey E 1", 2},
                         {"Debug.injectKey E 0", 5},
                         {"Debug.injectKey W 1", 30},
@@ -185,7 +154,7 @@ TEST_F(HostedPlay, BesideTheStandingTankTheUseKeySeatsTheSpawnedSoldierAndTheThr
 TEST_F(HostedPlay, TheSpawnedSoldierStrafesRightOnDAndLeftOnA)
 {
     spawnBesideTheTank();
-    writeSteps(200, {
+    writeLoggedSteps(200, {
                         {"Debug.injectKey D 1", 20},
                         {"Debug.injectKey D 0", 10},
                         {"Debug.injectKey A 1", 20},
@@ -226,7 +195,7 @@ TEST_F(HostedPlay, CrouchingAndLyingDownKeepTheLevelInView)
 {
     spawnBesideTheTank();
     const std::string shot = "renderer.createBackBufferImage";
-    writeSteps(200, {
+    writeLoggedSteps(200, {
                         {shot + "\nDebug.injectKey \"Left Ctrl\" 1", 3},
                         {"Debug.injectKey \"Left Ctrl\" 0", 30},
                         {shot + "\nDebug.injectKey Z 1", 3},

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,24 @@ struct RunResult
     bool finished = false;
     int exitCode = -1000;
 };
+
+struct Place
+{
+    float x = 0, y = 0, z = 0;
+};
+
+// The places of the network objects of a template (of one network id when given) in the
+// order the log gives them (Debug.logNetworkObjects).
+inline std::vector<Place> placesOf(const std::string& log, const std::string& templateName, int networkId = -1)
+{
+    std::vector<Place> places;
+    const std::string id = networkId < 0 ? std::string("\\d+") : std::to_string(networkId);
+    const std::regex line("Network object " + id + " " + templateName +
+                          " at (-?[\\d.]+)/(-?[\\d.]+)/(-?[\\d.]+)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        places.push_back({std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3])});
+    return places;
+}
 
 // One step of a run driven by injected input: its console lines and the frames until the
 // next step (frames are paced at 60 a second at most, so a count of frames is also a least
@@ -148,6 +167,23 @@ protected:
                      << ".con\n";
             write("Tests/Step" + std::to_string(i) + ".con", text.str());
         }
+    }
+
+    // Scripts Tests/Step<i>.con: each logs the network objects, runs its lines and hands over
+    // to the next after that many frames; the last one quits. The first runs after `first`
+    // frames.
+    void writeLoggedSteps(int first, const std::vector<std::pair<std::string, int>>& steps)
+    {
+        for (std::size_t i = 0; i < steps.size(); ++i)
+        {
+            std::string text = "Debug.logNetworkObjects\n" + steps[i].first + "\n";
+            text += i + 1 < steps.size() ? "Debug.runScriptAfterFrames " + std::to_string(steps[i].second) +
+                                               " Tests/Step" + std::to_string(i + 1) + ".con\n"
+                                         : "quit\n";
+            write("Tests/Step" + std::to_string(i) + ".con", text);
+        }
+        write("Settings/Default.con",
+              "\nDebug.runScriptAfterFrames " + std::to_string(first) + " Tests/Step0.con\n");
     }
 
     // The remote console port of the run's user settings.

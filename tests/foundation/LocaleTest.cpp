@@ -34,19 +34,20 @@ public:
         this->language = language;
         return language == "English" || language == "German";
     }
-    bool lookup(const std::string& key, std::string& text) override
+    bool getString(const std::string& key, std::string& text) override
     {
         if (key != "hello") return false;
         text = language == "German" ? "Hallo" : "Hello";
         return true;
     }
-    bool lookupWide(const std::string& key, std::wstring& text) override
+    bool getWideString(const std::string& key, std::wstring& text) override
     {
         std::string narrow;
-        if (!lookup(key, narrow)) return false;
+        if (!getString(key, narrow)) return false;
         text.assign(narrow.begin(), narrow.end());
         return true;
     }
+    void getCharacterSet(std::wstring& characters) override { characters.assign(1, L'\0'); }
     std::string language;
 };
 

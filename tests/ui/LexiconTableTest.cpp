@@ -137,16 +137,18 @@ TEST(LexiconTable, BadFilesLeaveTheTableEmpty)
     }
 }
 
-TEST(LexiconTable, CellsBeyondTheirLimitAreCut)
+TEST(LexiconTable, CellsBeyondTheirLimitFailTheLoad)
 {
     testsupport::LogCapture log;
     LexiconRows rows = twoLanguages();
     rows[1][2] = std::u16string(9000, u'x'); // 18,002 bytes in memory
     LocaleStringTable table;
+    EXPECT_FALSE(loadBytes(table, lexiconFile(rows), "German"));
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_FALSE(log.texts(vesk::tyr3::LogError).empty());
+    rows[1][2] = std::u16string(LocaleStringTable::MaxCellBytes / 2 - 1, u'x'); // exactly the limit
     ASSERT_TRUE(loadBytes(table, lexiconFile(rows), "German"));
     EXPECT_EQ(lookup(table, "greeting").size(), LocaleStringTable::MaxCellBytes / 2 - 1);
-    EXPECT_EQ(lookup(table, "quit"), u"Spiel beenden");
-    EXPECT_FALSE(log.texts(vesk::tyr3::LogWarning).empty());
 }
 
 TEST(LexiconTable, ReadsThroughTheFileManager)
@@ -179,11 +181,11 @@ TEST(TableLexicon, TheRegistryLexiconAnswersWideAndNarrowTexts)
     ASSERT_TRUE(lexicon->load("LexiconAll.dat", "German"));
 
     std::wstring wide;
-    ASSERT_TRUE(lexicon->lookupWide("BACK", wide));
+    ASSERT_TRUE(lexicon->getWideString("BACK", wide));
     EXPECT_EQ(wide, L"Zur\u00fcck");
-    ASSERT_TRUE(lexicon->lookupWide("tank", wide));
+    ASSERT_TRUE(lexicon->getWideString("tank", wide));
     EXPECT_EQ(wide, L"\U0001F6E1 Panzer");
-    EXPECT_FALSE(lexicon->lookupWide("missing", wide));
+    EXPECT_FALSE(lexicon->getWideString("missing", wide));
     EXPECT_EQ(wide, L"\U0001F6E1 Panzer") << "a missing key leaves the text as it was";
 
     struct Case
@@ -199,7 +201,7 @@ TEST(TableLexicon, TheRegistryLexiconAnswersWideAndNarrowTexts)
                           Case{"missing", false, ""}})
     {
         std::string text;
-        EXPECT_EQ(lexicon->lookup(c.key, text), c.found) << c.key;
+        EXPECT_EQ(lexicon->getString(c.key, text), c.found) << c.key;
         if (c.found)
         {
             EXPECT_EQ(text, c.text) << c.key;

@@ -9,6 +9,7 @@
 #include "game/GameModule.h"
 #include "game/items/ItemInterfaces.h"
 
+#include <algorithm>
 #include <map>
 
 using namespace vesk::tyr3;
@@ -169,5 +170,70 @@ TEST_F(DebugSoldierConsoleTest, ShowAllVehicleNameTagsReachesTheNameTagRenderer)
     lines({"game.debugShowAllVehicleNameTags 1", "game.debugShowAllVehicleNameTags 0"});
     setup.nameTags = nullptr;
     EXPECT_EQ(tags.showAll, (std::vector<bool>{true, false}));
+}
+} // namespace
+
+namespace
+{
+TEST_F(DebugSoldierConsoleTest, SpeakReachesTheSoldierOfPlayer255)
+{
+    PlayersGame* game = startGame();
+    world::IObject* jeep = makeObject(findTemplate("jeep"));
+    KVSoldier* driver = spawn();
+    KVSoldier* other = spawn(5.0f, 5.0f);
+    jeep->addChild(driver);
+    localPlayer(game, 255, jeep);
+    localPlayer(game, 1, other);
+    // The fixture's state machine has no hand signs: the soldier reached says so.
+    auto reached = [](const testsupport::LogCapture& log)
+    {
+        const std::vector<std::string> errors = log.texts(LogError);
+        return std::count(errors.begin(), errors.end(), "handsign not found");
+    };
+    {
+        testsupport::LogCapture log;
+        lines({"Debug.speak 9 hello tone"});
+        EXPECT_EQ(reached(log), 1);
+    }
+    EXPECT_TRUE(other->getSpeechSymbols().empty());
+    {
+        // Without local players nothing is said.
+        setup.localPlayers.clear();
+        testsupport::LogCapture log;
+        lines({"Debug.speak 1 hi tone"});
+        EXPECT_EQ(reached(log), 0);
+    }
+}
+
+TEST_F(DebugSoldierConsoleTest, FreeCameraEnterNeedsAGameAndPrivilegedMembersRefuseOrdinaryRights)
+{
+    io::Console console;
+    auto run = [&](const std::string& text, u32 access)
+    {
+        std::string result;
+        console.executeLine(text, result, access);
+        return result;
+    };
+    EXPECT_EQ(run("Debug.setDebugFreeCameraEnter 1", io::ConsoleAccess::Total), "Unknown object or method!")
+        << "not active without a game";
+    PlayersGame* game = startGame();
+    struct Case
+    {
+        const char* line;
+        u32 access;
+        bool refused;
+    };
+    for (const Case& c : {Case{"Debug.animationTweakingEnabled 1", io::ConsoleAccess::EndUser, true},
+                          Case{"Debug.speak 2 hello tone", io::ConsoleAccess::EndUser, true},
+                          Case{"Debug.setDebugFreeCameraEnter 1", io::ConsoleAccess::EndUser, true},
+                          Case{"Debug.setDebugFreeCameraEnter 1", io::ConsoleAccess::Total, false},
+                          Case{"Debug.animationTweakingEnabled 0", io::ConsoleAccess::Total, false}})
+    {
+        const std::string result = run(c.line, c.access);
+        EXPECT_EQ(result == "Unauthorised method!", c.refused) << c.line << ": " << result;
+    }
+    EXPECT_TRUE(game->getDebugFreeCameraEnter());
+    run("Debug.setDebugFreeCameraEnter 0", io::ConsoleAccess::Total);
+    EXPECT_FALSE(game->getDebugFreeCameraEnter());
 }
 } // namespace

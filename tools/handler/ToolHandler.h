@@ -1,0 +1,89 @@
+// The tool handler: owns the editor tools (the object editor, the benchmark, the object
+// assembler), creates each from its short name ("vesk.tyr3.tool." + name in the class
+// registry), keeps which one is active and passes it the frame's input and drawing. The
+// tools library registers the one handler in the shell's tool slot; scripts reach it
+// through the console object "ToolHandler" (setToolActive, unactivateAllTools).
+//
+//   handler.addTool("Benchmark");
+//   handler.setToolActive("Benchmark", true);     // the only tool driven from now on
+//   handler.updateTools(step, &gameInput, &playerInput, localPlayer, view);
+//
+// Clearing a tool's flag never tells the tool; tools live as long as the handler.
+#pragma once
+
+#include "KVMainNewRend/services/ToolService.h"
+
+#include "foundation/Types.h"
+
+#include <string>
+#include <vector>
+
+namespace vesk::tyr3
+{
+class ClassRegistry;
+}
+
+namespace vesk::tyr3::tool
+{
+class ToolHandler final : public kv::IToolService
+{
+public:
+    // Tools come from the given registry, or classRegistry() when null.
+    explicit ToolHandler(ClassRegistry* registry = nullptr);
+    ~ToolHandler() override;
+    ToolHandler(const ToolHandler&) = delete;
+    ToolHandler& operator=(const ToolHandler&) = delete;
+
+    bool addTool(const std::string& name) override;
+    // Makes the named tool the only one driven (or, with false, none); false when no tool
+    // of that name was added.
+    bool setToolActive(const std::string& name, bool active);
+    void unactivateAllTools();
+    bool isToolActive(const std::string& name) override;
+    bool isAnyToolActive() const;
+    // Sets the player and updates every active tool; nothing without a player.
+    void updateTools(f32 timeStep, const io::GameInputSnapshot* gameInput, const io::PlayerInputSnapshot* playerInput,
+                     IPlayer* player, rend::IRenderView* view);
+    // Draws every active tool with the view (null unless a game runs, there is a local
+    // player and the player is given); nothing without a font.
+    void renderTools(kv::IPlayer* player, i32 localPlayerCount, kv::IFont* font) override;
+
+    // The tools in creation order (tests).
+    const std::vector<kv::ITool*>& getTools() const { return tools; }
+
+    // ---- the shell's side
+    bool anyToolActive() override { return isAnyToolActive(); }
+    // The shell's local player is the player manager's local player.
+    void update(f32 timeStep, const io::GameInputSnapshot& gameInput, const io::PlayerInputSnapshot& playerInput,
+                kv::IPlayer* player) override;
+    bool buildArchives(const std::string& folder, bool first, bool second) override;
+    bool getTerrainEditorCamera(Mat4&) override { return false; }
+    bool isTerrainEditorActive() override { return false; }
+    void handleTerrainEditorInput(const io::PlayerInputSnapshot&, const io::GameInputSnapshot&, f32) override {}
+    std::string getStatusText(i32) override { return {}; }
+    // The AI debug tools are driven by their own module.
+    void updateDebugTool(kv::DebugTool, kv::IPlayer&, f32, const io::GameInputSnapshot&,
+                         const io::PlayerInputSnapshot&) override
+    {
+    }
+
+private:
+    // The class id of the short name's tool class; false when none has that name.
+    bool findClassId(const std::string& name, u32& classId) const;
+    // The index of the first tool of the class, or -1.
+    i32 findTool(u32 classId);
+
+    ClassRegistry* registry;
+    std::vector<kv::ITool*> tools;
+    std::vector<bool> activeFlags;
+    kv::NullToolService absent;
+};
+
+// The program's tool handler (the one in the shell's slot).
+ToolHandler& toolHandlerInstance();
+
+// The tools the object editor's and the object assembler's console members act on: set when
+// the handler activates a tool under exactly "ObjectEditor" or "ObjectAssembler".
+kv::ITool*& objectEditorCurrentTool();
+kv::ITool*& objectAssemblerCurrentTool();
+} // namespace vesk::tyr3::tool
