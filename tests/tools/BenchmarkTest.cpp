@@ -80,7 +80,10 @@ TEST_F(BenchmarkTest, TheRouteBuildsTheCurveAtItsFourthPoint)
     const bool hadCurve = benchmark->hasCurve();
     const f32 earlierLength = benchmark->getCurveLength();
     EXPECT_EQ(benchmark->getPoints().size(), 3u);
-    if (!hadCurve) EXPECT_EQ(benchmark->overlayText(), "Tool Benchmark");
+    if (!hadCurve)
+    {
+        EXPECT_EQ(benchmark->overlayText(), "Tool Benchmark");
+    }
     EXPECT_EQ(benchmark->getCurveLength(), earlierLength) << "three points keep the curve there is";
     lines("toolBenchmark.addSplinePoint 0/16/40");
     ASSERT_TRUE(benchmark->hasCurve());
@@ -157,7 +160,10 @@ TEST_F(BenchmarkTest, FlightsEndOrRestartAtTheEndOfTheCurve)
             benchmark->process(0.02f);
         EXPECT_EQ(benchmark->isRunning(), c.runningAfter) << c.loop;
         EXPECT_EQ(benchmark->getRestartCount() - before, c.restarts) << c.loop;
-        if (c.loop) EXPECT_EQ(benchmark->getDistance(), 0.0f) << "a new flight from the start";
+        if (c.loop)
+        {
+            EXPECT_EQ(benchmark->getDistance(), 0.0f) << "a new flight from the start";
+        }
     }
     // start while running restarts and counts.
     const u32 before = benchmark->getRestartCount();
