@@ -334,10 +334,7 @@ bool AStarLocalSearch::isGoal(AStarNode& node)
 {
     if (mode == FreeRectangle)
     {
-        if (noFreeRectangle) return false;
-        const bool inX = rectMin.x == rectMax.x || (node.x >= rectMin.x && node.x < rectMax.x);
-        const bool inZ = rectMin.z == rectMax.z || (node.z >= rectMin.z && node.z < rectMax.z);
-        return inX && inZ;
+        return !noFreeRectangle && inRectangle(node.x, node.z);
     }
     if (node.level > 0)
     {
