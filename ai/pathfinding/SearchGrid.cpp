@@ -26,6 +26,8 @@ void setAxis(u32 bits, u32& storedBits, u64& size, u32& mask)
 }
 
 constexpr u32 BlocksPerChunk = 4096;
+// Cell sides and their negations stay within 32-bit integers.
+constexpr i32 MaxLevel = 24;
 } // namespace
 
 void setSearchMapDimensionBits(u32 bitsX, u32 bitsY, u32 bitsZ)
@@ -195,7 +197,7 @@ std::unique_ptr<SearchMap> SearchMap::create(const std::string& name, i32 minLev
 {
     const SearchMapDimensions& d = searchMapDimensions();
     // A level whose blocks are larger than the map has one block; its cells fit the map.
-    const i32 lastLevel = std::min(i32(d.bitsX), i32(d.bitsZ));
+    const i32 lastLevel = std::min({i32(d.bitsX), i32(d.bitsZ), MaxLevel});
     if (minLevel < 0 || maxLevel < minLevel || maxLevel > lastLevel)
     {
         KV_LOG_ERROR << "Search map " << name << ": levels " << minLevel << " to " << maxLevel

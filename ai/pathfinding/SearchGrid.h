@@ -130,7 +130,7 @@ class SearchMap
 {
 public:
     // Null, with a log line, when the levels are negative, out of order, or a level's cells
-    // would be larger than the map (maxLevel above bitsX or bitsZ).
+    // would be larger than the map (maxLevel above bitsX or bitsZ) or above 24.
     static std::unique_ptr<SearchMap> create(const std::string& name, i32 minLevel, i32 maxLevel);
 
     const std::string& getName() const { return name; }
