@@ -2,8 +2,9 @@
 // - the local search over a level pyramid (levels 0..2, 0..4, 0..6) beside a plain textbook
 //   A* of the same grid (binary heap; 4-connected with the Manhattan heuristic and
 //   8-connected with the octile heuristic), on open ground, random obstacles (10, 20 and 40
-//   per cent of the cells) and a maze, 512^2 to 4096^2, from near one corner to near the
-//   other. Counters: found (share of searches that found a path), expansions, nodes
+//   per cent of the cells) and a maze, 512^2 to 4096^2, between two points 192 map units
+//   apart on each axis (a local search's range: its node cap ends longer searches).
+//   Counters: found (share of searches that found a path), expansions, nodes
 //   allocated, and for the local search cost_ratio: its path length (Manhattan, the same
 //   metric as the 4-connected search) over the 4-connected optimum;
 // - one resumed slice of a long local search (256 passes a slice).
@@ -118,9 +119,9 @@ const Grid& gridOf(i32 bits, int terrain)
         for (u8& cell : g.blocked)
             cell = random() % 100 < percent ? 1 : 0;
     }
-    const i32 margin = g.size / 16;
-    g.start = nearestFree(g, margin, margin);
-    g.goal = nearestFree(g, g.size - margin, g.size - margin);
+    // A local search's distance: 192 map units on each axis, across the middle of the map.
+    g.start = nearestFree(g, g.size / 2 - 96, g.size / 2 - 96);
+    g.goal = nearestFree(g, g.size / 2 + 96, g.size / 2 + 96);
     return g;
 }
 
@@ -162,10 +163,18 @@ TextbookResult textbookAStar(const Grid& g, bool eightWay)
 {
     const f64 diagonal = std::sqrt(2.0);
     const size_t cells = size_t(g.size) * size_t(g.size);
+    // Kept between searches; only the cells the last search touched are cleared.
     static std::vector<f64> best;
     static std::vector<u8> closed;
-    best.assign(cells, 1e300);
-    closed.assign(cells, 0);
+    static std::vector<u32> touched;
+    if (best.size() != cells)
+    {
+        best.assign(cells, 1e300);
+        closed.assign(cells, 0);
+    }
+    for (u32 cell : touched)
+        best[cell] = 1e300, closed[cell] = 0;
+    touched.clear();
     const auto h = [&](i32 x, i32 z) {
         const f64 dx = std::abs(x - g.goal.x), dz = std::abs(z - g.goal.z);
         if (!eightWay) return dx + dz;
@@ -176,6 +185,7 @@ TextbookResult textbookAStar(const Grid& g, bool eightWay)
     const auto index = [&](i32 x, i32 z) { return u32(z) * u32(g.size) + u32(x); };
     TextbookResult r;
     best[index(g.start.x, g.start.z)] = 0.0;
+    touched.push_back(index(g.start.x, g.start.z));
     open.push({h(g.start.x, g.start.z), index(g.start.x, g.start.z)});
     r.nodes = 1;
     const i32 steps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
@@ -202,6 +212,7 @@ TextbookResult textbookAStar(const Grid& g, bool eightWay)
             const u32 next = index(nx, nz);
             if (cost >= best[next]) continue;
             best[next] = cost;
+            touched.push_back(next);
             open.push({cost + h(nx, nz), next});
             ++r.nodes;
         }
