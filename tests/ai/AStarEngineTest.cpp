@@ -100,7 +100,9 @@ TEST_P(AStarEngineCases, FindsAShortestPathOrNone)
     {
         EXPECT_TRUE(search.free(path[size_t(i)].x, path[size_t(i)].z));
         if (i > 0)
+        {
             EXPECT_EQ(std::abs(path[size_t(i)].x - path[size_t(i - 1)].x) + std::abs(path[size_t(i)].z - path[size_t(i - 1)].z), 1);
+        }
     }
     EXPECT_EQ(engine.getResult()->g, 16 * (c.pathLength - 1));
 }

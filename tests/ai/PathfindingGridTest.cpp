@@ -77,7 +77,10 @@ TEST_F(SearchGridTest, TwoBitCellSitsAtItsBitInTheBlock)
     const u32 bit = u32(cz * 64 + cx) * 2;
     EXPECT_EQ(block[bit >> 5], 2u << (bit & 31));
     for (i32 w = 0; w < grid.getWordsPerBlock(); ++w)
-        if (u32(w) != bit >> 5) EXPECT_EQ(block[w], 0u) << w;
+    {
+        if (u32(w) == bit >> 5) continue;
+        EXPECT_EQ(block[w], 0u) << w;
+    }
     EXPECT_EQ(grid.get({64 + cx, 0, 64 + cz}), 2u);
 
     // setMax writes only a greater value; set keeps the neighbours' bits.
