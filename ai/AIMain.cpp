@@ -1,6 +1,7 @@
 #include "ai/AIMain.h"
 
 #include "ai/interfaces/IAISettings.h"
+#include "ai/pathfinding/SearchGrid.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "game/Game.h"
@@ -79,6 +80,8 @@ void AIMain::setSearchMapDimensions()
     const f32 x = settings ? settings->getWorldSizeX() : 0.0f;
     const f32 z = settings ? settings->getWorldSizeZ() : 0.0f;
     searchMapAxes = {axisOf(sizeBits(x)), axisOf(32), axisOf(sizeBits(z))};
+    setSearchMapDimensionBits(searchMapAxes[0].bits, searchMapAxes[1].bits, searchMapAxes[2].bits);
+    setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
 }
 
 void AIMain::startTimer()

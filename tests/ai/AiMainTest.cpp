@@ -3,6 +3,7 @@
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
 #include "ai/AISettings.h"
+#include "ai/pathfinding/SearchGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,12 @@ TEST_F(AiMainTest, SearchMapAxesFollowTheWorldSize)
         EXPECT_EQ(axes[1].bits, 32u);
         EXPECT_EQ(axes[1].size, 1u) << "32 bits: one cell";
         EXPECT_EQ(axes[1].mask, 0u);
+        // The pathfinding's dimensions follow; its 32-bit axis has every bit in the mask.
+        const SearchMapDimensions& d = searchMapDimensions();
+        EXPECT_EQ(d.bitsX, c.bitsX);
+        EXPECT_EQ(d.bitsZ, c.bitsZ);
+        EXPECT_EQ(d.maskY, 0xFFFFFFFFu);
+        EXPECT_EQ(d.scaleX, 1.0f);
     }
 }
 

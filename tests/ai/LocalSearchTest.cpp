@@ -1,0 +1,258 @@
+#include "PathfindingTestSupport.h"
+
+#include "ai/pathfinding/AStarLocalSearch.h"
+
+#include <vector>
+
+namespace pathtest
+{
+namespace
+{
+constexpr i32 WallX = 128;
+constexpr i32 GapZ = 60;
+
+// A 256 x 256 pyramid of levels 0..3 with a wall along x = 128 open at z = 60 only.
+class LocalSearchTest : public PathfindingFixture
+{
+protected:
+    LocalSearchTest()
+        : map(makePyramid(0, 3, [](i32 x, i32 z) { return x == WallX && z != GapZ; })),
+          local(LocalMap::create(map.get(), 0))
+    {
+    }
+
+    std::vector<std::pair<MapPos, i32>> pathOf(const AStarEngine& engine) const
+    {
+        std::vector<MapPos> points(512);
+        std::vector<i32> levels(512);
+        const i32 n = engine.getPath(points.data(), 512, levels.data());
+        std::vector<std::pair<MapPos, i32>> path;
+        for (i32 i = 0; i < n; ++i)
+            path.push_back({points[size_t(i)], levels[size_t(i)]});
+        return path;
+    }
+
+    std::unique_ptr<SearchMap> map;
+    std::unique_ptr<LocalMap> local;
+};
+
+TEST_F(LocalSearchTest, PathThroughTheGapCrossesOpenGroundInBigSteps)
+{
+    const MapPos start{40, 0, 30};
+    const MapPos goal{221, 0, 203};
+    AStarLocalSearch search;
+    search.init(local.get(), start, goal, 1.0f);
+    AStarEngine engine;
+    ASSERT_TRUE(engine.runToEnd(search));
+    const auto path = pathOf(engine);
+    ASSERT_GE(path.size(), 3u);
+
+    EXPECT_EQ(path.front().first.x, 44) << "the start moves to its level-3 cell's centre";
+    EXPECT_EQ(path.front().first.z, 28);
+    EXPECT_EQ(path.back().first.x, goal.x);
+    EXPECT_EQ(path.back().first.z, goal.z);
+
+    i32 coarseSteps = 0;
+    bool throughGap = false;
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        const MapPos& p = path[i].first;
+        const i32 level = i + 1 == path.size() ? 0 : path[i].second;
+        ASSERT_TRUE(isInsideMap(p.x, p.z));
+        EXPECT_EQ(map->getLevel(level)->get(p), 0u) << "node " << i << " at " << p.x << "," << p.z;
+        if (path[i].second == 3) ++coarseSteps;
+        if (p.x == WallX)
+        {
+            EXPECT_EQ(p.z, GapZ);
+            EXPECT_EQ(path[i].second, 0);
+            throughGap = true;
+        }
+        if (i > 0)
+        {
+            const i32 before = path[i - 1].first.x;
+            EXPECT_FALSE((before < WallX && p.x > WallX) || (before > WallX && p.x < WallX)) << "a jump over the wall";
+        }
+    }
+    EXPECT_TRUE(throughGap);
+    EXPECT_GT(coarseSteps, 10);
+    EXPECT_EQ(search.getStartPosition(), start) << "the owner's object is not changed";
+}
+
+TEST_F(LocalSearchTest, OnFreeGroundEveryStepGoesToANeighbouringCoarseCell)
+{
+    auto open = makePyramid(0, 3, [](i32, i32) { return false; });
+    auto openLocal = LocalMap::create(open.get(), 0);
+    AStarLocalSearch search;
+    search.init(openLocal.get(), {3, 0, 3}, {60, 0, 3}, 0.0f);
+    AStarEngine engine;
+    ASSERT_TRUE(engine.runToEnd(search));
+    std::vector<MapPos> points(64);
+    std::vector<i32> levels(64);
+    const i32 n = engine.getPath(points.data(), 64, levels.data());
+    ASSERT_EQ(n, 8);
+    for (i32 i = 0; i + 1 < n; ++i)
+    {
+        EXPECT_EQ(levels[size_t(i)], 3);
+        EXPECT_EQ(points[size_t(i)].x, 4 + 8 * i);
+        EXPECT_EQ(points[size_t(i)].z, 4);
+    }
+    EXPECT_EQ(points[7].x, 60) << "the goal's coarse cell lands on the requested goal";
+    EXPECT_EQ(points[7].z, 3);
+}
+
+TEST_F(LocalSearchTest, SlicedSearchAnswersTheUninterruptedPath)
+{
+    AStarLocalSearch search;
+    search.init(local.get(), {40, 0, 200}, {220, 0, 30}, 1.0f);
+    const i32 seed = 424242;
+
+    globalRandomGenerator.setState(seed);
+    AStarEngine whole;
+    ASSERT_TRUE(whole.runToEnd(search));
+    const auto expected = pathOf(whole);
+    const i32 stateAfter = globalRandomGenerator.getState();
+
+    globalRandomGenerator.setState(seed);
+    AStarEngine sliced;
+    sliced.setClock(&tickingClock);
+    bool timedOut = false;
+    ASSERT_TRUE(sliced.run(search, false, timedOut, 0.0));
+    ASSERT_TRUE(timedOut);
+    bool ok = true;
+    i32 calls = 0;
+    while (ok && timedOut && calls++ < 100000)
+        ok = sliced.run(search, true, timedOut, 5.0);
+    ASSERT_TRUE(ok);
+    EXPECT_GT(calls, 10);
+    EXPECT_EQ(pathOf(sliced), expected);
+    EXPECT_EQ(globalRandomGenerator.getState(), stateAfter);
+}
+
+TEST_F(LocalSearchTest, IterationLimitOfOneFails)
+{
+    AStarLocalSearch search;
+    search.init(local.get(), {40, 0, 30}, {44, 0, 30}, 1.0f);
+    search.iterationLimit = 1;
+    AStarEngine engine;
+    EXPECT_FALSE(engine.runToEnd(search));
+}
+
+TEST_F(LocalSearchTest, BlockedStartFindsNothing)
+{
+    AStarLocalSearch search;
+    search.init(local.get(), {WallX, 0, 10}, {200, 0, 10}, 1.0f);
+    AStarEngine engine;
+    EXPECT_FALSE(engine.runToEnd(search));
+}
+
+TEST_F(LocalSearchTest, BoundedSearchStaysInItsRectangle)
+{
+    AStarLocalSearch search;
+    AStarEngine engine;
+    // The gap lies outside: the only way leaves the rectangle.
+    search.initBounded(local.get(), {40, 0, 150}, {220, 0, 150}, {0, 0, 100}, {256, 0, 256});
+    EXPECT_FALSE(engine.runToEnd(search));
+    // With the gap inside the path keeps to the rectangle.
+    search.initBounded(local.get(), {40, 0, 150}, {220, 0, 150}, {0, 0, 40}, {256, 0, 256});
+    ASSERT_TRUE(engine.runToEnd(search));
+    for (const auto& [p, level] : pathOf(engine))
+        EXPECT_GE(p.z, 40);
+}
+
+TEST_F(LocalSearchTest, FreeRectangleTest)
+{
+    AStarLocalSearch search;
+    AStarEngine engine;
+    search.initFreeRectangle(local.get(), {50, 0, 40}, {40, 0, 30});
+    ASSERT_TRUE(engine.runToEnd(search));
+    std::vector<MapPos> points(4);
+    EXPECT_EQ(engine.getPath(points.data(), 4, nullptr), 1);
+    EXPECT_EQ(search.getFreeRectMax().x, WallX + 8) << "the wall bounds it, widened by one cell";
+
+    search.initFreeRectangle(local.get(), {200, 0, 40}, {40, 0, 30});
+    EXPECT_FALSE(engine.runToEnd(search)) << "beyond the wall";
+
+    // A goal blocked at every level has no free rectangle: no start passes.
+    search.initFreeRectangle(local.get(), {50, 0, 40}, {WallX, 0, 30});
+    EXPECT_FALSE(engine.runToEnd(search));
+
+    // One position: start and goal; a repeat keeps the mode-3 state.
+    search.init(local.get(), {10, 0, 10}, {200, 0, 10}, 1.0f);
+    search.initFreeRectangle(local.get(), {10, 0, 10});
+    EXPECT_EQ(search.getMode(), AStarLocalSearch::FreeRectangle);
+    EXPECT_TRUE(engine.runToEnd(search));
+}
+
+TEST_F(LocalSearchTest, FreeRectangleOfALoneFreeCellIsThreeByThree)
+{
+    auto walled = makePyramid(0, 3, [](i32 x, i32 z) { return !(x == 50 && z == 70); });
+    auto walledLocal = LocalMap::create(walled.get(), 0);
+    MapPos min, max;
+    ASSERT_TRUE(AStarLocalSearch::findFreeRectangle(*walledLocal, {50, 0, 70}, min, max));
+    EXPECT_EQ(min, (MapPos{49, 0, 69}));
+    EXPECT_EQ(max, (MapPos{52, 0, 72}));
+    EXPECT_FALSE(AStarLocalSearch::findFreeRectangle(*walledLocal, {51, 0, 70}, min, max));
+}
+
+TEST_F(LocalSearchTest, AvoidingRefusesAGoalInsideAShrunkCircle)
+{
+    struct Case
+    {
+        f32 circleRadius;
+        f32 searchRadius;
+        MapPos goal;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {20.0f, 2.0f, {105, 0, 100}, false},  // well inside
+        {20.0f, 2.0f, {119, 0, 100}, true},   // inside the circle, outside the shrunk octagon
+        {2.0f, 2.0f, {100, 0, 100}, true},    // not larger than the search radius
+        {2.5f, 3.0f, {100, 0, 100}, true},
+    };
+    for (const Case& c : cases)
+    {
+        AStarLocalSearch search;
+        MapPos start{10, 0, 10};
+        EXPECT_EQ(search.initAvoiding(local.get(), start, c.goal, {100.0f, 100.0f, c.circleRadius}, c.searchRadius),
+                  c.accepted)
+            << c.circleRadius << " " << c.searchRadius << " " << c.goal.x;
+        EXPECT_EQ(start, (MapPos{10, 0, 10}));
+    }
+}
+
+TEST_F(LocalSearchTest, AvoidingMovesAStartInACircleToTheNearestEscapeCell)
+{
+    AStarLocalSearch search;
+    MapPos start{100, 0, 100};
+    ASSERT_TRUE(search.initAvoiding(local.get(), start, {20, 0, 20}, {100.0f, 100.0f, 10.0f}, 1.0f));
+    // The first ring with a cell outside the octagon (half 10, diagonal 14) is 7 cells out;
+    // its first such candidate is the bottom-left corner.
+    EXPECT_EQ(start, (MapPos{93, 0, 93}));
+    EXPECT_EQ(search.getStartPosition(), start);
+    ASSERT_EQ(search.getAvoidZones().size(), 1u);
+    EXPECT_EQ(search.getAvoidZones()[0].diagonal, 14);
+
+    AStarEngine engine;
+    ASSERT_TRUE(engine.runToEnd(search));
+    std::vector<MapPos> points(256);
+    const i32 n = engine.getPath(points.data(), 256, nullptr);
+    for (i32 i = 0; i < n; ++i)
+        EXPECT_FALSE(std::abs(points[size_t(i)].x - 100) < 10 && std::abs(points[size_t(i)].z - 100) < 10 &&
+                     std::abs(points[size_t(i)].x - 100) + std::abs(points[size_t(i)].z - 100) < 14)
+            << i;
+}
+
+TEST_F(LocalSearchTest, CloneKeepsTheZones)
+{
+    AStarLocalSearch search;
+    MapPos start{10, 0, 10};
+    ASSERT_TRUE(search.initAvoiding(local.get(), start, {200, 0, 200}, {50.0f, 50.0f, 5.0f, 80.0f, 80.0f, 6.0f}, 1.0f));
+    std::unique_ptr<AStarSearch> copy(search.clone());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->kind(), 1);
+    EXPECT_EQ(static_cast<AStarLocalSearch&>(*copy).getAvoidZones().size(), 2u);
+    EXPECT_EQ(copy->successorSlots, 32);
+    EXPECT_EQ(copy->iterationLimit, 16382);
+}
+} // namespace
+} // namespace pathtest
