@@ -153,6 +153,10 @@ enum ListMessage : int
     ListMessageServer = 2, // a record was answered: the record and the progress in percent
 };
 
+// Loopback, private (10/8, 172.16/12, 192.168/16) and link-local (169.254/16) addresses:
+// the only senders a LAN listing takes.
+bool isLocalNetwork(const platform::sockets::Address& address);
+
 class ServerList;
 using ListCallback = void (*)(ServerList& list, int message, void* instance, ServerRecord* record,
                               int progress);

@@ -39,14 +39,6 @@ const char* queryText(int code)
     }
 }
 
-// Loopback, private (10/8, 172.16/12, 192.168/16) and link-local (169.254/16) senders.
-bool isLocalNetwork(const sockets::Address& a)
-{
-    const auto& b = a.bytes;
-    return b[0] == 127 || b[0] == 10 || (b[0] == 172 && (b[1] & 0xF0) == 16) || (b[0] == 192 && b[1] == 168) ||
-           (b[0] == 169 && b[1] == 254);
-}
-
 // The offset just past the n-th backslash of the text; 0 when the text ends first.
 std::size_t afterBackslash(const char* text, std::size_t length, std::size_t n)
 {
@@ -61,6 +53,13 @@ std::chrono::microseconds msWait(std::uint32_t ms)
     return std::chrono::milliseconds(ms);
 }
 } // namespace
+
+bool isLocalNetwork(const sockets::Address& a)
+{
+    const auto& b = a.bytes;
+    return b[0] == 127 || b[0] == 10 || (b[0] == 172 && (b[1] & 0xF0) == 16) || (b[0] == 192 && b[1] == 168) ||
+           (b[0] == 169 && b[1] == 254);
+}
 
 ServerList::ServerList(const ListLimits& limits, ListNetwork network, ListCallback callback, void* instance)
     : ServerList(limits)

@@ -408,3 +408,19 @@ TEST_F(ListFixture, GroupsReadOtherAsKeyValueText)
     EXPECT_EQ(list->nth(0)->getInt("numplayers", 0), 3);
     EXPECT_NE(master.requests().at(0).find("\\list\\groups\\"), std::string::npos);
 }
+
+TEST(ServerListLan, OnlyLocalNetworkSendersAreTaken)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"127.0.0.1", true},    {"127.255.0.9", true},  {"10.1.2.3", true},     {"172.16.0.1", true},
+        {"172.31.255.255", true}, {"172.32.0.1", false}, {"172.15.0.1", false},  {"192.168.4.4", true},
+        {"192.169.0.1", false}, {"169.254.1.1", true},  {"8.8.8.8", false},     {"0.0.0.0", false},
+        {"255.255.255.255", false},
+    };
+    for (const auto& [text, local] : cases)
+    {
+        sockets::Address address;
+        ASSERT_TRUE(sockets::parseIpv4(text, address)) << text;
+        EXPECT_EQ(isLocalNetwork(address), local) << text;
+    }
+}
