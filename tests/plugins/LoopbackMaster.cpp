@@ -360,4 +360,47 @@ void LoopbackListMaster::serveOne(int connection)
         if (::recv(connection, bytes, sizeof bytes, 0) <= 0) return;
     }
 }
+// ---- game servers
+LoopbackServers::LoopbackServers(std::vector<std::string> texts)
+    : replies(std::move(texts)), queries(new std::atomic<int>[replies.size()])
+{
+    for (std::size_t i = 0; i < replies.size(); ++i)
+    {
+        queries[i] = 0;
+        std::uint16_t port = 0;
+        sockets.push_back(masterSocket(port));
+        ports.push_back(sockets.back() >= 0 ? port : 0);
+    }
+    worker = std::thread(
+        [this]
+        {
+            std::vector<pollfd> entries;
+            for (int s : sockets)
+                entries.push_back({s, POLLIN, 0});
+            while (!stopping)
+            {
+                if (::poll(entries.data(), entries.size(), 50) <= 0) continue;
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                {
+                    if ((entries[i].revents & POLLIN) == 0) continue;
+                    char text[1500];
+                    sockaddr_in from{};
+                    socklen_t size = sizeof from;
+                    if (::recvfrom(sockets[i], text, sizeof text, 0, reinterpret_cast<sockaddr*>(&from), &size) < 0)
+                        continue;
+                    ++queries[i];
+                    ::sendto(sockets[i], replies[i].data(), replies[i].size(), 0,
+                             reinterpret_cast<sockaddr*>(&from), size);
+                }
+            }
+        });
+}
+
+LoopbackServers::~LoopbackServers()
+{
+    stopping = true;
+    if (worker.joinable()) worker.join();
+    for (int s : sockets)
+        if (s >= 0) ::close(s);
+}
 } // namespace mastertest

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <mutex>
@@ -119,6 +120,28 @@ private:
     std::atomic<int> goodValidates{0};
     std::mutex lock;
     std::vector<std::string> received;
+    std::thread worker;
+};
+// Game servers of the test's own on loopback UDP ports: each answers every datagram with its
+// reply text (a status reply ending "\final\"), on a thread of its own, until destroyed.
+class LoopbackServers
+{
+public:
+    explicit LoopbackServers(std::vector<std::string> replies);
+    ~LoopbackServers();
+    LoopbackServers(const LoopbackServers&) = delete;
+    LoopbackServers& operator=(const LoopbackServers&) = delete;
+
+    // The servers' ports, in the order of the replies; 0 where none could be bound.
+    std::vector<std::uint16_t> ports;
+    // Datagrams each server received.
+    int queriesOf(std::size_t server) const { return queries[server].load(); }
+
+private:
+    std::vector<std::string> replies;
+    std::vector<int> sockets;
+    std::unique_ptr<std::atomic<int>[]> queries;
+    std::atomic<bool> stopping{false};
     std::thread worker;
 };
 } // namespace mastertest
