@@ -369,3 +369,30 @@ TEST_F(JoinFixture, NoMasterEndsTheRequestQuietly)
     EXPECT_TRUE(states.empty());
     EXPECT_EQ(join->serverCount, 0u);
 }
+
+TEST_F(JoinFixture, AnInfoUpdateWithoutFilterQueriesEveryListedServerOnceAgain)
+{
+    std::vector<std::string> replies;
+    for (int i = 0; i < 10; ++i)
+        replies.push_back("\\hostname\\S" + std::to_string(i) + "\\final\\\\queryid\\1.1");
+    mastertest::LoopbackServers servers(replies);
+    mastertest::ListScenario scenario;
+    for (std::uint16_t port : servers.ports)
+        scenario.servers.emplace_back("127.0.0.1", port);
+    mastertest::LoopbackListMaster master(JoinKey, scenario);
+    load("LobbyJoin.so", "internet", "master.listPort=" + std::to_string(master.port()) + ";\n");
+    join->serverListFullUpdate(service);
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(announced.size(), 10u);
+
+    announced.clear();
+    states.clear();
+    join->serverListInfoUpdate(service, "", QueryType1);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(announced.size(), 10u);
+    for (std::size_t i = 0; i < servers.ports.size(); ++i)
+        EXPECT_EQ(servers.queriesOf(i), 2) << i;
+    for (const Announcement& a : announced)
+        EXPECT_FALSE(a.isNew) << a.name;
+    EXPECT_EQ(master.requests().size(), 1u); // no new list
+}
