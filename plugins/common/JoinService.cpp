@@ -1,5 +1,6 @@
 #include "plugins/common/JoinService.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vesk::matchmaking::lobby
@@ -31,32 +32,72 @@ JoinService::JoinService(std::string serviceId, JoinMatchmaking* owner)
       keys(std::make_unique<KeyMap>(pluginFilePath(KeyMap::FileName)))
 {
     std::memcpy(gameKey, settings.gameKey.data(), PluginSettings::GameKeyLength);
+    ListNetwork net;
+    net.listGameName = owner->gameName;
+    net.ownGameName = owner->engineName;
+    net.gameKey = settings.gameKey;
+    net.maxQueries = int(std::clamp(owner->maxConcurrentUpdates, 1u, 64u));
+    net.masterHost = settings.masterHost;
+    net.masterPort = settings.masterListPort;
+    net.masterTimeoutMs = settings.masterTimeoutMs;
+    net.broadcastAddress = settings.lanBroadcastAddress;
+    net.lanListingMs = settings.lanListingMs;
+    net.queryTimeoutMs = settings.queryTimeoutMs;
     list = std::make_unique<ServerList>(
-        ListLimits{settings.maxRecords, settings.maxPairs, settings.maxTextLength, settings.maxPlayers});
+        ListLimits{settings.maxRecords, settings.maxPairs, settings.maxTextLength, settings.maxPlayers}, net,
+        onListMessage, this);
 }
 
 JoinService::~JoinService() = default;
 
-void JoinService::serverListFullUpdate()
+void JoinService::update()
 {
-    list->clear();
-    endRequest();
+    if (updating) list->think();
 }
 
-void JoinService::serverListInfoUpdate(const std::string&, QueryType)
-{
-    endRequest();
-}
-
-void JoinService::serverListAuxUpdate(const std::string&, unsigned, QueryType)
-{
-    endRequest();
-}
-
-void JoinService::endRequest()
+void JoinService::stopUpdate()
 {
     updating = false;
-    serverStateChanged(1);
+    list->halt();
+}
+
+void JoinService::onListMessage(ServerList& list, int message, void* instance, ServerRecord* record, int progress)
+{
+    auto* self = static_cast<JoinService*>(instance);
+    if (message == ListMessageState)
+        self->listStateChanged(list.state);
+    else if (message == ListMessageServer && record != nullptr)
+        self->serverAnswered(*record, progress);
+}
+
+void JoinService::listStateChanged(ListState state)
+{
+    switch (state)
+    {
+    case ListIdle:
+        updating = false;
+        serverStateChanged(1);
+        break;
+    case ListRequesting:
+        serverStateChanged(2);
+        break;
+    case ListQuerying:
+        serverStateChanged(4);
+        break;
+    default:
+        break;
+    }
+}
+
+void JoinService::serverAnswered(ServerRecord& record, int progress)
+{
+    if (lan && record.getString("gamename", owner->gameName) != owner->gameName) return;
+    bool isNew = false;
+    ServerData* entry = entryFor(record, isNew, !lan);
+    if (entry == nullptr) return;
+    fillEntry(*entry, record);
+    entry->setValue("info", "ping", std::to_string(record.ping).c_str());
+    newServerData(entry, unsigned(std::max(progress, 0)), isNew);
 }
 
 void JoinService::clearServers()
@@ -64,13 +105,13 @@ void JoinService::clearServers()
     list->clear();
 }
 
-ServerData* JoinService::entryFor(ServerRecord& record, bool& isNew)
+ServerData* JoinService::entryFor(ServerRecord& record, bool& isNew, bool number)
 {
     const std::string address = record.addressText();
     ServerData* entry = owner->findServer(address, record.port);
     isNew = entry == nullptr;
     if (entry == nullptr) return owner->addServerData(serviceId, record.port, address, record.port, &record);
-    if (entry->id == 0)
+    if (number && entry->id == 0)
     {
         entry->id = record.port;
         entry->handle = &record;

@@ -30,13 +30,9 @@ public:
     JoinService(std::string serviceId, JoinMatchmaking* owner);
 
     std::string getName() override { return serviceId; }
-    // The master server's list, the broadcast listing and the queries come with the list's
-    // network side; until then a request leaves the list idle and tells the program so.
-    void update() override {}
-    void serverListFullUpdate() override;
-    void serverListInfoUpdate(const std::string& filter, QueryType type) override;
-    void serverListAuxUpdate(const std::string& address, unsigned port, QueryType type) override;
-    void stopUpdate() override { updating = false; }
+    // Steps the list once while updating.
+    void update() override;
+    void stopUpdate() override;
     void clearServers() override;
     void addServer(const std::string& address, unsigned port, unsigned ping,
                    const std::string& keyValues) override;
@@ -57,7 +53,8 @@ public:
 
     // The program's entry for the record: found by dotted address and port, or made and
     // numbered with the record's query port. isNew says which; null when it cannot be made.
-    ServerData* entryFor(ServerRecord& record, bool& isNew);
+    // A found entry the program made itself (id 0) gets the id and record when `number`.
+    ServerData* entryFor(ServerRecord& record, bool& isNew, bool number = true);
     // Copies the record's values into the entry through the key map: every key-map entry's
     // value under its group and key, per player for "players", "(NONE)" when missing.
     void fillEntry(ServerData& entry, const ServerRecord& record) const;
@@ -66,8 +63,14 @@ protected:
     // Not virtual: no slot may come before the ones above. The library deletes its own class.
     ~JoinService();
 
-    // The request is over: the list is idle again.
-    void endRequest();
+    // The list's reports: a state change is passed on as the program's state, an answered
+    // server is mirrored into the program's entry.
+    static void onListMessage(ServerList& list, int message, void* instance, ServerRecord* record, int progress);
+    void listStateChanged(ListState state);
+    // Mirrors the answered record; LAN services list only servers of the game.
+    void serverAnswered(ServerRecord& record, int progress);
+    // True for the LAN service (set by it): broadcast listing, servers of the game only.
+    bool lan = false;
 
     std::string serviceId;
     JoinMatchmaking* owner;

@@ -234,6 +234,9 @@ ServerList::ServerList(const ListLimits& limits)
 
 ServerList::~ServerList()
 {
+    closeQuerySockets();
+    closeMaster();
+    if (socketsStarted) platform::sockets::cleanup();
     records.reset();
     strings.reset();
 }

@@ -11,12 +11,16 @@
 //   list.sort(true, "ping", SortInteger);
 #pragma once
 
+#include "plugins/common/Challenge.h"
 #include "plugins/common/ListContainers.h"
+#include "platform/sockets/Sockets.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vesk::matchmaking::lobby
 {
@@ -142,10 +146,45 @@ private:
     const ListLimits* limits;
 };
 
+// Callback messages of a list.
+enum ListMessage : int
+{
+    ListMessageState = 1,  // the state changed (read it from the list)
+    ListMessageServer = 2, // a record was answered: the record and the progress in percent
+};
+
+// Loopback, private (10/8, 172.16/12, 192.168/16) and link-local (169.254/16) addresses:
+// the only senders a LAN listing takes.
+bool isLocalNetwork(const platform::sockets::Address& address);
+
+class ServerList;
+using ListCallback = void (*)(ServerList& list, int message, void* instance, ServerRecord* record,
+                              int progress);
+// A millisecond tick; null is the monotonic clock.
+using ListClock = std::uint32_t (*)();
+
+// What a list needs to reach the master server and the servers.
+struct ListNetwork
+{
+    std::string listGameName = "kvrath2031d"; // whose servers are listed
+    std::string ownGameName = "kvrath2031d";  // sent for validation
+    std::string gameKey;
+    int maxQueries = 10;
+    std::string masterHost = "127.0.0.1";
+    std::uint16_t masterPort = 28900;
+    std::uint32_t masterTimeoutMs = 5000; // each wait of update: look-up, connect, greeting
+    std::string broadcastAddress = "255.255.255.255";
+    std::uint32_t lanListingMs = 3000;
+    std::uint32_t queryTimeoutMs = 3000;
+    ListClock clock = nullptr;
+};
+
 class ServerList
 {
 public:
     explicit ServerList(const ListLimits& limits = {});
+    // A list that updates itself over the network, reporting to the callback.
+    ServerList(const ListLimits& limits, ListNetwork network, ListCallback callback, void* instance);
     ~ServerList();
     ServerList(const ServerList&) = delete;
     ServerList& operator=(const ServerList&) = delete;
@@ -174,10 +213,68 @@ public:
     StringCache& cache() { return *strings; }
     const ListLimits& limits() const { return caps; }
 
+    // ---- updates
+    // Asks the master for the list (filter may be null), then queries each server with the
+    // code; waits only here, each wait bounded by the master time-out.
+    ListError update(bool asynchronous, const char* filter, int queryCode);
+    // Queries one server, added or moved to the queue; accepted in every state.
+    ListError auxUpdate(std::string_view address, std::uint16_t port, bool asynchronous, int queryCode);
+    // Broadcasts "\status\" to the ports, collects who answers, then queries each.
+    ListError lanUpdate(bool asynchronous, std::uint16_t firstPort, std::uint16_t lastPort, std::uint16_t step);
+    // One step of a running update; never waits.
+    ListError think();
+    // Ends a running update at its next step.
+    ListError halt();
+    void setState(ListState next);
+
+    // Queries in flight now.
+    int busySlots() const;
+    int slotCount() const { return int(slots.size()); }
+
     ListState state = ListIdle;
     int startCount = 0; // records held when the current update started
 
 private:
+    struct QuerySlot
+    {
+        platform::sockets::Handle socket = platform::sockets::InvalidHandle;
+        ServerRecord* record = nullptr;
+        std::uint32_t sentAt = 0;
+        platform::sockets::Address destination;
+    };
+
+    std::uint32_t now() const;
+    ListError connectMaster();
+    ListError sendRequest(const char* filter);
+    ListError openQuerySockets();
+    void closeQuerySockets();
+    void closeMaster();
+    void stepUntilIdle();
+    ListError thinkRequesting();
+    ListError thinkLan();
+    ListError thinkQuerying();
+    // The field-list parser: bytes consumed, 0 for more data, negative for a bad list.
+    int readFieldList(const char* text, std::size_t length);
+    void report(ServerRecord* record, int progress);
+
+    ListNetwork net;
+    ListCallback callback = nullptr;
+    void* instance = nullptr;
+    bool socketsStarted = false;
+    std::vector<QuerySlot> slots;
+    int nextRecord = 0;
+    bool halted = false;
+    platform::sockets::Handle master = platform::sockets::InvalidHandle;
+    std::uint32_t lanStart = 0;
+    int queryCode = ListQueryStatus;
+    ListDecoder decoder;
+    bool decoderStarted = false;
+    std::array<char, 2048> received{};
+    std::size_t filled = 0;
+    int fieldState = 0;
+    int fieldCount = 0;
+    std::vector<std::string> fieldNames;
+
     ListLimits caps;
     std::unique_ptr<DynArray<ServerRecord*>> records;
     std::unique_ptr<StringCache> strings;

@@ -3,6 +3,7 @@
 // the test's own, query ports and the rate limit per source.
 #include "plugins/common/HostService.h"
 #include "LoopbackMaster.h"
+#include "PluginPorts.h"
 #include "PluginWorkFolder.h"
 
 #include <gtest/gtest.h>
@@ -64,41 +65,8 @@ std::uint32_t testClock()
     return testNow;
 }
 
-sockets::Handle openLoopbackUdp(sockets::Address& bound)
-{
-    sockets::Handle s = sockets::InvalidHandle;
-    if (sockets::createUdp(s) != sockets::Error::None) return s;
-    if (sockets::bind(s, sockets::Address::loopback(0)) != sockets::Error::None ||
-        sockets::localAddress(s, bound) != sockets::Error::None)
-        sockets::close(s);
-    return s;
-}
-
-// A base port whose next `count` ports were free on loopback just now.
-unsigned freeBase(unsigned count)
-{
-    for (int attempt = 0; attempt < 20; ++attempt)
-    {
-        sockets::Address first;
-        sockets::Handle probe = openLoopbackUdp(first);
-        sockets::close(probe);
-        if (first.port == 0 || first.port + count > 65535) continue;
-        bool free = true;
-        std::vector<sockets::Handle> held;
-        for (unsigned i = 0; i < count && free; ++i)
-        {
-            sockets::Handle s = sockets::InvalidHandle;
-            sockets::createUdp(s);
-            free = sockets::bind(s, sockets::Address::loopback(std::uint16_t(first.port + i))) ==
-                   sockets::Error::None;
-            held.push_back(s);
-        }
-        for (sockets::Handle& s : held)
-            sockets::close(s);
-        if (free) return first.port;
-    }
-    return 0;
-}
+using plugintest::freeBase;
+using plugintest::openLoopbackUdp;
 
 class HostServiceFixture : public ::testing::Test
 {

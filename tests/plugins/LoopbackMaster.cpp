@@ -1,5 +1,7 @@
 #include "LoopbackMaster.h"
 
+#include "plugins/common/Challenge.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <numeric>
 #include <regex>
+#include <thread>
 
 namespace mastertest
 {
@@ -94,6 +97,14 @@ std::string base64Groups(std::string bytes)
 std::string validateFor(const std::string& gameKey, const std::string& challenge)
 {
     return base64Groups(encodedChallenge(gameKey, challenge));
+}
+
+std::string masterValidateFor(const std::string& gameKey, const std::string& challenge)
+{
+    std::string encoded = encodedChallenge(gameKey, challenge);
+    for (std::size_t i = 0; i < encoded.size() && i < gameKey.size(); ++i)
+        encoded[i] = char(encoded[i] ^ gameKey[i]);
+    return base64Groups(encoded);
 }
 
 std::string replyValue(const std::vector<std::string>& packets, const std::string& key)
@@ -228,5 +239,168 @@ std::string LoopbackMaster::checkReply(const std::vector<std::string>& packets,
         if (got != expected) return "validate is \"" + got + "\", not \"" + expected + "\"";
     }
     return {};
+}
+// ---- list service
+LoopbackListMaster::LoopbackListMaster(std::string gameKey, ListScenario scenario)
+    : key(std::move(gameKey)), scenario(std::move(scenario))
+{
+    listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    {
+        if (listener >= 0) ::close(listener);
+        listener = -1;
+        return;
+    }
+    listPort = ntohs(address.sin_port);
+    worker = std::thread([this] { serve(); });
+}
+
+LoopbackListMaster::~LoopbackListMaster()
+{
+    stopping = true;
+    if (worker.joinable()) worker.join();
+    if (listener >= 0) ::close(listener);
+}
+
+std::vector<std::string> LoopbackListMaster::requests()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return received;
+}
+
+void LoopbackListMaster::serve()
+{
+    while (!stopping)
+    {
+        if (!masterReadable(listener, 50)) continue;
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) continue;
+        serveOne(connection);
+        ::close(connection);
+    }
+}
+
+void LoopbackListMaster::serveOne(int connection)
+{
+    const auto sendAll = [&](const std::string& bytes)
+    {
+        for (std::size_t at = 0; at < bytes.size();)
+        {
+            const ssize_t n = ::send(connection, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            at += std::size_t(n);
+        }
+        return true;
+    };
+    sendAll(scenario.greeting.empty() ? std::string("\\basic\\\\secure\\") + Challenge : scenario.greeting);
+
+    // The validate line and the list line, read until "\final\" follows "\list\".
+    std::string request;
+    const auto deadline = MasterClock::now() + std::chrono::seconds(10);
+    for (;;)
+    {
+        const std::size_t list = request.find("\\list\\");
+        if (list != std::string::npos && request.find("\\final\\", list) != std::string::npos) break;
+        if (stopping || MasterClock::now() > deadline) return;
+        if (!masterReadable(connection, 50)) continue;
+        char bytes[512];
+        const ssize_t n = ::recv(connection, bytes, sizeof bytes, 0);
+        if (n <= 0) return;
+        request.append(bytes, std::size_t(n));
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        received.push_back(request);
+    }
+    if (replyValue({request}, "validate") != masterValidateFor(key, Challenge)) return;
+    ++goodValidates;
+
+    std::string body = scenario.fieldList;
+    if (body.empty())
+        for (const auto& [ip, port] : scenario.servers)
+        {
+            in_addr address{};
+            ::inet_pton(AF_INET, ip.c_str(), &address);
+            const std::uint16_t networkPort = htons(port);
+            body.append(reinterpret_cast<const char*>(&address), 4);
+            body.append(reinterpret_cast<const char*>(&networkPort), 2);
+        }
+    if (!scenario.closeEarly) body += "\\final\\";
+    const int h = scenario.headerLength;
+    std::string header;
+    for (int i = 0; i < h; ++i)
+        header += char(37 * i + 11);
+    vesk::matchmaking::lobby::ListDecoder cipher;
+    cipher.init(reinterpret_cast<const std::uint8_t*>(header.data()), header.size());
+    cipher.apply(reinterpret_cast<std::uint8_t*>(body.data()), body.size());
+    std::string reply(1, char(scenario.firstByte >= 0 ? scenario.firstByte : (h ^ 0xEC)));
+    for (int i = 0; i < h; ++i)
+        reply += char(i < 6 && std::size_t(i) < key.size() ? header[std::size_t(i)] ^ key[std::size_t(i)]
+                                                            : header[std::size_t(i)]);
+    reply += body;
+
+    const std::size_t chunk = scenario.chunk > 0 ? scenario.chunk : reply.size();
+    for (std::size_t at = 0; at < reply.size(); at += chunk)
+    {
+        if (!sendAll(reply.substr(at, chunk))) return;
+        // Apart, so that the client reads them one by one.
+        if (scenario.chunk > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (scenario.closeEarly) return;
+    // Open until the client closes.
+    while (!stopping)
+    {
+        if (!masterReadable(connection, 50)) continue;
+        char bytes[64];
+        if (::recv(connection, bytes, sizeof bytes, 0) <= 0) return;
+    }
+}
+// ---- game servers
+LoopbackServers::LoopbackServers(std::vector<std::string> texts)
+    : replies(std::move(texts)), queries(new std::atomic<int>[replies.size()])
+{
+    for (std::size_t i = 0; i < replies.size(); ++i)
+    {
+        queries[i] = 0;
+        std::uint16_t port = 0;
+        sockets.push_back(masterSocket(port));
+        ports.push_back(sockets.back() >= 0 ? port : 0);
+    }
+    worker = std::thread(
+        [this]
+        {
+            std::vector<pollfd> entries;
+            for (int s : sockets)
+                entries.push_back({s, POLLIN, 0});
+            while (!stopping)
+            {
+                if (::poll(entries.data(), entries.size(), 50) <= 0) continue;
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                {
+                    if ((entries[i].revents & POLLIN) == 0) continue;
+                    char text[1500];
+                    sockaddr_in from{};
+                    socklen_t size = sizeof from;
+                    if (::recvfrom(sockets[i], text, sizeof text, 0, reinterpret_cast<sockaddr*>(&from), &size) < 0)
+                        continue;
+                    ++queries[i];
+                    ::sendto(sockets[i], replies[i].data(), replies[i].size(), 0,
+                             reinterpret_cast<sockaddr*>(&from), size);
+                }
+            }
+        });
+}
+
+LoopbackServers::~LoopbackServers()
+{
+    stopping = true;
+    if (worker.joinable()) worker.join();
+    for (int s : sockets)
+        if (s >= 0) ::close(s);
 }
 } // namespace mastertest

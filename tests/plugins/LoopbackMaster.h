@@ -9,11 +9,15 @@
 //   EXPECT_EQ(master.checkReply(reply, "XYZ"), "");
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace mastertest
@@ -68,5 +72,76 @@ private:
     std::string key;
     int socket = -1;
     std::uint16_t heartbeatPort = 0;
+};
+// The master's answer to a "\secure\" challenge: encoded with the game key, each byte xored
+// with the key's, in base64.
+std::string masterValidateFor(const std::string& gameKey, const std::string& challenge);
+
+// What the list service answers; the faults the tests need are switches.
+struct ListScenario
+{
+    std::vector<std::pair<std::string, std::uint16_t>> servers; // the listed entries
+    int headerLength = 8;  // h of the reply
+    int firstByte = -1;    // when set, sent as byte 0 in place of h xor 0xEC
+    std::size_t chunk = 0; // bytes per send; 0: the whole reply at once
+    bool closeEarly = false;      // closes after the entries, before "\final\"
+    std::string greeting;         // empty: "\basic\\secure\" and the challenge
+    std::string fieldList;        // when set, the plain text sent in place of the entries
+};
+
+// The list service of the master on a TCP port of loopback: a greeting with a challenge,
+// the check of the client's validate, then the enciphered list. Each connection is served
+// in turn on a thread of its own; the connection stays open until the client closes it.
+class LoopbackListMaster
+{
+public:
+    LoopbackListMaster(std::string gameKey, ListScenario scenario);
+    ~LoopbackListMaster();
+    LoopbackListMaster(const LoopbackListMaster&) = delete;
+    LoopbackListMaster& operator=(const LoopbackListMaster&) = delete;
+
+    std::uint16_t port() const { return listPort; }
+    // The request texts received so far (validate line and list line together), per connection.
+    std::vector<std::string> requests();
+    // Connections whose validate was right.
+    int validated() const { return goodValidates.load(); }
+
+    static constexpr const char* Challenge = "Qm7cZx";
+
+private:
+    void serve();
+    void serveOne(int connection);
+
+    std::string key;
+    ListScenario scenario;
+    int listener = -1;
+    std::uint16_t listPort = 0;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> goodValidates{0};
+    std::mutex lock;
+    std::vector<std::string> received;
+    std::thread worker;
+};
+// Game servers of the test's own on loopback UDP ports: each answers every datagram with its
+// reply text (a status reply ending "\final\"), on a thread of its own, until destroyed.
+class LoopbackServers
+{
+public:
+    explicit LoopbackServers(std::vector<std::string> replies);
+    ~LoopbackServers();
+    LoopbackServers(const LoopbackServers&) = delete;
+    LoopbackServers& operator=(const LoopbackServers&) = delete;
+
+    // The servers' ports, in the order of the replies; 0 where none could be bound.
+    std::vector<std::uint16_t> ports;
+    // Datagrams each server received.
+    int queriesOf(std::size_t server) const { return queries[server].load(); }
+
+private:
+    std::vector<std::string> replies;
+    std::vector<int> sockets;
+    std::unique_ptr<std::atomic<int>[]> queries;
+    std::atomic<bool> stopping{false};
+    std::thread worker;
 };
 } // namespace mastertest

@@ -266,18 +266,3 @@ TEST(PluginLibraries, WithoutKeyMapOnlyThePingIsCopied)
     EXPECT_EQ(join->serverHead->info.get("ping"), "12");
     EXPECT_EQ(join->serverHead->players.count, 0u);
 }
-
-TEST(PluginLibraries, RequestsEndIdleUntilTheListingIsBuilt)
-{
-    WorkFolder work;
-    Recorder recorder;
-    auto join = makeJoin(recorder);
-    ASSERT_TRUE(join->loadJoinService(builtLibrary("LobbyJoin.so"), "internet"));
-    join->addServer("internet", "10.0.0.1", 23000, 40, "\\hostname\\Alpha");
-    join->serverListFullUpdate("internet"); // the program empties its records first
-    join->serverListInfoUpdate("internet", "", QuerySingleServer);
-    join->serverListAuxUpdate("internet", "10.0.0.1", 23000, QuerySingleServer);
-    join->stopUpdate("internet");
-    EXPECT_EQ(recorder.states, (std::vector<unsigned>{1, 1, 1}));
-    EXPECT_EQ(join->serverCount, 0u);
-}

@@ -402,6 +402,10 @@ bool MatchmakingFront::writeServerRow(KvListBoxData* list, i32 row, bool isLan, 
     setText(list, 6, row, values.mapname, colour);
     setText(list, 8, row, values.address, White);
     setText(list, 9, row, values.hostport, White);
+    KV_LOG_AT(vesk::tyr3::LogInfo) << (isLan ? "LAN" : "Internet") << " server row " << (adding ? "added" : "updated")
+                                   << ": \"" << values.hostname << "\" " << values.address << " host port "
+                                   << values.hostport << ", " << values.numplayers << "/" << values.maxplayers
+                                   << " players, ping " << values.ping << ", map " << values.mapname;
     if (isLan)
     {
         setText(list, 10, row, "Found", White);
