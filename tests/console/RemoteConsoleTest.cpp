@@ -464,6 +464,22 @@ TEST_F(RemoteConsoleTest, SwitchingOffStopsServingAndOnAgainKeepsTheListener)
     EXPECT_EQ(awaitReply(*client), (Lines{"2"}));
 }
 
+TEST_F(RemoteConsoleTest, SwitchingOnTwiceKeepsOneListenerOnLoopback)
+{
+    testsupport::LogCapture log;
+    start();
+    ASSERT_TRUE(host.enable());
+    EXPECT_EQ(host.getServer().getBoundPort(), port);
+    EXPECT_EQ(host.getServer().getListenAddress(), "127.0.0.1");
+    std::size_t listening = 0;
+    for (const auto& message : log.messages())
+        listening += message.text.find("Remote console listening on") != std::string::npos;
+    EXPECT_EQ(listening, 1u);
+    auto client = connectClient();
+    client->send(encodeRequest({"ConsoleMessage 0", "testObj.add 1 1"}));
+    EXPECT_EQ(awaitReply(*client), (Lines{"2"}));
+}
+
 TEST_F(RemoteConsoleTest, ListenAddressComesFromTheSetting)
 {
     pw::RegistryKey key;
