@@ -26,6 +26,7 @@ struct PlayerInputSnapshot;
 namespace kv
 {
 using vesk::tyr3::f32;
+using vesk::tyr3::i32;
 
 class IPlayer;
 
