@@ -65,4 +65,15 @@ TEST_F(EditorArchiveTest, RecursionEmptyFoldersAndLinks)
     for (const char* bad : {"Missing", "../Pack", "/etc", ""})
         EXPECT_FALSE(tool::buildFolderArchive(bad, true, true, &added)) << bad;
 }
+
+TEST_F(EditorArchiveTest, EffectFoldersWithATemplateAreSaved)
+{
+    for (const char* folder : {"smoke", ".spark", "nothing"})
+        std::filesystem::create_directories(tmp / (std::string("data/Objects/Effects/") + folder));
+    lines("ObjectTemplate.create SimpleObject smoke\nObjectTemplate.saveInSeparateFile 1\n"
+          "ObjectTemplate.create SimpleObject .spark\nObjectTemplate.saveInSeparateFile 1");
+    editor().saveAllEffects();
+    EXPECT_NE(readUser("Objects/smoke.con").find("ObjectTemplate.create SimpleObject smoke"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "user/Objects/.spark.con"));
+}
 } // namespace

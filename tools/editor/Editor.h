@@ -138,6 +138,25 @@ public:
     // skipping names the archive holds; answers the number of files added.
     i32 saveFolderToArchive(const std::string& folder, bool recursive, bool compress);
 
+    // ---- layers: the layer called N is the lowest-numbered record named N (with case);
+    // record 0 ("main" at start) is never renamed nor removed, only cleared by deleteAllLayers.
+    // A new layer takes the lowest free record and becomes active; nothing when the name is
+    // taken or empty, or all records are in use.
+    void createNewLayer(const std::string& name);
+    void removeLayer(const std::string& name);
+    void renameLayer(const std::string& newName, const std::string& currentName);
+    void hideLayer(const std::string& name);
+    void showLayer(const std::string& name);
+    void setActiveLayer(const std::string& name);
+    void setActiveLayerId(i32 index);
+    void deleteAllLayers();
+    // "NUMBER NAME " (" is hidden " for a hidden one), "is active" for the active one, a line
+    // each.
+    std::string listLayers() const;
+
+    // Every folder of "Objects/Effects/" whose template exists back into its effect file.
+    void saveAllEffects();
+
     // ---- loading, updating, deleting
     // Kills the objects that saveAllObjects writes and runs folder + file; false (and
     // nothing killed) when the script cannot be opened.

@@ -10,6 +10,7 @@
 #include "platform/win32/Files.h"
 #include "tools/editor/Editor.h"
 #include "tools/editor/EditorPaths.h"
+#include "world/ObjectTemplateManager.h"
 
 #include <limits>
 
@@ -114,6 +115,21 @@ const bool archiveToolsInstalled = []
     return true;
 }();
 } // namespace
+
+void Editor::saveAllEffects()
+{
+    const std::string folder = "Objects/Effects/";
+    const std::string disk = diskPathOf(folder);
+    std::vector<pw::DirEntry> entries;
+    world::ObjectTemplateManager* templates = world::objectTemplateManager();
+    if (!templates || disk.empty() || pw::listDirectory(disk, entries) != 0) return;
+    for (const pw::DirEntry& entry : entries)
+    {
+        if (!entry.isDirectory || entry.name[0] == '.' || pw::isSymbolicLink(disk + "/" + entry.name))
+            continue;
+        if (IObjectTemplate* t = templates->findTemplate(entry.name)) saveTemplate(t);
+    }
+}
 
 i32 Editor::collectFolderFiles(const std::string& path, std::vector<std::string>& list, bool recursive)
 {

@@ -1,7 +1,8 @@
 // The console objects "Object" and "ObjectTemplate" (its editor members): creating,
 // selecting, describing, listing, starting, deleting, saving and loading objects and
-// templates through the Editor. Both are privileged. A member whose object or template is
-// left out acts on the active one.
+// templates through the Editor; and "Editor" itself, with the spawner files, archives and
+// layers besides. All are privileged. A member whose object or template is left out acts on
+// the active one, a layer member without a name on the active layer.
 //
 //   Object.create Crate 262/20/250        the crate, kept where the line puts it
 //   Object.info                           "Untitled" with ID 41 of template "Crate" of primitive SimpleObject
@@ -233,5 +234,220 @@ KV_EDITOR_MEMBER(templateFront, "type", Kind::Method, "std::string", {"world::IO
                  &templateResult<std::string, &Editor::templateType>, 0);
 KV_EDITOR_MEMBER(templateFront, "defaultSaveFile", Kind::Property, "std::string", {"std::string"}, nullptr,
                  [](WorldCall& c) { fileNameProperty(c, Editor::templatesSaveFile); });
+
+// ---- Editor: templates, objects and files, then layers ----
+
+KV_CONSOLE_OBJECT(editorFront, editorConsoleMethods, "Editor", io::ConsoleAccess::Full);
+
+KV_EDITOR_MEMBER(editorFront, "saveAllUsedTemplates", Kind::Method, "bool", {"std::string"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     std::string fileName;
+                     if (c.arg(1, fileName)) c.result(editor().saveAllUsedTemplates(fileName));
+                 });
+KV_EDITOR_MEMBER(editorFront, "deleteAllObjects", Kind::Method, "std::string", {}, nullptr,
+                 [](WorldCall&) { editor().deleteAllObjects(); });
+KV_EDITOR_MEMBER(editorFront, "listObjects", Kind::Method, "std::string", {}, nullptr,
+                 [](WorldCall& c) { c.result(editor().listObjects()); });
+KV_EDITOR_MEMBER(editorFront, "getActiveObjectTemplate", Kind::Method, "const world::IObjectTemplate*", {},
+                 nullptr, [](WorldCall& c) { c.result(activeTemplate()); });
+KV_EDITOR_MEMBER(editorFront, "getActiveObject", Kind::Method, "world::IObject*", {}, nullptr,
+                 [](WorldCall& c) { c.result(activeObject()); });
+KV_EDITOR_MEMBER(editorFront, "saveAllTemplates", Kind::Method, "bool", {}, nullptr,
+                 [](WorldCall& c) { c.result(editor().saveAllTemplates(Editor::templatesSaveFile)); });
+KV_EDITOR_MEMBER(
+    editorFront, "saveAllObjects", Kind::Method, "bool", {"std::string"}, nullptr,
+    [](WorldCall& c)
+    {
+        std::string fileName = Editor::objectsSaveFile;
+        if (c.count() >= 1 && !c.arg(1, fileName)) return;
+        c.result(editor().saveAllObjects(fileName, false, false, false));
+    },
+    0);
+KV_EDITOR_MEMBER(editorFront, "saveAllSpawners", Kind::Method, "bool", {}, nullptr,
+                 [](WorldCall& c) { c.result(editor().saveAllSpawners()); });
+KV_EDITOR_MEMBER(editorFront, "saveSpawners", Kind::Method, "void", {"bool", "bool", "bool"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     bool soldiers = false, objects = false, controlPoints = false;
+                     if (c.arg(1, soldiers) && c.arg(2, objects) && c.arg(3, controlPoints))
+                         editor().saveSpawners(soldiers, objects, controlPoints);
+                 });
+KV_EDITOR_MEMBER(editorFront, "saveAllTemplatesAndObjects", Kind::Method, "bool", {}, nullptr,
+                 [](WorldCall& c) {
+                     c.result(editor().saveAllTemplatesAndObjects(Editor::objectsSaveFile,
+                                                                  Editor::templatesSaveFile));
+                 });
+KV_EDITOR_MEMBER(
+    editorFront, "loadAllObjects", Kind::Method, "bool", {"std::string"}, nullptr,
+    [](WorldCall& c)
+    {
+        std::string fileName = "Objects.con";
+        if (c.count() >= 1 && !c.arg(1, fileName)) return;
+        c.result(editor().loadAllObjects(fileName, "level/"));
+    },
+    0);
+KV_EDITOR_MEMBER(editorFront, "loadAllTemplatesAndObjects", Kind::Method, "bool", {}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     c.result(editor().loadAllTemplatesAndObjects("Objects.con", "level/",
+                                                                  "ObjectTemplates.con", "object/"));
+                 });
+KV_EDITOR_MEMBER(editorFront, "listAllVehicles", Kind::Method, "std::string", {}, nullptr,
+                 [](WorldCall& c) { c.result(editor().listAllVehicles()); });
+KV_EDITOR_MEMBER(editorFront, "updateAllTemplates", Kind::Method, "void", {}, nullptr,
+                 [](WorldCall&) { editor().updateAllTemplates(); });
+KV_EDITOR_MEMBER(
+    editorFront, "listTemplates", Kind::Method, "std::string", {"std::string"}, nullptr,
+    [](WorldCall& c)
+    {
+        std::string prefix;
+        if (c.count() >= 1 && !c.arg(1, prefix)) return;
+        c.result(editor().listTemplates(prefix));
+    },
+    0);
+KV_EDITOR_MEMBER(editorFront, "setActiveObject", Kind::Method, "world::IObject*", {"world::IObject*"},
+                 nullptr, &onObject<&Editor::setActiveObject>, 0);
+KV_EDITOR_MEMBER(
+    editorFront, "setActiveObjectTemplate", Kind::Method, "const world::IObjectTemplate*",
+    {"world::IObjectTemplate*"}, nullptr,
+    [](WorldCall& c)
+    {
+        IObjectTemplate* t = nullptr;
+        if (templateOrActive(c, t)) c.result(editor().setActiveTemplate(t));
+    },
+    0);
+KV_EDITOR_MEMBER(editorFront, "moveActiveObjectToCamera", Kind::Method, "void", {}, nullptr,
+                 [](WorldCall&) { editor().moveActiveObjectToCamera(); });
+KV_EDITOR_MEMBER(editorFront, "moveCameraToActiveObject", Kind::Method, "void", {}, nullptr,
+                 [](WorldCall&) { editor().moveCameraToActiveObject(); });
+KV_EDITOR_MEMBER(editorFront, "deleteTemplate", Kind::Method, "void", {"world::IObjectTemplate*"}, nullptr,
+                 &onTemplate<&Editor::deleteTemplate>, 0);
+KV_EDITOR_MEMBER(editorFront, "updateTemplate", Kind::Method, "void", {"world::IObjectTemplate*"}, nullptr,
+                 &onTemplate<&Editor::updateTemplate>, 0);
+KV_EDITOR_MEMBER(editorFront, "deleteObject", Kind::Method, "void", {"world::IObject*"}, nullptr,
+                 &onObject<&Editor::deleteObject>, 0);
+KV_EDITOR_MEMBER(
+    editorFront, "printTemplateCreationScript", Kind::Method, "std::string", {"world::IObjectTemplate*"},
+    nullptr,
+    [](WorldCall& c)
+    {
+        IObjectTemplate* t = nullptr;
+        if (templateOrActive(c, t)) c.result(editor().printScript(t));
+    },
+    0);
+KV_EDITOR_MEMBER(
+    editorFront, "printObjectCreationScript", Kind::Method, "std::string", {"world::IObject*"}, nullptr,
+    [](WorldCall& c)
+    {
+        IObject* o = nullptr;
+        if (objectArgument(c, o)) c.result(editor().printScript(o));
+    },
+    0);
+KV_EDITOR_MEMBER(editorFront, "listObjectsOfTemplate", Kind::Method, "std::string",
+                 {"world::IObjectTemplate*"}, nullptr,
+                 &templateResult<std::string, &Editor::listObjectsOfTemplate>, 0);
+KV_EDITOR_MEMBER(editorFront, "start", Kind::Method, "void", {"world::IObject*"}, nullptr,
+                 &onObject<&Editor::startObject>, 0);
+KV_EDITOR_MEMBER(editorFront, "stop", Kind::Method, "void", {"world::IObject*"}, nullptr,
+                 &onObject<&Editor::stopObject>, 0);
+KV_EDITOR_MEMBER(editorFront, "quickReloadTemplate", Kind::Method, "void", {"const world::IObjectTemplate*"},
+                 nullptr,
+                 [](WorldCall& c)
+                 {
+                     IObjectTemplate* t = nullptr;
+                     if (templateArgument(c, 1, t)) editor().quickReloadTemplate(t);
+                 });
+KV_EDITOR_MEMBER(editorFront, "quickReloadActiveTemplate", Kind::Method, "void", {}, nullptr,
+                 [](WorldCall&) { editor().quickReloadTemplate(activeTemplate()); });
+KV_EDITOR_MEMBER(editorFront, "saveTemplateToFile", Kind::Method, "bool", {"std::string", "std::string"},
+                 nullptr,
+                 [](WorldCall& c)
+                 {
+                     std::string name, second;
+                     if (c.arg(1, name) && c.arg(2, second))
+                         c.result(editor().saveTemplateToFile(name, second));
+                 });
+KV_EDITOR_MEMBER(editorFront, "saveAllEffects", Kind::Method, "void", {}, nullptr,
+                 [](WorldCall&) { editor().saveAllEffects(); });
+KV_EDITOR_MEMBER(editorFront, "saveFolderToArchive", Kind::Method, "int", {"std::string", "bool", "bool"},
+                 nullptr,
+                 [](WorldCall& c)
+                 {
+                     std::string folder;
+                     bool recursive = false, compress = false;
+                     if (c.arg(1, folder) && c.arg(2, recursive) && c.arg(3, compress))
+                         c.result(editor().saveFolderToArchive(folder, recursive, compress));
+                 });
+KV_EDITOR_MEMBER(editorFront, "saveVehicles", Kind::Property, "bool", {"bool"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     if (c.count() == 0) return c.result(editor().saveVehicles);
+                     bool on = false;
+                     if (c.arg(1, on)) editor().saveVehicles = on;
+                 });
+KV_EDITOR_MEMBER(editorFront, "listMeshes", Kind::Method, "std::string", {}, nullptr,
+                 [](WorldCall& c) { c.result(editor().listMeshes()); });
+KV_EDITOR_MEMBER(editorFront, "listTextures", Kind::Method, "std::string", {}, nullptr,
+                 [](WorldCall& c) { c.result(editor().listTextures()); });
+
+// A layer argument, or the active layer's name without one.
+bool layerOrActive(WorldCall& c, i32 index, std::string& name)
+{
+    name = Editor::activeLayerName;
+    return c.count() < index || c.arg(index, name);
+}
+template <void (Editor::*Operation)(const std::string&)> void onLayer(WorldCall& c)
+{
+    std::string name;
+    if (layerOrActive(c, 1, name)) (editor().*Operation)(name);
+}
+
+KV_EDITOR_MEMBER(editorFront, "deleteAllLayers", Kind::Method, "void", {}, nullptr,
+                 [](WorldCall&) { editor().deleteAllLayers(); });
+KV_EDITOR_MEMBER(editorFront, "getActiveLayer", Kind::Method, "std::string", {}, nullptr,
+                 [](WorldCall& c) { c.result(Editor::activeLayerName); });
+KV_EDITOR_MEMBER(editorFront, "getActiveLayerId", Kind::Method, "int", {}, nullptr,
+                 [](WorldCall& c) { c.result(Editor::activeLayerIndex); });
+KV_EDITOR_MEMBER(editorFront, "listLayers", Kind::Method, "std::string", {}, nullptr,
+                 [](WorldCall& c) { c.result(editor().listLayers()); });
+KV_EDITOR_MEMBER(
+    editorFront, "setActiveLayer", Kind::Method, "void", {"std::string"}, nullptr,
+    [](WorldCall& c)
+    {
+        std::string name = "main";
+        if (c.count() >= 1 && !c.arg(1, name)) return;
+        editor().setActiveLayer(name);
+    },
+    0);
+KV_EDITOR_MEMBER(
+    editorFront, "setActiveLayerId", Kind::Method, "void", {"int"}, nullptr,
+    [](WorldCall& c)
+    {
+        i32 index = 0;
+        if (c.count() >= 1 && !c.arg(1, index)) return;
+        editor().setActiveLayerId(index);
+    },
+    0);
+KV_EDITOR_MEMBER(editorFront, "removeLayer", Kind::Method, "void", {"std::string"}, nullptr,
+                 &onLayer<&Editor::removeLayer>, 0);
+KV_EDITOR_MEMBER(editorFront, "hideLayer", Kind::Method, "void", {"std::string"}, nullptr,
+                 &onLayer<&Editor::hideLayer>, 0);
+KV_EDITOR_MEMBER(editorFront, "showLayer", Kind::Method, "void", {"std::string"}, nullptr,
+                 &onLayer<&Editor::showLayer>, 0);
+KV_EDITOR_MEMBER(
+    editorFront, "renameLayer", Kind::Method, "void", {"std::string", "std::string"}, nullptr,
+    [](WorldCall& c)
+    {
+        std::string newName, current;
+        if (c.arg(1, newName) && layerOrActive(c, 2, current)) editor().renameLayer(newName, current);
+    },
+    1);
+KV_EDITOR_MEMBER(editorFront, "createNewLayer", Kind::Method, "void", {"std::string"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     std::string name;
+                     if (c.arg(1, name)) editor().createNewLayer(name);
+                 });
 } // namespace
 } // namespace vesk::tyr3::tool
