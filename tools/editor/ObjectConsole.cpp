@@ -105,6 +105,40 @@ template <class R, R (Editor::*Text)(IObjectTemplate*)> void templateResult(Worl
     if (templateOrActive(c, t)) c.result((editor().*Text)(t));
 }
 
+// Members that Object or ObjectTemplate share with Editor.
+void saveAllObjectsMember(WorldCall& c)
+{
+    std::string fileName = Editor::objectsSaveFile;
+    if (c.count() >= 1 && !c.arg(1, fileName)) return;
+    c.result(editor().saveAllObjects(fileName, false, false, false));
+}
+
+void loadAllObjectsMember(WorldCall& c)
+{
+    std::string fileName = "Objects.con";
+    if (c.count() >= 1 && !c.arg(1, fileName)) return;
+    c.result(editor().loadAllObjects(fileName, "level/"));
+}
+
+void listTemplatesMember(WorldCall& c)
+{
+    std::string prefix;
+    if (c.count() >= 1 && !c.arg(1, prefix)) return;
+    c.result(editor().listTemplates(prefix));
+}
+
+void printTemplateScript(WorldCall& c)
+{
+    IObjectTemplate* t = nullptr;
+    if (templateOrActive(c, t)) c.result(editor().printScript(t));
+}
+
+void printObjectScript(WorldCall& c)
+{
+    IObject* o = nullptr;
+    if (objectArgument(c, o)) c.result(editor().printScript(o));
+}
+
 // ---- Object ----
 
 KV_CONSOLE_OBJECT(objectFront, editorConsoleMethods, "Object", io::ConsoleAccess::Full);
@@ -139,14 +173,8 @@ KV_EDITOR_MEMBER(objectFront, "deleteAll", Kind::Method, "std::string", {}, null
                  [](WorldCall&) { editor().deleteAllObjects(); });
 KV_EDITOR_MEMBER(objectFront, "list", Kind::Method, "std::string", {}, nullptr,
                  [](WorldCall& c) { c.result(editor().listObjects()); });
-KV_EDITOR_MEMBER(
-    objectFront, "printScript", Kind::Method, "std::string", {"world::IObject*"}, nullptr,
-    [](WorldCall& c)
-    {
-        IObject* o = nullptr;
-        if (objectArgument(c, o)) c.result(editor().printScript(o));
-    },
-    0);
+KV_EDITOR_MEMBER(objectFront, "printScript", Kind::Method, "std::string", {"world::IObject*"}, nullptr,
+                 &printObjectScript, 0);
 KV_EDITOR_MEMBER(objectFront, "listObjectsOfTemplate", Kind::Method, "std::string",
                  {"world::IObjectTemplate*"}, nullptr,
                  &templateResult<std::string, &Editor::listObjectsOfTemplate>, 0);
@@ -154,24 +182,10 @@ KV_EDITOR_MEMBER(objectFront, "start", Kind::Method, "void", {"world::IObject*"}
                  &onObject<&Editor::startObject>, 0);
 KV_EDITOR_MEMBER(objectFront, "stop", Kind::Method, "void", {"world::IObject*"}, nullptr,
                  &onObject<&Editor::stopObject>, 0);
-KV_EDITOR_MEMBER(
-    objectFront, "saveAll", Kind::Method, "bool", {"std::string"}, nullptr,
-    [](WorldCall& c)
-    {
-        std::string fileName = Editor::objectsSaveFile;
-        if (c.count() >= 1 && !c.arg(1, fileName)) return;
-        c.result(editor().saveAllObjects(fileName, false, false, false));
-    },
-    0);
-KV_EDITOR_MEMBER(
-    objectFront, "loadAll", Kind::Method, "bool", {"std::string"}, nullptr,
-    [](WorldCall& c)
-    {
-        std::string fileName = "Objects.con";
-        if (c.count() >= 1 && !c.arg(1, fileName)) return;
-        c.result(editor().loadAllObjects(fileName, "level/"));
-    },
-    0);
+KV_EDITOR_MEMBER(objectFront, "saveAll", Kind::Method, "bool", {"std::string"}, nullptr,
+                 &saveAllObjectsMember, 0);
+KV_EDITOR_MEMBER(objectFront, "loadAll", Kind::Method, "bool", {"std::string"}, nullptr,
+                 &loadAllObjectsMember, 0);
 KV_EDITOR_MEMBER(objectFront, "setObjectToGround", Kind::Method, "Vec3", {"world::IObject*"}, nullptr,
                  [](WorldCall& c)
                  {
@@ -207,23 +221,10 @@ KV_EDITOR_MEMBER(templateFront, "update", Kind::Method, "void", {"world::IObject
                  &onTemplate<&Editor::updateTemplate>, 0);
 KV_EDITOR_MEMBER(templateFront, "updateAll", Kind::Method, "void", {}, nullptr,
                  [](WorldCall&) { editor().updateAllTemplates(); });
-KV_EDITOR_MEMBER(
-    templateFront, "list", Kind::Method, "std::string", {"std::string"}, nullptr,
-    [](WorldCall& c)
-    {
-        std::string prefix;
-        if (c.count() >= 1 && !c.arg(1, prefix)) return;
-        c.result(editor().listTemplates(prefix));
-    },
-    0);
-KV_EDITOR_MEMBER(
-    templateFront, "printScript", Kind::Method, "std::string", {"world::IObjectTemplate*"}, nullptr,
-    [](WorldCall& c)
-    {
-        IObjectTemplate* t = nullptr;
-        if (templateOrActive(c, t)) c.result(editor().printScript(t));
-    },
-    0);
+KV_EDITOR_MEMBER(templateFront, "list", Kind::Method, "std::string", {"std::string"}, nullptr,
+                 &listTemplatesMember, 0);
+KV_EDITOR_MEMBER(templateFront, "printScript", Kind::Method, "std::string", {"world::IObjectTemplate*"},
+                 nullptr, &printTemplateScript, 0);
 KV_EDITOR_MEMBER(templateFront, "saveAll", Kind::Method, "bool", {}, nullptr,
                  [](WorldCall& c) { c.result(editor().saveAllTemplates(Editor::templatesSaveFile)); });
 KV_EDITOR_MEMBER(templateFront, "save", Kind::Method, "bool", {"const world::IObjectTemplate*"}, nullptr,
@@ -255,15 +256,8 @@ KV_EDITOR_MEMBER(editorFront, "getActiveObject", Kind::Method, "world::IObject*"
                  [](WorldCall& c) { c.result(activeObject()); });
 KV_EDITOR_MEMBER(editorFront, "saveAllTemplates", Kind::Method, "bool", {}, nullptr,
                  [](WorldCall& c) { c.result(editor().saveAllTemplates(Editor::templatesSaveFile)); });
-KV_EDITOR_MEMBER(
-    editorFront, "saveAllObjects", Kind::Method, "bool", {"std::string"}, nullptr,
-    [](WorldCall& c)
-    {
-        std::string fileName = Editor::objectsSaveFile;
-        if (c.count() >= 1 && !c.arg(1, fileName)) return;
-        c.result(editor().saveAllObjects(fileName, false, false, false));
-    },
-    0);
+KV_EDITOR_MEMBER(editorFront, "saveAllObjects", Kind::Method, "bool", {"std::string"}, nullptr,
+                 &saveAllObjectsMember, 0);
 KV_EDITOR_MEMBER(editorFront, "saveAllSpawners", Kind::Method, "bool", {}, nullptr,
                  [](WorldCall& c) { c.result(editor().saveAllSpawners()); });
 KV_EDITOR_MEMBER(editorFront, "saveSpawners", Kind::Method, "void", {"bool", "bool", "bool"}, nullptr,
@@ -278,15 +272,8 @@ KV_EDITOR_MEMBER(editorFront, "saveAllTemplatesAndObjects", Kind::Method, "bool"
                      c.result(editor().saveAllTemplatesAndObjects(Editor::objectsSaveFile,
                                                                   Editor::templatesSaveFile));
                  });
-KV_EDITOR_MEMBER(
-    editorFront, "loadAllObjects", Kind::Method, "bool", {"std::string"}, nullptr,
-    [](WorldCall& c)
-    {
-        std::string fileName = "Objects.con";
-        if (c.count() >= 1 && !c.arg(1, fileName)) return;
-        c.result(editor().loadAllObjects(fileName, "level/"));
-    },
-    0);
+KV_EDITOR_MEMBER(editorFront, "loadAllObjects", Kind::Method, "bool", {"std::string"}, nullptr,
+                 &loadAllObjectsMember, 0);
 KV_EDITOR_MEMBER(editorFront, "loadAllTemplatesAndObjects", Kind::Method, "bool", {}, nullptr,
                  [](WorldCall& c)
                  {
@@ -297,15 +284,8 @@ KV_EDITOR_MEMBER(editorFront, "listAllVehicles", Kind::Method, "std::string", {}
                  [](WorldCall& c) { c.result(editor().listAllVehicles()); });
 KV_EDITOR_MEMBER(editorFront, "updateAllTemplates", Kind::Method, "void", {}, nullptr,
                  [](WorldCall&) { editor().updateAllTemplates(); });
-KV_EDITOR_MEMBER(
-    editorFront, "listTemplates", Kind::Method, "std::string", {"std::string"}, nullptr,
-    [](WorldCall& c)
-    {
-        std::string prefix;
-        if (c.count() >= 1 && !c.arg(1, prefix)) return;
-        c.result(editor().listTemplates(prefix));
-    },
-    0);
+KV_EDITOR_MEMBER(editorFront, "listTemplates", Kind::Method, "std::string", {"std::string"}, nullptr,
+                 &listTemplatesMember, 0);
 KV_EDITOR_MEMBER(editorFront, "setActiveObject", Kind::Method, "world::IObject*", {"world::IObject*"},
                  nullptr, &onObject<&Editor::setActiveObject>, 0);
 KV_EDITOR_MEMBER(
@@ -327,23 +307,10 @@ KV_EDITOR_MEMBER(editorFront, "updateTemplate", Kind::Method, "void", {"world::I
                  &onTemplate<&Editor::updateTemplate>, 0);
 KV_EDITOR_MEMBER(editorFront, "deleteObject", Kind::Method, "void", {"world::IObject*"}, nullptr,
                  &onObject<&Editor::deleteObject>, 0);
-KV_EDITOR_MEMBER(
-    editorFront, "printTemplateCreationScript", Kind::Method, "std::string", {"world::IObjectTemplate*"},
-    nullptr,
-    [](WorldCall& c)
-    {
-        IObjectTemplate* t = nullptr;
-        if (templateOrActive(c, t)) c.result(editor().printScript(t));
-    },
-    0);
-KV_EDITOR_MEMBER(
-    editorFront, "printObjectCreationScript", Kind::Method, "std::string", {"world::IObject*"}, nullptr,
-    [](WorldCall& c)
-    {
-        IObject* o = nullptr;
-        if (objectArgument(c, o)) c.result(editor().printScript(o));
-    },
-    0);
+KV_EDITOR_MEMBER(editorFront, "printTemplateCreationScript", Kind::Method, "std::string",
+                 {"world::IObjectTemplate*"}, nullptr, &printTemplateScript, 0);
+KV_EDITOR_MEMBER(editorFront, "printObjectCreationScript", Kind::Method, "std::string", {"world::IObject*"},
+                 nullptr, &printObjectScript, 0);
 KV_EDITOR_MEMBER(editorFront, "listObjectsOfTemplate", Kind::Method, "std::string",
                  {"world::IObjectTemplate*"}, nullptr,
                  &templateResult<std::string, &Editor::listObjectsOfTemplate>, 0);
