@@ -2,6 +2,7 @@
 // members and its argument counts.
 #include "EditorTestSupport.h"
 
+#include "foundation/Random.h"
 #include "world/IObjectManager.h"
 
 #include <functional>
@@ -30,6 +31,18 @@ protected:
         editor().layers = savedLayers;
         Editor::activeLayerName = savedName;
         Editor::activeLayerIndex = savedIndex;
+    }
+
+    struct LineCase
+    {
+        const char* line;
+        std::string text;
+    };
+    // Each console line and the text it answers.
+    void expectLines(std::initializer_list<LineCase> cases)
+    {
+        for (const LineCase& c : cases)
+            EXPECT_EQ(line(c.line), c.text) << c.line;
     }
 
 private:
@@ -123,11 +136,7 @@ TEST_F(EditorConsoleTest, LayerEdgeCases)
 
 TEST_F(EditorConsoleTest, LayerMembersTakeTheirDefaults)
 {
-    const struct
-    {
-        const char* line;
-        std::string text;
-    } cases[] = {
+    expectLines({
         {"Editor.listLayers", "0 main \n"},
         {"Editor.getActiveLayer", "None"},
         {"Editor.getActiveLayerId", "-1"},
@@ -148,20 +157,16 @@ TEST_F(EditorConsoleTest, LayerMembersTakeTheirDefaults)
         {"Editor.createNewLayer", "Too few arguments, the min no of arguments is 1!"},
         {"Editor.setActiveLayerId many", ""},
         {"Editor.getActiveLayerId", "0"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(line(c.line), c.text) << c.line;
+    });
 }
 
 TEST_F(EditorConsoleTest, FileMembersForwardToTheEditor)
 {
     lines("ObjectTemplate.create SpawnPoint point\nObject.create point 1/0/0\nObject.name placed\n"
           "ObjectTemplate.create SimpleObject rock\nObject.create rock 2/0/0\nObject.name stone");
-    const struct
-    {
-        const char* line;
-        std::string text;
-    } cases[] = {
+    manager().setActiveObject(nullptr);
+    templates().setActiveTemplate(nullptr);
+    expectLines({
         {"Editor.saveSpawners 1 0", "Too few arguments, the min no of arguments is 3!"},
         {"Editor.saveAllUsedTemplates", "Too few arguments, the min no of arguments is 1!"},
         {"Editor.saveSpawners 1 0 0", ""},
@@ -171,16 +176,72 @@ TEST_F(EditorConsoleTest, FileMembersForwardToTheEditor)
         {"Editor.saveVehicles", "1"},
         {"Editor.getActiveObjectTemplate", "NoObjectTemplate"},
         {"Editor.saveFolderToArchive Missing 1 1", "0"},
-    };
-    manager().setActiveObject(nullptr);
-    templates().setActiveTemplate(nullptr);
-    for (const auto& c : cases)
-        EXPECT_EQ(line(c.line), c.text) << c.line;
+    });
     EXPECT_NE(savedLevelFile("temp/SoldierSpawns.con").find("placed"), std::string::npos);
 
     Editor::objectsSaveFile = "level/Other.con";
     EXPECT_EQ(line("Editor.saveAllObjects"), "1");
     EXPECT_NE(savedLevelFile("Other.con").find("stone"), std::string::npos);
     EXPECT_EQ(line("Editor.getActiveObject"), "NoObject");
+}
+
+TEST_F(EditorConsoleTest, ObjectEditorMembersReadAndSetItsSettings)
+{
+    manager().setActiveObject(nullptr);
+    expectLines({
+        {"Editor.getState", "SELECT"},
+        {"Editor.setState MOVE", ""},
+        {"Editor.getState", "SELECT"},
+        {"Editor.ShowEntryPoints", "0"},
+        {"Editor.isStrafing", "1"},
+        {"Editor.setStrafing 0", ""},
+        {"Editor.isStrafing", "0"},
+        {"Editor.getRotatingAxisYPR", "1 1 1 "},
+        {"Editor.setRotatingAxisYPR 1 0 1", ""},
+        {"Editor.getRotatingAxisYPR", "1 0 1 "},
+        {"Editor.setPositionAxisDUR 0 0 1", ""},
+        {"Editor.getPositionAxisDUR", "0 0 1 "},
+        {"Editor.setPositionAxisDUR 0 0", "Too few arguments, the min no of arguments is 3!"},
+        {"Editor.fixToGroundHeight", "0"},
+        {"Editor.fixToGroundHeight 1.5", ""},
+        {"Editor.fixToGroundHeight", "1.5"},
+        {"Editor.fixToGround 1", ""},
+        {"Editor.fixToGround", "1"},
+        {"Editor.randScaleHeight", "0.8/1.2"},
+        {"Editor.randColorMax", "0.55/0.55/0.55"},
+        {"Editor.randOffset", "-0.5"},
+        {"Editor.enableRandPosition", "0"},
+        {"Editor.enableRandTilt", "1"},
+        {"Editor.randScaleWidth 1/1", ""},
+        {"Editor.randScaleWidth", "1/1"},
+        {"Editor.randPosVariance 3", ""},
+        {"Editor.randPosVariance", "3"},
+        {"Editor.enableRandColor 0", ""},
+        {"Editor.enableRandColor", "0"},
+    });
+    EXPECT_FALSE(editor2().strafing);
+}
+
+TEST_F(EditorConsoleTest, MoveAndRandomizeThroughTheConsole)
+{
+    lines("ObjectTemplate.create SimpleObject rock\nObject.create rock 1/2/3\nObject.name stone\n"
+          "ObjectTemplate.create SimpleObject empty");
+    world::PlayerObject* loose = makeObject("loose");
+    ASSERT_NE(loose, nullptr);
+    loose->init();
+    const Vec3 looseAt = loose->getAbsoluteMatrix()->rows[3].xyz();
+    EXPECT_EQ(line("Editor.moveAllObjects 10/0/-1"), "");
+    const Vec3 stoneAt = manager().findObjectByName("stone")->getAbsoluteMatrix()->rows[3].xyz();
+    EXPECT_EQ(std::vector<float>({stoneAt.x, stoneAt.y, stoneAt.z}), std::vector<float>({11, 2, 2}));
+    const Vec3 looseNow = loose->getAbsoluteMatrix()->rows[3].xyz();
+    EXPECT_EQ(std::vector<float>({looseNow.x, looseNow.y, looseNow.z}),
+              std::vector<float>({looseAt.x, looseAt.y, looseAt.z}));
+
+    // A template without objects draws nothing.
+    const i32 state = globalRandomGenerator.getState();
+    EXPECT_EQ(line("Editor.randAllObjectsOfTemplate empty"), "");
+    EXPECT_EQ(globalRandomGenerator.getState(), state);
+    EXPECT_EQ(line("Editor.randAllObjectsOfTemplate rock"), "");
+    EXPECT_NE(globalRandomGenerator.getState(), state);
 }
 } // namespace

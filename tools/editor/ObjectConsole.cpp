@@ -11,6 +11,7 @@
 #include "console/IConsole.h"
 #include "foundation/Log.h"
 #include "tools/editor/Editor.h"
+#include "tools/editor/Editor2.h"
 #include "tools/editor/EditorModule.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
@@ -416,5 +417,143 @@ KV_EDITOR_MEMBER(editorFront, "createNewLayer", Kind::Method, "void", {"std::str
                      std::string name;
                      if (c.arg(1, name)) editor().createNewLayer(name);
                  });
+
+// ---- Editor: the object editor's state, camera, ground and random placement ----
+
+Editor2& objectEditor()
+{
+    return Editor2::instance();
+}
+
+// A setting of the object editor: no argument reads it, one sets it.
+template <class T, T Editor2::*Setting> void settingProperty(WorldCall& c)
+{
+    if (c.count() == 0) return c.result(objectEditor().*Setting);
+    T value{};
+    if (c.arg(1, value)) objectEditor().*Setting = value;
+}
+// A setting of the object editor that a method sets.
+template <class T, T Editor2::*Setting> void setSetting(WorldCall& c)
+{
+    T value{};
+    if (c.arg(1, value)) objectEditor().*Setting = value;
+}
+// Three switches set together.
+template <void (Editor2::*Set)(bool, bool, bool)> void setAxes(WorldCall& c)
+{
+    bool a = false, b = false, d = false;
+    if (c.arg(1, a) && c.arg(2, b) && c.arg(3, d)) (objectEditor().*Set)(a, b, d);
+}
+
+KV_EDITOR_MEMBER(editorFront, "ShowEntryPoints", Kind::Property, "bool", {"bool"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     if (c.count() == 0) return c.result(editor().showEntryPoints);
+                     bool show = false;
+                     if (c.arg(1, show)) editor().setShowEntryPoints(show);
+                 });
+KV_EDITOR_MEMBER(editorFront, "fixToGround", Kind::Property, "bool", {"bool"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     if (c.count() == 0) return c.result(objectEditor().getFixToGround());
+                     bool on = false;
+                     if (c.arg(1, on)) objectEditor().setFixToGround(on);
+                 });
+KV_EDITOR_MEMBER(editorFront, "fixToGroundHeight", Kind::Property, "float", {"float"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     if (c.count() == 0) return c.result(objectEditor().getFixToGroundHeight());
+                     float height = 0.0f;
+                     if (c.arg(1, height)) objectEditor().setFixToGroundHeight(height);
+                 });
+KV_EDITOR_MEMBER(editorFront, "isStrafing", Kind::Method, "bool", {}, nullptr,
+                 [](WorldCall& c) { c.result(objectEditor().strafing); });
+KV_EDITOR_MEMBER(editorFront, "enable", Kind::Method, "void", {}, nullptr,
+                 [](WorldCall&) { objectEditor().enable(); });
+KV_EDITOR_MEMBER(editorFront, "disable", Kind::Method, "void", {}, nullptr,
+                 [](WorldCall&) { objectEditor().disable(); });
+KV_EDITOR_MEMBER(editorFront, "enableChildEditing", Kind::Method, "void", {}, nullptr,
+                 [](WorldCall&) { objectEditor().childEditing = true; });
+KV_EDITOR_MEMBER(editorFront, "disableChildEditing", Kind::Method, "void", {}, nullptr,
+                 [](WorldCall&) { objectEditor().childEditing = false; });
+KV_EDITOR_MEMBER(editorFront, "setStrafing", Kind::Method, "void", {"bool"}, nullptr,
+                 &setSetting<bool, &Editor2::strafing>);
+KV_EDITOR_MEMBER(editorFront, "setForceCameraToGround", Kind::Method, "void", {"bool"}, nullptr,
+                 &setSetting<bool, &Editor2::forceCameraToGround>);
+KV_EDITOR_MEMBER(editorFront, "setCameraHeight", Kind::Method, "void", {"float"}, nullptr,
+                 &setSetting<float, &Editor2::cameraHeight>);
+KV_EDITOR_MEMBER(editorFront, "showObjectEditorObjects", Kind::Method, "void", {"bool"}, nullptr,
+                 &setSetting<bool, &Editor2::showObjectEditorObjects>);
+KV_EDITOR_MEMBER(editorFront, "viewMesh", Kind::Method, "void", {"std::string", "std::string"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     std::string type, name;
+                     if (c.arg(1, type) && c.arg(2, name)) objectEditor().viewMesh(type, name);
+                 });
+KV_EDITOR_MEMBER(editorFront, "setRotatingAxisYPR", Kind::Method, "void", {"bool", "bool", "bool"}, nullptr,
+                 &setAxes<&Editor2::setRotatingAxisYPR>);
+KV_EDITOR_MEMBER(editorFront, "setPositionAxisDUR", Kind::Method, "void", {"bool", "bool", "bool"}, nullptr,
+                 &setAxes<&Editor2::setPositionAxisDUR>);
+KV_EDITOR_MEMBER(editorFront, "getRotatingAxisYPR", Kind::Method, "std::string", {}, nullptr,
+                 [](WorldCall& c) { c.result(objectEditor().getRotatingAxisYPR()); });
+KV_EDITOR_MEMBER(editorFront, "getPositionAxisDUR", Kind::Method, "std::string", {}, nullptr,
+                 [](WorldCall& c) { c.result(objectEditor().getPositionAxisDUR()); });
+KV_EDITOR_MEMBER(editorFront, "setState", Kind::Method, "void", {"ObjectEditorState"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     ObjectEditorState state = ObjectEditorState::Select;
+                     if (c.arg(1, state)) objectEditor().setState(state);
+                 });
+KV_EDITOR_MEMBER(editorFront, "getState", Kind::Method, "ObjectEditorState", {}, nullptr,
+                 [](WorldCall& c) { c.result(objectEditor().getState()); });
+KV_EDITOR_MEMBER(editorFront, "setCameraPosition", Kind::Method, "void", {"Vec3"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     Vec3 position;
+                     if (!c.arg(1, position)) return;
+                     objectEditor().requestedCameraPosition = position;
+                     objectEditor().cameraPositionRequested = true;
+                 });
+KV_EDITOR_MEMBER(editorFront, "moveAllObjects", Kind::Method, "void", {"Vec3"}, nullptr,
+                 [](WorldCall& c)
+                 {
+                     Vec3 offset;
+                     if (c.arg(1, offset)) objectEditor().moveAllObjects(offset);
+                 });
+
+KV_EDITOR_MEMBER(editorFront, "enableRandScale", Kind::Property, "bool", {"bool"}, nullptr,
+                 &settingProperty<bool, &Editor2::enableRandScale>);
+KV_EDITOR_MEMBER(editorFront, "enableRandRotation", Kind::Property, "bool", {"bool"}, nullptr,
+                 &settingProperty<bool, &Editor2::enableRandRotation>);
+KV_EDITOR_MEMBER(editorFront, "enableRandPosition", Kind::Property, "bool", {"bool"}, nullptr,
+                 &settingProperty<bool, &Editor2::enableRandPosition>);
+KV_EDITOR_MEMBER(editorFront, "enableRandOffset", Kind::Property, "bool", {"bool"}, nullptr,
+                 &settingProperty<bool, &Editor2::enableRandOffset>);
+KV_EDITOR_MEMBER(editorFront, "enableRandTilt", Kind::Property, "bool", {"bool"}, nullptr,
+                 &settingProperty<bool, &Editor2::enableRandTilt>);
+KV_EDITOR_MEMBER(editorFront, "enableRandColor", Kind::Property, "bool", {"bool"}, nullptr,
+                 &settingProperty<bool, &Editor2::enableRandColor>);
+KV_EDITOR_MEMBER(editorFront, "randScaleHeight", Kind::Property, "Vec2", {"Vec2"}, nullptr,
+                 &settingProperty<Vec2, &Editor2::randScaleHeight>);
+KV_EDITOR_MEMBER(editorFront, "randScaleWidth", Kind::Property, "Vec2", {"Vec2"}, nullptr,
+                 &settingProperty<Vec2, &Editor2::randScaleWidth>);
+KV_EDITOR_MEMBER(editorFront, "randPosVariance", Kind::Property, "float", {"float"}, nullptr,
+                 &settingProperty<float, &Editor2::randPosVariance>);
+KV_EDITOR_MEMBER(editorFront, "randTilt", Kind::Property, "float", {"float"}, nullptr,
+                 &settingProperty<float, &Editor2::randTilt>);
+KV_EDITOR_MEMBER(editorFront, "randOffset", Kind::Property, "float", {"float"}, nullptr,
+                 &settingProperty<float, &Editor2::randOffset>);
+KV_EDITOR_MEMBER(editorFront, "randColorMin", Kind::Property, "Vec3", {"Vec3"}, nullptr,
+                 &settingProperty<Vec3, &Editor2::randColorMin>);
+KV_EDITOR_MEMBER(editorFront, "randColorMax", Kind::Property, "Vec3", {"Vec3"}, nullptr,
+                 &settingProperty<Vec3, &Editor2::randColorMax>);
+KV_EDITOR_MEMBER(
+    editorFront, "randAllObjectsOfTemplate", Kind::Method, "void", {"const world::IObjectTemplate*"}, nullptr,
+    [](WorldCall& c)
+    {
+        IObjectTemplate* t = nullptr;
+        if (templateOrActive(c, t)) objectEditor().randAllObjectsOfTemplate(t);
+    },
+    0);
 } // namespace
 } // namespace vesk::tyr3::tool
