@@ -121,7 +121,9 @@ CommandLineOutcome Setup::applyCommandLine()
             rend::setNullDevice(true);
             registerModules();
             openLogFile();
-            toolHandler().buildArchives(option.value, true, true);
+            // A failed build ends the run with its own code, not as a success.
+            outcome.exitCode = toolHandler().buildArchives(option.value, true, true) ? ExitNormal
+                                                                                     : ExitArchiveFailed;
             unregisterApplicationModules();
             outcome.kind = CommandLineOutcome::ArchiveBuilt;
             return outcome;
@@ -202,7 +204,11 @@ bool Setup::run(const std::string& line)
     if (!commandLine.empty())
     {
         const CommandLineOutcome outcome = applyCommandLine();
-        if (outcome.kind == CommandLineOutcome::ArchiveBuilt) return true;
+        if (outcome.kind == CommandLineOutcome::ArchiveBuilt)
+        {
+            if (outcome.exitCode != ExitNormal) endProcess(outcome.exitCode);
+            return true;
+        }
         if (outcome.kind == CommandLineOutcome::EndProcess) endProcess(outcome.exitCode);
     }
 

@@ -69,7 +69,7 @@ struct CommandLineOutcome
     enum Kind
     {
         Continue,     // go on with the relaunch rule and the start-up
-        ArchiveBuilt, // the archive option ran its own sequence; the run ends
+        ArchiveBuilt, // the archive option ran its own sequence; the run ends (exitCode: its answer)
         EndProcess,   // a patch option ran; the process ends with exitCode
     };
     Kind kind = Continue;
@@ -82,6 +82,7 @@ enum ExitCode : int
     ExitHandedOver = 0,  // relaunch rule, patch options, relaunch
     ExitNormal = 0,      // a quit ended the frame loop
     ExitStartFailed = 2, // a fatal failure (FatalFailure.h) or a quit ended the start
+    ExitArchiveFailed = 3, // the archive option's build failed
     ExitAborted = -1,    // quit during a long operation
 };
 

@@ -179,7 +179,9 @@ TEST(CommandLineApply, ArchiveOptionStopsTheWalkWithoutApplyingLaterOptions)
     const bool nullDeviceBefore = vesk::tyr3::rend::getNullDevice();
     kv::Setup setup;
     setup.commandLine = "+hostServer 1 +makeArchive Objects +restart 1";
-    EXPECT_EQ(setup.applyCommandLine().kind, CommandLineOutcome::ArchiveBuilt);
+    const CommandLineOutcome outcome = setup.applyCommandLine();
+    EXPECT_EQ(outcome.kind, CommandLineOutcome::ArchiveBuilt);
+    EXPECT_EQ(outcome.exitCode, kv::ExitNormal);
     EXPECT_EQ(tools.builtFolder, "Objects");
     EXPECT_TRUE(vesk::tyr3::rend::getNullDevice()); // archive building draws nothing
     vesk::tyr3::rend::setNullDevice(nullDeviceBefore);

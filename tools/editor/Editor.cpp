@@ -692,6 +692,68 @@ bool Editor::saveAllObjects(const std::string& fileName, bool spawnPointsOnly, b
     return writeEditorFile(path, file.text(), operation);
 }
 
+namespace
+{
+struct SpawnerFiles
+{
+    const char* objects;
+    const char* templates;
+};
+// Soldier spawns, object spawns, control points.
+constexpr SpawnerFiles spawnerFiles[3] = {
+    {"temp/SoldierSpawns.con", "temp/SoldierSpawnTemplates.con"},
+    {"temp/ObjectSpawns.con", "temp/ObjectSpawnTemplates.con"},
+    {"temp/ControlPoints.con", "temp/ControlPointTemplates.con"},
+};
+} // namespace
+
+bool Editor::saveSpawnTemplates(const std::string& fileName, bool soldierSpawns, bool objectSpawns,
+                                bool controlPoints)
+{
+    const char* operation = "saveSpawnTemplates";
+    ObjectTemplateManager* m = templateManager();
+    const std::string path = levelFilePath(fileName, operation);
+    if (!m || path.empty()) return false;
+    // Only what this file holds enters the set, so a spawner's references land in every file
+    // that needs them and each file loads on its own.
+    StringHashSet written;
+    ScriptText file;
+    for (IObjectTemplate* t : m->getTemplates())
+    {
+        if (written.contains(t->getName())) continue;
+        const std::string& type = templateTypeName(t);
+        const bool wanted = (soldierSpawns && (type == "SpawnPoint" || type == "KVSpawnPoint")) ||
+                            (objectSpawns && type == "ObjectSpawner") || (controlPoints && type == "ControlPoint");
+        if (!wanted) continue;
+        written.insert(t->getName());
+        writeTemplateTree(file.out(), t, written);
+    }
+    return writeEditorFile(path, file.text(), operation);
+}
+
+bool Editor::saveSpawners(bool soldierSpawns, bool objectSpawns, bool controlPoints)
+{
+    const bool kinds[3] = {soldierSpawns, objectSpawns, controlPoints};
+    bool ok = true;
+    for (int k = 0; k < 3; ++k)
+    {
+        if (!kinds[k]) continue;
+        ok = saveAllObjects(spawnerFiles[k].objects, k == 0, k == 1, k == 2) && ok;
+        ok = saveSpawnTemplates(spawnerFiles[k].templates, k == 0, k == 1, k == 2) && ok;
+    }
+    return ok;
+}
+
+bool Editor::saveAllSpawners()
+{
+    bool ok = true;
+    for (int k = 0; k < 3; ++k)
+        ok = saveAllObjects(spawnerFiles[k].objects, k == 0, k == 1, k == 2) && ok;
+    for (int k = 0; k < 3; ++k)
+        ok = saveSpawnTemplates(spawnerFiles[k].templates, k == 0, k == 1, k == 2) && ok;
+    return ok;
+}
+
 bool Editor::saveAllTemplatesAndObjects(const std::string& objectsFile, const std::string& templatesFile)
 {
     if (!saveAllTemplates(templatesFile)) return false;

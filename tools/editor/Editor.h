@@ -114,12 +114,48 @@ public:
     // objects), after removing duplicates. False without a current game or when not written.
     bool saveAllObjects(const std::string& fileName, bool spawnPointsOnly, bool objectSpawnersOnly,
                         bool controlPointsOnly);
+    // The spawner files of the level's "temp/" folder: spawn points, object spawners and
+    // control points, each kind's objects and its templates (with what they reference) in a
+    // file of their own. Each answers whether every write it made succeeded.
+    bool saveAllSpawners();
+    bool saveSpawners(bool soldierSpawns, bool objectSpawns, bool controlPoints);
+    // The templates of the selected spawner types into a level file.
+    bool saveSpawnTemplates(const std::string& fileName, bool soldierSpawns, bool objectSpawns,
+                            bool controlPoints);
     bool saveAllTemplatesAndObjects(const std::string& objectsFile, const std::string& templatesFile);
     // The creation script of a template or object (empty for null or without a writer).
     std::string printScript(IBase* thing);
     // The script files the used templates, geometry templates and networkable infos were read
     // from, copied into one file without comments, blank and include lines.
     bool saveAllUsedTemplates(const std::string& fileName);
+
+    // ---- folders
+    // Appends the files below a data-root path ending in '/' (its subfolders too when
+    // recursive; folders beginning with '.', symbolic links and files over 4 GiB left out);
+    // answers the size of the list.
+    i32 collectFolderFiles(const std::string& path, std::vector<std::string>& list, bool recursive);
+    // Packs the folder's files into folder + ".tya" beside it (LZO chunks when compress),
+    // skipping names the archive holds; answers the number of files added.
+    i32 saveFolderToArchive(const std::string& folder, bool recursive, bool compress);
+
+    // ---- layers: the layer called N is the lowest-numbered record named N (with case);
+    // record 0 ("main" at start) is never renamed nor removed, only cleared by deleteAllLayers.
+    // A new layer takes the lowest free record and becomes active; nothing when the name is
+    // taken or empty, or all records are in use.
+    void createNewLayer(const std::string& name);
+    void removeLayer(const std::string& name);
+    void renameLayer(const std::string& newName, const std::string& currentName);
+    void hideLayer(const std::string& name);
+    void showLayer(const std::string& name);
+    void setActiveLayer(const std::string& name);
+    void setActiveLayerId(i32 index);
+    void deleteAllLayers();
+    // "NUMBER NAME " (" is hidden " for a hidden one), "is active" for the active one, a line
+    // each.
+    std::string listLayers() const;
+
+    // Every folder of "Objects/Effects/" whose template exists back into its effect file.
+    void saveAllEffects();
 
     // ---- loading, updating, deleting
     // Kills the objects that saveAllObjects writes and runs folder + file; false (and
@@ -188,6 +224,11 @@ private:
 
     io::MemoryStream* scriptBuffer = nullptr;
 };
+
+// saveFolderToArchive, answering whether the build went through (an empty folder too) and
+// giving the number of files added; false for a refused or missing folder, an existing
+// archive of that name that does not read, or an archive that could not be written.
+bool buildFolderArchive(const std::string& folder, bool recursive, bool compress, i32* added);
 
 // The objects of one of the object manager's maps, in id order; empty for null.
 std::vector<IObject*> objectsOfMap(const std::map<u32, IObject*>* map);

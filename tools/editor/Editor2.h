@@ -89,6 +89,10 @@ public:
     float fixToGroundHeight = 0.0f;
     bool childEditing = false;
     bool showObjectEditorObjects = false;
+    float cameraHeight = 2.0f;
+    // A camera position asked for by a script; nothing reads it yet.
+    Vec3 requestedCameraPosition{0.0f, 0.0f, 0.0f};
+    bool cameraPositionRequested = false;
     bool enableRandScale = true;
     bool enableRandRotation = true;
     bool enableRandPosition = false;

@@ -5,6 +5,7 @@
 #include "console/ConsoleBinding.h"
 #include "foundation/ClassRegistry.h"
 #include "game/Game.h"
+#include "tools/editor/Editor.h"
 #include "tools/handler/ToolModule.h"
 
 namespace vesk::tyr3::tool
@@ -117,9 +118,9 @@ void ToolHandler::renderTools(kv::IPlayer* player, i32 localPlayerCount, kv::IFo
         if (activeFlags[i]) tools[i]->render(font, view);
 }
 
-bool ToolHandler::buildArchives(const std::string& folder, bool first, bool second)
+bool ToolHandler::buildArchives(const std::string& folder, bool recursive, bool compress)
 {
-    return absent.buildArchives(folder, first, second);
+    return buildFolderArchive(folder, recursive, compress, nullptr);
 }
 
 ToolHandler& toolHandlerInstance()

@@ -56,7 +56,8 @@ public:
     // The shell's local player is the player manager's local player.
     void update(f32 timeStep, const io::GameInputSnapshot& gameInput, const io::PlayerInputSnapshot& playerInput,
                 kv::IPlayer* player) override;
-    bool buildArchives(const std::string& folder, bool first, bool second) override;
+    // +makeArchive: the folder's archive, built by the editor.
+    bool buildArchives(const std::string& folder, bool recursive, bool compress) override;
     bool getTerrainEditorCamera(Mat4&) override { return false; }
     bool isTerrainEditorActive() override { return false; }
     void handleTerrainEditorInput(const io::PlayerInputSnapshot&, const io::GameInputSnapshot&, f32) override {}
@@ -76,7 +77,6 @@ private:
     ClassRegistry* registry;
     std::vector<kv::ITool*> tools;
     std::vector<bool> activeFlags;
-    kv::NullToolService absent;
 };
 
 // The program's tool handler (the one in the shell's slot).

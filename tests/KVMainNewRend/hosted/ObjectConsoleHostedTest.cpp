@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,5 +110,30 @@ TEST_F(ObjectConsoleHostedTest, ATypedCrateStandsWhereTheLineSaysIsDescribedAndS
     EXPECT_TRUE(shows(typeLine("Object.saveAll"), "1"));
     EXPECT_TRUE(shows(typeLine("Object.loadAll"), "1"));
     EXPECT_EQ(levelObjects(), after) << "the saved objects load back the same";
+}
+
+TEST_F(ObjectConsoleHostedTest, TypedEditorLinesWriteTheSpawnerFilesAndListTheLayers)
+{
+    vesk::tyr3::io::mainConsole->setAccessLevel(3);
+    EXPECT_TRUE(shows(typeLine("Editor.saveAllSpawners"), "1"));
+    EXPECT_TRUE(shows(typeLine("Editor.getActiveLayer"), "None"));
+    EXPECT_TRUE(shows(typeLine("Editor.listLayers"), "0 main "));
+
+    // The six files of the sample level's "temp/" folder, in the per-user copy.
+    std::map<std::string, std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+    {
+        const std::string path = entry.path().generic_string();
+        const std::size_t at = path.find("Levels/Sample/temp/");
+        if (entry.is_regular_file() && at != std::string::npos)
+            written[path.substr(at + 19)] = folder.read(path.substr(folder.path().size() + 1));
+    }
+    for (const char* name :
+         {"SoldierSpawns.con", "ObjectSpawns.con", "ControlPoints.con", "SoldierSpawnTemplates.con",
+          "ObjectSpawnTemplates.con", "ControlPointTemplates.con"})
+        EXPECT_EQ(written.count(name), 1u) << name;
+    EXPECT_NE(written["SoldierSpawns.con"].find("Team1Spawn"), std::string::npos);
+    EXPECT_NE(written["ObjectSpawns.con"].find("TankSpawner"), std::string::npos);
+    EXPECT_EQ(written["SoldierSpawns.con"].find("TankSpawner"), std::string::npos);
 }
 } // namespace
