@@ -193,7 +193,7 @@ endfunction()
 # never runs the programs), for cases that each run whole programs.
 # TIMEOUT bounds each test CTest sees (a shard, or a case with EACH_CASE).
 function(kv_add_test name)
-  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT;SHARDS;SERIAL" "SOURCES;LIBS;EXTRA;ENVIRONMENT;PROCESSORS"
+  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT;SHARDS;SERIAL;SLOW" "SOURCES;LIBS;EXTRA;ENVIRONMENT;PROCESSORS"
                         ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -236,6 +236,14 @@ function(kv_add_test name)
       set(serial "  if(\"\${kv_test}\" MATCHES [==[${ARG_SERIAL}]==])\n"
                  "    set_tests_properties(\"\${kv_test}\" PROPERTIES RUN_SERIAL TRUE)\n"
                  "  endif()\n")
+    endif()
+    # Cases whose name matches SLOW (a whole game played by several programs) get three
+    # times the time-out.
+    if(ARG_SLOW)
+      math(EXPR slow_timeout "${ARG_TIMEOUT} * 3")
+      string(APPEND serial "  if(\"\${kv_test}\" MATCHES [==[${ARG_SLOW}]==])\n"
+                           "    set_tests_properties(\"\${kv_test}\" PROPERTIES TIMEOUT ${slow_timeout})\n"
+                           "  endif()\n")
     endif()
     set(pairs ${ARG_PROCESSORS})
     while(pairs)

@@ -176,8 +176,11 @@ protected:
     // from where it stands (at the centre, 400, 300 of the 800 x 600 menu space, while it has
     // not moved). It moves about 1.2 pixels a count, a little more or less from run to run.
     // Clicks are ten frames long, a step every 40; the first move `afterFrames` from now.
+    // Once the last click is done the peer leaves Clicked.txt in its command folder
+    // (clicksDone).
     void clickAfterMoves(Peer& peer, const std::vector<std::string>& moves, int afterFrames)
     {
+        std::filesystem::remove(std::filesystem::path(install) / (folderOf(peer) + "Clicked.txt"));
         std::vector<ProgramStep> steps;
         for (const std::string& move : moves)
         {
@@ -185,7 +188,18 @@ protected:
             steps.push_back({Press, 10});
             steps.push_back({Release, 40});
         }
+        steps.back().lines += "\nFileManager.copyFile " + folderOf(peer) + "Poll.con " + folderOf(peer) + "Clicked.txt";
         runInTurn(peer, "Click", steps, afterFrames);
+    }
+
+    // Waits until the peer's last clicks are done; false when they were not within the time.
+    bool clicksDone(Peer& peer, int seconds)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        const auto marker = std::filesystem::path(install) / (folderOf(peer) + "Clicked.txt");
+        while (!std::filesystem::exists(marker) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return std::filesystem::exists(marker);
     }
 
     // The peer's spawn screen (up five seconds after joining) picks a spawn point on its map

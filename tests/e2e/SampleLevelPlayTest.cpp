@@ -18,7 +18,6 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -110,16 +109,18 @@ protected:
     // screenshots share one folder: one peer at a time.
     bool showsTheSpawnScreen(Peer& peer)
     {
+        // The shot is taken at the next frame's end; written, it is the newest file there.
         const fs::path folder = fs::path(install) / "ScreenShots";
-        std::set<fs::path> before;
-        if (fs::exists(folder))
-            for (const auto& entry : fs::directory_iterator(folder))
-                before.insert(entry.path());
+        const auto asked = fs::file_time_type::clock::now();
         ask(peer, e2etest::Shot);
         kv::ScreenPicture shot;
-        if (!fs::exists(folder)) return false;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (!before.count(entry.path()) && levelimages::readPicture(entry.path(), shot)) break;
+        for (int look = 0; look < 30 && shot.width == 0; ++look)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!fs::exists(folder)) continue;
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.last_write_time() >= asked && levelimages::readPicture(entry.path(), shot)) break;
+        }
         if (shot.width == 0) return false;
         // Down a column through Spawn: its light frame above and below its dark fill (blue,
         // green, red).
@@ -130,7 +131,7 @@ protected:
         {
             const kv::u8* p = &shot.pixels[(y * shot.width + shot.width * 85 / 100) * 4];
             frame += near(p, 89, 133, 115, 16);
-            fill += near(p, 38, 54, 43, 10);
+            fill += near(p, 38, 54, 43, 10) || near(p, 66, 117, 97, 10); // lit under the pointer
         }
         return frame >= 2 && fill * 100 >= int(shot.height) * 3;
     }
@@ -149,9 +150,9 @@ protected:
     // The player spawns from his spawn screen: his team's base lies at (494, 328) of the menu
     // space for team 1 and at (578, 244) for team 2, Spawn at (705, 299); he clicks once the
     // screen is up (mouse moves before that turn his view). First he may click Spawn before
-    // he chose a point, as a player who did not look at the map does. A missed click is tried
-    // again from Spawn. Answers his soldier's network id, 0 when he did not spawn (the spawn
-    // waves of the shipped settings come every 20 seconds).
+    // he chose a point, as a player who did not look at the map does. While the screen stays
+    // up the clicks are tried again from Spawn. Answers his soldier's network id, 0 when he did
+    // not spawn (the spawn waves of the shipped settings come every 20 seconds).
     int spawnAtTheBase(Peer& clicks, Peer& watched, int playerId, bool spawnBeforeChoosing = false)
     {
         const int team = teamOf(watched, playerId);
@@ -160,16 +161,20 @@ protected:
         const std::string toSpawn = team == 1 ? "176 -24" : "106 46";
         const std::string back = team == 1 ? "-176 24" : "-106 -46";
         const std::string straightToSpawn = "254 -1"; // either way, the sum of the two moves
-        std::optional<Snapshot> spawned;
-        for (int attempt = 0; attempt < 3 && !spawned; ++attempt)
+        // Up to the last click: the screen stays up until a point is chosen and Spawn clicked
+        // (a tooltip over it may take a click).
+        for (int attempt = 0;; ++attempt)
         {
-            if (!waitForTheSpawnScreen(clicks, 90)) return 0;
+            if (attempt == 4 || !waitForTheSpawnScreen(clicks, 90)) return 0;
             if (attempt == 0 && spawnBeforeChoosing)
-                clickAfterMoves(clicks, {straightToSpawn, back, toSpawn}, 5);
+                clickAfterMoves(clicks, {straightToSpawn, back, toSpawn}, 30);
             else
-                clickAfterMoves(clicks, {attempt == 0 ? toPoint : back, toSpawn}, 5);
-            spawned = waitFor(watched, 60, [&](const Snapshot& s) { return soldierOf(s, playerId) != 0; });
+                clickAfterMoves(clicks, {attempt == 0 ? toPoint : back, toSpawn}, 30);
+            if (!clicksDone(clicks, 90)) return 0;
+            if (!showsTheSpawnScreen(clicks)) break;
         }
+        const std::optional<Snapshot> spawned =
+            waitFor(watched, 60, [&](const Snapshot& s) { return soldierOf(s, playerId) != 0; });
         return spawned ? soldierOf(*spawned, playerId) : 0;
     }
 
@@ -357,7 +362,15 @@ TEST_F(SampleLevelPlay, TwoPlayersSpawnSeeEachOtherWalkAndDriveAndLeave)
     ASSERT_NE(teamOf(server, 0), 0) << failureText(clientA);
     ASSERT_TRUE(join(clientB));
     ASSERT_NE(teamOf(server, 1), 0) << failureText(clientB);
-    // Joining may start the round over; each spawns in the soldier the server has him in.
+    // The second player starts the round over: both spawn once it is under way, each in the
+    // soldier the server has him in.
+    ASSERT_TRUE(waitFor(server, 60,
+                        [&](const Snapshot& s)
+                        {
+                            return s.players.size() == 2 &&
+                                   lastReply.find("Network game state 1") != std::string::npos;
+                        }))
+        << lastReply;
     ASSERT_NE(spawnAtTheBase(clientA, server, 0), 0) << failureText(clientA);
     ASSERT_NE(spawnAtTheBase(clientB, server, 1), 0) << failureText(clientB);
     int soldierA = 0, soldierB = 0;

@@ -4,6 +4,7 @@
 // a headless renderer, the drawn list matches the reference picture under tests/data/ui.
 #include "GraphicsTestSupport.h"
 #include "GuiTestSupport.h"
+#include "ReferencePictures.h"
 #include "ScreenFrames.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
