@@ -42,10 +42,5 @@ if [ -n "${CI:-}" ] && [ "${CI}" != "false" ]; then
   echo "optimised build took $(( $(date +%s) - release_start )) s"
 fi
 
-# intercept_tls_get_addr=0: the leak checker's guess at the size of a dynamic TLS block
-# (here the graphics driver's compiler library) can read a stray header and end the run with
-# "Tracer caught signal 11"; dynamic TLS holds none of our pointers.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+# The sanitizer and video options of the run are set by run-tests.sh.
 scripts/run-tests.sh build-test "$jobs"

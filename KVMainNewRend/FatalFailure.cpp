@@ -39,6 +39,8 @@ const char* failureText(FatalFailure failure)
         return "The built-in tools could not be made";
     case FatalFailure::NoFonts:
         return "The fonts could not be loaded";
+    case FatalFailure::NoServerPort:
+        return "The server's port could not be opened";
     }
     return "The program could not start";
 }

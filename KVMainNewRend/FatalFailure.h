@@ -20,6 +20,7 @@ enum class FatalFailure
     NoInput,        // no input device could be made
     NoTools,        // a built-in tool could not be made
     NoFonts,        // the fonts could not be loaded
+    NoServerPort,   // the server's port could not be opened (another server holds it)
 };
 
 // What the user is told: "<text>" or "<text>: <detail>".

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <iostream>
 
 namespace kv
 {
@@ -70,6 +71,7 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
                         std::string serverPassword, bool freeCamera)
 {
     if (gameRunning) return;
+    hostPortFailure.clear();
     setLoadingScreen(true);
     runGameInitScript("");
     gameMode = GMServer;
@@ -129,8 +131,27 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
         KV_LOG_ERROR << "server not started";
         return;
     }
-    KV_LOG_AT(LogLog) << "Hosting level " << (currentLevel.empty() ? gameLevelPath : currentLevel)
-                      << " on port " << start.port;
+    const std::string level = currentLevel.empty() ? gameLevelPath : currentLevel;
+    const std::string where = (start.address.empty() ? std::string("0.0.0.0") : start.address) + ":" +
+                              std::to_string(start.port);
+    if (hosted == HostResult::PortInUse || hosted == HostResult::PortNotOpened)
+    {
+        // Nobody could join: nothing is hosted, and the dedicated start fails with the reason.
+        hostPortFailure = hosted == HostResult::PortInUse
+                              ? where + " is in use by another program (another server?); choose another "
+                                        "port with game.setServerPort in Settings/ServerSettings.con"
+                              : where + " could not be opened; check game.setServerIP and "
+                                        "game.setServerPort in Settings/ServerSettings.con";
+        KV_LOG_AT(LogLog) << "The server's port " << hostPortFailure << ": nothing is hosted";
+        stopGame();
+        setLoadingScreen(false);
+        return;
+    }
+    KV_LOG_AT(LogLog) << "Hosting level " << level << " on port " << start.port;
+    // The one line a server operator needs on the terminal.
+    if (dedicated)
+        std::cout << "KV2031: dedicated server of level " << level << " on " << where
+                  << " (UDP); stop it with Ctrl+C" << std::endl;
     if (menu) menu->startServerReporting(start.address, start.port, s.internet);
     replayBanList();
     if (!dedicated)

@@ -22,13 +22,14 @@ void LoadingScreen::setActive(bool on, const Context& context, void (*redrawCall
 {
     if (on == active) return;
     LoadCounter& counter = LoadCounter::instance();
-    const std::string file = counterFileName(context.levelFolder);
+    // Before a level is chosen there is no level folder to keep the count in.
+    const std::string file = context.levelFolder.empty() ? std::string() : counterFileName(context.levelFolder);
     if (on)
     {
         active = true;
         io::FileHandle in;
         u32 expected = 0;
-        if (in.open(file, io::OpenExisting, io::Read, 0))
+        if (!file.empty() && in.open(file, io::OpenExisting, io::Read, 0))
         {
             if (!in.readU32(&expected)) expected = 0;
             in.close();
@@ -43,7 +44,7 @@ void LoadingScreen::setActive(bool on, const Context& context, void (*redrawCall
     LoadCounter::finish();
     active = false;
     io::FileManager* files = io::fileManager();
-    if (files && !files->exists(file))
+    if (files && !file.empty() && !files->exists(file))
     {
         io::FileHandle out;
         if (out.open(file, io::CreateAlways, io::Write, 0))

@@ -38,6 +38,8 @@ bool Setup::postInit()
     if (!currentGame() && (dedicated || !graphicsEnabled))
     {
         startServerFromSettings();
+        // A server nobody can join does not run on.
+        if (!hostPortFailure.empty()) return failStart(FatalFailure::NoServerPort, hostPortFailure);
         return true;
     }
 

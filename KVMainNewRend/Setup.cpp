@@ -73,7 +73,7 @@ bool CharacterQueue::pop(u8& c)
     return true;
 }
 
-Setup::Setup() : frameTimeHistory(), gameLevelPath("kv2031/levels/greenValley/"), language("English")
+Setup::Setup() : frameTimeHistory(), language("English")
 {
     for (int i = 0; i < 200; ++i)
         frameTimeHistory.push_back(0.0f);

@@ -391,6 +391,8 @@ public:
     bool startFailed = false;
     std::optional<FatalFailure> fatalFailure;
     std::string fatalFailureDetail;
+    // Why the last server start could not open its port (empty when it could).
+    std::string hostPortFailure;
     ServerSettings serverSettings;
 
 private:

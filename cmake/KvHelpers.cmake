@@ -173,6 +173,7 @@ namespace testsupport
 const char* testDataDir() { return \"${KV_ROOT}/tests/data\"; }
 const char* shippedDataDir() { return \"${KV_ROOT}/data\"; }
 const char* programPath() { return \"${program}\"; }
+const char* newPicturesDir() { return \"${CMAKE_BINARY_DIR}/new-pictures\"; }
 } // namespace testsupport
 ")
   add_library(kv_test_paths STATIC ${file})
@@ -192,7 +193,8 @@ endfunction()
 # never runs the programs), for cases that each run whole programs.
 # TIMEOUT bounds each test CTest sees (a shard, or a case with EACH_CASE).
 function(kv_add_test name)
-  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT;SHARDS;SERIAL" "SOURCES;LIBS;EXTRA;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT;SHARDS;SERIAL;SLOW" "SOURCES;LIBS;EXTRA;ENVIRONMENT;PROCESSORS"
+                        ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${ARG_SOURCES})
@@ -226,14 +228,30 @@ function(kv_add_test name)
     # discovery: a list passed through gtest_discover_tests reaches the tests as its first
     # value only.
     set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-    # Cases whose name matches SERIAL run with no other test beside them (they start several
-    # programs that talk in real time and fall behind on a loaded machine).
+    # Cases whose name matches SERIAL run with no other test beside them. PROCESSORS pairs a
+    # count with a pattern: the cases that match it run that many programs at once, and CTest
+    # counts them as that many of its jobs, so that the programs never outnumber the cores.
     set(serial "")
     if(ARG_SERIAL)
       set(serial "  if(\"\${kv_test}\" MATCHES [==[${ARG_SERIAL}]==])\n"
                  "    set_tests_properties(\"\${kv_test}\" PROPERTIES RUN_SERIAL TRUE)\n"
                  "  endif()\n")
     endif()
+    # Cases whose name matches SLOW (a whole game played by several programs) get three
+    # times the time-out.
+    if(ARG_SLOW)
+      math(EXPR slow_timeout "${ARG_TIMEOUT} * 3")
+      string(APPEND serial "  if(\"\${kv_test}\" MATCHES [==[${ARG_SLOW}]==])\n"
+                           "    set_tests_properties(\"\${kv_test}\" PROPERTIES TIMEOUT ${slow_timeout})\n"
+                           "  endif()\n")
+    endif()
+    set(pairs ${ARG_PROCESSORS})
+    while(pairs)
+      list(POP_FRONT pairs count pattern)
+      string(APPEND serial "  if(\"\${kv_test}\" MATCHES [==[${pattern}]==])\n"
+                           "    set_tests_properties(\"\${kv_test}\" PROPERTIES PROCESSORS ${count})\n"
+                           "  endif()\n")
+    endwhile()
     file(WRITE ${env_file}
       "foreach(kv_test IN LISTS ${name}_TESTS)\n"
       "  set_tests_properties(\"\${kv_test}\" PROPERTIES ENVIRONMENT [==[${env}]==])\n"

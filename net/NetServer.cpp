@@ -81,10 +81,13 @@ u32 NetServer::start(const std::string& address, i32 bindPort, bool runThread)
         return NetNotPossible;
     }
     clock.restart();
+    portInUse = false;
     socket = socketLayer->createSocketAt(address + ":" + std::to_string(bindPort), false);
     if (socket == nullptr)
     {
+        const bool inUse = UdpSocket::lastError() == int(platform::sockets::Error::AddressInUse);
         stop();
+        portInUse = inUse;
         return NetSocketFailure;
     }
     bindAddress = address;

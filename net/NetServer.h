@@ -131,6 +131,8 @@ public:
     u32 getConnectionCount() override;
     u32 getTime() const override { return clock.now(); }
     u32 getMaxPacketSize() const override { return MaxDatagramSize; }
+    // The last start failed because another program holds the address and port.
+    bool wasPortInUse() const { return portInUse; }
     float getLossFraction() override;
     void setLossFraction(float fraction) override;
     void setStatisticsEnabled(i32 connectionId, bool on) override;
@@ -205,6 +207,7 @@ private:
     bool secure = false;
     u8 controlByte = 0;
     bool started = false;
+    bool portInUse = false;
     std::atomic<bool> stopRequested{false};
     std::string infoText;
     u32 titleVersion = 0;

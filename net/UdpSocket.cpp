@@ -350,7 +350,10 @@ bool UdpSocket::openAt(const std::string& addressText, bool blockingMode)
     splitHostPort(addressText, host, port);
     ps::Address local = ps::Address::any(port);
     if (!host.empty() && !readDottedAddress(host, local.bytes.data())) return false;
-    return finishOpen(local, port != 0, blockingMode);
+    // No address reuse: on UDP it would let a second server bind the port a first one holds
+    // and share its datagrams; a port in use fails here instead.
+    noteError(ps::Error::None);
+    return finishOpen(local, false, blockingMode);
 }
 
 bool UdpSocket::openTo(const NetAddress& remote)
@@ -358,6 +361,11 @@ bool UdpSocket::openTo(const NetAddress& remote)
     const bool opened = openAny(false);
     std::memcpy(remoteAddress.bytes, remote.bytes, NetAddress::Size);
     return opened;
+}
+
+int UdpSocket::lastError()
+{
+    return lastSocketError;
 }
 
 void UdpSocket::reportLastError()

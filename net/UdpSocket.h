@@ -107,6 +107,8 @@ public:
     // ---- errors, loss imitation, views
     // Writes the text of the calling thread's last socket error to the debugger output.
     static void reportLastError();
+    // The calling thread's last socket error (a platform::sockets::Error value), 0 for none.
+    static int lastError();
     float getLossFraction() const;
     void setLossFraction(float fraction);
     u32 getSentCount() const { return sentCount; }

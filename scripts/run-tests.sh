@@ -9,6 +9,13 @@ jobs=$2
 shift 2
 start=$(date +%s)
 
+# intercept_tls_get_addr=0: the leak checker's guess at the size of a dynamic TLS block
+# (here the graphics driver's compiler library) can read a stray header and end the run with
+# "Tracer caught signal 11"; dynamic TLS holds none of our pointers.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+
 # One order for the run and for its second try, so that a failure that depends on the order
 # of the cases comes back; each test program prints it as its seed, and
 # GTEST_RANDOM_SEED=<seed> repeats it.

@@ -63,6 +63,9 @@ public:
             if (started && !started->isLevelLoaded() && !start.levelPath.empty())
                 return kv::HostResult::LevelNotLoaded;
             KV_LOG_ERROR << "The game server could not open port " << start.port;
+            // Nobody could join: the start failed.
+            return started && started->wasPortInUse() ? kv::HostResult::PortInUse
+                                                      : kv::HostResult::PortNotOpened;
         }
         server->setBandwidthChokeLimit(start.bandwidthChokeLimit);
         if (start.maxAllowedConnectionType >= 0 && start.maxAllowedConnectionType < net::CTNumTypes)

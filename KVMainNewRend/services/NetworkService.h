@@ -73,6 +73,8 @@ enum class HostResult
     NoGame,            // no game object could be made or its init failed
     NoServerInterface, // the game object made is no game server
     LevelNotLoaded,    // the level cannot be played (its Init.con is missing or damaged)
+    PortInUse,         // another program holds the server's address and port
+    PortNotOpened,     // the server's address and port could not be opened otherwise
     Started,
 };
 

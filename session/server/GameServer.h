@@ -242,6 +242,8 @@ public:
                      i32 mode) override;
     // Whether the last start loaded its level.
     bool isLevelLoaded() const { return levelLoaded; }
+    // Whether the last start failed because another program holds the port.
+    bool wasPortInUse() const { return portInUse; }
     // Ends the network side; the connections' players and the bots leave the game with it.
     void stopServer();
     // Mode 2 runs the level's "SinglePlayer/Bots.con", any other "SinglePlayer/Skirmish.con";
@@ -854,6 +856,7 @@ private:
     bool joined = false;
     std::string levelPath;
     bool levelLoaded = false;
+    bool portInUse = false;
     std::string gameModeScript;
     i32 scoreLimit = 0;
     bool autoBalanceTeam = false;

@@ -96,6 +96,7 @@ bool GameServer::startServer(const std::string& address, i32 listenPort, const s
                              i32 mode)
 {
     if (netServer) return false;
+    portInUse = false;
     RefPtr<net::NetServer> transport(new (std::nothrow) net::NetServer);
     if (!transport)
     {
@@ -130,6 +131,7 @@ bool GameServer::startServer(const std::string& address, i32 listenPort, const s
     if (transport->start(address, listenPort, true) != 0)
     {
         KV_LOG_ERROR << "Failed to open the server on " << address << ":" << listenPort;
+        portInUse = transport->wasPortInUse();
         netServer.reset();
         receiveBuffer.clear();
         return false;

@@ -340,15 +340,23 @@ TEST_F(FrameRenderTest, FontsThatCannotBeMadeOrLoadedFailThePostInit)
     EXPECT_TRUE(side->createFonts());
 }
 
+// The first frame ends the loading screen and keeps the level's load count in its folder;
+// before a level is chosen nothing is written (no folder of a level that does not exist).
 TEST_F(FrameRenderTest, LoadingScreenEndsWithTheFirstFrame)
 {
     LoadCounter::setFinishPause(0);
-    std::filesystem::create_directories(folder->path() + "/kv2031/levels/greenValley");
-    side->setLoadingScreen(true);
-    EXPECT_TRUE(side->isLoadingScreenActive());
-    ASSERT_TRUE(side->renderFrame());
-    EXPECT_FALSE(side->isLoadingScreenActive());
-    EXPECT_TRUE(folder->exists("kv2031/levels/greenValley/loadcounter.dat"));
+    std::filesystem::create_directories(folder->path() + "/kv2031/levels/Sample");
+    for (const std::string level : {"", "kv2031/levels/Sample/"})
+    {
+        setup->gameLevelPath = level;
+        side->setLoadingScreen(true);
+        EXPECT_TRUE(side->isLoadingScreenActive());
+        ASSERT_TRUE(side->renderFrame());
+        EXPECT_FALSE(side->isLoadingScreenActive());
+        EXPECT_EQ(folder->exists("kv2031/levels/Sample/loadcounter.dat"), !level.empty()) << level;
+        EXPECT_FALSE(folder->exists("loadcounter.dat")) << level;
+    }
+    setup->gameLevelPath.clear();
     LoadCounter::setFinishPause(100);
 }
 } // namespace graphicstest

@@ -102,7 +102,7 @@ TEST(SetupObject, ConstructionDefaults)
     EXPECT_EQ(setup.goToInterface, -1);
     EXPECT_FLOAT_EQ(setup.lockFps, 100.0f);
     EXPECT_FLOAT_EQ(setup.timeScale, 1.0f);
-    EXPECT_EQ(setup.gameLevelPath, "kv2031/levels/greenValley/");
+    EXPECT_EQ(setup.gameLevelPath, ""); // no level until one is chosen
     EXPECT_EQ(setup.language, "English");
     EXPECT_EQ(setup.frameTimeHistory, std::vector<float>(200, 0.0f));
     EXPECT_NE(setup.graphics, nullptr);

@@ -107,6 +107,31 @@ TEST_F(HostAndJoinTest, ALevelThatCannotBeLoadedLeavesNoGameRunning)
     EXPECT_TRUE(log.contains("could not be loaded: nothing is hosted"));
 }
 
+// A port that cannot be opened leaves no game running and says why; the next start that
+// opens its port clears the reason.
+TEST_F(HostAndJoinTest, APortThatCannotBeOpenedLeavesNoGameRunning)
+{
+    const struct
+    {
+        HostResult result;
+        const char* why;
+    } cases[] = {{HostResult::PortInUse, "is in use by another program"},
+                 {HostResult::PortNotOpened, "could not be opened"}};
+    for (const auto& c : cases)
+    {
+        session.hostResult = c.result;
+        testsupport::LogCapture log;
+        setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
+        EXPECT_FALSE(setup.gameRunning) << c.why;
+        EXPECT_TRUE(session.players.empty()) << c.why;
+        EXPECT_NE(setup.hostPortFailure.find(c.why), std::string::npos) << setup.hostPortFailure;
+        EXPECT_TRUE(log.contains(c.why));
+    }
+    session.hostResult = HostResult::Started;
+    setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
+    EXPECT_TRUE(setup.hostPortFailure.empty());
+}
+
 TEST_F(HostAndJoinTest, HostingWithGraphicsMakesTheLocalPlayer)
 {
     setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);

@@ -81,7 +81,7 @@ inline Snapshot parseSnapshot(const std::string& text)
 {
     Snapshot s;
     static const std::regex object(R"(Network object (\d+) (\S+) at (-?[\d.]+)/(-?[\d.]+)/(-?[\d.]+))");
-    static const std::regex player(R"(Network player (\d+) \S+ team (\d+) in (\d+))");
+    static const std::regex player(R"(Network player (\d+) \S* team (\d+) in (\d+))");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), object); it != std::sregex_iterator(); ++it)
         s.objects[std::stoi((*it)[1])] = {(*it)[2],
                                           {std::stof((*it)[3]), std::stof((*it)[4]), std::stof((*it)[5])}};
@@ -116,7 +116,8 @@ protected:
     std::string folderOf(const Peer& peer) const { return "Tests/" + peer.name + "/"; }
 
     // Every few frames the program takes Next.con (moved to Now.con), runs it and deletes it
-    // (a script runs other scripts by paths relative to its own folder).
+    // (a script runs other scripts by paths relative to its own folder). Its output and error
+    // output go to stdout.txt and stderr.txt of its command folder.
     bool startPeer(Peer& peer, const std::vector<std::string>& arguments, const std::string& videoDriver)
     {
         namespace fs = std::filesystem;
@@ -132,7 +133,7 @@ protected:
         std::ofstream(fs::path(home) / "Settings/Default.con")
             << read("Settings/Default.con") << "\nDebug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
         peer.pid = testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
-                                             (folder + "stderr.txt").c_str());
+                                             (folder + "stderr.txt").c_str(), (folder + "stdout.txt").c_str());
         if (peer.pid != 0) started.push_back(&peer);
         return peer.pid != 0;
     }
@@ -153,28 +154,61 @@ protected:
         return done();
     }
 
-    // The peer's spawn screen (up five seconds after joining) picks a spawn point on its map
-    // and spawns: the pointer moves by the counts of `toPoint` (from where it stands: at the
-    // centre, 400, 300 of the 800 x 600 menu space, while it has not moved), clicks, moves by
-    // `toSpawn` to the screen's Spawn (705, 299) and clicks. It moves about 1.2 pixels a
-    // count, a little more or less from run to run: moves that add up to almost no vertical
-    // move reach Spawn's row from the centre. Clicks are ten frames long, a step every 40.
-    void spawnFromTheSpawnScreen(Peer& peer, const std::string& toPoint, const std::string& toSpawn)
+    // Hands the peer console lines that run one after the other: the first `afterFrames`
+    // frames from now, each of the others as many frames after the one before as its step
+    // says (files <name><i>.con of the peer's command folder).
+    void runInTurn(Peer& peer, const std::string& name, const std::vector<ProgramStep>& steps, int afterFrames)
     {
-        const std::vector<std::string> steps = {
-            "Debug.injectMouseMove " + toPoint, "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0",
-            "Debug.injectMouseMove " + toSpawn, "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0"};
+        if (steps.empty()) return;
         const std::string folder = folderOf(peer);
         for (std::size_t i = 0; i < steps.size(); ++i)
         {
-            std::ofstream step(std::filesystem::path(install) /
-                               (folder + "Spawn" + std::to_string(i) + ".con"));
-            step << steps[i] << "\n";
+            std::ofstream step(std::filesystem::path(install) / (folder + name + std::to_string(i) + ".con"));
+            step << steps[i].lines << "\n";
             if (i + 1 < steps.size())
-                step << "Debug.runScriptAfterFrames " << (i == 1 || i == 4 ? 10 : 40) << " " << folder
-                     << "Spawn" << i + 1 << ".con\n";
+                step << "Debug.runScriptAfterFrames " << steps[i].framesAfter << " " << folder << name << i + 1
+                     << ".con\n";
         }
-        ask(peer, "Debug.runScriptAfterFrames 400 " + folder + "Spawn0.con");
+        ask(peer, "Debug.runScriptAfterFrames " + std::to_string(afterFrames) + " " + folder + name + "0.con");
+    }
+
+    // Clicks as a player clicks: before each click the pointer moves by the counts given,
+    // from where it stands (at the centre, 400, 300 of the 800 x 600 menu space, while it has
+    // not moved). It moves about 1.2 pixels a count, a little more or less from run to run.
+    // Clicks are ten frames long, a step every 40; the first move `afterFrames` from now.
+    // Once the last click is done the peer leaves Clicked.txt in its command folder
+    // (clicksDone).
+    void clickAfterMoves(Peer& peer, const std::vector<std::string>& moves, int afterFrames)
+    {
+        std::filesystem::remove(std::filesystem::path(install) / (folderOf(peer) + "Clicked.txt"));
+        std::vector<ProgramStep> steps;
+        for (const std::string& move : moves)
+        {
+            steps.push_back({"Debug.injectMouseMove " + move, 40});
+            steps.push_back({Press, 10});
+            steps.push_back({Release, 40});
+        }
+        steps.back().lines += "\nFileManager.copyFile " + folderOf(peer) + "Poll.con " + folderOf(peer) + "Clicked.txt";
+        runInTurn(peer, "Click", steps, afterFrames);
+    }
+
+    // Waits until the peer's last clicks are done; false when they were not within the time.
+    bool clicksDone(Peer& peer, int seconds)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        const auto marker = std::filesystem::path(install) / (folderOf(peer) + "Clicked.txt");
+        while (!std::filesystem::exists(marker) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return std::filesystem::exists(marker);
+    }
+
+    // The peer's spawn screen (up five seconds after joining) picks a spawn point on its map
+    // and spawns: the pointer moves by `toPoint`, clicks, moves by `toSpawn` to the screen's
+    // Spawn (705, 299) and clicks. Moves that add up to almost no vertical move reach Spawn's
+    // row from the centre.
+    void spawnFromTheSpawnScreen(Peer& peer, const std::string& toPoint, const std::string& toSpawn)
+    {
+        clickAfterMoves(peer, {toPoint, toSpawn}, 400);
     }
 
     // The log of the peer: the one that holds its mark.
@@ -198,15 +232,17 @@ protected:
         return parseSnapshot(lastReply);
     }
 
-    // Asks again every half second until the snapshot satisfies the condition.
-    std::optional<Snapshot> waitFor(Peer& peer, int seconds, const std::function<bool(const Snapshot&)>& ok)
+    // Asks again every `pause` (half a second unless given) until the snapshot satisfies the
+    // condition.
+    std::optional<Snapshot> waitFor(Peer& peer, int seconds, const std::function<bool(const Snapshot&)>& ok,
+                                    std::chrono::milliseconds pause = std::chrono::milliseconds(500))
     {
         const auto deadline = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < deadline)
         {
             Snapshot s = snapshot(peer);
             if (ok(s)) return s;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::this_thread::sleep_for(pause);
         }
         return std::nullopt;
     }

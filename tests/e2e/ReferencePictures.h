@@ -2,6 +2,7 @@
 #pragma once
 
 #include "KVMainNewRend/ScreenShot.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,23 @@
 #include <vector>
 
 // Screenshots are shrunk by a box average so that single pixels of the rasteriser do not
-// count. A changed picture fails and is written beside the reference as "<name>.new.tga" for
-// review; a missing reference is written the same way.
+// count. A changed picture fails and is written for review as "<name>.new.tga" under
+// new-pictures/ of the build folder (see freshPictureOf); a missing reference is written the
+// same way.
 namespace levelimages
 {
 namespace fs = std::filesystem;
 
 constexpr unsigned Shrink = 5;
+
+// Where the picture of a failed comparison with the reference goes: new-pictures/ of the
+// build folder, by the reference's path under tests/data, as "<name>.new.tga".
+inline fs::path freshPictureOf(const fs::path& reference)
+{
+    fs::path relative = reference.lexically_relative(KV_TEST_DATA_DIR);
+    if (relative.empty() || *relative.begin() == "..") relative = reference.filename();
+    return fs::path(testsupport::newPicturesDir()) / relative.replace_extension(".new.tga");
+}
 
 inline kv::ScreenPicture shrink(const kv::ScreenPicture& p)
 {
@@ -103,12 +114,12 @@ inline Difference compare(const kv::ScreenPicture& a, const kv::ScreenPicture& b
     return d;
 }
 // Expects the shrunk picture to match the reference; a changed or missing reference gets the
-// picture written beside it as "<name>.new.tga". A crop over the moving scene (a translucent
+// picture written to freshPictureOf(reference). A crop over the moving scene (a translucent
 // HUD row) passes a higher meanLimit: its far pixels still tell its text.
 inline void expectLikeReference(const kv::ScreenPicture& small, const fs::path& reference,
                                 double meanLimit = 4.0)
 {
-    const fs::path fresh = fs::path(reference).replace_extension(".new.tga");
+    const fs::path fresh = freshPictureOf(reference);
     kv::ScreenPicture expected;
     if (!readPicture(reference, expected))
     {

@@ -1,11 +1,15 @@
-// The sample level played over loopback: a dedicated server and clients on the offscreen
-// device. Each program runs the console lines the test hands it in a file (keys injected,
-// Debug.logNetworkObjects), and the test reads the replicated objects and players back from
-// its log.
+// The shipped sample level played over loopback as players play it: a dedicated server and
+// clients on the offscreen device (and a host of the command line), with the level's own
+// conquest script (its yard, spawn groups, spawn waves and rotations) and the shipped server
+// settings. Each program runs the console lines the test hands it in a file (keys and mouse
+// injected through the window's input backend, Debug.logNetworkObjects), and the test reads
+// the replicated objects and players back from its log.
 #include "LoopbackPeers.h"
+#include "ReferencePictures.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstddef>
@@ -53,19 +57,37 @@ float distanceFrom(const Snapshot& s, int id, const Position& place)
     return s.objects.count(id) ? s.objects.at(id).at.distance(place) : std::nanf("");
 }
 
+// How far apart two places are on the ground.
+float across(const Position& a, const Position& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// The tank of the level that stands nearest the place; 0 when there is none.
+int nearestTank(const Snapshot& s, const Position& place)
+{
+    int found = 0;
+    for (const auto& [id, o] : s.objects)
+        if (o.templateName == "Tank" && (found == 0 || across(o.at, place) < across(s.objects.at(found).at, place)))
+            found = id;
+    return found;
+}
+
+// Where the level's StaticObjects.con stands its tank (yaw 30, the entry 2.5 m out on its
+// left within a radius of 3 m).
+const Position StandingTank{268.0f, 20.0f, 244.0f};
+
 class SampleLevelPlay : public e2etest::LoopbackPeers
 {
 protected:
-    // The dedicated server; false when it did not come up.
+    // The dedicated server of the shipped settings on a port of the test's own; false when it
+    // did not come up.
     bool startServer()
     {
         serverAddress = serveOnFreePort();
-        if (serverAddress.empty() ||
-            !startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"))
-            return false;
-        // Clients join once the server hosts (its first answer comes after that). Without
-        // spawn waves a joined player spawns after the spawn delay.
-        return ask(server, "game.spawnWaves 0");
+        return !serverAddress.empty() &&
+               startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video") &&
+               ask(server, "Debug.logNetworkObjects");
     }
 
     bool join(Peer& client)
@@ -73,29 +95,173 @@ protected:
         return startPeer(client, {"+restart", "1", "+joinServer", serverAddress}, "offscreen");
     }
 
+    // The player's team once the server has given him one; 0 when it did not.
+    int teamOf(Peer& watched, int playerId)
+    {
+        const std::optional<Snapshot> s = waitFor(watched, 90,
+                                                  [&](const Snapshot& s)
+                                                  { return s.player(playerId) && s.player(playerId)->team != 0; });
+        return s ? s->player(playerId)->team : 0;
+    }
+
+    // Whether the peer shows its spawn screen, as a player sees it: on a screenshot its Spawn
+    // button stands on the right, a light frame around a dark flat fill. The peers'
+    // screenshots share one folder: one peer at a time.
+    bool showsTheSpawnScreen(Peer& peer)
+    {
+        // The shot is taken at the next frame's end; written, it is the newest file there.
+        const fs::path folder = fs::path(install) / "ScreenShots";
+        const auto asked = fs::file_time_type::clock::now();
+        ask(peer, e2etest::Shot);
+        kv::ScreenPicture shot;
+        for (int look = 0; look < 30 && shot.width == 0; ++look)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!fs::exists(folder)) continue;
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.last_write_time() >= asked && levelimages::readPicture(entry.path(), shot)) break;
+        }
+        if (shot.width == 0) return false;
+        // Down a column through Spawn: its light frame above and below its dark fill (blue,
+        // green, red).
+        const auto near = [](const kv::u8* p, int b, int g, int r, int by)
+        { return std::abs(p[0] - b) <= by && std::abs(p[1] - g) <= by && std::abs(p[2] - r) <= by; };
+        int frame = 0, fill = 0;
+        for (std::size_t y = shot.height * 44 / 100; y < shot.height * 54 / 100; ++y)
+        {
+            const kv::u8* p = &shot.pixels[(y * shot.width + shot.width * 85 / 100) * 4];
+            frame += near(p, 89, 133, 115, 16);
+            fill += near(p, 38, 54, 43, 10) || near(p, 66, 117, 97, 10); // lit under the pointer
+        }
+        return frame >= 2 && fill * 100 >= int(shot.height) * 3;
+    }
+
+    bool waitForTheSpawnScreen(Peer& peer, int seconds)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline)
+        {
+            if (showsTheSpawnScreen(peer)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return false;
+    }
+
+    // The player spawns from his spawn screen: his team's base lies at (494, 328) of the menu
+    // space for team 1 and at (578, 244) for team 2, Spawn at (705, 299); he clicks once the
+    // screen is up (mouse moves before that turn his view). First he may click Spawn before
+    // he chose a point, as a player who did not look at the map does. While the screen stays
+    // up the clicks are tried again from Spawn. Answers his soldier's network id, 0 when he did
+    // not spawn (the spawn waves of the shipped settings come every 20 seconds).
+    int spawnAtTheBase(Peer& clicks, Peer& watched, int playerId, bool spawnBeforeChoosing = false)
+    {
+        const int team = teamOf(watched, playerId);
+        if (team == 0) return 0;
+        const std::string toPoint = team == 1 ? "78 23" : "148 -47";
+        const std::string toSpawn = team == 1 ? "176 -24" : "106 46";
+        const std::string back = team == 1 ? "-176 24" : "-106 -46";
+        const std::string straightToSpawn = "254 -1"; // either way, the sum of the two moves
+        // Up to the last click: the screen stays up until a point is chosen and Spawn clicked
+        // (a tooltip over it may take a click).
+        for (int attempt = 0;; ++attempt)
+        {
+            if (attempt == 4 || !waitForTheSpawnScreen(clicks, 90)) return 0;
+            if (attempt == 0 && spawnBeforeChoosing)
+                clickAfterMoves(clicks, {straightToSpawn, back, toSpawn}, 30);
+            else
+                clickAfterMoves(clicks, {attempt == 0 ? toPoint : back, toSpawn}, 30);
+            if (!clicksDone(clicks, 90)) return 0;
+            if (!showsTheSpawnScreen(clicks)) break;
+        }
+        const std::optional<Snapshot> spawned =
+            waitFor(watched, 60, [&](const Snapshot& s) { return soldierOf(s, playerId) != 0; });
+        return spawned ? soldierOf(*spawned, playerId) : 0;
+    }
+
     // Holds the key down until the peer's snapshot satisfies the condition, then lets it go.
     bool holdKeyUntil(Peer& keys, const std::string& key, Peer& watched, int seconds,
-                      const std::function<bool(const Snapshot&)>& ok)
+                      const std::function<bool(const Snapshot&)>& ok,
+                      std::chrono::milliseconds pause = std::chrono::milliseconds(500))
     {
         ask(keys, "Debug.injectKey " + key + " 1");
-        const bool reached = waitFor(watched, seconds, ok).has_value();
+        const bool reached = waitFor(watched, seconds, ok, pause).has_value();
         ask(keys, "Debug.injectKey " + key + " 0");
         return reached;
     }
 
-    // Taps the key (down for the few frames the program takes to run two commands) until the
-    // server's snapshot satisfies the condition: each tap moves a step, so a small target is
-    // not walked past.
-    bool stepUntil(Peer& keys, const std::string& key, int taps,
-                   const std::function<bool(const Snapshot&)>& ok)
+    // Presses and lets go of the key: down for the few frames the program takes to run two
+    // commands, a step of the soldier.
+    void tap(Peer& keys, const std::string& key)
     {
-        for (int tap = 0; tap < taps; ++tap)
+        ask(keys, "Debug.injectKey " + key + " 1");
+        ask(keys, "Debug.injectKey " + key + " 0");
+    }
+
+    std::optional<Position> placeOnServer(int id)
+    {
+        const Snapshot s = snapshot(server);
+        if (!s.objects.count(id)) return std::nullopt;
+        return s.objects.at(id).at;
+    }
+
+    // The way on the ground a key moves the soldier: tapped until he moved half a metre.
+    std::optional<Position> wayOf(Peer& keys, const std::string& key, int soldier)
+    {
+        const std::optional<Position> from = placeOnServer(soldier);
+        for (int taps = 0; from && taps < 60; ++taps)
         {
-            if (ok(snapshot(server))) return true;
-            ask(keys, "Debug.injectKey " + key + " 1");
-            ask(keys, "Debug.injectKey " + key + " 0");
+            tap(keys, key);
+            const std::optional<Position> at = placeOnServer(soldier);
+            if (!at) return std::nullopt;
+            const float moved = across(*at, *from);
+            if (moved > 0.5f) return Position{(at->x - from->x) / moved, 0.0f, (at->z - from->z) / moved};
         }
-        return ok(snapshot(server));
+        return std::nullopt;
+    }
+
+    // Walks the soldier to within `within` metres of the place on the ground, as a player walks
+    // without turning: W and S along his facing, D and A across it. The longer way goes first,
+    // up to three metres held at a time, the last two in taps; the server's snapshots tell
+    // where he stands. False when he could not get there.
+    bool walkTo(Peer& keys, int soldier, const Position& place, float within)
+    {
+        const std::optional<Position> forward = wayOf(keys, "W", soldier);
+        const std::optional<Position> right = wayOf(keys, "D", soldier);
+        if (!forward || !right) return false;
+        // What is left of the way along a direction.
+        const auto left = [&](const Position& at, const Position& way)
+        { return (place.x - at.x) * way.x + (place.z - at.z) * way.z; };
+        std::optional<Position> before;
+        int stuck = 0;
+        for (int leg = 0; leg < 300 && stuck < 20; ++leg)
+        {
+            const std::optional<Position> at = placeOnServer(soldier);
+            if (!at) return false;
+            if (across(*at, place) <= within) return true;
+            stuck = before && across(*at, *before) < 0.05f ? stuck + 1 : 0;
+            before = at;
+            const float ahead = left(*at, *forward), aside = left(*at, *right);
+            const bool alongFacing = std::fabs(ahead) >= std::fabs(aside);
+            const Position way = alongFacing ? *forward : *right;
+            const float remaining = alongFacing ? ahead : aside;
+            const std::string key = alongFacing ? (ahead > 0 ? "W" : "S") : (aside > 0 ? "D" : "A");
+            if (std::fabs(remaining) <= 2.0f)
+            {
+                tap(keys, key);
+                continue;
+            }
+            const float until = std::max(std::fabs(remaining) - 3.0f, 1.0f);
+            holdKeyUntil(
+                keys, key, server, 10,
+                [&](const Snapshot& s)
+                {
+                    if (!s.objects.count(soldier)) return true;
+                    const float now = left(s.objects.at(soldier).at, way);
+                    return std::fabs(now) <= until || (now > 0) != (remaining > 0);
+                },
+                std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     // Waits until the object stands at one place on the server and on the client, within the
@@ -115,6 +281,24 @@ protected:
         ADD_FAILURE() << id << " stands elsewhere on " << client.name << "\n"
                       << lastReply << "\nserver: " << serverReply;
         return false;
+    }
+
+    // The player leaves as a player does: Escape puts the menus up over the game, and a click
+    // on the main menu's Exit ends his program, which ends cleanly.
+    void leaveThroughTheMenu(Peer& client)
+    {
+        tap(client, "Escape");
+        // To the bottom-right corner, where the pointer stops, then to Exit.
+        runInTurn(client, "Exit",
+                  {{"Debug.injectMouseMove 2000 2000", 20},
+                   {"Debug.injectMouseMove " + ExitFromTheCorner, 40},
+                   {e2etest::Press, 10},
+                   {e2etest::Release}},
+                  30);
+        const e2etest::RunResult result = ProgramRun::waitFor(client.pid, 60);
+        EXPECT_TRUE(result.finished) << client.name << " did not end on Exit";
+        EXPECT_EQ(result.exitCode, 0) << client.name << read(folderOf(client) + "stderr.txt");
+        client.pid = 0;
     }
 
     // How many times the peers' logs say a player left.
@@ -140,80 +324,66 @@ protected:
         return lastReply + read(folderOf(client) + "stderr.txt") + allLogs();
     }
 
+    // From the bottom-right corner to the main menu's Exit.
+    inline static const std::string ExitFromTheCorner = "-333 -150";
+
     std::string serverAddress;
     Peer server{"server", "Dedicated server"}, clientA{"a", "Joined as player 0 "},
-        clientB{"b", "Joined as player 1 "};
+        clientB{"b", "Joined as player 1 "}, host{"host", "Hosting level"};
 };
 
-// A client spawns and walks on injected keys, seen on the server; it leaves and the server
-// says so.
-TEST_F(SampleLevelPlay, AJoinedPlayerSpawnsAndWalksOnTheServer)
+// A client of the dedicated server spawns at his team's base from the spawn screen and walks,
+// seen on the server; Escape and Exit end his program, and the server says he left.
+TEST_F(SampleLevelPlay, AJoinedPlayerSpawnsWalksAndLeavesThroughTheMenu)
 {
-    // One spawn point a team with a tank spawner for that team beside it.
-    writeConquestScript("Object.create Team1Base 216/22.64/216\n"
-                        "Object.create Team1Spawn 214/23.30/212\n"
-                        "Object.create TankSpawner 217/23.45/212\nObject.setTeam 1\nObject.setOSId 2\n"
-                        "Object.create Team2Base 296/24.62/296\n"
-                        "Object.create Team2Spawn 298/26.64/302\n"
-                        "Object.create TankSpawner 301/26.97/302\nObject.setTeam 2\nObject.setOSId 3\n");
     ASSERT_TRUE(startServer()) << allLogs();
     ASSERT_TRUE(join(clientA));
-    // Client A's player spawns in his soldier from his spawn screen: his team's point lies at
-    // (494, 328) or (578, 244) of the menu space.
-    const std::optional<Snapshot> joined =
-        waitFor(server, 60, [](const Snapshot& s) { return s.player(0) && s.player(0)->team != 0; });
-    ASSERT_TRUE(joined) << failureText(clientA);
-    const bool teamOne = joined->player(0)->team == 1;
-    spawnFromTheSpawnScreen(clientA, teamOne ? "78 23" : "148 -47", teamOne ? "176 -24" : "106 46");
-    const std::optional<Snapshot> spawned =
-        waitFor(server, 60, [](const Snapshot& s) { return soldierOf(s, 0) != 0; });
-    ASSERT_TRUE(spawned) << failureText(clientA);
-    const int soldier = soldierOf(*spawned, 0);
+    const int soldier = spawnAtTheBase(clientA, server, 0, true);
+    ASSERT_NE(soldier, 0) << "he did not spawn\n" << failureText(clientA);
     // Walking: a step to the left, seen on the server.
-    const Position start = spawned->objects.at(soldier).at;
+    const Position start = *placeOnServer(soldier);
     EXPECT_TRUE(holdKeyUntil(clientA, "A", server, 30,
                              [&](const Snapshot& s) { return distanceFrom(s, soldier, start) > 1.0f; }))
         << "A's soldier did not move on the server";
-    stop(clientA);
+    leaveThroughTheMenu(clientA);
     waitForLeft(1);
     stop(server);
     EXPECT_EQ(leftCount(), 1u) << allLogs();
 }
 
-// A second client joins once the first has spawned: with two players the round starts over,
-// and both clients keep the server's objects under the server's ids. The second sees the
-// first's soldier walk and the level's tank drive where the server has them. Both leave, and
-// the server says so.
-TEST_F(SampleLevelPlay, ASecondClientSeesTheFirstPlayerWalkAndDrive)
+// Two players of the dedicated server spawn at their bases from their spawn screens. Each
+// holds the server's objects under the server's ids and sees the other walk; the first walks
+// up to the level's tank, gets in with the use key and drives off, and the second sees it.
+// Both leave through Escape and Exit, and the server says so.
+TEST_F(SampleLevelPlay, TwoPlayersSpawnSeeEachOtherWalkAndDriveAndLeave)
 {
-    // Both teams spawn beside the level's standing tank.
-    writeConquestScript("Object.create Team1Base 216/22.64/216\n"
-                        "Object.create Team2Base 296/24.62/296\n"
-                        "Object.create Team1Spawn 264.3/21/243\nObject.rotation 90/0/0\n"
-                        "Object.create Team2Spawn 264.3/21/245\nObject.rotation 90/0/0\n");
     ASSERT_TRUE(startServer()) << allLogs();
-    const int tank = snapshot(server).onlyObjectOf("Tank");
-    ASSERT_NE(tank, 0) << lastReply;
     ASSERT_TRUE(join(clientA));
-    // Either team's point lies at (545, 300) of the menu space, on the row of Spawn.
-    spawnFromTheSpawnScreen(clientA, "121 0", "133 0");
-    ASSERT_TRUE(waitFor(server, 90, [](const Snapshot& s) { return soldierOf(s, 0) != 0; }))
-        << failureText(clientA);
-
-    // The second player starts the round over: A spawns again, and B sees him in the soldier
-    // the server has him in.
+    ASSERT_NE(teamOf(server, 0), 0) << failureText(clientA);
     ASSERT_TRUE(join(clientB));
-    ASSERT_TRUE(waitFor(server, 90, [](const Snapshot& s) { return s.player(1).has_value(); }))
-        << failureText(clientB);
-    int soldier = 0;
-    const std::optional<Snapshot> seen =
-        waitFor(clientB, 120,
-                [&](const Snapshot& s)
-                {
-                    soldier = soldierOf(s, 0);
-                    return soldier != 0 && soldierOf(snapshot(server), 0) == soldier;
-                });
-    ASSERT_TRUE(seen) << failureText(clientB);
+    ASSERT_NE(teamOf(server, 1), 0) << failureText(clientB);
+    // The second player starts the round over: both spawn once it is under way, each in the
+    // soldier the server has him in.
+    ASSERT_TRUE(waitFor(server, 60,
+                        [&](const Snapshot& s)
+                        {
+                            return s.players.size() == 2 &&
+                                   lastReply.find("Network game state 1") != std::string::npos;
+                        }))
+        << lastReply;
+    ASSERT_NE(spawnAtTheBase(clientA, server, 0), 0) << failureText(clientA);
+    ASSERT_NE(spawnAtTheBase(clientB, server, 1), 0) << failureText(clientB);
+    int soldierA = 0, soldierB = 0;
+    const auto bothIn = [&](const Snapshot& s)
+    {
+        const Snapshot onServer = snapshot(server);
+        soldierA = soldierOf(onServer, 0);
+        soldierB = soldierOf(onServer, 1);
+        return soldierA != 0 && soldierB != 0 && soldierOf(s, 0) == soldierA && soldierOf(s, 1) == soldierB;
+    };
+    ASSERT_TRUE(waitFor(clientA, 120, bothIn)) << failureText(clientA);
+    ASSERT_TRUE(waitFor(clientB, 120, bothIn)) << failureText(clientB);
+
     // Each of the server's replicated objects is B's under the same id (one made just now may
     // still be on its way).
     std::optional<Snapshot> onB;
@@ -222,45 +392,41 @@ TEST_F(SampleLevelPlay, ASecondClientSeesTheFirstPlayerWalkAndDrive)
     {
         const Snapshot onServer = snapshot(server);
         serverReply = lastReply;
-        onB =
-            waitFor(clientB, 5,
-                    [&](const Snapshot& s)
-                    {
-                        for (const auto& [id, object] : onServer.objects)
-                            if (!s.objects.count(id) || s.objects.at(id).templateName != object.templateName)
-                                return false;
-                        return true;
-                    });
+        onB = waitFor(clientB, 5,
+                      [&](const Snapshot& s)
+                      {
+                          for (const auto& [id, object] : onServer.objects)
+                              if (!s.objects.count(id) || s.objects.at(id).templateName != object.templateName)
+                                  return false;
+                          return true;
+                      });
     }
     ASSERT_TRUE(onB) << "B does not hold the server's objects under their ids\n"
                      << lastReply << "\nserver: " << serverReply;
-    EXPECT_EQ(onB->onlyObjectOf("Tank"), tank) << lastReply;
+    const int tank = nearestTank(*onB, StandingTank);
+    ASSERT_NE(tank, 0) << lastReply;
     sameOnBoth(clientB, tank, 1.0f);
 
-    // A steps back from the tank; B sees the soldier move, then stand where the server has him.
-    const Position start = onB->objects.at(soldier).at;
-    ASSERT_TRUE(stepUntil(clientA, "S", 100,
-                          [&](const Snapshot& s) { return distanceFrom(s, soldier, start) > 1.0f; }))
-        << "A's soldier did not move on the server\n"
+    // Each sees the other walk: B steps aside, A sees it; A walks up to the tank's left, where
+    // its entry is, and B sees him there.
+    const Position startB = *placeOnServer(soldierB);
+    ASSERT_TRUE(holdKeyUntil(clientB, "D", clientA, 30,
+                             [&](const Snapshot& s) { return distanceFrom(s, soldierB, startB) > 1.0f; }))
+        << "A did not see B walk\n"
         << lastReply;
-    EXPECT_TRUE(
-        waitFor(clientB, 30, [&](const Snapshot& s) { return distanceFrom(s, soldier, start) > 1.0f; }))
-        << "B did not see A's soldier move\n"
+    sameOnBoth(clientA, soldierB, 0.5f);
+    const Position parked = *placeOnServer(tank);
+    ASSERT_TRUE(walkTo(clientA, soldierA, {parked.x - 2.8f, parked.y, parked.z}, 1.0f))
+        << "A did not reach the tank\n"
         << lastReply;
-    sameOnBoth(clientB, soldier, 0.5f);
+    sameOnBoth(clientB, soldierA, 0.5f);
 
-    // A steps up to the tank again, at least as near as he spawned, and gets in it with the use
-    // key (pressed again until he sits in it: he may use something only a while after spawning).
-    const Position parked = onB->objects.at(tank).at;
-    ASSERT_TRUE(stepUntil(clientA, "W", 100,
-                          [&](const Snapshot& s)
-                          { return distanceFrom(s, soldier, parked) <= start.distance(parked); }))
-        << lastReply;
+    // The use key seats him (pressed again until he sits in it: he may use something only a
+    // while after spawning), and B sees him in it.
     std::optional<Snapshot> seated;
     for (int attempt = 0; attempt < 20 && !seated; ++attempt)
     {
-        ask(clientA, "Debug.injectKey E 1");
-        ask(clientA, "Debug.injectKey E 0");
+        tap(clientA, "E");
         seated = waitFor(server, 3, [](const Snapshot& s) { return tankSeatOf(s, 0) != 0; });
     }
     ASSERT_TRUE(seated) << lastReply << allLogs();
@@ -270,20 +436,34 @@ TEST_F(SampleLevelPlay, ASecondClientSeesTheFirstPlayerWalkAndDrive)
         << lastReply;
 
     // A drives off; B sees the tank move, then stand where the server has it.
-    const Position standing = snapshot(server).objects.at(tank).at;
+    const Position standing = *placeOnServer(tank);
     EXPECT_TRUE(holdKeyUntil(clientA, "W", clientB, 60,
                              [&](const Snapshot& s) { return distanceFrom(s, tank, standing) > 3.0f; }))
         << "B did not see the tank move\n"
         << lastReply;
     sameOnBoth(clientB, tank, 1.0f);
 
-    stop(clientB);
+    leaveThroughTheMenu(clientB);
     waitForLeft(1);
     EXPECT_EQ(leftCount(), 1u) << allLogs();
-    stop(clientA);
+    leaveThroughTheMenu(clientA);
     waitForLeft(2);
     stop(server);
     EXPECT_EQ(leftCount(), 2u) << allLogs();
     EXPECT_EQ(allLogs().find("invalid regressionstatus"), std::string::npos) << allLogs();
+}
+
+// The host of the command line ("+hostServer 1") spawns from his spawn screen at his team's
+// base, on the shipped level and settings, as he does after hosting from the menu.
+TEST_F(SampleLevelPlay, TheHostOfTheCommandLineSpawnsFromTheSpawnScreen)
+{
+    ASSERT_FALSE(serveOnFreePort().empty());
+    ASSERT_TRUE(startPeer(host, {"+restart", "1", "+hostServer", "1"}, "offscreen"));
+    const std::optional<Snapshot> hosting =
+        waitFor(host, 90, [](const Snapshot& s) { return s.players.size() == 1 && s.players[0].team != 0; });
+    ASSERT_TRUE(hosting) << failureText(host);
+    EXPECT_NE(spawnAtTheBase(host, host, hosting->players[0].id, true), 0) << "the host did not spawn\n"
+                                                                      << failureText(host);
+    stop(host);
 }
 } // namespace

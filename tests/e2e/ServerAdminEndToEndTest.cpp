@@ -1,9 +1,12 @@
-// The dedicated server's saved ban list: run back through the Admin object when the server
-// starts, without being rewritten meanwhile, and saved again after the next change.
+// The dedicated server as its operator runs it: the saved ban list, run back through the Admin
+// object when the server starts, without being rewritten meanwhile, and saved again after the
+// next change; the one line it prints on the terminal; a second server on its port refused.
+#include "LoopbackPeers.h"
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -30,5 +33,39 @@ TEST_F(ProgramRun, DedicatedServerRunsItsBanListBack)
     // The address of the file reached the server: the save after the new entry holds both.
     EXPECT_EQ(read("Settings/banlist.con"),
               "admin.addAddressToBanList 10.0.0.7:1234\nadmin.addAddressToBanList 10.0.0.9:0\n");
+}
+
+class DedicatedServerPort : public e2etest::LoopbackPeers
+{
+protected:
+    e2etest::Peer first{"first", "Dedicated server"}, second{"second", "Dedicated server"};
+};
+
+// The server tells its operator on the terminal, in one line, what it hosts, where, and how to
+// stop it. A second server on the address and port the first holds (the same settings)
+// refuses to start with exit status 2 and says why; the first serves on.
+TEST_F(DedicatedServerPort, TheServerSaysWhereItRunsAndASecondOneOnItsPortIsRefused)
+{
+    const std::string address = serveOnFreePort();
+    ASSERT_FALSE(address.empty());
+    ASSERT_TRUE(startPeer(first, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
+    // Its first answer comes once it hosts.
+    ASSERT_TRUE(ask(first, "Debug.logNetworkObjects")) << allLogs();
+    const std::string said = read(folderOf(first) + "stdout.txt");
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("level Sample on " + address), std::string::npos) << said;
+    EXPECT_NE(said.find("stop it with Ctrl+C"), std::string::npos) << said;
+
+    ASSERT_TRUE(startPeer(second, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
+    const RunResult refused = ProgramRun::waitFor(second.pid, 60);
+    second.pid = 0;
+    ASSERT_TRUE(refused.finished) << "the second server runs on the port the first holds";
+    EXPECT_EQ(refused.exitCode, 2);
+    const std::string why = read(folderOf(second) + "stderr.txt");
+    EXPECT_NE(why.find(address + " is in use by another program"), std::string::npos) << why;
+    EXPECT_EQ(read(folderOf(second) + "stdout.txt"), "") << "the refused server says it hosts";
+
+    ASSERT_TRUE(ask(first, "Debug.logNetworkObjects")) << "the first server stopped";
+    stop(first);
 }
 } // namespace

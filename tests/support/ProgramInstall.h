@@ -34,7 +34,23 @@ struct ProgramInstall
     std::string root, install, home;
 };
 
-// Makes the folder <temp>/<prefix>-XXXXXX and fills it; false when it could not be made.
+// What a run of the program writes into its install folder (the ignored files of data/): a
+// relative path with '/' separators.
+inline bool writtenAtRunTime(const std::string& relative)
+{
+    for (const char* folder : {"Logs/", "cache/", "ScreenShots/", "Settings/Profiles/", "Settings/Restart/"})
+        if (relative.rfind(folder, 0) == 0) return true;
+    for (const char* file : {"Settings/TempFileName", "Settings/Controls.con", "Settings/Profile.con",
+                             "Settings/Video.con", "Settings/Sound.con", "Settings/GeneralOptions.con"})
+        if (relative == file) return true;
+    const auto endsWith = [&](const std::string& end)
+    { return relative.size() >= end.size() && relative.compare(relative.size() - end.size(), end.size(), end) == 0; };
+    return (relative.rfind("Kv2031/Levels/", 0) == 0 && endsWith("/loadcounter.dat")) ||
+           (relative.rfind("Shaders/", 0) == 0 && endsWith(".vso"));
+}
+
+// Makes the folder <temp>/<prefix>-XXXXXX and fills it with the shipped data only (not what
+// someone's earlier run of the program wrote into data/); false when it could not be made.
 // A failed copy throws.
 inline bool makeProgramInstall(const std::string& prefix, ProgramInstall& made)
 {
@@ -46,13 +62,24 @@ inline bool makeProgramInstall(const std::string& prefix, ProgramInstall& made)
     made.root = buffer.data();
     made.install = made.root + "/install";
     made.home = made.root + "/home";
-    fs::copy(KV_DATA_DIR, made.install, fs::copy_options::recursive);
-    // Runtime output of someone's earlier run of the shipped folder does not count.
-    for (const char* generated :
-         {"Logs", "cache", "ScreenShots", "Settings/Profiles", "Settings/Restart", "Settings/TempFileName",
-          "Settings/Controls.con", "Settings/Profile.con", "Settings/Video.con", "Settings/Sound.con",
-          "Settings/GeneralOptions.con"})
-        fs::remove_all(fs::path(made.install) / generated);
+    const fs::path shipped = KV_DATA_DIR;
+    fs::create_directories(made.install);
+    for (auto it = fs::recursive_directory_iterator(shipped); it != fs::recursive_directory_iterator(); ++it)
+    {
+        const std::string relative = it->path().lexically_relative(shipped).generic_string();
+        const bool folder = it->is_directory();
+        if (writtenAtRunTime(folder ? relative + "/" : relative))
+        {
+            if (folder) it.disable_recursion_pending();
+            continue;
+        }
+        // Folders come with their files: one left empty by a run (a level's folder that held
+        // only its load count) is not shipped.
+        if (folder) continue;
+        const fs::path target = fs::path(made.install) / relative;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(it->path(), target);
+    }
     fs::create_directories(made.home);
     return true;
 }
@@ -65,10 +92,11 @@ inline void removeProgramInstall(const ProgramInstall& made)
 
 // Starts the program in the install folder with the home folder and the video driver set
 // (an inherited display or home does not count); 0 when it could not be started. With
-// errorFile set, the program's error output goes to that file in the install folder.
+// errorFile (outputFile) set, the program's error output (its output) goes to that file in the
+// install folder.
 inline pid_t startProgram(const std::string& program, const std::vector<std::string>& arguments,
                           const ProgramInstall& made, const std::string& videoDriver = "offscreen",
-                          const char* errorFile = nullptr)
+                          const char* errorFile = nullptr, const char* outputFile = nullptr)
 {
     namespace fs = std::filesystem;
     std::vector<std::string> env;
@@ -101,6 +129,8 @@ inline pid_t startProgram(const std::string& program, const std::vector<std::str
     posix_spawn_file_actions_init(&actions);
     if (errorFile)
         posix_spawn_file_actions_addopen(&actions, 2, errorFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (outputFile)
+        posix_spawn_file_actions_addopen(&actions, 1, outputFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     fs::current_path(previous);

@@ -12,6 +12,9 @@ const char* testDataDir();
 const char* shippedDataDir();
 // The KV2031 program; empty when this build has none.
 const char* programPath();
+// new-pictures/ under the build folder: where a picture that differs from its reference is
+// written for review.
+const char* newPicturesDir();
 } // namespace testsupport
 
 #ifndef KV_TEST_DATA_DIR

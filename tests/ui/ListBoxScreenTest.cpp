@@ -4,6 +4,7 @@
 // a headless renderer, the drawn list matches the reference picture under tests/data/ui.
 #include "GraphicsTestSupport.h"
 #include "GuiTestSupport.h"
+#include "ReferencePictures.h"
 #include "ScreenFrames.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
@@ -253,21 +254,16 @@ TEST_F(ListBoxPixels, TheListLooksLikeItsReferencePicture)
     const kv::ScreenPicture shot = ListPicture::crop(screen);
 
     const fs::path reference = fs::path(KV_TEST_DATA_DIR) / "ui" / "ListBox.tga";
-    const fs::path fresh = fs::path(reference).replace_extension(".new.tga");
-    std::ifstream in(reference, std::ios::binary);
-    const std::vector<kv::u8> bytes((std::istreambuf_iterator<char>(in)), {});
+    const fs::path fresh = levelimages::freshPictureOf(reference);
     kv::ScreenPicture expected;
-    const bool known = !bytes.empty() && kv::decodeTarga(bytes, expected);
+    const bool known = levelimages::readPicture(reference, expected);
     const int off = known ? ListPicture::differing(shot, expected) : -1;
     if (known && expected.width == shot.width && expected.height == shot.height && off <= 40)
     {
         fs::remove(fresh);
         return;
     }
-    fs::create_directories(fresh.parent_path());
-    const std::vector<kv::u8> out = kv::encodeTarga(shot);
-    std::ofstream(fresh, std::ios::binary)
-        .write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+    levelimages::writePicture(fresh, shot);
     ADD_FAILURE() << (known ? std::to_string(off) + " pixels differ" : "no reference") << "; the picture is "
                   << fresh;
 }

@@ -13,6 +13,7 @@
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/SpawnGroup.h"
+#include "session/client/IGameClient.h"
 #include "sound/SoundVolumeGroups.h"
 #include "ui/hud/HudNode.h"
 #include "ui/menuhost/MenuServices.h"
@@ -268,7 +269,11 @@ void KVMenu::updateDeadHud(f32 frameTime, IPlayer* localPlayer)
         wasAlive = false;
     }
 
-    const bool pointSelected = player && player->getSpawnGroup() != 0;
+    // A client's player does not hold his choice (only the server does): a choice on its way
+    // to the server counts.
+    const bool pointSelected =
+        player && (player->getSpawnGroup() != 0 || (spawnChoicePending && committedSpawnGroup != 0 &&
+                                                     session::gameClientOf(kv::game::currentGameObject())));
     showSpawnText = !showLostSpawnPoint;
     const std::u16string& wanted = pointSelected ? respawnSelectedText : respawnNotSelectedText;
     if (spawnText != wanted)

@@ -59,7 +59,10 @@ bool KVMenu::DoneSpawnInterface()
     hud::HudNode* node = getHudNode();
     const i32 group =
         node && node->getChosenSpawnGroup() != 0 ? node->getChosenSpawnGroup() : selectedSpawnGroup;
-    if (game && local && group != 0)
+    // Spawn with no point chosen keeps the screen up: closed, a player who has never spawned
+    // had no way back to it and waited for ever.
+    if (group == 0) return true;
+    if (game && local)
     {
         game->setSpawnSelection(local, group, selectedKit);
         committedSpawnGroup = group;

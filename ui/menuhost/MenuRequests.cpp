@@ -105,7 +105,9 @@ void KVMenu::reconnectToServer()
 void KVMenu::joinFromCommandLine(const std::string& address)
 {
     if (!theSetup) return;
-    theSetup->joinServer(address, theSetup->playerName, getSkirmishTeam(), commandLineJoinPassword);
+    // A joined game: Escape puts the in-game menu up over it, as after a join from the menus.
+    if (theSetup->joinServer(address, theSetup->playerName, getSkirmishTeam(), commandLineJoinPassword))
+        startingGame = 2;
 }
 
 void KVMenu::hostFromCommandLine()

@@ -2,7 +2,7 @@
 // map bounds, soldiers and vehicles of both teams, a flag, control points, an artillery
 // request and spawn groups, painted as the corner map in play and as the expanded map on the
 // spawn screen, and compared with reference pictures under tests/data/ui. A changed or
-// missing reference gets the picture written beside it as "<name>.new.tga" for review.
+// missing reference gets the picture written to new-pictures/ of the build folder for review.
 #include "GraphicsTestSupport.h"
 #include "HudFixtures.h"
 #include "ReferencePictures.h"
@@ -326,11 +326,11 @@ protected:
 
     static fs::path referenceOf(const char* name) { return fs::path(KV_TEST_DATA_DIR) / "ui" / name; }
 
-    // Expects the picture to match the reference; a changed or missing one is written beside it.
+    // Expects the picture to match the reference; a changed or missing one is written for review.
     static void expectLikeReference(const kv::ScreenPicture& shot, const char* name)
     {
         const fs::path reference = referenceOf(name);
-        const fs::path fresh = fs::path(reference).replace_extension(".new.tga");
+        const fs::path fresh = levelimages::freshPictureOf(reference);
         kv::ScreenPicture expected;
         const bool known = levelimages::readPicture(reference, expected);
         const int off = known ? differing(shot, expected) : -1;

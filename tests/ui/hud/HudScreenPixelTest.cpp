@@ -1,8 +1,8 @@
 // The shipped in-game screen painted over a blank (grey) scene on the headless renderer: the
 // crosshair, the seat dots, the hit-point gauge and the tooltip box show exactly while the
 // host's HUD data say so, and the whole HUD looks like its reference picture under
-// tests/data/ui (a changed or missing reference gets the picture written beside it as
-// "<name>.new.tga" for review); the probes catch what is too small for the whole picture.
+// tests/data/ui (a changed or missing reference gets the picture written to new-pictures/ of
+// the build folder for review); the probes catch what is too small for the whole picture.
 #include "GraphicsTestSupport.h"
 #include "ReferencePictures.h"
 

@@ -462,6 +462,11 @@ TEST_F(HudUpdateFixture, TheSpawnScreenChoosesKitAndGroupAndCloses)
     menu->selectedKit = 3;
     EXPECT_TRUE(menu->OnKitSelect());
     EXPECT_EQ(local->getKit(), 3);
+    // Spawn with no point chosen: the screen stays up for the choice.
+    EXPECT_TRUE(menu->DoneSpawnInterface());
+    EXPECT_TRUE(menu->spawnSelection);
+    EXPECT_FALSE(menu->spawnScreenDismissed);
+    EXPECT_EQ(local->getSpawnGroup(), 0);
     menu->selectedSpawnGroup = 2;
     menu->showLostSpawnPoint = true;
     EXPECT_TRUE(menu->DoneSpawnInterface());
