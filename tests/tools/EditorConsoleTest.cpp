@@ -124,7 +124,10 @@ TEST_F(EditorConsoleTest, LayerEdgeCases)
         Editor::activeLayerIndex = -1;
         c.steps(editor());
         const std::string listed = editor().listLayers();
-        if (!c.listed.empty()) EXPECT_EQ(listed, c.listed) << c.what;
+        if (!c.listed.empty())
+        {
+            EXPECT_EQ(listed, c.listed) << c.what;
+        }
         EXPECT_EQ(Editor::activeLayerName, c.active) << c.what;
         EXPECT_EQ(Editor::activeLayerIndex, c.activeId) << c.what;
     }
