@@ -475,7 +475,8 @@ TEST_F(ProgramRun, RemoteConsoleSwitchedOnBySettingsAnswersALoopbackClient)
     EXPECT_TRUE(connected) << "nothing listens on 127.0.0.1:" << port;
 
     // Type a command key by key into the remote console; Enter runs it.
-    const std::string command = "Debug.remoteConsoleEnabled";
+    // A member a remote line may read (end-user access).
+    const std::string command = "Console.showFPS";
     std::vector<std::string> reply;
     bool answered = connected;
     for (std::size_t i = 0; answered && i < command.size(); ++i)
@@ -491,7 +492,7 @@ TEST_F(ProgramRun, RemoteConsoleSwitchedOnBySettingsAnswersALoopbackClient)
     EXPECT_TRUE(answered) << "the remote console did not answer";
     if (answered)
     {
-        EXPECT_EQ(reply, (std::vector<std::string>{"", "> " + command, "1"}));
+        EXPECT_EQ(reply, (std::vector<std::string>{"", "> " + command, "0"}));
     }
 
     // A command line without a reply ends the program.
@@ -665,7 +666,7 @@ TEST_F(RemoteProgramRun, LineEndsInsideARequestLineCountAgainstItsLineLimit)
     EXPECT_FALSE(client.receive(reply, deadline)) << "2401 lines were run for one request";
     RemoteConsoleClient other;
     ASSERT_TRUE(other.connect(port, deadline));
-    EXPECT_EQ(ask(other, {"Debug.remoteConsoleEnabled"}), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(ask(other, {"Console.showFPS"}), (std::vector<std::string>{"0"}));
     ASSERT_TRUE(finish().finished);
 }
 
@@ -707,14 +708,14 @@ TEST_F(RemoteProgramRun, WaitingClientsGiveTheirPlacesToNewOnes)
         waiting.push_back(std::make_unique<RemoteConsoleClient>());
         ASSERT_TRUE(waiting.back()->connect(port, deadline));
     }
-    EXPECT_EQ(ask(client, {"Debug.remoteConsoleEnabled"}), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(ask(client, {"Console.showFPS"}), (std::vector<std::string>{"0"}));
     for (auto& other : waiting)
-        EXPECT_EQ(ask(*other, {"Debug.remoteConsoleEnabled"}), (std::vector<std::string>{"1"}));
+        EXPECT_EQ(ask(*other, {"Console.showFPS"}), (std::vector<std::string>{"0"}));
     // Longer than the yield time of one second: every place may now be given up.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     RemoteConsoleClient newcomer;
     ASSERT_TRUE(newcomer.connect(port, deadline));
-    EXPECT_EQ(ask(newcomer, {"Debug.remoteConsoleEnabled"}), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(ask(newcomer, {"Console.showFPS"}), (std::vector<std::string>{"0"}));
     waiting.clear();
     ASSERT_TRUE(finish().finished);
 }

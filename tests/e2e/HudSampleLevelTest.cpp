@@ -92,6 +92,7 @@ const std::string ToSpawnButton = "Debug.injectMouseMove 176 -24";
 
 TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud)
 {
+    ASSERT_FALSE(serveOnFreePort().empty());
     writeOnePointConquestScript();
     runSteps({
         {ToHostButton},

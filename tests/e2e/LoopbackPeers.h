@@ -9,6 +9,7 @@
 #pragma once
 
 #include "ProgramRun.h"
+#include "ReferencePictures.h"
 #include "support/ProgramInstall.h"
 
 #include <gtest/gtest.h>
@@ -102,17 +103,6 @@ class LoopbackPeers : public ProgramRun
 protected:
     using Clock = std::chrono::steady_clock;
 
-    // The sample's settings (short start delays) on a free loopback port; answers the address
-    // clients join, empty when no port was free.
-    std::string serveOnFreePort()
-    {
-        const std::uint16_t gamePort = freeLoopbackPort();
-        if (gamePort == 0) return {};
-        write("Settings/ServerSettings.con",
-              "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(gamePort) + "\n");
-        return "127.0.0.1:" + std::to_string(gamePort);
-    }
-
     std::string folderOf(const Peer& peer) const { return "Tests/" + peer.name + "/"; }
 
     // Every few frames the program takes Next.con (moved to Now.con), runs it and deletes it
@@ -202,13 +192,58 @@ protected:
         return std::filesystem::exists(marker);
     }
 
-    // The peer's spawn screen (up five seconds after joining) picks a spawn point on its map
-    // and spawns: the pointer moves by `toPoint`, clicks, moves by `toSpawn` to the screen's
-    // Spawn (705, 299) and clicks. Moves that add up to almost no vertical move reach Spawn's
-    // row from the centre.
+    // Whether the peer shows its spawn screen, as a player sees it: on a screenshot its Spawn
+    // button stands on the right, a light frame around a dark flat fill. The peers'
+    // screenshots share one folder: one peer at a time.
+    bool showsTheSpawnScreen(Peer& peer)
+    {
+        // The shot is taken at the next frame's end; written, it is the newest file there.
+        const std::filesystem::path folder = std::filesystem::path(install) / "ScreenShots";
+        const auto asked = std::filesystem::file_time_type::clock::now();
+        ask(peer, e2etest::Shot);
+        kv::ScreenPicture shot;
+        for (int look = 0; look < 30 && shot.width == 0; ++look)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!std::filesystem::exists(folder)) continue;
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.last_write_time() >= asked && levelimages::readPicture(entry.path(), shot)) break;
+        }
+        if (shot.width == 0) return false;
+        // Down a column through Spawn: its light frame above and below its dark fill (blue,
+        // green, red).
+        const auto near = [](const kv::u8* p, int b, int g, int r, int by)
+        { return std::abs(p[0] - b) <= by && std::abs(p[1] - g) <= by && std::abs(p[2] - r) <= by; };
+        int frame = 0, fill = 0;
+        for (std::size_t y = shot.height * 44 / 100; y < shot.height * 54 / 100; ++y)
+        {
+            const kv::u8* p = &shot.pixels[(y * shot.width + shot.width * 85 / 100) * 4];
+            frame += near(p, 89, 133, 115, 16);
+            fill += near(p, 38, 54, 43, 10) || near(p, 66, 117, 97, 10); // lit under the pointer
+        }
+        return frame >= 2 && fill * 100 >= int(shot.height) * 3;
+    }
+
+    bool waitForTheSpawnScreen(Peer& peer, int seconds)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline)
+        {
+            if (showsTheSpawnScreen(peer)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return false;
+    }
+
+    // Once the peer's spawn screen is up, picks a spawn point on its map and spawns: the
+    // pointer moves by `toPoint`, clicks, moves by `toSpawn` to the screen's Spawn (705, 299)
+    // and clicks. Moves that add up to almost no vertical move reach Spawn's row from the
+    // centre.
     void spawnFromTheSpawnScreen(Peer& peer, const std::string& toPoint, const std::string& toSpawn)
     {
-        clickAfterMoves(peer, {toPoint, toSpawn}, 400);
+        if (!waitForTheSpawnScreen(peer, 90)) ADD_FAILURE() << "no spawn screen on " << peer.name;
+        clickAfterMoves(peer, {toPoint, toSpawn}, 30);
+        if (!clicksDone(peer, 90)) ADD_FAILURE() << peer.name << " did not click";
     }
 
     // The log of the peer: the one that holds its mark.

@@ -86,6 +86,7 @@ TEST_F(ShippedMenus, TheMainMenuAndTheHostPageLookLikeTheirReferences)
 
 TEST_F(ShippedMenus, HostHostsTheChosenLevelAndLeavesTheMenus)
 {
+    ASSERT_FALSE(serveOnFreePort().empty());
     steps({ToHostButton, Press, Release, ToCorner, ToHostPageHost, Press, Release,
            "Debug.runScriptAfterFrames 30 Tests/Last.con"});
     write("Tests/Last.con", Shot + "\nDebug.runScriptAfterFrames 2 Tests/Quit.con\n");
@@ -105,8 +106,7 @@ TEST_F(ShippedMenus, HostHostsTheChosenLevelAndLeavesTheMenus)
 
 TEST_F(ShippedMenus, AHostedLevelAnswersStatusQueriesOnTheLocalNetwork)
 {
-    write("Settings/ServerSettings.con", "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " +
-                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    ASSERT_FALSE(serveOnFreePort().empty());
     steps({ToHostButton, Press, Release, ToCorner, ToHostPageHost, Press, Release});
     captureErrors = true;
     const pid_t pid = start({"+restart", "1"});
@@ -175,6 +175,7 @@ protected:
     // click) and quits; answers the run's log.
     std::string hostThen(const std::vector<e2etest::ProgramStep>& after)
     {
+        if (serveOnFreePort().empty()) ADD_FAILURE() << "no free port";
         std::vector<e2etest::ProgramStep> list;
         for (const std::string& line :
              {ToHostButton, Press, Release, ToCorner, ToHostPageHost, Press, Release})

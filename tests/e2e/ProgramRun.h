@@ -197,6 +197,17 @@ protected:
         ASSERT_EQ(settings.setDword(key, "RemoteConsolePort", port), pw::RegistryResult::Success);
     }
 
+    // A server of this run on a free loopback port of its own: answers the address clients
+    // join, empty when no port was free.
+    std::string serveOnFreePort()
+    {
+        const std::uint16_t gamePort = testsupport::freeLoopbackPort();
+        if (gamePort == 0) return {};
+        write("Settings/ServerSettings.con",
+              "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(gamePort) + "\n");
+        return "127.0.0.1:" + std::to_string(gamePort);
+    }
+
     std::string program = KV2031_PROGRAM;
 };
 

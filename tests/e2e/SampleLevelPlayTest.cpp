@@ -12,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <sys/wait.h>
 
 namespace
 {
@@ -102,49 +105,6 @@ protected:
                                                   [&](const Snapshot& s)
                                                   { return s.player(playerId) && s.player(playerId)->team != 0; });
         return s ? s->player(playerId)->team : 0;
-    }
-
-    // Whether the peer shows its spawn screen, as a player sees it: on a screenshot its Spawn
-    // button stands on the right, a light frame around a dark flat fill. The peers'
-    // screenshots share one folder: one peer at a time.
-    bool showsTheSpawnScreen(Peer& peer)
-    {
-        // The shot is taken at the next frame's end; written, it is the newest file there.
-        const fs::path folder = fs::path(install) / "ScreenShots";
-        const auto asked = fs::file_time_type::clock::now();
-        ask(peer, e2etest::Shot);
-        kv::ScreenPicture shot;
-        for (int look = 0; look < 30 && shot.width == 0; ++look)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!fs::exists(folder)) continue;
-            for (const auto& entry : fs::directory_iterator(folder))
-                if (entry.last_write_time() >= asked && levelimages::readPicture(entry.path(), shot)) break;
-        }
-        if (shot.width == 0) return false;
-        // Down a column through Spawn: its light frame above and below its dark fill (blue,
-        // green, red).
-        const auto near = [](const kv::u8* p, int b, int g, int r, int by)
-        { return std::abs(p[0] - b) <= by && std::abs(p[1] - g) <= by && std::abs(p[2] - r) <= by; };
-        int frame = 0, fill = 0;
-        for (std::size_t y = shot.height * 44 / 100; y < shot.height * 54 / 100; ++y)
-        {
-            const kv::u8* p = &shot.pixels[(y * shot.width + shot.width * 85 / 100) * 4];
-            frame += near(p, 89, 133, 115, 16);
-            fill += near(p, 38, 54, 43, 10) || near(p, 66, 117, 97, 10); // lit under the pointer
-        }
-        return frame >= 2 && fill * 100 >= int(shot.height) * 3;
-    }
-
-    bool waitForTheSpawnScreen(Peer& peer, int seconds)
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < deadline)
-        {
-            if (showsTheSpawnScreen(peer)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-        return false;
     }
 
     // The player spawns from his spawn screen: his team's base lies at (494, 328) of the menu
@@ -287,17 +247,32 @@ protected:
     // on the main menu's Exit ends his program, which ends cleanly.
     void leaveThroughTheMenu(Peer& client)
     {
-        tap(client, "Escape");
-        // To the bottom-right corner, where the pointer stops, then to Exit.
-        runInTurn(client, "Exit",
-                  {{"Debug.injectMouseMove 2000 2000", 20},
-                   {"Debug.injectMouseMove " + ExitFromTheCorner, 40},
-                   {e2etest::Press, 10},
-                   {e2etest::Release}},
-                  30);
-        const e2etest::RunResult result = ProgramRun::waitFor(client.pid, 60);
-        EXPECT_TRUE(result.finished) << client.name << " did not end on Exit";
-        EXPECT_EQ(result.exitCode, 0) << client.name << read(folderOf(client) + "stderr.txt");
+        // Escape opens the in-game menu; the pointer goes to the bottom-right corner, where it
+        // stops, then to Exit. The pointer's speed varies a little from run to run: a click
+        // that missed is tried again from the corner.
+        int status = 0;
+        bool ended = false;
+        for (int attempt = 0; attempt < 3 && !ended; ++attempt)
+        {
+            std::vector<e2etest::ProgramStep> steps;
+            if (attempt == 0) steps = {{"Debug.injectKey Escape 1", 3}, {"Debug.injectKey Escape 0", 40}};
+            steps.insert(steps.end(), {{"Debug.injectMouseMove 2000 2000", 20},
+                                       {"Debug.injectMouseMove " + ExitFromTheCorner, 40},
+                                       {e2etest::Press, 10},
+                                       {e2etest::Release}});
+            runInTurn(client, "Exit" + std::to_string(attempt), steps, 30);
+            const auto deadline = Clock::now() + std::chrono::seconds(40);
+            while (!(ended = waitpid(client.pid, &status, WNOHANG) == client.pid) && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!ended)
+        {
+            kill(client.pid, SIGKILL);
+            waitpid(client.pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << client.name << " did not end on Exit";
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << client.name << read(folderOf(client) + "stderr.txt");
         client.pid = 0;
     }
 
