@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,28 +120,39 @@ protected:
         return std::nullopt;
     }
 
-    // The host's next screenshot.
+    // The host's next screenshot: the file that was not in the screenshot folder before (the
+    // spawn screens' checks took shots of their own there).
     kv::ScreenPicture screenshot()
     {
         kv::ScreenPicture shot;
-        const std::string file = kv::ScreenShots::fileName(shots++);
+        const fs::path folder = fs::path(install) / fs::path(kv::ScreenShots::fileName(0)).parent_path();
+        const auto names = [&]
+        {
+            std::set<fs::path> found;
+            if (fs::exists(folder))
+                for (const auto& entry : fs::directory_iterator(folder))
+                    found.insert(entry.path());
+            return found;
+        };
+        const std::set<fs::path> before = names();
         if (!ask(host, "renderer.createBackBufferImage") || !waitFrames(host, 3))
         {
             ADD_FAILURE() << "the host took no screenshot";
             return shot;
         }
-        const std::string bytes = read(file);
+        fs::path file;
+        for (const fs::path& name : names())
+            if (!before.count(name)) file = name;
+        const std::string bytes = file.empty() ? std::string() : read(fs::relative(file, install).string());
         if (!kv::decodeTarga(std::vector<kv::u8>(bytes.begin(), bytes.end()), shot))
-            ADD_FAILURE() << "no screenshot " << file;
+            ADD_FAILURE() << "no new screenshot in " << folder;
         // For a look at the pictures: KV_KEEP_SHOTS names a folder they are copied to.
-        if (const char* keep = std::getenv("KV_KEEP_SHOTS"))
-            fs::copy_file(fs::path(install) / file, fs::path(keep) / fs::path(file).filename(),
-                          fs::copy_options::overwrite_existing);
+        if (const char* keep = std::getenv("KV_KEEP_SHOTS"); keep && !file.empty())
+            fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing);
         return shot;
     }
 
     e2etest::Peer host{"host", "Hosting level"}, client{"client", "Joined as player"};
-    int shots = 0;
 };
 
 TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTagsTheTank)
