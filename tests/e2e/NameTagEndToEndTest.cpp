@@ -18,7 +18,6 @@
 #include <functional>
 #include <optional>
 #include <regex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,29 +119,23 @@ protected:
         return std::nullopt;
     }
 
-    // The host's next screenshot: the file that was not in the screenshot folder before (the
-    // spawn screens' checks took shots of their own there).
+    // The host's next screenshot: the file written after the request (the peers number their
+    // shots apiece in one folder, and the spawn screens' checks took shots there too).
     kv::ScreenPicture screenshot()
     {
         kv::ScreenPicture shot;
         const fs::path folder = fs::path(install) / fs::path(kv::ScreenShots::fileName(0)).parent_path();
-        const auto names = [&]
-        {
-            std::set<fs::path> found;
-            if (fs::exists(folder))
-                for (const auto& entry : fs::directory_iterator(folder))
-                    found.insert(entry.path());
-            return found;
-        };
-        const std::set<fs::path> before = names();
+        const auto asked = fs::file_time_type::clock::now();
         if (!ask(host, "renderer.createBackBufferImage") || !waitFrames(host, 3))
         {
             ADD_FAILURE() << "the host took no screenshot";
             return shot;
         }
         fs::path file;
-        for (const fs::path& name : names())
-            if (!before.count(name)) file = name;
+        auto newest = asked;
+        if (fs::exists(folder))
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.last_write_time() >= newest) newest = entry.last_write_time(), file = entry.path();
         const std::string bytes = file.empty() ? std::string() : read(fs::relative(file, install).string());
         if (!kv::decodeTarga(std::vector<kv::u8>(bytes.begin(), bytes.end()), shot))
             ADD_FAILURE() << "no new screenshot in " << folder;
