@@ -131,14 +131,23 @@ protected:
             ADD_FAILURE() << "the host took no screenshot";
             return shot;
         }
+        // Written at the end of a frame: looked for until it reads whole.
         fs::path file;
-        auto newest = asked;
-        if (fs::exists(folder))
-            for (const auto& entry : fs::directory_iterator(folder))
-                if (entry.last_write_time() >= newest) newest = entry.last_write_time(), file = entry.path();
-        const std::string bytes = file.empty() ? std::string() : read(fs::relative(file, install).string());
-        if (!kv::decodeTarga(std::vector<kv::u8>(bytes.begin(), bytes.end()), shot))
-            ADD_FAILURE() << "no new screenshot in " << folder;
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (shot.width == 0 && Clock::now() < deadline)
+        {
+            auto newest = asked;
+            if (fs::exists(folder))
+                for (const auto& entry : fs::directory_iterator(folder))
+                    if (entry.last_write_time() >= newest) newest = entry.last_write_time(), file = entry.path();
+            const std::string bytes = file.empty() ? std::string() : read(fs::relative(file, install).string());
+            if (!kv::decodeTarga(std::vector<kv::u8>(bytes.begin(), bytes.end()), shot))
+            {
+                shot = {};
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+        if (shot.width == 0) ADD_FAILURE() << "no new screenshot in " << folder;
         // For a look at the pictures: KV_KEEP_SHOTS names a folder they are copied to.
         if (const char* keep = std::getenv("KV_KEEP_SHOTS"); keep && !file.empty())
             fs::copy_file(file, fs::path(keep) / file.filename(), fs::copy_options::overwrite_existing);
