@@ -6,7 +6,7 @@
 #include "ai/AISettings.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/LODManager.h"
-#include "ai/interfaces/AiHandleTable.h"
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/Log.h"
 #include "session/server/ServerRuleHooks.h"
 

@@ -1,6 +1,6 @@
 #include "ai/AIMain.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"

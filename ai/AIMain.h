@@ -12,8 +12,8 @@
 // with their own code; until then they are absent and every operation that uses one skips it.
 #pragma once
 
-#include "ai/interfaces/IAIMain.h"
-#include "ai/interfaces/ISAI.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/ISAI.h"
 
 #include <array>
 #include <deque>

@@ -3,7 +3,7 @@
 #include "AIPlanInterpreter/BAPInterpreterEntry.h"
 #include "ai/AIMain.h"
 #include "ai/BehaviourRegistry.h"
-#include "ai/interfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "foundation/Log.h"
 #include "world/IObjectManager.h"
 #include "world/PlayerControl.h"

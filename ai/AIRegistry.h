@@ -10,7 +10,7 @@
 // (InterpreterEntryFactories.h) is held as null, like a failed allocation.
 #pragma once
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "foundation/Types.h"
 
 #include <map>

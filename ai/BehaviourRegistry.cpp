@@ -1,6 +1,6 @@
 #include "ai/BehaviourRegistry.h"
 
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 
 namespace vesk::tyr3::ai
 {

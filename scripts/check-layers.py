@@ -2,8 +2,7 @@
 """Checks that the top-level folders stack as layers: no two of them include each other.
 
 Reads every tracked source file of a folder (tests, benchmarks, data and scripts are left out)
-and takes `#include "folder/..."` as an edge from its folder to that folder. A sub-folder in
-OWN_LAYERS counts as a layer of its own, below the rest of its folder. Prints each pair
+and takes `#include "folder/..."` as an edge from its folder to that folder. Prints each pair
 of folders that include each other with a few of the includes, and exits 1 when there is one.
     scripts/check-layers.py            # silent when the layers hold
     scripts/check-layers.py --graph    # also prints how often each folder includes each other one
@@ -17,14 +16,9 @@ import sys
 LEFT_OUT = {"tests", "bench", "data", "scripts", "cmake"}
 SOURCE = (".h", ".hpp", ".cpp", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+/[^"]+)"')
-# Sub-folders that are libraries below the rest of their folder.
-OWN_LAYERS = ("ai/interfaces",)
 
 
 def layer_of(path):
-    for sub in OWN_LAYERS:
-        if path.startswith(sub + "/"):
-            return sub
     return path.split("/", 1)[0]
 
 

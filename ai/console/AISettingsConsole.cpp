@@ -6,7 +6,7 @@
 #include "ai/BehaviourRegistry.h"
 #include "ai/LODManager.h"
 #include "ai/console/AIConsoleMethods.h"
-#include "ai/interfaces/IAISettings.h"
+#include "AIInterfaces/IAISettings.h"
 #include "console/ConsoleBinding.h"
 
 namespace vesk::tyr3::ai

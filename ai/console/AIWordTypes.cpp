@@ -1,6 +1,6 @@
 #include "ai/console/AIWordTypes.h"
 
-#include "ai/interfaces/AiWords.h"
+#include "AIInterfaces/AiWords.h"
 #include "console/ConsoleTypes.h"
 
 #include <sstream>

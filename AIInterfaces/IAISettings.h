@@ -9,7 +9,7 @@
 // getNBehaviours() - 1, sides are 1 and 2; every operation checks them. Main thread only.
 #pragma once
 
-#include "ai/interfaces/AiEnumerations.h"
+#include "AIInterfaces/AiEnumerations.h"
 #include "foundation/Types.h"
 
 #include <string>

@@ -14,7 +14,7 @@
 // Operations no slot of the bot holds follow the slots, under the plan code's names.
 #pragma once
 
-#include "ai/interfaces/PlanNode.h"
+#include "AIInterfaces/PlanNode.h"
 #include "foundation/Types.h"
 
 namespace vesk::tyr3::ai

@@ -1,4 +1,4 @@
-#include "ai/interfaces/IAIMain.h"
+#include "AIInterfaces/IAIMain.h"
 
 namespace vesk::tyr3::ai
 {
