@@ -527,6 +527,7 @@ public:
     void loadProfileOptions() override;
     // An empty name becomes the default player name; line breaks are removed.
     void setPlayerName(const std::string& name) override;
+    std::string getPlayerName() override { return playerName; }
 
     // ---- command-line requests (the host and join pages take them over)
     void setStartMode(i32) override {}
