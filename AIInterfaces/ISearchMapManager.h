@@ -8,7 +8,8 @@
 //       if (maps->isVehicleUsed(v) && maps->isFree(v, cell)) ...
 //
 // v is a vehicle index below getNVehicles; every positional operation also needs
-// isVehicleUsed(v). A path search runs on an A* resource the caller holds between
+// isVehicleUsed(v). An unknown vehicle, or a position outside the map, gets false, 0 or the
+// position back. A path search runs on an A* resource the caller holds between
 // acquireAStarResource and releaseAStarResource.
 //
 // Names other callers use for the same operations:

@@ -371,19 +371,20 @@ void SearchMapManager::dumpSearchedNodes(u32 resource, u32 maximum, MapPos* out,
 bool SearchMapManager::isSameStrategicComponent(u32 v, const MapPos& a, const MapPos& b)
 {
     SearchType* type = typeOf(v);
-    return type && type->strategicMap->sameComponent(a, b);
+    return type && insideMap(a) && insideMap(b) && type->strategicMap->sameComponent(a, b);
 }
 
 u32 SearchMapManager::getStrategicComponentCount(u32 v, const MapPos& p, bool* many)
 {
     SearchType* type = typeOf(v);
-    return type ? u32(type->strategicMap->componentCount(p, many)) : 0;
+    if (!type || !insideMap(p)) return 0;
+    return u32(type->strategicMap->componentCount(p, many));
 }
 
 u32 SearchMapManager::getNextStrategicComponent(u32 v, u32 c, const MapPos& p)
 {
     SearchType* type = typeOf(v);
-    if (!type || c > 3) return c;
+    if (!type || c > 3 || !insideMap(p)) return c;
     return u32(StrategicMap::firstExistingComponent(type->strategicMap->cell(p), i32(c)));
 }
 
@@ -400,13 +401,14 @@ bool SearchMapManager::getStrategicPoint(u32 v, const MapPos& p, MapPos& point)
 MapPos SearchMapManager::getRepresentativePoint(u32 v, const MapPos& p, u32 c)
 {
     SearchType* type = typeOf(v);
-    return type ? type->strategicMap->representativePoint(p, i32(std::min(c, 3u))) : p;
+    if (!type || !insideMap(p)) return p;
+    return type->strategicMap->representativePoint(p, i32(std::min(c, 3u)));
 }
 
 bool SearchMapManager::getStrategicPosition(u32 v, const MapPos& p, MapPos& result)
 {
     SearchType* type = typeOf(v);
-    if (!type) return false;
+    if (!type || !insideMap(p)) return false;
     const i32 c = type->strategicMap->getStrategicCellInfoNo(p);
     if (c < 0) return false;
     result = {p.x, c, p.z};
@@ -415,6 +417,9 @@ bool SearchMapManager::getStrategicPosition(u32 v, const MapPos& p, MapPos& resu
 
 bool SearchMapManager::checkStrategicPositionForAll(const MapPos& p)
 {
+    // Outside the map nothing is free: only a manager without used vehicles says yes.
+    if (!insideMap(p))
+        return std::none_of(vehicles.begin(), vehicles.end(), [](const auto& e) { return e && e->type; });
     for (const auto& vehicle : vehicles)
         if (vehicle && vehicle->type && vehicle->type->strategicMap->getStrategicCellInfoNo(p) == -1) return false;
     return true;

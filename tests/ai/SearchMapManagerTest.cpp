@@ -325,6 +325,18 @@ TEST_F(SearchMapManagerTest, PositionalQueries)
     EXPECT_FALSE(maps.getStrategicPoint(Land, {5, 0, 5}, strategic));
     EXPECT_EQ(maps.getStrategicComponentCount(Land, {5, 0, 5}, nullptr), 1u) << "island A reaches into the cell";
 
+    // Positions outside the map and unknown vehicles get neutral answers.
+    const MapPos outside{-5, 0, 300};
+    EXPECT_FALSE(maps.isSameStrategicComponent(Land, outside, outside));
+    EXPECT_EQ(maps.getStrategicComponentCount(Land, outside, nullptr), 0u);
+    EXPECT_EQ(maps.getRepresentativePoint(Land, outside, 0), outside);
+    EXPECT_FALSE(maps.getStrategicPosition(Land, outside, strategic));
+    EXPECT_FALSE(maps.checkStrategicPositionForAll(outside));
+    EXPECT_FALSE(maps.isFree(9, {60, 0, 60}));
+    MapPos untouched{1, 2, 3};
+    maps.getFreeRectangleAt(Land, outside, untouched, untouched);
+    EXPECT_EQ(untouched, (MapPos{1, 2, 3}));
+
     MapPos target;
     maps.blockTargetCell(Land, {5, 0, 5}, target);
     EXPECT_EQ(target, (MapPos{5, 0, 5})) << "blocked: the cell itself";
