@@ -2,10 +2,12 @@
 
 #include "AIInterfaces/IAISettings.h"
 #include "ai/pathfinding/SearchGrid.h"
+#include "ai/pathfinding/SearchMapManager.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "game/Game.h"
 #include "world/IMaterialManager.h"
+#include "world/NullTerrain.h"
 
 #include <cmath>
 
@@ -41,6 +43,13 @@ u32 sizeBits(f32 size)
     return bits > 0.0 ? u32(std::min(bits, 31.0)) : 0;
 }
 
+// Bits of a terrain size: the nearest integer to log2(size); 0 for a size of 1 or less.
+u32 terrainBits(f32 size)
+{
+    if (!(size > 1.0f)) return 0;
+    return u32(std::min(std::lround(std::log2(f64(size))), 31l));
+}
+
 SearchMapAxis axisOf(u32 bits)
 {
     // An axis of 32 bits has one cell and no mask (the shift is not done in 32 bits).
@@ -61,11 +70,13 @@ AIMain::AIMain()
 {
     setSearchMapDimensions();
     startTimer();
+    searchMaps = std::make_unique<SearchMapManager>();
 }
 
 AIMain::~AIMain()
 {
     deleteStrategicAIs();
+    searchMaps.reset();
 }
 
 std::string AIMain::init(i32)
@@ -76,10 +87,22 @@ std::string AIMain::init(i32)
 
 void AIMain::setSearchMapDimensions()
 {
-    IAISettings* settings = getAISettings();
-    const f32 x = settings ? settings->getWorldSizeX() : 0.0f;
-    const f32 z = settings ? settings->getWorldSizeZ() : 0.0f;
-    searchMapAxes = {axisOf(sizeBits(x)), axisOf(32), axisOf(sizeBits(z))};
+    // The loaded terrain's size; without a terrain (the null one answers no size) the world
+    // size of the AI settings.
+    geom::ITerrain& terrain = geom::currentTerrainInterface();
+    const f32 terrainX = terrain.getWorldSizeX();
+    const f32 terrainZ = terrain.getWorldSizeZ();
+    if (terrainX > 0.0f && terrainZ > 0.0f)
+    {
+        searchMapAxes = {axisOf(terrainBits(terrainX)), axisOf(32), axisOf(terrainBits(terrainZ))};
+    }
+    else
+    {
+        IAISettings* settings = getAISettings();
+        const f32 x = settings ? settings->getWorldSizeX() : 0.0f;
+        const f32 z = settings ? settings->getWorldSizeZ() : 0.0f;
+        searchMapAxes = {axisOf(sizeBits(x)), axisOf(32), axisOf(sizeBits(z))};
+    }
     setSearchMapDimensionBits(searchMapAxes[0].bits, searchMapAxes[1].bits, searchMapAxes[2].bits);
     setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
 }
@@ -123,8 +146,11 @@ bool AIMain::reset()
     saiMapXDimension = 32;
     saiMapYDimension = 32;
     validateDataStructuresEnabled = false;
+    searchMaps.reset();
     setSearchMapDimensions();
     startTimer();
+    searchMaps = std::make_unique<SearchMapManager>();
+    searchMaps->reset();
     return true;
 }
 
