@@ -122,7 +122,8 @@ std::vector<Frustum> shadowFrusta(float minXZ, float maxXZ, float groundY)
     return frusta;
 }
 
-void plainQuery(const std::vector<TraceRecord>& records, const Frustum& frustum, std::vector<const TraceRecord*>& out)
+void plainQuery(const std::vector<TraceRecord>& records, const Frustum& frustum,
+                std::vector<const TraceRecord*>& out)
 {
     out.clear();
     for (const TraceRecord& r : records)

@@ -58,7 +58,8 @@ void CasterQuadNode::collectInFrustum(const Frustum& frustum, std::vector<const 
     out.insert(out.end(), records.begin(), records.end());
     if (!children) return;
     for (const CasterQuadNode& child : *children)
-        if (sphereInFrustum(child.centre, child.radius, frustum) && rend::intersectsFrustum(child.corners, frustum))
+        if (sphereInFrustum(child.centre, child.radius, frustum) &&
+            rend::intersectsFrustum(child.corners, frustum))
             child.collectInFrustum(frustum, out);
 }
 
@@ -80,7 +81,8 @@ void CasterScene::build()
 {
     recordPointers.clear();
     recordPointers.reserve(records.size());
-    for (const TraceRecord& r : records) recordPointers.push_back(&r);
+    for (const TraceRecord& r : records)
+        recordPointers.push_back(&r);
     listedInQuery.assign(records.size(), 0);
     queryNumber = 0;
 

@@ -27,7 +27,8 @@ public:
     template <class T> bool number(T& out)
     {
         std::size_t at = pos;
-        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+        while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+            ++at;
         if (at < text.size() && text[at] == '+' && at + 1 < text.size() && text[at + 1] != '-') ++at;
         T value{};
         const char* first = text.data() + at;
@@ -110,7 +111,8 @@ void collectLampLights(world::IObject* object, std::vector<RayTracerLight>& ligh
         world::IObject* o = pending.back();
         pending.pop_back();
         world::IObjectTemplate* t = o->getTemplate();
-        if (t && hasLampGeometry(o) && isLampTemplateName(t->getName())) addLamp(o, t->getName(), lights, lampObjects);
+        if (t && hasLampGeometry(o) && isLampTemplateName(t->getName()))
+            addLamp(o, t->getName(), lights, lampObjects);
         if (world::IObject* sibling = o->getNextSibling()) pending.push_back(sibling);
         if (world::IObject* child = o->getFirstChild()) pending.push_back(child);
     }
@@ -125,6 +127,7 @@ ScopedLampLights::ScopedLampLights(RayTracer& tracer, world::IObject* traced)
 ScopedLampLights::~ScopedLampLights()
 {
     std::vector<RayTracerLight>& lights = tracer.getLights();
-    if (lights.size() > configuredCount) lights.erase(lights.begin() + std::ptrdiff_t(configuredCount), lights.end());
+    if (lights.size() > configuredCount)
+        lights.erase(lights.begin() + std::ptrdiff_t(configuredCount), lights.end());
 }
 } // namespace vesk::tyr3::tool

@@ -19,20 +19,22 @@ constexpr u32 SysMemTextureFlags = rend::TexFlagSystemMemory | rend::TexFlagCrea
 // The registry's singleton "RayTracer".
 IBase* rayTracerSingleton = nullptr;
 
-const ClassLink rayTracerClass(toolClasses(), RayTracerClassId, "vesk.tyr3.tool.RayTracer", &createClass<RayTracer>);
+const ClassLink rayTracerClass(toolClasses(), RayTracerClassId, "vesk.tyr3.tool.RayTracer",
+                               &createClass<RayTracer>);
 const SingletonLink rayTracerSingletonLink(toolClasses(), "RayTracer", &rayTracerSingleton, IBase::IID,
                                            RayTracerClassId);
 
 rend::ITexture* createTraceTexture(rend::IRenderer& renderer, u32 flags)
 {
-    return renderer.createTexture(RayTracerTextureSize, RayTracerTextureSize, 1, rend::TF_ARGB_8888, flags, "",
-                                  nullptr);
+    return renderer.createTexture(RayTracerTextureSize, RayTracerTextureSize, 1, rend::TF_ARGB_8888, flags,
+                                  "", nullptr);
 }
 } // namespace
 
 RayTracer* rayTracer()
 {
-    return rayTracerSingleton ? static_cast<RayTracer*>(static_cast<RayTracerBase*>(rayTracerSingleton)) : nullptr;
+    return rayTracerSingleton ? static_cast<RayTracer*>(static_cast<RayTracerBase*>(rayTracerSingleton))
+                              : nullptr;
 }
 
 TraceProgress& traceProgress()

@@ -57,7 +57,8 @@ TEST_F(RayTracerHostedTest, TheSampleLevelsTerrainAndCratesAreAskedThroughTheirO
 
     tracer->collectCasterObjects();
     std::vector<world::IObject*> casters;
-    for (const tool::TraceRecord& r : tracer->getCasterScene().getRecords()) casters.push_back(r.object);
+    for (const tool::TraceRecord& r : tracer->getCasterScene().getRecords())
+        casters.push_back(r.object);
     for (world::IObject* crate : crates)
         EXPECT_NE(std::find(casters.begin(), casters.end(), crate), casters.end());
     tracer->getCasterScene().clear(); // the next test's world is another

@@ -59,8 +59,9 @@ void fillGrid(CasterScene& scene, u32 n)
 {
     const u32 side = u32(std::ceil(std::sqrt(float(n))));
     for (u32 i = 0; i < n; ++i)
-        scene.getRecords().push_back(
-            cubeRecord(Vec3(1000.0f * float(i % side) / float(side), 0, 1000.0f * float(i / side) / float(side)), 1.0f, i + 1));
+        scene.getRecords().push_back(cubeRecord(
+            Vec3(1000.0f * float(i % side) / float(side), 0, 1000.0f * float(i / side) / float(side)), 1.0f,
+            i + 1));
 }
 
 u32 deepestLeaf(const CasterQuadNode& node, u32 depth, std::size_t& recordsThere)
@@ -182,7 +183,8 @@ TEST(CasterSceneTest, QueriesKeepTheRecordsInsideTheFrustum)
     scene.query(cameraFrustum(Vec3(0, 100, 0), Vec3(0, -1, 0), Vec3(0, 0, 1), 200), found);
     EXPECT_FALSE(found.empty());
     EXPECT_LT(found.size(), 400u);
-    for (const TraceRecord* r : found) EXPECT_LT(r->centre.x + r->centre.z, 300.0f);
+    for (const TraceRecord* r : found)
+        EXPECT_LT(r->centre.x + r->centre.z, 300.0f);
 
     // Without a tree nothing is found.
     CasterScene empty;
@@ -210,10 +212,12 @@ TEST(CasterSceneTest, TheNearestCastersComeFirst)
     for (const Case& c : cases)
     {
         std::vector<const TraceRecord*> list;
-        for (const TraceRecord& r : records) list.push_back(&r);
+        for (const TraceRecord& r : records)
+            list.push_back(&r);
         keepNearestCasters(list, Vec3(0, 0, 0), c.keep);
         std::vector<u32> ids;
-        for (const TraceRecord* r : list) ids.push_back(r->objectId);
+        for (const TraceRecord* r : list)
+            ids.push_back(r->objectId);
         EXPECT_EQ(ids, c.ids) << c.keep;
     }
 }
@@ -240,7 +244,8 @@ protected:
         std::vector<const TraceRecord*> found;
         tracer->queryCasters(overview(), found);
         std::vector<world::IObject*> objects;
-        for (const TraceRecord* r : found) objects.push_back(r->object);
+        for (const TraceRecord* r : found)
+            objects.push_back(r->object);
         return objects;
     }
 
@@ -284,7 +289,8 @@ TEST_F(CasterWorldTest, TheSnapshotTakesStillObjectsWithGeometryNearTheOrigin)
     tracer->collectCasterObjects();
     ASSERT_TRUE(tracer->hasCasterTree());
     std::vector<world::IObject*> casters;
-    for (const TraceRecord& r : tracer->getCasterScene().getRecords()) casters.push_back(r.object);
+    for (const TraceRecord& r : tracer->getCasterScene().getRecords())
+        casters.push_back(r.object);
     EXPECT_EQ(casters, (std::vector<world::IObject*>{crate, edge}));
 }
 

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::tool;
 using raytracertest::BoxGeometry;
@@ -50,9 +49,9 @@ TEST_F(LampLightsTest, LampNamesGiveTheirValuesAndTheDefaultsForWhatCannotBeRead
         {"lamp: 3_radius: 25_fov: 8_intensity: 0.5 and more", 25, 8, 0.5f, false},
         {"lamp:", 10, 10, 1, true},
         {"lamp:3", 10, 10, 1, true},
-        {"lamp:3_radius:25_fov:", 25, 10, 1, true},       // cut after the fov's label
-        {"lamp:3_radius:25_fov:8", 25, 8, 1, true},       // intensity missing
-        {"lamp:3_radius:25_intensity:0.5", 25, 10, 1, true}, // fov missing: nothing after it is read
+        {"lamp:3_radius:25_fov:", 25, 10, 1, true},                   // cut after the fov's label
+        {"lamp:3_radius:25_fov:8", 25, 8, 1, true},                   // intensity missing
+        {"lamp:3_radius:25_intensity:0.5", 25, 10, 1, true},          // fov missing: nothing after it is read
         {"lamp:3_radius:1e999_fov:8_intensity:0.5", 10, 10, 1, true}, // huge exponent
         {"lamp:3_radius:25_fov:8_intensity:-1e-999999", 25, 8, 1, true},
         {"lamp:3_radius:nan_fov:8_intensity:0.5", 10, 10, 1, true},

@@ -100,7 +100,8 @@ TEST_F(RayTracerTest, SettingsAndLightsStartAtTheirDefaults)
         {"light softness", light.softness, 0.0f},
         {"light maxCasters", float(light.maxCasters), 100.0f},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(c.value, c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.value, c.expected) << c.what;
     EXPECT_EQ(light.direction, Vec3(0, 0, 1));
     EXPECT_FALSE(light.view);
 
@@ -120,11 +121,8 @@ TEST_F(RayTracerTest, LightDirectionsAreStoredNormalized)
         Vec3 stored;
     };
     const Case cases[] = {
-        {{0, 2, 0}, {0, 1, 0}},
-        {{0, 0, 0}, {0, 0, 0}},
-        {{3, 0, 4}, {0.6f, 0, 0.8f}},
-        {{0, -1, 0}, {0, -1, 0}},
-        {{1e-4f, 0, 0}, {0, 0, 0}}, // length squared below 2^-23: no direction
+        {{0, 2, 0}, {0, 1, 0}},   {{0, 0, 0}, {0, 0, 0}},     {{3, 0, 4}, {0.6f, 0, 0.8f}},
+        {{0, -1, 0}, {0, -1, 0}}, {{1e-4f, 0, 0}, {0, 0, 0}}, // length squared below 2^-23: no direction
     };
     OwnTracer tracer;
     tracer->createLight();
@@ -309,7 +307,8 @@ TEST_F(RayTracerTest, TerrainAndMeshGeometriesAreAskedThroughTheirOwnReceivers)
     world::IObject* ground = place("SampleTerrain", Vec3(0, 0, 0), terrain.get());
     world::IObject* crate = place("Crate", Vec3(258, 20, 250), mesh.get());
     world::IObject* rock = place("Rock", Vec3(250, 20, 250), plain.get());
-    auto geometryOf = [](world::IObject* o) { return o->getComponent(world::ComponentId::Geometry, IBase::IID); };
+    auto geometryOf = [](world::IObject* o)
+    { return o->getComponent(world::ComponentId::Geometry, IBase::IID); };
 
     LightmapReceiver ofGround = findLightmapReceiver(geometryOf(ground));
     EXPECT_EQ(ofGround.kind, LightmapReceiver::Kind::Terrain);

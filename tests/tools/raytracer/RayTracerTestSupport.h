@@ -27,8 +27,9 @@ public:
     }
     tyr::IBase* queryInterface(tyr::u32 iid) override
     {
-        return iid == tyr::IBase::IID || iid == tyr::geom::IGeometry::IID ? static_cast<tyr::geom::IGeometry*>(this)
-                                                                          : nullptr;
+        return iid == tyr::IBase::IID || iid == tyr::geom::IGeometry::IID
+                   ? static_cast<tyr::geom::IGeometry*>(this)
+                   : nullptr;
     }
     void render(tyr::IBase*, tyr::IBase*) override {}
     tyr::i32 getRenderPass() override { return 0; }
