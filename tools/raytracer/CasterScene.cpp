@@ -8,6 +8,7 @@
 #include "world/LodSwitches.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vesk::tyr3::tool
 {
@@ -30,6 +31,11 @@ void setNodeShape(CasterQuadNode& node)
 bool isLodTemplate(world::IObjectTemplate* t)
 {
     return t && t->getClassId() == world::TemplateClassId::LodObject;
+}
+
+bool finiteCasterVector(const Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 geom::IGeometry* ownGeometry(world::IObject* object)
@@ -109,19 +115,29 @@ void CasterScene::subdivide(CasterQuadNode& node, const std::vector<const TraceR
     }
     const Vec3 half((node.box.max.x - node.box.min.x) * 0.5f, 0.0f, (node.box.max.z - node.box.min.z) * 0.5f);
     static constexpr f32 offsets[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-    node.children = std::make_unique<std::array<CasterQuadNode, 4>>();
-    std::vector<const TraceRecord*> childList;
+    auto children = std::make_unique<std::array<CasterQuadNode, 4>>();
+    std::array<std::vector<const TraceRecord*>, 4> lists;
+    bool separates = false;
     for (int q = 0; q < 4; ++q)
     {
-        CasterQuadNode& child = (*node.children)[q];
+        CasterQuadNode& child = (*children)[q];
         child.box.min = Vec3(node.box.min.x + offsets[q][0] * half.x, node.box.min.y,
                              node.box.min.z + offsets[q][1] * half.z);
         child.box.max = Vec3(child.box.min.x + half.x, node.box.max.y, child.box.min.z + half.z);
-        childList.clear();
         for (const TraceRecord* r : list)
-            if (sphereOverlapsBox(r->centre, r->radius, child.box)) childList.push_back(r);
-        subdivide(child, childList, depth + 1);
+            if (sphereOverlapsBox(r->centre, r->radius, child.box)) lists[q].push_back(r);
+        separates = separates || lists[q].size() < list.size();
     }
+    // Records that overlap all four quarters would be copied into 4^depth leaves: such a node
+    // stays a leaf.
+    if (!separates)
+    {
+        node.records = list;
+        return;
+    }
+    node.children = std::move(children);
+    for (int q = 0; q < 4; ++q)
+        subdivide((*node.children)[q], lists[q], depth + 1);
 }
 
 void CasterScene::query(const Frustum& frustum, std::vector<const TraceRecord*>& out)
@@ -166,7 +182,8 @@ bool buildTraceRecord(world::IObject* object, TraceRecord& record)
     record.worldMatrix = *object->getAbsoluteMatrix();
     record.geometry = ownGeometry(object);
     if (!record.geometry) return false;
-    if (record.position.length() > CasterMaxDistance) return false;
+    // Also refuses a position that is not a number.
+    if (!(record.position.length() <= CasterMaxDistance)) return false;
 
     const BoundingBox& box = record.geometry->getBoundingBox();
     record.worldBox.setFromAABB(box);
@@ -175,7 +192,9 @@ bool buildTraceRecord(world::IObject* object, TraceRecord& record)
     record.worldMatrix.rotateVector(box.getCenter(), centre);
     record.centre = centre + record.position;
     record.radius = std::min(halfDiagonal(box), CasterMaxRadius);
-    return true;
+    // A box or matrix that is not a number would make every quadtree test pass.
+    return finiteCasterVector(record.centre) && std::isfinite(record.radius) &&
+           finiteCasterVector(record.worldBox.getMin()) && finiteCasterVector(record.worldBox.getMax());
 }
 
 void addCasterObject(world::IObject* object, std::vector<TraceRecord>& records)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::tool;
@@ -62,6 +63,15 @@ void fillGrid(CasterScene& scene, u32 n)
         scene.getRecords().push_back(cubeRecord(
             Vec3(1000.0f * float(i % side) / float(side), 0, 1000.0f * float(i / side) / float(side)), 1.0f,
             i + 1));
+}
+
+std::size_t nodeCount(const CasterQuadNode& node)
+{
+    std::size_t count = 1;
+    if (node.children)
+        for (const CasterQuadNode& child : *node.children)
+            count += nodeCount(child);
+    return count;
 }
 
 u32 deepestLeaf(const CasterQuadNode& node, u32 depth, std::size_t& recordsThere)
@@ -143,6 +153,47 @@ TEST(CasterSceneTest, SubdivisionStopsAtDepthEleven)
     std::size_t records = 0;
     EXPECT_EQ(deepestLeaf(*scene.getTree(), 0, records), CasterTreeMaxDepth);
     EXPECT_EQ(records, 17u);
+}
+
+TEST(CasterSceneTest, RecordsThatOverlapEveryQuarterAreNotSplitFurther)
+{
+    // Forty crates stacked on one spot, and twenty objects spanning the whole area beside a
+    // grid: splitting would copy them into 4^11 leaves.
+    struct Case
+    {
+        const char* what;
+        void (*fill)(CasterScene&);
+        std::size_t found;
+        std::size_t mostNodes;
+    };
+    const Case cases[] = {
+        {"stacked",
+         [](CasterScene& scene)
+         {
+             for (u32 i = 0; i < 40; ++i)
+                 scene.getRecords().push_back(cubeRecord(Vec3(500, 0, 500), 1.0f, i + 1));
+         },
+         40, 2},
+        {"spanning",
+         [](CasterScene& scene)
+         {
+             fillGrid(scene, 100);
+             for (u32 i = 0; i < 20; ++i)
+                 scene.getRecords().push_back(cubeRecord(Vec3(500, 0, 500), 900.0f, i + 200));
+         },
+         120, 10000}, // a few nodes per small record, where every split would give 4^11
+
+    };
+    for (const Case& c : cases)
+    {
+        CasterScene scene;
+        c.fill(scene);
+        scene.build();
+        EXPECT_LT(nodeCount(*scene.getTree()), c.mostNodes) << c.what;
+        std::vector<const TraceRecord*> found;
+        scene.query(overview(), found);
+        EXPECT_EQ(found.size(), c.found) << c.what;
+    }
 }
 
 TEST(CasterSceneTest, ARecordInFourLeavesIsListedOnce)
@@ -270,6 +321,12 @@ TEST_F(CasterWorldTest, TheSnapshotTakesStillObjectsWithGeometryNearTheOrigin)
     vehicle->addChild(wheel);
     vehicle->setFlags(world::ObjectFlags::IsDynamic, 0);
     wheel->setFlags(0, world::ObjectFlags::IsDynamic);
+    // Positions and boxes that are not numbers.
+    const float nan = std::nanf("");
+    world::IObject* lost = place("Lost", Vec3(nan, 0, 0), geometry.get());
+    RefPtr<BoxGeometry> badBox{
+        new BoxGeometry(Vec3(0, 0, 0), Vec3(1, std::numeric_limits<float>::infinity(), 1))};
+    world::IObject* broken = place("Broken", Vec3(700, 0, 700), badBox.get());
     RefPtr<NonCasterTemplate> nonCaster{new NonCasterTemplate};
     world::IObject* marker = nonCaster->createObject();
     marker->setAbsolutePosition(Vec3(600, 0, 600));
@@ -278,6 +335,8 @@ TEST_F(CasterWorldTest, TheSnapshotTakesStillObjectsWithGeometryNearTheOrigin)
     TraceRecord record;
     EXPECT_FALSE(buildTraceRecord(far, record)) << "10001 from the origin: never traced";
     EXPECT_TRUE(buildTraceRecord(edge, record));
+    EXPECT_FALSE(buildTraceRecord(lost, record));
+    EXPECT_FALSE(buildTraceRecord(broken, record));
     ASSERT_TRUE(buildTraceRecord(crate, record));
     EXPECT_EQ(record.object, crate);
     EXPECT_EQ(record.objectId, crate->getObjectId());
