@@ -144,6 +144,18 @@ void CasterScene::query(const Frustum& frustum, std::vector<const TraceRecord*>&
 {
     out.clear();
     if (!tree) return;
+    auto take = [&frustum, &out](const TraceRecord* r)
+    {
+        if (sphereInFrustum(r->centre, r->radius, frustum) && rend::intersectsFrustum(r->worldBox, frustum))
+            out.push_back(r);
+    };
+    // A root leaf lists each record once: nothing to collect or mark.
+    if (!tree->children)
+    {
+        for (const TraceRecord* r : tree->records)
+            take(r);
+        return;
+    }
     candidates.clear();
     tree->collectInFrustum(frustum, candidates);
     if (++queryNumber == 0)
@@ -157,9 +169,7 @@ void CasterScene::query(const Frustum& frustum, std::vector<const TraceRecord*>&
         u32& mark = listedInQuery[std::size_t(r - records.data())];
         if (mark == queryNumber) continue;
         mark = queryNumber;
-        if (!sphereInFrustum(r->centre, r->radius, frustum)) continue;
-        if (!rend::intersectsFrustum(r->worldBox, frustum)) continue;
-        out.push_back(r);
+        take(r);
     }
 }
 
