@@ -110,6 +110,9 @@ public:
     virtual void updateDebugTool(DebugTool tool, IPlayer& player, f32 tickLength,
                                  const vesk::tyr3::io::GameInputSnapshot& gameInput,
                                  const vesk::tyr3::io::PlayerInputSnapshot& playerInput) = 0;
+    // The light-map ray tracer's font: the shell's first font after it made its fonts, null
+    // before it deletes them. The font stays the shell's.
+    virtual void setRayTracerFont(IFont* font) = 0;
 };
 
 class NullToolService final : public IToolService
@@ -135,6 +138,7 @@ public:
                          const vesk::tyr3::io::PlayerInputSnapshot&) override
     {
     }
+    void setRayTracerFont(IFont*) override {}
 };
 
 using ToolHandlerSlot = SubsystemSlot<IToolService, NullToolService>;

@@ -437,6 +437,9 @@ public:
         kv::IFont* font;
     };
     std::vector<ToolRender> renders;
+    // Every font handed to the ray tracer, in order.
+    void setRayTracerFont(kv::IFont* font) override { rayTracerFonts.push_back(font); }
+    std::vector<kv::IFont*> rayTracerFonts;
     bool isToolActive(const std::string&) override { return false; }
     void updateDebugTool(kv::DebugTool tool, kv::IPlayer& player, f32,
                          const vesk::tyr3::io::GameInputSnapshot&,

@@ -7,6 +7,7 @@
 #include "game/Game.h"
 #include "tools/editor/Editor.h"
 #include "tools/handler/ToolModule.h"
+#include "tools/raytracer/RayTracer.h"
 
 namespace vesk::tyr3::tool
 {
@@ -107,6 +108,11 @@ void ToolHandler::update(f32 timeStep, const io::GameInputSnapshot& gameInput,
 {
     updateTools(timeStep, &gameInput, &playerInput, player ? kv::game::getLocalPlayer() : nullptr,
                 player ? player->getRenderView() : nullptr);
+}
+
+void ToolHandler::setRayTracerFont(kv::IFont* font)
+{
+    if (RayTracer* tracer = rayTracer()) tracer->setFont(font);
 }
 
 void ToolHandler::renderTools(kv::IPlayer* player, i32 localPlayerCount, kv::IFont* font)

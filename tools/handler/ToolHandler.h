@@ -67,6 +67,8 @@ public:
                          const io::PlayerInputSnapshot&) override
     {
     }
+    // Hands the font to the ray tracer singleton.
+    void setRayTracerFont(kv::IFont* font) override;
 
 private:
     // The class id of the short name's tool class; false when none has that name.
