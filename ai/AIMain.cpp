@@ -1,6 +1,7 @@
 #include "ai/AIMain.h"
 
 #include "AIInterfaces/IAISettings.h"
+#include "ai/AiHelpers.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
@@ -59,6 +60,9 @@ AiCounterSource setAiCounterSource(AiCounterSource source)
 
 AIMain::AIMain()
 {
+    fillSigmoidCurve();
+    fillSixthPowerCurve();
+    fillRiseCurve();
     setSearchMapDimensions();
     startTimer();
 }
