@@ -1,32 +1,11 @@
 #include "ai/AiMeshFile.h"
 
 #include "foundation/Log.h"
-#include "foundation/PathRules.h"
 #include "io/FileHandle.h"
 #include "io/Stream.h"
 
 namespace vesk::tyr3::ai
 {
-std::string_view aiMeshBaseName(std::string_view geometryTemplateName)
-{
-    const size_t underscore = geometryTemplateName.rfind('_');
-    return underscore == std::string_view::npos ? geometryTemplateName
-                                                : geometryTemplateName.substr(0, underscore);
-}
-
-std::optional<std::string> aiMeshFileName(std::string_view geometryTemplateName)
-{
-    const std::string_view base = aiMeshBaseName(geometryTemplateName);
-    // Sub-folders are allowed; nothing that leaves "AIMeshes/".
-    if (const PathFault fault = findRelativePathFault(base); fault != PathFault::None)
-    {
-        KV_LOG_AT(LogWarning) << "AI mesh of geometry \"" << geometryTemplateName << "\" refused: its name "
-                              << pathFaultText(fault);
-        return std::nullopt;
-    }
-    return "AIMeshes/" + std::string(base) + "_a1.aim";
-}
-
 bool loadAiMesh(const std::string& path, std::vector<AiMeshTriangle>& triangles)
 {
     triangles.clear();

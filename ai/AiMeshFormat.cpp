@@ -1,8 +1,10 @@
-// The AI mesh file's byte layout: kept apart from the file access so that the fuzz target
-// builds it alone.
+// The AI mesh file's name and byte layout: kept apart from the file access so that the fuzz
+// target builds them alone.
 #include "ai/AiMeshFile.h"
 
 #include "foundation/ByteOrder.h"
+#include "foundation/Log.h"
+#include "foundation/PathRules.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,6 +26,26 @@ void writeFloat(std::vector<u8>& out, f32 value)
         out.push_back(u8(bits >> (8 * i)));
 }
 } // namespace
+
+std::string_view aiMeshBaseName(std::string_view geometryTemplateName)
+{
+    const size_t underscore = geometryTemplateName.rfind('_');
+    return underscore == std::string_view::npos ? geometryTemplateName
+                                                : geometryTemplateName.substr(0, underscore);
+}
+
+std::optional<std::string> aiMeshFileName(std::string_view geometryTemplateName)
+{
+    const std::string_view base = aiMeshBaseName(geometryTemplateName);
+    // Sub-folders are allowed; nothing that leaves "AIMeshes/".
+    if (const PathFault fault = findRelativePathFault(base); fault != PathFault::None)
+    {
+        KV_LOG_AT(LogWarning) << "AI mesh of geometry \"" << geometryTemplateName << "\" refused: its name "
+                              << pathFaultText(fault);
+        return std::nullopt;
+    }
+    return "AIMeshes/" + std::string(base) + "_a1.aim";
+}
 
 AiMeshParse parseAiMesh(std::span<const u8> bytes)
 {
