@@ -3,6 +3,10 @@
 #include "ai/AiMeshFile.h"
 #include "ai/CoverPlugIn.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
+
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +94,27 @@ TEST(AiMeshBytes, ShortAndDamagedInputs)
     }
     const std::vector<u8> huge{0xFF, 0xFF, 1, 2, 3};
     EXPECT_TRUE(parseAiMesh(huge).triangles.empty()) << "a count far past the end reads nothing";
+}
+
+TEST(AiMeshBytes, SampleCoverMeshesAreWhole)
+{
+    struct Case
+    {
+        const char* geometry;
+        size_t triangles;
+    };
+    for (const Case& c : {Case{"Sample/House", 36}, Case{"Sample/Crate", 12}})
+    {
+        const std::optional<std::string> name = aiMeshFileName(c.geometry);
+        ASSERT_TRUE(name.has_value());
+        std::ifstream in(std::string(KV_DATA_DIR) + "/" + *name, std::ios::binary);
+        ASSERT_TRUE(in) << *name;
+        const std::vector<u8> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const AiMeshParse parse = parseAiMesh(bytes);
+        EXPECT_TRUE(parse.complete) << *name;
+        EXPECT_EQ(parse.triangles.size(), c.triangles) << *name;
+        EXPECT_EQ(bytes.size(), 2 + c.triangles * AiMeshTriangleSize) << "nothing after the triangles";
+    }
 }
 
 using AiMeshFileTest = aitest::AiFixture;
