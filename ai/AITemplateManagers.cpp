@@ -279,6 +279,16 @@ KitTemplateManager* getKitTemplateManager()
     return kitTemplateManager();
 }
 
+void listAITemplateScriptFiles(std::vector<std::string>& files)
+{
+    std::list<std::string> listed;
+    if (AITemplateManager* m = getAITemplateManager()) m->listScriptFiles(listed);
+    if (AITemplatePlugInManager* m = getAITemplatePlugInManager()) m->listScriptFiles(listed);
+    if (KitTemplateManager* m = getKitTemplateManager()) m->listScriptFiles(listed);
+    if (WeaponTemplateManager* m = getWeaponTemplateManager()) m->listScriptFiles(listed);
+    files.insert(files.end(), listed.begin(), listed.end());
+}
+
 void createAITemplateManagers()
 {
     if (!getAITemplateManager()) checkAiAllocation(new (std::nothrow) AITemplateManager);

@@ -20,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vesk::tyr3::ai
 {
@@ -135,6 +136,10 @@ AITemplateManager* getAITemplateManager();
 AITemplatePlugInManager* getAITemplatePlugInManager();
 WeaponTemplateManager* getWeaponTemplateManager();
 KitTemplateManager* getKitTemplateManager();
+
+// The creating scripts of the AI template, plug-in, kit and weapon managers, in that order,
+// each manager's sorted and distinct; a manager that does not exist is passed over.
+void listAITemplateScriptFiles(std::vector<std::string>& files);
 
 // Makes whichever of the four managers does not exist (AI start-up and reset).
 void createAITemplateManagers();

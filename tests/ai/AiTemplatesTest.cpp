@@ -4,6 +4,7 @@
 #include "ai/ControlInfoPlugIn.h"
 #include "ai/CoverPlugIn.h"
 #include "support/LogCapture.h"
+#include "tools/editor/Editor.h"
 
 #include <gtest/gtest.h>
 
@@ -339,5 +340,35 @@ TEST_F(AiTemplatesTest, NoManagersNoMethods)
     for (const char* text : {"AITemplate.create a", "AITemplatePlugIn.create Cover c",
                              "weaponTemplate.create w", "kitTemplate.create k Scout"})
         EXPECT_EQ(line(text), "Unknown object or method!") << text;
+}
+} // namespace
+
+namespace
+{
+TEST_F(AiTemplatesTest, EditorCopiesTheAiTemplateScriptsInManagerOrder)
+{
+    // Named against the alphabet, so that only the managers' order gives this one.
+    writeData("ai/Z.con", "rem the templates\nAITemplate.create z\n");
+    writeData("ai/Y.con", "AITemplatePlugIn.create Unit y\n");
+    writeData("ai/X.con", "kitTemplate.create x Scout\n");
+    writeData("ai/W.con", "weaponTemplate.create w\n");
+    for (const char* script : {"run ai/W.con", "run ai/X.con", "run ai/Y.con", "run ai/Z.con"})
+        line(script);
+    std::vector<std::string> files;
+    listAITemplateScriptFiles(files);
+    ASSERT_EQ(files.size(), 4u);
+    const char* order[] = {"Z.con", "Y.con", "X.con", "W.con"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NE(files[i].find(order[i]), std::string::npos) << files[i];
+
+    ASSERT_TRUE(tool::Editor::instance().saveAllUsedTemplates("Kv2031/Used.con"));
+    const std::string copied = readUser("Kv2031/Used.con");
+    const size_t z = copied.find("AITemplate.create z\r\n"),
+                 y = copied.find("AITemplatePlugIn.create Unit y\r\n"),
+                 x = copied.find("kitTemplate.create x Scout\r\n"),
+                 w = copied.find("weaponTemplate.create w\r\n");
+    ASSERT_NE(w, std::string::npos) << copied;
+    EXPECT_TRUE(z < y && y < x && x < w) << copied;
+    EXPECT_EQ(copied.find("rem"), std::string::npos);
 }
 } // namespace
