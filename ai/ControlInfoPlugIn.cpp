@@ -1,5 +1,14 @@
 #include "ai/ControlInfoPlugIn.h"
 
+#include "world/Camera.h"
+#include "world/ICamera.h"
+#include "world/IObject.h"
+#include "world/PlayerControl.h"
+
+#include <algorithm>
+#include <deque>
+#include <vector>
+
 namespace vesk::tyr3::ai
 {
 u32 controlBit(PlayerInputMap id)
@@ -15,6 +24,57 @@ f32 limitAngleFromDegrees(f32 degrees)
     if (radians < -ControlInfoPlugIn::Pi) return -ControlInfoPlugIn::Pi;
     if (radians > ControlInfoPlugIn::Pi) return ControlInfoPlugIn::Pi;
     return radians;
+}
+
+namespace
+{
+// The vehicle id of the player control object that holds the camera: the camera's own cached
+// answer, or the first one up the parent chain; -1 without one.
+i32 cameraVehicleId(world::IObject* object)
+{
+    if (auto* camera = dynamic_cast<world::Camera*>(object)) return camera->getParentPcoValueCached();
+    world::IPlayerControlObject* vehicle = world::findPlayerControlObject(object);
+    return vehicle ? vehicle->getVehicleId() : -1;
+}
+} // namespace
+
+bool ControlInfoPlugIn::calibrate(world::IObject* object)
+{
+    if (calibrated) return true;
+    if (!object) return false;
+    auto* vehicle = queryInterfaceAs<world::IPlayerControlObject>(object);
+    if (!vehicle) return false;
+    const i32 vehicleId = vehicle->getVehicleId();
+
+    struct Candidate
+    {
+        i32 order;
+        world::IObject* object;
+    };
+    std::vector<Candidate> candidates;
+    std::deque<world::IObject*> queue{object};
+    while (!queue.empty())
+    {
+        world::IObject* o = queue.front();
+        queue.pop_front();
+        for (world::IObject* child = o->getFirstChild(); child; child = child->getNextSibling())
+            queue.push_back(child);
+        auto* camera = queryInterfaceAs<world::ICamera>(o);
+        if (camera && cameraVehicleId(o) == vehicleId) candidates.push_back({camera->getCameraId(), o});
+    }
+    if (candidates.empty()) return false;
+    // Equal ids keep the order of the walk.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.order < b.order; });
+
+    const Mat4& vehicleMatrix = *object->getAbsoluteMatrix();
+    const Mat4& cameraMatrix = *candidates.front().object->getAbsoluteMatrix();
+    Mat4 inverse;
+    inverse.setInverseOrthonormal(vehicleMatrix);
+    controlOffset.setMulAffine(inverse, cameraMatrix);
+    controlBase.setMulAffine(cameraMatrix, inverse);
+    calibrated = true;
+    return true;
 }
 
 u32 ControlInfoPlugIn::getDriveControlMask() const

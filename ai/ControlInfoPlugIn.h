@@ -12,6 +12,11 @@
 #include "ai/AITemplatePlugIn.h"
 #include "foundation/MathTypes.h"
 
+namespace vesk::tyr3::world
+{
+class IObject;
+}
+
 namespace vesk::tyr3::ai
 {
 // Bit (id mod 32) of a 32-bit control mask; ids outside 0..31 wrap (PINone, 52, sets bit 20).
@@ -23,6 +28,12 @@ class ControlInfoPlugIn : public AITemplatePlugIn
 {
 public:
     AiPlugInType getType() const override { return AiPlugInType::ControlInfo; }
+
+    // Learns where the vehicle's own camera sits, once: of the cameras in the object's tree
+    // (breadth first) that belong to its player control object, the one with the lowest
+    // camera id (the first met among equals). False, changing nothing, when the object is no
+    // player control object or has no such camera: a later object tries again.
+    bool calibrate(world::IObject* object);
 
     virtual u32 getDriveControlMask() const;
     virtual u32 getAimControlMask() const;

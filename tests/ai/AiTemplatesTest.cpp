@@ -3,8 +3,12 @@
 #include "ai/AITemplateManagers.h"
 #include "ai/ControlInfoPlugIn.h"
 #include "ai/CoverPlugIn.h"
+#include "foundation/ClassRegistry.h"
+#include "game/classes/KVClassModule.h"
 #include "support/LogCapture.h"
 #include "tools/editor/Editor.h"
+#include "world/IObject.h"
+#include "world/ObjectTemplateManager.h"
 
 #include <gtest/gtest.h>
 
@@ -370,5 +374,68 @@ TEST_F(AiTemplatesTest, EditorCopiesTheAiTemplateScriptsInManagerOrder)
     ASSERT_NE(w, std::string::npos) << copied;
     EXPECT_TRUE(z < y && y < x && x < w) << copied;
     EXPECT_EQ(copied.find("rem"), std::string::npos);
+}
+} // namespace
+
+namespace
+{
+using world::IObject;
+
+// A vehicle (vehicle id 7) carrying three cameras: ids 2, 1 and 1, met in that order.
+class CalibrationTest : public AiTemplatesTest
+{
+protected:
+    CalibrationTest()
+    {
+        // The game's object classes (vehicles, cameras), once.
+        static const bool registered = []
+        {
+            classRegistry().registerModule(kv::game::kvClassModule());
+            return kv::game::kvClassModule()->init();
+        }();
+        EXPECT_TRUE(registered);
+        lines("ObjectTemplate.create Camera camA\nObjectTemplate.cameraId 2\n"
+              "ObjectTemplate.create Camera camB\nObjectTemplate.cameraId 1\n"
+              "ObjectTemplate.create Camera camC\nObjectTemplate.cameraId 1\n"
+              "ObjectTemplate.create PlayerControlObject cv\nObjectTemplate.pcoId 7\n"
+              "ObjectTemplate.addTemplate camA\nObjectTemplate.setPosition 0/1/0\n"
+              "ObjectTemplate.addTemplate camB\nObjectTemplate.setPosition 0/2/-3\n"
+              "ObjectTemplate.addTemplate camC\nObjectTemplate.setPosition 5/5/5\n"
+              "ObjectTemplate.create SimpleObject rock");
+    }
+    IObject* make(const char* name)
+    {
+        world::IObjectTemplate* t = templates().findTemplate(name);
+        return t ? t->createObject() : nullptr;
+    }
+};
+
+TEST_F(CalibrationTest, TheLowestCameraIdMetFirstIsUsedOnce)
+{
+    IObject* vehicle = make("cv");
+    ASSERT_NE(vehicle, nullptr);
+    Mat4 placed = Mat4::identity();
+    placed.rows[3] = Vec4(10, 0, 20, 1);
+    vehicle->setAbsoluteMatrix(placed);
+    vehicle->update(0.0f, 0);
+
+    ControlInfoPlugIn controls;
+    IObject* rock = make("rock");
+    ASSERT_NE(rock, nullptr);
+    EXPECT_FALSE(controls.calibrate(rock)) << "no player control object";
+    EXPECT_FALSE(controls.calibrated);
+
+    ASSERT_TRUE(controls.calibrate(vehicle));
+    EXPECT_TRUE(controls.calibrated);
+    EXPECT_EQ(controls.controlOffset.rows[3], Vec4(0, 2, -3, 1)) << "camB, in the vehicle's frame";
+    EXPECT_EQ(controls.controlBase.rows[3], Vec4(0, 2, -3, 1));
+
+    // Learned once: another vehicle placed elsewhere changes nothing.
+    IObject* other = make("cv");
+    placed.rows[3] = Vec4(-50, 3, 0, 1);
+    other->setAbsoluteMatrix(placed);
+    other->update(0.0f, 0);
+    EXPECT_TRUE(controls.calibrate(other));
+    EXPECT_EQ(controls.controlOffset.rows[3], Vec4(0, 2, -3, 1));
 }
 } // namespace
