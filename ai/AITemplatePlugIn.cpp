@@ -1,6 +1,9 @@
 #include "ai/AITemplatePlugIn.h"
 
 #include "foundation/Log.h"
+#include "world/IArmor.h"
+#include "world/IObject.h"
+#include "world/PhysicsInterfaces.h"
 
 namespace vesk::tyr3::ai
 {
@@ -22,5 +25,26 @@ void UnitPlugIn::setStrategicStrength(i32 index, i32 value)
 {
     if (checkStrengthIndex(index, StrategicStrengthCount, "AITemplatePlugIn", "setStrategicStrength"))
         strategicStrengths[index] = value;
+}
+} // namespace vesk::tyr3::ai
+
+namespace vesk::tyr3::ai
+{
+void PhysicalPlugIn::learnPhysicalValues(world::IObject* object, const AiObjectBounds* bounds)
+{
+    if (physicalLearned || !object) return;
+    auto* armour =
+        static_cast<world::IArmor*>(object->getComponent(world::ComponentId::Armor, world::IArmor::IID));
+    armourValue = armour ? armour->getHitPoints() : NoArmourValue;
+    if (auto* node = static_cast<world::IPhysicsNode*>(
+            object->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID)))
+        mass = node->getMass();
+    if (bounds)
+    {
+        const Vec3 size = bounds->boxMax - bounds->boxMin;
+        volume = size.x * size.y * size.z;
+        boundingRadius = bounds->boundingRadius;
+    }
+    physicalLearned = true;
 }
 } // namespace vesk::tyr3::ai

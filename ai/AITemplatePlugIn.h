@@ -14,7 +14,14 @@
 #include "AIInterfaces/AiEnumerations.h"
 #include "AIInterfaces/AiPlugInType.h"
 
+#include "foundation/MathTypes.h"
+
 #include <array>
+
+namespace vesk::tyr3::world
+{
+class IObject;
+}
 
 namespace vesk::tyr3::ai
 {
@@ -104,11 +111,26 @@ public:
     bool isAntiAircraft = false;
 };
 
+// The geometry the AI world keeps for an object: its box and bounding radius.
+struct AiObjectBounds
+{
+    Vec3 boxMin;
+    Vec3 boxMax;
+    f32 boundingRadius = 0.0f;
+};
+
 // Size and toughness of an object; all but strType are learned from the first object.
 class PhysicalPlugIn final : public AITemplatePlugIn
 {
 public:
+    // Armour value of an object without an armour part.
+    static constexpr f32 NoArmourValue = 1000000.0f;
+
     AiPlugInType getType() const override { return AiPlugInType::Physical; }
+
+    // Learns armour, mass, volume and radius from the object once; later calls change
+    // nothing. Without a physics node the mass stays, without bounds volume and radius stay.
+    void learnPhysicalValues(world::IObject* object, const AiObjectBounds* bounds);
 
     CombatStrengthType getStrType() const { return strType; }
     void setStrType(CombatStrengthType type) { strType = type; }

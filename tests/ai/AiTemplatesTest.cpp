@@ -382,10 +382,10 @@ namespace
 using world::IObject;
 
 // A vehicle (vehicle id 7) carrying three cameras: ids 2, 1 and 1, met in that order.
-class CalibrationTest : public AiTemplatesTest
+class LearnedValuesTest : public AiTemplatesTest
 {
 protected:
-    CalibrationTest()
+    LearnedValuesTest()
     {
         // The game's object classes (vehicles, cameras), once.
         static const bool registered = []
@@ -410,7 +410,7 @@ protected:
     }
 };
 
-TEST_F(CalibrationTest, TheLowestCameraIdMetFirstIsUsedOnce)
+TEST_F(LearnedValuesTest, TheLowestCameraIdMetFirstIsUsedOnce)
 {
     IObject* vehicle = make("cv");
     ASSERT_NE(vehicle, nullptr);
@@ -437,5 +437,27 @@ TEST_F(CalibrationTest, TheLowestCameraIdMetFirstIsUsedOnce)
     other->update(0.0f, 0);
     EXPECT_TRUE(controls.calibrate(other));
     EXPECT_EQ(controls.controlOffset.rows[3], Vec4(0, 2, -3, 1));
+}
+} // namespace
+
+namespace
+{
+TEST_F(LearnedValuesTest, PhysicalValuesAreLearnedOnce)
+{
+    IObject* rock = make("rock");
+    ASSERT_NE(rock, nullptr);
+    PhysicalPlugIn physical;
+    physical.mass = 3.0f;
+    const AiObjectBounds bounds{Vec3(0, 0, 0), Vec3(2, 3, 4), 2.7f};
+    physical.learnPhysicalValues(rock, &bounds);
+    EXPECT_TRUE(physical.physicalLearned);
+    EXPECT_EQ(physical.armourValue, PhysicalPlugIn::NoArmourValue) << "no armour part";
+    EXPECT_EQ(physical.mass, 3.0f) << "no physics node: the mass stays";
+    EXPECT_EQ(physical.volume, 24.0f);
+    EXPECT_EQ(physical.boundingRadius, 2.7f);
+
+    const AiObjectBounds bigger{Vec3(0, 0, 0), Vec3(9, 9, 9), 9.0f};
+    physical.learnPhysicalValues(rock, &bigger);
+    EXPECT_EQ(physical.volume, 24.0f) << "learned once";
 }
 } // namespace
