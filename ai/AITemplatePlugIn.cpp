@@ -1,9 +1,12 @@
 #include "ai/AITemplatePlugIn.h"
 
+#include "ai/WeaponTemplate.h"
 #include "foundation/Log.h"
 #include "world/IArmor.h"
 #include "world/IObject.h"
 #include "world/PhysicsInterfaces.h"
+
+#include <algorithm>
 
 namespace vesk::tyr3::ai
 {
@@ -19,6 +22,23 @@ void UnitPlugIn::setBattleStrength(i32 type, i32 value)
 {
     if (checkStrengthIndex(type, CSTNumberOfTypes, "AITemplatePlugIn", "setBattleStrength"))
         battleStrengths[type] = value;
+}
+
+void UnitPlugIn::learnStrengths(std::span<const UnitWeapon> weapons)
+{
+    if (strengthsLearned) return;
+    weaponCount = 0;
+    battleStrengths.fill(0);
+    strengthsLearned = true;
+    for (const UnitWeapon& weapon : weapons)
+    {
+        if (!weapon.weaponTemplate || weapon.rounds == 0) continue;
+        if (weapon.rounds > 0) weaponCount += weapon.rounds;
+        const i32 types = std::min<i32>(CSTNumberOfTypes, weapon.weaponTemplate->getStrengthCount());
+        for (i32 t = 0; t < types; ++t)
+            battleStrengths[size_t(t)] =
+                std::max(battleStrengths[size_t(t)], weapon.weaponTemplate->getStrength(t));
+    }
 }
 
 void UnitPlugIn::setStrategicStrength(i32 index, i32 value)

@@ -17,6 +17,7 @@
 #include "foundation/MathTypes.h"
 
 #include <array>
+#include <span>
 
 namespace vesk::tyr3::world
 {
@@ -80,11 +81,26 @@ constexpr i32 StrategicStrengthCount = 2;
 // refusal (object and method named) when it does not.
 bool checkStrengthIndex(i32 index, i32 count, const char* object, const char* method);
 
+class WeaponTemplate;
+
+// One weapon of a vehicle as the Unit plug-in learns from it: its rounds (negative:
+// unlimited) and its weapon template (null: the weapon has no AI weapon).
+struct UnitWeapon
+{
+    i32 rounds = 0;
+    const WeaponTemplate* weaponTemplate = nullptr;
+};
+
 // The combat value of a unit.
 class UnitPlugIn final : public AITemplatePlugIn
 {
 public:
     AiPlugInType getType() const override { return AiPlugInType::Unit; }
+
+    // Learns the weapon count and battle strengths from a vehicle's weapons, in its list
+    // order, once: weapons without a template or rounds are passed over, unlimited rounds
+    // raise the strengths but not the count. Later calls change nothing.
+    void learnStrengths(std::span<const UnitWeapon> weapons);
 
     // Entries outside the tables are refused with a log line.
     void setBattleStrength(i32 type, i32 value);

@@ -461,3 +461,40 @@ TEST_F(LearnedValuesTest, PhysicalValuesAreLearnedOnce)
     EXPECT_EQ(physical.volume, 24.0f) << "learned once";
 }
 } // namespace
+
+namespace
+{
+TEST(UnitPlugInLearning, StrengthsAreTheWeaponsBestOnce)
+{
+    WeaponTemplate first(CSTNumberOfTypes), second(CSTNumberOfTypes), unused(CSTNumberOfTypes);
+    first.setStrength(CSTInfantry, 3);
+    second.setStrength(CSTInfantry, 1);
+    second.setStrength(CSTLightArmour, 5);
+    unused.setStrength(CSTAir, 9);
+    struct Case
+    {
+        const char* name;
+        std::vector<UnitWeapon> weapons;
+        i32 count;
+        std::array<i32, 6> strengths;
+    };
+    const Case cases[] = {
+        {"two weapons", {{30, &first}, {10, &second}}, 40, {3, 5, 0, 0, 0, 0}},
+        {"unlimited rounds", {{-1, &first}, {10, &second}}, 10, {3, 5, 0, 0, 0, 0}},
+        {"no rounds", {{0, &unused}, {10, &second}}, 10, {1, 5, 0, 0, 0, 0}},
+        {"no AI weapons", {{30, nullptr}}, 0, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        UnitPlugIn unit;
+        unit.setBattleStrength(CSTAir, 77); // learning starts from zero
+        unit.learnStrengths(c.weapons);
+        EXPECT_TRUE(unit.strengthsLearned) << c.name;
+        EXPECT_EQ(unit.weaponCount, c.count) << c.name;
+        EXPECT_EQ(unit.battleStrengths, c.strengths) << c.name;
+        const UnitWeapon later[] = {{100, &unused}};
+        unit.learnStrengths(later);
+        EXPECT_EQ(unit.weaponCount, c.count) << c.name << ": learned once";
+    }
+}
+} // namespace
