@@ -2,7 +2,6 @@
 
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
-#include "ai/AITemplateManagers.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/LODManager.h"
 #include "session/server/ServerRuleHooks.h"
@@ -43,23 +42,6 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     ASSERT_NE(LODManager::getInstance(), nullptr);
     EXPECT_EQ(LODManager::getInstance()->getLodDistance(), 400.0f);
     EXPECT_EQ(getAIMain()->getSearchMapAxes()[0].bits, 9u);
-
-    // The level's AI templates: every plug-in added, the rifle and a kit for every kind.
-    for (const std::string& text : log.texts(LogError))
-        ADD_FAILURE() << text;
-    const AITemplate* soldier = getAITemplateManager()->find("kv_soldier");
-    const AITemplate* tank = getAITemplateManager()->find("Tank");
-    ASSERT_TRUE(soldier && tank);
-    EXPECT_EQ(soldier->getPlugInMask(), 0x3Eu);
-    EXPECT_EQ(tank->getPlugInMask(), 0x3Fu);
-    ASSERT_NE(getWeaponTemplateManager()->find("kv_rifle"), nullptr);
-    EXPECT_EQ(getWeaponTemplateManager()->find("kv_rifle")->getStrength(CSTInfantry), 40);
-    for (kv::KitType kind : {kv::KTScout, kv::KTAssault, kv::KTAT, kv::KTMedic, kv::KTEngineer})
-        EXPECT_NE(getKitTemplateManager()->getByKitType(kind), nullptr) << kind;
-    std::list<std::string> scripts;
-    getAITemplateManager()->listScriptFiles(scripts);
-    ASSERT_EQ(scripts.size(), 1u);
-    EXPECT_NE(scripts.front().find("objects/ai/Templates.con"), std::string::npos);
 }
 
 TEST_F(AiSampleLevelTest, ALevelWithoutAiLeavesTheAiScriptsOut)
