@@ -1,12 +1,13 @@
 #include "ai/AILifecycle.h"
 
+#include "AIInterfaces/AiHandleTable.h"
 #include "KVMainNewRend/services/AISettingsService.h"
 #include "ai/AIMain.h"
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"
+#include "ai/AITemplateManagers.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/LODManager.h"
-#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/Log.h"
 #include "session/server/ServerRuleHooks.h"
 
@@ -118,6 +119,7 @@ void startAI()
     if (!AIRegistry::getInstance()) makeSingleton<AIRegistry>();
     if (!behaviourRegistryOwner()) behaviourRegistryOwner() = makeSingleton<BehaviourRegistry>();
     if (!settingsOwner()) settingsOwner() = makeSingleton<AISettings>();
+    createAITemplateManagers();
     installSettingsService();
 }
 
@@ -134,6 +136,7 @@ std::string shutdownAI()
     if (LODManager* lod = LODManager::getInstance()) lod->reset();
     if (AISettings* settings = settingsOwner()) settings->reset();
     if (BehaviourRegistry* behaviours = behaviourRegistryOwner()) behaviours->clear();
+    destroyAITemplateManagers();
     delete behaviourRegistryOwner();
     behaviourRegistryOwner() = nullptr;
     delete settingsOwner();
@@ -152,6 +155,7 @@ std::string resetAI()
     behaviourRegistryOwner() = makeSingleton<BehaviourRegistry>();
     settingsOwner() = makeSingleton<AISettings>();
     makeSingleton<AIRegistry>();
+    createAITemplateManagers();
     return "AI reseted.";
 }
 

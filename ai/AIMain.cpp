@@ -1,6 +1,7 @@
 #include "ai/AIMain.h"
 
 #include "AIInterfaces/IAISettings.h"
+#include "ai/AiHelpers.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "ai/pathfinding/SearchMapManager.h"
 #include "foundation/Log.h"
@@ -68,6 +69,9 @@ AiCounterSource setAiCounterSource(AiCounterSource source)
 
 AIMain::AIMain()
 {
+    fillSigmoidCurve();
+    fillSixthPowerCurve();
+    fillRiseCurve();
     setSearchMapDimensions();
     startTimer();
     searchMaps = std::make_unique<SearchMapManager>();
