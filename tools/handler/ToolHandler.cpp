@@ -118,6 +118,14 @@ void ToolHandler::renderTools(kv::IPlayer* player, i32 localPlayerCount, kv::IFo
         if (activeFlags[i]) tools[i]->render(font, view);
 }
 
+std::string ToolHandler::getStatusText(i32 line)
+{
+    for (std::size_t i = 0; i < tools.size(); ++i)
+        if (activeFlags[i])
+            if (auto* status = queryInterfaceAs<IToolStatusLines>(tools[i])) return status->getStatusText(line);
+    return {};
+}
+
 bool ToolHandler::buildArchives(const std::string& folder, bool recursive, bool compress)
 {
     return buildFolderArchive(folder, recursive, compress, nullptr);

@@ -25,6 +25,16 @@ class ClassRegistry;
 
 namespace vesk::tyr3::tool
 {
+// A tool that shows status lines in the shell's editor status area answers this.
+class IToolStatusLines : public IBase
+{
+public:
+    static constexpr u32 IID = 850010;
+
+    // Line 0, 1 or 2 (empty: none).
+    virtual std::string getStatusText(i32 line) = 0;
+};
+
 class ToolHandler final : public kv::IToolService
 {
 public:
@@ -61,7 +71,8 @@ public:
     bool getTerrainEditorCamera(Mat4&) override { return false; }
     bool isTerrainEditorActive() override { return false; }
     void handleTerrainEditorInput(const io::PlayerInputSnapshot&, const io::GameInputSnapshot&, f32) override {}
-    std::string getStatusText(i32) override { return {}; }
+    // The first active tool's status line that has them.
+    std::string getStatusText(i32 line) override;
     // The AI debug tools are driven by their own module.
     void updateDebugTool(kv::DebugTool, kv::IPlayer&, f32, const io::GameInputSnapshot&,
                          const io::PlayerInputSnapshot&) override
