@@ -271,6 +271,22 @@ TEST(ObjectEditorTool, MadeAndActivatedByTheToolHandlerAndInitialisedByItsFirstR
     EXPECT_STREQ(made->getCurrentMode()->getName(), "Select");
     EXPECT_TRUE(made->isCameraPassThrough());
     EXPECT_EQ(made->getMouseSensitivity(), 25.0f);
+
+    // Active again: the shell's status lines come from it, and a typed space takes the mouse
+    // from the player.
+    ASSERT_TRUE(handler.setToolActive("ObjectEditor", true));
+    EXPECT_EQ(handler.getStatusText(1), "Edit mode: Select");
+    EXPECT_EQ(handler.getStatusText(2), "Randomize: off");
+    EXPECT_FALSE(handler.toolTakesPlayerInput());
+    RefPtr<FakeDevices> devices(new FakeDevices);
+    made->setInputDevices(devices.get());
+    kv::characterQueue().clear();
+    kv::characterQueue().push(' ');
+    made->update(0.1f, nullptr, nullptr, view.get());
+    EXPECT_TRUE(handler.toolTakesPlayerInput());
+    handler.unactivateAllTools();
+    EXPECT_FALSE(handler.toolTakesPlayerInput());
+    EXPECT_EQ(handler.getStatusText(1), "");
 }
 
 TEST(ObjectEditorTool, MarkerVertices)

@@ -122,8 +122,17 @@ std::string ToolHandler::getStatusText(i32 line)
 {
     for (std::size_t i = 0; i < tools.size(); ++i)
         if (activeFlags[i])
-            if (auto* status = queryInterfaceAs<IToolStatusLines>(tools[i])) return status->getStatusText(line);
+            if (auto* state = queryInterfaceAs<IToolShellState>(tools[i])) return state->getStatusText(line);
     return {};
+}
+
+bool ToolHandler::toolTakesPlayerInput()
+{
+    for (std::size_t i = 0; i < tools.size(); ++i)
+        if (activeFlags[i])
+            if (auto* state = queryInterfaceAs<IToolShellState>(tools[i]); state && state->takesPlayerInput())
+                return true;
+    return false;
 }
 
 bool ToolHandler::buildArchives(const std::string& folder, bool recursive, bool compress)

@@ -99,7 +99,7 @@ ObjectEditor2::~ObjectEditor2()
 IBase* ObjectEditor2::queryInterface(u32 iid)
 {
     if (iid == IBase::IID || iid == kv::ITool::IID) return static_cast<kv::ITool*>(this);
-    if (iid == IToolStatusLines::IID) return static_cast<IToolStatusLines*>(this);
+    if (iid == IToolShellState::IID) return static_cast<IToolShellState*>(this);
     return nullptr;
 }
 
@@ -235,8 +235,8 @@ void ObjectEditor2::update(f32 frameTime, const io::GameInputSnapshot*, const io
     f32 dx = mouse->getAxis(0, false) * frameTime / sensitivity;
     f32 dy = -mouse->getAxis(1, false) * frameTime / sensitivity;
     if (invertMouseOn) dy = -dy;
-    // The player's input was handed to the game before the tools run: with the cursor
-    // driven, the snapshots cannot be emptied here.
+    // With the cursor driven the shell hands the game an empty player input instead
+    // (takesPlayerInput), so the player and the camera stay still.
     if (cameraPassThrough) dx = dy = 0.0f;
 
     addMousePos(cursorX + dx, cursorY + dy, bits, camera);

@@ -50,7 +50,7 @@ struct MarkerVertex
     u32 colour = 0;
 };
 
-class ObjectEditor2 final : public RefCounted<kv::ITool, IToolStatusLines>
+class ObjectEditor2 final : public RefCounted<kv::ITool, IToolShellState>
 {
 public:
     static constexpr u32 ClassId = 241001;
@@ -78,6 +78,8 @@ public:
     void render(kv::IFont* font, rend::IRenderView* camera) override;
     // Line 1 "Edit mode: ...", line 2 "Randomize: on/off"; line 0 and others empty.
     std::string getStatusText(i32 line) override;
+    // While the mouse drives the cursor (pass-through off) the player stands still.
+    bool takesPlayerInput() override { return active && initialised && !cameraPassThrough; }
 
     // ---- input operations (update and the console object)
     void addMousePos(f32 x, f32 y, u32 modifiers, rend::IRenderView* camera);

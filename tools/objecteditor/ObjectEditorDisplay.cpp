@@ -143,6 +143,10 @@ void ObjectEditor2::render(kv::IFont* font, rend::IRenderView* camera)
     rend::recording::setCullMode(d3d::CullNone);
     rend::recording::setDepthBufferMode(d3d::ZbFalse);
     rend::recording::setColorCombine(0, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
+    // Unlit, untextured vertex colours (the scene leaves lighting and a texture set).
+    rend::recording::setLightingEnable(false);
+    rend::recording::setTexture(0, nullptr);
+    rend::recording::setAlphaCombine(0, d3d::TopSelectArg2, d3d::TaTexture, d3d::TaDiffuse);
     const u32 savedColour = font ? font->getColor() : 0;
     if (font) font->setColor(TextColour);
     nameLabels.clear();
