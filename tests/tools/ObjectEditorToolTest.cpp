@@ -317,9 +317,12 @@ TEST_F(ObjectEditorTest, HotKeysSwitchModesAndTheStatusLineNamesThem)
     IObject* rock = place("rock", "1/2/3");
     tool->getSelection().push_back(rock);
     const u32 before = objectCount();
+    lines("ObjectTemplate.create SimpleObject other");
+    ASSERT_NE(templates().getActiveTemplate(), rock->getTemplate());
 
     type("4");
     frame();
+    EXPECT_EQ(templates().getActiveTemplate(), rock->getTemplate()) << "the first selected object's template";
     EXPECT_STREQ(tool->getCurrentMode()->getName(), "Scale (group)");
     EXPECT_EQ(tool->getStatusText(1), "Edit mode: Scale (group)");
     EXPECT_EQ(tool->getStatusText(2), "Randomize: off");
