@@ -478,7 +478,8 @@ TEST_F(ObjectEditorTest, DeletingAParentWithItsChildDestroysOnlyTheParent)
     ASSERT_NE(wheel, nullptr);
     IObject* rock = place("rock", "5/0/0");
     const u32 ids[] = {car->getObjectId(), wheel->getObjectId(), rock->getObjectId()};
-    tool->getSelection() = {wheel, car, rock};
+    // The rock twice: destroyed once.
+    tool->getSelection() = {wheel, rock, car, rock};
     tool->addKeyUp('.', 0, view.get());
     EXPECT_TRUE(tool->getSelection().empty());
     // The car took its wheel with it; the wheel was not destroyed a second time.

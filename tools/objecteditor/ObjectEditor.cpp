@@ -12,6 +12,8 @@
 #include "world/IObjectManager.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/ObjectTreeSearch.h"
+
+#include <algorithm>
 #include "world/IObjectTemplate.h"
 
 
@@ -337,13 +339,14 @@ void ObjectEditor2::setToolSensitivity(f32 value)
 void ObjectEditor2::deleteSelection()
 {
     pruneSelection();
-    // An object whose ancestor (or itself) is selected again goes with that one.
+    // An object whose ancestor is selected too goes with that one; an object selected twice
+    // is destroyed once (by its first entry).
     std::vector<world::IObject*> doomed;
     for (auto it = selection.begin(); it != selection.end(); ++it)
     {
-        bool marked = false;
+        bool marked = std::find(selection.begin(), it, *it) != it;
         for (auto other = selection.begin(); other != selection.end() && !marked; ++other)
-            if (other != it && (*other == *it || isAncestorOf(*other, *it))) marked = true;
+            if (other != it && isAncestorOf(*other, *it)) marked = true;
         if (!marked) doomed.push_back(*it);
     }
     selection.clear();
