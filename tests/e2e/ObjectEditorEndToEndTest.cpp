@@ -47,8 +47,10 @@ protected:
         if (before.width != after.width || before.height != after.height || after.width < 160 ||
             after.height < 120)
             return 0;
-        const kv::ScreenPicture a = levelimages::crop(before, after.width / 2 - 80, after.height / 2 - 60, 160, 120);
-        const kv::ScreenPicture b = levelimages::crop(after, after.width / 2 - 80, after.height / 2 - 60, 160, 120);
+        const kv::ScreenPicture a =
+            levelimages::crop(before, after.width / 2 - 80, after.height / 2 - 60, 160, 120);
+        const kv::ScreenPicture b =
+            levelimages::crop(after, after.width / 2 - 80, after.height / 2 - 60, 160, 120);
         int count = 0;
         for (std::size_t i = 0; i + 3 < b.pixels.size(); i += 4)
         {
@@ -69,9 +71,10 @@ TEST_F(ObjectEditorRun, ASpaceTakesTheCursorAndTheNumberKeysNameTheirModes)
     // A round that starts long after the test is over: the player stays in his free camera.
     write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
                                              std::to_string(e2etest::freeLoopbackPort()) + "\n");
-    std::vector<ProgramStep> steps = {{"", 120}, {Shot, 10}, {"ToolHandler.setToolActive ObjectEditor 1", 10},
-                                      {Shot, 10}};
-    auto add = [&](const std::vector<ProgramStep>& more) { steps.insert(steps.end(), more.begin(), more.end()); };
+    std::vector<ProgramStep> steps = {
+        {"", 120}, {Shot, 10}, {"ToolHandler.setToolActive ObjectEditor 1", 10}, {Shot, 10}};
+    auto add = [&](const std::vector<ProgramStep>& more)
+    { steps.insert(steps.end(), more.begin(), more.end()); };
     add(press("Space"));
     add(press("4"));
     add({{Shot, 10}});
@@ -89,8 +92,10 @@ TEST_F(ObjectEditorRun, ASpaceTakesTheCursorAndTheNumberKeysNameTheirModes)
     ASSERT_FALSE(offStatus.pixels.empty());
     // The status lines appear with the tool, change with the mode and come back with it.
     EXPECT_GT(levelimages::compare(selectStatus, offStatus).farShare, 0.02) << "no status lines";
-    EXPECT_GT(levelimages::compare(scaleStatus, selectStatus).farShare, 0.01) << "'4' did not change the mode";
-    EXPECT_LT(levelimages::compare(againStatus, selectStatus).farShare, 0.005) << "'1' did not bring Select back";
+    EXPECT_GT(levelimages::compare(scaleStatus, selectStatus).farShare, 0.01)
+        << "'4' did not change the mode";
+    EXPECT_LT(levelimages::compare(againStatus, selectStatus).farShare, 0.005)
+        << "'1' did not bring Select back";
     // The cursor cross shows at the centre once the tool is on, and stays: no mouse moved it.
     EXPECT_GT(greenerNearCentre(off, select), 20);
     EXPECT_GT(greenerNearCentre(off, selectAgain), 20);

@@ -118,7 +118,10 @@ struct ModeCall
 class RecordingMode final : public tool::EditMode
 {
 public:
-    RecordingMode(std::vector<ModeCall>& calls, const char* name, u32 key) : calls(calls), name(name), key(key) {}
+    RecordingMode(std::vector<ModeCall>& calls, const char* name, u32 key)
+        : calls(calls), name(name), key(key)
+    {
+    }
     void init() override {}
     void shutdown() override {}
     void activate() override { note("activate"); }
@@ -177,7 +180,8 @@ public:
     u32 colour = 0xFFFFFFFF;
 };
 
-const char* const ModeNames[8] = {"Select", "Move", "Rotate", "Scale (group)", "Link", "Delete", "Create", "Replace"};
+const char* const ModeNames[8] = {"Select", "Move",   "Rotate", "Scale (group)",
+                                  "Link",   "Delete", "Create", "Replace"};
 const u32 ModeKeys[8] = {'1', '2', '3', '4', '9', '6', '5', '7'};
 
 // A fresh active tool, initialised by its first render, reading our devices.
@@ -328,8 +332,8 @@ TEST_F(ObjectEditorTest, HotKeysSwitchModesAndTheStatusLineNamesThem)
     EXPECT_EQ(tool->getStatusText(2), "Randomize: off");
     EXPECT_EQ(tool->getStatusText(0), "");
     // The old mode got the key, the new one its activation, then every mode the closing 0.
-    EXPECT_EQ(callTexts(), (std::vector<std::string>{"Select:key 52", "Scale (group):activate", "Scale (group):key 0",
-                                                     "Scale (group):move"}));
+    EXPECT_EQ(callTexts(), (std::vector<std::string>{"Select:key 52", "Scale (group):activate",
+                                                     "Scale (group):key 0", "Scale (group):move"}));
 
     for (std::size_t i = 0; i < 8; ++i)
     {

@@ -97,8 +97,14 @@ TEST_F(ObjectRaysTest, TheRayAndScreenFunctions)
     const f32 quarterTurn = std::numbers::pi_v<f32> / 2.0f;
     RefPtr<FakeGeometry> ground(new FakeGeometry(0.0f));
     RefPtr<FakeGeometry> terrain(new FakeGeometry(2.0f));
-    RefPtr<PointGeometry> cube(new PointGeometry({{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},
-                                                  {-1, -1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, 1}}));
+    RefPtr<PointGeometry> cube(new PointGeometry({{-1, -1, -1},
+                                                  {1, -1, -1},
+                                                  {-1, 1, -1},
+                                                  {1, 1, -1},
+                                                  {-1, -1, 1},
+                                                  {1, -1, 1},
+                                                  {-1, 1, 1},
+                                                  {1, 1, 1}}));
     RefPtr<PointGeometry> pole(new PointGeometry({{0, -2, 0}, {0, 3, 0}}));
     RefPtr<DeafTerrain> deaf(new DeafTerrain);
 
@@ -109,18 +115,21 @@ TEST_F(ObjectRaysTest, TheRayAndScreenFunctions)
     };
     const Case cases[] = {
         {"the middle of the screen lies 10 beyond the near plane",
-         [] {
+         []
+         {
              RefPtr<LensView> view(new LensView(1.2f, 0.1f, 0.75f));
              expectNear(tool::screenToViewPoint(view.get(), 0, 0), Vec3(0, 0, 10.1f), "centre");
          }},
         {"the right edge with 90 degrees and aspect 0.75",
-         [&] {
+         [&]
+         {
              RefPtr<LensView> view(new LensView(quarterTurn, 0.1f, 0.75f));
              expectNear(tool::screenToViewPoint(view.get(), 1, 0), Vec3(10.1f / 0.75f, 0, 10.1f), "right");
              expectNear(tool::screenToViewPoint(view.get(), 0, -1), Vec3(0, -10.1f, 10.1f), "bottom");
          }},
         {"the cube reports its first qualifying face, not the nearest",
-         [] {
+         []
+         {
              f32 t = 0;
              EXPECT_TRUE(tool::intersectRayCube(Vec3(-5, -5, -5), Vec3(1, 1, 1), 1.0f, &t));
              EXPECT_FLOAT_EQ(t, 6.0f) << "+X, although the ray enters at t = 4";
@@ -129,17 +138,20 @@ TEST_F(ObjectRaysTest, TheRayAndScreenFunctions)
              EXPECT_FALSE(tool::intersectRayCube(Vec3(5, 5, -5), Vec3(0, 0, 1), 1.0f, &t));
          }},
         {"the sphere's nearer root, and its miss",
-         [] {
+         []
+         {
              f32 t = 0;
              EXPECT_TRUE(tool::intersectRaySphere(Vec3(0, 0, -5), Vec3(0, 0, 1), 1.0f, &t));
              EXPECT_FLOAT_EQ(t, 4.0f);
              EXPECT_TRUE(tool::intersectRaySphere(Vec3(0, 0, 0), Vec3(0, 0, 1), 1.0f, &t));
              EXPECT_FLOAT_EQ(t, -1.0f) << "from inside the root behind the origin";
              EXPECT_FALSE(tool::intersectRaySphere(Vec3(0, 5, -5), Vec3(0, 0, 1), 1.0f, &t));
-             EXPECT_FALSE(tool::intersectRaySphere(Vec3(0, 0, -5), Vec3(0, 0, 0), 1.0f, &t)) << "no direction";
+             EXPECT_FALSE(tool::intersectRaySphere(Vec3(0, 0, -5), Vec3(0, 0, 0), 1.0f, &t))
+                 << "no direction";
          }},
         {"a placed geometry's hit comes back to the world",
-         [&] {
+         [&]
+         {
              Vec3 hit(7, 7, 7);
              EXPECT_TRUE(tool::intersectRayGeometry(placed(90, Vec3(0, 3, 0)), ground.get(), Vec3(1, 10, 2),
                                                     Vec3(0, -20, 0), &hit));
@@ -150,7 +162,8 @@ TEST_F(ObjectRaysTest, TheRayAndScreenFunctions)
              expectNear(hit, Vec3(7, 7, 7), "a miss leaves the hit alone");
          }},
         {"the terrain's ray, and no terrain ray",
-         [&] {
+         [&]
+         {
              geom::setCurrentTerrain(static_cast<geom::IGeometry*>(terrain.get()));
              Vec3 hit;
              EXPECT_TRUE(tool::intersectRayTerrain(Vec3(4, 10, 4), Vec3(0, -20, 0), &hit));
@@ -162,7 +175,8 @@ TEST_F(ObjectRaysTest, TheRayAndScreenFunctions)
                  << "asked again after a terrain without rays";
          }},
         {"how far an object reaches",
-         [&] {
+         [&]
+         {
              IObject* box = objectWith(cube.get(), placed(0, Vec3(10, 0, 0)));
              ASSERT_NE(box, nullptr);
              EXPECT_FLOAT_EQ(tool::getObjectExtent(box, Vec3(0, -1, 0)), 1.0f);
@@ -193,7 +207,8 @@ struct Expected
     i32 state = 0;
 };
 
-Expected expectedRandomization(const tool::RandomizeSettings& s, i32 seed, const Mat4& start, bool hasGeometry)
+Expected expectedRandomization(const tool::RandomizeSettings& s, i32 seed, const Mat4& start,
+                               bool hasGeometry)
 {
     RandomGenerator g(seed);
     auto r = [&] { return RandomGenerator::unitDraw(g.next()); };
@@ -265,38 +280,37 @@ TEST_P(RandomizeObjectTest, DrawsFromTheSharedGenerator)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RandomizeObjectTest,
-    ::testing::Values(
-        RandomCase{"AllOffOnlyStandsItUpright", true, [](tool::RandomizeSettings&) {}, 0},
-        RandomCase{"NoTiltWithMaxTiltZero", true,
-                   [](tool::RandomizeSettings& s) { s.tilt = true; }, 1},
-        RandomCase{"EqualScaleBoundsGiveThatScale", true,
-                   [](tool::RandomizeSettings& s)
-                   {
-                       s.scale = true;
-                       s.minScale = s.maxScale = Vec3(2, 2, 2);
-                   },
-                   3},
-        RandomCase{"EverythingInItsOrder", true,
-                   [](tool::RandomizeSettings& s)
-                   {
-                       s.scale = s.tilt = s.rotation = s.color = true;
-                       s.minScale = Vec3(0.5f, 1, 2);
-                       s.maxScale = Vec3(1.5f, 3, 1);
-                       s.minColor = Vec3(0.2f, 0.4f, 0.6f);
-                       s.maxColor = Vec3(0.9f, 0.8f, 0.7f);
-                       s.maxTilt = 15.0f;
-                   },
-                   8},
-        RandomCase{"WithoutScaleOrColourOnlyTheTurns", false,
-                   [](tool::RandomizeSettings& s)
-                   {
-                       s.scale = s.tilt = s.rotation = s.color = true;
-                       s.maxTilt = 10.0f;
-                   },
-                   2}),
-    [](const ::testing::TestParamInfo<RandomCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, RandomizeObjectTest,
+                         ::testing::Values(RandomCase{"AllOffOnlyStandsItUpright", true,
+                                                      [](tool::RandomizeSettings&) {}, 0},
+                                           RandomCase{"NoTiltWithMaxTiltZero", true,
+                                                      [](tool::RandomizeSettings& s) { s.tilt = true; }, 1},
+                                           RandomCase{"EqualScaleBoundsGiveThatScale", true,
+                                                      [](tool::RandomizeSettings& s)
+                                                      {
+                                                          s.scale = true;
+                                                          s.minScale = s.maxScale = Vec3(2, 2, 2);
+                                                      },
+                                                      3},
+                                           RandomCase{"EverythingInItsOrder", true,
+                                                      [](tool::RandomizeSettings& s)
+                                                      {
+                                                          s.scale = s.tilt = s.rotation = s.color = true;
+                                                          s.minScale = Vec3(0.5f, 1, 2);
+                                                          s.maxScale = Vec3(1.5f, 3, 1);
+                                                          s.minColor = Vec3(0.2f, 0.4f, 0.6f);
+                                                          s.maxColor = Vec3(0.9f, 0.8f, 0.7f);
+                                                          s.maxTilt = 15.0f;
+                                                      },
+                                                      8},
+                                           RandomCase{"WithoutScaleOrColourOnlyTheTurns", false,
+                                                      [](tool::RandomizeSettings& s)
+                                                      {
+                                                          s.scale = s.tilt = s.rotation = s.color = true;
+                                                          s.maxTilt = 10.0f;
+                                                      },
+                                                      2}),
+                         [](const ::testing::TestParamInfo<RandomCase>& info) { return info.param.name; });
 
 TEST_F(ObjectRaysTest, ExactScaleAndAnUprightObject)
 {

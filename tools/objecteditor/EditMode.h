@@ -51,11 +51,12 @@ public:
     virtual void activate() = 0;
     virtual void draw(ObjectSelection* selection, kv::IFont* font, rend::IRenderView* camera) = 0;
     // The cursor as given, not clamped.
-    virtual void onMouseMove(f32 x, f32 y, u32 modifiers, ObjectSelection* selection, rend::IRenderView* camera) = 0;
-    virtual void onLeftButton(bool down, u32 modifiers, RandomizeSettings* randomize, ObjectSelection* selection,
-                              rend::IRenderView* camera) = 0;
-    virtual void onRightButton(bool down, u32 modifiers, RandomizeSettings* randomize, ObjectSelection* selection,
-                               rend::IRenderView* camera) = 0;
+    virtual void onMouseMove(f32 x, f32 y, u32 modifiers, ObjectSelection* selection,
+                             rend::IRenderView* camera) = 0;
+    virtual void onLeftButton(bool down, u32 modifiers, RandomizeSettings* randomize,
+                              ObjectSelection* selection, rend::IRenderView* camera) = 0;
+    virtual void onRightButton(bool down, u32 modifiers, RandomizeSettings* randomize,
+                               ObjectSelection* selection, rend::IRenderView* camera) = 0;
     // A typed character.
     virtual void onKey(u32 character, ObjectSelection* selection, rend::IRenderView* camera) = 0;
     virtual void setSensitivity(f32 value) = 0;

@@ -13,9 +13,8 @@
 #include "world/ObjectTemplateManager.h"
 #include "world/ObjectTreeSearch.h"
 
-#include <algorithm>
 #include "world/IObjectTemplate.h"
-
+#include <algorithm>
 
 namespace vesk::tyr3::tool
 {
@@ -246,7 +245,8 @@ void ObjectEditor2::update(f32 frameTime, const io::GameInputSnapshot*, const io
     if (mouse->wasButtonReleased(MouseLeftButton)) addMouseLeft(false, bits, camera);
     for (const bool down : {true, false})
     {
-        if (!(down ? mouse->wasButtonPressed(MouseRightButton) : mouse->wasButtonReleased(MouseRightButton))) continue;
+        if (!(down ? mouse->wasButtonPressed(MouseRightButton) : mouse->wasButtonReleased(MouseRightButton)))
+            continue;
         leftHeld = false;
         currentMode->onRightButton(down, bits, &randomize, &selection, camera);
         pruneSelection();

@@ -70,8 +70,8 @@ public:
     u32 getClassId() override { return ClassId; }
     void setPlayer(IPlayer* p) override { player = p; }
     void setActive(bool on) override;
-    void update(f32 frameTime, const io::GameInputSnapshot* gameInput, const io::PlayerInputSnapshot* playerInput,
-                rend::IRenderView* camera) override;
+    void update(f32 frameTime, const io::GameInputSnapshot* gameInput,
+                const io::PlayerInputSnapshot* playerInput, rend::IRenderView* camera) override;
     void process(f32) override {}
     // First-use initialisation, then the display (labels, corners, information lines, the
     // mode's drawing, the cursor cross, the status lines).

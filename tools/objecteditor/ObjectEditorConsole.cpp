@@ -29,9 +29,9 @@ bool readModifier(const std::string& text, ConsoleModifier& value)
     std::string word;
     if (!io::readConsoleWord(text, word)) return false;
     static const std::pair<const char*, ConsoleModifier> words[] = {{"None", ConsoleModifier::None},
-                                                                   {"Alt", ConsoleModifier::Alt},
-                                                                   {"Ctrl", ConsoleModifier::Ctrl},
-                                                                   {"Shift", ConsoleModifier::Shift}};
+                                                                    {"Alt", ConsoleModifier::Alt},
+                                                                    {"Ctrl", ConsoleModifier::Ctrl},
+                                                                    {"Shift", ConsoleModifier::Shift}};
     for (const auto& [name, modifier] : words)
         if (word == name)
         {
@@ -89,56 +89,71 @@ bool randomSwitch(io::ConsoleArgCount given, bool on, bool RandomizeSettings::*f
 }
 
 KV_CONSOLE_OBJECT(objectEditorObject, toolConsoleMethods, "ObjectEditor", io::ConsoleAccess::Full);
-KV_CONSOLE_METHOD(objectEditorObject, "addMousePos",
-                  [](f32 x, f32 y, ConsoleModifier m) { consoleEditor().addMousePos(x, y, modifierBits(m), nullptr); },
-                  {.minArguments = 2, .active = &hasObjectEditor, .argumentTypes = {nullptr, nullptr, ModifierType}});
+KV_CONSOLE_METHOD(
+    objectEditorObject, "addMousePos",
+    [](f32 x, f32 y, ConsoleModifier m) { consoleEditor().addMousePos(x, y, modifierBits(m), nullptr); },
+    {.minArguments = 2, .active = &hasObjectEditor, .argumentTypes = {nullptr, nullptr, ModifierType}});
 KV_CONSOLE_METHOD(objectEditorObject, "addMouseLeft",
                   [](io::ConsoleArgCount given, bool down, ConsoleModifier m)
                   { consoleEditor().addMouseLeft(given.count >= 1 ? down : true, modifierBits(m), nullptr); },
                   {.minArguments = 0, .active = &hasObjectEditor, .argumentTypes = {nullptr, ModifierType}});
 KV_CONSOLE_METHOD(objectEditorObject, "addMouseRight",
-                  [](io::ConsoleArgCount given, bool down, ConsoleModifier m)
-                  { consoleEditor().addMouseRight(given.count >= 1 ? down : true, modifierBits(m), nullptr); },
+                  [](io::ConsoleArgCount given, bool down, ConsoleModifier m) {
+                      consoleEditor().addMouseRight(given.count >= 1 ? down : true, modifierBits(m), nullptr);
+                  },
                   {.minArguments = 0, .active = &hasObjectEditor, .argumentTypes = {nullptr, ModifierType}});
-KV_CONSOLE_METHOD(objectEditorObject, "addKeyDown",
-                  [](u32 key, ConsoleModifier m) { consoleEditor().addKeyDown(key, modifierBits(m), nullptr); },
-                  {.minArguments = 1, .active = &hasObjectEditor, .argumentTypes = {"unsigned int", ModifierType}});
+KV_CONSOLE_METHOD(
+    objectEditorObject, "addKeyDown",
+    [](u32 key, ConsoleModifier m) { consoleEditor().addKeyDown(key, modifierBits(m), nullptr); },
+    {.minArguments = 1, .active = &hasObjectEditor, .argumentTypes = {"unsigned int", ModifierType}});
 KV_CONSOLE_METHOD(objectEditorObject, "addKeyUp",
                   [](u32 key, ConsoleModifier m) { consoleEditor().addKeyUp(key, modifierBits(m), nullptr); },
-                  {.minArguments = 1, .active = &hasObjectEditor, .argumentTypes = {"unsigned int", ModifierType}});
-KV_CONSOLE_METHOD(objectEditorObject, "setLimits", [](f32 a, f32 b, f32 c) { consoleEditor().setLimits(a, b, c); },
+                  {.minArguments = 1,
+                   .active = &hasObjectEditor,
+                   .argumentTypes = {"unsigned int", ModifierType}});
+KV_CONSOLE_METHOD(objectEditorObject, "setLimits",
+                  [](f32 a, f32 b, f32 c) { consoleEditor().setLimits(a, b, c); },
                   {.active = &hasObjectEditor});
-KV_CONSOLE_METHOD(objectEditorObject, "setMouseSensitivity", [](f32 v) { consoleEditor().setMouseSensitivity(v); },
-                  {.active = &hasObjectEditor});
+KV_CONSOLE_METHOD(objectEditorObject, "setMouseSensitivity",
+                  [](f32 v) { consoleEditor().setMouseSensitivity(v); }, {.active = &hasObjectEditor});
 KV_CONSOLE_METHOD(objectEditorObject, "setMouseSensitivityFast",
                   [](f32 v) { consoleEditor().setMouseSensitivityFast(v); }, {.active = &hasObjectEditor});
 KV_CONSOLE_METHOD(objectEditorObject, "setMouseSensitivitySlow",
                   [](f32 v) { consoleEditor().setMouseSensitivitySlow(v); }, {.active = &hasObjectEditor});
-KV_CONSOLE_METHOD(objectEditorObject, "setToolSensitivity", [](f32 v) { consoleEditor().setToolSensitivity(v); },
+KV_CONSOLE_METHOD(objectEditorObject, "setToolSensitivity",
+                  [](f32 v) { consoleEditor().setToolSensitivity(v); }, {.active = &hasObjectEditor});
+KV_CONSOLE_METHOD(objectEditorObject, "invertMouse", [] { consoleEditor().invertMouse(); },
                   {.active = &hasObjectEditor});
-KV_CONSOLE_METHOD(objectEditorObject, "invertMouse", [] { consoleEditor().invertMouse(); }, {.active = &hasObjectEditor});
 KV_CONSOLE_METHOD(objectEditorObject, "setRandMinScale",
-                  [](const Vec3& v) { consoleEditor().randomizeSettings().minScale = v; }, {.active = &hasObjectEditor});
+                  [](const Vec3& v) { consoleEditor().randomizeSettings().minScale = v; },
+                  {.active = &hasObjectEditor});
 KV_CONSOLE_METHOD(objectEditorObject, "setRandMaxScale",
-                  [](const Vec3& v) { consoleEditor().randomizeSettings().maxScale = v; }, {.active = &hasObjectEditor});
+                  [](const Vec3& v) { consoleEditor().randomizeSettings().maxScale = v; },
+                  {.active = &hasObjectEditor});
 KV_CONSOLE_METHOD(objectEditorObject, "setRandMinColor",
-                  [](const Vec3& v) { consoleEditor().randomizeSettings().minColor = v; }, {.active = &hasObjectEditor});
+                  [](const Vec3& v) { consoleEditor().randomizeSettings().minColor = v; },
+                  {.active = &hasObjectEditor});
 KV_CONSOLE_METHOD(objectEditorObject, "setRandMaxColor",
-                  [](const Vec3& v) { consoleEditor().randomizeSettings().maxColor = v; }, {.active = &hasObjectEditor});
+                  [](const Vec3& v) { consoleEditor().randomizeSettings().maxColor = v; },
+                  {.active = &hasObjectEditor});
 KV_CONSOLE_METHOD(objectEditorObject, "setRandMaxTilt",
-                  [](f32 v) { consoleEditor().randomizeSettings().maxTilt = v; }, {.active = &hasObjectEditor});
+                  [](f32 v) { consoleEditor().randomizeSettings().maxTilt = v; },
+                  {.active = &hasObjectEditor});
 KV_CONSOLE_METHOD(objectEditorObject, "enableRandScale",
-                  [](io::ConsoleArgCount given, bool on) { return randomSwitch(given, on, &RandomizeSettings::scale); },
+                  [](io::ConsoleArgCount given, bool on)
+                  { return randomSwitch(given, on, &RandomizeSettings::scale); },
                   {.minArguments = 0, .active = &hasObjectEditor});
 KV_CONSOLE_METHOD(objectEditorObject, "enableRandRotation",
                   [](io::ConsoleArgCount given, bool on)
                   { return randomSwitch(given, on, &RandomizeSettings::rotation); },
                   {.minArguments = 0, .active = &hasObjectEditor});
 KV_CONSOLE_METHOD(objectEditorObject, "enableRandTilt",
-                  [](io::ConsoleArgCount given, bool on) { return randomSwitch(given, on, &RandomizeSettings::tilt); },
+                  [](io::ConsoleArgCount given, bool on)
+                  { return randomSwitch(given, on, &RandomizeSettings::tilt); },
                   {.minArguments = 0, .active = &hasObjectEditor});
 KV_CONSOLE_METHOD(objectEditorObject, "enableRandColor",
-                  [](io::ConsoleArgCount given, bool on) { return randomSwitch(given, on, &RandomizeSettings::color); },
+                  [](io::ConsoleArgCount given, bool on)
+                  { return randomSwitch(given, on, &RandomizeSettings::color); },
                   {.minArguments = 0, .active = &hasObjectEditor});
 } // namespace
 } // namespace vesk::tyr3::tool

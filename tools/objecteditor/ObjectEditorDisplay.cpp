@@ -37,7 +37,8 @@ rend::VertexBlock* makeMarkerBlock(const std::vector<MarkerVertex>& vertices)
     rend::IRenderer* renderer = rend::getRenderer();
     if (!renderer) return nullptr;
     renderer->beginBlockCluster("", 0, 0, "");
-    rend::VertexBlock* block = renderer->createVertexBlock(rend::BF_Static, MarkerFormat, u32(vertices.size()));
+    rend::VertexBlock* block =
+        renderer->createVertexBlock(rend::BF_Static, MarkerFormat, u32(vertices.size()));
     renderer->endBlockCluster();
     if (!block) return nullptr;
     void* data = nullptr;
@@ -78,7 +79,10 @@ Vec2 ObjectEditor2::screenSize()
 
 std::vector<MarkerVertex> ObjectEditor2::crosshairVertices()
 {
-    return {{{-1, 0, 0}, CrossColour}, {{1, 0, 0}, CrossColour}, {{0, -1, 0}, CrossColour}, {{0, 1, 0}, CrossColour}};
+    return {{{-1, 0, 0}, CrossColour},
+            {{1, 0, 0}, CrossColour},
+            {{0, -1, 0}, CrossColour},
+            {{0, 1, 0}, CrossColour}};
 }
 
 std::vector<MarkerVertex> ObjectEditor2::cornerMarkerVertices(u32 colour)
@@ -158,7 +162,8 @@ void ObjectEditor2::render(kv::IFont* font, rend::IRenderView* camera)
         const i32 top = 12 * i + 40;
         if (font)
         {
-            font->setColor(hovered && hovered->getObjectId() == o->getObjectId() ? HoveredLabelColour : LabelColour);
+            font->setColor(hovered && hovered->getObjectId() == o->getObjectId() ? HoveredLabelColour
+                                                                                 : LabelColour);
             world::IObjectTemplate* t = o->getTemplate();
             font->drawText(InfoX, top, t ? t->getName() : std::string());
         }

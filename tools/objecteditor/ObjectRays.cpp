@@ -48,8 +48,8 @@ bool intersectRaySphere(const Vec3& o, const Vec3& d, f32 r, f32* t)
     return true;
 }
 
-bool intersectRayGeometry(const Mat4& m, geom::ICollisionMesh* geometry, const Vec3& origin, const Vec3& direction,
-                          Vec3* hit)
+bool intersectRayGeometry(const Mat4& m, geom::ICollisionMesh* geometry, const Vec3& origin,
+                          const Vec3& direction, Vec3* hit)
 {
     if (!geometry) return false;
     Mat4 inverse;
@@ -59,8 +59,8 @@ bool intersectRayGeometry(const Mat4& m, geom::ICollisionMesh* geometry, const V
     inverse.rotateVector(direction, localDirection);
     Vec3 normal, point;
     f32 extra = 0.0f, depth = 0.0f;
-    if (!geometry->intersectSegment(false, Mat4::identity(), localOrigin, localDirection, normal, point, extra, depth,
-                                    nullptr))
+    if (!geometry->intersectSegment(false, Mat4::identity(), localOrigin, localDirection, normal, point,
+                                    extra, depth, nullptr))
         return false;
     m.transformPoint(point, *hit);
     return true;
