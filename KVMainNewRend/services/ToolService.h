@@ -98,6 +98,8 @@ public:
     virtual bool anyToolActive() = 0;
     // The active tool's status line 0, 1 or 2 (empty: none).
     virtual std::string getStatusText(i32 line) = 0;
+    // Whether an active tool takes the first local player's input: he then gets an empty one.
+    virtual bool toolTakesPlayerInput() { return false; }
     // One tick of the active tools, given the player (which may be null).
     virtual void update(f32 tickLength, const vesk::tyr3::io::GameInputSnapshot& gameInput,
                         const vesk::tyr3::io::PlayerInputSnapshot& playerInput, IPlayer* player) = 0;

@@ -421,6 +421,8 @@ public:
         return line >= 0 && line < 3 ? statusTexts[line] : "";
     }
     std::string statusTexts[3];
+    bool toolTakesPlayerInput() override { return takesInput; }
+    bool takesInput = false;
     void update(f32, const vesk::tyr3::io::GameInputSnapshot&, const vesk::tyr3::io::PlayerInputSnapshot&,
                 kv::IPlayer* player) override
     {

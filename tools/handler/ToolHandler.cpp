@@ -124,6 +124,23 @@ void ToolHandler::renderTools(kv::IPlayer* player, i32 localPlayerCount, kv::IFo
         if (activeFlags[i]) tools[i]->render(font, view);
 }
 
+std::string ToolHandler::getStatusText(i32 line)
+{
+    for (std::size_t i = 0; i < tools.size(); ++i)
+        if (activeFlags[i])
+            if (auto* state = queryInterfaceAs<IToolShellState>(tools[i])) return state->getStatusText(line);
+    return {};
+}
+
+bool ToolHandler::toolTakesPlayerInput()
+{
+    for (std::size_t i = 0; i < tools.size(); ++i)
+        if (activeFlags[i])
+            if (auto* state = queryInterfaceAs<IToolShellState>(tools[i]); state && state->takesPlayerInput())
+                return true;
+    return false;
+}
+
 bool ToolHandler::buildArchives(const std::string& folder, bool recursive, bool compress)
 {
     return buildFolderArchive(folder, recursive, compress, nullptr);
