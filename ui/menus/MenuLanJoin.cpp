@@ -1,6 +1,6 @@
 // The local-network join page: the servers that the "lan" join service finds by its
-// broadcast, a full update on entry and on Update, the kept selection, the join of the
-// selected row, Clear and the scrolls. Rows arrive through the matchmaking front, which
+// broadcast, a fresh list on entry and a full update on Update, the kept selection, the join
+// of the selected row, Clear and the scrolls. Rows arrive through the matchmaking front, which
 // updates a listed server's row in place; the page only sends requests.
 #include "ui/menuhost/KVMenu.h"
 
@@ -22,13 +22,13 @@ void startLanUpdate(JoinMatchmaking* join)
 }
 } // namespace
 
+// Each visit lists the servers there are now: the rows of the last one go (and with them the
+// selection and counters of the other page). Update refreshes the rows in place.
 bool KVMenu::StartLanJoin()
 {
     loadJoinServices();
     internetPageActive = false;
-    // The selection and counters are this page's from now on.
-    SelectLanServer();
-    updateServerCounts();
+    ClearLanServers();
     startLanUpdate(joinMatchmaking());
     return true;
 }

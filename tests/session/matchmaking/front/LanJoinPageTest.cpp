@@ -1,6 +1,7 @@
-// The local-network join page: its entry and Update ask the "lan" service for a full update
-// whose servers become one row each, the selection is kept, Clear, the scrolls and hiding,
-// and the join of the selected row with the local-network connection class.
+// The local-network join page: its entry (with a fresh list) and Update ask the "lan" service
+// for a full update whose servers become one row each, the selection is kept, Clear, the
+// scrolls and hiding, and the join of the selected row with the local-network connection
+// class.
 #include "InternetJoinFixture.h"
 
 #include "support/LogCapture.h"
@@ -72,6 +73,18 @@ TEST_F(LanJoinPage, UpdatesListEachServerOnceWithItsCells)
     EXPECT_EQ(menu->numPlayers, 2);
     EXPECT_EQ(menu->internetServerList->getNumRows(), 0) << "no row goes to the internet list";
     EXPECT_TRUE(requests().empty()) << "the internet service is not asked";
+
+    // A server gone since: the next visit lists only the servers there are.
+    front->addServerRow(true, kv::ui::ServerRow{"Gone", "127.0.0.1", "14599", "M", "0", "8", "CTF", "9", "0",
+                                                "1", "3", version});
+    ASSERT_EQ(lan()->getNumRows(), 2);
+    lan()->setSelectedRow(1);
+    menu->SelectLanServer();
+    ASSERT_TRUE(menu->StartLanJoin());
+    EXPECT_EQ(requests("lan"), Lines({"full"}));
+    EXPECT_EQ(lanColumn(9), Lines({"14567"}));
+    EXPECT_EQ(menu->selectedServerPort, "14567") << "the first row to arrive is selected again";
+    EXPECT_EQ(menu->numServers, 1);
 }
 
 TEST_F(LanJoinPage, MembersAskTheServiceOnlyForUpdatesAndKeepOrEmptyTheList)
@@ -170,7 +183,8 @@ TEST_F(LanJoinPage, RowsThatAreNoServerAreNotJoinedAndThePageStays)
         lan()->setSelectedRow(0);
         testsupport::LogCapture log;
         EXPECT_TRUE(menu->JoinLanGame());
-        if (!address.empty()) EXPECT_TRUE(log.contains("Not a server to join")) << address << " " << port;
+        // A row without an address is no selection: nothing to refuse.
+        EXPECT_EQ(log.contains("Not a server to join"), !address.empty()) << address << " " << port;
         EXPECT_NE(menu->screenWanted, kv::ui::MenuScreenLoading) << address << " " << port;
     }
     EXPECT_EQ(restarts.restarts, 0);
