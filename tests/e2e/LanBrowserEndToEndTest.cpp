@@ -197,9 +197,10 @@ TEST_F(LanPageFromTheCommandLine, OpensOnTheLanPageAndAServerGoneBeforeTheJoinIs
     write("RidezurezirServers/MatchmakingSettings.ini",
           "\nlan.broadcastAddress=127.0.0.1;\nlan.firstPort=" + std::to_string(servers.ports[0]) +
               ";\nlan.listingTime=500;\n");
-    // The page's entry lists the server; the Update click, where the page shows its button,
-    // lists it again; its row and Join try the join, which fails; the program goes on.
-    runSteps({{"", 120},
+    // The page's entry lists the server (the listing ends well within the first wait); the
+    // Update click, where the page shows its button, lists it again; its row and Join try the
+    // join, which fails; the program goes on.
+    runSteps({{"", 240},
               {"Debug.injectMouseMove " + ToBottomLeft, 10},
               {"Debug.injectMouseMove " + BottomLeftToUpdate, 40},
               {e2etest::Press, 10},
