@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the join panel of data/Menu/source/Korvath.guitext: the internet server list with
-its headings (a click sorts up, the small button beside it down), Update, Refresh, Join, and
-the filter and add-server fields below the list. The panel replaces the chain under the join
-screen's cull node ("Main/ShowJoin"); the main menu's Join button also starts the page and
-loads the server list cache, and Back hides the page (which saves the cache). The node
-helpers are those of scripts/make-options-menu.py; the lexicon rows the panel names are kept
-in data/Menu/source/Lexicon.txt. Run from the source root, then scripts/make-menu-data.py and
-scripts/compile-gui-files.sh. Running it twice writes the same bytes."""
+"""Writes the join panel of data/Menu/source/Korvath.guitext: two pages behind the tabs
+"Internet servers" and "LAN servers". The internet page: the server list with its headings
+(a click sorts up, the small button beside it down), Update, Refresh, Join, and the filter and
+add-server fields below the list. The LAN page: the local network's server list with its
+headings, Update and Join. The panel replaces the chain under the join screen's cull node
+("Main/ShowJoin"); the main menu's Join button also starts the internet page and loads the
+server list cache, a tab hides the other page and starts its own, and Back hides the page
+(the internet page saves the cache). The menu host's "Navigate" 7 ("+goToInterface 7") shows
+the join screen on its LAN page. The node helpers are those of scripts/make-options-menu.py;
+the lexicon rows the panel names are kept in data/Menu/source/Lexicon.txt. Run from the source
+root, then scripts/make-menu-data.py and scripts/compile-gui-files.sh. Running it twice writes
+the same bytes."""
 import importlib.util
 import os
 import sys
@@ -26,6 +30,7 @@ om = options_module()
 # The panel's own texts: key, English, German.
 TEXTS = [
     ("JOIN_INTERNET", "Internet servers", "Internet-Server"),
+    ("JOIN_LAN", "LAN servers", "LAN-Server"),
     ("JOIN_HEAD_SERVER", "Server", "Server"),
     ("JOIN_HEAD_PLAYERS", "Players", "Spieler"),
     ("JOIN_HEAD_PING", "Ping", "Ping"),
@@ -57,6 +62,16 @@ HEADINGS = [
     ("JOIN_HEAD_MAP", 540, 150, "SortMap"),
 ]
 
+# The LAN page's headings: text, x, width. They stand over the texts of the list's columns
+# 2 to 6 (at 195, 263, 315, 425 and 540 in the list, whose texts start 10 pixels in).
+LAN_HEADINGS = [
+    ("JOIN_HEAD_SERVER", 235, 58),
+    ("JOIN_HEAD_PLAYERS", 303, 50),
+    ("JOIN_HEAD_PING", 355, 100),
+    ("JOIN_HEAD_GAME", 465, 105),
+    ("JOIN_HEAD_MAP", 580, 150),
+]
+
 # The filter fields: label, string data, edit data.
 FILTERS = [
     ("JOIN_HEAD_SERVER", "Filter/ServerFilter", "Filter/FilterServerEditData"),
@@ -82,26 +97,58 @@ def port_field(writer, x, y, w):
                         writer.data("ConfirmEdit/ConfirmEditJoinServerPort", "vesk::quil::KvEditData") + "}\n")
 
 
-def join_panel():
-    writer = om.Writer()
+class Writer(om.Writer):
+    """The options panel's writer; the internet page is the one shown first."""
+
+    def data(self, path, cls="vesk::quil::FloatData"):
+        if path == INTERNET_PAGE and path not in self.defined:
+            self.defined.add(path)
+            return '%s "%s" {\nValue = 1\n}\n' % (cls, path)
+        return super().data(path, cls)
+
+
+INTERNET_PAGE = "JoinPages/Internet"
+LAN_PAGE = "JoinPages/Lan"
+# The menu host's "Navigate" value that opens the LAN page ("+goToInterface 7").
+NAVIGATE_LAN = 7
+SCREENS = ["Main/ShowButtons", "Main/ShowHost", "Main/ShowJoin", "Main/ShowOptions"]
+
+
+def show_page(writer, lan):
+    """Hides the other page (stops its update; the internet page saves its cache), then shows
+    and starts this one."""
+    if lan:
+        return [writer.function("Join/Internet/PostHideInternetServers"), writer.set_value(INTERNET_PAGE, 0),
+                writer.set_value(LAN_PAGE, 1), writer.function("Join/Lan/StartLanJoin")]
+    return [writer.function("Join/Lan/PostHideLanServers"), writer.set_value(LAN_PAGE, 0),
+            writer.set_value(INTERNET_PAGE, 1), writer.function("Join/Internet/StartInternetJoin")]
+
+
+def back_actions(writer, hide):
+    """Hides the page, then back to the main menu's buttons with the internet page first again."""
+    return ([writer.function(hide), writer.set_value(INTERNET_PAGE, 1), writer.set_value(LAN_PAGE, 0)] +
+            [writer.set_value(path, 1 if path == "Main/ShowButtons" else 0) for path in SCREENS])
+
+
+def server_list(writer, list_path, select_function):
+    """A page's server list under the headings; a click on a row runs the select function."""
+    return om.transform(30, 130, 740, 250, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
+                        writer.data(list_path, "vesk::quil::KvListBoxData") +
+                        'Font = "KvMenu11.dif"\nSelect action = vesk::quil::ActionListAction {\n'
+                        "Action list = [\n" + writer.function(select_function) +
+                        "]\n}\nRow height = 18\nBorder or not = false\nSelect color red = 0.38\n"
+                        "Select color green = 0.46\nSelect color blue = 0.26\nSelect color alpha = 1\n}\n")
+
+
+def internet_page(writer):
     small = "KvMenu11.dif"
-    pieces = [
-        om.picture_piece(0, 60, 800, 490, "menu_panel.tga"),
-        om.picture_piece(0, 60, 800, 2, "menu_rule.tga"),
-        om.picture_piece(0, 548, 800, 2, "menu_rule.tga"),
-        om.text_piece(0, 68, 800, 30, om.lexicon_string("JOIN_INTERNET"), "KvMenu18.dif", (0.95, 0.72, 0.25)),
-    ]
+    pieces = []
     for key, x, w, stem in HEADINGS:
         pieces.append(om.button_piece(writer, x, 104, w, 22, [writer.function("Headings/%sAsc" % stem)],
                                       om.lexicon_string(key), small))
         pieces.append(om.button_piece(writer, x + w + 2, 104, 14, 22, [writer.function("Headings/%sDesc" % stem)],
                                       om.lexicon_string("JOIN_SORT_DOWN"), small))
-    pieces.append(om.transform(30, 130, 740, 250, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
-                               writer.data("Join/Internet/InternetServerList", "vesk::quil::KvListBoxData") +
-                               'Font = "KvMenu11.dif"\nSelect action = vesk::quil::ActionListAction {\n'
-                               "Action list = [\n" + writer.function("Join/Internet/SelectInternetServer") +
-                               "]\n}\nRow height = 18\nBorder or not = false\nSelect color red = 0.38\n"
-                               "Select color green = 0.46\nSelect color blue = 0.26\nSelect color alpha = 1\n}\n"))
+    pieces.append(server_list(writer, "Join/Internet/InternetServerList", "Join/Internet/SelectInternetServer"))
     for i, (key, function) in enumerate([("JOIN_UPDATE", "Join/Internet/UpdateInternetServers"),
                                          ("JOIN_REFRESH", "Join/Internet/RefreshInternetServers"),
                                          ("JOIN_JOIN", "Join/Internet/JoinInternetGame")]):
@@ -125,11 +172,67 @@ def join_panel():
         om.button_piece(writer, 500, 498, 120, 26, [writer.function("Join/AddServer/JoinAddServer")],
                         om.lexicon_string("JOIN_JOIN"), small),
     ]
-    back = [writer.function("Join/Internet/PostHideInternetServers"), writer.set_value("Main/ShowButtons", 1),
-            writer.set_value("Main/ShowHost", 0), writer.set_value("Main/ShowJoin", 0),
-            writer.set_value("Main/ShowOptions", 0)]
+    back = back_actions(writer, "Join/Internet/PostHideInternetServers")
     pieces.append(om.button_piece(writer, 280, 556, 240, 36, back, om.lexicon_string("MENU_BACK")))
+    return om.cull_piece(writer, INTERNET_PAGE, om.chain(pieces))
+
+
+def lan_page(writer):
+    """The local network's servers: the headings, the list, Update, Join and Back."""
+    small = "KvMenu11.dif"
+    pieces = [om.text_piece(x, 107, w, 16, om.lexicon_string(key), small, centre=False) for key, x, w in LAN_HEADINGS]
+    pieces.append(server_list(writer, "Join/Lan/LanServerList", "Join/Lan/SelectLanServer"))
+    for i, (key, function) in enumerate([("JOIN_UPDATE", "Join/Lan/UpdateLanServers"),
+                                         ("JOIN_JOIN", "Join/Lan/JoinLanGame")]):
+        pieces.append(om.button_piece(writer, 30 + i * 130, 388, 120, 28, [writer.function(function)],
+                                      om.lexicon_string(key)))
+    back = back_actions(writer, "Join/Lan/PostHideLanServers")
+    pieces.append(om.button_piece(writer, 280, 556, 240, 36, back, om.lexicon_string("MENU_BACK")))
+    return om.cull_piece(writer, LAN_PAGE, om.chain(pieces))
+
+
+def navigate_open(writer):
+    """An action node, left open, that shows the join screen on its LAN page once while the
+    menu host's "Navigate" is 7, then sets it back to -1."""
+    condition = ('vesk::quil::EqualData {\n"Data 1" = ' + writer.data("Navigate", "vesk::quil::Data") +
+                 '"Data 2" = vesk::quil::FloatData {\nValue = %d\n}\n}\n' % NAVIGATE_LAN)
+    actions = [writer.set_value(path, 1 if path == "Main/ShowJoin" else 0) for path in SCREENS]
+    actions += [writer.set_value(INTERNET_PAGE, 0), writer.set_value(LAN_PAGE, 1), writer.set_value("Navigate", -1)]
+    return ("vesk::quil::CullVariableActionNode {\nVariable = " + condition +
+            "Action = vesk::quil::ActionListAction {\nAction list = [\n" + "".join(actions) + "]\n}\nNext node = ")
+
+
+def join_panel(writer):
+    pieces = [
+        om.picture_piece(0, 60, 800, 490, "menu_panel.tga"),
+        om.picture_piece(0, 60, 800, 2, "menu_rule.tga"),
+        om.picture_piece(0, 548, 800, 2, "menu_rule.tga"),
+        om.button_piece(writer, 170, 66, 220, 32, show_page(writer, False), om.lexicon_string("JOIN_INTERNET")),
+        om.button_piece(writer, 410, 66, 220, 32, show_page(writer, True), om.lexicon_string("JOIN_LAN")),
+        om.transform(0, 0, 800, 600, internet_page(writer)),
+        om.transform(0, 0, 800, 600, lan_page(writer)),
+    ]
     return om.chain(pieces)
+
+
+def wrap_in_navigation(source, navigation):
+    """The join screen's cull node put under the navigation node (once)."""
+    if '"Data 1" = vesk::quil::Data "Navigate"' in source:
+        return source
+    lines = source.splitlines(keepends=True)
+    marker = next(i for i, l in enumerate(lines) if 'FloatData "Main/ShowJoin"' in l and "Data =" in l)
+    start = marker - 1
+    if lines[start].strip() != "Transformed node = vesk::quil::CullNode {":
+        sys.exit("unexpected join screen layout at line %d" % (start + 1))
+    end, level = start, 0
+    while True:
+        level += lines[end].count("{") + lines[end].count("[") - lines[end].count("}") - lines[end].count("]")
+        if level == 0:
+            break
+        end += 1
+    indent = lines[start][:len(lines[start]) - len(lines[start].lstrip())]
+    opened = indent + "Transformed node = " + navigation + "vesk::quil::CullNode {\n"
+    return "".join(lines[:start]) + opened + "".join(lines[start + 1:end + 1]) + indent + "}\n" + "".join(lines[end + 1:])
 
 
 def start_on_join_button(source):
@@ -156,7 +259,11 @@ def start_on_join_button(source):
 
 def main():
     source = open(SOURCE, encoding="utf-8").read()
-    source = start_on_join_button(om.splice(source, join_panel(), "Main/ShowJoin"))
+    writer = Writer()
+    # The navigation node comes first in the file: the page flags are defined there.
+    navigation = navigate_open(writer)
+    source = om.splice(source, join_panel(writer), "Main/ShowJoin")
+    source = start_on_join_button(wrap_in_navigation(source, navigation))
     open(SOURCE, "w", encoding="utf-8").write(source)
     om.update_lexicon([], TEXTS)
 

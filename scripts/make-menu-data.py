@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the menus' data that is not a GUI file: the pictures of data/Menu/Texture/ (the
-cursor "mouse_s2.tga", the background, panel, buttons and loading bar), the lexicon
+cursor "mouse_s2.tga", the background, panel, buttons and loading bar, the server list's row
+icons), the lexicon
 data/LexiconAll.dat from the text table data/Menu/source/Lexicon.txt, and the sample level's
 menu files (Kv2031/Levels/Sample/Menu/thumbnail.tga, a view of its height map from above,
 Menu/init.con and GameTypes/Conquest.con).
@@ -35,6 +36,18 @@ def targa(width, height, colour_at):
             r, g, b, a = colour_at(x, y)
             pixels += bytes(to_byte(c) for c in (b, g, r, a))
     return header + bytes(pixels)
+
+
+def dds(width, height, colour_at):
+    """An uncompressed 32-bit ARGB DDS of one level; colour_at as for targa."""
+    spec = importlib.util.spec_from_file_location("sample_textures", os.path.join("scripts", "make-sample-textures.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+
+    def pixel_at(x, y):
+        r, g, b, a = colour_at(x, y)
+        return bytes(to_byte(c) for c in (b, g, r, a))
+    return module.dds(width, height, pixel_at)
 
 
 def framed(width, height, fill, border, thickness):
@@ -79,6 +92,50 @@ def background():
     return targa(128, 128, colour_at)
 
 
+CLEAR = (0, 0, 0, 0)
+ICON = (0.85, 0.88, 0.80, 1.0)
+
+
+def player_icon(x, y):
+    """A head and shoulders."""
+    cx, cy = x + 0.5, y + 0.5
+    head = (cx - 8) ** 2 + (cy - 5) ** 2 <= 9
+    body = (cx - 8) ** 2 / 36 + (cy - 15) ** 2 / 36 <= 1 and cy <= 14.5
+    return ICON if head or body else CLEAR
+
+
+def password_icon(x, y):
+    """A padlock: its shackle over its body."""
+    cx, cy = x + 0.5, y + 0.5
+    ring = 2.2 <= ((cx - 8) ** 2 + (cy - 7) ** 2) ** 0.5 <= 3.8 and cy <= 7.5
+    body = 3 <= x <= 12 and 7 <= y <= 14
+    return ICON if ring or body else CLEAR
+
+
+def dedicated_icon(light):
+    """A server box of three slots; its status light in the colour given (None: none)."""
+    def colour_at(x, y):
+        if light is not None and 10 <= x <= 12 and 11 <= y <= 12:
+            return light
+        if 2 <= x <= 13 and 1 <= y <= 14:
+            return (0.10, 0.12, 0.10, 1.0) if y in (5, 9) and 3 <= x <= 12 else ICON
+        return CLEAR
+    return colour_at
+
+
+# The icons of a server list row: its password and its kind, a dedicated server's light in
+# the colour of its state.
+SERVER_ICONS = {
+    "Debriefing/medals/empty_8x8.tga": targa(8, 8, lambda x, y: CLEAR),
+    "Menu/serverinfo/menu_icon_password_16x16.tga": targa(16, 16, password_icon),
+    "Menu/serverinfo/menu_icon_player_16x16.dds": dds(16, 16, player_icon),
+    "Menu/serverinfo/menu_icon_dedicated_16x16.tga": targa(16, 16, dedicated_icon(None)),
+    "Menu/serverinfo/menu_icon_dedicated_red_16x16.tga": targa(16, 16, dedicated_icon((0.9, 0.2, 0.15, 1.0))),
+    "Menu/serverinfo/menu_icon_dedicated_yellow_16x16.tga": targa(16, 16, dedicated_icon((0.95, 0.8, 0.2, 1.0))),
+    "Menu/serverinfo/menu_icon_dedicated_green_16x16.tga": targa(16, 16, dedicated_icon((0.3, 0.85, 0.3, 1.0))),
+}
+
+
 def pictures():
     return {
         "mouse_s2.tga": cursor(),
@@ -90,6 +147,7 @@ def pictures():
         "button_over.tga": framed(128, 32, (0.38, 0.46, 0.26, 1.0), (0.85, 0.90, 0.60, 1.0), 2),
         "load_bar.tga": framed(128, 16, (0.06, 0.07, 0.06, 0.9), (0.55, 0.62, 0.45, 1.0), 1),
         "load_bar_fill.tga": framed(128, 16, (0.85, 0.62, 0.18, 1.0), (0.95, 0.80, 0.40, 1.0), 1),
+        **SERVER_ICONS,
     }
 
 

@@ -14,20 +14,24 @@ def targa_white(size):
     return header + b"\xff" * (size * size * 3)
 
 
-def dds_checker(size, cell):
-    # Uncompressed 32-bit ARGB DDS, one level: magenta and black squares.
+def dds(width, height, pixel_at):
+    """An uncompressed 32-bit ARGB DDS of one level; pixel_at(x, y) gives its blue, green, red
+    and alpha bytes, rows top first."""
     header = bytearray(128)
     header[0:4] = b"DDS "
-    struct.pack_into("<IIIIIII", header, 4, 124, 0x1 | 0x2 | 0x4 | 0x1000, size, size, size * 4, 0, 1)
+    struct.pack_into("<IIIIIII", header, 4, 124, 0x1 | 0x2 | 0x4 | 0x1000, height, width, width * 4, 0, 1)
     struct.pack_into("<II4sIIIII", header, 76, 32, 0x41, b"\0\0\0\0", 32,
                      0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
     struct.pack_into("<I", header, 108, 0x1000)
-    pixels = bytearray()
-    for y in range(size):
-        for x in range(size):
-            on = ((x // cell) + (y // cell)) % 2 == 0
-            pixels += bytes([0xFF, 0x00, 0xFF, 0xFF]) if on else bytes([0x00, 0x00, 0x00, 0xFF])
-    return bytes(header) + bytes(pixels)
+    return bytes(header) + b"".join(pixel_at(x, y) for y in range(height) for x in range(width))
+
+
+def dds_checker(size, cell):
+    # Magenta and black squares.
+    def pixel_at(x, y):
+        on = ((x // cell) + (y // cell)) % 2 == 0
+        return bytes([0xFF, 0x00, 0xFF, 0xFF]) if on else bytes([0x00, 0x00, 0x00, 0xFF])
+    return dds(size, size, pixel_at)
 
 
 def main():

@@ -26,28 +26,13 @@ protected:
         ASSERT_FALSE(serveOnFreePort().empty());
     }
 
-    // The "lan" query port the server names on its error output; 0 when it does not in time.
-    int lanPort(const e2etest::Peer& peer, std::chrono::seconds limit)
-    {
-        const std::regex line("the \"lan\" host service answers queries on port (\\d+)");
-        const auto deadline = Clock::now() + limit;
-        while (Clock::now() < deadline)
-        {
-            std::smatch match;
-            const std::string errors = read(folderOf(peer) + "stderr.txt");
-            if (std::regex_search(errors, match, line)) return std::stoi(match[1]);
-            std::this_thread::sleep_for(200ms);
-        }
-        return 0;
-    }
-
     e2etest::Peer server{"server", "Dedicated server"};
 };
 
 TEST_F(LanJoin, TheLanServiceFindsAHostedServer)
 {
     ASSERT_TRUE(startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video"));
-    const int port = lanPort(server, 120s);
+    const int port = lanQueryPort(folderOf(server) + "stderr.txt", 120s);
     ASSERT_NE(port, 0) << read(folderOf(server) + "stderr.txt");
 
     // The server binds loopback: the listing asks 127.0.0.1 itself, from its query port on.
@@ -56,8 +41,9 @@ TEST_F(LanJoin, TheLanServiceFindsAHostedServer)
     const std::string keyMap = read("RidezurezirServers/MatchmakingKeyMap.ini");
     plugintest::WorkFolder work(keyMap.c_str(), settings.c_str());
     std::vector<unsigned> states;
-    JoinMatchmaking join(nullptr, [](unsigned state, void* s) { static_cast<std::vector<unsigned>*>(s)->push_back(state); },
-                         &states, 10, "kvrath2031d", "kvrath2031d");
+    JoinMatchmaking join(
+        nullptr, [](unsigned state, void* s) { static_cast<std::vector<unsigned>*>(s)->push_back(state); },
+        &states, 10, "kvrath2031d", "kvrath2031d");
     ASSERT_TRUE(join.loadJoinService(std::filesystem::path(program).parent_path().string() +
                                          "/RidezurezirServers/LobbyLanJoin.so",
                                      "lan"));

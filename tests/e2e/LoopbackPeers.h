@@ -122,8 +122,9 @@ protected:
             << "Debug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
         std::ofstream(fs::path(home) / "Settings/Default.con")
             << read("Settings/Default.con") << "\nDebug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
-        peer.pid = testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
-                                             (folder + "stderr.txt").c_str(), (folder + "stdout.txt").c_str());
+        peer.pid =
+            testsupport::startProgram(program, arguments, {root, install, home}, videoDriver,
+                                      (folder + "stderr.txt").c_str(), (folder + "stdout.txt").c_str());
         if (peer.pid != 0) started.push_back(&peer);
         return peer.pid != 0;
     }
@@ -147,7 +148,8 @@ protected:
     // Hands the peer console lines that run one after the other: the first `afterFrames`
     // frames from now, each of the others as many frames after the one before as its step
     // says (files <name><i>.con of the peer's command folder).
-    void runInTurn(Peer& peer, const std::string& name, const std::vector<ProgramStep>& steps, int afterFrames)
+    void runInTurn(Peer& peer, const std::string& name, const std::vector<ProgramStep>& steps,
+                   int afterFrames)
     {
         if (steps.empty()) return;
         const std::string folder = folderOf(peer);
@@ -156,10 +158,11 @@ protected:
             std::ofstream step(std::filesystem::path(install) / (folder + name + std::to_string(i) + ".con"));
             step << steps[i].lines << "\n";
             if (i + 1 < steps.size())
-                step << "Debug.runScriptAfterFrames " << steps[i].framesAfter << " " << folder << name << i + 1
-                     << ".con\n";
+                step << "Debug.runScriptAfterFrames " << steps[i].framesAfter << " " << folder << name
+                     << i + 1 << ".con\n";
         }
-        ask(peer, "Debug.runScriptAfterFrames " + std::to_string(afterFrames) + " " + folder + name + "0.con");
+        ask(peer,
+            "Debug.runScriptAfterFrames " + std::to_string(afterFrames) + " " + folder + name + "0.con");
     }
 
     // Clicks as a player clicks: before each click the pointer moves by the counts given,
@@ -178,7 +181,8 @@ protected:
             steps.push_back({Press, 10});
             steps.push_back({Release, 40});
         }
-        steps.back().lines += "\nFileManager.copyFile " + folderOf(peer) + "Poll.con " + folderOf(peer) + "Clicked.txt";
+        steps.back().lines +=
+            "\nFileManager.copyFile " + folderOf(peer) + "Poll.con " + folderOf(peer) + "Clicked.txt";
         runInTurn(peer, "Click", steps, afterFrames);
     }
 
@@ -192,10 +196,9 @@ protected:
         return std::filesystem::exists(marker);
     }
 
-    // Whether the peer shows its spawn screen, as a player sees it: on a screenshot its Spawn
-    // button stands on the right, a light frame around a dark flat fill. The peers'
-    // screenshots share one folder: one peer at a time.
-    bool showsTheSpawnScreen(Peer& peer)
+    // A screenshot of the peer, empty when none was written in time. The peers' screenshots
+    // share one folder: one peer at a time.
+    kv::ScreenPicture screenshotOf(Peer& peer)
     {
         // The shot is taken at the next frame's end; written, it is the newest file there.
         const std::filesystem::path folder = std::filesystem::path(install) / "ScreenShots";
@@ -209,6 +212,14 @@ protected:
             for (const auto& entry : std::filesystem::directory_iterator(folder))
                 if (entry.last_write_time() >= asked && levelimages::readPicture(entry.path(), shot)) break;
         }
+        return shot;
+    }
+
+    // Whether the peer shows its spawn screen, as a player sees it: on a screenshot its Spawn
+    // button stands on the right, a light frame around a dark flat fill.
+    bool showsTheSpawnScreen(Peer& peer)
+    {
+        const kv::ScreenPicture shot = screenshotOf(peer);
         if (shot.width == 0) return false;
         // Down a column through Spawn: its light frame above and below its dark fill (blue,
         // green, red).

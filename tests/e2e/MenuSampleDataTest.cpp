@@ -112,17 +112,7 @@ TEST_F(ShippedMenus, AHostedLevelAnswersStatusQueriesOnTheLocalNetwork)
     const pid_t pid = start({"+restart", "1"});
     ASSERT_NE(pid, 0);
     // The host service names its query port on the error output.
-    const std::regex named("the \"lan\" host service answers queries on port (\\d+)");
-    int port = 0;
-    for (int wait = 0; wait < 600 && port == 0; ++wait)
-    {
-        std::smatch match;
-        const std::string errors = read("stderr.txt");
-        if (std::regex_search(errors, match, named))
-            port = std::stoi(match[1]);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const int port = lanQueryPort("stderr.txt", std::chrono::seconds(120));
     std::vector<std::string> reply;
     mastertest::LoopbackMaster browser("");
     for (int attempt = 0; attempt < 10 && port != 0 && reply.empty(); ++attempt)

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -38,7 +39,8 @@ struct Place
 
 // The places of the network objects of a template (of one network id when given) in the
 // order the log gives them (Debug.logNetworkObjects).
-inline std::vector<Place> placesOf(const std::string& log, const std::string& templateName, int networkId = -1)
+inline std::vector<Place> placesOf(const std::string& log, const std::string& templateName,
+                                   int networkId = -1)
 {
     std::vector<Place> places;
     const std::string id = networkId < 0 ? std::string("\\d+") : std::to_string(networkId);
@@ -206,6 +208,22 @@ protected:
         write("Settings/ServerSettings.con",
               "\ngame.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(gamePort) + "\n");
         return "127.0.0.1:" + std::to_string(gamePort);
+    }
+
+    // The "lan" query port a hosting program names on its error output (the install folder's
+    // file given); 0 when it does not within the time.
+    int lanQueryPort(const std::string& errorFile, std::chrono::seconds limit) const
+    {
+        const std::regex line("the \"lan\" host service answers queries on port (\\d+)");
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;)
+        {
+            std::smatch match;
+            const std::string errors = read(errorFile);
+            if (std::regex_search(errors, match, line)) return std::stoi(match[1]);
+            if (std::chrono::steady_clock::now() >= deadline) return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
     }
 
     std::string program = KV2031_PROGRAM;

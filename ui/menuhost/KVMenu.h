@@ -411,6 +411,16 @@ public:
     void clearInternetServers();
     bool sortInternetServers(const char* key, bool ascending, vesk::matchmaking::CompareMode compareMode);
 
+    // ---- the local-network join page (MenuLanJoin.cpp): rows arrive through the front
+    bool StartLanJoin();
+    bool UpdateLanServers();
+    bool JoinLanGame();
+    bool SelectLanServer();
+    bool ClearLanServers();
+    bool ScrollUpLanServerList();
+    bool ScrollDownLanServerList();
+    bool PostHideLanServers();
+
     // ---- the server list cache (MenuServerCache.cpp)
     bool LoadInternetServers();
     // The cache file of the current profile.
@@ -443,11 +453,17 @@ public:
     bool CancelPassword();
     // The console member game.setDefaultIp: the add-server page's address and port.
     void setDefaultIp(const std::string& address, i32 portNumber);
-    // Shows the loading screen and joins "address:port".
-    void connectToServer(std::string address);
+    // Shows the loading screen and joins "address:port"; a local-network join gets the
+    // local-network connection class.
+    void connectToServer(std::string address, bool internet = true);
     void beginJoin();
+    // The join of the list's selected row (address column 8, host port 9) once the player
+    // confirmed leaving a started game (confirm: 0 ask, 1 asked, 2 agreed).
+    void joinSelectedServer(vesk::quil::KvListBoxData* list, i32& confirm, bool internet);
     // Joins in place, or restarts the program into the join when a game exists.
-    void joinOrRelaunch(const std::string& address, const std::string& hostPort);
+    void joinOrRelaunch(const std::string& address, const std::string& hostPort, bool internet = true);
+    // The connection class of a join through the local network.
+    static constexpr i32 LanConnectionClass = 5;
     void setJoinPasswordPrompt(i32 state) override;
     bool skipNextJoin = false;
     std::string addServerAddress;
@@ -560,7 +576,7 @@ public:
         navigate = 6;
         connectToServer(address);
     }
-    void joinLanServer(const std::string& address) override { joinFromCommandLine(address); }
+    void joinLanServer(const std::string& address) override;
     void hostFromCommandLine() override;
     void goToInterface(i32 page) override;
 

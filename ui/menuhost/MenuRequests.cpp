@@ -31,8 +31,6 @@ constexpr TextureDetailRow TextureDetails[] = {{3, 0.0f}, {2, 0.0f}, {1, 0.0f}, 
 
 constexpr u32 VideoApplyTextureDetail = 2;
 constexpr u32 VideoApplyLightmaps = 4;
-// The connection class of a join through the local network.
-constexpr i32 LanConnectionClass = 5;
 } // namespace
 
 void KVMenu::processRequests()
@@ -108,6 +106,13 @@ void KVMenu::joinFromCommandLine(const std::string& address)
     // A joined game: Escape puts the in-game menu up over it, as after a join from the menus.
     if (theSetup->joinServer(address, getPlayerName(), getSkirmishTeam(), commandLineJoinPassword))
         startingGame = 2;
+}
+
+void KVMenu::joinLanServer(const std::string& address)
+{
+    joinFromCommandLine(address);
+    if (startingGame == 2 && menuSessionLink().hasGame())
+        menuSessionLink().setConnectionClass(LanConnectionClass);
 }
 
 void KVMenu::hostFromCommandLine()

@@ -1,8 +1,8 @@
-// Joining a server of the internet page or one typed on the add-server page, adding a typed
-// server to the internet list, the connect step with its loading screen, and the password
-// page's answers. With a game made earlier in this run the join restarts the program into
-// it; the address and port come from servers' answers, so they are checked and handed on
-// as separate arguments.
+// Joining a server of the internet or local-network page or one typed on the add-server
+// page, adding a typed server to the internet list, the connect step with its loading
+// screen, and the password page's answers. With a game made earlier in this run the join restarts the program
+// into it; the address and port come from servers' answers, so they are checked and handed on as separate
+// arguments.
 #include "ui/menuhost/KVMenu.h"
 
 #include "ui/menuhost/MenuSessionLink.h"
@@ -36,7 +36,7 @@ bool isPortText(const std::string& text)
 }
 } // namespace
 
-void KVMenu::joinOrRelaunch(const std::string& address, const std::string& hostPort)
+void KVMenu::joinOrRelaunch(const std::string& address, const std::string& hostPort, bool internet)
 {
     if (address.empty() || !isValidServerAddressText(address) || !isPortText(hostPort))
     {
@@ -47,12 +47,12 @@ void KVMenu::joinOrRelaunch(const std::string& address, const std::string& hostP
     const std::string target = address + ":" + hostPort;
     if (!menuSessionLink().hasGame())
     {
-        connectToServer(target);
+        connectToServer(target, internet);
         return;
     }
     startingGame = 2;
     if (theSetup) theSetup->dedicated = false;
-    menuSessionLink().restartProgramWith({"+joinServer", target, "+isInternet", "1"});
+    menuSessionLink().restartProgramWith({"+joinServer", target, "+isInternet", internet ? "1" : "0"});
 }
 
 bool KVMenu::JoinInternetGame()
@@ -62,20 +62,25 @@ bool KVMenu::JoinInternetGame()
         skipNextJoin = false;
         return true;
     }
-    if (startingGame != -1 && showInternetJoinDisconnectConfirm == 0)
+    joinSelectedServer(internetServerList, showInternetJoinDisconnectConfirm, true);
+    return true;
+}
+
+void KVMenu::joinSelectedServer(vesk::quil::KvListBoxData* list, i32& confirm, bool internet)
+{
+    if (startingGame != -1 && confirm == 0)
     {
-        showInternetJoinDisconnectConfirm = 1;
-        return true;
+        confirm = 1;
+        return;
     }
-    if (showInternetJoinDisconnectConfirm == 2) showInternetJoinDisconnectConfirm = 0;
-    if (internetServerList == nullptr) return true;
-    std::string address = internetServerList->getSelectedText(8);
-    std::string hostPort = internetServerList->getSelectedText(9);
-    if (address.empty()) return true;
+    if (confirm == 2) confirm = 0;
+    if (list == nullptr) return;
+    std::string address = list->getSelectedText(8);
+    std::string hostPort = list->getSelectedText(9);
+    if (address.empty()) return;
     saveGeneralOptions();
     if (!menuSessionLink().hasGame()) passwordAttempts = 0;
-    joinOrRelaunch(address, hostPort);
-    return true;
+    joinOrRelaunch(address, hostPort, internet);
 }
 
 bool KVMenu::JoinAddServer()
@@ -135,12 +140,12 @@ void KVMenu::setDefaultIp(const std::string& address, i32 portNumber)
     port = portNumber;
 }
 
-void KVMenu::connectToServer(std::string address)
+void KVMenu::connectToServer(std::string address, bool internet)
 {
     screenWanted = MenuScreenLoading;
     loadState = 1;
-    internetPageActive = true;
-    internetJoin = true;
+    internetPageActive = internet;
+    internetJoin = internet;
     startingGame = 2;
     joining = true;
     LoadGeneralOptions();
@@ -162,7 +167,10 @@ void KVMenu::beginJoin()
 {
     bool joined = menuSessionLink().joinServer(joinAddress, playerName, std::string(newPassword));
     if (!joined || !menuSessionLink().hasGame()) return;
-    if (lineSpeed >= 1 && lineSpeed <= 4) menuSessionLink().setConnectionClass(lineSpeed + 1);
+    if (!internetJoin)
+        menuSessionLink().setConnectionClass(LanConnectionClass);
+    else if (lineSpeed >= 1 && lineSpeed <= 4)
+        menuSessionLink().setConnectionClass(lineSpeed + 1);
     if (startingGame == 2)
     {
         inGameView = false;

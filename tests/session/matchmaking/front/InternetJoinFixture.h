@@ -79,13 +79,14 @@ protected:
             front->join->addServer("internet", s.address, s.queryPort, s.ping, keyValues(s));
         requests();
     }
-    // The requests the internet service had since the last call, one line each.
-    std::vector<std::string> requests() const
+    // The requests the service (the internet one unless named) had since the last call, one
+    // line each.
+    std::vector<std::string> requests(const std::string& serviceId = "internet") const
     {
         std::vector<std::string> lines;
         for (auto* entry = front->join->serviceHead; entry != nullptr; entry = entry->next)
         {
-            if (entry->serviceId != "internet") continue;
+            if (entry->serviceId != serviceId) continue;
             std::string text;
             using Requests = void (*)(vesk::matchmaking::IJoinService*, std::string*);
             exportOf<Requests>(entry, "TestRequests")(
