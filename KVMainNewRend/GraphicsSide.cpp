@@ -276,13 +276,13 @@ bool GraphicsSide::createFonts()
             KV_LOG_ERROR << createErrors[i];
             ok = false;
         }
-        else if (i == 0)
-            kv::toolHandler().setRayTracerFont(fonts[0]);
         else if (!fonts[i]->load("font/KV2031.font"))
         {
             KV_LOG_ERROR << "Failed to load font \"font/KV2031.font\", aborting.";
             ok = false;
         }
+        else if (i == 0)
+            kv::toolHandler().setRayTracerFont(fonts[0]);
     }
     if (textures) textures->setMipmaps(true);
     return ok;

@@ -346,7 +346,8 @@ TEST_F(FrameRenderTest, TheRayTracerHoldsTheFirstFontOnlyWhileItExists)
 {
     struct GoodFont : kv::IFont
     {
-        bool load(const std::string&) override { return true; }
+        bool load(const std::string&) override { return loaded = true; }
+        bool loaded = false;
         kv::i32 getLineHeight() override { return 10; }
         kv::u32 getColor() override { return 0; }
         void setColor(kv::u32) override {}
@@ -357,6 +358,8 @@ TEST_F(FrameRenderTest, TheRayTracerHoldsTheFirstFontOnlyWhileItExists)
     fx.makeFont = []() -> kv::IFont* { return new GoodFont; };
     ASSERT_TRUE(side->createFonts());
     ASSERT_NE(side->firstFont(), nullptr);
+    // The first font is loaded before the tracer gets it: without its file it draws nothing.
+    EXPECT_TRUE(dynamic_cast<GoodFont&>(*side->firstFont()).loaded);
     EXPECT_EQ(tools.rayTracerFonts, (std::vector<kv::IFont*>{nullptr, side->firstFont()}));
 
     fx.makeFont = []() -> kv::IFont* { return nullptr; };
