@@ -313,6 +313,15 @@ def water(u, v):
     return (0.80 + 0.15 * w, 0.88 + 0.12 * w, 0.92 + 0.08 * w)
 
 
+def water_normal(u, v):
+    # The specular pass lights these normals (world axes, y up, as 0.5 + 0.5 x) against the
+    # sun's half vectors: gentle ripples round straight up.
+    dx = 0.12 * math.sin(u * 25.1 + math.sin(v * 12.6)) * math.cos(v * 18.8)
+    dz = 0.12 * math.cos(u * 19.3) * math.sin(v * 23.7 + math.sin(u * 9.4))
+    length = math.sqrt(dx * dx + 1.0 + dz * dz)
+    return (0.5 + 0.5 * dx / length, 0.5 + 0.5 / length, 0.5 + 0.5 * dz / length)
+
+
 SCRIPTS = {
     "Init.con": f"""rem The sample level: light, terrain, water and sky (the rain of Weather.con is not run).
 rem Script paths are relative to the script's own folder.
@@ -350,6 +359,14 @@ Water.tileLayer1 4
 Water.tileLayer2 3
 Water.scrollLayer1 0.02
 Water.scrollLayer2 0.015
+rem The specular glint, which a game's effects quality switches on: the sun's half vectors
+rem against the rippled normals, a faint white over the water's colours.
+Water.normalmap {LEVEL}/Textures/WaterNormal
+Water.tileNormalmap 5
+Water.scrollNormalmap 0.01
+Water.lightDirection {SUN[0]:.3g}/{SUN[1]:.3g}/{SUN[2]:.3g}
+Water.specularColor 0.25/0.25/0.25
+rem The show draws the water without it.
 Water.specularEnable 0
 Water.envMapEnable 0
 """,
@@ -602,6 +619,7 @@ def main():
     write("Textures/terrainDefault.dds", dxt1_texture(8, lambda u, v: (0.33, 0.52, 0.22)))
     write("Textures/Detail.tga", targa(32, 32, lambda u, v: (0.5 + 0.1 * math.sin(u * 40) * math.cos(v * 37),) * 3))
     write("Textures/Water.tga", targa(64, 64, water))
+    write("Textures/WaterNormal.tga", targa(64, 64, water_normal))
     write("Textures/Bricks.tga", targa(64, 64, bricks))
     write("Textures/Roof.tga", targa(32, 32, roof))
     write("Textures/Planks.tga", targa(32, 32, planks))

@@ -214,4 +214,58 @@ TEST_F(HostedPlay, CrouchingAndLyingDownKeepTheLevelInView)
         EXPECT_LT(darkShare(picture), 0.2) << "the view is black while " << stances[i];
     }
 }
+
+// Shares of the picture's rows from `top` to `bottom` (0 .. 1) that are blue (blue well above
+// red and above green) and that are near white.
+struct WaterShares
+{
+    double blue = 0.0, white = 0.0;
+};
+WaterShares waterShares(const kv::ScreenPicture& picture, double top, double bottom)
+{
+    std::size_t blue = 0, white = 0, all = 0;
+    for (unsigned y = unsigned(picture.height * top); y < unsigned(picture.height * bottom); ++y)
+        for (unsigned x = 0; x < picture.width; ++x, ++all)
+        {
+            const kv::u8* p = &picture.pixels[(std::size_t(y) * picture.width + x) * 4];
+            const int b = p[0], g = p[1], r = p[2]; // stored blue, green, red
+            if (b > r + 40 && b > g) ++blue;
+            if (r > 200 && g > 200 && b > 200) ++white;
+        }
+    return all ? WaterShares{double(blue) / double(all), double(white) / double(all)} : WaterShares{};
+}
+
+// The lake of the hosted level is blue as it is in the level's show: the hosted game's video
+// settings draw the water's specular pass, which the show leaves off, over the lake's colours.
+TEST_F(HostedPlay, TheLakeIsBlueInTheHostedGame)
+{
+    // The view waits above the lake's north shore looking south over it (both teams), in a
+    // round that starts long after the test is over.
+    std::istringstream shipped(read("Kv2031/Levels/Sample/Init.con"));
+    std::string init;
+    for (std::string line; std::getline(shipped, line);)
+    {
+        if (line.rfind("game.setBeforeSpawnCameraPosition ", 0) == 0)
+            line = line.substr(0, line.rfind(' ')) + " 143/25/115";
+        init += line + "\n";
+    }
+    std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/Init.con", std::ios::trunc) << init;
+    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
+                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    // The menus (the spawn screen) give way to the view.
+    writeLoggedSteps(100, {
+                              {"Debug.showMenus 0", 10},
+                              {"renderer.createBackBufferImage", 5},
+                              {"", 0},
+                          });
+    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    kv::ScreenPicture picture;
+    ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(0), picture));
+    // The lake fills the bottom third of the view.
+    const WaterShares lake = waterShares(picture, 0.7, 0.95);
+    EXPECT_GT(lake.blue, 0.8) << "the lake is not blue";
+    EXPECT_LT(lake.white, 0.02) << "the lake is white";
+}
 } // namespace

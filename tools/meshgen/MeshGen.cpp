@@ -3,7 +3,8 @@
 //   kv_meshgen <folder>                 writes <folder>/Samples/Cube.sm, Rifle.sm and <folder>/Vehicles/*.sm
 //   kv_meshgen --level <folder>         writes the sample level's House, Crate and Tank
 //                                       into <folder>/Sample/ (their shaders: the blocks
-//                                       of "StandardMesh/Sample/Materials.rs")
+//                                       of "StandardMesh/Sample/Materials.rs"), each with
+//                                       a collision mesh of its boxes
 //
 // Cube.sm (version 10): a cube of edge 1 about the origin in three levels of detail (486,
 // 216 and 150 vertices, material "cube"), a CollisionMesh.Simple block whose top faces
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,33 +37,109 @@ template <class Mesh> std::string blockOf(Mesh& mesh)
     return std::string(reinterpret_cast<const char*>(s->getBuffer()), s->getSize());
 }
 
-// The box as collision triangles facing out: the two of the top (+y) side of topMaterial.
-bool setCollisionBox(CollisionMeshSimple& mesh, const Vec3& h, u32 topMaterial, u32 otherMaterial)
+struct PlacedBox
 {
-    std::vector<CollisionVertex> corners;
+    Vec3 centre, half;
+    // For a collision box: when not 0, its four sides are cut into upright strips no wider than
+    // this. A moving object collides through the segments from its centre to its collision
+    // vertices, so a thin obstacle (a tree trunk) is caught only between vertices this close.
+    float strip = 0.0f;
+};
+
+// Adds the triangle of corners a, b, c facing away from the centre, of the material.
+void addOutwardTriangle(std::vector<std::array<u32, 4>>& triangles, const std::vector<CollisionVertex>& corners,
+                        u32 a, u32 b, u32 c, const Vec3& centre, u32 material)
+{
+    // The face normal is (v2 - v1) x (v1 - v0): turn the triangle when it points in.
+    const Vec3 v0 = corners[a].position(), v1 = corners[b].position(), v2 = corners[c].position();
+    Vec3 n;
+    n.cross(v2 - v1, v1 - v0);
+    if (n.dot(v0 + v1 + v2 - centre * 3.0f) > 0.0f)
+        triangles.push_back({a, b, c, material});
+    else
+        triangles.push_back({a, c, b, material});
+}
+
+// A box of eight corners, two triangles a side.
+void addCornerBox(std::vector<CollisionVertex>& corners, std::vector<std::array<u32, 4>>& triangles,
+                  const PlacedBox& b, u32 topMaterial, u32 otherMaterial)
+{
+    const u32 first = u32(corners.size());
+    const Vec3& c = b.centre;
+    const Vec3& h = b.half;
     for (u32 i = 0; i < 8; ++i)
-        corners.push_back({(i & 4) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 1) ? h.z : -h.z, 0});
+        corners.push_back(
+            {c.x + ((i & 4) ? h.x : -h.x), c.y + ((i & 2) ? h.y : -h.y), c.z + ((i & 1) ? h.z : -h.z), 0});
     const u32 sides[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
                              {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-    std::vector<std::array<u32, 4>> triangles;
     for (u32 s = 0; s < 6; ++s)
     {
         const u32 material = s == 3 ? topMaterial : otherMaterial; // side 3 has the corners with y = +h
-        for (const std::array<u32, 3>& t : {std::array<u32, 3>{sides[s][0], sides[s][1], sides[s][2]},
-                                            std::array<u32, 3>{sides[s][0], sides[s][2], sides[s][3]}})
+        addOutwardTriangle(triangles, corners, first + sides[s][0], first + sides[s][1], first + sides[s][2], c,
+                           material);
+        addOutwardTriangle(triangles, corners, first + sides[s][0], first + sides[s][2], first + sides[s][3], c,
+                           material);
+    }
+}
+
+// A box whose sides are cut into upright strips: a ring of points round it at the bottom and
+// one at the top, two triangles a strip, the top and the bottom fans round their middles.
+void addStripBox(std::vector<CollisionVertex>& corners, std::vector<std::array<u32, 4>>& triangles,
+                 const PlacedBox& b, u32 topMaterial, u32 otherMaterial)
+{
+    const Vec3& c = b.centre;
+    const Vec3& h = b.half;
+    // The ring: along each side from one corner to the next (x, z in the box's plane).
+    const float xs[4] = {-h.x, h.x, h.x, -h.x}, zs[4] = {-h.z, -h.z, h.z, h.z};
+    std::vector<std::pair<float, float>> ring;
+    for (u32 s = 0; s < 4; ++s)
+    {
+        const float x0 = xs[s], z0 = zs[s], x1 = xs[(s + 1) % 4], z1 = zs[(s + 1) % 4];
+        const float length = std::fabs(x1 - x0) + std::fabs(z1 - z0);
+        const u32 pieces = std::max(1u, u32(std::ceil(length / b.strip)));
+        for (u32 k = 0; k < pieces; ++k)
         {
-            // The face normal is (v2 - v1) x (v1 - v0): turn the triangle when it points in.
-            const Vec3 v0 = corners[t[0]].position(), v1 = corners[t[1]].position(),
-                       v2 = corners[t[2]].position();
-            Vec3 n;
-            n.cross(v2 - v1, v1 - v0);
-            if (n.dot(v0 + v1 + v2) > 0.0f)
-                triangles.push_back({t[0], t[1], t[2], material});
-            else
-                triangles.push_back({t[0], t[2], t[1], material});
+            const float f = float(k) / float(pieces);
+            ring.emplace_back(x0 + (x1 - x0) * f, z0 + (z1 - z0) * f);
         }
     }
+    const u32 n = u32(ring.size());
+    const u32 bottom = u32(corners.size()), top = bottom + n, bottomMiddle = top + n, topMiddle = bottomMiddle + 1;
+    for (float y : {-h.y, h.y})
+        for (const auto& [x, z] : ring)
+            corners.push_back({c.x + x, c.y + y, c.z + z, 0});
+    corners.push_back({c.x, c.y - h.y, c.z, 0});
+    corners.push_back({c.x, c.y + h.y, c.z, 0});
+    for (u32 k = 0; k < n; ++k)
+    {
+        const u32 next = (k + 1) % n;
+        addOutwardTriangle(triangles, corners, bottom + k, bottom + next, top + next, c, otherMaterial);
+        addOutwardTriangle(triangles, corners, bottom + k, top + next, top + k, c, otherMaterial);
+        addOutwardTriangle(triangles, corners, topMiddle, top + k, top + next, c, topMaterial);
+        addOutwardTriangle(triangles, corners, bottomMiddle, bottom + next, bottom + k, c, otherMaterial);
+    }
+}
+
+// Boxes as collision triangles facing out: those of each box's top (+y) side of topMaterial.
+bool setCollisionBoxes(CollisionMeshSimple& mesh, const std::vector<PlacedBox>& boxes, u32 topMaterial,
+                       u32 otherMaterial)
+{
+    std::vector<CollisionVertex> corners;
+    std::vector<std::array<u32, 4>> triangles;
+    for (const PlacedBox& b : boxes)
+        if (b.strip > 0.0f)
+            addStripBox(corners, triangles, b, topMaterial, otherMaterial);
+        else
+            addCornerBox(corners, triangles, b, topMaterial, otherMaterial);
     return mesh.setTriangles(corners, triangles);
+}
+
+// A collision block of boxes.
+MeshObjectSpec collisionBoxes(const std::vector<PlacedBox>& boxes, u32 topMaterial, u32 otherMaterial)
+{
+    RefPtr<CollisionMeshSimple> collision(new CollisionMeshSimple);
+    setCollisionBoxes(*collision, boxes, topMaterial, otherMaterial);
+    return MeshObjectSpec{CollisionMeshSimpleClassId, blockOf(*collision)};
 }
 
 MeshFileSpec sampleCube()
@@ -71,9 +149,7 @@ MeshFileSpec sampleCube()
     spec.boxMax = Vec3(0.5f, 0.5f, 0.5f);
     for (u32 divisions : {8u, 5u, 4u})
         spec.lods.push_back({boxMaterial("cube", Vec3(0.5f, 0.5f, 0.5f), divisions)});
-    RefPtr<CollisionMeshSimple> collision(new CollisionMeshSimple);
-    setCollisionBox(*collision, Vec3(0.5f, 0.5f, 0.5f), 7, 1);
-    spec.collisionMeshes.push_back(MeshObjectSpec{CollisionMeshSimpleClassId, blockOf(*collision)});
+    spec.collisionMeshes.push_back(collisionBoxes({{Vec3(), Vec3(0.5f, 0.5f, 0.5f)}}, 7, 1));
     RefPtr<PortalMesh> portal(new PortalMesh);
     portal->setPolygons(
         {{{-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f}}});
@@ -100,14 +176,11 @@ void addBox(MeshMaterialSpec& material, const Vec3& c, const Vec3& h, u32 divisi
         material.indexes.push_back(u16(first + i));
 }
 
-struct PlacedBox
-{
-    Vec3 centre, half;
-};
-
-// A mesh of boxes, one material per shader, a second, coarser level of detail, and a shadow
-// level of all its boxes that the dynamic shadows draw.
-MeshFileSpec boxesMesh(const std::vector<std::pair<std::string, std::vector<PlacedBox>>>& parts)
+// A mesh of boxes, one material per shader, a second, coarser level of detail, a shadow
+// level of all its boxes that the dynamic shadows draw, and a collision mesh (material 1),
+// which the physics and the aim rays hit: the boxes given, or without them the drawn boxes.
+MeshFileSpec boxesMesh(const std::vector<std::pair<std::string, std::vector<PlacedBox>>>& parts,
+                       std::vector<PlacedBox> collision = {})
 {
     MeshFileSpec spec;
     MeshMaterialSpec shadow;
@@ -139,6 +212,10 @@ MeshFileSpec boxesMesh(const std::vector<std::pair<std::string, std::vector<Plac
     }
     spec.boxMin = lo;
     spec.boxMax = hi;
+    if (collision.empty())
+        for (const auto& [shader, boxes] : parts)
+            collision.insert(collision.end(), boxes.begin(), boxes.end());
+    spec.collisionMeshes.push_back(collisionBoxes(collision, 1, 1));
     return spec;
 }
 
@@ -163,7 +240,9 @@ MeshFileSpec sampleCrate()
     return boxesMesh({{levelShader("Planks"), {{{0, 0.6f, 0}, {0.6f, 0.6f, 0.6f}}}}});
 }
 
-// A tank-like vehicle of boxes: hull, tracks, turret and gun, 7 m long along z.
+// A tank-like vehicle of boxes: hull, tracks, turret and gun, 7 m long along z. It collides
+// as one box round hull and tracks, its sides in strips of 0.1 m (so that at least two of its
+// vertices' segments cross the thinnest sample trunk, 0.25 m), with the turret and the gun on top.
 MeshFileSpec sampleTank()
 {
     return boxesMesh({{levelShader("Camouflage"),
@@ -171,7 +250,10 @@ MeshFileSpec sampleTank()
                       {levelShader("Steel"),
                        {{{-1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}},
                         {{1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}},
-                        {{0, 2.15f, 2.6f}, {0.12f, 0.12f, 1.9f}}}}});
+                        {{0, 2.15f, 2.6f}, {0.12f, 0.12f, 1.9f}}}}},
+                     {{{0, 0.85f, 0}, {2.15f, 0.85f, 3.5f}, 0.1f},
+                      {{0, 2.1f, -0.3f}, {1.0f, 0.4f, 1.3f}},
+                      {{0, 2.15f, 2.6f}, {0.12f, 0.12f, 1.9f}}});
 }
 
 // A box of the given half extents: one level, its collision box all of material 1.
@@ -181,9 +263,7 @@ MeshFileSpec vehicleBox(const char* material, const Vec3& half)
     spec.boxMin = -half;
     spec.boxMax = half;
     spec.lods.push_back({boxMaterial(material, half, 2)});
-    RefPtr<CollisionMeshSimple> collision(new CollisionMeshSimple);
-    setCollisionBox(*collision, half, 1, 1);
-    spec.collisionMeshes.push_back(MeshObjectSpec{CollisionMeshSimpleClassId, blockOf(*collision)});
+    spec.collisionMeshes.push_back(collisionBoxes({{Vec3(), half}}, 1, 1));
     return spec;
 }
 

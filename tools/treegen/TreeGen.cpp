@@ -4,8 +4,9 @@
 //   kv_treegen <folder>      writes <folder>/Samples/{Pine,Birch}.tm, bark.tga, leaf.tga
 //
 // Pine.tm: a tree 8 units high (crown reach 2.5) with a six-sided trunk, six crossed leaf
-// cards and eight leaf sprites in four view orderings, and a collision prism round the
-// trunk. Birch.tm: a slimmer tree 6 units high with two orderings and no collision mesh.
+// cards and eight leaf sprites in four view orderings. Birch.tm: a slimmer tree 6 units high
+// with two orderings. Each has a collision prism round its trunk: nothing fells the trees, so
+// vehicles, soldiers and shots stop at every trunk.
 // bark.tga is opaque brown, leaf.tga a green disc on transparent texels (32-bit Targa).
 #include "geom/tree/TreeMeshFileWriter.h"
 
@@ -66,7 +67,6 @@ int main(int argc, char** argv)
     birch.orderings = 2;
     birch.leafCards = 4;
     birch.sprites = 6;
-    birch.collision = false;
     const u32 size = 16;
     const std::string bark =
         targa(size, [](u32 x, u32 y) { return ((x + 2 * y) % 5 == 0) ? 0xFF4A3018u : 0xFF6B4A2Bu; });

@@ -2,7 +2,8 @@
 // and mouse moves pushed into its headless window. Before he spawns the player flies his free
 // camera over the level's terrain; spawned, his soldier walks on the ground, turns and looks
 // with the mouse, crouches and lies down; beside the level's standing tank the use key seats
-// him, the throttle drives the tank and the steering keys turn it.
+// him, the throttle drives the tank and the steering keys turn it; driven at a tree, the tank
+// stops at its trunk.
 #include "HostedGame.h"
 
 #include "KVMainNewRend/services/GameService.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -79,6 +81,41 @@ protected:
     }
     // A key pressed once: down for a frame, then up.
     void press(SDL_Scancode key) { holdKey(key, 1); }
+
+    // The level's own tank, standing in the yard.
+    static world::IObject* levelTank()
+    {
+        for (const auto& [id, o] : *world::objectManager()->getObjects())
+            if (o && o->getParent() == nullptr && o->getTemplate() && o->getTemplate()->getName() == "Tank")
+                return o;
+        return nullptr;
+    }
+    // The spawned soldier stands a metre out from the tank's entry point and presses use.
+    void seatIn(kv::game::KVSoldier* soldier, world::IObject* tank)
+    {
+        world::IObject* entry = kv::game::findEntryPointInTree(tank);
+        ASSERT_NE(entry, nullptr);
+        Vec3 out = positionOf(entry) - positionOf(tank);
+        out.y = 0.0f;
+        out = out * (1.0f / out.length());
+        soldier->setAbsolutePosition(positionOf(entry) + out);
+        frame();
+        press(SDL_SCANCODE_E);
+        ASSERT_NE(player->getVehicle(), nullptr);
+        ASSERT_EQ(player->getVehicle()->getRootParent(), tank) << "he sits in the tank";
+    }
+
+    // Two seconds of throttle with D held: with the land vehicle controls the menu host hands
+    // him on entering, D steers right.
+    void steerRight()
+    {
+        ASSERT_TRUE(setup->threadedInput->addPlayer("LandSeaPlayerInputControlMap",
+                                                    vesk::tyr3::u32(player->getPlayerId())));
+        input.key(SDL_SCANCODE_D, true);
+        holdKey(SDL_SCANCODE_W, 60);
+        input.key(SDL_SCANCODE_D, false);
+        frame();
+    }
 
     kv::game::KVSoldier* spawnedSoldier()
     {
@@ -196,42 +233,106 @@ TEST_F(HostedPlayTest, BesideTheStandingTankTheUseKeySeatsHimAndHeDrivesAndSteer
 {
     kv::game::KVSoldier* soldier = spawnedSoldier();
     ASSERT_NE(soldier, nullptr);
-    // The level's own tank, standing in the yard.
-    world::IObject* tank = nullptr;
-    for (const auto& [id, o] : *world::objectManager()->getObjects())
-        if (o && o->getParent() == nullptr && o->getTemplate() && o->getTemplate()->getName() == "Tank")
-            tank = o;
+    world::IObject* tank = levelTank();
     ASSERT_NE(tank, nullptr);
     EXPECT_LT(horizontalDistance(positionOf(tank), Vec3(268.0f, 0.0f, 244.0f)), 1.0f);
-    world::IObject* entry = kv::game::findEntryPointInTree(tank);
-    ASSERT_NE(entry, nullptr);
-
-    // He stands a metre out from the entry point, away from the hull.
-    Vec3 out = positionOf(entry) - positionOf(tank);
-    out.y = 0.0f;
-    out = out * (1.0f / out.length());
-    soldier->setAbsolutePosition(positionOf(entry) + out);
+    // A birch stands a dozen metres ahead of it: turned where it stands, it faces the open
+    // ground south of the yard.
+    vesk::tyr3::Mat4 south = *tank->getAbsoluteMatrix();
+    south.rows[0] = vesk::tyr3::Vec4(-1.0f, 0.0f, 0.0f, 0.0f);
+    south.rows[1] = vesk::tyr3::Vec4(0.0f, 1.0f, 0.0f, 0.0f);
+    south.rows[2] = vesk::tyr3::Vec4(0.0f, 0.0f, -1.0f, 0.0f);
+    tank->setAbsoluteMatrix(south);
     frame();
-
-    press(SDL_SCANCODE_E);
+    seatIn(soldier, tank);
+    if (HasFatalFailure()) return;
     world::IObject* seat = player->getVehicle();
-    ASSERT_NE(seat, nullptr);
-    ASSERT_EQ(seat->getRootParent(), tank) << "he sits in the tank";
 
     const Vec3 parked = positionOf(tank);
     holdKey(SDL_SCANCODE_W, 60);
     EXPECT_GT(horizontalDistance(positionOf(tank), parked), 1.0f) << "the tank drove";
     EXPECT_EQ(player->getVehicle(), seat) << "with him in it";
 
-    // With the land vehicle controls the menu host hands him on entering, D steers right.
-    ASSERT_TRUE(setup->threadedInput->addPlayer("LandSeaPlayerInputControlMap",
-                                                vesk::tyr3::u32(player->getPlayerId())));
     const Vec3 heading = forwardOf(tank);
-    input.key(SDL_SCANCODE_D, true);
-    holdKey(SDL_SCANCODE_W, 30);
-    input.key(SDL_SCANCODE_D, false);
+    steerRight();
+    if (HasFatalFailure()) return;
     const Vec3 steered = forwardOf(tank);
     EXPECT_LT(steered.dot(heading), 0.95f) << "the tank turned";
     EXPECT_GT(heading.z * steered.x - heading.x * steered.z, 0.0f) << "to the right";
 }
+
+// The level's trees stand in the tank's way: driven straight at one, it stops at the trunk
+// (its hull and tracks never close round it), whether the trunk meets the middle of its
+// front or a side of it.
+struct TreeInTheWay
+{
+    const char* tree;
+    f32 across; // where the trunk meets the tank's front, metres right of its middle
+};
+
+class TankAgainstATree : public HostedPlayTest, public ::testing::WithParamInterface<TreeInTheWay>
+{
+};
+
+TEST_P(TankAgainstATree, TheTankStopsAtTheTrunk)
+{
+    kv::game::KVSoldier* soldier = spawnedSoldier();
+    ASSERT_NE(soldier, nullptr);
+    world::IObject* tank = levelTank();
+    ASSERT_NE(tank, nullptr);
+    // The level's tree of that kind nearest the yard.
+    world::IObject* tree = nullptr;
+    for (const auto& [id, o] : *world::objectManager()->getObjects())
+        if (o && o->getTemplate() && o->getTemplate()->getName() == GetParam().tree &&
+            (!tree || horizontalDistance(positionOf(o), Vec3(268.0f, 0.0f, 244.0f)) <
+                          horizontalDistance(positionOf(tree), Vec3(268.0f, 0.0f, 244.0f))))
+            tree = o;
+    ASSERT_NE(tree, nullptr);
+    const Vec3 trunk = positionOf(tree);
+
+    // The tank stands 9 m south of the trunk facing it (+z), its wheels on the ground.
+    Vec3 start(trunk.x - GetParam().across, 0.0f, trunk.z - 9.0f);
+    start.y = groundBelow(start) + 1.0f;
+    vesk::tyr3::Mat4 placed = vesk::tyr3::Mat4::identity();
+    placed.rows[3] = vesk::tyr3::Vec4(start, 1.0f);
+    tank->setAbsoluteMatrix(placed);
+    for (int i = 0; i < 30; ++i)
+        frame();
+    seatIn(soldier, tank);
+    if (HasFatalFailure()) return;
+
+    // Where the trunk is in the tank's frame: x across, z along (the hull and the tracks reach
+    // 2.15 m to each side, 3.5 m forward and back). Pressed against a thin trunk at full
+    // throttle, the tank's front may sink into it, never a metre.
+    auto trunkInTank = [&]
+    {
+        const vesk::tyr3::Mat4& m = *tank->getAbsoluteMatrix();
+        const Vec3 d = trunk - positionOf(tank);
+        return Vec3(d.dot(m.rows[0].xyz()), 0.0f, d.dot(m.rows[2].xyz()));
+    };
+    f32 closest = trunkInTank().z;
+    input.key(SDL_SCANCODE_W, true);
+    for (int i = 0; i < 300; ++i)
+    {
+        frame();
+        const Vec3 t = trunkInTank();
+        closest = std::min(closest, t.z);
+        ASSERT_FALSE(std::fabs(t.x) < 2.15f && t.z < 2.5f && t.z > -3.5f)
+            << "the trunk is inside the hull after " << i << " frames: " << t.x << "/" << t.z;
+    }
+    input.key(SDL_SCANCODE_W, false);
+    frame();
+    EXPECT_LT(closest, 4.5f) << "the tank reached the tree";
+    EXPECT_GT(trunkInTank().z, 2.5f) << "and stands in front of it";
+
+    // Steering, he turns away from the tree.
+    const Vec3 heading = forwardOf(tank);
+    steerRight();
+    if (HasFatalFailure()) return;
+    EXPECT_LT(forwardOf(tank).dot(heading), 0.95f) << "the tank turned";
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleLevel, TankAgainstATree,
+                         ::testing::Values(TreeInTheWay{"Pine", 0.0f}, TreeInTheWay{"Pine", 1.3f},
+                                           TreeInTheWay{"Birch", 0.0f}, TreeInTheWay{"Birch", -0.55f}));
 } // namespace
