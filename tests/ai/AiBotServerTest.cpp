@@ -17,7 +17,7 @@
 #include "game/classes/GameClassIds.h"
 #include "game/ScoreManager.h"
 #include "session/server/GameServer.h"
-#include "support/PlayerControlStub.h"
+#include "support/SteeredBody.h"
 #include "world/CompositeObject.h"
 #include "world/ICamera.h"
 
@@ -35,25 +35,10 @@ world::ICamera* gBodyCamera = nullptr;
 
 // A soldier its player steers: it records the messages it gets and walks forward by the
 // throttle it is handed.
-class BotBody final : public world::PlayerObject, public testsupport::PlayerControlStub
+class BotBody final : public testsupport::SteeredBody
 {
 public:
-    explicit BotBody(world::IObjectTemplate* t) : PlayerObject(t)
-    {
-        if (gBodyCamera) cameras.push_back(gBodyCamera);
-    }
-    u32 addRef() override { return PlayerObject::addRef(); }
-    u32 release() override { return PlayerObject::release(); }
-    IBase* queryInterface(u32 iid) override
-    {
-        if (iid == world::IPlayerControlObject::IID) return static_cast<world::IPlayerControlObject*>(this);
-        return PlayerObject::queryInterface(iid);
-    }
-    void setPlayer(IPlayer* p) override
-    {
-        player = p;
-        if (p) p->setVehicle(static_cast<world::PlayerObject*>(this), 0);
-    }
+    explicit BotBody(world::IObjectTemplate* t) : SteeredBody(t, gBodyCamera) {}
     void handleMessage(u32 message, u32 argument) override
     {
         calls.push_back(formatString("msg %u from %u", message, argument));
