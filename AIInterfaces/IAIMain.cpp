@@ -1,40 +1,36 @@
 #include "AIInterfaces/IAIMain.h"
 
+#include "AIInterfaces/PublishedInterface.h"
+
 namespace vesk::tyr3::ai
 {
-namespace
-{
-IAIMainCore* publishedCore = nullptr;
-IAIMain* publishedMain = nullptr;
-} // namespace
-
 IAIMainCore::IAIMainCore()
 {
-    publishedCore = this;
+    PublishedInterface<IAIMainCore>::publish(this);
 }
 
 IAIMainCore::~IAIMainCore()
 {
-    if (publishedCore == this) publishedCore = nullptr;
+    PublishedInterface<IAIMainCore>::withdraw(this);
 }
 
 IAIMain::IAIMain()
 {
-    publishedMain = this;
+    PublishedInterface<IAIMain>::publish(this);
 }
 
 IAIMain::~IAIMain()
 {
-    if (publishedMain == this) publishedMain = nullptr;
+    PublishedInterface<IAIMain>::withdraw(this);
 }
 
 IAIMainCore* aiMainCore()
 {
-    return publishedCore;
+    return PublishedInterface<IAIMainCore>::get();
 }
 
 IAIMain* aiMainInterface()
 {
-    return publishedMain;
+    return PublishedInterface<IAIMain>::get();
 }
 } // namespace vesk::tyr3::ai

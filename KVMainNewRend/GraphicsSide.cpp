@@ -5,6 +5,7 @@
 #include "KVMainNewRend/SystemKeys.h"
 #include "KVMainNewRend/services/GameService.h"
 #include "KVMainNewRend/services/MeshRenderingService.h"
+#include "KVMainNewRend/services/ToolService.h"
 #include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "ENGINE/RendPCDX8/BinkTexture.h"
@@ -265,6 +266,7 @@ bool GraphicsSide::createFonts()
     if (textures) textures->setMipmaps(false);
     const char* createErrors[2] = {"Error creating font, aborting", "Error creating font, aborting."};
     bool ok = true;
+    kv::toolHandler().setRayTracerFont(nullptr); // the old fonts go
     for (int i = 0; i < 2 && ok; ++i)
     {
         delete fonts[i];
@@ -274,6 +276,8 @@ bool GraphicsSide::createFonts()
             KV_LOG_ERROR << createErrors[i];
             ok = false;
         }
+        else if (i == 0)
+            kv::toolHandler().setRayTracerFont(fonts[0]);
         else if (!fonts[i]->load("font/KV2031.font"))
         {
             KV_LOG_ERROR << "Failed to load font \"font/KV2031.font\", aborting.";
@@ -322,6 +326,7 @@ bool GraphicsSide::releaseGraphics()
     destroyShadowGenerator(false);
     console.releaseBand();
     releaseAndClear(patchBuilder);
+    kv::toolHandler().setRayTracerFont(nullptr);
     for (IFont*& font : fonts)
     {
         delete font;

@@ -174,7 +174,7 @@ bool Setup::joinServer(const std::string& address, const std::string& name, i32 
     dedicated = false;
     setLoadingScreen(true);
     runGameInitScript("");
-    const std::string player = name.empty() ? localeManager().lookup(LocaleAll, "DEFAULT_PLAYER_NAME") : name;
+    const std::string player = playerNameOrDefault(name);
     gameMode = GMClient;
     if (!networkSession().createGameClient())
     {
@@ -244,8 +244,15 @@ void Setup::setFreeCameraShow(bool on)
     if (on && threadedInput) threadedInput->addPlayer(PlayerControlMap, ShowViewerSlot);
 }
 
+std::string Setup::playerNameOrDefault(const std::string& name)
+{
+    return name.empty() ? localeManager().lookup(LocaleAll, "DEFAULT_PLAYER_NAME") : name;
+}
+
 bool Setup::createLocalPlayer(std::string name, i32 playerTeam, std::string controlMap)
 {
+    // A player without a name of his own plays under the default one.
+    name = playerNameOrDefault(name);
     rend::IRenderView* mainView = rend::getMainRenderView();
     rend::IRenderView* view = mainView ? mainView->clone() : nullptr;
     if (!view) return false;

@@ -147,6 +147,8 @@ bool Setup::handleInput()
                 {
                     feedDebugTools(gameInput, playerInput);
                     primaryInput = playerInput;
+                    // An editor tool that drives its cursor leaves the player standing.
+                    if (tools.toolTakesPlayerInput()) playerInput = PlayerInputSnapshot();
                 }
                 handlePlayerInput(playerInput, id);
             }

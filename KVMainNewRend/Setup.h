@@ -222,6 +222,8 @@ public:
     bool reconnect(std::string serverPassword);
     i32 connectToServer(std::string address, std::string name, i32 joinTeam, std::string serverPassword);
     bool createLocalPlayer(std::string name, i32 playerTeam, std::string controlMap);
+    // The name, or the lexicon's default player name when it is empty.
+    static std::string playerNameOrDefault(const std::string& name);
     // The level shown without a game from its free camera (Debug.showMenus 0): the viewer
     // flies the camera with the infantry keys and the mouse; Escape brings the menus up and
     // takes them down again, the console key opens the console.

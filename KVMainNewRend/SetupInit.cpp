@@ -158,12 +158,13 @@ bool Setup::registerModules()
     return true;
 }
 
-// Until the object editor and the object assembler tool classes exist, a tool that cannot be
-// made is logged and the next one is tried.
+// Until the object assembler tool class exists, it is logged when it cannot be made; the
+// other tools are required.
 bool Setup::createTools()
 {
-    for (const char* tool : {"ObjectEditor", "Benchmark", "ObjectAssembler"})
-        if (!toolHandler().addTool(tool)) KV_LOG_AT(LogWarning) << "The tool " << tool << " cannot be made";
+    for (const char* tool : {"ObjectEditor", "Benchmark"})
+        if (!toolHandler().addTool(tool)) return false;
+    if (!toolHandler().addTool("ObjectAssembler")) KV_LOG_AT(LogWarning) << "The tool ObjectAssembler cannot be made";
     return true;
 }
 

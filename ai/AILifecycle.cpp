@@ -1,13 +1,14 @@
 #include "ai/AILifecycle.h"
 
+#include "AIInterfaces/AiHandleTable.h"
 #include "KVMainNewRend/services/AISettingsService.h"
 #include "ai/AIMain.h"
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"
+#include "ai/AITemplateManagers.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotManager.h"
 #include "ai/LODManager.h"
-#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/Log.h"
 #include "session/server/ServerRuleHooks.h"
 #include "world/PlayerControl.h"
@@ -176,6 +177,7 @@ void startAI()
     if (!AIRegistry::getInstance()) makeSingleton<AIRegistry>();
     if (!behaviourRegistryOwner()) behaviourRegistryOwner() = makeSingleton<BehaviourRegistry>();
     if (!settingsOwner()) settingsOwner() = makeSingleton<AISettings>();
+    createAITemplateManagers();
     installSettingsService();
 }
 
@@ -192,6 +194,7 @@ std::string shutdownAI()
     if (LODManager* lod = LODManager::getInstance()) lod->reset();
     if (AISettings* settings = settingsOwner()) settings->reset();
     if (BehaviourRegistry* behaviours = behaviourRegistryOwner()) behaviours->clear();
+    destroyAITemplateManagers();
     delete behaviourRegistryOwner();
     behaviourRegistryOwner() = nullptr;
     delete settingsOwner();
@@ -210,6 +213,7 @@ std::string resetAI()
     behaviourRegistryOwner() = makeSingleton<BehaviourRegistry>();
     settingsOwner() = makeSingleton<AISettings>();
     makeSingleton<AIRegistry>();
+    createAITemplateManagers();
     return "AI reseted.";
 }
 

@@ -1,7 +1,8 @@
 // The AI's process-wide objects and their life: the handle table, the AI registry, the
-// behaviour registry and the AI settings, made in that order by the AI module's start-up; "AI.kill" deletes
-// them and "AI.reset" makes them anew. "AI.init" makes the AI main object and installs the AI's server hooks,
-// through which the game server runs the AI update each simulation frame and asks whether bots are in play.
+// behaviour registry, the AI settings and the template managers, made in that order by the AI module's
+// start-up; "AI.kill" deletes them and "AI.reset" makes them anew. "AI.init" makes the AI main object and
+// installs the AI's server hooks, through which the game server runs the AI update each simulation frame and
+// asks whether bots are in play.
 //
 //   startAI();                 // module start-up: the singletons, once
 //   initAI(0);                 // AI.init
@@ -16,7 +17,7 @@ namespace vesk::tyr3::ai
 {
 class AISettings;
 
-// Makes whichever of the handle table, registry and settings does not exist.
+// Makes whichever of the handle table, registry, settings and template managers does not exist.
 void startAI();
 // "AI.init": the AI main object (once) and the AI's server hooks.
 void initAI(i32 argument);

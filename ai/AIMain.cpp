@@ -1,15 +1,18 @@
 #include "ai/AIMain.h"
 
 #include "AIInterfaces/IAISettings.h"
+#include "ai/AiHelpers.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/BotManager.h"
 #include "ai/MoralAdmin.h"
 #include "ai/pathfinding/SearchGrid.h"
+#include "ai/pathfinding/SearchMapManager.h"
 #include "world/PlayerControl.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "game/Game.h"
 #include "world/IMaterialManager.h"
+#include "world/NullTerrain.h"
 
 #include <cmath>
 
@@ -45,6 +48,13 @@ u32 sizeBits(f32 size)
     return bits > 0.0 ? u32(std::min(bits, 31.0)) : 0;
 }
 
+// Bits of a terrain size: the nearest integer to log2(size); 0 for a size of 1 or less.
+u32 terrainBits(f32 size)
+{
+    if (!(size > 1.0f)) return 0;
+    return u32(std::min(std::lround(std::log2(f64(size))), 31l));
+}
+
 SearchMapAxis axisOf(u32 bits)
 {
     // An axis of 32 bits has one cell and no mask (the shift is not done in 32 bits).
@@ -63,8 +73,12 @@ AiCounterSource setAiCounterSource(AiCounterSource source)
 
 AIMain::AIMain()
 {
+    fillSigmoidCurve();
+    fillSixthPowerCurve();
+    fillRiseCurve();
     setSearchMapDimensions();
     startTimer();
+    searchMaps = std::make_unique<SearchMapManager>();
     botManager = std::make_unique<BotManager>();
 }
 
@@ -72,6 +86,7 @@ AIMain::~AIMain()
 {
     deleteStrategicAIs();
     botManager.reset();
+    searchMaps.reset();
 }
 
 std::string AIMain::init(i32)
@@ -82,10 +97,22 @@ std::string AIMain::init(i32)
 
 void AIMain::setSearchMapDimensions()
 {
-    IAISettings* settings = getAISettings();
-    const f32 x = settings ? settings->getWorldSizeX() : 0.0f;
-    const f32 z = settings ? settings->getWorldSizeZ() : 0.0f;
-    searchMapAxes = {axisOf(sizeBits(x)), axisOf(32), axisOf(sizeBits(z))};
+    // The loaded terrain's size; without a terrain (the null one answers no size) the world
+    // size of the AI settings.
+    geom::ITerrain& terrain = geom::currentTerrainInterface();
+    const f32 terrainX = terrain.getWorldSizeX();
+    const f32 terrainZ = terrain.getWorldSizeZ();
+    if (terrainX > 0.0f && terrainZ > 0.0f)
+    {
+        searchMapAxes = {axisOf(terrainBits(terrainX)), axisOf(32), axisOf(terrainBits(terrainZ))};
+    }
+    else
+    {
+        IAISettings* settings = getAISettings();
+        const f32 x = settings ? settings->getWorldSizeX() : 0.0f;
+        const f32 z = settings ? settings->getWorldSizeZ() : 0.0f;
+        searchMapAxes = {axisOf(sizeBits(x)), axisOf(32), axisOf(sizeBits(z))};
+    }
     setSearchMapDimensionBits(searchMapAxes[0].bits, searchMapAxes[1].bits, searchMapAxes[2].bits);
     setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
 }
@@ -129,10 +156,13 @@ bool AIMain::reset()
     saiMapXDimension = 32;
     saiMapYDimension = 32;
     validateDataStructuresEnabled = false;
+    searchMaps.reset();
     setSearchMapDimensions();
     startTimer();
     botManager.reset();
+    searchMaps = std::make_unique<SearchMapManager>();
     botManager = std::make_unique<BotManager>();
+    searchMaps->reset();
     botManager->reset();
     return true;
 }

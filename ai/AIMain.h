@@ -8,8 +8,9 @@
 //   ai->advanceClock(dt);
 //   ai->processImpacts(ai->getAISystemQuotient() * dt);
 //
-// The bot manager, the event sink, the search maps, the AI world and the debug drawing come
-// with their own code; until then they are absent and every operation that uses one skips it.
+// The AI owns the search-map manager. The bot manager, the event sink, the AI world and the
+// debug drawing come with their own code; until then they are absent and every operation that
+// uses one skips it.
 #pragma once
 
 #include "AIInterfaces/IAIMain.h"
@@ -30,6 +31,7 @@ namespace vesk::tyr3::ai
 {
 class BotManager;
 class MoralAdmin;
+class SearchMapManager;
 
 // Per bot: calls per second and microseconds per frame of one activity.
 struct BotStatistic
@@ -144,6 +146,8 @@ public:
 
     // The search-map axes set from the world size (x, y, z).
     const std::array<SearchMapAxis, 3>& getSearchMapAxes() const { return searchMapAxes; }
+    // The search-map manager the AI owns; null only when it could not be made.
+    SearchMapManager* getSearchMapManager() const { return searchMaps.get(); }
     size_t getQueuedImpactCount() const { return impacts.size(); }
 
 private:
@@ -180,6 +184,7 @@ private:
     f32 lastDebugText = -3.4028235e38f;
     std::deque<ImpactRecord> impacts;
     std::array<SearchMapAxis, 3> searchMapAxes{};
+    std::unique_ptr<SearchMapManager> searchMaps;
     std::unique_ptr<BotManager> botManager;
 };
 

@@ -2,10 +2,12 @@
 
 #include "KVMainNewRend/ModuleList.h"
 #include "ai/AILifecycle.h"
+#include "ai/AITemplateManagers.h"
 #include "ai/DummyObject.h"
 #include "ai/console/AIConsoleMethods.h"
 #include "ai/console/AIWordTypes.h"
 #include "console/ConsoleRegistry.h"
+#include "tools/editor/Editor.h"
 #include "world/ObjectTemplateManager.h"
 
 #include <new>
@@ -35,7 +37,9 @@ bool aiModuleInit()
     { return io::consoleRegistry().registerMethods(aiConsoleMethods()), true; }();
     if (world::ObjectTemplateManager* templates = world::objectTemplateManager())
         templates->registerTypeName(DummyObjectTemplate::ClassId, "DummyObject");
-    return registered;
+    // The editor's used-template collection copies the AI's template scripts too.
+    static const bool scriptsListed = (tool::addTemplateScriptSource(&listAITemplateScriptFiles), true);
+    return registered && scriptsListed;
 }
 
 const bool aiModuleInstalled = []

@@ -5,7 +5,7 @@
 
 #include "AIInterfaces/AiHandleTable.h"
 #include "AIInterfaces/IBot.h"
-#include "ai/pathfinding/SearchGrid.h"
+#include "AIInterfaces/MapPos.h"
 #include "foundation/MathTypes.h"
 
 #include <array>

@@ -7,12 +7,19 @@
 //   Counters: found (share of searches that found a path), expansions, nodes
 //   allocated, and for the local search cost_ratio: its path length (Manhattan, the same
 //   metric as the 4-connected search) over the 4-connected optimum;
-// - one resumed slice of a long local search (256 passes a slice).
+// - one resumed slice of a long local search (256 passes a slice);
+// - a strategic search over a 4096^2 map beside a local search and the textbook A* over the
+//   same long distance (1024 map units on each axis), levels 0..4;
+// - the build of the strategic map of a 4096^2 map (once per terrain: seconds).
 #include "ai/pathfinding/AStarLocalSearch.h"
+#include "ai/pathfinding/AStarStrategicSearch.h"
+#include "ai/pathfinding/StrategicMap.h"
 #include "foundation/Random.h"
 
 #include <benchmark/benchmark.h>
 
+#include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -317,6 +324,140 @@ void BM_LocalSearchSlice(benchmark::State& state)
     state.counters["slices"] = f64(slices);
 }
 
+// The strategic map of the 4096^2 pyramid of levels 0..4 of a terrain, built once.
+StrategicMap& strategicOf(int terrain, f64* buildSeconds = nullptr)
+{
+    static std::map<int, std::unique_ptr<StrategicMap>> maps;
+    static std::map<int, f64> seconds;
+    setSearchMapDimensionBits(12, 32, 12);
+    setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
+    auto& m = maps[terrain];
+    if (!m)
+    {
+        const Pyramid& p = pyramidOf(gridOf(12, terrain), terrain, 4);
+        m = std::make_unique<StrategicMap>("Bench", p.local.get(), 12, 12);
+        p.local->setStrategicMap(m.get());
+        const auto t0 = std::chrono::steady_clock::now();
+        m->buildStrategicMap();
+        seconds[terrain] = std::chrono::duration<f64>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (buildSeconds) *buildSeconds = seconds[terrain];
+    return *m;
+}
+
+// The far points of a long search: 1024 map units apart on each axis, each moved to its
+// cell's first component when its own region did not rank among the cell's four.
+struct LongGrid
+{
+    const Grid* grid = nullptr;
+    MapPos start;
+    MapPos goal;
+};
+
+LongGrid longGridOf(int terrain)
+{
+    const Grid& g = gridOf(12, terrain);
+    StrategicMap& strategic = strategicOf(terrain);
+    const auto pick = [&](i32 x, i32 z) {
+        MapPos p = nearestFree(g, x, z);
+        if (strategic.getStrategicCellInfoNo(p) < 0 && strategic.cell(p).componentExists(0))
+            p = strategic.representativePoint(p, 0);
+        p.y = 0;
+        return p;
+    };
+    return {&g, pick(g.size / 2 - 512, g.size / 2 - 512), pick(g.size / 2 + 512, g.size / 2 + 512)};
+}
+
+i64 pathLength(const AStarEngine& engine, std::vector<MapPos>& path)
+{
+    const i32 n = engine.getPath(path.data(), i32(path.size()), nullptr);
+    i64 length = 0;
+    for (i32 i = 1; i < n; ++i)
+        length += std::abs(path[size_t(i)].x - path[size_t(i - 1)].x) + std::abs(path[size_t(i)].z - path[size_t(i - 1)].z);
+    return length;
+}
+
+// Arg 0: the terrain; arg 1: 0 the strategic search, 1 the local search, 2 the textbook
+// 4-connected A*, all between the same two points.
+void BM_LongSearch(benchmark::State& state)
+{
+    const int terrain = int(state.range(0));
+    const int kind = int(state.range(1));
+    const LongGrid lg = longGridOf(terrain);
+    StrategicMap& strategic = strategicOf(terrain);
+    LocalMap* local = strategic.getLocalMap();
+    AStarEngine engine;
+    std::vector<MapPos> path(AStarEngine::MaxNodes);
+    std::vector<MapPos> closed(AStarEngine::MaxNodes);
+    i64 searches = 0, found = 0, expansions = 0, length = 0;
+    if (kind == 2)
+    {
+        Grid g = *lg.grid;
+        g.start = lg.start;
+        g.goal = lg.goal;
+        TextbookResult last;
+        for (auto _ : state)
+        {
+            last = textbookAStar(g, false);
+            ++searches;
+            found += last.found;
+            expansions += last.expansions;
+            length += i64(last.cost);
+        }
+    }
+    else
+    {
+        AStarStrategicSearch strategicSearch;
+        AStarLocalSearch localSearch;
+        const MapPos start{lg.start.x, strategic.getStrategicCellInfoNo(lg.start), lg.start.z};
+        const MapPos goal{lg.goal.x, strategic.getStrategicCellInfoNo(lg.goal), lg.goal.z};
+        strategicSearch.init(local, start, goal, 1.0f, {}, {});
+        localSearch.init(local, lg.start, lg.goal, 1.0f);
+        const AStarSearch& problem = kind == 0 ? static_cast<const AStarSearch&>(strategicSearch) : localSearch;
+        for (auto _ : state)
+        {
+            const bool ok = engine.runToEnd(problem);
+            ++searches;
+            if (ok)
+            {
+                ++found;
+                expansions += engine.dumpSearchedNodes(closed.data(), AStarEngine::MaxNodes, nullptr);
+                length += pathLength(engine, path);
+            }
+            engine.reset();
+        }
+    }
+    const char* const kinds[] = {"strategic search", "local search levels 0..4", "textbook 4-connected A*"};
+    state.SetLabel(std::string(TerrainNames[terrain]) + " " + kinds[kind]);
+    state.counters["found"] = f64(found) / f64(std::max<i64>(searches, 1));
+    state.counters["expansions"] = f64(expansions) / f64(std::max<i64>(searches, 1));
+    state.counters["length"] = found ? f64(length) / f64(found) : 0.0;
+}
+
+// The build of a 4096^2 strategic map; the time is measured once, on the first use.
+void BM_StrategicMapBuild(benchmark::State& state)
+{
+    const int terrain = int(state.range(0));
+    f64 seconds = 0.0;
+    for (auto _ : state)
+    {
+        strategicOf(terrain, &seconds);
+        state.SetIterationTime(seconds);
+    }
+    StrategicMap& m = strategicOf(terrain);
+    i64 components = 0, crowded = 0;
+    for (i32 cz = 0; cz < m.getCellsZ(); ++cz)
+        for (i32 cx = 0; cx < m.getCellsX(); ++cx)
+        {
+            const StrategicCell& c = *m.cellAt(cx, cz);
+            components += std::popcount(u32(c.flags >> 4));
+            crowded += c.hasMoreThanFour();
+        }
+    state.SetLabel(std::string(TerrainNames[terrain]) + " 4096^2, levels 0..4");
+    state.counters["components"] = f64(components);
+    state.counters["cells_over_four"] = f64(crowded);
+}
+
 void localArgs(benchmark::internal::Benchmark* b)
 {
     for (i64 bits : {9, 11, 12})
@@ -337,5 +478,15 @@ void textbookArgs(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_LocalSearch)->Apply(localArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextbookAStar)->Apply(textbookArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LocalSearchSlice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongSearch)
+    ->ArgsProduct({{Open, Random10, Maze}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrategicMapBuild)
+    ->Arg(Open)
+    ->Arg(Random10)
+    ->Arg(Maze)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -35,20 +35,7 @@ constexpr float ShadowUnitEpsilon = 1.1920929e-7f;
 class ShadowPass final : public RefCounted<geom::IGeometryRenderer>
 {
 public:
-    IBase* queryInterface(u32 iid) override
-    {
-        switch (iid)
-        {
-        case 1:
-        case geom::IGeometryRenderer::IID:
-        case 0x6c7299fd:
-        case geom::RenderKindPassProvider:
-        case geom::RenderKindShadowTexture:
-            return this;
-        default:
-            return nullptr;
-        }
-    }
+    IBase* queryInterface(u32 iid) override { return geom::isRenderPassInterface(iid) ? this : nullptr; }
     u32 getRenderKind() override { return geom::RenderKindShadowTexture; }
 };
 

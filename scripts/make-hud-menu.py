@@ -273,6 +273,38 @@ def alerts():
     ]
 
 
+# ---- the score board while its key is held: per team its players in rank order with score,
+# kills, deaths and ping, the team's totals below and its rounds won beside the team's name
+SCORE_COLUMNS = (("SCOREBOARD_NAME", 25), ("SCOREBOARD_SCORE", 175), ("SCOREBOARD_KILLS", 210),
+                 ("SCOREBOARD_DEATHS", 245), ("SCOREBOARD_PING", 280))
+
+
+def score_team(x, team, key, colour):
+    page = "Scoreboard/" + team
+    nodes = [
+        text(x + 25, 88, 200, 20, locale_text(key), FONT, colour),
+        text(x + 230, 88, 60, 20, locale_text("SCOREBOARD_ROUNDS"), SMALL_FONT),
+        text(x + 295, 88, 40, 20, data(page + "RoundWon"), SMALL_FONT),
+    ]
+    for key, column in SCORE_COLUMNS:
+        nodes.append(text(x + column, 112, 120 if column == 25 else 40, 16, locale_text(key), SMALL_FONT,
+                          KEY_COLOUR))
+    nodes.append(at(x, 130, 340, 360, Obj("KvNewListBoxNode").set(
+        "Listbox data", data(page + "ScoreboardList", "KvListBoxData")).set("Font", SMALL_FONT).set(
+        "Row height", 14).set("Border or not", False).set("Select color alpha", 0)))
+    nodes.append(text(x + 25, 494, 60, 16, data(page + "PlayerTotal"), SMALL_FONT, KEY_COLOUR))
+    for name, column in (("ScoreTotal", 175), ("KillsTotal", 210), ("DeathsTotal", 245), ("PingTotal", 280)):
+        nodes.append(text(x + column, 494, 40, 16, data(page + name), SMALL_FONT, KEY_COLOUR))
+    return nodes
+
+
+def scoreboard():
+    return [shown_when(data("Scoreboard/ScoreBoard"),
+                       [gauge(60, 80, 680, 440, const(0), const(1), (0.0, 0.0, 0.0))] +
+                       score_team(60, "Red", "SCOREBOARD_RED", (1.0, 0.35, 0.3)) +
+                       score_team(400, "Blue", "SCOREBOARD_BLUE", (0.4, 0.6, 1.0)))]
+
+
 # ---- the tooltip box on the left, clear of the expanded map, and its status line above it
 def tooltip():
     lines = []
@@ -327,12 +359,12 @@ def radio():
 
 def hud():
     nodes = crosshair() + soldier() + weapon() + vehicle() + submarine() + direction_bar() + alerts() + \
-        tooltip() + radio()
+        tooltip() + radio() + scoreboard()
     return Obj("NameNode", "InGameHud").set("Next node", chain(nodes))
 
 
 HEADER = """# The HUD part of the in-game file, linked into its node chain by the path "InGameHud": the
-# crosshair, the instruments, the seat dots, the tooltip box and the radio keys.
+# crosshair, the instruments, the seat dots, the tooltip box, the radio keys and the score board.
 # Written by scripts/make-hud-menu.py; compiled by scripts/compile-gui-files.sh.
 """
 

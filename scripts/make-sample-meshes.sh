@@ -11,3 +11,4 @@ cmake --build "$build" >/dev/null
 echo "make-sample-meshes: wrote data/StandardMesh/Samples and data/StandardMesh/Vehicles"
 "$build/kv_meshgen" --level data/StandardMesh
 echo "make-sample-meshes: wrote data/StandardMesh/Sample"
+scripts/make-ai-meshes.py data

@@ -115,6 +115,15 @@ def sounds():
     s = {
         "Menu/Sound/click.wav": tone(0.05, 1200),
         "Menu/Sound/hover.wav": tone(0.04, 900, level=5000),
+        "Menu/Sound/check.wav": tone(0.04, 1500, level=6000),
+        "Menu/Sound/uncheck.wav": tone(0.04, 1000, level=6000),
+        "Menu/Sound/cancel.wav": tone(0.06, 600),
+        "Menu/Sound/invalid.wav": beeps(2, 250),
+        "Menu/Sound/start.wav": tone(0.35, 523, partials=(1.0, 0.5, 0.25)),
+        "Menu/Sound/load_ok.wav": tone(0.05, 1100),
+        "Menu/Sound/load_cancel.wav": tone(0.06, 550),
+        "Menu/Sound/load_hover.wav": tone(0.04, 800, level=5000),
+        "Menu/Sound/load_start.wav": tone(0.4, 659, partials=(1.0, 0.5, 0.25)),
         "Menu/Sound/English/radio_ack.wav": beeps(2, 700),
         "Menu/Sound/English/radio_help.wav": beeps(3, 500),
         "Kv2031/Game/Sound/capture.wav": tone(0.3, 660, partials=(1.0, 0.5)),
@@ -167,8 +176,14 @@ def flat_script(comment, samples, extra=""):
 
 def scripts():
     s = {}
+    # The menu sounds by number: 0 check, 1 uncheck, 2 start game, 3 and 4 the loading
+    # screen's ok and cancel, 5 ok, 6 cancel, 7 the loading screen's highlight, 8 highlight,
+    # 9 invalid, 10 the loading screen's start game.
     s["Menu/MenuSound.ssc"] = flat_script("Menu sounds: played flat, in the Menu volume group.",
-                                          ["Menu/Sound/click.wav", "Menu/Sound/hover.wav"],
+                                          ["Menu/Sound/%s.wav" % name for name in (
+                                              "check", "uncheck", "start", "load_ok", "load_cancel",
+                                              "click", "cancel", "load_hover", "hover", "invalid",
+                                              "load_start")],
                                           "addGroup Volume Menu")
     s["Menu/MenuRadioSound.ssc"] = flat_script("Radio messages, spoken in the program's language.",
                                                ["Menu/Sound/@Language/radio_ack.wav",

@@ -98,6 +98,8 @@ public:
     virtual bool anyToolActive() = 0;
     // The active tool's status line 0, 1 or 2 (empty: none).
     virtual std::string getStatusText(i32 line) = 0;
+    // Whether an active tool takes the first local player's input: he then gets an empty one.
+    virtual bool toolTakesPlayerInput() { return false; }
     // One tick of the active tools, given the player (which may be null).
     virtual void update(f32 tickLength, const vesk::tyr3::io::GameInputSnapshot& gameInput,
                         const vesk::tyr3::io::PlayerInputSnapshot& playerInput, IPlayer* player) = 0;
@@ -110,6 +112,9 @@ public:
     virtual void updateDebugTool(DebugTool tool, IPlayer& player, f32 tickLength,
                                  const vesk::tyr3::io::GameInputSnapshot& gameInput,
                                  const vesk::tyr3::io::PlayerInputSnapshot& playerInput) = 0;
+    // The light-map ray tracer's font: the shell's first font after it made its fonts, null
+    // before it deletes them. The font stays the shell's.
+    virtual void setRayTracerFont(IFont* font) = 0;
 };
 
 class NullToolService final : public IToolService
@@ -135,6 +140,7 @@ public:
                          const vesk::tyr3::io::PlayerInputSnapshot&) override
     {
     }
+    void setRayTracerFont(IFont*) override {}
 };
 
 using ToolHandlerSlot = SubsystemSlot<IToolService, NullToolService>;

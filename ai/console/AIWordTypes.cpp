@@ -2,6 +2,7 @@
 
 #include "AIInterfaces/AiWords.h"
 #include "console/ConsoleTypes.h"
+#include "game/classes/GameEnums.h"
 
 #include <sstream>
 
@@ -54,6 +55,8 @@ void registerNames(std::initializer_list<const char*> names)
 
 void registerAIWordTypes()
 {
+    // The kit template console reads kit kinds.
+    kv::game::registerGameEnumConsoleTypes();
     static const bool done = []
     {
         registerNames<InformationType, &readWordValue<InformationType>, &writeNothing<InformationType>>(

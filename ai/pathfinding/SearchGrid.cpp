@@ -207,6 +207,18 @@ std::unique_ptr<SearchMap> SearchMap::create(const std::string& name, i32 minLev
     return std::unique_ptr<SearchMap>(new SearchMap(name, minLevel, maxLevel));
 }
 
+std::unique_ptr<SearchMap> SearchMap::create(const std::string& name, geom::ITerrain* terrain, bool naval,
+                                             f32 waterDepth, f32 maxSlopeDegrees, i32 minLevel, i32 maxLevel)
+{
+    std::unique_ptr<SearchMap> map = create(name, minLevel, maxLevel);
+    if (!map) return nullptr;
+    map->terrain = terrain;
+    map->naval = naval;
+    map->waterDepth = waterDepth;
+    map->maxSlope = maxSlopeDegrees * f32(3.14159265358979323846 / 180.0);
+    return map;
+}
+
 SearchMap::SearchMap(const std::string& mapName, i32 minLevel_, i32 maxLevel_)
     : name(mapName), minLevel(minLevel_), maxLevel(maxLevel_)
 {

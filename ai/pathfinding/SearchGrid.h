@@ -14,6 +14,7 @@
 // Main thread only.
 #pragma once
 
+#include "AIInterfaces/MapPos.h"
 #include "foundation/Types.h"
 
 #include <memory>
@@ -25,17 +26,13 @@ namespace vesk::tyr3
 class MemoryPool;
 }
 
+namespace vesk::tyr3::geom
+{
+class ITerrain;
+}
+
 namespace vesk::tyr3::ai
 {
-// A map position in map units: x and z horizontal, y a height or a component number.
-struct MapPos
-{
-    i32 x = 0;
-    i32 y = 0;
-    i32 z = 0;
-    bool operator==(const MapPos&) const = default;
-};
-
 struct SearchMapDimensions
 {
     u32 bitsX = 0, bitsY = 0, bitsZ = 0;
@@ -132,6 +129,10 @@ public:
     // Null, with a log line, when the levels are negative, out of order, or a level's cells
     // would be larger than the map (maxLevel above bitsX or bitsZ) or above 24.
     static std::unique_ptr<SearchMap> create(const std::string& name, i32 minLevel, i32 maxLevel);
+    // The same for a map that generation fills from the terrain: the slope is given in
+    // degrees and kept in radians.
+    static std::unique_ptr<SearchMap> create(const std::string& name, geom::ITerrain* terrain, bool naval,
+                                             f32 waterDepth, f32 maxSlopeDegrees, i32 minLevel, i32 maxLevel);
 
     const std::string& getName() const { return name; }
     i32 getMinLevel() const { return minLevel; }
@@ -139,10 +140,25 @@ public:
     // The grid of a level in minLevel..maxLevel; null outside.
     SearchGrid* getLevel(i32 level) const;
 
+    // Generation settings.
+    geom::ITerrain* getTerrain() const { return terrain; }
+    bool isNaval() const { return naval; }
+    f32 getWaterDepth() const { return waterDepth; }
+    void setWaterDepth(f32 depth) { waterDepth = depth; }
+    // Radians.
+    f32 getMaxSlope() const { return maxSlope; }
+    void setMaxSlope(f32 radians) { maxSlope = radians; }
+    u32 getSteps() const { return steps; }
+
 private:
     SearchMap(const std::string& name, i32 minLevel, i32 maxLevel);
 
+    u32 steps = 7;
     std::string name;
+    geom::ITerrain* terrain = nullptr;
+    bool naval = false;
+    f32 waterDepth = 0.0f;
+    f32 maxSlope = 0.0f;
     i32 minLevel = 0;
     i32 maxLevel = 0;
     std::vector<std::unique_ptr<SearchGrid>> levels;

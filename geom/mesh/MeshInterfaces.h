@@ -29,6 +29,13 @@ constexpr u32 RenderKindPassProvider = 0xebbb18fa;
 constexpr u32 RenderKindShadowTexture = 0xebbb18fb;
 constexpr u32 RenderKindLightmapTracer = 0xdf868dfb;
 
+// The ids an off-screen render pass (shadow textures, light-map tiles) answers with itself.
+constexpr bool isRenderPassInterface(u32 iid)
+{
+    return iid == IBase::IID || iid == IGeometryRenderer::IID || iid == 0x6c7299fd ||
+           iid == RenderKindPassProvider || iid == RenderKindShadowTexture;
+}
+
 class IFieldOfView : public IBase
 {
 public:

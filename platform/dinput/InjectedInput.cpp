@@ -13,6 +13,16 @@ bool push(SDL_Event& event)
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
     return SDL_PushEvent(&event) > 0;
 }
+
+Uint32 keyWindowId()
+{
+    if (SDL_Window* focus = SDL_GetKeyboardFocus()) return SDL_GetWindowID(focus);
+    // Ids count up from 1 as windows are made; a closed window's id is not used again.
+    constexpr Uint32 MaxSearchedId = 4096;
+    for (Uint32 id = 1; id <= MaxSearchedId; ++id)
+        if (SDL_GetWindowFromID(id)) return id;
+    return 1;
+}
 } // namespace
 
 bool injectMouseMotion(int dx, int dy)
@@ -45,9 +55,8 @@ bool injectKey(const char* name, bool down)
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.timestamp = SDL_GetTicks();
-    // The key goes to the window that has the keyboard, else to the program's first window.
-    SDL_Window* window = SDL_GetKeyboardFocus();
-    event.key.windowID = window ? SDL_GetWindowID(window) : 1;
+    // The key goes to the window that has the keyboard, else to the oldest window still open.
+    event.key.windowID = keyWindowId();
     event.key.keysym.scancode = code;
     event.key.keysym.sym = SDL_GetKeyFromScancode(code);
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;

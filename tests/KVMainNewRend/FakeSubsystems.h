@@ -421,6 +421,8 @@ public:
         return line >= 0 && line < 3 ? statusTexts[line] : "";
     }
     std::string statusTexts[3];
+    bool toolTakesPlayerInput() override { return takesInput; }
+    bool takesInput = false;
     void update(f32, const vesk::tyr3::io::GameInputSnapshot&, const vesk::tyr3::io::PlayerInputSnapshot&,
                 kv::IPlayer* player) override
     {
@@ -437,6 +439,9 @@ public:
         kv::IFont* font;
     };
     std::vector<ToolRender> renders;
+    // Every font handed to the ray tracer, in order.
+    void setRayTracerFont(kv::IFont* font) override { rayTracerFonts.push_back(font); }
+    std::vector<kv::IFont*> rayTracerFonts;
     bool isToolActive(const std::string&) override { return false; }
     void updateDebugTool(kv::DebugTool tool, kv::IPlayer& player, f32,
                          const vesk::tyr3::io::GameInputSnapshot&,

@@ -340,6 +340,36 @@ TEST_F(FrameRenderTest, FontsThatCannotBeMadeOrLoadedFailThePostInit)
     EXPECT_TRUE(side->createFonts());
 }
 
+// The ray tracer gets the first font whenever the fonts are made, and null before any font it
+// holds is deleted (a remake that fails and the release of the graphics).
+TEST_F(FrameRenderTest, TheRayTracerHoldsTheFirstFontOnlyWhileItExists)
+{
+    struct GoodFont : kv::IFont
+    {
+        bool load(const std::string&) override { return true; }
+        kv::i32 getLineHeight() override { return 10; }
+        kv::u32 getColor() override { return 0; }
+        void setColor(kv::u32) override {}
+        void drawText(kv::i32, kv::i32, const std::string&) override {}
+    };
+    apptest::FakeTools tools;
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
+    fx.makeFont = []() -> kv::IFont* { return new GoodFont; };
+    ASSERT_TRUE(side->createFonts());
+    ASSERT_NE(side->firstFont(), nullptr);
+    EXPECT_EQ(tools.rayTracerFonts, (std::vector<kv::IFont*>{nullptr, side->firstFont()}));
+
+    fx.makeFont = []() -> kv::IFont* { return nullptr; };
+    EXPECT_FALSE(side->createFonts());
+    EXPECT_EQ(tools.rayTracerFonts.back(), nullptr);
+
+    fx.makeFont = []() -> kv::IFont* { return new GoodFont; };
+    ASSERT_TRUE(side->createFonts());
+    EXPECT_EQ(tools.rayTracerFonts.back(), side->firstFont());
+    EXPECT_TRUE(side->releaseGraphics());
+    EXPECT_EQ(tools.rayTracerFonts.back(), nullptr);
+}
+
 // The first frame ends the loading screen and keeps the level's load count in its folder;
 // before a level is chosen nothing is written (no folder of a level that does not exist).
 TEST_F(FrameRenderTest, LoadingScreenEndsWithTheFirstFrame)

@@ -237,6 +237,17 @@ TEST_F(HostAndJoinTest, ReconnectGoesToTheLastServerWithTheLastName)
     EXPECT_FALSE(setup.menusActive);
 }
 
+// A profile without a player name (a fresh home) hosts under the default name, never "".
+TEST_F(HostAndJoinTest, HostingWithoutAProfileNameUsesTheDefaultName)
+{
+    menu.profilePlayerName.clear();
+    setup.startServer("Ridge", 16, 0, 0, 20.0f, 10.0f, 1.0f, 1.0f, 1.0f, 5, 20, "", false);
+    const std::string defaultName =
+        vesk::tyr3::localeManager().lookup(vesk::tyr3::LocaleAll, "DEFAULT_PLAYER_NAME");
+    ASSERT_FALSE(defaultName.empty());
+    EXPECT_EQ(session.players, std::vector<std::string>{defaultName + "/2"});
+}
+
 TEST_F(HostAndJoinTest, JoinWithoutGameClientFails)
 {
     session.canMakeClient = false;

@@ -504,6 +504,26 @@ TEST_F(InputPassTest, TerrainEditorTakesTheInputAndThePlayerStandsStill)
     EXPECT_EQ(got[0].mappedMask, 0u);
 }
 
+TEST_F(InputPassTest, AToolDrivingItsCursorLeavesThePrimaryPlayerStanding)
+{
+    apptest::FakeTools tools;
+    tools.takesInput = true;
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
+    apptest::FakePlayer second;
+    game->players[8] = &second;
+    setup->localPlayers = {PlayerId, 8};
+    queueTicks({gameKeys(), gameKeys()}, {playerKeys({kvio::c_PIFire}), playerKeys({kvio::c_PIFire})});
+    input.playerTicks[8] = {playerKeys({kvio::c_PIFire}), playerKeys({kvio::c_PIFire})};
+    setup->handleInput();
+    const auto got = gameGot();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_FALSE(got[0].isActive(kvio::c_PIFire));
+    EXPECT_EQ(got[0].mappedMask, 0u);
+    ASSERT_EQ(gameGot(8).size(), 2u);
+    EXPECT_TRUE(gameGot(8)[0].isActive(kvio::c_PIFire)) << "only the first local player stands";
+    EXPECT_EQ(tools.updatedPlayers, std::vector<kv::IPlayer*>(1, &player)) << "the tool still runs";
+}
+
 TEST_F(InputPassTest, TooltipKeyTurnsTooltipsOffWithTheNotice)
 {
     queueTicks({gameKeys()}, {playerKeys({kvio::c_PIToolTip})});

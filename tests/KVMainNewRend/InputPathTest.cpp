@@ -11,6 +11,7 @@
 #include "console/IConsole.h"
 #include "input/ControlMapManager.h"
 #include "input/InputVocabulary.h"
+#include "platform/dinput/InjectedInput.h"
 #include "support/LogCapture.h"
 
 #include <SDL.h>
@@ -142,6 +143,24 @@ TEST_F(InputPathTest, WithoutAMenuScreenTheConsoleStaysShut)
     u8 c = 0;
     EXPECT_TRUE(characterQueue().pop(c)); // typed text waits for whoever reads it
     EXPECT_EQ(c, 'x');
+}
+
+// The end-to-end runs' injected keys type as a keyboard does: one character a press of a
+// printable key, none for a key that types nothing.
+TEST_F(InputPathTest, AnInjectedPrintableKeyTypesItsCharacter)
+{
+    characterQueue().clear();
+    for (const char* name : {"X", "Left Shift"})
+    {
+        ASSERT_TRUE(platform::dinput::injectKey(name, true)) << name;
+        frameAfter(1);
+        ASSERT_TRUE(platform::dinput::injectKey(name, false)) << name;
+        frameAfter(1);
+    }
+    u8 c = 0;
+    ASSERT_TRUE(characterQueue().pop(c));
+    EXPECT_EQ(c, 'x');
+    EXPECT_FALSE(characterQueue().pop(c)) << "one character a press; Shift types none";
 }
 
 TEST_F(InputPathTest, UnknownPlayerReadsEmptyAndBadBuffersAreRefused)

@@ -4,6 +4,7 @@
 #include "ai/AIMain.h"
 #include "ai/AISettings.h"
 #include "ai/pathfinding/SearchGrid.h"
+#include "ai/pathfinding/SearchMapManager.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,22 @@ TEST_F(AiMainTest, SearchMapAxesFollowTheWorldSize)
         EXPECT_EQ(d.maskY, 0xFFFFFFFFu);
         EXPECT_EQ(d.scaleX, 1.0f);
     }
+}
+
+TEST_F(AiMainTest, OwnsTheSearchMapManagerAndMakesANewOneOnReset)
+{
+    {
+        AIMain ai;
+        ASSERT_NE(ai.getSearchMapManager(), nullptr);
+        EXPECT_EQ(searchMapQueries(), static_cast<ISearchMapQueries*>(ai.getSearchMapManager()));
+        EXPECT_EQ(searchMapConfig(), static_cast<ISearchMapConfig*>(ai.getSearchMapManager()));
+        searchMapConfig()->numAStarResources(3);
+        EXPECT_TRUE(ai.reset());
+        ASSERT_NE(searchMapQueries(), nullptr);
+        EXPECT_EQ(searchMapQueries()->numAStarResources(), 0u) << "a new, reset manager";
+    }
+    EXPECT_EQ(searchMapQueries(), nullptr);
+    EXPECT_EQ(searchMapConfig(), nullptr);
 }
 
 u64 fakeCounter = 0;

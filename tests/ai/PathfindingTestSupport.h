@@ -37,20 +37,28 @@ private:
     i32 savedState;
 };
 
-// A 256 x 256 pyramid of levels minLevel..maxLevel whose level-0 cell (x, z) is blocked when
+// Fills the levels of a 256 x 256 pyramid: its level-0 cell (x, z) is blocked when
 // blocked(x, z); a coarser cell is blocked when any level-0 cell in it is.
-inline std::unique_ptr<SearchMap> makePyramid(i32 minLevel, i32 maxLevel, const std::function<bool(i32, i32)>& blocked)
+inline void fillPyramid(SearchMap& map, const std::function<bool(i32, i32)>& blocked)
 {
-    auto map = SearchMap::create("Test", minLevel, maxLevel);
+    const i32 minLevel = map.getMinLevel();
+    const i32 maxLevel = map.getMaxLevel();
     for (i32 level = minLevel; level <= maxLevel; ++level)
-        map->getLevel(level)->makeUnique({0, 0, 0}, {0, 0, 0});
+        map.getLevel(level)->makeUnique({0, 0, 0}, {0, 0, 0});
     for (i32 z = 0; z < 256; ++z)
         for (i32 x = 0; x < 256; ++x)
             if (blocked(x, z))
                 for (i32 level = minLevel; level <= maxLevel; ++level)
-                    map->getLevel(level)->set({x, 0, z}, 1);
+                    map.getLevel(level)->set({x, 0, z}, 1);
     for (i32 level = minLevel; level <= maxLevel; ++level)
-        map->getLevel(level)->compact({0, 0, 0}, {0, 0, 0});
+        map.getLevel(level)->compact({0, 0, 0}, {0, 0, 0});
+}
+
+// A 256 x 256 pyramid of levels minLevel..maxLevel filled as fillPyramid does.
+inline std::unique_ptr<SearchMap> makePyramid(i32 minLevel, i32 maxLevel, const std::function<bool(i32, i32)>& blocked)
+{
+    auto map = SearchMap::create("Test", minLevel, maxLevel);
+    fillPyramid(*map, blocked);
     return map;
 }
 

@@ -3,7 +3,8 @@
 // the soldier in with the HUD over the level, Escape shows the menus in place of the game and
 // Escape again returns to it. Input comes as injected mouse moves, clicks and keys, the
 // moves counted from the pointer's start at the screen's centre. The spawn screen and the
-// HUD match their reference pictures; the soldier's health under his name reads as a percentage.
+// HUD match their reference pictures; the soldier's health under his name reads as a percentage;
+// the score board shows while Tab is held.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -118,6 +119,11 @@ TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud
         {EscapeDown},
         {EscapeUp, 30},
         {Shot + "\nDebug.logNetworkObjects", 5},
+        // Tab held shows the score board over the game; released, the HUD alone again.
+        {"Debug.injectKey Tab 1", 10},
+        {Shot},
+        {"Debug.injectKey Tab 0", 10},
+        {Shot},
         {"quit"},
     });
     captureErrors = true;
@@ -153,6 +159,11 @@ TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud
     const levelimages::Difference hostPage = levelimages::compare(shot(2), page);
     EXPECT_LT(hostPage.mean, 8.0) << "the menus show their last page, the host page";
     levelimages::expectLikeReference(hudOnly(shot(3)), reference("HudSampleLevel.tga"));
+
+    // The score board: the player's row on the red team with his name, score, kills, deaths
+    // and ping, the teams' totals below.
+    levelimages::expectLikeReference(hudOnly(shot(4)), reference("ScoreBoard.tga"));
+    levelimages::expectLikeReference(hudOnly(shot(5)), reference("HudSampleLevel.tga"));
 }
 } // namespace hudsample
 } // namespace

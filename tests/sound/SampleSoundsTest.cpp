@@ -40,7 +40,7 @@ TEST_F(SampleSoundsTest, EveryScriptBuildsAPlayerPerPatch)
         {"Kv2031/Game/GamePlay.ssc", 4},         {"Kv2031/Game/CTF.ssc", 3},
         {"Kv2031/Game/Heartbeats.ssc", 1},       {"Objects/Soldiers/Sound/Stand.ssc", 12},
         {"Objects/Soldiers/Sound/Walk.ssc", 12}, {"Objects/Soldiers/Sound/Run.ssc", 12},
-        {"Objects/Soldiers/Sound/Land.ssc", 12}, {"Menu/MenuSound.ssc", 2},
+        {"Objects/Soldiers/Sound/Land.ssc", 12}, {"Menu/MenuSound.ssc", 11},
         {"Menu/MenuRadioSound.ssc", 2},
     };
     u32 scripts = 0;

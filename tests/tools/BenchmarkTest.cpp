@@ -37,8 +37,6 @@ protected:
     {
         static const bool started = []
         {
-            classRegistry().registerModule(tool::toolModule());
-            tool::toolModule()->init();
             return tool::toolHandlerInstance().addTool("Benchmark");
         }();
         EXPECT_TRUE(started);

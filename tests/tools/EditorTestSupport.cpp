@@ -6,6 +6,7 @@
 #include "game/effects/EffectsModule.h"
 #include "geom/templates/GeometryTemplateManager.h"
 #include "tools/editor/EditorModule.h"
+#include "tools/handler/ToolModule.h"
 #include "world/LodInterfaces.h"
 #include "world/physics/VehiclePhysicsModule.h"
 
@@ -18,7 +19,8 @@ namespace
 ClassModule* const* editorModules()
 {
     static ClassModule* const modules[] = {world::vehiclePhysicsModule(), world::effectsModule(),
-                                           kv::game::kvClassModule(), tool::editorModule(), nullptr};
+                                           kv::game::kvClassModule(), tool::editorModule(), tool::toolModule(),
+                                           nullptr};
     return modules;
 }
 

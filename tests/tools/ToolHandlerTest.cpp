@@ -227,8 +227,6 @@ protected:
     {
         static const bool started = []
         {
-            classRegistry().registerModule(tool::toolModule());
-            tool::toolModule()->init();
             static ModuleClassList testTool{{{990001, "vesk.tyr3.tool.TestTool", &createClass<RecordingTool<990001>>}}, {}};
             classRegistry().registerModule(new StandardClassModule(testTool));
             return tool::toolHandlerInstance().addTool("Benchmark") && tool::toolHandlerInstance().addTool("TestTool");

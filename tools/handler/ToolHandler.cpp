@@ -7,6 +7,7 @@
 #include "game/Game.h"
 #include "tools/editor/Editor.h"
 #include "tools/handler/ToolModule.h"
+#include "tools/raytracer/RayTracer.h"
 
 namespace vesk::tyr3::tool
 {
@@ -109,6 +110,11 @@ void ToolHandler::update(f32 timeStep, const io::GameInputSnapshot& gameInput,
                 player ? player->getRenderView() : nullptr);
 }
 
+void ToolHandler::setRayTracerFont(kv::IFont* font)
+{
+    if (RayTracer* tracer = rayTracer()) tracer->setFont(font);
+}
+
 void ToolHandler::renderTools(kv::IPlayer* player, i32 localPlayerCount, kv::IFont* font)
 {
     rend::IRenderView* view =
@@ -116,6 +122,23 @@ void ToolHandler::renderTools(kv::IPlayer* player, i32 localPlayerCount, kv::IFo
     if (!font) return;
     for (std::size_t i = 0; i < tools.size(); ++i)
         if (activeFlags[i]) tools[i]->render(font, view);
+}
+
+std::string ToolHandler::getStatusText(i32 line)
+{
+    for (std::size_t i = 0; i < tools.size(); ++i)
+        if (activeFlags[i])
+            if (auto* state = queryInterfaceAs<IToolShellState>(tools[i])) return state->getStatusText(line);
+    return {};
+}
+
+bool ToolHandler::toolTakesPlayerInput()
+{
+    for (std::size_t i = 0; i < tools.size(); ++i)
+        if (activeFlags[i])
+            if (auto* state = queryInterfaceAs<IToolShellState>(tools[i]); state && state->takesPlayerInput())
+                return true;
+    return false;
 }
 
 bool ToolHandler::buildArchives(const std::string& folder, bool recursive, bool compress)

@@ -25,6 +25,19 @@ class ClassRegistry;
 
 namespace vesk::tyr3::tool
 {
+// What an editor tool tells the shell: its status lines and whether it takes the player's
+// input. A tool without it shows none and takes nothing.
+class IToolShellState : public IBase
+{
+public:
+    static constexpr u32 IID = 850010;
+
+    // Line 0, 1 or 2 (empty: none).
+    virtual std::string getStatusText(i32 line) = 0;
+    // While true the local player stands still: the mouse and the keys drive the tool.
+    virtual bool takesPlayerInput() = 0;
+};
+
 class ToolHandler final : public kv::IToolService
 {
 public:
@@ -61,12 +74,16 @@ public:
     bool getTerrainEditorCamera(Mat4&) override { return false; }
     bool isTerrainEditorActive() override { return false; }
     void handleTerrainEditorInput(const io::PlayerInputSnapshot&, const io::GameInputSnapshot&, f32) override {}
-    std::string getStatusText(i32) override { return {}; }
+    // The first active tool's status line that has them.
+    std::string getStatusText(i32 line) override;
+    bool toolTakesPlayerInput() override;
     // The AI debug tools are driven by their own module.
     void updateDebugTool(kv::DebugTool, kv::IPlayer&, f32, const io::GameInputSnapshot&,
                          const io::PlayerInputSnapshot&) override
     {
     }
+    // Hands the font to the ray tracer singleton.
+    void setRayTracerFont(kv::IFont* font) override;
 
 private:
     // The class id of the short name's tool class; false when none has that name.

@@ -283,6 +283,7 @@ public:
     bool SaveVideoOptions();
     bool ResetVideoOptions();
     bool DefaultVideoOptions();
+    bool ShowDepthHudDone();
     bool ScrollUpDisplayModeList();
     bool ScrollDownDisplayModeList();
     void applyVideoSettings();
@@ -518,6 +519,13 @@ public:
     // ---- menu sounds (MenuSounds.cpp)
     bool PlayMenuOk();
     bool PlayMenuInvalid();
+    bool PlayMenuCheck();
+    bool PlayMenuUnCheck();
+    bool PlayMenuStartGame();
+    bool PlayLoadMenuOk();
+    bool PlayLoadMenuCancel();
+    bool PlayLoadMenuHighLight();
+    bool PlayLoadMenuStartGame();
     void stopMenuSounds();
 
     // ---- kv::IMenuService: start-up and profile
@@ -527,6 +535,7 @@ public:
     void loadProfileOptions() override;
     // An empty name becomes the default player name; line breaks are removed.
     void setPlayerName(const std::string& name) override;
+    std::string getPlayerName() override { return playerName; }
 
     // ---- command-line requests (the host and join pages take them over)
     void setStartMode(i32) override {}

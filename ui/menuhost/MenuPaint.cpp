@@ -16,6 +16,7 @@
 #include "io/FileManager.h"
 #include "io/InputDeviceManager.h"
 #include "ui/hud/HudNode.h"
+#include "ui/nodes/KvListBoxData.h"
 #include "world/IObject.h"
 #include "world/IObjectTemplate.h"
 #include "world/PlayerControl.h"
@@ -374,9 +375,51 @@ f32 KVMenu::hudMapExpansion() const
     return node ? node->getExpansion() : 0.0f;
 }
 
+// One row per player of the two teams in rank order (red team 1, blue team 2): name, score,
+// kills, deaths and ping; the totals sum each column, the ping total is the team's mean ping.
 void KVMenu::updateScoreBoard(IFont*)
 {
-    // The scoreboard lists are filled by the scoreboard page, which is not built yet.
+    if (!blueScoreboardList || !redScoreboardList) return;
+    struct Totals
+    {
+        i32 players = 0, score = 0, kills = 0, deaths = 0, ping = 0;
+    } red, blue;
+    redScoreboardList->clearRows();
+    blueScoreboardList->clearRows();
+    vesk::tyr3::world::IPlayerManager* players = vesk::tyr3::world::playerManager();
+    const vesk::tyr3::IPlayer* local = players ? players->getLocalPlayer() : nullptr;
+    static const std::vector<vesk::tyr3::IPlayer*> none;
+    for (vesk::tyr3::IPlayer* player : players ? players->getRankedPlayers() : none)
+    {
+        kv::game::KVPlayer* p = kv::game::KVPlayer::from(player);
+        if (!p || (p->getTeam() != 1 && p->getTeam() != 2)) continue;
+        const bool isRed = p->getTeam() == 1;
+        quil::KvListBoxData* list = isRed ? redScoreboardList : blueScoreboardList;
+        Totals& t = isRed ? red : blue;
+        const kv::game::ScoreCounters& c = p->roundCounters();
+        ++t.players;
+        t.score += c.score;
+        t.kills += c.kills;
+        t.deaths += c.deaths;
+        t.ping += p->getPing();
+        // The local player's row stands out in yellow.
+        const bool own = player == local;
+        const float g = own ? 0.85f : 0.93f, b = own ? 0.3f : 0.82f;
+        const std::string cells[] = {p->getName(), std::to_string(c.score), std::to_string(c.kills),
+                                     std::to_string(c.deaths), std::to_string(p->getPing())};
+        for (int column = 0; column < int(std::size(cells)); ++column)
+            list->addTextCell(column, cells[column], 0.95f, g, b, 1.0f);
+    }
+    auto publish = [](const Totals& t, i32& players, i32& score, i32& kills, i32& deaths, i32& ping)
+    {
+        players = t.players;
+        score = t.score;
+        kills = t.kills;
+        deaths = t.deaths;
+        ping = t.players > 0 ? t.ping / t.players : 0;
+    };
+    publish(red, redPlayerTotal, redScoreTotal, redKillsTotal, redDeathsTotal, redPingTotal);
+    publish(blue, bluePlayerTotal, blueScoreTotal, blueKillsTotal, blueDeathsTotal, bluePingTotal);
 }
 
 // ---- pointer

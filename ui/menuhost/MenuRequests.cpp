@@ -106,7 +106,7 @@ void KVMenu::joinFromCommandLine(const std::string& address)
 {
     if (!theSetup) return;
     // A joined game: Escape puts the in-game menu up over it, as after a join from the menus.
-    if (theSetup->joinServer(address, theSetup->playerName, getSkirmishTeam(), commandLineJoinPassword))
+    if (theSetup->joinServer(address, getPlayerName(), getSkirmishTeam(), commandLineJoinPassword))
         startingGame = 2;
 }
 

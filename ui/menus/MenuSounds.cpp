@@ -17,10 +17,18 @@ constexpr const char* SoundScripts[] = {"Menu/MenuSound.ssc", "Menu/MenuRadioSou
                                         "kv2031/Game/Heartbeats.ssc"};
 static_assert(std::size(SoundScripts) == 5);
 
+// The sounds of the menu script's group by number.
+constexpr u32 SoundCheck = 0;
+constexpr u32 SoundUnCheck = 1;
+constexpr u32 SoundStartGame = 2;
+constexpr u32 SoundLoadOk = 3;
+constexpr u32 SoundLoadCancel = 4;
 constexpr u32 SoundOk = 5;
 constexpr u32 SoundCancel = 6;
+constexpr u32 SoundLoadHighLight = 7;
 constexpr u32 SoundHighLight = 8;
 constexpr u32 SoundInvalid = 9;
+constexpr u32 SoundLoadStartGame = 10;
 } // namespace
 
 void KVMenu::loadMenuSounds()
@@ -67,6 +75,41 @@ bool KVMenu::PlayMenuHighLight()
 bool KVMenu::PlayMenuInvalid()
 {
     return playMenuSound(SoundInvalid);
+}
+
+bool KVMenu::PlayMenuCheck()
+{
+    return playMenuSound(SoundCheck);
+}
+
+bool KVMenu::PlayMenuUnCheck()
+{
+    return playMenuSound(SoundUnCheck);
+}
+
+bool KVMenu::PlayMenuStartGame()
+{
+    return playMenuSound(SoundStartGame);
+}
+
+bool KVMenu::PlayLoadMenuOk()
+{
+    return playMenuSound(SoundLoadOk);
+}
+
+bool KVMenu::PlayLoadMenuCancel()
+{
+    return playMenuSound(SoundLoadCancel);
+}
+
+bool KVMenu::PlayLoadMenuHighLight()
+{
+    return playMenuSound(SoundLoadHighLight);
+}
+
+bool KVMenu::PlayLoadMenuStartGame()
+{
+    return playMenuSound(SoundLoadStartGame);
 }
 
 void KVMenu::stopMenuSounds()

@@ -175,6 +175,13 @@ bool KVMenu::DefaultVideoOptions()
     return true;
 }
 
+// The depth display of a submarine has run its course: the full-screen map takes over.
+bool KVMenu::ShowDepthHudDone()
+{
+    if (!fullscreenMap) toggleFullscreenMap();
+    return true;
+}
+
 bool KVMenu::ScrollUpDisplayModeList()
 {
     if (displayModeList) displayModeList->scrollUp();

@@ -322,5 +322,15 @@ TEST_F(VideoPage, FontRatiosByGameDisplayWidth)
     menu->applyVideoSettingsAtStart();
     EXPECT_EQ(menu->videoApplyMask, 6u);
 }
+
+// The submarine's depth display hands over to the full-screen map, which a second call keeps.
+TEST_F(VideoPage, DepthDisplayDoneShowsTheFullScreenMapOnce)
+{
+    menu->fullscreenMap = false;
+    EXPECT_TRUE(menu->ShowDepthHudDone());
+    EXPECT_TRUE(menu->fullscreenMap);
+    EXPECT_TRUE(menu->ShowDepthHudDone());
+    EXPECT_TRUE(menu->fullscreenMap);
+}
 } // namespace
 } // namespace menutest

@@ -1,0 +1,143 @@
+#include "ai/pathfinding/AStarStrategicSearch.h"
+
+#include "AIInterfaces/AiFixedPool.h"
+#include "ai/pathfinding/StrategicMap.h"
+#include "foundation/Log.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace vesk::tyr3::ai
+{
+namespace
+{
+i32 manhattan(i32 ax, i32 az, i32 bx, i32 bz)
+{
+    return std::abs(az - bz) + std::abs(ax - bx);
+}
+} // namespace
+
+void AStarStrategicSearch::init(LocalMap* map, const MapPos& startPosition, const MapPos& goalPosition, f32 radius,
+                                const MapPos& min, const MapPos& max)
+{
+    successorSlots = 32;
+    iterationLimit = 16892;
+    boundMin = min;
+    boundMax = max;
+    localMap = map;
+    const StrategicMap& strategic = *map->getStrategicMap();
+    start = strategic.representativePoint(startPosition, startPosition.y);
+    goal = strategic.representativePoint(goalPosition, goalPosition.y);
+    goalTolerance = i32(radius * 5.0f);
+}
+
+AStarSearch* AStarStrategicSearch::clone() const
+{
+    AStarStrategicSearch* copy = new (std::nothrow) AStarStrategicSearch(*this);
+    checkAiAllocation(copy);
+    return copy;
+}
+
+void AStarStrategicSearch::getStart(AStarNode& node)
+{
+    node.x = start.x;
+    node.y = start.y;
+    node.z = start.z;
+    node.level = 0;
+}
+
+void AStarStrategicSearch::getGoal(AStarNode& node)
+{
+    node.x = goal.x;
+    node.y = goal.y;
+    node.z = goal.z;
+    node.level = 0;
+}
+
+i32 AStarStrategicSearch::heuristic(const AStarNode& node)
+{
+    return manhattan(node.x, node.z, goal.x, goal.z);
+}
+
+bool AStarStrategicSearch::isGoal(AStarNode& node)
+{
+    if ((node.x >> StrategicMap::CellShift) != (goal.x >> StrategicMap::CellShift) ||
+        (node.z >> StrategicMap::CellShift) != (goal.z >> StrategicMap::CellShift))
+        return false;
+    const StrategicMap& strategic = *localMap->getStrategicMap();
+    return strategic.cell({node.x, 0, node.z}).componentExists(node.y) && node.y == goal.y &&
+           manhattan(node.x, node.z, goal.x, goal.z) <= goalTolerance;
+}
+
+bool AStarStrategicSearch::inBounds(const MapPos& p) const
+{
+    if (boundMin.x != boundMax.x && (p.x < boundMin.x || p.x >= boundMax.x)) return false;
+    if (boundMin.z != boundMax.z && (p.z < boundMin.z || p.z >= boundMax.z)) return false;
+    return true;
+}
+
+i32 AStarStrategicSearch::newPositionAndCost(const AStarNode& node, i32 direction, AStarNode& successor, i32& h)
+{
+    StrategicMap& strategic = *localMap->getStrategicMap();
+    const i32 a = node.y;
+    const i32 b = direction & 3;
+    if (a < 0 || a > 3) return noEdgeCost;
+    const i32 cx = node.x >> StrategicMap::CellShift;
+    const i32 cz = node.z >> StrategicMap::CellShift;
+    const StrategicCell* here = strategic.cellAt(cx, cz);
+    if (!here) return noEdgeCost;
+    i32 nx = cx, nz = cz;
+    bool linked = false;
+    switch (direction >> 2)
+    {
+    case 0:
+        nz = cz + 1;
+        linked = here->linkedUp(a, b);
+        break;
+    case 1:
+        nx = cx + 1;
+        linked = here->linkedRight(a, b);
+        break;
+    case 2:
+        nz = cz - 1;
+        if (const StrategicCell* below = strategic.cellAt(nx, nz))
+            linked = below->componentExists(b) && below->linkedUp(b, a);
+        break;
+    case 3:
+        nx = cx - 1;
+        if (const StrategicCell* left = strategic.cellAt(nx, nz))
+            linked = left->componentExists(b) && left->linkedRight(b, a);
+        break;
+    default:
+        KV_LOG_ERROR << "AStarStrategicSearch::newPositionAndCost switch default";
+        return noEdgeCost;
+    }
+    // A link toward a cell outside the map (only a damaged map holds one) leads nowhere.
+    if (!linked || !strategic.cellAt(nx, nz)) return noEdgeCost;
+    const MapPos point =
+        strategic.representativePoint({nx << StrategicMap::CellShift, 0, nz << StrategicMap::CellShift}, b);
+    if (!inBounds(point)) return noEdgeCost;
+    successor.x = point.x;
+    successor.y = b;
+    successor.z = point.z;
+    h = manhattan(point.x, point.z, goal.x, goal.z);
+    return manhattan(point.x, point.z, node.x, node.z);
+}
+
+i32 AStarStrategicSearch::expand(const AStarNode& node, AStarNode** slots, f32* costs)
+{
+    i32 count = 0;
+    for (i32 direction = 0; direction < 16 && count < successorSlots; ++direction)
+    {
+        AStarNode& successor = *slots[count];
+        i32 h = 0;
+        const i32 cost = newPositionAndCost(node, direction, successor, h);
+        if (cost == noEdgeCost) continue;
+        successor.level = successor.y;
+        successor.h = h;
+        costs[count] = f32(cost);
+        ++count;
+    }
+    return count;
+}
+} // namespace vesk::tyr3::ai

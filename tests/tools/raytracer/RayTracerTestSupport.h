@@ -1,0 +1,61 @@
+// The ray tracer tests' world: the renderer and tool modules registered before the world's
+// singletons are made (so the "RayTracer" singleton exists as in the program), and geometries
+// of a given bounding box, optionally answering a light-map receiver.
+#pragma once
+
+#include "WorldTestSupport.h"
+
+#include "foundation/IBase.h"
+#include "geom/mesh/MeshInterfaces.h"
+#include "world/GeometryContracts.h"
+#include "world/IObject.h"
+
+namespace raytracertest
+{
+namespace tyr = vesk::tyr3;
+
+// A geometry with a box and nothing to draw, answering the further interfaces given; the
+// derived class answers them in queryInterface.
+template <class... Extra> class BoxGeometryOf : public tyr::RefCounted<tyr::geom::IGeometry, Extra...>
+{
+public:
+    explicit BoxGeometryOf(const tyr::Vec3& min = {-1, -1, -1}, const tyr::Vec3& max = {1, 1, 1})
+    {
+        box.min = min;
+        box.max = max;
+        box.updateRadii();
+    }
+    tyr::IBase* queryInterface(tyr::u32 iid) override
+    {
+        return iid == tyr::IBase::IID || iid == tyr::geom::IGeometry::IID
+                   ? static_cast<tyr::geom::IGeometry*>(this)
+                   : nullptr;
+    }
+    void render(tyr::IBase*, tyr::IBase*) override {}
+    tyr::i32 getRenderPass() override { return 0; }
+    bool acceptsRenderer(tyr::IBase*) override { return false; }
+    tyr::geom::IGeometryTemplate* getTemplate() override { return nullptr; }
+    const tyr::BoundingBox& getBoundingBox() override { return box; }
+    float getRadius() override { return box.centreRadius; }
+    void setTransform(const tyr::Mat4&) override { ++transformsGiven; }
+    void setTransformLocked(bool) override {}
+    void setLightLevel(float, float) override {}
+
+    tyr::BoundingBox box;
+    int transformsGiven = 0;
+};
+using BoxGeometry = BoxGeometryOf<>;
+
+// The world started with the renderer and tool modules; objects and templates removed after
+// each test.
+class RayTracerWorld : public worldtest::WorldFixture
+{
+protected:
+    RayTracerWorld();
+
+    // A new object of a TestBox template of that name at the position, with the geometry (or
+    // none).
+    tyr::world::IObject* place(const std::string& templateName, const tyr::Vec3& position,
+                               tyr::geom::IGeometry* geometry);
+};
+} // namespace raytracertest
