@@ -99,6 +99,7 @@ public:
     virtual void setBotSkill(f32 skill) = 0;
     virtual void setSAIUpdateFrequency(f32 frequency) = 0;
     virtual bool setStandardPersonality(const BehaviourModifierSet* set, i32 side) = 0;
+    // The settings own the admin from then on (also on a refusal, which deletes it).
     virtual bool setStandardMoralAdmin(MoralAdmin* admin, i32 side) = 0;
     virtual void setRespawnAllowed(bool allowed) = 0;
     virtual bool setNVehiclesTypes(i32 n) = 0;

@@ -7,9 +7,13 @@
 #include "ai/AISettings.h"
 #include "ai/AITemplateManagers.h"
 #include "ai/BehaviourRegistry.h"
+#include "ai/BotManager.h"
 #include "ai/LODManager.h"
 #include "foundation/Log.h"
 #include "session/server/ServerRuleHooks.h"
+#include "world/PlayerControl.h"
+
+#include <algorithm>
 
 #include <memory>
 #include <new>
@@ -58,6 +62,60 @@ public:
     void playerLeaving(IPlayer* player) override
     {
         if (LODManager* lod = LODManager::getInstance()) lod->removePlayer(player);
+        if (BotManager* bots = botManagerObject()) bots->onPlayerLeaving(player);
+    }
+    void botSpawned(i32 playerId) override
+    {
+        if (BotManager* bots = botManagerObject()) bots->onBotSpawned(u32(playerId));
+    }
+    void botEntered(i32 playerId) override
+    {
+        world::IPlayerManager* players = world::playerManager();
+        IPlayer* player = players ? players->getPlayer(playerId) : nullptr;
+        if (BotManager* bots = botManagerObject(); bots && player)
+            bots->onPlayerEnteredObject(u32(playerId), player->getVehicle());
+    }
+    void botLeftVehicle(i32 playerId, world::IObject*) override
+    {
+        if (BotManager* bots = botManagerObject()) bots->onBotLeftObject(u32(playerId));
+    }
+    void botDied(i32 playerId) override
+    {
+        if (BotManager* bots = botManagerObject()) bots->onBotKilled(u32(playerId));
+    }
+    void removeBot(i32 playerId) override
+    {
+        if (AIMain* ai = getAIMain()) ai->deactivateBot(u32(playerId));
+    }
+    void giveSeatToHuman(IPlayer* human, IPlayer* bot) override
+    {
+        if (BotManager* bots = botManagerObject()) bots->notifyBotOfTeammate(bot, human);
+    }
+    bool botInput(i32 playerId, io::PlayerInputSnapshot& out) override
+    {
+        BotManager* bots = botManagerObject();
+        return bots && bots->takeBotInput(u32(playerId), out);
+    }
+    i32 wantedBotCount() override
+    {
+        IAISettings* settings = getAISettings();
+        return settings ? std::max(settings->getMaxNBots(), 0) : 0;
+    }
+    i32 runningBotCount() override
+    {
+        BotManager* bots = botManagerObject();
+        return bots ? i32(bots->getBotCount()) : 0;
+    }
+    void addBot(IPlayer* bot, i32 team, const std::string& name) override
+    {
+        if (AIMain* ai = getAIMain()) ai->activateBot(bot, team, &name);
+    }
+
+private:
+    static BotManager* botManagerObject()
+    {
+        AIMain* ai = getAIMain();
+        return ai ? ai->getBotManager() : nullptr;
     }
 };
 
@@ -181,6 +239,7 @@ void updateAI(f32 frameTime)
     AIMain* ai = getAIMain();
     if (!ai) return;
     ai->advanceClock(frameTime);
+    ai->updateBots(frameTime);
     ai->processImpacts(ai->getAISystemQuotient() * f64(frameTime));
 }
 } // namespace vesk::tyr3::ai

@@ -2,8 +2,12 @@
 
 #include "AIInterfaces/IAISettings.h"
 #include "ai/AiHelpers.h"
+#include "ai/AiObjectHandle.h"
+#include "ai/BotManager.h"
+#include "ai/MoralAdmin.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "ai/pathfinding/SearchMapManager.h"
+#include "world/PlayerControl.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
 #include "game/Game.h"
@@ -75,11 +79,13 @@ AIMain::AIMain()
     setSearchMapDimensions();
     startTimer();
     searchMaps = std::make_unique<SearchMapManager>();
+    botManager = std::make_unique<BotManager>();
 }
 
 AIMain::~AIMain()
 {
     deleteStrategicAIs();
+    botManager.reset();
     searchMaps.reset();
 }
 
@@ -153,8 +159,11 @@ bool AIMain::reset()
     searchMaps.reset();
     setSearchMapDimensions();
     startTimer();
+    botManager.reset();
     searchMaps = std::make_unique<SearchMapManager>();
+    botManager = std::make_unique<BotManager>();
     searchMaps->reset();
+    botManager->reset();
     return true;
 }
 
@@ -166,21 +175,62 @@ u32 AIMain::popBotRequest()
     return value;
 }
 
-// Without a bot manager no bot can be activated or deactivated.
-bool AIMain::activateBot(IPlayer*, i32, const std::string*)
+u32 AIMain::getBotCount() const
 {
-    return false;
+    return botManager ? botManager->getBotCount() : 0;
 }
 
-bool AIMain::deactivateBot(u32)
+bool AIMain::addBot(IPlayer* player, i32 team, MoralAdmin* moraleModel, const std::vector<f32>* weights,
+                    world::IObject* equipment)
 {
-    return false;
+    return botManager && botManager->addBot(player, u32(team), moraleModel, weights, equipment);
 }
 
-bool AIMain::deactivateBotOfTeam(u32* key, i32)
+bool AIMain::addUnspawnedBot(IPlayer* player, i32 team, MoralAdmin* moraleModel, const std::vector<f32>* weights)
 {
-    if (key) *key = 0xFFFFFFFFu;
-    return false;
+    IAISettings* settings = getAISettings();
+    if (!botManager || !settings || i32(botManager->getBotCount()) >= settings->getMaxNBots()) return false;
+    return botManager->addUnspawnedBot(player, u32(team), moraleModel, weights);
+}
+
+bool AIMain::activateBot(IPlayer* player, i32 team, const std::string* name)
+{
+    if (!botManager || !player) return false;
+    if (botManager->reactivateBot(player, u32(team), name ? *name : player->getName())) return true;
+    IAISettings* settings = getAISettings();
+    if (!settings) return false;
+    // Every bot gets its own copy of its side's standard moral admin and deletes it itself.
+    MoralAdmin* standard = settings->getStandardMoralAdmin(team);
+    MoralAdmin* admin = standard ? standard->clone() : nullptr;
+    const bool added = addUnspawnedBot(player, team, admin, settings->getStandardPersonality(team));
+    if (!added) delete admin;
+    return added;
+}
+
+bool AIMain::deactivateBot(u32 playerKey)
+{
+    return botManager && botManager->deactivateBot(playerKey) >= 0;
+}
+
+bool AIMain::deactivateBotOfTeam(u32* key, i32 team)
+{
+    u32 playerId = 0xFFFFFFFFu;
+    const i32 index = botManager && team >= 0 ? botManager->deactivateBotOfSide(u32(team), &playerId) : -1;
+    if (key) *key = index < 0 ? 0xFFFFFFFFu : playerId;
+    return index >= 0;
+}
+
+void AIMain::updateBots(f32 dt)
+{
+    if (!botManager) return;
+    const u32 count = botManager->getBotCount();
+    for (u32 i = 0; i < count; ++i)
+    {
+        AiBot* bot = botManager->getBot(i);
+        if (!bot || bot->isDisabled() || !bot->getBody()->getPlayer()) continue;
+        bot->updateMorale(dt);
+        bot->applyInputs(false);
+    }
 }
 
 void AIMain::advanceClock(f32 dt)

@@ -16,6 +16,11 @@
 #include "AIInterfaces/IAIMain.h"
 #include "AIInterfaces/ISAI.h"
 
+namespace vesk::tyr3::world
+{
+class IObject;
+}
+
 #include <array>
 #include <deque>
 #include <memory>
@@ -24,6 +29,8 @@
 
 namespace vesk::tyr3::ai
 {
+class BotManager;
+class MoralAdmin;
 class SearchMapManager;
 
 // Per bot: calls per second and microseconds per frame of one activity.
@@ -114,8 +121,16 @@ public:
     void setAttachCamera(bool on);
     u32 getAttachedBot() const { return attachedBot; }
     void cycleAttachedBot();
-    // Bots the bot manager holds; none until the bot manager exists.
-    u32 getBotCount() const { return 0; }
+    // Bots the bot manager holds.
+    u32 getBotCount() const;
+    BotManager* getBotManager() const { return botManager.get(); }
+    // Adds the bot through the bot manager (which owns moraleModel from a true answer on).
+    bool addBot(IPlayer* player, i32 team, MoralAdmin* moraleModel, const std::vector<f32>* weights,
+                world::IObject* equipment);
+    // As addBot for a player not yet spawned; refused at the settings' bot limit.
+    bool addUnspawnedBot(IPlayer* player, i32 team, MoralAdmin* moraleModel, const std::vector<f32>* weights);
+    // Every bot in play, in index order: morale, then its inputs to its player.
+    void updateBots(f32 dt);
 
     // Display switches.
     bool showBotUrgencies = false;
@@ -170,6 +185,7 @@ private:
     std::deque<ImpactRecord> impacts;
     std::array<SearchMapAxis, 3> searchMapAxes{};
     std::unique_ptr<SearchMapManager> searchMaps;
+    std::unique_ptr<BotManager> botManager;
 };
 
 // The published main object; null while none exists.

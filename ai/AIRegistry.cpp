@@ -2,12 +2,17 @@
 
 #include "AIPlanInterpreter/BAPInterpreterEntry.h"
 #include "ai/AIMain.h"
+#include "ai/AiBot.h"
+#include "ai/MoralAdmin.h"
+#include "AIInterfaces/IBotManager.h"
+#include "game/Game.h"
 #include "ai/BehaviourRegistry.h"
 #include "AIInterfaces/InterpreterEntryFactories.h"
 #include "foundation/Log.h"
 #include "world/IObjectManager.h"
 #include "world/PlayerControl.h"
 
+#include <cstdio>
 #include <new>
 #include <utility>
 
@@ -104,7 +109,9 @@ AIRegistry* AIRegistry::getInstance()
 
 bool AIRegistry::clear()
 {
+    AiBot::setBasicBotWeights(nullptr);
     personalities.clear();
+    activePersonality.clear();
     if (aiMain) aiMain->reset();
     return true;
 }
@@ -133,55 +140,212 @@ const BehaviourModifierSet* AIRegistry::findPersonality(const std::string& name)
     return it == personalities.end() ? nullptr : &it->second;
 }
 
-bool AIRegistry::checkBotRequest(const std::string& player, i32 team, const std::string& moralAdmin,
-                                 const std::string& personality)
+bool AIRegistry::isSetUp()
 {
     IAISettings* settings = getAISettings();
-    if (!aiMainInterface() || team < 0 || team > 2 || !settings || settings->getNBehaviours() == -1)
+    return settings && settings->getNBehaviours() != -1;
+}
+
+bool AIRegistry::checkBotRequest(const std::string& player, i32 team, const std::string& moralAdmin,
+                                 const std::string& personality, IPlayer** playerOut, MoralAdmin** admin,
+                                 const BehaviourModifierSet** weights)
+{
+    if (!aiMainInterface() || team < 0 || team > 2 || !isSetUp())
+    {
+        KV_LOG_AT(LogWarning) << "AI: no bot for " << player << ": the AI is not set up or team " << team
+                              << " is not 0, 1 or 2";
         return false;
+    }
     world::IPlayerManager* players = world::playerManager();
-    if (!players || !players->findPlayer(player)) return false;
-    if (!findPersonality(personality)) return false;
-    // Moral admins and the bot manager come with the bots: until then no bot is made.
-    (void)moralAdmin;
-    return false;
+    *playerOut = players ? players->findPlayer(player) : nullptr;
+    if (!*playerOut)
+    {
+        KV_LOG_AT(LogWarning) << "AI: no player " << player << " for a bot";
+        return false;
+    }
+    *weights = findPersonality(personality);
+    if (!*weights)
+    {
+        KV_LOG_AT(LogWarning) << "AI: no personality " << personality << " for bot " << player;
+        return false;
+    }
+    *admin = getMoralAdmin(moralAdmin);
+    if (!*admin)
+    {
+        KV_LOG_AT(LogWarning) << "AI: no moral admin " << moralAdmin << " for bot " << player;
+        return false;
+    }
+    return true;
 }
 
 i32 AIRegistry::addBot(const std::string& player, i32 team, const std::string& moralAdmin,
                        const std::string& personality, const std::string& equipment)
 {
-    if (!checkBotRequest(player, team, moralAdmin, personality)) return -1;
+    world::IObject* object = nullptr;
     if (equipment != NoEquipment)
     {
         world::IObjectManager* objects = world::objectManager();
-        if (!objects || !objects->findObjectByName(equipment)) return -1;
+        object = objects ? objects->findObjectByName(equipment) : nullptr;
+        if (!object)
+        {
+            KV_LOG_AT(LogWarning) << "AI: no object " << equipment << " for bot " << player;
+            return -1;
+        }
     }
-    return -1;
+    IPlayer* p = nullptr;
+    MoralAdmin* admin = nullptr;
+    const BehaviourModifierSet* weights = nullptr;
+    if (!checkBotRequest(player, team, moralAdmin, personality, &p, &admin, &weights)) return -1;
+    AIMain* ai = getAIMain();
+    if (!ai || !ai->addBot(p, team, admin, weights, object))
+    {
+        delete admin;
+        KV_LOG_AT(LogWarning) << "AI: the bot manager takes no bot for " << player;
+        return -1;
+    }
+    return i32(ai->getBotCount()) - 1;
 }
 
 i32 AIRegistry::addUnspawnedBot(const std::string& player, i32 team, const std::string& moralAdmin,
                                 const std::string& personality)
 {
-    if (!checkBotRequest(player, team, moralAdmin, personality)) return -1;
-    return -1;
+    IPlayer* p = nullptr;
+    MoralAdmin* admin = nullptr;
+    const BehaviourModifierSet* weights = nullptr;
+    if (!checkBotRequest(player, team, moralAdmin, personality, &p, &admin, &weights)) return -1;
+    AIMain* ai = getAIMain();
+    if (!ai || !ai->addUnspawnedBot(p, team, admin, weights))
+    {
+        delete admin;
+        KV_LOG_AT(LogWarning) << "AI: the bot manager takes no bot for " << player;
+        return -1;
+    }
+    return i32(ai->getBotCount()) - 1;
 }
 
-void AIRegistry::updateBot(i32)
+void AIRegistry::updateBot(i32 index)
 {
-    // No bot manager holds bots yet.
+    IBotManager* bots = aiMainInterface() ? botManager() : nullptr;
+    if (IBot* bot = bots && index >= 0 ? bots->getBot(u32(index)) : nullptr) bot->setupForVehicle();
 }
 
-std::string AIRegistry::killBotName(const std::string&)
+std::string AIRegistry::killBot(IBot* bot, const std::string& name, const std::string& id)
 {
-    return "No active BotManager found.";
+    kv::game::IGame* game = kv::game::currentGameObject();
+    const bool killed = game && game->killPlayerById(bot->getPlayerValueA());
+    return killed ? "Bot " + name + " id: " + id + " has been killed." : "Failed to kill bot " + name + " id: " + id + ".";
 }
 
-std::string AIRegistry::killBotId(i32)
+std::string AIRegistry::killBotName(const std::string& name)
 {
-    return "No active BotManager found.";
+    IBotManager* bots = botManager();
+    if (!bots) return "No active BotManager found.";
+    IBot* bot = bots->getBotByName(name);
+    if (!bot) return "Failed to find bot with name: " + name + ". Check caps.";
+    return killBot(bot, name, std::to_string(bot->getIndex()));
 }
 
-void AIRegistry::killAllBots() {}
+std::string AIRegistry::killBotId(i32 index)
+{
+    IBotManager* bots = botManager();
+    if (!bots) return "No active BotManager found.";
+    IBot* bot = index >= 0 ? bots->getBot(u32(index)) : nullptr;
+    if (!bot) return "Failed to find bot with id: " + std::to_string(index) + ".";
+    return killBot(bot, bot->playerOperationB(), std::to_string(index));
+}
+
+void AIRegistry::killAllBots()
+{
+    IBotManager* bots = botManager();
+    kv::game::IGame* game = kv::game::currentGameObject();
+    if (!bots || !game) return;
+    for (u32 i = 0; i < bots->getBotCount(); ++i)
+        if (IBot* bot = bots->getBot(i)) game->killPlayerById(bot->getPlayerValueA());
+}
+
+void AIRegistry::createBehaviourModifiers(const std::string& name)
+{
+    if (!isSetUp() || personalities.count(name)) return;
+    personalities[name].assign(size_t(getAISettings()->getNBehaviours()), 0.0f);
+    activePersonality = name;
+}
+
+std::string AIRegistry::getActiveBehaviourModifiers() const
+{
+    return isSetUp() ? activePersonality : std::string();
+}
+
+void AIRegistry::setActiveBehaviourModifiers(const std::string& name)
+{
+    if (isSetUp() && personalities.count(name)) activePersonality = name;
+}
+
+void AIRegistry::setBehaviourModifier(const std::string& behaviour, f32 value)
+{
+    BehaviourRegistry* behaviours = BehaviourRegistry::getInstance();
+    auto it = personalities.find(activePersonality);
+    if (!isSetUp() || it == personalities.end() || !behaviours) return;
+    const i32 id = behaviours->getBehaviourId(behaviour);
+    if (id < 0) return;
+    if (size_t(id) >= it->second.size())
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings.setBehaviourModifier: behaviour " << behaviour << " (" << id
+                              << ") is beyond the " << it->second.size() << " entries of " << it->first;
+        return;
+    }
+    it->second[size_t(id)] = value;
+}
+
+f32 AIRegistry::getBehaviourModifier(const std::string& behaviour) const
+{
+    BehaviourRegistry* behaviours = BehaviourRegistry::getInstance();
+    auto it = personalities.find(activePersonality);
+    if (!isSetUp() || it == personalities.end() || !behaviours) return 0.0f;
+    const i32 id = behaviours->getBehaviourId(behaviour);
+    return id >= 0 && size_t(id) < it->second.size() ? it->second[size_t(id)] : 0.0f;
+}
+
+std::string AIRegistry::listBehaviourModifiers() const
+{
+    BehaviourRegistry* behaviours = BehaviourRegistry::getInstance();
+    if (!isSetUp() || !personalities.count(activePersonality) || !behaviours) return {};
+    std::string text;
+    const i32 count = getAISettings()->getNBehaviours();
+    for (i32 i = 0; i < count; ++i)
+    {
+        const std::string name = behaviours->getBehaviourName(u32(i));
+        char value[64];
+        std::snprintf(value, sizeof value, "%f\n", f64(getBehaviourModifier(name)));
+        text += name + " = " + value;
+    }
+    return text;
+}
+
+bool AIRegistry::setStandardPersonality(const std::string& set, i32 side)
+{
+    const BehaviourModifierSet* weights = findPersonality(set);
+    IAISettingsSetup* setup = getAISettingsSetup();
+    return weights && setup && setup->setStandardPersonality(weights, side);
+}
+
+bool AIRegistry::setStandardMoralAdmin(const std::string& name, i32 side)
+{
+    IAISettingsSetup* setup = getAISettingsSetup();
+    MoralAdmin* admin = setup ? getMoralAdmin(name) : nullptr;
+    return admin && setup->setStandardMoralAdmin(admin, side);
+}
+
+MoralAdmin* AIRegistry::getMoralAdmin(const std::string& name) const
+{
+    IAISettings* settings = getAISettings();
+    if (name != "default" || !settings || !isSetUp()) return nullptr;
+    return makeDefaultMoralAdmin(settings->getNBehaviours());
+}
+
+void AIRegistry::setBasicBotWeights(const std::string& name)
+{
+    if (const BehaviourModifierSet* weights = findPersonality(name)) AiBot::setBasicBotWeights(weights);
+}
 
 void AIRegistry::addInterpreterEntry(const std::string& vehicle, const std::string& entry)
 {

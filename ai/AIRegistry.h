@@ -11,6 +11,7 @@
 #pragma once
 
 #include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBot.h"
 #include "foundation/Types.h"
 
 #include <map>
@@ -22,6 +23,7 @@ namespace vesk::tyr3::ai
 {
 class AIMain;
 class BAPInterpreterEntry;
+class MoralAdmin;
 
 class AIRegistry
 {
@@ -60,6 +62,26 @@ public:
     std::string killBotId(i32 index);
     void killAllBots();
 
+    // ---- behaviour modifier sets and moral admins ("aiSettings"); silent while the
+    // behaviour count is not set
+    // A set of the behaviour count's length, all 0.0, made active; an existing name changes
+    // nothing.
+    void createBehaviourModifiers(const std::string& name);
+    // The empty name when none is active.
+    std::string getActiveBehaviourModifiers() const;
+    void setActiveBehaviourModifiers(const std::string& name);
+    // The active set's entry of the behaviour; an id at or beyond the set's length is
+    // refused with a log line.
+    void setBehaviourModifier(const std::string& behaviour, f32 value);
+    f32 getBehaviourModifier(const std::string& behaviour) const;
+    // "<name> = <value>\n" per behaviour id.
+    std::string listBehaviourModifiers() const;
+    bool setStandardPersonality(const std::string& set, i32 side);
+    bool setStandardMoralAdmin(const std::string& name, i32 side);
+    // A new admin of the name (only "default" is known); the caller owns it.
+    MoralAdmin* getMoralAdmin(const std::string& name) const;
+    void setBasicBotWeights(const std::string& name);
+
     // ---- settings back-ends ("aiSettings")
     // Needs a bot limit, a known vehicle name and a bound behaviour name; else nothing happens.
     void setVehicleDefaultBehaviour(const std::string& vehicle, const std::string& behaviour);
@@ -70,10 +92,19 @@ public:
 
 private:
     // The steps addBot and addUnspawnedBot share; false when the bot cannot be added.
+    // The player, moral admin and personality of a bot request; false (and no admin) when
+    // the bot cannot be added. The caller owns *admin.
     bool checkBotRequest(const std::string& player, i32 team, const std::string& moralAdmin,
-                         const std::string& personality);
+                         const std::string& personality, IPlayer** playerOut, MoralAdmin** admin,
+                         const BehaviourModifierSet** weights);
+    // The report of a kill request for the bot.
+    std::string killBot(IBot* bot, const std::string& name, const std::string& id);
+    // Whether the AI is set up (the behaviour count is given).
+    static bool isSetUp();
 
     std::map<std::string, BehaviourModifierSet> personalities;
+    // The active set; empty for none.
+    std::string activePersonality;
     std::map<std::string, std::unique_ptr<BAPInterpreterEntry>> entries;
     std::unique_ptr<AIMain> aiMain;
 };

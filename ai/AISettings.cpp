@@ -1,7 +1,9 @@
 #include "ai/AISettings.h"
 
 #include "AIPlanInterpreter/BAPInterpreter.h"
+#include "ai/AiBot.h"
 #include "ai/BehaviourRegistry.h"
+#include "ai/MoralAdmin.h"
 #include "ai/LODManager.h"
 #include "foundation/Log.h"
 
@@ -34,6 +36,7 @@ AISettings::AISettings() = default;
 AISettings::~AISettings()
 {
     reset();
+    AiBot::setBehaviourCount(0);
 }
 
 i32 AISettings::getDefaultBehaviourId(i32 vehicle)
@@ -89,7 +92,7 @@ const BehaviourModifierSet* AISettings::getStandardPersonality(i32 side)
 
 MoralAdmin* AISettings::getStandardMoralAdmin(i32 side)
 {
-    return isSide(side) ? standardMoralAdmin[size_t(side - 1)] : nullptr;
+    return isSide(side) ? standardMoralAdmin[size_t(side - 1)].get() : nullptr;
 }
 
 bool AISettings::reset()
@@ -121,6 +124,7 @@ bool AISettings::setNBehaviours(i32 n)
 {
     if (!acceptCount("setNBehaviours", n, MaxBehavioursLimit)) return false;
     nBehaviours = n;
+    AiBot::setBehaviourCount(u8(std::max(n, 0)));
     return true;
 }
 
@@ -260,8 +264,12 @@ bool AISettings::setStandardPersonality(const BehaviourModifierSet* set, i32 sid
 
 bool AISettings::setStandardMoralAdmin(MoralAdmin* admin, i32 side)
 {
-    if (!isSide(side)) return false;
-    standardMoralAdmin[size_t(side - 1)] = admin;
+    if (!isSide(side))
+    {
+        delete admin;
+        return false;
+    }
+    standardMoralAdmin[size_t(side - 1)].reset(admin);
     return true;
 }
 

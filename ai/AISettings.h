@@ -128,7 +128,8 @@ private:
     std::vector<std::string> vehicleGroupNames;
     std::map<std::string, i32> vehicleGroupIndexByName;
     std::vector<i32> vehicleGroupOfType;
-    std::array<MoralAdmin*, 2> standardMoralAdmin{};
+    // Owned: every bot of the side gets its own copy.
+    std::array<std::unique_ptr<MoralAdmin>, 2> standardMoralAdmin;
     std::array<const BehaviourModifierSet*, 2> standardPersonality{};
     std::map<std::string, i32> vehicleIndexByName;
     std::vector<std::string> vehicleNames;

@@ -6,13 +6,21 @@
 // counters give the server's time per frame, its share of a core at 30 frames a second, the
 // bytes each client receives per second and how far the first soldier walked. Beside it the
 // plain alternative: the same soldiers handed the same input directly, then the physics
-// pass, with no client.
+// pass, with no client. And the same frame with every player a bot whose input record the
+// AI writes: the AI's update (morale and the bots' inputs to their players) runs in the
+// server's frame, and its own share is timed apart.
 #include "LoopbackClientGroup.h"
 #include "ServerTestSupport.h"
 
+#include "ai/AILifecycle.h"
+#include "ai/AIMain.h"
+#include "ai/AIModule.h"
+#include "ai/AiBot.h"
+#include "ai/BotManager.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Timer.h"
 #include "game/KVPlayer.h"
+#include "game/ScoreManager.h"
 #include "game/PlayerActionQueue.h"
 #include "game/classes/KVClassModule.h"
 #include "game/networkables/SoldierNetworkable.h"
@@ -82,9 +90,10 @@ void startSoldierModules()
 class FrameBenchServer final : public servertest::ServerFixture
 {
 public:
-    FrameBenchServer(int clientCount, bool seat)
+    FrameBenchServer(int clientCount, bool seat, bool bots = false)
     {
         startSoldierModules();
+        if (bots) startBots();
         RefPtr<io::FileManager> files(classRegistry().create<io::FileManager>(io::FileManager::ClassId));
         RefPtr<io::Win32FileSystem> root(
             classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
@@ -119,7 +128,10 @@ public:
         }
         else
             for (int i = 0; i < PlayerCount; ++i)
-                server->createPlayer("Bench" + std::to_string(i), 1 + i % 2, nullptr, Vec3(), false);
+            {
+                const i32 id = server->createPlayer("Bench" + std::to_string(i), 1 + i % 2, nullptr, Vec3(), bots);
+                if (bots && ai::getAIMain()) ai::getAIMain()->activateBot(server->getPlayer(id), 1 + i % 2, nullptr);
+            }
         std::vector<KVPlayer*> players;
         for (IPlayer* p : world::playerManager()->getPlayers())
             if (KVPlayer* k = KVPlayer::from(p)) players.push_back(k);
@@ -147,6 +159,7 @@ public:
             {
                 server->enterVehicle(p, soldier, 0);
                 p->setSecondaryObject(soldier);
+
             }
             p->setAlive(true);
             players_.push_back(p);
@@ -164,6 +177,40 @@ public:
         geom::setCurrentTerrain(nullptr);
     }
     void TestBody() override {}
+
+    // The AI module with room for every player as a bot.
+    void startBots()
+    {
+        static const bool started = []
+        {
+            classRegistry().registerModule(ai::aiModule());
+            return ai::aiModule()->init();
+        }();
+        (void)started;
+        ai::startAI(); // after an earlier run's "AI.kill"
+        for (const char* l : {"aiSettings.setMaxNBots 32", "aiSettings.setNBehaviours 4", "AI.init 0"})
+            line(l);
+    }
+    void stopBots() { line("AI.kill"); }
+    // The players back in their soldiers, alive (the start of the round took the bots out).
+    void reseat()
+    {
+        for (std::size_t i = 0; i < players_.size(); ++i)
+        {
+            server->enterVehicle(players_[i], soldiers[i], 0);
+            players_[i]->setSecondaryObject(soldiers[i]);
+            players_[i]->setAlive(true);
+        }
+    }
+    // What the AI's decisions would write: each bot's input record this frame.
+    void writeBotInputs()
+    {
+        ai::BotManager* manager = ai::getAIMain() ? ai::getAIMain()->getBotManager() : nullptr;
+        for (std::size_t i = 0; manager && i < players_.size(); ++i)
+            if (ai::AiBot* bot = manager->getBotByPlayerId(u32(players_[i]->getPlayerId())))
+                for (io::PlayerInputId id : {io::c_PIThrottle, io::c_PIMouseLookX, io::c_PIFire})
+                    bot->getInputs().setInput(id, inputs[i].values[id]);
+    }
 
     static io::PlayerInputSnapshot walking(bool firing)
     {
@@ -280,6 +327,41 @@ void BM_ServerFrame_DirectInputsAndPhysics(benchmark::State& state)
     state.counters["walked_m"] = (*bench.soldiers[0]->getAbsolutePosition() - bench.start).length();
 }
 BENCHMARK(BM_ServerFrame_DirectInputsAndPhysics)->Unit(benchmark::kMicrosecond);
+
+// Every player a bot: the AI writes the input records, the server's frame runs the AI's
+// update and takes each bot's inputs as a human's. The AI's update is also timed on its own.
+void BM_ServerFrame_32BotsDrivenByTheAI(benchmark::State& state)
+{
+    FrameBenchServer bench(0, true, true);
+    kv::session::GameServer* server = bench.game();
+    ai::AIMain* aiMain = ai::getAIMain();
+    if (!aiMain || aiMain->getBotCount() != u32(PlayerCount) || bench.soldiers.size() != std::size_t(PlayerCount))
+    {
+        state.SkipWithError(("the bots were not made: " + std::to_string(aiMain ? aiMain->getBotCount() : 0) + " bots, " +
+                             std::to_string(bench.soldiers.size()) + " soldiers")
+                                .c_str());
+        return;
+    }
+    // Tickets for the whole run: a round without them ends and takes the players out.
+    if (kv::game::ScoreManager* scores = kv::game::scoreManager())
+        for (i32 team : {1, 2}) scores->getTeamScore(team).setTickets(1000000);
+    bench.reseat();
+    f64 aiSeconds = 0.0;
+    for (auto _ : state)
+    {
+        bench.writeBotInputs();
+        const f64 t0 = getTime();
+        aiMain->updateBots(0.0f);
+        aiSeconds += getTime() - t0;
+        server->update(1, Tick);
+    }
+    reportPerFrame(state, bench.soldiers.size());
+    state.counters["ai_us_per_frame"] = aiSeconds / f64(state.iterations()) * 1e6;
+    state.counters["seated"] = bench.seated();
+    state.counters["walked_m"] = (*bench.soldiers[0]->getAbsolutePosition() - bench.start).length();
+    bench.stopBots();
+}
+BENCHMARK(BM_ServerFrame_32BotsDrivenByTheAI)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

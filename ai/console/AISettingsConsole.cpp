@@ -176,5 +176,29 @@ KV_CONSOLE_METHOD(settingsObject, "activateDefaultInterpreter",
                   [](const std::string& vehicle, BAPStatementType type, BotLodLevel level)
                   { registry().activateDefaultInterpreter(vehicle, type, i32(level)); },
                   {.active = &hasRegistry, .argumentTypes = {nullptr, "BAPStatementType", "BotLodLevel"}});
+
+// Personalities, standard moral admins and basic bot weights.
+KV_CONSOLE_METHOD(settingsObject, "setBasicBotWeights",
+                  [](const std::string& name) { registry().setBasicBotWeights(name); }, {.active = &hasRegistry});
+KV_CONSOLE_METHOD(settingsObject, "createBehaviourModifiers",
+                  [](const std::string& name) { registry().createBehaviourModifiers(name); },
+                  {.active = &hasRegistry});
+KV_CONSOLE_PROPERTY(
+    settingsObject, "activeBehaviourModifiers", [] { return registry().getActiveBehaviourModifiers(); },
+    [](const std::string& name) { registry().setActiveBehaviourModifiers(name); }, {.active = &hasRegistry});
+KV_CONSOLE_METHOD(settingsObject, "setBehaviourModifier",
+                  [](const std::string& behaviour, f32 value) { registry().setBehaviourModifier(behaviour, value); },
+                  {.active = &hasRegistry});
+KV_CONSOLE_METHOD(settingsObject, "getBehaviourModifier",
+                  [](const std::string& behaviour) { return registry().getBehaviourModifier(behaviour); },
+                  {.active = &hasRegistry});
+KV_CONSOLE_METHOD(settingsObject, "listBehaviourModifiers", [] { return registry().listBehaviourModifiers(); },
+                  {.active = &hasRegistry});
+KV_CONSOLE_METHOD(settingsObject, "setStandardPersonality",
+                  [](const std::string& set, i32 side) { registry().setStandardPersonality(set, side); },
+                  {.active = &hasRegistry});
+KV_CONSOLE_METHOD(settingsObject, "setStandardMoralAdmin",
+                  [](const std::string& name, i32 side) { registry().setStandardMoralAdmin(name, side); },
+                  {.active = &hasRegistry});
 } // namespace
 } // namespace vesk::tyr3::ai

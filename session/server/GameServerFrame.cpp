@@ -102,7 +102,9 @@ void GameServer::applyPlayerInputs(f32 dt)
         p->setInputApplied(false);
         io::PlayerInputSnapshot input;
         kv::game::PlayerActionQueue* queue = p->getActionBuffer();
-        if (!queue || queue->empty())
+        // A bot's input comes from the AI as it is, without a client's network coding.
+        if (p->isBot() && serverRuleHooks().botInput(id, input)) {}
+        else if (!queue || queue->empty())
         {
             const i32 last = queue ? queue->current.sequence : -1;
             lastInputStamp = last == -1 ? 0 : last;

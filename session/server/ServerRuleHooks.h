@@ -23,6 +23,11 @@ namespace vesk::tyr3::world
 class IObject;
 }
 
+namespace vesk::tyr3::io
+{
+struct PlayerInputSnapshot;
+}
+
 namespace kv::session
 {
 using vesk::tyr3::f32;
@@ -92,6 +97,15 @@ public:
     {
         (void)human;
         (void)bot;
+    }
+
+    // The bot's input of this tick, written by the AI (every input the bot drives is marked
+    // in mappedMask); false: the player is no bot of the AI.
+    virtual bool botInput(i32 playerId, vesk::tyr3::io::PlayerInputSnapshot& out)
+    {
+        (void)playerId;
+        (void)out;
+        return false;
     }
 
     // The bots the AI wants in play and the ones its bot manager runs.

@@ -8,6 +8,7 @@
 #include "AIPlanInterpreter/BAPInterpreterEntry.h"
 #include "AIPlanInterpreter/BAPPlanState.h"
 #include "AIInterfaces/IBot.h"
+#include "AIBotActionPlan/NullBot.h"
 
 #include <memory>
 #include <vector>
@@ -25,7 +26,7 @@ struct RunLog
     int ownRuns = 0;      // through their own execute
 };
 
-class TestBot : public IBot
+class TestBot : public aitest::NullBot
 {
 public:
     ~TestBot() override { clearOwnedList(planNodes); }

@@ -111,8 +111,8 @@ TEST_F(AiRegistryTest, LifeCycleCommandsAnswerAndCleanUp)
         {"AI.addBot Alpha 1 default standard NoEquipment", "-1"},
         {"AI.addBot Nobody 1 default standard NoEquipment", "-1"},
         {"AI.addUnspawnedBot Alpha 1 default standard", "-1"},
-        {"AI.killBotName x", "No active BotManager found."},
-        {"AI.killBotId 7", "No active BotManager found."},
+        {"AI.killBotName x", "Failed to find bot with name: x. Check caps."},
+        {"AI.killBotId 7", "Failed to find bot with id: 7."},
         {"AI.deactivateBot 3", "0"},
     };
     for (const BotCase& c : bots)

@@ -2,6 +2,7 @@
 
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/LODManager.h"
 #include "session/server/ServerRuleHooks.h"
@@ -42,6 +43,14 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     ASSERT_NE(LODManager::getInstance(), nullptr);
     EXPECT_EQ(LODManager::getInstance()->getLodDistance(), 400.0f);
     EXPECT_EQ(getAIMain()->getSearchMapAxes()[0].bits, 9u);
+    line("aiSettings.activeBehaviourModifiers Assault");
+    EXPECT_EQ(line("aiSettings.listBehaviourModifiers"),
+              "Avoid = 1.000000\nMoveTo = 1.200000\nFire = 1.200000\nIdle = 0.600000\n");
+    for (i32 side : {1, 2})
+    {
+        EXPECT_NE(getAISettings()->getStandardPersonality(side), nullptr) << side;
+        EXPECT_NE(getAISettings()->getStandardMoralAdmin(side), nullptr) << side;
+    }
 }
 
 TEST_F(AiSampleLevelTest, ALevelWithoutAiLeavesTheAiScriptsOut)

@@ -1,6 +1,7 @@
 #include "AiTestSupport.h"
 
 #include "AIPlanInterpreter/BAPInterpreter.h"
+#include "AIPlanInterpreter/BAPInterpreterEntry.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"

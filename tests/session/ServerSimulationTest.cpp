@@ -13,7 +13,7 @@
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "session/server/ServerRuleHooks.h"
 #include "support/LogCapture.h"
-#include "support/PlayerControlStub.h"
+#include "support/SteeredBody.h"
 #include "world/Armor.h"
 #include "world/ICamera.h"
 #include "world/IMaterialManager.h"
@@ -113,26 +113,10 @@ TestCamera* gBodyCamera = nullptr;
 
 // A body, crate or car: steered by its player, it records the messages, inputs and updates
 // it gets.
-class Body final : public world::PlayerObject, public testsupport::PlayerControlStub
+class Body final : public testsupport::SteeredBody
 {
 public:
-    explicit Body(world::IObjectTemplate* t) : PlayerObject(t)
-    {
-        if (gBodyCamera) cameras.push_back(gBodyCamera);
-    }
-    u32 addRef() override { return PlayerObject::addRef(); }
-    u32 release() override { return PlayerObject::release(); }
-    IBase* queryInterface(u32 iid) override
-    {
-        if (iid == world::IPlayerControlObject::IID && controllable)
-            return static_cast<world::IPlayerControlObject*>(this);
-        return PlayerObject::queryInterface(iid);
-    }
-    void setPlayer(IPlayer* p) override
-    {
-        player = p;
-        if (p) p->setVehicle(static_cast<world::PlayerObject*>(this), 0);
-    }
+    explicit Body(world::IObjectTemplate* t) : SteeredBody(t, gBodyCamera) {}
     void handleMessage(u32 message, u32 argument) override
     {
         calls.push_back(formatString("msg %u from %u", message, argument));
@@ -143,7 +127,6 @@ public:
     }
     void update(float, u32 mode) override { calls.push_back(formatString("update %u", mode)); }
 
-    bool controllable = true;
     Lines calls;
 
 private:

@@ -1,0 +1,431 @@
+#include "ai/AiBot.h"
+
+#include "AIInterfaces/IAIMain.h"
+#include "AIBotActionPlan/BAPStatement.h"
+#include "AIPlanInterpreter/BAPInterpreter.h"
+#include "AIPlanInterpreter/BAPPlanState.h"
+#include "ai/AiObjectHandle.h"
+#include "ai/BehaviourSelector.h"
+#include "ai/MoralAdmin.h"
+#include "foundation/Log.h"
+#include "game/KVPlayer.h"
+
+#include <new>
+
+namespace vesk::tyr3::ai
+{
+namespace
+{
+u8 classBehaviourCount = 0;
+const std::vector<f32>* classBasicWeights = nullptr;
+
+f32 aiTime()
+{
+    IAIMainCore* core = aiMainCore();
+    return core ? core->getTime() : 0.0f;
+}
+
+// Entry i of a weight array; 1.0 for a missing array or an entry beyond its end.
+f64 weightAt(const std::vector<f32>* weights, u32 i)
+{
+    return weights && i < weights->size() ? f64((*weights)[i]) : 1.0;
+}
+
+u64 bit(io::PlayerInputId id)
+{
+    return u64(1) << id;
+}
+} // namespace
+
+u64 AiBot::controlledMask()
+{
+    u64 mask = bit(io::c_PIYaw) | bit(io::c_PIPitch) | bit(io::c_PIRoll) | bit(io::c_PIThrottle) |
+               bit(io::c_PIMouseLookX) | bit(io::c_PIMouseLookY) | bit(io::c_PIFire) | bit(io::c_PIUse) |
+               bit(io::c_PIAltFire) | bit(io::c_PIReload) | bit(PILie) | bit(PICrouch);
+    for (io::PlayerInputId id = io::c_PIMenuSelect1; id <= io::c_PIMenuSelect9; ++id) mask |= bit(id);
+    return mask;
+}
+
+u8 AiBot::getBehaviourCount()
+{
+    return classBehaviourCount;
+}
+
+void AiBot::setBehaviourCount(u8 count)
+{
+    classBehaviourCount = count;
+}
+
+void AiBot::setBasicBotWeights(const std::vector<f32>* weights)
+{
+    classBasicWeights = weights;
+}
+
+AiBot::AiBot(AiObjectHandle* body, u32 index, const std::vector<f32>* behaviourWeights, f32 moraleRate,
+             f32 creatorFactor, u32 creatorWord, f32 morale, const BotModifierSet* modifierSet,
+             MoralAdmin* moraleModel, BehaviourState* behaviourState, BAPInterpreter* interpreter, u32 side,
+             BehaviourSelector* selector, IBehaviour** selectorBehaviours)
+    : index(index), behaviourWeights(behaviourWeights), moraleRate(moraleRate), creatorFactor(creatorFactor),
+      creatorWord(creatorWord), side(side), morale(morale), behaviourState(behaviourState),
+      moraleModel(moraleModel), interpreter(interpreter), selector(selector), selectorBehaviours(selectorBehaviours),
+      selectorBehaviourCount(classBehaviourCount), body(body)
+{
+    for (auto& request : pathRequests) request = std::make_unique<BotPathRequest>();
+    currentPath = pathRequests[0].get();
+
+    const u32 count = classBehaviourCount;
+    ownModifierWeights.assign(count, 1.0f);
+    modifierWeights = {ownModifierWeights.data(), count, 255};
+    effectiveWeights.assign(count, 0.0f);
+    behaviours.assign(count, nullptr);
+
+    if (behaviourState)
+    {
+        behaviourState->setCurrentBehaviourId(-1);
+        behaviourState->setChosenTime(0.0);
+    }
+    if (this->moraleModel) this->moraleModel->evaluate(*this);
+    if (modifierSet) installModifierSet(*modifierSet);
+    if (this->moraleModel && modifierSet) recomputeWeights();
+
+    inputs.mappedMask = controlledMask();
+    handedInputs.mappedMask = controlledMask();
+    neighbourTime = aiTime();
+}
+
+AiBot::~AiBot()
+{
+    for (DangerEventRecord& record : dangerEvents) delete record.event;
+    delete behaviourState;
+    if (body)
+    {
+        body->removeFromGame();
+        delete body;
+    }
+}
+
+void AiBot::updateMorale(f32 dt)
+{
+    morale += dt * moraleRate;
+    if (moraleModel) moraleModel->evaluate(*this);
+}
+
+bool AiBot::updatePathSearch(const u32*, bool* failed, bool* notStarted)
+{
+    if (failed) *failed = false;
+    if (notStarted) *notStarted = true;
+    return false;
+}
+
+void AiBot::resetPaths()
+{
+    for (auto& request : pathRequests) *request = BotPathRequest{};
+    currentPath = pathRequests[0].get();
+    routeMode = 0;
+    stuckCounters = {};
+}
+
+void AiBot::resetState()
+{
+    stepFlag = false;
+    if (currentPlan)
+    {
+        deleteStatement(currentPlan);
+        currentPlan = nullptr;
+        needNewPlan = true;
+    }
+    modifierIds.clear();
+    modifierBehaviour = 255;
+    resetPaths();
+    knownObjects.clear();
+    knownOrder.clear();
+    enemyKnown.clear();
+    for (DangerEventRecord& record : dangerEvents) delete record.event;
+    dangerEvents.clear();
+    latestEventByKey.clear();
+    auxList.clear();
+    dangerAll = dangerToVehicle = 0.0f;
+    senseCursor = sensePhase = 0;
+    lastSenseSweep = f64(aiTime()) - 1000000.0;
+}
+
+bool AiBot::refreshVehicle(bool* changed)
+{
+    replanRequested = true;
+    needNewPlan = true;
+    usingDefaultPlan = false;
+    // The unit's view for the bot's side comes with the AI units; until a unit answers one
+    // the bot has no vehicle.
+    resetPaths();
+    vehicleHandle = NoAiHandle;
+    if (changed) *changed = true;
+    return true;
+}
+
+bool AiBot::setupForVehicle()
+{
+    // Only a vehicle whose AI object resolves is set up.
+    return false;
+}
+
+bool AiBot::installModifierSet(const BotModifierSet& set, const std::list<u32>& ids)
+{
+    if (!useModifiers) return false;
+    modifierWeights = set;
+    modifierBehaviour = set.behaviour;
+    modifierIds = ids;
+    recomputeWeights();
+    return true;
+}
+
+bool AiBot::installModifierSet(const BotModifierSet& set)
+{
+    return installModifierSet(set, {});
+}
+
+std::list<u32>& AiBot::getIdList(u8 behaviour)
+{
+    return behaviour == modifierBehaviour ? modifierIds : otherIds;
+}
+
+bool AiBot::isModifierId(u32 id, u8 behaviour)
+{
+    if (!useModifiers || modifierIds.empty() || behaviour != modifierBehaviour) return false;
+    for (u32 v : modifierIds)
+        if (v == id) return true;
+    return false;
+}
+
+void AiBot::setWatchedValue(i32 value)
+{
+    if (value != watchedValue) watchedValueTime = aiTime();
+    watchedValue = value;
+}
+
+i32 AiBot::getPlayerValueA()
+{
+    IPlayer* p = body ? body->getPlayer() : nullptr;
+    return p ? p->getPlayerId() : -1;
+}
+
+i32 AiBot::getPlayerValueB()
+{
+    IPlayer* p = body ? body->getPlayer() : nullptr;
+    return p ? p->getInputId() : -1;
+}
+
+u32 AiBot::applyInputs(bool stopFiring)
+{
+    if (stopFiring)
+    {
+        inputs.setInput(PILie, 0.0f);
+        inputs.setInput(io::c_PIFire, 0.0f);
+        inputs.setInput(io::c_PIAltFire, 0.0f);
+        inputs.setInput(io::c_PIReload, 0.0f);
+    }
+    if (!body || !body->getPlayer()) return 0;
+    const u64 mask = controlledMask();
+    for (u32 id = 0; id < io::PlayerInputSnapshot::Count; ++id)
+        if ((mask >> id) & 1u) handedInputs.values[id] = inputs.values[id];
+    handedInputs.mappedMask = mask;
+    return 1;
+}
+
+bool AiBot::isOutOfPlay()
+{
+    return disabled || !body || !body->isAlive();
+}
+
+bool AiBot::setSide(u32 s)
+{
+    side = s;
+    if (body) body->setTeam(i32(s));
+    return true;
+}
+
+bool AiBot::playerOperationA(const std::string& name)
+{
+    if (body) body->setName(name);
+    return body && body->getPlayer();
+}
+
+const std::string& AiBot::playerOperationB()
+{
+    static const std::string none;
+    IPlayer* p = body ? body->getPlayer() : nullptr;
+    return p ? p->getName() : none;
+}
+
+MapPos* AiBot::getLocalWaypoint(i32 i)
+{
+    auto& q = currentPath->localWaypoints;
+    return i >= 0 && size_t(i) < q.size() ? &q[size_t(i)] : nullptr;
+}
+
+i32 AiBot::getRouteWaypointStart()
+{
+    return currentPath->routeWaypoints.empty() ? -1 : i32(currentPath->lookahead);
+}
+
+MapPos* AiBot::getRouteWaypoint(i32 i)
+{
+    auto& q = currentPath->routeWaypoints;
+    return i >= 0 && size_t(i) < q.size() ? &q[size_t(i)] : nullptr;
+}
+
+u32 AiBot::getSpawnGroup()
+{
+    kv::game::KVPlayer* p = kv::game::KVPlayer::from(body ? body->getPlayer() : nullptr);
+    return p ? u32(p->getSpawnGroup()) : 0;
+}
+
+u32 AiBot::getKit()
+{
+    kv::game::KVPlayer* p = kv::game::KVPlayer::from(body ? body->getPlayer() : nullptr);
+    return p ? u32(p->getKit()) : 0;
+}
+
+void AiBot::getSpawnGroupAndKit(u32* spawnGroup, u32* kit)
+{
+    if (spawnGroup) *spawnGroup = getSpawnGroup();
+    if (kit) *kit = getKit();
+}
+
+void AiBot::setSpawnGroupAndKit(u32 spawnGroup, u32 kit)
+{
+    if (kv::game::KVPlayer* p = kv::game::KVPlayer::from(body ? body->getPlayer() : nullptr))
+    {
+        p->setSpawnGroup(i32(spawnGroup));
+        p->setKit(i32(kit));
+    }
+}
+
+bool AiBot::isDeadOrJustSpawned()
+{
+    if (!body || !body->isAlive())
+    {
+        bodyDeadLatch = true;
+        return true;
+    }
+    if (bodyDeadLatch)
+    {
+        bodyDeadLatch = false;
+        return true;
+    }
+    return false;
+}
+
+void AiBot::enableScriptDebugger(bool on)
+{
+    if (!on)
+    {
+        scriptDebugger.reset();
+        return;
+    }
+    if (scriptDebugger) return;
+    scriptDebugger.reset(new (std::nothrow) BAPPlanState);
+    if (!scriptDebugger) KV_LOG_ERROR << "AI::Allocation failed";
+}
+
+u32 AiBot::addDangerEvent(DangerEvent* event, u32 key)
+{
+    dangerEvents.push_back({event, key});
+    return u32(dangerEvents.size());
+}
+
+bool AiBot::getStuckTicks(u32* total)
+{
+    if (total) *total = stuckCounters.total;
+    return stuckCounters.total > 3000;
+}
+
+void AiBot::clearVehicleRequest()
+{
+    vehicleRequestHandle = NoAiHandle;
+    vehicleRequestTime = -1000.0f;
+}
+
+IBAPInterpreter* AiBot::getInterpreter() const
+{
+    return interpreter;
+}
+
+bool AiBot::getLatestEventTime(u32 key, f32* time)
+{
+    auto it = latestEventByKey.find(key);
+    if (it == latestEventByKey.end() || !it->second)
+    {
+        *time = -1000.0f;
+        return false;
+    }
+    *time = it->second->time;
+    return true;
+}
+
+void AiBot::stampTime()
+{
+    lastStamp = aiTime();
+}
+
+BehaviourBase* AiBot::getActiveBehaviour()
+{
+    const i32 id = behaviourState ? behaviourState->getCurrentBehaviourId() : -1;
+    return id >= 0 && size_t(id) < behaviours.size() ? behaviours[size_t(id)] : nullptr;
+}
+
+void AiBot::recomputeWeights()
+{
+    const u32 count = u32(effectiveWeights.size());
+    for (u32 i = 0; i < count; ++i)
+    {
+        const f64 modifier = modifierWeights.weights && i < modifierWeights.length ? f64(modifierWeights.weights[i]) : 1.0;
+        const f64 mood = weightAt(moodWeights, i);
+        const f64 m = useModifiers ? modifier * mood : mood;
+        effectiveWeights[i] = f32(m * weightAt(classBasicWeights, i) * weightAt(behaviourWeights, i));
+    }
+}
+
+void AiBot::resetInputs(bool axes, bool look, bool buttons)
+{
+    // The controlled object's foot-soldier and aircraft flags come with the AI objects; until
+    // then the bot controls no object.
+    const bool footSoldier = false;
+    const bool aircraft = false;
+    if (axes)
+    {
+        inputs.setInput(io::c_PIYaw, 0.0f);
+        inputs.setInput(io::c_PIPitch, 0.0f);
+        inputs.setInput(io::c_PIRoll, 0.0f);
+        if (!aircraft) inputs.setInput(io::c_PIThrottle, 0.0f);
+    }
+    if (look)
+    {
+        inputs.setInput(io::c_PIMouseLookX, 0.0f);
+        inputs.setInput(io::c_PIMouseLookY, 0.0f);
+    }
+    if (buttons)
+    {
+        inputs.setInput(io::c_PIFire, 0.0f);
+        inputs.setInput(io::c_PIAltFire, 0.0f);
+        for (io::PlayerInputId id = io::c_PIMenuSelect1; id < io::c_PIMenuSelect1 + 6; ++id) inputs.setInput(id, 0.0f);
+        if (isOutOfPlay() || !footSoldier)
+        {
+            inputs.setInput(PICrouch, 0.0f);
+            inputs.setInput(PILie, 0.0f);
+        }
+        inputs.setInput(io::c_PIUse, 0.0f);
+        inputs.setInput(io::c_PIReload, 0.0f);
+    }
+}
+
+void AiBot::setMood(const std::vector<f32>* weights, bool use)
+{
+    moodWeights = weights;
+    useModifiers = use;
+}
+
+void AiBot::setMoraleModel(MoralAdmin* model)
+{
+    moraleModel.reset(model);
+}
+} // namespace vesk::tyr3::ai

@@ -1,0 +1,298 @@
+// A bot: drives one player the way a human does, through the 21 player inputs it controls
+// (the rest of its input record is never set). The bot manager makes, binds and deletes
+// bots; the AI update calls updateMorale and applyInputs every frame, and the server takes
+// the handed inputs as the player's input of the tick.
+//
+//   AiBot::setBehaviourCount(n);                       // by the AI settings, before bots exist
+//   bot->updateMorale(dt);                             // morale state -> mood weights
+//   bot->getInputs().setInput(io::c_PIFire, 1.0f);
+//   bot->applyInputs(false);                           // hands the record to the player
+//
+// Sensing, memory, decisions, plans and movement fill the bot's other slots with their own
+// code; until then those slots answer as a bot that has sensed, decided and planned nothing.
+// Main thread only.
+#pragma once
+
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/BotOrder.h"
+#include "AIInterfaces/IBot.h"
+#include "ai/BotRecords.h"
+#include "input/PlayerInputSnapshot.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace vesk::tyr3::ai
+{
+class AiObjectHandle;
+class BAPInterpreter;
+class BehaviourBase;
+class BehaviourSelector;
+class BehaviourState;
+class IBehaviour;
+class MoralAdmin;
+
+class AiBot final : public IBot
+{
+public:
+    // The inputs the bot drives, and the word ids of lie and crouch.
+    static constexpr io::PlayerInputId PILie = 28;
+    static constexpr io::PlayerInputId PICrouch = 29;
+    static u64 controlledMask();
+
+    // Class-wide: the behaviour count of every bot made from now on, and the basic weight per
+    // behaviour id (not owned; null counts as all 1.0).
+    static u8 getBehaviourCount();
+    static void setBehaviourCount(u8 count);
+    static void setBasicBotWeights(const std::vector<f32>* weights);
+
+    // body, behaviourState and moraleModel are owned from here on; behaviourWeights, the
+    // modifier set's weights, the interpreter, the selector and its array are not.
+    // selectorBehaviours holds getBehaviourCount() entries.
+    AiBot(AiObjectHandle* body, u32 index, const std::vector<f32>* behaviourWeights, f32 moraleRate,
+          f32 creatorFactor, u32 creatorWord, f32 morale, const BotModifierSet* modifierSet, MoralAdmin* moraleModel,
+          BehaviourState* behaviourState, BAPInterpreter* interpreter, u32 side, BehaviourSelector* selector,
+          IBehaviour** selectorBehaviours);
+    ~AiBot() override;
+    AiBot(const AiBot&) = delete;
+    AiBot& operator=(const AiBot&) = delete;
+
+    // ---- IBot, in slot order
+    void setControlMode(u32 level) override { controlMode = level; }
+    u32 getControlMode() const override { return controlMode; }
+    bool executePlan(u32) override { return isPlanRunning(); }
+    u32 decide(const f64*) override { return 0; }
+    void onIdle() override {}
+    void updateMorale(f32 dt) override;
+    void sense(const f64*) override {}
+    void updateMemory(const f64*) override {}
+    bool updatePathSearch(const u32*, bool* failed, bool* notStarted) override;
+    void resetState() override;
+    bool refreshVehicle(bool* changed) override;
+    bool setupForVehicle() override;
+    f32 getWeightScale() override { return weightScale; }
+    f32* getModifierWeights() override { return modifierWeights.weights; }
+    BotOrder* getOrder() override { return order.get(); }
+    void setOrder(BotOrder* o) override { order.reset(o); }
+    bool installModifierSet(const BotModifierSet& set, const std::list<u32>& ids) override;
+    bool installModifierSet(const BotModifierSet& set) override;
+    std::list<u32>& getIdList(u8 behaviour) override;
+    bool isPlanRunning() override { return !needNewPlan; }
+    bool isUsingDefaultPlan() override { return usingDefaultPlan; }
+    void requestNewPlan() override { needNewPlan = true; }
+    BAPStatement* getCurrentPlan() override { return currentPlan; }
+    void setCurrentPlan(BAPStatement* plan) override { currentPlan = plan; }
+    bool getPlanFlag() override { return planFlag; }
+    bool setPlanFlag(bool on) override { return planFlag = on; }
+    bool getUseModifiers() override { return useModifiers; }
+    bool isModifierBehaviour(u8 behaviour) override { return behaviour == modifierBehaviour; }
+    bool isModifierId(u32 id, u8 behaviour) override;
+    void setWatchedValue(i32 value) override;
+    i32 getWatchedValue() override { return watchedValue; }
+    f32 getWatchedValueTime() override { return watchedValueTime; }
+    KnownEntryList& getEnemyKnown() override { return enemyKnown; }
+    AiHandle findKnown(AiHandle handle) override { return knownObjects.count(handle) ? handle : 0; }
+    KnownEntryList& getNeutralKnown() override { return neutralKnown; }
+    DangerEventList& getDangerEvents() override { return dangerEvents; }
+    f32 getDangerAll() override { return dangerAll; }
+    f32 getDangerToVehicle() override { return dangerToVehicle; }
+    f32 getDangerRecent() override { return dangerRecent; }
+    ContactList& getTrackedContacts() override { return trackedSnapshot; }
+    AiHandleList& getAuxList() override { return auxList; }
+    i32 getPlayerValueA() override;
+    i32 getPlayerValueB() override;
+    AiObjectHandle* getBody() override { return body; }
+    u32 applyInputs(bool stopFiring) override;
+    bool isOutOfPlay() override;
+    bool setSide(u32 s) override;
+    bool playerOperationA(const std::string& name) override;
+    bool isDisabled() override { return disabled; }
+    bool setDisabled(bool on) override { return disabled = on; }
+    AiHandle getVehicleHandle() override { return vehicleHandle; }
+    void setVehicleHandle(AiHandle handle) override { vehicleHandle = handle; }
+    u32 getSide() override { return side; }
+    bool isPlaceholder() override { return false; }
+    u32 getIndex() const override { return index; }
+    BehaviourState* getBehaviourState() override { return behaviourState; }
+    const std::string& playerOperationB() override;
+    bool requestRoute(const Vec3*, u32, f32) override { return false; }
+    bool advanceRoute() override { return false; }
+    bool followRoute(bool*, MapPos*) override { return false; }
+    f32 getVehicleRadius() override { return vehicleRadius; }
+    u32 getLocalWaypointCount() override { return u32(currentPath->localWaypoints.size()); }
+    i32 getLocalWaypointStart() override { return currentPath->localWaypoints.empty() ? -1 : 0; }
+    MapPos* getLocalWaypoint(i32 i) override;
+    u32 getRouteWaypointCount() override { return u32(currentPath->routeWaypoints.size()); }
+    i32 getRouteWaypointStart() override;
+    MapPos* getRouteWaypoint(i32 i) override;
+    Vec2* getRouteTarget() override { return &routeTarget; }
+    bool isOnLastLeg() override { return false; }
+    u32 getRouteMode() override { return routeMode; }
+    bool addPotentialObstacle(AiHandle) override { return false; }
+    void getPotentialObstacles(AiHandleList&) override {}
+    u32 getSpawnGroup() override;
+    u32 getKit() override;
+    void getSpawnGroupAndKit(u32* spawnGroup, u32* kit) override;
+    void setSpawnGroupAndKit(u32 spawnGroup, u32 kit) override;
+    bool isDeadOrJustSpawned() override;
+    void enableScriptDebugger(bool on) override;
+    BAPPlanState* getScriptDebugger() override { return scriptDebugger.get(); }
+    PlanNodeList* getPlanNodes() override { return &planNodes; }
+    u32 addDangerEvent(DangerEvent* event, u32 key) override;
+    void reportContact(AiHandle) override {}
+    bool isWaitingForSpawn() override { return waitingForSpawn; }
+    bool setWaitingForSpawn(bool on) override { return waitingForSpawn = on; }
+    void addDecisionCost(f32 v) override { decisionCostSum += v; }
+    void addDecisionCount(f32 v) override { decisionCountSum += v; }
+    f32 getDecisionCost() override { return decisionCost; }
+    f32 getDecisionCount() override { return decisionCount; }
+    bool getStuckTicks(u32* total) override;
+    AiUnitList& collectNearbyObjects() override { return neighbours; }
+    void requestPose(u32 pose) override { desiredPose = pose; }
+    void updateVehicleFlag() override { vehicleFlag = false; }
+    bool getVehicleFlag() override { return vehicleFlag; }
+    void clearVehicleRequest() override;
+    void onTeammateWantsVehicle(IPlayer*) override {}
+    AiHandle getVehicleRequestHandle() override { return vehicleRequestHandle; }
+    f32 getVehicleRequestTime() override { return vehicleRequestTime; }
+    void setFollowHandle(AiHandle handle) override { followHandle = handle; }
+    AiHandle getFollowHandle() override { return followHandle; }
+    void setStepFlag() override { stepFlag = true; }
+    bool getStepFlag() override { return stepFlag; }
+    void notifySensed(AiHandle, const SenseSample&, i32, AiUnitEntry*) override {}
+    IBAPInterpreter* getInterpreter() const override;
+    // 103: the time of the key's newest danger event; -1000.0 and false when it has none.
+    bool getLatestEventTime(u32 key, f32* time);
+    // 104
+    void stampTime();
+
+    // ---- the bot's own operations
+    f32 setSenseValue(f32 v) { return senseValue = v; }
+    void requestVehicleCheck() { vehicleCheckPending = true; }
+    // The behaviour of the running behaviour id; null while none runs.
+    BehaviourBase* getActiveBehaviour();
+    IBehaviour** getSelectorBehaviours() { return selectorBehaviours; }
+    BehaviourSelector* getSelector() { return selector; }
+    // Effective weight i = modifier (when modifiers are used) x mood x basic x own weight,
+    // multiplied in double; a missing array or entry counts as 1.0.
+    void recomputeWeights();
+    void resetInputs(bool axes, bool look, bool buttons);
+    const f32* getEffectiveWeights() const { return effectiveWeights.data(); }
+    u32 getEffectiveWeightCount() const { return u32(effectiveWeights.size()); }
+
+    // The bot's input record and the record last handed to its player.
+    io::PlayerInputSnapshot& getInputs() { return inputs; }
+    const io::PlayerInputSnapshot& getHandedInputs() const { return handedInputs; }
+
+    // Morale and the morale model's view of the bot.
+    f32 getMorale() const { return morale; }
+    void setMorale(f32 m) { morale = m; }
+    f32 getMoraleRate() const { return moraleRate; }
+    u8 getMoraleState() const { return moraleState; }
+    void setMoraleState(u8 s) { moraleState = s; }
+    // The mood weights (not owned) and whether modifiers are used with them.
+    void setMood(const std::vector<f32>* weights, bool use);
+    const std::vector<f32>* getMoodWeights() const { return moodWeights; }
+    MoralAdmin* getMoraleModel() { return moraleModel.get(); }
+    // The bot owns the model from here on; the previous one is deleted.
+    void setMoraleModel(MoralAdmin* model);
+    void setBehaviourWeights(const std::vector<f32>* weights) { behaviourWeights = weights; }
+    u8 getModifierBehaviour() const { return modifierBehaviour; }
+
+    const Vec3* getSpawnPosition() const { return &spawnPosition; }
+    void setSpawnPosition(const Vec3* p) { spawnPosition = *p; }
+
+private:
+    void resetPaths();
+
+    io::PlayerInputSnapshot inputs;
+    io::PlayerInputSnapshot handedInputs;
+    PlanNodeList planNodes;
+    std::unique_ptr<BAPPlanState> scriptDebugger;
+    u32 controlMode = BLLFull;
+    bool needNewPlan = true;
+    bool usingDefaultPlan = false;
+    u32 index;
+    const std::vector<f32>* behaviourWeights;
+    f32 moraleRate;
+    f32 creatorFactor;
+    f32 weightScale = 1.0f;
+    u32 creatorWord;
+    u32 side;
+    f32 epsilon = 0.01f;
+    f32 senseValue = 0.0f;
+    f32 morale;
+    u8 moraleState = 255;
+    // The installed set's weights (the bot's own all-1.0 array until a set is installed).
+    BotModifierSet modifierWeights;
+    std::vector<f32> ownModifierWeights;
+    const std::vector<f32>* moodWeights = nullptr;
+    BehaviourState* behaviourState;
+    bool useModifiers = false;
+    u32 clearedWord = 0;
+    bool vehicleCheckPending = false;
+    bool waitPlanActive = false;
+    bool replanRequested = false;
+    bool waitingForSpawn = false;
+    bool disabled = false;
+    std::vector<f32> effectiveWeights;
+    std::vector<BehaviourBase*> behaviours;
+    BAPStatement* currentPlan = nullptr;
+    bool planFlag = false;
+    std::unique_ptr<BotOrder> order;
+    std::unique_ptr<MoralAdmin> moraleModel;
+    std::list<u32> modifierIds;
+    std::list<u32> otherIds;
+    u8 modifierBehaviour = 255;
+    AiHandle vehicleHandle = NoAiHandle;
+    BAPInterpreter* interpreter;
+    BehaviourSelector* selector;
+    IBehaviour** selectorBehaviours;
+    u32 selectorBehaviourCount;
+    AiObjectHandle* body;
+    Vec3 auxPoint;
+    std::map<AiHandle, KnownEntry*> knownObjects;
+    KnownEntryList knownOrder;
+    KnownEntryList enemyKnown;
+    KnownEntryList neutralKnown;
+    std::set<AiHandle> trackedSet;
+    ContactList trackedContacts;
+    ContactList trackedSnapshot;
+    f64 lastSenseSweep = -1000000.0;
+    u32 senseStep = 0, sensePhase = 0, senseCursor = 0;
+    f32 lastStamp = 0.0f;
+    DangerEventList dangerEvents;
+    f32 dangerAll = 0.0f;
+    f32 dangerToVehicle = 0.0f;
+    f32 dangerRecent = 0.0f;
+    std::map<u32, DangerEvent*> latestEventByKey;
+    AiHandleList auxList;
+    u32 routeMode = 0;
+    std::array<std::unique_ptr<BotPathRequest>, 4> pathRequests;
+    BotPathRequest* currentPath;
+    Vec2 routeTarget;
+    f32 vehicleRadius = -1.0f;
+    i32 pathSearch = -1;
+    AiHandle followHandle = NoAiHandle;
+    f32 decisionCost = 0.0f, decisionCount = 0.0f;
+    f32 decisionCostSum = 1.0f, decisionCountSum = 1.0f;
+    i32 watchedValue = -1;
+    f32 watchedValueTime = 0.0f;
+    f32 ftsTime = -3.4028235e38f;
+    StuckCounters stuckCounters;
+    f32 neighbourTime = 0.0f;
+    AiUnitList neighbours;
+    u32 desiredPose = 1;
+    bool vehicleFlag = false;
+    bool bodyDeadLatch = false;
+    Vec3 spawnPosition;
+    AiHandle vehicleRequestHandle = NoAiHandle;
+    f32 vehicleRequestTime = -3.4028235e38f;
+    bool stepFlag = false;
+    std::array<f32, 8> lookAroundAges{};
+    f32 lookAroundTime = -100.0f;
+    f32 lastVehicleChange = 0.0f;
+};
+} // namespace vesk::tyr3::ai

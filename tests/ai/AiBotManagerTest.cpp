@@ -1,0 +1,269 @@
+// The bot manager: its table and lists, lookups, the game's notifications and its tuning
+// values; the personalities and moral admins of "aiSettings"; the bot commands of "AI".
+#include "AiTestSupport.h"
+
+#include "ai/AIMain.h"
+#include "ai/AIRegistry.h"
+#include "ai/AiBot.h"
+#include "ai/AiObjectHandle.h"
+#include "ai/BotManager.h"
+#include "ai/MoralAdmin.h"
+#include "game/KVPlayer.h"
+#include "session/server/GameServer.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+using kv::game::KVPlayer;
+
+namespace
+{
+class AiBotManagerTest : public aitest::AiFixture
+{
+protected:
+    // The AI set up for maxBots bots of four behaviours, and its bot manager.
+    BotManager& setUp(i32 maxBots)
+    {
+        lines("aiSettings.setMaxNBots " + std::to_string(maxBots) + "\naiSettings.setNBehaviours 4\nAI.init 0");
+        return *getAIMain()->getBotManager();
+    }
+    IPlayer* player(const std::string& name, i32 team = 1)
+    {
+        IPlayer* p = players().createPlayer(KVPlayer::ClassId, name, -1);
+        KVPlayer::from(p)->setTeam(team);
+        return p;
+    }
+    static u32 id(IPlayer* p) { return u32(p->getPlayerId()); }
+};
+
+TEST_F(AiBotManagerTest, TuningValuesStartAtTheirDefaultsAndReadBackThroughTheConsole)
+{
+    setUp(2);
+    struct Case
+    {
+        const char* set;
+        const char* get;
+        const char* answer;
+    } cases[] = {
+        {"", "AIBotManager.getSystemDecisionMakingQuotient", "0.2"},
+        {"", "AIBotManager.getSystemPathfindingQuotient", "0.4"},
+        {"", "AIBotManager.getSystemSensingQuotient", "0.4"},
+        {"", "AIBotManager.getLodLevelFullTicks", "3"},
+        {"", "AIBotManager.getUnplannedDecisionMakingThresholdLight", "2"},
+        {"AIBotManager.setSensingQuotient 1 3", "AIBotManager.getSensingQuotient", "0.25"},
+        {"", "AIBotManager.getMemoryUpdateQuotient", "0.75"},
+        {"AIBotManager.setSensingQuotient 0 0", "AIBotManager.getSensingQuotient", "0.25"},
+        {"AIBotManager.setPlannedDecisionMakingThreshold -1 2 3", "AIBotManager.getPlannedDecisionMakingThresholdFull", "1"},
+        {"", "AIBotManager.getPlannedDecisionMakingThresholdMedium", "2"},
+        {"", "AIBotManager.getPlannedDecisionMakingThresholdLight", "3"},
+        {"AIBotManager.setSystemQuotient 1 1 2", "AIBotManager.getSystemSensingQuotient", "0.5"},
+        {"AIBotManager.setSystemQuotient 0 0 0", "AIBotManager.getSystemDecisionMakingQuotient", "0.25"},
+        {"AIBotManager.setLodLevelPriority 7 8 9", "AIBotManager.getLodLevelLightPriority", "9"},
+        {"AIBotManager.setDecisionMakingInterleave 4 5", "AIBotManager.getUnplannedDecisionMakingInterleave", "5"},
+    };
+    for (const Case& c : cases)
+    {
+        if (*c.set) line(c.set);
+        EXPECT_EQ(line(c.get), c.answer) << c.set << " / " << c.get;
+    }
+    BotManager& bots = *getAIMain()->getBotManager();
+    ASSERT_TRUE(bots.addUnspawnedBot(player("A"), 1, nullptr, nullptr));
+    EXPECT_TRUE(bots.reset());
+    const u32 free = bots.getFreeBotCount();
+    EXPECT_EQ(bots.getBotCount(), 0u);
+    EXPECT_EQ(bots.getLastAddedBot(), nullptr) << "no pointer to a deleted bot";
+    EXPECT_DOUBLE_EQ(bots.getSensingQuotient(), 0.5);
+    EXPECT_DOUBLE_EQ(bots.getPlannedDecisionMakingThresholdFull(), 0.5);
+    EXPECT_EQ(bots.getLodLevelLightPriority(), 1u);
+    EXPECT_TRUE(bots.addBot(player("B"), 1, nullptr, nullptr, nullptr));
+    EXPECT_EQ(bots.getFreeBotCount(), free - 1) << "the next add binds a blank bot";
+}
+
+TEST_F(AiBotManagerTest, UnspawnedBotsAreDeactivatedBySideAndReactivatedInTheirRecord)
+{
+    BotManager& bots = setUp(4);
+    IPlayer* a = player("A");
+    IPlayer* b = player("B");
+    ASSERT_TRUE(bots.addUnspawnedBot(a, 1, nullptr, nullptr));
+    ASSERT_TRUE(bots.addUnspawnedBot(b, 1, nullptr, nullptr));
+    EXPECT_NE(bots.getBot(0)->getIndex(), bots.getBot(1)->getIndex());
+    u32 leaving = 0;
+    EXPECT_EQ(bots.deactivateBotOfSide(1, &leaving), 0);
+    EXPECT_EQ(leaving, id(a));
+    EXPECT_EQ(bots.getBotCount(), 2u);
+    EXPECT_EQ(bots.getNumberOfActiveBots(), 1u);
+    EXPECT_EQ(bots.getNumberOfDeactivedBots(), 1u);
+    EXPECT_EQ(bots.deactivateBotOfSide(2), -1);
+    AiBot* reused = bots.getBot(0);
+    EXPECT_TRUE(reused->isDisabled());
+    EXPECT_EQ(reused->getBody()->getPlayer(), nullptr);
+
+    IPlayer* c = player("C", 1);
+    const u32 index = reused->getIndex();
+    ASSERT_TRUE(bots.reactivateBot(c, 1, "Charlie"));
+    EXPECT_EQ(bots.getBotByPlayerId(id(a)), nullptr) << "the old player finds nothing";
+    EXPECT_EQ(bots.getBotByPlayerId(id(c)), reused);
+    EXPECT_EQ(reused->getIndex(), index);
+    EXPECT_EQ(c->getName(), "Charlie");
+    EXPECT_FALSE(reused->isDisabled());
+    EXPECT_FALSE(bots.reactivateBot(player("D"), 1, "Delta")) << "none deactivated";
+    EXPECT_EQ(bots.getBot(bots.getBotCount()), nullptr);
+    {
+        testsupport::LogCapture log;
+        EXPECT_EQ(bots.getBotAt(9), nullptr);
+        EXPECT_TRUE(log.contains("no bot at 9"));
+    }
+}
+
+TEST_F(AiBotManagerTest, TheLimitRefusesAddBotButNotAnUnspawnedBot)
+{
+    BotManager& bots = setUp(0);
+    EXPECT_EQ(bots.getFreeBotCount(), 0u);
+    EXPECT_FALSE(bots.addBot(player("A"), 1, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(bots.addUnspawnedBot(player("B"), 1, nullptr, nullptr));
+    EXPECT_EQ(bots.getBotCount(), 1u);
+}
+
+TEST_F(AiBotManagerTest, BlankAndNewBotsNeverShareAnIndex)
+{
+    BotManager& bots = setUp(3);
+    IPlayer* a = player("A");
+    ASSERT_TRUE(bots.addBot(a, 1, nullptr, nullptr, nullptr));
+    AiBot* first = bots.getLastAddedBot();
+    EXPECT_FALSE(bots.addBot(a, 1, nullptr, nullptr, nullptr)) << "the player has a bot";
+    EXPECT_EQ(bots.getLastAddedBot(), first) << "unchanged by the refusal";
+    EXPECT_EQ(bots.getBotCount(), 1u);
+    ASSERT_TRUE(bots.addUnspawnedBot(player("B"), 2, nullptr, nullptr));
+    ASSERT_TRUE(bots.addBot(player("C"), 2, nullptr, nullptr, nullptr));
+    std::set<u32> indexes;
+    for (u32 i = 0; i < bots.getBotCount(); ++i) indexes.insert(bots.getBot(i)->getIndex());
+    EXPECT_EQ(indexes.size(), 3u);
+    EXPECT_LT(*indexes.rbegin(), 3u) << "within the per-bot rows";
+    EXPECT_EQ(bots.getBotByName("B"), bots.getBot(1));
+    EXPECT_EQ(bots.getBotByName("b"), nullptr) << "case counts";
+}
+
+TEST_F(AiBotManagerTest, DeathSpawnAndLeavingMoveTheBot)
+{
+    BotManager& bots = setUp(2);
+    IPlayer* a = player("A");
+    KVPlayer* p = KVPlayer::from(a);
+    p->setAlive(true);
+    ASSERT_TRUE(bots.addBot(a, 1, nullptr, nullptr, nullptr));
+    AiBot* bot = bots.getBotByPlayerId(id(a));
+    ASSERT_NE(bot, nullptr);
+    EXPECT_FALSE(bot->isWaitingForSpawn());
+    EXPECT_EQ(bots.deactivateBot(id(a)), -1) << "a placed bot whose player lives";
+
+    world::IObject* soldier = makeObject("soldier");
+    p->setSecondaryObject(soldier);
+    bots.onBotSpawned(id(a));
+    EXPECT_EQ(bots.getBotByObject(soldier), bot);
+    p->setAlive(false);
+    bots.onBotKilled(id(a));
+    EXPECT_TRUE(bot->isWaitingForSpawn());
+    EXPECT_EQ(bots.getBotByObject(soldier), nullptr) << "a dead bot's body";
+    p->setAlive(true);
+    bots.onBotSpawned(id(a));
+    EXPECT_FALSE(bot->isWaitingForSpawn());
+    p->setAlive(false);
+    EXPECT_EQ(bots.deactivateBot(id(a)), 0) << "out of play";
+
+    IPlayer* b = player("B");
+    ASSERT_TRUE(bots.addUnspawnedBot(b, 1, nullptr, nullptr));
+    AiBot* second = bots.getLastAddedBot();
+    bots.onPlayerLeaving(b);
+    EXPECT_EQ(bots.getBotByPlayerId(id(b)), nullptr);
+    EXPECT_TRUE(second->isDisabled());
+    EXPECT_EQ(second->getBody()->getPlayer(), nullptr) << "never left pointing at the freed player";
+    p->setSecondaryObject(nullptr);
+    soldier->release();
+}
+
+TEST_F(AiBotManagerTest, ModifierSetsAreMadeFilledAndListed)
+{
+    AIRegistry& registry = *AIRegistry::getInstance();
+    line("aiSettings.createBehaviourModifiers Early");
+    EXPECT_EQ(line("aiSettings.activeBehaviourModifiers"), "") << "nothing before the behaviour count";
+    EXPECT_EQ(line("aiSettings.listBehaviourModifiers"), "");
+    EXPECT_FALSE(registry.setStandardMoralAdmin("default", 1));
+
+    lines("aiSettings.setNBehaviours 4\naiSettings.setBehaviour 0 Idle\naiSettings.setBehaviour 1 Attack\n"
+          "aiSettings.setBehaviour 3 Cover");
+    lines("aiSettings.createBehaviourModifiers Pers\naiSettings.setBehaviourModifier Attack 0.5");
+    EXPECT_EQ(line("aiSettings.listBehaviourModifiers"),
+              "Idle = 0.000000\nAttack = 0.500000\n = 0.000000\nCover = 0.000000\n");
+    lines("aiSettings.createBehaviourModifiers Other\naiSettings.createBehaviourModifiers Pers");
+    EXPECT_EQ(line("aiSettings.activeBehaviourModifiers"), "Other") << "a second create changes nothing";
+    line("aiSettings.activeBehaviourModifiers Pers");
+    EXPECT_EQ(line("aiSettings.getBehaviourModifier Attack"), "0.5") << "values kept";
+    line("aiSettings.activeBehaviourModifiers Nobody");
+    EXPECT_EQ(line("aiSettings.activeBehaviourModifiers"), "Pers");
+
+    lines("aiSettings.setNBehaviours 6\naiSettings.setBehaviour 5 Late");
+    {
+        testsupport::LogCapture log;
+        line("aiSettings.setBehaviourModifier Late 2");
+        EXPECT_TRUE(log.contains("beyond the 4 entries")) << "a set keeps its length";
+    }
+    EXPECT_EQ(registry.findPersonality("Pers")->size(), 4u);
+
+    EXPECT_TRUE(registry.setStandardMoralAdmin("default", 1));
+    EXPECT_FALSE(registry.setStandardMoralAdmin("Default", 1));
+    EXPECT_NE(getAISettings()->getStandardMoralAdmin(1), nullptr);
+    EXPECT_TRUE(registry.setStandardPersonality("Pers", 2));
+    EXPECT_EQ(getAISettings()->getStandardPersonality(2), registry.findPersonality("Pers"));
+    EXPECT_FALSE(registry.setStandardPersonality("Nobody", 2));
+    std::unique_ptr<MoralAdmin> one(registry.getMoralAdmin("default"));
+    std::unique_ptr<MoralAdmin> two(registry.getMoralAdmin("default"));
+    EXPECT_NE(one, nullptr);
+    EXPECT_NE(one, two);
+}
+
+using AiBotCommandTest = aitest::AiServerFixture;
+
+TEST_F(AiBotCommandTest, AddAndKillBotsByTheConsole)
+{
+    ASSERT_NE(server, nullptr);
+    lines("aiSettings.setMaxNBots 4\naiSettings.setNBehaviours 4\naiSettings.setBehaviour 0 Idle\n"
+          "aiSettings.createBehaviourModifiers Pers\nAI.init 0");
+    for (const char* name : {"Bot1", "Bot2", "Bot3"}) ASSERT_GE(server->createPlayer(name, 1, nullptr, Vec3(), true), 0);
+    BotManager& bots = *getAIMain()->getBotManager();
+
+    struct Case
+    {
+        const char* line;
+        const char* answer;
+        const char* logged;
+    } refusals[] = {
+        {"AI.addBot Nobody 1 default Pers NoEquipment", "-1", "no player Nobody"},
+        {"AI.addBot Bot1 3 default Pers NoEquipment", "-1", "team 3"},
+        {"AI.addBot Bot1 1 default Nobody NoEquipment", "-1", "no personality Nobody"},
+        {"AI.addBot Bot1 1 fearless Pers NoEquipment", "-1", "no moral admin fearless"},
+        {"AI.addBot Bot1 1 default Pers NoSuchThing", "-1", "no object NoSuchThing"},
+    };
+    for (const Case& c : refusals)
+    {
+        testsupport::LogCapture log;
+        EXPECT_EQ(line(c.line), c.answer) << c.line;
+        EXPECT_TRUE(log.contains(c.logged)) << c.line << (log.messages().empty() ? std::string() : log.messages().back().text);
+        EXPECT_EQ(bots.getBotCount(), 0u) << "nothing made";
+    }
+
+    EXPECT_EQ(line("AI.addBot Bot1 1 default Pers NoEquipment"), "0");
+    EXPECT_EQ(line("AI.addBot Bot1 1 default Pers NoEquipment"), "-1") << "the player has a bot";
+    EXPECT_EQ(line("AI.addUnspawnedBot Bot2 1 default Pers"), "1");
+    EXPECT_EQ(line("AI.addUnspawnedBot Bot3 2 default Pers"), "2");
+    EXPECT_NE(bots.getBot(0)->getMoraleModel(), nullptr) << "each bot owns its admin";
+
+    KVPlayer* bot1 = KVPlayer::from(players().findPlayer("Bot1"));
+    bot1->setAlive(true);
+    EXPECT_EQ(line("AI.killBotName Bot1"), "Bot Bot1 id: 0 has been killed.");
+    EXPECT_FALSE(bot1->isAlive()) << "the player died";
+    EXPECT_EQ(line("AI.killBotName bot1"), "Failed to find bot with name: bot1. Check caps.");
+    EXPECT_EQ(line("AI.killBotId 7"), "Failed to find bot with id: 7.");
+    EXPECT_EQ(line("AI.killBotId 2"), "Bot Bot3 id: 2 has been killed.");
+}
+} // namespace

@@ -1,0 +1,215 @@
+// Bots in a running in-process server: the AI's hooks fill the free places with bots, whose
+// players spawn through the server's respawn pass, die and wait; and a bot's input record
+// reaches its soldier through the path a human's input takes.
+#include "AiTestSupport.h"
+
+#include "ai/AIMain.h"
+#include "ai/AiBot.h"
+#include "ai/BotManager.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/RendererTypes.h"
+#include "foundation/ClassRegistry.h"
+#include "foundation/StringHelpers.h"
+#include "game/KVPlayer.h"
+#include "game/classes/KVClassModule.h"
+#include "game/KVSpawnPointManager.h"
+#include "game/SpawnGroup.h"
+#include "game/classes/GameClassIds.h"
+#include "game/ScoreManager.h"
+#include "session/server/GameServer.h"
+#include "support/SteeredBody.h"
+#include "world/CompositeObject.h"
+#include "world/ICamera.h"
+
+#include <gtest/gtest.h>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+using kv::game::KVPlayer;
+using Lines = std::vector<std::string>;
+
+namespace
+{
+constexpr u32 BotBodyClass = 99871;
+world::ICamera* gBodyCamera = nullptr;
+
+// A soldier its player steers: it records the messages it gets and walks forward by the
+// throttle it is handed.
+class BotBody final : public testsupport::SteeredBody
+{
+public:
+    explicit BotBody(world::IObjectTemplate* t) : SteeredBody(t, gBodyCamera) {}
+    void handleMessage(u32 message, u32 argument) override
+    {
+        calls.push_back(formatString("msg %u from %u", message, argument));
+    }
+    void handleInput(IPlayer*, const io::PlayerInputSnapshot* input, float dt) override
+    {
+        if (input && input->isSet(io::c_PIThrottle))
+            setAbsolutePosition(*getAbsolutePosition() + Vec3(input->values[io::c_PIThrottle] * dt, 0.0f, 0.0f));
+    }
+
+    Lines calls;
+
+private:
+    ~BotBody() override = default;
+};
+
+class BotBodyTemplate final : public worldtest::TestBoxTemplate
+{
+public:
+    u32 getClassId() override { return BotBodyClass; }
+    world::IObjectTemplate* castTo(u32 id) override { return id == BotBodyClass ? this : TestBoxTemplate::castTo(id); }
+    world::IObject* createObject() override { return new (std::nothrow) BotBody(this); }
+};
+
+KV_MODULE_CLASS_LIST(botServerTestClasses)
+KV_REGISTER_CLASS(botServerTestClasses, BotBodyTemplate, BotBodyClass, "test.kv.BotBody");
+
+class AiBotServerTest : public aitest::AiServerFixture
+{
+protected:
+    AiBotServerTest()
+    {
+        static const bool registered = []
+        {
+            classRegistry().registerModule(new StandardClassModule(botServerTestClasses()));
+            std::string name;
+            if (!classRegistry().getClassName(kv::game::ClassIds::Projectile, name))
+                classRegistry().registerModule(kv::game::kvClassModule());
+            // The views of the server's unspawned bots.
+            if (!classRegistry().getClassName(rend::CLSID_RenderView, name))
+                classRegistry().registerModule(rend::rendererModule());
+            return true;
+        }();
+        (void)registered;
+        kv::game::kvClassModule()->init();
+        camera = templates().createTemplateByTypeName("Camera", "bot_camera")->createObject();
+        camera->init();
+        gBodyCamera = queryInterfaceAs<world::ICamera>(camera);
+        templates().createTemplate(BotBodyClass, "WestSoldier");
+        server->setServerGameMode(kv::session::GameServer::HostingGameMode);
+        if (kv::game::ScoreManager* scores = kv::game::scoreManager())
+        {
+            scores->resetRound();
+            scores->getTeamScore(1).setTickets(10);
+            scores->getTeamScore(2).setTickets(10);
+        }
+        // The level: a spawn group for each team.
+        spawnPoint(1, 1, Vec3(10.0f, 0.0f, 10.0f));
+        spawnPoint(2, 2, Vec3(90.0f, 0.0f, 90.0f));
+    }
+    ~AiBotServerTest() override
+    {
+        if (kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager()) spawns->clearGroups();
+        if (kv::game::ScoreManager* scores = kv::game::scoreManager()) scores->resetRound();
+        gBodyCamera = nullptr;
+    }
+    void spawnPoint(i32 group, i32 team, const Vec3& at)
+    {
+        const std::string name = formatString("bot_point_%d", group);
+        lines("ObjectTemplate.create SpawnPoint " + name + "\nObjectTemplate.setGroup " + std::to_string(group));
+        world::IObject* o = templates().findTemplate(name)->createObject();
+        o->setAbsolutePosition(at);
+        o->init();
+        if (kv::game::SpawnGroup* g = kv::game::getSpawnPointManager()->getGroup(u32(group))) g->team = team;
+    }
+    // Round frames, enough for the respawn pass to come round.
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i) server->updateRound(0.1f);
+    }
+    std::vector<KVPlayer*> bots()
+    {
+        std::vector<KVPlayer*> out;
+        for (IPlayer* p : players().getPlayers())
+            if (p->isBot()) out.push_back(KVPlayer::from(p));
+        return out;
+    }
+
+    world::IObject* camera = nullptr;
+};
+
+TEST_F(AiBotServerTest, TheHooksFillThePlacesWithBotsThatSpawnDieAndWait)
+{
+    lines("aiSettings.setMaxNBots 4\naiSettings.setNBehaviours 4\nAI.init 0");
+    BotManager& manager = *getAIMain()->getBotManager();
+    server->setMaxNrOfPlayers(4);
+    server->setAutomaticBots(true);
+    server->setAutomaticRespawn(true);
+    server->setGameState(kv::game::GameState::Playing);
+    frames(1);
+    const std::vector<KVPlayer*> all = bots();
+    ASSERT_EQ(all.size(), 4u) << "one bot per free place";
+    ASSERT_EQ(manager.getBotCount(), 4u);
+    for (KVPlayer* p : all)
+    {
+        AiBot* bot = manager.getBotByPlayerId(u32(p->getPlayerId()));
+        ASSERT_NE(bot, nullptr) << p->getName();
+        EXPECT_EQ(bot->getSide(), u32(p->getTeam()));
+        EXPECT_FALSE(bot->isWaitingForSpawn());
+        // The strategic AI's part: a spawn group of the bot's side.
+        bot->setSpawnGroupAndKit(u32(p->getTeam()), 0);
+        p->setRespawnDelay(0.0f);
+    }
+    frames(100);
+    for (KVPlayer* p : all)
+    {
+        EXPECT_TRUE(p->isAlive()) << p->getName() << " spawned";
+        ASSERT_NE(p->getSecondaryObject(), nullptr);
+        EXPECT_EQ(manager.getBotByObject(p->getSecondaryObject()), manager.getBotByPlayerId(u32(p->getPlayerId())));
+    }
+
+    KVPlayer* victim = all.front();
+    AiBot* bot = manager.getBotByPlayerId(u32(victim->getPlayerId()));
+    ASSERT_TRUE(server->killPlayerById(victim->getPlayerId()));
+    EXPECT_FALSE(victim->isAlive());
+    EXPECT_TRUE(bot->isWaitingForSpawn()) << "waiting while dead";
+    bot->setSpawnGroupAndKit(u32(victim->getTeam()), 0);
+    victim->setRespawnDelay(0.0f);
+    frames(100);
+    EXPECT_TRUE(victim->isAlive());
+    EXPECT_FALSE(bot->isWaitingForSpawn()) << "not after it spawned";
+
+    // A player who leaves takes his bot out of play.
+    KVPlayer* leaving = all.back();
+    AiBot* gone = manager.getBotByPlayerId(u32(leaving->getPlayerId()));
+    server->removePlayer(leaving);
+    EXPECT_TRUE(gone->isDisabled());
+    EXPECT_EQ(gone->getBody()->getPlayer(), nullptr);
+}
+
+TEST_F(AiBotServerTest, ABotsInputRecordReachesItsSoldier)
+{
+    lines("aiSettings.setMaxNBots 2\naiSettings.setNBehaviours 4\nAI.init 0");
+    BotManager& manager = *getAIMain()->getBotManager();
+    server->setGameState(kv::game::GameState::Playing);
+    const i32 id = server->createPlayer("Runner", 1, nullptr, Vec3(), true);
+    KVPlayer* p = KVPlayer::from(server->getPlayer(id));
+    ASSERT_TRUE(getAIMain()->activateBot(p, 1, nullptr));
+    AiBot* bot = manager.getBotByPlayerId(u32(id));
+    ASSERT_NE(bot, nullptr);
+    bot->setSpawnGroupAndKit(1, 0);
+    server->spawnPlayer(p);
+    ASSERT_TRUE(p->isAlive());
+    auto* body = dynamic_cast<BotBody*>(p->getVehicle());
+    ASSERT_NE(body, nullptr);
+    const Vec3 start = *body->getAbsolutePosition();
+
+    bot->getInputs().setInput(io::c_PIFire, 1.0f);
+    bot->getInputs().setInput(io::c_PIThrottle, 2.0f);
+    bot->getInputs().setInput(io::c_PICameraX, 1.0f); // not the bot's to drive
+    body->calls.clear();
+    server->simulateFrame(0.5f); // the AI hands the record on, then the inputs are applied
+    EXPECT_EQ(body->calls.size(), 1u);
+    EXPECT_EQ(body->calls.empty() ? "" : body->calls.front().substr(0, 6), "msg 6 ") << "the fire message";
+    EXPECT_TRUE(p->isFiring());
+    EXPECT_GT(body->getAbsolutePosition()->x, start.x) << "the throttle moved the soldier";
+
+    bot->applyInputs(true);
+    body->calls.clear();
+    server->applyPlayerInputs(0.1f);
+    EXPECT_TRUE(body->calls.empty()) << "released";
+    EXPECT_FALSE(p->isFiring());
+}
+} // namespace
