@@ -4,6 +4,9 @@
 //   kv_meshgen --level <folder>         writes the sample level's House, Crate and Tank
 //                                       into <folder>/Sample/ (their shaders: the blocks
 //                                       of "StandardMesh/Sample/Materials.rs")
+//   kv_meshgen --ai-meshes <folder>     writes their AI meshes, boxes, into <folder>/Sample/:
+//                                       House_a1.sm, Crate_a1.sm, Tank_a1.sm (the AI mesh
+//                                       compiler turns each into its ".aim")
 //
 // Cube.sm (version 10): a cube of edge 1 about the origin in three levels of detail (486,
 // 216 and 150 vertices, material "cube"), a CollisionMesh.Simple block whose top faces
@@ -35,15 +38,16 @@ template <class Mesh> std::string blockOf(Mesh& mesh)
     return std::string(reinterpret_cast<const char*>(s->getBuffer()), s->getSize());
 }
 
-// The box as collision triangles facing out: the two of the top (+y) side of topMaterial.
-bool setCollisionBox(CollisionMeshSimple& mesh, const Vec3& h, u32 topMaterial, u32 otherMaterial)
+// Adds a box of half size h about centre c as collision triangles facing out: the two of the
+// top (+y) side of topMaterial.
+void addCollisionBox(std::vector<CollisionVertex>& corners, std::vector<std::array<u32, 4>>& triangles,
+                     const Vec3& c, const Vec3& h, u32 topMaterial, u32 otherMaterial)
 {
-    std::vector<CollisionVertex> corners;
+    const u32 first = u32(corners.size());
     for (u32 i = 0; i < 8; ++i)
-        corners.push_back({(i & 4) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 1) ? h.z : -h.z, 0});
+        corners.push_back({c.x + ((i & 4) ? h.x : -h.x), c.y + ((i & 2) ? h.y : -h.y), c.z + ((i & 1) ? h.z : -h.z), 0});
     const u32 sides[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
                              {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-    std::vector<std::array<u32, 4>> triangles;
     for (u32 s = 0; s < 6; ++s)
     {
         const u32 material = s == 3 ? topMaterial : otherMaterial; // side 3 has the corners with y = +h
@@ -51,16 +55,23 @@ bool setCollisionBox(CollisionMeshSimple& mesh, const Vec3& h, u32 topMaterial, 
                                             std::array<u32, 3>{sides[s][0], sides[s][2], sides[s][3]}})
         {
             // The face normal is (v2 - v1) x (v1 - v0): turn the triangle when it points in.
-            const Vec3 v0 = corners[t[0]].position(), v1 = corners[t[1]].position(),
-                       v2 = corners[t[2]].position();
+            const Vec3 v0 = corners[first + t[0]].position(), v1 = corners[first + t[1]].position(),
+                       v2 = corners[first + t[2]].position();
             Vec3 n;
             n.cross(v2 - v1, v1 - v0);
-            if (n.dot(v0 + v1 + v2) > 0.0f)
-                triangles.push_back({t[0], t[1], t[2], material});
+            if (n.dot(v0 + v1 + v2 - c * 3.0f) > 0.0f)
+                triangles.push_back({first + t[0], first + t[1], first + t[2], material});
             else
-                triangles.push_back({t[0], t[2], t[1], material});
+                triangles.push_back({first + t[0], first + t[2], first + t[1], material});
         }
     }
+}
+
+bool setCollisionBox(CollisionMeshSimple& mesh, const Vec3& h, u32 topMaterial, u32 otherMaterial)
+{
+    std::vector<CollisionVertex> corners;
+    std::vector<std::array<u32, 4>> triangles;
+    addCollisionBox(corners, triangles, Vec3(0, 0, 0), h, topMaterial, otherMaterial);
     return mesh.setTriangles(corners, triangles);
 }
 
@@ -187,6 +198,34 @@ MeshFileSpec vehicleBox(const char* material, const Vec3& half)
     return spec;
 }
 
+// The AI mesh of a sample mesh: its boxes as one plain level and as the collision mesh that
+// the AI reads.
+MeshFileSpec sampleAiMesh(const std::vector<PlacedBox>& boxes)
+{
+    MeshFileSpec out;
+    MeshMaterialSpec material;
+    material.shaderName = "ai";
+    std::vector<CollisionVertex> corners;
+    std::vector<std::array<u32, 4>> triangles;
+    Vec3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+    for (const PlacedBox& b : boxes)
+    {
+        addBox(material, b.centre, b.half, 1);
+        addCollisionBox(corners, triangles, b.centre, b.half, 1, 1);
+        lo = Vec3(std::min(lo.x, b.centre.x - b.half.x), std::min(lo.y, b.centre.y - b.half.y),
+                  std::min(lo.z, b.centre.z - b.half.z));
+        hi = Vec3(std::max(hi.x, b.centre.x + b.half.x), std::max(hi.y, b.centre.y + b.half.y),
+                  std::max(hi.z, b.centre.z + b.half.z));
+    }
+    out.boxMin = lo;
+    out.boxMax = hi;
+    out.lods.push_back({std::move(material)});
+    RefPtr<CollisionMeshSimple> collision(new CollisionMeshSimple);
+    collision->setTriangles(corners, triangles);
+    out.collisionMeshes.push_back(MeshObjectSpec{CollisionMeshSimpleClassId, blockOf(*collision)});
+    return out;
+}
+
 bool writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
     std::filesystem::create_directories(path.parent_path());
@@ -198,6 +237,29 @@ bool writeFile(const std::filesystem::path& path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--ai-meshes")
+    {
+        // The boxes of the sample level's house, crate and tank that the AI sees.
+        const std::pair<const char*, std::vector<PlacedBox>> meshes[] = {
+            {"House", {{{0, 2, 0}, {4, 2, 3}}, {{0, 4.4f, -1.6f}, {4.3f, 0.4f, 1.7f}}, {{0, 5.0f, 0.3f}, {4.3f, 0.35f, 1.6f}}}},
+            {"Crate", {{{0, 0.6f, 0}, {0.6f, 0.6f, 0.6f}}}},
+            {"Tank",
+             {{{0, 1.2f, 0}, {1.5f, 0.5f, 3.4f}},
+              {{0, 2.1f, -0.3f}, {1.0f, 0.4f, 1.3f}},
+              {{-1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}},
+              {{1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}}}}};
+        const std::filesystem::path folder = std::filesystem::path(argv[2]) / "Sample";
+        for (const auto& [name, boxes] : meshes)
+        {
+            const std::filesystem::path sm = folder / (std::string(name) + "_a1.sm");
+            if (!writeFile(sm, writeStandardMeshFile(sampleAiMesh(boxes))))
+            {
+                std::fprintf(stderr, "kv_meshgen: could not write the AI mesh %s\n", name);
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (argc == 3 && std::string(argv[1]) == "--level")
     {
         const std::filesystem::path folder = std::filesystem::path(argv[2]) / "Sample";
