@@ -293,6 +293,14 @@ const ReaderCase readerCases[] = {
          return s;
      },
      false, 0, 0, false},
+    {"a portal record naming another class is refused",
+     []
+     {
+         MeshFileSpec s = withVersion(10);
+         s.portal = MeshObjectSpec{CollisionMeshSimpleClassId, geomtest::simpleMeshBlock(geomtest::unitCube(7))};
+         return s;
+     },
+     false, 0, 0, false},
     {"an absent collision record stores no class id",
      []
      {
