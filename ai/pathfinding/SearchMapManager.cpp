@@ -329,10 +329,7 @@ AStarEngine* SearchMapManager::getEngine(u32 resource)
 {
     return engineOf(resource);
 }
-} // namespace vesk::tyr3::ai
 
-namespace vesk::tyr3::ai
-{
 void SearchMapManager::compileAIMeshes()
 {
     if (!aiMeshManager()) compilerMeshes = std::make_unique<AiMeshManager>();
