@@ -203,6 +203,9 @@ public:
     virtual bool mapObjectLocalRendering() = 0;
     virtual void pathfindingDebugLevel(u32 level) = 0;
     virtual u32 pathfindingDebugLevel() = 0;
+    // Writes "AIMeshes/<name>.aim" for every "AIMeshes/*.sm" of the working directory; makes
+    // an AI mesh manager that stays when none exists.
+    virtual void compileAIMeshes() = 0;
 };
 
 // The published manager; null while none exists.

@@ -17,11 +17,18 @@
 #include <string_view>
 #include <vector>
 
+namespace vesk::tyr3::geom
+{
+class ICollisionMeshData;
+}
+
 namespace vesk::tyr3::ai
 {
 struct AiMeshTriangle
 {
     Vec3 corners[3];
+
+    bool operator==(const AiMeshTriangle&) const = default;
 };
 
 // Bytes of one triangle in the file.
@@ -29,6 +36,8 @@ constexpr u32 AiMeshTriangleSize = 36;
 
 // The name up to, not including, its last underscore; the whole name without one.
 std::string_view aiMeshBaseName(std::string_view geometryTemplateName);
+// The AI mesh of a mesh file: base + "_a1" ("house_m1" -> "house_a1", "" -> "_a1").
+std::string aiMeshName(std::string_view fileName);
 // "AIMeshes/" + base + "_a1.aim"; none, with a log line, when the name could leave the folder
 // (absolute, "..", a drive letter, control characters) or is empty.
 std::optional<std::string> aiMeshFileName(std::string_view geometryTemplateName);
@@ -44,6 +53,10 @@ struct AiMeshParse
 AiMeshParse parseAiMesh(std::span<const u8> bytes);
 // The file's bytes for the triangles (the count is cut to 65535).
 std::vector<u8> writeAiMesh(std::span<const AiMeshTriangle> triangles);
+
+// The mesh's faces as corner positions, in face order; none, with a log line, when a face
+// names a vertex the mesh does not have or there are more than 65535 faces.
+std::optional<std::vector<AiMeshTriangle>> aiMeshTriangles(geom::ICollisionMeshData& mesh, const std::string& name);
 
 // Opens the game file and parses it; false (triangles cleared) when it cannot be opened. A
 // short file loads its whole triangles and logs a warning.

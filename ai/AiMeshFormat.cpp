@@ -5,6 +5,7 @@
 #include "foundation/ByteOrder.h"
 #include "foundation/Log.h"
 #include "foundation/PathRules.h"
+#include "world/GeometryContracts.h"
 
 #include <algorithm>
 #include <bit>
@@ -34,6 +35,11 @@ std::string_view aiMeshBaseName(std::string_view geometryTemplateName)
                                                 : geometryTemplateName.substr(0, underscore);
 }
 
+std::string aiMeshName(std::string_view fileName)
+{
+    return std::string(aiMeshBaseName(fileName)) + "_a1";
+}
+
 std::optional<std::string> aiMeshFileName(std::string_view geometryTemplateName)
 {
     const std::string_view base = aiMeshBaseName(geometryTemplateName);
@@ -44,7 +50,7 @@ std::optional<std::string> aiMeshFileName(std::string_view geometryTemplateName)
                               << pathFaultText(fault);
         return std::nullopt;
     }
-    return "AIMeshes/" + std::string(base) + "_a1.aim";
+    return "AIMeshes/" + aiMeshName(geometryTemplateName) + ".aim";
 }
 
 AiMeshParse parseAiMesh(std::span<const u8> bytes)
@@ -81,5 +87,31 @@ std::vector<u8> writeAiMesh(std::span<const AiMeshTriangle> triangles)
             writeFloat(out, c.z);
         }
     return out;
+}
+std::optional<std::vector<AiMeshTriangle>> aiMeshTriangles(geom::ICollisionMeshData& mesh, const std::string& name)
+{
+    const u32 faceCount = mesh.getFaceCount();
+    if (faceCount > 0xFFFF)
+    {
+        KV_LOG_ERROR << "AI mesh " << name << ": " << faceCount << " triangles, more than an AI mesh file holds (65535)";
+        return std::nullopt;
+    }
+    const u32 vertexCount = mesh.getVertexCount();
+    const geom::CollisionFaceRecord* faces = mesh.getFaces();
+    const geom::CollisionVertex* vertices = mesh.getVertices();
+    std::vector<AiMeshTriangle> triangles(faceCount);
+    for (u32 i = 0; i < faceCount; ++i)
+        for (u32 c = 0; c < 3; ++c)
+        {
+            const u16 v = faces[i].vertices[c];
+            if (v >= vertexCount)
+            {
+                KV_LOG_ERROR << "AI mesh " << name << ": triangle " << i << " names vertex " << v << " of "
+                             << vertexCount;
+                return std::nullopt;
+            }
+            triangles[i].corners[c] = vertices[v].position();
+        }
+    return triangles;
 }
 } // namespace vesk::tyr3::ai

@@ -11,4 +11,5 @@ cmake --build "$build" >/dev/null
 echo "make-sample-meshes: wrote data/StandardMesh/Samples and data/StandardMesh/Vehicles"
 "$build/kv_meshgen" --level data/StandardMesh
 echo "make-sample-meshes: wrote data/StandardMesh/Sample"
-scripts/make-ai-meshes.py data
+"$build/kv_meshgen" --ai-meshes data/AIMeshes
+echo "make-sample-meshes: wrote data/AIMeshes/Sample"

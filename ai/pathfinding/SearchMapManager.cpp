@@ -1,6 +1,8 @@
 #include "ai/pathfinding/SearchMapManager.h"
 
 #include "AIInterfaces/AiFixedPool.h"
+#include "ai/pathfinding/AiMeshCompiler.h"
+#include "ai/pathfinding/AiMeshManager.h"
 #include "foundation/Log.h"
 #include "foundation/PathRules.h"
 #include "world/NullTerrain.h"
@@ -326,5 +328,11 @@ AStarEngine* SearchMapManager::engineOf(u32 resource)
 AStarEngine* SearchMapManager::getEngine(u32 resource)
 {
     return engineOf(resource);
+}
+
+void SearchMapManager::compileAIMeshes()
+{
+    if (!aiMeshManager()) compilerMeshes = std::make_unique<AiMeshManager>();
+    ai::compileAIMeshes(*aiMeshManager());
 }
 } // namespace vesk::tyr3::ai

@@ -37,6 +37,8 @@ namespace vesk::tyr3::ai
 // where it crosses a corner ((new major, old minor) first); visit answers false to stop.
 void walkLineCells(i32 x0, i32 y0, i32 x1, i32 y1, const std::function<bool(i32, i32)>& visit);
 
+class AiMeshManager;
+
 struct SearchMapEntry
 {
     f32 brush = 0.0f;
@@ -179,6 +181,7 @@ public:
     void mapObjectLocalRendering(bool on) override { setStep(4, on); }
     bool mapObjectLocalRendering() override { return hasStep(4); }
     void pathfindingDebugLevel(u32 level) override { debugLevel = level; }
+    void compileAIMeshes() override;
 
     // ---- for generation and tests
     SearchMapEntry* getSearchMapEntry(i32 map);
@@ -217,6 +220,8 @@ private:
     std::vector<ResourceSlot> aStarResources;
     u32 generationSteps = 15;
     u32 debugLevel = 0;
+    // The AI mesh manager compileAIMeshes made when there was none.
+    std::unique_ptr<AiMeshManager> compilerMeshes;
     // Runs the connectivity tests of cellsConnected.
     std::unique_ptr<AStarEngine> connectivityEngine;
 };

@@ -519,6 +519,12 @@ bool StandardMeshTemplate::readPortalMesh(CollisionBlockReader& in)
     return true;
 }
 
+std::string meshShaderPath(const std::string& fileName, const std::string& materialName)
+{
+    return !materialName.empty() && materialName[0] == '/' ? materialName.substr(1)
+                                                             : "StandardMesh/" + fileName + "/" + materialName;
+}
+
 bool StandardMeshTemplate::loadShaders()
 {
     renderPass = 1;
@@ -529,9 +535,7 @@ bool StandardMeshTemplate::loadShaders()
         for (u32 i = 0; i < lods[l].size(); ++i)
         {
             MeshMaterial& m = lods[l][i];
-            const std::string path = !m.shaderName.empty() && m.shaderName[0] == '/'
-                                         ? m.shaderName.substr(1)
-                                         : "StandardMesh/" + fileName + "/" + m.shaderName;
+            const std::string path = meshShaderPath(fileName, m.shaderName);
             m.shader.reset(shaders ? shaders->getShader(path) : nullptr);
             if (merged) continue;
             if ((m.shader && m.shader->isTransparent()) || (m.flags & MeshMaterialTranslucent))

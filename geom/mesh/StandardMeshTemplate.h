@@ -95,6 +95,10 @@ public:
 // is on are merged into one material each.
 i32& simplifyMeshesSetting();
 
+// The shader of a material of the mesh file: "StandardMesh/" + file + "/" + material, also for
+// AI meshes; a material beginning with "/" names its shader from the root.
+std::string meshShaderPath(const std::string& fileName, const std::string& materialName);
+
 // The settings of a new template.
 struct MeshTemplateDefaults
 {

@@ -25,15 +25,6 @@ std::string asText(const std::vector<u8>& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
-bool sameTriangles(const std::vector<AiMeshTriangle>& a, const std::vector<AiMeshTriangle>& b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int c = 0; c < 3; ++c)
-            if (!(a[i].corners[c] == b[i].corners[c])) return false;
-    return true;
-}
-
 TEST(AiMeshNames, FromGeometryTemplateNames)
 {
     struct Case
@@ -73,7 +64,7 @@ TEST(AiMeshBytes, ShortAndDamagedInputs)
 {
     const std::vector<u8> whole = writeAiMesh(twoTriangles());
     ASSERT_EQ(whole.size(), 2u + 2 * AiMeshTriangleSize);
-    EXPECT_TRUE(sameTriangles(parseAiMesh(whole).triangles, twoTriangles()));
+    EXPECT_EQ(parseAiMesh(whole).triangles, twoTriangles());
 
     struct Case
     {
@@ -128,11 +119,11 @@ TEST_F(AiMeshFileTest, LoadsWholeAndShortFiles)
     std::vector<AiMeshTriangle> loaded;
     testsupport::LogCapture log;
     ASSERT_TRUE(loadAiMesh("AIMeshes/whole_a1.aim", loaded)) << "looked up without regard to case";
-    EXPECT_TRUE(sameTriangles(loaded, twoTriangles()));
+    EXPECT_EQ(loaded, twoTriangles());
     EXPECT_TRUE(log.messages().empty());
 
     ASSERT_TRUE(loadAiMesh("AIMeshes/Short_a1.aim", loaded));
-    EXPECT_TRUE(sameTriangles(loaded, {twoTriangles()[0]}));
+    EXPECT_EQ(loaded, std::vector<AiMeshTriangle>{twoTriangles()[0]});
     EXPECT_TRUE(log.contains("shorter than its count: 1 of 2"));
 
     EXPECT_FALSE(loadAiMesh("AIMeshes/Missing_a1.aim", loaded));

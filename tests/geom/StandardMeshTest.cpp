@@ -20,6 +20,7 @@
 #include "io/MemoryStream.h"
 #include "world/NullTerrain.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -289,6 +290,14 @@ const ReaderCase readerCases[] = {
      {
          MeshFileSpec s = withVersion(10);
          s.collisionMeshes.push_back(MeshObjectSpec{StandardMeshTemplate::ClassId, ""});
+         return s;
+     },
+     false, 0, 0, false},
+    {"a portal record naming another class is refused",
+     []
+     {
+         MeshFileSpec s = withVersion(10);
+         s.portal = MeshObjectSpec{CollisionMeshSimpleClassId, geomtest::simpleMeshBlock(geomtest::unitCube(7))};
          return s;
      },
      false, 0, 0, false},
@@ -673,5 +682,53 @@ TEST_F(StandardMeshTest, TheCollisionDebugIndexDrawsTheCollisionMeshInstead)
     mesh->drawMesh(nullptr, nullptr);
     EXPECT_EQ(mesh->lastDrawnLod, 0);
     renderer->endScene();
+}
+} // namespace
+
+namespace
+{
+// ---- AI meshes: templates of their own folder, without a name ----
+
+TEST_F(StandardMeshTest, AnUnnamedTemplateOfAnotherFolderReadsItsFileAndLendsItsCollisionMesh)
+{
+    RefPtr<StandardMeshTemplate> t(new StandardMeshTemplate);
+    EXPECT_EQ(t->getLodCount(), 0u);
+    EXPECT_FLOAT_EQ(t->lodDistanceEntry(3), 450.0f);
+    t->setFileName("house");
+    t->setPathPrefix("AIMeshes/");
+    EXPECT_EQ(t->getPathPrefix(), "AIMeshes/");
+    writeMesh("house", writeStandardMeshFile(threeCubeLods())); // the default folder's file is not read
+    EXPECT_FALSE(t->load());
+
+    writeFile("AIMeshes/house.sm", writeStandardMeshFile(cubeWithCollision()));
+    ASSERT_TRUE(t->load());
+    EXPECT_EQ(t->getName(), "");
+    EXPECT_EQ(t->getLodCount(), 3u);
+
+    // The instance's mesh data is the template's collision mesh.
+    RefPtr<IGeometry> g(t->createGeometryInstance());
+    auto* data = queryInterfaceAs<ICollisionMeshData>(g.get());
+    ASSERT_TRUE(data && t->getCollisionMeshData(0));
+    EXPECT_EQ(data->getVertexCount(), t->getCollisionMeshData(0)->getVertexCount());
+    EXPECT_EQ(data->getFaceCount(), 12u);
+    EXPECT_EQ(data->getVertices(), t->getCollisionMeshData(0)->getVertices());
+    EXPECT_EQ(data->getFaces(), t->getCollisionMeshData(0)->getFaces());
+
+    // The file gone, a reload fails and leaves nothing loaded.
+    std::filesystem::remove(std::filesystem::path(files->path()) / "AIMeshes/house.sm");
+    EXPECT_FALSE(t->reload());
+    EXPECT_FALSE(t->isLoaded());
+    EXPECT_EQ(t->getLodCount(), 0u);
+}
+
+TEST(MeshShaderPath, MaterialsNameShadersBelowTheMeshFolder)
+{
+    const std::array<std::array<const char*, 3>, 3> cases = {{
+        {"house", "wall", "StandardMesh/house/wall"},
+        {"Sample/House", "/StandardMesh/Sample/Materials/Bricks", "StandardMesh/Sample/Materials/Bricks"},
+        {"", "ai", "StandardMesh//ai"},
+    }};
+    for (const auto& [file, material, shader] : cases)
+        EXPECT_EQ(meshShaderPath(file, material), shader) << file << " " << material;
 }
 } // namespace

@@ -5,6 +5,9 @@
 //                                       into <folder>/Sample/ (their shaders: the blocks
 //                                       of "StandardMesh/Sample/Materials.rs"), each with
 //                                       a collision mesh of its boxes
+//   kv_meshgen --ai-meshes <folder>     writes their AI meshes, boxes, into <folder>/Sample/:
+//                                       House_a1.sm, Crate_a1.sm, Tank_a1.sm (the AI mesh
+//                                       compiler turns each into its ".aim")
 //
 // Cube.sm (version 10): a cube of edge 1 about the origin in three levels of detail (486,
 // 216 and 150 vertices, material "cube"), a CollisionMesh.Simple block whose top faces
@@ -267,6 +270,29 @@ MeshFileSpec vehicleBox(const char* material, const Vec3& half)
     return spec;
 }
 
+// The AI mesh of a sample mesh: its boxes as one plain level and as the collision mesh that
+// the AI reads.
+MeshFileSpec sampleAiMesh(const std::vector<PlacedBox>& boxes)
+{
+    MeshFileSpec out;
+    MeshMaterialSpec material;
+    material.shaderName = "ai";
+    Vec3 lo(1e9f, 1e9f, 1e9f), hi(-1e9f, -1e9f, -1e9f);
+    for (const PlacedBox& b : boxes)
+    {
+        addBox(material, b.centre, b.half, 1);
+        lo = Vec3(std::min(lo.x, b.centre.x - b.half.x), std::min(lo.y, b.centre.y - b.half.y),
+                  std::min(lo.z, b.centre.z - b.half.z));
+        hi = Vec3(std::max(hi.x, b.centre.x + b.half.x), std::max(hi.y, b.centre.y + b.half.y),
+                  std::max(hi.z, b.centre.z + b.half.z));
+    }
+    out.boxMin = lo;
+    out.boxMax = hi;
+    out.lods.push_back({std::move(material)});
+    out.collisionMeshes.push_back(collisionBoxes(boxes, 1, 1));
+    return out;
+}
+
 bool writeFile(const std::filesystem::path& path, const std::string& bytes)
 {
     std::filesystem::create_directories(path.parent_path());
@@ -278,6 +304,29 @@ bool writeFile(const std::filesystem::path& path, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--ai-meshes")
+    {
+        // The boxes of the sample level's house, crate and tank that the AI sees.
+        const std::pair<const char*, std::vector<PlacedBox>> meshes[] = {
+            {"House", {{{0, 2, 0}, {4, 2, 3}}, {{0, 4.4f, -1.6f}, {4.3f, 0.4f, 1.7f}}, {{0, 5.0f, 0.3f}, {4.3f, 0.35f, 1.6f}}}},
+            {"Crate", {{{0, 0.6f, 0}, {0.6f, 0.6f, 0.6f}}}},
+            {"Tank",
+             {{{0, 1.2f, 0}, {1.5f, 0.5f, 3.4f}},
+              {{0, 2.1f, -0.3f}, {1.0f, 0.4f, 1.3f}},
+              {{-1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}},
+              {{1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}}}}};
+        const std::filesystem::path folder = std::filesystem::path(argv[2]) / "Sample";
+        for (const auto& [name, boxes] : meshes)
+        {
+            const std::filesystem::path sm = folder / (std::string(name) + "_a1.sm");
+            if (!writeFile(sm, writeStandardMeshFile(sampleAiMesh(boxes))))
+            {
+                std::fprintf(stderr, "kv_meshgen: could not write the AI mesh %s\n", name);
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (argc == 3 && std::string(argv[1]) == "--level")
     {
         const std::filesystem::path folder = std::filesystem::path(argv[2]) / "Sample";
