@@ -30,6 +30,8 @@ namespace d3d = platform::d3d8;
 constexpr u32 White = 0x00ffffffu;
 constexpr u32 LockAttempts = 8;
 constexpr u32 RowPixels = RayTracerTextureSize;
+// Position, colour, one texture coordinate pair.
+constexpr u32 QuadFormat = 0x441;
 
 geom::IGeometry* geometryOf(world::IObject* object)
 {
@@ -62,6 +64,57 @@ public:
         return true;
     }
 
+    // Casters black through the texture factor, no depth, alpha tested "> 0"; popped by the caller.
+    static void pushTileStates(rend::IRenderView& view)
+    {
+        rend::pushStates();
+        rend::setViewMatrix(*view.getViewMatrix());
+        rend::setProjectionMatrix(*view.getProjectionMatrix());
+        rend::recording::setCullMode(d3d::CullNone);
+        rend::recording::setLightingEnable(false);
+        rend::setSpecularEnable(false);
+        rend::setFogEnable(false);
+        rend::recording::setDepthBufferMode(d3d::ZbFalse);
+        rend::recording::setColorWrite(0xF);
+        rend::recording::setAlphaBlendEnable(false);
+        rend::recording::setAlphaTestEnable(true);
+        rend::recording::setAlphaRef(0);
+        rend::recording::setAlphaTestFunc(d3d::CmpGreater);
+        rend::recording::setColorCombine(0, d3d::TopSelectArg1, d3d::TaTFactor, d3d::TaCurrent);
+        rend::recording::setAlphaCombine(0, d3d::TopSelectArg1, d3d::TaTexture, d3d::TaCurrent);
+        rend::recording::setColorCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaCurrent);
+        rend::recording::setAlphaCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaCurrent);
+        rend::recording::setTextureFactor(rend::Color32(0x00000000u));
+    }
+
+    // A quad that fills tile 0 must read back black: the device draws the tiles as they are read.
+    bool drawsTiles()
+    {
+        RayTracerLight probe;
+        probe.view.reset(classRegistry().create<rend::IRenderView>(rend::CLSID_RenderView));
+        if (!probe.view) return false;
+        probe.view->setFieldOfView(probe.fov * std::numbers::pi_v<f32> / 180.0f);
+        probe.view->setNearPlane(0.001f);
+        probe.view->setFarPlane(10.0f);
+        probe.view->setAspect(1.0f);
+        probe.view->setCameraMatrix(Mat4::identity());
+        beginBatch();
+        renderer.setViewport(0, 0, tracer.blockSize, tracer.blockSize);
+        pushTileStates(*probe.view);
+        struct Vertex
+        {
+            Vec3 position;
+            u32 colour = 0xffffffffu;
+            f32 u = 0.0f, v = 0.0f;
+        };
+        const Vertex quad[4] = {{Vec3(-1, -1, 1)}, {Vec3(1, -1, 1)}, {Vec3(1, 1, 1)}, {Vec3(-1, 1, 1)}};
+        rend::setWorldMatrix(Mat4::identity());
+        renderer.drawPrimitiveUser(rend::PK_TriangleFan, 2, QuadFormat, quad);
+        rend::popStates();
+        std::vector<u32> black;
+        return readBack(1, black) && black[0] == tracer.blockSize * tracer.blockSize;
+    }
+
     void drawTile(u32 k, u32 sampleIndex, const Vec3& p, const Vec3& target, RayTracerLight& light,
                   const TraceRecord& record, const std::vector<world::IObject*>& lamps) override
     {
@@ -73,23 +126,7 @@ public:
         view->setCameraMatrix(tileCamera(p, target, light));
         view->setFarPlane(light.isLamp ? light.radius : light.viewDistance);
 
-        rend::pushStates();
-        rend::setViewMatrix(*view->getViewMatrix());
-        rend::setProjectionMatrix(*view->getProjectionMatrix());
-        rend::recording::setCullMode(d3d::CullNone);
-        rend::recording::setLightingEnable(false);
-        rend::setSpecularEnable(false);
-        rend::setFogEnable(false);
-        rend::recording::setDepthBufferMode(d3d::ZbFalse);
-        rend::recording::setAlphaBlendEnable(false);
-        rend::recording::setAlphaTestEnable(true);
-        rend::recording::setAlphaRef(0);
-        rend::recording::setAlphaTestFunc(d3d::CmpGreater);
-        rend::recording::setColorCombine(0, d3d::TopSelectArg1, d3d::TaTFactor, d3d::TaCurrent);
-        rend::recording::setAlphaCombine(0, d3d::TopSelectArg1, d3d::TaTexture, d3d::TaCurrent);
-        rend::recording::setColorCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaCurrent);
-        rend::recording::setAlphaCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaCurrent);
-        rend::recording::setTextureFactor(rend::Color32(0x00000000u));
+        pushTileStates(*view);
 
         if (light.objectShadows)
         {
@@ -214,6 +251,13 @@ std::unique_ptr<IShadowTiles> makeCardShadowTiles(RayTracer& tracer)
     rend::IRenderer* renderer = rend::getRenderer();
     if (!renderer || !tracer.getTargetTexture() || !tracer.getSysMemTexture() || !tracer.getRenderContext())
         return nullptr;
-    return std::make_unique<CardShadowTiles>(tracer, *renderer);
+    auto tiles = std::make_unique<CardShadowTiles>(tracer, *renderer);
+    if (!tiles->drawsTiles())
+    {
+        KV_LOG_ERROR << "ray tracer: the graphics device does not draw the shadow tiles";
+        tiles->endTrace();
+        return nullptr;
+    }
+    return tiles;
 }
 } // namespace vesk::tyr3::tool
