@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::tool;
@@ -38,70 +37,6 @@ public:
         if (rend::IRenderer* r = rend::getRenderer()) r->drawPrimitiveUser(rend::PK_TriangleFan, 2, 0x441, quad);
     }
     int draws = 0;
-};
-
-// The mesh's samples: given positions, all facing up.
-class UpSamples final : public RefCounted<geom::ILightmapSamples>
-{
-public:
-    IBase* queryInterface(u32 iid) override
-    {
-        return iid == IBase::IID || iid == geom::ILightmapSamples::IID ? this : nullptr;
-    }
-    bool isValid() override { return true; }
-    void getInfo(geom::LightmapSample* out, u32) override
-    {
-        *out = {};
-        const u32 count = u32(points.size());
-        std::memcpy(&out->position.x, &count, 4);
-    }
-    u32 getSamples(u32, u32 maxCount, geom::LightmapSample* out) override
-    {
-        batch = out;
-        u32 n = 0;
-        for (; cursor < points.size() && n < maxCount; ++cursor, ++n)
-        {
-            out[n] = {};
-            out[n].position = points[cursor];
-            out[n].normal = Vec3(0, 1, 0);
-        }
-        batchSize = n;
-        return n;
-    }
-    void setResults() override
-    {
-        for (u32 i = 0; i < batchSize; ++i)
-            results.push_back(batch[i].light);
-    }
-    std::vector<Vec3> points;
-    std::vector<f32> results;
-
-private:
-    geom::LightmapSample* batch = nullptr;
-    u32 cursor = 0, batchSize = 0;
-};
-
-class GroundMesh final : public raytracertest::BoxGeometryOf<geom::ILightmapTarget>
-{
-public:
-    GroundMesh() : BoxGeometryOf(Vec3(-20, -0.1f, -20), Vec3(20, 0, 20)) {}
-    IBase* queryInterface(u32 iid) override
-    {
-        if (iid == geom::ILightmapTarget::IID) return static_cast<geom::ILightmapTarget*>(this);
-        return BoxGeometryOf::queryInterface(iid);
-    }
-    bool usesObjectLightmaps() override { return true; }
-    geom::ILightmapSamples* createLightmapSamples() override
-    {
-        samples->addRef();
-        return samples.get();
-    }
-    bool lightmapFinished(geom::ILightmapSamples* s) override
-    {
-        if (s) s->release();
-        return true;
-    }
-    RefPtr<UpSamples> samples{new UpSamples};
 };
 
 class CardShadowTilesTest : public raytracertest::RayTracerWorld
@@ -134,8 +69,10 @@ protected:
 TEST_F(CardShadowTilesTest, ASampleUnderARoofIsDarkAndOneInTheOpenIsLit)
 {
     RefPtr<RoofGeometry> roof{new RoofGeometry};
-    RefPtr<GroundMesh> ground{new GroundMesh};
-    ground->samples->points = {Vec3(0, 0, 0), Vec3(10, 0, 0), Vec3(1, 0, 1), Vec3(-10, 0, 5)};
+    RefPtr<raytracertest::LightmappedMesh> ground{
+        new raytracertest::LightmappedMesh(Vec3(-20, -0.1f, -20), Vec3(20, 0, 20))};
+    const Vec3 up(0, 1, 0);
+    ground->samples->setPoints({{Vec3(0, 0, 0), up}, {Vec3(10, 0, 0), up}, {Vec3(1, 0, 1), up}, {Vec3(-10, 0, 5), up}});
     place("Roof", Vec3(0, 2, 0), roof.get());
     world::IObject* plane = place("Ground", Vec3(0, 0, 0), ground.get());
 
@@ -152,7 +89,7 @@ TEST_F(CardShadowTilesTest, ASampleUnderARoofIsDarkAndOneInTheOpenIsLit)
         // A device that does not draw the tiles as they are read back refuses the trace
         // before anything is written: never light maps without their shadows.
         EXPECT_TRUE(log.contains("the graphics device does not draw the shadow tiles"));
-        EXPECT_TRUE(ground->samples->results.empty());
+        EXPECT_EQ(ground->samples->stores, 0);
         GTEST_SKIP() << "the headless device does not draw the shadow tiles";
     }
 

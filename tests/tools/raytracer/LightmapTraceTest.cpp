@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::tool;
@@ -19,77 +18,7 @@ using testsupport::LogCapture;
 
 namespace
 {
-// The samples of a mesh: fixed positions and normals; the light values stored per batch.
-class FakeSamples final : public RefCounted<geom::ILightmapSamples>
-{
-public:
-    IBase* queryInterface(u32 iid) override
-    {
-        return iid == IBase::IID || iid == geom::ILightmapSamples::IID ? this : nullptr;
-    }
-    bool isValid() override { return true; }
-    void getInfo(geom::LightmapSample* out, u32) override
-    {
-        *out = {};
-        const u32 count = u32(points.size());
-        std::memcpy(&out->position.x, &count, 4);
-        out->flag = 1;
-    }
-    u32 getSamples(u32, u32 maxCount, geom::LightmapSample* out) override
-    {
-        batch = out;
-        batchStart = cursor;
-        batchSize = 0;
-        while (cursor < points.size() && batchSize < maxCount)
-        {
-            out[batchSize] = {};
-            out[batchSize].position = points[cursor].first;
-            out[batchSize].normal = points[cursor].second;
-            ++batchSize;
-            ++cursor;
-        }
-        return batchSize;
-    }
-    void setResults() override
-    {
-        ++stores;
-        for (u32 i = 0; i < batchSize; ++i)
-            results[batchStart + i] = batch[i].light;
-    }
-
-    std::vector<std::pair<Vec3, Vec3>> points;
-    std::vector<f32> results;
-    int stores = 0;
-
-private:
-    geom::LightmapSample* batch = nullptr;
-    u32 cursor = 0, batchStart = 0, batchSize = 0;
-};
-
-class FakeMesh final : public raytracertest::BoxGeometryOf<geom::ILightmapTarget>
-{
-public:
-    IBase* queryInterface(u32 iid) override
-    {
-        if (iid == geom::ILightmapTarget::IID) return static_cast<geom::ILightmapTarget*>(this);
-        return BoxGeometryOf::queryInterface(iid);
-    }
-    bool usesObjectLightmaps() override { return true; }
-    geom::ILightmapSamples* createLightmapSamples() override
-    {
-        samples->addRef();
-        return samples.get();
-    }
-    bool lightmapFinished(geom::ILightmapSamples* s) override
-    {
-        ++finished;
-        if (s) s->release();
-        return true;
-    }
-
-    RefPtr<FakeSamples> samples{new FakeSamples};
-    int finished = 0;
-};
+using FakeMesh = raytracertest::LightmappedMesh;
 
 // Shadow tiles that answer a fixed number of black pixels per light.
 class FakeTiles final : public IShadowTiles
@@ -151,8 +80,7 @@ protected:
     // A light-mapped mesh at the origin with samples facing up (normal 0/1/0) and sideways.
     world::IObject* placeMesh(const std::vector<std::pair<Vec3, Vec3>>& points)
     {
-        mesh->samples->points = points;
-        mesh->samples->results.assign(points.size(), -1.0f);
+        mesh->samples->setPoints(points);
         return place("LitBox", Vec3(0, 0, 0), mesh.get());
     }
     // The tracer with fake tiles of these black counts (per light, of 16 x 16 = 256 pixels).
