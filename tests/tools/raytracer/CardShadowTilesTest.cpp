@@ -1,10 +1,10 @@
 // The shadow tiles on the headless graphics device: a sample under a caster is dark, one in
-// the open is lit, and the tiles read back where they were drawn; a device that fails the
-// tiles' check refuses the trace.
+// the open is lit, and the tiles read back where they were drawn.
 #include "RayTracerTestSupport.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
+#include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RendererTypes.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
@@ -52,6 +52,8 @@ protected:
         ASSERT_NE(renderer, nullptr);
         rend::DisplayModeRecord mode{640, 480, 32, 0, 1};
         ASSERT_TRUE(renderer->init(&mode, window));
+        // The state cache's base frame on this device, as the program's graphics start-up does.
+        rend::initStates(renderer);
     }
     void TearDown() override
     {
@@ -83,16 +85,8 @@ TEST_F(CardShadowTilesTest, ASampleUnderARoofIsDarkAndOneInTheOpenIsLit)
     testsupport::LogCapture log;
     TraceRecord record;
     ASSERT_TRUE(buildTraceRecord(plane, record));
-    const bool traced = tracer->traceRecord(record);
-    if (!traced)
-    {
-        // A device that does not draw the tiles as they are read back refuses the trace
-        // before anything is written: never light maps without their shadows.
-        EXPECT_TRUE(log.contains("the graphics device does not draw the shadow tiles"));
-        EXPECT_EQ(ground->samples->stores, 0);
-        GTEST_SKIP() << "the headless device does not draw the shadow tiles";
-    }
-
+    ASSERT_TRUE(tracer->traceRecord(record));
+    EXPECT_FALSE(log.contains("the graphics device does not draw the shadow tiles"));
     EXPECT_GT(roof->draws, 0);
     ASSERT_EQ(ground->samples->results.size(), 4u);
     EXPECT_LT(ground->samples->results[0], 0.1f) << "under the roof";
