@@ -76,7 +76,15 @@ Mat4 tileCamera(const Vec3& p, const Vec3& target, const RayTracerLight& light)
         forward = towards;
         forward.normalize();
         const f32 d = forward.dot(hint);
-        if (std::fabs(d - 1.0f) >= Epsilon && std::fabs(d + 1.0f) >= Epsilon)
+        if (std::fabs(d - 1.0f) < Epsilon || std::fabs(d + 1.0f) < Epsilon)
+        {
+            // Straight up or down: right and up across the forward axis, never along it.
+            const f32 sign = d > 0.0f ? 1.0f : -1.0f;
+            right = Vec3(0, 0, 1);
+            up = Vec3(sign, 0, 0);
+            forward = Vec3(0, sign, 0);
+        }
+        else
         {
             right.cross(hint, forward);
             right.normalize();
