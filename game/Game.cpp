@@ -6,6 +6,7 @@
 
 #include "KVMainNewRend/Setup.h"
 #include "KVMainNewRend/services/MenuService.h"
+#include "KVMainNewRend/services/MeshRenderingService.h"
 #include "console/IConsole.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
@@ -206,6 +207,7 @@ Game::Game() = default;
 
 Game::~Game()
 {
+    if (namedLevelDirectory) kv::meshRendering().setLevelDirectory("");
     if (gCurrentGame == this) gCurrentGame = nullptr;
 }
 
@@ -252,6 +254,9 @@ bool Game::loadLevel(const std::string& levelPath, const std::string& gameTypeSc
         if (const auto* all = objects->getObjects())
             for (const auto& [id, o] : *all)
                 o->updateGeometryTransform();
+    // The meshes are placed: their object light maps load from the level's folder.
+    kv::meshRendering().setLevelDirectory(levelPath);
+    namedLevelDirectory = true;
     return hasInit && initRan;
 }
 

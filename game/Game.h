@@ -329,6 +329,8 @@ protected:
     i32 gameState = GameState::BeforeRound;
     std::list<IObject*> projectiles;
     bool aiLevel = false;
+    // The level folder was handed to the mesh renderer (cleared when the game ends).
+    bool namedLevelDirectory = false;
     bool spawnAtCameraPosition = false;
     bool debugFreeCameraEnter = false;
     i32 tickStamp = 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample level "Sample" into data/Kv2031/Levels/Sample/: the height map, the terrain's
 light maps (Textures/lightmaps/, over Textures/TerrainPalette.act) and tile textures, the
+palette of the object light maps (ObjectLightmaps/Palette.act), the
 textures of the sample meshes, the sky and the level's console scripts, and the shaders of
 the level's meshes and sky (data/StandardMesh/Sample/Materials.rs).
 
@@ -601,6 +602,8 @@ def main():
     # The tiles: unlit colours and light maps, merged by the program into the tile textures
     # and the shadow bits the objects are lit by.
     write("Textures/TerrainPalette.act", GREY_PALETTE)
+    # The palette the object light maps traced into this level load through.
+    write("ObjectLightmaps/Palette.act", GREY_PALETTE)
     for tz in range(TILES):
         for tx in range(TILES):
             write(f"Textures/Tile{tx:02d}x{tz:02d}.tga", tile_albedo(hs, tx, tz))

@@ -4,7 +4,8 @@
 // The StandardMesh renderer as the shell drives it: the graphics start-up has it pick up
 // the "StandardMesh" sub-shader builder, each view's drawing flushes the meshes queued while
 // the world was drawn (opaque, then transparent, and the near objects after the depth
-// clear), and a resumed display reloads the level's object light-map palette. The trees are
+// clear), a resumed display reloads the level's object light-map palette, and a loaded level
+// names the folder of its object light maps. The trees are
 // the geometry library's too: their billboards and sway are set before the game init script
 // and their sway clock runs with the frames. The geometry library registers the
 // implementation; without it nothing is queued and nothing is drawn.
@@ -15,6 +16,8 @@
 
 #include "KVMainNewRend/SubsystemSlot.h"
 #include "foundation/Types.h"
+
+#include <string>
 
 namespace kv
 {
@@ -29,6 +32,9 @@ public:
     virtual void flushTransparent(bool draw) = 0;
     virtual void flushNear(bool draw) = 0;
     virtual void reloadLightmapPalette() = 0;
+    // The current game's level folder (empty when no game has one): the object light maps
+    // under it are loaded with its palette, and traced ones are written there.
+    virtual void setLevelDirectory(const std::string& folder) = 0;
     // Tree billboards and sway, before the game init script.
     virtual void prepareTrees() = 0;
     // The trees' sway clock advances by the frame time.
@@ -43,6 +49,7 @@ public:
     void flushTransparent(bool) override {}
     void flushNear(bool) override {}
     void reloadLightmapPalette() override {}
+    void setLevelDirectory(const std::string&) override {}
     void prepareTrees() override {}
     void advanceTrees(vesk::tyr3::f32) override {}
 };

@@ -49,6 +49,15 @@ public:
     {
         if (IStandardMeshRenderer* r = meshRenderer()) r->loadLightmapPalette();
     }
+    void setLevelDirectory(const std::string& folder) override
+    {
+        IStandardMeshRenderer* r = meshRenderer();
+        if (r) r->unloadObjectLightmaps();
+        meshLevelDirectory() = folder;
+        if (!r || folder.empty()) return;
+        r->loadLightmapPalette();
+        r->loadObjectLightmaps();
+    }
     void prepareTrees() override
     {
         if (ITreeRenderer* trees = treeRenderer())

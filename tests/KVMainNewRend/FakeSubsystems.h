@@ -517,6 +517,7 @@ public:
     }
     void flushNear(bool draw) override { calls.push_back(std::string("near:") + (draw ? "1" : "0")); }
     void reloadLightmapPalette() override { ++paletteReloads; }
+    void setLevelDirectory(const std::string& folder) override { calls.push_back("level:" + folder); }
     void prepareTrees() override { calls.push_back("trees"); }
     void advanceTrees(f32 seconds) override { treeTime += seconds; }
 

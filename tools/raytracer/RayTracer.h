@@ -20,6 +20,8 @@
 #include "geom/mesh/MeshInterfaces.h"
 #include "tools/raytracer/CasterScene.h"
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ class ITexture;
 
 namespace vesk::tyr3::tool
 {
+class IShadowTiles;
+
 constexpr u32 RayTracerClassId = 1819919101;
 constexpr u32 RayTracerTextureSize = 512;
 
@@ -138,6 +142,21 @@ public:
     u32 blockSize = 16;    // a trace needs 1 .. 512
     f32 sampleOffset = 0.05f;
 
+    // Traces every object that takes light maps, minus the ignored ones; true when each was
+    // traced and its light map completed.
+    bool traceAllObjects();
+    // The object manager's active object; false without one or when it cannot be traced.
+    bool traceActiveObject();
+    // The named object (no case); false without one or when it cannot be traced.
+    bool traceObject(const std::string& name);
+    // One object: its samples lit, shadowed and handed back; the receiver's finish result,
+    // false when the object cannot be traced or the trace is refused (logged).
+    bool traceRecord(const TraceRecord& record);
+
+    // Makes the source of the shadow tiles of one trace; empty: the graphics card.
+    using ShadowTilesMaker = std::function<std::unique_ptr<IShadowTiles>(RayTracer&)>;
+    void setShadowTilesMaker(ShadowTilesMaker maker) { shadowTilesMaker = std::move(maker); }
+
     rend::ITexture* getTargetTexture() const { return targetTexture; }
     rend::ITexture* getSysMemTexture() const { return sysMemTexture; }
     LightmapRenderContext* getRenderContext() const { return renderContext; }
@@ -145,12 +164,17 @@ public:
 private:
     ~RayTracer() override;
     void releaseTextures();
+    bool traceSingle(world::IObject* object);
 
     std::vector<RayTracerLight> lights;
+    ShadowTilesMaker shadowTilesMaker;
     LightmapRenderContext* renderContext = nullptr;
     rend::ITexture* targetTexture = nullptr;
     rend::ITexture* sysMemTexture = nullptr;
 };
+
+// The shadow tiles of the graphics card for one trace (the tracer's textures and casters).
+std::unique_ptr<IShadowTiles> makeCardShadowTiles(RayTracer& tracer);
 
 // The module's singleton, or null before the registry made it.
 RayTracer* rayTracer();

@@ -4,6 +4,8 @@
 #include "foundation/ClassRegistry.h"
 #include "tools/handler/ToolModule.h"
 
+#include <cstring>
+
 using namespace vesk::tyr3;
 
 namespace raytracertest
@@ -47,5 +49,45 @@ world::IObject* RayTracerWorld::place(const std::string& templateName, const Vec
     o->setAbsolutePosition(position);
     if (geometry) o->setComponent(world::ComponentId::Geometry, geometry);
     return o;
+}
+} // namespace raytracertest
+
+namespace raytracertest
+{
+void FixedSamples::getInfo(geom::LightmapSample* out, u32)
+{
+    *out = {};
+    const u32 count = u32(points.size());
+    std::memcpy(&out->position.x, &count, 4);
+    out->flag = 1;
+}
+
+u32 FixedSamples::getSamples(u32, u32 maxCount, geom::LightmapSample* out)
+{
+    batch = out;
+    batchStart = cursor;
+    batchSize = 0;
+    while (cursor < points.size() && batchSize < maxCount)
+    {
+        out[batchSize] = {};
+        out[batchSize].position = points[cursor].first;
+        out[batchSize].normal = points[cursor].second;
+        ++batchSize;
+        ++cursor;
+    }
+    return batchSize;
+}
+
+void FixedSamples::setResults()
+{
+    ++stores;
+    for (u32 i = 0; i < batchSize; ++i)
+        results[batchStart + i] = batch[i].light;
+}
+
+void FixedSamples::setPoints(std::vector<std::pair<Vec3, Vec3>> positionsAndNormals)
+{
+    points = std::move(positionsAndNormals);
+    results.assign(points.size(), -1.0f);
 }
 } // namespace raytracertest

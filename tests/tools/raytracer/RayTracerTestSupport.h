@@ -10,6 +10,9 @@
 #include "world/GeometryContracts.h"
 #include "world/IObject.h"
 
+#include <utility>
+#include <vector>
+
 namespace raytracertest
 {
 namespace tyr = vesk::tyr3;
@@ -45,6 +48,57 @@ public:
     int transformsGiven = 0;
 };
 using BoxGeometry = BoxGeometryOf<>;
+
+// A mesh's light-map samples: fixed positions and normals, handed out in batches; the light
+// values stored back land in results (-1 until stored).
+class FixedSamples final : public tyr::RefCounted<tyr::geom::ILightmapSamples>
+{
+public:
+    tyr::IBase* queryInterface(tyr::u32 iid) override
+    {
+        return iid == tyr::IBase::IID || iid == tyr::geom::ILightmapSamples::IID ? this : nullptr;
+    }
+    bool isValid() override { return true; }
+    void getInfo(tyr::geom::LightmapSample* out, tyr::u32) override;
+    tyr::u32 getSamples(tyr::u32, tyr::u32 maxCount, tyr::geom::LightmapSample* out) override;
+    void setResults() override;
+    void setPoints(std::vector<std::pair<tyr::Vec3, tyr::Vec3>> positionsAndNormals);
+
+    std::vector<std::pair<tyr::Vec3, tyr::Vec3>> points;
+    std::vector<tyr::f32> results;
+    int stores = 0;
+
+private:
+    tyr::geom::LightmapSample* batch = nullptr;
+    tyr::u32 cursor = 0, batchStart = 0, batchSize = 0;
+};
+
+// A mesh geometry of the given box that takes object light maps from its FixedSamples.
+class LightmappedMesh final : public BoxGeometryOf<tyr::geom::ILightmapTarget>
+{
+public:
+    using BoxGeometryOf::BoxGeometryOf;
+    tyr::IBase* queryInterface(tyr::u32 iid) override
+    {
+        if (iid == tyr::geom::ILightmapTarget::IID) return static_cast<tyr::geom::ILightmapTarget*>(this);
+        return BoxGeometryOf::queryInterface(iid);
+    }
+    bool usesObjectLightmaps() override { return true; }
+    tyr::geom::ILightmapSamples* createLightmapSamples() override
+    {
+        samples->addRef();
+        return samples.get();
+    }
+    bool lightmapFinished(tyr::geom::ILightmapSamples* s) override
+    {
+        ++finished;
+        if (s) s->release();
+        return true;
+    }
+
+    tyr::RefPtr<FixedSamples> samples{new FixedSamples};
+    int finished = 0;
+};
 
 // The world started with the renderer and tool modules; objects and templates removed after
 // each test.
