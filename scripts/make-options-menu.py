@@ -4,7 +4,9 @@ list, the profile and player name fields, New, Use and Delete), the four control
 (Common, Infantry, Land/Sea, Air: one row per control with its primary and alternate input;
 a click on either waits for the next input), with Save and Default, and the video page (the
 display-mode list, the performance level and the graphics options, each stepped with "<"
-and ">"), with Save, Reset and Default. The rows come from
+and ">"), with Save, Reset and Default; the sound page (quality, detail and the localized
+dialog) with Save, Reset and Default, and the general page (connection, tooltips and the
+minimap) with Save and Default, their tabs on the title row. The controls rows come from
 input/ControlsPageTables.h. The panel replaces the chain under the options screen's cull node
 ("Main/ShowOptions"); the lexicon rows the panel names are kept in
 data/Menu/source/Lexicon.txt. Run from the source root, then scripts/make-menu-data.py and
@@ -75,6 +77,19 @@ TEXTS = [
     ("VIDEO_ON", "On", "An"),
     ("VIDEO_OFF", "Off", "Aus"),
     ("VIDEO_RESET", "Reset", "Zurücksetzen"),
+    ("OPTIONS_SOUND", "Sound", "Sound"),
+    ("OPTIONS_GENERAL", "General", "Allgemeines"),
+    ("SOUND_QUALITY", "Sound quality", "Klangqualität"),
+    ("SOUND_DETAIL", "Sound detail", "Klangdetails"),
+    ("SOUND_LOCALIZED_DIALOG", "Voices in the menu language", "Stimmen in der Menüsprache"),
+    ("GENERAL_LINE_SPEED", "Connection", "Verbindung"),
+    ("GENERAL_LINE_MODEM", "Modem", "Modem"),
+    ("GENERAL_LINE_ISDN", "ISDN", "ISDN"),
+    ("GENERAL_LINE_BROADBAND", "Broadband", "Breitband"),
+    ("GENERAL_LINE_LAN", "LAN", "LAN"),
+    ("GENERAL_TOOLTIPS", "Tooltips", "Tooltips"),
+    ("GENERAL_MINIMAP_TRANSPARENCY", "Minimap transparency (%)", "Minikarte transparent (%)"),
+    ("GENERAL_STATIC_MINIMAP", "Minimap north up", "Minikarte genordet"),
     ("OPTIONS_SAVED", "The settings were saved.", "Die Einstellungen wurden gespeichert."),
     ("OPTIONS_NOT_SAVED", "A settings file could not be written.",
      "Eine Einstellungsdatei konnte nicht geschrieben werden."),
@@ -263,8 +278,15 @@ def picture_piece(x, y, w, h, picture):
 
 
 TABS = ["OptionsPages/Profile", "OptionsPages/Common", "OptionsPages/Infantry", "OptionsPages/LandSea",
-        "OptionsPages/Air", "OptionsPages/Video"]
-TAB_KEYS = ["OPTIONS_PROFILE"] + [p[2] for p in PAGES] + ["OPTIONS_VIDEO"]
+        "OptionsPages/Air", "OptionsPages/Video", "OptionsPages/Sound", "OptionsPages/General"]
+TAB_KEYS = ["OPTIONS_PROFILE"] + [p[2] for p in PAGES] + ["OPTIONS_VIDEO", "OPTIONS_SOUND", "OPTIONS_GENERAL"]
+# Where each tab sits: the first six in a row under the title, the last two on the title's row
+# at its right.
+TAB_PLACES = [(22 + i * 128, 104) for i in range(6)] + [(534, 66), (662, 66)]
+# The pages whose saved settings are read afresh each time their tab opens.
+TAB_LOADS = {"OptionsPages/Video": "Options/Video/LoadVideoOptions",
+             "OptionsPages/Sound": "Options/Sound/LoadSoundOptions",
+             "OptionsPages/General": "Options/General/LoadGeneralOptions"}
 
 
 def tab_actions(writer, shown):
@@ -275,9 +297,9 @@ def tab_actions(writer, shown):
     else:
         # Past the profile page the option pages report their saves.
         actions.append(writer.set_value("Profile/ShowMainProfile", 0))
-    if shown == "OptionsPages/Video":
-        # The saved settings and a fresh display-mode list each time the page opens.
-        actions += [writer.set_value("Options/ShowConfirmText", 0), writer.function("Options/Video/LoadVideoOptions")]
+    if shown in TAB_LOADS:
+        # The saved settings (and for video a fresh display-mode list) each time the page opens.
+        actions += [writer.set_value("Options/ShowConfirmText", 0), writer.function(TAB_LOADS[shown])]
     return actions
 
 
@@ -395,32 +417,78 @@ def video_page(writer):
         button_piece(writer, 288, 172, 32, 28, [writer.function(folder + "ScrollUpDisplayModeList")], plain_string("<")),
         button_piece(writer, 288, 408, 32, 28, [writer.function(folder + "ScrollDownDisplayModeList")], plain_string(">")),
     ]
-    for i, (name, key, lowest, highest, step, texts) in enumerate(VIDEO_ROWS):
+    after = {"Performance": [writer.function(folder + "ChangeVideoPerformance")]}
+    pieces += stepped_rows(writer, folder, VIDEO_ROWS, after)
+    pieces += page_buttons(writer, folder, [("SaveVideoOptions", "CONTROLS_SAVE"), ("ResetVideoOptions", "VIDEO_RESET"),
+                                            ("DefaultVideoOptions", "CONTROLS_DEFAULT")])
+    return cull_piece(writer, "OptionsPages/Video", chain(pieces))
+
+
+def stepped_rows(writer, folder, rows, after=None):
+    """One row per setting: its label, "<", the value (its text or the number) and ">"."""
+    pieces = []
+    for i, (name, key, lowest, highest, step, texts) in enumerate(rows):
         y = 156 + i * 32
         path = folder + name
-        after = [writer.function(folder + "ChangeVideoPerformance")] if name == "Performance" else []
+        extra = (after or {}).get(name, [])
         pieces += [
             text_piece(350, y + 4, 230, 18, lexicon_string(key), centre=False),
-            button_piece(writer, 586, y, 28, 26, [modify(writer, path, -step, lowest)] + after, plain_string("<")),
-            button_piece(writer, 712, y, 28, 26, [modify(writer, path, step, highest)] + after, plain_string(">")),
+            button_piece(writer, 586, y, 28, 26, [modify(writer, path, -step, lowest)] + extra, plain_string("<")),
+            button_piece(writer, 712, y, 28, 26, [modify(writer, path, step, highest)] + extra, plain_string(">")),
         ]
         if texts is None:
             pieces.append(text_piece(616, y + 4, 94, 18, writer.data(path)))
         else:
             pieces += [shown_when(equal_data(writer, path, value), 616, y + 4, 94, 18, text) for value, text in texts]
-    pieces += [
+    return pieces
+
+
+def page_buttons(writer, folder, buttons):
+    """The save status line and the page's buttons (function name, caption key), left to right."""
+    pieces = [
         shown_when(equal_data(writer, "Options/ShowConfirmText", 3), 60, 470, 680, 18, "OPTIONS_SAVED",
                    (0.95, 0.72, 0.25), "KvMenu11.dif"),
         shown_when(equal_data(writer, "Options/ShowConfirmText", 4), 60, 470, 680, 18, "OPTIONS_NOT_SAVED",
                    (0.95, 0.45, 0.3), "KvMenu11.dif"),
-        button_piece(writer, 130, 506, 170, 28, [writer.function(folder + "SaveVideoOptions")],
-                     lexicon_string("CONTROLS_SAVE")),
-        button_piece(writer, 315, 506, 170, 28, [writer.function(folder + "ResetVideoOptions")],
-                     lexicon_string("VIDEO_RESET")),
-        button_piece(writer, 500, 506, 170, 28, [writer.function(folder + "DefaultVideoOptions")],
-                     lexicon_string("CONTROLS_DEFAULT")),
     ]
-    return cull_piece(writer, "OptionsPages/Video", chain(pieces))
+    for i, (function, key) in enumerate(buttons):
+        pieces.append(button_piece(writer, 130 + i * 185, 506, 170, 28, [writer.function(folder + function)],
+                                   lexicon_string(key)))
+    return pieces
+
+
+# Sound rows: quality 0 medium, 1 high; detail 1 to 3.
+SOUND_ROWS = [
+    ("Quality", "SOUND_QUALITY", 0, 1, 1, [(0, "VIDEO_MEDIUM"), (1, "VIDEO_HIGH")]),
+    ("SoundDetail", "SOUND_DETAIL", 1, 3, 1, [(1, "VIDEO_LOW"), (2, "VIDEO_MEDIUM"), (3, "VIDEO_HIGH")]),
+    ("LocalizedDialog", "SOUND_LOCALIZED_DIALOG", 0, 1, 1, [(0, "VIDEO_OFF"), (1, "VIDEO_ON")]),
+]
+
+# General rows: the connection 0 to 3, the tooltips, the minimap's transparency and its
+# north-up mode.
+GENERAL_ROWS = [
+    ("LineSpeed", "GENERAL_LINE_SPEED", 0, 3, 1,
+     [(0, "GENERAL_LINE_MODEM"), (1, "GENERAL_LINE_ISDN"), (2, "GENERAL_LINE_BROADBAND"), (3, "GENERAL_LINE_LAN")]),
+    ("ToolTip", "GENERAL_TOOLTIPS", 0, 1, 1, [(0, "VIDEO_OFF"), (1, "VIDEO_ON")]),
+    ("MinimapTransparency", "GENERAL_MINIMAP_TRANSPARENCY", 0, 90, 10, None),
+    ("StaticMinimap", "GENERAL_STATIC_MINIMAP", 0, 1, 1, [(0, "VIDEO_OFF"), (1, "VIDEO_ON")]),
+]
+
+
+def sound_page(writer):
+    folder = "Options/Sound/"
+    pieces = stepped_rows(writer, folder, SOUND_ROWS)
+    pieces += page_buttons(writer, folder, [("SaveSoundOptions", "CONTROLS_SAVE"), ("ResetSoundOptions", "VIDEO_RESET"),
+                                            ("DefaultSoundOptions", "CONTROLS_DEFAULT")])
+    return cull_piece(writer, "OptionsPages/Sound", chain(pieces))
+
+
+def general_page(writer):
+    folder = "Options/General/"
+    pieces = stepped_rows(writer, folder, GENERAL_ROWS)
+    pieces += page_buttons(writer, folder, [("SaveGeneralOptions", "CONTROLS_SAVE"),
+                                            ("DefaultGeneralOptions", "CONTROLS_DEFAULT")])
+    return cull_piece(writer, "OptionsPages/General", chain(pieces))
 
 
 def options_panel(tables):
@@ -431,9 +499,8 @@ def options_panel(tables):
         picture_piece(0, 548, 800, 2, "menu_rule.tga"),
         text_piece(0, 68, 800, 30, lexicon_string("MENU_OPTIONS"), "KvMenu18.dif", (0.95, 0.72, 0.25)),
     ]
-    for i, (path, key) in enumerate(zip(TABS, TAB_KEYS)):
-        pieces.append(button_piece(writer, 22 + i * 128, 104, 116, 32, tab_actions(writer, path),
-                                   lexicon_string(key)))
+    for path, key, (x, y) in zip(TABS, TAB_KEYS, TAB_PLACES):
+        pieces.append(button_piece(writer, x, y, 116, 32, tab_actions(writer, path), lexicon_string(key)))
     pieces.append(transform(0, 0, 800, 600, profile_page(writer)))
     all_rows = []
     for page, folder, _, table_names in PAGES:
@@ -441,6 +508,8 @@ def options_panel(tables):
         pieces.append(transform(0, 0, 800, 600, node))
         all_rows += rows
     pieces.append(transform(0, 0, 800, 600, video_page(writer)))
+    pieces.append(transform(0, 0, 800, 600, sound_page(writer)))
+    pieces.append(transform(0, 0, 800, 600, general_page(writer)))
     back = [writer.set_value("Options/Controls/WaitForKey", 0), writer.set_value("Main/ShowButtons", 1),
             writer.set_value("Main/ShowHost", 0), writer.set_value("Main/ShowJoin", 0),
             writer.set_value("Main/ShowOptions", 0)]

@@ -349,4 +349,43 @@ TEST_F(OptionsAcrossRestart, AVideoModeChosenOnTheVideoPageIsKeptAcrossARestart)
     expectChangeShown(pictures);
     levelimages::expectLikeReference(pictures[2], reference("VideoPage.tga"));
 }
+
+// The sound and general tabs sit on the title row, at its right; their pages' "<" and ">"
+// buttons are in the right-hand column and Save is at the bottom left.
+const std::string ToSoundTab = "Debug.injectMouseMove -173 68";
+const std::string ToGeneralTab = "Debug.injectMouseMove -67 68";
+const std::string ToSecondRowDown = "Debug.injectMouseMove 500 168";
+const std::string ToThirdRowUp = "Debug.injectMouseMove 605 194";
+const std::string ToFirstRowUp = "Debug.injectMouseMove 605 141";
+const std::string ToFourthRowUp = "Debug.injectMouseMove 605 221";
+const std::string FromSoundTabToSave = "Debug.injectMouseMove -314 365";
+const std::string FromGeneralTabToSave = "Debug.injectMouseMove -421 365";
+
+TEST_F(OptionsAcrossRestart, SoundSettingsChangedOnTheSoundPageAreKeptAcrossARestart)
+{
+    // Sound detail one step down from the new profile's high, the localized dialog on.
+    const auto pictures = twoRuns({ToTopRight, ToSoundTab},
+                                  {ToTopLeft, ToSecondRowDown, Press, Release, ToTopLeft, ToThirdRowUp, Press, Release},
+                                  FromSoundTabToSave);
+    EXPECT_EQ(read("Settings/Sound.con"), "rem ** Custom **\nrun Profiles/Custom/Sound.con\n");
+    const std::string sound = read("Settings/Profiles/Custom/Sound.con");
+    EXPECT_NE(sound.find("game.setSoundDetail 2\n"), std::string::npos) << sound;
+    EXPECT_NE(sound.find("game.setLocalizedDialog 1\n"), std::string::npos) << sound;
+    expectChangeShown(pictures);
+    levelimages::expectLikeReference(pictures[2], reference("SoundPage.tga"));
+}
+
+TEST_F(OptionsAcrossRestart, GeneralSettingsChangedOnTheGeneralPageAreKeptAcrossARestart)
+{
+    // The connection from broadband to LAN, the minimap north up.
+    const auto pictures = twoRuns({ToTopRight, ToGeneralTab},
+                                  {ToTopLeft, ToFirstRowUp, Press, Release, ToTopLeft, ToFourthRowUp, Press, Release},
+                                  FromGeneralTabToSave);
+    EXPECT_EQ(read("Settings/GeneralOptions.con"), "rem ** Custom **\nrun Profiles/Custom/GeneralOptions.con\n");
+    const std::string general = read("Settings/Profiles/Custom/GeneralOptions.con");
+    EXPECT_NE(general.find("game.setConnection 3\n"), std::string::npos) << general;
+    EXPECT_NE(general.find("Hud.setStaticMinimap 1\n"), std::string::npos) << general;
+    expectChangeShown(pictures);
+    levelimages::expectLikeReference(pictures[2], reference("GeneralPage.tga"));
+}
 } // namespace

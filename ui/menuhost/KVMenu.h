@@ -265,8 +265,20 @@ public:
     bool LoadGeneralOptions();
     bool SaveGeneralOptions();
     bool writeGeneralOptions();
+    bool DefaultGeneralOptions();
+    // The general scripts' setters: the connection (0 to 3; others are refused), the
+    // minimap's transparency in percent (0 to 100) and its north-up mode, kept and handed to
+    // the HUD node.
+    void setLineSpeed(i32 value);
+    void setMinimapTransparency(i32 percent);
+    void setStaticMinimap(bool on);
+    void applyMinimapOptions();
+    // The sound fields cleared, then the script run.
+    void runSoundScript(const std::string& path);
     bool LoadSoundOptions();
     bool SaveSoundOptions();
+    bool ResetSoundOptions();
+    bool DefaultSoundOptions();
     void saveSoundOptionsNoStatus();
     // The sound scripts' setters: the shown value, and the value in force when none is yet.
     void setSoundQuality(i32 value);

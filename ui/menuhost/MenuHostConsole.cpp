@@ -77,6 +77,9 @@ KV_CONTROLS_SETTER("setAirKeyboardSensitivity", vesk::tyr3::f32, setKeyboardSens
 KV_CONTROLS_SETTER("setPlayerName", const std::string&, setPlayerName(value))
 KV_CONTROLS_SETTER("setSoundQuality", vesk::tyr3::i32, setSoundQuality(value))
 KV_CONTROLS_SETTER("setSoundDetail", vesk::tyr3::i32, setSoundDetail(value))
+KV_CONTROLS_SETTER("setLocalizedDialog", bool, localizedDialog = value)
+KV_CONTROLS_SETTER("setConnection", vesk::tyr3::i32, setLineSpeed(value))
+KV_CONTROLS_SETTER("setToolTip", bool, setToolTip(value))
 KV_CONTROLS_SETTER("setDetailTexture", vesk::tyr3::i32, setDetailTexture(value))
 KV_CONTROLS_SETTER("setShadows", bool, shadows = value)
 KV_CONTROLS_SETTER("setEnvironmentMapping", bool, environmentMapping = value)
@@ -129,13 +132,13 @@ KV_CONSOLE_OBJECT(menuHudObject, menuHudConsoleMethods, "Hud", vesk::tyr3::io::C
 KV_CONSOLE_METHOD(menuHudObject, "setMinimapTransparency",
                   [](vesk::tyr3::f32 percent)
                   {
-                      if (hud::HudNode* node = programHudNode()) node->setOpacity(1.0f - percent / 100.0f);
+                      if (KVMenu* menu = programMenuHost()) menu->setMinimapTransparency(vesk::tyr3::i32(percent));
                   },
                   {.active = &hasProgramMenuHost});
 KV_CONSOLE_METHOD(menuHudObject, "setStaticMinimap",
                   [](bool on)
                   {
-                      if (hud::HudNode* node = programHudNode()) node->setStaticMinimap(on);
+                      if (KVMenu* menu = programMenuHost()) menu->setStaticMinimap(on);
                   },
                   {.active = &hasProgramMenuHost});
 KV_CONSOLE_METHOD(menuHudObject, "setCameraBlink",

@@ -1,8 +1,10 @@
-// The general and sound options as far as the profile switch needs them: the player name a
-// profile keeps, and the sound quality and detail with their values in force. Both are
-// scripts in the current profile, reached through "Settings/GeneralOptions.con" and
-// "Settings/Sound.con".
+// The general and sound options pages: the player name a profile keeps, the connection, the
+// tooltips and the minimap; the sound quality and detail with their values in force and the
+// localized dialog. Both are scripts in the current profile, reached through
+// "Settings/GeneralOptions.con" and "Settings/Sound.con"; "Default" takes the values of the
+// profile "Default".
 #include "ui/menuhost/KVMenu.h"
+#include "ui/hud/HudNode.h"
 
 #include "gui/classes/ValueData.h"
 
@@ -26,12 +28,14 @@ std::string profileFile(const std::string& profile, const char* file)
     return "Settings/Profiles/" + profile + "/" + file;
 }
 
-void runSettings(const char* path)
+void runSettings(const std::string& path)
 {
     std::string result;
     if (io::mainConsole && !io::mainConsole->run(resolveReadPath(path), io::ScriptArguments{}, result))
         KV_LOG_AT(vesk::tyr3::LogLog) << "Could not run " << path << ": " << result;
 }
+
+constexpr const char* DefaultProfile = "Default";
 
 bool writeProfileScript(const std::string& path, const std::string& text)
 {
@@ -81,6 +85,9 @@ bool KVMenu::writeGeneralOptions()
     // The add-server page's last server; a typed text that is no address stays out of the script.
     if (!ip1.empty() && isValidServerAddressText(ip1))
         appendFormat(text, "game.setDefaultIp %s %d\n", ip1.c_str(), port);
+    appendFormat(text, "game.setConnection %d\ngame.setToolTip %d\n", lineSpeed, toolTip ? 1 : 0);
+    appendFormat(text, "Hud.setMinimapTransparency %d\nHud.setStaticMinimap %d\n", minimapTransparency,
+                 staticMinimap ? 1 : 0);
     return writeProfileScript(profileFile(currentProfile, "GeneralOptions.con"), text);
 }
 
@@ -93,8 +100,54 @@ bool KVMenu::SaveGeneralOptions()
 {
     readDataString(playerNameData, playerName);
     setPlayerName(playerName);
+    // The page's "<" and ">" change the shown values only: they take effect here.
+    setToolTip(toolTip);
+    applyMinimapOptions();
     postSaveStatus(writeGeneralOptions());
     return true;
+}
+
+bool KVMenu::DefaultGeneralOptions()
+{
+    // The player name stays: it belongs to the player, not to the defaults.
+    lineSpeed = 2;
+    toolTip = false;
+    minimapTransparency = 0;
+    staticMinimap = false;
+    runSettings(profileFile(DefaultProfile, "GeneralOptions.con"));
+    return SaveGeneralOptions();
+}
+
+void KVMenu::setLineSpeed(i32 value)
+{
+    if (value < 0 || value > 3)
+    {
+        KV_LOG_AT(vesk::tyr3::LogLog) << "Connection " << value << " is not 0 to 3; kept " << lineSpeed;
+        return;
+    }
+    lineSpeed = value;
+}
+
+void KVMenu::setMinimapTransparency(i32 percent)
+{
+    minimapTransparency = std::clamp(percent, 0, 100);
+    applyMinimapOptions();
+}
+
+void KVMenu::setStaticMinimap(bool on)
+{
+    staticMinimap = on;
+    applyMinimapOptions();
+}
+
+void KVMenu::applyMinimapOptions()
+{
+    minimapTransparency = std::clamp(minimapTransparency, 0, 100);
+    if (hud::HudNode* node = getHudNode())
+    {
+        node->setOpacity(1.0f - f32(minimapTransparency) / 100.0f);
+        node->setStaticMinimap(staticMinimap);
+    }
 }
 
 // ---- sound options
@@ -111,11 +164,33 @@ void KVMenu::setSoundDetail(i32 value)
     if (appliedSoundDetail == -1) appliedSoundDetail = value;
 }
 
-bool KVMenu::LoadSoundOptions()
+void KVMenu::runSoundScript(const std::string& path)
 {
     quality = 0;
     soundDetail = 0;
-    runSettings("Settings/Sound.con");
+    localizedDialog = false;
+    runSettings(path);
+}
+
+bool KVMenu::LoadSoundOptions()
+{
+    runSoundScript("Settings/Sound.con");
+    return true;
+}
+
+bool KVMenu::ResetSoundOptions()
+{
+    LoadSoundOptions();
+    // Quality and detail as in force, which a save leaves pending until they are applied.
+    if (appliedSoundQuality != -1) quality = appliedSoundQuality;
+    if (appliedSoundDetail != -1) soundDetail = appliedSoundDetail;
+    return true;
+}
+
+bool KVMenu::DefaultSoundOptions()
+{
+    runSoundScript(profileFile(DefaultProfile, "Sound.con"));
+    SaveSoundOptions();
     return true;
 }
 
@@ -129,7 +204,8 @@ bool KVMenu::SaveSoundOptions()
         appliedSoundDetail = soundDetail;
     }
     std::string text;
-    appendFormat(text, "game.setSoundQuality %d\ngame.setSoundDetail %d\n", quality, soundDetail);
+    appendFormat(text, "game.setSoundQuality %d\ngame.setSoundDetail %d\ngame.setLocalizedDialog %d\n", quality,
+                 soundDetail, localizedDialog ? 1 : 0);
     postSaveStatus(writeProfileScript(profileFile(currentProfile, "Sound.con"), text));
     return true;
 }

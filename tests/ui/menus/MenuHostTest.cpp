@@ -223,14 +223,14 @@ TEST_F(MenuHostFixture, CampaignAndSkirmishShowNotAvailableAndKeepRunning)
 TEST_F(MenuHostFixture, ActionsNotBuiltYetReportOnceAndAnswerTrue)
 {
     testsupport::LogCapture log;
-    auto* save = findAs<quil::Function>("Options/Sound/ResetSoundOptions");
+    auto* save = findAs<quil::Function>("Options/Controls/PrimaryMouseButton");
     EXPECT_TRUE(save->call(gui()));
     EXPECT_TRUE(save->call(gui()));
     // The highlight-sound rows share the highlight sound, which is built: nothing to report.
     EXPECT_TRUE(findAs<quil::Function>("Options/Video/SelectDisplayModeList")->call(gui()));
     int reports = 0;
     for (const auto& m : log.messages())
-        if (m.text == "menu action not available yet: ResetSoundOptions") ++reports;
+        if (m.text == "menu action not available yet: PrimaryMouseButton") ++reports;
     EXPECT_EQ(reports, 1);
     EXPECT_FALSE(log.contains("PlayMenuHighLight"));
     for (const char* path : {"ContinueLoading", "Join/StartChat", "Chat/SendChat", "PlayIntro"})

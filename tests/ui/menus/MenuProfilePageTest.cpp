@@ -52,6 +52,9 @@ protected:
         return count;
     }
     static std::string custom() { return KVMenu::lexiconTextNarrow("Custom"); }
+    // The general options a save writes after the name, at their defaults.
+    const std::string generalTail =
+        "game.setConnection 2\ngame.setToolTip 0\nHud.setMinimapTransparency 0\nHud.setStaticMinimap 0\n";
 };
 
 TEST_F(ProfilePage, ANewProfileCopiesTheCurrentOneAndStaysCurrent)
@@ -61,9 +64,9 @@ TEST_F(ProfilePage, ANewProfileCopiesTheCurrentOneAndStaysCurrent)
     EXPECT_EQ(folder->read("Settings/Profiles/My_Profile/Controls/Extra.txt"), "keep me\n");
     // The copied sound settings were loaded, then saved again.
     EXPECT_EQ(folder->read("Settings/Profiles/My_Profile/Sound.con"),
-              "game.setSoundQuality 1\ngame.setSoundDetail 0\n");
+              "game.setSoundQuality 1\ngame.setSoundDetail 0\ngame.setLocalizedDialog 0\n");
     // The name that was typed is the one the new profile keeps; the old one keeps its own.
-    EXPECT_EQ(folder->read("Settings/Profiles/My_Profile/GeneralOptions.con"), "PlayerName=Bob\n");
+    EXPECT_EQ(folder->read("Settings/Profiles/My_Profile/GeneralOptions.con"), "PlayerName=Bob\n" + generalTail);
     EXPECT_EQ(folder->read("Settings/Profiles/Custom/GeneralOptions.con"), "PlayerName=Ann\n");
     EXPECT_EQ(folder->read("Settings/Profile.con"), "rem ** My_Profile **\ngame.setProfile \"My_Profile\"");
     for (const char* name : {"Sound.con", "Video.con", "GeneralOptions.con"})
@@ -233,7 +236,8 @@ TEST_F(ProfilePage, PlayerNames)
     menu->setPlayerName("Ann\r\nrun evil.con");
     EXPECT_EQ(menu->playerName, "Annrun evil.con");
     menu->saveGeneralOptions();
-    EXPECT_EQ(folder->read("Settings/Profiles/Custom/GeneralOptions.con"), "PlayerName=Annrun evil.con\n");
+    EXPECT_EQ(folder->read("Settings/Profiles/Custom/GeneralOptions.con"),
+              "PlayerName=Annrun evil.con\n" + generalTail);
 }
 } // namespace
 } // namespace menutest
