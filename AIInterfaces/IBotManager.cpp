@@ -1,40 +1,36 @@
 #include "AIInterfaces/IBotManager.h"
 
+#include "AIInterfaces/PublishedInterface.h"
+
 namespace vesk::tyr3::ai
 {
-namespace
-{
-IBotManager* publishedBotManager = nullptr;
-IBotManagerSettings* publishedBotManagerSettings = nullptr;
-} // namespace
-
 IBotManager::IBotManager()
 {
-    publishedBotManager = this;
+    PublishedInterface<IBotManager>::publish(this);
 }
 
 IBotManager::~IBotManager()
 {
-    if (publishedBotManager == this) publishedBotManager = nullptr;
+    PublishedInterface<IBotManager>::withdraw(this);
 }
 
 IBotManagerSettings::IBotManagerSettings()
 {
-    publishedBotManagerSettings = this;
+    PublishedInterface<IBotManagerSettings>::publish(this);
 }
 
 IBotManagerSettings::~IBotManagerSettings()
 {
-    if (publishedBotManagerSettings == this) publishedBotManagerSettings = nullptr;
+    PublishedInterface<IBotManagerSettings>::withdraw(this);
 }
 
 IBotManager* botManager()
 {
-    return publishedBotManager;
+    return PublishedInterface<IBotManager>::get();
 }
 
 IBotManagerSettings* botManagerSettings()
 {
-    return publishedBotManagerSettings;
+    return PublishedInterface<IBotManagerSettings>::get();
 }
 } // namespace vesk::tyr3::ai

@@ -117,10 +117,7 @@ std::string AITemplateManager::addPlugIn(const std::string& plugInName)
 
 bool AITemplateManager::clear()
 {
-    active = nullptr;
-    for (auto& [name, t] : entries)
-        delete t;
-    forgetAll();
+    deleteAll();
     return true;
 }
 
@@ -199,9 +196,7 @@ std::string WeaponTemplateManager::create(const std::string& name)
 
 bool WeaponTemplateManager::clear()
 {
-    for (auto& [name, t] : entries)
-        delete t;
-    forgetAll();
+    deleteAll();
     return true;
 }
 
@@ -250,9 +245,7 @@ KitTemplate* KitTemplateManager::getByKitType(kv::KitType type) const
 
 bool KitTemplateManager::clear()
 {
-    for (auto& [name, t] : entries)
-        delete t;
-    forgetAll();
+    deleteAll();
     byKitType.fill(nullptr);
     return true;
 }
@@ -303,10 +296,7 @@ void destroyAITemplateManagers()
     AITemplatePlugInManager* plugIns = getAITemplatePlugInManager();
     KitTemplateManager* kits = getKitTemplateManager();
     WeaponTemplateManager* weapons = getWeaponTemplateManager();
-    if (templates) templates->clear();
-    if (plugIns) plugIns->clear();
-    if (kits) kits->clear();
-    if (weapons) weapons->clear();
+    // Each manager's destructor deletes its objects: templates before the plug-ins they hold.
     delete templates;
     delete plugIns;
     delete kits;

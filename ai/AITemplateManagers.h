@@ -69,6 +69,13 @@ protected:
         createdInScript.clear();
         active = nullptr;
     }
+    // Deletes every object, then forgets them.
+    void deleteAll()
+    {
+        for (auto& [name, object] : entries)
+            delete object;
+        forgetAll();
+    }
 
     Entries entries;
     typename Entries::value_type* active = nullptr;

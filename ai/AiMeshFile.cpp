@@ -1,5 +1,7 @@
 #include "ai/AiMeshFile.h"
 
+#include "foundation/ByteOrder.h"
+
 #include "foundation/Log.h"
 #include "io/FileHandle.h"
 #include "io/Stream.h"
@@ -17,7 +19,7 @@ bool loadAiMesh(const std::string& path, std::vector<AiMeshTriangle>& triangles)
         KV_LOG_AT(LogWarning) << "AI mesh file " << path << " has no triangle count";
         return true;
     }
-    const u32 wanted = u32(bytes[0] | bytes[1] << 8) * AiMeshTriangleSize;
+    const u32 wanted = u32(readLE16(bytes.data())) * AiMeshTriangleSize;
     bytes.resize(2 + wanted);
     const u32 got = wanted ? file.read(bytes.data() + 2, wanted) : 0;
     bytes.resize(2 + got);

@@ -19,13 +19,6 @@ f32 readFloat(const u8* p)
 {
     return std::bit_cast<f32>(readLE32(p));
 }
-
-void writeFloat(std::vector<u8>& out, f32 value)
-{
-    const u32 bits = std::bit_cast<u32>(value);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(u8(bits >> (8 * i)));
-}
 } // namespace
 
 std::string_view aiMeshBaseName(std::string_view geometryTemplateName)
@@ -75,17 +68,17 @@ AiMeshParse parseAiMesh(std::span<const u8> bytes)
 std::vector<u8> writeAiMesh(std::span<const AiMeshTriangle> triangles)
 {
     const size_t count = std::min<size_t>(triangles.size(), 0xFFFF);
-    std::vector<u8> out;
-    out.reserve(2 + count * AiMeshTriangleSize);
-    out.push_back(u8(count));
-    out.push_back(u8(count >> 8));
+    std::vector<u8> out(2 + count * AiMeshTriangleSize);
+    u8* p = out.data();
+    writeLE16(p, u32(count));
+    p += 2;
     for (size_t i = 0; i < count; ++i)
         for (const Vec3& c : triangles[i].corners)
-        {
-            writeFloat(out, c.x);
-            writeFloat(out, c.y);
-            writeFloat(out, c.z);
-        }
+            for (const f32 v : {c.x, c.y, c.z})
+            {
+                writeLE32(p, std::bit_cast<u32>(v));
+                p += 4;
+            }
     return out;
 }
 std::optional<std::vector<AiMeshTriangle>> aiMeshTriangles(geom::ICollisionMeshData& mesh, const std::string& name)

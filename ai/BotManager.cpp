@@ -120,8 +120,6 @@ bool BotManager::addBot(IPlayer* player, u32 side, MoralAdmin* moraleModel, cons
 {
     if (!player || records.size() >= size_t(maxBots())) return false;
     if (positionOfPlayer(playerIdOf(player)) >= 0) return false;
-    for (const auto& r : records)
-        if (r->slot->bot->getBody() && r->slot->bot->getBody()->getPlayer() == player) return false;
     lastAddedBot = nullptr;
 
     if (boardObject)

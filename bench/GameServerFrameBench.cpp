@@ -329,7 +329,8 @@ void BM_ServerFrame_DirectInputsAndPhysics(benchmark::State& state)
 BENCHMARK(BM_ServerFrame_DirectInputsAndPhysics)->Unit(benchmark::kMicrosecond);
 
 // Every player a bot: the AI writes the input records, the server's frame runs the AI's
-// update and takes each bot's inputs as a human's. The AI's update is also timed on its own.
+// update and takes each bot's inputs as a human's. The AI's update is also timed on its own,
+// outside the frame's time.
 void BM_ServerFrame_32BotsDrivenByTheAI(benchmark::State& state)
 {
     FrameBenchServer bench(0, true, true);
@@ -350,9 +351,13 @@ void BM_ServerFrame_32BotsDrivenByTheAI(benchmark::State& state)
     for (auto _ : state)
     {
         bench.writeBotInputs();
+        // The AI's share, timed apart: the server's frame runs the same update once more, so
+        // the probe stays out of the frame's time.
+        state.PauseTiming();
         const f64 t0 = getTime();
-        aiMain->updateBots(0.0f);
+        aiMain->updateBots(Tick);
         aiSeconds += getTime() - t0;
+        state.ResumeTiming();
         server->update(1, Tick);
     }
     reportPerFrame(state, bench.soldiers.size());

@@ -315,7 +315,7 @@ bool UdpSocket::setBlocking(bool on)
     return true;
 }
 
-bool UdpSocket::finishOpen(const ps::Address& local, bool reuse, bool blockingMode)
+bool UdpSocket::finishOpen(const ps::Address& local, bool blockingMode)
 {
     close();
     const ps::Error created = ps::createUdp(handle);
@@ -326,8 +326,7 @@ bool UdpSocket::finishOpen(const ps::Address& local, bool reuse, bool blockingMo
         if (created == ps::Error::TooManySockets) KV_LOG_ERROR << "out of socket descs";
         return false;
     }
-    ps::Error error = reuse ? ps::setReuseAddress(handle, true) : ps::Error::None;
-    if (error == ps::Error::None) error = ps::bind(handle, local);
+    const ps::Error error = ps::bind(handle, local);
     if (error != ps::Error::None || !setBlocking(blockingMode))
     {
         if (error != ps::Error::None) noteError(error);
@@ -340,7 +339,7 @@ bool UdpSocket::finishOpen(const ps::Address& local, bool reuse, bool blockingMo
 bool UdpSocket::openAny(bool blockingMode)
 {
     remoteAddress = NetAddress::ipv4(0, 0, 0, 0, 0);
-    return finishOpen(ps::Address::any(), false, blockingMode);
+    return finishOpen(ps::Address::any(), blockingMode);
 }
 
 bool UdpSocket::openAt(const std::string& addressText, bool blockingMode)
@@ -353,7 +352,7 @@ bool UdpSocket::openAt(const std::string& addressText, bool blockingMode)
     // No address reuse: on UDP it would let a second server bind the port a first one holds
     // and share its datagrams; a port in use fails here instead.
     noteError(ps::Error::None);
-    return finishOpen(local, false, blockingMode);
+    return finishOpen(local, blockingMode);
 }
 
 bool UdpSocket::openTo(const NetAddress& remote)

@@ -123,7 +123,7 @@ public:
     void wake() const;
 
 private:
-    bool finishOpen(const platform::sockets::Address& local, bool reuse, bool blocking);
+    bool finishOpen(const platform::sockets::Address& local, bool blocking);
 
     platform::sockets::Handle handle = platform::sockets::InvalidHandle;
     NetAddress broadcastAddress;

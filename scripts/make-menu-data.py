@@ -38,11 +38,17 @@ def targa(width, height, colour_at):
     return header + bytes(pixels)
 
 
-def dds(width, height, colour_at):
-    """An uncompressed 32-bit ARGB DDS of one level; colour_at as for targa."""
-    spec = importlib.util.spec_from_file_location("sample_textures", os.path.join("scripts", "make-sample-textures.py"))
+def load_script(name, file):
+    """Another generator script of scripts/ as a module."""
+    spec = importlib.util.spec_from_file_location(name, os.path.join("scripts", file))
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
+    return module
+
+
+def dds(width, height, colour_at):
+    """An uncompressed 32-bit ARGB DDS of one level; colour_at as for targa."""
+    module = load_script("sample_textures", "make-sample-textures.py")
 
     def pixel_at(x, y):
         r, g, b, a = colour_at(x, y)
@@ -125,15 +131,16 @@ def dedicated_icon(light):
 
 # The icons of a server list row: its password and its kind, a dedicated server's light in
 # the colour of its state.
-SERVER_ICONS = {
-    "Debriefing/medals/empty_8x8.tga": targa(8, 8, lambda x, y: CLEAR),
-    "Menu/serverinfo/menu_icon_password_16x16.tga": targa(16, 16, password_icon),
-    "Menu/serverinfo/menu_icon_player_16x16.dds": dds(16, 16, player_icon),
-    "Menu/serverinfo/menu_icon_dedicated_16x16.tga": targa(16, 16, dedicated_icon(None)),
-    "Menu/serverinfo/menu_icon_dedicated_red_16x16.tga": targa(16, 16, dedicated_icon((0.9, 0.2, 0.15, 1.0))),
-    "Menu/serverinfo/menu_icon_dedicated_yellow_16x16.tga": targa(16, 16, dedicated_icon((0.95, 0.8, 0.2, 1.0))),
-    "Menu/serverinfo/menu_icon_dedicated_green_16x16.tga": targa(16, 16, dedicated_icon((0.3, 0.85, 0.3, 1.0))),
-}
+def server_icons():
+    return {
+        "Debriefing/medals/empty_8x8.tga": targa(8, 8, lambda x, y: CLEAR),
+        "Menu/serverinfo/menu_icon_password_16x16.tga": targa(16, 16, password_icon),
+        "Menu/serverinfo/menu_icon_player_16x16.dds": dds(16, 16, player_icon),
+        "Menu/serverinfo/menu_icon_dedicated_16x16.tga": targa(16, 16, dedicated_icon(None)),
+        "Menu/serverinfo/menu_icon_dedicated_red_16x16.tga": targa(16, 16, dedicated_icon((0.9, 0.2, 0.15, 1.0))),
+        "Menu/serverinfo/menu_icon_dedicated_yellow_16x16.tga": targa(16, 16, dedicated_icon((0.95, 0.8, 0.2, 1.0))),
+        "Menu/serverinfo/menu_icon_dedicated_green_16x16.tga": targa(16, 16, dedicated_icon((0.3, 0.85, 0.3, 1.0))),
+    }
 
 
 def pictures():
@@ -147,7 +154,7 @@ def pictures():
         "button_over.tga": framed(128, 32, (0.38, 0.46, 0.26, 1.0), (0.85, 0.90, 0.60, 1.0), 2),
         "load_bar.tga": framed(128, 16, (0.06, 0.07, 0.06, 0.9), (0.55, 0.62, 0.45, 1.0), 1),
         "load_bar_fill.tga": framed(128, 16, (0.85, 0.62, 0.18, 1.0), (0.95, 0.80, 0.40, 1.0), 1),
-        **SERVER_ICONS,
+        **server_icons(),
     }
 
 
@@ -192,10 +199,7 @@ def lexicon(languages, rows):
 
 
 def sample_level_module():
-    spec = importlib.util.spec_from_file_location("sample_level", os.path.join("scripts", "make-sample-level.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    return load_script("sample_level", "make-sample-level.py")
 
 
 def thumbnail(level):

@@ -148,12 +148,10 @@ public:
     // Radians.
     f32 getMaxSlope() const { return maxSlope; }
     void setMaxSlope(f32 radians) { maxSlope = radians; }
-    u32 getSteps() const { return steps; }
 
 private:
     SearchMap(const std::string& name, i32 minLevel, i32 maxLevel);
 
-    u32 steps = 7;
     std::string name;
     geom::ITerrain* terrain = nullptr;
     bool naval = false;

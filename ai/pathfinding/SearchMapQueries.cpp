@@ -352,7 +352,8 @@ bool SearchMapManager::runStrategicSearch(u32 resource, u32 v, const MapPos& fro
     AStarEngine* engine = engineOf(resource);
     if (!type || !engine || !usable(*type, from) || !usable(*type, to)) return false;
     AStarStrategicSearch& search = type->entry->strategicSearch;
-    search.init(type->localMap.get(), from, to, radius, {}, {});
+    // A resumed search goes on with the problem the engine copied at its start.
+    if (!resume) search.init(type->localMap.get(), from, to, radius, {}, {});
     if (!engine->run(search, resume, timedOut, budget)) return false;
     if (timedOut) return true;
     engine->visitPath(visitor);

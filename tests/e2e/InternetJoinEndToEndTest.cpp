@@ -36,13 +36,7 @@ std::string statusOf(const std::string& name, int hostPort, const std::string& p
 class InternetJoin : public e2etest::ProgramRun
 {
 protected:
-    void steps(const std::vector<std::string>& lines, int framesApart = 10)
-    {
-        std::vector<e2etest::ProgramStep> list;
-        for (const std::string& line : lines)
-            list.push_back({line, framesApart});
-        runSteps(list);
-    }
+    void steps(const std::vector<std::string>& lines, int framesApart = 10) { runLines(lines, framesApart); }
 };
 
 TEST_F(InternetJoin, UpdateListsTheMastersServersAndARowClickQueriesItAgain)

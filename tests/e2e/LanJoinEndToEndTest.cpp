@@ -44,9 +44,7 @@ TEST_F(LanJoin, TheLanServiceFindsAHostedServer)
     JoinMatchmaking join(
         nullptr, [](unsigned state, void* s) { static_cast<std::vector<unsigned>*>(s)->push_back(state); },
         &states, 10, "kvrath2031d", "kvrath2031d");
-    ASSERT_TRUE(join.loadJoinService(std::filesystem::path(program).parent_path().string() +
-                                         "/RidezurezirServers/LobbyLanJoin.so",
-                                     "lan"));
+    ASSERT_TRUE(join.loadJoinService(plugintest::builtLibrary(program, "LobbyLanJoin.so"), "lan"));
 
     ServerData* found = nullptr;
     // The server answers once its level runs: the listing is asked again until it does.

@@ -38,8 +38,6 @@ protected:
         write("Fixture/.svn/entries", "not packed");
         return packed;
     }
-
-    std::string fileBytes(const std::string& relative) const { return read(relative); }
 };
 
 TEST_F(MakeArchiveEndToEndTest, TheArchiveMountsAndHoldsEveryFileOnce)
@@ -49,7 +47,7 @@ TEST_F(MakeArchiveEndToEndTest, TheArchiveMountsAndHoldsEveryFileOnce)
     ASSERT_TRUE(first.finished);
     EXPECT_EQ(first.exitCode, 0);
     ASSERT_TRUE(fs::exists(fs::path(install) / "Fixture.tya"));
-    const std::string header = fileBytes("Fixture.tya").substr(0, io::FlatArchiveHeaderSize);
+    const std::string header = read("Fixture.tya").substr(0, io::FlatArchiveHeaderSize);
     ASSERT_EQ(header.size(), io::FlatArchiveHeaderSize);
     EXPECT_EQ(u8(header[io::FlatHeaderCompression]), 1) << "LZO chunks";
 
@@ -117,7 +115,7 @@ TEST_F(MakeArchiveEndToEndTest, AMissingFolderOrADamagedArchiveFailsTheRun)
     const RunResult refused = run({"+makeArchive", "Fixture"}, 60, "kv2031-no-video");
     ASSERT_TRUE(refused.finished);
     EXPECT_NE(refused.exitCode, 0);
-    EXPECT_EQ(fileBytes("Fixture.tya"), damaged);
+    EXPECT_EQ(read("Fixture.tya"), damaged);
     EXPECT_NE(logText().find("is not a readable archive"), std::string::npos);
 }
 } // namespace

@@ -36,13 +36,7 @@ class ShippedMenus : public ProgramRun
 {
 protected:
     // Runs the steps (console lines) one after the other, StepFrames apart.
-    void steps(const std::vector<std::string>& lines)
-    {
-        std::vector<e2etest::ProgramStep> list;
-        for (const std::string& line : lines)
-            list.push_back({line, StepFrames});
-        runSteps(list);
-    }
+    void steps(const std::vector<std::string>& lines) { runLines(lines, StepFrames); }
     static std::string moveTo(int countsX, int countsY)
     {
         return "Debug.injectMouseMove " + std::to_string(countsX) + " " + std::to_string(countsY);

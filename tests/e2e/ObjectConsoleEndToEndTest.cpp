@@ -18,20 +18,6 @@ namespace fs = std::filesystem;
 class ObjectConsoleEndToEnd : public e2etest::ProgramRun
 {
 protected:
-    // One key pressed and let go, a couple of frames each.
-    static void key(std::vector<e2etest::ProgramStep>& steps, const std::string& name)
-    {
-        steps.push_back({"Debug.injectKey " + name + " 1", 2});
-        steps.push_back({"Debug.injectKey " + name + " 0", 2});
-    }
-    // A line typed as a player types it (letters come out in lower case), then Return.
-    static void typeLine(std::vector<e2etest::ProgramStep>& steps, const std::string& text)
-    {
-        for (char c : text)
-            key(steps, c == ' ' ? std::string("Space") : std::string(1, c));
-        key(steps, "Return");
-    }
-
     std::string savedLevelFile(const std::string& name) const
     {
         std::ifstream in(fs::path(home) / "Kv2031/Levels/Sample" / name, std::ios::binary);
@@ -56,10 +42,10 @@ TEST_F(ObjectConsoleEndToEnd, TypedLinesAreRefusedWhileTheSameScriptLinesPlaceAn
                                              std::to_string(e2etest::freeLoopbackPort()) + "\n");
     std::vector<e2etest::ProgramStep> steps;
     steps.push_back({"rem the level is up", 20});
-    key(steps, "`");
-    typeLine(steps, "object.create crate 262/20/250");
-    typeLine(steps, "object.saveall level/Typed.con");
-    key(steps, "`");
+    e2etest::pressKey(steps, "`");
+    e2etest::typeLine(steps, "object.create crate 262/20/250");
+    e2etest::typeLine(steps, "object.saveall level/Typed.con");
+    e2etest::pressKey(steps, "`");
     steps.push_back({"Object.saveAll level/Before.con", 5});
     steps.push_back({"Object.create Crate 262/20/250\nObject.info\nObject.saveAll", 5});
     steps.push_back({"quit", 0});

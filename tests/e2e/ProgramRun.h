@@ -65,6 +65,21 @@ inline const std::string Press = "Debug.injectMouseButton 0 1";
 inline const std::string Release = "Debug.injectMouseButton 0 0";
 inline const std::string Shot = "renderer.createBackBufferImage";
 
+// One key pressed and let go, a couple of frames each.
+inline void pressKey(std::vector<ProgramStep>& steps, const std::string& name)
+{
+    steps.push_back({"Debug.injectKey " + name + " 1", 2});
+    steps.push_back({"Debug.injectKey " + name + " 0", 2});
+}
+
+// A line typed as a player types it (letters in lower case), then Return.
+inline void typeLine(std::vector<ProgramStep>& steps, const std::string& text)
+{
+    for (char c : text)
+        pressKey(steps, c == ' ' ? std::string("Space") : std::string(1, c));
+    pressKey(steps, "Return");
+}
+
 class ProgramRun : public ::testing::Test, protected testsupport::ProgramInstall
 {
 protected:
@@ -157,6 +172,14 @@ protected:
     }
 
     // Runs the steps one after the other from the settings script, the first after a few frames.
+    // Console lines one after the other, the same number of frames apart.
+    void runLines(const std::vector<std::string>& lines, int framesApart = 10)
+    {
+        std::vector<ProgramStep> list;
+        for (const std::string& line : lines)
+            list.push_back({line, framesApart});
+        runSteps(list);
+    }
     void runSteps(const std::vector<ProgramStep>& list)
     {
         write("Settings/Default.con", "\nDebug.runScriptAfterFrames 5 Tests/Step0.con\n");

@@ -34,7 +34,7 @@ const char* const JoinKeyMap = "basic.gamename=gamename;\n"
 
 std::string library(const char* name)
 {
-    return std::filesystem::path(KV2031_PROGRAM).parent_path().string() + "/RidezurezirServers/" + name;
+    return plugintest::builtLibrary(KV2031_PROGRAM, name);
 }
 
 // A hosted server of our host library: its name, map, players and game port.

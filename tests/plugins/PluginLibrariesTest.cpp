@@ -43,7 +43,7 @@ using plugintest::JoinSlots;
 
 std::string builtLibrary(const char* name)
 {
-    return fs::path(KV2031_PROGRAM).parent_path().string() + "/RidezurezirServers/" + name;
+    return plugintest::builtLibrary(KV2031_PROGRAM, name);
 }
 
 // True while the library at the path is loaded in the process.

@@ -6,9 +6,16 @@
 #include "support/TempDir.h"
 
 #include <filesystem>
+#include <string>
 
 namespace plugintest
 {
+// A plug-in library as the build puts it: in RidezurezirServers/ beside the program.
+inline std::string builtLibrary(const std::filesystem::path& program, const char* name)
+{
+    return program.parent_path().string() + "/RidezurezirServers/" + name;
+}
+
 class WorkFolder
 {
 public:

@@ -4,6 +4,7 @@
 #include "LensView.h"
 
 #include "foundation/Random.h"
+#include "support/VectorExpect.h"
 #include "tools/objecteditor/ObjectRandomizer.h"
 #include "tools/objecteditor/ObjectRays.h"
 #include "world/IObjectManager.h"
@@ -63,9 +64,8 @@ public:
 
 void expectNear(const Vec3& got, const Vec3& want, const char* what)
 {
-    EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
+    SCOPED_TRACE(what);
+    testsupport::expectVecNear(got, want, 1e-4f);
 }
 
 Mat4 placed(f32 yawDegrees, const Vec3& at)

@@ -20,7 +20,6 @@
 #include "world/PlayerControl.h"
 
 #include <cmath>
-#include <limits>
 #include <list>
 
 namespace vesk::tyr3::tool
@@ -204,11 +203,8 @@ void Editor::moveCameraToActiveObject()
     IObject* o = objects ? objects->getActiveObject() : nullptr;
     IObject* camera = objects ? objects->getCamera() : nullptr;
     if (!o || !camera) return;
-    const float epsilon = std::numeric_limits<float>::epsilon();
     Vec3 f = camera->getAbsoluteMatrix()->rows[2].xyz();
-    const float length2 = f.x * f.x + f.y * f.y + f.z * f.z;
-    if (std::fabs(length2 - 1.0f) >= epsilon)
-        f = std::fabs(length2) < epsilon ? Vec3(0.0f, 0.0f, 0.0f) : f * (1.0f / std::sqrt(length2));
+    f.normalize();
     camera->setAbsolutePosition(positionOf(o) + f * (-CameraDistanceInRadii * o->getRadius()));
 }
 

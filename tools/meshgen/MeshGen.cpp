@@ -182,6 +182,15 @@ void addBox(MeshMaterialSpec& material, const Vec3& c, const Vec3& h, u32 divisi
 // A mesh of boxes, one material per shader, a second, coarser level of detail, a shadow
 // level of all its boxes that the dynamic shadows draw, and a collision mesh (material 1),
 // which the physics and the aim rays hit: the boxes given, or without them the drawn boxes.
+// Widens lo and hi to hold the box.
+void growBounds(Vec3& lo, Vec3& hi, const PlacedBox& b)
+{
+    lo = Vec3(std::min(lo.x, b.centre.x - b.half.x), std::min(lo.y, b.centre.y - b.half.y),
+              std::min(lo.z, b.centre.z - b.half.z));
+    hi = Vec3(std::max(hi.x, b.centre.x + b.half.x), std::max(hi.y, b.centre.y + b.half.y),
+              std::max(hi.z, b.centre.z + b.half.z));
+}
+
 MeshFileSpec boxesMesh(const std::vector<std::pair<std::string, std::vector<PlacedBox>>>& parts,
                        std::vector<PlacedBox> collision = {})
 {
@@ -204,10 +213,7 @@ MeshFileSpec boxesMesh(const std::vector<std::pair<std::string, std::vector<Plac
             for (const PlacedBox& b : boxes)
             {
                 addBox(material, b.centre, b.half, divisions);
-                lo = Vec3(std::min(lo.x, b.centre.x - b.half.x), std::min(lo.y, b.centre.y - b.half.y),
-                          std::min(lo.z, b.centre.z - b.half.z));
-                hi = Vec3(std::max(hi.x, b.centre.x + b.half.x), std::max(hi.y, b.centre.y + b.half.y),
-                          std::max(hi.z, b.centre.z + b.half.z));
+                growBounds(lo, hi, b);
             }
             lod.push_back(std::move(material));
         }
@@ -228,19 +234,29 @@ std::string levelShader(const std::string& block)
     return "/StandardMesh/Sample/Materials/" + block;
 }
 
+// The sample meshes' boxes, shared by the drawn meshes and the AI meshes.
+const PlacedBox HouseWalls{{0, 2, 0}, {4, 2, 3}};
+const PlacedBox HouseRoofFront{{0, 4.4f, -1.6f}, {4.3f, 0.4f, 1.7f}};
+const PlacedBox HouseRoofBack{{0, 5.0f, 0.3f}, {4.3f, 0.35f, 1.6f}};
+const PlacedBox CrateBox{{0, 0.6f, 0}, {0.6f, 0.6f, 0.6f}};
+const PlacedBox TankHull{{0, 1.2f, 0}, {1.5f, 0.5f, 3.4f}};
+const PlacedBox TankTurret{{0, 2.1f, -0.3f}, {1.0f, 0.4f, 1.3f}};
+const PlacedBox TankLeftTrack{{-1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}};
+const PlacedBox TankRightTrack{{1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}};
+const PlacedBox TankGun{{0, 2.15f, 2.6f}, {0.12f, 0.12f, 1.9f}};
+
 // A house of 8 x 6 x 4 m with a roof of two slabs, standing on y = 0.
 MeshFileSpec sampleHouse()
 {
-    return boxesMesh({{levelShader("Bricks"), {{{0, 2, 0}, {4, 2, 3}}}},
-                      {levelShader("Roof"),
-                       {{{0, 4.4f, -1.6f}, {4.3f, 0.4f, 1.7f}}, {{0, 5.0f, 0.3f}, {4.3f, 0.35f, 1.6f}}}},
+    return boxesMesh({{levelShader("Bricks"), {HouseWalls}},
+                      {levelShader("Roof"), {HouseRoofFront, HouseRoofBack}},
                       {levelShader("Planks"), {{{0, 1.1f, 3.02f}, {0.6f, 1.1f, 0.05f}}}}});
 }
 
 // A crate of edge 1.2 m standing on y = 0.
 MeshFileSpec sampleCrate()
 {
-    return boxesMesh({{levelShader("Planks"), {{{0, 0.6f, 0}, {0.6f, 0.6f, 0.6f}}}}});
+    return boxesMesh({{levelShader("Planks"), {CrateBox}}});
 }
 
 // A tank-like vehicle of boxes: hull, tracks, turret and gun, 7 m long along z. It collides
@@ -248,15 +264,9 @@ MeshFileSpec sampleCrate()
 // vertices' segments cross the thinnest sample trunk, 0.25 m), with the turret and the gun on top.
 MeshFileSpec sampleTank()
 {
-    return boxesMesh({{levelShader("Camouflage"),
-                       {{{0, 1.2f, 0}, {1.5f, 0.5f, 3.4f}}, {{0, 2.1f, -0.3f}, {1.0f, 0.4f, 1.3f}}}},
-                      {levelShader("Steel"),
-                       {{{-1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}},
-                        {{1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}},
-                        {{0, 2.15f, 2.6f}, {0.12f, 0.12f, 1.9f}}}}},
-                     {{{0, 0.85f, 0}, {2.15f, 0.85f, 3.5f}, 0.1f},
-                      {{0, 2.1f, -0.3f}, {1.0f, 0.4f, 1.3f}},
-                      {{0, 2.15f, 2.6f}, {0.12f, 0.12f, 1.9f}}});
+    return boxesMesh({{levelShader("Camouflage"), {TankHull, TankTurret}},
+                      {levelShader("Steel"), {TankLeftTrack, TankRightTrack, TankGun}}},
+                     {{{0, 0.85f, 0}, {2.15f, 0.85f, 3.5f}, 0.1f}, TankTurret, TankGun});
 }
 
 // A box of the given half extents: one level, its collision box all of material 1.
@@ -281,10 +291,7 @@ MeshFileSpec sampleAiMesh(const std::vector<PlacedBox>& boxes)
     for (const PlacedBox& b : boxes)
     {
         addBox(material, b.centre, b.half, 1);
-        lo = Vec3(std::min(lo.x, b.centre.x - b.half.x), std::min(lo.y, b.centre.y - b.half.y),
-                  std::min(lo.z, b.centre.z - b.half.z));
-        hi = Vec3(std::max(hi.x, b.centre.x + b.half.x), std::max(hi.y, b.centre.y + b.half.y),
-                  std::max(hi.z, b.centre.z + b.half.z));
+        growBounds(lo, hi, b);
     }
     out.boxMin = lo;
     out.boxMax = hi;
@@ -308,13 +315,9 @@ int main(int argc, char** argv)
     {
         // The boxes of the sample level's house, crate and tank that the AI sees.
         const std::pair<const char*, std::vector<PlacedBox>> meshes[] = {
-            {"House", {{{0, 2, 0}, {4, 2, 3}}, {{0, 4.4f, -1.6f}, {4.3f, 0.4f, 1.7f}}, {{0, 5.0f, 0.3f}, {4.3f, 0.35f, 1.6f}}}},
-            {"Crate", {{{0, 0.6f, 0}, {0.6f, 0.6f, 0.6f}}}},
-            {"Tank",
-             {{{0, 1.2f, 0}, {1.5f, 0.5f, 3.4f}},
-              {{0, 2.1f, -0.3f}, {1.0f, 0.4f, 1.3f}},
-              {{-1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}},
-              {{1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}}}}};
+            {"House", {HouseWalls, HouseRoofFront, HouseRoofBack}},
+            {"Crate", {CrateBox}},
+            {"Tank", {TankHull, TankTurret, TankLeftTrack, TankRightTrack}}};
         const std::filesystem::path folder = std::filesystem::path(argv[2]) / "Sample";
         for (const auto& [name, boxes] : meshes)
         {

@@ -6,6 +6,7 @@
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/LodSwitches.h"
+#include "world/physics/PhysicsMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,11 +32,6 @@ void setNodeShape(CasterQuadNode& node)
 bool isLodTemplate(world::IObjectTemplate* t)
 {
     return t && t->getClassId() == world::TemplateClassId::LodObject;
-}
-
-bool finiteCasterVector(const Vec3& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 geom::IGeometry* ownGeometry(world::IObject* object)
@@ -203,8 +199,8 @@ bool buildTraceRecord(world::IObject* object, TraceRecord& record)
     record.centre = centre + record.position;
     record.radius = std::min(halfDiagonal(box), CasterMaxRadius);
     // A box or matrix that is not a number would make every quadtree test pass.
-    return finiteCasterVector(record.centre) && std::isfinite(record.radius) &&
-           finiteCasterVector(record.worldBox.getMin()) && finiteCasterVector(record.worldBox.getMax());
+    return world::physics::isFinite(record.centre) && std::isfinite(record.radius) &&
+           world::physics::isFinite(record.worldBox.getMin()) && world::physics::isFinite(record.worldBox.getMax());
 }
 
 void addCasterObject(world::IObject* object, std::vector<TraceRecord>& records)

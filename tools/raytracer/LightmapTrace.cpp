@@ -1,5 +1,7 @@
 #include "tools/raytracer/LightmapTrace.h"
 
+#include "foundation/StringHelpers.h"
+
 #include "foundation/Log.h"
 #include "tools/raytracer/RayTracer.h"
 
@@ -12,13 +14,6 @@ namespace vesk::tyr3::tool
 namespace
 {
 constexpr f32 Epsilon = 1.1920929e-7f;
-
-std::string format(const char* pattern, auto... values)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
 } // namespace
 
 f32 cosineTerm(const RayTracerLight& light, const Vec3& p, const Vec3& n, Vec3& target)
@@ -101,22 +96,22 @@ std::string remainingTimeText(double seconds)
     const double whole = std::isfinite(seconds) ? std::trunc(seconds) : 0.0;
     const i64 s = i64(std::clamp(whole, -1e15, 1e15));
     const i64 minutes = s / 60;
-    if (minutes == 0) return format("%lldsec", static_cast<long long>(s % 60));
-    return format("%lldmin %lldsec", static_cast<long long>(minutes), static_cast<long long>(s % 60));
+    if (minutes == 0) return formatString("%lldsec", static_cast<long long>(s % 60));
+    return formatString("%lldmin %lldsec", static_cast<long long>(minutes), static_cast<long long>(s % 60));
 }
 
 std::vector<ProgressLine> progressLines(const ProgressValues& v)
 {
     std::vector<ProgressLine> lines;
     const double percent = v.total ? 100.0 * double(v.done) / double(v.total) : 100.0;
-    lines.push_back({30, format("%.2f%%", percent)});
-    lines.push_back({70, format("Current:%s    %u / %u objects", v.objectName.c_str(), v.objectIndex + 1,
+    lines.push_back({30, formatString("%.2f%%", percent)});
+    lines.push_back({70, formatString("Current:%s    %u / %u objects", v.objectName.c_str(), v.objectIndex + 1,
                                 v.objectCount ? v.objectCount : 1u)});
     i32 y = 70;
-    if (!v.onlyNearest) lines.push_back({y += 40, format("%u / %u blocks", v.block + 1, v.blockCount)});
-    lines.push_back({y += 40, format("%u / %u samples", v.done, v.total)});
+    if (!v.onlyNearest) lines.push_back({y += 40, formatString("%u / %u blocks", v.block + 1, v.blockCount)});
+    lines.push_back({y += 40, formatString("%u / %u samples", v.done, v.total)});
     const double rate = std::isfinite(v.samplesPerSecond) ? std::clamp(v.samplesPerSecond, 0.0, 2e9) : 0.0;
-    lines.push_back({y += 40, format("%d samples/sec", i32(rate))});
+    lines.push_back({y += 40, formatString("%d samples/sec", i32(rate))});
     lines.push_back({y += 40, remainingTimeText(v.secondsLeft) + " left"});
     return lines;
 }

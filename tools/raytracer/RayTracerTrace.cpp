@@ -204,6 +204,7 @@ bool RayTracer::traceRecord(const TraceRecord& record)
     const bool identity = record.worldMatrix == Mat4::identity();
     const u32 batchMax = tiles / lightCount;
     std::vector<TraceSample> samples(batchMax + 1);
+    std::vector<Vec3> points(batchMax + 1), normals(batchMax + 1);
     std::vector<f32> cosines(std::size_t(batchMax) * lightCount + 1);
     std::vector<u32> black;
     const std::string objectName = displayName(record.object);
@@ -219,32 +220,38 @@ bool RayTracer::traceRecord(const TraceRecord& record)
             const double tb = getTime();
             const bool drawing = needShadows && shadowTiles->beginBatch();
             bool rendered = false;
+            // Each sample's place and normal in the world, once for all lights; a sample beyond
+            // the shadow distance from the camera takes the ambient light alone.
             for (u32 i = 0; i < n; ++i)
-                samples[i].done = false;
+            {
+                TraceSample& sample = samples[i];
+                sample.done = false;
+                Vec3& p = points[i];
+                p = sample.position + sample.normal * sampleOffset;
+                normals[i] = sample.normal;
+                if (!identity)
+                {
+                    const Vec3 local = p;
+                    record.worldMatrix.transformPoint(local, p);
+                    record.worldMatrix.rotateVector(sample.normal, normals[i]);
+                }
+                if (shadowsNearCamera >= 0.0f &&
+                    (camera - p).lengthSquared() > shadowsNearCamera * shadowsNearCamera)
+                {
+                    sample.light = ambientIntensity;
+                    sample.done = true;
+                }
+            }
             for (u32 j = 0; j < lightCount; ++j)
             {
                 RayTracerLight& light = lights[j];
                 for (u32 i = 0; i < n; ++i)
                 {
-                    TraceSample& sample = samples[i];
+                    if (samples[i].done) continue;
                     const u32 k = j * n + i;
-                    Vec3 p = sample.position + sample.normal * sampleOffset;
-                    if (!identity)
-                    {
-                        const Vec3 local = p;
-                        record.worldMatrix.transformPoint(local, p);
-                    }
-                    if (shadowsNearCamera >= 0.0f &&
-                        (camera - p).lengthSquared() > shadowsNearCamera * shadowsNearCamera)
-                    {
-                        sample.light = ambientIntensity;
-                        sample.done = true;
-                        continue;
-                    }
-                    Vec3 normal = sample.normal;
-                    if (!identity) record.worldMatrix.rotateVector(sample.normal, normal);
+                    const Vec3& p = points[i];
                     Vec3 target;
-                    cosines[k] = cosineTerm(light, p, normal, target);
+                    cosines[k] = cosineTerm(light, p, normals[i], target);
                     if (light.shadowIntensity == 0.0f || !drawing) continue;
                     shadowTiles->drawTile(k, i, p, target, light, record, lamps.getLampObjects());
                     rendered = true;
