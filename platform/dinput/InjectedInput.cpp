@@ -23,13 +23,6 @@ Uint32 keyWindowId()
         if (SDL_GetWindowFromID(id)) return id;
     return 1;
 }
-
-// Injected Shift keys held down: while one is, a letter types its capital, as on a keyboard.
-int& injectedShiftsHeld()
-{
-    static int held = 0;
-    return held;
-}
 } // namespace
 
 bool injectMouseMotion(int dx, int dy)
@@ -68,11 +61,6 @@ bool injectKey(const char* name, bool down)
     event.key.keysym.sym = SDL_GetKeyFromScancode(code);
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     if (!push(event)) return false;
-    if (code == SDL_SCANCODE_LSHIFT || code == SDL_SCANCODE_RSHIFT)
-    {
-        int& held = injectedShiftsHeld();
-        held = down ? held + 1 : held > 0 ? held - 1 : 0;
-    }
     // A keyboard's printable key also types its character while text input is on, as SDL
     // does for a real key.
     const SDL_Keycode key = event.key.keysym.sym;
@@ -81,8 +69,7 @@ bool injectKey(const char* name, bool down)
     text.type = SDL_TEXTINPUT;
     text.text.timestamp = event.key.timestamp;
     text.text.windowID = event.key.windowID;
-    const bool capital = injectedShiftsHeld() > 0 && key >= 'a' && key <= 'z';
-    text.text.text[0] = char(capital ? key - 'a' + 'A' : key);
+    text.text.text[0] = char(key);
     return push(text);
 }
 } // namespace platform::dinput

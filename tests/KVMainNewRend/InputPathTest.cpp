@@ -161,19 +161,6 @@ TEST_F(InputPathTest, AnInjectedPrintableKeyTypesItsCharacter)
     ASSERT_TRUE(characterQueue().pop(c));
     EXPECT_EQ(c, 'x');
     EXPECT_FALSE(characterQueue().pop(c)) << "one character a press; Shift types none";
-
-    // Held Shift makes a letter its capital; let go, the next letter is small again.
-    const std::pair<const char*, bool> presses[] = {{"Left Shift", true}, {"X", true},  {"X", false},
-                                                    {"Left Shift", false}, {"X", true}, {"X", false}};
-    for (const auto& [name, down] : presses)
-    {
-        ASSERT_TRUE(platform::dinput::injectKey(name, down)) << name;
-        frameAfter(1);
-    }
-    std::string typed;
-    while (characterQueue().pop(c))
-        typed += char(c);
-    EXPECT_EQ(typed, "Xx");
 }
 
 TEST_F(InputPathTest, UnknownPlayerReadsEmptyAndBadBuffersAreRefused)
