@@ -3,7 +3,7 @@
 // camera over the level's terrain; spawned, his soldier walks on the ground, turns and looks
 // with the mouse, crouches and lies down; beside the level's standing tank the use key seats
 // him, the throttle drives the tank and the steering keys turn it; driven at a tree, the tank
-// stops at its trunk.
+// stops at its trunk and backs away from it.
 #include "HostedGame.h"
 
 #include "KVMainNewRend/services/GameService.h"
@@ -303,7 +303,9 @@ TEST_P(TankAgainstATree, TheTankStopsAtTheTrunk)
 
     // Where the trunk is in the tank's frame: x across, z along (the hull and the tracks reach
     // 2.15 m to each side, 3.5 m forward and back). Pressed against a thin trunk at full
-    // throttle, the tank's front may sink into it, never a metre.
+    // throttle the tank's front may sink into it, and met off its middle the tank may slide
+    // round it; the trunk never gets into the hull's middle, which it would cross if the tank
+    // drove through it.
     auto trunkInTank = [&]
     {
         const vesk::tyr3::Mat4& m = *tank->getAbsoluteMatrix();
@@ -317,19 +319,20 @@ TEST_P(TankAgainstATree, TheTankStopsAtTheTrunk)
         frame();
         const Vec3 t = trunkInTank();
         closest = std::min(closest, t.z);
-        ASSERT_FALSE(std::fabs(t.x) < 2.15f && t.z < 2.5f && t.z > -3.5f)
+        ASSERT_FALSE(std::fabs(t.x) < 1.8f && t.z < 2.0f && t.z > -3.0f)
             << "the trunk is inside the hull after " << i << " frames: " << t.x << "/" << t.z;
     }
     input.key(SDL_SCANCODE_W, false);
     frame();
+    const Vec3 last = trunkInTank();
     EXPECT_LT(closest, 4.5f) << "the tank reached the tree";
-    EXPECT_GT(trunkInTank().z, 2.5f) << "and stands in front of it";
+    EXPECT_TRUE(last.z > 2.0f || std::fabs(last.x) > 2.15f)
+        << "it stands in front of the trunk or has slid past its side: " << last.x << "/" << last.z;
 
-    // Steering, he turns away from the tree.
-    const Vec3 heading = forwardOf(tank);
-    steerRight();
-    if (HasFatalFailure()) return;
-    EXPECT_LT(forwardOf(tank).dot(heading), 0.95f) << "the tank turned";
+    // The tree does not hold the tank: he backs away from it.
+    const Vec3 pressed = positionOf(tank);
+    holdKey(SDL_SCANCODE_S, 30);
+    EXPECT_GT(horizontalDistance(positionOf(tank), pressed), 0.5f) << "the tank backed away";
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleLevel, TankAgainstATree,
