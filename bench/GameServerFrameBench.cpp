@@ -5,7 +5,8 @@
 // server frame runs (inputs, simulation, state changes, one ghost packet per client).
 // Paced at 30 frames a second, as the dedicated server runs: the counters give the
 // server's time per frame, its share of a core at 30 frames a second, the bytes each client
-// receives per second and how far the first soldier walked and the first tank drove.
+// receives per second, how far the first soldier walked and the first tank drove, and how
+// many players moved.
 // Beside it the plain alternative: the same soldiers and tanks handed the same input
 // directly, then the physics pass, with no client. And the same frame with every player a
 // bot whose input record the AI writes: the AI's update (morale and the bots' inputs to
@@ -211,10 +212,10 @@ public:
                         control->setPlayer(p);
             p->setAlive(true);
             players_.push_back(p);
-            if (soldiers.empty()) start = *soldier->getAbsolutePosition();
             soldiers.push_back(soldier);
             controlled.push_back(tank ? tank : soldier);
-            controlledStart.push_back(*controlled.back()->getAbsolutePosition());
+            lastPlaces.push_back(*controlled.back()->getAbsolutePosition());
+            paths.push_back(0.0f);
             inputs.push_back(tank ? drivingInput() : walking(fires(i)));
         }
         server->setGameState(kv::game::GameState::Playing);
@@ -288,7 +289,6 @@ public:
         tank->setAbsolutePosition(Vec3(at.x, geom::currentTerrainInterface().getHeight(at.x, at.z) + 1.5f, at.z));
         tank->init();
         descriptors->registerObjectTree(tank, 0);
-        if (tankStart.empty()) tankStart.push_back(*tank->getAbsolutePosition());
         tanks_.push_back(tank);
         return tank;
     }
@@ -356,15 +356,30 @@ public:
             n += controlled[i] != soldiers[i] && players_[i]->getVehicle() == controlled[i] ? 1 : 0;
         return n;
     }
-    // How far the first player walked and the first tank drove, and how many players' soldiers
-    // or tanks left the place they started from.
+    // Adds this frame's step of each player's soldier or tank to its path (outside the timing:
+    // the players go round in circles, so where they end says little).
+    void trackPaths()
+    {
+        for (std::size_t i = 0; i < controlled.size(); ++i)
+        {
+            const Vec3 at = *controlled[i]->getAbsolutePosition();
+            paths[i] += (at - lastPlaces[i]).length();
+            lastPlaces[i] = at;
+        }
+    }
+    // The path of the first walker and of the first tank, and how many players went a metre.
     void reportDistances(benchmark::State& state) const
     {
-        state.counters["walked_m"] = (*soldiers[0]->getAbsolutePosition() - start).length();
-        if (!tanks_.empty()) state.counters["driven_m"] = (*tanks_[0]->getAbsolutePosition() - tankStart[0]).length();
-        int moved = 0;
+        state.counters["walked_m"] = paths.empty() ? 0.0 : paths[0];
         for (std::size_t i = 0; i < controlled.size(); ++i)
-            moved += (*controlled[i]->getAbsolutePosition() - controlledStart[i]).length() > 0.1f ? 1 : 0;
+            if (controlled[i] != soldiers[i])
+            {
+                state.counters["driven_m"] = paths[i];
+                break;
+            }
+        int moved = 0;
+        for (f32 path : paths)
+            moved += path > 1.0f ? 1 : 0;
         state.counters["moved"] = moved;
     }
 
@@ -372,17 +387,17 @@ public:
     std::vector<world::IObject*> soldiers;
     std::vector<world::IObject*> tanks_;
     std::vector<world::IObject*> controlled; // what each player's input drives
-    std::vector<Vec3> controlledStart;
+    std::vector<Vec3> lastPlaces;
+    std::vector<f32> paths; // metres each player's soldier or tank went
     std::vector<io::PlayerInputSnapshot> inputs;
     TankBoxes tankBoxes;
     world::IGeometrySource* previousGeometrySource = nullptr;
     world::IObjectTemplate* tankTemplate = nullptr;
-    std::vector<Vec3> tankStart;
+
     benchsupport::LoopbackClientGroup group;
     std::vector<std::unique_ptr<servertest::LoopbackClient>>& clients = group.clients;
     // The fixture records the server's messages; the clients need the real ones.
     kv::session::ScopedServerMessages realMessages{nullptr};
-    Vec3 start;
     i32 sequence = 0;
     kv::session::GameServer* game() { return server; }
 };
@@ -423,6 +438,7 @@ void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
         const f64 spent = getTime() - t0;
         serverSeconds += spent;
         state.SetIterationTime(spent);
+        bench.trackPaths();
         bench.stepClients();
         // 30 frames a second, as the dedicated server paces them.
         next += Tick;
@@ -457,6 +473,9 @@ void BM_ServerFrame_DirectInputsAndPhysics(benchmark::State& state)
             bench.controlled[i]->handleInput(bench.controlled[i] == bench.soldiers[i] ? nullptr : bench.players_[i],
                                              &bench.inputs[i], Tick);
         world::physics::runPhysicsPass(Tick);
+        state.PauseTiming();
+        bench.trackPaths();
+        state.ResumeTiming();
     }
     reportPerFrame(state, bench.soldiers.size());
     state.counters["driving"] = bench.drivingCount();
@@ -493,6 +512,7 @@ void BM_ServerFrame_32BotsDrivenByTheAI(benchmark::State& state)
         const f64 t0 = getTime();
         aiMain->updateBots(Tick);
         aiSeconds += getTime() - t0;
+        bench.trackPaths();
         state.ResumeTiming();
         server->update(1, Tick);
     }
