@@ -1,14 +1,16 @@
 // The game server's frame at its most players (32, the server's cap) on the sample level's
 // ground: 32 test clients joined over loopback, each player walking a sample soldier and
-// turning, every fourth holding fire; the actions reach the players' queues as the
-// clients' arrive, and the whole server frame runs (inputs, simulation, state changes, one
-// ghost packet per client). Paced at 30 frames a second, as the dedicated server runs: the
-// counters give the server's time per frame, its share of a core at 30 frames a second, the
-// bytes each client receives per second and how far the first soldier walked. Beside it the
-// plain alternative: the same soldiers handed the same input directly, then the physics
-// pass, with no client. And the same frame with every player a bot whose input record the
-// AI writes: the AI's update (morale and the bots' inputs to their players) runs in the
-// server's frame, and its own share is timed apart.
+// turning, every fourth holding fire and every fourth driving the sample level's tank in a
+// circle; the actions reach the players' queues as the clients' arrive, and the whole
+// server frame runs (inputs, simulation, state changes, one ghost packet per client).
+// Paced at 30 frames a second, as the dedicated server runs: the counters give the
+// server's time per frame, its share of a core at 30 frames a second, the bytes each client
+// receives per second, how far the first soldier walked and the first tank drove, and how
+// many players moved.
+// Beside it the plain alternative: the same soldiers and tanks handed the same input
+// directly, then the physics pass, with no client. And the same frame with every player a
+// bot whose input record the AI writes: the AI's update (morale and the bots' inputs to
+// their players) runs in the server's frame, and its own share is timed apart.
 #include "LoopbackClientGroup.h"
 #include "ServerTestSupport.h"
 
@@ -28,6 +30,7 @@
 #include "geom/animation/AnimationStateMachine.h"
 #include "input/PlayerInputSnapshot.h"
 #include "io/FileManager.h"
+#include "io/IoStartup.h"
 #include "io/NetworkSettings.h"
 #include "io/ScriptFiles.h"
 #include "io/Win32FileSystem.h"
@@ -35,9 +38,14 @@
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "world/IObjectManager.h"
 #include "world/NetworkableInfoManager.h"
+#include "world/ObjectGeometry.h"
+#include "world/PhysicsInterfaces.h"
+#include "world/PlayerControl.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/physics/PhysicsModule.h"
 #include "world/physics/PhysicsPass.h"
+#include "world/physics/PhysicsSystem.h"
+#include "world/physics/VehicleTemplates.h"
 #include "world/physics/VehiclePhysicsModule.h"
 
 #include "SampleGround.h"
@@ -59,6 +67,31 @@ namespace
 constexpr int PlayerCount = 32;
 constexpr f32 Tick = 1.0f / 30.0f;
 
+// Which players drive a tank (one in four) and which hold fire (another one in four).
+bool drives(std::size_t player)
+{
+    return player % 4 == 2;
+}
+bool fires(std::size_t player)
+{
+    return player % 4 == 0;
+}
+
+// Point boxes for the sample tank's meshes: its hull and its wheels.
+class TankBoxes final : public world::IGeometrySource
+{
+public:
+    bool attachGeometry(world::IObject* o, const std::string& name) override
+    {
+        if (name != "Tank" && name != "TankWheel") return false;
+        auto* box = benchsample::CollisionPoints::box(name == "Tank" ? Vec3(1.5f, 0.4f, 3.4f)
+                                                                     : Vec3(0.15f, 0.35f, 0.35f));
+        o->setComponent(world::ComponentId::Geometry, static_cast<geom::IGeometry*>(box));
+        box->release();
+        return true;
+    }
+};
+
 // The physics, animation and game classes beside the fixture's world, with their singletons.
 void startSoldierModules()
 {
@@ -75,6 +108,13 @@ void startSoldierModules()
                 registry.setSingletonClass(s.name, s.classId);
             m->init();
         }
+        // The world's physics singletons were made before the physics classes came: without
+        // them the physics pass steps nothing.
+        using namespace world::physics;
+        if (!physicsSystem()) registry.setSingletonClass("BasicPhysicsSystem", PhysicsClass::PhysicsSystem);
+        if (!physicsNodeManager()) registry.setSingletonClass("PhysicsNodeManager", PhysicsClass::PhysicsNodeManager);
+        if (!responsePhysicsManager())
+            registry.setSingletonClass("ResponsePhysicsManager", PhysicsClass::ResponsePhysicsManager);
         geom::AnimationStateMachine::init();
         registry.registerModule(world::networkableModule());
         world::networkableModule()->init();
@@ -87,10 +127,11 @@ void startSoldierModules()
 // The fixture's server with its most players in sample soldiers on the sample ground: the
 // players of `clients` loopback clients, or (none) players the server makes itself. Seated
 // soldiers are driven by their players; unseated ones stay in the world's own simulation.
+// With tanks, the drivers' soldiers sit in the sample level's tank, which their input drives.
 class FrameBenchServer final : public servertest::ServerFixture
 {
 public:
-    FrameBenchServer(int clientCount, bool seat, bool bots = false)
+    FrameBenchServer(int clientCount, bool seat, bool bots = false, bool tanks = false)
     {
         startSoldierModules();
         if (bots) startBots();
@@ -114,6 +155,7 @@ public:
               "ObjectTemplate.setAnimationState 1 Ub_StandAim", "ObjectTemplate.setTurnLeftRightAngle 60 60",
               "ObjectTemplate.setPointUpDownAngle 80 80"})
             line(l);
+        if (tanks) defineTanks();
         auto* ground = new benchsample::SampleGround;
         geom::setCurrentTerrain(ground);
         ground->release();
@@ -142,7 +184,7 @@ public:
             KVPlayer* p = players[i];
             world::IObject* soldier = t->createObject();
             if (!soldier) break;
-            auto* feet = new benchsample::Feet;
+            auto* feet = benchsample::CollisionPoints::soldierFeet();
             soldier->setComponent(world::ComponentId::Geometry, static_cast<geom::IGeometry*>(feet));
             feet->release();
             // The soldier's networkable, as its template's networkable info gives one in the game.
@@ -159,13 +201,22 @@ public:
             {
                 server->enterVehicle(p, soldier, 0);
                 p->setSecondaryObject(soldier);
-
             }
+            world::IObject* tank = tanks && drives(i) ? makeTank(Vec3(x + 4.0f, 0.0f, z)) : nullptr;
+            if (tank && seat)
+                server->enterVehicle(p, tank, 0);
+            else if (tank)
+                // Without the server's seating the tank stays in the world's own simulation.
+                for (world::IObject* o : {soldier, tank})
+                    if (world::IPlayerControlObject* control = world::findPlayerControlObject(o))
+                        control->setPlayer(p);
             p->setAlive(true);
             players_.push_back(p);
-            if (soldiers.empty()) start = *soldier->getAbsolutePosition();
             soldiers.push_back(soldier);
-            inputs.push_back(walking(i % 4 == 0));
+            controlled.push_back(tank ? tank : soldier);
+            lastPlaces.push_back(*controlled.back()->getAbsolutePosition());
+            paths.push_back(0.0f);
+            inputs.push_back(tank ? drivingInput() : walking(fires(i)));
         }
         server->setGameState(kv::game::GameState::Playing);
     }
@@ -175,6 +226,7 @@ public:
         if (server) server->stopServer();
         net::socketLayer->shutdown();
         geom::setCurrentTerrain(nullptr);
+        if (tankTemplate) world::setObjectGeometrySource(previousGeometrySource);
     }
     void TestBody() override {}
 
@@ -212,6 +264,44 @@ public:
                     bot->getInputs().setInput(id, inputs[i].values[id]);
     }
 
+    // The sample tank's templates (its meshes as point boxes) and the networkable infos.
+    void defineTanks()
+    {
+        for (const auto& n : world::EngineTypeNames)
+            console.setConstant(n.name, std::to_string(n.value));
+        for (const auto& g : world::GripNames)
+            console.setConstant(g.name, std::to_string(g.value));
+        for (u32 i = 0; i < io::PlayerInputCount; ++i)
+            if (const char* name = io::playerInputConstantName(i)) console.setConstant(name, std::to_string(i));
+        previousGeometrySource = world::objectGeometrySource();
+        world::setObjectGeometrySource(&tankBoxes);
+        std::string result;
+        for (const char* script : {"Objects/NetworkableInfos.con", "Kv2031/Levels/Sample/objects/Tank.con"})
+            console.run(script, io::ScriptArguments{}, result);
+        tankTemplate = templates().findTemplate("Tank");
+    }
+    // A tank standing on the ground at (x, z), numbered with its parts.
+    world::IObject* makeTank(const Vec3& at)
+    {
+        world::IObject* tank = tankTemplate ? tankTemplate->createObject() : nullptr;
+        net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
+        if (!tank || !descriptors) return nullptr;
+        tank->setAbsolutePosition(Vec3(at.x, geom::currentTerrainInterface().getHeight(at.x, at.z) + 1.5f, at.z));
+        tank->init();
+        descriptors->registerObjectTree(tank, 0);
+        tanks_.push_back(tank);
+        return tank;
+    }
+
+    // Full throttle, steering hard right: the tank turns on the spot of its tracks.
+    static io::PlayerInputSnapshot drivingInput()
+    {
+        io::PlayerInputSnapshot input;
+        input.mappedMask = (u64(1) << io::c_PIThrottle) | (u64(1) << io::c_PIYaw);
+        input.values[io::c_PIThrottle] = 1.0f;
+        input.values[io::c_PIYaw] = 1.0f;
+        return input;
+    }
     static io::PlayerInputSnapshot walking(bool firing)
     {
         io::PlayerInputSnapshot input;
@@ -242,22 +332,72 @@ public:
                 queue->appendKeepingSequence({action, sequence});
             }
     }
+    // Players whose vehicle is the soldier or tank their input drives.
     int seated() const
     {
         int n = 0;
         for (std::size_t i = 0; i < players_.size(); ++i)
-            n += players_[i]->getVehicle() == soldiers[i] ? 1 : 0;
+            n += players_[i]->getVehicle() == controlled[i] ? 1 : 0;
         return n;
+    }
+    // Players whose last queued action the server has taken.
+    int inputsTaken() const
+    {
+        int n = 0;
+        for (KVPlayer* p : players_)
+            if (kv::game::PlayerActionQueue* queue = p->getActionBuffer())
+                n += queue->lastTakenSequence == sequence ? 1 : 0;
+        return n;
+    }
+    int drivingCount() const
+    {
+        int n = 0;
+        for (std::size_t i = 0; i < players_.size(); ++i)
+            n += controlled[i] != soldiers[i] && players_[i]->getVehicle() == controlled[i] ? 1 : 0;
+        return n;
+    }
+    // Adds this frame's step of each player's soldier or tank to its path (outside the timing:
+    // the players go round in circles, so where they end says little).
+    void trackPaths()
+    {
+        for (std::size_t i = 0; i < controlled.size(); ++i)
+        {
+            const Vec3 at = *controlled[i]->getAbsolutePosition();
+            paths[i] += (at - lastPlaces[i]).length();
+            lastPlaces[i] = at;
+        }
+    }
+    // The path of the first walker and of the first tank, and how many players went a metre.
+    void reportDistances(benchmark::State& state) const
+    {
+        state.counters["walked_m"] = paths.empty() ? 0.0 : paths[0];
+        for (std::size_t i = 0; i < controlled.size(); ++i)
+            if (controlled[i] != soldiers[i])
+            {
+                state.counters["driven_m"] = paths[i];
+                break;
+            }
+        int moved = 0;
+        for (f32 path : paths)
+            moved += path > 1.0f ? 1 : 0;
+        state.counters["moved"] = moved;
     }
 
     std::vector<KVPlayer*> players_;
     std::vector<world::IObject*> soldiers;
+    std::vector<world::IObject*> tanks_;
+    std::vector<world::IObject*> controlled; // what each player's input drives
+    std::vector<Vec3> lastPlaces;
+    std::vector<f32> paths; // metres each player's soldier or tank went
     std::vector<io::PlayerInputSnapshot> inputs;
+    TankBoxes tankBoxes;
+    world::IGeometrySource* previousGeometrySource = nullptr;
+    world::IObjectTemplate* tankTemplate = nullptr;
+
     benchsupport::LoopbackClientGroup group;
     std::vector<std::unique_ptr<servertest::LoopbackClient>>& clients = group.clients;
     // The fixture records the server's messages; the clients need the real ones.
     kv::session::ScopedServerMessages realMessages{nullptr};
-    Vec3 start;
     i32 sequence = 0;
     kv::session::GameServer* game() { return server; }
 };
@@ -272,11 +412,18 @@ void reportPerFrame(benchmark::State& state, std::size_t players)
 
 void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
 {
-    FrameBenchServer bench(PlayerCount, true);
+    FrameBenchServer bench(PlayerCount, true, false, true);
     kv::session::GameServer* server = bench.game();
     if (bench.clients.size() != std::size_t(PlayerCount) || bench.soldiers.size() != std::size_t(PlayerCount))
     {
-        state.SkipWithError("the clients did not join");
+        state.SkipWithError(("the clients did not join: " + std::to_string(bench.clients.size()) + " clients, " +
+                             std::to_string(bench.soldiers.size()) + " soldiers")
+                                .c_str());
+        return;
+    }
+    if (bench.tanks_.size() != std::size_t(PlayerCount / 4))
+    {
+        state.SkipWithError("the tanks were not made");
         return;
     }
     const u64 bytesBefore = bench.bytesReceived();
@@ -291,6 +438,7 @@ void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
         const f64 spent = getTime() - t0;
         serverSeconds += spent;
         state.SetIterationTime(spent);
+        bench.trackPaths();
         bench.stepClients();
         // 30 frames a second, as the dedicated server paces them.
         next += Tick;
@@ -302,29 +450,36 @@ void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
     state.counters["players"] = f64(bench.soldiers.size());
     state.counters["clients"] = f64(bench.clients.size());
     state.counters["seated"] = bench.seated();
+    state.counters["driving"] = bench.drivingCount();
+    state.counters["inputs_taken"] = bench.inputsTaken();
     state.counters["us_per_frame"] = perFrame * 1e6;
     state.counters["core_at_30fps"] = perFrame / Tick;
     state.counters["bytes/client/s"] =
         f64(bench.bytesReceived() - bytesBefore) / f64(bench.clients.size()) / seconds;
-    state.counters["walked_m"] = (*bench.soldiers[0]->getAbsolutePosition() - bench.start).length();
+    bench.reportDistances(state);
 }
 BENCHMARK(BM_ServerFrame_32PlayersReplicated)
     ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The plain alternative: each soldier handed its input, then the physics pass.
+// The plain alternative: each soldier or tank handed its input, then the physics pass.
 void BM_ServerFrame_DirectInputsAndPhysics(benchmark::State& state)
 {
-    FrameBenchServer bench(0, false);
+    FrameBenchServer bench(0, false, false, true);
     for (auto _ : state)
     {
-        for (std::size_t i = 0; i < bench.soldiers.size(); ++i)
-            bench.soldiers[i]->handleInput(nullptr, &bench.inputs[i], Tick);
+        for (std::size_t i = 0; i < bench.controlled.size(); ++i)
+            bench.controlled[i]->handleInput(bench.controlled[i] == bench.soldiers[i] ? nullptr : bench.players_[i],
+                                             &bench.inputs[i], Tick);
         world::physics::runPhysicsPass(Tick);
+        state.PauseTiming();
+        bench.trackPaths();
+        state.ResumeTiming();
     }
     reportPerFrame(state, bench.soldiers.size());
-    state.counters["walked_m"] = (*bench.soldiers[0]->getAbsolutePosition() - bench.start).length();
+    state.counters["driving"] = bench.drivingCount();
+    bench.reportDistances(state);
 }
 BENCHMARK(BM_ServerFrame_DirectInputsAndPhysics)->Unit(benchmark::kMicrosecond);
 
@@ -357,13 +512,14 @@ void BM_ServerFrame_32BotsDrivenByTheAI(benchmark::State& state)
         const f64 t0 = getTime();
         aiMain->updateBots(Tick);
         aiSeconds += getTime() - t0;
+        bench.trackPaths();
         state.ResumeTiming();
         server->update(1, Tick);
     }
     reportPerFrame(state, bench.soldiers.size());
     state.counters["ai_us_per_frame"] = aiSeconds / f64(state.iterations()) * 1e6;
     state.counters["seated"] = bench.seated();
-    state.counters["walked_m"] = (*bench.soldiers[0]->getAbsolutePosition() - bench.start).length();
+    bench.reportDistances(state);
     bench.stopBots();
 }
 BENCHMARK(BM_ServerFrame_32BotsDrivenByTheAI)->Unit(benchmark::kMicrosecond);

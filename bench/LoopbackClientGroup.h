@@ -24,6 +24,9 @@ struct LoopbackClientGroup
     // clients, until every client has the server's clock; false when that does not happen.
     template <class Frame> bool join(kv::session::GameServer& server, int count, Frame frame)
     {
+        // Every client comes from the one loopback address.
+        if (server.getMaxPlayersPerAddress() < vesk::tyr3::u32(count))
+            server.setMaxPlayersPerAddress(vesk::tyr3::u32(count), false);
         for (int i = 0; i < count; ++i)
         {
             clients.push_back(std::make_unique<servertest::LoopbackClient>());

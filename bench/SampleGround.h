@@ -1,5 +1,6 @@
 // The sample level's ground (its height map, 512 m square, without textures or drawing) and
-// the collision shape of a soldier, for the benchmarks that walk soldiers on it.
+// collision shapes of points (a soldier's feet, a box), for the benchmarks that walk soldiers
+// and drive vehicles on it.
 //
 //   auto* ground = new benchsample::SampleGround;
 //   geom::setCurrentTerrain(ground);
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace benchsample
@@ -83,11 +85,34 @@ private:
     Surface surface{*this};
 };
 
-// The collision shape of a soldier: its feet (the five points the physics tests) and a
-// head; no faces.
-class Feet final : public RefCounted<geom::IGeometry, geom::ICollisionMeshData, geom::ICollisionMesh>
+// A collision shape of points only (no faces): a soldier's feet (the five points the physics
+// tests) and head, or the eight corners of a box.
+class CollisionPoints final
+    : public RefCounted<geom::IGeometry, geom::ICollisionMeshData, geom::ICollisionMesh>
 {
 public:
+    CollisionPoints(std::vector<geom::CollisionVertex> points, float radius) : points(std::move(points)), radius(radius)
+    {
+    }
+    static CollisionPoints* soldierFeet()
+    {
+        return new CollisionPoints({{0, -0.9f, 0, 0},
+                                    {0.2f, -0.9f, 0.2f, 0},
+                                    {-0.2f, -0.9f, 0.2f, 0},
+                                    {0.2f, -0.9f, -0.2f, 0},
+                                    {-0.2f, -0.9f, -0.2f, 0},
+                                    {0, 0.9f, 0, 0}},
+                                   0.9f);
+    }
+    static CollisionPoints* box(const Vec3& half)
+    {
+        std::vector<geom::CollisionVertex> corners;
+        for (int i = 0; i < 8; ++i)
+            corners.push_back({(i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
+                               (i & 4) ? half.z : -half.z, 0});
+        return new CollisionPoints(std::move(corners), half.length());
+    }
+
     IBase* queryInterface(u32 iid) override
     {
         if (iid == IBase::IID || iid == geom::IGeometry::IID) return static_cast<geom::IGeometry*>(this);
@@ -99,8 +124,8 @@ public:
     i32 getRenderPass() override { return 0; }
     bool acceptsRenderer(IBase*) override { return false; }
     geom::IGeometryTemplate* getTemplate() override { return nullptr; }
-    const BoundingBox& getBoundingBox() override { return box; }
-    float getRadius() override { return 0.9f; }
+    const BoundingBox& getBoundingBox() override { return bounds; }
+    float getRadius() override { return radius; }
     void setTransform(const Mat4&) override {}
     void setTransformLocked(bool) override {}
     void setLightLevel(float, float) override {}
@@ -118,9 +143,8 @@ public:
     }
 
 private:
-    std::vector<geom::CollisionVertex> points = {{0, -0.9f, 0, 0},         {0.2f, -0.9f, 0.2f, 0},
-                                                 {-0.2f, -0.9f, 0.2f, 0},  {0.2f, -0.9f, -0.2f, 0},
-                                                 {-0.2f, -0.9f, -0.2f, 0}, {0, 0.9f, 0, 0}};
-    BoundingBox box;
+    std::vector<geom::CollisionVertex> points;
+    float radius;
+    BoundingBox bounds;
 };
 } // namespace benchsample

@@ -40,7 +40,7 @@
 #include <vector>
 
 using namespace vesk::tyr3;
-using benchsample::Feet;
+using benchsample::CollisionPoints;
 using benchsample::SampleGround;
 
 namespace
@@ -138,7 +138,7 @@ std::vector<world::IObject*> placeOnGround(const char* templateName)
     {
         world::IObject* o = t ? t->createObject() : nullptr;
         if (!o) break;
-        auto* feet = new Feet;
+        auto* feet = CollisionPoints::soldierFeet();
         o->setComponent(world::ComponentId::Geometry, static_cast<geom::IGeometry*>(feet));
         feet->release();
         const float x = 200.0f + float(i % 10) * 8.0f, z = 200.0f + float(i / 10) * 8.0f;
