@@ -63,6 +63,9 @@ template <class F> const char* parseFloating(const char* first, const char* last
 std::size_t formatFloatText(char* buffer, f64 value)
 {
     if (value == 0.0) value = 0.0; // a negative zero reads "0" in scripts and answers
+    // Whole numbers of up to six digits are their integer's digits in this form.
+    if (value > -1e6 && value < 1e6 && value == f64(i32(value)))
+        return std::size_t(std::to_chars(buffer, buffer + FloatTextCapacity, i32(value)).ptr - buffer);
     auto [end, ec] = std::to_chars(buffer, buffer + FloatTextCapacity, value, std::chars_format::general, 6);
     return ec == std::errc() ? std::size_t(end - buffer) : 0;
 }

@@ -11,6 +11,7 @@
 #include "world/PlayerControl.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 namespace vesk::tyr3::net
@@ -295,6 +296,7 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, f32 priority, boo
     ghost->dirty.blockCount = u32(entryCount);
     ghost->persistent = priority < 0.0f;
     ghost->inScope = true;
+    noteCandidate(ghost);
     // A unit a player owns goes only to the connection it was handed to, unless forced.
     INetworkableBinding* binding = bindingOf(lead);
     if (binding && binding->getOwningPlayerId() >= 0 && !ownedIds.count(networkId))
@@ -351,13 +353,18 @@ void GhostManager::markDirty(const std::vector<DirtyChange>& changes)
         const u32 blocks = ghost->dirty.blockCount;
         ghost->dirty.combine(change.mask, StateMask::Merge);
         ghost->dirty.blockCount = blocks;
+        noteCandidate(ghost);
     }
 }
 
 void GhostManager::addOwnedId(u16 networkId)
 {
     ownedIds.insert(networkId);
-    if (GhostRecord* ghost = ghostOfNetworkId(networkId)) ghost->inScope = true;
+    if (GhostRecord* ghost = ghostOfNetworkId(networkId))
+    {
+        ghost->inScope = true;
+        noteCandidate(ghost);
+    }
 }
 
 void GhostManager::removeOwnedId(u16 networkId)
@@ -380,15 +387,21 @@ void GhostManager::prepareCandidates(u32 stamp)
 {
     candidates.clear();
     timeStamp = stamp;
-    const auto lower = [](const GhostRecord* a, const GhostRecord* b) { return a->priority < b->priority; };
-    for (GhostRecord* ghost : ghostsById)
-    {
-        if (!ghost || !ghost->inScope || (ghost->state == GhostWire::KindUpdate && !anyDirty(ghost->dirty)))
-            continue;
-        ghost->priority += ghost->basePriority;
-        candidates.push_back(ghost);
-        std::push_heap(candidates.begin(), candidates.end(), lower);
-    }
+    const auto lower = [](const Candidate& a, const Candidate& b) { return a.priority < b.priority; };
+    for (u32 w = 0; w < maybeCandidates.size(); ++w)
+        for (u64 bits = maybeCandidates[w]; bits != 0; bits &= bits - 1)
+        {
+            const u32 id = w * 64 + u32(std::countr_zero(bits));
+            GhostRecord* ghost = ghostsById[id];
+            if (!ghost || !ghost->inScope || (ghost->state == GhostWire::KindUpdate && !anyDirty(ghost->dirty)))
+            {
+                maybeCandidates[w] &= ~(u64(1) << (id & 63));
+                continue;
+            }
+            ghost->priority += ghost->basePriority;
+            candidates.push_back({ghost->priority, ghost});
+            std::push_heap(candidates.begin(), candidates.end(), lower);
+        }
 }
 
 void GhostManager::purgeRemovedGhosts(bool force)
@@ -408,7 +421,9 @@ void GhostManager::purgeRemovedGhosts(bool force)
     for (u16 id : purgeList)
     {
         GhostRecord* ghost = ghostsById[id];
-        candidates.erase(std::remove(candidates.begin(), candidates.end(), ghost), candidates.end());
+        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                        [ghost](const Candidate& c) { return c.ghost == ghost; }),
+                         candidates.end());
         freeIds.push_back(id);
         ghostsById[id] = nullptr;
         ghostSlotOfNetworkId[ghost->networkId] = 0;
@@ -612,7 +627,7 @@ i32 GhostManager::write(BitStream* stream, SentPacketRecord* record, u32 budgetB
     const u32 tries = std::min<u32>(u32(candidates.size()), MaxCandidatesPerPacket);
     for (u32 i = 0; i < tries && entriesWritten < GhostWire::MaxEntries; ++i)
     {
-        GhostRecord* ghost = candidates[i];
+        GhostRecord* ghost = candidates[i].ghost;
         const StateMask sent = ghost->dirty;
         if (writeGhostEntry(stream, ghost->state, ghost->networkId, ghost))
         {
@@ -692,6 +707,7 @@ void GhostManager::packetDelivered(const SentPacketRecord*, const bool* delivere
                 const u32 blocks = ghost->dirty.blockCount;
                 ghost->dirty.combine(mask, StateMask::Merge);
                 ghost->dirty.blockCount = blocks;
+                noteCandidate(ghost);
             }
         lostMasks.clear();
     }

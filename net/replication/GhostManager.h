@@ -18,6 +18,7 @@
 #include "net/replication/Networkable.h"
 #include "net/replication/StreamManager.h"
 
+#include <array>
 #include <deque>
 #include <list>
 #include <map>
@@ -158,6 +159,14 @@ private:
     {
         ghost->state = 3;
         removalsMayWait = true;
+        noteCandidate(ghost);
+    }
+    // Every change that can make a ghost a candidate (dirty bits, a removal, coming into
+    // scope) marks its id; prepareCandidates visits only marked ids, in id order, and unmarks
+    // the ghosts that are no candidates.
+    void noteCandidate(const GhostRecord* ghost)
+    {
+        maybeCandidates[ghost->ghostId >> 6] |= u64(1) << (ghost->ghostId & 63);
     }
     // Writes one entry inside its own marked write; false (rolled back) when it did not fit.
     bool writeGhostEntry(BitStream* stream, u32 kind, u16 networkId, GhostRecord* ghost);
@@ -174,7 +183,14 @@ private:
     // Set when a ghost may be waiting for its removal; cleared by a purge that finds none.
     bool removalsMayWait = false;
     u32 entriesWritten = 0;
-    std::vector<GhostRecord*> candidates;
+    // The heap's entries carry their priority: sifting compares without visiting the records.
+    struct Candidate
+    {
+        f32 priority;
+        GhostRecord* ghost;
+    };
+    std::vector<Candidate> candidates;
+    std::array<u64, (GhostIdCount + 63) / 64> maybeCandidates{};
     GhostPacketRecord* currentPacket = nullptr;
     std::deque<u16> freeIds;
     bool idsInitialized = false;

@@ -127,6 +127,55 @@ TEST_F(GhostManagerTest, WaitingGhostsGrowInPriorityAndCleanOnesAreNoCandidates)
     EXPECT_EQ(server->findGhost(b)->priority, 10.0f);
 }
 
+// A ghost that stopped being a candidate (written, then passed over as clean or out of scope)
+// is one again after each change that calls for a write.
+TEST_F(GhostManagerTest, APassedOverGhostIsACandidateAgainAfterEachChangeThatNeedsAWrite)
+{
+    const auto candidates = [&]
+    {
+        server->prepareCandidates(0);
+        return server->getCandidateCount();
+    };
+    const u16 a = spawn(1), b = spawn(2), owned = spawn(3);
+    unit(owned)->owningPlayer = 3;
+    server->addGhost(descriptor(a), 1.0f, false);
+    server->addGhost(descriptor(b), 1.0f, false);
+    server->addGhost(descriptor(owned), 1.0f, false);
+    writeSection();
+    report(true);
+    ASSERT_EQ(candidates(), 0u);
+
+    server->markDirty({{descriptor(a), StateMask{{1}, 1}}});
+    EXPECT_EQ(candidates(), 1u);
+    writeSection();
+    report(true);
+    ASSERT_EQ(candidates(), 0u);
+
+    server->markDirty({{descriptor(a), StateMask{{1}, 1}}});
+    writeSection();
+    ASSERT_EQ(candidates(), 0u);
+    report(false);
+    EXPECT_EQ(candidates(), 1u);
+    writeSection();
+    report(true);
+    ASSERT_EQ(candidates(), 0u);
+
+    server->addOwnedId(owned);
+    EXPECT_EQ(candidates(), 1u);
+    writeSection();
+    report(true);
+    ASSERT_EQ(candidates(), 0u);
+
+    server->removeGhost(descriptor(b));
+    EXPECT_EQ(candidates(), 1u);
+    writeSection();
+    report(true);
+    ASSERT_EQ(candidates(), 0u);
+
+    server->beginScopingPass();
+    EXPECT_EQ(candidates(), 2u);
+}
+
 TEST_F(GhostManagerTest, WhenOnlyOneEntryFitsTheMostUrgentGhostGoes)
 {
     const u16 a = spawn(1), b = spawn(2);
