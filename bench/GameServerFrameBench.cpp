@@ -218,6 +218,10 @@ public:
             paths.push_back(0.0f);
             inputs.push_back(tank ? drivingInput() : walking(fires(i)));
         }
+        // Tickets for the whole run: the round starts here without its level's start, and a
+        // round whose teams have none is a draw at its first frame, which stops every input.
+        if (kv::game::ScoreManager* scores = kv::game::scoreManager())
+            for (i32 team : {1, 2}) scores->getTeamScore(team).setTickets(1000000);
         server->setGameState(kv::game::GameState::Playing);
     }
     ~FrameBenchServer() override
@@ -349,6 +353,8 @@ public:
                 n += queue->lastTakenSequence == sequence ? 1 : 0;
         return n;
     }
+    // 1 while the round still runs: once it ends, the server hands out no input.
+    int roundRunning() { return server->getGameState() == kv::game::GameState::Playing ? 1 : 0; }
     int drivingCount() const
     {
         int n = 0;
@@ -452,6 +458,7 @@ void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
     state.counters["seated"] = bench.seated();
     state.counters["driving"] = bench.drivingCount();
     state.counters["inputs_taken"] = bench.inputsTaken();
+    state.counters["round_running"] = bench.roundRunning();
     state.counters["us_per_frame"] = perFrame * 1e6;
     state.counters["core_at_30fps"] = perFrame / Tick;
     state.counters["bytes/client/s"] =
@@ -498,9 +505,6 @@ void BM_ServerFrame_32BotsDrivenByTheAI(benchmark::State& state)
                                 .c_str());
         return;
     }
-    // Tickets for the whole run: a round without them ends and takes the players out.
-    if (kv::game::ScoreManager* scores = kv::game::scoreManager())
-        for (i32 team : {1, 2}) scores->getTeamScore(team).setTickets(1000000);
     bench.reseat();
     f64 aiSeconds = 0.0;
     for (auto _ : state)
@@ -519,6 +523,7 @@ void BM_ServerFrame_32BotsDrivenByTheAI(benchmark::State& state)
     reportPerFrame(state, bench.soldiers.size());
     state.counters["ai_us_per_frame"] = aiSeconds / f64(state.iterations()) * 1e6;
     state.counters["seated"] = bench.seated();
+    state.counters["round_running"] = bench.roundRunning();
     bench.reportDistances(state);
     bench.stopBots();
 }
