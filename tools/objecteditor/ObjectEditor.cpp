@@ -1,4 +1,5 @@
 #include "tools/objecteditor/ObjectEditor.h"
+#include "tools/objecteditor/PickModes.h"
 
 #include "KVMainNewRend/FrameLoop.h"
 #include "foundation/ClassRegistry.h"
@@ -53,14 +54,14 @@ private:
 std::vector<std::unique_ptr<EditMode>> createEditModes()
 {
     std::vector<std::unique_ptr<EditMode>> modes;
-    modes.push_back(std::make_unique<NamedMode>("Select", '1'));
+    modes.push_back(std::make_unique<SelectMode>());
     modes.push_back(std::make_unique<NamedMode>("Move", '2'));
     modes.push_back(std::make_unique<NamedMode>("Rotate", '3'));
     modes.push_back(std::make_unique<NamedMode>("Scale (group)", '4'));
-    modes.push_back(std::make_unique<NamedMode>("Link", '9'));
-    modes.push_back(std::make_unique<NamedMode>("Delete", '6'));
-    modes.push_back(std::make_unique<NamedMode>("Create", '5'));
-    modes.push_back(std::make_unique<NamedMode>("Replace", '7'));
+    modes.push_back(std::make_unique<LinkMode>());
+    modes.push_back(std::make_unique<DeleteMode>());
+    modes.push_back(std::make_unique<CreateMode>());
+    modes.push_back(std::make_unique<ReplaceMode>());
     return modes;
 }
 
@@ -94,7 +95,7 @@ ObjectEditor2::~ObjectEditor2()
     for (auto& mode : modes)
         mode->shutdown();
     for (rend::VertexBlock** block : {&otherCornerBlock, &firstCornerBlock, &crossBlock})
-        releaseBlock(*block);
+        releaseMarkerBlock(*block);
 }
 
 IBase* ObjectEditor2::queryInterface(u32 iid)
@@ -359,18 +360,6 @@ void ObjectEditor2::duplicateSelection()
 {
     pruneSelection();
     for (world::IObject* o : selection)
-    {
-        world::IObjectTemplate* t = o->getTemplate();
-        world::IObject* copy = t ? t->createObject() : nullptr;
-        if (!copy) continue;
-        auto* oldScale = queryInterfaceAs<geom::IScalable>(
-            o->getComponent(world::ComponentId::Geometry, geom::IScalable::IID));
-        auto* newScale = queryInterfaceAs<geom::IScalable>(
-            copy->getComponent(world::ComponentId::Geometry, geom::IScalable::IID));
-        if (oldScale && newScale) newScale->setScale(oldScale->getScale());
-        world::setObjectTransformation(copy, *o->getAbsoluteMatrix());
-        copy->setFlags(world::ObjectFlags::IsSaveable, 0);
-        copy->init();
-    }
+        createInPlaceOf(o->getTemplate(), o);
 }
 } // namespace vesk::tyr3::tool
