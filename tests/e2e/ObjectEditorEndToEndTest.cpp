@@ -120,8 +120,8 @@ kv::ScreenPicture groundArea(const kv::ScreenPicture& p)
 
 TEST_F(ObjectEditorRun, AClickSelectsACrateAShiftClickCreatesOneAndDeleteRemovesIt)
 {
-    // The waiting view of both teams: just above the ground, looking along +z at the sample
-    // level's crates 10 m ahead.
+    // The waiting view of both teams: the eye a metre above the ground, looking along +z at
+    // the sample level's crates 10 m ahead.
     std::istringstream shipped(read("Kv2031/Levels/Sample/Init.con"));
     std::string init;
     for (std::string line; std::getline(shipped, line);)
@@ -137,16 +137,17 @@ TEST_F(ObjectEditorRun, AClickSelectsACrateAShiftClickCreatesOneAndDeleteRemoves
                                       {"ToolHandler.setToolActive ObjectEditor 1", 10}};
     auto add = [&](const std::vector<ProgramStep>& more)
     { steps.insert(steps.end(), more.begin(), more.end()); };
-    const std::vector<ProgramStep> click = {{e2etest::Press, 3}, {e2etest::Release, 10}};
+    // Down for a frame only: a button held a fifth of a second opens a selection box.
+    const std::vector<ProgramStep> click = {{e2etest::Press, 1}, {e2etest::Release, 10}};
     add(press("Space"));
     add({{Shot, 10}});
     // The cursor rests at the centre, on a crate.
     add(click);
     add({{Shot, 10}});
     // Create mode with the crate's template active (the selected object's), the cursor down
-    // on the ground in front of the crates, then Shift and a click.
+    // at the bottom edge, on the ground a couple of metres ahead, then Shift and a click.
     add(press("5"));
-    add({{"Debug.injectMouseMove 0 40", 10}, {Shot, 10}});
+    add({{"Debug.injectMouseMove 0 3000", 10}, {Shot, 10}});
     add({{"Debug.injectKey \"Left Shift\" 1", 3}});
     add(click);
     add({{"Debug.injectKey \"Left Shift\" 0", 10}, {Shot, 10}});

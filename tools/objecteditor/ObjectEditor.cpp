@@ -122,6 +122,7 @@ void ObjectEditor2::init()
     hoveredObjectId = 0;
     cursorPixelX = cursorPixelY = 0;
     leftHeld = false;
+    leftWasDown = rightWasDown = false;
     leftHoldTimer = 0.0f;
     modes = createEditModes();
     for (auto& mode : modes)
@@ -242,16 +243,19 @@ void ObjectEditor2::update(f32 frameTime, const io::GameInputSnapshot*, const io
     if (cameraPassThrough) dx = dy = 0.0f;
 
     addMousePos(cursorX + dx, cursorY + dy, bits, camera);
-    if (mouse->wasButtonPressed(MouseLeftButton)) addMouseLeft(true, bits, camera);
-    if (mouse->wasButtonReleased(MouseLeftButton)) addMouseLeft(false, bits, camera);
-    for (const bool down : {true, false})
+    // Presses and releases since the last update: the devices are sampled at their own rate,
+    // so between two frames they may have been updated several times or not at all.
+    const bool leftDown = mouse->isButtonDown(MouseLeftButton);
+    const bool rightDown = mouse->isButtonDown(MouseRightButton);
+    if (leftDown != leftWasDown) addMouseLeft(leftDown, bits, camera);
+    if (rightDown != rightWasDown)
     {
-        if (!(down ? mouse->wasButtonPressed(MouseRightButton) : mouse->wasButtonReleased(MouseRightButton)))
-            continue;
         leftHeld = false;
-        currentMode->onRightButton(down, bits, &randomize, &selection, camera);
+        currentMode->onRightButton(rightDown, bits, &randomize, &selection, camera);
         pruneSelection();
     }
+    leftWasDown = leftDown;
+    rightWasDown = rightDown;
 }
 
 void ObjectEditor2::addMousePos(f32 x, f32 y, u32 modifiers, rend::IRenderView* camera)

@@ -167,6 +167,8 @@ private:
     bool cameraPassThrough = false;
     bool invertMouseOn = false;
     bool leftHeld = false;
+    // The buttons as the last update saw them.
+    bool leftWasDown = false, rightWasDown = false;
     f32 leftHoldTimer = 0.0f;
     RandomizeSettings randomize;
     std::vector<LabelRect> nameLabels;

@@ -153,6 +153,9 @@ void ObjectEditor2::render(kv::IFont* font, rend::IRenderView* camera)
     if (kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager()) spawns->drawLines();
 
     rend::pushStates();
+    // The player's camera: the scene's frame put its own matrices back before the tools draw.
+    rend::setViewMatrix(*camera->getViewMatrix());
+    rend::setProjectionMatrix(*camera->getProjectionMatrix());
     rend::recording::setCullMode(d3d::CullNone);
     rend::recording::setDepthBufferMode(d3d::ZbFalse);
     rend::recording::setColorCombine(0, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
