@@ -7,6 +7,7 @@
 #include "LensView.h"
 
 #include "ENGINE/RendPCDX8/RenderView.h"
+#include "KVMainNewRend/FrameLoop.h"
 #include "KVMainNewRend/services/FxService.h"
 #include "foundation/ClassRegistry.h"
 #include "tools/editor/Editor.h"

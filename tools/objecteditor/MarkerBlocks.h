@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/MathTypes.h"
+#include "foundation/Types.h"
 
 #include <vector>
 
