@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace platform::dinput
 {
@@ -50,7 +52,14 @@ bool injectMouseButton(int button, bool down)
 
 bool injectKey(const char* name, bool down)
 {
-    const SDL_Scancode code = SDL_GetScancodeFromName(name);
+    SDL_Scancode code = SDL_GetScancodeFromName(name);
+    if (code == SDL_SCANCODE_UNKNOWN)
+    {
+        // A quoted console word comes with its blanks turned into '_' ("Left_Shift").
+        std::string spaced(name);
+        std::replace(spaced.begin(), spaced.end(), '_', ' ');
+        code = SDL_GetScancodeFromName(spaced.c_str());
+    }
     if (code == SDL_SCANCODE_UNKNOWN) return false;
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;

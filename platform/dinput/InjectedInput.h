@@ -12,6 +12,7 @@ namespace platform::dinput
 bool injectMouseMotion(int dx, int dy);
 // Button 0 left, 1 right, 2 middle.
 bool injectMouseButton(int button, bool down);
-// A key by its name on the keyboard ("W", "Space", "Left Shift"); false for a name no key has.
+// A key by its name on the keyboard ("W", "Space", "Left Shift", also "Left_Shift"); false for a
+// name no key has.
 bool injectKey(const char* name, bool down);
 } // namespace platform::dinput

@@ -150,7 +150,8 @@ TEST_F(InputPathTest, WithoutAMenuScreenTheConsoleStaysShut)
 TEST_F(InputPathTest, AnInjectedPrintableKeyTypesItsCharacter)
 {
     characterQueue().clear();
-    for (const char* name : {"X", "Left Shift"})
+    // A quoted console word's blanks come as '_'.
+    for (const char* name : {"X", "Left Shift", "Left_Shift"})
     {
         ASSERT_TRUE(platform::dinput::injectKey(name, true)) << name;
         frameAfter(1);
@@ -161,6 +162,7 @@ TEST_F(InputPathTest, AnInjectedPrintableKeyTypesItsCharacter)
     ASSERT_TRUE(characterQueue().pop(c));
     EXPECT_EQ(c, 'x');
     EXPECT_FALSE(characterQueue().pop(c)) << "one character a press; Shift types none";
+    EXPECT_FALSE(platform::dinput::injectKey("No_Such_Key", true));
 }
 
 TEST_F(InputPathTest, UnknownPlayerReadsEmptyAndBadBuffersAreRefused)

@@ -1,7 +1,8 @@
 // The object editor on the sample level hosted as a player ("+hostServer 1"): the tool is
 // switched on from a script line, then the player types as he would: a space hands the mouse
-// to the editor's cursor and the number keys pick the modes. The status lines at the bottom
-// right and the cursor cross are read from screenshots.
+// to the editor's cursor, the number keys pick the modes and the mouse clicks select, create
+// and delete crates. The status lines at the bottom right, the cursor cross, the selected
+// object's name label and the crates are read from screenshots.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,6 +103,79 @@ TEST_F(ObjectEditorRun, ASpaceTakesTheCursorAndTheNumberKeysNameTheirModes)
     EXPECT_GT(greenerNearCentre(off, select), 20);
     EXPECT_GT(greenerNearCentre(off, selectAgain), 20);
     EXPECT_LT(greenerNearCentre(select, selectAgain), 5) << "the cross stays at the centre";
+}
+// The name labels of the selected objects: from x 8, the rows 38 to 52 (the first label).
+kv::ScreenPicture labelArea(const kv::ScreenPicture& p)
+{
+    return p.width > 130 && p.height > 60 ? levelimages::crop(p, 0, 38, 130, 14) : kv::ScreenPicture();
+}
+
+// The lower middle of the screen, where the ground in front of the crates shows.
+kv::ScreenPicture groundArea(const kv::ScreenPicture& p)
+{
+    return p.width > 200 && p.height > 200
+               ? levelimages::crop(p, p.width / 2 - 100, p.height / 2, 200, p.height / 2 - 60)
+               : kv::ScreenPicture();
+}
+
+TEST_F(ObjectEditorRun, AClickSelectsACrateAShiftClickCreatesOneAndDeleteRemovesIt)
+{
+    // The waiting view of both teams: the eye a metre above the ground, looking along +z at
+    // the sample level's crates 10 m ahead.
+    std::istringstream shipped(read("Kv2031/Levels/Sample/Init.con"));
+    std::string init;
+    for (std::string line; std::getline(shipped, line);)
+    {
+        if (line.rfind("game.setBeforeSpawnCameraPosition ", 0) == 0)
+            line = line.substr(0, line.rfind(' ')) + " 258.3/20.6/240";
+        init += line + "\n";
+    }
+    std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/Init.con", std::ios::trunc) << init;
+    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
+                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    std::vector<ProgramStep> steps = {{"", 120}, {"Debug.showMenus 0", 10},
+                                      {"ToolHandler.setToolActive ObjectEditor 1", 10}};
+    auto add = [&](const std::vector<ProgramStep>& more)
+    { steps.insert(steps.end(), more.begin(), more.end()); };
+    // Down for a frame only: a button held a fifth of a second opens a selection box.
+    const std::vector<ProgramStep> click = {{e2etest::Press, 1}, {e2etest::Release, 10}};
+    add(press("Space"));
+    add({{Shot, 10}});
+    // The cursor rests at the centre, on a crate.
+    add(click);
+    add({{Shot, 10}});
+    // Create mode with the crate's template active (the selected object's), the cursor down
+    // at the bottom edge, on the ground a couple of metres ahead, then Shift and a click.
+    add(press("5"));
+    add({{"Debug.injectMouseMove 0 3000", 10}, {Shot, 10}});
+    add({{"Debug.injectKey \"Left Shift\" 1", 3}});
+    add(click);
+    add({{"Debug.injectKey \"Left Shift\" 0", 10}, {Shot, 10}});
+    // Delete mode: a click on the new crate where it stands.
+    add(press("6"));
+    add(click);
+    add({{Shot, 5}, {"quit"}});
+    runSteps(steps);
+    captureErrors = true;
+    const RunResult result = run({"+restart", "1", "+hostServer", "1"}, 150);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+
+    const kv::ScreenPicture none = shot(0), selected = shot(1), beforeCreate = shot(2), created = shot(3),
+                            deleted = shot(4);
+    ASSERT_FALSE(labelArea(none).pixels.empty());
+    // The click selected a crate: its name label shows; the crate made in Create mode is
+    // selected in its place; once deleted, no label is left.
+    EXPECT_GT(levelimages::compare(labelArea(selected), labelArea(none)).farShare, 0.05) << "nothing selected";
+    EXPECT_LT(levelimages::compare(labelArea(created), labelArea(selected)).farShare, 0.02)
+        << "the new crate is not the selected one";
+    EXPECT_LT(levelimages::compare(labelArea(deleted), labelArea(none)).farShare, 0.01)
+        << "the deleted crate is still selected";
+    // The new crate stands on the ground in front of the others and goes again.
+    EXPECT_GT(levelimages::compare(groundArea(created), groundArea(beforeCreate)).farShare, 0.01)
+        << "no crate appeared";
+    EXPECT_LT(levelimages::compare(groundArea(deleted), groundArea(beforeCreate)).farShare, 0.005)
+        << "the crate was not deleted";
 }
 } // namespace objecteditorrun
 } // namespace

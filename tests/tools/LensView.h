@@ -1,5 +1,6 @@
-// A camera for the object tools' tests: a field of view, near plane and aspect of its own
-// and an identity camera; everything else answers nothing.
+// A camera for the object tools' tests: a field of view, near plane and aspect of its own,
+// an identity camera (at the origin looking along +z) and its frustum; everything else
+// answers nothing.
 #pragma once
 
 #include "ENGINE/RendPCDX8/RenderView.h"
@@ -38,11 +39,17 @@ public:
     const tyr::Mat4* getViewMatrix() override { return &tyr::Mat4::identity(); }
     const tyr::Mat4* getProjectionMatrix() override { return &tyr::Mat4::identity(); }
     const tyr::Mat4* getProjectionMatrixTransposed() override { return &tyr::Mat4::identity(); }
-    const tyr::rend::ViewFrustum* getFrustum() override { return nullptr; }
+    const tyr::rend::ViewFrustum* getFrustum() override
+    {
+        frustum.setPerspective(fov, aspect, nearPlane, 1000.0f);
+        frustum.transform(tyr::Mat4::identity());
+        return &frustum;
+    }
     tyr::rend::IRenderView* clone() override { return nullptr; }
 
 private:
     float fov, nearPlane, aspect;
     tyr::u32 viewport[4] = {0, 0, 800, 600};
+    tyr::rend::ViewFrustum frustum;
 };
 } // namespace editortest

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +61,8 @@ public:
     bool down[256] = {};
 };
 
-// Two axes and the buttons of this frame: held, pressed and released masks.
+// Two axes and the buttons held. The device's own press and release edges stay off: the
+// devices are sampled at their own rate, and a second sample before the frame clears them.
 class FakeMouse final : public FakeDevice<io::IAxisDevice>
 {
 public:
@@ -75,11 +77,11 @@ public:
     f32 getAxisOffset(u32) override { return 0.0f; }
     u32 getButtonCount() override { return 3; }
     bool isButtonDown(u32 mask) override { return (held & mask) != 0; }
-    bool wasButtonPressed(u32 mask) override { return (pressed & mask) != 0; }
-    bool wasButtonReleased(u32 mask) override { return (released & mask) != 0; }
+    bool wasButtonPressed(u32) override { return false; }
+    bool wasButtonReleased(u32) override { return false; }
 
     f32 axes[2] = {};
-    u32 held = 0, pressed = 0, released = 0;
+    u32 held = 0;
 };
 
 class FakeDevices final : public RefCounted<io::InputDeviceManager>
@@ -392,12 +394,11 @@ TEST_F(ObjectEditorTest, HoldingTheLeftButtonSetsHeldAfterAFifthOfASecond)
 {
     recordModes();
     FakeMouse& mouse = *devices->mouse;
-    mouse.held = mouse.pressed = 1;
+    mouse.held = 1;
     frame(0.125f);
     EXPECT_EQ(tool->getLastModifiers() & Mod::Held, 0u);
     ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.back().text, "Select:left down");
-    mouse.pressed = 0;
+    EXPECT_EQ(calls.back().text, "Select:left down") << "a button found down is a press";
     frame(0.125f); // 0.075 s left
     EXPECT_EQ(tool->getLastModifiers() & Mod::Held, 0u);
     frame(0.125f);
@@ -405,16 +406,19 @@ TEST_F(ObjectEditorTest, HoldingTheLeftButtonSetsHeldAfterAFifthOfASecond)
     frame(0.125f);
     EXPECT_NE(tool->getLastModifiers() & Mod::Held, 0u) << "every later frame while held";
     // A right press starts the hold again.
-    mouse.pressed = 2;
+    mouse.held = 3;
     frame(0.125f);
     EXPECT_EQ(calls.back().text, "Select:right down");
-    mouse.pressed = 0;
+    mouse.held = 1;
     frame(0.125f);
+    EXPECT_EQ(calls.back().text, "Select:right up");
     EXPECT_EQ(tool->getLastModifiers() & Mod::Held, 0u);
     mouse.held = 0;
-    mouse.released = 1;
     frame(0.125f);
     EXPECT_EQ(calls.back().text, "Select:left up");
+    const auto presses = std::count_if(calls.begin(), calls.end(),
+                                       [](const ModeCall& c) { return c.text == "Select:left down"; });
+    EXPECT_EQ(presses, 1) << "a button held over several frames is pressed once";
 }
 
 TEST_F(ObjectEditorTest, ModifierKeysAndTheSensitivityTheyChoose)

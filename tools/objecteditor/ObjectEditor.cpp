@@ -1,4 +1,5 @@
 #include "tools/objecteditor/ObjectEditor.h"
+#include "tools/objecteditor/PickModes.h"
 
 #include "KVMainNewRend/FrameLoop.h"
 #include "foundation/ClassRegistry.h"
@@ -53,14 +54,14 @@ private:
 std::vector<std::unique_ptr<EditMode>> createEditModes()
 {
     std::vector<std::unique_ptr<EditMode>> modes;
-    modes.push_back(std::make_unique<NamedMode>("Select", '1'));
+    modes.push_back(std::make_unique<SelectMode>());
     modes.push_back(std::make_unique<NamedMode>("Move", '2'));
     modes.push_back(std::make_unique<NamedMode>("Rotate", '3'));
     modes.push_back(std::make_unique<NamedMode>("Scale (group)", '4'));
-    modes.push_back(std::make_unique<NamedMode>("Link", '9'));
-    modes.push_back(std::make_unique<NamedMode>("Delete", '6'));
-    modes.push_back(std::make_unique<NamedMode>("Create", '5'));
-    modes.push_back(std::make_unique<NamedMode>("Replace", '7'));
+    modes.push_back(std::make_unique<LinkMode>());
+    modes.push_back(std::make_unique<DeleteMode>());
+    modes.push_back(std::make_unique<CreateMode>());
+    modes.push_back(std::make_unique<ReplaceMode>());
     return modes;
 }
 
@@ -94,7 +95,7 @@ ObjectEditor2::~ObjectEditor2()
     for (auto& mode : modes)
         mode->shutdown();
     for (rend::VertexBlock** block : {&otherCornerBlock, &firstCornerBlock, &crossBlock})
-        releaseBlock(*block);
+        releaseMarkerBlock(*block);
 }
 
 IBase* ObjectEditor2::queryInterface(u32 iid)
@@ -121,6 +122,7 @@ void ObjectEditor2::init()
     hoveredObjectId = 0;
     cursorPixelX = cursorPixelY = 0;
     leftHeld = false;
+    leftWasDown = rightWasDown = false;
     leftHoldTimer = 0.0f;
     modes = createEditModes();
     for (auto& mode : modes)
@@ -241,16 +243,19 @@ void ObjectEditor2::update(f32 frameTime, const io::GameInputSnapshot*, const io
     if (cameraPassThrough) dx = dy = 0.0f;
 
     addMousePos(cursorX + dx, cursorY + dy, bits, camera);
-    if (mouse->wasButtonPressed(MouseLeftButton)) addMouseLeft(true, bits, camera);
-    if (mouse->wasButtonReleased(MouseLeftButton)) addMouseLeft(false, bits, camera);
-    for (const bool down : {true, false})
+    // Presses and releases since the last update: the devices are sampled at their own rate,
+    // so between two frames they may have been updated several times or not at all.
+    const bool leftDown = mouse->isButtonDown(MouseLeftButton);
+    const bool rightDown = mouse->isButtonDown(MouseRightButton);
+    if (leftDown != leftWasDown) addMouseLeft(leftDown, bits, camera);
+    if (rightDown != rightWasDown)
     {
-        if (!(down ? mouse->wasButtonPressed(MouseRightButton) : mouse->wasButtonReleased(MouseRightButton)))
-            continue;
         leftHeld = false;
-        currentMode->onRightButton(down, bits, &randomize, &selection, camera);
+        currentMode->onRightButton(rightDown, bits, &randomize, &selection, camera);
         pruneSelection();
     }
+    leftWasDown = leftDown;
+    rightWasDown = rightDown;
 }
 
 void ObjectEditor2::addMousePos(f32 x, f32 y, u32 modifiers, rend::IRenderView* camera)
@@ -359,18 +364,6 @@ void ObjectEditor2::duplicateSelection()
 {
     pruneSelection();
     for (world::IObject* o : selection)
-    {
-        world::IObjectTemplate* t = o->getTemplate();
-        world::IObject* copy = t ? t->createObject() : nullptr;
-        if (!copy) continue;
-        auto* oldScale = queryInterfaceAs<geom::IScalable>(
-            o->getComponent(world::ComponentId::Geometry, geom::IScalable::IID));
-        auto* newScale = queryInterfaceAs<geom::IScalable>(
-            copy->getComponent(world::ComponentId::Geometry, geom::IScalable::IID));
-        if (oldScale && newScale) newScale->setScale(oldScale->getScale());
-        world::setObjectTransformation(copy, *o->getAbsoluteMatrix());
-        copy->setFlags(world::ObjectFlags::IsSaveable, 0);
-        copy->init();
-    }
+        createInPlaceOf(o->getTemplate(), o);
 }
 } // namespace vesk::tyr3::tool

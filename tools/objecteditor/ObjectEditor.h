@@ -16,6 +16,7 @@
 #include "KVMainNewRend/services/ToolService.h"
 #include "tools/handler/ToolHandler.h"
 #include "tools/objecteditor/EditMode.h"
+#include "tools/objecteditor/MarkerBlocks.h"
 #include "tools/objecteditor/ObjectRandomizer.h"
 
 #include "foundation/IBase.h"
@@ -41,13 +42,6 @@ struct LabelRect
 {
     f32 left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     u32 objectId = 0;
-};
-
-// A vertex of the marker blocks: position, then ARGB (format 0x41).
-struct MarkerVertex
-{
-    Vec3 position;
-    u32 colour = 0;
 };
 
 class ObjectEditor2 final : public RefCounted<kv::ITool, IToolShellState>
@@ -143,7 +137,6 @@ public:
 private:
     // The renderer's current display size in pixels; 0, 0 without a renderer.
     static Vec2 screenSize();
-    static void releaseBlock(rend::VertexBlock*& block);
     void init();
     void createCrosshair();
     void createCornerMarkers();
@@ -174,6 +167,8 @@ private:
     bool cameraPassThrough = false;
     bool invertMouseOn = false;
     bool leftHeld = false;
+    // The buttons as the last update saw them.
+    bool leftWasDown = false, rightWasDown = false;
     f32 leftHoldTimer = 0.0f;
     RandomizeSettings randomize;
     std::vector<LabelRect> nameLabels;

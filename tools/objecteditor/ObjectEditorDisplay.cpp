@@ -6,6 +6,7 @@
 #include "ENGINE/RendPCDX8/Blocks.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/RendererTypes.h"
 #include "KVMainNewRend/services/FxService.h"
@@ -31,7 +32,10 @@ constexpr u32 HoveredLabelColour = 0xCC00FF00;
 constexpr u32 TextColour = 0xFF00FF00;
 constexpr i32 InfoX = 8;
 
-// A block of the vertices in a cluster of its own; null without a renderer.
+} // namespace
+
+static_assert(sizeof(MarkerVertex) == 16);
+
 rend::VertexBlock* makeMarkerBlock(const std::vector<MarkerVertex>& vertices)
 {
     rend::IRenderer* renderer = rend::getRenderer();
@@ -53,21 +57,27 @@ rend::VertexBlock* makeMarkerBlock(const std::vector<MarkerVertex>& vertices)
     return block;
 }
 
-void drawMarkerLines(rend::VertexBlock* block, u32 lineCount)
-{
-    rend::IRenderer* renderer = rend::getRenderer();
-    if (!renderer || !block) return;
-    renderer->setVertexBlock(block, 0);
-    renderer->drawPrimitive(rend::PK_LineList, 0, lineCount);
-}
-} // namespace
-
-static_assert(sizeof(MarkerVertex) == 16);
-
-void ObjectEditor2::releaseBlock(rend::VertexBlock*& block)
+void releaseMarkerBlock(rend::VertexBlock*& block)
 {
     if (block) block->release();
     block = nullptr;
+}
+
+void drawMarker(rend::VertexBlock* block, const Mat4& world, MarkerLines lines, u32 lineCount)
+{
+    rend::IRenderer* renderer = rend::getRenderer();
+    if (!renderer || !block) return;
+    rend::pushStates();
+    rend::setWorldMatrix(world);
+    renderer->setVertexBlock(block, 0);
+    renderer->drawPrimitive(lines == MarkerLines::Strip ? rend::PK_LineStrip : rend::PK_LineList, 0, lineCount);
+    rend::popStates();
+}
+
+std::vector<MarkerVertex> squareOutlineVertices(u32 colour)
+{
+    return {{{1, 1, 0}, colour}, {{-1, 1, 0}, colour}, {{-1, -1, 0}, colour}, {{1, -1, 0}, colour},
+            {{1, 1, 0}, colour}};
 }
 
 Vec2 ObjectEditor2::screenSize()
@@ -144,6 +154,9 @@ void ObjectEditor2::render(kv::IFont* font, rend::IRenderView* camera)
     if (kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager()) spawns->drawLines();
 
     rend::pushStates();
+    // The player's camera: the scene's frame put its own matrices back before the tools draw.
+    rend::setViewMatrix(*camera->getViewMatrix());
+    rend::setProjectionMatrix(*camera->getProjectionMatrix());
     rend::recording::setCullMode(d3d::CullNone);
     rend::recording::setDepthBufferMode(d3d::ZbFalse);
     rend::recording::setColorCombine(0, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
@@ -182,8 +195,7 @@ void ObjectEditor2::render(kv::IFont* font, rend::IRenderView* camera)
         at.rows[3] = Vec4(p, 1.0f);
         rend::pushStates();
         rend::setViewMatrix(Mat4::identity());
-        rend::setWorldMatrix(at);
-        drawMarkerLines(crossBlock, 2);
+        drawMarker(crossBlock, at, MarkerLines::List, 2);
         rend::popStates();
     }
     if (font)
@@ -258,9 +270,6 @@ void ObjectEditor2::drawSelectionBox(world::IObject* object, bool first)
     for (i32 axis = 0; axis < 3; ++axis)
         box.rows[axis] = Vec4(box.rows[axis].xyz() * half[axis], 0.0f);
     box.rows[3] = Vec4(centre, 1.0f);
-    rend::pushStates();
-    rend::setWorldMatrix(box);
-    drawMarkerLines(first ? firstCornerBlock : otherCornerBlock, 24);
-    rend::popStates();
+    drawMarker(first ? firstCornerBlock : otherCornerBlock, box, MarkerLines::List, 24);
 }
 } // namespace vesk::tyr3::tool

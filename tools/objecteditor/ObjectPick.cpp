@@ -1,0 +1,135 @@
+#include "tools/objecteditor/ObjectPick.h"
+
+#include "ENGINE/RendPCDX8/RenderView.h"
+#include "tools/objecteditor/ObjectRays.h"
+#include "world/GeometryContracts.h"
+#include "world/IObject.h"
+#include "world/IObjectManager.h"
+
+#include <algorithm>
+
+namespace vesk::tyr3::tool
+{
+namespace
+{
+constexpr f32 RayLength = 10000.0f;
+constexpr f32 NearPositionRadius = 3.0f;
+// How far outside a box's sides, and how near the camera, an object is still left out.
+constexpr f32 BoxMargin = 2.0f;
+
+Vec3 positionOf(world::IObject* o)
+{
+    return o->getAbsoluteMatrix()->rows[3].xyz();
+}
+} // namespace
+
+Mat4 cameraWorldMatrix(rend::IRenderView* camera)
+{
+    Mat4 world;
+    world.setInverseOrthonormal(*camera->getViewMatrix());
+    return world;
+}
+
+MouseRay mouseRay(rend::IRenderView* camera, f32 x, f32 y)
+{
+    const Mat4 world = cameraWorldMatrix(camera);
+    MouseRay ray;
+    ray.origin = world.rows[3].xyz();
+    world.transformPoint(screenToViewPoint(camera, x, y), ray.point);
+    return ray;
+}
+
+void getObjectsInView(rend::IRenderView* camera, std::vector<world::IObject*>& out)
+{
+    out.clear();
+    world::IObjectManager* manager = world::objectManager();
+    const rend::ViewFrustum* frustum = camera ? camera->getFrustum() : nullptr;
+    if (!manager || !frustum) return;
+    // The manager lends its own scratch lists; the answers are copied out at once.
+    std::vector<world::IObject*> found;
+    manager->getVisibleObjects(frustum, &found, nullptr, true, 0);
+    out.assign(found.begin(), found.end());
+    manager->getVisibleNoCollisionObjects(frustum, &found, nullptr, true, 0);
+    out.insert(out.end(), found.begin(), found.end());
+}
+
+world::IObject* pickObjectOnRay(const Vec3& origin, const Vec3& point, rend::IRenderView* camera,
+                                MissedGeometry missed)
+{
+    if (!camera) return nullptr;
+    std::vector<world::IObject*> candidates;
+    getObjectsInView(camera, candidates);
+    const Vec3 ray = (point - origin) * RayLength;
+    const f32 a = ray.dot(ray);
+    if (a == 0.0f) return nullptr;
+    world::IObject* best = nullptr;
+    f32 bestT = 0.0f;
+    for (world::IObject* o : candidates)
+    {
+        const Vec3 d = origin - positionOf(o);
+        const f32 r = o->getRadius();
+        if (d.length() <= r) continue; // the camera is inside it
+        const f32 b = 2.0f * d.dot(ray);
+        const f32 c = d.dot(d) - r * r;
+        if (b * b / (4.0f * a * a) - c / a < 0.0f) continue;
+
+        auto* mesh = queryInterfaceAs<geom::ICollisionMesh>(
+            o->getComponent(world::ComponentId::Geometry, geom::ICollisionMesh::IID));
+        f32 t = 0.0f;
+        Vec3 hit;
+        if (mesh && intersectRayGeometry(*o->getAbsoluteMatrix(), mesh, origin, ray, &hit))
+            t = (hit - origin).dot(ray) / a;
+        else if (mesh && missed == MissedGeometry::Skip)
+            continue;
+        else if (!intersectRaySphere(d, ray, NearPositionRadius, &t))
+            continue;
+        if (!best || t < bestT)
+        {
+            best = o;
+            bestT = t;
+        }
+    }
+    return best;
+}
+
+world::IObject* topLevelObject(world::IObject* o)
+{
+    while (o && o->getParent())
+        o = o->getParent();
+    return o;
+}
+
+std::vector<world::IObject*> rootObjectsInBox(rend::IRenderView* camera, f32 x0, f32 y0, f32 x1, f32 y1)
+{
+    std::vector<world::IObject*> taken;
+    if (!camera || !camera->getFrustum()) return taken;
+    const Mat4 world = cameraWorldMatrix(camera);
+    const Vec3 eye = world.rows[3].xyz();
+    Vec3 corners[2];
+    world.transformPoint(screenToViewPoint(camera, std::min(x0, x1), std::min(y0, y1)), corners[0]);
+    world.transformPoint(screenToViewPoint(camera, std::max(x0, x1), std::max(y0, y1)), corners[1]);
+    const Vec3 axes[2] = {world.rows[0].xyz(), world.rows[1].xyz()};
+    // The four sides of the box's pyramid, their normals pointing inward.
+    Vec3 normals[4];
+    for (i32 k = 0; k < 4; ++k)
+    {
+        const i32 corner = k / 2, axis = k % 2;
+        normals[k].cross(corners[corner] - eye, axes[axis]);
+        normals[k].normalize();
+        if (corner != axis) normals[k] = -normals[k];
+    }
+    std::vector<world::IObject*> candidates;
+    getObjectsInView(camera, candidates);
+    for (world::IObject* o : candidates)
+    {
+        if (o->getParent()) continue;
+        const Vec3 offset = positionOf(o) - eye;
+        if (!(offset.length() > BoxMargin)) continue;
+        bool inside = true;
+        for (const Vec3& n : normals)
+            inside = inside && n.dot(offset) >= -BoxMargin;
+        if (inside) taken.push_back(o);
+    }
+    return taken;
+}
+} // namespace vesk::tyr3::tool
