@@ -2,8 +2,8 @@
 // and the actions built so far, the initialisation's failures and the shell's slot.
 #include "MenuHostFixture.h"
 
-#include "ui/menuhost/GuiMenuSystem.h"
 #include "ui/hud/NameTags.h"
+#include "ui/menuhost/GuiMenuSystem.h"
 #include "ui/menuhost/MatchmakingFront.h"
 #include "ui/menus/MenuFunction.h"
 #include "ui/nodes/KvLocale.h"
@@ -334,3 +334,29 @@ TEST(MenuHostInit, TheShellsMenuSlotMakesThisHost)
     EXPECT_EQ(hudTags->getNameTagDistance(), 75.0f);
     EXPECT_EQ(hudTags->getScopeDistance(), 300.0f);
 }
+
+namespace menutest
+{
+namespace
+{
+// A continued campaign file sets the campaign options again through "game".
+TEST_F(MenuHostFixture, TheCampaignFileSetsTheCampaignOptions)
+{
+    const char* lines[] = {"game.setCampaignAiSkill 3",          "game.setCampaignBotRatio 4",
+                           "game.setCampaignNrOfLives 5",        "game.setCampaignDifficulty 6",
+                           "game.setCampaignPercentageOfBots 7", "game.setCampaignPercentageOfCpu 8"};
+    for (const char* text : lines)
+    {
+        std::string result;
+        vesk::tyr3::io::mainConsole->executeLine(text, result, vesk::tyr3::io::ConsoleAccess::Total);
+    }
+    const kv::CampaignOptions options = menu->getCampaignOptions();
+    EXPECT_EQ(options.aiSkill, 3);
+    EXPECT_EQ(options.botRatio, 4);
+    EXPECT_EQ(options.nrOfLives, 5);
+    EXPECT_EQ(options.difficulty, 6);
+    EXPECT_EQ(options.percentageOfBots, 7);
+    EXPECT_EQ(options.percentageOfCpu, 8);
+}
+} // namespace
+} // namespace menutest
