@@ -7,6 +7,7 @@
 #include "input/PlayerInputSnapshot.h"
 #include "net/replication/NetGame.h"
 #include "net/replication/NetStreamConnection.h"
+#include "net/NetChannel.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 
 #include <cmath>

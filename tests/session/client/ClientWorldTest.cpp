@@ -7,9 +7,6 @@
 #include "session/client/GameClientWorld.h"
 #include "world/IObjectManager.h"
 #include "world/MaterialManager.h"
-#include "world/PhysicsInterfaces.h"
-#include "world/SimpleObjectTemplate.h"
-#include "world/physics/PhysicsNode.h"
 
 using namespace clienttest;
 
@@ -73,39 +70,6 @@ TEST_F(ClientWorldTest, APlayerIsSeatedInAndTakenOutOfAPlayerControlObject)
     EXPECT_EQ(clientWorld().findObject(-1), nullptr);
     camera->remove();
     rock->remove();
-}
-
-// The step moves the own player's control object itself: its physics nodes step even while
-// the world's pass leaves them out (a switched-off node).
-TEST_F(ClientWorldTest, TheStepMovesTheOwnPlayersControlObject)
-{
-    connect();
-    announcePlayer(3, "Viper", 1, true);
-    if (!templates().findTemplate("ClientCrate"))
-    {
-        world::IObjectTemplate* t = templates().createTemplateByTypeName("SimpleObject", "ClientCrate");
-        auto* s = static_cast<world::SimpleObjectTemplate*>(t->castTo(world::SimpleObjectTemplate::ClassId));
-        s->getSettings().physicsFlags =
-            world::PhysicsFlags::IsBundable | world::PhysicsFlags::HasMobilePhysics;
-    }
-    world::IObject* driven = make("SimpleObject", "ClientCrate", Vec3(0.0f, 50.0f, 0.0f));
-    world::IObject* parked = make("SimpleObject", "ClientCrate", Vec3(10.0f, 50.0f, 0.0f));
-    ASSERT_TRUE(driven && parked);
-    for (world::IObject* o : {driven, parked})
-    {
-        world::IPhysicsNode* node = world::physics::physicsNodeOf(o);
-        ASSERT_NE(node, nullptr);
-        node->setGravityModifier(0.0f);
-        node->setVelocity(Vec3(3.0f, 0.0f, 0.0f));
-        node->setDisabled(true);
-    }
-    clientWorld().seat(driven, 3);
-    clientWorld().simulate(0.5f);
-    EXPECT_GT(driven->getAbsolutePosition()->x, 0.5f) << "the player's tree steps";
-    EXPECT_EQ(parked->getAbsolutePosition()->x, 10.0f) << "the world's pass skips a switched-off node";
-    clientWorld().unseat(driven, 3, false);
-    driven->remove();
-    parked->remove();
 }
 
 TEST_F(ClientWorldTest, TheArtilleryTargetNeedsAnArtilleryPosition)

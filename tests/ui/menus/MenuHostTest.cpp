@@ -342,14 +342,11 @@ namespace
 // A continued campaign file sets the campaign options again through "game".
 TEST_F(MenuHostFixture, TheCampaignFileSetsTheCampaignOptions)
 {
-    const char* lines[] = {"game.setCampaignAiSkill 3",          "game.setCampaignBotRatio 4",
-                           "game.setCampaignNrOfLives 5",        "game.setCampaignDifficulty 6",
-                           "game.setCampaignPercentageOfBots 7", "game.setCampaignPercentageOfCpu 8"};
-    for (const char* text : lines)
-    {
-        std::string result;
-        vesk::tyr3::io::mainConsole->executeLine(text, result, vesk::tyr3::io::ConsoleAccess::Total);
-    }
+    folder->write("Campaign.con", "game.setCampaignAiSkill 3\ngame.setCampaignBotRatio 4\n"
+                                  "game.setCampaignNrOfLives 5\ngame.setCampaignDifficulty 6\n"
+                                  "game.setCampaignPercentageOfBots 7\ngame.setCampaignPercentageOfCpu 8\n");
+    std::string result;
+    vesk::tyr3::io::mainConsole->run("Campaign.con", {}, result);
     const kv::CampaignOptions options = menu->getCampaignOptions();
     EXPECT_EQ(options.aiSkill, 3);
     EXPECT_EQ(options.botRatio, 4);
