@@ -178,7 +178,7 @@ public:
     // fired, 50 bullets giving damage); null for another message type.
     TemplateCounts* roundStatisticOf(u32 messageType)
     {
-        return messageType == 48 ? &roundVehicles
+        return messageType == 48   ? &roundVehicles
                : messageType == 49 ? &roundBulletsFired
                : messageType == 50 ? &roundBulletsHit
                                    : nullptr;
@@ -317,6 +317,8 @@ private:
     f32 tagVisibility = 0.0f;
     f32 aimTime = 0.0f;
     SnapshotHistory<StateSnapshot> history;
+    // The live fields into the snapshot (its stamp kept).
+    void fillSnapshot(StateSnapshot& s);
     std::unique_ptr<PlayerActionQueue> actionBuffer;
     std::vector<vesk::tyr3::world::IObject*> claimedObjects;
     bool remote = false;

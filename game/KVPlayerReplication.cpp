@@ -96,9 +96,8 @@ i32 clampRange(vesk::tyr3::i64 v, i32 max)
 bool KVPlayer::initNetworkable()
 {
     if (!history.isAllocated()) return false;
-    u32 ignored = 0;
-    // The snapshot of the live fields, in the current row.
-    updateStateMask(ignored);
+    // The live fields go into the current row, which is not advanced.
+    fillSnapshot(history.current());
     return true;
 }
 
@@ -108,6 +107,13 @@ void KVPlayer::updateStateMask(u32& mask)
     history.advance();
     Snapshot& s = history.current();
     const Snapshot& before = history.previous();
+    fillSnapshot(s);
+    for (const Field& f : fields)
+        if (f.get(s) != f.get(before)) mask |= f.bit;
+}
+
+void KVPlayer::fillSnapshot(Snapshot& s)
+{
     const u32 stamp = s.stamp;
     s = Snapshot();
     s.stamp = stamp;
@@ -133,8 +139,6 @@ void KVPlayer::updateStateMask(u32& mask)
     s.ping = u16(clampRange(ping, 1023));
     s.outsideTime = u8(clampRange(vesk::tyr3::i64(std::floor(std::clamp(outsideTime, 0.0f, 255.0f))), 255));
     s.kit = u8(clampRange(kit, 255));
-    for (const Field& f : fields)
-        if (f.get(s) != f.get(before)) mask |= f.bit;
 }
 
 bool KVPlayer::writeState(BitStream& stream, u32 mask)

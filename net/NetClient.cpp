@@ -7,6 +7,9 @@
 #include "io/NetworkSettings.h"
 #include "net/BitStream.h"
 #include "net/ReceiveThread.h"
+#include "net/Rsa.h"
+#include "net/SecureKey.h"
+#include "net/SecureSocket.h"
 #include "net/SocketLayer.h"
 
 #include "platform/win32/Thread.h"
@@ -52,11 +55,6 @@ u32 NetClient::init(bool runThread)
 u32 NetClient::connect(const std::string& host, i32 port, bool wait, const std::string& password, u32 timeout)
 {
     if (!initialised || thread.joinable()) return NetNotPossible;
-    if (secure)
-    {
-        KV_LOG_ERROR << "Secure mode is not available: the client does not connect";
-        return NetNotPossible;
-    }
     timeoutMs = timeout;
     u32 result = NetConnectInProgress;
     do
@@ -102,14 +100,17 @@ bool NetClient::sendConfirm()
 
 void NetClient::dropSocket()
 {
+    delete secureSocket;
+    secureSocket = nullptr;
+    endpoint = nullptr;
     delete socket;
     socket = nullptr;
 }
 
 bool NetClient::sendToServer(u8* packet, u32 length)
 {
-    socket->setRemoteAddress(serverAddress);
-    return socket->send(packet, int(length));
+    endpoint->setRemoteAddress(serverAddress);
+    return endpoint->send(packet, int(length));
 }
 
 u32 NetClient::connectStep(const std::string& host, i32 port, bool wait, const std::string& password)
@@ -135,6 +136,18 @@ u32 NetClient::connectStep(const std::string& host, i32 port, bool wait, const s
         attemptsLeft = 3;
         requestDue = true;
         haveCookie = false;
+        if (!openEndpoint())
+        {
+            channel->setState(NetChannel::Idle);
+            dropSocket();
+            return NetNotPossible;
+        }
+    }
+    // In secure mode the transport's own request waits for the secure link.
+    if (!secureLinked)
+    {
+        const u32 linked = secureLinkStep(wait);
+        if (linked != NetDone) return linked;
     }
     if (attemptsLeft <= 0)
     {
@@ -151,9 +164,9 @@ u32 NetClient::connectStep(const std::string& host, i32 port, bool wait, const s
     const u32 third = timeoutMs / 3;
     for (;;)
     {
-        const int n = socket->receiveFrom(receiveBuffer, int(MaxDatagramSize));
+        const int n = endpoint->receiveFrom(receiveBuffer, int(MaxDatagramSize));
         PacketHeader header;
-        if (n > 0 && socket->sameAddress(*socket->getRemoteAddress(), serverAddress) &&
+        if (n > 0 && endpoint->sameAddress(*endpoint->getRemoteAddress(), serverAddress) &&
             PacketHeader::read(receiveBuffer, u32(n), header))
         {
             if (header.type == PacketType::ConnectChallenge && u32(n) == PacketLength::ConnectChallenge)
@@ -166,7 +179,7 @@ u32 NetClient::connectStep(const std::string& host, i32 port, bool wait, const s
             }
             if (header.type == PacketType::ConnectAccept)
                 return u32(n) == PacketLength::ConnectAccept
-                           ? acceptReply(u32(n), *socket->getRemoteAddress())
+                           ? acceptReply(u32(n), *endpoint->getRemoteAddress())
                            : u32(NetVersionTooNew);
             if (header.type == PacketType::ConnectReject)
             {
@@ -189,6 +202,76 @@ u32 NetClient::connectStep(const std::string& host, i32 port, bool wait, const s
             --attemptsLeft;
         }
         return NetConnectInProgress;
+    }
+}
+
+bool NetClient::openEndpoint()
+{
+    delete secureSocket;
+    secureSocket = nullptr;
+    secureLinked = !secure;
+    if (!secure)
+    {
+        endpoint = socket;
+        return true;
+    }
+    RsaPrivateKey key;
+    if (!chooseSecureKey(key, secureKey.get())) return false;
+    secureSocket = new (std::nothrow) SecureSocket;
+    if (secureSocket == nullptr) return false;
+    secureSocket->setKey(key);
+    secureSocket->setTitleVersion(u16(titleVersion));
+    if (!secureSocket->init(socket) || !secureSocket->connect(serverAddress)) return false;
+    endpoint = secureSocket;
+    lastSecureUpdate = clock.raw();
+    requestTime = clock.now();
+    return true;
+}
+
+void NetClient::setSecureKey(const RsaPrivateKey& key)
+{
+    secureKey = std::make_unique<RsaPrivateKey>(key);
+}
+
+void NetClient::updateSecureLink()
+{
+    if (secureSocket == nullptr) return;
+    const u32 now = clock.raw();
+    secureSocket->update(float(now - lastSecureUpdate) / 1000.0f);
+    lastSecureUpdate = now;
+}
+
+u32 NetClient::secureLinkStep(bool wait)
+{
+    for (;;)
+    {
+        // Handshake packets are consumed here; nothing else is expected yet.
+        const int n = endpoint->receiveFrom(receiveBuffer, int(MaxDatagramSize));
+        updateSecureLink();
+        for (ConnectionEvent event; secureSocket->pollEvent(event);)
+        {
+            if (!secureSocket->sameAddress(event.address, serverAddress)) continue;
+            if (event.code == CEConnected)
+            {
+                secureLinked = true;
+                requestDue = true;
+                return NetDone;
+            }
+            KV_LOG_AT(LogLog) << "Secure link to the server failed (event " << event.code << ", reason "
+                              << u32(event.reason) << ")";
+            channel->setState(NetChannel::Idle);
+            dropSocket();
+            return NetConnectFailed;
+        }
+        if (n > 0) continue;
+        if (clock.now() - requestTime > timeoutMs)
+        {
+            channel->setState(NetChannel::Idle);
+            dropSocket();
+            return NetConnectFailed;
+        }
+        if (!wait) return NetConnectInProgress;
+        socketLayer->waitForData({socket}, 0.1f);
     }
 }
 
@@ -252,7 +335,7 @@ u32 NetClient::disconnect(u32 reason)
 
 void NetClient::sendDisconnect(u32 reason)
 {
-    if (socket == nullptr) return;
+    if (endpoint == nullptr) return;
     u8 packet[PacketLength::Disconnect] = {};
     writeControlHeader(packet, PacketType::Disconnect, connectionId);
     writeLE32(packet + 7, reason);
@@ -275,8 +358,8 @@ u32 NetClient::send(const u8* data, u32 size, u32 unused)
 u32 NetClient::flush()
 {
     std::lock_guard guard(lock);
-    if (channel == nullptr || socket == nullptr) return NetNotPossible;
-    return channel->flush(*socket);
+    if (channel == nullptr || endpoint == nullptr) return NetNotPossible;
+    return channel->flush(*endpoint);
 }
 
 bool NetClient::popDelivery(bool& delivered)
@@ -308,8 +391,9 @@ u32 NetClient::pump()
 
 u32 NetClient::pumpLocked()
 {
-    if (!initialised || socket == nullptr || channel == nullptr) return NetNothingToReceive;
+    if (!initialised || endpoint == nullptr || channel == nullptr) return NetNothingToReceive;
     const u32 now = clock.raw();
+    updateSecureLink();
     const u32 state = channel->getState();
     auto raise = [this](u32 event)
     {
@@ -329,16 +413,16 @@ u32 NetClient::pumpLocked()
             u8 keepAlive[PacketLength::KeepAlive] = {};
             writeControlHeader(keepAlive, PacketType::KeepAlive, connectionId);
             writeLE32(keepAlive + 7, now);
-            channel->sendKeepAlive(keepAlive, *socket);
+            channel->sendKeepAlive(keepAlive, *endpoint);
             channel->setLastKeepAliveTime(now);
         }
     }
     for (;;)
     {
-        const int n = socket->receiveFrom(receiveBuffer, int(MaxDatagramSize));
+        const int n = endpoint->receiveFrom(receiveBuffer, int(MaxDatagramSize));
         if (n <= 0) return NetNothingToReceive;
         // Only the server speaks to this socket.
-        if (!socket->sameAddress(*socket->getRemoteAddress(), serverAddress)) return NetPacketIgnored;
+        if (!endpoint->sameAddress(*endpoint->getRemoteAddress(), serverAddress)) return NetPacketIgnored;
         PacketHeader header;
         if (!PacketHeader::read(receiveBuffer, u32(n), header)) return NetPacketIgnored;
         const u32 length = u32(n);
@@ -365,7 +449,7 @@ u32 NetClient::pumpLocked()
             writeControlHeader(reply, PacketType::KeepAliveReply, connectionId);
             std::memcpy(reply + 7, receiveBuffer + 7, 4);
             writeLE32(reply + 11, clock.now());
-            if (channel->sendKeepAliveReply(reply, *socket) != NetDone)
+            if (channel->sendKeepAliveReply(reply, *endpoint) != NetDone)
             {
                 raise(NetSocketFailure);
                 return NetSocketFailure;

@@ -23,7 +23,10 @@
 namespace vesk::tyr3::net
 {
 class BitStream;
+class NetSocket;
+class SecureSocket;
 class UdpSocket;
+struct RsaPrivateKey;
 
 class INetClient : public IBase
 {
@@ -102,8 +105,13 @@ public:
     bool getStatistics(ConnectionStatistics& out) override;
 
     // ---- not in the interface
-    // Secure links are not built: a client switched to secure mode refuses to connect.
+    // Secure mode: the handshake of a SecureSocket runs before the connect request, and every
+    // datagram after it is enciphered. Off unless switched on; a server in secure mode takes
+    // only clients in secure mode.
     void setSecureMode(bool on) { secure = on; }
+    bool isSecureMode() const { return secure; }
+    // The key of the secure link; without one the setting's (or the built-in) key serves.
+    void setSecureKey(const RsaPrivateKey& key);
     i32 getConnectionId() const { return connectionId; }
 
 private:
@@ -116,6 +124,11 @@ private:
     // The connect request, with the server's cookie once a challenge brought one.
     bool sendRequest(const std::string& password);
     void dropSocket();
+    // The socket the transport talks to: the UdpSocket, or a SecureSocket over it in secure mode.
+    bool openEndpoint();
+    // The secure handshake with the server: NetDone once linked.
+    u32 secureLinkStep(bool wait);
+    void updateSecureLink();
     void sendDisconnect(u32 reason);
     void threadMain();
     u32 startThread();
@@ -138,8 +151,13 @@ private:
     std::unique_ptr<NetChannel> channel;
     u8 receiveBuffer[MaxDatagramSize + 1] = {};
     UdpSocket* socket = nullptr;
+    SecureSocket* secureSocket = nullptr;
+    NetSocket* endpoint = nullptr;
     NetAddress serverAddress;
     bool secure = false;
+    bool secureLinked = true;
+    u32 lastSecureUpdate = 0;
+    std::unique_ptr<RsaPrivateKey> secureKey;
     MillisecondClock clock;
     u8 receiveArea[MaxDatagramSize + 1] = {};
     bool initialised = false;

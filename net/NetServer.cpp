@@ -10,6 +10,8 @@
 #include "net/Md5.h"
 #include "net/RandomBytes.h"
 #include "net/ReceiveThread.h"
+#include "net/Rsa.h"
+#include "net/SecureKey.h"
 #include "net/SecureSocket.h"
 #include "net/SocketLayer.h"
 
@@ -74,12 +76,6 @@ u32 NetServer::start(const std::string& address, i32 bindPort, bool runThread)
     if (started) stop();
     if (socketLayer == nullptr || !socketLayer->startup()) return NetSocketFailure;
     layerStarted = true;
-    if (secure)
-    {
-        KV_LOG_ERROR << "Secure mode is not available: the server does not start";
-        stop();
-        return NetNotPossible;
-    }
     clock.restart();
     portInUse = false;
     socket = socketLayer->createSocketAt(address + ":" + std::to_string(bindPort), false);
@@ -93,12 +89,14 @@ u32 NetServer::start(const std::string& address, i32 bindPort, bool runThread)
     bindAddress = address;
     port = u32(bindPort);
     secureSocket = new (std::nothrow) SecureSocket;
-    if (secureSocket == nullptr || !secureSocket->init(socket) || !secureSocket->listen())
+    if (secureSocket == nullptr || !prepareSecureSocket() || !secureSocket->init(socket) ||
+        !secureSocket->listen())
     {
         stop();
         return NetSocketFailure;
     }
-    endpoint = socket;
+    endpoint = secure ? static_cast<NetSocket*>(secureSocket) : socket;
+    lastSecureUpdate = clock.now();
     if (!randomBytes(cookieSecret, sizeof cookieSecret))
     {
         stop();
@@ -134,6 +132,7 @@ void NetServer::threadMain()
             i32 id = -1;
             timeoutPass(id);
             receivePass();
+            securePass();
         }
         runLock.unlock();
     }
@@ -165,6 +164,40 @@ void NetServer::stop()
     threaded = false;
     if (layerStarted) socketLayer->shutdown();
     layerStarted = false;
+}
+
+bool NetServer::prepareSecureSocket()
+{
+    secureSocket->setTitleVersion(u16(titleVersion));
+    if (!secure) return true;
+    RsaPrivateKey key;
+    if (!chooseSecureKey(key, secureKey.get())) return false;
+    secureSocket->setKey(key);
+    return true;
+}
+
+void NetServer::setSecureKey(const RsaPrivateKey& key)
+{
+    secureKey = std::make_unique<RsaPrivateKey>(key);
+}
+
+void NetServer::securePass()
+{
+    if (!secure || secureSocket == nullptr) return;
+    const u32 now = clock.now();
+    secureSocket->update(float(now - lastSecureUpdate) / 1000.0f);
+    lastSecureUpdate = now;
+    for (ConnectionEvent event; secureSocket->pollEvent(event);)
+    {
+        if (event.code != CEConnectionRequest) continue;
+        bool banned = false;
+        for (const Ban& entry : bans)
+            banned = banned || secureSocket->sameHost(entry.address, event.address);
+        if (banned)
+            secureSocket->rejectPeer(event.address, u8(NetBanned));
+        else
+            secureSocket->acceptPeer(event.address);
+    }
 }
 
 void NetServer::closeSocket()
@@ -240,6 +273,7 @@ u32 NetServer::update(i32& connectionId)
     if (!started) return NetNothingToReceive;
     timeoutPass(connectionId);
     receivePass();
+    securePass();
     return NetNothingToReceive;
 }
 
@@ -275,6 +309,10 @@ void NetServer::timeoutPass(i32& connectionId)
     }
     for (i32 id : pendingRemoval)
     {
+        // The address's secure record goes with its connection, so that it may link again.
+        const auto gone = connections.find(id);
+        if (gone != connections.end() && secure && secureSocket)
+            secureSocket->disconnect(gone->second->getAddress());
         if (connections.erase(id) > 0) freeIds.push_back(id);
     }
     pendingRemoval.clear();
@@ -486,6 +524,13 @@ u32 NetServer::admissionReason(const NetAddress& from)
 
 void NetServer::handleConnect(const NetAddress& from, u32 length)
 {
+    // In secure mode only an address that went through the secure handshake may connect.
+    if (secure && secureSocket->queryPeer(from) != CSConnected)
+    {
+        static LogRateLimit plainRequests("connect requests without a secure link");
+        if (plainRequests.allow()) KV_LOG_AT(LogLog) << "A connect request without a secure link is refused";
+        return;
+    }
     // A request repeated by a connected or connecting address gets the same accept again
     // and changes nothing: a duplicate datagram, or one forged with its address, never
     // costs a client its connection.

@@ -30,6 +30,7 @@ namespace vesk::tyr3::net
 class BitStream;
 class SecureSocket;
 class UdpSocket;
+struct RsaPrivateKey;
 
 class INetServer : public IBase
 {
@@ -146,8 +147,12 @@ public:
     // ---- not in the interface
     // Text of the probe reply (at most 127 characters go out).
     void setInfoText(const std::string& text) { infoText = text; }
-    // Secure links are not built: a server switched to secure mode refuses to start.
+    // Secure mode (set before start): clients connect only after the handshake of the
+    // SecureSocket, and every datagram to and from them is enciphered; probes stay plain.
     void setSecureMode(bool on) { secure = on; }
+    bool isSecureMode() const { return secure; }
+    // The key of the secure links; without one the setting's (or the built-in) key serves.
+    void setSecureKey(const RsaPrivateKey& key);
     // The port the socket is bound to (the one the system chose for port 0).
     u16 getBoundPort();
     // Connections one host may hold (0: no bound); loopback and LAN hosts are bounded too
@@ -193,6 +198,9 @@ private:
     void sendAccept(const NetChannel& channel);
     void raise(NetChannel& channel, u32 event);
     void closeSocket();
+    bool prepareSecureSocket();
+    // The handshake's timers and the connection requests it brought.
+    void securePass();
 
     std::map<i32, std::unique_ptr<NetChannel>> connections;
     i32 scanId = 0;
@@ -205,6 +213,8 @@ private:
     UdpSocket* socket = nullptr;
     SecureSocket* secureSocket = nullptr;
     bool secure = false;
+    u32 lastSecureUpdate = 0;
+    std::unique_ptr<RsaPrivateKey> secureKey;
     u8 controlByte = 0;
     bool started = false;
     bool portInUse = false;

@@ -1,5 +1,6 @@
 #include "net/SecureKey.h"
 
+#include "foundation/Log.h"
 #include "net/Rsa.h"
 
 #include "platform/win32/Registry.h"
@@ -39,5 +40,17 @@ std::string readSecureKeyText(pw::Registry& settings)
 bool loadSecureKey(RsaPrivateKey& key, pw::Registry& settings)
 {
     return parseRsaPrivateKey(key, readSecureKeyText(settings));
+}
+
+bool chooseSecureKey(RsaPrivateKey& key, const RsaPrivateKey* given)
+{
+    if (given)
+    {
+        key = *given;
+        return true;
+    }
+    if (loadSecureKey(key, pw::Registry::user())) return true;
+    KV_LOG_ERROR << "Secure mode: the connection key does not read";
+    return false;
 }
 } // namespace vesk::tyr3::net

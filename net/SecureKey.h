@@ -25,4 +25,7 @@ const std::string& defaultSecureKeyText();
 std::string readSecureKeyText(platform::win32::Registry& settings);
 // Parses the key of the setting into the record.
 bool loadSecureKey(RsaPrivateKey& key, platform::win32::Registry& settings);
+// The key a transport's secure mode uses: the one it was given, else the user's setting (or
+// the built-in key); false, logged, when that does not read.
+bool chooseSecureKey(RsaPrivateKey& key, const RsaPrivateKey* given);
 } // namespace vesk::tyr3::net

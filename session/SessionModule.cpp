@@ -1,6 +1,7 @@
 #include "session/SessionModule.h"
 
 #include "KVMainNewRend/ModuleList.h"
+#include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
 #include "session/client/GameClient.h"
 #include "session/server/GameServer.h"
@@ -34,6 +35,18 @@ const bool sessionModuleInstalled = []
     kv::installModule(kv::ModuleSlot::Game, sessionModule(), SessionPlace);
     return true;
 }();
+} // namespace
+
+bool& secureConnections()
+{
+    static bool on = false;
+    return on;
+}
+
+namespace
+{
+KV_CONSOLE_OBJECT(sessionSettingsObject, sessionConsoleMethods, "Game", vesk::tyr3::io::ConsoleAccess::Full);
+KV_CONSOLE_VARIABLE(sessionSettingsObject, "secureConnections", secureConnections());
 } // namespace
 
 vesk::tyr3::ClassModule* sessionModule()

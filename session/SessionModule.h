@@ -13,4 +13,7 @@ vesk::tyr3::ClassModule* sessionModule();
 vesk::tyr3::io::ConsoleMethodList& sessionConsoleMethods();
 // The console type "ConnectionType" of the Admin object's members.
 void registerAdminConsoleTypes();
+// Hosted games and joins use the transports' secure mode (console game.secureConnections,
+// off at start): both ends must have it on.
+bool& secureConnections();
 } // namespace kv::session

@@ -103,6 +103,7 @@ public:
     i32 getRestCounter() override { return -1; }
     bool isManaged() override { return false; }
     bool isPointNode() override { return false; }
+    u32 getContactFlags() override { return 0; }
 
 protected:
     static const Vec3& zero()

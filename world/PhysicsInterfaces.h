@@ -178,6 +178,8 @@ public:
     // Whether the node manager keeps and steps the node.
     virtual bool isManaged() = 0;
     virtual bool isPointNode() = 0;
+    // The grip flags of what the owner touched in the last physics step; 0 without contact.
+    virtual u32 getContactFlags() = 0;
 
 protected:
     ~IPhysicsNode() override = default;

@@ -4,9 +4,9 @@
 
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
-#include "net/BitStream.h"
 #include "game/networkables/NetworkableHelpers.h"
 #include "game/networkables/NetworkableMath.h"
+#include "net/BitStream.h"
 #include "world/IArmor.h"
 #include "world/IObject.h"
 #include "world/PhysicsInterfaces.h"
@@ -100,10 +100,13 @@ void SimpleObjectNetworkable::sample(SimpleObjectStateRecord& r)
 void SimpleObjectNetworkable::collectChangedMask(u32* out)
 {
     if (!object || !out) return;
+    // A disabled object keeps its last state: nothing is sampled.
+    if (object->flags & world::ObjectFlags::IsDisabled) return;
     const SimpleObjectStateRecord previous = ring.newest();
     SimpleObjectStateRecord& r = ring.advance();
     r = previous;
     sample(r);
+    r.team = object->heldByTeam;
     // The object stands exactly where the sent rotation and position put it.
     setObjectTransformationFromQuat(object, r.rotation, r.position.x, r.position.y, r.position.z);
 
@@ -228,6 +231,8 @@ void SimpleObjectNetworkable::read(BitStream* stream, u32 stamp, u32 reset, Ghos
     }
     if (fresh) apply(r, mask);
     if (!authority && armor && (mask & HitPoints)) armor->setHitPoints(float(r.hitPoints));
+    // Every read that carries the team sets it, reset or not.
+    if (object && (mask & Team)) object->heldByTeam = r.team;
 }
 
 void SimpleObjectNetworkable::apply(const SimpleObjectStateRecord& r, u32 mask)

@@ -270,6 +270,7 @@ public:
     // the global clock (the second form takes the clock).
     void onFriendlyHit(i32 team);
     void onFriendlyHit(i32 team, double now);
+    // The signal the server sends a soldier's own player (the sound of entry 26).
     void playSoundEntry26();
     // Opens or closes the parachute (motion bit 0x10): drag, the parachute object, the states.
     void setParachuteOpen(bool open);

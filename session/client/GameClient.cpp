@@ -11,11 +11,11 @@
 #include "foundation/SharedHelpers.h"
 #include "foundation/Timer.h"
 #include "game/KVPlayer.h"
+#include "game/networkables/NetworkableBase.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/BitStream.h"
 #include "net/NetClient.h"
 #include "net/TransportPacket.h"
-#include "game/networkables/NetworkableBase.h"
 #include "net/replication/ChatManager.h"
 #include "net/replication/ClientRequests.h"
 #include "net/replication/EventManager.h"
@@ -24,6 +24,7 @@
 #include "net/replication/PlayerActionManager.h"
 #include "net/replication/StandardStreamManagers.h"
 #include "net/replication/VoteMessages.h"
+#include "session/SessionModule.h"
 #include "session/client/ClientServices.h"
 #include "session/client/GameClientWorld.h"
 #include "world/IArmor.h"
@@ -353,6 +354,9 @@ i32 GameClient::connect(const std::string& host, i32 port, const std::string& pa
 
     transport = clientPlatform().createTransport();
     if (!transport) return ConnectFailed;
+    transport->setTimeout(TransportTimeoutMs);
+    if (auto* standard = dynamic_cast<net::NetClient*>(transport))
+        standard->setSecureMode(secureConnections());
     transport->init(true);
 
     addHistory("Connecting to server");
@@ -714,9 +718,11 @@ f32 GameClient::getPacketRate()
     return connection ? f32(connection->packetRate) : 0.0f;
 }
 
-void GameClient::setAlwaysInScope(u8, u16)
+void GameClient::setAlwaysInScope(u8, u16 networkId)
 {
-    // The ghost manager keeps no always-in-scope marks on a client yet.
+    // The client has one link: the connection id is not read.
+    auto* ghosts = connection ? dynamic_cast<net::GhostManager*>(connection->ghostManager) : nullptr;
+    if (ghosts) ghosts->addOwnedId(networkId);
 }
 
 // ---- votes and administration

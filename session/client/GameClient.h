@@ -15,9 +15,9 @@
 
 #include "foundation/StringHelpers.h"
 #include "game/Game.h"
+#include "net/PlayerAction.h"
 #include "net/replication/ClientMessageHandler.h"
 #include "net/replication/GhostManager.h"
-#include "net/PlayerAction.h"
 #include "net/replication/NetStreamConnection.h"
 #include "session/client/IGameClient.h"
 
@@ -73,6 +73,8 @@ class GameClient final : public kv::game::Game,
 public:
     static constexpr u32 ClassId = kv::game::GameClientClassId;
     static constexpr i32 DefaultPort = 14567;
+    // Silence after which the transport drops the server.
+    static constexpr vesk::tyr3::u32 TransportTimeoutMs = 11000;
     static constexpr i32 PlayerLimit = 256;
     static constexpr i32 MaxTicksPerUpdate = 10;
     static constexpr size_t ProblemActionCount = 45;

@@ -11,11 +11,11 @@
 #include "game/KVSpawnPointManager.h"
 #include "game/ScoreManager.h"
 #include "game/items/ItemInterfaces.h"
+#include "game/networkables/GameStateNetworkable.h"
+#include "game/networkables/NetworkableBase.h"
 #include "game/rules/ObjectSpawner.h"
 #include "game/soldier/KVSoldier.h"
 #include "io/FileManager.h"
-#include "game/networkables/GameStateNetworkable.h"
-#include "game/networkables/NetworkableBase.h"
 #include "net/replication/ChatManager.h"
 #include "net/replication/NetMessageManager.h"
 #include "net/replication/NetworkableDescriptorManager.h"
@@ -423,7 +423,11 @@ std::map<u32, u16>* GameClient::statisticOf(u8 playerId, u32 typeId)
 
 void GameClient::soldierSignal()
 {
-    // The soldier has no signal effect to play yet.
+    // The signal is for the local player's soldier, when he has one.
+    world::IPlayerManager* players = world::playerManager();
+    KVPlayer* local = players ? KVPlayer::from(players->getLocalPlayer()) : nullptr;
+    if (auto* soldier = local ? dynamic_cast<kv::game::KVSoldier*>(local->getSecondaryObject()) : nullptr)
+        soldier->playSoundEntry26();
 }
 
 // ---- what the player sees

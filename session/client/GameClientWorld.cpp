@@ -17,7 +17,9 @@
 #include "world/ICamera.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
+#include "world/PhysicsInterfaces.h"
 #include "world/PlayerControl.h"
+#include "world/physics/PhysicsSystem.h"
 
 #include <cmath>
 
@@ -28,6 +30,8 @@ using kv::game::KVPlayer;
 
 namespace
 {
+// The client's object update mode.
+constexpr u32 ClientUpdateMode = 3;
 world::IPlayerControlObject* vehicleInterface(IObject* object)
 {
     return queryInterfaceAs<world::IPlayerControlObject>(object);
@@ -224,9 +228,53 @@ bool GameClientWorld::isSpecialPredictionOn()
     return descriptors && descriptors->specialPredictActive;
 }
 
+void GameClientWorld::updateControlTree(u8 playerId, f32 frameTime)
+{
+    if (IObject* control = controlObject(playerId)) net::updateObjectTree(control, frameTime, 0, false);
+}
+
+void GameClientWorld::updateObjects(f32 frameTime)
+{
+    if (world::IObjectManager* objects = world::objectManager())
+        objects->update(frameTime, 0, ClientUpdateMode);
+}
+
+void GameClientWorld::updatePhysicsNodes(f32 frameTime)
+{
+    if (world::IPhysicsNodeManager* nodes = world::physics::physicsNodeManager())
+        nodes->updateNodes(frameTime, 0, nullptr);
+}
+
+void GameClientWorld::raiseResponsePhysicsFlag()
+{
+    if (world::IResponsePhysicsManager* responses = world::physics::responsePhysicsManager())
+        responses->markCandidatesDirty();
+}
+
 void GameClientWorld::updateWorldPhysics(f32 frameTime)
 {
-    kv::game::updateWorldPhysics(frameTime);
+    if (world::IObjectManager* objects = world::objectManager()) objects->updateGrid();
+    if (world::IResponsePhysicsManager* responses = world::physics::responsePhysicsManager())
+    {
+        responses->nextFrame();
+        responses->update(frameTime, nullptr);
+    }
+}
+
+void GameClientWorld::updateMovingObjects(f32)
+{
+    if (world::IObjectManager* objects = world::objectManager()) objects->updateGrid();
+}
+
+void GameClientWorld::physicsNodesOfPlayer(u8 playerId, f32 frameTime)
+{
+    if (IObject* control = controlObject(playerId)) net::forEachPhysicsNodeInTree(control, false, frameTime);
+}
+
+void GameClientWorld::responsePhysicsOfPlayer(u8 playerId, f32 frameTime)
+{
+    if (IObject* control = controlObject(playerId))
+        net::forEachResponsePhysicsInTree(control, false, frameTime);
 }
 
 void GameClientWorld::setCameraTransform(u8 playerId, IObject* object)

@@ -68,22 +68,30 @@ public:
     i32 nextActionSequence(u8 playerId) override;
     vesk::tyr3::io::PlayerInputSnapshot expandAction(const vesk::tyr3::net::PlayerAction& action) override;
     void handleInput(u8 playerId, const vesk::tyr3::io::PlayerInputSnapshot& input, f32 frameTime) override;
-    void updateControlTree(u8, f32) override {}
+    // The update of the player's control object tree.
+    void updateControlTree(u8 playerId, f32 frameTime) override;
     void handOverAction(u8 playerId, const vesk::tyr3::net::PlayerAction& action) override;
     bool nextVehicleCamera(u8 playerId) override;
     i32 cameraMode(u8 playerId) override;
     bool setCameraMode(u8 playerId, i32 mode, bool third) override;
     bool cameraToggleState(u8 playerId) override;
     bool isSpecialPredictionOn() override;
-    void updateObjects(f32) override {}
-    void updatePhysicsNodes(f32) override {}
+    // The object manager's step (update mode 3).
+    void updateObjects(f32 frameTime) override;
+    // The physics node manager's step.
+    void updatePhysicsNodes(f32 frameTime) override;
+    // The client has no objects of its own to step beyond the world's.
     void updateOwnObjects(f32) override {}
-    void raiseResponsePhysicsFlag() override {}
-    // The objects' update, the physics nodes and the contact response of the world.
+    // The response physics' candidate lists are built again before and after the world step.
+    void raiseResponsePhysicsFlag() override;
+    // The contact response of the world: moved objects take their places, then the pairs.
     void updateWorldPhysics(f32 frameTime) override;
-    void updateMovingObjects(f32) override {}
-    void physicsNodesOfPlayer(u8, f32) override {}
-    void responsePhysicsOfPlayer(u8, f32) override {}
+    // The moved objects' places in the grid after the response.
+    void updateMovingObjects(f32 frameTime) override;
+    // The physics nodes of the player's control object tree (disabled ones too).
+    void physicsNodesOfPlayer(u8 playerId, f32 frameTime) override;
+    // The response physics of the player's control object tree.
+    void responsePhysicsOfPlayer(u8 playerId, f32 frameTime) override;
 
     // ---- IClientVehicleWorld
     bool hasPlayer(u8 playerId) override;

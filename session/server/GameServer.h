@@ -34,6 +34,7 @@ class INetworkable;
 class NetMessage;
 class NetServer;
 class NetStreamConnection;
+struct ConnectionStatistics;
 struct NetworkableDescriptor;
 } // namespace vesk::tyr3::net
 
@@ -479,8 +480,9 @@ public:
         kickBackOnSplash = onSplash;
     }
     f32 getKickBack() const { return kickBackRatio; }
-    // The player who keeps his flag when he dies (-1: none).
-    void setTagPlayerId(i32 id) { tagPlayerId = id; }
+    // The player who keeps his flag when he dies (-1: none). The tag mark (the one a flag
+    // carrier shows) moves from the previously tagged player to this one.
+    void setTagPlayerId(i32 id);
     i32 getTagPlayerId() const { return tagPlayerId; }
     void setSinglePlayerDeathTicketCost(i32 tickets) { singlePlayerDeathTicketCost = tickets; }
     // Bots taken out to make room, in order.
@@ -579,6 +581,12 @@ public:
     // A client's view request: his camera lies on the networked object, when it is one he may
     // view (viewableByPlayer).
     void attachRemoteView(i32 objectNetworkId, i32 playerId);
+    // A client's object request (type 38) for the player of the sending connection: the view
+    // request above.
+    void handleObjectRequest(u16 objectNetworkId, u8 playerId)
+    {
+        attachRemoteView(objectNetworkId, playerId);
+    }
     // Whether the player's artillery view may show the object: an artillery request of the
     // game's list placed by a player of his team.
     bool viewableByPlayer(kv::game::KVPlayer* viewer, IObject* target);
@@ -691,6 +699,42 @@ public:
     void setAutomaticBots(bool on) { automaticBots = on; }
     void setAutomaticRespawn(bool on) { automaticRespawn = on; }
     void setMinNrOfPlayers(i32 count) { minNrOfPlayers = count; }
+    // ---- the game's members the console names (game.*)
+    // The transport's record of the client's connection; false for an unknown client or
+    // without a transport.
+    bool getClientInfo(u8 connectionId, vesk::tyr3::net::ConnectionStatistics& out);
+    // The number of ghosts the client's ghost manager keeps; 0 for an unknown client.
+    i32 getClientGhostCounter(u8 connectionId);
+    // The transport's statistics switch of one connection; nothing (false) without a
+    // transport or for an unknown connection.
+    void setStatsGatheringEnabled(u8 connectionId, bool on);
+    bool getStatsGatheringEnabled(u8 connectionId);
+    // Stores the mode with the limits and tells the ready clients.
+    void setGameRules(i32 timeLimitSeconds, i32 scoreLimitValue, i32 mode, i32 maxPlayers);
+    i32 getGameRulesMode() const { return gameRulesMode; }
+    // Tickets a team loses when one of its players dies in a network game.
+    void setTicketsLostPerDeath(i32 tickets) { ticketsLostPerDeath = tickets; }
+    i32 getTicketsLostPerDeath() const { return ticketsLostPerDeath; }
+    void setDebugDamage(bool on) { debugDamage = on; }
+    bool getDebugDamage() const { return debugDamage; }
+    // The local player's objects take no damage.
+    void setGodMode(bool on) { godMode = on; }
+    bool getGodMode() const { return godMode; }
+    void setMinorVictory(f32 share) { victoryThresholds[0] = share; }
+    f32 getMinorVictory() const { return victoryThresholds[0]; }
+    void setMajorVictory(f32 share) { victoryThresholds[1] = share; }
+    f32 getMajorVictory() const { return victoryThresholds[1]; }
+    void setCampaignValue(i32 value) { campaignValue = value; }
+    i32 getCampaignValue() const { return campaignValue; }
+    // The ground material that counts as outside the playing area.
+    void setMaterialToGiveDamage(u8 material) { forbiddenGroundValue = material; }
+    u8 getMaterialToGiveDamage() const { return forbiddenGroundValue; }
+    void setDamageForBeingOutSideWorld(f32 perSecond) { damageForBeingOutSideWorld = perSecond; }
+    f32 getDamageForBeingOutSideWorld() const { return damageForBeingOutSideWorld; }
+    // Bots fill the free places up to the player limit.
+    void setAutoSpawnBots(bool on) { automaticBots = on; }
+    bool getAutoSpawnBots() const { return automaticBots; }
+
     // Out-of-area rules: seconds allowed, damage per second and the forbidden ground value.
     void setOutOfAreaRules(u8 seconds, f32 damagePerSecond, u8 forbiddenGround)
     {
@@ -882,6 +926,11 @@ private:
     i32 serverGameMode = 1;
     i32 tagPlayerId = -1;
     i32 singlePlayerDeathTicketCost = 1;
+    i32 ticketsLostPerDeath = 1;
+    i32 gameRulesMode = 0;
+    bool debugDamage = false;
+    bool godMode = false;
+    i32 campaignValue = 0;
     std::list<kv::game::KVPlayer*> pendingBotReplacements;
     i32 pendingBotReplacementCount = 0;
     i32 campaignScore = 0;

@@ -113,7 +113,7 @@ f32 GameServer::scaleFriendlyFire(IObject* target, f32 damage, i32 attackerTeam,
 {
     if (!target) return damage;
     IObject* root = target->getRootParent();
-    if (serverRuleHooks().godMode())
+    if (godMode || serverRuleHooks().godMode())
         if (KVPlayer* local = KVPlayer::from(kv::game::getLocalPlayer()))
         {
             IObject* control = local->getVehicle();

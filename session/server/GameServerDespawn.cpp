@@ -157,7 +157,7 @@ void GameServer::despawnPlayer(IPlayer* player, bool quiet)
     {
         kv::game::TeamScore& team = scores->getTeamScore(p->getTeam());
         if (!singlePlayerGame() || p->isBot())
-            team.removeTickets(1);
+            team.removeTickets(ticketsLostPerDeath);
         else
             team.setTickets(team.tickets - singlePlayerDeathTicketCost);
     }

@@ -39,6 +39,7 @@ constexpr f32 CrouchingExposureDivisor = 9.0f;
 constexpr f32 LyingExposureDivisor = 3.0f;
 // Closer than this to the centre, the push follows the ground's normal.
 constexpr f32 CentreDistance = 0.001f;
+constexpr f32 SoldierInContactPush = 0.1f;
 
 // The soldier's pose; objects of the soldier class that are no game soldier stand.
 i32 poseOf(IObject* soldier)
@@ -162,6 +163,8 @@ bool GameServer::applyExplosionToObject(IObject* object, const Blast& blast)
     if (node)
     {
         f32 push = armor->getExplosionForceMod() * exposure * (1.0f / blast.radius) * blast.pushForce;
+        // A soldier touching the ground or an object takes a tenth of the push.
+        if (soldier && node->getContactFlags() != 0) push *= SoldierInContactPush;
         push = std::min(push, armor->getExplosionForceMax());
         Vec3 direction;
         if (r < CentreDistance)

@@ -154,6 +154,17 @@ public:
     }
     bool correctControlObject(net::BitStream*, u16, i32) override { return true; }
 };
+
+// The round-trip time a client's stream set measured becomes his player's ping, which the
+// host query replies, the player replication and the score board read.
+class ServerPingSink final : public net::IPlayerPingSink
+{
+public:
+    void setPlayerPing(IPlayer* player, i32 ms) override
+    {
+        if (KVPlayer* p = KVPlayer::from(player)) p->setPing(ms);
+    }
+};
 } // namespace
 
 void GameServer::installWorldHooks()
@@ -165,6 +176,8 @@ void GameServer::installWorldHooks()
     // The clients' actions go to their players' queues, which the frame takes them from.
     static net::PlayerQueueSink actionSink;
     net::setPlayerActionSink(&actionSink);
+    static ServerPingSink pingSink;
+    net::setPlayerPingSink(&pingSink);
 }
 
 void GameServer::removeWorldHooks()
@@ -174,6 +187,7 @@ void GameServer::removeWorldHooks()
     if (&net::ghostControlHooks() == controlHooks.get()) net::setGhostControlHooks(nullptr);
     controlHooks.reset();
     net::setPlayerActionSink(nullptr);
+    net::setPlayerPingSink(nullptr);
 }
 
 f32 GameServer::heightFactor(f32 recordedHeight, f32 soldierY, f32 speed, f32 q, f32& h)

@@ -248,7 +248,7 @@ void ServerRequests::selectKit(u8 playerId, u8 kit)
 void ServerRequests::vehicleRequest(u8 playerId, u16 netId)
 {
     // The player is the sending connection's: a client moves only his own camera.
-    server.attachRemoteView(netId, playerId);
+    server.handleObjectRequest(netId, playerId);
 }
 
 i32 ServerRequests::gameState()

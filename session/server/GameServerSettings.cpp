@@ -9,6 +9,7 @@
 #include "game/KVPlayer.h"
 #include "game/ScoreManager.h"
 #include "game/rules/ObjectSpawner.h"
+#include "game/soldier/KVSoldier.h"
 #include "net/NetServer.h"
 #include "net/replication/NetMessage.h"
 #include "net/replication/ObjectMessages.h"
@@ -53,6 +54,43 @@ void GameServer::applyGameSettings(i32 timeLimitSeconds, i32 scoreLimitValue, i3
     thirdStartValue = thirdValue;
     maxNrOfPlayers = maxPlayers;
     postToReadyClients(gameSettings());
+}
+
+void GameServer::setGameRules(i32 timeLimitSeconds, i32 scoreLimitValue, i32 mode, i32 maxPlayers)
+{
+    gameRulesMode = mode;
+    applyGameSettings(timeLimitSeconds, scoreLimitValue, mode, maxPlayers);
+}
+
+bool GameServer::getClientInfo(u8 connectionId, net::ConnectionStatistics& out)
+{
+    return netServer && findClient(connectionId) && netServer->getStatistics(connectionId, out);
+}
+
+i32 GameServer::getClientGhostCounter(u8 connectionId)
+{
+    net::NetStreamConnection* link = getConnection(connectionId);
+    auto* ghosts = link ? dynamic_cast<net::GhostManager*>(link->ghostManager) : nullptr;
+    return ghosts ? i32(ghosts->getGhostCount()) : 0;
+}
+
+void GameServer::setStatsGatheringEnabled(u8 connectionId, bool on)
+{
+    if (netServer && findClient(connectionId)) netServer->setStatisticsEnabled(connectionId, on);
+}
+
+bool GameServer::getStatsGatheringEnabled(u8 connectionId)
+{
+    return netServer && findClient(connectionId) && netServer->isStatisticsEnabled(connectionId);
+}
+
+void GameServer::setTagPlayerId(i32 id)
+{
+    if (tagPlayerId != -1)
+        if (KVPlayer* before = KVPlayer::from(getPlayer(tagPlayerId))) before->setHasFlag(false);
+    if (id != -1)
+        if (KVPlayer* tagged = KVPlayer::from(getPlayer(id))) tagged->setHasFlag(true);
+    tagPlayerId = id;
 }
 
 void GameServer::broadcastMessage(const net::NetMessage& message, bool onlyReady)
@@ -198,8 +236,14 @@ void GameServer::weaponFeedback(i32 kind, IPlayer* player)
 {
     if (kind != 0 || !player) return;
     world::IPlayerManager* players = world::playerManager();
-    // The server's own soldier has no signal effect to play yet.
-    if (players && players->getLocalPlayer() == player) return;
+    // The server's own player hears it at once; a client's is told.
+    if (players && players->getLocalPlayer() == player)
+    {
+        if (auto* p = KVPlayer::from(player))
+            if (auto* soldier = dynamic_cast<kv::game::KVSoldier*>(p->getSecondaryObject()))
+                soldier->playSoundEntry26();
+        return;
+    }
     const i32 id = player->getPlayerId();
     const ServerClient* client = id >= 0 && id <= 0xFF ? findClient(u8(id)) : nullptr;
     if (!client || !client->ready) return;

@@ -3,6 +3,8 @@
 // script.
 #include "session/server/GameServer.h"
 
+#include "session/SessionModule.h"
+
 #include "KVMainNewRend/GameMode.h"
 #include "KVMainNewRend/GraphicsSide.h"
 #include "KVMainNewRend/Setup.h"
@@ -11,8 +13,8 @@
 #include "game/GameTexts.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/ScoreManager.h"
-#include "net/NetServer.h"
 #include "game/networkables/GameStateNetworkable.h"
+#include "net/NetServer.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "session/server/ServerServices.h"
@@ -104,6 +106,7 @@ bool GameServer::startServer(const std::string& address, i32 listenPort, const s
         return false;
     }
     transport->setTimeout(TransportTimeout);
+    transport->setSecureMode(secureConnections());
     transport->setPassword(password);
     transport->setMaxConnectionsPerHost(maxPlayersPerAddress, exemptLocalAddresses);
     if (maxNrOfPlayers > 0 && u32(maxNrOfPlayers) <= MaxTransportConnections)

@@ -100,5 +100,102 @@ KV_CONSOLE_PROPERTY(
         if (GameServer* s = server()) s->setScoreLimit(i32(v));
     },
     {.active = &hasServer});
+KV_SERVER_PROPERTY("drawDebug", bool, getDrawDebug, setDrawDebug);
+KV_SERVER_PROPERTY("autoSpawnBots", bool, getAutoSpawnBots, setAutoSpawnBots);
+KV_SERVER_PROPERTY("damageForBeingOutSideWorld", f32, getDamageForBeingOutSideWorld,
+                   setDamageForBeingOutSideWorld);
+// 0 switches it off, any other value on; it reads 1.0 or 0.0.
+KV_CONSOLE_PROPERTY(
+    serverGameObject, "debugDamage", [] { return server() && server()->getDebugDamage() ? 1.0f : 0.0f; },
+    [](f32 v)
+    {
+        if (GameServer* s = server()) s->setDebugDamage(v != 0.0f);
+    },
+    {.active = &hasServer});
+KV_CONSOLE_PROPERTY(
+    serverGameObject, "materialToGiveDamage",
+    [] { return server() ? i32(server()->getMaterialToGiveDamage()) : 0; },
+    [](i32 v)
+    {
+        if (GameServer* s = server()) s->setMaterialToGiveDamage(vesk::tyr3::u8(v));
+    },
+    {.active = &hasServer});
+KV_CONSOLE_METHOD(serverGameObject, "setStatsGatheringEnabled",
+                  [](i32 connectionId, bool on)
+                  {
+                      if (GameServer* s = server(); s && connectionId >= 0 && connectionId < 256)
+                          s->setStatsGatheringEnabled(vesk::tyr3::u8(connectionId), on);
+                  },
+                  {.active = &hasServer});
+KV_CONSOLE_METHOD(serverGameObject, "getStatsGatheringEnabled",
+                  [](i32 connectionId)
+                  {
+                      GameServer* s = server();
+                      return s && connectionId >= 0 && connectionId < 256 &&
+                             s->getStatsGatheringEnabled(vesk::tyr3::u8(connectionId));
+                  },
+                  {.active = &hasServer});
+KV_CONSOLE_METHOD(serverGameObject, "setGodMode",
+                  [](bool on)
+                  {
+                      if (GameServer* s = server()) s->setGodMode(on);
+                  },
+                  {.active = &hasServer});
+KV_CONSOLE_METHOD(serverGameObject, "setMajorVictory",
+                  [](f32 share)
+                  {
+                      if (GameServer* s = server()) s->setMajorVictory(share);
+                  },
+                  {.active = &hasServer});
+KV_CONSOLE_METHOD(serverGameObject, "setMinorVictory",
+                  [](f32 share)
+                  {
+                      if (GameServer* s = server()) s->setMinorVictory(share);
+                  },
+                  {.active = &hasServer});
+KV_CONSOLE_METHOD(serverGameObject, "setMinNrOfPlayers",
+                  [](i32 count)
+                  {
+                      if (GameServer* s = server()) s->setMinNrOfPlayers(count);
+                  },
+                  {.active = &hasServer});
+KV_CONSOLE_METHOD(serverGameObject, "setMaxNameTagDistance",
+                  [](f32 distance, f32 scope)
+                  {
+                      if (GameServer* s = server()) s->setMaxNameTagDistance(distance, scope);
+                  },
+                  {.active = &hasServer});
+
+// What a saved campaign file sets again: the score and the mission to continue with.
+KV_CONSOLE_METHOD(serverGameObject, "setCampaignScores",
+                  [](i32 score)
+                  {
+                      if (GameServer* s = server()) s->setCampaignScores(score);
+                  },
+                  {.active = &hasServer});
+KV_CONSOLE_METHOD(serverGameObject, "setMissionNr",
+                  [](i32 mission)
+                  {
+                      if (GameServer* s = server()) s->setMissionNr(mission);
+                  },
+                  {.active = &hasServer});
+
+// The connection class: the server keeps CTLanT1 whatever is set, a client tells its server.
+IRidezurezirGame* netGame()
+{
+    return netGameOf(kv::game::currentGameObject());
+}
+bool hasNetGame()
+{
+    return netGame() != nullptr;
+}
+KV_CONSOLE_PROPERTY(
+    serverGameObject, "connectionType",
+    [] { return netGame() ? netGame()->getConnectionType() : vesk::tyr3::net::CTNumTypes; },
+    [](ConnectionType type)
+    {
+        if (IRidezurezirGame* g = netGame()) g->setConnectionType(type);
+    },
+    {.active = &hasNetGame, .returnType = "ConnectionType", .argumentTypes = {"ConnectionType"}});
 } // namespace
 } // namespace kv::session

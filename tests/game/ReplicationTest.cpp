@@ -49,6 +49,23 @@ private:
     }
 };
 
+// The first snapshot lands in the row the history starts at, so the first update compares
+// against the live values of that moment.
+TEST_F(PlayerReplicationTest, InitialisingFillsTheCurrentRowWithoutAdvancing)
+{
+    IPlayer* made = classRegistry().create<IPlayer>(KVPlayer::ClassId);
+    KVPlayer* p = KVPlayer::from(made);
+    ASSERT_TRUE(p);
+    p->setPing(321);
+    ASSERT_TRUE(p->initNetworkable());
+    EXPECT_EQ(p->getHistory().getCurrentIndex(), 0u);
+    EXPECT_EQ(p->getHistory().current().ping, 321);
+    u32 mask = 0;
+    p->updateStateMask(mask);
+    EXPECT_EQ(mask, 0u) << "nothing changed since the first snapshot";
+    p->release();
+}
+
 TEST_F(PlayerReplicationTest, AnUpdateCarriesWhatChangedWithinItsFieldRanges)
 {
     struct Case

@@ -412,14 +412,14 @@ TEST_F(NetClientTest, bitStreamsGoOutAndComeIn)
 
 TEST(NetClient, secureModeAndUseBeforeInit)
 {
-    testsupport::LogCapture log;
     RefPtr<NetClient> client(new NetClient);
     EXPECT_EQ(client->connect("127.0.0.1", 1, false, "", 1000), u32(NetNotPossible));
     EXPECT_EQ(client->flush(), u32(NetNotPossible));
     EXPECT_EQ(client->pump(), u32(NetNothingToReceive));
     ASSERT_EQ(client->init(false), 0u);
+    // In secure mode a connect starts with the handshake; nobody answers here yet.
     client->setSecureMode(true);
-    EXPECT_EQ(client->connect("127.0.0.1", 1, false, "", 1000), u32(NetNotPossible));
-    EXPECT_TRUE(log.contains("Secure mode is not available"));
+    EXPECT_EQ(client->connect("127.0.0.1", 1, false, "", 1000), u32(NetConnectInProgress));
+    EXPECT_FALSE(client->isConnected());
     client->shutdown();
 }

@@ -544,14 +544,13 @@ TEST_F(NetServerTest, addressesOfConnectionsAndOfTheServer)
     EXPECT_EQ(server->queryInterface(12345), nullptr);
 }
 
-TEST(NetServer, secureModeRefusesToStart)
+TEST(NetServer, secureModeStartsAndABadAddressDoesNot)
 {
-    testsupport::LogCapture log;
     RefPtr<NetServer> server(new NetServer);
     server->setSecureMode(true);
-    EXPECT_EQ(server->start("127.0.0.1", 0, false), u32(NetNotPossible));
-    EXPECT_TRUE(log.contains("Secure mode is not available"));
-    EXPECT_FALSE(server->isStarted());
+    EXPECT_EQ(server->start("127.0.0.1", 0, false), 0u);
+    EXPECT_TRUE(server->isStarted());
+    server->stop();
     server->setSecureMode(false);
     EXPECT_EQ(server->start("127.0.0.1:", -1, false), u32(NetSocketFailure));
 }

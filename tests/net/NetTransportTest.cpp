@@ -1,8 +1,10 @@
 // A NetServer and a NetClient, each with its receive thread, over loopback.
+#include "CryptoTestSupport.h"
 #include "NetTestSupport.h"
 
 #include "net/NetClient.h"
 #include "net/NetServer.h"
+#include "net/Rsa.h"
 
 #include <string>
 
@@ -19,11 +21,13 @@ protected:
         server = new NetServer;
         server->setTitleVersion(11);
         server->setPassword("pw");
-        ASSERT_EQ(server->start("127.0.0.1", 0, true), 0u);
         client = new NetClient;
         client->setTitleVersion(11);
+        setUpSecureMode();
+        ASSERT_EQ(server->start("127.0.0.1", 0, true), 0u);
         ASSERT_EQ(client->init(true), 0u);
     }
+    virtual void setUpSecureMode() {}
     void TearDown() override
     {
         client->shutdown();
@@ -92,6 +96,22 @@ protected:
         }
     }
 
+    // "ping" to the server and "pong" back, then the server's disconnect with reason 42.
+    void exchangeAndDisconnect(i32 id)
+    {
+        send(false, id, "ping");
+        i32 from = -1;
+        std::string payload;
+        ASSERT_EQ(serverNext(from, &payload), 0u);
+        EXPECT_EQ(from, id);
+        EXPECT_EQ(payload, "ping");
+        send(true, id, "pong");
+        ASSERT_EQ(clientNext(&payload), 0u);
+        EXPECT_EQ(payload, "pong");
+        ASSERT_EQ(server->disconnect(id, 42), 0u);
+        EXPECT_EQ(clientNext(), 42u);
+    }
+
     NetServer* server = nullptr;
     NetClient* client = nullptr;
 };
@@ -104,18 +124,7 @@ TEST_F(NetTransportTest, connectExchangeAndTheServersDisconnect)
     // The client's clock follows the server's from the accept on.
     EXPECT_LE(i64(server->getTime()) - i64(client->getTime()), 1000);
 
-    send(false, id, "ping");
-    i32 from = -1;
-    std::string payload;
-    ASSERT_EQ(serverNext(from, &payload), 0u);
-    EXPECT_EQ(from, id);
-    EXPECT_EQ(payload, "ping");
-    send(true, id, "pong");
-    ASSERT_EQ(clientNext(&payload), 0u);
-    EXPECT_EQ(payload, "pong");
-
-    ASSERT_EQ(server->disconnect(id, 42), 0u);
-    EXPECT_EQ(clientNext(), 42u);
+    exchangeAndDisconnect(id);
     EXPECT_EQ(clientNext(), u32(NetDisconnected));
 }
 
@@ -152,3 +161,48 @@ TEST_F(NetTransportTest, stoppingUnderTrafficEndsCleanly)
     client->shutdown();
     EXPECT_FALSE(client->isConnected());
 }
+
+namespace
+{
+// Both ends in secure mode, with the test key.
+class SecureTransportTest : public NetTransportTest
+{
+protected:
+    void setUpSecureMode() override
+    {
+        ASSERT_TRUE(parseRsaPrivateKey(key, cryptotest::TestKeyText));
+        server->setSecureMode(true);
+        server->setSecureKey(key);
+        client->setSecureMode(true);
+        client->setSecureKey(key);
+    }
+    RsaPrivateKey key;
+};
+
+TEST_F(SecureTransportTest, securePeersConnectAndExchangeData)
+{
+    exchangeAndDisconnect(connect());
+}
+
+TEST_F(SecureTransportTest, aPlainClientIsNotTakenByASecureServer)
+{
+    RefPtr<NetClient> plain(new NetClient);
+    plain->setTitleVersion(11);
+    ASSERT_EQ(plain->init(false), 0u);
+    EXPECT_EQ(plain->connect("127.0.0.1", server->getBoundPort(), true, "pw", 1500), u32(NetConnectFailed));
+    EXPECT_FALSE(plain->isConnected());
+    plain->shutdown();
+    // The secure client still gets in.
+    EXPECT_EQ(connect(), 0);
+}
+
+TEST_F(SecureTransportTest, aSecureClientFindsNoLinkWithAPlainServer)
+{
+    RefPtr<NetServer> plain(new NetServer);
+    plain->setTitleVersion(11);
+    ASSERT_EQ(plain->start("127.0.0.1", 0, true), 0u);
+    EXPECT_EQ(client->connect("127.0.0.1", plain->getBoundPort(), true, "", 1500), u32(NetConnectFailed));
+    EXPECT_FALSE(client->isConnected());
+    plain->stop();
+}
+} // namespace

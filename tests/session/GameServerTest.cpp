@@ -7,6 +7,7 @@
 #include "input/PlayerInputSnapshot.h"
 #include "net/replication/NetGame.h"
 #include "net/replication/NetStreamConnection.h"
+#include "net/NetChannel.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 
 #include <cmath>
@@ -240,5 +241,103 @@ TEST_F(GameServerTest, GameMembersOfTheConsoleReachTheServer)
     line("game.forcePlayerToTeam 1");
     EXPECT_TRUE(server->getForcePlayerToTeam());
     EXPECT_EQ(line("game.spawnWaves"), "1");
+}
+} // namespace
+
+namespace
+{
+TEST_F(GameServerTest, TheServersMembersOfTheGameObject)
+{
+    struct Case
+    {
+        const char* set;
+        const char* get;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"game.drawDebug 1", "game.drawDebug", "1"},
+        {"game.autoSpawnBots 0", "game.autoSpawnBots", "0"},
+        {"game.debugDamage 0.25", "game.debugDamage", "1"},
+        {"game.debugDamage 0", "game.debugDamage", "0"},
+        {"game.materialToGiveDamage 12", "game.materialToGiveDamage", "12"},
+        {"game.damageForBeingOutSideWorld 4.5", "game.damageForBeingOutSideWorld", "4.5"},
+        // The server keeps its own connection class.
+        {"game.connectionType CTModem28Kbps", "game.connectionType", "CTLanT1"},
+    };
+    for (const Case& c : cases)
+    {
+        line(c.set);
+        EXPECT_EQ(line(c.get), c.answer) << c.set;
+    }
+    EXPECT_TRUE(server->getDrawDebug());
+    EXPECT_FALSE(server->getAutoSpawnBots());
+    EXPECT_EQ(server->getMaterialToGiveDamage(), 12);
+
+    line("game.setMajorVictory 0.9");
+    line("game.setMinorVictory 0.3");
+    EXPECT_EQ(server->getMajorVictory(), 0.9f);
+    EXPECT_EQ(server->getMinorVictory(), 0.3f);
+    line("game.setMinNrOfPlayers 6");
+    EXPECT_EQ(server->getMinNrOfPlayers(), 6);
+    line("game.setGodMode 1");
+    EXPECT_TRUE(server->getGodMode());
+    // A continued campaign file's lines.
+    line("game.setCampaignScores 250");
+    line("game.setMissionNr 4");
+    EXPECT_EQ(server->getCampaignScores(), 250);
+    EXPECT_EQ(server->getMissionNr(), 4);
+    // Without a transport no connection gathers statistics.
+    line("game.setStatsGatheringEnabled 3 1");
+    EXPECT_EQ(line("game.getStatsGatheringEnabled 3"), "0");
+}
+
+TEST_F(GameServerTest, UnknownClientsHaveNoRecordAndNoGhosts)
+{
+    net::ConnectionStatistics record;
+    EXPECT_FALSE(server->getClientInfo(4, record));
+    EXPECT_EQ(server->getClientGhostCounter(4), 0);
+    addClients({4}, {4});
+    EXPECT_FALSE(server->getClientInfo(4, record)) << "no transport";
+    EXPECT_EQ(server->getClientGhostCounter(4), 0);
+}
+
+TEST_F(GameServerTest, GameRulesKeepTheirModeAndReachTheReadyClients)
+{
+    server->setGameRules(600, 40, 2, 24);
+    EXPECT_EQ(server->getGameRulesMode(), 2);
+    EXPECT_EQ(server->getTimeLimit(), 600u);
+    EXPECT_EQ(server->getScoreLimit(), 40);
+    EXPECT_EQ(server->getMaxNrOfPlayers(), 24);
+}
+
+// What the stream sets measure for remote players becomes their ping.
+TEST_F(GameServerTest, AMeasuredRoundTripBecomesThePlayersPing)
+{
+    kv::game::KVPlayer* p = server->createPlayerWithCamera("Far", 1, 3, nullptr, nullptr, false);
+    ASSERT_TRUE(p);
+    p->setRemote(true);
+    net::playerPingSink().setPlayerPing(p, 143);
+    EXPECT_EQ(p->getPing(), 143);
+}
+} // namespace
+
+namespace
+{
+TEST_F(GameServerTest, TheTagMovesFromThePreviouslyTaggedPlayer)
+{
+    kv::game::KVPlayer* first = server->createPlayerWithCamera("First", 1, 3, nullptr, nullptr, false);
+    kv::game::KVPlayer* second = server->createPlayerWithCamera("Second", 2, 4, nullptr, nullptr, false);
+    ASSERT_TRUE(first && second);
+    line("game.tagPlayerId 3");
+    EXPECT_TRUE(first->getHasFlag());
+    line("game.tagPlayerId 4");
+    EXPECT_FALSE(first->getHasFlag());
+    EXPECT_TRUE(second->getHasFlag());
+    // An id without a player is skipped but stored.
+    line("game.tagPlayerId 90");
+    EXPECT_FALSE(second->getHasFlag());
+    EXPECT_EQ(server->getTagPlayerId(), 90);
+    line("game.tagPlayerId -1");
+    EXPECT_EQ(server->getTagPlayerId(), -1);
 }
 } // namespace

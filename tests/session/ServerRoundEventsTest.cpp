@@ -1314,6 +1314,17 @@ TEST_F(ServerDespawnTest, TheTicketADeathCostsHangsOnTheGameModeAndOnWhoDied)
     }
 }
 
+TEST_F(ServerDespawnTest, ANetworkGameTakesTheTicketsADeathCosts)
+{
+    server->setTicketsLostPerDeath(3);
+    team(2).setTickets(10);
+    KVPlayer* p = human("Fallen", 2);
+    p->setAlive(true);
+    server->despawnPlayer(p, false);
+    EXPECT_EQ(team(2).tickets, 7);
+    server->removePlayer(p->getPlayerId());
+}
+
 TEST_F(ServerDespawnTest, HisControlObjectIsLeftByNobodyBeforeTheCameraTakesOver)
 {
     KVPlayer* p = human("Driver", 1);

@@ -48,8 +48,10 @@ public:
         impulses.push_back(impulse);
     }
     void wakeUp() override { ++wakes; }
+    u32 getContactFlags() override { return contact; }
 
     Vec3 velocity;
+    u32 contact = 0;
     std::vector<Vec3> points, impulses;
     i32 wakes = 0;
 
@@ -487,6 +489,33 @@ TEST_F(ServerSimulationTest, ASoldierBehindAWallTakesNeitherDamageNorPush)
     EXPECT_TRUE(node(hidden).impulses.empty());
     ASSERT_EQ(node(open).impulses.size(), 1u);
     EXPECT_NEAR(node(open).impulses[0].x, -15.0f, 1e-3f);
+}
+
+TEST_F(ServerSimulationTest, ASoldierInContactTakesATenthOfThePush)
+{
+    struct Case
+    {
+        const char* name;
+        const char* kind;
+        u32 contact;
+        f32 impulse;
+    } cases[] = {
+        {"soldier in the air", "sim_soldier", 0, -15.0f},
+        {"soldier on the ground", "sim_soldier", 1, -1.5f},
+        {"crate on the ground", "sim_crate", 1, -30.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Body* body = place(c.kind, Centre + Vec3(-4.0f, 0.0f, 0.0f));
+        node(body).contact = c.contact;
+        armour(body)->setExplosionForceMax(100.0f);
+        blast();
+        ASSERT_EQ(node(body).impulses.size(), 1u);
+        EXPECT_NEAR(node(body).impulses[0].x, c.impulse, 1e-3f);
+        clearHits();
+        destroyMade();
+    }
 }
 
 TEST_F(ServerSimulationTest, OccupantsOfAVehicleInTheBlastAreHitUnlessHidden)

@@ -89,6 +89,13 @@ KV_CONTROLS_SETTER("setLightmaps", bool, lightmaps = value)
 KV_CONTROLS_SETTER("setEffectsQuality", vesk::tyr3::i32, effectsQuality = value)
 KV_CONTROLS_SETTER("setRenderWhenSpawnMenu", bool, renderWhenSpawnMenu = value)
 KV_CONTROLS_SETTER("setPerformance", vesk::tyr3::i32, performance = value)
+// The campaign options a saved campaign file sets again.
+KV_CONTROLS_SETTER("setCampaignAiSkill", vesk::tyr3::i32, campaignAiSkill = value)
+KV_CONTROLS_SETTER("setCampaignBotRatio", vesk::tyr3::i32, campaignBotRatio = value)
+KV_CONTROLS_SETTER("setCampaignNrOfLives", vesk::tyr3::i32, campaignNrOfLives = value)
+KV_CONTROLS_SETTER("setCampaignDifficulty", vesk::tyr3::i32, campaignDifficultyLevel = value)
+KV_CONTROLS_SETTER("setCampaignPercentageOfBots", vesk::tyr3::i32, campaignPercentageOfBots = value)
+KV_CONTROLS_SETTER("setCampaignPercentageOfCpu", vesk::tyr3::i32, campaignPercentageOfCpu = value)
 #undef KV_CONTROLS_SETTER
 KV_CONSOLE_METHOD(menuGameObject, "setGameDisplayMode",
                   [](vesk::tyr3::i32 width, vesk::tyr3::i32 height, vesk::tyr3::i32 depth,
@@ -132,7 +139,8 @@ KV_CONSOLE_OBJECT(menuHudObject, menuHudConsoleMethods, "Hud", vesk::tyr3::io::C
 KV_CONSOLE_METHOD(menuHudObject, "setMinimapTransparency",
                   [](vesk::tyr3::f32 percent)
                   {
-                      if (KVMenu* menu = programMenuHost()) menu->setMinimapTransparency(vesk::tyr3::i32(percent));
+                      if (KVMenu* menu = programMenuHost())
+                          menu->setMinimapTransparency(vesk::tyr3::i32(percent));
                   },
                   {.active = &hasProgramMenuHost});
 KV_CONSOLE_METHOD(menuHudObject, "setStaticMinimap",

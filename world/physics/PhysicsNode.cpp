@@ -8,6 +8,7 @@
 #include "world/physics/PhysicsMath.h"
 #include "world/physics/PhysicsModule.h"
 #include "world/physics/PhysicsSystem.h"
+#include "world/physics/ResponsePhysics.h"
 
 #include <cstdio>
 
@@ -374,5 +375,14 @@ void PhysicsNode::integrateAngular(float dt)
     torque = Vec3();
     frictionTorque = Vec3();
     frictionCount = 0.0f;
+}
+
+u32 PhysicsNode::getContactFlags()
+{
+    IObject* o = getOwner();
+    auto* response = o ? dynamic_cast<ResponsePhysics*>(interfaceCast<IResponsePhysics>(
+                             o->getComponent(ComponentId::ResponsePhysics, IResponsePhysics::IID)))
+                       : nullptr;
+    return response ? response->getContactFlags() : 0u;
 }
 } // namespace vesk::tyr3::world::physics

@@ -121,6 +121,8 @@ public:
     i32 getRestCounter() override { return restCounter; }
     bool isManaged() override { return true; }
     bool isPointNode() override { return false; }
+    // The contacts of the owner's response part.
+    u32 getContactFlags() override;
 
     // The node of the owner's root object (null when the root has none).
     IPhysicsNode* getRootNode();

@@ -5,8 +5,8 @@
 
 #include "foundation/ClassRegistry.h"
 #include "foundation/MemoryPool.h"
-#include "net/BitStream.h"
 #include "game/networkables/SimpleObjectNetworkable.h"
+#include "net/BitStream.h"
 #include "support/LogCapture.h"
 #include "world/CompositeObject.h"
 #include "world/NetworkableInfoManager.h"
@@ -82,6 +82,45 @@ TEST_F(SimpleObjectNetworkableTest, AMovedObjectReadsBackIntoTheClientsCopy)
     mask = 0;
     server->collectChangedMask(&mask);
     EXPECT_EQ(mask, 0u);
+}
+
+TEST_F(SimpleObjectNetworkableTest, TheTeamIsSampledAndSetByEveryReadThatCarriesIt)
+{
+    world::IObject* serverObject = makeObject();
+    world::IObject* ghost = makeObject();
+    SimpleObjectNetworkable* server = bound(serverObject);
+    SimpleObjectNetworkable* client = bound(ghost);
+    client->setAuthority(false);
+    for (u8 team : {u8(2), u8(1)})
+    {
+        serverObject->heldByTeam = team;
+        u32 mask = 0;
+        server->collectChangedMask(&mask);
+        EXPECT_EQ(mask, u32(SimpleObjectNetworkable::Team)) << int(team);
+        BitStream out(256);
+        ASSERT_TRUE(server->write(&out, nullptr, mask, 3));
+        BitStream in(256);
+        toReader(out, in);
+        // The second read is no reset: the team is set all the same.
+        client->read(&in, team, 0, nullptr);
+        EXPECT_EQ(ghost->heldByTeam, team);
+    }
+}
+
+TEST_F(SimpleObjectNetworkableTest, ADisabledObjectIsNotSampled)
+{
+    world::IObject* o = makeObject();
+    SimpleObjectNetworkable* n = bound(o);
+    o->setFlags(world::ObjectFlags::IsDisabled, 0);
+    place(o, Vec3(5.0f, 0.0f, 5.0f), 45.0f);
+    const Vec3 before = n->newestRecord().position;
+    u32 mask = 0;
+    n->collectChangedMask(&mask);
+    EXPECT_EQ(mask, 0u);
+    EXPECT_EQ(n->newestRecord().position, before);
+    o->setFlags(0, world::ObjectFlags::IsDisabled);
+    n->collectChangedMask(&mask);
+    EXPECT_NE(mask & SimpleObjectNetworkable::Position, 0u);
 }
 
 TEST_F(SimpleObjectNetworkableTest, RelativePositionsKeepTheirPrecision)

@@ -6,6 +6,7 @@
 #include "io/NetworkSettings.h"
 
 #include "ClientTestSupport.h"
+#include "session/SessionModule.h"
 
 #include "foundation/SharedHelpers.h"
 #include "game/GameTexts.h"
@@ -32,9 +33,10 @@ using Calls = std::vector<std::string>;
 class StandInServer
 {
 public:
-    StandInServer()
+    explicit StandInServer(bool secure = false)
     {
         server = new net::NetServer;
+        server->setSecureMode(secure);
         started = server->start("127.0.0.1", 0, true) == 0;
     }
     ~StandInServer()
@@ -249,6 +251,28 @@ TEST_F(ClientJoinLoopbackTest, TheClientJoinsTalksAndItsPlayerIdIsItsConnectionI
 
 namespace
 {
+// game.secureConnections puts the client's transport into secure mode: it links with a
+// secure server and with no plain one.
+TEST_F(ClientJoinLoopbackTest, SecureConnectionsLinkOnlyWithASecureServer)
+{
+    struct Restore
+    {
+        ~Restore() { kv::session::secureConnections() = false; }
+    } restore;
+    line("game.secureConnections 1");
+    ASSERT_TRUE(kv::session::secureConnections());
+    {
+        StandInServer plain;
+        ASSERT_TRUE(plain.started);
+        EXPECT_NE(client->connect("127.0.0.1", plain.port(), "", 1.5f), kv::session::ConnectOk);
+    }
+    StandInServer secure(true);
+    ASSERT_TRUE(secure.started);
+    ASSERT_EQ(client->connect("127.0.0.1", secure.port(), "", 5.0f), kv::session::ConnectOk);
+    secure.pump(*client);
+    EXPECT_GE(secure.connectionId, 0);
+}
+
 TEST_F(ClientJoinLoopbackTest, AClientWithOtherTemplatesLeavesAfterLoadingTheLevel)
 {
     StandInServer server;

@@ -63,8 +63,8 @@ public:
     }
     u32 receive(u8*, u32, u32&) override { return net::NetNothingToReceive; }
     u32 pump() override { return 0; }
-    void setTimeout(u32) override {}
-    u32 getTimeout() const override { return 0; }
+    void setTimeout(u32 ms) override { timeoutMs = ms; }
+    u32 getTimeout() const override { return timeoutMs; }
     void setTitleVersion(u32) override {}
     u32 getTitleVersion() const override { return 0; }
     u32 getTime() const override { return 1000; }
@@ -88,6 +88,7 @@ public:
     bool shutDown = false;
     float loss = 0.0f;
     bool statistics = false;
+    u32 timeoutMs = 0;
 };
 
 // A probe whose answers the test scripted (Idle after the script ends).

@@ -8,6 +8,7 @@
 #include "game/KVPlayer.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/replication/ConnectionMessages.h"
+#include "net/replication/GhostManager.h"
 #include "net/replication/NetMessageManager.h"
 #include "ui/menuhost/MenuSessionLink.h"
 
@@ -109,6 +110,8 @@ TEST_F(GameClientTest, AConnectedClientKeepsItsServerAndRefusesASecondConnect)
     ASSERT_NE(client->getConnection(), nullptr);
     // The connection type went to the server.
     EXPECT_EQ(outgoing(), 1u);
+    // The transport drops a server silent for 11 s.
+    EXPECT_EQ(platform.last()->timeoutMs, 11000u);
 
     EXPECT_EQ(client->connect("10.9.9.9", 1, "", 1.0f), kv::session::ConnectFailed);
     EXPECT_EQ(platform.transports.size(), 1u);
@@ -120,6 +123,18 @@ TEST_F(GameClientTest, AConnectedClientKeepsItsServerAndRefusesASecondConnect)
     client->setConnectionType(net::CTNumTypes);
     EXPECT_EQ(client->getConnectionType(), net::CTLanT1);
     EXPECT_EQ(outgoing(), 2u);
+}
+
+TEST_F(GameClientTest, AnObjectMarkedAlwaysInScopeIsOwnedByTheClientsGhostManager)
+{
+    client->setAlwaysInScope(0, 77); // no connection: nothing
+    connect();
+    auto* ghosts = dynamic_cast<net::GhostManager*>(client->getConnection()->ghostManager);
+    ASSERT_NE(ghosts, nullptr);
+    EXPECT_FALSE(ghosts->isOwned(77));
+    client->setAlwaysInScope(9, 77);
+    EXPECT_TRUE(ghosts->isOwned(77));
+    EXPECT_FALSE(ghosts->isOwned(78));
 }
 
 TEST_F(GameClientTest, ATransportEventEndsTheConnectionOnItsMenuPage)

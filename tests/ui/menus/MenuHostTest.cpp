@@ -2,8 +2,8 @@
 // and the actions built so far, the initialisation's failures and the shell's slot.
 #include "MenuHostFixture.h"
 
-#include "ui/menuhost/GuiMenuSystem.h"
 #include "ui/hud/NameTags.h"
+#include "ui/menuhost/GuiMenuSystem.h"
 #include "ui/menuhost/MatchmakingFront.h"
 #include "ui/menus/MenuFunction.h"
 #include "ui/nodes/KvLocale.h"
@@ -334,3 +334,26 @@ TEST(MenuHostInit, TheShellsMenuSlotMakesThisHost)
     EXPECT_EQ(hudTags->getNameTagDistance(), 75.0f);
     EXPECT_EQ(hudTags->getScopeDistance(), 300.0f);
 }
+
+namespace menutest
+{
+namespace
+{
+// A continued campaign file sets the campaign options again through "game".
+TEST_F(MenuHostFixture, TheCampaignFileSetsTheCampaignOptions)
+{
+    folder->write("Campaign.con", "game.setCampaignAiSkill 3\ngame.setCampaignBotRatio 4\n"
+                                  "game.setCampaignNrOfLives 5\ngame.setCampaignDifficulty 6\n"
+                                  "game.setCampaignPercentageOfBots 7\ngame.setCampaignPercentageOfCpu 8\n");
+    std::string result;
+    vesk::tyr3::io::mainConsole->run("Campaign.con", {}, result);
+    const kv::CampaignOptions options = menu->getCampaignOptions();
+    EXPECT_EQ(options.aiSkill, 3);
+    EXPECT_EQ(options.botRatio, 4);
+    EXPECT_EQ(options.nrOfLives, 5);
+    EXPECT_EQ(options.difficulty, 6);
+    EXPECT_EQ(options.percentageOfBots, 7);
+    EXPECT_EQ(options.percentageOfCpu, 8);
+}
+} // namespace
+} // namespace menutest

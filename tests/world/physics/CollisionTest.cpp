@@ -292,6 +292,24 @@ TEST_F(CollisionTest, NoGripMeansNoFriction)
     EXPECT_EQ(r->getContactFlags(), 0);
 }
 
+// The node answers the contacts of its owner's response part: the explosion push on a
+// soldier asks it.
+TEST_F(CollisionTest, TheNodeReportsItsOwnersContacts)
+{
+    system().setGravity(0.0f);
+    IObject* box = makeBody(makeTemplate("box", physicstest::MobileBodyFlags), Vec3(0, 5, 0));
+    auto* r = basic(box);
+    IPhysicsNode* node = nodeOf(box);
+    r->setGripFlags(GripFlags::ContactGrip);
+    EXPECT_EQ(node->getContactFlags(), 0u);
+    r->addContact(Vec3(0, -0.5f, 0), Vec3(), Vec3(0, 1, 0), 0.0f, 0, 0, 1);
+    r->frictionUpdate(node, 0, 0, 0, 0, 0, 0);
+    EXPECT_NE(node->getContactFlags(), 0u);
+    // A step without contacts clears it.
+    r->frictionUpdate(node, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(node->getContactFlags(), 0u);
+}
+
 TEST_F(CollisionTest, CheckChainListsSiblingsBeforeChildren)
 {
     SimpleObjectTemplate* t = makeTemplate("part", physicstest::MobileBodyFlags);
