@@ -1,12 +1,12 @@
 // The game server's frame at its most players (32, the server's cap) on the sample level's
 // ground: 32 test clients joined over loopback, each player walking a sample soldier and
-// turning, every fourth holding fire and every fourth driving the sample level's tank in a
-// circle; the actions reach the players' queues as the clients' arrive, and the whole
+// turning, every fourth holding fire with the sample kit's rifle and every fourth driving
+// the sample level's tank in a circle; the actions reach the players' queues as the clients' arrive, and the whole
 // server frame runs (inputs, simulation, state changes, one ghost packet per client).
 // Paced at 30 frames a second, as the dedicated server runs: the counters give the
 // server's time per frame, its share of a core at 30 frames a second, the bytes each client
-// receives per second, how far the first soldier walked and the first tank drove, and how
-// many players moved.
+// receives per second, how far the first soldier walked and the first tank drove, how
+// many players moved and how many bullets the firing players launched.
 // Beside it the plain alternative: the same soldiers and tanks handed the same input
 // directly, then the physics pass, with no client. And the same frame with every player a
 // bot whose input record the AI writes: the AI's update (morale and the bots' inputs to
@@ -25,6 +25,7 @@
 #include "game/ScoreManager.h"
 #include "game/PlayerActionQueue.h"
 #include "game/classes/KVClassModule.h"
+#include "game/weapons/KVFireArmsTemplate.h"
 #include "game/networkables/SoldierNetworkable.h"
 #include "geom/animation/AnimationModule.h"
 #include "geom/animation/AnimationStateMachine.h"
@@ -35,6 +36,7 @@
 #include "io/ScriptFiles.h"
 #include "io/Win32FileSystem.h"
 #include "net/SocketLayer.h"
+#include "net/replication/ClientFrameStep.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "world/IObjectManager.h"
 #include "world/NetworkableInfoManager.h"
@@ -155,6 +157,7 @@ public:
               "ObjectTemplate.setAnimationState 1 Ub_StandAim", "ObjectTemplate.setTurnLeftRightAngle 60 60",
               "ObjectTemplate.setPointUpDownAngle 80 80"})
             line(l);
+        defineRifle();
         if (tanks) defineTanks();
         auto* ground = new benchsample::SampleGround;
         geom::setCurrentTerrain(ground);
@@ -210,6 +213,7 @@ public:
                 for (world::IObject* o : {soldier, tank})
                     if (world::IPlayerControlObject* control = world::findPlayerControlObject(o))
                         control->setPlayer(p);
+            giveKit(p, soldier);
             p->setAlive(true);
             players_.push_back(p);
             soldiers.push_back(soldier);
@@ -266,6 +270,49 @@ public:
             if (ai::AiBot* bot = manager->getBotByPlayerId(u32(players_[i]->getPlayerId())))
                 for (io::PlayerInputId id : {io::c_PIThrottle, io::c_PIMouseLookX, io::c_PIFire})
                     bot->getInputs().setInput(id, inputs[i].values[id]);
+    }
+
+    // The sample kit with its rifle. The sample rifle names no projectile, so it is given a
+    // plain bullet here: each shot launches one, which flies and hits as the game's do. It
+    // reloads by itself from magazines enough for any run, so the firing players keep firing.
+    void defineRifle()
+    {
+        std::string result;
+        console.run("Objects/Kits/AssaultKit.con", io::ScriptArguments{}, result);
+        for (const char* l :
+             {"ObjectTemplate.create Projectile bench_bullet", "ObjectTemplate.timeToLive CRD_NONE/2/0/0"})
+            line(l);
+        world::IObjectTemplate* rifle = templates().findTemplate("kv_rifle");
+        if (auto* t = rifle ? dynamic_cast<kv::game::KVFireArmsTemplate*>(rifle) : nullptr)
+        {
+            t->projectileTemplate = "bench_bullet";
+            t->autoReload = true;
+            t->numOfMag = 1000;
+        }
+        kitTemplate = templates().findTemplate("kv_assault_kit");
+    }
+    // The kit picked up by the player's soldier, as the server gives it when he spawns.
+    void giveKit(KVPlayer* p, world::IObject* soldier)
+    {
+        const Vec3& at = *soldier->getAbsolutePosition();
+        world::IObject* kit =
+            kitTemplate ? server->createObjectAt(kitTemplate, Pos3(at.x, at.y, at.z), Vec3()) : nullptr;
+        if (kit) armed += server->pickUp(kit, p, soldier) ? 1 : 0;
+    }
+    // The soldiers armed, and the bullets launched since `before` (counted outside the timing).
+    void reportShots(benchmark::State& state, u64 before) const
+    {
+        state.counters["armed"] = armed;
+        state.counters["shots"] = f64(shotsFired() - before);
+    }
+    // Bullets the players launched so far (each player counts his own).
+    u64 shotsFired() const
+    {
+        u64 n = 0;
+        for (KVPlayer* p : players_)
+            for (const auto& [weapon, count] : p->getTotalBulletsFired())
+                n += count;
+        return n;
     }
 
     // The sample tank's templates (its meshes as point boxes) and the networkable infos.
@@ -399,6 +446,8 @@ public:
     TankBoxes tankBoxes;
     world::IGeometrySource* previousGeometrySource = nullptr;
     world::IObjectTemplate* tankTemplate = nullptr;
+    world::IObjectTemplate* kitTemplate = nullptr;
+    int armed = 0; // soldiers that picked up the kit
 
     benchsupport::LoopbackClientGroup group;
     std::vector<std::unique_ptr<servertest::LoopbackClient>>& clients = group.clients;
@@ -433,6 +482,7 @@ void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
         return;
     }
     const u64 bytesBefore = bench.bytesReceived();
+    const u64 shotsBefore = bench.shotsFired();
     const f64 began = getTime();
     f64 next = began;
     f64 serverSeconds = 0.0;
@@ -464,21 +514,29 @@ void BM_ServerFrame_32PlayersReplicated(benchmark::State& state)
     state.counters["bytes/client/s"] =
         f64(bench.bytesReceived() - bytesBefore) / f64(bench.clients.size()) / seconds;
     bench.reportDistances(state);
+    bench.reportShots(state, shotsBefore);
 }
 BENCHMARK(BM_ServerFrame_32PlayersReplicated)
     ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The plain alternative: each soldier or tank handed its input, then the physics pass.
+// The plain alternative: each soldier or tank handed its input (a firing soldier also its
+// fire message), then the physics pass.
 void BM_ServerFrame_DirectInputsAndPhysics(benchmark::State& state)
 {
     FrameBenchServer bench(0, false, false, true);
+    const u64 shotsBefore = bench.shotsFired();
     for (auto _ : state)
     {
         for (std::size_t i = 0; i < bench.controlled.size(); ++i)
+        {
+            // The fire input as the server acts on it: the fire message to the soldier.
+            if (bench.controlled[i] == bench.soldiers[i] && bench.inputs[i].values[io::c_PIFire] != 0.0f)
+                sendObjectAction(bench.soldiers[i], u32(net::ObjectMessage::Fire), bench.players_[i]);
             bench.controlled[i]->handleInput(bench.controlled[i] == bench.soldiers[i] ? nullptr : bench.players_[i],
                                              &bench.inputs[i], Tick);
+        }
         world::physics::runPhysicsPass(Tick);
         state.PauseTiming();
         bench.trackPaths();
@@ -487,6 +545,7 @@ void BM_ServerFrame_DirectInputsAndPhysics(benchmark::State& state)
     reportPerFrame(state, bench.soldiers.size());
     state.counters["driving"] = bench.drivingCount();
     bench.reportDistances(state);
+    bench.reportShots(state, shotsBefore);
 }
 BENCHMARK(BM_ServerFrame_DirectInputsAndPhysics)->Unit(benchmark::kMicrosecond);
 
@@ -506,6 +565,7 @@ void BM_ServerFrame_32BotsDrivenByTheAI(benchmark::State& state)
         return;
     }
     bench.reseat();
+    const u64 shotsBefore = bench.shotsFired();
     f64 aiSeconds = 0.0;
     for (auto _ : state)
     {
@@ -525,6 +585,7 @@ void BM_ServerFrame_32BotsDrivenByTheAI(benchmark::State& state)
     state.counters["seated"] = bench.seated();
     state.counters["round_running"] = bench.roundRunning();
     bench.reportDistances(state);
+    bench.reportShots(state, shotsBefore);
     bench.stopBots();
 }
 BENCHMARK(BM_ServerFrame_32BotsDrivenByTheAI)->Unit(benchmark::kMicrosecond);
