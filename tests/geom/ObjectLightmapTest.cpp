@@ -9,9 +9,9 @@
 #include "geom/mesh/LightmapSampleSet.h"
 #include "geom/mesh/StandardMeshGeometry.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::geom;
@@ -164,11 +164,17 @@ TEST(LightmapLayout, EveryVertexLiesOverTheSamplesOfItsOwnFace)
         const Vec3 normal(floatAt(vertex + 12), floatAt(vertex + 16), floatAt(vertex + 20));
         const float u = floatAt(vertex + 32) * float(w), t = floatAt(vertex + 36) * float(h);
         // The texel under the vertex; a vertex on a face's far edge lies on the texel before.
-        u32 x = u32(std::floor(u)), y = u32(std::floor(t));
-        ASSERT_LT(x, w + 1);
-        ASSERT_LT(y, h + 1);
-        if (x == w || texel(x, std::min(y, h - 1), 0) == Vec3()) x = x > 0 ? x - 1 : x;
-        if (y == h || texel(x, y, 0) == Vec3()) y = y > 0 ? y - 1 : y;
+        const u32 x0 = u32(std::floor(u)), y0 = u32(std::floor(t));
+        ASSERT_TRUE(x0 >= 1 && x0 <= w && y0 >= 1 && y0 <= h) << "vertex " << v;
+        u32 x = x0, y = y0;
+        const std::pair<u32, u32> steps[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (const auto& [dx, dy] : steps)
+            if (x0 - dx < w && y0 - dy < h && !(texel(x0 - dx, y0 - dy, 0) == Vec3()))
+            {
+                x = x0 - dx;
+                y = y0 - dy;
+                break;
+            }
         const Vec3 sample = texel(x, y, 0);
         ASSERT_NE(sample, Vec3()) << "vertex " << v << " lies over an uncovered texel " << x << ", " << y;
         EXPECT_EQ(texel(x, y, 1), normal) << "vertex " << v;
