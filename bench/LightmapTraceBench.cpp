@@ -71,7 +71,8 @@ public:
         const Vec3 c[8] = {{min.x, min.y, min.z}, {max.x, min.y, min.z}, {min.x, max.y, min.z},
                            {max.x, max.y, min.z}, {min.x, min.y, max.z}, {max.x, min.y, max.z},
                            {min.x, max.y, max.z}, {max.x, max.y, max.z}};
-        const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}};
+        const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 2, 6, 4},
+                                 {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}};
         for (const auto& f : faces)
         {
             triangles.push_back({c[f[0]], c[f[1]], c[f[2]]});
@@ -355,7 +356,8 @@ std::vector<float> bruteForceFactors(const Scene& scene, const RayTracerLight& l
     std::vector<Triangle> casters;
     for (const Placed& o : scene.objects)
         for (const Triangle& t : o.mesh->triangles)
-            casters.push_back({transformPoint(o.matrix, t.a), transformPoint(o.matrix, t.b), transformPoint(o.matrix, t.c)});
+            casters.push_back({transformPoint(o.matrix, t.a), transformPoint(o.matrix, t.b),
+                               transformPoint(o.matrix, t.c)});
     // The tile camera's axes (the light's direction is never straight up here).
     const Vec3 forward = light.direction;
     Vec3 right, up;
@@ -446,8 +448,10 @@ void cardTracer(benchmark::State& state, SceneMaker make)
     *tracer.getLastLight() = sceneLight(scene);
     std::vector<float> factors;
     tracer.setShadowTilesMaker(
-        [&factors](RayTracer& t)
-        { return std::make_unique<RecordedTiles>(makeCardShadowTiles(t), t.blockSize * t.blockSize, factors); });
+        [&factors](RayTracer& t) {
+            return std::make_unique<RecordedTiles>(makeCardShadowTiles(t), t.blockSize * t.blockSize,
+                                                   factors);
+        });
     double seconds = 0.0;
     u64 rays = 0;
     for (auto _ : state)
@@ -497,7 +501,8 @@ void cardTracer(benchmark::State& state, SceneMaker make)
     state.counters["shadowed_share"] = n ? double(shaded) / double(n) : 0.0;
     state.counters["mean_abs_difference"] = n ? difference / double(n) : -1.0;
     state.counters["samples_compared"] = double(n);
-    if (const double other = bruteForceRates()[make]; other > 0.0) state.counters["rate_over_brute_force"] = rate / other;
+    if (const double other = bruteForceRates()[make]; other > 0.0)
+        state.counters["rate_over_brute_force"] = rate / other;
 }
 } // namespace
 

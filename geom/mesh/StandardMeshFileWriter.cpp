@@ -166,7 +166,6 @@ MeshMaterialSpec shadowMaterial(const MeshMaterialSpec& material)
     return m;
 }
 
-
 std::string writeLightmapSamplesFile(u32 width, u32 height, const std::vector<LightmapTexel>& texels)
 {
     MeshBytes b;
@@ -190,7 +189,8 @@ std::string addLightmapLayout(MeshMaterialSpec& material, u32 divisions, u32 fac
     const u32 tile = faceTexels + 2 * Rim;
     const u32 width = TilesPerRow * tile;
     const u32 height = ((faces + TilesPerRow - 1) / TilesPerRow) * tile;
-    auto tileOrigin = [&](u32 face) { return Vec2(float((face % TilesPerRow) * tile + Rim), float((face / TilesPerRow) * tile + Rim)); };
+    auto tileOrigin = [&](u32 face)
+    { return Vec2(float((face % TilesPerRow) * tile + Rim), float((face / TilesPerRow) * tile + Rim)); };
 
     // Texel records: each face's surface by its corner vertices (texture set 0 runs along them).
     std::vector<LightmapTexel> texels(std::size_t(width) * height);
@@ -209,8 +209,10 @@ std::string addLightmapLayout(MeshMaterialSpec& material, u32 divisions, u32 fac
         for (u32 j = 0; j < faceTexels; ++j)
             for (u32 i = 0; i < faceTexels; ++i)
             {
-                const float s = (float(i) + 0.5f) / float(faceTexels), t = (float(j) + 0.5f) / float(faceTexels);
-                LightmapTexel& texel = texels[std::size_t(origin.y + float(j)) * width + std::size_t(origin.x + float(i))];
+                const float s = (float(i) + 0.5f) / float(faceTexels),
+                            t = (float(j) + 0.5f) / float(faceTexels);
+                LightmapTexel& texel =
+                    texels[std::size_t(origin.y + float(j)) * width + std::size_t(origin.x + float(i))];
                 texel.position = p00 + (p10 - p00) * s + (p01 - p00) * t;
                 texel.normal = normal;
             }

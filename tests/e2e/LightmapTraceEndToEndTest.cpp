@@ -27,7 +27,8 @@ const std::string LightmapFile = "Crate_258-20-250.tga";
 
 // The 8-bit values of an uncompressed colour-mapped Targa file, top row first; false when it
 // is not one.
-bool readIndexedTarga(const std::string& bytes, unsigned& width, unsigned& height, std::vector<unsigned char>& values)
+bool readIndexedTarga(const std::string& bytes, unsigned& width, unsigned& height,
+                      std::vector<unsigned char>& values)
 {
     if (bytes.size() < 18) return false;
     auto byte = [&](std::size_t i) { return unsigned(static_cast<unsigned char>(bytes[i])); };
@@ -43,7 +44,8 @@ bool readIndexedTarga(const std::string& bytes, unsigned& width, unsigned& heigh
     {
         const std::size_t fileRow = topDown ? y : height - 1 - y;
         for (unsigned x = 0; x < width; ++x)
-            values[std::size_t(y) * width + x] = static_cast<unsigned char>(bytes[start + fileRow * width + x]);
+            values[std::size_t(y) * width + x] =
+                static_cast<unsigned char>(bytes[start + fileRow * width + x]);
     }
     return true;
 }
@@ -66,8 +68,8 @@ std::array<double, 6> sideMeans(unsigned width, const std::vector<unsigned char>
 }
 
 // The mean absolute difference of two pictures' colours over a box (fractions of the picture).
-double meanDifference(const kv::ScreenPicture& a, const kv::ScreenPicture& b, double left, double top, double right,
-                      double bottom)
+double meanDifference(const kv::ScreenPicture& a, const kv::ScreenPicture& b, double left, double top,
+                      double right, double bottom)
 {
     if (a.width != b.width || a.height != b.height || a.width == 0) return -1.0;
     double sum = 0.0;
@@ -108,9 +110,8 @@ protected:
     // lines after it and quits; the screenshot is kept as `picture`.
     void hostAndShoot(const std::string& linesAfter, const std::string& picture)
     {
-        std::vector<e2etest::ProgramStep> steps{{"rem the level is up", 95},
-                                                {"Debug.showMenus 0", 10},
-                                                {e2etest::Shot, 5}};
+        std::vector<e2etest::ProgramStep> steps{
+            {"rem the level is up", 95}, {"Debug.showMenus 0", 10}, {e2etest::Shot, 5}};
         if (!linesAfter.empty()) steps.push_back({linesAfter, 5});
         steps.push_back({"quit", 0});
         runSteps(steps);
@@ -145,7 +146,8 @@ protected:
 TEST_F(LightmapTraceEndToEnd, ATracedCrateIsLitOnItsSideTowardsTheLightAndDrawnWithItsMapOnTheNextStart)
 {
     hostAndShoot("RayTracer.init\nRayTracer.light.create\nRayTracer.light.direction 0.3/-1/0.2\n"
-                 "RayTracer.traceObject " + CrateName,
+                 "RayTracer.traceObject " +
+                     CrateName,
                  "untraced.tga");
     const fs::path written = lightmapPath();
     ASSERT_FALSE(written.empty()) << logText();
@@ -168,7 +170,8 @@ TEST_F(LightmapTraceEndToEnd, ATracedCrateIsLitOnItsSideTowardsTheLightAndDrawnW
     // The next start draws the crate with its map: its side in the view is no longer drawn lit
     // by the scene's lights.
     hostAndShoot("", "traced.tga");
-    const double change = meanDifference(picture("untraced.tga"), picture("traced.tga"), 0.4, 0.45, 0.6, 0.75);
+    const double change =
+        meanDifference(picture("untraced.tga"), picture("traced.tga"), 0.4, 0.45, 0.6, 0.75);
     EXPECT_GT(change, 8.0) << "the crate looks as it did before the trace";
     // Beside the crate nothing changed.
     EXPECT_LT(meanDifference(picture("untraced.tga"), picture("traced.tga"), 0.0, 0.0, 1.0, 0.2), 4.0);
@@ -177,7 +180,8 @@ TEST_F(LightmapTraceEndToEnd, ATracedCrateIsLitOnItsSideTowardsTheLightAndDrawnW
     fs::resize_file(written, 18 + 768 + 100);
     hostAndShoot("", "cut.tga");
     const std::string log = logText();
-    EXPECT_NE(log.find("Damaged file Kv2031/Levels/Sample/ObjectLightmaps/Crate_258-20-250."), std::string::npos)
+    EXPECT_NE(log.find("Damaged file Kv2031/Levels/Sample/ObjectLightmaps/Crate_258-20-250."),
+              std::string::npos)
         << log;
     EXPECT_LT(meanDifference(picture("untraced.tga"), picture("cut.tga"), 0.4, 0.45, 0.6, 0.75), 4.0);
 }

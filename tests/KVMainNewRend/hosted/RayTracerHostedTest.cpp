@@ -54,7 +54,8 @@ TEST_F(RayTracerHostedTest, TheSampleLevelsTerrainAndCratesAreAskedThroughTheirO
               tool::LightmapReceiver::Kind::Terrain);
     for (world::IObject* crate : crates)
     {
-        const tool::LightmapReceiver receiver = tool::findLightmapReceiver(world::findObjectGeometry(crate, nullptr));
+        const tool::LightmapReceiver receiver =
+            tool::findLightmapReceiver(world::findObjectGeometry(crate, nullptr));
         EXPECT_EQ(receiver.kind, tool::LightmapReceiver::Kind::Mesh);
         EXPECT_TRUE(receiver.isLightmapEnabled()) << "the sample crate's mesh takes object light maps";
     }
