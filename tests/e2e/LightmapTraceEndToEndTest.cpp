@@ -104,6 +104,7 @@ protected:
         std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/Init.con", std::ios::trunc) << init;
         write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
                                                  std::to_string(e2etest::freeLoopbackPort()) + "\n");
+        shippedSettings = read("Settings/Default.con");
     }
 
     // Hosts the level, takes a screenshot of the view once the menus are gone, runs the
@@ -114,6 +115,10 @@ protected:
             {"rem the level is up", 95}, {"Debug.showMenus 0", 10}, {e2etest::Shot, 5}};
         if (!linesAfter.empty()) steps.push_back({linesAfter, 5});
         steps.push_back({"quit", 0});
+        // Each start runs its own steps once: the step scripts and the settings line that
+        // starts them are written afresh (they are appended to).
+        fs::remove_all(fs::path(install) / "Tests");
+        std::ofstream(fs::path(install) / "Settings/Default.con", std::ios::trunc) << shippedSettings;
         runSteps(steps);
         const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
         ASSERT_TRUE(result.finished);
@@ -129,6 +134,8 @@ protected:
         EXPECT_TRUE(levelimages::readPicture(fs::path(install) / name, p)) << name;
         return p;
     }
+
+    std::string shippedSettings;
 
     // The crate's light map wherever the program wrote it (the player's copy of the level
     // folder or the installed one); empty when there is none.
