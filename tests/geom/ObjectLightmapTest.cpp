@@ -3,6 +3,8 @@
 // the object's place, and the light-map palette.
 #include "MeshTestSupport.h"
 
+#include "support/TextureFiles.h"
+
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/TextureHandler.h"
 #include "foundation/ByteOrder.h"
@@ -336,5 +338,43 @@ TEST_F(ObjectLightmapTest, LightmapsLoadOnlyAfterThePaletteAndOnlyOnce)
     }
     meshRendererVariable() = previous;
     fresh->release();
+}
+
+// The texture manager answers a missing or unreadable file with its stand-in texture: a mesh
+// whose map is missing or cut is drawn without one (lit by the scene), never with the stand-in.
+TEST_F(ObjectLightmapTest, AMissingOrCutMapLeavesTheMeshWithoutOne)
+{
+    namespace tf = testsupport::texturefiles;
+    tf::TgaSpec standIn;
+    standIn.width = standIn.height = 1;
+    standIn.pixels = {255, 0, 255};
+    const tf::Bytes standInFile = tf::tgaFile(standIn);
+    writeFile("texture/defaultTexture.tga", std::string(standInFile.begin(), standInFile.end()));
+    standardMeshRenderer()->loadLightmapPalette();
+    rend::ITexture* given = textures->getTexture("Levels/test/none.tga");
+    ASSERT_NE(given, nullptr) << "the manager gives its stand-in for a missing file";
+    given->release();
+
+    MeshFileSpec spec = meshtest::threeCubeLods();
+    spec.firstLodOnly = 1;
+    writeMesh("lit", writeStandardMeshFile(spec));
+    writeFile("StandardMesh/lit.samples", samplesFile(2, 2, {{{1, 1, 1}, {0, 1, 0}}, {}, {}, {}}));
+    RefPtr<IGeometry> g(meshTemplate("lit", "lit")->createGeometry());
+    ASSERT_TRUE(g);
+    auto* mesh = asStandardMeshGeometry(g.get());
+    mesh->loadLightmap();
+    EXPECT_EQ(mesh->getObjectLightmap(), nullptr) << "no map traced";
+
+    auto* target = queryInterfaceAs<ILightmapTarget>(g.get());
+    target->lightmapFinished(target->createLightmapSamples());
+    ASSERT_NE(mesh->getObjectLightmap(), nullptr) << "the traced map";
+    mesh->unloadLightmap();
+
+    const std::string map = "Levels/test/ObjectLightmaps/lit_0-0-0.tga";
+    const std::string whole = readFile(map);
+    ASSERT_GT(whole.size(), 18u + 768u);
+    writeFile(map, whole.substr(0, 18 + 768 + 1));
+    mesh->loadLightmap();
+    EXPECT_EQ(mesh->getObjectLightmap(), nullptr) << "a cut map";
 }
 } // namespace
