@@ -491,10 +491,16 @@ def static_objects(hs):
              "rem The colours of the terrain's water, once the terrain (and so its water) exists.",
              "Water.deepColor 0.12/0.3/0.55",
              "Water.shallowColor 0.3/0.55/0.65"]
+    # The crates are named (Crate1, Crate2, ...) so that a console line can pick one, as
+    # "RayTracer.traceObject Crate1" does.
+    crates = 0
     for name, x, z, turn in placed:
         lines.append(f"Object.create {name} {x:g}/{ground_at(hs, x, z):.2f}/{z:g}")
         if turn:
             lines.append(f"Object.rotation {turn}/0/0")
+        if name == "Crate":
+            crates += 1
+            lines.append(f"Object.name Crate{crates}")
     return "\n".join(lines) + "\n"
 
 

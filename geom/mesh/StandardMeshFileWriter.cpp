@@ -71,17 +71,27 @@ void writeMeshLod(MeshBytes& b, const MeshLodSpec& lod)
     }
 }
 
+float readFloatLE(const u8* p)
+{
+    const u32 bits = readLE32(p);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+void appendFloatLE(std::vector<u8>& out, float f)
+{
+    u32 bits;
+    std::memcpy(&bits, &f, 4);
+    u8 b[4];
+    writeLE32(b, bits);
+    out.insert(out.end(), b, b + 4);
+}
+
 void appendBoxVertex(std::vector<u8>& out, const Vec3& p, const Vec3& n, float u, float v)
 {
-    const float fields[8] = {p.x, p.y, p.z, n.x, n.y, n.z, u, v};
-    for (float f : fields)
-    {
-        u8 b[4];
-        u32 bits;
-        std::memcpy(&bits, &f, 4);
-        writeLE32(b, bits);
-        out.insert(out.end(), b, b + 4);
-    }
+    for (float f : {p.x, p.y, p.z, n.x, n.y, n.z, u, v})
+        appendFloatLE(out, f);
 }
 } // namespace
 
@@ -156,18 +166,82 @@ MeshMaterialSpec shadowMaterial(const MeshMaterialSpec& material)
     return m;
 }
 
+std::string writeLightmapSamplesFile(u32 width, u32 height, const std::vector<LightmapTexel>& texels)
+{
+    MeshBytes b;
+    b.u32v(width);
+    b.u32v(height);
+    for (const LightmapTexel& t : texels)
+    {
+        b.vec3(t.position);
+        b.vec3(t.normal);
+    }
+    return b.out;
+}
+
+std::string addLightmapLayout(MeshMaterialSpec& material, u32 divisions, u32 faceTexels)
+{
+    constexpr u32 TilesPerRow = 4, Rim = 2;
+    const u32 side = (divisions < 1 ? 1 : divisions) + 1;
+    const u32 faceVertices = side * side;
+    if (material.vertexFormat != 0x411 || material.vertexStride != 32 || faceTexels == 0) return {};
+    const u32 faces = material.vertexCount() / faceVertices;
+    const u32 tile = faceTexels + 2 * Rim;
+    const u32 width = TilesPerRow * tile;
+    const u32 height = ((faces + TilesPerRow - 1) / TilesPerRow) * tile;
+    auto tileOrigin = [&](u32 face)
+    { return Vec2(float((face % TilesPerRow) * tile + Rim), float((face / TilesPerRow) * tile + Rim)); };
+
+    // Texel records: each face's surface by its corner vertices (texture set 0 runs along them).
+    std::vector<LightmapTexel> texels(std::size_t(width) * height);
+    auto vertexAt = [&](u32 index, u32 offset)
+    {
+        const u8* v = material.vertices.data() + std::size_t(index) * 32 + offset;
+        return Vec3(readFloatLE(v), readFloatLE(v + 4), readFloatLE(v + 8));
+    };
+    for (u32 f = 0; f < faces; ++f)
+    {
+        const u32 base = f * faceVertices;
+        const Vec3 p00 = vertexAt(base, 0), p10 = vertexAt(base + side - 1, 0);
+        const Vec3 p01 = vertexAt(base + faceVertices - side, 0);
+        const Vec3 normal = vertexAt(base, 12);
+        const Vec2 origin = tileOrigin(f);
+        for (u32 j = 0; j < faceTexels; ++j)
+            for (u32 i = 0; i < faceTexels; ++i)
+            {
+                const float s = (float(i) + 0.5f) / float(faceTexels),
+                            t = (float(j) + 0.5f) / float(faceTexels);
+                LightmapTexel& texel =
+                    texels[std::size_t(origin.y + float(j)) * width + std::size_t(origin.x + float(i))];
+                texel.position = p00 + (p10 - p00) * s + (p01 - p00) * t;
+                texel.normal = normal;
+            }
+    }
+
+    // The second texture set: a vertex's place on its face scaled into the face's tile.
+    std::vector<u8> vertices;
+    vertices.reserve(std::size_t(material.vertexCount()) * 40);
+    for (u32 v = 0; v < material.vertexCount(); ++v)
+    {
+        const u8* in = material.vertices.data() + std::size_t(v) * 32;
+        vertices.insert(vertices.end(), in, in + 32);
+        const Vec2 origin = tileOrigin(v / faceVertices);
+        appendFloatLE(vertices, (origin.x + readFloatLE(in + 24) * float(faceTexels)) / float(width));
+        appendFloatLE(vertices, (origin.y + readFloatLE(in + 28) * float(faceTexels)) / float(height));
+    }
+    material.vertices = std::move(vertices);
+    material.vertexFormat = 0x2411;
+    material.vertexStride = 40;
+    return writeLightmapSamplesFile(width, height, texels);
+}
+
 std::vector<Vec3> materialPositions(const MeshMaterialSpec& material)
 {
     std::vector<Vec3> out;
     for (std::size_t at = 0; at + 12 <= material.vertices.size(); at += material.vertexStride)
     {
-        float f[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            const u32 bits = readLE32(material.vertices.data() + at + 4 * k);
-            std::memcpy(&f[k], &bits, 4);
-        }
-        out.emplace_back(f[0], f[1], f[2]);
+        const u8* v = material.vertices.data() + at;
+        out.emplace_back(readFloatLE(v), readFloatLE(v + 4), readFloatLE(v + 8));
         if (material.vertexStride == 0) break;
     }
     return out;

@@ -71,4 +71,23 @@ MeshMaterialSpec shadowMaterial(const MeshMaterialSpec& material);
 
 // The vertex positions of a 0x411 material (for tests).
 std::vector<Vec3> materialPositions(const MeshMaterialSpec& material);
+
+// One texel record of a ".samples" file; a position of (0, 0, 0) marks a texel no surface covers.
+struct LightmapTexel
+{
+    Vec3 position, normal;
+};
+
+// The bytes of a ".samples" file: u32 width, u32 height, then the texels row after row
+// (position xyz, normal xyz as f32).
+std::string writeLightmapSamplesFile(u32 width, u32 height, const std::vector<LightmapTexel>& texels);
+
+// An object light map for a material of faces made as boxMaterial makes them ((divisions + 1)^2
+// vertices a face, texture set 0 spanning each face 0..1): each face gets a tile of
+// faceTexels + 4 texels in a light map four tiles wide, its surface covering the tile's inner
+// faceTexels^2 texels (the two-texel rim the light map's gap filling completes, so that
+// filtering at a face's edge stays on the face). The material gains a second texture set
+// that places its vertices in the tiles (format 0x2411, 40 bytes a vertex); the result is
+// the light map's ".samples" file, one texel record at each covered texel's centre.
+std::string addLightmapLayout(MeshMaterialSpec& material, u32 divisions, u32 faceTexels);
 } // namespace vesk::tyr3::geom

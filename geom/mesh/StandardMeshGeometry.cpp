@@ -4,9 +4,11 @@
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "ENGINE/RendPCDX8/TextureManager.h"
 #include "foundation/FloatText.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryStatistics.h"
+#include "foundation/StringHelpers.h"
 #include "geom/collision/CollisionFaceTree.h"
 #include "geom/mesh/LightmapSampleSet.h"
 #include "geom/mesh/StandardMeshRenderer.h"
@@ -350,6 +352,14 @@ void StandardMeshGeometry::loadLightmap()
         return;
     }
     objectLightmap = textures->getTexture(lightmapFileName());
+    // A missing or damaged map gives the manager's stand-in texture: draw without a map then.
+    std::string loaded;
+    if (objectLightmap && textures->getTextureName(objectLightmap, loaded) &&
+        equalsNoCase(loaded, rend::TextureManager::DefaultTextureName))
+    {
+        objectLightmap->release();
+        objectLightmap = nullptr;
+    }
 }
 
 void StandardMeshGeometry::unloadLightmap()

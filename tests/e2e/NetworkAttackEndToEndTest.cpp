@@ -42,6 +42,7 @@
 
 namespace netattack_e2e
 {
+namespace fs = std::filesystem;
 namespace net = vesk::tyr3::net;
 using vesk::tyr3::u16;
 using vesk::tyr3::u32;

@@ -3,39 +3,28 @@
 // the object's place, and the light-map palette.
 #include "MeshTestSupport.h"
 
+#include "support/TextureFiles.h"
+
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/TextureHandler.h"
 #include "foundation/ByteOrder.h"
 #include "geom/mesh/LightmapSampleSet.h"
 #include "geom/mesh/StandardMeshGeometry.h"
 
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::geom;
 
 namespace
 {
-struct SampleRecord
-{
-    Vec3 position, normal;
-};
+using SampleRecord = LightmapTexel;
 
 std::string samplesFile(u32 w, u32 h, const std::vector<SampleRecord>& records)
 {
-    std::string out(8, '\0');
-    writeLE32(reinterpret_cast<u8*>(out.data()), w);
-    writeLE32(reinterpret_cast<u8*>(out.data()) + 4, h);
-    for (const SampleRecord& r : records)
-        for (float f : {r.position.x, r.position.y, r.position.z, r.normal.x, r.normal.y, r.normal.z})
-        {
-            u8 b[4];
-            u32 bits;
-            std::memcpy(&bits, &f, 4);
-            writeLE32(b, bits);
-            out.append(reinterpret_cast<const char*>(b), 4);
-        }
-    return out;
+    return writeLightmapSamplesFile(w, h, records);
 }
 
 class ObjectLightmapTest : public meshtest::StandardMeshTest
@@ -130,6 +119,74 @@ TEST(LightmapGapFilling, UncoveredInteriorTexelsTakeTheAverageOfTheirCoveredNeig
     std::vector<u8> flat = {0, 9, 0, 9, 0, 9};
     LightmapSampleSet::fillGaps(flat, 3, 2);
     EXPECT_EQ(flat, (std::vector<u8>{0, 9, 0, 9, 0, 9}));
+}
+
+// The light-map layout of a mesh of box faces: every vertex's second texture coordinates
+// fall on texels whose samples lie on its own face, next to it, so that the map traced from
+// the samples is drawn where it was traced.
+TEST(LightmapLayout, EveryVertexLiesOverTheSamplesOfItsOwnFace)
+{
+    const Vec3 half(0.5f, 1.0f, 1.5f);
+    MeshMaterialSpec material = boxMaterial("m", half, 4);
+    const std::string samples = addLightmapLayout(material, 4, 12);
+    ASSERT_EQ(material.vertexFormat, 0x2411u);
+    ASSERT_EQ(material.vertexStride, 40u);
+    ASSERT_EQ(material.vertexCount(), 6u * 25u);
+
+    auto floatAt = [](const u8* p)
+    {
+        const u32 bits = readLE32(p);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    };
+    const auto* bytes = reinterpret_cast<const u8*>(samples.data());
+    ASSERT_GE(samples.size(), 8u);
+    const u32 w = readLE32(bytes), h = readLE32(bytes + 4);
+    ASSERT_EQ(w, 64u);
+    ASSERT_EQ(h, 32u);
+    ASSERT_EQ(samples.size(), 8u + std::size_t(w) * h * 24);
+    auto texel = [&](u32 x, u32 y, u32 field)
+    {
+        const u8* t = bytes + 8 + (std::size_t(y) * w + x) * 24 + field * 12;
+        return Vec3(floatAt(t), floatAt(t + 4), floatAt(t + 8));
+    };
+    u32 covered = 0;
+    for (u32 y = 0; y < h; ++y)
+        for (u32 x = 0; x < w; ++x)
+            covered += texel(x, y, 0) == Vec3() ? 0 : 1;
+    EXPECT_EQ(covered, 6u * 12u * 12u);
+
+    // A texel spans at most 3 m / 12 on a side: its centre is within a texel's diagonal.
+    const float reach = 0.25f * 1.5f;
+    for (u32 v = 0; v < material.vertexCount(); ++v)
+    {
+        const u8* vertex = material.vertices.data() + std::size_t(v) * 40;
+        const Vec3 position(floatAt(vertex), floatAt(vertex + 4), floatAt(vertex + 8));
+        const Vec3 normal(floatAt(vertex + 12), floatAt(vertex + 16), floatAt(vertex + 20));
+        const float u = floatAt(vertex + 32) * float(w), t = floatAt(vertex + 36) * float(h);
+        // The texel under the vertex; a vertex on a face's far edge lies on the texel before.
+        const u32 x0 = u32(std::floor(u)), y0 = u32(std::floor(t));
+        ASSERT_TRUE(x0 >= 1 && x0 <= w && y0 >= 1 && y0 <= h) << "vertex " << v;
+        u32 x = x0, y = y0;
+        const std::pair<u32, u32> steps[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (const auto& [dx, dy] : steps)
+            if (x0 - dx < w && y0 - dy < h && !(texel(x0 - dx, y0 - dy, 0) == Vec3()))
+            {
+                x = x0 - dx;
+                y = y0 - dy;
+                break;
+            }
+        const Vec3 sample = texel(x, y, 0);
+        ASSERT_NE(sample, Vec3()) << "vertex " << v << " lies over an uncovered texel " << x << ", " << y;
+        EXPECT_EQ(texel(x, y, 1), normal) << "vertex " << v;
+        EXPECT_LT((sample - position).length(), reach) << "vertex " << v << " at texel " << x << ", " << y;
+    }
+
+    // Only materials made of box faces get a layout.
+    MeshMaterialSpec shadow = shadowMaterial(boxMaterial("m", half, 1));
+    EXPECT_TRUE(addLightmapLayout(shadow, 1, 12).empty());
+    EXPECT_EQ(shadow.vertexFormat, 0x11u);
 }
 
 TEST_F(ObjectLightmapTest, TheMapIsNamedByTheObjectsPlaceTruncatedTowardZero)
@@ -281,5 +338,43 @@ TEST_F(ObjectLightmapTest, LightmapsLoadOnlyAfterThePaletteAndOnlyOnce)
     }
     meshRendererVariable() = previous;
     fresh->release();
+}
+
+// The texture manager answers a missing or unreadable file with its stand-in texture: a mesh
+// whose map is missing or cut is drawn without one (lit by the scene), never with the stand-in.
+TEST_F(ObjectLightmapTest, AMissingOrCutMapLeavesTheMeshWithoutOne)
+{
+    namespace tf = testsupport::texturefiles;
+    tf::TgaSpec standIn;
+    standIn.width = standIn.height = 1;
+    standIn.pixels = {255, 0, 255};
+    const tf::Bytes standInFile = tf::tgaFile(standIn);
+    writeFile("texture/defaultTexture.tga", std::string(standInFile.begin(), standInFile.end()));
+    standardMeshRenderer()->loadLightmapPalette();
+    rend::ITexture* given = textures->getTexture("Levels/test/none.tga");
+    ASSERT_NE(given, nullptr) << "the manager gives its stand-in for a missing file";
+    given->release();
+
+    MeshFileSpec spec = meshtest::threeCubeLods();
+    spec.firstLodOnly = 1;
+    writeMesh("lit", writeStandardMeshFile(spec));
+    writeFile("StandardMesh/lit.samples", samplesFile(2, 2, {{{1, 1, 1}, {0, 1, 0}}, {}, {}, {}}));
+    RefPtr<IGeometry> g(meshTemplate("lit", "lit")->createGeometry());
+    ASSERT_TRUE(g);
+    auto* mesh = asStandardMeshGeometry(g.get());
+    mesh->loadLightmap();
+    EXPECT_EQ(mesh->getObjectLightmap(), nullptr) << "no map traced";
+
+    auto* target = queryInterfaceAs<ILightmapTarget>(g.get());
+    target->lightmapFinished(target->createLightmapSamples());
+    ASSERT_NE(mesh->getObjectLightmap(), nullptr) << "the traced map";
+    mesh->unloadLightmap();
+
+    const std::string map = "Levels/test/ObjectLightmaps/lit_0-0-0.tga";
+    const std::string whole = readFile(map);
+    ASSERT_GT(whole.size(), 18u + 768u);
+    writeFile(map, whole.substr(0, 18 + 768 + 1));
+    mesh->loadLightmap();
+    EXPECT_EQ(mesh->getObjectLightmap(), nullptr) << "a cut map";
 }
 } // namespace

@@ -4,7 +4,8 @@
 //   kv_meshgen --level <folder>         writes the sample level's House, Crate and Tank
 //                                       into <folder>/Sample/ (their shaders: the blocks
 //                                       of "StandardMesh/Sample/Materials.rs"), each with
-//                                       a collision mesh of its boxes
+//                                       a collision mesh of its boxes, and the samples file
+//                                       of the crate's object light map (Crate.samples)
 //   kv_meshgen --ai-meshes <folder>     writes their AI meshes, boxes, into <folder>/Sample/:
 //                                       House_a1.sm, Crate_a1.sm, Tank_a1.sm (the AI mesh
 //                                       compiler turns each into its ".aim")
@@ -253,10 +254,20 @@ MeshFileSpec sampleHouse()
                       {levelShader("Planks"), {{{0, 1.1f, 3.02f}, {0.6f, 1.1f, 0.05f}}}}});
 }
 
-// A crate of edge 1.2 m standing on y = 0.
-MeshFileSpec sampleCrate()
+// A crate of edge 1.2 m standing on y = 0, drawn with an object light map: its first level
+// only, each side in a 12 x 12 texel tile of the light map whose samples file it ships with.
+struct LightmappedMesh
 {
-    return boxesMesh({{levelShader("Planks"), {CrateBox}}});
+    MeshFileSpec spec;
+    std::string samples;
+};
+
+LightmappedMesh sampleCrate()
+{
+    LightmappedMesh crate{boxesMesh({{levelShader("Planks"), {CrateBox}}}), {}};
+    crate.spec.firstLodOnly = 1;
+    crate.samples = addLightmapLayout(crate.spec.lods.front().front(), 4, 12);
+    return crate;
 }
 
 // A tank-like vehicle of boxes: hull, tracks, turret and gun, 7 m long along z. It collides
@@ -333,10 +344,13 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "--level")
     {
         const std::filesystem::path folder = std::filesystem::path(argv[2]) / "Sample";
-        const std::pair<const char*, MeshFileSpec> meshes[] = {
-            {"House.sm", sampleHouse()}, {"Crate.sm", sampleCrate()}, {"Tank.sm", sampleTank()}};
-        for (const auto& [name, spec] : meshes)
-            if (!writeFile(folder / name, writeStandardMeshFile(spec)))
+        const LightmappedMesh crate = sampleCrate();
+        const std::pair<const char*, std::string> files[] = {{"House.sm", writeStandardMeshFile(sampleHouse())},
+                                                             {"Crate.sm", writeStandardMeshFile(crate.spec)},
+                                                             {"Crate.samples", crate.samples},
+                                                             {"Tank.sm", writeStandardMeshFile(sampleTank())}};
+        for (const auto& [name, bytes] : files)
+            if (!writeFile(folder / name, bytes))
             {
                 std::fprintf(stderr, "kv_meshgen: could not write %s\n", (folder / name).c_str());
                 return 1;

@@ -1,6 +1,7 @@
 // The light-map ray tracer in the program hosting the sample level: the singleton is made at
 // start-up, the level's terrain object and its crates are asked for light maps each through its
-// own receiver, and its crates become shadow casters.
+// own receiver (the crates' meshes take object light maps), and its crates become shadow
+// casters.
 #include "HostedGame.h"
 
 #include "tools/raytracer/CasterScene.h"
@@ -52,8 +53,14 @@ TEST_F(RayTracerHostedTest, TheSampleLevelsTerrainAndCratesAreAskedThroughTheirO
     EXPECT_EQ(tool::findLightmapReceiver(world::findObjectGeometry(terrain[0], nullptr)).kind,
               tool::LightmapReceiver::Kind::Terrain);
     for (world::IObject* crate : crates)
-        EXPECT_EQ(tool::findLightmapReceiver(world::findObjectGeometry(crate, nullptr)).kind,
-                  tool::LightmapReceiver::Kind::Mesh);
+    {
+        const tool::LightmapReceiver receiver =
+            tool::findLightmapReceiver(world::findObjectGeometry(crate, nullptr));
+        EXPECT_EQ(receiver.kind, tool::LightmapReceiver::Kind::Mesh);
+        EXPECT_TRUE(receiver.isLightmapEnabled()) << "the sample crate's mesh takes object light maps";
+    }
+    // The console picks a crate by its name.
+    EXPECT_EQ(world::objectManager()->findObjectByName("crate1"), crates.front());
 
     tracer->collectCasterObjects();
     std::vector<world::IObject*> casters;
