@@ -152,3 +152,4 @@ void BM_ClosedFormElevation(benchmark::State& state)
 }
 BENCHMARK(BM_ClosedFormElevation)->Unit(benchmark::kMicrosecond);
 } // namespace
+BENCHMARK_MAIN();
