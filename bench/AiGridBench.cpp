@@ -124,7 +124,8 @@ void BM_ScanRect(benchmark::State& state)
 }
 BENCHMARK(BM_ScanRect)->Unit(benchmark::kMicrosecond);
 
-// The aimer's cases: 0 a hit, 1 out of range (every iteration), 2 indirect fire.
+// The aimer's cases: 0 a hit, 1 out of range with steps fine enough to use all 1024
+// iterations, 2 indirect fire.
 void BM_AimerSolve(benchmark::State& state)
 {
     Aimer aimer;
@@ -132,9 +133,10 @@ void BM_AimerSolve(benchmark::State& state)
     aimer.gravity = -10.0f;
     const Vec3 target = state.range(0) == 1 ? Vec3(5000, 0, 0) : Vec3(400, 0, 30);
     aimer.addSample(target, Vec3(), 0.0f);
+    const f32 precision = state.range(0) == 1 ? 50.0f : 1.0f;
     Vec3 direction, point;
     for (auto _ : state)
-        benchmark::DoNotOptimize(aimer.solve(0.0f, 1.0f, state.range(0) == 2, &direction, &point, nullptr));
+        benchmark::DoNotOptimize(aimer.solve(0.0f, precision, state.range(0) == 2, &direction, &point, nullptr));
 }
 BENCHMARK(BM_AimerSolve)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
