@@ -24,7 +24,7 @@ constexpr u16 generationOf(AiHandle handle)
 AiHandleTable::AiHandleTable()
 {
     for (u32 s = 1; s <= SlotCount; ++s)
-        entry(s) = Entry{nullptr, u16(s < SlotCount ? s + 1 : 0), 0};
+        entry(s) = Entry{nullptr, u16(s < SlotCount ? s + 1 : 0), 0, false};
     freeHead = 1;
     freeTail = i32(SlotCount);
 }
@@ -36,6 +36,7 @@ AiHandle AiHandleTable::insert(AiUnitEntry* object)
     u32 s = u32(freeHead);
     Entry& e = entry(s);
     e.object = object;
+    e.taken = true;
     AiHandle handle = (AiHandle(e.generation) << 16) | s;
     if (freeTail == freeHead)
         freeHead = freeTail = 0;
@@ -57,10 +58,11 @@ void AiHandleTable::release(AiHandle handle)
     u32 s = slotOf(handle);
     if (handle == NoAiHandle || s == 0) return;
     Entry& e = entry(s);
-    if (e.generation != generationOf(handle) || !e.object) return;
+    if (e.generation != generationOf(handle) || !e.taken) return;
     AiUnitEntry* object = e.object;
     e.generation = u16(e.generation + 1);
     e.object = nullptr;
+    e.taken = false;
     e.next = 0;
     if (freeTail != 0)
         entry(u32(freeTail)).next = u16(s);
@@ -69,6 +71,16 @@ void AiHandleTable::release(AiHandle handle)
     freeTail = i32(s);
     // Last: the object's destructor may release handles of its own.
     delete object;
+}
+
+bool AiHandleTable::setObject(AiHandle handle, AiUnitEntry* object)
+{
+    u32 s = slotOf(handle);
+    if (handle == NoAiHandle || s == 0) return false;
+    Entry& e = entry(s);
+    if (e.generation != generationOf(handle) || !e.taken) return false;
+    e.object = object;
+    return true;
 }
 
 AiHandleTable* createAiHandleTable()

@@ -38,8 +38,12 @@ public:
     // The object of the handle; null for slot 0, NoAiHandle, another generation or a free slot.
     AiUnitEntry* lookup(AiHandle handle) const;
     // When the handle is current and its slot holds an object: frees the slot (its generation
-    // advances, wrapping at 16 bits) and deletes the object. Anything else does nothing.
+    // advances, wrapping at 16 bits) and deletes the object. A current handle whose slot was
+    // emptied with setObject is freed the same way. Anything else does nothing.
     void release(AiHandle handle);
+    // Puts another object (null: none, the slot stays taken) under a current handle; false,
+    // changing nothing, for a stale or free handle.
+    bool setObject(AiHandle handle, AiUnitEntry* object);
 
     // Slot numbers of the free list's ends, 0 when it is empty.
     i32 getFreeHead() const { return freeHead; }
@@ -51,6 +55,7 @@ private:
         AiUnitEntry* object;
         u16 next; // next free slot, 0 = none
         u16 generation;
+        bool taken;
     };
     static_assert(sizeof(Entry) <= 2 * sizeof(void*));
 

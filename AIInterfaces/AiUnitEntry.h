@@ -2,13 +2,54 @@
 // (the AI handle table deletes it through this interface when its handle is released).
 // The entries of a unit's own side and of the other sides, and the point objects filed like
 // entries, implement it. Other names of it: the AI object, the AI object view.
+//
+// The answers below are those of an entry that knows nothing (no unit, no components, at the
+// origin); the unit entries answer from their unit.
 #pragma once
+
+#include "foundation/MathTypes.h"
+#include "foundation/Types.h"
+
+#include <string>
 
 namespace vesk::tyr3::ai
 {
+class AiUnit;
+class AiPlugInComponent;
+
 class AiUnitEntry
 {
 public:
+    // Places of an entry's component table.
+    static constexpr i32 ComponentCount = 6;
+
     virtual ~AiUnitEntry() = default;
+    // 0 own side, 1 other side.
+    virtual i32 getKind() const { return 3; }
+    virtual std::string getObjectTemplateName() const { return {}; }
+    virtual std::string getAITemplateName() const { return {}; }
+    // A sighting of the given strength (0 to 1) at the given time.
+    virtual void sense(f32, f32) {}
+    virtual void update(f32) {}
+    virtual f32 getFreshness() { return 0.0f; }
+    virtual f32 getFreshnessAt(f32) const { return 0.0f; }
+    virtual Vec3 getPosition() const { return {}; }
+    // Least height above ground or water along position .. position + d.
+    virtual f32 getClearanceAlong(const Vec3&) const { return 0.0f; }
+    virtual f32 getHeightAboveSurface() const { return 0.0f; }
+    virtual Mat4 getTransform() const { return Mat4::identity(); }
+    virtual void getDirection(Vec3& out) const { out = Vec3(0.0f, 0.0f, 1.0f); }
+    virtual i32 getSide() const { return 0; }
+    virtual bool removeComponent(i32) { return false; }
+    // Files the component at its number; false (the caller keeps it) for a number of 6 or
+    // more or a filled place.
+    virtual bool addComponent(AiPlugInComponent*) { return false; }
+    virtual AiPlugInComponent* getComponent(i32) const { return nullptr; }
+    // Bit t set while a component is filed at t; bit 6 always.
+    virtual u32 getComponentMask() const { return 64; }
+    // The AI template's information-type bits (ai::InformationType numbers).
+    virtual u32 getInformationTypes() const { return 0; }
+    bool hasInformationType(i32 type) const { return type >= 0 && type < 32 && (getInformationTypes() >> type) & 1u; }
+    virtual AiUnit* getUnit() const { return nullptr; }
 };
 } // namespace vesk::tyr3::ai

@@ -29,6 +29,12 @@ IAIMainCore* aiMainCore()
     return PublishedInterface<IAIMainCore>::get();
 }
 
+f32 aiClockTime()
+{
+    IAIMainCore* core = aiMainCore();
+    return core ? core->getTime() : 0.0f;
+}
+
 IAIMain* aiMainInterface()
 {
     return PublishedInterface<IAIMain>::get();

@@ -84,4 +84,6 @@ public:
 // The published bases; null while no main object exists.
 IAIMainCore* aiMainCore();
 IAIMain* aiMainInterface();
+// The AI clock's time; 0 while no main object exists.
+f32 aiClockTime();
 } // namespace vesk::tyr3::ai

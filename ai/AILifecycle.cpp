@@ -6,6 +6,7 @@
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"
 #include "ai/AITemplateManagers.h"
+#include "ai/AiObjectParts.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotManager.h"
 #include "ai/LODManager.h"
@@ -186,11 +187,18 @@ void initAI(i32 argument)
     AIRegistry* registry = AIRegistry::getInstance();
     if (!registry) return;
     registry->createAIMain(argument);
-    if (getAIMain()) installServerHooks();
+    if (getAIMain())
+    {
+        installServerHooks();
+        installObjectAiHook();
+    }
 }
 
 std::string shutdownAI()
 {
+    // AI parts leave the objects while the handle table and the AI world still exist.
+    detachAllObjectAiParts();
+    removeObjectAiHook();
     if (LODManager* lod = LODManager::getInstance()) lod->reset();
     if (AISettings* settings = settingsOwner()) settings->reset();
     if (BehaviourRegistry* behaviours = behaviourRegistryOwner()) behaviours->clear();

@@ -3,6 +3,9 @@
 #include "AIInterfaces/IAISettings.h"
 #include "ai/AiHelpers.h"
 #include "ai/AiObjectHandle.h"
+#include "ai/AiObjectParts.h"
+#include "ai/AiUnit.h"
+#include "ai/AiWorld.h"
 #include "ai/BotManager.h"
 #include "ai/MoralAdmin.h"
 #include "ai/pathfinding/SearchGrid.h"
@@ -84,6 +87,9 @@ AIMain::AIMain()
 
 AIMain::~AIMain()
 {
+    // The units filed in the world's grids go first.
+    detachAllObjectAiParts();
+    aiWorldOwned.reset();
     deleteStrategicAIs();
     botManager.reset();
     searchMaps.reset();
@@ -92,6 +98,7 @@ AIMain::~AIMain()
 std::string AIMain::init(i32)
 {
     initiated = true;
+    if (!aiWorldOwned) aiWorldOwned = std::make_unique<AiWorld>();
     return "AIMain initiated.";
 }
 
@@ -135,8 +142,15 @@ void AIMain::deleteStrategicAIs()
         sai.reset();
 }
 
+void AIMain::updateObjectAI(AiUnit* unit)
+{
+    if (unit) unit->update();
+}
+
 bool AIMain::reset()
 {
+    detachAllObjectAiParts();
+    aiWorldOwned.reset();
     deleteStrategicAIs();
     clock = 0.0f;
     frameTime = 0.0f;

@@ -29,6 +29,8 @@ class IObject;
 
 namespace vesk::tyr3::ai
 {
+class AiUnit;
+class AiWorld;
 class BotManager;
 class MoralAdmin;
 class SearchMapManager;
@@ -71,8 +73,12 @@ public:
     AIMain();
     ~AIMain() override;
 
-    // Marks the AI initiated; the argument is not used.
+    // Marks the AI initiated and makes the AI world; the argument is not used.
     std::string init(i32 argument);
+    // The periodic step of an object's AI unit (the object manager's update hands it on).
+    void updateObjectAI(AiUnit* unit);
+    // The AI world init made; null before init and after a reset.
+    AiWorld* getAiWorld() const { return aiWorldOwned.get(); }
 
     // ---- IAIMainCore
     f32 getTime() override { return clock; }
@@ -186,6 +192,7 @@ private:
     std::array<SearchMapAxis, 3> searchMapAxes{};
     std::unique_ptr<SearchMapManager> searchMaps;
     std::unique_ptr<BotManager> botManager;
+    std::unique_ptr<AiWorld> aiWorldOwned;
 };
 
 // The published main object; null while none exists.

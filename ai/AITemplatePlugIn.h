@@ -27,6 +27,8 @@ class IObject;
 namespace vesk::tyr3::ai
 {
 class AITemplate;
+class AiPlugInInstance;
+class AiUnit;
 
 class AITemplatePlugIn
 {
@@ -36,6 +38,9 @@ public:
     virtual AiPlugInType getType() const = 0;
     // True only for the three-dimensional control information.
     virtual bool is3d() const { return false; }
+    // The runtime instance for one unit made from the template; null for a kind whose
+    // instances are not built (the unit then has none of that kind).
+    virtual AiPlugInInstance* createInstance(AiUnit*, AITemplate*) { return nullptr; }
 
     // The template that owns the plug-in; null while no template holds it.
     AITemplate* getHolder() const { return holder; }

@@ -19,12 +19,6 @@ namespace
 u8 classBehaviourCount = 0;
 const std::vector<f32>* classBasicWeights = nullptr;
 
-f32 aiTime()
-{
-    IAIMainCore* core = aiMainCore();
-    return core ? core->getTime() : 0.0f;
-}
-
 // Entry i of a weight array; 1.0 for a missing array or an entry beyond its end.
 f64 weightAt(const std::vector<f32>* weights, u32 i)
 {
@@ -90,7 +84,7 @@ AiBot::AiBot(AiObjectHandle* body, u32 index, const std::vector<f32>* behaviourW
 
     inputs.mappedMask = controlledMask();
     handedInputs.mappedMask = controlledMask();
-    neighbourTime = aiTime();
+    neighbourTime = aiClockTime();
 }
 
 AiBot::~AiBot()
@@ -146,7 +140,7 @@ void AiBot::resetState()
     auxList.clear();
     dangerAll = dangerToVehicle = 0.0f;
     senseCursor = sensePhase = 0;
-    lastSenseSweep = f64(aiTime()) - 1000000.0;
+    lastSenseSweep = f64(aiClockTime()) - 1000000.0;
 }
 
 bool AiBot::refreshVehicle(bool* changed)
@@ -198,7 +192,7 @@ bool AiBot::isModifierId(u32 id, u8 behaviour)
 
 void AiBot::setWatchedValue(i32 value)
 {
-    if (value != watchedValue) watchedValueTime = aiTime();
+    if (value != watchedValue) watchedValueTime = aiClockTime();
     watchedValue = value;
 }
 
@@ -364,7 +358,7 @@ bool AiBot::getLatestEventTime(u32 key, f32* time)
 
 void AiBot::stampTime()
 {
-    lastStamp = aiTime();
+    lastStamp = aiClockTime();
 }
 
 BehaviourBase* AiBot::getActiveBehaviour()

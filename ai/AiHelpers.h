@@ -8,6 +8,7 @@
 //   Vec2 flat; vec3ToVec2(position, flat);                      // (position.x, position.z)
 #pragma once
 
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/MathTypes.h"
 
 #include <list>
@@ -74,4 +75,8 @@ private:
 
 // The eight corners of the box [m, M] in the footprint's numbering.
 void boxCorners(const Vec3& m, const Vec3& M, Vec3 (&corners)[8]);
+// Whether the entry the handle names (or its primary's entry for side), or one of the
+// primary's secondary entries for side, belongs to a unit whose unit instance has its root
+// player-control flag set. False for a handle that names nothing.
+bool hasRootPcoFlag(AiHandle handle, i32 side);
 } // namespace vesk::tyr3::ai

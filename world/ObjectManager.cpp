@@ -7,6 +7,7 @@
 #include "world/ObjectGrid.h"
 #include "world/ObjectQueries.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/SimpleObject.h"
 #include "world/TerrainLightSampling.h"
 #include "world/WorldConsoleModule.h"
 
@@ -175,7 +176,9 @@ void ObjectManager::update(float dt, i32 updateGroup, u32 mode)
     walkUpdateList(
         [&](IObject* o)
         {
-            if (o->getUpdateGroup() == updateGroup) o->update(dt, mode);
+            if (o->getUpdateGroup() != updateGroup) return;
+            o->update(dt, mode);
+            if (IObjectAiHook* ai = objectAiHook()) ai->updateObject(o);
         });
     purgeMessages();
     processRemovals();

@@ -19,7 +19,17 @@ namespace
 {
 ISimpleObjectGame* gSimpleObjectGame = nullptr;
 ICollisionListener* gCollisionListener = nullptr;
+IObjectAiHook* gObjectAiHook = nullptr;
 } // namespace
+
+void setObjectAiHook(IObjectAiHook* hook)
+{
+    gObjectAiHook = hook;
+}
+IObjectAiHook* objectAiHook()
+{
+    return gObjectAiHook;
+}
 
 void setCollisionListener(ICollisionListener* listener)
 {
@@ -64,6 +74,7 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* t)
     }
     // Sounds: the template rereads its scripts while the reload switch is on.
     if (!getDisableSoundScript() && getReloadSoundScript()) t->getSoundScript().reloadSoundScripts();
+    if (gObjectAiHook && !s.aiTemplate.empty()) gObjectAiHook->attachParts(this, s.aiTemplate);
 }
 
 SimpleObject::~SimpleObject()
@@ -94,6 +105,7 @@ void SimpleObject::attachDecalSet()
 void SimpleObject::init()
 {
     PlayerObject::init();
+    if (gObjectAiHook) gObjectAiHook->initParts(this);
 }
 
 void SimpleObject::createNetworkable()

@@ -60,6 +60,20 @@ public:
 void setSimpleObjectGame(ISimpleObjectGame* game);
 ISimpleObjectGame* simpleObjectGame();
 
+// The AI's part in objects, installed by the AI (null: none). attachParts runs at the end of
+// construction for a template that names an AI template, initParts from init, and the object
+// manager hands every object it updated to updateObject.
+class IObjectAiHook
+{
+public:
+    virtual ~IObjectAiHook() = default;
+    virtual void attachParts(IObject* object, const std::string& aiTemplate) = 0;
+    virtual void initParts(IObject* object) = 0;
+    virtual void updateObject(IObject* object) = 0;
+};
+void setObjectAiHook(IObjectAiHook* hook);
+IObjectAiHook* objectAiHook();
+
 // The one listener told of every collision a SimpleObject handles (null: none).
 class ICollisionListener
 {

@@ -128,6 +128,7 @@ public:
     bool isReadyForAction() override;
     bool isReloadStarting() const { return reloadTimer == fireArmsTemplate->reloadTime; }
     void addFireListener(IFireListener* listener) { fireListeners.push_back(listener); }
+    void removeFireListener(IFireListener* listener) { std::erase(fireListeners, listener); }
     f32 getChangeLockTime() override;
 
     // ---- zoom, recoil movement and sound events (KVFireArmsZoom.cpp)

@@ -112,6 +112,12 @@ void KVFireArmsBundle::addFireListener(IFireListener* listener)
         gun->addFireListener(listener);
 }
 
+void KVFireArmsBundle::removeFireListener(IFireListener* listener)
+{
+    for (KVFireArms* gun : fireArmsChildren())
+        gun->removeFireListener(listener);
+}
+
 void KVFireArmsBundle::setStateFlag(bool on)
 {
     for (KVFireArms* gun : fireArmsChildren())

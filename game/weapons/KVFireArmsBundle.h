@@ -69,6 +69,7 @@ public:
 
     // ---- handed on to every firearm child
     void addFireListener(IFireListener* listener);
+    void removeFireListener(IFireListener* listener);
     void setStateFlag(bool on);
     void setExtraDeviation(f32 value);
 

@@ -1,0 +1,236 @@
+#include "ai/AiObjectGrid.h"
+
+#include "ai/AiPlugInInstance.h"
+
+#include "AIInterfaces/AiUnitEntry.h"
+#include "foundation/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk::tyr3::ai
+{
+namespace
+{
+i32 clampCells(i32 n, const char* axis)
+{
+    if (n >= 1 && n <= AiObjectGrid::MaxCells) return n;
+    const i32 clamped = std::clamp(n, 1, AiObjectGrid::MaxCells);
+    KV_LOG_ERROR << "AI object grid: " << n << " cells along " << axis << " out of 1.." << AiObjectGrid::MaxCells
+                 << ", using " << clamped;
+    return clamped;
+}
+
+f32 checkSize(f32 size, const char* axis)
+{
+    if (size > 0.0f && std::isfinite(size)) return size;
+    KV_LOG_ERROR << "AI object grid: world size " << size << " along " << axis << " refused, using 1";
+    return 1.0f;
+}
+
+// Cell index of a coordinate: clamped in float first, so that a position that is not a
+// number or far outside the grid lands in a border cell.
+i32 cellIndex(f32 coordinate, f32 origin, i32 cells, f32 size)
+{
+    const f32 f = (coordinate - origin) * f32(cells) / size;
+    if (!(f > 0.0f)) return 0; // negative or not a number
+    if (f >= f32(cells)) return cells - 1;
+    return std::min(i32(f), cells - 1);
+}
+} // namespace
+
+f32 physicalRadiusOf(AiUnitEntry* entry)
+{
+    auto* physical =
+        dynamic_cast<AiPhysicalComponentBase*>(entry->getComponent(componentSlot(AiPlugInType::Physical)));
+    return physical ? physical->getBoundingRadius() : 0.0f;
+}
+
+AiObjectGrid::AiObjectGrid(i32 side, i32 nx, i32 ny, f32 ox, f32 oy, f32 sx, f32 sy)
+    : sideIndex(side), cellsX(clampCells(nx, "x")), cellsY(clampCells(ny, "z")), originX(ox), originY(oy),
+      sizeX(checkSize(sx, "x")), sizeY(checkSize(sy, "z")), cells(size_t(cellsX * cellsY + 1))
+{
+}
+
+AiObjectGrid::~AiObjectGrid()
+{
+    for (auto& [handle, entry] : entries)
+        delete entry;
+}
+
+AiObjectGrid::CellRange AiObjectGrid::cellRange(Vec2 lo, Vec2 hi) const
+{
+    return {cellIndex(lo.x, originX, cellsX, sizeX), cellIndex(lo.y, originY, cellsY, sizeY),
+            cellIndex(hi.x, originX, cellsX, sizeX), cellIndex(hi.y, originY, cellsY, sizeY)};
+}
+
+AiObjectGrid::CellRange AiObjectGrid::rangeOf(const GridEntry& e) const
+{
+    return cellRange(Vec2(e.x - e.radius, e.z - e.radius), Vec2(e.x + e.radius, e.z + e.radius));
+}
+
+void AiObjectGrid::addToCells(AiHandle handle, GridEntry* entry)
+{
+    const CellRange r = rangeOf(*entry);
+    for (i32 iy = r.y0; iy <= r.y1; ++iy)
+        for (i32 ix = r.x0; ix <= r.x1; ++ix)
+            cell(ix, iy).push_back({handle, entry});
+}
+
+void AiObjectGrid::removeFromCells(AiHandle handle, GridEntry* entry)
+{
+    const CellRange r = rangeOf(*entry);
+    for (i32 iy = r.y0; iy <= r.y1; ++iy)
+        for (i32 ix = r.x0; ix <= r.x1; ++ix)
+        {
+            Cell& c = cell(ix, iy);
+            auto it = std::find_if(c.begin(), c.end(), [&](const Node& n) { return n.handle == handle; });
+            if (it != c.end()) c.erase(it);
+        }
+}
+
+void AiObjectGrid::moveEntry(AiHandle handle, const GridEntry& old, GridEntry* entry)
+{
+    if (rangeOf(old) == rangeOf(*entry)) return;
+    GridEntry now = *entry;
+    *entry = old;
+    removeFromCells(handle, entry);
+    *entry = now;
+    addToCells(handle, entry);
+}
+
+void AiObjectGrid::insertOrUpdate(AiHandle handle)
+{
+    AiUnitEntry* object = lookupAiHandle(handle);
+    if (!object) return;
+    const Vec3 p = object->getPosition();
+    auto it = entries.find(handle);
+    if (it == entries.end())
+    {
+        auto* e = new GridEntry;
+        if (!checkAiAllocation(e)) return;
+        e->x = p.x;
+        e->z = p.z;
+        e->radius = physicalRadiusOf(object);
+        addToCells(handle, e);
+        entries.emplace(handle, e);
+        return;
+    }
+    const GridEntry old = *it->second;
+    it->second->x = p.x;
+    it->second->z = p.z;
+    moveEntry(handle, old, it->second);
+}
+
+void AiObjectGrid::update(AiHandle handle)
+{
+    auto it = entries.find(handle);
+    AiUnitEntry* object = lookupAiHandle(handle);
+    if (it == entries.end() || !object) return;
+    const Vec3 p = object->getPosition();
+    const GridEntry old = *it->second;
+    it->second->x = p.x;
+    it->second->z = p.z;
+    moveEntry(handle, old, it->second);
+}
+
+void AiObjectGrid::purge(std::map<AiHandle, GridEntry*>::iterator it)
+{
+    removeFromCells(it->first, it->second);
+    delete it->second;
+    entries.erase(it);
+}
+
+void AiObjectGrid::remove(AiHandle handle)
+{
+    auto it = entries.find(handle);
+    if (it != entries.end()) purge(it);
+}
+
+bool AiObjectGrid::removeIf(AiHandle handle, AiObjectFilter* filter)
+{
+    auto it = entries.find(handle);
+    if (it == entries.end()) return true;
+    AiUnitEntry* object = lookupAiHandle(handle);
+    if (object && filter && !filter->accept(object)) return false;
+    purge(it);
+    return true;
+}
+
+template <class Test>
+void AiObjectGrid::walk(const CellRange& r, std::vector<AiHandle>& out, AiObjectFilter* filter, Test test)
+{
+    if (querying)
+    {
+        KV_LOG_ERROR << "AI object grid: a query from inside a query of the same grid is refused";
+        return;
+    }
+    querying = true;
+    for (i32 iy = r.y0; iy <= r.y1; ++iy)
+        for (i32 ix = r.x0; ix <= r.x1; ++ix)
+            for (const Node& n : cell(ix, iy))
+            {
+                if (n.entry->visited) continue;
+                n.entry->visited = true;
+                visited.push_back(n.entry);
+                AiUnitEntry* object = lookupAiHandle(n.handle);
+                if (!object || (filter && !filter->accept(object))) continue;
+                if (test(*n.entry)) out.push_back(n.handle);
+            }
+    for (GridEntry* e : visited)
+        e->visited = false;
+    visited.clear();
+    querying = false;
+}
+
+void AiObjectGrid::queryCircle(Vec2 c, f32 r, std::vector<AiHandle>& out, AiObjectFilter* filter)
+{
+    walk(cellRange(Vec2(c.x - r, c.y - r), Vec2(c.x + r, c.y + r)), out, filter,
+         [&](const GridEntry& e)
+         {
+             const f32 dx = c.x - e.x;
+             const f32 dz = c.y - e.z;
+             const f32 reach = r + e.radius;
+             return dx * dx + dz * dz < reach * reach;
+         });
+}
+
+void AiObjectGrid::queryRect(Vec2 lo, Vec2 hi, std::vector<AiHandle>& out, AiObjectFilter* filter)
+{
+    walk(cellRange(lo, hi), out, filter,
+         [&](const GridEntry& e)
+         {
+             return e.x - e.radius <= hi.x && lo.x <= e.x + e.radius && e.z - e.radius <= hi.y &&
+                    lo.y <= e.z + e.radius;
+         });
+}
+
+void AiObjectGrid::listAll(std::vector<AiHandle>& out, AiObjectFilter* include, AiObjectFilter* purgeFilter)
+{
+    if (!include && !purgeFilter)
+    {
+        for (const auto& [handle, entry] : entries)
+            out.push_back(handle);
+        return;
+    }
+    for (auto it = entries.begin(); it != entries.end();)
+    {
+        auto next = std::next(it);
+        AiUnitEntry* object = lookupAiHandle(it->first);
+        if (!object || (purgeFilter && purgeFilter->accept(object)))
+            purge(it);
+        else if (!include || include->accept(object))
+            out.push_back(it->first);
+        it = next;
+    }
+}
+
+std::vector<AiHandle> AiObjectGrid::getCellHandles(i32 ix, i32 iy) const
+{
+    std::vector<AiHandle> out;
+    if (ix < 0 || iy < 0 || ix >= cellsX || iy >= cellsY) return out;
+    for (const Node& n : cells[size_t(cellsX * iy + ix)])
+        out.push_back(n.handle);
+    return out;
+}
+} // namespace vesk::tyr3::ai

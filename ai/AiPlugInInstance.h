@@ -1,0 +1,107 @@
+// The runtime parts of an AI unit. Every plug-in of a unit's AI template makes one instance
+// for the unit (its live state: the world object, its transform, armour, weapons); every
+// instance makes one component for each side entry of the unit: live for the unit's own
+// side (it asks the instance each time), a snapshot for the other sides (copied at update).
+//
+//   unit->setInstance(plugIn->createInstance(unit, aiTemplate)); // filed by its kind
+//   AiPlugInComponent* c = instance->createComponent(entryHandle, ownSide);
+//   entry->addComponent(c);                                     // filed by componentSlot
+//
+// A unit files its instances by plug-in kind (AiPlugInType); an entry files its components
+// at componentSlot(kind), where Physical and Cover trade places.
+#pragma once
+
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiPlugInType.h"
+
+#include "foundation/Types.h"
+
+namespace vesk::tyr3::ai
+{
+class AiUnit;
+class AiUnitEntry;
+
+// Place of a kind's components in an entry's component table.
+constexpr i32 componentSlot(AiPlugInType kind)
+{
+    switch (kind)
+    {
+    case AiPlugInType::Physical:
+        return 0;
+    case AiPlugInType::Cover:
+        return 1;
+    default:
+        return i32(kind);
+    }
+}
+// Kind of the components filed at an entry's place.
+constexpr AiPlugInType componentKind(i32 slot)
+{
+    return slot == 0 ? AiPlugInType::Physical : slot == 1 ? AiPlugInType::Cover : AiPlugInType(slot);
+}
+
+class AiPlugInComponent
+{
+public:
+    explicit AiPlugInComponent(AiUnitEntry* entry) : entry(entry) {}
+    // Each kind gives its object back to its own pool.
+    virtual ~AiPlugInComponent() = default;
+    AiPlugInComponent(const AiPlugInComponent&) = delete;
+    AiPlugInComponent& operator=(const AiPlugInComponent&) = delete;
+
+    // The component's place in its entry (componentSlot of its kind).
+    virtual i32 getType() const = 0;
+    // Refreshes the component; snapshots copy their values here.
+    virtual void update(f32 time) = 0;
+    // update at the AI clock's time.
+    virtual void updateNow();
+
+    AiUnitEntry* getEntry() const { return entry; }
+
+protected:
+    AiUnitEntry* entry; // not owned
+};
+
+// The physical components' radius, which the object grid files entries by.
+class AiPhysicalComponentBase : public AiPlugInComponent
+{
+public:
+    using AiPlugInComponent::AiPlugInComponent;
+    i32 getType() const override { return componentSlot(AiPlugInType::Physical); }
+    virtual f32 getBoundingRadius() = 0;
+};
+
+class AiPlugInInstance
+{
+public:
+    explicit AiPlugInInstance(AiUnit* unit) : unit(unit) {}
+    // Each kind gives its object back to its own pool.
+    virtual ~AiPlugInInstance() = default;
+    AiPlugInInstance(const AiPlugInInstance&) = delete;
+    AiPlugInInstance& operator=(const AiPlugInInstance&) = delete;
+
+    // The kind of the plug-in that made the instance: the unit files it there.
+    virtual AiPlugInType getType() const = 0;
+    // The component for the entry the handle names (ownSide: the unit's own side); null for
+    // no component on that side, a stale handle or a failed allocation.
+    virtual AiPlugInComponent* createComponent(AiHandle entryHandle, bool ownSide) = 0;
+    // Once, after all of the unit's instances exist, in kind order.
+    virtual void initialize() = 0;
+    virtual void reset() {}
+    virtual void update() {}
+
+    AiUnit* getUnit() const { return unit; }
+
+protected:
+    AiUnit* unit; // not owned
+};
+// What the rest of the core reads of the unit instance: whether the unit's root object is a
+// player-control object that takes part in the fight.
+class AiUnitInstanceBase : public AiPlugInInstance
+{
+public:
+    using AiPlugInInstance::AiPlugInInstance;
+    AiPlugInType getType() const override { return AiPlugInType::Unit; }
+    virtual bool getRootPcoFlag() const = 0;
+};
+} // namespace vesk::tyr3::ai

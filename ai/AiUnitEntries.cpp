@@ -1,0 +1,273 @@
+#include "ai/AiUnitEntries.h"
+
+#include "ai/AiHelpers.h"
+#include "ai/AiObjectGrid.h"
+#include "ai/AiPlugInInstance.h"
+#include "ai/AiUnit.h"
+#include "ai/AiWorld.h"
+
+#include "AIInterfaces/IAIMain.h"
+#include "foundation/Log.h"
+#include "world/NullTerrain.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk::tyr3::ai
+{
+f32 heightAboveSurfaceAt(const Vec3& p)
+{
+    geom::ITerrain& terrain = geom::currentTerrainInterface();
+    return std::min(terrain.getHeightAbove(p), p.y - terrain.getWaterLevel(p.x, p.z));
+}
+
+f32 clearanceAlong(const Vec3& p, const Vec3& d)
+{
+    f32 c = heightAboveSurfaceAt(p);
+    const f32 length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    const Vec3 step = d * 0.1f;
+    const f32 stepLength = length * 0.1f;
+    Vec3 q = p + step;
+    f32 travelled = stepLength;
+    while (travelled < length)
+    {
+        q += step;
+        c = std::min(c, heightAboveSurfaceAt(q));
+        travelled += stepLength;
+    }
+    return c;
+}
+
+AiUnitEntryBase::AiUnitEntryBase(AiUnit* unit, u32 informationTypes, f32 basicTemp, f32 allowedTimeDiff)
+    : informationTypes(informationTypes), allowedTimeDiff(allowedTimeDiff), basicTemp(basicTemp),
+      currentTemp(basicTemp), unit(unit)
+{
+}
+
+AiUnitEntryBase::~AiUnitEntryBase()
+{
+    for (AiPlugInComponent*& c : components)
+    {
+        delete c;
+        c = nullptr;
+    }
+}
+
+std::string AiUnitEntryBase::getObjectTemplateName() const
+{
+    return unit->getObjectTemplateName();
+}
+
+std::string AiUnitEntryBase::getAITemplateName() const
+{
+    return unit->getAITemplateName();
+}
+
+f32 AiUnitEntryBase::getClearanceAlong(const Vec3& d) const
+{
+    return clearanceAlong(getPosition(), d);
+}
+
+f32 AiUnitEntryBase::getHeightAboveSurface() const
+{
+    return heightAboveSurfaceAt(getPosition());
+}
+
+void AiUnitEntryBase::getDirection(Vec3& out) const
+{
+    out = getTransform()[2].xyz();
+}
+
+bool AiUnitEntryBase::removeComponent(i32 n)
+{
+    if (n < 0 || n >= ComponentCount || !components[size_t(n)]) return false;
+    delete components[size_t(n)];
+    components[size_t(n)] = nullptr;
+    componentMask &= ~(1u << n);
+    return true;
+}
+
+bool AiUnitEntryBase::addComponent(AiPlugInComponent* component)
+{
+    if (!component) return false;
+    const i32 n = component->getType();
+    if (n < 0 || n >= ComponentCount || components[size_t(n)]) return false;
+    components[size_t(n)] = component;
+    componentMask |= 1u << n;
+    return true;
+}
+
+AiPlugInComponent* AiUnitEntryBase::getComponent(i32 n) const
+{
+    return n >= 0 && n < ComponentCount ? components[size_t(n)] : nullptr;
+}
+
+void AiUnitEntryBase::updateComponents(f32 time)
+{
+    for (AiPlugInComponent* c : components)
+        if (c) c->update(time);
+}
+
+AiHandle AiUnitEntryBase::getHandle() const
+{
+    return unit->findEntryHandle(this);
+}
+
+bool AiUnitEntryBase::isPrimary() const
+{
+    return unit->isPrimary();
+}
+
+AiHandle AiUnitEntryBase::getPrimaryEntry(i32 s) const
+{
+    AiUnit* p = unit->getPrimary();
+    return p ? p->getEntry(s) : NoAiHandle;
+}
+
+AiHandle AiUnitEntryBase::nextSecondaryEntry(i32& iterator, i32 s) const
+{
+    AiUnit* u = unit->nextSecondary(iterator);
+    return u ? u->getEntry(s) : NoAiHandle;
+}
+
+AiHandle AiUnitEntryBase::firstSecondaryEntry(i32& iterator, i32 s) const
+{
+    AiUnit* u = unit->firstSecondary(iterator);
+    return u ? u->getEntry(s) : NoAiHandle;
+}
+
+i32 AiUnitEntryBase::getPartIndex() const
+{
+    return unit->getPartIndex();
+}
+
+bool AiUnitEntryBase::getSpawnFlag() const
+{
+    return unit->getSpawnFlag();
+}
+
+// ---- own side
+
+AiOwnSideEntry::AiOwnSideEntry(AiUnit* unit, u32 informationTypes, f32 basicTemp, f32 time, f32 allowedTimeDiff)
+    : AiUnitEntryBase(unit, informationTypes, basicTemp, allowedTimeDiff)
+{
+    lastUpdateTime = time - 2.0f * allowedTimeDiff;
+}
+
+void AiOwnSideEntry::update(f32 time)
+{
+    if (!(lastUpdateTime + allowedTimeDiff < time)) return;
+    updateComponents(time);
+    lastUpdateTime = time;
+}
+
+Vec3 AiOwnSideEntry::getPosition() const
+{
+    return unit->getPosition();
+}
+
+Mat4 AiOwnSideEntry::getTransform() const
+{
+    return unit->getTransform();
+}
+
+i32 AiOwnSideEntry::getSide() const
+{
+    return unit->getSide();
+}
+
+// ---- other sides
+
+AiOtherSideEntry::AiOtherSideEntry(AiUnit* unit, u32 informationTypes, f32 time, f32 degeneration, f32 basicTemp,
+                                   f32 allowedTimeDiff, i32 observerSide)
+    : AiUnitEntryBase(unit, informationTypes, basicTemp, allowedTimeDiff), lastSeenTime(time),
+      degeneration(degeneration), knownSide(unit->getSide()), observerSide(observerSide)
+{
+}
+
+void AiOtherSideEntry::update(f32 time)
+{
+    if (allowedTimeDiff + lastUpdateTime >= time)
+    {
+        lastSeenTime = time;
+        return;
+    }
+    knownPosition = unit->getPosition();
+    knownTransform = unit->getTransform();
+    knownSide = unit->getSide();
+    updateComponents(time);
+    lastUpdateTime = time;
+    if (unit->isPrimary())
+        if (IAiWorld* world = aiWorld())
+            if (AiObjectGrid* grid = world->getGrid(observerSide, (unit->getPlugInMask() >> 3) & 1u))
+                grid->insertOrUpdate(unit->getEntryHandle(observerSide));
+    lastSeenTime = time;
+}
+
+f32 AiOtherSideEntry::getFreshness()
+{
+    return getFreshnessAt(aiClockTime());
+}
+
+f32 AiOtherSideEntry::getFreshnessAt(f32 t) const
+{
+    // Knowledge that never fades would divide by zero: it counts as gone.
+    if (degeneration == 0.0f) return 0.0f;
+    return 1.0f - sigmoidCurveLookup((t - lastSeenTime) / degeneration);
+}
+
+void AiOtherSideEntry::sense(f32 time, f32 strength)
+{
+    strength = std::clamp(strength, 0.0f, 1.0f);
+    if (getFreshness() >= strength) return;
+    update(time);
+    if (strength == 0.0f)
+    {
+        lastSeenTime = 0.0f;
+        return;
+    }
+    if (degeneration == 0.0f)
+    {
+        KV_LOG_ERROR << "AI entry of " << getAITemplateName() << ": a sighting with degeneration 0 is refused";
+        return;
+    }
+    lastUpdateTime = -1.0f;
+    update(time - 1.0f / (strength * degeneration));
+}
+} // namespace vesk::tyr3::ai
+
+namespace vesk::tyr3::ai
+{
+namespace
+{
+bool unitFlagOf(AiUnitEntry* entry)
+{
+    if (!entry->getComponent(componentSlot(AiPlugInType::Unit))) return false;
+    AiUnit* unit = entry->getUnit();
+    auto* instance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    return instance && instance->getRootPcoFlag();
+}
+} // namespace
+
+bool hasRootPcoFlag(AiHandle handle, i32 side)
+{
+    auto* entry = dynamic_cast<AiUnitEntryBase*>(lookupAiHandle(handle));
+    if (!entry) return false;
+    if (!entry->isPrimary())
+    {
+        entry = dynamic_cast<AiUnitEntryBase*>(lookupAiHandle(entry->getPrimaryEntry(side)));
+        if (!entry) return false;
+    }
+    if (!entry->getComponent(componentSlot(AiPlugInType::Unit))) return false;
+    if (unitFlagOf(entry)) return true;
+    i32 iterator = 0;
+    for (AiHandle h = entry->firstSecondaryEntry(iterator, side); h != NoAiHandle;
+         h = entry->nextSecondaryEntry(iterator, side))
+    {
+        AiUnitEntry* secondary = lookupAiHandle(h);
+        if (!secondary) break;
+        if (unitFlagOf(secondary)) return true;
+    }
+    return false;
+}
+} // namespace vesk::tyr3::ai

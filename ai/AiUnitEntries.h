@@ -1,0 +1,110 @@
+// The two kinds of side entry an AI unit keeps. The unit's own side holds an AiOwnSideEntry,
+// which answers from the unit and always counts as fully known; every other side holds an
+// AiOtherSideEntry, which remembers position, transform and side as last taken over and whose
+// freshness falls from 1 to 0 over the template's degeneration time since it was last seen.
+// Each entry owns the components its unit's instances made for it, by component place.
+#pragma once
+
+#include "AIInterfaces/AiFixedPool.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
+
+#include <array>
+
+namespace vesk::tyr3::ai
+{
+// What both kinds share: the unit, the template's values and the component table.
+class AiUnitEntryBase : public AiUnitEntry
+{
+public:
+    ~AiUnitEntryBase() override;
+
+    std::string getObjectTemplateName() const override;
+    std::string getAITemplateName() const override;
+    f32 getClearanceAlong(const Vec3& d) const override;
+    f32 getHeightAboveSurface() const override;
+    void getDirection(Vec3& out) const override;
+    bool removeComponent(i32 n) override;
+    bool addComponent(AiPlugInComponent* component) override;
+    AiPlugInComponent* getComponent(i32 n) const override;
+    u32 getComponentMask() const override { return componentMask; }
+    u32 getInformationTypes() const override { return informationTypes; }
+    AiUnit* getUnit() const override { return unit; }
+
+    AiHandle getHandle() const;
+    bool isPrimary() const;
+    // The primary's entry of side s; NoAiHandle without a primary.
+    AiHandle getPrimaryEntry(i32 s) const;
+    AiHandle nextSecondaryEntry(i32& iterator, i32 s) const;
+    AiHandle firstSecondaryEntry(i32& iterator, i32 s) const;
+    i32 getPartIndex() const;
+    bool getSpawnFlag() const;
+    f32 getAllowedTimeDiff() const { return allowedTimeDiff; }
+    f32 getLastUpdateTime() const { return lastUpdateTime; }
+
+protected:
+    AiUnitEntryBase(AiUnit* unit, u32 informationTypes, f32 basicTemp, f32 allowedTimeDiff);
+    // Every filed component updated with the time, in place order.
+    void updateComponents(f32 time);
+
+    u32 informationTypes;
+    f32 allowedTimeDiff;
+    u32 componentMask = 64;
+    f32 basicTemp;
+    f32 currentTemp;
+    AiUnit* unit;
+    std::array<AiPlugInComponent*, ComponentCount> components{};
+    f32 lastUpdateTime = -1.0f;
+};
+
+class AiOwnSideEntry final : public AiUnitEntryBase
+{
+    KV_AI_POOLED_CLASS(AiOwnSideEntry, 30)
+public:
+    AiOwnSideEntry(AiUnit* unit, u32 informationTypes, f32 basicTemp, f32 time, f32 allowedTimeDiff);
+
+    i32 getKind() const override { return 0; }
+    void sense(f32 time, f32) override { update(time); }
+    // A full update at most once per allowedTimeDiff.
+    void update(f32 time) override;
+    f32 getFreshness() override { return 1.0f; }
+    f32 getFreshnessAt(f32) const override { return 1.0f; }
+    Vec3 getPosition() const override;
+    Mat4 getTransform() const override;
+    i32 getSide() const override;
+};
+
+class AiOtherSideEntry final : public AiUnitEntryBase
+{
+    KV_AI_POOLED_CLASS(AiOtherSideEntry, 30)
+public:
+    AiOtherSideEntry(AiUnit* unit, u32 informationTypes, f32 time, f32 degeneration, f32 basicTemp,
+                     f32 allowedTimeDiff, i32 observerSide);
+
+    i32 getKind() const override { return 1; }
+    // A sighting weaker than the current freshness changes nothing.
+    void sense(f32 time, f32 strength) override;
+    void update(f32 time) override;
+    f32 getFreshness() override;
+    // 1 - sigmoid((t - lastSeen) / degeneration); 0 for a degeneration of 0.
+    f32 getFreshnessAt(f32 t) const override;
+    Vec3 getPosition() const override { return knownPosition; }
+    Mat4 getTransform() const override { return knownTransform; }
+    i32 getSide() const override { return knownSide; }
+    f32 getLastSeenTime() const { return lastSeenTime; }
+    i32 getObserverSide() const { return observerSide; }
+
+private:
+    f32 lastSeenTime;
+    f32 degeneration;
+    Vec3 knownPosition;
+    Mat4 knownTransform = Mat4::identity();
+    i32 knownSide;
+    i32 observerSide;
+};
+
+// Least of the height above ground and above water at p.
+f32 heightAboveSurfaceAt(const Vec3& p);
+// Least height above surface sampled along p .. p + d in tenths.
+f32 clearanceAlong(const Vec3& p, const Vec3& d);
+} // namespace vesk::tyr3::ai

@@ -1,0 +1,154 @@
+// The AI's view of the game world: the per-side object grids in which AI units file their
+// side entries, and the questions bots and behaviours ask of them (friends, enemies and cover
+// near a bot), of the ground, of the control points and spawn groups. One exists while the
+// AI main object does; everything reaches it through aiWorld().
+//
+//   if (IAiWorld* w = aiWorld()) w->findEnemyUnits(out, bot, -1.0f); // 600 m for aircraft
+//
+// Every grid query reads the side-0 grid and then the asking side's grid (a side-0 query
+// therefore reads one grid twice). Main thread only; queries are not re-entrant.
+#pragma once
+
+#include "AIBotActionPlan/Aimer.h"
+#include "AIInterfaces/AiHandleTable.h"
+
+#include "foundation/MathTypes.h"
+
+#include <vector>
+
+namespace vesk::tyr3::world
+{
+class IObject;
+}
+
+namespace vesk::tyr3::ai
+{
+class AiObjectFilter;
+class AiObjectGrid;
+class AiUnit;
+class AiUnitEntry;
+class IBot;
+
+// Filters of AI units (the region query).
+class AiUnitFilter
+{
+public:
+    virtual ~AiUnitFilter() = default;
+    virtual bool accept(AiUnit* unit) = 0;
+};
+
+class IAiWorld
+{
+public:
+    // Publishes this object as aiWorld().
+    IAiWorld();
+    virtual ~IAiWorld();
+    IAiWorld(const IAiWorld&) = delete;
+    IAiWorld& operator=(const IAiWorld&) = delete;
+
+    // Clear out; entries of the bot's side with a unit part within 40 m of position.
+    virtual void findFriendlyUnits(std::vector<AiHandle>& out, const Vec3& position, IBot* bot) = 0;
+    // Appends cover objects within the bot's cover search radius.
+    virtual void findCoverCandidates(IBot* bot, std::vector<AiHandle>& out) = 0;
+    // Clear out; entries with a unit part within radius (excluded: may be null). Answers radius.
+    virtual f32 findUnitsNear(std::vector<AiHandle>& out, const Vec3& position, f32 radius, i32 side,
+                              AiUnitEntry* excluded) = 0;
+    // findUnitsNear with 50 m around the bot, without its own entry; 0 (out untouched) for a
+    // bot without entry.
+    virtual f32 findUnitsNearBot(std::vector<AiHandle>& out, const Vec3& position, IBot* bot) = 0;
+    // Appends enemy units around the bot; a negative radius is 600 for an aircraft, else 75.
+    virtual void findEnemyUnits(std::vector<AiHandle>& out, IBot* bot, f32 radius) = 0;
+    // Append the matches of the side-0 grid, then of the side's grid; unitGrids picks the
+    // grids of units with a Unit plug-in.
+    virtual void queryUnitsInCircle(std::vector<AiHandle>& out, const Vec3& position, f32 radius, i32 side,
+                                    bool unitGrids, AiObjectFilter* filter) = 0;
+    virtual void queryUnitsAroundBot(std::vector<AiHandle>& out, f32 radius, IBot* bot, bool unitGrids,
+                                     AiObjectFilter* filter) = 0;
+    virtual void queryUnitsInRect(std::vector<AiHandle>& out, Vec2 minCorner, Vec2 maxCorner, i32 side,
+                                  bool unitGrids, AiObjectFilter* filter) = 0;
+    // Appends the AI units of the world objects in the sphere.
+    virtual void findAiUnitsInRegion(std::vector<AiUnit*>& out, const Vec3& centre, f32 radius,
+                                     AiUnitFilter* filter) = 0;
+    // Per-side values of a strategic area; an index that names no area gives 0 (1 for value 2).
+    virtual f32 getAreaTemperature(i32 area, i32 side) = 0;
+    virtual f32 getAreaValue(i32 valueNumber, i32 area, i32 side) = 0;
+    virtual i32 countControlPointsOfTeam(i32 team) = 0;
+    // False (outputs untouched) for an index outside the control point list.
+    virtual bool getControlPoint(i32 index, Vec3& position, f32& radius) = 0;
+    // -1 for an index outside the list.
+    virtual i32 getControlPointTeam(i32 index) = 0;
+    virtual i32 findControlPointInRect(Vec2 minCorner, Vec2 centre) = 0;
+    virtual f32 getGroundHeight(f32 x, f32 z) = 0;
+    virtual f32 getHeightAboveGround(const Vec3& position) = 0;
+    virtual i32 getGroundMaterial(f32 x, f32 z) = 0;
+    virtual void getGroundNormal(f32 x, f32 z, Vec3& normal) = 0;
+    virtual f32 getGroundHeightAndNormal(f32 x, f32 z, Vec3& normal) = 0;
+    virtual f32 getGroundSlope(f32 x, f32 z) = 0;
+    virtual f32 getWaterLevel(f32 x, f32 z) = 0;
+    virtual std::vector<u32> getSpawnGroupsOfTeam(i32 team) = 0;
+    virtual bool isSpawnGroupUsable(i32 team, u32 group) = 0;
+    // The grid of a side index (0 to the side count) and kind; null for another side.
+    virtual AiObjectGrid* getGrid(i32 side, bool unitGrid) = 0;
+    virtual f32 getGravity() = 0;
+    virtual Aimer* getAimer() = 0;
+};
+
+// The AI world; null while none exists.
+IAiWorld* aiWorld();
+
+class AiWorld final : public IAiWorld
+{
+public:
+    // Grids for side indexes 0 to the settings' side count (at most 2), g x g cells over the
+    // AI settings' world size.
+    AiWorld();
+    ~AiWorld() override;
+
+    void findFriendlyUnits(std::vector<AiHandle>& out, const Vec3& position, IBot* bot) override;
+    void findCoverCandidates(IBot* bot, std::vector<AiHandle>& out) override;
+    f32 findUnitsNear(std::vector<AiHandle>& out, const Vec3& position, f32 radius, i32 side,
+                      AiUnitEntry* excluded) override;
+    f32 findUnitsNearBot(std::vector<AiHandle>& out, const Vec3& position, IBot* bot) override;
+    void findEnemyUnits(std::vector<AiHandle>& out, IBot* bot, f32 radius) override;
+    void queryUnitsInCircle(std::vector<AiHandle>& out, const Vec3& position, f32 radius, i32 side, bool unitGrids,
+                            AiObjectFilter* filter) override;
+    void queryUnitsAroundBot(std::vector<AiHandle>& out, f32 radius, IBot* bot, bool unitGrids,
+                             AiObjectFilter* filter) override;
+    void queryUnitsInRect(std::vector<AiHandle>& out, Vec2 minCorner, Vec2 maxCorner, i32 side, bool unitGrids,
+                          AiObjectFilter* filter) override;
+    void findAiUnitsInRegion(std::vector<AiUnit*>& out, const Vec3& centre, f32 radius,
+                             AiUnitFilter* filter) override;
+    f32 getAreaTemperature(i32 area, i32 side) override;
+    f32 getAreaValue(i32 valueNumber, i32 area, i32 side) override;
+    i32 countControlPointsOfTeam(i32 team) override;
+    bool getControlPoint(i32 index, Vec3& position, f32& radius) override;
+    i32 getControlPointTeam(i32 index) override;
+    i32 findControlPointInRect(Vec2 minCorner, Vec2 centre) override;
+    f32 getGroundHeight(f32 x, f32 z) override;
+    f32 getHeightAboveGround(const Vec3& position) override;
+    i32 getGroundMaterial(f32 x, f32 z) override;
+    void getGroundNormal(f32 x, f32 z, Vec3& normal) override;
+    f32 getGroundHeightAndNormal(f32 x, f32 z, Vec3& normal) override;
+    f32 getGroundSlope(f32 x, f32 z) override;
+    f32 getWaterLevel(f32 x, f32 z) override;
+    std::vector<u32> getSpawnGroupsOfTeam(i32 team) override;
+    bool isSpawnGroupUsable(i32 team, u32 group) override;
+    AiObjectGrid* getGrid(i32 side, bool unitGrid) override;
+    f32 getGravity() override;
+    Aimer* getAimer() override { return &aimer; }
+
+    i32 getSideCount() const { return i32(objectGrids.size()); }
+
+private:
+    // The bot's controlled entry, null when it does not resolve.
+    static AiUnitEntry* controlledEntry(IBot* bot);
+
+    std::vector<AiObjectGrid*> objectGrids; // kind 0, per side index
+    std::vector<AiObjectGrid*> unitGrids;   // kind 1, per side index
+    Aimer aimer;
+    std::vector<world::IObject*> scratch;
+};
+
+// Side count of the AI settings (0 without settings), limited to 0..2 with a log line.
+i32 aiSideCount();
+} // namespace vesk::tyr3::ai

@@ -1,0 +1,316 @@
+// AI units with their side entries, filed in the AI world's grids, and the world's queries
+// around a bot.
+#include "AiTestSupport.h"
+#include "NullBot.h"
+
+#include "ai/AILifecycle.h"
+#include "ai/AIMain.h"
+#include "ai/AITemplate.h"
+#include "ai/AITemplatePlugIn.h"
+#include "ai/AiHelpers.h"
+#include "ai/AiObjectGrid.h"
+#include "ai/AiPlugInInstance.h"
+#include "ai/AiUnit.h"
+#include "ai/AiUnitEntries.h"
+#include "ai/AiWorld.h"
+
+#include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/IAISettings.h"
+#include "world/CompositeObject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+
+namespace
+{
+i32 instancesAlive = 0;
+
+struct PlainComponent final : AiPlugInComponent
+{
+    i32 slot;
+    PlainComponent(AiUnitEntry* e, i32 s) : AiPlugInComponent(e), slot(s) {}
+    i32 getType() const override { return slot; }
+    void update(f32) override {}
+};
+
+struct RadiusComponent final : AiPhysicalComponentBase
+{
+    using AiPhysicalComponentBase::AiPhysicalComponentBase;
+    void update(f32) override {}
+    f32 getBoundingRadius() override { return 2.0f; }
+};
+
+// The unit instance of a vehicle whose root takes part in the fight.
+struct FightingUnitInstance final : AiUnitInstanceBase
+{
+    explicit FightingUnitInstance(AiUnit* u) : AiUnitInstanceBase(u) { ++instancesAlive; }
+    ~FightingUnitInstance() override { --instancesAlive; }
+    AiPlugInComponent* createComponent(AiHandle h, bool) override
+    {
+        AiUnitEntry* e = lookupAiHandle(h);
+        return e ? new PlainComponent(e, componentSlot(AiPlugInType::Unit)) : nullptr;
+    }
+    void initialize() override {}
+    bool getRootPcoFlag() const override { return true; }
+};
+
+struct PhysicalInstance final : AiPlugInInstance
+{
+    explicit PhysicalInstance(AiUnit* u) : AiPlugInInstance(u) { ++instancesAlive; }
+    ~PhysicalInstance() override { --instancesAlive; }
+    AiPlugInType getType() const override { return AiPlugInType::Physical; }
+    AiPlugInComponent* createComponent(AiHandle h, bool) override
+    {
+        AiUnitEntry* e = lookupAiHandle(h);
+        return e ? new RadiusComponent(e) : nullptr;
+    }
+    void initialize() override {}
+};
+
+template <class Instance, AiPlugInType Kind> struct TestPlugIn final : AITemplatePlugIn
+{
+    AiPlugInType getType() const override { return Kind; }
+    AiPlugInInstance* createInstance(AiUnit* unit, AITemplate*) override { return new Instance(unit); }
+};
+using FightingUnitPlugIn = TestPlugIn<FightingUnitInstance, AiPlugInType::Unit>;
+using PhysicalPlugInForTest = TestPlugIn<PhysicalInstance, AiPlugInType::Physical>;
+
+struct SideBot final : aitest::NullBot
+{
+    AiHandle handle = NoAiHandle;
+    u32 side = 1;
+    AiHandle getVehicleHandle() override { return handle; }
+    u32 getSide() override { return side; }
+};
+
+class AiUnitWorldTest : public aitest::AiFixture
+{
+protected:
+    AiUnitWorldTest()
+    {
+        getAISettingsSetup()->setNSides(2);
+        initAI(0);
+        vehicle.informationTypes = 1u << ITSoldier;
+        vehicle.addPlugIn(new FightingUnitPlugIn);
+        vehicle.addPlugIn(new PhysicalPlugInForTest);
+        vehicle.degeneration = 10.0f;
+        aircraft.informationTypes = 1u << ITAir;
+        aircraft.addPlugIn(new FightingUnitPlugIn);
+        flag.commonKnowledge = true;
+    }
+    ~AiUnitWorldTest() override
+    {
+        for (world::PlayerObject* o : objects)
+            o->release(); // the units go with their objects
+    }
+    // An object at (x, 0, z) carrying a unit of the template.
+    AiUnit* place(AITemplate& t, f32 x, f32 z)
+    {
+        world::PlayerObject* o = makeObject();
+        objects.push_back(o);
+        o->setAbsolutePosition(Vec3(x, 0.0f, z));
+        AiUnit* unit = AiUnitFactory::create(&t, 0, o);
+        o->setComponent(world::ComponentId::AiUnitPart, unit);
+        unit->release();
+        unit->initialize();
+        return unit;
+    }
+
+    AITemplate vehicle{"car"};
+    AITemplate aircraft{"plane"};
+    AITemplate flag{"flag"};
+    std::vector<world::PlayerObject*> objects;
+};
+} // namespace
+
+TEST_F(AiUnitWorldTest, FactoryPicksTheKindAndMakesOneInstancePerPlugIn)
+{
+    struct Case
+    {
+        bool secondary, common;
+        bool primary;
+    };
+    for (const Case& c : {Case{false, false, true}, Case{false, true, true}, Case{true, false, false},
+                          Case{true, true, false}})
+    {
+        AITemplate t("kind");
+        t.secondary = c.secondary;
+        t.commonKnowledge = c.common;
+        AiUnit* unit = AiUnitFactory::create(&t, 0, nullptr);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->isPrimary(), c.primary);
+        EXPECT_EQ(unit->isCommon(), c.common);
+        if (c.secondary && c.common)
+        {
+            EXPECT_NE(dynamic_cast<AiSecondaryCommonUnit*>(unit), nullptr);
+        }
+        for (i32 k = 0; k < AiPlugInTypeCount; ++k)
+            EXPECT_EQ(unit->getInstance(AiPlugInType(k)), nullptr); // no plug-ins, no instances
+        unit->release();
+    }
+    const i32 before = instancesAlive;
+    AiUnit* unit = AiUnitFactory::create(&vehicle, 0, nullptr);
+    EXPECT_EQ(instancesAlive, before + 2);
+    EXPECT_NE(unit->getInstance(AiPlugInType::Unit), nullptr);
+    unit->setInstance(new FightingUnitInstance(unit)); // the one replaced is destroyed
+    EXPECT_EQ(instancesAlive, before + 2);
+    unit->release();
+    EXPECT_EQ(instancesAlive, before);
+}
+
+TEST_F(AiUnitWorldTest, SideEntriesFollowTheSide)
+{
+    AiUnit* unit = place(vehicle, 100, 100);
+    for (i32 s = 0; s < 3; ++s)
+        EXPECT_EQ(unit->getEntryHandle(s), NoAiHandle) << "a side unit at side 0 has no entry";
+
+    unit->setSide(1);
+    const AiHandle own = unit->getEntryHandle(1);
+    AiUnitEntry* ownEntry = lookupAiHandle(own);
+    ASSERT_NE(ownEntry, nullptr);
+    EXPECT_EQ(ownEntry->getKind(), 0);
+    EXPECT_NE(ownEntry->getComponent(componentSlot(AiPlugInType::Physical)), nullptr);
+    EXPECT_TRUE(aiWorld()->getGrid(1, true)->isFiled(own));
+
+    unit->setSide(1); // nothing changes
+    EXPECT_EQ(unit->getEntryHandle(1), own);
+
+    unit->setSide(2);
+    EXPECT_EQ(lookupAiHandle(unit->getEntryHandle(2)), ownEntry); // the own entry moved
+    AiUnitEntry* left = lookupAiHandle(unit->getEntryHandle(1));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->getKind(), 1);
+    EXPECT_EQ(left->getSide(), 2);
+    EXPECT_TRUE(aiWorld()->getGrid(2, true)->isFiled(unit->getEntryHandle(2)));
+    EXPECT_EQ(unit->findEntryHandle(ownEntry), unit->getEntryHandle(2));
+
+    AiUnit* shared = place(flag, 10, 10);
+    EXPECT_NE(lookupAiHandle(shared->getEntryHandle(0)), nullptr);
+    EXPECT_EQ(shared->getEntryHandle(0), shared->getEntryHandle(2)); // one entry for every side
+    EXPECT_TRUE(aiWorld()->getGrid(0, false)->isFiled(shared->getEntryHandle(0)));
+}
+
+TEST_F(AiUnitWorldTest, EntryIsRefiledOnlyAcrossACellBoundary)
+{
+    // 4096 m in 32 cells: 128 m a cell.
+    AiUnit* unit = place(vehicle, 10, 10);
+    unit->setSide(1);
+    const AiHandle h = unit->getEntryHandle(1);
+    AiObjectGrid* grid = aiWorld()->getGrid(1, true);
+    unit->getWorldObject()->setAbsolutePosition(Vec3(100, 0, 10));
+    unit->update();
+    EXPECT_EQ(grid->getCellHandles(0, 0), std::vector<AiHandle>{h});
+    unit->getWorldObject()->setAbsolutePosition(Vec3(200, 0, 10));
+    unit->update();
+    EXPECT_TRUE(grid->getCellHandles(0, 0).empty());
+    EXPECT_EQ(grid->getCellHandles(1, 0), std::vector<AiHandle>{h});
+}
+
+TEST_F(AiUnitWorldTest, OtherSideKnowledgeFades)
+{
+    AiUnit* unit = place(vehicle, 10, 10);
+    unit->setSide(1);
+    auto* seen = dynamic_cast<AiOtherSideEntry*>(lookupAiHandle(unit->getEntry(2)));
+    ASSERT_NE(seen, nullptr);
+    const f32 created = seen->getLastSeenTime();
+    EXPECT_EQ(seen->getFreshnessAt(created), 1.0f - sigmoidCurveLookup(0.0f));
+    EXPECT_GT(seen->getFreshnessAt(created + 5.0f), 0.0f);
+    EXPECT_EQ(seen->getFreshnessAt(created + 10.0f), 0.0f);
+    seen->sense(created, 0.5f); // weaker than what the side knows: nothing changes
+    EXPECT_EQ(seen->getLastSeenTime(), created);
+}
+
+// Side 1 knows of side 2's units through the entries its sighting made (getEntry).
+TEST_F(AiUnitWorldTest, EnemiesAroundABot)
+{
+    AiUnit* soldier = place(vehicle, 1000, 1000);
+    soldier->setSide(1);
+    auto enemy = [&](AITemplate& t, f32 x, f32 z)
+    {
+        AiUnit* u = place(t, x, z);
+        u->setSide(2);
+        return u->getEntry(1);
+    };
+    const AiHandle near = enemy(vehicle, 1070, 1000);
+    enemy(vehicle, 1000, 1080);
+    SideBot bot;
+    bot.handle = soldier->getEntryHandle(1);
+    std::vector<AiHandle> out;
+    aiWorld()->findEnemyUnits(out, &bot, 75.0f);
+    EXPECT_EQ(out, std::vector<AiHandle>{near});
+    out.clear();
+    aiWorld()->findEnemyUnits(out, &bot, -1.0f); // 75 m on the ground
+    EXPECT_EQ(out, std::vector<AiHandle>{near});
+    out.clear();
+    aiWorld()->findEnemyUnits(out, &bot, 0.0f);
+    EXPECT_TRUE(out.empty());
+
+    EXPECT_EQ(aiWorld()->findUnitsNearBot(out, Vec3(1000, 0, 1000), &bot), 50.0f);
+    EXPECT_TRUE(out.empty()); // its own entry is left out
+    SideBot nobody;
+    std::vector<AiHandle> untouched{7};
+    EXPECT_EQ(aiWorld()->findUnitsNearBot(untouched, Vec3(), &nobody), 0.0f);
+    EXPECT_EQ(untouched, std::vector<AiHandle>{7});
+    aiWorld()->findFriendlyUnits(untouched, Vec3(), &nobody);
+    EXPECT_TRUE(untouched.empty());
+
+    AiUnit* plane = place(aircraft, 1000, 1000);
+    plane->setSide(1);
+    enemy(vehicle, 1500, 1000);
+    SideBot pilot;
+    pilot.handle = plane->getEntryHandle(1);
+    out.clear();
+    aiWorld()->findEnemyUnits(out, &pilot, -1.0f); // 600 m in the air
+    EXPECT_EQ(out.size(), 3u);
+    aiWorld()->findFriendlyUnits(out, Vec3(1000, 0, 1000), &pilot);
+    EXPECT_EQ(out.size(), 2u); // the soldier and the plane itself
+}
+
+TEST_F(AiUnitWorldTest, WorldAnswersWithoutAreasOrGroups)
+{
+    EXPECT_FALSE(aiWorld()->isSpawnGroupUsable(1, 0));
+    EXPECT_EQ(aiWorld()->getAreaValue(2, 5, 1), 1.0f);
+    EXPECT_EQ(aiWorld()->getAreaTemperature(5, 1), 0.0f);
+    Vec3 p(1, 2, 3);
+    f32 r = 4.0f;
+    EXPECT_FALSE(aiWorld()->getControlPoint(99, p, r));
+    EXPECT_EQ(p.x, 1.0f);
+    EXPECT_EQ(aiWorld()->getGrid(3, true), nullptr);
+    EXPECT_EQ(aiWorld()->getGrid(-1, false), nullptr);
+}
+
+// A side count of 0 gives one grid per kind: a side-0 query reads it twice.
+TEST_F(AiUnitWorldTest, SideZeroQueryReadsOneGridTwice)
+{
+    resetAI();
+    getAISettingsSetup()->setNSides(0);
+    initAI(0);
+    flag.addPlugIn(new FightingUnitPlugIn);
+    AiUnit* unit = place(flag, 10, 10);
+    std::vector<AiHandle> out;
+    aiWorld()->queryUnitsInCircle(out, Vec3(10, 0, 10), 5.0f, 0, true, nullptr);
+    EXPECT_EQ(out, (std::vector<AiHandle>{unit->getEntryHandle(0), unit->getEntryHandle(0)}));
+}
+
+// Reset and kill take the units off their objects and delete the world with its grids.
+TEST_F(AiUnitWorldTest, ResetAndKillDeleteTheWorld)
+{
+    for (bool kill : {false, true})
+    {
+        initAI(0);
+        ASSERT_NE(aiWorld(), nullptr);
+        AiUnit* unit = place(vehicle, 10, 10);
+        unit->setSide(1);
+        if (kill)
+            shutdownAI();
+        else
+            resetAI();
+        EXPECT_EQ(aiWorld(), nullptr);
+        EXPECT_EQ(AiUnit::of(objects.back()), nullptr);
+        startAI();
+    }
+}
