@@ -200,15 +200,61 @@ bool KVMenu::JoinPassword()
 
 bool KVMenu::CancelPassword()
 {
+    endJoin();
+    newPassword.clear();
+    setStringData(newPasswordData, newPassword);
+    return true;
+}
+
+void KVMenu::endJoin()
+{
     showPassword = 0;
     passwordPending = false;
     passwordAttempts = 0;
     joining = false;
+    showLoadingText = false;
     loadState = 0;
     startingGame = -1;
     screenWanted = MenuScreenMain;
-    newPassword.clear();
-    setStringData(newPasswordData, newPassword);
+}
+
+// ---- the loading screen and the join failure box
+
+bool KVMenu::CancelLoading()
+{
+    // A join on its way is given up: its connection closes, the main menu comes back.
+    if (joining) menuSessionLink().disconnectClient();
+    hostRequest = false;
+    endJoin();
+    return PlayLoadMenuCancel();
+}
+
+bool KVMenu::FailedToJoin()
+{
+    showFailedToJoin = 0;
+    endJoin();
     return true;
+}
+
+bool KVMenu::UpdateVersion()
+{
+    // The server runs another version: the program's patch check takes over.
+    showFailedToJoin = 0;
+    endJoin();
+    saveGeneralOptions();
+    menuSessionLink().restartProgramWith({"+checkForPatch", "1"});
+    return true;
+}
+
+void KVMenu::afterConnect()
+{
+    // The password was taken: the page and its tries are done with.
+    showPassword = 0;
+    passwordPending = false;
+    passwordAttempts = 0;
+    showFailedToJoin = 0;
+    startingGame = 2;
+    inGameView = true;
+    if (theSetup && theSetup->threadedInput) theSetup->threadedInput->flush();
 }
 } // namespace kv::ui
