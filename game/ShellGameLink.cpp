@@ -3,8 +3,12 @@
 #include "KVMainNewRend/services/GameService.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/vehicles/PlayerControlObjectTemplate.h"
+#include "foundation/IBase.h"
 #include "world/FreeCamera.h"
 #include "world/ICamera.h"
+#include "world/IObject.h"
+#include "world/IObjectTemplate.h"
 #include "world/PlayerControl.h"
 
 #include <map>
@@ -32,8 +36,17 @@ public:
         return camera && camera->computeViewMatrix(frameTime, out);
     }
     bool isAlive() override { return player->isAlive(); }
-    // No game object has the mouse-look control kind.
-    i32 getControlKind() override { return -1; }
+    // An aircraft is steered by the mouse: the mouse-look kind. Other vehicles are kind 0;
+    // on foot the player controls none.
+    i32 getControlKind() override
+    {
+        vesk::tyr3::world::IObject* vehicle = player->getVehicle();
+        if (vehicle && vehicle->getRootParent()) vehicle = vehicle->getRootParent();
+        vesk::tyr3::world::IObjectTemplate* t = vehicle ? vehicle->getTemplate() : nullptr;
+        auto* pco = t ? vesk::tyr3::queryInterfaceAs<IPlayerControlObjectTemplate>(t) : nullptr;
+        if (!pco) return -1;
+        return pco->getVehicleCategory() == vesk::tyr3::world::VCAir ? kv::ControlKindMouseLook : 0;
+    }
 
 private:
     KVPlayer* player = nullptr;

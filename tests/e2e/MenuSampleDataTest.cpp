@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -122,6 +123,42 @@ TEST_F(ShippedMenus, AHostedLevelAnswersStatusQueriesOnTheLocalNetwork)
     EXPECT_NE(log.find("Host page: hosting Sample"), std::string::npos) << log;
     EXPECT_NE(log.find("The \"lan\" host service started"), std::string::npos) << log;
     EXPECT_EQ(log.find("\"internet\" host service"), std::string::npos) << log;
+}
+
+// The host page's game settings: ">" on the players row (32 by default, in steps of 2), then
+// Host; the setting is written, and the next start's page shows it: one more ">" makes 36.
+// From the top-right corner to the row's ">" (726, 209).
+const std::string ToTopRight = "Debug.injectMouseMove 2000 -2000";
+const std::string ToPlayersUp = "Debug.injectMouseMove -61 174";
+
+TEST_F(ShippedMenus, TheHostPagesSettingsAreWrittenByHostAndShownAfterARestart)
+{
+    ASSERT_FALSE(serveOnFreePort().empty());
+    // The settings script wherever the program keeps it: the home folder or the install folder.
+    const auto settingsText = [this]
+    {
+        for (const std::string& root : {home, install})
+            if (fs::exists(fs::path(root) / "Settings/ServerSettings.con"))
+            {
+                std::ifstream in(fs::path(root) / "Settings/ServerSettings.con");
+                return std::string((std::istreambuf_iterator<char>(in)), {});
+            }
+        return std::string();
+    };
+    for (const int players : {34, 36})
+    {
+        SCOPED_TRACE(players);
+        steps({ToHostButton, Press, Release, ToTopRight, ToPlayersUp, Press, Release, ToCorner, ToHostPageHost,
+               Press, Release, "Debug.runScriptAfterFrames 30 Tests/Quit.con"});
+        write("Tests/Quit.con", "quit\n");
+        const RunResult result = run({"+restart", "1"}, 120);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << logText();
+        EXPECT_NE(logText().find("Hosting level Sample on port"), std::string::npos) << logText();
+        const std::string text = settingsText();
+        EXPECT_NE(text.find("game.serverMaxPlayers " + std::to_string(players) + "\n"), std::string::npos)
+            << text;
+    }
 }
 
 TEST_F(ShippedMenus, AClickOnExitEndsTheRun)
@@ -280,7 +317,6 @@ namespace
 // screen's list; a new profile here has the high preset's 1024x768x32); from the tab to the
 // page's Save.
 const std::string ToOptionsButton = "Debug.injectMouseMove 0 35";
-const std::string ToTopRight = "Debug.injectMouseMove 2000 -2000";
 const std::string ToTopLeft = "Debug.injectMouseMove -2000 -2000";
 const std::string ToVideoTab = "Debug.injectMouseMove -66 100";
 const std::string ToFourthMode = "Debug.injectMouseMove 125 231";

@@ -4,6 +4,8 @@
 
 #include "KVMainNewRend/services/GameService.h"
 #include "game/KVPlayer.h"
+#include "game/classes/GameClassIds.h"
+#include "game/classes/KVClassModule.h"
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
 #include "world/IObjectTemplate.h"
@@ -384,6 +386,38 @@ TEST_F(ShellLinkTest, ThePlayerViewsSeeThePlayersOfTheGame)
     players().removePlayer(a);
     a->release();
     EXPECT_EQ(shell->getPlayer(3), nullptr);
+}
+
+// The mouse-look filter acts for the mouse-look control kind: an aircraft's driver.
+TEST_F(ShellLinkTest, AnAircraftIsTheMouseLookControlKind)
+{
+    if (std::string known; !classRegistry().getClassName(ClassIds::PlayerControlObject, known))
+        classRegistry().registerModule(kvClassModule());
+    kvClassModule()->init();
+    kv::IGameService* shell = kv::currentGame();
+    ASSERT_NE(shell, nullptr);
+    KVPlayer* pilot = KVPlayer::from(players().createPlayer(KVPlayer::ClassId, "Pilot", 7));
+    ASSERT_NE(pilot, nullptr);
+    ASSERT_NE(shell->getPlayer(7), nullptr);
+    EXPECT_EQ(shell->getPlayer(7)->getControlKind(), -1) << "on foot";
+
+    struct Case
+    {
+        const char* setup;
+        int kind;
+    };
+    for (const Case& c : {Case{"ObjectTemplate.create PlayerControlObject jet\nObjectTemplate.setVehicleCategory VCAir\n"
+                               "Object.create jet",
+                               kv::ControlKindMouseLook},
+                          Case{"ObjectTemplate.create PlayerControlObject jeep\nObject.create jeep", 0}})
+    {
+        lines(c.setup);
+        world::IObject* vehicle = manager().getActiveObject();
+        ASSERT_NE(vehicle, nullptr) << c.setup;
+        pilot->setVehicle(vehicle, -1);
+        EXPECT_EQ(shell->getPlayer(7)->getControlKind(), c.kind) << c.setup;
+        pilot->setVehicle(nullptr, -1);
+    }
 }
 
 TEST_F(ShellLinkTest, ReleasingTheGameTakesItFromTheShell)

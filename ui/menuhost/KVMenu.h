@@ -509,6 +509,11 @@ public:
     // cleared, the main menu wanted.
     void endJoin();
     bool CancelLoading();
+    // The briefing and information menu texts of the game joined or hosted: its game type's
+    // name, the chosen level's objectives and load picture.
+    void updateBriefing();
+    // The lexicon key of a game play mode's name ("CONQUEST" for an unknown one).
+    static const char* gameTypeKey(i32 mode);
     bool FailedToJoin();
     bool UpdateVersion();
 
@@ -727,6 +732,8 @@ public:
     // Flips the HUD node's debug-map flag; false without a HUD node.
     bool toggleHudDebugMap();
     void setShadows(bool on) override { shadows = on; }
+    // The item slot shown as selected is remembered by the application.
+    void showSelectedItem(i32 slot) override;
     // The scope overlay of a zoomed weapon's scope.
     void enableScope(bool on) override { scopeIndex = on ? 1 : 0; }
     // The spawn screen over a menu hides the world unless the video page's option draws it.
@@ -1047,8 +1054,10 @@ public:
     }
     bool lowTicketWarned = false;
     bool ticketBlinkWarned = false;
-    // How often each HUD alert sound (0 to 3) was played.
-    std::array<i32, 4> hudAlertsPlayed{};
+    // The HUD alert sounds by number: capture, loss, ticket blink, low tickets, desertion.
+    static constexpr u32 SoundDesertion = 4;
+    // How often each HUD alert sound was played.
+    std::array<i32, 5> hudAlertsPlayed{};
 
     // ---- the spawn screen (ui/hud/KVMenuSpawnScreen.cpp)
     void setSpawnSelectionMode(bool on);
@@ -1135,8 +1144,6 @@ public:
     bool artilleryRequestsActive = false;
     i32 artilleryCountdown = 0;
     bool desertionSoundFlag = true;
-    // The sound of the desertion warning; none until the HUD's sounds are set up.
-    vesk::tyr3::sound::ISoundSource* desertionSound = nullptr;
     NearFlags hudNear;
     bool spawnPickBlocked = false;
     i32 committedSpawnGroup = 0;

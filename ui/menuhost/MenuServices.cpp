@@ -322,6 +322,11 @@ bool KVMenu::playHighlightSound()
     return PlayMenuHighLight();
 }
 
+void KVMenu::showSelectedItem(i32 slot)
+{
+    if (theSetup) theSetup->selectedItemNumber = slot;
+}
+
 void KVMenu::setStartMode(i32 mode)
 {
     if (mode == StartModeJoinInternet || mode == StartModeJoinLan)

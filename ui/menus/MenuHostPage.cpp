@@ -76,6 +76,7 @@ bool KVMenu::hostLevel()
         return false;
     }
     saveHostPageSettings();
+    updateBriefing();
     loadingLevelName = widenBytes(info->displayName);
     pushText(loadingLevelNameData, loadingLevelName);
     loadPicture = info->loadPicture;

@@ -160,6 +160,7 @@ void KVMenu::connectToServer(std::string address, bool internet)
     }
     joinAddress = std::move(address);
     transitionEffect = 2;
+    updateBriefing();
     beginJoin();
 }
 
@@ -216,6 +217,36 @@ void KVMenu::endJoin()
     loadState = 0;
     startingGame = -1;
     screenWanted = MenuScreenMain;
+}
+
+// ---- the briefing of the game being joined or hosted
+
+const char* KVMenu::gameTypeKey(i32 mode)
+{
+    switch (mode)
+    {
+    case ServerModeCtf:
+        return "CTF";
+    case ServerModeTdm:
+        return "TDM";
+    case ServerModeCoop:
+        return "COOP";
+    default:
+        return "CONQUEST";
+    }
+}
+
+void KVMenu::updateBriefing()
+{
+    const LevelMenuInfo* info = findLevelMenuInfo(chosenLevelKey);
+    briefingText = lexiconText(gameTypeKey(gameType));
+    infoMenuGameType = briefingText;
+    objectivesText = info ? widenBytes(info->briefingObjectives) : std::u16string();
+    briefingPicture = info ? info->loadPicture : std::string();
+    pushText(briefingTextData, briefingText);
+    pushText(infoMenuGameTypeData, infoMenuGameType);
+    pushText(objectivesTextData, objectivesText);
+    setStringData(briefingPictureData, briefingPicture);
 }
 
 // ---- the loading screen and the join failure box

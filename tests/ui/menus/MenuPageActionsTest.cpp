@@ -203,6 +203,36 @@ TEST_F(MenuHostFixture, SinglePlayerHostsTheDefaultLevelAsALocalGame)
     EXPECT_EQ(menu->chosenLevelKey, "Aaa_Field");
 }
 
+TEST_F(MenuHostFixture, TheBriefingNamesTheGameTypeAndTheLevelsObjectives)
+{
+    folder->write("Kv2031/Levels/Sample/Heightmap.raw", "");
+    menu->initLevels("Kv2031/Levels/");
+    ASSERT_FALSE(menu->levelMenuInfos.empty());
+    menu->levelMenuInfos.front().briefingObjectives = "Hold the bridge";
+    menu->levelMenuInfos.front().loadPicture = "Menu/load.tga";
+    menu->chosenLevelKey = menu->levelMenuInfos.front().levelName;
+    struct Case
+    {
+        int mode;
+        const char* key;
+    };
+    for (const Case& c : {Case{1, "CTF"}, Case{2, "CONQUEST"}, Case{3, "TDM"}, Case{4, "COOP"}, Case{0, "CONQUEST"}})
+    {
+        menu->gameType = c.mode;
+        menu->updateBriefing();
+        EXPECT_STREQ(KVMenu::gameTypeKey(c.mode), c.key);
+        EXPECT_EQ(menu->briefingText, menu->lookupText(c.key)) << c.mode;
+        EXPECT_EQ(menu->infoMenuGameType, menu->briefingText);
+    }
+    EXPECT_EQ(menu->objectivesText, u"Hold the bridge");
+    EXPECT_EQ(menu->briefingPicture, "Menu/load.tga");
+
+    // Without a chosen level there are no objectives.
+    menu->chosenLevelKey.clear();
+    menu->updateBriefing();
+    EXPECT_TRUE(menu->objectivesText.empty());
+}
+
 // The sound settings in force: volume, voices and the scripts' detail level.
 class SoundSettingsInForce : public MenuHostFixture
 {
