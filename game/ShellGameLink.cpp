@@ -15,6 +15,15 @@
 
 namespace kv::game
 {
+i32 controlKindOf(vesk::tyr3::world::IObject* vehicle)
+{
+    if (vehicle && vehicle->getRootParent()) vehicle = vehicle->getRootParent();
+    vesk::tyr3::world::IObjectTemplate* t = vehicle ? vehicle->getTemplate() : nullptr;
+    auto* pco = t ? vesk::tyr3::queryInterfaceAs<IPlayerControlObjectTemplate>(t) : nullptr;
+    if (!pco) return -1;
+    return pco->getVehicleCategory() == vesk::tyr3::world::VCAir ? kv::ControlKindMouseLook : 0;
+}
+
 namespace
 {
 // A game player as the shell's player views see it. The view does not own the player: the
@@ -36,17 +45,7 @@ public:
         return camera && camera->computeViewMatrix(frameTime, out);
     }
     bool isAlive() override { return player->isAlive(); }
-    // An aircraft is steered by the mouse: the mouse-look kind. Other vehicles are kind 0;
-    // on foot the player controls none.
-    i32 getControlKind() override
-    {
-        vesk::tyr3::world::IObject* vehicle = player->getVehicle();
-        if (vehicle && vehicle->getRootParent()) vehicle = vehicle->getRootParent();
-        vesk::tyr3::world::IObjectTemplate* t = vehicle ? vehicle->getTemplate() : nullptr;
-        auto* pco = t ? vesk::tyr3::queryInterfaceAs<IPlayerControlObjectTemplate>(t) : nullptr;
-        if (!pco) return -1;
-        return pco->getVehicleCategory() == vesk::tyr3::world::VCAir ? kv::ControlKindMouseLook : 0;
-    }
+    i32 getControlKind() override { return controlKindOf(player->getVehicle()); }
 
 private:
     KVPlayer* player = nullptr;

@@ -125,29 +125,38 @@ TEST_F(ShippedMenus, AHostedLevelAnswersStatusQueriesOnTheLocalNetwork)
     EXPECT_EQ(log.find("\"internet\" host service"), std::string::npos) << log;
 }
 
-// The host page's game settings: ">" on the players row (32 by default, in steps of 2), then
-// Host; the setting is written, and the next start's page shows it: one more ">" makes 36.
-// From the top-right corner to the row's ">" (726, 209).
+// The host page's game settings: ">" on the players row (in steps of 2), then Host; the setting
+// is written, and the next start's page shows it: one more ">" adds 2 to it again. From the
+// top-right corner to the row's ">" (726, 209).
 const std::string ToTopRight = "Debug.injectMouseMove 2000 -2000";
 const std::string ToPlayersUp = "Debug.injectMouseMove -61 174";
 
 TEST_F(ShippedMenus, TheHostPagesSettingsAreWrittenByHostAndShownAfterARestart)
 {
     ASSERT_FALSE(serveOnFreePort().empty());
-    // The settings script wherever the program keeps it: the home folder or the install folder.
-    const auto settingsText = [this]
+    // The players of the settings script wherever the program keeps it (the home folder's copy
+    // is read first); -1 without the line.
+    const auto players = [this]
     {
         for (const std::string& root : {home, install})
-            if (fs::exists(fs::path(root) / "Settings/ServerSettings.con"))
-            {
-                std::ifstream in(fs::path(root) / "Settings/ServerSettings.con");
-                return std::string((std::istreambuf_iterator<char>(in)), {});
-            }
-        return std::string();
+        {
+            std::ifstream in(fs::path(root) / "Settings/ServerSettings.con");
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            std::smatch match;
+            if (std::regex_search(text, match, std::regex("game\\.serverMaxPlayers (\\d+)\n")))
+                return std::stoi(match[1]);
+        }
+        return -1;
     };
-    for (const int players : {34, 36})
+    const int shipped = players();
+    ASSERT_GT(shipped, 0);
+    for (const int expected : {shipped + 2, shipped + 4})
     {
-        SCOPED_TRACE(players);
+        SCOPED_TRACE(expected);
+        // The steps' files are written afresh (the fixture's writes append).
+        fs::remove_all(fs::path(install) / "Tests");
+        fs::remove(fs::path(install) / "Settings/Default.con");
+        fs::copy_file(fs::path(KV_DATA_DIR) / "Settings/Default.con", fs::path(install) / "Settings/Default.con");
         steps({ToHostButton, Press, Release, ToTopRight, ToPlayersUp, Press, Release, ToCorner, ToHostPageHost,
                Press, Release, "Debug.runScriptAfterFrames 30 Tests/Quit.con"});
         write("Tests/Quit.con", "quit\n");
@@ -155,9 +164,7 @@ TEST_F(ShippedMenus, TheHostPagesSettingsAreWrittenByHostAndShownAfterARestart)
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0) << logText();
         EXPECT_NE(logText().find("Hosting level Sample on port"), std::string::npos) << logText();
-        const std::string text = settingsText();
-        EXPECT_NE(text.find("game.serverMaxPlayers " + std::to_string(players) + "\n"), std::string::npos)
-            << text;
+        EXPECT_EQ(players(), expected);
     }
 }
 

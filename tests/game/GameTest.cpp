@@ -4,6 +4,7 @@
 
 #include "KVMainNewRend/services/GameService.h"
 #include "game/KVPlayer.h"
+#include "game/ShellGameLink.h"
 #include "game/classes/GameClassIds.h"
 #include "game/classes/KVClassModule.h"
 #include "input/PlayerInputSnapshot.h"
@@ -396,10 +397,10 @@ TEST_F(ShellLinkTest, AnAircraftIsTheMouseLookControlKind)
     kvClassModule()->init();
     kv::IGameService* shell = kv::currentGame();
     ASSERT_NE(shell, nullptr);
-    KVPlayer* pilot = KVPlayer::from(players().createPlayer(KVPlayer::ClassId, "Pilot", 7));
-    ASSERT_NE(pilot, nullptr);
+    ASSERT_NE(players().createPlayer(KVPlayer::ClassId, "Pilot", 7), nullptr);
     ASSERT_NE(shell->getPlayer(7), nullptr);
     EXPECT_EQ(shell->getPlayer(7)->getControlKind(), -1) << "on foot";
+    EXPECT_EQ(controlKindOf(nullptr), -1);
 
     struct Case
     {
@@ -409,14 +410,13 @@ TEST_F(ShellLinkTest, AnAircraftIsTheMouseLookControlKind)
     for (const Case& c : {Case{"ObjectTemplate.create PlayerControlObject jet\nObjectTemplate.setVehicleCategory VCAir\n"
                                "Object.create jet",
                                kv::ControlKindMouseLook},
-                          Case{"ObjectTemplate.create PlayerControlObject jeep\nObject.create jeep", 0}})
+                          Case{"ObjectTemplate.create PlayerControlObject jeep\nObject.create jeep", 0},
+                          Case{"ObjectTemplate.create SimpleObject crate\nObject.create crate", -1}})
     {
         lines(c.setup);
         world::IObject* vehicle = manager().getActiveObject();
         ASSERT_NE(vehicle, nullptr) << c.setup;
-        pilot->setVehicle(vehicle, -1);
-        EXPECT_EQ(shell->getPlayer(7)->getControlKind(), c.kind) << c.setup;
-        pilot->setVehicle(nullptr, -1);
+        EXPECT_EQ(controlKindOf(vehicle), c.kind) << c.setup;
     }
 }
 
