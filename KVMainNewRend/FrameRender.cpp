@@ -96,6 +96,7 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
     const bool worldHidden = setup.menu && setup.menu->spawnScreenHidesWorld();
     if (worldHidden)
     {
+        // Nothing of the world: the HUD and its spawn screen below still draw.
     }
     else if (toolHandler().getTerrainEditorCamera(editorCamera))
     {
