@@ -23,6 +23,7 @@
 #include "platform/win32/MessagePump.h"
 #include "platform/win32/StopSignals.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace kv
@@ -239,6 +240,7 @@ bool Setup::runFrame()
     state.lastFrameStart = frameClock();
 
     if (menu) menu->updateConfirmations();
+    postSpawnCounter = std::clamp(postSpawnCounter, 0, 5);
     acquireInput(*this);
     handleInput();
 

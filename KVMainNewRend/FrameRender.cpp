@@ -92,7 +92,13 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
 
     views.frameShadows = setup.dynamicShadows ? shadowGenerator : nullptr;
     Mat4 editorCamera;
-    if (toolHandler().getTerrainEditorCamera(editorCamera))
+    // The spawn screen over a menu may hide the world (the video page's option).
+    const bool worldHidden = setup.menu && setup.menu->spawnScreenHidesWorld();
+    if (worldHidden)
+    {
+        // Nothing of the world: the HUD and its spawn screen below still draw.
+    }
+    else if (toolHandler().getTerrainEditorCamera(editorCamera))
     {
         if (!setup.localPlayers.empty())
             views.renderPlayerView(setup.localPlayers.front(), remembered, settings, setup.frameTime,

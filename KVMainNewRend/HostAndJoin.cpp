@@ -55,6 +55,8 @@ void reportJoinFailure(IMenuService* menu, i32 result, i32 passwordPromptState)
 void Setup::startServerFromSettings()
 {
     loadServerSettings();
+    // The script is the whole list: what an earlier run of it added is not kept twice.
+    mapList.clear();
     runSettingsScript(resolveReadPath("Settings/maplist.con"));
     saveMapList(getNextLevel(true));
     if (menu) menu->fillHostPage(serverSettings, currentLevel);

@@ -365,6 +365,11 @@ public:
     std::string lastServerAddress;
     std::string lastPlayerName;
     i32 pendingTicks = 0;
+    // The item slot the HUD last showed as selected; 0 after the local player's death.
+    i32 selectedItemNumber = 0;
+    // 1 on the HUD's first frame after the local player spawned; the frame loop keeps it
+    // between 0 and 5.
+    i32 postSpawnCounter = 0;
     bool remoteConsoleStarted = false;
     bool startRemoteConsoleRequested = false;
     i32 gamePlayMode = 1;

@@ -3,14 +3,27 @@
 #include "KVMainNewRend/services/GameService.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/vehicles/PlayerControlObjectTemplate.h"
+#include "foundation/IBase.h"
 #include "world/FreeCamera.h"
 #include "world/ICamera.h"
+#include "world/IObject.h"
+#include "world/IObjectTemplate.h"
 #include "world/PlayerControl.h"
 
 #include <map>
 
 namespace kv::game
 {
+i32 controlKindOf(vesk::tyr3::world::IObject* vehicle)
+{
+    if (vehicle && vehicle->getRootParent()) vehicle = vehicle->getRootParent();
+    vesk::tyr3::world::IObjectTemplate* t = vehicle ? vehicle->getTemplate() : nullptr;
+    auto* pco = t ? vesk::tyr3::queryInterfaceAs<IPlayerControlObjectTemplate>(t) : nullptr;
+    if (!pco) return -1;
+    return pco->getVehicleCategory() == vesk::tyr3::world::VCAir ? kv::ControlKindMouseLook : 0;
+}
+
 namespace
 {
 // A game player as the shell's player views see it. The view does not own the player: the
@@ -32,8 +45,7 @@ public:
         return camera && camera->computeViewMatrix(frameTime, out);
     }
     bool isAlive() override { return player->isAlive(); }
-    // No game object has the mouse-look control kind.
-    i32 getControlKind() override { return -1; }
+    i32 getControlKind() override { return controlKindOf(player->getVehicle()); }
 
 private:
     KVPlayer* player = nullptr;

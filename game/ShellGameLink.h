@@ -4,9 +4,20 @@
 // the shell (setCurrentGame(nullptr)) releases the game object.
 #pragma once
 
+#include "foundation/Types.h"
+
+namespace vesk::tyr3::world
+{
+class IObject;
+}
+
 namespace kv::game
 {
 class IGame;
+
+// The control kind of the vehicle a player controls: an aircraft is steered by the mouse (the
+// mouse-look kind, 1), other vehicles are kind 0; without a vehicle -1.
+vesk::tyr3::i32 controlKindOf(vesk::tyr3::world::IObject* vehicle);
 
 // Makes the shell's current game a link to the game (null: none).
 void linkShellGame(IGame* game);

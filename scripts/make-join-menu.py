@@ -11,19 +11,14 @@ the join screen on its LAN page. The node helpers are those of scripts/make-opti
 the lexicon rows the panel names are kept in data/Menu/source/Lexicon.txt. Run from the source
 root, then scripts/make-menu-data.py and scripts/compile-gui-files.sh. Running it twice writes
 the same bytes."""
-import importlib.util
 import os
 import sys
 
 SOURCE = os.path.join("data", "Menu", "source", "Korvath.guitext")
 
 
-def options_module():
-    spec = importlib.util.spec_from_file_location("options_menu", os.path.join("scripts", "make-options-menu.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from menu_nodes import options_module  # noqa: E402
 
 om = options_module()
 

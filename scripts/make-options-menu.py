@@ -424,11 +424,11 @@ def video_page(writer):
     return cull_piece(writer, "OptionsPages/Video", chain(pieces))
 
 
-def stepped_rows(writer, folder, rows, after=None):
+def stepped_rows(writer, folder, rows, after=None, top=156, pitch=32):
     """One row per setting: its label, "<", the value (its text or the number) and ">"."""
     pieces = []
     for i, (name, key, lowest, highest, step, texts) in enumerate(rows):
-        y = 156 + i * 32
+        y = top + i * pitch
         path = folder + name
         extra = (after or {}).get(name, [])
         pieces += [

@@ -130,6 +130,7 @@ def sounds():
         "Kv2031/Game/Sound/loss.wav": tone(0.3, 330, partials=(1.0, 0.5)),
         "Kv2031/Game/Sound/ticket_blink.wav": beeps(2, 880),
         "Kv2031/Game/Sound/low_tickets.wav": beeps(4, 440),
+        "Kv2031/Game/Sound/desertion.wav": beeps(3, 1320, on=0.05, off=0.05),
         "Kv2031/Game/Sound/flag_taken.wav": tone(0.25, 523),
         "Kv2031/Game/Sound/flag_returned.wav": tone(0.25, 392),
         "Kv2031/Game/Sound/flag_captured.wav": tone(0.4, 784, partials=(1.0, 0.3)),
@@ -190,8 +191,8 @@ def scripts():
                                                 "Menu/Sound/@Language/radio_help.wav"],
                                                "addGroup Volume Menu")
     s["Kv2031/Game/HudAlerts.ssc"] = flat_script(
-        "HUD alerts, one patch each, by number: capture, loss, ticket blink, low tickets.",
-        ["Kv2031/Game/Sound/%s.wav" % n for n in ("capture", "loss", "ticket_blink", "low_tickets")])
+        "HUD alerts, one patch each, by number: capture, loss, ticket blink, low tickets, desertion.",
+        ["Kv2031/Game/Sound/%s.wav" % n for n in ("capture", "loss", "ticket_blink", "low_tickets", "desertion")])
     s["Kv2031/Game/GamePlay.ssc"] = "#include HudAlerts.ssc\n"
     s["Kv2031/Game/CTF.ssc"] = flat_script(
         "Flag events: taken, returned, captured.",

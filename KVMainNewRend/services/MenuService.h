@@ -212,6 +212,8 @@ public:
     virtual void showSelectedItem(i32) {}
     // The scope overlay of a zoomed weapon; nothing until the game HUD has one.
     virtual void enableScope(bool) {}
+    // The frame render leaves the world out while the spawn screen hides it.
+    virtual bool spawnScreenHidesWorld() { return false; }
     virtual void closeBriefing() = 0;
     virtual void cycleMapZoom() = 0;
     // Shows or hides the full-screen map; while the map is locked it is shown instead.

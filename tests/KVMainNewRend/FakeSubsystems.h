@@ -70,6 +70,7 @@ public:
     void setJoinError(i32 state) override { log("join error " + std::to_string(state)); }
     void updateConfirmations() override { ++confirmations; }
     bool isFullScreenPage() override { return fullScreenPage; }
+    bool spawnScreenHidesWorld() override { return worldHidden; }
     void drawLoadingPage(f32 percent, f32, kv::IFont*) override
     {
         loadingPages.push_back(percent);
@@ -201,6 +202,7 @@ public:
     int confirmations = 0;
     int paints = 0;
     bool fullScreenPage = false;
+    bool worldHidden = false;
     bool hosting = false;
     bool localizedDialog = false;
     i32 skirmishTeam = 2;

@@ -97,6 +97,28 @@ TEST_F(FrameRenderTest, ClearsToTheFogColourOrBlackBehindAFullScreenPage)
     setup->menu = nullptr;
 }
 
+TEST_F(FrameRenderTest, TheSpawnScreenOverAMenuLeavesTheWorldOutButStillPaintsTheHud)
+{
+    apptest::FakeMenu menu;
+    setup->menu = &menu;
+    auto* game = static_cast<apptest::FakeGame*>(kv::currentGame());
+    RefPtr<rend::IRenderView> view(classRegistry().create<rend::IRenderView>(rend::CLSID_RenderView));
+    apptest::FakePlayer local;
+    local.view = view.get();
+    game->players[7] = &local;
+    setup->localPlayers = {7};
+    ASSERT_TRUE(side->renderFrame());
+    const int scenes = world.scenes;
+    EXPECT_EQ(scenes, 1);
+    menu.worldHidden = true;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(world.scenes, scenes) << "the world is not drawn";
+    EXPECT_EQ(menu.paints, 2) << "the HUD is";
+    setup->localPlayers.clear();
+    game->players.erase(7);
+    setup->menu = nullptr;
+}
+
 namespace
 {
 // Writes down each draw: the menu paints so far, and the view it was given.

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -124,6 +125,49 @@ TEST_F(ShippedMenus, AHostedLevelAnswersStatusQueriesOnTheLocalNetwork)
     EXPECT_EQ(log.find("\"internet\" host service"), std::string::npos) << log;
 }
 
+// The host page's game settings: ">" on the players row (in steps of 2), then Host; the setting
+// is written, and the next start's page shows it: one more ">" adds 2 to it again. From the
+// top-right corner to the row's ">" (726, 209).
+const std::string ToTopRight = "Debug.injectMouseMove 2000 -2000";
+const std::string ToPlayersUp = "Debug.injectMouseMove -61 174";
+
+TEST_F(ShippedMenus, TheHostPagesSettingsAreWrittenByHostAndShownAfterARestart)
+{
+    ASSERT_FALSE(serveOnFreePort().empty());
+    // The players of the settings script wherever the program keeps it (the home folder's copy
+    // is read first); -1 without the line.
+    const auto players = [this]
+    {
+        for (const std::string& root : {home, install})
+        {
+            std::ifstream in(fs::path(root) / "Settings/ServerSettings.con");
+            const std::string text((std::istreambuf_iterator<char>(in)), {});
+            std::smatch match;
+            if (std::regex_search(text, match, std::regex("game\\.serverMaxPlayers (\\d+)\n")))
+                return std::stoi(match[1]);
+        }
+        return -1;
+    };
+    const int shipped = players();
+    ASSERT_GT(shipped, 0);
+    for (const int expected : {shipped + 2, shipped + 4})
+    {
+        SCOPED_TRACE(expected);
+        // The steps' files are written afresh (the fixture's writes append).
+        fs::remove_all(fs::path(install) / "Tests");
+        fs::remove(fs::path(install) / "Settings/Default.con");
+        fs::copy_file(fs::path(KV_DATA_DIR) / "Settings/Default.con", fs::path(install) / "Settings/Default.con");
+        steps({ToHostButton, Press, Release, ToTopRight, ToPlayersUp, Press, Release, ToCorner, ToHostPageHost,
+               Press, Release, "Debug.runScriptAfterFrames 30 Tests/Quit.con"});
+        write("Tests/Quit.con", "quit\n");
+        const RunResult result = run({"+restart", "1"}, 120);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << logText();
+        EXPECT_NE(logText().find("Hosting level Sample on port"), std::string::npos) << logText();
+        EXPECT_EQ(players(), expected);
+    }
+}
+
 TEST_F(ShippedMenus, AClickOnExitEndsTheRun)
 {
     quitAfterFrames(400);
@@ -218,13 +262,14 @@ TEST_F(DamagedShippedData, ALevelWithADamagedInitScriptIsNotHostedAndTheMenuSays
         << log;
     EXPECT_NE(log.find("The level Sample was not hosted"), std::string::npos) << log;
     EXPECT_EQ(log.find("Hosting level Sample on port"), std::string::npos) << log;
-    // Back at the menus: the host page, a third of it under the message "The level could not
-    // be hosted." with its OK.
+    // Back at the menus: the host page, a part of it under the message "The level could not
+    // be hosted." with its OK (the box is dark over the page's dark panel: about a tenth of the
+    // pixels change far).
     kv::ScreenPicture page;
     ASSERT_TRUE(levelimages::readPicture(reference("HostPage.tga"), page));
     const levelimages::Difference d = levelimages::compare(levelimages::shrink(shot(0)), page);
     EXPECT_LT(d.farShare, 0.5) << "no menu shows";
-    EXPECT_GT(d.farShare, 0.1) << "no message shows";
+    EXPECT_GT(d.farShare, 0.05) << "no message shows";
 }
 
 TEST_F(ShippedMenus, TheSecondLanguageShowsItsWordsOnTheMainMenu)
@@ -280,7 +325,6 @@ namespace
 // screen's list; a new profile here has the high preset's 1024x768x32); from the tab to the
 // page's Save.
 const std::string ToOptionsButton = "Debug.injectMouseMove 0 35";
-const std::string ToTopRight = "Debug.injectMouseMove 2000 -2000";
 const std::string ToTopLeft = "Debug.injectMouseMove -2000 -2000";
 const std::string ToVideoTab = "Debug.injectMouseMove -66 100";
 const std::string ToFourthMode = "Debug.injectMouseMove 125 231";

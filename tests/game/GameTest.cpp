@@ -4,6 +4,9 @@
 
 #include "KVMainNewRend/services/GameService.h"
 #include "game/KVPlayer.h"
+#include "game/ShellGameLink.h"
+#include "game/classes/GameClassIds.h"
+#include "game/classes/KVClassModule.h"
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
 #include "world/IObjectTemplate.h"
@@ -384,6 +387,37 @@ TEST_F(ShellLinkTest, ThePlayerViewsSeeThePlayersOfTheGame)
     players().removePlayer(a);
     a->release();
     EXPECT_EQ(shell->getPlayer(3), nullptr);
+}
+
+// The mouse-look filter acts for the mouse-look control kind: an aircraft's driver.
+TEST_F(ShellLinkTest, AnAircraftIsTheMouseLookControlKind)
+{
+    if (std::string known; !classRegistry().getClassName(ClassIds::PlayerControlObject, known))
+        classRegistry().registerModule(kvClassModule());
+    kvClassModule()->init();
+    kv::IGameService* shell = kv::currentGame();
+    ASSERT_NE(shell, nullptr);
+    ASSERT_NE(players().createPlayer(KVPlayer::ClassId, "Pilot", 7), nullptr);
+    ASSERT_NE(shell->getPlayer(7), nullptr);
+    EXPECT_EQ(shell->getPlayer(7)->getControlKind(), -1) << "on foot";
+    EXPECT_EQ(controlKindOf(nullptr), -1);
+
+    struct Case
+    {
+        const char* setup;
+        int kind;
+    };
+    for (const Case& c : {Case{"ObjectTemplate.create PlayerControlObject jet\nObjectTemplate.setVehicleCategory VCAir\n"
+                               "Object.create jet",
+                               kv::ControlKindMouseLook},
+                          Case{"ObjectTemplate.create PlayerControlObject jeep\nObject.create jeep", 0},
+                          Case{"ObjectTemplate.create SimpleObject crate\nObject.create crate", -1}})
+    {
+        lines(c.setup);
+        world::IObject* vehicle = manager().getActiveObject();
+        ASSERT_NE(vehicle, nullptr) << c.setup;
+        EXPECT_EQ(controlKindOf(vehicle), c.kind) << c.setup;
+    }
 }
 
 TEST_F(ShellLinkTest, ReleasingTheGameTakesItFromTheShell)

@@ -266,6 +266,7 @@ void KVMenu::updateDeadHud(f32 frameTime, IPlayer* localPlayer)
         showRecover = 0;
         showOverHeat = false;
         fullscreenMap = false;
+        if (theSetup) theSetup->selectedItemNumber = 0;
         wasAlive = false;
     }
 
@@ -334,6 +335,7 @@ void KVMenu::updateAliveHud(IPlayer*)
         showSpawnText = false;
         // The spawn screen's lost-point notice ends with the spawn.
         showLostSpawnPoint = false;
+        if (theSetup) theSetup->postSpawnCounter = 1;
         if (toolTip) queueSpawnTooltips();
     }
     spawnScreenDismissed = false;

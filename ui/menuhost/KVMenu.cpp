@@ -99,12 +99,7 @@ KVMenu::~KVMenu()
         if (sound) sound->stop(false);
         sound = nullptr;
     }
-    for (auto*& group : soundGroups)
-    {
-        if (group) group->release();
-        delete group; // its members go with it
-        group = nullptr;
-    }
+    releaseSoundGroups();
 }
 
 void KVMenu::keep(quil::Object* object, const char* page)

@@ -9,8 +9,7 @@
 //   menu->Exit();                               // the quit request
 //
 // The shell reaches it through kv::IMenuService; members whose work belongs to pages not built
-// yet answer as the shell's no-menu case does. A menu action whose handler is not built yet
-// logs "menu action not available yet: <name>" once and answers true.
+// yet answer as the shell's no-menu case does.
 #pragma once
 
 #include "KVMainNewRend/services/MenuService.h"
@@ -24,7 +23,6 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,8 +142,6 @@ public:
     // ---- menu set-up (MenuActionTable.cpp, MenuDataBindings.cpp)
     // The actions, then the named data objects; false at the first object that cannot be made.
     bool MenuActionTable();
-    // Logs "menu action not available yet: " and the name, once per name; true.
-    bool standIn(const char* name);
     // 1 Common, 2 Infantry, 3 Land/Sea, 4 Air, 0 none.
     static i32 getControlsPage(i32 controlId);
 
@@ -224,6 +220,8 @@ public:
     bool SaveAllControls();
     bool LoadAllControls();
     bool DefaultAllControls();
+    // Swaps the left and right mouse buttons in every binding.
+    bool PrimaryMouseButton();
     // Makes the profile current; a name without a profile folder becomes "Custom".
     void setProfile(std::string name);
     // The folder form (spaces to underscores) and the display form of a profile name.
@@ -384,6 +382,30 @@ public:
     // level and its thumbnail.
     bool InitCreateGame();
     bool SelectLevel();
+    bool SelectGameType();
+    bool SelectSelectedLevel();
+    bool AddLevel();
+    bool RemoveLevel();
+    bool MoveUpLevelsList();
+    bool MoveDownLevelsList();
+    bool ScrollUpLevelsList();
+    bool ScrollDownLevelsList();
+    bool ScrollUpSelectedLevelsList();
+    bool ScrollDownSelectedLevelsList();
+    // The page's game settings from the server settings, and the level when it is listed.
+    void fillHostPage(const ServerSettings& settings, const std::string& level) override;
+    // The settings with the page's values put in, each brought into the range a server takes.
+    ServerSettings hostPageSettings(ServerSettings settings);
+    // Writes the page's settings script, and the map list when levels were added to it.
+    void saveHostPageSettings();
+    // The chosen level's game types; the page's game type stays chosen when the level has it.
+    void fillGameTypeList();
+    // Moves the map list's selected level by the step.
+    bool moveSelectedLevel(int step);
+    // Single player (MenuSinglePlayer.cpp): the default level hosted without bots.
+    bool LoadSinglePlayer();
+    bool StartSinglePlayer();
+    bool CancelSinglePlayer();
     // The level record of the host page's chosen level; null when there is none.
     const LevelMenuInfo* findLevelMenuInfo(const std::string& levelName) const;
     bool PlayMenuHighLight();
@@ -483,6 +505,31 @@ public:
     std::string joinAddress;
     i32 passwordAttempts = 0;
     bool playHighlightSound();
+    // The join page's end of a join: password page, tries, loading screen and start mode
+    // cleared, the main menu wanted.
+    void endJoin();
+    bool CancelLoading();
+    // The briefing and information menu texts of the game joined or hosted: its game type's
+    // name, the chosen level's objectives and load picture.
+    void updateBriefing();
+    // The lexicon key of a game play mode's name ("CONQUEST" for an unknown one).
+    static const char* gameTypeKey(i32 mode);
+    bool FailedToJoin();
+    bool UpdateVersion();
+
+    // ---- the server information page (MenuServerInfo.cpp)
+    bool ShowServerInfo();
+    bool HideServerInfo();
+    bool ScrollUpPlayerInfoList();
+    bool ScrollDownPlayerInfoList();
+    bool ScrollUpRulesList();
+    bool ScrollDownRulesList();
+    bool ScrollUpLanPlayerInfoList();
+    bool ScrollDownLanPlayerInfoList();
+    bool ScrollUpLanRulesList();
+    bool ScrollDownLanRulesList();
+    // Scrolls the list by a row when there is one; true.
+    static bool scrollList(vesk::quil::KvListBoxData* list, bool up);
 
     // ---- paint, screens and pointer (MenuPaint.cpp)
     // Loads the three menu files and chooses the first screen; the result of the last load.
@@ -555,6 +602,10 @@ public:
     bool PlayLoadMenuHighLight();
     bool PlayLoadMenuStartGame();
     void stopMenuSounds();
+    // Releases the five sound groups.
+    void releaseSoundGroups();
+    // The sound scripts' template level of a sound detail: "LOW", "MEDIUM" or "HIGH".
+    static const char* soundTemplateLevel(i32 detail);
 
     // ---- kv::IMenuService: start-up and profile
     void loadMenuFiles(i32 flags) override;
@@ -566,7 +617,8 @@ public:
     std::string getPlayerName() override { return playerName; }
 
     // ---- command-line requests (the host and join pages take them over)
-    void setStartMode(i32) override {}
+    // The command line's start mode; a join of either kind is the join mode.
+    void setStartMode(i32 mode) override;
     void noPatchFound() override {}
     void continueCampaign(const std::string&, i32, bool) override {}
     kv::CampaignOptions getCampaignOptions() override
@@ -647,7 +699,9 @@ public:
     void showTooltip(const std::wstring&, const std::wstring&) override {}
     // Switches the tooltips; off also hides the box.
     void setToolTip(bool on) override;
-    void markGeneralOptionsChanged() override {}
+    void markGeneralOptionsChanged() override { generalOptionsChanged = true; }
+    // Set by a change of the general options outside their page; the save clears it.
+    bool generalOptionsChanged = false;
     void saveGeneralOptions() override;
     void armMenuKeyDelay() override { armMenuDelay(); }
     void debriefing(u8) override {}
@@ -678,6 +732,14 @@ public:
     // Flips the HUD node's debug-map flag; false without a HUD node.
     bool toggleHudDebugMap();
     void setShadows(bool on) override { shadows = on; }
+    // The item slot shown as selected is remembered by the application.
+    void showSelectedItem(i32 slot) override;
+    // The scope overlay of a zoomed weapon's scope.
+    void enableScope(bool on) override { scopeIndex = on ? 1 : 0; }
+    // The spawn screen over a menu hides the world unless the video page's option draws it.
+    bool spawnScreenHidesWorld() override { return spawnSelection && isMenuActive() && !renderWhenSpawnMenu; }
+    // The information menu's texts emptied; a running game shows again.
+    bool DeActivateInfoMenu();
     bool updateLocalPlayerInfo() override { return false; }
     void setSelectionChoice(i32) override {}
     void applySelection() override {}
@@ -992,8 +1054,10 @@ public:
     }
     bool lowTicketWarned = false;
     bool ticketBlinkWarned = false;
-    // How often each HUD alert sound (0 to 3) was played.
-    std::array<i32, 4> hudAlertsPlayed{};
+    // The HUD alert sounds by number: capture, loss, ticket blink, low tickets, desertion.
+    static constexpr u32 SoundDesertion = 4;
+    // How often each HUD alert sound was played.
+    std::array<i32, 5> hudAlertsPlayed{};
 
     // ---- the spawn screen (ui/hud/KVMenuSpawnScreen.cpp)
     void setSpawnSelectionMode(bool on);
@@ -1080,8 +1144,6 @@ public:
     bool artilleryRequestsActive = false;
     i32 artilleryCountdown = 0;
     bool desertionSoundFlag = true;
-    // The sound of the desertion warning; none until the HUD's sounds are set up.
-    vesk::tyr3::sound::ISoundSource* desertionSound = nullptr;
     NearFlags hudNear;
     bool spawnPickBlocked = false;
     i32 committedSpawnGroup = 0;
@@ -1242,6 +1304,5 @@ private:
 
     std::unique_ptr<vesk::tyr3::menu::Tyr3System> guiSystem;
     std::vector<vesk::quil::Object*> unregistered;
-    std::set<std::string> reportedStandIns;
 };
 } // namespace kv::ui

@@ -106,7 +106,7 @@ void KVMenu::setDesertionSeconds(i32 seconds)
 
 void KVMenu::playDesertionSound()
 {
-    if (desertionSound && !menuSoundsMuted) desertionSound->play(0);
+    if (!menuSoundsMuted) playHudAlert(SoundDesertion);
 }
 
 void KVMenu::swapKitsOnClickOutside()

@@ -151,16 +151,6 @@ void KVMenu::applyVideoRequest()
     videoApplyMask = 0;
 }
 
-void KVMenu::applySoundSettings()
-{
-    standIn("applySoundSettings");
-}
-
-void KVMenu::afterConnect()
-{
-    standIn("afterConnect");
-}
-
 void KVMenu::getLocalGameSettings(bool campaign, i32& firstSide, i32& secondSide, i32& lives,
                                   f32& aiSkill) const
 {

@@ -322,11 +322,37 @@ bool KVMenu::playHighlightSound()
     return PlayMenuHighLight();
 }
 
-bool KVMenu::standIn(const char* name)
+void KVMenu::showSelectedItem(i32 slot)
 {
-    const std::string key = name ? name : "";
-    if (reportedStandIns.insert(key).second)
-        KV_LOG_AT(vesk::tyr3::LogLog) << "menu action not available yet: " << key;
-    return true;
+    if (theSetup) theSetup->selectedItemNumber = slot;
+}
+
+void KVMenu::setStartMode(i32 mode)
+{
+    if (mode == StartModeJoinInternet || mode == StartModeJoinLan)
+    {
+        internetJoin = mode == StartModeJoinInternet;
+        startingGame = 2;
+        return;
+    }
+    startingGame = mode;
+}
+
+bool KVMenu::DeActivateInfoMenu()
+{
+    infoMenuHeading.clear();
+    infoMenuGameType.clear();
+    pushText(infoMenuHeadingData, infoMenuHeading);
+    pushText(infoMenuGameTypeData, infoMenuGameType);
+    setStringData(infoMenuObjectivesData, infoMenuObjectives = std::string());
+    for (std::size_t i = 0; i < infoMenuGeneralInfo.size(); ++i)
+    {
+        infoMenuGeneralInfo[i].clear();
+        pushText(infoMenuGeneralInfoData[i], {});
+        infoMenuComments[i].clear();
+        setStringData(infoMenuCommentData[i], {});
+    }
+    if (theSetup && theSetup->gameRunning) theSetup->menusActive = false;
+    return PlayMenuOk();
 }
 } // namespace kv::ui

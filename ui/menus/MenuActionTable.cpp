@@ -14,7 +14,6 @@ struct ActionRow
 {
     const char* name;
     const char* page;
-    // Null: a stand-in until the page's handler is built.
     KVMenu::Handler handler;
 };
 
@@ -33,17 +32,17 @@ const ActionRow ActionTable[] = {
     {"HostInternetGame", "Host/Internet", &KVMenu::HostInternetGame},
     {"HostLanGame", "Host/Lan", &KVMenu::HostLanGame},
     {"InitCreateGame", "Host/Create", &KVMenu::InitCreateGame},
-    {"SelectGameType", "Host/Create", nullptr},
+    {"SelectGameType", "Host/Create", &KVMenu::SelectGameType},
     {"SelectLevel", "Host/Create", &KVMenu::SelectLevel},
-    {"SelectSelectedLevel", "Host/Create", nullptr},
-    {"AddLevel", "Host/Create", nullptr},
-    {"RemoveLevel", "Host/Create", nullptr},
-    {"MoveUpLevelsList", "Host/Create", nullptr},
-    {"MoveDownLevelsList", "Host/Create", nullptr},
-    {"ScrollUpLevelsList", "Host/Create", nullptr},
-    {"ScrollDownLevelsList", "Host/Create", nullptr},
-    {"ScrollUpSelectedLevelsList", "Host/Create", nullptr},
-    {"ScrollDownSelectedLevelsList", "Host/Create", nullptr},
+    {"SelectSelectedLevel", "Host/Create", &KVMenu::SelectSelectedLevel},
+    {"AddLevel", "Host/Create", &KVMenu::AddLevel},
+    {"RemoveLevel", "Host/Create", &KVMenu::RemoveLevel},
+    {"MoveUpLevelsList", "Host/Create", &KVMenu::MoveUpLevelsList},
+    {"MoveDownLevelsList", "Host/Create", &KVMenu::MoveDownLevelsList},
+    {"ScrollUpLevelsList", "Host/Create", &KVMenu::ScrollUpLevelsList},
+    {"ScrollDownLevelsList", "Host/Create", &KVMenu::ScrollDownLevelsList},
+    {"ScrollUpSelectedLevelsList", "Host/Create", &KVMenu::ScrollUpSelectedLevelsList},
+    {"ScrollDownSelectedLevelsList", "Host/Create", &KVMenu::ScrollDownSelectedLevelsList},
     {"StartInternetJoin", "Join/Internet", &KVMenu::StartInternetJoin},
     {"UpdateInternetServers", "Join/Internet", &KVMenu::UpdateInternetServers},
     {"RefreshInternetServers", "Join/Internet", &KVMenu::RefreshInternetServers},
@@ -64,7 +63,7 @@ const ActionRow ActionTable[] = {
     {"JoinPassword", "Password", &KVMenu::JoinPassword},
     {"CancelPassword", "Password", &KVMenu::CancelPassword},
     {"ContinueLoading", "", &KVMenu::doNothing},
-    {"CancelLoading", "", nullptr},
+    {"CancelLoading", "", &KVMenu::CancelLoading},
     {"PostShowEvent", "", &KVMenu::PostShowEvent},
     {"ReplaySkirmish", "", &KVMenu::singlePlayerNotAvailable},
     {"DoneSkirmish", "", &KVMenu::singlePlayerNotAvailable},
@@ -72,26 +71,26 @@ const ActionRow ActionTable[] = {
     {"ReplayCampaign", "", &KVMenu::singlePlayerNotAvailable},
     {"DoneCampaign", "", &KVMenu::singlePlayerNotAvailable},
     {"NextCampaign", "", &KVMenu::singlePlayerNotAvailable},
-    {"LoadSinglePlayer", "", nullptr},
-    {"StartSinglePlayer", "", nullptr},
-    {"CancelSinglePlayer", "", nullptr},
+    {"LoadSinglePlayer", "", &KVMenu::LoadSinglePlayer},
+    {"StartSinglePlayer", "", &KVMenu::StartSinglePlayer},
+    {"CancelSinglePlayer", "", &KVMenu::CancelSinglePlayer},
     {"PlayIntro", "", &KVMenu::doNothing},
     {"AddServer", "Join/AddServer", &KVMenu::AddServer},
     {"JoinAddServer", "Join/AddServer", &KVMenu::JoinAddServer},
-    {"FailedToJoin", "Join", nullptr},
-    {"UpdateVersion", "Join", nullptr},
+    {"FailedToJoin", "Join", &KVMenu::FailedToJoin},
+    {"UpdateVersion", "Join", &KVMenu::UpdateVersion},
     {"StartChat", "Join", &KVMenu::doNothing},
     {"Disconnect", "Join/Disconnect", &KVMenu::Disconnect},
-    {"ShowServerInfo", "ServerInfo", nullptr},
-    {"HideServerInfo", "ServerInfo", nullptr},
-    {"ScrollUpPlayerInfoList", "ServerInfo", nullptr},
-    {"ScrollDownPlayerInfoList", "ServerInfo", nullptr},
-    {"ScrollUpRulesList", "ServerInfo", nullptr},
-    {"ScrollDownRulesList", "ServerInfo", nullptr},
-    {"ScrollUpLanPlayerInfoList", "ServerInfo", nullptr},
-    {"ScrollDownLanPlayerInfoList", "ServerInfo", nullptr},
-    {"ScrollUpLanRulesList", "ServerInfo", nullptr},
-    {"ScrollDownLanRulesList", "ServerInfo", nullptr},
+    {"ShowServerInfo", "ServerInfo", &KVMenu::ShowServerInfo},
+    {"HideServerInfo", "ServerInfo", &KVMenu::HideServerInfo},
+    {"ScrollUpPlayerInfoList", "ServerInfo", &KVMenu::ScrollUpPlayerInfoList},
+    {"ScrollDownPlayerInfoList", "ServerInfo", &KVMenu::ScrollDownPlayerInfoList},
+    {"ScrollUpRulesList", "ServerInfo", &KVMenu::ScrollUpRulesList},
+    {"ScrollDownRulesList", "ServerInfo", &KVMenu::ScrollDownRulesList},
+    {"ScrollUpLanPlayerInfoList", "ServerInfo", &KVMenu::ScrollUpLanPlayerInfoList},
+    {"ScrollDownLanPlayerInfoList", "ServerInfo", &KVMenu::ScrollDownLanPlayerInfoList},
+    {"ScrollUpLanRulesList", "ServerInfo", &KVMenu::ScrollUpLanRulesList},
+    {"ScrollDownLanRulesList", "ServerInfo", &KVMenu::ScrollDownLanRulesList},
     {"SendChat", "Chat", &KVMenu::doNothing},
     {"ScrollUpChatList", "Chat", &KVMenu::scrollUpChatList},
     {"ScrollDownChatList", "Chat", &KVMenu::scrollDownChatList},
@@ -140,7 +139,7 @@ const ActionRow ActionTable[] = {
     {"SaveGeneralOptions", "Options/General", &KVMenu::SaveGeneralOptions},
     {"DefaultGeneralOptions", "Options/General", &KVMenu::DefaultGeneralOptions},
     {"Filter", "Filter", &KVMenu::Filter},
-    {"PrimaryMouseButton", "Options/Controls", nullptr},
+    {"PrimaryMouseButton", "Options/Controls", &KVMenu::PrimaryMouseButton},
     {"SaveAllControls", "Options/Controls", &KVMenu::SaveAllControls},
     {"LoadAllControls", "Options/Controls", &KVMenu::LoadAllControls},
     {"DefaultAllControls", "Options/Controls", &KVMenu::DefaultAllControls},
@@ -182,7 +181,7 @@ const ActionRow ActionTable[] = {
     {"ChangeTeam", "ChangeTeam", &KVMenu::ChangeTeam},
     {"Suicide", "Suicide", &KVMenu::Suicide},
     {"ShowDepthHudDone", "Submarine", &KVMenu::ShowDepthHudDone},
-    {"DeActivateInfoMenu", "InfoMenu", nullptr},
+    {"DeActivateInfoMenu", "InfoMenu", &KVMenu::DeActivateInfoMenu},
     {"SplashscreenURL", "Splashscreen", &KVMenu::SplashscreenURL},
 };
 } // namespace
@@ -195,7 +194,7 @@ MenuFunction::MenuFunction(KVMenu* host, KVMenu::Handler handler, const char* na
 bool MenuFunction::call(vesk::quil::System*)
 {
     if (!host) return false;
-    return handler ? (host->*handler)() : host->standIn(getName());
+    return handler && (host->*handler)();
 }
 
 bool KVMenu::MenuActionTable()

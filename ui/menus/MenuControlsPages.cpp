@@ -456,4 +456,24 @@ i32 KVMenu::writeProfileRedirectScripts()
         if (writeScript(resolveWritePath(path), text)) ++written;
     return written;
 }
+
+// The left and right mouse buttons change places in every binding of every page, as a
+// left-handed player wants them; Save keeps the change.
+bool KVMenu::PrimaryMouseButton()
+{
+    static const std::string Left = "Mouse_IDButton_0";
+    static const std::string Right = "Mouse_IDButton_1";
+    for (i32 id = 0; id < ControlCount; ++id)
+        for (const bool second : {false, true})
+        {
+            std::string& name = second ? alternateKeyNames[id] : primaryKeyNames[id];
+            if (name != Left && name != Right) continue;
+            name = name == Left ? Right : Left;
+            std::u16string& shown = second ? alternateKeyTexts[id] : primaryKeyTexts[id];
+            shown = getInputDisplayText(name);
+            pushText(second ? alternateKeyData[id] : primaryKeyData[id], shown);
+        }
+    checkControlConflicts();
+    return PlayMenuCheck();
+}
 } // namespace kv::ui

@@ -160,6 +160,7 @@ void KVMenu::connectToServer(std::string address, bool internet)
     }
     joinAddress = std::move(address);
     transitionEffect = 2;
+    updateBriefing();
     beginJoin();
 }
 
@@ -200,15 +201,91 @@ bool KVMenu::JoinPassword()
 
 bool KVMenu::CancelPassword()
 {
+    endJoin();
+    newPassword.clear();
+    setStringData(newPasswordData, newPassword);
+    return true;
+}
+
+void KVMenu::endJoin()
+{
     showPassword = 0;
     passwordPending = false;
     passwordAttempts = 0;
     joining = false;
+    showLoadingText = false;
     loadState = 0;
     startingGame = -1;
     screenWanted = MenuScreenMain;
-    newPassword.clear();
-    setStringData(newPasswordData, newPassword);
+}
+
+// ---- the briefing of the game being joined or hosted
+
+const char* KVMenu::gameTypeKey(i32 mode)
+{
+    switch (mode)
+    {
+    case ServerModeCtf:
+        return "CTF";
+    case ServerModeTdm:
+        return "TDM";
+    case ServerModeCoop:
+        return "COOP";
+    default:
+        return "CONQUEST";
+    }
+}
+
+void KVMenu::updateBriefing()
+{
+    const LevelMenuInfo* info = findLevelMenuInfo(chosenLevelKey);
+    briefingText = lexiconText(gameTypeKey(gameType));
+    infoMenuGameType = briefingText;
+    objectivesText = info ? widenBytes(info->briefingObjectives) : std::u16string();
+    briefingPicture = info ? info->loadPicture : std::string();
+    pushText(briefingTextData, briefingText);
+    pushText(infoMenuGameTypeData, infoMenuGameType);
+    pushText(objectivesTextData, objectivesText);
+    setStringData(briefingPictureData, briefingPicture);
+}
+
+// ---- the loading screen and the join failure box
+
+bool KVMenu::CancelLoading()
+{
+    // A join on its way is given up: its connection closes, the main menu comes back.
+    if (joining) menuSessionLink().disconnectClient();
+    hostRequest = false;
+    endJoin();
+    return PlayLoadMenuCancel();
+}
+
+bool KVMenu::FailedToJoin()
+{
+    showFailedToJoin = 0;
+    endJoin();
     return true;
+}
+
+bool KVMenu::UpdateVersion()
+{
+    // The server runs another version: the program's patch check takes over.
+    showFailedToJoin = 0;
+    endJoin();
+    saveGeneralOptions();
+    menuSessionLink().restartProgramWith({"+checkForPatch", "1"});
+    return true;
+}
+
+void KVMenu::afterConnect()
+{
+    // The password was taken: the page and its tries are done with.
+    showPassword = 0;
+    passwordPending = false;
+    passwordAttempts = 0;
+    showFailedToJoin = 0;
+    startingGame = 2;
+    inGameView = true;
+    if (theSetup && theSetup->threadedInput) theSetup->threadedInput->flush();
 }
 } // namespace kv::ui

@@ -94,6 +94,7 @@ bool KVMenu::writeGeneralOptions()
 void KVMenu::saveGeneralOptions()
 {
     writeGeneralOptions();
+    generalOptionsChanged = false;
 }
 
 bool KVMenu::SaveGeneralOptions()

@@ -4,8 +4,14 @@
 #include "ui/menuhost/KVMenu.h"
 
 #include "sound/ObjectSoundPlayer.h"
+#include "sound/PatchTable.h"
+#include "sound/SoundDevice.h"
 #include "sound/SoundPatchGroup.h"
+#include "sound/SoundScriptReader.h"
 #include "sound/SoundSource.h"
+#include "sound/VoiceScheduler.h"
+
+#include <algorithm>
 
 namespace kv::ui
 {
@@ -48,6 +54,45 @@ void KVMenu::loadMenuSounds()
         }
         soundGroups[i] = group;
     }
+}
+
+void KVMenu::releaseSoundGroups()
+{
+    for (auto*& group : soundGroups)
+    {
+        if (group) group->release();
+        delete group; // its members go with it
+        group = nullptr;
+    }
+}
+
+const char* KVMenu::soundTemplateLevel(i32 detail)
+{
+    return detail == 1 ? "LOW" : detail == 3 ? "HIGH" : "MEDIUM";
+}
+
+void KVMenu::applySoundSettings()
+{
+    namespace snd = vesk::tyr3::sound;
+    snd::setSoundMasterVolume(disableSound ? 0.0f : f32(masterVolume) * 0.01f);
+    // No page sets a voice count yet: 0 keeps the limit the sound start chose.
+    if (channel > 0) snd::voiceScheduler().setMaxVoices(u32(channel));
+    snd::setSoundScriptTemplateLevel(soundTemplateLevel(soundDetail));
+    snd::ISoundDevice* device = snd::getSoundDevice();
+    const u32 hardwareVoices = hardware && device ? device->getMaxHardwareVoices() : 0;
+    if (hardwareVoices > 1)
+    {
+        snd::setPlayInHardware();
+        snd::voiceScheduler().setMaxVoices(hardwareVoices - 1);
+    }
+    else
+        snd::setPlayInSoftware();
+    // The menu and game sound scripts again, at the new detail; before the first load (the
+    // profile's options at start) the load comes later.
+    if (std::none_of(soundGroups.begin(), soundGroups.end(), [](auto* group) { return group != nullptr; }))
+        return;
+    releaseSoundGroups();
+    loadMenuSounds();
 }
 
 bool KVMenu::playMenuSound(u32 sound)

@@ -171,6 +171,25 @@ TEST_F(HudUpdateFixture, TheFirstAliveFrameQueuesTheSpawnTooltipsOfTheKitOnce)
     EXPECT_FALSE(menu->showToolTip) << "queued only on the first alive frame, each once";
 }
 
+TEST_F(HudUpdateFixture, DeathForgetsTheSelectedItemAndASpawnStartsThePostSpawnCount)
+{
+    game->setGameState(GameState::Playing);
+    menu->showSelectedItem(3);
+    EXPECT_EQ(setup->selectedItemNumber, 3);
+    local->setAlive(false);
+    menu->wasAlive = true;
+    frame();
+    EXPECT_EQ(setup->selectedItemNumber, 0);
+    EXPECT_EQ(setup->postSpawnCounter, 0);
+    local->setAlive(true);
+    frame();
+    EXPECT_EQ(setup->postSpawnCounter, 1);
+    // Only the first alive frame starts it.
+    setup->postSpawnCounter = 4;
+    frame();
+    EXPECT_EQ(setup->postSpawnCounter, 4);
+}
+
 TEST_F(HudUpdateFixture, TheRoundClockCountsDownTheTimeLimit)
 {
     game->setGameState(GameState::Playing);
@@ -430,6 +449,18 @@ TEST_F(TeamStatus, BlinkRequestsWarnTheLocalSideOnce)
     game->setGamePlayMode(kv::game::GPM_TDM);
     menu->setRedTicketBlink(false);
     EXPECT_TRUE(menu->showRedTicketBlink);
+}
+
+TEST_F(TeamStatus, TheDesertionWarningHasItsOwnAlertSound)
+{
+    menu->playDesertionSound();
+    EXPECT_EQ(menu->hudAlertsPlayed[kv::ui::KVMenu::SoundDesertion], 1);
+    EXPECT_EQ(menu->hudAlertsPlayed[2], 0) << "not the ticket warning";
+    // Held back while the menu sounds are.
+    menu->menuSoundsMuted = true;
+    menu->playDesertionSound();
+    menu->menuSoundsMuted = false;
+    EXPECT_EQ(menu->hudAlertsPlayed[kv::ui::KVMenu::SoundDesertion], 1);
 }
 
 TEST_F(TeamStatus, TheControlPointBarFillsBlueFromTheLeftAndRedFromTheRight)

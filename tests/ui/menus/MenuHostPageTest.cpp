@@ -1,10 +1,12 @@
 // The host page: "LevelsList" lists the level folders by display name (a folder without
 // "Menu/" too), the selection picks the level and its thumbnail, and Host shows the loading
-// menu with the level's name and leaves the hosting to the request pass.
+// menu with the level's name and leaves the hosting to the request pass. The page's game
+// settings and map list are written by Host and shown again at the next start.
 #include "MenuHostFixture.h"
 
 #include "ui/nodes/KvListBoxData.h"
 
+#include "KVMainNewRend/ServerSettings.h"
 #include "gui/classes/ValueData.h"
 
 #include <string>
@@ -89,5 +91,120 @@ TEST_F(MenuHostPage, HostShowsTheLoadingMenuOnlyWithAChosenLevel)
     // The shell's loading page passes its progress on.
     menu->drawLoadingPage(42.0f, 0.0f, nullptr);
     EXPECT_EQ(menu->loadPercent, 42.0f);
+}
+
+TEST_F(MenuHostPage, TheGameSettingsHostWritesAreShownAtTheNextStart)
+{
+    menutest::RelativeScriptPaths relativePaths;
+    ASSERT_TRUE(menu->InitCreateGame());
+    EXPECT_EQ(menu->maxPlayers, 32) << "the settings' defaults without a script";
+    EXPECT_EQ(menu->tickets, 100);
+    menu->levelsList->setSelectedRow(rowOf("Sample"));
+    ASSERT_TRUE(menu->SelectLevel());
+    menu->maxPlayers = 24;
+    menu->gameTime = 30;
+    menu->tickets = 150;
+    menu->friendlyFire = 50;
+    menu->scoreLimit = 200;
+    menu->nrOfRounds = 3;
+    menu->spawnTime = 12;
+    menu->gameStartDelay = 5;
+    menu->blueTeamRatio = 2;
+    menu->dedicated = true;
+    menu->setStringData(menu->serverNameData, "Harbour");
+    ASSERT_TRUE(menu->HostLanGame());
+
+    const std::string script = folder->read("Settings/ServerSettings.con");
+    EXPECT_NE(script.find("game.serverMaxPlayers 24\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("game.serverInternet 0\n"), std::string::npos) << "a local-network game";
+
+    // The next start: a new menu host and application record, the script read back.
+    setup->menu = nullptr;
+    menu.reset();
+    setup.reset();
+    setup = std::make_unique<kv::Setup>();
+    menu = std::make_unique<kv::ui::KVMenu>();
+    setup->menu = menu.get();
+    menu->initLevels("Kv2031/Levels/");
+    ASSERT_TRUE(menu->InitCreateGame());
+    EXPECT_EQ(menu->maxPlayers, 24);
+    EXPECT_EQ(menu->gameTime, 30);
+    EXPECT_EQ(menu->tickets, 150);
+    EXPECT_EQ(menu->friendlyFire, 50);
+    EXPECT_EQ(menu->scoreLimit, 200);
+    EXPECT_EQ(menu->nrOfRounds, 3);
+    EXPECT_EQ(menu->spawnTime, 12);
+    EXPECT_EQ(menu->gameStartDelay, 5);
+    EXPECT_EQ(menu->blueTeamRatio, 2);
+    EXPECT_TRUE(menu->dedicated);
+    EXPECT_EQ(menu->serverName, "Harbour");
+}
+
+TEST_F(MenuHostPage, PageValuesNoServerTakesAreBroughtIntoRange)
+{
+    menu->maxPlayers = 500;
+    menu->friendlyFire = -20;
+    menu->tickets = 0;
+    menu->gameTime = -5;
+    menu->blueTeamRatio = 0;
+    menu->gameType = 9;
+    const kv::ServerSettings s = menu->hostPageSettings(kv::ServerSettings{});
+    EXPECT_EQ(s.maxPlayers, kv::MaxServerPlayers);
+    EXPECT_EQ(s.soldierFriendlyFire, 0);
+    EXPECT_EQ(s.vehicleFriendlyFire, 0);
+    EXPECT_EQ(s.ticketRatio, 1);
+    EXPECT_EQ(s.gameTime, 0);
+    EXPECT_EQ(s.blueTeamRatio, 1);
+    EXPECT_EQ(s.gamePlayMode, kv::ServerModeCq) << "an unknown game type keeps the settings' mode";
+}
+
+TEST_F(MenuHostPage, TheAddedLevelsBecomeTheMapListInTheirOrder)
+{
+    ASSERT_TRUE(menu->InitCreateGame());
+    auto* rotation = menu->selectedLevelsList;
+    ASSERT_NE(rotation, nullptr);
+    menu->levelsList->setSelectedRow(rowOf("Sample"));
+    EXPECT_TRUE(menu->AddLevel());
+    EXPECT_TRUE(menu->AddLevel());
+    EXPECT_EQ(rotation->getNumRows(), 1) << "a level is in the list once";
+    menu->levelsList->setSelectedRow(rowOf("Desert Camp"));
+    EXPECT_TRUE(menu->AddLevel());
+    ASSERT_EQ(rotation->getNumRows(), 2);
+
+    // Desert Camp (selected, last) moves to the top; moving past the top does nothing.
+    EXPECT_TRUE(menu->MoveUpLevelsList());
+    EXPECT_TRUE(menu->MoveUpLevelsList());
+    EXPECT_EQ(rotation->getCellText(1, 0), "Desert_Camp");
+    EXPECT_EQ(rotation->getCellText(1, 1), "Sample");
+    EXPECT_EQ(rotation->selectedRow, 0);
+
+    rotation->setSelectedRow(1);
+    EXPECT_TRUE(menu->SelectSelectedLevel());
+    EXPECT_EQ(menu->chosenLevelKey, "Sample");
+    ASSERT_TRUE(menu->HostLanGame());
+    EXPECT_EQ(setup->mapList, (std::vector<std::string>{"Desert_Camp", "Sample"}));
+    const std::string mapList = folder->read("Settings/maplist.con");
+    EXPECT_NE(mapList.find("game.addLevel Desert_Camp\ngame.addLevel Sample\n"), std::string::npos) << mapList;
+    EXPECT_NE(mapList.find("game.setCurrentLevel Sample"), std::string::npos) << mapList;
+
+    EXPECT_TRUE(menu->RemoveLevel());
+    EXPECT_TRUE(menu->RemoveLevel());
+    EXPECT_EQ(rotation->getNumRows(), 0);
+    EXPECT_TRUE(menu->RemoveLevel()) << "an empty list: nothing to remove";
+}
+
+TEST_F(MenuHostPage, TheGameTypeListOffersTheLevelsTypes)
+{
+    ASSERT_TRUE(menu->InitCreateGame());
+    for (kv::ui::LevelMenuInfo& info : menu->levelMenuInfos)
+        if (info.levelName == "Sample") info.gameTypes = {"Conquest", "Unknown", "TDM"};
+    menu->gameType = kv::ServerModeTdm;
+    menu->levelsList->setSelectedRow(rowOf("Sample"));
+    ASSERT_TRUE(menu->SelectLevel());
+    ASSERT_EQ(menu->gameTypeList->getNumRows(), 2) << "a type no server plays is left out";
+    EXPECT_EQ(menu->gameTypeList->selectedRow, 1) << "the page's type stays chosen";
+    menu->gameTypeList->setSelectedRow(0);
+    EXPECT_TRUE(menu->SelectGameType());
+    EXPECT_EQ(menu->gameType, kv::ServerModeCq);
 }
 } // namespace

@@ -220,19 +220,10 @@ TEST_F(MenuHostFixture, CampaignAndSkirmishShowNotAvailableAndKeepRunning)
     }
 }
 
-TEST_F(MenuHostFixture, ActionsNotBuiltYetReportOnceAndAnswerTrue)
+TEST_F(MenuHostFixture, SharedAndDoNothingActionsAnswerTrue)
 {
-    testsupport::LogCapture log;
-    auto* save = findAs<quil::Function>("Options/Controls/PrimaryMouseButton");
-    EXPECT_TRUE(save->call(gui()));
-    EXPECT_TRUE(save->call(gui()));
-    // The highlight-sound rows share the highlight sound, which is built: nothing to report.
+    // The highlight-sound rows share the highlight sound.
     EXPECT_TRUE(findAs<quil::Function>("Options/Video/SelectDisplayModeList")->call(gui()));
-    int reports = 0;
-    for (const auto& m : log.messages())
-        if (m.text == "menu action not available yet: PrimaryMouseButton") ++reports;
-    EXPECT_EQ(reports, 1);
-    EXPECT_FALSE(log.contains("PlayMenuHighLight"));
     for (const char* path : {"ContinueLoading", "Join/StartChat", "Chat/SendChat", "PlayIntro"})
         EXPECT_TRUE(findAs<quil::Function>(path)->call(gui())) << path;
     EXPECT_FALSE(setup->quitRequested);
