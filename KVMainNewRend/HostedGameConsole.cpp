@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kv
 {
@@ -74,6 +75,22 @@ KV_SERVER_SETTING("serverPort", i32, serverPort);
 KV_SERVER_SETTING("serverMaxPlayersPerAddress", i32, maxPlayersPerAddress);
 KV_SERVER_SETTING("serverExemptLocalAddresses", bool, exemptLocalAddresses);
 #undef KV_SERVER_SETTING
+
+// The factor on every emitter's rate (the effects quality of the video options).
+KV_CONSOLE_PROPERTY(
+    hostObject, "intensityScale", [] { return theSetup ? theSetup->intensityScale : 1.0f; },
+    [](f32 scale)
+    {
+        if (!theSetup) return;
+        if (!std::isfinite(scale) || scale < 0.0f)
+        {
+            KV_LOG_ERROR << "game.intensityScale: " << scale << " is no scale, kept "
+                         << theSetup->intensityScale;
+            return;
+        }
+        theSetup->intensityScale = scale;
+    },
+    {.active = &hasSetup});
 
 KV_CONSOLE_PROPERTY(
     hostObject, "serverMaxPlayers", [] { return settings() ? settings()->maxPlayers : 0; },

@@ -2,6 +2,7 @@
 
 #include "game/KVPlayer.h"
 #include "game/ShellGameLink.h"
+#include "game/effects/EffectBundle.h"
 #include "game/weapons/KVProjectile.h"
 
 #include "KVMainNewRend/Setup.h"
@@ -399,9 +400,8 @@ IObject* orientPlayerObject(const Pos3& position, IObjectTemplate* objectTemplat
                             f32 value2)
 {
     IObject* o = orientObject(position, objectTemplate, up);
-    // Effect bundles take the two start values once they exist; until then there is none.
-    (void)value1;
-    (void)value2;
+    // An effect bundle hands the two values to its sound when it starts.
+    if (auto* bundle = dynamic_cast<world::EffectBundle*>(o)) bundle->setSoundValues(value1, value2);
     if (o) o->handleMessage(0, 0);
     return o;
 }

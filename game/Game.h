@@ -173,6 +173,8 @@ public:
     virtual bool changePlayerName(const std::string& name) = 0;
     virtual void setTimeLimit(u32 limit) = 0;
     virtual u32 getTimeLimit() = 0;
+    // The terrain material that counts as outside the playable area (-1: none).
+    virtual i32 getOutsideAreaValue() { return -1; }
 
 protected:
     ~IGame() override = default;

@@ -205,6 +205,8 @@ public:
     void setLastVehicleChangeTime(f32 t) { lastVehicleChangeTime = t; }
     bool getHasFlag() const { return hasFlag; }
     void setHasFlag(bool on) { hasFlag = on; }
+    bool getStateFlag() override { return stateFlag != 0; }
+    void setStateFlag(bool on) { stateFlag = on ? 1 : 0; }
     bool isFiring() const { return firing; }
     void setFiring(bool on) { firing = on; }
     bool isAltFiring() const { return altFiring; }
@@ -308,6 +310,7 @@ private:
     i32 ping = 0;
     f32 lastVehicleChangeTime = -99999.0f;
     bool hasFlag = false;
+    u8 stateFlag = 0;
     bool firing = false;
     bool altFiring = false;
     f32 outsideTime = 0.0f;

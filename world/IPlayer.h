@@ -112,6 +112,9 @@ public:
     // The player's own free camera, or null.
     virtual world::FreeCamera* getFreeCamera() = 0;
     virtual PlayerRanking getRanking() = 0;
+    // While set, the player's soldier keeps its item display, picks no usable item on a
+    // client and a vehicle keeps its inside view; the plain player never sets it.
+    virtual bool getStateFlag() { return false; }
 
 protected:
     ~IPlayer() override = default;

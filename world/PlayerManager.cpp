@@ -4,6 +4,8 @@
 #include "foundation/Random.h"
 #include "foundation/StringHelpers.h"
 #include "io/FileHandle.h"
+#include "world/ICamera.h"
+#include "world/ObjectTemplateManager.h"
 #include "world/WorldConsoleModule.h"
 
 #include <algorithm>
@@ -287,6 +289,44 @@ bool Player::setVehicle(IObject* object, i32 inputId)
     }
     controlledObject = object;
     objectId = inputId;
+    if (controlledObject)
+    {
+        controlledObject->handleMessage(PlayerVehicleMessage::Take, self);
+        controlledObject->handleMessage(PlayerVehicleMessage::Taken, self);
+    }
+    return true;
+}
+
+bool Player::createObject(const std::string& templateName, i32 arg)
+{
+    ObjectTemplateManager* templates = objectTemplateManager();
+    IObjectTemplate* t = templates ? templates->findTemplate(templateName) : nullptr;
+    IObject* made = t ? t->createObject() : nullptr;
+    if (!made) return false;
+    made->init();
+    auto* next = queryInterfaceAs<IEnterable>(templates->findObjectWithInterface(made, IEnterable::IID, arg));
+    if (!next)
+    {
+        made->remove();
+        return false;
+    }
+    if (entry && entry->getOccupant() && !entry->exit(this)) return false;
+    const u32 self = u32(playerId);
+    if (controlledObject)
+    {
+        controlledObject->handleMessage(PlayerVehicleMessage::Leave, self);
+        controlledObject->handleMessage(PlayerVehicleMessage::Left, self);
+    }
+    if (!next->enter(this, &objectId))
+    {
+        made->remove();
+        return false;
+    }
+    entry = next;
+    IObject* entered = queryInterfaceAs<IObject>(next);
+    controlledObject = entered ? entered->getRootParent() : nullptr;
+    camera = queryInterfaceAs<ICamera>(
+        templates->findObjectWithInterface(controlledObject, ICamera::IID, objectId));
     if (controlledObject)
     {
         controlledObject->handleMessage(PlayerVehicleMessage::Take, self);

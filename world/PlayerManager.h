@@ -99,7 +99,8 @@ public:
     u32 getUserValue() override { return groupId; }
     void setUserValue(u32 value) override { groupId = value; }
     void handleInput(const io::PlayerInputSnapshot& inputs, f32 dt) override;
-    ICamera* getCamera() override { return nullptr; }
+    // The camera the last createObject found for the controlled object, or null.
+    ICamera* getCamera() override { return camera; }
     IObject* getVehicle() override { return controlledObject; }
     // Messages 5 and 3 to the object left, 2 and 4 to the object taken.
     bool setVehicle(IObject* object, i32 inputId) override;
@@ -121,6 +122,10 @@ public:
     // "Player.create <class> <name>", then "Player.isAi 1" and "Player.isNetwork 1" for the
     // bot and remote bits.
     bool printScript(io::Stream* out);
+    // Makes an object of the named template and gets in through its entry part of input id
+    // arg: out of the old entry first (refused while it will not let go), the old object
+    // told 5 and 3, the new one 2 and 4. False when there is no such entry or it refuses.
+    bool createObject(const std::string& templateName, i32 arg);
 
 protected:
     ~Player() override = default;
@@ -129,7 +134,9 @@ private:
     ScriptWriterPart<Player> writer;
     u32 flags = 0;
     std::string name;
+    IEnterable* entry = nullptr;
     IObject* controlledObject = nullptr;
+    ICamera* camera = nullptr;
     i32 objectId = -1;
     u32 groupId = 0;
     i32 playerId = -1;

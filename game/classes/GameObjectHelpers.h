@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace kv::game
 {
@@ -19,6 +20,13 @@ inline vesk::tyr3::u32 templateClassIdOf(vesk::tyr3::world::IObject* o)
 {
     vesk::tyr3::world::IObjectTemplate* t = o ? o->getTemplate() : nullptr;
     return t ? t->getClassId() : 0;
+}
+
+// The name of the object's template; empty without object or template.
+inline std::string templateNameOf(vesk::tyr3::world::IObject* o)
+{
+    vesk::tyr3::world::IObjectTemplate* t = o ? o->getTemplate() : nullptr;
+    return t ? t->getName() : std::string();
 }
 
 // The object's own armour component, or null (also without an object).

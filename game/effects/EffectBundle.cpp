@@ -186,8 +186,8 @@ void EffectBundle::playSound()
 {
     if (!sound) return;
     sound->start();
-    sound->setExtern(SecondValueController, float(soundValues[1]));
-    sound->setExtern(FirstValueController, float(soundValues[0]));
+    sound->setExtern(SecondValueController, soundValues[1]);
+    sound->setExtern(FirstValueController, soundValues[0]);
 }
 
 void EffectBundle::handleInput(IPlayer* player, const io::PlayerInputSnapshot* input, float)

@@ -148,12 +148,14 @@ public:
     // An emitter inside started: this bundle and the effect bundles above it, up to the
     // first with a depth window, count one more and leave the inactive state.
     void activate();
-    // The two values the sound's controllers get when the bundle starts.
-    void setSoundValues(u32 first, u32 second)
+    // The two values the sound's controllers get when the bundle starts (an impact's
+    // intensity and speed).
+    void setSoundValues(float first, float second)
     {
         soundValues[0] = first;
         soundValues[1] = second;
     }
+    float getSoundValue(u32 index) const { return index < 2 ? soundValues[index] : 0.0f; }
 
     bool isInWindow() const { return inWindow; }
     u32 getActivationCount() const { return activationCount; }
@@ -171,7 +173,7 @@ private:
     bool inWindow = false;
     u32 activationCount = 0;
     float timeLeft = 0.0f;
-    u32 soundValues[2] = {0, 0};
+    float soundValues[2] = {0.0f, 0.0f};
     sound::SoundPatchGroup* sound = nullptr; // owned
 };
 } // namespace vesk::tyr3::world

@@ -22,12 +22,6 @@ using world::IObject;
 
 namespace
 {
-std::string kitContentName(IObject* o)
-{
-    world::IObjectTemplate* t = o ? o->getTemplate() : nullptr;
-    return t ? t->getName() : std::string();
-}
-
 // The networkable of a firearm the kit holds; null for anything else.
 world::INetworkable* firearmNetworkable(IObject* o)
 {
@@ -70,7 +64,7 @@ KVKit::KVKit(KVKitTemplate* t) : KVItem(t), kitTemplate(t)
         if (hasOtherChildWithItemIndex(c, index))
             KV_LOG_ERROR << t->getName()
                          << " Kit error, index conflic. Two or more weapons use the same item index:" << index
-                         << " checked KitPart:" << kitContentName(c);
+                         << " checked KitPart:" << templateNameOf(c);
         if (fill) t->contentItemIndexes.push_back(index);
     }
 }

@@ -44,6 +44,9 @@ const Mat4& boneBasis()
     return basis;
 }
 
+// A half-body seat shows what lies above this bone.
+constexpr const char* CutBoneName = "Bip01 Pelvis";
+
 // The upward part of a skeleton offset once the bone basis stands the body upright.
 float uprightHeight(const Vec3& offset)
 {
@@ -368,6 +371,14 @@ void KVSoldier::updatePartVisibility()
         parachute->setFlags(thirdPerson ? IsVisible : 0, thirdPerson ? 0 : IsVisible);
     const bool cut = !bonesShownWhenCut.empty() && getParent();
     if (!cut) restoreCutParts();
+    // The skinned body drawn by the skeleton is cut with the parts.
+    if (skeleton && cut != skeleton->isCut())
+    {
+        if (cut)
+            skeleton->cutAt(u32(soldierTemplate->findSkeletonBone(CutBoneName)), bonesShownWhenCut);
+        else
+            skeleton->clearCut();
+    }
     i32 i = 0;
     for (IObject* child = getFirstChild(); child; child = child->getNextSibling(), ++i)
     {
@@ -401,11 +412,11 @@ void KVSoldier::updatePartVisibility()
     }
 }
 
-void KVSoldier::cutBodyAt(const char* boneName)
+void KVSoldier::cutBodyAt()
 {
     bonesShownWhenCut.clear();
     const geom::Skeleton* rest = soldierTemplate->getSkeleton();
-    const i32 cut = soldierTemplate->findSkeletonBone(boneName);
+    const i32 cut = soldierTemplate->findSkeletonBone(CutBoneName);
     if (!rest || cut < 0) return;
     // Above the cut: the bones whose chain reaches it through a child that stands above
     // the cut bone, the body upright (the spine of the pelvis, not the thighs).
@@ -466,6 +477,12 @@ void KVSoldier::setChannelState(i32 channel, i32 stateId)
 {
     if (channel < 0 || channel > 1) return;
     channels[std::size_t(channel)].setState(stateId);
+    // An upper-body state without a weapon animation parks the held item's animation.
+    if (channel != 1 || channels[1].getOtherState(1) >= 0) return;
+    auto* bundle = animatedBundleOf(heldItem());
+    geom::AnimationStateMachine* machine = geom::AnimationStateMachine::get();
+    const i32 park = machine && bundle ? machine->getStateId("StopDummyState") : -1;
+    if (park >= 0) bundle->playState(park);
 }
 
 bool KVSoldier::setChannelStateFromNetwork(i32 channel, i32 stateId)

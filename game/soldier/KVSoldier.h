@@ -156,10 +156,11 @@ public:
     // body's first-person speed, else the third-person speed of both body halves.
     void tweakAnimationSpeeds(float rate, float dt);
     // Part visibility by distance and view; while seated with the body cut, the parts on
-    // bones below the cut are hidden (and shown again once the cut ends).
+    // bones below the cut are hidden and the skinned body folds them away (both shown
+    // again once the cut ends).
     void updatePartVisibility();
-    // Only the body above that bone is shown while the soldier sits (half-body seats).
-    void cutBodyAt(const char* boneName);
+    // Only the body above the pelvis is shown while the soldier sits (half-body seats).
+    void cutBodyAt();
     float computeLodFactor();
     // Hands fov (-1: third person) to object, its following siblings and their trees.
     static void setFirstPersonFov(IObject* object, float fov);
@@ -235,6 +236,9 @@ public:
     void addItem(const std::string& templateName, i32 slot);
     // Makes a kit of the named template and takes it.
     void addKitByName(const std::string& templateName);
+    // Drops and removes every item and the kit, then holds one new item of the named
+    // template; an unknown name hurts the soldier by 5 instead.
+    void replaceItems(const std::string& templateName);
     vesk::tyr3::world::IItemContainer* getItemContainer() { return &inventory; }
     i32 getActiveItemIndex() const { return activeItemIndex; }
     i32 getKitId() const { return kitWord; }
@@ -448,6 +452,8 @@ private:
     void poseSpine(float pitch, float yaw);
     void updateLean(float dt);
     void placeParts(float dt);
+    // The held item shown or hidden by the legs' state, the view and the scope.
+    void showHeldItem(IObject* item);
     void keepUpright();
     void placeFirstCamera();
     void refreshSkinSkeleton(float dt);

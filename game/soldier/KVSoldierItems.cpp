@@ -13,6 +13,7 @@
 #include "game/soldier/SoldierFireArm.h"
 #include "game/weapons/KVFireArms.h"
 #include "game/weapons/KVFireArmsTemplate.h"
+#include "game/weapons/WeaponGame.h"
 #include "geom/animation/AnimationStateMachine.h"
 #include "geom/animation/BoneNames.h"
 #include "geom/animation/Skeleton.h"
@@ -47,10 +48,10 @@ constexpr u32 Timer = 21;
 constexpr i32 ExpPackSlot = 4;
 constexpr i32 DetonatorSlot = 11;
 
-std::string templateNameOf(IObject* o)
+world::INetworkable* networkableOf(IObject* o)
 {
-    world::IObjectTemplate* t = o ? o->getTemplate() : nullptr;
-    return t ? t->getName() : std::string();
+    return interfaceCast<world::INetworkable>(
+        o->getComponent(world::ComponentId::Networkable, world::ComponentId::Networkable));
 }
 
 // Every object of the tree takes the state.
@@ -252,7 +253,7 @@ void KVSoldier::enableItem(i8 index)
     if (index >= 1 && std::size_t(index) < itemSlots.size())
     {
         if (!holdSlot(index)) return;
-        if (activeItemIndex == index && player && !isResimulating && theSetup)
+        if (activeItemIndex == index && player && !player->getStateFlag() && !isResimulating && theSetup)
             if (IMenuService* menu = theSetup->getMenu()) menu->showSelectedItem(index);
     }
     else
@@ -278,6 +279,7 @@ void KVSoldier::selectItem(i8 index)
 
 void KVSoldier::selectUsableItem()
 {
+    if (player && player->getStateFlag() && !weaponGame().isServer()) return;
     IObject* held = inventory.getItem(activeItemIndex);
     if (held && (held->flags & world::ObjectFlags::IsDisabled)) return;
     if ((getLowerBodyFlags() & SoldierStateFlags::HideWeapon) || kitWord == -1) return;
@@ -590,6 +592,39 @@ void KVSoldier::addItem(const std::string& templateName, i32 slot)
     o->init();
     inventory.addItem(o, slot);
     enableItem(i8(slot));
+}
+
+void KVSoldier::replaceItems(const std::string& templateName)
+{
+    world::ObjectTemplateManager* templates = world::objectTemplateManager();
+    world::IObjectTemplate* t = templates ? templates->findTemplate(templateName) : nullptr;
+    if (!t)
+    {
+        handleDamage(5.0f);
+        return;
+    }
+    constexpr i32 LastSlot = 11;
+    for (i32 i = 1; i <= LastSlot && std::size_t(i) < itemSlots.size(); ++i)
+    {
+        IObject* o = inventory.removeItem(i);
+        if (!o) continue;
+        if (world::INetworkable* n = networkableOf(o)) weaponGame().unregisterNetworkable(n);
+        o->remove();
+        itemSlots[std::size_t(i)] = -1;
+    }
+    weapons.clear();
+    kitWord = -1;
+    activeItemIndex = -1;
+    itemsChanged();
+    IObject* o = t->createObject();
+    if (!o) return;
+    o->init();
+    inventory.addItem(o, -1);
+    world::IItem* part = itemOf(o);
+    if (part) enableItem(i8(part->getItemIndex()));
+    o->setFlags(world::ObjectFlags::IsVisible, world::ObjectFlags::IsDisabled);
+    if (world::INetworkable* n = networkableOf(o)) weaponGame().registerNetworkable(n);
+    itemsChanged();
 }
 
 void KVSoldier::addKitByName(const std::string& templateName)

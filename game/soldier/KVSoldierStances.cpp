@@ -383,21 +383,60 @@ void KVSoldier::frameUpdate(float dt)
                                 : (lowerFlags & SoldierStateFlags::IsLying)
                                     ? soldierTemplate->ubLieState
                                     : soldierTemplate->ubStandAimState);
+    IObject* item = heldItem();
+    const std::string itemName = templateNameOf(item);
     i32 faceState = -1;
+    i32 pendingWeaponState = -1;
     for (i32 c = 0; c < 2; ++c)
     {
         geom::AsmInstance& ch = channels[std::size_t(c)];
         if (const i32 face = ch.getOtherState(0); face >= 0) faceState = face;
-        if (weaponStateSource != -1 && weaponStateSource != channels[1].getCurrentState())
-            weaponStateSource = -1;
+        const i32 upper = channels[1].getCurrentState();
+        if (weaponStateSource != -1 && weaponStateSource != upper) weaponStateSource = -1;
+        // Each upper-body state hands its weapon state to the item once.
+        if (const i32 weapon = ch.getOtherState(1); weapon >= 0 && weaponStateSource != upper)
+        {
+            weaponStateSource = upper;
+            pendingWeaponState = weapon;
+        }
         if (c == 1) ch.setStartTime(channels[0].getAnimationTime());
         const i32 slot = firstPerson ? geom::AsmFirstPersonSlot : 0;
-        if (ch.update(dt, slot, "") && skeleton && c == 0)
+        if (ch.update(dt, slot, itemName) && skeleton && c == 0)
             if (const geom::Skeleton* rest = soldierTemplate->getSkeleton())
                 world::copyRestPose(*skeleton, *rest);
     }
     if (faceState >= 0 && speechSymbols.empty()) setFacePartState(faceState);
+    if (firstPerson && weaponStateSource != -1 && pendingWeaponState >= 0)
+        if (auto* bundle = queryInterfaceAs<world::IAnimatedBundle>(item))
+            bundle->playState(pendingWeaponState);
     updatePartVisibility();
+    if (item) showHeldItem(item);
+}
+
+void KVSoldier::showHeldItem(IObject* item)
+{
+    using world::ObjectFlags::IsVisible;
+    world::IItem* part = itemOf(item);
+    if (getLowerBodyFlags() & SoldierStateFlags::HideWeapon)
+    {
+        if (part) part->disable();
+        if (firstPerson) setFlags(0, IsVisible);
+        return;
+    }
+    if (part) part->enable();
+    if (!firstPerson) return;
+    setFlags(IsVisible, 0);
+    // The scope view shows neither the arms nor the weapon.
+    ISoldierFireArm* gun = soldierFireArmOf(item);
+    const KVFireArmsTemplate* t = fireArmsTemplateOf(item);
+    if (!t) return;
+    if (gun && gun->isZoomed() && t->useScope)
+    {
+        setFlags(0, IsVisible);
+        item->setFlags(0, IsVisible);
+    }
+    else if (t->zoomFov > 0.0f)
+        item->setFlags(IsVisible, 0);
 }
 
 void KVSoldier::prepareDraw(float frameTime, float)
@@ -655,7 +694,7 @@ void KVSoldier::sitInVehicle(const std::string& lowerState, const std::string& u
     if (upper >= 0) setChannelState(1, upper);
     constexpr u32 ShowHalfBodySoldier = 0x1;
     if (seatFlags & ShowHalfBodySoldier)
-        cutBodyAt("Bip01 Pelvis");
+        cutBodyAt();
     else
         bonesShownWhenCut.clear();
     constexpr u32 ShowStandingSoldier = 0x10;

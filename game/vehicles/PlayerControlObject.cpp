@@ -360,7 +360,8 @@ void PlayerControlObject::setPlayer(IPlayer* newPlayer)
             static_cast<KVSoldier*>(soldier)->sitInVehicle(std::string(), std::string(), 0);
         soldier->setFlags(IsDisabled, 0);
     }
-    setInsideView(1.0f);
+    const bool switchView = !newPlayer->getStateFlag();
+    if (switchView) setInsideView(1.0f);
     setSonarFlag(true);
     if (!newPlayer->setVehicle(this, positionId))
     {
@@ -372,7 +373,7 @@ void PlayerControlObject::setPlayer(IPlayer* newPlayer)
             if (soldier->getParent() == this) removeChild(soldier);
             soldier->setFlags(0, IsDisabled);
         }
-        setInsideView(0.0f);
+        if (switchView) setInsideView(0.0f);
         setSonarFlag(false);
         player = nullptr;
         soldier = nullptr;
@@ -455,7 +456,7 @@ void PlayerControlObject::removePlayer()
         if (soldier->getParent() == this) removeChild(soldier);
         soldier->setFlags(0, IsDisabled);
     }
-    if (player) setInsideView(0.0f);
+    if (player && !player->getStateFlag()) setInsideView(0.0f);
     setSonarFlag(false);
     const Mat4 exit = exitTransformation();
     useAlternateExit = false;
@@ -470,7 +471,16 @@ void PlayerControlObject::removePlayer()
         if (auto* own = queryInterfaceAs<IPlayerControlObject>(soldier)) own->setPlayer(player);
     player = nullptr;
     if (templateClassIdOf(soldier) == ClassIds::KVSoldier)
+    {
         static_cast<KVSoldier*>(soldier)->ignoreCollisionsWith(getRootParent());
+        // A fall is measured from the exit point, not from the seat's height.
+        for (IObject* o = soldier; o; o = o->getParent())
+            if (world::IArmor* armor = armorOf(o))
+            {
+                armor->setLastHeight(exit.rows[3].y);
+                break;
+            }
+    }
     soldier = nullptr;
     occupied = false;
     if (pcoTemplate->disableSpawnPointsOnEnter) enableSpawnPoints(true);
@@ -481,7 +491,7 @@ IObject* PlayerControlObject::detachPlayer()
 {
     IObject* held = soldier;
     if (!player) return held;
-    setInsideView(0.0f);
+    if (!player->getStateFlag()) setInsideView(0.0f);
     if (soldier)
         if (auto* own = queryInterfaceAs<IPlayerControlObject>(soldier)) own->releasePlayer();
     player = nullptr;
@@ -619,9 +629,13 @@ void PlayerControlObject::frameUpdate(float frameTime)
         width = geom::currentTerrainInterface().getWorldSizeX();
         depth = geom::currentTerrainInterface().getWorldSizeZ();
     }
-    // A terrain without a size has no outside.
+    // A terrain without a size has no outside; the ground the game forbids is outside too.
     const Vec3& at = *getAbsolutePosition();
-    if (width > 0.0f && depth > 0.0f && (at.x < x0 || at.x > x0 + width || at.z < z0 || at.z > z0 + depth))
+    const bool outsideRectangle =
+        width > 0.0f && depth > 0.0f && (at.x < x0 || at.x > x0 + width || at.z < z0 || at.z > z0 + depth);
+    const i32 forbidden = game ? game->getOutsideAreaValue() : -1;
+    if (outsideRectangle ||
+        (forbidden >= 0 && i32(geom::currentTerrainInterface().getMaterial(at.x, at.z)) == forbidden))
         damageSelf(pcoTemplate->damageForBeingOutSideWorld * tickTime);
     tickTime = 0.0f;
 }

@@ -457,4 +457,21 @@ void Skeleton::clearIkTargets()
         if (t.endBone < boneCount) bones[t.endBone].ikTarget = -1;
     ikTargets.clear();
 }
+
+void Skeleton::cutAt(u32 bone, std::vector<bool> shown)
+{
+    if (bone >= boneCount)
+    {
+        clearCut();
+        return;
+    }
+    cutBone = i32(bone);
+    shownWhenCut = std::move(shown);
+}
+
+void Skeleton::clearCut()
+{
+    cutBone = -1;
+    shownWhenCut.clear();
+}
 } // namespace vesk::tyr3::geom

@@ -112,6 +112,18 @@ public:
     void clearIkTargets();
     const std::vector<IkTarget>& getIkTargets() const { return ikTargets; }
 
+    // The half-body cut: while it is set, skins deformed by this skeleton fold every vertex
+    // that no shown bone carries into the cut bone, so only the shown part is drawn.
+    void cutAt(u32 bone, std::vector<bool> shown);
+    void clearCut();
+    bool isCut() const { return cutBone >= 0; }
+    i32 getCutBone() const { return cutBone; }
+    // Without a cut, and for bones past the mask, every bone is shown.
+    bool isBoneShown(u32 bone) const
+    {
+        return cutBone < 0 || bone >= shownWhenCut.size() || shownWhenCut[bone];
+    }
+
     // Which pool a bone array of that size comes from (true: the 80-bone pool).
     static bool usesLargePool(u32 count) { return count > SmallArrayBones; }
 
@@ -126,6 +138,8 @@ private:
     std::string fileName;
     i32 copyRoot = -1;
     mutable u32 layoutId = 0; // 0: not taken yet
+    i32 cutBone = -1;
+    std::vector<bool> shownWhenCut;
 };
 
 // Rotation that turns the chain pA-pB-pC so that its end reaches target (two-bone IK in

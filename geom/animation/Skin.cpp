@@ -154,6 +154,16 @@ const std::vector<SkinVertex>& Skin::bind(const Skeleton* skeleton)
     return vertices;
 }
 
+namespace
+{
+bool carriedByShownBone(const Skeleton& skeleton, const SkinVertex& v)
+{
+    for (const SkinInfluence& i : v.influences)
+        if (i.bone < skeleton.getBoneCount() && skeleton.isBoneShown(i.bone)) return true;
+    return false;
+}
+} // namespace
+
 bool Skin::deform(const Skeleton* skeleton, std::vector<Vec3>& out, const std::vector<u32>* list,
                   bool firstOnly)
 {
@@ -189,6 +199,8 @@ bool Skin::deform(const Skeleton* skeleton, std::vector<Vec3>& out, const std::v
         const SkinVertex& v = vertices[index];
         if (v.influences.empty())
             out[k] = v.restPosition;
+        else if (skeleton->isCut() && !carriedByShownBone(*skeleton, v))
+            out[k] = bones[skeleton->getCutBone()].worldPosition();
         else if (firstOnly || v.influences.size() == 1)
             out[k] = place(v, v.influences.front());
         else

@@ -742,6 +742,7 @@ public:
         damageForBeingOutSideWorld = damagePerSecond;
         forbiddenGroundValue = forbiddenGround;
     }
+    i32 getOutsideAreaValue() override { return forbiddenGroundValue; }
     void setVictoryThresholds(f32 minor, f32 major)
     {
         victoryThresholds[0] = minor;

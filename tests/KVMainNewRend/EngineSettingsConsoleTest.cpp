@@ -54,6 +54,21 @@ protected:
     kv::u32 previousAccess = 1;
 };
 
+TEST_F(EngineSettingsTest, TheEffectsIntensityScaleTakesOnlyAScale)
+{
+    EXPECT_FLOAT_EQ(runFloat("game.intensityScale"), 1.0f);
+    run("game.intensityScale 0.3");
+    EXPECT_FLOAT_EQ(setup->intensityScale, 0.3f);
+    EXPECT_FLOAT_EQ(runFloat("game.intensityScale"), 0.3f);
+    for (const char* bad : {"-1", "nan", "inf"})
+    {
+        run(std::string("game.intensityScale ") + bad);
+        EXPECT_FLOAT_EQ(setup->intensityScale, 0.3f) << bad;
+    }
+    run("game.intensityScale 0");
+    EXPECT_FLOAT_EQ(setup->intensityScale, 0.0f) << "no effects at all";
+}
+
 TEST_F(EngineSettingsTest, DefaultsAndWritesReachTheApplication)
 {
     EXPECT_FLOAT_EQ(runFloat("Console.engineSpeed"), 1.0f);

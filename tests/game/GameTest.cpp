@@ -3,10 +3,13 @@
 #include "GridTestSupport.h"
 
 #include "KVMainNewRend/services/GameService.h"
+#include "foundation/ClassRegistry.h"
 #include "game/KVPlayer.h"
 #include "game/ShellGameLink.h"
 #include "game/classes/GameClassIds.h"
 #include "game/classes/KVClassModule.h"
+#include "game/effects/EffectBundle.h"
+#include "game/effects/EffectsModule.h"
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
 #include "world/IObjectTemplate.h"
@@ -206,6 +209,24 @@ TEST_F(GameWorldTest, OrientedObjectsTakeTheUpDirection)
         EXPECT_NEAR(m.rows[3].y, 4.0f, 1e-5f);
     }
     EXPECT_EQ(game->createOrientedObject(Pos3(), nullptr, Vec3(0, 1, 0)), nullptr);
+}
+
+TEST_F(GameWorldTest, AnImpactEffectHandsItsIntensityAndSpeedToTheBundlesSound)
+{
+    // The effect classes join the game's here, once.
+    static const bool effects = (classRegistry().registerModule(vesk::tyr3::world::effectsModule()),
+                                 vesk::tyr3::world::effectsModule()->init());
+    ASSERT_TRUE(effects);
+    IObjectTemplate* effect = templates().createTemplateByTypeName("EffectBundle", "impact");
+    ASSERT_NE(effect, nullptr);
+    auto* bundle = dynamic_cast<vesk::tyr3::world::EffectBundle*>(
+        kv::game::orientPlayerObject(Pos3(1.0f, 2.0f, 3.0f), effect, Vec3(0, 1, 0), 0.4f, 12.5f));
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_FLOAT_EQ(bundle->getSoundValue(0), 0.4f);
+    EXPECT_FLOAT_EQ(bundle->getSoundValue(1), 12.5f);
+    // Anything else is placed as it is.
+    IObjectTemplate* box = templates().createTemplateByTypeName("TestBox", "box");
+    EXPECT_NE(kv::game::orientPlayerObject(Pos3(), box, Vec3(0, 1, 0), 1.0f, 2.0f), nullptr);
 }
 
 TEST_F(GameWorldTest, SettingsAreStoredAndAnswered)

@@ -233,6 +233,46 @@ TEST_F(SkinDeformTest, VerticesFollowTheirBonesWorldMatrices)
     expectNear(out[1], Vec3(0, 1, 5));
 }
 
+TEST_F(SkinDeformTest, ACutSkeletonFoldsWhatNoShownBoneCarriesIntoTheCutBone)
+{
+    // "hips" at (0, 1, 0); "chest" above and "leg" below it.
+    Skeleton* s = keep(skeletonOf({{"hips", 0xFFFF, geomtest::translation(Vec3(0, 1, 0))},
+                                   {"chest", 0, geomtest::translation(Vec3(0, 1, 0))},
+                                   {"leg", 0, geomtest::translation(Vec3(0, -1, 0))}}));
+    Skin skin("cut.skn");
+    ASSERT_TRUE(parseSkin(skin, writeSkinFile(
+                                    {
+                                        skinVertex(Vec3(), {influence(1, 1.0f, Vec3(1, 0, 0))}),
+                                        skinVertex(Vec3(), {influence(2, 1.0f, Vec3(1, 0, 0))}),
+                                        skinVertex(Vec3(), {influence(0, 1.0f, Vec3(1, 0, 0))}),
+                                        skinVertex(Vec3(), {influence(2, 0.5f, Vec3(1, 0, 0)),
+                                                            influence(1, 0.5f, Vec3(1, 0, 0))}),
+                                    },
+                                    {"hips", "chest", "leg"})));
+    const std::vector<u32> all = {0, 1, 2, 3};
+    std::vector<Vec3> out;
+    s->cutAt(0, {false, true, false});
+    for (bool firstOnly : {false, true})
+    {
+        SCOPED_TRACE(firstOnly);
+        ASSERT_TRUE(skin.deform(s, out, &all, firstOnly));
+        expectNear(out[0], Vec3(1, 2, 0));
+        // The leg folds into the hips, and so does the cut bone itself.
+        expectNear(out[1], Vec3(0, 1, 0));
+        expectNear(out[2], Vec3(0, 1, 0));
+    }
+    ASSERT_TRUE(skin.deform(s, out, &all, false));
+    // Half on the chest: deformed as ever.
+    expectNear(out[3], Vec3(1, 1, 0));
+
+    s->clearCut();
+    ASSERT_TRUE(skin.deform(s, out, &all, false));
+    expectNear(out[1], Vec3(1, 0, 0));
+    expectNear(out[2], Vec3(1, 1, 0));
+    s->cutAt(7, {});
+    EXPECT_FALSE(s->isCut()) << "a bone the skeleton lacks cuts nothing";
+}
+
 TEST_F(SkinDeformTest, BindingHappensOnceByNameAndMissingBonesKeepTheRestPosition)
 {
     Skeleton* first = keep(skeletonOf({{"hip", 0xFFFF, geomtest::translation(Vec3(0, 0, 0))},

@@ -7,6 +7,7 @@
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
 #include "world/FreeCamera.h"
+#include "world/PlayerManager.h"
 #include "world/SimpleObject.h"
 #include "world/SimpleObjectTemplate.h"
 #include "world/WorldEnvironment.h"
@@ -139,6 +140,29 @@ TEST_F(FreeCameraTest, OnePlayerEntersAndPlayerControlHandsOver)
     EXPECT_EQ(camera->getPlayer(), nullptr);
     EXPECT_EQ(me.controlObject, nullptr);
     EXPECT_EQ(me.controlSeat, -1);
+}
+
+TEST_F(FreeCameraTest, APlainPlayerGetsIntoAnObjectMadeFromATemplate)
+{
+    auto* p = new Player;
+    p->setPlayerId(7);
+    const i32 id = camera->getInputId();
+    EXPECT_FALSE(p->createObject("nothing", id));
+    EXPECT_FALSE(p->createObject("RidezUrezirFreeCamera", id + 5)) << "no entry of that input id";
+    EXPECT_EQ(p->getVehicle(), nullptr);
+    ASSERT_TRUE(p->createObject("RidezUrezirFreeCamera", id));
+    auto* first = dynamic_cast<FreeCamera*>(p->getVehicle());
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, camera);
+    EXPECT_EQ(first->getOccupant(), p);
+    EXPECT_EQ(p->getCamera(), static_cast<ICamera*>(first));
+    EXPECT_EQ(p->getInputId(), id);
+
+    // Into a second one: the first is left.
+    ASSERT_TRUE(p->createObject("RidezUrezirFreeCamera", id));
+    EXPECT_NE(p->getVehicle(), static_cast<IObject*>(first));
+    EXPECT_EQ(first->getOccupant(), nullptr);
+    p->release();
 }
 
 // ---- free flight

@@ -65,9 +65,9 @@ protected:
 TEST_F(HandFireArmsSoldierTest, PlayerMessagesSelectRaiseFireAndReloadTheFirearm)
 {
     lines({"AnimationStateMachine.createState Ub_StandRaiseWeaponrifle",
-           "AnimationStateMachine.createState Ub_StandReload", "AnimationStateMachine.createState Ub_LieReload",
-           "AnimationStateMachine.createState Lb_TestLie", "AnimationStateMachine.setFlag 64",
-           "AnimationStateMachine.setSpeed 0 1 1",
+           "AnimationStateMachine.createState Ub_StandReload",
+           "AnimationStateMachine.createState Ub_LieReload", "AnimationStateMachine.createState Lb_TestLie",
+           "AnimationStateMachine.setFlag 64", "AnimationStateMachine.setSpeed 0 1 1",
            "AnimationStateMachine.createState Lb_TestCrawl", "AnimationStateMachine.setFlag 64",
            "AnimationStateMachine.setSpeed 1 0 0"});
     loaded("rifle", 2);
@@ -76,9 +76,11 @@ TEST_F(HandFireArmsSoldierTest, PlayerMessagesSelectRaiseFireAndReloadTheFirearm
     {
         const char* lowerState; // null: standing
         bool firstPerson;
-        const char* reload;     // null: no reload animation, the look angles stay
-    } cases[] = {{nullptr, false, "Ub_StandReload"}, {nullptr, true, "Ub_StandReload"},
-                 {"Lb_TestLie", false, "Ub_LieReload"}, {"Lb_TestCrawl", false, nullptr},
+        const char* reload; // null: no reload animation, the look angles stay
+    } cases[] = {{nullptr, false, "Ub_StandReload"},
+                 {nullptr, true, "Ub_StandReload"},
+                 {"Lb_TestLie", false, "Ub_LieReload"},
+                 {"Lb_TestCrawl", false, nullptr},
                  {"Lb_TestCrawl", true, "Ub_LieReload"}};
     for (const Case& c : cases)
     {
@@ -222,7 +224,8 @@ TEST_F(HandFireArmsSoldierTest, TheDetonatorFiresTheExplosivePackOrReportsItMiss
         ready(detonator);
         testsupport::LogCapture log;
         s->handleMessage(6, NoPlayer);
-        EXPECT_EQ(log.texts(), withPack ? std::vector<std::string>{} : std::vector<std::string>{"ExpPack NotFound!"});
+        EXPECT_EQ(log.texts(),
+                  withPack ? std::vector<std::string>{} : std::vector<std::string>{"ExpPack NotFound!"});
         EXPECT_GT(detonator->getRoundTimer(), 0.0f) << "the detonator takes the fire message all the same";
     }
 }
@@ -233,8 +236,9 @@ TEST_F(HandFireArmsSoldierTest, SelectingAUsableItemPassesOverEmptyFirearms)
     loaded("full", 3);
     loaded("ExpPack", 4, {"ObjectTemplate.numOfMag 0"});
     loaded("Detonator", 11);
-    lines({"ObjectTemplate.create Kit pack", "ObjectTemplate.addTemplate dry", "ObjectTemplate.addTemplate full",
-           "ObjectTemplate.addTemplate ExpPack", "ObjectTemplate.addTemplate Detonator"});
+    lines({"ObjectTemplate.create Kit pack", "ObjectTemplate.addTemplate dry",
+           "ObjectTemplate.addTemplate full", "ObjectTemplate.addTemplate ExpPack",
+           "ObjectTemplate.addTemplate Detonator"});
     KVSoldier* s = spawn();
     ASSERT_NE(s, nullptr);
     s->addKitByName("pack");
@@ -248,6 +252,19 @@ TEST_F(HandFireArmsSoldierTest, SelectingAUsableItemPassesOverEmptyFirearms)
     s->enableItem(4);
     s->selectUsableItem();
     EXPECT_EQ(s->getActiveItemIndex(), 11);
+
+    // For a player whose state flag is set a client chooses nothing; a server still does.
+    TestPlayer* p = player(false);
+    p->stateFlag = true;
+    s->setPlayer(p);
+    s->selectItem(0);
+    s->selectUsableItem();
+    EXPECT_EQ(s->getActiveItemIndex(), 0);
+    {
+        ServerGameHooks server;
+        s->selectUsableItem();
+        EXPECT_EQ(s->getActiveItemIndex(), 3);
+    }
 
     // Without a kit nothing is chosen.
     ASSERT_TRUE(s->dropKit());
@@ -342,5 +359,103 @@ TEST_F(HandFireArmsSoldierTest, TurningAndTheSoldiersOwnConditionAddTheirSpreads
     EXPECT_NEAR(gun->getTurnDeviation(), 0.1f, 1e-5f);
     EXPECT_NEAR(gun->getMiscDeviation(), 0.5f, 1e-5f) << "capped at its maximum";
     EXPECT_NEAR(gun->getDeviation(), 0.2f + 0.1f + 0.5f, 1e-5f);
+}
+
+TEST_F(HandFireArmsSoldierTest, TheUpperBodyLeadsTheHeldItemsAnimationOnceAndByTheItemsName)
+{
+    // Body states that play something: a bare state ends by itself.
+    const std::string aim = "AnimationStateMachine.addAnimation Animations/Soldier/Aim.baf 1.0 c_AsmLooping";
+    lines({"AnimationStateMachine.createState WeaponTestAim",
+           "AnimationStateMachine.createState WeaponTestOther",
+           "AnimationStateMachine.createState StopDummyState", "AnimationStateMachine.createState Ub_TestAim",
+           aim, "AnimationStateMachine.setOtherState 1 WeaponTestAim",
+           "AnimationStateMachine.createState Ub_TestEmpty", aim,
+           "AnimationStateMachine.createState Ub_TestDraw", "AnimationStateMachine.addTransitionItem",
+           "AnimationStateMachine.createState Ub_TestDrawheld1", aim,
+           "AnimationStateMachine.setOtherState 1 WeaponTestAim"});
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    s->setPlayer(player(false));
+    ASSERT_TRUE(s->isFirstPerson());
+    KVHandFireArms* gun = hold(s, {});
+    ASSERT_NE(gun, nullptr);
+    auto gunState = [&] { return gun->getAsmInstance() ? gun->getAsmInstance()->getCurrentState() : -1; };
+
+    s->setChannelState(1, stateId("Ub_TestAim"));
+    s->frameUpdate(Step);
+    EXPECT_EQ(gunState(), stateId("WeaponTestAim"));
+    gun->playState(stateId("WeaponTestOther"));
+    s->frameUpdate(Step);
+    EXPECT_EQ(gunState(), stateId("WeaponTestOther")) << "an upper-body state hands its weapon state once";
+
+    s->setChannelState(1, stateId("Ub_TestEmpty"));
+    EXPECT_EQ(gunState(), stateId("StopDummyState")) << "a state without weapon animation parks the item";
+
+    // A state that leads on by the held item's name: "Ub_TestDraw" + "held1".
+    s->setChannelState(1, stateId("Ub_TestDraw"));
+    s->frameUpdate(Step);
+    EXPECT_EQ(s->channel(1).getCurrentState(), stateId("Ub_TestDrawheld1"));
+    s->frameUpdate(Step);
+    EXPECT_EQ(gunState(), stateId("WeaponTestAim"));
+
+    // In third person the body's weapon states are not handed over.
+    s->setFirstPerson(false);
+    s->setChannelState(1, stateId("Ub_TestEmpty"));
+    gun->playState(stateId("WeaponTestOther"));
+    s->setChannelState(1, stateId("Ub_TestAim"));
+    s->frameUpdate(Step);
+    EXPECT_EQ(gunState(), stateId("WeaponTestOther"));
+}
+
+TEST_F(HandFireArmsSoldierTest, TheLegsStateTheViewAndTheScopeShowOrHideTheHeldItem)
+{
+    lines({"AnimationStateMachine.createState Lb_TestHideWeapon",
+           "AnimationStateMachine.addAnimation Animations/Soldier/Stand.baf 1.0 c_AsmLooping",
+           "AnimationStateMachine.setFlag 2"});
+    using world::ObjectFlags::IsDisabled;
+    using world::ObjectFlags::IsVisible;
+    struct Case
+    {
+        const char* name;
+        bool hideWeapon, firstPerson, scope, zoomed;
+        bool itemEnabled, soldierVisible, itemVisible;
+    } cases[] = {
+        {"hidden in first person", true, true, false, false, false, false, true},
+        {"hidden in third person", true, false, false, false, false, true, true},
+        {"shown in first person", false, true, false, false, true, true, true},
+        {"zoomed without scope", false, true, false, true, true, true, true},
+        {"scope in first person", false, true, true, true, true, false, false},
+        {"scope in third person: left as it was", false, false, true, true, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KVSoldier* s = spawn();
+        ASSERT_NE(s, nullptr);
+        if (c.firstPerson) s->setPlayer(player(false));
+        ASSERT_EQ(s->isFirstPerson(), c.firstPerson);
+        KVHandFireArms* gun = hold(s, {"ObjectTemplate.zoomFov 0.5",
+                                       std::string("ObjectTemplate.useScope ") + (c.scope ? "1" : "0")});
+        ASSERT_NE(gun, nullptr);
+        if (c.zoomed) gun->setZoom(true);
+        ASSERT_EQ(gun->isZoomed(), c.zoomed);
+        s->setAnimationState(0, c.hideWeapon ? "Lb_TestHideWeapon" : "Lb_Stand", true);
+        // Start from the opposite of what the frame should leave.
+        if (c.hideWeapon)
+        {
+            s->setFlags(IsVisible, 0);
+            gun->setFlags(IsVisible, 0);
+        }
+        else
+        {
+            kv::game::itemOf(gun)->disable();
+            s->setFlags(0, IsVisible);
+            gun->setFlags(0, IsVisible);
+        }
+        s->frameUpdate(Step);
+        EXPECT_EQ(!(gun->flags & IsDisabled), c.itemEnabled);
+        EXPECT_EQ(bool(s->flags & IsVisible), c.soldierVisible);
+        EXPECT_EQ(bool(gun->flags & IsVisible), c.itemVisible);
+    }
 }
 } // namespace

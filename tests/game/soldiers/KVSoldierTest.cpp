@@ -743,18 +743,30 @@ TEST_F(KVSoldierTest, AHalfBodySeatShowsOnlyThePartsAboveThePelvisWhileSeated)
     const std::set<i32> whole = shownParts();
     ASSERT_TRUE(whole.count(boneOf("Bip01 L Calf")) && whole.count(boneOf("Bip01 Head")));
 
+    geom::Skeleton* skin = s->getSkeleton(); // the skinned body draws with it
+    ASSERT_NE(skin, nullptr);
+    EXPECT_FALSE(skin->isCut());
+
     constexpr u32 ShowHalfBodySoldier = 1;
     s->sitInVehicle("", "", ShowHalfBodySoldier);
     const std::set<i32> half = shownParts();
     EXPECT_FALSE(half.count(boneOf("Bip01 L Calf")) || half.count(boneOf("Bip01 R Calf"))) << "the legs go";
     EXPECT_TRUE(half.count(boneOf("Bip01 Head")) && half.count(boneOf("Bip01 L Forearm")));
+    ASSERT_TRUE(skin->isCut());
+    EXPECT_EQ(skin->getCutBone(), boneOf("Bip01 Pelvis"));
+    EXPECT_FALSE(skin->isBoneShown(u32(boneOf("Bip01 L Thigh"))));
+    EXPECT_TRUE(skin->isBoneShown(u32(boneOf("Bip01 Spine"))));
+    EXPECT_TRUE(skin->isBoneShown(u32(boneOf("Bip01 Head"))));
     // Another seat shows the whole body again, as does getting out.
     s->sitInVehicle("", "", 0);
     EXPECT_EQ(shownParts(), whole);
+    EXPECT_FALSE(skin->isCut());
     s->sitInVehicle("", "", ShowHalfBodySoldier);
+    EXPECT_TRUE(skin->isCut());
     vehicle->removeChild(s);
     s->updatePartVisibility();
     EXPECT_EQ(shownParts(), whole);
+    EXPECT_FALSE(skin->isCut());
 }
 
 TEST_F(KVSoldierTest, RadioSpeechStartsTheRadioEntryOfTheSoundPart)

@@ -3,6 +3,7 @@
 // the sample kit handed to the sample soldier.
 #include "SoldierTestSupport.h"
 
+#include "game/classes/GameObjectHelpers.h"
 #include "game/classes/GameTemplates.h"
 #include "game/items/KVKit.h"
 #include "game/weapons/KVFireArms.h"
@@ -10,6 +11,7 @@
 #include "geom/animation/BoneNames.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectGeometry.h"
+#include "world/ObjectTemplateManager.h"
 
 namespace
 {
@@ -298,5 +300,56 @@ TEST_F(KitTest, SampleKitFillsTheSlotsAndDropsWithItsTeamsHelmet)
     firearm->setStateFlag(true);
     ASSERT_TRUE(soldier->addKit(kitObject));
     EXPECT_FALSE(firearm->getStateFlag());
+}
+
+TEST_F(KitTest, ReplacingTheItemsRemovesThemAndTheKitAndHoldsOneNewItem)
+{
+    itemWithIndex("rifle", 2);
+    itemWithIndex("bandage", 3);
+    itemWithIndex("knife", 5);
+    lines({"ObjectTemplate.create Kit k", "ObjectTemplate.addTemplate rifle",
+           "ObjectTemplate.addTemplate bandage"});
+    ServerGameHooks server;
+    KVSoldier* s = spawn();
+    ASSERT_NE(s, nullptr);
+    s->addKitByName("k");
+    s->addItem("knife", 5);
+    world::IItemContainer* slots = s->getItemContainer();
+    std::vector<IObject*> old = {slots->getItem(2), slots->getItem(3), slots->getItem(5)};
+    for (IObject* o : old)
+        ASSERT_NE(o, nullptr);
+    auto* networkable = new KitContentNetworkable;
+    old[0]->setComponent(world::ComponentId::Networkable, networkable);
+    networkable->release();
+
+    s->replaceItems("knife");
+    EXPECT_EQ(s->getKitId(), -1);
+    EXPECT_EQ(s->getActiveItemIndex(), 5);
+    IObject* knife = slots->getItem(5);
+    ASSERT_NE(knife, nullptr);
+    EXPECT_EQ(s->getWeapons(), std::vector<IObject*>{knife});
+    for (std::size_t i = 0; i < s->getItemSlots().size(); ++i)
+        EXPECT_EQ(s->getItemSlots()[i], i == 5 ? i32(knife->getObjectId()) : -1) << i;
+    for (IObject* o : old)
+    {
+        EXPECT_NE(o, knife);
+        EXPECT_TRUE(o->isRemoved());
+    }
+    EXPECT_EQ(server.unregistered, std::vector<world::INetworkable*>{networkable});
+    EXPECT_NE(knife->flags & world::ObjectFlags::IsVisible, 0u);
+    EXPECT_EQ(knife->flags & world::ObjectFlags::IsDisabled, 0u);
+
+    // An unknown template costs 5 hit points and leaves the items as they are.
+    RecordingGame game;
+    game.server = true;
+    world::objectTemplateManager()->setActiveTemplate(findTemplate("kv_soldier"));
+    lines({"ObjectTemplate.hasArmor 1", "ObjectTemplate.maxHitPoints 100", "ObjectTemplate.hitPoints 100"});
+    KVSoldier* armoured = spawn(3.0f);
+    ASSERT_NE(armoured, nullptr);
+    armoured->addItem("knife", 5);
+    IObject* kept = armoured->getItemContainer()->getItem(5);
+    armoured->replaceItems("nothing");
+    EXPECT_FLOAT_EQ(kv::game::armorOf(armoured)->getHitPoints(), 95.0f);
+    EXPECT_EQ(armoured->getItemContainer()->getItem(5), kept);
 }
 } // namespace

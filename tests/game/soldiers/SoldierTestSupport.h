@@ -37,8 +37,10 @@ public:
     void setBot(bool on) override { bot = on; }
     bool isBot() override { return bot; }
     i32 getTeam() override { return team; }
+    bool getStateFlag() override { return stateFlag; }
 
     i32 team = -1;
+    bool stateFlag = false;
 
 private:
     bool bot = false;

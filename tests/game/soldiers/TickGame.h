@@ -30,6 +30,10 @@ public:
     bool changePlayerName(const std::string&) override { return false; }
     void setPlayerTeam(IPlayer*, i32) override {}
     void setTick(i32 tick) { tickStamp = tick; }
+    i32 getOutsideAreaValue() override { return outsideAreaValue; }
+
+    // The ground material that counts as outside (-1: none).
+    i32 outsideAreaValue = -1;
 
     // Answers the server interface: this copy of the game is the server.
     bool server = false;

@@ -13,14 +13,17 @@
 #include "io/IoStartup.h"
 #include "world/ICamera.h"
 #include "world/IObjectManager.h"
+#include "world/LodInterfaces.h"
 #include "world/MaterialManager.h"
 #include "world/ObjectGeometry.h"
+#include "world/ObjectTemplateManager.h"
 #include "world/PhysicsInterfaces.h"
 #include "world/physics/VehicleTemplates.h"
 
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -42,6 +45,7 @@ public:
         return world::Player::setVehicle(object, inputId);
     }
     i32 getTeam() override { return team; }
+    bool getStateFlag() override { return stateFlag; }
     // The camera of the position it drives, as the game's player takes it.
     world::ICamera* getCamera() override
     {
@@ -51,15 +55,18 @@ public:
     static u32 templateClassIdOf(IObject* o) { return kv::game::templateClassIdOf(o); }
 
     bool refuse = false;
+    bool stateFlag = false;
     i32 team = 1;
 };
 
-// Ground of a given size (the outside test reads it).
+// Ground of a given size (the outside test reads it) whose east strip beyond x = 80 is of
+// material 7.
 class SizedVehicleGround final : public geom::NullTerrain
 {
 public:
     float getWorldSizeX() override { return 100.0f; }
     float getWorldSizeZ() override { return 100.0f; }
+    u8 getMaterial(float x, float) override { return x > 80.0f ? 7 : 1; }
 };
 
 class VehicleTest : public KVSoldierTest
@@ -536,6 +543,84 @@ TEST_F(VehicleTest, LeavingTheWorldDestroysAtTheNextTick)
     ASSERT_EQ(game.damages.size(), 1u);
     EXPECT_EQ(game.damages[0].target, outside);
     EXPECT_FLOAT_EQ(game.damages[0].amount, 999999.0f * 0.5f);
+}
+
+TEST_F(VehicleTest, GroundTheGameForbidsCountsAsOutsideTheWorld)
+{
+    SizedVehicleGround* ground = new SizedVehicleGround;
+    geom::ScopedCurrentTerrain sized(ground);
+    ground->release();
+    defineJeep();
+    ScopedTickGame current;
+    RecordingGame game;
+    ServerGameHooks server;
+    for (i32 forbidden : {-1, 1, 7})
+    {
+        SCOPED_TRACE(forbidden);
+        current.game->outsideAreaValue = forbidden;
+        game.damages.clear();
+        PlayerControlObject* plain = vehicle("jeep", Vec3(50.0f, 1.0f, 50.0f));
+        PlayerControlObject* strip = vehicle("jeep", Vec3(90.0f, 1.0f, 50.0f));
+        plain->setTimeToLive(30.0f);
+        strip->setTimeToLive(30.0f);
+        plain->frameUpdate(0.5f);
+        strip->frameUpdate(0.5f);
+        std::set<IObject*> hurt;
+        for (const auto& d : game.damages)
+            hurt.insert(d.target);
+        EXPECT_EQ(hurt.count(plain) == 1, forbidden == 1);
+        EXPECT_EQ(hurt.count(strip) == 1, forbidden == 7);
+    }
+}
+
+TEST_F(VehicleTest, AFallIsMeasuredFromTheExitPoint)
+{
+    defineJeep();
+    PlayerControlObject* jeep = vehicle("jeep", Vec3(10.0f, 20.0f, 0.0f));
+    ASSERT_NE(jeep, nullptr);
+    world::objectTemplateManager()->setActiveTemplate(findTemplate("kv_soldier"));
+    lines({"ObjectTemplate.hasArmor 1", "ObjectTemplate.maxHitPoints 100", "ObjectTemplate.hitPoints 100"});
+    KVSoldier* soldier = nullptr;
+    VehiclePlayer* p = soldierPlayer(soldier);
+    world::IArmor* armor = kv::game::armorOf(soldier);
+    ASSERT_NE(armor, nullptr);
+    jeep->setPlayer(p);
+    armor->setLastHeight(45.0f); // the highest point of the ride
+    jeep->removePlayer();
+    EXPECT_FLOAT_EQ(soldier->getAbsolutePosition()->y, 20.0f);
+    EXPECT_FLOAT_EQ(armor->getLastHeight(), 20.0f);
+}
+
+TEST_F(VehicleTest, ThePlayersStateFlagKeepsTheInsideView)
+{
+    // No camera: a camera switches the inside view on the player's messages by itself.
+    lines({"LodSelectorTemplate.create DistCompareSelector InsideView",
+           "LodSelectorTemplate.addLodComparison 0.5", "ObjectTemplate.create LodObject inside",
+           "ObjectTemplate.lodSelector InsideView", "ObjectTemplate.create SeatObject seat",
+           "ObjectTemplate.create PlayerControlObject cab", "ObjectTemplate.addTemplate seat",
+           "ObjectTemplate.addTemplate inside"});
+    for (bool flag : {false, true})
+    {
+        SCOPED_TRACE(flag);
+        PlayerControlObject* jeep = vehicle("cab");
+        ASSERT_NE(jeep, nullptr);
+        world::ILodSelector* view = nullptr;
+        for (IObject* c = jeep->getFirstChild(); c; c = c->getNextSibling())
+            if (auto* lod = queryInterfaceAs<world::ILodObject>(c)) view = lod->getLodSelector();
+        ASSERT_NE(view, nullptr);
+        KVSoldier* soldier = nullptr;
+        VehiclePlayer* p = soldierPlayer(soldier);
+        p->stateFlag = flag;
+        view->setCompareValue(0.25f);
+        jeep->setPlayer(p);
+        EXPECT_FLOAT_EQ(view->getCompareValue(), flag ? 0.25f : 1.0f);
+        jeep->removePlayer();
+        EXPECT_FLOAT_EQ(view->getCompareValue(), flag ? 0.25f : 0.0f);
+        jeep->setPlayer(p);
+        view->setCompareValue(0.25f);
+        jeep->detachPlayer();
+        EXPECT_FLOAT_EQ(view->getCompareValue(), flag ? 0.25f : 0.0f);
+    }
 }
 
 // ---- the sample tank
