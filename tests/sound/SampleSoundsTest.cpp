@@ -37,7 +37,7 @@ TEST_F(SampleSoundsTest, EveryScriptBuildsAPlayerPerPatch)
 {
     // Players per script where the program relies on the count.
     const std::map<std::string, u32> expected = {
-        {"Kv2031/Game/GamePlay.ssc", 4},         {"Kv2031/Game/CTF.ssc", 3},
+        {"Kv2031/Game/GamePlay.ssc", 5},         {"Kv2031/Game/CTF.ssc", 3},
         {"Kv2031/Game/Heartbeats.ssc", 1},       {"Objects/Soldiers/Sound/Stand.ssc", 12},
         {"Objects/Soldiers/Sound/Walk.ssc", 12}, {"Objects/Soldiers/Sound/Run.ssc", 12},
         {"Objects/Soldiers/Sound/Land.ssc", 12}, {"Menu/MenuSound.ssc", 11},
