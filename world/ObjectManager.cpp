@@ -173,12 +173,13 @@ template <class Step> void ObjectManager::walkUpdateList(Step step)
 
 void ObjectManager::update(float dt, i32 updateGroup, u32 mode)
 {
+    IObjectAiHook* const ai = objectAiHook();
     walkUpdateList(
         [&](IObject* o)
         {
             if (o->getUpdateGroup() != updateGroup) return;
             o->update(dt, mode);
-            if (IObjectAiHook* ai = objectAiHook()) ai->updateObject(o);
+            if (ai) ai->updateObject(o);
         });
     purgeMessages();
     processRemovals();
