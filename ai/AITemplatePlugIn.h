@@ -101,7 +101,12 @@ class UnitPlugIn final : public AITemplatePlugIn
 {
 public:
     AiPlugInType getType() const override { return AiPlugInType::Unit; }
+    AiPlugInInstance* createInstance(AiUnit* unit, AITemplate*) override;
 
+    // Learns from the weapon list of a player control object (each weapon's AI weapon and
+    // rounds), once. Any other object learns nothing (the next unit tries again), but the
+    // weapon count and battle strengths are cleared.
+    void learnStrengths(world::IObject* object);
     // Learns the weapon count and battle strengths from a vehicle's weapons, in its list
     // order, once: weapons without a template or rounds are passed over, unlimited rounds
     // raise the strengths but not the count. Later calls change nothing.
@@ -127,6 +132,12 @@ class ArmamentPlugIn final : public AITemplatePlugIn
 {
 public:
     AiPlugInType getType() const override { return AiPlugInType::Armament; }
+    AiPlugInInstance* createInstance(AiUnit* unit, AITemplate*) override;
+
+    // Once: for the weapons of every player control object in the object's tree whose
+    // weapon template has no ballistics yet, the projectile radius and the drag (the probe
+    // projectile's drag times the width and depth of its box, read far above the world).
+    void learnWeaponTemplates(world::IObject* object);
 
     bool weaponTemplatesLearned = false;
     bool isAntiAircraft = false;

@@ -69,6 +69,8 @@ public:
     using AiPlugInComponent::AiPlugInComponent;
     i32 getType() const override { return componentSlot(AiPlugInType::Physical); }
     virtual f32 getBoundingRadius() = 0;
+    // Share of the object's hit points left, 0 to 1; 1 for an object without armour.
+    virtual f32 getHitPointFraction() { return 1.0f; }
 };
 
 class AiPlugInInstance
@@ -103,5 +105,14 @@ public:
     using AiPlugInInstance::AiPlugInInstance;
     AiPlugInType getType() const override { return AiPlugInType::Unit; }
     virtual bool getRootPcoFlag() const = 0;
+
+    // When the unit was last used by a bot (AI time); far in the past after a side change.
+    f32 getLastUseTime() const { return lastUseTime; }
+    void setLastUseTime(f32 time) { lastUseTime = time; }
+
+    static constexpr f32 NeverUsed = -1000.0f;
+
+private:
+    f32 lastUseTime = NeverUsed;
 };
 } // namespace vesk::tyr3::ai

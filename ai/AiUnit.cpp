@@ -369,6 +369,9 @@ void AiUnit::baseSetSide(i32 s)
             createEntryNow(s);
         }
     }
+    // A unit that changed hands counts as long unused.
+    if (auto* unitInstance = dynamic_cast<AiUnitInstanceBase*>(getInstance(AiPlugInType::Unit)))
+        unitInstance->setLastUseTime(AiUnitInstanceBase::NeverUsed);
 }
 
 void AiUnit::setSide(i32 s)

@@ -28,6 +28,7 @@ class ControlInfoPlugIn : public AITemplatePlugIn
 {
 public:
     AiPlugInType getType() const override { return AiPlugInType::ControlInfo; }
+    AiPlugInInstance* createInstance(AiUnit* unit, AITemplate*) override;
 
     // Learns where the vehicle's own camera sits, once: of the cameras in the object's tree
     // (breadth first) that belong to its player control object, the one with the lowest
