@@ -492,3 +492,26 @@ TEST(DangerEvents, ComeFromTheirOwnPoolWithTheirValues)
     delete shortList;
     EXPECT_EQ(DangerEvent::pool().getItemsInUse(), before);
 }
+
+TEST_F(AiUnitAndArmamentTest, ArmamentLearnsProjectileSizesOnce)
+{
+    lines({"ObjectTemplate.create Projectile slug", "ObjectTemplate.radius 2.7"});
+    gunTemplate("cannon", 14, 8);
+    lines({"ObjectTemplate.active cannon", "ObjectTemplate.projectileTemplate slug"});
+    WeaponTemplate& known = gunTemplate("mg", 15, 8);
+    known.ballisticsKnown = true;
+    known.drag = 5.0f;
+    AITemplate& t = armedTemplate("tank");
+    auto* plugIn = static_cast<ArmamentPlugIn*>(t.getPlugIn(AiPlugInType::Armament));
+    unitOf(t, vehicle({"cannon", "mg"}));
+    EXPECT_TRUE(plugIn->weaponTemplatesLearned);
+    EXPECT_EQ(byGun["cannon"]->projectileRadius, 2.0f) << "the slug's radius, truncated";
+    EXPECT_EQ(byGun["cannon"]->drag, 0.0f) << "a probe without geometry has no footprint";
+    EXPECT_EQ(known.projectileRadius, 0.0f) << "known ballistics are left alone";
+    EXPECT_EQ(known.drag, 5.0f);
+
+    // Later vehicles of the template learn nothing more.
+    gunTemplate("howitzer", 16, 8);
+    unitOf(t, vehicle({"howitzer"}));
+    EXPECT_EQ(byGun["howitzer"]->projectileRadius, 0.0f);
+}
