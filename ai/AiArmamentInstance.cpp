@@ -5,6 +5,7 @@
 #include "ai/AiUnit.h"
 #include "ai/AiUnitInstance.h"
 #include "ai/AiWeapon.h"
+#include "ai/KitTemplate.h"
 #include "ai/WeaponTemplate.h"
 
 #include "AIInterfaces/AiUnitEntry.h"
@@ -107,6 +108,9 @@ void AiArmamentInstance::initialize()
             strengths[size_t(i)] = std::max(strengths[size_t(i)], t->getStrength(i));
     }
     unitInstance->setBattleStrengths(strengths);
+    // The first soldier wearing a kit gives the kit its battle strengths.
+    if (KitTemplate* kit = AiUnitInstance::kitTemplateOf(object))
+        if (!kit->isBattleStrengthCaptured()) kit->captureBattleStrength(strengths);
 }
 
 void AiArmamentInstance::reset()

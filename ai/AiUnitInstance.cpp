@@ -30,26 +30,26 @@ world::IObject* playerControlObjectAbove(world::IObject* o)
     return nullptr;
 }
 
-// The kit template of the soldier's kit object; found tells whether the kit object exists as
-// a SimpleObject at all.
-KitTemplate* kitTemplateOf(kv::game::KVSoldier* soldier, bool& kitObjectFound)
-{
-    kitObjectFound = false;
-    world::IObjectManager* objects = world::objectManager();
-    const i32 kitId = soldier->getKitId();
-    world::IObject* kit = objects && kitId != -1 ? objects->getObjectById(u32(kitId)) : nullptr;
-    world::IObjectTemplate* t = kit ? kit->getTemplate() : nullptr;
-    if (!t || !t->castTo(world::TemplateClassId::SimpleObject)) return nullptr;
-    kitObjectFound = true;
-    KitTemplateManager* kits = getKitTemplateManager();
-    return kits ? kits->find(t->getName()) : nullptr;
-}
 } // namespace
 
 AiPlugInInstance* UnitPlugIn::createInstance(AiUnit* unit, AITemplate*)
 {
     auto* instance = new AiUnitInstance(unit, this);
     return checkAiAllocation(instance) ? instance : nullptr;
+}
+
+KitTemplate* AiUnitInstance::kitTemplateOf(world::IObject* soldierObject, bool* kitObjectFound)
+{
+    if (kitObjectFound) *kitObjectFound = false;
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(soldierObject);
+    world::IObjectManager* objects = world::objectManager();
+    const i32 kitId = soldier ? soldier->getKitId() : -1;
+    world::IObject* kit = objects && kitId != -1 ? objects->getObjectById(u32(kitId)) : nullptr;
+    world::IObjectTemplate* t = kit ? kit->getTemplate() : nullptr;
+    if (!t || !t->castTo(world::TemplateClassId::SimpleObject)) return nullptr;
+    if (kitObjectFound) *kitObjectFound = true;
+    KitTemplateManager* kits = getKitTemplateManager();
+    return kits ? kits->find(t->getName()) : nullptr;
 }
 
 AiUnitInstance::AiUnitInstance(AiUnit* unit, UnitPlugIn* plugIn) : AiUnitInstanceBase(unit), plugIn(plugIn) {}
@@ -79,7 +79,7 @@ void AiUnitInstance::initialize()
         return;
     }
     bool kitObjectFound = false;
-    KitTemplate* kit = kitTemplateOf(soldier, kitObjectFound);
+    KitTemplate* kit = kitTemplateOf(soldier, &kitObjectFound);
     if (kit)
         for (i32 j = 0; j < StrategicCount; ++j)
             strategicStrengths[size_t(j)] = i32(kit->getStrategicStrength(j));

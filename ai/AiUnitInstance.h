@@ -17,8 +17,14 @@
 #include <array>
 #include <limits>
 
+namespace vesk::tyr3::world
+{
+class IObject;
+}
+
 namespace vesk::tyr3::ai
 {
+class KitTemplate;
 class UnitPlugIn;
 
 class AiUnitInstance final : public AiUnitInstanceBase
@@ -42,6 +48,11 @@ public:
     AiUnit* getOccupantUnit() const;
     // For a soldier: the unit of the first player control object above him; else null.
     AiUnit* getVehicleUnit() const;
+
+    // The AI's kit template of the soldier's kit (by the kit object's template name); null
+    // for no soldier, no kit object or a kit the AI does not know. kitObjectFound tells
+    // whether the soldier's kit object exists as a SimpleObject.
+    static KitTemplate* kitTemplateOf(world::IObject* soldier, bool* kitObjectFound = nullptr);
 
     UnitPlugIn* getPlugIn() const { return plugIn; }
     const std::array<i32, CSTNumberOfTypes>& getBattleStrengths() const { return battleStrengths; }

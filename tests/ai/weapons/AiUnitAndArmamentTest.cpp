@@ -22,6 +22,7 @@
 #include "game/vehicles/PlayerControlObject.h"
 #include "support/LogCapture.h"
 #include "world/PlayerControl.h"
+#include "world/PlayerManager.h"
 
 #include <deque>
 #include <map>
@@ -419,7 +420,9 @@ TEST_F(AiUnitAndArmamentTest, OccupantsVehiclesAndKits)
     lines({"ObjectTemplate.create Kit assault", "ObjectTemplate.create Kit sniper"});
     KitTemplateManager kits;
     kits.create("assault", kv::KTAssault);
-    kits.find("assault")->setStrategicStrength(0, 7.0f);
+    KitTemplate* assault = kits.find("assault");
+    assault->setStrategicStrength(0, 7.0f);
+    assault->setBattleStrength(CSTInfantry, 9.0f);
     AITemplate* t = &armedTemplate("unit");
     auto* plugIn = static_cast<UnitPlugIn*>(t->getPlugIn(AiPlugInType::Unit));
     plugIn->setStrategicStrength(0, 3);
@@ -443,24 +446,48 @@ TEST_F(AiUnitAndArmamentTest, OccupantsVehiclesAndKits)
         EXPECT_EQ(unitInstance(unit)->getVehicleUnit(), nullptr);
     }
 
-    // A soldier inside a vehicle: the vehicle's unit, and the vehicle's occupant.
-    gunTemplate("cannon", 14, 8);
-    lines({"ObjectTemplate.create PlayerControlObject jeep"});
+    // The first soldier of the kit gave it his battle strengths (none: no AI weapons); later
+    // soldiers change them no more.
+    EXPECT_TRUE(assault->isBattleStrengthCaptured());
+    EXPECT_EQ(assault->getBattleStrength(CSTInfantry), 0.0f);
+    assault->setBattleStrength(CSTInfantry, 9.0f);
+    auto* another = static_cast<kv::game::KVSoldier*>(makeObject(findTemplate("kv_soldier")));
+    another->init();
+    another->addKitByName("assault");
+    unitOf(*t, another);
+    EXPECT_EQ(assault->getBattleStrength(CSTInfantry), 9.0f);
+
+    // A soldier boards a jeep: the jeep's unit and its occupant.
+    lines({"ObjectTemplate.create SeatObject seat", "ObjectTemplate.create Camera cam",
+           "ObjectTemplate.create PlayerControlObject jeep",
+           "ObjectTemplate.setSoldierExitLocation -3/0/0 0/0/0", "ObjectTemplate.addTemplate seat",
+           "ObjectTemplate.setPosition 0/1/0", "ObjectTemplate.addTemplate cam"});
     auto* jeep = static_cast<kv::game::PlayerControlObject*>(makeObject(findTemplate("jeep")));
     ASSERT_NE(jeep, nullptr);
+    jeep->setAbsolutePosition(Vec3(0, 1, 0));
     jeep->init();
     AiUnit* jeepUnit = unitOf(*t, jeep);
+    auto* jeepComponent = component<AiUnitComponent>(jeepUnit, 1, AiPlugInType::Unit);
     EXPECT_FALSE(unitInstance(jeepUnit)->getRootPcoFlag());
-    EXPECT_EQ(component<AiUnitComponent>(jeepUnit, 1, AiPlugInType::Unit)->getOccupantEntry(1), NoAiHandle);
+    EXPECT_EQ(jeepComponent->getOccupantEntry(1), NoAiHandle);
 
     auto* soldier = static_cast<kv::game::KVSoldier*>(makeObject(findTemplate("kv_soldier")));
     soldier->init();
     AiUnit* soldierUnit = unitOf(*t, soldier);
-    jeep->addChild(soldier);
+    auto* player = new world::Player;
+    soldier->setPlayer(player);
+    jeep->setPlayer(player);
+    ASSERT_TRUE(jeep->isOccupied());
+    EXPECT_TRUE(unitInstance(jeepUnit)->getRootPcoFlag());
+    EXPECT_EQ(unitInstance(jeepUnit)->getOccupantUnit(), soldierUnit);
+    EXPECT_EQ(jeepComponent->getOccupantEntry(2), soldierUnit->getEntry(2));
     EXPECT_EQ(unitInstance(soldierUnit)->getVehicleUnit(), jeepUnit);
     EXPECT_EQ(component<AiUnitComponent>(soldierUnit, 1, AiPlugInType::Unit)->getVehicleEntry(2),
               jeepUnit->getEntry(2));
-    jeep->removeChild(soldier);
+    jeep->removePlayer();
+    EXPECT_EQ(unitInstance(soldierUnit)->getVehicleUnit(), nullptr);
+    soldier->setPlayer(nullptr);
+    player->release();
 }
 
 TEST_F(AiUnitAndArmamentTest, ASideChangeMakesTheUnitLongUnused)
