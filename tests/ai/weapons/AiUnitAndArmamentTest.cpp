@@ -99,8 +99,8 @@ protected:
         byGun[name] = &t;
         return t;
     }
-    // An initialised vehicle carrying the guns, each with its live AI weapon.
-    IObject* vehicle(const std::vector<std::string>& guns)
+    // An initialised vehicle carrying the guns, each with its live AI weapon unless told not.
+    IObject* vehicle(const std::vector<std::string>& guns, bool aiWeapons = true)
     {
         const std::string name = "tank" + std::to_string(++vehicles);
         std::vector<std::string> text{"ObjectTemplate.create PlayerControlObject " + name};
@@ -110,6 +110,7 @@ protected:
         IObject* v = makeObject(findTemplate(name));
         if (!v) return nullptr;
         v->init();
+        if (!aiWeapons) return v;
         for (IObject* gun : queryInterfaceAs<world::IPlayerControlObject>(v)->getWeapons())
         {
             AiWeapon* w = AiWeaponFactory::create(byGun[gun->getTemplate()->getName()], true, gun);
@@ -261,6 +262,31 @@ TEST_F(AiUnitAndArmamentTest, StrengthsComeFromArmedWeaponsAndArePluggedInOnce)
     AiUnit* other = unitOf(*t, second);
     EXPECT_EQ(plugIn->weaponCount, 60);
     EXPECT_EQ(unitInstance(other)->getBattleStrengths(), (std::array<i32, 6>{})) << "its own weapons are dry";
+}
+
+TEST_F(AiUnitAndArmamentTest, UnitPlugInLearnsFromVehiclesOnly)
+{
+    gunTemplate("cannon", 14, 8).setStrength(CSTInfantry, 4);
+    lines({"ObjectTemplate.create SimpleObject crate"});
+    struct Case
+    {
+        const char* name;
+        IObject* object;
+        bool learned;
+    };
+    const Case cases[] = {
+        {"weapons without AI weapons", vehicle({"cannon"}, false), true},
+        {"no vehicle", makeObject(findTemplate("crate")), false},
+    };
+    for (const Case& c : cases)
+    {
+        UnitPlugIn plugIn;
+        plugIn.setBattleStrength(CSTAir, 7);
+        plugIn.learnStrengths(c.object);
+        EXPECT_EQ(plugIn.strengthsLearned, c.learned) << c.name;
+        EXPECT_EQ(plugIn.weaponCount, 0) << c.name;
+        EXPECT_EQ(plugIn.battleStrengths, (std::array<i32, 6>{})) << c.name;
+    }
 }
 
 TEST_F(AiUnitAndArmamentTest, OtherSidesSeeSnapshotsRebuiltAfterReset)
