@@ -46,6 +46,20 @@ AiArmamentInstance::AiArmamentInstance(AiUnit* unit, ArmamentPlugIn* plugIn)
 {
 }
 
+AiArmamentInstance::~AiArmamentInstance()
+{
+    releaseWeapons();
+}
+
+void AiArmamentInstance::releaseWeapons()
+{
+    for (AiWeapon*& weapon : weapons)
+    {
+        if (weapon) weapon->release();
+        weapon = nullptr;
+    }
+}
+
 AiPlugInComponent* AiArmamentInstance::createComponent(AiHandle entryHandle, bool ownSide)
 {
     entries.insert(entryHandle);
@@ -69,8 +83,8 @@ i32 AiArmamentInstance::getWeaponSlot(i32 activationInput, i32 fireInput)
 
 void AiArmamentInstance::collectWeapons(world::IObject* object)
 {
+    releaseWeapons();
     if (!object) return;
-    std::fill(weapons.begin(), weapons.end(), nullptr);
     auto* vehicle = queryInterfaceAs<world::IPlayerControlObject>(object);
     if (!vehicle) return;
     for (world::IObject* part : vehicle->getWeapons())
@@ -87,7 +101,10 @@ void AiArmamentInstance::collectWeapons(world::IObject* object)
                          << (t ? i32(t->weaponActivate) : -1) << ", which names no weapon slot; left out";
             continue;
         }
-        weapons[size_t(slot)] = weapon; // a later weapon of the slot wins
+        AiWeapon*& filed = weapons[size_t(slot)];
+        if (filed) filed->release(); // a later weapon of the slot wins
+        weapon->addRef();
+        filed = weapon;
     }
 }
 

@@ -34,6 +34,9 @@ public:
     static constexpr i32 SlotCount = 8;
 
     AiArmamentInstance(AiUnit* unit, ArmamentPlugIn* plugIn);
+    ~AiArmamentInstance() override;
+    AiArmamentInstance(const AiArmamentInstance&) = delete;
+    AiArmamentInstance& operator=(const AiArmamentInstance&) = delete;
 
     AiPlugInType getType() const override { return AiPlugInType::Armament; }
     // Live for the own side, a snapshot for the others; the entry is remembered either way.
@@ -66,7 +69,11 @@ public:
     const std::set<AiHandle>& getEntries() const { return entries; }
 
 private:
-    std::vector<AiWeapon*> weapons = std::vector<AiWeapon*>(SlotCount, nullptr); // not owned
+    void releaseWeapons();
+
+    // One reference each, so a weapon object removed before its vehicle leaves no dangling
+    // entry until the next collection.
+    std::vector<AiWeapon*> weapons = std::vector<AiWeapon*>(SlotCount, nullptr);
     ArmamentPlugIn* plugIn;                                                      // not owned
     i32 selectedSlot = 0;
     std::set<AiHandle> entries;

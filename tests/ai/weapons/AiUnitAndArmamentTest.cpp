@@ -237,6 +237,30 @@ TEST_F(AiUnitAndArmamentTest, WeaponsAreFiledBySlotAndTheSelectedSlotFallsBack)
     EXPECT_EQ(armament(unitOf(*t, crate))->getSelectedWeaponSlot(), 0);
 }
 
+TEST_F(AiUnitAndArmamentTest, AWeaponTakenOffItsObjectStaysValidUntilTheNextCollection)
+{
+    gunTemplate("cannon", 52, 8);
+    gunTemplate("mg", 52, 23);
+    IObject* tank = vehicle({"cannon", "mg"});
+    ASSERT_NE(tank, nullptr);
+    AiUnit* unit = unitOf(armedTemplate("tank"), tank);
+    AiArmamentInstance* a = armament(unit);
+    ASSERT_NE(a, nullptr);
+    IObject* mg = queryInterfaceAs<world::IPlayerControlObject>(tank)->getWeapons()[1];
+    ASSERT_NE(a->getWeapon(1), nullptr);
+
+    // The AI part leaves the gun (the AI's shutdown, a removed item): the filed weapon is
+    // still readable, and the next collection drops it.
+    mg->setComponent(world::ComponentId::AiWeaponPart, nullptr);
+    AiWeapon* filed = a->getWeapon(1);
+    ASSERT_NE(filed, nullptr);
+    EXPECT_EQ(filed->getObject(), mg);
+    EXPECT_EQ(filed->getRounds(), 20);
+    a->collectWeapons(tank);
+    EXPECT_EQ(a->getWeapon(1), nullptr);
+    EXPECT_NE(a->getWeapon(0), nullptr);
+}
+
 TEST_F(AiUnitAndArmamentTest, StrengthsComeFromArmedWeaponsAndArePluggedInOnce)
 {
     gunTemplate("cannon", 14, 8).setStrength(CSTHeavyArmour, 3);
