@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace pathtest
 {
@@ -60,6 +61,17 @@ inline std::unique_ptr<SearchMap> makePyramid(i32 minLevel, i32 maxLevel, const 
     auto map = SearchMap::create("Test", minLevel, maxLevel);
     fillPyramid(*map, blocked);
     return map;
+}
+
+// Every cell of a grid, read at its map position, rows in order.
+inline std::vector<u32> gridCells(const SearchGrid& grid)
+{
+    std::vector<u32> out;
+    const i32 shift = grid.getCellShift();
+    for (i32 z = 0; z < grid.getCellsZ(); ++z)
+        for (i32 x = 0; x < grid.getCellsX(); ++x)
+            out.push_back(grid.get({x << shift, 0, z << shift}));
+    return out;
 }
 
 // A clock that moves one second at every read; tests slice searches with it exactly.
