@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace vesk::tyr3::ai
 {
@@ -146,7 +147,13 @@ bool lineInterval(const TriangleRecord& t, const Vec3& o, const Vec3& dir, f32& 
         if (inside) accepted[count++] = s;
     }
     if (count < 2) return false;
-    std::sort(accepted, accepted + count);
+    // At most three values: ascending by swaps.
+    if (accepted[0] > accepted[1]) std::swap(accepted[0], accepted[1]);
+    if (count == 3)
+    {
+        if (accepted[1] > accepted[2]) std::swap(accepted[1], accepted[2]);
+        if (accepted[0] > accepted[1]) std::swap(accepted[0], accepted[1]);
+    }
     t0 = accepted[0];
     t1 = accepted[count - 1];
     return true;

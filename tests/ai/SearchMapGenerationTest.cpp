@@ -4,6 +4,9 @@
 #include "AiTestSupport.h"
 #include "PathfindingTestSupport.h"
 
+#include "ai/AITemplate.h"
+#include "ai/AiPlugInInstance.h"
+#include "ai/AiUnit.h"
 #include "ai/pathfinding/AiMeshManager.h"
 #include "ai/pathfinding/ObjectRasteriser.h"
 #include "ai/pathfinding/Raster.h"
@@ -130,8 +133,9 @@ protected:
     }
     ~SearchMapGenerationTest() override
     {
-        for (world::IObject* o : objects)
-            o->release();
+        // Children (made after their parents) first.
+        for (auto o = objects.rbegin(); o != objects.rend(); ++o)
+            (*o)->release();
     }
 
     world::IObject* placeBox(const std::string& name, const Vec3& at)
@@ -376,5 +380,98 @@ TEST_F(GenerateTest, ObjectImagesAreWrittenAtThePowerOfTwoAboveTheExtents)
     generate(0, 30.0f, GenerationStep::ObjectImages, 0.0f);
     EXPECT_TRUE(log.contains("not written"));
     EXPECT_FALSE(tmp.exists("data/Escape8BitPow2.raw"));
+}
+// Marks a unit as mobile.
+class MobileInstance final : public AiPlugInInstance
+{
+public:
+    using AiPlugInInstance::AiPlugInInstance;
+    AiPlugInType getType() const override { return AiPlugInType::Mobile; }
+    AiPlugInComponent* createComponent(AiHandle, bool) override { return nullptr; }
+    void initialize() override {}
+};
+
+// Object trees whose AI parts choose what the object pass draws: each object that is drawn
+// leaves its object image.
+class ObjectTreeTest : public GenerateTest
+{
+protected:
+    world::IObject* part(const std::string& name, world::IObject* parent, u32 informationTypes, bool mobile = false)
+    {
+        world::IObject* o = placeBox(name, Vec3(30, 10, 30));
+        if (parent) parent->addChild(o);
+        if (informationTypes == 0 && !mobile) return o;
+        templatesOfUnits.push_back(std::make_unique<AITemplate>(name));
+        templatesOfUnits.back()->informationTypes = informationTypes;
+        AiUnit* unit = AiUnitFactory::create(templatesOfUnits.back().get(), 0, o);
+        if (mobile) unit->setInstance(new MobileInstance(unit));
+        o->setComponent(world::ComponentId::AiUnitPart, unit);
+        unit->release();
+        return o;
+    }
+    bool drawn(const std::string& name) const { return tmp.exists("data/ObjectImages/" + name + "8BitPow2.raw"); }
+
+    std::vector<std::unique_ptr<AITemplate>> templatesOfUnits;
+};
+
+TEST_F(ObjectTreeTest, AiPartsStopTreesAndDeferStructures)
+{
+    world::IObject* hiddenTop = part("HiddenTop", nullptr, 0);
+    part("Hidden", hiddenTop, 1u << ITNoRender);
+    part("AfterHidden", hiddenTop, 0);
+    world::IObject* parentOnly = part("ParentOnly", nullptr, 1u << ITNoChildRender);
+    part("ChildOfParentOnly", parentOnly, 0);
+    world::IObject* carrier = part("Carrier", nullptr, 0);
+    world::IObject* mover = part("Mover", carrier, 0, true);
+    part("Rider", mover, 0);
+    generate(0, 30.0f, GenerationStep::ObjectImages, 0.0f);
+    const struct
+    {
+        const char* name;
+        bool drawn;
+    } cases[] = {{"HiddenTop", true},  {"Hidden", false}, {"AfterHidden", false}, {"ParentOnly", true},
+                 {"ChildOfParentOnly", false}, {"Carrier", true}, {"Mover", false}, {"Rider", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(drawn(c.name), c.drawn) << c.name;
+}
+
+TEST_F(ObjectTreeTest, StructuresAreDrawnLastWithoutTheBrush)
+{
+    world::IObject* structure = part("Structure", nullptr, 1u << ITStructure);
+    structure->setAbsolutePosition(Vec3(40, 10, 220));
+    const auto outlineWidth = [&](bool structurePass) {
+        auto map = SearchMap::create("Gen", ground.get(), false, 1.0f, 30.0f, 0, 2);
+        const f32 slices[2] = {0.5f, 1.5f};
+        map->generate(makeBrushDisc(2.0f), {}, slices, 2, GenerationStep::Objects, structurePass);
+        // The cells blocked on the row through the structure's middle, left of its centre.
+        u32 n = 0;
+        for (i32 x = 30; x < 40; ++x)
+            n += map->getLevel(0)->get({x, 0, 220});
+        return n;
+    };
+    EXPECT_EQ(outlineWidth(false), 5u) << "a brush of 2 around the outline";
+    EXPECT_EQ(outlineWidth(true), 1u) << "the outline alone";
+}
+TEST_F(ObjectTreeTest, DeferredStructuresGetPassagesAlongTheirCoverPolygons)
+{
+    world::IObject* structure = part("Gate", nullptr, 1u << ITStructure);
+    structure->setAbsolutePosition(Vec3(40, 10, 220));
+    // One upright cover polygon across the west wall at local z = -1.
+    setCoverPolygonSource([structure](world::IObject* o, std::vector<CoverPolygon>& out) {
+        if (o != structure) return false;
+        out.push_back({{{-6, 0, -1}, {-4, 0, -1}, {-4, 4, -1}, {-6, 4, -1}}, Vec3(0, 0, 1), Vec3(-5, 1, -1)});
+        return true;
+    });
+    auto map = SearchMap::create("Gen", ground.get(), false, 1.0f, 30.0f, 0, 2);
+    const f32 slices[2] = {0.5f, 1.5f};
+    map->generate(makeBrushDisc(2.0f), {}, slices, 2, GenerationStep::Objects | GenerationStep::ObjectImages, true);
+    setCoverPolygonSource({});
+    const SearchGrid& level0 = *map->getLevel(0);
+    EXPECT_EQ(level0.get({35, 0, 219}), 0u) << "the passage";
+    EXPECT_EQ(level0.get({35, 0, 221}), 1u) << "the wall beside it";
+    const std::string image = tmp.read("data/ObjectImages/Gate8BitPow2.raw");
+    ASSERT_EQ(image.size(), 16u * 16u);
+    EXPECT_EQ(u8(image[2 * 16 + 0]), 0) << "wall pixel cleared by the passage";
+    EXPECT_EQ(u8(image[4 * 16 + 0]), 127);
 }
 } // namespace
