@@ -29,6 +29,7 @@ namespace
 {
 struct BytesIn final : ByteSource
 {
+    BytesIn(const uint8_t* d, std::size_t n) : data(d), size(n) {}
     const uint8_t* data;
     std::size_t size;
     std::size_t at = 0;
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (size < 1 || size > (1u << 20)) return 0;
     // The file on the heap at its exact size, so a read past its end is seen.
     std::vector<uint8_t> file(data + 1, data + size);
-    BytesIn in{{}, file.data(), file.size()};
+    BytesIn in(file.data(), file.size());
     if (data[0] & 1)
     {
         std::vector<StrategicCell> read(16);
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     BytesOut out;
     if (!writeGridTo(grid, out)) std::abort();
     SearchGrid again("fuzz", shape[0], shape[1], shape[2], 7, 7);
-    BytesIn back{{}, out.bytes.data(), out.bytes.size()};
+    BytesIn back(out.bytes.data(), out.bytes.size());
     if (!readGridFrom(again, back, "fuzz") || cells(again) != read) std::abort();
     return 0;
 }
