@@ -1,7 +1,7 @@
 // Search-map generation of a 2048^2 map, stage by stage, and its level-0 grid file:
 // - clearing the levels and building levels 1..2 from level 0 (every generation does it);
 // - the landscape test (16 slope samples a cell) on rolling ground with hills and lakes;
-// - flooding from one spawn point over the free cells;
+// - flooding from one spawn point over the whole (free) map;
 // - the object outlines: 500 box outlines drawn into the cell layer with a brush of 1.5,
 //   beside the same cells set without a brush;
 // - writing and reading the level-0 grid file (in memory), with its size beside the packed
@@ -87,7 +87,7 @@ void BM_Landscape(benchmark::State& state)
 void BM_Flooding(benchmark::State& state)
 {
     for (auto _ : state)
-        setup().generate(GenerationStep::Landscape | GenerationStep::Flooding, {Vec2(1000, 1000)});
+        setup().generate(GenerationStep::Flooding, {Vec2(1000, 1000)});
 }
 
 // Box outlines of 10 x 6 cells spread over the map.

@@ -52,7 +52,7 @@ public:
 };
 
 // A box mesh of 12 triangles over [-5, 5] x [0, 4] x [-3, 3], as the object's geometry.
-class BoxGeometry final : public RefCounted<geom::IGeometry, geom::ICollisionMeshData>
+class BoxGeometry final : public RefCounted<geom::IGeometry, geom::ICollisionMeshData, geom::ICollisionMesh>
 {
 public:
     BoxGeometry(Vec3 lo, Vec3 hi)
@@ -72,7 +72,17 @@ public:
     {
         if (iid == IBase::IID || iid == geom::IGeometry::IID) return static_cast<geom::IGeometry*>(this);
         if (iid == geom::ICollisionMeshData::IID) return static_cast<geom::ICollisionMeshData*>(this);
+        if (iid == geom::ICollisionMesh::IID && answersRays) return static_cast<geom::ICollisionMesh*>(this);
         return nullptr;
+    }
+    // Segments against the box placed by the transform's translation.
+    bool intersectSegment(bool, const Mat4& transform, const Vec3& start, const Vec3& direction, Vec3&, Vec3&,
+                          float&, float&, u32*) override
+    {
+        const Vec3 from = start - transform.rows[3].xyz();
+        const Vec3 to = from + direction;
+        return from.x >= box.min.x && from.x <= box.max.x && from.z >= box.min.z && from.z <= box.max.z &&
+               std::min(from.y, to.y) <= box.max.y && std::max(from.y, to.y) >= box.min.y;
     }
     void render(IBase*, IBase*) override {}
     i32 getRenderPass() override { return 0; }
@@ -94,6 +104,7 @@ public:
     std::vector<geom::CollisionVertex> vertices;
     std::vector<geom::CollisionFaceRecord> faces;
     BoundingBox box;
+    bool answersRays = false;
 };
 
 // The AI mesh of one geometry: a level quad at height 1 reaching past the box.
@@ -473,5 +484,31 @@ TEST_F(ObjectTreeTest, DeferredStructuresGetPassagesAlongTheirCoverPolygons)
     ASSERT_EQ(image.size(), 16u * 16u);
     EXPECT_EQ(u8(image[2 * 16 + 0]), 0) << "wall pixel cleared by the passage";
     EXPECT_EQ(u8(image[4 * 16 + 0]), 127);
+}
+TEST_F(ObjectTreeTest, ScaleRenderHalvesTheBrush)
+{
+    part("Scaled", nullptr, 1u << ITScaleRender)->setAbsolutePosition(Vec3(40, 10, 220));
+    auto map = SearchMap::create("Gen", ground.get(), false, 1.0f, 30.0f, 0, 2);
+    const f32 slices[2] = {0.5f, 1.5f};
+    map->generate(makeBrushDisc(2.0f), {}, slices, 2, GenerationStep::Objects, false);
+    u32 n = 0;
+    for (i32 x = 30; x < 40; ++x)
+        n += map->getLevel(0)->get({x, 0, 220});
+    EXPECT_EQ(n, 3u) << "the 3 x 3 half of the 5 x 5 disc";
+}
+
+TEST_F(GenerateTest, TriangleRemovalFreesTheCellsUnderASurface)
+{
+    // A deck over the lake: the water under it is passable.
+    world::IObject* deck = placeBox("Deck", Vec3(180, 10, 150));
+    RefPtr<BoxGeometry> g(new BoxGeometry(Vec3(-5, 0, -3), Vec3(5, 4, 3)));
+    g->answersRays = true;
+    deck->setComponent(world::ComponentId::Geometry, static_cast<geom::IGeometry*>(g.get()));
+    auto map = generate(0, 30.0f, GenerationStep::Landscape | GenerationStep::TriangleRemoval, 0.0f);
+    const SearchGrid& level0 = *map->getLevel(0);
+    EXPECT_EQ(level0.get({180, 0, 150}), 0u) << "under the deck";
+    EXPECT_EQ(level0.get({175, 0, 147}), 0u) << "the deck's first cell";
+    EXPECT_EQ(level0.get({185, 0, 150}), 1u) << "a ray beyond the deck misses";
+    EXPECT_EQ(level0.get({170, 0, 150}), 1u) << "water beside it";
 }
 } // namespace
