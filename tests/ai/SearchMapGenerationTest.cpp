@@ -12,6 +12,7 @@
 #include "ai/pathfinding/Raster.h"
 #include "ai/pathfinding/SearchMapManager.h"
 #include "support/LogCapture.h"
+#include "support/MeshGeometryStub.h"
 #include "support/TestPaths.h"
 #include "world/NullTerrain.h"
 
@@ -26,6 +27,7 @@
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
+using testsupport::MeshGeometryStub;
 
 namespace
 {
@@ -51,79 +53,23 @@ public:
     float getWaterLevel(float, float) override { return 8.0f; }
 };
 
-// A box mesh of 12 triangles over [-5, 5] x [0, 4] x [-3, 3], as the object's geometry.
-class BoxGeometry final : public RefCounted<geom::IGeometry, geom::ICollisionMeshData, geom::ICollisionMesh>
-{
-public:
-    BoxGeometry(Vec3 lo, Vec3 hi)
-    {
-        for (i32 i = 0; i < 8; ++i)
-            vertices.push_back({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 0});
-        const u16 quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        for (const auto& q : quads)
-        {
-            faces.push_back({{q[0], q[1], q[2]}, 0});
-            faces.push_back({{q[0], q[2], q[3]}, 0});
-        }
-        box.min = lo;
-        box.max = hi;
-    }
-    IBase* queryInterface(u32 iid) override
-    {
-        if (iid == IBase::IID || iid == geom::IGeometry::IID) return static_cast<geom::IGeometry*>(this);
-        if (iid == geom::ICollisionMeshData::IID) return static_cast<geom::ICollisionMeshData*>(this);
-        if (iid == geom::ICollisionMesh::IID && answersRays) return static_cast<geom::ICollisionMesh*>(this);
-        return nullptr;
-    }
-    // Segments against the box placed by the transform's translation.
-    bool intersectSegment(bool, const Mat4& transform, const Vec3& start, const Vec3& direction, Vec3&, Vec3&,
-                          float&, float&, u32*) override
-    {
-        const Vec3 from = start - transform.rows[3].xyz();
-        const Vec3 to = from + direction;
-        return from.x >= box.min.x && from.x <= box.max.x && from.z >= box.min.z && from.z <= box.max.z &&
-               std::min(from.y, to.y) <= box.max.y && std::max(from.y, to.y) >= box.min.y;
-    }
-    void render(IBase*, IBase*) override {}
-    i32 getRenderPass() override { return 0; }
-    bool acceptsRenderer(IBase*) override { return false; }
-    geom::IGeometryTemplate* getTemplate() override { return nullptr; }
-    const BoundingBox& getBoundingBox() override { return box; }
-    float getRadius() override { return 6.0f; }
-    void setTransform(const Mat4&) override {}
-    void setTransformLocked(bool) override {}
-    void setLightLevel(float, float) override {}
-    void setCollisionLod(i32) override {}
-    i32 getCollisionLod() override { return 0; }
-    i32 getCollisionLodCount() override { return 1; }
-    u32 getVertexCount() override { return u32(vertices.size()); }
-    const geom::CollisionVertex* getVertices() override { return vertices.data(); }
-    u32 getFaceCount() override { return u32(faces.size()); }
-    const geom::CollisionFaceRecord* getFaces() override { return faces.data(); }
-
-    std::vector<geom::CollisionVertex> vertices;
-    std::vector<geom::CollisionFaceRecord> faces;
-    BoundingBox box;
-    bool answersRays = false;
-};
-
 // The AI mesh of one geometry: a level quad at height 1 reaching past the box.
 class TestAiMeshes final : public IAiMeshManager
 {
 public:
-    explicit TestAiMeshes(geom::IGeometry* owner) : owner(owner), quad(Vec3(-6, 1, -4), Vec3(6, 1, 4))
+    explicit TestAiMeshes(geom::IGeometry* owner) : owner(owner)
     {
-        quad.faces = {{{0, 1, 5}, 0}, {{0, 5, 4}, 0}};
+        quad->faces = {{{0, 1, 5}, 0}, {{0, 5, 4}, 0}};
     }
     geom::ICollisionMeshData* getAIMesh(const std::string&) override { return nullptr; }
     geom::ICollisionMeshData* getAIMeshForGeometry(geom::IGeometry* g) override
     {
-        return g == owner ? static_cast<geom::ICollisionMeshData*>(&quad) : nullptr;
+        return g == owner ? static_cast<geom::ICollisionMeshData*>(quad.get()) : nullptr;
     }
     bool releaseAIMeshes() override { return true; }
 
     geom::IGeometry* owner;
-    BoxGeometry quad;
+    RefPtr<MeshGeometryStub> quad{MeshGeometryStub::box(Vec3(-6, 1, -4), Vec3(6, 1, 4))};
 };
 
 struct ScopedDimensions
@@ -154,7 +100,7 @@ protected:
         world::PlayerObject* o = makeObject(name);
         objects.push_back(o);
         o->setAbsolutePosition(at);
-        RefPtr<BoxGeometry> g(new BoxGeometry(Vec3(-5, 0, -3), Vec3(5, 4, 3)));
+        RefPtr<MeshGeometryStub> g(MeshGeometryStub::box(Vec3(-5, 0, -3), Vec3(5, 4, 3)));
         o->setComponent(world::ComponentId::Geometry, static_cast<geom::IGeometry*>(g.get()));
         return o;
     }
@@ -375,7 +321,7 @@ TEST_F(GenerateTest, ABlockWithAFailingCellStampsTheBrushAtItsFirstCell)
 
 TEST_F(GenerateTest, ObjectImagesAreWrittenAtThePowerOfTwoAboveTheExtents)
 {
-    RefPtr<BoxGeometry> wide(new BoxGeometry(Vec3(0, 0, 0), Vec3(64, 3, 10)));
+    RefPtr<MeshGeometryStub> wide(MeshGeometryStub::box(Vec3(0, 0, 0), Vec3(64, 3, 10)));
     world::IObject* o = placeBox("Wide", Vec3(20, 10, 20));
     o->setComponent(world::ComponentId::Geometry, static_cast<geom::IGeometry*>(wide.get()));
     generate(0, 30.0f, GenerationStep::Objects | GenerationStep::ObjectImages, 0.0f);
@@ -501,7 +447,7 @@ TEST_F(GenerateTest, TriangleRemovalFreesTheCellsUnderASurface)
 {
     // A deck over the lake: the water under it is passable.
     world::IObject* deck = placeBox("Deck", Vec3(180, 10, 150));
-    RefPtr<BoxGeometry> g(new BoxGeometry(Vec3(-5, 0, -3), Vec3(5, 4, 3)));
+    RefPtr<MeshGeometryStub> g(MeshGeometryStub::box(Vec3(-5, 0, -3), Vec3(5, 4, 3)));
     g->answersRays = true;
     deck->setComponent(world::ComponentId::Geometry, static_cast<geom::IGeometry*>(g.get()));
     auto map = generate(0, 30.0f, GenerationStep::Landscape | GenerationStep::TriangleRemoval, 0.0f);
