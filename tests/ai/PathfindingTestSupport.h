@@ -6,6 +6,7 @@
 #include "ai/pathfinding/AStarEngine.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "foundation/Random.h"
+#include "support/SearchGridCells.h"
 
 #include <gtest/gtest.h>
 
@@ -63,16 +64,7 @@ inline std::unique_ptr<SearchMap> makePyramid(i32 minLevel, i32 maxLevel, const 
     return map;
 }
 
-// Every cell of a grid, read at its map position, rows in order.
-inline std::vector<u32> gridCells(const SearchGrid& grid)
-{
-    std::vector<u32> out;
-    const i32 shift = grid.getCellShift();
-    for (i32 z = 0; z < grid.getCellsZ(); ++z)
-        for (i32 x = 0; x < grid.getCellsX(); ++x)
-            out.push_back(grid.get({x << shift, 0, z << shift}));
-    return out;
-}
+using testsupport::gridCells;
 
 // A clock that moves one second at every read; tests slice searches with it exactly.
 inline f64 tickingClockNow = 0.0;

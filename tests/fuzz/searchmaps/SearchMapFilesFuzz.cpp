@@ -6,6 +6,7 @@
 
 #include "ai/pathfinding/SearchMapFormat.h"
 #include "foundation/MemoryPool.h"
+#include "support/SearchGridCells.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,15 +54,6 @@ struct BytesOut final : ByteSink
     }
 };
 
-std::vector<u32> cells(const SearchGrid& grid)
-{
-    std::vector<u32> out;
-    const i32 shift = grid.getCellShift();
-    for (i32 z = 0; z < grid.getCellsZ(); ++z)
-        for (i32 x = 0; x < grid.getCellsX(); ++x)
-            out.push_back(grid.get({x << shift, 0, z << shift}));
-    return out;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -96,17 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     SearchGrid grid("fuzz", shape[0], shape[1], shape[2], 7, 7);
     grid.makeUnique({0, 0, 0}, {0, 0, 0});
     grid.set({5, 0, 9}, 1);
-    const std::vector<u32> before = cells(grid);
+    const std::vector<u32> before = testsupport::gridCells(grid);
     if (!readGridFrom(grid, in, "fuzz"))
     {
-        if (cells(grid) != before) std::abort();
+        if (testsupport::gridCells(grid) != before) std::abort();
         return 0;
     }
-    const std::vector<u32> read = cells(grid);
+    const std::vector<u32> read = testsupport::gridCells(grid);
     BytesOut out;
     if (!writeGridTo(grid, out)) std::abort();
     SearchGrid again("fuzz", shape[0], shape[1], shape[2], 7, 7);
     BytesIn back(out.bytes.data(), out.bytes.size());
-    if (!readGridFrom(again, back, "fuzz") || cells(again) != read) std::abort();
+    if (!readGridFrom(again, back, "fuzz") || testsupport::gridCells(again) != read) std::abort();
     return 0;
 }
