@@ -206,6 +206,21 @@ public:
     // Writes "AIMeshes/<name>.aim" for every "AIMeshes/*.sm" of the working directory; makes
     // an AI mesh manager that stays when none exists.
     virtual void compileAIMeshes() = 0;
+
+    // The map files in the current level's "Pathfinding/" folder. Loads stop at the first
+    // failure; the create operations generate, write and answer a report; validateMaps
+    // answers the search types whose strategic map disagrees with its local map (empty
+    // when all agree). The per-vehicle ones need a used vehicle.
+    virtual bool loadMaps() = 0;
+    virtual bool loadSearchMaps() = 0;
+    virtual bool loadSearchTypes() = 0;
+    virtual std::string createMaps(u32 v) = 0;
+    virtual std::string createSearchMaps(u32 v) = 0;
+    virtual std::string createSearchTypes(u32 v) = 0;
+    virtual std::string createAllMaps() = 0;
+    virtual std::string createAllSearchMaps() = 0;
+    virtual std::string createAllSearchTypes() = 0;
+    virtual std::string validateMaps() = 0;
 };
 
 // The published manager; null while none exists.

@@ -100,6 +100,74 @@ bool SearchGrid::isShared(const u32* block) const
     return std::find(sharedBlocks.begin(), sharedBlocks.end(), block) != sharedBlocks.end();
 }
 
+i32 SearchGrid::sharedIndexOf(const u32* block) const
+{
+    const auto it = std::find(sharedBlocks.begin(), sharedBlocks.end(), block);
+    return it == sharedBlocks.end() ? -1 : i32(it - sharedBlocks.begin());
+}
+
+bool SearchGrid::replaceBlocks(const std::vector<u32>& fills, const std::vector<i32>& entries,
+                               const std::vector<u32>& privateWords)
+{
+    const size_t words = size_t(wordsPerBlock);
+    if (fills.empty() || entries.size() != blocks.size()) return false;
+    size_t privateCount = 0;
+    for (const i32 e : entries)
+    {
+        if (e < 0)
+            ++privateCount;
+        else if (size_t(e) >= fills.size())
+            return false;
+    }
+    if (privateCount * words != privateWords.size()) return false;
+
+    std::vector<u32*> newShared;
+    std::vector<u32*> newBlocks(blocks.size(), nullptr);
+    const auto undo = [&] {
+        for (u32* b : newBlocks)
+            if (b && std::find(newShared.begin(), newShared.end(), b) == newShared.end()) freePrivateBlock(b);
+        for (u32* b : newShared)
+            delete[] b;
+    };
+    for (const u32 fill : fills)
+    {
+        u32* block = new (std::nothrow) u32[words];
+        if (!block)
+        {
+            undo();
+            return false;
+        }
+        std::fill_n(block, words, fill);
+        newShared.push_back(block);
+    }
+    size_t next = 0;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (entries[i] >= 0)
+        {
+            newBlocks[i] = newShared[size_t(entries[i])];
+            continue;
+        }
+        u32* block = newPrivateBlock();
+        if (!block)
+        {
+            KV_LOG_ERROR << "AI::Allocation failed";
+            undo();
+            return false;
+        }
+        std::copy_n(privateWords.begin() + std::ptrdiff_t(next), words, block);
+        next += words;
+        newBlocks[i] = block;
+    }
+    for (u32* block : blocks)
+        if (!isShared(block)) freePrivateBlock(block);
+    for (u32* block : sharedBlocks)
+        delete[] block;
+    sharedBlocks = std::move(newShared);
+    blocks = std::move(newBlocks);
+    return true;
+}
+
 u32* SearchGrid::newPrivateBlock()
 {
     const u32 bytes = u32(wordsPerBlock) * u32(sizeof(u32));

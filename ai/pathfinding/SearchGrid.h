@@ -15,6 +15,7 @@
 #pragma once
 
 #include "AIInterfaces/MapPos.h"
+#include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
 #include <memory>
@@ -31,8 +32,15 @@ namespace vesk::tyr3::geom
 class ITerrain;
 }
 
+namespace vesk::tyr3::world
+{
+class IObject;
+}
+
 namespace vesk::tyr3::ai
 {
+class BitImage;
+
 struct SearchMapDimensions
 {
     u32 bitsX = 0, bitsY = 0, bitsZ = 0;
@@ -92,6 +100,22 @@ public:
     const u32* getBlock(i32 bx, i32 bz) const { return blocks[blockIndex(bx, bz)]; }
     const u32* getSharedBlock(u32 index) const { return sharedBlocks[index]; }
     bool isShared(const u32* block) const;
+    u32 getSharedCount() const { return u32(sharedBlocks.size()); }
+    // The position of the block in the shared list, or -1 for a private block.
+    i32 sharedIndexOf(const u32* block) const;
+    i32 getLog2BlocksX() const { return log2BlocksX; }
+    i32 getLog2BlocksZ() const { return log2BlocksZ; }
+    i32 getLog2BitsPerCell() const { return log2BitsPerCell; }
+    // Cells per row and per column.
+    i32 getCellsX() const { return blocksX << (blockShift - cellShift); }
+    i32 getCellsZ() const { return blocksZ << (blockShift - cellShift); }
+
+    // Puts new contents in place: shared blocks filled with fills (at least one), and for
+    // every table entry its shared index, or -1 for the next wordsPerBlock words of
+    // privateWords. False, with the grid unchanged, when the parts do not fit together or a
+    // block cannot be allocated.
+    bool replaceBlocks(const std::vector<u32>& fills, const std::vector<i32>& entries,
+                       const std::vector<u32>& privateWords);
 
 private:
     size_t blockIndex(i32 bx, i32 bz) const { return (size_t(bz) << log2BlocksX) + size_t(bx); }
@@ -149,10 +173,32 @@ public:
     f32 getMaxSlope() const { return maxSlope; }
     void setMaxSlope(f32 radians) { maxSlope = radians; }
 
+    // Level files: directory + level grid name + ".raw", lowest level first; each stops at
+    // the first failure. Images: the same names + "8Bit.raw".
+    bool loadLevels(const std::string& directory);
+    bool writeLevels(const std::string& directory);
+    bool writeLevelImages(const std::string& directory);
+
+    // Recomputes every level from the terrain, the water, the world objects and the spawn
+    // points (x, z); steps are GenerationStep bits. brush is the disc blocked around a
+    // failing landscape cell and along object outlines; with structurePass, structures
+    // are drawn last without it.
+    void generate(const BitImage& brush, const std::vector<Vec2>& spawnPoints, const f32* sliceHeights,
+                  i32 sliceCount, u32 steps, bool structurePass);
+    u32 getSteps() const { return steps; }
+
+    // Writes value into the cells under the brush's set bits, the brush centred on (x, z);
+    // cells outside the map are skipped.
+    static void stampGridBrush(SearchGrid& grid, i32 x, i32 z, u32 value, const BitImage& brush);
+
 private:
+    // Frees the level-0 cells whose four sample rays all hit the object's surface.
+    static void clearUnderSurface(SearchGrid& ground, world::IObject* o, i32 sizeX, i32 sizeZ);
+
     SearchMap(const std::string& name, i32 minLevel, i32 maxLevel);
 
     std::string name;
+    u32 steps = 7;
     geom::ITerrain* terrain = nullptr;
     bool naval = false;
     f32 waterDepth = 0.0f;

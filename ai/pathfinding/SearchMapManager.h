@@ -183,6 +183,20 @@ public:
     void pathfindingDebugLevel(u32 level) override { debugLevel = level; }
     void compileAIMeshes() override;
 
+    // ---- map files, generation and validation
+    bool loadMaps() override;
+    bool loadSearchMaps() override;
+    bool loadSearchTypes() override;
+    std::string createMaps(u32 v) override;
+    std::string createSearchMaps(u32 v) override;
+    std::string createSearchTypes(u32 v) override;
+    std::string createAllMaps() override;
+    std::string createAllSearchMaps() override;
+    std::string createAllSearchTypes() override;
+    std::string validateMaps() override;
+    // The current level's folder + "Pathfinding/".
+    static std::string pathfindingDirectory();
+
     // ---- for generation and tests
     SearchMapEntry* getSearchMapEntry(i32 map);
     StrategicMap* getStrategicMap(u32 v);
@@ -200,6 +214,10 @@ private:
     // The representative point of inCell's cell nearest to q (the lowest component on a tie).
     MapPos nearestRepresentative(const StrategicMap& strategic, const MapPos& inCell, const MapPos& q) const;
     void setStep(u32 bit, bool on);
+    // Generates and writes the entry's search map; false when a file was not written.
+    bool generateSearchMap(SearchMapEntry& entry, const std::string& directory);
+    // Builds and writes the type's strategic map from its loaded local map.
+    bool buildAndWriteStrategicMap(SearchType& type, const std::string& directory);
     bool hasStep(u32 bit) const { return (generationSteps >> bit) & 1u; }
     // Copies a found path into out, at most maxPoints positions.
     static bool copyPath(const AStarEngine& engine, u32 maxPoints, MapPos* out, u16& count);

@@ -59,6 +59,14 @@ public:
     i32 getCellsX() const { return cellsX; }
     i32 getCellsZ() const { return cellsZ; }
 
+    // Every cell record, z outer and x inner.
+    const std::vector<StrategicCell>& getCells() const { return cells; }
+    // Ignored unless it holds cellsX * cellsZ records.
+    void setCells(std::vector<StrategicCell> records)
+    {
+        if (records.size() == cells.size()) cells = std::move(records);
+    }
+
     // The cell that holds (x, z).
     StrategicCell& cell(const MapPos& position);
     const StrategicCell& cell(const MapPos& position) const;

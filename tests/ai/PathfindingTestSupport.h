@@ -6,11 +6,13 @@
 #include "ai/pathfinding/AStarEngine.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "foundation/Random.h"
+#include "support/SearchGridCells.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace pathtest
 {
@@ -61,6 +63,8 @@ inline std::unique_ptr<SearchMap> makePyramid(i32 minLevel, i32 maxLevel, const 
     fillPyramid(*map, blocked);
     return map;
 }
+
+using testsupport::gridCells;
 
 // A clock that moves one second at every read; tests slice searches with it exactly.
 inline f64 tickingClockNow = 0.0;

@@ -4,6 +4,7 @@
 #include "LensView.h"
 
 #include "foundation/Random.h"
+#include "support/MeshGeometryStub.h"
 #include "support/VectorExpect.h"
 #include "tools/objecteditor/ObjectRandomizer.h"
 #include "tools/objecteditor/ObjectRays.h"
@@ -20,41 +21,11 @@ using namespace vesk::tyr3;
 using namespace vesk::tyr3::world;
 using editortest::FakeGeometry;
 using editortest::LensView;
+// Geometry points for the extent: a vertex geometry of its own.
+using testsupport::MeshGeometryStub;
 
 namespace
 {
-// Geometry points for the extent: a vertex geometry of its own.
-class PointGeometry final : public RefCounted<geom::IGeometry, geom::ICollisionMeshData>
-{
-public:
-    explicit PointGeometry(std::vector<geom::CollisionVertex> points) : points(std::move(points)) {}
-    IBase* queryInterface(u32 iid) override
-    {
-        if (iid == IBase::IID || iid == geom::IGeometry::IID) return static_cast<geom::IGeometry*>(this);
-        return iid == geom::ICollisionMeshData::IID ? static_cast<geom::ICollisionMeshData*>(this) : nullptr;
-    }
-    void render(IBase*, IBase*) override {}
-    i32 getRenderPass() override { return 0; }
-    bool acceptsRenderer(IBase*) override { return false; }
-    geom::IGeometryTemplate* getTemplate() override { return nullptr; }
-    const BoundingBox& getBoundingBox() override { return box; }
-    float getRadius() override { return 1.0f; }
-    void setTransform(const Mat4&) override {}
-    void setTransformLocked(bool) override {}
-    void setLightLevel(float, float) override {}
-    void setCollisionLod(i32) override {}
-    i32 getCollisionLod() override { return 0; }
-    i32 getCollisionLodCount() override { return 1; }
-    u32 getVertexCount() override { return u32(points.size()); }
-    const geom::CollisionVertex* getVertices() override { return points.data(); }
-    u32 getFaceCount() override { return 0; }
-    const geom::CollisionFaceRecord* getFaces() override { return nullptr; }
-
-private:
-    std::vector<geom::CollisionVertex> points;
-    BoundingBox box;
-};
-
 // A terrain that answers no ray.
 class DeafTerrain final : public RefCounted<IBase>
 {
@@ -97,7 +68,7 @@ TEST_F(ObjectRaysTest, TheRayAndScreenFunctions)
     const f32 quarterTurn = std::numbers::pi_v<f32> / 2.0f;
     RefPtr<FakeGeometry> ground(new FakeGeometry(0.0f));
     RefPtr<FakeGeometry> terrain(new FakeGeometry(2.0f));
-    RefPtr<PointGeometry> cube(new PointGeometry({{-1, -1, -1},
+    RefPtr<MeshGeometryStub> cube(new MeshGeometryStub({{-1, -1, -1},
                                                   {1, -1, -1},
                                                   {-1, 1, -1},
                                                   {1, 1, -1},
@@ -105,7 +76,7 @@ TEST_F(ObjectRaysTest, TheRayAndScreenFunctions)
                                                   {1, -1, 1},
                                                   {-1, 1, 1},
                                                   {1, 1, 1}}));
-    RefPtr<PointGeometry> pole(new PointGeometry({{0, -2, 0}, {0, 3, 0}}));
+    RefPtr<MeshGeometryStub> pole(new MeshGeometryStub({{0, -2, 0}, {0, 3, 0}}));
     RefPtr<DeafTerrain> deaf(new DeafTerrain);
 
     struct Case

@@ -1,0 +1,182 @@
+// The search-map manager's map files: loading, generation with writing, and validation.
+#include "ai/pathfinding/AiMeshManager.h"
+#include "ai/pathfinding/Raster.h"
+#include "ai/pathfinding/SearchMapFiles.h"
+#include "ai/pathfinding/SearchMapManager.h"
+#include "foundation/Log.h"
+#include "game/Game.h"
+
+#include <memory>
+
+namespace vesk::tyr3::ai
+{
+namespace
+{
+// An AI mesh manager for the call when there is none.
+std::unique_ptr<AiMeshManager> meshesForGeneration()
+{
+    return aiMeshManager() ? nullptr : std::make_unique<AiMeshManager>();
+}
+} // namespace
+
+std::string SearchMapManager::pathfindingDirectory()
+{
+    kv::game::IGame* game = kv::game::currentGameObject();
+    if (!game)
+    {
+        KV_LOG_AT(LogWarning) << "Search maps: no current game, the files go to Pathfinding/ below the data root";
+        return "Pathfinding/";
+    }
+    return game->getGameLevelPath() + "Pathfinding/";
+}
+
+bool SearchMapManager::generateSearchMap(SearchMapEntry& entry, const std::string& directory)
+{
+    SearchMap& map = *entry.searchMap;
+    const BitImage brush = makeBrushDisc(entry.brush);
+    map.loadLevels(directory);
+    const std::vector<Vec2> spawnPoints(entry.spawnPoints.begin(), entry.spawnPoints.end());
+    map.generate(brush, spawnPoints, entry.sliceHeights, 2, generationSteps, entry.structurePass);
+    const bool written = map.writeLevels(directory);
+    const bool imagesWritten = map.writeLevelImages(directory);
+    if (!imagesWritten) KV_LOG_AT(LogWarning) << "Search map " << map.getName() << ": level images not written";
+    return written;
+}
+
+bool SearchMapManager::buildAndWriteStrategicMap(SearchType& type, const std::string& directory)
+{
+    StrategicMap& strategic = *type.strategicMap;
+    readStrategicMapFiles(strategic, directory);
+    strategic.buildStrategicMap();
+    return writeStrategicMapFiles(strategic, directory);
+}
+
+bool SearchMapManager::loadSearchMaps()
+{
+    const std::string directory = pathfindingDirectory();
+    bool ok = true;
+    for (size_t i = 0; i < maps.size() && ok; ++i)
+        ok = maps[i]->searchMap->loadLevels(directory);
+    return ok;
+}
+
+bool SearchMapManager::loadSearchTypes()
+{
+    const std::string directory = pathfindingDirectory();
+    bool ok = true;
+    for (size_t i = 0; i < types.size() && ok; ++i)
+        ok = readStrategicMapFiles(*types[i]->strategicMap, directory);
+    return ok;
+}
+
+bool SearchMapManager::loadMaps()
+{
+    return loadSearchMaps() && loadSearchTypes();
+}
+
+std::string SearchMapManager::createSearchMaps(u32 v)
+{
+    SearchType* type = typeOf(v);
+    if (!type) return {};
+    const std::string directory = pathfindingDirectory();
+    const auto meshes = meshesForGeneration();
+    const std::string label = getVehicleName(v) + ":" + type->entry->searchMap->getName();
+    if (!generateSearchMap(*type->entry, directory)) return "Local search map for " + label + " could not be written";
+    return "Local search map for " + label + " created";
+}
+
+std::string SearchMapManager::createSearchTypes(u32 v)
+{
+    SearchType* type = typeOf(v);
+    if (!type) return {};
+    const std::string directory = pathfindingDirectory();
+    if (!type->entry->searchMap->loadLevels(directory))
+        return "Unable to load local map " + getVehicleName(v) + ":" + type->entry->searchMap->getName();
+    const std::string label = getVehicleName(v) + ":" + type->strategicMap->getName();
+    if (!buildAndWriteStrategicMap(*type, directory))
+        return "Strategic search map for " + label + " could not be written\n";
+    return "Strategic search map created for " + label + "\n";
+}
+
+std::string SearchMapManager::createMaps(u32 v)
+{
+    const std::string first = createSearchMaps(v);
+    return "Loading maps for " + getVehicleName(v) + "\n" + first + "\n" + createSearchTypes(v);
+}
+
+std::string SearchMapManager::createAllSearchMaps()
+{
+    const std::string directory = pathfindingDirectory();
+    const auto meshes = meshesForGeneration();
+    std::string report;
+    for (const auto& entry : maps)
+    {
+        const std::string& name = entry->searchMap->getName();
+        if (generateSearchMap(*entry, directory))
+            report += "Local search map " + name + " created \n";
+        else
+            report += "Local search map " + name + " could not be written \n";
+    }
+    return report;
+}
+
+std::string SearchMapManager::createAllSearchTypes()
+{
+    const std::string directory = pathfindingDirectory();
+    for (const auto& type : types)
+        if (!type->entry->searchMap->loadLevels(directory))
+            return "Unable to load local map " + type->entry->searchMap->getName() +
+                   " that is necessary for the generation of the strategic map.";
+    std::string report;
+    for (const auto& type : types)
+    {
+        const std::string& name = type->strategicMap->getName();
+        if (buildAndWriteStrategicMap(*type, directory))
+            report += "Strategic search map created for " + name + ".\n";
+        else
+            report += "Strategic search map for " + name + " could not be written.\n";
+    }
+    return report;
+}
+
+std::string SearchMapManager::createAllMaps()
+{
+    const std::string first = createAllSearchMaps();
+    return first + "\n" + createAllSearchTypes();
+}
+
+std::string SearchMapManager::validateMaps()
+{
+    const SearchMapDimensions& d = searchMapDimensions();
+    std::string report;
+    for (const auto& type : types)
+    {
+        const LocalMap& local = *type->localMap;
+        const StrategicMap& strategic = *type->strategicMap;
+        const SearchGrid& grid = *local.getGrid();
+        const auto blocked = [&](i32 x, i32 z) { return grid.get({x, 0, z}) != 0; };
+        bool incompatible = false;
+        for (u64 z = 0; z < d.sizeZ && !incompatible; z += StrategicMap::CellSize)
+            for (u64 x = 0; x < d.sizeX && !incompatible; x += StrategicMap::CellSize)
+            {
+                const MapPos origin{i32(x), 0, i32(z)};
+                const i32 count = strategic.componentCount(origin, nullptr);
+                for (i32 c = 0; c < count && !incompatible; ++c)
+                {
+                    const MapPos point = strategic.representativePoint(origin, c);
+                    incompatible = blocked(point.x, point.z);
+                }
+            }
+        const u64 step = u64(1) << local.getMinLevel();
+        for (u64 z = 0; z < d.sizeZ && !incompatible; z += step)
+            for (u64 x = 0; x < d.sizeX && !incompatible; x += step)
+            {
+                const MapPos p{i32(x), 0, i32(z)};
+                incompatible = strategic.getStrategicCellInfoNo(p) != -1 && blocked(p.x, p.z);
+            }
+        if (incompatible)
+            report += type->entry->searchMap->getName() + ":" + strategic.getName() + " is incompatible\n";
+    }
+    return report;
+}
+} // namespace vesk::tyr3::ai
