@@ -8,6 +8,7 @@
 #include "ai/console/AIConsoleMethods.h"
 #include "AIInterfaces/IAISettings.h"
 #include "console/ConsoleBinding.h"
+#include "foundation/Log.h"
 
 namespace vesk::tyr3::ai
 {
@@ -180,9 +181,25 @@ KV_CONSOLE_METHOD(settingsObject, "getBotSkill", [] { return settings().getBotSk
 KV_CONSOLE_METHOD(settingsObject, "getNumberOfVehicleGroups",
                   [] { return settings().getNumberOfVehicleGroups(); }, {.active = &hasSettings});
 KV_CONSOLE_METHOD(settingsObject, "getVehicleGroup",
-                  [](i32 vehicle) { return settings().getVehicleGroup(vehicle); }, {.active = &hasSettings});
+                  [](i32 vehicle)
+                  {
+                      const i32 group = settings().getVehicleGroup(vehicle);
+                      if (group == -1)
+                          KV_LOG_AT(LogWarning) << "aiSettings.getVehicleGroup: no vehicle type " << vehicle;
+                      return group;
+                  },
+                  {.active = &hasSettings});
 KV_CONSOLE_METHOD(settingsObject, "getVehicleGroupName",
-                  [](i32 group) { return settings().getVehicleGroupName(group); }, {.active = &hasSettings});
+                  [](i32 group)
+                  {
+                      if (group < 0 || group >= settings().getNumberOfVehicleGroups())
+                      {
+                          KV_LOG_AT(LogWarning) << "aiSettings.getVehicleGroupName: no vehicle group " << group;
+                          return std::string();
+                      }
+                      return settings().getVehicleGroupName(group);
+                  },
+                  {.active = &hasSettings});
 KV_CONSOLE_METHOD(settingsObject, "createVehicleGroup",
                   [](const std::string& name) { setup().createVehicleGroup(name); }, {.active = &hasSetup});
 KV_CONSOLE_METHOD(settingsObject, "addVehicleToVehicleGroup",

@@ -381,6 +381,7 @@ TEST_F(AiConsoleTest, AnAiScriptOverEveryPlugInTypeGivesItsGoldenAnswers)
         {"weaponTemplate.setStrength LightArmour 25", ""},
         {"weaponTemplate.getStrength 1", "25"},
         {"weaponTemplate.getStrength CSTNumberOfTypes", "0"},
+        {"weaponTemplate.weaponActivate", "PINone"},
         {"weaponTemplate.weaponActivate PIMenuSelect2", ""},
         {"weaponTemplate.weaponActivate", "PIMenuSelect2"},
         {"weaponTemplate.weaponFire PIAltFire", ""},
@@ -423,6 +424,48 @@ TEST_F(AiConsoleTest, AnAiScriptOverEveryPlugInTypeGivesItsGoldenAnswers)
     EXPECT_EQ(getAITemplateManager()->find("Soldier")->getPlugIn(AiPlugInType::Mobile), legs);
     ASSERT_NE(LODManager::getInstance(), nullptr);
     EXPECT_FALSE(LODManager::getInstance()->isEnabled());
+}
+
+// Indexes from scripts outside their tables: refused, each with one log line naming the
+// method, and the script goes on.
+TEST_F(AiConsoleTest, OutOfRangeIndexesAreRefusedWithALogLine)
+{
+    lines("aiSettings.setNVehiclesTypes 2\naiSettings.createVehicleGroup Land\n"
+          "AITemplatePlugIn.create Unit u\nweaponTemplate.create w\nkitTemplate.create k Scout");
+    const struct
+    {
+        const char* line;
+        const char* answer;
+        const char* method;
+    } cases[] = {
+        {"aiSettings.getVehicleGroup 2", "-1", "getVehicleGroup"},
+        {"aiSettings.getVehicleGroup -1", "-1", "getVehicleGroup"},
+        {"aiSettings.getVehicleGroupName 1", "", "getVehicleGroupName"},
+        {"aiSettings.getVehicleGroupName -3", "", "getVehicleGroupName"},
+        {"aiSettings.addVehicleToVehicleGroup 5 Land", "", "addVehicleToVehicleGroup"},
+        {"aiSettings.addVehicleToVehicleGroup 1 Air", "", "addVehicleToVehicleGroup"},
+        {"AITemplatePlugIn.setBattleStrength 6 1", "", "setBattleStrength"},
+        {"AITemplatePlugIn.setBattleStrength -1 1", "", "setBattleStrength"},
+        {"AITemplatePlugIn.setStrategicStrength 2 1", "", "setStrategicStrength"},
+        {"weaponTemplate.setStrength All 1", "", "setStrength"},
+        {"weaponTemplate.getStrength Tank", "0", "getStrength"},
+        {"kitTemplate.setStrategicStrength -1 1", "", "setStrategicStrength"},
+        {"kitTemplate.getStrategicStrength 2", "0", "getStrategicStrength"},
+        {"kitTemplate.setBattleStrength CSTNumberOfTypes 1", "", "setBattleStrength"},
+        {"kitTemplate.getBattleStrength All", "0", "getBattleStrength"},
+    };
+    for (const auto& c : cases)
+    {
+        testsupport::LogCapture log;
+        EXPECT_EQ(line(c.line), c.answer) << c.line;
+        const auto messages = log.messages();
+        ASSERT_EQ(messages.size(), 1u) << c.line;
+        EXPECT_NE(messages[0].text.find(c.method), std::string::npos) << messages[0].text;
+    }
+    EXPECT_EQ(line("aiSettings.getVehicleGroup 1"), "0") << "the refused group left the vehicle in its group";
+    const auto* unit = static_cast<UnitPlugIn*>(getAITemplatePlugInManager()->find("u"));
+    EXPECT_EQ(unit->battleStrengths, (std::array<i32, 6>{}));
+    EXPECT_EQ(unit->strategicStrengths, (std::array<i32, 2>{}));
 }
 
 // A plug-in whose allocation fails is not reported as made.
