@@ -72,10 +72,12 @@ const SingletonStep RegistryStep{"AIRegistry", [] { return AIRegistry::getInstan
                                  [] { makeSingleton<AIRegistry>(); }};
 const SingletonStep TemplateStep{"AITemplateManager", [] { return getAITemplateManager() != nullptr; },
                                  [] { checkAiAllocation(new (std::nothrow) AITemplateManager); }};
-const SingletonStep PlugInStep{"AITemplatePlugInManager", [] { return getAITemplatePlugInManager() != nullptr; },
+const SingletonStep PlugInStep{"AITemplatePlugInManager",
+                               [] { return getAITemplatePlugInManager() != nullptr; },
                                [] { checkAiAllocation(new (std::nothrow) AITemplatePlugInManager); }};
-const SingletonStep WeaponStep{"WeaponTemplateManager", [] { return getWeaponTemplateManager() != nullptr; },
-                               [] { checkAiAllocation(new (std::nothrow) WeaponTemplateManager(CSTNumberOfTypes)); }};
+const SingletonStep WeaponStep{
+    "WeaponTemplateManager", [] { return getWeaponTemplateManager() != nullptr; },
+    [] { checkAiAllocation(new (std::nothrow) WeaponTemplateManager(CSTNumberOfTypes)); }};
 const SingletonStep KitStep{"KitTemplateManager", [] { return getKitTemplateManager() != nullptr; },
                             [] { checkAiAllocation(new (std::nothrow) KitTemplateManager); }};
 const SingletonStep BehaviourStep{"BehaviourRegistry", [] { return behaviourRegistryOwner() != nullptr; },
@@ -88,11 +90,11 @@ const SingletonStep BotQueriesStep{"BotQueries", [] { return botQueriesOwner() !
 // The start-up makes the registry second; a reset makes it last and keeps the bot queries.
 const std::vector<const SingletonStep*>& singletonSteps(bool reset)
 {
-    static const std::vector<const SingletonStep*> start{
-        &HandleTableStep, &RegistryStep,  &TemplateStep, &PlugInStep,    &WeaponStep,
-        &KitStep,         &BehaviourStep, &SettingsStep, &BotQueriesStep};
-    static const std::vector<const SingletonStep*> again{&HandleTableStep, &TemplateStep,  &PlugInStep,
-                                                         &WeaponStep,      &KitStep,       &BehaviourStep,
+    static const std::vector<const SingletonStep*> start{&HandleTableStep, &RegistryStep, &TemplateStep,
+                                                         &PlugInStep,      &WeaponStep,   &KitStep,
+                                                         &BehaviourStep,   &SettingsStep, &BotQueriesStep};
+    static const std::vector<const SingletonStep*> again{&HandleTableStep, &TemplateStep, &PlugInStep,
+                                                         &WeaponStep,      &KitStep,      &BehaviourStep,
                                                          &SettingsStep,    &RegistryStep};
     return reset ? again : start;
 }

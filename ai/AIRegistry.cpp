@@ -364,8 +364,8 @@ i32 vehicleIndex(const std::string& vehicle)
 } // namespace
 
 void AIRegistry::setVehicleBehaviour(const std::string& vehicle, const std::string& behaviour,
-                                     const std::string& factory, const std::string& variant, i32 group, i32 mask,
-                                     const std::string& curve, const std::string& modifiers)
+                                     const std::string& factory, const std::string& variant, i32 group,
+                                     i32 mask, const std::string& curve, const std::string& modifiers)
 {
     IAISettings* settings = getAISettings();
     BehaviourRegistry* behaviours = BehaviourRegistry::getInstance();
@@ -376,8 +376,8 @@ void AIRegistry::setVehicleBehaviour(const std::string& vehicle, const std::stri
     // Behaviours keep their evaluation group in a byte.
     if (group < 0 || group > 255)
     {
-        KV_LOG_AT(LogWarning) << "aiSettings.setVehicleBehaviour: refused evaluation group " << group << " of "
-                              << behaviour << " (from 0 to 255)";
+        KV_LOG_AT(LogWarning) << "aiSettings.setVehicleBehaviour: refused evaluation group " << group
+                              << " of " << behaviour << " (from 0 to 255)";
         return;
     }
     std::string error;

@@ -87,9 +87,9 @@ public:
     // the behaviour name's id, replacing the one there. Needs a bot limit, a known vehicle
     // name and the modifier set; the behaviour name "NULL" builds nothing. An evaluation
     // group outside 0 to 255 is refused with a log line.
-    void setVehicleBehaviour(const std::string& vehicle, const std::string& behaviour, const std::string& factory,
-                             const std::string& variant, i32 group, i32 mask, const std::string& curve,
-                             const std::string& modifiers);
+    void setVehicleBehaviour(const std::string& vehicle, const std::string& behaviour,
+                             const std::string& factory, const std::string& variant, i32 group, i32 mask,
+                             const std::string& curve, const std::string& modifiers);
     // Needs a bot limit, a known vehicle name and a bound behaviour name; else nothing happens.
     void setVehicleDefaultBehaviour(const std::string& vehicle, const std::string& behaviour);
     void addInterpreterEntry(const std::string& vehicle, const std::string& entry);

@@ -62,7 +62,8 @@ AITemplatePlugIn* AITemplatePlugInManager::makePlugIn(const std::string& typeNam
 }
 
 template <class T>
-std::string TemplateManager<T>::adopt(const std::string& name, T* object, std::string created, std::string failed)
+std::string TemplateManager<T>::adopt(const std::string& name, T* object, std::string created,
+                                      std::string failed)
 {
     if (!checkAiAllocation(object))
     {

@@ -26,8 +26,8 @@ class IBehaviour;
 // Makes a behaviour of one type name: (id, plan-builder variant, group, bit list, curve,
 // modifiers); null when it cannot. The caller owns the behaviour.
 using BehaviourFactory = IBehaviour* (*)(i32 id, const std::string& variant, i32 group,
-                                            const std::vector<u8>& bits, std::shared_ptr<UtilityCurve> curve,
-                                            const f32* modifiers);
+                                         const std::vector<u8>& bits, std::shared_ptr<UtilityCurve> curve,
+                                         const f32* modifiers);
 
 class BehaviourRegistry
 {

@@ -1,12 +1,12 @@
 // The console object "aiSettings": the AI scripts' description of the AI's world, and the
 // questions and report about it.
+#include "AIInterfaces/IAISettings.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/LODManager.h"
 #include "ai/console/AIConsoleMethods.h"
-#include "AIInterfaces/IAISettings.h"
 #include "console/ConsoleBinding.h"
 #include "foundation/Log.h"
 
@@ -82,8 +82,10 @@ KV_CONSOLE_METHOD(settingsObject, "getStatsViewDistance", [] { return settings()
 KV_CONSOLE_METHOD(settingsObject, "setVehicleBehaviour",
                   [](const std::string& vehicle, const std::string& behaviour, const std::string& factory,
                      const std::string& variant, i32 group, i32 mask, const std::string& curve,
-                     const std::string& modifiers)
-                  { registry().setVehicleBehaviour(vehicle, behaviour, factory, variant, group, mask, curve, modifiers); },
+                     const std::string& modifiers) {
+                      registry().setVehicleBehaviour(vehicle, behaviour, factory, variant, group, mask, curve,
+                                                     modifiers);
+                  },
                   {.active = &hasRegistry});
 KV_CONSOLE_METHOD(settingsObject, "setVehicleDefaultBehaviour",
                   [](const std::string& vehicle, const std::string& behaviour)
@@ -108,7 +110,8 @@ KV_CONSOLE_METHOD(settingsObject, "activateDefaultInterpreter",
                   { registry().activateDefaultInterpreter(vehicle, type, i32(level)); },
                   {.active = &hasRegistry, .argumentTypes = {nullptr, "BAPStatementType", "BotLodLevel"}});
 KV_CONSOLE_METHOD(settingsObject, "setBasicBotWeights",
-                  [](const std::string& name) { registry().setBasicBotWeights(name); }, {.active = &hasRegistry});
+                  [](const std::string& name) { registry().setBasicBotWeights(name); },
+                  {.active = &hasRegistry});
 KV_CONSOLE_METHOD(settingsObject, "setVehicle",
                   [](i32 index, const std::string& name) { setup().setVehicle(index, name); },
                   {.active = &hasSetup});
@@ -138,13 +141,14 @@ KV_CONSOLE_PROPERTY(
     settingsObject, "activeBehaviourModifiers", [] { return registry().getActiveBehaviourModifiers(); },
     [](const std::string& name) { registry().setActiveBehaviourModifiers(name); }, {.active = &hasRegistry});
 KV_CONSOLE_METHOD(settingsObject, "setBehaviourModifier",
-                  [](const std::string& behaviour, f32 value) { registry().setBehaviourModifier(behaviour, value); },
+                  [](const std::string& behaviour, f32 value)
+                  { registry().setBehaviourModifier(behaviour, value); },
                   {.active = &hasRegistry});
 KV_CONSOLE_METHOD(settingsObject, "getBehaviourModifier",
                   [](const std::string& behaviour) { return registry().getBehaviourModifier(behaviour); },
                   {.active = &hasRegistry});
-KV_CONSOLE_METHOD(settingsObject, "listBehaviourModifiers", [] { return registry().listBehaviourModifiers(); },
-                  {.active = &hasRegistry});
+KV_CONSOLE_METHOD(settingsObject, "listBehaviourModifiers",
+                  [] { return registry().listBehaviourModifiers(); }, {.active = &hasRegistry});
 KV_CONSOLE_METHOD(settingsObject, "showAISettings", [] { return aiSettingsObject()->showAISettings(); },
                   {.active = &hasSettingsObject});
 KV_CONSOLE_METHOD(settingsObject, "createUCConstant",
@@ -194,7 +198,8 @@ KV_CONSOLE_METHOD(settingsObject, "getVehicleGroupName",
                   {
                       if (group < 0 || group >= settings().getNumberOfVehicleGroups())
                       {
-                          KV_LOG_AT(LogWarning) << "aiSettings.getVehicleGroupName: no vehicle group " << group;
+                          KV_LOG_AT(LogWarning)
+                              << "aiSettings.getVehicleGroupName: no vehicle group " << group;
                           return std::string();
                       }
                       return settings().getVehicleGroupName(group);

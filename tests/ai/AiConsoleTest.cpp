@@ -69,9 +69,15 @@ std::vector<std::string> signatures(const std::string& object)
         s += ") ";
         switch (m->getKind())
         {
-        case io::ConsoleMethodKind::Property: s += "property"; break;
-        case io::ConsoleMethodKind::ReadOnlyProperty: s += "read-only"; break;
-        case io::ConsoleMethodKind::WriteOnlyProperty: s += "write-only"; break;
+        case io::ConsoleMethodKind::Property:
+            s += "property";
+            break;
+        case io::ConsoleMethodKind::ReadOnlyProperty:
+            s += "read-only";
+            break;
+        case io::ConsoleMethodKind::WriteOnlyProperty:
+            s += "write-only";
+            break;
         case io::ConsoleMethodKind::Method:
             s += std::to_string(m->getMinArguments());
             if (m->getMaxArguments() != m->getMinArguments()) s += "-" + std::to_string(m->getMaxArguments());
@@ -105,7 +111,8 @@ TEST_F(AiConsoleTest, EveryObjectsMembersInRegistrationOrder)
           "getInformationGridDimension: int () 0",
           "getViewDistance: float () 0",
           "getStatsViewDistance: float () 0",
-          "setVehicleBehaviour: void (std::string, std::string, std::string, std::string, int, int, std::string, "
+          "setVehicleBehaviour: void (std::string, std::string, std::string, std::string, int, int, "
+          "std::string, "
           "std::string) 8",
           "setVehicleDefaultBehaviour: void (std::string, std::string) 2",
           "addInterpreterEntry: void (std::string, std::string, BotLodLevel) 2-3",
@@ -146,7 +153,8 @@ TEST_F(AiConsoleTest, EveryObjectsMembersInRegistrationOrder)
         {"AITemplate",
          {"create: std::string (std::string) 1", "active: " + name, "types: int (int) property",
           "degeneration: " + f, "allowedTimeDiff: " + f, "basicTemp: " + f, "commonKnowledge: " + b,
-          "secondary: " + b, "addType: void (ai::InformationType) 1", "addPlugIn: std::string (std::string) 1"}},
+          "secondary: " + b, "addType: void (ai::InformationType) 1",
+          "addPlugIn: std::string (std::string) 1"}},
         {"AITemplatePlugIn",
          {"create: std::string (std::string, std::string) 2",
           "active: " + name,
@@ -208,13 +216,14 @@ TEST_F(AiConsoleTest, EveryObjectsMembersInRegistrationOrder)
           "aimRollControl: " + input}},
         {"weaponTemplate",
          {"create: std::string (std::string) 1", "active: " + name, "burst: " + b, "deviation: " + f,
-          "deviationCorrectionTime: " + f, "indirect: " + b, "healing: " + b, "useAimerOnly: " + b, "drag: " + f,
-          "minRange: " + f, "maxRange: " + f, "weaponActivate: " + weaponInput, "weaponFire: " + weaponInput,
-          "isThrown: " + b, "soundSphereRadius: " + f, "exitVelocity: " + f,
+          "deviationCorrectionTime: " + f, "indirect: " + b, "healing: " + b, "useAimerOnly: " + b,
+          "drag: " + f, "minRange: " + f, "maxRange: " + f, "weaponActivate: " + weaponInput,
+          "weaponFire: " + weaponInput, "isThrown: " + b, "soundSphereRadius: " + f, "exitVelocity: " + f,
           "getStrength: int (CombatStrengthType) 1", "setStrength: void (CombatStrengthType, int) 2"}},
         {"kitTemplate",
-         {"create: std::string (std::string, KitType) 2", "active: " + name, "getStrategicStrength: int (int) 1",
-          "setStrategicStrength: void (int, int) 2", "getBattleStrength: int (CombatStrengthType) 1",
+         {"create: std::string (std::string, KitType) 2", "active: " + name,
+          "getStrategicStrength: int (int) 1", "setStrategicStrength: void (int, int) 2",
+          "getBattleStrength: int (CombatStrengthType) 1",
           "setBattleStrength: void (CombatStrengthType, int) 2", "getType: KitType () 0"}},
     };
     for (const auto& o : objects)
@@ -223,10 +232,11 @@ TEST_F(AiConsoleTest, EveryObjectsMembersInRegistrationOrder)
 
 TEST_F(AiConsoleTest, StartUpMakesTheSingletonsInOrderAndTheHandleTableStartsAtOne)
 {
-    EXPECT_EQ(aiSingletonOrder(false),
-              (std::vector<std::string>{"AiHandleTable", "AIRegistry", "AITemplateManager", "AITemplatePlugInManager",
-                                        "WeaponTemplateManager", "KitTemplateManager", "BehaviourRegistry",
-                                        "AISettings", "BotQueries"}));
+    EXPECT_EQ(
+        aiSingletonOrder(false),
+        (std::vector<std::string>{"AiHandleTable", "AIRegistry", "AITemplateManager",
+                                  "AITemplatePlugInManager", "WeaponTemplateManager", "KitTemplateManager",
+                                  "BehaviourRegistry", "AISettings", "BotQueries"}));
     // A reset makes the registry last and leaves the bot queries alone.
     EXPECT_EQ(aiSingletonOrder(true),
               (std::vector<std::string>{"AiHandleTable", "AITemplateManager", "AITemplatePlugInManager",
@@ -537,11 +547,12 @@ TEST_F(AiConsoleTest, VehicleBehavioursAreBuiltByTheirFactoriesAndShownAsGenerat
 {
     FactoryGuard guard("BBIdle", &makeStub);
     line("AI.reset"); // a behaviour registry that knows the stub factory
-    lines("aiSettings.setNVehiclesTypes 2\naiSettings.setNBehaviours 2\naiSettings.setWorldMapSize 2048 1024\n"
-          "aiSettings.setVehicle 0 Soldier\naiSettings.setVehicle 1 Tank\naiSettings.setBehaviour 0 Rest\n"
-          "aiSettings.setBehaviour 1 Wait\naiSettings.createUCLinear Fade -1 10\n"
-          "aiSettings.createBehaviourModifiers Calm\naiSettings.setBehaviourModifier Rest 0.5\n"
-          "aiSettings.setBehaviourModifier Wait 2");
+    lines(
+        "aiSettings.setNVehiclesTypes 2\naiSettings.setNBehaviours 2\naiSettings.setWorldMapSize 2048 1024\n"
+        "aiSettings.setVehicle 0 Soldier\naiSettings.setVehicle 1 Tank\naiSettings.setBehaviour 0 Rest\n"
+        "aiSettings.setBehaviour 1 Wait\naiSettings.createUCLinear Fade -1 10\n"
+        "aiSettings.createBehaviourModifiers Calm\naiSettings.setBehaviourModifier Rest 0.5\n"
+        "aiSettings.setBehaviourModifier Wait 2");
     // Before the bot limit nothing is built.
     line("aiSettings.setVehicleBehaviour Tank Wait BBIdle BBPIdle2d 1 5 Fade Calm");
     EXPECT_EQ(getAISettings()->getGenerator(1, 1), nullptr);
@@ -554,13 +565,13 @@ TEST_F(AiConsoleTest, VehicleBehavioursAreBuiltByTheirFactoriesAndShownAsGenerat
         bool built;
     } cases[] = {
         {"aiSettings.setVehicleBehaviour Tank Wait BBIdle BBPIdle2d 3 5 Fade Calm", true},
-        {"aiSettings.setVehicleBehaviour Boat Wait BBIdle BBPIdle2d 3 5 Fade Calm", false},     // no vehicle
-        {"aiSettings.setVehicleBehaviour Tank Wait BBIdle BBPIdle2d 3 5 Fade Angry", false},    // no set
-        {"aiSettings.setVehicleBehaviour Tank NULL BBIdle BBPIdle2d 3 5 Fade Calm", false},     // no behaviour
-        {"aiSettings.setVehicleBehaviour Tank Sleep BBIdle BBPIdle2d 3 5 Fade Calm", false},    // name unbound
-        {"aiSettings.setVehicleBehaviour Tank Rest BBFire BBPFire2d 3 5 Fade Calm", false},     // no factory
-        {"aiSettings.setVehicleBehaviour Tank Rest BBIdle BBPIdle2d 256 5 Fade Calm", false},   // group > byte
-        {"aiSettings.setVehicleBehaviour Tank Rest BBIdle BBPIdle2d -1 5 Fade Calm", false},    // group < 0
+        {"aiSettings.setVehicleBehaviour Boat Wait BBIdle BBPIdle2d 3 5 Fade Calm", false},   // no vehicle
+        {"aiSettings.setVehicleBehaviour Tank Wait BBIdle BBPIdle2d 3 5 Fade Angry", false},  // no set
+        {"aiSettings.setVehicleBehaviour Tank NULL BBIdle BBPIdle2d 3 5 Fade Calm", false},   // no behaviour
+        {"aiSettings.setVehicleBehaviour Tank Sleep BBIdle BBPIdle2d 3 5 Fade Calm", false},  // name unbound
+        {"aiSettings.setVehicleBehaviour Tank Rest BBFire BBPFire2d 3 5 Fade Calm", false},   // no factory
+        {"aiSettings.setVehicleBehaviour Tank Rest BBIdle BBPIdle2d 256 5 Fade Calm", false}, // group > byte
+        {"aiSettings.setVehicleBehaviour Tank Rest BBIdle BBPIdle2d -1 5 Fade Calm", false},  // group < 0
         {"aiSettings.setVehicleBehaviour Tank Rest BBIdle BBPIdle2d 3 5 Fade Calm", true},
     };
     for (const auto& c : cases)

@@ -70,7 +70,8 @@ TEST_F(AiSampleLevelHostedTest, TheTankTheCoverAndASpawnedSoldierCarryTheirAiPar
         EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "unit"), std::ptrdiff_t(kinds.size())) << name;
     }
     for (const char* name : {"Pine", "Birch"})
-        EXPECT_EQ(std::count(parts[name].begin(), parts[name].end(), "none"), std::ptrdiff_t(parts[name].size()))
+        EXPECT_EQ(std::count(parts[name].begin(), parts[name].end(), "none"),
+                  std::ptrdiff_t(parts[name].size()))
             << name << " names no AI template";
 
     ASSERT_TRUE(spawnOnTeamOne());
@@ -80,5 +81,11 @@ TEST_F(AiSampleLevelHostedTest, TheTankTheCoverAndASpawnedSoldierCarryTheirAiPar
     EXPECT_NE(soldier->getComponent(world::ComponentId::AiUnitPart, ai::AiUnit::IID), nullptr);
     parts = partsByTemplate();
     EXPECT_EQ(parts["kv_rifle"], std::vector<std::string>{"fire-arms weapon"});
+
+    // The game runs on with the AI updating the parts.
+    for (int i = 0; i < 10; ++i)
+        frame();
+    ASSERT_EQ(player->getVehicle(), soldier);
+    EXPECT_NE(soldier->getComponent(world::ComponentId::AiUnitPart, ai::AiUnit::IID), nullptr);
 }
 } // namespace
