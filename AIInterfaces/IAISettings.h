@@ -10,8 +10,10 @@
 #pragma once
 
 #include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/IBehaviour.h"
 #include "foundation/Types.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,11 @@ class MoralAdmin;
 // A personality: one modifier per behaviour id (kept by the AI registry).
 using BehaviourModifierSet = std::vector<f32>;
 
-// What generates a behaviour's plan for one vehicle type; nothing registers one yet.
+// The behaviour a vehicle type uses for one behaviour id ("aiSettings.setVehicleBehaviour");
+// the settings own it.
 struct BehaviourGenerator
 {
+    std::unique_ptr<IBehaviour> behaviour;
 };
 
 class IAISettings

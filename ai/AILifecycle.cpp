@@ -1,5 +1,6 @@
 #include "ai/AILifecycle.h"
 
+#include "AIInterfaces/AiFixedPool.h"
 #include "AIInterfaces/AiHandleTable.h"
 #include "KVMainNewRend/services/AISettingsService.h"
 #include "ai/AIMain.h"
@@ -9,6 +10,7 @@
 #include "ai/AiObjectParts.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotManager.h"
+#include "ai/BotQueries.h"
 #include "ai/LODManager.h"
 #include "foundation/Log.h"
 #include "session/server/ServerRuleHooks.h"
@@ -48,6 +50,59 @@ template <class T> T* makeSingleton()
     T* object = new (std::nothrow) T;
     if (!object) KV_LOG_ERROR << "AI::Allocation failed";
     return object;
+}
+
+BotQueries*& botQueriesOwner()
+{
+    static BotQueries* owner = nullptr;
+    return owner;
+}
+
+// One AI singleton: whether it exists, and how it is made.
+struct SingletonStep
+{
+    const char* name;
+    bool (*exists)();
+    void (*make)();
+};
+
+const SingletonStep HandleTableStep{"AiHandleTable", [] { return aiHandleTable() != nullptr; },
+                                    [] { createAiHandleTable(); }};
+const SingletonStep RegistryStep{"AIRegistry", [] { return AIRegistry::getInstance() != nullptr; },
+                                 [] { makeSingleton<AIRegistry>(); }};
+const SingletonStep TemplateStep{"AITemplateManager", [] { return getAITemplateManager() != nullptr; },
+                                 [] { checkAiAllocation(new (std::nothrow) AITemplateManager); }};
+const SingletonStep PlugInStep{"AITemplatePlugInManager",
+                               [] { return getAITemplatePlugInManager() != nullptr; },
+                               [] { checkAiAllocation(new (std::nothrow) AITemplatePlugInManager); }};
+const SingletonStep WeaponStep{
+    "WeaponTemplateManager", [] { return getWeaponTemplateManager() != nullptr; },
+    [] { checkAiAllocation(new (std::nothrow) WeaponTemplateManager(CSTNumberOfTypes)); }};
+const SingletonStep KitStep{"KitTemplateManager", [] { return getKitTemplateManager() != nullptr; },
+                            [] { checkAiAllocation(new (std::nothrow) KitTemplateManager); }};
+const SingletonStep BehaviourStep{"BehaviourRegistry", [] { return behaviourRegistryOwner() != nullptr; },
+                                  [] { behaviourRegistryOwner() = makeSingleton<BehaviourRegistry>(); }};
+const SingletonStep SettingsStep{"AISettings", [] { return settingsOwner() != nullptr; },
+                                 [] { settingsOwner() = makeSingleton<AISettings>(); }};
+const SingletonStep BotQueriesStep{"BotQueries", [] { return botQueriesOwner() != nullptr; },
+                                   [] { botQueriesOwner() = makeSingleton<BotQueries>(); }};
+
+// The start-up makes the registry second; a reset makes it last and keeps the bot queries.
+const std::vector<const SingletonStep*>& singletonSteps(bool reset)
+{
+    static const std::vector<const SingletonStep*> start{&HandleTableStep, &RegistryStep, &TemplateStep,
+                                                         &PlugInStep,      &WeaponStep,   &KitStep,
+                                                         &BehaviourStep,   &SettingsStep, &BotQueriesStep};
+    static const std::vector<const SingletonStep*> again{&HandleTableStep, &TemplateStep, &PlugInStep,
+                                                         &WeaponStep,      &KitStep,      &BehaviourStep,
+                                                         &SettingsStep,    &RegistryStep};
+    return reset ? again : start;
+}
+
+void makeMissingSingletons(bool reset)
+{
+    for (const SingletonStep* step : singletonSteps(reset))
+        if (!step->exists()) step->make();
 }
 
 // The server asks these while the AI main object exists.
@@ -172,14 +227,23 @@ void installSettingsService()
 }
 } // namespace
 
+BotQueries* botQueries()
+{
+    return botQueriesOwner();
+}
+
 void startAI()
 {
-    if (!aiHandleTable()) createAiHandleTable();
-    if (!AIRegistry::getInstance()) makeSingleton<AIRegistry>();
-    if (!behaviourRegistryOwner()) behaviourRegistryOwner() = makeSingleton<BehaviourRegistry>();
-    if (!settingsOwner()) settingsOwner() = makeSingleton<AISettings>();
-    createAITemplateManagers();
+    makeMissingSingletons(false);
     installSettingsService();
+}
+
+std::vector<std::string> aiSingletonOrder(bool reset)
+{
+    std::vector<std::string> names;
+    for (const SingletonStep* step : singletonSteps(reset))
+        names.push_back(step->name);
+    return names;
 }
 
 void initAI(i32 argument)
@@ -217,11 +281,7 @@ std::string shutdownAI()
 std::string resetAI()
 {
     shutdownAI();
-    createAiHandleTable();
-    behaviourRegistryOwner() = makeSingleton<BehaviourRegistry>();
-    settingsOwner() = makeSingleton<AISettings>();
-    makeSingleton<AIRegistry>();
-    createAITemplateManagers();
+    makeMissingSingletons(true);
     return "AI reseted.";
 }
 

@@ -1,6 +1,7 @@
-// The AI's process-wide objects and their life: the handle table, the AI registry, the
-// behaviour registry, the AI settings and the template managers, made in that order by the AI module's
-// start-up; "AI.kill" deletes them and "AI.reset" makes them anew. "AI.init" makes the AI main object and
+// The AI's process-wide objects and their life: the handle table, the AI registry, the four
+// template managers, the behaviour registry, the AI settings and the bot queries, made in that
+// order by the AI module's start-up; "AI.kill" deletes them (not the bot queries) and
+// "AI.reset" makes them anew, the registry last. "AI.init" makes the AI main object and
 // installs the AI's server hooks, through which the game server runs the AI update each simulation frame and
 // asks whether bots are in play.
 //
@@ -12,13 +13,16 @@
 #include "foundation/Types.h"
 
 #include <string>
+#include <vector>
 
 namespace vesk::tyr3::ai
 {
 class AISettings;
 
-// Makes whichever of the handle table, registry, settings and template managers does not exist.
+// Makes, in the start-up order, whichever AI singleton does not exist.
 void startAI();
+// The names of the singletons in the order startAI (or resetAI, with reset) makes them.
+std::vector<std::string> aiSingletonOrder(bool reset);
 // "AI.init": the AI main object (once) and the AI's server hooks.
 void initAI(i32 argument);
 // "AI.kill": empties and deletes every AI singleton; puts the server's stand-in hooks back.

@@ -13,6 +13,7 @@
 #include "world/PlayerControl.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -361,6 +362,32 @@ i32 vehicleIndex(const std::string& vehicle)
     return settings && getAISettingsSetup() ? settings->getVehicleIndex(vehicle) : -1;
 }
 } // namespace
+
+void AIRegistry::setVehicleBehaviour(const std::string& vehicle, const std::string& behaviour,
+                                     const std::string& factory, const std::string& variant, i32 group,
+                                     i32 mask, const std::string& curve, const std::string& modifiers)
+{
+    IAISettings* settings = getAISettings();
+    BehaviourRegistry* behaviours = BehaviourRegistry::getInstance();
+    if (!settings || !behaviours || settings->getMaxNBots() == -1) return;
+    const i32 index = vehicleIndex(vehicle);
+    const BehaviourModifierSet* set = findPersonality(modifiers);
+    if (index == -1 || !set || behaviour == "NULL") return;
+    // Behaviours keep their evaluation group in a byte.
+    if (group < 0 || group > 255)
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings.setVehicleBehaviour: refused evaluation group " << group
+                              << " of " << behaviour << " (from 0 to 255)";
+        return;
+    }
+    std::string error;
+    IBehaviour* made = behaviours->constructBehaviour(behaviour, factory, variant, group, u32(mask), curve,
+                                                      set->data(), error);
+    if (!made) return;
+    auto record = std::make_unique<BehaviourGenerator>();
+    record->behaviour.reset(made);
+    getAISettingsSetup()->setGenerator(index, behaviours->getBehaviourId(behaviour), record.release());
+}
 
 void AIRegistry::setVehicleDefaultBehaviour(const std::string& vehicle, const std::string& behaviour)
 {

@@ -83,6 +83,13 @@ public:
     void setBasicBotWeights(const std::string& name);
 
     // ---- settings back-ends ("aiSettings")
+    // Builds the behaviour of the type name (factory) for the vehicle type and files it under
+    // the behaviour name's id, replacing the one there. Needs a bot limit, a known vehicle
+    // name and the modifier set; the behaviour name "NULL" builds nothing. An evaluation
+    // group outside 0 to 255 is refused with a log line.
+    void setVehicleBehaviour(const std::string& vehicle, const std::string& behaviour,
+                             const std::string& factory, const std::string& variant, i32 group, i32 mask,
+                             const std::string& curve, const std::string& modifiers);
     // Needs a bot limit, a known vehicle name and a bound behaviour name; else nothing happens.
     void setVehicleDefaultBehaviour(const std::string& vehicle, const std::string& behaviour);
     void addInterpreterEntry(const std::string& vehicle, const std::string& entry);

@@ -303,7 +303,13 @@ void AISettings::addVehicleToVehicleGroup(i32 vehicle, const std::string& group)
         KV_LOG_AT(LogWarning) << "aiSettings.addVehicleToVehicleGroup: no vehicle type " << vehicle;
         return;
     }
-    vehicleGroupOfType[size_t(vehicle)] = getVehicleGroupIndex(group);
+    const i32 index = getVehicleGroupIndex(group);
+    if (index == -1)
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings.addVehicleToVehicleGroup: no vehicle group '" << group << "'";
+        return;
+    }
+    vehicleGroupOfType[size_t(vehicle)] = index;
 }
 
 std::string AISettings::showAISettings()

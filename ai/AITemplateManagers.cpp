@@ -45,8 +45,9 @@ template <class M> void stopBeingCurrent(M*& current, M* manager)
 {
     if (current == manager) current = nullptr;
 }
+} // namespace
 
-AITemplatePlugIn* makePlugIn(const std::string& typeName, bool& known)
+AITemplatePlugIn* AITemplatePlugInManager::makePlugIn(const std::string& typeName, bool& known)
 {
     known = true;
     if (typeName == "Cover") return new (std::nothrow) CoverPlugIn;
@@ -59,15 +60,24 @@ AITemplatePlugIn* makePlugIn(const std::string& typeName, bool& known)
     known = false;
     return nullptr;
 }
-} // namespace
 
-template <class T> void TemplateManager<T>::insert(const std::string& name, T* object)
+template <class T>
+std::string TemplateManager<T>::adopt(const std::string& name, T* object, std::string created,
+                                      std::string failed)
 {
+    if (!checkAiAllocation(object))
+    {
+        active = nullptr;
+        return failed;
+    }
     auto [it, inserted] = entries.emplace(name, object);
     active = &*it;
-    if (!io::currentConsole) return;
-    const std::string& script = io::currentConsole->getCurrentScriptFile();
-    if (!script.empty()) createdInScript[name] = script;
+    if (io::currentConsole)
+    {
+        const std::string& script = io::currentConsole->getCurrentScriptFile();
+        if (!script.empty()) createdInScript[name] = script;
+    }
+    return created;
 }
 
 template class TemplateManager<AITemplate>;
@@ -96,10 +106,8 @@ std::string AITemplateManager::create(const std::string& name)
         active = nullptr;
         return "Error: Template '" + name + "' already exists";
     }
-    AITemplate* made = new (std::nothrow) AITemplate(name);
-    checkAiAllocation(made);
-    insert(name, made);
-    return "AITemplate '" + name + "' successfully created";
+    return adopt(name, new (std::nothrow) AITemplate(name), "AITemplate '" + name + "' successfully created",
+                 "Error: Template '" + name + "' could not be created");
 }
 
 std::string AITemplateManager::addPlugIn(const std::string& plugInName)
@@ -134,7 +142,8 @@ AITemplatePlugInManager::~AITemplatePlugInManager()
     stopBeingCurrent(plugInManager(), this);
 }
 
-std::string AITemplatePlugInManager::create(const std::string& typeName, const std::string& name)
+std::string AITemplatePlugInManager::create(const std::string& typeName, const std::string& name,
+                                            PlugInMaker make)
 {
     if (exists(name))
     {
@@ -143,15 +152,15 @@ std::string AITemplatePlugInManager::create(const std::string& typeName, const s
         return "Error: TemplatePlugIn '" + name + "' already exists";
     }
     bool known = false;
-    AITemplatePlugIn* made = makePlugIn(typeName, known);
+    AITemplatePlugIn* made = make(typeName, known);
     if (!known)
     {
+        delete made;
         active = nullptr;
         return "TemplatePlugIn type '" + typeName + "' doesn't exist";
     }
-    checkAiAllocation(made);
-    insert(name, made);
-    return "AITemplatePlugIn '" + name + "' successfully created";
+    return adopt(name, made, "AITemplatePlugIn '" + name + "' successfully created",
+                 "Error: TemplatePlugIn '" + name + "' could not be created");
 }
 
 void AITemplatePlugInManager::forget(const AITemplatePlugIn* plugIn)
@@ -190,8 +199,9 @@ std::string WeaponTemplateManager::create(const std::string& name)
         active = nullptr;
         return "Error: Template '" + name + "' already exists";
     }
-    insert(name, new (std::nothrow) WeaponTemplate(strengthCount));
-    return "WeaponTemplate '" + name + "' successfully created";
+    return adopt(name, new (std::nothrow) WeaponTemplate(strengthCount),
+                 "WeaponTemplate '" + name + "' successfully created",
+                 "Error: Template '" + name + "' could not be created");
 }
 
 bool WeaponTemplateManager::clear()
@@ -227,14 +237,9 @@ std::string KitTemplateManager::create(const std::string& name, kv::KitType type
         return "Error: Template '" + name + "' already exists";
     }
     KitTemplate* made = new (std::nothrow) KitTemplate(type);
-    if (!made)
-    {
-        active = nullptr;
-        return "Error: Template '" + name + "' could not be created";
-    }
-    byKitType[size_t(type)] = made;
-    insert(name, made);
-    return "KitTemplate '" + name + "' successfully created";
+    if (made) byKitType[size_t(type)] = made;
+    return adopt(name, made, "KitTemplate '" + name + "' successfully created",
+                 "Error: Template '" + name + "' could not be created");
 }
 
 KitTemplate* KitTemplateManager::getByKitType(kv::KitType type) const
@@ -280,14 +285,6 @@ void listAITemplateScriptFiles(std::vector<std::string>& files)
     if (KitTemplateManager* m = getKitTemplateManager()) m->listScriptFiles(listed);
     if (WeaponTemplateManager* m = getWeaponTemplateManager()) m->listScriptFiles(listed);
     files.insert(files.end(), listed.begin(), listed.end());
-}
-
-void createAITemplateManagers()
-{
-    if (!getAITemplateManager()) checkAiAllocation(new (std::nothrow) AITemplateManager);
-    if (!getAITemplatePlugInManager()) checkAiAllocation(new (std::nothrow) AITemplatePlugInManager);
-    if (!getWeaponTemplateManager()) checkAiAllocation(new (std::nothrow) WeaponTemplateManager);
-    if (!getKitTemplateManager()) checkAiAllocation(new (std::nothrow) KitTemplateManager);
 }
 
 void destroyAITemplateManagers()

@@ -60,9 +60,10 @@ protected:
     using Entries = std::map<std::string, T*>;
 
     bool exists(const std::string& name) const { return entries.count(name) != 0; }
-    // Files the object (null when its allocation failed) under the name, makes it active and
-    // records the script being run, if any.
-    void insert(const std::string& name, T* object);
+    // Files the object under the new name, makes it active, records the script being run, if
+    // any, and answers created. A null object (its allocation failed) is logged and filed
+    // nowhere; none is active then and the answer is failed.
+    std::string adopt(const std::string& name, T* object, std::string created, std::string failed);
     void forgetAll()
     {
         entries.clear();
@@ -97,12 +98,17 @@ public:
 class AITemplatePlugInManager final : public TemplateManager<AITemplatePlugIn>
 {
 public:
+    // Makes a plug-in of the type name; known false for a name that is no plug-in type. A
+    // known type may still give null: its allocation failed.
+    using PlugInMaker = AITemplatePlugIn* (*)(const std::string& typeName, bool& known);
+    static AITemplatePlugIn* makePlugIn(const std::string& typeName, bool& known);
+
     AITemplatePlugInManager();
     ~AITemplatePlugInManager() override;
 
     // typeName: "Cover", "Mobile", "Physical", "Armament", "Unit", "ControlInfo",
     // "ControlInfo3d" (exactly).
-    std::string create(const std::string& typeName, const std::string& name);
+    std::string create(const std::string& typeName, const std::string& name, PlugInMaker make = &makePlugIn);
     // The plug-in was deleted by its template: its name finds nothing from now on.
     void forget(const AITemplatePlugIn* plugIn);
     // Forgets every name; deletes only the plug-ins no template holds.
@@ -148,8 +154,6 @@ KitTemplateManager* getKitTemplateManager();
 // each manager's sorted and distinct; a manager that does not exist is passed over.
 void listAITemplateScriptFiles(std::vector<std::string>& files);
 
-// Makes whichever of the four managers does not exist (AI start-up and reset).
-void createAITemplateManagers();
 // Clears the AI template, plug-in, kit and weapon managers in that order, then deletes them.
 void destroyAITemplateManagers();
 } // namespace vesk::tyr3::ai

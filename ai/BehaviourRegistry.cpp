@@ -132,10 +132,10 @@ std::vector<u8> BehaviourRegistry::maskBits(u32 mask)
     return bits;
 }
 
-BehaviourBase* BehaviourRegistry::constructBehaviour(const std::string& name, const std::string& typeName,
-                                                     const std::string& variant, i32 group, u32 mask,
-                                                     const std::string& curveName, const f32* modifiers,
-                                                     std::string& errorText)
+IBehaviour* BehaviourRegistry::constructBehaviour(const std::string& name, const std::string& typeName,
+                                                  const std::string& variant, i32 group, u32 mask,
+                                                  const std::string& curveName, const f32* modifiers,
+                                                  std::string& errorText)
 {
     const i32 id = getBehaviourId(name);
     if (id == -1)

@@ -21,13 +21,13 @@
 
 namespace vesk::tyr3::ai
 {
-class BehaviourBase;
+class IBehaviour;
 
 // Makes a behaviour of one type name: (id, plan-builder variant, group, bit list, curve,
-// modifiers); null when it cannot.
-using BehaviourFactory = BehaviourBase* (*)(i32 id, const std::string& variant, i32 group,
-                                            const std::vector<u8>& bits, std::shared_ptr<UtilityCurve> curve,
-                                            const f32* modifiers);
+// modifiers); null when it cannot. The caller owns the behaviour.
+using BehaviourFactory = IBehaviour* (*)(i32 id, const std::string& variant, i32 group,
+                                         const std::vector<u8>& bits, std::shared_ptr<UtilityCurve> curve,
+                                         const f32* modifiers);
 
 class BehaviourRegistry
 {
@@ -67,10 +67,10 @@ public:
     std::shared_ptr<UtilityCurve> findCurve(const std::string& name) const;
 
     // Builds one behaviour from script words; null with errorText set as the failures say.
-    BehaviourBase* constructBehaviour(const std::string& name, const std::string& typeName,
-                                      const std::string& variant, i32 group, u32 mask,
-                                      const std::string& curveName, const f32* modifiers,
-                                      std::string& errorText);
+    IBehaviour* constructBehaviour(const std::string& name, const std::string& typeName,
+                                   const std::string& variant, i32 group, u32 mask,
+                                   const std::string& curveName, const f32* modifiers,
+                                   std::string& errorText);
     // The bit numbers of the mask, ascending.
     static std::vector<u8> maskBits(u32 mask);
     bool hasFactoryRow(const std::string& typeName) const { return factories.count(typeName) != 0; }

@@ -13,7 +13,7 @@ namespace vesk::tyr3::ai
 {
 u32 controlBit(PlayerInputMap id)
 {
-    return 1u << (u32(id) % 32u);
+    return u32(id) < 32u ? 1u << u32(id) : 0u;
 }
 
 f32 limitAngleFromDegrees(f32 degrees)

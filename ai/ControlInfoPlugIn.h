@@ -19,7 +19,7 @@ class IObject;
 
 namespace vesk::tyr3::ai
 {
-// Bit (id mod 32) of a 32-bit control mask; ids outside 0..31 wrap (PINone, 52, sets bit 20).
+// Bit id of a 32-bit control mask; ids outside 0..31 (PINone, unknown words) add no bit.
 u32 controlBit(PlayerInputMap id);
 // Degrees to radians in single precision, clamped to [-pi, pi].
 f32 limitAngleFromDegrees(f32 degrees);

@@ -54,8 +54,9 @@ public:
     f32 deviation = 5.0f;
     f32 deviationCorrectionTime = 10.0f;
     f32 deviationCorrectionRate = 0.1f;
-    PlayerInputMap weaponActivate = PlayerInputMap(0);
-    PlayerInputMap weaponFire = PlayerInputMap(0);
+    // No input until a script names one.
+    PlayerInputMap weaponActivate = PINoInput;
+    PlayerInputMap weaponFire = PINoInput;
 
 private:
     std::vector<i32> strengths;

@@ -110,8 +110,9 @@ TEST_F(AiSettingsTest, GroupsAndInterpretersKeepTheirOwnSizes)
     s.addVehicleToVehicleGroup(0, "Land");
     s.addVehicleToVehicleGroup(1, "Sea");
     s.addVehicleToVehicleGroup(2, "Sea");
+    s.addVehicleToVehicleGroup(3, "Sea");
     s.addVehicleToVehicleGroup(3, "Air");
-    EXPECT_EQ(s.getVehicleGroup(3), -1) << "an unknown group";
+    EXPECT_EQ(s.getVehicleGroup(3), 1) << "an unknown group is refused";
     s.setNVehiclesTypes(3);
     s.setNVehiclesTypes(5);
     EXPECT_EQ(s.getVehicleGroup(1), 1);

@@ -176,7 +176,7 @@ TEST_F(AiTemplatesTest, ControlInformationProperties)
         {"AITemplatePlugIn.throttleSensitivity", "0"},
         {"AITemplatePlugIn.maxSpeedBumpinessFallOff", "0.002"},
         {"AITemplatePlugIn.driveThrottleControl", "PINone"},
-        {"AITemplatePlugIn.driveControls", "1048576"}, // 52 mod 32 = bit 20
+        {"AITemplatePlugIn.driveControls", "0"}, // PINone (52) has no bit
         {"AITemplatePlugIn.maxClimbAngle", nullptr},
         {"AITemplatePlugIn.driveRollControl", nullptr},
         {"AITemplatePlugIn.driveThrottleControl PIThrottle", ""},
@@ -193,13 +193,13 @@ TEST_F(AiTemplatesTest, ControlInformationProperties)
         {"AITemplatePlugIn.driveRollControl", "PINone"},
         {"AITemplatePlugIn.driveThrottleControl PIThrottle", ""},
         {"AITemplatePlugIn.driveTurnControl PIYaw", ""},
-        {"AITemplatePlugIn.driveControls", "1048585"}, // the two unset 3d controls add bit 20
+        {"AITemplatePlugIn.driveControls", "9"}, // the two unset 3d controls add nothing
         {"AITemplatePlugIn.driveRollControl PIRoll", ""},
         {"AITemplatePlugIn.drivePitchControl PIPitch", ""},
         {"AITemplatePlugIn.driveControls", "15"},
         {"AITemplatePlugIn.maxRollAngle 30", ""},
         {"AITemplatePlugIn.maxRollAngle", "30"},
-        {"AITemplatePlugIn.lookControls", "1048576"},
+        {"AITemplatePlugIn.lookControls", "0"},
     });
     const auto* ci = static_cast<ControlInfoPlugIn*>(getAITemplatePlugInManager()->find("ci"));
     const f32 pi = ControlInfoPlugIn::Pi;
@@ -211,10 +211,17 @@ TEST_F(AiTemplatesTest, ControlInformationProperties)
     EXPECT_FALSE(ci->is3d());
     EXPECT_TRUE(getAITemplatePlugInManager()->find("air")->is3d());
 
-    // A 3d plug-in whose extra controls were never set masks as one with them set to PINone.
+    // Only inputs 0 to 31 have a bit: PINone, unknown words and numbers past 31 add none.
     ControlInfo3dPlugIn fresh;
-    EXPECT_EQ(fresh.getDriveControlMask(), controlBit(PINoInput));
-    EXPECT_EQ(fresh.getAimControlMask(), controlBit(PINoInput));
+    EXPECT_EQ(fresh.getDriveControlMask(), 0u);
+    EXPECT_EQ(fresh.getAimControlMask(), 0u);
+    const struct
+    {
+        i32 input;
+        u32 bit;
+    } bits[] = {{0, 1u}, {3, 8u}, {31, 0x80000000u}, {32, 0u}, {52, 0u}, {-1, 0u}, {1000, 0u}};
+    for (const auto& b : bits)
+        EXPECT_EQ(controlBit(PlayerInputMap(b.input)), b.bit) << b.input;
 }
 
 TEST_F(AiTemplatesTest, WeaponTemplates)
