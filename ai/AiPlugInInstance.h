@@ -69,6 +69,8 @@ public:
     using AiPlugInComponent::AiPlugInComponent;
     i32 getType() const override { return componentSlot(AiPlugInType::Physical); }
     virtual f32 getBoundingRadius() = 0;
+    // Hit points over the template's armour value (AiPhysicalInstance.h); whole by default.
+    virtual f32 getHitPointFraction() { return 1.0f; }
 };
 
 class AiPlugInInstance
