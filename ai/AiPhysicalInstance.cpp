@@ -134,31 +134,24 @@ std::unique_ptr<BoxCorners> AiPhysicalInstance::createWorldCorners()
 f32 AiPhysicalInstance::getSamplePoints(std::vector<Vec2>& points)
 {
     const BoundingBox box = getBoundingBox();
-    const f32 dx = box.max.x - box.min.x;
-    const f32 dz = box.max.z - box.min.z;
-    if (dx < dz && dx != 0.0f)
+    const Vec3 size = box.max - box.min;
+    // n = trunc(long / short) points on the centre line along the long side, when n > 1.
+    const bool alongZ = size.x < size.z;
+    const f32 longSide = alongZ ? size.z : size.x;
+    const f32 shortSide = alongZ ? size.x : size.z;
+    if (size.x != size.z && shortSide != 0.0f)
     {
-        const i32 n = i32(dz / dx);
+        const i32 n = i32(longSide / shortSide);
         if (n > 1)
         {
-            const f32 step = dz / f32(n + 1);
-            const f32 x = box.min.x + dx * 0.5f;
-            f32 z = box.min.z;
+            const f32 step = longSide / f32(n + 1);
+            const f32 across = alongZ ? box.min.x + size.x * 0.5f : box.min.z + size.z * 0.5f;
+            f32 along = alongZ ? box.min.z : box.min.x;
             for (i32 i = 0; i < n; ++i)
-                points.emplace_back(x, z += step);
-            return step;
-        }
-    }
-    else if (dx > dz && dz != 0.0f)
-    {
-        const i32 n = i32(dx / dz);
-        if (n > 1)
-        {
-            const f32 step = dx / f32(n + 1);
-            const f32 z = box.min.z + dz * 0.5f;
-            f32 x = box.min.x;
-            for (i32 i = 0; i < n; ++i)
-                points.emplace_back(x += step, z);
+            {
+                along += step;
+                points.push_back(alongZ ? Vec2(across, along) : Vec2(along, across));
+            }
             return step;
         }
     }

@@ -91,46 +91,20 @@ u32 roundedDraw(u32 n)
     return std::min(u32(r * f32(n - 1) + 0.5f), n - 1);
 }
 
-bool inList(const std::vector<AiUnit*>* list, AiUnit* unit)
-{
-    return list && std::find(list->begin(), list->end(), unit) != list->end();
-}
-
 bool isTransparentCover(AiUnit* unit)
 {
     auto* cover = static_cast<AiCoverInstance*>(unit->getInstance(AiPlugInType::Cover));
     return cover && cover->getTransparency() > TransparentCover;
 }
 
-// The plain line test: objects of the ignore list's units, and transparent covers when asked,
-// do not block.
-class LineTestSkipFilter final : public world::ObjectFlagFilter
+// Which objects block a line: objects without a unit always; not those of the ignore list's
+// units (the plain test) or of their primaries (the transparency test); not transparent covers
+// when they are skipped.
+class LineTestFilter final : public world::ObjectFlagFilter
 {
 public:
-    LineTestSkipFilter(const std::vector<AiUnit*>* ignore, bool skipTransparent)
-        : ignore(ignore), skipTransparent(skipTransparent)
-    {
-    }
-    bool test(world::IObject* o) override
-    {
-        if (!o) return false;
-        AiUnit* unit = AiUnit::of(o);
-        if (!unit) return true;
-        return !inList(ignore, unit) && !(skipTransparent && isTransparentCover(unit));
-    }
-
-private:
-    const std::vector<AiUnit*>* ignore;
-    bool skipTransparent;
-};
-
-// The transparency test: the primaries of the ignore list's units, and transparent covers
-// when asked, do not count.
-class LineTestCountFilter final : public world::ObjectFlagFilter
-{
-public:
-    LineTestCountFilter(const std::vector<AiUnit*>* ignore, bool skipTransparent)
-        : ignore(ignore), skipTransparent(skipTransparent)
+    LineTestFilter(const std::vector<AiUnit*>* ignore, bool byPrimary, bool skipTransparent)
+        : ignore(ignore), byPrimary(byPrimary), skipTransparent(skipTransparent)
     {
     }
     bool test(world::IObject* o) override
@@ -140,12 +114,13 @@ public:
         if (!unit) return true;
         if (ignore)
             for (AiUnit* ignored : *ignore)
-                if (ignored && ignored->getPrimary() == unit) return false;
+                if (ignored && (byPrimary ? ignored->getPrimary() : ignored) == unit) return false;
         return !(skipTransparent && isTransparentCover(unit));
     }
 
 private:
     const std::vector<AiUnit*>* ignore;
+    bool byPrimary;
     bool skipTransparent;
 };
 
@@ -204,12 +179,8 @@ bool AiWorld::isLineBlocked(const Vec3& from, const Vec3& to, const std::vector<
     }
     world::IObjectManager* objects = world::objectManager();
     if (!objects) return false;
-    if (!useTransparency)
-    {
-        LineTestSkipFilter filter(ignore, skipTransparentCovers);
-        return objects->isSegmentBlocked(&from, &delta, &filter, nullptr, nullptr);
-    }
-    LineTestCountFilter filter(ignore, skipTransparentCovers);
+    LineTestFilter filter(ignore, useTransparency, skipTransparentCovers);
+    if (!useTransparency) return objects->isSegmentBlocked(&from, &delta, &filter, nullptr, nullptr);
     return objects->testSightOcclusion(nullptr, nullptr, nullptr, nullptr, &from, &delta, &filter, nullptr,
                                        threshold);
 }

@@ -12,23 +12,6 @@
 
 namespace aitest
 {
-void ensurePhysicsClasses()
-{
-    static const bool registered = []
-    {
-        IBase* probe = classRegistry().createInstanceByName(world::PartClassName::BasicPhysicsNode,
-                                                            world::IPhysicsNode::IID);
-        if (probe)
-        {
-            probe->release();
-            return true;
-        }
-        classRegistry().registerModule(world::physics::physicsModule());
-        return world::physics::physicsModule()->init();
-    }();
-    EXPECT_TRUE(registered);
-}
-
 BoxGeometry::BoxGeometry(const Vec3& min, const Vec3& max, u32 material) : material(material)
 {
     const f32 top = max.y;

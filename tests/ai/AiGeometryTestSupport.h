@@ -13,6 +13,7 @@
 
 #include "foundation/BoundingVolumes.h"
 #include "world/GeometryContracts.h"
+#include "world/InertPhysicsNode.h"
 #include "world/NullTerrain.h"
 
 #include <vector>
@@ -131,8 +132,22 @@ struct SideBot final : NullBot
     AiUnitList& collectNearbyObjects() override { return nearby; }
 };
 
-// Registers the physics classes once, when no earlier test did.
-void ensurePhysicsClasses();
+// A physics node that keeps the velocity and the rest counter it is given (awake above 0).
+class TestPhysicsNode final : public RefCounted<world::InertPhysicsNode>
+{
+public:
+    const Vec3& getVelocity() override { return velocity; }
+    const Vec3& getAngularVelocity() override { return spin; }
+    void setVelocity(const Vec3& v) override { velocity = v; }
+    bool isAtRest() override { return restCounter < 1; }
+    void wakeUp() override { restCounter = 100; }
+    void setRestCounter(i32 counter) override { restCounter = counter; }
+    i32 getRestCounter() override { return restCounter; }
+
+    Vec3 velocity;
+    Vec3 spin;
+    i32 restCounter = 0;
+};
 
 class AiGeometryFixture : public AiFixture
 {

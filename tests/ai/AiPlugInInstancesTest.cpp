@@ -2,6 +2,7 @@
 // points, damage seen live and in snapshots, freezing physics, sound radius, portal cells,
 // last valid positions and predictions, and cover faces and footprints.
 #include "AiGeometryTestSupport.h"
+#include "PathfindingTestSupport.h"
 
 #include "ai/AIMain.h"
 #include "ai/AITemplatePlugIn.h"
@@ -11,6 +12,7 @@
 #include "ai/AiPhysicalInstance.h"
 #include "ai/AiUnitEntries.h"
 #include "ai/CoverPlugIn.h"
+#include "ai/pathfinding/SearchMapManager.h"
 
 #include "AIInterfaces/IAIMain.h"
 #include "foundation/ClassRegistry.h"
@@ -47,11 +49,7 @@ protected:
 
     static world::IPhysicsNode* addNode(world::IObject* o)
     {
-        aitest::ensurePhysicsClasses();
-        auto* node = interfaceCast<world::IPhysicsNode>(classRegistry().createInstanceByName(
-            world::PartClassName::BasicPhysicsNode, world::IPhysicsNode::IID));
-        EXPECT_NE(node, nullptr);
-        if (!node) return nullptr;
+        auto* node = new aitest::TestPhysicsNode;
         node->setOwner(o);
         o->setComponent(world::ComponentId::PhysicsNode, node);
         node->release();
@@ -329,6 +327,63 @@ TEST_F(AiPlugInInstancesTest, SnapshotsPredictFromTheirOwnTime)
     EXPECT_EQ(out, Vec3(32, 1, 20));
     seen->predictPosition(t, out);
     EXPECT_EQ(out, Vec3(10, 1, 20)) << "the other side has not seen it move";
+}
+
+TEST_F(AiPlugInInstancesTest, LastValidPositionFollowsTheSearchMap)
+{
+    auto* maps = dynamic_cast<SearchMapManager*>(searchMapQueries());
+    ASSERT_NE(maps, nullptr);
+    // The maps go and the dimensions come back however the test ends.
+    struct Restore
+    {
+        SearchMapManager* maps;
+        SearchMapDimensions saved = searchMapDimensions();
+        ~Restore()
+        {
+            maps->clearMaps();
+            setSearchMapDimensionBits(saved.bitsX, saved.bitsY, saved.bitsZ);
+            setSearchMapDimensionScales(saved.scaleX, saved.scaleY, saved.scaleZ);
+        }
+    } restore{maps};
+    setSearchMapDimensionBits(8, 32, 8);
+    setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
+    // 256 x 256 cells of 1 m: free west of x = 100.
+    ASSERT_TRUE(maps->addSearchMap("Land", false, 1.0f, 30.0f, 1.0f, 0.5f, 1.5f, false, 0, 2));
+    ASSERT_TRUE(maps->addSearchType("truck", 0, 0));
+    pathtest::fillPyramid(*maps->getSearchMapEntry(0)->searchMap, [](i32 x, i32) { return x >= 100; });
+    mobile->vehicleNumber = 0;
+
+    world::IObject* truck = object({50, 1, 50}, {2, 2, 4});
+    AiUnit* unit = attach(vehicle, truck, 1);
+    auto* seen = component<AiMobileComponent>(unit, 2, AiPlugInType::Mobile);
+    auto* ground = component<AiPhysicalLiveComponent>(unit, 1, AiPlugInType::Physical);
+    ASSERT_TRUE(seen && ground);
+    struct Step
+    {
+        Vec3 moveTo;
+        Vec3 lastValid;
+        bool groundAnswer; // at rest: the negation of the free-cell test
+    };
+    for (const Step& s : {Step{{50, 1, 50}, {50, 1, 50}, false}, Step{{150, 1, 50}, {50, 1, 50}, true},
+                          Step{{70, 1, 60}, {70, 1, 60}, false}})
+    {
+        truck->setAbsolutePosition(s.moveTo);
+        unit->update();
+        Vec3 out;
+        EXPECT_TRUE(mobileOf(unit)->getLastValidPosition(out));
+        EXPECT_EQ(out, s.lastValid);
+        EXPECT_EQ(ground->getGroundPoint(out), s.groundAnswer) << s.moveTo.x;
+    }
+    Vec3 out;
+    EXPECT_TRUE(seen->getLastValidPosition(out));
+    EXPECT_EQ(out, Vec3(50, 1, 50)) << "the snapshot's, until its update";
+    seen->update(aiClockTime());
+    EXPECT_TRUE(seen->getLastValidPosition(out));
+    EXPECT_EQ(out, Vec3(70, 1, 60));
+
+    mobile->vehicleNumber = 5;
+    AiUnit* lost = attach(vehicle, object({20, 1, 20}, {2, 2, 4}), 1);
+    EXPECT_FALSE(mobileOf(lost)->getLastValidPosition(out)) << "a vehicle the maps do not know";
 }
 
 TEST_F(AiPlugInInstancesTest, CoverFacesAreSharedAndFootprintsOwn)

@@ -1,5 +1,6 @@
-// The sample level's tank and its AI template: the tank's Physical plug-in learns its values
-// from the first tank made while the AI runs, never from a later one.
+// The sample level's tank and soldier with their AI templates: the tank's Physical plug-in learns
+// its values from the first tank made while the AI runs, never from a later one; the AI world
+// finds aim points on the soldier's skeleton.
 #include "GameObjectTestSupport.h"
 #include "PhysicsTestSupport.h"
 
@@ -10,7 +11,10 @@
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiPhysicalInstance.h"
 #include "ai/AiUnit.h"
+#include "ai/AiWorld.h"
 #include "foundation/ClassRegistry.h"
+#include "game/soldier/KVSoldier.h"
+#include "geom/animation/Skeleton.h"
 #include "support/LogCapture.h"
 #include "world/ObjectGeometry.h"
 #include "world/PhysicsInterfaces.h"
@@ -23,24 +27,9 @@ using namespace vesk::tyr3::ai;
 
 namespace
 {
-class AiSampleTankTest : public gameobjecttest::GameObjectFixture
+class AiSampleObjectsTest : public gameobjecttest::GameObjectFixture
 {
 protected:
-    // Boxes for the tank's meshes: a hull of 3 x 0.8 x 6.8.
-    class Boxes final : public world::IGeometrySource
-    {
-    public:
-        bool attachGeometry(world::IObject* o, const std::string& name) override
-        {
-            if (name != "Tank" && name != "TankWheel") return false;
-            auto* cube = new physicstest::CubeGeometry(name == "Tank" ? Vec3(1.5f, 0.4f, 3.4f)
-                                                                      : Vec3(0.15f, 0.35f, 0.35f));
-            o->setComponent(world::ComponentId::Geometry, cube);
-            cube->release();
-            return true;
-        }
-    };
-
     void SetUp() override
     {
         static const bool registered = []
@@ -65,7 +54,8 @@ protected:
         startAI();
     }
 
-    world::IObject* tank(world::IObjectTemplate* t, const Vec3& at)
+    // An object of the template placed at at and initialised.
+    world::IObject* place(world::IObjectTemplate* t, const Vec3& at)
     {
         world::IObject* o = makeObject(t);
         if (!o) return nullptr;
@@ -74,11 +64,11 @@ protected:
         return o;
     }
 
-    Boxes boxes;
+    physicstest::CubeGeometrySource boxes; // the hull: 3 x 0.8 x 6.8
     world::IGeometrySource* previousSource = nullptr;
 };
 
-TEST_F(AiSampleTankTest, ThePhysicalPlugInLearnsFromTheFirstTankOnly)
+TEST_F(AiSampleObjectsTest, ThePhysicalPlugInLearnsFromTheFirstTankOnly)
 {
     ASSERT_NE(getAITemplateManager(), nullptr);
     AITemplate* aiTank = getAITemplateManager()->find("Tank");
@@ -91,7 +81,7 @@ TEST_F(AiSampleTankTest, ThePhysicalPlugInLearnsFromTheFirstTankOnly)
     t->getSettings().aiTemplate = "Tank";
     EXPECT_FALSE(physical->physicalLearned);
 
-    world::IObject* first = tank(t, Vec3(0, 2, 0));
+    world::IObject* first = place(t, Vec3(0, 2, 0));
     ASSERT_NE(first, nullptr);
     AiUnit* unit = AiUnit::of(first);
     ASSERT_NE(unit, nullptr);
@@ -107,7 +97,7 @@ TEST_F(AiSampleTankTest, ThePhysicalPlugInLearnsFromTheFirstTankOnly)
 
     // A heavier second tank: nothing learned changes.
     t->getSettings().mass = 50.0f;
-    world::IObject* second = tank(t, Vec3(20, 2, 0));
+    world::IObject* second = place(t, Vec3(20, 2, 0));
     ASSERT_NE(second, nullptr);
     ASSERT_NE(AiUnit::of(second), nullptr);
     auto* node = interfaceCast<world::IPhysicsNode>(
@@ -117,5 +107,41 @@ TEST_F(AiSampleTankTest, ThePhysicalPlugInLearnsFromTheFirstTankOnly)
     const f32 after[] = {physical->mass, physical->armourValue, physical->volume, physical->boundingRadius};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(after[i], learned[i]) << "value " << i << " (mass, armour, volume, radius)";
+}
+
+TEST_F(AiSampleObjectsTest, SkeletonPointsLieOnTheSoldiersBones)
+{
+    const std::vector<std::string> errors = loadSampleSoldier();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    auto* t = dynamic_cast<world::SimpleObjectTemplate*>(findTemplate("kv_soldier"));
+    ASSERT_NE(t, nullptr);
+    t->getSettings().aiTemplate = "kv_soldier";
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(place(t, Vec3(5, 0.9f, 7)));
+    ASSERT_NE(soldier, nullptr);
+    AiUnit* unit = AiUnit::of(soldier);
+    ASSERT_NE(unit, nullptr);
+    geom::Skeleton* skeleton = soldier->getSkeleton();
+    ASSERT_NE(skeleton, nullptr);
+    const u32 bones = skeleton->getBoneCount();
+    ASSERT_GT(bones, 1u);
+    IAiWorld* w = aiWorld();
+    ASSERT_NE(w, nullptr);
+
+    Vec3 point(9, 9, 9);
+    EXPECT_FALSE(w->getSkeletonPoint(point, i32(bones), unit)) << "one past the last bone";
+    EXPECT_FALSE(w->getSkeletonPoint(point, -1, unit));
+    EXPECT_EQ(point, Vec3(9, 9, 9));
+    ASSERT_TRUE(w->getSkeletonPoint(point, i32(bones - 1), unit));
+    Vec3 expected;
+    soldier->getAbsoluteMatrix()->transformPoint(skeleton->getBones()[bones - 1].worldPosition(), expected);
+    EXPECT_EQ(point, expected) << "the bone in the soldier's frame, placed in the world";
+
+    i32 bone = -1;
+    ASSERT_TRUE(w->getRandomSkeletonPoint(point, bone, unit));
+    EXPECT_GE(bone, 0);
+    EXPECT_LT(bone, i32(bones));
+    soldier->getAbsoluteMatrix()->transformPoint(skeleton->getBones()[bone].worldPosition(), expected);
+    EXPECT_EQ(point, expected);
+    t->getSettings().aiTemplate.clear();
 }
 } // namespace
