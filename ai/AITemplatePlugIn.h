@@ -55,6 +55,8 @@ class MobilePlugIn final : public AITemplatePlugIn
 {
 public:
     AiPlugInType getType() const override { return AiPlugInType::Mobile; }
+    // An AiMobileInstance (AiMobileInstance.cpp).
+    AiPlugInInstance* createInstance(AiUnit* unit, AITemplate* aiTemplate) override;
 
     void setSoundSphereRadius(f32 first, f32 second)
     {
@@ -159,6 +161,8 @@ public:
     static constexpr f32 NoArmourValue = 1000000.0f;
 
     AiPlugInType getType() const override { return AiPlugInType::Physical; }
+    // An AiPhysicalInstance (AiPhysicalInstance.cpp).
+    AiPlugInInstance* createInstance(AiUnit* unit, AITemplate* aiTemplate) override;
 
     // Learns armour, mass, volume and radius from the object once; later calls change
     // nothing. Without a physics node the mass stays, without bounds volume and radius stay.

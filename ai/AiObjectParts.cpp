@@ -30,6 +30,10 @@ public:
         if (unit && !queryInterfaceAs<world::IPlayerControlObject>(object)) unit->initialize();
         if (AiWeapon* weapon = AiWeapon::of(object)) weapon->attach();
     }
+    void initVehicleParts(world::IObject* object) override
+    {
+        if (AiUnit* unit = AiUnit::of(object)) unit->initialize();
+    }
     void updateObject(world::IObject* object) override
     {
         if (AiUnit* unit = AiUnit::of(object))

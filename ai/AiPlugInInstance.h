@@ -69,7 +69,7 @@ public:
     using AiPlugInComponent::AiPlugInComponent;
     i32 getType() const override { return componentSlot(AiPlugInType::Physical); }
     virtual f32 getBoundingRadius() = 0;
-    // Share of the object's hit points left, 0 to 1; 1 for an object without armour.
+    // Hit points over the template's armour value (AiPhysicalInstance.h); whole by default.
     virtual f32 getHitPointFraction() { return 1.0f; }
 };
 

@@ -20,6 +20,10 @@ namespace vesk::tyr3::world
 {
 class IObject;
 }
+namespace vesk::tyr3::geom
+{
+class IGeometry;
+}
 
 namespace vesk::tyr3::ai
 {
@@ -27,6 +31,7 @@ class AiObjectFilter;
 class AiObjectGrid;
 class AiUnit;
 class AiUnitEntry;
+class AiWeapon;
 class IBot;
 
 // Filters of AI units (the region query).
@@ -91,6 +96,30 @@ public:
     virtual AiObjectGrid* getGrid(i32 side, bool unitGrid) = 0;
     virtual f32 getGravity() = 0;
     virtual Aimer* getAimer() = 0;
+
+    // ---- geometry (AiWorldGeometry.cpp). ignore: units whose objects never block (may be null).
+    // The ground first, then the objects: the plain segment test, or with useTransparency the
+    // sight test by chance (threshold: the pass chance). skipTransparentCovers passes cover
+    // objects of transparency above 0.1.
+    virtual bool isLineBlocked(const Vec3& from, const Vec3& to, const std::vector<AiUnit*>* ignore,
+                               bool useTransparency, f32 threshold, bool skipTransparentCovers) = 0;
+    // Whether the weapon's projectile reaches target from the weapon's aim position: the
+    // aimer's solution, then the two legs from -> peak -> target as lines. False without one.
+    virtual bool isBallisticPathClear(AiWeapon* weapon, const Vec3& from, const Vec3& target,
+                                      const std::vector<AiUnit*>* ignore) = 0;
+    // A random point on the collision meshes of the unit's object tree, in the world and in the
+    // unit's frame; the unit's position and (0, 0, 0) when the tree has no collision mesh.
+    virtual void getRandomSurfacePoint(Vec3& worldPoint, Vec3& framePoint, AiUnit* unit) = 0;
+    // A soldier unit's bone position in the world; false for anything but a soldier with a
+    // skeleton, or for a bone past the skeleton.
+    virtual bool getRandomSkeletonPoint(Vec3& point, i32& bone, AiUnit* unit) = 0;
+    virtual bool getSkeletonPoint(Vec3& point, i32 bone, AiUnit* unit) = 0;
+    // What supports the bot at (x, z): the first nearby object its vertical probe hits (a vehicle
+    // bot passes material 110) when it lies at or above the ground (true), else the ground
+    // (false). radius: the bot's physical radius. False, outputs untouched, without an entry.
+    virtual bool probeSupportBelow(IBot* bot, f32 x, f32 z, f32& height, Vec3& normal, f32& radius) = 0;
+    // findAiObjectGeometry.
+    virtual geom::IGeometry* getObjectGeometry(world::IObject* object) = 0;
 };
 
 // The AI world; null while none exists.
@@ -136,6 +165,15 @@ public:
     AiObjectGrid* getGrid(i32 side, bool unitGrid) override;
     f32 getGravity() override;
     Aimer* getAimer() override { return &aimer; }
+    bool isLineBlocked(const Vec3& from, const Vec3& to, const std::vector<AiUnit*>* ignore, bool useTransparency,
+                       f32 threshold, bool skipTransparentCovers) override;
+    bool isBallisticPathClear(AiWeapon* weapon, const Vec3& from, const Vec3& target,
+                              const std::vector<AiUnit*>* ignore) override;
+    void getRandomSurfacePoint(Vec3& worldPoint, Vec3& framePoint, AiUnit* unit) override;
+    bool getRandomSkeletonPoint(Vec3& point, i32& bone, AiUnit* unit) override;
+    bool getSkeletonPoint(Vec3& point, i32 bone, AiUnit* unit) override;
+    bool probeSupportBelow(IBot* bot, f32 x, f32 z, f32& height, Vec3& normal, f32& radius) override;
+    geom::IGeometry* getObjectGeometry(world::IObject* object) override;
 
     i32 getSideCount() const { return i32(objectGrids.size()); }
 
@@ -151,4 +189,9 @@ private:
 
 // Side count of the AI settings (0 without settings), limited to 0..2 with a log line.
 i32 aiSideCount();
+
+// The geometry that stands for an object: its own, else the first one held depth first below
+// it (the levels of a level-of-detail object included), never looking into a vehicle (a
+// player-control object) below it. Null when there is none.
+geom::IGeometry* findAiObjectGeometry(world::IObject* object);
 } // namespace vesk::tyr3::ai

@@ -33,7 +33,12 @@ void CoverPlugIn::buildShape(const CoverShapeSource& source)
 
     Vec3 corners[8];
     boxCorners(source.boxMin, source.boxMax, corners);
-    footprint = std::make_unique<AiFootprint>(corners, source.transform);
+    // The footprint takes world corners and keeps them in the object's frame; the box itself
+    // is in the geometry's frame.
+    Vec3 placed[8];
+    for (int i = 0; i < 8; ++i)
+        source.transform.transformPoint(corners[i], placed[i]);
+    footprint = std::make_unique<AiFootprint>(placed, source.transform);
     f32 low = corners[0].y, high = corners[0].y;
     for (const Vec3& c : corners)
     {

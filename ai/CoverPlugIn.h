@@ -46,6 +46,8 @@ class CoverPlugIn final : public AITemplatePlugIn
 {
 public:
     AiPlugInType getType() const override { return AiPlugInType::Cover; }
+    // An AiCoverInstance (AiCoverInstance.cpp).
+    AiPlugInInstance* createInstance(AiUnit* unit, AITemplate* aiTemplate) override;
 
     // Learns the shape once; later calls change nothing.
     void buildShape(const CoverShapeSource& source);

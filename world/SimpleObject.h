@@ -61,7 +61,8 @@ void setSimpleObjectGame(ISimpleObjectGame* game);
 ISimpleObjectGame* simpleObjectGame();
 
 // The AI's part in objects, installed by the AI (null: none). attachParts runs at the end of
-// construction for a template that names an AI template, initParts from init, and the object
+// construction for a template that names an AI template, initParts from init (a vehicle's at
+// the end of its own init, through initVehicleParts, once its parts are known), and the object
 // manager hands every object it updated to updateObject.
 class IObjectAiHook
 {
@@ -69,6 +70,7 @@ public:
     virtual ~IObjectAiHook() = default;
     virtual void attachParts(IObject* object, const std::string& aiTemplate) = 0;
     virtual void initParts(IObject* object) = 0;
+    virtual void initVehicleParts(IObject*) {}
     virtual void updateObject(IObject* object) = 0;
 };
 void setObjectAiHook(IObjectAiHook* hook);

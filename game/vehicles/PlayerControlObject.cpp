@@ -165,6 +165,7 @@ void PlayerControlObject::init()
         // The vehicles supply depots serve.
         m->addPlayerControlObject(this);
     }
+    if (world::IObjectAiHook* ai = world::objectAiHook()) ai->initVehicleParts(this);
 }
 
 void PlayerControlObject::numberPositions()

@@ -628,21 +628,6 @@ TEST_F(VehicleTest, ThePlayersStateFlagKeepsTheInsideView)
 class SampleTankTest : public VehicleTest
 {
 protected:
-    // Boxes for the tank's meshes.
-    class Boxes final : public world::IGeometrySource
-    {
-    public:
-        bool attachGeometry(IObject* o, const std::string& name) override
-        {
-            if (name != "Tank" && name != "TankWheel") return false;
-            auto* cube = new physicstest::CubeGeometry(name == "Tank" ? Vec3(1.5f, 0.4f, 3.4f)
-                                                                      : Vec3(0.15f, 0.35f, 0.35f));
-            o->setComponent(world::ComponentId::Geometry, cube);
-            cube->release();
-            return true;
-        }
-    };
-
     void SetUp() override
     {
         VehicleTest::SetUp();
@@ -664,7 +649,7 @@ protected:
         VehicleTest::TearDown();
     }
 
-    Boxes boxes;
+    physicstest::CubeGeometrySource boxes;
     world::IGeometrySource* previousSource = nullptr;
 };
 

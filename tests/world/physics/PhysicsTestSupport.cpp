@@ -163,4 +163,14 @@ IPhysicsSystem& PhysicsFixture::system()
 {
     return *physics::physicsSystem();
 }
+
+bool CubeGeometrySource::attachGeometry(world::IObject* o, const std::string& name)
+{
+    const auto it = halves.find(name);
+    if (it == halves.end()) return false;
+    auto* cube = new CubeGeometry(it->second);
+    o->setComponent(world::ComponentId::Geometry, cube);
+    cube->release();
+    return true;
+}
 } // namespace physicstest

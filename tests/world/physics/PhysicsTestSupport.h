@@ -7,11 +7,13 @@
 
 #include "world/GeometryContracts.h"
 #include "world/IObject.h"
+#include "world/ObjectGeometry.h"
 #include "world/PhysicsInterfaces.h"
 #include "world/SimpleObjectTemplate.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,17 @@ private:
 
 public:
     Data data{*this};
+};
+
+// Attaches a CubeGeometry of the named half extents for each geometry name it knows (the
+// sample tank's meshes by default); refuses any other name.
+class CubeGeometrySource final : public vesk::tyr3::world::IGeometrySource
+{
+public:
+    bool attachGeometry(vesk::tyr3::world::IObject* o, const std::string& name) override;
+
+    std::map<std::string, Vec3> halves{{"Tank", Vec3(1.5f, 0.4f, 3.4f)},
+                                       {"TankWheel", Vec3(0.15f, 0.35f, 0.35f)}};
 };
 
 class PhysicsFixture : public ::testing::Test

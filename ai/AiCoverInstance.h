@@ -1,0 +1,75 @@
+// The cover part of an AI unit: the faces of its object's polygon geometry as the take-cover
+// behaviours read them (the vertices from the object, centres, normals and extents from the
+// template's Cover plug-in, which the first object of the template builds), and per side
+// entry a component with the object's footprint placed in the world.
+//
+//   auto* cover = static_cast<AiCoverInstance*>(unit->getInstance(AiPlugInType::Cover));
+//   for (u32 i = 0; i < cover->getFaceCount(); ++i)
+//       plane(cover->getFaceNormal(i), cover->getFaceVertex(i, 0));
+//
+// Face data beyond the faces the plug-in learned (an object with more polygons than the first
+// one of its template) answers zeros, logged once per instance.
+#pragma once
+
+#include "ai/AiHelpers.h"
+#include "ai/AiPlugInInstance.h"
+
+#include "AIInterfaces/AiFixedPool.h"
+
+#include <memory>
+
+namespace vesk::tyr3::ai
+{
+class CoverPlugIn;
+
+class AiCoverInstance final : public AiPlugInInstance
+{
+    KV_AI_POOLED_CLASS(AiCoverInstance, 30)
+public:
+    AiCoverInstance(AiUnit* unit, CoverPlugIn* plugIn) : AiPlugInInstance(unit), plugIn(plugIn) {}
+
+    AiPlugInType getType() const override { return AiPlugInType::Cover; }
+    // A footprint component for every side.
+    AiPlugInComponent* createComponent(AiHandle entryHandle, bool ownSide) override;
+    // Builds the plug-in's shape from this unit's object when no object did yet.
+    void initialize() override;
+
+    // Polygons of the object's polygon geometry; 0 without one.
+    u32 getFaceCount();
+    // 0 (and the origin) for a face or vertex the geometry does not have.
+    u32 getFaceVertexCount(u32 face);
+    Vec3 getFaceVertex(u32 face, u32 vertex);
+    // The plug-in's records; zeros past the faces it learned.
+    Vec3 getFaceCentre(u32 face);
+    Vec3 getFaceNormal(u32 face);
+    f32 getFaceRightExtent(u32 face);
+    f32 getFaceLeftExtent(u32 face);
+    f32 getTransparency() const;
+    CoverPlugIn* getPlugIn() const { return plugIn; }
+
+private:
+    // Whether the plug-in holds a record of the face; logs the first miss.
+    bool learnedFace(u32 face);
+
+    CoverPlugIn* plugIn; // not owned
+    bool missReported = false;
+};
+
+// The object's footprint in the world, renewed at every update of the entry.
+class AiCoverComponent final : public AiPlugInComponent
+{
+    KV_AI_POOLED_CLASS(AiCoverComponent, 20)
+public:
+    explicit AiCoverComponent(AiUnitEntry* entry);
+
+    i32 getType() const override { return componentSlot(AiPlugInType::Cover); }
+    void update(f32 time) override;
+
+    const AiFootprint& getFootprint() const { return *footprint; }
+
+private:
+    void place();
+
+    std::unique_ptr<AiFootprint> footprint;
+};
+} // namespace vesk::tyr3::ai
