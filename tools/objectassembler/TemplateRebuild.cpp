@@ -226,6 +226,8 @@ void rebuildTemplateObjects(world::IObjectTemplate* t, bool physicsEnabled)
         return;
     }
     world::SimpleObjectTemplate* rebuilt = asSimpleObject(reloaded);
+    KV_LOG_AT(LogLog) << Operation << ": " << name << " reloaded from " << folder << ", " << positions.size()
+                      << " object(s) rebuilt" << (physicsEnabled ? "" : " at rest");
     for (const Vec3& at : positions)
     {
         world::IObject* o = kv::game::ruleObjectGame().createObject(reloaded, Vec3(), Vec3());
