@@ -58,7 +58,7 @@ TEST_F(ObjectAssemblerRun, ShowsTheCarsHierarchyAndF5RebuildsItInPlace)
                                              std::to_string(e2etest::freeLoopbackPort()) + "\n");
     std::vector<ProgramStep> steps = {{"", 120},
                                       {"Debug.showMenus 0", 10},
-                                      {"Object.create kv_car 262/21/246", 60},
+                                      {"Object.create kv_car 262/21/246", 30},
                                       {Shot, 10},
                                       {"ToolHandler.setToolActive ObjectAssembler 1", 10},
                                       {Shot, 10}};

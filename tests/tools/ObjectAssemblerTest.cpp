@@ -322,8 +322,9 @@ TEST_F(ObjectAssemblerTest, SampleCarRebuildsInPlaceFromItsScripts)
 
     // The car's engine power is changed on disk; the reload brings it in.
     const std::string physics = shipped("Objects/Vehicles/Land/kv_car/Physics.con");
-    std::string changed = physics;
-    changed.replace(changed.find("setTorque 60"), 12, "setTorque 75");
+    const std::size_t torque = physics.find("setTorque 60");
+    ASSERT_NE(torque, std::string::npos);
+    const std::string changed = physics.substr(0, torque) + "setTorque 75" + physics.substr(torque + 12);
     writeData("Objects/Vehicles/Land/kv_car/Physics.con", changed);
     tool::rebuildTemplateObjects(templates().findTemplate("kv_car"), true);
 
@@ -450,6 +451,27 @@ TEST_F(ObjectAssemblerTest, RefusedReloadsChangeNothing)
         manager().update(0.0f, 0, 0);
         templates().removeTemplate(t);
     }
+}
+
+TEST_F(ObjectAssemblerTest, PartsOfOtherObjectsAndTemplatesNamingEachOtherAreLeftAlone)
+{
+    writeAssembly("Objects/Vehicles/Land/cart/", CartObjects, CartPhysics, CartEffects);
+    writeAssembly("Objects/Vehicles/Land/cart_axle/", CartPhysics);
+    tool::runTemplateScripts("Objects/Vehicles/Land/cart/");
+    IObject* cart = place("cart", "1/2/3");
+    const u32 axleId = cart->getFirstChild()->getObjectId();
+    testsupport::LogCapture log;
+    tool::rebuildTemplateObjects(templates().findTemplate("cart_axle"), true);
+    EXPECT_EQ(manager().getObjectById(axleId), cart->getFirstChild()) << "the cart keeps its axle";
+    EXPECT_FALSE(cart->getFirstChild()->isRemoved());
+    EXPECT_TRUE(log.contains("1 part(s) of other objects made from cart_axle keep the old template"));
+    EXPECT_NE(templates().findTemplate("cart_axle"), nullptr) << "reloaded";
+
+    lines("ObjectTemplate.create Bundle loop_a\nObjectTemplate.create Bundle loop_b\n"
+          "ObjectTemplate.addTemplate loop_a\nObjectTemplate.active loop_a\nObjectTemplate.addTemplate "
+          "loop_b\n");
+    tool::removeChildTemplates(templates().findTemplate("loop_a"));
+    EXPECT_TRUE(log.contains("go deeper than 64 levels"));
 }
 
 TEST_F(ObjectAssemblerTest, ScriptsThatNoLongerMakeTheTemplateReportEachLostObject)

@@ -44,6 +44,7 @@ constexpr const char* Operation = "rebuildTemplateObjects";
 // A mobile object is stood this far above the ground when rebuilt without physics.
 constexpr f32 StandHeight = 4.0f;
 constexpr u32 SaveInSeparateFileFlag = 1;
+constexpr i32 MaxTemplateDepth = 64;
 
 bool canOpen(const std::string& path)
 {
@@ -64,13 +65,25 @@ bool hasMobilePhysics(world::SimpleObjectTemplate* t)
     return t && t->getSettings().hasPhysicsFlag(world::PhysicsFlags::HasMobilePhysics);
 }
 
-// The template's objects in the object map's order.
-std::vector<world::IObject*> objectsOf(world::IObjectTemplate* t)
+// The template's objects that stand on their own, in the object map's order. Parts of other
+// objects stay with their root: taking a part out of a composite object would leave a hole
+// in it.
+std::vector<world::IObject*> objectsOf(world::IObjectTemplate* t, const std::string& name)
 {
     std::vector<world::IObject*> found;
+    u32 parts = 0;
     if (world::IObjectManager* objects = world::objectManager())
         for (const auto& [id, o] : *objects->getObjects())
-            if (o->getTemplate() == t && !o->isRemoved()) found.push_back(o);
+        {
+            if (o->getTemplate() != t || o->isRemoved()) continue;
+            if (o->getParent())
+                ++parts;
+            else
+                found.push_back(o);
+        }
+    if (parts)
+        KV_LOG_AT(LogWarning) << Operation << ": " << parts << " part(s) of other objects made from " << name
+                              << " keep the old template until their objects are rebuilt";
     return found;
 }
 
@@ -144,15 +157,27 @@ void runTemplateScripts(const std::string& folder)
     console->setUseRelativePaths(relative);
 }
 
-void removeChildTemplates(world::IObjectTemplate* t)
+namespace
+{
+void removeChildTemplates(world::IObjectTemplate* t, i32 depth)
 {
     world::ObjectTemplateManager* templates = world::objectTemplateManager();
     if (!t || !templates) return;
+    // Templates that name each other as children would never end.
+    if (depth > MaxTemplateDepth)
+    {
+        KV_LOG_ERROR << Operation << ": the children of " << t->getName() << " go deeper than "
+                     << MaxTemplateDepth << " levels; the deeper ones are kept";
+        return;
+    }
     for (const std::string& name : childNames(t))
     {
         world::IObjectTemplate* child = templates->findTemplate(name);
         if (!child) continue;
-        removeChildTemplates(child);
+        removeChildTemplates(child, depth + 1);
+        // A template that names its own ancestor may have gone below.
+        child = templates->findTemplate(name);
+        if (!child) continue;
         const u32 classId = child->getClassId();
         if ((child->getFlags() & SaveInSeparateFileFlag) || classId == world::SimpleObjectTemplate::ClassId ||
             classId == world::EmitterTemplate::ClassId)
@@ -160,6 +185,12 @@ void removeChildTemplates(world::IObjectTemplate* t)
         retireTemplatesInUse({child});
         templates->removeTemplate(child);
     }
+}
+} // namespace
+
+void removeChildTemplates(world::IObjectTemplate* t)
+{
+    removeChildTemplates(t, 0);
 }
 
 void rebuildTemplateObjects(world::IObjectTemplate* t, bool physicsEnabled)
@@ -183,7 +214,7 @@ void rebuildTemplateObjects(world::IObjectTemplate* t, bool physicsEnabled)
     }
     if (!scriptsReadable(folder, name)) return;
     world::SimpleObjectTemplate* simple = asSimpleObject(t);
-    std::vector<world::IObject*> placed = objectsOf(t);
+    std::vector<world::IObject*> placed = objectsOf(t, name);
     if (!simple && !placed.empty())
     {
         KV_LOG_ERROR << Operation << ": the template " << name
@@ -213,8 +244,12 @@ void rebuildTemplateObjects(world::IObjectTemplate* t, bool physicsEnabled)
 
     removeChildTemplates(t);
     templates->setActiveTemplate(nullptr);
-    retireTemplatesInUse({t});
-    templates->removeTemplate(t);
+    // Children naming their ancestor may have taken it already.
+    if (world::IObjectTemplate* still = templates->findTemplate(name))
+    {
+        retireTemplatesInUse({still});
+        templates->removeTemplate(still);
+    }
     runTemplateScripts(folder);
 
     world::IObjectTemplate* reloaded = templates->findTemplate(name);

@@ -9,8 +9,9 @@
 //
 // A template whose name is not one plain word, whose folder or scripts cannot be opened, or
 // whose objects could not be rebuilt (it is not a SimpleObject) is refused with a log line
-// before anything changes. When the scripts no longer define the template, each object that
-// could not be rebuilt is logged.
+// before anything changes. Only objects that stand on their own are rebuilt: parts of other
+// objects keep the old template. When the scripts no longer define the template, each object
+// that could not be rebuilt is logged.
 #pragma once
 
 #include "foundation/MathTypes.h"
