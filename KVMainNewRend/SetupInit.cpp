@@ -158,13 +158,11 @@ bool Setup::registerModules()
     return true;
 }
 
-// Until the object assembler tool class exists, it is logged when it cannot be made; the
-// other tools are required.
+// Start-up stops at the first tool that cannot be added.
 bool Setup::createTools()
 {
-    for (const char* tool : {"ObjectEditor", "Benchmark"})
+    for (const char* tool : {"ObjectEditor", "Benchmark", "ObjectAssembler"})
         if (!toolHandler().addTool(tool)) return false;
-    if (!toolHandler().addTool("ObjectAssembler")) KV_LOG_AT(LogWarning) << "The tool ObjectAssembler cannot be made";
     return true;
 }
 

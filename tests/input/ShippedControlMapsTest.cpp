@@ -104,7 +104,7 @@ TEST(ShippedControlMaps, EveryInputAnObjectKindReadsHasABindingInItsMap)
          {"c_PIYaw", "c_PIThrottle", "c_PIMouseLookX", "c_PIMouseLookY", "c_PIWalk", "c_PIRun"}},
         {"sample level's tank", "LandSeaPlayerInputControlMap",
          templateInputs("Kv2031/Levels/Sample/objects/Tank.con")},
-        {"car", "LandSeaPlayerInputControlMap", templateInputs("Objects/Vehicles/Car.con")},
+        {"car", "LandSeaPlayerInputControlMap", templateInputs("Objects/Vehicles/Land/kv_car/Physics.con")},
         {"boat", "LandSeaPlayerInputControlMap", templateInputs("Objects/Vehicles/Boat.con")},
         {"plane", "AirPlayerInputControlMap", templateInputs("Objects/Vehicles/Plane.con")},
     };

@@ -385,29 +385,6 @@ std::vector<IObjectTemplate*>& retiredTemplates()
     return *list;
 }
 
-// Before the manager lets the templates go: those that objects use are kept, retired ones no
-// object uses any more are released.
-void retireTemplatesInUse(const std::vector<IObjectTemplate*>& going)
-{
-    std::set<IObjectTemplate*> inUse;
-    if (IObjectManager* objects = objectManager())
-        for (IObject* o : objectsOfMap(objects->getObjects()))
-            if (IObjectTemplate* t = o->getTemplate()) inUse.insert(t);
-    std::vector<IObjectTemplate*>& retired = retiredTemplates();
-    std::erase_if(retired,
-                  [&](IObjectTemplate* t)
-                  {
-                      if (inUse.count(t)) return false;
-                      t->release();
-                      return true;
-                  });
-    for (IObjectTemplate* t : going)
-        if (inUse.count(t) && std::find(retired.begin(), retired.end(), t) == retired.end())
-        {
-            t->addRef();
-            retired.push_back(t);
-        }
-}
 
 // Appends a script name once (names compared without case), keeping the first place.
 void collect(std::vector<std::string>& names, const std::string& name, bool onlyObjects)
@@ -459,6 +436,29 @@ bool isAssemblyPart(IObjectTemplate* t)
                                            "Emitter",  "Wing",           "LodObject"};
     const std::string& type = templateTypeName(t);
     return std::none_of(std::begin(notParts), std::end(notParts), [&](const char* n) { return type == n; });
+}
+
+// Retired ones no object uses any more are released.
+void retireTemplatesInUse(const std::vector<IObjectTemplate*>& going)
+{
+    std::set<IObjectTemplate*> inUse;
+    if (IObjectManager* objects = objectManager())
+        for (IObject* o : objectsOfMap(objects->getObjects()))
+            if (IObjectTemplate* t = o->getTemplate()) inUse.insert(t);
+    std::vector<IObjectTemplate*>& retired = retiredTemplates();
+    std::erase_if(retired,
+                  [&](IObjectTemplate* t)
+                  {
+                      if (inUse.count(t)) return false;
+                      t->release();
+                      return true;
+                  });
+    for (IObjectTemplate* t : going)
+        if (inUse.count(t) && std::find(retired.begin(), retired.end(), t) == retired.end())
+        {
+            t->addRef();
+            retired.push_back(t);
+        }
 }
 
 ITemplateReloader* installTemplateReloader(ITemplateReloader* reloader)
@@ -646,6 +646,19 @@ bool Editor::saveAssemblyTemporary(IObjectTemplate* t)
     ScriptText file;
     writeAssemblyTree(file.out(), t, written);
     return writeEditorFile("Objects/Assembly/" + t->getName() + "/Temporary.txt", file.text(), operation);
+}
+
+bool Editor::saveTemplateScripts(IObjectTemplate* t, const std::string& folder)
+{
+    const char* operation = "saveTemplateScripts";
+    if (!t || !acceptName(t->getName(), "template", operation)) return false;
+    const std::string path = levelFilePath("level/" + folder + t->getName() + ".con", operation);
+    if (path.empty()) return false;
+    StringHashSet written;
+    written.insert(t->getName());
+    ScriptText file;
+    writeTemplateTree(file.out(), t, written);
+    return writeEditorFile(path, file.text(), operation);
 }
 
 bool Editor::saveAllObjects(const std::string& fileName, bool spawnPointsOnly, bool objectSpawnersOnly,

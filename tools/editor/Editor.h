@@ -110,6 +110,10 @@ public:
     bool saveTemplateToFile(const std::string& templateName, const std::string& unused);
     // "Objects/Assembly/NAME/Temporary.txt" for the object assembler.
     bool saveAssemblyTemporary(IObjectTemplate* t);
+    // The template's tree (itself and its child templates) into folder + NAME + ".con" of the
+    // level folder ("object/" for the object assembler), the file a run line of the level's
+    // templates file names. False for null or when not written.
+    bool saveTemplateScripts(IObjectTemplate* t, const std::string& folder);
     // The editor-made root objects of the kind the three switches select (all false: plain
     // objects), after removing duplicates. False without a current game or when not written.
     bool saveAllObjects(const std::string& fileName, bool spawnPointsOnly, bool objectSpawnersOnly,
@@ -240,6 +244,9 @@ const std::string& templateTypeName(IObjectTemplate* t);
 TemplateFileClass templateFileClass(IObjectTemplate* t);
 // Whether the object assembler takes the template as an assembly part.
 bool isAssemblyPart(IObjectTemplate* t);
+// Before the template manager lets the templates go: those objects still use are kept alive
+// (objects hold no reference) until no object uses them.
+void retireTemplatesInUse(const std::vector<IObjectTemplate*>& going);
 
 // The object assembler's quick reload of a template from its assembly folder; nothing until
 // the object assembler installs itself.

@@ -14,6 +14,10 @@ namespace vesk::tyr3::rend
 {
 class VertexBlock;
 }
+namespace vesk::tyr3::world
+{
+class IObject;
+}
 
 namespace vesk::tyr3::tool
 {
@@ -37,6 +41,9 @@ void releaseMarkerBlock(rend::VertexBlock*& block);
 // Draws lineCount lines of the block placed by the world matrix, inside a state frame of its
 // own; nothing without a renderer or block.
 void drawMarker(rend::VertexBlock* block, const Mat4& world, MarkerLines lines, u32 lineCount);
+// The world matrix that puts the corner markers of the cube -1..1 on the object's box: its
+// geometry's bounding box where the object is in the world, else a cube of its radius.
+Mat4 selectionBoxMatrix(world::IObject* object);
 // The closed unit square in the XY plane: (1,1), (-1,1), (-1,-1), (1,-1), (1,1), a line strip
 // of four lines.
 std::vector<MarkerVertex> squareOutlineVertices(u32 colour);

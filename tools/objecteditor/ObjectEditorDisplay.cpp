@@ -246,9 +246,8 @@ void ObjectEditor2::drawGameObjectInfo(kv::IFont* font)
     }
 }
 
-void ObjectEditor2::drawSelectionBox(world::IObject* object, bool first)
+Mat4 selectionBoxMatrix(world::IObject* object)
 {
-    drawnBoxes.push_back({object->getObjectId(), first});
     // The world transform: a child's box goes where the child is, not where its parent-relative
     // matrix would put it.
     Mat4 box = *object->getAbsoluteMatrix();
@@ -270,6 +269,12 @@ void ObjectEditor2::drawSelectionBox(world::IObject* object, bool first)
     for (i32 axis = 0; axis < 3; ++axis)
         box.rows[axis] = Vec4(box.rows[axis].xyz() * half[axis], 0.0f);
     box.rows[3] = Vec4(centre, 1.0f);
-    drawMarker(first ? firstCornerBlock : otherCornerBlock, box, MarkerLines::List, 24);
+    return box;
+}
+
+void ObjectEditor2::drawSelectionBox(world::IObject* object, bool first)
+{
+    drawnBoxes.push_back({object->getObjectId(), first});
+    drawMarker(first ? firstCornerBlock : otherCornerBlock, selectionBoxMatrix(object), MarkerLines::List, 24);
 }
 } // namespace vesk::tyr3::tool

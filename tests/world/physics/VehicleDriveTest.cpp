@@ -84,12 +84,18 @@ protected:
     }
 
     // Runs the template lines of a shipped script (geometry lines find no console here).
+    // The template lines of a shipped vehicle script and of the scripts its run lines name
+    // (relative to its folder).
     void runShipped(const std::string& file)
     {
         std::ifstream in(std::string(KV_DATA_DIR) + "/Objects/Vehicles/" + file);
         ASSERT_TRUE(in) << file;
+        const std::string folder = file.substr(0, file.rfind('/') + 1);
         for (std::string l; std::getline(in, l);)
-            if (l.rfind("ObjectTemplate.", 0) == 0) line(l);
+            if (l.rfind("ObjectTemplate.", 0) == 0)
+                line(l);
+            else if (l.rfind("run ", 0) == 0)
+                runShipped(folder + l.substr(4));
     }
     IObject* place(const std::string& name, const Vec3& at)
     {
