@@ -1,6 +1,7 @@
 #include "ai/AITemplatePlugIn.h"
 
 #include "ai/AiWeapon.h"
+#include "ai/AiWorld.h"
 #include "ai/WeaponTemplate.h"
 #include "foundation/BoundingVolumes.h"
 #include "foundation/Log.h"
@@ -10,7 +11,6 @@
 #include "world/GeometryContracts.h"
 #include "world/IArmor.h"
 #include "world/IObject.h"
-#include "world/ObjectGeometry.h"
 #include "world/PhysicsInterfaces.h"
 #include "world/PlayerControl.h"
 
@@ -78,7 +78,7 @@ namespace
 // Width (x) and depth (z) of the box of the object's geometry; zero without geometry.
 Vec2 footprintOf(world::IObject* object)
 {
-    auto* geometry = interfaceCast<geom::IGeometry>(world::findObjectGeometry(object, nullptr));
+    geom::IGeometry* geometry = findAiObjectGeometry(object);
     if (!geometry) return Vec2(0.0f, 0.0f);
     const BoundingBox& box = geometry->getBoundingBox();
     return Vec2(box.max.x - box.min.x, box.max.z - box.min.z);
