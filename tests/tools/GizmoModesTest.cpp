@@ -125,7 +125,10 @@ public:
 class HillTerrain final : public RefCounted<geom::IGeometry, geom::ICollisionMesh>
 {
 public:
-    static f32 height(f32 x, f32 z) { return -5.0f + 3.0f * std::exp(-((x - 2) * (x - 2) + (z - 20) * (z - 20)) / 20.0f); }
+    static f32 height(f32 x, f32 z)
+    {
+        return -5.0f + 3.0f * std::exp(-((x - 2) * (x - 2) + (z - 20) * (z - 20)) / 20.0f);
+    }
 
     IBase* queryInterface(u32 iid) override
     {
@@ -144,8 +147,8 @@ public:
     void setLightLevel(float, float) override {}
     // The first crossing of the segment start .. start + direction, found by steps and halving;
     // a vertical segment meets the ground exactly under its start.
-    bool intersectSegment(bool, const Mat4&, const Vec3& start, const Vec3& direction, Vec3& normal, Vec3& point,
-                          float&, float&, u32*) override
+    bool intersectSegment(bool, const Mat4&, const Vec3& start, const Vec3& direction, Vec3& normal,
+                          Vec3& point, float&, float&, u32*) override
     {
         auto above = [&](f32 t)
         {
@@ -171,7 +174,8 @@ public:
                     to = mid;
             }
             point = start + direction * to;
-            if (direction.x == 0.0f && direction.z == 0.0f) point = Vec3(start.x, height(start.x, start.z), start.z);
+            if (direction.x == 0.0f && direction.z == 0.0f)
+                point = Vec3(start.x, height(start.x, start.z), start.z);
             normal = Vec3(0, 1, 0);
             return true;
         }
@@ -226,10 +230,11 @@ protected:
     }
 
     // A new object of the template named in the scene, with a geometry that scales or none.
-    void place(const std::string& name, const Vec3& at, bool geometry = true, const std::string& templateName = "box")
+    void place(const std::string& name, const Vec3& at, bool geometry = true,
+               const std::string& templateName = "box")
     {
-        lines("Object.create " + templateName + " " + std::to_string(at.x) + "/" + std::to_string(at.y) + "/" +
-              std::to_string(at.z));
+        lines("Object.create " + templateName + " " + std::to_string(at.x) + "/" + std::to_string(at.y) +
+              "/" + std::to_string(at.z));
         IObject* o = manager().getActiveObject();
         ASSERT_NE(o, nullptr);
         objects[name] = o;
@@ -293,7 +298,8 @@ protected:
             const Mat4& m = *objects[o.object]->getAbsoluteMatrix();
             if (o.position)
             {
-                EXPECT_TRUE(near(m[3].xyz(), *o.position)) << what << ": " << o.object << " at " << m[3].xyz();
+                EXPECT_TRUE(near(m[3].xyz(), *o.position))
+                    << what << ": " << o.object << " at " << m[3].xyz();
             }
             if (o.xAxis)
             {
@@ -337,7 +343,8 @@ protected:
         }
     }
 
-    RefPtr<editortest::LensView> camera{new editortest::LensView(std::numbers::pi_v<f32> / 2.0f, 1.0f, Aspect)};
+    RefPtr<editortest::LensView> camera{
+        new editortest::LensView(std::numbers::pi_v<f32> / 2.0f, 1.0f, Aspect)};
     RefPtr<ObjectEditor2> tool;
     TextLog font;
     std::map<std::string, IObject*> objects;
@@ -392,7 +399,7 @@ TEST_F(GizmoModesTest, ModesNameThemselvesAndMoveShowsItsGroundSetting)
 
 TEST_F(GizmoModesTest, MoveMode)
 {
-    const Vec2 xHead = screenOf(Vec3(5.4f, 0, 20));  // a's gizmo is 6 long at depth 20
+    const Vec2 xHead = screenOf(Vec3(5.4f, 0, 20)); // a's gizmo is 6 long at depth 20
     const Vec2 onBallAndZHead = screenOf(Vec3(0.3f, 0, 20));
     const Vec2 turnedZHead = screenOf(Vec3(8.1f, 0, 30)); // turned's Z points right
     const Vec2 sky(0.9f, 0.9f);
@@ -411,55 +418,102 @@ TEST_F(GizmoModesTest, MoveMode)
          {"turned", "a"},
          {mouse(0.1f, 0), key('x'), right(true), mouse(0, 0), right(false), mouse(-0.1f, 0)},
          {{"turned", Vec3(0, 0, 26)}, {"a", Vec3(0, 0, 16)}},
-         0, true, false},
+         0,
+         true,
+         false},
         {"a drag to the right moves back along the axis, scaled by the sensitivity",
          {"a"},
          {sensitivity(0.5f), key('Y'), right(true), mouse(0.1f, 0)},
          {{"a", Vec3(0, -2, 20)}},
-         1, true, false},
-        {"1013 at sensitivity 2 raises the selection by 2", {"a", "b"}, {sensitivity(2), byConsole(key(1013))},
-         {{"a", Vec3(0, 2, 20)}, {"b", Vec3(5, 2, 20)}}, -1, false, false},
+         1,
+         true,
+         false},
+        {"1013 at sensitivity 2 raises the selection by 2",
+         {"a", "b"},
+         {sensitivity(2), byConsole(key(1013))},
+         {{"a", Vec3(0, 2, 20)}, {"b", Vec3(5, 2, 20)}},
+         -1,
+         false,
+         false},
         {"the steps go along the world axes, whatever the object's own",
          {"turned"},
-         {byConsole(key(1014)), byConsole(key(1015)), byConsole(key(1015)), byConsole(key(1016)), byConsole(key(1017)),
-          byConsole(key(1018)), byConsole(key(1017))},
+         {byConsole(key(1014)), byConsole(key(1015)), byConsole(key(1015)), byConsole(key(1016)),
+          byConsole(key(1017)), byConsole(key(1018)), byConsole(key(1017))},
          {{"turned", Vec3(1, -1, 31)}},
-         -1, false, false},
-        {"a step on an empty selection, and any key, do nothing", {}, {byConsole(key(1013)), key('x'), key('c')}, {},
-         -1, false, false},
+         -1,
+         false,
+         false},
+        {"a step on an empty selection, and any key, do nothing",
+         {},
+         {byConsole(key(1013)), key('x'), key('c')},
+         {},
+         -1,
+         false,
+         false},
         {"a click on the X arrowhead grabs it and a right drag moves along it",
          {"a", "b"},
          {mouse(xHead), left(true), left(false), right(true), mouse(xHead.x - 0.05f, 0)},
          {{"a", Vec3(2, 0, 20)}, {"b", Vec3(7, 0, 20)}},
-         0, true, false},
-        {"an arrowhead takes the object's own axis", {"turned"}, {mouse(turnedZHead), left(true), left(false),
-                                                                  right(true), mouse(turnedZHead.x - 0.05f, 0)},
-         {{"turned", Vec3(2, 0, 30)}}, 2, true, false},
-        {"a click through the Z arrowhead and the ball grabs the ball", {"a"},
-         {mouse(onBallAndZHead), left(true), left(false)}, {}, MoveMode::Ball, false, true},
+         0,
+         true,
+         false},
+        {"an arrowhead takes the object's own axis",
+         {"turned"},
+         {mouse(turnedZHead), left(true), left(false), right(true), mouse(turnedZHead.x - 0.05f, 0)},
+         {{"turned", Vec3(2, 0, 30)}},
+         2,
+         true,
+         false},
+        {"a click through the Z arrowhead and the ball grabs the ball",
+         {"a"},
+         {mouse(onBallAndZHead), left(true), left(false)},
+         {},
+         MoveMode::Ball,
+         false,
+         true},
         {"a free drag puts the first object under the cursor at its depth, the others keep their offsets",
          {"a", "b"},
          {key('c'), right(true), mouse(screenOf(Vec3(2, 1, 20))), mouse(screenOf(Vec3(-3, 3, 20)))},
          {{"a", Vec3(-3, 3, 20)}, {"b", Vec3(2, 3, 20)}},
-         MoveMode::Ball, false, true},
+         MoveMode::Ball,
+         false,
+         true},
         {"a click that misses keeps the last part yellow, and drags move nothing",
          {"a"},
          {key('y'), mouse(sky), left(true), left(false), right(true), mouse(0.5f, 0.9f)},
          {},
-         1, false, false},
-        {"dragging with only the left button held moves nothing", {"a"},
-         {mouse(xHead), left(true), mouse(xHead.x - 0.1f, 0), mouse(xHead.x - 0.2f, 0)}, {}, 0, true, false},
+         1,
+         false,
+         false},
+        {"dragging with only the left button held moves nothing",
+         {"a"},
+         {mouse(xHead), left(true), mouse(xHead.x - 0.1f, 0), mouse(xHead.x - 0.2f, 0)},
+         {},
+         0,
+         true,
+         false},
         {"without a camera a click picks nothing but lets go, and the free drag stays still",
          {"a"},
          {key('x'), byConsole(mouse(xHead)), byConsole(left(true)), key('c'), byConsole(right(true)),
           byConsole(mouse(0.4f, 0.2f))},
          {},
-         MoveMode::Ball, false, true},
-        {"the axis keys and steps need no camera", {"a"},
+         MoveMode::Ball,
+         false,
+         true},
+        {"the axis keys and steps need no camera",
+         {"a"},
          {byConsole(key('z')), byConsole(mouse(0.1f, 0)), byConsole(right(true)), byConsole(mouse(0, 0))},
-         {{"a", Vec3(0, 0, 24)}}, 2, true, false},
-        {"a pressed mode key lets go of the grab", {"a"}, {key('x'), key('2'), right(true), mouse(-0.1f, 0)}, {}, -1,
-         false, false},
+         {{"a", Vec3(0, 0, 24)}},
+         2,
+         true,
+         false},
+        {"a pressed mode key lets go of the grab",
+         {"a"},
+         {key('x'), key('2'), right(true), mouse(-0.1f, 0)},
+         {},
+         -1,
+         false,
+         false},
     };
     runCases<MoveMode>('2', cases,
                        [](MoveMode& move, const MoveCase& c)
@@ -523,53 +577,81 @@ TEST_F(GizmoModesTest, RotateMode)
          {"a", "c"},
          {sensitivity(90), byConsole(key(1013))},
          {{"a", Vec3(0, 0, 20), Vec3(0, 0, -1)}, {"c", Vec3(0, 0, 10), Vec3(0, 0, -1)}},
-         -1, false},
+         -1,
+         false},
         {"1014 turns the other way, 1015 to 1018 about X and Z",
          {"a", "c"},
-         {sensitivity(90), byConsole(key(1014)), byConsole(key(1015)), byConsole(key(1016)), byConsole(key(1017)),
-          byConsole(key(1018))},
+         {sensitivity(90), byConsole(key(1014)), byConsole(key(1015)), byConsole(key(1016)),
+          byConsole(key(1017)), byConsole(key(1018))},
          {{"a", Vec3(0, 0, 20), Vec3(0, 0, 1)}, {"c", Vec3(0, 0, 30), Vec3(0, 0, 1)}},
-         -1, false},
-        {"sensitivity 0 changes nothing", {"a", "c"}, {sensitivity(0), byConsole(key(1013)), byConsole(key(1017))}, {},
-         -1, false},
-        {"a step on an empty selection, and any key, do nothing", {}, {byConsole(key(1013)), key('x'), key('c')}, {},
-         -1, false},
-        {"'c' grabs the view ring and turns nothing by itself", {"a", "c"}, {key('c')}, {}, RotateMode::ViewRing,
+         -1,
+         false},
+        {"sensitivity 0 changes nothing",
+         {"a", "c"},
+         {sensitivity(0), byConsole(key(1013)), byConsole(key(1017))},
+         {},
+         -1,
+         false},
+        {"a step on an empty selection, and any key, do nothing",
+         {},
+         {byConsole(key(1013)), key('x'), key('c')},
+         {},
+         -1,
+         false},
+        {"'c' grabs the view ring and turns nothing by itself",
+         {"a", "c"},
+         {key('c')},
+         {},
+         RotateMode::ViewRing,
          true},
         {"a right drag with the view ring turns about the view direction, 360 per unit",
          {"a", "c"},
          {mouse(0.1f, 0), key('C'), right(true), mouse(0, 0)},
          {{"a", Vec3(0, 0, 20), Vec3(c36, s36, 0)}, {"c", Vec3(10 * c36, 10 * s36, 20), Vec3(c36, s36, 0)}},
-         RotateMode::ViewRing, true},
+         RotateMode::ViewRing,
+         true},
         {"a click on the circle: the Z ring and the view ring tie, the lower wins",
          {"a"},
          {mouse(zRing), left(true), left(false)},
          {},
-         2, true},
+         2,
+         true},
         {"the rings follow the object's axes: turned's X ring faces the camera",
          {"turned"},
          {mouse(turnedXRing), left(true), left(false)},
          {},
-         0, true},
-        {"a click half a unit off the ring still grabs it", {"a"},
-         {mouse(screenOf(Vec3(6.45f, 0, 20))), left(true), left(false)}, {}, 2, true},
+         0,
+         true},
+        {"a click half a unit off the ring still grabs it",
+         {"a"},
+         {mouse(screenOf(Vec3(6.45f, 0, 20))), left(true), left(false)},
+         {},
+         2,
+         true},
         {"a click that misses keeps the last ring yellow, and drags turn nothing",
          {"a", "c"},
          {key('y'), mouse(screenOf(Vec3(3, 0, 20))), left(true), left(false), right(true), mouse(0.5f, 0)},
          {},
-         1, false},
+         1,
+         false},
         {"dragging with only the left button held turns nothing",
          {"a"},
          {mouse(zRing), left(true), mouse(0, 0), mouse(-0.3f, 0)},
          {},
-         2, true},
-        {"without a camera 'c' and a click do nothing", {"a"},
-         {byConsole(key('c')), byConsole(mouse(zRing)), byConsole(left(true))}, {}, -1, false},
+         2,
+         true},
+        {"without a camera 'c' and a click do nothing",
+         {"a"},
+         {byConsole(key('c')), byConsole(mouse(zRing)), byConsole(left(true))},
+         {},
+         -1,
+         false},
         {"the axis keys and the drag need no camera",
          {"a", "c"},
          {byConsole(key('y')), byConsole(mouse(0.25f, 0)), byConsole(right(true)), byConsole(mouse(0, 0))},
          {{"a", Vec3(0, 0, 20), Vec3(0, 0, -1)}, {"c", Vec3(0, 0, 10), Vec3(0, 0, -1)}},
-         1, true},
+         1,
+         true},
     };
     runCases<RotateMode>('3', cases,
                          [this](RotateMode& rotate, const RotateCase& c)
@@ -606,33 +688,80 @@ TEST_F(GizmoModesTest, ScaleMode)
         bool grabbed;
     };
     const ScaleCase cases[] = {
-        {"group form: 1015 doubles both X scales and the other's offset", {"a", "c"}, {byConsole(key(1015))},
-         {{"a", Vec3(0, 0, 20), {}, Vec3(2, 1, 1)}, {"c", Vec3(20, 0, 20), {}, Vec3(2, 1, 1)}}, -1, false},
-        {"individual form: the other stays where it stands", {"a", "c"}, {key('g'), byConsole(key(1015))},
-         {{"a", {}, {}, Vec3(2, 1, 1)}, {"c", Vec3(10, 0, 20), {}, Vec3(2, 1, 1)}}, -1, false},
-        {"the steps: -Y, +Z at sensitivity 0.5", {"a"}, {sensitivity(0.5f), byConsole(key(1014)), byConsole(key(1017))},
-         {{"a", {}, {}, Vec3(1, 0.5f, 1.5f)}}, -1, false},
-        {"-1 on scale 1 gives 0.05, and again 0.0025: never zero", {"a", "c"},
+        {"group form: 1015 doubles both X scales and the other's offset",
+         {"a", "c"},
+         {byConsole(key(1015))},
+         {{"a", Vec3(0, 0, 20), {}, Vec3(2, 1, 1)}, {"c", Vec3(20, 0, 20), {}, Vec3(2, 1, 1)}},
+         -1,
+         false},
+        {"individual form: the other stays where it stands",
+         {"a", "c"},
+         {key('g'), byConsole(key(1015))},
+         {{"a", {}, {}, Vec3(2, 1, 1)}, {"c", Vec3(10, 0, 20), {}, Vec3(2, 1, 1)}},
+         -1,
+         false},
+        {"the steps: -Y, +Z at sensitivity 0.5",
+         {"a"},
+         {sensitivity(0.5f), byConsole(key(1014)), byConsole(key(1017))},
+         {{"a", {}, {}, Vec3(1, 0.5f, 1.5f)}},
+         -1,
+         false},
+        {"-1 on scale 1 gives 0.05, and again 0.0025: never zero",
+         {"a", "c"},
          {byConsole(key(1016)), byConsole(key(1016))},
-         {{"a", {}, {}, Vec3(0.0025f, 1, 1)}, {"c", Vec3(0.025f, 0, 20), {}, Vec3(0.0025f, 1, 1)}}, -1, false},
-        {"'c' and a right drag scale all three by the same step", {"a"},
-         {mouse(0.1f, 0), key('c'), right(true), mouse(0, 0)}, {{"a", {}, {}, Vec3(2, 2, 2)}}, ScaleMode::Centre,
+         {{"a", {}, {}, Vec3(0.0025f, 1, 1)}, {"c", Vec3(0.025f, 0, 20), {}, Vec3(0.0025f, 1, 1)}},
+         -1,
+         false},
+        {"'c' and a right drag scale all three by the same step",
+         {"a"},
+         {mouse(0.1f, 0), key('c'), right(true), mouse(0, 0)},
+         {{"a", {}, {}, Vec3(2, 2, 2)}},
+         ScaleMode::Centre,
          true},
-        {"a drag to the right shrinks", {"a"}, {key('x'), right(true), mouse(0.05f, 0)},
-         {{"a", {}, {}, Vec3(0.5f, 1, 1)}}, 0, true},
-        {"the centre cube wins over the Z cube behind it", {"a"}, {mouse(0, 0), left(true), left(false)}, {},
-         ScaleMode::Centre, true},
+        {"a drag to the right shrinks",
+         {"a"},
+         {key('x'), right(true), mouse(0.05f, 0)},
+         {{"a", {}, {}, Vec3(0.5f, 1, 1)}},
+         0,
+         true},
+        {"the centre cube wins over the Z cube behind it",
+         {"a"},
+         {mouse(0, 0), left(true), left(false)},
+         {},
+         ScaleMode::Centre,
+         true},
         {"a click on the Y cube grabs it", {"a"}, {mouse(yCube), left(true), left(false)}, {}, 1, true},
-        {"a click that misses keeps the last handle yellow, and drags scale nothing", {"a"},
-         {key('x'), mouse(0.9f, 0.9f), left(true), left(false), right(true), mouse(0.5f, 0.9f)}, {}, 0, false},
-        {"dragging with only the left button held scales nothing", {"a"},
-         {mouse(yCube), left(true), mouse(0, 0), mouse(-0.2f, 0)}, {}, 1, true},
-        {"a first object without a scale: steps do nothing", {"bare", "a"}, {byConsole(key(1015))}, {}, -1, false},
-        {"an object without a scale stays where it is in group form", {"a", "bare"}, {byConsole(key(1015))},
-         {{"a", {}, {}, Vec3(2, 1, 1)}}, -1, false},
+        {"a click that misses keeps the last handle yellow, and drags scale nothing",
+         {"a"},
+         {key('x'), mouse(0.9f, 0.9f), left(true), left(false), right(true), mouse(0.5f, 0.9f)},
+         {},
+         0,
+         false},
+        {"dragging with only the left button held scales nothing",
+         {"a"},
+         {mouse(yCube), left(true), mouse(0, 0), mouse(-0.2f, 0)},
+         {},
+         1,
+         true},
+        {"a first object without a scale: steps do nothing",
+         {"bare", "a"},
+         {byConsole(key(1015))},
+         {},
+         -1,
+         false},
+        {"an object without a scale stays where it is in group form",
+         {"a", "bare"},
+         {byConsole(key(1015))},
+         {{"a", {}, {}, Vec3(2, 1, 1)}},
+         -1,
+         false},
         {"a step on an empty selection does nothing", {}, {byConsole(key(1015)), key('z')}, {}, 2, true},
-        {"without a camera a click lets go and picks nothing", {"a"},
-         {key('y'), byConsole(mouse(0, 0)), byConsole(left(true)), byConsole(right(true)), byConsole(mouse(0.3f, 0))}, {}, 1,
+        {"without a camera a click lets go and picks nothing",
+         {"a"},
+         {key('y'), byConsole(mouse(0, 0)), byConsole(left(true)), byConsole(right(true)),
+          byConsole(mouse(0.3f, 0))},
+         {},
+         1,
          false},
     };
     runCases<ScaleMode>('4', cases,

@@ -78,9 +78,7 @@ std::vector<MarkerVertex> arrowheadVertices(i32 axis, f32 radius, f32 length, u3
 std::vector<MarkerVertex> ballVertices(f32 radius, u32 colour)
 {
     auto point = [radius](f32 theta, f32 phi)
-    {
-        return Vec3(sinOf(theta) * cosOf(phi), sinOf(theta) * sinOf(phi), cosOf(theta)) * radius;
-    };
+    { return Vec3(sinOf(theta) * cosOf(phi), sinOf(theta) * sinOf(phi), cosOf(theta)) * radius; };
     const f32 pi = std::numbers::pi_v<f32>;
     std::vector<MarkerVertex> v;
     v.reserve(768);
@@ -91,8 +89,8 @@ std::vector<MarkerVertex> ballVertices(f32 radius, u32 colour)
         for (i32 k = 0; k < 16; ++k)
         {
             const f32 p1 = f32(k) * TwoPi / 15.0f, p2 = f32(k + 1) * TwoPi / 15.0f;
-            for (const Vec3& p : {point(t1, p1), point(t2, p2), point(t2, p1), point(t1, p1), point(t1, p2),
-                                  point(t2, p2)})
+            for (const Vec3& p :
+                 {point(t1, p1), point(t2, p2), point(t2, p1), point(t1, p1), point(t1, p2), point(t2, p2)})
                 v.push_back({p, colour});
         }
     }

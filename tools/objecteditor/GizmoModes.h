@@ -33,7 +33,8 @@ struct MouseRay;
 class GizmoMode : public EditMode
 {
 public:
-    void onMouseMove(f32 x, f32 y, u32 modifiers, ObjectSelection* selection, rend::IRenderView* camera) override;
+    void onMouseMove(f32 x, f32 y, u32 modifiers, ObjectSelection* selection,
+                     rend::IRenderView* camera) override;
     void onLeftButton(bool down, u32 modifiers, RandomizeSettings* randomize, ObjectSelection* selection,
                       rend::IRenderView* camera) override;
     void onRightButton(bool down, u32, RandomizeSettings*, ObjectSelection*, rend::IRenderView*) override

@@ -188,8 +188,8 @@ void MoveMode::moveFree(const ObjectSelection& selection, rend::IRenderView* cam
         {
             Vec3 q = *o->getAbsolutePosition() + shift;
             Vec3 under;
-            if (intersectRayTerrain(q + Vec3(0, GroundSearchHeight, 0), Vec3(0, -2.0f * GroundSearchHeight, 0),
-                                    &under))
+            if (intersectRayTerrain(q + Vec3(0, GroundSearchHeight, 0),
+                                    Vec3(0, -2.0f * GroundSearchHeight, 0), &under))
                 q = under;
             o->setAbsolutePosition(q);
         }

@@ -56,12 +56,14 @@ void RotateMode::drawRings(world::IObject* object, rend::IRenderView* camera)
     Mat4 facing;
     facing.transpose(view);
     facing.rows[3] = placed.rows[3];
-    drawGizmoParts(gizmoPlacement(facing, s), {{rings.part(ViewRing, activeRing == ViewRing), rend::PK_LineStrip}});
+    drawGizmoParts(gizmoPlacement(facing, s),
+                   {{rings.part(ViewRing, activeRing == ViewRing), rend::PK_LineStrip}});
 }
 
 void RotateMode::drag(f32 x, const ObjectSelection& selection, rend::IRenderView*)
 {
-    if (ringGrabbed) rotateSelection(rotationAxis, (previousMouseX - x) * sensitivity * DragFactor, selection);
+    if (ringGrabbed)
+        rotateSelection(rotationAxis, (previousMouseX - x) * sensitivity * DragFactor, selection);
 }
 
 void RotateMode::pick(const MouseRay& ray, world::IObject* first, rend::IRenderView* camera)
@@ -69,14 +71,16 @@ void RotateMode::pick(const MouseRay& ray, world::IObject* first, rend::IRenderV
     pickRing(ray.origin, ray.point, first, camera);
 }
 
-void RotateMode::pickRing(const Vec3& origin, const Vec3& point, world::IObject* object, rend::IRenderView* camera)
+void RotateMode::pickRing(const Vec3& origin, const Vec3& point, world::IObject* object,
+                          rend::IRenderView* camera)
 {
     if (!object || !camera) return;
     const Mat4& placed = *object->getAbsoluteMatrix();
     const Vec3 p = placed.rows[3].xyz();
     const f32 s = gizmoScale(camera, p, screenFactor);
     const Vec3 d = point - origin;
-    const Vec3 normals[4] = {placed.rows[0].xyz(), placed.rows[1].xyz(), placed.rows[2].xyz(), viewDirection(camera)};
+    const Vec3 normals[4] = {placed.rows[0].xyz(), placed.rows[1].xyz(), placed.rows[2].xyz(),
+                             viewDirection(camera)};
     i32 best = NoRing;
     f32 bestError = 0.0f;
     for (i32 i = 0; i < 4; ++i)

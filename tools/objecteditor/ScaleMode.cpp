@@ -19,7 +19,8 @@ const Vec3 HandleAxes[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
 
 geom::IScalable* scalableOf(world::IObject* o)
 {
-    return queryInterfaceAs<geom::IScalable>(o->getComponent(world::ComponentId::Geometry, geom::IScalable::IID));
+    return queryInterfaceAs<geom::IScalable>(
+        o->getComponent(world::ComponentId::Geometry, geom::IScalable::IID));
 }
 } // namespace
 
@@ -70,7 +71,8 @@ void ScaleMode::pick(const MouseRay& ray, world::IObject* first, rend::IRenderVi
     pickHandle(ray.origin, ray.point, first, camera);
 }
 
-void ScaleMode::pickHandle(const Vec3& origin, const Vec3& point, world::IObject* object, rend::IRenderView* camera)
+void ScaleMode::pickHandle(const Vec3& origin, const Vec3& point, world::IObject* object,
+                           rend::IRenderView* camera)
 {
     const Mat4& placed = *object->getAbsoluteMatrix();
     const f32 s = gizmoScale(camera, placed.rows[3].xyz(), screenFactor);
