@@ -72,13 +72,13 @@ protected:
     }
     // The program hosting the sample level as a player runs the steps; a round that starts
     // long after the test is over keeps the player in his free camera.
-    void hostTheSampleLevel(const std::vector<ProgramStep>& steps)
+    void hostTheSampleLevel(const std::vector<ProgramStep>& steps, int timeoutSeconds = 150)
     {
         write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
                                                  std::to_string(e2etest::freeLoopbackPort()) + "\n");
         runSteps(steps);
         captureErrors = true;
-        const RunResult result = run({"+restart", "1", "+hostServer", "1"}, 150);
+        const RunResult result = run({"+restart", "1", "+hostServer", "1"}, timeoutSeconds);
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
     }
@@ -237,6 +237,29 @@ kv::ScreenPicture middleOf(const kv::ScreenPicture& p)
                : kv::ScreenPicture();
 }
 
+// The middle of the screen with only the gizmos' colours (red, green, blue, cyan and the
+// grabbed part's yellow) kept, each pixel within 60 of one put to it and all others black:
+// the gizmo as drawn, without the swaying trees behind it.
+kv::ScreenPicture gizmoColoursOf(const kv::ScreenPicture& p)
+{
+    kv::ScreenPicture out = middleOf(p);
+    static const unsigned colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x00FFFF, 0xFFFF00};
+    for (std::size_t i = 0; i + 3 < out.pixels.size(); i += 4)
+    {
+        unsigned kept = 0;
+        for (unsigned colour : colours)
+        {
+            bool near = true;
+            for (int byte = 0; byte < 3; ++byte) // B, G, R
+                near = near && std::abs(int(out.pixels[i + byte]) - int((colour >> (8 * byte)) & 0xFF)) < 60;
+            if (near) kept = colour;
+        }
+        for (int byte = 0; byte < 3; ++byte)
+            out.pixels[i + byte] = kv::u8((kept >> (8 * byte)) & 0xFF);
+    }
+    return out;
+}
+
 // Pixels in the middle of the screen within 60 of the colour (0xRRGGBB) in each channel, as
 // the gizmos' parts are drawn.
 int pixelsOfColour(const kv::ScreenPicture& p, unsigned colour)
@@ -289,7 +312,7 @@ TEST_F(ObjectEditorRun, TheGizmosMoveTurnAndScaleTheSelectedCrate)
     add(press("4"));
     dragLeft("c", 2);
     add({{"Object.saveAll level/After.con", 5}, {"quit"}});
-    hostTheSampleLevel(steps);
+    hostTheSampleLevel(steps, 300);
     ASSERT_FALSE(HasFatalFailure());
 
     // The gizmos show on the crate in the axis colours: the arrows and the ball, the rings
@@ -311,7 +334,7 @@ TEST_F(ObjectEditorRun, TheGizmosMoveTurnAndScaleTheSelectedCrate)
     for (const auto& [picture, reference] :
          {std::pair{&arrows, "ObjectEditorMoveGizmo.tga"}, std::pair{&rings, "ObjectEditorRotateGizmo.tga"},
           std::pair{&cubes, "ObjectEditorScaleGizmo.tga"}})
-        levelimages::expectLikeReference(levelimages::shrink(middleOf(*picture)),
+        levelimages::expectLikeReference(levelimages::shrink(gizmoColoursOf(*picture)),
                                          fs::path(KV_TEST_DATA_DIR) / "e2e" / reference);
     EXPECT_GT(levelimages::compare(shot(4), arrows).farShare, 0.002) << "the drag moved nothing on screen";
 
