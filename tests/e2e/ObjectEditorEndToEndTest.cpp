@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -67,13 +70,36 @@ protected:
     {
         return {{"Debug.injectKey " + key + " 1", 3}, {"Debug.injectKey " + key + " 0", 10}};
     }
+    // The program hosting the sample level as a player runs the steps; a round that starts
+    // long after the test is over keeps the player in his free camera.
+    void hostTheSampleLevel(const std::vector<ProgramStep>& steps, int timeoutSeconds = 150)
+    {
+        write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
+                                                 std::to_string(e2etest::freeLoopbackPort()) + "\n");
+        runSteps(steps);
+        captureErrors = true;
+        const RunResult result = run({"+restart", "1", "+hostServer", "1"}, timeoutSeconds);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    }
+    // The waiting view of both teams: the eye a metre above the ground, looking along +z at
+    // the sample level's crates 10 m ahead (Crate1 under the screen's centre).
+    void lookAtTheCrates()
+    {
+        std::istringstream shipped(read("Kv2031/Levels/Sample/Init.con"));
+        std::string init;
+        for (std::string line; std::getline(shipped, line);)
+        {
+            if (line.rfind("game.setBeforeSpawnCameraPosition ", 0) == 0)
+                line = line.substr(0, line.rfind(' ')) + " 258.3/20.6/240";
+            init += line + "\n";
+        }
+        std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/Init.con", std::ios::trunc) << init;
+    }
 };
 
 TEST_F(ObjectEditorRun, ASpaceTakesTheCursorAndTheNumberKeysNameTheirModes)
 {
-    // A round that starts long after the test is over: the player stays in his free camera.
-    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
-                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
     std::vector<ProgramStep> steps = {
         {"", 120}, {Shot, 10}, {"ToolHandler.setToolActive ObjectEditor 1", 10}, {Shot, 10}};
     auto add = [&](const std::vector<ProgramStep>& more)
@@ -83,11 +109,8 @@ TEST_F(ObjectEditorRun, ASpaceTakesTheCursorAndTheNumberKeysNameTheirModes)
     add({{Shot, 10}});
     add(press("1"));
     add({{Shot, 5}, {"quit"}});
-    runSteps(steps);
-    captureErrors = true;
-    const RunResult result = run({"+restart", "1", "+hostServer", "1"}, 150);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    hostTheSampleLevel(steps);
+    ASSERT_FALSE(HasFatalFailure());
 
     const kv::ScreenPicture off = shot(0), select = shot(1), scale = shot(2), selectAgain = shot(3);
     const kv::ScreenPicture offStatus = statusArea(off), selectStatus = statusArea(select),
@@ -120,21 +143,9 @@ kv::ScreenPicture groundArea(const kv::ScreenPicture& p)
 
 TEST_F(ObjectEditorRun, AClickSelectsACrateAShiftClickCreatesOneAndDeleteRemovesIt)
 {
-    // The waiting view of both teams: the eye a metre above the ground, looking along +z at
-    // the sample level's crates 10 m ahead.
-    std::istringstream shipped(read("Kv2031/Levels/Sample/Init.con"));
-    std::string init;
-    for (std::string line; std::getline(shipped, line);)
-    {
-        if (line.rfind("game.setBeforeSpawnCameraPosition ", 0) == 0)
-            line = line.substr(0, line.rfind(' ')) + " 258.3/20.6/240";
-        init += line + "\n";
-    }
-    std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/Init.con", std::ios::trunc) << init;
-    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
-                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
-    std::vector<ProgramStep> steps = {{"", 120}, {"Debug.showMenus 0", 10},
-                                      {"ToolHandler.setToolActive ObjectEditor 1", 10}};
+    lookAtTheCrates();
+    std::vector<ProgramStep> steps = {
+        {"", 120}, {"Debug.showMenus 0", 10}, {"ToolHandler.setToolActive ObjectEditor 1", 10}};
     auto add = [&](const std::vector<ProgramStep>& more)
     { steps.insert(steps.end(), more.begin(), more.end()); };
     // Down for a frame only: a button held a fifth of a second opens a selection box.
@@ -155,18 +166,16 @@ TEST_F(ObjectEditorRun, AClickSelectsACrateAShiftClickCreatesOneAndDeleteRemoves
     add(press("6"));
     add(click);
     add({{Shot, 5}, {"quit"}});
-    runSteps(steps);
-    captureErrors = true;
-    const RunResult result = run({"+restart", "1", "+hostServer", "1"}, 150);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    hostTheSampleLevel(steps);
+    ASSERT_FALSE(HasFatalFailure());
 
     const kv::ScreenPicture none = shot(0), selected = shot(1), beforeCreate = shot(2), created = shot(3),
                             deleted = shot(4);
     ASSERT_FALSE(labelArea(none).pixels.empty());
     // The click selected a crate: its name label shows; the crate made in Create mode is
     // selected in its place; once deleted, no label is left.
-    EXPECT_GT(levelimages::compare(labelArea(selected), labelArea(none)).farShare, 0.05) << "nothing selected";
+    EXPECT_GT(levelimages::compare(labelArea(selected), labelArea(none)).farShare, 0.05)
+        << "nothing selected";
     EXPECT_LT(levelimages::compare(labelArea(created), labelArea(selected)).farShare, 0.02)
         << "the new crate is not the selected one";
     EXPECT_LT(levelimages::compare(labelArea(deleted), labelArea(none)).farShare, 0.01)
@@ -176,6 +185,190 @@ TEST_F(ObjectEditorRun, AClickSelectsACrateAShiftClickCreatesOneAndDeleteRemoves
         << "no crate appeared";
     EXPECT_LT(levelimages::compare(groundArea(deleted), groundArea(beforeCreate)).farShare, 0.005)
         << "the crate was not deleted";
+}
+
+// A crate's lines in a saved objects file: its position, rotation and geometry scale lines.
+std::map<std::string, std::string> savedCrates(const std::string& text)
+{
+    std::map<std::string, std::string> crates;
+    std::istringstream in(text);
+    std::string block, name;
+    auto flush = [&]
+    {
+        if (!name.empty()) crates[name] = block;
+        block.clear();
+        name.clear();
+    };
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("Object.create ", 0) == 0) flush();
+        if (line.rfind("Object.name Crate", 0) == 0)
+            name = line.substr(12);
+        else if (line.rfind("Object.absolutePosition ", 0) == 0 || line.rfind("Object.rotation ", 0) == 0 ||
+                 line.rfind("Object.geometry.scale ", 0) == 0)
+            block += line + "\n";
+    }
+    flush();
+    return crates;
+}
+
+// The value of the line that starts with the key in a crate's lines, as three numbers.
+std::vector<double> valueOf(const std::string& lines, const std::string& key)
+{
+    const std::size_t at = lines.find(key);
+    std::vector<double> v;
+    if (at == std::string::npos) return v;
+    std::istringstream in(lines.substr(at + key.size(), lines.find('\n', at) - at - key.size()));
+    double x;
+    char separator;
+    while (in >> x)
+    {
+        v.push_back(x);
+        in >> separator;
+    }
+    return v;
+}
+
+// The middle of the screen, 400 x 300 pixels, where the crate and its gizmo are.
+kv::ScreenPicture middleOf(const kv::ScreenPicture& p)
+{
+    return p.width >= 400 && p.height >= 300
+               ? levelimages::crop(p, p.width / 2 - 200, p.height / 2 - 150, 400, 300)
+               : kv::ScreenPicture();
+}
+
+// The middle of the screen with only the gizmos' colours (red, green, blue, cyan and the
+// grabbed part's yellow) kept, each pixel within 60 of one put to it and all others black:
+// the gizmo as drawn, without the swaying trees behind it.
+kv::ScreenPicture gizmoColoursOf(const kv::ScreenPicture& p)
+{
+    kv::ScreenPicture out = middleOf(p);
+    static const unsigned colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0x00FFFF, 0xFFFF00};
+    for (std::size_t i = 0; i + 3 < out.pixels.size(); i += 4)
+    {
+        unsigned kept = 0;
+        for (unsigned colour : colours)
+        {
+            bool near = true;
+            for (int byte = 0; byte < 3; ++byte) // B, G, R
+                near = near && std::abs(int(out.pixels[i + byte]) - int((colour >> (8 * byte)) & 0xFF)) < 60;
+            if (near) kept = colour;
+        }
+        for (int byte = 0; byte < 3; ++byte)
+            out.pixels[i + byte] = kv::u8((kept >> (8 * byte)) & 0xFF);
+    }
+    return out;
+}
+
+// Pixels in the middle of the screen within 60 of the colour (0xRRGGBB) in each channel, as
+// the gizmos' parts are drawn.
+int pixelsOfColour(const kv::ScreenPicture& p, unsigned colour)
+{
+    const kv::ScreenPicture middle = middleOf(p);
+    int count = 0;
+    for (std::size_t i = 0; i + 3 < middle.pixels.size(); i += 4)
+    {
+        bool near = true;
+        for (int byte = 0; byte < 3; ++byte) // B, G, R
+            near = near && std::abs(int(middle.pixels[i + byte]) - int((colour >> (8 * byte)) & 0xFF)) < 60;
+        count += near;
+    }
+    return count;
+}
+
+TEST_F(ObjectEditorRun, TheGizmosMoveTurnAndScaleTheSelectedCrate)
+{
+    lookAtTheCrates();
+    std::vector<ProgramStep> steps = {{"", 120},
+                                      {"Debug.showMenus 0", 10},
+                                      {"Object.saveAll level/Before.con", 5},
+                                      {"ToolHandler.setToolActive ObjectEditor 1", 10}};
+    auto add = [&](const std::vector<ProgramStep>& more)
+    { steps.insert(steps.end(), more.begin(), more.end()); };
+    const std::vector<ProgramStep> click = {{e2etest::Press, 1}, {e2etest::Release, 10}};
+    // A grab by its key, then the mouse to the left with the right button held.
+    auto dragLeft = [&](const std::string& grab, int pixels)
+    {
+        add(press(grab));
+        add({{"Debug.injectMouseButton 1 1", 3},
+             {"Debug.injectMouseMove " + std::to_string(-pixels) + " 0", 3},
+             {"Debug.injectMouseButton 1 0", 10},
+             {Shot, 10}});
+    };
+    // The cursor rests at the centre, on Crate1: a click selects it.
+    add(press("Space"));
+    add(click);
+    add({{Shot, 10}});
+    // Each gizmo on the crate where it stands, then each drag.
+    for (const char* mode : {"2", "3", "4"})
+    {
+        add(press(mode));
+        add({{Shot, 10}});
+    }
+    add(press("2"));
+    dragLeft("x", 4);
+    add(press("3"));
+    dragLeft("y", 2);
+    add(press("4"));
+    dragLeft("c", 2);
+    add({{"Object.saveAll level/After.con", 5}, {"quit"}});
+    hostTheSampleLevel(steps, 300);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The gizmos show on the crate in the axis colours: the arrows and the ball, the rings
+    // (the Z ring edge on under the view ring) and the cubes.
+    const kv::ScreenPicture selected = shot(0), arrows = shot(1), rings = shot(2), cubes = shot(3);
+    const unsigned red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, cyan = 0x00FFFF;
+    struct Shown
+    {
+        const char* what;
+        const kv::ScreenPicture& picture;
+        std::vector<unsigned> colours;
+    };
+    for (const Shown& gizmo :
+         {Shown{"arrows", arrows, {red, green, blue, cyan}}, Shown{"rings", rings, {red, green, cyan}},
+          Shown{"cubes", cubes, {red, green, blue, cyan}}})
+        for (unsigned colour : gizmo.colours)
+            EXPECT_GT(pixelsOfColour(gizmo.picture, colour), pixelsOfColour(selected, colour) + 20)
+                << gizmo.what << " without " << std::hex << colour;
+    for (const auto& [picture, reference] :
+         {std::pair{&arrows, "ObjectEditorMoveGizmo.tga"}, std::pair{&rings, "ObjectEditorRotateGizmo.tga"},
+          std::pair{&cubes, "ObjectEditorScaleGizmo.tga"}})
+        levelimages::expectLikeReference(levelimages::shrink(gizmoColoursOf(*picture)),
+                                         fs::path(KV_TEST_DATA_DIR) / "e2e" / reference);
+    EXPECT_GT(levelimages::compare(shot(4), arrows).farShare, 0.002) << "the drag moved nothing on screen";
+
+    // Only the selected crate changed: moved along its X axis, turned about its Y axis and
+    // scaled the same on all three axes.
+    auto saved = [this](const char* name)
+    {
+        std::ifstream in(fs::path(home) / "Kv2031/Levels/Sample" / name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const auto before = savedCrates(saved("Before.con"));
+    const auto after = savedCrates(saved("After.con"));
+    ASSERT_EQ(before.size(), 3u) << saved("Before.con");
+    ASSERT_EQ(after.size(), 3u);
+    for (const char* unchanged : {"Crate2", "Crate3"})
+        EXPECT_EQ(after.at(unchanged), before.at(unchanged)) << unchanged;
+    const std::string& crate = after.at("Crate1");
+    const std::vector<double> was = valueOf(before.at("Crate1"), "Object.absolutePosition ");
+    const std::vector<double> is = valueOf(crate, "Object.absolutePosition ");
+    ASSERT_EQ(was.size(), 3u);
+    ASSERT_EQ(is.size(), 3u) << crate;
+    EXPECT_GT(is[0] - was[0], 0.05) << "a drag to the left moves towards +x: " << crate;
+    EXPECT_NEAR(is[1], was[1], 1e-3) << crate;
+    EXPECT_NEAR(is[2], was[2], 1e-3) << crate;
+    const std::vector<double> turned = valueOf(crate, "Object.rotation ");
+    ASSERT_EQ(turned.size(), 3u) << crate;
+    EXPECT_GT(std::abs(turned[0]), 0.5) << "no turn about the up axis: " << crate;
+    const std::vector<double> scale = valueOf(crate, "Object.geometry.scale ");
+    ASSERT_EQ(scale.size(), 3u) << crate;
+    EXPECT_GT(scale[0], 1.01) << crate;
+    EXPECT_NEAR(scale[1], scale[0], 1e-4) << crate;
+    EXPECT_NEAR(scale[2], scale[0], 1e-4) << crate;
 }
 } // namespace objecteditorrun
 } // namespace

@@ -1,4 +1,6 @@
 #include "tools/objecteditor/ObjectEditor.h"
+#include "tools/objecteditor/GizmoModes.h"
+#include "tools/objecteditor/ObjectPick.h"
 #include "tools/objecteditor/PickModes.h"
 
 #include "KVMainNewRend/FrameLoop.h"
@@ -28,36 +30,14 @@ constexpr u32 KeyLeftCtrl = 0x1D, KeyRightCtrl = 0x9D;
 constexpr u32 KeyLeftShift = 0x2A, KeyRightShift = 0x36;
 constexpr u32 MouseLeftButton = 1, MouseRightButton = 2;
 
-// A mode slot whose editing is not there yet: its name and hot key only.
-class NamedMode final : public EditMode
-{
-public:
-    NamedMode(const char* name, u32 key) : name(name), key(key) {}
-    void init() override {}
-    void shutdown() override {}
-    void activate() override {}
-    void draw(ObjectSelection*, kv::IFont*, rend::IRenderView*) override {}
-    void onMouseMove(f32, f32, u32, ObjectSelection*, rend::IRenderView*) override {}
-    void onLeftButton(bool, u32, RandomizeSettings*, ObjectSelection*, rend::IRenderView*) override {}
-    void onRightButton(bool, u32, RandomizeSettings*, ObjectSelection*, rend::IRenderView*) override {}
-    void onKey(u32, ObjectSelection*, rend::IRenderView*) override {}
-    void setSensitivity(f32) override {}
-    const char* getName() override { return name; }
-    u32 getKey() override { return key; }
-
-private:
-    const char* name;
-    u32 key;
-};
-
 // The modes in vector order: Select, Move, Rotate, Scale, Link, Delete, Create, Replace.
 std::vector<std::unique_ptr<EditMode>> createEditModes()
 {
     std::vector<std::unique_ptr<EditMode>> modes;
     modes.push_back(std::make_unique<SelectMode>());
-    modes.push_back(std::make_unique<NamedMode>("Move", '2'));
-    modes.push_back(std::make_unique<NamedMode>("Rotate", '3'));
-    modes.push_back(std::make_unique<NamedMode>("Scale (group)", '4'));
+    modes.push_back(std::make_unique<MoveMode>());
+    modes.push_back(std::make_unique<RotateMode>());
+    modes.push_back(std::make_unique<ScaleMode>());
     modes.push_back(std::make_unique<LinkMode>());
     modes.push_back(std::make_unique<DeleteMode>());
     modes.push_back(std::make_unique<CreateMode>());
@@ -72,13 +52,6 @@ f32 clampCursor(f32 v)
     if (v >= 1.0f) return 1.0f;
     if (v <= -1.0f) return -1.0f;
     return v;
-}
-
-bool isAncestorOf(world::IObject* ancestor, world::IObject* object)
-{
-    for (world::IObject* p = object->getParent(); p; p = p->getParent())
-        if (p == ancestor) return true;
-    return false;
 }
 } // namespace
 
@@ -345,15 +318,8 @@ void ObjectEditor2::deleteSelection()
 {
     pruneSelection();
     // An object whose ancestor is selected too goes with that one; an object selected twice
-    // is destroyed once (by its first entry).
-    std::vector<world::IObject*> doomed;
-    for (auto it = selection.begin(); it != selection.end(); ++it)
-    {
-        bool marked = std::find(selection.begin(), it, *it) != it;
-        for (auto other = selection.begin(); other != selection.end() && !marked; ++other)
-            if (other != it && isAncestorOf(*other, *it)) marked = true;
-        if (!marked) doomed.push_back(*it);
-    }
+    // is destroyed once.
+    const std::vector<world::IObject*> doomed = independentObjects(selection);
     selection.clear();
     selectionIds.clear();
     for (world::IObject* o : doomed)

@@ -99,6 +99,21 @@ world::IObject* topLevelObject(world::IObject* o)
     return o;
 }
 
+std::vector<world::IObject*> independentObjects(const std::list<world::IObject*>& objects)
+{
+    std::vector<world::IObject*> out;
+    for (auto it = objects.begin(); it != objects.end(); ++it)
+    {
+        world::IObject* o = *it;
+        if (!o || std::find(objects.begin(), it, o) != it) continue;
+        bool ancestorListed = false;
+        for (world::IObject* p = o->getParent(); p && !ancestorListed; p = p->getParent())
+            ancestorListed = std::find(objects.begin(), objects.end(), p) != objects.end();
+        if (!ancestorListed) out.push_back(o);
+    }
+    return out;
+}
+
 std::vector<world::IObject*> rootObjectsInBox(rend::IRenderView* camera, f32 x0, f32 y0, f32 x1, f32 y1)
 {
     std::vector<world::IObject*> taken;

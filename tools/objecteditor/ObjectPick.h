@@ -11,6 +11,7 @@
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
+#include <list>
 #include <vector>
 
 namespace vesk::tyr3::rend
@@ -59,6 +60,9 @@ world::IObject* pickObjectOnRay(const Vec3& origin, const Vec3& point, rend::IRe
 
 // The object at the top of o's parent chain (o itself for a root).
 world::IObject* topLevelObject(world::IObject* o);
+// The objects of the list that an edit changes by themselves, in list order: each object
+// once, and none whose ancestor is in the list too (it goes along with that one).
+std::vector<world::IObject*> independentObjects(const std::list<world::IObject*>& objects);
 
 // The root objects inside the screen box between the two corners (normalised screen
 // coordinates, any order) or less than 2 units outside its sides, and more than 2 units from
