@@ -26,6 +26,9 @@ class IObjectTemplate;
 
 namespace vesk::tyr3::tool
 {
+// The template flag that gives a template a script file of its own (F7).
+constexpr u32 SaveInSeparateFileFlag = 1;
+
 // The folders searched for a template's scripts, in search order.
 extern const std::array<const char*, 12> TemplateFolderList;
 // The scripts of a template folder in the order a reload runs them.
