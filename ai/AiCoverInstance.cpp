@@ -74,7 +74,7 @@ void AiCoverInstance::initialize()
         polygons.resize(faces->getPolygonCount());
         for (u32 i = 0; i < polygons.size(); ++i)
             for (u32 j = 0, n = faces->getPolygonVertexCount(i); j < n; ++j)
-                polygons[i].push_back(faces->getPolygonVertex(i, j));
+                polygons[i].push_back(*faces->getPolygonVertex(i, j));
     }
     source.polygons = polygons;
     source.geometryTemplateName = geometryName;
@@ -97,7 +97,7 @@ Vec3 AiCoverInstance::getFaceVertex(u32 face, u32 vertex)
 {
     geom::IPortalPolygons* faces = polygonsOf(unit);
     if (!faces || face >= faces->getPolygonCount() || vertex >= faces->getPolygonVertexCount(face)) return {};
-    return faces->getPolygonVertex(face, vertex);
+    return *faces->getPolygonVertex(face, vertex);
 }
 
 bool AiCoverInstance::learnedFace(u32 face)

@@ -7,6 +7,8 @@
 //   g->render(view, drawContext);
 #pragma once
 
+#include <vector>
+
 #include "foundation/BoundingVolumes.h"
 #include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
@@ -102,27 +104,33 @@ public:
     virtual const CollisionFaceRecord* getFaces() = 0;
 };
 // The portal polygons of a portal mesh (or of a standard mesh that carries them), in the
-// object's space: the openings between regions that portal-passing objects cross.
+// object's space: the openings between regions that portal-passing objects cross. One
+// interface for the world and the geometry (the geometry calls it IPortalMesh).
 class IPortalPolygons : public IBase
 {
 public:
     static constexpr u32 IID = 0xd10dc2fb;
 
     virtual u32 getPolygonCount() = 0;
+    // Polygon and vertex numbers must be in range (callers check getPolygonCount).
     virtual u32 getPolygonVertexCount(u32 polygon) = 0;
-    virtual Vec3 getPolygonVertex(u32 polygon, u32 vertex) = 0;
+    virtual void copyPolygon(u32 polygon, std::vector<Vec3>& out) = 0;
+    virtual const Vec3* getPolygonVertex(u32 polygon, u32 vertex) = 0;
 };
 
-// Where a segment crosses the portal polygons placed by the object's absolute matrix.
+// Where a segment crosses the portal polygons placed by the object's absolute matrix (the
+// geometry calls it IPortalMeshCollision).
 class IPortalCrossing : public IBase
 {
 public:
     static constexpr u32 IID = 0x8048a8fd;
 
-    // The crossing of smallest parameter (nearest) or of largest along start .. end: the
-    // polygon's id, its world-space normal, the crossing point and the parameter. False
-    // when no polygon is crossed.
-    virtual bool findCrossing(const Mat4& transform, const Vec3& start, const Vec3& end, bool nearest,
-                              u32& polygonId, Vec3& normal, Vec3& point, float& parameter) = 0;
+    // The segment pointA .. pointB (forward) or pointB .. pointA against the portal polygons.
+    // Forward reports the face whose plane the end lies deepest behind, backward the one
+    // it lies least far behind: the polygon's id, its world-space normal, the crossing point
+    // and the depth. True on a hit.
+    virtual bool intersectSegment(u32& outPolygon, Vec3& outNormal, Vec3& outPoint, float& outDepth,
+                                  const Mat4& transform, const Vec3& pointA, const Vec3& pointB,
+                                  bool forward) = 0;
 };
 } // namespace vesk::tyr3::geom

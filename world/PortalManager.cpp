@@ -266,8 +266,8 @@ bool PortalManager::findCrossing(IObject* portal, const Vec3& start, const Vec3&
     auto* mesh = queryInterfaceAs<geom::IPortalCrossing>(findObjectGeometryInterfaceA(portal));
     if (!mesh) return false;
     Crossing c;
-    if (!mesh->findCrossing(*portal->getAbsoluteMatrix(), start, end, nearest, c.polygonId, c.normal, c.point,
-                            c.parameter))
+    if (!mesh->intersectSegment(c.polygonId, c.normal, c.point, c.parameter, *portal->getAbsoluteMatrix(), start,
+                                end, nearest))
         return false;
     c.portalId = portal->getObjectId();
     out = c;
@@ -395,7 +395,7 @@ void PortalManager::drawPolygons(IObject* o, u32 outline, u32 normalColour)
         for (u32 j = 0; j < n; ++j)
         {
             Vec3 p;
-            m.transformPoint(polygons->getPolygonVertex(i, j), p);
+            m.transformPoint(*polygons->getPolygonVertex(i, j), p);
             points.push_back(p);
             centre += p;
         }

@@ -63,28 +63,7 @@ public:
     virtual bool getSmoothNormals() = 0;
 };
 
-class IPortalMesh : public IBase
-{
-public:
-    static constexpr u32 IID = 0xd10dc2fb;
-
-    virtual u32 getPolygonCount() = 0;
-    // Polygon and vertex numbers must be in range (callers check getPolygonCount).
-    virtual u32 getPolygonVertexCount(u32 polygon) = 0;
-    virtual void copyPolygon(u32 polygon, std::vector<Vec3>& out) = 0;
-    virtual const Vec3* getPolygonVertex(u32 polygon, u32 vertex) = 0;
-};
-
-class IPortalMeshCollision : public IBase
-{
-public:
-    static constexpr u32 IID = 0x8048a8fd;
-
-    // The segment pointA .. pointB (forward) or pointB .. pointA against the portal polygons.
-    // Forward reports the face whose plane the end lies deepest behind, backward the one
-    // it lies least far behind. True on a hit.
-    virtual bool intersectSegment(u32& outPolygon, Vec3& outNormal, Vec3& outPoint, float& outDepth,
-                                  const Mat4& transform, const Vec3& pointA, const Vec3& pointB,
-                                  bool forward) = 0;
-};
+// The portal interfaces are the world's contracts (world/GeometryContracts.h).
+using IPortalMesh = IPortalPolygons;
+using IPortalMeshCollision = IPortalCrossing;
 } // namespace vesk::tyr3::geom

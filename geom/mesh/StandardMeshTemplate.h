@@ -36,8 +36,10 @@ class IStandardMeshSubShaderBuilder;
 namespace vesk::tyr3::geom
 {
 class CollisionBlockReader;
-class IPortalMesh;
-class IPortalMeshCollision;
+class IPortalPolygons;
+class IPortalCrossing;
+using IPortalMesh = IPortalPolygons;
+using IPortalMeshCollision = IPortalCrossing;
 
 class IStandardMeshTemplate : public IGeometryTemplate
 {

@@ -117,7 +117,13 @@ private:
         IBase* queryInterface(u32 iid) override { return g.queryInterface(iid); }
         u32 getPolygonCount() override { return u32(g.polygons.size()); }
         u32 getPolygonVertexCount(u32 i) override { return u32(g.polygons[i].size()); }
-        Vec3 getPolygonVertex(u32 i, u32 j) override { return g.polygons[i][j]; }
+        void copyPolygon(u32 i, std::vector<Vec3>& out) override
+        {
+            out.clear();
+            for (u32 j = 0; j < getPolygonVertexCount(i); ++j)
+                out.push_back(*getPolygonVertex(i, j));
+        }
+        const Vec3* getPolygonVertex(u32 i, u32 j) override { return &g.polygons[i][j]; }
         BoxGeometry& g;
     } polygonPart{*this};
 };

@@ -95,7 +95,13 @@ private:
         IBase* queryInterface(u32 iid) override { return g.queryInterface(iid); }
         u32 getPolygonCount() override { return u32(g.polygons.size()); }
         u32 getPolygonVertexCount(u32 i) override { return u32(g.polygons[i].vertices.size()); }
-        Vec3 getPolygonVertex(u32 i, u32 j) override { return g.polygons[i].vertices[j]; }
+        void copyPolygon(u32 i, std::vector<Vec3>& out) override
+        {
+            out.clear();
+            for (u32 j = 0; j < getPolygonVertexCount(i); ++j)
+                out.push_back(*getPolygonVertex(i, j));
+        }
+        const Vec3* getPolygonVertex(u32 i, u32 j) override { return &g.polygons[i].vertices[j]; }
         TestPortalGeometry& g;
     } polygonPart{*this};
     struct CrossingPart final : geom::IPortalCrossing
@@ -104,10 +110,10 @@ private:
         u32 addRef() override { return g.addRef(); }
         u32 release() override { return g.release(); }
         IBase* queryInterface(u32 iid) override { return g.queryInterface(iid); }
-        bool findCrossing(const Mat4& m, const Vec3& s, const Vec3& e, bool nearest, u32& id, Vec3& n,
-                          Vec3& p, float& t) override
+        bool intersectSegment(u32& id, Vec3& n, Vec3& p, float& t, const Mat4& m, const Vec3& s, const Vec3& e,
+                              bool forward) override
         {
-            return g.cross(m, s, e, nearest, id, n, p, t);
+            return g.cross(m, s, e, forward, id, n, p, t);
         }
         TestPortalGeometry& g;
     } crossingPart{*this};
