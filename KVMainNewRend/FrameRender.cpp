@@ -112,12 +112,14 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
             views.renderPlayerView(id, remembered, settings, setup.frameTime, setup.showAIStats);
     }
     views.frameShadows = nullptr;
+    if (!worldHidden) drawSoundDebug();
     rend::setFogEnable(false);
     rend::popStates();
 
     views.currentView = remembered;
     renderer.setViewport(0, 0, mode.width, mode.height);
-    toolHandler().renderTools(firstLocalPlayer(setup.localPlayers), i32(setup.localPlayers.size()), firstFont());
+    toolHandler().renderTools(firstLocalPlayer(setup.localPlayers), i32(setup.localPlayers.size()),
+                              firstFont());
     drawNameTags();
     // The HUD's top row (the teams' tickets) takes about the top twelfth of the screen.
     drawOverlays(setup.useHud && setup.menu && currentGame() ? i32(mode.height / 12) : 0);
@@ -128,6 +130,12 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
         updateMenuHud(remembered);
         setup.menu->paint(fonts[0]);
     }
+}
+
+void GraphicsSide::drawSoundDebug()
+{
+    if (IGameService* game = currentGame()) game->drawDebugLines();
+    soundSystem().drawSoundDebug(setup.drawSoundObjects);
 }
 
 void GraphicsSide::updateMenuHud(rend::IRenderView* view)

@@ -143,6 +143,9 @@ private:
     void updateMenuHud(vesk::tyr3::rend::IRenderView* view);
     // The name tags over the 3D view, while a local player exists.
     void drawNameTags();
+    // The debug drawing in the world's view: the game's debug lines, then the sound objects'
+    // marks while Sound.drawSoundObjects is on.
+    void drawSoundDebug();
     // The front video's end: its texture goes, and vertical sync when it was the last.
     void endFrontVideo(vesk::tyr3::rend::IRenderer* renderer);
     // A new block with the two screen triangles of the video quad; false when it cannot be

@@ -34,7 +34,6 @@ namespace
 constexpr u8 chatIgnoredCharacter = 0xA7;
 // Ticks of input dropped after a chat line was sent.
 constexpr i32 chatSuppressTicks = 5;
-constexpr i32 afterMenuGuardLimit = 5;
 
 bool mouseButtonDown(u32 mask)
 {
@@ -329,7 +328,7 @@ void Setup::handlePlayerInput(PlayerInputSnapshot& input, u32 playerId)
     // After a menu closed, hold the input back until the left button has been up a while.
     if (afterMenuGuardTicks > 0 && mouseButtonDown(io::IDButton_0)) guardMouseClock = inputClock;
     afterMenuGuardTicks += guardMouseClock == inputClock ? 1 : -1;
-    afterMenuGuardTicks = std::clamp(afterMenuGuardTicks, 0, afterMenuGuardLimit);
+    afterMenuGuardTicks = std::clamp(afterMenuGuardTicks, 0, AfterMenuGuardLimit);
     if (afterMenuGuardTicks > 0)
     {
         inputClock += tickLength;

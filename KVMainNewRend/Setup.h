@@ -341,6 +341,10 @@ public:
     std::array<PressRecord, PressKeyCount> pressRecords{};
     f64 guardMouseClock = -1.0;
     i32 afterMenuGuardTicks = 0;
+    // The after-menu guard's count when a menu screen is left: the player's input is held
+    // back until the left button has been up that many ticks (a click does not fire).
+    static constexpr i32 AfterMenuGuardLimit = 5;
+    void armAfterMenuGuard() { afterMenuGuardTicks = AfterMenuGuardLimit; }
     i32 escapeGameState = -1;
     KVGameMode gameMode = GMSingle;
     InputTickBuffer* threadedInput = nullptr;

@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace kv
 {
@@ -68,6 +69,28 @@ void setParticleCountSource(ParticleCountSource source)
 i32 currentParticleCount()
 {
     return particleCountSource();
+}
+
+namespace
+{
+PhysicsStatistics noPhysics()
+{
+    return {};
+}
+PhysicsStatisticsSource physicsStatisticsSource = &noPhysics;
+} // namespace
+
+PhysicsStatisticsSource setPhysicsStatisticsSource(PhysicsStatisticsSource source)
+{
+    const PhysicsStatisticsSource previous =
+        physicsStatisticsSource == &noPhysics ? nullptr : physicsStatisticsSource;
+    physicsStatisticsSource = source ? source : &noPhysics;
+    return previous;
+}
+
+PhysicsStatistics takePhysicsStatistics()
+{
+    return physicsStatisticsSource();
 }
 
 StatisticsOverlay::StatisticsOverlay(Setup& owner) : setup(owner) {}
@@ -184,6 +207,7 @@ void StatisticsOverlay::drawStatistics(const TextOutput& out, const StatisticsFi
         out(500, 470, formatted("Shadow gen: %u", f.shadowsGenerated));
         out(500, 480, formatted("Shadow app: %u", f.shadowsApplied));
     }
+    if (!f.physicsSleeping.empty()) out(500, 330, f.physicsSleeping);
 
     if (f.hasGame)
     {
@@ -248,6 +272,10 @@ StatisticsFigures StatisticsOverlay::collect(Setup& setup)
         }
     }
     f.particles = currentParticleCount();
+    PhysicsStatistics physics = takePhysicsStatistics();
+    f.checkedObjects = physics.checkedObjects;
+    f.checkedVectors = physics.checkedVectors;
+    f.physicsSleeping = std::move(physics.sleeping);
     const LoadCounter& loads = LoadCounter::instance();
     f.fileOpens = loads.openCount;
     f.fileExistenceChecks = loads.existenceCheckCount;

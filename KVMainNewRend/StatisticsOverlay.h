@@ -50,6 +50,8 @@ struct StatisticsFigures
 
     // Counters of the world, physics and effects.
     i32 collisionFaces = 0, checkedObjects = 0, checkedVectors = 0, particles = 0;
+    // The physics nodes' sleeping line; empty without physics.
+    std::string physicsSleeping;
     i32 objects = 0, objectsWithoutCollision = 0;
     // Frame render figures: under-time, over-time, update time (seconds).
     f32 underTime = 0.0f, overTime = 0.0f, updateTime = 0.0f;
@@ -70,6 +72,19 @@ struct StatisticsFigures
 using ParticleCountSource = i32 (*)();
 void setParticleCountSource(ParticleCountSource source);
 i32 currentParticleCount();
+
+// The physics figures of a page: collision candidates gathered, collision vectors tested and
+// the nodes' sleeping line. The physics installs its source, which clears its counters as it
+// reports them; without one the figures are zeros and no sleeping line.
+struct PhysicsStatistics
+{
+    i32 checkedObjects = 0, checkedVectors = 0;
+    std::string sleeping;
+};
+using PhysicsStatisticsSource = PhysicsStatistics (*)();
+// Installs the source (null: none); answers the one it replaces.
+PhysicsStatisticsSource setPhysicsStatisticsSource(PhysicsStatisticsSource source);
+PhysicsStatistics takePhysicsStatistics();
 
 class StatisticsOverlay
 {

@@ -272,23 +272,15 @@ public:
                     bot->getInputs().setInput(id, inputs[i].values[id]);
     }
 
-    // The sample kit with its rifle. The sample rifle names no projectile, so it is given a
-    // plain bullet here: each shot launches one, which flies and hits as the game's do. It
-    // reloads by itself from magazines enough for any run, so the firing players keep firing.
+    // The sample kit with its rifle, which fires the kit's own bullet: each shot launches one,
+    // which flies and hits as the game's do. It reloads by itself from magazines enough for any
+    // run, so the firing players keep firing.
     void defineRifle()
     {
         std::string result;
         console.run("Objects/Kits/AssaultKit.con", io::ScriptArguments{}, result);
-        for (const char* l :
-             {"ObjectTemplate.create Projectile bench_bullet", "ObjectTemplate.timeToLive CRD_NONE/2/0/0"})
-            line(l);
         world::IObjectTemplate* rifle = templates().findTemplate("kv_rifle");
-        if (auto* t = rifle ? dynamic_cast<kv::game::KVFireArmsTemplate*>(rifle) : nullptr)
-        {
-            t->projectileTemplate = "bench_bullet";
-            t->autoReload = true;
-            t->numOfMag = 1000;
-        }
+        if (auto* t = rifle ? dynamic_cast<kv::game::KVFireArmsTemplate*>(rifle) : nullptr) t->numOfMag = 1000;
         kitTemplate = templates().findTemplate("kv_assault_kit");
     }
     // The kit picked up by the player's soldier, as the server gives it when he spawns.

@@ -175,6 +175,8 @@ public:
     virtual u32 getTimeLimit() = 0;
     // The terrain material that counts as outside the playable area (-1: none).
     virtual i32 getOutsideAreaValue() { return -1; }
+    // The game's debug lines in the world's view, once a frame (the server's impact lines).
+    virtual void drawDebugLines() {}
 
 protected:
     ~IGame() override = default;

@@ -1,10 +1,10 @@
 #include "game/ShellGameLink.h"
 
 #include "KVMainNewRend/services/GameService.h"
+#include "foundation/IBase.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/vehicles/PlayerControlObjectTemplate.h"
-#include "foundation/IBase.h"
 #include "world/FreeCamera.h"
 #include "world/ICamera.h"
 #include "world/IObject.h"
@@ -86,6 +86,7 @@ public:
     bool getScoreResult(u8&) override { return false; }
     f32 getNameTagDistance() override { return game.getMaxNameTagDistance1(); }
     f32 getNameTagDistanceScope() override { return game.getMaxNameTagDistance2(); }
+    void drawDebugLines() override { game.drawDebugLines(); }
     void setPlayerInput(u32 id, const vesk::tyr3::io::PlayerInputSnapshot& input) override
     {
         game.addPlayerInput(i32(id), input);

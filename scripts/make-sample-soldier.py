@@ -118,12 +118,13 @@ def box_mesh(name, half):
 # The soldier's own collision shape, about its position (0.9 above the ground it stands on):
 # the first five points are its feet, which the physics tests against the ground; the eight
 # corners after them bound its body, whose box faces answer rays (aim rays, bullets). No
-# drawn levels.
+# drawn levels. The body's faces are of the soldiers' material (30), which the material matrix
+# tells bullets and vehicles that strike him by.
 FEET = -0.9
 FEET_POINTS = [(0.0, FEET, 0.0), (0.2, FEET, 0.2), (-0.2, FEET, 0.2), (0.2, FEET, -0.2), (-0.2, FEET, -0.2)]
 BODY_BOX_HALF = (0.25, 0.9, 0.25)
 COLLISION_MESH_SIMPLE = 0xEB97C2FA
-COLLISION_MATERIAL = 1
+COLLISION_MATERIAL = 30
 
 
 def sub(a, b):

@@ -1,6 +1,7 @@
 #include "sound/AppSoundSystem.h"
 #include "sound/SoundVolumeGroups.h"
 
+#include "ENGINE/RendPCDX8/DebugDrawers.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/IBase.h"
 #include "foundation/Log.h"
@@ -12,6 +13,7 @@
 #include "sound/SoundDevice.h"
 #include "sound/SoundFileLoader.h"
 #include "sound/SoundListener.h"
+#include "sound/SoundPatchGroup.h"
 #include "sound/SoundScriptReader.h"
 #include "sound/VoiceScheduler.h"
 #include "world/ICamera.h"
@@ -47,6 +49,11 @@ rend::SoundOutput* makeAppSoundOutput()
 
 // The velocity last handed to the listener.
 Vec3 listenerVelocity;
+
+// The sound debug drawing's marks: white circles of 20 segments.
+constexpr f32 SoundObjectMarkRadius = 0.3f;
+constexpr u32 SoundObjectMarkSegments = 20;
+constexpr u32 SoundObjectMarkColour = 0xFFFFFFFF;
 
 const kv::SubsystemLink<kv::ISoundService, kv::NullSoundService> appSoundLink(&theAppSoundSystem);
 } // namespace
@@ -180,6 +187,28 @@ void AppSoundSystem::drawSoundInfo(const kv::SoundTextOutput& out, f32 lastFrame
     out(x, 460,
         formatString("Speed = %.1f", std::sqrt(f64(velocity.x) * velocity.x + f64(velocity.y) * velocity.y +
                                                f64(velocity.z) * velocity.z)));
+}
+
+std::vector<SoundObjectMark> soundObjectMarks()
+{
+    std::vector<SoundObjectMark> marks;
+    SoundListener* listener = getSoundListener();
+    if (!listener) return marks;
+    Vec3 front, top;
+    listener->getOrientation(&front, &top);
+    forEachSoundLayerPosition([&](const Vec3& at) { marks.push_back({at, front, SoundObjectMarkRadius}); });
+    return marks;
+}
+
+void AppSoundSystem::drawSoundDebug(bool drawObjects)
+{
+    if (!started || !drawObjects) return;
+    const std::vector<SoundObjectMark> marks = soundObjectMarks();
+    if (marks.empty()) return;
+    // Made for the frame: a debug view need not hold a vertex block past the renderer.
+    rend::DebugCircleDrawer circles(SoundObjectMarkSegments + 1, false);
+    for (const SoundObjectMark& m : marks)
+        circles.draw(m.normal, m.centre, m.radius, SoundObjectMarkColour);
 }
 
 void AppSoundSystem::shutdownSound()

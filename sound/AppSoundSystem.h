@@ -15,6 +15,7 @@
 #include "foundation/Types.h"
 
 #include <memory>
+#include <vector>
 
 namespace vesk::tyr3::sound
 {
@@ -35,6 +36,8 @@ public:
     void clearLevelSounds() override;
     // The statistics text: voices, output, sample memory, listener place and speed.
     void drawSoundInfo(const kv::SoundTextOutput& out, f32 lastFrameSeconds) override;
+    // Circles of radius 0.3 at the layer places (soundObjectMarks).
+    void drawSoundDebug(bool drawObjects) override;
     void shutdownSound() override;
     void setSoundScriptVariable(const std::string& name, const std::string& value) override;
     bool setVolumeGroup(const std::string& group, f32 gain) override;
@@ -49,6 +52,16 @@ private:
     u32 quality = 2;
     Vec3 lastListenerPosition;
 };
+
+// A sound object's debug mark: the circle's centre, its normal (the listener's front) and its
+// radius.
+struct SoundObjectMark
+{
+    Vec3 centre, normal;
+    f32 radius = 0.0f;
+};
+// The marks the sound debug drawing draws now: none without a listener.
+std::vector<SoundObjectMark> soundObjectMarks();
 
 // The listener with the console's distance, roll-off and Doppler factors; false (and no
 // listener) when the output has none.

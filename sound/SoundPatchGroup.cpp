@@ -7,6 +7,8 @@
 #include "sound/SoundScriptReader.h"
 #include "world/TemplateSoundScript.h"
 
+#include <algorithm>
+
 namespace vesk::tyr3::sound
 {
 namespace
@@ -69,8 +71,40 @@ SoundPatchGroup* createObjectSoundGroup(const world::TemplateSoundScript& script
     return group;
 }
 
-SoundPatchGroup::SoundPatchGroup() = default;
-SoundPatchGroup::~SoundPatchGroup() = default;
+namespace
+{
+// The groups that exist, for the debug drawing (main thread only).
+std::vector<SoundPatchGroup*>& liveGroups()
+{
+    static std::vector<SoundPatchGroup*> groups;
+    return groups;
+}
+} // namespace
+
+void forEachSoundLayerPosition(const std::function<void(const Vec3&)>& at)
+{
+    for (SoundPatchGroup* group : liveGroups())
+        for (u32 m = 0; m < group->size(); ++m)
+            if (SoundPlayerGroup* members = group->member(m))
+                for (u32 p = 0; p < members->size(); ++p)
+                    if (ObjectSoundPlayer* player = members->player(p))
+                        for (u32 layer = 0; layer < player->getLayerCount(); ++layer)
+                        {
+                            Vec3 position;
+                            if (player->getLayerPosition(layer, position)) at(position);
+                        }
+}
+
+SoundPatchGroup::SoundPatchGroup()
+{
+    liveGroups().push_back(this);
+}
+
+SoundPatchGroup::~SoundPatchGroup()
+{
+    std::vector<SoundPatchGroup*>& groups = liveGroups();
+    groups.erase(std::remove(groups.begin(), groups.end(), this), groups.end());
+}
 
 void SoundPatchGroup::add(IOwningList* list)
 {

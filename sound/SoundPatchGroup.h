@@ -15,6 +15,7 @@
 #include "foundation/Types.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,10 @@ private:
 
     std::vector<std::unique_ptr<SoundPlayerGroup>> members;
 };
+
+// Every layer position of every group's players, the groups in creation order (the sound
+// debug drawing marks them).
+void forEachSoundLayerPosition(const std::function<void(const Vec3&)>& at);
 
 // A new empty group from the pool; null when the pool is missing.
 SoundPatchGroup* createSoundPatchGroup();

@@ -105,6 +105,8 @@ public:
     void createNetworkable() override;
     // Repairs for a positive delta, damages by -delta otherwise.
     virtual void changeHitPoints(float delta);
+    // The player who fired this object (projectiles); -1 for none.
+    virtual i32 getFiringPlayerId() { return -1; }
     // The sound step of moving classes; empty here.
     virtual void updateSound() {}
     // The object's sound follows the listener: its template asks for it and the local

@@ -90,6 +90,8 @@ public:
     // sets one).
     virtual f32 getNameTagDistance() { return std::numeric_limits<f32>::max(); }
     virtual f32 getNameTagDistanceScope() { return std::numeric_limits<f32>::max(); }
+    // The game's debug lines, drawn in the world's view once a frame.
+    virtual void drawDebugLines() {}
 
     // ---- input
     // The player's input record of the current tick; ids the game does not know are ignored.

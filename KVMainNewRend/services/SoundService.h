@@ -43,6 +43,9 @@ public:
     virtual void clearLevelSounds() = 0;
     // The sound statistics overlay; lastFrameSeconds turns the listener's motion into speed.
     virtual void drawSoundInfo(const SoundTextOutput& out, f32 lastFrameSeconds) = 0;
+    // The sound debug drawing in the world's view: with drawObjects and a listener, a white
+    // circle facing the listener at every sound layer's place.
+    virtual void drawSoundDebug(bool drawObjects) = 0;
 };
 
 class NullSoundService final : public ISoundService
@@ -56,6 +59,7 @@ public:
     bool setVolumeGroup(const std::string&, f32) override { return false; }
     void clearLevelSounds() override {}
     void drawSoundInfo(const SoundTextOutput&, f32) override {}
+    void drawSoundDebug(bool) override {}
 };
 
 using SoundSystemSlot = SubsystemSlot<ISoundService, NullSoundService>;

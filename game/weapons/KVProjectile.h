@@ -70,6 +70,8 @@ public:
     // 21 time to live over, 23 deferred detonation; everything else is ignored.
     void handleMessage(u32 message, u32 argument) override;
     void createNetworkable() override;
+    // The physics skips the firer's own vehicle by it.
+    i32 getFiringPlayerId() override { return ownerPlayerId; }
 
     // Starts a flight; nothing while one runs.
     void launch();

@@ -805,7 +805,7 @@ public:
     {
         debugLines.push_back({from, to, colour});
     }
-    void drawDebugLines();
+    void drawDebugLines() override;
     // Kind 0: the player's soldier signals (his own client is told); other kinds do nothing.
     void weaponFeedback(i32 kind, vesk::tyr3::IPlayer* player) override;
     // The spawner's effect on every ready client, and on the server's own when it has a local player.

@@ -289,12 +289,14 @@ public:
     }
     f32 getNameTagDistance() override { return nameTagLimit; }
     f32 getNameTagDistanceScope() override { return nameTagScopeLimit; }
+    void drawDebugLines() override { ++debugLineDraws; }
     void setPlayerInput(u32 id, const vesk::tyr3::io::PlayerInputSnapshot& input) override
     {
         playerInputs.emplace_back(id, input);
     }
 
     int* deletions;
+    int debugLineDraws = 0;
     kv::IPlayer* localPlayer = nullptr;
     bool hasScoreManager = false;
     f32 nameTagLimit = 1.0e9f;
@@ -336,8 +338,10 @@ public:
     }
     void clearLevelSounds() override {}
     void drawSoundInfo(const kv::SoundTextOutput&, f32) override {}
+    void drawSoundDebug(bool drawObjects) override { soundDebugCalls.push_back(drawObjects); }
 
     int starts = 0, updates = 0, shutdowns = 0;
+    std::vector<bool> soundDebugCalls;
     f32 lastUpdateTime = 0.0f;
     std::map<std::string, std::string> variables;
     std::vector<std::pair<std::string, f32>> volumes;

@@ -8,8 +8,8 @@
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
-#include "foundation/ClassRegistry.h"
 #include "ENGINE/RendPCDX8/ScreenQuad.h"
+#include "foundation/ClassRegistry.h"
 #include "foundation/LoadCounter.h"
 #include "foundation/Timer.h"
 #include "platform/d3d8/Device.h"
@@ -116,6 +116,28 @@ TEST_F(FrameRenderTest, TheSpawnScreenOverAMenuLeavesTheWorldOutButStillPaintsTh
     EXPECT_EQ(menu.paints, 2) << "the HUD is";
     setup->localPlayers.clear();
     game->players.erase(7);
+    setup->menu = nullptr;
+}
+
+// Every frame that draws the world runs the game's debug lines and the sound debug drawing
+// with the Sound.drawSoundObjects switch; a hidden world runs neither.
+TEST_F(FrameRenderTest, ADrawnWorldRunsTheGamesDebugLinesAndTheSoundDebugDrawing)
+{
+    apptest::FakeSound sound;
+    kv::ScopedSubsystem<kv::ISoundService, kv::NullSoundService> soundSlot(&sound);
+    apptest::FakeMenu menu;
+    setup->menu = &menu;
+    auto* game = static_cast<apptest::FakeGame*>(kv::currentGame());
+    ASSERT_TRUE(side->renderFrame());
+    setup->drawSoundObjects = true;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(game->debugLineDraws, 2);
+    EXPECT_EQ(sound.soundDebugCalls, (std::vector<bool>{false, true}));
+    menu.worldHidden = true;
+    ASSERT_TRUE(side->renderFrame());
+    EXPECT_EQ(game->debugLineDraws, 2) << "no world, no debug drawing";
+    EXPECT_EQ(sound.soundDebugCalls.size(), 2u);
+    setup->drawSoundObjects = false;
     setup->menu = nullptr;
 }
 

@@ -151,6 +151,30 @@ TEST_F(StatisticsOverlayTest, StatisticsPageFromItsFigures)
     EXPECT_EQ(e.at(500, 480), "Shadow app: 7");
 }
 
+// The page takes the physics figures from the installed source; without one they are zeros
+// and there is no sleeping line.
+TEST_F(StatisticsOverlayTest, ThePhysicsSourceFillsItsCountersAndTheSleepingLine)
+{
+    const kv::PhysicsStatisticsSource previous = kv::setPhysicsStatisticsSource(
+        [] {
+            return kv::PhysicsStatistics{5, 7, "Sleeping:0.500000  pA:0.000000  pS:0.250000  rS:0.000000"};
+        });
+    kv::StatisticsOverlay overlay(setup());
+    Collected c;
+    overlay.drawStatistics(c.output(), kv::StatisticsOverlay::collect(setup()));
+    EXPECT_EQ(c.at(100, 40), "CheckObjects: 5");
+    EXPECT_EQ(c.at(100, 60), "CheckVecs: 7");
+    EXPECT_EQ(c.at(500, 330), "Sleeping:0.500000  pA:0.000000  pS:0.250000  rS:0.000000");
+
+    kv::setPhysicsStatisticsSource(nullptr);
+    Collected d;
+    overlay.drawStatistics(d.output(), kv::StatisticsOverlay::collect(setup()));
+    EXPECT_EQ(d.at(100, 40), "CheckObjects: 0");
+    EXPECT_EQ(d.at(100, 60), "CheckVecs: 0");
+    EXPECT_FALSE(d.hasPrefix("Sleeping:"));
+    kv::setPhysicsStatisticsSource(previous);
+}
+
 TEST_F(StatisticsOverlayTest, CallsPerFrameWindowStartsAgainAfterAHundredPages)
 {
     kv::StatisticsOverlay overlay(setup());

@@ -3,8 +3,10 @@
 #include "SoundGroupSupport.h"
 #include "SoundTestSupport.h"
 
+#include "sound/AppSoundSystem.h"
 #include "sound/ObjectSoundPlayer.h"
 #include "sound/OwningList.h"
+#include "sound/SoundListener.h"
 #include "sound/SoundPatchGroup.h"
 #include "support/LogCapture.h"
 
@@ -57,6 +59,50 @@ TEST_F(SoundPatchGroupTest, MembersFollowTheOrderOfTheLoads)
     EXPECT_EQ(g->member(3), nullptr);
     EXPECT_EQ(g->member(4), nullptr);
     EXPECT_EQ(g->member(5), nullptr);
+}
+
+// The sound debug drawing marks every layer of every group that exists with a circle of 0.3
+// facing along the listener's front; a deleted group leaves no mark, and without a listener
+// nothing is marked.
+TEST_F(SoundPatchGroupTest, TheDebugMarksSitAtEveryLayerOfTheLiveGroupsAndFaceTheListener)
+{
+    const Vec3 at(11, 12, 13);
+    const auto marksAt = [&at]
+    {
+        std::vector<SoundObjectMark> found;
+        for (const SoundObjectMark& m : soundObjectMarks())
+            if (m.centre.x == at.x && m.centre.y == at.y && m.centre.z == at.z) found.push_back(m);
+        return found;
+    };
+    const Vec3 front(1, 0, 0), top(0, 1, 0);
+    getSoundListener()->setOrientation(&front, &top);
+    Mat4 place = Mat4::identity();
+    place.rows[3] = Vec4(at.x, at.y, at.z, 1.0f);
+    {
+        auto g = make();
+        g->load("two.ssc");
+        g->load("no-such-file.ssc");
+        g->load("one.ssc");
+        g->setTransform(&place);
+        const std::vector<SoundObjectMark> marks = marksAt();
+        ASSERT_EQ(marks.size(), 3u) << "two players of the first script, one of the third";
+        for (const SoundObjectMark& m : marks)
+        {
+            EXPECT_FLOAT_EQ(m.radius, 0.3f);
+            EXPECT_FLOAT_EQ(m.normal.x, 1.0f);
+            EXPECT_FLOAT_EQ(m.normal.y, 0.0f);
+        }
+        g->setTransform(nullptr);
+    }
+    EXPECT_TRUE(marksAt().empty()) << "the group is gone";
+
+    auto kept = make();
+    kept->load("one.ssc");
+    kept->setTransform(&place);
+    ASSERT_EQ(marksAt().size(), 1u);
+    deleteListener();
+    EXPECT_TRUE(soundObjectMarks().empty()) << "no listener";
+    kept->setTransform(nullptr);
 }
 
 TEST_F(SoundPatchGroupTest, StartAndReleaseReachEveryPlayerAndSkipNullEntries)

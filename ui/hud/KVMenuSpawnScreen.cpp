@@ -4,6 +4,8 @@
 // local player waits to spawn, the committed choice is asked for again once a second.
 #include "ui/menuhost/KVMenu.h"
 
+#include "KVMainNewRend/Setup.h"
+
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
@@ -75,7 +77,14 @@ bool KVMenu::DoneSpawnInterface()
     }
     spawnScreenDismissed = true;
     setSpawnSelectionMode(false);
+    leaveLoadingMode();
     return true;
+}
+
+void KVMenu::leaveLoadingMode()
+{
+    setLoadingMode(false);
+    if (theSetup) theSetup->armAfterMenuGuard();
 }
 
 void KVMenu::repeatSpawnChoice(f32 tickLength)
@@ -108,6 +117,7 @@ bool KVMenu::CloseSpawnInterface()
 {
     spawnScreenDismissed = true;
     setSpawnSelectionMode(false);
+    leaveLoadingMode();
     return true;
 }
 

@@ -692,7 +692,8 @@ public:
     }
     void openSayAllChat() override { startSayAll(); }
     void openSayTeamChat() override { startSayTeam(); }
-    void leaveLoadingMode() override {}
+    // Arms the shell's after-menu guard: the click that left the screen does not reach the game.
+    void leaveLoadingMode() override;
     void setLoadingMode(bool) override {}
     void setShowScoreBoard(bool on) override { setScoreBoard(on); }
     void closeTooltip() override { closeCurrentTooltip(); }

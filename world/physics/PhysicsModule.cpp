@@ -1,5 +1,6 @@
 #include "world/physics/PhysicsModule.h"
 
+#include "KVMainNewRend/StatisticsOverlay.h"
 #include "console/ConsoleConstants.h"
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <utility>
 
 namespace vesk::tyr3::world::physics
 {
@@ -66,7 +69,18 @@ constexpr std::array<u32, std::size_t(PhysicsPool::Count)> PhysicsRecordSizes = 
 
 bool physicsModuleShutdown()
 {
+    kv::setPhysicsStatisticsSource(nullptr);
     return true;
+}
+
+// The statistics page's physics figures, each counter cleared as it is read.
+kv::PhysicsStatistics takeStatistics()
+{
+    kv::PhysicsStatistics s;
+    s.checkedObjects = i32(std::min<u32>(std::exchange(candidateCounter(), 0u), u32(INT32_MAX)));
+    s.checkedVectors = i32(std::min<u32>(std::exchange(collisionVertexCounter(), 0u), u32(INT32_MAX)));
+    s.sleeping = takePhysicsNodeStatisticsText();
+    return s;
 }
 } // namespace
 
@@ -91,6 +105,7 @@ bool startPhysicsModule()
     }
     for (const GripName& g : GripNames)
         if (g.value != GripFlags::StaticFriction) io::defineConsoleConstant(g.name, g.value);
+    kv::setPhysicsStatisticsSource(&takeStatistics);
     return ok;
 }
 

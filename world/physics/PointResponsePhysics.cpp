@@ -4,6 +4,9 @@
 #include "world/GeometryContracts.h"
 #include "world/IObject.h"
 #include "world/NullTerrain.h"
+#include "world/ObjectTreeSearch.h"
+#include "world/PlayerControl.h"
+#include "world/SimpleObject.h"
 #include "world/physics/PhysicsMath.h"
 #include "world/physics/PhysicsModule.h"
 #include "world/physics/PhysicsNode.h"
@@ -72,6 +75,20 @@ void PointResponsePhysics::recordHit(IObject* other, const Vec3& hit, const Vec3
     otherMaterial = material;
 }
 
+namespace
+{
+// A projectile never hits the vehicle (or the soldier) its firer controls.
+bool hitsFirersOwnVehicle(IObject* point, IObject* other)
+{
+    if (objectClassId(point) != PhysicsClassId::Projectile) return false;
+    auto* fired = dynamic_cast<SimpleObject*>(point);
+    IPlayerManager* players = playerManager();
+    IPlayer* firer = fired && players ? players->getPlayer(fired->getFiringPlayerId()) : nullptr;
+    IObject* controlled = firer ? firer->getVehicle() : nullptr;
+    return controlled && controlled->getRootParent() == other->getRootParent();
+}
+} // namespace
+
 void PointResponsePhysics::collisionTest(IObject* a, IObject* b, float stepTime, float)
 {
     if (!a || !b) return;
@@ -97,6 +114,7 @@ void PointResponsePhysics::collisionTest(IObject* a, IObject* b, float stepTime,
     if (!faces->intersectSegment(false, *b->getAbsoluteMatrix(), start, position - start, normal, hit, facing,
                                  depth, &material))
         return;
+    if (hitsFirersOwnVehicle(a, b)) return;
     const float s = (hit - position).lengthSquared();
     if (s <= pendingMeasure || material == PassThroughMaterial) return;
     Vec3 vB;

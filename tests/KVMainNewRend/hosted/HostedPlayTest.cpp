@@ -11,7 +11,10 @@
 #include "game/KVPlayer.h"
 #include "game/rules/VehicleEntry.h"
 #include "game/soldier/KVSoldier.h"
+#include "game/weapons/KVFireArms.h"
 #include "platform/dinput/InjectedInput.h"
+#include "support/LogCapture.h"
+#include "world/IArmor.h"
 #include "world/ICamera.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
@@ -259,6 +262,53 @@ TEST_F(HostedPlayTest, BesideTheStandingTankTheUseKeySeatsHimAndHeDrivesAndSteer
     const Vec3 steered = forwardOf(tank);
     EXPECT_LT(steered.dot(heading), 0.95f) << "the tank turned";
     EXPECT_GT(heading.z * steered.x - heading.x * steered.z, 0.0f) << "to the right";
+}
+
+// An enemy soldier stands a few metres ahead of the spawned player, in his line of sight;
+// clicking the left mouse button fires the kit's rifle, its bullets strike the enemy and his
+// armour loses hit points; the shooter's own do not. The bullets' flight and impacts log nothing above info.
+TEST_F(HostedPlayTest, TheRifleFiredWithTheMouseHurtsAnEnemyAheadAndLogsNothing)
+{
+    kv::game::KVSoldier* soldier = spawnedSoldier();
+    ASSERT_NE(soldier, nullptr);
+    const vesk::tyr3::i32 botId = server->createUnspawnedBot("Enemy", 2);
+    ASSERT_GE(botId, 0);
+    kv::game::KVPlayer* enemy = kv::game::KVPlayer::from(server->getPlayer(botId));
+    ASSERT_NE(enemy, nullptr);
+    enemy->setTeam(2);
+    enemy->setSpawnGroup(2);
+    ASSERT_TRUE(server->spawnPlayer(enemy));
+    world::IObject* target = enemy->getVehicle();
+    ASSERT_NE(target, nullptr);
+    vesk::tyr3::world::IArmor* armor = kv::game::armorOnWayUp(target);
+    ASSERT_NE(armor, nullptr) << "a soldier has armour";
+    const f32 full = armor->getHitPoints();
+    EXPECT_EQ(full, 100.0f);
+
+    // Six metres along his view, as high against the eye as his own soldier stands.
+    world::IObject* eye = viewOf(player);
+    ASSERT_NE(eye, nullptr);
+    const Vec3 standing = positionOf(eye) - positionOf(soldier);
+    target->setAbsolutePosition(positionOf(eye) + forwardOf(eye) * 6.0f - standing);
+    world::objectManager()->updateGrid();
+
+    testsupport::LogCapture log;
+    input.leftButton(true);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    input.leftButton(false);
+    frame();
+    // Each round that struck took a rifle bullet's 25 hit points, head on.
+    auto* rifle = dynamic_cast<kv::game::KVFireArms*>(soldier->getWeapons().front());
+    ASSERT_NE(rifle, nullptr);
+    const int fired = rifle->getFireArmsTemplate()->magSize - rifle->currentRounds();
+    EXPECT_GE(fired, 1);
+    EXPECT_NEAR(armor->getHitPoints(), full - 25.0f * f32(fired), 0.01f) << fired << " rounds fired";
+    EXPECT_EQ(kv::game::armorOnWayUp(soldier)->getHitPoints(), 100.0f) << "leaving his own body they spare him";
+    std::string loud;
+    for (const auto& m : log.messages())
+        if (m.level >= vesk::tyr3::LogWarning) loud += m.text + "\n";
+    EXPECT_EQ(loud, "");
 }
 
 // The level's trees stand in the tank's way: driven straight at one, it stops at the trunk

@@ -498,6 +498,7 @@ TEST_F(HudUpdateFixture, TheSpawnScreenChoosesKitAndGroupAndCloses)
     EXPECT_TRUE(menu->spawnSelection);
     EXPECT_FALSE(menu->spawnScreenDismissed);
     EXPECT_EQ(local->getSpawnGroup(), 0);
+    EXPECT_EQ(setup->afterMenuGuardTicks, 0) << "the screen is still up";
     menu->selectedSpawnGroup = 2;
     menu->showLostSpawnPoint = true;
     EXPECT_TRUE(menu->DoneSpawnInterface());
@@ -506,11 +507,16 @@ TEST_F(HudUpdateFixture, TheSpawnScreenChoosesKitAndGroupAndCloses)
     EXPECT_FALSE(menu->showLostSpawnPoint);
     EXPECT_TRUE(menu->spawnScreenDismissed);
     EXPECT_FALSE(menu->spawnSelection);
+    // The click on Spawn must not fire the new soldier's weapon: the guard holds the input.
+    EXPECT_EQ(setup->afterMenuGuardTicks, kv::Setup::AfterMenuGuardLimit);
 
+    setup->afterMenuGuardTicks = 0;
     menu->setSpawnSelectionMode(true);
     EXPECT_TRUE(menu->CloseSpawnInterface());
     EXPECT_FALSE(menu->spawnSelection);
     EXPECT_EQ(local->getSpawnGroup(), 2);
+    EXPECT_EQ(setup->afterMenuGuardTicks, kv::Setup::AfterMenuGuardLimit);
+    setup->afterMenuGuardTicks = 0;
 }
 
 // The committed choice is asked for again once a second while the player waits (a round

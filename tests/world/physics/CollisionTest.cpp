@@ -1,7 +1,9 @@
 #include "CollisionTestSupport.h"
 
+#include "KVMainNewRend/StatisticsOverlay.h"
 #include "support/LogCapture.h"
 #include "support/VectorExpect.h"
+#include "world/FakePlayers.h"
 #include "world/ObjectManager.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/physics/PhysicsMath.h"
@@ -438,5 +440,73 @@ TEST_F(CollisionTest, PointPassesFacesOfMaterial90)
     nodeOf(bullet)->setVelocity(Vec3(0, 0, 300));
     physics::runPhysicsPass(PassDt);
     EXPECT_TRUE(bullet->records.empty());
+}
+
+// A projectile passes the vehicle its firer controls and meets what lies behind it; any other
+// firer, an unknown one, or a point object that is no projectile meets the vehicle.
+TEST_F(CollisionTest, AProjectilePassesItsOwnFirersVehicle)
+{
+    struct Case
+    {
+        const char* name;
+        u32 pointClass;
+        i32 firer;
+        bool firerDrivesTheNearWall;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"own vehicle", physics::PhysicsClassId::Projectile, 4, true, true},
+        {"another player's vehicle", physics::PhysicsClassId::Projectile, 4, false, false},
+        {"firer not known", physics::PhysicsClassId::Projectile, 9, true, false},
+        {"no firer", physics::PhysicsClassId::Projectile, -1, true, false},
+        {"not a projectile", SimpleObjectTemplate::ClassId, 4, true, false},
+    };
+    terrain->ground = -100.0f;
+    system().setGravity(0.0f);
+    float x = 0.0f; // each case's walls and bullet 10 m beside the last's
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        x += 10.0f;
+        IObject* near = makeBody(makeTemplate(std::string("near ") + c.name, physicstest::StaticBodyFlags),
+                                 Vec3(x, 0, 10), Vec3(2.0f, 2.0f, 0.25f));
+        IObject* far = makeBody(makeTemplate(std::string("far ") + c.name, physicstest::StaticBodyFlags),
+                                Vec3(x, 0, 12), Vec3(2.0f, 2.0f, 0.25f));
+        worldtest::FakePlayerManager players;
+        worldtest::FakePlayer firer(4, 1), other(5, 2);
+        (c.firerDrivesTheNearWall ? firer : other).vehicle = near;
+        (c.firerDrivesTheNearWall ? other : firer).vehicle = far;
+        players.players = {&firer, &other};
+        RecordingObject* bullet =
+            recorder(physicstest::PointBodyFlags, Vec3(x, 0, 5), Vec3(0.05f, 0.05f, 0.05f), c.pointClass);
+        bullet->firingPlayerId = c.firer;
+        nodeOf(bullet)->setVelocity(Vec3(0, 0, 300));
+        physics::runPhysicsPass(PassDt);
+        ASSERT_EQ(bullet->records.size(), 1u);
+        EXPECT_EQ(bullet->records[0].other, c.passes ? far : near);
+        nodeOf(bullet)->setVelocity(Vec3());
+    }
+}
+
+// The statistics page reads the pass's counters through the source the physics installs, and
+// reading clears them.
+TEST_F(CollisionTest, TheStatisticsPageTakesThePassesCountersAndClearsThem)
+{
+    terrain->ground = -100.0f;
+    system().setGravity(0.0f);
+    makeBody(makeTemplate("wall", physicstest::StaticBodyFlags), Vec3(0, 0, 10), Vec3(2.0f, 2.0f, 0.25f));
+    RecordingObject* bullet = recorder(physicstest::PointBodyFlags, Vec3(0, 0, 5), Vec3(0.05f, 0.05f, 0.05f));
+    kv::takePhysicsStatistics();
+    nodeOf(bullet)->setVelocity(Vec3(0, 0, 300));
+    physics::runPhysicsPass(PassDt);
+    ASSERT_EQ(bullet->records.size(), 1u);
+    const kv::PhysicsStatistics first = kv::takePhysicsStatistics();
+    EXPECT_GE(first.checkedObjects, 1) << "the wall was a candidate";
+    EXPECT_GE(first.checkedVectors, 1) << "the bullet's path was tested";
+    EXPECT_EQ(first.sleeping.rfind("Sleeping:", 0), 0u) << first.sleeping;
+    const kv::PhysicsStatistics second = kv::takePhysicsStatistics();
+    EXPECT_EQ(second.checkedObjects, 0);
+    EXPECT_EQ(second.checkedVectors, 0);
+    EXPECT_EQ(second.sleeping, "Sleeping:0.000000  pA:0.000000  pS:0.000000  rS:0.000000");
 }
 } // namespace

@@ -90,9 +90,11 @@ public:
         records.push_back({other, *speed, *normal, *relativePosition, ownMaterial, otherMaterial});
         return answer;
     }
+    i32 getFiringPlayerId() override { return firingPlayerId; }
 
     std::vector<CollisionRecord> records;
     bool answer = true;
+    i32 firingPlayerId = -1;
 };
 
 // Its objects record their collisions; the template reports classId (SimpleObject's by default).
