@@ -187,8 +187,13 @@ TEST_F(MenuHostFixture, SinglePlayerHostsTheDefaultLevelAsALocalGame)
     menu->initLevels("Kv2031/Levels/");
     menu->defaultLevel = "Sample";
     menu->internetHost = true;
+    for (kv::ui::LevelMenuInfo& info : menu->levelMenuInfos)
+        if (info.levelName == "Sample") info.briefingObjectives = "Hold the yard";
     EXPECT_TRUE(menu->runAction("", "LoadSinglePlayer"));
     EXPECT_EQ(menu->chosenLevelKey, "Sample");
+    // The single-player page names the level and shows its objectives.
+    EXPECT_EQ(menu->skirmishMap, "Sample");
+    EXPECT_EQ(menu->objectivesText, u"Hold the yard");
     EXPECT_TRUE(menu->runAction("", "StartSinglePlayer"));
     EXPECT_TRUE(menu->hostRequest);
     EXPECT_FALSE(menu->internetHost);
@@ -201,6 +206,8 @@ TEST_F(MenuHostFixture, SinglePlayerHostsTheDefaultLevelAsALocalGame)
     menu->defaultLevel = "Missing";
     EXPECT_TRUE(menu->runAction("", "LoadSinglePlayer"));
     EXPECT_EQ(menu->chosenLevelKey, "Aaa_Field");
+    EXPECT_EQ(menu->skirmishMap, "Aaa Field");
+    EXPECT_EQ(menu->objectivesText, u"");
 }
 
 TEST_F(MenuHostFixture, TheBriefingNamesTheGameTypeAndTheLevelsObjectives)
