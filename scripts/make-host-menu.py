@@ -90,14 +90,14 @@ class Writer(om.Writer):
 
 
 def level_list(writer, y, path, select):
-    """A list of five rows in a box at (30, y); its texts start 200 pixels into the node (its
-    column's place), so the node begins off the panel, and it takes the clicks left of its right
-    edge: nothing else stands beside it on that side."""
+    """A list of five rows in a box at (30, y); a click on a row runs the select actions. Its
+    texts start 200 pixels into the node (its column's place), so the node begins off the panel,
+    and it takes the clicks left of its right edge: nothing else stands beside it on that side."""
     return [
         om.picture_piece(30, y, 200, 118, "list_back.tga"),
         om.transform(-164, y - 18, 389, 154, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
                      writer.data(path, "vesk::quil::KvListBoxData") +
-                     'Font = "KvMenu14.dif"\nSelect action = vesk::quil::ActionListAction {\nAction list = [\n' +
+                     'Font = "KvMenu14.dif"\nFocus action = vesk::quil::ActionListAction {\nAction list = [\n' +
                      "".join(select) + "]\n}\nRow height = 22\n"
                      "Border or not = false\nSelect color red = 0.38\nSelect color green = 0.46\n"
                      "Select color blue = 0.26\nSelect color alpha = 1\n}\n"),

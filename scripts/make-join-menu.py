@@ -213,7 +213,7 @@ SERVER_INFO = "Join/ShowServerInfo"
 def info_list(writer, y, height, path, scroll_stem):
     """A server information list (rows are not chosen) with its scroll buttons at its right."""
     return [
-        om.transform(-70, y, 780, height, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
+        om.transform(44, y, 670, height, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
                      writer.data(path, "vesk::quil::KvListBoxData") +
                      'Font = "KvMenu11.dif"\nRow height = 16\nBorder or not = false\n}\n'),
         om.button_piece(writer, 716, y + 16, 28, 24, [writer.function("ServerInfo/ScrollUp" + scroll_stem)],
@@ -289,12 +289,7 @@ def wrap_in_navigation(source, navigation):
     start = marker - 1
     if lines[start].strip() != "Transformed node = vesk::quil::CullNode {":
         sys.exit("unexpected join screen layout at line %d" % (start + 1))
-    end, level = start, 0
-    while True:
-        level += lines[end].count("{") + lines[end].count("[") - lines[end].count("}") - lines[end].count("]")
-        if level == 0:
-            break
-        end += 1
+    end = om.block_end(lines, start)
     indent = lines[start][:len(lines[start]) - len(lines[start].lstrip())]
     opened = indent + "Transformed node = " + navigation + "vesk::quil::CullNode {\n"
     return "".join(lines[:start]) + opened + "".join(lines[start + 1:end + 1]) + indent + "}\n" + "".join(lines[end + 1:])

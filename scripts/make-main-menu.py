@@ -113,16 +113,6 @@ def screen_skeleton(flag):
             "Next node = vesk::quil::TransformNode {\nX = 0\nY = 0\nWidth = 0\nHeight = 0\n}\n}\n" % flag)
 
 
-def block_end(lines, start):
-    """The index of the line that closes the block opened on the start line."""
-    end, level = start, 0
-    while True:
-        level += lines[end].count("{") + lines[end].count("[") - lines[end].count("}") - lines[end].count("]")
-        if level == 0:
-            return end
-        end += 1
-
-
 def add_screens(source):
     """The two screens after the options screen (once): they take over its next node."""
     if 'FloatData "%s"' % SINGLE_PLAYER in source:
@@ -132,10 +122,10 @@ def add_screens(source):
     cull = marker - 1
     if lines[cull].strip() != "Transformed node = vesk::quil::CullNode {":
         sys.exit("unexpected options screen layout at line %d" % (cull + 1))
-    following = block_end(lines, cull) + 1
+    following = om.block_end(lines, cull) + 1
     if not lines[following].strip().startswith("Next node ="):
         sys.exit("unexpected options screen layout at line %d" % (following + 1))
-    end = block_end(lines, following)
+    end = om.block_end(lines, following)
     indent = lines[following][:len(lines[following]) - len(lines[following].lstrip())]
     opened = (indent + "Next node = " + screen_skeleton(SINGLE_PLAYER) + "Next node = " +
               screen_skeleton(LEAVE_QUESTION) + lines[following].lstrip())

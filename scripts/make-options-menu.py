@@ -534,6 +534,16 @@ def options_panel(tables):
     return chain(pieces), all_rows
 
 
+def block_end(lines, start):
+    """The index of the line that closes the block opened on the start line."""
+    end, level = start, 0
+    while True:
+        level += lines[end].count("{") + lines[end].count("[") - lines[end].count("}") - lines[end].count("]")
+        if level == 0:
+            return end
+        end += 1
+
+
 def splice(source, panel, flag="Main/ShowOptions"):
     """The source with the chain under the screen's cull node (the options screen's unless
     another flag is named) replaced by the panel."""
@@ -547,13 +557,7 @@ def splice(source, panel, flag="Main/ShowOptions"):
     if not lines[start].strip().startswith("Next node ="):
         sys.exit("unexpected %s screen layout at line %d" % (flag, start + 1))
     depth = (len(lines[start]) - len(lines[start].lstrip())) // 4
-    end = start
-    level = 0
-    while True:
-        level += lines[end].count("{") + lines[end].count("[") - lines[end].count("}") - lines[end].count("]")
-        if level == 0:
-            break
-        end += 1
+    end = block_end(lines, start)
     # The panel nests a hundred levels deep: its lines are not indented, to keep the file small.
     return "".join(lines[:start]) + "    " * depth + "Next node = " + panel + "".join(lines[end + 1:])
 

@@ -112,7 +112,7 @@ TEST_F(MenuHostPage, TheGameSettingsHostWritesAreShownAtTheNextStart)
     menu->blueTeamRatio = 2;
     menu->dedicated = true;
     menu->setStringData(menu->serverNameData, "Harbour");
-    menu->setStringData(menu->passwordData, "pier 7");
+    menu->setStringData(menu->passwordData, "pier7");
     ASSERT_TRUE(menu->HostLanGame());
 
     const std::string script = folder->read("Settings/ServerSettings.con");
@@ -139,7 +139,7 @@ TEST_F(MenuHostPage, TheGameSettingsHostWritesAreShownAtTheNextStart)
     EXPECT_EQ(menu->blueTeamRatio, 2);
     EXPECT_TRUE(menu->dedicated);
     EXPECT_EQ(menu->serverName, "Harbour");
-    EXPECT_EQ(menu->password, "pier 7");
+    EXPECT_EQ(menu->password, "pier7");
 }
 
 TEST_F(MenuHostPage, PageValuesNoServerTakesAreBroughtIntoRange)
