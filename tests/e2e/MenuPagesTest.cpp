@@ -149,7 +149,8 @@ TEST_F(MenuPages, TheHostPagesAddBuildsTheMapListThatHostWrites)
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << logText();
     // The server's start moves the current level on along the list.
-    EXPECT_EQ(settingsText("Settings/maplist.con").rfind("game.addLevel Harbour\ngame.addLevel Sample\n", 0), 0u)
+    EXPECT_EQ(settingsText("Settings/maplist.con").rfind("game.addLevel Harbour\ngame.addLevel Sample\n", 0),
+              0u)
         << settingsText("Settings/maplist.con");
     EXPECT_NE(logText().find("Hosting level Sample on port"), std::string::npos) << logText();
     levelimages::expectLikeReference(shot(0), reference("HostPageMapList.tga"));
@@ -176,9 +177,11 @@ TEST_F(MenuPages, TheServerNamePasswordAndDedicatedFlagAreWrittenByHostAndShownA
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << logText();
     std::string log = logText();
-    EXPECT_NE(log.find("Host page: the program starts again as a dedicated server for Sample"), std::string::npos)
+    EXPECT_NE(log.find("Host page: the program starts again as a dedicated server for Sample"),
+              std::string::npos)
         << log;
-    EXPECT_NE(log.find("The program starts again as a dedicated server with +hostServer 1"), std::string::npos)
+    EXPECT_NE(log.find("The program starts again as a dedicated server with +hostServer 1"),
+              std::string::npos)
         << log;
     EXPECT_EQ(log.find("Hosting level Sample on port"), std::string::npos) << "the menus' process hosted";
     const std::string settings = settingsText("Settings/ServerSettings.con");
@@ -233,16 +236,16 @@ TEST_F(MenuPages, TheLeaveGameQuestionAnsweredNoKeepsTheGameAndYesLeavesIt)
     std::vector<ProgramStep> steps = fromCentre(ToHostButton);
     click(steps, ToBottomRight, ToRightBottomButton);
     steps.back().framesAfter = 90;
-    key(steps, "Escape", 150); // the menus take clicks once they have shown
+    key(steps, "Escape", 150);                        // the menus take clicks once they have shown
     click(steps, ToBottomRight, ToRightBottomButton); // Host, in the running game
-    steps.push_back({Shot, 5});                        // 0: the question
+    steps.push_back({Shot, 5});                       // 0: the question
     click(steps, ToBottomRight, ToNo);
-    steps.push_back({Shot, 5});                        // 1: the host page again
-    click(steps, ToBottomRight, ToLeftBottomButton);   // Back
+    steps.push_back({Shot, 5});                      // 1: the host page again
+    click(steps, ToBottomRight, ToLeftBottomButton); // Back
     click(steps, ToBottomRight, ToLeaveGame);
-    steps.push_back({Shot, 5});                        // 2: the question
+    steps.push_back({Shot, 5}); // 2: the question
     click(steps, ToBottomRight, ToNo);
-    steps.push_back({Shot, 5});                        // 3: the buttons with Leave game
+    steps.push_back({Shot, 5}); // 3: the buttons with Leave game
     steps.push_back({"game.exitAtRestart 1"});
     click(steps, ToBottomRight, ToLeaveGame);
     click(steps, ToBottomRight, ToYes);

@@ -101,10 +101,11 @@ void KVMenu::hostChosenLevel()
         // hosting the map list with the settings Host wrote.
         startingGame = StartModeHost;
         std::vector<std::string>& maps = theSetup->mapList;
-        if (std::find(maps.begin(), maps.end(), chosenLevelKey) == maps.end()) theSetup->addLevel(chosenLevelKey);
+        if (std::find(maps.begin(), maps.end(), chosenLevelKey) == maps.end())
+            theSetup->addLevel(chosenLevelKey);
         theSetup->saveMapList(chosenLevelKey);
-        KV_LOG_AT(vesk::tyr3::LogLog) << "Host page: the program starts again as a dedicated server for "
-                                      << chosenLevelKey;
+        KV_LOG_AT(vesk::tyr3::LogLog)
+            << "Host page: the program starts again as a dedicated server for " << chosenLevelKey;
         menuSessionLink().restartProgram("+hostServer 1");
         return;
     }

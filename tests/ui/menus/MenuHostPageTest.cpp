@@ -186,7 +186,8 @@ TEST_F(MenuHostPage, TheAddedLevelsBecomeTheMapListInTheirOrder)
     ASSERT_TRUE(menu->HostLanGame());
     EXPECT_EQ(setup->mapList, (std::vector<std::string>{"Desert_Camp", "Sample"}));
     const std::string mapList = folder->read("Settings/maplist.con");
-    EXPECT_NE(mapList.find("game.addLevel Desert_Camp\ngame.addLevel Sample\n"), std::string::npos) << mapList;
+    EXPECT_NE(mapList.find("game.addLevel Desert_Camp\ngame.addLevel Sample\n"), std::string::npos)
+        << mapList;
     EXPECT_NE(mapList.find("game.setCurrentLevel Sample"), std::string::npos) << mapList;
 
     EXPECT_TRUE(menu->RemoveLevel());
