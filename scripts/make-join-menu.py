@@ -155,9 +155,9 @@ def internet_page(writer):
     for i, (key, function) in enumerate([("JOIN_UPDATE", "Join/Internet/UpdateInternetServers"),
                                          ("JOIN_REFRESH", "Join/Internet/RefreshInternetServers"),
                                          ("JOIN_JOIN", "Join/Internet/JoinInternetGame"),
-                                         ("JOIN_SERVER_INFO", "ServerInfo/ShowServerInfo")]):
-        pieces.append(om.button_piece(writer, 30 + i * 130, 388, 120, 28, [writer.function(function)],
-                                      om.lexicon_string(key)))
+                                         ("JOIN_SERVER_INFO", None)]):
+        actions = open_info(writer) if function is None else [writer.function(function)]
+        pieces.append(om.button_piece(writer, 30 + i * 130, 388, 120, 28, actions, om.lexicon_string(key)))
     # The filter fields, then Filter.
     for i, (key, string_path, edit_path) in enumerate(FILTERS):
         x = 30 + i * 130
@@ -188,9 +188,9 @@ def lan_page(writer):
     pieces.append(server_list(writer, "Join/Lan/LanServerList", "Join/Lan/SelectLanServer"))
     for i, (key, function) in enumerate([("JOIN_UPDATE", "Join/Lan/UpdateLanServers"),
                                          ("JOIN_JOIN", "Join/Lan/JoinLanGame"),
-                                         ("JOIN_SERVER_INFO", "ServerInfo/ShowServerInfo")]):
-        pieces.append(om.button_piece(writer, 30 + i * 130, 388, 120, 28, [writer.function(function)],
-                                      om.lexicon_string(key)))
+                                         ("JOIN_SERVER_INFO", None)]):
+        actions = open_info(writer) if function is None else [writer.function(function)]
+        pieces.append(om.button_piece(writer, 30 + i * 130, 388, 120, 28, actions, om.lexicon_string(key)))
     back = back_actions(writer, "Join/Lan/PostHideLanServers")
     pieces.append(om.button_piece(writer, 280, 556, 240, 36, back, om.lexicon_string("MENU_BACK")))
     return om.cull_piece(writer, LAN_PAGE, om.chain(pieces))
@@ -208,6 +208,16 @@ def navigate_open(writer):
 
 
 SERVER_INFO = "Join/ShowServerInfo"
+# The page stands in the pages' place only when Server info opened it (a chosen LAN row also
+# sets the host's flag).
+INFO_PAGE = "JoinPages/ServerInfo"
+
+
+def open_info(writer):
+    """Server info: the host fills the information, the page shows when it did."""
+    return [writer.function("ServerInfo/ShowServerInfo"),
+            "vesk::quil::SetVariableAction {\nVariable = " + writer.data(INFO_PAGE) + "Data = " +
+            writer.data(SERVER_INFO) + "}\n"]
 
 
 def info_list(writer, y, height, path, scroll_stem):
@@ -242,9 +252,10 @@ def server_info(writer):
         lists = (info_list(writer, 174, 160, "ServerInfo/%sPlayerInfoList" % prefix, "%sPlayerInfoList" % prefix) +
                  info_list(writer, 340, 150, "ServerInfo/%sRulesList" % prefix, "%sRulesList" % prefix))
         pieces.append(om.transform(0, 0, 800, 600, om.cull_piece(writer, page, om.chain(lists))))
-    pieces.append(om.button_piece(writer, 300, 510, 200, 32, [writer.function("ServerInfo/HideServerInfo")],
+    pieces.append(om.button_piece(writer, 300, 510, 200, 32, [writer.function("ServerInfo/HideServerInfo"),
+                                                              writer.set_value(INFO_PAGE, 0)],
                                   om.lexicon_string("SERVERINFO_CLOSE")))
-    return om.transform(0, 0, 800, 600, om.shown_while(writer, SERVER_INFO, 1, om.chain(pieces)))
+    return om.transform(0, 0, 800, 600, om.shown_while(writer, INFO_PAGE, 1, om.chain(pieces)))
 
 
 # The questions before a join leaves the running game: the page's confirmation data and the
@@ -270,7 +281,7 @@ def join_panel(writer):
         om.picture_piece(0, 60, 800, 490, "menu_panel.tga"),
         om.picture_piece(0, 60, 800, 2, "menu_rule.tga"),
         om.picture_piece(0, 548, 800, 2, "menu_rule.tga"),
-        om.transform(0, 0, 800, 600, om.shown_while(writer, SERVER_INFO, 0, pages)),
+        om.transform(0, 0, 800, 600, om.shown_while(writer, INFO_PAGE, 0, pages)),
         server_info(writer),
     ]
     for path, join in QUESTIONS:
