@@ -76,6 +76,15 @@ KV_SERVER_SETTING("serverMaxPlayersPerAddress", i32, maxPlayersPerAddress);
 KV_SERVER_SETTING("serverExemptLocalAddresses", bool, exemptLocalAddresses);
 #undef KV_SERVER_SETTING
 
+// A relaunch (the menus' host and leave actions, the last round's end) only ends the process.
+KV_CONSOLE_PROPERTY(
+    hostObject, "exitAtRestart", [] { return theSetup != nullptr && theSetup->exitAtRestart; },
+    [](bool on)
+    {
+        if (theSetup) theSetup->exitAtRestart = on;
+    },
+    {.active = &hasSetup});
+
 // The factor on every emitter's rate (the effects quality of the video options).
 KV_CONSOLE_PROPERTY(
     hostObject, "intensityScale", [] { return theSetup ? theSetup->intensityScale : 1.0f; },

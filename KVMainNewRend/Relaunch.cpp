@@ -64,6 +64,13 @@ void startSibling(const std::string& name, const std::vector<std::string>& argum
 }
 } // namespace
 
+bool Setup::relaunchesDedicated()
+{
+    // A host leaving his game from the menus comes back with them; only a host who asked for a
+    // dedicated server gets one.
+    return dedicated || (menu && menu->isHosting() && serverSettings.dedicated);
+}
+
 void Setup::restart(std::string extra)
 {
     restartWith(splitOptions(extra));
@@ -72,8 +79,14 @@ void Setup::restart(std::string extra)
 void Setup::restartWith(std::vector<std::string> extra)
 {
     stopGame();
-    const bool isHosting = menu && menu->isHosting();
-    const bool dedicatedRelaunch = dedicated || isHosting;
+    const bool dedicatedRelaunch = relaunchesDedicated();
+    {
+        auto line = KV_LOG_AT(LogLog);
+        line << "The program starts again" << (dedicatedRelaunch ? " as a dedicated server" : "");
+        if (!extra.empty()) line << " with";
+        for (const std::string& option : extra)
+            line << ' ' << option;
+    }
     const bool blackScreen = graphics && graphics->isFullscreen() && !dedicatedRelaunch;
 
     std::unique_ptr<AppWindow> black;

@@ -255,6 +255,9 @@ public:
     [[noreturn]] void restart(std::string extra);
     // The same with the extra options as separate arguments, passed on as they are.
     [[noreturn]] void restartWith(std::vector<std::string> extra);
+    // Whether a relaunch starts a dedicated server: this is one, or the menus host a game that
+    // the server settings ask to be dedicated.
+    bool relaunchesDedicated();
     // The environment variable that carries a rejoin's password to the relaunched program.
     static constexpr const char* JoinPasswordVariable = "KV2031_JOIN_PASSWORD";
     void addLanguageRunTimeDirectory(const std::string& folder);

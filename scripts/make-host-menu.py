@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the host page of data/Menu/source/Korvath.guitext: the level list with the chosen
-level's thumbnail below it on the left, the game settings on the right (players, time limit,
-tickets, friendly fire, score limit, rounds, spawn time and start delay, each stepped with "<"
-and ">"), and Back and Host at the bottom. The main menu's Host button fills the page
-("Host/Create/InitCreateGame"); Host writes the settings and hosts the chosen level. The page
-replaces the chain under the host screen's cull node ("Main/ShowHost"). The node helpers are
-those of scripts/make-options-menu.py; the lexicon rows the page names are kept in
+"""Writes the host page of data/Menu/source/Korvath.guitext: on the left the levels to choose
+from with the chosen level's thumbnail and Add beside them, below them the map list (the levels
+hosted in turn) with Remove, Up and Down; on the right the server name and password fields and
+the game settings (players, time limit, tickets, friendly fire, score limit, rounds, spawn time,
+start delay and dedicated server, each stepped with "<" and ">"), and Back and Host at the
+bottom. The main menu's Host button fills the page ("Host/Create/InitCreateGame"); Host writes
+the settings and hosts the chosen level. While a game runs, Host first asks whether to leave it
+(the page's place shows the question until Yes or No). The page replaces the chain under the
+host screen's cull node ("Main/ShowHost"). The node helpers are those of
+scripts/make-options-menu.py; the lexicon rows the page names are kept in
 data/Menu/source/Lexicon.txt. Run from the source root, then scripts/make-menu-data.py and
 scripts/compile-gui-files.sh. Running it twice writes the same bytes."""
 import os
@@ -34,6 +37,17 @@ TEXTS = [
     ("CONQUEST", "Conquest", "Eroberung"),
     ("TDM", "Team deathmatch", "Team-Deathmatch"),
     ("COOP", "Co-operative", "Kooperativ"),
+    ("HOST_MAP_LIST", "Map list", "Kartenliste"),
+    ("HOST_ADD", "Add", "Hinzufügen"),
+    ("HOST_REMOVE", "Remove", "Entfernen"),
+    ("HOST_UP", "Up", "Nach oben"),
+    ("HOST_DOWN", "Down", "Nach unten"),
+    ("HOST_SERVER_NAME", "Server name", "Servername"),
+    ("HOST_PASSWORD", "Password (empty: none)", "Passwort (leer: keins)"),
+    ("HOST_DEDICATED", "Dedicated server", "Dedizierter Server"),
+    ("CONFIRMATION_LEAVE_GAME", "Leave the running game?", "Das laufende Spiel verlassen?"),
+    ("MENU_YES", "Yes", "Ja"),
+    ("MENU_NO", "No", "Nein"),
 ]
 
 # Settings rows: data name, label key, lowest, highest, step, no value texts.
@@ -46,6 +60,7 @@ SETTINGS_ROWS = [
     ("NrOfRounds", "HOST_ROUNDS", 1, 10, 1, None),
     ("SpawnTime", "HOST_SPAWN_TIME", 5, 60, 5, None),
     ("GameStartDelay", "HOST_START_DELAY", 0, 60, 5, None),
+    ("Dedicated", "HOST_DEDICATED", 0, 1, 1, [(0, "VIDEO_OFF"), (1, "VIDEO_ON")]),
 ]
 # Where the rows start and how far apart they are.
 ROWS_TOP = 196
@@ -74,29 +89,58 @@ class Writer(om.Writer):
                 self.data("Locale/Valid") + 'String Id = vesk::quil::StringData {\nString = "%s"\n}\n}\n' % key)
 
 
-def host_page(writer):
-    folder = "Host/Create/"
-    redraw = writer.set_value("Host/PictureRedraw", 1)
-    pieces = [
-        om.picture_piece(0, 130, 800, 420, "menu_panel.tga"),
-        om.picture_piece(0, 130, 800, 2, "menu_rule.tga"),
-        om.picture_piece(0, 548, 800, 2, "menu_rule.tga"),
-        om.text_piece(0, 140, 800, 30, writer.locale_string("HOST_TITLE"), "KvMenu18.dif", (0.95, 0.72, 0.25)),
-        om.text_piece(40, 176, 260, 18, om.lexicon_string("HOST_LEVELS"), centre=False),
-        om.text_piece(350, 176, 390, 18, om.lexicon_string("HOST_SETTINGS"), centre=False),
-        om.picture_piece(40, 196, 260, 150, "list_back.tga"),
-        # The list's texts start 200 pixels in (its column's place): the node begins off the panel.
-        om.transform(-150, 198, 445, 146, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
-                     writer.data(folder + "LevelsList", "vesk::quil::KvListBoxData") +
-                     'Font = "KvMenu14.dif"\nSelect action = vesk::quil::ActionListAction {\nAction list = [\n' +
-                     writer.function(folder + "SelectLevel") + redraw + "]\n}\nRow height = 24\n"
+def level_list(writer, y, path, select):
+    """A list of five rows in a box at (30, y); a click on a row runs the select actions. Its
+    texts start 200 pixels into the node (its column's place), so the node begins off the panel,
+    and it takes the clicks left of its right edge: nothing else stands beside it on that side."""
+    return [
+        om.picture_piece(30, y, 200, 118, "list_back.tga"),
+        om.transform(-164, y - 18, 389, 154, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
+                     writer.data(path, "vesk::quil::KvListBoxData") +
+                     'Font = "KvMenu14.dif"\nFocus action = vesk::quil::ActionListAction {\nAction list = [\n' +
+                     "".join(select) + "]\n}\nRow height = 22\n"
                      "Border or not = false\nSelect color red = 0.38\nSelect color green = 0.46\n"
                      "Select color blue = 0.26\nSelect color alpha = 1\n}\n"),
-        om.picture_piece(40, 354, 260, 108, "list_back.tga"),
-        om.transform(102, 357, 136, 102, "vesk::quil::KvVariablePictureNode {\npicture str = " +
+    ]
+
+
+def text_field(writer, y, label, string_path, edit_path, characters):
+    return [
+        om.text_piece(350, y + 4, 150, 18, om.lexicon_string(label), centre=False),
+        om.transform(500, y, 240, 22, "vesk::quil::KvEditNode {\nFont = \"KvMenu14.dif\"\nString = " +
+                     writer.data(string_path, "vesk::quil::StringData") +
+                     "\"Max characters(-1 = no limit)\" = %d\nEditbox data = " % characters +
+                     writer.data(edit_path, "vesk::quil::KvEditData") + "}\n"),
+    ]
+
+
+CONFIRMATION = "Host/Lan/ShowLanHostDisconnectConfirm"
+
+
+def host_page(writer):
+    folder = "Host/Create/"
+    pieces = [
+        om.text_piece(30, 104, 200, 18, om.lexicon_string("HOST_LEVELS"), centre=False),
+        *level_list(writer, 124, folder + "LevelsList", [writer.function(folder + "SelectLevel"),
+                                                             writer.set_value("Host/PictureRedraw", 1)]),
+        om.picture_piece(238, 124, 102, 78, "list_back.tga"),
+        om.transform(240, 126, 98, 74, "vesk::quil::KvVariablePictureNode {\npicture str = " +
                      writer.data(folder + "LevelPicture", "vesk::quil::StringData") + "redraw = " +
                      writer.data("Host/PictureRedraw") + "}\n"),
+        om.button_piece(writer, 238, 210, 102, 26, [writer.function(folder + "AddLevel")],
+                        om.lexicon_string("HOST_ADD")),
+        om.text_piece(30, 252, 200, 18, om.lexicon_string("HOST_MAP_LIST"), centre=False),
+        *level_list(writer, 272, folder + "SelectedLevelsList",
+                    [writer.function(folder + "SelectSelectedLevel"),
+                     writer.set_value("Host/PictureRedraw", 1)]),
     ]
+    for i, (function, key) in enumerate([("RemoveLevel", "HOST_REMOVE"), ("MoveUpLevelsList", "HOST_UP"),
+                                         ("MoveDownLevelsList", "HOST_DOWN")]):
+        pieces.append(om.button_piece(writer, 238, 272 + i * 32, 102, 26, [writer.function(folder + function)],
+                                      om.lexicon_string(key)))
+    pieces += text_field(writer, 106, "HOST_SERVER_NAME", folder + "ServerName", "ConfirmEdit/ServerNameEditData", 31)
+    pieces += text_field(writer, 136, "HOST_PASSWORD", folder + "Password", "ConfirmEdit/PasswordEditData", 31)
+    pieces.append(om.text_piece(350, 176, 390, 18, om.lexicon_string("HOST_SETTINGS"), centre=False))
     pieces += om.stepped_rows(writer, folder, SETTINGS_ROWS, top=ROWS_TOP, pitch=ROWS_PITCH)
     back = [writer.set_value(path, 1 if path == "Main/ShowButtons" else 0) for path in SCREENS]
     pieces += [
@@ -104,7 +148,18 @@ def host_page(writer):
         om.button_piece(writer, 450, 470, 240, 44, [writer.function("Host/Lan/HostLanGame")],
                         om.lexicon_string("HOST_START")),
     ]
-    return om.chain(pieces)
+    # While a game runs Host asks first; the question stands in the page's place.
+    question = om.question_piece(writer, CONFIRMATION, "CONFIRMATION_LEAVE_GAME",
+                                 [writer.set_value(CONFIRMATION, 2), writer.function("Host/Lan/HostLanGame")],
+                                 [writer.set_value(CONFIRMATION, 0)])
+    return om.chain([
+        om.picture_piece(0, 60, 800, 490, "menu_panel.tga"),
+        om.picture_piece(0, 60, 800, 2, "menu_rule.tga"),
+        om.picture_piece(0, 548, 800, 2, "menu_rule.tga"),
+        om.text_piece(0, 68, 800, 30, writer.locale_string("HOST_TITLE"), "KvMenu18.dif", (0.95, 0.72, 0.25)),
+        om.transform(0, 0, 800, 600, om.shown_while(writer, CONFIRMATION, 0, om.chain(pieces))),
+        question,
+    ])
 
 
 def main():

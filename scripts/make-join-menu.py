@@ -10,7 +10,11 @@ server list cache, a tab hides the other page and starts its own, and Back hides
 the join screen on its LAN page. The node helpers are those of scripts/make-options-menu.py;
 the lexicon rows the panel names are kept in data/Menu/source/Lexicon.txt. Run from the source
 root, then scripts/make-menu-data.py and scripts/compile-gui-files.sh. Running it twice writes
-the same bytes."""
+the same bytes.
+
+Both pages have Server info, which shows the selected server's name, address, ping, players
+and rules in the pages' place until Close. While a game runs, Join first asks whether to leave
+it (the question stands in the pages' place until Yes or No)."""
 import os
 import sys
 
@@ -46,6 +50,10 @@ TEXTS = [
     ("LOADING_PRESS_ESCAPE_TO_CANCEL", "Press Escape to cancel", "Escape bricht ab"),
     ("BRIEFING_CONNECT", "Connecting to", "Verbinde mit"),
     ("RIDEZUREZIR_MS", "ms", "ms"),
+    ("JOIN_SERVER_INFO", "Server info", "Serverinfo"),
+    ("SERVERINFO_PLAYERS", "Players", "Spieler"),
+    ("SERVERINFO_RULES", "Settings", "Einstellungen"),
+    ("SERVERINFO_CLOSE", "Close", "Schließen"),
 ]
 
 # Heading text, x, width, sort action stem (page "Headings"); the list's columns start at x 30.
@@ -146,9 +154,10 @@ def internet_page(writer):
     pieces.append(server_list(writer, "Join/Internet/InternetServerList", "Join/Internet/SelectInternetServer"))
     for i, (key, function) in enumerate([("JOIN_UPDATE", "Join/Internet/UpdateInternetServers"),
                                          ("JOIN_REFRESH", "Join/Internet/RefreshInternetServers"),
-                                         ("JOIN_JOIN", "Join/Internet/JoinInternetGame")]):
-        pieces.append(om.button_piece(writer, 30 + i * 130, 388, 120, 28, [writer.function(function)],
-                                      om.lexicon_string(key)))
+                                         ("JOIN_JOIN", "Join/Internet/JoinInternetGame"),
+                                         ("JOIN_SERVER_INFO", None)]):
+        actions = open_info(writer) if function is None else [writer.function(function)]
+        pieces.append(om.button_piece(writer, 30 + i * 130, 388, 120, 28, actions, om.lexicon_string(key)))
     # The filter fields, then Filter.
     for i, (key, string_path, edit_path) in enumerate(FILTERS):
         x = 30 + i * 130
@@ -178,9 +187,10 @@ def lan_page(writer):
     pieces = [om.text_piece(x, 107, w, 16, om.lexicon_string(key), small, centre=False) for key, x, w in LAN_HEADINGS]
     pieces.append(server_list(writer, "Join/Lan/LanServerList", "Join/Lan/SelectLanServer"))
     for i, (key, function) in enumerate([("JOIN_UPDATE", "Join/Lan/UpdateLanServers"),
-                                         ("JOIN_JOIN", "Join/Lan/JoinLanGame")]):
-        pieces.append(om.button_piece(writer, 30 + i * 130, 388, 120, 28, [writer.function(function)],
-                                      om.lexicon_string(key)))
+                                         ("JOIN_JOIN", "Join/Lan/JoinLanGame"),
+                                         ("JOIN_SERVER_INFO", None)]):
+        actions = open_info(writer) if function is None else [writer.function(function)]
+        pieces.append(om.button_piece(writer, 30 + i * 130, 388, 120, 28, actions, om.lexicon_string(key)))
     back = back_actions(writer, "Join/Lan/PostHideLanServers")
     pieces.append(om.button_piece(writer, 280, 556, 240, 36, back, om.lexicon_string("MENU_BACK")))
     return om.cull_piece(writer, LAN_PAGE, om.chain(pieces))
@@ -197,16 +207,87 @@ def navigate_open(writer):
             "Action = vesk::quil::ActionListAction {\nAction list = [\n" + "".join(actions) + "]\n}\nNext node = ")
 
 
-def join_panel(writer):
+SERVER_INFO = "Join/ShowServerInfo"
+# The page stands in the pages' place only when Server info opened it (a chosen LAN row also
+# sets the host's flag).
+INFO_PAGE = "JoinPages/ServerInfo"
+
+
+def open_info(writer):
+    """Server info: the host fills the information, the page shows when it did."""
+    return [writer.function("ServerInfo/ShowServerInfo"),
+            "vesk::quil::SetVariableAction {\nVariable = " + writer.data(INFO_PAGE) + "Data = " +
+            writer.data(SERVER_INFO) + "}\n"]
+
+
+def info_list(writer, y, height, path, scroll_stem):
+    """A server information list (rows are not chosen) with its scroll buttons at its right."""
+    return [
+        om.transform(44, y, 670, height, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
+                     writer.data(path, "vesk::quil::KvListBoxData") +
+                     'Font = "KvMenu11.dif"\nRow height = 16\nBorder or not = false\n}\n'),
+        om.button_piece(writer, 716, y + 16, 28, 24, [writer.function("ServerInfo/ScrollUp" + scroll_stem)],
+                        om.plain_string("^")),
+        om.button_piece(writer, 716, y + height - 40, 28, 24,
+                        [writer.function("ServerInfo/ScrollDown" + scroll_stem)], om.plain_string("v")),
+    ]
+
+
+def server_info(writer):
+    """The selected server: name, address and port, ping, then the players and the rules of the
+    page in use, and Close."""
+    small = "KvMenu11.dif"
     pieces = [
-        om.picture_piece(0, 60, 800, 490, "menu_panel.tga"),
-        om.picture_piece(0, 60, 800, 2, "menu_rule.tga"),
-        om.picture_piece(0, 548, 800, 2, "menu_rule.tga"),
+        om.picture_piece(40, 104, 720, 400, "list_back.tga"),
+        om.text_piece(60, 112, 680, 26, writer.data("ServerInfo/ServerInfoName", "vesk::quil::StringData"),
+                      "KvMenu18.dif", (0.95, 0.72, 0.25)),
+        om.text_piece(60, 144, 330, 18, writer.data("ServerInfo/ServerIpPort", "vesk::quil::StringData"),
+                      centre=False),
+        om.text_piece(410, 144, 330, 18, writer.data("ServerInfo/ServerPing", "vesk::quil::WstringData"),
+                      centre=False),
+        om.text_piece(60, 170, 330, 16, om.lexicon_string("SERVERINFO_PLAYERS"), small, centre=False),
+        om.text_piece(60, 336, 330, 16, om.lexicon_string("SERVERINFO_RULES"), small, centre=False),
+    ]
+    for page, prefix in ((INTERNET_PAGE, ""), (LAN_PAGE, "Lan")):
+        lists = (info_list(writer, 174, 160, "ServerInfo/%sPlayerInfoList" % prefix, "%sPlayerInfoList" % prefix) +
+                 info_list(writer, 340, 150, "ServerInfo/%sRulesList" % prefix, "%sRulesList" % prefix))
+        pieces.append(om.transform(0, 0, 800, 600, om.cull_piece(writer, page, om.chain(lists))))
+    pieces.append(om.button_piece(writer, 300, 510, 200, 32, [writer.function("ServerInfo/HideServerInfo"),
+                                                              writer.set_value(INFO_PAGE, 0)],
+                                  om.lexicon_string("SERVERINFO_CLOSE")))
+    return om.transform(0, 0, 800, 600, om.shown_while(writer, INFO_PAGE, 1, om.chain(pieces)))
+
+
+# The questions before a join leaves the running game: the page's confirmation data and the
+# join it answers.
+QUESTIONS = [
+    ("Join/Internet/ShowInternetJoinDisconnectConfirm", "Join/Internet/JoinInternetGame"),
+    ("Join/Internet/ShowInternetJoinAddDisconnectConfirm", "Join/AddServer/JoinAddServer"),
+    ("Join/Lan/ShowLanJoinDisconnectConfirm", "Join/Lan/JoinLanGame"),
+]
+
+
+def join_panel(writer):
+    pages = om.chain([
         om.button_piece(writer, 170, 66, 220, 32, show_page(writer, False), om.lexicon_string("JOIN_INTERNET")),
         om.button_piece(writer, 410, 66, 220, 32, show_page(writer, True), om.lexicon_string("JOIN_LAN")),
         om.transform(0, 0, 800, 600, internet_page(writer)),
         om.transform(0, 0, 800, 600, lan_page(writer)),
+    ])
+    # The pages stand back while the server information or a question shows.
+    for path, _ in reversed(QUESTIONS):
+        pages = om.shown_while(writer, path, 0, pages)
+    pieces = [
+        om.picture_piece(0, 60, 800, 490, "menu_panel.tga"),
+        om.picture_piece(0, 60, 800, 2, "menu_rule.tga"),
+        om.picture_piece(0, 548, 800, 2, "menu_rule.tga"),
+        om.transform(0, 0, 800, 600, om.shown_while(writer, INFO_PAGE, 0, pages)),
+        server_info(writer),
     ]
+    for path, join in QUESTIONS:
+        pieces.append(om.question_piece(writer, path, "CONFIRMATION_LEAVE_GAME",
+                                        [writer.set_value(path, 2), writer.function(join)],
+                                        [writer.set_value(path, 0)]))
     return om.chain(pieces)
 
 
@@ -219,12 +300,7 @@ def wrap_in_navigation(source, navigation):
     start = marker - 1
     if lines[start].strip() != "Transformed node = vesk::quil::CullNode {":
         sys.exit("unexpected join screen layout at line %d" % (start + 1))
-    end, level = start, 0
-    while True:
-        level += lines[end].count("{") + lines[end].count("[") - lines[end].count("}") - lines[end].count("]")
-        if level == 0:
-            break
-        end += 1
+    end = om.block_end(lines, start)
     indent = lines[start][:len(lines[start]) - len(lines[start].lstrip())]
     opened = indent + "Transformed node = " + navigation + "vesk::quil::CullNode {\n"
     return "".join(lines[:start]) + opened + "".join(lines[start + 1:end + 1]) + indent + "}\n" + "".join(lines[end + 1:])

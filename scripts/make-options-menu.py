@@ -382,6 +382,23 @@ def shown_when(condition, x, y, w, h, key, colour=(0.95, 0.93, 0.82), font="KvMe
                      coloured(colour, text_node(lexicon_string(key), font, True)) + "}\n")
 
 
+def shown_while(writer, path, value, inner):
+    """A cull node that shows the inner node while the data holds the value."""
+    return "vesk::quil::CullNode {\nData = " + equal_data(writer, path, value) + "Next node = " + inner + "}\n"
+
+
+def question_piece(writer, path, key, yes_actions, no_actions):
+    """A full-screen transform, left open, holding a question box with Yes and No: shown while
+    the data is 1."""
+    box = chain([
+        picture_piece(180, 230, 440, 140, "list_back.tga"),
+        text_piece(180, 256, 440, 24, lexicon_string(key)),
+        button_piece(writer, 220, 310, 160, 36, yes_actions, lexicon_string("MENU_YES")),
+        button_piece(writer, 420, 310, 160, 36, no_actions, lexicon_string("MENU_NO")),
+    ])
+    return transform(0, 0, 800, 600, shown_while(writer, path, 1, box))
+
+
 def modify(writer, path, step, limit):
     return ("vesk::quil::ModifyVariableAction {\nVariable = " + writer.data(path) +
             "\"Modify value\" = %g\n\"Limit value\" = %g\n}\n" % (step, limit))
@@ -517,23 +534,30 @@ def options_panel(tables):
     return chain(pieces), all_rows
 
 
+def block_end(lines, start):
+    """The index of the line that closes the block opened on the start line."""
+    end, level = start, 0
+    while True:
+        level += lines[end].count("{") + lines[end].count("[") - lines[end].count("}") - lines[end].count("]")
+        if level == 0:
+            return end
+        end += 1
+
+
 def splice(source, panel, flag="Main/ShowOptions"):
     """The source with the chain under the screen's cull node (the options screen's unless
     another flag is named) replaced by the panel."""
     lines = source.splitlines(keepends=True)
     marker = next(i for i, l in enumerate(lines) if 'FloatData "%s"' % flag in l and "Data =" in l)
-    # The cull node's data object closes on the next line; its chain follows.
+    # The cull node's data object closes on the next line (after its value, when it has one);
+    # its chain follows.
     start = marker + 2
+    if lines[marker + 1].strip().startswith("Value ="):
+        start += 1
     if not lines[start].strip().startswith("Next node ="):
         sys.exit("unexpected %s screen layout at line %d" % (flag, start + 1))
     depth = (len(lines[start]) - len(lines[start].lstrip())) // 4
-    end = start
-    level = 0
-    while True:
-        level += lines[end].count("{") + lines[end].count("[") - lines[end].count("}") - lines[end].count("]")
-        if level == 0:
-            break
-        end += 1
+    end = block_end(lines, start)
     # The panel nests a hundred levels deep: its lines are not indented, to keep the file small.
     return "".join(lines[:start]) + "    " * depth + "Next node = " + panel + "".join(lines[end + 1:])
 

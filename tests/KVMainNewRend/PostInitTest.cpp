@@ -226,3 +226,32 @@ TEST_F(PostInitTest, RestartWithExitAtRestartEndsWithZero)
     EXPECT_FALSE(setup->graphicsEnabled); // shut down first
 }
 } // namespace
+
+namespace
+{
+// A relaunch starts a dedicated server when this is one, or when the menus host a game whose
+// settings ask for one; a host leaving his own game comes back with the menus.
+TEST_F(PostInitTest, ARelaunchIsDedicatedOnlyForADedicatedServerOrADedicatedHost)
+{
+    struct Case
+    {
+        bool dedicated, hosting, serverDedicated, relaunchDedicated;
+    };
+    const Case cases[] = {
+        {false, false, false, false}, {false, true, false, false}, {false, false, true, false},
+        {false, true, true, true},    {true, false, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        setup->dedicated = c.dedicated;
+        menu.hosting = c.hosting;
+        setup->getServerSettings().dedicated = c.serverDedicated;
+        EXPECT_EQ(setup->relaunchesDedicated(), c.relaunchDedicated)
+            << c.dedicated << " " << c.hosting << " " << c.serverDedicated;
+    }
+    setup->menu = nullptr;
+    setup->dedicated = false;
+    setup->getServerSettings().dedicated = true;
+    EXPECT_FALSE(setup->relaunchesDedicated()) << "no menus, no host";
+}
+} // namespace

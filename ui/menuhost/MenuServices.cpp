@@ -1,6 +1,7 @@
 #include "ui/menuhost/MenuServices.h"
 
 #include "ui/menuhost/KVMenu.h"
+#include "ui/menuhost/MenuSessionLink.h"
 
 #include "foundation/Timer.h"
 #include "ui/nodes/KvListBoxData.h"
@@ -295,7 +296,8 @@ bool KVMenu::HostLanGame()
 bool KVMenu::hostGame(bool internet)
 {
     i32& confirmation = internet ? showInternetHostDisconnectConfirm : showLanHostDisconnectConfirm;
-    if (hasStartMode() && loadState != 0 && confirmation == 0)
+    // Our load state is back to 0 once the game runs: a running game asks as a loading one does.
+    if (hasStartMode() && (loadState != 0 || menuSessionLink().hasGame()) && confirmation == 0)
     {
         // Leaving the running game must be confirmed first.
         confirmation = 1;

@@ -3,9 +3,11 @@
 // shows the loading menu, then hosts the level through the program's server start, which takes
 // it as the map list's current entry. The page's game settings (time limit, players, tickets,
 // friendly fire ...) come from the server settings script and are written back by Host; the
-// levels added to "SelectedLevelsList" become the map list.
+// levels added to "SelectedLevelsList" become the map list. With the page's Dedicated set, Host
+// starts the program again as a dedicated server.
 #include "ui/menuhost/KVMenu.h"
 #include "ui/menuhost/MenuServices.h"
+#include "ui/menuhost/MenuSessionLink.h"
 
 #include "ui/nodes/KvListBoxData.h"
 
@@ -93,6 +95,20 @@ void KVMenu::hostChosenLevel()
 {
     loadState = 0;
     if (!theSetup) return;
+    if (dedicated)
+    {
+        // A dedicated server runs without window or menus: the program starts again as one,
+        // hosting the map list with the settings Host wrote.
+        startingGame = StartModeHost;
+        std::vector<std::string>& maps = theSetup->mapList;
+        if (std::find(maps.begin(), maps.end(), chosenLevelKey) == maps.end())
+            theSetup->addLevel(chosenLevelKey);
+        theSetup->saveMapList(chosenLevelKey);
+        KV_LOG_AT(vesk::tyr3::LogLog)
+            << "Host page: the program starts again as a dedicated server for " << chosenLevelKey;
+        menuSessionLink().restartProgram("+hostServer 1");
+        return;
+    }
     theSetup->setCurrentLevel(chosenLevelKey);
     hostPageStarting = true;
     theSetup->startServerFromSettings();

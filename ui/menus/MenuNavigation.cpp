@@ -6,6 +6,7 @@
 #include "ui/menuhost/MenuSessionLink.h"
 
 #include "KVMainNewRend/services/SoundService.h"
+#include "foundation/Log.h"
 
 #include <string>
 
@@ -46,9 +47,11 @@ bool KVMenu::Disconnect()
     if (mode == 0 || mode == 1 || mode == 3 || mode == 4)
     {
         const i32 page = mode == 1 || mode == 4 ? 1 : mode;
+        KV_LOG_AT(vesk::tyr3::LogLog) << "Leaving the game: the program starts again on menu page " << page;
         menuSessionLink().restartProgram("+goToInterface " + std::to_string(page));
         return true;
     }
+    KV_LOG_AT(vesk::tyr3::LogLog) << "Leaving the game: the client disconnects";
     soundSystem().setVolumeGroup("Default", 0.0f);
     showDisconnect = 0;
     startingGame = -1;

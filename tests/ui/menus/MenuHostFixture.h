@@ -35,7 +35,11 @@ public:
     }
     bool disconnectClient() override { return false; }
     bool clearQuietDisconnect() override { return false; }
-    void restartProgram(const std::string&) override { ++restarts; }
+    void restartProgram(const std::string& options) override
+    {
+        ++restarts;
+        restartOptions = options;
+    }
     void restartProgramWith(const std::vector<std::string>& arguments) override
     {
         ++restarts;
@@ -52,6 +56,7 @@ public:
     bool hasGame() override { return gamePresent; }
     int restarts = 0;
     std::vector<std::string> restartArguments;
+    std::string restartOptions;
     std::vector<std::string> joins, joinNames, joinPasswords;
     std::vector<vesk::tyr3::i32> connectionClasses;
     bool joinAnswer = false;

@@ -112,6 +112,7 @@ TEST_F(MenuHostPage, TheGameSettingsHostWritesAreShownAtTheNextStart)
     menu->blueTeamRatio = 2;
     menu->dedicated = true;
     menu->setStringData(menu->serverNameData, "Harbour");
+    menu->setStringData(menu->passwordData, "pier7");
     ASSERT_TRUE(menu->HostLanGame());
 
     const std::string script = folder->read("Settings/ServerSettings.con");
@@ -138,6 +139,7 @@ TEST_F(MenuHostPage, TheGameSettingsHostWritesAreShownAtTheNextStart)
     EXPECT_EQ(menu->blueTeamRatio, 2);
     EXPECT_TRUE(menu->dedicated);
     EXPECT_EQ(menu->serverName, "Harbour");
+    EXPECT_EQ(menu->password, "pier7");
 }
 
 TEST_F(MenuHostPage, PageValuesNoServerTakesAreBroughtIntoRange)
@@ -184,13 +186,38 @@ TEST_F(MenuHostPage, TheAddedLevelsBecomeTheMapListInTheirOrder)
     ASSERT_TRUE(menu->HostLanGame());
     EXPECT_EQ(setup->mapList, (std::vector<std::string>{"Desert_Camp", "Sample"}));
     const std::string mapList = folder->read("Settings/maplist.con");
-    EXPECT_NE(mapList.find("game.addLevel Desert_Camp\ngame.addLevel Sample\n"), std::string::npos) << mapList;
+    EXPECT_NE(mapList.find("game.addLevel Desert_Camp\ngame.addLevel Sample\n"), std::string::npos)
+        << mapList;
     EXPECT_NE(mapList.find("game.setCurrentLevel Sample"), std::string::npos) << mapList;
 
     EXPECT_TRUE(menu->RemoveLevel());
     EXPECT_TRUE(menu->RemoveLevel());
     EXPECT_EQ(rotation->getNumRows(), 0);
     EXPECT_TRUE(menu->RemoveLevel()) << "an empty list: nothing to remove";
+}
+
+// With Dedicated set, Host starts the program again as a dedicated server hosting the chosen
+// level; the menus' own process hosts nothing.
+TEST_F(MenuHostPage, ADedicatedHostStartsTheProgramAgainAsADedicatedServer)
+{
+    menutest::RelativeScriptPaths relativePaths;
+    ASSERT_TRUE(menu->InitCreateGame());
+    menu->levelsList->setSelectedRow(rowOf("Desert Camp"));
+    ASSERT_TRUE(menu->SelectLevel());
+    menu->dedicated = true;
+    ASSERT_TRUE(menu->HostLanGame());
+    // The request passes after the loading menu showed.
+    for (int pass = 0; pass < 3 && menu->hostRequest; ++pass)
+        menu->processRequests();
+    EXPECT_EQ(restarts.restarts, 1);
+    EXPECT_EQ(restarts.restartOptions, "+hostServer 1");
+    EXPECT_TRUE(menu->isHosting());
+    EXPECT_TRUE(setup->getServerSettings().dedicated) << "the relaunch reads the written settings";
+    EXPECT_TRUE(setup->relaunchesDedicated());
+    EXPECT_FALSE(setup->gameRunning);
+    const std::string mapList = folder->read("Settings/maplist.con");
+    EXPECT_NE(mapList.find("game.addLevel Desert_Camp\n"), std::string::npos) << mapList;
+    EXPECT_NE(mapList.find("game.setCurrentLevel Desert_Camp"), std::string::npos) << mapList;
 }
 
 TEST_F(MenuHostPage, TheGameTypeListOffersTheLevelsTypes)

@@ -257,6 +257,18 @@ TEST_F(MenuHostFixture, HostingOverARunningGameAsksForConfirmationFirst)
     EXPECT_TRUE(log.contains("Host page: no level chosen"));
     EXPECT_EQ(menu->showInternetHostDisconnectConfirm, 0);
     EXPECT_TRUE(menu->internetHost);
+
+    // A hosted game that runs (its loading over) asks too; without a start mode nothing asks.
+    menu->startingGame = 3;
+    menu->loadState = 0;
+    menu->showLanHostDisconnectConfirm = 0;
+    restarts.gamePresent = true;
+    EXPECT_TRUE(findAs<quil::Function>("Host/Lan/HostLanGame")->call(gui()));
+    EXPECT_EQ(menu->showLanHostDisconnectConfirm, 1);
+    menu->startingGame = -1;
+    menu->showLanHostDisconnectConfirm = 0;
+    EXPECT_FALSE(findAs<quil::Function>("Host/Lan/HostLanGame")->call(gui())) << "no level chosen";
+    EXPECT_EQ(menu->showLanHostDisconnectConfirm, 0);
 }
 
 namespace

@@ -74,8 +74,8 @@ TEST_F(MenuHostFixture, ServerInfoShowsTheSelectedServerOfThePageInUse)
     EXPECT_TRUE(menu->runAction("ServerInfo", "ShowServerInfo"));
     EXPECT_FALSE(menu->showServerInfo) << "nothing selected: nothing to show";
 
-    const std::vector<std::string> cells = {"", "", "> Harbour", "3/16", "30", "CQ", "Sample", "",
-                                            "192.168.1.7", "14567", ""};
+    const std::vector<std::string> cells = {"",       "", "> Harbour",   "3/16",  "30", "CQ",
+                                            "Sample", "", "192.168.1.7", "14567", ""};
     for (int column = 0; column < menu->lanServerList->getColumnCount(); ++column)
         menu->lanServerList->addTextCell(column, column < int(cells.size()) ? cells[column] : "", 1, 1, 1, 1);
     menu->lanServerList->setSelectedRow(0);
@@ -86,9 +86,10 @@ TEST_F(MenuHostFixture, ServerInfoShowsTheSelectedServerOfThePageInUse)
 
     EXPECT_TRUE(menu->runAction("ServerInfo", "HideServerInfo"));
     EXPECT_FALSE(menu->showServerInfo);
-    for (const char* scroll : {"ScrollUpPlayerInfoList", "ScrollDownPlayerInfoList", "ScrollUpRulesList",
-                               "ScrollDownRulesList", "ScrollUpLanPlayerInfoList", "ScrollDownLanPlayerInfoList",
-                               "ScrollUpLanRulesList", "ScrollDownLanRulesList"})
+    for (const char* scroll :
+         {"ScrollUpPlayerInfoList", "ScrollDownPlayerInfoList", "ScrollUpRulesList", "ScrollDownRulesList",
+          "ScrollUpLanPlayerInfoList", "ScrollDownLanPlayerInfoList", "ScrollUpLanRulesList",
+          "ScrollDownLanRulesList"})
         EXPECT_TRUE(menu->runAction("ServerInfo", scroll)) << scroll;
 }
 
@@ -187,8 +188,13 @@ TEST_F(MenuHostFixture, SinglePlayerHostsTheDefaultLevelAsALocalGame)
     menu->initLevels("Kv2031/Levels/");
     menu->defaultLevel = "Sample";
     menu->internetHost = true;
+    for (kv::ui::LevelMenuInfo& info : menu->levelMenuInfos)
+        if (info.levelName == "Sample") info.briefingObjectives = "Hold the yard";
     EXPECT_TRUE(menu->runAction("", "LoadSinglePlayer"));
     EXPECT_EQ(menu->chosenLevelKey, "Sample");
+    // The single-player page names the level and shows its objectives.
+    EXPECT_EQ(menu->skirmishMap, "Sample");
+    EXPECT_EQ(menu->objectivesText, u"Hold the yard");
     EXPECT_TRUE(menu->runAction("", "StartSinglePlayer"));
     EXPECT_TRUE(menu->hostRequest);
     EXPECT_FALSE(menu->internetHost);
@@ -201,6 +207,8 @@ TEST_F(MenuHostFixture, SinglePlayerHostsTheDefaultLevelAsALocalGame)
     menu->defaultLevel = "Missing";
     EXPECT_TRUE(menu->runAction("", "LoadSinglePlayer"));
     EXPECT_EQ(menu->chosenLevelKey, "Aaa_Field");
+    EXPECT_EQ(menu->skirmishMap, "Aaa Field");
+    EXPECT_EQ(menu->objectivesText, u"");
 }
 
 TEST_F(MenuHostFixture, TheBriefingNamesTheGameTypeAndTheLevelsObjectives)
@@ -216,7 +224,8 @@ TEST_F(MenuHostFixture, TheBriefingNamesTheGameTypeAndTheLevelsObjectives)
         int mode;
         const char* key;
     };
-    for (const Case& c : {Case{1, "CTF"}, Case{2, "CONQUEST"}, Case{3, "TDM"}, Case{4, "COOP"}, Case{0, "CONQUEST"}})
+    for (const Case& c :
+         {Case{1, "CTF"}, Case{2, "CONQUEST"}, Case{3, "TDM"}, Case{4, "COOP"}, Case{0, "CONQUEST"}})
     {
         menu->gameType = c.mode;
         menu->updateBriefing();
