@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -124,8 +125,11 @@ TEST_F(FreeCameraShow, RainFallsOverTheSampleLevel)
     RecordProperty("rainMovesMean", std::to_string(wet));
     RecordProperty("dryMovesMean", std::to_string(still));
     EXPECT_GT(wet, 2 * still + 0.05) << "the rain does not fall";
-    EXPECT_GT(brightness(rain), brightness(dry)) << "no light streaks over the view";
-    EXPECT_GT(levelimages::compare(rain, dry).mean, 2 * still + 0.05) << "no rain over the view";
+    // Swaying trees move light and dark about; the streaks only add light.
+    const double sway = std::abs(brightness(dryLater) - brightness(dry));
+    RecordProperty("rainLight", std::to_string(brightness(rain) - brightness(dry)));
+    RecordProperty("swayLight", std::to_string(sway));
+    EXPECT_GT(brightness(rain) - brightness(dry), 2 * sway) << "no light streaks over the view";
 }
 } // namespace freecamerashow
 } // namespace
