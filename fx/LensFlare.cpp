@@ -5,6 +5,7 @@
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/RendererInterfaces.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <new>
 
 namespace vesk::tyr3::world
@@ -23,15 +23,6 @@ namespace
 {
 namespace d3d = platform::d3d8;
 
-// A pre-transformed, coloured, textured vertex (format 0x444).
-struct FlareScreenVertex
-{
-    float x, y, z, rhw;
-    u32 color;
-    float u, v;
-};
-static_assert(sizeof(FlareScreenVertex) == 28, "format 0x444 is 28 bytes");
-constexpr u32 FlareScreenFormat = 0x444;
 constexpr u32 FlareObjectFlag = 0x1000;
 
 u32 channel(float c)
@@ -45,40 +36,11 @@ u32 spriteColor(const Vec4& c, float visibility)
     return (channel(c.w * visibility) << 24) | (channel(c.x) << 16) | (channel(c.y) << 8) | channel(c.z);
 }
 
-bool isDescendantOf(IObject* o, IObject* ancestor)
+// Query ids of the occlusion slots, counted across every flare of the process.
+u32 nextOcclusionQueryId()
 {
-    for (; o; o = o->getParent())
-        if (o == ancestor) return true;
-    return false;
-}
-
-// Whether a drawn world object (its bounding sphere, from the object or its geometry)
-// lies between eye and source; the flare, its parts and its parents never hide it.
-bool lineOfSightBlocked(const Vec3& eye, const Vec3& source, IObject* flare)
-{
-    IObjectManager* m = objectManager();
-    const std::map<u32, IObject*>* objects = m ? m->getObjects() : nullptr;
-    if (!objects) return false;
-    const Vec3 delta = source - eye;
-    const float length2 = delta.lengthSquared();
-    for (const auto& entry : *objects)
-    {
-        IObject* o = entry.second;
-        if (!o || isDescendantOf(o, flare) || isDescendantOf(flare, o)) continue;
-        auto* g =
-            interfaceCast<geom::IGeometry>(o->getComponent(ComponentId::Geometry, geom::IGeometry::IID));
-        const Vec3* centre = o->getAbsolutePosition();
-        if (!g || !centre) continue;
-        const float r = std::max(o->getRadius(), g->getRadius());
-        if (!(r > 0.0f)) continue;
-        const Vec3 toCentre = *centre - eye;
-        float t = length2 > 0.0f
-                      ? (toCentre.x * delta.x + toCentre.y * delta.y + toCentre.z * delta.z) / length2
-                      : 0.0f;
-        t = std::clamp(t, 0.0f, 1.0f);
-        if ((toCentre - delta * t).lengthSquared() < r * r) return true;
-    }
-    return false;
+    static u32 last = 0;
+    return ++last;
 }
 } // namespace
 
@@ -216,9 +178,21 @@ LensFlare::~LensFlare()
 
 FlareRenderer::FlareRenderer(LensFlare* owner) : owner(owner)
 {
-    vertexCount = std::size_t(owner->getTotalSprites()) * 4;
+    vertices.resize(std::size_t(owner->getTotalSprites()) * 4);
+    lastSprite = owner->getTotalSprites() - 1;
     bounds.min = Vec3(0, 0, 0);
     bounds.max = Vec3(0, 0, 0);
+    for (OcclusionSlot& slot : occlusion)
+        for (u32& id : slot.queryIds)
+            id = nextOcclusionQueryId();
+    rend::IRenderer* r = rend::getRenderer();
+    vertexShader = r ? r->createVertexShader("Shaders/FlareShader", {VertexFormat}) : nullptr;
+    if (!vertexShader) KV_LOG_ERROR << "Error loading: Shaders/FlareShader vertex shader";
+}
+
+FlareRenderer::~FlareRenderer()
+{
+    if (vertexShader) vertexShader->release();
 }
 
 IBase* FlareRenderer::queryInterface(u32 iid)
@@ -241,73 +215,101 @@ void FlareRenderer::setOcclusionQuadSize(float width, float height)
     occlusionQuadHeight = height;
 }
 
-bool FlareRenderer::sourceVisible(rend::IRenderView* view)
+bool FlareRenderer::isSunFlare() const
+{
+    // The sky marks the template of the object it takes as its sun, after the object is made.
+    return owner->getIsSun() || (owner->getFlareTemplate() && owner->getFlareTemplate()->getIsSun()) ||
+           equalsNoCase(owner->getName(), "sun");
+}
+
+bool FlareRenderer::placeSprites(rend::IRenderView* view)
 {
     const Vec3* source = owner->getAbsolutePosition();
     rend::IRenderer* r = rend::getRenderer();
     if (!source || !r || !rend::worldToScreen(*source, screen, view)) return false;
-    u32 x = 0, y = 0, w = 0, h = 0;
-    r->getViewport(&x, &y, &w, &h);
-    if (screen.x < float(x) || screen.y < float(y) || screen.x >= float(x + w) || screen.y >= float(y + h))
-        return false;
-    // Hidden when a world object other than the flare itself lies on the line of sight.
-    const Mat4* camera = view->getCameraMatrix();
-    return !camera || !lineOfSightBlocked(camera->rows[3].xyz(), *source, owner);
-}
-
-void FlareRenderer::render(IBase* context, IBase*)
-{
-    visible = false;
-    auto* view =
-        static_cast<rend::IRenderView*>(context ? context->queryInterface(rend::IRenderView::IID) : nullptr);
-    if (!view || !lensFlareRegistry().getEnable() || !owner->getEnabled()) return;
-    visible = sourceVisible(view);
-    if (visible) drawSprites(view);
-}
-
-void FlareRenderer::drawSprites(rend::IRenderView*)
-{
-    rend::IRenderer* r = rend::getRenderer();
     u32 vx = 0, vy = 0, vw = 0, vh = 0;
     r->getViewport(&vx, &vy, &vw, &vh);
+    if (vw == 0 || vh == 0 || screen.x < float(vx) || screen.y < float(vy) || screen.x >= float(vx + vw) ||
+        screen.y >= float(vy + vh))
+        return false;
     const float cx = float(vx) + float(vw) * 0.5f, cy = float(vy) + float(vh) * 0.5f;
     // Pixels per unit of a sprite's size: the template's scale distance over a 640-pixel screen.
     const float unit = float(vw) / 640.0f * owner->getFlareTemplate()->getFlareScaleDistance();
     const i32 flares = owner->getFlareCount();
-
-    rend::pushStates();
-    rend::setWorldMatrix(Mat4::identity());
-    rend::recording::setAlphaBlendEnable(true);
-    rend::recording::setBlendMode(5, 2); // additive
-    rend::recording::setAlphaTestEnable(false);
-    rend::recording::setDepthWriteEnable(false);
-    rend::recording::setDepthBufferMode(d3d::ZbFalse);
-    rend::recording::setCullMode(d3d::CullNone);
-    rend::recording::setLightingEnable(false);
-    rend::setFogEnable(false);
-    rend::recording::setTextureTransformFlags(0, 0);
-    rend::recording::setTexCoordIndex(0, 0);
-    for (FlareSprite* s : owner->getSprites())
+    const auto clip = [&](float x, float y)
+    { return Vec3((x - float(vx)) / float(vw) * 2.0f - 1.0f, 1.0f - (y - float(vy)) / float(vh) * 2.0f, 0.0f); };
+    const std::vector<FlareSprite*>& sprites = owner->getSprites();
+    for (std::size_t i = 0; i < sprites.size() && i * 4 + 3 < vertices.size(); ++i)
     {
+        const FlareSprite* s = sprites[i];
         // Flares lie on the line from the source through the screen centre; coronas on the source.
         const bool corona = (s->flags & FlareSprite::CoronaFlag) != 0;
         const float t = corona || flares < 2 ? 0.0f : 2.0f * float(s->index) / float(flares - 1);
         const float px = screen.x + (cx - screen.x) * t, py = screen.y + (cy - screen.y) * t;
         const float hw = s->size.x * unit * 0.5f, hh = s->size.y * unit * 0.5f;
         const u32 colour = spriteColor(s->color, 1.0f);
-        const FlareScreenVertex v[6] = {
-            {px - hw, py - hh, 0.0f, 1.0f, colour, 0, 0}, {px + hw, py - hh, 0.0f, 1.0f, colour, 1, 0},
-            {px + hw, py + hh, 0.0f, 1.0f, colour, 1, 1}, {px - hw, py - hh, 0.0f, 1.0f, colour, 0, 0},
-            {px + hw, py + hh, 0.0f, 1.0f, colour, 1, 1}, {px - hw, py + hh, 0.0f, 1.0f, colour, 0, 1}};
-        // Without a texture the sprite is its colour alone.
-        const u32 op = s->texture ? d3d::TopModulate : d3d::TopSelectArg2;
-        rend::recording::setTexture(0, s->texture);
-        rend::recording::setColorCombine(0, op, d3d::TaTexture, d3d::TaDiffuse);
-        rend::recording::setAlphaCombine(0, op, d3d::TaTexture, d3d::TaDiffuse);
-        rend::recording::setColorCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
-        r->drawPrimitiveUser(rend::PK_TriangleList, 2, FlareScreenFormat, v);
+        // A fan: top left, top right, bottom right, bottom left.
+        const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            FlareVertex& v = vertices[i * 4 + k];
+            v.position = clip(px + corners[k][0] * hw, py + corners[k][1] * hh);
+            v.color = colour;
+            v.uv[0] = v.uv[1] = v.uv[2] = Vec2(corners[k][2], corners[k][3]);
+        }
+    }
+    return true;
+}
+
+void FlareRenderer::render(IBase* context, IBase*)
+{
+    auto* view =
+        static_cast<rend::IRenderView*>(context ? context->queryInterface(rend::IRenderView::IID) : nullptr);
+    draw(view, 0);
+}
+
+u32 FlareRenderer::draw(rend::IRenderView* view, i32)
+{
+    visible = false;
+    if (!lensFlareRegistry().getEnable()) return 0;
+    rend::IRenderer* r = rend::getRenderer();
+    if (!r || !view) return 0;
+    rend::pushStates();
+    rend::recording::setAlphaBlendEnable(true);
+    rend::recording::setBlendMode(5, 2); // additive
+    rend::recording::setAlphaTestEnable(true);
+    rend::recording::setDepthWriteEnable(false);
+    u32 drawn = 0;
+    if (isSunFlare() && owner->getEnabled() && vertexShader && placeSprites(view))
+    {
+        rend::recording::setDepthBufferMode(d3d::ZbFalse);
+        rend::recording::setCullMode(d3d::CullNone);
+        rend::setFogEnable(false);
+        rend::recording::setTextureTransformFlags(0, 0);
+        rend::recording::setTexCoordIndex(0, 0);
+        const bool wasForced = rend::RenderStateCache::isVertexShaderForced();
+        rend::RenderStateCache::setVertexShaderForced(true);
+        rend::recording::setVertexShader(vertexShader);
+        // Every sprite, the last too, as a whole quad of its four vertices.
+        const std::vector<FlareSprite*>& sprites = owner->getSprites();
+        for (i32 i = 0; i <= lastSprite && std::size_t(i) < sprites.size(); ++i)
+        {
+            const FlareSprite* s = sprites[std::size_t(i)];
+            // Without a texture the sprite is its colour alone.
+            const u32 op = s->texture ? d3d::TopModulate : d3d::TopSelectArg2;
+            rend::recording::setTexture(0, s->texture);
+            rend::recording::setColorCombine(0, op, d3d::TaTexture, d3d::TaDiffuse);
+            rend::recording::setAlphaCombine(0, op, d3d::TaTexture, d3d::TaDiffuse);
+            rend::recording::setColorCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
+            r->drawPrimitiveUser(rend::PK_TriangleFan, 2, VertexFormat, &vertices[std::size_t(i) * 4]);
+            ++drawn;
+        }
+        rend::recording::setVertexShader(nullptr);
+        rend::RenderStateCache::setVertexShaderForced(wasForced);
+        visible = true;
     }
     rend::popStates();
+    return drawn;
 }
 
 // ---- registry
@@ -322,6 +324,6 @@ void LensFlareRegistry::drawAll(rend::IRenderView* view)
 {
     if (!enable || !view) return;
     for (LensFlare* f : flares)
-        if (FlareRenderer* r = f->getRenderer()) r->render(view, nullptr);
+        if (FlareRenderer* r = f->getRenderer()) r->draw(view, 0);
 }
 } // namespace vesk::tyr3::world

@@ -3,8 +3,9 @@
 // name", size it (setLensFlareCount, setCoronaCount), create the records (initLensFlares)
 // and set each sprite through the lens-flare members of "ObjectTemplate"
 // (LensFlareConsole.cpp). Objects of the template share its records, join the process-wide
-// lens-flare list and own a FlareRenderer, which draws the sprites over the frame while the
-// flare's source is on screen and not hidden behind a world object.
+// lens-flare list and own a FlareRenderer. Only the sun's flare is drawn (the object the sky
+// takes as its sun, or one named "sun"): four vertices a sprite, placed over the screen while
+// the source is in view, through the vertex shader "Shaders/FlareShader".
 //
 //   ObjectTemplate.create LensFlare sunFlare
 //   ObjectTemplate.setLensFlareCount 3
@@ -27,6 +28,7 @@ namespace vesk::tyr3::rend
 {
 class ITexture;
 class IRenderView;
+class IVertexShaderProgram;
 } // namespace vesk::tyr3::rend
 
 namespace vesk::tyr3::world
@@ -109,14 +111,34 @@ private:
     bool enabled = true;
 };
 
+// One corner of a flare sprite (vertex format 0x12441): the position in clip space, the
+// colour and three texture sets, of which the shader reads the first.
+struct FlareVertex
+{
+    Vec3 position;
+    u32 color = 0;
+    Vec2 uv[3];
+};
+static_assert(sizeof(FlareVertex) == 40, "format 0x12441 is 40 bytes");
+
 // The drawing part of a lens-flare object; it answers as a geometry instance.
 class FlareRenderer final : public RefCounted<geom::IGeometry>
 {
 public:
+    static constexpr u32 VertexFormat = 0x12441;
+    static constexpr u32 OcclusionSlots = 4;
+    // Two occlusion query counters and ids a frame, and the visibility they give.
+    struct OcclusionSlot
+    {
+        u32 counters[2] = {};
+        u32 queryIds[2] = {};
+        float visibility = 1.0f;
+    };
+
     explicit FlareRenderer(LensFlare* owner);
 
     IBase* queryInterface(u32 iid) override;
-    // Draws the sprites for the view when the source is visible.
+    // Draws the sprites for the view (the render context).
     void render(IBase* context, IBase* renderer) override;
     i32 getRenderPass() override { return geom::RenderPassImmediate; }
     bool acceptsRenderer(IBase* renderer) override { return renderer == nullptr; }
@@ -127,31 +149,42 @@ public:
     void setTransformLocked(bool) override {}
     void setLightLevel(float, float) override {}
 
+    // Draws the sun's sprites, additively, when the flares are switched on and the source is
+    // in the view; answers the sprites drawn.
+    u32 draw(rend::IRenderView* view, i32 pass);
     void resetBounds();
     void setOcclusionQuadVisible(bool on) { occlusionQuadVisible = on; }
     bool isOcclusionQuadVisible() const { return occlusionQuadVisible; }
     void setOcclusionQuadSize(float width, float height);
     Vec2 getOcclusionQuadSize() const { return {occlusionQuadWidth, occlusionQuadHeight}; }
-    std::size_t getVertexCount() const { return vertexCount; }
+    std::size_t getVertexCount() const { return vertices.size(); }
+    const std::vector<FlareVertex>& getVertices() const { return vertices; }
+    i32 getLastSprite() const { return lastSprite; }
+    const OcclusionSlot& getOcclusionSlot(u32 i) const { return occlusion[i % OcclusionSlots]; }
+    rend::IVertexShaderProgram* getVertexShader() const { return vertexShader; }
 
-    // Whether the source was drawn in the last render: on screen and not hidden.
+    // Whether the sprites were drawn in the last render.
     bool wasVisible() const { return visible; }
     // The screen pixel of the source in the last render.
     const Vec3& getScreenPosition() const { return screen; }
 
 private:
-    ~FlareRenderer() override = default;
+    ~FlareRenderer() override;
 
-    bool sourceVisible(rend::IRenderView* view);
-    void drawSprites(rend::IRenderView* view);
+    bool isSunFlare() const;
+    // Fills the vertices for the view; false when the source is not in it.
+    bool placeSprites(rend::IRenderView* view);
 
     LensFlare* owner;
     bool occlusionQuadVisible = false;
     float occlusionQuadWidth = 30.0f;
     float occlusionQuadHeight = 30.0f;
+    OcclusionSlot occlusion[OcclusionSlots];
     BoundingBox bounds;
     float radius = 0.0f;
-    std::size_t vertexCount = 0;
+    std::vector<FlareVertex> vertices;
+    i32 lastSprite = -1;
+    rend::IVertexShaderProgram* vertexShader = nullptr; // one reference
     bool visible = false;
     Vec3 screen;
 };

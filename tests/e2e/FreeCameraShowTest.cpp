@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +97,39 @@ TEST_F(FreeCameraShow, TheKeysAndTheMouseFlyTheCameraAndEscapeAndTheConsoleKeyWo
     // The console key: the console's band over the level, then the level again.
     EXPECT_GT(levelimages::compare(console, again).farShare, 0.05) << "the console did not open";
     EXPECT_LT(levelimages::compare(closed, again).farShare, Still) << "the console did not close";
+}
+
+// The sum of every colour channel of a picture.
+double brightness(const kv::ScreenPicture& p)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i + 3 < p.pixels.size(); i += 4)
+        sum += double(p.pixels[i]) + p.pixels[i + 1] + p.pixels[i + 2];
+    return sum;
+}
+
+// The level's rain falls around the viewer: light streaks over the view that move from frame
+// to frame, and a still, darker view once the layer is switched off.
+TEST_F(FreeCameraShow, RainFallsOverTheSampleLevel)
+{
+    keepRain();
+    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
+    runSteps({{"", 60}, {Shot, 6}, {Shot, 2}, {"WPart.active 0", 6}, {Shot, 6}, {Shot, 2}, {"quit"}});
+    const RunResult result = run({"+restart", "1"}, 150);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+
+    const kv::ScreenPicture rain = shot(0), rainLater = shot(1), dry = shot(2), dryLater = shot(3);
+    const double wet = levelimages::compare(rain, rainLater).mean;
+    const double still = levelimages::compare(dry, dryLater).mean;
+    RecordProperty("rainMovesMean", std::to_string(wet));
+    RecordProperty("dryMovesMean", std::to_string(still));
+    EXPECT_GT(wet, 2 * still + 0.05) << "the rain does not fall";
+    // Swaying trees move light and dark about; the streaks only add light.
+    const double sway = std::abs(brightness(dryLater) - brightness(dry));
+    RecordProperty("rainLight", std::to_string(brightness(rain) - brightness(dry)));
+    RecordProperty("swayLight", std::to_string(sway));
+    EXPECT_GT(brightness(rain) - brightness(dry), 2 * sway) << "no light streaks over the view";
 }
 } // namespace freecamerashow
 } // namespace

@@ -83,7 +83,19 @@ inline void typeLine(std::vector<ProgramStep>& steps, const std::string& text)
 class ProgramRun : public ::testing::Test, protected testsupport::ProgramInstall
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(testsupport::makeProgramInstall("kv2031-e2e", *this)); }
+    // The copy's sample level keeps its rain layer but does not draw it: falling streaks would
+    // make the screenshots of every run different. A test of the rain calls keepRain().
+    void SetUp() override
+    {
+        ASSERT_TRUE(testsupport::makeProgramInstall("kv2031-e2e", *this));
+        write(SampleWeather, "WPart.active 0\n");
+    }
+    void keepRain()
+    {
+        fs::copy_file(fs::path(KV_DATA_DIR) / SampleWeather, fs::path(install) / SampleWeather,
+                      fs::copy_options::overwrite_existing);
+    }
+    static constexpr const char* SampleWeather = "Kv2031/Levels/Sample/Weather.con";
     void TearDown() override { testsupport::removeProgramInstall(*this); }
 
     void write(const std::string& relative, const std::string& text)

@@ -25,8 +25,10 @@
 #include "world/IObjectManager.h"
 #include "world/ObjectGeometry.h"
 #include "world/ObjectTemplateManager.h"
+#include "support/TestPaths.h"
 #include "world/WorldConsoleModule.h"
 
+#include <fstream>
 #include <sstream>
 
 namespace fxscenetest
@@ -236,16 +238,32 @@ void EffectsFixture::runText(const std::string& text)
     runConsoleText(console, text);
 }
 
-void EffectsFixture::useTempFiles()
+std::unique_ptr<testsupport::TempDir> installTempFileManager(const std::string& prefix)
 {
-    files = std::make_unique<testsupport::TempDir>("kvfx");
+    auto folder = std::make_unique<testsupport::TempDir>(prefix);
     RefPtr<io::FileManager> manager(classRegistry().create<io::FileManager>(io::FileManager::ClassId));
     RefPtr<io::Win32FileSystem> root(
         classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
-    ASSERT_TRUE(manager && root);
-    root->setBaseDirectory(files->path());
+    EXPECT_TRUE(manager && root);
+    if (!manager || !root) return nullptr;
+    root->setBaseDirectory(folder->path());
     manager->setRoot(root.get());
     io::setFileManager(manager.get());
+    return folder;
+}
+
+void copyShippedFile(testsupport::TempDir& folder, const std::string& path)
+{
+    std::ifstream in(std::string(KV_DATA_DIR) + "/" + path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    folder.write(path, bytes.str());
+}
+
+void EffectsFixture::useTempFiles()
+{
+    files = installTempFileManager("kvfx");
 }
 
 std::string EffectsFixture::readTempFile(const std::string& name) const

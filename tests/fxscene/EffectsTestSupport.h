@@ -33,6 +33,12 @@ void startEffects();
 void resetEffects();
 // One console line with full access: its result, or the console's message on failure.
 std::string runConsoleLine(io::Console& console, const std::string& text);
+// Puts a file manager over a new temporary folder in place; answers the folder, or null (a
+// test failure) when the manager could not be made.
+std::unique_ptr<testsupport::TempDir> installTempFileManager(const std::string& prefix);
+// Copies a file of the shipped data into the folder under the same path (a test failure when
+// it is missing).
+void copyShippedFile(testsupport::TempDir& folder, const std::string& path);
 // Every line of a script text that is not a "rem" line.
 void runConsoleText(io::Console& console, const std::string& text);
 

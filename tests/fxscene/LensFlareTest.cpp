@@ -16,8 +16,12 @@
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "foundation/ClassRegistry.h"
+#include "io/FileManager.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectTemplateManager.h"
+
+#include <set>
+#include <utility>
 
 namespace fxscenetest
 {
@@ -106,6 +110,19 @@ TEST_F(LensFlareTest, ObjectsShareTheRecordsAndOnlyInitialisedOnesRegister)
     ASSERT_NE(first->getRenderer(), nullptr);
     EXPECT_EQ(first->getSprites().size(), 3u);
     EXPECT_EQ(first->getRenderer()->getVertexCount(), 12u);
+    EXPECT_EQ(first->getRenderer()->getLastSprite(), 2);
+    // Without a renderer there is no flare shader, and the log says so.
+    EXPECT_EQ(first->getRenderer()->getVertexShader(), nullptr);
+    EXPECT_TRUE(log.contains("Error loading: Shaders/FlareShader vertex shader"));
+    // Each occlusion slot has query ids of its own.
+    std::set<u32> ids;
+    for (u32 i = 0; i < world::FlareRenderer::OcclusionSlots; ++i)
+    {
+        const auto& slot = first->getRenderer()->getOcclusionSlot(i);
+        ids.insert({slot.queryIds[0], slot.queryIds[1]});
+        EXPECT_EQ(slot.visibility, 1.0f);
+    }
+    EXPECT_EQ(ids.size(), 2 * world::FlareRenderer::OcclusionSlots);
     EXPECT_EQ(world::lensFlareRegistry().getCount(), before + 1);
     line("Object.create lamp");
     LensFlare* second = activeFlare();
@@ -239,6 +256,11 @@ protected:
         ASSERT_NE(renderer, nullptr);
         saved = io::currentConsole;
         io::currentConsole = &console;
+        savedFiles = io::fileManager();
+        if (savedFiles) savedFiles->addRef();
+        files = installTempFileManager("kvflare");
+        ASSERT_TRUE(files);
+        copyShippedFile(*files, "Shaders/FlareShader.vs");
         view = RefPtr<rend::IRenderView>(classRegistry().create<rend::IRenderView>(rend::CLSID_RenderView));
         ASSERT_TRUE(view);
         view->setFieldOfView(3.14159265f / 2.0f);
@@ -257,6 +279,8 @@ protected:
     void TearDown() override
     {
         resetEffects();
+        io::setFileManager(savedFiles);
+        if (savedFiles) savedFiles->release();
         io::currentConsole = saved;
         view.reset();
         if (renderer) renderer->present();
@@ -281,28 +305,61 @@ protected:
 
     io::Console console;
     io::IConsole* saved = nullptr;
+    io::FileManager* savedFiles = nullptr;
+    std::unique_ptr<testsupport::TempDir> files;
     RefPtr<rend::IRenderView> view;
 };
 
-TEST_F(FlaresOnDevice, AFlareShowsInViewAndHidesBehindAnObject)
+// Only the sun's flare is drawn: one whose template is marked (before or, by the sky, after
+// the object is made) or an object named "sun".
+TEST_F(FlaresOnDevice, OnlyTheSunsFlareIsDrawn)
 {
+    EXPECT_EQ(drawFrame(), 0xFF000000u) << "a lamp that is not the sun";
+    EXPECT_FALSE(flareVisible());
+    const struct
+    {
+        const char* templateLines;
+        const char* objectLines;
+        const char* why;
+    } cases[] = {
+        {"", "Object.name sun\n", "an object named sun"},
+        {"", "Object.name daylight\nSky.setSun daylight\n", "the sky's sun"},
+        {"ObjectTemplate.setIsSun 1\n", "", "a sun template"},
+    };
+    int made = 0;
+    for (const auto& c : cases)
+    {
+        world::objectManager()->setActiveObject(nullptr);
+        world::objectManager()->removeAllObjects();
+        const std::string name = "lamp" + std::to_string(++made);
+        runConsoleText(console, "ObjectTemplate.create LensFlare " + name +
+                                    "\nObjectTemplate.setCoronaCount 1\nObjectTemplate.initLensFlares\n"
+                                    "ObjectTemplate.setCoronaSize 4/4 0\n"
+                                    "ObjectTemplate.setCoronaColor 255/0/0/255 0\n" +
+                                    c.templateLines + "Object.create " + name +
+                                    "\nObject.absolutePosition 0/0/50\n" + c.objectLines);
+        EXPECT_EQ(drawFrame(), 0xFFFF0000u) << c.why;
+    }
+}
+
+// The whole square of every sprite, the last one too (here the corona), is drawn through
+// the flare shader.
+TEST_F(FlaresOnDevice, EverySpriteIsAWholeQuad)
+{
+    runConsoleLine(console, "Object.name sun");
     EXPECT_EQ(drawFrame(), 0xFFFF0000u);
     EXPECT_TRUE(flareVisible());
-    EXPECT_EQ(rend::test::backBufferPixel(renderer->getD3DDevice(), 320 + 25, 240), 0xFFFF0000u);
-    EXPECT_EQ(rend::test::backBufferPixel(renderer->getD3DDevice(), 320 + 40, 240), 0xFF000000u);
-
-    runConsoleText(console, "ObjectTemplate.create SimpleObject wall\nObjectTemplate.geometry Block\n"
-                            "Object.create wall\nObject.absolutePosition 0/0/20\n");
-    EXPECT_EQ(drawFrame(), 0xFF000000u);
-    EXPECT_FALSE(flareVisible());
-
-    // Moved aside, the wall no longer hides it.
-    runConsoleLine(console, "Object.absolutePosition 30/0/20");
-    EXPECT_EQ(drawFrame(), 0xFFFF0000u);
+    EXPECT_NE(world::lensFlareRegistry().getFlares().front()->getRenderer()->getVertexShader(), nullptr);
+    // The corona is 4 units of 15 pixels: 60 pixels square around the centre.
+    platform::d3d8::Device* device = renderer->getD3DDevice();
+    for (const auto& [x, y] : {std::pair{320 + 25, 240 - 25}, {320 - 25, 240 + 25}, {320 + 25, 240 + 25}})
+        EXPECT_EQ(rend::test::backBufferPixel(device, x, y), 0xFFFF0000u) << x << "," << y;
+    EXPECT_EQ(rend::test::backBufferPixel(device, 320 + 40, 240), 0xFF000000u);
 }
 
 TEST_F(FlaresOnDevice, NoFlareForASourceBehindTheCameraOrWhenSwitchedOff)
 {
+    runConsoleLine(console, "Object.name sun");
     view->setCameraMatrix(Mat4(Vec4(-1, 0, 0, 0), Vec4(0, 1, 0, 0), Vec4(0, 0, -1, 0), Vec4(0, 0, 0, 1)));
     EXPECT_EQ(drawFrame(), 0xFF000000u);
     EXPECT_FALSE(flareVisible());

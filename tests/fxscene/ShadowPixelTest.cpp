@@ -115,15 +115,9 @@ protected:
         io::currentConsole = &console;
         savedFiles = io::fileManager();
         if (savedFiles) savedFiles->addRef();
-        files = std::make_unique<testsupport::TempDir>("kvshadow");
-        RefPtr<io::FileManager> manager(classRegistry().create<io::FileManager>(io::FileManager::ClassId));
-        RefPtr<io::Win32FileSystem> root(
-            classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
-        ASSERT_TRUE(manager && root);
-        root->setBaseDirectory(files->path());
-        manager->setRoot(root.get());
-        io::setFileManager(manager.get());
-        copyShippedFile("Shaders/ShadowGen.vs");
+        files = installTempFileManager("kvshadow");
+        ASSERT_TRUE(files);
+        copyShippedFile(*files, "Shaders/ShadowGen.vs");
         writeBoxMesh();
         world::objectManager()->initGrid(Vec2(-1000.0f, -1000.0f), Vec2(1000.0f, 1000.0f), 0, Vec3());
         world::objectManager()->updateGrid(); // objects go to the quad trees from here on
@@ -149,14 +143,6 @@ protected:
         RendererStartedTest::TearDown();
     }
 
-    void copyShippedFile(const std::string& path)
-    {
-        std::ifstream in(std::string(KV_DATA_DIR) + "/" + path, std::ios::binary);
-        ASSERT_TRUE(in) << path;
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        files->write(path, bytes.str());
-    }
     // Shadow levels hold positions and normals only (24-byte vertices).
     // A box of half size 1 with a shadow level of the same shape, under the template "Box".
     void writeBoxMesh()

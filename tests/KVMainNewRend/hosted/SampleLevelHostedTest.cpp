@@ -5,6 +5,7 @@
 #include "HostedGame.h"
 
 #include "KVMainNewRend/services/GameService.h"
+#include "fx/Weather.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
@@ -239,5 +240,36 @@ TEST_F(SampleLevelHostedTest, TheHudCountsDownToSpawnAndTheSpawnScreenSpawnsTheD
     EXPECT_EQ(player->getSpawnGroup(), 0);
     hud.updateHud(0.1f, 3.0f, player, &forward);
     EXPECT_TRUE(hud.isAlive);
+}
+// The level's rain: one layer of falling streaks around the camera, in place of the weather an
+// earlier level left behind.
+class SampleLevelRainTest : public apptest::HostedGame
+{
+protected:
+    void SetUp() override
+    {
+        folder.copyShippedData();
+        vesk::tyr3::fx::Weather* weather = vesk::tyr3::fx::weather();
+        ASSERT_NE(weather, nullptr);
+        weather->initWeather();
+        weather->getNewestLayer()->setNumParticles(5);
+        host("Sample");
+    }
+    void TearDown() override
+    {
+        HostedGame::TearDown();
+        vesk::tyr3::fx::weather()->removeAllWeather();
+    }
+};
+
+TEST_F(SampleLevelRainTest, TheLevelsRainReplacesTheWeatherOfAnEarlierLevel)
+{
+    const auto& layers = vesk::tyr3::fx::weather()->getLayers();
+    ASSERT_EQ(layers.size(), 1u);
+    const vesk::tyr3::fx::WeatherPart& rain = *layers.front();
+    EXPECT_TRUE(rain.active);
+    EXPECT_EQ(rain.getType(), 1);
+    EXPECT_EQ(rain.getParticles().size(), 400u);
+    EXPECT_EQ(rain.centerAroundObject, "camera");
 }
 } // namespace
