@@ -183,7 +183,7 @@ protected:
         in.values[io::c_PIMouseLookY] = -(z - p.z) / 2.0f;
         tick(0, in);
     }
-    std::string userFile(const std::string& name) const { return readUser(Level + name); }
+    std::string savedFile(const std::string& name) const { return tmp.read("data/" + Level + name); }
 
     RefPtr<FakeDevices> devices{new FakeDevices};
     RefPtr<geom::RoamTerrain> roam;
@@ -214,9 +214,9 @@ TEST_F(TerrainEditorTest, EnablingSavesTheQuickSaveAndTakesTheCameraOnTheFirstTi
     ASSERT_NE(geometry.get(), nullptr);
     placeCamera(Vec3(20, 30, -140));
     editor().enable();
-    EXPECT_TRUE(userFile("teqsave.raw").empty()) << "nothing before the first tick";
+    EXPECT_TRUE(savedFile("teqsave.raw").empty()) << "nothing before the first tick";
     tick();
-    EXPECT_TRUE(userFile("teqsave.raw") == sixteenBit(groundSamples()));
+    EXPECT_TRUE(savedFile("teqsave.raw") == sixteenBit(groundSamples()));
     EXPECT_EQ(editor().getCameraMatrix().rows[3].xyz(), Vec3(20, 30, -140));
     EXPECT_EQ(editor().getBrushWidth(), 8);
     EXPECT_EQ(editor().getBrushMarkers().size(), 64u);
@@ -349,7 +349,7 @@ TEST_F(TerrainEditorTest, HeightMapFilesGoToTheLevelFolder)
     editAt(10.0f, 18.0f);
     tick(1);
     editor().saveHeightMap("backup");
-    const std::string backup = userFile("backup.raw");
+    const std::string backup = savedFile("backup.raw");
     const std::string original = sixteenBit(groundSamples());
     ASSERT_EQ(backup.size(), original.size());
     for (i32 z = 0; z < Side; ++z)
@@ -361,7 +361,7 @@ TEST_F(TerrainEditorTest, HeightMapFilesGoToTheLevelFolder)
         }
 
     editor().exportHeightMap("backup");
-    const std::string high = userFile("backup.raw"), low = userFile("backup_d.raw");
+    const std::string high = savedFile("backup.raw"), low = savedFile("backup_d.raw");
     ASSERT_EQ(high.size(), size_t(Side * Side));
     ASSERT_EQ(low.size(), size_t(Side * Side));
     const i32 s = sample(12, 20);
@@ -379,7 +379,7 @@ TEST_F(TerrainEditorTest, QuickSaveAndRebuildBringTheSavedGroundBack)
     type("u");
     EXPECT_NE(geom::getCurrentTerrain(), static_cast<IBase*>(queryInterfaceAs<geom::ITerrain>(geometry.get())));
     EXPECT_EQ(sample(12, 20), 1096 + 255) << "the ground as 'U' saved it";
-    EXPECT_EQ(roam->getFileName(), "user:/" + Level + "teqsave");
+    EXPECT_EQ(roam->getFileName(), Level + "teqsave");
     tick(1);
     EXPECT_EQ(sample(12, 20), 1096 + 2 * 255) << "the editor works on the new terrain";
 }
@@ -523,7 +523,7 @@ TEST_F(TerrainEditorTest, RoadLevelsTheStrokeAndRoad2MarksTheRoadMap)
     tick(2);
     EXPECT_EQ(editor().getRoad2Markers().size(), 2u);
     EXPECT_EQ(line("terrainEditor.saveRoadMap"), "1");
-    const std::string image = userFile("roadMap8Bit.raw");
+    const std::string image = savedFile("roadMap8Bit.raw");
     const i32 side = i32(std::sqrt(double(image.size())));
     ASSERT_EQ(size_t(side * side), image.size());
     std::vector<i32> marked;

@@ -6,7 +6,6 @@
 #include "geom/terrain/ITerrainTemplate.h"
 #include "input/InputDevice.h"
 #include "input/InputVocabulary.h"
-#include "io/FileManager.h"
 #include "io/InputDeviceManager.h"
 #include "tools/editor/EditorPaths.h"
 #include "world/GeometryContracts.h"
@@ -96,14 +95,6 @@ std::string levelPath(std::string name, const char* operation)
     if (!plainFileName(name, operation)) return {};
     const std::string folder = currentLevelFolder(operation);
     return folder.empty() ? std::string() : folder + name;
-}
-
-// A height map's name to read: the per-user copy when its ".raw" is there.
-std::string heightMapReadPath(const std::string& path)
-{
-    io::FileManager* files = io::fileManager();
-    const std::string user = editorWritePath(path);
-    return files && files->exists(user + ".raw") ? user : path;
 }
 } // namespace
 
@@ -515,7 +506,7 @@ bool TerrainEditor::loadBrush(const std::string& name)
     if (path.empty()) return false;
     // A bad file leaves the current brush and its markers as they are.
     RefPtr<geom::HeightMap> loaded(new geom::HeightMap);
-    if (!loaded->load(heightMapReadPath(path))) return false;
+    if (!loaded->load(path)) return false;
     if (loaded->getWidth() > MaxBrushSide)
     {
         KV_LOG_ERROR << "TerrainEditor.loadNewBrush: " << name << " is " << loaded->getWidth()
@@ -592,10 +583,8 @@ void TerrainEditor::clearRoadMap()
 bool TerrainEditor::saveRoadMap()
 {
     if (!roadMap) return false;
-    const std::string level = currentLevelFolder("saveRoadMap");
-    if (level.empty()) return false;
-    std::string folder = editorWritePath(level);
-    if (folder.back() != '/') folder += '/';
+    const std::string folder = currentLevelFolder("saveRoadMap");
+    if (folder.empty()) return false;
     const bool written = roadMap->writeImage(folder);
     if (!written) KV_LOG_ERROR << "TerrainEditor.saveRoadMap: " << folder << "roadMap8Bit.raw could not be written";
     return written;
@@ -609,7 +598,7 @@ void TerrainEditor::writeHeightMap(const std::string& name, bool eightBit, const
     if (!edit) return;
     const std::string path = levelPath(name, operation);
     if (path.empty()) return;
-    if (!edit->save(editorWritePath(path), eightBit, eightBit))
+    if (!edit->save(path, eightBit, eightBit))
         KV_LOG_ERROR << "TerrainEditor." << operation << ": " << path << " could not be written";
 }
 
@@ -635,9 +624,8 @@ void TerrainEditor::initRoamTerrain(const std::string& name)
     geom::IGeometryTemplate* source = geometry ? geometry->getTemplate() : nullptr;
     auto* terrainTemplate = queryInterfaceAs<geom::ITerrainTemplate>(source);
     if (!terrainTemplate) return;
-    const std::string level = levelPath(name, "initRoamTerrain");
-    if (level.empty()) return;
-    const std::string path = heightMapReadPath(level);
+    const std::string path = levelPath(name, "initRoamTerrain");
+    if (path.empty()) return;
     // A file that is no height map changes nothing: the terrain stays.
     {
         RefPtr<geom::HeightMap> probe(new geom::HeightMap);
