@@ -332,6 +332,26 @@ def water_normal(u, v):
     return (0.5 + 0.5 * dx / length, 0.5 + 0.5 / length, 0.5 + 0.5 * dz / length)
 
 
+def terrain_template(kind, name, height_map):
+    """The terrain's geometry template over the sample tiles and its object template."""
+    return f"""GeometryTemplate.create {kind} {name}
+GeometryTemplate.file {height_map}
+GeometryTemplate.texBaseName {LEVEL}/Textures/Tile
+GeometryTemplate.detailTexName {LEVEL}/Textures/Detail
+GeometryTemplate.detailTexScale 0.25
+GeometryTemplate.texOffsetX 0
+GeometryTemplate.texOffsetY 0
+GeometryTemplate.worldSize {WORLD_SIZE}
+GeometryTemplate.yScale {Y_SCALE}
+GeometryTemplate.waterLevel {WATER_LEVEL:g}
+GeometryTemplate.waveHeight 0.3
+GeometryTemplate.waterTexName {LEVEL}/Textures/Water
+GeometryTemplate.seaFloorLevel 0
+ObjectTemplate.create SimpleObject {name}
+ObjectTemplate.geometry {name}
+"""
+
+
 SCRIPTS = {
     "Init.con": f"""rem The sample level: light, terrain, water and sky (the rain of Weather.con is not run).
 rem Script paths are relative to the script's own folder.
@@ -348,22 +368,7 @@ run Sky.con
 """,
     "Terrain.con": f"""rem The ground: a 256 x 256 height map over {WORLD_SIZE} m, 4 x 4 tile textures with their
 rem light maps merged in (the shadow bits beside them), and lakes.
-GeometryTemplate.create PatchTerrain SampleTerrain
-GeometryTemplate.file {LEVEL}/Heightmap
-GeometryTemplate.texBaseName {LEVEL}/Textures/Tile
-GeometryTemplate.detailTexName {LEVEL}/Textures/Detail
-GeometryTemplate.detailTexScale 0.25
-GeometryTemplate.texOffsetX 0
-GeometryTemplate.texOffsetY 0
-GeometryTemplate.worldSize {WORLD_SIZE}
-GeometryTemplate.yScale {Y_SCALE}
-GeometryTemplate.waterLevel {WATER_LEVEL:g}
-GeometryTemplate.waveHeight 0.3
-GeometryTemplate.waterTexName {LEVEL}/Textures/Water
-GeometryTemplate.seaFloorLevel 0
-ObjectTemplate.create SimpleObject SampleTerrain
-ObjectTemplate.geometry SampleTerrain
-Water.texLayer1 {LEVEL}/Textures/Water
+{terrain_template("PatchTerrain", "SampleTerrain", LEVEL + "/Heightmap")}Water.texLayer1 {LEVEL}/Textures/Water
 Water.texLayer2 {LEVEL}/Textures/Water
 Water.tileLayer1 4
 Water.tileLayer2 3
@@ -615,20 +620,7 @@ run /{LEVEL}/Sound.con
 run Marker.con
 """,
     "Terrain.con": f"""rem The ground: the sample level's height map and tiles as a RoamTerrain.
-GeometryTemplate.create RoamTerrain SampleRoamTerrain
-GeometryTemplate.file {ROAM_LEVEL}/Heightmap
-GeometryTemplate.texBaseName {LEVEL}/Textures/Tile
-GeometryTemplate.detailTexName {LEVEL}/Textures/Detail
-GeometryTemplate.detailTexScale 0.25
-GeometryTemplate.worldSize {WORLD_SIZE}
-GeometryTemplate.yScale {Y_SCALE}
-GeometryTemplate.waterLevel {WATER_LEVEL:g}
-GeometryTemplate.waveHeight 0.3
-GeometryTemplate.waterTexName {LEVEL}/Textures/Water
-GeometryTemplate.seaFloorLevel 0
-ObjectTemplate.create SimpleObject SampleRoamTerrain
-ObjectTemplate.geometry SampleRoamTerrain
-""",
+{terrain_template("RoamTerrain", "SampleRoamTerrain", ROAM_LEVEL + "/Heightmap")}""",
     "Marker.con": """rem The terrain editor's brush markers: a small steel ball on the ground at each brush sample.
 GeometryTemplate.create SimpleGeom TerrainMarkerBall
 GeometryTemplate.type Sphere
