@@ -3,6 +3,9 @@
 // mouse button raises a hill under the brush; the player saves the height map over the level's
 // own and, after a restart, the editor's quick save of the loaded ground holds the hill.
 #include "ProgramRun.h"
+#include "ReferencePictures.h"
+
+#include "KVMainNewRend/ScreenShot.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +64,10 @@ TEST_F(TerrainEditorRun, HoldingThePrimaryButtonInEditRaisesAHillThatASaveKeepsO
     const std::string defaults = read("Settings/Default.con");
     hostTheRoamLevel();
 
-    std::vector<ProgramStep> steps = {{"", 120}, {"TerrainEditor.enable", 10}};
+    std::vector<ProgramStep> steps = {{"", 120}, {e2etest::Shot, 10}, {"TerrainEditor.enable", 10}};
     const std::vector<ProgramStep> space = press("Space");
     steps.insert(steps.end(), space.begin(), space.end());
+    steps.push_back({e2etest::Shot, 10});
     steps.push_back({e2etest::Press, 40});
     steps.push_back({e2etest::Release, 10});
     steps.push_back({"TerrainEditor.saveHeightMap Heightmap", 10});
@@ -73,6 +77,18 @@ TEST_F(TerrainEditorRun, HoldingThePrimaryButtonInEditRaisesAHillThatASaveKeepsO
     RunResult result = run({"+restart", "1", "+hostServer", "1"}, 150);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+
+    // The status lines at the bottom (the value at the left, camera and mode from x 680) came
+    // with the editor.
+    kv::ScreenPicture off, on;
+    ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(0), off));
+    ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(1), on));
+    ASSERT_GT(off.width, 680);
+    const auto bottomRight = [](const kv::ScreenPicture& p)
+    { return levelimages::crop(p, 680, p.height - 44, p.width - 680, 44); };
+    const auto bottomLeft = [](const kv::ScreenPicture& p) { return levelimages::crop(p, 0, p.height - 24, 200, 24); };
+    EXPECT_GT(levelimages::compare(bottomRight(on), bottomRight(off)).farShare, 0.02) << "no camera and mode lines";
+    EXPECT_GT(levelimages::compare(bottomLeft(on), bottomLeft(off)).farShare, 0.02) << "no value line";
 
     const std::vector<int> saved = samples(levelFile("Heightmap.raw"));
     ASSERT_EQ(saved.size(), original.size()) << logText();

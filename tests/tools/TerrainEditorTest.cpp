@@ -224,7 +224,6 @@ TEST_F(TerrainEditorTest, EnablingSavesTheQuickSaveAndTakesTheCameraOnTheFirstTi
 
     // A second enable while on neither saves again nor takes the camera.
     placeCamera(Vec3(1, 2, 3));
-    writeData(Level + "Other.raw", "");
     editor().enable();
     tick();
     EXPECT_EQ(editor().getCameraMatrix().rows[3].xyz(), Vec3(20, 30, -140));
@@ -563,4 +562,16 @@ TEST_F(TerrainEditorTest, WithoutAMouseNothingIsEditedAndTheLogSaysSo)
     tick(1);
     EXPECT_TRUE(log.contains("Failed to get mouse device"));
     EXPECT_EQ(sample(12, 20), 1096);
+}
+
+TEST_F(TerrainEditorTest, WithoutAnEditableGroundTheSavesDoNothingAndSayNothing)
+{
+    geom::setCurrentTerrain(nullptr);
+    testsupport::LogCapture log;
+    line("terrainEditor.saveHeightMap backup");
+    line("terrainEditor.exportHeightMap backup");
+    line("terrainEditor.initRoamTerrain Ground");
+    EXPECT_TRUE(log.texts().empty());
+    EXPECT_TRUE(savedFile("backup.raw").empty());
+    EXPECT_TRUE(savedFile("backup_d.raw").empty());
 }
