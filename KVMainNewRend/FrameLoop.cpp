@@ -9,6 +9,7 @@
 #include "KVMainNewRend/services/MenuService.h"
 #include "KVMainNewRend/services/MeshRenderingService.h"
 #include "KVMainNewRend/services/SoundService.h"
+#include "KVMainNewRend/services/ToolService.h"
 #include "KVMainNewRend/services/WorldSceneService.h"
 
 #include "ENGINE/RendPCDX8/SubShaderBuilderInterfaces.h"
@@ -243,6 +244,8 @@ bool Setup::runFrame()
     postSpawnCounter = std::clamp(postSpawnCounter, 0, 5);
     acquireInput(*this);
     handleInput();
+    if (!consoleOpen && !localPlayers.empty() && toolHandler().isTerrainEditorActive())
+        toolHandler().updateTerrainEditor();
 
     IGameService* game = currentGame();
     if (game)

@@ -218,7 +218,7 @@ void StatisticsOverlay::drawStatistics(const TextOutput& out, const StatisticsFi
 
 void StatisticsOverlay::drawEditorStatus(const TextOutput& out, i32 displayHeight)
 {
-    if (!toolHandler().anyToolActive()) return;
+    if (!toolHandler().anyToolActive() && !toolHandler().isTerrainEditorActive()) return;
     const i32 h = displayHeight - 40;
     const i32 positions[3][2] = {{0, h + 20}, {680, h}, {680, h + 20}};
     for (i32 i = 0; i < 3; ++i)

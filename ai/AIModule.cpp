@@ -6,6 +6,7 @@
 #include "ai/DummyObject.h"
 #include "ai/console/AIConsoleMethods.h"
 #include "ai/console/AIWordTypes.h"
+#include "ai/pathfinding/TerrainRoadMap.h"
 #include "console/ConsoleRegistry.h"
 #include "tools/editor/Editor.h"
 #include "world/ObjectTemplateManager.h"
@@ -39,6 +40,7 @@ bool aiModuleInit()
         templates->registerTypeName(DummyObjectTemplate::ClassId, "DummyObject");
     // The editor's used-template collection copies the AI's template scripts too.
     static const bool scriptsListed = (tool::addTemplateScriptSource(&listAITemplateScriptFiles), true);
+    registerTerrainRoadMap();
     return registered && scriptsListed;
 }
 

@@ -12,7 +12,12 @@ the merged tiles become the compressed tile textures. So the program must be bui
 (./run.sh builds build/KV2031; --program names another). The meshes themselves (.sm, under
 data/StandardMesh/Sample/) come from tools/meshgen (scripts/make-sample-meshes.sh). Run from
 the source root; the files it writes are kept in the repository. Running it twice writes
-the same bytes."""
+the same bytes.
+
+It also writes the level "SampleRoam" (data/Kv2031/Levels/SampleRoam/): the same ground as a
+RoamTerrain over its own copy of the height map, which the terrain editor can reshape, with
+the editor's brush "brush8" and its marker template; the rest runs from the first level's
+folder. --roam-only writes just that level (no program needed)."""
 import argparse
 import math
 import os
@@ -24,6 +29,10 @@ import tempfile
 
 LEVEL = "Kv2031/Levels/Sample"
 ROOT = os.path.join("data", LEVEL)
+# The same ground as a RoamTerrain, which the terrain editor reshapes; the rest is run from
+# the first level's folder.
+ROAM_LEVEL = "Kv2031/Levels/SampleRoam"
+ROAM_ROOT = os.path.join("data", ROAM_LEVEL)
 
 SIDE = 256  # height samples per side
 WORLD_SIZE = 512  # metres per side: two metres between samples
@@ -323,6 +332,26 @@ def water_normal(u, v):
     return (0.5 + 0.5 * dx / length, 0.5 + 0.5 / length, 0.5 + 0.5 * dz / length)
 
 
+def terrain_template(kind, name, height_map):
+    """The terrain's geometry template over the sample tiles and its object template."""
+    return f"""GeometryTemplate.create {kind} {name}
+GeometryTemplate.file {height_map}
+GeometryTemplate.texBaseName {LEVEL}/Textures/Tile
+GeometryTemplate.detailTexName {LEVEL}/Textures/Detail
+GeometryTemplate.detailTexScale 0.25
+GeometryTemplate.texOffsetX 0
+GeometryTemplate.texOffsetY 0
+GeometryTemplate.worldSize {WORLD_SIZE}
+GeometryTemplate.yScale {Y_SCALE}
+GeometryTemplate.waterLevel {WATER_LEVEL:g}
+GeometryTemplate.waveHeight 0.3
+GeometryTemplate.waterTexName {LEVEL}/Textures/Water
+GeometryTemplate.seaFloorLevel 0
+ObjectTemplate.create SimpleObject {name}
+ObjectTemplate.geometry {name}
+"""
+
+
 SCRIPTS = {
     "Init.con": f"""rem The sample level: light, terrain, water and sky (the rain of Weather.con is not run).
 rem Script paths are relative to the script's own folder.
@@ -339,22 +368,7 @@ run Sky.con
 """,
     "Terrain.con": f"""rem The ground: a 256 x 256 height map over {WORLD_SIZE} m, 4 x 4 tile textures with their
 rem light maps merged in (the shadow bits beside them), and lakes.
-GeometryTemplate.create PatchTerrain SampleTerrain
-GeometryTemplate.file {LEVEL}/Heightmap
-GeometryTemplate.texBaseName {LEVEL}/Textures/Tile
-GeometryTemplate.detailTexName {LEVEL}/Textures/Detail
-GeometryTemplate.detailTexScale 0.25
-GeometryTemplate.texOffsetX 0
-GeometryTemplate.texOffsetY 0
-GeometryTemplate.worldSize {WORLD_SIZE}
-GeometryTemplate.yScale {Y_SCALE}
-GeometryTemplate.waterLevel {WATER_LEVEL:g}
-GeometryTemplate.waveHeight 0.3
-GeometryTemplate.waterTexName {LEVEL}/Textures/Water
-GeometryTemplate.seaFloorLevel 0
-ObjectTemplate.create SimpleObject SampleTerrain
-ObjectTemplate.geometry SampleTerrain
-Water.texLayer1 {LEVEL}/Textures/Water
+{terrain_template("PatchTerrain", "SampleTerrain", LEVEL + "/Heightmap")}Water.texLayer1 {LEVEL}/Textures/Water
 Water.texLayer2 {LEVEL}/Textures/Water
 Water.tileLayer1 4
 Water.tileLayer2 3
@@ -470,7 +484,7 @@ def ground_at(hs, x, z):
     return sample(hs, x / spacing, z / spacing)
 
 
-def static_objects(hs):
+def static_objects(hs, terrain="SampleTerrain"):
     """StaticObjects.con: the terrain object and the objects standing on the ground."""
     placed = [
         ("House", 250.0, 262.0, 0),
@@ -487,7 +501,7 @@ def static_objects(hs):
         ("Pine", 280.0, 238.0, 0),
     ]
     lines = ["rem The level's objects: the terrain, then what stands on it.",
-             "Object.create SampleTerrain 0/0/0",
+             f"Object.create {terrain} 0/0/0",
              "rem The colours of the terrain's water, once the terrain (and so its water) exists.",
              "Water.deepColor 0.12/0.3/0.55",
              "Water.shallowColor 0.3/0.55/0.65"]
@@ -588,11 +602,81 @@ def merge_lightmaps(program, work):
     return merged
 
 
+ROAM_SCRIPTS = {
+    "Init.con": f"""rem The sample level's ground as a RoamTerrain over its own copy of the height map, which
+rem the terrain editor can reshape (TerrainEditor.enable); light, sky and objects are the
+rem sample level's.
+Console.worldsize {WORLD_SIZE}
+game.setBeforeSpawnCameraPosition 1 230/40/190
+game.setBeforeSpawnCameraPosition 2 280/40/230
+Shadow.shadowColor 0/0/0/0.5
+renderer.globalAmbientColor 0.35/0.35/0.38
+renderer.ambientColor 0.2/0.2/0.22
+renderer.diffuseColor 0.75/0.72/0.65
+run Terrain.con
+run /{LEVEL}/SkyGeometry.con
+run /{LEVEL}/Sky.con
+run /{LEVEL}/Sound.con
+run Marker.con
+""",
+    "Terrain.con": f"""rem The ground: the sample level's height map and tiles as a RoamTerrain.
+{terrain_template("RoamTerrain", "SampleRoamTerrain", ROAM_LEVEL + "/Heightmap")}""",
+    "Marker.con": """rem The terrain editor's brush markers: a small steel ball on the ground at each brush sample.
+GeometryTemplate.create SimpleGeom TerrainMarkerBall
+GeometryTemplate.type Sphere
+GeometryTemplate.shader StandardMesh/Sample/Materials/Steel
+GeometryTemplate.scale 0.15/0.15/0.15
+ObjectTemplate.create SimpleObject terrainMarker
+ObjectTemplate.geometry TerrainMarkerBall
+""",
+    "objects/Sample.con": "rem The sample level's object templates.\n"
+    + "".join(f"run /{LEVEL}/objects/{name}.con\n" for name in ("Meshes", "Objects", "Tank", "GameRules")),
+    "conquest.con": f"rem Conquest as on the sample level.\nrun /{LEVEL}/conquest.con v_arg1\n",
+    "GameTypes/Conquest.con": "rem Conquest on the RoamTerrain sample level. The host page lists the game types of a\n"
+                              "rem level by the scripts in this folder.\n",
+    "Menu/init.con": f"""rem The RoamTerrain sample level's texts and pictures in the menus.
+game.setRidezurezirBriefingObjectives "Hold the control point in the yard; reshape the ground with the terrain editor."
+game.setRidezurezirBriefingMapType "Conquest"
+game.setLoadPicture "../../{LEVEL}/Menu/thumbnail.tga"
+""",
+}
+
+
+def brush_file(side):
+    """A round brush: full weight at its centre, falling to 0 at the rim."""
+    out = bytearray()
+    c = (side - 1) / 2.0
+    for z in range(side):
+        for x in range(side):
+            r = math.hypot(x - c, z - c) / (side / 2.0)
+            out += struct.pack("<H", int(round(65535 * max(0.0, 1.0 - r * r))))
+    return bytes(out)
+
+
+def write_roam_level(hs):
+    def write(relative, data):
+        path = os.path.join(ROAM_ROOT, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode())
+
+    write("Heightmap.raw", height_file(hs))
+    write("brush8.raw", brush_file(8))
+    write("StaticObjects.con", static_objects(hs, "SampleRoamTerrain"))
+    for name, text in ROAM_SCRIPTS.items():
+        write(name, text)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n", maxsplit=1)[0])
     parser.add_argument("--program", help="the built KV2031 program that merges the light maps "
                         "(default: build/KV2031 or build-rel/KV2031)")
+    parser.add_argument("--roam-only", action="store_true",
+                        help="write only the RoamTerrain level (no program needed)")
     args = parser.parse_args()
+    if args.roam_only:
+        write_roam_level(heights())
+        return
     program = args.program or next((p for p in ("build/KV2031", "build-rel/KV2031") if os.path.exists(p)), None)
     if not program:
         sys.exit("make-sample-level: build the program first (./run.sh builds build/KV2031) or name it with --program")
@@ -645,6 +729,7 @@ def main():
           b"// Water console object (Terrain.con).\n\nsubshader WaterVarov PatchTerrain/Water {\n}\n")
     with open(os.path.join("data", "StandardMesh", "Sample", "Materials.rs"), "wb") as f:
         f.write(mesh_shaders().encode())
+    write_roam_level(hs)
 
 
 if __name__ == "__main__":

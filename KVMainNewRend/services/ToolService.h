@@ -94,6 +94,9 @@ public:
     virtual void handleTerrainEditorInput(const vesk::tyr3::io::PlayerInputSnapshot& playerInput,
                                           const vesk::tyr3::io::GameInputSnapshot& gameInput,
                                           f32 tickLength) = 0;
+    // Once a frame after the input stage while the terrain editor is active, the console is
+    // closed and there is a local player: its typed key commands and status texts.
+    virtual void updateTerrainEditor() {}
     // Whether any editor tool is active.
     virtual bool anyToolActive() = 0;
     // The active tool's status line 0, 1 or 2 (empty: none).

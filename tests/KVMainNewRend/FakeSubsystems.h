@@ -416,6 +416,7 @@ public:
         return editorActive;
     }
     bool isTerrainEditorActive() override { return editorActive; }
+    void updateTerrainEditor() override { ++editorFrames; }
     void handleTerrainEditorInput(const vesk::tyr3::io::PlayerInputSnapshot&,
                                   const vesk::tyr3::io::GameInputSnapshot&, f32) override
     {
@@ -457,6 +458,8 @@ public:
     }
 
     int editorTicks = 0;
+    // Frames the terrain editor was given.
+    int editorFrames = 0;
     bool toolActive = false;
     std::vector<kv::IPlayer*> updatedPlayers;
     std::vector<std::pair<kv::DebugTool, kv::IPlayer*>> debugToolUpdates;

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "FakeSubsystems.h"
 
 #include "KVMainNewRend/AppGraphics.h"
 #include "KVMainNewRend/FrameLoop.h"
@@ -155,6 +156,30 @@ TEST_F(FrameLoopTest, OpenConsoleGetsTypedCharactersButNotTheToggleKey)
     EXPECT_NE(lines.back().find("echo ok"), std::string::npos);
     EXPECT_EQ(lines.back().find('\xA7'), std::string::npos);
     vesk::tyr3::io::mainConsole->handleKey(0x7F); // clear the edit line
+}
+
+TEST_F(FrameLoopTest, TheTerrainEditorGetsOneStepAFrameWithALocalPlayerAndTheConsoleClosed)
+{
+    apptest::FakeTools tools;
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
+    struct Case
+    {
+        bool active, localPlayer, consoleOpen;
+        int frames;
+    };
+    for (const Case& c : {Case{true, true, false, 2}, Case{false, true, false, 0}, Case{true, false, false, 0},
+                          Case{true, true, true, 0}})
+    {
+        tools.editorFrames = 0;
+        tools.editorActive = c.active;
+        setup->localPlayers = c.localPlayer ? std::vector<u32>{1} : std::vector<u32>{};
+        setup->consoleOpen = c.consoleOpen;
+        ASSERT_TRUE(setup->runFrame());
+        ASSERT_TRUE(setup->runFrame());
+        EXPECT_EQ(tools.editorFrames, c.frames) << c.active << c.localPlayer << c.consoleOpen;
+    }
+    setup->consoleOpen = false;
+    setup->localPlayers.clear();
 }
 
 TEST_F(FrameLoopTest, ConsoleQuitEndsTheLoop)

@@ -193,20 +193,31 @@ TEST_F(StatisticsOverlayTest, CallsPerFrameWindowStartsAgainAfterAHundredPages)
     EXPECT_EQ(c.at(8, 124), "Calls/frame: 7 Max: 7 Min: 7");
 }
 
-TEST_F(StatisticsOverlayTest, EditorStatusLinesWhileAToolIsActive)
+TEST_F(StatisticsOverlayTest, EditorStatusLinesWhileAToolOrTheTerrainEditorIsActive)
 {
     apptest::FakeTools tools;
     kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
     tools.statusTexts[0] = "first";
     tools.statusTexts[2] = "third";
     kv::StatisticsOverlay overlay(setup());
+    struct Case
+    {
+        bool tool, terrainEditor, drawn;
+    };
+    for (const Case& k : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}})
+    {
+        tools.toolActive = k.tool;
+        tools.editorActive = k.terrainEditor;
+        Collected c;
+        overlay.drawEditorStatus(c.output(), 600);
+        EXPECT_EQ(c.lines, k.drawn ? (std::vector<TextLine>{{0, 580, "first"}, {680, 580, "third"}})
+                                   : std::vector<TextLine>{})
+            << k.tool << k.terrainEditor;
+    }
+    tools.statusTexts[1] = "second";
     Collected c;
-    tools.toolActive = false;
     overlay.drawEditorStatus(c.output(), 600);
-    EXPECT_TRUE(c.lines.empty());
-    tools.toolActive = true;
-    overlay.drawEditorStatus(c.output(), 600);
-    EXPECT_EQ(c.lines, (std::vector<TextLine>{{0, 580, "first"}, {680, 580, "third"}}));
+    EXPECT_EQ(c.lines, (std::vector<TextLine>{{0, 580, "first"}, {680, 560, "second"}, {680, 580, "third"}}));
 }
 
 // The overlays in a frame on the started renderer, and in the window-only mode.

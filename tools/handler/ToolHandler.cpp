@@ -8,6 +8,7 @@
 #include "tools/editor/Editor.h"
 #include "tools/handler/ToolModule.h"
 #include "tools/raytracer/RayTracer.h"
+#include "tools/terraineditor/TerrainEditor.h"
 
 namespace vesk::tyr3::tool
 {
@@ -124,8 +125,32 @@ void ToolHandler::renderTools(kv::IPlayer* player, i32 localPlayerCount, kv::IFo
         if (activeFlags[i]) tools[i]->render(font, view);
 }
 
+bool ToolHandler::getTerrainEditorCamera(Mat4& out)
+{
+    if (!terrainEditor().isEnabled()) return false;
+    out = terrainEditor().getCameraMatrix();
+    return true;
+}
+
+bool ToolHandler::isTerrainEditorActive()
+{
+    return terrainEditor().isEnabled();
+}
+
+void ToolHandler::handleTerrainEditorInput(const io::PlayerInputSnapshot& playerInput,
+                                           const io::GameInputSnapshot& gameInput, f32 tickLength)
+{
+    terrainEditor().handleInput(playerInput, gameInput, tickLength);
+}
+
+void ToolHandler::updateTerrainEditor()
+{
+    terrainEditor().update();
+}
+
 std::string ToolHandler::getStatusText(i32 line)
 {
+    if (terrainEditor().isEnabled()) return terrainEditor().getStatusText(line);
     for (std::size_t i = 0; i < tools.size(); ++i)
         if (activeFlags[i])
             if (auto* state = queryInterfaceAs<IToolShellState>(tools[i])) return state->getStatusText(line);

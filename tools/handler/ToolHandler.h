@@ -71,10 +71,13 @@ public:
                 kv::IPlayer* player) override;
     // +makeArchive: the folder's archive, built by the editor.
     bool buildArchives(const std::string& folder, bool recursive, bool compress) override;
-    bool getTerrainEditorCamera(Mat4&) override { return false; }
-    bool isTerrainEditorActive() override { return false; }
-    void handleTerrainEditorInput(const io::PlayerInputSnapshot&, const io::GameInputSnapshot&, f32) override {}
-    // The first active tool's status line that has them.
+    // The terrain editor (tools/terraineditor/), while it is enabled.
+    bool getTerrainEditorCamera(Mat4& out) override;
+    bool isTerrainEditorActive() override;
+    void handleTerrainEditorInput(const io::PlayerInputSnapshot& playerInput, const io::GameInputSnapshot& gameInput,
+                                  f32 tickLength) override;
+    void updateTerrainEditor() override;
+    // The terrain editor's status line while it is enabled, else the first active tool's.
     std::string getStatusText(i32 line) override;
     bool toolTakesPlayerInput() override;
     // The AI debug tools are driven by their own module.

@@ -2,6 +2,7 @@
 
 #include "KVMainNewRend/ModuleList.h"
 #include "console/ConsoleRegistry.h"
+#include "tools/terraineditor/TerrainEditor.h"
 
 namespace vesk::tyr3::tool
 {
@@ -18,6 +19,7 @@ bool toolModuleInit()
     // The registry keeps descriptors for the life of the process: entered once.
     static const bool registered = io::consoleRegistry().registerMethods(toolConsoleMethods());
     (void)registered;
+    defineTerrainEditorConstants();
     return true;
 }
 

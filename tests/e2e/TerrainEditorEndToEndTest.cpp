@@ -1,0 +1,123 @@
+// The terrain editor on the RoamTerrain sample level hosted as a player ("+hostServer 1"): the
+// editor is switched on by a console line, a space switches it to Edit and holding the primary
+// mouse button raises a hill under the brush; the player saves the height map over the level's
+// own and, after a restart, the editor's quick save of the loaded ground holds the hill.
+#include "ProgramRun.h"
+#include "ReferencePictures.h"
+
+#include "KVMainNewRend/ScreenShot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Named apart from the other end-to-end files' helpers, which share one unity source.
+namespace terraineditorrun
+{
+namespace fs = std::filesystem;
+using e2etest::ProgramRun;
+using e2etest::ProgramStep;
+using e2etest::RunResult;
+
+constexpr int Side = 256;
+constexpr const char* Level = "Kv2031/Levels/SampleRoam/";
+
+class TerrainEditorRun : public ProgramRun
+{
+protected:
+    // A file of the level's folder.
+    std::string levelFile(const std::string& name) const { return (fs::path(install) / Level / name).string(); }
+    static std::vector<int> samples(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int> out;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            out.push_back(std::uint8_t(bytes[i]) | (std::uint8_t(bytes[i + 1]) << 8));
+        return out;
+    }
+    // The level hosted, its round far off: the player stays at his waiting place (230/40/190
+    // or 280/40/230, looking along +z).
+    void hostTheRoamLevel()
+    {
+        write("Settings/maplist.con", "\ngame.addLevel SampleRoam\ngame.setCurrentLevel SampleRoam\n");
+        write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
+                                                 std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    }
+    static std::vector<ProgramStep> press(const std::string& key)
+    {
+        return {{"Debug.injectKey " + key + " 1", 3}, {"Debug.injectKey " + key + " 0", 10}};
+    }
+};
+
+TEST_F(TerrainEditorRun, HoldingThePrimaryButtonInEditRaisesAHillThatASaveKeepsOverARestart)
+{
+    const std::vector<int> original = samples(levelFile("Heightmap.raw"));
+    ASSERT_EQ(original.size(), std::size_t(Side * Side));
+    const std::string defaults = read("Settings/Default.con");
+    hostTheRoamLevel();
+
+    std::vector<ProgramStep> steps = {{"", 120}, {e2etest::Shot, 10}, {"TerrainEditor.enable", 10}};
+    const std::vector<ProgramStep> space = press("Space");
+    steps.insert(steps.end(), space.begin(), space.end());
+    steps.push_back({e2etest::Shot, 10});
+    steps.push_back({e2etest::Press, 40});
+    steps.push_back({e2etest::Release, 10});
+    steps.push_back({"TerrainEditor.saveHeightMap Heightmap", 10});
+    steps.push_back({"quit", 0});
+    runSteps(steps);
+    captureErrors = true;
+    RunResult result = run({"+restart", "1", "+hostServer", "1"}, 150);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+
+    // The status lines at the bottom (the value at the left, camera and mode from x 680) came
+    // with the editor.
+    kv::ScreenPicture off, on;
+    ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(0), off));
+    ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(1), on));
+    ASSERT_GT(off.width, 680);
+    const auto bottomRight = [](const kv::ScreenPicture& p)
+    { return levelimages::crop(p, 680, p.height - 44, p.width - 680, 44); };
+    const auto bottomLeft = [](const kv::ScreenPicture& p) { return levelimages::crop(p, 0, p.height - 24, 200, 24); };
+    EXPECT_GT(levelimages::compare(bottomRight(on), bottomRight(off)).farShare, 0.02) << "no camera and mode lines";
+    EXPECT_GT(levelimages::compare(bottomLeft(on), bottomLeft(off)).farShare, 0.02) << "no value line";
+
+    const std::vector<int> saved = samples(levelFile("Heightmap.raw"));
+    ASSERT_EQ(saved.size(), original.size()) << logText();
+    // The brush lay 150 m ahead of the waiting place, 2 m a sample: somewhere in the rows
+    // of z 170 to 195, raised, and nothing lowered.
+    int raised = 0, lowered = 0, highest = 0;
+    for (std::size_t i = 0; i < saved.size(); ++i)
+    {
+        if (saved[i] > original[i]) ++raised;
+        if (saved[i] < original[i]) ++lowered;
+        highest = std::max(highest, saved[i] - original[i]);
+    }
+    EXPECT_GT(raised, 4);
+    EXPECT_LE(raised, 64) << "only the samples under the 8 x 8 brush";
+    EXPECT_EQ(lowered, 0);
+    EXPECT_GT(highest, 1000) << "a hill of some metres";
+
+    // A restart loads the level with the saved height map: the editor's quick save of the
+    // loaded ground (written as it is switched on) holds the hill.
+    std::ofstream(fs::path(install) / "Settings/Default.con", std::ios::trunc) << defaults;
+    fs::remove_all(fs::path(install) / "Tests");
+    hostTheRoamLevel();
+    runSteps({{"", 120}, {"TerrainEditor.enable", 20}, {"quit", 0}});
+    result = run({"+restart", "1", "+hostServer", "1"}, 150);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    const std::vector<int> reloaded = samples(levelFile("teqsave.raw"));
+    EXPECT_TRUE(reloaded == saved) << "the hill is there after the restart; " << reloaded.size() << " samples, "
+                                   << (reloaded == original ? "the original ground" : "another ground");
+}
+} // namespace terraineditorrun
+} // namespace
