@@ -1,6 +1,7 @@
 // The object assembler's overlay: the hierarchy of the shown object, its box, the mode's
 // drawing, the cursor cross and the four status lines.
 #include "tools/objectassembler/ObjectAssembler.h"
+#include "tools/objectassembler/TemplateRebuild.h"
 
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
@@ -23,7 +24,6 @@ namespace d3d = platform::d3d8;
 constexpr i32 StatusX = 8, SecondStatusX = 258;
 constexpr i32 FirstStatusY = 24, SecondStatusY = 38;
 constexpr i32 TreeX = 8, TreeIndent = 5, TreeLineWidth = 110, TreeLineDepth = 10;
-constexpr u32 SaveInSeparateFileFlag = 1;
 
 world::IObjectTemplate* activeTemplate()
 {

@@ -43,7 +43,6 @@ namespace
 constexpr const char* Operation = "rebuildTemplateObjects";
 // A mobile object is stood this far above the ground when rebuilt without physics.
 constexpr f32 StandHeight = 4.0f;
-constexpr u32 SaveInSeparateFileFlag = 1;
 constexpr i32 MaxTemplateDepth = 64;
 
 bool canOpen(const std::string& path)

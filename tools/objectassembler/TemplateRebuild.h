@@ -26,6 +26,8 @@ class IObjectTemplate;
 
 namespace vesk::tyr3::tool
 {
+// The template flag of "ObjectTemplate.saveInSeparateFile 1".
+constexpr u32 SaveInSeparateFileFlag = 1;
 // The folders searched for a template's scripts, in search order.
 extern const std::array<const char*, 12> TemplateFolderList;
 // The scripts of a template folder in the order a reload runs them.

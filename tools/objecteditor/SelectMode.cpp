@@ -65,6 +65,11 @@ void SelectMode::onLeftButton(bool down, u32 modifiers, RandomizeSettings*, Obje
             selectByRay(modifiers, *selection, camera);
         return;
     }
+    closeBox(selection, camera);
+}
+
+void SelectMode::closeBox(ObjectSelection* selection, rend::IRenderView* camera)
+{
     if (!boxActive) return;
     boxActive = false;
     // Without a camera the box closes and the selection stays.
@@ -73,27 +78,38 @@ void SelectMode::onLeftButton(bool down, u32 modifiers, RandomizeSettings*, Obje
     selection->assign(taken.begin(), taken.end());
 }
 
-void SelectMode::selectByRay(u32 modifiers, ObjectSelection& selection, rend::IRenderView* camera)
+world::IObject* SelectMode::pickAtStart(rend::IRenderView* camera) const
 {
+    if (!camera) return nullptr;
     const MouseRay ray = mouseRay(camera, boxStartX, boxStartY);
-    world::IObject* hit = pickObjectOnRay(ray.origin, ray.point, camera, MissedGeometry::NearPosition);
+    return pickObjectOnRay(ray.origin, ray.point, camera, MissedGeometry::NearPosition);
+}
+
+bool SelectMode::applyClick(world::IObject* target, u32 modifiers, ObjectSelection& selection)
+{
     const bool toggle = modifiers & EditModifier::Ctrl;
-    if (!hit)
+    if (!target)
     {
         if (!toggle) selection.clear();
-        return;
+        return false;
     }
-    world::IObject* root = topLevelObject(hit);
     if (toggle)
     {
         const std::size_t before = selection.size();
-        selection.remove(root);
-        if (selection.size() != before) return;
+        selection.remove(target);
+        if (selection.size() != before) return false;
     }
     else
         selection.clear();
-    selection.push_back(root);
-    if (selection.size() == 1)
+    selection.push_back(target);
+    return true;
+}
+
+void SelectMode::selectByRay(u32 modifiers, ObjectSelection& selection, rend::IRenderView* camera)
+{
+    world::IObject* hit = pickAtStart(camera);
+    world::IObject* root = hit ? topLevelObject(hit) : nullptr;
+    if (applyClick(root, modifiers, selection) && selection.size() == 1)
         if (world::IObjectManager* manager = world::objectManager()) manager->setActiveObject(root);
 }
 } // namespace vesk::tyr3::tool
