@@ -422,7 +422,7 @@ TEST_F(AssemblerModesTest, RefusedNamesRootsAndRemovedPartsWriteNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        if (!c.part) continue;
+        ASSERT_NE(c.part, nullptr);
         tool->select(c.part);
         written.clear();
         type("2xol3y");
