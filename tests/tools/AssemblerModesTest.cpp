@@ -167,8 +167,7 @@ TEST_F(AssemblerModesTest, SelectClicksTakeThePartItself)
         std::vector<Step> steps;
     };
     const std::vector<Case> cases = {
-        {"a click replaces, Ctrl adds",
-         {{2, Mod::None, {2}}, {3, Mod::Ctrl, {2, 3}}, {2, Mod::None, {2}}}},
+        {"a click replaces, Ctrl adds", {{2, Mod::None, {2}}, {3, Mod::Ctrl, {2, 3}}, {2, Mod::None, {2}}}},
         {"Ctrl on a selected part removes it, again appends it at the end",
          {{2, Mod::None, {2}}, {3, Mod::Ctrl, {2, 3}}, {2, Mod::Ctrl, {3}}, {2, Mod::Ctrl, {3, 2}}}},
         {"empty space: kept with Ctrl, emptied without",
@@ -182,7 +181,8 @@ TEST_F(AssemblerModesTest, SelectClicksTakeThePartItself)
         tool->select(nullptr);
         for (const Step& step : c.steps)
         {
-            const Vec2 at = step.wheel < 0 ? Vec2(0.9f, 0.9f) : screenOf(*wheels[step.wheel]->getAbsolutePosition());
+            const Vec2 at =
+                step.wheel < 0 ? Vec2(0.9f, 0.9f) : screenOf(*wheels[step.wheel]->getAbsolutePosition());
             rend::IRenderView* camera = step.camera ? view.get() : nullptr;
             tool->setCursor(at.x, at.y, step.modifiers, camera);
             tool->onLeftButton(true, step.modifiers, camera);
@@ -208,11 +208,23 @@ TEST_F(AssemblerModesTest, SelectBoxTakesRootObjectsOnly)
     };
     const std::vector<Case> cases = {
         {"the whole screen with Ctrl: the selection emptied, no part, none near the eye",
-         {-1, -1}, {1, 1}, Mod::VKey | Mod::Ctrl, Mod::Ctrl, {car, aside, far}},
-        {"zero width: up to 2 units beside the collapsed planes", {0, 0}, {0, 0}, Mod::VKey, Mod::VKey,
+         {-1, -1},
+         {1, 1},
+         Mod::VKey | Mod::Ctrl,
+         Mod::Ctrl,
+         {car, aside, far}},
+        {"zero width: up to 2 units beside the collapsed planes",
+         {0, 0},
+         {0, 0},
+         Mod::VKey,
+         Mod::VKey,
          {car, aside}},
         {"a box left of the main car: it stands 2 units beyond the side, the others further",
-         {-1, -1}, {screenOf(Vec3(-2.0f, 0, 20)).x, 1}, Mod::VKey, Mod::None, {car}},
+         {-1, -1},
+         {screenOf(Vec3(-2.0f, 0, 20)).x, 1},
+         Mod::VKey,
+         Mod::None,
+         {car}},
     };
     for (const Case& c : cases)
     {
@@ -336,7 +348,11 @@ TEST_F(AssemblerModesTest, MoveStepsThePartAlongItsParentsAxes)
         std::size_t lines;
     };
     const std::vector<Case> cases = {
-        {"held still: the place written unchanged every frame", "x", {0.0f, 0.0f}, "-0.899/-0.499/-1.299 2\n", 6},
+        {"held still: the place written unchanged every frame",
+         "x",
+         {0.0f, 0.0f},
+         "-0.899/-0.499/-1.299 2\n",
+         6},
         {"a small motion right: one whole step", "x", {0.001f}, "-0.799/-0.499/-1.299 2\n", 4},
         {"a large motion right: still one step", "x", {0.5f}, "-0.799/-0.499/-1.299 2\n", 4},
         {"left: one step back", "x", {-0.01f}, "-0.999/-0.499/-1.299 2\n", 4},
@@ -388,7 +404,10 @@ TEST_F(AssemblerModesTest, MovedAndTurnedPartSavedAndRebuilt)
 
     tap(KeyF9);
     const std::string saved = savedLevelFile("object/kv_car.con");
-    EXPECT_NE(saved.find("ObjectTemplate.setPosition -0.799/-0.499/-1.299\nObjectTemplate.setRotation 9/0/0\n"), std::string::npos) << saved;
+    EXPECT_NE(
+        saved.find("ObjectTemplate.setPosition -0.799/-0.499/-1.299\nObjectTemplate.setRotation 9/0/0\n"),
+        std::string::npos)
+        << saved;
 
     tap(KeyF5);
     IObject* rebuilt = nullptr;
@@ -432,7 +451,10 @@ TEST_F(AssemblerModesTest, RefusedNamesRootsAndRemovedPartsWriteNothing)
         devices->mouse->held = 0;
         frame();
         EXPECT_TRUE(written.empty()) << written.front();
-        if (*c.logged) EXPECT_TRUE(log.contains(c.logged));
+        if (*c.logged)
+        {
+            EXPECT_TRUE(log.contains(c.logged));
+        }
     }
 
     // A selected part removed meanwhile: the keys and drags find nothing to change.

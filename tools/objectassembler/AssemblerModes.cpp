@@ -80,8 +80,8 @@ std::function<void(const std::string& line)>& assemblerLineRunner()
 
 // ---- Select
 
-void AssemblerSelectMode::onLeftButton(bool down, u32 modifiers, RandomizeSettings*, ObjectSelection* selection,
-                                       rend::IRenderView* camera)
+void AssemblerSelectMode::onLeftButton(bool down, u32 modifiers, RandomizeSettings*,
+                                       ObjectSelection* selection, rend::IRenderView* camera)
 {
     if (!down)
     {

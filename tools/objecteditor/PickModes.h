@@ -76,7 +76,6 @@ private:
     void selectByRay(u32 modifiers, ObjectSelection& selection, rend::IRenderView* camera);
 
 protected:
-
     rend::VertexBlock* boxMarker = nullptr;
     f32 boxStartX = 0.0f, boxStartY = 0.0f;
     f32 boxEndX = 0.0f, boxEndY = 0.0f;

@@ -74,7 +74,8 @@ void SelectMode::closeBox(ObjectSelection* selection, rend::IRenderView* camera)
     boxActive = false;
     // Without a camera the box closes and the selection stays.
     if (!selection || !camera) return;
-    const std::vector<world::IObject*> taken = rootObjectsInBox(camera, boxStartX, boxStartY, boxEndX, boxEndY);
+    const std::vector<world::IObject*> taken =
+        rootObjectsInBox(camera, boxStartX, boxStartY, boxEndX, boxEndY);
     selection->assign(taken.begin(), taken.end());
 }
 
