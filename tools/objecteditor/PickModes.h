@@ -39,7 +39,7 @@ namespace vesk::tyr3::tool
 // when both scale; null when the template makes none.
 world::IObject* createInPlaceOf(world::IObjectTemplate* t, world::IObject* like);
 
-class SelectMode final : public EditMode
+class SelectMode : public EditMode
 {
 public:
     void init() override;
@@ -60,9 +60,22 @@ public:
 
     bool isBoxOpen() const { return boxActive; }
 
+protected:
+    // The object under the box's start corner (the cursor while no box is open); null without
+    // a camera.
+    world::IObject* pickAtStart(rend::IRenderView* camera) const;
+    // A click's change: Ctrl removes every occurrence of target, or appends it when it was not
+    // there; without Ctrl target replaces the selection. A null target empties the selection
+    // unless Ctrl is held. True when target was appended.
+    static bool applyClick(world::IObject* target, u32 modifiers, ObjectSelection& selection);
+    // The left release: an open box closes and, with a camera, its root objects replace the
+    // selection.
+    void closeBox(ObjectSelection* selection, rend::IRenderView* camera);
+
 private:
     void selectByRay(u32 modifiers, ObjectSelection& selection, rend::IRenderView* camera);
 
+protected:
     rend::VertexBlock* boxMarker = nullptr;
     f32 boxStartX = 0.0f, boxStartY = 0.0f;
     f32 boxEndX = 0.0f, boxEndY = 0.0f;

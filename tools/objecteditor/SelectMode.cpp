@@ -65,35 +65,52 @@ void SelectMode::onLeftButton(bool down, u32 modifiers, RandomizeSettings*, Obje
             selectByRay(modifiers, *selection, camera);
         return;
     }
+    closeBox(selection, camera);
+}
+
+void SelectMode::closeBox(ObjectSelection* selection, rend::IRenderView* camera)
+{
     if (!boxActive) return;
     boxActive = false;
     // Without a camera the box closes and the selection stays.
     if (!selection || !camera) return;
-    const std::vector<world::IObject*> taken = rootObjectsInBox(camera, boxStartX, boxStartY, boxEndX, boxEndY);
+    const std::vector<world::IObject*> taken =
+        rootObjectsInBox(camera, boxStartX, boxStartY, boxEndX, boxEndY);
     selection->assign(taken.begin(), taken.end());
+}
+
+world::IObject* SelectMode::pickAtStart(rend::IRenderView* camera) const
+{
+    if (!camera) return nullptr;
+    const MouseRay ray = mouseRay(camera, boxStartX, boxStartY);
+    return pickObjectOnRay(ray.origin, ray.point, camera, MissedGeometry::NearPosition);
+}
+
+bool SelectMode::applyClick(world::IObject* target, u32 modifiers, ObjectSelection& selection)
+{
+    const bool toggle = modifiers & EditModifier::Ctrl;
+    if (!target)
+    {
+        if (!toggle) selection.clear();
+        return false;
+    }
+    if (toggle)
+    {
+        const std::size_t before = selection.size();
+        selection.remove(target);
+        if (selection.size() != before) return false;
+    }
+    else
+        selection.clear();
+    selection.push_back(target);
+    return true;
 }
 
 void SelectMode::selectByRay(u32 modifiers, ObjectSelection& selection, rend::IRenderView* camera)
 {
-    const MouseRay ray = mouseRay(camera, boxStartX, boxStartY);
-    world::IObject* hit = pickObjectOnRay(ray.origin, ray.point, camera, MissedGeometry::NearPosition);
-    const bool toggle = modifiers & EditModifier::Ctrl;
-    if (!hit)
-    {
-        if (!toggle) selection.clear();
-        return;
-    }
-    world::IObject* root = topLevelObject(hit);
-    if (toggle)
-    {
-        const std::size_t before = selection.size();
-        selection.remove(root);
-        if (selection.size() != before) return;
-    }
-    else
-        selection.clear();
-    selection.push_back(root);
-    if (selection.size() == 1)
+    world::IObject* hit = pickAtStart(camera);
+    world::IObject* root = hit ? topLevelObject(hit) : nullptr;
+    if (applyClick(root, modifiers, selection) && selection.size() == 1)
         if (world::IObjectManager* manager = world::objectManager()) manager->setActiveObject(root);
 }
 } // namespace vesk::tyr3::tool
