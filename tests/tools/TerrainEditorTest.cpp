@@ -4,6 +4,7 @@
 // height map, the height-map files, Road and Road2 with the road-map image, the rebuild and
 // the console object "TerrainEditor".
 #include "EditorTestSupport.h"
+#include "ToolTestInput.h"
 
 #include "KVMainNewRend/FrameLoop.h"
 #include "ai/pathfinding/TerrainRoadMap.h"
@@ -32,58 +33,9 @@ namespace terraintest
 constexpr i32 Side = 64;
 const std::string Level = editortest::LevelFolder;
 
-// A mouse whose held buttons the test sets (mask 1 primary, 2 secondary).
-class FakeMouse final : public RefCounted<io::IAxisDevice>
-{
-public:
-    IBase* queryInterface(u32 iid) override
-    {
-        return iid == IBase::IID || iid == io::IInputDevice::IID || iid == io::IAxisDevice::IID ? this : nullptr;
-    }
-    i32 getType() override { return io::InputDeviceMouse; }
-    bool setNonExclusive(bool) override { return true; }
-    bool isNonExclusive() override { return true; }
-    bool acquire() override { return true; }
-    bool unacquire() override { return true; }
-    void update(f32) override {}
-    bool isAcquired() override { return true; }
-    u32 getAxisCount() override { return 2; }
-    f32 getAxis(u32, bool) override { return 0.0f; }
-    void setInvertAxis(u32, bool) override {}
-    bool getInvertAxis(u32) override { return false; }
-    void setAxisScale(u32, f32) override {}
-    f32 getAxisScale(u32) override { return 1.0f; }
-    void setAxisOffset(u32, f32) override {}
-    f32 getAxisOffset(u32) override { return 0.0f; }
-    u32 getButtonCount() override { return 3; }
-    bool isButtonDown(u32 mask) override { return (held & mask) != 0; }
-    bool wasButtonPressed(u32) override { return false; }
-    bool wasButtonReleased(u32) override { return false; }
-
-    u32 held = 0;
-};
-
-class FakeDevices final : public RefCounted<io::InputDeviceManager>
-{
-public:
-    IBase* queryInterface(u32 iid) override
-    {
-        return iid == IBase::IID || iid == io::InputDeviceManager::IID ? this : nullptr;
-    }
-    bool init(u32&) override { return true; }
-    io::IInputDevice* getDevice(u32 flag) override
-    {
-        return flag == io::IDFMouse && withMouse ? mouse.get() : nullptr;
-    }
-    u32 getAvailableDevices() override { return io::IDFMouse; }
-    bool acquire(u32) override { return true; }
-    bool unacquire(u32) override { return true; }
-    void update(f32) override {}
-    u32 getActiveFlags() override { return 0; }
-
-    RefPtr<FakeMouse> mouse{new FakeMouse};
-    bool withMouse = true;
-};
+// The tools' fake devices: the test sets the mouse's held buttons (mask 1 primary, 2
+// secondary) and can take the mouse away.
+using tooltest::FakeDevices;
 
 std::string sixteenBit(const std::vector<u16>& samples)
 {
