@@ -9,6 +9,7 @@
 #include "KVMainNewRend/services/FxService.h"
 #include "game/effects/EmitterTemplate.h"
 #include "platform/d3d8/Types.h"
+#include "tools/objecteditor/MarkerBlocks.h"
 #include "tools/objecteditor/ObjectRays.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
@@ -58,16 +59,7 @@ void ObjectAssembler::render(kv::IFont* font, rend::IRenderView* camera)
     drawnBoxId = 0;
     world::IObject* shown = shownObject();
 
-    rend::pushStates();
-    // The player's camera: the scene's frame put its own matrices back before the tools draw.
-    rend::setViewMatrix(*camera->getViewMatrix());
-    rend::setProjectionMatrix(*camera->getProjectionMatrix());
-    rend::recording::setCullMode(d3d::CullNone);
-    rend::recording::setDepthBufferMode(d3d::ZbFalse);
-    rend::recording::setColorCombine(0, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
-    rend::recording::setLightingEnable(false);
-    rend::recording::setTexture(0, nullptr);
-    rend::recording::setAlphaCombine(0, d3d::TopSelectArg2, d3d::TaTexture, d3d::TaDiffuse);
+    beginToolOverlay(*camera);
     const u32 savedColour = font ? font->getColor() : 0;
     if (font) font->setColor(TextColour);
 

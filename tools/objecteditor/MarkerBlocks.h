@@ -12,6 +12,7 @@
 
 namespace vesk::tyr3::rend
 {
+class IRenderView;
 class VertexBlock;
 }
 namespace vesk::tyr3::world
@@ -41,6 +42,9 @@ void releaseMarkerBlock(rend::VertexBlock*& block);
 // Draws lineCount lines of the block placed by the world matrix, inside a state frame of its
 // own; nothing without a renderer or block.
 void drawMarker(rend::VertexBlock* block, const Mat4& world, MarkerLines lines, u32 lineCount);
+// Opens a tool overlay's drawing: pushes the render states and draws from the camera, unlit,
+// untextured, in vertex colours, over everything. The caller pops the states.
+void beginToolOverlay(rend::IRenderView& camera);
 // The world matrix that puts the corner markers of the cube -1..1 on the object's box: its
 // geometry's bounding box where the object is in the world, else a cube of its radius.
 Mat4 selectionBoxMatrix(world::IObject* object);

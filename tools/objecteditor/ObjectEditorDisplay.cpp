@@ -153,17 +153,7 @@ void ObjectEditor2::render(kv::IFont* font, rend::IRenderView* camera)
     drawnBoxes.clear();
     if (kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager()) spawns->drawLines();
 
-    rend::pushStates();
-    // The player's camera: the scene's frame put its own matrices back before the tools draw.
-    rend::setViewMatrix(*camera->getViewMatrix());
-    rend::setProjectionMatrix(*camera->getProjectionMatrix());
-    rend::recording::setCullMode(d3d::CullNone);
-    rend::recording::setDepthBufferMode(d3d::ZbFalse);
-    rend::recording::setColorCombine(0, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
-    // Unlit, untextured vertex colours (the scene leaves lighting and a texture set).
-    rend::recording::setLightingEnable(false);
-    rend::recording::setTexture(0, nullptr);
-    rend::recording::setAlphaCombine(0, d3d::TopSelectArg2, d3d::TaTexture, d3d::TaDiffuse);
+    beginToolOverlay(*camera);
     const u32 savedColour = font ? font->getColor() : 0;
     if (font) font->setColor(TextColour);
     nameLabels.clear();
@@ -244,6 +234,21 @@ void ObjectEditor2::drawGameObjectInfo(kv::IFont* font)
     default:
         break;
     }
+}
+
+void beginToolOverlay(rend::IRenderView& camera)
+{
+    rend::pushStates();
+    // The player's camera: the scene's frame put its own matrices back before the tools draw.
+    rend::setViewMatrix(*camera.getViewMatrix());
+    rend::setProjectionMatrix(*camera.getProjectionMatrix());
+    rend::recording::setCullMode(d3d::CullNone);
+    rend::recording::setDepthBufferMode(d3d::ZbFalse);
+    rend::recording::setColorCombine(0, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
+    // Unlit, untextured vertex colours (the scene leaves lighting and a texture set).
+    rend::recording::setLightingEnable(false);
+    rend::recording::setTexture(0, nullptr);
+    rend::recording::setAlphaCombine(0, d3d::TopSelectArg2, d3d::TaTexture, d3d::TaDiffuse);
 }
 
 Mat4 selectionBoxMatrix(world::IObject* object)
