@@ -97,7 +97,7 @@ def level_list(writer, y, path, select):
         om.picture_piece(30, y, 200, 118, "list_back.tga"),
         om.transform(-164, y - 18, 389, 154, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
                      writer.data(path, "vesk::quil::KvListBoxData") +
-                     'Font = "KvMenu14.dif"\nFocus action = vesk::quil::ActionListAction {\nAction list = [\n' +
+                     'Font = "Trebuchet MS14.dif"\nFocus action = vesk::quil::ActionListAction {\nAction list = [\n' +
                      "".join(select) + "]\n}\nRow height = 22\n"
                      "Border or not = false\nSelect color red = 0.38\nSelect color green = 0.46\n"
                      "Select color blue = 0.26\nSelect color alpha = 1\n}\n"),
@@ -107,7 +107,7 @@ def level_list(writer, y, path, select):
 def text_field(writer, y, label, string_path, edit_path, characters):
     return [
         om.text_piece(350, y + 4, 150, 18, om.lexicon_string(label), centre=False),
-        om.transform(500, y, 240, 22, "vesk::quil::KvEditNode {\nFont = \"KvMenu14.dif\"\nString = " +
+        om.transform(500, y, 240, 22, "vesk::quil::KvEditNode {\nFont = \"Trebuchet MS14.dif\"\nString = " +
                      writer.data(string_path, "vesk::quil::StringData") +
                      "\"Max characters(-1 = no limit)\" = %d\nEditbox data = " % characters +
                      writer.data(edit_path, "vesk::quil::KvEditData") + "}\n"),
@@ -156,7 +156,7 @@ def host_page(writer):
         om.picture_piece(0, 60, 800, 490, "menu_panel.tga"),
         om.picture_piece(0, 60, 800, 2, "menu_rule.tga"),
         om.picture_piece(0, 548, 800, 2, "menu_rule.tga"),
-        om.text_piece(0, 68, 800, 30, writer.locale_string("HOST_TITLE"), "KvMenu18.dif", (0.95, 0.72, 0.25)),
+        om.text_piece(0, 68, 800, 30, writer.locale_string("HOST_TITLE"), "Trebuchet MS18.dif", (0.95, 0.72, 0.25)),
         om.transform(0, 0, 800, 600, om.shown_while(writer, CONFIRMATION, 0, om.chain(pieces))),
         question,
     ])

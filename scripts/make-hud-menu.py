@@ -11,8 +11,8 @@ scripts/compile-gui-files.sh. Run from the source root; running it twice writes 
 import os
 
 SOURCE = os.path.join("data", "Menu", "source", "InGameHud.guitext")
-SMALL_FONT = "KvMenu11.dif"
-FONT = "KvMenu14.dif"
+SMALL_FONT = "Trebuchet MS11.dif"
+FONT = "Trebuchet MS14.dif"
 TEXT_COLOUR = (0.95, 0.93, 0.82)
 KEY_COLOUR = (1.0, 0.85, 0.45)
 

@@ -86,14 +86,14 @@ FILTERS = [
 
 
 def edit_field(writer, x, y, w, string_path, edit_path, characters):
-    return om.transform(x, y, w, 22, "vesk::quil::KvEditNode {\nFont = \"KvMenu11.dif\"\nString = " +
+    return om.transform(x, y, w, 22, "vesk::quil::KvEditNode {\nFont = \"Trebuchet MS11.dif\"\nString = " +
                         writer.data(string_path, "vesk::quil::StringData") +
                         "\"Max characters(-1 = no limit)\" = %d\nEditbox data = " % characters +
                         writer.data(edit_path, "vesk::quil::KvEditData") + "}\n")
 
 
 def port_field(writer, x, y, w):
-    return om.transform(x, y, w, 22, "vesk::quil::KvEditNodeInt {\nFont = \"KvMenu11.dif\"\nInt = " +
+    return om.transform(x, y, w, 22, "vesk::quil::KvEditNodeInt {\nFont = \"Trebuchet MS11.dif\"\nInt = " +
                         writer.data("Join/AddServer/Port", "vesk::quil::FloatData") +
                         "String = vesk::quil::StringData {\n}\n\"Min value (-1 = no limit)\" = 1\n"
                         "\"Max value (-1 = no limit)\" = 65535\nEditbox data = " +
@@ -137,14 +137,14 @@ def server_list(writer, list_path, select_function):
     """A page's server list under the headings; a click on a row runs the select function."""
     return om.transform(30, 130, 740, 250, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
                         writer.data(list_path, "vesk::quil::KvListBoxData") +
-                        'Font = "KvMenu11.dif"\nSelect action = vesk::quil::ActionListAction {\n'
+                        'Font = "Trebuchet MS11.dif"\nSelect action = vesk::quil::ActionListAction {\n'
                         "Action list = [\n" + writer.function(select_function) +
                         "]\n}\nRow height = 18\nBorder or not = false\nSelect color red = 0.38\n"
                         "Select color green = 0.46\nSelect color blue = 0.26\nSelect color alpha = 1\n}\n")
 
 
 def internet_page(writer):
-    small = "KvMenu11.dif"
+    small = "Trebuchet MS11.dif"
     pieces = []
     for key, x, w, stem in HEADINGS:
         pieces.append(om.button_piece(writer, x, 104, w, 22, [writer.function("Headings/%sAsc" % stem)],
@@ -183,7 +183,7 @@ def internet_page(writer):
 
 def lan_page(writer):
     """The local network's servers: the headings, the list, Update, Join and Back."""
-    small = "KvMenu11.dif"
+    small = "Trebuchet MS11.dif"
     pieces = [om.text_piece(x, 107, w, 16, om.lexicon_string(key), small, centre=False) for key, x, w in LAN_HEADINGS]
     pieces.append(server_list(writer, "Join/Lan/LanServerList", "Join/Lan/SelectLanServer"))
     for i, (key, function) in enumerate([("JOIN_UPDATE", "Join/Lan/UpdateLanServers"),
@@ -225,7 +225,7 @@ def info_list(writer, y, height, path, scroll_stem):
     return [
         om.transform(44, y, 670, height, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
                      writer.data(path, "vesk::quil::KvListBoxData") +
-                     'Font = "KvMenu11.dif"\nRow height = 16\nBorder or not = false\n}\n'),
+                     'Font = "Trebuchet MS11.dif"\nRow height = 16\nBorder or not = false\n}\n'),
         om.button_piece(writer, 716, y + 16, 28, 24, [writer.function("ServerInfo/ScrollUp" + scroll_stem)],
                         om.plain_string("^")),
         om.button_piece(writer, 716, y + height - 40, 28, 24,
@@ -236,11 +236,11 @@ def info_list(writer, y, height, path, scroll_stem):
 def server_info(writer):
     """The selected server: name, address and port, ping, then the players and the rules of the
     page in use, and Close."""
-    small = "KvMenu11.dif"
+    small = "Trebuchet MS11.dif"
     pieces = [
         om.picture_piece(40, 104, 720, 400, "list_back.tga"),
         om.text_piece(60, 112, 680, 26, writer.data("ServerInfo/ServerInfoName", "vesk::quil::StringData"),
-                      "KvMenu18.dif", (0.95, 0.72, 0.25)),
+                      "Trebuchet MS18.dif", (0.95, 0.72, 0.25)),
         om.text_piece(60, 144, 330, 18, writer.data("ServerInfo/ServerIpPort", "vesk::quil::StringData"),
                       centre=False),
         om.text_piece(410, 144, 330, 18, writer.data("ServerInfo/ServerPing", "vesk::quil::WstringData"),

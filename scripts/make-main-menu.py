@@ -78,9 +78,9 @@ def single_player_page(writer):
         om.picture_piece(0, 60, 800, 490, "menu_panel.tga"),
         om.picture_piece(0, 60, 800, 2, "menu_rule.tga"),
         om.picture_piece(0, 548, 800, 2, "menu_rule.tga"),
-        om.text_piece(0, 68, 800, 30, om.lexicon_string("SINGLE_TITLE"), "KvMenu18.dif", (0.95, 0.72, 0.25)),
+        om.text_piece(0, 68, 800, 30, om.lexicon_string("SINGLE_TITLE"), "Trebuchet MS18.dif", (0.95, 0.72, 0.25)),
         om.text_piece(0, 116, 800, 26, writer.data("Skirmish/SkirmishMap", "vesk::quil::StringData"),
-                      "KvMenu18.dif"),
+                      "Trebuchet MS18.dif"),
         om.picture_piece(296, 152, 208, 158, "list_back.tga"),
         om.transform(300, 156, 200, 150, "vesk::quil::KvVariablePictureNode {\npicture str = " +
                      writer.data("Host/Create/LevelPicture", "vesk::quil::StringData") + "redraw = " +

@@ -255,12 +255,12 @@ def lexicon_string(key):
             'String Id = vesk::quil::StringData {\nString = "%s"\n}\n}\n' % key)
 
 
-def text_piece(x, y, w, h, string, font="KvMenu14.dif", colour=(0.85, 0.88, 0.8), centre=True):
+def text_piece(x, y, w, h, string, font="Trebuchet MS14.dif", colour=(0.85, 0.88, 0.8), centre=True):
     """A transform left open around a coloured text."""
     return transform(x, y, w, h, coloured(colour, text_node(string, font, centre)))
 
 
-def button_piece(writer, x, y, w, h, actions, caption, font="KvMenu14.dif"):
+def button_piece(writer, x, y, w, h, actions, caption, font="Trebuchet MS14.dif"):
     node = ("vesk::quil::KvButtonNode {\nPicture = \"button.tga\"\nMouse over picture = \"button_over.tga\"\n"
             "Width = %d\nHeight = %d\nAction = vesk::quil::ActionListAction {\nAction list = [\n" % (w, h) +
             "".join(actions) + "]\n}\nNext node = " +
@@ -307,17 +307,17 @@ def profile_page(writer):
     pieces = [
         transform(60, 160, 400, 300, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
                   writer.data("Profile/ProfileList", "vesk::quil::KvListBoxData") +
-                  'Font = "KvMenu14.dif"\nSelect action = vesk::quil::ActionListAction {\nAction list = [\n' +
+                  'Font = "Trebuchet MS14.dif"\nSelect action = vesk::quil::ActionListAction {\nAction list = [\n' +
                   writer.function("Profile/SelectProfile") + "]\n}\nRow height = 22\nBorder or not = false\n"
                   "Select color red = 0.38\nSelect color green = 0.46\nSelect color blue = 0.26\n"
                   "Select color alpha = 1\n}\n"),
         text_piece(490, 160, 250, 20, lexicon_string("PROFILE_NAME"), centre=False),
-        transform(490, 184, 250, 22, "vesk::quil::KvEditNode {\nFont = \"KvMenu14.dif\"\nString = " +
+        transform(490, 184, 250, 22, "vesk::quil::KvEditNode {\nFont = \"Trebuchet MS14.dif\"\nString = " +
                   writer.data("Profile/ProfileName", "vesk::quil::StringData") +
                   "\"Max characters(-1 = no limit)\" = 24\nEditbox data = " +
                   writer.data("ConfirmEdit/ConfirmEditProfileName", "vesk::quil::KvEditData") + "}\n"),
         text_piece(490, 220, 250, 20, lexicon_string("PROFILE_PLAYER_NAME"), centre=False),
-        transform(490, 244, 250, 22, "vesk::quil::KvEditNode {\nFont = \"KvMenu14.dif\"\nString = " +
+        transform(490, 244, 250, 22, "vesk::quil::KvEditNode {\nFont = \"Trebuchet MS14.dif\"\nString = " +
                   writer.data("Options/General/PlayerName", "vesk::quil::StringData") +
                   "\"Max characters(-1 = no limit)\" = 24\nEditbox data = " +
                   writer.data("ConfirmEdit/ConfirmEditPlayerName", "vesk::quil::KvEditData") + "}\n"),
@@ -328,7 +328,7 @@ def profile_page(writer):
         button_piece(writer, 490, 330, 120, 32, [writer.function("Profile/DeleteProfile")],
                      lexicon_string("PROFILE_DELETE")),
         transform(490, 380, 250, 60, cull_piece(writer, "Profile/ShowProfileError", coloured(
-            (0.95, 0.45, 0.3), text_node(lexicon_string("ERROR_PROFILE_NAME"), "KvMenu11.dif", False)))),
+            (0.95, 0.45, 0.3), text_node(lexicon_string("ERROR_PROFILE_NAME"), "Trebuchet MS11.dif", False)))),
     ]
     return cull_piece(writer, TABS[0], chain(pieces))
 
@@ -340,25 +340,25 @@ ROW_HEIGHT = 14
 def controls_page(writer, tables, page, folder, table_names):
     rows = page_rows(tables, page, table_names)
     pieces = [
-        text_piece(330, 146, 170, 16, lexicon_string("CONTROLS_PRIMARY"), "KvMenu11.dif"),
-        text_piece(520, 146, 170, 16, lexicon_string("CONTROLS_ALTERNATE"), "KvMenu11.dif"),
+        text_piece(330, 146, 170, 16, lexicon_string("CONTROLS_PRIMARY"), "Trebuchet MS11.dif"),
+        text_piece(520, 146, 170, 16, lexicon_string("CONTROLS_ALTERNATE"), "Trebuchet MS11.dif"),
     ]
     # Rows as high as the small font's letters, descenders included.
     for i, (control, key, _) in enumerate(rows):
         y = ROWS_TOP + i * ROW_HEIGHT
-        pieces.append(text_piece(80, y, 240, ROW_HEIGHT, lexicon_string(key), "KvMenu11.dif", centre=False))
+        pieces.append(text_piece(80, y, 240, ROW_HEIGHT, lexicon_string(key), "Trebuchet MS11.dif", centre=False))
         for slot, (x, family, name) in enumerate([(330, "Primary", "Key"), (520, "Alternate", "AltKey")]):
             actions = [writer.set_value("Options/Controls/Key/ActiveKey", control),
                        writer.set_value("Options/Controls/Alternate", slot),
                        writer.set_value("Options/Controls/WaitForKey", 1)]
             shown = writer.data("%s%s/%s%d" % (data_folder(control), family, name, control + 1),
                                 "vesk::quil::WstringData")
-            pieces.append(button_piece(writer, x, y, 170, ROW_HEIGHT, actions, shown, "KvMenu11.dif"))
+            pieces.append(button_piece(writer, x, y, 170, ROW_HEIGHT, actions, shown, "Trebuchet MS11.dif"))
     pieces += [
         text_piece(60, 146, 260, 16, writer.data("Options/Controls/Conflict/ConflictText", "vesk::quil::WstringData"),
-                   "KvMenu11.dif", (0.95, 0.45, 0.3), centre=False),
+                   "Trebuchet MS11.dif", (0.95, 0.45, 0.3), centre=False),
         transform(60, 502, 680, 16, cull_piece(writer, "Options/Controls/WaitForKey", coloured(
-            (0.95, 0.72, 0.25), text_node(lexicon_string("CONTROLS_PRESS_INPUT"), "KvMenu11.dif", True)))),
+            (0.95, 0.72, 0.25), text_node(lexicon_string("CONTROLS_PRESS_INPUT"), "Trebuchet MS11.dif", True)))),
         button_piece(writer, 200, 520, 180, 26, [writer.function("Options/Controls/SaveAllControls")],
                      lexicon_string("CONTROLS_SAVE")),
         button_piece(writer, 420, 520, 180, 26, [writer.function("Options/Controls/DefaultAllControls")],
@@ -376,7 +376,7 @@ def equal_data(writer, path, value):
             "\"Data 2\" = vesk::quil::FloatData {\n%s}\n}\n" % ("Value = %g\n" % value if value else ""))
 
 
-def shown_when(condition, x, y, w, h, key, colour=(0.95, 0.93, 0.82), font="KvMenu14.dif"):
+def shown_when(condition, x, y, w, h, key, colour=(0.95, 0.93, 0.82), font="Trebuchet MS14.dif"):
     """A text at the place, drawn while the condition data is true."""
     return transform(x, y, w, h, "vesk::quil::CullNode {\nData = " + condition + "Next node = " +
                      coloured(colour, text_node(lexicon_string(key), font, True)) + "}\n")
@@ -427,7 +427,7 @@ def video_page(writer):
         # The list's texts start 200 pixels in (its column's place): the node begins off the panel.
         transform(-130, 172, 400, 264, "vesk::quil::KvNewListBoxNode {\nListbox data = " +
                   writer.data(folder + "DisplayModeList", "vesk::quil::KvListBoxData") +
-                  'Font = "KvMenu14.dif"\nSelect action = vesk::quil::ActionListAction {\nAction list = [\n' +
+                  'Font = "Trebuchet MS14.dif"\nSelect action = vesk::quil::ActionListAction {\nAction list = [\n' +
                   writer.function(folder + "SelectDisplayModeList") + "]\n}\nRow height = 22\n"
                   "Border or not = false\nSelect color red = 0.38\nSelect color green = 0.46\n"
                   "Select color blue = 0.26\nSelect color alpha = 1\n}\n"),
@@ -464,9 +464,9 @@ def page_buttons(writer, folder, buttons):
     """The save status line and the page's buttons (function name, caption key), left to right."""
     pieces = [
         shown_when(equal_data(writer, "Options/ShowConfirmText", 3), 60, 470, 680, 18, "OPTIONS_SAVED",
-                   (0.95, 0.72, 0.25), "KvMenu11.dif"),
+                   (0.95, 0.72, 0.25), "Trebuchet MS11.dif"),
         shown_when(equal_data(writer, "Options/ShowConfirmText", 4), 60, 470, 680, 18, "OPTIONS_NOT_SAVED",
-                   (0.95, 0.45, 0.3), "KvMenu11.dif"),
+                   (0.95, 0.45, 0.3), "Trebuchet MS11.dif"),
     ]
     for i, (function, key) in enumerate(buttons):
         pieces.append(button_piece(writer, 130 + i * 185, 506, 170, 28, [writer.function(folder + function)],
@@ -514,7 +514,7 @@ def options_panel(tables):
         picture_piece(0, 60, 800, 490, "menu_panel.tga"),
         picture_piece(0, 60, 800, 2, "menu_rule.tga"),
         picture_piece(0, 548, 800, 2, "menu_rule.tga"),
-        text_piece(0, 68, 800, 30, lexicon_string("MENU_OPTIONS"), "KvMenu18.dif", (0.95, 0.72, 0.25)),
+        text_piece(0, 68, 800, 30, lexicon_string("MENU_OPTIONS"), "Trebuchet MS18.dif", (0.95, 0.72, 0.25)),
     ]
     for path, key, (x, y) in zip(TABS, TAB_KEYS, TAB_PLACES):
         pieces.append(button_piece(writer, x, y, 116, 32, tab_actions(writer, path), lexicon_string(key)))

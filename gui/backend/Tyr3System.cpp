@@ -259,6 +259,7 @@ bool Tyr3System::shutdown()
         if (font->references == 0) delete font;
     }
     fonts.clear();
+    fontsInPlace.clear();
     return result;
 }
 
@@ -315,8 +316,24 @@ bool Tyr3System::replaceFile(const char* temporaryName, const char* name)
 
 fx::GuiFont* Tyr3System::fontOrDefault(Font* handle)
 {
-    if (handle) return font(handle);
-    return fonts.empty() ? nullptr : font(fonts.begin()->second);
+    if (!handle) return fonts.empty() ? nullptr : font(fonts.begin()->second);
+    if (auto chosen = fontsInPlace.find(handle); chosen != fontsInPlace.end()) return font(chosen->second);
+    return font(handle);
+}
+
+bool Tyr3System::useFontInPlaceOf(const std::string& base, const std::string& chosen)
+{
+    Font* baseFont = findFont(base.c_str());
+    if (!baseFont) return false;
+    if (chosen.empty() || chosen == base)
+    {
+        fontsInPlace.erase(baseFont);
+        return true;
+    }
+    Font* chosenFont = findFont(chosen.c_str());
+    if (!chosenFont) return false;
+    fontsInPlace[baseFont] = chosenFont;
+    return true;
 }
 
 bool Tyr3System::drawGlyph(int character, Font* handle, QuadRecord* quad)

@@ -85,6 +85,10 @@ class Tyr3System : public quil::System
     Font* findFont(const char* name) override;
     // The font of this System's table by its file name; never loads one.
     Font* findLoadedFont(const std::string& name) const;
+    // Text set in the font `base` is drawn and measured in `chosen` from now on (both loaded
+    // as needed); an empty or equal `chosen` goes back to `base`. False, with nothing
+    // changed, when either font cannot be loaded.
+    bool useFontInPlaceOf(const std::string& base, const std::string& chosen);
     const char* getFontName(Font* font) override;
     bool drawPicture(Picture* picture, QuadRecord* quad) override;
     Picture* findPicture(const char* name) override;
@@ -138,6 +142,7 @@ private:
     fx::GuiFont* fontOrDefault(Font* font);
 
     std::map<std::string, Font*> fonts;
+    std::map<Font*, Font*> fontsInPlace; // base -> the font drawn in its place
     std::vector<PictureEntry> pictures; // newest first
     LogStream logStream;
     // The menu files being read, innermost last.

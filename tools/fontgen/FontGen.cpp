@@ -1,7 +1,9 @@
 // Renders the printable ASCII characters of a TrueType font into the GUI's font files:
 //
-//   kv_fontgen font <ttf> <pixels> <out folder> <name>   -> <name>.font and <name>.tga
-//   kv_fontgen dif  <ttf> <pixels> <out folder> <name>   -> <name>.dif and <name>.tga
+//   kv_fontgen font <ttf> <pixels> <out folder> <name>         -> <name>.font and <name>.tga
+//   kv_fontgen dif  <ttf> <pixels> <out folder> <name> [latin] -> <name>.dif and <name>.tga
+//
+// "latin" adds the printable Latin-1 characters (codes 160 to 255) to a ".dif" font.
 //
 // A ".font" text description also carries the screen font's header lines and one
 // "<character> <left> <top> <right>" line per glyph ahead of its "0x.." glyph lines, so the
@@ -86,7 +88,7 @@ struct Glyph
 };
 
 int run(const std::string& kind, const std::string& ttf, int pixels, const std::string& folder,
-        const std::string& name)
+        const std::string& name, bool latin)
 {
     FT_Library library;
     FT_Face face;
@@ -104,7 +106,13 @@ int run(const std::string& kind, const std::string& ttf, int pixels, const std::
     std::string glyphLines, screenLines, difGlyphs;
     int penX = 1, penY = 1, spaceAdvance = 0, count = 0;
     std::vector<Glyph> glyphs;
+    std::vector<int> codes;
     for (int code = 32; code < 127; ++code)
+        codes.push_back(code);
+    if (latin)
+        for (int code = 160; code < 256; ++code)
+            codes.push_back(code);
+    for (const int code : codes)
     {
         if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL)) continue;
         const FT_GlyphSlot slot = face->glyph;
@@ -201,9 +209,11 @@ int run(const std::string& kind, const std::string& ttf, int pixels, const std::
 
 int main(int argc, char** argv)
 {
-    if (argc != 6 || (std::string(argv[1]) != "font" && std::string(argv[1]) != "dif"))
+    const bool latin = argc == 7 && std::string(argv[6]) == "latin" && std::string(argv[1]) == "dif";
+    if ((argc != 6 && !latin) || (std::string(argv[1]) != "font" && std::string(argv[1]) != "dif"))
     {
-        std::fprintf(stderr, "usage: kv_fontgen font|dif <ttf> <pixels> <out folder> <name>\n");
+        std::fprintf(stderr, "usage: kv_fontgen font <ttf> <pixels> <out folder> <name>\n"
+                             "       kv_fontgen dif <ttf> <pixels> <out folder> <name> [latin]\n");
         return 2;
     }
     const int pixels = std::atoi(argv[3]);
@@ -212,5 +222,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pixel size %s out of range 4..64\n", argv[3]);
         return 2;
     }
-    return run(argv[1], argv[2], pixels, argv[4], argv[5]);
+    return run(argv[1], argv[2], pixels, argv[4], argv[5], latin);
 }

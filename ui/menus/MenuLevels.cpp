@@ -265,10 +265,22 @@ void KVMenu::buildProfileList()
 
 void KVMenu::selectMenuFonts()
 {
-    // Our fonts (data/Font): small, 11, 14 and 18 pixels; one set serves every language. A
-    // font that is not installed falls back to the GUI's default font.
-    static constexpr const char* Fonts[] = {"KvMenu11.dif", "KvMenu11.dif", "KvMenu14.dif", "KvMenu18.dif"};
+    // The menus name the plain fonts (data/Font), which hold the ASCII letters; a language
+    // written with more letters draws them in the " - Latin" variants, which add Latin-1.
+    // The East Asian languages bring their own fonts in their language folder.
+    static constexpr const char* Bases[] = {"standard6", "Trebuchet MS11", "Trebuchet MS14", "Trebuchet MS18"};
+    const std::string language = getInstalledLanguageName();
+    const bool latin = language != "English" && language != "Chinese" && language != "Japanese" &&
+                       language != "Korean";
+    bool changed = false;
     for (std::size_t i = 0; i < menuFontNames.size(); ++i)
-        menuFontNames[i] = Fonts[i];
+    {
+        const std::string base = std::string(Bases[i]) + ".dif";
+        menuFontNames[i] = latin ? std::string(Bases[i]) + " - Latin.dif" : base;
+        // Only fonts the menus use are switched; a variant that is missing keeps the plain one.
+        if (guiSystem && guiSystem->findLoadedFont(base))
+            changed |= guiSystem->useFontInPlaceOf(base, menuFontNames[i]) && latin;
+    }
+    if (changed) rescaleMenuFonts();
 }
 } // namespace kv::ui

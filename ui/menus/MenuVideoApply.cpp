@@ -36,7 +36,11 @@ constexpr QualityRow GraphicsQualities[] = {{1.0f, 0.3f, 0.6f}, {1.5f, 0.5f, 0.8
 constexpr f32 EffectsIntensities[] = {0.3f, 0.5f, 1.0f};
 
 // Our menu fonts, rescaled to the menu display width.
-constexpr const char* MenuFonts[] = {"KvMenu11.dif", "KvMenu14.dif", "KvMenu18.dif"};
+constexpr const char* MenuFonts[] = {"standard6.dif",          "standard6 - Latin.dif",
+                                     "Trebuchet MS11.dif",     "Trebuchet MS11 - Latin.dif",
+                                     "Trebuchet MS14.dif",     "Trebuchet MS14 - Latin.dif",
+                                     "Trebuchet MS18.dif",     "Trebuchet MS18 - Latin.dif",
+                                     "Trebuchet MS8.dif"};
 
 void setStandardMeshLightmaps(bool on)
 {

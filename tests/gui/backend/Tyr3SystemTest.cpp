@@ -248,6 +248,31 @@ TEST_F(Tyr3SystemTest, DefaultFontStandsForNullUntilAnEarlierNameArrives)
     EXPECT_EQ(gui.getFontHeight(nullptr), 9.0f) << "\"Alpha.font\" sorts before \"KV2031.font\"";
 }
 
+TEST_F(Tyr3SystemTest, AFontChosenInPlaceOfAnotherDrawsAndMeasuresItsText)
+{
+    // "Wide" has the letter 0xE9 that "Alpha" lacks, and another height.
+    folder.write("Font/Wide.font",
+                 "Texture = Font/Text.tga\nCharacterHeight = 11\nVersion = 1\n0x41 32 0 12\n0xE9 48 0 7\n");
+    quil::Font* alpha = gui.findFont("Alpha.font");
+    ASSERT_NE(alpha, nullptr);
+    quil::GlyphInfo glyph;
+    gui.getGlyph(0xE9, alpha, &glyph);
+    EXPECT_NE(glyph.width, 7.0f);
+
+    EXPECT_FALSE(gui.useFontInPlaceOf("Alpha.font", "Missing.font"));
+    EXPECT_EQ(gui.getFontHeight(alpha), 9.0f) << "a choice that does not load changes nothing";
+    EXPECT_FALSE(gui.useFontInPlaceOf("Missing.font", "Wide.font"));
+
+    ASSERT_TRUE(gui.useFontInPlaceOf("Alpha.font", "Wide.font"));
+    EXPECT_EQ(gui.getFontHeight(alpha), 11.0f);
+    ASSERT_TRUE(gui.getGlyph(0xE9, alpha, &glyph));
+    EXPECT_EQ(glyph.width, 7.0f);
+    EXPECT_STREQ(gui.getFontName(alpha), "Alpha.font") << "nodes keep naming the font they were set in";
+
+    ASSERT_TRUE(gui.useFontInPlaceOf("Alpha.font", ""));
+    EXPECT_EQ(gui.getFontHeight(alpha), 9.0f) << "an empty choice goes back to the font itself";
+}
+
 TEST_F(Tyr3SystemTest, FontsLoadAtFullTextureDetail)
 {
     textures.skipOverride = 2;

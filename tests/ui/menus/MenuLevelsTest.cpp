@@ -167,7 +167,7 @@ TEST_F(MenuLevels, TheProfileRunsOnceAndTheEditFieldsAreSetUp)
     EXPECT_FALSE(setup->quitRequested);
     EXPECT_EQ(menu->koreanTextOffset, 3.0f) << "the profile ran";
     EXPECT_EQ(menu->levelMenuInfos.size(), 1u);
-    EXPECT_EQ(menu->menuFontNames[1], "KvMenu11.dif");
+    EXPECT_EQ(menu->menuFontNames[1], "Trebuchet MS11.dif");
     // English is installed: the offsets of the other languages stay off the lists.
     for (vesk::quil::KvListBoxData* list :
          {menu->levelsList, menu->selectedLevelsList, menu->gameTypeList, menu->skirmishLevelsList,
@@ -186,18 +186,38 @@ TEST_F(MenuLevels, TheProfileRunsOnceAndTheEditFieldsAreSetUp)
     EXPECT_EQ(menu->levelMenuInfos.size(), 1u);
 }
 
+// Sets the installed language for the life of the object, and puts the registry back.
+class InstalledLanguage
+{
+public:
+    explicit InstalledLanguage(const char* language)
+    {
+        namespace pw = platform::win32;
+        hadFile = fs::exists(registry.filePath());
+        EXPECT_EQ(registry.createKey(pw::RegistryKey::localMachine(), "SOFTWARE\\VI VADOZ\\Korvath 2031", key),
+                  pw::RegistryResult::Success);
+        hadValue = registry.queryString(key, "LANGUAGE", previous) == pw::RegistryResult::Success;
+        registry.setString(key, "LANGUAGE", language);
+    }
+    ~InstalledLanguage()
+    {
+        if (hadValue)
+            registry.setString(key, "LANGUAGE", previous);
+        else
+            registry.deleteValue(key, "LANGUAGE");
+        if (!hadFile) fs::remove(registry.filePath());
+    }
+
+private:
+    platform::win32::Registry& registry = platform::win32::Registry::user();
+    platform::win32::RegistryKey key;
+    std::string previous;
+    bool hadFile = false, hadValue = false;
+};
+
 TEST_F(MenuLevels, TheInstalledLanguageChoosesTheListsTextOffset)
 {
-    namespace pw = platform::win32;
-    pw::Registry& registry = pw::Registry::user();
-    const bool hadFile = fs::exists(registry.filePath());
-    pw::RegistryKey key;
-    ASSERT_EQ(registry.createKey(pw::RegistryKey::localMachine(), "SOFTWARE\\VI VADOZ\\Korvath 2031", key),
-              pw::RegistryResult::Success);
-    std::string previous;
-    const bool hadValue = registry.queryString(key, "LANGUAGE", previous) == pw::RegistryResult::Success;
-    registry.setString(key, "LANGUAGE", "Korean");
-
+    InstalledLanguage korean("Korean");
     folder->write("Settings/Profile.con", "");
     menu->chineseTextOffset = 7.0f;
     menu->koreanTextOffset = 3.0f;
@@ -206,12 +226,26 @@ TEST_F(MenuLevels, TheInstalledLanguageChoosesTheListsTextOffset)
          {menu->levelsList, menu->selectedLevelsList, menu->gameTypeList, menu->skirmishLevelsList,
           menu->campaignStatisticsList, menu->campaignLevelsList})
         EXPECT_EQ(list->textOffsetY, 3.0f);
-    EXPECT_EQ(menu->menuFontNames[3], "KvMenu18.dif");
+}
 
-    if (hadValue)
-        registry.setString(key, "LANGUAGE", previous);
-    else
-        registry.deleteValue(key, "LANGUAGE");
-    if (!hadFile) fs::remove(registry.filePath());
+TEST_F(MenuLevels, LanguagesWithMoreThanAsciiLettersChooseTheLatinMenuFonts)
+{
+    struct Case
+    {
+        const char* language;
+        const char* small;
+        const char* large;
+    };
+    for (const Case& c : {Case{"English", "standard6.dif", "Trebuchet MS18.dif"},
+                          Case{"Korean", "standard6.dif", "Trebuchet MS18.dif"},
+                          Case{"French", "standard6 - Latin.dif", "Trebuchet MS18 - Latin.dif"},
+                          Case{"German", "standard6 - Latin.dif", "Trebuchet MS18 - Latin.dif"}})
+    {
+        InstalledLanguage language(c.language);
+        folder->write("Settings/Profile.con", "");
+        menu->loadLevelsAndProfile();
+        EXPECT_EQ(menu->menuFontNames[0], c.small) << c.language;
+        EXPECT_EQ(menu->menuFontNames[3], c.large) << c.language;
+    }
 }
 } // namespace

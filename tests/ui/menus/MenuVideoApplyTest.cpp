@@ -160,10 +160,10 @@ TEST_F(VideoApply, MenuFontsTakeTheSizeClassOfTheMenuWidth)
     // Only fonts the GUI already loaded are rescaled; none is loaded for it.
     menu->currentDisplayMode = {1024, 768, 32, 0};
     menu->applyVideoSettings();
-    EXPECT_EQ(gui->findLoadedFont("KvMenu14.dif"), nullptr);
+    EXPECT_EQ(gui->findLoadedFont("Trebuchet MS14.dif"), nullptr);
 
     auto* font = dynamic_cast<vesk::tyr3::fx::GuiDifFont*>(
-        vesk::tyr3::menu::Tyr3System::font(gui->findFont("KvMenu11.dif")));
+        vesk::tyr3::menu::Tyr3System::font(gui->findFont("Trebuchet MS11.dif")));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->getData().getLevel(), 2);
     menu->applyVideoSettings();
