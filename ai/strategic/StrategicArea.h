@@ -67,6 +67,8 @@ public:
     // Asks the AI world for the control point in the rectangle; -1 when none or no world.
     void lookUpControlPoint();
     i32 getControlPointIndex() const { return controlPointIndex; }
+    // The AI world's index of the control point the area stands for; -1 for none.
+    void setControlPointIndex(i32 index) { controlPointIndex = index; }
 
     void addNeighbour(StrategicArea* area) { neighbours.push_back(area); }
     void addBackLink(StrategicArea* area) { backLinks.push_back(area); }

@@ -15,12 +15,14 @@ StrategicFixture::StrategicFixture()
     setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
     if (server) server->setGameLevelPath(LevelPath);
     areas().clear();
+    areas().setDrawVehicleSearchRadius(false);
     zones().clearZones();
 }
 
 StrategicFixture::~StrategicFixture()
 {
     areas().clear();
+    areas().setDrawVehicleSearchRadius(false);
     zones().clearZones();
     maps.reset();
     setSearchMapDimensionBits(savedDimensions.bitsX, savedDimensions.bitsY, savedDimensions.bitsZ);
