@@ -3,6 +3,8 @@
 #include "StrategicTestSupport.h"
 
 #include "AIInterfaces/IAISettings.h"
+#include "ai/AILifecycle.h"
+#include "ai/AIMain.h"
 #include "foundation/Random.h"
 #include "support/LogCapture.h"
 
@@ -397,6 +399,18 @@ TEST_F(StrategicAreaManagerTest, ChoosingAreas)
     EXPECT_EQ(m.findAreaForUnit(Vec3(3, 0, 4), 0, -1, 1)->getName(), "One");
     m.clear();
     EXPECT_EQ(m.findMostAttractiveArea(Vec3(), 1), nullptr);
+}
+
+// A round restart puts every area back to its initial statuses.
+TEST_F(StrategicAreaManagerTest, TheStrategicResetRestoresStatuses)
+{
+    ASSERT_TRUE(areas().create("Camp", Pos2(0, 0), Pos2(10, 10), 0.0f));
+    areas().getActiveArea()->setSide(2);
+    areas().getActiveArea()->setStatus(2, StatusHostile);
+    initAI(0);
+    ASSERT_NE(getAIMain(), nullptr);
+    EXPECT_TRUE(getAIMain()->resetStrategicAI());
+    EXPECT_EQ(areas().getActiveArea()->getStatus(2), StatusOwned);
 }
 
 TEST_F(StrategicAreaManagerTest, OrderPositionsFollowTheSearchMaps)
