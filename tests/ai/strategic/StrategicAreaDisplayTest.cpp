@@ -286,7 +286,10 @@ TEST_F(StrategicAreaDisplayTest, LinksCirclesAndLandingZones)
         EXPECT_EQ(sides[0].points.size(), 5u);
         const std::vector<Ribbon> beachSides = canvas.ofColour(BeachColour, 1.0f);
         ASSERT_EQ(beachSides.size(), beach.points.empty() ? 0u : 1u) << beach.direction;
-        if (!beach.points.empty()) EXPECT_EQ(beachSides[0].points, beach.points) << beach.direction;
+        if (!beach.points.empty())
+        {
+            EXPECT_EQ(beachSides[0].points, beach.points) << beach.direction;
+        }
         const std::vector<Ribbon> link = canvas.ofColour(BeachColour, 0.2f);
         ASSERT_EQ(link.size(), 1u) << beach.direction;
         EXPECT_EQ(link[0].points, (std::vector<Vec3>{{51, 140, 62}, {10, 160, 10}}));

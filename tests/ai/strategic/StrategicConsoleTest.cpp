@@ -87,10 +87,9 @@ TEST_F(StrategicConsoleTest, ALevelScriptBuildsAreasAndZones)
         {"AILandingZone.minCorner 20/60", ""},
         {"AILandingZone.minCorner", "20/60"},
         {"AILandingZone.maxCorner", "10/50"},
-        {"AIStrategicArea.getObjectTypeFlagMapping", nullptr},
     };
     for (const Step& s : steps)
-        if (s.answer) EXPECT_EQ(line(s.line), s.answer) << s.line;
+        EXPECT_EQ(line(s.line), s.answer) << s.line;
     const std::string mapping = line("AIStrategicArea.getObjectTypeFlagMapping");
     EXPECT_EQ(mapping.rfind("1 Flank\n", 0), 0u) << mapping;
     EXPECT_EQ(mapping.substr(mapping.size() - 8), "20 East\n");
