@@ -2,6 +2,7 @@
 // a test level's "AI/StrategicAreas.con", the members' answers and refusals.
 #include "StrategicTestSupport.h"
 
+#include "console/ConsoleRegistry.h"
 #include "console/ConsoleTypes.h"
 #include "support/LogCapture.h"
 
@@ -33,6 +34,94 @@ aiStrategicArea.setActive Village
 AIStrategicArea.addNeighbour Harbour
 AIStrategicArea.addNeighbour Airfield
 )";
+
+// "name result (arguments) min-max" of a method, "name result (argument) get/set" of a
+// property, for every member of the object in registration order.
+std::vector<std::string> members(const std::string& object)
+{
+    std::vector<std::string> out;
+    for (io::ConsoleMethod* m : io::consoleRegistry().getMethodList())
+    {
+        if (std::string(m->getObjectName()) != object) continue;
+        std::string s = std::string(m->getMethodName()) + " " + m->getReturnType() + " (";
+        for (i32 i = 0; i < m->getMaxArguments(); ++i)
+            s += std::string(i ? ", " : "") + m->getArgumentType(i);
+        if (m->getKind() == io::ConsoleMethodKind::Property)
+            s += ") get/set";
+        else
+            s += ") " + std::to_string(m->getMinArguments()) + "-" + std::to_string(m->getMaxArguments());
+        out.push_back(s);
+    }
+    return out;
+}
+
+class StrategicConsoleMembersTest : public StrategicFixture
+{
+};
+
+TEST_F(StrategicConsoleMembersTest, SignaturesInRegistrationOrder)
+{
+    const std::string pos = "tyr3::Pos2";
+    EXPECT_EQ(members("aIStrategicArea"),
+              (std::vector<std::string>{
+                  "create bool (std::string, " + pos + ", " + pos + ", float, std::string) 4-5",
+                  "setActive bool (std::string) 1-1",
+                  "getActive std::string () 0-0",
+                  "addNeighbour bool (std::string) 1-1",
+                  "getNeighbours std::string () 0-0",
+                  "drawVeahicleSearchRadi bool (bool) get/set",
+                  "removeAllNeighbours void () 0-0",
+                  "setPosition bool (" + pos + ") 1-1",
+                  "getPosition " + pos + " () 0-0",
+                  "setTopLeftCorner bool (" + pos + ") 1-1",
+                  "getTopLeftCorner " + pos + " () 0-0",
+                  "list std::string () 0-0",
+                  "addObjectTypeFlag int (AIStrategicObject::StrategicObjectType) 1-1",
+                  "setObjectTypeFlags int (int) 1-1",
+                  "getObjectTypeFlags int () 0-0",
+                  "removeObjectTypeFlag int (AIStrategicObject::StrategicObjectType) 1-1",
+                  "setStatus StatusMap::Status (int, StatusMap::Status) 2-2",
+                  "category int (int) get/set",
+                  "vehicleSearchRadius float (float) get/set",
+                  "setTakeable void (int, bool) 2-2",
+                  "isTakeable bool (int) 1-1",
+                  "removeAllObjectTypeFlags void () 0-0",
+                  "getObjectTypeFlagMapping std::string () 0-0",
+                  "getBasicTemperature float () 0-0",
+                  "setBasicTemperature void (float) 1-1",
+                  "saveAll bool () 0-0",
+                  "setOrderPosition bool (std::string, " + pos + ") 2-2",
+                  "listOrderPositions std::string () 0-0",
+                  "setSide void (int) 1-1",
+                  "getSide int () 0-0",
+                  "enableDebug bool (bool) 1-1",
+                  "addAllowedUnit void (std::string) 1-1",
+                  "addExpelledUnit void (std::string) 1-1",
+                  "addAllowedVehicleGroup void (std::string) 1-1",
+                  "addLandingZoneUnit void (std::string) 1-1",
+                  "attachLandingZone void (std::string) 1-1",
+                  "listLandingZones std::string () 0-0",
+                  "getTemperature float (int) 1-1",
+                  "getStatus StatusMap::Status (int) 1-1",
+                  "getNumberOfPresentUnits int (int) 1-1",
+                  "getNumberOfAvailableAttackers int (int) 1-1",
+                  "getNumberOfAvailableDefenders int (int) 1-1",
+                  "getNumberOfAssignedUnits int (int) 1-1",
+                  "getCategoryName std::string (int) 1-1",
+                  "getCategoryFromName int (std::string) 1-1",
+                  "createNewCategory void (std::string) 1-1",
+                  "showNeighbours bool (bool) get/set",
+              }));
+    EXPECT_EQ(members("aILandingZone"),
+              (std::vector<std::string>{
+                  "activeZone std::string (std::string) 0-1",
+                  "createLandingZone void (std::string, " + pos + ", " + pos + ", LandingZoneDirection) 4-4",
+                  "listZones std::string () 0-0",
+                  "minCorner Pos2 (Pos2) get/set",
+                  "maxCorner Pos2 (Pos2) get/set",
+                  "beachDirection LandingZoneDirection (LandingZoneDirection) get/set",
+              }));
+}
 
 class StrategicConsoleTest : public StrategicFixture
 {
