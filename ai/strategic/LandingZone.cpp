@@ -2,6 +2,7 @@
 
 #include "AIInterfaces/ISearchMapManager.h"
 #include "ai/strategic/ScriptWord.h"
+#include "ai/strategic/StrategicAreaManager.h"
 #include "foundation/Log.h"
 #include "foundation/Random.h"
 
@@ -140,6 +141,10 @@ LandingZoneManager::~LandingZoneManager() = default;
 
 void LandingZoneManager::clearZones()
 {
+    // No area keeps a zone that goes.
+    if (StrategicAreaManager* areas = StrategicAreaManager::getInstance())
+        for (const auto& area : areas->getAreas())
+            area->detachLandingZones();
     active = nullptr;
     byName.clear();
     zones.clear();

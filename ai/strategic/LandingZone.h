@@ -75,7 +75,7 @@ public:
     static LandingZoneManager& create();
 
     virtual ~LandingZoneManager();
-    // Deletes every zone; no zone is active afterwards.
+    // Deletes every zone, detached from the areas first; no zone is active afterwards.
     virtual void clearZones();
 
     // The new zone becomes active; a name taken already keeps the older zone in the name

@@ -148,8 +148,11 @@ TEST_F(LandingZoneTest, ManagerNamesAndTheActiveZone)
     EXPECT_TRUE(log.contains("zone name \"Two words\" refused"));
     EXPECT_EQ(m.getZones().size(), 3u);
 
+    ASSERT_TRUE(areas().create("Shore", Pos2(0, 0), Pos2(5, 5), 0.0f));
+    areas().getActiveArea()->attachLandingZone("Cove");
     m.clearZones();
     EXPECT_TRUE(m.getZones().empty());
+    EXPECT_TRUE(areas().getActiveArea()->getLandingZones().empty()) << "no area keeps a deleted zone";
     EXPECT_EQ(m.findZone("Cove"), nullptr);
     EXPECT_EQ(m.getActiveName(), "No valid zone is active");
 }
