@@ -12,6 +12,8 @@
 #include "ai/BotManager.h"
 #include "ai/BotQueries.h"
 #include "ai/LODManager.h"
+#include "ai/strategic/LandingZone.h"
+#include "ai/strategic/StrategicAreaManager.h"
 #include "foundation/Log.h"
 #include "session/server/ServerRuleHooks.h"
 #include "world/PlayerControl.h"
@@ -235,6 +237,8 @@ BotQueries* botQueries()
 void startAI()
 {
     makeMissingSingletons(false);
+    StrategicAreaManager::create();
+    LandingZoneManager::create();
     installSettingsService();
 }
 
@@ -266,6 +270,9 @@ std::string shutdownAI()
     if (LODManager* lod = LODManager::getInstance()) lod->reset();
     if (AISettings* settings = settingsOwner()) settings->reset();
     if (BehaviourRegistry* behaviours = behaviourRegistryOwner()) behaviours->clear();
+    // Areas go before the zones they list.
+    if (StrategicAreaManager* areas = StrategicAreaManager::getInstance()) areas->clear();
+    if (LandingZoneManager* zones = LandingZoneManager::getInstance()) zones->clearZones();
     destroyAITemplateManagers();
     delete behaviourRegistryOwner();
     behaviourRegistryOwner() = nullptr;

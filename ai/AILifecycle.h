@@ -1,9 +1,10 @@
 // The AI's process-wide objects and their life: the handle table, the AI registry, the four
 // template managers, the behaviour registry, the AI settings and the bot queries, made in that
-// order by the AI module's start-up; "AI.kill" deletes them (not the bot queries) and
-// "AI.reset" makes them anew, the registry last. "AI.init" makes the AI main object and
-// installs the AI's server hooks, through which the game server runs the AI update each simulation frame and
-// asks whether bots are in play.
+// order by the AI module's start-up, which also makes the strategic-area and landing-zone
+// managers (they live to the end of the run; "AI.kill" empties them). "AI.kill" deletes the
+// others (not the bot queries) and "AI.reset" makes them anew, the registry last. "AI.init"
+// makes the AI main object and installs the AI's server hooks, through which the game server
+// runs the AI update each simulation frame and asks whether bots are in play.
 //
 //   startAI();                 // module start-up: the singletons, once
 //   initAI(0);                 // AI.init

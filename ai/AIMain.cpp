@@ -10,6 +10,7 @@
 #include "ai/MoralAdmin.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "ai/pathfinding/SearchMapManager.h"
+#include "ai/strategic/StrategicAreaManager.h"
 #include "world/PlayerControl.h"
 #include "foundation/Log.h"
 #include "foundation/Timer.h"
@@ -260,8 +261,9 @@ ISAI* AIMain::getStrategicAI(i32 team)
 
 bool AIMain::resetStrategicAI()
 {
-    // No strategic areas or strategic AIs exist yet: nothing to reset.
-    return true;
+    // The areas go back to their initial statuses; the sides' strategic AIs come later.
+    StrategicAreaManager* areas = StrategicAreaManager::getInstance();
+    return areas ? areas->restoreStatuses() : true;
 }
 
 void AIMain::queueImpact(const Vec3& position, u32 firstId, u32 secondId)
