@@ -258,6 +258,11 @@ ISAI* AIMain::getStrategicAI(i32 team)
     return team >= 0 && team < i32(strategicAI.size()) ? strategicAI[size_t(team)].get() : nullptr;
 }
 
+void AIMain::setStrategicAI(i32 team, std::unique_ptr<ISAI> sai)
+{
+    if (team >= 0 && team < i32(strategicAI.size())) strategicAI[size_t(team)] = std::move(sai);
+}
+
 bool AIMain::resetStrategicAI()
 {
     // No strategic areas or strategic AIs exist yet: nothing to reset.
