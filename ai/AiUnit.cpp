@@ -144,8 +144,13 @@ void AiUnit::collectSecondaries(world::IObject* o)
         if (AiUnit* unit = AiUnit::of(o))
         {
             if (unit->isPrimary()) return;
-            if (std::find(secondaries.begin(), secondaries.end(), unit) == secondaries.end())
+            if (unit->primary != this)
             {
+                // Only one primary lists a secondary (a dying secondary leaves that list).
+                if (AiUnit* previous = unit->primary)
+                    previous->secondaries.erase(
+                        std::remove(previous->secondaries.begin(), previous->secondaries.end(), unit),
+                        previous->secondaries.end());
                 unit->setPrimary(this);
                 addSecondary(unit);
             }

@@ -375,7 +375,15 @@ TEST_F(AiUnitWorldTest, APrimaryCollectsTheSecondariesBelowItAndPassesItsSideOn)
     ASSERT_NE(gunEntry, nullptr);
     EXPECT_NE(gunEntry->getComponent(componentSlot(AiPlugInType::Physical)), nullptr);
 
-    for (world::PlayerObject* o : {wheel, cart, gun})
+    // Moved below the cart, the gun joins it and leaves the hull's list.
+    hull->removeChild(gun);
+    cart->addChild(gun);
+    cartUnit->initialize();
+    EXPECT_EQ(gunUnit->getPrimary(), cartUnit);
+    EXPECT_FALSE(hullUnit->hasSecondaries());
+    EXPECT_EQ(cartUnit->nextSecondary(it = 1), gunUnit);
+
+    for (world::PlayerObject* o : {wheel, gun, cart})
     {
         o->getParent()->removeChild(o);
         o->release();
