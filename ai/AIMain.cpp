@@ -259,6 +259,11 @@ ISAI* AIMain::getStrategicAI(i32 team)
     return team >= 0 && team < i32(strategicAI.size()) ? strategicAI[size_t(team)].get() : nullptr;
 }
 
+void AIMain::setStrategicAI(i32 team, std::unique_ptr<ISAI> sai)
+{
+    if (team >= 0 && team < i32(strategicAI.size())) strategicAI[size_t(team)] = std::move(sai);
+}
+
 bool AIMain::resetStrategicAI()
 {
     // The areas go back to their initial statuses; the sides' strategic AIs come later.

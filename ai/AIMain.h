@@ -98,6 +98,8 @@ public:
     bool isAvailable() override { return true; }
     bool isSAIEnabled() override { return saiEnable; }
     ISAI* getStrategicAI(i32 team) override;
+    // Installs (owned) or removes the strategic AI of team 0 to 2.
+    void setStrategicAI(i32 team, std::unique_ptr<ISAI> sai);
     bool isDebugDrawDue() override { return clock - lastDebugDraw >= 1.0f; }
     bool isDebugTextDue() override { return clock - lastDebugText >= 1.0f; }
     bool resetStrategicAI() override;

@@ -9,7 +9,9 @@
 
 #include "AIInterfaces/IAIMain.h"
 #include "foundation/Log.h"
+#include "game/rules/ObjectSpawner.h"
 #include "game/soldier/KVSoldier.h"
+#include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/PlayerControl.h"
 
@@ -128,6 +130,33 @@ void AiUnit::initialize()
         createEntryNow(0);
     else if (side != 0)
         createEntryNow(side);
+    if (isPrimary() && worldObject)
+    {
+        collectSecondaries(worldObject->getNextSibling());
+        collectSecondaries(worldObject->getFirstChild());
+    }
+}
+
+void AiUnit::collectSecondaries(world::IObject* o)
+{
+    for (; o; o = o->getFirstChild())
+    {
+        if (AiUnit* unit = AiUnit::of(o))
+        {
+            if (unit->isPrimary()) return;
+            if (unit->primary != this)
+            {
+                // Only one primary lists a secondary (a dying secondary leaves that list).
+                if (AiUnit* previous = unit->primary)
+                    previous->secondaries.erase(
+                        std::remove(previous->secondaries.begin(), previous->secondaries.end(), unit),
+                        previous->secondaries.end());
+                unit->setPrimary(this);
+                addSecondary(unit);
+            }
+        }
+        collectSecondaries(o->getNextSibling());
+    }
 }
 
 void AiUnit::reset()
@@ -455,9 +484,13 @@ i32 AiUnit::getPose() const
 
 Vec3 AiUnit::getPoseOffset(i32 pose) const
 {
-    if (pose < 1 || pose > 3) KV_LOG_ERROR << "Unknown pose used";
-    // Offsets are measured from the standing pose: no soldier template gives others yet.
-    return Vec3();
+    if (pose < 1 || pose > 3)
+    {
+        KV_LOG_ERROR << "Unknown pose used";
+        pose = 1;
+    }
+    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(worldObject);
+    return soldier ? soldier->getPoseCameraPos(pose - 1) : Vec3();
 }
 
 bool AiUnit::setPosition(const Vec3& position, i32 callerSide)
@@ -490,6 +523,37 @@ bool AiUnit::getSpawnFlag() const
 {
     world::IPlayerControlObject* pco = worldObject ? world::findPlayerControlObject(worldObject) : nullptr;
     return pco && pco->wasSpawned();
+}
+
+namespace
+{
+// The first object from o up its parents that is a player-control object, or null.
+world::IObject* enclosingVehicle(world::IObject* o)
+{
+    for (; o; o = o->getParent())
+        if (queryInterfaceAs<world::IPlayerControlObject>(o)) return o;
+    return nullptr;
+}
+
+// The object that spawned the vehicle enclosing o, or null.
+world::IObject* spawnerOfVehicle(world::IObject* o)
+{
+    world::IObject* vehicle = enclosingVehicle(o);
+    auto* pco = vehicle ? queryInterfaceAs<world::IPlayerControlObject>(vehicle) : nullptr;
+    world::IObjectManager* objects = world::objectManager();
+    return pco && objects ? objects->getObjectById(pco->getSpawnerId()) : nullptr;
+}
+} // namespace
+
+void AiUnit::releaseFromSpawner()
+{
+    kv::game::KVObjectSpawner* spawner = kv::game::KVObjectSpawner::from(spawnerOfVehicle(worldObject));
+    if (spawner && spawner->getLastSpawnedId() == i32(worldObject->getObjectId())) spawner->releaseHold();
+}
+
+AiUnit* AiUnit::getSpawnerCarrierUnit() const
+{
+    return AiUnit::of(enclosingVehicle(spawnerOfVehicle(worldObject)));
 }
 
 AiUnit* AiUnitFactory::create(AITemplate* t, i32 side, world::IObject* object)

@@ -91,6 +91,8 @@ public:
     void setInstance(AiPlugInInstance* instance);
     // 0 not a soldier, 1 standing, 2 crouching, 3 lying.
     i32 getPose() const;
+    // The soldier template's view offset of the pose (1 to 3); another pose is logged and
+    // reads as standing; (0, 0, 0) for an object that is no soldier.
     Vec3 getPoseOffset(i32 pose) const;
     // Only a caller of the unit's side may move it.
     bool setPosition(const Vec3& position, i32 callerSide);
@@ -98,6 +100,11 @@ public:
     // Re-files the own entry, then the instances' update in kind order.
     void update();
     bool getSpawnFlag() const;
+    // Lets the object spawner that made this unit's vehicle stop holding it in place.
+    void releaseFromSpawner();
+    // The unit of the vehicle that carries the spawner of this unit's vehicle; null when
+    // any link is missing.
+    AiUnit* getSpawnerCarrierUnit() const;
     u32 getPlugInMask() const;
     AITemplate* getAITemplate() const { return aiTemplate; }
     // The handle of side s (NoAiHandle for none or a side outside 0..2).
@@ -116,6 +123,9 @@ private:
     AiHandle& handleSlot(i32 s) { return entryHandles[size_t(common ? 0 : s)]; }
     void makeComponents(AiUnitEntry* entry, AiHandle handle, i32 s);
     void baseSetSide(i32 s);
+    // Secondaries from o, its next siblings and, depth first, their children, down to the
+    // next primary.
+    void collectSecondaries(world::IObject* o);
 
     u32 refCount = 1;
     i32 side;

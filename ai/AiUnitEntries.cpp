@@ -146,6 +146,17 @@ bool AiUnitEntryBase::getSpawnFlag() const
     return unit->getSpawnFlag();
 }
 
+AiHandle AiUnitEntryBase::getSpawnerCarrierEntry(i32 s) const
+{
+    AiUnit* carrier = unit->getSpawnerCarrierUnit();
+    return carrier ? carrier->getEntry(s) : NoAiHandle;
+}
+
+AiHandle AiOtherSideEntry::getSpawnerCarrierEntry(i32 s) const
+{
+    return getSpawnFlag() ? AiUnitEntryBase::getSpawnerCarrierEntry(s) : NoAiHandle;
+}
+
 // ---- own side
 
 AiOwnSideEntry::AiOwnSideEntry(AiUnit* unit, u32 informationTypes, f32 basicTemp, f32 time, f32 allowedTimeDiff)

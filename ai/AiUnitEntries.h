@@ -39,6 +39,9 @@ public:
     AiHandle firstSecondaryEntry(i32& iterator, i32 s) const;
     i32 getPartIndex() const;
     bool getSpawnFlag() const;
+    // Side s's entry of the vehicle carrying the spawner of the unit's vehicle; NoAiHandle
+    // when there is none (other sides see it only while the spawn flag is set).
+    virtual AiHandle getSpawnerCarrierEntry(i32 s) const;
     f32 getAllowedTimeDiff() const { return allowedTimeDiff; }
     f32 getLastUpdateTime() const { return lastUpdateTime; }
 
@@ -91,6 +94,7 @@ public:
     Vec3 getPosition() const override { return knownPosition; }
     Mat4 getTransform() const override { return knownTransform; }
     i32 getSide() const override { return knownSide; }
+    AiHandle getSpawnerCarrierEntry(i32 s) const override;
     f32 getLastSeenTime() const { return lastSeenTime; }
     i32 getObserverSide() const { return observerSide; }
 

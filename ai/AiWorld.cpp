@@ -1,9 +1,11 @@
 #include "ai/AiWorld.h"
 
+#include "ai/AIMain.h"
 #include "ai/AITemplate.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiHelpers.h"
 #include "ai/AiObjectGrid.h"
+#include "ai/AiObjectHandle.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiUnit.h"
 
@@ -11,10 +13,16 @@
 #include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/IAISettings.h"
 #include "AIInterfaces/IBot.h"
+#include "AIInterfaces/ISAI.h"
+#include "AIInterfaces/IStrategicAreaManager.h"
 #include "foundation/Log.h"
+#include "game/Game.h"
+#include "game/KVSpawnPoint.h"
 #include "game/KVSpawnPointManager.h"
+#include "game/ScoreManager.h"
 #include "game/SpawnGroup.h"
 #include "game/rules/ControlPoint.h"
+#include "session/server/IGameServer.h"
 #include "world/IObjectManager.h"
 #include "world/NullTerrain.h"
 #include "world/physics/PhysicsSystem.h"
@@ -88,6 +96,22 @@ struct CoverFilter final : AiObjectFilter
 i32 sideOf(IBot* bot)
 {
     return bot ? i32(bot->getSide()) : 0;
+}
+
+// Strategic area answers without a record.
+constexpr i32 NoTargetArea = -44;
+constexpr i32 NoCurrentArea = -22;
+
+ISAI* strategyOf(IBot* bot)
+{
+    IAIMain* ai = bot ? aiMainInterface() : nullptr;
+    return ai ? ai->getStrategicAI(i32(bot->getSide())) : nullptr;
+}
+
+kv::game::SpawnGroup* spawnGroup(u32 number)
+{
+    kv::game::KVSpawnPointManager* m = kv::game::getSpawnPointManager();
+    return m ? m->getGroup(number) : nullptr;
 }
 
 std::vector<world::IObject*> controlPoints()
@@ -247,10 +271,39 @@ f32 AiWorld::getAreaTemperature(i32 area, i32 side)
     return getAreaValue(1, area, side);
 }
 
-f32 AiWorld::getAreaValue(i32 valueNumber, i32, i32)
+f32 AiWorld::getAreaValue(i32 valueNumber, i32 area, i32 side)
 {
-    // No strategic area exists yet: every index answers as one that names no area.
+    IStrategicAreaManager* areas = PublishedInterface<IStrategicAreaManager>::get();
+    if (IStrategicArea* a = areas ? areas->getArea(area) : nullptr) return a->getSideValue(valueNumber, side);
     return valueNumber == 2 ? 1.0f : 0.0f;
+}
+
+f32 AiWorld::getBotAreaTemperature(IBot* bot)
+{
+    return getBotAreaValue(1, bot);
+}
+
+f32 AiWorld::getBotAreaValue(i32 valueNumber, IBot* bot)
+{
+    return getAreaValue(valueNumber, getBotStrategyValueA(bot), sideOf(bot));
+}
+
+i32 AiWorld::getBotStrategyValueA(IBot* bot)
+{
+    ISAI* sai = strategyOf(bot);
+    return sai ? sai->getUnitTargetArea(i32(bot->getIndex())) : NoTargetArea;
+}
+
+i32 AiWorld::getBotStrategyValueB(IBot* bot)
+{
+    ISAI* sai = strategyOf(bot);
+    return sai ? sai->getUnitArea(i32(bot->getIndex())) : NoCurrentArea;
+}
+
+i32 AiWorld::getTeamTickets(i32 team)
+{
+    kv::game::ScoreManager* scores = kv::game::scoreManager();
+    return scores && (team == 1 || team == 2) ? scores->getTeamScore(team).tickets : 0;
 }
 
 i32 AiWorld::countControlPointsOfTeam(i32 team)
@@ -336,11 +389,57 @@ std::vector<u32> AiWorld::getSpawnGroupsOfTeam(i32 team)
     return m ? m->getGroupsOfTeam(team) : std::vector<u32>();
 }
 
+std::vector<world::ISpawnPoint*> AiWorld::getSpawnPointsOfGroup(u32 group)
+{
+    kv::game::SpawnGroup* g = spawnGroup(group);
+    return g ? g->spawnPoints : std::vector<world::ISpawnPoint*>();
+}
+
+bool AiWorld::spawnGroupHasTemplateFlag(u32 group)
+{
+    kv::game::SpawnGroup* g = group != 0 ? spawnGroup(group) : nullptr;
+    auto* point = g ? dynamic_cast<kv::game::KVSpawnPointObject*>(g->getRandomSpawnPoint(true)) : nullptr;
+    kv::game::KVSpawnPoint* t = point ? point->getSpawnTemplate() : nullptr;
+    return t && (t->getEnterOnSpawn() || t->getAIEnterOnSpawn());
+}
+
+AiHandle AiWorld::getSpawnEntryHandle(u32 group, i32 side)
+{
+    kv::game::SpawnGroup* g = group != 0 ? spawnGroup(group) : nullptr;
+    if (!g) return 0;
+    auto* point = dynamic_cast<kv::game::KVSpawnPointObject*>(g->getRandomSpawnPoint(true));
+    AiUnit* unit = point ? AiUnit::of(point->getEnterObject(true, side)) : nullptr;
+    return unit ? unit->getEntry(side) : NoAiHandle;
+}
+
+void AiWorld::spawnPlayer(AiObjectHandle* handle)
+{
+    kv::game::IGame* game = kv::game::currentGameObject();
+    auto* server = kv::session::gameServerOf(game) ? dynamic_cast<kv::game::Game*>(game) : nullptr;
+    if (server && handle && handle->getPlayer()) server->spawnPlayer(handle->getPlayer());
+}
+
+void AiWorld::damageObject(AiUnitEntry* target, IBot* bot, f32 amount)
+{
+    kv::session::IGameServer* server = kv::session::gameServerOf(kv::game::currentGameObject());
+    AiUnit* unit = target ? target->getUnit() : nullptr;
+    world::IObject* object = unit ? unit->getWorldObject() : nullptr;
+    if (!server || !object) return;
+    const i32 source = bot && bot->getBody() ? bot->getBody()->getId() : -1;
+    server->damageObject(object, amount, source, sideOf(bot), -1, Vec3(0.0f, 0.0f, 0.0f), -1, false);
+}
+
+u32 AiWorld::queueEvent(Vec3 position, u32 first, u32 second)
+{
+    auto* ai = dynamic_cast<AIMain*>(aiMainInterface());
+    if (!ai) return 0;
+    ai->queueImpact(position, first, second);
+    return u32(ai->getQueuedImpactCount());
+}
+
 bool AiWorld::isSpawnGroupUsable(i32 team, u32 group)
 {
-    if (group == 0) return false;
-    kv::game::KVSpawnPointManager* m = kv::game::getSpawnPointManager();
-    kv::game::SpawnGroup* g = m ? m->getGroup(group) : nullptr;
+    kv::game::SpawnGroup* g = group != 0 ? spawnGroup(group) : nullptr;
     return g && g->team == team && !g->onlyForHuman && g->isAvailable(true);
 }
 

@@ -19,6 +19,7 @@
 namespace vesk::tyr3::world
 {
 class IObject;
+class ISpawnPoint;
 }
 namespace vesk::tyr3::geom
 {
@@ -32,6 +33,7 @@ class AiObjectGrid;
 class AiUnit;
 class AiUnitEntry;
 class AiWeapon;
+class AiObjectHandle;
 class IBot;
 
 // Filters of AI units (the region query).
@@ -77,6 +79,14 @@ public:
     // Per-side values of a strategic area; an index that names no area gives 0 (1 for value 2).
     virtual f32 getAreaTemperature(i32 area, i32 side) = 0;
     virtual f32 getAreaValue(i32 valueNumber, i32 area, i32 side) = 0;
+    // The same for the area the strategic AI of the bot's side sends the bot to.
+    virtual f32 getBotAreaTemperature(IBot* bot) = 0;
+    virtual f32 getBotAreaValue(i32 valueNumber, IBot* bot) = 0;
+    // The strategic AI of the bot's side: the area it sends the bot to (-44 without a record
+    // or a strategic AI) and the area the bot is in (-22).
+    virtual i32 getBotStrategyValueA(IBot* bot) = 0;
+    virtual i32 getBotStrategyValueB(IBot* bot) = 0;
+    virtual i32 getTeamTickets(i32 team) = 0;
     virtual i32 countControlPointsOfTeam(i32 team) = 0;
     // False (outputs untouched) for an index outside the control point list.
     virtual bool getControlPoint(i32 index, Vec3& position, f32& radius) = 0;
@@ -91,7 +101,22 @@ public:
     virtual f32 getGroundSlope(f32 x, f32 z) = 0;
     virtual f32 getWaterLevel(f32 x, f32 z) = 0;
     virtual std::vector<u32> getSpawnGroupsOfTeam(i32 team) = 0;
+    // Empty for a group that does not exist.
+    virtual std::vector<world::ISpawnPoint*> getSpawnPointsOfGroup(u32 group) = 0;
     virtual bool isSpawnGroupUsable(i32 team, u32 group) = 0;
+    // Whether a random point of the group that a bot may use puts its spawner in a vehicle;
+    // false for group 0 or a group that does not exist.
+    virtual bool spawnGroupHasTemplateFlag(u32 group) = 0;
+    // Side's entry of the vehicle a random bot point of the group puts its spawner in: 0 for
+    // group 0 or a group that does not exist, NoAiHandle without such a vehicle or its unit.
+    virtual AiHandle getSpawnEntryHandle(u32 group, i32 side) = 0;
+    // Game server only (nothing on a client): spawns the handle's player.
+    virtual void spawnPlayer(AiObjectHandle* handle) = 0;
+    // Game server only: damages the target's object on the bot's behalf.
+    virtual void damageObject(AiUnitEntry* target, IBot* bot, f32 amount) = 0;
+    // Queues an impact {position, first, second} with the AI main object; the queue's new
+    // length (0 without a main object).
+    virtual u32 queueEvent(Vec3 position, u32 first, u32 second) = 0;
     // The grid of a side index (0 to the side count) and kind; null for another side.
     virtual AiObjectGrid* getGrid(i32 side, bool unitGrid) = 0;
     virtual f32 getGravity() = 0;
@@ -149,6 +174,11 @@ public:
                              AiUnitFilter* filter) override;
     f32 getAreaTemperature(i32 area, i32 side) override;
     f32 getAreaValue(i32 valueNumber, i32 area, i32 side) override;
+    f32 getBotAreaTemperature(IBot* bot) override;
+    f32 getBotAreaValue(i32 valueNumber, IBot* bot) override;
+    i32 getBotStrategyValueA(IBot* bot) override;
+    i32 getBotStrategyValueB(IBot* bot) override;
+    i32 getTeamTickets(i32 team) override;
     i32 countControlPointsOfTeam(i32 team) override;
     bool getControlPoint(i32 index, Vec3& position, f32& radius) override;
     i32 getControlPointTeam(i32 index) override;
@@ -161,7 +191,13 @@ public:
     f32 getGroundSlope(f32 x, f32 z) override;
     f32 getWaterLevel(f32 x, f32 z) override;
     std::vector<u32> getSpawnGroupsOfTeam(i32 team) override;
+    std::vector<world::ISpawnPoint*> getSpawnPointsOfGroup(u32 group) override;
     bool isSpawnGroupUsable(i32 team, u32 group) override;
+    bool spawnGroupHasTemplateFlag(u32 group) override;
+    AiHandle getSpawnEntryHandle(u32 group, i32 side) override;
+    void spawnPlayer(AiObjectHandle* handle) override;
+    void damageObject(AiUnitEntry* target, IBot* bot, f32 amount) override;
+    u32 queueEvent(Vec3 position, u32 first, u32 second) override;
     AiObjectGrid* getGrid(i32 side, bool unitGrid) override;
     f32 getGravity() override;
     Aimer* getAimer() override { return &aimer; }

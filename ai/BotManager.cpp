@@ -133,8 +133,13 @@ bool BotManager::addBot(IPlayer* player, u32 side, MoralAdmin* moraleModel, cons
         if (!seatOwner) return false;
         game->enterVehicle(player, boardObject, 0);
     }
-    // The control object's AI part comes with the AI units: the bot sets itself up for its
-    // vehicle when the game reports the spawn or the boarding.
+    // The bot drives what its player controls: that object needs an AI unit.
+    world::IObject* controlled = player->getVehicle();
+    if (!controlled || !controlled->getComponent(world::ComponentId::AiUnitPart, world::ComponentId::AiUnitPart))
+    {
+        KV_LOG_AT(LogWarning) << "AI: " << player->getName() << " controls no object with an AI unit";
+        return false;
+    }
 
     std::unique_ptr<BotSlot> slot;
     if (!freeBots.empty())

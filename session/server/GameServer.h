@@ -463,7 +463,7 @@ public:
     // A weapon's hit: the armour above the target takes it scaled for friendly fire; true when
     // it counted in the attacker's statistics. Attacker id -1 credits the armour's last one.
     bool damageObject(IObject* target, f32 damage, i32 attackerId, i32 attackerTeam, i32 weaponTemplateId,
-                      const Vec3& position, i32 extra, bool kickBack);
+                      const Vec3& position, i32 extra, bool kickBack) override;
     // God mode spares the local player's objects; a team mate's soldier or vehicle takes its ratio.
     f32 scaleFriendlyFire(IObject* target, f32 damage, i32 attackerTeam, bool splash);
     // The hit's bookkeeping (attacker, kills of the occupants, hit indicators, kick-back), then

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/IBase.h"
+#include "foundation/MathTypes.h"
 #include "foundation/StringHelpers.h"
 #include "net/replication/GameServerScope.h"
 #include "net/replication/NetGame.h"
@@ -20,6 +21,10 @@
 namespace kv::game
 {
 class IGame;
+}
+namespace vesk::tyr3::world
+{
+class IObject;
 }
 
 namespace kv::session
@@ -71,6 +76,10 @@ public:
     virtual void changeKit(vesk::tyr3::IPlayer* player, u8 kitIndex) = 0;
     // A living player moves to a new point of his chosen spawn group.
     virtual bool redeployPlayer(vesk::tyr3::IPlayer* player) = 0;
+    // A hit on the target's armour from the attacker (player id and team; -1 for none); true
+    // when it counted in the attacker's statistics.
+    virtual bool damageObject(vesk::tyr3::world::IObject* target, f32 damage, i32 attackerId, i32 attackerTeam,
+                              i32 weaponTemplateId, const vesk::tyr3::Vec3& position, i32 extra, bool kickBack) = 0;
 
     // ---- scope
     // The object's tree goes to the connection's client whatever its owner (a player's own

@@ -29,13 +29,17 @@ protected:
         lines("aiSettings.setMaxNBots " + std::to_string(maxBots) + "\naiSettings.setNBehaviours 4\nAI.init 0");
         return *getAIMain()->getBotManager();
     }
+    // A player of the team controlling a body with an AI unit.
     IPlayer* player(const std::string& name, i32 team = 1)
     {
         IPlayer* p = players().createPlayer(KVPlayer::ClassId, name, -1);
         KVPlayer::from(p)->setTeam(team);
+        bodies.give(p);
         return p;
     }
     static u32 id(IPlayer* p) { return u32(p->getPlayerId()); }
+
+    aitest::BotBodies bodies;
 };
 
 TEST_F(AiBotManagerTest, TuningValuesStartAtTheirDefaultsAndReadBackThroughTheConsole)
@@ -222,7 +226,11 @@ TEST_F(AiBotManagerTest, ModifierSetsAreMadeFilledAndListed)
     EXPECT_NE(one, two);
 }
 
-using AiBotCommandTest = aitest::AiServerFixture;
+class AiBotCommandTest : public aitest::AiServerFixture
+{
+protected:
+    aitest::BotBodies bodies;
+};
 
 TEST_F(AiBotCommandTest, AddAndKillBotsByTheConsole)
 {
@@ -231,6 +239,14 @@ TEST_F(AiBotCommandTest, AddAndKillBotsByTheConsole)
           "aiSettings.createBehaviourModifiers Pers\nAI.init 0");
     for (const char* name : {"Bot1", "Bot2", "Bot3"}) ASSERT_GE(server->createPlayer(name, 1, nullptr, Vec3(), true), 0);
     BotManager& bots = *getAIMain()->getBotManager();
+    {
+        // A bot drives an object with an AI unit: Bot1 controls none yet.
+        testsupport::LogCapture log;
+        EXPECT_EQ(line("AI.addBot Bot1 1 default Pers NoEquipment"), "-1");
+        EXPECT_TRUE(log.contains("Bot1 controls no object with an AI unit"));
+        EXPECT_EQ(bots.getBotCount(), 0u);
+    }
+    for (const char* name : {"Bot1", "Bot2", "Bot3"}) bodies.give(players().findPlayer(name));
 
     struct Case
     {

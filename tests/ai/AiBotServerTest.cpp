@@ -5,6 +5,8 @@
 
 #include "ai/AIMain.h"
 #include "ai/AiBot.h"
+#include "ai/AiUnit.h"
+#include "ai/AiWorld.h"
 #include "ai/BotManager.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/RendererTypes.h"
@@ -14,12 +16,14 @@
 #include "game/classes/KVClassModule.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/SpawnGroup.h"
+#include "game/classes/GameObjectHelpers.h"
 #include "game/classes/GameClassIds.h"
 #include "game/ScoreManager.h"
 #include "session/server/GameServer.h"
 #include "support/SteeredBody.h"
 #include "world/CompositeObject.h"
 #include "world/ICamera.h"
+#include "world/IObjectManager.h"
 
 #include <gtest/gtest.h>
 
@@ -109,10 +113,18 @@ protected:
     {
         const std::string name = formatString("bot_point_%d", group);
         lines("ObjectTemplate.create SpawnPoint " + name + "\nObjectTemplate.setGroup " + std::to_string(group));
-        world::IObject* o = templates().findTemplate(name)->createObject();
+        placed(name, at);
+        if (kv::game::SpawnGroup* g = kv::game::getSpawnPointManager()->getGroup(u32(group))) g->team = team;
+    }
+    // An object of the named template at the position, initialised; null without the template.
+    world::IObject* placed(const std::string& templateName, const Vec3& at)
+    {
+        world::IObjectTemplate* t = templates().findTemplate(templateName);
+        world::IObject* o = t ? t->createObject() : nullptr;
+        if (!o) return nullptr;
         o->setAbsolutePosition(at);
         o->init();
-        if (kv::game::SpawnGroup* g = kv::game::getSpawnPointManager()->getGroup(u32(group))) g->team = team;
+        return o;
     }
     // Round frames, enough for the respawn pass to come round.
     void frames(int n)
@@ -211,5 +223,81 @@ TEST_F(AiBotServerTest, ABotsInputRecordReachesItsSoldier)
     server->applyPlayerInputs(0.1f);
     EXPECT_TRUE(body->calls.empty()) << "released";
     EXPECT_FALSE(p->isFiring());
+}
+// On the server the AI world spawns a bot's player, damages an object on the bot's behalf and
+// reads the tickets.
+TEST_F(AiBotServerTest, TheAiWorldSpawnsAndDamagesThroughTheServer)
+{
+    lines("aiSettings.setMaxNBots 2\naiSettings.setNBehaviours 4\nAI.init 0");
+    BotManager& manager = *getAIMain()->getBotManager();
+    server->setGameState(kv::game::GameState::Playing);
+    const i32 id = server->createPlayer("Walker", 1, nullptr, Vec3(), true);
+    KVPlayer* p = KVPlayer::from(server->getPlayer(id));
+    ASSERT_TRUE(getAIMain()->activateBot(p, 1, nullptr));
+    AiBot* bot = manager.getBotByPlayerId(u32(id));
+    ASSERT_NE(bot, nullptr);
+    bot->setSpawnGroupAndKit(1, 0);
+    IAiWorld* w = aiWorld();
+    ASSERT_NE(w, nullptr);
+    w->spawnPlayer(bot->getBody());
+    EXPECT_TRUE(p->isAlive());
+    EXPECT_EQ(w->getTeamTickets(1), 10);
+
+    lines("ObjectTemplate.create SimpleObject crate\nObjectTemplate.hasArmor 1\nObjectTemplate.maxHitPoints 10\n"
+          "ObjectTemplate.hitPoints 10\nObjectTemplate.hpLostWhileCriticalDamage 0\n"
+          "ObjectTemplate.hpLostWhileUpSideDown 0");
+    world::IObject* crate = placed("crate", Vec3(50, 0, 50));
+    ASSERT_NE(crate, nullptr);
+    world::IArmor* armor = kv::game::armorOf(crate);
+    ASSERT_NE(armor, nullptr);
+    AITemplate crateTemplate{"crate"};
+    AiUnit* unit = AiUnitFactory::create(&crateTemplate, 0, crate);
+    crate->setComponent(world::ComponentId::AiUnitPart, unit);
+    unit->release();
+    unit->setSide(2);
+    w->damageObject(lookupAiHandle(unit->getEntry(1)), bot, 4.0f);
+    EXPECT_FLOAT_EQ(armor->getHitPoints(), 6.0f);
+    w->damageObject(nullptr, bot, 4.0f);
+    EXPECT_FLOAT_EQ(armor->getHitPoints(), 6.0f);
+    crate->setComponent(world::ComponentId::AiUnitPart, nullptr);
+}
+// A group whose point puts a bot into the vehicle beside it answers that vehicle's entry.
+TEST_F(AiBotServerTest, SpawnGroupsTellWhichVehicleABotEnters)
+{
+    lines("AI.init 0");
+    IAiWorld* w = aiWorld();
+    ASSERT_NE(w, nullptr);
+    world::IObjectManager* objects = world::objectManager();
+    objects->initGrid(Vec2(-1000, -1000), Vec2(1000, 1000), 0, Vec3());
+    lines("ObjectTemplate.create PlayerControlObject jeep\n"
+          "ObjectTemplate.create EntryPoint jeep_entry\nObjectTemplate.setEntryRadius 3");
+    world::IObject* jeep = placed("jeep", Vec3(200, 0, 200));
+    world::IObject* entry = placed("jeep_entry", Vec3(210, 0, 200));
+    ASSERT_TRUE(jeep && entry);
+    jeep->addChild(entry);
+    entry->setAbsolutePosition(Vec3(210, 0, 200));
+    entry->update(0.0f, 0);
+    jeep->setFlags(0, world::ObjectFlags::IsInGrid);
+    jeep->setFlags(world::ObjectFlags::HasCollision, 0);
+    jeep->setFlags(world::ObjectFlags::IsInGrid, 0);
+    objects->updateGrid();
+
+    lines("ObjectTemplate.create SpawnPoint ride\nObjectTemplate.setGroup 6\nObjectTemplate.setAIEnterOnSpawn 1");
+    ASSERT_NE(placed("ride", Vec3(200, 0, 200)), nullptr);
+    kv::game::getSpawnPointManager()->getGroup(6)->team = 1;
+
+    EXPECT_FALSE(w->spawnGroupHasTemplateFlag(1)) << "a plain point";
+    EXPECT_TRUE(w->spawnGroupHasTemplateFlag(6));
+    EXPECT_EQ(w->getSpawnPointsOfGroup(6).size(), 1u);
+    EXPECT_EQ(w->getSpawnEntryHandle(6, 1), NoAiHandle) << "the jeep has no AI unit";
+
+    AITemplate jeepTemplate{"jeep"};
+    AiUnit* unit = AiUnitFactory::create(&jeepTemplate, 0, jeep);
+    jeep->setComponent(world::ComponentId::AiUnitPart, unit);
+    unit->release();
+    const AiHandle seen = w->getSpawnEntryHandle(6, 1);
+    EXPECT_NE(seen, NoAiHandle);
+    EXPECT_EQ(seen, unit->getEntryHandle(1)) << "side 1's entry, made on demand";
+    jeep->setComponent(world::ComponentId::AiUnitPart, nullptr);
 }
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "ai/AILifecycle.h"
 #include "ai/AIModule.h"
+#include "ai/AiUnit.h"
+#include "game/KVPlayer.h"
 #include "foundation/ClassRegistry.h"
 
 namespace aitest
@@ -38,4 +40,26 @@ AiFixture::AiFixture()
 }
 
 AiServerFixture::AiServerFixture() = default;
+
+worldtest::FakeVehicle* BotBodies::give(IPlayer* player)
+{
+    auto* body = new worldtest::FakeVehicle;
+    body->getCameras().push_back(nullptr);
+    ai::AiUnit* unit = ai::AiUnitFactory::create(&bodyTemplate, 0, body);
+    body->setComponent(world::ComponentId::AiUnitPart, unit);
+    unit->release();
+    kv::game::KVPlayer::from(player)->setVehicle(body, 0);
+    bodies.emplace_back(player, body);
+    return body;
+}
+
+BotBodies::~BotBodies()
+{
+    for (auto& [player, body] : bodies)
+    {
+        if (kv::game::KVPlayer* p = kv::game::KVPlayer::from(player); p && p->getVehicle() == body)
+            p->setVehicle(nullptr, -1);
+        body->release();
+    }
+}
 } // namespace aitest

@@ -2,7 +2,12 @@
 // AI singletons (no AI main object) for each test, put back fresh afterwards.
 #pragma once
 
+#include "FakePlayers.h"
 #include "ServerTestSupport.h"
+#include "ai/AITemplate.h"
+
+#include <utility>
+#include <vector>
 
 namespace aitest
 {
@@ -23,6 +28,23 @@ protected:
 
 private:
     FreshAI fresh;
+};
+
+// Bodies for the players of bots: each player given one controls a vehicle (with a camera)
+// that carries an AI unit of a plain template. The players are taken out and the bodies
+// released with the holder, which must go before the players and the AI.
+class BotBodies
+{
+public:
+    BotBodies() = default;
+    BotBodies(const BotBodies&) = delete;
+    BotBodies& operator=(const BotBodies&) = delete;
+    ~BotBodies();
+    worldtest::FakeVehicle* give(vesk::tyr3::IPlayer* player);
+
+private:
+    vesk::tyr3::ai::AITemplate bodyTemplate{"body"};
+    std::vector<std::pair<vesk::tyr3::IPlayer*, worldtest::FakeVehicle*>> bodies;
 };
 
 class AiServerFixture : public servertest::ServerFixture

@@ -16,6 +16,9 @@
 
 #include "AIInterfaces/AiEnumerations.h"
 #include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/ISAI.h"
+#include "AIInterfaces/IStrategicAreaManager.h"
+#include "world/IObjectManager.h"
 #include "world/CompositeObject.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +245,9 @@ TEST_F(AiUnitWorldTest, EnemiesAroundABot)
     std::vector<AiHandle> out;
     aiWorld()->findEnemyUnits(out, &bot, 75.0f);
     EXPECT_EQ(out, std::vector<AiHandle>{near});
+    EXPECT_TRUE(hasRootPcoFlag(near, 1));
+    EXPECT_FALSE(hasRootPcoFlag(0, 1)) << "slot 0 names nothing";
+    EXPECT_FALSE(hasRootPcoFlag(NoAiHandle, 1));
     out.clear();
     aiWorld()->findEnemyUnits(out, &bot, -1.0f); // 75 m on the ground
     EXPECT_EQ(out, std::vector<AiHandle>{near});
@@ -273,6 +279,12 @@ TEST_F(AiUnitWorldTest, EnemiesAroundABot)
 TEST_F(AiUnitWorldTest, WorldAnswersWithoutAreasOrGroups)
 {
     EXPECT_FALSE(aiWorld()->isSpawnGroupUsable(1, 0));
+    for (u32 group : {0u, 4711u}) // none, and one that does not exist
+    {
+        EXPECT_FALSE(aiWorld()->spawnGroupHasTemplateFlag(group)) << group;
+        EXPECT_EQ(aiWorld()->getSpawnEntryHandle(group, 1), 0u) << group;
+        EXPECT_TRUE(aiWorld()->getSpawnPointsOfGroup(group).empty()) << group;
+    }
     EXPECT_EQ(aiWorld()->getAreaValue(2, 5, 1), 1.0f);
     EXPECT_EQ(aiWorld()->getAreaTemperature(5, 1), 0.0f);
     Vec3 p(1, 2, 3);
@@ -314,3 +326,203 @@ TEST_F(AiUnitWorldTest, ResetAndKillDeleteTheWorld)
         startAI();
     }
 }
+
+namespace
+{
+// A hull with a gun and a cart below it; the cart, a primary of its own, carries a wheel.
+TEST_F(AiUnitWorldTest, APrimaryCollectsTheSecondariesBelowItAndPassesItsSideOn)
+{
+    AITemplate turret{"turret"};
+    turret.secondary = true;
+    turret.addPlugIn(new FightingUnitPlugIn);
+    auto attach = [](AITemplate& t, world::PlayerObject* o)
+    {
+        AiUnit* u = AiUnitFactory::create(&t, 0, o);
+        o->setComponent(world::ComponentId::AiUnitPart, u);
+        u->release();
+        return u;
+    };
+    world::PlayerObject* hull = makeObject();
+    world::PlayerObject* gun = makeObject();
+    world::PlayerObject* cart = makeObject();
+    world::PlayerObject* wheel = makeObject();
+    hull->addChild(gun);
+    hull->addChild(cart);
+    cart->addChild(wheel);
+    AiUnit* hullUnit = attach(vehicle, hull);
+    AiUnit* gunUnit = attach(turret, gun);
+    AiUnit* cartUnit = attach(vehicle, cart);
+    AiUnit* wheelUnit = attach(turret, wheel);
+    hullUnit->initialize();
+    cartUnit->initialize();
+
+    i32 it = 0;
+    EXPECT_EQ(hullUnit->nextSecondary(it), gunUnit);
+    EXPECT_EQ(it, 1);
+    EXPECT_EQ(hullUnit->nextSecondary(it), nullptr) << "the cart's wheel is the cart's";
+    EXPECT_EQ(it, -1);
+    EXPECT_EQ(hullUnit->firstSecondary(it), gunUnit);
+    EXPECT_EQ(gunUnit->getPrimary(), hullUnit);
+    EXPECT_EQ(wheelUnit->getPrimary(), cartUnit);
+    hullUnit->initialize();
+    EXPECT_EQ(hullUnit->nextSecondary(it = 1), nullptr) << "a second initialize adds nothing";
+
+    hullUnit->setSide(1);
+    EXPECT_EQ(gunUnit->getSide(), 1);
+    EXPECT_EQ(cartUnit->getSide(), 0) << "another primary keeps its side";
+    // The gun's entry takes the hull's physical part.
+    AiUnitEntry* gunEntry = lookupAiHandle(gunUnit->getEntryHandle(1));
+    ASSERT_NE(gunEntry, nullptr);
+    EXPECT_NE(gunEntry->getComponent(componentSlot(AiPlugInType::Physical)), nullptr);
+
+    // Moved below the cart, the gun joins it and leaves the hull's list.
+    hull->removeChild(gun);
+    cart->addChild(gun);
+    cartUnit->initialize();
+    EXPECT_EQ(gunUnit->getPrimary(), cartUnit);
+    EXPECT_FALSE(hullUnit->hasSecondaries());
+    EXPECT_EQ(cartUnit->nextSecondary(it = 1), gunUnit);
+
+    for (world::PlayerObject* o : {wheel, gun, cart})
+    {
+        o->getParent()->removeChild(o);
+        o->release();
+    }
+    hull->release();
+}
+
+// The vehicle made by a spawner that a carrier holds leads to the carrier's unit.
+TEST_F(AiUnitWorldTest, TheSpawnerCarrierIsTheVehicleAboveTheSpawner)
+{
+    auto vehicleWithUnit = [&](i32 side)
+    {
+        auto* v = new worldtest::FakeVehicle;
+        AiUnit* u = AiUnitFactory::create(&vehicle, 0, v);
+        v->setComponent(world::ComponentId::AiUnitPart, u);
+        u->release();
+        u->initialize();
+        u->setSide(side);
+        return v;
+    };
+    worldtest::FakeVehicle* carrier = vehicleWithUnit(1);
+    AiUnit* carrierUnit = AiUnit::of(carrier);
+    world::PlayerObject* deck = makeObject();
+    world::PlayerObject* spawner = makeObject();
+    carrier->addChild(deck);
+    deck->addChild(spawner);
+
+    worldtest::FakeVehicle* tank = vehicleWithUnit(2);
+    AiUnit* tankUnit = AiUnit::of(tank);
+
+    EXPECT_EQ(tankUnit->getSpawnerCarrierUnit(), nullptr) << "no spawner yet";
+    tank->spawnerId = spawner->getObjectId();
+    EXPECT_EQ(tankUnit->getSpawnerCarrierUnit(), carrierUnit);
+    tankUnit->releaseFromSpawner(); // not an object spawner: nothing happens
+
+    auto* own = dynamic_cast<AiUnitEntryBase*>(lookupAiHandle(tankUnit->getEntryHandle(2)));
+    auto* seen = dynamic_cast<AiUnitEntryBase*>(lookupAiHandle(tankUnit->getEntry(1)));
+    ASSERT_TRUE(own && seen);
+    const AiHandle carrierForSide2 = own->getSpawnerCarrierEntry(2);
+    EXPECT_NE(carrierForSide2, NoAiHandle);
+    EXPECT_EQ(carrierForSide2, carrierUnit->getEntryHandle(2)) << "made on demand";
+    EXPECT_EQ(seen->getSpawnerCarrierEntry(1), NoAiHandle) << "another side sees it only while spawned";
+    tank->spawned = true;
+    EXPECT_EQ(seen->getSpawnerCarrierEntry(1), carrierUnit->getEntryHandle(1));
+
+    tank->release();
+    deck->removeChild(spawner);
+    carrier->removeChild(deck);
+    spawner->release();
+    deck->release();
+    carrier->release();
+}
+
+// "Object.aiSide" reads and sets the active object's AI side while it carries an AI unit.
+TEST_F(AiUnitWorldTest, TheActiveObjectsAiSideIsAConsoleProperty)
+{
+    AiUnit* unit = place(vehicle, 300, 300);
+    world::IObjectManager* objectsManager = world::objectManager();
+    objectsManager->setActiveObject(objects.back());
+    EXPECT_EQ(line("Object.aiSide"), "0");
+    line("Object.aiSide 2");
+    EXPECT_EQ(unit->getSide(), 2);
+    EXPECT_EQ(line("Object.aiSide"), "2");
+    EXPECT_NE(lookupAiHandle(unit->getEntryHandle(2)), nullptr);
+
+    world::PlayerObject* plain = makeObject();
+    objectsManager->setActiveObject(plain);
+    EXPECT_NE(line("Object.aiSide"), "2") << "refused: no AI unit";
+    objectsManager->setActiveObject(nullptr);
+    plain->release();
+}
+
+struct ValueArea final : IStrategicArea
+{
+    f32 getSideValue(i32 number, i32 side) override { return f32(10 * number + side); }
+};
+struct TwoAreas final : IStrategicAreaManager
+{
+    ValueArea area;
+    IStrategicArea* getArea(i32 index) override { return index == 3 ? &area : nullptr; }
+};
+struct RecordsOfBot0 final : ISAI
+{
+    void setMapXDimension(i32) override {}
+    void setMapYDimension(i32) override {}
+    i32 getUnitArea(i32 unit) override { return unit == 0 ? 4 : -22; }
+    i32 getUnitTargetArea(i32 unit) override { return unit == 0 ? 3 : -44; }
+};
+struct IndexedBot final : aitest::NullBot
+{
+    u32 index = 0;
+    u32 side = 1;
+    u32 getIndex() const override { return index; }
+    u32 getSide() override { return side; }
+};
+
+// Area values through the strategic interfaces; neutral answers without them.
+TEST_F(AiUnitWorldTest, StrategyValuesComeFromTheSidesStrategicAi)
+{
+    IAiWorld* w = aiWorld();
+    IndexedBot bot;
+    EXPECT_EQ(w->getBotStrategyValueA(&bot), -44) << "no strategic AI";
+    EXPECT_EQ(w->getBotStrategyValueB(&bot), -22);
+    EXPECT_EQ(w->getBotAreaTemperature(&bot), 0.0f);
+    EXPECT_EQ(w->getBotAreaValue(2, &bot), 1.0f);
+
+    TwoAreas areas;
+    EXPECT_EQ(w->getAreaTemperature(3, 2), 12.0f);
+    EXPECT_EQ(w->getAreaValue(5, 3, 1), 51.0f);
+    EXPECT_EQ(w->getAreaValue(2, 4, 1), 1.0f) << "an index naming no area";
+    EXPECT_EQ(w->getAreaValue(3, 4, 1), 0.0f);
+
+    getAIMain()->setStrategicAI(1, std::make_unique<RecordsOfBot0>());
+    EXPECT_EQ(w->getBotStrategyValueA(&bot), 3);
+    EXPECT_EQ(w->getBotStrategyValueB(&bot), 4);
+    EXPECT_EQ(w->getBotAreaTemperature(&bot), 11.0f);
+    EXPECT_EQ(w->getBotAreaValue(4, &bot), 41.0f);
+    bot.index = 1;
+    EXPECT_EQ(w->getBotStrategyValueA(&bot), -44) << "no record for the bot";
+    EXPECT_EQ(w->getBotAreaValue(2, &bot), 1.0f);
+    bot.side = 2;
+    EXPECT_EQ(w->getBotStrategyValueB(&bot), -22) << "side 2 has no strategic AI";
+    getAIMain()->setStrategicAI(1, nullptr);
+}
+
+// Without a game server the forwards do nothing; events join the main object's queue.
+TEST_F(AiUnitWorldTest, ServerForwardsAndTheEventQueue)
+{
+    IAiWorld* w = aiWorld();
+    AiUnit* unit = place(vehicle, 400, 400);
+    unit->setSide(1);
+    IndexedBot bot;
+    w->damageObject(lookupAiHandle(unit->getEntryHandle(1)), &bot, 1e10f);
+    w->damageObject(nullptr, &bot, 5.0f);
+    w->spawnPlayer(nullptr);
+    EXPECT_EQ(AiUnit::of(objects.back()), unit) << "nothing destroyed on a client";
+
+    const u32 before = w->queueEvent(Vec3(1, 2, 3), 4, 5);
+    EXPECT_EQ(w->queueEvent(Vec3(), 0, 0), before + 1);
+    EXPECT_EQ(w->getTeamTickets(7), 0);
+}
+} // namespace

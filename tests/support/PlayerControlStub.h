@@ -36,10 +36,10 @@ public:
     i32 getWeaponCount() override { return 0; }
     std::vector<IObject*>& getWeapons() override { return objects; }
     IObject* getWeapon(i32) override { return nullptr; }
-    void setSpawnerId(u32) override {}
-    u32 getSpawnerId() override { return 0; }
-    void setWasSpawned(bool) override {}
-    bool wasSpawned() override { return false; }
+    void setSpawnerId(u32 id) override { spawnerId = id; }
+    u32 getSpawnerId() override { return spawnerId; }
+    void setWasSpawned(bool on) override { spawned = on; }
+    bool wasSpawned() override { return spawned; }
     const vesk::tyr3::Vec3& getFollowOffset() override { return followOffset; }
     float getFollowDistance() override { return followDistance; }
 
@@ -50,6 +50,8 @@ public:
     vesk::tyr3::Vec3 followOffset;
     float followDistance = 1.0f;
     std::vector<vesk::tyr3::world::ICamera*> cameras;
+    u32 spawnerId = 0;
+    bool spawned = false;
 
 protected:
     ~PlayerControlStub() override = default;

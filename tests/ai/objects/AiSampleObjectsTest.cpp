@@ -49,6 +49,7 @@ protected:
     }
     void TearDown() override
     {
+        if (soldierTemplate) soldierTemplate->getSettings().aiTemplate.clear();
         world::setObjectGeometrySource(previousSource);
         shutdownAI();
         startAI();
@@ -64,6 +65,26 @@ protected:
         return o;
     }
 
+    // The sample soldier placed at at, its template naming its AI template until the test ends.
+    kv::game::KVSoldier* placeSampleSoldier(const Vec3& at)
+    {
+        const std::vector<std::string> errors = loadSampleSoldier();
+        if (!errors.empty())
+        {
+            ADD_FAILURE() << errors.front();
+            return nullptr;
+        }
+        soldierTemplate = dynamic_cast<world::SimpleObjectTemplate*>(findTemplate("kv_soldier"));
+        if (!soldierTemplate)
+        {
+            ADD_FAILURE() << "no template kv_soldier";
+            return nullptr;
+        }
+        soldierTemplate->getSettings().aiTemplate = "kv_soldier";
+        return dynamic_cast<kv::game::KVSoldier*>(place(soldierTemplate, at));
+    }
+
+    world::SimpleObjectTemplate* soldierTemplate = nullptr;
     physicstest::CubeGeometrySource boxes; // the hull: 3 x 0.8 x 6.8
     world::IGeometrySource* previousSource = nullptr;
 };
@@ -111,12 +132,7 @@ TEST_F(AiSampleObjectsTest, ThePhysicalPlugInLearnsFromTheFirstTankOnly)
 
 TEST_F(AiSampleObjectsTest, SkeletonPointsLieOnTheSoldiersBones)
 {
-    const std::vector<std::string> errors = loadSampleSoldier();
-    ASSERT_TRUE(errors.empty()) << errors.front();
-    auto* t = dynamic_cast<world::SimpleObjectTemplate*>(findTemplate("kv_soldier"));
-    ASSERT_NE(t, nullptr);
-    t->getSettings().aiTemplate = "kv_soldier";
-    auto* soldier = dynamic_cast<kv::game::KVSoldier*>(place(t, Vec3(5, 0.9f, 7)));
+    kv::game::KVSoldier* soldier = placeSampleSoldier(Vec3(5, 0.9f, 7));
     ASSERT_NE(soldier, nullptr);
     AiUnit* unit = AiUnit::of(soldier);
     ASSERT_NE(unit, nullptr);
@@ -142,6 +158,31 @@ TEST_F(AiSampleObjectsTest, SkeletonPointsLieOnTheSoldiersBones)
     EXPECT_LT(bone, i32(bones));
     soldier->getAbsoluteMatrix()->transformPoint(skeleton->getBones()[bone].worldPosition(), expected);
     EXPECT_EQ(point, expected);
-    t->getSettings().aiTemplate.clear();
+}
+// The soldier's view point per pose comes from its template (Soldier.con's setPoseCameraPos);
+// an unknown pose is logged and reads as standing.
+TEST_F(AiSampleObjectsTest, PoseOffsetsAreTheSoldierTemplatesViewPoints)
+{
+    AiUnit* unit = AiUnit::of(placeSampleSoldier(Vec3(5, 0.9f, 7)));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->getPose(), 1) << "standing";
+    const struct
+    {
+        i32 pose;
+        Vec3 offset;
+        bool logged;
+    } cases[] = {{1, Vec3(0, 0.75f, 0), false}, {2, Vec3(0, 0.2f, 0), false}, {3, Vec3(0, -0.5f, 0.3f), false},
+                 {0, Vec3(0, 0.75f, 0), true},  {4, Vec3(0, 0.75f, 0), true}};
+    for (const auto& c : cases)
+    {
+        testsupport::LogCapture log;
+        EXPECT_EQ(unit->getPoseOffset(c.pose), c.offset) << "pose " << c.pose;
+        EXPECT_EQ(log.contains("Unknown pose used"), c.logged) << "pose " << c.pose;
+    }
+
+    AiUnit* tank = AiUnit::of(place(findTemplate("Tank"), Vec3(20, 1, 20)));
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->getPose(), 0) << "no soldier";
+    EXPECT_EQ(tank->getPoseOffset(1), Vec3());
 }
 } // namespace
