@@ -76,6 +76,16 @@ bool StrategicArea::hasBackLinkWithStatus(StatusMapStatus s, i32 side) const
                        [&](const StrategicArea* n) { return n && n->getStatus(side) == s; });
 }
 
+f32 StrategicArea::getSideValue(i32 valueNumber, i32 side)
+{
+    switch (valueNumber)
+    {
+    case 1: return getTemperature(side);
+    case 2: return getSupplyRatio(side);
+    default: return 0.0f;
+    }
+}
+
 f32 StrategicArea::getAttractionAt(const Pos2& p, i32 side)
 {
     return getAttractionAtDistance(areaDistance(p, getPosition(side)), side);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/IStrategicAreaManager.h"
 #include "ai/strategic/AIStrategicObject.h"
 
 #include <string>
@@ -19,7 +20,7 @@ namespace vesk::tyr3::ai
 {
 class LandingZone;
 
-class StrategicArea : public AIStrategicObject
+class StrategicArea : public AIStrategicObject, public IStrategicArea
 {
 public:
     static constexpr i32 SideValue = 25;
@@ -41,6 +42,9 @@ public:
     bool hasObjectTypeFlags(u32 mask) const { return (objectTypeFlags & mask) == mask; }
     bool hasObjectType(i32 type) const { return hasObjectTypeFlag(type); }
     i32 getSideValue(i32 side) const { return isValidSide(side) ? sideValues[size_t(side)] : 0; }
+    // The strategic AI's values of the area for the side: 1 the temperature, 2 the supply
+    // ratio; 3 to 5 name nothing yet and answer 0.
+    f32 getSideValue(i32 valueNumber, i32 side) override;
     // The side's radius, divided by the squared distance beyond 1.
     f32 getAttractionAt(const Pos2& p, i32 side);
     f32 getAttractionAt(const Vec3& p, i32 side) { return getAttractionAt(Pos2(p.x, p.z), side); }

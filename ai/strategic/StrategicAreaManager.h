@@ -12,16 +12,18 @@
 // emptied by the AI shutdown. Main thread only.
 #pragma once
 
+#include "AIInterfaces/IStrategicAreaManager.h"
 #include "ai/strategic/StrategicArea.h"
 
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vesk::tyr3::ai
 {
-class StrategicAreaManager
+class StrategicAreaManager : public IStrategicAreaManager
 {
 public:
     // Null until the AI module's start-up made it.
@@ -43,6 +45,7 @@ public:
     i32 addArea(std::unique_ptr<StrategicArea> area);
     // Null for an index outside the list.
     StrategicArea* getArea(i32 index) const;
+    StrategicArea* getArea(i32 index) override { return std::as_const(*this).getArea(index); }
     StrategicArea* findArea(const std::string& name) const;
     i32 getNumberOfAreas() const { return i32(areas.size()); }
     const std::vector<std::unique_ptr<StrategicArea>>& getAreas() const { return areas; }
