@@ -55,9 +55,9 @@ public:
     // modifier set's weights, the interpreter, the selector and its array are not.
     // selectorBehaviours holds getBehaviourCount() entries.
     AiBot(AiObjectHandle* body, u32 index, const std::vector<f32>* behaviourWeights, f32 moraleRate,
-          f32 creatorFactor, u32 creatorWord, f32 morale, const BotModifierSet* modifierSet,
-          MoralAdmin* moraleModel, BehaviourState* behaviourState, BAPInterpreter* interpreter, u32 side,
-          BehaviourSelector* selector, IBehaviour** selectorBehaviours);
+          f32 creatorFactor, u32 creatorWord, f32 morale, const BotModifierSet* modifierSet, MoralAdmin* moraleModel,
+          BehaviourState* behaviourState, BAPInterpreter* interpreter, u32 side, BehaviourSelector* selector,
+          IBehaviour** selectorBehaviours);
     ~AiBot() override;
     AiBot(const AiBot&) = delete;
     AiBot& operator=(const AiBot&) = delete;

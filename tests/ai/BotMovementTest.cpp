@@ -569,6 +569,19 @@ TEST_F(BotMovementTest, ASoldiersCorridorStepsAsideOfAnOverlappingVehicle)
     EXPECT_FLOAT_EQ(corridor[1].x, 97.0f);
     EXPECT_FLOAT_EQ(corridor[1].z, 100.0f);
 
+    // Off the map, with no free cell anywhere near the side point, the build ends there.
+    const Vec3 home = vehicle->position;
+    const Vec3 obstacleHome = static_cast<TestView*>(lookupAiHandle(h))->position;
+    vehicle->position = {-500.0f, 0.0f, -500.0f};
+    const AiHandle far = addObstacle({-499.0f, 0.0f, -500.0f});
+    ASSERT_TRUE(bot->addPotentialObstacle(far));
+    EXPECT_FALSE(bot->buildAvoidancePoints(corridor));
+    EXPECT_EQ(corridor.size(), 2u) << "p and the shifted position, nothing after it";
+    aiHandleTable()->release(far);
+    bot->updatePotentialObstacles();
+    vehicle->position = home;
+    static_cast<TestView*>(lookupAiHandle(h))->position = obstacleHome;
+
     // The follower's next step replaces the route by the corridor, in world units.
     const Vec3 target(110.0f, 0.0f, 130.0f);
     ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));

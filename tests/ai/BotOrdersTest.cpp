@@ -325,16 +325,21 @@ TEST(BotOrders, ALandingRouteLosesOneWaypointPerRating)
     TestArea& area = areas.add();
     TestZone zone;
     ILandingZone* record = nullptr;
-    LandingZoneGoal goal(&zone, 7.3f, 4, 3, {{at(8.99f), -1}, {at(9.0f), -1}, {at(500), 0}}, &record);
+    LandingZoneGoal goal(&zone, 7.3f, 4, 3, {{at(8.99f), -1}, {at(8.5f), -1}, {at(9.0f), -1}, {at(500), 0}},
+                         &record);
     EXPECT_EQ(record, &zone);
 
-    goal.changed = false;
-    EXPECT_FLOAT_EQ(goal.update(at(0), &bot), 1.0f);
-    EXPECT_EQ(goal.waypoints.size(), 2u) << "one per call";
-    EXPECT_TRUE(goal.changed);
+    for (size_t left : {3u, 2u})
+    {
+        goal.changed = false;
+        EXPECT_FLOAT_EQ(goal.update(at(0), &bot), 1.0f);
+        EXPECT_EQ(goal.waypoints.size(), left) << "two in reach leave one per call";
+        EXPECT_TRUE(goal.changed);
+    }
     goal.changed = false;
     goal.update(at(0), &bot);
     EXPECT_EQ(goal.waypoints.size(), 2u) << "exactly on the reach circle: kept";
+    EXPECT_FALSE(goal.changed);
     goal.update(at(0.5f), &bot);
     EXPECT_EQ(goal.waypoints.size(), 1u);
 
