@@ -538,6 +538,8 @@ MapPos* AiBot::getRouteWaypoint(i32 i)
 
 bool AiBot::updatePathSearch(const f64* budget, bool* pending, bool* noSearchFree)
 {
+    bool ownPending = false;
+    if (!pending) pending = &ownPending;
     *pending = false;
     if (noSearchFree) *noSearchFree = false;
     updatePotentialObstacles();
