@@ -17,6 +17,7 @@
 //   strategicSearchStep                    = runStrategicSearch (start and goal y resolved
 //                                            with getStrategicPosition first)
 //   localSearchStep                        = runLocalSearch
+//   WaypointReceiver::addWaypoint          = AStarPathVisitor::visit (a bot's path request)
 //   positionOnMap / cellFree               = isFree2D / isFree
 //   lineFree (flag 0)                      = traceFreeLineAtLevel at getClearance
 //   segmentPassable (clearance)            = traceFreeLineAtLevel at that level

@@ -55,15 +55,6 @@ public:
     f32 decay = 0.0f;
 };
 
-// One path request of a bot: idle, with empty waypoint queues, until a search fills it.
-struct BotPathRequest
-{
-    std::deque<MapPos> localWaypoints;
-    std::deque<MapPos> routeWaypoints;
-    u32 lookahead = 0;
-    bool active = false;
-};
-
 // Follow steps without progress.
 struct StuckCounters
 {

@@ -1,6 +1,7 @@
 // The bot manager: its table and lists, lookups, the game's notifications and its tuning
 // values; the personalities and moral admins of "aiSettings"; the bot commands of "AI".
 #include "AiTestSupport.h"
+#include "AIInterfaces/ISearchMapManager.h"
 
 #include "ai/AIMain.h"
 #include "ai/AIRegistry.h"
@@ -273,6 +274,8 @@ TEST_F(AiBotCommandTest, AddAndKillBotsByTheConsole)
     EXPECT_EQ(line("AI.addUnspawnedBot Bot2 1 default Pers"), "1");
     EXPECT_EQ(line("AI.addUnspawnedBot Bot3 2 default Pers"), "2");
     EXPECT_NE(bots.getBot(0)->getMoraleModel(), nullptr) << "each bot owns its admin";
+    ASSERT_NE(searchMapQueries(), nullptr);
+    EXPECT_EQ(searchMapQueries()->numAStarResources(), 3u) << "one A* resource a bot below 8 bots";
 
     KVPlayer* bot1 = KVPlayer::from(players().findPlayer("Bot1"));
     bot1->setAlive(true);
@@ -281,5 +284,32 @@ TEST_F(AiBotCommandTest, AddAndKillBotsByTheConsole)
     EXPECT_EQ(line("AI.killBotName bot1"), "Failed to find bot with name: bot1. Check caps.");
     EXPECT_EQ(line("AI.killBotId 7"), "Failed to find bot with id: 7.");
     EXPECT_EQ(line("AI.killBotId 2"), "Bot Bot3 id: 2 has been killed.");
+}
+TEST_F(AiBotCommandTest, FromEightBotsOnTwoBotsShareAnAStarResource)
+{
+    ASSERT_NE(server, nullptr);
+    lines("aiSettings.setMaxNBots 12\naiSettings.setNBehaviours 4\naiSettings.setBehaviour 0 Idle\n"
+          "aiSettings.createBehaviourModifiers Pers\nAI.init 0");
+    struct Case
+    {
+        const char* command;
+        u32 resources;
+    };
+    const Case cases[] = {
+        {"AI.addUnspawnedBot", 1}, {"AI.addUnspawnedBot", 2}, {"AI.addUnspawnedBot", 3},
+        {"AI.addUnspawnedBot", 4}, {"AI.addUnspawnedBot", 5}, {"AI.addUnspawnedBot", 6},
+        {"AI.addBot", 7},          {"AI.addBot", 4},          {"AI.addUnspawnedBot", 5},
+        {"AI.addBot", 5},          {"AI.addUnspawnedBot", 6},
+    };
+    i32 n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "Bot" + std::to_string(++n);
+        ASSERT_GE(server->createPlayer(name, 1, nullptr, Vec3(), true), 0);
+        const bool spawned = std::string(c.command) == "AI.addBot";
+        ASSERT_EQ(line(std::string(c.command) + " " + name + " 1 default Pers" + (spawned ? " NoEquipment" : "")),
+                  std::to_string(n - 1));
+        EXPECT_EQ(searchMapQueries()->numAStarResources(), c.resources) << n << " bots, " << c.command;
+    }
 }
 } // namespace
