@@ -14,7 +14,7 @@
 #include "AIInterfaces/IAISettings.h"
 #include "AIInterfaces/IBot.h"
 #include "AIInterfaces/ISAI.h"
-#include "AIInterfaces/IStrategicAreaManager.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "foundation/Log.h"
 #include "game/Game.h"
 #include "game/KVSpawnPoint.h"
@@ -273,8 +273,7 @@ f32 AiWorld::getAreaTemperature(i32 area, i32 side)
 
 f32 AiWorld::getAreaValue(i32 valueNumber, i32 area, i32 side)
 {
-    IStrategicAreaManager* areas = PublishedInterface<IStrategicAreaManager>::get();
-    if (IStrategicArea* a = areas ? areas->getArea(area) : nullptr) return a->getSideValue(valueNumber, side);
+    if (IStrategicArea* a = findStrategicArea(area)) return a->getSideValue(valueNumber, side);
     return valueNumber == 2 ? 1.0f : 0.0f;
 }
 

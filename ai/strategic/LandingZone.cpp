@@ -198,4 +198,19 @@ std::string LandingZoneManager::listZones() const
     }
     return out.str();
 }
+bool LandingZone::getBeachPosition(i32 vehicle, Vec2& out) const
+{
+    Pos2 p(out.x, out.y);
+    if (!getBeachPosition(vehicle, p)) return false;
+    out = p;
+    return true;
+}
+
+bool LandingZone::findLandingPosition(i32 vehicle, Vec2& out, f32 inset) const
+{
+    Pos2 p(out.x, out.y);
+    const bool found = findLandingPosition(vehicle, p, inset);
+    out = p;
+    return found;
+}
 } // namespace vesk::tyr3::ai

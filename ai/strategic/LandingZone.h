@@ -13,6 +13,7 @@
 #pragma once
 
 #include "AIInterfaces/AiEnumerations.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
@@ -23,7 +24,7 @@
 
 namespace vesk::tyr3::ai
 {
-class LandingZone
+class LandingZone : public ILandingZone
 {
 public:
     // The corners in any order: the zone keeps the smaller and the larger x and z.
@@ -44,6 +45,11 @@ public:
     // 0 inside.
     f32 getDistance(const Pos2& p) const;
     f32 getDistance(const Vec3& p) const { return getDistance(Pos2(p.x, p.z)); }
+
+    // The zone as the bots' orders and goals see it.
+    f32 getDistance(const Vec2& p) const override { return getDistance(Pos2(p.x, p.y)); }
+    bool getBeachPosition(i32 vehicle, Vec2& out) const override;
+    bool findLandingPosition(i32 vehicle, Vec2& out, f32 inset) const override;
 
     // Stored as given, without reordering.
     void setMinCorner(const Pos2& p) { minCorner = p; }

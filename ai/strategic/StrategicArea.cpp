@@ -86,6 +86,13 @@ f32 StrategicArea::getSideValue(i32 valueNumber, i32 side)
     }
 }
 
+void StrategicArea::getRandomPosition(u32 side, f32 factor, Vec2& out)
+{
+    Pos2 p;
+    getRandomPosition(i32(side), factor, p);
+    out = p;
+}
+
 f32 StrategicArea::getAttractionAt(const Pos2& p, i32 side)
 {
     return getAttractionAtDistance(areaDistance(p, getPosition(side)), side);

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "AIInterfaces/AiHandleTable.h"
-#include "AIInterfaces/IStrategicAreaManager.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "ai/strategic/AIStrategicObject.h"
 
 #include <string>
@@ -45,6 +45,13 @@ public:
     // The strategic AI's values of the area for the side: 1 the temperature, 2 the supply
     // ratio; 3 to 5 name nothing yet and answer 0.
     f32 getSideValue(i32 valueNumber, i32 side) override;
+    // The area as the bots' orders see it: a status of 0 is Owned.
+    using AIStrategicObject::getRandomPosition;
+    using AIStrategicObject::getStatus;
+    using AIStrategicObject::getRadius;
+    void getRandomPosition(u32 side, f32 factor, Vec2& out) override;
+    u32 getStatus(u32 side) const override { return u32(getStatus(i32(side))); }
+    f32 getRadius(u32 side) const override { return getRadius(i32(side)); }
     // The side's radius, divided by the squared distance beyond 1.
     f32 getAttractionAt(const Pos2& p, i32 side);
     f32 getAttractionAt(const Vec3& p, i32 side) { return getAttractionAt(Pos2(p.x, p.z), side); }
@@ -98,7 +105,7 @@ public:
     LandingZone* findNearestLandingZone(const Pos2& p) const;
 
     // Side 1's rectangle, edges included; y is ignored.
-    bool isInside(const Vec3& p) const;
+    bool isInside(const Vec3& p) const override;
     // The units near the side's centre within the vehicle search radius.
     void findVehiclesInSearchRadius(std::vector<AiHandle>& result, i32 side);
 

@@ -307,6 +307,7 @@ TEST_F(AiBotCommandTest, FromEightBotsOnTwoBotsShareAnAStarResource)
         const std::string name = "Bot" + std::to_string(++n);
         ASSERT_GE(server->createPlayer(name, 1, nullptr, Vec3(), true), 0);
         const bool spawned = std::string(c.command) == "AI.addBot";
+        if (spawned) bodies.give(players().findPlayer(name));
         ASSERT_EQ(line(std::string(c.command) + " " + name + " 1 default Pers" + (spawned ? " NoEquipment" : "")),
                   std::to_string(n - 1));
         EXPECT_EQ(searchMapQueries()->numAStarResources(), c.resources) << n << " bots, " << c.command;

@@ -17,7 +17,7 @@
 #include "AIInterfaces/AiEnumerations.h"
 #include "AIInterfaces/IAISettings.h"
 #include "AIInterfaces/ISAI.h"
-#include "AIInterfaces/IStrategicAreaManager.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "world/IObjectManager.h"
 #include "world/CompositeObject.h"
 
@@ -458,6 +458,10 @@ TEST_F(AiUnitWorldTest, TheActiveObjectsAiSideIsAConsoleProperty)
 
 struct ValueArea final : IStrategicArea
 {
+    bool isInside(const Vec3&) const override { return false; }
+    void getRandomPosition(u32, f32, Vec2&) override {}
+    u32 getStatus(u32) const override { return 0; }
+    f32 getRadius(u32) const override { return 0.0f; }
     f32 getSideValue(i32 number, i32 side) override { return f32(10 * number + side); }
 };
 struct TwoAreas final : IStrategicAreaManager

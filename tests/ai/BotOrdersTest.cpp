@@ -30,7 +30,7 @@ struct RadiusBot final : aitest::NullBot
 // An area: an x-z rectangle, a radius and a status per side, and a fixed random point.
 struct TestArea final : IStrategicArea
 {
-    bool isInside(const Vec3& p) override
+    bool isInside(const Vec3& p) const override
     {
         return p.x >= min.x && p.x <= max.x && p.z >= min.y && p.z <= max.y;
     }
@@ -40,8 +40,9 @@ struct TestArea final : IStrategicArea
         askedFactor = factor;
         out = randomPoint;
     }
-    u32 getStatus(u32) override { return status; }
-    f32 getRadius(u32) override { return radius; }
+    u32 getStatus(u32) const override { return status; }
+    f32 getRadius(u32) const override { return radius; }
+    f32 getSideValue(i32, i32) override { return 0.0f; }
 
     Vec2 min{1000.0f, 1000.0f}, max{1010.0f, 1010.0f};
     f32 radius = 8.0f;
@@ -68,14 +69,14 @@ struct TestAreas final : IStrategicAreaManager
 // A zone whose distance is the plain distance to a point; answers fixed positions.
 struct TestZone final : ILandingZone
 {
-    f32 getDistance(const Vec2& p) override { return std::sqrt((p - centre).lengthSquared()); }
-    bool getBeachPosition(i32 vehicle, Vec2& out) override
+    f32 getDistance(const Vec2& p) const override { return std::sqrt((p - centre).lengthSquared()); }
+    bool getBeachPosition(i32 vehicle, Vec2& out) const override
     {
         askedVehicle = vehicle;
         out = beach;
         return true;
     }
-    bool findLandingPosition(i32 vehicle, Vec2& out, f32 inset) override
+    bool findLandingPosition(i32 vehicle, Vec2& out, f32 inset) const override
     {
         askedVehicle = vehicle;
         askedInset = inset;
@@ -86,8 +87,8 @@ struct TestZone final : ILandingZone
     Vec2 beach{1.0f, 2.0f};
     Vec2 landing{3.0f, 4.0f};
     bool landingFound = true;
-    i32 askedVehicle = -1;
-    f32 askedInset = 0.0f;
+    mutable i32 askedVehicle = -1;
+    mutable f32 askedInset = 0.0f;
 };
 
 Vec3 at(f32 x, f32 z = 0.0f, f32 y = 0.0f)

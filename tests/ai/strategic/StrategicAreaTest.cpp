@@ -3,7 +3,7 @@
 #include "StrategicTestSupport.h"
 
 #include "AIInterfaces/IAISettings.h"
-#include "AIInterfaces/IStrategicAreaManager.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
 #include "foundation/Random.h"
@@ -254,18 +254,18 @@ class StrategicAreaManagerTest : public StrategicFixture
 TEST_F(StrategicAreaManagerTest, TheAiCoreReadsTheAreasValuesThroughThePublishedManager)
 {
     StrategicAreaManager& m = areas();
-    ASSERT_EQ(PublishedInterface<IStrategicAreaManager>::get(), &m);
+    ASSERT_EQ(strategicAreaManager(), &m);
     ASSERT_TRUE(m.create("A", Pos2(0, 0), Pos2(10, 10), 1.0f));
     StrategicArea* a = m.getArea(0);
     a->setRequiredStrength(1, 4);
     a->setAssignedStrength(1, 8);
-    IStrategicArea* seen = PublishedInterface<IStrategicAreaManager>::get()->getArea(0);
+    IStrategicArea* seen = strategicAreaManager()->getArea(0);
     ASSERT_EQ(seen, a);
     EXPECT_EQ(seen->getSideValue(1, 1), a->getTemperature(1));
     EXPECT_EQ(seen->getSideValue(2, 1), 2.0f) << "the supply ratio";
     EXPECT_EQ(seen->getSideValue(2, 2), 1.0f) << "nothing required of side 2";
     EXPECT_EQ(seen->getSideValue(5, 1), 0.0f);
-    EXPECT_EQ(PublishedInterface<IStrategicAreaManager>::get()->getArea(1), nullptr);
+    EXPECT_EQ(strategicAreaManager()->getArea(1), nullptr);
 }
 
 TEST_F(StrategicAreaManagerTest, CreationNamesAndTheActiveArea)
