@@ -164,6 +164,7 @@ void ShadowTextureGenerator::update(geom::ITerrain& terrain, rend::IRenderView* 
     const Vec3 camera = cameraView->getCameraMatrix()->rows[3].xyz();
     world::ObjectFlagFilter casters(CasterFlags);
     manager->getObjectsInSphere(&camera, CasterRange, found, &casters);
+    manager->addNoCollisionObjectsInSphere(&camera, CasterRange, found, &casters);
     if (found->empty()) return;
 
     u32 dirtyCount = 0;

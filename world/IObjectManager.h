@@ -135,6 +135,10 @@ public:
                                     ObjectFlagFilter* stopFilter, float passChance) = 0;
     virtual bool isSegmentBlocked(const Vec3* start, const Vec3* delta, ObjectFlagFilter* filter,
                                   ObjectFlagFilter* stopFilter, const u32* lodLevel) = 0;
+    // Adds to out the objects without collision within the sphere (then their descendants):
+    // the shadow casters that the sphere query, which sees only objects with collision, misses.
+    virtual void addNoCollisionObjectsInSphere(const Vec3* centre, float radius, std::vector<IObject*>* out,
+                                               ObjectFlagFilter* filter) = 0;
 
 protected:
     ~IObjectManager() override = default;

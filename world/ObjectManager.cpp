@@ -86,6 +86,12 @@ void ObjectManager::getObjectsInSphere(const Vec3* centre, float radius, std::ve
     queries->getObjectsInSphere(centre, radius, out, filter);
 }
 
+void ObjectManager::addNoCollisionObjectsInSphere(const Vec3* centre, float radius,
+                                                  std::vector<IObject*>* out, ObjectFlagFilter* filter)
+{
+    queries->addNoCollisionObjectsInSphere(centre, radius, out, filter);
+}
+
 void ObjectManager::getObjectsInSphereMore(const Vec3* centre, float radius, std::vector<IObject*>* out,
                                            ObjectFlagFilter* filter)
 {

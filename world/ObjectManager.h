@@ -89,6 +89,8 @@ public:
                             ObjectFlagFilter* filter) override;
     void getObjectsInSphereMore(const Vec3* centre, float radius, std::vector<IObject*>* out,
                                 ObjectFlagFilter* filter) override;
+    void addNoCollisionObjectsInSphere(const Vec3* centre, float radius, std::vector<IObject*>* out,
+                                       ObjectFlagFilter* filter) override;
     void getObjectsOnSegment(const Vec3* start, const Vec3* delta, std::vector<IObject*>* out,
                              ObjectFlagFilter* filter, bool exact) override;
     bool findNearestHit(IObject** outObject, Vec3* outPoint, Vec3* outVector, void* unused, const Vec3* start,

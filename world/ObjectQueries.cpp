@@ -206,6 +206,17 @@ void ObjectQueries::getObjectsInSphere(const Vec3* centre, float radius, std::ve
     addDescendants(out, filter);
 }
 
+void ObjectQueries::addNoCollisionObjectsInSphere(const Vec3* centre, float radius,
+                                                  std::vector<IObject*>* out, ObjectFlagFilter* filter)
+{
+    if (!out || !centre) return;
+    std::vector<IObject*> found;
+    for (ICuller* c : {grid.getNoCollisionCuller(), grid.getDynamicNoCollisionCuller()})
+        if (c) c->querySphere(centre, radius, &found, filter);
+    addDescendants(&found, filter);
+    out->insert(out->end(), found.begin(), found.end());
+}
+
 void ObjectQueries::getObjectsInSphereMore(const Vec3* centre, float radius, std::vector<IObject*>* out,
                                            ObjectFlagFilter* filter)
 {

@@ -52,6 +52,9 @@ public:
                                       ObjectFlagFilter* filter, bool exact);
     void getObjectsInSphere(const Vec3* centre, float radius, std::vector<IObject*>* out,
                             ObjectFlagFilter* filter);
+    // Adds the objects without collision within the sphere, then their descendants.
+    void addNoCollisionObjectsInSphere(const Vec3* centre, float radius, std::vector<IObject*>* out,
+                                       ObjectFlagFilter* filter);
     // As getObjectsInSphere, adding to out under the cullers' current query.
     void getObjectsInSphereMore(const Vec3* centre, float radius, std::vector<IObject*>* out,
                                 ObjectFlagFilter* filter);

@@ -1,5 +1,7 @@
 #include "world/PortalManager.h"
 
+#include "ENGINE/RendPCDX8/DebugDrawers.h"
+#include "ENGINE/RendPCDX8/IRenderer.h"
 #include "console/ConsoleBinding.h"
 #include "foundation/ClassRegistry.h"
 #include "world/GeometryContracts.h"
@@ -34,6 +36,23 @@ void tellPortalListeners(const PortalListenerSet& listeners, PortalEvent& event)
     for (IPortalListener* l : copy)
         l->onPortalEvent(&event);
 }
+
+// The renderer's debug line drawer, 100 vertices, drawn without the depth test.
+class RendererPortalLines final : public IPortalLineDrawer
+{
+public:
+    void drawLineStrip(const std::vector<Vec3>& points, u32 colour) override
+    {
+        drawer.drawLineStrip(points, colour);
+    }
+    void drawLine(const Vec3& from, const Vec3& to, u32 colour) override
+    {
+        drawer.drawLine(from, to, colour);
+    }
+
+private:
+    rend::DebugLineDrawer drawer{100, false};
+};
 
 // ---- console "Portal" ----
 PortalManager* standardPortalManager()
@@ -121,6 +140,7 @@ bool PortalObjectFilter::test(IObject* o)
 
 PortalManager::~PortalManager()
 {
+    if (lines == rendererLines.get()) lines = nullptr;
     for (auto& [id, record] : passing)
         if (record.component) record.component->release();
     for (auto& [id, component] : portals)
@@ -266,8 +286,8 @@ bool PortalManager::findCrossing(IObject* portal, const Vec3& start, const Vec3&
     auto* mesh = queryInterfaceAs<geom::IPortalCrossing>(findObjectGeometryInterfaceA(portal));
     if (!mesh) return false;
     Crossing c;
-    if (!mesh->intersectSegment(c.polygonId, c.normal, c.point, c.parameter, *portal->getAbsoluteMatrix(), start,
-                                end, nearest))
+    if (!mesh->intersectSegment(c.polygonId, c.normal, c.point, c.parameter, *portal->getAbsoluteMatrix(),
+                                start, end, nearest))
         return false;
     c.portalId = portal->getObjectId();
     out = c;
@@ -412,7 +432,13 @@ void PortalManager::drawPolygons(IObject* o, u32 outline, u32 normalColour)
 
 void PortalManager::drawDebug()
 {
-    if (!showStats || !lines) return;
+    if (!showStats) return;
+    if (!lines && rend::getRenderer())
+    {
+        rendererLines = std::make_unique<RendererPortalLines>();
+        lines = rendererLines.get();
+    }
+    if (!lines) return;
     for (IObject* o : getPortals())
         drawPolygons(o, PortalColour::PortalOutline, PortalColour::PortalNormal);
     IObjectManager* m = objectManager();

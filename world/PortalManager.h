@@ -23,6 +23,7 @@
 #include "world/ObjectFlagFilter.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -109,9 +110,7 @@ class IPortalLineDrawer
 public:
     virtual void drawLineStrip(const std::vector<Vec3>& points, u32 colour) = 0;
     virtual void drawLine(const Vec3& from, const Vec3& to, u32 colour) = 0;
-
-protected:
-    ~IPortalLineDrawer() = default;
+    virtual ~IPortalLineDrawer() = default;
 };
 
 class IPortalManager : public IBase
@@ -178,7 +177,8 @@ public:
     bool showStats = false;
     i32 debugLevel = 0;
 
-    // The drawer of drawDebug (null: nothing is drawn); the caller keeps it alive.
+    // The drawer of drawDebug; the caller keeps it alive. Without one, the first drawing
+    // makes the renderer's debug line drawer (once a renderer exists).
     void setLineDrawer(IPortalLineDrawer* drawer) { lines = drawer; }
     // The registered portals that still exist.
     std::vector<IObject*> getPortals();
@@ -213,6 +213,7 @@ private:
     std::map<u32, PortalComponent*> portals;
     PortalListenerSet globalListeners[2];
     IPortalLineDrawer* lines = nullptr;
+    std::unique_ptr<IPortalLineDrawer> rendererLines;
 };
 
 // The process-wide manager (null until the class registry made it).

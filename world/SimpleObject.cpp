@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "world/DecalSetSource.h"
+#include "world/GeometryContracts.h"
 #include "world/ICamera.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
@@ -9,6 +10,7 @@
 #include "world/ObjectGeometry.h"
 #include "world/ObjectTreeSearch.h"
 #include "world/PlayerControl.h"
+#include "world/PortalManager.h"
 #include "world/SimpleObjectTemplate.h"
 
 #include <cmath>
@@ -49,6 +51,15 @@ ISimpleObjectGame* simpleObjectGame()
     return gSimpleObjectGame;
 }
 
+namespace
+{
+// Objects join the portal manager only where the game runs the world's logic.
+IPortalManager* portalsOfWorldLogic()
+{
+    return gSimpleObjectGame && gSimpleObjectGame->isWorldLogicEnabled() ? portalManager() : nullptr;
+}
+} // namespace
+
 SimpleObject::SimpleObject(SimpleObjectTemplate* t)
     : PlayerObject(t), simpleTemplate(t), material(t ? t->getSettings().material : -1),
       isDestroyed(t && t->getSettings().destroyed), isDamaged(isDestroyed),
@@ -75,6 +86,9 @@ SimpleObject::SimpleObject(SimpleObjectTemplate* t)
     // Sounds: the template rereads its scripts while the reload switch is on.
     if (!getDisableSoundScript() && getReloadSoundScript()) t->getSoundScript().reloadSoundScripts();
     if (gObjectAiHook && !s.aiTemplate.empty()) gObjectAiHook->attachParts(this, s.aiTemplate);
+    if (s.isPortalPassing)
+        if (IPortalManager* portals = portalsOfWorldLogic())
+            portals->addPortalPassingObject(this, &s.portalPassingPosition);
 }
 
 SimpleObject::~SimpleObject()
@@ -85,6 +99,13 @@ SimpleObject::~SimpleObject()
         simpleTemplate->removePhysicsNode(this);
     }
     setComponent(ComponentId::AiUnitPart, nullptr);
+    // Whatever joined the portal manager leaves it, whether or not world logic still runs.
+    if (IPortalManager* portals = portalManager())
+    {
+        if (getComponent(PortalPassingComponent::IID, PortalPassingComponent::IID))
+            portals->removePortalPassingObject(this);
+        if (getComponent(PortalComponent::IID, PortalComponent::IID)) portals->removePortal(this);
+    }
     // The decal manager keeps the set after the object: it must not draw at a dead owner.
     if (auto* set =
             interfaceCast<IObjectComponent>(getComponent(ComponentId::DecalEmitter, IObjectComponent::IID)))
@@ -106,6 +127,12 @@ void SimpleObject::init()
 {
     PlayerObject::init();
     if (gObjectAiHook) gObjectAiHook->initParts(this);
+    // A root whose geometry has portal polygons is a portal.
+    if (!(flags & ObjectFlags::IsRoot)) return;
+    IPortalManager* portals = portalsOfWorldLogic();
+    auto* polygons =
+        portals ? interfaceCast<geom::IPortalPolygons>(findObjectGeometryInterfaceA(this)) : nullptr;
+    if (polygons && polygons->getPolygonCount() > 0) portals->addPortal(this);
 }
 
 void SimpleObject::createNetworkable()

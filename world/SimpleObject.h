@@ -36,6 +36,7 @@ class ISimpleObjectGame
 {
 public:
     virtual ~ISimpleObjectGame() = default;
+    // Whether objects take part in the world's logic here (the portal manager).
     virtual bool isWorldLogicEnabled() { return false; }
     virtual bool isServer() { return false; }
     virtual void notifyMaterialEvent(IObject*) {}

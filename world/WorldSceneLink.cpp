@@ -9,9 +9,9 @@
 // The sky, the weather and the lens flares are drawn by the installed scene effects (the
 // effects library), the sky before the objects and the others after them; the sun light
 // direction is the sky's. Each view draws the current terrain first, then the objects the
-// grid finds in its frustum. Without a local player the view looks from the world's first
-// free camera; the terrain's water is drawn after the objects. Near objects and the
-// light-map palette belong to their own subsystems and are not drawn here yet.
+// grid finds in its frustum, then the portal outlines while "Portal.showStats" is on. Without a local player
+// the view looks from the world's first free camera; the terrain's water is drawn after the objects. Near
+// objects and the light-map palette belong to their own subsystems and are not drawn here yet.
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/Setup.h"
@@ -26,6 +26,7 @@
 #include "world/NullTerrain.h"
 #include "world/ObjectDrawer.h"
 #include "world/ObjectTemplateManager.h"
+#include "world/PortalManager.h"
 #include "world/SceneEffects.h"
 #include "world/TerrainContracts.h"
 #include "world/WorldEnvironment.h"
@@ -93,6 +94,9 @@ public:
         // Objects placed or moved since the last frame enter the grid the views are culled by.
         m->updateGrid();
         m->frameUpdate(frameTime < 0.01f ? 0.01f : frameTime);
+        // The passing objects' crossings of this frame's moves (only where world logic runs
+        // are there any).
+        if (IPortalManager* portals = portalManager()) portals->update(0);
     }
     void placeCamera(const Mat4&) override {}
     // The first free camera of the world (by object id): a script placed it to look from.
@@ -126,6 +130,7 @@ public:
         IBase* current = geom::getCurrentTerrain();
         if (auto* terrain = queryInterfaceAs<geom::IGeometry>(current)) terrain->render(view, nullptr);
         d->drawVisible(frameTime);
+        if (IPortalManager* portals = portalManager()) portals->drawDebug();
         if (auto* terrain = queryInterfaceAs<geom::ITerrain>(current)) terrain->drawWater(view, false);
         if (ISceneEffects* effects = sceneEffects()) effects->drawAfterWorld(view, frameTime);
         worldDrawInProgress = 0;

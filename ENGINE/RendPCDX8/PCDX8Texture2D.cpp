@@ -453,4 +453,13 @@ bool PCDX8Texture2D::cacheFinishRestore(io::AsyncJob* job)
     markLevelsFilled(restored);
     return restored;
 }
+
+bool setTextureLod(ITexture* texture, u32 level)
+{
+    auto* native = queryInterfaceAs<INativeTexture>(texture);
+    d3d::BaseTexture** handle = native ? native->getNativeHandle() : nullptr;
+    if (!handle || !*handle) return false;
+    (*handle)->setLOD(level);
+    return true;
+}
 } // namespace vesk::tyr3::rend

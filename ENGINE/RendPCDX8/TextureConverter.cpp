@@ -92,6 +92,10 @@ bool convertRow(u32 from, const u8* s, u32 to, u8* d, u32 width)
                 d[0] = s[0], d[1] = s[1], d[2] = s[2];
                 d += 3;
                 break;
+            case TF_RGB_565: // alpha dropped: a 16-bit device format for a 32-bit lock
+                writeLE16(d, u32(s[2] >> 3) << 11 | u32(s[1] >> 2) << 5 | u32(s[0] >> 3));
+                d += 2;
+                break;
             default:
                 return false;
             }
@@ -241,7 +245,8 @@ bool TextureConverter::canConvert(u32 from, u32 to)
                to == TF_RGB_555;
     case TF_ARGB_8888:
     case TF_XRGB_8888:
-        return to == TF_ARGB_8888 || to == TF_ARGB_4444 || to == TF_ARGB_1555 || to == TF_RGB_888;
+        return to == TF_ARGB_8888 || to == TF_ARGB_4444 || to == TF_ARGB_1555 || to == TF_RGB_888 ||
+               to == TF_RGB_565;
     case TF_L_8:
         return to == TF_ARGB_8888 || to == TF_RGB_565 || to == TF_P_8 || to == TF_A_8;
     case TF_A_8:

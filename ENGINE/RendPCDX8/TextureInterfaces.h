@@ -119,6 +119,10 @@ public:
     virtual void setFace(u32 index, ITexture2D* face) = 0;
 };
 
+// Makes level the most detailed level the device draws of a managed texture (0: the full
+// texture; held to the last level). False when the texture has no device texture yet.
+bool setTextureLod(ITexture* texture, u32 level);
+
 // The device side of a texture, for the renderer's own parts.
 class INativeTexture : public IBase
 {

@@ -19,6 +19,8 @@ namespace
 {
 constexpr f32 ParticleGravity = -9.82f;
 constexpr f32 DegreesToRadians = 3.14159265358979f / 180.0f;
+// The distance fade per squared metre from the camera (1 at 500 m).
+constexpr f32 ParticleDistanceFade = 0.000004f;
 constexpr u32 ParticlePoolRecords = 1024;
 
 u32 liveParticles = 0;
@@ -151,7 +153,15 @@ bool ParticleSystemTemplate::load()
     rend::ITextureManager* textures = rend::getTextureManager();
     if (material.texture) material.texture->release();
     material.texture = textures ? textures->getTexture("texture/" + textureName) : nullptr;
-    applyAnimationFlags();
+    // A volume texture holds the frames as its slices: its depth is the frame count.
+    if (auto* frames = queryInterfaceAs<rend::IVolumeTexture>(material.texture))
+    {
+        animatedTexture = true;
+        framesFromCount = false;
+        numAnimationFrames = frames->getDepth();
+    }
+    else
+        applyAnimationFlags();
     if (!material.texture)
         KV_LOG_ERROR << "ParticleSystemTemplate " << templateName << ": no texture texture/" << textureName;
     return material.texture != nullptr;
@@ -389,15 +399,18 @@ void ParticleSystemGeometry::render(IBase* context, IBase*)
             }
             else
                 s.rotation += p->rotationSpeed * lastStep * t.rotationSpeedOverTime.at(x) * DegreesToRadians;
-            if (cellsPerRow > 0)
+            if (t.animatedTexture && frames > 0)
                 s.time += p->animationSpeed * lastStep * t.animationSpeedOverTime.at(x) / f32(frames);
         }
         s.atlasSize = cellsPerRow;
         s.cellSize = cellsPerRow > 0 ? 1.0f / f32(cellsPerRow) : 0.0f;
         s.key = depth;
         s.drawer = &owner.batch;
+        // The distance fade the particle's texture reads.
+        renderer->setTextureDetailFactor(std::min(toParticle.lengthSquared() * ParticleDistanceFade, 1.0f));
         renderer->addTranslucent(&s, view->getFarPlane(), -1.0f);
     }
     lastStep = 0.0f;
+    renderer->setTextureDetailFactor(-1.0f);
 }
 } // namespace vesk::tyr3::geom

@@ -437,6 +437,10 @@ void RoamTerrainGeometry::selectPatches()
                     inst->originZ = PatchSteps * r;
                     inst->boxMin = s.boxMin + Vec3(float(inst->originX), 0, float(inst->originZ));
                     inst->boxMax = s.boxMax + Vec3(float(inst->originX), 0, float(inst->originZ));
+                    const float half = float(PatchSteps) / 2.0f;
+                    const float dx = float(inst->originX) + half - camera.x,
+                                dz = float(inst->originZ) + half - camera.z;
+                    inst->distance = std::sqrt(dx * dx + dz * dz) * scale.cellSize;
                     left->baseNeighbour = right;
                     right->baseNeighbour = left;
                     left->morph = right->morph = 0.0f;
@@ -477,6 +481,13 @@ float RoamTerrainGeometry::morphWeight(float ratio, float threshold)
     if (d < 0.0f) return 0.0f;
     if (d > 0.001f) return 1.0f;
     return d * 1000.0f;
+}
+
+u32 RoamTerrainGeometry::patchTextureLevel(float distance, float textureDistance, u32 levelCount)
+{
+    if (levelCount <= 2 || !(textureDistance > 0.0f) || !(distance > 0.0f)) return 0;
+    const float top = float(levelCount - 2);
+    return u32(std::min(distance / textureDistance * top, top));
 }
 
 float RoamTerrainGeometry::nextFrameVariance(float variance, i32 nodes, i32 target)
@@ -672,6 +683,12 @@ void RoamTerrainGeometry::drawPatches()
             r->setVertexBlock(vertexBlock, 0);
             r->setIndexBlock(indexBlock, 0);
             rend::pushStates();
+            if (p->texture)
+            {
+                if (patchTextureLevels == 0) patchTextureLevels = p->texture->getLevelCount();
+                rend::setTextureLod(p->texture,
+                                    patchTextureLevel(p->distance, textureDistance, patchTextureLevels));
+            }
             rend::recording::setTexture(0, p->texture);
             r->drawIndexedPrimitive(rend::PK_TriangleList, 0, drawTriangleCount);
             rend::popStates();

@@ -73,6 +73,7 @@ struct RoamPatch
     rend::ITexture* texture = nullptr; // a reference in static patches only
     i32 kind = RoamDry;
     i32 originX = 0, originZ = 0;
+    // Of an instance: from the camera to the patch's middle, world units, for its texture level.
     float distance = 0.0f;
     Vec3 boxMin, boxMax;
 };
@@ -162,6 +163,9 @@ public:
     static float nextFrameVariance(float variance, i32 nodes, i32 target);
     // The blend weight of a split at ratio against the threshold.
     static float morphWeight(float ratio, float threshold);
+    // The most detailed level a patch texture of levelCount levels is drawn with at that
+    // distance: distance / textureDistance x (levelCount - 2), within 0 .. levelCount - 2.
+    static u32 patchTextureLevel(float distance, float textureDistance, u32 levelCount);
 
 private:
     ~RoamTerrainGeometry() override;
@@ -273,6 +277,8 @@ private:
     i32 texOffsetX = 0, texOffsetY = 0;
     std::string texBaseName;
     float textureDistance = 2000.0f;
+    // The level count of the first patch texture drawn: every patch texture's level follows it.
+    u32 patchTextureLevels = 0;
     rend::ITexture* detailTexture = nullptr;
     rend::VertexBlock* vertexBlock = nullptr;
     rend::IndexBlock* indexBlock = nullptr;

@@ -1,6 +1,7 @@
 #include "geom/terrain/RoamWater.h"
 
 #include "ENGINE/RendPCDX8/Blocks.h"
+#include "ENGINE/RendPCDX8/CubeMaps.h"
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
@@ -20,6 +21,7 @@ constexpr u32 RoamColourVertexFormat = 0x2441;
 constexpr u32 RoamLightingVertexFormat = 0x4441;
 // Far beyond any level's patch count: the capacity is 4 x patches a side squared.
 constexpr i32 RoamWaterMaxTiles = 1 << 16;
+constexpr u32 RoamLightCubeEdge = 64;
 
 static_assert(sizeof(RoamWater::ColourVertex) == 32);
 static_assert(sizeof(RoamWater::LightingVertex) == 36);
@@ -37,13 +39,14 @@ RoamWater::~RoamWater()
 
 void RoamWater::release()
 {
-    for (IBase* b : {static_cast<IBase*>(lightingBlock), static_cast<IBase*>(colourBlock),
-                     static_cast<IBase*>(indexBlock), static_cast<IBase*>(layer1),
-                     static_cast<IBase*>(layer2), static_cast<IBase*>(normalMap)})
+    for (IBase* b :
+         {static_cast<IBase*>(lightingBlock), static_cast<IBase*>(colourBlock),
+          static_cast<IBase*>(indexBlock), static_cast<IBase*>(layer1), static_cast<IBase*>(layer2),
+          static_cast<IBase*>(normalMap), static_cast<IBase*>(lightCube)})
         if (b) b->release();
     lightingBlock = colourBlock = nullptr;
     indexBlock = nullptr;
-    layer1 = layer2 = normalMap = nullptr;
+    layer1 = layer2 = normalMap = lightCube = nullptr;
 }
 
 bool RoamWater::setup(i32 tileCapacity, float level, const RoamScale& s)
@@ -73,6 +76,9 @@ bool RoamWater::setup(i32 tileCapacity, float level, const RoamScale& s)
     if (textures) textures->setSkipMipmapsOverride(-1);
     layer2 = roamWaterTexture(textures, "texture/wadif2");
     normalMap = roamWaterTexture(textures, "texture/normalMap");
+    Vec3 light = lightDirection; // the fill normalises its copy
+    lightCube = rend::makeNormalizedHalfVectorCubeMap(RoamLightCubeEdge, rend::TF_ARGB_8888, &light, false);
+    if (lightCube) ++lightCubeFills;
     normalOffset = layer1Offset = layer2Offset = Vec2(0, 0);
     normalSpeed = Vec2(0.1f, 0.01f);
     layer1Speed = Vec2(0.15f, 0.01f);
@@ -110,8 +116,12 @@ bool RoamWater::isTileVisible(i32 column, i32 row, const Frustum& frustum) const
 
 void RoamWater::setLightDirection(const Vec3& direction)
 {
-    // The light cube is the renderer's to build; without one only the direction is kept.
+    if (direction == lightDirection) return;
     lightDirection = direction;
+    Vec3 light = direction;
+    if (lightCube &&
+        rend::calcCubeMap(lightCube, RoamLightCubeEdge, &light, false, rend::CubeLookupHalfVector))
+        ++lightCubeFills;
 }
 
 void RoamWater::fillTile(const RoamWaterTile& tile, i32 base, ColourVertex* colour, LightingVertex* lighting,
@@ -192,6 +202,7 @@ void RoamWater::draw()
     rend::recording::setColorCombine(0, roamd3d::TopSelectArg1, roamd3d::TaTexture, roamd3d::TaCurrent);
     rend::recording::setTextureTransformFlags(0, 2);
     rend::recording::setTextureFactor(rend::Color32(0xa0a0a0a0u));
+    rend::recording::setTexture(1, lightCube);
     rend::recording::setTextureAddressMode(1, roamd3d::TaddressClamp, roamd3d::TaddressClamp,
                                            roamd3d::TaddressClamp);
     rend::recording::setColorCombine(1, roamd3d::TopDotProduct3, roamd3d::TaCurrent, roamd3d::TaTexture);

@@ -70,6 +70,11 @@ public:
     const Vec2& getLayer2Offset() const { return layer2Offset; }
     float getWaterLevel() const { return waterLevel; }
     const Vec3& getLightDirection() const { return lightDirection; }
+    // The lighting pass's cube of half vectors between the light and each direction (64
+    // texels a side); null without a renderer.
+    rend::ITexture* getLightCube() const { return lightCube; }
+    // How often the cube was filled from a light direction.
+    u32 getLightCubeFills() const { return lightCubeFills; }
 
     // The nine colour vertices (position, colour, two texture sets) and 24 indexes of a tile.
     struct ColourVertex
@@ -98,6 +103,8 @@ private:
     rend::ITexture* layer1 = nullptr;
     rend::ITexture* layer2 = nullptr;
     rend::ITexture* normalMap = nullptr;
+    rend::ITexture* lightCube = nullptr;
+    u32 lightCubeFills = 0;
     float waterLevel = 0.0f;
     i32 waterLevelRaw = 0;
     RoamScale scale;

@@ -8,9 +8,9 @@
 #include "game/PlayerActionQueue.h"
 #include "game/classes/GameClassIds.h"
 #include "game/classes/GameObjectHelpers.h"
+#include "game/networkables/PlayerQueueSink.h"
 #include "game/rules/VehicleEntry.h"
 #include "game/weapons/KVProjectile.h"
-#include "game/networkables/PlayerQueueSink.h"
 #include "session/ImpactEffect.h"
 #include "world/IArmor.h"
 #include "world/IMaterialManager.h"
@@ -103,21 +103,25 @@ public:
     explicit ServerWorldHooks(GameServer& server) : server(server) {}
 
     bool isServer() override { return true; }
+    // The server runs the world's logic: objects join the portal manager here.
+    bool isWorldLogicEnabled() override { return true; }
     void onProjectileCollision(IObject* projectile, IObject* struck, const Vec3* velocity, const Vec3* normal,
                                const Vec3* offset, i32 first, i32 second) override
     {
-        server.handleProjectileImpact(projectile, struck, value(velocity), value(normal), value(offset), first,
-                                      second);
+        server.handleProjectileImpact(projectile, struck, value(velocity), value(normal), value(offset),
+                                      first, second);
     }
     void onObjectCollision(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
                            const Vec3* offset, i32 first, i32 second) override
     {
-        server.handleCollisionDamage(other, object, value(velocity), value(normal), value(offset), first, second);
+        server.handleCollisionDamage(other, object, value(velocity), value(normal), value(offset), first,
+                                     second);
     }
     void damageObject(IObject* target, float damage, i32 attackerId, i32 attackerTeam, i32 weaponTemplateId,
                       const Vec3& position, i32 extra, bool kickBack) override
     {
-        server.damageObject(target, damage, attackerId, attackerTeam, weaponTemplateId, position, extra, kickBack);
+        server.damageObject(target, damage, attackerId, attackerTeam, weaponTemplateId, position, extra,
+                            kickBack);
     }
     void handleExplosion(const Vec3& centre, float radius, i32 material, float damage, i32 attackerId,
                          world::IArmor* excluded, i32 attackerTeam, i32 weaponTemplateId, float force,
@@ -226,11 +230,13 @@ void GameServer::handleProjectileImpact(IObject* projectile, IObject* struck, co
     };
     auto blast = [&](world::IArmor* excluded, bool noStatistics)
     {
-        if (!t || !shot || t->damageType != kv::game::ProjectileDamageType::Explodes || !t->hasCollisionEffect)
+        if (!t || !shot || t->damageType != kv::game::ProjectileDamageType::Explodes ||
+            !t->hasCollisionEffect)
             return;
         handleExplosion(rootAt + normal * BlastLift, f32(kv::game::wholePart(t->radius)), t->material2,
                         materialDamage(t->material2), shot->ownerPlayerId, excluded, shot->ownerTeam,
-                        shot->weaponTemplateId, t->forceOnExplosion, projectile, t->YModOnExplosion, noStatistics);
+                        shot->weaponTemplateId, t->forceOnExplosion, projectile, t->YModOnExplosion,
+                        noStatistics);
     };
     if (!struck)
     {
@@ -254,13 +260,14 @@ void GameServer::handleProjectileImpact(IObject* projectile, IObject* struck, co
     debugLine(DebugHitColour);
     bool counted = false;
     if (raw > MinImpactDamage && shot)
-        counted = damageObject(armor->getOwner(), raw, shot->ownerPlayerId, shot->ownerTeam, shot->weaponTemplateId,
-                               shot->launchPosition, secondMaterial, true);
+        counted = damageObject(armor->getOwner(), raw, shot->ownerPlayerId, shot->ownerTeam,
+                               shot->weaponTemplateId, shot->launchPosition, secondMaterial, true);
     blast(armor, counted);
 }
 
-void GameServer::handleCollisionDamage(IObject* other, IObject* object, const Vec3& velocity, const Vec3& normal,
-                                       const Vec3& contactOffset, i32 firstMaterial, i32 secondMaterial)
+void GameServer::handleCollisionDamage(IObject* other, IObject* object, const Vec3& velocity,
+                                       const Vec3& normal, const Vec3& contactOffset, i32 firstMaterial,
+                                       i32 secondMaterial)
 {
     if (!other)
         handleGroundCollision(other, object, velocity, normal, contactOffset, firstMaterial, secondMaterial);
@@ -306,8 +313,9 @@ void GameServer::handleGroundCollision(IObject*, IObject* object, const Vec3& ve
         damageObject(root, damage, -1, -1, -1, position + contactOffset, firstMaterial, false);
 }
 
-void GameServer::handleObjectCollision(IObject* other, IObject* object, const Vec3& velocity, const Vec3& normal,
-                                       const Vec3& contactOffset, i32 firstMaterial, i32 secondMaterial)
+void GameServer::handleObjectCollision(IObject* other, IObject* object, const Vec3& velocity,
+                                       const Vec3& normal, const Vec3& contactOffset, i32 firstMaterial,
+                                       i32 secondMaterial)
 {
     if (!other || !object) return;
     const Contact c = contactOf(velocity, normal);
@@ -334,7 +342,8 @@ void GameServer::handleObjectCollision(IObject* other, IObject* object, const Ve
     const f32 ownSpeed = projectedSpeed(ownNode, c.direction);
     // A driver is not blamed for a team mate who ran into him faster.
     if (attackerId != -1 && world::findPlayerControlObject(object) &&
-        controlTeamOf(object->getRootParent()) == attackerTeam && otherNode && ownNode && otherSpeed < ownSpeed)
+        controlTeamOf(object->getRootParent()) == attackerTeam && otherNode && ownNode &&
+        otherSpeed < ownSpeed)
     {
         attackerId = -1;
         attackerTeam = -1;

@@ -156,6 +156,8 @@ TEST(TextureConverter, PixelRules)
         {"888 to 8888", TF_RGB_888, {0x10, 0x20, 0x30}, TF_ARGB_8888, 0xFF302010},
         {"8888 to 4444", TF_ARGB_8888, {0x1F, 0x2F, 0x3F, 0x4F}, TF_ARGB_4444, 0x4321},
         {"8888 to 888", TF_ARGB_8888, {1, 2, 3, 4}, TF_RGB_888, 0x030201},
+        {"8888 to 565 (alpha dropped)", TF_ARGB_8888, {0x10, 0x20, 0x30, 0x80}, TF_RGB_565, 0x3102},
+        {"X8888 to 565", TF_XRGB_8888, {0xFF, 0xFF, 0xFF, 0x00}, TF_RGB_565, 0xFFFF},
         {"X8888 to X8888", TF_XRGB_8888, {1, 2, 3, 4}, TF_XRGB_8888, 0x04030201},
         {"565 to 888", TF_RGB_565, {0xFF, 0xFF}, TF_RGB_888, 0xF8FCF8},
         {"565 to 8888", TF_RGB_565, {0x1F, 0x00}, TF_ARGB_8888, 0xFF0000F8},

@@ -296,7 +296,7 @@ TEST_F(TextureDevice, LocksNestConvertAndStayInTheirRectangle)
     ASSERT_TRUE(t->unlock(0));
 
     // A read-only converted lock needs the way back; without it the level stays unlocked.
-    EXPECT_FALSE(t->lock(nullptr, TF_RGB_565, 0, &a, TextureLockReadOnly));
+    EXPECT_FALSE(t->lock(nullptr, TF_RGB_555, 0, &a, TextureLockReadOnly));
     ASSERT_TRUE(t->lock(nullptr, TF_RGB_888, 0, &a, TextureLockReadOnly));
     EXPECT_EQ(static_cast<u8*>(a.bits)[0], 0x11);
     EXPECT_TRUE(t->unlock(0));

@@ -131,5 +131,43 @@ TEST_F(FreeCameraShow, RainFallsOverTheSampleLevel)
     RecordProperty("swayLight", std::to_string(sway));
     EXPECT_GT(brightness(rain) - brightness(dry), 2 * sway) << "no light streaks over the view";
 }
+// Pixels of the debug colours of portal polygons in collision objects (outline 0xFF00FF, normal
+// 0xFF88FF: red and blue full), in the full-size screenshot.
+int portalOutlinePixels(const fs::path& file)
+{
+    kv::ScreenPicture p;
+    if (!levelimages::readPicture(file, p)) return -1;
+    int count = 0;
+    for (std::size_t i = 0; i + 3 < p.pixels.size(); i += 4)
+    {
+        const int b = p.pixels[i], g = p.pixels[i + 1], r = p.pixels[i + 2];
+        if (r > 220 && b > 220 && g < 160) ++count;
+    }
+    return count;
+}
+
+// "Portal.showStats 1" typed at the console outlines the portal in the houses' doors over the
+// view; 0 takes the outlines away again.
+TEST_F(FreeCameraShow, PortalStatsOutlineTheHousesDoorways)
+{
+    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
+    runSteps({{"", 60},
+              {Shot, 5},
+              {"Portal.showStats 1", 5},
+              {Shot, 5},
+              {"Portal.showStats 0", 5},
+              {Shot, 5},
+              {"quit"}});
+    const RunResult result = run({"+restart", "1"}, 150);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    const int before = portalOutlinePixels(fs::path(install) / kv::ScreenShots::fileName(0));
+    const int shown = portalOutlinePixels(fs::path(install) / kv::ScreenShots::fileName(1));
+    const int after = portalOutlinePixels(fs::path(install) / kv::ScreenShots::fileName(2));
+    RecordProperty("outlinePixels", std::to_string(shown));
+    EXPECT_EQ(before, 0);
+    EXPECT_GT(shown, 10) << "no doorway outlines";
+    EXPECT_EQ(after, 0);
+}
 } // namespace freecamerashow
 } // namespace

@@ -159,13 +159,13 @@ protected:
                                 "ObjectTemplate.create SimpleObject crate\nObjectTemplate.geometry Box\n"
                                 "ObjectTemplate.hasDynamicShadow 1\n");
     }
-    // A crate whose centre is at p; the object.
-    world::IObject* crateAt(const Vec3& p)
+    // A crate whose centre is at p (with collision unless told otherwise); the object.
+    world::IObject* crateAt(const Vec3& p, bool collision = true)
     {
         std::ostringstream text;
-        // The object manager's sphere query looks among the objects with collision.
-        text << "Object.create crate\nObject.hasCollision 1\nObject.absolutePosition " << p.x << "/" << p.y
-             << "/" << p.z << "\n";
+        text << "Object.create crate\n"
+             << (collision ? "Object.hasCollision 1\n" : "") << "Object.absolutePosition " << p.x << "/"
+             << p.y << "/" << p.z << "\n";
         runConsoleText(console, text.str());
         world::IObject* o = world::objectManager()->getActiveObject();
         EXPECT_NE(o, nullptr);
@@ -253,6 +253,20 @@ TEST_F(ShadowOnDevice, ShadowsStayTransparentUntilTheyHaveAColour)
     EXPECT_LT(groundAt(0.8f, -0.8f), 90);
     EXPECT_GT(groundAt(1.5f, 0), 200);
     EXPECT_GT(groundAt(0, -1.5f), 200);
+}
+
+TEST_F(ShadowOnDevice, CastersWithAndWithoutCollisionBothCastShadows)
+{
+    generator.init(2);
+    generator.setShadowColor(Vec4(0, 0, 0, 1));
+    generator.setLightDirection(Vec3(0, 1, 0));
+    crateAt(Vec3(-4, 1, 0), false);
+    crateAt(Vec3(4, 1, 0), true);
+    drawFrame();
+    EXPECT_EQ(generator.renderedCount, 2u);
+    EXPECT_LT(groundAt(-4, 0), 90) << "the crate without collision casts no shadow";
+    EXPECT_LT(groundAt(4, 0), 90);
+    EXPECT_GT(groundAt(0, 0), 200);
 }
 
 TEST_F(ShadowOnDevice, AStillCasterIsRenderedOnceAndAgainOnlyWhenItMoves)

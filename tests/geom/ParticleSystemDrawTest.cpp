@@ -3,10 +3,13 @@
 #include "GeometryTestSupport.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RenderView.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/RendererTypes.h"
+#include "ENGINE/RendPCDX8/TextureHandler.h"
 #include "ENGINE/RendPCDX8/TranslucencySorter.h"
 #include "ENGINE/RendPCDX8/Win32Window.h"
 #include "foundation/ClassRegistry.h"
@@ -95,5 +98,46 @@ TEST_F(ParticleSystemDrawTest, AnimationFramesAdvanceOnTheGrid)
     renderer->beginScene();
     renderer->drawTranslucents(view);
     renderer->endScene();
+}
+// An animated texture is a volume texture whose slices are the frames: the template takes
+// the frame count from its depth and the frame position walks through the slices.
+TEST_F(ParticleSystemDrawTest, AVolumeTextureGivesTheFrameCountAndItsFramesAdvance)
+{
+    useTempFiles();
+    std::string rtx;
+    for (u32 word : {500006u, 2u, 2u, 2u, 4u, 1u}) // a volume, 32-bit, 2 x 2 x 4, one level
+        for (int i = 0; i < 4; ++i)
+            rtx.push_back(char(word >> (8 * i)));
+    rtx.append(2 * 2 * 4 * 4, '\x7f');
+    files->write("texture/frames.RTX", rtx);
+    rend::ITextureManager* textures = rend::getTextureManager();
+    ASSERT_NE(textures, nullptr);
+    auto* rtxFiles = classRegistry().create<rend::ITextureHandler>(rend::CLSID_RtxTextureHandler);
+    ASSERT_NE(rtxFiles, nullptr);
+    textures->addHandler(rtxFiles);
+    templ->setTexture("frames");
+    textures->removeHandler(rtxFiles);
+    rtxFiles->release();
+    ASSERT_NE(templ->material.texture, nullptr);
+    EXPECT_TRUE(templ->animatedTexture);
+    EXPECT_FALSE(templ->framesFromCount);
+    EXPECT_EQ(templ->getNumAnimationFrames(), 4u);
+
+    templ->animationSpeed = geom::RandomDistribution(0, 2.0f, 0.0f, false);
+    templ->initAnimationFrame = geom::RandomDistribution(0, 0.0f, 0.0f, false);
+    system = new ParticleSystemGeometry(*templ);
+    system->spawn(Vec3(0, 0, 10), Vec3(), 0.0f);
+    system->update(0.5f);
+    renderer->setTextureDetailFactor(0.5f);
+    system->render(view, nullptr);
+    const rend::SpriteParticle& s = system->getParticles().front()->sprite;
+    EXPECT_EQ(s.atlasSize, 0) << "no grid: the frame is the third texture coordinate";
+    // 2 frames a second for half a second, over 4 frames.
+    EXPECT_FLOAT_EQ(s.time, 0.25f);
+    EXPECT_EQ(renderer->getTextureDetailFactor(), -1.0f) << "the distance fade is reset after the particles";
+    renderer->beginScene();
+    renderer->drawTranslucents(view);
+    renderer->endScene();
+    textures->unloadAll();
 }
 } // namespace

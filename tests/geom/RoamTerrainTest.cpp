@@ -5,6 +5,7 @@
 #include "MeshTestSupport.h"
 
 #include "ENGINE/RendPCDX8/RenderView.h"
+#include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "foundation/ClassRegistry.h"
 #include "geom/templates/NullHeightMap.h"
 #include "geom/terrain/LightmapSampler.h"
@@ -94,6 +95,22 @@ TEST(RoamTessellationRules, ThresholdFeedbackAndMorphRamp)
     };
     for (const MorphCase& c : {MorphCase{-1e-6f, 0.0f}, {0.0005f, 0.5f}, {0.001001f, 1.0f}, {0.5f, 1.0f}})
         EXPECT_NEAR(RoamTerrainGeometry::morphWeight(0.06f + c.above, 0.06f), c.morph, 1e-3f) << c.above;
+}
+
+TEST(RoamPatchTextures, TheLevelFollowsTheDistanceUpToTheSecondSmallest)
+{
+    struct LevelCase
+    {
+        float distance;
+        u32 levels;
+        u32 level;
+    } cases[] = {{0.0f, 9, 0},    {285.0f, 9, 0},  {286.0f, 9, 1},  {600.0f, 9, 2},
+                 {1999.0f, 9, 6}, {2000.0f, 9, 7}, {9e9f, 9, 7},    {-5.0f, 9, 0},
+                 {1500.0f, 2, 0}, {1500.0f, 1, 0}, {1500.0f, 0, 0}, {1000.0f, 4, 1}};
+    for (const LevelCase& c : cases)
+        EXPECT_EQ(RoamTerrainGeometry::patchTextureLevel(c.distance, 2000.0f, c.levels), c.level)
+            << c.distance << " with " << c.levels << " levels";
+    EXPECT_EQ(RoamTerrainGeometry::patchTextureLevel(1000.0f, 0.0f, 9), 0u) << "no distance to divide by";
 }
 
 TEST(RoamWaterTiles, ScrollOffsetsAndTheNineVerticesOfATile)
@@ -482,8 +499,26 @@ TEST_F(RoamTerrainTest, AFrameDrawsHeadlessWithWater)
     geometry->render(view.get(), nullptr);
     renderer->endScene();
     EXPECT_FALSE(terrain->getVisiblePatches().empty());
+    // Each drawn patch knows its distance from the camera (64, 10) to its middle.
+    for (const RoamPatch* p : terrain->getVisiblePatches())
+    {
+        const float dx = float(p->originX) + 32.0f - 64.0f, dz = float(p->originZ) + 32.0f - 10.0f;
+        EXPECT_NEAR(p->distance, std::sqrt(dx * dx + dz * dz), 1e-3f) << p->originX << " " << p->originZ;
+    }
     EXPECT_GT(terrain->getRoamWater().getTileCount(), 0);
     EXPECT_GT(terrain->getUsedTriangles(), 0);
+
+    // The lighting pass's light cube follows the light direction.
+    RoamWater& water = terrain->getRoamWater();
+    auto* cube = queryInterfaceAs<rend::ICubeTexture>(water.getLightCube());
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->getSize(), 64u);
+    const u32 fills = water.getLightCubeFills();
+    water.setLightDirection(water.getLightDirection());
+    EXPECT_EQ(water.getLightCubeFills(), fills) << "the same direction fills nothing";
+    water.setLightDirection(Vec3(0, 1, 0));
+    EXPECT_EQ(water.getLightCubeFills(), fills + 1);
+    EXPECT_EQ(water.getLightDirection(), Vec3(0, 1, 0));
 }
 
 TEST_F(RoamTerrainTest, AMissingOrUnusableMapGivesNoTerrain)

@@ -5,7 +5,10 @@
 #include "console/IConsole.h"
 #include "world/GeometryContracts.h"
 #include "world/ObjectGeometry.h"
+#include "world/ObjectTemplateManager.h"
 #include "world/PortalManager.h"
+#include "world/SimpleObject.h"
+#include "world/SimpleObjectTemplate.h"
 
 #include <cmath>
 #include <string>
@@ -110,8 +113,8 @@ private:
         u32 addRef() override { return g.addRef(); }
         u32 release() override { return g.release(); }
         IBase* queryInterface(u32 iid) override { return g.queryInterface(iid); }
-        bool intersectSegment(u32& id, Vec3& n, Vec3& p, float& t, const Mat4& m, const Vec3& s, const Vec3& e,
-                              bool forward) override
+        bool intersectSegment(u32& id, Vec3& n, Vec3& p, float& t, const Mat4& m, const Vec3& s,
+                              const Vec3& e, bool forward) override
         {
             return g.cross(m, s, e, forward, id, n, p, t);
         }
@@ -442,5 +445,88 @@ TEST_F(PortalManagerTest, AnIdReusedAfterTheObjectsWentIsNotTakenForARegisteredO
     EXPECT_FALSE(portals->addPassingObjectListener(PortalEvent::Entered, second, &l));
     portals->update(0);
     EXPECT_TRUE(log.empty());
+}
+// Gives every object whose template names the geometry "doorway" a doorway of its own.
+class DoorwaySource final : public IGeometrySource
+{
+public:
+    bool attachGeometry(IObject* o, const std::string& name) override
+    {
+        if (name != "doorway") return false;
+        RefPtr<TestPortalGeometry> g(new TestPortalGeometry);
+        g->polygons = {portalDoorway(7)};
+        o->setComponent(ComponentId::Geometry, g.get());
+        return true;
+    }
+};
+
+class WorldLogicGame final : public ISimpleObjectGame
+{
+public:
+    bool isWorldLogicEnabled() override { return enabled; }
+    bool enabled = true;
+};
+
+// Doors and walkers of the level are SimpleObjects: they join the manager themselves where
+// the game runs the world's logic, and leave it when they go.
+TEST_F(PortalManagerTest, SimpleObjectsJoinTheManagerWhereWorldLogicRunsAndLeaveWhenDestroyed)
+{
+    DoorwaySource source;
+    setObjectGeometrySource(&source);
+    auto make = [](const std::string& name)
+    {
+        return static_cast<SimpleObjectTemplate*>(templates()
+                                                      .createTemplateByTypeName("SimpleObject", name)
+                                                      ->castTo(SimpleObjectTemplate::ClassId));
+    };
+    SimpleObjectTemplate* doorTemplate = make("door");
+    doorTemplate->getSettings().geometryName = "doorway";
+    SimpleObjectTemplate* walkerTemplate = make("walker");
+    walkerTemplate->getSettings().isPortalPassing = true;
+    walkerTemplate->getSettings().portalPassingPosition = Vec3(0, 1, 0);
+    SimpleObjectTemplate* plainTemplate = make("plain");
+
+    for (bool worldLogic : {true, false})
+    {
+        SCOPED_TRACE(worldLogic ? "world logic runs" : "world logic off");
+        WorldLogicGame game;
+        game.enabled = worldLogic;
+        setSimpleObjectGame(&game);
+        IObject* front = doorTemplate->createObject();
+        front->setName("front");
+        front->setFlags(ObjectFlags::IsVisible | ObjectFlags::HasCollision | ObjectFlags::IsInGrid, 0);
+        front->setAbsolutePosition(Vec3(0, 0, 0)); // placed: the next grid update takes it
+        front->init();
+        // A doorway under another object is no portal of its own.
+        IObject* frame = plainTemplate->createObject();
+        IObject* inner = doorTemplate->createObject();
+        frame->addChild(inner);
+        inner->init();
+        IObject* plain = plainTemplate->createObject();
+        plain->init();
+        IObject* w = walkerTemplate->createObject();
+        w->setAbsolutePosition(Vec3(0, 0, -5));
+        w->init();
+        manager().updateGrid();
+
+        EXPECT_EQ(portals->getPortals(), worldLogic ? std::vector<IObject*>{front} : std::vector<IObject*>{});
+        PortalRecordingListener mine("walker", log);
+        EXPECT_EQ(portals->addPassingObjectListener(PortalEvent::Entered, w, &mine), worldLogic);
+        portals->update(0);
+        walkTo(w, Vec3(0, 0, 5));
+        EXPECT_EQ(log, worldLogic ? std::vector<std::string>{"walker entered front 7"}
+                                  : std::vector<std::string>{});
+        log.clear();
+
+        // Gone objects leave even when world logic was switched off since.
+        game.enabled = false;
+        w->destroy();
+        front->destroy();
+        EXPECT_TRUE(portals->getPortals().empty());
+        frame->destroy();
+        plain->destroy();
+        setSimpleObjectGame(nullptr);
+    }
+    setObjectGeometrySource(nullptr);
 }
 } // namespace

@@ -172,6 +172,26 @@ TEST_F(WorldQueriesTest, SphereMoreLogsItsNoteAndAddsToTheList)
     EXPECT_EQ(out, (std::vector<IObject*>{a, b}));
 }
 
+TEST_F(WorldQueriesTest, TheNoCollisionSphereQueryAddsWhatTheSphereQueryMisses)
+{
+    GridBall* solid = ball({0, 5, 30}, 1.0f);
+    GridBall* loose = ball({1, 5, 30}, 1.0f, false);
+    GridBall* looseChild = child(loose, {0, 1, 0});
+    GridBall* farLoose = ball({40, 5, 30}, 1.0f, false);
+    manager().updateGrid();                               // the still objects go to the bin trees
+    GridBall* lateLoose = ball({-1, 5, 30}, 1.0f, false); // and this one to the quad tree
+    manager().updateGrid();
+    const Vec3 c(0, 5, 30);
+    std::vector<IObject*> out;
+    manager().getObjectsInSphere(&c, 3.0f, &out, nullptr);
+    EXPECT_EQ(out, (std::vector<IObject*>{solid}));
+    manager().addNoCollisionObjectsInSphere(&c, 3.0f, &out, nullptr);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.front(), solid) << "added behind what was there";
+    EXPECT_EQ(sorted(out), sorted({solid, loose, looseChild, lateLoose}));
+    (void)farLoose;
+}
+
 TEST_F(WorldQueriesTest, SegmentQueriesReportGeometryNearestFirst)
 {
     GridBall* far = ball({0, 5, 40}, 1.0f);

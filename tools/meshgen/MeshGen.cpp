@@ -51,8 +51,9 @@ struct PlacedBox
 };
 
 // Adds the triangle of corners a, b, c facing away from the centre, of the material.
-void addOutwardTriangle(std::vector<std::array<u32, 4>>& triangles, const std::vector<CollisionVertex>& corners,
-                        u32 a, u32 b, u32 c, const Vec3& centre, u32 material)
+void addOutwardTriangle(std::vector<std::array<u32, 4>>& triangles,
+                        const std::vector<CollisionVertex>& corners, u32 a, u32 b, u32 c, const Vec3& centre,
+                        u32 material)
 {
     // The face normal is (v2 - v1) x (v1 - v0): turn the triangle when it points in.
     const Vec3 v0 = corners[a].position(), v1 = corners[b].position(), v2 = corners[c].position();
@@ -79,10 +80,10 @@ void addCornerBox(std::vector<CollisionVertex>& corners, std::vector<std::array<
     for (u32 s = 0; s < 6; ++s)
     {
         const u32 material = s == 3 ? topMaterial : otherMaterial; // side 3 has the corners with y = +h
-        addOutwardTriangle(triangles, corners, first + sides[s][0], first + sides[s][1], first + sides[s][2], c,
-                           material);
-        addOutwardTriangle(triangles, corners, first + sides[s][0], first + sides[s][2], first + sides[s][3], c,
-                           material);
+        addOutwardTriangle(triangles, corners, first + sides[s][0], first + sides[s][1], first + sides[s][2],
+                           c, material);
+        addOutwardTriangle(triangles, corners, first + sides[s][0], first + sides[s][2], first + sides[s][3],
+                           c, material);
     }
 }
 
@@ -108,7 +109,8 @@ void addStripBox(std::vector<CollisionVertex>& corners, std::vector<std::array<u
         }
     }
     const u32 n = u32(ring.size());
-    const u32 bottom = u32(corners.size()), top = bottom + n, bottomMiddle = top + n, topMiddle = bottomMiddle + 1;
+    const u32 bottom = u32(corners.size()), top = bottom + n, bottomMiddle = top + n,
+              topMiddle = bottomMiddle + 1;
     for (float y : {-h.y, h.y})
         for (const auto& [x, z] : ring)
             corners.push_back({c.x + x, c.y + y, c.z + z, 0});
@@ -246,12 +248,17 @@ const PlacedBox TankLeftTrack{{-1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}};
 const PlacedBox TankRightTrack{{1.7f, 0.55f, 0}, {0.45f, 0.55f, 3.5f}};
 const PlacedBox TankGun{{0, 2.15f, 2.6f}, {0.12f, 0.12f, 1.9f}};
 
-// A house of 8 x 6 x 4 m with a roof of two slabs, standing on y = 0.
+// A house of 8 x 6 x 4 m with a roof of two slabs, standing on y = 0, and a portal in its
+// door (normal out of the house: walking in enters it).
 MeshFileSpec sampleHouse()
 {
-    return boxesMesh({{levelShader("Bricks"), {HouseWalls}},
-                      {levelShader("Roof"), {HouseRoofFront, HouseRoofBack}},
-                      {levelShader("Planks"), {{{0, 1.1f, 3.02f}, {0.6f, 1.1f, 0.05f}}}}});
+    MeshFileSpec spec = boxesMesh({{levelShader("Bricks"), {HouseWalls}},
+                                   {levelShader("Roof"), {HouseRoofFront, HouseRoofBack}},
+                                   {levelShader("Planks"), {{{0, 1.1f, 3.02f}, {0.6f, 1.1f, 0.05f}}}}});
+    RefPtr<PortalMesh> door(new PortalMesh);
+    door->setPolygons({{{-0.6f, 0.0f, 3.0f}, {-0.6f, 2.2f, 3.0f}, {0.6f, 2.2f, 3.0f}, {0.6f, 0.0f, 3.0f}}});
+    spec.portal = MeshObjectSpec{PortalMeshClassId, blockOf(*door)};
+    return spec;
 }
 
 // A crate of edge 1.2 m standing on y = 0, drawn with an object light map: its first level
@@ -345,10 +352,11 @@ int main(int argc, char** argv)
     {
         const std::filesystem::path folder = std::filesystem::path(argv[2]) / "Sample";
         const LightmappedMesh crate = sampleCrate();
-        const std::pair<const char*, std::string> files[] = {{"House.sm", writeStandardMeshFile(sampleHouse())},
-                                                             {"Crate.sm", writeStandardMeshFile(crate.spec)},
-                                                             {"Crate.samples", crate.samples},
-                                                             {"Tank.sm", writeStandardMeshFile(sampleTank())}};
+        const std::pair<const char*, std::string> files[] = {
+            {"House.sm", writeStandardMeshFile(sampleHouse())},
+            {"Crate.sm", writeStandardMeshFile(crate.spec)},
+            {"Crate.samples", crate.samples},
+            {"Tank.sm", writeStandardMeshFile(sampleTank())}};
         for (const auto& [name, bytes] : files)
             if (!writeFile(folder / name, bytes))
             {
