@@ -20,7 +20,7 @@
 //   getOwnedPlanObjects, getPlanValues       = getPlanNodes
 //   setPlanTracing, getPlanState,
 //   getPlanDebugger                          = enableScriptDebugger, getScriptDebugger
-//   setVehicleChanged, requestVehicleUpdate  = requestVehicleCheck (AiBot)
+//   setVehicleChanged, requestVehicleUpdate  = requestVehicleCheck
 //   isPlanSuspended                          = isDeadOrJustSpawned
 //   onPlanStep                               = onIdle
 //   setTurnLock, setPlanHeld / isPlanHeld    = setPlanFlag / getPlanFlag
@@ -43,6 +43,10 @@
 namespace vesk::tyr3
 {
 class IPlayer;
+}
+namespace vesk::tyr3::io
+{
+struct PlayerInputSnapshot;
 }
 
 namespace vesk::tyr3::ai
@@ -253,5 +257,18 @@ public:
 
     // The interpreter of the bot's current vehicle type; null before the bot is set up.
     virtual IBAPInterpreter* getInterpreter() const = 0;
+
+    // ---- what plan commands tell the bot
+    // The input record the bot hands to its player: only its mapped inputs take values.
+    virtual io::PlayerInputSnapshot& getInputs() = 0;
+    // The bot re-examines its vehicle at its next decision.
+    virtual void requestVehicleCheck() = 0;
+    // The vehicle the bot is to enter; kept until the bot's next update starts, which resets
+    // it to none (NoAiHandle).
+    virtual void requestVehicleChange(AiHandle vehicle) = 0;
+    virtual AiHandle getRequestedVehicle() = 0;
+    // Set by a scout command; read as true until the bot's next update starts.
+    virtual void markScouted() = 0;
+    virtual bool hasScouted() = 0;
 };
 } // namespace vesk::tyr3::ai

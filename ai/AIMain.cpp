@@ -242,6 +242,7 @@ void AIMain::updateBots(f32 dt)
     {
         AiBot* bot = botManager->getBot(i);
         if (!bot || bot->isDisabled() || !bot->getBody()->getPlayer()) continue;
+        bot->beginUpdate();
         bot->updateMorale(dt);
         bot->applyInputs(false);
     }

@@ -163,6 +163,12 @@ public:
     bool getStepFlag() override { return stepFlag; }
     void notifySensed(AiHandle, const SenseSample&, i32, AiUnitEntry*) override {}
     IBAPInterpreter* getInterpreter() const override;
+    io::PlayerInputSnapshot& getInputs() override { return inputs; }
+    void requestVehicleCheck() override { vehicleCheckPending = true; }
+    void requestVehicleChange(AiHandle vehicle) override { requestedVehicle = vehicle; }
+    AiHandle getRequestedVehicle() override { return requestedVehicle; }
+    void markScouted() override { scouted = true; }
+    bool hasScouted() override { return scouted; }
     // 103: the time of the key's newest danger event; -1000.0 and false when it has none.
     bool getLatestEventTime(u32 key, f32* time);
     // 104
@@ -170,7 +176,10 @@ public:
 
     // ---- the bot's own operations
     f32 setSenseValue(f32 v) { return senseValue = v; }
-    void requestVehicleCheck() { vehicleCheckPending = true; }
+    bool isVehicleCheckPending() const { return vehicleCheckPending; }
+    // The start of the bot's update: what plan commands told the bot for one update goes
+    // (the vehicle change request and the scouted mark).
+    void beginUpdate();
     // The behaviour of the running behaviour id; null while none runs.
     BehaviourBase* getActiveBehaviour();
     IBehaviour** getSelectorBehaviours() { return selectorBehaviours; }
@@ -182,8 +191,7 @@ public:
     const f32* getEffectiveWeights() const { return effectiveWeights.data(); }
     u32 getEffectiveWeightCount() const { return u32(effectiveWeights.size()); }
 
-    // The bot's input record and the record last handed to its player.
-    io::PlayerInputSnapshot& getInputs() { return inputs; }
+    // The record last handed to its player (the bot's own record is getInputs).
     const io::PlayerInputSnapshot& getHandedInputs() const { return handedInputs; }
 
     // Morale and the morale model's view of the bot.
@@ -233,6 +241,8 @@ private:
     bool useModifiers = false;
     u32 clearedWord = 0;
     bool vehicleCheckPending = false;
+    AiHandle requestedVehicle = NoAiHandle;
+    bool scouted = false;
     bool waitPlanActive = false;
     bool replanRequested = false;
     bool waitingForSpawn = false;
