@@ -164,9 +164,9 @@ public:
     void notifySensed(AiHandle, const SenseSample&, i32, AiUnitEntry*) override {}
     IBAPInterpreter* getInterpreter() const override;
     // 103: the time of the key's newest danger event; -1000.0 and false when it has none.
-    bool getLatestEventTime(u32 key, f32* time);
+    bool getLatestEventTime(u32 key, f32* time) override;
     // 104
-    void stampTime();
+    void stampTime() override;
 
     // ---- the bot's own operations
     f32 setSenseValue(f32 v) { return senseValue = v; }
