@@ -60,8 +60,7 @@ class BotOrder;
 class IBAPInterpreter;
 struct MapPos;
 
-// The records of the bot's memory, contacts and danger; their contents come with sensing
-// and memory.
+// The records of the bot's memory, contacts and danger (AIInterfaces/BotMemoryRecords.h).
 struct KnownEntry;
 struct ContactRecord;
 struct DangerEvent;
@@ -257,6 +256,18 @@ public:
 
     // The interpreter of the bot's current vehicle type; null before the bot is set up.
     virtual IBAPInterpreter* getInterpreter() const = 0;
+
+    // 103: the AI time of the key's newest danger event; -1000.0 and false when it has none.
+    virtual bool getLatestEventTime(u32, f32* time)
+    {
+        *time = -1000.0f;
+        return false;
+    }
+    // 104: the bot's last stamp becomes the AI time.
+    virtual void stampTime() {}
+    // The memory entry of a handle (as the bot's side sees the object); null when the memory
+    // does not hold it.
+    virtual KnownEntry* findKnownEntry(AiHandle) { return nullptr; }
 
     // ---- what plan commands tell the bot
     // The input record the bot hands to its player: only its mapped inputs take values.

@@ -170,9 +170,9 @@ public:
     void markScouted() override { scouted = true; }
     bool hasScouted() override { return scouted; }
     // 103: the time of the key's newest danger event; -1000.0 and false when it has none.
-    bool getLatestEventTime(u32 key, f32* time);
+    bool getLatestEventTime(u32 key, f32* time) override;
     // 104
-    void stampTime();
+    void stampTime() override;
 
     // ---- the bot's own operations
     f32 setSenseValue(f32 v) { return senseValue = v; }
