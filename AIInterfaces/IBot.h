@@ -58,6 +58,7 @@ class BAPStatement;
 class BehaviourState;
 class BotOrder;
 class IBAPInterpreter;
+class ILandingZone;
 struct MapPos;
 
 // The records of the bot's memory, contacts and danger (AIInterfaces/BotMemoryRecords.h).
@@ -281,5 +282,8 @@ public:
     // Set by a scout command; read as true until the bot's next update starts.
     virtual void markScouted() = 0;
     virtual bool hasScouted() = 0;
+    // The zone of the bot's landing order (not owned); null for none.
+    virtual void setLandingZone(ILandingZone* zone) = 0;
+    virtual ILandingZone* getLandingZone() = 0;
 };
 } // namespace vesk::tyr3::ai

@@ -169,6 +169,8 @@ public:
     AiHandle getRequestedVehicle() override { return requestedVehicle; }
     void markScouted() override { scouted = true; }
     bool hasScouted() override { return scouted; }
+    void setLandingZone(ILandingZone* zone) override { landingZone = zone; }
+    ILandingZone* getLandingZone() override { return landingZone; }
     // 103: the time of the key's newest danger event; -1000.0 and false when it has none.
     bool getLatestEventTime(u32 key, f32* time) override;
     // 104
@@ -243,6 +245,7 @@ private:
     bool vehicleCheckPending = false;
     AiHandle requestedVehicle = NoAiHandle;
     bool scouted = false;
+    ILandingZone* landingZone = nullptr;
     bool waitPlanActive = false;
     bool replanRequested = false;
     bool waitingForSpawn = false;

@@ -123,6 +123,8 @@ public:
     AiHandle getRequestedVehicle() override { return NoAiHandle; }
     void markScouted() override {}
     bool hasScouted() override { return false; }
+    void setLandingZone(ILandingZone*) override {}
+    ILandingZone* getLandingZone() override { return nullptr; }
 
 protected:
     io::PlayerInputSnapshot inputs;

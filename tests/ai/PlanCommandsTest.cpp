@@ -7,6 +7,7 @@
 #include "ai/AiObjectHandle.h"
 #include "ai/BehaviourSelector.h"
 #include "ai/plan/BAPWeaponCommands.h"
+#include "ai/plan/LandingZoneOrder.h"
 
 #include "AIBotActionPlan/BAPCommands.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
@@ -367,5 +368,108 @@ TEST_F(InterpretingBot, TheFinishedWrapperAnswersItsOwnFinishedAndPassesOnFailur
         deleteStatement(wrapper);
         EXPECT_EQ(deleted, c.hasWrapped ? 1 : 0);
     }
+}
+} // namespace
+
+namespace
+{
+// The rectangle [0, 100] x [0, 50] (x, z); landing points come from a list, the last one
+// drawn stays in out when every test was refused.
+class TestZone final : public ILandingZone
+{
+public:
+    bool findLandingPosition(i32 vehicle, Pos2& out, f32 inset) const override
+    {
+        lastVehicle = vehicle;
+        lastInset = inset;
+        for (int tries = 0; tries <= 20; ++tries)
+        {
+            out = Pos2(100.0f - inset, f32(tries));
+            if (tries < 20 && tries == freeAt) return true;
+        }
+        return false;
+    }
+    bool getBeachPosition(i32, Pos2& out) const override
+    {
+        out = Pos2(5.0f, 25.0f);
+        return true;
+    }
+    f32 getDistance(const Vec3& p) const override
+    {
+        const f32 dx = p.x < 0.0f ? -p.x : p.x > 100.0f ? p.x - 100.0f : 0.0f;
+        const f32 dz = p.z < 0.0f ? -p.z : p.z > 50.0f ? p.z - 50.0f : 0.0f;
+        return dx * dx + dz * dz;
+    }
+
+    int freeAt = -1; // the try whose point is free; -1: none
+    mutable i32 lastVehicle = -1;
+    mutable f32 lastInset = 0.0f;
+};
+
+TEST(LandingZoneOrders, TheOrderNotesEnteringTheZoneAndAsksItForLandingOrBeachPoints)
+{
+    TestZone zone;
+    PlanBot bot;
+    LandingZoneOrder order(&zone, 77, 2, &bot);
+    EXPECT_EQ(bot.getLandingZone(), &zone);
+    EXPECT_EQ(order.getKind(), 3u);
+    EXPECT_EQ(order.getRadius(), 10.0f);
+    EXPECT_TRUE(order.isChanged());
+    EXPECT_FALSE(order.isInside() || order.isBlocked());
+    EXPECT_EQ(order.getCreatorValue(), 77u);
+
+    const struct
+    {
+        Vec3 position;
+        bool inside, changed;
+        f32 distance;
+    } steps[] = {
+        {{103.0f, 8.0f, 25.0f}, false, false, 3.0f}, // outside at the first update: no change
+        {{-6.0f, 0.0f, 58.0f}, false, false, 10.0f},
+        {{100.0f, 0.0f, 50.0f}, true, true, 0.0f}, // the corner is inside
+        {{50.0f, 0.0f, 25.0f}, true, false, 0.0f},
+        {{50.0f, 0.0f, -2.0f}, false, true, 2.0f}, // left again
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(testing::Message() << s.position.x << ", " << s.position.z);
+        EXPECT_EQ(order.update(s.position, &bot), 1.0f);
+        EXPECT_EQ(order.isInside(), s.inside);
+        EXPECT_EQ(order.isChanged(), s.changed);
+        EXPECT_FLOAT_EQ(order.getDistance(), s.distance);
+    }
+
+    // Outside: a landing point of the vehicle's search map at the inset; after 20 refused
+    // points the answer is false with the last point tried.
+    Vec3 target(-1.0f, -1.0f, -1.0f);
+    EXPECT_FALSE(order.getTarget(&target));
+    EXPECT_EQ(target, Vec3(90.0f, 0.0f, 20.0f));
+    EXPECT_EQ(zone.lastVehicle, 2);
+    EXPECT_EQ(zone.lastInset, 10.0f);
+    zone.freeAt = 4;
+    EXPECT_TRUE(order.getTarget(&target));
+    EXPECT_EQ(target, Vec3(90.0f, 0.0f, 4.0f));
+
+    // Inside: a beach point.
+    order.update(Vec3(10.0f, 0.0f, 10.0f), &bot);
+    EXPECT_TRUE(order.getTarget(&target));
+    EXPECT_EQ(target, Vec3(5.0f, 0.0f, 25.0f));
+
+    // Blocked: nothing to do and nothing noted.
+    EXPECT_TRUE(order.setBlocked(true));
+    EXPECT_EQ(order.update(Vec3(500.0f, 0.0f, 500.0f), &bot), 0.0f);
+    EXPECT_TRUE(order.isInside());
+    EXPECT_TRUE(order.isChanged());
+    EXPECT_EQ(order.getDistance(), 0.0f);
+}
+
+TEST(LandingZoneOrders, AnOrderWithoutAZoneHasNothingToDo)
+{
+    PlanBot bot;
+    LandingZoneOrder order(nullptr, 0, 0, &bot);
+    EXPECT_EQ(order.update(Vec3(), &bot), 0.0f);
+    Vec3 target(1.0f, 1.0f, 1.0f);
+    EXPECT_FALSE(order.getTarget(&target));
+    EXPECT_EQ(target, Vec3());
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/BotMemoryRecords.h"
 #include "AIInterfaces/IBAPInterpreter.h"
+#include "AIInterfaces/ILandingZone.h"
 #include "input/PlayerInputSnapshot.h"
 
 #include <array>
@@ -139,6 +140,8 @@ public:
     IBAPInterpreter* getInterpreter() const override { return interpreter; }
     void markScouted() override { scouted = true; }
     bool hasScouted() override { return scouted; }
+    void setLandingZone(ILandingZone* zone) override { landingZone = zone; }
+    ILandingZone* getLandingZone() override { return landingZone; }
 
     AiHandle vehicle = NoAiHandle;
     u32 side = 1;
@@ -146,5 +149,6 @@ public:
     KnownEntry memory;
     IBAPInterpreter* interpreter = nullptr;
     bool scouted = false;
+    ILandingZone* landingZone = nullptr;
 };
 } // namespace plantest
