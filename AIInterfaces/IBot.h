@@ -17,6 +17,7 @@
 //   getControlledHandle                      = getVehicleHandle
 //   setDesiredPose                           = requestPose
 //   senseObject                              = notifySensed
+//   getSensingRecord                         = findKnownEntry (its shot counter: hitCount)
 //   getOwnedPlanObjects, getPlanValues       = getPlanNodes
 //   setPlanTracing, getPlanState,
 //   getPlanDebugger                          = enableScriptDebugger, getScriptDebugger

@@ -21,8 +21,7 @@ AiUnitEntry* botObject(IBot* bot)
     return bot ? lookupAiHandle(bot->getVehicleHandle()) : nullptr;
 }
 
-template <class Component>
-Component* componentOf(AiUnitEntry* object, AiPlugInType kind)
+template <class Component> Component* componentOf(AiUnitEntry* object, AiPlugInType kind)
 {
     return dynamic_cast<Component*>(object->getComponent(componentSlot(kind)));
 }
@@ -51,7 +50,8 @@ bool BAPConObjectOccupied::evaluate(IBot*)
     AiUnitEntry* object = lookupAiHandle(handle);
     if (!object || !object->getComponent(componentSlot(AiPlugInType::Unit))) return false;
     AiUnit* unit = object->getUnit();
-    auto* instance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    auto* instance =
+        unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
     return instance && instance->getRootPcoFlag();
 }
 
@@ -81,7 +81,8 @@ bool BAPConObjectHealth::evaluate(IBot*)
     return physical && physical->getHitPointFraction() <= threshold;
 }
 
-BAPConObjectDistance::BAPConObjectDistance(AiHandle handle, f32 maxDistance, bool usePredictedPosition, bool horizontal)
+BAPConObjectDistance::BAPConObjectDistance(AiHandle handle, f32 maxDistance, bool usePredictedPosition,
+                                           bool horizontal)
     : BAPConObjectDistance(handle, 0.0f, maxDistance, usePredictedPosition, horizontal)
 {
     minDistanceSquared = -1.0e20f;
@@ -89,8 +90,9 @@ BAPConObjectDistance::BAPConObjectDistance(AiHandle handle, f32 maxDistance, boo
 
 BAPConObjectDistance::BAPConObjectDistance(AiHandle handle, f32 minDistance, f32 maxDistance,
                                            bool usePredictedPosition, bool horizontal)
-    : handle(handle), minDistanceSquared(minDistance * minDistance), maxDistanceSquared(maxDistance * maxDistance),
-      usePredictedPosition(usePredictedPosition), horizontal(horizontal)
+    : handle(handle), minDistanceSquared(minDistance * minDistance),
+      maxDistanceSquared(maxDistance * maxDistance), usePredictedPosition(usePredictedPosition),
+      horizontal(horizontal)
 {
 }
 

@@ -139,7 +139,9 @@ class BAPConPosition final : public BAPCondition
     KV_AI_POOLED_CLASS(BAPConPosition, 10)
 
 public:
-    BAPConPosition(const Vec3& point, f32 radius) : point(point), radiusSquared(radius * radius), threeD(true) {}
+    BAPConPosition(const Vec3& point, f32 radius) : point(point), radiusSquared(radius * radius), threeD(true)
+    {
+    }
     // Horizontal: the 2-D point (x, y) is the world's (x, z).
     BAPConPosition(const Vec2& point, f32 radius)
         : point(point.x, 0.0f, point.y), radiusSquared(radius * radius), threeD(false)

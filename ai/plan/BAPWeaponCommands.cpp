@@ -19,7 +19,8 @@ AiArmamentComponentBase* armamentOf(IBot* bot)
 {
     AiUnitEntry* object = bot ? lookupAiHandle(bot->getVehicleHandle()) : nullptr;
     if (!object) return nullptr;
-    return dynamic_cast<AiArmamentComponentBase*>(object->getComponent(componentSlot(AiPlugInType::Armament)));
+    return dynamic_cast<AiArmamentComponentBase*>(
+        object->getComponent(componentSlot(AiPlugInType::Armament)));
 }
 
 bool isInputId(i32 id)
@@ -89,7 +90,8 @@ bool BAPAChangeWeapon::execute(IBot* bot, bool* ok, bool* finished)
     return true;
 }
 
-BAPWeaponWrapper::BAPWeaponWrapper(i32 valueId, BAPVariableInt* intTarget, BAPVariableWeapon* weapon, bool keepRunning)
+BAPWeaponWrapper::BAPWeaponWrapper(i32 valueId, BAPVariableInt* intTarget, BAPVariableWeapon* weapon,
+                                   bool keepRunning)
     : valueId(valueId), intTarget(intTarget), weapon(weapon), keepRunning(keepRunning)
 {
     if (valueId != 0) KV_LOG_ERROR << "Unknown integer valueId";

@@ -25,13 +25,13 @@ namespace vesk::tyr3::ai
 class AiWeapon;
 
 // A record of one value of type T, copied at construction.
-template <class T>
-class BAPVariableValue final : public BAPVariable
+template <class T> class BAPVariableValue final : public BAPVariable
 {
     KV_AI_POOLED_CLASS(BAPVariableValue, 64)
 
 public:
-    BAPVariableValue(PlanNodeList* owner, const T& value, void* extra = nullptr) : BAPVariable(owner, extra), value(value)
+    BAPVariableValue(PlanNodeList* owner, const T& value, void* extra = nullptr)
+        : BAPVariable(owner, extra), value(value)
     {
     }
 
@@ -66,7 +66,9 @@ class BAPVariableAdd final : public BAPVariableOperation
     KV_AI_POOLED_CLASS(BAPVariableAdd, 64)
 
 public:
-    BAPVariableAdd(BAPVariableInt* target, BAPVariableInt* a, BAPVariableInt* b) : target(target), a(a), b(b) {}
+    BAPVariableAdd(BAPVariableInt* target, BAPVariableInt* a, BAPVariableInt* b) : target(target), a(a), b(b)
+    {
+    }
 
     void apply() override;
     BAPVariable* getTarget() const override { return target; }
@@ -86,8 +88,8 @@ class BAPConVariableLess final : public BAPCondition
     KV_AI_POOLED_CLASS(BAPConVariableLess, 64)
 
 public:
-    BAPConVariableLess(BAPVariableOperation* firstUpdate, BAPVariableInt* a, BAPVariableOperation* secondUpdate,
-                       BAPVariableInt* b)
+    BAPConVariableLess(BAPVariableOperation* firstUpdate, BAPVariableInt* a,
+                       BAPVariableOperation* secondUpdate, BAPVariableInt* b)
         : firstUpdate(firstUpdate), a(a), secondUpdate(secondUpdate), b(b)
     {
     }

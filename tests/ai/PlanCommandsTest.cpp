@@ -102,7 +102,8 @@ TEST_F(ArmedBot, ChangeWeaponOnAnActivationInputOutsideTheInputsLogsAndPressesNo
     {
         i32 slot;
         const char* text;
-    } cases[] = {{5, "1 setInput out of range: 60. Max is: 52"}, {6, "1 setInput out of range: -1. Max is: 52"}};
+    } cases[] = {{5, "1 setInput out of range: 60. Max is: 52"},
+                 {6, "1 setInput out of range: -1. Max is: 52"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.slot);
@@ -309,7 +310,9 @@ TEST_F(InterpretingBot, AScoutCommandRunsOnlyWhereTheInterpreterAllowsIt)
 class Leaf final : public BAPStatement
 {
 public:
-    Leaf(int finishEvery, bool fails, int* deleted) : finishEvery(finishEvery), fails(fails), deleted(deleted) {}
+    Leaf(int finishEvery, bool fails, int* deleted) : finishEvery(finishEvery), fails(fails), deleted(deleted)
+    {
+    }
     ~Leaf() override { ++*deleted; }
     bool execute(IBot*, bool* ok, bool* finished) override
     {

@@ -88,10 +88,10 @@ TEST_F(ConditionFixture, ObjectConditionsFollowTheObjectAndAnswerForAMissingOne)
     for (const auto& c : distances)
     {
         SCOPED_TRACE(c.name);
-        BAPConObjectDistance condition = c.minDistance < 0.0f
-                                             ? BAPConObjectDistance(c.handle, c.maxDistance, c.predicted, c.horizontal)
-                                             : BAPConObjectDistance(c.handle, c.minDistance, c.maxDistance,
-                                                                    c.predicted, c.horizontal);
+        BAPConObjectDistance condition =
+            c.minDistance < 0.0f
+                ? BAPConObjectDistance(c.handle, c.maxDistance, c.predicted, c.horizontal)
+                : BAPConObjectDistance(c.handle, c.minDistance, c.maxDistance, c.predicted, c.horizontal);
         EXPECT_EQ(condition.evaluate(&bot), c.expected);
     }
 
@@ -153,8 +153,7 @@ TEST_F(ConditionFixture, PositionAndMapConditionsMeasureTheBotsObject)
         {{13.0f, 0.0f, 24.0f}, true, false, false},     // flat ignores the height
         {{50.0f, 0.0f, 50.0f}, false, false, true},     // the margin itself is inside
         {{1997.9f, 0.0f, 1000.0f}, false, false, true}, // short of the far margin
-        {{1998.0f, 0.0f, 1000.0f}, false, false, false},
-        {{1000.0f, 0.0f, 1998.0f}, false, false, false},
+        {{1998.0f, 0.0f, 1000.0f}, false, false, false}, {{1000.0f, 0.0f, 1998.0f}, false, false, false},
         {{49.9f, 0.0f, 1000.0f}, false, false, false},
     };
     for (const auto& c : cases)
@@ -220,10 +219,9 @@ TEST_F(ConditionFixture, WeaponConditionsReadTheMagazineAndTheHeatOfTheRecordsWe
         i32 count;
         bool low, otherThanTwo, otherThanZero;
     } cases[] = {
-        {{5, 30}, 2, false, true, true},
-        {{2, 30}, 2, true, false, true},
-        {{}, 0, true, true, false},      // no magazine left
-        {{}, -1, false, false, false},   // the weapon reports none
+        {{5, 30}, 2, false, true, true},  {{2, 30}, 2, true, false, true},
+        {{}, 0, true, true, false},       // no magazine left
+        {{}, -1, false, false, false},    // the weapon reports none
         {{-1, 30}, 2, false, true, true}, // no rounds reading
     };
     for (const auto& c : cases)
@@ -247,7 +245,7 @@ TEST_F(ConditionFixture, WeaponConditionsReadTheMagazineAndTheHeatOfTheRecordsWe
         f32 heat;
         bool hysteresis, limit;
     } heats[] = {{0.3f, true, true}, {0.85f, false, false}, {0.6f, false, true},
-                 {0.5f, true, true}, {0.7f, true, false}, {0.8f, false, false}};
+                 {0.5f, true, true}, {0.7f, true, false},   {0.8f, false, false}};
     for (const auto& h : heats)
     {
         SCOPED_TRACE(h.heat);

@@ -84,7 +84,10 @@ public:
 
     void update(f32) override {}
     i32 getSelectedWeaponSlot() override { return selected; }
-    AiWeapon* getWeapon(i32 slot) override { return slot >= 0 && slot < SlotCount ? weapons[size_t(slot)] : nullptr; }
+    AiWeapon* getWeapon(i32 slot) override
+    {
+        return slot >= 0 && slot < SlotCount ? weapons[size_t(slot)] : nullptr;
+    }
     const std::vector<AiWeapon*>& getWeapons() override { return weapons; }
 
     std::vector<AiWeapon*> weapons;

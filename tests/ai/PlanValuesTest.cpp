@@ -21,7 +21,8 @@ namespace
 class CountingOperation final : public BAPVariableOperation
 {
 public:
-    CountingOperation(BAPVariableInt* target, i32 value, int* deleted) : target(target), value(value), deleted(deleted)
+    CountingOperation(BAPVariableInt* target, i32 value, int* deleted)
+        : target(target), value(value), deleted(deleted)
     {
     }
     ~CountingOperation() override { ++*deleted; }
@@ -171,7 +172,8 @@ TEST(PlanValueRecords, TheLessConditionAppliesAndOwnsItsUpdatesButNotItsRecords)
     int deleted = 0;
     {
         // Both updates run before the comparison: a becomes 1, b becomes 2.
-        BAPConVariableLess condition(new CountingOperation(a, 1, &deleted), a, new CountingOperation(b, 2, &deleted), b);
+        BAPConVariableLess condition(new CountingOperation(a, 1, &deleted), a,
+                                     new CountingOperation(b, 2, &deleted), b);
         EXPECT_TRUE(condition.evaluate(nullptr));
         BAPConVariableLess withoutUpdates(nullptr, a, nullptr, b);
     }
@@ -188,7 +190,8 @@ TEST(PlanValueRecords, TheFloatComparisonIsStrictAndFalseForANaN)
     {
         f32 a, b;
         bool less;
-    } cases[] = {{1.0f, 1.0f, false}, {0.5f, 1.0f, true}, {2.0f, 1.0f, false}, {nan, 1.0f, false}, {1.0f, nan, false}};
+    } cases[] = {
+        {1.0f, 1.0f, false}, {0.5f, 1.0f, true}, {2.0f, 1.0f, false}, {nan, 1.0f, false}, {1.0f, nan, false}};
     PlanNodeList nodes;
     auto* a = makeOwnedVariable<BAPVariableFloat>(nodes, 0.0f);
     auto* b = makeOwnedVariable<BAPVariableFloat>(nodes, 0.0f);
