@@ -7,15 +7,23 @@
 // origin); the unit entries answer from their unit.
 #pragma once
 
+#include "AIInterfaces/AiHandleTable.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
 #include <string>
 
+namespace vesk::tyr3::world
+{
+class IObject;
+}
+
 namespace vesk::tyr3::ai
 {
 class AiUnit;
 class AiPlugInComponent;
+class AiMovementPart;
+class AiShapePart;
 
 class AiUnitEntry
 {
@@ -51,5 +59,25 @@ public:
     virtual u32 getInformationTypes() const { return 0; }
     bool hasInformationType(i32 type) const { return type >= 0 && type < 32 && (getInformationTypes() >> type) & 1u; }
     virtual AiUnit* getUnit() const { return nullptr; }
+
+    // ---- what a bot's movement reads of a view
+    // Bits of getViewFlags.
+    static constexpr u32 AircraftFlag = 1u << 4;
+    static constexpr u32 MovingUnitFlag = 1u << 6;
+    static constexpr u32 FootSoldierFlag = 1u << 22;
+    virtual u32 getViewFlags() const { return 0; }
+    // False for soldiers.
+    bool isVehicle() const { return (getViewFlags() & FootSoldierFlag) == 0; }
+    // The direction of motion.
+    virtual void getHeading(Vec3& out) const { getDirection(out); }
+    // A soldier's vehicle as the side sees it; NoAiHandle when none.
+    virtual AiHandle getOccupiedVehicleView(u32) const { return NoAiHandle; }
+    // The control object the view's object is attached to, as the side sees it.
+    virtual bool hasLinkedControlObject() const { return false; }
+    virtual AiHandle getLinkedControlView(u32) const { return NoAiHandle; }
+    // The world object the view serves; null when none.
+    virtual world::IObject* getWorldObject() const { return nullptr; }
+    virtual AiShapePart* getShapePart() { return nullptr; }
+    virtual AiMovementPart* getMovementPart() { return nullptr; }
 };
 } // namespace vesk::tyr3::ai

@@ -110,8 +110,10 @@ public:
     // 7, 8: sensing and the memory check within a budget in seconds.
     virtual void sense(const f64* budget) = 0;
     virtual void updateMemory(const f64* budget) = 0;
-    // 9: one step of the current path search.
-    virtual bool updatePathSearch(const u32 budget[2], bool* failed, bool* notStarted) = 0;
+    // 9: one step of the current path search within a budget in seconds. pending: the search
+    // needs more calls; noSearchFree (may be null): no search could start. False while the
+    // request is idle or abandoned or its search failed.
+    virtual bool updatePathSearch(const f64* budget, bool* pending, bool* noSearchFree) = 0;
     // 10: drops plan, memory, paths and counters.
     virtual void resetState() = 0;
     // 11: re-reads the object the bot's player controls.

@@ -197,14 +197,18 @@ u32 AIMain::getBotCount() const
 bool AIMain::addBot(IPlayer* player, i32 team, MoralAdmin* moraleModel, const std::vector<f32>* weights,
                     world::IObject* equipment)
 {
-    return botManager && botManager->addBot(player, u32(team), moraleModel, weights, equipment);
+    if (!botManager || !botManager->addBot(player, u32(team), moraleModel, weights, equipment)) return false;
+    setAStarResourcesForBots(false);
+    return true;
 }
 
 bool AIMain::addUnspawnedBot(IPlayer* player, i32 team, MoralAdmin* moraleModel, const std::vector<f32>* weights)
 {
     IAISettings* settings = getAISettings();
     if (!botManager || !settings || i32(botManager->getBotCount()) >= settings->getMaxNBots()) return false;
-    return botManager->addUnspawnedBot(player, u32(team), moraleModel, weights);
+    if (!botManager->addUnspawnedBot(player, u32(team), moraleModel, weights)) return false;
+    setAStarResourcesForBots(true);
+    return true;
 }
 
 bool AIMain::activateBot(IPlayer* player, i32 team, const std::string* name)
@@ -238,14 +242,34 @@ void AIMain::updateBots(f32 dt)
 {
     if (!botManager) return;
     const u32 count = botManager->getBotCount();
+    const auto inPlay = [&](u32 i) {
+        AiBot* bot = botManager->getBot(i);
+        return bot && !bot->isDisabled() && bot->getBody()->getPlayer() ? bot : nullptr;
+    };
+    u32 playing = 0;
+    for (u32 i = 0; i < count; ++i) playing += inPlay(i) ? 1 : 0;
+    const f64 pathBudget = playing ? aiSystemQuotient * f64(dt) * botManagerQuotient *
+                                         botManager->getSystemPathfindingQuotient() / f64(playing)
+                                   : 0.0;
     for (u32 i = 0; i < count; ++i)
     {
-        AiBot* bot = botManager->getBot(i);
-        if (!bot || bot->isDisabled() || !bot->getBody()->getPlayer()) continue;
+        AiBot* bot = inPlay(i);
+        if (!bot) continue;
         bot->beginUpdate();
         bot->updateMorale(dt);
+        bool pending = false;
+        bot->updatePathSearch(&pathBudget, &pending, nullptr);
         bot->applyInputs(false);
     }
+}
+
+void AIMain::setAStarResourcesForBots(bool unspawned)
+{
+    ISearchMapConfig* maps = searchMapConfig();
+    if (!maps || !botManager) return;
+    const u32 n = botManager->getBotCount();
+    // Fewer searches than bots from 8 bots on.
+    maps->numAStarResources(n < 8 ? n : unspawned ? u32(f64(n + 1) * 0.5) : n / 2);
 }
 
 void AIMain::advanceClock(f32 dt)

@@ -135,8 +135,12 @@ public:
                 world::IObject* equipment);
     // As addBot for a player not yet spawned; refused at the settings' bot limit.
     bool addUnspawnedBot(IPlayer* player, i32 team, MoralAdmin* moraleModel, const std::vector<f32>* weights);
-    // Every bot in play, in index order: morale, then its inputs to its player.
+    // Every bot in play, in index order: morale, its path search, then its inputs to its
+    // player. The path searches share the bot manager's path-finding part of the AI's frame
+    // budget equally.
     void updateBots(f32 dt);
+    // The search-map manager's A* resource count for the bots there are now.
+    void setAStarResourcesForBots(bool unspawned);
 
     // Display switches.
     bool showBotUrgencies = false;

@@ -89,6 +89,8 @@ AiBot::AiBot(AiObjectHandle* body, u32 index, const std::vector<f32>* behaviourW
 
 AiBot::~AiBot()
 {
+    releasePathSearch();
+    clearPotentialObstacles();
     for (DangerEventRecord& record : dangerEvents) delete record.event;
     delete behaviourState;
     if (body)
@@ -104,16 +106,10 @@ void AiBot::updateMorale(f32 dt)
     if (moraleModel) moraleModel->evaluate(*this);
 }
 
-bool AiBot::updatePathSearch(const u32*, bool* failed, bool* notStarted)
-{
-    if (failed) *failed = false;
-    if (notStarted) *notStarted = true;
-    return false;
-}
-
 void AiBot::resetPaths()
 {
-    for (auto& request : pathRequests) *request = BotPathRequest{};
+    releasePathSearch();
+    for (auto& request : pathRequests) request->reset();
     currentPath = pathRequests[0].get();
     routeMode = 0;
     stuckCounters = {};
@@ -131,6 +127,7 @@ void AiBot::resetState()
     modifierIds.clear();
     modifierBehaviour = 255;
     resetPaths();
+    clearPotentialObstacles();
     knownObjects.clear();
     knownOrder.clear();
     enemyKnown.clear();
@@ -248,23 +245,6 @@ const std::string& AiBot::playerOperationB()
     static const std::string none;
     IPlayer* p = body ? body->getPlayer() : nullptr;
     return p ? p->getName() : none;
-}
-
-MapPos* AiBot::getLocalWaypoint(i32 i)
-{
-    auto& q = currentPath->localWaypoints;
-    return i >= 0 && size_t(i) < q.size() ? &q[size_t(i)] : nullptr;
-}
-
-i32 AiBot::getRouteWaypointStart()
-{
-    return currentPath->routeWaypoints.empty() ? -1 : i32(currentPath->lookahead);
-}
-
-MapPos* AiBot::getRouteWaypoint(i32 i)
-{
-    auto& q = currentPath->routeWaypoints;
-    return i >= 0 && size_t(i) < q.size() ? &q[size_t(i)] : nullptr;
 }
 
 u32 AiBot::getSpawnGroup()

@@ -16,7 +16,9 @@
 #include "AIInterfaces/AiEnumerations.h"
 #include "AIInterfaces/BotOrder.h"
 #include "AIInterfaces/IBot.h"
+#include "ai/BotPathRequest.h"
 #include "ai/BotRecords.h"
+#include "ai/PotentialObstacle.h"
 #include "input/PlayerInputSnapshot.h"
 
 #include <map>
@@ -32,6 +34,7 @@ class BehaviourBase;
 class BehaviourSelector;
 class BehaviourState;
 class IBehaviour;
+class ISearchMapQueries;
 class MoralAdmin;
 
 class AiBot final : public IBot
@@ -52,9 +55,9 @@ public:
     // modifier set's weights, the interpreter, the selector and its array are not.
     // selectorBehaviours holds getBehaviourCount() entries.
     AiBot(AiObjectHandle* body, u32 index, const std::vector<f32>* behaviourWeights, f32 moraleRate,
-          f32 creatorFactor, u32 creatorWord, f32 morale, const BotModifierSet* modifierSet, MoralAdmin* moraleModel,
-          BehaviourState* behaviourState, BAPInterpreter* interpreter, u32 side, BehaviourSelector* selector,
-          IBehaviour** selectorBehaviours);
+          f32 creatorFactor, u32 creatorWord, f32 morale, const BotModifierSet* modifierSet,
+          MoralAdmin* moraleModel, BehaviourState* behaviourState, BAPInterpreter* interpreter, u32 side,
+          BehaviourSelector* selector, IBehaviour** selectorBehaviours);
     ~AiBot() override;
     AiBot(const AiBot&) = delete;
     AiBot& operator=(const AiBot&) = delete;
@@ -68,7 +71,7 @@ public:
     void updateMorale(f32 dt) override;
     void sense(const f64*) override {}
     void updateMemory(const f64*) override {}
-    bool updatePathSearch(const u32*, bool* failed, bool* notStarted) override;
+    bool updatePathSearch(const f64* budget, bool* pending, bool* noSearchFree) override;
     void resetState() override;
     bool refreshVehicle(bool* changed) override;
     bool setupForVehicle() override;
@@ -117,21 +120,24 @@ public:
     u32 getIndex() const override { return index; }
     BehaviourState* getBehaviourState() override { return behaviourState; }
     const std::string& playerOperationB() override;
-    bool requestRoute(const Vec3*, u32, f32) override { return false; }
-    bool advanceRoute() override { return false; }
-    bool followRoute(bool*, MapPos*) override { return false; }
-    f32 getVehicleRadius() override { return vehicleRadius; }
-    u32 getLocalWaypointCount() override { return u32(currentPath->localWaypoints.size()); }
-    i32 getLocalWaypointStart() override { return currentPath->localWaypoints.empty() ? -1 : 0; }
+    // Kinds 0, 1 and 2 use requests 0, 1 and 2, kind 3 request 2 in mode 2; false for a kind
+    // above 3, for a target off the map or start or goal cells without a free cell.
+    bool requestRoute(const Vec3* target, u32 kind, f32 minDistance) override;
+    bool advanceRoute() override;
+    bool followRoute(bool* onLastLeg, MapPos* waypoint) override;
+    f32 getVehicleRadius() override;
+    u32 getLocalWaypointCount() override { return u32(currentPath->localQueue.size()); }
+    i32 getLocalWaypointStart() override { return currentPath->localQueue.empty() ? -1 : 0; }
+    // Null for an index outside the queue.
     MapPos* getLocalWaypoint(i32 i) override;
-    u32 getRouteWaypointCount() override { return u32(currentPath->routeWaypoints.size()); }
+    u32 getRouteWaypointCount() override { return u32(currentPath->routeQueue.size()); }
     i32 getRouteWaypointStart() override;
     MapPos* getRouteWaypoint(i32 i) override;
-    Vec2* getRouteTarget() override { return &routeTarget; }
-    bool isOnLastLeg() override { return false; }
+    Vec2* getRouteTarget() override { return &currentPath->target; }
+    bool isOnLastLeg() override;
     u32 getRouteMode() override { return routeMode; }
-    bool addPotentialObstacle(AiHandle) override { return false; }
-    void getPotentialObstacles(AiHandleList&) override {}
+    bool addPotentialObstacle(AiHandle handle) override;
+    void getPotentialObstacles(AiHandleList& out) override;
     u32 getSpawnGroup() override;
     u32 getKit() override;
     void getSpawnGroupAndKit(u32* spawnGroup, u32* kit) override;
@@ -176,6 +182,29 @@ public:
     // 104
     void stampTime() override;
 
+    // ---- routes, path search and potential obstacles
+    // Mode 0 to 3 selects request 0, 1, 2, 2; mode 4 request 3 and saves the mode in force.
+    void setRouteMode(u32 mode);
+    bool planRoute(BotPathRequest* request, const Vec3* target, u32 mode, f32 minDistance);
+    // The vehicle's position, followed by a way around the nearest potential obstacle for a
+    // soldier; false when no way round was found (out holds the points built so far).
+    bool buildAvoidancePoints(std::vector<Vec3>& out);
+    bool setupPathRequest(BotPathRequest* request, const std::vector<Vec3>& corridor, const Vec3* target,
+                          u32 mode, f32 minDistance);
+    bool canKeepRoute(BotPathRequest* request, const MapPos* goalFreeCell, const Vec3* target);
+    void resetPathRequest(BotPathRequest* request) { request->reset(); }
+    // Prunes the obstacles and rebuilds the circles; marks the order blocked by them.
+    void updatePotentialObstacles();
+    BotPathRequest* getPathRequest(u32 i) { return pathRequests[i].get(); }
+    BotPathRequest* getCurrentPath() { return currentPath; }
+    u32 getSavedRouteMode() const { return savedRouteMode; }
+    i32 getPathSearch() const { return pathSearch; }
+    bool isRouteArrived() const { return routeArrived; }
+    bool haveObstaclesChanged() const { return obstaclesChanged; }
+    const std::vector<ObstacleCircle>& getObstacleCircles() const { return obstacleCircles; }
+    const PotentialObstacle* findPotentialObstacle(AiHandle handle) const;
+    const StuckCounters& getStuckCounters() const { return stuckCounters; }
+
     // ---- the bot's own operations
     f32 setSenseValue(f32 v) { return senseValue = v; }
     bool isVehicleCheckPending() const { return vehicleCheckPending; }
@@ -216,6 +245,16 @@ public:
 
 private:
     void resetPaths();
+    void releasePathSearch();
+    void clearPotentialObstacles();
+    void markObstaclesChanged();
+    // Takes a search record for pathSearch; false, with noSearchFree set, when none is free.
+    bool acquirePathSearch(ISearchMapQueries& maps, bool* noSearchFree);
+    bool strategicStep(BotPathRequest& r, bool* pending, bool* noSearchFree);
+    bool localStep(BotPathRequest& r, bool* pending, bool* noSearchFree);
+    u32 waypointReachState(const BotPathRequest& request, const Vec2& reference, f32 radius) const;
+    void popReachedWaypoint(BotPathRequest& request);
+    bool abandonRequest(BotPathRequest& request);
 
     io::PlayerInputSnapshot inputs;
     io::PlayerInputSnapshot handedInputs;
@@ -285,7 +324,13 @@ private:
     u32 routeMode = 0;
     std::array<std::unique_ptr<BotPathRequest>, 4> pathRequests;
     BotPathRequest* currentPath;
-    Vec2 routeTarget;
+    u32 savedRouteMode = 0;
+    BotPathRequest* savedPath = nullptr;
+    bool routeArrived = false;
+    i32 lastFollowX = -1000000, lastFollowZ = -1000000;
+    std::map<AiHandle, PotentialObstacle*> potentialObstacles;
+    std::vector<ObstacleCircle> obstacleCircles;
+    bool obstaclesChanged = false;
     f32 vehicleRadius = -1.0f;
     i32 pathSearch = -1;
     AiHandle followHandle = NoAiHandle;

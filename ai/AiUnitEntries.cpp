@@ -270,4 +270,8 @@ bool hasRootPcoFlag(AiHandle handle, i32 side)
     }
     return false;
 }
+world::IObject* AiUnitEntryBase::getWorldObject() const
+{
+    return unit ? unit->getWorldObject() : nullptr;
+}
 } // namespace vesk::tyr3::ai

@@ -30,6 +30,7 @@ public:
     u32 getComponentMask() const override { return componentMask; }
     u32 getInformationTypes() const override { return informationTypes; }
     AiUnit* getUnit() const override { return unit; }
+    world::IObject* getWorldObject() const override;
 
     AiHandle getHandle() const;
     bool isPrimary() const;

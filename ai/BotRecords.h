@@ -1,5 +1,5 @@
-// The records a bot keeps for its path requests and stuck counts; its memory, contact and
-// danger records are in AIInterfaces/BotMemoryRecords.h.
+// The records a bot keeps for its stuck counts; its memory, contact and danger records are in
+// AIInterfaces/BotMemoryRecords.h, its path requests in ai/BotPathRequest.h.
 #pragma once
 
 #include "AIInterfaces/AiHandleTable.h"
@@ -12,15 +12,6 @@
 
 namespace vesk::tyr3::ai
 {
-// One path request of a bot: idle, with empty waypoint queues, until a search fills it.
-struct BotPathRequest
-{
-    std::deque<MapPos> localWaypoints;
-    std::deque<MapPos> routeWaypoints;
-    u32 lookahead = 0;
-    bool active = false;
-};
-
 // Follow steps without progress.
 struct StuckCounters
 {

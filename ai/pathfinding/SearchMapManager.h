@@ -68,7 +68,7 @@ struct VehicleEntry
     SearchType* type = nullptr;
 };
 
-class SearchMapManager final : public ISearchMapQueries, public ISearchMapConfig
+class SearchMapManager : public ISearchMapQueries, public ISearchMapConfig
 {
 public:
     // The largest A* resource count; larger requests are cut to it with a log line.

@@ -1,7 +1,7 @@
 #include "ai/plan/LandingZoneOrder.h"
 
 #include "AIInterfaces/IBot.h"
-#include "AIInterfaces/ILandingZone.h"
+#include "AIInterfaces/IStrategicAreas.h"
 
 #include <cmath>
 
@@ -10,6 +10,9 @@ namespace vesk::tyr3::ai
 LandingZoneOrder::LandingZoneOrder(ILandingZone* zone, u32 creatorValue, u32 searchMapIndex, IBot* bot)
     : searchMapIndex(searchMapIndex), creatorValue(creatorValue), zone(zone)
 {
+    changed = true;
+    arrived = false; // never set by this kind
+    blocked = false;
     if (bot) bot->setLandingZone(zone);
 }
 
@@ -18,7 +21,7 @@ f32 LandingZoneOrder::update(const Vec3& position, IBot*)
     if (blocked || !zone) return 0.0f;
     const bool previous = inside;
     // The zone answers the squared distance.
-    const f32 squared = zone->getDistance(position);
+    const f32 squared = zone->getDistance(Vec2(position.x, position.z));
     inside = squared == 0.0f;
     distance = inside ? 0.0f : std::sqrt(squared);
     changed = inside != previous;
@@ -27,7 +30,7 @@ f32 LandingZoneOrder::update(const Vec3& position, IBot*)
 
 bool LandingZoneOrder::getTarget(Vec3* out)
 {
-    Pos2 point;
+    Vec2 point;
     bool picked = false;
     if (zone)
         picked = inside ? zone->getBeachPosition(i32(searchMapIndex), point)

@@ -5,9 +5,6 @@
 //
 //   bot->setOrder(new LandingZoneOrder(zone, creatorValue, vehicleNumber, bot));
 //   if (order->update(position, bot) > 0.0f && order->getTarget(&point)) ...
-//
-// The operations carry the names and meanings of the bot orders' base (update, getTarget,
-// getKind, setBlocked, isBlocked, getRadius).
 #pragma once
 
 #include "AIInterfaces/BotOrder.h"
@@ -31,17 +28,13 @@ public:
 
     // 1.0 after noting whether the unit at position is inside the zone and how far away it
     // is; 0.0, changing nothing, while blocked or without a zone.
-    f32 update(const Vec3& position, IBot* bot);
+    f32 update(const Vec3& position, IBot* bot) override;
     // A beach point while inside, else a landing point (false when none of its tries was
     // free: out then holds the last point tried); the height is 0.
-    bool getTarget(Vec3* out);
-    u32 getKind() const { return Kind; }
-    bool setBlocked(bool on) { return blocked = on; }
-    bool isBlocked() const { return blocked; }
-    f32 getRadius() const { return LandingInset; }
+    bool getTarget(Vec3* out) override;
+    u32 getKind() override { return Kind; }
+    f32 getRadius() override { return LandingInset; }
 
-    bool isChanged() const { return changed; }
-    void setChanged(bool on) { changed = on; }
     bool isInside() const { return inside; }
     // The distance to the zone at the last update (0 inside).
     f32 getDistance() const { return distance; }
@@ -49,8 +42,6 @@ public:
     ILandingZone* getZone() const { return zone; }
 
 private:
-    bool changed = true;
-    bool blocked = false;
     u32 searchMapIndex;
     bool inside = false;
     u32 creatorValue;

@@ -23,7 +23,7 @@ public:
     void updateMorale(f32) override {}
     void sense(const f64*) override {}
     void updateMemory(const f64*) override {}
-    bool updatePathSearch(const u32*, bool*, bool*) override { return false; }
+    bool updatePathSearch(const f64*, bool*, bool*) override { return false; }
     void resetState() override {}
     bool refreshVehicle(bool*) override { return false; }
     bool setupForVehicle() override { return false; }

@@ -378,47 +378,48 @@ namespace
 {
 // The rectangle [0, 100] x [0, 50] (x, z); landing points come from a list, the last one
 // drawn stays in out when every test was refused.
-class TestZone final : public ILandingZone
+class ScriptedZone final : public ILandingZone
 {
 public:
-    bool findLandingPosition(i32 vehicle, Pos2& out, f32 inset) const override
+    bool findLandingPosition(i32 vehicle, Vec2& out, f32 inset) override
     {
         lastVehicle = vehicle;
         lastInset = inset;
         for (int tries = 0; tries <= 20; ++tries)
         {
-            out = Pos2(100.0f - inset, f32(tries));
+            out = Vec2(100.0f - inset, f32(tries));
             if (tries < 20 && tries == freeAt) return true;
         }
         return false;
     }
-    bool getBeachPosition(i32, Pos2& out) const override
+    bool getBeachPosition(i32, Vec2& out) override
     {
-        out = Pos2(5.0f, 25.0f);
+        out = Vec2(5.0f, 25.0f);
         return true;
     }
-    f32 getDistance(const Vec3& p) const override
+    // Squared, as the strategic AI's zones answer.
+    f32 getDistance(const Vec2& p) override
     {
         const f32 dx = p.x < 0.0f ? -p.x : p.x > 100.0f ? p.x - 100.0f : 0.0f;
-        const f32 dz = p.z < 0.0f ? -p.z : p.z > 50.0f ? p.z - 50.0f : 0.0f;
+        const f32 dz = p.y < 0.0f ? -p.y : p.y > 50.0f ? p.y - 50.0f : 0.0f;
         return dx * dx + dz * dz;
     }
 
     int freeAt = -1; // the try whose point is free; -1: none
-    mutable i32 lastVehicle = -1;
-    mutable f32 lastInset = 0.0f;
+    i32 lastVehicle = -1;
+    f32 lastInset = 0.0f;
 };
 
 TEST(LandingZoneOrders, TheOrderNotesEnteringTheZoneAndAsksItForLandingOrBeachPoints)
 {
-    TestZone zone;
+    ScriptedZone zone;
     PlanBot bot;
     LandingZoneOrder order(&zone, 77, 2, &bot);
     EXPECT_EQ(bot.getLandingZone(), &zone);
     EXPECT_EQ(order.getKind(), 3u);
     EXPECT_EQ(order.getRadius(), 10.0f);
-    EXPECT_TRUE(order.isChanged());
-    EXPECT_FALSE(order.isInside() || order.isBlocked());
+    EXPECT_TRUE(order.changed);
+    EXPECT_FALSE(order.isInside() || order.isBlocked() || order.arrived);
     EXPECT_EQ(order.getCreatorValue(), 77u);
 
     const struct
@@ -438,7 +439,7 @@ TEST(LandingZoneOrders, TheOrderNotesEnteringTheZoneAndAsksItForLandingOrBeachPo
         SCOPED_TRACE(testing::Message() << s.position.x << ", " << s.position.z);
         EXPECT_EQ(order.update(s.position, &bot), 1.0f);
         EXPECT_EQ(order.isInside(), s.inside);
-        EXPECT_EQ(order.isChanged(), s.changed);
+        EXPECT_EQ(order.changed, s.changed);
         EXPECT_FLOAT_EQ(order.getDistance(), s.distance);
     }
 
@@ -462,7 +463,7 @@ TEST(LandingZoneOrders, TheOrderNotesEnteringTheZoneAndAsksItForLandingOrBeachPo
     EXPECT_TRUE(order.setBlocked(true));
     EXPECT_EQ(order.update(Vec3(500.0f, 0.0f, 500.0f), &bot), 0.0f);
     EXPECT_TRUE(order.isInside());
-    EXPECT_TRUE(order.isChanged());
+    EXPECT_TRUE(order.changed);
     EXPECT_EQ(order.getDistance(), 0.0f);
 }
 

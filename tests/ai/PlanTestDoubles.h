@@ -13,7 +13,7 @@
 #include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/BotMemoryRecords.h"
 #include "AIInterfaces/IBAPInterpreter.h"
-#include "AIInterfaces/ILandingZone.h"
+#include "AIInterfaces/IStrategicAreas.h"
 #include "input/PlayerInputSnapshot.h"
 
 #include <array>

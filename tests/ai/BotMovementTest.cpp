@@ -1,0 +1,584 @@
+// A bot's route requests, path search, route following and potential obstacles, over a small
+// hand-made search map (256 x 256 cells of 1.0, a wall) answered by the search-map manager,
+// with test views of the bot's vehicle and of other objects in the AI handle table.
+#include "PathfindingTestSupport.h"
+#include "WorldTestSupport.h"
+
+#include "AIInterfaces/AiMovementParts.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
+#include "ai/AiBot.h"
+#include "ai/AiObjectHandle.h"
+#include "ai/BehaviourSelector.h"
+#include "ai/BotOrders.h"
+#include "ai/pathfinding/SearchMapManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+
+namespace
+{
+// The wall: x 120 to 123 for z below 220; the way round passes above it.
+bool inWall(i32 x, i32 z)
+{
+    return x >= 120 && x < 124 && z < 220;
+}
+
+struct TestShape final : AiShapePart
+{
+    Vec3 getLocalOffset() override { return offset; }
+    f32 getRadius() override { return radius; }
+    f32 getOutline(std::vector<Vec2>& out) override
+    {
+        out.insert(out.end(), outline.begin(), outline.end());
+        return outlineRadius;
+    }
+    Vec3 offset;
+    f32 radius = 2.0f;
+    std::vector<Vec2> outline{{0.0f, 0.0f}};
+    f32 outlineRadius = 1.0f;
+};
+
+struct TestMovement final : AiMovementPart
+{
+    Vec3 getVelocity() override { return velocity; }
+    f32 getSpeed() override { return velocity.length(); }
+    f32 getCommandedSpeed() override { return commanded; }
+    bool acceptsPosition(const Vec3&) override { return false; }
+    u32 getMovementFlags() override { return flags; }
+    i32 getSearchMap() override { return 0; }
+    f32 getMovementValue() override { return movementValue; }
+    Vec3 velocity;
+    f32 commanded = 0.0f;
+    u32 flags = 0;
+    f32 movementValue = 2.0f;
+};
+
+// One side's view of an object: a position (identity rotation), flags, links and parts.
+struct TestView final : AiUnitEntry
+{
+    Vec3 getPosition() const override { return position; }
+    Mat4 getTransform() const override
+    {
+        Mat4 m = Mat4::identity();
+        m.rows[3] = Vec4(position, 1.0f);
+        return m;
+    }
+    u32 getViewFlags() const override { return flags; }
+    void getHeading(Vec3& out) const override { out = heading; }
+    AiHandle getOccupiedVehicleView(u32) const override { return occupied; }
+    bool hasLinkedControlObject() const override { return linked != NoAiHandle; }
+    AiHandle getLinkedControlView(u32) const override { return linked; }
+    world::IObject* getWorldObject() const override { return object; }
+    AiShapePart* getShapePart() override { return &shape; }
+    AiMovementPart* getMovementPart() override { return &movement; }
+
+    Vec3 position;
+    u32 flags = 0;
+    Vec3 heading{0.0f, 0.0f, 1.0f};
+    AiHandle occupied = NoAiHandle;
+    AiHandle linked = NoAiHandle;
+    world::IObject* object = nullptr;
+    TestShape shape;
+    TestMovement movement;
+};
+
+// The AI clock the obstacles stamp; real time stands still, so searches finish in one call.
+struct TestClock final : IAIMainCore
+{
+    f32 getTime() override { return time; }
+    f32 getFrameTime() override { return 0.0f; }
+    f64 getRealTime() override { return 0.0; }
+    bool reset() override { return true; }
+    f32 time = 0.0f;
+};
+
+// A manager whose strategic searches answer a given path.
+struct ScriptedMaps final : SearchMapManager
+{
+    bool runStrategicSearch(u32 resource, u32 v, const MapPos& from, const MapPos& to, f32 radius,
+                            f64& budget, AStarPathVisitor& visitor, bool& timedOut, bool resume) override
+    {
+        if (!scripted)
+            return SearchMapManager::runStrategicSearch(resource, v, from, to, radius, budget, visitor,
+                                                        timedOut, resume);
+        ++strategicSearches;
+        timedOut = false;
+        for (const MapPos& p : strategicPath)
+            visitor.visit(p.x, p.y, p.z);
+        return true;
+    }
+    bool scripted = false;
+    std::vector<MapPos> strategicPath;
+    i32 strategicSearches = 0;
+};
+
+class BotMovementTest : public worldtest::WorldFixture
+{
+protected:
+    BotMovementTest() : savedDimensions(searchMapDimensions()), savedRandom(globalRandomGenerator.getState())
+    {
+        setSearchMapDimensionBits(8, 32, 8);
+        setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
+        createAiHandleTable();
+        EXPECT_TRUE(maps.addSearchMap("Land", false, 1.0f, 30.0f, 1.0f, 0.5f, 1.5f, false, 0, 2));
+        EXPECT_TRUE(maps.addSearchType("Tank", 0, 0));
+        pathtest::fillPyramid(*maps.getSearchMapEntry(0)->searchMap, inWall);
+        maps.getStrategicMap(0)->buildStrategicMap();
+        maps.numAStarResources(2);
+        maps.setSmoothing(0, 100000); // the whole route ahead
+
+        bot = std::make_unique<AiBot>(new AiObjectHandle, 0u, nullptr, 1.0f, 1.0f, 0u, 0.5f, nullptr, nullptr,
+                                      new BehaviourState, nullptr, 1u, nullptr, nullptr);
+        vehicleObject = makeObject("vehicle");
+        vehicle = addView({100.0f, 0.0f, 100.0f});
+        vehicle->object = vehicleObject;
+        vehicle->shape.radius = 3.0f;
+        bot->setVehicleHandle(vehicleHandle);
+    }
+    ~BotMovementTest() override
+    {
+        bot.reset();
+        for (AiHandle h : handles)
+            aiHandleTable()->release(h);
+        destroyAiHandleTable();
+        setSearchMapDimensionBits(savedDimensions.bitsX, savedDimensions.bitsY, savedDimensions.bitsZ);
+        setSearchMapDimensionScales(savedDimensions.scaleX, savedDimensions.scaleY, savedDimensions.scaleZ);
+        globalRandomGenerator.setState(savedRandom);
+    }
+
+    TestView* addView(const Vec3& position)
+    {
+        auto* view = new TestView;
+        view->position = position;
+        const AiHandle h = aiHandleTable()->insert(view);
+        handles.push_back(h);
+        if (handles.size() == 1) vehicleHandle = h;
+        lastHandle = h;
+        return view;
+    }
+
+    // An object view near the vehicle with a world object of its own.
+    AiHandle addObstacle(const Vec3& position)
+    {
+        TestView* view = addView(position);
+        view->object = makeObject();
+        return lastHandle;
+    }
+
+    // Path-search steps until the request is complete or abandoned.
+    bool searchToEnd(f64 budget = 1.0)
+    {
+        for (i32 i = 0; i < 200; ++i)
+        {
+            bool pending = false;
+            const bool ok = bot->updatePathSearch(&budget, &pending, nullptr);
+            const u32 state = bot->getCurrentPath()->state;
+            if (!ok || state == BotPathRequest::Idle) return false;
+            if (state == BotPathRequest::RouteComplete) return true;
+        }
+        return false;
+    }
+
+    SearchMapDimensions savedDimensions;
+    i32 savedRandom;
+    TestClock clock;
+    ScriptedMaps maps;
+    std::unique_ptr<AiBot> bot;
+    world::IObject* vehicleObject = nullptr;
+    TestView* vehicle = nullptr;
+    AiHandle vehicleHandle = NoAiHandle;
+    AiHandle lastHandle = NoAiHandle;
+    std::vector<AiHandle> handles;
+};
+
+TEST_F(BotMovementTest, ARouteAcrossTheWallGoesRoundItInTravelOrder)
+{
+    const Vec3 target(150.0f, 0.0f, 100.0f);
+    ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+    BotPathRequest& r = *bot->getCurrentPath();
+    EXPECT_EQ(r.state, BotPathRequest::StrategicSearch);
+    ASSERT_EQ(r.routeQueue.size(), 1u) << "the corridor: the vehicle's position alone";
+    EXPECT_EQ(r.routeQueue.front(), (MapPos{100, 0, 100}));
+    EXPECT_EQ(*bot->getRouteTarget(), Vec2(150.0f, 100.0f));
+
+    ASSERT_TRUE(searchToEnd());
+    EXPECT_EQ(bot->getPathSearch(), -1) << "the search record went back";
+    EXPECT_TRUE(r.localQueue.empty());
+    ASSERT_GT(r.routeQueue.size(), 2u);
+    EXPECT_EQ(r.routeQueue.back(), (MapPos{150, r.routeQueue.back().y, 100})) << "an exact goal";
+    bool passedAbove = false;
+    for (size_t i = 0; i + 1 < r.routeQueue.size(); ++i)
+    {
+        const Vec2 a = mapPosToVec2(r.routeQueue[i]);
+        const Vec2 b = mapPosToVec2(r.routeQueue[i + 1]);
+        EXPECT_TRUE(maps.traceFreeLine(0, a, b, nullptr)) << "leg " << i << " crosses the wall";
+        passedAbove = passedAbove || r.routeQueue[i].z >= 220;
+    }
+    EXPECT_TRUE(passedAbove);
+    EXPECT_EQ(bot->getRouteWaypointCount(), r.routeQueue.size());
+    EXPECT_EQ(bot->getRouteWaypointStart(), 0);
+    EXPECT_EQ(bot->getRouteWaypoint(i32(r.routeQueue.size())), nullptr) << "read only below the count";
+    EXPECT_EQ(bot->getRouteWaypoint(-1), nullptr);
+    EXPECT_EQ(bot->getLocalWaypointStart(), -1);
+    EXPECT_EQ(bot->getLocalWaypoint(0), nullptr);
+}
+
+TEST_F(BotMovementTest, TheStrategicPathLeavesOnlyTheWaypointsBetweenStartAndGoalBlocks)
+{
+    maps.scripted = true;
+    const Vec3 target(150.0f, 0.0f, 100.0f);
+    struct Case
+    {
+        size_t delivered;
+        size_t left;
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{3, 2}, Case{5, 4}})
+    {
+        maps.strategicPath.assign(c.delivered, MapPos{100, 0, 230});
+        ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+        bot->getCurrentPath()->flags |= BotPathRequest::ObstaclesChangedFlag; // a new request each time
+        ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+        bool pending = true;
+        bool noSearchFree = true;
+        const f64 budget = 1.0;
+        EXPECT_TRUE(bot->updatePathSearch(&budget, &pending, &noSearchFree));
+        EXPECT_FALSE(pending);
+        EXPECT_FALSE(noSearchFree);
+        EXPECT_EQ(bot->getCurrentPath()->state, BotPathRequest::LocalLegs) << c.delivered;
+        EXPECT_EQ(bot->getLocalWaypointCount(), c.left) << c.delivered;
+        EXPECT_EQ(bot->getLocalWaypointStart(), c.left ? 0 : -1);
+    }
+}
+
+TEST_F(BotMovementTest, StartAndGoalInOneBlockGoStraightToTheFinalLeg)
+{
+    maps.scripted = true;
+    const Vec3 target(110.0f, 0.0f, 100.0f);
+    ASSERT_TRUE(bot->requestRoute(&target, 1, 2.0f));
+    EXPECT_EQ(bot->getRouteMode(), 1u);
+    ASSERT_TRUE(searchToEnd());
+    EXPECT_EQ(maps.strategicSearches, 0);
+    const BotPathRequest& r = *bot->getCurrentPath();
+    EXPECT_FLOAT_EQ(r.legRadius, 2.0f) << "the final leg ends within the minimum distance";
+    EXPECT_EQ(r.legTarget, (MapPos{110, 0, 100}));
+    EXPECT_TRUE(bot->isRouteArrived());
+}
+
+TEST_F(BotMovementTest, WithoutAFreeSearchRecordTheRequestWaits)
+{
+    maps.numAStarResources(1);
+    u32 taken = 0xFFFFFFFFu;
+    ASSERT_TRUE(maps.acquireAStarResource(taken));
+    const Vec3 target(150.0f, 0.0f, 100.0f);
+    ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+
+    bool pending = true;
+    bool noSearchFree = false;
+    const f64 budget = 1.0;
+    EXPECT_TRUE(bot->updatePathSearch(&budget, &pending, &noSearchFree));
+    EXPECT_TRUE(noSearchFree);
+    EXPECT_FALSE(pending);
+    EXPECT_EQ(bot->getCurrentPath()->state, BotPathRequest::StrategicSearch) << "kept";
+    EXPECT_EQ(bot->getPathSearch(), -1);
+
+    maps.releaseAStarResource(taken);
+    EXPECT_TRUE(searchToEnd()) << "the next calls go on";
+}
+
+TEST_F(BotMovementTest, TheRouteStopsSearchingAtTheLookAheadBound)
+{
+    maps.setSmoothing(0, 1);
+    const Vec3 target(150.0f, 0.0f, 100.0f);
+    ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+    const f64 budget = 1.0;
+    bool pending = false;
+    ASSERT_TRUE(bot->updatePathSearch(&budget, &pending, nullptr)); // strategic
+    const size_t local = bot->getLocalWaypointCount();
+    ASSERT_TRUE(bot->updatePathSearch(&budget, &pending, nullptr));
+    EXPECT_EQ(bot->getLocalWaypointCount(), local) << "one route point already fills the look-ahead";
+    EXPECT_EQ(bot->getRouteWaypointCount(), 1u);
+    EXPECT_EQ(bot->getPathSearch(), -1);
+}
+
+TEST_F(BotMovementTest, RouteKindsSelectRequestsAndBadRequestsChangeNothing)
+{
+    const Vec3 target(110.0f, 0.0f, 100.0f);
+    ASSERT_TRUE(bot->requestRoute(&target, 3, 0.0f));
+    EXPECT_EQ(bot->getRouteMode(), 2u);
+    EXPECT_EQ(bot->getCurrentPath(), bot->getPathRequest(2));
+    EXPECT_EQ(bot->getPathRequest(2)->state, BotPathRequest::StrategicSearch);
+
+    struct Case
+    {
+        const char* what;
+        Vec3 target;
+        u32 kind;
+    };
+    const Case refusals[] = {
+        {"kind 5", {110.0f, 0.0f, 100.0f}, 5},
+        {"off the map", {300.0f, 0.0f, 100.0f}, 0},
+        {"in the wall", {121.0f, 0.0f, 100.0f}, 0},
+    };
+    for (const Case& c : refusals)
+    {
+        EXPECT_FALSE(bot->requestRoute(&c.target, c.kind, 0.0f)) << c.what;
+        EXPECT_EQ(bot->getRouteMode(), 2u) << c.what;
+        EXPECT_EQ(bot->getPathRequest(0)->state, BotPathRequest::Idle) << c.what;
+    }
+
+    // The same goal again keeps the route and takes the new distance.
+    ASSERT_TRUE(searchToEnd());
+    const size_t route = bot->getRouteWaypointCount();
+    ASSERT_TRUE(bot->requestRoute(&target, 2, 4.0f));
+    EXPECT_EQ(bot->getCurrentPath()->state, BotPathRequest::RouteComplete);
+    EXPECT_EQ(bot->getRouteWaypointCount(), route);
+    EXPECT_FLOAT_EQ(bot->getCurrentPath()->minDistance, 4.0f);
+}
+
+TEST_F(BotMovementTest, TheReservedModeSavesTheFirstModeAndLeavesWhenIdle)
+{
+    bot->setRouteMode(1);
+    bot->setRouteMode(4);
+    bot->setRouteMode(4);
+    EXPECT_EQ(bot->getSavedRouteMode(), 1u);
+    EXPECT_EQ(bot->getCurrentPath(), bot->getPathRequest(3));
+
+    bot->getPathRequest(1)->state = BotPathRequest::LocalLegs;
+    bool pending = false;
+    const f64 budget = 1.0;
+    EXPECT_FALSE(bot->updatePathSearch(&budget, &pending, nullptr)) << "request 3 is idle";
+    EXPECT_EQ(bot->getRouteMode(), 1u);
+    EXPECT_EQ(bot->getCurrentPath(), bot->getPathRequest(1));
+    EXPECT_EQ(bot->getPathRequest(1)->state, BotPathRequest::Idle) << "abandoned as well";
+
+    // A waypoint that arrives while a request is complete or idle is ignored.
+    BotPathRequest& r = *bot->getPathRequest(0);
+    for (u32 state : {BotPathRequest::RouteComplete, BotPathRequest::Idle})
+    {
+        r.state = state;
+        r.visit(1, 0, 2);
+        EXPECT_TRUE(r.localQueue.empty() && r.routeQueue.empty()) << state;
+    }
+}
+
+TEST_F(BotMovementTest, AFollowerWithoutProgressNearTheTargetStallsAndGivesUp)
+{
+    const Vec3 target(101.0f, 0.0f, 100.0f); // within the vehicle radius 2.97
+    ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+    bool onLastLeg = true;
+    MapPos waypoint;
+    for (i32 step = 1; step <= 400; ++step)
+    {
+        ASSERT_TRUE(bot->followRoute(&onLastLeg, &waypoint)) << step;
+        EXPECT_EQ((bot->getCurrentPath()->flags & BotPathRequest::StalledFlag) != 0, step > 150) << step;
+    }
+    EXPECT_EQ(waypoint, (MapPos{100, 0, 100}));
+    EXPECT_EQ(bot->getStuckCounters().total, 400u);
+    EXPECT_FALSE(bot->followRoute(&onLastLeg, &waypoint)) << "the 401st step ends the request";
+    EXPECT_EQ(bot->getCurrentPath()->state, BotPathRequest::Idle);
+    EXPECT_FALSE(bot->followRoute(&onLastLeg, &waypoint));
+
+    // Moving on resets both counters.
+    ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+    vehicle->movement.velocity = {2.0f, 0.0f, 0.0f};
+    vehicle->movement.commanded = 1.0f;
+    ASSERT_TRUE(bot->followRoute(&onLastLeg, &waypoint));
+    EXPECT_EQ(bot->getStuckCounters().total, 0u);
+    EXPECT_FLOAT_EQ(bot->getVehicleRadius(), 2.97f);
+}
+
+TEST_F(BotMovementTest, AFollowerOnAnEmptyRouteHandsOutNothing)
+{
+    const Vec3 target(110.0f, 0.0f, 100.0f);
+    ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+    bot->getCurrentPath()->routeQueue.clear();
+    for (u32 level : {u32(BLLFull), 1u})
+    {
+        bot->setControlMode(level);
+        bot->getCurrentPath()->state = BotPathRequest::LocalLegs;
+        bool onLastLeg = true;
+        MapPos waypoint{7, 7, 7};
+        EXPECT_FALSE(bot->followRoute(&onLastLeg, &waypoint)) << level;
+        EXPECT_EQ(waypoint, (MapPos{7, 7, 7})) << level;
+        EXPECT_EQ(bot->getCurrentPath()->state, BotPathRequest::Idle) << level;
+    }
+}
+
+TEST_F(BotMovementTest, ReachedWaypointsArePoppedOnlyPastTheFirst)
+{
+    BotPathRequest& r = *bot->getPathRequest(0);
+    r.state = BotPathRequest::RouteComplete;
+    struct Case
+    {
+        const char* what;
+        std::deque<MapPos> route;
+        u32 lookahead;
+        bool reached;
+        size_t left;
+    };
+    const Case cases[] = {
+        {"the first within the radius", {{101, 0, 100}, {130, 0, 100}}, 0, true, 1},
+        {"a single waypoint is never passed", {{90, 0, 100}}, 0, false, 1},
+        {"passed, but steering to the first", {{90, 0, 100}, {110, 0, 100}}, 0, true, 2},
+        {"passed while steering beyond it", {{90, 0, 100}, {110, 0, 100}, {120, 0, 100}}, 2, true, 2},
+        {"not yet at the first", {{110, 0, 100}, {120, 0, 100}}, 1, false, 2},
+    };
+    for (const Case& c : cases)
+    {
+        r.routeQueue = c.route;
+        r.lookahead = c.lookahead;
+        EXPECT_EQ(bot->advanceRoute(), c.reached) << c.what;
+        EXPECT_EQ(r.routeQueue.size(), c.left) << c.what;
+    }
+}
+
+TEST_F(BotMovementTest, ObstaclesAreFilteredAndKeepTheirFirstRecord)
+{
+    EXPECT_FALSE(bot->addPotentialObstacle(NoAiHandle));
+    EXPECT_FALSE(bot->addPotentialObstacle(vehicleHandle)) << "the own vehicle";
+
+    const AiHandle followed = addObstacle({105.0f, 0.0f, 100.0f});
+    bot->setFollowHandle(followed);
+    EXPECT_FALSE(bot->addPotentialObstacle(followed)) << "the followed object";
+
+    const AiHandle rooted = addObstacle({105.0f, 0.0f, 100.0f});
+    TestView* rootedView = static_cast<TestView*>(lookupAiHandle(rooted));
+    vehicleObject->addChild(rootedView->object);
+    EXPECT_FALSE(bot->addPotentialObstacle(rooted)) << "a part of the own vehicle";
+
+    const AiHandle linked = addObstacle({105.0f, 0.0f, 100.0f});
+    static_cast<TestView*>(lookupAiHandle(linked))->linked = vehicleHandle;
+    EXPECT_FALSE(bot->addPotentialObstacle(linked)) << "linked to the own vehicle";
+    EXPECT_TRUE(bot->getObstacleCircles().empty());
+
+    const AiHandle other = addObstacle({105.0f, 0.0f, 100.0f});
+    clock.time = 3.0f;
+    ASSERT_TRUE(bot->addPotentialObstacle(other));
+    EXPECT_TRUE(bot->haveObstaclesChanged());
+    for (u32 i = 0; i < 3; ++i)
+        EXPECT_TRUE(bot->getPathRequest(i)->flags & BotPathRequest::ObstaclesChangedFlag) << i;
+    EXPECT_FALSE(bot->getPathRequest(3)->flags & BotPathRequest::ObstaclesChangedFlag);
+    ASSERT_EQ(bot->getObstacleCircles().size(), 1u);
+    EXPECT_FLOAT_EQ(bot->getObstacleCircles()[0].radius, 4.0f) << "vehicle radius 3 + outline radius 1";
+
+    static_cast<TestView*>(lookupAiHandle(other))->position = {140.0f, 0.0f, 100.0f};
+    clock.time = 4.0f;
+    EXPECT_TRUE(bot->addPotentialObstacle(other)) << "already known";
+    const PotentialObstacle* record = bot->findPotentialObstacle(other);
+    ASSERT_NE(record, nullptr);
+    EXPECT_FLOAT_EQ(record->time, 3.0f);
+    EXPECT_EQ(record->centre, Vec3(105.0f, 0.0f, 100.0f));
+    AiHandleList list;
+    bot->getPotentialObstacles(list);
+    EXPECT_EQ(list, AiHandleList{other});
+}
+
+TEST_F(BotMovementTest, ObstaclesArePrunedBySpeedAgeAndDistance)
+{
+    // Kept until older than 10 s, then only within 5 m + r0 = 13 of the reference point.
+    struct Case
+    {
+        const char* what;
+        Vec3 laterPosition;
+        f32 speed;
+        f32 age;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"fresh and still", {140.0f, 0.0f, 100.0f}, 0.0f, 1.0f, true},
+        {"faster than 1.2 x S", {105.0f, 0.0f, 100.0f}, 1.3f, 0.0f, false},
+        {"1.2 x S itself", {105.0f, 0.0f, 100.0f}, 1.2f, 0.0f, true},
+        {"old but near", {105.0f, 0.0f, 100.0f}, 0.0f, 500.0f, true},
+        {"old and far", {105.0f, 0.0f, 100.0f}, 0.0f, 10.5f, false},
+    };
+    for (const Case& c : cases)
+    {
+        const bool far = std::string(c.what) == "old and far";
+        const AiHandle h = addObstacle(far ? Vec3(114.0f, 0.0f, 100.0f) : Vec3(105.0f, 0.0f, 100.0f));
+        clock.time = 0.0f;
+        ASSERT_TRUE(bot->addPotentialObstacle(h)) << c.what;
+        auto* view = static_cast<TestView*>(lookupAiHandle(h));
+        view->position = c.laterPosition;
+        view->movement.velocity = {c.speed, 0.0f, 0.0f};
+        clock.time = c.age;
+        bot->updatePotentialObstacles();
+        EXPECT_EQ(bot->findPotentialObstacle(h) != nullptr, c.kept) << c.what;
+        EXPECT_EQ(bot->getObstacleCircles().size(), c.kept ? 1u : 0u) << c.what;
+        bot->resetState();
+    }
+
+    // A released object is dropped; an empty set leaves no circles.
+    const AiHandle gone = addObstacle({105.0f, 0.0f, 100.0f});
+    ASSERT_TRUE(bot->addPotentialObstacle(gone));
+    aiHandleTable()->release(gone);
+    bot->updatePotentialObstacles();
+    EXPECT_EQ(bot->findPotentialObstacle(gone), nullptr);
+    EXPECT_TRUE(bot->getObstacleCircles().empty());
+    bot->updatePotentialObstacles();
+    EXPECT_TRUE(bot->getObstacleCircles().empty());
+}
+
+TEST_F(BotMovementTest, ObstaclesBlockTheOrdersTarget)
+{
+    const AiHandle h = addObstacle({105.0f, 0.0f, 100.0f}); // circle radius 4 round (105, 100)
+    ASSERT_TRUE(bot->addPotentialObstacle(h));
+    struct Case
+    {
+        const char* what;
+        std::list<Vec3> targets;
+        f32 radius;
+        u32 flags;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {"no target", {}, 5.0f, 0, true},
+        {"no target, obstacle test off", {}, 5.0f, AiMovementPart::NoOrderBlockFlag, false},
+        {"target clear of the circle", {{130.0f, 0.0f, 100.0f}}, 1.0f, 0, false},
+        {"target inside the circle less the radius", {{105.5f, 0.0f, 100.0f}}, 1.0f, 0, true},
+        {"radius larger than the circle", {{105.0f, 0.0f, 100.0f}}, 5.0f, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        vehicle->movement.flags = c.flags;
+        bot->setOrder(new FlyToOrder(c.radius, 1.0f, 1.0f, 1, c.targets));
+        bot->updatePotentialObstacles();
+        EXPECT_EQ(bot->getOrder()->isBlocked(), c.blocked) << c.what;
+    }
+}
+
+TEST_F(BotMovementTest, ASoldiersCorridorStepsAsideOfAnOverlappingVehicle)
+{
+    std::vector<Vec3> corridor;
+    ASSERT_TRUE(bot->buildAvoidancePoints(corridor));
+    EXPECT_EQ(corridor, std::vector<Vec3>{vehicle->position}) << "no obstacles";
+
+    vehicle->flags = AiUnitEntry::FootSoldierFlag;
+    vehicle->shape.radius = 1.0f;
+    const AiHandle h = addObstacle({101.0f, 0.0f, 100.0f}); // shape radius 2, overlapping
+    ASSERT_TRUE(bot->addPotentialObstacle(h));
+    ASSERT_TRUE(bot->buildAvoidancePoints(corridor));
+    ASSERT_EQ(corridor.size(), 2u) << "p and the shifted position";
+    EXPECT_EQ(corridor[0], vehicle->position);
+    // The obstacle's x axis points away from the soldier's side: the soldier steps to x - 4.
+    EXPECT_FLOAT_EQ(corridor[1].x, 97.0f);
+    EXPECT_FLOAT_EQ(corridor[1].z, 100.0f);
+
+    // The follower's next step replaces the route by the corridor, in world units.
+    const Vec3 target(110.0f, 0.0f, 130.0f);
+    ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+    ASSERT_TRUE(searchToEnd());
+    ASSERT_TRUE(bot->addPotentialObstacle(h));
+    bot->getCurrentPath()->flags |= BotPathRequest::ObstaclesChangedFlag;
+    bool onLastLeg = false;
+    MapPos waypoint;
+    ASSERT_TRUE(bot->followRoute(&onLastLeg, &waypoint));
+    EXPECT_EQ(bot->getCurrentPath()->state, BotPathRequest::LocalLegs) << "the final leg is searched again";
+    EXPECT_EQ(bot->getCurrentPath()->routeQueue, (std::deque<MapPos>{{100, 0, 100}, {97, 0, 100}}));
+}
+} // namespace
