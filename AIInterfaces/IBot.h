@@ -17,10 +17,11 @@
 //   getControlledHandle                      = getVehicleHandle
 //   setDesiredPose                           = requestPose
 //   senseObject                              = notifySensed
+//   getSensingRecord                         = findKnownEntry (its shot counter: hitCount)
 //   getOwnedPlanObjects, getPlanValues       = getPlanNodes
 //   setPlanTracing, getPlanState,
 //   getPlanDebugger                          = enableScriptDebugger, getScriptDebugger
-//   setVehicleChanged, requestVehicleUpdate  = requestVehicleCheck (AiBot)
+//   setVehicleChanged, requestVehicleUpdate  = requestVehicleCheck
 //   isPlanSuspended                          = isDeadOrJustSpawned
 //   onPlanStep                               = onIdle
 //   setTurnLock, setPlanHeld / isPlanHeld    = setPlanFlag / getPlanFlag
@@ -44,6 +45,10 @@ namespace vesk::tyr3
 {
 class IPlayer;
 }
+namespace vesk::tyr3::io
+{
+struct PlayerInputSnapshot;
+}
 
 namespace vesk::tyr3::ai
 {
@@ -54,10 +59,10 @@ class BAPStatement;
 class BehaviourState;
 class BotOrder;
 class IBAPInterpreter;
+class ILandingZone;
 struct MapPos;
 
-// The records of the bot's memory, contacts and danger; their contents come with sensing
-// and memory.
+// The records of the bot's memory, contacts and danger (AIInterfaces/BotMemoryRecords.h).
 struct KnownEntry;
 struct ContactRecord;
 struct DangerEvent;
@@ -255,5 +260,33 @@ public:
 
     // The interpreter of the bot's current vehicle type; null before the bot is set up.
     virtual IBAPInterpreter* getInterpreter() const = 0;
+
+    // 103: the AI time of the key's newest danger event; -1000.0 and false when it has none.
+    virtual bool getLatestEventTime(u32, f32* time)
+    {
+        *time = -1000.0f;
+        return false;
+    }
+    // 104: the bot's last stamp becomes the AI time.
+    virtual void stampTime() {}
+    // The memory entry of a handle (as the bot's side sees the object); null when the memory
+    // does not hold it.
+    virtual KnownEntry* findKnownEntry(AiHandle) { return nullptr; }
+
+    // ---- what plan commands tell the bot
+    // The input record the bot hands to its player: only its mapped inputs take values.
+    virtual io::PlayerInputSnapshot& getInputs() = 0;
+    // The bot re-examines its vehicle at its next decision.
+    virtual void requestVehicleCheck() = 0;
+    // The vehicle the bot is to enter; kept until the bot's next update starts, which resets
+    // it to none (NoAiHandle).
+    virtual void requestVehicleChange(AiHandle vehicle) = 0;
+    virtual AiHandle getRequestedVehicle() = 0;
+    // Set by a scout command; read as true until the bot's next update starts.
+    virtual void markScouted() = 0;
+    virtual bool hasScouted() = 0;
+    // The zone of the bot's landing order (not owned); null for none.
+    virtual void setLandingZone(ILandingZone* zone) = 0;
+    virtual ILandingZone* getLandingZone() = 0;
 };
 } // namespace vesk::tyr3::ai

@@ -256,6 +256,7 @@ void AIMain::updateBots(f32 dt)
     {
         AiBot* bot = inPlay(i);
         if (!bot) continue;
+        bot->beginUpdate();
         bot->updateMorale(dt);
         bool pending = false;
         bot->updatePathSearch(&pathBudget, &pending, nullptr);

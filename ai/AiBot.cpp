@@ -359,6 +359,12 @@ void AiBot::recomputeWeights()
     }
 }
 
+void AiBot::beginUpdate()
+{
+    requestedVehicle = NoAiHandle;
+    scouted = false;
+}
+
 void AiBot::resetInputs(bool axes, bool look, bool buttons)
 {
     // The controlled object's foot-soldier and aircraft flags come with the AI objects; until

@@ -169,10 +169,18 @@ public:
     bool getStepFlag() override { return stepFlag; }
     void notifySensed(AiHandle, const SenseSample&, i32, AiUnitEntry*) override {}
     IBAPInterpreter* getInterpreter() const override;
+    io::PlayerInputSnapshot& getInputs() override { return inputs; }
+    void requestVehicleCheck() override { vehicleCheckPending = true; }
+    void requestVehicleChange(AiHandle vehicle) override { requestedVehicle = vehicle; }
+    AiHandle getRequestedVehicle() override { return requestedVehicle; }
+    void markScouted() override { scouted = true; }
+    bool hasScouted() override { return scouted; }
+    void setLandingZone(ILandingZone* zone) override { landingZone = zone; }
+    ILandingZone* getLandingZone() override { return landingZone; }
     // 103: the time of the key's newest danger event; -1000.0 and false when it has none.
-    bool getLatestEventTime(u32 key, f32* time);
+    bool getLatestEventTime(u32 key, f32* time) override;
     // 104
-    void stampTime();
+    void stampTime() override;
 
     // ---- routes, path search and potential obstacles
     // Mode 0 to 3 selects request 0, 1, 2, 2; mode 4 request 3 and saves the mode in force.
@@ -199,7 +207,10 @@ public:
 
     // ---- the bot's own operations
     f32 setSenseValue(f32 v) { return senseValue = v; }
-    void requestVehicleCheck() { vehicleCheckPending = true; }
+    bool isVehicleCheckPending() const { return vehicleCheckPending; }
+    // The start of the bot's update: what plan commands told the bot for one update goes
+    // (the vehicle change request and the scouted mark).
+    void beginUpdate();
     // The behaviour of the running behaviour id; null while none runs.
     BehaviourBase* getActiveBehaviour();
     IBehaviour** getSelectorBehaviours() { return selectorBehaviours; }
@@ -211,8 +222,7 @@ public:
     const f32* getEffectiveWeights() const { return effectiveWeights.data(); }
     u32 getEffectiveWeightCount() const { return u32(effectiveWeights.size()); }
 
-    // The bot's input record and the record last handed to its player.
-    io::PlayerInputSnapshot& getInputs() { return inputs; }
+    // The record last handed to its player (the bot's own record is getInputs).
     const io::PlayerInputSnapshot& getHandedInputs() const { return handedInputs; }
 
     // Morale and the morale model's view of the bot.
@@ -272,6 +282,9 @@ private:
     bool useModifiers = false;
     u32 clearedWord = 0;
     bool vehicleCheckPending = false;
+    AiHandle requestedVehicle = NoAiHandle;
+    bool scouted = false;
+    ILandingZone* landingZone = nullptr;
     bool waitPlanActive = false;
     bool replanRequested = false;
     bool waitingForSpawn = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AIInterfaces/IBot.h"
+#include "input/PlayerInputSnapshot.h"
 
 #include <string>
 
@@ -116,8 +117,17 @@ public:
     void notifySensed(AiHandle, const SenseSample&, i32, AiUnitEntry*) override {}
     IBAPInterpreter* getInterpreter() const override { return nullptr; }
     u32 getIndex() const override { return 0; }
+    io::PlayerInputSnapshot& getInputs() override { return inputs; }
+    void requestVehicleCheck() override {}
+    void requestVehicleChange(AiHandle) override {}
+    AiHandle getRequestedVehicle() override { return NoAiHandle; }
+    void markScouted() override {}
+    bool hasScouted() override { return false; }
+    void setLandingZone(ILandingZone*) override {}
+    ILandingZone* getLandingZone() override { return nullptr; }
 
 protected:
+    io::PlayerInputSnapshot inputs;
     std::list<u32> ids;
     KnownEntryList known;
     DangerEventList dangers;

@@ -1,0 +1,157 @@
+// Test doubles for plan statements and conditions that read the AI core: a weapon whose
+// magazines, heat and readiness the test sets, an armament part over such weapons, an AI
+// object at a position the test moves, and a bot that controls one such object.
+#pragma once
+
+#include "NullBot.h"
+
+#include "ai/AiArmamentInstance.h"
+#include "ai/AiBot.h"
+#include "ai/AiWeapon.h"
+#include "ai/WeaponTemplate.h"
+
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IBAPInterpreter.h"
+#include "AIInterfaces/IStrategicAreas.h"
+#include "input/PlayerInputSnapshot.h"
+
+#include <array>
+#include <vector>
+
+namespace plantest
+{
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+
+class FakeWeapon final : public AiWeapon
+{
+public:
+    explicit FakeWeapon(WeaponTemplate* t) : AiWeapon(t, nullptr) {}
+    ~FakeWeapon() override = default;
+
+    i32 getWeaponKind() const override { return 0; }
+    void attach() override {}
+    i32 getRounds() override { return magazines.empty() ? 0 : magazines.front(); }
+    i32 getMagazineCount() override { return magazineCount; }
+    f32 getReloadTime() override { return 0.0f; }
+    std::vector<i32> getMagazines() override { return magazines; }
+    Mat4 getAimTransform() override { return Mat4::identity(); }
+    Vec3 getAimPosition() override { return {}; }
+    Vec3 getLaunchOffset() override { return {}; }
+    bool getAutoReload() override { return false; }
+    bool canFire() override { return ready; }
+    f32 getHeat() override { return heat; }
+    bool usesHeat() override { return true; }
+    bool setFirearmFlag(bool) override { return false; }
+    bool getFirearmFlag() override { return false; }
+
+    // The magazines, the first the current one; their count follows unless set apart.
+    void setMagazines(std::vector<i32> m)
+    {
+        magazines = std::move(m);
+        magazineCount = i32(magazines.size());
+    }
+
+    std::vector<i32> magazines;
+    i32 magazineCount = 0;
+    bool ready = false;
+    f32 heat = 0.0f;
+
+protected:
+    void applyDeviation(f32) override {}
+};
+
+// The second weapon-select input.
+constexpr io::PlayerInputId SelectTwo = io::c_PIMenuSelect1 + 1;
+
+// A weapon with its own template.
+struct TestWeapon
+{
+    explicit TestWeapon(i32 activateInput = i32(SelectTwo))
+    {
+        weaponTemplate.weaponActivate = PlayerInputMap(activateInput);
+    }
+    WeaponTemplate weaponTemplate{6};
+    FakeWeapon weapon{&weaponTemplate};
+};
+
+class FakeArmament final : public AiArmamentComponentBase
+{
+public:
+    explicit FakeArmament(AiUnitEntry* entry) : AiArmamentComponentBase(entry), weapons(SlotCount, nullptr) {}
+    static constexpr i32 SlotCount = 8;
+
+    void update(f32) override {}
+    i32 getSelectedWeaponSlot() override { return selected; }
+    AiWeapon* getWeapon(i32 slot) override
+    {
+        return slot >= 0 && slot < SlotCount ? weapons[size_t(slot)] : nullptr;
+    }
+    const std::vector<AiWeapon*>& getWeapons() override { return weapons; }
+
+    std::vector<AiWeapon*> weapons;
+    i32 selected = 0;
+};
+
+// An AI object at a position, with the components the test files.
+class FakeObject final : public AiUnitEntry
+{
+public:
+    ~FakeObject() override
+    {
+        for (AiPlugInComponent* c : components)
+            delete c;
+    }
+    Vec3 getPosition() const override { return position; }
+    i32 getSide() const override { return side; }
+    AiPlugInComponent* getComponent(i32 slot) const override
+    {
+        return slot >= 0 && slot < ComponentCount ? components[size_t(slot)] : nullptr;
+    }
+    // The object owns the component.
+    void file(AiPlugInComponent* c) { components[size_t(c->getType())] = c; }
+
+    Vec3 position;
+    i32 side = 1;
+    std::array<AiPlugInComponent*, ComponentCount> components{};
+};
+
+// Files the object in the process-wide handle table (which deletes it on release) and
+// releases it when the test ends.
+struct ObjectScope
+{
+    ObjectScope() : object(new FakeObject), handle(aiHandleTable()->insert(object)) {}
+    ~ObjectScope() { aiHandleTable()->release(handle); }
+    ObjectScope(const ObjectScope&) = delete;
+    ObjectScope& operator=(const ObjectScope&) = delete;
+
+    FakeObject* object;
+    AiHandle handle;
+};
+
+// A bot that drives the inputs a real bot drives and controls the object the test gives it.
+class PlanBot : public aitest::NullBot
+{
+public:
+    PlanBot() { inputs.mappedMask = AiBot::controlledMask(); }
+
+    AiHandle getVehicleHandle() override { return vehicle; }
+    u32 getSide() override { return side; }
+    bool isOnLastLeg() override { return lastLeg; }
+    KnownEntry* findKnownEntry(AiHandle h) override { return h == memory.handle ? &memory : nullptr; }
+    IBAPInterpreter* getInterpreter() const override { return interpreter; }
+    void markScouted() override { scouted = true; }
+    bool hasScouted() override { return scouted; }
+    void setLandingZone(ILandingZone* zone) override { landingZone = zone; }
+    ILandingZone* getLandingZone() override { return landingZone; }
+
+    AiHandle vehicle = NoAiHandle;
+    u32 side = 1;
+    bool lastLeg = false;
+    KnownEntry memory;
+    IBAPInterpreter* interpreter = nullptr;
+    bool scouted = false;
+    ILandingZone* landingZone = nullptr;
+};
+} // namespace plantest
