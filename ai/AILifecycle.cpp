@@ -4,6 +4,7 @@
 #include "AIInterfaces/AiHandleTable.h"
 #include "KVMainNewRend/services/AISettingsService.h"
 #include "ai/AIMain.h"
+#include "ai/AIRadio.h"
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"
 #include "ai/AITemplateManagers.h"
@@ -165,6 +166,11 @@ public:
     void addBot(IPlayer* bot, i32 team, const std::string& name) override
     {
         if (AIMain* ai = getAIMain()) ai->activateBot(bot, team, &name);
+    }
+    void radioMessageSent(i32 playerId, i32 team, u16 message, const Vec3& origin, bool toWholeTeam) override
+    {
+        if (AIRadio* radio = aiRadio())
+            radio->broadcastRadioMessage(message, u32(team), u32(playerId), origin, 70.0f, toWholeTeam);
     }
 
 private:

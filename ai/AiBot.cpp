@@ -89,7 +89,7 @@ AiBot::AiBot(AiObjectHandle* body, u32 index, const std::vector<f32>* behaviourW
 
 AiBot::~AiBot()
 {
-    for (DangerEventRecord& record : dangerEvents) delete record.event;
+    clearMemory();
     delete behaviourState;
     if (body)
     {
@@ -131,14 +131,8 @@ void AiBot::resetState()
     modifierIds.clear();
     modifierBehaviour = 255;
     resetPaths();
-    knownObjects.clear();
-    knownOrder.clear();
-    enemyKnown.clear();
-    for (DangerEventRecord& record : dangerEvents) delete record.event;
-    dangerEvents.clear();
-    latestEventByKey.clear();
+    clearMemory();
     auxList.clear();
-    dangerAll = dangerToVehicle = 0.0f;
     senseCursor = sensePhase = 0;
     lastSenseSweep = f64(aiClockTime()) - 1000000.0;
 }

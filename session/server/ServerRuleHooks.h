@@ -126,6 +126,17 @@ public:
     }
     // The map restarted.
     virtual void roundRestarted() {}
+    // A living player's radio message (after the players got it): the sender, his team, the
+    // message id, where his control object is and whether it goes to the whole team.
+    virtual void radioMessageSent(i32 playerId, i32 team, vesk::tyr3::u16 message,
+                                  const vesk::tyr3::Vec3& origin, bool toWholeTeam)
+    {
+        (void)playerId;
+        (void)team;
+        (void)message;
+        (void)origin;
+        (void)toWholeTeam;
+    }
 
     // ---- rule objects
     virtual std::vector<ControlPointState> controlPoints() { return {}; }
