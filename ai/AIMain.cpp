@@ -1,6 +1,7 @@
 #include "ai/AIMain.h"
 
 #include "AIInterfaces/IAISettings.h"
+#include "ai/AIEventSink.h"
 #include "ai/AiHelpers.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/AiObjectParts.h"
@@ -83,12 +84,14 @@ AIMain::AIMain()
     startTimer();
     searchMaps = std::make_unique<SearchMapManager>();
     botManager = std::make_unique<BotManager>();
+    eventSink = std::make_unique<AIEventSink>();
 }
 
 AIMain::~AIMain()
 {
     // The units filed in the world's grids go first.
     detachAllObjectAiParts();
+    eventSink.reset();
     aiWorldOwned.reset();
     deleteStrategicAIs();
     botManager.reset();

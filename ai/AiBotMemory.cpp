@@ -28,12 +28,6 @@ f64 realTime()
     return core ? core->getRealTime() : 0.0;
 }
 
-template <typename Component>
-Component* componentOf(AiUnitEntry* entry, AiPlugInType kind)
-{
-    return entry ? dynamic_cast<Component*>(entry->getComponent(componentSlot(kind))) : nullptr;
-}
-
 Vec3 transformPoint(const Mat4& m, const Vec3& p)
 {
     Vec3 out;
@@ -250,7 +244,7 @@ void AiBot::sumDanger()
 {
     const f32 now = aiClockTime();
     dangerAll = dangerToVehicle = 0.0f;
-    auto* physical = componentOf<AiPhysicalSideComponent>(lookupAiHandle(vehicleHandle), AiPlugInType::Physical);
+    auto* physical = entryComponent<AiPhysicalSideComponent>(lookupAiHandle(vehicleHandle), AiPlugInType::Physical);
     const i32 k = physical ? std::clamp(i32(physical->getStrType()), 0, DangerEvent::ValueCount - 1) : 0;
     const f32 shortWindow = dangerEvents.empty() ? 5.0f : std::min(5.0f, 60.0f / f32(dangerEvents.size()));
     for (auto it = dangerEvents.begin(); it != dangerEvents.end();)
@@ -356,11 +350,11 @@ void AiBot::updateTrackedContacts(f64 budget)
 bool AiBot::rollDetection(AiUnitEntry* object)
 {
     AiUnitEntry* vehicle = lookupAiHandle(vehicleHandle);
-    auto* heard = componentOf<AiMobileComponentBase>(object, AiPlugInType::Mobile);
-    auto* listener = componentOf<AiMobileComponentBase>(vehicle, AiPlugInType::Mobile);
-    auto* armament = componentOf<AiArmamentComponentBase>(object, AiPlugInType::Armament);
+    auto* heard = entryComponent<AiMobileComponentBase>(object, AiPlugInType::Mobile);
+    auto* listener = entryComponent<AiMobileComponentBase>(vehicle, AiPlugInType::Mobile);
+    auto* armament = entryComponent<AiArmamentComponentBase>(object, AiPlugInType::Armament);
     if (!heard || !listener || !armament) return false;
-    auto* condition = componentOf<AiPhysicalComponentBase>(vehicle, AiPlugInType::Physical);
+    auto* condition = entryComponent<AiPhysicalComponentBase>(vehicle, AiPlugInType::Physical);
     const f32 ratio = condition ? condition->getHitPointFraction() : 1.0f;
     // The smaller of the two: a damaged listener hears less, a whole one as its template says.
     const f32 m = std::min(ratio, 1.0f);

@@ -12,6 +12,7 @@
 #include "game/weapons/KVProjectile.h"
 #include "game/networkables/PlayerQueueSink.h"
 #include "session/ImpactEffect.h"
+#include "session/server/ServerRuleHooks.h"
 #include "world/IArmor.h"
 #include "world/IMaterialManager.h"
 #include "world/PhysicsInterfaces.h"
@@ -108,6 +109,8 @@ public:
     {
         server.handleProjectileImpact(projectile, struck, value(velocity), value(normal), value(offset), first,
                                       second);
+        ServerRuleHooks& hooks = serverRuleHooks();
+        if (hooks.aiActive()) hooks.projectileHit(projectile, struck);
     }
     void onObjectCollision(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
                            const Vec3* offset, i32 first, i32 second) override
