@@ -72,20 +72,6 @@ void forEachEnemyBot(i32 team, Visit visit)
     }
 }
 
-// The strength a weapon's shots add against a target of the combat strength type.
-f32 firedStrengthAgainst(const WeaponTemplate& weapon, i32 type)
-{
-    auto s = [&](i32 t) { return f32(weapon.getStrength(t)); };
-    if (type >= CSTInfantry && type <= CSTNavalArmour)
-    {
-        f32 sum = 0.0f;
-        for (i32 t = type; t <= CSTNavalArmour; ++t) sum += s(t);
-        return sum;
-    }
-    if (type == CSTSubmarine) return s(CSTSubmarine);
-    if (type == CSTAir) return s(CSTHeavyArmour) + s(CSTNavalArmour) + s(CSTAir);
-    return 0.0f;
-}
 } // namespace
 
 // Reports shots and projectile ends to the sink; everything else goes to the hook it replaced.
@@ -139,6 +125,27 @@ AIEventSink::AIEventSink() : weaponHook(std::make_unique<WeaponHook>(*this, kv::
 AIEventSink::~AIEventSink()
 {
     if (&kv::game::weaponGame() == weaponHook.get()) kv::game::setWeaponGame(&weaponHook->getNext());
+}
+
+f32 AIEventSink::firedStrengthAgainst(const WeaponTemplate& weapon, i32 type)
+{
+    auto s = [&](i32 t) { return f32(weapon.getStrength(t)); };
+    if (type >= CSTInfantry && type <= CSTNavalArmour)
+    {
+        f32 sum = 0.0f;
+        for (i32 t = type; t <= CSTNavalArmour; ++t) sum += s(t);
+        return sum;
+    }
+    if (type == CSTSubmarine) return s(CSTSubmarine);
+    if (type == CSTAir) return s(CSTHeavyArmour) + s(CSTNavalArmour) + s(CSTAir);
+    return 0.0f;
+}
+
+void AIEventSink::creditKill(KnownEntry& entry, i32 weaponIndex, f32 strength)
+{
+    if (weaponIndex < 0 || u32(weaponIndex) >= StrengthSlotCount) return;
+    const f32 x = entry.killStrength[size_t(weaponIndex)] + strength;
+    if (x <= entry.firedStrength[size_t(weaponIndex)]) entry.killStrength[size_t(weaponIndex)] = x;
 }
 
 AiUnit* AIEventSink::unitOf(world::IObject* object)
@@ -204,8 +211,11 @@ void AIEventSink::onProjectileFired(world::IObject* projectile)
 void AIEventSink::notifyShotFired(const Vec3* firePosition, IPlayer* shooter)
 {
     AiUnit* shooterUnit = shooter ? unitOf(shooter->getVehicle()) : nullptr;
-    if (!shooterUnit || !firePosition) return;
+    if (shooterUnit && firePosition) shotFiredBy(shooterUnit, shooter->getTeam(), *firePosition);
+}
 
+void AIEventSink::shotFiredBy(AiUnit* shooterUnit, i32 shooterTeam, const Vec3& firePosition)
+{
     if (IBot* own = botOf(shooterUnit))
     {
         own->stampTime();
@@ -230,12 +240,12 @@ void AIEventSink::notifyShotFired(const Vec3* firePosition, IPlayer* shooter)
     }
 
     const Vec3 shooterPosition = shooterUnit->getPosition();
-    forEachEnemyBot(shooter->getTeam(),
+    forEachEnemyBot(shooterTeam,
                     [&](IBot* bot, AiUnitEntry* vehicle)
                     {
                         if ((vehicle->getPosition() - shooterPosition).length() >= WarningShotDistance) return;
                         if (AiUnitEntry* seen = viewOf(shooterUnit, bot->getSide()))
-                            warnBot(bot, seen, shooterPosition, *firePosition, false, NoVictimKey);
+                            warnBot(bot, seen, shooterPosition, firePosition, false, NoVictimKey);
                     });
 }
 
@@ -286,8 +296,6 @@ void AIEventSink::onKill(world::IObject* victim, u32, u32 killerId, i32 weaponTe
             index = i32(i);
             break;
         }
-    if (index < 0 || u32(index) >= StrengthSlotCount) return;
-    const f32 x = entry->killStrength[size_t(index)] + f32(weaponTemplate->getStrength(i32(physical->getStrType())));
-    if (x <= entry->firedStrength[size_t(index)]) entry->killStrength[size_t(index)] = x;
+    creditKill(*entry, index, f32(weaponTemplate->getStrength(i32(physical->getStrType()))));
 }
 } // namespace vesk::tyr3::ai

@@ -17,6 +17,8 @@ namespace vesk::tyr3::ai
 {
 class AiUnit;
 class IBot;
+class WeaponTemplate;
+struct KnownEntry;
 
 class AIEventSink final : public IAIEventSink
 {
@@ -40,6 +42,17 @@ public:
                 const Vec3& unusedPosition) override;
     void notifyShotFired(const Vec3* firePosition, IPlayer* shooter) override;
     void notifyShotLine(IPlayer* shooter, AiUnit* shooterUnit, const Vec3* impact, u32 victimKey) override;
+    // notifyShotFired for the unit the shooter controls and the shooter's team.
+    void shotFiredBy(AiUnit* shooterUnit, i32 shooterTeam, const Vec3& firePosition);
+
+    // What one shot of the weapon adds to the fired strength against a target of the combat
+    // strength type: the strengths of that type and every heavier armour up to naval for
+    // infantry to naval targets, the submarine strength for submarines, heavy and naval
+    // armour and air for aircraft; 0 for another type.
+    static f32 firedStrengthAgainst(const WeaponTemplate& weapon, i32 type);
+    // Credits a kill with the weapon of the index: the kill strength grows by the strength
+    // unless that would lift it above the fired strength. Indexes of 8 and more are ignored.
+    static void creditKill(KnownEntry& entry, i32 weaponIndex, f32 strength);
 
     // The AI unit of a world object: that of its root parent; null without one.
     static AiUnit* unitOf(world::IObject* object);

@@ -1,12 +1,15 @@
 // Small stand-ins for the AI parts' tests: bots with a side, a player id, an index and a
-// vehicle, a bot manager that lists them, and point objects filed in the AI handle table.
+// vehicle that keep the danger events and memory entries they are given, a bot manager that
+// lists them and finds them by object, and point objects filed in the AI handle table.
 #pragma once
 
 #include "AIInterfaces/AiHandleTable.h"
 #include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotMemoryRecords.h"
 #include "AIInterfaces/IBotManager.h"
 #include "NullBot.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,6 +37,18 @@ public:
     bool isOutOfPlay() override { return outOfPlay; }
     bool isDisabled() override { return disabled; }
     AiHandle getVehicleHandle() override { return vehicle; }
+    // Keeps the danger events it receives (and deletes them), with their keys.
+    u32 addDangerEvent(DangerEvent* event, u32 key) override
+    {
+        events.emplace_back(event, key);
+        return u32(events.size());
+    }
+    KnownEntry* findKnownEntry(AiHandle handle) override
+    {
+        auto it = known.find(handle);
+        return it == known.end() ? nullptr : &it->second;
+    }
+    void stampTime() override { ++stamps; }
 
     u32 index;
     u32 side;
@@ -41,6 +56,9 @@ public:
     bool outOfPlay = false;
     bool disabled = false;
     AiHandle vehicle = NoAiHandle;
+    std::vector<std::pair<std::unique_ptr<DangerEvent>, u32>> events;
+    std::map<AiHandle, KnownEntry> known;
+    u32 stamps = 0;
 };
 
 // Lists the bots it is given (not owned), in order.
@@ -52,7 +70,13 @@ public:
     u32 getBotCount() override { return u32(bots.size()); }
     u32 getNumberOfActiveBots() override { return u32(bots.size()); }
     u32 getNumberOfDeactivedBots() override { return 0; }
-    IBot* getBotByObject(const IBase*) override { return nullptr; }
+    std::map<const IBase*, IBot*> byObject;
+
+    IBot* getBotByObject(const IBase* object) override
+    {
+        auto it = byObject.find(object);
+        return it == byObject.end() ? nullptr : it->second;
+    }
     IBot* getBotAt(u32 i) override { return i < bots.size() ? bots[i] : nullptr; }
     IBot* getBot(u32 i) override { return getBotAt(i); }
     IBot* getBotByPlayerId(u32 id) override
