@@ -74,7 +74,7 @@ public:
     u32 decide(const f64*) override { return 0; }
     void onIdle() override {}
     void updateMorale(f32 dt) override;
-    void sense(const f64*) override {}
+    void sense(const f64* budget) override;
     void updateMemory(const f64* budget) override;
     bool updatePathSearch(const u32*, bool* failed, bool* notStarted) override;
     void resetState() override;
@@ -247,6 +247,9 @@ private:
     void updateTrackedContacts(f64 budget);
     bool rollDetection(AiUnitEntry* object);
     void clearMemory();
+    // Sensing phases: the shell's candidates, and the sight test of one candidate.
+    void collectSenseCandidates(AiUnitEntry* vehicle);
+    void testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3& eye);
     // The world object the bot's player controls; null without one.
     world::IObject* controlledObject();
 
@@ -300,7 +303,11 @@ private:
     KnownEntryList knownOrder;
     KnownEntryList::iterator knownCursor = knownOrder.end();
     Frustum viewFrustum;
+    Frustum shellFrustum;
     u32 viewCategory = 0;
+    // {squared distance, handle for the bot's side}, nearest first after the sort.
+    std::vector<std::pair<f32, AiHandle>> senseCandidates;
+    std::vector<AiHandle> senseQueryResults;
     KnownEntryList enemyKnown;
     KnownEntryList neutralKnown;
     std::set<AiHandle> trackedSet;

@@ -7,6 +7,7 @@
 #include "ai/AITemplate.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiBot.h"
+#include "ai/AiUnitInstance.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/AiUnit.h"
 #include "ai/BehaviourSelector.h"
@@ -136,13 +137,13 @@ protected:
         for (world::PlayerObject* o : objects) o->release();
     }
     // An object at p of the given side; the bot's side's handle of it.
-    AiHandle place(const Vec3& p, i32 side, bool root = true)
+    AiHandle place(const Vec3& p, i32 side, bool root = true, AITemplate* t = nullptr)
     {
         world::PlayerObject* o = makeObject();
         objects.push_back(o);
         o->setAbsolutePosition(p);
         if (!root) o->setFlags(0, world::ObjectFlags::IsRoot);
-        AiUnit* unit = AiUnitFactory::create(&crate, 0, o);
+        AiUnit* unit = AiUnitFactory::create(t ? t : &crate, 0, o);
         o->setComponent(world::ComponentId::AiUnitPart, unit);
         unit->release();
         unit->initialize();
@@ -330,5 +331,99 @@ TEST_F(BotMemoryTest, WatchedValueStuckTicksAndStamps)
     EXPECT_FALSE(bot->getStuckTicks(&total));
     EXPECT_EQ(total, 0u);
     EXPECT_EQ(bot->getFtsTime(), -3.4028235e38f);
+}
+// The bot's vehicle (a soldier of side 1 at the origin, facing +z) senses for a few sweeps.
+class BotSensingTest : public BotMemoryTest
+{
+protected:
+    BotSensingTest()
+    {
+        soldier.addPlugIn(new UnitPlugIn);
+        bot->setVehicleHandle(place(Vec3(), 1, true, &soldier));
+    }
+    void sweep(u32 calls = 12)
+    {
+        const f64 budget = 1.0;
+        for (u32 i = 0; i < calls; ++i) bot->sense(&budget);
+    }
+    AITemplate soldier{"soldier"};
+};
+
+TEST_F(BotSensingTest, EnemiesAndCrewableObjectsAheadAreSeenTeammatesCratesAndThingsBehindAreNot)
+{
+    struct Case
+    {
+        const char* what;
+        Vec3 position;
+        i32 side;
+        bool crewable;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"enemy 30 m ahead", {0, 0, 30}, 2, true, true},
+        {"far enemy ahead", {10, 0, 400}, 2, true, true},
+        {"enemy behind", {0, 0, -30}, 2, true, false},
+        {"teammate ahead", {3, 0, 20}, 1, true, false},
+        {"empty vehicle", {-4, 0, 25}, 0, true, true},
+        {"crate", {4, 0, 25}, 0, false, false},
+        {"enemy beyond the view distance", {0, 0, 700}, 2, true, false},
+    };
+    std::vector<AiHandle> handles;
+    for (const Case& c : cases) handles.push_back(place(c.position, c.side, true, c.crewable ? &soldier : nullptr));
+    sweep();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(bot->findKnown(handles[i]) == handles[i], cases[i].seen) << cases[i].what;
+}
+
+TEST_F(BotSensingTest, AZeroBudgetStillRunsTheSetUpAndTheSortOnePerCall)
+{
+    const AiHandle enemy = place(Vec3(0, 0, 30), 2, true, &soldier);
+    const f64 none = 0.0;
+    bot->sense(&none); // phase 0
+    bot->sense(&none); // phase 1
+    bot->sense(&none); // phase 2 tests nothing
+    EXPECT_EQ(bot->findKnown(enemy), 0u);
+    EXPECT_EQ(bot->getSenseStep(), 0u);
+    sweep(1);
+    EXPECT_EQ(bot->findKnown(enemy), enemy);
+}
+TEST_F(BotSensingTest, TurningByAQuarterOfTheNextShellRestartsAtTheNearestShell)
+{
+    struct Case
+    {
+        f32 turnDegrees;
+        u32 step;
+    };
+    // After shells 0 and 1 the next is shell 2 (30 degrees: a quarter is 7.5).
+    const Case cases[] = {{0.0f, 2}, {5.0f, 2}, {20.0f, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.turnDegrees);
+        objects[0]->setAbsoluteMatrix(Mat4::identity());
+        bot->resetState();
+        while (bot->getSenseStep() != 1) sweep(1);
+        const f32 a = c.turnDegrees * Degree;
+        Mat4 turned = Mat4::identity();
+        turned.rows[0] = Vec4(std::cos(a), 0, -std::sin(a), 0);
+        turned.rows[2] = Vec4(std::sin(a), 0, std::cos(a), 0);
+        objects[0]->setAbsoluteMatrix(turned);
+        sweep(1);
+        EXPECT_EQ(bot->getSenseStep(), c.step);
+    }
+}
+
+TEST_F(BotSensingTest, ARememberedCandidateIsNotTestedAgain)
+{
+    const AiHandle enemy = place(Vec3(0, 0, 30), 2, true, &soldier);
+    sweep(1);
+    KnownEntry* entry = bot->findKnownEntry(enemy);
+    ASSERT_NE(entry, nullptr);
+    // Were it sensed again, the report would clear the mark and take the new sample.
+    entry->unseen = true;
+    entry->localSample = Vec3(7, 7, 7);
+    sweep(6);
+    EXPECT_EQ(bot->findKnownEntry(enemy), entry);
+    EXPECT_TRUE(entry->unseen);
+    EXPECT_EQ(entry->localSample, Vec3(7, 7, 7));
 }
 } // namespace
