@@ -241,11 +241,17 @@ void AIMain::updateBots(f32 dt)
 {
     if (!botManager) return;
     const u32 count = botManager->getBotCount();
+    // Every bot's sensing and memory update share the bot manager's sensing part of the frame.
+    const f64 sensing = aiSystemQuotient * f64(dt) * botManagerQuotient * botManager->getSystemSensingQuotient();
+    const f64 senseBudget = sensing * botManager->getSensingQuotient();
+    const f64 memoryBudget = sensing * botManager->getMemoryUpdateQuotient();
     for (u32 i = 0; i < count; ++i)
     {
         AiBot* bot = botManager->getBot(i);
         if (!bot || bot->isDisabled() || !bot->getBody()->getPlayer()) continue;
         bot->updateMorale(dt);
+        bot->sense(&senseBudget);
+        bot->updateMemory(&memoryBudget);
         bot->applyInputs(false);
     }
 }
