@@ -157,7 +157,8 @@ public:
     f32 getDecisionCost() override { return decisionCost; }
     f32 getDecisionCount() override { return decisionCount; }
     bool getStuckTicks(u32* total) override;
-    AiUnitList& collectNearbyObjects() override { return neighbours; }
+    // The objects without a movement part whose circles overlap the vehicle's.
+    AiUnitList& collectNearbyObjects() override;
     void requestPose(u32 pose) override { desiredPose = pose; }
     void updateVehicleFlag() override { vehicleFlag = false; }
     bool getVehicleFlag() override { return vehicleFlag; }

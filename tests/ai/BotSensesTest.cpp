@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -425,5 +426,27 @@ TEST_F(BotSensingTest, ARememberedCandidateIsNotTestedAgain)
     EXPECT_EQ(bot->findKnownEntry(enemy), entry);
     EXPECT_TRUE(entry->unseen);
     EXPECT_EQ(entry->localSample, Vec3(7, 7, 7));
+}
+TEST_F(BotSensingTest, NearbyObjectsLeaveOutEverythingThatMoves)
+{
+    auto* shape = new PhysicalPlugIn;
+    shape->boundingRadius = 15.0f;
+    shape->physicalLearned = true;
+    AITemplate car{"car"};
+    car.addPlugIn(shape);
+    bot->setVehicleHandle(place(Vec3(), 1, true, &car));
+    AITemplate walker{"walker"};
+    walker.addPlugIn(new MobilePlugIn);
+    const AiHandle rock = place(Vec3(5, 0, 5), 0);
+    const AiHandle moving = place(Vec3(-5, 0, 5), 2, true, &walker);
+    ASSERT_NE(lookupAiHandle(moving)->getComponent(componentSlot(AiPlugInType::Mobile)), nullptr);
+    place(Vec3(0, 0, 200), 0); // far away
+    AiUnitList& near = bot->collectNearbyObjects();
+    ASSERT_FALSE(near.empty());
+    for (AiUnitEntry* entry : near)
+        EXPECT_EQ(entry->getComponent(componentSlot(AiPlugInType::Mobile)), nullptr);
+    EXPECT_TRUE(std::any_of(near.begin(), near.end(),
+                            [&](AiUnitEntry* e) { return e->getUnit() == lookupAiHandle(rock)->getUnit(); }));
+    for (AiUnitEntry* entry : near) EXPECT_LT(entry->getPosition().length(), 100.0f);
 }
 } // namespace
