@@ -2,8 +2,10 @@
 
 #include "AIInterfaces/AiFixedPool.h"
 #include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/IAIEventSink.h"
 #include "KVMainNewRend/services/AISettingsService.h"
 #include "ai/AIMain.h"
+#include "ai/AIRadio.h"
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"
 #include "ai/AITemplateManagers.h"
@@ -167,6 +169,19 @@ public:
     void addBot(IPlayer* bot, i32 team, const std::string& name) override
     {
         if (AIMain* ai = getAIMain()) ai->activateBot(bot, team, &name);
+    }
+    void projectileHit(world::IObject* projectile, world::IObject* struck) override
+    {
+        if (IAIEventSink* sink = aiEventSink()) sink->onProjectileHit(projectile, struck);
+    }
+    void playerKilled(world::IObject* victim, i32 killerId, i32 weaponTemplateId) override
+    {
+        if (IAIEventSink* sink = aiEventSink()) sink->onKill(victim, 0, u32(killerId), weaponTemplateId, Vec3());
+    }
+    void radioMessageSent(i32 playerId, i32 team, u16 message, const Vec3& origin, bool toWholeTeam) override
+    {
+        if (AIRadio* radio = aiRadio())
+            radio->broadcastRadioMessage(message, u32(team), u32(playerId), origin, 70.0f, toWholeTeam);
     }
 
 private:

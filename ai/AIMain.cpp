@@ -1,6 +1,7 @@
 #include "ai/AIMain.h"
 
 #include "AIInterfaces/IAISettings.h"
+#include "ai/AIEventSink.h"
 #include "ai/AiHelpers.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/AiObjectParts.h"
@@ -84,12 +85,14 @@ AIMain::AIMain()
     startTimer();
     searchMaps = std::make_unique<SearchMapManager>();
     botManager = std::make_unique<BotManager>();
+    eventSink = std::make_unique<AIEventSink>();
 }
 
 AIMain::~AIMain()
 {
     // The units filed in the world's grids go first.
     detachAllObjectAiParts();
+    eventSink.reset();
     aiWorldOwned.reset();
     deleteStrategicAIs();
     botManager.reset();
@@ -252,12 +255,18 @@ void AIMain::updateBots(f32 dt)
     const f64 pathBudget = playing ? aiSystemQuotient * f64(dt) * botManagerQuotient *
                                          botManager->getSystemPathfindingQuotient() / f64(playing)
                                    : 0.0;
+    // Every bot's sensing and memory update share the bot manager's sensing part of the frame.
+    const f64 sensing = aiSystemQuotient * f64(dt) * botManagerQuotient * botManager->getSystemSensingQuotient();
+    const f64 senseBudget = sensing * botManager->getSensingQuotient();
+    const f64 memoryBudget = sensing * botManager->getMemoryUpdateQuotient();
     for (u32 i = 0; i < count; ++i)
     {
         AiBot* bot = inPlay(i);
         if (!bot) continue;
         bot->beginUpdate();
         bot->updateMorale(dt);
+        bot->sense(&senseBudget);
+        bot->updateMemory(&memoryBudget);
         bool pending = false;
         bot->updatePathSearch(&pathBudget, &pending, nullptr);
         bot->applyInputs(false);

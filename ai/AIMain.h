@@ -29,6 +29,7 @@ class IObject;
 
 namespace vesk::tyr3::ai
 {
+class AIEventSink;
 class AiUnit;
 class AiWorld;
 class BotManager;
@@ -198,6 +199,7 @@ private:
     std::array<SearchMapAxis, 3> searchMapAxes{};
     std::unique_ptr<SearchMapManager> searchMaps;
     std::unique_ptr<BotManager> botManager;
+    std::unique_ptr<AIEventSink> eventSink;
     std::unique_ptr<AiWorld> aiWorldOwned;
 };
 

@@ -97,6 +97,7 @@ MoralAdmin* AISettings::getStandardMoralAdmin(i32 side)
 
 bool AISettings::reset()
 {
+    if (radio) radio->reset();
     defaultBehaviour.clear();
     behaviourTablesMade = false;
     generatorTable.clear();
@@ -117,6 +118,7 @@ bool AISettings::setMaxNBots(i32 n)
 {
     if (!acceptCount("setMaxNBots", n, MaxBotsLimit)) return false;
     maxNBots = n;
+    radio = std::make_unique<AIRadio>(u32(std::max(n, 0)));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "AIInterfaces/IAISettings.h"
+#include "ai/AIRadio.h"
 
 #include <array>
 #include <map>
@@ -130,6 +131,8 @@ private:
     std::vector<i32> vehicleGroupOfType;
     // Owned: every bot of the side gets its own copy.
     std::array<std::unique_ptr<MoralAdmin>, 2> standardMoralAdmin;
+    // Made anew by every setMaxNBots.
+    std::unique_ptr<AIRadio> radio;
     std::array<const BehaviourModifierSet*, 2> standardPersonality{};
     std::map<std::string, i32> vehicleIndexByName;
     std::vector<std::string> vehicleNames;

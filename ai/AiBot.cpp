@@ -91,7 +91,7 @@ AiBot::~AiBot()
 {
     releasePathSearch();
     clearPotentialObstacles();
-    for (DangerEventRecord& record : dangerEvents) delete record.event;
+    clearMemory();
     delete behaviourState;
     if (body)
     {
@@ -128,14 +128,8 @@ void AiBot::resetState()
     modifierBehaviour = 255;
     resetPaths();
     clearPotentialObstacles();
-    knownObjects.clear();
-    knownOrder.clear();
-    enemyKnown.clear();
-    for (DangerEventRecord& record : dangerEvents) delete record.event;
-    dangerEvents.clear();
-    latestEventByKey.clear();
+    clearMemory();
     auxList.clear();
-    dangerAll = dangerToVehicle = 0.0f;
     senseCursor = sensePhase = 0;
     lastSenseSweep = f64(aiClockTime()) - 1000000.0;
 }

@@ -19,12 +19,20 @@
 #include "ai/BotPathRequest.h"
 #include "ai/BotRecords.h"
 #include "ai/PotentialObstacle.h"
+#include "foundation/BoundingVolumes.h"
+#include "foundation/Random.h"
 #include "input/PlayerInputSnapshot.h"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <vector>
+
+namespace vesk::tyr3::world
+{
+class IObject;
+}
 
 namespace vesk::tyr3::ai
 {
@@ -69,8 +77,8 @@ public:
     u32 decide(const f64*) override { return 0; }
     void onIdle() override {}
     void updateMorale(f32 dt) override;
-    void sense(const f64*) override {}
-    void updateMemory(const f64*) override {}
+    void sense(const f64* budget) override;
+    void updateMemory(const f64* budget) override;
     bool updatePathSearch(const f64* budget, bool* pending, bool* noSearchFree) override;
     void resetState() override;
     bool refreshVehicle(bool* changed) override;
@@ -147,7 +155,7 @@ public:
     BAPPlanState* getScriptDebugger() override { return scriptDebugger.get(); }
     PlanNodeList* getPlanNodes() override { return &planNodes; }
     u32 addDangerEvent(DangerEvent* event, u32 key) override;
-    void reportContact(AiHandle) override {}
+    void reportContact(AiHandle handle) override;
     bool isWaitingForSpawn() override { return waitingForSpawn; }
     bool setWaitingForSpawn(bool on) override { return waitingForSpawn = on; }
     void addDecisionCost(f32 v) override { decisionCostSum += v; }
@@ -155,7 +163,8 @@ public:
     f32 getDecisionCost() override { return decisionCost; }
     f32 getDecisionCount() override { return decisionCount; }
     bool getStuckTicks(u32* total) override;
-    AiUnitList& collectNearbyObjects() override { return neighbours; }
+    // The objects without a movement part whose circles overlap the vehicle's.
+    AiUnitList& collectNearbyObjects() override;
     void requestPose(u32 pose) override { desiredPose = pose; }
     void updateVehicleFlag() override { vehicleFlag = false; }
     bool getVehicleFlag() override { return vehicleFlag; }
@@ -167,7 +176,8 @@ public:
     AiHandle getFollowHandle() override { return followHandle; }
     void setStepFlag() override { stepFlag = true; }
     bool getStepFlag() override { return stepFlag; }
-    void notifySensed(AiHandle, const SenseSample&, i32, AiUnitEntry*) override {}
+    void notifySensed(AiHandle handle, const SenseSample& sample, i32 partIndex, AiUnitEntry* object) override;
+    KnownEntry* findKnownEntry(AiHandle handle) override;
     IBAPInterpreter* getInterpreter() const override;
     io::PlayerInputSnapshot& getInputs() override { return inputs; }
     void requestVehicleCheck() override { vehicleCheckPending = true; }
@@ -240,6 +250,28 @@ public:
     void setBehaviourWeights(const std::vector<f32>* weights) { behaviourWeights = weights; }
     u8 getModifierBehaviour() const { return modifierBehaviour; }
 
+    // Look-around ages of the eight direction sectors (0 to 3 axis, 4 to 7 quadrant sectors):
+    // seconds since the bot last looked that way. updateLookAround runs with every sensing
+    // call; a sector outside 0..7 reads 0.
+    void updateLookAround();
+    f32 getLookAroundAge(u32 sector) const { return sector < 8 ? lookAroundAges[sector] : 0.0f; }
+    void resetLookAroundAge(u32 sector)
+    {
+        if (sector < 8) lookAroundAges[sector] = 0.0f;
+    }
+    f32 getFtsTime() const { return ftsTime; }
+    // The view category of the sensing cones and the current shell.
+    u32 getViewCategory() const { return viewCategory; }
+    void setViewCategory(u32 category) { viewCategory = category; }
+    u32 getSenseStep() const { return senseStep; }
+    // The wide sensing cone the memory check tests remembered objects against.
+    Frustum& getViewFrustum() { return viewFrustum; }
+    // The entries in filing order, oldest first.
+    const KnownEntryList& getKnownOrder() const { return knownOrder; }
+    const std::set<AiHandle>& getTrackedSet() const { return trackedSet; }
+    // The detection roll's generator, its own sequence.
+    static RandomGenerator& detectionRandom();
+
     const Vec3* getSpawnPosition() const { return &spawnPosition; }
     void setSpawnPosition(const Vec3* p) { spawnPosition = *p; }
 
@@ -255,6 +287,21 @@ private:
     u32 waypointReachState(const BotPathRequest& request, const Vec2& reference, f32 radius) const;
     void popReachedWaypoint(BotPathRequest& request);
     bool abandonRequest(BotPathRequest& request);
+    // Memory: the entry leaves order, map and pool; the cursor moves past it.
+    void forgetEntry(KnownEntryList::iterator place);
+    // Takes the entry out of the order and files it again as the newest.
+    void refileEntry(KnownEntryList::iterator place);
+    void checkKnownObjects(f64 start, f64 budget);
+    void sortKnownObjects();
+    void sumDanger();
+    void updateTrackedContacts(f64 budget);
+    bool rollDetection(AiUnitEntry* object);
+    void clearMemory();
+    // Sensing phases: the shell's candidates, and the sight test of one candidate.
+    void collectSenseCandidates(AiUnitEntry* vehicle);
+    void testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3& eye);
+    // The world object the bot's player controls; null without one.
+    world::IObject* controlledObject();
 
     io::PlayerInputSnapshot inputs;
     io::PlayerInputSnapshot handedInputs;
@@ -305,12 +352,20 @@ private:
     u32 selectorBehaviourCount;
     AiObjectHandle* body;
     Vec3 auxPoint;
-    std::map<AiHandle, KnownEntry*> knownObjects;
+    std::map<AiHandle, KnownEntryList::iterator> knownObjects;
     KnownEntryList knownOrder;
+    KnownEntryList::iterator knownCursor = knownOrder.end();
+    Frustum viewFrustum;
+    Frustum shellFrustum;
+    u32 viewCategory = 0;
+    // {squared distance, handle for the bot's side}, nearest first after the sort.
+    std::vector<std::pair<f32, AiHandle>> senseCandidates;
+    std::vector<AiHandle> senseQueryResults;
     KnownEntryList enemyKnown;
     KnownEntryList neutralKnown;
     std::set<AiHandle> trackedSet;
-    ContactList trackedContacts;
+    // {time of the last change, record} in checking order.
+    std::deque<std::pair<f32, ContactRecord*>> trackedPairs;
     ContactList trackedSnapshot;
     f64 lastSenseSweep = -1000000.0;
     u32 senseStep = 0, sensePhase = 0, senseCursor = 0;

@@ -13,6 +13,7 @@
 
 #include "AIInterfaces/AiHandleTable.h"
 #include "AIInterfaces/AiPlugInType.h"
+#include "AIInterfaces/AiUnitEntry.h"
 
 #include "foundation/Types.h"
 
@@ -115,4 +116,10 @@ public:
 private:
     f32 lastUseTime = NeverUsed;
 };
+// The entry's component of the kind as the given class; null when it has none or another.
+template <typename Component>
+Component* entryComponent(AiUnitEntry* entry, AiPlugInType kind)
+{
+    return entry ? dynamic_cast<Component*>(entry->getComponent(componentSlot(kind))) : nullptr;
+}
 } // namespace vesk::tyr3::ai

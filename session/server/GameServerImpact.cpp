@@ -12,6 +12,7 @@
 #include "game/rules/VehicleEntry.h"
 #include "game/weapons/KVProjectile.h"
 #include "session/ImpactEffect.h"
+#include "session/server/ServerRuleHooks.h"
 #include "world/IArmor.h"
 #include "world/IMaterialManager.h"
 #include "world/PhysicsInterfaces.h"
@@ -108,8 +109,10 @@ public:
     void onProjectileCollision(IObject* projectile, IObject* struck, const Vec3* velocity, const Vec3* normal,
                                const Vec3* offset, i32 first, i32 second) override
     {
-        server.handleProjectileImpact(projectile, struck, value(velocity), value(normal), value(offset),
-                                      first, second);
+        server.handleProjectileImpact(projectile, struck, value(velocity), value(normal), value(offset), first,
+                                      second);
+        ServerRuleHooks& hooks = serverRuleHooks();
+        if (hooks.aiActive()) hooks.projectileHit(projectile, struck);
     }
     void onObjectCollision(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
                            const Vec3* offset, i32 first, i32 second) override

@@ -14,6 +14,7 @@
 #include "net/replication/NetStreamConnection.h"
 #include "net/replication/VoteMessages.h"
 #include "session/server/ServerRequests.h"
+#include "session/server/ServerRuleHooks.h"
 #include "session/server/ServerServices.h"
 #include "world/PlayerControl.h"
 
@@ -122,6 +123,12 @@ void GameServer::sendRadio(i32 playerId, u16 radioMessage, bool teamOnly)
     call.team = teamOnly;
     call.playerId = u8(sender->getPlayerId());
     net::relayRadio(call, *requests);
+    ServerRuleHooks& hooks = serverRuleHooks();
+    if (!sender->isAlive() || !hooks.aiActive()) return;
+    world::IObject* control = sender->getVehicle();
+    const Vec3* origin = control ? control->getAbsolutePosition() : nullptr;
+    hooks.radioMessageSent(sender->getPlayerId(), sender->getTeam(), radioMessage, origin ? *origin : Vec3(),
+                           teamOnly);
 }
 
 // ---- ServerRequests

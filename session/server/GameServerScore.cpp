@@ -15,6 +15,7 @@
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/PlayerMessages.h"
 #include "session/KillLine.h"
+#include "session/server/ServerRuleHooks.h"
 #include "session/server/ServerServices.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectFlagFilter.h"
@@ -119,6 +120,11 @@ void GameServer::reportScoreEvent(IPlayer* player, i32 kind, IPlayer* other, u32
     const bool namesOther = kind == kv::game::ScoreEvent::Kill || kind == kv::game::ScoreEvent::TeamKill ||
                             kind == kv::game::ScoreEvent::Defence;
     if (namesOther && other) message.otherPlayerId = u8(other->getPlayerId());
+    if ((kind == kv::game::ScoreEvent::Kill || kind == kv::game::ScoreEvent::TeamKill) && other)
+    {
+        ServerRuleHooks& hooks = serverRuleHooks();
+        if (hooks.aiActive()) hooks.playerKilled(other->getVehicle(), player->getPlayerId(), i32(weaponTemplateId));
+    }
 
     if (kv::game::ScoreManager* scores = kv::game::scoreManager()) scores->addScoreEvent(player, kind);
     if (player == other) return;

@@ -126,6 +126,31 @@ public:
     }
     // The map restarted.
     virtual void roundRestarted() {}
+    // A projectile struck an object (for the AI's event sink).
+    virtual void projectileHit(vesk::tyr3::world::IObject* projectile, vesk::tyr3::world::IObject* struck)
+    {
+        (void)projectile;
+        (void)struck;
+    }
+    // The killer's shot with the weapon (its object-template id, -1 none) killed the victim's
+    // control object.
+    virtual void playerKilled(vesk::tyr3::world::IObject* victim, i32 killerId, i32 weaponTemplateId)
+    {
+        (void)victim;
+        (void)killerId;
+        (void)weaponTemplateId;
+    }
+    // A living player's radio message (after the players got it): the sender, his team, the
+    // message id, where his control object is and whether it goes to the whole team.
+    virtual void radioMessageSent(i32 playerId, i32 team, vesk::tyr3::u16 message,
+                                  const vesk::tyr3::Vec3& origin, bool toWholeTeam)
+    {
+        (void)playerId;
+        (void)team;
+        (void)message;
+        (void)origin;
+        (void)toWholeTeam;
+    }
 
     // ---- rule objects
     virtual std::vector<ControlPointState> controlPoints() { return {}; }

@@ -10,6 +10,7 @@
 #include "foundation/ClassRegistry.h"
 #include "game/KVPlayer.h"
 #include "game/PlayerActionQueue.h"
+#include "session/server/ServerRuleHooks.h"
 #include "input/PlayerInputSnapshot.h"
 #include "net/PlayerAction.h"
 #include "net/SocketLayer.h"
@@ -223,6 +224,29 @@ TEST_F(ServerChatTest, ARadioCallReachesTheTeamOnlyFromALivingSender)
     player(1)->setAlive(true);
     server->sendRadio(1, 7, true);
     EXPECT_EQ(messages.lines, (Lines{"2 msg 58"}));
+}
+
+// The AI's radio hears what a living player sends, with his team and whether it goes to all.
+TEST_F(ServerChatTest, TheAiHooksHearTheRadioCallsOfLivingPlayers)
+{
+    struct RadioHooks final : kv::session::ServerRuleHooks
+    {
+        bool aiActive() override { return true; }
+        void radioMessageSent(i32 playerId, i32 team, u16 message, const Vec3&, bool toWholeTeam) override
+        {
+            heard.push_back(std::to_string(playerId) + " " + std::to_string(team) + " " + std::to_string(message) +
+                            (toWholeTeam ? " team" : " local"));
+        }
+        Lines heard;
+    } hooks;
+    kv::session::ScopedServerRuleHooks scoped(&hooks);
+    server->sendRadio(1, 7, true);
+    EXPECT_TRUE(hooks.heard.empty()) << "a dead sender";
+    player(1)->setAlive(true);
+    server->sendRadio(1, 7, true);
+    server->sendRadio(1, 15, false);
+    const std::string team = std::to_string(player(1)->getTeam());
+    EXPECT_EQ(hooks.heard, (Lines{"1 " + team + " 7 team", "1 " + team + " 15 local"}));
 }
 } // namespace
 

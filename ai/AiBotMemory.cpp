@@ -1,0 +1,393 @@
+// The bot's memory: sightings filed and re-checked, the enemy and neutral lists, tracked
+// contacts found by detection rolls, the danger sums, and the look-around ages.
+#include "ai/AiBot.h"
+
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
+#include "ai/AiArmamentInstance.h"
+#include "ai/AiMobileInstance.h"
+#include "ai/AiObjectHandle.h"
+#include "ai/AiPhysicalInstance.h"
+#include "ai/AiUnit.h"
+#include "ai/AiUnitInstance.h"
+#include "ai/AiWeapon.h"
+#include "ai/AiWorld.h"
+#include "ai/BotSenseMath.h"
+#include "world/IObject.h"
+#include "world/IPlayer.h"
+
+#include <algorithm>
+
+namespace vesk::tyr3::ai
+{
+namespace
+{
+f64 realTime()
+{
+    IAIMainCore* core = aiMainCore();
+    return core ? core->getRealTime() : 0.0;
+}
+
+Vec3 transformPoint(const Mat4& m, const Vec3& p)
+{
+    Vec3 out;
+    m.transformPoint(p, out);
+    return out;
+}
+
+// The world object of an entry's unit; null for an entry without one.
+world::IObject* worldObjectOf(AiUnitEntry* entry)
+{
+    AiUnit* unit = entry ? entry->getUnit() : nullptr;
+    return unit ? unit->getWorldObject() : nullptr;
+}
+} // namespace
+
+RandomGenerator& AiBot::detectionRandom()
+{
+    static RandomGenerator generator(RandomGenerator::StartSeed);
+    return generator;
+}
+
+world::IObject* AiBot::controlledObject()
+{
+    IPlayer* player = body ? body->getPlayer() : nullptr;
+    return player ? player->getVehicle() : nullptr;
+}
+
+KnownEntry* AiBot::findKnownEntry(AiHandle handle)
+{
+    auto it = knownObjects.find(handle);
+    return it == knownObjects.end() ? nullptr : *it->second;
+}
+
+void AiBot::notifySensed(AiHandle handle, const SenseSample& sample, i32 partIndex, AiUnitEntry* object)
+{
+    if (!object) return;
+    const f32 now = aiClockTime();
+    object->sense(now, 1.0f);
+    auto known = knownObjects.find(handle);
+    if (known != knownObjects.end())
+    {
+        KnownEntry* entry = *known->second;
+        if (!entry->unseen) return;
+        entry->localSample = sample.local;
+        entry->partIndex = partIndex;
+        entry->unseen = false;
+        entry->worldSample = transformPoint(object->getTransform(), sample.local);
+        refileEntry(known->second);
+        return;
+    }
+    auto* entry = new KnownEntry;
+    if (!checkAiAllocation(entry)) return;
+    entry->handle = handle;
+    entry->localSample = sample.local;
+    entry->partIndex = partIndex;
+    entry->worldSample = transformPoint(object->getTransform(), sample.local);
+    knownObjects[handle] = knownOrder.insert(knownOrder.end(), entry);
+}
+
+void AiBot::refileEntry(KnownEntryList::iterator place)
+{
+    KnownEntry* entry = *place;
+    if (knownCursor == place) ++knownCursor;
+    knownOrder.erase(place);
+    knownObjects[entry->handle] = knownOrder.insert(knownOrder.end(), entry);
+}
+
+void AiBot::forgetEntry(KnownEntryList::iterator place)
+{
+    KnownEntry* entry = *place;
+    if (knownCursor == place) ++knownCursor;
+    knownObjects.erase(entry->handle);
+    knownOrder.erase(place);
+    enemyKnown.remove(entry);
+    neutralKnown.remove(entry);
+    delete entry;
+}
+
+void AiBot::clearMemory()
+{
+    for (KnownEntry* entry : knownOrder) delete entry;
+    knownOrder.clear();
+    knownObjects.clear();
+    knownCursor = knownOrder.end();
+    enemyKnown.clear();
+    neutralKnown.clear();
+    for (const auto& [time, record] : trackedPairs) delete record;
+    trackedPairs.clear();
+    trackedSet.clear();
+    trackedSnapshot.clear();
+    for (DangerEventRecord& record : dangerEvents) delete record.event;
+    dangerEvents.clear();
+    latestEventByKey.clear();
+    dangerAll = dangerToVehicle = dangerRecent = 0.0f;
+}
+
+void AiBot::updateMemory(const f64* budget)
+{
+    const f64 start = realTime();
+    const f64 total = budget ? *budget : 0.0;
+    updateTrackedContacts(0.1 * total);
+    if (!knownOrder.empty()) checkKnownObjects(start, total);
+    sortKnownObjects();
+    sumDanger();
+}
+
+void AiBot::checkKnownObjects(f64 start, f64 budget)
+{
+    const f32 now = aiClockTime();
+    world::IObject* eyeObject = controlledObject();
+    const Vec3 eye = eyeObject ? *eyeObject->getAbsolutePosition() : Vec3();
+    AiUnitEntry* vehicle = lookupAiHandle(vehicleHandle);
+    AiUnit* ownUnit = vehicle ? vehicle->getUnit() : nullptr;
+    IAiWorld* world = aiWorld();
+    IBotManager* bots = botManager();
+
+    // Every entry is visited at most once per call, oldest filing first.
+    size_t toVisit = knownOrder.size();
+    while (toVisit > 0 && !knownOrder.empty())
+    {
+        --toVisit;
+        if (knownCursor == knownOrder.end()) knownCursor = knownOrder.begin();
+        const KnownEntryList::iterator place = knownCursor++;
+        KnownEntry* entry = *place;
+        AiUnitEntry* object = lookupAiHandle(entry->handle);
+        world::IObject* w = worldObjectOf(object);
+        if (!object || !w)
+        {
+            forgetEntry(place);
+        }
+        else
+        {
+            AiUnit* unit = object->getUnit();
+            const bool root = (w->flags & world::ObjectFlags::IsRoot) != 0;
+            const bool soldier = unit->getPose() != 0;
+            const f32 radius = unit->getBoundingRadius();
+            const Vec3 centre = unit->getPosition();
+            bool inView = root || soldier;
+            for (i32 i = 0; inView && i < Frustum::PlaneCount; ++i)
+                inView = viewFrustum.worldPlanes[i].distance(centre) <= radius;
+            IBot* driver = bots ? bots->getBotByObject(w) : nullptr;
+            const bool lowDetail = driver && driver->getControlMode() >= 1;
+            bool seen = false;
+            if (inView && world)
+            {
+                std::vector<AiUnit*> ignore{ownUnit, unit};
+                if (AiUnitInstance* u = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)))
+                    ignore.push_back(u->getVehicleUnit());
+                auto clear = [&](const Vec3& target, bool flag)
+                { return !world->isLineBlocked(eye, target, &ignore, !flag, 0.75f, true); };
+                Vec3 sample = transformPoint(object->getTransform(), entry->localSample);
+                if (!soldier && clear(centre, lowDetail))
+                    seen = true, sample = centre;
+                else if (!lowDetail && clear(sample, false))
+                    seen = true;
+                else if (!lowDetail)
+                {
+                    Vec3 worldPoint, framePoint;
+                    world->getRandomSurfacePoint(worldPoint, framePoint, unit);
+                    if (clear(worldPoint, false))
+                    {
+                        seen = true;
+                        sample = worldPoint;
+                        entry->localSample = framePoint;
+                    }
+                }
+                if (seen)
+                {
+                    object->sense(now, 1.0f);
+                    entry->unseen = false;
+                    entry->worldSample = sample;
+                }
+            }
+            bool forgotten = false;
+            if (!seen)
+            {
+                if (!entry->unseen)
+                {
+                    entry->unseen = true;
+                    entry->unseenSince = now;
+                }
+                else if (now - entry->unseenSince > 60.0f || !root)
+                {
+                    forgetEntry(place);
+                    forgotten = true;
+                }
+            }
+            if (!forgotten) refileEntry(place);
+        }
+        if (realTime() - start >= budget) break;
+    }
+}
+
+void AiBot::sortKnownObjects()
+{
+    enemyKnown.clear();
+    neutralKnown.clear();
+    for (auto it = knownOrder.begin(); it != knownOrder.end();)
+    {
+        const auto place = it++;
+        AiUnitEntry* object = lookupAiHandle((*place)->handle);
+        if (!object) continue;
+        const i32 objectSide = object->getSide();
+        if (objectSide == i32(side))
+            forgetEntry(place);
+        else if (objectSide == 0)
+            neutralKnown.push_back(*place);
+        else
+            enemyKnown.push_back(*place);
+    }
+}
+
+void AiBot::sumDanger()
+{
+    const f32 now = aiClockTime();
+    dangerAll = dangerToVehicle = 0.0f;
+    auto* physical = entryComponent<AiPhysicalSideComponent>(lookupAiHandle(vehicleHandle), AiPlugInType::Physical);
+    const i32 k = physical ? std::clamp(i32(physical->getStrType()), 0, DangerEvent::ValueCount - 1) : 0;
+    const f32 shortWindow = dangerEvents.empty() ? 5.0f : std::min(5.0f, 60.0f / f32(dangerEvents.size()));
+    for (auto it = dangerEvents.begin(); it != dangerEvents.end();)
+    {
+        DangerEvent* event = it->event;
+        const f32 factor = event->isHeavy() ? 10.0f : 1.0f;
+        const f32 attenuation = (now - event->time) * event->decay + 1.0f;
+        for (f32 value : event->values) dangerAll += value / attenuation * factor;
+        if (physical) dangerToVehicle += event->values[size_t(k)] / attenuation * factor;
+        if (now - event->time <= shortWindow)
+        {
+            DangerEvent*& latest = latestEventByKey[it->key];
+            if (!latest || latest->time < event->time) latest = event;
+            ++it;
+            continue;
+        }
+        auto latest = latestEventByKey.find(it->key);
+        if (latest != latestEventByKey.end() && latest->second == event)
+        {
+            ++it;
+            continue;
+        }
+        delete event;
+        it = dangerEvents.erase(it);
+    }
+
+    dangerRecent = 0.0f;
+    const f32 longWindow =
+        latestEventByKey.empty() ? 10.0f : std::max(10.0f, 300.0f / f32(latestEventByKey.size()));
+    for (auto it = latestEventByKey.begin(); it != latestEventByKey.end();)
+    {
+        DangerEvent* event = it->second;
+        if (now - event->time >= longWindow)
+        {
+            it = latestEventByKey.erase(it);
+            continue;
+        }
+        dangerRecent += event->values[size_t(k)] / ((now - event->time) * event->decay + 1.0f);
+        ++it;
+    }
+}
+
+void AiBot::reportContact(AiHandle handle)
+{
+    AiUnitEntry* object = lookupAiHandle(handle);
+    if (!object || !object->getComponent(componentSlot(AiPlugInType::Mobile)) || trackedSet.count(handle)) return;
+    trackedSet.insert(handle);
+    if (!rollDetection(object))
+    {
+        trackedSet.erase(handle);
+        return;
+    }
+    const f32 now = aiClockTime();
+    auto* record = new ContactRecord(handle, object->getPosition(), true, now);
+    if (!checkAiAllocation(record))
+    {
+        trackedSet.erase(handle);
+        return;
+    }
+    object->sense(now, 0.5f);
+    trackedPairs.push_back({now, record});
+}
+
+void AiBot::updateTrackedContacts(f64 budget)
+{
+    const f64 deadline = realTime() + budget;
+    const f32 now = aiClockTime();
+    for (size_t n = trackedPairs.size(); n > 0 && realTime() < deadline; --n)
+    {
+        auto [time, record] = trackedPairs.front();
+        trackedPairs.pop_front();
+        AiUnitEntry* object = lookupAiHandle(record->handle);
+        if (!object || !object->getComponent(componentSlot(AiPlugInType::Mobile)))
+        {
+            trackedSet.erase(record->handle);
+            delete record;
+            continue;
+        }
+        if (rollDetection(object))
+        {
+            record->detected = true;
+            record->time = now;
+            record->lastPosition = object->getPosition();
+            object->sense(now, 0.5f);
+        }
+        else if (record->detected)
+        {
+            record->detected = false;
+            record->time = now;
+        }
+        else if (now - record->time > 30.0f)
+        {
+            trackedSet.erase(record->handle);
+            delete record;
+            continue;
+        }
+        trackedPairs.push_back({now, record});
+    }
+    trackedSnapshot.clear();
+    for (const auto& pair : trackedPairs) trackedSnapshot.push_back(pair.second);
+}
+
+bool AiBot::rollDetection(AiUnitEntry* object)
+{
+    AiUnitEntry* vehicle = lookupAiHandle(vehicleHandle);
+    auto* heard = entryComponent<AiMobileComponentBase>(object, AiPlugInType::Mobile);
+    auto* listener = entryComponent<AiMobileComponentBase>(vehicle, AiPlugInType::Mobile);
+    auto* armament = entryComponent<AiArmamentComponentBase>(object, AiPlugInType::Armament);
+    if (!heard || !listener || !armament) return false;
+    auto* condition = entryComponent<AiPhysicalComponentBase>(vehicle, AiPlugInType::Physical);
+    const f32 ratio = condition ? condition->getHitPointFraction() : 1.0f;
+    // The smaller of the two: a damaged listener hears less, a whole one as its template says.
+    const f32 m = std::min(ratio, 1.0f);
+    const f32 now = aiClockTime();
+    if (now - lastStamp < 3.0f) return false;
+    auto* heardMobile = dynamic_cast<AiMobileInstance*>(object->getUnit() ? object->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
+    auto* listenerMobile = dynamic_cast<AiMobileInstance*>(vehicle->getUnit() ? vehicle->getUnit()->getInstance(AiPlugInType::Mobile) : nullptr);
+    if (!heardMobile || !listenerMobile) return false;
+    f32 r2 = 0.0f;
+    if (AiWeapon* weapon = armament->getLastFiredWeapon(); weapon && weapon->getLastFireTime() >= 0.0f &&
+                                                            now - weapon->getLastFireTime() < 3.0f)
+        r2 = heardMobile->getSoundSphereRadius2();
+    const i32 pose = object->getUnit() ? object->getUnit()->getPose() : 0;
+    f32 r = (pose == 2 || pose == 3) ? 0.0f : heard->getSoundRadius();
+    r = std::max(r, r2);
+    const f32 d = (vehicle->getPosition() - object->getPosition()).length();
+    if (d > r) return false;
+    const f32 range = heardMobile->getSoundSphereRadius2();
+    const f32 q = range > 0.0f ? d / range : 1.0f;
+    const f32 p = (1.0f - q) * listenerMobile->getHearingProbability1() + q * listenerMobile->getHearingProbability2();
+    const f32 u = RandomGenerator::unitDraw(detectionRandom().next());
+    return u > p * (1.0f - m);
+}
+
+void AiBot::updateLookAround()
+{
+    const f32 now = aiClockTime();
+    const f32 dt = now - lookAroundTime;
+    for (f32& age : lookAroundAges) age += dt;
+    lookAroundTime = now;
+    world::IObject* object = controlledObject();
+    if (!object) return;
+    const Mat4& m = *object->getAbsoluteMatrix();
+    coverLookAroundAges(lookAroundAges, sensingAngle(viewCategory, senseStep) * 0.5f, m.rows[2].xyz());
+}
+} // namespace vesk::tyr3::ai

@@ -1,0 +1,228 @@
+// The bot's sensing: sweeps through three distance shells of a cone in front of it, nearest
+// candidates first, with up to ten lines of sight per candidate, spread over frames by a time
+// budget. Seen objects go into the memory (AiBotMemory.cpp).
+#include "ai/AiBot.h"
+
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/IBotManager.h"
+#include "ai/AiObjectGrid.h"
+#include "ai/AiPhysicalInstance.h"
+#include "ai/AiPlugInInstance.h"
+#include "ai/AiUnit.h"
+#include "ai/AiUnitInstance.h"
+#include "ai/AiWorld.h"
+#include "ai/BotSenseMath.h"
+#include "world/IObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk::tyr3::ai
+{
+namespace
+{
+constexpr f32 ShellNear[SensingShells] = {0.01f, 0.5f, 0.75f};
+constexpr f32 ShellFar[SensingShells] = {0.5f, 0.75f, 1.0f};
+constexpr u32 MaxSamples = 10;
+
+f64 sensingClock()
+{
+    IAIMainCore* core = aiMainCore();
+    return core ? core->getRealTime() : 0.0;
+}
+
+// Objects of other teams within range; of team 0 only those a crew can take (a unit part).
+class SensingQueryFilter final : public AiObjectFilter
+{
+public:
+    SensingQueryFilter(i32 side, const Vec3& position, f32 rangeSquared)
+        : side(side), position(position), rangeSquared(rangeSquared)
+    {
+    }
+    bool accept(AiUnitEntry* entry) override
+    {
+        entry->update(aiClockTime());
+        const i32 team = entry->getSide();
+        if (team == side) return false;
+        if ((entry->getPosition() - position).lengthSquared() >= rangeSquared) return false;
+        return team != 0 || entry->getComponent(componentSlot(AiPlugInType::Unit)) != nullptr;
+    }
+
+private:
+    i32 side;
+    Vec3 position;
+    f32 rangeSquared;
+};
+
+// Static objects: those without a movement part.
+class StaticObjectFilter final : public AiObjectFilter
+{
+public:
+    bool accept(AiUnitEntry* entry) override { return !entry->getComponent(componentSlot(AiPlugInType::Mobile)); }
+};
+
+bool sphereInFrustum(const Frustum& frustum, const Vec3& centre, f32 radius)
+{
+    for (const Plane& plane : frustum.worldPlanes)
+        if (plane.distance(centre) > radius) return false;
+    return true;
+}
+} // namespace
+
+void AiBot::sense(const f64* budget)
+{
+    const f64 start = sensingClock();
+    const f64 allowed = budget ? *budget : 0.0;
+    AiUnitEntry* vehicle = lookupAiHandle(vehicleHandle);
+    if (!vehicle) return;
+    world::IObject* controlled = controlledObject();
+    const Mat4 t = controlled ? *controlled->getAbsoluteMatrix() : vehicle->getTransform();
+
+    if (sensePhase == 3)
+    {
+        sensePhase = 0;
+        senseStep = (senseStep + 1) % SensingShells;
+        const Vec3 before = shellFrustum.matrix.rows[2].xyz();
+        const Vec3 now = t.rows[2].xyz();
+        if (before.dot(now) <= sensingQuarterCosine(viewCategory, senseStep)) senseStep = 0;
+    }
+    IAISettings* settings = getAISettings();
+    const f32 range = settings ? settings->getViewDistance() : 0.0f;
+    viewFrustum.setPerspective(sensingAngle(viewCategory, 0), 1.0f, 0.01f, range);
+    viewFrustum.transform(t);
+    auto elapsed = [&] { return sensingClock() - start; };
+
+    if (sensePhase == 0)
+    {
+        const f32 nearDistance = senseStep == 0 ? ShellNear[0] : ShellNear[senseStep] * range;
+        shellFrustum.setPerspective(sensingAngle(viewCategory, senseStep), 1.0f, nearDistance,
+                                    ShellFar[senseStep] * range);
+        shellFrustum.transform(t);
+        updateLookAround();
+        collectSenseCandidates(vehicle);
+        senseCursor = 0;
+        lastSenseSweep = aiClockTime();
+        sensePhase = 1;
+        if (elapsed() > allowed) return;
+    }
+    if (sensePhase == 1)
+    {
+        std::sort(senseCandidates.begin(), senseCandidates.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        sensePhase = 2;
+        if (elapsed() > allowed) return;
+    }
+    if (sensePhase == 2)
+    {
+        const Vec3 eye = t.rows[3].xyz();
+        while (senseCursor < senseCandidates.size() && elapsed() < allowed)
+        {
+            testSenseCandidate(senseCandidates[senseCursor].second, vehicle, eye);
+            ++senseCursor;
+        }
+        if (senseCursor == senseCandidates.size()) sensePhase = 3;
+    }
+}
+
+void AiBot::collectSenseCandidates(AiUnitEntry* vehicle)
+{
+    senseQueryResults.clear();
+    senseCandidates.clear();
+    IAiWorld* world = aiWorld();
+    IAISettings* settings = getAISettings();
+    if (!world || !settings) return;
+    const f32 range = settings->getViewDistance();
+    const Vec3 position = vehicle->getPosition();
+    SensingQueryFilter filter(i32(side), position, range * range);
+    for (bool unitGrids : {false, true})
+        world->queryUnitsInCircle(senseQueryResults, position, range, i32(side), unitGrids, &filter);
+    for (AiHandle found : senseQueryResults)
+    {
+        AiUnitEntry* entry = lookupAiHandle(found);
+        AiUnit* unit = entry ? entry->getUnit() : nullptr;
+        if (!unit || !sphereInFrustum(shellFrustum, unit->getPosition(), unit->getBoundingRadius())) continue;
+        const AiHandle handle = unit->getEntry(i32(side));
+        if (handle == 0 || handle == NoAiHandle) continue;
+        if (std::any_of(senseCandidates.begin(), senseCandidates.end(),
+                        [&](const auto& c) { return c.second == handle; }))
+            continue;
+        senseCandidates.emplace_back((unit->getPosition() - position).lengthSquared(), handle);
+        // The driver of a vehicle is a candidate of its own, at its own distance.
+        auto* crew = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit));
+        AiUnit* driver = crew ? crew->getOccupantUnit() : nullptr;
+        if (driver && driver->getSide() != i32(side))
+            if (const AiHandle d = driver->getEntry(i32(side)); d != 0 && d != NoAiHandle)
+                senseCandidates.emplace_back((driver->getPosition() - position).lengthSquared(), d);
+    }
+}
+
+void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3& eye)
+{
+    if (knownObjects.count(handle)) return;
+    AiUnitEntry* object = lookupAiHandle(handle);
+    AiUnit* unit = object ? object->getUnit() : nullptr;
+    IAiWorld* world = aiWorld();
+    if (!unit || !world) return;
+    const f32 radius = unit->getBoundingRadius();
+    const Vec3 centre = unit->getPosition();
+    if (!sphereInFrustum(viewFrustum, centre, radius)) return;
+    IBotManager* bots = botManager();
+    IBot* driver = bots ? bots->getBotByObject(unit) : nullptr;
+    const bool lowDetail = driver && driver->getControlMode() >= 1;
+
+    std::vector<AiUnit*> ignore{vehicle->getUnit(), unit};
+    if (auto* crew = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)))
+        if (AiUnit* carrier = crew->getVehicleUnit()) ignore.push_back(carrier);
+
+    const f32 distance = (centre - eye).length();
+    const u32 samples = distance > 0.0f ? std::clamp<u32>(u32(std::max(0.0f, 30.0f * radius / distance)), 1, MaxSamples)
+                                        : MaxSamples;
+    const bool soldier = unit->getPose() != 0;
+    i32 partIndex = -1;
+    for (u32 k = 0; k < samples; ++k)
+    {
+        Vec3 worldPoint, framePoint;
+        if (soldier)
+        {
+            ++partIndex;
+            if (!world->getSkeletonPoint(worldPoint, partIndex, unit)) worldPoint = centre;
+            framePoint = worldPoint - centre;
+        }
+        else if (k == 0 && samples != 1)
+        {
+            worldPoint = centre;
+            framePoint = Vec3();
+        }
+        else
+        {
+            world->getRandomSurfacePoint(worldPoint, framePoint, unit);
+        }
+        if (world->isLineBlocked(eye, worldPoint, &ignore, !lowDetail, 0.8f, true)) continue;
+        notifySensed(handle, SenseSample{framePoint}, soldier ? partIndex : -1, object);
+        return;
+    }
+}
+
+AiUnitList& AiBot::collectNearbyObjects()
+{
+    AiUnitEntry* vehicle = lookupAiHandle(vehicleHandle);
+    IAiWorld* world = aiWorld();
+    if (!vehicle || !world) return neighbours;
+    // The shape's radius; the template's where the object has no geometry to measure.
+    auto* shape = entryComponent<AiPhysicalSideComponent>(vehicle, AiPlugInType::Physical);
+    const f32 radius = shape ? std::max(shape->getBoundingRadius(), shape->getTemplateBoundingRadius()) : 0.0f;
+    const Vec2 centre(vehicle->getPosition().x, vehicle->getPosition().z);
+    std::vector<AiHandle> found;
+    StaticObjectFilter filter;
+    for (i32 s : {i32(side), 0})
+        for (bool unitGrid : {true, false})
+            if (AiObjectGrid* grid = world->getGrid(s, unitGrid)) grid->queryCircle(centre, radius, found, &filter);
+    neighbours.clear();
+    for (AiHandle h : found)
+        if (AiUnitEntry* entry = lookupAiHandle(h)) neighbours.push_back(entry);
+    neighbourTime = aiClockTime();
+    return neighbours;
+}
+} // namespace vesk::tyr3::ai

@@ -1,0 +1,452 @@
+// A bot's senses: the direction sectors and look-around ages, the shot-line distance, and the
+// memory of sighted objects with its enemy and neutral lists and the danger sums.
+#include "AiTestSupport.h"
+
+#include "ai/AILifecycle.h"
+#include "ai/AIMain.h"
+#include "ai/AITemplate.h"
+#include "ai/AITemplatePlugIn.h"
+#include "ai/AiBot.h"
+#include "ai/AiUnitInstance.h"
+#include "ai/AiObjectHandle.h"
+#include "ai/AiUnit.h"
+#include "ai/BehaviourSelector.h"
+#include "ai/BotSenseMath.h"
+
+#include "AIInterfaces/IAISettings.h"
+#include "world/CompositeObject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+
+namespace
+{
+constexpr f32 Degree = 3.14159265f / 180.0f;
+
+TEST(BotSenseMath, DirectionsFallIntoTheirAxisAndQuadrantSectors)
+{
+    struct Case
+    {
+        Vec3 direction;
+        u32 axis;
+        f32 axisValue;
+        u32 quadrant;
+        f32 quadrantValue;
+    };
+    const Case cases[] = {
+        {{0, 0, 1}, 0, 0.7071068f, 4, 1.0f},       {{1, 0, 0}, 1, 0.7071068f, 4, 0.0f},
+        {{0, 0, -1}, 2, 0.7071068f, 5, 0.0f},      {{-1, 0, 0}, 3, 0.7071068f, 7, 1.0f},
+        {{1, 0, 1}, 1, 1.0f, 4, 0.7071068f},        {{3, 5, 4}, 0, 0.1414214f, 4, 0.8f},
+        {{-1, 0, -0.2f}, 3, 0.8320503f, 6, 0.1961161f},      {{0.5f, -9, -1}, 2, 0.9486833f, 5, 0.4472136f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.direction.x << " " << c.direction.y << " " << c.direction.z);
+        u32 axis = 99, quadrant = 99;
+        f32 va = -1, vq = -1;
+        ASSERT_TRUE(classifyDirectionSectors(&axis, &quadrant, &va, &vq, &c.direction));
+        EXPECT_EQ(axis, c.axis);
+        EXPECT_NEAR(va, c.axisValue, 1e-5f);
+        EXPECT_EQ(quadrant, c.quadrant);
+        EXPECT_NEAR(vq, c.quadrantValue, 1e-5f);
+    }
+    for (const Vec3& vertical : {Vec3(0, 1, 0), Vec3(1e-8f, -1, 0)})
+    {
+        u32 axis = 99, quadrant = 99;
+        f32 va = -1, vq = -1;
+        EXPECT_FALSE(classifyDirectionSectors(&axis, &quadrant, &va, &vq, &vertical));
+        EXPECT_EQ(axis, 99u);
+    }
+}
+
+TEST(BotSenseMath, AConeScalesTheAgesOfTheSectorsItCovers)
+{
+    struct Case
+    {
+        f32 halfAngleDegrees;
+        std::array<f32, 8> factors;
+    };
+    // Facing +z.
+    const Case cases[] = {
+        {30.0f, {1.0f / 3.0f, 1.0f, 1.0f, 1.0f, 2.0f / 3.0f, 1.0f, 1.0f, 2.0f / 3.0f}},
+        {60.0f, {0.0f, 5.0f / 6.0f, 1.0f, 5.0f / 6.0f, 1.0f / 3.0f, 1.0f, 1.0f, 1.0f / 3.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.halfAngleDegrees);
+        std::array<f32, 8> ages;
+        ages.fill(6.0f);
+        coverLookAroundAges(ages, c.halfAngleDegrees * Degree, Vec3(0, 0, 1));
+        for (u32 s = 0; s < 8; ++s) EXPECT_NEAR(ages[s], 6.0f * c.factors[s], 1e-4f) << "sector " << s;
+    }
+    std::array<f32, 8> ages;
+    ages.fill(6.0f);
+    coverLookAroundAges(ages, 50 * Degree, Vec3(0, -1, 0));
+    for (f32 age : ages) EXPECT_EQ(age, 6.0f) << "looking straight down covers nothing";
+}
+
+TEST(BotSenseMath, TheSensingConesComeFromDegrees)
+{
+    EXPECT_FLOAT_EQ(sensingAngle(0, 0), 100.0f * Degree);
+    EXPECT_FLOAT_EQ(sensingAngle(1, 2), 15.0f * Degree);
+    EXPECT_NEAR(sensingQuarterCosine(0, 1), std::cos(15.0f * Degree), 1e-6f);
+    EXPECT_NEAR(sensingQuarterCosine(1, 0), std::cos(18.75f * Degree), 1e-6f);
+    EXPECT_FLOAT_EQ(sensingAngle(5, 9), sensingAngle(0, 0));
+}
+
+TEST(BotSenseMath, ShotLineDistanceIgnoresHeightAndEndsAtTheSegment)
+{
+    struct Case
+    {
+        Vec3 p, a, b;
+        f32 expected;
+    };
+    const Case cases[] = {
+        {{0, 100, 5}, {0, 0, 0}, {10, 0, 0}, 5.0f},   // beside the middle
+        {{19.9f, 0, 0}, {0, 0, 0}, {10, 0, 0}, 9.9f}, // beyond the end
+        {{-3, 0, 4}, {0, 0, 0}, {10, 0, 0}, 5.0f},    // before the start
+        {{3, 7, 4}, {0, 2, 0}, {0, 9, 0}, 5.0f},      // a zero-length segment
+    };
+    for (const Case& c : cases) EXPECT_NEAR(distanceToSegmentXZ(c.p, c.a, c.b), c.expected, 1e-5f);
+    EXPECT_TRUE(std::isfinite(distanceToSegmentXZ(Vec3(1, 0, 1), Vec3(), Vec3())));
+}
+
+// A bot of side 1 at the origin looking along +z through a 90-degree cone of 100 m, among
+// objects that carry AI units, with the AI clock running.
+class BotMemoryTest : public aitest::AiFixture
+{
+protected:
+    BotMemoryTest()
+    {
+        getAISettingsSetup()->setNSides(2);
+        initAI(0);
+        bot = std::make_unique<AiBot>(new AiObjectHandle, 0u, nullptr, 1.0f, 1.0f, 0u, 0.5f, nullptr, nullptr,
+                                      new BehaviourState, nullptr, 1u, nullptr, nullptr);
+        Frustum& view = bot->getViewFrustum();
+        view.setPerspective(90.0f * Degree, 1.0f, 0.01f, 100.0f);
+        view.transform(Mat4::identity());
+    }
+    ~BotMemoryTest() override
+    {
+        bot.reset();
+        for (world::PlayerObject* o : objects) o->release();
+    }
+    // An object at p of the given side; the bot's side's handle of it.
+    AiHandle place(const Vec3& p, i32 side, bool root = true, AITemplate* t = nullptr)
+    {
+        world::PlayerObject* o = makeObject();
+        objects.push_back(o);
+        o->setAbsolutePosition(p);
+        if (!root) o->setFlags(0, world::ObjectFlags::IsRoot);
+        AiUnit* unit = AiUnitFactory::create(t ? t : &crate, 0, o);
+        o->setComponent(world::ComponentId::AiUnitPart, unit);
+        unit->release();
+        unit->initialize();
+        unit->setSide(side);
+        units.push_back(unit);
+        return unit->getEntry(1);
+    }
+    void sense(AiHandle h, const Vec3& sample = Vec3())
+    {
+        bot->notifySensed(h, SenseSample{sample}, -1, lookupAiHandle(h));
+    }
+    void update()
+    {
+        const f64 budget = 1.0;
+        bot->updateMemory(&budget);
+    }
+    void advance(f32 seconds) { getAIMain()->advanceClock(seconds); }
+    static f32 now() { return aiClockTime(); }
+
+    AITemplate crate{"crate"};
+    std::vector<world::PlayerObject*> objects;
+    std::vector<AiUnit*> units;
+    std::unique_ptr<AiBot> bot;
+};
+
+TEST_F(BotMemoryTest, ASecondReportChangesNothingUnlessTheEntryWasUnseen)
+{
+    const AiHandle h = place(Vec3(0, 0, 20), 2);
+    EXPECT_EQ(bot->findKnown(h), 0u);
+    sense(h, Vec3(1, 0, 0));
+    ASSERT_EQ(bot->findKnown(h), h);
+    KnownEntry* entry = bot->findKnownEntry(h);
+    EXPECT_EQ(entry->hitCount, 0u);
+    EXPECT_FALSE(entry->entryFlag);
+    EXPECT_EQ(entry->worldSample, Vec3(1, 0, 20));
+
+    sense(h, Vec3(2, 0, 0));
+    EXPECT_EQ(bot->getKnownOrder().size(), 1u);
+    EXPECT_EQ(entry->localSample, Vec3(1, 0, 0));
+
+    entry->unseen = true;
+    sense(h, Vec3(2, 0, 0));
+    EXPECT_EQ(bot->findKnownEntry(h), entry);
+    EXPECT_FALSE(entry->unseen);
+    EXPECT_EQ(entry->localSample, Vec3(2, 0, 0));
+    EXPECT_EQ(bot->getKnownOrder().size(), 1u);
+}
+
+TEST_F(BotMemoryTest, EnemiesAndNeutralsAreListedAndOwnSideObjectsForgotten)
+{
+    const AiHandle enemy = place(Vec3(0, 0, 20), 2);
+    const AiHandle neutral = place(Vec3(5, 0, 30), 0);
+    const AiHandle turning = place(Vec3(-5, 0, 30), 2);
+    for (AiHandle h : {enemy, neutral, turning}) sense(h);
+    update();
+    EXPECT_EQ(bot->getEnemyKnown().size(), 2u);
+    ASSERT_EQ(bot->getNeutralKnown().size(), 1u);
+    EXPECT_EQ(bot->getNeutralKnown().front()->handle, neutral);
+
+    units[2]->setSide(1);
+    update();
+    EXPECT_EQ(bot->findKnown(turning), 0u);
+    EXPECT_EQ(bot->getEnemyKnown().size(), 1u);
+    EXPECT_EQ(bot->getNeutralKnown().size(), 1u);
+}
+
+TEST_F(BotMemoryTest, UnseenObjectsAreForgottenAfterTwoChecksOrSixtySecondsForARoot)
+{
+    // Both behind the bot: out of view.
+    const AiHandle root = place(Vec3(0, 0, -20), 2);
+    const AiHandle part = place(Vec3(3, 0, -20), 2, false);
+    sense(root);
+    sense(part);
+    update();
+    EXPECT_TRUE(bot->findKnownEntry(root)->unseen);
+    EXPECT_FLOAT_EQ(bot->findKnownEntry(root)->unseenSince, now());
+    ASSERT_NE(bot->findKnownEntry(part), nullptr);
+    advance(1.0f);
+    update();
+    EXPECT_EQ(bot->findKnown(part), 0u) << "a non-root object fails its second check";
+    advance(58.0f);
+    update();
+    EXPECT_EQ(bot->findKnown(root), root);
+    advance(1.5f);
+    update();
+    EXPECT_EQ(bot->findKnown(root), 0u);
+}
+
+TEST_F(BotMemoryTest, TheCheckVisitsEachEntryOnceWhenItsStartEntryIsForgotten)
+{
+    const AiHandle gone = place(Vec3(0, 0, -20), 2);
+    const AiHandle a = place(Vec3(1, 0, -20), 2);
+    const AiHandle b = place(Vec3(2, 0, -20), 2);
+    for (AiHandle h : {gone, a, b}) sense(h);
+    units[0]->removeAllEntries();
+    update();
+    EXPECT_EQ(bot->getKnownOrder().size(), 2u);
+    EXPECT_TRUE(bot->findKnownEntry(a)->unseen);
+    EXPECT_TRUE(bot->findKnownEntry(b)->unseen);
+}
+
+// Danger events with the six values {1, 2, 3, 4, 5, 6}, made age seconds ago.
+DangerEvent* dangerEvent(bool heavy, f32 time)
+{
+    const f32 values[6] = {1, 2, 3, 4, 5, 6};
+    return new DangerEvent(Vec3(), Vec3(), values, heavy ? 1 : 0, time, 1.0f);
+}
+
+TEST_F(BotMemoryTest, HeavyEventsCountTenTimesInTheSumsButOnceInTheRecentDanger)
+{
+    advance(10.0f);
+    struct Case
+    {
+        bool heavy;
+        f32 all;
+        f32 recent;
+    };
+    for (const Case& c : {Case{false, 21.0f, 1.0f}, Case{true, 210.0f, 1.0f}})
+    {
+        bot->resetState();
+        bot->addDangerEvent(dangerEvent(c.heavy, now()), 7);
+        update();
+        EXPECT_FLOAT_EQ(bot->getDangerAll(), c.all) << c.heavy;
+        EXPECT_FLOAT_EQ(bot->getDangerRecent(), c.recent) << c.heavy;
+        f32 latest = 0.0f;
+        EXPECT_TRUE(bot->getLatestEventTime(7, &latest));
+        EXPECT_FLOAT_EQ(latest, now());
+    }
+    // One second later the attenuation halves every value.
+    advance(1.0f);
+    update();
+    EXPECT_FLOAT_EQ(bot->getDangerAll(), 105.0f);
+    EXPECT_FLOAT_EQ(bot->getDangerRecent(), 0.5f);
+}
+
+TEST_F(BotMemoryTest, TheShortWindowShrinksWithTheNumberOfEvents)
+{
+    advance(100.0f);
+    struct Case
+    {
+        u32 events;
+        f32 age;
+        bool kept;
+    };
+    // 60 / n seconds, at most 5: one event 5.0 s, twelve 5.0 s, twenty 3.0 s.
+    const Case cases[] = {{1, 4.9f, true}, {12, 4.9f, true}, {20, 3.1f, false}, {20, 2.9f, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.events << " events " << c.age << " s old");
+        bot->resetState();
+        for (u32 i = 0; i < c.events; ++i) bot->addDangerEvent(dangerEvent(false, now() - c.age), 100 + i);
+        update();
+        f32 latest = 0.0f;
+        EXPECT_EQ(bot->getLatestEventTime(100, &latest), c.kept);
+        EXPECT_EQ(bot->getDangerEvents().size(), c.kept ? c.events : 0u);
+    }
+}
+
+TEST_F(BotMemoryTest, LookAroundAgesGrowWithTheClockAndAWideConeCoversThem)
+{
+    EXPECT_EQ(bot->getLookAroundAge(3), 0.0f);
+    advance(2.0f);
+    bot->updateLookAround();
+    for (u32 s = 0; s < 8; ++s) EXPECT_FLOAT_EQ(bot->getLookAroundAge(s), 102.0f) << "first update: now + 100";
+    advance(0.5f);
+    bot->updateLookAround();
+    EXPECT_FLOAT_EQ(bot->getLookAroundAge(6), 102.5f);
+    bot->resetLookAroundAge(6);
+    EXPECT_EQ(bot->getLookAroundAge(6), 0.0f);
+    EXPECT_EQ(bot->getLookAroundAge(8), 0.0f);
+    bot->resetLookAroundAge(42);
+}
+
+TEST_F(BotMemoryTest, WatchedValueStuckTicksAndStamps)
+{
+    advance(3.0f);
+    bot->setWatchedValue(5);
+    EXPECT_FLOAT_EQ(bot->getWatchedValueTime(), 3.0f);
+    advance(1.0f);
+    bot->setWatchedValue(5);
+    EXPECT_FLOAT_EQ(bot->getWatchedValueTime(), 3.0f) << "the same value keeps its time";
+    bot->setWatchedValue(6);
+    EXPECT_FLOAT_EQ(bot->getWatchedValueTime(), 4.0f);
+    u32 total = 1;
+    EXPECT_FALSE(bot->getStuckTicks(&total));
+    EXPECT_EQ(total, 0u);
+    EXPECT_EQ(bot->getFtsTime(), -3.4028235e38f);
+}
+// The bot's vehicle (a soldier of side 1 at the origin, facing +z) senses for a few sweeps.
+class BotSensingTest : public BotMemoryTest
+{
+protected:
+    BotSensingTest()
+    {
+        soldier.addPlugIn(new UnitPlugIn);
+        bot->setVehicleHandle(place(Vec3(), 1, true, &soldier));
+    }
+    void sweep(u32 calls = 12)
+    {
+        const f64 budget = 1.0;
+        for (u32 i = 0; i < calls; ++i) bot->sense(&budget);
+    }
+    AITemplate soldier{"soldier"};
+};
+
+TEST_F(BotSensingTest, EnemiesAndCrewableObjectsAheadAreSeenTeammatesCratesAndThingsBehindAreNot)
+{
+    struct Case
+    {
+        const char* what;
+        Vec3 position;
+        i32 side;
+        bool crewable;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"enemy 30 m ahead", {0, 0, 30}, 2, true, true},
+        {"far enemy ahead", {10, 0, 400}, 2, true, true},
+        {"enemy behind", {0, 0, -30}, 2, true, false},
+        {"teammate ahead", {3, 0, 20}, 1, true, false},
+        {"empty vehicle", {-4, 0, 25}, 0, true, true},
+        {"crate", {4, 0, 25}, 0, false, false},
+        {"enemy beyond the view distance", {0, 0, 700}, 2, true, false},
+    };
+    std::vector<AiHandle> handles;
+    for (const Case& c : cases) handles.push_back(place(c.position, c.side, true, c.crewable ? &soldier : nullptr));
+    sweep();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(bot->findKnown(handles[i]) == handles[i], cases[i].seen) << cases[i].what;
+}
+
+TEST_F(BotSensingTest, AZeroBudgetStillRunsTheSetUpAndTheSortOnePerCall)
+{
+    const AiHandle enemy = place(Vec3(0, 0, 30), 2, true, &soldier);
+    const f64 none = 0.0;
+    bot->sense(&none); // phase 0
+    bot->sense(&none); // phase 1
+    bot->sense(&none); // phase 2 tests nothing
+    EXPECT_EQ(bot->findKnown(enemy), 0u);
+    EXPECT_EQ(bot->getSenseStep(), 0u);
+    sweep(1);
+    EXPECT_EQ(bot->findKnown(enemy), enemy);
+}
+TEST_F(BotSensingTest, TurningByAQuarterOfTheNextShellRestartsAtTheNearestShell)
+{
+    struct Case
+    {
+        f32 turnDegrees;
+        u32 step;
+    };
+    // After shells 0 and 1 the next is shell 2 (30 degrees: a quarter is 7.5).
+    const Case cases[] = {{0.0f, 2}, {5.0f, 2}, {20.0f, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.turnDegrees);
+        objects[0]->setAbsoluteMatrix(Mat4::identity());
+        bot->resetState();
+        while (bot->getSenseStep() != 1) sweep(1);
+        const f32 a = c.turnDegrees * Degree;
+        Mat4 turned = Mat4::identity();
+        turned.rows[0] = Vec4(std::cos(a), 0, -std::sin(a), 0);
+        turned.rows[2] = Vec4(std::sin(a), 0, std::cos(a), 0);
+        objects[0]->setAbsoluteMatrix(turned);
+        sweep(1);
+        EXPECT_EQ(bot->getSenseStep(), c.step);
+    }
+}
+
+TEST_F(BotSensingTest, ARememberedCandidateIsNotTestedAgain)
+{
+    const AiHandle enemy = place(Vec3(0, 0, 30), 2, true, &soldier);
+    sweep(1);
+    KnownEntry* entry = bot->findKnownEntry(enemy);
+    ASSERT_NE(entry, nullptr);
+    // Were it sensed again, the report would clear the mark and take the new sample.
+    entry->unseen = true;
+    entry->localSample = Vec3(7, 7, 7);
+    sweep(6);
+    EXPECT_EQ(bot->findKnownEntry(enemy), entry);
+    EXPECT_TRUE(entry->unseen);
+    EXPECT_EQ(entry->localSample, Vec3(7, 7, 7));
+}
+TEST_F(BotSensingTest, NearbyObjectsLeaveOutEverythingThatMoves)
+{
+    auto* shape = new PhysicalPlugIn;
+    shape->boundingRadius = 15.0f;
+    shape->physicalLearned = true;
+    AITemplate car{"car"};
+    car.addPlugIn(shape);
+    bot->setVehicleHandle(place(Vec3(), 1, true, &car));
+    AITemplate walker{"walker"};
+    walker.addPlugIn(new MobilePlugIn);
+    const AiHandle rock = place(Vec3(5, 0, 5), 0);
+    const AiHandle moving = place(Vec3(-5, 0, 5), 2, true, &walker);
+    ASSERT_NE(lookupAiHandle(moving)->getComponent(componentSlot(AiPlugInType::Mobile)), nullptr);
+    place(Vec3(0, 0, 200), 0); // far away
+    AiUnitList& near = bot->collectNearbyObjects();
+    ASSERT_FALSE(near.empty());
+    for (AiUnitEntry* entry : near)
+        EXPECT_EQ(entry->getComponent(componentSlot(AiPlugInType::Mobile)), nullptr);
+    EXPECT_TRUE(std::any_of(near.begin(), near.end(),
+                            [&](AiUnitEntry* e) { return e->getUnit() == lookupAiHandle(rock)->getUnit(); }));
+    for (AiUnitEntry* entry : near) EXPECT_LT(entry->getPosition().length(), 100.0f);
+}
+} // namespace
