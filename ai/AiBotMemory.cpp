@@ -13,6 +13,7 @@
 #include "ai/AiWeapon.h"
 #include "ai/AiWorld.h"
 #include "ai/BotSenseMath.h"
+#include "ai/AiHelpers.h"
 #include "world/IObject.h"
 #include "world/IPlayer.h"
 
@@ -28,12 +29,6 @@ f64 realTime()
     return core ? core->getRealTime() : 0.0;
 }
 
-Vec3 transformPoint(const Mat4& m, const Vec3& p)
-{
-    Vec3 out;
-    m.transformPoint(p, out);
-    return out;
-}
 
 // The world object of an entry's unit; null for an entry without one.
 world::IObject* worldObjectOf(AiUnitEntry* entry)
@@ -74,7 +69,7 @@ void AiBot::notifySensed(AiHandle handle, const SenseSample& sample, i32 partInd
         entry->localSample = sample.local;
         entry->partIndex = partIndex;
         entry->unseen = false;
-        entry->worldSample = transformPoint(object->getTransform(), sample.local);
+        entry->worldSample = transformedPoint(object->getTransform(), sample.local);
         refileEntry(known->second);
         return;
     }
@@ -83,7 +78,7 @@ void AiBot::notifySensed(AiHandle handle, const SenseSample& sample, i32 partInd
     entry->handle = handle;
     entry->localSample = sample.local;
     entry->partIndex = partIndex;
-    entry->worldSample = transformPoint(object->getTransform(), sample.local);
+    entry->worldSample = transformedPoint(object->getTransform(), sample.local);
     knownObjects[handle] = knownOrder.insert(knownOrder.end(), entry);
 }
 
@@ -178,7 +173,7 @@ void AiBot::checkKnownObjects(f64 start, f64 budget)
                     ignore.push_back(u->getVehicleUnit());
                 auto clear = [&](const Vec3& target, bool flag)
                 { return !world->isLineBlocked(eye, target, &ignore, !flag, 0.75f, true); };
-                Vec3 sample = transformPoint(object->getTransform(), entry->localSample);
+                Vec3 sample = transformedPoint(object->getTransform(), entry->localSample);
                 if (!soldier && clear(centre, lowDetail))
                     seen = true, sample = centre;
                 else if (!lowDetail && clear(sample, false))

@@ -5,16 +5,13 @@
 #include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/IAIMain.h"
 #include "AIInterfaces/ISearchMapManager.h"
+#include "ai/AiHelpers.h"
 #include "world/IObject.h"
 
 namespace vesk::tyr3::ai
 {
 namespace
 {
-Vec3 transformPoint(const Mat4& m, const Vec3& o)
-{
-    return m[0].xyz() * o.x + m[1].xyz() * o.y + m[2].xyz() * o.z + m[3].xyz();
-}
 
 // The vehicle of a soldier as the side sees it; the handle itself for a vehicle.
 AiHandle vehicleOfView(AiHandle handle, u32 side)
@@ -91,14 +88,14 @@ bool AiBot::addPotentialObstacle(AiHandle handle)
     const Mat4 m = o->getTransform();
     record->time = aiClockTime();
     record->radius = shape->getRadius();
-    record->centre = transformPoint(m, shape->getLocalOffset());
+    record->centre = transformedPoint(m, shape->getLocalOffset());
     markObstaclesChanged();
 
     std::vector<Vec2> points;
     record->outlineRadius = shape->getOutline(points);
     for (const Vec2& local : points)
     {
-        const Vec3 world = transformPoint(m, {local.x, 0.0f, local.y});
+        const Vec3 world = transformedPoint(m, {local.x, 0.0f, local.y});
         record->outline.push_back({world.x, world.z});
         obstacleCircles.push_back({world.x, world.z, r0 + record->outlineRadius});
     }

@@ -54,6 +54,13 @@ Vec2& vec2Perpendicular(const Vec2& v, Vec2& out);
 void addVec2ToVec3(const Vec2& v, Vec3& w);
 Vec2& mapPosToVec2(const MapPos& m, Vec2& out);
 float horizontalDistance(const Vec3& a, const Vec3& b);
+// The point of the transform's local space in world space.
+inline Vec3 transformedPoint(const Mat4& m, const Vec3& local)
+{
+    Vec3 out;
+    m.transformPoint(local, out);
+    return out;
+}
 
 // The outline of a box's lowest face in the frame of a transform: four horizontal points,
 // or none when the four lowest corners are not one face of the box.

@@ -381,7 +381,7 @@ namespace
 class ScriptedZone final : public ILandingZone
 {
 public:
-    bool findLandingPosition(i32 vehicle, Vec2& out, f32 inset) override
+    bool findLandingPosition(i32 vehicle, Vec2& out, f32 inset) const override
     {
         lastVehicle = vehicle;
         lastInset = inset;
@@ -392,13 +392,13 @@ public:
         }
         return false;
     }
-    bool getBeachPosition(i32, Vec2& out) override
+    bool getBeachPosition(i32, Vec2& out) const override
     {
         out = Vec2(5.0f, 25.0f);
         return true;
     }
     // Squared, as the strategic AI's zones answer.
-    f32 getDistance(const Vec2& p) override
+    f32 getDistance(const Vec2& p) const override
     {
         const f32 dx = p.x < 0.0f ? -p.x : p.x > 100.0f ? p.x - 100.0f : 0.0f;
         const f32 dz = p.y < 0.0f ? -p.y : p.y > 50.0f ? p.y - 50.0f : 0.0f;
@@ -406,8 +406,8 @@ public:
     }
 
     int freeAt = -1; // the try whose point is free; -1: none
-    i32 lastVehicle = -1;
-    f32 lastInset = 0.0f;
+    mutable i32 lastVehicle = -1;
+    mutable f32 lastInset = 0.0f;
 };
 
 TEST(LandingZoneOrders, TheOrderNotesEnteringTheZoneAndAsksItForLandingOrBeachPoints)
