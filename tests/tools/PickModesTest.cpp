@@ -368,6 +368,51 @@ TEST_F(PickModesTest, PicksAndBoxes)
     EXPECT_TRUE(tool::rootObjectsInBox(nullptr, -1, -1, 1, 1).empty());
 }
 
+TEST_F(PickModesTest, APartsOwnMeshCanWinOverItsParentsNearPosition)
+{
+    // A frame without a mesh holding two hubs 1.5 units beside it, a hub nearer the camera:
+    // the frame's 3-unit sphere round its position is met before either hub's mesh.
+    lines("ObjectTemplate.create SimpleObject hub\nObjectTemplate.hasCollisionPhysics 1\n"
+          "ObjectTemplate.create Bundle frame\nObjectTemplate.hasCollisionPhysics 1\n"
+          "ObjectTemplate.addTemplate hub\nObjectTemplate.addTemplate hub");
+    objects["frame"] = place("frame", Vec3(10, -8, 30), 0.0f, 0.0f, false);
+    ASSERT_NE(objects["frame"], nullptr);
+    objects["left"] = objects["frame"]->getFirstChild();
+    ASSERT_NE(objects["left"], nullptr);
+    objects["right"] = objects["left"]->getNextSibling();
+    ASSERT_NE(objects["right"], nullptr);
+    attach(objects["left"], 0.5f, 0.5f);
+    attach(objects["right"], 0.5f, 0.5f);
+    objects["left"]->setLocalPosition(Vec3(-1.5f, 0, -1));
+    objects["right"]->setLocalPosition(Vec3(1.5f, 0, 0));
+    manager().updateGrid();
+
+    const tool::MissedGeometry skip = tool::MissedGeometry::Skip, near = tool::MissedGeometry::NearPosition;
+    const tool::PartHits nearest = tool::PartHits::Nearest, parts = tool::PartHits::OwnGeometryFirst;
+    const struct
+    {
+        const char* what;
+        Vec2 at;
+        tool::MissedGeometry missed;
+        tool::PartHits prefer;
+        std::string want;
+    } picks[] = {
+        {"the nearer hub: the frame's sphere is met first", screenOfObject("left"), near, nearest, "frame"},
+        {"the nearer hub, parts first", screenOfObject("left"), near, parts, "left"},
+        {"the same, skipping missed meshes", screenOfObject("left"), skip, parts, "left"},
+        {"the other hub, parts first", screenOfObject("right"), near, parts, "right"},
+        {"between the hubs: the frame's position", screenOfObject("frame"), near, parts, "frame"},
+        {"beside a hub's mesh: still the frame", screenOf(Vec3(11.5f, -7.2f, 30)), near, parts, "frame"},
+        {"a LOD level's mesh, parts first", screenOf(Vec3(-6, -6, 30)), near, parts, "level"},
+    };
+    for (const auto& c : picks)
+    {
+        const tool::MouseRay ray = tool::mouseRay(camera.get(), c.at.x, c.at.y);
+        EXPECT_EQ(nameOf(tool::pickObjectOnRay(ray.origin, ray.point, camera.get(), c.missed, c.prefer)), c.want)
+            << c.what;
+    }
+}
+
 TEST_F(PickModesTest, SelectModeClicks)
 {
     ASSERT_STREQ(tool->getCurrentMode()->getName(), "Select");
