@@ -90,15 +90,15 @@ world::IObject* pickObjectOnRay(const Vec3& origin, const Vec3& point, rend::IRe
         else if (intersectRaySphere(d, ray, NearPositionRadius, &t))
             hits.push_back({o, t, false});
     }
-    // The ancestor's 3-unit sphere holds its parts (a car's wheels round its engine), which
-    // could never be picked otherwise.
+    // Within one object tree a mesh hit wins over a hit near a part's position: the 3-unit
+    // sphere of a part without a mesh (a car's engine) holds the parts round it and the body
+    // above it, which could never be picked otherwise.
     auto shadowedByPart = [&](const Hit& h)
     {
         if (parts != PartHits::OwnGeometryFirst || h.onGeometry) return false;
+        world::IObject* root = topLevelObject(h.object);
         for (const Hit& other : hits)
-            if (other.onGeometry)
-                for (world::IObject* p = other.object->getParent(); p; p = p->getParent())
-                    if (p == h.object) return true;
+            if (other.onGeometry && topLevelObject(other.object) == root) return true;
         return false;
     };
     const Hit* best = nullptr;

@@ -57,8 +57,9 @@ enum class PartHits
 {
     // The nearest.
     Nearest,
-    // The nearest, except that an object hit only within 3 units of its position yields to a
-    // part of it whose own geometry is hit (the parts round a car's engine can be picked).
+    // The nearest, except that an object hit only within 3 units of its position yields to an
+    // object of its own tree whose geometry is hit (the wheels and the body round a car's
+    // engine can be picked).
     OwnGeometryFirst,
 };
 
