@@ -351,11 +351,7 @@ TEST_F(AssemblerModesTest, MoveStepsThePartAlongItsParentsAxes)
         std::size_t lines;
     };
     const std::vector<Case> cases = {
-        {"held still: the place written unchanged every frame",
-         "x",
-         {0.0f, 0.0f},
-         "-0.9/-0.5/-1.3 2\n",
-         6},
+        {"held still: the place written unchanged every frame", "x", {0.0f, 0.0f}, "-0.9/-0.5/-1.3 2\n", 6},
         {"a small motion right: one whole step", "x", {0.001f}, "-0.8/-0.5/-1.3 2\n", 4},
         {"a large motion right: still one step", "x", {0.5f}, "-0.8/-0.5/-1.3 2\n", 4},
         {"left: one step back", "x", {-0.01f}, "-1/-0.5/-1.3 2\n", 4},
@@ -421,13 +417,15 @@ TEST_F(AssemblerModesTest, MovedAndTurnedPartSavedAndRebuilt)
         const char* logged;
     };
     const Case cases[] = {
-        {"as saved", nullptr, -0.8f, 9.0f, "reloaded from the level's object/kv_car.con, 1 object(s) rebuilt"},
+        {"as saved", nullptr, -0.8f, 9.0f,
+         "reloaded from the level's object/kv_car.con, 1 object(s) rebuilt"},
         {"a saved file without the car", "rem nothing here\n", -0.9f, 0.0f, "defines no template kv_car"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        if (c.savedText) tmp.write("user/" + std::string(editortest::LevelFolder) + "object/kv_car.con", c.savedText);
+        if (c.savedText)
+            tmp.write("user/" + std::string(editortest::LevelFolder) + "object/kv_car.con", c.savedText);
         IObject* old = nullptr;
         for (const auto& [id, o] : *manager().getObjects())
             if (!o->isRemoved() && o->getTemplate()->getName() == "kv_car") old = o;

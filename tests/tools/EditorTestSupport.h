@@ -9,11 +9,11 @@
 #include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
 #include "game/rules/RuleObjectGame.h"
-#include "world/IObject.h"
 #include "geom/tree/TreeGeometry.h"
 #include "tools/editor/Editor.h"
 #include "tools/editor/Editor2.h"
 #include "world/GeometryContracts.h"
+#include "world/IObject.h"
 
 #include <string>
 #include <vector>

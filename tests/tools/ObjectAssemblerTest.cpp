@@ -44,7 +44,6 @@ namespace
 {
 constexpr u32 KeyF5 = 0x3F, KeyF7 = 0x41, KeyF8 = 0x42, KeyF9 = 0x43, KeyF11 = 0x57;
 
-
 std::string shipped(const std::string& path)
 {
     std::ifstream in(std::string(KV_DATA_DIR) + "/" + path, std::ios::binary);

@@ -95,7 +95,8 @@ void AssemblerSelectMode::onLeftButton(bool down, u32 modifiers, RandomizeSettin
     }
     // Without a camera (the console's input) a click picks nothing. A part is picked by its
     // own mesh even inside its parent's pick sphere.
-    if (selection && camera) applyClick(pickAtStart(camera, PartHits::OwnGeometryFirst), modifiers, *selection);
+    if (selection && camera)
+        applyClick(pickAtStart(camera, PartHits::OwnGeometryFirst), modifiers, *selection);
 }
 
 // ---- Rotate

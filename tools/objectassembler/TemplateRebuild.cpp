@@ -265,8 +265,8 @@ void rebuildTemplateObjects(world::IObjectTemplate* t, bool physicsEnabled)
         from = "the level's " + std::string(SavedTemplateFolder) + name + ".con";
         if (!templates->findTemplate(name))
         {
-            KV_LOG_ERROR << Operation << ": " << from << " defines no template " << name << "; the scripts of "
-                         << folder << " are used";
+            KV_LOG_ERROR << Operation << ": " << from << " defines no template " << name
+                         << "; the scripts of " << folder << " are used";
             runTemplateScripts(folder);
             from = folder;
         }

@@ -47,7 +47,8 @@ public:
     void shutdown() override;
     void activate() override { boxActive = false; }
     void draw(ObjectSelection* selection, kv::IFont* font, rend::IRenderView* camera) override;
-    void onMouseMove(f32 x, f32 y, u32 modifiers, ObjectSelection* selection, rend::IRenderView* camera) override;
+    void onMouseMove(f32 x, f32 y, u32 modifiers, ObjectSelection* selection,
+                     rend::IRenderView* camera) override;
     void onLeftButton(bool down, u32 modifiers, RandomizeSettings* randomize, ObjectSelection* selection,
                       rend::IRenderView* camera) override;
     void onRightButton(bool, u32, RandomizeSettings*, ObjectSelection*, rend::IRenderView*) override
