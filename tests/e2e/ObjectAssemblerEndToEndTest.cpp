@@ -112,15 +112,7 @@ TEST_F(ObjectAssemblerRun, AClickedWheelMovedOneSnapStepIsSavedAndRebuiltThere)
                                              std::to_string(e2etest::freeLoopbackPort()) + "\n");
     // The waiting view looks along +z; F11 stands the car at rest 4 units above the ground
     // 5 units ahead, so that its left rear wheel is under the screen's centre.
-    std::istringstream shipped(read("Kv2031/Levels/Sample/Init.con"));
-    std::string init;
-    for (std::string line; std::getline(shipped, line);)
-    {
-        if (line.rfind("game.setBeforeSpawnCameraPosition ", 0) == 0)
-            line = line.substr(0, line.rfind(' ')) + " 258.3/23/240";
-        init += line + "\n";
-    }
-    std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/Init.con", std::ios::trunc) << init;
+    placeWaitingView("258.3/23/240");
 
     const std::vector<ProgramStep> click = {{e2etest::Press, 1}, {e2etest::Release, 10}};
     std::vector<ProgramStep> steps = {{"", 120},
