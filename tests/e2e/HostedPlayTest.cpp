@@ -241,15 +241,7 @@ TEST_F(HostedPlay, TheLakeIsBlueInTheHostedGame)
 {
     // The view waits above the lake's north shore looking south over it (both teams), in a
     // round that starts long after the test is over.
-    std::istringstream shipped(read("Kv2031/Levels/Sample/Init.con"));
-    std::string init;
-    for (std::string line; std::getline(shipped, line);)
-    {
-        if (line.rfind("game.setBeforeSpawnCameraPosition ", 0) == 0)
-            line = line.substr(0, line.rfind(' ')) + " 143/25/115";
-        init += line + "\n";
-    }
-    std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/Init.con", std::ios::trunc) << init;
+    placeWaitingView("143/25/115");
     write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
                                              std::to_string(e2etest::freeLoopbackPort()) + "\n");
     // The menus (the spawn screen) give way to the view.

@@ -93,15 +93,7 @@ protected:
         if (HasFatalFailure()) return;
         // Both teams' views wait south of the crate looking at its -z side, in a round that
         // starts long after the test is over.
-        std::istringstream shipped(read("Kv2031/Levels/Sample/Init.con"));
-        std::string init;
-        for (std::string line; std::getline(shipped, line);)
-        {
-            if (line.rfind("game.setBeforeSpawnCameraPosition ", 0) == 0)
-                line = line.substr(0, line.rfind(' ')) + " 258/21/247";
-            init += line + "\n";
-        }
-        std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/Init.con", std::ios::trunc) << init;
+        placeWaitingView("258/21/247");
         write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
                                                  std::to_string(e2etest::freeLoopbackPort()) + "\n");
         shippedSettings = read("Settings/Default.con");

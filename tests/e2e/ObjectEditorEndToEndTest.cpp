@@ -84,18 +84,7 @@ protected:
     }
     // The waiting view of both teams: the eye a metre above the ground, looking along +z at
     // the sample level's crates 10 m ahead (Crate1 under the screen's centre).
-    void lookAtTheCrates()
-    {
-        std::istringstream shipped(read("Kv2031/Levels/Sample/Init.con"));
-        std::string init;
-        for (std::string line; std::getline(shipped, line);)
-        {
-            if (line.rfind("game.setBeforeSpawnCameraPosition ", 0) == 0)
-                line = line.substr(0, line.rfind(' ')) + " 258.3/20.6/240";
-            init += line + "\n";
-        }
-        std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/Init.con", std::ios::trunc) << init;
-    }
+    void lookAtTheCrates() { placeWaitingView("258.3/20.6/240"); }
 };
 
 TEST_F(ObjectEditorRun, ASpaceTakesTheCursorAndTheNumberKeysNameTheirModes)

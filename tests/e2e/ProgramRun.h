@@ -105,6 +105,21 @@ protected:
         std::ofstream(p, std::ios::binary | std::ios::app) << text;
     }
 
+    // Both teams' waiting views on the sample level at the position ("x/y/z"); they look
+    // along +z.
+    void placeWaitingView(const std::string& position)
+    {
+        std::istringstream shipped(read("Kv2031/Levels/Sample/Init.con"));
+        std::string init;
+        for (std::string line; std::getline(shipped, line);)
+        {
+            if (line.rfind("game.setBeforeSpawnCameraPosition ", 0) == 0)
+                line = line.substr(0, line.rfind(' ')) + " " + position;
+            init += line + "\n";
+        }
+        std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/Init.con", std::ios::trunc) << init;
+    }
+
     // The sample level's conquest script of a test: both teams' soldier and assault kit, 100
     // tickets a team and the host's own lines, then the places (bases, spawn points) given.
     void writeConquestScript(const std::string& places, const std::string& hostLines = "")

@@ -54,6 +54,7 @@ class AssemblerModesTest : public editortest::EditorFixture
 protected:
     AssemblerModesTest()
     {
+        kv::game::setRuleObjectGame(&rules);
         kv::characterQueue().clear();
         manager().initGrid(Vec2(-1000.0f, -1000.0f), Vec2(1000.0f, 1000.0f), 0, Vec3());
         tool->setInputDevices(devices.get());
@@ -81,6 +82,7 @@ protected:
     ~AssemblerModesTest() override
     {
         tool::assemblerLineRunner() = nullptr;
+        kv::game::setRuleObjectGame(nullptr);
         kv::characterQueue().clear();
         tool::objectAssemblerCurrentTool() = nullptr;
     }
@@ -136,6 +138,7 @@ protected:
         return numbers;
     }
 
+    editortest::RemovingGame rules;
     RefPtr<tooltest::FakeDevices> devices{new tooltest::FakeDevices};
     RefPtr<ObjectAssembler> tool{new ObjectAssembler};
     RefPtr<editortest::LensView> view{new editortest::LensView(1.5707964f, 0.1f, 0.75f)};
@@ -258,7 +261,7 @@ TEST_F(AssemblerModesTest, RotateTurnsTheFirstPartInItsParent)
     };
     const std::vector<Case> cases = {
         {"to the left: positive", "y", -0.01f, "4/0/0 2\n"},
-        {"to the right: negative (rounded toward zero)", "y", 0.01f, "-3.999/0/0 2\n"},
+        {"to the right: negative", "y", 0.01f, "-4/0/0 2\n"},
         {"less than half a degree: written unchanged", "y", -0.001f, "0/0/0 2\n"},
         {"the camera-facing ring turns about the view direction", "c", -0.01f, "0/0/4 2\n"},
     };
@@ -335,7 +338,7 @@ TEST_F(AssemblerModesTest, MoveStepsThePartAlongItsParentsAxes)
         EXPECT_EQ(shown(300, 424), c.shown) << "after " << c.keys;
     }
 
-    // Written values are rounded to thousandths toward zero (-0.9 gives -0.899).
+    // Written values are rounded to the nearest thousandth (-0.9 stays -0.9).
     // Each case from the wheel's place in the engine: the keys, then a right drag by each dx
     // (none: no drag), the count of lines written (the release's frame writes too) and the
     // position written last.
@@ -348,15 +351,11 @@ TEST_F(AssemblerModesTest, MoveStepsThePartAlongItsParentsAxes)
         std::size_t lines;
     };
     const std::vector<Case> cases = {
-        {"held still: the place written unchanged every frame",
-         "x",
-         {0.0f, 0.0f},
-         "-0.899/-0.499/-1.299 2\n",
-         6},
-        {"a small motion right: one whole step", "x", {0.001f}, "-0.799/-0.499/-1.299 2\n", 4},
-        {"a large motion right: still one step", "x", {0.5f}, "-0.799/-0.499/-1.299 2\n", 4},
-        {"left: one step back", "x", {-0.01f}, "-0.999/-0.499/-1.299 2\n", 4},
-        {"'l' forward along y, 'o' back along z", "ylzo", {}, "-0.899/-0.399/-1.399 2\n", 4},
+        {"held still: the place written unchanged every frame", "x", {0.0f, 0.0f}, "-0.9/-0.5/-1.3 2\n", 6},
+        {"a small motion right: one whole step", "x", {0.001f}, "-0.8/-0.5/-1.3 2\n", 4},
+        {"a large motion right: still one step", "x", {0.5f}, "-0.8/-0.5/-1.3 2\n", 4},
+        {"left: one step back", "x", {-0.01f}, "-1/-0.5/-1.3 2\n", 4},
+        {"'l' forward along y, 'o' back along z", "ylzo", {}, "-0.9/-0.4/-1.4 2\n", 4},
         {"the centre ball: drags and steps move nothing", "xcol", {0.01f, -0.01f}, "", 0},
     };
     // A part turned within its parent still moves along the parent's axes.
@@ -404,22 +403,51 @@ TEST_F(AssemblerModesTest, MovedAndTurnedPartSavedAndRebuilt)
 
     tap(KeyF9);
     const std::string saved = savedLevelFile("object/kv_car.con");
-    EXPECT_NE(
-        saved.find("ObjectTemplate.setPosition -0.799/-0.499/-1.299\nObjectTemplate.setRotation 9/0/0\n"),
-        std::string::npos)
+    EXPECT_NE(saved.find("ObjectTemplate.setPosition -0.8/-0.5/-1.3\nObjectTemplate.setRotation 9/0/0\n"),
+              std::string::npos)
         << saved;
 
-    tap(KeyF5);
-    IObject* rebuilt = nullptr;
-    for (const auto& [id, o] : *manager().getObjects())
-        if (!o->isRemoved() && o->getTemplate()->getName() == "kv_car") rebuilt = o;
-    ASSERT_NE(rebuilt, nullptr);
-    IObject* wheel = rebuilt->getFirstChild()->getFirstChild();
-    for (int i = 0; i < 2 && wheel; ++i)
-        wheel = wheel->getNextSibling();
-    ASSERT_NE(wheel, nullptr);
-    EXPECT_NEAR(wheel->getLocalPosition()->x, -0.8f, 0.001f);
-    EXPECT_NEAR(matrixToYawPitchRoll(*wheel->getLocalMatrix()).x, 9.0f, 0.01f);
+    // F5 rebuilds the car from what F9 saved; a saved file that no longer makes the car is
+    // logged and the template folder's scripts are used.
+    struct Case
+    {
+        const char* name;
+        const char* savedText; // null: as F9 wrote it
+        f32 wheelX, wheelYaw;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"as saved", nullptr, -0.8f, 9.0f,
+         "reloaded from the level's object/kv_car.con, 1 object(s) rebuilt"},
+        {"a saved file without the car", "rem nothing here\n", -0.9f, 0.0f, "defines no template kv_car"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.savedText)
+            tmp.write("user/" + std::string(editortest::LevelFolder) + "object/kv_car.con", c.savedText);
+        IObject* old = nullptr;
+        for (const auto& [id, o] : *manager().getObjects())
+            if (!o->isRemoved() && o->getTemplate()->getName() == "kv_car") old = o;
+        ASSERT_NE(old, nullptr);
+        const u32 oldId = old->getObjectId();
+        tool->select(old);
+        testsupport::LogCapture log;
+        tap(KeyF5);
+        EXPECT_TRUE(log.contains(c.logged));
+        IObject* rebuilt = nullptr;
+        for (const auto& [id, o] : *manager().getObjects())
+            if (!o->isRemoved() && o->getTemplate()->getName() == "kv_car") rebuilt = o;
+        ASSERT_NE(rebuilt, nullptr);
+        EXPECT_NE(rebuilt->getObjectId(), oldId) << "the car was not rebuilt";
+        ASSERT_NE(rebuilt->getFirstChild(), nullptr);
+        IObject* wheel = rebuilt->getFirstChild()->getFirstChild();
+        for (int i = 0; i < 2 && wheel; ++i)
+            wheel = wheel->getNextSibling();
+        ASSERT_NE(wheel, nullptr);
+        EXPECT_NEAR(wheel->getLocalPosition()->x, c.wheelX, 0.001f);
+        EXPECT_NEAR(matrixToYawPitchRoll(*wheel->getLocalMatrix()).x, c.wheelYaw, 0.01f);
+    }
 }
 
 TEST_F(AssemblerModesTest, RefusedNamesRootsAndRemovedPartsWriteNothing)

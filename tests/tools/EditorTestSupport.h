@@ -8,10 +8,12 @@
 #include "GameTestSupport.h"
 #include "foundation/IBase.h"
 #include "foundation/MathTypes.h"
+#include "game/rules/RuleObjectGame.h"
 #include "geom/tree/TreeGeometry.h"
 #include "tools/editor/Editor.h"
 #include "tools/editor/Editor2.h"
 #include "world/GeometryContracts.h"
+#include "world/IObject.h"
 
 #include <string>
 #include <vector>
@@ -70,6 +72,18 @@ public:
 private:
     tyr::BoundingBox box;
     float groundHeight;
+};
+
+// The game rules' removal as the game server does it: the object leaves the world.
+class RemovingGame final : public kv::game::RuleObjectGame
+{
+public:
+    bool removeObject(tyr::world::IObject* o) override
+    {
+        if (!o || o->isRemoved()) return false;
+        o->remove();
+        return true;
+    }
 };
 
 class EditorFixture : public gametest::GameFixture

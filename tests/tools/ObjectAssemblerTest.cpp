@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -41,18 +43,6 @@ using tooltest::RecordingMode;
 namespace
 {
 constexpr u32 KeyF5 = 0x3F, KeyF7 = 0x41, KeyF8 = 0x42, KeyF9 = 0x43, KeyF11 = 0x57;
-
-// The game rules' removal as the game server does it: the object leaves the world.
-class RemovingGame final : public kv::game::RuleObjectGame
-{
-public:
-    bool removeObject(IObject* o) override
-    {
-        if (!o || o->isRemoved()) return false;
-        o->remove();
-        return true;
-    }
-};
 
 std::string shipped(const std::string& path)
 {
@@ -161,7 +151,7 @@ public:
     }
     IObjectTemplate* active() { return templates().getActiveTemplate(); }
 
-    RemovingGame rules;
+    editortest::RemovingGame rules;
     RefPtr<ObjectAssembler> tool{new ObjectAssembler};
     RefPtr<FakeDevices> devices{new FakeDevices};
     RefPtr<editortest::LensView> view{new editortest::LensView(1.5707964f, 0.1f, 0.75f)};
@@ -268,22 +258,33 @@ TEST_F(ObjectAssemblerTest, TemplateFolderLookup)
     EXPECT_FALSE(tool::findTemplateFolder(folder, nullptr));
 }
 
-TEST(ObjectAssemblerValues, RoundToThousandthsRoundsNegativeValuesTowardZero)
+TEST(ObjectAssemblerValues, RoundToThousandthsRoundsHalvesAwayFromZero)
 {
+    // Negative values round like positive ones: an offset written again and again stays put.
     struct Case
     {
         Vec3 in, out;
     } cases[] = {
-        {{1.23456f, -1.23456f, 0.0004f}, {1.235f, -1.234f, 0.0f}},
-        {{0.0005f, -0.0005f, 2.0f}, {0.001f, 0.0f, 2.0f}},
-        {{-3.9999f, 12.3454f, -0.0016f}, {-3.999f, 12.345f, -0.001f}},
+        {{1.23456f, -1.23456f, 0.0004f}, {1.235f, -1.235f, 0.0f}},
+        {{0.0005f, -0.0005f, 2.0f}, {0.001f, -0.001f, 2.0f}},
+        {{-0.1f, -0.9f, -1.3f}, {-0.1f, -0.9f, -1.3f}},
+        {{-3.9999f, 12.3454f, -0.0016f}, {-4.0f, 12.345f, -0.002f}},
+        {{-0.0004f, 0.0f, -0.0f}, {0.0f, 0.0f, 0.0f}},
     };
     for (const Case& c : cases)
     {
         const Vec3 r = tool::roundToThousandths(c.in.x, c.in.y, c.in.z);
-        EXPECT_FLOAT_EQ(r.x, c.out.x) << c.in.x;
-        EXPECT_FLOAT_EQ(r.y, c.out.y) << c.in.y;
-        EXPECT_FLOAT_EQ(r.z, c.out.z) << c.in.z;
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_FLOAT_EQ(r[i], c.out[i]) << c.in[i];
+            // A zero is written "0", never "-0".
+            if (c.out[i] == 0.0f)
+            {
+                EXPECT_FALSE(std::signbit(r[i])) << c.in[i];
+            }
+            const Vec3 again = tool::roundToThousandths(r[i], r[i], r[i]);
+            EXPECT_EQ(again.x, r[i]) << "rounding again moved " << c.in[i];
+        }
     }
 }
 

@@ -37,8 +37,8 @@ namespace
 {
 // A ball: its bounding radius, a sphere of hitRadius that answers rays, six points at
 // +-hitRadius on the axes, and a scale.
-class BallGeometry : public RefCounted<geom::IGeometry, geom::ICollisionMesh, geom::ICollisionMeshData,
-                                             geom::IScalable>
+class BallGeometry
+    : public RefCounted<geom::IGeometry, geom::ICollisionMesh, geom::ICollisionMeshData, geom::IScalable>
 {
 public:
     BallGeometry(f32 radius, f32 hitRadius, bool answersRays = true)
@@ -68,8 +68,8 @@ public:
     void setTransformLocked(bool) override {}
     void setLightLevel(float, float) override {}
     // The segment start .. start + direction against the sphere about the local origin.
-    bool intersectSegment(bool, const Mat4&, const Vec3& start, const Vec3& direction, Vec3& normal, Vec3& point,
-                          float&, float&, u32*) override
+    bool intersectSegment(bool, const Mat4&, const Vec3& start, const Vec3& direction, Vec3& normal,
+                          Vec3& point, float&, float&, u32*) override
     {
         const f32 a = direction.dot(direction), b = 2.0f * start.dot(direction);
         const f32 c = start.dot(start) - hitRadius * hitRadius;
@@ -105,8 +105,8 @@ class GroundPlane final : public BallGeometry
 {
 public:
     explicit GroundPlane(f32 height) : BallGeometry(0.0f, 0.0f), height(height) {}
-    bool intersectSegment(bool, const Mat4&, const Vec3& start, const Vec3& direction, Vec3& normal, Vec3& point,
-                          float&, float&, u32*) override
+    bool intersectSegment(bool, const Mat4&, const Vec3& start, const Vec3& direction, Vec3& normal,
+                          Vec3& point, float&, float&, u32*) override
     {
         const f32 end = start.y + direction.y;
         if (!(start.y >= height && end <= height) || direction.y == 0.0f) return false;
@@ -296,7 +296,8 @@ protected:
         return t;
     }
 
-    RefPtr<editortest::LensView> camera{new editortest::LensView(std::numbers::pi_v<f32> / 2.0f, 1.0f, Aspect)};
+    RefPtr<editortest::LensView> camera{
+        new editortest::LensView(std::numbers::pi_v<f32> / 2.0f, 1.0f, Aspect)};
     RefPtr<ObjectEditor2> tool{new ObjectEditor2};
     RefPtr<ClassRegistry> registry;
     TextLog font;
@@ -350,8 +351,10 @@ TEST_F(PickModesTest, PicksAndBoxes)
          {"around", "car", "moving", "still", "tree", "twinA", "twinB"}},
         {"round the still rock", screenOf(Vec3(-1, -1, 20)), screenOf(Vec3(1, 1, 20)), {"still"}},
         {"the same, corners swapped", screenOf(Vec3(1, 1, 20)), screenOf(Vec3(-1, -1, 20)), {"still"}},
-        {"round the wheel: the car is further than 2 units", screenOf(Vec3(7.5f, 5.5f, 30)),
-         screenOf(Vec3(8.5f, 6.5f, 30)), {}},
+        {"round the wheel: the car is further than 2 units",
+         screenOf(Vec3(7.5f, 5.5f, 30)),
+         screenOf(Vec3(8.5f, 6.5f, 30)),
+         {}},
         {"the twins", screenOf(Vec3(-5, 5, 25)), screenOf(Vec3(-3, 7, 25)), {"twinA", "twinB"}},
     };
     for (const BoxCase& c : boxes)
@@ -366,6 +369,52 @@ TEST_F(PickModesTest, PicksAndBoxes)
     // Without a camera nothing is picked or boxed.
     EXPECT_EQ(tool::pickObjectOnRay(Vec3(), Vec3(0, 0, 1), nullptr), nullptr);
     EXPECT_TRUE(tool::rootObjectsInBox(nullptr, -1, -1, 1, 1).empty());
+}
+
+TEST_F(PickModesTest, APartsOwnMeshCanWinOverItsParentsNearPosition)
+{
+    // A frame without a mesh holding two hubs 1.5 units beside it, a hub nearer the camera:
+    // the frame's 3-unit sphere round its position is met before either hub's mesh.
+    lines("ObjectTemplate.create SimpleObject hub\nObjectTemplate.hasCollisionPhysics 1\n"
+          "ObjectTemplate.create Bundle frame\nObjectTemplate.hasCollisionPhysics 1\n"
+          "ObjectTemplate.addTemplate hub\nObjectTemplate.addTemplate hub");
+    objects["frame"] = place("frame", Vec3(10, -8, 30), 0.0f, 0.0f, false);
+    ASSERT_NE(objects["frame"], nullptr);
+    objects["left"] = objects["frame"]->getFirstChild();
+    ASSERT_NE(objects["left"], nullptr);
+    objects["right"] = objects["left"]->getNextSibling();
+    ASSERT_NE(objects["right"], nullptr);
+    attach(objects["left"], 0.5f, 0.5f);
+    attach(objects["right"], 0.5f, 0.5f);
+    objects["left"]->setLocalPosition(Vec3(-1.5f, 0, -1));
+    objects["right"]->setLocalPosition(Vec3(1.5f, 0, 0));
+    manager().updateGrid();
+
+    const tool::MissedGeometry skip = tool::MissedGeometry::Skip, near = tool::MissedGeometry::NearPosition;
+    const tool::PartHits nearest = tool::PartHits::Nearest, parts = tool::PartHits::OwnGeometryFirst;
+    const struct
+    {
+        const char* what;
+        Vec2 at;
+        tool::MissedGeometry missed;
+        tool::PartHits prefer;
+        std::string want;
+    } picks[] = {
+        {"the nearer hub: the frame's sphere is met first", screenOfObject("left"), near, nearest, "frame"},
+        {"the nearer hub, parts first", screenOfObject("left"), near, parts, "left"},
+        {"the same, skipping missed meshes", screenOfObject("left"), skip, parts, "left"},
+        {"the other hub, parts first", screenOfObject("right"), near, parts, "right"},
+        {"between the hubs: the frame's position", screenOfObject("frame"), near, parts, "frame"},
+        {"beside a hub's mesh: still the frame", screenOf(Vec3(11.5f, -7.2f, 30)), near, parts, "frame"},
+        {"a LOD level's mesh, parts first", screenOf(Vec3(-6, -6, 30)), near, parts, "level"},
+    };
+    for (const auto& c : picks)
+    {
+        const tool::MouseRay ray = tool::mouseRay(camera.get(), c.at.x, c.at.y);
+        EXPECT_EQ(nameOf(tool::pickObjectOnRay(ray.origin, ray.point, camera.get(), c.missed, c.prefer)),
+                  c.want)
+            << c.what;
+    }
 }
 
 TEST_F(PickModesTest, SelectModeClicks)
@@ -544,15 +593,13 @@ TEST_F(PickModesTest, ReplaceModePutsANewObjectInTheOldOnesPlace)
     // A template whose objects scale: the old scale goes with the place.
     IObjectTemplate* crate = crateTemplate("crate");
     ASSERT_NE(crate, nullptr);
-    auto* movingGeometry =
-        ballOf(objects["moving"]);
+    auto* movingGeometry = ballOf(objects["moving"]);
     movingGeometry->scale = Vec3(2, 3, 4);
     click(screenOfObject("moving"));
     ASSERT_FALSE(tool->getSelection().empty());
     IObject* crateObject = tool->getSelection().front();
     EXPECT_EQ(crateObject->getTemplate(), crate);
-    auto* crateGeometry =
-        ballOf(crateObject);
+    auto* crateGeometry = ballOf(crateObject);
     ASSERT_NE(crateGeometry, nullptr);
     EXPECT_TRUE(crateGeometry->scale == Vec3(2, 3, 4));
 

@@ -648,17 +648,54 @@ bool Editor::saveAssemblyTemporary(IObjectTemplate* t)
     return writeEditorFile("Objects/Assembly/" + t->getName() + "/Temporary.txt", file.text(), operation);
 }
 
+namespace
+{
+// The level file of a template's own scripts; empty when refused.
+std::string templateScriptsPath(const std::string& name, const std::string& folder, const char* operation)
+{
+    if (!acceptName(name, "template", operation)) return {};
+    return levelFilePath("level/" + folder + name + ".con", operation);
+}
+} // namespace
+
 bool Editor::saveTemplateScripts(IObjectTemplate* t, const std::string& folder)
 {
     const char* operation = "saveTemplateScripts";
-    if (!t || !acceptName(t->getName(), "template", operation)) return false;
-    const std::string path = levelFilePath("level/" + folder + t->getName() + ".con", operation);
+    if (!t) return false;
+    const std::string path = templateScriptsPath(t->getName(), folder, operation);
     if (path.empty()) return false;
     StringHashSet written;
     written.insert(t->getName());
     ScriptText file;
     writeTemplateTree(file.out(), t, written);
     return writeEditorFile(path, file.text(), operation);
+}
+
+namespace
+{
+// The saved file to read, or empty when there is none.
+std::string savedTemplateScripts(const std::string& name, const std::string& folder, const char* operation)
+{
+    const std::string path = templateScriptsPath(name, folder, operation);
+    if (path.empty()) return {};
+    std::string script = editorReadPath(path);
+    io::FileHandle file;
+    if (!file.open(script, io::OpenExisting, io::Read, 0)) return {};
+    file.close();
+    return script;
+}
+} // namespace
+
+bool Editor::hasSavedTemplateScripts(const std::string& templateName, const std::string& folder)
+{
+    return !savedTemplateScripts(templateName, folder, "hasSavedTemplateScripts").empty();
+}
+
+bool Editor::runSavedTemplateScripts(const std::string& templateName, const std::string& folder)
+{
+    const char* operation = "runSavedTemplateScripts";
+    const std::string script = savedTemplateScripts(templateName, folder, operation);
+    return !script.empty() && runScript(script, operation);
 }
 
 bool Editor::saveAllObjects(const std::string& fileName, bool spawnPointsOnly, bool objectSpawnersOnly,

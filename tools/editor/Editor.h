@@ -114,6 +114,10 @@ public:
     // level folder ("object/" for the object assembler), the file a run line of the level's
     // templates file names. False for null or when not written.
     bool saveTemplateScripts(IObjectTemplate* t, const std::string& folder);
+    // Whether saveTemplateScripts wrote a file for the template name into folder, and runs it;
+    // false, with nothing run, when there is none (or the name is refused).
+    bool hasSavedTemplateScripts(const std::string& templateName, const std::string& folder);
+    bool runSavedTemplateScripts(const std::string& templateName, const std::string& folder);
     // The editor-made root objects of the kind the three switches select (all false: plain
     // objects), after removing duplicates. False without a current game or when not written.
     bool saveAllObjects(const std::string& fileName, bool spawnPointsOnly, bool objectSpawnersOnly,

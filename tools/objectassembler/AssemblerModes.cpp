@@ -93,8 +93,10 @@ void AssemblerSelectMode::onLeftButton(bool down, u32 modifiers, RandomizeSettin
         boxActive = true;
         return;
     }
-    // Without a camera (the console's input) a click picks nothing.
-    if (selection && camera) applyClick(pickAtStart(camera), modifiers, *selection);
+    // Without a camera (the console's input) a click picks nothing. A part is picked by its
+    // own mesh even inside its parent's pick sphere.
+    if (selection && camera)
+        applyClick(pickAtStart(camera, PartHits::OwnGeometryFirst), modifiers, *selection);
 }
 
 // ---- Rotate

@@ -53,7 +53,8 @@ public:
 class AssemblerSelectMode final : public SelectMode
 {
 public:
-    // The picked part itself (not its top-level object) goes into the selection.
+    // The picked part itself (not its top-level object) goes into the selection; a part's own
+    // mesh wins over its parent's pick sphere.
     void onLeftButton(bool down, u32 modifiers, RandomizeSettings* randomize, ObjectSelection* selection,
                       rend::IRenderView* camera) override;
 };

@@ -215,7 +215,7 @@ void ObjectAssembler::saveActiveTemplate()
         KV_LOG_AT(LogWarning) << "ObjectAssembler: no active template to save";
         return;
     }
-    Editor::instance().saveTemplateScripts(t, "object/");
+    Editor::instance().saveTemplateScripts(t, SavedTemplateFolder);
 }
 
 void ObjectAssembler::followSelection()

@@ -250,6 +250,27 @@ void rebuildTemplateObjects(world::IObjectTemplate* t, bool physicsEnabled)
         templates->removeTemplate(still);
     }
     runTemplateScripts(folder);
+    std::string from = folder;
+    if (Editor& editor = Editor::instance(); editor.hasSavedTemplateScripts(name, SavedTemplateFolder))
+    {
+        // The saved tree replaces the folder's: what F9 wrote is what the rebuild shows.
+        if (world::IObjectTemplate* fromFolder = templates->findTemplate(name))
+        {
+            removeChildTemplates(fromFolder);
+            retireTemplatesInUse({fromFolder});
+            templates->removeTemplate(fromFolder);
+        }
+        editor.runSavedTemplateScripts(name, SavedTemplateFolder);
+        templates->setActiveTemplate(nullptr);
+        from = "the level's " + std::string(SavedTemplateFolder) + name + ".con";
+        if (!templates->findTemplate(name))
+        {
+            KV_LOG_ERROR << Operation << ": " << from << " defines no template " << name
+                         << "; the scripts of " << folder << " are used";
+            runTemplateScripts(folder);
+            from = folder;
+        }
+    }
 
     world::IObjectTemplate* reloaded = templates->findTemplate(name);
     if (!reloaded)
@@ -260,7 +281,7 @@ void rebuildTemplateObjects(world::IObjectTemplate* t, bool physicsEnabled)
         return;
     }
     world::SimpleObjectTemplate* rebuilt = asSimpleObject(reloaded);
-    KV_LOG_AT(LogLog) << Operation << ": " << name << " reloaded from " << folder << ", " << positions.size()
+    KV_LOG_AT(LogLog) << Operation << ": " << name << " reloaded from " << from << ", " << positions.size()
                       << " object(s) rebuilt" << (physicsEnabled ? "" : " at rest");
     for (const Vec3& at : positions)
     {
@@ -280,7 +301,13 @@ void rebuildTemplateObjects(world::IObjectTemplate* t, bool physicsEnabled)
 
 Vec3 roundToThousandths(f32 x, f32 y, f32 z)
 {
-    auto round = [](f32 v) { return f32(std::trunc(double(v) * 1000.0 + 0.5)) * 0.001f; };
+    auto round = [](f32 v)
+    {
+        // Halves away from zero, so a negative offset does not drift toward zero at every write;
+        // no "-0" for small negative values.
+        const double r = std::round(double(v) * 1000.0) / 1000.0;
+        return r == 0.0 ? 0.0f : f32(r);
+    };
     return {round(x), round(y), round(z)};
 }
 } // namespace vesk::tyr3::tool

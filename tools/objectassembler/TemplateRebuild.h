@@ -1,8 +1,9 @@
 // Reloading a template from its script folder and rebuilding its objects: the folder of a
 // template is one of the object folders below followed by its name (or its name less its last
 // three characters) and "/", marked by the file "Objects.con" in it; a reload runs the
-// folder's six scripts again and puts a new object of the reloaded template at each place an
-// old one stood.
+// folder's six scripts again (then the template's file the assembler saved in the level's
+// "object/", when there is one) and puts a new object of the reloaded template at each place
+// an old one stood.
 //
 //   rebuildTemplateObjects(car, true);    // the same places, physics running
 //   rebuildTemplateObjects(car, false);   // mobile objects 4 units above the ground, at rest
@@ -28,6 +29,9 @@ namespace vesk::tyr3::tool
 {
 // The template flag that gives a template a script file of its own (F7).
 constexpr u32 SaveInSeparateFileFlag = 1;
+// The level folder the object assembler saves a template's scripts into (F9); a reload runs
+// the saved file after the template folder's scripts, in their place.
+constexpr const char* SavedTemplateFolder = "object/";
 
 // The folders searched for a template's scripts, in search order.
 extern const std::array<const char*, 12> TemplateFolderList;
@@ -44,7 +48,7 @@ void runTemplateScripts(const std::string& folder);
 void removeChildTemplates(world::IObjectTemplate* t);
 void rebuildTemplateObjects(world::IObjectTemplate* t, bool physicsEnabled);
 
-// Each component v as (float)trunc(double(v) * 1000 + 0.5) * 0.001: negative values round
-// toward zero (-1.23456 gives -1.234).
+// Each component rounded to the nearest thousandth, halves away from zero (-1.23456 gives
+// -1.235, -0.0005 gives -0.001); a result of zero is +0.
 Vec3 roundToThousandths(f32 x, f32 y, f32 z);
 } // namespace vesk::tyr3::tool

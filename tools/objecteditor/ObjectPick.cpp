@@ -54,7 +54,7 @@ void getObjectsInView(rend::IRenderView* camera, std::vector<world::IObject*>& o
 }
 
 world::IObject* pickObjectOnRay(const Vec3& origin, const Vec3& point, rend::IRenderView* camera,
-                                MissedGeometry missed)
+                                MissedGeometry missed, PartHits parts)
 {
     if (!camera) return nullptr;
     std::vector<world::IObject*> candidates;
@@ -62,8 +62,14 @@ world::IObject* pickObjectOnRay(const Vec3& origin, const Vec3& point, rend::IRe
     const Vec3 ray = (point - origin) * RayLength;
     const f32 a = ray.dot(ray);
     if (a == 0.0f) return nullptr;
-    world::IObject* best = nullptr;
-    f32 bestT = 0.0f;
+    struct Hit
+    {
+        world::IObject* object;
+        f32 t;
+        // Hit on its own geometry, not only near its position.
+        bool onGeometry;
+    };
+    std::vector<Hit> hits;
     for (world::IObject* o : candidates)
     {
         const Vec3 d = origin - positionOf(o);
@@ -78,18 +84,27 @@ world::IObject* pickObjectOnRay(const Vec3& origin, const Vec3& point, rend::IRe
         f32 t = 0.0f;
         Vec3 hit;
         if (mesh && intersectRayGeometry(*o->getAbsoluteMatrix(), mesh, origin, ray, &hit))
-            t = (hit - origin).dot(ray) / a;
+            hits.push_back({o, (hit - origin).dot(ray) / a, true});
         else if (mesh && missed == MissedGeometry::Skip)
             continue;
-        else if (!intersectRaySphere(d, ray, NearPositionRadius, &t))
-            continue;
-        if (!best || t < bestT)
-        {
-            best = o;
-            bestT = t;
-        }
+        else if (intersectRaySphere(d, ray, NearPositionRadius, &t))
+            hits.push_back({o, t, false});
     }
-    return best;
+    // Within one object tree a mesh hit wins over a hit near a part's position: the 3-unit
+    // sphere of a part without a mesh (a car's engine) holds the parts round it and the body
+    // above it, which could never be picked otherwise.
+    auto shadowedByPart = [&](const Hit& h)
+    {
+        if (parts != PartHits::OwnGeometryFirst || h.onGeometry) return false;
+        world::IObject* root = topLevelObject(h.object);
+        for (const Hit& other : hits)
+            if (other.onGeometry && topLevelObject(other.object) == root) return true;
+        return false;
+    };
+    const Hit* best = nullptr;
+    for (const Hit& h : hits)
+        if ((!best || h.t < best->t) && !shadowedByPart(h)) best = &h;
+    return best ? best->object : nullptr;
 }
 
 world::IObject* topLevelObject(world::IObject* o)

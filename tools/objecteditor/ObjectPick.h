@@ -52,11 +52,23 @@ enum class MissedGeometry
     NearPosition,
 };
 
+// Which of the hits along a ray a pick takes.
+enum class PartHits
+{
+    // The nearest.
+    Nearest,
+    // The nearest, except that an object hit only within 3 units of its position yields to an
+    // object of its own tree whose geometry is hit (the wheels and the body round a car's
+    // engine can be picked).
+    OwnGeometryFirst,
+};
+
 // The object nearest along the ray from origin through point; the first in the candidate list
 // wins a tie. An object whose bounding sphere holds the camera is never picked. Null for no
 // hit or no camera.
 world::IObject* pickObjectOnRay(const Vec3& origin, const Vec3& point, rend::IRenderView* camera,
-                                MissedGeometry missed = MissedGeometry::Skip);
+                                MissedGeometry missed = MissedGeometry::Skip,
+                                PartHits parts = PartHits::Nearest);
 
 // The object at the top of o's parent chain (o itself for a root).
 world::IObject* topLevelObject(world::IObject* o);

@@ -19,6 +19,7 @@
 
 #include "foundation/MathTypes.h"
 #include "tools/objecteditor/EditMode.h"
+#include "tools/objecteditor/ObjectPick.h"
 
 #include <list>
 #include <string>
@@ -46,7 +47,8 @@ public:
     void shutdown() override;
     void activate() override { boxActive = false; }
     void draw(ObjectSelection* selection, kv::IFont* font, rend::IRenderView* camera) override;
-    void onMouseMove(f32 x, f32 y, u32 modifiers, ObjectSelection* selection, rend::IRenderView* camera) override;
+    void onMouseMove(f32 x, f32 y, u32 modifiers, ObjectSelection* selection,
+                     rend::IRenderView* camera) override;
     void onLeftButton(bool down, u32 modifiers, RandomizeSettings* randomize, ObjectSelection* selection,
                       rend::IRenderView* camera) override;
     void onRightButton(bool, u32, RandomizeSettings*, ObjectSelection*, rend::IRenderView*) override
@@ -63,7 +65,7 @@ public:
 protected:
     // The object under the box's start corner (the cursor while no box is open); null without
     // a camera.
-    world::IObject* pickAtStart(rend::IRenderView* camera) const;
+    world::IObject* pickAtStart(rend::IRenderView* camera, PartHits parts = PartHits::Nearest) const;
     // A click's change: Ctrl removes every occurrence of target, or appends it when it was not
     // there; without Ctrl target replaces the selection. A null target empties the selection
     // unless Ctrl is held. True when target was appended.

@@ -79,11 +79,11 @@ void SelectMode::closeBox(ObjectSelection* selection, rend::IRenderView* camera)
     selection->assign(taken.begin(), taken.end());
 }
 
-world::IObject* SelectMode::pickAtStart(rend::IRenderView* camera) const
+world::IObject* SelectMode::pickAtStart(rend::IRenderView* camera, PartHits parts) const
 {
     if (!camera) return nullptr;
     const MouseRay ray = mouseRay(camera, boxStartX, boxStartY);
-    return pickObjectOnRay(ray.origin, ray.point, camera, MissedGeometry::NearPosition);
+    return pickObjectOnRay(ray.origin, ray.point, camera, MissedGeometry::NearPosition, parts);
 }
 
 bool SelectMode::applyClick(world::IObject* target, u32 modifiers, ObjectSelection& selection)
