@@ -140,28 +140,31 @@ bool KVPlayer::setVehicle(world::IObject* object, i32 newInputId)
 {
     if (object == vehicle && newInputId == inputId) return true;
     if (!object && !vehicle) return true;
-    attach(object);
-    inputId = newInputId;
+    attach(object, newInputId);
     releaseClaims();
     if (vehicle) claim(vehicle);
     return true;
 }
 
-void KVPlayer::attach(world::IObject* object)
+void KVPlayer::attach(world::IObject* object, i32 newInputId)
 {
     world::IPlayerControlObject* control = world::findPlayerControlObject(object);
     if (!object || !control || control->getCameras().empty())
     {
+        inputId = newInputId;
         vehicle = nullptr;
         camera = nullptr;
         return;
     }
     const u32 self = u32(playerId);
+    // Each side hears the position it concerns: the old one with the old id, the new one
+    // with the new.
     if (vehicle)
     {
         vehicle->handleMessage(PlayerVehicleMessage::Leave, self);
         vehicle->handleMessage(PlayerVehicleMessage::Left, self);
     }
+    inputId = newInputId;
     vehicle = object;
     vehicle->handleMessage(PlayerVehicleMessage::Take, self);
     vehicle->handleMessage(PlayerVehicleMessage::Taken, self);

@@ -261,7 +261,8 @@ public:
 private:
     ~KVPlayer() override;
 
-    void attach(vesk::tyr3::world::IObject* object);
+    // Takes the object with the input id; the old object hears the leave messages first.
+    void attach(vesk::tyr3::world::IObject* object, i32 newInputId);
     void claim(vesk::tyr3::world::IObject* object);
     void releaseClaims();
     // A marker for this player: raised only when the local player shares its team.

@@ -250,8 +250,9 @@ load Kv2031/Sound/Soldier/hurt.wav
 minDistance 6
 priority 2
 """
-    s["Kv2031/Sound/Vehicles/Tank.ssc"] = """/* The tank: an engine loop that grows louder and higher with speed, and the
-   tracks, heard only while moving. Lower detail drops the tracks' pitch change. */
+    s["Kv2031/Levels/Sample/objects/Sound/Tank.ssc"] = """/* The tank's engine: a loop that grows louder and higher with the engine's level (the
+   first value the engine hands its sound), and the tracks, heard only while moving.
+   Lower detail drops the tracks' pitch change. */
 #beginMap Priority
 Ambient
 Vehicle
@@ -265,17 +266,17 @@ minDistance 20
 priority #map<Priority::Vehicle>
 beginEffect
 controlDestination Volume
-controlSource Speed
+controlSource Default
 envelope Linear
-param 0.5
-param 0.05
+param 0.4
+param 0.6
 endEffect
 beginEffect
 controlDestination Pitch
-controlSource Speed
+controlSource Default
 envelope Linear
-param 1
-param 0.02
+param 0.8
+param 0.6
 endEffect
 stream Kv2031/Sound/Vehicles/tracks.wav
 loop

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
 #include "world/IObject.h"
+#include "world/IPlayer.h"
 #include "world/IObjectTemplate.h"
 #include "world/NullTerrain.h"
 #include "world/Object.h"
@@ -218,7 +219,7 @@ void Armor::setLodDestroyed(bool destroyedLook)
 
 void Armor::sendToOwner(u32 message)
 {
-    if (owner) owner->handleMessage(message, 0);
+    if (owner) owner->handleMessage(message, NoPlayerArgument);
 }
 
 void Armor::setHpLostWhileCriticalDamage(float perSecond)

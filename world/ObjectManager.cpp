@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
 #include "world/IObject.h"
+#include "world/IPlayer.h"
 #include "world/IObjectTemplate.h"
 #include "world/ObjectGrid.h"
 #include "world/ObjectQueries.h"
@@ -247,7 +248,7 @@ void ObjectManager::deliverMessages(float dt)
     u32 id = 0, message = 0;
     // The record is gone before the call, so a handler may post and purge freely.
     while (messageQueue.popDue(messageClock, id, message))
-        if (IObject* o = getObjectById(id)) o->handleMessage(message, 0);
+        if (IObject* o = getObjectById(id)) o->handleMessage(message, NoPlayerArgument);
 }
 
 void ObjectManager::objectDestroyed(IObject* o)

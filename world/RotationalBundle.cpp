@@ -176,15 +176,30 @@ void RotationalBundle::rebuildLocalMatrix()
     setLocalMatrix(local);
 }
 
+void RotationalBundle::init()
+{
+    Bundle::init();
+    setUpSound();
+}
+
 void RotationalBundle::updateSound()
 {
     soundLevel = 0.0f;
-    if (!rotationalTemplate || allAxesIdle) return;
-    const RotationalBundleSettings& r = rotationalTemplate->getRotationSettings();
-    float fastest = 0.0f;
-    for (int i = 0; i < 3; ++i)
-        fastest = std::max(fastest, std::fabs(r.continousRotationSpeed[i]) + std::fabs(rotationSpeed[i]));
-    // The sound part plays at this level and stops at 0.
-    soundLevel = fastest;
+    if (rotationalTemplate && !allAxesIdle)
+    {
+        const RotationalBundleSettings& r = rotationalTemplate->getRotationSettings();
+        for (int i = 0; i < 3; ++i)
+            soundLevel =
+                std::max(soundLevel, std::fabs(r.continousRotationSpeed[i]) + std::fabs(rotationSpeed[i]));
+    }
+    if (!sound) return;
+    if (soundLevel <= 0.0f)
+    {
+        sound->stop();
+        return;
+    }
+    sound->play();
+    sound->setParameter(0, soundLevel);
+    sound->attachToListener(shouldAttachSoundToListener());
 }
 } // namespace vesk::tyr3::world

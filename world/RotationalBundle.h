@@ -27,10 +27,13 @@ public:
 
     explicit RotationalBundle(RotationalBundleTemplate* objectTemplate);
 
+    // As every bundle, then the sound part from the template's scripts.
+    void init() override;
     void update(float dt, u32 mode) override;
     // Takes each axis's input from the snapshot (0 when the input is not in it).
     void handleInput(IPlayer* player, const io::PlayerInputSnapshot* input, float dt) override;
     void handleMessage(u32 message, u32 argument) override;
+    // The sound plays while an axis turns, its parameter 0 the fastest axis's speed.
     void updateSound() override;
     void createNetworkable() override;
 

@@ -270,6 +270,8 @@ void SimpleObject::handleMessage(u32 message, u32)
         return;
     case ArmorMessage::Destroyed:
         setComponent(ComponentId::AiUnitPart, nullptr);
+        // A wreck is silent (a soldier's body keeps its sounds).
+        if (simpleTemplate && simpleTemplate->getClassId() != SoldierTemplateClassId) sound.reset();
         if (!fromArmor) return;
         isDestroyed = true;
         if (simpleTemplate && simpleTemplate->getSettings().noCollisionAsDestroyed)
@@ -289,6 +291,16 @@ void SimpleObject::changeHitPoints(float delta)
     else
         armor->damage(-delta);
 }
+void SimpleObject::setUpSound()
+{
+    if (getDisableSoundScript()) return;
+    sound.reset();
+    if (!simpleTemplate) return;
+    // init has reread the scripts already when the reload switch is on.
+    sound = makeObjectSound(simpleTemplate->getSoundScript(), this);
+    if (sound) sound->play();
+}
+
 bool SimpleObject::shouldAttachSoundToListener()
 {
     if (!simpleTemplate || !simpleTemplate->getSoundScript().isAttachedToListener()) return false;

@@ -10,6 +10,9 @@
 #pragma once
 
 #include "world/CompositeObject.h"
+#include "world/ObjectSound.h"
+
+#include <memory>
 
 namespace vesk::tyr3::world
 {
@@ -110,6 +113,8 @@ public:
     virtual i32 getFiringPlayerId() { return -1; }
     // The sound step of moving classes; empty here.
     virtual void updateSound() {}
+    // The object's sound part (null: silent); made by the classes that drive it.
+    IObjectSound* getSound() const { return sound.get(); }
     // The object's sound follows the listener: its template asks for it and the local
     // player sits, in the inside view, in the vehicle this object belongs to.
     bool shouldAttachSoundToListener();
@@ -129,6 +134,9 @@ protected:
     IArmor* ownArmor();
     // Takes a decal set from the decal-set source as component 50500, when there is one.
     void attachDecalSet();
+    // A new sound part from the template's loaded scripts, started at the object; the old
+    // one goes. Nothing while "Sound.disableSoundScript" is on.
+    void setUpSound();
 
     SimpleObjectTemplate* simpleTemplate;
     i32 material;
@@ -142,6 +150,7 @@ protected:
     bool deathTimerRunning = false;
     u8 fadeAlpha = 255;
     u8 reservedFlag = 0;
+    std::unique_ptr<IObjectSound> sound;
 };
 
 static_assert(sizeof(SimpleObject) <= WorldObjectBlockSize);

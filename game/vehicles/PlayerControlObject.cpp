@@ -665,14 +665,34 @@ void PlayerControlObject::handleInput(IPlayer* p, const io::PlayerInputSnapshot*
 {
     if (soldier) soldier->handleInput(p, input, dt);
     if (inputForwardingBlocked) return;
+    // The weapons' own input is reset: they fire from the fire messages alone.
+    for (IObject* w : weapons)
+        if (w) w->handleInput(p, nullptr, dt);
     for (IObject* part : controlledParts)
         if (part != this) part->handleInput(p, input, dt);
 }
 
+bool PlayerControlObject::isFromOtherPosition(u32 argument)
+{
+    world::IPlayerManager* players = world::playerManager();
+    IPlayer* sender = players && argument != NoPlayerArgument ? players->getPlayer(i32(argument)) : nullptr;
+    return sender && sender->getInputId() != positionId;
+}
+
 void PlayerControlObject::handleMessage(u32 message, u32 argument)
 {
+    // A player's message is for his own position: the gunner's fire does not reach the
+    // driver's guns, nor the driver's leaving the gunner's turret. Only destruction passes.
+    if (message != VehicleDestroyedMessage && isFromOtherPosition(argument)) return;
     if (message == VehicleDestroyedMessage && soldier && currentGameObject()) removePlayer();
     Bundle::handleMessage(message, argument);
+}
+
+f32 PlayerControlObject::getPhysicsValue()
+{
+    auto* node = interfaceCast<world::IPhysicsNode>(
+        getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
+    return node ? node->getSubmergedDepth() : 0.0f;
 }
 
 void PlayerControlObject::createNetworkable()

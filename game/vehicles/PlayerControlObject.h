@@ -53,7 +53,8 @@ public:
                          i32 ownMaterial, i32 otherMaterial) override;
     // To the soldier inside, then (unless blocked) to the weapons and controlled parts.
     void handleInput(IPlayer* player, const vesk::tyr3::io::PlayerInputSnapshot* input, float dt) override;
-    // Message 20 (destroyed) with a soldier inside lets the player out first.
+    // A message from a player in another position is dropped (but for destruction);
+    // message 20 (destroyed) with a soldier inside lets the player out first.
     void handleMessage(u32 message, u32 argument) override;
     // A nested position makes the "PlayerControlObject" networkable; the root the plain one.
     void createNetworkable() override;
@@ -128,6 +129,8 @@ public:
 
     // ---- submarines
     f32 getOxygenLevel() const { return oxygenLevel; }
+    // How deep the vehicle lies in water, as its physics node reports it; 0 without one.
+    f32 getPhysicsValue();
     f32 getMaxDepth() const { return pcoTemplate->getSubmarineData().maxDepth; }
     void getPeriscopeDepths(f32& min, f32& max) const
     {
@@ -198,6 +201,8 @@ private:
     bool isExitBlocked(const Vec3& worldPoint);
     // The slow tick's resets: somebody near or inside, or the vehicle at its spawner.
     bool isAttended();
+    // The message's argument names a player who sits in another position.
+    bool isFromOtherPosition(u32 argument);
     void damageSelf(float amount);
 
     PlayerControlObjectTemplate* pcoTemplate;

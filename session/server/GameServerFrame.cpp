@@ -103,7 +103,9 @@ void GameServer::applyPlayerInputs(f32 dt)
         io::PlayerInputSnapshot input;
         kv::game::PlayerActionQueue* queue = p->getActionBuffer();
         // A bot's input comes from the AI as it is, without a client's network coding.
-        if (p->isBot() && serverRuleHooks().botInput(id, input)) {}
+        if (p->isBot() && serverRuleHooks().botInput(id, input))
+        {
+        }
         else if (!queue || queue->empty())
         {
             const i32 last = queue ? queue->current.sequence : -1;
@@ -127,6 +129,14 @@ void GameServer::applyPlayerInputs(f32 dt)
         else if (world::FreeCamera* camera = p->getFreeCamera())
             camera->handleInput(p, &input, dt);
         p->setInputApplied(true);
+        // Nobody draws a remote player's view here: his camera is advanced with the step so
+        // that what the server reads of it (aim, follow views) keeps up with his vehicle.
+        if (p->isRemote() && !p->isBot())
+            if (world::ICamera* camera = p->getCamera())
+            {
+                Mat4 view;
+                camera->computeViewMatrix(dt, view);
+            }
     }
 }
 

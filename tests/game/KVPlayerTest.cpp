@@ -180,6 +180,22 @@ TEST_F(KVPlayerTest, MovingBetweenVehiclesSendsTheMessagesAndMovesTheClaims)
     EXPECT_EQ(p->getCamera(), nullptr);
 }
 
+// A vehicle's positions tell a player's messages apart by his input id: the object he
+// leaves hears him with the id he had there, the one he takes with the id he gets.
+TEST_F(KVPlayerTest, EachVehicleHearsThePlayerWithTheInputIdOfItsPosition)
+{
+    KVPlayer* p = make("Alpha");
+    worldtest::FakeVehicle* from = vehicle();
+    worldtest::FakeVehicle* to = vehicle();
+    std::vector<std::pair<u32, i32>> heardFrom, heardTo;
+    from->onMessage = [&](u32 message, u32) { heardFrom.push_back({message, p->getInputId()}); };
+    to->onMessage = [&](u32 message, u32) { heardTo.push_back({message, p->getInputId()}); };
+    ASSERT_TRUE(p->setVehicle(from, 0));
+    ASSERT_TRUE(p->setVehicle(to, 3));
+    EXPECT_EQ(heardFrom, (std::vector<std::pair<u32, i32>>{{2, 0}, {4, 0}, {5, 0}, {3, 0}}));
+    EXPECT_EQ(heardTo, (std::vector<std::pair<u32, i32>>{{2, 3}, {4, 3}}));
+}
+
 TEST_F(KVPlayerTest, AnObjectOutsideAnyVehicleOrWithoutCamerasLeavesNone)
 {
     KVPlayer* p = make("Alpha");

@@ -67,8 +67,9 @@ public:
     {
         return iid == IBase::IID || iid == world::ICamera::IID ? this : nullptr;
     }
-    bool computeViewMatrix(float, Mat4& out) override
+    bool computeViewMatrix(float dt, Mat4& out) override
     {
+        steps.push_back(dt);
         out = Mat4::identity();
         return true;
     }
@@ -106,6 +107,8 @@ public:
     std::set<i32> refused;
     std::vector<i32> asked;
     Mat4 placement = Mat4::identity();
+    // The times the view was computed with.
+    std::vector<float> steps;
 
 private:
     ~TestCamera() override = default;
@@ -1012,6 +1015,38 @@ TEST_F(ServerFrameTest, BeforeTheRoundOnlyBotsDriveTheirObjects)
         EXPECT_EQ(botBody->calls, (Lines{"msg 6 from 254", "input fire"}));
         EXPECT_EQ(humanBody->calls, state == kv::game::GameState::Playing ? (Lines{"msg 6 from 255", "input fire"})
                                                                            : Lines{});
+    }
+}
+
+// Only a remote human's camera is advanced with his input: nobody draws his view on the
+// server. The local player's camera follows the drawn frames, a bot has no view.
+TEST_F(ServerFrameTest, ARemotePlayersCameraStepsWithHisInput)
+{
+    const struct
+    {
+        const char* what;
+        bool remote, bot, levelLoaded;
+        std::vector<float> steps;
+    } cases[] = {
+        {"a remote player", true, false, true, {0.1f}},
+        {"a remote player still loading the level", true, false, false, {}},
+        {"a player of this machine", false, false, true, {}},
+        {"a bot", true, true, true, {}},
+    };
+    u8 id = 1;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        KVPlayer* p = client(id++, c.levelLoaded);
+        ASSERT_NE(p, nullptr);
+        p->setRemote(c.remote);
+        p->setBot(c.bot);
+        onFoot(p);
+        ASSERT_EQ(p->getCamera(), camera);
+        camera->steps.clear();
+        server->applyPlayerInputs(0.1f);
+        EXPECT_EQ(camera->steps, c.steps);
+        p->setRemote(false);
     }
 }
 

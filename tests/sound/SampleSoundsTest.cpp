@@ -68,10 +68,10 @@ TEST_F(SampleSoundsTest, EveryScriptBuildsAPlayerPerPatch)
     EXPECT_GE(scripts, expected.size() + 5);
 }
 
-TEST_F(SampleSoundsTest, TheTankEngineFollowsSpeedAndTheRifleShootsOneOfThree)
+TEST_F(SampleSoundsTest, TheTankEngineLoopsAtItsLevelAndTheRifleShootsOneOfThree)
 {
     auto patches = newOwningList();
-    ASSERT_TRUE(readSoundScript("Kv2031/Sound/Vehicles/Tank.ssc", patches.get()));
+    ASSERT_TRUE(readSoundScript("Kv2031/Levels/Sample/objects/Sound/Tank.ssc", patches.get()));
     const PatchDefinition* engine = patches->at(0)->definitionAt(0);
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->loop, 1);

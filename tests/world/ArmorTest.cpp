@@ -5,6 +5,7 @@
 #include "foundation/ClassRegistry.h"
 #include "support/LogCapture.h"
 #include "world/Armor.h"
+#include "world/IPlayer.h"
 #include "world/InertPhysicsNode.h"
 #include "world/NullTerrain.h"
 #include "world/ObjectTreeSearch.h"
@@ -31,7 +32,9 @@ public:
     ArmorTestObject(IObjectTemplate* t, Events* events) : PlayerObject(t), events(events) {}
     void handleMessage(u32 message, u32 argument) override
     {
-        events->push_back("message " + std::to_string(message) + " " + std::to_string(argument));
+        // The armour's messages carry no player.
+        const std::string from = argument == NoPlayerArgument ? "none" : std::to_string(argument);
+        events->push_back("message " + std::to_string(message) + " " + from);
     }
     void init() override
     {
@@ -297,7 +300,7 @@ TEST_F(ArmorTest, DamageDownToTheDeadLineDestroys)
     EXPECT_TRUE(a->hasBeenDestroyed());
     EXPECT_TRUE(a->isCritical());
     EXPECT_EQ(a->getHitPoints(), 0.0f);
-    EXPECT_EQ(takeEvents(), (Events{"message 20 0"}));
+    EXPECT_EQ(takeEvents(), (Events{"message 20 none"}));
     a->damage(1.0f);
     a->setHitPoints(0.0f);
     EXPECT_TRUE(takeEvents().empty()) << "a wreck is not destroyed twice";
@@ -316,9 +319,9 @@ TEST_F(ArmorTest, CriticalThresholdSendsItsMessagesOnChangesOnly)
         bool critical;
     };
     const Step steps[] = {
-        {false, 6.0f, 4.0f, {"message 19 0"}, true},
+        {false, 6.0f, 4.0f, {"message 19 none"}, true},
         {false, 1.0f, 3.0f, {}, true},
-        {true, 3.0f, 6.0f, {"message 18 0"}, false},
+        {true, 3.0f, 6.0f, {"message 18 none"}, false},
         {true, 1.0f, 7.0f, {}, false},
     };
     for (const Step& s : steps)
@@ -366,7 +369,7 @@ TEST_F(ArmorTest, WreckComesBackOnlyWhenRepairable)
     owner->addChild(lodTemplate->createObject());
     a->setCriticalDamage(5.0f);
     a->damage(20.0f);
-    EXPECT_EQ(takeEvents(), (Events{"lod 1", "message 20 0"}));
+    EXPECT_EQ(takeEvents(), (Events{"lod 1", "message 20 none"}));
 
     a->setHitPoints(50.0f);
     a->repair(50.0f);
@@ -377,13 +380,13 @@ TEST_F(ArmorTest, WreckComesBackOnlyWhenRepairable)
     a->setHitPoints(50.0f);
     EXPECT_FALSE(a->hasBeenDestroyed());
     EXPECT_FALSE(a->isCritical());
-    EXPECT_EQ(takeEvents(), (Events{"lod 0", "message 18 0"}));
+    EXPECT_EQ(takeEvents(), (Events{"lod 0", "message 18 none"}));
 
     a->damage(60.0f);
     takeEvents();
     a->setHitPoints(3.0f);
     EXPECT_TRUE(a->isCritical());
-    EXPECT_EQ(takeEvents(), (Events{"lod 0", "message 19 0"}));
+    EXPECT_EQ(takeEvents(), (Events{"lod 0", "message 19 none"}));
 }
 
 TEST_F(ArmorTest, OtherSelectorKindsKeepTheirLook)
@@ -393,7 +396,7 @@ TEST_F(ArmorTest, OtherSelectorKindsKeepTheirLook)
     lod->selector->classId = 38065;
     owner->addChild(lod);
     a->damage(20.0f);
-    EXPECT_EQ(takeEvents(), (Events{"message 20 0"}));
+    EXPECT_EQ(takeEvents(), (Events{"message 20 none"}));
 }
 
 TEST_F(ArmorTest, ClientsNeitherDamageNorRepair)
@@ -416,7 +419,7 @@ TEST_F(ArmorTest, DestructionExplodesAboveTheThresholdOnly)
     owner->setAbsolutePosition(Vec3(1, 2, 3));
     a->setExplosionDamage(0.001f);
     a->damage(20.0f);
-    EXPECT_EQ(takeEvents(), (Events{"message 20 0"}));
+    EXPECT_EQ(takeEvents(), (Events{"message 20 none"}));
 
     Armor* b = armoured();
     owner->setAbsolutePosition(Vec3(4, 5, 6));
@@ -426,7 +429,7 @@ TEST_F(ArmorTest, DestructionExplodesAboveTheThresholdOnly)
     b->setExplosionForce(9.0f);
     b->setAttacker(3);
     b->damage(20.0f);
-    EXPECT_EQ(takeEvents(), (Events{"credit 3 101", "message 20 0", "explosion"}));
+    EXPECT_EQ(takeEvents(), (Events{"credit 3 101", "message 20 none", "explosion"}));
     const ArmorTestGame::Explosion& e = game.explosion;
     EXPECT_EQ(e.centre, Vec3(4, 5, 6));
     EXPECT_EQ(e.radius, 7.0f);
@@ -447,7 +450,7 @@ TEST_F(ArmorTest, SoldiersAreNotCountedAsDestroyedObjects)
     Armor* a = armoured(SimpleObject::SoldierTemplateClassId);
     a->setAttacker(2);
     a->damage(20.0f);
-    EXPECT_EQ(takeEvents(), (Events{"message 20 0"}));
+    EXPECT_EQ(takeEvents(), (Events{"message 20 none"}));
 }
 
 TEST_F(ArmorTest, TemplateWithoutHitPointsMakesWrecksThatDoNotExplode)

@@ -11,6 +11,7 @@
 #include "world/PlayerManager.h"
 #include "world/WorldConsoleModule.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -127,13 +128,19 @@ public:
 
     float radius = 5.0f;
 
-    void handleMessage(u32 message, u32 argument) override { messages.push_back({message, argument}); }
+    void handleMessage(u32 message, u32 argument) override
+    {
+        messages.push_back({message, argument});
+        if (onMessage) onMessage(message, argument);
+    }
     void handleInput(vesk::tyr3::IPlayer*, const vesk::tyr3::io::PlayerInputSnapshot* input, float) override
     {
         if (input) inputs.push_back(*input);
     }
 
     std::vector<std::pair<u32, u32>> messages;
+    // Called after each message is written down (null: nothing).
+    std::function<void(u32 message, u32 argument)> onMessage;
     std::vector<vesk::tyr3::io::PlayerInputSnapshot> inputs;
 
 private:

@@ -1,6 +1,7 @@
 // Rotating parts: input to each axis, speed and angle steps, limits, remembered input,
 // the narrowing of the yaw range at speed and the local matrix built from the angles.
 #include "FakeObjectParts.h"
+#include "FakeObjectSound.h"
 #include "WorldTestSupport.h"
 
 #include "input/PlayerInputSnapshot.h"
@@ -8,6 +9,7 @@
 #include "world/RotationalBundle.h"
 #include "world/RotationalBundleTemplate.h"
 
+#include <string>
 #include <vector>
 
 using namespace vesk::tyr3;
@@ -72,6 +74,31 @@ TEST_F(RotationalBundleTest, DefaultsMoveNothing)
     EXPECT_EQ(p->getRotation(), Vec3());
     EXPECT_FALSE(p->areAllAxesIdle()) << "free axes count as moving";
     EXPECT_EQ(p->getSoundLevel(), 0.0f) << "no speed: the sound stops";
+}
+
+// The sound part made from the template's scripts plays while an axis turns, its parameter
+// 0 the fastest axis's speed, and stops at rest; with the scripts switched off there is none.
+TEST_F(RotationalBundleTest, TheSoundPlaysAtTheTurningSpeedAndStopsAtRest)
+{
+    using Calls = std::vector<std::string>;
+    worldtest::FakeObjectSoundLayer sounds;
+    gun->getSoundScript().loadSoundScript("gun.ssc");
+    yawOnly();
+    RotationalBundle* p = part();
+    EXPECT_EQ(sounds.take(), Calls{"play"}) << "started when made";
+    p->update(1.0f, 0);
+    EXPECT_EQ(sounds.take(), Calls{"stop"}) << "no speed";
+    feed(p, 1.0f);
+    p->update(1.0f, 0);
+    EXPECT_EQ(sounds.take(), (Calls{"play", "param 0 45", "listener 0"}));
+    p->update(1.0f, 0);
+    EXPECT_EQ(sounds.take(), (Calls{"play", "param 0 90", "listener 0"}));
+
+    setDisableSoundScript(true);
+    const int made = sounds.made;
+    part();
+    EXPECT_EQ(sounds.made, made);
+    setDisableSoundScript(false);
 }
 
 TEST_F(RotationalBundleTest, FreeYawSpeedsUpToItsMaximumAndWraps)

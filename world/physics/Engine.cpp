@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vesk::tyr3::world
 {
@@ -154,5 +155,28 @@ void Engine::update(float dt, u32)
     node->load = 0.0f;
     node->loadSampleCount = 0.0f;
     updateSound();
+}
+
+void Engine::updateSound()
+{
+    if (!sound) return;
+    // The networkable's audibility mark is set when it is made and never cleared: every
+    // engine is audible.
+    if (!engineRunning && !getStartEngines())
+    {
+        sound->stop();
+        return;
+    }
+    physics::EnginePhysicsNode* node = physics::engineNodeOf(this);
+    if (!node)
+    {
+        KV_LOG_ERROR << "No physicsNodeComp!";
+        return;
+    }
+    sound->play();
+    sound->setParameter(0, std::fabs(node->engineLevel));
+    const float down = std::clamp(-getAbsoluteMatrix()->rows[2].y, 0.0f, 1.0f);
+    sound->setParameter(1, float(2.0 / std::numbers::pi) * std::asin(down));
+    sound->attachToListener(shouldAttachSoundToListener());
 }
 } // namespace vesk::tyr3::world

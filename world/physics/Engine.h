@@ -34,6 +34,9 @@ public:
     void handleInput(IPlayer* player, const io::PlayerInputSnapshot* input, float dt) override;
     void handleMessage(u32 message, u32 argument) override;
     void createNetworkable() override;
+    // While running (or with "Sound.startEngines"): parameter 0 the engine level, parameter
+    // 1 how steeply the engine points down (0 level or climbing, 1 straight down).
+    void updateSound() override;
 
     bool isRunning() const { return engineRunning; }
     bool isDisabled() const { return engineDisabled; }

@@ -35,8 +35,25 @@ void LandingGear::update(float dt, u32 mode)
     for (int axis = 0; axis < 3; ++axis)
         setAxisInput(axis, gearRetracted ? 1.0f : -1.0f);
     RotationalBundle::update(dt, mode);
-    // The sounds of the movement belong to the sound layer; the state they follow is kept.
     moving = !(getRotation() == previousRotation);
+    if (sound && sound->hasMember(0))
+    {
+        constexpr u32 Retract = 0, Extend = 1;
+        const u32 going = gearRetracted ? Retract : Extend;
+        if (moving)
+        {
+            sound->startPart(0, going);
+            sound->stopPart(0, going == Retract ? Extend : Retract);
+        }
+        else
+            sound->stopPart(0, going);
+    }
     previousRotation = getRotation();
+}
+
+void LandingGear::init()
+{
+    RotationalBundle::init();
+    if (sound) sound->stop();
 }
 } // namespace vesk::tyr3::world

@@ -15,7 +15,12 @@ class LandingGear final : public RotationalBundle
 public:
     explicit LandingGear(LandingGearTemplate* objectTemplate);
 
+    // As every rotating part; the sound starts silent.
+    void init() override;
     void update(float dt, u32 mode) override;
+    // The gear drives its sound in update: part 0 of the first member retracts, part 1
+    // extends, each only while the gear moves that way.
+    void updateSound() override {}
 
     bool isRetracted() const { return gearRetracted; }
     // Whether the last update turned the gear.

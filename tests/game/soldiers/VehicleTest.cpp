@@ -1,8 +1,10 @@
 // Vehicles: seat templates and seats, player control objects (numbering of positions,
 // cameras, entering and leaving, team lock, exits, the abandoned countdown and outside
 // damage, collisions) and the sample level's tank driven by a soldier.
+#include "LoopbackSound.h"
 #include "SoldierTestSupport.h"
 #include "TickGame.h"
+#include "world/FakePlayers.h"
 
 #include "game/classes/GameObjectHelpers.h"
 #include "game/classes/GameTemplates.h"
@@ -11,6 +13,7 @@
 #include "game/weapons/KVFireArms.h"
 #include "game/weapons/WeaponGame.h"
 #include "io/IoStartup.h"
+#include "world/CompositeObject.h"
 #include "world/ICamera.h"
 #include "world/IObjectManager.h"
 #include "world/LodInterfaces.h"
@@ -20,6 +23,7 @@
 #include "world/PhysicsInterfaces.h"
 #include "world/physics/VehicleTemplates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -57,6 +61,23 @@ public:
     bool refuse = false;
     bool stateFlag = false;
     i32 team = 1;
+};
+
+// A part that writes down the messages and the input calls that reach it.
+class PartLog final : public world::PlayerObject
+{
+public:
+    PartLog() : PlayerObject(nullptr) {}
+    void handleMessage(u32 message, u32) override { messages.push_back(message); }
+    void handleInput(IPlayer*, const io::PlayerInputSnapshot* input, float) override
+    {
+        inputs.push_back(input != nullptr);
+    }
+    std::vector<u32> messages;
+    std::vector<bool> inputs;
+
+private:
+    ~PartLog() override = default;
 };
 
 // Ground of a given size (the outside test reads it) whose east strip beyond x = 80 is of
@@ -623,6 +644,116 @@ TEST_F(VehicleTest, ThePlayersStateFlagKeepsTheInsideView)
     }
 }
 
+// A player's messages reach only the position he sits in: the gunner's trigger fires the
+// gunner's gun alone, the driver's leaving does not reach the turret. Messages without a
+// player and the destruction reach every position.
+TEST_F(VehicleTest, APlayersMessagesStayInHisPosition)
+{
+    lines({"ObjectTemplate.create PlayerControlObject gunner",
+           "ObjectTemplate.create PlayerControlObject boat", "ObjectTemplate.addTemplate gunner"});
+    PlayerControlObject* boat = vehicle("boat");
+    ASSERT_NE(boat, nullptr);
+    auto* gunner = static_cast<PlayerControlObject*>(queryInterfaceAs<IObject>(boat->getControlMap()[1]));
+    ASSERT_NE(gunner, nullptr);
+    auto* driverPart = new PartLog;
+    auto* gunnerPart = new PartLog;
+    boat->addChild(driverPart);
+    gunner->addChild(gunnerPart);
+
+    worldtest::FakePlayerManager manager;
+    const i32 driverId = 0, shooterId = 1, walkerId = 2;
+    for (i32 id : {driverId, shooterId, walkerId})
+    {
+        auto* p = new VehiclePlayer;
+        p->setPlayerId(id);
+        players.push_back(p);
+        manager.players.push_back(p);
+    }
+    IPlayer& driver = *players[0];
+    players[1]->setVehicle(gunner, 1);
+    players[2]->setVehicle(nullptr, 5);
+    driver.setVehicle(boat, 0);
+    driverPart->messages.clear();
+    gunnerPart->messages.clear();
+
+    constexpr u32 Fire = 6, Critical = 19, Destroyed = world::ArmorMessage::Destroyed;
+    const struct
+    {
+        const char* what;
+        PlayerControlObject* to;
+        u32 message;
+        u32 argument;
+        bool driverHears, gunnerHears;
+    } cases[] = {
+        {"the driver fires", boat, Fire, u32(driverId), true, false},
+        {"the gunner fires", gunner, Fire, u32(shooterId), false, true},
+        {"the gunner's fire sent to the hull", boat, Fire, u32(shooterId), false, false},
+        {"a player in another position of no vehicle", boat, Fire, u32(walkerId), false, false},
+        {"an unknown player id", boat, Fire, 77u, true, true},
+        {"the armour's message without a player", boat, Critical, NoPlayerArgument, true, true},
+        {"destruction named with the gunner", boat, Destroyed, u32(shooterId), true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        driverPart->messages.clear();
+        gunnerPart->messages.clear();
+        c.to->handleMessage(c.message, c.argument);
+        EXPECT_EQ(driverPart->messages, c.driverHears ? std::vector<u32>{c.message} : std::vector<u32>{});
+        EXPECT_EQ(gunnerPart->messages, c.gunnerHears ? std::vector<u32>{c.message} : std::vector<u32>{});
+    }
+
+    // The driver moving out: the hull hears him leave, the gunner's position does not.
+    driverPart->messages.clear();
+    gunnerPart->messages.clear();
+    driver.setVehicle(nullptr, -1);
+    EXPECT_EQ(driverPart->messages,
+              (std::vector<u32>{PlayerVehicleMessage::Leave, PlayerVehicleMessage::Left}));
+    EXPECT_TRUE(gunnerPart->messages.empty());
+}
+
+// The position's weapons get their input reset (no input) on every input step, before its
+// parts get the player's input; a part that takes the input for itself stops both.
+TEST_F(VehicleTest, EachInputStepResetsTheWeaponsInputThenDrivesTheParts)
+{
+    defineJeep();
+    PlayerControlObject* jeep = vehicle("jeep");
+    ASSERT_NE(jeep, nullptr);
+    auto* weapon = new PartLog;
+    jeep->addChild(weapon);
+    jeep->addWeapon(weapon);
+    auto* part = new PartLog;
+    jeep->addChild(part);
+    jeep->addControlledPart(part);
+    const io::PlayerInputSnapshot throttle = input({{io::c_PIThrottle, 1.0f}});
+    jeep->handleInput(nullptr, &throttle, Step);
+    EXPECT_EQ(weapon->inputs, std::vector<bool>{false}) << "the weapon's input is reset";
+    EXPECT_EQ(part->inputs, std::vector<bool>{true});
+    jeep->setInputForwardingBlocked(true);
+    jeep->handleInput(nullptr, &throttle, Step);
+    EXPECT_EQ(weapon->inputs.size(), 1u);
+    EXPECT_EQ(part->inputs.size(), 1u);
+}
+
+// The physics value is the vehicle's depth in water as its physics node has it; a position
+// without a node of its own reads 0.
+TEST_F(VehicleTest, ThePhysicsValueIsTheDepthTheNodeReports)
+{
+    lines({"ObjectTemplate.create PlayerControlObject periscope",
+           "ObjectTemplate.create PlayerControlObject sub", "ObjectTemplate.hasMobilePhysics 1",
+           "ObjectTemplate.addTemplate periscope"});
+    PlayerControlObject* sub = vehicle("sub");
+    ASSERT_NE(sub, nullptr);
+    auto* node = interfaceCast<world::IPhysicsNode>(
+        sub->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
+    ASSERT_NE(node, nullptr);
+    node->setSubmergedDepth(12.5f);
+    EXPECT_FLOAT_EQ(sub->getPhysicsValue(), 12.5f);
+    auto* periscope = static_cast<PlayerControlObject*>(queryInterfaceAs<IObject>(sub->getControlMap()[1]));
+    ASSERT_NE(periscope, nullptr);
+    EXPECT_FLOAT_EQ(periscope->getPhysicsValue(), 0.0f);
+}
+
 // ---- the sample tank
 
 class SampleTankTest : public VehicleTest
@@ -688,6 +819,47 @@ TEST_F(SampleTankTest, SoldierDrivesTheTankAndGetsOutOnTheLeft)
     m.transformPoint(Vec3(-3.0f, 0.0f, 0.0f), exit);
     EXPECT_LT((*soldier->getAbsolutePosition() - exit).length(), 1e-3f);
     EXPECT_EQ(p->getVehicle(), soldier);
+}
+
+// The sample tank's engine is heard: silent while nobody is inside, it runs at idle once a
+// driver takes the tank (his taking starts the engine) and falls silent when he gets out.
+TEST_F(SampleTankTest, TheEngineIsHeardWhileADriverSitsInTheTank)
+{
+    gameobjecttest::LoopbackSound out;
+    ASSERT_TRUE(out.open());
+    PlayerControlObject* tank = vehicle("Tank", Vec3(0.0f, 1.5f, 0.0f));
+    ASSERT_NE(tank, nullptr);
+    auto run = [&](int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            world::physics::runPhysicsPass(Step);
+            out.play(Step);
+        }
+    };
+    // The mean level of the last second of the mix.
+    auto loudness = [&]
+    {
+        const std::size_t n = std::min<std::size_t>(out.mix.size(), gameobjecttest::LoopbackSound::Rate);
+        double sum = 0.0;
+        for (std::size_t i = out.mix.size() - n; i < out.mix.size(); ++i)
+            sum += double(out.mix[i]) * out.mix[i];
+        return n ? std::sqrt(sum / double(n)) : 0.0;
+    };
+    run(60);
+    const double empty = loudness();
+    KVSoldier* soldier = nullptr;
+    VehiclePlayer* p = soldierPlayer(soldier, 6.0f, 0.0f);
+    tank->setPlayer(p);
+    ASSERT_TRUE(tank->isOccupied());
+    run(60);
+    const double idling = loudness();
+    tank->removePlayer();
+    run(60);
+    const double left = loudness();
+    EXPECT_LT(empty, 1.0) << "nobody inside: the engine is off";
+    EXPECT_GT(idling, 100.0) << "the driver's engine idles";
+    EXPECT_LT(left, 1.0) << "off again after the driver got out";
 }
 
 // The steering input turns the tank on the spot of its tracks: right with the yaw input

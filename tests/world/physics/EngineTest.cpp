@@ -1,7 +1,9 @@
 #include "VehicleTestSupport.h"
+#include "world/FakeObjectSound.h"
 
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
+#include "world/IPlayer.h"
 #include "world/physics/Engine.h"
 #include "world/physics/EnginePhysicsNode.h"
 #include "world/physics/PhysicsSystem.h"
@@ -50,6 +52,66 @@ protected:
     Engine* engine = nullptr;
     EnginePhysicsNode* node = nullptr;
 };
+
+// The engine's sound plays while it runs (or with "Sound.startEngines"): parameter 0 the
+// engine's level, parameter 1 how steeply it points down.
+TEST_F(EngineTest, TheSoundRunsWithTheEngineAtItsLevelAndDive)
+{
+    using Calls = std::vector<std::string>;
+    worldtest::FakeObjectSoundLayer sounds;
+    motorTemplate->getSoundScript().loadSoundScript("motor.ssc");
+    makeVehicle();
+    sounds.take();
+    engine->update(Step, 0);
+    EXPECT_EQ(sounds.take(), Calls{"stop"}) << "not running";
+    setStartEngines(true);
+    engine->update(Step, 0);
+    EXPECT_EQ(sounds.take().front(), "play") << "the switch plays every engine";
+    setStartEngines(false);
+
+    engine->handleMessage(VehicleMessage::StartEngines, 0);
+    throttle(1.0f);
+    auto valueOf = [](const std::string& call) { return std::stof(call.substr(call.rfind(' ') + 1)); };
+    const struct
+    {
+        const char* what;
+        float noseDown; // degrees
+        float dive;
+    } cases[] = {{"level", 0.0f, 0.0f},
+                 {"diving at 30 degrees", 30.0f, 1.0f / 3.0f},
+                 {"climbing", -30.0f, 0.0f},
+                 {"straight down", 90.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const float a = c.noseDown * 3.14159265f / 180.0f;
+        Mat4 m = Mat4::identity();
+        m.rows[1] = Vec4(0.0f, std::cos(a), std::sin(a), 0.0f);
+        m.rows[2] = Vec4(0.0f, -std::sin(a), std::cos(a), 0.0f);
+        m.rows[3] = Vec4(0.0f, 50.0f, 0.0f, 1.0f);
+        body->setAbsoluteMatrix(m);
+        engine->update(Step, 0);
+        const Calls calls = sounds.take();
+        ASSERT_EQ(calls.size(), 4u);
+        EXPECT_EQ(calls[0], "play");
+        EXPECT_EQ(calls[1].rfind("param 0 ", 0), 0u);
+        EXPECT_NEAR(valueOf(calls[1]), std::fabs(node->engineLevel), 1e-5f);
+        EXPECT_GT(valueOf(calls[1]), 0.0f);
+        EXPECT_EQ(calls[2].rfind("param 1 ", 0), 0u);
+        EXPECT_NEAR(valueOf(calls[2]), c.dive, 1e-3f);
+        EXPECT_EQ(calls[3], "listener 0");
+    }
+    engine->handleMessage(VehicleMessage::StopEngines, 0);
+    engine->update(Step, 0);
+    EXPECT_EQ(sounds.take(), Calls{"stop"});
+
+    // A destroyed engine is silent for good.
+    engine->handleMessage(ArmorMessage::Destroyed, NoPlayerArgument);
+    EXPECT_EQ(engine->getSound(), nullptr);
+    engine->handleMessage(VehicleMessage::StartEngines, 0);
+    engine->update(Step, 0);
+    EXPECT_TRUE(sounds.take().empty());
+}
 
 TEST_F(EngineTest, GearFactorFollowsTheRatioCurve)
 {

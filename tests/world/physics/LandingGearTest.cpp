@@ -1,4 +1,5 @@
 #include "VehicleTestSupport.h"
+#include "world/FakeObjectSound.h"
 
 #include "world/physics/EnginePhysicsNode.h"
 #include "world/physics/LandingGear.h"
@@ -90,6 +91,44 @@ TEST_F(LandingGearTest, WithoutAnEngineAboveTheGearNeverRetracts)
     findTemplate<LandingGearTemplate>("gear")->getGearSettings().gearDownEngineInput = 0.9f;
     gear->update(Step, 0);
     EXPECT_TRUE(gear->isRetracted());
+}
+
+// The gear starts silent and sounds only while it moves: part 0 of its first member while it
+// retracts, part 1 while it extends, the other direction's part stopped.
+TEST_F(LandingGearTest, TheGearSoundsTheWayItMovesAndOnlyWhileItMoves)
+{
+    using Calls = std::vector<std::string>;
+    worldtest::FakeObjectSoundLayer sounds;
+    findTemplate<LandingGearTemplate>("gear")->getSoundScript().loadSoundScript("gear.ssc");
+    make(25.0f);
+    EXPECT_EQ(sounds.take(), (Calls{"play", "stop"})) << "made silent";
+    gear->update(Step, 0);
+    EXPECT_EQ(sounds.take(), Calls{"stop 0.1"}) << "extended and still";
+    // The calls of the first frame the gear moves in.
+    auto firstMovingFrame = [&]
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            sounds.take();
+            gear->update(Step, 0);
+            if (gear->isMoving()) return sounds.take();
+        }
+        return Calls{};
+    };
+    engine->engineLevel = 0.9f;
+    EXPECT_EQ(firstMovingFrame(), (Calls{"start 0.0", "stop 0.1"})) << "retracting";
+    for (int i = 0; i < 60; ++i)
+        gear->update(Step, 0);
+    const Calls retracting = sounds.take();
+    ASSERT_FALSE(retracting.empty());
+    EXPECT_EQ(retracting.back(), "stop 0.0") << "retracted and still";
+    moveTo(5.0f);
+    engine->engineLevel = 0.0f;
+    EXPECT_EQ(firstMovingFrame(), (Calls{"start 0.1", "stop 0.0"})) << "extending";
+
+    sounds.withMember = false;
+    gear->update(Step, 0);
+    EXPECT_TRUE(sounds.take().empty()) << "a script that gave no first member";
 }
 
 TEST_F(LandingGearTest, GearTurnsTowardItsPoseAndStopsThere)
