@@ -164,7 +164,7 @@ ConstantCondition::ConstantCondition(std::string name, CompareType compareType, 
 
 f32 ConstantCondition::evaluate(const ConditionalTable& own, const ConditionalTable& opposing, i32)
 {
-    return compare(read(side == Friendly ? own : opposing, conditional), constant);
+    return compare(read(i32(side) == Friendly ? own : opposing, conditional), constant);
 }
 
 f32 HomogenousCondition::evaluate(const ConditionalTable& own, const ConditionalTable& opposing, i32)
