@@ -16,6 +16,7 @@
 #include "ai/LODManager.h"
 #include "ai/strategic/LandingZone.h"
 #include "ai/strategic/StrategicAreaManager.h"
+#include "ai/strategic/StrategyManager.h"
 #include "foundation/Log.h"
 #include "session/server/ServerRuleHooks.h"
 #include "world/PlayerControl.h"
@@ -254,6 +255,7 @@ void startAI()
     makeMissingSingletons(false);
     StrategicAreaManager::create();
     LandingZoneManager::create();
+    StrategyManager::create();
     installSettingsService();
 }
 
@@ -288,6 +290,7 @@ std::string shutdownAI()
     // Areas go before the zones they list.
     if (StrategicAreaManager* areas = StrategicAreaManager::getInstance()) areas->clear();
     if (LandingZoneManager* zones = LandingZoneManager::getInstance()) zones->clearZones();
+    if (StrategyManager* strategies = StrategyManager::getInstance()) strategies->reset();
     destroyAITemplateManagers();
     delete behaviourRegistryOwner();
     behaviourRegistryOwner() = nullptr;

@@ -35,26 +35,6 @@ AIStrategicArea.addNeighbour Harbour
 AIStrategicArea.addNeighbour Airfield
 )";
 
-// "name result (arguments) min-max" of a method, "name result (argument) get/set" of a
-// property, for every member of the object in registration order.
-std::vector<std::string> members(const std::string& object)
-{
-    std::vector<std::string> out;
-    for (io::ConsoleMethod* m : io::consoleRegistry().getMethodList())
-    {
-        if (std::string(m->getObjectName()) != object) continue;
-        std::string s = std::string(m->getMethodName()) + " " + m->getReturnType() + " (";
-        for (i32 i = 0; i < m->getMaxArguments(); ++i)
-            s += std::string(i ? ", " : "") + m->getArgumentType(i);
-        if (m->getKind() == io::ConsoleMethodKind::Property)
-            s += ") get/set";
-        else
-            s += ") " + std::to_string(m->getMinArguments()) + "-" + std::to_string(m->getMaxArguments());
-        out.push_back(s);
-    }
-    return out;
-}
-
 class StrategicConsoleMembersTest : public StrategicFixture
 {
 };
@@ -62,7 +42,7 @@ class StrategicConsoleMembersTest : public StrategicFixture
 TEST_F(StrategicConsoleMembersTest, SignaturesInRegistrationOrder)
 {
     const std::string pos = "tyr3::Pos2";
-    EXPECT_EQ(members("aIStrategicArea"),
+    EXPECT_EQ(consoleMembers("aIStrategicArea"),
               (std::vector<std::string>{
                   "create bool (std::string, " + pos + ", " + pos + ", float, std::string) 4-5",
                   "setActive bool (std::string) 1-1",
@@ -112,7 +92,7 @@ TEST_F(StrategicConsoleMembersTest, SignaturesInRegistrationOrder)
                   "createNewCategory void (std::string) 1-1",
                   "showNeighbours bool (bool) get/set",
               }));
-    EXPECT_EQ(members("aILandingZone"),
+    EXPECT_EQ(consoleMembers("aILandingZone"),
               (std::vector<std::string>{
                   "activeZone std::string (std::string) 0-1",
                   "createLandingZone void (std::string, " + pos + ", " + pos + ", LandingZoneDirection) 4-4",

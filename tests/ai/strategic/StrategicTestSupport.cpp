@@ -2,12 +2,31 @@
 
 #include "AIInterfaces/IAISettings.h"
 #include "PathfindingTestSupport.h"
+#include "console/ConsoleRegistry.h"
 #include "foundation/Random.h"
 #include "io/FileHandle.h"
 #include "session/server/GameServer.h"
 
 namespace strategictest
 {
+std::vector<std::string> consoleMembers(const std::string& object)
+{
+    std::vector<std::string> out;
+    for (io::ConsoleMethod* m : io::consoleRegistry().getMethodList())
+    {
+        if (std::string(m->getObjectName()) != object) continue;
+        std::string s = std::string(m->getMethodName()) + " " + m->getReturnType() + " (";
+        for (i32 i = 0; i < m->getMaxArguments(); ++i)
+            s += std::string(i ? ", " : "") + m->getArgumentType(i);
+        if (m->getKind() == io::ConsoleMethodKind::Property)
+            s += ") get/set";
+        else
+            s += ") " + std::to_string(m->getMinArguments()) + "-" + std::to_string(m->getMaxArguments());
+        out.push_back(s);
+    }
+    return out;
+}
+
 StrategicFixture::StrategicFixture()
     : savedDimensions(searchMapDimensions()), savedRandom(globalRandomGenerator.getState())
 {

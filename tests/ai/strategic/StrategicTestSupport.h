@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace strategictest
 {
@@ -19,6 +20,10 @@ using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
 
 inline constexpr const char* LevelPath = "Kv2031/Levels/Test/";
+
+// "name result (arguments) min-max" of a method, "name result (argument) get/set" of a
+// property, for every member of a console object in registration order.
+std::vector<std::string> consoleMembers(const std::string& object);
 
 class StrategicFixture : public aitest::AiServerFixture
 {
