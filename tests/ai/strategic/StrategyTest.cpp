@@ -370,7 +370,10 @@ TEST_F(StrategyManagerTest, AreaReferencesResolveOnCompletion)
         EXPECT_FLOAT_EQ(s.getSpecificObjectModifier(harbour), 0.5f) << pass;
         for (i32 i = 0; i < areas().getNumberOfAreas(); ++i)
         {
-            if (i != harbour) EXPECT_FLOAT_EQ(s.getSpecificObjectModifier(i), 1.0f) << i;
+            if (i != harbour)
+            {
+                EXPECT_FLOAT_EQ(s.getSpecificObjectModifier(i), 1.0f) << i;
+            }
         }
     }
     areas().findArea("Harbour")->setStatus(1, StatusOwned);
