@@ -6,6 +6,7 @@
 #include "GeometryTestSupport.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
@@ -67,6 +68,8 @@ protected:
     {
         if (StandardMeshRenderer* r = standardMeshRenderer()) r->clearQueues();
         geomtest::templates().deleteAll();
+        // The textures the meshes loaded (the default one among them) go with the device.
+        if (rend::ITextureManager* textures = rend::getTextureManager()) textures->unloadAll();
         simplifyMeshesSetting() = savedSimplify;
         meshDrawState() = {};
         if (renderer)
