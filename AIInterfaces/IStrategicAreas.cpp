@@ -1,29 +1,27 @@
 #include "AIInterfaces/IStrategicAreas.h"
 
+#include "AIInterfaces/PublishedInterface.h"
+
 namespace vesk::tyr3::ai
 {
-namespace
-{
-IStrategicAreaManager* publishedAreas = nullptr;
-}
-
 IStrategicAreaManager::IStrategicAreaManager()
 {
-    publishedAreas = this;
+    PublishedInterface<IStrategicAreaManager>::publish(this);
 }
 
 IStrategicAreaManager::~IStrategicAreaManager()
 {
-    if (publishedAreas == this) publishedAreas = nullptr;
+    PublishedInterface<IStrategicAreaManager>::withdraw(this);
 }
 
 IStrategicAreaManager* strategicAreaManager()
 {
-    return publishedAreas;
+    return PublishedInterface<IStrategicAreaManager>::get();
 }
 
 IStrategicArea* findStrategicArea(i32 index)
 {
-    return publishedAreas ? publishedAreas->getArea(index) : nullptr;
+    IStrategicAreaManager* areas = strategicAreaManager();
+    return areas ? areas->getArea(index) : nullptr;
 }
 } // namespace vesk::tyr3::ai

@@ -23,7 +23,7 @@ f32 zoneDraw()
     return RandomGenerator::unitDraw(globalRandomGenerator.next());
 }
 
-bool zoneFreeForVehicle(i32 vehicle, const Pos2& p)
+bool zoneFreeForVehicle(i32 vehicle, const Vec2& p)
 {
     ISearchMapQueries* maps = searchMapQueries();
     return maps && vehicle >= 0 && maps->isFree2D(u32(vehicle), p);
@@ -44,7 +44,7 @@ LandingZone::LandingZone(const std::string& name, i32 index, const Pos2& a, cons
     if (minCorner.y > maxCorner.y) std::swap(minCorner.y, maxCorner.y);
 }
 
-bool LandingZone::randomPointOnSide(LandingZoneDirection side, i32, Pos2& out, f32 inset) const
+bool LandingZone::randomPointOnSide(LandingZoneDirection side, i32, Vec2& out, f32 inset) const
 {
     if (side < LZXMin || side > LZZMax) return false;
     const f32 u1 = zoneDraw();
@@ -69,7 +69,7 @@ bool LandingZone::randomPointOnSide(LandingZoneDirection side, i32, Pos2& out, f
     return true;
 }
 
-bool LandingZone::findLandingPosition(i32 vehicle, Pos2& out, f32 inset) const
+bool LandingZone::findLandingPosition(i32 vehicle, Vec2& out, f32 inset) const
 {
     // The side opposite the beach; an undefined beach lands on the XMax side.
     const auto side = LandingZoneDirection((i32(beachDirection) + 2) % 4);
@@ -82,7 +82,7 @@ bool LandingZone::findLandingPosition(i32 vehicle, Pos2& out, f32 inset) const
     return false;
 }
 
-bool LandingZone::getBeachPosition(i32 vehicle, Pos2& out) const
+bool LandingZone::getBeachPosition(i32 vehicle, Vec2& out) const
 {
     return randomPointOnSide(beachDirection, vehicle, out, 0.0f);
 }
@@ -92,7 +92,7 @@ bool LandingZone::isInside(const Vec3& p) const
     return minCorner.x <= p.x && p.x <= maxCorner.x && minCorner.y <= p.z && p.z <= maxCorner.y;
 }
 
-f32 LandingZone::getDistance(const Pos2& p) const
+f32 LandingZone::getDistance(const Vec2& p) const
 {
     if (isInside(Vec3(p.x, 0.0f, p.y))) return 0.0f;
     const f32 cx = (minCorner.x + maxCorner.x) * 0.5f;
@@ -197,20 +197,5 @@ std::string LandingZoneManager::listZones() const
             << i32(zone->getBeachDirection()) << '\n';
     }
     return out.str();
-}
-bool LandingZone::getBeachPosition(i32 vehicle, Vec2& out) const
-{
-    Pos2 p(out.x, out.y);
-    if (!getBeachPosition(vehicle, p)) return false;
-    out = p;
-    return true;
-}
-
-bool LandingZone::findLandingPosition(i32 vehicle, Vec2& out, f32 inset) const
-{
-    Pos2 p(out.x, out.y);
-    const bool found = findLandingPosition(vehicle, p, inset);
-    out = p;
-    return found;
 }
 } // namespace vesk::tyr3::ai

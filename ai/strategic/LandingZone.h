@@ -33,23 +33,18 @@ public:
 
     // A random point on the line parallel to side at distance inset inside the zone; false
     // (out untouched, no draw) for a side that is none of the four.
-    bool randomPointOnSide(LandingZoneDirection side, i32 vehicle, Pos2& out, f32 inset) const;
+    bool randomPointOnSide(LandingZoneDirection side, i32 vehicle, Vec2& out, f32 inset) const;
     // Points along the side opposite the beach until the vehicle's search map shows one free,
     // at most 20 tests; false leaves the 21st point, untested, in out.
-    bool findLandingPosition(i32 vehicle, Pos2& out, f32 inset) const;
+    bool findLandingPosition(i32 vehicle, Vec2& out, f32 inset) const override;
     // A random point on the beach side; false (out untouched) when the beach side is undefined.
-    bool getBeachPosition(i32 vehicle, Pos2& out) const;
+    bool getBeachPosition(i32 vehicle, Vec2& out) const override;
     // Bounds included; y is ignored.
     bool isInside(const Vec3& p) const;
     // The squared distance from p to where the ray from the centre towards p leaves the zone;
     // 0 inside.
-    f32 getDistance(const Pos2& p) const;
-    f32 getDistance(const Vec3& p) const { return getDistance(Pos2(p.x, p.z)); }
-
-    // The zone as the bots' orders and goals see it.
-    f32 getDistance(const Vec2& p) const override { return getDistance(Pos2(p.x, p.y)); }
-    bool getBeachPosition(i32 vehicle, Vec2& out) const override;
-    bool findLandingPosition(i32 vehicle, Vec2& out, f32 inset) const override;
+    f32 getDistance(const Vec2& p) const override;
+    f32 getDistance(const Vec3& p) const { return getDistance(Vec2(p.x, p.z)); }
 
     // Stored as given, without reordering.
     void setMinCorner(const Pos2& p) { minCorner = p; }
