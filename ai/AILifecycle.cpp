@@ -256,6 +256,7 @@ void startAI()
     StrategicAreaManager::create();
     LandingZoneManager::create();
     StrategyManager::create();
+    TemperatureTreeModifiers::getDefault();
     installSettingsService();
 }
 
@@ -291,6 +292,7 @@ std::string shutdownAI()
     if (StrategicAreaManager* areas = StrategicAreaManager::getInstance()) areas->clear();
     if (LandingZoneManager* zones = LandingZoneManager::getInstance()) zones->clearZones();
     if (StrategyManager* strategies = StrategyManager::getInstance()) strategies->reset();
+    TemperatureTreeModifiers::getDefault().reset();
     destroyAITemplateManagers();
     delete behaviourRegistryOwner();
     behaviourRegistryOwner() = nullptr;

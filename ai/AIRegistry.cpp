@@ -9,6 +9,7 @@
 #include "ai/BehaviourRegistry.h"
 #include "AIInterfaces/InterpreterEntryFactories.h"
 #include "foundation/Log.h"
+#include "ai/strategic/SAIMap.h"
 #include "world/IObjectManager.h"
 #include "world/PlayerControl.h"
 
@@ -417,5 +418,29 @@ void AIRegistry::activateDefaultInterpreter(const std::string& vehicle, BAPState
 {
     const i32 index = vehicleIndex(vehicle);
     if (index != -1) getAISettingsSetup()->activateDefaultInterpreter(index, type, level);
+}
+namespace
+{
+SAIMap* strategicMapOf(i32 side)
+{
+    AIMain* ai = getAIMain();
+    ISAI* sai = ai ? ai->getStrategicAI(side) : nullptr;
+    return sai ? sai->getMap() : nullptr;
+}
+} // namespace
+
+void AIRegistry::setThresholdSpeed(f32 speed)
+{
+    SAIMap* first = strategicMapOf(1);
+    SAIMap* second = strategicMapOf(2);
+    if (!first || !second) return;
+    first->setThresholdSpeed(speed);
+    second->setThresholdSpeed(speed);
+}
+
+f32 AIRegistry::getThresholdSpeed() const
+{
+    const SAIMap* map = strategicMapOf(1);
+    return map ? map->getThresholdSpeed() : -1.0f;
 }
 } // namespace vesk::tyr3::ai

@@ -97,6 +97,13 @@ public:
     void removeInterpreterEntry(const std::string& vehicle, const std::string& entry, i32 level);
     void activateDefaultInterpreter(const std::string& vehicle, BAPStatementType type, i32 level);
 
+    // ---- strategy back-end ("aiStrategy")
+    // The speed from which a mobile ground unit counts as a fast attacker, given to the
+    // strategic maps of sides 1 and 2 when both sides have one (side 1 first); else nothing.
+    void setThresholdSpeed(f32 speed);
+    // Side 1's map's; -1.0 without an AI main object or a strategic map of side 1.
+    f32 getThresholdSpeed() const;
+
 private:
     // The steps addBot and addUnspawnedBot share; false when the bot cannot be added.
     // The player, moral admin and personality of a bot request; false (and no admin) when

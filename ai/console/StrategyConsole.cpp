@@ -2,6 +2,7 @@
 // forward to the manager, to its active strategy or to its active condition; a member whose
 // target is missing is refused by its availability test.
 #include "ai/console/AIConsoleMethods.h"
+#include "ai/AIRegistry.h"
 #include "ai/strategic/StrategyManager.h"
 #include "console/ConsoleBinding.h"
 
@@ -37,6 +38,11 @@ bool hasActiveStrategy()
 bool hasActiveCondition()
 {
     return hasManager() && StrategyManager::getInstance()->getActiveCondition() != nullptr;
+}
+
+bool hasRegistry()
+{
+    return AIRegistry::getInstance() != nullptr;
 }
 
 StrategyManager& manager()
@@ -201,6 +207,9 @@ KV_CONSOLE_METHOD(strategyObject, "forceStrategy",
 KV_CONSOLE_PROPERTY(
     strategyObject, "enableDebug", [] { return manager().getEnableDebug(); },
     [](bool on) { manager().setEnableDebug(on); }, {.active = &hasManager});
+KV_CONSOLE_PROPERTY(
+    strategyObject, "thresholdSpeed", [] { return AIRegistry::getInstance()->getThresholdSpeed(); },
+    [](f32 speed) { AIRegistry::getInstance()->setThresholdSpeed(speed); }, {.active = &hasRegistry});
 } // namespace strategyconsole
 } // namespace
 } // namespace vesk::tyr3::ai

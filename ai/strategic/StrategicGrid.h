@@ -40,6 +40,28 @@ private:
 using MapLayer = Grid<f32>;
 using StatusMap = Grid<StatusMapStatus>;
 
+// The clock of the strategic map's time slices: ticks of the 10 MHz performance counter. Tests
+// put in their own source; null restores the performance counter.
+namespace mapclock
+{
+using Source = i64 (*)();
+void setSource(Source source);
+i64 now();
+// The ticks of a number of seconds (none for zero, less or not a number).
+i64 ticksFor(f32 seconds);
+// Whether the counter has reached the deadline.
+inline bool reached(i64 deadline)
+{
+    return now() >= deadline;
+}
+} // namespace mapclock
+
+// The 3 x 3 mean of source into destination (of the same size), resumable: row is the interior
+// row to go on from (0 to start); the counter is read before each interior row and a reached
+// deadline keeps the row and answers false. Border cells take the mean of the cells of their
+// 3 x 3 square that lie on the layer. A 1 x 1 layer is left as it is.
+bool blur(const MapLayer& source, MapLayer& destination, i64 deadline, i32& row);
+
 // The temperature gathered in one cell at the tree's five accumulating nodes, TTNTop (0),
 // TTNDynamic, TTNStatic, TTNFriendly and TTNHostile (1 to 4).
 struct CellTemperature

@@ -32,6 +32,17 @@ bool insertOnce(std::set<const Strategy*>& set, const Strategy* s)
 
 TemperatureTreeModifiers::TemperatureTreeModifiers()
 {
+    reset();
+}
+
+TemperatureTreeModifiers& TemperatureTreeModifiers::getDefault()
+{
+    static TemperatureTreeModifiers plain;
+    return plain;
+}
+
+void TemperatureTreeModifiers::reset()
+{
     nodes.fill(1.0f);
     combatStrengths.fill(1.0f);
 }

@@ -26,6 +26,10 @@ struct TemperatureTreeModifiers
     static constexpr i32 NumberOfCombatStrengthFactors = 336;
 
     TemperatureTreeModifiers();
+    // The program's record of plain factors, for maps given none; made at the AI's start-up.
+    static TemperatureTreeModifiers& getDefault();
+    // Every factor 1.0.
+    void reset();
     // 1.0 for a node outside 0..40 or a type outside 0..5.
     f32 getNode(i32 node) const;
     f32 getCombatStrength(i32 node, i32 type) const;

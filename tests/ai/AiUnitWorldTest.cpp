@@ -1,6 +1,7 @@
 // AI units with their side entries, filed in the AI world's grids, and the world's queries
 // around a bot.
 #include "AiTestSupport.h"
+#include "FakeSAI.h"
 #include "NullBot.h"
 
 #include "ai/AILifecycle.h"
@@ -469,10 +470,8 @@ struct TwoAreas final : IStrategicAreaManager
     ValueArea area;
     IStrategicArea* getArea(i32 index) override { return index == 3 ? &area : nullptr; }
 };
-struct RecordsOfBot0 final : ISAI
+struct RecordsOfBot0 final : aitest::FakeSAI
 {
-    void setMapXDimension(i32) override {}
-    void setMapYDimension(i32) override {}
     i32 getUnitArea(i32 unit) override { return unit == 0 ? 4 : -22; }
     i32 getUnitTargetArea(i32 unit) override { return unit == 0 ? 3 : -44; }
 };

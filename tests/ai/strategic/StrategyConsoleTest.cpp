@@ -67,6 +67,7 @@ TEST_F(StrategyConsoleMembersTest, SignaturesInRegistrationOrder)
                   "targetValue float (float) get/set",
                   "forceStrategy std::string (std::string, int) 2-2",
                   "enableDebug bool (bool) get/set",
+                  "thresholdSpeed float (float) get/set",
               }));
 }
 

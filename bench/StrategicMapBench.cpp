@@ -1,0 +1,155 @@
+// The strategic map: one full pass over 1,000 AI objects beside a plain one-loop tally of the
+// same objects into a per-cell array, and the resumable blur of a 64 x 64 layer beside a plain
+// 3 x 3 mean that tests the bounds of every neighbour.
+#include "FakeSAI.h"
+#include "ai/strategic/SAIMap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+
+namespace
+{
+constexpr i32 ObjectCount = 1000;
+
+struct Objects final : StrategicMapWorld
+{
+    Objects()
+    {
+        u32 s = 2031;
+        for (i32 i = 0; i < ObjectCount; ++i)
+        {
+            StrategicMapObject o;
+            s = s * 1103515245u + 12345u;
+            o.position.x = f32((s >> 8) % 4096u);
+            s = s * 1103515245u + 12345u;
+            o.position.z = f32((s >> 8) % 4096u);
+            o.side = 1 + i % 2;
+            o.typeMask = (1u << ITUnit) | (1u << (i % 3 == 0 ? ITSoldier : ITGround)) | (i % 7 == 0 ? 1u << ITAir : 0u);
+            o.hasUnit = true;
+            o.mobile = i % 4 != 0;
+            o.maxSpeed = f32(i % 30);
+            for (i32 k = 0; k < 6; ++k)
+                o.strengths[size_t(k)] = f32((i + k) % 5);
+            o.strategicStrengths = {1.0f, 2.0f};
+            objects.push_back(o);
+        }
+    }
+    void collect(i32 sideIndex, bool, std::vector<AiHandle>& out) override
+    {
+        if (sideIndex != 0) return;
+        for (i32 i = 0; i < ObjectCount; ++i)
+            out.push_back(AiHandle(i));
+    }
+    bool read(AiHandle h, StrategicMapObject& out) override
+    {
+        out = objects[h];
+        return true;
+    }
+    void setTemperature(AiHandle, f32) override {}
+    AiHandle firstOccupant(AiHandle, i32) override { return NoAiHandle; }
+    AiHandle nextOccupant(AiHandle, i32) override { return NoAiHandle; }
+
+    std::vector<StrategicMapObject> objects;
+};
+
+// Side 1 against side 2.
+using Side = aitest::FakeSAI;
+
+// Ours: one complete pass (all 25 stages) on a map of n x n cells.
+void BM_MapPass(benchmark::State& state)
+{
+    const i32 n = i32(state.range(0));
+    Objects world;
+    Side side;
+    SAIMap map(1, n, n, 0.0f, 0.0f, 4096.0f, 4096.0f, nullptr);
+    map.setWorld(&world);
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(map.update(side, 1000.0f));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * ObjectCount);
+}
+BENCHMARK(BM_MapPass)->Arg(1)->Arg(64);
+
+// Plain: one loop adding each object's strength and presence to its cell, nothing else.
+void BM_PlainTally(benchmark::State& state)
+{
+    const i32 n = i32(state.range(0));
+    Objects world;
+    std::vector<f32> strength(size_t(n * n)), balance(size_t(n * n));
+    for (auto _ : state)
+    {
+        std::fill(strength.begin(), strength.end(), 0.0f);
+        std::fill(balance.begin(), balance.end(), 0.0f);
+        for (const StrategicMapObject& o : world.objects)
+        {
+            const i32 c = i32(o.position.x / 4096.0f * f32(n)), r = i32(o.position.z / 4096.0f * f32(n));
+            f32 t = 0.0f;
+            for (f32 s : o.strengths)
+                t += s;
+            strength[size_t(r * n + c)] += t;
+            balance[size_t(r * n + c)] += o.side == 1 ? 1.0f : -1.0f;
+        }
+        benchmark::DoNotOptimize(strength.data());
+        benchmark::DoNotOptimize(balance.data());
+    }
+    state.SetItemsProcessed(state.iterations() * ObjectCount);
+}
+BENCHMARK(BM_PlainTally)->Arg(1)->Arg(64);
+
+MapLayer filledLayer()
+{
+    MapLayer layer(64, 64);
+    for (size_t i = 0; i < layer.size(); ++i)
+        layer[i] = f32((i * 37) % 11);
+    return layer;
+}
+
+// Ours: the map's blur of a 64 x 64 layer with a far deadline.
+void BM_Blur64(benchmark::State& state)
+{
+    const MapLayer source = filledLayer();
+    MapLayer out(64, 64);
+    for (auto _ : state)
+    {
+        i32 row = 0;
+        benchmark::DoNotOptimize(blur(source, out, INT64_MAX, row));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 64 * 64);
+}
+BENCHMARK(BM_Blur64);
+
+// Plain: every cell the mean of its neighbours that lie on the layer, bounds tested each time.
+void BM_PlainMean64(benchmark::State& state)
+{
+    const MapLayer source = filledLayer();
+    MapLayer out(64, 64);
+    for (auto _ : state)
+    {
+        for (i32 r = 0; r < 64; ++r)
+            for (i32 c = 0; c < 64; ++c)
+            {
+                f32 sum = 0.0f;
+                i32 count = 0;
+                for (i32 y = r - 1; y <= r + 1; ++y)
+                    for (i32 x = c - 1; x <= c + 1; ++x)
+                        if (x >= 0 && y >= 0 && x < 64 && y < 64)
+                        {
+                            sum += source[size_t(y * 64 + x)];
+                            ++count;
+                        }
+                out[size_t(r * 64 + c)] = sum / f32(count);
+            }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 64 * 64);
+}
+BENCHMARK(BM_PlainMean64);
+} // namespace
