@@ -44,6 +44,10 @@ public:
     // when there is none (other sides see it only while the spawn flag is set).
     virtual AiHandle getSpawnerCarrierEntry(i32 s) const;
     f32 getAllowedTimeDiff() const { return allowedTimeDiff; }
+    // The template's temperature, and the one the side's strategic map last found for it.
+    f32 getBasicTemperature() const { return basicTemp; }
+    f32 getTemperature() const { return currentTemp; }
+    void setTemperature(f32 value) { currentTemp = value; }
     f32 getLastUpdateTime() const { return lastUpdateTime; }
 
 protected:

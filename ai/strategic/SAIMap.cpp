@@ -3,6 +3,7 @@
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/ScreenQuad.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "ai/strategic/StrategicMapObjects.h"
 #include "ai/strategic/Strategy.h"
 #include "foundation/Log.h"
 
@@ -90,7 +91,7 @@ SAIMap::SAIMap(i32 side, i32 columns, i32 rows, f32 minX, f32 minZ, f32 maxX, f3
       cellRadius(std::sqrt(cellSizeX * cellSizeX * 0.25f + cellSizeZ * cellSizeZ * 0.25f)),
       thresholdSpeed(FLT_MAX), buffers{Buffer(this->columns, this->rows), Buffer(this->columns, this->rows)},
       scratch(u32(this->columns), u32(this->rows)),
-      modifiers(modifiers ? modifiers : &TemperatureTreeModifiers::getDefault())
+      modifiers(modifiers ? modifiers : &TemperatureTreeModifiers::getDefault()), world(&aiWorldMapObjects())
 {
     complete = buffers[0].complete() && buffers[1].complete() && scratch.values() && cellCount() > 0;
 }

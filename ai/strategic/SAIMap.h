@@ -5,7 +5,7 @@
 // when a pass ends.
 //
 //   SAIMap map(1, 1, 1, 0.0f, 0.0f, 4096.0f, 4096.0f, nullptr);   // default tree factors
-//   map.setWorld(&objects);
+//   map.setWorld(&objects);                                        // else the AI world
 //   while (!map.update(sai, 0.002f)) {}                            // one pass
 //   f32 heat = map.getTemperature(map.getFront())[0];
 //
@@ -109,6 +109,7 @@ public:
     // The map keeps its size: the dimension settings change nothing.
     void setMapXDimension(i32) {}
     void setMapYDimension(i32) {}
+    // The objects the pass counts; the AI world's unless set.
     void setWorld(StrategicMapWorld* objects) { world = objects; }
 
     // Both tables 0.0 but Security and UnitConstant 1.0.
@@ -195,7 +196,7 @@ private:
     MapLayer scratch;
     Progress progress;
     const TemperatureTreeModifiers* modifiers;
-    StrategicMapWorld* world = nullptr;
+    StrategicMapWorld* world;
     bool complete = false;
 };
 

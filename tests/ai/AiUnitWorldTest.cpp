@@ -12,6 +12,8 @@
 #include "ai/AiObjectGrid.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiUnit.h"
+#include "ai/strategic/SAIMap.h"
+#include "ai/strategic/StrategicMapObjects.h"
 #include "ai/AiUnitEntries.h"
 #include "ai/AiWorld.h"
 
@@ -529,3 +531,25 @@ TEST_F(AiUnitWorldTest, ServerForwardsAndTheEventQueue)
     EXPECT_EQ(w->getTeamTickets(7), 0);
 }
 } // namespace
+
+// The strategic map's view of the AI world: a side's own unit entry, read and counted.
+TEST_F(AiUnitWorldTest, StrategicMapCountsTheSidesUnitEntries)
+{
+    vehicle.informationTypes |= 1u << ITGround;
+    AiUnit* soldier = place(vehicle, 1000, 1000);
+    soldier->setSide(1);
+    const AiHandle own = soldier->getEntry(1);
+    StrategicMapObject seen;
+    ASSERT_TRUE(aiWorldMapObjects().read(own, seen));
+    EXPECT_EQ(seen.side, 1);
+    EXPECT_EQ(seen.position.x, 1000.0f);
+    EXPECT_EQ(seen.health, 1.0f);
+    EXPECT_TRUE((seen.typeMask >> ITGround) & 1u);
+    EXPECT_FALSE(aiWorldMapObjects().read(NoAiHandle, seen));
+
+    aitest::FakeSAI side1(1);
+    SAIMap map(1, 1, 1, 0.0f, 0.0f, 4096.0f, 4096.0f, nullptr);
+    ASSERT_TRUE(map.update(side1, 100.0f));
+    EXPECT_EQ(map.getBalance(map.getFront())[0], 2.0f);
+    EXPECT_EQ(map.getStatus(map.getFront())[0], StatusOwned);
+}

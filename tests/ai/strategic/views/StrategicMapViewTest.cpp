@@ -1,22 +1,27 @@
 // The strategic map's debug views on the headless renderer: the texture bytes of a view and
 // the quad that shows it at 0.8 opacity.
-#include "GraphicsTestSupport.h"
+#include "RendererTestSupport.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/ScreenQuad.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "ai/strategic/SAIMap.h"
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
-namespace graphicstest
+namespace strategictest
 {
 using namespace vesk::tyr3;
 
 namespace
 {
-class StrategicMapViewTest : public RendererFixture
+class StrategicMapViewTest : public rend::test::RendererStartedTest
 {
+protected:
+    u32 pixel(u32 x, u32 y) { return rend::test::backBufferPixel(renderer->getD3DDevice(), x, y); }
 };
 } // namespace
 
@@ -52,4 +57,4 @@ TEST_F(StrategicMapViewTest, StatusViewWritesItsBytesAndShowsThem)
     EXPECT_NEAR(int((right >> 16) & 0xFF), 204, 3) << std::hex << right;
     EXPECT_NEAR(int(right & 0xFF), 0, 3) << std::hex << right;
 }
-} // namespace graphicstest
+} // namespace strategictest
