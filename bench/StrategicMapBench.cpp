@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -153,3 +154,4 @@ void BM_PlainMean64(benchmark::State& state)
 }
 BENCHMARK(BM_PlainMean64);
 } // namespace
+BENCHMARK_MAIN();
