@@ -1,6 +1,7 @@
 // A side's strategic map: cells and tables, the best cells, the resumable blur, the cell
 // status rules and the pass over a small test world of AI objects.
 #include "FakeSAI.h"
+#include "SAIMapTestWorld.h"
 #include "StrategicTestSupport.h"
 
 #include "ai/AILifecycle.h"
@@ -25,98 +26,6 @@ constexpr size_t Security = 13, Infantry = 8, AntiTank = 10, HeavyAttack = 11, F
                  AverageStrategic = 14, AttackStrategic = 15, DefenceStrategic = 16, Naval = 3, AntiAir = 6,
                  UnitConstant = 47;
 
-u32 bits(std::initializer_list<i32> types)
-{
-    u32 mask = 0;
-    for (i32 t : types)
-        mask |= 1u << t;
-    return mask;
-}
-
-// The performance counter as the tests drive it: each read advances it by step ticks.
-struct SteppedClock
-{
-    static inline i64 ticks = 0;
-    static inline i64 step = 0;
-    static i64 read()
-    {
-        ticks += step;
-        return ticks;
-    }
-    explicit SteppedClock(i64 perRead)
-    {
-        ticks = 0;
-        step = perRead;
-        mapclock::setSource(&read);
-    }
-    ~SteppedClock() { mapclock::setSource(nullptr); }
-};
-
-// AI objects by handle, filed in the grids of a side index (units first).
-class TestWorld final : public StrategicMapWorld
-{
-public:
-    struct Filed
-    {
-        StrategicMapObject object;
-        i32 grid = 0;
-        bool unitGrid = true;
-        std::vector<AiHandle> occupants;
-    };
-
-    AiHandle add(const StrategicMapObject& o, i32 grid = 0, bool unitGrid = true)
-    {
-        const AiHandle h = AiHandle(objects.size() + 10);
-        objects[h] = Filed{o, grid, unitGrid, {}};
-        return h;
-    }
-    void collect(i32 sideIndex, bool purgeWeak, std::vector<AiHandle>& out) override
-    {
-        calls.emplace_back(sideIndex, purgeWeak);
-        for (bool units : {true, false})
-            for (auto it = objects.begin(); it != objects.end();)
-            {
-                const Filed& f = it->second;
-                if (f.grid != sideIndex || f.unitGrid != units || f.object.health < -1e9f)
-                {
-                    ++it;
-                    continue;
-                }
-                if (purgeWeak && f.object.health < 0.1f)
-                {
-                    it = objects.erase(it);
-                    continue;
-                }
-                out.push_back(it->first);
-                ++it;
-            }
-    }
-    bool read(AiHandle h, StrategicMapObject& out) override
-    {
-        const auto it = objects.find(h);
-        if (it == objects.end()) return false;
-        out = it->second.object;
-        return true;
-    }
-    void setTemperature(AiHandle h, f32 t) override { temperatures[h] = t; }
-    AiHandle firstOccupant(AiHandle h, i32) override
-    {
-        const auto it = objects.find(h);
-        return it == objects.end() || it->second.occupants.empty() ? NoAiHandle : it->second.occupants[0];
-    }
-    AiHandle nextOccupant(AiHandle occupant, i32) override
-    {
-        for (const auto& [h, f] : objects)
-            for (size_t i = 0; i + 1 < f.occupants.size(); ++i)
-                if (f.occupants[i] == occupant) return f.occupants[i + 1];
-        return NoAiHandle;
-    }
-
-    std::map<AiHandle, Filed> objects;
-    std::map<AiHandle, f32> temperatures;
-    std::vector<std::pair<i32, bool>> calls;
-};
-
 // A side-1 strategic AI that counts its table calls.
 struct Side1 final : aitest::FakeSAI
 {
@@ -127,18 +36,6 @@ struct Side1 final : aitest::FakeSAI
     }
     i32 computed = 0;
 };
-
-StrategicMapObject unit(i32 side, u32 mask, std::array<f32, 6> strengths, f32 health = 1.0f)
-{
-    StrategicMapObject o;
-    o.position = Vec3(100.0f, 0.0f, 100.0f);
-    o.side = side;
-    o.typeMask = mask | bits({ITUnit});
-    o.health = health;
-    o.hasUnit = true;
-    o.strengths = strengths;
-    return o;
-}
 
 void runPass(SAIMap& map, ISAI& sai)
 {

@@ -1,12 +1,13 @@
-// The strategic map's debug views on the headless renderer: the texture bytes of a view and
-// the quad that shows it at 0.8 opacity.
+// The strategic map's debug views on the headless renderer: what each view's texture holds
+// after a pass, and the quad that shows it at 0.8 opacity.
+#include "FakeSAI.h"
 #include "RendererTestSupport.h"
+#include "SAIMapTestWorld.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/PCDX8Renderer.h"
 #include "ENGINE/RendPCDX8/ScreenQuad.h"
 #include "ENGINE/RendPCDX8/TextureInterfaces.h"
-#include "ai/strategic/SAIMap.h"
 
 #include <cstdlib>
 #include <memory>
@@ -14,24 +15,70 @@
 
 namespace strategictest
 {
-using namespace vesk::tyr3;
-
 namespace
 {
 class StrategicMapViewTest : public rend::test::RendererStartedTest
 {
 protected:
     u32 pixel(u32 x, u32 y) { return rend::test::backBufferPixel(renderer->getD3DDevice(), x, y); }
+    // The texture's rows, without the padding of its pitch.
+    static std::vector<u8> readBack(rend::ITexture2D* texture, i32 columns, i32 rows)
+    {
+        rend::LockInfo info;
+        if (!texture->lock(nullptr, rend::TF_RGB_888, 0, &info, rend::TextureLockReadOnly)) return {};
+        std::vector<u8> bytes;
+        for (i32 r = 0; r < rows; ++r)
+        {
+            const auto* row = static_cast<const u8*>(info.bits) + size_t(r) * size_t(info.pitch);
+            bytes.insert(bytes.end(), row, row + 3 * columns);
+        }
+        texture->unlock(0);
+        return bytes;
+    }
 };
 } // namespace
 
-TEST_F(StrategicMapViewTest, StatusViewWritesItsBytesAndShowsThem)
+TEST_F(StrategicMapViewTest, EveryViewHoldsItsLayersBytes)
 {
-    ai::SAIMap map(1, 2, 1, 0.0f, 0.0f, 200.0f, 100.0f, nullptr);
-    map.getStatus(map.getFront())[0] = ai::StatusOwned;
-    map.getStatus(map.getFront())[1] = ai::StatusHostile;
+    // 2 x 2 cells: an own tank in (0, 0), an enemy ship in (1, 1).
+    SAIMap map(1, 2, 2, 0.0f, 0.0f, 200.0f, 200.0f, nullptr);
+    TestWorld world;
+    StrategicMapObject tank = unit(1, bits({ITGround}), {0, 0, 4, 0, 0, 0}, 0.5f);
+    tank.position = Vec3(50.0f, 0.0f, 50.0f);
+    world.add(tank);
+    StrategicMapObject ship = unit(2, bits({ITNaval}), {0, 0, 0, 6, 0, 0});
+    ship.position = Vec3(150.0f, 0.0f, 150.0f);
+    world.add(ship);
+    map.setWorld(&world);
+    aitest::FakeSAI side1(1);
+    ASSERT_TRUE(map.update(side1, 100.0f));
+
     EXPECT_EQ(map.createDebugView(8), nullptr);
-    std::unique_ptr<ai::SAIMapDebugView> view = map.createDebugView(6);
+    for (i32 kind = 0; kind < 8; ++kind)
+    {
+        std::unique_ptr<SAIMapDebugView> view = map.createDebugView(kind);
+        ASSERT_NE(view, nullptr) << kind;
+        std::vector<u8> expected(12);
+        view->writePixels(expected.data());
+        rend::IRenderer* r = rend::getRenderer();
+        r->beginScene();
+        view->refresh();
+        r->endScene();
+        EXPECT_EQ(readBack(view->getTexture(), 2, 2), expected) << "kind " << kind;
+    }
+    // The balance view: +2 spread by the blur to the near cells, -4 to the far ones.
+    std::unique_ptr<SAIMapDebugView> balance = map.createDebugView(5);
+    std::vector<u8> bytes(12);
+    balance->writePixels(bytes.data());
+    EXPECT_EQ(bytes, (std::vector<u8>{0, 0, 127, 0, 0, 127, 0, 0, 127, 0, 0, 127})) << "all cells -0.5";
+}
+
+TEST_F(StrategicMapViewTest, StatusViewShowsOverThePicture)
+{
+    SAIMap map(1, 2, 1, 0.0f, 0.0f, 200.0f, 100.0f, nullptr);
+    map.getStatus(map.getFront())[0] = StatusOwned;
+    map.getStatus(map.getFront())[1] = StatusHostile;
+    std::unique_ptr<SAIMapDebugView> view = map.createDebugView(6);
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->getQuad(), nullptr);
     EXPECT_FLOAT_EQ(view->getQuad()->getAlpha(), 0.8f);
@@ -43,13 +90,8 @@ TEST_F(StrategicMapViewTest, StatusViewWritesItsBytesAndShowsThem)
     view->refresh();
     r->endScene();
 
-    // The texture holds b0, b1, b2 per cell: Owned (0, 255, 0), Hostile (0, 0, 255).
-    rend::LockInfo info;
-    ASSERT_TRUE(view->getTexture()->lock(nullptr, rend::TF_RGB_888, 0, &info, rend::TextureLockReadOnly));
-    const auto* bytes = static_cast<const u8*>(info.bits);
-    EXPECT_EQ(std::vector<int>(bytes, bytes + 6), (std::vector<int>{0, 255, 0, 0, 0, 255}));
-    view->getTexture()->unlock(0);
-
+    // b0, b1, b2 per cell: Owned (0, 255, 0), Hostile (0, 0, 255).
+    EXPECT_EQ(readBack(view->getTexture(), 2, 1), (std::vector<u8>{0, 255, 0, 0, 0, 255}));
     // Over black at 0.8: green on the left half, red on the right.
     const u32 left = pixel(100, 240), right = pixel(540, 240);
     EXPECT_NEAR(int((left >> 8) & 0xFF), 204, 3) << std::hex << left;
