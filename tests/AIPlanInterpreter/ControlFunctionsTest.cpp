@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace
+namespace controltest
 {
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
@@ -192,4 +192,4 @@ TEST(ControlFunctionsTest, PointInRectCountsEdgesAndClampedDifferenceClamps)
         EXPECT_EQ(out, d.expected) << d.a << " - " << d.b;
     }
 }
-} // namespace
+} // namespace controltest

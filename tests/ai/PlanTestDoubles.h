@@ -37,9 +37,9 @@ public:
     i32 getMagazineCount() override { return magazineCount; }
     f32 getReloadTime() override { return 0.0f; }
     std::vector<i32> getMagazines() override { return magazines; }
-    Mat4 getAimTransform() override { return Mat4::identity(); }
+    Mat4 getAimTransform() override { return aimTransform; }
     Vec3 getAimPosition() override { return {}; }
-    Vec3 getLaunchOffset() override { return {}; }
+    Vec3 getLaunchOffset() override { return launchOffset; }
     bool getAutoReload() override { return false; }
     bool canFire() override { return ready; }
     f32 getHeat() override { return heat; }
@@ -58,6 +58,8 @@ public:
     i32 magazineCount = 0;
     bool ready = false;
     f32 heat = 0.0f;
+    Mat4 aimTransform = Mat4::identity();
+    Vec3 launchOffset;
     // The last spread the weapon's aim update gave; none before the first.
     std::optional<f32> spread;
 
@@ -109,6 +111,13 @@ public:
     Vec3 getPosition() const override { return position; }
     i32 getSide() const override { return side; }
     i32 getKind() const override { return kind; }
+    // Unrotated, at the position.
+    Mat4 getTransform() const override
+    {
+        Mat4 m = Mat4::identity();
+        m[3] = Vec4(position, 1.0f);
+        return m;
+    }
     u32 getViewFlags() const override { return flags; }
     AiPlugInComponent* getComponent(i32 slot) const override
     {
