@@ -5,7 +5,6 @@
 #include "PlanTestDoubles.h"
 #include "PlanTestSupport.h"
 
-#include "ai/AiMobileInstance.h"
 #include "ai/plan/BAPAimActions.h"
 #include "ai/plan/EntryTurretAim.h"
 
@@ -31,22 +30,6 @@ struct AimClock final : IAIMainCore
     f64 getRealTime() override { return 0.0; }
     bool reset() override { return true; }
     f32 time = 10.0f;
-};
-
-// A mobile part at a fixed velocity.
-class SteadyMobile final : public AiMobileComponentBase
-{
-public:
-    SteadyMobile(AiUnitEntry* entry, const Vec3& v) : AiMobileComponentBase(entry), velocity(v) {}
-    void update(f32) override {}
-    Vec3 getVelocity() override { return velocity; }
-    Vec3 getRotationVelocity() override { return {}; }
-    bool getLastValidPosition(Vec3&) override { return false; }
-    void predictPosition(f32, Vec3&) override {}
-    void predictPositionNow(Vec3&) override {}
-    AiHandle getPortalOwnerEntry() override { return NoAiHandle; }
-    i32 getPortalCell() override { return -1; }
-    Vec3 velocity;
 };
 
 struct AimFixture : aitest::AiFixture

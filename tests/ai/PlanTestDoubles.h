@@ -7,6 +7,7 @@
 
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiBot.h"
+#include "ai/AiMobileInstance.h"
 #include "ai/AiWeapon.h"
 #include "ai/WeaponTemplate.h"
 
@@ -97,6 +98,22 @@ public:
 
     std::vector<AiWeapon*> weapons;
     i32 selected = 0;
+};
+
+// A mobile part at a fixed velocity.
+class SteadyMobile final : public AiMobileComponentBase
+{
+public:
+    SteadyMobile(AiUnitEntry* entry, const Vec3& v) : AiMobileComponentBase(entry), velocity(v) {}
+    void update(f32) override {}
+    Vec3 getVelocity() override { return velocity; }
+    Vec3 getRotationVelocity() override { return {}; }
+    bool getLastValidPosition(Vec3&) override { return false; }
+    void predictPosition(f32, Vec3&) override {}
+    void predictPositionNow(Vec3&) override {}
+    AiHandle getPortalOwnerEntry() override { return NoAiHandle; }
+    i32 getPortalCell() override { return -1; }
+    Vec3 velocity;
 };
 
 // An AI object at a position, with the components the test files.
