@@ -135,7 +135,10 @@ TEST(MouseControlTest, ErrorsOutputsAndLimits)
             EXPECT_NEAR(got.yaw, c.yaw, 1e-4f);
             EXPECT_NEAR(got.vertical, c.vertical, 1e-4f);
             EXPECT_NEAR(got.horizontal, c.horizontal, 1e-4f);
-            if (c.askOnTarget) EXPECT_EQ(got.onTarget, c.onTarget.value_or(initial));
+            if (c.askOnTarget)
+            {
+                EXPECT_EQ(got.onTarget, c.onTarget.value_or(initial));
+            }
         }
     }
 }

@@ -239,7 +239,10 @@ TEST_F(TriggerTest, FireButtonsUpdateTheCurrentWeaponsSpreadFirst)
             EXPECT_TRUE(o.ok && !o.finished);
             EXPECT_EQ(input(c.button), 1.0f);
             ASSERT_EQ(weapon.spread.has_value(), c.factor.has_value());
-            if (c.factor) EXPECT_FLOAT_EQ(*weapon.spread, spreadOf(*c.factor));
+            if (c.factor)
+            {
+                EXPECT_FLOAT_EQ(*weapon.spread, spreadOf(*c.factor));
+            }
         }
     }
 }
