@@ -106,6 +106,11 @@ TEST_F(AimActionTest, TheMuzzleAndTheBallisticsAreSetUpFromTheWeapon)
         EXPECT_EQ(a.getAimer().inverseDrag, c.inverseDrag);
         EXPECT_EQ(a.getAimer().projectileSpeed, 300.0f);
         EXPECT_FLOAT_EQ(a.getAimer().gravity, aimGravity(2.0f));
+        Vec3 shot(9, 9, 9);
+        a.getProjectilePoint(&shot, 0.0f);
+        EXPECT_EQ(shot, c.muzzle) << "a shot starts at the muzzle";
+        a.getProjectilePoint(&shot, 0.01f);
+        EXPECT_NEAR(shot.x, c.muzzle.x + 3.0f, 0.05f) << "and flies along the barrel";
         clock.time += 0.1f;
     }
     EXPECT_LT(aimGravity(1.0f), 0.0f);
