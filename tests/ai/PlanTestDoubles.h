@@ -7,6 +7,7 @@
 
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiBot.h"
+#include "ai/AiMobileInstance.h"
 #include "ai/AiWeapon.h"
 #include "ai/WeaponTemplate.h"
 
@@ -17,6 +18,7 @@
 #include "input/PlayerInputSnapshot.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace plantest
@@ -36,9 +38,9 @@ public:
     i32 getMagazineCount() override { return magazineCount; }
     f32 getReloadTime() override { return 0.0f; }
     std::vector<i32> getMagazines() override { return magazines; }
-    Mat4 getAimTransform() override { return Mat4::identity(); }
+    Mat4 getAimTransform() override { return aimTransform; }
     Vec3 getAimPosition() override { return {}; }
-    Vec3 getLaunchOffset() override { return {}; }
+    Vec3 getLaunchOffset() override { return launchOffset; }
     bool getAutoReload() override { return false; }
     bool canFire() override { return ready; }
     f32 getHeat() override { return heat; }
@@ -57,9 +59,13 @@ public:
     i32 magazineCount = 0;
     bool ready = false;
     f32 heat = 0.0f;
+    Mat4 aimTransform = Mat4::identity();
+    Vec3 launchOffset;
+    // The last spread the weapon's aim update gave; none before the first.
+    std::optional<f32> spread;
 
 protected:
-    void applyDeviation(f32) override {}
+    void applyDeviation(f32 d) override { spread = d; }
 };
 
 // The second weapon-select input.
@@ -94,6 +100,22 @@ public:
     i32 selected = 0;
 };
 
+// A mobile part at a fixed velocity.
+class SteadyMobile final : public AiMobileComponentBase
+{
+public:
+    SteadyMobile(AiUnitEntry* entry, const Vec3& v) : AiMobileComponentBase(entry), velocity(v) {}
+    void update(f32) override {}
+    Vec3 getVelocity() override { return velocity; }
+    Vec3 getRotationVelocity() override { return {}; }
+    bool getLastValidPosition(Vec3&) override { return false; }
+    void predictPosition(f32, Vec3&) override {}
+    void predictPositionNow(Vec3&) override {}
+    AiHandle getPortalOwnerEntry() override { return NoAiHandle; }
+    i32 getPortalCell() override { return -1; }
+    Vec3 velocity;
+};
+
 // An AI object at a position, with the components the test files.
 class FakeObject final : public AiUnitEntry
 {
@@ -105,6 +127,15 @@ public:
     }
     Vec3 getPosition() const override { return position; }
     i32 getSide() const override { return side; }
+    i32 getKind() const override { return kind; }
+    // Unrotated, at the position.
+    Mat4 getTransform() const override
+    {
+        Mat4 m = Mat4::identity();
+        m[3] = Vec4(position, 1.0f);
+        return m;
+    }
+    u32 getViewFlags() const override { return flags; }
     AiPlugInComponent* getComponent(i32 slot) const override
     {
         return slot >= 0 && slot < ComponentCount ? components[size_t(slot)] : nullptr;
@@ -114,6 +145,8 @@ public:
 
     Vec3 position;
     i32 side = 1;
+    i32 kind = 3;
+    u32 flags = 0;
     std::array<AiPlugInComponent*, ComponentCount> components{};
 };
 
