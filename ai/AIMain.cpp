@@ -2,6 +2,7 @@
 
 #include "AIInterfaces/IAISettings.h"
 #include "ai/AIEventSink.h"
+#include "ai/AIRadio.h"
 #include "ai/AiHelpers.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/AiObjectParts.h"
@@ -86,6 +87,7 @@ AIMain::AIMain()
     searchMaps = std::make_unique<SearchMapManager>();
     botManager = std::make_unique<BotManager>();
     eventSink = std::make_unique<AIEventSink>();
+    if (AIRadio* radio = aiRadio()) radio->setTime(0.0f);
 }
 
 AIMain::~AIMain()

@@ -304,6 +304,11 @@ private:
     // Sensing phases: the shell's candidates, and the sight test of one candidate.
     void collectSenseCandidates(AiUnitEntry* vehicle);
     void testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3& eye);
+    // A sighting handed to the other bots of the crew: those driving the bot's vehicle (the
+    // vehicle a turret or gun station belongs to) and its turrets and gun stations.
+    void reportToCrew(AiHandle handle, const SenseSample& sample, i32 partIndex, AiUnitEntry* object);
+    // Queues a tested line of sight while the bot manager shows what bots sense.
+    static void showSightLine(const Vec3& eye, const Vec3& target, bool clear);
     // The world object the bot's player controls; null without one.
     world::IObject* controlledObject();
 

@@ -61,6 +61,17 @@ void AiBot::notifySensed(AiHandle handle, const SenseSample& sample, i32 partInd
     if (!object) return;
     const f32 now = aiClockTime();
     object->sense(now, 1.0f);
+    // Its turrets and gun stations count as seen with it.
+    if (AiUnit* unit = object->getUnit())
+    {
+        i32 at = 0;
+        for (AiUnit* station = unit->firstSecondary(at); station; station = unit->nextSecondary(at))
+        {
+            AiUnitEntry* part = lookupAiHandle(station->getEntry(i32(side)));
+            if (!part) break;
+            part->sense(now, 1.0f);
+        }
+    }
     auto known = knownObjects.find(handle);
     if (known != knownObjects.end())
     {
@@ -171,17 +182,20 @@ void AiBot::checkKnownObjects(f64 start, f64 budget)
                 std::vector<AiUnit*> ignore{ownUnit, unit};
                 if (AiUnitInstance* u = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)))
                     ignore.push_back(u->getVehicleUnit());
+                // flag: the cheap test by chance, for a target at a low level of detail.
                 auto clear = [&](const Vec3& target, bool flag)
-                { return !world->isLineBlocked(eye, target, &ignore, !flag, 0.75f, true); };
+                { return !world->isLineBlocked(eye, target, &ignore, flag, 0.75f, true); };
                 Vec3 sample = transformedPoint(object->getTransform(), entry->localSample);
+                Vec3 tried = sample;
                 if (!soldier && clear(centre, lowDetail))
-                    seen = true, sample = centre;
+                    seen = true, sample = tried = centre;
                 else if (!lowDetail && clear(sample, false))
                     seen = true;
                 else if (!lowDetail)
                 {
                     Vec3 worldPoint, framePoint;
                     world->getRandomSurfacePoint(worldPoint, framePoint, unit);
+                    tried = worldPoint;
                     if (clear(worldPoint, false))
                     {
                         seen = true;
@@ -194,7 +208,9 @@ void AiBot::checkKnownObjects(f64 start, f64 budget)
                     object->sense(now, 1.0f);
                     entry->unseen = false;
                     entry->worldSample = sample;
+                    reportToCrew(entry->handle, SenseSample{entry->localSample}, entry->partIndex, object);
                 }
+                showSightLine(eye, tried, seen);
             }
             bool forgotten = false;
             if (!seen)

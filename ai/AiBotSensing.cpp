@@ -1,10 +1,11 @@
 // The bot's sensing: sweeps through three distance shells of a cone in front of it, nearest
 // candidates first, with up to ten lines of sight per candidate, spread over frames by a time
-// budget. Seen objects go into the memory (AiBotMemory.cpp).
+// budget. Seen objects go into the memory of the bot and of its crew (AiBotMemory.cpp).
 #include "ai/AiBot.h"
 
 #include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IAiDebugDraw.h"
 #include "AIInterfaces/IAISettings.h"
 #include "AIInterfaces/IBotManager.h"
 #include "ai/AiObjectGrid.h"
@@ -25,7 +26,10 @@ namespace
 {
 constexpr f32 ShellNear[SensingShells] = {0.01f, 0.5f, 0.75f};
 constexpr f32 ShellFar[SensingShells] = {0.5f, 0.75f, 1.0f};
-constexpr u32 MaxSamples = 10;
+// Lines of sight queued for the debug drawing: clear and blocked, for one frame.
+constexpr u32 ClearSightColour = 0x00FF0000u;
+constexpr u32 BlockedSightColour = 0x000000FFu;
+constexpr f32 SightLineDuration = 0.0333333f;
 
 f64 sensingClock()
 {
@@ -138,24 +142,60 @@ void AiBot::collectSenseCandidates(AiUnitEntry* vehicle)
     SensingQueryFilter filter(i32(side), position, range * range);
     for (bool unitGrids : {false, true})
         world->queryUnitsInCircle(senseQueryResults, position, range, i32(side), unitGrids, &filter);
+    auto append = [&](AiUnit* unit)
+    {
+        const AiHandle handle = unit->getEntry(i32(side));
+        if (handle == 0 || handle == NoAiHandle) return;
+        if (std::any_of(senseCandidates.begin(), senseCandidates.end(),
+                        [&](const auto& c) { return c.second == handle; }))
+            return;
+        senseCandidates.emplace_back((unit->getPosition() - position).lengthSquared(), handle);
+    };
+    // Whoever sits in a crewable unit is a candidate of his own, at his own distance.
+    auto appendDriver = [&](AiUnit* unit)
+    {
+        auto* crew = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit));
+        AiUnit* driver = crew ? crew->getOccupantUnit() : nullptr;
+        if (driver && driver->getSide() != i32(side)) append(driver);
+    };
     for (AiHandle found : senseQueryResults)
     {
         AiUnitEntry* entry = lookupAiHandle(found);
         AiUnit* unit = entry ? entry->getUnit() : nullptr;
         if (!unit || !sphereInFrustum(shellFrustum, unit->getPosition(), unit->getBoundingRadius())) continue;
-        const AiHandle handle = unit->getEntry(i32(side));
-        if (handle == 0 || handle == NoAiHandle) continue;
-        if (std::any_of(senseCandidates.begin(), senseCandidates.end(),
-                        [&](const auto& c) { return c.second == handle; }))
-            continue;
-        senseCandidates.emplace_back((unit->getPosition() - position).lengthSquared(), handle);
-        // The driver of a vehicle is a candidate of its own, at its own distance.
-        auto* crew = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit));
-        AiUnit* driver = crew ? crew->getOccupantUnit() : nullptr;
-        if (driver && driver->getSide() != i32(side))
-            if (const AiHandle d = driver->getEntry(i32(side)); d != 0 && d != NoAiHandle)
-                senseCandidates.emplace_back((driver->getPosition() - position).lengthSquared(), d);
+        append(unit);
+        appendDriver(unit);
+        // The crews of its turrets and gun stations; those units are no candidates themselves.
+        i32 at = 0;
+        for (AiUnit* child = unit->firstSecondary(at); child; child = unit->nextSecondary(at)) appendDriver(child);
     }
+}
+
+void AiBot::showSightLine(const Vec3& eye, const Vec3& target, bool clear)
+{
+    IBotManager* bots = botManager();
+    AiDebugDrawInterface* draw = getAiDebugDraw();
+    if (!bots || !draw || !bots->getShowBotSense()) return;
+    draw->addLine(eye, target, clear ? ClearSightColour : BlockedSightColour, SightLineDuration);
+}
+
+void AiBot::reportToCrew(AiHandle handle, const SenseSample& sample, i32 partIndex, AiUnitEntry* object)
+{
+    AiUnitEntry* vehicle = lookupAiHandle(vehicleHandle);
+    AiUnit* own = vehicle ? vehicle->getUnit() : nullptr;
+    // The crew's vehicle: the unit itself, or the one its turret or gun station belongs to.
+    AiUnit* crewVehicle = own ? own->getPrimary() : nullptr;
+    IBotManager* bots = botManager();
+    if (!crewVehicle || !bots) return;
+    auto tell = [&](AiUnit* unit)
+    {
+        IBot* bot = bots->getBotByObject(unit);
+        if (bot && bot != this) bot->notifySensed(handle, sample, partIndex, object);
+    };
+    tell(crewVehicle);
+    i32 at = 0;
+    for (AiUnit* station = crewVehicle->firstSecondary(at); station; station = crewVehicle->nextSecondary(at))
+        tell(station);
 }
 
 void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3& eye)
@@ -176,9 +216,7 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
     if (auto* crew = dynamic_cast<AiUnitInstance*>(unit->getInstance(AiPlugInType::Unit)))
         if (AiUnit* carrier = crew->getVehicleUnit()) ignore.push_back(carrier);
 
-    const f32 distance = (centre - eye).length();
-    const u32 samples = distance > 0.0f ? std::clamp<u32>(u32(std::max(0.0f, 30.0f * radius / distance)), 1, MaxSamples)
-                                        : MaxSamples;
+    const u32 samples = sensingSampleCount(radius, (centre - eye).length());
     const bool soldier = unit->getPose() != 0;
     i32 partIndex = -1;
     for (u32 k = 0; k < samples; ++k)
@@ -199,8 +237,15 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
         {
             world->getRandomSurfacePoint(worldPoint, framePoint, unit);
         }
-        if (world->isLineBlocked(eye, worldPoint, &ignore, !lowDetail, 0.8f, true)) continue;
-        notifySensed(handle, SenseSample{framePoint}, soldier ? partIndex : -1, object);
+        // A target at a low level of detail gets the cheap test by chance, any other the
+        // exact one against the objects' meshes.
+        const bool clear = !world->isLineBlocked(eye, worldPoint, &ignore, lowDetail, 0.8f, true);
+        showSightLine(eye, worldPoint, clear);
+        if (!clear) continue;
+        const SenseSample sample{framePoint};
+        const i32 part = soldier ? partIndex : -1;
+        notifySensed(handle, sample, part, object);
+        reportToCrew(handle, sample, part, object);
         return;
     }
 }

@@ -166,6 +166,7 @@ void AiObjectGrid::walk(const CellRange& r, std::vector<AiHandle>& out, AiObject
         return;
     }
     querying = true;
+    walked.clear();
     for (i32 iy = r.y0; iy <= r.y1; ++iy)
         for (i32 ix = r.x0; ix <= r.x1; ++ix)
             for (const Node& n : cell(ix, iy))
@@ -173,13 +174,20 @@ void AiObjectGrid::walk(const CellRange& r, std::vector<AiHandle>& out, AiObject
                 if (n.entry->visited) continue;
                 n.entry->visited = true;
                 visited.push_back(n.entry);
-                AiUnitEntry* object = lookupAiHandle(n.handle);
-                if (!object || (filter && !filter->accept(object))) continue;
-                if (test(*n.entry)) out.push_back(n.handle);
+                walked.push_back(n.handle);
             }
     for (GridEntry* e : visited)
         e->visited = false;
     visited.clear();
+    // A filter may refresh an entry, which re-files it in these cells: it runs after the walk,
+    // and the test reads the entry as filed then.
+    for (AiHandle handle : walked)
+    {
+        AiUnitEntry* object = lookupAiHandle(handle);
+        if (!object || (filter && !filter->accept(object))) continue;
+        auto filed = entries.find(handle);
+        if (filed != entries.end() && test(*filed->second)) out.push_back(handle);
+    }
     querying = false;
 }
 

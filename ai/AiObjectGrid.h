@@ -9,7 +9,7 @@
 //   grid.queryCircle(Vec2(x, z), 75.0f, out, &filter); // appends; never clears out
 //
 // Queries are not re-entrant: a filter must not query the same grid (such a nested query is
-// refused with a log line). Main thread only.
+// refused with a log line); it may re-file or remove entries. Main thread only.
 #pragma once
 
 #include "AIInterfaces/AiFixedPool.h"
@@ -118,6 +118,7 @@ private:
     std::vector<Cell> cells;
     std::map<AiHandle, GridEntry*> entries;
     std::vector<GridEntry*> visited;
+    std::vector<AiHandle> walked;
     bool querying = false;
 };
 

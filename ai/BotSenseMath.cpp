@@ -76,6 +76,14 @@ f32 sensingQuarterCosine(u32 viewCategory, u32 shell)
     return cone(viewCategory, shell).quarterCosine;
 }
 
+u32 sensingSampleCount(f32 radius, f32 distance)
+{
+    constexpr u32 MaxSamples = 10;
+    if (!(distance > 0.0f)) return MaxSamples;
+    const f32 n = 30.0f * radius / distance;
+    return n >= f32(MaxSamples) ? MaxSamples : std::max(1u, u32(std::max(0.0f, n)));
+}
+
 bool classifyDirectionSectors(u32* axisSector, u32* quadrantSector, f32* axisValue, f32* quadrantValue,
                               const Vec3* direction)
 {

@@ -23,6 +23,10 @@ constexpr u32 SensingShells = 3;
 f32 sensingAngle(u32 viewCategory, u32 shell);
 f32 sensingQuarterCosine(u32 viewCategory, u32 shell);
 
+// The lines of sight tried on an object of the radius at the distance from the eye: 30 x
+// radius / distance truncated, within 1 to 10 (10 at distance 0).
+u32 sensingSampleCount(f32 radius, f32 distance);
+
 // Axis sectors 0 (+z), 1 (+x), 2 (-z), 3 (-x), centred on the axes; quadrant sectors 4 (+x, +z),
 // 5 (+x, -z), 6 (-x, -z), 7 (-x, +z). Writes the direction's axis sector with its projection on
 // the bounding diagonal and its quadrant sector with its projection on the bounding axis;

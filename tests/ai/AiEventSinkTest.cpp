@@ -13,6 +13,7 @@
 #include "AIInterfaces/IAISettings.h"
 #include "game/KVPlayer.h"
 #include "world/CompositeObject.h"
+#include "world/SimpleObject.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,18 @@ using kv::game::KVPlayer;
 
 namespace
 {
+// A projectile the player fired, without a template.
+class Shot final : public world::SimpleObject
+{
+public:
+    Shot(i32 playerId, const Vec3& at) : SimpleObject(nullptr), playerId(playerId) { setAbsolutePosition(at); }
+    i32 getFiringPlayerId() override { return playerId; }
+
+private:
+    ~Shot() override = default;
+    i32 playerId;
+};
+
 // A shooter of team 1 at the origin (a unit with a unit part, seen by both sides), and bots
 // placed around it, with the AI and its event sink running.
 class AiEventSinkTest : public aitest::AiFixture
@@ -37,8 +50,11 @@ protected:
         IPlayer* p = players().createPlayer(KVPlayer::ClassId, "Shooter", -1);
         KVPlayer::from(p)->setTeam(1);
         shooter = p;
-        shooterUnit = place(Vec3(), 1);
-        shooter->setVehicle(shooterUnit->getWorldObject(), -1);
+        // A player controls a vehicle with a camera.
+        auto* body = new worldtest::FakeVehicle;
+        body->getCameras().push_back(nullptr);
+        shooterUnit = place(Vec3(), 1, body);
+        shooter->setVehicle(body, 0);
     }
     ~AiEventSinkTest() override
     {
@@ -47,9 +63,9 @@ protected:
         bots.clear();
         for (world::PlayerObject* o : objects) o->release();
     }
-    AiUnit* place(const Vec3& p, i32 side)
+    AiUnit* place(const Vec3& p, i32 side, world::PlayerObject* o = nullptr)
     {
-        world::PlayerObject* o = makeObject();
+        if (!o) o = makeObject();
         objects.push_back(o);
         o->setAbsolutePosition(p);
         AiUnit* unit = AiUnitFactory::create(&soldier, 0, o);
@@ -134,6 +150,39 @@ TEST_F(AiEventSinkTest, AFiredShotWarnsEveryEnemyBotWithinFiftyMetresAndStampsTh
     own.disabled = true;
     sink().shotFiredBy(shooterUnit, 1, muzzle);
     EXPECT_EQ(own.stamps, 1u) << "a disabled bot does not count";
+}
+
+TEST_F(AiEventSinkTest, AHitGivesTheVictimAHeavyAndALightEventAndCountsForTheShooter)
+{
+    aitest::FakeBot& victim = bot(Vec3(50, 0, 2), 2);
+    world::PlayerObject* victimObject = objects.back();
+    aitest::FakeBot& bystander = bot(Vec3(50, 0, 30), 2);
+    aitest::FakeBot& own = bot(Vec3(0, 0, -5), 1);
+    manager().byObject[shooterUnit] = &own;
+    const AiHandle victimSeen = AiUnit::of(victimObject)->getEntryHandle(1);
+    own.known[victimSeen] = KnownEntry{};
+
+    const Vec3 impact(50, 1, 2);
+    Shot* shot = new Shot(shooter->getPlayerId(), impact);
+    sink().onProjectileHit(shot, victimObject);
+    ASSERT_EQ(victim.events.size(), 2u);
+    const DangerEvent& heavy = *victim.events[0].first;
+    EXPECT_TRUE(heavy.isHeavy());
+    EXPECT_EQ(victim.events[0].second, shooterUnit->getEntryHandle(2)) << "keyed by the shooter as side 2 sees him";
+    EXPECT_EQ(heavy.position, Vec3()) << "from the shooter";
+    EXPECT_EQ(heavy.secondPosition, impact);
+    EXPECT_FALSE(victim.events[1].first->isHeavy()) << "then the shot line passes it";
+    EXPECT_EQ(victim.events[1].second, AIEventSink::NoVictimKey);
+    EXPECT_TRUE(bystander.events.empty()) << "30 m off the line";
+    EXPECT_EQ(own.known[victimSeen].hitCount, 1u);
+
+    // A projectile that ends without hitting anything only warns along its line.
+    victim.events.clear();
+    sink().onProjectileDetonated(shot);
+    ASSERT_EQ(victim.events.size(), 1u);
+    EXPECT_FALSE(victim.events[0].first->isHeavy());
+    EXPECT_EQ(own.known[victimSeen].hitCount, 1u);
+    shot->release();
 }
 
 TEST(AiEventSinkStrength, FiredStrengthSumsTheTypesTheWeaponCanHurt)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -226,4 +227,43 @@ TEST_F(AiObjectGridTest, NestedQueryIsRefused)
     EXPECT_TRUE(nested.inner.empty());
     // The grid is usable again afterwards.
     EXPECT_EQ(circle(Vec2(10, 10), 50.0f).size(), 1u);
+}
+
+// A filter that refreshes what it is asked about re-files entries while the query runs: the
+// query finds them where they are afterwards.
+TEST_F(AiObjectGridTest, AFilterMayRefileOrRemoveEntriesDuringItsQuery)
+{
+    const AiHandle stays = add(Vec3(10, 0, 10));
+    const AiHandle moves = add(Vec3(20, 0, 10));
+    const AiHandle leaves = add(Vec3(30, 0, 10));
+    const AiHandle gone = add(Vec3(40, 0, 10));
+    struct Refreshing final : AiObjectFilter
+    {
+        std::function<void(AiUnitEntry*)> refresh;
+        bool accept(AiUnitEntry* e) override
+        {
+            refresh(e);
+            return true;
+        }
+    } filter;
+    filter.refresh = [&](AiUnitEntry* e)
+    {
+        if (e == entry(moves))
+        {
+            entry(moves)->position = Vec3(150, 0, 150); // another cell, still inside the circle
+            grid->insertOrUpdate(moves);
+        }
+        else if (e == entry(leaves))
+        {
+            entry(leaves)->position = Vec3(350, 0, 350); // out of the circle
+            grid->insertOrUpdate(leaves);
+        }
+        else if (e == entry(stays))
+            grid->remove(gone);
+    };
+    std::vector<AiHandle> out;
+    grid->queryCircle(Vec2(10, 10), 250.0f, out, &filter);
+    EXPECT_EQ(out, (std::vector<AiHandle>{stays, moves}));
+    EXPECT_EQ(grid->getCellHandles(1, 1), std::vector<AiHandle>{moves});
+    EXPECT_FALSE(grid->isFiled(gone));
 }

@@ -180,4 +180,16 @@ TEST_F(AiRadioConsoleTest, TheSettingsMakeTheRadioAndTheConsoleReachesIt)
     lines("AI.reset");
     EXPECT_EQ(aiRadio(), nullptr);
 }
+
+TEST_F(AiRadioConsoleTest, StartingTheAiSetsTheRadiosTimeToZero)
+{
+    lines("aiSettings.setMaxNBots 2");
+    ASSERT_NE(aiRadio(), nullptr);
+    aiRadio()->setTime(42.0f);
+    lines("AI.init 0");
+    EXPECT_EQ(aiRadio()->getTime(), 0.0);
+    aiRadio()->setTime(7.0f);
+    lines("AI.init 0");
+    EXPECT_EQ(aiRadio()->getTime(), 7.0) << "a second init finds the AI running";
+}
 } // namespace

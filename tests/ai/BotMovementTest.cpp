@@ -367,6 +367,32 @@ TEST_F(BotMovementTest, TheReservedModeSavesTheFirstModeAndLeavesWhenIdle)
     }
 }
 
+// Steps without progress add up over the requests: stuck only beyond 3000 of them.
+TEST_F(BotMovementTest, ABotCountsAsStuckAfterMoreThan3000StepsWithoutProgress)
+{
+    const Vec3 target(101.0f, 0.0f, 100.0f); // within the vehicle radius
+    bool onLastLeg = true;
+    MapPos waypoint;
+    // Each request gives up at its 401st step, which counts as well.
+    u32 total = 0;
+    while (total < 3000)
+    {
+        ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+        bool following = true;
+        while (following && total < 3000)
+        {
+            following = bot->followRoute(&onLastLeg, &waypoint);
+            ++total;
+        }
+    }
+    u32 reported = 0;
+    EXPECT_FALSE(bot->getStuckTicks(&reported));
+    EXPECT_EQ(reported, 3000u);
+    bot->followRoute(&onLastLeg, &waypoint);
+    EXPECT_TRUE(bot->getStuckTicks(&reported));
+    EXPECT_EQ(reported, 3001u);
+}
+
 TEST_F(BotMovementTest, AFollowerWithoutProgressNearTheTargetStallsAndGivesUp)
 {
     const Vec3 target(101.0f, 0.0f, 100.0f); // within the vehicle radius 2.97

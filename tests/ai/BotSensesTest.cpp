@@ -1,6 +1,8 @@
 // A bot's senses: the direction sectors and look-around ages, the shot-line distance, and the
 // memory of sighted objects with its enemy and neutral lists and the danger sums.
+#include "AiGeometryTestSupport.h"
 #include "AiTestSupport.h"
+#include "FakeBots.h"
 
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
@@ -13,7 +15,9 @@
 #include "ai/BehaviourSelector.h"
 #include "ai/BotSenseMath.h"
 
+#include "AIInterfaces/IAiDebugDraw.h"
 #include "AIInterfaces/IAISettings.h"
+#include "ai/BotManager.h"
 #include "world/CompositeObject.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +104,24 @@ TEST(BotSenseMath, TheSensingConesComeFromDegrees)
     EXPECT_FLOAT_EQ(sensingAngle(5, 9), sensingAngle(0, 0));
 }
 
+TEST(BotSenseMath, SampleCountsGrowWithTheApparentSizeFromOneToTen)
+{
+    struct Case
+    {
+        f32 radius;
+        f32 distance;
+        u32 samples;
+    };
+    const Case cases[] = {
+        {0.5f, 250.0f, 1}, // far and small
+        {5.0f, 10.0f, 10}, // near and large
+        {1.0f, 9.0f, 3},   // 3.33 truncated
+        {2.0f, 25.0f, 2},  {0.0f, 10.0f, 1}, {1.0f, 3.0f, 10}, {1.0f, 0.0f, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sensingSampleCount(c.radius, c.distance), c.samples) << c.radius << " at " << c.distance;
+}
+
 TEST(BotSenseMath, ShotLineDistanceIgnoresHeightAndEndsAtTheSegment)
 {
     struct Case
@@ -126,8 +148,7 @@ protected:
     {
         getAISettingsSetup()->setNSides(2);
         initAI(0);
-        bot = std::make_unique<AiBot>(new AiObjectHandle, 0u, nullptr, 1.0f, 1.0f, 0u, 0.5f, nullptr, nullptr,
-                                      new BehaviourState, nullptr, 1u, nullptr, nullptr);
+        bot = makeBot(0, 1);
         Frustum& view = bot->getViewFrustum();
         view.setPerspective(90.0f * Degree, 1.0f, 0.01f, 100.0f);
         view.transform(Mat4::identity());
@@ -141,16 +162,26 @@ protected:
     AiHandle place(const Vec3& p, i32 side, bool root = true, AITemplate* t = nullptr)
     {
         world::PlayerObject* o = makeObject();
+        if (!root) o->setFlags(0, world::ObjectFlags::IsRoot);
+        return attach(o, p, side, t ? *t : crate)->getEntry(1);
+    }
+    // A unit of the template on the object (kept until the test ends), placed at p.
+    AiUnit* attach(world::PlayerObject* o, const Vec3& p, i32 side, AITemplate& t)
+    {
         objects.push_back(o);
         o->setAbsolutePosition(p);
-        if (!root) o->setFlags(0, world::ObjectFlags::IsRoot);
-        AiUnit* unit = AiUnitFactory::create(t ? t : &crate, 0, o);
+        AiUnit* unit = AiUnitFactory::create(&t, 0, o);
         o->setComponent(world::ComponentId::AiUnitPart, unit);
         unit->release();
         unit->initialize();
         unit->setSide(side);
         units.push_back(unit);
-        return unit->getEntry(1);
+        return unit;
+    }
+    std::unique_ptr<AiBot> makeBot(u32 index, u32 side)
+    {
+        return std::make_unique<AiBot>(new AiObjectHandle, index, nullptr, 1.0f, 1.0f, 0u, 0.5f, nullptr, nullptr,
+                                       new BehaviourState, nullptr, side, nullptr, nullptr);
     }
     void sense(AiHandle h, const Vec3& sample = Vec3())
     {
@@ -165,6 +196,8 @@ protected:
     static f32 now() { return aiClockTime(); }
 
     AITemplate crate{"crate"};
+    AITemplate listener{"listener"};
+    AITemplate walker{"walker"};
     std::vector<world::PlayerObject*> objects;
     std::vector<AiUnit*> units;
     std::unique_ptr<AiBot> bot;
@@ -301,6 +334,46 @@ TEST_F(BotMemoryTest, TheShortWindowShrinksWithTheNumberOfEvents)
         EXPECT_EQ(bot->getLatestEventTime(100, &latest), c.kept);
         EXPECT_EQ(bot->getDangerEvents().size(), c.kept ? c.events : 0u);
     }
+}
+
+TEST_F(BotMemoryTest, AContactUndetectedForMoreThanThirtySecondsIsDropped)
+{
+    listener.addPlugIn(new MobilePlugIn);
+    bot->setVehicleHandle(place(Vec3(), 1, true, &listener));
+    auto* heard = new MobilePlugIn; // heard within 10 m while it stands
+    heard->maxSpeed = 5.0f;
+    walker.addPlugIn(heard);
+    walker.addPlugIn(new ArmamentPlugIn);
+    const AiHandle h = place(Vec3(0, 0, 5), 2, true, &walker);
+    const AiHandle crateHandle = place(Vec3(0, 0, 3), 2);
+
+    advance(1.0f);
+    bot->reportContact(h);
+    EXPECT_EQ(bot->getTrackedSet().count(h), 0u) << "the bot's own shot 1 s ago drowns it";
+    advance(4.0f);
+    bot->reportContact(crateHandle);
+    EXPECT_EQ(bot->getTrackedSet().count(crateHandle), 0u) << "nothing that moves";
+    bot->reportContact(h);
+    EXPECT_EQ(bot->getTrackedSet().count(h), 1u);
+    update();
+    ASSERT_EQ(bot->getTrackedContacts().size(), 1u);
+    EXPECT_TRUE(bot->getTrackedContacts().front()->detected);
+
+    // Out of hearing: the contact is lost and kept for 30 s after that change.
+    objects[1]->setAbsolutePosition(Vec3(0, 0, 50));
+    advance(2.0f);
+    lookupAiHandle(h)->update(now());
+    update();
+    ASSERT_EQ(bot->getTrackedContacts().size(), 1u);
+    EXPECT_FALSE(bot->getTrackedContacts().front()->detected);
+    EXPECT_FLOAT_EQ(bot->getTrackedContacts().front()->time, now());
+    advance(30.0f);
+    update();
+    EXPECT_EQ(bot->getTrackedContacts().size(), 1u) << "30 s after the change";
+    advance(0.5f);
+    update();
+    EXPECT_TRUE(bot->getTrackedContacts().empty());
+    EXPECT_EQ(bot->getTrackedSet().count(h), 0u);
 }
 
 TEST_F(BotMemoryTest, LookAroundAgesGrowWithTheClockAndAWideConeCoversThem)
@@ -448,5 +521,199 @@ TEST_F(BotSensingTest, NearbyObjectsLeaveOutEverythingThatMoves)
     EXPECT_TRUE(std::any_of(near.begin(), near.end(),
                             [&](AiUnitEntry* e) { return e->getUnit() == lookupAiHandle(rock)->getUnit(); }));
     for (AiUnitEntry* entry : near) EXPECT_LT(entry->getPosition().length(), 100.0f);
+}
+
+// Records the lines queued for the debug drawing.
+class RecordingDebugDraw final : public AiDebugDrawInterface
+{
+public:
+    struct Line
+    {
+        Vec3 from, to;
+        u32 colour;
+        f32 duration;
+    };
+    u32 addLine(const Vec3& from, const Vec3& to, u32 colour, f32 duration) override
+    {
+        lines.push_back({from, to, colour, duration});
+        return u32(lines.size());
+    }
+    // The lines to the point, all of the colour; -1 when one has another colour.
+    int countTo(const Vec3& p, u32 colour) const
+    {
+        int n = 0;
+        for (const Line& l : lines)
+            if (l.to == p)
+            {
+                if (l.colour != colour) return -1;
+                ++n;
+            }
+        return n;
+    }
+    std::vector<Line> lines;
+};
+
+constexpr u32 ClearLine = 0x00FF0000u;
+constexpr u32 BlockedLine = 0x000000FFu;
+
+// Over a ground at height 0 that blocks every line reaching below it; the bot's eye at the
+// origin sits on it.
+class BotSightLinesTest : public BotSensingTest
+{
+protected:
+    // An enemy vehicle at p whose object has the radius.
+    AiHandle vehicleAt(const Vec3& p, f32 radius)
+    {
+        auto* o = new worldtest::FakeVehicle;
+        o->radius = radius;
+        return attach(o, p, 2, soldier)->getEntry(1);
+    }
+    RefPtr<aitest::FlatGround> ground{new aitest::FlatGround};
+    geom::ScopedCurrentTerrain installedGround{ground.get()};
+    RecordingDebugDraw draw;
+};
+
+TEST_F(BotSightLinesTest, EachTriedSampleIsShownInTheColourOfItsResult)
+{
+    struct Case
+    {
+        const char* what;
+        Vec3 position;
+        f32 radius;
+        int lines;
+        u32 colour;
+    };
+    // Below the ground every sample is tried and blocked; in plain view the first one ends it.
+    const Case cases[] = {
+        {"far and small", {0, -1, 250}, 0.5f, 1, BlockedLine},
+        {"near and large", {0, -1, 10}, 5.0f, 10, BlockedLine},
+        {"between", {0, -1, 9}, 1.0f, 3, BlockedLine},
+        {"in plain view", {-3, 1, 20}, 5.0f, 1, ClearLine},
+    };
+    std::vector<AiHandle> handles;
+    for (const Case& c : cases) handles.push_back(vehicleAt(c.position, c.radius));
+
+    sweep(1);
+    EXPECT_TRUE(draw.lines.empty()) << "not while the bot manager hides what bots sense";
+    getAIMain()->getBotManager()->setShowBotSense(true);
+    bot->resetState();
+    sweep(1);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(draw.countTo(c.position, c.colour), c.lines) << c.what;
+        EXPECT_EQ(bot->findKnown(handles[size_t(&c - cases)]) != 0, c.colour == ClearLine) << c.what;
+    }
+    ASSERT_FALSE(draw.lines.empty());
+    EXPECT_EQ(draw.lines.front().from, Vec3()) << "from the eye";
+    EXPECT_FLOAT_EQ(draw.lines.front().duration, 0.0333333f);
+
+    // The memory check shows its line to what it remembers and sees.
+    draw.lines.clear();
+    update();
+    EXPECT_EQ(draw.countTo(cases[3].position, ClearLine), 1);
+    EXPECT_EQ(draw.lines.size(), 1u);
+}
+
+// Vehicles with a turret: a unit of a player control object whose child, a turret, carries a
+// secondary unit; both seat a player.
+class BotCrewTest : public BotSensingTest
+{
+protected:
+    BotCrewTest()
+    {
+        turret.secondary = true;
+        turret.addPlugIn(new UnitPlugIn);
+        managerOwned = std::make_unique<aitest::FakeBotManager>();
+    }
+    ~BotCrewTest() override
+    {
+        for (auto* v : vehicles)
+        {
+            v->driver = nullptr;
+            if (v->getParent()) v->getParent()->removeChild(v);
+        }
+        managerOwned.reset();
+        crewBots.clear();
+    }
+    struct Tank
+    {
+        AiUnit* hull;
+        AiUnit* turret;
+    };
+    Tank tank(const Vec3& p, i32 side)
+    {
+        auto* hull = new worldtest::FakeVehicle;
+        auto* top = new worldtest::FakeVehicle;
+        hull->addChild(top);
+        vehicles.push_back(hull);
+        vehicles.push_back(top);
+        AiUnit* turretUnit = attach(top, p + Vec3(0, 2, 0), 0, turret);
+        AiUnit* hullUnit = attach(hull, p, side, soldier);
+        top->setAbsolutePosition(p + Vec3(0, 2, 0));
+        hullUnit->getEntry(1); // side 1 knows the tank
+        return {hullUnit, turretUnit};
+    }
+    // Seats a soldier of the side in the vehicle (or turret); the soldier's unit.
+    AiUnit* seat(worldtest::FakeVehicle* v, i32 side)
+    {
+        AiUnit* unit = attach(makeObject(), *v->getAbsolutePosition() + Vec3(0, 1, 0), side, crate);
+        v->driver = unit->getWorldObject();
+        v->occupied = true;
+        return unit;
+    }
+    // A bot of side 1 driving the unit, known to the bot manager.
+    AiBot& crewBot(AiUnit* unit)
+    {
+        crewBots.push_back(makeBot(u32(crewBots.size() + 1), 1));
+        crewBots.back()->setVehicleHandle(unit->getEntry(1));
+        managerOwned->byObject[unit] = crewBots.back().get();
+        return *crewBots.back();
+    }
+    static worldtest::FakeVehicle* vehicleOf(AiUnit* unit)
+    {
+        return dynamic_cast<worldtest::FakeVehicle*>(unit->getWorldObject());
+    }
+
+    AITemplate turret{"turret"};
+    std::vector<worldtest::FakeVehicle*> vehicles;
+    std::unique_ptr<aitest::FakeBotManager> managerOwned;
+    std::vector<std::unique_ptr<AiBot>> crewBots;
+};
+
+TEST_F(BotCrewTest, TheDriversOfAVehicleAndItsTurretsAreCandidatesOfTheirOwn)
+{
+    const Tank enemy = tank(Vec3(0, 0, 40), 2);
+    ASSERT_TRUE(enemy.turret->getPrimary() == enemy.hull);
+    AiUnit* driver = seat(vehicleOf(enemy.hull), 2);
+    AiUnit* gunner = seat(vehicleOf(enemy.turret), 2);
+    const Tank empty = tank(Vec3(20, 0, 40), 2);
+    (void)empty;
+    sweep(1);
+    EXPECT_NE(bot->findKnown(enemy.hull->getEntryHandle(1)), 0u);
+    EXPECT_NE(bot->findKnown(driver->getEntryHandle(1)), 0u) << "the driver";
+    EXPECT_NE(bot->findKnown(gunner->getEntryHandle(1)), 0u) << "the gunner in the turret";
+    EXPECT_EQ(bot->findKnown(enemy.turret->getEntry(1)), 0u) << "the turret itself is no candidate";
+    EXPECT_EQ(bot->getKnownOrder().size(), 4u) << "both tanks, the driver and the gunner";
+}
+
+TEST_F(BotCrewTest, SightingsReachEveryBotOfTheCrewButNoOtherBot)
+{
+    const Tank own = tank(Vec3(), 1);
+    AiBot& driver = crewBot(own.hull);
+    AiBot& gunner = crewBot(own.turret);
+    AiBot& outsider = crewBot(units[0]); // the fixture's soldier beside the tank
+    const AiHandle enemy = place(Vec3(0, 2, 30), 2, true, &soldier); // level with the turret
+
+    const f64 budget = 1.0;
+    gunner.sense(&budget);
+    EXPECT_EQ(gunner.findKnown(enemy), enemy);
+    EXPECT_EQ(driver.findKnown(enemy), enemy) << "the gunner tells the driver";
+    EXPECT_EQ(outsider.findKnown(enemy), 0u);
+
+    // A renewed sighting in the memory check reaches the crew again.
+    driver.resetState();
+    gunner.updateMemory(&budget);
+    EXPECT_EQ(driver.findKnown(enemy), enemy);
+    EXPECT_EQ(outsider.findKnown(enemy), 0u);
 }
 } // namespace

@@ -94,8 +94,9 @@ public:
     world::IObject* getBotTrackedObject(IPlayer*) override { return nullptr; }
     void notifyBotOfTeammate(IPlayer*, IPlayer*) override {}
     bool reset() override { return true; }
-    void setShowBotSense(bool) override {}
-    bool getShowBotSense() override { return false; }
+    void setShowBotSense(bool on) override { showBotSense = on; }
+    bool getShowBotSense() override { return showBotSense; }
+    bool showBotSense = false;
 };
 
 // Files a point object in the process-wide handle table; releasing the handle deletes it.

@@ -1,12 +1,15 @@
 // The shipped sample level hosted as an AI level: its AI scripts define the AI templates that
 // the object templates name, so the tank, the houses and the crates carry AI units from the
-// start, and a player who spawns gets a soldier with an AI unit and a rifle with an AI weapon.
+// start, and a player who spawns gets a soldier with an AI unit and a rifle with an AI weapon;
+// a bot's senses meet the level's real geometry.
 #include "HostedGame.h"
 
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
+#include "ai/AiBot.h"
 #include "ai/AiUnit.h"
 #include "ai/AiWeapon.h"
+#include "ai/BotManager.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 
@@ -87,5 +90,61 @@ TEST_F(AiSampleLevelHostedTest, TheTankTheCoverAndASpawnedSoldierCarryTheirAiPar
         frame();
     ASSERT_EQ(player->getVehicle(), soldier);
     EXPECT_NE(soldier->getComponent(world::ComponentId::AiUnitPart, ai::AiUnit::IID), nullptr);
+}
+
+// A bot soldier of team 1 in the yard looking along +z: an enemy soldier 30 m ahead in the
+// open goes into its enemy memory after its sweeps, one behind the house at (250, 262) does not.
+TEST_F(AiSampleLevelHostedTest, ABotSeesAnEnemyInTheOpenYardButNotOneBehindTheHouse)
+{
+    using vesk::tyr3::f64;
+    using vesk::tyr3::Mat4;
+    using vesk::tyr3::Vec4;
+    ai::AIMain* main = ai::getAIMain();
+    ASSERT_NE(main, nullptr);
+    server->setAutomaticBots(false);
+    server->setGameState(kv::game::GameState::Playing);
+    for (int team = 1; team <= 2; ++team)
+        kv::game::scoreManager()->getTeamScore(team).setTickets(100);
+    frame(); // the level's objects take their places in the world's queries
+
+    // A spawned soldier of the team moved to (x, z) on the yard's ground (20 m), facing +z;
+    // his AI unit on his team's side, as his player's team puts it.
+    auto soldierAt = [&](const std::string& name, int team, float x, float z) -> kv::game::KVPlayer*
+    {
+        auto* p = kv::game::KVPlayer::from(server->getPlayer(server->createPlayer(name, team, nullptr, {}, true)));
+        if (!p) return nullptr;
+        p->setSpawnGroup(team);
+        if (!server->spawnPlayer(p) || !p->getVehicle()) return nullptr;
+        Mat4 m = Mat4::identity();
+        m.rows[3] = Vec4(x, 21.0f, z, 1.0f);
+        p->getVehicle()->setAbsoluteMatrix(m);
+        ai::AiUnit* unit = ai::AiUnit::of(p->getVehicle());
+        if (!unit) return nullptr;
+        unit->setSide(team);
+        return p;
+    };
+    kv::game::KVPlayer* watcher = soldierAt("Watcher", 1, 240.0f, 232.0f);
+    kv::game::KVPlayer* open = soldierAt("InTheOpen", 2, 240.0f, 262.0f);
+    kv::game::KVPlayer* hidden = soldierAt("BehindTheHouse", 2, 250.0f, 272.0f);
+    ASSERT_TRUE(watcher && open && hidden);
+    ASSERT_TRUE(main->activateBot(watcher, 1, nullptr));
+    ai::AiBot* bot = main->getBotManager()->getBotByPlayerId(vesk::tyr3::u32(watcher->getPlayerId()));
+    ASSERT_NE(bot, nullptr);
+    // The bot drives its soldier; team 1 knows both enemies as entries of its own.
+    bot->setVehicleHandle(ai::AiUnit::of(watcher->getVehicle())->getEntry(1));
+    const ai::AiHandle openSeen = ai::AiUnit::of(open->getVehicle())->getEntry(1);
+    const ai::AiHandle hiddenSeen = ai::AiUnit::of(hidden->getVehicle())->getEntry(1);
+
+    main->advanceClock(5.0f);
+    const f64 budget = 1.0;
+    for (int call = 0; call < 12; ++call)
+        bot->sense(&budget);
+    bot->updateMemory(&budget);
+    const auto& enemies = bot->getEnemyKnown();
+    auto remembers = [&](ai::AiHandle h)
+    { return std::any_of(enemies.begin(), enemies.end(), [&](const ai::KnownEntry* e) { return e->handle == h; }); };
+    EXPECT_TRUE(remembers(openSeen)) << "in the open";
+    EXPECT_FALSE(remembers(hiddenSeen)) << "behind the house";
+    EXPECT_EQ(bot->findKnown(hiddenSeen), 0u);
 }
 } // namespace
