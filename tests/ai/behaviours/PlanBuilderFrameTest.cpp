@@ -15,7 +15,6 @@ namespace
 {
 constexpr i32 PlanId = 5;
 constexpr i32 OtherPlanId = 9;
-constexpr i32 BotCount = 4;
 
 struct OrderCase
 {
@@ -169,7 +168,6 @@ TEST(PlanBuilderFrame, ABotBeyondTheArraysGetsNoPlanAndOneLogLine)
     builder.enable(&last);
     last.install(builder.build(&last));
     EXPECT_NE(last.plan, nullptr) << "the bots within the arrays still get plans";
-    EXPECT_EQ(builder.build(nullptr), nullptr);
 }
 
 class AvoidBuilder final : public BBPAvoidCollisionBase

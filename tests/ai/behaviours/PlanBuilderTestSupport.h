@@ -18,6 +18,9 @@ namespace behaviourtest
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
 
+// The bots the test builders and behaviours are made for.
+constexpr i32 BotCount = 4;
+
 // A statement that sets *deleted when it goes.
 class MarkedStatement final : public BAPStatement
 {
@@ -123,6 +126,8 @@ public:
     BAPStatement* build(IBot* bot) override
     {
         ++builds;
+        BAPStatement* current = bot->getCurrentPlan();
+        parentAtBuild = current ? current->getParent() : nullptr;
         if (!isEnabled(bot)) return exitDisabled(bot, order == ReplacesAny ? DeletePlan : KeepPlan);
         if (BAPStatement* running = runningPlan(bot)) return running;
         if (order == ReplacesAny || bot->isPlanRunning()) dropPlan(bot);
@@ -135,6 +140,8 @@ public:
 
     Order order;
     int builds = 0;
+    // The parent of the bot's plan when build began.
+    void* parentAtBuild = nullptr;
     BAPStatement* planAtAssembly = nullptr;
     int nodeDeletions = 0;
 };
