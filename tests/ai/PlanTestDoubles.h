@@ -17,6 +17,7 @@
 #include "input/PlayerInputSnapshot.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace plantest
@@ -57,9 +58,11 @@ public:
     i32 magazineCount = 0;
     bool ready = false;
     f32 heat = 0.0f;
+    // The last spread the weapon's aim update gave; none before the first.
+    std::optional<f32> spread;
 
 protected:
-    void applyDeviation(f32) override {}
+    void applyDeviation(f32 d) override { spread = d; }
 };
 
 // The second weapon-select input.
@@ -105,6 +108,8 @@ public:
     }
     Vec3 getPosition() const override { return position; }
     i32 getSide() const override { return side; }
+    i32 getKind() const override { return kind; }
+    u32 getViewFlags() const override { return flags; }
     AiPlugInComponent* getComponent(i32 slot) const override
     {
         return slot >= 0 && slot < ComponentCount ? components[size_t(slot)] : nullptr;
@@ -114,6 +119,8 @@ public:
 
     Vec3 position;
     i32 side = 1;
+    i32 kind = 3;
+    u32 flags = 0;
     std::array<AiPlugInComponent*, ComponentCount> components{};
 };
 
