@@ -237,6 +237,9 @@ public:
     const f32* getEffectiveWeights() const { return effectiveWeights.data(); }
     u32 getEffectiveWeightCount() const { return u32(effectiveWeights.size()); }
 
+    // The interpreter of the bot's vehicle type (not owned); null runs no plan statement.
+    void setInterpreter(BAPInterpreter* vehicleInterpreter) { interpreter = vehicleInterpreter; }
+
     // The record last handed to its player (the bot's own record is getInputs).
     const io::PlayerInputSnapshot& getHandedInputs() const { return handedInputs; }
 
