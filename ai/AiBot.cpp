@@ -1,7 +1,7 @@
 #include "ai/AiBot.h"
 
-#include "AIBotActionPlan/BAPStatement.h"
 #include "AIInterfaces/IAIMain.h"
+#include "AIBotActionPlan/BAPStatement.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "AIPlanInterpreter/BAPPlanState.h"
 #include "ai/AiObjectHandle.h"
@@ -36,8 +36,7 @@ u64 AiBot::controlledMask()
     u64 mask = bit(io::c_PIYaw) | bit(io::c_PIPitch) | bit(io::c_PIRoll) | bit(io::c_PIThrottle) |
                bit(io::c_PIMouseLookX) | bit(io::c_PIMouseLookY) | bit(io::c_PIFire) | bit(io::c_PIUse) |
                bit(io::c_PIAltFire) | bit(io::c_PIReload) | bit(PILie) | bit(PICrouch);
-    for (io::PlayerInputId id = io::c_PIMenuSelect1; id <= io::c_PIMenuSelect9; ++id)
-        mask |= bit(id);
+    for (io::PlayerInputId id = io::c_PIMenuSelect1; id <= io::c_PIMenuSelect9; ++id) mask |= bit(id);
     return mask;
 }
 
@@ -62,11 +61,10 @@ AiBot::AiBot(AiObjectHandle* body, u32 index, const std::vector<f32>* behaviourW
              BehaviourSelector* selector, IBehaviour** selectorBehaviours)
     : index(index), behaviourWeights(behaviourWeights), moraleRate(moraleRate), creatorFactor(creatorFactor),
       creatorWord(creatorWord), side(side), morale(morale), behaviourState(behaviourState),
-      moraleModel(moraleModel), interpreter(interpreter), selector(selector),
-      selectorBehaviours(selectorBehaviours), selectorBehaviourCount(classBehaviourCount), body(body)
+      moraleModel(moraleModel), interpreter(interpreter), selector(selector), selectorBehaviours(selectorBehaviours),
+      selectorBehaviourCount(classBehaviourCount), body(body)
 {
-    for (auto& request : pathRequests)
-        request = std::make_unique<BotPathRequest>();
+    for (auto& request : pathRequests) request = std::make_unique<BotPathRequest>();
     currentPath = pathRequests[0].get();
 
     const u32 count = classBehaviourCount;
@@ -114,8 +112,7 @@ void AiBot::updateMorale(f32 dt)
 void AiBot::resetPaths()
 {
     releasePathSearch();
-    for (auto& request : pathRequests)
-        request->reset();
+    for (auto& request : pathRequests) request->reset();
     currentPath = pathRequests[0].get();
     routeMode = 0;
     stuckCounters = {};
@@ -359,8 +356,7 @@ void AiBot::recomputeWeights()
     const u32 count = u32(effectiveWeights.size());
     for (u32 i = 0; i < count; ++i)
     {
-        const f64 modifier =
-            modifierWeights.weights && i < modifierWeights.length ? f64(modifierWeights.weights[i]) : 1.0;
+        const f64 modifier = modifierWeights.weights && i < modifierWeights.length ? f64(modifierWeights.weights[i]) : 1.0;
         const f64 mood = weightAt(moodWeights, i);
         const f64 m = useModifiers ? modifier * mood : mood;
         effectiveWeights[i] = f32(m * weightAt(classBasicWeights, i) * weightAt(behaviourWeights, i));
@@ -395,8 +391,7 @@ void AiBot::resetInputs(bool axes, bool look, bool buttons)
     {
         inputs.setInput(io::c_PIFire, 0.0f);
         inputs.setInput(io::c_PIAltFire, 0.0f);
-        for (io::PlayerInputId id = io::c_PIMenuSelect1; id < io::c_PIMenuSelect1 + 6; ++id)
-            inputs.setInput(id, 0.0f);
+        for (io::PlayerInputId id = io::c_PIMenuSelect1; id < io::c_PIMenuSelect1 + 6; ++id) inputs.setInput(id, 0.0f);
         if (isOutOfPlay() || !footSoldier)
         {
             inputs.setInput(PICrouch, 0.0f);
