@@ -159,7 +159,11 @@ TEST_F(BailOutTest, OnlyARunningPlanIsComparedAndAnotherBuildersIsDropped)
         else
         {
             ASSERT_NE(answer, nullptr);
-            EXPECT_NE(answer, old);
+            EXPECT_EQ(answer->getId(), BailOutId);
+            if (!oldDeleted)
+            {
+                EXPECT_NE(answer, old);
+            }
             EXPECT_EQ(answer->getParent(), builder.get());
             other.install(answer);
             EXPECT_TRUE(oldDeleted) << "the install replaces the old plan";

@@ -11,8 +11,6 @@
 #include "ai/planbuilders/BBPBailOut.h"
 #include "foundation/ClassRegistry.h"
 #include "game/KVPlayer.h"
-#include "game/classes/GameClassIds.h"
-#include "game/classes/KVClassModule.h"
 #include "input/InputVocabulary.h"
 #include "session/server/GameServer.h"
 #include "support/SteeredBody.h"
@@ -42,16 +40,7 @@ private:
     ~Walker() override = default;
 };
 
-class WalkerTemplate final : public worldtest::TestBoxTemplate
-{
-public:
-    u32 getClassId() override { return WalkerClass; }
-    world::IObjectTemplate* castTo(u32 id) override
-    {
-        return id == WalkerClass ? this : TestBoxTemplate::castTo(id);
-    }
-    world::IObject* createObject() override { return new (std::nothrow) Walker(this); }
-};
+using WalkerTemplate = aitest::BodyTemplate<WalkerClass, Walker>;
 
 KV_MODULE_CLASS_LIST(bailOutServerClasses)
 KV_REGISTER_CLASS(bailOutServerClasses, WalkerTemplate, WalkerClass, "test.kv.BailOutWalker");
@@ -61,40 +50,24 @@ class BailOutServerTest : public aitest::AiServerFixture
 protected:
     BailOutServerTest()
     {
-        static const bool registered = []
-        {
-            classRegistry().registerModule(new StandardClassModule(bailOutServerClasses()));
-            std::string name;
-            if (!classRegistry().getClassName(kv::game::ClassIds::Projectile, name))
-                classRegistry().registerModule(kv::game::kvClassModule());
-            return true;
-        }();
+        static const bool registered =
+            (classRegistry().registerModule(new StandardClassModule(bailOutServerClasses())), true);
         (void)registered;
-        // The vehicle template types and their console members.
-        kv::game::kvClassModule()->init();
+        aitest::startGameClasses();
         camera = templates().createTemplateByTypeName("Camera", "bail_camera")->createObject();
         camera->init();
         gWalkerCamera = queryInterfaceAs<world::ICamera>(camera);
         templates().createTemplate(WalkerClass, "bail_walker");
         // A tank with a camera (a player takes only what he can see through) and an exit.
-        lines("ObjectTemplate.create Camera bail_tank_cam\nObjectTemplate.create PlayerControlObject "
-              "bail_tank\n"
-              "ObjectTemplate.setSoldierExitLocation -3/0/0 0/0/0\nObjectTemplate.addTemplate bail_tank_cam");
+        lines("ObjectTemplate.create Camera bail_tank_cam\n"
+              "ObjectTemplate.create PlayerControlObject bail_tank\n"
+              "ObjectTemplate.setSoldierExitLocation -3/0/0 0/0/0\n"
+              "ObjectTemplate.addTemplate bail_tank_cam");
         interpreter.addEntry(&trigger);
         interpreter.allowType(BAPSTSerial, BLLFull);
         interpreter.allowType(BAPSTUpdateVehicle, BLLFull);
     }
     ~BailOutServerTest() override { gWalkerCamera = nullptr; }
-
-    world::IObject* placed(const std::string& templateName, const Vec3& at)
-    {
-        world::IObjectTemplate* t = templates().findTemplate(templateName);
-        world::IObject* o = t ? t->createObject() : nullptr;
-        if (!o) return nullptr;
-        o->setAbsolutePosition(at);
-        o->init();
-        return o;
-    }
 
     world::IObject* camera = nullptr;
     EntryTrigger trigger;
@@ -112,8 +85,8 @@ TEST_F(BailOutServerTest, TheOneUpdateUsePressTakesTheBotOutOfTheTank)
     AiBot* bot = manager.getBotByPlayerId(u32(id));
     ASSERT_NE(bot, nullptr);
 
-    world::IObject* soldier = placed("bail_walker", Vec3(20.0f, 0.0f, 20.0f));
-    world::IObject* tank = placed("bail_tank", Vec3(20.0f, 0.0f, 20.0f));
+    world::IObject* soldier = aitest::placeObject("bail_walker", Vec3(20.0f, 0.0f, 20.0f));
+    world::IObject* tank = aitest::placeObject("bail_tank", Vec3(20.0f, 0.0f, 20.0f));
     ASSERT_TRUE(soldier && tank);
     // Neither is networked: the server answers false but seats the player all the same.
     server->enterVehicle(p, soldier, 1);

@@ -199,7 +199,11 @@ TEST(BehaviourBase, GetPlanHandsOverTheHeldPlanTheBuildersPlanOrNone)
             break;
         case Case::New:
             ASSERT_NE(answer, nullptr);
-            EXPECT_NE(answer, old);
+            EXPECT_EQ(answer->getId(), 77);
+            if (!oldDeleted)
+            {
+                EXPECT_NE(answer, old);
+            }
             EXPECT_EQ(answer->getParent(), &behaviour) << "the behaviour takes the root over";
             if (old)
             {

@@ -101,7 +101,11 @@ TEST(PlanBuilderFrame, TheRunningPlanOfTheBuilderIsReusedUntilItIsInvalidated)
         bot.requestNewPlan();
         auto* second = builder.build(&bot);
         ASSERT_NE(second, nullptr);
-        EXPECT_NE(second, marked);
+        // A deleted plan's address may come back for the new one: compare only with a live one.
+        if (!firstDeleted)
+        {
+            EXPECT_NE(second, marked);
+        }
         EXPECT_EQ(firstDeleted, c.buildDropsIdlePlan);
         EXPECT_EQ(builder.nodeDeletions, 1) << "the old plan's nodes go";
         EXPECT_EQ(bot.nodes.size(), 1u);
@@ -126,7 +130,7 @@ TEST(PlanBuilderFrame, APlanOfAnotherBuilderIsDeletedBeforeTheNewTreeIsAssembled
 
             BAPStatement* root = builder.build(&bot);
             ASSERT_NE(root, nullptr);
-            EXPECT_NE(root, other);
+            EXPECT_EQ(root->getId(), PlanId);
             EXPECT_EQ(root->getParent(), &builder);
             const bool deletedByBuild = running || c.buildDropsIdlePlan;
             EXPECT_EQ(otherDeleted, deletedByBuild);
