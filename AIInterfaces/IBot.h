@@ -276,6 +276,9 @@ public:
     // ---- what plan commands tell the bot
     // The input record the bot hands to its player: only its mapped inputs take values.
     virtual io::PlayerInputSnapshot& getInputs() = 0;
+    // Releases the chosen groups of the bot's inputs (axes, look axes, buttons), as a plan
+    // builder does before it assembles a new plan. A stand-in releases nothing.
+    virtual void resetInputs(bool, bool, bool) {}
     // The bot re-examines its vehicle at its next decision.
     virtual void requestVehicleCheck() = 0;
     // The vehicle the bot is to enter; kept until the bot's next update starts, which resets

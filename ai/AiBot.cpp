@@ -89,6 +89,9 @@ AiBot::AiBot(AiObjectHandle* body, u32 index, const std::vector<f32>* behaviourW
 
 AiBot::~AiBot()
 {
+    // The bot owns its plan and the nodes its builders registered.
+    deleteStatement(currentPlan);
+    clearOwnedList(planNodes);
     releasePathSearch();
     clearPotentialObstacles();
     clearMemory();

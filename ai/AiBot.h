@@ -63,9 +63,9 @@ public:
     // modifier set's weights, the interpreter, the selector and its array are not.
     // selectorBehaviours holds getBehaviourCount() entries.
     AiBot(AiObjectHandle* body, u32 index, const std::vector<f32>* behaviourWeights, f32 moraleRate,
-          f32 creatorFactor, u32 creatorWord, f32 morale, const BotModifierSet* modifierSet, MoralAdmin* moraleModel,
-          BehaviourState* behaviourState, BAPInterpreter* interpreter, u32 side, BehaviourSelector* selector,
-          IBehaviour** selectorBehaviours);
+          f32 creatorFactor, u32 creatorWord, f32 morale, const BotModifierSet* modifierSet,
+          MoralAdmin* moraleModel, BehaviourState* behaviourState, BAPInterpreter* interpreter, u32 side,
+          BehaviourSelector* selector, IBehaviour** selectorBehaviours);
     ~AiBot() override;
     AiBot(const AiBot&) = delete;
     AiBot& operator=(const AiBot&) = delete;
@@ -176,7 +176,8 @@ public:
     AiHandle getFollowHandle() override { return followHandle; }
     void setStepFlag() override { stepFlag = true; }
     bool getStepFlag() override { return stepFlag; }
-    void notifySensed(AiHandle handle, const SenseSample& sample, i32 partIndex, AiUnitEntry* object) override;
+    void notifySensed(AiHandle handle, const SenseSample& sample, i32 partIndex,
+                      AiUnitEntry* object) override;
     KnownEntry* findKnownEntry(AiHandle handle) override;
     IBAPInterpreter* getInterpreter() const override;
     io::PlayerInputSnapshot& getInputs() override { return inputs; }
@@ -232,9 +233,12 @@ public:
     // Effective weight i = modifier (when modifiers are used) x mood x basic x own weight,
     // multiplied in double; a missing array or entry counts as 1.0.
     void recomputeWeights();
-    void resetInputs(bool axes, bool look, bool buttons);
+    void resetInputs(bool axes, bool look, bool buttons) override;
     const f32* getEffectiveWeights() const { return effectiveWeights.data(); }
     u32 getEffectiveWeightCount() const { return u32(effectiveWeights.size()); }
+
+    // The interpreter of the bot's vehicle type (not owned); null runs no plan statement.
+    void setInterpreter(BAPInterpreter* vehicleInterpreter) { interpreter = vehicleInterpreter; }
 
     // The record last handed to its player (the bot's own record is getInputs).
     const io::PlayerInputSnapshot& getHandedInputs() const { return handedInputs; }

@@ -1,6 +1,10 @@
 #include "ai/BehaviourRegistry.h"
 
+#include "AIInterfaces/AiFixedPool.h"
 #include "AIInterfaces/IAISettings.h"
+#include "ai/planbuilders/PlanBuilderBase.h"
+
+#include <utility>
 
 namespace vesk::tyr3::ai
 {
@@ -11,6 +15,12 @@ BehaviourRegistry* behaviourRegistryInstance = nullptr;
 std::map<std::string, BehaviourFactory>& registeredFactories()
 {
     static auto* table = new std::map<std::string, BehaviourFactory>;
+    return *table;
+}
+
+std::map<std::string, PlanBuilderFactory>& registeredPlanBuilders()
+{
+    static auto* table = new std::map<std::string, PlanBuilderFactory>;
     return *table;
 }
 } // namespace
@@ -45,10 +55,23 @@ const std::vector<BehaviourRegistry::TypeRow>& BehaviourRegistry::typeRows()
 
 BehaviourFactory BehaviourRegistry::registerFactory(const std::string& typeName, BehaviourFactory factory)
 {
-    BehaviourFactory& slot = registeredFactories()[typeName];
-    BehaviourFactory previous = slot;
-    slot = factory;
-    return previous;
+    return std::exchange(registeredFactories()[typeName], factory);
+}
+
+PlanBuilderFactory BehaviourRegistry::registerPlanBuilder(const std::string& variant,
+                                                          PlanBuilderFactory factory)
+{
+    return std::exchange(registeredPlanBuilders()[variant], factory);
+}
+
+PlanBuilderBase* BehaviourRegistry::createPlanBuilder(const std::string& variant, i32 planId)
+{
+    auto it = registeredPlanBuilders().find(variant);
+    if (it == registeredPlanBuilders().end() || !it->second) return nullptr;
+    PlanBuilderBase* made = it->second(planId);
+    if (!checkAiAllocation(made)) return nullptr;
+    planBuilders.emplace_back(made);
+    return made;
 }
 
 BehaviourRegistry::BehaviourRegistry()
@@ -75,6 +98,7 @@ bool BehaviourRegistry::clear()
 {
     behaviourIds.clear();
     curves.clear();
+    planBuilders.clear();
     behaviourNames.clear();
     return true;
 }

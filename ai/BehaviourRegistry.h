@@ -8,7 +8,10 @@
 //
 // A behaviour type's factory is registered by the code that builds its behaviour class;
 // until then its row makes nothing and is refused like an unknown type name. Curves are
-// shared: one replaced under its name lives on while a behaviour holds it.
+// shared: one replaced under its name lives on while a behaviour holds it. A factory makes
+// the behaviour's plan builder first, by its variant name (createPlanBuilder); the registry
+// owns the builders and frees them with its curves at clear (AI.reset and shutdown, after
+// the AI settings have freed the behaviours).
 #pragma once
 
 #include "ai/UtilityCurve.h"
@@ -22,6 +25,11 @@
 namespace vesk::tyr3::ai
 {
 class IBehaviour;
+class PlanBuilderBase;
+
+// Makes the plan builder of one variant name for a behaviour id (its plan id); null when it
+// cannot.
+using PlanBuilderFactory = PlanBuilderBase* (*)(i32 planId);
 
 // Makes a behaviour of one type name: (id, plan-builder variant, group, bit list, curve,
 // modifiers); null when it cannot. The caller owns the behaviour.
@@ -50,7 +58,11 @@ public:
 
     static BehaviourRegistry* getInstance();
 
-    // Forgets the names and the curves; the factories stay.
+    // Registers the factory of a plan-builder variant name (the builders' code); answers the
+    // one replaced.
+    static PlanBuilderFactory registerPlanBuilder(const std::string& variant, PlanBuilderFactory factory);
+
+    // Forgets the names and the curves and frees the plan builders; the factories stay.
     virtual bool clear();
 
     // Binds the name to the id (0 to the settings' behaviour count - 1; else ignored).
@@ -66,6 +78,11 @@ public:
     // The curve of the name; null when none.
     std::shared_ptr<UtilityCurve> findCurve(const std::string& name) const;
 
+    // The plan builder of the variant for the behaviour id, owned by the registry until clear;
+    // null for a variant without a builder (or when it could not be allocated).
+    PlanBuilderBase* createPlanBuilder(const std::string& variant, i32 planId);
+    size_t getPlanBuilderCount() const { return planBuilders.size(); }
+
     // Builds one behaviour from script words; null with errorText set as the failures say.
     IBehaviour* constructBehaviour(const std::string& name, const std::string& typeName,
                                    const std::string& variant, i32 group, u32 mask,
@@ -79,6 +96,7 @@ private:
     std::map<std::string, BehaviourFactory> factories;
     std::map<std::string, i32> behaviourIds;
     std::map<std::string, std::shared_ptr<UtilityCurve>> curves;
+    std::vector<std::unique_ptr<PlanBuilderBase>> planBuilders;
     std::vector<std::string> behaviourNames;
 };
 } // namespace vesk::tyr3::ai

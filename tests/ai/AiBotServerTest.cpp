@@ -13,7 +13,6 @@
 #include "foundation/ClassRegistry.h"
 #include "foundation/StringHelpers.h"
 #include "game/KVPlayer.h"
-#include "game/classes/KVClassModule.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/SpawnGroup.h"
 #include "game/classes/GameObjectHelpers.h"
@@ -59,13 +58,7 @@ private:
     ~BotBody() override = default;
 };
 
-class BotBodyTemplate final : public worldtest::TestBoxTemplate
-{
-public:
-    u32 getClassId() override { return BotBodyClass; }
-    world::IObjectTemplate* castTo(u32 id) override { return id == BotBodyClass ? this : TestBoxTemplate::castTo(id); }
-    world::IObject* createObject() override { return new (std::nothrow) BotBody(this); }
-};
+using BotBodyTemplate = aitest::BodyTemplate<BotBodyClass, BotBody>;
 
 KV_MODULE_CLASS_LIST(botServerTestClasses)
 KV_REGISTER_CLASS(botServerTestClasses, BotBodyTemplate, BotBodyClass, "test.kv.BotBody");
@@ -79,15 +72,13 @@ protected:
         {
             classRegistry().registerModule(new StandardClassModule(botServerTestClasses()));
             std::string name;
-            if (!classRegistry().getClassName(kv::game::ClassIds::Projectile, name))
-                classRegistry().registerModule(kv::game::kvClassModule());
             // The views of the server's unspawned bots.
             if (!classRegistry().getClassName(rend::CLSID_RenderView, name))
                 classRegistry().registerModule(rend::rendererModule());
             return true;
         }();
         (void)registered;
-        kv::game::kvClassModule()->init();
+        aitest::startGameClasses();
         camera = templates().createTemplateByTypeName("Camera", "bot_camera")->createObject();
         camera->init();
         gBodyCamera = queryInterfaceAs<world::ICamera>(camera);
@@ -113,18 +104,8 @@ protected:
     {
         const std::string name = formatString("bot_point_%d", group);
         lines("ObjectTemplate.create SpawnPoint " + name + "\nObjectTemplate.setGroup " + std::to_string(group));
-        placed(name, at);
+        aitest::placeObject(name, at);
         if (kv::game::SpawnGroup* g = kv::game::getSpawnPointManager()->getGroup(u32(group))) g->team = team;
-    }
-    // An object of the named template at the position, initialised; null without the template.
-    world::IObject* placed(const std::string& templateName, const Vec3& at)
-    {
-        world::IObjectTemplate* t = templates().findTemplate(templateName);
-        world::IObject* o = t ? t->createObject() : nullptr;
-        if (!o) return nullptr;
-        o->setAbsolutePosition(at);
-        o->init();
-        return o;
     }
     // Round frames, enough for the respawn pass to come round.
     void frames(int n)
@@ -246,7 +227,7 @@ TEST_F(AiBotServerTest, TheAiWorldSpawnsAndDamagesThroughTheServer)
     lines("ObjectTemplate.create SimpleObject crate\nObjectTemplate.hasArmor 1\nObjectTemplate.maxHitPoints 10\n"
           "ObjectTemplate.hitPoints 10\nObjectTemplate.hpLostWhileCriticalDamage 0\n"
           "ObjectTemplate.hpLostWhileUpSideDown 0");
-    world::IObject* crate = placed("crate", Vec3(50, 0, 50));
+    world::IObject* crate = aitest::placeObject("crate", Vec3(50, 0, 50));
     ASSERT_NE(crate, nullptr);
     world::IArmor* armor = kv::game::armorOf(crate);
     ASSERT_NE(armor, nullptr);
@@ -271,8 +252,8 @@ TEST_F(AiBotServerTest, SpawnGroupsTellWhichVehicleABotEnters)
     objects->initGrid(Vec2(-1000, -1000), Vec2(1000, 1000), 0, Vec3());
     lines("ObjectTemplate.create PlayerControlObject jeep\n"
           "ObjectTemplate.create EntryPoint jeep_entry\nObjectTemplate.setEntryRadius 3");
-    world::IObject* jeep = placed("jeep", Vec3(200, 0, 200));
-    world::IObject* entry = placed("jeep_entry", Vec3(210, 0, 200));
+    world::IObject* jeep = aitest::placeObject("jeep", Vec3(200, 0, 200));
+    world::IObject* entry = aitest::placeObject("jeep_entry", Vec3(210, 0, 200));
     ASSERT_TRUE(jeep && entry);
     jeep->addChild(entry);
     entry->setAbsolutePosition(Vec3(210, 0, 200));
@@ -283,7 +264,7 @@ TEST_F(AiBotServerTest, SpawnGroupsTellWhichVehicleABotEnters)
     objects->updateGrid();
 
     lines("ObjectTemplate.create SpawnPoint ride\nObjectTemplate.setGroup 6\nObjectTemplate.setAIEnterOnSpawn 1");
-    ASSERT_NE(placed("ride", Vec3(200, 0, 200)), nullptr);
+    ASSERT_NE(aitest::placeObject("ride", Vec3(200, 0, 200)), nullptr);
     kv::game::getSpawnPointManager()->getGroup(6)->team = 1;
 
     EXPECT_FALSE(w->spawnGroupHasTemplateFlag(1)) << "a plain point";

@@ -3,8 +3,10 @@
 #include "ai/AILifecycle.h"
 #include "ai/AIModule.h"
 #include "ai/AiUnit.h"
-#include "game/KVPlayer.h"
 #include "foundation/ClassRegistry.h"
+#include "game/KVPlayer.h"
+#include "game/classes/GameClassIds.h"
+#include "game/classes/KVClassModule.h"
 
 namespace aitest
 {
@@ -32,6 +34,29 @@ FreshAI::~FreshAI()
 {
     ai::shutdownAI();
     ai::startAI();
+}
+
+void startGameClasses()
+{
+    static const bool registered = []
+    {
+        std::string name;
+        if (!classRegistry().getClassName(kv::game::ClassIds::Projectile, name))
+            classRegistry().registerModule(kv::game::kvClassModule());
+        return true;
+    }();
+    (void)registered;
+    kv::game::kvClassModule()->init();
+}
+
+world::IObject* placeObject(const std::string& templateName, const Vec3& at)
+{
+    world::IObjectTemplate* t = worldtest::templates().findTemplate(templateName);
+    world::IObject* o = t ? t->createObject() : nullptr;
+    if (!o) return nullptr;
+    o->setAbsolutePosition(at);
+    o->init();
+    return o;
 }
 
 AiFixture::AiFixture()

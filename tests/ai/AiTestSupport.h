@@ -6,6 +6,8 @@
 #include "ServerTestSupport.h"
 #include "ai/AITemplate.h"
 
+#include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,24 @@ private:
     vesk::tyr3::ai::AITemplate bodyTemplate{"body"};
     std::vector<std::pair<vesk::tyr3::IPlayer*, worldtest::FakeVehicle*>> bodies;
 };
+
+// The template of a test body class: objects of Body under the class id.
+template <vesk::tyr3::u32 ClassId, class Body> class BodyTemplate final : public worldtest::TestBoxTemplate
+{
+public:
+    vesk::tyr3::u32 getClassId() override { return ClassId; }
+    vesk::tyr3::world::IObjectTemplate* castTo(vesk::tyr3::u32 id) override
+    {
+        return id == ClassId ? this : TestBoxTemplate::castTo(id);
+    }
+    vesk::tyr3::world::IObject* createObject() override { return new (std::nothrow) Body(this); }
+};
+
+// The game's template types (vehicles, seats, soldiers) with their console members: the
+// game's class module is registered once (unless another test did) and started.
+void startGameClasses();
+// An object of the named template at the position, initialised; null without the template.
+vesk::tyr3::world::IObject* placeObject(const std::string& templateName, const vesk::tyr3::Vec3& at);
 
 class AiServerFixture : public servertest::ServerFixture
 {

@@ -1,0 +1,111 @@
+#include "ai/behaviours/BehaviourBase.h"
+
+#include "AIBotActionPlan/BAPStatement.h"
+#include "AIInterfaces/IBot.h"
+#include "ai/UtilityCurve.h"
+#include "ai/planbuilders/PlanBuilderBase.h"
+
+namespace vesk::tyr3::ai
+{
+BehaviourBase::BehaviourBase(u8 id, u8 group, PlanBuilderBase* planBuilder, const std::vector<u8>& maskBits,
+                             std::shared_ptr<UtilityCurve> utilityCurve, const f32* transitionFactors,
+                             const std::string& name)
+    : BehaviourBase(id, group, planBuilder, maskBits, std::move(utilityCurve), transitionFactors, name,
+                    botCountFromSettings())
+{
+}
+
+BehaviourBase::BehaviourBase(u8 id, u8 group, PlanBuilderBase* planBuilder, const std::vector<u8>& maskBits,
+                             std::shared_ptr<UtilityCurve> utilityCurve, const f32* transitionFactors,
+                             const std::string& name, i32 botCount)
+    : arrays(botCount, name), id(id), group(group), planBuilder(planBuilder),
+      maskBits(maskBits.begin(), maskBits.end()), utility(arrays.make<f32>(0.0f)),
+      transitionFactors(transitionFactors), dirty(arrays.make<u8>(1)),
+      selectedUtility(arrays.make<f32>(0.00001f)), utilityCurve(std::move(utilityCurve))
+{
+}
+
+BehaviourBase::~BehaviourBase() = default;
+
+f32 BehaviourBase::getUtility(IBot* bot)
+{
+    const i32 i = indexOf(bot);
+    return i >= 0 ? utility[i] : 0.0f;
+}
+
+f32 BehaviourBase::getSelectedUtility(IBot* bot)
+{
+    const i32 i = indexOf(bot);
+    return i >= 0 ? selectedUtility[i] : 0.0f;
+}
+
+f32 BehaviourBase::select(IBot* bot)
+{
+    const i32 i = indexOf(bot);
+    if (i < 0) return 0.0f;
+    selectedUtility[i] = utility[i];
+    return utility[i];
+}
+
+bool BehaviourBase::isDirty(IBot* bot)
+{
+    const i32 i = indexOf(bot);
+    return i >= 0 && dirty[i] != 0;
+}
+
+bool BehaviourBase::hasUtilityChanged(IBot* bot, f32 low, f32 high)
+{
+    const i32 i = indexOf(bot);
+    if (i < 0) return false;
+    const f32 selected = selectedUtility[i];
+    const f32 now = utility[i];
+    if (selected == 0.0f) return now > 0.0f;
+    if (now == 0.0f) return true;
+    const f32 ratio = now / selected;
+    return ratio < low || ratio > high;
+}
+
+bool BehaviourBase::needsReselection(IBot* bot, f32 low, f32 high)
+{
+    return isDirty(bot) && hasUtilityChanged(bot, low, high);
+}
+
+void BehaviourBase::reset(IBot* bot)
+{
+    if (planBuilder) planBuilder->disable(bot);
+    const i32 i = indexOf(bot);
+    if (i < 0) return;
+    utility[i] = 0.0f;
+    selectedUtility[i] = 0.0001f;
+    dirty[i] = 1;
+    if (perBotValue) perBotValue[i] = -1;
+}
+
+BAPStatement* BehaviourBase::getPlan(IBot* bot)
+{
+    if (bot->getPlanFlag()) return bot->getCurrentPlan();
+    if (planBuilder && planBuilder->isEnabled(bot))
+    {
+        if (BAPStatement* current = bot->getCurrentPlan()) current->setParent(planBuilder);
+        BAPStatement* built = planBuilder->build(bot);
+        if (!built) return nullptr;
+        built->setParent(this);
+        // Read again: the builder may have deleted the plan the bot had.
+        if (BAPStatement* current = bot->getCurrentPlan(); current && current != built)
+            current->setParent(this);
+        return built;
+    }
+    PlanBuilderBase::dropPlan(bot);
+    return nullptr;
+}
+
+bool BehaviourBase::excludesObject(AiUnitEntry*)
+{
+    return false;
+}
+
+bool BehaviourBase::acceptsObject(AiUnitEntry*)
+{
+    return true;
+}
+} // namespace vesk::tyr3::ai

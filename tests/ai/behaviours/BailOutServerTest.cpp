@@ -1,0 +1,131 @@
+// A bot seated in a tank on an in-process server runs the bail-out plan: the use button its
+// plan presses for one update reaches the server as the bot's input, and its player leaves
+// the tank for his soldier.
+#include "AiTestSupport.h"
+
+#include "AIPlanInterpreter/BAPInterpreter.h"
+#include "ai/AIMain.h"
+#include "ai/AiBot.h"
+#include "ai/BotManager.h"
+#include "ai/plan/EntryTrigger.h"
+#include "ai/planbuilders/BBPBailOut.h"
+#include "foundation/ClassRegistry.h"
+#include "game/KVPlayer.h"
+#include "input/InputVocabulary.h"
+#include "session/server/GameServer.h"
+#include "support/SteeredBody.h"
+#include "world/IObjectManager.h"
+#include "world/PlayerControl.h"
+
+#include <gtest/gtest.h>
+
+namespace behaviourtest
+{
+namespace
+{
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+using kv::game::KVPlayer;
+
+constexpr u32 WalkerClass = 99891;
+world::ICamera* gWalkerCamera = nullptr;
+
+// The soldier a player walks in and returns to when he leaves a vehicle.
+class Walker final : public testsupport::SteeredBody
+{
+public:
+    explicit Walker(world::IObjectTemplate* t) : SteeredBody(t, gWalkerCamera) {}
+
+private:
+    ~Walker() override = default;
+};
+
+using WalkerTemplate = aitest::BodyTemplate<WalkerClass, Walker>;
+
+KV_MODULE_CLASS_LIST(bailOutServerClasses)
+KV_REGISTER_CLASS(bailOutServerClasses, WalkerTemplate, WalkerClass, "test.kv.BailOutWalker");
+
+class BailOutServerTest : public aitest::AiServerFixture
+{
+protected:
+    BailOutServerTest()
+    {
+        static const bool registered =
+            (classRegistry().registerModule(new StandardClassModule(bailOutServerClasses())), true);
+        (void)registered;
+        aitest::startGameClasses();
+        camera = templates().createTemplateByTypeName("Camera", "bail_camera")->createObject();
+        camera->init();
+        gWalkerCamera = queryInterfaceAs<world::ICamera>(camera);
+        templates().createTemplate(WalkerClass, "bail_walker");
+        // A tank with a camera (a player takes only what he can see through) and an exit.
+        lines("ObjectTemplate.create Camera bail_tank_cam\n"
+              "ObjectTemplate.create PlayerControlObject bail_tank\n"
+              "ObjectTemplate.setSoldierExitLocation -3/0/0 0/0/0\n"
+              "ObjectTemplate.addTemplate bail_tank_cam");
+        interpreter.addEntry(&trigger);
+        interpreter.allowType(BAPSTSerial, BLLFull);
+        interpreter.allowType(BAPSTUpdateVehicle, BLLFull);
+    }
+    ~BailOutServerTest() override { gWalkerCamera = nullptr; }
+
+    world::IObject* camera = nullptr;
+    EntryTrigger trigger;
+    BAPInterpreter interpreter{BAPStatementTypeCount};
+};
+
+TEST_F(BailOutServerTest, TheOneUpdateUsePressTakesTheBotOutOfTheTank)
+{
+    lines("aiSettings.setMaxNBots 2\naiSettings.setNBehaviours 2\nAI.init 0");
+    BotManager& manager = *getAIMain()->getBotManager();
+    server->setGameState(kv::game::GameState::Playing);
+    const i32 id = server->createPlayer("Crew", 1, nullptr, Vec3(), true);
+    KVPlayer* p = KVPlayer::from(server->getPlayer(id));
+    ASSERT_TRUE(getAIMain()->activateBot(p, 1, nullptr));
+    AiBot* bot = manager.getBotByPlayerId(u32(id));
+    ASSERT_NE(bot, nullptr);
+
+    world::IObject* soldier = aitest::placeObject("bail_walker", Vec3(20.0f, 0.0f, 20.0f));
+    world::IObject* tank = aitest::placeObject("bail_tank", Vec3(20.0f, 0.0f, 20.0f));
+    ASSERT_TRUE(soldier && tank);
+    // Neither is networked: the server answers false but seats the player all the same.
+    server->enterVehicle(p, soldier, 1);
+    p->setAlive(true);
+    server->enterVehicle(p, tank, 0);
+    ASSERT_EQ(p->getVehicle(), tank);
+    ASSERT_EQ(p->getSecondaryObject(), soldier);
+    // A seated player may leave a second after his last change.
+    for (int i = 0; i < 15; ++i)
+        server->simulateFrame(0.1f);
+    ASSERT_EQ(p->getVehicle(), tank) << "nothing pressed yet";
+
+    BBPBailOut builder(1);
+    builder.enable(bot);
+    bot->setInterpreter(&interpreter);
+    bot->setCurrentPlan(builder.build(bot));
+    ASSERT_NE(bot->getCurrentPlan(), nullptr);
+
+    // One plan step per server frame; the AI update hands the bot's inputs to its player.
+    std::vector<bool> used, finished, onFoot;
+    for (int update = 0; update < 3; ++update)
+    {
+        bool ok = true, done = false;
+        interpreter.execute(bot->getCurrentPlan(), bot, &ok, &done);
+        EXPECT_TRUE(ok);
+        used.push_back(bot->getInputs().isActive(io::c_PIUse));
+        finished.push_back(done);
+        server->simulateFrame(0.1f);
+        onFoot.push_back(p->getVehicle() == soldier);
+    }
+    EXPECT_EQ(used, (std::vector<bool>{true, false, false})) << "use is down for exactly one update";
+    EXPECT_EQ(finished, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(onFoot, (std::vector<bool>{true, true, true})) << "out at the press, and not back in";
+    world::IPlayerControlObject* seat = world::findPlayerControlObject(tank);
+    ASSERT_NE(seat, nullptr);
+    EXPECT_EQ(seat->getPlayer(), nullptr);
+    EXPECT_TRUE(bot->isVehicleCheckPending()) << "the bot re-reads its vehicle at its next decision";
+
+    bot->setInterpreter(nullptr);
+}
+} // namespace
+} // namespace behaviourtest
