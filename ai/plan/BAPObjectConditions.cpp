@@ -1,4 +1,5 @@
 #include "ai/plan/BAPObjectConditions.h"
+#include "ai/plan/BAPPlanObjects.h"
 
 #include "ai/AiHelpers.h"
 #include "ai/AiMobileInstance.h"
@@ -16,11 +17,6 @@ namespace vesk::tyr3::ai
 {
 namespace
 {
-AiUnitEntry* botObject(IBot* bot)
-{
-    return bot ? lookupAiHandle(bot->getVehicleHandle()) : nullptr;
-}
-
 template <class Component> Component* componentOf(AiUnitEntry* object, AiPlugInType kind)
 {
     return dynamic_cast<Component*>(object->getComponent(componentSlot(kind)));
