@@ -6,6 +6,7 @@
 #include "NullBot.h"
 
 #include "ai/AiArmamentInstance.h"
+#include "ai/AiPlugInInstance.h"
 #include "ai/AiBot.h"
 #include "ai/AiWeapon.h"
 #include "ai/WeaponTemplate.h"
@@ -94,6 +95,19 @@ public:
     i32 selected = 0;
 };
 
+// The size and health of an object.
+class FakePhysical final : public AiPhysicalComponentBase
+{
+public:
+    using AiPhysicalComponentBase::AiPhysicalComponentBase;
+    void update(f32) override {}
+    f32 getBoundingRadius() override { return radius; }
+    f32 getHitPointFraction() override { return health; }
+
+    f32 radius = 1.0f;
+    f32 health = 1.0f;
+};
+
 // An AI object at a position, with the components the test files.
 class FakeObject final : public AiUnitEntry
 {
@@ -104,6 +118,14 @@ public:
             delete c;
     }
     Vec3 getPosition() const override { return position; }
+    // The transform's rows 0 to 2 with the position as row 3.
+    Mat4 getTransform() const override
+    {
+        Mat4 m = axes;
+        m[3] = Vec4(position, 1.0f);
+        return m;
+    }
+    u32 getInformationTypes() const override { return informationTypes; }
     i32 getSide() const override { return side; }
     AiPlugInComponent* getComponent(i32 slot) const override
     {
@@ -113,6 +135,8 @@ public:
     void file(AiPlugInComponent* c) { components[size_t(c->getType())] = c; }
 
     Vec3 position;
+    Mat4 axes = Mat4::identity();
+    u32 informationTypes = 0;
     i32 side = 1;
     std::array<AiPlugInComponent*, ComponentCount> components{};
 };
@@ -140,6 +164,8 @@ public:
     u32 getSide() override { return side; }
     bool isOnLastLeg() override { return lastLeg; }
     KnownEntry* findKnownEntry(AiHandle h) override { return h == memory.handle ? &memory : nullptr; }
+    AiObjectHandle* getBody() override { return body; }
+    u32 getControlMode() const override { return lod; }
     IBAPInterpreter* getInterpreter() const override { return interpreter; }
     void markScouted() override { scouted = true; }
     bool hasScouted() override { return scouted; }
@@ -147,6 +173,8 @@ public:
     ILandingZone* getLandingZone() override { return landingZone; }
 
     AiHandle vehicle = NoAiHandle;
+    AiObjectHandle* body = nullptr;
+    u32 lod = BLLFull;
     u32 side = 1;
     bool lastLeg = false;
     KnownEntry memory;
