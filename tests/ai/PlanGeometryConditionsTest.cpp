@@ -2,6 +2,7 @@
 // inside the view frustum, known with a line of fire, a point in sight.
 #include "AiGeometryTestSupport.h"
 #include "AiTestSupport.h"
+#include "FakePlayers.h"
 #include "PlanTestDoubles.h"
 
 #include "ai/AiObjectHandle.h"
@@ -142,7 +143,7 @@ struct FrustumFixture : GeometryFixture
     FrustumFixture()
     {
         player = players().createPlayer(kv::game::KVPlayer::ClassId, "Looker", -1);
-        vehicle = makeObject("vehicle");
+        vehicle->getCameras().push_back(nullptr);
         kv::game::KVPlayer::from(player)->setVehicle(vehicle, -1);
         kv::game::KVPlayer::from(player)->setRenderView(view);
         view->release();
@@ -160,7 +161,7 @@ struct FrustumFixture : GeometryFixture
     }
 
     IPlayer* player = nullptr;
-    world::PlayerObject* vehicle = nullptr;
+    worldtest::FakeVehicle* vehicle = new worldtest::FakeVehicle;
     worldtest::TestRenderView* view = new worldtest::TestRenderView;
     AiObjectHandle body;
 };
@@ -259,8 +260,10 @@ TEST_F(SightFixture, APointIsInSightWhenNothingBlocksTheLineFromTheBotsEye)
 {
     ASSERT_NE(lookupAiHandle(bot.vehicle), nullptr);
     IPlayer* player = players().createPlayer(kv::game::KVPlayer::ClassId, "Eye", -1);
-    world::PlayerObject* eye = makeObject("eye");
+    auto* eye = new worldtest::FakeVehicle;
+    eye->getCameras().push_back(nullptr);
     kv::game::KVPlayer::from(player)->setVehicle(eye, -1);
+    ASSERT_EQ(player->getVehicle(), eye);
     AiObjectHandle body(player);
     bot.body = &body;
 

@@ -44,8 +44,13 @@ public:
     bool canFire() override { return ready; }
     f32 getHeat() override { return heat; }
     bool usesHeat() override { return true; }
-    bool setFirearmFlag(bool) override { return false; }
-    bool getFirearmFlag() override { return false; }
+    // Whether the weapon's shots spawn no projectiles.
+    bool setFirearmFlag(bool on) override
+    {
+        projectilesSuppressed = on;
+        return on;
+    }
+    bool getFirearmFlag() override { return projectilesSuppressed; }
 
     // The magazines, the first the current one; their count follows unless set apart.
     void setMagazines(std::vector<i32> m)
@@ -58,6 +63,7 @@ public:
     i32 magazineCount = 0;
     bool ready = false;
     f32 heat = 0.0f;
+    bool projectilesSuppressed = false;
 
 protected:
     void applyDeviation(f32) override {}
@@ -87,7 +93,7 @@ public:
     i32 getSelectedWeaponSlot() override { return selected; }
     AiWeapon* getWeapon(i32 slot) override
     {
-        return slot >= 0 && slot < SlotCount ? weapons[size_t(slot)] : nullptr;
+        return slot >= 0 && slot < i32(weapons.size()) ? weapons[size_t(slot)] : nullptr;
     }
     const std::vector<AiWeapon*>& getWeapons() override { return weapons; }
 
