@@ -1,5 +1,7 @@
 #include "AIBotActionPlan/BAPPlanDebugTree.h"
 
+#include "AIBotActionPlan/BAPATrigger.h"
+
 #include "AIBotActionPlan/BAPFlowCIf.h"
 #include "AIBotActionPlan/BAPFlowCList.h"
 #include "AIBotActionPlan/BAPFlowCWhile.h"
@@ -17,6 +19,12 @@ std::string typeText(BAPStatementType type)
     std::ostringstream out;
     out << type;
     return out.str();
+}
+
+// " Trig " or " NoTr " by the pressed flag, then "StrtT " or "StrtF " by the start condition now.
+std::string triggerText(bool pressed, BAPCondition* start, IBot* bot)
+{
+    return std::string(" ") + (pressed ? "Trig " : "NoTr ") + (conditionHolds(start, bot) ? "StrtT " : "StrtF ");
 }
 
 template <class Read> void collect(const BAPPlanDebugNode& node, Read read)
@@ -93,6 +101,14 @@ void BAPPlanDebugTree::build(BAPPlanDebugNode& node, BAPStatement* statement)
         break;
     case BAPSTWhile:
         if (auto* loop = dynamic_cast<BAPFlowCWhile*>(statement)) addChild(node, loop->getBody(), active);
+        break;
+    case BAPSTTrigger:
+        if (auto* trigger = dynamic_cast<BAPATrigger*>(statement))
+            node.text = base + triggerText(trigger->isPressed(), trigger->getStartCondition(), bot);
+        break;
+    case BAPSTTriggerContinously:
+        if (auto* trigger = dynamic_cast<BAPATriggerContinously*>(statement))
+            node.text = base + triggerText(trigger->isPressed(), trigger->getStartCondition(), bot);
         break;
     default:
         break;

@@ -288,5 +288,11 @@ public:
     // The zone of the bot's landing order (not owned); null for none.
     virtual void setLandingZone(ILandingZone* zone) = 0;
     virtual ILandingZone* getLandingZone() = 0;
+
+    // ---- what the trigger entries read
+    // The bot's current target; NoAiHandle for none.
+    virtual AiHandle getTargetHandle() { return NoAiHandle; }
+    // The AI time from which the bot's aim at its target runs (handed to the weapon's spread).
+    virtual f32 getAimTime() { return 0.0f; }
 };
 } // namespace vesk::tyr3::ai

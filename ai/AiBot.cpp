@@ -335,6 +335,13 @@ void AiBot::stampTime()
     lastStamp = aiClockTime();
 }
 
+void AiBot::setTargetHandle(AiHandle handle)
+{
+    if (handle == targetHandle) return;
+    targetHandle = handle;
+    aimTime = aiClockTime();
+}
+
 BehaviourBase* AiBot::getActiveBehaviour()
 {
     const i32 id = behaviourState ? behaviourState->getCurrentBehaviourId() : -1;

@@ -187,6 +187,10 @@ public:
     bool hasScouted() override { return scouted; }
     void setLandingZone(ILandingZone* zone) override { landingZone = zone; }
     ILandingZone* getLandingZone() override { return landingZone; }
+    AiHandle getTargetHandle() override { return targetHandle; }
+    f32 getAimTime() override { return aimTime; }
+    // A new target restarts the aim at the AI time; the same target keeps its aim time.
+    void setTargetHandle(AiHandle handle);
     // 103: the time of the key's newest danger event; -1000.0 and false when it has none.
     bool getLatestEventTime(u32 key, f32* time) override;
     // 104
@@ -332,6 +336,8 @@ private:
     AiHandle requestedVehicle = NoAiHandle;
     bool scouted = false;
     ILandingZone* landingZone = nullptr;
+    AiHandle targetHandle = NoAiHandle;
+    f32 aimTime = 0.0f;
     bool waitPlanActive = false;
     bool replanRequested = false;
     bool waitingForSpawn = false;

@@ -1,5 +1,5 @@
 #include "ai/plan/BAPGeometricConditions.h"
-#include "ai/plan/BAPPlanObjects.h"
+#include "ai/plan/PlanObjects.h"
 
 #include "ai/AiHelpers.h"
 #include "ai/AiMobileInstance.h"
@@ -52,7 +52,7 @@ bool BAPConObjectBehind::evaluate(IBot* bot)
 {
     tracePlanPoint("AIBotActionPlan\\BAPConObjectBehind", 66);
     AiUnitEntry* object = lookupAiHandle(handle);
-    AiUnitEntry* own = botObject(bot);
+    AiUnitEntry* own = controlledObject(bot);
     if (!object || !own) return true;
     Vec3 o = object->getPosition();
     if (usePredictedPosition)
@@ -69,7 +69,7 @@ bool BAPConObjectInFront::evaluate(IBot* bot)
 {
     tracePlanPoint("AIBotActionPlan\\BAPConObjectInFront", 28);
     AiUnitEntry* object = lookupAiHandle(handle);
-    AiUnitEntry* own = botObject(bot);
+    AiUnitEntry* own = controlledObject(bot);
     if (!object || !own) return false;
     const Vec3 f = forwardAxis(own->getTransform());
     const Vec3 plane = own->getPosition() + f * distance;
@@ -85,7 +85,7 @@ bool BAPConPointAt::evaluate(IBot* bot)
 {
     tracePlanPoint("AIBotActionPlan\\BAPConPointAt", 63);
     AiUnitEntry* object = lookupAiHandle(handle);
-    AiUnitEntry* own = botObject(bot);
+    AiUnitEntry* own = controlledObject(bot);
     if (!object || !own) return true;
     Vec3 v = object->getPosition() + offset - own->getPosition();
     v.normalize();
@@ -97,7 +97,7 @@ bool BAPConObjectInsideFrustum::evaluate(IBot* bot)
     tracePlanPoint("AIBotActionPlan\\BAPConObjectInsideFrustum", 37);
     if (!bot || reserved != 0) return false;
     AiUnitEntry* object = lookupAiHandle(handle);
-    AiUnitEntry* own = botObject(bot);
+    AiUnitEntry* own = controlledObject(bot);
     AiObjectHandle* body = bot->getBody();
     if (!object || !own || !body) return false;
     if (frustumPending)
@@ -125,7 +125,7 @@ bool BAPConObjectLineOfFire::evaluate(IBot* bot)
     tracePlanPoint("AIBotActionPlan\\BAPConObjectLineOfFire", 67);
     if (!bot) return false;
     bot->onIdle();
-    if (!botObject(bot) || !lookupAiHandle(handle)) return false;
+    if (!controlledObject(bot) || !lookupAiHandle(handle)) return false;
     const KnownEntry* entry = bot->findKnownEntry(handle);
     return entry && !entry->isLineOfFireBlocked();
 }
@@ -134,7 +134,7 @@ bool BAPConPointInSight::evaluate(IBot* bot)
 {
     if (!bot) return false;
     bot->onIdle();
-    AiUnitEntry* own = botObject(bot);
+    AiUnitEntry* own = controlledObject(bot);
     IAiWorld* world = aiWorld();
     if (!own || !world) return false;
     AiUnit* unit = own->getUnit();

@@ -3,10 +3,12 @@
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiWeapon.h"
 #include "ai/WeaponTemplate.h"
+#include "ai/plan/PlanObjects.h"
 
 #include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/BotMemoryRecords.h"
 #include "AIInterfaces/IBot.h"
+#include "AIPlanInterpreter/PlanInputs.h"
 #include "foundation/Log.h"
 #include "input/PlayerInputSnapshot.h"
 
@@ -14,31 +16,6 @@ namespace vesk::tyr3::ai
 {
 namespace
 {
-// The armament part of the object the bot controls; null without object or armament.
-AiArmamentComponentBase* armamentOf(IBot* bot)
-{
-    AiUnitEntry* object = bot ? lookupAiHandle(bot->getVehicleHandle()) : nullptr;
-    if (!object) return nullptr;
-    return dynamic_cast<AiArmamentComponentBase*>(
-        object->getComponent(componentSlot(AiPlugInType::Armament)));
-}
-
-bool isInputId(i32 id)
-{
-    return id >= 0 && id < i32(io::PlayerInputCount);
-}
-
-// Writes a mapped input; an id outside the inputs writes nothing and is logged.
-void writeInput(io::PlayerInputSnapshot& inputs, i32 id, f32 value)
-{
-    if (!isInputId(id))
-    {
-        KV_LOG_ERROR << "1 setInput out of range: " << id << ". Max is: " << io::PlayerInputCount;
-        return;
-    }
-    inputs.setInput(io::PlayerInputId(id), value);
-}
-
 bool fail(bool* ok, bool* finished)
 {
     *ok = false;
@@ -50,9 +27,10 @@ bool fail(bool* ok, bool* finished)
 BAPAChangeWeapon::BAPAChangeWeapon(IBot* bot, i32 weaponIndex, i32 id)
     : BAPStatement(id), weaponIndex(weaponIndex), weapon(nullptr)
 {
-    if (AiArmamentComponentBase* armament = armamentOf(bot)) weapon = armament->getWeapon(weaponIndex);
+    if (AiArmamentComponentBase* armament = armamentOf(controlledObject(bot)))
+        weapon = armament->getWeapon(weaponIndex);
     const i32 activate = getActivateInput();
-    controlMask = isInputId(activate) ? u64(1) << activate : 0;
+    controlMask = planInputMask(activate);
 }
 
 i32 BAPAChangeWeapon::getActivateInput() const
@@ -63,7 +41,7 @@ i32 BAPAChangeWeapon::getActivateInput() const
 
 bool BAPAChangeWeapon::execute(IBot* bot, bool* ok, bool* finished)
 {
-    AiArmamentComponentBase* armament = armamentOf(bot);
+    AiArmamentComponentBase* armament = armamentOf(controlledObject(bot));
     // The weapon found at construction, as long as the slot still holds it.
     if (!armament || !weapon || armament->getWeapon(weaponIndex) != weapon) return fail(ok, finished);
     io::PlayerInputSnapshot& inputs = bot->getInputs();
@@ -72,12 +50,12 @@ bool BAPAChangeWeapon::execute(IBot* bot, bool* ok, bool* finished)
     {
         for (io::PlayerInputId id : {io::c_PIFire, io::c_PIAltFire, io::c_PIReload})
             if (inputs.isActive(id)) inputs.setInput(id, 0.0f);
-        writeInput(inputs, activate, 1.0f);
+        writePlanInput(inputs, activate, 1.0f);
         *ok = true;
         *finished = false;
         return true;
     }
-    writeInput(inputs, activate, 0.0f);
+    writePlanInput(inputs, activate, 0.0f);
     for (io::PlayerInputId id : {io::c_PIFire, io::c_PIAltFire, io::c_PIReload})
         inputs.setInput(id, 0.0f);
     *ok = true;

@@ -1,5 +1,5 @@
 #include "ai/plan/EntryInfoWrapper.h"
-#include "ai/plan/BAPPlanObjects.h"
+#include "ai/plan/PlanObjects.h"
 
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiObjectHandle.h"
@@ -171,8 +171,8 @@ bool EntryInfoWrapper::execute(BAPStatement* statement, IBot* bot, bool* ok, boo
     // The wrapped statement may have changed the world: look everything up again.
     Shot shot{bot, targetBot, targetWrapper->targetHandle, nullptr, lookupAiHandle(targetWrapper->targetHandle), -1,
               nullptr};
-    shot.shooter = botObject(bot);
-    auto* armament = entryComponent<AiArmamentComponentBase>(shot.shooter, AiPlugInType::Armament);
+    shot.shooter = controlledObject(bot);
+    AiArmamentComponentBase* armament = armamentOf(shot.shooter);
     if (!armament || !shot.target) return handled;
     shot.weaponIndex = armament->getSelectedWeaponSlot();
     shot.weapon = shot.weaponIndex == -1 ? nullptr : armament->getWeapon(shot.weaponIndex);

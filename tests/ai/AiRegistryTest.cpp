@@ -46,7 +46,9 @@ TEST_F(AiRegistryTest, HoldsTheEntryNamesInOrderAndMakesRegisteredClasses)
     for (const std::string& name : names)
     {
         EXPECT_TRUE(registry->hasEntryName(name)) << name;
-        EXPECT_EQ(registry->getEntry(name), nullptr) << name << ": no class registered";
+        // Only the names whose class has landed (PlaneRoll is made by PlaneResetControls's).
+        const bool landed = findInterpreterEntryFactory(name == "PlaneRoll" ? "PlaneResetControls" : name) != nullptr;
+        EXPECT_EQ(registry->getEntry(name) != nullptr, landed) << name;
     }
 
     triggersMade = triggersDeleted = 0;

@@ -18,6 +18,7 @@
 #include "input/PlayerInputSnapshot.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace plantest
@@ -64,9 +65,11 @@ public:
     bool ready = false;
     f32 heat = 0.0f;
     bool projectilesSuppressed = false;
+    // The last spread the weapon's aim update gave; none before the first.
+    std::optional<f32> spread;
 
 protected:
-    void applyDeviation(f32) override {}
+    void applyDeviation(f32 d) override { spread = d; }
 };
 
 // The second weapon-select input.
@@ -133,6 +136,8 @@ public:
     }
     u32 getInformationTypes() const override { return informationTypes; }
     i32 getSide() const override { return side; }
+    i32 getKind() const override { return kind; }
+    u32 getViewFlags() const override { return flags; }
     AiPlugInComponent* getComponent(i32 slot) const override
     {
         return slot >= 0 && slot < ComponentCount ? components[size_t(slot)] : nullptr;
@@ -144,6 +149,8 @@ public:
     Mat4 axes = Mat4::identity();
     u32 informationTypes = 0;
     i32 side = 1;
+    i32 kind = 3;
+    u32 flags = 0;
     std::array<AiPlugInComponent*, ComponentCount> components{};
 };
 
