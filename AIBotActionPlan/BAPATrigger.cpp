@@ -11,12 +11,6 @@ void adopt(BAPCondition* condition, BAPStatement* owner)
     if (condition) condition->setParent(owner);
 }
 
-bool failUnbound(bool* ok, bool* finished)
-{
-    *ok = false;
-    *finished = true;
-    return false;
-}
 } // namespace
 
 bool conditionHolds(BAPCondition* condition, IBot* bot)
@@ -41,7 +35,7 @@ BAPATrigger::~BAPATrigger()
 
 bool BAPATrigger::execute(IBot*, bool* ok, bool* finished)
 {
-    return failUnbound(ok, finished);
+    return failWithoutEntry(ok, finished);
 }
 
 void BAPATrigger::getDebugText(i32 level, std::string* out) const
@@ -69,6 +63,6 @@ BAPATriggerContinously::~BAPATriggerContinously()
 
 bool BAPATriggerContinously::execute(IBot*, bool* ok, bool* finished)
 {
-    return failUnbound(ok, finished);
+    return failWithoutEntry(ok, finished);
 }
 } // namespace vesk::tyr3::ai

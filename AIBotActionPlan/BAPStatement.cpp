@@ -25,6 +25,13 @@ void BAPStatement::getDebugText(i32, std::string* out) const
     if (out) *out = "Standard debug.";
 }
 
+bool failWithoutEntry(bool* ok, bool* finished)
+{
+    *ok = false;
+    *finished = true;
+    return false;
+}
+
 void deleteStatement(BAPStatement* statement)
 {
     delete statement;

@@ -78,6 +78,10 @@ void deleteStatement(BAPStatement* statement);
 // Deletes every record of the list (null ones skipped) and empties it.
 void clearOwnedList(PlanNodeList& list);
 
+// The own execute of a statement that only an interpreter entry carries out: ok false,
+// finished true, not handled.
+bool failWithoutEntry(bool* ok, bool* finished);
+
 // Runs a statement through the bot's interpreter, as flow nodes and wrappers do. A bot
 // without an interpreter fails it (ok false, finished true, not handled).
 bool executeThroughInterpreter(BAPStatement* statement, IBot* bot, bool* ok, bool* finished);

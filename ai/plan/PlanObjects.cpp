@@ -4,6 +4,7 @@
 #include "ai/AiControlInfoInstance.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiUnit.h"
+#include "ai/ControlInfoPlugIn.h"
 
 #include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/IBot.h"
@@ -44,6 +45,26 @@ AiControlInfoInstance* controlPartOf(AiUnitEntry* object)
     AiUnit* unit = object ? object->getUnit() : nullptr;
     return unit ? dynamic_cast<AiControlInfoInstance*>(unit->getInstance(AiPlugInType::ControlInfo))
                 : nullptr;
+}
+
+MouseLookSettings mouseLookSettingsOf(const AiControlInfoInstance& control)
+{
+    MouseLookSettings s;
+    if (const ControlInfoPlugIn* p = control.getPlugIn())
+    {
+        s.pitchSensitivity = p->pitchSensitivity;
+        s.rollSensitivity = p->rollSensitivity;
+        s.pitchScale = p->pitchScale;
+        s.rollScale = p->rollScale;
+        s.lookVerticalControl = i32(p->lookVerticalControl);
+        s.lookHorizontalControl = i32(p->lookHorizontalControl);
+        s.minRotation = p->minRotation;
+        s.maxRotation = p->maxRotation;
+    }
+    control.getControlAngles(s.relativeRotation);
+    control.getControlBaseTransform(s.restTransform);
+    s.controlTransform = control.getControlTransform();
+    return s;
 }
 
 bool isResolvedObject(const AiUnitEntry* object)

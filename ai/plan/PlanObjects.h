@@ -7,6 +7,7 @@
 #pragma once
 
 #include "AIInterfaces/AiHandleTable.h"
+#include "AIPlanInterpreter/MouseControl.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
@@ -27,6 +28,9 @@ AiArmamentComponentBase* armamentOf(AiUnitEntry* object);
 AiWeapon* currentWeapon(AiArmamentComponentBase* armament);
 // The object's ControlInfo instance (its control part); null without one.
 AiControlInfoInstance* controlPartOf(AiUnitEntry* object);
+// The mouse-look settings of the control: its ControlInfo's look inputs, gains and limits,
+// and where the control stands now.
+MouseLookSettings mouseLookSettingsOf(const AiControlInfoInstance& control);
 // Whether the object is itself the one to use: an own side's entry answers from its unit;
 // any other object stands for the views the unit keeps per side.
 bool isResolvedObject(const AiUnitEntry* object);
