@@ -75,6 +75,18 @@ f32 squaredError(const Vec3& a, const Vec3& b)
     const Vec3 d = a - b;
     return d.dot(d);
 }
+
+// The squared distance between the aim point and a shot along the barrel after the flight
+// time left to the solution's impact.
+template <class Aim> f32 hitError(Aim& aim)
+{
+    f32 impactTime = 0.0f;
+    Vec3 aimPoint, projectile;
+    aim.getImpactTime(&impactTime);
+    aim.getAimPoint(&aimPoint);
+    aim.getProjectilePoint(&projectile, impactTime - aiClockTime());
+    return squaredError(aimPoint, projectile);
+}
 } // namespace
 
 BAPCConLookDeviation::BAPCConLookDeviation(BAPALook* look, f32 angle, bool horizontal)
@@ -110,9 +122,7 @@ bool BAPCConPrecision::evaluate(IBot* bot)
 {
     tracePlanPoint("AIBotActionPlan\\BAPCConPrecision", 77);
     if (!aim || !aim->hasSolution() || !lookupAiHandle(handle)) return false;
-    f32 impactTime = 0.0f;
     Vec3 direction;
-    aim->getImpactTime(&impactTime);
     aim->getAimDirection(&direction);
     AiWeapon* weapon = currentWeapon(armamentOf(controlledObject(bot)));
     if (weapon && weapon->getWeaponTemplate() && weapon->getWeaponTemplate()->useAimerOnly)
@@ -121,43 +131,30 @@ bool BAPCConPrecision::evaluate(IBot* bot)
             stampPreciseAim(bot);
             return true;
         }
-    Vec3 aimPoint, projectile;
-    aim->getAimPoint(&aimPoint);
-    aim->getProjectilePoint(&projectile, impactTime - aiClockTime());
-    return judge.judge(squaredError(aimPoint, projectile), bot);
+    return judge.judge(hitError(*aim), bot);
 }
 
 bool BAPCConPrecision3d::evaluate(IBot* bot)
 {
     tracePlanPoint("AIBotActionPlan\\BAPCConPrecision3d", 70);
     if (!aim || !aim->hasSolution() || !lookupAiHandle(handle)) return false;
-    f32 impactTime = 0.0f;
-    Vec3 aimPoint, projectile;
-    aim->getImpactTime(&impactTime);
-    aim->getAimPoint(&aimPoint);
-    aim->getProjectilePoint(&projectile, impactTime - aiClockTime());
-    return judge.judge(squaredError(aimPoint, projectile), bot);
+    return judge.judge(hitError(*aim), bot);
 }
 
 bool BAPCConPrecisionIntercept::evaluate(IBot* bot)
 {
     if (!aim || !aim->hasSolution() || !controlledObject(bot)) return false;
-    f32 impactTime = 0.0f;
-    Vec3 aimPoint, projectile;
-    aim->getImpactTime(&impactTime);
-    aim->getAimPoint(&aimPoint);
-    aim->getProjectilePoint(&projectile, impactTime - aiClockTime());
-    const f32 hitError = squaredError(aimPoint, projectile);
+    const f32 error = hitError(*aim);
     const f32 r2 = judge.getRadiusSquared();
     if (!judge.tracksMinimum())
     {
-        if (judge.within(hitError))
+        if (judge.within(error))
         {
             stampPreciseAim(bot);
             return true;
         }
     }
-    else if (!judge.track(hitError, bestHit, bot) && bestHit <= r2 && bestIntercept > r2)
+    else if (!judge.track(error, bestHit, bot) && bestHit <= r2 && bestIntercept > r2)
     {
         stampPreciseAim(bot);
         bestHit = FLT_MAX;

@@ -33,16 +33,7 @@ public:
     Vec3 predicted;
 };
 
-// A bot controlling an object, a target object and the AI's clock.
-struct ConditionFixture : aitest::AiFixture
-{
-    ConditionFixture() { bot.vehicle = own.handle; }
-    FakeObject& target() { return *other.object; }
-
-    ObjectScope own;
-    ObjectScope other;
-    PlanBot bot;
-};
+using ConditionFixture = BotAndTargetFixture;
 
 TEST_F(ConditionFixture, ObjectConditionsFollowTheObjectAndAnswerForAMissingOne)
 {

@@ -37,15 +37,7 @@ Vec3 at(f32 degrees, f32 distance, f32 height = 0.0f)
     return Vec3(std::sin(degrees * Degree) * distance, height, std::cos(degrees * Degree) * distance);
 }
 
-struct GeometryFixture : aitest::AiFixture
-{
-    GeometryFixture() { bot.vehicle = own.handle; }
-    FakeObject& target() { return *other.object; }
-
-    ObjectScope own;
-    ObjectScope other;
-    PlanBot bot;
-};
+using GeometryFixture = BotAndTargetFixture;
 
 TEST_F(GeometryFixture, BehindMeansInTheSectorBehindTheTargetWhateverTheHeight)
 {

@@ -3,6 +3,7 @@
 // object at a position the test moves, and a bot that controls one such object.
 #pragma once
 
+#include "AiTestSupport.h"
 #include "NullBot.h"
 
 #include "ai/AiArmamentInstance.h"
@@ -194,5 +195,16 @@ public:
     IBAPInterpreter* interpreter = nullptr;
     bool scouted = false;
     ILandingZone* landingZone = nullptr;
+};
+
+// A bot controlling an object, and a target object.
+struct BotAndTargetFixture : aitest::AiFixture
+{
+    BotAndTargetFixture() { bot.vehicle = own.handle; }
+    FakeObject& target() { return *other.object; }
+
+    ObjectScope own;
+    ObjectScope other;
+    PlanBot bot;
 };
 } // namespace plantest
