@@ -49,6 +49,8 @@ public:
     i32 partIndex = -1;
     // The last check failed; the AI time of the first failed check of the current run.
     bool unseen = false;
+    // Whether the last check found the line to the object blocked (the plans' line of fire).
+    bool isLineOfFireBlocked() const { return unseen; }
     f32 unseenSince = 0.0f;
     // localSample in world coordinates at the last sighting.
     Vec3 worldSample;
@@ -56,10 +58,15 @@ public:
     bool entryFlag = false;
     // Hits scored on the object by units of the bot's side.
     u32 hitCount = 0;
+    // Shots the bot's settled fire spent on the object, and whether it fired at it at all.
+    u32 shotCount = 0;
+    bool firedAt = false;
     // Strength fired at the object and strength credited by kills of it, per weapon index of
     // the shooter's armament part.
     std::array<f32, StrengthSlotCount> firedStrength{};
     std::array<f32, StrengthSlotCount> killStrength{};
+    // Strength of the bot's settled hits on the object, per weapon index.
+    std::array<f32, StrengthSlotCount> hitStrength{};
 };
 
 // One contact the bot tracks by detection rolls.

@@ -297,5 +297,10 @@ public:
     virtual AiHandle getTargetHandle() { return NoAiHandle; }
     // The AI time from which the bot's aim at its target runs (handed to the weapon's spread).
     virtual f32 getAimTime() { return 0.0f; }
+
+    // ---- what the aim-precision conditions tell the bot
+    // The AI time at which the bot's aim was last found precise enough to fire.
+    virtual void setLastPreciseAimTime(f32) {}
+    virtual f32 getLastPreciseAimTime() { return 0.0f; }
 };
 } // namespace vesk::tyr3::ai

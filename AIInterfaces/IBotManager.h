@@ -65,6 +65,9 @@ public:
     // 17, 18
     virtual void setShowBotSense(bool on) = 0;
     virtual bool getShowBotSense() = 0;
+    // Damage dealt by chance to the bot of targetBotId (a bot index), waiting to be applied;
+    // the attacker becomes its last attacker.
+    virtual void addPendingDamage(f32 amount, i32 targetBotId, i32 attackerBotId) = 0;
 };
 
 class IBotManagerSettings

@@ -190,6 +190,8 @@ public:
     ILandingZone* getLandingZone() override { return landingZone; }
     AiHandle getTargetHandle() override { return targetHandle; }
     f32 getAimTime() override { return aimTime; }
+    void setLastPreciseAimTime(f32 time) override { lastPreciseAimTime = time; }
+    f32 getLastPreciseAimTime() override { return lastPreciseAimTime; }
     // A new target restarts the aim at the AI time; the same target keeps its aim time.
     void setTargetHandle(AiHandle handle);
     // 103: the time of the key's newest danger event; -1000.0 and false when it has none.
@@ -347,6 +349,7 @@ private:
     ILandingZone* landingZone = nullptr;
     AiHandle targetHandle = NoAiHandle;
     f32 aimTime = 0.0f;
+    f32 lastPreciseAimTime = 0.0f;
     bool waitPlanActive = false;
     bool replanRequested = false;
     bool waitingForSpawn = false;

@@ -387,8 +387,28 @@ bool BotManager::reset()
     waitingBots.clear();
     deactivatedBots.clear();
     records.clear();
+    pendingDamage.clear();
     setDefaults();
     return true;
+}
+
+void BotManager::addPendingDamage(f32 amount, i32 targetBotId, i32 attackerBotId)
+{
+    PendingDamage& pending = pendingDamage[targetBotId];
+    pending.amount += amount;
+    pending.lastAttacker = attackerBotId;
+}
+
+f32 BotManager::getPendingDamage(i32 botId) const
+{
+    auto it = pendingDamage.find(botId);
+    return it == pendingDamage.end() ? 0.0f : it->second.amount;
+}
+
+i32 BotManager::getLastAttacker(i32 botId) const
+{
+    auto it = pendingDamage.find(botId);
+    return it == pendingDamage.end() ? -1 : it->second.lastAttacker;
 }
 
 u32 BotManager::getBotRecordCounter(u32 index)

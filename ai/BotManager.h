@@ -54,6 +54,10 @@ public:
     bool reset() override;
     void setShowBotSense(bool on) override { showBotSense = on; }
     bool getShowBotSense() override { return showBotSense; }
+    void addPendingDamage(f32 amount, i32 targetBotId, i32 attackerBotId) override;
+    // The damage waiting for the bot of the index and its last attacker (-1: none yet).
+    f32 getPendingDamage(i32 botId) const;
+    i32 getLastAttacker(i32 botId) const;
     u32 getBotRecordCounter(u32 index);
 
     // ---- IBotManagerSettings
@@ -162,6 +166,12 @@ private:
     void rememberObjects(u32 position);
     void setDefaults();
 
+    struct PendingDamage
+    {
+        f32 amount = 0.0f;
+        i32 lastAttacker = -1;
+    };
+    std::map<i32, PendingDamage> pendingDamage;
     std::list<std::unique_ptr<BotSlot>> freeBots;
     std::vector<std::unique_ptr<BotRecord>> records;
     std::list<u32> placedBots;

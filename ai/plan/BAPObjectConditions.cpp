@@ -1,4 +1,5 @@
 #include "ai/plan/BAPObjectConditions.h"
+#include "ai/plan/PlanObjects.h"
 
 #include "ai/AiHelpers.h"
 #include "ai/AiMobileInstance.h"
@@ -16,11 +17,6 @@ namespace vesk::tyr3::ai
 {
 namespace
 {
-AiUnitEntry* botObject(IBot* bot)
-{
-    return bot ? lookupAiHandle(bot->getVehicleHandle()) : nullptr;
-}
-
 template <class Component> Component* componentOf(AiUnitEntry* object, AiPlugInType kind)
 {
     return dynamic_cast<Component*>(object->getComponent(componentSlot(kind)));
@@ -100,7 +96,7 @@ bool BAPConObjectDistance::evaluate(IBot* bot)
 {
     tracePlanPoint("AIBotActionPlan\\BAPConObjectDistance", 83);
     AiUnitEntry* object = lookupAiHandle(handle);
-    AiUnitEntry* own = botObject(bot);
+    AiUnitEntry* own = controlledObject(bot);
     if (!object || !own) return true;
     Vec3 position = object->getPosition();
     if (usePredictedPosition)
@@ -139,7 +135,7 @@ bool BAPConObjectMoved::evaluate(IBot*)
 
 bool BAPConPosition::evaluate(IBot* bot)
 {
-    AiUnitEntry* own = botObject(bot);
+    AiUnitEntry* own = controlledObject(bot);
     if (!own)
     {
         tracePlanPoint("AIBotActionPlan\\BAPConPosition", 91);
@@ -150,7 +146,7 @@ bool BAPConPosition::evaluate(IBot* bot)
 
 bool BAPConInsideMap::evaluate(IBot* bot)
 {
-    AiUnitEntry* own = botObject(bot);
+    AiUnitEntry* own = controlledObject(bot);
     IAISettings* settings = getAISettings();
     if (!own || !settings) return false;
     const Vec3 p = own->getPosition();

@@ -97,6 +97,14 @@ public:
     void setShowBotSense(bool on) override { showBotSense = on; }
     bool getShowBotSense() override { return showBotSense; }
     bool showBotSense = false;
+    // Adds up per target bot; the last attacker of each.
+    void addPendingDamage(f32 amount, i32 target, i32 attacker) override
+    {
+        pendingDamage[target] += amount;
+        lastAttacker[target] = attacker;
+    }
+    std::map<i32, f32> pendingDamage;
+    std::map<i32, i32> lastAttacker;
 };
 
 // Files a point object in the process-wide handle table; releasing the handle deletes it.

@@ -33,27 +33,7 @@ public:
     Vec3 predicted;
 };
 
-class FakePhysical final : public AiPhysicalComponentBase
-{
-public:
-    using AiPhysicalComponentBase::AiPhysicalComponentBase;
-    void update(f32) override {}
-    f32 getBoundingRadius() override { return 1.0f; }
-    f32 getHitPointFraction() override { return health; }
-
-    f32 health = 1.0f;
-};
-
-// A bot controlling an object, a target object and the AI's clock.
-struct ConditionFixture : aitest::AiFixture
-{
-    ConditionFixture() { bot.vehicle = own.handle; }
-    FakeObject& target() { return *other.object; }
-
-    ObjectScope own;
-    ObjectScope other;
-    PlanBot bot;
-};
+using ConditionFixture = BotAndTargetFixture;
 
 TEST_F(ConditionFixture, ObjectConditionsFollowTheObjectAndAnswerForAMissingOne)
 {

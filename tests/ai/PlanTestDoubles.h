@@ -3,9 +3,11 @@
 // object at a position the test moves, and a bot that controls one such object.
 #pragma once
 
+#include "AiTestSupport.h"
 #include "NullBot.h"
 
 #include "ai/AiArmamentInstance.h"
+#include "ai/AiPlugInInstance.h"
 #include "ai/AiBot.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiWeapon.h"
@@ -45,8 +47,13 @@ public:
     bool canFire() override { return ready; }
     f32 getHeat() override { return heat; }
     bool usesHeat() override { return true; }
-    bool setFirearmFlag(bool) override { return false; }
-    bool getFirearmFlag() override { return false; }
+    // Whether the weapon's shots spawn no projectiles.
+    bool setFirearmFlag(bool on) override
+    {
+        projectilesSuppressed = on;
+        return on;
+    }
+    bool getFirearmFlag() override { return projectilesSuppressed; }
 
     // The magazines, the first the current one; their count follows unless set apart.
     void setMagazines(std::vector<i32> m)
@@ -61,6 +68,7 @@ public:
     f32 heat = 0.0f;
     Mat4 aimTransform = Mat4::identity();
     Vec3 launchOffset;
+    bool projectilesSuppressed = false;
     // The last spread the weapon's aim update gave; none before the first.
     std::optional<f32> spread;
 
@@ -92,7 +100,7 @@ public:
     i32 getSelectedWeaponSlot() override { return selected; }
     AiWeapon* getWeapon(i32 slot) override
     {
-        return slot >= 0 && slot < SlotCount ? weapons[size_t(slot)] : nullptr;
+        return slot >= 0 && slot < i32(weapons.size()) ? weapons[size_t(slot)] : nullptr;
     }
     const std::vector<AiWeapon*>& getWeapons() override { return weapons; }
 
@@ -116,6 +124,19 @@ public:
     Vec3 velocity;
 };
 
+// The size and health of an object.
+class FakePhysical final : public AiPhysicalComponentBase
+{
+public:
+    using AiPhysicalComponentBase::AiPhysicalComponentBase;
+    void update(f32) override {}
+    f32 getBoundingRadius() override { return radius; }
+    f32 getHitPointFraction() override { return health; }
+
+    f32 radius = 1.0f;
+    f32 health = 1.0f;
+};
+
 // An AI object at a position, with the components the test files.
 class FakeObject final : public AiUnitEntry
 {
@@ -126,15 +147,16 @@ public:
             delete c;
     }
     Vec3 getPosition() const override { return position; }
-    i32 getSide() const override { return side; }
-    i32 getKind() const override { return kind; }
-    // Unrotated, at the position.
+    // The transform's rows 0 to 2 with the position as row 3.
     Mat4 getTransform() const override
     {
-        Mat4 m = Mat4::identity();
+        Mat4 m = axes;
         m[3] = Vec4(position, 1.0f);
         return m;
     }
+    u32 getInformationTypes() const override { return informationTypes; }
+    i32 getSide() const override { return side; }
+    i32 getKind() const override { return kind; }
     u32 getViewFlags() const override { return flags; }
     AiPlugInComponent* getComponent(i32 slot) const override
     {
@@ -144,6 +166,8 @@ public:
     void file(AiPlugInComponent* c) { components[size_t(c->getType())] = c; }
 
     Vec3 position;
+    Mat4 axes = Mat4::identity();
+    u32 informationTypes = 0;
     i32 side = 1;
     i32 kind = 3;
     u32 flags = 0;
@@ -173,6 +197,8 @@ public:
     u32 getSide() override { return side; }
     bool isOnLastLeg() override { return lastLeg; }
     KnownEntry* findKnownEntry(AiHandle h) override { return h == memory.handle ? &memory : nullptr; }
+    AiObjectHandle* getBody() override { return body; }
+    u32 getControlMode() const override { return lod; }
     IBAPInterpreter* getInterpreter() const override { return interpreter; }
     void markScouted() override { scouted = true; }
     bool hasScouted() override { return scouted; }
@@ -180,11 +206,24 @@ public:
     ILandingZone* getLandingZone() override { return landingZone; }
 
     AiHandle vehicle = NoAiHandle;
+    AiObjectHandle* body = nullptr;
+    u32 lod = BLLFull;
     u32 side = 1;
     bool lastLeg = false;
     KnownEntry memory;
     IBAPInterpreter* interpreter = nullptr;
     bool scouted = false;
     ILandingZone* landingZone = nullptr;
+};
+
+// A bot controlling an object, and a target object.
+struct BotAndTargetFixture : aitest::AiFixture
+{
+    BotAndTargetFixture() { bot.vehicle = own.handle; }
+    FakeObject& target() { return *other.object; }
+
+    ObjectScope own;
+    ObjectScope other;
+    PlanBot bot;
 };
 } // namespace plantest
