@@ -25,6 +25,8 @@ void BAPStatement::getDebugText(i32, std::string* out) const
     if (out) *out = "Standard debug.";
 }
 
+void BAPStatement::listMovementPoints(std::vector<Vec3>&) const {}
+
 void deleteStatement(BAPStatement* statement)
 {
     delete statement;
