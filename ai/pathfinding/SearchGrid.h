@@ -153,8 +153,8 @@ public:
     // Null, with a log line, when the levels are negative, out of order, or a level's cells
     // would be larger than the map (maxLevel above bitsX or bitsZ) or above 24.
     static std::unique_ptr<SearchMap> create(const std::string& name, i32 minLevel, i32 maxLevel);
-    // The same for a map that generation fills from the terrain: the slope is given in
-    // degrees and kept in radians.
+    // The same for a map that generation fills from the terrain (null: the current terrain at
+    // generation): the slope is given in degrees and kept in radians.
     static std::unique_ptr<SearchMap> create(const std::string& name, geom::ITerrain* terrain, bool naval,
                                              f32 waterDepth, f32 maxSlopeDegrees, i32 minLevel, i32 maxLevel);
 
