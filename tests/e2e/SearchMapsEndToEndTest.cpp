@@ -99,7 +99,6 @@ TEST_F(SearchMapsRun, ADamagedMapFileIsReportedAndTheServerRunsOn)
     {
         SCOPED_TRACE(d.file);
         fs::remove_all(fs::path(install) / "Logs");
-        fs::remove(fs::path(install) / "Tests/Done.txt");
         std::ofstream(mapFile(d.file), std::ios::binary | std::ios::trunc) << d.bytes;
         host("");
         const std::string log = logText();
