@@ -92,8 +92,10 @@ TEST_F(SampleSearchMapsTest, PathsKeepToTheirMapsFreeCells)
         ASSERT_TRUE(maps.isFree(c.vehicle, c.from));
         ASSERT_TRUE(maps.isFree(c.vehicle, c.to));
         if (c.straightLineBlocked >= 0)
+        {
             EXPECT_EQ(!maps.traceFreeLine(c.vehicle, mapPosToVec2(c.from), mapPosToVec2(c.to), nullptr),
                       c.straightLineBlocked == 1);
+        }
         const std::vector<MapPos> points = path(c.vehicle, c.from, c.to);
         ASSERT_GE(points.size(), 2u);
         // Points are cell centres of the level the search stepped on (cells of up to 4 m).
@@ -106,9 +108,11 @@ TEST_F(SampleSearchMapsTest, PathsKeepToTheirMapsFreeCells)
             const MapPos p{points[i].x, 0, points[i].z};
             EXPECT_TRUE(maps.isFree(c.vehicle, p)) << "point " << i << " at " << p.x << "/" << p.z;
             if (i > 0)
+            {
                 EXPECT_TRUE(maps.traceFreeLine(c.vehicle, mapPosToVec2(points[i - 1]),
                                                mapPosToVec2(points[i]), nullptr))
                     << "leg " << i;
+            }
         }
     }
     // The lake's middle is water for the land map and the only water deep enough for boats.
