@@ -27,6 +27,12 @@ u64 BAPFlowCIf::getControlMask() const
     return (thenBranch ? thenBranch->getControlMask() : 0) | (elseBranch ? elseBranch->getControlMask() : 0);
 }
 
+void BAPFlowCIf::listMovementPoints(std::vector<Vec3>& out) const
+{
+    if (thenBranch) thenBranch->listMovementPoints(out);
+    if (elseBranch) elseBranch->listMovementPoints(out);
+}
+
 bool BAPFlowCIf::execute(IBot* bot, bool* ok, bool* finished)
 {
     tracePlanPoint("AIBotActionPlan\\BAPFlowCIf", 85);

@@ -28,6 +28,7 @@ public:
     // The then-branch's mask or the else-branch's (an absent branch counts 0).
     u64 getControlMask() const override;
     BAPStatementType getType() const override { return BAPSTIf; }
+    void listMovementPoints(std::vector<Vec3>& out) const override;
     bool executesItself() const override { return true; }
     // "If, currently executing Then block..." (or Else) while a branch is current, else
     // "If, now about to test condition...".

@@ -41,6 +41,12 @@ void BAPFlowCSerial::addStatement(BAPStatement* child)
     if (adopt(child)) current = children.begin();
 }
 
+void BAPFlowCSerial::listMovementPoints(std::vector<Vec3>& out) const
+{
+    for (const BAPStatement* child : children)
+        if (child) child->listMovementPoints(out);
+}
+
 u64 BAPFlowCSerial::getControlMask() const
 {
     return current == children.end() ? 0 : (*current)->getControlMask();

@@ -57,6 +57,7 @@ public:
     // The mask of the current child; 0 without children.
     u64 getControlMask() const override;
     BAPStatementType getType() const override { return BAPSTSerial; }
+    void listMovementPoints(std::vector<Vec3>& out) const override;
     // Appends the child and goes back to the first child.
     void addStatement(BAPStatement* child) override;
 

@@ -28,6 +28,11 @@ u64 BAPFlowCWhile::getControlMask() const
     return body ? body->getControlMask() : 0;
 }
 
+void BAPFlowCWhile::listMovementPoints(std::vector<Vec3>& out) const
+{
+    if (body) body->listMovementPoints(out);
+}
+
 bool BAPFlowCWhile::execute(IBot* bot, bool* ok, bool* finished)
 {
     tracePlanPoint("AIBotActionPlan\\BAPFlowCWhile", 81);

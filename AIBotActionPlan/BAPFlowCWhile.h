@@ -27,6 +27,7 @@ public:
     // The body's mask.
     u64 getControlMask() const override;
     BAPStatementType getType() const override { return BAPSTWhile; }
+    void listMovementPoints(std::vector<Vec3>& out) const override;
     bool executesItself() const override { return true; }
 
     BAPStatement* getBody() const { return body; }

@@ -32,6 +32,8 @@ bool failWithoutEntry(bool* ok, bool* finished)
     return false;
 }
 
+void BAPStatement::listMovementPoints(std::vector<Vec3>&) const {}
+
 void deleteStatement(BAPStatement* statement)
 {
     delete statement;

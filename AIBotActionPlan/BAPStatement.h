@@ -17,9 +17,11 @@
 #include "AIBotActionPlan/PlanTraceRing.h"
 #include "AIInterfaces/AiEnumerations.h"
 #include "AIInterfaces/PlanNode.h"
+#include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
 #include <string>
+#include <vector>
 
 namespace vesk::tyr3::ai
 {
@@ -51,6 +53,11 @@ public:
     virtual bool executesItself() const = 0;
     // "Standard debug." whatever the level.
     virtual void getDebugText(i32 level, std::string* out) const;
+    // Appends the world positions the statement moves the bot through (debug drawing); the
+    // flow nodes list their children's. None by default.
+    virtual void listMovementPoints(std::vector<Vec3>& out) const;
+    // The AI handle of the object the statement moves to; 0 (no object) by default.
+    virtual u32 getTargetObjectHandle() const { return 0; }
 
     // The owner: a flow node or wrapper, or the bot that runs a root. Set by the owner.
     void* getParent() const { return parent; }

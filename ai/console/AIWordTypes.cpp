@@ -1,9 +1,13 @@
 #include "ai/console/AIWordTypes.h"
 
 #include "AIInterfaces/AiWords.h"
+#include "AIInterfaces/MapPos.h"
 #include "console/ConsoleTypes.h"
 #include "game/classes/GameEnums.h"
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <sstream>
 
 namespace vesk::tyr3::ai
@@ -43,6 +47,29 @@ bool readPoints(const std::string& text, std::list<Vec2>& points)
     std::istringstream in(text);
     readPointList(in, points);
     return true;
+}
+
+// "x/y/z" as three floats, each clamped into the int range before it is truncated toward
+// zero; a text without three numbers, or with a NaN, does not read.
+bool readMapPos(const std::string& text, MapPos& value)
+{
+    f32 v[3] = {};
+    if (std::sscanf(text.c_str(), "%f/%f/%f", &v[0], &v[1], &v[2]) != 3) return false;
+    i32 out[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        if (std::isnan(v[i])) return false;
+        const f64 clamped = std::fmin(std::fmax(f64(v[i]), f64(std::numeric_limits<i32>::min())),
+                                      f64(std::numeric_limits<i32>::max()));
+        out[i] = i32(clamped);
+    }
+    value = {out[0], out[1], out[2]};
+    return true;
+}
+
+void writeMapPos(const MapPos& value, std::string& text)
+{
+    text = std::to_string(value.x) + "/" + std::to_string(value.y) + "/" + std::to_string(value.z);
 }
 
 template <class T, bool (*Read)(const std::string&, T&), void (*Write)(const T&, std::string&)>
@@ -91,6 +118,7 @@ void registerAIWordTypes()
         registerNames<std::vector<u32>, &readUints, &writeNothing<std::vector<u32>>>(
             {"std::vector<tyr3::uint>"});
         registerNames<std::list<Vec2>, &readPoints, &writeNothing<std::list<Vec2>>>({"std::list<Vec2>"});
+        registerNames<MapPos, &readMapPos, &writeMapPos>({"ai::MapPos"});
         return true;
     }();
     (void)done;

@@ -1,5 +1,7 @@
 #include "ai/pathfinding/SearchGrid.h"
 
+#include "ai/pathfinding/PathfindingTasks.h"
+
 #include "foundation/Log.h"
 #include "foundation/MemoryPool.h"
 
@@ -304,6 +306,8 @@ SearchGrid* SearchMap::getLevel(i32 level) const
 
 // ---- LocalMap
 
+LocalMap::~LocalMap() = default;
+
 std::unique_ptr<LocalMap> LocalMap::create(SearchMap* searchMap, i32 minLevel)
 {
     if (!searchMap)
@@ -323,10 +327,12 @@ std::unique_ptr<LocalMap> LocalMap::create(SearchMap* searchMap, i32 minLevel)
 }
 
 LocalMap::LocalMap(SearchMap* map, i32 minLevel_)
-    : searchMap(map), minLevel(minLevel_), maxLevel(map->getMaxLevel())
+    : searchMap(map), minLevel(minLevel_), maxLevel(map->getMaxLevel()), tasks(std::make_unique<LocalMapTasks>())
 {
     for (i32 level = 0; level <= maxLevel; ++level)
         levelCost.push_back(u32(maxLevel - level));
+    tasks->localRequest.localMap = this;
+    tasks->strategicRequest.localMap = this;
 }
 
 void LocalMap::setLocalLevelCost(const std::vector<u32>& values)

@@ -153,8 +153,8 @@ public:
     // Null, with a log line, when the levels are negative, out of order, or a level's cells
     // would be larger than the map (maxLevel above bitsX or bitsZ) or above 24.
     static std::unique_ptr<SearchMap> create(const std::string& name, i32 minLevel, i32 maxLevel);
-    // The same for a map that generation fills from the terrain: the slope is given in
-    // degrees and kept in radians.
+    // The same for a map that generation fills from the terrain (null: the current terrain at
+    // generation): the slope is given in degrees and kept in radians.
     static std::unique_ptr<SearchMap> create(const std::string& name, geom::ITerrain* terrain, bool naval,
                                              f32 waterDepth, f32 maxSlopeDegrees, i32 minLevel, i32 maxLevel);
 
@@ -210,15 +210,33 @@ private:
 
 class StrategicMap;
 
-// The scheduled-task base of the pathfinding tasks; both operations are empty here.
+class TaskScheduler;
+struct LocalMapTasks;
+
+// The base of the pathfinding tasks (PathfindingTasks.h): a node of its scheduler's tree.
 class Task
 {
 public:
-    virtual ~Task() = default;
-    virtual void execute() {}
-    virtual void cancel() {}
+    Task() = default;
+    explicit Task(const char* taskName) : name(taskName) {}
+    // Leaves the scheduler's tree.
+    virtual ~Task();
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
 
+    virtual void execute() {}
+    virtual void finish() {}
+    // Takes the task out of its scheduler's tree when it is in one.
+    virtual void cancel();
+
+    f64 time = 0.0;
     const char* name = "Task";
+    TaskScheduler* scheduler = nullptr;
+    Task* followUp = nullptr;
+    Task* nextSibling = nullptr;
+    Task* firstChild = nullptr;
+    f64 delay = 0.0;
+    bool nextFrame = false;
 };
 
 // One search type's view of a search map: the finest level its vehicles may use and the
@@ -230,7 +248,7 @@ public:
     // or the level span maxLevel - minLevel is above 6 (one expansion would need more than
     // the engine's successor slots).
     static std::unique_ptr<LocalMap> create(SearchMap* searchMap, i32 minLevel);
-    ~LocalMap() override = default;
+    ~LocalMap() override;
 
     static constexpr i32 MaxLevelSpan = 6;
 
@@ -245,6 +263,8 @@ public:
     u32 getLevelCost(i32 level) const { return levelCost[size_t(level)]; }
     // Copies values[i] for i below both lengths; the rest stay.
     void setLocalLevelCost(const std::vector<u32>& values);
+    // The map's own search tasks.
+    LocalMapTasks& getTasks() { return *tasks; }
 
 private:
     LocalMap(SearchMap* searchMap, i32 minLevel);
@@ -254,6 +274,7 @@ private:
     i32 minLevel = 0;
     i32 maxLevel = 0;
     std::vector<u32> levelCost;
+    std::unique_ptr<LocalMapTasks> tasks;
 };
 
 // The largest level from maxLevel down to the local map's minLevel whose cell at the position

@@ -13,6 +13,7 @@
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/LodInterfaces.h"
+#include "world/NullTerrain.h"
 #include "world/ObjectGeometry.h"
 #include "world/TerrainContracts.h"
 
@@ -93,6 +94,9 @@ void SearchMap::generate(const BitImage& brush, const std::vector<Vec2>& spawnPo
                          i32 sliceCount, u32 stepBits, bool structurePass)
 {
     steps = stepBits;
+    // A map made without a terrain of its own reads the level's current one: the terrain
+    // present when the map was declared may be gone by now.
+    geom::ITerrain* const terrain = this->terrain ? this->terrain : &geom::currentTerrainInterface();
     const i32 damageMaterial = damageMaterialOfGame();
     const SearchMapDimensions& d = searchMapDimensions();
     const i32 sizeX = i32(d.sizeX);

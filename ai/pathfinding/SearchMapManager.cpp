@@ -121,8 +121,8 @@ bool SearchMapManager::addSearchMap(const std::string& name, bool naval, f32 wat
     entry->structurePass = structurePass;
     entry->sliceHeights[0] = sliceHeight1;
     entry->sliceHeights[1] = sliceHeight2;
-    entry->searchMap = SearchMap::create(name, &geom::currentTerrainInterface(), naval, waterDepth, slopeDegrees,
-                                         firstLevel, lastLevel);
+    // No terrain of its own: generation reads the level's terrain of that moment.
+    entry->searchMap = SearchMap::create(name, nullptr, naval, waterDepth, slopeDegrees, firstLevel, lastLevel);
     if (!entry->searchMap) return false;
     maps.push_back(std::move(entry));
     return true;
