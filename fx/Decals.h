@@ -96,7 +96,7 @@ DecalManager* decalManager();
 float decalTime();
 void setDecalClock(float (*clock)());
 
-// What draws skid marks from the settings; none exists yet.
+// What draws skid marks from the settings (fx::SkidMarks, attached at start).
 class ISkidMarkImplementation
 {
 public:
@@ -123,8 +123,10 @@ public:
     bool isEnabled() const { return enabled; }
     bool isActive() const { return active; }
     void setHook(bool present) { hook = present; }
+    bool hasHook() const { return hook; }
     // Not owned; null detaches.
     void setImplementation(ISkidMarkImplementation* i) { implementation = i; }
+    ISkidMarkImplementation* getImplementation() const { return implementation; }
 
     void setPatchSize(float v);
     float getPatchSize() const;

@@ -1,8 +1,9 @@
-// The effects library's part of the world's scene: the sky before the objects, the decals,
-// the weather and the lens flares after them, and the sky's sun light direction. Installed when the
+// The effects library's part of the world's scene: the sky before the objects, the skid
+// marks, the decals, the weather and the lens flares after them, and the sky's sun light direction. Installed when the
 // library is linked.
 #include "fx/Decals.h"
 #include "fx/LensFlare.h"
+#include "fx/SkidMarks.h"
 #include "fx/Sky.h"
 #include "fx/Weather.h"
 
@@ -24,6 +25,7 @@ public:
     }
     void drawAfterWorld(rend::IRenderView* view, float frameTime) override
     {
+        skidMarks().draw();
         if (world::DecalManager* decals = world::decalManager()) decals->draw(0);
         if (Weather* w = weather())
         {
@@ -42,6 +44,7 @@ public:
 };
 
 FxSceneEffects theFxSceneEffects;
-const bool fxSceneEffectsInstalled = (world::setSceneEffects(&theFxSceneEffects), true);
+// The skid marks take the settings and the wheels' reports from the start.
+const bool fxSceneEffectsInstalled = (world::setSceneEffects(&theFxSceneEffects), skidMarks(), true);
 } // namespace
 } // namespace vesk::tyr3::fx

@@ -9,7 +9,8 @@
 // The sky, the weather and the lens flares are drawn by the installed scene effects (the
 // effects library), the sky before the objects and the others after them; the sun light
 // direction is the sky's. Each view draws the current terrain first, then the objects the
-// grid finds in its frustum, then the portal outlines while "Portal.showStats" is on. Without a local player
+// grid finds in its frustum; once their meshes are drawn, the portal outlines while
+// "Portal.showStats" is on. Without a local player
 // the view looks from the world's first free camera; the terrain's water is drawn after the objects. Near
 // objects and the light-map palette belong to their own subsystems and are not drawn here yet.
 #include "ENGINE/RendPCDX8/RenderView.h"
@@ -130,11 +131,14 @@ public:
         IBase* current = geom::getCurrentTerrain();
         if (auto* terrain = queryInterfaceAs<geom::IGeometry>(current)) terrain->render(view, nullptr);
         d->drawVisible(frameTime);
-        if (IPortalManager* portals = portalManager()) portals->drawDebug();
         if (auto* terrain = queryInterfaceAs<geom::ITerrain>(current)) terrain->drawWater(view, false);
         if (ISceneEffects* effects = sceneEffects()) effects->drawAfterWorld(view, frameTime);
         worldDrawInProgress = 0;
         setCurrentRenderView(previous);
+    }
+    void drawDebug(rend::IRenderView*) override
+    {
+        if (IPortalManager* portals = portalManager()) portals->drawDebug();
     }
     void drawNear(bool) override {}
     bool getSunDirection(Vec3& out) override

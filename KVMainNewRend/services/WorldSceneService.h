@@ -73,6 +73,9 @@ public:
     // Objects, terrain, shadows and trees of a view.
     virtual void drawScene(vesk::tyr3::rend::IRenderView* view, const GraphicsSettings& settings,
                            f32 frameTime) = 0;
+    // Debug outlines over the view once its objects' meshes are drawn (they write no depth, so
+    // meshes drawn after them would cover them).
+    virtual void drawDebug(vesk::tyr3::rend::IRenderView* view) = 0;
     // The near objects (first-person weapon and body) after the depth clear.
     virtual void drawNear(bool drawOpaque) = 0;
     // The sky's sun-light direction (not normalised); false without a sky.
@@ -94,6 +97,7 @@ public:
     void collectObjects(const vesk::tyr3::rend::ViewFrustum*, u32, std::vector<ViewObject*>&) override {}
     void drawSky(vesk::tyr3::rend::IRenderView*, f32) override {}
     void drawScene(vesk::tyr3::rend::IRenderView*, const GraphicsSettings&, f32) override {}
+    void drawDebug(vesk::tyr3::rend::IRenderView*) override {}
     void drawNear(bool) override {}
     bool getSunDirection(Vec3&) override { return false; }
 };

@@ -592,6 +592,9 @@ public:
     bool viewableByPlayer(kv::game::KVPlayer* viewer, IObject* target);
     i32 getAttachedViewObjectId() const { return attachedViewObjectId; }
     i32 getLastInputStamp() const { return lastInputStamp; }
+    // The transport's clock when the last input was applied (when the transport started
+    // before any; 0 without a transport).
+    i32 getLastTransportTime() const { return netServerTime; }
 
     // ---- settings
     f32 getWaveClock() const { return waveClock; }

@@ -129,6 +129,7 @@ void GameServer::applyPlayerInputs(f32 dt)
         else if (world::FreeCamera* camera = p->getFreeCamera())
             camera->handleInput(p, &input, dt);
         p->setInputApplied(true);
+        if (netServer) netServerTime = i32(netServer->getTime());
         // Nobody draws a remote player's view here: his camera is advanced with the step so
         // that what the server reads of it (aim, follow views) keeps up with his vehicle.
         if (p->isRemote() && !p->isBot())

@@ -145,6 +145,31 @@ TEST_F(DebugDrawersOnDevice, ABoxOutlineAsOneStrip)
     EXPECT_EQ(at(320, 240), Black) << "inside";
 }
 
+// One drawer used again and again in a frame (a doorway outline and its normal each): every
+// line stays, also after the writes have gone round the dynamic ring (each write locks the
+// drawer's whole block) and started again at its front.
+TEST_F(DebugDrawersOnDevice, EveryLineOfOneDrawerInAFrameStays)
+{
+    DebugLineDrawer lines(2, true);
+    DebugLineDrawer strip(2048, true); // 32 KB a write: the 512 KB ring turns within the rows
+    constexpr int Rows = 20;
+    // Row i lies on the middle of pixel row 24 i + 12.
+    const auto rowOf = [](int i) { return u32(24 * i + 12); };
+    const auto rowY = [&](int i) { return 1.0f - (float(rowOf(i)) + 0.5f) / 240.0f; };
+    for (int i = 0; i < Rows; ++i)
+    {
+        const float y = rowY(i);
+        strip.drawLineStrip({Vec3(0.1f, y, 0.5f), Vec3(0.5f, y, 0.5f), Vec3(0.9f, y, 0.5f)}, Green);
+        lines.drawLine(Vec3(-0.9f, y, 0.5f), Vec3(-0.1f, y, 0.5f), Red);
+    }
+    for (int i = 0; i < Rows; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(at(160, rowOf(i)), Red);
+        EXPECT_EQ(at(480, rowOf(i)), Green);
+    }
+}
+
 TEST_F(DebugDrawersOnDevice, TheCallersStatesComeBack)
 {
     const u32 depth = RenderStateCache::getDepth();

@@ -131,23 +131,36 @@ TEST_F(FreeCameraShow, RainFallsOverTheSampleLevel)
     RecordProperty("swayLight", std::to_string(sway));
     EXPECT_GT(brightness(rain) - brightness(dry), 2 * sway) << "no light streaks over the view";
 }
-// Pixels of the debug colours of portal polygons in collision objects (outline 0xFF00FF, normal
-// 0xFF88FF: red and blue full), in the full-size screenshot.
-int portalOutlinePixels(const fs::path& file)
+// Pixels of the debug colours of portal polygons in collision objects in the full-size
+// screenshot: the outline 0xFF00FF left and right of the column `split`, and the normal 0xFF88FF.
+struct PortalPixels
 {
+    int outlineLeft = 0, outlineRight = 0, normal = 0;
+    int total() const { return outlineLeft + outlineRight + normal; }
+};
+
+PortalPixels portalPixels(const fs::path& file, int split)
+{
+    PortalPixels count;
     kv::ScreenPicture p;
-    if (!levelimages::readPicture(file, p)) return -1;
-    int count = 0;
+    if (!levelimages::readPicture(file, p)) return {-1, -1, -1};
     for (std::size_t i = 0; i + 3 < p.pixels.size(); i += 4)
     {
         const int b = p.pixels[i], g = p.pixels[i + 1], r = p.pixels[i + 2];
-        if (r > 220 && b > 220 && g < 160) ++count;
+        if (r < 220 || b < 220) continue;
+        const int x = int(i / 4 % p.width);
+        if (g < 60)
+            ++(x < split ? count.outlineLeft : count.outlineRight);
+        else if (g > 100 && g < 170)
+            ++count.normal;
     }
     return count;
 }
 
-// "Portal.showStats 1" typed at the console outlines the portal in the houses' doors over the
-// view; 0 takes the outlines away again.
+// "Portal.showStats 1" typed at the console outlines the portals in both houses' doors over
+// the view, also the door on the far side of the house ahead (the outlines pass through
+// walls) and the one in the left house's wall, which the house's own meshes would cover if
+// they were drawn after the lines; 0 takes the outlines away again.
 TEST_F(FreeCameraShow, PortalStatsOutlineTheHousesDoorways)
 {
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
@@ -161,13 +174,17 @@ TEST_F(FreeCameraShow, PortalStatsOutlineTheHousesDoorways)
     const RunResult result = run({"+restart", "1"}, 150);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
-    const int before = portalOutlinePixels(fs::path(install) / kv::ScreenShots::fileName(0));
-    const int shown = portalOutlinePixels(fs::path(install) / kv::ScreenShots::fileName(1));
-    const int after = portalOutlinePixels(fs::path(install) / kv::ScreenShots::fileName(2));
-    RecordProperty("outlinePixels", std::to_string(shown));
-    EXPECT_EQ(before, 0);
-    EXPECT_GT(shown, 10) << "no doorway outlines";
-    EXPECT_EQ(after, 0);
+    // The left house's door lies left of this column, the house ahead right of it.
+    constexpr int Split = 200;
+    const PortalPixels before = portalPixels(fs::path(install) / kv::ScreenShots::fileName(0), Split);
+    const PortalPixels shown = portalPixels(fs::path(install) / kv::ScreenShots::fileName(1), Split);
+    const PortalPixels after = portalPixels(fs::path(install) / kv::ScreenShots::fileName(2), Split);
+    RecordProperty("outlinePixels", std::to_string(shown.outlineLeft) + "/" + std::to_string(shown.outlineRight));
+    EXPECT_EQ(before.total(), 0);
+    EXPECT_GT(shown.outlineLeft, 10) << "no outline in the left house's door";
+    EXPECT_GT(shown.outlineRight, 10) << "no outline of the door behind the house ahead";
+    EXPECT_GT(shown.normal, 10) << "no doorway normal";
+    EXPECT_EQ(after.total(), 0);
 }
 } // namespace freecamerashow
 } // namespace

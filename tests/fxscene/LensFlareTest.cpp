@@ -155,11 +155,16 @@ TEST_F(LensFlareTest, GlobalSwitchesOfFlaresParticlesAndSkidMarks)
     EXPECT_EQ(line("skidMark.numSkidMarks"), "7");
     world::numSkidMarks() = 20;
     // Without an implementation the settings read 0 and enabling does not activate them.
+    world::SkidMarkSettings& skid = world::skidMarkSettings();
+    world::ISkidMarkImplementation* attached = skid.getImplementation();
+    skid.setImplementation(nullptr);
     line("skidMark.patchSize 3");
     EXPECT_EQ(line("skidMark.patchSize"), "0");
     line("skidMark.enable 1");
     EXPECT_EQ(line("skidMark.enable"), "1");
-    EXPECT_FALSE(world::skidMarkSettings().isActive());
+    EXPECT_FALSE(skid.isActive());
+    skid.setImplementation(attached);
+    skid.setEnabled(true);
 
     line("skidMark.setMaterialTrigLevels 31 1 2 3 4");
     EXPECT_EQ(world::skidMarkSettings().getMaterialTrigLevels(31), Vec4(1, 2, 3, 4));
@@ -193,6 +198,8 @@ public:
 TEST_F(LensFlareTest, SkidMarkSettingsReachTheImplementation)
 {
     RecordingSkidMarks marks;
+    world::ISkidMarkImplementation* attached = world::skidMarkSettings().getImplementation();
+    const bool hook = world::skidMarkSettings().hasHook();
     world::skidMarkSettings().setImplementation(&marks);
     world::skidMarkSettings().setHook(true);
     runText(
@@ -203,8 +210,8 @@ TEST_F(LensFlareTest, SkidMarkSettingsReachTheImplementation)
     EXPECT_EQ(marks.material, 3u);
     EXPECT_EQ(marks.width, 0.5f);
     EXPECT_TRUE(world::skidMarkSettings().isActive());
-    world::skidMarkSettings().setImplementation(nullptr);
-    world::skidMarkSettings().setHook(false);
+    world::skidMarkSettings().setImplementation(attached);
+    world::skidMarkSettings().setHook(hook);
     world::skidMarkSettings().setEnabled(true);
 }
 

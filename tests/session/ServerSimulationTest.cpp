@@ -25,6 +25,7 @@
 
 #include <limits>
 #include <cmath>
+#include <thread>
 
 using namespace vesk::tyr3;
 using kv::game::KVPlayer;
@@ -995,6 +996,27 @@ TEST_F(ServerFrameTest, AClientThatHasNotLoadedTheLevelGetsNoInput)
     server->applyPlayerInputs(0.1f);
     EXPECT_EQ(stamps(p), (std::vector<i32>{1, 2}));
     EXPECT_FALSE(p->isInputApplied());
+}
+
+// Each applied input keeps the transport's clock in the game object; without a transport
+// it stays 0.
+TEST_F(ServerFrameTest, AnAppliedInputKeepsTheTransportsTime)
+{
+    ASSERT_NE(client(1, true), nullptr);
+    server->applyPlayerInputs(0.1f);
+    EXPECT_EQ(server->getLastTransportTime(), 0) << "no transport";
+
+    ASSERT_TRUE(server->startServer("127.0.0.1", 0, "", 0));
+    const i32 started = server->getLastTransportTime();
+    EXPECT_LE(started, server->getTransportClock());
+    // The clock counts milliseconds: wait until it has moved on from the start.
+    while (server->getTransportClock() == started)
+        std::this_thread::yield();
+    const i32 before = server->getTransportClock();
+    server->applyPlayerInputs(0.1f);
+    EXPECT_GE(server->getLastTransportTime(), before);
+    EXPECT_LE(server->getLastTransportTime(), server->getTransportClock());
+    server->stopServer();
 }
 
 TEST_F(ServerFrameTest, BeforeTheRoundOnlyBotsDriveTheirObjects)

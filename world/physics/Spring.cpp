@@ -4,6 +4,7 @@
 #include "world/IArmor.h"
 #include "world/NetworkableInfoManager.h"
 #include "world/ObjectTreeSearch.h"
+#include "world/SkidMarkSink.h"
 #include "world/physics/PhysicsMath.h"
 #include "world/physics/PhysicsModule.h"
 #include "world/physics/PhysicsSystem.h"
@@ -47,8 +48,23 @@ void Spring::init()
         if (isEffectBundle(c)) c->handleMessage(EffectOff, 0);
 }
 
-void Spring::update(float, u32)
+Spring::~Spring()
 {
+    if (ISkidMarkSink* sink = skidMarkSink()) sink->forgetWheel(this);
+}
+
+void Spring::reportToSkidMarks(float dt)
+{
+    ISkidMarkSink* sink = skidMarkSink();
+    const Mat4* placement = sink ? getAbsoluteMatrix() : nullptr;
+    if (!placement) return;
+    sink->trackWheel(this, placement->rows[3].xyz(), placement->rows[0].xyz(), groundContact, currentMaterial, dt);
+}
+
+void Spring::update(float dt, u32)
+{
+    reportToSkidMarks(dt);
+    groundContact = false;
     if (!getFirstChild()) return;
     if (materialChanged)
     {
@@ -78,6 +94,7 @@ bool Spring::handleCollision(IObject* other, const Vec3* speed, const Vec3* norm
 {
     currentMaterial = otherMaterial;
     materialChanged = true;
+    groundContact = true;
     return SimpleObject::handleCollision(other, speed, normal, relativePosition, ownMaterial, otherMaterial);
 }
 

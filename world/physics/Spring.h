@@ -4,7 +4,8 @@
 // pushes the body back there with a damped spring force and puts the wheel back. The
 // object switches the ground effects of the material the wheel touches (its EffectBundle
 // children), grips only while the vehicle is occupied when its template says so, and
-// keeps a quarter of its strength once destroyed.
+// keeps a quarter of its strength once destroyed. Each update reports the wheel's place and
+// ground contact to the skid marks.
 #pragma once
 
 #include "world/Bundle.h"
@@ -45,10 +46,15 @@ public:
     i32 getPreviousMaterial() const { return previousMaterial; }
 
 protected:
-    ~Spring() override = default;
+    ~Spring() override;
 
 private:
+    // The wheel's step for the skid marks.
+    void reportToSkidMarks(float dt);
+
     bool materialChanged = false;
+    // A collision since the last update: the wheel is on the ground.
+    bool groundContact = false;
     bool occupied = false;
     i32 currentMaterial = -1;
     i32 previousMaterial = -1;

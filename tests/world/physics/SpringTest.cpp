@@ -3,6 +3,7 @@
 #include "support/LogCapture.h"
 #include "support/VectorExpect.h"
 #include "world/IArmor.h"
+#include "world/SkidMarkSink.h"
 #include "world/physics/Spring.h"
 #include "world/physics/VehicleTemplates.h"
 
@@ -217,6 +218,54 @@ TEST_F(SpringTest, EffectsFollowTheMaterialTouchedFrameByFrame)
     const int before = seven->messages;
     wheel->update(Step, 0);
     EXPECT_EQ(seven->messages, before);
+}
+
+// Each update reports the wheel to the skid marks: its place, its axle, whether it touched the
+// ground since the last update and on which material; a wheel that goes is forgotten.
+TEST_F(SpringTest, EachUpdateReportsTheWheelToTheSkidMarks)
+{
+    struct RecordingSink final : ISkidMarkSink
+    {
+        void trackWheel(const void* w, const Vec3& p, const Vec3& side, bool onGround, i32 material, float dt) override
+        {
+            reports.push_back({w, p, side, onGround, material, dt});
+        }
+        void forgetWheel(const void* w) override { forgotten.push_back(w); }
+        struct Report
+        {
+            const void* wheel;
+            Vec3 position, side;
+            bool onGround;
+            i32 material;
+            float dt;
+        };
+        std::vector<Report> reports;
+        std::vector<const void*> forgotten;
+    } sink;
+    struct Installed
+    {
+        ISkidMarkSink* previous = skidMarkSink();
+        explicit Installed(ISkidMarkSink* s) { setSkidMarkSink(s); }
+        ~Installed() { setSkidMarkSink(previous); }
+    } installed(&sink);
+    make();
+    const Vec3 zero;
+    wheel->handleCollision(nullptr, &zero, &zero, &zero, 0, 5);
+    wheel->update(Step, 0);
+    wheel->update(Step, 0);
+    ASSERT_EQ(sink.reports.size(), 2u);
+    const auto& touched = sink.reports[0];
+    EXPECT_EQ(touched.wheel, wheel);
+    EXPECT_EQ(touched.position, wheel->getAbsoluteMatrix()->rows[3].xyz());
+    EXPECT_EQ(touched.side, wheel->getAbsoluteMatrix()->rows[0].xyz());
+    EXPECT_TRUE(touched.onGround);
+    EXPECT_EQ(touched.material, 5);
+    EXPECT_EQ(touched.dt, Step);
+    EXPECT_FALSE(sink.reports[1].onGround) << "no collision since the last update";
+    const void* gone = wheel;
+    static_cast<ObjectManager*>(objectManager())->removeAllObjects();
+    wheel = nullptr;
+    EXPECT_EQ(sink.forgotten, std::vector<const void*>{gone});
 }
 
 TEST_F(SpringTest, MissingOwnerIsLoggedAndTheStepEnds)
