@@ -99,6 +99,9 @@ TEST_F(AiRegistryTest, LifeCycleCommandsAnswerAndCleanUp)
     EXPECT_EQ(line("AI.getActiveStrategy 1"), "0");
     EXPECT_EQ(line("AI.listSAIStrategies 1"), "0");
     line("AI.createSAI");
+    EXPECT_EQ(first->getStrategicAI(1), nullptr) << "no sides set up";
+    lines("aiSettings.setNSides 2");
+    line("AI.createSAI");
     ASSERT_NE(first->getStrategicAI(1), nullptr);
     ASSERT_NE(first->getStrategicAI(2), nullptr);
     EXPECT_EQ(first->getStrategicAI(0), nullptr);

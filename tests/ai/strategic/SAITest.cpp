@@ -8,6 +8,7 @@
 #include "ai/strategic/StrategicArea.h"
 #include "ai/strategic/Strategy.h"
 #include "ai/strategic/StrategyCondition.h"
+#include "ai/strategic/StrategyManager.h"
 #include "foundation/Random.h"
 #include "foundation/Profiler.h"
 
@@ -37,10 +38,10 @@ public:
 class UnitWorld final : public StrategicMapWorld
 {
 public:
-    // Every object sits in the grids of index 0.
+    // Every object sits in side 1's grids.
     void collect(i32 sideIndex, bool, std::vector<AiHandle>& out) override
     {
-        if (sideIndex == 0)
+        if (sideIndex == 1)
             for (const auto& entry : objects)
                 out.push_back(entry.first);
     }
@@ -448,4 +449,45 @@ TEST_F(SAITest, FullCyclesFollowTheAreasOwners)
     EXPECT_EQ(areas().getArea(0)->getStatus(1), StatusHostile);
     EXPECT_EQ(sai->getCurrentStrategy(), &retake);
     getAISettingsSetup()->setSAIUpdateFrequency(35.0f);
+}
+
+TEST_F(SAITest, WorldStrengthsAreHalvedRunningSums)
+{
+    bot(1, 0);
+    bot(2, 1, 2);
+    world.objects[AiHandle(102)].strengthType = 6; // no seventh entry to count into
+    world.objects[AiHandle(103)] = {}; // not a unit: not counted
+    sai->gatherWorldStrengths();
+    EXPECT_FLOAT_EQ(sai->getOwnStrengths()[0], 1.0f);
+    EXPECT_FLOAT_EQ(sai->getOwnCounts()[CSTInfantry], 0.5f);
+    EXPECT_FLOAT_EQ(sai->getEnemyStrengths()[0], 1.0f);
+    for (i32 k = 0; k < 6; ++k)
+        EXPECT_FLOAT_EQ(sai->getEnemyCounts()[k], 0.0f) << k;
+    sai->gatherWorldStrengths();
+    EXPECT_FLOAT_EQ(sai->getOwnStrengths()[0], 1.5f);
+    EXPECT_FLOAT_EQ(sai->getEnemyStrengths()[0], 1.5f);
+    sai->reset();
+    EXPECT_FLOAT_EQ(sai->getOwnStrengths()[0], 0.0f);
+}
+
+TEST_F(SAITest, ForcedStrategyWinsWhenTheSideHasIt)
+{
+    StrategyManager& manager = *StrategyManager::getInstance();
+    ASSERT_TRUE(manager.createStrategy("Forced"));
+    ASSERT_TRUE(manager.createStrategy("Absent"));
+    Strategy& forced = *manager.getStrategy("Forced");
+    Strategy plain("Plain");
+    sai->addStrategy(&plain);
+    sai->addStrategy(&forced);
+    manager.forceStrategy("Absent", 1);
+    sai->chooseStrategy();
+    EXPECT_EQ(sai->getCurrentStrategy(), &plain) << "a forced strategy outside the history changes nothing";
+    manager.forceStrategy("Forced", 1);
+    clock.time = 3.0f;
+    sai->chooseStrategy();
+    EXPECT_EQ(sai->getCurrentStrategy(), &forced);
+    f32 activated = 0.0f;
+    sai->getCurrentStrategyEntry(nullptr, nullptr, &activated);
+    EXPECT_EQ(activated, 3.0f);
+    manager.reset();
 }
