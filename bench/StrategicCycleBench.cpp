@@ -93,7 +93,7 @@ struct Setup
         for (i32 i = 0; i < AreaSide * AreaSide; ++i)
         {
             const Pos2 corner(f32(i % AreaSide) * AreaSize, f32(i / AreaSide) * AreaSize);
-            areas.addArea(std::make_unique<StrategicArea>("A" + std::to_string(i), corner,
+            areas.addArea(std::make_unique<StrategicArea>(std::string(1, char('A' + i)), corner,
                                                           Pos2(corner.x + AreaSize / 2, corner.y + AreaSize / 2), 1.0f));
         }
         sai = createSAI(1, 1, 1, 0.0f, 0.0f, 4096.0f, 4096.0f);
@@ -127,7 +127,7 @@ void BM_FullCycle(benchmark::State& state)
     }
     state.counters["cycle_us"] =
         benchmark::Counter(f64(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["frame_share_pct"] = benchmark::Counter(f64(state.iterations()) * 100.0 / 0.033,
+    state.counters["frame_share_pct"] = benchmark::Counter(f64(state.iterations()) * 0.033 / 100.0,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FullCycle)->Unit(benchmark::kMicrosecond);

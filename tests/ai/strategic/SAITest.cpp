@@ -79,7 +79,7 @@ protected:
         getAISettingsSetup()->setMaxNBots(16);
         // Side 1's base, the neutral middle, side 2's base; 100 m squares along x.
         for (i32 i = 0; i < 3; ++i)
-            areas().addArea(std::make_unique<StrategicArea>("A" + std::to_string(i), Pos2(f32(i) * 200.0f, 0.0f),
+            areas().addArea(std::make_unique<StrategicArea>(std::string(1, char('A' + i)), Pos2(f32(i) * 200.0f, 0.0f),
                                                             Pos2(f32(i) * 200.0f + 50.0f, 50.0f), 1.0f));
         areas().getArea(0)->setSide(1);
         areas().getArea(2)->setSide(2);
