@@ -14,7 +14,7 @@
 
 namespace vesk::tyr3::ai
 {
-class AiBot;
+class IBot;
 class SAIMap;
 class Strategy;
 
@@ -35,10 +35,10 @@ public:
     virtual void updateMapViews() = 0;
 
     // ---- units
-    virtual void addUnit(AiBot* bot) = 0;
+    virtual void addUnit(IBot* bot) = 0;
     virtual void killUnit(i32 unitId) = 0;
     virtual void reviveUnit(i32 unitId) = 0;
-    virtual void removeUnit(AiBot* bot) = 0;
+    virtual void removeUnit(IBot* bot) = 0;
 
     // ---- the strategic map
     // The strategic map's cells along x and along the second axis (the map keeps its size).

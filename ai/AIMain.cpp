@@ -12,6 +12,7 @@
 #include "ai/MoralAdmin.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "ai/pathfinding/SearchMapManager.h"
+#include "ai/strategic/SAI.h"
 #include "ai/strategic/StrategicAreaManager.h"
 #include "world/PlayerControl.h"
 #include "foundation/Log.h"
@@ -302,9 +303,12 @@ void AIMain::setStrategicAI(i32 team, std::unique_ptr<ISAI> sai)
 
 bool AIMain::resetStrategicAI()
 {
-    // The areas go back to their initial statuses; the sides' strategic AIs come later.
+    // The areas go back to their initial statuses, every side's strategic AI to its start.
     StrategicAreaManager* areas = StrategicAreaManager::getInstance();
-    return areas ? areas->restoreStatuses() : true;
+    bool ok = areas ? areas->restoreStatuses() : true;
+    for (auto& sai : strategicAI)
+        if (auto* own = dynamic_cast<SAI*>(sai.get())) ok = own->reset() && ok;
+    return ok;
 }
 
 void AIMain::queueImpact(const Vec3& position, u32 firstId, u32 secondId)
@@ -365,7 +369,12 @@ void AIMain::setSAIMapYDimension(i32 cells)
 
 void AIMain::createStrategicAIs()
 {
-    // The strategic AI is not built yet: every side stays without one.
+    // One per side, its map over the level's 4096 m square.
+    IAISettings* settings = getAISettings();
+    const i32 sides = std::min(settings ? settings->getNSides() : 2, i32(strategicAI.size()) - 1);
+    for (i32 side = 1; side <= sides; ++side)
+        strategicAI[size_t(side)] =
+            createSAI(side, saiMapXDimension, saiMapYDimension, 0.0f, 0.0f, 4096.0f, 4096.0f);
 }
 
 void AIMain::setAttachCamera(bool on)

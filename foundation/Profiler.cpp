@@ -611,6 +611,41 @@ Profiler& consoleProfiler()
     return profiler;
 }
 
+namespace
+{
+struct ProfileMarks
+{
+    const char* texts[ProfileMarkCount] = {};
+    u32 words[ProfileMarkCount] = {};
+    u32 index = 0;
+};
+
+ProfileMarks& profileMarks()
+{
+    static ProfileMarks marks;
+    return marks;
+}
+} // namespace
+
+void profileMark(const char* text)
+{
+    ProfileMarks& marks = profileMarks();
+    marks.index = (marks.index + 1) & (ProfileMarkCount - 1);
+    marks.texts[marks.index] = text;
+    marks.words[marks.index] = 0;
+}
+
+const char* getProfileMark(u32 back)
+{
+    const ProfileMarks& marks = profileMarks();
+    return back < ProfileMarkCount ? marks.texts[(marks.index - back) & (ProfileMarkCount - 1)] : nullptr;
+}
+
+void clearProfileMarks()
+{
+    profileMarks() = ProfileMarks{};
+}
+
 // Both exist from static start-up on.
 [[maybe_unused]] static const bool profilersMade = (mainProfiler(), consoleProfiler(), true);
 } // namespace vesk::tyr3

@@ -205,5 +205,14 @@ private:
 
 // The engine's profiler and the scripts' profiler.
 Profiler& mainProfiler();
+
+// The ring of the last eight profile marks: stage names written as work passes them, read
+// back in a crash report or a test. Main thread only; the texts must outlive the ring.
+inline constexpr u32 ProfileMarkCount = 8;
+void profileMark(const char* text);
+// The mark written `back` marks ago (0 the newest); null where none was written.
+const char* getProfileMark(u32 back);
+// Forgets every mark.
+void clearProfileMarks();
 Profiler& consoleProfiler();
 } // namespace vesk::tyr3

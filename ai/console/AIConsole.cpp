@@ -4,6 +4,8 @@
 #include "ai/AIMain.h"
 #include "ai/AIRegistry.h"
 #include "ai/console/AIConsoleMethods.h"
+#include "ai/strategic/Strategy.h"
+#include <algorithm>
 #include "console/ConsoleBinding.h"
 
 namespace vesk::tyr3::ai
@@ -63,6 +65,31 @@ KV_CONSOLE_METHOD(aiObject, "createSAI", [] { aiMain().createStrategicAIs(); }, 
 KV_CONSOLE_PROPERTY(
     aiObject, "saiEnable", [] { return aiMain().isSAIEnabled(); },
     [](bool on) { aiMain().setSAIEnabled(on); }, {.active = &hasAIMain});
+// The side's strategic AI; null without the AI main object or for a side without one.
+ISAI* strategicAIOf(i32 side)
+{
+    AIMain* main = getAIMain();
+    return main ? main->getStrategicAI(side) : nullptr;
+}
+
+Vec2 strategyHeat(u32 index, i32 side)
+{
+    ISAI* sai = strategicAIOf(side);
+    if (!sai) return Vec2(0.0f, 0.0f);
+    const auto values = sai->getStrategyValues(i32(std::min<u32>(index, 0x7FFFFFFFu)));
+    return Vec2(values.first, values.second);
+}
+
+KV_CONSOLE_METHOD(aiObject, "getStrategyHeat", strategyHeat);
+KV_CONSOLE_METHOD(aiObject, "listSAIStrategies", [](i32 side) {
+    ISAI* sai = strategicAIOf(side);
+    return sai ? sai->listStrategies() : std::string("0");
+});
+KV_CONSOLE_METHOD(aiObject, "getActiveStrategy", [](i32 side) {
+    ISAI* sai = strategicAIOf(side);
+    Strategy* strategy = sai ? sai->getCurrentStrategy() : nullptr;
+    return strategy ? strategy->getName() : std::string("0");
+});
 KV_CONSOLE_PROPERTY(
     aiObject, "saiMapXDimension", [] { return aiMain().getSAIMapXDimension(); },
     [](i32 cells) { aiMain().setSAIMapXDimension(cells); }, {.active = &hasAIMain});

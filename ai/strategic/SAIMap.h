@@ -56,6 +56,10 @@ struct StrategicMapObject
     std::array<f32, CSTNumberOfTypes> strengths{};
     std::array<f32, 2> strategicStrengths{};
     bool rootPlayerControl = false;
+    // What the object is worth to an area's census: base value times value factor.
+    f32 baseValue = 0.0f;
+    f32 valueFactor = 1.0f;
+    bool air = false;
 };
 
 // The AI objects the map counts: the handles of a side index's object grids and what a handle
@@ -75,6 +79,8 @@ public:
     // The occupants of an object as the side sees them; NoAiHandle ends the chain.
     virtual AiHandle firstOccupant(AiHandle handle, i32 side) = 0;
     virtual AiHandle nextOccupant(AiHandle occupant, i32 side) = 0;
+    // The side owning the control point of the index; 0 for nobody or no such point.
+    virtual i32 getControlPointOwner(i32) { return 0; }
 };
 
 class SAIMapDebugView;

@@ -19,6 +19,8 @@
 namespace vesk::tyr3::ai
 {
 class LandingZone;
+class SAI;
+class Strategy;
 
 class StrategicArea : public AIStrategicObject, public IStrategicArea
 {
@@ -112,6 +114,19 @@ public:
     // ---- other settings
     const std::string& getName() const { return name; }
     i32 getId() const { return index; }
+    // ---- evaluation for a side, whose strategic AI says which teams are friendly
+    // Counts the units in the rectangle, decides the status and the strength required;
+    // *ownershipChanged tells whether the side gained or lost the area.
+    void updateCensus(i32 side, SAI& sai, bool* ownershipChanged);
+    // Scales both temperatures by the strategy's weights for the area; the new temperature.
+    f32 applyStrategyWeights(const Strategy* strategy, i32 side);
+    f32 getDefenceDemand(i32 side) const;
+    f32 getEnemyDefence(i32 side) const;
+    f32 getAttackDemand(i32 side) const;
+    f32 getFriendlyShare(i32 side) const { return isValidSide(side) ? friendlyShare[size_t(side)] : 0.0f; }
+    f32 getFriendlyStrength(i32 side) const { return isValidSide(side) ? friendlyStrength[size_t(side)] : 0.0f; }
+    f32 getEnemyStrength(i32 side) const { return isValidSide(side) ? enemyStrength[size_t(side)] : 0.0f; }
+
     bool isTakeable(i32 side) const { return isValidSide(side) && takeable[size_t(side)] != 0; }
     void setTakeable(i32 side, bool on);
     bool getShowNeighbours() const { return showNeighbours != 0; }

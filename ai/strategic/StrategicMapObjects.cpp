@@ -47,10 +47,12 @@ bool AiWorldMapObjects::read(AiHandle handle, StrategicMapObject& out)
     out.side = entry->getSide();
     out.typeMask = entry->getInformationTypes();
     if (auto* base = dynamic_cast<AiUnitEntryBase*>(entry)) out.basicTemperature = base->getBasicTemperature();
+    out.baseValue = out.basicTemperature;
     if (auto* physical = entryComponent<AiPhysicalSideComponent>(entry, AiPlugInType::Physical))
     {
         out.hasStrengthType = true;
         out.strengthType = physical->getStrType();
+        out.air = out.strengthType == CSTAir;
     }
     if (entryComponent<AiCoverComponent>(entry, AiPlugInType::Cover))
     {
@@ -89,6 +91,12 @@ AiHandle AiWorldMapObjects::firstOccupant(AiHandle handle, i32 side)
 {
     auto* component = entryComponent<AiUnitComponent>(lookupAiHandle(handle), AiPlugInType::Unit);
     return component ? component->getOccupantEntry(side) : NoAiHandle;
+}
+
+i32 AiWorldMapObjects::getControlPointOwner(i32 index)
+{
+    IAiWorld* w = aiWorld();
+    return w && index >= 0 ? w->getControlPointTeam(index) : 0;
 }
 
 AiWorldMapObjects& aiWorldMapObjects()

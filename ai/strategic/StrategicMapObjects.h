@@ -22,6 +22,7 @@ public:
     // The one occupant of a vehicle (the player in its control object).
     AiHandle firstOccupant(AiHandle handle, i32 side) override;
     AiHandle nextOccupant(AiHandle, i32) override { return NoAiHandle; }
+    i32 getControlPointOwner(i32 index) override;
 
     // An entry's health: its physical component's share of hit points, 1.0 without one.
     static f32 healthOf(AiUnitEntry* entry);

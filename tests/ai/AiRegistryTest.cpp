@@ -98,8 +98,20 @@ TEST_F(AiRegistryTest, LifeCycleCommandsAnswerAndCleanUp)
     EXPECT_EQ(line("AI.saiMapXDimension"), "64");
     line("AI.saiEnable 1");
     EXPECT_EQ(line("AI.saiEnable"), "1");
+    EXPECT_EQ(line("AI.getActiveStrategy 1"), "0");
+    EXPECT_EQ(line("AI.listSAIStrategies 1"), "0");
     line("AI.createSAI");
-    EXPECT_EQ(first->getStrategicAI(1), nullptr);
+    EXPECT_EQ(first->getStrategicAI(1), nullptr) << "no sides set up";
+    lines("aiSettings.setNSides 2");
+    line("AI.createSAI");
+    ASSERT_NE(first->getStrategicAI(1), nullptr);
+    ASSERT_NE(first->getStrategicAI(2), nullptr);
+    EXPECT_EQ(first->getStrategicAI(0), nullptr);
+    EXPECT_NE(first->getStrategicAI(1)->getMap(), nullptr);
+    EXPECT_EQ(line("AI.getActiveStrategy 1"), "0");
+    EXPECT_EQ(line("AI.listSAIStrategies 1"), "");
+    EXPECT_EQ(line("AI.getStrategyHeat 0 1"), line("AI.getStrategyHeat 5 7"));
+    EXPECT_TRUE(first->resetStrategicAI());
 
     players().createPlayer(kv::game::KVPlayer::ClassId, "Alpha", -1);
     lines("aiSettings.setNBehaviours 4");

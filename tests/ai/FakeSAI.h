@@ -16,10 +16,10 @@ public:
     void addStrategy(ai::Strategy*) override {}
     void update(f32) override {}
     void updateMapViews() override {}
-    void addUnit(ai::AiBot*) override {}
+    void addUnit(ai::IBot*) override {}
     void killUnit(i32) override {}
     void reviveUnit(i32) override {}
-    void removeUnit(ai::AiBot*) override {}
+    void removeUnit(ai::IBot*) override {}
     void setMapXDimension(i32) override {}
     void setMapYDimension(i32) override {}
     ai::SAIMap* getMap() override { return map; }

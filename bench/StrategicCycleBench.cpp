@@ -1,0 +1,158 @@
+// One full strategic cycle of one side with 64 units over 16 areas (a 4 x 4 grid of 1 km
+// squares) beside a plain loop that tallies the same units into the areas by rectangle. The
+// cycle's counter frame_share_pct is its cost as a share of a 33 ms frame when the cycle is
+// spread over frames.
+#include "AIInterfaces/IAISettings.h"
+#include "NullBot.h"
+#include "ai/AILifecycle.h"
+#include "ai/strategic/SAI.h"
+#include "ai/strategic/SAIMap.h"
+#include "ai/strategic/StrategicArea.h"
+#include "ai/strategic/StrategicAreaManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+
+namespace
+{
+constexpr i32 UnitCount = 64;
+constexpr i32 AreaSide = 4;
+constexpr f32 AreaSize = 1024.0f;
+
+class Bot final : public aitest::NullBot
+{
+public:
+    explicit Bot(u32 index) : index(index) {}
+    u32 getIndex() const override { return index; }
+    AiHandle getVehicleHandle() override { return AiHandle(index); }
+    u32 index;
+};
+
+struct Units final : StrategicMapWorld
+{
+    Units()
+    {
+        u32 s = 2031;
+        for (i32 i = 0; i < UnitCount; ++i)
+        {
+            StrategicMapObject o;
+            s = s * 1103515245u + 12345u;
+            o.position.x = f32((s >> 8) % 4096u);
+            s = s * 1103515245u + 12345u;
+            o.position.z = f32((s >> 8) % 4096u);
+            o.side = i % 4 == 0 ? 2 : 1;
+            o.hasUnit = o.rootPlayerControl = true;
+            o.baseValue = 1.0f;
+            for (i32 k = 0; k < 6; ++k)
+                o.strengths[size_t(k)] = f32((i + k) % 5);
+            o.strategicStrengths = {1.0f, 2.0f};
+            objects.push_back(o);
+        }
+    }
+    void collect(i32 sideIndex, bool, std::vector<AiHandle>& out) override
+    {
+        if (sideIndex != 0) return;
+        for (i32 i = 0; i < UnitCount; ++i)
+            out.push_back(AiHandle(i));
+    }
+    bool read(AiHandle h, StrategicMapObject& out) override
+    {
+        if (h >= objects.size()) return false;
+        out = objects[h];
+        return true;
+    }
+    void setTemperature(AiHandle, f32) override {}
+    AiHandle firstOccupant(AiHandle, i32) override { return NoAiHandle; }
+    AiHandle nextOccupant(AiHandle, i32) override { return NoAiHandle; }
+    std::vector<StrategicMapObject> objects;
+};
+
+// AI time moves a minute on every reading, so the unit update's gate is always open.
+struct Clock final : SAIClock
+{
+    f32 getTime() override { return time += 60.0f; }
+    f32 getFrameTime() override { return 0.033f; }
+    f32 time = 0.0f;
+};
+
+struct Setup
+{
+    Setup()
+    {
+        shutdownAI();
+        startAI();
+        getAISettingsSetup()->setNSides(2);
+        getAISettingsSetup()->setMaxNBots(UnitCount);
+        StrategicAreaManager& areas = *StrategicAreaManager::getInstance();
+        for (i32 i = 0; i < AreaSide * AreaSide; ++i)
+        {
+            const Pos2 corner(f32(i % AreaSide) * AreaSize, f32(i / AreaSide) * AreaSize);
+            areas.addArea(std::make_unique<StrategicArea>(std::string(1, char('A' + i)), corner,
+                                                          Pos2(corner.x + AreaSize / 2, corner.y + AreaSize / 2), 1.0f));
+        }
+        sai = createSAI(1, 1, 1, 0.0f, 0.0f, 4096.0f, 4096.0f);
+        sai->setClock(&clock);
+        sai->setWorld(&units);
+        for (i32 i = 0; i < UnitCount; ++i)
+        {
+            bots.push_back(std::make_unique<Bot>(u32(i)));
+            if (units.objects[size_t(i)].side == 1) sai->addUnit(bots.back().get());
+        }
+    }
+    ~Setup()
+    {
+        sai.reset();
+        shutdownAI();
+    }
+    Units units;
+    Clock clock;
+    std::vector<std::unique_ptr<Bot>> bots;
+    std::unique_ptr<SAI> sai;
+};
+
+void BM_FullCycle(benchmark::State& state)
+{
+    Setup setup;
+    for (auto _ : state)
+    {
+        do
+            setup.sai->update(1.0f);
+        while (setup.sai->getStage() != SAI::FirstStage);
+    }
+    state.counters["cycle_us"] =
+        benchmark::Counter(f64(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_share_pct"] = benchmark::Counter(f64(state.iterations()) * 0.033 / 100.0,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FullCycle)->Unit(benchmark::kMicrosecond);
+
+// The plain alternative: every unit against every area's rectangle, summing strengths.
+void BM_PlainTally(benchmark::State& state)
+{
+    Units units;
+    std::array<f32, AreaSide * AreaSide> sums{};
+    for (auto _ : state)
+    {
+        sums.fill(0.0f);
+        for (i32 a = 0; a < AreaSide * AreaSide; ++a)
+        {
+            const f32 x0 = f32(a % AreaSide) * AreaSize, z0 = f32(a / AreaSide) * AreaSize;
+            for (const StrategicMapObject& o : units.objects)
+                if (o.position.x >= x0 && o.position.x <= x0 + AreaSize && o.position.z >= z0 &&
+                    o.position.z <= z0 + AreaSize)
+                    for (f32 s : o.strengths)
+                        sums[size_t(a)] += s;
+        }
+        benchmark::DoNotOptimize(sums);
+    }
+}
+BENCHMARK(BM_PlainTally)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();
