@@ -158,8 +158,18 @@ void ShadowTextureGenerator::update(geom::ITerrain& terrain, rend::IRenderView* 
     if (!found) return;
     found->clear();
     ++frameCounter;
+    // The receivers are cells of the terrain they were collected on: with another terrain
+    // current they are gone, and every shadow is made again.
+    const u32 terrainChanges = geom::currentTerrainChanges();
+    const bool newTerrain = terrainChanges != seenTerrainChanges;
+    seenTerrainChanges = terrainChanges;
     for (ShadowEntry& e : entries)
+    {
         e.inUse = e.dirty = false;
+        if (!newTerrain) continue;
+        e.receivers.clear();
+        e.casterId = 0;
+    }
 
     const Vec3 camera = cameraView->getCameraMatrix()->rows[3].xyz();
     world::ObjectFlagFilter casters(CasterFlags);

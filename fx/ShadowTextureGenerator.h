@@ -117,6 +117,7 @@ private:
     Vec4 shadowColor{1.0f, 1.0f, 1.0f, 1.0f};
     Vec3 lightDirection{0.0f, 1.0f, 0.0f};
     u32 frameCounter = 0;
+    u32 seenTerrainChanges = 0; // currentTerrainChanges when the receivers were collected
     RefPtr<IBase> pass;
     RefPtr<rend::IVertexShaderProgram> vertexShader;
     u32 appliedCount = 0;

@@ -1,6 +1,7 @@
 #include "game/Game.h"
 
 #include "game/KVPlayer.h"
+#include "game/LevelEdits.h"
 #include "game/ShellGameLink.h"
 #include "game/effects/EffectBundle.h"
 #include "game/weapons/KVProjectile.h"
@@ -156,6 +157,41 @@ IObject* orientObject(const Pos3& position, IObjectTemplate* objectTemplate, con
 }
 } // namespace
 
+// ---- the level editor's saved files
+
+namespace
+{
+class LevelScriptsOnly final : public ILevelEdits
+{
+public:
+    void loadSavedTemplates(const std::string&) override {}
+    bool runObjectScript(const std::string&, const std::string& script) override
+    {
+        return runLevelScript(script);
+    }
+};
+
+ILevelEdits*& installedLevelEdits()
+{
+    static ILevelEdits* edits = nullptr;
+    return edits;
+}
+} // namespace
+
+ILevelEdits& levelEdits()
+{
+    static LevelScriptsOnly plain;
+    ILevelEdits* edits = installedLevelEdits();
+    return edits ? *edits : plain;
+}
+
+ILevelEdits* installLevelEdits(ILevelEdits* edits)
+{
+    ILevelEdits* previous = installedLevelEdits();
+    installedLevelEdits() = edits;
+    return previous;
+}
+
 // ---- the current game
 
 IGame* currentGameObject()
@@ -235,6 +271,8 @@ bool Game::loadLevel(const std::string& levelPath, const std::string& gameTypeSc
     if (!gEnableConFileCache || !runLevelScript(levelPath + "Cache.con"))
         for (const std::string& script : objectScripts(levelPath, aiLevel))
             runLevelScript(script);
+    // Templates made in the editor and saved with the level, less those the scripts made.
+    levelEdits().loadSavedTemplates(levelPath);
 
     world::ObjectTemplateManager* templates = world::objectTemplateManager();
     if (templates) templates->precacheObjects();
@@ -246,7 +284,7 @@ bool Game::loadLevel(const std::string& levelPath, const std::string& gameTypeSc
     io::ScriptArguments arguments;
     arguments[0] = role;
     runLevelScript(levelPath + gameTypeScript, arguments);
-    runLevelScript(levelPath + "StaticObjects.con");
+    levelEdits().runObjectScript(levelPath, levelPath + "StaticObjects.con");
     runLevelScript("Kv2031/Game/MaterialManagerSettings.con");
     runLevelScript("Kv2031/Game/ScoreManagerSettings.con");
 

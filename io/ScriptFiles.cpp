@@ -80,25 +80,12 @@ bool readScript(const std::string& path, std::string& text, std::string& result,
     if (zero != std::string::npos) text.erase(zero);
     return true;
 }
-} // namespace
 
-bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, const std::string& file,
-                                     const ScriptArguments& arguments, std::string& result)
+// Runs the text as the script file path: a run opens a new level, the file's folder becomes
+// the working path and its lines are counted for log lines.
+void runText(Console& console, ScriptFileMode mode, const std::string& path, const std::string& text,
+             const ScriptArguments& arguments, std::string& result)
 {
-    (void)runnerInstalled;
-    const std::string path = scriptPath(console, mode, file);
-    // Scripts reach only the install folder and the per-user folder, links followed.
-    if (const PathFault fault = findResolvedGamePathFault(path); fault != PathFault::None)
-    {
-        result = "Refused script path: " + path + " (" + pathFaultText(fault) + ")!";
-        KV_LOG_AT(LogWarning) << result;
-        return false;
-    }
-    std::string text;
-    bool empty = false;
-    if (!readScript(path, text, result, empty)) return false;
-    if (empty) return true;
-
     const i32 savedDepth = console.getDepth();
     if (mode == ScriptFileMode::Run) console.openLevel(); // at the deepest level it runs in place
 
@@ -131,7 +118,45 @@ bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, cons
     console.setLineNumber(savedLine);
     console.setFileLineNumber(savedFileLine);
     if (mode == ScriptFileMode::Run) console.closeLevelsTo(savedDepth);
+}
+} // namespace
+
+bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, const std::string& file,
+                                     const ScriptArguments& arguments, std::string& result)
+{
+    (void)runnerInstalled;
+    const std::string path = scriptPath(console, mode, file);
+    // Scripts reach only the install folder and the per-user folder, links followed.
+    if (const PathFault fault = findResolvedGamePathFault(path); fault != PathFault::None)
+    {
+        result = "Refused script path: " + path + " (" + pathFaultText(fault) + ")!";
+        KV_LOG_AT(LogWarning) << result;
+        return false;
+    }
+    std::string text;
+    bool empty = false;
+    if (!readScript(path, text, result, empty)) return false;
+    if (!empty) runText(console, mode, path, text, arguments, result);
     return true;
+}
+
+bool runScriptText(IConsole& console, const std::string& path, const std::string& text, std::string& result)
+{
+    auto* runner = dynamic_cast<Console*>(&console);
+    if (!runner)
+    {
+        result = "No script console to run " + path + "!";
+        return false;
+    }
+    runText(*runner, ScriptFileMode::Run, path, text, ScriptArguments{}, result);
+    return true;
+}
+
+bool readScriptText(const std::string& path, std::string& text, std::string& result)
+{
+    bool empty = false;
+    text.clear();
+    return readScriptBytes(path, text, result, empty);
 }
 
 void installScriptFileRunner()

@@ -24,6 +24,13 @@ bool runScriptFileThroughFileManager(Console& console, ScriptFileMode mode, cons
 
 void installScriptFileRunner();
 
+// Runs text as though it were the script file path (a run without arguments): log lines about
+// its lines name that file and line. False when the console runs no scripts.
+bool runScriptText(IConsole& console, const std::string& path, const std::string& text, std::string& result);
+// The script file's bytes as they are; false with the message in result when it cannot be
+// read or is too large.
+bool readScriptText(const std::string& path, std::string& text, std::string& result);
+
 // Why the file (a path through the file manager) can be no script: empty when it can be;
 // otherwise it cannot be read, is too large, or holds bytes no script text has (a control
 // character other than tab, line feed and carriage return: a damaged file).

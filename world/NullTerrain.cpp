@@ -10,6 +10,8 @@ RefPtr<IBase>& currentTerrainSlot()
     return slot;
 }
 
+u32 terrainChanges = 0;
+
 // Answers ITerrain when the current terrain has none of its own.
 ITerrain& fallbackTerrain()
 {
@@ -54,6 +56,12 @@ void setCurrentTerrain(IBase* terrain)
     // slot while it is destroyed finds its successor there.
     RefPtr<IBase> previous(currentTerrainSlot().detach());
     currentTerrainSlot().reset(terrain);
+    ++terrainChanges;
+}
+
+u32 currentTerrainChanges()
+{
+    return terrainChanges;
 }
 
 ITerrain& currentTerrainInterface()

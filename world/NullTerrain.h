@@ -99,6 +99,9 @@ IBase* getCurrentTerrain();
 // Makes the terrain current, keeping a reference (null: a new null terrain). The previous
 // one is released.
 void setCurrentTerrain(IBase* terrain);
+// How often the current terrain was set: what holds parts of a terrain (its cells) compares
+// it to know that they are gone.
+u32 currentTerrainChanges();
 // The current terrain's ITerrain; a null terrain's when the current one has none.
 ITerrain& currentTerrainInterface();
 

@@ -3,8 +3,8 @@
 #include "foundation/Log.h"
 #include "foundation/StringHelpers.h"
 #include "world/IObject.h"
-#include "world/IPlayer.h"
 #include "world/IObjectTemplate.h"
+#include "world/IPlayer.h"
 #include "world/ObjectGrid.h"
 #include "world/ObjectQueries.h"
 #include "world/ObjectTemplateManager.h"
@@ -272,7 +272,12 @@ IObject* ObjectManager::getCamera()
     // template is left as it was.
     IObjectTemplate* active = templates->getActiveTemplate();
     IObjectTemplate* t = templates->findTemplate("ObjectManagerCamera");
-    if (!t) t = templates->createTemplateByTypeName("Camera", "ObjectManagerCamera");
+    if (!t)
+    {
+        t = templates->createTemplateByTypeName("Camera", "ObjectManagerCamera");
+        // The manager's own: no level's data, so the editor does not save it.
+        if (t) t->setFlags(TemplateFlags::IsNotSaveable, 0);
+    }
     templates->setActiveTemplate(active);
     if (!t)
     {

@@ -205,17 +205,8 @@ std::map<std::string, std::string> savedCrates(const std::string& text)
 std::vector<double> valueOf(const std::string& lines, const std::string& key)
 {
     const std::size_t at = lines.find(key);
-    std::vector<double> v;
-    if (at == std::string::npos) return v;
-    std::istringstream in(lines.substr(at + key.size(), lines.find('\n', at) - at - key.size()));
-    double x;
-    char separator;
-    while (in >> x)
-    {
-        v.push_back(x);
-        in >> separator;
-    }
-    return v;
+    if (at == std::string::npos) return {};
+    return e2etest::numbersOf(lines.substr(at + key.size(), lines.find('\n', at) - at - key.size()));
 }
 
 // The middle of the screen, 400 x 300 pixels, where the crate and its gizmo are.

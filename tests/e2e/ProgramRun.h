@@ -51,6 +51,21 @@ inline std::vector<Place> placesOf(const std::string& log, const std::string& te
     return places;
 }
 
+// The numbers of a console value such as "1/2.5/-3" (any one separator between them).
+inline std::vector<double> numbersOf(const std::string& text)
+{
+    std::vector<double> v;
+    std::istringstream in(text);
+    double x;
+    char separator;
+    while (in >> x)
+    {
+        v.push_back(x);
+        in >> separator;
+    }
+    return v;
+}
+
 // One step of a run driven by injected input: its console lines and the frames until the
 // next step (frames are paced at 60 a second at most, so a count of frames is also a least
 // time; clicks need the button down over a few input ticks).

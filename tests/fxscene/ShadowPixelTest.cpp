@@ -293,6 +293,25 @@ TEST_F(ShadowOnDevice, AStillCasterIsRenderedOnceAndAgainOnlyWhenItMoves)
     EXPECT_EQ(generator.renderedCount, 1u);
 }
 
+TEST_F(ShadowOnDevice, AnotherCurrentTerrainHasTheShadowsCellsCollectedAgain)
+{
+    generator.init(2);
+    generator.setShadowColor(Vec4(0, 0, 0, 1));
+    crateAt(Vec3(0, 1, 0));
+    drawFrame();
+    drawFrame();
+    ASSERT_EQ(ground.collects, 1);
+    // The cells belong to the terrain that was current: a level loaded again replaces it.
+    {
+        geom::ScopedCurrentTerrain other(nullptr);
+        drawFrame();
+        EXPECT_EQ(ground.collects, 2);
+    }
+    drawFrame();
+    EXPECT_EQ(ground.collects, 3) << "and again when the first came back";
+    EXPECT_EQ(generator.takeAppliedCount(), 1u);
+}
+
 TEST_F(ShadowOnDevice, HeightAboveTheGroundFadesAndEndsTheShadow)
 {
     generator.init(1);

@@ -252,9 +252,8 @@ TEST_F(EditorWriterTest, ASeparateFileThatCannotBeWrittenFailsTheSave)
     std::filesystem::create_directories(tmp / "user/Kv2031/Levels/Test/object/turret.con");
     testsupport::LogCapture log;
     EXPECT_FALSE(editor().saveAllTemplates("object/ObjectTemplates.con"));
-    const std::string saved = savedLevelFile("ObjectTemplates.con");
-    EXPECT_EQ(saved.find("turret"), std::string::npos) << "no run line, and not in the main file either";
-    EXPECT_NE(saved.find("rem *** tank ***"), std::string::npos) << "the rest is written";
+    // Without the turret's run line a load would lose it: the templates file is not written.
+    EXPECT_FALSE(tmp.exists("user/Kv2031/Levels/Test/ObjectTemplates.con"));
     EXPECT_FALSE(log.texts(LogError).empty());
 }
 

@@ -3,6 +3,7 @@
 #include "console/ConsoleTypes.h"
 #include "console/IConsole.h"
 #include "foundation/Log.h"
+#include "foundation/PathRules.h"
 #include "foundation/StringHashSet.h"
 #include "foundation/StringHelpers.h"
 #include "game/effects/EmitterTemplate.h"
@@ -10,7 +11,9 @@
 #include "geom/templates/GeometryTemplateManager.h"
 #include "io/FileHandle.h"
 #include "io/FileManager.h"
+#include "io/GamePathCheck.h"
 #include "io/MemoryStream.h"
+#include "io/ScriptFiles.h"
 #include "tools/editor/Editor2.h"
 #include "tools/editor/EditorPaths.h"
 #include "world/BundleTemplate.h"
@@ -206,19 +209,10 @@ bool canOpen(const std::string& path, const char* operation)
     return false;
 }
 
-// Runs a saved script with relative paths on, as it was written: its "run object/NAME.con"
-// lines name files beside it. The leading separator keeps the caller's working path out.
+// Runs a saved script as it was written. A cut file runs what it holds before the cut.
 bool runScript(const std::string& path, const char* operation)
 {
-    io::IConsole* console = io::mainConsole;
-    if (!console) return false;
-    const bool relative = console->getUseRelativePaths();
-    console->setUseRelativePaths(true);
-    std::string result;
-    const bool ran = console->run("/" + path, io::ScriptArguments{}, result);
-    console->setUseRelativePaths(relative);
-    if (!ran) KV_LOG_ERROR << operation << ": " << result;
-    return ran;
+    return runSavedScript(path, operation);
 }
 
 bool hasTemplateType(IObject* o, const char* type)
@@ -384,7 +378,6 @@ std::vector<IObjectTemplate*>& retiredTemplates()
     static auto* list = new std::vector<IObjectTemplate*>;
     return *list;
 }
-
 
 // Appends a script name once (names compared without case), keeping the first place.
 void collect(std::vector<std::string>& names, const std::string& name, bool onlyObjects)
@@ -574,14 +567,14 @@ bool Editor::saveAllTemplates(const std::string& fileName)
     StringHashSet written;
     ScriptText file;
     file.append(SeparateFilesBanner);
-    bool separateWritten = true;
+    bool namesAccepted = true, separateWritten = true;
     for (IObjectTemplate* t : m->getTemplates())
     {
         if (!hasFlag(t, TemplateFlags::SaveInSeparateFile) || written.contains(t->getName())) continue;
         written.insert(t->getName());
         if (!acceptName(t->getName(), "template", operation))
         {
-            separateWritten = false;
+            namesAccepted = false;
             continue;
         }
         ScriptText own;
@@ -597,7 +590,14 @@ bool Editor::saveAllTemplates(const std::string& fileName)
         written.insert(t->getName());
         writeOwn(file.out(), t, &blockHeader);
     }
-    return writeEditorFile(path, file.text(), operation) && separateWritten;
+    // Without a separate file's run line the templates file would lose that template.
+    if (!separateWritten)
+    {
+        KV_LOG_ERROR << operation << ": a template's own file was not written; " << path
+                     << " is left as it was";
+        return false;
+    }
+    return writeEditorFile(path, file.text(), operation) && namesAccepted;
 }
 
 bool Editor::saveTemplate(IObjectTemplate* t)
@@ -773,7 +773,8 @@ bool Editor::saveSpawnTemplates(const std::string& fileName, bool soldierSpawns,
         if (written.contains(t->getName())) continue;
         const std::string& type = templateTypeName(t);
         const bool wanted = (soldierSpawns && (type == "SpawnPoint" || type == "KVSpawnPoint")) ||
-                            (objectSpawns && type == "ObjectSpawner") || (controlPoints && type == "ControlPoint");
+                            (objectSpawns && type == "ObjectSpawner") ||
+                            (controlPoints && type == "ControlPoint");
         if (!wanted) continue;
         written.insert(t->getName());
         writeTemplateTree(file.out(), t, written);
@@ -966,5 +967,60 @@ void Editor::updateAllTemplates()
 void Editor::quickReloadTemplate(IObjectTemplate* t)
 {
     templateReloader().reloadTemplate(t, true);
+}
+bool runSavedScript(const std::string& path, const char* operation)
+{
+    if (const PathFault fault = io::findResolvedGamePathFault(path); fault != PathFault::None)
+    {
+        KV_LOG_ERROR << operation << ": refused the file " << path << ": " << pathFaultText(fault);
+        return false;
+    }
+    std::string text, result;
+    if (!io::readScriptText(path, text, result))
+    {
+        KV_LOG_ERROR << operation << ": " << result;
+        return false;
+    }
+    return runSavedScriptText(path, std::move(text), operation);
+}
+
+std::string completeScriptLines(const std::string& path, std::string text, const char* operation)
+{
+    const std::size_t zero = text.find('\0');
+    if (zero != std::string::npos) text.erase(zero);
+    if (text.empty() || text.back() == '\n') return text;
+    // The writer ends every line: a last line without its end was cut, and a cut number or
+    // name would act in its place.
+    const std::size_t lastEnd = text.rfind('\n');
+    const auto line = std::count(text.begin(), text.end(), '\n') + 1;
+    KV_LOG_ERROR << operation << ": " << path << " line " << line
+                 << " is cut short (the file ends inside it) and is not run";
+    text.erase(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    return text;
+}
+
+bool runSavedScriptText(const std::string& path, std::string text, const char* operation)
+{
+    io::IConsole* console = io::mainConsole;
+    if (!console) return false;
+    text = completeScriptLines(path, std::move(text), operation);
+    // Relative paths on: its "run object/NAME.con" lines name files beside it.
+    const bool relative = console->getUseRelativePaths();
+    console->setUseRelativePaths(true);
+    std::string result;
+    const bool ran = io::runScriptText(*console, path, text, result);
+    console->setUseRelativePaths(relative);
+    if (!ran) KV_LOG_ERROR << operation << ": " << result;
+    return ran;
+}
+
+bool Editor::objectsFileHolds(IObjectTemplate* t) const
+{
+    const std::string& type = templateTypeName(t);
+    if (type.empty()) return false;
+    for (const char* kept : {"SpawnPoint", "ObjectSpawner", "ControlPoint", "Camera", "FreeCamera"})
+        if (type == kept) return false;
+    if (type == "PlayerControlObject" || type == "KVSoldier") return saveVehicles;
+    return true;
 }
 } // namespace vesk::tyr3::tool

@@ -131,6 +131,10 @@ public:
     bool saveSpawnTemplates(const std::string& fileName, bool soldierSpawns, bool objectSpawns,
                             bool controlPoints);
     bool saveAllTemplatesAndObjects(const std::string& objectsFile, const std::string& templatesFile);
+    // Whether saveAllObjects writes the root objects the template makes (by its type: not
+    // spawn points, object spawners, control points or cameras; vehicles only with
+    // saveVehicles).
+    bool objectsFileHolds(IObjectTemplate* t) const;
     // The creation script of a template or object (empty for null or without a writer).
     std::string printScript(IBase* thing);
     // The script files the used templates, geometry templates and networkable infos were read
@@ -262,6 +266,14 @@ public:
 };
 // Null puts back the one that does nothing; answers the one replaced.
 ITemplateReloader* installTemplateReloader(ITemplateReloader* reloader);
+
+// Runs a saved editor script (read from the path as it is) with relative paths on. A last
+// line the file ends inside is not run (logged with the file and line). False when it cannot
+// be read or run.
+bool runSavedScript(const std::string& path, const char* operation);
+bool runSavedScriptText(const std::string& path, std::string text, const char* operation);
+// The text up to its first zero byte, less a last line without its line end (logged).
+std::string completeScriptLines(const std::string& path, std::string text, const char* operation);
 
 // Where more template scripts come from for the used-template collection (the AI's template
 // managers add theirs): appends the distinct files their templates were read from.

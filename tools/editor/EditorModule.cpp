@@ -17,6 +17,7 @@ bool editorModuleInit()
     Editor::instance();
     Editor2::instance();
     registerObjectEditorStateType();
+    installSavedLevelFiles();
     // The registry keeps descriptors for the life of the process: entered once.
     static const bool registered = io::consoleRegistry().registerMethods(editorConsoleMethods());
     (void)registered;

@@ -57,14 +57,20 @@ std::string levelFilePath(const std::string& name, const char* operation)
 {
     if (refused(name, findRelativePathFault(name), operation)) return {};
     const std::string folder = currentLevelFolder(operation);
-    if (folder.empty()) return {};
+    return folder.empty() ? std::string() : levelFilePathIn(folder, name, operation);
+}
+
+std::string levelFilePathIn(const std::string& folder, const std::string& name, const char* operation)
+{
+    if (refused(name, findRelativePathFault(name), operation)) return {};
+    if (refused(folder, findRelativePathFault(folder), operation)) return {};
     const std::string rest = normaliseRelativePath(withoutLevelAlias(name));
     if (rest.empty())
     {
         refused(name, PathFault::Empty, operation);
         return {};
     }
-    return folder + rest;
+    return normaliseRelativePath(folder) + "/" + rest;
 }
 
 std::string dataFilePath(const std::string& name, const char* operation)

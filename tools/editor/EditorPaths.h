@@ -24,6 +24,8 @@ namespace vesk::tyr3::tool
 std::string currentLevelFolder(const char* operation);
 // The level-folder path of a level file name; empty when refused or no game runs.
 std::string levelFilePath(const std::string& name, const char* operation);
+// The path of a level file name in the level folder given (ending in '/'); empty when refused.
+std::string levelFilePathIn(const std::string& folder, const std::string& name, const char* operation);
 // A data-root path checked as above; empty when refused.
 std::string dataFilePath(const std::string& name, const char* operation);
 // The per-user copy of a path, where the editor writes.

@@ -1,0 +1,255 @@
+// Editing the sample level hosted as a player ("+hostServer 1"): the object editor is switched
+// on by a script line, then the player's keys and clicks create a crate, the editor's key codes
+// and a gizmo drag move it, and the editor saves the level's templates and objects. The program
+// started again on the same install copy stands the crate where it was left, with the level's
+// own objects once each; a cut objects file loads what stands before the cut.
+#include "ProgramRun.h"
+#include "ReferencePictures.h"
+
+#include "KVMainNewRend/ScreenShot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Named apart from the other end-to-end files' helpers, which share one unity source.
+namespace sampleleveledit
+{
+namespace fs = std::filesystem;
+using e2etest::ProgramRun;
+using e2etest::ProgramStep;
+using e2etest::RunResult;
+using e2etest::Shot;
+
+// One object of a saved objects file.
+struct SavedObject
+{
+    std::string templateName, name;
+    std::vector<double> position, rotation;
+};
+
+std::vector<SavedObject> savedObjects(const std::string& text)
+{
+    std::vector<SavedObject> objects;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        auto value = [&](const char* key)
+        {
+            const std::string k = key;
+            return line.rfind(k, 0) == 0 ? line.substr(k.size()) : std::string("\x01");
+        };
+        if (const std::string t = value("Object.create "); t != "\x01")
+            objects.push_back({t.substr(0, t.find(' ')), "", {}, {}});
+        else if (objects.empty())
+            continue;
+        else if (const std::string n = value("Object.name "); n != "\x01")
+            objects.back().name = n;
+        else if (const std::string p = value("Object.absolutePosition "); p != "\x01")
+            objects.back().position = e2etest::numbersOf(p);
+        else if (const std::string r = value("Object.rotation "); r != "\x01")
+            objects.back().rotation = e2etest::numbersOf(r);
+    }
+    return objects;
+}
+
+std::string describe(const SavedObject& o)
+{
+    std::ostringstream text;
+    text << o.templateName << " \"" << o.name << "\"";
+    for (double v : o.position)
+        text << ' ' << v;
+    return text.str();
+}
+
+// The same objects in the same order: template, name, position and rotation within 0.001.
+void expectSameObjects(const std::vector<SavedObject>& expected, const std::vector<SavedObject>& actual)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const SavedObject &a = expected[i], &b = actual[i];
+        EXPECT_EQ(b.templateName, a.templateName) << i;
+        EXPECT_EQ(b.name, a.name) << i;
+        ASSERT_EQ(b.position.size(), 3u) << describe(b);
+        ASSERT_EQ(b.rotation.size(), 3u) << describe(b);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(b.position[k], a.position[k], 1e-3) << describe(a) << " / " << describe(b);
+            EXPECT_NEAR(b.rotation[k], a.rotation[k], 1e-3) << describe(a) << " / " << describe(b);
+        }
+    }
+}
+
+int countOf(const std::vector<SavedObject>& objects, const std::string& templateName)
+{
+    int n = 0;
+    for (const SavedObject& o : objects)
+        n += o.templateName == templateName;
+    return n;
+}
+
+class SampleLevelEditRun : public ProgramRun
+{
+protected:
+    static constexpr const char* Level = "Kv2031/Levels/Sample/";
+
+    // A file the editor saved into the level's folder of the run's home.
+    std::string saved(const std::string& name) const
+    {
+        std::ifstream in(fs::path(home) / Level / name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    kv::ScreenPicture shot(int index) const
+    {
+        kv::ScreenPicture picture;
+        EXPECT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(index), picture))
+            << "no screenshot " << index;
+        return picture;
+    }
+    static std::vector<ProgramStep> press(const std::string& key)
+    {
+        return {{"Debug.injectKey " + key + " 1", 3}, {"Debug.injectKey " + key + " 0", 10}};
+    }
+    // The sample level hosted with the steps, its round far off; the settings and the step
+    // scripts of an earlier run go first.
+    void hostTheSampleLevel(const std::vector<ProgramStep>& steps, int timeoutSeconds = 150)
+    {
+        std::ofstream(fs::path(install) / "Settings/Default.con", std::ios::trunc) << defaults;
+        fs::remove_all(fs::path(install) / "Tests");
+        fs::remove_all(fs::path(install) / "ScreenShots");
+        write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
+                                                 std::to_string(e2etest::freeLoopbackPort()) + "\n");
+        runSteps(steps);
+        captureErrors = true;
+        const RunResult result = run({"+restart", "1", "+hostServer", "1"}, timeoutSeconds);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    }
+    void SetUp() override
+    {
+        ProgramRun::SetUp();
+        defaults = read("Settings/Default.con");
+        // The waiting view looks along +z at the crates 10 m ahead (Crate1 under the centre).
+        placeWaitingView("258.3/20.6/240");
+    }
+    std::string defaults;
+};
+
+TEST_F(SampleLevelEditRun, ACrateCreatedAndMovedIsSavedAndStandsThereAfterARestart)
+{
+    std::vector<ProgramStep> steps = {
+        {"", 120}, {"Debug.showMenus 0", 10}, {"ToolHandler.setToolActive ObjectEditor 1", 10}};
+    auto add = [&](const std::vector<ProgramStep>& more)
+    { steps.insert(steps.end(), more.begin(), more.end()); };
+    const std::vector<ProgramStep> click = {{e2etest::Press, 1}, {e2etest::Release, 10}};
+    // A space takes the cursor (at the centre, on Crate1): a click selects it and makes its
+    // template the active one; Create, the cursor down to the ground ahead, a Shift-click.
+    add(press("Space"));
+    add(click);
+    add(press("5"));
+    add({{"Debug.injectMouseMove 0 3000", 10}, {"Debug.injectKey \"Left Shift\" 1", 3}});
+    add(click);
+    add({{"Debug.injectKey \"Left Shift\" 0", 10}, {"Object.saveAll level/Created.con", 5}});
+    // Move: four units along +x by the editor's key code, then an 'x' grab dragged.
+    add(press("2"));
+    add({{"ObjectEditor.setToolSensitivity 4", 5},
+         {"ObjectEditor.addKeyUp 1015", 10},
+         {"Object.saveAll level/Stepped.con", 5}});
+    add(press("x"));
+    add({{"Debug.injectMouseButton 1 1", 3},
+         {"Debug.injectMouseMove -4 0", 3},
+         {"Debug.injectMouseButton 1 0", 10}});
+    add({{"Editor.saveAllTemplatesAndObjects", 10},
+         {"ToolHandler.setToolActive ObjectEditor 0", 30},
+         {Shot, 5},
+         {"quit"}});
+    hostTheSampleLevel(steps, 300);
+    ASSERT_FALSE(HasFatalFailure());
+
+    const std::vector<SavedObject> before = savedObjects(saved("Objects.con"));
+    const std::string templates = saved("ObjectTemplates.con");
+    ASSERT_FALSE(templates.empty()) << "no templates file";
+    ASSERT_EQ(countOf(before, "Crate"), 4) << saved("Objects.con");
+    // The new crate is the unnamed one; the tank stays with the level's own script.
+    EXPECT_EQ(countOf(before, "Tank"), 0);
+    auto newCrate = [](const std::vector<SavedObject>& objects)
+    {
+        for (const SavedObject& o : objects)
+            if (o.templateName == "Crate" && o.name.empty()) return o;
+        return SavedObject{};
+    };
+    const SavedObject created = newCrate(savedObjects(saved("Created.con")));
+    const SavedObject stepped = newCrate(savedObjects(saved("Stepped.con")));
+    const SavedObject dragged = newCrate(before);
+    ASSERT_EQ(created.position.size(), 3u) << "no crate was created";
+    ASSERT_EQ(stepped.position.size(), 3u);
+    ASSERT_EQ(dragged.position.size(), 3u);
+    EXPECT_NEAR(stepped.position[0] - created.position[0], 4.0, 1e-3) << describe(stepped);
+    EXPECT_NEAR(stepped.position[2], created.position[2], 1e-3);
+    EXPECT_GT(
+        std::hypot(dragged.position[0] - stepped.position[0], dragged.position[2] - stepped.position[2]),
+        0.05)
+        << "the drag moved nothing";
+    EXPECT_GT(created.position[2], 240.0) << "created ahead of the view: " << describe(created);
+    const kv::ScreenPicture edited = shot(0);
+
+    // Started again: the saved objects stand in for the level's own, each once; a save of
+    // the reloaded level gives the same templates file; the editor's load in the same run
+    // gives the same objects again.
+    hostTheSampleLevel({{"", 120},
+                        {"Debug.showMenus 0", 40},
+                        {Shot, 5},
+                        {"Object.saveAll level/Reloaded.con", 5},
+                        {"Editor.saveAllTemplatesAndObjects", 5},
+                        {"Editor.loadAllTemplatesAndObjects", 20},
+                        {"Object.saveAll level/LoadedAgain.con", 5},
+                        {"quit"}});
+    ASSERT_FALSE(HasFatalFailure());
+    expectSameObjects(before, savedObjects(saved("Reloaded.con")));
+    expectSameObjects(before, savedObjects(saved("LoadedAgain.con")));
+    EXPECT_EQ(saved("ObjectTemplates.con"), templates) << "the templates were made twice or changed";
+    const std::string log = logText();
+    EXPECT_EQ(log.find("not found. object.create fails"), std::string::npos) << log;
+    const kv::ScreenPicture reloaded = shot(0);
+    ASSERT_FALSE(reloaded.pixels.empty());
+    EXPECT_LT(levelimages::compare(levelimages::shrink(reloaded), levelimages::shrink(edited)).farShare, 0.02)
+        << "the reloaded level looks different";
+}
+
+TEST_F(SampleLevelEditRun, ACutObjectsFileLoadsWhatStandsBeforeTheCut)
+{
+    // The objects file of an earlier save, cut inside the position line of its third object.
+    write(std::string("../home/") + Level + "Objects.con",
+          "rem\nrem ***  ***\nrem\nObject.create SampleTerrain \nObject.absolutePosition 0/0/0\n"
+          "rem\nrem *** Kept ***\nrem\nObject.create Crate \nObject.name Kept\n"
+          "Object.absolutePosition 262/20/247\nObject.rotation 30/0/0\n"
+          "rem\nrem *** Cut ***\nrem\nObject.create Crate \nObject.name Cut\nObject.absolutePosition 26");
+    hostTheSampleLevel({{"", 120}, {"Object.saveAll level/AfterCut.con", 5}, {"quit"}});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<SavedObject> loaded = savedObjects(saved("AfterCut.con"));
+    // The terrain and the kept crate; the level's own crates, houses and trees gave way to
+    // the file's objects.
+    ASSERT_GE(loaded.size(), 2u) << saved("AfterCut.con");
+    EXPECT_EQ(loaded[0].templateName, "SampleTerrain");
+    EXPECT_EQ(loaded[1].name, "Kept");
+    ASSERT_EQ(loaded[1].position.size(), 3u);
+    EXPECT_NEAR(loaded[1].position[0], 262.0, 1e-3);
+    EXPECT_NEAR(loaded[1].rotation[0], 30.0, 1e-3);
+    for (const char* gone : {"House", "Pine", "Birch"})
+        EXPECT_EQ(countOf(loaded, gone), 0) << gone;
+    EXPECT_LE(countOf(loaded, "Crate"), 2);
+    EXPECT_NE(logText().find("Kv2031/Levels/Sample/Objects.con line 18 is cut short"), std::string::npos)
+        << logText();
+}
+} // namespace sampleleveledit
+} // namespace
