@@ -105,6 +105,8 @@ u32 AiBot::decide(const f64* budget)
         bool changed = false;
         if (refreshVehicle(&changed))
         {
+            // A dropped plan's buttons go with it: a held use would take the bot back in.
+            if (currentPlan) resetInputs(true, true, true);
             dropCurrentPlan();
             needNewPlan = true;
             if (!lookupAiHandle(vehicleHandle))
