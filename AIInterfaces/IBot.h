@@ -302,5 +302,13 @@ public:
     // The AI time at which the bot's aim was last found precise enough to fire.
     virtual void setLastPreciseAimTime(f32) {}
     virtual f32 getLastPreciseAimTime() { return 0.0f; }
+
+    // ---- what the behaviours add and read each update
+    // Sums of this update's movement and fire demands; the smoothed demands are 0.8 x old +
+    // 0.2 x sum, taken when the bot's next update starts. A stand-in keeps none.
+    virtual void addMoveDemand(f32) {}
+    virtual void addFireDemand(f32) {}
+    virtual f32 getMoveDemand() { return 0.0f; }
+    virtual f32 getFireDemand() { return 0.0f; }
 };
 } // namespace vesk::tyr3::ai

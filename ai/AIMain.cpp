@@ -262,6 +262,10 @@ void AIMain::updateBots(f32 dt)
     const f64 sensing = aiSystemQuotient * f64(dt) * botManagerQuotient * botManager->getSystemSensingQuotient();
     const f64 senseBudget = sensing * botManager->getSensingQuotient();
     const f64 memoryBudget = sensing * botManager->getMemoryUpdateQuotient();
+    // The decision part of the frame is shared evenly by the bots in play.
+    const f64 decisionBudget = playing ? aiSystemQuotient * f64(dt) * botManagerQuotient *
+                                             botManager->getSystemDecisionMakingQuotient() / f64(playing)
+                                       : 0.0;
     for (u32 i = 0; i < count; ++i)
     {
         AiBot* bot = inPlay(i);
@@ -272,6 +276,8 @@ void AIMain::updateBots(f32 dt)
         bot->updateMemory(&memoryBudget);
         bool pending = false;
         bot->updatePathSearch(&pathBudget, &pending, nullptr);
+        bot->decide(&decisionBudget);
+        bot->executePlan(0);
         bot->applyInputs(false);
     }
 }

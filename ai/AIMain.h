@@ -138,8 +138,9 @@ public:
                 world::IObject* equipment);
     // As addBot for a player not yet spawned; refused at the settings' bot limit.
     bool addUnspawnedBot(IPlayer* player, i32 team, MoralAdmin* moraleModel, const std::vector<f32>* weights);
-    // Every bot in play, in index order: morale, its path search, then its inputs to its
-    // player. The path searches share the bot manager's path-finding part of the AI's frame
+    // Every bot in play, in index order: morale, sensing, memory, its path search, decision
+    // and plan step, then its inputs to its player. The path searches and the decisions share
+    // the bot manager's path-finding and decision parts of the AI's frame
     // budget equally.
     void updateBots(f32 dt);
     // The search-map manager's A* resource count for the bots there are now.

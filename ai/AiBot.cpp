@@ -4,12 +4,21 @@
 #include "AIBotActionPlan/BAPStatement.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "AIPlanInterpreter/BAPPlanState.h"
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAISettings.h"
 #include "ai/AiObjectHandle.h"
+#include "ai/AiPhysicalInstance.h"
+#include "ai/AiUnit.h"
+#include "ai/BotOrders.h"
+#include "ai/behaviours/BehaviourBase.h"
+#include "ai/planbuilders/PlanBuilderBase.h"
+#include "world/IPlayer.h"
 #include "ai/BehaviourSelector.h"
 #include "ai/MoralAdmin.h"
 #include "foundation/Log.h"
 #include "game/KVPlayer.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vesk::tyr3::ai
@@ -129,31 +138,107 @@ void AiBot::resetState()
     }
     modifierIds.clear();
     modifierBehaviour = 255;
+    for (BehaviourBase* b : behaviours)
+        if (b && b->getPlanBuilder()) b->getPlanBuilder()->disable(this);
     resetPaths();
     clearPotentialObstacles();
     clearMemory();
     auxList.clear();
+    senseCandidates.clear();
     senseCursor = sensePhase = 0;
     lastSenseSweep = f64(aiClockTime()) - 1000000.0;
 }
 
+AiUnit* AiBot::operatedUnit() const
+{
+    return body ? interfaceCast<AiUnit>(body->getOperatedAiUnit()) : nullptr;
+}
+
 bool AiBot::refreshVehicle(bool* changed)
 {
+    AiUnit* unit = operatedUnit();
     replanRequested = true;
     needNewPlan = true;
     usingDefaultPlan = false;
-    // The unit's view for the bot's side comes with the AI units; until a unit answers one
-    // the bot has no vehicle.
+    if (!unit)
+    {
+        resetPaths();
+        vehicleHandle = NoAiHandle;
+        if (changed) *changed = true;
+        return true;
+    }
+    if (changed) *changed = false;
+    // What the bot operates fights on its side: its own soldier from the spawn on, a vehicle
+    // from the moment the bot takes it.
+    if (unit->getSide() != i32(side)) unit->setSide(i32(side));
+    const AiHandle h = unit->getEntry(i32(side));
+    if (h != NoAiHandle && h == vehicleHandle) return false;
+
+    vehicleFlag = false;
+    vehicleRadius = 0.0f;
+    AiUnitEntry* old = lookupAiHandle(vehicleHandle);
+    constexpr u32 leaveBits = AiUnitEntry::MovingUnitFlag | (1u << 10);
+    if (old && body && body->isAlive() && old->isVehicle() && (old->getViewFlags() & leaveBits) == leaveBits)
+        if (AiUnit* oldUnit = old->getUnit())
+            if (auto* physical = dynamic_cast<AiPhysicalInstance*>(oldUnit->getInstance(AiPlugInType::Physical));
+                physical && !physical->isPhysicsAwake())
+                physical->wakeForSide(oldUnit->getSide());
+    lastVehicleChange = aiClockTime();
+    AiUnitEntry* now = lookupAiHandle(h);
     resetPaths();
-    vehicleHandle = NoAiHandle;
-    if (changed) *changed = true;
+    if (!now)
+    {
+        vehicleHandle = NoAiHandle;
+        return true;
+    }
+    if (auto* physical = dynamic_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical));
+        physical && !physical->isPhysicsAwake())
+        physical->wakeForSide(i32(side));
+    vehicleHandle = h;
+    setPlanFlag(false);
+    stepFlag = false;
+    resetInputs(true, true, true);
     return true;
+}
+
+i32 AiBot::vehicleTypeOf(const AiUnitEntry* view)
+{
+    IAISettings* settings = getAISettings();
+    AiUnit* unit = view ? view->getUnit() : nullptr;
+    return settings && unit ? settings->getVehicleIndex(unit->getObjectTemplateName()) : -1;
 }
 
 bool AiBot::setupForVehicle()
 {
-    // Only a vehicle whose AI object resolves is set up.
-    return false;
+    AiUnitEntry* view = lookupAiHandle(vehicleHandle);
+    const i32 type = vehicleTypeOf(view);
+    // Only a crewable object (one whose unit has a vehicle type) is set up.
+    if (type < 0) return false;
+    IAISettings* settings = getAISettings();
+    interpreter = settings->getInterpreter(type);
+
+    const i32 count = std::min<i32>(settings->getNBehaviours(), i32(behaviours.size()));
+    for (i32 i = 0; i < count; ++i)
+    {
+        BehaviourGenerator* generator = settings->getGenerator(type, i);
+        auto* b = generator ? dynamic_cast<BehaviourBase*>(generator->behaviour.get()) : nullptr;
+        if (b && !b->acceptsObject(view)) b = nullptr;
+        if (b) b->reset(this);
+        addBehaviour(b, u32(i));
+        if (b && b->getPlanBuilder()) b->getPlanBuilder()->disable(this);
+    }
+    if (selector) selector->select(this);
+    if (behaviourState) behaviourState->reset();
+
+    const Vec3 position = view->getPosition();
+    BotOrder* fresh = nullptr;
+    if (view->getViewFlags() & AiUnitEntry::AircraftFlag)
+        fresh = new (std::nothrow) FlyToOrder(1.0f, 1.0f, 25.0f, 1, {position + Vec3(0.0f, 100.0f, 0.0f)});
+    else
+        fresh = new (std::nothrow) HoldPositionGoal(position);
+    if (!fresh) KV_LOG_ERROR << "AI::Allocation failed";
+    setOrder(fresh);
+    return true;
 }
 
 bool AiBot::installModifierSet(const BotModifierSet& set, const std::list<u32>& ids)
@@ -226,6 +311,8 @@ bool AiBot::isOutOfPlay()
 
 bool AiBot::setSide(u32 s)
 {
+    if (AiUnitEntry* view = lookupAiHandle(vehicleHandle))
+        if (AiUnit* unit = view->getUnit()) unit->setSide(i32(s));
     side = s;
     if (body) body->setTeam(i32(s));
     return true;
@@ -310,6 +397,21 @@ bool AiBot::getStuckTicks(u32* total)
     return stuckCounters.total > 3000;
 }
 
+void AiBot::updateVehicleFlag()
+{
+    AiUnitEntry* view = lookupAiHandle(vehicleHandle);
+    vehicleFlag = view && (view->getViewFlags() & AiUnitEntry::AircraftFlag);
+}
+
+void AiBot::onTeammateWantsVehicle(IPlayer* player)
+{
+    if (!player || player->getTeam() != i32(side)) return;
+    AiUnit* unit = operatedUnit();
+    if (!unit) return;
+    vehicleRequestHandle = unit->getEntry(i32(side));
+    vehicleRequestTime = aiClockTime();
+}
+
 void AiBot::clearVehicleRequest()
 {
     vehicleRequestHandle = NoAiHandle;
@@ -367,6 +469,9 @@ void AiBot::beginUpdate()
 {
     requestedVehicle = NoAiHandle;
     scouted = false;
+    moveDemand = 0.8f * moveDemand + 0.2f * moveDemandSum;
+    fireDemand = 0.8f * fireDemand + 0.2f * fireDemandSum;
+    moveDemandSum = fireDemandSum = 0.0f;
 }
 
 void AiBot::resetInputs(bool axes, bool look, bool buttons)

@@ -37,6 +37,7 @@ class IObject;
 namespace vesk::tyr3::ai
 {
 class AiObjectHandle;
+class AiUnit;
 class BAPInterpreter;
 class BehaviourBase;
 class BehaviourSelector;
@@ -44,6 +45,7 @@ class BehaviourState;
 class IBehaviour;
 class ISearchMapQueries;
 class MoralAdmin;
+class PlanBuilderBase;
 
 class AiBot final : public IBot
 {
@@ -73,8 +75,13 @@ public:
     // ---- IBot, in slot order
     void setControlMode(u32 level) override { controlMode = level; }
     u32 getControlMode() const override { return controlMode; }
-    bool executePlan(u32) override { return isPlanRunning(); }
-    u32 decide(const f64*) override { return 0; }
+    // One step of the current plan (a default plan for the vehicle type when none runs);
+    // true while a plan runs afterwards.
+    bool executePlan(u32) override;
+    // The behaviours bid (full evaluations within the budget, light ones after), the selector
+    // picks a winner and the winner's plan becomes the current plan; answers the number of
+    // full evaluations (0 when the bot waits for something to control).
+    u32 decide(const f64* budget) override;
     void onIdle() override {}
     void updateMorale(f32 dt) override;
     void sense(const f64* budget) override;
@@ -166,12 +173,14 @@ public:
     // The objects without a movement part whose circles overlap the vehicle's.
     AiUnitList& collectNearbyObjects() override;
     void requestPose(u32 pose) override { desiredPose = pose; }
-    void updateVehicleFlag() override { vehicleFlag = false; }
+    void updateVehicleFlag() override;
     bool getVehicleFlag() override { return vehicleFlag; }
     void clearVehicleRequest() override;
-    void onTeammateWantsVehicle(IPlayer*) override {}
+    // A teammate of the bot's side asks for what the bot operates: its view and the time.
+    void onTeammateWantsVehicle(IPlayer* player) override;
     AiHandle getVehicleRequestHandle() override { return vehicleRequestHandle; }
     f32 getVehicleRequestTime() override { return vehicleRequestTime; }
+    f32 getLastVehicleChange() const { return lastVehicleChange; }
     void setFollowHandle(AiHandle handle) override { followHandle = handle; }
     AiHandle getFollowHandle() override { return followHandle; }
     void setStepFlag() override { stepFlag = true; }
@@ -192,6 +201,10 @@ public:
     f32 getAimTime() override { return aimTime; }
     void setLastPreciseAimTime(f32 time) override { lastPreciseAimTime = time; }
     f32 getLastPreciseAimTime() override { return lastPreciseAimTime; }
+    void addMoveDemand(f32 v) override { moveDemandSum += v; }
+    void addFireDemand(f32 v) override { fireDemandSum += v; }
+    f32 getMoveDemand() override { return moveDemand; }
+    f32 getFireDemand() override { return fireDemand; }
     // A new target restarts the aim at the AI time; the same target keeps its aim time.
     void setTargetHandle(AiHandle handle);
     // 103: the time of the key's newest danger event; -1000.0 and false when it has none.
@@ -226,8 +239,12 @@ public:
     f32 setSenseValue(f32 v) { return senseValue = v; }
     bool isVehicleCheckPending() const { return vehicleCheckPending; }
     // The start of the bot's update: what plan commands told the bot for one update goes
-    // (the vehicle change request and the scouted mark).
+    // (the vehicle change request and the scouted mark) and the demands are smoothed.
     void beginUpdate();
+    // Installs b (null: none) under the id and files the id in b's evaluation group.
+    void addBehaviour(BehaviourBase* b, u32 id);
+    // The behaviour ids of each evaluation group, in evaluation order.
+    const std::vector<std::deque<u16>>& getBehaviourGroups() const { return behaviourGroups; }
     // The behaviour of the running behaviour id; null while none runs.
     BehaviourBase* getActiveBehaviour();
     IBehaviour** getSelectorBehaviours() { return selectorBehaviours; }
@@ -315,6 +332,17 @@ private:
     void reportToCrew(AiHandle handle, const SenseSample& sample, i32 partIndex, AiUnitEntry* object);
     // Queues a tested line of sight while the bot manager shows what bots sense.
     static void showSightLine(const Vec3& eye, const Vec3& target, bool clear);
+    // The AI unit of what the player operates (his vehicle, else his living soldier).
+    AiUnit* operatedUnit() const;
+    // The AI settings' vehicle type of the view's unit; -1 when it has none.
+    static i32 vehicleTypeOf(const AiUnitEntry* view);
+    // Deletes the current plan, if any.
+    void dropCurrentPlan();
+    // The weight of behaviour b in the decision: effective weight, and while a plan runs the
+    // running behaviour's persistence and transition factors.
+    f32 decisionWeight(u32 b, f64 now) const;
+    // The plan builder of the vehicle type's default behaviour; null without one.
+    static PlanBuilderBase* defaultPlanBuilder(i32 vehicleType);
     // The world object the bot's player controls; null without one.
     world::IObject* controlledObject();
 
@@ -356,6 +384,7 @@ private:
     bool disabled = false;
     std::vector<f32> effectiveWeights;
     std::vector<BehaviourBase*> behaviours;
+    std::vector<std::deque<u16>> behaviourGroups;
     BAPStatement* currentPlan = nullptr;
     bool planFlag = false;
     std::unique_ptr<BotOrder> order;
@@ -425,5 +454,7 @@ private:
     std::array<f32, 8> lookAroundAges{};
     f32 lookAroundTime = -100.0f;
     f32 lastVehicleChange = 0.0f;
+    f32 moveDemand = 0.0f, fireDemand = 0.0f;
+    f32 moveDemandSum = 0.0f, fireDemandSum = 0.0f;
 };
 } // namespace vesk::tyr3::ai

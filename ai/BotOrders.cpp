@@ -31,7 +31,7 @@ f32 reachRadius(f32 radius, IBot* bot)
     return std::ceil(radius) + (bot ? bot->getVehicleRadius() : 0.0f);
 }
 
-u32 sideOf(IBot* bot)
+u32 orderSideOf(IBot* bot)
 {
     return bot ? bot->getSide() : 0;
 }
@@ -40,7 +40,7 @@ u32 sideOf(IBot* bot)
 void reposition(Vec3& position, IStrategicArea& area, IBot* bot)
 {
     Vec2 p;
-    area.getRandomPosition(sideOf(bot), 0.9f, p);
+    area.getRandomPosition(orderSideOf(bot), 0.9f, p);
     position.x = p.x;
     position.z = p.y;
 }
@@ -114,7 +114,7 @@ f32 WaypointOrder::update(const Vec3& position, IBot* bot)
     f32 v = 1.0f;
     if (area)
     {
-        const u32 side = sideOf(bot);
+        const u32 side = orderSideOf(bot);
         if (area->getStatus(side) != 0)
             v = 2.0f;
         else if (area->isInside(position))

@@ -1,7 +1,10 @@
 #include "ai/behaviours/BehaviourBase.h"
 
 #include "AIBotActionPlan/BAPStatement.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/IBot.h"
+#include "ai/AIRadio.h"
+#include "ai/BehaviourSelector.h"
 #include "ai/UtilityCurve.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 
@@ -97,6 +100,56 @@ BAPStatement* BehaviourBase::getPlan(IBot* bot)
     }
     PlanBuilderBase::dropPlan(bot);
     return nullptr;
+}
+
+f32 BehaviourBase::radioFactor(const IBot* bot, std::initializer_list<u32> encouraging,
+                               std::initializer_list<u32> discouraging)
+{
+    const AIRadio* radio = aiRadio();
+    if (!radio || !bot) return 1.0f;
+    const u32 row = bot->getIndex();
+    f32 factor = 1.0f;
+    for (u32 id : encouraging) factor *= 1.0f + radio->getMessageValue(id, row);
+    for (u32 id : discouraging) factor *= 1.0f - radio->getMessageValue(id, row);
+    return factor;
+}
+
+f32 BehaviourBase::orderFactor(IBot* bot) const
+{
+    if (!bot->getUseModifiers() || !bot->isModifierBehaviour(id)) return 1.0f;
+    const BehaviourState* state = bot->getBehaviourState();
+    return state ? state->getOrderFactor() : 1.0f;
+}
+
+AiUnitEntry* BehaviourBase::controlledEntry(IBot* bot)
+{
+    return bot ? lookupAiHandle(bot->getVehicleHandle()) : nullptr;
+}
+
+f32 BehaviourBase::storeUtility(IBot* bot, f32 value)
+{
+    if (const i32 i = indexOf(bot); i >= 0) utility[i] = value;
+    return value;
+}
+
+void BehaviourBase::requestReselection(IBot* bot)
+{
+    if (const i32 i = indexOf(bot); i >= 0) dirty[i] = 1;
+}
+
+void BehaviourBase::activatePlan(IBot* bot)
+{
+    if (!planBuilder) return;
+    planBuilder->enable(bot);
+    requestReselection(bot);
+}
+
+f32 BehaviourBase::giveUp(IBot* bot)
+{
+    const bool wasEnabled = planBuilder && planBuilder->isEnabled(bot);
+    if (const i32 i = indexOf(bot); i >= 0) dirty[i] = wasEnabled ? 1 : 0;
+    if (planBuilder) planBuilder->disable(bot);
+    return storeUtility(bot, 0.0f);
 }
 
 bool BehaviourBase::excludesObject(AiUnitEntry*)

@@ -19,6 +19,7 @@
 #include "ai/planbuilders/PerBotArrays.h"
 #include "foundation/Types.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,26 @@ protected:
 
     // The bot's index in the per-bot arrays; -1 when it has none.
     i32 indexOf(const IBot* bot) const { return arrays.indexOf(bot); }
+
+    // ---- what the behaviour classes' think share
+    // The product of (1 + level) over the encouraging and (1 - level) over the discouraging
+    // radio messages the bot heard (levels 0 to 1; none without a radio).
+    static f32 radioFactor(const IBot* bot, std::initializer_list<u32> encouraging,
+                           std::initializer_list<u32> discouraging);
+    // The bot's order factor while its order names this behaviour; 1.0 otherwise.
+    f32 orderFactor(IBot* bot) const;
+    // The view of what the bot controls; null for a stale or empty handle.
+    static AiUnitEntry* controlledEntry(IBot* bot);
+    // Stores the bot's utility and answers it.
+    f32 storeUtility(IBot* bot, f32 value);
+    // Asks the selector to choose again for the bot.
+    void requestReselection(IBot* bot);
+    // Hands the plan to the builder (enabled for the bot) and asks for a new choice; a
+    // behaviour without a builder hands nothing over.
+    void activatePlan(IBot* bot);
+    // Gives up for the bot: the reselection flag takes the builder's enabled flag, the
+    // builder is disabled and the utility is 0; answers 0.
+    f32 giveUp(IBot* bot);
     // A derived behaviour that keeps a per-bot value makes it with this (-1 each).
     void makePerBotValue() { perBotValue = arrays.make<i32>(-1); }
 

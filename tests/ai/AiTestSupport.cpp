@@ -66,9 +66,9 @@ AiFixture::AiFixture()
 
 AiServerFixture::AiServerFixture() = default;
 
-worldtest::FakeVehicle* BotBodies::give(IPlayer* player)
+worldtest::FakeVehicle* BotBodies::give(IPlayer* player, world::IObjectTemplate* objectTemplate)
 {
-    auto* body = new worldtest::FakeVehicle;
+    auto* body = new worldtest::FakeVehicle(objectTemplate);
     body->getCameras().push_back(nullptr);
     ai::AiUnit* unit = ai::AiUnitFactory::create(&bodyTemplate, 0, body);
     body->setComponent(world::ComponentId::AiUnitPart, unit);

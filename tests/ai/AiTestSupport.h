@@ -42,7 +42,8 @@ public:
     BotBodies(const BotBodies&) = delete;
     BotBodies& operator=(const BotBodies&) = delete;
     ~BotBodies();
-    worldtest::FakeVehicle* give(vesk::tyr3::IPlayer* player);
+    // objectTemplate (not owned, may be null) names the body's object template.
+    worldtest::FakeVehicle* give(vesk::tyr3::IPlayer* player, vesk::tyr3::world::IObjectTemplate* objectTemplate = nullptr);
 
 private:
     vesk::tyr3::ai::AITemplate bodyTemplate{"body"};

@@ -1,11 +1,14 @@
-// A bot seated in a tank on an in-process server runs the bail-out plan: the use button its
-// plan presses for one update reaches the server as the bot's input, and its player leaves
-// the tank for his soldier.
+// A bot seated in a tank on an in-process server runs the bail-out plan through its own
+// decision and plan steps: the use button its plan presses for one update reaches the server
+// as the bot's input, and its player leaves the tank for his soldier.
 #include "AiTestSupport.h"
 
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "ai/AIMain.h"
+#include "ai/AITemplate.h"
 #include "ai/AiBot.h"
+#include "ai/AiUnit.h"
+#include "ai/behaviours/BehaviourBase.h"
 #include "ai/BotManager.h"
 #include "ai/plan/EntryTrigger.h"
 #include "ai/planbuilders/BBPBailOut.h"
@@ -41,6 +44,17 @@ private:
 };
 
 using WalkerTemplate = aitest::BodyTemplate<WalkerClass, Walker>;
+
+// Wins every decision and hands over its builder's plan.
+class BailingBehaviour final : public BehaviourBase
+{
+public:
+    explicit BailingBehaviour(PlanBuilderBase* builder)
+        : BehaviourBase(0, 0, builder, {}, nullptr, nullptr, "Bailing", 2)
+    {
+    }
+    f32 think(IBot* bot, bool, f32 weight) override { return storeUtility(bot, weight); }
+};
 
 KV_MODULE_CLASS_LIST(bailOutServerClasses)
 KV_REGISTER_CLASS(bailOutServerClasses, WalkerTemplate, WalkerClass, "test.kv.BailOutWalker");
@@ -99,32 +113,39 @@ TEST_F(BailOutServerTest, TheOneUpdateUsePressTakesTheBotOutOfTheTank)
         server->simulateFrame(0.1f);
     ASSERT_EQ(p->getVehicle(), tank) << "nothing pressed yet";
 
+    // The tank carries an AI unit: the bot's decisions follow it as the bot's vehicle.
+    static AITemplate unitTemplate("bail_tank_unit");
+    AiUnit* unit = AiUnitFactory::create(&unitTemplate, 0, tank);
+    ASSERT_NE(unit, nullptr);
+    tank->setComponent(world::ComponentId::AiUnitPart, unit);
+    unit->release();
+    server->simulateFrame(0.1f);
+    ASSERT_EQ(bot->getVehicleHandle(), unit->getEntryHandle(1));
     BBPBailOut builder(1);
-    builder.enable(bot);
+    BailingBehaviour bailing(&builder);
+    bot->addBehaviour(&bailing, 0);
+    bot->recomputeWeights();
     bot->setInterpreter(&interpreter);
-    bot->setCurrentPlan(builder.build(bot));
-    ASSERT_NE(bot->getCurrentPlan(), nullptr);
+    builder.enable(bot);
 
-    // One plan step per server frame; the AI update hands the bot's inputs to its player.
-    std::vector<bool> used, finished, onFoot;
+    // One decision and plan step per server frame; the AI update hands the bot's inputs to
+    // its player.
+    std::vector<bool> used, onFoot;
     for (int update = 0; update < 3; ++update)
     {
-        bool ok = true, done = false;
-        interpreter.execute(bot->getCurrentPlan(), bot, &ok, &done);
-        EXPECT_TRUE(ok);
-        used.push_back(bot->getInputs().isActive(io::c_PIUse));
-        finished.push_back(done);
         server->simulateFrame(0.1f);
+        used.push_back(bot->getHandedInputs().isActive(io::c_PIUse));
         onFoot.push_back(p->getVehicle() == soldier);
     }
     EXPECT_EQ(used, (std::vector<bool>{true, false, false})) << "use is down for exactly one update";
-    EXPECT_EQ(finished, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(onFoot, (std::vector<bool>{true, true, true})) << "out at the press, and not back in";
     world::IPlayerControlObject* seat = world::findPlayerControlObject(tank);
     ASSERT_NE(seat, nullptr);
     EXPECT_EQ(seat->getPlayer(), nullptr);
-    EXPECT_TRUE(bot->isVehicleCheckPending()) << "the bot re-reads its vehicle at its next decision";
+    EXPECT_TRUE(bot->isVehicleCheckPending()) << "the bot waits for something to control and looks again";
+    EXPECT_EQ(bot->getVehicleHandle(), NoAiHandle);
 
+    bot->addBehaviour(nullptr, 0);
     bot->setInterpreter(nullptr);
 }
 } // namespace
