@@ -4,6 +4,7 @@
 // spread over frames.
 #include "AIInterfaces/IAISettings.h"
 #include "NullBot.h"
+#include "StrategicBenchObjects.h"
 #include "ai/AILifecycle.h"
 #include "ai/strategic/SAI.h"
 #include "ai/strategic/SAIMap.h"
@@ -18,6 +19,7 @@
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
+using kvbench::ScatteredObjects;
 
 namespace
 {
@@ -34,44 +36,14 @@ public:
     u32 index;
 };
 
-struct Units final : StrategicMapWorld
+ScatteredObjects makeUnits()
 {
-    Units()
-    {
-        u32 s = 2031;
-        for (i32 i = 0; i < UnitCount; ++i)
-        {
-            StrategicMapObject o;
-            s = s * 1103515245u + 12345u;
-            o.position.x = f32((s >> 8) % 4096u);
-            s = s * 1103515245u + 12345u;
-            o.position.z = f32((s >> 8) % 4096u);
-            o.side = i % 4 == 0 ? 2 : 1;
-            o.hasUnit = o.rootPlayerControl = true;
-            o.baseValue = 1.0f;
-            for (i32 k = 0; k < 6; ++k)
-                o.strengths[size_t(k)] = f32((i + k) % 5);
-            o.strategicStrengths = {1.0f, 2.0f};
-            objects.push_back(o);
-        }
-    }
-    void collect(i32 sideIndex, bool, std::vector<AiHandle>& out) override
-    {
-        if (sideIndex != 0) return;
-        for (i32 i = 0; i < UnitCount; ++i)
-            out.push_back(AiHandle(i));
-    }
-    bool read(AiHandle h, StrategicMapObject& out) override
-    {
-        if (h >= objects.size()) return false;
-        out = objects[h];
-        return true;
-    }
-    void setTemperature(AiHandle, f32) override {}
-    AiHandle firstOccupant(AiHandle, i32) override { return NoAiHandle; }
-    AiHandle nextOccupant(AiHandle, i32) override { return NoAiHandle; }
-    std::vector<StrategicMapObject> objects;
-};
+    return ScatteredObjects(UnitCount, [](i32 i, StrategicMapObject& o) {
+        o.side = i % 4 == 0 ? 2 : 1;
+        o.rootPlayerControl = true;
+        o.baseValue = 1.0f;
+    });
+}
 
 // AI time moves a minute on every reading, so the unit update's gate is always open.
 struct Clock final : SAIClock
@@ -110,7 +82,7 @@ struct Setup
         sai.reset();
         shutdownAI();
     }
-    Units units;
+    ScatteredObjects units = makeUnits();
     Clock clock;
     std::vector<std::unique_ptr<Bot>> bots;
     std::unique_ptr<SAI> sai;
@@ -135,7 +107,7 @@ BENCHMARK(BM_FullCycle)->Unit(benchmark::kMicrosecond);
 // The plain alternative: every unit against every area's rectangle, summing strengths.
 void BM_PlainTally(benchmark::State& state)
 {
-    Units units;
+    ScatteredObjects units = makeUnits();
     std::array<f32, AreaSide * AreaSide> sums{};
     for (auto _ : state)
     {

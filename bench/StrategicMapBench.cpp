@@ -2,6 +2,7 @@
 // same objects into a per-cell array, and the resumable blur of a 64 x 64 layer beside a plain
 // 3 x 3 mean that tests the bounds of every neighbour.
 #include "FakeSAI.h"
+#include "StrategicBenchObjects.h"
 #include "ai/strategic/SAIMap.h"
 
 #include <benchmark/benchmark.h>
@@ -12,51 +13,21 @@
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
+using kvbench::ScatteredObjects;
 
 namespace
 {
 constexpr i32 ObjectCount = 1000;
 
-struct Objects final : StrategicMapWorld
+ScatteredObjects makeObjects()
 {
-    Objects()
-    {
-        u32 s = 2031;
-        for (i32 i = 0; i < ObjectCount; ++i)
-        {
-            StrategicMapObject o;
-            s = s * 1103515245u + 12345u;
-            o.position.x = f32((s >> 8) % 4096u);
-            s = s * 1103515245u + 12345u;
-            o.position.z = f32((s >> 8) % 4096u);
-            o.side = 1 + i % 2;
-            o.typeMask = (1u << ITUnit) | (1u << (i % 3 == 0 ? ITSoldier : ITGround)) | (i % 7 == 0 ? 1u << ITAir : 0u);
-            o.hasUnit = true;
-            o.mobile = i % 4 != 0;
-            o.maxSpeed = f32(i % 30);
-            for (i32 k = 0; k < 6; ++k)
-                o.strengths[size_t(k)] = f32((i + k) % 5);
-            o.strategicStrengths = {1.0f, 2.0f};
-            objects.push_back(o);
-        }
-    }
-    void collect(i32 sideIndex, bool, std::vector<AiHandle>& out) override
-    {
-        if (sideIndex != 0) return;
-        for (i32 i = 0; i < ObjectCount; ++i)
-            out.push_back(AiHandle(i));
-    }
-    bool read(AiHandle h, StrategicMapObject& out) override
-    {
-        out = objects[h];
-        return true;
-    }
-    void setTemperature(AiHandle, f32) override {}
-    AiHandle firstOccupant(AiHandle, i32) override { return NoAiHandle; }
-    AiHandle nextOccupant(AiHandle, i32) override { return NoAiHandle; }
-
-    std::vector<StrategicMapObject> objects;
-};
+    return ScatteredObjects(ObjectCount, [](i32 i, StrategicMapObject& o) {
+        o.side = 1 + i % 2;
+        o.typeMask = (1u << ITUnit) | (1u << (i % 3 == 0 ? ITSoldier : ITGround)) | (i % 7 == 0 ? 1u << ITAir : 0u);
+        o.mobile = i % 4 != 0;
+        o.maxSpeed = f32(i % 30);
+    });
+}
 
 // Side 1 against side 2.
 using Side = aitest::FakeSAI;
@@ -65,7 +36,7 @@ using Side = aitest::FakeSAI;
 void BM_MapPass(benchmark::State& state)
 {
     const i32 n = i32(state.range(0));
-    Objects world;
+    ScatteredObjects world = makeObjects();
     Side side;
     SAIMap map(1, n, n, 0.0f, 0.0f, 4096.0f, 4096.0f, nullptr);
     map.setWorld(&world);
@@ -82,7 +53,7 @@ BENCHMARK(BM_MapPass)->Arg(1)->Arg(64);
 void BM_PlainTally(benchmark::State& state)
 {
     const i32 n = i32(state.range(0));
-    Objects world;
+    ScatteredObjects world = makeObjects();
     std::vector<f32> strength(size_t(n * n)), balance(size_t(n * n));
     for (auto _ : state)
     {
