@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -161,18 +162,33 @@ std::optional<int> waitForProgram(pid_t pid, std::chrono::steady_clock::duration
 }
 
 // A loopback port that nothing listens on right now.
-inline std::uint16_t freeLoopbackPort()
+// True when a socket of the given type can bind the loopback port now.
+inline bool loopbackPortBindable(int type, std::uint16_t port)
 {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int s = ::socket(AF_INET, type, 0);
+    if (s < 0) return false;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    std::uint16_t port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
+    address.sin_port = htons(port);
+    const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(s);
-    return port;
+    return ok;
+}
+
+// A loopback port free for both TCP and UDP, drawn below the kernel's ephemeral range so that
+// no socket another test binds to port 0 (a client's, a query's) can take it before the
+// program opens it; 0 when none is found.
+inline std::uint16_t freeLoopbackPort()
+{
+    std::random_device seed;
+    std::mt19937 draw(seed() ^ static_cast<unsigned>(::getpid()));
+    std::uniform_int_distribution<int> ports(20000, 32000);
+    for (int attempt = 0; attempt < 500; ++attempt)
+    {
+        const auto port = static_cast<std::uint16_t>(ports(draw));
+        if (loopbackPortBindable(SOCK_STREAM, port) && loopbackPortBindable(SOCK_DGRAM, port)) return port;
+    }
+    return 0;
 }
 } // namespace testsupport
