@@ -74,6 +74,20 @@ PlanBuilderBase* BehaviourRegistry::createPlanBuilder(const std::string& variant
     return made;
 }
 
+PlanBuilderBase* BehaviourRegistry::createListedPlanBuilder(const std::string& typeName, const std::string& variant,
+                                                            i32 planId)
+{
+    BehaviourRegistry* registry = getInstance();
+    if (!registry) return nullptr;
+    for (const TypeRow& row : typeRows())
+    {
+        if (typeName != row.typeName) continue;
+        for (const char* listed : row.variants)
+            if (variant == listed) return registry->createPlanBuilder(variant, planId);
+    }
+    return nullptr;
+}
+
 BehaviourRegistry::BehaviourRegistry()
 {
     behaviourRegistryInstance = this;

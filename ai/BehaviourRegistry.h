@@ -82,6 +82,10 @@ public:
     // null for a variant without a builder (or when it could not be allocated).
     PlanBuilderBase* createPlanBuilder(const std::string& variant, i32 planId);
     size_t getPlanBuilderCount() const { return planBuilders.size(); }
+    // The behaviour factories' builder: made only for a variant the type's row lists (null
+    // for any other name or without a registry).
+    static PlanBuilderBase* createListedPlanBuilder(const std::string& typeName, const std::string& variant,
+                                                    i32 planId);
 
     // Builds one behaviour from script words; null with errorText set as the failures say.
     IBehaviour* constructBehaviour(const std::string& name, const std::string& typeName,

@@ -100,6 +100,9 @@ class BBPIdleBase : public PlanBuilderBase
 public:
     // 0 here; 1 ground vehicles, 2 aircraft, 3 soldiers in the variants.
     virtual i32 getVehicleKind() { return 0; }
+    // The height an aircraft idles at (the 3d builder keeps it per bot); enables the builder
+    // for the bot.
+    virtual void setIdleHeight(f32, IBot* bot) { enable(bot); }
 
 protected:
     BBPIdleBase(i32 planId, const std::string& name) : PlanBuilderBase(planId, name) {}
