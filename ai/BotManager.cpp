@@ -173,6 +173,8 @@ bool BotManager::addUnspawnedBot(IPlayer* player, u32 side, MoralAdmin* moraleMo
     lastAddedBot = nullptr;
     if (!player || positionOfPlayer(playerIdOf(player)) >= 0) return false;
     auto slot = makeSlot(player, newBotIndex(), weights, moraleModel, side, true);
+    // The bot decides from its first update on: its weights cannot wait for a morale change.
+    slot->bot->recomputeWeights();
     appendRecord(std::move(slot), waitingBots, player);
     return true;
 }

@@ -122,6 +122,27 @@ TEST_F(AiBotManagerTest, UnspawnedBotsAreDeactivatedBySideAndReactivatedInTheirR
     }
 }
 
+// The weights count from the bot's first decision, with or without a morale model (the side
+// may have no standard one) and a personality.
+TEST_F(AiBotManagerTest, AnActivatedBotHasItsBehaviourWeightsAtOnce)
+{
+    setUp(4);
+    const std::vector<f32> personality{0.5f, 1.0f, 0.0f, 2.0f};
+    const std::vector<f32> ones(4, 1.0f);
+    IPlayer* plain = player("Plain");
+    ASSERT_TRUE(getAIMain()->activateBot(plain, 1, nullptr));
+    BotManager& bots = *getAIMain()->getBotManager();
+    AiBot* bot = bots.getBotByPlayerId(id(plain));
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(std::vector<f32>(bot->getEffectiveWeights(), bot->getEffectiveWeights() + 4), ones);
+
+    IPlayer* shaped = player("Shaped", 2);
+    ASSERT_TRUE(bots.addUnspawnedBot(shaped, 2, makeDefaultMoralAdmin(4), &personality));
+    bot = bots.getBotByPlayerId(id(shaped));
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(std::vector<f32>(bot->getEffectiveWeights(), bot->getEffectiveWeights() + 4), personality);
+}
+
 TEST_F(AiBotManagerTest, TheLimitRefusesAddBotButNotAnUnspawnedBot)
 {
     BotManager& bots = setUp(0);
