@@ -1,8 +1,8 @@
 #include "AiTestSupport.h"
 
+#include "AIInterfaces/IAISettings.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
-#include "AIInterfaces/IAISettings.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/LODManager.h"
 #include "session/server/ServerRuleHooks.h"
@@ -32,12 +32,20 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     EXPECT_TRUE(log.contains("AIMain initiated."));
     ASSERT_NE(getAIMain(), nullptr);
     EXPECT_TRUE(kv::session::serverRuleHooks().aiActive());
-    const std::string behaviours = "  Avoid, HasGenerator=FALSE\n  MoveTo, HasGenerator=FALSE\n"
-                                   "  Fire, HasGenerator=FALSE\n  Idle, HasGenerator=FALSE\n";
+    const auto behaviours = [](const char* bailOut)
+    {
+        return std::string(
+                   "  Avoid, HasGenerator=FALSE\n  MoveTo, HasGenerator=TRUE\n"
+                   "  Fire, HasGenerator=FALSE\n  Idle, HasGenerator=TRUE\n  BailOut, HasGenerator=") +
+               bailOut + "\n  MoveToFixed, HasGenerator=TRUE\n";
+    };
     EXPECT_EQ(line("aiSettings.showAISettings"),
-              "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 4\n"
+              "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 6\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
-                  behaviours + "Vehicle 'Tank'\n{\n" + behaviours);
+                  behaviours("FALSE") + "Vehicle 'Tank'\n{\n" + behaviours("TRUE"));
+    const i32 idle = BehaviourRegistry::getInstance()->getBehaviourId("Idle");
+    for (i32 vehicle : {0, 1})
+        EXPECT_EQ(getAISettings()->getDefaultBehaviourId(vehicle), idle) << vehicle;
     ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
     EXPECT_NE(BehaviourRegistry::getInstance()->findCurve("FadeOut"), nullptr);
     ASSERT_NE(LODManager::getInstance(), nullptr);
@@ -45,7 +53,8 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     EXPECT_EQ(getAIMain()->getSearchMapAxes()[0].bits, 9u);
     line("aiSettings.activeBehaviourModifiers Assault");
     EXPECT_EQ(line("aiSettings.listBehaviourModifiers"),
-              "Avoid = 1.000000\nMoveTo = 1.200000\nFire = 1.200000\nIdle = 0.600000\n");
+              "Avoid = 1.000000\nMoveTo = 1.200000\nFire = 1.200000\nIdle = 0.600000\nBailOut = 1.000000\n"
+              "MoveToFixed = 1.200000\n");
     for (i32 side : {1, 2})
     {
         EXPECT_NE(getAISettings()->getStandardPersonality(side), nullptr) << side;
