@@ -43,10 +43,10 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
               "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 6\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
                   behaviours("FALSE") + "Vehicle 'Tank'\n{\n" + behaviours("TRUE"));
+    ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
     const i32 idle = BehaviourRegistry::getInstance()->getBehaviourId("Idle");
     for (i32 vehicle : {0, 1})
         EXPECT_EQ(getAISettings()->getDefaultBehaviourId(vehicle), idle) << vehicle;
-    ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
     EXPECT_NE(BehaviourRegistry::getInstance()->findCurve("FadeOut"), nullptr);
     ASSERT_NE(LODManager::getInstance(), nullptr);
     EXPECT_EQ(LODManager::getInstance()->getLodDistance(), 400.0f);

@@ -4,6 +4,7 @@
 // make them from script lines.
 #include "AiTestSupport.h"
 #include "FakeBots.h"
+#include "PhysicalTestDoubles.h"
 #include "PlanBuilderTestSupport.h"
 
 #include "AIInterfaces/AiUnitEntry.h"
@@ -27,15 +28,6 @@ using namespace kv::game;
 
 constexpr u8 OwnId = 2;
 
-struct HealthComponent final : AiPhysicalComponentBase
-{
-    HealthComponent(AiUnitEntry* e, const f32* health) : AiPhysicalComponentBase(e), health(health) {}
-    void update(f32) override {}
-    f32 getBoundingRadius() override { return 1.0f; }
-    f32 getHitPointFraction() override { return *health; }
-    const f32* health;
-};
-
 // A vehicle at a point whose physical component answers the health the test sets.
 class VehicleEntry final : public AiUnitEntry
 {
@@ -49,7 +41,7 @@ public:
     Vec3 position;
     f32 health = 1.0f;
     bool withPhysical = true;
-    mutable HealthComponent physical{this, &health};
+    mutable aitest::TestPhysicalComponent physical{this, &health};
 };
 
 // An order that rates what the test says and counts its ratings.

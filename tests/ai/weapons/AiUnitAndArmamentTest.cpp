@@ -1,6 +1,7 @@
 // The unit and armament instances of AI units over real vehicles with firearms: weapons
 // filed by slot, the selected slot, strengths from the weapons, other sides' snapshots, the
 // unit's rating from health and ammunition, and danger events.
+#include "PhysicalTestDoubles.h"
 #include "WeaponTestSupport.h"
 
 #include "ai/AITemplate.h"
@@ -34,38 +35,7 @@ using world::IObject;
 
 namespace
 {
-// A physical component whose health the test sets.
-struct TestPhysicalComponent final : AiPhysicalComponentBase
-{
-    TestPhysicalComponent(AiUnitEntry* e, const f32* health) : AiPhysicalComponentBase(e), health(health) {}
-    void update(f32) override {}
-    f32 getBoundingRadius() override { return 1.0f; }
-    f32 getHitPointFraction() override { return *health; }
-    const f32* health;
-};
-
-struct TestPhysicalInstance final : AiPlugInInstance
-{
-    TestPhysicalInstance(AiUnit* u, const f32* health) : AiPlugInInstance(u), health(health) {}
-    AiPlugInType getType() const override { return AiPlugInType::Physical; }
-    AiPlugInComponent* createComponent(AiHandle h, bool) override
-    {
-        AiUnitEntry* e = lookupAiHandle(h);
-        return e ? new TestPhysicalComponent(e, health) : nullptr;
-    }
-    void initialize() override {}
-    const f32* health;
-};
-
-struct TestPhysicalPlugIn final : AITemplatePlugIn
-{
-    AiPlugInType getType() const override { return AiPlugInType::Physical; }
-    AiPlugInInstance* createInstance(AiUnit* unit, AITemplate*) override
-    {
-        return new TestPhysicalInstance(unit, &health);
-    }
-    f32 health = 1.0f;
-};
+using aitest::TestPhysicalPlugIn;
 
 class AiUnitAndArmamentTest : public WeaponFixture
 {
