@@ -360,6 +360,31 @@ TEST_F(SAIDistributionTest, WithoutFriendlyAreasEveryAreaRecruitsAllOfferedUnits
     EXPECT_TRUE(area(1).isAttacking(1));
 }
 
+TEST_F(SAIDistributionTest, AFullCycleOffersAndTheDefendedBaseRecruits)
+{
+    getAISettingsSetup()->setSAIUpdateFrequency(0.5f);
+    strategy.setNumberOfDefences(1);
+    // Side 1's only area is a fourth one, made by the console, where its units stand.
+    EXPECT_EQ(line("AIStrategicArea.create Ridge 600/0 650/50 1"), "1");
+    line("AIStrategicArea.setSide 1");
+    area(0).setStatus(1, StatusNeutral);
+    units({1, 2, 3, 4}, 3);
+    EXPECT_EQ(line("AIStrategicArea.getNumberOfAssignedUnits 1"), "0");
+    for (i32 cycle = 0; cycle < 2; ++cycle)
+    {
+        clock.time += 1.0f;
+        do
+            sai->update(1000.0f);
+        while (sai->getStage() != SAI::FirstStage);
+    }
+    EXPECT_STREQ(getProfileMark(1), "SAI::distributeArtillery End") << "the cycle ends at stage 12";
+    EXPECT_FALSE(area(3).isAttacking(1)) << "the area is defended";
+    EXPECT_NE(line("AIStrategicArea.getNumberOfAssignedUnits 1"), "0");
+    for (i32 id : area(3).getAssignedUnits(1))
+        EXPECT_EQ(sai->getUnitTargetArea(id), 3);
+    getAISettingsSetup()->setSAIUpdateFrequency(35.0f);
+}
+
 TEST_F(SAIDistributionTest, RespawnKitIsWeightedAgainstTheEnemy)
 {
     ASSERT_NE(getKitTemplateManager(), nullptr);
