@@ -335,6 +335,7 @@ void updateAI(f32 frameTime)
     if (!ai) return;
     ai->advanceClock(frameTime);
     ai->updateBots(frameTime);
+    ai->updateStrategicAIs(frameTime);
     ai->processImpacts(ai->getAISystemQuotient() * f64(frameTime));
 }
 } // namespace vesk::tyr3::ai

@@ -205,6 +205,7 @@ bool AIMain::addBot(IPlayer* player, i32 team, MoralAdmin* moraleModel, const st
                     world::IObject* equipment)
 {
     if (!botManager || !botManager->addBot(player, u32(team), moraleModel, weights, equipment)) return false;
+    adoptBot(botManager->getLastAddedBot(), team);
     setAStarResourcesForBots(false);
     return true;
 }
@@ -214,6 +215,7 @@ bool AIMain::addUnspawnedBot(IPlayer* player, i32 team, MoralAdmin* moraleModel,
     IAISettings* settings = getAISettings();
     if (!botManager || !settings || i32(botManager->getBotCount()) >= settings->getMaxNBots()) return false;
     if (!botManager->addUnspawnedBot(player, u32(team), moraleModel, weights)) return false;
+    adoptBot(botManager->getLastAddedBot(), team);
     setAStarResourcesForBots(true);
     return true;
 }
@@ -221,7 +223,11 @@ bool AIMain::addUnspawnedBot(IPlayer* player, i32 team, MoralAdmin* moraleModel,
 bool AIMain::activateBot(IPlayer* player, i32 team, const std::string* name)
 {
     if (!botManager || !player) return false;
-    if (botManager->reactivateBot(player, u32(team), name ? *name : player->getName())) return true;
+    if (botManager->reactivateBot(player, u32(team), name ? *name : player->getName()))
+    {
+        adoptBot(botManager->getBotByPlayerId(u32(player->getPlayerId())), team);
+        return true;
+    }
     IAISettings* settings = getAISettings();
     if (!settings) return false;
     // Every bot gets its own copy of its side's standard moral admin and deletes it itself.
@@ -234,7 +240,29 @@ bool AIMain::activateBot(IPlayer* player, i32 team, const std::string* name)
 
 bool AIMain::deactivateBot(u32 playerKey)
 {
-    return botManager && botManager->deactivateBot(playerKey) >= 0;
+    const i32 index = botManager ? botManager->deactivateBot(playerKey) : -1;
+    if (index < 0) return false;
+    dropBot(botManager->getBot(u32(index)));
+    return true;
+}
+
+void AIMain::adoptBot(AiBot* bot, i32 team)
+{
+    if (ISAI* sai = bot ? getStrategicAI(team) : nullptr) sai->addUnit(bot);
+}
+
+void AIMain::dropBot(AiBot* bot)
+{
+    if (ISAI* sai = bot ? getStrategicAI(i32(bot->getSide())) : nullptr) sai->removeUnit(bot);
+}
+
+void AIMain::updateStrategicAIs(f32 dt)
+{
+    if (!saiEnable) return;
+    // The strategic AIs share their part of the AI's frame.
+    const f32 budget = f32(aiSystemQuotient * f64(dt) * saiQuotient);
+    for (auto& sai : strategicAI)
+        if (sai) sai->update(budget);
 }
 
 bool AIMain::deactivateBotOfTeam(u32* key, i32 team)
@@ -242,6 +270,7 @@ bool AIMain::deactivateBotOfTeam(u32* key, i32 team)
     u32 playerId = 0xFFFFFFFFu;
     const i32 index = botManager && team >= 0 ? botManager->deactivateBotOfSide(u32(team), &playerId) : -1;
     if (key) *key = index < 0 ? 0xFFFFFFFFu : playerId;
+    if (index >= 0) dropBot(botManager->getBot(u32(index)));
     return index >= 0;
 }
 

@@ -30,6 +30,7 @@ class IObject;
 namespace vesk::tyr3::ai
 {
 class AIEventSink;
+class AiBot;
 class AiUnit;
 class AiWorld;
 class BotManager;
@@ -145,6 +146,9 @@ public:
     void updateBots(f32 dt);
     // The search-map manager's A* resource count for the bots there are now.
     void setAStarResourcesForBots(bool unspawned);
+    // While the strategic AI is enabled: one slice of every side's strategic cycle, sharing
+    // the strategic part of the AI's frame.
+    void updateStrategicAIs(f32 dt);
 
     // Display switches.
     bool showBotUrgencies = false;
@@ -169,6 +173,9 @@ private:
     void setSearchMapDimensions();
     void startTimer();
     void deleteStrategicAIs();
+    // The bot joins / leaves its side's strategic AI, when that exists.
+    void adoptBot(AiBot* bot, i32 team);
+    void dropBot(AiBot* bot);
 
     f32 clock = 0.0f;
     f32 frameTime = 0.0f;

@@ -1,6 +1,8 @@
 #include "ai/BotManager.h"
 
+#include "AIInterfaces/IAIMain.h"
 #include "AIInterfaces/IAISettings.h"
+#include "AIInterfaces/ISAI.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BehaviourSelector.h"
@@ -35,6 +37,13 @@ bool removeFrom(std::list<u32>& list, u32 value)
 u32 playerIdOf(IPlayer* player)
 {
     return player ? u32(player->getPlayerId()) : 0xFFFFFFFFu;
+}
+
+// The bot's side's strategic AI while the strategic AI runs.
+ISAI* activeStrategicAI(AiBot& bot)
+{
+    IAIMain* ai = aiMainInterface();
+    return ai && ai->isSAIEnabled() ? ai->getStrategicAI(i32(bot.getSide())) : nullptr;
 }
 } // namespace
 
@@ -241,7 +250,12 @@ void BotManager::onPlayerLeaving(IPlayer* player)
     const i32 position = positionOfPlayer(playerIdOf(player));
     if (position < 0) return;
     if (removeFrom(waitingBots, u32(position)) || removeFrom(placedBots, u32(position)))
+    {
+        AiBot& bot = *records[u32(position)]->slot->bot;
+        if (ISAI* sai = aiMainInterface() ? aiMainInterface()->getStrategicAI(i32(bot.getSide())) : nullptr)
+            sai->removeUnit(&bot);
         unbind(u32(position), playerIdOf(player));
+    }
 }
 
 i32 BotManager::positionOfPlayer(u32 id) const
@@ -342,7 +356,9 @@ void BotManager::onBotKilled(u32 playerId)
     const i32 position = positionOfPlayer(playerId);
     if (position < 0) return;
     forgetObjects(u32(position));
-    records[u32(position)]->slot->bot->setWaitingForSpawn(true);
+    AiBot& bot = *records[u32(position)]->slot->bot;
+    bot.setWaitingForSpawn(true);
+    if (ISAI* sai = activeStrategicAI(bot)) sai->killUnit(i32(bot.getIndex()));
 }
 
 void BotManager::onBotSpawned(u32 playerId)
@@ -355,6 +371,7 @@ void BotManager::onBotSpawned(u32 playerId)
     bot.setWaitingForSpawn(false);
     bot.refreshVehicle(nullptr);
     bot.setupForVehicle();
+    if (ISAI* sai = activeStrategicAI(bot)) sai->reviveUnit(i32(bot.getIndex()));
 }
 
 void BotManager::addBotUpdateTime(f32 seconds, u32 index, u32 value)

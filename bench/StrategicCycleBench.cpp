@@ -1,7 +1,9 @@
 // One full strategic cycle of one side with 64 units over 16 areas (a 4 x 4 grid of 1 km
-// squares) beside a plain loop that tallies the same units into the areas by rectangle. The
+// squares, each linked to its neighbours; a balanced strategy, so the distribution offers,
+// recruits and orders units) beside a plain loop that tallies the same units into the areas by rectangle. The
 // cycle's counter frame_share_pct is its cost as a share of a 33 ms frame when the cycle is
 // spread over frames.
+#include "AIInterfaces/BotOrder.h"
 #include "AIInterfaces/IAISettings.h"
 #include "NullBot.h"
 #include "StrategicBenchObjects.h"
@@ -10,6 +12,7 @@
 #include "ai/strategic/SAIMap.h"
 #include "ai/strategic/StrategicArea.h"
 #include "ai/strategic/StrategicAreaManager.h"
+#include "ai/strategic/Strategy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +36,10 @@ public:
     explicit Bot(u32 index) : index(index) {}
     u32 getIndex() const override { return index; }
     AiHandle getVehicleHandle() override { return AiHandle(index); }
+    BotOrder* getOrder() override { return order.get(); }
+    void setOrder(BotOrder* o) override { order.reset(o); }
     u32 index;
+    std::unique_ptr<BotOrder> order;
 };
 
 ScatteredObjects makeUnits()
@@ -68,7 +74,14 @@ struct Setup
             areas.addArea(std::make_unique<StrategicArea>(std::string(1, char('A' + i)), corner,
                                                           Pos2(corner.x + AreaSize / 2, corner.y + AreaSize / 2), 1.0f));
         }
+        for (i32 i = 0; i < AreaSide * AreaSide; ++i)
+            for (i32 j : {i - 1, i + 1, i - AreaSide, i + AreaSide})
+                if (j >= 0 && j < AreaSide * AreaSide && (j / AreaSide == i / AreaSide || j % AreaSide == i % AreaSide))
+                    areas.getArea(i)->addNeighbour(areas.getArea(j));
+        strategy.setAggression(0.5f);
+        strategy.setNumberOfDefences(2);
         sai = createSAI(1, 1, 1, 0.0f, 0.0f, 4096.0f, 4096.0f);
+        sai->addStrategy(&strategy);
         sai->setClock(&clock);
         sai->setWorld(&units);
         for (i32 i = 0; i < UnitCount; ++i)
@@ -84,6 +97,7 @@ struct Setup
     }
     ScatteredObjects units = makeUnits();
     Clock clock;
+    Strategy strategy{"Balanced"};
     std::vector<std::unique_ptr<Bot>> bots;
     std::unique_ptr<SAI> sai;
 };

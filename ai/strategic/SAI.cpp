@@ -468,6 +468,7 @@ bool SAI::runStages(f64 start, f32 budget)
         case 8:
         case 9:
             profileMark("SAI::updateDistr Begin");
+            updateDistr();
             profileMark("SAI::updateDistr End");
             first = false;
             if (!next(10)) return false;
@@ -475,6 +476,7 @@ bool SAI::runStages(f64 start, f32 budget)
         case 10:
         {
             profileMark("SAI::distributeResources Begin");
+            distributeResources();
             profileMark("SAI::distributeResources End");
             const f32 friendly = map ? map->getOwnConditionals(map->getFront())[NumberOfFriendlyAreas] : 0.0f;
             first = false;
@@ -483,6 +485,8 @@ bool SAI::runStages(f64 start, f32 budget)
         }
         case 11:
             profileMark("SAI::distributeDefence Begin");
+            for (const auto& list : distributionLists())
+                distributeDefence(list);
             profileMark("SAI::distributeDefence End");
             first = false;
             if (!next(12)) return false;
@@ -495,6 +499,8 @@ bool SAI::runStages(f64 start, f32 budget)
             return false;
         case 14:
             profileMark("SAI::distributeWNA Begin");
+            for (const auto& list : distributionLists())
+                distributeWNA(list);
             profileMark("SAI::distributeWNA End");
             stage = FirstStage;
             return false;
@@ -596,6 +602,18 @@ void SAI::updateUnits()
     profileMark("SAIUpdate_1_teleporting");
     for (auto& entry : teleportCounts)
         entry.second = 0;
+    for (i32 id : teleportUnits)
+    {
+        SAIUnit* unit = unitOf(id);
+        const i32 group = unit ? chooseSpawnGroup() : 0;
+        if (group == 0) continue;
+        unit->bot->setWaitingForSpawn(true);
+        killUnit(id);
+        u32 current = 0, kit = 0;
+        unit->bot->getSpawnGroupAndKit(&current, &kit);
+        unit->bot->setSpawnGroupAndKit(u32(group), kit);
+        if (IAiWorld* w = aiWorld()) w->spawnPlayer(unit->bot->getBody());
+    }
     teleportUnits.clear();
 
     profileMark("SAIUpdate_1_dead");
@@ -617,8 +635,19 @@ void SAI::updateUnits()
     }
 
     profileMark("SAIUpdate_2");
+    IAISettings* settings = getAISettings();
+    const bool respawn = settings && settings->isRespawnAllowed();
     for (auto it = waitingUnits.begin(); it != waitingUnits.end();)
-        it = unitOf(it->first) ? std::next(it) : waitingUnits.erase(it);
+    {
+        SAIUnit* unit = unitOf(it->first);
+        if (!unit)
+        {
+            it = waitingUnits.erase(it);
+            continue;
+        }
+        if (respawn) chooseRespawn(*unit->bot, it->second);
+        ++it;
+    }
 
     profileMark("SAIUpdate_3");
     for (IBot* bot : removedUnits)
@@ -686,6 +715,8 @@ void SAI::reviveUnit(i32 unitId)
 void SAI::removeUnit(IBot* bot)
 {
     if (!bot) return;
+    // A bot still queued for adoption is never adopted.
+    newUnits.erase(std::remove(newUnits.begin(), newUnits.end(), bot), newUnits.end());
     const i32 id = i32(bot->getIndex());
     SAIUnit* unit = unitOf(id);
     if (!unit) return;

@@ -129,6 +129,29 @@ public:
     bool updateStrategicObjects();
     // Every area scaled by the current strategy's weights.
     void modifyStrategicObjectsTemperatures();
+    // Sums the offered and present strength; withdraws the offers of a role flagged as too
+    // strong by the previous pass.
+    void updateDistr();
+    // Offers every free unit to its area as attacker or defender, following the strategy's
+    // aggression.
+    void distributeResources();
+    // Picks the areas to defend among the list and lets them recruit one unit at a time,
+    // the worst supplied first.
+    void distributeDefence(const std::vector<StrategicArea*>& areas);
+    // Without a friendly area: every area of the list recruits all offered units.
+    void distributeWNA(const std::vector<StrategicArea*>& areas);
+    i32 getAttackStrength() const { return attackStrength; }
+    i32 getDefenceStrength() const { return defenceStrength; }
+    i32 getFreeStrength() const { return freeStrength; }
+    bool isReleasingAttackers() const { return releaseAttackers; }
+    bool isReleasingDefenders() const { return releaseDefenders; }
+    bool isRedistributing() const { return redistribute; }
+    // Writes the waiting bot's next kit and spawn group (a chosen group stands); false when
+    // its side has no spawn group.
+    bool chooseRespawn(IBot& bot, i32 areaIndex);
+    // A usable spawn group of the side, weighted by its area's temperature and free
+    // vehicles, with a teleport request; 0 when there is none.
+    i32 chooseSpawnGroup();
 
     // ---- inspection and wiring
     i32 getSide() const { return side; }
@@ -172,6 +195,10 @@ private:
     // Runs the stages from `stage` on; false when the call must end.
     bool runStages(f64 start, f32 budget);
     bool timeLeft(f64 start, f32 budget);
+    // The unit's attack value, defence value and mean value; false when it has no unit.
+    bool unitValues(i32 unitId, f32& attack, f32& defence, f32& mean);
+    // The area lists the distribution runs over: one per category, or all areas.
+    std::vector<std::vector<StrategicArea*>> distributionLists();
 
     std::unique_ptr<SAIMap> map;
     bool mapUpdateDone = false;
@@ -216,6 +243,7 @@ private:
     size_t areaCursor = 0;
     SAIClock* clock;
     StrategicMapWorld* world;
+    bool kitWarningGiven = false;
 };
 
 // Null when the object cannot be made. The dimension values are not used: the map is one

@@ -60,6 +60,11 @@ struct StrategicMapObject
     f32 baseValue = 0.0f;
     f32 valueFactor = 1.0f;
     bool air = false;
+    // Not a soldier; its AI vehicle type (the search-map vehicle), -1 without a movement
+    // part; and its size (the shape's radius).
+    bool vehicle = false;
+    i32 unitKind = -1;
+    f32 size = 0.0f;
 };
 
 // The AI objects the map counts: the handles of a side index's object grids and what a handle

@@ -13,6 +13,7 @@
 #include "AIInterfaces/IStrategicAreas.h"
 #include "ai/strategic/AIStrategicObject.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,42 @@ public:
     bool isRouteStale(i32 side, i32 group) const;
     void invalidateRoutes(i32 side);
 
+    // ---- recruiting, for the strategic AI of a side
+    // A route runs from the area a unit stands in to this area.
+    using Route = std::vector<StrategicArea*>;
+    struct ReachableArea
+    {
+        f32 cost;
+        StrategicArea* area;
+    };
+    struct RecruitCandidate
+    {
+        u32 groups; // bit g: the area is reachable for vehicle group g at this cost
+        StrategicArea* area;
+        f32 cost;
+    };
+    // Recomputes the group's cheapest routes from this area when they are stale.
+    void rebuildRoutes(i32 side, i32 group);
+    // Ascending cost; equal costs in area-index order. Empty for a bad side or group.
+    const std::vector<ReachableArea>& getReachableAreas(i32 side, i32 group) const;
+    // The group's route from the area to this one; null when there is none.
+    const Route* getRoute(i32 side, i32 group, const StrategicArea* from) const;
+    const std::vector<RecruitCandidate>& getCandidates(i32 side) const;
+    // Takes offered units, nearest candidates first, until the required strength is reached;
+    // true when it is.
+    bool recruitUnits(SAI& sai);
+    // Takes and orders offered units up to the count (none for 0); the number taken.
+    i32 recruitUpTo(i32 maximum, SAI& sai);
+    // Gives up the weakest assigned unit (those outside the area first) while the rest still
+    // covers the requirement at least twice. False when the area has less than it requires.
+    bool releaseSurplusUnit(SAI& sai);
+    // Takes the unit out of the side's present units; a vehicle is ordered back into the
+    // area (true).
+    bool removePresentUnit(SAI& sai, i32 unitId);
+    // Hands the unit's bot an order that brings it along the route into this area (an empty
+    // route: straight here).
+    void orderUnit(SAI& sai, const Route& route, i32 unitId);
+
 private:
     Pos2 topLeftCorner;
     std::vector<Pos2> orderPositions;
@@ -153,6 +190,19 @@ private:
     std::vector<LandingZone*> landingZones;
     u32 landingZoneUnits = 0;
     PerSide<std::vector<u8>> routeStale;
+    struct RouteTables
+    {
+        std::vector<ReachableArea> reachable;
+        std::map<i32, Route> routes; // by the starting area's index
+        std::map<i32, f32> costs;
+    };
+    PerSide<std::vector<RouteTables>> routeTables;
+    PerSide<std::vector<RecruitCandidate>> candidates;
+    void computeRoutes(i32 side, i32 group, RouteTables& tables);
+    void mergeCandidates(i32 side, i32 group);
+    void collectCandidates(i32 side);
+    // The recruiting walk of recruitUnits (maximum < 0) and recruitUpTo.
+    i32 recruit(SAI& sai, i32 maximum, bool* enough);
     PerSide<u8> takeable{0, 1, 1};
     u8 showNeighbours = 0;
     f32 vehicleSearchRadius = 0.0f;

@@ -1,5 +1,6 @@
 #include "ai/strategic/StrategicMapObjects.h"
 
+#include "AIInterfaces/AiMovementParts.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiCoverInstance.h"
 #include "ai/AiMobileInstance.h"
@@ -46,6 +47,9 @@ bool AiWorldMapObjects::read(AiHandle handle, StrategicMapObject& out)
     out.health = healthOf(entry);
     out.side = entry->getSide();
     out.typeMask = entry->getInformationTypes();
+    out.vehicle = (out.typeMask >> ITSoldier & 1u) == 0;
+    if (AiMovementPart* movement = entry->getMovementPart()) out.unitKind = movement->getSearchMap();
+    if (AiShapePart* shape = entry->getShapePart()) out.size = shape->getRadius();
     if (auto* base = dynamic_cast<AiUnitEntryBase*>(entry)) out.basicTemperature = base->getBasicTemperature();
     out.baseValue = out.basicTemperature;
     if (auto* physical = entryComponent<AiPhysicalSideComponent>(entry, AiPlugInType::Physical))

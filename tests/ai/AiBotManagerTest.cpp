@@ -1,8 +1,10 @@
 // The bot manager: its table and lists, lookups, the game's notifications and its tuning
 // values; the personalities and moral admins of "aiSettings"; the bot commands of "AI".
 #include "AiTestSupport.h"
+#include "FakeSAI.h"
 #include "AIInterfaces/ISearchMapManager.h"
 
+#include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
 #include "ai/AIRegistry.h"
 #include "ai/AiBot.h"
@@ -206,6 +208,71 @@ TEST_F(AiBotManagerTest, DeathSpawnAndLeavingMoveTheBot)
     EXPECT_EQ(second->getBody()->getPlayer(), nullptr) << "never left pointing at the freed player";
     p->setSecondaryObject(nullptr);
     soldier->release();
+}
+
+// What the AI core tells a side's strategic AI, in order.
+class CallLogSAI final : public aitest::FakeSAI
+{
+public:
+    using FakeSAI::FakeSAI;
+    void addUnit(IBot* bot) override { log.push_back("add " + std::to_string(bot->getIndex())); }
+    void killUnit(i32 id) override { log.push_back("kill " + std::to_string(id)); }
+    void reviveUnit(i32 id) override { log.push_back("revive " + std::to_string(id)); }
+    void removeUnit(IBot* bot) override { log.push_back("remove " + std::to_string(bot->getIndex())); }
+    void update(f32 budget) override
+    {
+        ++updates;
+        lastBudget = budget;
+    }
+    std::vector<std::string> log;
+    i32 updates = 0;
+    f32 lastBudget = 0.0f;
+};
+
+TEST_F(AiBotManagerTest, TheSidesStrategicAiFollowsItsBotsAndRunsEachAiFrame)
+{
+    BotManager& bots = setUp(4);
+    AIMain& ai = *getAIMain();
+    auto owned1 = std::make_unique<CallLogSAI>(1), owned2 = std::make_unique<CallLogSAI>(2);
+    CallLogSAI& side1 = *owned1;
+    CallLogSAI& side2 = *owned2;
+    ai.setStrategicAI(1, std::move(owned1));
+    ai.setStrategicAI(2, std::move(owned2));
+
+    IPlayer* a = player("A");
+    KVPlayer::from(a)->setAlive(true);
+    ASSERT_TRUE(ai.addBot(a, 1, nullptr, nullptr, nullptr));
+    IPlayer* b = player("B", 2);
+    ASSERT_TRUE(ai.addUnspawnedBot(b, 2, nullptr, nullptr));
+    EXPECT_EQ(side1.log, std::vector<std::string>{"add 0"});
+    EXPECT_EQ(side2.log, std::vector<std::string>{"add 1"});
+
+    // Deaths and spawns reach it only while the strategic AI runs.
+    bots.onBotKilled(id(a));
+    KVPlayer::from(a)->setAlive(false);
+    bots.onBotSpawned(id(a));
+    EXPECT_EQ(side1.log.size(), 1u);
+    ai.setSAIEnabled(true);
+    bots.onBotKilled(id(a));
+    bots.onBotSpawned(id(a));
+    EXPECT_EQ(side1.log, (std::vector<std::string>{"add 0", "kill 0", "revive 0"}));
+
+    u32 key = 0;
+    ASSERT_TRUE(ai.deactivateBotOfTeam(&key, 2));
+    EXPECT_EQ(side2.log, (std::vector<std::string>{"add 1", "remove 1"}));
+    ASSERT_TRUE(ai.activateBot(b, 2, nullptr)) << "the record comes back";
+    EXPECT_EQ(side2.log.back(), "add 1");
+    bots.onPlayerLeaving(b);
+    EXPECT_EQ(side2.log.back(), "remove 1");
+
+    // Each AI frame runs one slice of both cycles with the strategic share of the frame.
+    updateAI(0.1f);
+    EXPECT_EQ(side1.updates, 1);
+    EXPECT_EQ(side2.updates, 1);
+    EXPECT_FLOAT_EQ(side1.lastBudget, f32(ai.getAISystemQuotient() * 0.1 * ai.getSAIQuotient()));
+    ai.setSAIEnabled(false);
+    updateAI(0.1f);
+    EXPECT_EQ(side1.updates, 1) << "a disabled strategic AI does not run";
 }
 
 TEST_F(AiBotManagerTest, ModifierSetsAreMadeFilledAndListed)

@@ -7,10 +7,15 @@
 #include "ai/AiBot.h"
 #include "ai/AiUnit.h"
 #include "ai/AiWorld.h"
+#include "ai/AITemplateManagers.h"
 #include "ai/BotManager.h"
+#include "ai/strategic/SAI.h"
+#include "ai/strategic/StrategicArea.h"
+#include "ai/strategic/StrategicAreaManager.h"
 #include "ENGINE/RendPCDX8/RendererModule.h"
 #include "ENGINE/RendPCDX8/RendererTypes.h"
 #include "foundation/ClassRegistry.h"
+#include "foundation/Random.h"
 #include "foundation/StringHelpers.h"
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
@@ -170,6 +175,57 @@ TEST_F(AiBotServerTest, TheHooksFillThePlacesWithBotsThatSpawnDieAndWait)
     server->removePlayer(leaving);
     EXPECT_TRUE(gone->isDisabled());
     EXPECT_EQ(gone->getBody()->getPlayer(), nullptr);
+}
+
+TEST_F(AiBotServerTest, TheStrategicAiChoosesADeadBotsSpawnGroupAndKit)
+{
+    lines("aiSettings.setMaxNBots 2\naiSettings.setNBehaviours 4\naiSettings.setNSides 2\nAI.init 0\n"
+          "AI.createSAI\nAI.saiEnable 1");
+    KitTemplateManager* kits = getKitTemplateManager();
+    StrategicAreaManager* areas = StrategicAreaManager::getInstance();
+    ASSERT_NE(kits, nullptr);
+    ASSERT_NE(areas, nullptr);
+    kits->create("scout", kv::KTScout);
+    kits->create("medic", kv::KTMedic);
+    // Side 1's base holds its spawn group.
+    areas->addArea(std::make_unique<StrategicArea>("Base", Pos2(0.0f, 0.0f), Pos2(50.0f, 50.0f), 1.0f));
+    auto* sai = dynamic_cast<SAI*>(getAIMain()->getStrategicAI(1));
+    ASSERT_NE(sai, nullptr);
+
+    BotManager& manager = *getAIMain()->getBotManager();
+    server->setMaxNrOfPlayers(2);
+    server->setAutomaticBots(true);
+    server->setAutomaticRespawn(true);
+    server->setGameState(kv::game::GameState::Playing);
+    frames(1);
+    KVPlayer* victim = nullptr;
+    for (KVPlayer* p : bots())
+        if (p->getTeam() == 1) victim = p;
+    ASSERT_NE(victim, nullptr);
+    AiBot* bot = manager.getBotByPlayerId(u32(victim->getPlayerId()));
+    ASSERT_NE(bot, nullptr);
+    bot->setSpawnGroupAndKit(1, 0);
+    victim->setRespawnDelay(0.0f);
+    frames(100);
+    ASSERT_TRUE(victim->isAlive());
+    sai->updateUnits();
+    ASSERT_NE(sai->getUnit(i32(bot->getIndex())), nullptr) << "adopted";
+
+    // It dies with no group chosen: the next unit update chooses group and kit together.
+    ASSERT_TRUE(server->killPlayerById(victim->getPlayerId()));
+    victim->setSpawnGroup(0);
+    victim->setKit(i32(kv::KTNone));
+    const i32 savedRandom = globalRandomGenerator.getState();
+    globalRandomGenerator.setState(777);
+    sai->updateUnits();
+    globalRandomGenerator.setState(savedRandom);
+    EXPECT_EQ(victim->getSpawnGroup(), 1);
+    EXPECT_TRUE(victim->getKit() == i32(kv::KTScout) || victim->getKit() == i32(kv::KTMedic)) << victim->getKit();
+    EXPECT_EQ(sai->getTeleportRequests(1), 1);
+    victim->setRespawnDelay(0.0f);
+    frames(100);
+    EXPECT_TRUE(victim->isAlive()) << "spawned by the server at the chosen group";
+    kits->clear();
 }
 
 TEST_F(AiBotServerTest, ABotsInputRecordReachesItsSoldier)
