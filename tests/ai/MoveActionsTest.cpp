@@ -210,7 +210,10 @@ TEST_F(MoveActionsTest, AnObjectMoveStartedTooCloseBacksAway)
             new BAPAMoveToObjectFinding(&bot, targetHandle, 4.5f, 0, 0, nullptr, 0, 1, true, nullptr, 3.0f);
         EXPECT_EQ(move->getCloseDistance(), 3.0f);
         ASSERT_EQ(bot.requests.size(), c.valid ? 1u : 0u) << c.what;
-        if (c.valid) EXPECT_EQ(bot.requests[0].target, c.goal) << c.what;
+        if (c.valid)
+        {
+            EXPECT_EQ(bot.requests[0].target, c.goal) << c.what;
+        }
         deleteStatement(move);
     }
     // The close distance is cut to the approach distance.
