@@ -237,7 +237,7 @@ public:
     const StuckCounters& getStuckCounters() const { return stuckCounters; }
 
     // ---- the bot's own operations
-    f32 setSenseValue(f32 v) { return senseValue = v; }
+    f32 setSenseValue(f32 v) override { return senseValue = v; }
     bool isVehicleCheckPending() const { return vehicleCheckPending; }
     // The start of the bot's update: what plan commands told the bot for one update goes
     // (the vehicle change request and the scouted mark) and the demands are smoothed.
