@@ -3,6 +3,7 @@
 #include "AiTestSupport.h"
 
 #include "ai/AIMain.h"
+#include "ai/AIRadio.h"
 #include "ai/AIRegistry.h"
 #include "ai/AiBot.h"
 #include "ai/BotManager.h"
@@ -286,5 +287,47 @@ TEST_F(BotConsoleTest, AVehicleSeatIsTheAssignedEntryUntilTheBotIsReset)
     EXPECT_EQ(b.getAssignedEntry(), NoAiHandle);
     EXPECT_EQ(b.getBodyRadius(), b.getVehicleRadius());
     EXPECT_EQ(b.getUnwatchedTime(8), 0.0f) << "no ninth direction";
+}
+} // namespace
+
+namespace
+{
+// The radio and object fronts of the AI as scripts use them.
+class AiFrontsTest : public aitest::AiFixture
+{
+};
+
+TEST_F(AiFrontsTest, RadioSubscriptionsInTheirThreeFormsAndTheObjectSideOnlyWithItsTarget)
+{
+    const std::string refused = "Unknown object or method!";
+    EXPECT_EQ(line("AIRadio.subscribeToMessage RMShipSpotted"), refused) << "no radio before setMaxNBots";
+    EXPECT_EQ(line("Object.aiSide"), refused) << "no active object";
+    EXPECT_EQ(line("Object.aiSide 2"), refused);
+
+    line("aiSettings.setMaxNBots 2");
+    ASSERT_NE(aiRadio(), nullptr);
+    const struct
+    {
+        const char* line;
+        u32 id;
+        f32 rate, gain;
+    } cases[] = {
+        {"AIRadio.subscribeToMessage RMShipSpotted", 18, 0.1f, 0.5f},
+        {"AIRadio.subscribeToMessage RMRoger 10", 1, 0.1f, 0.5f},
+        {"AIRadio.subscribeToMessage RMNegative 4 0.2", 2, 0.25f, 0.2f},
+        {"AIRadio.subscribeToMessage RMArtillerySupport 2 1", 59, 0.5f, 1.0f},
+        {"AIRadio.subscribeToMessage RMShipSpotted 5 0.7", 18, 0.2f, 0.7f}, // subscribed again
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(line(c.line), "") << c.line;
+        const AIRadio::MessageSubscription& s = aiRadio()->getSubscription(c.id);
+        EXPECT_TRUE(s.enabled) << c.line;
+        EXPECT_FLOAT_EQ(s.rate, c.rate) << c.line;
+        EXPECT_FLOAT_EQ(s.gain, c.gain) << c.line;
+    }
+    // The count of the messages names none: nothing is subscribed beyond the table.
+    line("AIRadio.subscribeToMessage RMNumberOfRadioMessages");
+    EXPECT_FALSE(aiRadio()->getSubscription(60).enabled);
 }
 } // namespace
