@@ -61,6 +61,9 @@ public:
     std::string killBotName(const std::string& name);
     std::string killBotId(i32 index);
     void killAllBots();
+    // "aiCheats.code": runs the debug action of the access code and answers its message;
+    // every use costs the local player's team tickets (AIAccessCodes.cpp).
+    std::string executeCheatCode(const std::string& code);
 
     // ---- bot orders ("AI"): bots by their bot manager index. Each does nothing while the
     // behaviour count is not set, without a bot manager or without a bot at the index.
