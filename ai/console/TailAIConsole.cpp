@@ -1,9 +1,11 @@
 // The members of the console object "AI" that follow its search-map members: the bot and
-// strategy queries. This file builds after SearchMapConsole.cpp, which keeps the members in
-// their order. The queries only read; they are offered while the bot queries object exists
-// and answer as for a missing bot or strategic AI before "AI.init".
+// strategy queries, then the bot spawner's placements and spawns. This file builds after
+// SearchMapConsole.cpp, which keeps the members in their order. The queries only read; they
+// are offered while the bot queries object exists and answer as for a missing bot or
+// strategic AI before "AI.init".
 #include "ai/AIMain.h"
 #include "ai/BotQueries.h"
+#include "ai/BotSpawner.h"
 #include "ai/console/AIConsoleMethods.h"
 #include "ai/strategic/Strategy.h"
 #include "console/ConsoleBinding.h"
@@ -68,5 +70,12 @@ KV_CONSOLE_METHOD(
         return strategy ? strategy->getName() : std::string("0");
     },
     {.active = &botQueriesExist});
+
+KV_CONSOLE_METHOD(queryObject, "addPlacement",
+                  [](const std::string& name, const Pos3& position, const Vec3& rotation,
+                     const std::string& text1, i32 side, const std::string& text2)
+                  { return botSpawner().addPlacement(name, position, rotation, text1, side, text2); },
+                  {.argumentTypes = {nullptr, "tyr3::Pos3", "tyr3::Vec3"}});
+KV_CONSOLE_METHOD(queryObject, "spawnBot", [](i32 side) { return botSpawner().spawnBot(side); });
 } // namespace
 } // namespace vesk::tyr3::ai

@@ -231,8 +231,9 @@ TEST_F(AiConsoleTest, EveryObjectsMembersInRegistrationOrder)
 }
 
 // "AI" in its members' order: life cycle and shares, bot commands, strategic AI set-up, the
-// view-point queries, the search-map members (names only here: their own tests check them)
-// and the bot queries; then the bot manager, radio and object fronts.
+// view-point queries, the search-map members (names only here: their own tests check them),
+// the bot queries and the spawner's two; then the bot manager, access code, radio and object
+// fronts.
 TEST_F(AiConsoleTest, TheBotAndSystemObjectsMembersInRegistrationOrder)
 {
     const std::vector<std::string> searchMapMembers = {
@@ -290,7 +291,10 @@ TEST_F(AiConsoleTest, TheBotAndSystemObjectsMembersInRegistrationOrder)
                               "getActiveBehaviour: int (uint) 1",
                               "getStrategyHeat: Vec2 (uint, int) 2",
                               "listSAIStrategies: std::string (int) 1",
-                              "getActiveStrategy: std::string (int) 1"})
+                              "getActiveStrategy: std::string (int) 1",
+                              "addPlacement: bool (std::string, tyr3::Pos3, tyr3::Vec3, std::string, int, "
+                              "std::string) 6",
+                              "spawnBot: bool (int) 1"})
         ai.push_back(query);
     std::vector<std::string> registered = signatures("AI");
     for (std::string& member : registered)
@@ -323,6 +327,7 @@ TEST_F(AiConsoleTest, TheBotAndSystemObjectsMembersInRegistrationOrder)
                                "enableBotScriptDebugger: void (bool) 1"})
         botManager.push_back(getter);
     EXPECT_EQ(signatures("AIBotManager"), botManager);
+    EXPECT_EQ(signatures("aiCheats"), std::vector<std::string>{"code: std::string (std::string) 1"});
     EXPECT_EQ(signatures("AIRadio"),
               std::vector<std::string>{"subscribeToMessage: void (RadioMessage, float, float) 1-3"});
     const std::vector<std::string> object = signatures("Object");
