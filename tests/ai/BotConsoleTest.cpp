@@ -2,6 +2,7 @@
 // server: Bot1 drives a ground body, Bot2 an aircraft.
 #include "AiTestSupport.h"
 
+#include "AIInterfaces/IBehaviour.h"
 #include "ai/AIMain.h"
 #include "ai/AIRadio.h"
 #include "ai/AIRegistry.h"
@@ -23,6 +24,20 @@ using kv::game::KVPlayer;
 
 namespace
 {
+// A behaviour whose utility is 0.75 for every bot.
+class FixedUtility final : public IBehaviour
+{
+public:
+    f32 getUtility(IBot*) override { return 0.75f; }
+    f32 getSelectedUtility(IBot*) override { return 0.75f; }
+    f32 select(IBot*) override { return 0.75f; }
+    bool isDirty(IBot*) override { return false; }
+    bool hasUtilityChanged(IBot*, f32, f32) override { return false; }
+    bool needsReselection(IBot*, f32, f32) override { return false; }
+    IBehaviour* getActiveBehaviour() override { return this; }
+    void reset(IBot*) override {}
+};
+
 class BotConsoleTest : public aitest::AiServerFixture
 {
 protected:
@@ -200,8 +215,17 @@ TEST_F(BotConsoleTest, QueriesAnswerForBotsAndForMissingOnes)
         EXPECT_EQ(line(c.line), c.answer) << c.line;
 
     // No behaviour is installed for the bot: its utility is "0", then its effective weight.
-    bot(0)->recomputeWeights();
-    EXPECT_EQ(line("AI.getBehaviourInfo 0 1"), "0 " + line("aiSettings.getBehaviourModifier Attack") + "\n");
+    AiBot& first = *bot(0);
+    first.setMood(nullptr, true);
+    first.recomputeWeights();
+    EXPECT_EQ(line("AI.getBehaviourInfo 0 1"), "0 2\n");
+    // The selector's behaviour of the id answers its utility for the bot.
+    ASSERT_NE(first.getSelectorBehaviours(), nullptr);
+    IBehaviour* kept = first.getSelectorBehaviours()[1];
+    FixedUtility fixed;
+    first.getSelectorBehaviours()[1] = &fixed;
+    EXPECT_EQ(line("AI.getBehaviourInfo 0 1"), "0.75 2\n");
+    first.getSelectorBehaviours()[1] = kept;
 
     // On foot the player's soldier is what it operates.
     KVPlayer::from(players().findPlayer("Bot1"))->setSecondaryObject(ground);
