@@ -327,6 +327,11 @@ TEST_F(AiFrontsTest, RadioSubscriptionsInTheirThreeFormsAndTheObjectSideOnlyWith
     EXPECT_EQ(line("AIRadio.subscribeToMessage RMShipSpotted"), refused) << "no radio before setMaxNBots";
     EXPECT_EQ(line("Object.aiSide"), refused) << "no active object";
     EXPECT_EQ(line("Object.aiSide 2"), refused);
+    for (const char* tuning : {"AIBotManager.getLodLevelFullTicks", "AIBotManager.setSensingQuotient 1 1",
+                               "AIBotManager.enableBotScriptDebugger 1"})
+        EXPECT_EQ(line(tuning), refused) << tuning << ": no bot manager before AI.init";
+    line("AI.init 0");
+    EXPECT_EQ(line("AIBotManager.getLodLevelFullTicks"), "3");
 
     line("aiSettings.setMaxNBots 2");
     ASSERT_NE(aiRadio(), nullptr);
