@@ -1,8 +1,8 @@
 #include "ai/BotQueries.h"
 
 #include "AIInterfaces/AiUnitEntry.h"
-#include "AIInterfaces/IBotManager.h"
 #include "AIInterfaces/IBehaviour.h"
+#include "AIInterfaces/IBotManager.h"
 #include "ai/AiBot.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/AiUnit.h"
@@ -48,7 +48,8 @@ std::string BotQueries::getAllBots()
     IBotManager* bots = botManager();
     std::string text;
     for (u32 i = 0; bots && i < bots->getBotCount(); ++i)
-        if (IBot* bot = bots->getBot(i)) text += std::to_string(bot->getIndex()) + " " + bot->playerOperationB() + "\n";
+        if (IBot* bot = bots->getBot(i))
+            text += std::to_string(bot->getIndex()) + " " + bot->playerOperationB() + "\n";
     return text;
 }
 

@@ -2,12 +2,12 @@
 // commands, the strategic AI set-up and the view-point queries. The search-map members follow
 // (SearchMapConsole.cpp), then the bot queries (TailAIConsole.cpp): the build's file order
 // keeps the members in that order.
+#include "AIInterfaces/IBotManager.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
 #include "ai/AIRegistry.h"
-#include "ai/console/AIConsoleMethods.h"
-#include "AIInterfaces/IBotManager.h"
 #include "ai/BotQueries.h"
+#include "ai/console/AIConsoleMethods.h"
 #include "console/ConsoleBinding.h"
 
 namespace vesk::tyr3::ai
@@ -36,7 +36,6 @@ bool botManagerExists()
 constexpr const char* UnsignedType = "tyr3::uint";
 constexpr const char* Pos3Type = "tyr3::Pos3";
 constexpr const char* Vec3Type = "tyr3::Vec3";
-#define WaypointTypes {nullptr, nullptr, nullptr, Pos3Type, Pos3Type, Pos3Type}
 
 KV_CONSOLE_OBJECT(aiObject, aiConsoleMethods, "AI", ConsoleAccess::Full);
 
@@ -52,7 +51,8 @@ KV_CONSOLE_METHOD(aiObject, "setAISystemComponentsQuotient",
 // The two shares of the AI's frame.
 KV_CONSOLE_METHOD(aiObject, "getBotManagerQuotient", [] { return aiMain().getBotManagerQuotient(); },
                   {.active = &hasAIMain});
-KV_CONSOLE_METHOD(aiObject, "getSAIQuotient", [] { return aiMain().getSAIQuotient(); }, {.active = &hasAIMain});
+KV_CONSOLE_METHOD(aiObject, "getSAIQuotient", [] { return aiMain().getSAIQuotient(); },
+                  {.active = &hasAIMain});
 KV_CONSOLE_PROPERTY(
     aiObject, "botStatisticUpdateSpeed", [] { return aiMain().getBotStatisticUpdateSpeed(); },
     [](f64 seconds) { aiMain().setBotStatisticUpdateSpeed(seconds); }, {.active = &hasAIMain});
@@ -60,7 +60,8 @@ KV_CONSOLE_METHOD(aiObject, "getBotCount", [] { return botManager()->getBotCount
                   {.active = &botManagerExists, .returnType = UnsignedType});
 KV_CONSOLE_METHOD(aiObject, "getNumberOfActiveBots", [] { return botManager()->getNumberOfActiveBots(); },
                   {.active = &botManagerExists, .returnType = UnsignedType});
-KV_CONSOLE_METHOD(aiObject, "getNumberOfDeactivedBots", [] { return botManager()->getNumberOfDeactivedBots(); },
+KV_CONSOLE_METHOD(aiObject, "getNumberOfDeactivedBots",
+                  [] { return botManager()->getNumberOfDeactivedBots(); },
                   {.active = &botManagerExists, .returnType = UnsignedType});
 
 KV_CONSOLE_METHOD(aiObject, "addBot",
@@ -91,12 +92,17 @@ KV_CONSOLE_METHOD(aiObject, "botGiveOrder",
 KV_CONSOLE_METHOD(aiObject, "botSetWaypoints_Patrol",
                   [](i32 bot, f32 radius, i32 n, Pos3 p1, Pos3 p2, Pos3 p3)
                   { registry().botSetWaypointsPatrol(bot, radius, n, p1, p2, p3); },
-                  {.minArguments = 5, .active = &hasRegistry, .argumentTypes = WaypointTypes});
+                  {.minArguments = 5,
+                   .active = &hasRegistry,
+                   .argumentTypes = {nullptr, nullptr, nullptr, Pos3Type, Pos3Type, Pos3Type}});
 KV_CONSOLE_METHOD(aiObject, "botSetWaypoints_Patrol3d",
                   [](i32 bot, f32 radius, i32 n, Pos3 p1, Pos3 p2, Pos3 p3)
                   { registry().botSetWaypointsPatrol3d(bot, radius, n, p1, p2, p3); },
-                  {.minArguments = 5, .active = &hasRegistry, .argumentTypes = WaypointTypes});
-KV_CONSOLE_METHOD(aiObject, "botMoveTo", [](f32 radius, Pos3 target, i32 bot) { registry().botMoveTo(radius, target, bot); },
+                  {.minArguments = 5,
+                   .active = &hasRegistry,
+                   .argumentTypes = {nullptr, nullptr, nullptr, Pos3Type, Pos3Type, Pos3Type}});
+KV_CONSOLE_METHOD(aiObject, "botMoveTo",
+                  [](f32 radius, Pos3 target, i32 bot) { registry().botMoveTo(radius, target, bot); },
                   {.active = &hasRegistry, .argumentTypes = {nullptr, Pos3Type}});
 KV_CONSOLE_METHOD(aiObject, "botFlyTo",
                   [](i32 bot, f32 radius, f32 verticalTolerance, f32 parameter, Pos3 target)

@@ -43,33 +43,35 @@ KV_CONSOLE_OBJECT(queryObject, aiConsoleMethods, "AI", ConsoleAccess::Full);
 
 KV_CONSOLE_METHOD(queryObject, "getAllBots", &BotQueries::getAllBots, {.active = &botQueriesExist});
 KV_CONSOLE_METHOD(queryObject, "getBotPosition", &BotQueries::getBotPosition, {.active = &botQueriesExist});
-KV_CONSOLE_METHOD(queryObject, "getBotGoalPosition", &BotQueries::getBotGoalPosition, {.active = &botQueriesExist});
+KV_CONSOLE_METHOD(queryObject, "getBotGoalPosition", &BotQueries::getBotGoalPosition,
+                  {.active = &botQueriesExist});
 KV_CONSOLE_METHOD(queryObject, "getBotSide", &BotQueries::getBotSide, {.active = &botQueriesExist});
 KV_CONSOLE_METHOD(queryObject, "getBotVitals", &BotQueries::getBotVitals, {.active = &botQueriesExist});
 KV_CONSOLE_METHOD(queryObject, "getBotVehicle", &BotQueries::getBotVehicle, {.active = &botQueriesExist});
 KV_CONSOLE_METHOD(queryObject, "getBotKit", [](u32 bot) { return kv::KitType(BotQueries::getBotKit(bot)); },
                   {.active = &botQueriesExist, .returnType = "KitType"});
-KV_CONSOLE_METHOD(queryObject, "getBotBehaviourList", &BotQueries::getBotBehaviourList, {.active = &botQueriesExist});
-KV_CONSOLE_METHOD(queryObject, "getBehaviourInfo", &BotQueries::getBehaviourInfo, {.active = &botQueriesExist});
-KV_CONSOLE_METHOD(queryObject, "getActiveBehaviour", &BotQueries::getActiveBehaviour, {.active = &botQueriesExist});
+KV_CONSOLE_METHOD(queryObject, "getBotBehaviourList", &BotQueries::getBotBehaviourList,
+                  {.active = &botQueriesExist});
+KV_CONSOLE_METHOD(queryObject, "getBehaviourInfo", &BotQueries::getBehaviourInfo,
+                  {.active = &botQueriesExist});
+KV_CONSOLE_METHOD(queryObject, "getActiveBehaviour", &BotQueries::getActiveBehaviour,
+                  {.active = &botQueriesExist});
 KV_CONSOLE_METHOD(queryObject, "getStrategyHeat", sideStrategyHeat, {.active = &botQueriesExist});
-KV_CONSOLE_METHOD(
-    queryObject, "listSAIStrategies",
-    [](i32 side)
-    {
-        ISAI* sai = sideStrategicAI(side);
-        return sai ? sai->listStrategies() : std::string("0");
-    },
-    {.active = &botQueriesExist});
-KV_CONSOLE_METHOD(
-    queryObject, "getActiveStrategy",
-    [](i32 side)
-    {
-        ISAI* sai = sideStrategicAI(side);
-        Strategy* strategy = sai ? sai->getCurrentStrategy() : nullptr;
-        return strategy ? strategy->getName() : std::string("0");
-    },
-    {.active = &botQueriesExist});
+KV_CONSOLE_METHOD(queryObject, "listSAIStrategies",
+                  [](i32 side)
+                  {
+                      ISAI* sai = sideStrategicAI(side);
+                      return sai ? sai->listStrategies() : std::string("0");
+                  },
+                  {.active = &botQueriesExist});
+KV_CONSOLE_METHOD(queryObject, "getActiveStrategy",
+                  [](i32 side)
+                  {
+                      ISAI* sai = sideStrategicAI(side);
+                      Strategy* strategy = sai ? sai->getCurrentStrategy() : nullptr;
+                      return strategy ? strategy->getName() : std::string("0");
+                  },
+                  {.active = &botQueriesExist});
 
 KV_CONSOLE_METHOD(queryObject, "addPlacement",
                   [](const std::string& name, const Pos3& position, const Vec3& rotation,

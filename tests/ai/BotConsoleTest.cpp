@@ -110,10 +110,17 @@ TEST_F(BotConsoleTest, OrderCommandsBuildTheOrderOfTheBotsKind)
         std::vector<f32> extra;
         if (auto* o = dynamic_cast<FlyToOrder*>(order)) extra = {o->verticalTolerance, o->parameter};
         if (auto* o = dynamic_cast<PatrolOrder*>(order)) extra = {f32(o->pointCount)};
-        if (auto* o = dynamic_cast<Patrol3dOrder*>(order)) extra = {o->verticalTolerance, o->parameter, f32(o->parameterWord)};
+        if (auto* o = dynamic_cast<Patrol3dOrder*>(order))
+            extra = {o->verticalTolerance, o->parameter, f32(o->parameterWord)};
         EXPECT_EQ(extra, k.extra) << k.line;
-        if (auto* o = dynamic_cast<WaypointOrder*>(order)) EXPECT_EQ(o->issuer, 1u) << "a console command";
-        if (auto* o = dynamic_cast<FlyToOrder*>(order)) EXPECT_EQ(o->issuer, 1u) << "a console command";
+        if (auto* o = dynamic_cast<WaypointOrder*>(order))
+        {
+            EXPECT_EQ(o->issuer, 1u) << "a console command";
+        }
+        if (auto* o = dynamic_cast<FlyToOrder*>(order))
+        {
+            EXPECT_EQ(o->issuer, 1u) << "a console command";
+        }
     }
     EXPECT_EQ(line("AI.getBotGoalPosition 1"), "1/0/1") << "the 3-D patrol's first point";
 }
@@ -124,13 +131,13 @@ TEST_F(BotConsoleTest, OrderCommandsThatFindNothingToDoChangeNothing)
     line("AI.botMoveTo 5 4/40/4 1");
     BotOrder* before[] = {bot(0)->getOrder(), bot(1)->getOrder()};
     for (const char* refused : {
-             "AI.botFlyTo 0 3 4 5 1/2/3",                        // a ground bot does not fly
-             "AI.botSetWaypoints_Patrol 0 5 0 1/0/1 2/0/2",      // no point
-             "AI.botSetWaypoints_Patrol3d 1 5 -2 1/0/1 2/0/2",   // no point
-             "AI.botMoveTo 5 9/0/9 2",                           // no bot 2
-             "AI.botMoveTo 5 9/0/9 -1",                          // no bot -1
-             "AI.botSetWaypoints_Patrol 0 5 1 1/0/1",            // too few arguments
-             "AI.botMoveTo 5 nowhere 0",                         // not a point
+             "AI.botFlyTo 0 3 4 5 1/2/3",                      // a ground bot does not fly
+             "AI.botSetWaypoints_Patrol 0 5 0 1/0/1 2/0/2",    // no point
+             "AI.botSetWaypoints_Patrol3d 1 5 -2 1/0/1 2/0/2", // no point
+             "AI.botMoveTo 5 9/0/9 2",                         // no bot 2
+             "AI.botMoveTo 5 9/0/9 -1",                        // no bot -1
+             "AI.botSetWaypoints_Patrol 0 5 1 1/0/1",          // too few arguments
+             "AI.botMoveTo 5 nowhere 0",                       // not a point
          })
     {
         line(refused);
@@ -244,12 +251,12 @@ class QueryWithoutBotsTest : public aitest::AiFixture
 TEST_F(QueryWithoutBotsTest, BeforeTheAiMainObjectQueriesAnswerAsForNoBot)
 {
     ASSERT_EQ(getAIMain(), nullptr);
-    for (const auto& [query, answer] : std::vector<std::pair<std::string, std::string>>{
-             {"AI.getAllBots", ""},
-             {"AI.getBotVehicle 0", "NoBot"},
-             {"AI.getBotPosition 0", "0/0/0"},
-             {"AI.getActiveStrategy 1", "0"},
-             {"AI.getStrategyHeat 0 2", "0/0"}})
+    for (const auto& [query, answer] :
+         std::vector<std::pair<std::string, std::string>>{{"AI.getAllBots", ""},
+                                                          {"AI.getBotVehicle 0", "NoBot"},
+                                                          {"AI.getBotPosition 0", "0/0/0"},
+                                                          {"AI.getActiveStrategy 1", "0"},
+                                                          {"AI.getStrategyHeat 0 2", "0/0"}})
         EXPECT_EQ(line(query), answer) << query;
 }
 
