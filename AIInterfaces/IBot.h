@@ -310,5 +310,13 @@ public:
     virtual void addFireDemand(f32) {}
     virtual f32 getMoveDemand() { return 0.0f; }
     virtual f32 getFireDemand() { return 0.0f; }
+
+    // ---- what the fire behaviours tell and ask the bot
+    // Makes the handle the bot's current target (NoAiHandle for none).
+    virtual void setTargetHandle(AiHandle) {}
+    // A target group whose summed threat against the bot is at or below this counts as weak.
+    virtual i32 getStrengthThreshold() { return 0; }
+    // The value of the bot's generic setter; not 0 asks for line tests by chance.
+    virtual i32 getLinkValue() { return 0; }
 };
 } // namespace vesk::tyr3::ai

@@ -253,20 +253,18 @@ namespace
 {
 bool unitFlagOf(AiUnitEntry* entry)
 {
-    if (!entry->getComponent(componentSlot(AiPlugInType::Unit))) return false;
-    AiUnit* unit = entry->getUnit();
-    auto* instance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
-    return instance && instance->getRootPcoFlag();
+    auto* unit = entryComponent<AiUnitComponentBase>(entry, AiPlugInType::Unit);
+    return unit && unit->getRootPcoFlag();
 }
 } // namespace
 
 bool hasRootPcoFlag(AiHandle handle, i32 side)
 {
-    auto* entry = dynamic_cast<AiUnitEntryBase*>(lookupAiHandle(handle));
+    AiUnitEntry* entry = lookupAiHandle(handle);
     if (!entry) return false;
     if (!entry->isPrimary())
     {
-        entry = dynamic_cast<AiUnitEntryBase*>(lookupAiHandle(entry->getPrimaryEntry(side)));
+        entry = lookupAiHandle(entry->getPrimaryEntry(side));
         if (!entry) return false;
     }
     if (!entry->getComponent(componentSlot(AiPlugInType::Unit))) return false;
