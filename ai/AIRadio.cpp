@@ -49,7 +49,8 @@ AIRadio::~AIRadio()
 bool AIRadio::reset()
 {
     subscriptions.fill({});
-    for (auto& row : levels) row.fill(0.0f);
+    for (auto& row : levels)
+        row.fill(0.0f);
     return true;
 }
 

@@ -152,7 +152,8 @@ void AiControlInfoInstance::getControlAngles(Vec3& out) const
 bool AiControlInfoComponent::isPointWithinLimits(const Vec3& point) const
 {
     AiUnit* unit = entry ? entry->getUnit() : nullptr;
-    auto* instance = unit ? dynamic_cast<AiControlInfoInstance*>(unit->getInstance(AiPlugInType::ControlInfo)) : nullptr;
+    auto* instance =
+        unit ? dynamic_cast<AiControlInfoInstance*>(unit->getInstance(AiPlugInType::ControlInfo)) : nullptr;
     return instance && instance->isPointWithinLimits(point);
 }
 } // namespace vesk::tyr3::ai

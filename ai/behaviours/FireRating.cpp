@@ -20,7 +20,7 @@
 
 namespace vesk::tyr3::ai::fire
 {
-bool OwnView::read(IBot* bot)
+bool OwnView::read(IBot* bot, bool withArmament)
 {
     entry = bot ? lookupAiHandle(bot->getVehicleHandle()) : nullptr;
     if (!entry) return false;
@@ -30,7 +30,7 @@ bool OwnView::read(IBot* bot)
     armament = entryComponent<AiArmamentComponentBase>(entry, AiPlugInType::Armament);
     control = entryComponent<AiControlInfoComponent>(entry, AiPlugInType::ControlInfo);
     mobile = entryComponent<AiMobileComponentBase>(entry, AiPlugInType::Mobile);
-    if (!unit || !physical || !armament) return false;
+    if (!unit || !physical || (withArmament && !armament)) return false;
     type = physical->getStrType();
     return true;
 }

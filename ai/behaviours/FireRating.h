@@ -57,8 +57,8 @@ struct OwnView
     AiMobileComponentBase* mobile = nullptr;   // null for a fixed gun
 
     // The controlled entry and its components; false when the entry or its Unit, Physical or
-    // Armament component is missing.
-    bool read(IBot* bot);
+    // (with withArmament) Armament component is missing.
+    bool read(IBot* bot, bool withArmament = true);
     bool isAir() const;
     f32 maxSpeed() const;
     Vec3 velocity() const;

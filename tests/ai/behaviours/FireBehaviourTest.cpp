@@ -20,56 +20,12 @@ namespace firetest
 {
 namespace
 {
-constexpr u8 FireId = 3;
-
-class FireFixture : public aitest::AiFixture
+class FireBehaviourTest : public FireFixture
 {
 protected:
-    FireFixture()
-    {
-        fillRiseCurve();
-        own->side = 1;
-        own->add<TestPhysical>(CSTInfantry);
-        own->add<TestUnit>();
-        own->add<TestArmament>()->weapons = {rifle.get()};
-        own->add<TestMobile>()->maxSpeed = 5.0f;
-        own->add<TestControl>();
-        bot.vehicle = own.handle;
-    }
-    ~FireFixture() override { PublishedInterface<IStrategicAreaManager>::publish(previousAreas); }
-
-    // An enemy soldier at the point that the bot remembers in sight; basicTemp sets its value.
-    FireEntry* enemy(const Vec3& at, f32 basicTemp = 1.0f, KnownEntry** record = nullptr)
-    {
-        targets.push_back(std::make_unique<Filed>());
-        Filed& t = *targets.back();
-        t->position = at;
-        t->basicTemp = basicTemp;
-        t->add<TestPhysical>(CSTInfantry);
-        t->add<TestUnit>();
-        KnownEntry* r = bot.remember(t.handle, at);
-        if (record) *record = r;
-        return t.entry;
-    }
-    AiHandle handleOf(const FireEntry* e) const
-    {
-        for (const auto& t : targets)
-            if (t->entry == e) return t->handle;
-        return NoAiHandle;
-    }
     f32 think(f32 weight = 1.0f) { return behaviour.think(&bot, true, weight); }
-
-    IStrategicAreaManager* previousAreas = strategicAreaManager();
-    FireWorld world;
-    Filed own;
-    Gun rifle{1, 100.0f, 10};
-    RecordingFireBuilder builder;
     BBFire behaviour{FireId, 1, &builder, BotCount};
-    FireBot bot;
-    std::vector<std::unique_ptr<Filed>> targets;
 };
-
-using FireBehaviourTest = FireFixture;
 
 TEST_F(FireBehaviourTest, ARememberedEnemyInRangeIsHandedToTheBuilderWithItsWeapon)
 {

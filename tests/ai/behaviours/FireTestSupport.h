@@ -4,6 +4,7 @@
 // sets.
 #pragma once
 
+#include "AiTestSupport.h"
 #include "NullBot.h"
 #include "PlanTestDoubles.h"
 
@@ -14,6 +15,7 @@
 #include "AIInterfaces/PublishedInterface.h"
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiControlInfoInstance.h"
+#include "ai/AiHelpers.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiWorld.h"
@@ -154,6 +156,11 @@ public:
             return NoAiHandle;
         }
         return secondaries[size_t(iterator++)];
+    }
+    AiHandle firstSecondaryEntry(i32& iterator, i32 side) const override
+    {
+        iterator = 0;
+        return nextSecondaryEntry(iterator, side);
     }
     f32 getBasicTemperature() const override { return basicTemp; }
 
@@ -401,4 +408,53 @@ public:
         f32 limit = 0.0f;
     } area;
 };
+// A bot of side 1 in a mobile infantry vehicle with one gun (strength 1, range 100, 10
+// rounds), a recording builder, and the enemies the test adds.
+constexpr u8 FireId = 3;
+
+class FireFixture : public aitest::AiFixture
+{
+protected:
+    FireFixture()
+    {
+        fillRiseCurve();
+        own->side = 1;
+        own->add<TestPhysical>(CSTInfantry);
+        own->add<TestUnit>();
+        own->add<TestArmament>()->weapons = {rifle.get()};
+        own->add<TestMobile>()->maxSpeed = 5.0f;
+        own->add<TestControl>();
+        bot.vehicle = own.handle;
+    }
+    ~FireFixture() override { PublishedInterface<IStrategicAreaManager>::publish(previousAreas); }
+
+    // An enemy soldier at the point that the bot remembers in sight; basicTemp sets its value.
+    FireEntry* enemy(const Vec3& at, f32 basicTemp = 1.0f, KnownEntry** record = nullptr)
+    {
+        targets.push_back(std::make_unique<Filed>());
+        Filed& t = *targets.back();
+        t->position = at;
+        t->basicTemp = basicTemp;
+        t->add<TestPhysical>(CSTInfantry);
+        t->add<TestUnit>();
+        KnownEntry* r = bot.remember(t.handle, at);
+        if (record) *record = r;
+        return t.entry;
+    }
+    AiHandle handleOf(const FireEntry* e) const
+    {
+        for (const auto& t : targets)
+            if (t->entry == e) return t->handle;
+        return NoAiHandle;
+    }
+
+    IStrategicAreaManager* previousAreas = strategicAreaManager();
+    FireWorld world;
+    Filed own;
+    Gun rifle{1, 100.0f, 10};
+    RecordingFireBuilder builder;
+    FireBot bot;
+    std::vector<std::unique_ptr<Filed>> targets;
+};
+
 } // namespace firetest
