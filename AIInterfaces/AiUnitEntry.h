@@ -57,10 +57,7 @@ public:
     virtual u32 getComponentMask() const { return 64; }
     // The AI template's information-type bits (ai::InformationType numbers).
     virtual u32 getInformationTypes() const { return 0; }
-    bool hasInformationType(i32 type) const
-    {
-        return type >= 0 && type < 32 && (getInformationTypes() >> type) & 1u;
-    }
+    bool hasInformationType(i32 type) const { return type >= 0 && type < 32 && (getInformationTypes() >> type) & 1u; }
     virtual AiUnit* getUnit() const { return nullptr; }
 
     // ---- what a bot's movement reads of a view

@@ -49,8 +49,7 @@ AIRadio::~AIRadio()
 bool AIRadio::reset()
 {
     subscriptions.fill({});
-    for (auto& row : levels)
-        row.fill(0.0f);
+    for (auto& row : levels) row.fill(0.0f);
     return true;
 }
 

@@ -61,8 +61,7 @@ public:
     // Sets the heard level directly; ids and bot indexes outside the tables are ignored.
     void setMessageValue(u32 id, u32 botIndex, f32 level);
     // Raises the levels of the in-play bots of the side, except the sender's own.
-    void broadcastRadioMessage(u32 id, u32 side, u32 senderId, const Vec3& origin, f32 radius,
-                               bool toWholeSide);
+    void broadcastRadioMessage(u32 id, u32 side, u32 senderId, const Vec3& origin, f32 radius, bool toWholeSide);
 
     u32 getRowCount() const { return u32(levels.size()); }
 

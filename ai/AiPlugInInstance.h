@@ -137,7 +137,8 @@ public:
 };
 
 // The entry's component of the kind as the given class; null when it has none or another.
-template <typename Component> Component* entryComponent(AiUnitEntry* entry, AiPlugInType kind)
+template <typename Component>
+Component* entryComponent(AiUnitEntry* entry, AiPlugInType kind)
 {
     return entry ? dynamic_cast<Component*>(entry->getComponent(componentSlot(kind))) : nullptr;
 }

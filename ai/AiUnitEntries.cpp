@@ -159,8 +159,7 @@ AiHandle AiOtherSideEntry::getSpawnerCarrierEntry(i32 s) const
 
 // ---- own side
 
-AiOwnSideEntry::AiOwnSideEntry(AiUnit* unit, u32 informationTypes, f32 basicTemp, f32 time,
-                               f32 allowedTimeDiff)
+AiOwnSideEntry::AiOwnSideEntry(AiUnit* unit, u32 informationTypes, f32 basicTemp, f32 time, f32 allowedTimeDiff)
     : AiUnitEntryBase(unit, informationTypes, basicTemp, allowedTimeDiff)
 {
     lastUpdateTime = time - 2.0f * allowedTimeDiff;
@@ -190,8 +189,8 @@ i32 AiOwnSideEntry::getSide() const
 
 // ---- other sides
 
-AiOtherSideEntry::AiOtherSideEntry(AiUnit* unit, u32 informationTypes, f32 time, f32 degeneration,
-                                   f32 basicTemp, f32 allowedTimeDiff, i32 observerSide)
+AiOtherSideEntry::AiOtherSideEntry(AiUnit* unit, u32 informationTypes, f32 time, f32 degeneration, f32 basicTemp,
+                                   f32 allowedTimeDiff, i32 observerSide)
     : AiUnitEntryBase(unit, informationTypes, basicTemp, allowedTimeDiff), lastSeenTime(time),
       degeneration(degeneration), knownSide(unit->getSide()), observerSide(observerSide)
 {
@@ -240,8 +239,7 @@ void AiOtherSideEntry::sense(f32 time, f32 strength)
     }
     if (degeneration == 0.0f)
     {
-        KV_LOG_ERROR << "AI entry of " << getAITemplateName()
-                     << ": a sighting with degeneration 0 is refused";
+        KV_LOG_ERROR << "AI entry of " << getAITemplateName() << ": a sighting with degeneration 0 is refused";
         return;
     }
     lastUpdateTime = -1.0f;

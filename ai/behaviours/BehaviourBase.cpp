@@ -109,10 +109,8 @@ f32 BehaviourBase::radioFactor(const IBot* bot, std::initializer_list<u32> encou
     if (!radio || !bot) return 1.0f;
     const u32 row = bot->getIndex();
     f32 factor = 1.0f;
-    for (u32 id : encouraging)
-        factor *= 1.0f + radio->getMessageValue(id, row);
-    for (u32 id : discouraging)
-        factor *= 1.0f - radio->getMessageValue(id, row);
+    for (u32 id : encouraging) factor *= 1.0f + radio->getMessageValue(id, row);
+    for (u32 id : discouraging) factor *= 1.0f - radio->getMessageValue(id, row);
     return factor;
 }
 
