@@ -2,6 +2,7 @@
 #include "FireTestSupport.h"
 
 #include "AIInterfaces/IAIMain.h"
+#include "ai/behaviours/BBFire3d.h"
 #include "ai/behaviours/BBFireDriver.h"
 #include "ai/behaviours/BBFireLargeBore.h"
 #include "ai/behaviours/BBFireUnarmed.h"
@@ -232,6 +233,100 @@ TEST_F(DriverTest, AnUnmannedGunTracksOnlyAndAMannedOneFiresAsTheLargeBoreBehavi
     own->secondaries.clear();
     EXPECT_EQ(behaviour.think(&bot, true, 1.0f), 0.0f) << "no secondary unit";
     EXPECT_FALSE(behaviour.isDirty(&bot));
+}
+class Fire3dTest : public FireFixture
+{
+protected:
+    Fire3dTest() { builder.kind = IFirePlanBuilder::Fire3d; }
+    f32 think(f32 weight = 1.0f) { return behaviour.think(&bot, true, weight); }
+    // An enemy the AI world lists but the bot does not remember.
+    FireEntry* listed(const Vec3& at, f32 basicTemp)
+    {
+        targets.push_back(std::make_unique<Filed>());
+        Filed& t = *targets.back();
+        t->position = at;
+        t->basicTemp = basicTemp;
+        t->add<TestPhysical>(CSTInfantry);
+        world.enemies.push_back(t.handle);
+        return t.entry;
+    }
+    BBFire3d behaviour{FireId, 1, &builder, BotCount};
+};
+
+TEST_F(Fire3dTest, ATargetAheadCountsFourTimesOneBehind)
+{
+    for (const auto& [behindValue, aheadWins] : {std::pair{3.9f, true}, std::pair{4.1f, false}})
+    {
+        bot.forget();
+        targets.clear();
+        behaviour.reset(&bot);
+        FireEntry* ahead = enemy(Vec3(0.0f, 0.0f, 40.0f), 1.0f);
+        FireEntry* behind = enemy(Vec3(0.0f, 0.0f, -40.0f), behindValue);
+        think();
+        EXPECT_EQ(behaviour.getTarget(&bot), handleOf(aheadWins ? ahead : behind)) << behindValue;
+        EXPECT_FALSE(builder.flagA || builder.flagB);
+    }
+}
+
+TEST_F(Fire3dTest, GroundTargetsGainUpToThreeRangesAndAircraftNothingFromOneAndAHalf)
+{
+    enemy(Vec3(0.0f, 0.0f, 300.0f), 1.0f);
+    const f32 atThree = think();
+    EXPECT_GT(atThree, 0.0f) << "no distance rejects a target";
+    bot.memory.front()->worldSample = targets.front()->entry->position = Vec3(0.0f, 0.0f, 400.0f);
+    EXPECT_EQ(think(), atThree);
+    bot.memory.front()->worldSample = targets.front()->entry->position = Vec3(0.0f, 0.0f, 150.0f);
+    EXPECT_LT(think(), atThree);
+    targets.front()->entry->setType(ITAir, true);
+    own->get<TestArmament>()->antiAircraft = true;
+    EXPECT_EQ(think(), 0.0f);
+}
+
+TEST_F(Fire3dTest, TheWorldsEnemiesCountOnlyWithoutARememberedPreviousTarget)
+{
+    FireEntry* remembered = enemy(Vec3(0.0f, 0.0f, 40.0f), 1.0f);
+    think();
+    ASSERT_EQ(behaviour.getTarget(&bot), handleOf(remembered));
+    FireEntry* strong = listed(Vec3(0.0f, 0.0f, 60.0f), 100.0f);
+    strong->add<TestUnit>()->strengths[CSTInfantry] = 5.0f;
+    world.enemyQueries = 0;
+    think();
+    EXPECT_EQ(world.enemyQueries, 0) << "the previous target is still remembered";
+    EXPECT_EQ(behaviour.getTarget(&bot), handleOf(remembered));
+
+    bot.forget();
+    behaviour.reset(&bot);
+    think();
+    EXPECT_EQ(world.enemyQueries, 1);
+    EXPECT_EQ(world.lastRadius, -1.0f);
+    EXPECT_EQ(behaviour.getTarget(&bot), handleOf(strong)) << "a dangerous enemy from the list";
+
+    // An enemy the bot remembers is never rated from the list.
+    bot.remember(handleOf(strong), strong->position)->unseen = true;
+    strong->setType(ITAir, true); // and, remembered, not worth anything
+    behaviour.reset(&bot);
+    EXPECT_EQ(think(), 0.0f);
+}
+
+TEST_F(Fire3dTest, StructuresAreTheLastCategoryAndScoreTheirSumWhateverTheWeight)
+{
+    FireEntry* bunker = listed(Vec3(0.0f, 0.0f, 60.0f), 4.0f);
+    bunker->setType(ITStructure, true);
+    FireEntry* shed = listed(Vec3(0.0f, 0.0f, 30.0f), 1.0f);
+    shed->add<TestUnit>()->occupied = false; // nobody mans it: a structure too
+    const f32 score = think(1.0f);
+    EXPECT_GT(score, 0.0f);
+    EXPECT_EQ(behaviour.getTarget(&bot), handleOf(bunker));
+    EXPECT_TRUE(builder.flagA && builder.flagB);
+    EXPECT_EQ(think(5.0f), score);
+
+    // A weak enemy unit (category two) comes before them, handed over without the flags.
+    bot.threshold = 5;
+    FireEntry* soldier = listed(Vec3(0.0f, 0.0f, 50.0f), 1.0f);
+    soldier->add<TestUnit>();
+    think();
+    EXPECT_EQ(behaviour.getTarget(&bot), handleOf(soldier));
+    EXPECT_FALSE(builder.flagA || builder.flagB);
 }
 } // namespace
 } // namespace firetest
