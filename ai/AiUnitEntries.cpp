@@ -253,8 +253,16 @@ namespace
 {
 bool unitFlagOf(AiUnitEntry* entry)
 {
-    auto* unit = entryComponent<AiUnitComponentBase>(entry, AiPlugInType::Unit);
-    return unit && unit->getRootPcoFlag();
+    if (!entry->getComponent(componentSlot(AiPlugInType::Unit))) return false;
+    AiUnit* unit = entry->getUnit();
+    if (!unit)
+    {
+        // An entry without a unit of its own answers through its unit component.
+        auto* component = entryComponent<AiUnitComponentBase>(entry, AiPlugInType::Unit);
+        return component && component->getRootPcoFlag();
+    }
+    auto* instance = dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit));
+    return instance && instance->getRootPcoFlag();
 }
 } // namespace
 

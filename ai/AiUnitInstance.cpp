@@ -175,7 +175,8 @@ AiHandle AiUnitComponent::getOccupantEntry(i32 side) const
 
 bool AiUnitComponent::getRootPcoFlag() const
 {
-    AiUnitInstance* unitInstance = instance();
+    AiUnit* unit = entry ? entry->getUnit() : nullptr;
+    auto* unitInstance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
     return unitInstance && unitInstance->getRootPcoFlag();
 }
 

@@ -31,10 +31,7 @@ IBehaviour* makeFire(i32 id, const std::string& variant, i32 group, const std::v
                      std::shared_ptr<UtilityCurve> curve, const f32* modifiers,
                      std::initializer_list<const char*> variants)
 {
-    PlanBuilderBase* builder = nullptr;
-    BehaviourRegistry* registry = BehaviourRegistry::getInstance();
-    for (const char* name : variants)
-        if (variant == name && registry) builder = registry->createPlanBuilder(variant, id);
+    PlanBuilderBase* builder = makeAcceptedBuilder(variant, id, variants);
     auto* behaviour =
         new (std::nothrow) Behaviour(u8(id), u8(group), builder, bits, std::move(curve), modifiers);
     checkAiAllocation(behaviour);

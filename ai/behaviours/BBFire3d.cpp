@@ -26,9 +26,7 @@ const BehaviourFactory fire3dFactory = BehaviourRegistry::registerFactory(
     [](i32 id, const std::string& variant, i32 group, const std::vector<u8>& bits,
        std::shared_ptr<UtilityCurve> curve, const f32* modifiers) -> IBehaviour*
     {
-        PlanBuilderBase* builder = nullptr;
-        BehaviourRegistry* registry = BehaviourRegistry::getInstance();
-        if (registry && variant == "BBPFire3d") builder = registry->createPlanBuilder(variant, id);
+        PlanBuilderBase* builder = makeAcceptedBuilder(variant, id, {"BBPFire3d"});
         auto* behaviour =
             new (std::nothrow) BBFire3d(u8(id), u8(group), builder, bits, std::move(curve), modifiers);
         checkAiAllocation(behaviour);
@@ -84,51 +82,11 @@ f32 BBFire3d::think(IBot* bot, bool evaluate, f32 weight)
     f32 keptScore = 0.0f;
 
     auto headingFactor = [&](const Vec3& dir) { return std::max(dir.dot(heading) + 1.0f, 0.5f); };
-    auto pursuit = [&](AiUnitEntry* G, f32 dist, const Vec3& dir, f32 maxRange) -> f32
-    {
-        const bool mobile = entryComponent<AiMobileComponentBase>(G, AiPlugInType::Mobile) != nullptr;
-        const Vec3 tvel = fire::velocityOf(G);
-        const f32 tspeed = tvel.length();
-        if (!own.isAir() && G->hasInformationType(ITAir))
-        {
-            if (A->isAntiAircraft())
-            {
-                if (maxRange * 0.9f > dist) return 1.0f;
-            }
-            else if (maxRange * 0.5f < dist || tspeed > 15.0f)
-                return 0.0f;
-        }
-        if (!mobile) return 1.0f;
-        if (dist <= maxRange) return 1.0f / (0.5f * tspeed + 1.0f);
-        return fire::pursuitBeyondRange(dir, tvel, fire::maxSpeedOf(G), own.maxSpeed(), own.velocity());
-    };
     auto rangeFactor = [](AiUnitEntry* G, f32 dist, f32 maxRange)
     {
         return G->hasInformationType(ITAir) ? std::max(1.0f - dist / (1.5f * maxRange), 0.0f)
                                             : std::min(dist / (3.0f * maxRange), 1.0f);
     };
-    // The group's threat and sum; the member's value as the first pass weighs it (k = 1 for
-    // the world's list).
-    auto groupSum = [&](AiUnitEntry* T, AiHandle h, f32 k, f32& threat)
-    {
-        const CombatStrengthType targetType = fire::strTypeOf(T);
-        const f32 value = fire::targetValue(targetType);
-        const f32 ownAgainst = own.unit->getBattleStrength(targetType);
-        f32 sum = 0.0f;
-        threat = 0.0f;
-        fire::forEachGroupMember(T, h, s,
-                                 [&](AiUnitEntry* X, AiHandle member)
-                                 {
-                                     AiUnitComponentBase* Ux = fire::unitOf(X);
-                                     const f32 against = Ux ? Ux->getBattleStrength(own.type) : 0.0f;
-                                     threat += against;
-                                     const f32 fA = order.factorFor(member);
-                                     sum +=
-                                         (against + ownAgainst + X->getBasicTemperature()) * fA * k * value;
-                                 });
-        return sum;
-    };
-
     auto remembered = [&](const KnownEntry* R)
     {
         AiUnitEntry* T = lookupAiHandle(R->handle);
@@ -143,7 +101,7 @@ f32 BBFire3d::think(IBot* bot, bool evaluate, f32 weight)
         const fire::WeaponRating weapons = fire::rateWeapons(A, fire::strTypeOf(T), R, dist, false);
         if (weapons.best == 0.0f) return;
         const f32 maxRange = weapons.maxRange;
-        const f32 g = pursuit(G, dist, dir, maxRange);
+        const f32 g = fire::pursuitFactor(own, A, G, dist, dir, maxRange);
         if (dist <= 0.89f * maxRange && !own.mobile)
         {
             Vec3 to = transformedPoint(T->getTransform(), R->localSample);
@@ -155,7 +113,7 @@ f32 BBFire3d::think(IBot* bot, bool evaluate, f32 weight)
         if (own.mobile && !own.isAir() && area && !area->isInside(Q)) k *= 0.75f;
         if (!fire::unitOf(T) || !hasRootPcoFlag(R->handle, s)) return;
         f32 threat = 0.0f;
-        f32 sum = groupSum(T, R->handle, k, threat);
+        f32 sum = fire::groupValue(own, T, R->handle, s, k, order, threat);
         if (G->hasInformationType(ITAir) && A->isAntiAircraft()) sum *= 2.0f;
         f32 c = rangeFactor(G, dist, maxRange) * headingFactor(dir) * 0.5f * sum * g * sightF * weapons.best *
                 recentF;
@@ -192,7 +150,7 @@ f32 BBFire3d::think(IBot* bot, bool evaluate, f32 weight)
             const fire::WeaponRating weapons = fire::rateWeapons(A, fire::strTypeOf(T), nullptr, dist, false);
             if (weapons.best == 0.0f) continue;
             const f32 maxRange = weapons.maxRange;
-            const f32 g = pursuit(G, dist, dir, maxRange);
+            const f32 g = fire::pursuitFactor(own, A, G, dist, dir, maxRange);
             if (dist > 0.89f * maxRange &&
                 (!own.mobile || isSearchMapCellFree(own.mobile->getVehicleNumber(), T->getPosition())))
                 continue;
@@ -207,7 +165,7 @@ f32 BBFire3d::think(IBot* bot, bool evaluate, f32 weight)
             }
             if (!hasUnit) continue;
             f32 threat = 0.0f;
-            const f32 sum = groupSum(T, h, 1.0f, threat);
+            const f32 sum = fire::groupValue(own, T, h, s, 1.0f, order, threat);
             const f32 c2 =
                 headingFactor(dir) * rangeFactor(G, dist, maxRange) * 0.5f * g * weapons.best * sum * recentF;
             if (threshold < threat)

@@ -21,9 +21,7 @@ const BehaviourFactory driverFactory = BehaviourRegistry::registerFactory(
     [](i32 id, const std::string& variant, i32 group, const std::vector<u8>& bits,
        std::shared_ptr<UtilityCurve> curve, const f32* modifiers) -> IBehaviour*
     {
-        PlanBuilderBase* builder = nullptr;
-        BehaviourRegistry* registry = BehaviourRegistry::getInstance();
-        if (registry && variant == "BBPFire2dDriver") builder = registry->createPlanBuilder(variant, id);
+        PlanBuilderBase* builder = makeAcceptedBuilder(variant, id, {"BBPFire2dDriver"});
         auto* behaviour =
             new (std::nothrow) BBFireDriver(u8(id), u8(group), builder, bits, std::move(curve), modifiers);
         checkAiAllocation(behaviour);

@@ -28,10 +28,7 @@ const BehaviourFactory largeBoreFactory = BehaviourRegistry::registerFactory(
     [](i32 id, const std::string& variant, i32 group, const std::vector<u8>& bits,
        std::shared_ptr<UtilityCurve> curve, const f32* modifiers) -> IBehaviour*
     {
-        PlanBuilderBase* builder = nullptr;
-        BehaviourRegistry* registry = BehaviourRegistry::getInstance();
-        if (registry && (variant == "BBPFire2d" || variant == "BBPFireInfantery"))
-            builder = registry->createPlanBuilder(variant, id);
+        PlanBuilderBase* builder = makeAcceptedBuilder(variant, id, {"BBPFire2d", "BBPFireInfantery"});
         auto* behaviour = new (std::nothrow)
             BBFireLargeBore(u8(id), u8(group), builder, bits, std::move(curve), modifiers, false);
         checkAiAllocation(behaviour);
@@ -116,28 +113,7 @@ f32 BBFireLargeBore::think(IBot* bot, bool evaluate, f32 weight)
     {
         const f32 maxRange = weapons.maxRange;
         const bool targetMobile = entryComponent<AiMobileComponentBase>(T, AiPlugInType::Mobile) != nullptr;
-        const Vec3 tvel = fire::velocityOf(T);
-        const f32 tspeed = tvel.length();
-        f32 g = 0.0f;
-        bool decided = false;
-        if (!own.isAir() && T->hasInformationType(ITAir))
-        {
-            if (A->isAntiAircraft())
-            {
-                if (maxRange * 0.9f > dist) g = 1.0f, decided = true;
-            }
-            else if (maxRange * 0.5f < dist || tspeed > 15.0f)
-                g = 0.0f, decided = true;
-        }
-        if (!decided)
-        {
-            if (!targetMobile)
-                g = 1.0f;
-            else if (dist <= maxRange)
-                g = 1.0f / (0.5f * tspeed + 1.0f);
-            else
-                g = fire::pursuitBeyondRange(dir, tvel, fire::maxSpeedOf(T), own.maxSpeed(), own.velocity());
-        }
+        const f32 g = fire::pursuitFactor(own, A, T, dist, dir, maxRange);
         if (dist > 0.89f * maxRange)
         {
             const Vec3 at = T->getPosition();
@@ -153,21 +129,7 @@ f32 BBFireLargeBore::think(IBot* bot, bool evaluate, f32 weight)
         if (own.mobile && area && !area->isInside(Q)) k *= 0.75f;
         if (!fire::unitOf(T) || !hasRootPcoFlag(h, s)) return false;
 
-        const CombatStrengthType targetType = fire::strTypeOf(T);
-        const f32 value = fire::targetValue(targetType);
-        const f32 ownAgainst = own.unit->getBattleStrength(targetType);
-        f32 sum = 0.0f;
-        threat = 0.0f;
-        fire::forEachGroupMember(T, h, s,
-                                 [&](AiUnitEntry* X, AiHandle member)
-                                 {
-                                     AiUnitComponentBase* Ux = fire::unitOf(X);
-                                     const f32 against = Ux ? Ux->getBattleStrength(own.type) : 0.0f;
-                                     threat += against;
-                                     const f32 fA = order.factorFor(member);
-                                     sum +=
-                                         (ownAgainst + against + X->getBasicTemperature()) * value * fA * k;
-                                 });
+        const f32 sum = fire::groupValue(own, T, h, s, k, order, threat);
         const f32 q = std::clamp(1.5f * dist / maxRange, 0.1f, 1.0f);
         c = (1.0f - q) * sum * g * weapons.best;
         return true;

@@ -173,6 +173,45 @@ f32 pursuitBeyondRange(const Vec3& dir, const Vec3& targetVelocity, f32 targetMa
     return 0.25f / (2.0f * (e + c) + 0.5f * targetVelocity.length() + 1.0f);
 }
 
+f32 pursuitFactor(const OwnView& own, AiArmamentComponentBase* armament, AiUnitEntry* target, f32 dist,
+                  const Vec3& dir, f32 maxRange)
+{
+    const Vec3 tvel = velocityOf(target);
+    const f32 tspeed = tvel.length();
+    if (!own.isAir() && target->hasInformationType(ITAir))
+    {
+        if (armament->isAntiAircraft())
+        {
+            if (maxRange * 0.9f > dist) return 1.0f;
+        }
+        else if (maxRange * 0.5f < dist || tspeed > 15.0f)
+            return 0.0f;
+    }
+    if (!entryComponent<AiMobileComponentBase>(target, AiPlugInType::Mobile)) return 1.0f;
+    if (dist <= maxRange) return 1.0f / (0.5f * tspeed + 1.0f);
+    return pursuitBeyondRange(dir, tvel, maxSpeedOf(target), own.maxSpeed(), own.velocity());
+}
+
+f32 groupValue(const OwnView& own, AiUnitEntry* target, AiHandle handle, i32 side, f32 k, OrderMatches& order,
+               f32& threat)
+{
+    const CombatStrengthType targetType = strTypeOf(target);
+    const f32 value = targetValue(targetType);
+    const f32 ownAgainst = own.unit->getBattleStrength(targetType);
+    f32 sum = 0.0f;
+    threat = 0.0f;
+    forEachGroupMember(target, handle, side,
+                       [&](AiUnitEntry* member, AiHandle h)
+                       {
+                           AiUnitComponentBase* unit = unitOf(member);
+                           const f32 against = unit ? unit->getBattleStrength(own.type) : 0.0f;
+                           threat += against;
+                           sum += (ownAgainst + against + member->getBasicTemperature()) * value *
+                                  order.factorFor(h) * k;
+                       });
+    return sum;
+}
+
 bool isLineOfFireBlocked(IBot* bot, AiUnitEntry* own, AiUnitEntry* target, const Vec3& to)
 {
     IAiWorld* world = aiWorld();

@@ -124,6 +124,21 @@ template <class Visit> void forEachGroupMember(AiUnitEntry* target, AiHandle han
     }
 }
 
+class OrderMatches;
+
+// The pursuit factor of the large-bore and three-dimensional behaviours: against an aircraft
+// (for a bot not in the air) 1 within 0.9 of the range of an anti-aircraft armament, else 0
+// beyond half the range or above speed 15; otherwise 1 for a target that cannot move,
+// 1 / (0.5 speed + 1) within range and pursuitBeyondRange beyond it.
+f32 pursuitFactor(const OwnView& own, AiArmamentComponentBase* armament, AiUnitEntry* target, f32 dist,
+                  const Vec3& dir, f32 maxRange);
+// The target group's value as the large-bore and three-dimensional behaviours sum it: per
+// member (own strength against the target's type + the member's strength against the bot +
+// its basicTemp) x the target type's value x the order factor x k; threat receives the sum
+// of the members' strengths against the bot.
+f32 groupValue(const OwnView& own, AiUnitEntry* target, AiHandle handle, i32 side, f32 k, OrderMatches& order,
+               f32& threat);
+
 // Whether the fixed gun's line of fire from the bot to the aim point is blocked; false
 // without an AI world.
 bool isLineOfFireBlocked(IBot* bot, AiUnitEntry* own, AiUnitEntry* target, const Vec3& to);
