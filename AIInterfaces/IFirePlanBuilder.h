@@ -5,10 +5,10 @@
 // a cast of its builder and hands over its choice:
 //
 //   if (auto* fire = dynamic_cast<IFirePlanBuilder*>(planBuilder)) fire->setOwner(this);
-//   fire->setTarget(bot, target, weaponSlot, false, false);   // enables the builder for the bot
+//   fire->setTarget(bot, target, weaponSlot, 0, 0);           // enables the builder for the bot
 //
 // A weapon slot of -1 leaves the choice to the builder; another slot is favoured when the
-// builder picks the weapon.
+// builder picks the weapon. The flags and the option are bytes (0 off).
 #pragma once
 
 #include "AIInterfaces/AiHandleTable.h"
@@ -35,13 +35,12 @@ public:
 
     // Stores target and weapon slot for the bot, with flags a and b, and enables the builder
     // for the bot.
-    virtual void setTarget(IBot* bot, AiHandle target, i32 weaponSlot, bool flagA, bool flagB) = 0;
+    virtual void setTarget(IBot* bot, AiHandle target, i32 weaponSlot, u8 flagA, u8 flagB) = 0;
     // One of Kind.
     virtual i32 getVehicleKind() = 0;
     // setTarget with the option byte of the ground-vehicle gunner's builder (kind Fire2d);
     // the other builders drop the option.
-    virtual void setTargetWithOption(IBot* bot, AiHandle target, i32 weaponSlot, bool flagA, bool flagB,
-                                     bool option)
+    virtual void setTargetWithOption(IBot* bot, AiHandle target, i32 weaponSlot, u8 flagA, u8 flagB, u8 option)
     {
         (void)option;
         setTarget(bot, target, weaponSlot, flagA, flagB);

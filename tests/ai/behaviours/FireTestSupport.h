@@ -284,14 +284,14 @@ public:
     {
     }
     BAPStatement* build(IBot*) override { return nullptr; }
-    void setTarget(IBot* bot, AiHandle t, i32 weapon, bool a, bool b) override
+    void setTarget(IBot* bot, AiHandle t, i32 weapon, u8 a, u8 b) override
     {
-        record(bot, t, weapon, a, b, false);
+        record(bot, t, weapon, a != 0, b != 0, false);
         withOption = false;
     }
-    void setTargetWithOption(IBot* bot, AiHandle t, i32 weapon, bool a, bool b, bool option) override
+    void setTargetWithOption(IBot* bot, AiHandle t, i32 weapon, u8 a, u8 b, u8 option) override
     {
-        record(bot, t, weapon, a, b, option);
+        record(bot, t, weapon, a != 0, b != 0, option != 0);
         withOption = true;
     }
     i32 getVehicleKind() override { return kind; }
