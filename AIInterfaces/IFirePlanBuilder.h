@@ -40,7 +40,8 @@ public:
     virtual i32 getVehicleKind() = 0;
     // setTarget with the option byte of the ground-vehicle gunner's builder (kind Fire2d);
     // the other builders drop the option.
-    virtual void setTargetWithOption(IBot* bot, AiHandle target, i32 weaponSlot, u8 flagA, u8 flagB, u8 option)
+    virtual void setTargetWithOption(IBot* bot, AiHandle target, i32 weaponSlot, u8 flagA, u8 flagB,
+                                     u8 option)
     {
         (void)option;
         setTarget(bot, target, weaponSlot, flagA, flagB);

@@ -208,10 +208,7 @@ f32 BBFire::think(IBot* bot, bool evaluate, f32 weight)
             bestWeapon = weapons.weapon;
         }
     };
-    for (const KnownEntry* R : bot->getEnemyKnown())
-        if (R) rate(R);
-    for (const KnownEntry* R : bot->getNeutralKnown())
-        if (R) rate(R);
+    fire::forEachRemembered(bot, rate);
 
     const f32 radioF = fire::fireRadioFactor(bot);
     if (best <= 0.0f) return noTarget(bot, i, kept);

@@ -126,10 +126,7 @@ f32 BBFire3d::think(IBot* bot, bool evaluate, f32 weight)
             bestWeapon1 = weapons.weapon;
         }
     };
-    for (const KnownEntry* R : bot->getEnemyKnown())
-        if (R) remembered(R);
-    for (const KnownEntry* R : bot->getNeutralKnown())
-        if (R) remembered(R);
+    fire::forEachRemembered(bot, remembered);
 
     IAiWorld* world = aiWorld();
     if (!kept && world)

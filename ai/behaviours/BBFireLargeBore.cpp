@@ -158,10 +158,7 @@ f32 BBFireLargeBore::think(IBot* bot, bool evaluate, f32 weight)
         if (threshold >= threat) c *= fire::WeakGroupFactor;
         if (c > first.score) first = {c, R->handle, weapons.weapon, false};
     };
-    for (const KnownEntry* R : bot->getEnemyKnown())
-        if (R) remembered(R);
-    for (const KnownEntry* R : bot->getNeutralKnown())
-        if (R) remembered(R);
+    fire::forEachRemembered(bot, remembered);
 
     bool found2 = false;
     IAiWorld* world = aiWorld();

@@ -137,10 +137,7 @@ f32 BBFireUnarmed::think(IBot* bot, bool evaluate, f32 weight)
             perBotValue[i] = i32(R->handle);
         }
     };
-    for (const KnownEntry* R : bot->getEnemyKnown())
-        if (R) rate(R);
-    for (const KnownEntry* R : bot->getNeutralKnown())
-        if (R) rate(R);
+    fire::forEachRemembered(bot, rate);
 
     const f32 F = fire::fireRadioFactor(bot);
     if (best <= 0.0f)

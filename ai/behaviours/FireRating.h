@@ -14,6 +14,8 @@
 #include "AIInterfaces/AiEnumerations.h"
 #include "AIInterfaces/AiHandleTable.h"
 #include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/BotMemoryRecords.h"
+#include "AIInterfaces/IBot.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
@@ -108,6 +110,15 @@ WeaponRating rateWeapons(AiArmamentComponentBase* armament, CombatStrengthType t
 // 5 faster than the bot, else smaller the faster the target moves away or across.
 f32 pursuitBeyondRange(const Vec3& dir, const Vec3& targetVelocity, f32 targetMaxSpeed, f32 ownMaxSpeed,
                        const Vec3& ownVelocity);
+
+// Calls visit for each record of the bot's memory: the enemies, then the neutral objects.
+template <class Visit> void forEachRemembered(IBot* bot, Visit&& visit)
+{
+    for (const KnownEntry* record : bot->getEnemyKnown())
+        if (record) visit(record);
+    for (const KnownEntry* record : bot->getNeutralKnown())
+        if (record) visit(record);
+}
 
 // Calls visit (entry, handle) for the target and then for each secondary entry of its unit
 // group as side s sees it, until a handle does not resolve.
