@@ -81,7 +81,10 @@ TEST_F(LargeBoreTest, TheRangeFactorIsNinetyPercentCloseAndNothingFromTwoThirdsO
         EXPECT_EQ(score > 0.0f, c.scores);
         if (c.distance <= 100.0f / 15.0f)
         {
-            if (nearScore >= 0.0f) EXPECT_EQ(score, nearScore) << "r is 0.9 up to a fifteenth of the range";
+            if (nearScore >= 0.0f)
+            {
+                EXPECT_EQ(score, nearScore) << "r is 0.9 up to a fifteenth of the range";
+            }
             nearScore = score;
         }
     }
