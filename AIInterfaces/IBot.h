@@ -343,5 +343,9 @@ public:
     // 0 at construction; the sense step of the plans sets it to 0, the scout behaviour to 1.
     virtual f32 getSenseValue() { return 0.0f; }
     virtual f32 setSenseValue(f32 v) { return v; }
+
+    // ---- what the fire behaviours tell the bot
+    // Makes the handle the bot's current target (NoAiHandle for none).
+    virtual void setTargetHandle(AiHandle) {}
 };
 } // namespace vesk::tyr3::ai

@@ -32,17 +32,16 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     EXPECT_TRUE(log.contains("AIMain initiated."));
     ASSERT_NE(getAIMain(), nullptr);
     EXPECT_TRUE(kv::session::serverRuleHooks().aiActive());
-    const auto behaviours = [](const char* bailOut)
+    const auto behaviours = [](const char* fire, const char* bailOut)
     {
-        return std::string(
-                   "  Avoid, HasGenerator=FALSE\n  MoveTo, HasGenerator=TRUE\n"
-                   "  Fire, HasGenerator=FALSE\n  Idle, HasGenerator=TRUE\n  BailOut, HasGenerator=") +
-               bailOut + "\n  MoveToFixed, HasGenerator=TRUE\n";
+        return std::string("  Avoid, HasGenerator=FALSE\n  MoveTo, HasGenerator=TRUE\n  Fire, HasGenerator=") +
+               fire + "\n  Idle, HasGenerator=TRUE\n  BailOut, HasGenerator=" + bailOut +
+               "\n  MoveToFixed, HasGenerator=TRUE\n";
     };
     EXPECT_EQ(line("aiSettings.showAISettings"),
               "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 6\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
-                  behaviours("FALSE") + "Vehicle 'Tank'\n{\n" + behaviours("TRUE"));
+                  behaviours("TRUE", "FALSE") + "Vehicle 'Tank'\n{\n" + behaviours("FALSE", "TRUE"));
     ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
     const i32 idle = BehaviourRegistry::getInstance()->getBehaviourId("Idle");
     for (i32 vehicle : {0, 1})
