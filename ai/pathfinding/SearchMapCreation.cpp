@@ -114,7 +114,7 @@ bool SearchMapManager::loadMaps()
         c.grid->replaceBlocks(c.fills, c.entries, c.privateWords);
     for (size_t i = 0; i < types.size(); ++i)
         types[i]->strategicMap->setCells(std::move(strategicCells[i]));
-    KV_LOG_ERROR << "Search maps: the level's maps did not load; none is used";
+    KV_LOG_AT(LogWarning) << "Search maps: the level's maps did not load; none is used";
     return false;
 }
 
