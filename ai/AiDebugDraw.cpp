@@ -86,7 +86,11 @@ AiDebugDraw::AiDebugDraw(AiDebugDrawTarget* given) : target(given)
     }
 }
 
-AiDebugDraw::~AiDebugDraw() = default;
+AiDebugDraw::~AiDebugDraw()
+{
+    // The ribbons' vertex blocks go while their renderer is still there.
+    if (rend::getRenderer()) shutdownDebugDrawing();
+}
 
 void AiDebugDraw::makeDrawers()
 {
