@@ -91,6 +91,7 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
     if (settings.wireframe) rend::setFillMode(d3d::FillWireframe);
 
     views.frameShadows = setup.dynamicShadows ? shadowGenerator : nullptr;
+    views.debugFont = firstFont();
     Mat4 editorCamera;
     // The spawn screen over a menu may hide the world (the video page's option).
     const bool worldHidden = setup.menu && setup.menu->spawnScreenHidesWorld();

@@ -1,5 +1,6 @@
 #include "KVMainNewRend/PlayerViews.h"
 
+#include "KVMainNewRend/services/AIDebugService.h"
 #include "KVMainNewRend/services/FxService.h"
 #include "KVMainNewRend/services/GameService.h"
 #include "KVMainNewRend/services/MeshRenderingService.h"
@@ -164,7 +165,6 @@ void PlayerViews::prepareExtrapolatedFrame(const GraphicsSettings& settings,
 void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, GraphicsSettings& settings,
                                    f32 frameTime, bool showAiStats)
 {
-    (void)showAiStats; // the AI debug pass needs the AI main object
     IGameService* game = currentGame();
     IPlayer* player = game ? game->getPlayer(playerId) : nullptr;
     rend::IRenderView* view = player ? player->getRenderView() : nullptr;
@@ -189,6 +189,12 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
         scene.placeCamera(camera);
     }
     drawView(*view, camera, settings, frameTime, game->getState() == GameStatePaused);
+    // The AI's debug displays: nothing at all while the setting is off.
+    if (!showAiStats || !aiDebug().isActive()) return;
+    rend::setViewMatrix(*view->getViewMatrix());
+    rend::setProjectionMatrix(*view->getProjectionMatrix());
+    aiDebug().drawDebug(view);
+    aiDebug().drawDebugText(debugFont, view);
 }
 
 bool PlayerViews::renderCameraView(rend::IRenderView* view, GraphicsSettings& settings, f32 frameTime)

@@ -26,6 +26,7 @@ struct ViewFrustum;
 
 namespace kv
 {
+class IFont;
 class IPlayer;
 using vesk::tyr3::f64;
 using vesk::tyr3::Mat4;
@@ -100,6 +101,8 @@ public:
     // The dynamic shadows of the frame, drawn over the first player view after its opaque
     // objects; cleared once used (null: no dynamic shadows this frame).
     ShadowTextureGenerator* frameShadows = nullptr;
+    // The font of the AI's debug text pass (the shell's first font; null: no text).
+    IFont* debugFont = nullptr;
 
 private:
     template <class Treat> void walk(ViewObject* object, Treat treat);

@@ -3,6 +3,7 @@
 #include "AIInterfaces/IAISettings.h"
 #include "ai/AIEventSink.h"
 #include "ai/AIRadio.h"
+#include "ai/AiDebugDraw.h"
 #include "ai/AiHelpers.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/AiObjectParts.h"
@@ -88,6 +89,7 @@ AIMain::AIMain()
     searchMaps = std::make_unique<SearchMapManager>();
     botManager = std::make_unique<BotManager>();
     eventSink = std::make_unique<AIEventSink>();
+    debugDraw = std::make_unique<AiDebugDraw>();
     if (AIRadio* radio = aiRadio()) radio->setTime(0.0f);
 }
 
@@ -96,6 +98,7 @@ AIMain::~AIMain()
     // The units filed in the world's grids go first.
     detachAllObjectAiParts();
     eventSink.reset();
+    debugDraw.reset();
     aiWorldOwned.reset();
     deleteStrategicAIs();
     botManager.reset();
@@ -185,6 +188,9 @@ bool AIMain::reset()
     botManager = std::make_unique<BotManager>();
     searchMaps->reset();
     botManager->reset();
+    debugDraw.reset();
+    debugDraw = std::make_unique<AiDebugDraw>();
+    if (AiDebugDrawInterface* draw = getAiDebugDraw()) draw->reset();
     return true;
 }
 

@@ -20,6 +20,14 @@ namespace vesk::tyr3::world
 {
 class IObject;
 }
+namespace vesk::tyr3::rend
+{
+class IRenderView;
+}
+namespace kv
+{
+class IFont;
+}
 
 #include <array>
 #include <deque>
@@ -31,6 +39,8 @@ namespace vesk::tyr3::ai
 {
 class AIEventSink;
 class AiBot;
+class AiDebugDraw;
+class AiDebugDrawTarget;
 class AiUnit;
 class AiWorld;
 class BotManager;
@@ -162,6 +172,23 @@ public:
     void showStrategic(bool on);
     void showBot(bool on);
 
+    // ---- debug displays (AIDebugPasses.cpp), while the application's showAIStats is on
+    // The 3-D pass: the AI meshes, the bots' paths, the strategic areas, then the debug
+    // drawing object's queue, purged afterwards.
+    void drawDebug(rend::IRenderView* view);
+    // The text pass over the 3-D view: strategies, area labels, the bots' status blocks and
+    // the queued texts; refreshes the per-bot statistics.
+    void drawDebugText(kv::IFont* font, rend::IRenderView* view);
+    void drawStrategies(kv::IFont* font);
+    void drawBotStatus(kv::IFont* font, AiBot* bot, bool inWorld, rend::IRenderView* view);
+    AiDebugDraw* getDebugDraw() const { return debugDraw.get(); }
+    // A new debug drawing object that draws on the target (null: the renderer).
+    void setDebugDrawTarget(AiDebugDrawTarget* target);
+    const BotStatistic& getPlanExecStatistic(u32 bot) const;
+    const BotStatistic& getDecisionStatistic(u32 bot) const;
+    const BotStatistic& getSensingStatistic(u32 bot) const;
+    f32 getBehavioursPerCall(u32 bot) const;
+
     // The search-map axes set from the world size (x, y, z).
     const std::array<SearchMapAxis, 3>& getSearchMapAxes() const { return searchMapAxes; }
     // The search-map manager the AI owns; null only when it could not be made.
@@ -176,6 +203,8 @@ private:
     // The bot joins / leaves its side's strategic AI, when that exists.
     void adoptBot(AiBot* bot, i32 team);
     void dropBot(AiBot* bot);
+    // The statistics refresh of the text pass, every botStatisticUpdateSpeed seconds.
+    void refreshBotStatistics();
 
     f32 clock = 0.0f;
     f32 frameTime = 0.0f;
@@ -209,6 +238,7 @@ private:
     std::unique_ptr<BotManager> botManager;
     std::unique_ptr<AIEventSink> eventSink;
     std::unique_ptr<AiWorld> aiWorldOwned;
+    std::unique_ptr<AiDebugDraw> debugDraw;
 };
 
 // The published main object; null while none exists.

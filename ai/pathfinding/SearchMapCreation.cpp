@@ -17,6 +17,33 @@ std::unique_ptr<AiMeshManager> meshesForGeneration()
 {
     return aiMeshManager() ? nullptr : std::make_unique<AiMeshManager>();
 }
+
+// A grid's contents as replaceBlocks takes them back.
+struct GridContents
+{
+    SearchGrid* grid = nullptr;
+    std::vector<u32> fills;
+    std::vector<i32> entries;
+    std::vector<u32> privateWords;
+};
+
+GridContents captureGrid(SearchGrid& grid)
+{
+    GridContents c;
+    c.grid = &grid;
+    for (u32 i = 0; i < grid.getSharedCount(); ++i)
+        c.fills.push_back(grid.getSharedBlock(i)[0]);
+    const i32 words = grid.getWordsPerBlock();
+    for (i32 bz = 0; bz < grid.getBlocksZ(); ++bz)
+        for (i32 bx = 0; bx < grid.getBlocksX(); ++bx)
+        {
+            const u32* block = grid.getBlock(bx, bz);
+            const i32 shared = grid.sharedIndexOf(block);
+            c.entries.push_back(shared);
+            if (shared < 0) c.privateWords.insert(c.privateWords.end(), block, block + words);
+        }
+    return c;
+}
 } // namespace
 
 std::string SearchMapManager::pathfindingDirectory()
@@ -71,7 +98,24 @@ bool SearchMapManager::loadSearchTypes()
 
 bool SearchMapManager::loadMaps()
 {
-    return loadSearchMaps() && loadSearchTypes();
+    // All or nothing: a file that fails puts back every grid and strategic map loaded before it.
+    std::vector<GridContents> grids;
+    std::vector<std::vector<StrategicCell>> strategicCells;
+    for (const auto& entry : maps)
+        for (i32 level = entry->searchMap->getMinLevel(); level <= entry->searchMap->getMaxLevel(); ++level)
+            grids.push_back(captureGrid(*entry->searchMap->getLevel(level)));
+    for (const auto& type : types)
+    {
+        grids.push_back(captureGrid(type->strategicMap->getInfo()));
+        strategicCells.push_back(type->strategicMap->getCells());
+    }
+    if (loadSearchMaps() && loadSearchTypes()) return true;
+    for (const GridContents& c : grids)
+        c.grid->replaceBlocks(c.fills, c.entries, c.privateWords);
+    for (size_t i = 0; i < types.size(); ++i)
+        types[i]->strategicMap->setCells(std::move(strategicCells[i]));
+    KV_LOG_AT(LogWarning) << "Search maps: the level's maps did not load; none is used";
+    return false;
 }
 
 std::string SearchMapManager::createSearchMaps(u32 v)

@@ -97,6 +97,7 @@ public:
     bool releaseAssignedUnit(i32 areaIndex, std::set<i32>::iterator& unit, i32 side) override;
     bool unmarkB(i32 unitId) override { return markedUnitsB.erase(unitId) != 0; }
     bool isMarkedA(i32 unitId) override { return markedUnitsA.count(unitId) != 0; }
+    bool isMarkedB(i32 unitId) const { return markedUnitsB.count(unitId) != 0; }
     void unmarkA(i32 unitId) override { markedUnitsA.erase(unitId); }
     i32 assignUnit(std::set<i32>::iterator& unit, i32 areaIndex, i32 unitId, bool asAttacker) override;
     bool getAreasChanged() override { return areasChanged; }

@@ -3,6 +3,7 @@
 #include "GraphicsTestSupport.h"
 
 #include "KVMainNewRend/PlayerViews.h"
+#include "KVMainNewRend/services/AIDebugService.h"
 #include "KVMainNewRend/services/FxService.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
@@ -374,5 +375,41 @@ TEST_F(PlayerViewsTest, WithoutLocalPlayersTheWorldsViewCameraIsDrawnInTheMainVi
     side->settings.drawObjects = false;
     ASSERT_TRUE(side->renderFrame());
     EXPECT_EQ(world.scenes, 1);
+}
+
+namespace
+{
+// Counts the AI's debug passes the frame asks for.
+class RecordingAIDebug final : public kv::IAIDebugService
+{
+public:
+    bool isActive() override { return active; }
+    void drawDebug(rend::IRenderView* view) override { calls.push_back(view ? "3d" : "3d without view"); }
+    void drawDebugText(kv::IFont* font, rend::IRenderView*) override
+    {
+        calls.push_back(font == expectedFont ? "text" : "text with another font");
+    }
+    bool active = true;
+    kv::IFont* expectedFont = nullptr;
+    std::vector<std::string> calls;
+};
+} // namespace
+
+TEST_F(PlayerViewsTest, TheAIDebugPassesRunOnlyWhileShownAndAnAIExists)
+{
+    RecordingAIDebug ai;
+    kv::ScopedSubsystem<kv::IAIDebugService, kv::NullAIDebugService> slot(&ai);
+    ai.expectedFont = side->views.debugFont;
+    rend::IRenderView* main = rend::getMainRenderView();
+    rend::getRenderer()->beginScene();
+    side->views.renderPlayerView(7, main, side->settings, 0.016f, false);
+    EXPECT_TRUE(ai.calls.empty()) << "skipped while game.showAIStats is off";
+    ai.active = false;
+    side->views.renderPlayerView(7, main, side->settings, 0.016f, true);
+    EXPECT_TRUE(ai.calls.empty()) << "skipped without an AI main object";
+    ai.active = true;
+    side->views.renderPlayerView(7, main, side->settings, 0.016f, true);
+    EXPECT_EQ(ai.calls, (std::vector<std::string>{"3d", "text"})) << "the 3-D pass first, then the text";
+    rend::getRenderer()->endScene();
 }
 } // namespace graphicstest

@@ -206,6 +206,32 @@ TEST_F(SearchMapGenerationTest, LoadsOfMissingOrBadFilesFailAndLeaveTheMapsAlone
     EXPECT_EQ(pathtest::gridCells(*second.getSearchMapEntry(0)->searchMap->getLevel(1)), free) << "unchanged";
 }
 
+TEST_F(SearchMapGenerationTest, ALoadThatFailsKeepsNoneOfTheMapsLoadedBeforeTheFailure)
+{
+    SearchMapManager maps;
+    declareLand(maps);
+    EXPECT_EQ(maps.createAllMaps(), "Local search map Land created \n\nStrategic search map created for Soldier.\n");
+    const std::vector<u32> level0 = pathtest::gridCells(*maps.getSearchMapEntry(0)->searchMap->getLevel(0));
+    const std::vector<u32> free(level0.size(), 0);
+    ASSERT_NE(level0, free) << "the level has blocked cells";
+
+    // The levels load and the strategic map's info file fails (a foreign header); then a level
+    // fails after the levels below it loaded.
+    for (const char* damaged : {"SoldierInfo.raw", "LandLevel2Map.raw"})
+    {
+        tmp.write("data/" + LevelFolder + damaged, std::string("XXXX") + file(damaged).substr(4));
+        SearchMapManager second;
+        declareLand(second);
+        const size_t cellsBefore = second.getStrategicMap(0)->getCells().size();
+        testsupport::LogCapture log;
+        EXPECT_FALSE(second.loadMaps()) << damaged;
+        EXPECT_TRUE(log.contains(damaged));
+        EXPECT_EQ(pathtest::gridCells(*second.getSearchMapEntry(0)->searchMap->getLevel(0)), free)
+            << "level 0 loaded before the failure is put back: " << damaged;
+        EXPECT_EQ(second.getStrategicMap(0)->getCells().size(), cellsBefore) << damaged;
+    }
+}
+
 TEST_F(SearchMapGenerationTest, StrategicMapsAreBuiltOnlyWhenEveryLocalMapLoads)
 {
     SearchMapManager maps;

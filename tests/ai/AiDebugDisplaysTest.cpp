@@ -1,0 +1,280 @@
+#include "AiTestSupport.h"
+
+#include "AIInterfaces/IAISettings.h"
+#include "KVMainNewRend/services/AIDebugService.h"
+#include "KVMainNewRend/services/FxService.h"
+#include "ai/AIMain.h"
+#include "ai/AiDebugDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+
+namespace
+{
+// Records what the passes draw; every point projects to its own x and y.
+class RecordingTarget final : public AiDebugDrawTarget
+{
+public:
+    void line(const Vec3&, const Vec3&, u32 colour) override { lines.push_back(colour); }
+    void ribbon(const std::list<Vec3>& points, u32 colour, f32) override
+    {
+        ribbons.push_back(colour);
+        ribbonPoints.push_back(points.size());
+    }
+    void circle(const Vec3&, const Vec3&, f32, u32 colour) override { circles.push_back(colour); }
+    bool project(const Vec3& point, Vec3& screen, rend::IRenderView*) override
+    {
+        if (point.z < 0.0f) return false; // behind the camera
+        screen = point;
+        return true;
+    }
+    std::vector<u32> lines, ribbons, circles;
+    std::vector<size_t> ribbonPoints;
+};
+
+struct Text
+{
+    i32 x, y;
+    std::string text;
+    u32 colour;
+};
+
+class RecordingFont final : public kv::IFont
+{
+public:
+    bool load(const std::string&) override { return true; }
+    i32 getLineHeight() override { return 10; }
+    u32 getColor() override { return colour; }
+    void setColor(u32 argb) override { colour = argb; }
+    void drawText(i32 x, i32 y, const std::string& text) override { texts.push_back({x, y, text, colour}); }
+    bool has(const std::string& text) const
+    {
+        for (const Text& t : texts)
+            if (t.text == text) return true;
+        return false;
+    }
+    const Text* find(const std::string& prefix) const
+    {
+        for (const Text& t : texts)
+            if (t.text.rfind(prefix, 0) == 0) return &t;
+        return nullptr;
+    }
+    std::vector<Text> texts;
+    u32 colour = 0;
+};
+
+class AiDebugDrawTest : public aitest::AiFixture
+{
+protected:
+    AiDebugDrawTest()
+    {
+        line("AI.init 0");
+        ai = getAIMain();
+        if (ai) ai->setDebugDrawTarget(&target);
+    }
+    AiDebugDraw& draw() { return *ai->getDebugDraw(); }
+
+    AIMain* ai = nullptr;
+    RecordingTarget target;
+};
+
+TEST_F(AiDebugDrawTest, TheObjectIsPublishedAndEachPrimitiveIsDrawnByItsPass)
+{
+    ASSERT_NE(ai, nullptr);
+    ASSERT_EQ(getAiDebugDraw(), ai->getDebugDraw());
+    EXPECT_EQ(getAiDebugDraw()->addLine(Vec3(), Vec3(1, 0, 0), 0xFF0000FFu, 1.0f), 1u);
+    EXPECT_EQ(getAiDebugDraw()->addLine(Vec3(), Vec3(0, 1, 0), 0xFF00FF00u, 1.0f), 2u);
+    EXPECT_EQ(getAiDebugDraw()->addCircle(Vec3(), 2.0f, 0xFFFF0000u, 1.0f), 1u);
+    getAiDebugDraw()->addPolyline({Vec3(), Vec3(1, 0, 1), Vec3(2, 0, 2)}, 0xFFFFFF00u, 0.2f, 1.0f);
+    getAiDebugDraw()->addText(Vec3(30, 40, 5), "front", 0xFF112233u, 1.0f);
+    getAiDebugDraw()->addText(Vec3(30, 40, -5), "behind", 0xFF112233u, 1.0f);
+
+    draw().draw3D();
+    EXPECT_EQ(target.lines, (std::vector<u32>{0xFF0000FFu, 0xFF00FF00u})) << "in the order queued";
+    EXPECT_EQ(target.circles, std::vector<u32>{0xFFFF0000u});
+    EXPECT_EQ(target.ribbonPoints, std::vector<size_t>{3u});
+
+    RecordingFont font;
+    draw().drawTexts(&font, nullptr);
+    ASSERT_EQ(font.texts.size(), 1u) << "the text behind the camera is skipped";
+    EXPECT_EQ(font.texts[0].text, "front");
+    EXPECT_EQ(font.texts[0].x, 30);
+    EXPECT_EQ(font.texts[0].colour, 0xFF112233u);
+    EXPECT_EQ(draw().textCount(), 2u) << "a skipped text stays queued";
+}
+
+TEST_F(AiDebugDrawTest, RecordsExpireStrictlyAfterTheirDurationAndAOneShotPolylineAfterItsDraw)
+{
+    ASSERT_NE(ai, nullptr);
+    ai->advanceClock(1.0f);
+    draw().addLine(Vec3(), Vec3(1, 1, 1), 1u, 0.0f);
+    draw().addCircle(Vec3(), 1.0f, 1u, 0.5f);
+    draw().addPolyline({Vec3(), Vec3(1, 0, 0)}, 1u, 0.2f, 0.0f);
+    draw().purgeExpired();
+    EXPECT_EQ(draw().lineCount(), 1u) << "age 0 is not more than duration 0";
+    EXPECT_EQ(draw().polylineCount(), 1u) << "a one-shot polyline waits for its draw";
+
+    ai->advanceClock(0.5f);
+    draw().purgeExpired();
+    EXPECT_EQ(draw().lineCount(), 0u);
+    EXPECT_EQ(draw().circleCount(), 1u) << "age equal to its duration stays";
+    EXPECT_EQ(draw().polylineCount(), 1u) << "still not drawn";
+
+    draw().draw3D();
+    draw().draw3D();
+    EXPECT_EQ(target.ribbons.size(), 2u);
+    draw().purgeExpired();
+    EXPECT_EQ(draw().polylineCount(), 0u) << "gone after its draw";
+    draw().draw3D();
+    EXPECT_EQ(target.ribbons.size(), 2u);
+}
+
+TEST_F(AiDebugDrawTest, ResetKeepsPolylinesAndDropsTheRest)
+{
+    ASSERT_NE(ai, nullptr);
+    draw().addLine(Vec3(), Vec3(1, 1, 1), 1u, 5.0f);
+    draw().addCircle(Vec3(), 1.0f, 1u, 5.0f);
+    draw().addText(Vec3(), "t", 1u, 5.0f);
+    draw().addPolyline({Vec3(), Vec3(1, 0, 0)}, 1u, 0.2f, 5.0f);
+    EXPECT_TRUE(draw().reset());
+    EXPECT_EQ(draw().lineCount(), 0u);
+    EXPECT_EQ(draw().circleCount(), 0u);
+    EXPECT_EQ(draw().textCount(), 0u);
+    EXPECT_EQ(draw().polylineCount(), 1u);
+}
+
+TEST_F(AiDebugDrawTest, TheTextPassFollowsTheDisplaySwitches)
+{
+    ASSERT_NE(ai, nullptr);
+    RecordingFont font;
+    // No strategic AI objects: both strategy lines say so, team 1 above team 2.
+    ai->setSAIEnabled(true);
+    ai->showStrategies = true;
+    ai->showStrategicAreas = false;
+    ai->drawDebugText(&font, nullptr);
+    const Text* red = font.find("*** No choosen strategy ***");
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->y, 0);
+    ASSERT_EQ(font.texts.size(), 2u);
+    EXPECT_EQ(font.texts[1].y, 10);
+
+    font.texts.clear();
+    ai->setSAIEnabled(false);
+    ai->drawDebugText(&font, nullptr);
+    EXPECT_TRUE(font.texts.empty()) << "no strategy lines while the strategic AI is off";
+
+    // Without the local player's object the bot section and the queued texts are skipped.
+    draw().addText(Vec3(1, 1, 1), "queued", 1u, 5.0f);
+    ai->showBotStats = true;
+    ai->drawDebugText(&font, nullptr);
+    EXPECT_FALSE(font.has("queued"));
+}
+
+TEST_F(AiDebugDrawTest, TheShellReachesThePassesOnlyWhileAnAIMainObjectExists)
+{
+    ASSERT_NE(ai, nullptr);
+    EXPECT_TRUE(kv::aiDebug().isActive());
+    line("AI.kill");
+    EXPECT_FALSE(kv::aiDebug().isActive());
+    EXPECT_EQ(getAiDebugDraw(), nullptr) << "the drawing object went with the AI";
+}
+} // namespace
+
+namespace
+{
+class AiOverlayBotsTest : public aitest::AiServerFixture
+{
+protected:
+    AiOverlayBotsTest()
+    {
+        if (!server) return;
+        lines("aiSettings.setMaxNBots 4\naiSettings.setNBehaviours 4\naiSettings.setBehaviour 0 Idle\n"
+              "aiSettings.createBehaviourModifiers Pers\nAI.init 0");
+        ai = getAIMain();
+        ai->setDebugDrawTarget(&target);
+        IPlayer* me = players().getPlayer(server->createPlayer("Me", 1, nullptr, Vec3(), false));
+        bodies.give(me)->setAbsolutePosition(Vec3(0, 0, 0));
+        players().setLocalPlayer(me);
+    }
+    ~AiOverlayBotsTest() override { players().setLocalPlayer(nullptr); }
+
+    void addBot(const std::string& name, const Vec3& at)
+    {
+        IPlayer* p = players().getPlayer(server->createPlayer(name, 2, nullptr, Vec3(), true));
+        bodies.give(p)->setAbsolutePosition(at);
+        ASSERT_NE(line("AI.addBot " + name + " 2 default Pers NoEquipment"), "-1");
+    }
+    std::vector<const Text*> all(const std::string& prefix) const
+    {
+        std::vector<const Text*> found;
+        for (const Text& t : font.texts)
+            if (t.text.rfind(prefix, 0) == 0) found.push_back(&t);
+        return found;
+    }
+
+    aitest::BotBodies bodies;
+    AIMain* ai = nullptr;
+    RecordingTarget target;
+    RecordingFont font;
+};
+
+TEST_F(AiOverlayBotsTest, ABlockForEachBotStrictlyInsideTheViewDistance)
+{
+    ASSERT_NE(ai, nullptr);
+    addBot("Near", Vec3(100, 0, 0));
+    addBot("AtTheEdge", Vec3(0, 0, getAISettings()->getStatsViewDistance()));
+    addBot("JustInside", Vec3(0, 0, getAISettings()->getStatsViewDistance() - 0.5f));
+    ai->showBotStats = true;
+    ai->drawDebugText(&font, nullptr);
+    const auto blocks = all("FTS: ");
+    ASSERT_EQ(blocks.size(), 2u) << "the bot at the distance itself is left out";
+    // Anchored half a metre above the bot; the lines grow upward from there.
+    EXPECT_EQ(blocks[0]->x, 100);
+    EXPECT_EQ(blocks[0]->y, 0);
+    const Text* noPlan = font.find("***NO PLAN***");
+    ASSERT_NE(noPlan, nullptr);
+    EXPECT_EQ(noPlan->x, 108) << "eight pixels right of the block's edge";
+    const Text* contacts = font.find("[F: ");
+    ASSERT_NE(contacts, nullptr);
+    EXPECT_EQ(contacts->text, "[F: 0/0, S: 0(0), H: 0]");
+    EXPECT_EQ(contacts->y, -60) << "the seventh line";
+    ASSERT_NE(font.find("C: "), nullptr);
+    EXPECT_EQ(font.find("C: ")->text, "C: -22 O: -44 - -") << "no strategic record";
+    EXPECT_EQ(font.find("Behaviour: ")->text, "Behaviour: None");
+    EXPECT_EQ(font.find("LodLevel: ")->text, "LodLevel: Full   / Physics N/A");
+    ASSERT_NE(font.find("Pathf: "), nullptr);
+    EXPECT_NE(font.find("Pathf: ")->text.find(" ----- 0"), std::string::npos) << font.find("Pathf: ")->text;
+
+    font.texts.clear();
+    ai->setAttachCamera(true);
+    ai->drawDebugText(&font, nullptr);
+    const auto attached = all("FTS: ");
+    ASSERT_EQ(attached.size(), 1u) << "only the attached bot";
+    EXPECT_EQ(attached[0]->x, 0);
+    EXPECT_EQ(attached[0]->y, 400);
+
+    font.texts.clear();
+    ai->showBotStats = false;
+    ai->drawDebugText(&font, nullptr);
+    EXPECT_TRUE(all("FTS: ").empty());
+}
+
+TEST_F(AiOverlayBotsTest, StatisticsRefreshOnlyOnceTheAccumulatedTimeExceedsThePeriod)
+{
+    ASSERT_NE(ai, nullptr);
+    addBot("Near", Vec3(10, 0, 10));
+    ai->showBotStats = true;
+    ai->setBotStatisticUpdateSpeed(3.0);
+    ai->advanceClock(1.5f);
+    ai->drawDebugText(&font, nullptr);
+    ai->drawDebugText(&font, nullptr);
+    EXPECT_EQ(ai->getBehavioursPerCall(0), 0.0f) << "3.0 s is not more than the period";
+    ai->drawDebugText(&font, nullptr);
+    // No decision was counted: the ratio of the refresh is no number.
+    EXPECT_TRUE(std::isnan(ai->getBehavioursPerCall(0)));
+}
+} // namespace
