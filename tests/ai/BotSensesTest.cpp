@@ -31,7 +31,7 @@ using namespace vesk::tyr3::ai;
 
 namespace
 {
-constexpr f32 Degree = 3.14159265f / 180.0f;
+constexpr f32 OneDegree = 3.14159265f / 180.0f;
 
 TEST(BotSenseMath, DirectionsFallIntoTheirAxisAndQuadrantSectors)
 {
@@ -86,21 +86,21 @@ TEST(BotSenseMath, AConeScalesTheAgesOfTheSectorsItCovers)
         SCOPED_TRACE(c.halfAngleDegrees);
         std::array<f32, 8> ages;
         ages.fill(6.0f);
-        coverLookAroundAges(ages, c.halfAngleDegrees * Degree, Vec3(0, 0, 1));
+        coverLookAroundAges(ages, c.halfAngleDegrees * OneDegree, Vec3(0, 0, 1));
         for (u32 s = 0; s < 8; ++s) EXPECT_NEAR(ages[s], 6.0f * c.factors[s], 1e-4f) << "sector " << s;
     }
     std::array<f32, 8> ages;
     ages.fill(6.0f);
-    coverLookAroundAges(ages, 50 * Degree, Vec3(0, -1, 0));
+    coverLookAroundAges(ages, 50 * OneDegree, Vec3(0, -1, 0));
     for (f32 age : ages) EXPECT_EQ(age, 6.0f) << "looking straight down covers nothing";
 }
 
 TEST(BotSenseMath, TheSensingConesComeFromDegrees)
 {
-    EXPECT_FLOAT_EQ(sensingAngle(0, 0), 100.0f * Degree);
-    EXPECT_FLOAT_EQ(sensingAngle(1, 2), 15.0f * Degree);
-    EXPECT_NEAR(sensingQuarterCosine(0, 1), std::cos(15.0f * Degree), 1e-6f);
-    EXPECT_NEAR(sensingQuarterCosine(1, 0), std::cos(18.75f * Degree), 1e-6f);
+    EXPECT_FLOAT_EQ(sensingAngle(0, 0), 100.0f * OneDegree);
+    EXPECT_FLOAT_EQ(sensingAngle(1, 2), 15.0f * OneDegree);
+    EXPECT_NEAR(sensingQuarterCosine(0, 1), std::cos(15.0f * OneDegree), 1e-6f);
+    EXPECT_NEAR(sensingQuarterCosine(1, 0), std::cos(18.75f * OneDegree), 1e-6f);
     EXPECT_FLOAT_EQ(sensingAngle(5, 9), sensingAngle(0, 0));
 }
 
@@ -150,7 +150,7 @@ protected:
         initAI(0);
         bot = makeBot(0, 1);
         Frustum& view = bot->getViewFrustum();
-        view.setPerspective(90.0f * Degree, 1.0f, 0.01f, 100.0f);
+        view.setPerspective(90.0f * OneDegree, 1.0f, 0.01f, 100.0f);
         view.transform(Mat4::identity());
     }
     ~BotMemoryTest() override
@@ -476,7 +476,7 @@ TEST_F(BotSensingTest, TurningByAQuarterOfTheNextShellRestartsAtTheNearestShell)
         objects[0]->setAbsoluteMatrix(Mat4::identity());
         bot->resetState();
         while (bot->getSenseStep() != 1) sweep(1);
-        const f32 a = c.turnDegrees * Degree;
+        const f32 a = c.turnDegrees * OneDegree;
         Mat4 turned = Mat4::identity();
         turned.rows[0] = Vec4(std::cos(a), 0, -std::sin(a), 0);
         turned.rows[2] = Vec4(std::sin(a), 0, std::cos(a), 0);

@@ -32,7 +32,7 @@ Mat4 turned(f32 degrees)
 }
 
 // The point at the distance from the origin, the angle off +z (towards +x).
-Vec3 at(f32 degrees, f32 distance, f32 height = 0.0f)
+Vec3 bearingPoint(f32 degrees, f32 distance, f32 height = 0.0f)
 {
     return Vec3(std::sin(degrees * Degree) * distance, height, std::cos(degrees * Degree) * distance);
 }
@@ -51,8 +51,8 @@ TEST_F(GeometryFixture, BehindMeansInTheSectorBehindTheTargetWhateverTheHeight)
     } cases[] = {
         {"exactly behind", Vec3(100.0f, 0.0f, 90.0f), -0.95f, true},
         {"behind and far above", Vec3(100.0f, 50.0f, 90.0f), -0.95f, true},
-        {"30 degrees off its back", target().position + at(150.0f, 10.0f), -0.95f, false},
-        {"30 degrees off its back, wide sector", target().position + at(150.0f, 10.0f), -0.8f, true},
+        {"30 degrees off its back", target().position + bearingPoint(150.0f, 10.0f), -0.95f, false},
+        {"30 degrees off its back, wide sector", target().position + bearingPoint(150.0f, 10.0f), -0.8f, true},
         {"in front", Vec3(100.0f, 0.0f, 110.0f), -0.95f, false},
         {"right above, narrow sector", Vec3(100.0f, 10.0f, 100.0f), -0.95f, false},
         {"right above, sector of 0", Vec3(100.0f, 10.0f, 100.0f), 0.0f, true},
@@ -113,13 +113,13 @@ TEST_F(GeometryFixture, PointingAtHoldsWithinTheAngleOfTheForwardAxis)
         {31.0f, Vec3(), false},
         {11.0f, Vec3(), true},
         {9.0f, Vec3(), false},
-        {40.0f, at(-20.0f, 1.0f) * 10.0f, true}, // the offset moves the point back inside
+        {40.0f, bearingPoint(-20.0f, 1.0f) * 10.0f, true}, // the offset moves the point back inside
     };
     BAPConPointAt tenDegrees(other.handle, Vec3(), 10.0f * Degree);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.offAxis);
-        target().position = at(c.offAxis, 20.0f);
+        target().position = bearingPoint(c.offAxis, 20.0f);
         BAPConPointAt condition(other.handle, c.offset, 10.0f * Degree);
         EXPECT_EQ(condition.evaluate(&bot), c.expected);
     }
