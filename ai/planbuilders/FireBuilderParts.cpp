@@ -89,6 +89,18 @@ f32 partCoverValueB(const AiPlugInComponent* coverPart, i32 k)
     return validPoint(c, k) ? c->getFaceLeftExtent(k) : 0.0f;
 }
 
+i32 partCombatType(const AiPlugInComponent* physicalPart)
+{
+    const auto* p = templatePlugIn<PhysicalPlugIn>(physicalPart, AiPlugInType::Physical);
+    return p ? i32(p->getStrType()) : i32(CSTInfantry);
+}
+
+bool alwaysTargetsSoldier(const AiUnitEntry* object)
+{
+    const auto* u = templatePlugIn<UnitPlugIn>(object, AiPlugInType::Unit);
+    return u && u->alwaysTargetSoldier;
+}
+
 f32 coverValueOf(const AiUnitEntry* object)
 {
     const auto* c = templatePlugIn<CoverPlugIn>(object, AiPlugInType::Cover);

@@ -53,6 +53,10 @@ Vec3 coverPointPosition(const AiUnitEntry* object, i32 k);
 Vec3 coverPointDirection(const AiUnitEntry* object, i32 k);
 f32 partCoverValueA(const AiPlugInComponent* coverPart, i32 k);
 f32 partCoverValueB(const AiPlugInComponent* coverPart, i32 k);
+// The Physical template's combat strength type; infantry without one.
+i32 partCombatType(const AiPlugInComponent* physicalPart);
+// Whether the object's Unit template has alwaysTargetSoldier set.
+bool alwaysTargetsSoldier(const AiUnitEntry* object);
 // The Cover template's coverValue; 0 without one.
 f32 coverValueOf(const AiUnitEntry* object);
 } // namespace vesk::tyr3::ai
