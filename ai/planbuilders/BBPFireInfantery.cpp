@@ -49,13 +49,6 @@ bool isThrowTactic(i32 t)
     return t == IFTThrowAtTarget || t == IFTThrowAtCoverPoint || t == IFTThrowFromPosition;
 }
 
-// (x, y, z) scaled to unit length; left as it is within 1.1920929e-7 of unit length, zero
-// below that squared length.
-Vec3 unitOrZero(Vec3 v)
-{
-    v.normalize();
-    return v;
-}
 } // namespace
 
 bool chooseInfantryTactic(InfantryFireState& state, const InfantryTacticFacts& f, RandomGenerator& generator)
@@ -229,7 +222,7 @@ BBPFireInfantery::Gathered BBPFireInfantery::gather(IBot* bot, i32 i, Assessment
 
     a.distance = (a.targetPosition - a.ownPosition).length();
     a.knownPosition = a.sensed->worldSample;
-    a.knownDirection = unitOrZero(a.knownPosition - a.ownPosition);
+    a.knownDirection = unitVectorOrZero(a.knownPosition - a.ownPosition);
     a.knownDistance = (a.knownPosition - a.ownPosition).length();
 
     a.combatType = partCombatType(a.targetPhysical);
@@ -319,12 +312,16 @@ BAPStatement* BBPFireInfantery::build(IBot* bot)
                                        .lengthSquared());
     }
 
-    chooseInfantryTactic(fireStates[i], tacticFacts(a), globalRandomGenerator);
+    bool ready = progressTactic(bot, i, a);
+    ready = chooseInfantryTactic(fireStates[i], tacticFacts(a), globalRandomGenerator) || ready;
 
-    // The order for the tactic in force; the running plan goes on.
     InfantryFireOrder next = old;
     next.targetHandle = a.targetHandle;
-    fireOrders[i] = next;
-    return bot->getCurrentPlan();
+    if (!prepareOrder(bot, i, a, next, ready))
+    {
+        dropPlan(bot);
+        return nullptr;
+    }
+    return handOver(bot, i, a, next);
 }
 } // namespace vesk::tyr3::ai

@@ -172,10 +172,40 @@ public:
     const InfantryFireOrder* getFireOrder(const IBot* bot) const;
     InfantryFireState* getFireState(const IBot* bot);
 
+    // Whether a running plan made for old still serves next: the same target, weapon slot and
+    // moveWhileAiming; no shots where old had none; no aim or move position where old had
+    // none, and one that moved by at most 0.5 m where both have one.
+    static bool ordersMatch(const InfantryFireOrder& old, const InfantryFireOrder& next);
+    // The first pose, of lying (3), crouching (2) and standing (1), from whose eye position the
+    // soldier sees point past his own and other's objects; with skipTest lying at once. False,
+    // pose unchanged, for an object that is no soldier or when no pose sees the point.
+    static bool findVisiblePose(i32& pose, AiUnitEntry* soldier, AiUnitEntry* other, const Vec3& point,
+                                bool skipTest);
+    // The cover point to use: 0 (the first of the bot's own carrier) with an own carrier and no
+    // target carrier; otherwise the target carrier's point ranked best for the weapon; -1
+    // when there is none to rank.
+    static i32 chooseCoverPoint(const Vec3& ownPosition, AiWeapon* weapon, AiUnitEntry* ownCarrier,
+                                AiUnitEntry* target, AiUnitEntry* targetCarrier,
+                                AiPlugInComponent* targetCoverPart);
+    // Where to throw from toward a cover point: a free spot between minRange and maxRange in
+    // front of it, and the direction from there to the point. False without such a spot.
+    static bool planCoverApproach(Vec3& movePosition, Vec3& approachDirection, i32 vehicleNumber, AiWeapon* weapon,
+                                  AiUnitEntry* carrier, i32 index, RandomGenerator& generator);
+    // The free spot behind the own carrier's cover point; the point itself when the search
+    // map has none.
+    static bool planOwnCoverPosition(Vec3& movePosition, i32 vehicleNumber, AiUnitEntry* carrier, i32 index);
+    // The aim point 10 m short of point, and, when the aim point lies outside the weapon's
+    // range from the bot, a move position 3 m inside it (true).
+    static bool planThrowPosition(Vec3& movePosition, Vec3& aimPosition, const Vec3& ownPosition,
+                                  i32 vehicleNumber, AiWeapon* weapon, const Vec3& targetPosition,
+                                  const Vec3& point);
+
 protected:
     // The soldier inside a target whose Unit template says to target its soldier, as the
     // team sees him; NoAiHandle for none.
     virtual AiHandle targetSoldierHandle(AiUnitEntry* target, i32 team);
+    // The fire plan for the bot's stored order; null for none.
+    virtual BAPStatement* assembleFirePlan(IBot* bot, bool targetIsBot);
 
 private:
     enum class Gathered
@@ -190,6 +220,14 @@ private:
     void resetWhenStale(i32 i, const Assessment& a);
     // The choice's facts of the assessment.
     InfantryTacticFacts tacticFacts(const Assessment& a) const;
+    // Whether the running tactic goes on, advances, ends or is dropped; true when it asks
+    // for a new order.
+    bool progressTactic(IBot* bot, i32 i, const Assessment& a);
+    // The new order for the tactic in force; false when the build is to drop the bot's plan
+    // and answer none.
+    bool prepareOrder(IBot* bot, i32 i, const Assessment& a, InfantryFireOrder& next, bool ready);
+    // The running plan when it still serves the new order; else the order stored and its plan.
+    BAPStatement* handOver(IBot* bot, i32 i, const Assessment& a, InfantryFireOrder& next);
 
     std::unique_ptr<InfantryFireOrder[]> fireOrders;
     std::unique_ptr<InfantryFireState[]> fireStates;

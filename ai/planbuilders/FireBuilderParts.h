@@ -23,6 +23,13 @@ inline f32 nextInRange(RandomGenerator& generator, f32 min, f32 max)
 {
     return f32(RandomGenerator::unitInteger(generator.next())) * (max - min) * RandomGenerator::UnitScale + min;
 }
+// v scaled to unit length: left as it is within 1.1920929e-7 of unit length, zero when its
+// squared length is below that.
+inline Vec3 unitVectorOrZero(Vec3 v)
+{
+    v.normalize();
+    return v;
+}
 // The vector from p0 to p.
 inline Vec2 vectorTo(const Vec2& p0, const Vec2& p)
 {

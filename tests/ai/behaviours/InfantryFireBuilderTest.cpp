@@ -187,7 +187,10 @@ TEST(InfantryTacticChoice, CandidatesDrawsAndFallback)
         EXPECT_EQ(s.tactic, c.expectedTactic) << c.what;
         EXPECT_EQ(g.getState(), stepped(c.seed, c.expectedDraws)) << c.what;
         EXPECT_EQ(assigned, c.expectedAssigned) << c.what;
-        if (assigned) EXPECT_EQ(s.phase, 0) << c.what;
+        if (assigned)
+        {
+            EXPECT_EQ(s.phase, 0) << c.what;
+        }
         EXPECT_LE(s.tacticHistory.size(), 8u) << c.what;
         EXPECT_EQ(s.decisionTime, 100.0f) << c.what;
     }
@@ -241,15 +244,22 @@ struct StepClock final : IAIMainCore
     f32 time = 100.0f;
 };
 
-// A builder that knows which soldier sits in which vehicle.
-class SoldierAwareBuilder final : public BBPFireInfantery
+// A builder whose fire plans are one statement of its plan id, and that knows which soldier
+// sits in which vehicle.
+class TestInfantryBuilder final : public BBPFireInfantery
 {
 public:
     using BBPFireInfantery::BBPFireInfantery;
     AiHandle soldier = NoAiHandle;
+    int assemblies = 0;
 
 protected:
     AiHandle targetSoldierHandle(AiUnitEntry*, i32) override { return soldier; }
+    BAPStatement* assembleFirePlan(IBot*, bool) override
+    {
+        ++assemblies;
+        return new MarkedStatement(getPlanId());
+    }
 };
 
 // A plan bot that keeps its plan and plan nodes and remembers a second object too.
@@ -262,6 +272,13 @@ public:
         clearOwnedList(nodes);
     }
     bool isPlanRunning() override { return plan != nullptr; }
+    // What the bot's decision step does with the root a build answers.
+    BAPStatement* install(BAPStatement* root)
+    {
+        if (root != plan) deleteStatement(plan);
+        plan = root;
+        return root;
+    }
     BAPStatement* getCurrentPlan() override { return plan; }
     void setCurrentPlan(BAPStatement* p) override { plan = p; }
     PlanNodeList* getPlanNodes() override { return &nodes; }
@@ -319,18 +336,35 @@ public:
     FakeArmament* armament = nullptr;
     TestWeapon rifle;
     StepClock clock;
-    BBPFireInfantery builder{7, BotCount};
+    TestInfantryBuilder builder{7, BotCount};
 };
 
-TEST_F(InfantryFireTest, FirstBuildChoosesFireAndRecordsTheTarget)
+TEST_F(InfantryFireTest, FirstBuildFiresABurstAndKeepsItsPlanWhileItRuns)
 {
     builder.setTarget(&bot, other.handle, 0, 1, 1);
-    BAPStatement* plan = giveOtherPlan();
-    EXPECT_EQ(builder.build(&bot), plan);
+    giveOtherPlan();
+    BAPStatement* plan = bot.install(builder.build(&bot));
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->getId(), 7);
     const InfantryFireState* s = builder.getFireState(&bot);
     EXPECT_EQ(s->tactic, IFTFireAtTarget);
+    EXPECT_EQ(s->phase, 2);
     EXPECT_EQ(s->decisionTime, 100.0f);
-    EXPECT_EQ(builder.getFireOrder(&bot)->targetHandle, other.handle);
+    EXPECT_EQ(s->preparedTime, 100.0f);
+    EXPECT_EQ(s->tacticTargetPosition, target().position);
+    const InfantryFireOrder* o = builder.getFireOrder(&bot);
+    EXPECT_EQ(o->targetHandle, other.handle);
+    EXPECT_EQ(o->weaponSlot, 0);
+    EXPECT_GE(o->shotCount, 2);
+    EXPECT_LE(o->shotCount, 4);
+    EXPECT_TRUE(o->needLineOfFire);
+    EXPECT_FALSE(o->followTarget) << "no mobile part";
+    EXPECT_FALSE(o->hasMovePosition);
+    EXPECT_EQ(o->arrivalRadius, 1.0f + bot.getVehicleRadius());
+    // The unchanged order keeps the running plan.
+    clock.time = 101.0f;
+    EXPECT_EQ(builder.build(&bot), plan);
+    EXPECT_EQ(builder.assemblies, 1);
     EXPECT_TRUE(bot.memory.entryFlag);
     // The setter's flags are not kept.
     EXPECT_EQ(builder.getRootFlag(&bot), 0);
@@ -396,13 +430,14 @@ TEST_F(InfantryFireTest, BlockedLineOfFireMeansNotVisible)
         bool blocked;
         int draws;
     };
-    for (const Case c : {Case{false, 1}, Case{true, 2}})
+    // The fire setup draws once more for its shot count.
+    for (const Case c : {Case{false, 2}, Case{true, 3}})
     {
         builder.disable(&bot);
         builder.setTarget(&bot, other.handle, 0, 0, 0);
         bot.memory.unseen = c.blocked;
         globalRandomGenerator.setState(HighDraw);
-        builder.build(&bot);
+        bot.install(builder.build(&bot));
         EXPECT_EQ(globalRandomGenerator.getState(), stepped(HighDraw, c.draws)) << c.blocked;
     }
 }
@@ -430,7 +465,7 @@ TEST_F(InfantryFireTest, NewTargetOrStaleDecisionResetsTheTacticState)
         bot.memory.handle = other.handle;
         builder.setTarget(&bot, other.handle, 0, 0, 0);
         clock.time = 100.0f;
-        builder.build(&bot);
+        bot.install(builder.build(&bot));
         InfantryFireState* s = builder.getFireState(&bot);
         ASSERT_EQ(s->tactic, IFTFireAtTarget) << c.what;
         s->tacticHistory = {IFTThrowAtTarget, IFTFireAtTarget};
@@ -446,19 +481,18 @@ TEST_F(InfantryFireTest, NewTargetOrStaleDecisionResetsTheTacticState)
             builder.setTarget(&bot, third.handle, 0, 0, 0);
             EXPECT_EQ(s->tacticHistory.size(), 2u) << c.what;
         }
-        builder.build(&bot);
+        bot.install(builder.build(&bot));
         EXPECT_EQ(s->tacticHistory.empty(), c.reset) << c.what;
         EXPECT_EQ(s->throwInterval, c.reset ? 0.0f : 7.0f) << c.what;
         EXPECT_EQ(s->lastThrowTime, c.reset ? 0.0f : 99.0f) << c.what;
         EXPECT_EQ(s->coverPointIndex, c.reset ? -1 : 2) << c.what;
-        EXPECT_EQ(s->phase, c.reset ? 0 : 2) << c.what << ": a reset chooses again";
     }
 }
 
 TEST_F(InfantryFireTest, SetterResetsOnlyADisabledBot)
 {
     builder.setTarget(&bot, other.handle, 0, 0, 0);
-    builder.build(&bot);
+    bot.install(builder.build(&bot));
     InfantryFireState* s = builder.getFireState(&bot);
     s->phase = 2;
     s->throwInterval = 3.0f;
@@ -495,6 +529,208 @@ TEST_F(InfantryFireTest, BuilderWithoutItsArraysRefusesToBuild)
     EXPECT_EQ(broken.build(&bot), nullptr);
     EXPECT_EQ(bot.getCurrentPlan(), plan) << "a bot without entries is left as it is";
     EXPECT_EQ(broken.getFireOrder(&bot), nullptr);
+}
+
+TEST(InfantryFireOrders, RunningPlanServesAnUnchangedOrder)
+{
+    InfantryFireOrder old;
+    old.targetHandle = 5;
+    old.weaponSlot = 0;
+    old.shotCount = 3;
+    old.moveWhileAiming = true;
+    struct Case
+    {
+        const char* what;
+        std::function<void(InfantryFireOrder& old, InfantryFireOrder& next)> change;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"unchanged", [](auto&, auto&) {}, true},
+        {"another target", [](auto&, auto& n) { n.targetHandle = 6; }, false},
+        {"another weapon slot", [](auto&, auto& n) { n.weaponSlot = 1; }, false},
+        {"another moveWhileAiming", [](auto&, auto& n) { n.moveWhileAiming = false; }, false},
+        {"shots to moving only", [](auto&, auto& n) { n.shotCount = 0; }, true},
+        {"moving only to shots",
+         [](auto& o, auto& n) {
+             o.shotCount = 0;
+             n.shotCount = 2;
+         },
+         false},
+        {"a move position where none was",
+         [](auto&, auto& n) {
+             n.hasMovePosition = true;
+         },
+         false},
+        {"the move position dropped",
+         [](auto& o, auto&) {
+             o.hasMovePosition = true;
+         },
+         true},
+        {"the move position moved by 0.5 m",
+         [](auto& o, auto& n) {
+             o.hasMovePosition = n.hasMovePosition = true;
+             n.movePosition = o.movePosition + Vec3(0.3f, 0, 0.4f);
+         },
+         true},
+        {"the move position moved by more than 0.5 m",
+         [](auto& o, auto& n) {
+             o.hasMovePosition = n.hasMovePosition = true;
+             n.movePosition = o.movePosition + Vec3(0.3f, 0, 0.41f);
+         },
+         false},
+        {"an aim position where none was", [](auto&, auto& n) { n.hasAimPosition = true; }, false},
+        {"the aim position dropped", [](auto& o, auto&) { o.hasAimPosition = true; }, true},
+        {"the aim position moved by more than 0.5 m",
+         [](auto& o, auto& n) {
+             o.hasAimPosition = n.hasAimPosition = true;
+             n.aimPosition = Vec3(0, 0.6f, 0);
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        InfantryFireOrder o = old, n = old;
+        c.change(o, n);
+        EXPECT_EQ(BBPFireInfantery::ordersMatch(o, n), c.kept) << c.what;
+    }
+}
+
+TEST(InfantryFireGeometry, ThrowPosition)
+{
+    TestWeapon grenade;
+    grenade.weaponTemplate.minRange = 5.0f;
+    grenade.weaponTemplate.maxRange = 30.0f;
+    struct Case
+    {
+        f32 distance;
+        bool moves;
+        f32 moveZ;
+    };
+    // The aim point is 10 m short of the point; e = distance - 10 outside 5..30 moves the bot
+    // to 3 m inside the range.
+    const Case cases[] = {{60.0f, true, 23.0f}, {12.0f, true, -6.0f}, {30.0f, false, 0.0f}, {15.0f, false, 0.0f},
+                          {40.0f, false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        Vec3 move(-1, -1, -1), aim;
+        const Vec3 point(0, 0, c.distance);
+        EXPECT_EQ(BBPFireInfantery::planThrowPosition(move, aim, Vec3(), -1, &grenade.weapon, point, point), c.moves)
+            << c.distance;
+        EXPECT_EQ(aim, Vec3(0, 0, c.distance - 10.0f)) << c.distance;
+        if (c.moves)
+        {
+            EXPECT_EQ(move, Vec3(0, 0, c.moveZ)) << c.distance;
+        }
+        else
+        {
+            EXPECT_EQ(move, Vec3(-1, -1, -1)) << c.distance << ": not written";
+        }
+    }
+    // A bot standing at the point throws from where it is.
+    Vec3 move, aim;
+    EXPECT_FALSE(BBPFireInfantery::planThrowPosition(move, aim, Vec3(1, 0, 1), -1, &grenade.weapon, Vec3(), Vec3(1, 0, 1)));
+    EXPECT_EQ(aim, Vec3(1, 0, 1));
+}
+
+TEST_F(InfantryFireTest, BurstLengthGivesTheShotCount)
+{
+    rifle.weaponTemplate.burst = true;
+    // The choice draws r = 2^-23; the shot count draws the next value.
+    const f32 r = RandomGenerator::unitDraw(RandomGenerator::step(1));
+    struct Case
+    {
+        i32 burstLength;
+        i32 expected;
+    };
+    const Case cases[] = {{0, i32(1.0f + 9.0f * r)},  {-3, i32(1.0f + 9.0f * r)}, {10, i32(1.0f + 9.0f * r)},
+                          {25, i32(1.0f + 9.0f * r)}, {1, 1},                     {4, i32(1.0f + 3.0f * r)}};
+    for (const Case& c : cases)
+    {
+        rifle.weaponTemplate.burstLength = c.burstLength;
+        builder.disable(&bot);
+        builder.setTarget(&bot, other.handle, 0, 0, 0);
+        globalRandomGenerator.setState(LowDraw);
+        bot.install(builder.build(&bot));
+        EXPECT_EQ(builder.getFireOrder(&bot)->shotCount, c.expected) << c.burstLength;
+    }
+}
+
+TEST_F(InfantryFireTest, FiringWithoutSightEndsAfterItsTimeLimit)
+{
+    struct Case
+    {
+        i32 seed;      // r = 1.0 gives a limit of 20 s, r = 2^-23 one of 5 s
+        f32 unseenFor; // seconds since the target was last seen
+        bool ends;
+    };
+    const Case cases[] = {{HighDraw, 19.9f, false}, {HighDraw, 20.1f, true}, {LowDraw, 4.9f, false},
+                          {LowDraw, 5.1f, true}};
+    for (const Case& c : cases)
+    {
+        builder.disable(&bot);
+        builder.setTarget(&bot, other.handle, 0, 0, 0);
+        bot.memory.unseen = false;
+        clock.time = 100.0f;
+        bot.install(builder.build(&bot));
+        ASSERT_EQ(builder.getFireState(&bot)->phase, 2);
+
+        clock.time = 104.0f;
+        bot.memory.unseen = true;
+        bot.memory.unseenSince = 104.0f - c.unseenFor;
+        globalRandomGenerator.setState(c.seed);
+        bot.install(builder.build(&bot));
+        EXPECT_EQ(builder.getFireState(&bot)->preparedTime, c.ends ? 104.0f : 100.0f) << c.unseenFor;
+    }
+}
+
+TEST_F(InfantryFireTest, EmptyWeaponFinishesTheBurst)
+{
+    TestWeapon second;
+    second.weaponTemplate = rifle.weaponTemplate;
+    second.weapon.setMagazines({30});
+    armament->weapons[1] = &second.weapon;
+    builder.setTarget(&bot, other.handle, 0, 0, 0);
+    bot.install(builder.build(&bot));
+    ASSERT_EQ(builder.getFireOrder(&bot)->weaponSlot, 0);
+
+    rifle.weapon.setMagazines({0});
+    clock.time = 101.0f;
+    bot.install(builder.build(&bot));
+    const InfantryFireState* s = builder.getFireState(&bot);
+    ASSERT_FALSE(s->tacticHistory.empty());
+    EXPECT_EQ(s->tacticHistory.front(), IFTFireAtTarget);
+    EXPECT_EQ(builder.getFireOrder(&bot)->weaponSlot, 1) << "the next burst with the loaded weapon";
+    EXPECT_EQ(builder.assemblies, 2);
+}
+
+TEST_F(InfantryFireTest, ThrowSetsTheThrowInterval)
+{
+    TestWeapon grenade;
+    grenade.weaponTemplate.setStrength(CSTInfantry, 15);
+    grenade.weaponTemplate.isThrown = true;
+    grenade.weaponTemplate.minRange = 5.0f;
+    grenade.weaponTemplate.maxRange = 30.0f;
+    grenade.weaponTemplate.indirect = true; // never the bot's direct-fire weapon
+    grenade.weapon.setMagazines({2});
+    armament->weapons[0] = nullptr;
+    armament->weapons[2] = &grenade.weapon;
+    for (const i32 seed : {LowDraw, HighDraw})
+    {
+        builder.disable(&bot);
+        builder.setTarget(&bot, other.handle, 0, 0, 0);
+        globalRandomGenerator.setState(seed);
+        clock.time = 200.0f;
+        bot.install(builder.build(&bot));
+        const InfantryFireState* s = builder.getFireState(&bot);
+        const InfantryFireOrder* o = builder.getFireOrder(&bot);
+        EXPECT_EQ(s->tactic, IFTThrowAtTarget);
+        EXPECT_EQ(o->weaponSlot, 2);
+        EXPECT_EQ(o->shotCount, 1);
+        EXPECT_FALSE(o->needLineOfFire);
+        EXPECT_EQ(s->lastThrowTime, 200.0f);
+        EXPECT_GE(s->throwInterval, 5.0f);
+        EXPECT_LE(s->throwInterval, 10.0f);
+    }
 }
 
 // A vehicle target whose Unit template says to target its soldier.
@@ -552,21 +788,21 @@ protected:
     AiUnit* vehicleUnit = nullptr;
     AiHandle vehicle = NoAiHandle;
     FireBot soldierBot;
-    SoldierAwareBuilder aware{7, BotCount};
+    TestInfantryBuilder aware{7, BotCount};
 };
 
 TEST_F(VehicleTargetTest, SensedSoldierIsEngagedInsteadOfHisVehicle)
 {
     ASSERT_NE(vehicleUnit, nullptr);
     aware.setTarget(&soldierBot, vehicle, 0, 0, 0);
-    aware.build(&soldierBot);
+    soldierBot.install(aware.build(&soldierBot));
     EXPECT_EQ(aware.getFireOrder(&soldierBot)->targetHandle, other.handle);
     EXPECT_TRUE(soldierBot.second.entryFlag);
     EXPECT_FALSE(soldierBot.memory.entryFlag);
 
     // An unsensed soldier leaves the vehicle the target.
     soldierBot.second.handle = NoAiHandle;
-    aware.build(&soldierBot);
+    soldierBot.install(aware.build(&soldierBot));
     EXPECT_EQ(aware.getFireOrder(&soldierBot)->targetHandle, vehicle);
 }
 } // namespace
