@@ -10,11 +10,14 @@
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/AiUnit.h"
+#include "ai/CoverPlugIn.h"
+#include "ai/planbuilders/FireBuilderParts.h"
 #include "ai/planbuilders/BBPFireInfantery.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -731,6 +734,141 @@ TEST_F(InfantryFireTest, ThrowSetsTheThrowInterval)
         EXPECT_GE(s->throwInterval, 5.0f);
         EXPECT_LE(s->throwInterval, 10.0f);
     }
+}
+
+TEST_F(InfantryFireTest, MoveTacticsEndOnArrival)
+{
+    own.object->file(new SteadyMobile(own.object, Vec3()));
+    bot.memory.unseen = true; // not visible: an advance needs to come within twice the radius
+    struct Case
+    {
+        const char* what;
+        i32 tactic;
+        Vec3 goal; // the advance's target position, or the order's move position
+        bool finishes;
+    };
+    // An arrival radius of 1 m.
+    const Case cases[] = {
+        {"advance, 1.9 m from where the target was", IFTAdvanceOnTarget, Vec3(0, 5, 1.9f), true},
+        {"advance, 2.1 m from where the target was", IFTAdvanceOnTarget, Vec3(0, 0, 2.1f), false},
+        {"own cover, 0.9 m from the move position", IFTUseOwnCover, Vec3(0.9f, 0, 0), true},
+        {"own cover, 1.1 m from the move position", IFTUseOwnCover, Vec3(0, 0, 1.1f), false},
+        {"target cover, 0.5 m from the move position", IFTMoveToTargetCover, Vec3(0.3f, 0, 0.4f), true},
+    };
+    for (const Case& c : cases)
+    {
+        builder.disable(&bot);
+        builder.setTarget(&bot, other.handle, 0, 0, 0);
+        bot.install(builder.build(&bot));
+        InfantryFireState* s = builder.getFireState(&bot);
+        // Pretend the bot is on its way in the case's tactic.
+        s->tactic = c.tactic;
+        s->phase = 1;
+        s->tacticHistory.clear();
+        s->tacticTargetPosition = c.goal;
+        auto* order = const_cast<InfantryFireOrder*>(builder.getFireOrder(&bot));
+        order->hasMovePosition = c.tactic != IFTAdvanceOnTarget;
+        order->movePosition = c.goal;
+        order->arrivalRadius = 1.0f;
+        // r = 1.0: a running move tactic is not replaced by fire (p 0.2).
+        globalRandomGenerator.setState(HighDraw);
+        bot.install(builder.build(&bot));
+        EXPECT_EQ(!s->tacticHistory.empty() && s->tacticHistory.front() == c.tactic, c.finishes) << c.what;
+        if (!c.finishes)
+        {
+            EXPECT_EQ(s->tactic, c.tactic) << c.what;
+            EXPECT_EQ(s->phase, 1) << c.what;
+        }
+    }
+}
+
+TEST_F(InfantryFireTest, FireWhileMovingFollowsTheTarget)
+{
+    own.object->file(new SteadyMobile(own.object, Vec3()));
+    builder.setTarget(&bot, other.handle, 0, 0, 0);
+    bot.install(builder.build(&bot));
+    const InfantryFireOrder* o = builder.getFireOrder(&bot);
+    EXPECT_EQ(builder.getFireState(&bot)->tactic, IFTFireAtTarget);
+    EXPECT_TRUE(o->followTarget);
+    EXPECT_TRUE(o->mobileStart);
+    EXPECT_TRUE(o->moveWhileAiming) << "no control template: drive and aim share no input";
+    EXPECT_GE(o->shotCount, 2);
+}
+
+// An object whose unit has a Cover template with the given faces, placed by its transform.
+struct CoverCarrier
+{
+    explicit CoverCarrier(const std::vector<std::vector<Vec3>>& polygons)
+        : aiTemplate("cover_carrier"), unit(AiUnitFactory::create(&aiTemplate, 1, nullptr)), object(unit)
+    {
+        auto* cover = new CoverPlugIn;
+        aiTemplate.addPlugIn(cover);
+        CoverShapeSource source{Vec3(-10, 0, -10), Vec3(10, 3, 10), Mat4::identity(), 100.0f, polygons, "Sample/Wall"};
+        cover->buildShape(source);
+        part = std::make_unique<TypedPart>(&object, componentSlot(AiPlugInType::Cover));
+    }
+    ~CoverCarrier()
+    {
+        if (unit) unit->release();
+    }
+
+    class Object final : public AiUnitEntry
+    {
+    public:
+        explicit Object(AiUnit* unit) : unit(unit) {}
+        AiUnit* getUnit() const override { return unit; }
+        Vec3 getPosition() const override { return position; }
+        Mat4 getTransform() const override
+        {
+            Mat4 m = Mat4::identity();
+            m[3] = Vec4(position, 1.0f);
+            return m;
+        }
+        AiUnit* unit;
+        Vec3 position;
+    };
+
+    AITemplate aiTemplate;
+    AiUnit* unit;
+    Object object;
+    std::unique_ptr<TypedPart> part;
+};
+
+TEST(InfantryFireGeometry, CoverPointChoice)
+{
+    // Two walls: one facing the bot (normal -z, at z = 40), one facing away (normal +z, at
+    // z = 60); the target stands at z = 50 between them.
+    const std::vector<std::vector<Vec3>> walls{
+        {Vec3(-2, 0, 40), Vec3(-2, 2, 40), Vec3(2, 2, 40), Vec3(2, 0, 40)},
+        {Vec3(-2, 0, 60), Vec3(2, 0, 60), Vec3(2, 2, 60), Vec3(-2, 2, 60)},
+    };
+    CoverCarrier carrier(walls);
+    ASSERT_NE(carrier.unit, nullptr);
+    ASSERT_EQ(coverPointCount(&carrier.object), 2);
+    TestWeapon grenade;
+    grenade.weaponTemplate.minRange = 5.0f;
+    grenade.weaponTemplate.maxRange = 25.0f;
+    FakeObject target;
+    target.position = Vec3(0, 0, 50);
+
+    // The point facing the bot wins: its throwing spot lies toward the bot.
+    const i32 facing = coverPointDirection(&carrier.object, 0).z < 0.0f ? 0 : 1;
+    EXPECT_EQ(BBPFireInfantery::chooseCoverPoint(Vec3(), &grenade.weapon, nullptr, &target, &carrier.object,
+                                                 carrier.part.get()),
+              facing);
+    // The bot's own carrier: its first point, unless a target carrier is given too.
+    EXPECT_EQ(BBPFireInfantery::chooseCoverPoint(Vec3(), &grenade.weapon, &carrier.object, &target, nullptr, nullptr), 0);
+    EXPECT_EQ(BBPFireInfantery::chooseCoverPoint(Vec3(), &grenade.weapon, &carrier.object, &target, &carrier.object,
+                                                 carrier.part.get()),
+              -1);
+    EXPECT_EQ(BBPFireInfantery::chooseCoverPoint(Vec3(), &grenade.weapon, nullptr, &target, nullptr, nullptr), -1);
+
+    // A carrier without cover points has none to offer.
+    CoverCarrier bare({});
+    EXPECT_EQ(BBPFireInfantery::chooseCoverPoint(Vec3(), &grenade.weapon, nullptr, &target, &bare.object,
+                                                 bare.part.get()),
+              -1);
+    EXPECT_EQ(BBPFireInfantery::chooseCoverPoint(Vec3(), &grenade.weapon, &bare.object, &target, nullptr, nullptr), -1);
 }
 
 // A vehicle target whose Unit template says to target its soldier.
