@@ -39,5 +39,12 @@ public:
     // The search-map vehicle index of the vehicle type, and its movement value.
     virtual i32 getSearchMap() = 0;
     virtual f32 getMovementValue() = 0;
+
+    // ---- what the move actions and drive routines read
+    // The vehicle type's top speed and turn radius.
+    virtual f32 getMaxSpeed() { return 0.0f; }
+    virtual f32 getTurnRadius() { return 0.0f; }
+    // Where the object last stood on a free cell of its search map; false before it did.
+    virtual bool getLastValidPosition(Vec3&) { return false; }
 };
 } // namespace vesk::tyr3::ai

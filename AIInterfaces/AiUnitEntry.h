@@ -79,5 +79,9 @@ public:
     virtual world::IObject* getWorldObject() const { return nullptr; }
     virtual AiShapePart* getShapePart() { return nullptr; }
     virtual AiMovementPart* getMovementPart() { return nullptr; }
+
+    // ---- what the soldier plans read
+    // 1 standing, 2 crouching, 3 lying; 0 when the object is no soldier.
+    virtual i32 getPose() const { return 0; }
 };
 } // namespace vesk::tyr3::ai

@@ -30,6 +30,9 @@
 //   getNextWaypoint                          = followRoute
 //   isOnLastWaypoint                         = isOnLastLeg
 //   getPathDestination                       = getRouteTarget
+//   updatePathSearches                       = advanceRoute
+//   getWaypointRadius                        = getVehicleRadius
+//   getThreatLevel                           = getDangerAll
 // Operations no slot holds follow the slots, under the names their callers give them.
 #pragma once
 
@@ -310,5 +313,9 @@ public:
     virtual void addFireDemand(f32) {}
     virtual f32 getMoveDemand() { return 0.0f; }
     virtual f32 getFireDemand() { return 0.0f; }
+
+    // ---- what the sense action tells the bot
+    // Stores the bot's sense value and answers it; a stand-in keeps none.
+    virtual f32 setSenseValue(f32 value) { return value; }
 };
 } // namespace vesk::tyr3::ai

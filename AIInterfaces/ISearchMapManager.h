@@ -25,6 +25,13 @@
 //   getObstacleMemoryTime                  = getPotentialObstacleRange
 //   getObstacleSpeedReference              = getPotentialObstacleFactor
 //   getNumberOfSearchMaps / ...Vehicles    = getNSearchMaps / getNVehicles
+//   isCellFree                             = isFree2D
+//   getFreeLevel                           = getLargestFreeLevelWorld
+//   findFreeRectangle                      = getFreeRectangleAround
+//   getRegionRectangle                     = getFreeRectangle
+//   findFirstFreePoint                     = findFreeOnLine
+//   findReachablePoint                     = traceFreeLine
+//   findNearestFreeCell                    = nearestFreeCell
 // The operations below the last numbered one of each interface have no counterpart and
 // keep their callers' names.
 //
@@ -151,6 +158,10 @@ public:
     virtual u32 getLookaheadBound(u32 v) = 0;
     // Both cells in one strategic cell and one component of it: no strategic search needed.
     virtual bool inSameBlock(u32 v, const MapPos& a, const MapPos& b) = 0;
+
+    // ---- operations of the move actions
+    // Appends the free cells within radius (map units) of centre, row by row.
+    virtual void collectFreeCells(u32 v, const MapPos& centre, f32 radius, std::vector<MapPos>& out) = 0;
 };
 
 class ISearchMapConfig

@@ -172,7 +172,8 @@ public:
     bool getStuckTicks(u32* total) override;
     // The objects without a movement part whose circles overlap the vehicle's.
     AiUnitList& collectNearbyObjects() override;
-    void requestPose(u32 pose) override { desiredPose = pose; }
+    // Ignored while a change of pose is under way.
+    void requestPose(u32 pose) override;
     void updateVehicleFlag() override;
     bool getVehicleFlag() override { return vehicleFlag; }
     void clearVehicleRequest() override;
@@ -236,7 +237,7 @@ public:
     const StuckCounters& getStuckCounters() const { return stuckCounters; }
 
     // ---- the bot's own operations
-    f32 setSenseValue(f32 v) { return senseValue = v; }
+    f32 setSenseValue(f32 v) override { return senseValue = v; }
     bool isVehicleCheckPending() const { return vehicleCheckPending; }
     // The start of the bot's update: what plan commands told the bot for one update goes
     // (the vehicle change request and the scouted mark) and the demands are smoothed.
@@ -298,6 +299,14 @@ public:
     const std::set<AiHandle>& getTrackedSet() const { return trackedSet; }
     // The detection roll's generator, its own sequence.
     static RandomGenerator& detectionRandom();
+
+    // The pose step of every plan step: presses crouch or lie for one update to bring the
+    // soldier into the wanted pose (the soldier changes stance at each tick either is down),
+    // releases them otherwise; a bot that is not a soldier wants to stand.
+    void updatePose();
+    u32 getDesiredPose() const { return desiredPose; }
+    bool isPoseChanging() const { return poseChanging; }
+    f32 getPoseInputTime() const { return poseInputTime; }
 
     const Vec3* getSpawnPosition() const { return &spawnPosition; }
     void setSpawnPosition(const Vec3* p) { spawnPosition = *p; }
@@ -456,5 +465,7 @@ private:
     f32 lastVehicleChange = 0.0f;
     f32 moveDemand = 0.0f, fireDemand = 0.0f;
     f32 moveDemandSum = 0.0f, fireDemandSum = 0.0f;
+    f32 poseInputTime = -3.4028235e38f;
+    bool poseChanging = false;
 };
 } // namespace vesk::tyr3::ai

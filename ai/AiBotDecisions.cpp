@@ -274,6 +274,7 @@ bool AiBot::executePlan(u32)
     const bool high = object && world && (view->getViewFlags() & AiUnitEntry::FootSoldierFlag) &&
                       world->getHeightAboveGround(*object->getAbsolutePosition()) > HighAboveGround;
     inputs.setInput(HighInput, high ? 1.0f : 0.0f);
+    updatePose();
     return !needNewPlan;
 }
 } // namespace vesk::tyr3::ai

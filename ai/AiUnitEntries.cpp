@@ -1,6 +1,8 @@
 #include "ai/AiUnitEntries.h"
 
 #include "ai/AiHelpers.h"
+#include "ai/AITemplatePlugIn.h"
+#include "ai/AiMobileInstance.h"
 #include "ai/AiObjectGrid.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiUnit.h"
@@ -284,5 +286,75 @@ bool hasRootPcoFlag(AiHandle handle, i32 side)
 world::IObject* AiUnitEntryBase::getWorldObject() const
 {
     return unit ? unit->getWorldObject() : nullptr;
+}
+
+namespace
+{
+MobilePlugIn* mobilePlugInOf(const AiUnit* unit)
+{
+    auto* mobile = unit ? dynamic_cast<AiMobileInstance*>(unit->getInstance(AiPlugInType::Mobile)) : nullptr;
+    return mobile ? mobile->getPlugIn() : nullptr;
+}
+} // namespace
+
+AiShapePart* AiUnitEntryBase::getShapePart()
+{
+    return unit ? &shapePart : nullptr;
+}
+
+AiMovementPart* AiUnitEntryBase::getMovementPart()
+{
+    return mobilePlugInOf(unit) ? &movementPart : nullptr;
+}
+
+i32 AiUnitEntryBase::getPose() const
+{
+    return unit ? unit->getPose() : 0;
+}
+
+f32 AiUnitEntryBase::UnitShape::getRadius()
+{
+    return entry.unit ? entry.unit->getBoundingRadius() : 0.0f;
+}
+
+f32 AiUnitEntryBase::UnitShape::getOutline(std::vector<Vec2>& out)
+{
+    out.push_back({0.0f, 0.0f});
+    return getRadius();
+}
+
+Vec3 AiUnitEntryBase::UnitMovement::getVelocity()
+{
+    auto* mobile = dynamic_cast<AiMobileComponentBase*>(entry.getComponent(componentSlot(AiPlugInType::Mobile)));
+    return mobile ? mobile->getVelocity() : Vec3();
+}
+
+bool AiUnitEntryBase::UnitMovement::acceptsPosition(const Vec3& position)
+{
+    return isSearchMapCellFree(getSearchMap(), position);
+}
+
+i32 AiUnitEntryBase::UnitMovement::getSearchMap()
+{
+    const MobilePlugIn* p = mobilePlugInOf(entry.unit);
+    return p ? p->vehicleNumber : -1;
+}
+
+f32 AiUnitEntryBase::UnitMovement::getMaxSpeed()
+{
+    const MobilePlugIn* p = mobilePlugInOf(entry.unit);
+    return p ? p->maxSpeed : 0.0f;
+}
+
+f32 AiUnitEntryBase::UnitMovement::getTurnRadius()
+{
+    const MobilePlugIn* p = mobilePlugInOf(entry.unit);
+    return p ? p->turnRadius : 0.0f;
+}
+
+bool AiUnitEntryBase::UnitMovement::getLastValidPosition(Vec3& out)
+{
+    auto* mobile = dynamic_cast<AiMobileComponentBase*>(entry.getComponent(componentSlot(AiPlugInType::Mobile)));
+    return mobile && mobile->getLastValidPosition(out);
 }
 } // namespace vesk::tyr3::ai

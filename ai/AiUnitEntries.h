@@ -9,6 +9,8 @@
 #include "AIInterfaces/AiHandleTable.h"
 #include "AIInterfaces/AiUnitEntry.h"
 
+#include "AIInterfaces/AiMovementParts.h"
+
 #include <array>
 
 namespace vesk::tyr3::ai
@@ -31,6 +33,10 @@ public:
     u32 getInformationTypes() const override { return informationTypes; }
     AiUnit* getUnit() const override { return unit; }
     world::IObject* getWorldObject() const override;
+    // The unit's bounding circle; its Mobile instance's motion and settings (null without one).
+    AiShapePart* getShapePart() override;
+    AiMovementPart* getMovementPart() override;
+    i32 getPose() const override;
 
     AiHandle getHandle() const;
     bool isPrimary() const;
@@ -63,6 +69,39 @@ protected:
     AiUnit* unit;
     std::array<AiPlugInComponent*, ComponentCount> components{};
     f32 lastUpdateTime = -1.0f;
+
+private:
+    class UnitShape final : public AiShapePart
+    {
+    public:
+        explicit UnitShape(AiUnitEntryBase& entry) : entry(entry) {}
+        Vec3 getLocalOffset() override { return {}; }
+        f32 getRadius() override;
+        f32 getOutline(std::vector<Vec2>& out) override;
+
+    private:
+        AiUnitEntryBase& entry;
+    };
+    class UnitMovement final : public AiMovementPart
+    {
+    public:
+        explicit UnitMovement(AiUnitEntryBase& entry) : entry(entry) {}
+        Vec3 getVelocity() override;
+        f32 getSpeed() override { return getVelocity().length(); }
+        f32 getCommandedSpeed() override { return 0.0f; }
+        bool acceptsPosition(const Vec3& position) override;
+        u32 getMovementFlags() override { return 0; }
+        i32 getSearchMap() override;
+        f32 getMovementValue() override { return getMaxSpeed(); }
+        f32 getMaxSpeed() override;
+        f32 getTurnRadius() override;
+        bool getLastValidPosition(Vec3& out) override;
+
+    private:
+        AiUnitEntryBase& entry;
+    };
+    UnitShape shapePart{*this};
+    UnitMovement movementPart{*this};
 };
 
 class AiOwnSideEntry final : public AiUnitEntryBase

@@ -148,6 +148,7 @@ public:
     u32 getClearance(u32 v) override { return getSmoothingLevel(v); }
     u32 getLookaheadBound(u32 v) override { return getSmoothing(v); }
     bool inSameBlock(u32 v, const MapPos& a, const MapPos& b) override;
+    void collectFreeCells(u32 v, const MapPos& centre, f32 radius, std::vector<MapPos>& out) override;
 
     // ---- configuration
     bool numAStarResources(u32 count) override;

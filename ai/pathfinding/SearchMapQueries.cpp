@@ -555,6 +555,23 @@ bool SearchMapManager::nearestFreeCell(u32 v, const MapPos& p, MapPos& out)
     return false;
 }
 
+void SearchMapManager::collectFreeCells(u32 v, const MapPos& centre, f32 radius, std::vector<MapPos>& out)
+{
+    SearchType* type = typeOf(v);
+    if (!type || !(radius >= 0.0f)) return;
+    const i32 reach = i32(std::min(radius, f32(NearestFreeCellReach)));
+    const f32 r2 = radius * radius;
+    for (i32 dz = -reach; dz <= reach; ++dz)
+        for (i32 dx = -reach; dx <= reach; ++dx)
+        {
+            if (f32(dx * dx + dz * dz) > r2) continue;
+            const i64 x = i64(centre.x) + dx, z = i64(centre.z) + dz;
+            if (x < INT_MIN || x > INT_MAX || z < INT_MIN || z > INT_MAX) continue;
+            const MapPos cell{i32(x), centre.y, i32(z)};
+            if (usable(*type, cell)) out.push_back(cell);
+        }
+}
+
 bool SearchMapManager::snapToFreeCell(u32 v, const MapPos& p, MapPos& out)
 {
     return getNearestStrategicPoint(v, p, out);
