@@ -83,5 +83,26 @@ public:
     // ---- what the soldier plans read
     // 1 standing, 2 crouching, 3 lying; 0 when the object is no soldier.
     virtual i32 getPose() const { return 0; }
+
+    // ---- the unit group as the side sees it (a plain entry is a primary without secondaries)
+    virtual bool isPrimary() const { return true; }
+    // The primary's entry of side s; NoAiHandle without a primary.
+    virtual AiHandle getPrimaryEntry(i32) const { return NoAiHandle; }
+    // The walk over the secondaries' entries of side s: start the iterator at getPartIndex
+    // (or take the first with firstSecondaryEntry); NoAiHandle ends it.
+    virtual AiHandle firstSecondaryEntry(i32& iterator, i32) const
+    {
+        iterator = -1;
+        return NoAiHandle;
+    }
+    virtual AiHandle nextSecondaryEntry(i32& iterator, i32) const
+    {
+        iterator = -1;
+        return NoAiHandle;
+    }
+    // 0 for a primary, -1 for a secondary.
+    virtual i32 getPartIndex() const { return isPrimary() ? 0 : -1; }
+    // The AI template's temperature.
+    virtual f32 getBasicTemperature() const { return 0.0f; }
 };
 } // namespace vesk::tyr3::ai

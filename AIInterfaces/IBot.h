@@ -317,5 +317,13 @@ public:
     // ---- what the sense action tells the bot
     // Stores the bot's sense value and answers it; a stand-in keeps none.
     virtual f32 setSenseValue(f32 value) { return value; }
+
+    // ---- what the fire behaviours tell and ask the bot
+    // Makes the handle the bot's current target (NoAiHandle for none).
+    virtual void setTargetHandle(AiHandle) {}
+    // A target group whose summed threat against the bot is at or below this counts as weak.
+    virtual i32 getStrengthThreshold() { return 0; }
+    // The value of the bot's generic setter; not 0 asks for line tests by chance.
+    virtual i32 getLinkValue() { return 0; }
 };
 } // namespace vesk::tyr3::ai

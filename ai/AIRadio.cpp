@@ -87,6 +87,11 @@ f32 AIRadio::getMessageValue(u32 id, u32 botIndex) const
     return id < MessageCount && botIndex < levels.size() ? levels[botIndex][id] : 0.0f;
 }
 
+void AIRadio::setMessageValue(u32 id, u32 botIndex, f32 level)
+{
+    if (id < MessageCount && botIndex < levels.size()) levels[botIndex][id] = level;
+}
+
 void AIRadio::broadcastRadioMessage(u32 id, u32 side, u32 senderId, const Vec3& origin, f32 radius,
                                     bool toWholeSide)
 {

@@ -58,6 +58,8 @@ public:
 
     // The heard level; 0.0 for an id or bot index outside the tables.
     f32 getMessageValue(u32 id, u32 botIndex) const;
+    // Sets the heard level directly; ids and bot indexes outside the tables are ignored.
+    void setMessageValue(u32 id, u32 botIndex, f32 level);
     // Raises the levels of the in-play bots of the side, except the sender's own.
     void broadcastRadioMessage(u32 id, u32 side, u32 senderId, const Vec3& origin, f32 radius, bool toWholeSide);
 

@@ -97,7 +97,8 @@ public:
     }
     // Read from the live weapons on every side.
     AiWeapon* getLastFiredWeapon() const;
-    bool isAntiAircraft() const;
+    // The Armament plug-in's isAntiAircraft; false without it.
+    virtual bool isAntiAircraft() const;
     virtual void markDirty() {}
     void refillForSide(f32 dt, i32 side);
 

@@ -207,7 +207,7 @@ public:
     f32 getMoveDemand() override { return moveDemand; }
     f32 getFireDemand() override { return fireDemand; }
     // A new target restarts the aim at the AI time; the same target keeps its aim time.
-    void setTargetHandle(AiHandle handle);
+    void setTargetHandle(AiHandle handle) override;
     // 103: the time of the key's newest danger event; -1000.0 and false when it has none.
     bool getLatestEventTime(u32 key, f32* time) override;
     // 104

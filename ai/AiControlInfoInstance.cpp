@@ -148,4 +148,12 @@ void AiControlInfoInstance::getControlAngles(Vec3& out) const
     if (pointsStraightBack(base, forward, yaw)) yaw = Pi;
     out = Vec3(yaw, pitchInFrame(base, forward), 0.0f);
 }
+
+bool AiControlInfoComponent::isPointWithinLimits(const Vec3& point) const
+{
+    AiUnit* unit = entry ? entry->getUnit() : nullptr;
+    auto* instance =
+        unit ? dynamic_cast<AiControlInfoInstance*>(unit->getInstance(AiPlugInType::ControlInfo)) : nullptr;
+    return instance && instance->isPointWithinLimits(point);
+}
 } // namespace vesk::tyr3::ai

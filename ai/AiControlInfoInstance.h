@@ -50,7 +50,7 @@ private:
     ControlInfoPlugIn* plugIn; // not owned
 };
 
-class AiControlInfoComponent final : public AiPlugInComponent
+class AiControlInfoComponent : public AiPlugInComponent
 {
     KV_AI_POOLED_CLASS(AiControlInfoComponent, 10)
 public:
@@ -58,6 +58,8 @@ public:
     i32 getType() const override { return componentSlot(AiPlugInType::ControlInfo); }
     void update(f32) override {}
     void updateNow() override {}
+    // The unit's instance's aim limits; false without the instance.
+    virtual bool isPointWithinLimits(const Vec3& point) const;
 };
 
 // Yaw of direction d in a frame (rows right, up, forward): asin of its right part, moved into

@@ -168,6 +168,18 @@ AiMobileInstance* AiMobileComponentBase::instance() const
     return unit ? static_cast<AiMobileInstance*>(unit->getInstance(AiPlugInType::Mobile)) : nullptr;
 }
 
+f32 AiMobileComponentBase::getMaxSpeed() const
+{
+    AiMobileInstance* i = instance();
+    return i && i->getPlugIn() ? i->getPlugIn()->maxSpeed : 0.0f;
+}
+
+i32 AiMobileComponentBase::getVehicleNumber() const
+{
+    AiMobileInstance* i = instance();
+    return i && i->getPlugIn() ? i->getPlugIn()->vehicleNumber : -1;
+}
+
 f32 AiMobileComponentBase::getSoundRadius()
 {
     AiMobileInstance* i = instance();

@@ -90,6 +90,9 @@ public:
     f32 getSpeed() { return getVelocity().length(); }
     virtual bool getLastValidPosition(Vec3& out) = 0;
     f32 getSoundRadius();
+    // The Mobile plug-in's maxSpeed and vehicleNumber; 0 and -1 without it.
+    virtual f32 getMaxSpeed() const;
+    virtual i32 getVehicleNumber() const;
     virtual void predictPosition(f32 time, Vec3& out) = 0;
     virtual void predictPositionNow(Vec3& out) = 0;
     virtual AiHandle getPortalOwnerEntry() = 0;

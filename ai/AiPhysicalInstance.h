@@ -88,7 +88,7 @@ public:
     f32 getBoundingRadius() override;
     f32 getSamplePoints(std::vector<Vec2>& points);
     f32 getScale() const { return 1.0f; }
-    CombatStrengthType getStrType() const;
+    CombatStrengthType getStrType() const override;
     f32 getVolume() const;
     f32 getMass() const;
     virtual bool getGroundPoint(Vec3& out) = 0;

@@ -11,6 +11,7 @@
 // at componentSlot(kind), where Physical and Cover trade places.
 #pragma once
 
+#include "AIInterfaces/AiEnumerations.h"
 #include "AIInterfaces/AiHandleTable.h"
 #include "AIInterfaces/AiPlugInType.h"
 #include "AIInterfaces/AiUnitEntry.h"
@@ -72,6 +73,8 @@ public:
     virtual f32 getBoundingRadius() = 0;
     // Hit points over the template's armour value (AiPhysicalInstance.h); whole by default.
     virtual f32 getHitPointFraction() { return 1.0f; }
+    // The kind of target the object is.
+    virtual CombatStrengthType getStrType() const { return CSTInfantry; }
 };
 
 class AiPlugInInstance
@@ -116,6 +119,23 @@ public:
 private:
     f32 lastUseTime = NeverUsed;
 };
+// What the behaviours read of a unit component: the unit's battle strengths as the side
+// sees them, the soldier's vehicle, and the unit instance's flags.
+class AiUnitComponentBase : public AiPlugInComponent
+{
+public:
+    using AiPlugInComponent::AiPlugInComponent;
+    i32 getType() const override { return componentSlot(AiPlugInType::Unit); }
+    // The strength against a combat strength type; 0 for a type outside the six.
+    virtual f32 getBattleStrength(i32 type) const = 0;
+    // The side's entry of the soldier's vehicle; NoAiHandle for none.
+    virtual AiHandle getVehicleEntry(i32 side) const = 0;
+    // The unit instance's root player-control flag; false without the instance.
+    virtual bool getRootPcoFlag() const = 0;
+    // The Unit plug-in's hasExposedSoldier; false without it.
+    virtual bool hasExposedSoldier() const = 0;
+};
+
 // The entry's component of the kind as the given class; null when it has none or another.
 template <typename Component>
 Component* entryComponent(AiUnitEntry* entry, AiPlugInType kind)

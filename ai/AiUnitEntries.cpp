@@ -257,18 +257,24 @@ bool unitFlagOf(AiUnitEntry* entry)
 {
     if (!entry->getComponent(componentSlot(AiPlugInType::Unit))) return false;
     AiUnit* unit = entry->getUnit();
-    auto* instance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    if (!unit)
+    {
+        // An entry without a unit of its own answers through its unit component.
+        auto* component = entryComponent<AiUnitComponentBase>(entry, AiPlugInType::Unit);
+        return component && component->getRootPcoFlag();
+    }
+    auto* instance = dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit));
     return instance && instance->getRootPcoFlag();
 }
 } // namespace
 
 bool hasRootPcoFlag(AiHandle handle, i32 side)
 {
-    auto* entry = dynamic_cast<AiUnitEntryBase*>(lookupAiHandle(handle));
+    AiUnitEntry* entry = lookupAiHandle(handle);
     if (!entry) return false;
     if (!entry->isPrimary())
     {
-        entry = dynamic_cast<AiUnitEntryBase*>(lookupAiHandle(entry->getPrimaryEntry(side)));
+        entry = lookupAiHandle(entry->getPrimaryEntry(side));
         if (!entry) return false;
     }
     if (!entry->getComponent(componentSlot(AiPlugInType::Unit))) return false;

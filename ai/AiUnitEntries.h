@@ -39,19 +39,19 @@ public:
     i32 getPose() const override;
 
     AiHandle getHandle() const;
-    bool isPrimary() const;
+    bool isPrimary() const override;
     // The primary's entry of side s; NoAiHandle without a primary.
-    AiHandle getPrimaryEntry(i32 s) const;
-    AiHandle nextSecondaryEntry(i32& iterator, i32 s) const;
-    AiHandle firstSecondaryEntry(i32& iterator, i32 s) const;
-    i32 getPartIndex() const;
+    AiHandle getPrimaryEntry(i32 s) const override;
+    AiHandle nextSecondaryEntry(i32& iterator, i32 s) const override;
+    AiHandle firstSecondaryEntry(i32& iterator, i32 s) const override;
+    i32 getPartIndex() const override;
     bool getSpawnFlag() const;
     // Side s's entry of the vehicle carrying the spawner of the unit's vehicle; NoAiHandle
     // when there is none (other sides see it only while the spawn flag is set).
     virtual AiHandle getSpawnerCarrierEntry(i32 s) const;
     f32 getAllowedTimeDiff() const { return allowedTimeDiff; }
     // The template's temperature, and the one the side's strategic map last found for it.
-    f32 getBasicTemperature() const { return basicTemp; }
+    f32 getBasicTemperature() const override { return basicTemp; }
     f32 getTemperature() const { return currentTemp; }
     void setTemperature(f32 value) { currentTemp = value; }
     f32 getLastUpdateTime() const { return lastUpdateTime; }

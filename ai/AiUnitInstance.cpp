@@ -108,7 +108,7 @@ AiUnit* AiUnitInstance::getVehicleUnit() const
     return AiUnit::of(playerControlObjectAbove(soldier->getParent()));
 }
 
-AiUnitComponent::AiUnitComponent(AiUnitEntry* entry) : AiPlugInComponent(entry)
+AiUnitComponent::AiUnitComponent(AiUnitEntry* entry) : AiUnitComponentBase(entry)
 {
     update(aiClockTime());
 }
@@ -171,6 +171,19 @@ AiHandle AiUnitComponent::getOccupantEntry(i32 side) const
     AiUnitInstance* unitInstance = instance();
     AiUnit* occupant = unitInstance ? unitInstance->getOccupantUnit() : nullptr;
     return occupant ? occupant->getEntry(side) : NoAiHandle;
+}
+
+bool AiUnitComponent::getRootPcoFlag() const
+{
+    AiUnit* unit = entry ? entry->getUnit() : nullptr;
+    auto* unitInstance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    return unitInstance && unitInstance->getRootPcoFlag();
+}
+
+bool AiUnitComponent::hasExposedSoldier() const
+{
+    AiUnitInstance* unitInstance = instance();
+    return unitInstance && unitInstance->getPlugIn() && unitInstance->getPlugIn()->hasExposedSoldier;
 }
 
 AiHandle AiUnitComponent::getVehicleEntry(i32 side) const

@@ -65,14 +65,13 @@ private:
     std::array<i32, StrategicCount> strategicStrengths{};
 };
 
-class AiUnitComponent final : public AiPlugInComponent
+class AiUnitComponent final : public AiUnitComponentBase
 {
     KV_AI_POOLED_CLASS(AiUnitComponent, 20)
 public:
     // Takes its first reading at the AI clock's time.
     explicit AiUnitComponent(AiUnitEntry* entry);
 
-    i32 getType() const override { return componentSlot(AiPlugInType::Unit); }
     // The rating from health and ammunition, and the strengths scaled by it.
     void update(f32 time) override;
 
@@ -81,7 +80,13 @@ public:
     f32 computeAmmoRating(f32 time);
     // The side's entry of the occupant's unit, of the soldier's vehicle; NoAiHandle for none.
     AiHandle getOccupantEntry(i32 side) const;
-    AiHandle getVehicleEntry(i32 side) const;
+    AiHandle getVehicleEntry(i32 side) const override;
+    f32 getBattleStrength(i32 type) const override
+    {
+        return type >= 0 && type < CSTNumberOfTypes ? scaledBattleStrengths[size_t(type)] : 0.0f;
+    }
+    bool getRootPcoFlag() const override;
+    bool hasExposedSoldier() const override;
 
     f32 getRating() const { return rating; }
     f32 getAmmoRating() const { return ammoRating; }

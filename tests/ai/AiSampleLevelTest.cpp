@@ -34,10 +34,12 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     EXPECT_TRUE(kv::session::serverRuleHooks().aiActive());
     const std::string behaviours = "  Avoid, HasGenerator=FALSE\n  MoveTo, HasGenerator=FALSE\n"
                                    "  Fire, HasGenerator=FALSE\n  Idle, HasGenerator=FALSE\n";
+    const std::string soldierBehaviours = "  Avoid, HasGenerator=FALSE\n  MoveTo, HasGenerator=FALSE\n"
+                                          "  Fire, HasGenerator=TRUE\n  Idle, HasGenerator=FALSE\n";
     EXPECT_EQ(line("aiSettings.showAISettings"),
               "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 4\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
-                  behaviours + "Vehicle 'Tank'\n{\n" + behaviours);
+                  soldierBehaviours + "Vehicle 'Tank'\n{\n" + behaviours);
     ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
     EXPECT_NE(BehaviourRegistry::getInstance()->findCurve("FadeOut"), nullptr);
     ASSERT_NE(LODManager::getInstance(), nullptr);
