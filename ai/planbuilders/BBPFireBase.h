@@ -3,7 +3,7 @@
 // prefers and the two flags of the last setter call for the bot; and the weapon-slot choices
 // the builders share.
 //
-//   if (auto* fire = dynamic_cast<BBPFireBase*>(builder))
+//   if (auto* fire = dynamic_cast<IFirePlanBuilder*>(builder))
 //       fire->setTarget(bot, targetHandle, preferredSlot, flagA, flagB);   // enables the bot
 //   i32 slot = selectWeaponSlotInRange(armament->getWeapons(), preferred, distance,
 //                                      targetType, true, false);          // -1: none fits
@@ -12,6 +12,7 @@
 // plan.
 #pragma once
 
+#include "AIInterfaces/IFirePlanBuilder.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 
 #include <span>
@@ -20,14 +21,14 @@ namespace vesk::tyr3::ai
 {
 class AiWeapon;
 
-class BBPFireBase : public PlanBuilderBase
+class BBPFireBase : public PlanBuilderBase, public IFirePlanBuilder
 {
 public:
     // Stores the target and the preferred slot and enables the builder for the bot; what the
     // flags do is the builder's own.
-    virtual void setTarget(IBot* bot, AiHandle target, i32 weaponSlot, u8 flagA, u8 flagB) = 0;
+    void setTarget(IBot* bot, AiHandle target, i32 weaponSlot, u8 flagA, u8 flagB) override = 0;
     // 1 "BBPFire2d", 2 "BBPFire2dDriver", 3 "BBPFire3d", 4 "BBPFireInfantery".
-    virtual i32 getVehicleKind() = 0;
+    i32 getVehicleKind() override = 0;
 
     // The bot's entries; NoAiHandle, -1 and 0 for a bot without entries or before a setter.
     AiHandle getTargetHandle(const IBot* bot) const;
