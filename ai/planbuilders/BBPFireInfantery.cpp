@@ -137,6 +137,12 @@ const InfantryFireOrder* BBPFireInfantery::getFireOrder(const IBot* bot) const
     return i >= 0 ? &fireOrders[i] : nullptr;
 }
 
+InfantryFireOrder* BBPFireInfantery::orderEntry(const IBot* bot)
+{
+    const i32 i = indexOf(bot);
+    return i >= 0 ? &fireOrders[i] : nullptr;
+}
+
 InfantryFireState* BBPFireInfantery::getFireState(const IBot* bot)
 {
     const i32 i = indexOf(bot);

@@ -15,6 +15,7 @@
 
 #include "ai/planbuilders/BBPFireBase.h"
 
+#include "foundation/BoundingVolumes.h"
 #include "foundation/Random.h"
 
 #include <deque>
@@ -28,7 +29,9 @@ class AiMobileComponentBase;
 class AiPlugInComponent;
 class AiUnit;
 class AiUnitEntry;
+class AiWeapon;
 struct KnownEntry;
+template <class T> class BAPVariableValue;
 
 enum InfantryFireTactic : i32
 {
@@ -112,6 +115,10 @@ struct InfantryTacticFacts
 // tactic was assigned (a chosen one, or with no tactic running the first eligible one, or
 // none), which asks for a new order; false while the running tactic goes on.
 bool chooseInfantryTactic(InfantryFireState& state, const InfantryTacticFacts& facts, RandomGenerator& generator);
+
+// How close the aim must come to fire at a target of the box: an armed target at least 1.0
+// or its largest extent, another a quarter of its summed extents, at least 0.4.
+f32 infantryPrecisionRadius(const BoundingBox& box, bool armed);
 
 class BBPFireInfantery : public BBPFireBase
 {
@@ -205,7 +212,16 @@ protected:
     // team sees him; NoAiHandle for none.
     virtual AiHandle targetSoldierHandle(AiUnitEntry* target, i32 team);
     // The fire plan for the bot's stored order; null for none.
+    // The bot's stored order; null for a bot without entries.
+    InfantryFireOrder* orderEntry(const IBot* bot);
+    // Drops the bot's plan and owned records first; null when the bot, its parts, the target
+    // or the order's weapon are missing, or when the plan would be empty.
     virtual BAPStatement* assembleFirePlan(IBot* bot, bool targetIsBot);
+    // The firing part of the plan: pose, the gate on shots and target health, the pause for
+    // reload or heat, and the aim, fire, notify and count sequence. weapon holds a template.
+    BAPStatement* buildShotCycle(IBot* bot, const InfantryFireOrder& order, BAPVariableValue<AiWeapon*>* varWeapon,
+                                 BAPVariableValue<AiHandle>* varTarget, AiWeapon* weapon, AiPlugInComponent* control,
+                                 AiUnitEntry* target, AiPlugInComponent* targetPhysical);
 
 private:
     enum class Gathered

@@ -447,11 +447,6 @@ bool BBPFireInfantery::ordersMatch(const InfantryFireOrder& old, const InfantryF
                                 : !next.hasMovePosition);
 }
 
-BAPStatement* BBPFireInfantery::assembleFirePlan(IBot*, bool)
-{
-    return nullptr;
-}
-
 bool BBPFireInfantery::findVisiblePose(i32& pose, AiUnitEntry* soldier, AiUnitEntry* other, const Vec3& point,
                                        bool skipTest)
 {

@@ -13,10 +13,28 @@
 #include "ai/CoverPlugIn.h"
 #include "ai/planbuilders/FireBuilderParts.h"
 #include "ai/planbuilders/BBPFireInfantery.h"
+#include "AIBotActionPlan/BAPAResetControls.h"
+#include "AIBotActionPlan/BAPALook.h"
+#include "AIBotActionPlan/BAPASoldierPose.h"
+#include "AIBotActionPlan/BAPATrigger.h"
+#include "AIBotActionPlan/BAPCommands.h"
+#include "AIBotActionPlan/BAPConLogic.h"
+#include "AIBotActionPlan/BAPConShared.h"
+#include "AIBotActionPlan/BAPFlowCIf.h"
+#include "AIBotActionPlan/BAPFlowCList.h"
+#include "AIBotActionPlan/BAPInfoWrapper.h"
+#include "ai/plan/BAPAimActions.h"
+#include "ai/plan/BAPMoveActions.h"
+#include "ai/plan/BAPWeaponCommands.h"
+#include "ai/planbuilders/BAPVariables.h"
+#include "foundation/BoundingVolumes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -944,3 +962,406 @@ TEST_F(VehicleTargetTest, SensedSoldierIsEngagedInsteadOfHisVehicle)
     EXPECT_EQ(aware.getFireOrder(&soldierBot)->targetHandle, vehicle);
 }
 } // namespace
+
+// ---- The fire plan: assembly and shot cycle.
+
+// A builder that assembles the plan of an order the test gives.
+class AssemblingBuilder final : public BBPFireInfantery
+{
+public:
+    using BBPFireInfantery::BBPFireInfantery;
+    BAPStatement* assemble(IBot* bot, const InfantryFireOrder& order, bool targetIsBot = false)
+    {
+        *orderEntry(bot) = order;
+        return assembleFirePlan(bot, targetIsBot);
+    }
+};
+
+void collect(BAPStatement* s, std::vector<BAPStatement*>& out)
+{
+    if (!s) return;
+    out.push_back(s);
+    if (auto* list = dynamic_cast<BAPFlowCList*>(s))
+        for (BAPStatement* c : list->getChildren())
+            collect(c, out);
+    else if (auto* branch = dynamic_cast<BAPFlowCIf*>(s))
+    {
+        collect(branch->getThenBranch(), out);
+        collect(branch->getElseBranch(), out);
+    }
+    else if (auto* info = dynamic_cast<BAPInfoWrapper*>(s))
+        collect(info->getWrapped(), out);
+    else if (auto* finished = dynamic_cast<BAPFinishedWrapper*>(s))
+        collect(finished->getWrapped(), out);
+}
+
+// Every statement of the tree of the kind.
+template <class T> std::vector<T*> statementsOf(BAPStatement* root)
+{
+    std::vector<BAPStatement*> all;
+    collect(root, all);
+    std::vector<T*> found;
+    for (BAPStatement* s : all)
+        if (auto* t = dynamic_cast<T*>(s)) found.push_back(t);
+    return found;
+}
+
+// The condition type ids under c, depth first (a shared leader's child included).
+void conditionTypes(BAPCondition* c, std::vector<i32>& out)
+{
+    if (!c) return;
+    out.push_back(c->getType());
+    if (auto* shared = dynamic_cast<BAPConShared*>(c)) conditionTypes(shared->getChild(), out);
+    if (auto* compound = dynamic_cast<BAPCompoundCondition*>(c))
+        for (BAPCondition* k : compound->getChildren())
+            conditionTypes(k, out);
+}
+
+// The bot's k-th owned record.
+PlanNode* nodeAt(PlanNodeList& nodes, size_t k)
+{
+    auto it = nodes.begin();
+    std::advance(it, k);
+    return *it;
+}
+
+bool contains(const std::vector<i32>& v, i32 x)
+{
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+i32 countButton(BAPStatement* root, i32 button)
+{
+    i32 n = 0;
+    for (BAPATrigger* t : statementsOf<BAPATrigger>(root))
+        n += t->getButtonId() == button;
+    for (BAPATriggerContinously* t : statementsOf<BAPATriggerContinously>(root))
+        n += t->getButtonId() == button;
+    return n;
+}
+
+constexpr i32 LineOfFireType = 21;
+constexpr i32 AimLimitsType = 26;
+constexpr i32 FireInput = 8;
+constexpr i32 ReloadButton = 24;
+
+class InfantryFirePlanTest : public InfantryFireTest
+{
+public:
+    InfantryFirePlanTest()
+    {
+        rifle.weaponTemplate.weaponFire = PlayerInputMap(FireInput);
+        rifle.weapon.autoReload = false;
+        rifle.weapon.heats = false;
+    }
+    InfantryFireOrder rifleOrder() const
+    {
+        InfantryFireOrder o;
+        o.targetHandle = other.handle;
+        o.weaponSlot = 0;
+        o.shotCount = 3;
+        return o;
+    }
+    void makeMobile() { own.object->file(new SteadyMobile(own.object, Vec3())); }
+    BAPStatement* assemble(const InfantryFireOrder& o, bool targetIsBot = false)
+    {
+        return bot.install(assembler.assemble(&bot, o, targetIsBot));
+    }
+    // The leader of the plan's in-range test: the shared condition with a child that holds a
+    // distance test.
+    std::vector<i32> inRangeTypes(BAPStatement* root)
+    {
+        for (BAPFlowCIf* branch : statementsOf<BAPFlowCIf>(root))
+        {
+            std::vector<i32> types;
+            conditionTypes(branch->getCondition(), types);
+            if (contains(types, 14)) return types;
+        }
+        return {};
+    }
+
+    AssemblingBuilder assembler{7, BotCount};
+};
+
+TEST_F(InfantryFirePlanTest, OrdersThatBuildNoPlan)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(InfantryFirePlanTest&, InfantryFireOrder&)> setup;
+        size_t records; // owned by the bot afterwards
+    };
+    const Case cases[] = {
+        {"no slot and no mobile part: nothing to do", [](auto&, auto& o) { o.weaponSlot = -1; }, 2},
+        {"no shots and no mobile part: the head's record too", [](auto&, auto& o) { o.shotCount = 0; }, 3},
+        {"a slot without a weapon", [](auto&, auto& o) { o.weaponSlot = 3; }, 0},
+        {"a pursuit without a weapon",
+         [](auto& t, auto& o) {
+             t.makeMobile();
+             o.weaponSlot = -1;
+             o.followTarget = true;
+         },
+         0},
+        {"no target", [](auto&, auto& o) { o.targetHandle = NoAiHandle; }, 0},
+        {"no target physical part", [](auto& t, auto&) { t.target().components[0] = nullptr; }, 0},
+        {"no own control part", [](auto& t, auto&) { t.own.object->components[5] = nullptr; }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::array<AiPlugInComponent*, 6> ownParts = own.object->components, targetParts = target().components;
+        InfantryFireOrder o = rifleOrder();
+        c.setup(*this, o);
+        giveOtherPlan();
+        bot.nodes.push_back(nullptr); // a record of the previous plan
+        EXPECT_EQ(assembler.assemble(&bot, o), nullptr) << c.what;
+        EXPECT_EQ(bot.plan, nullptr) << c.what << ": the running plan is dropped";
+        EXPECT_EQ(bot.nodes.size(), c.records) << c.what;
+        if (own.object->components[2] != ownParts[2]) delete own.object->components[2];
+        own.object->components = ownParts;
+        target().components = targetParts;
+    }
+}
+
+TEST_F(InfantryFirePlanTest, HeadChangesWeaponOnlyForAnInputAndChecksTheMagazine)
+{
+    const struct
+    {
+        i32 activate;
+        size_t changes;
+    } cases[] = {{14, 1}, {0, 1}, {51, 1}, {52, 0}, {60, 0}, {-1, 0}};
+    for (const auto& c : cases)
+    {
+        rifle.weaponTemplate.weaponActivate = PlayerInputMap(c.activate);
+        BAPStatement* plan = assemble(rifleOrder());
+        ASSERT_NE(plan, nullptr) << c.activate;
+        EXPECT_EQ(plan->getId(), 7);
+        EXPECT_EQ(plan->getParent(), static_cast<PlanBuilderBase*>(&assembler));
+        auto* wrapper = dynamic_cast<BAPInfoWrapperTarget*>(plan);
+        ASSERT_NE(wrapper, nullptr);
+        EXPECT_EQ(wrapper->targetHandle, other.handle);
+        auto* root = dynamic_cast<BAPFlowCSerial*>(wrapper->getWrapped());
+        ASSERT_NE(root, nullptr);
+        std::vector<BAPStatement*> head(root->getChildren().begin(), root->getChildren().end());
+        ASSERT_EQ(head.size(), 3 + c.changes) << c.activate << ": release, change, reload check, shots";
+        auto* release = dynamic_cast<BAPAResetControls*>(head[0]);
+        ASSERT_NE(release, nullptr);
+        EXPECT_TRUE(release->getResetAxes() && !release->getResetMouseLook() && release->getResetButtons());
+        EXPECT_EQ(statementsOf<BAPAChangeWeapon>(plan).size(), c.changes) << c.activate;
+        auto* reloadCheck = dynamic_cast<BAPFlowCIf*>(head[1 + c.changes]);
+        ASSERT_NE(reloadCheck, nullptr);
+        auto* press = dynamic_cast<BAPATrigger*>(reloadCheck->getThenBranch());
+        ASSERT_NE(press, nullptr);
+        EXPECT_EQ(press->getButtonId(), ReloadButton);
+    }
+}
+
+TEST_F(InfantryFirePlanTest, InRangeTestOfThePursuitTails)
+{
+    makeMobile();
+    const struct
+    {
+        const char* what;
+        bool moveWhileAiming, needLineOfFire;
+        i32 shotCount;
+        bool lineOfFire, aimLimits;
+    } cases[] = {
+        {"close in facing the target: line of fire always", true, false, 3, true, true},
+        {"close in facing, no shots: no aim limits", true, true, 0, true, false},
+        {"close in then turn without line of fire", false, false, 3, false, true},
+        {"close in then turn with line of fire", false, true, 3, true, true},
+        {"close in then turn, no shots", false, false, 0, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        InfantryFireOrder o = rifleOrder();
+        o.followTarget = true;
+        o.moveWhileAiming = c.moveWhileAiming;
+        o.needLineOfFire = c.needLineOfFire;
+        o.shotCount = c.shotCount;
+        BAPStatement* plan = assemble(o);
+        ASSERT_NE(plan, nullptr) << c.what;
+        const std::vector<i32> types = inRangeTypes(plan);
+        ASSERT_FALSE(types.empty()) << c.what;
+        EXPECT_EQ(contains(types, LineOfFireType), c.lineOfFire) << c.what;
+        EXPECT_EQ(contains(types, AimLimitsType), c.aimLimits) << c.what;
+        EXPECT_EQ(statementsOf<BAPAMoveToObjectFinding>(plan).size(), 1u) << c.what;
+        EXPECT_EQ(countButton(plan, FireInput), c.shotCount ? 1 : 0) << c.what;
+        EXPECT_EQ(statementsOf<BAPALookAtObject>(plan).size(), c.shotCount ? 2u : 1u)
+            << c.what << ": the approach's look and the pause branch's";
+    }
+}
+
+TEST_F(InfantryFirePlanTest, MoveToAPositionThenFire)
+{
+    makeMobile();
+    InfantryFireOrder o = rifleOrder();
+    o.hasMovePosition = true;
+    o.movePosition = Vec3(10, 0, 20);
+    o.arrivalRadius = 2.0f;
+    BAPStatement* plan = assemble(o);
+    ASSERT_NE(plan, nullptr);
+    auto* root = dynamic_cast<BAPFlowCSerial*>(static_cast<BAPInfoWrapper*>(plan)->getWrapped());
+    ASSERT_NE(root, nullptr);
+    std::vector<BAPStatement*> children(root->getChildren().begin(), root->getChildren().end());
+    ASSERT_EQ(children.size(), 5u);
+    EXPECT_NE(dynamic_cast<BAPAMoveToFinding*>(children[3]), nullptr);
+    EXPECT_NE(dynamic_cast<BAPFlowCParallel*>(children[4]), nullptr) << "the shot cycle last";
+}
+
+TEST_F(InfantryFirePlanTest, ShotCycleByWeapon)
+{
+    const struct
+    {
+        const char* what;
+        bool burst, autoReload, heats;
+        i32 fireInput;
+        i32 triggers, continuous, reloadPresses, reloadHolds, pauseTests;
+    } cases[] = {
+        {"a rifle", false, false, false, FireInput, 1, 0, 2, 1, 1},
+        {"a burst weapon holds the trigger", true, false, false, FireInput, 0, 1, 2, 1, 1},
+        {"auto-reload without heat: no pause, no reload", false, true, false, FireInput, 1, 0, 1, 0, 0},
+        {"auto-reload with heat: only the heat pause", false, true, true, FireInput, 1, 0, 1, 0, 1},
+        {"no fire input: nothing pressed", false, false, false, 52, 0, 0, 2, 1, 1},
+        {"a fire input beyond the inputs", true, false, false, 70, 0, 0, 2, 1, 1},
+    };
+    for (const auto& c : cases)
+    {
+        rifle.weaponTemplate.burst = c.burst;
+        rifle.weaponTemplate.weaponFire = PlayerInputMap(c.fireInput);
+        rifle.weapon.autoReload = c.autoReload;
+        rifle.weapon.heats = c.heats;
+        BAPStatement* plan = assemble(rifleOrder());
+        ASSERT_NE(plan, nullptr) << c.what;
+        i32 fireTriggers = 0;
+        for (BAPATrigger* t : statementsOf<BAPATrigger>(plan))
+        {
+            if (t->getButtonId() == ReloadButton) continue;
+            ++fireTriggers;
+            std::vector<i32> types;
+            conditionTypes(t->getStartCondition(), types);
+            EXPECT_EQ(types, std::vector<i32>{1}) << c.what << ": pressed on a precise aim";
+            EXPECT_EQ(t->getControlMask(), u64(1) << FireInput) << c.what;
+        }
+        EXPECT_EQ(fireTriggers, c.triggers) << c.what;
+        EXPECT_EQ(i32(statementsOf<BAPATriggerContinously>(plan).size()), c.continuous) << c.what;
+        EXPECT_EQ(countButton(plan, ReloadButton), c.reloadPresses) << c.what;
+        i32 holds = 0, fireReleases = 0;
+        for (BAPAResetControls* r : statementsOf<BAPAResetControls>(plan))
+        {
+            holds += r->hasControlMask() && r->getInputId() == ReloadButton;
+            fireReleases += r->getInputId() == c.fireInput;
+        }
+        EXPECT_EQ(holds, c.reloadHolds) << c.what;
+        EXPECT_EQ(fireReleases, c.fireInput == FireInput ? 1 : 0) << c.what << ": the pause releases the trigger";
+        // The pause test: the inner If of the gate.
+        i32 pauseTests = -1;
+        for (BAPFlowCIf* branch : statementsOf<BAPFlowCIf>(plan))
+            if (auto* either = dynamic_cast<BAPConOr*>(branch->getCondition());
+                either && dynamic_cast<BAPFlowCSerial*>(branch->getElseBranch()))
+                pauseTests = i32(either->getChildren().size());
+        EXPECT_EQ(pauseTests, c.pauseTests) << c.what;
+        EXPECT_EQ(statementsOf<BAPASoldierPose>(plan).size(), 0u) << c.what;
+    }
+}
+
+TEST_F(InfantryFirePlanTest, ShotCycleRecordsPoseAimPointAndCount)
+{
+    InfantryFireOrder o = rifleOrder();
+    o.poseFound = true;
+    o.pose = 3;
+    o.hasAimPosition = true;
+    o.aimPosition = Vec3(1, 2, 3);
+    BAPStatement* plan = assemble(o);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(statementsOf<BAPASoldierPose>(plan).size(), 1u);
+    EXPECT_EQ(statementsOf<BAPAAimAtPosition>(plan).size(), 1u);
+    EXPECT_EQ(statementsOf<BAPAAimAtObject>(plan).size(), 0u);
+    EXPECT_EQ(statementsOf<BAPANotifyBot>(plan).size(), 1u);
+    EXPECT_EQ(statementsOf<BAPAEvaluate>(plan).size(), 1u) << "the count";
+    // weapon, target, head's zero, counter, limit, pause zero, ammo before, aim point, two
+    // zeros, notification 1, count step 1.
+    ASSERT_EQ(bot.nodes.size(), 12u);
+    auto value = [&](size_t k) { return static_cast<BAPVariableInt*>(nodeAt(bot.nodes, k))->value; };
+    EXPECT_EQ(value(3), 0) << "counter";
+    EXPECT_EQ(value(4), 3) << "limit";
+    EXPECT_EQ(static_cast<BAPVariableVec3*>(nodeAt(bot.nodes, 7))->value, Vec3(1, 2, 3));
+
+    // Until the target is destroyed: no limit and no count.
+    o.shotCount = -1;
+    plan = assemble(o);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(statementsOf<BAPAEvaluate>(plan).size(), 0u);
+    EXPECT_EQ(bot.nodes.size(), 10u);
+}
+
+TEST(InfantryFirePlan, PrecisionRadius)
+{
+    const struct
+    {
+        Vec3 extents;
+        bool armed;
+        f32 radius;
+    } cases[] = {
+        {{2, 1, 4}, true, 4.0f},
+        {{0.5f, 0.5f, 0.5f}, true, 1.0f},
+        {{0.4f, 0.4f, 0.4f}, false, 0.4f},
+        {{2, 1, 1}, false, 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        BoundingBox box;
+        box.min = Vec3(-1, 0, 5);
+        box.max = box.min + c.extents;
+        EXPECT_FLOAT_EQ(infantryPrecisionRadius(box, c.armed), c.radius);
+    }
+}
+
+TEST_F(InfantryFirePlanTest, ShotCycleGateAndCountTests)
+{
+    auto* targetBody = static_cast<FakePhysical*>(target().components[0]);
+    InfantryFireOrder o = rifleOrder();
+    o.shotCount = 1; // a throw's order
+    BAPStatement* plan = assemble(o);
+    ASSERT_NE(plan, nullptr);
+    BAPCondition* gate = nullptr;
+    BAPCondition* counted = nullptr;
+    for (BAPFlowCIf* branch : statementsOf<BAPFlowCIf>(plan))
+    {
+        if (dynamic_cast<BAPFlowCIf*>(branch->getThenBranch())) gate = branch->getCondition();
+        if (auto* report = dynamic_cast<BAPFlowCParallel*>(branch->getThenBranch());
+            report && !statementsOf<BAPANotifyBot>(report).empty())
+            counted = branch->getCondition();
+    }
+    ASSERT_TRUE(gate && counted);
+    auto* counter = static_cast<BAPVariableInt*>(nodeAt(bot.nodes, 3));
+
+    const struct
+    {
+        const char* what;
+        i32 count;
+        f32 health;
+        bool open;
+    } gates[] = {
+        {"no shot yet", 0, 1.0f, true},
+        {"the one shot counted", 1, 1.0f, false},
+        {"target destroyed", 0, 0.0f, false},
+        {"target below zero", 0, -0.5f, false},
+    };
+    for (const auto& c : gates)
+    {
+        counter->value = c.count;
+        targetBody->health = c.health;
+        EXPECT_EQ(gate->evaluate(&bot), c.open) << c.what;
+    }
+    // A target that is gone does not close the gate.
+    counter->value = 0;
+    target().components[0] = nullptr;
+    EXPECT_TRUE(gate->evaluate(&bot));
+    target().components[0] = targetBody;
+
+    // A sequence after which the magazine is empty is neither reported nor counted.
+    rifle.weapon.setMagazines({0, 30});
+    EXPECT_FALSE(counted->evaluate(&bot));
+    rifle.weapon.setMagazines({12, 30});
+    EXPECT_TRUE(counted->evaluate(&bot));
+}
