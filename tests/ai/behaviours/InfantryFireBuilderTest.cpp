@@ -6,6 +6,7 @@
 #include "PlanTestDoubles.h"
 
 #include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/IFirePlanBuilder.h"
 #include "ai/AITemplate.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiObjectHandle.h"
@@ -1364,4 +1365,16 @@ TEST_F(InfantryFirePlanTest, ShotCycleGateAndCountTests)
     EXPECT_FALSE(counted->evaluate(&bot));
     rifle.weapon.setMagazines({12, 30});
     EXPECT_TRUE(counted->evaluate(&bot));
+}
+
+TEST_F(InfantryFireTest, FireBehavioursReachTheBuilderThroughTheirInterface)
+{
+    PlanBuilderBase* made = &builder;
+    auto* fire = dynamic_cast<IFirePlanBuilder*>(made);
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->getVehicleKind(), IFirePlanBuilder::FireInfantry);
+    fire->setTargetWithOption(&bot, other.handle, 0, 1, 1, 5);
+    EXPECT_TRUE(builder.isEnabled(&bot));
+    EXPECT_EQ(builder.getTargetHandle(&bot), other.handle);
+    EXPECT_EQ(builder.getWeaponSlot(&bot), 0);
 }
