@@ -38,6 +38,8 @@ public:
         i32 count = 1;
     };
     const SharedCell* getCell() const { return cell; }
+    // The evaluated condition; null in a copy.
+    BAPCondition* getChild() const { return child; }
 
 private:
     struct CopyOf

@@ -34,6 +34,7 @@ public:
     // "If, now about to test condition...".
     void getDebugText(i32 level, std::string* out) const override;
 
+    BAPCondition* getCondition() const { return condition; }
     BAPStatement* getThenBranch() const { return thenBranch; }
     BAPStatement* getElseBranch() const { return elseBranch; }
     BAPStatement* getCurrentBranch() const { return currentBranch; }

@@ -54,8 +54,11 @@ public:
     f32 unseenSince = 0.0f;
     // localSample in world coordinates at the last sighting.
     Vec3 worldSample;
-    // Free for the plans; false at creation.
+    // Free for the plans; false at creation. The fire plans set it once they have set
+    // hitCount and fightMark to 0.
     bool entryFlag = false;
+    // -100 once a fire plan found no weapon of the bot that can hurt the object.
+    i32 fightMark = 0;
     // Hits scored on the object by units of the bot's side.
     u32 hitCount = 0;
     // Shots the bot's settled fire spent on the object, and whether it fired at it at all.

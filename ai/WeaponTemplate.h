@@ -36,6 +36,8 @@ public:
     i32 getStrengthCount() const { return i32(strengths.size()); }
 
     bool burst = false;
+    // Rounds of a burst; outside 1 to 9 a burst is up to 10 rounds.
+    i32 burstLength = 0;
     bool indirect = false;
     bool ballisticsKnown = false;
     bool isThrown = false;

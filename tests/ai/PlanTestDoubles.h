@@ -43,10 +43,10 @@ public:
     Mat4 getAimTransform() override { return aimTransform; }
     Vec3 getAimPosition() override { return {}; }
     Vec3 getLaunchOffset() override { return launchOffset; }
-    bool getAutoReload() override { return false; }
+    bool getAutoReload() override { return autoReload; }
     bool canFire() override { return ready; }
     f32 getHeat() override { return heat; }
-    bool usesHeat() override { return true; }
+    bool usesHeat() override { return heats; }
     // Whether the weapon's shots spawn no projectiles.
     bool setFirearmFlag(bool on) override
     {
@@ -69,6 +69,8 @@ public:
     Mat4 aimTransform = Mat4::identity();
     Vec3 launchOffset;
     bool projectilesSuppressed = false;
+    bool autoReload = false;
+    bool heats = true;
     // The last spread the weapon's aim update gave; none before the first.
     std::optional<f32> spread;
 

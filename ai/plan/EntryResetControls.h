@@ -1,0 +1,16 @@
+// The soldiers' reset-controls entry ("InfanteryResetControls"): an action with a single input
+// releases that input (0.0 when mapped; an id outside 0 to 51 is logged and skipped); a group
+// action zeroes the soldier's axis, mouse-look and button groups it names. Finishes at once.
+#pragma once
+
+#include "AIPlanInterpreter/BAPInterpreterEntry.h"
+
+namespace vesk::tyr3::ai
+{
+class EntryInfanteryResetControls final : public BAPInterpreterEntry
+{
+public:
+    bool execute(BAPStatement* statement, IBot* bot, bool* ok, bool* finished) override;
+    BAPStatementType getStatementType() const override { return BAPSTResetControls; }
+};
+} // namespace vesk::tyr3::ai
