@@ -24,6 +24,8 @@
 //   setVehicleChanged, requestVehicleUpdate  = requestVehicleCheck
 //   isPlanSuspended                          = isDeadOrJustSpawned
 //   onPlanStep                               = onIdle
+//   getBodyRadius                            = getVehicleRadius
+//   getUnwatchedTime, clearUnwatchedTime     = the look-around ages of AiBot
 //   setTurnLock, setPlanHeld / isPlanHeld    = setPlanFlag / getPlanFlag
 //   addEvent                                 = addDangerEvent
 //   requestPath                              = requestRoute
@@ -310,5 +312,33 @@ public:
     virtual void addFireDemand(f32) {}
     virtual f32 getMoveDemand() { return 0.0f; }
     virtual f32 getFireDemand() { return 0.0f; }
+
+    // ---- what the behaviours read of the bot beside its slots
+    // The value the bot was made with: a target group whose threat is at or below it is weak.
+    virtual i32 getStrengthThreshold() { return 0; }
+    // The entry of the vehicle place the game last seated the bot in (NoAiHandle: none) and
+    // the AI time of that; cleared (time -1000.0) by the bot's reset and on request.
+    virtual AiHandle getAssignedEntry() { return NoAiHandle; }
+    virtual f32 getAssignedTime() { return -1000.0f; }
+    virtual void clearAssignedEntry() {}
+    // The AI time at which the controlled entry last changed.
+    virtual f32 getControlChangeTime() { return 0.0f; }
+    // The unit the bot heads for to get in; NoAiHandle for none.
+    virtual AiHandle getApproachEntry() { return NoAiHandle; }
+    virtual void setApproachEntry(AiHandle) {}
+    f32 getBodyRadius() { return getVehicleRadius(); }
+    // A value behaviours only test for nonzero; 0 until set.
+    virtual i32 getLinkValue() { return 0; }
+    virtual void setLinkValue(i32) {}
+    // Seconds since the bot last looked towards horizontal direction d (0 +z, 1 +x, 2 -z,
+    // 3 -x, 4 to 7 the quadrants between); 0 outside 0..7.
+    virtual f32 getUnwatchedTime(u32) { return 0.0f; }
+    virtual void clearUnwatchedTime(u32) {}
+    // Set by a step of the scout plans; false after the bot's resets.
+    virtual bool isScoutPointReached() { return false; }
+    virtual void setScoutPointReached(bool) {}
+    // 0 at construction; the sense step of the plans sets it to 0, the scout behaviour to 1.
+    virtual f32 getSenseValue() { return 0.0f; }
+    virtual f32 setSenseValue(f32 v) { return v; }
 };
 } // namespace vesk::tyr3::ai

@@ -4,6 +4,7 @@
 // the join, reconnect and local player operations.
 #include "KVMainNewRend/AppSettingsConsole.h"
 #include "KVMainNewRend/Setup.h"
+#include "KVMainNewRend/services/AIDebugService.h"
 
 #include "console/ConsoleBinding.h"
 #include "console/ConsoleRegistry.h"
@@ -227,6 +228,33 @@ KV_CONSOLE_METHOD(hostObject, "createLocalPlayer",
                   [](const std::string& name, i32 team, const std::string& controlMap)
                   { return theSetup && theSetup->createLocalPlayer(name, team, controlMap); },
                   {.active = &hasSetup});
+// The AI's debug displays over the 3-D view.
+KV_CONSOLE_PROPERTY(
+    hostObject, "showAIStats", [] { return theSetup != nullptr && theSetup->showAIStats; },
+    [](bool on)
+    {
+        if (theSetup) theSetup->showAIStats = on;
+    },
+    {.active = &hasSetup});
+
+// The AI's access code switches the same setting.
+class SetupAIStatsSwitch final : public IAIStatsSwitch
+{
+public:
+    bool getShowAIStats() override { return theSetup ? theSetup->showAIStats : fallback.getShowAIStats(); }
+    void setShowAIStats(bool on) override
+    {
+        if (theSetup)
+            theSetup->showAIStats = on;
+        else
+            fallback.setShowAIStats(on);
+    }
+
+private:
+    NullAIStatsSwitch fallback;
+};
+SetupAIStatsSwitch setupAIStatsSwitch;
+const SubsystemLink<IAIStatsSwitch, NullAIStatsSwitch> aiStatsSwitchLink(&setupAIStatsSwitch);
 } // namespace
 
 void registerHostedGameConsoleMembers()

@@ -5,6 +5,7 @@
 #include "AIInterfaces/IAIEventSink.h"
 #include "KVMainNewRend/services/AISettingsService.h"
 #include "ai/AIMain.h"
+#include "ai/BotSpawner.h"
 #include "ai/AIRadio.h"
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"
@@ -171,6 +172,7 @@ public:
     {
         if (AIMain* ai = getAIMain()) ai->activateBot(bot, team, &name);
     }
+    bool spawnBot(i32 team) override { return botSpawner().spawnBot(team); }
     void projectileHit(world::IObject* projectile, world::IObject* struck) override
     {
         if (IAIEventSink* sink = aiEventSink()) sink->onProjectileHit(projectile, struck);

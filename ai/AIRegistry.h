@@ -61,6 +61,25 @@ public:
     std::string killBotName(const std::string& name);
     std::string killBotId(i32 index);
     void killAllBots();
+    // "aiCheats.code": runs the debug action of the access code and answers its message;
+    // every use costs the local player's team tickets (AIAccessCodes.cpp).
+    std::string executeCheatCode(const std::string& code);
+
+    // ---- bot orders ("AI"): bots by their bot manager index. Each does nothing while the
+    // behaviour count is not set, without a bot manager or without a bot at the index.
+    // A waypoint order (radius at least 5) to the target; an aircraft gets a fly-to order
+    // whose radius, vertical tolerance and parameter are all the radius.
+    void botMoveTo(f32 radius, const Vec3& target, i32 bot);
+    // Only an aircraft takes it; any other bot keeps its order.
+    void botFlyTo(i32 bot, f32 radius, f32 verticalTolerance, f32 parameter, const Vec3& target);
+    // A patrol over the first n of the three points (n + 1 stored as its point count); an n
+    // below 1 does nothing.
+    void botSetWaypointsPatrol(i32 bot, f32 radius, i32 n, const Vec3& p1, const Vec3& p2, const Vec3& p3);
+    void botSetWaypointsPatrol3d(i32 bot, f32 radius, i32 n, const Vec3& p1, const Vec3& p2, const Vec3& p3);
+    // Installs the modifier set for the behaviour; an unknown behaviour or set does nothing.
+    void botGiveOrder(i32 bot, const std::string& behaviour, const std::string& modifierSet);
+    // Hands the strategy manager's strategy of the name to the side's strategic AI.
+    void addSAIStrategy(i32 side, const std::string& strategy);
 
     // ---- behaviour modifier sets and moral admins ("aiSettings"); silent while the
     // behaviour count is not set

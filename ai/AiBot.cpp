@@ -147,6 +147,14 @@ void AiBot::resetState()
     senseCandidates.clear();
     senseCursor = sensePhase = 0;
     lastSenseSweep = f64(aiClockTime()) - 1000000.0;
+    clearAssignedEntry();
+    scoutPointReached = false;
+}
+
+void AiBot::clearAssignedEntry()
+{
+    assignedEntry = NoAiHandle;
+    assignedTime = -1000.0f;
 }
 
 AiUnit* AiBot::operatedUnit() const
@@ -195,6 +203,12 @@ bool AiBot::refreshVehicle(bool* changed)
         physical && !physical->isPhysicsAwake())
         physical->wakeForSide(i32(side));
     vehicleHandle = h;
+    // A seat in anything but a soldier is the place the game assigned the bot.
+    if (now->isVehicle())
+    {
+        assignedEntry = h;
+        assignedTime = aiClockTime();
+    }
     setPlanFlag(false);
     stepFlag = false;
     resetInputs(true, true, true);

@@ -236,8 +236,24 @@ public:
     const PotentialObstacle* findPotentialObstacle(AiHandle handle) const;
     const StuckCounters& getStuckCounters() const { return stuckCounters; }
 
+    i32 getStrengthThreshold() override { return strengthThreshold; }
+    void setStrengthThreshold(i32 value) { strengthThreshold = value; }
+    AiHandle getAssignedEntry() override { return assignedEntry; }
+    f32 getAssignedTime() override { return assignedTime; }
+    void clearAssignedEntry() override;
+    f32 getControlChangeTime() override { return lastVehicleChange; }
+    AiHandle getApproachEntry() override { return approachEntry; }
+    void setApproachEntry(AiHandle handle) override { approachEntry = handle; }
+    i32 getLinkValue() override { return linkValue; }
+    void setLinkValue(i32 value) override { linkValue = value; }
+    f32 getUnwatchedTime(u32 direction) override { return getLookAroundAge(direction); }
+    void clearUnwatchedTime(u32 direction) override { resetLookAroundAge(direction); }
+    bool isScoutPointReached() override { return scoutPointReached; }
+    void setScoutPointReached(bool on) override { scoutPointReached = on; }
+    f32 getSenseValue() override { return senseValue; }
+    f32 setSenseValue(f32 v) override { return senseValue = v; }
+
     // ---- the bot's own operations
-    f32 setSenseValue(f32 v) { return senseValue = v; }
     bool isVehicleCheckPending() const { return vehicleCheckPending; }
     // The start of the bot's update: what plan commands told the bot for one update goes
     // (the vehicle change request and the scouted mark) and the demands are smoothed.
@@ -467,5 +483,11 @@ private:
     f32 moveDemandSum = 0.0f, fireDemandSum = 0.0f;
     f32 poseInputTime = -3.4028235e38f;
     bool poseChanging = false;
+    i32 strengthThreshold = 0;
+    AiHandle assignedEntry = NoAiHandle;
+    f32 assignedTime = -1000.0f;
+    AiHandle approachEntry = NoAiHandle;
+    i32 linkValue = 0;
+    bool scoutPointReached = false;
 };
 } // namespace vesk::tyr3::ai

@@ -29,6 +29,9 @@ public:
     AiPlugInComponent* getComponent(i32 n) const override;
     u32 getComponentMask() const override { return componentMask; }
     u32 getInformationTypes() const override { return informationTypes; }
+    // The view flags are the template's information-type bits (ITAir the aircraft flag,
+    // ITSoldier the foot-soldier flag).
+    u32 getViewFlags() const override { return informationTypes; }
     AiUnit* getUnit() const override { return unit; }
     world::IObject* getWorldObject() const override;
 

@@ -122,6 +122,8 @@ public:
     // The record position of the bot; -1 when it has none.
     i32 positionOf(const IBot* bot) const;
     u32 getFreeBotCount() const { return u32(freeBots.size()); }
+    // Forgets the last added bot, so that a later answer names a bot added since.
+    void clearLastAddedBot() { lastAddedBot = nullptr; }
 
 private:
     // A bot with the selector, selector array and modifier weights made for it.

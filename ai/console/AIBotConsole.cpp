@@ -19,14 +19,16 @@ IBotManagerSettings& tuning()
     return *botManagerSettings();
 }
 
+constexpr const char* UintType = "tyr3::uint";
+
 KV_CONSOLE_OBJECT(botManagerObject, aiConsoleMethods, "AIBotManager", ConsoleAccess::Full);
 
 KV_CONSOLE_METHOD(botManagerObject, "setLodLevelTicks",
                   [](u32 full, u32 medium, u32 light) { tuning().setLodLevelTicks(full, medium, light); },
-                  {.active = &hasBotManager});
+                  {.active = &hasBotManager, .argumentTypes = {UintType, UintType, UintType}});
 KV_CONSOLE_METHOD(botManagerObject, "setLodLevelPriority",
                   [](u32 full, u32 medium, u32 light) { tuning().setLodLevelPriority(full, medium, light); },
-                  {.active = &hasBotManager});
+                  {.active = &hasBotManager, .argumentTypes = {UintType, UintType, UintType}});
 KV_CONSOLE_METHOD(botManagerObject, "setPlannedDecisionMakingThreshold",
                   [](f64 full, f64 medium, f64 light)
                   { tuning().setPlannedDecisionMakingThreshold(full, medium, light); },
@@ -37,26 +39,26 @@ KV_CONSOLE_METHOD(botManagerObject, "setUnplannedDecisionMakingThreshold",
                   {.active = &hasBotManager});
 KV_CONSOLE_METHOD(botManagerObject, "setDecisionMakingInterleave",
                   [](u32 planned, u32 unplanned) { tuning().setDecisionMakingInterleave(planned, unplanned); },
-                  {.active = &hasBotManager});
+                  {.active = &hasBotManager, .argumentTypes = {UintType, UintType}});
 KV_CONSOLE_METHOD(botManagerObject, "setSensingQuotient",
                   [](u32 sensing, u32 memoryUpdate) { tuning().setSensingQuotient(sensing, memoryUpdate); },
-                  {.active = &hasBotManager});
+                  {.active = &hasBotManager, .argumentTypes = {UintType, UintType}});
 KV_CONSOLE_METHOD(botManagerObject, "setSystemQuotient",
                   [](u32 decision, u32 pathfinding, u32 sensing)
                   { tuning().setSystemQuotient(decision, pathfinding, sensing); },
-                  {.active = &hasBotManager});
+                  {.active = &hasBotManager, .argumentTypes = {UintType, UintType, UintType}});
 KV_CONSOLE_METHOD(botManagerObject, "getLodLevelFullTicks", [] { return tuning().getLodLevelFullTicks(); },
-                  {.active = &hasBotManager});
+                  {.active = &hasBotManager, .returnType = UintType});
 KV_CONSOLE_METHOD(botManagerObject, "getLodLevelMediumTicks", [] { return tuning().getLodLevelMediumTicks(); },
-                  {.active = &hasBotManager});
+                  {.active = &hasBotManager, .returnType = UintType});
 KV_CONSOLE_METHOD(botManagerObject, "getLodLevelLightTicks", [] { return tuning().getLodLevelLightTicks(); },
-                  {.active = &hasBotManager});
+                  {.active = &hasBotManager, .returnType = UintType});
 KV_CONSOLE_METHOD(botManagerObject, "getLodLevelFullPriority", [] { return tuning().getLodLevelFullPriority(); },
-                  {.active = &hasBotManager});
+                  {.active = &hasBotManager, .returnType = UintType});
 KV_CONSOLE_METHOD(botManagerObject, "getLodLevelMediumPriority",
-                  [] { return tuning().getLodLevelMediumPriority(); }, {.active = &hasBotManager});
+                  [] { return tuning().getLodLevelMediumPriority(); }, {.active = &hasBotManager, .returnType = UintType});
 KV_CONSOLE_METHOD(botManagerObject, "getLodLevelLightPriority", [] { return tuning().getLodLevelLightPriority(); },
-                  {.active = &hasBotManager});
+                  {.active = &hasBotManager, .returnType = UintType});
 KV_CONSOLE_METHOD(botManagerObject, "getPlannedDecisionMakingThresholdFull",
                   [] { return tuning().getPlannedDecisionMakingThresholdFull(); }, {.active = &hasBotManager});
 KV_CONSOLE_METHOD(botManagerObject, "getPlannedDecisionMakingThresholdMedium",
@@ -70,9 +72,9 @@ KV_CONSOLE_METHOD(botManagerObject, "getUnplannedDecisionMakingThresholdMedium",
 KV_CONSOLE_METHOD(botManagerObject, "getUnplannedDecisionMakingThresholdLight",
                   [] { return tuning().getUnplannedDecisionMakingThresholdLight(); }, {.active = &hasBotManager});
 KV_CONSOLE_METHOD(botManagerObject, "getPlannedDecisionMakingInterleave",
-                  [] { return tuning().getPlannedDecisionMakingInterleave(); }, {.active = &hasBotManager});
+                  [] { return tuning().getPlannedDecisionMakingInterleave(); }, {.active = &hasBotManager, .returnType = UintType});
 KV_CONSOLE_METHOD(botManagerObject, "getUnplannedDecisionMakingInterleave",
-                  [] { return tuning().getUnplannedDecisionMakingInterleave(); }, {.active = &hasBotManager});
+                  [] { return tuning().getUnplannedDecisionMakingInterleave(); }, {.active = &hasBotManager, .returnType = UintType});
 KV_CONSOLE_METHOD(botManagerObject, "getSensingQuotient", [] { return tuning().getSensingQuotient(); },
                   {.active = &hasBotManager});
 KV_CONSOLE_METHOD(botManagerObject, "getMemoryUpdateQuotient", [] { return tuning().getMemoryUpdateQuotient(); },

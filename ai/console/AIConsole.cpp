@@ -1,11 +1,13 @@
-// The console object "AI": life cycle, the AI system's shares, the strategic AI set-up and
-// the bot commands.
+// The console object "AI": life cycle, the AI system's shares and bot counts, the bot
+// commands, the strategic AI set-up and the view-point queries. The search-map members follow
+// (SearchMapConsole.cpp), then the bot queries (TailAIConsole.cpp): the build's file order
+// keeps the members in that order.
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
 #include "ai/AIRegistry.h"
 #include "ai/console/AIConsoleMethods.h"
-#include "ai/strategic/Strategy.h"
-#include <algorithm>
+#include "AIInterfaces/IBotManager.h"
+#include "ai/BotQueries.h"
 #include "console/ConsoleBinding.h"
 
 namespace vesk::tyr3::ai
@@ -26,6 +28,16 @@ AIMain& aiMain()
     return *getAIMain();
 }
 
+bool botManagerExists()
+{
+    return botManager() != nullptr;
+}
+
+constexpr const char* UnsignedType = "tyr3::uint";
+constexpr const char* Pos3Type = "tyr3::Pos3";
+constexpr const char* Vec3Type = "tyr3::Vec3";
+#define WaypointTypes {nullptr, nullptr, nullptr, Pos3Type, Pos3Type, Pos3Type}
+
 KV_CONSOLE_OBJECT(aiObject, aiConsoleMethods, "AI", ConsoleAccess::Full);
 
 KV_CONSOLE_METHOD(aiObject, "init", [](i32 argument) { initAI(argument); }, {.active = &hasRegistry});
@@ -35,10 +47,21 @@ KV_CONSOLE_PROPERTY(
     aiObject, "aiSystemQuotient", [] { return aiMain().getAISystemQuotient(); },
     [](f64 value) { aiMain().setAISystemQuotient(value); }, {.active = &hasAIMain});
 KV_CONSOLE_METHOD(aiObject, "setAISystemComponentsQuotient",
-                  [](u32 a, u32 b) { aiMain().setAISystemComponentsQuotient(a, b); }, {.active = &hasAIMain});
+                  [](u32 a, u32 b) { aiMain().setAISystemComponentsQuotient(a, b); },
+                  {.active = &hasAIMain, .argumentTypes = {UnsignedType, UnsignedType}});
+// The two shares of the AI's frame.
+KV_CONSOLE_METHOD(aiObject, "getBotManagerQuotient", [] { return aiMain().getBotManagerQuotient(); },
+                  {.active = &hasAIMain});
+KV_CONSOLE_METHOD(aiObject, "getSAIQuotient", [] { return aiMain().getSAIQuotient(); }, {.active = &hasAIMain});
 KV_CONSOLE_PROPERTY(
     aiObject, "botStatisticUpdateSpeed", [] { return aiMain().getBotStatisticUpdateSpeed(); },
     [](f64 seconds) { aiMain().setBotStatisticUpdateSpeed(seconds); }, {.active = &hasAIMain});
+KV_CONSOLE_METHOD(aiObject, "getBotCount", [] { return botManager()->getBotCount(); },
+                  {.active = &botManagerExists, .returnType = UnsignedType});
+KV_CONSOLE_METHOD(aiObject, "getNumberOfActiveBots", [] { return botManager()->getNumberOfActiveBots(); },
+                  {.active = &botManagerExists, .returnType = UnsignedType});
+KV_CONSOLE_METHOD(aiObject, "getNumberOfDeactivedBots", [] { return botManager()->getNumberOfDeactivedBots(); },
+                  {.active = &botManagerExists, .returnType = UnsignedType});
 
 KV_CONSOLE_METHOD(aiObject, "addBot",
                   [](const std::string& player, i32 team, const std::string& moralAdmin,
@@ -60,41 +83,42 @@ KV_CONSOLE_METHOD(aiObject, "killBotName",
                   [](const std::string& name) { return registry().killBotName(name); },
                   {.active = &hasRegistry});
 KV_CONSOLE_METHOD(aiObject, "killAllBots", [] { registry().killAllBots(); }, {.active = &hasRegistry});
+KV_CONSOLE_METHOD(aiObject, "botGiveOrder",
+                  [](i32 bot, const std::string& behaviour, const std::string& modifierSet)
+                  { registry().botGiveOrder(bot, behaviour, modifierSet); },
+                  {.active = &hasRegistry});
+// Five or six arguments: a left-out third point is (0, 0, 0).
+KV_CONSOLE_METHOD(aiObject, "botSetWaypoints_Patrol",
+                  [](i32 bot, f32 radius, i32 n, Pos3 p1, Pos3 p2, Pos3 p3)
+                  { registry().botSetWaypointsPatrol(bot, radius, n, p1, p2, p3); },
+                  {.minArguments = 5, .active = &hasRegistry, .argumentTypes = WaypointTypes});
+KV_CONSOLE_METHOD(aiObject, "botSetWaypoints_Patrol3d",
+                  [](i32 bot, f32 radius, i32 n, Pos3 p1, Pos3 p2, Pos3 p3)
+                  { registry().botSetWaypointsPatrol3d(bot, radius, n, p1, p2, p3); },
+                  {.minArguments = 5, .active = &hasRegistry, .argumentTypes = WaypointTypes});
+KV_CONSOLE_METHOD(aiObject, "botMoveTo", [](f32 radius, Pos3 target, i32 bot) { registry().botMoveTo(radius, target, bot); },
+                  {.active = &hasRegistry, .argumentTypes = {nullptr, Pos3Type}});
+KV_CONSOLE_METHOD(aiObject, "botFlyTo",
+                  [](i32 bot, f32 radius, f32 verticalTolerance, f32 parameter, Pos3 target)
+                  { registry().botFlyTo(bot, radius, verticalTolerance, parameter, target); },
+                  {.active = &hasRegistry, .argumentTypes = {nullptr, nullptr, nullptr, nullptr, Pos3Type}});
 
 KV_CONSOLE_METHOD(aiObject, "createSAI", [] { aiMain().createStrategicAIs(); }, {.active = &hasAIMain});
 KV_CONSOLE_PROPERTY(
     aiObject, "saiEnable", [] { return aiMain().isSAIEnabled(); },
     [](bool on) { aiMain().setSAIEnabled(on); }, {.active = &hasAIMain});
-// The side's strategic AI; null without the AI main object or for a side without one.
-ISAI* strategicAIOf(i32 side)
-{
-    AIMain* main = getAIMain();
-    return main ? main->getStrategicAI(side) : nullptr;
-}
-
-Vec2 strategyHeat(u32 index, i32 side)
-{
-    ISAI* sai = strategicAIOf(side);
-    if (!sai) return Vec2(0.0f, 0.0f);
-    const auto values = sai->getStrategyValues(i32(std::min<u32>(index, 0x7FFFFFFFu)));
-    return Vec2(values.first, values.second);
-}
-
-KV_CONSOLE_METHOD(aiObject, "getStrategyHeat", strategyHeat);
-KV_CONSOLE_METHOD(aiObject, "listSAIStrategies", [](i32 side) {
-    ISAI* sai = strategicAIOf(side);
-    return sai ? sai->listStrategies() : std::string("0");
-});
-KV_CONSOLE_METHOD(aiObject, "getActiveStrategy", [](i32 side) {
-    ISAI* sai = strategicAIOf(side);
-    Strategy* strategy = sai ? sai->getCurrentStrategy() : nullptr;
-    return strategy ? strategy->getName() : std::string("0");
-});
 KV_CONSOLE_PROPERTY(
     aiObject, "saiMapXDimension", [] { return aiMain().getSAIMapXDimension(); },
     [](i32 cells) { aiMain().setSAIMapXDimension(cells); }, {.active = &hasAIMain});
 KV_CONSOLE_PROPERTY(
     aiObject, "saiMapYDimension", [] { return aiMain().getSAIMapYDimension(); },
     [](i32 cells) { aiMain().setSAIMapYDimension(cells); }, {.active = &hasAIMain});
+KV_CONSOLE_METHOD(aiObject, "addSAIStrategy",
+                  [](i32 side, const std::string& strategy) { registry().addSAIStrategy(side, strategy); },
+                  {.active = &hasRegistry});
+KV_CONSOLE_METHOD(aiObject, "getRendCameraPosition", &BotQueries::getRendCameraPosition,
+                  {.active = &hasRegistry, .returnType = Vec3Type});
+KV_CONSOLE_METHOD(aiObject, "getRendCameraRotation", &BotQueries::getRendCameraRotation,
+                  {.active = &hasRegistry, .returnType = Vec3Type});
 } // namespace
 } // namespace vesk::tyr3::ai

@@ -157,12 +157,24 @@ TEST_F(AiBotServerTest, TheHooksFillThePlacesWithBotsThatSpawnDieAndWait)
         ASSERT_NE(p->getSecondaryObject(), nullptr);
         EXPECT_EQ(manager.getBotByObject(p->getSecondaryObject()), manager.getBotByPlayerId(u32(p->getPlayerId())));
     }
+    // The console's queries answer for the bots in play.
+    std::string listed;
+    for (u32 i = 0; i < manager.getBotCount(); ++i)
+    {
+        AiBot* b = manager.getBot(i);
+        listed += std::to_string(b->getIndex()) + " " + b->getBody()->getPlayer()->getName() + "\n";
+        EXPECT_EQ(line("AI.getBotVitals " + std::to_string(i)), "0") << "in play";
+        EXPECT_EQ(line("AI.getBotSide " + std::to_string(i)), std::to_string(b->getSide()));
+        EXPECT_EQ(line("AI.getBotVehicle " + std::to_string(i)), "NoVehicle") << "a soldier on foot";
+    }
+    EXPECT_EQ(line("AI.getAllBots"), listed);
 
     KVPlayer* victim = all.front();
     AiBot* bot = manager.getBotByPlayerId(u32(victim->getPlayerId()));
     ASSERT_TRUE(server->killPlayerById(victim->getPlayerId()));
     EXPECT_FALSE(victim->isAlive());
     EXPECT_TRUE(bot->isWaitingForSpawn()) << "waiting while dead";
+    EXPECT_EQ(line("AI.getBotVitals " + std::to_string(bot->getIndex())), "1") << "out of play";
     bot->setSpawnGroupAndKit(u32(victim->getTeam()), 0);
     victim->setRespawnDelay(0.0f);
     frames(100);

@@ -230,6 +230,110 @@ TEST_F(AiConsoleTest, EveryObjectsMembersInRegistrationOrder)
         EXPECT_EQ(signatures(o.object), o.members) << o.object;
 }
 
+// "AI" in its members' order: life cycle and shares, bot commands, strategic AI set-up, the
+// view-point queries, the search-map members (names only here: their own tests check them),
+// the bot queries and the spawner's two; then the bot manager, access code, radio and object
+// fronts.
+TEST_F(AiConsoleTest, TheBotAndSystemObjectsMembersInRegistrationOrder)
+{
+    const std::vector<std::string> searchMapMembers = {
+        "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles", "checkStrategicPositionForAll",
+        "aiMeshRendering", "mapLandscapeRendering", "mapFloodingRendering", "mapObjectsRendering",
+        "mapTriRemovalRendering", "mapObjectLocalRendering", "setSearchMapMaxSlope", "getSearchMapMaxSlope",
+        "setWaterDepth", "getWaterDepth", "setBrush", "getBrush", "compileAIMeshes", "pathfindingDebugLevel",
+        "getVehicleName", "getVehicleLocalMapName", "getVehicleStrategicMapName", "addSearchType",
+        "addSearchMap", "clearMaps", "createAllMaps", "createAllSearchMaps", "createAllSearchTypes",
+        "createMaps", "createSearchMaps", "createSearchTypes", "validateMaps", "loadMaps", "loadSearchMaps",
+        "loadSearchTypes", "setSmoothing", "getSmoothing", "setSmoothingLevel", "getSmoothingLevel",
+        "setLocalLevelCost", "setMapSpawnPoints"};
+    const std::string point = "tyr3::Pos3";
+    std::vector<std::string> ai = {
+        "init: void (int) 1",
+        "reset: std::string () 0",
+        "kill: std::string () 0",
+        "aiSystemQuotient: double (double) property",
+        "setAISystemComponentsQuotient: void (tyr3::uint, tyr3::uint) 2",
+        "getBotManagerQuotient: double () 0",
+        "getSAIQuotient: double () 0",
+        "botStatisticUpdateSpeed: double (double) property",
+        "getBotCount: tyr3::uint () 0",
+        "getNumberOfActiveBots: tyr3::uint () 0",
+        "getNumberOfDeactivedBots: tyr3::uint () 0",
+        "addBot: int (std::string, int, std::string, std::string, std::string) 5",
+        "addUnspawnedBot: int (std::string, int, std::string, std::string) 4",
+        "deactivateBot: bool (int) 1",
+        "updateBot: void (int) 1",
+        "killBotId: std::string (int) 1",
+        "killBotName: std::string (std::string) 1",
+        "killAllBots: void () 0",
+        "botGiveOrder: void (int, std::string, std::string) 3",
+        "botSetWaypoints_Patrol: void (int, float, int, " + point + ", " + point + ", " + point + ") 5-6",
+        "botSetWaypoints_Patrol3d: void (int, float, int, " + point + ", " + point + ", " + point + ") 5-6",
+        "botMoveTo: void (float, " + point + ", int) 3",
+        "botFlyTo: void (int, float, float, float, " + point + ") 5",
+        "createSAI: void () 0",
+        "saiEnable: bool (bool) property",
+        "saiMapXDimension: int (int) property",
+        "saiMapYDimension: int (int) property",
+        "addSAIStrategy: void (int, std::string) 2",
+        "getRendCameraPosition: tyr3::Vec3 () 0",
+        "getRendCameraRotation: tyr3::Vec3 () 0"};
+    ai.insert(ai.end(), searchMapMembers.begin(), searchMapMembers.end());
+    for (const char* query : {"getAllBots: std::string () 0",
+                              "getBotPosition: Vec3 (uint) 1",
+                              "getBotGoalPosition: Vec3 (uint) 1",
+                              "getBotSide: int (uint) 1",
+                              "getBotVitals: bool (uint) 1",
+                              "getBotVehicle: std::string (uint) 1",
+                              "getBotKit: KitType (uint) 1",
+                              "getBotBehaviourList: std::string (int) 1",
+                              "getBehaviourInfo: std::string (uint, uint) 2",
+                              "getActiveBehaviour: int (uint) 1",
+                              "getStrategyHeat: Vec2 (uint, int) 2",
+                              "listSAIStrategies: std::string (int) 1",
+                              "getActiveStrategy: std::string (int) 1",
+                              "addPlacement: bool (std::string, tyr3::Pos3, tyr3::Vec3, std::string, int, "
+                              "std::string) 6",
+                              "spawnBot: bool (int) 1"})
+        ai.push_back(query);
+    std::vector<std::string> registered = signatures("AI");
+    for (std::string& member : registered)
+        if (std::find(searchMapMembers.begin(), searchMapMembers.end(), member.substr(0, member.find(':'))) !=
+            searchMapMembers.end())
+            member = member.substr(0, member.find(':'));
+    EXPECT_EQ(registered, ai);
+
+    std::vector<std::string> botManager;
+    for (const char* setter : {"setLodLevelTicks: void (tyr3::uint, tyr3::uint, tyr3::uint) 3",
+                               "setLodLevelPriority: void (tyr3::uint, tyr3::uint, tyr3::uint) 3",
+                               "setPlannedDecisionMakingThreshold: void (double, double, double) 3",
+                               "setUnplannedDecisionMakingThreshold: void (double, double, double) 3",
+                               "setDecisionMakingInterleave: void (tyr3::uint, tyr3::uint) 2",
+                               "setSensingQuotient: void (tyr3::uint, tyr3::uint) 2",
+                               "setSystemQuotient: void (tyr3::uint, tyr3::uint, tyr3::uint) 3"})
+        botManager.push_back(setter);
+    for (const char* level : {"Full", "Medium", "Light"})
+        botManager.push_back(std::string("getLodLevel") + level + "Ticks: tyr3::uint () 0");
+    for (const char* level : {"Full", "Medium", "Light"})
+        botManager.push_back(std::string("getLodLevel") + level + "Priority: tyr3::uint () 0");
+    for (const char* kind : {"Planned", "Unplanned"})
+        for (const char* level : {"Full", "Medium", "Light"})
+            botManager.push_back(std::string("get") + kind + "DecisionMakingThreshold" + level + ": double () 0");
+    for (const char* getter : {"getPlannedDecisionMakingInterleave: tyr3::uint () 0",
+                               "getUnplannedDecisionMakingInterleave: tyr3::uint () 0",
+                               "getSensingQuotient: double () 0", "getMemoryUpdateQuotient: double () 0",
+                               "getSystemDecisionMakingQuotient: double () 0",
+                               "getSystemPathfindingQuotient: double () 0", "getSystemSensingQuotient: double () 0",
+                               "enableBotScriptDebugger: void (bool) 1"})
+        botManager.push_back(getter);
+    EXPECT_EQ(signatures("AIBotManager"), botManager);
+    EXPECT_EQ(signatures("aiCheats"), std::vector<std::string>{"code: std::string (std::string) 1"});
+    EXPECT_EQ(signatures("AIRadio"),
+              std::vector<std::string>{"subscribeToMessage: void (RadioMessage, float, float) 1-3"});
+    const std::vector<std::string> object = signatures("Object");
+    EXPECT_NE(std::find(object.begin(), object.end(), "aiSide: int (int) property"), object.end());
+}
+
 TEST_F(AiConsoleTest, StartUpMakesTheSingletonsInOrderAndTheHandleTableStartsAtOne)
 {
     EXPECT_EQ(

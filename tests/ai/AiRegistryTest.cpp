@@ -6,6 +6,7 @@
 #include "ai/AIMain.h"
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"
+#include "ai/strategic/SAIMap.h"
 #include "AIInterfaces/AiHandleTable.h"
 #include "AIInterfaces/InterpreterEntryFactories.h"
 #include "game/KVPlayer.h"
@@ -92,6 +93,12 @@ TEST_F(AiRegistryTest, LifeCycleCommandsAnswerAndCleanUp)
     EXPECT_EQ(line("AI.aiSystemQuotient"), "0.5");
     line("AI.setAISystemComponentsQuotient 3 1");
     EXPECT_DOUBLE_EQ(first->getBotManagerQuotient(), 0.75);
+    line("AI.setAISystemComponentsQuotient 0 0");
+    EXPECT_EQ(line("AI.getBotManagerQuotient"), "0.75") << "the two shares are answered";
+    EXPECT_EQ(line("AI.getSAIQuotient"), "0.25");
+    EXPECT_EQ(line("AI.getBotCount"), "0");
+    EXPECT_EQ(line("AI.getNumberOfActiveBots"), "0");
+    EXPECT_EQ(line("AI.getNumberOfDeactivedBots"), "0");
     line("AI.botStatisticUpdateSpeed -2");
     EXPECT_EQ(line("AI.botStatisticUpdateSpeed"), "2");
     line("AI.saiMapXDimension 64");
@@ -111,6 +118,11 @@ TEST_F(AiRegistryTest, LifeCycleCommandsAnswerAndCleanUp)
     EXPECT_EQ(line("AI.getActiveStrategy 1"), "0");
     EXPECT_EQ(line("AI.listSAIStrategies 1"), "");
     EXPECT_EQ(line("AI.getStrategyHeat 0 1"), line("AI.getStrategyHeat 5 7"));
+    // A strategy of the manager joins the side's strategic AI; unknown names and sides change nothing.
+    lines("aiStrategy.createStrategy Rush\nAI.addSAIStrategy 1 Rush\nAI.addSAIStrategy 2 Nobody\n"
+          "AI.addSAIStrategy 7 Rush\nAI.addSAIStrategy -1 Rush");
+    EXPECT_EQ(line("AI.listSAIStrategies 1"), "0 Rush\n");
+    EXPECT_EQ(line("AI.listSAIStrategies 2"), "");
     EXPECT_TRUE(first->resetStrategicAI());
 
     players().createPlayer(kv::game::KVPlayer::ClassId, "Alpha", -1);
@@ -134,6 +146,7 @@ TEST_F(AiRegistryTest, LifeCycleCommandsAnswerAndCleanUp)
 
     EXPECT_EQ(line("AI.reset"), "AI reseted.");
     EXPECT_EQ(getAIMain(), nullptr);
+    EXPECT_EQ(line("AI.getBotCount"), "Unknown object or method!") << "no bot manager until init";
     EXPECT_FALSE(kv::session::serverRuleHooks().aiActive());
     EXPECT_EQ(line("AI.addBot Alpha 1 default standard NoEquipment"), "-1") << "until the next init";
     line("AI.init 0");
@@ -142,6 +155,7 @@ TEST_F(AiRegistryTest, LifeCycleCommandsAnswerAndCleanUp)
 
     EXPECT_EQ(line("AI.kill"), "AI shut down.");
     EXPECT_EQ(getAIMain(), nullptr);
+    EXPECT_EQ(line("AI.getBotCount"), "Unknown object or method!");
     EXPECT_EQ(AIRegistry::getInstance(), nullptr);
     EXPECT_EQ(getAISettings(), nullptr);
     EXPECT_EQ(aiHandleTable(), nullptr);

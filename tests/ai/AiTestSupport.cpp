@@ -66,11 +66,12 @@ AiFixture::AiFixture()
 
 AiServerFixture::AiServerFixture() = default;
 
-worldtest::FakeVehicle* BotBodies::give(IPlayer* player, world::IObjectTemplate* objectTemplate)
+worldtest::FakeVehicle* BotBodies::give(IPlayer* player, world::IObjectTemplate* objectTemplate, bool aircraft)
 {
+    aircraftTemplate.informationTypes = 1u << ai::ITAir;
     auto* body = new worldtest::FakeVehicle(objectTemplate);
     body->getCameras().push_back(nullptr);
-    ai::AiUnit* unit = ai::AiUnitFactory::create(&bodyTemplate, 0, body);
+    ai::AiUnit* unit = ai::AiUnitFactory::create(aircraft ? &aircraftTemplate : &bodyTemplate, 0, body);
     body->setComponent(world::ComponentId::AiUnitPart, unit);
     unit->release();
     kv::game::KVPlayer::from(player)->setVehicle(body, 0);

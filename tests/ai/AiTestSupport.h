@@ -42,11 +42,14 @@ public:
     BotBodies(const BotBodies&) = delete;
     BotBodies& operator=(const BotBodies&) = delete;
     ~BotBodies();
-    // objectTemplate (not owned, may be null) names the body's object template.
-    worldtest::FakeVehicle* give(vesk::tyr3::IPlayer* player, vesk::tyr3::world::IObjectTemplate* objectTemplate = nullptr);
+    // objectTemplate (not owned, may be null) names the body's object template; an aircraft
+    // body's AI template carries the air information type.
+    worldtest::FakeVehicle* give(vesk::tyr3::IPlayer* player, vesk::tyr3::world::IObjectTemplate* objectTemplate = nullptr,
+                                 bool aircraft = false);
 
 private:
     vesk::tyr3::ai::AITemplate bodyTemplate{"body"};
+    vesk::tyr3::ai::AITemplate aircraftTemplate{"aircraft"};
     std::vector<std::pair<vesk::tyr3::IPlayer*, worldtest::FakeVehicle*>> bodies;
 };
 

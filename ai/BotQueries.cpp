@@ -1,0 +1,154 @@
+#include "ai/BotQueries.h"
+
+#include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IBotManager.h"
+#include "AIInterfaces/IBehaviour.h"
+#include "ai/AiBot.h"
+#include "ai/AiObjectHandle.h"
+#include "ai/AiUnit.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/BehaviourSelector.h"
+#include "world/IObject.h"
+#include "world/IObjectTemplate.h"
+#include "world/IPlayer.h"
+#include "world/PlayerControl.h"
+
+#include <sstream>
+
+namespace vesk::tyr3::ai
+{
+namespace
+{
+AiBot* botAt(u32 index)
+{
+    IBotManager* bots = botManager();
+    return bots ? dynamic_cast<AiBot*>(bots->getBot(index)) : nullptr;
+}
+
+// The world object the bot controls, through its vehicle handle; null when a step fails.
+world::IObject* controlledObject(AiBot* bot)
+{
+    const AiUnitEntry* view = lookupAiHandle(bot->getVehicleHandle());
+    const AiUnit* unit = view ? view->getUnit() : nullptr;
+    return unit ? unit->getWorldObject() : nullptr;
+}
+
+// What the first player of the player manager controls; null when a step fails.
+world::IObject* viewPointObject()
+{
+    world::IPlayerManager* players = world::playerManager();
+    if (!players || players->getPlayers().empty()) return nullptr;
+    IPlayer* first = players->getPlayers().front();
+    return first ? first->getVehicle() : nullptr;
+}
+} // namespace
+
+std::string BotQueries::getAllBots()
+{
+    IBotManager* bots = botManager();
+    std::string text;
+    for (u32 i = 0; bots && i < bots->getBotCount(); ++i)
+        if (IBot* bot = bots->getBot(i)) text += std::to_string(bot->getIndex()) + " " + bot->playerOperationB() + "\n";
+    return text;
+}
+
+Vec3 BotQueries::getBotPosition(u32 index)
+{
+    AiBot* bot = botAt(index);
+    world::IObject* object = bot ? controlledObject(bot) : nullptr;
+    const Vec3* position = object ? object->getAbsolutePosition() : nullptr;
+    return position ? *position : Vec3();
+}
+
+Vec3 BotQueries::getBotGoalPosition(u32 index)
+{
+    AiBot* bot = botAt(index);
+    BotOrder* order = bot ? bot->getOrder() : nullptr;
+    Vec3 target;
+    return order && order->getTarget(&target) ? target : Vec3();
+}
+
+i32 BotQueries::getBotSide(u32 index)
+{
+    AiBot* bot = botAt(index);
+    return bot ? i32(bot->getSide()) : 0;
+}
+
+bool BotQueries::getBotVitals(u32 index)
+{
+    AiBot* bot = botAt(index);
+    return bot && bot->isOutOfPlay();
+}
+
+std::string BotQueries::getBotVehicle(u32 index)
+{
+    AiBot* bot = botAt(index);
+    if (!bot) return "NoBot";
+    AiObjectHandle* body = bot->getBody();
+    IBase* operated = body ? body->getOperatedAiUnit() : nullptr;
+    auto* unit = interfaceCast<AiUnit>(operated);
+    if (!unit || operated == body->getAiUnit()) return "NoVehicle";
+    world::IObject* object = unit->getWorldObject();
+    if (!object) return "NoVehicle";
+    // A placed object is often unnamed: its template's name stands for it then.
+    if (!object->getName().empty()) return object->getName();
+    world::IObjectTemplate* objectTemplate = object->getTemplate();
+    return objectTemplate ? objectTemplate->getName() : std::string();
+}
+
+i32 BotQueries::getBotKit(u32 index)
+{
+    AiBot* bot = botAt(index);
+    return bot ? i32(bot->getKit()) : 0;
+}
+
+std::string BotQueries::getBotBehaviourList(i32 index)
+{
+    if (index < 0 || !botAt(u32(index))) return "NoBot";
+    BehaviourRegistry* names = BehaviourRegistry::getInstance();
+    std::string text;
+    for (u32 i = 0; i < AiBot::getBehaviourCount(); ++i)
+        text += std::to_string(i) + " " + (names ? names->getBehaviourName(i) : std::string()) + "\n";
+    return text;
+}
+
+std::string BotQueries::getBehaviourInfo(u32 index, u32 behaviour)
+{
+    AiBot* bot = botAt(index);
+    if (!bot || behaviour >= bot->getEffectiveWeightCount()) return "NoBot";
+    std::ostringstream out;
+    IBehaviour** selectorBehaviours = bot->getSelectorBehaviours();
+    IBehaviour* b = selectorBehaviours && behaviour < AiBot::getBehaviourCount()
+                        ? selectorBehaviours[behaviour]
+                        : nullptr;
+    if (b)
+        out << b->getUtility(bot);
+    else
+        out << "0";
+    out << ' ' << bot->getEffectiveWeights()[behaviour] << '\n';
+    return out.str();
+}
+
+i32 BotQueries::getActiveBehaviour(u32 index)
+{
+    AiBot* bot = botAt(index);
+    if (!bot) return 0;
+    BehaviourState* state = bot->getBehaviourState();
+    return state && bot->getActiveBehaviour() ? state->getCurrentBehaviourId() : -1;
+}
+
+Vec3 BotQueries::getRendCameraPosition()
+{
+    world::IObject* object = viewPointObject();
+    const Vec3* position = object ? object->getAbsolutePosition() : nullptr;
+    return position ? *position : Vec3();
+}
+
+Vec3 BotQueries::getRendCameraRotation()
+{
+    world::IObject* object = viewPointObject();
+    if (!object) return Vec3();
+    const Mat4* m = object->getParent() ? object->getLocalMatrix() : object->getAbsoluteMatrix();
+    return m ? matrixToYawPitchRoll(*m) : Vec3();
+}
+} // namespace vesk::tyr3::ai
