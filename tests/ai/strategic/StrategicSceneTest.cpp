@@ -51,9 +51,9 @@ AITemplate.addPlugIn rifleUnit
 AITemplate.addType ITSoldier
 )";
 
-// The level's areas: 100 m squares along x, linked in a row.
+// The level's areas: 100 m squares along x, linked in a row. The camp is side 1's base,
+// held by whoever stands there; the fort starts as side 2's.
 constexpr const char* AreaScript = R"(aiStrategicArea.create Camp 0/0 50/50 1
-aiStrategicArea.setSide 1
 aiStrategicArea.create Crossing 200/0 250/50 1
 aiStrategicArea.addObjectTypeFlag ControlPoint
 aiStrategicArea.create Fort 400/0 450/50 1
@@ -189,14 +189,21 @@ TEST_F(StrategicSceneTest, SidesFollowTheirAreasThroughTheConsole)
     EXPECT_EQ(sai(1).getUnitArea(i32(first->getIndex())), -22) << "adopted by the next unit update only";
 
     // The cycles adopt and place the bots, count the areas and choose the strategies.
-    const bool placed = framesUntil([&] { return areaAnswer("Camp", "getNumberOfPresentUnits 1") == "2"; });
-    ASSERT_TRUE(placed);
+    EXPECT_EQ(areaAnswer("Camp", "getStatus 1"), "Neutral");
+    ASSERT_TRUE(framesUntil([&] { return areaAnswer("Camp", "getNumberOfPresentUnits 1") == "2"; }));
     EXPECT_EQ(sai(1).getUnitArea(i32(second->getIndex())), 0);
     EXPECT_EQ(areaAnswer("Fort", "getNumberOfPresentUnits 2"), "1");
     EXPECT_EQ(areaAnswer("Fort", "getNumberOfPresentUnits 1"), "0");
     ASSERT_TRUE(framesUntil([&] { return line("AI.getActiveStrategy 1") == "Hold"; }));
-    EXPECT_EQ(areaAnswer("Camp", "getStatus 1"), "Owned");
-    EXPECT_EQ(areaAnswer("Camp", "getStatus 2"), "Hostile");
+    EXPECT_EQ(areaAnswer("Camp", "getStatus 1"), "Owned") << "only side-1 units stand there";
+    EXPECT_EQ(areaAnswer("Camp", "getStatus 2"), "Neutral") << "side 2 has seen none of them";
+    EXPECT_EQ(areaAnswer("Fort", "getStatus 1"), "Hostile");
+    // The distribution has offered both, and they still count as present.
+    EXPECT_EQ(std::stoi(areaAnswer("Camp", "getNumberOfAvailableAttackers 1")) +
+                  std::stoi(areaAnswer("Camp", "getNumberOfAvailableDefenders 1")) +
+                  std::stoi(areaAnswer("Camp", "getNumberOfAssignedUnits 1")),
+              2);
+    EXPECT_EQ(areaAnswer("Camp", "getNumberOfPresentUnits 1"), "2");
     EXPECT_EQ(areaAnswer("Crossing", "getStatus 1"), "Neutral") << "nobody holds its point";
     EXPECT_EQ(line("AI.getActiveStrategy 2"), "Hold");
     // Each cycle ends at the artillery stage (12) or the stage without friendly areas (14).
@@ -227,8 +234,7 @@ TEST_F(StrategicSceneTest, SidesFollowTheirAreasThroughTheConsole)
             if (player == p) body->occupied = false;
     }
     EXPECT_EQ(areaAnswer("Camp", "getNumberOfPresentUnits 1"), "0") << "dead units leave the area at once";
-    const bool lost = framesUntil([&] { return areaAnswer("Camp", "getStatus 1") == "Hostile"; });
-    ASSERT_TRUE(lost);
+    ASSERT_TRUE(framesUntil([&] { return areaAnswer("Camp", "getStatus 1") == "Hostile"; }));
     EXPECT_EQ(areaAnswer("Camp", "getNumberOfPresentUnits 2"), "1");
     ASSERT_TRUE(framesUntil([&] { return line("AI.getActiveStrategy 1") == "Retake"; }))
         << "side 1 owns no area";
