@@ -100,9 +100,21 @@ void AIRegistry::botGiveOrder(i32 index, const std::string& behaviour, const std
 void AIRegistry::addSAIStrategy(i32 side, const std::string& name)
 {
     AIMain* ai = getAIMain();
-    ISAI* sai = ai ? ai->getStrategicAI(side) : nullptr;
+    if (!ai) return;
+    // Nothing is printed; a script line that names no side or strategy leaves a log line.
+    ISAI* sai = ai->getStrategicAI(side);
+    if (!sai)
+    {
+        KV_LOG_ERROR << "AI.addSAIStrategy: side " << side << " has no strategic AI";
+        return;
+    }
     StrategyManager* strategies = StrategyManager::getInstance();
-    Strategy* strategy = sai && strategies ? strategies->getStrategy(name) : nullptr;
-    if (strategy) sai->addStrategy(strategy);
+    Strategy* strategy = strategies ? strategies->getStrategy(name) : nullptr;
+    if (!strategy)
+    {
+        KV_LOG_ERROR << "AI.addSAIStrategy: no strategy \"" << name << "\"";
+        return;
+    }
+    sai->addStrategy(strategy);
 }
 } // namespace vesk::tyr3::ai

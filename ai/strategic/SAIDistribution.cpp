@@ -157,7 +157,10 @@ void SAI::distributeResources()
         profileMark("SAI::distributeResources 26");
         if (area->getIndex() != unit->orderArea)
         {
+            // The announcement sends a vehicle back into the area; the unit still stands
+            // there, and the area's free strength counts its offers among the present units.
             area->removePresentUnit(*this, id);
+            area->addPresentUnit(id, side);
             unit->orderArea = area->getIndex();
             unit->areaTime = clock->getTime();
         }
