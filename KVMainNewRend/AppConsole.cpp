@@ -1,6 +1,7 @@
 #include "KVMainNewRend/AppConsole.h"
 
 #include "KVMainNewRend/AppSettingsConsole.h"
+#include "KVMainNewRend/ConsoleWindow.h"
 #include "KVMainNewRend/Setup.h"
 
 #include "console/ConsoleBinding.h"
@@ -63,6 +64,16 @@ KV_CONSOLE_METHOD(debugObject, "injectKey",
                           KV_LOG_AT(LogWarning) << "Debug.injectKey: no key is named \"" << key << "\"";
                   },
                   {.active = &hasSetup});
+// The lines the console shows now (the newest `count`, its edit line last) written into the
+// log, so that a test reads what a player sees on the console.
+KV_CONSOLE_METHOD(debugObject, "logConsoleLines",
+                  [](i32 count)
+                  {
+                      std::vector<std::string> lines;
+                      if (count <= 0 || !recentConsoleLines(count, lines)) return;
+                      for (const std::string& line : lines)
+                          KV_LOG_AT(LogLog) << "Console shows: " << line;
+                  });
 
 // Engine settings: simulated time, world size and log routing (full access), the overlays a
 // player may switch (end user), and the sound overlays and update rate.

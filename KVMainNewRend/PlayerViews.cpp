@@ -251,6 +251,7 @@ void PlayerViews::drawView(rend::IRenderView& view, const Mat4& camera, Graphics
             shadows->update(&view);
         }
         meshRendering().flushTransparent(settings.drawTransparentObjects);
+        scene.drawEffects(&view, frameTime);
         scene.drawDebug(&view);
         rend::popStates();
     }

@@ -503,7 +503,10 @@ LineResult Console::runCommand(const ScriptLine& line, std::string* values, i32 
     const ScriptKeyword keyword = line.keyword;
     const bool isRun = keyword == ScriptKeyword::Run, isInclude = keyword == ScriptKeyword::Include,
                isEcho = keyword == ScriptKeyword::Echo;
-    if (isRun && !(accessMask & 2)) return LineResult::Quiet;
+    // A file run starts with total access, so a line without full rights may not run one; it
+    // is told so, as a privileged member is (outside a skipped block).
+    if (isRun && !(accessMask & 2))
+        return levels[depth].noExecutionDepth > 0 ? LineResult::Quiet : fail(result, "Unauthorised method!");
 
     std::string_view object, member;
     if (!isRun && !isInclude && !isEcho)

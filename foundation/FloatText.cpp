@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 namespace vesk::tyr3
@@ -90,6 +91,12 @@ std::string floatTextWideExponent(f64 value)
     const std::size_t digits = text.size() - (e + 2); // after the exponent's sign
     if (digits < 3) text.insert(e + 2, 3 - digits, '0');
     return text;
+}
+
+f32 roundToThousandths(f32 value)
+{
+    const f64 r = std::round(f64(value) * 1000.0) / 1000.0;
+    return r == 0.0 ? 0.0f : f32(r);
 }
 
 void appendFixedFloatText(std::string& out, f64 value, int decimals)

@@ -36,6 +36,10 @@ std::string floatTextWideExponent(f64 value);
 // has no sign ("0.000000" for -0.0000001).
 void appendFixedFloatText(std::string& out, f64 value, int decimals = 6);
 
+// value rounded to the nearest thousandth, halves away from zero (-1.23456 gives -1.235,
+// -0.0005 gives -0.001), so that a value written again does not drift; zero is +0.
+f32 roundToThousandths(f32 value);
+
 // Reads a number in the stream form from [first, last) (no leading blanks) into value;
 // answers the end of the number, or null when no complete number starts at first or it
 // does not fit the type (value untouched then).

@@ -1,7 +1,11 @@
 #include "fx/SkidMarks.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
+#include "ENGINE/RendPCDX8/ManagerInterfaces.h"
 #include "ENGINE/RendPCDX8/RenderStateSetters.h"
+#include "ENGINE/RendPCDX8/TextureInterfaces.h"
+#include "foundation/Log.h"
+#include "foundation/StringHelpers.h"
 #include "world/NullTerrain.h"
 #include "platform/d3d8/Types.h"
 
@@ -14,15 +18,18 @@ namespace d3d = platform::d3d8;
 
 namespace
 {
-// Position and colour: the format the debug drawers use.
-constexpr u32 MarkVertexFormat = 65;
+// Position, colour and one texture coordinate pair (format 0x441).
+constexpr u32 MarkVertexFormat = 0x441;
 struct MarkVertex
 {
     float x, y, z;
     u32 color;
+    float u, v;
 };
-// The marks' colour below their alpha: nearly black rubber.
+static_assert(sizeof(MarkVertex) == 24, "format 0x441 is 24 bytes");
+// The marks' colour below their alpha: nearly black rubber; with a texture, the texture's.
 constexpr u32 MarkColour = 0x00181410u;
+constexpr u32 TexturedMarkColour = 0x00FFFFFFu;
 // A wheel higher than this above the terrain marks at its own height (a bridge, a floor).
 constexpr float MaxGroundGap = 3.0f;
 
@@ -35,6 +42,43 @@ Vec3 horizontal(const Vec3& v)
 void SkidMarks::setPatchSize(float size)
 {
     if (std::isfinite(size) && size > 0.0f) patchSize = size;
+}
+
+SkidMarks::~SkidMarks()
+{
+    dropTexture();
+}
+
+void SkidMarks::setTexture(const std::string& name)
+{
+    if (equalsNoCase(name, texture)) return;
+    texture = name;
+    dropTexture();
+}
+
+void SkidMarks::dropTexture()
+{
+    // A texture of a manager that has gone went with it.
+    if (loaded && loadedFrom == rend::getTextureManager()) loaded->release();
+    loaded = nullptr;
+    loadedFrom = nullptr;
+    tried = false;
+}
+
+rend::ITexture* SkidMarks::markTexture()
+{
+    rend::ITextureManager* m = rend::getTextureManager();
+    if (loadedFrom != m)
+    {
+        loaded = nullptr; // its manager is gone
+        tried = false;
+    }
+    if (tried || texture.empty() || !m) return loaded;
+    tried = true;
+    loadedFrom = m;
+    loaded = m->getTexture("texture/" + texture);
+    if (!loaded) KV_LOG_AT(LogWarning) << "skidMark: no texture \"" << texture << "\"; the marks are drawn without";
+    return loaded;
 }
 
 void SkidMarks::setNumPatches(u32 count)
@@ -90,6 +134,7 @@ void SkidMarks::trackWheel(const void* wheel, const Vec3& position, const Vec3& 
         w.markEnd = ground;
         w.left = ground - axle * halfWidth;
         w.right = ground + axle * halfWidth;
+        w.v = 0.0f;
         return;
     }
     Vec3 along = horizontal(ground - w.markEnd);
@@ -107,6 +152,10 @@ void SkidMarks::trackWheel(const void* wheel, const Vec3& position, const Vec3& 
     if ((s.corners[3] - s.corners[2]).dot(w.right - w.left) < 0.0f) std::swap(s.corners[2], s.corners[3]);
     s.born = world::decalTime();
     s.opacity = std::clamp(levels.z, 0.0f, 1.0f);
+    // Once along the mark every width of it.
+    s.vStart = w.v;
+    s.vEnd = w.v + (halfWidth > 0.0f ? length / (2.0f * halfWidth) : 0.0f);
+    w.v = s.vEnd - std::floor(s.vEnd);
     addSegment(s);
     w.left = s.corners[2];
     w.right = s.corners[3];
@@ -145,6 +194,7 @@ void SkidMarks::draw()
     rend::IRenderer* renderer = rend::getRenderer();
     if (!renderer || ring.empty()) return;
     const float now = world::decalTime();
+    rend::ITexture* texture = markTexture();
     std::vector<MarkVertex> vertices;
     vertices.reserve(ring.size() * 6);
     for (const Segment& s : ring)
@@ -152,9 +202,12 @@ void SkidMarks::draw()
         const float opacity = opacityAt(s, now);
         const u32 alpha = u32(std::lround(opacity * 255.0f));
         if (alpha == 0) continue;
-        const u32 colour = (alpha << 24) | MarkColour;
+        const u32 colour = (alpha << 24) | (texture ? TexturedMarkColour : MarkColour);
         const auto add = [&](int i)
-        { vertices.push_back({s.corners[i].x, s.corners[i].y, s.corners[i].z, colour}); };
+        {
+            vertices.push_back({s.corners[i].x, s.corners[i].y, s.corners[i].z, colour, float(i & 1),
+                                i < 2 ? s.vStart : s.vEnd});
+        };
         for (int i : {0, 1, 2, 2, 1, 3})
             add(i);
     }
@@ -162,10 +215,14 @@ void SkidMarks::draw()
     rend::pushStates();
     rend::setWorldMatrix(Mat4::identity());
     rend::recording::setLightingEnable(false);
-    rend::recording::setTexture(0, nullptr);
-    rend::recording::setColorCombine(0, d3d::TopSelectArg1, d3d::TaDiffuse, 0);
-    rend::recording::setAlphaCombine(0, d3d::TopSelectArg1, d3d::TaDiffuse, 0);
-    rend::recording::setColorCombine(1, d3d::TopDisable, d3d::TaTexture, 0);
+    rend::recording::setTextureTransformFlags(0, 0);
+    rend::recording::setTexCoordIndex(0, 0);
+    rend::recording::setTexture(0, texture);
+    rend::recording::setTextureAddressMode(0, d3d::TaddressWrap, d3d::TaddressWrap, d3d::TaddressWrap);
+    const u32 op = texture ? d3d::TopModulate : d3d::TopSelectArg2;
+    rend::recording::setColorCombine(0, op, d3d::TaTexture, d3d::TaDiffuse);
+    rend::recording::setAlphaCombine(0, op, d3d::TaTexture, d3d::TaDiffuse);
+    rend::recording::setColorCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
     rend::recording::setAlphaBlendEnable(true);
     rend::recording::setBlendMode(d3d::BlendSrcAlpha, d3d::BlendInvSrcAlpha);
     rend::recording::setDepthBufferMode(d3d::ZbTrue);

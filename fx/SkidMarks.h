@@ -7,7 +7,10 @@
 // The four trigger levels of a material (skidMark.setMaterialTrigLevels) are: the sideways
 // speed that starts a mark (m/s), the one that ends it, the opacity of a new mark (0 to 1)
 // and the distance between two segments (m). A segment is "patchSize" metres wide plus the
-// material's extra width.
+// material's extra width. With a texture ("skidMark.setTexture", a name under "texture/") the
+// marks take their colour from it, laid across the mark once and along it once every width;
+// without one, or when it cannot be loaded, they are nearly black. The bump texture and
+// "showBump" are kept, not drawn.
 //
 //   skidMarks().trackWheel(wheel, position, axle, true, material, dt);   // each step
 //   skidMarks().draw();                                                  // after the world
@@ -20,6 +23,11 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+namespace vesk::tyr3::rend
+{
+class ITexture;
+}
 
 namespace vesk::tyr3::fx
 {
@@ -37,10 +45,12 @@ public:
         Vec3 corners[4]; // start left, start right, end left, end right
         float born = 0.0f;
         float opacity = 0.0f;
+        // The texture's v at the start and end corners.
+        float vStart = 0.0f, vEnd = 0.0f;
     };
 
     // ---- settings
-    void setTexture(const std::string& name) override { texture = name; }
+    void setTexture(const std::string& name) override;
     void setBumpTexture(const std::string& name) override { bumpTexture = name; }
     void setPatchSize(float size) override;
     float getPatchSize() override { return patchSize; }
@@ -65,6 +75,7 @@ public:
     void draw();
     // Drops every mark and wheel.
     void clear();
+    ~SkidMarks() override;
 
 private:
     struct Wheel
@@ -75,11 +86,19 @@ private:
         bool marking = false;
         Vec3 markEnd;
         Vec3 left, right;
+        float v = 0.0f;
     };
+    // The texture for the current texture manager, loaded on first use; null without one.
+    rend::ITexture* markTexture();
+    void dropTexture();
     Vec3 groundPoint(const Vec3& wheel) const;
     void addSegment(const Segment& s);
 
     std::string texture, bumpTexture;
+    rend::ITexture* loaded = nullptr;
+    // The manager loaded was asked of; a texture is tried once a name and manager.
+    const void* loadedFrom = nullptr;
+    bool tried = false;
     float patchSize = DefaultPatchSize;
     u32 patches = DefaultPatches;
     bool showBump = false;

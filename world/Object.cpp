@@ -370,7 +370,7 @@ std::string objectScriptText(IObject* object, const std::string& templateName)
     if (!object->getName().empty()) text += "Object.name " + object->getName() + "\n";
     const Mat4& m = *object->getAbsoluteMatrix();
     text += "Object.absolutePosition " + Math::toString(m.rows[3].xyz()) + "\n";
-    const Vec3 angles = objectRotationAngles(m);
+    const Vec3 angles = savedRotationAngles(m);
     if (!(angles.x == 0.0f && angles.y == 0.0f && angles.z == 0.0f))
         text += "Object.rotation " + Math::toString(angles) + "\n";
     return text;

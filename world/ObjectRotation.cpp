@@ -1,5 +1,7 @@
 #include "world/ObjectRotation.h"
 
+#include "foundation/FloatText.h"
+
 #include <cmath>
 
 namespace vesk::tyr3::world
@@ -51,6 +53,34 @@ Vec3 objectRotationAngles(const Mat4& m)
     if (yaw > 180.0f) yaw -= 360.0f;
     if (yaw < -180.0f) yaw += 360.0f;
     return {yaw, pitch, roll};
+}
+
+Vec3 savedRotationAngles(const Mat4& m)
+{
+    // In double precision with atan2, which keeps its precision near 0 and 180 degrees where
+    // the arc cosine and arc sine above lose it.
+    constexpr double degrees = 180.0 / 3.14159265358979323846;
+    const Vec3 r0 = m.rows[0].xyz(), f = m.rows[2].xyz();
+    const double fx = f.x, fy = f.y, fz = f.z;
+    const double level = std::hypot(fx, fz);
+    double yaw, roll = 0.0;
+    if (level > 1e-6)
+    {
+        yaw = std::atan2(fx, fz);
+        // The level right axis (cos yaw, 0, -sin yaw) and the up axis across it and forward.
+        const double rx = fz / level, rz = -fx / level;
+        const double ux = fy * rz, uy = fz * rx - fx * rz, uz = -fy * rx;
+        roll = std::atan2(r0.x * ux + r0.y * uy + r0.z * uz, r0.x * rx + r0.z * rz);
+    }
+    else
+        yaw = std::atan2(-double(r0.z), double(r0.x));
+    const double pitch = std::atan2(-fy, level);
+    auto saved = [](double radians)
+    {
+        const f32 a = roundToThousandths(f32(radians * degrees));
+        return a == -180.0f ? 180.0f : a;
+    };
+    return {saved(yaw), saved(pitch), saved(roll)};
 }
 
 void setObjectRotation(Mat4& m, const Vec3& angles)

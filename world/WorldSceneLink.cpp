@@ -132,8 +132,17 @@ public:
         if (auto* terrain = queryInterfaceAs<geom::IGeometry>(current)) terrain->render(view, nullptr);
         d->drawVisible(frameTime);
         if (auto* terrain = queryInterfaceAs<geom::ITerrain>(current)) terrain->drawWater(view, false);
-        if (ISceneEffects* effects = sceneEffects()) effects->drawAfterWorld(view, frameTime);
         worldDrawInProgress = 0;
+        setCurrentRenderView(previous);
+    }
+    void drawEffects(rend::IRenderView* view, f32 frameTime) override
+    {
+        ISceneEffects* effects = sceneEffects();
+        if (!effects || !view || !objectDrawer()) return;
+        ScopedWorldEnvironment environment(&theShellEnvironment);
+        rend::IRenderView* previous = currentRenderView();
+        setCurrentRenderView(view);
+        effects->drawAfterWorld(view, frameTime);
         setCurrentRenderView(previous);
     }
     void drawDebug(rend::IRenderView*) override

@@ -73,6 +73,9 @@ public:
     // Objects, terrain, shadows and trees of a view.
     virtual void drawScene(vesk::tyr3::rend::IRenderView* view, const GraphicsSettings& settings,
                            f32 frameTime) = 0;
+    // The skid marks, decals, weather and lens flares over the view once its objects' meshes
+    // are drawn (meshes drawn after them would cover them).
+    virtual void drawEffects(vesk::tyr3::rend::IRenderView* view, f32 frameTime) = 0;
     // Debug outlines over the view once its objects' meshes are drawn (they write no depth, so
     // meshes drawn after them would cover them).
     virtual void drawDebug(vesk::tyr3::rend::IRenderView* view) = 0;
@@ -97,6 +100,7 @@ public:
     void collectObjects(const vesk::tyr3::rend::ViewFrustum*, u32, std::vector<ViewObject*>&) override {}
     void drawSky(vesk::tyr3::rend::IRenderView*, f32) override {}
     void drawScene(vesk::tyr3::rend::IRenderView*, const GraphicsSettings&, f32) override {}
+    void drawEffects(vesk::tyr3::rend::IRenderView*, f32) override {}
     void drawDebug(vesk::tyr3::rend::IRenderView*) override {}
     void drawNear(bool) override {}
     bool getSunDirection(Vec3&) override { return false; }

@@ -493,6 +493,10 @@ public:
     }
     void drawSky(vesk::tyr3::rend::IRenderView*, f32) override {}
     void drawScene(vesk::tyr3::rend::IRenderView*, const kv::GraphicsSettings&, f32) override { ++scenes; }
+    void drawEffects(vesk::tyr3::rend::IRenderView*, f32) override
+    {
+        if (onDrawEffects) onDrawEffects();
+    }
     void drawDebug(vesk::tyr3::rend::IRenderView*) override
     {
         if (onDrawDebug) onDrawDebug();
@@ -510,7 +514,7 @@ public:
     bool hasSun = false;
     kv::Vec3 sun;
     std::vector<kv::ViewObject*> visible;
-    std::function<void()> onDrawNear, onDrawDebug;
+    std::function<void()> onDrawNear, onDrawDebug, onDrawEffects;
     bool hasViewCamera = false;
     vesk::tyr3::Mat4 viewCamera = vesk::tyr3::Mat4::identity();
     vesk::tyr3::Mat4 placedCamera = vesk::tyr3::Mat4::identity();

@@ -231,6 +231,7 @@ TEST_F(PlayerViewsTest, ViewportFieldOfViewAndNearPass)
                       std::bit_cast<u32>(half[3]));
     int nearPasses = 0;
     float nearBias = 0.0f;
+    world.onDrawEffects = [&] { meshes.calls.push_back("world effects"); };
     world.onDrawDebug = [&] { meshes.calls.push_back("world debug"); };
     world.onDrawNear = [&]
     {
@@ -254,15 +255,15 @@ TEST_F(PlayerViewsTest, ViewportFieldOfViewAndNearPass)
     EXPECT_FLOAT_EQ(nearBias, -10000.0f);
     EXPECT_FLOAT_EQ(rend::RenderStateCache::currentFrame().mipmapBias[0], side->settings.mipMapBias);
     // The meshes the world queued are flushed after it: opaque and transparent with the
-    // scene, then the world's debug outlines over them; the near ones after the world's near
-    // pass.
-    EXPECT_EQ(meshes.calls,
-              (std::vector<std::string>{"opaque:1", "transparent:1", "world debug", "world near", "near:1"}));
+    // scene, then the world's effects (skid marks, decals, weather, flares) and debug outlines
+    // over them; the near ones after the world's near pass.
+    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:1", "transparent:1", "world effects", "world debug",
+                                                      "world near", "near:1"}));
     meshes.calls.clear();
     side->settings.drawOpaqueObjects = false;
     side->views.renderPlayerView(7, main, side->settings, 0.016f, false);
-    EXPECT_EQ(meshes.calls,
-              (std::vector<std::string>{"opaque:0", "transparent:1", "world debug", "world near", "near:0"}));
+    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:0", "transparent:1", "world effects", "world debug",
+                                                      "world near", "near:0"}));
     side->settings.drawOpaqueObjects = true;
     rend::popStates();
     rend::getRenderer()->endScene();

@@ -222,7 +222,8 @@ TEST_F(ScriptTest, TopLevelRules)
         {"v_top = new", LineResult::Quiet, "value"},
         {"v_top", LineResult::Done, "new"},
         {"REM anything", LineResult::Quiet, ""},
-        {"run script", LineResult::Quiet, ""}, // needs full access
+        // A run needs full access; refused aloud, as a privileged member is.
+        {"run script", LineResult::Failed, "Unauthorised method!"},
     };
     console.setVariable("v_top", "value");
     console.setConstant("c_top", "7");
@@ -262,8 +263,9 @@ TEST_F(ScriptTest, IncludedFileKeepsTheAccessOfTheLineThatIncludedIt)
     std::string result;
     // An end-user line: the file's lines get end-user access only.
     EXPECT_EQ(console.executeLine("include admin", result, 1), LineResult::Done);
-    EXPECT_EQ(takeOutput(), (Lines{"Error admin.inc (0): Admin.secret -> \"v_got\"",
-                                   "Error admin.inc: Unauthorised method!"}));
+    EXPECT_EQ(takeOutput(),
+              (Lines{"Error admin.inc (0): Admin.secret -> \"v_got\"", "Error admin.inc: Unauthorised method!",
+                     "Error admin.inc (1): run admin.inc", "Error admin.inc: Unauthorised method!"}));
     std::string got;
     EXPECT_FALSE(console.findVariable("v_got", got));
     // From a script line (total access) the same file runs fully.

@@ -131,6 +131,40 @@ TEST_F(FreeCameraShow, RainFallsOverTheSampleLevel)
     RecordProperty("swayLight", std::to_string(sway));
     EXPECT_GT(brightness(rain) - brightness(dry), 2 * sway) << "no light streaks over the view";
 }
+// The rain falls in front of the objects as well: a crate just ahead of the camera fills the
+// middle of the view, and streaks move over it (drawn before the objects' meshes, they would
+// be covered there).
+TEST_F(FreeCameraShow, RainFallsInFrontOfACrateNearTheCamera)
+{
+    keepRain();
+    write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
+    // The show's camera stands at 238/29/221 looking along yaw 25, pitch 6: the crate 2.5 m ahead.
+    runSteps({{"", 60},
+              {Shot, 2},
+              {"Object.create Crate 239.05/28.74/223.25", 10},
+              {Shot, 6},
+              {Shot, 2},
+              {"WPart.active 0", 6},
+              {Shot, 6},
+              {Shot, 2},
+              {"quit"}});
+    const RunResult result = run({"+restart", "1"}, 150);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+
+    auto middle = [](const kv::ScreenPicture& p)
+    { return levelimages::crop(p, p.width * 2 / 5, p.height * 2 / 5, p.width / 5, p.height / 5); };
+    const kv::ScreenPicture open = middle(shot(0)), rain = middle(shot(1)), rainLater = middle(shot(2)),
+                            dry = middle(shot(3)), dryLater = middle(shot(4));
+    ASSERT_FALSE(dry.pixels.empty());
+    EXPECT_GT(levelimages::compare(dry, open).farShare, 0.3) << "no crate in the middle of the view";
+    const double wet = levelimages::compare(rain, rainLater).mean;
+    const double still = levelimages::compare(dry, dryLater).mean;
+    RecordProperty("rainOverCrateMean", std::to_string(wet));
+    RecordProperty("dryCrateMean", std::to_string(still));
+    EXPECT_GT(wet, 2 * still + 0.05) << "no rain falls in front of the crate";
+}
+
 // Pixels of the debug colours of portal polygons in collision objects in the full-size
 // screenshot: the outline 0xFF00FF left and right of the column `split`, and the normal 0xFF88FF.
 struct PortalPixels

@@ -45,11 +45,15 @@ TEST_F(ObjectConsoleEndToEnd, TypedLinesAreRefusedWhileTheSameScriptLinesPlaceAn
     e2etest::pressKey(steps, "`");
     e2etest::typeLine(steps, "object.create crate 262/20/250");
     e2etest::typeLine(steps, "object.saveall level/Typed.con");
+    // A typed run line has the player's rights too: it runs no file and says so.
+    e2etest::typeLine(steps, "run tests/typedrun.con");
+    steps.push_back({"Debug.logConsoleLines 3", 2});
     e2etest::pressKey(steps, "`");
     steps.push_back({"Object.saveAll level/Before.con", 5});
     steps.push_back({"Object.create Crate 262/20/250\nObject.info\nObject.saveAll", 5});
     steps.push_back({"quit", 0});
     runSteps(steps);
+    write("Tests/typedrun.con", "Object.saveAll level/TypedRun.con\n");
 
     const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
     ASSERT_TRUE(result.finished);
@@ -59,6 +63,14 @@ TEST_F(ObjectConsoleEndToEnd, TypedLinesAreRefusedWhileTheSameScriptLinesPlaceAn
 
     // The typed lines changed nothing: no file, and no crate at the typed place.
     EXPECT_FALSE(fs::exists(fs::path(home) / "Kv2031/Levels/Sample/Typed.con"));
+    EXPECT_FALSE(fs::exists(fs::path(home) / "Kv2031/Levels/Sample/TypedRun.con"));
+    // The console names the refused line, then why.
+    const std::size_t typedRun = log.find("): run tests/typedrun.con\n");
+    ASSERT_NE(typedRun, std::string::npos) << log;
+    const std::size_t answer = log.find("Console shows: ", typedRun);
+    ASSERT_NE(answer, std::string::npos) << log;
+    const std::string refusal = "Console shows: Error : Unauthorised method!";
+    EXPECT_EQ(log.compare(answer, refusal.size(), refusal), 0) << log.substr(answer, 80);
     const std::string before = savedLevelFile("Before.con");
     EXPECT_EQ(count(before, "Object.create Crate"), 3u) << before;
     EXPECT_EQ(before.find("Object.absolutePosition 262/20/250"), std::string::npos) << before;

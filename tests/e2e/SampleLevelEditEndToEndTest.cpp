@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ std::vector<SavedObject> savedObjects(const std::string& text)
         else if (const std::string r = value("Object.rotation "); r != "\x01")
             objects.back().rotation = e2etest::numbersOf(r);
     }
+    // Without a rotation line an object stands unturned.
+    for (SavedObject& o : objects)
+        if (o.rotation.empty()) o.rotation = {0, 0, 0};
     return objects;
 }
 
@@ -94,6 +98,15 @@ int countOf(const std::vector<SavedObject>& objects, const std::string& template
     for (const SavedObject& o : objects)
         n += o.templateName == templateName;
     return n;
+}
+
+// The last match of pattern in text; empty when none.
+std::smatch lastMatch(const std::string& text, const std::regex& pattern)
+{
+    std::smatch last;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+        last = *it;
+    return last;
 }
 
 class SampleLevelEditRun : public ProgramRun
@@ -160,6 +173,11 @@ TEST_F(SampleLevelEditRun, ACrateCreatedAndMovedIsSavedAndStandsThereAfterAResta
     add({{"Debug.injectMouseMove 0 3000", 10}, {"Debug.injectKey \"Left Shift\" 1", 3}});
     add(click);
     add({{"Debug.injectKey \"Left Shift\" 0", 10}, {"Object.saveAll level/Created.con", 5}});
+    // What the console answers about the new crate, as a script shows it there.
+    add({{"var v_active = none\nvar v_info = none\nObject.active -> v_active\necho v_active\n"
+          "Object.info v_active -> v_info\necho v_info\n"
+          "Debug.logConsoleLines 4",
+          5}});
     // Move: four units along +x by the editor's key code, then an 'x' grab dragged.
     add(press("2"));
     add({{"ObjectEditor.setToolSensitivity 4", 5},
@@ -176,7 +194,8 @@ TEST_F(SampleLevelEditRun, ACrateCreatedAndMovedIsSavedAndStandsThereAfterAResta
     hostTheSampleLevel(steps, 300);
     ASSERT_FALSE(HasFatalFailure());
 
-    const std::vector<SavedObject> before = savedObjects(saved("Objects.con"));
+    const std::string objectsText = saved("Objects.con");
+    const std::vector<SavedObject> before = savedObjects(objectsText);
     const std::string templates = saved("ObjectTemplates.con");
     ASSERT_FALSE(templates.empty()) << "no templates file";
     ASSERT_EQ(countOf(before, "Crate"), 4) << saved("Objects.con");
@@ -201,6 +220,15 @@ TEST_F(SampleLevelEditRun, ACrateCreatedAndMovedIsSavedAndStandsThereAfterAResta
         0.05)
         << "the drag moved nothing";
     EXPECT_GT(created.position[2], 240.0) << "created ahead of the view: " << describe(created);
+    // The active object is the new crate, unnamed, so known by its id; its info names the
+    // template.
+    const std::string editLog = logText();
+    const std::smatch active = lastMatch(editLog, std::regex("Console shows: Echo: id(\\d+)"));
+    ASSERT_FALSE(active.empty()) << editLog;
+    EXPECT_NE(editLog.find("Console shows: Echo: \"Untitled\" with ID " + active[1].str() +
+                           " of template \"Crate\""),
+              std::string::npos)
+        << editLog;
     const kv::ScreenPicture edited = shot(0);
 
     // Started again: the saved objects stand in for the level's own, each once; a save of
@@ -218,6 +246,7 @@ TEST_F(SampleLevelEditRun, ACrateCreatedAndMovedIsSavedAndStandsThereAfterAResta
     expectSameObjects(before, savedObjects(saved("Reloaded.con")));
     expectSameObjects(before, savedObjects(saved("LoadedAgain.con")));
     EXPECT_EQ(saved("ObjectTemplates.con"), templates) << "the templates were made twice or changed";
+    EXPECT_EQ(saved("Objects.con"), objectsText) << "saved again, the objects file changed";
     const std::string log = logText();
     EXPECT_EQ(log.find("not found. object.create fails"), std::string::npos) << log;
     const kv::ScreenPicture reloaded = shot(0);

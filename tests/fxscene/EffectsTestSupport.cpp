@@ -30,6 +30,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace fxscenetest
 {
@@ -269,5 +270,23 @@ void EffectsFixture::useTempFiles()
 std::string EffectsFixture::readTempFile(const std::string& name) const
 {
     return files && files->exists(name) ? files->read(name) : std::string();
+}
+OneTextureManager::OneTextureManager(std::string name, rend::ITexture* texture)
+    : name(std::move(name)), texture(texture), previous(rend::textureManagerSingletonVariable())
+{
+    rend::textureManagerSingletonVariable() = this;
+}
+
+OneTextureManager::~OneTextureManager()
+{
+    rend::textureManagerSingletonVariable() = previous;
+}
+
+rend::ITexture* OneTextureManager::getTexture(const std::string& wanted)
+{
+    ++requests;
+    if (wanted != name || !texture) return nullptr;
+    texture->addRef();
+    return texture;
 }
 } // namespace fxscenetest

@@ -12,6 +12,7 @@
 #include "geom/templates/GeometryInterfaces.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/TextureManagerStub.h"
 
 #include <gtest/gtest.h>
 
@@ -128,5 +129,21 @@ protected:
     io::IConsole* savedConsole = nullptr;
     std::unique_ptr<testsupport::TempDir> files;
     testsupport::LogCapture log;
+};
+
+// Hands out one texture under one name (a reference each time) and counts the requests;
+// installed as the texture manager for its lifetime.
+class OneTextureManager final : public testsupport::TextureManagerStub
+{
+public:
+    OneTextureManager(std::string name, rend::ITexture* texture);
+    ~OneTextureManager() override;
+    rend::ITexture* getTexture(const std::string& wanted) override;
+    int requests = 0;
+
+private:
+    std::string name;
+    rend::ITexture* texture;
+    IBase* previous;
 };
 } // namespace fxscenetest

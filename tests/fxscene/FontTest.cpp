@@ -116,28 +116,6 @@ TEST_F(FontTest, ScaleMovesThePenBySpacesAndGlyphs)
 
 // ---- on the device
 
-// Hands out one texture of the test for every name.
-class OneTextureManager final : public testsupport::TextureManagerStub
-{
-public:
-    explicit OneTextureManager(rend::ITexture* t)
-        : texture(t), previous(rend::textureManagerSingletonVariable())
-    {
-        rend::textureManagerSingletonVariable() = this;
-    }
-    ~OneTextureManager() override { rend::textureManagerSingletonVariable() = previous; }
-    rend::ITexture* getTexture(const std::string& name) override
-    {
-        if (name != "white.tga" || !texture) return nullptr;
-        texture->addRef();
-        return texture;
-    }
-
-private:
-    rend::ITexture* texture;
-    IBase* previous;
-};
-
 class FontOnDevice : public rend::test::RendererStartedTest
 {
 protected:
@@ -180,7 +158,7 @@ protected:
 
 TEST_F(FontOnDevice, PrintDrawsEachGlyphAtItsPen)
 {
-    OneTextureManager textures(white.get());
+    OneTextureManager textures("white.tga", white.get());
     files->write("white.font",
                  "Texture = white.tga\nTextureWidth = 16\nTextureHeight = 16\nBetweenWidth = 2\n"
                  "SpaceWidth = 6\nHeight = 8\nAlphaTest = 0\nAlphaBlend = 0\nglyphs\n"

@@ -8,9 +8,11 @@
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
+#include "ENGINE/RendPCDX8/TextureInterfaces.h"
 #include "world/NullTerrain.h"
 
 #include <cmath>
+#include <string>
 
 namespace fxscenetest
 {
@@ -217,6 +219,52 @@ TEST_F(SkidMarksOnDevice, SegmentsDarkenTheGroundAndFade)
     EXPECT_LT(old, 255u);
     drawAt(fx::SkidMarks::LifeTime + 1.0f);
     EXPECT_EQ(at(320, 240), 0xFFFFFFFFu) << "gone after its life";
+}
+
+// With a texture the marks take its colour (a blue tread over the white ground); a name that
+// loads nothing leaves them dark, asked for once.
+TEST_F(SkidMarksOnDevice, ATexturedMarkTakesTheTexturesColour)
+{
+    rend::ITexture* blue = renderer->createTexture(4, 4, 1, rend::TF_ARGB_8888, 0, "", nullptr);
+    auto* plane = static_cast<rend::ITexture2D*>(blue ? blue->queryInterface(rend::IID_ITexture2D) : nullptr);
+    rend::LockInfo info;
+    ASSERT_TRUE(plane && plane->lock(nullptr, rend::TF_ARGB_8888, 0, &info, 0));
+    for (u32 row = 0; row < 4; ++row)
+        for (u32 x = 0; x < 4; ++x)
+            reinterpret_cast<u32*>(static_cast<u8*>(info.bits) + std::size_t(row) * std::size_t(info.pitch))[x] =
+                0xFF0000FFu;
+    plane->unlock(0);
+    OneTextureManager textures("texture/tread", blue);
+
+    const auto drawn = [&](const std::string& textureName)
+    {
+        fx::SkidMarks marks;
+        marks.setTexture(textureName);
+        int wheel = 0;
+        Vec3 p(-0.8f, geom::NullTerrain::GroundHeight + 0.4f, 0.0f);
+        marks.setPatchSize(0.2f);
+        world::skidMarkSettings().setMaterialTrigLevels(0, 0.75f, 0.25f, 1.0f, 0.5f);
+        for (int i = 0; i <= 20; ++i, p.x += 0.08f)
+            marks.trackWheel(&wheel, p, Vec3(1, 0, 0), true, 0, 0.1f);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            renderer->beginScene();
+            renderer->clear(rend::CF_Target | rend::CF_Depth, 0xFFFFFFFFu, 1.0f, 0);
+            rend::setViewMatrix(Mat4(Vec4(1, 0, 0, 0), Vec4(0, 0, 1, 0), Vec4(0, 1, 0, 0),
+                                     Vec4(0, 0, 0.5f - geom::NullTerrain::GroundHeight - fx::SkidMarks::Lift, 1)));
+            rend::setProjectionMatrix(Mat4::identity());
+            marks.draw();
+            renderer->endScene();
+        }
+        world::skidMarkSettings().setMaterialTrigLevels(0, 0.75f, 0.25f, 0.75f, 0.5f);
+        return at(320, 240) & 0x00FFFFFFu;
+    };
+    EXPECT_EQ(drawn("tread"), 0x000000FFu) << "the texture's blue";
+    EXPECT_EQ(textures.requests, 1) << "loaded once for both frames";
+    const u32 missing = drawn("nothing");
+    EXPECT_LT(missing & 0xFF, 0x40u) << "dark without a texture";
+    EXPECT_EQ(textures.requests, 2) << "a missing texture is asked for once";
+    blue->release();
 }
 } // namespace
 } // namespace fxscenetest

@@ -183,8 +183,7 @@ TEST_F(EditorLoadTest, PrintScriptOfNothingIsEmpty)
     EXPECT_EQ(editor().printScript(nullptr), "");
     lines("Object.create rock 1/2/3\nObject.name r1");
     EXPECT_EQ(editor().printScript(manager().getActiveObject()),
-              "Object.create rock \nObject.name r1\nObject.absolutePosition 1/2/3\nObject.rotation "
-              "0/0/9.88312e-06\n");
+              "Object.create rock \nObject.name r1\nObject.absolutePosition 1/2/3\n");
     EXPECT_EQ(editor().printScript(templates().findTemplate("bush")),
               "ObjectTemplate.create SimpleObject bush\nObjectTemplate.hasCollisionPhysics 1\n");
     EXPECT_TRUE(editor().hasScriptBuffer());

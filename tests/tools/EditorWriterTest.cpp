@@ -112,16 +112,14 @@ const char* const TemplatesFile = "rem\nrem *** Templates in separate files ***\
 const char* const ObjectsFile = "rem\nrem ***  ***\nrem\n"
                                 "Object.create turret \n"
                                 "Object.absolutePosition 20/0/5\n"
-                                "Object.rotation 0/0/9.88312e-06\n"
                                 "rem\nrem *** tank1 ***\nrem\n"
                                 "Object.create tank \n"
                                 "Object.name tank1\n"
                                 "Object.absolutePosition 10/0/5\n"
-                                "Object.rotation 0/0/9.88312e-06\n"
                                 "rem\nrem ***  ***\nrem\n"
                                 "Object.create tree \n"
                                 "Object.absolutePosition 30/1/5\n"
-                                "Object.rotation 90/0/9.88312e-06\n";
+                                "Object.rotation 90/0/0\n";
 
 // writeTemplateTree of tank: the bundle, no header or text for A, A's child, then B.
 const char* const TankTree = "\n\nrem *** tank ***\n"

@@ -630,6 +630,7 @@ TEST_F(PickModesTest, CreateModePlacesObjectsAndListsItsTemplates)
     IObject* floating = newestObject();
     ASSERT_EQ(floating->getTemplate(), a);
     EXPECT_EQ(tool->getSelection(), tool::ObjectSelection{floating});
+    EXPECT_EQ(manager().getActiveObject(), floating) << "the Object console works on the new one";
     const Vec3 at = (*floating->getAbsoluteMatrix())[3].xyz();
     EXPECT_NEAR(at.z, 11.0f, 1e-4f);
     EXPECT_NEAR(at.x, 0.3f / Aspect * 11.0f, 1e-4f);
@@ -645,6 +646,7 @@ TEST_F(PickModesTest, CreateModePlacesObjectsAndListsItsTemplates)
     EXPECT_NEAR(foot.y, -4.0f, 1e-4f) << "the ball's bottom on the ground at -5";
     EXPECT_NEAR(foot.z, 10.0f, 1e-3f);
     EXPECT_EQ(tool->getSelection(), tool::ObjectSelection{standing});
+    EXPECT_EQ(manager().getActiveObject(), standing);
 
     // A, B, A: A first, then B.
     templates().setActiveTemplate(a);

@@ -1,10 +1,12 @@
 #include "WorldTestSupport.h"
 
+#include "foundation/Random.h"
 #include "io/MemoryStream.h"
 #include "world/IObject.h"
 #include "world/ObjectRotation.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::world;
@@ -61,6 +63,35 @@ TEST(ObjectRotationTest, SetThenReadGivesTheAnglesBack)
     }
 }
 
+// Written, read back and written again, the saved angles stay the same text, and they turn
+// the object back as it stood (within the thousandth of a degree they are rounded to).
+TEST(ObjectRotationTest, SavedAnglesReadBackToTheSameText)
+{
+    std::vector<Vec3> cases = {
+        {0, 0, 0},         {90, 0, 0},      {180, 0, 0},   {-179.9996f, 0, 0}, {0, 0, 0.0004f},
+        {0.004f, 0, 0},    {0, 0.006f, 0},  {0, 0, 0.01f}, {0, 0, 179.999f},   {0, 0, -179.9999f},
+        {37.5f, 12, -8},   {-120, -30, 45}, {10, 80, 30},  {-60, -85, -100},   {45, 90, 0},
+        {-45, -90, 0},     {0, 89.9996f, 0}};
+    RandomGenerator random(1207);
+    for (int i = 0; i < 200; ++i)
+        cases.push_back({random.sampleOwn(CRD_UNIFORM, -180, 180), random.sampleOwn(CRD_UNIFORM, -90, 90),
+                         random.sampleOwn(CRD_UNIFORM, -180, 180)});
+    for (const Vec3& angles : cases)
+    {
+        Mat4 m = Mat4::identity();
+        setObjectRotation(m, angles);
+        const Vec3 saved = savedRotationAngles(m);
+        Mat4 back = Mat4::identity();
+        setObjectRotation(back, saved);
+        EXPECT_EQ(text(savedRotationAngles(back)), text(saved)) << text(angles);
+        for (int row = 0; row < 3; ++row)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(back.rows[row][k], m.rows[row][k], 5e-5f) << text(angles) << " -> " << text(saved);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NE(saved[k], -180.0f) << text(angles);
+    }
+}
+
 class ObjectScriptTest : public worldtest::WorldFixture
 {
 protected:
@@ -88,7 +119,7 @@ TEST_F(ObjectScriptTest, NamedObjectWritesItsFourLines)
     EXPECT_EQ(print(o, &ok), "Object.create ammoBox \n"
                              "Object.name box1\n"
                              "Object.absolutePosition 1024.5/23/512\n"
-                             "Object.rotation 90/0/9.88312e-06\n");
+                             "Object.rotation 90/0/0\n");
     EXPECT_TRUE(ok);
 }
 

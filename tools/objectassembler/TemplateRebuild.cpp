@@ -2,6 +2,7 @@
 
 #include "console/ConsoleTypes.h"
 #include "console/IConsole.h"
+#include "foundation/FloatText.h"
 #include "foundation/Log.h"
 #include "game/effects/EmitterTemplate.h"
 #include "game/rules/RuleObjectGame.h"
@@ -301,13 +302,6 @@ void rebuildTemplateObjects(world::IObjectTemplate* t, bool physicsEnabled)
 
 Vec3 roundToThousandths(f32 x, f32 y, f32 z)
 {
-    auto round = [](f32 v)
-    {
-        // Halves away from zero, so a negative offset does not drift toward zero at every write;
-        // no "-0" for small negative values.
-        const double r = std::round(double(v) * 1000.0) / 1000.0;
-        return r == 0.0 ? 0.0f : f32(r);
-    };
-    return {round(x), round(y), round(z)};
+    return {vesk::tyr3::roundToThousandths(x), vesk::tyr3::roundToThousandths(y), vesk::tyr3::roundToThousandths(z)};
 }
 } // namespace vesk::tyr3::tool

@@ -7,6 +7,7 @@
 #include "tools/objecteditor/ObjectRays.h"
 #include "tools/objecteditor/PickModes.h"
 #include "world/IObject.h"
+#include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/ObjectTemplateManager.h"
 
@@ -126,6 +127,8 @@ world::IObject* CreateMode::createAt(const Vec3& p, bool onGround, const Randomi
     if (randomize && randomize->enabled) randomizeObject(made, *randomize);
     selection.clear();
     selection.push_back(made);
+    // The one selected object is the one the Object console works on, as Select mode has it.
+    if (world::IObjectManager* manager = world::objectManager()) manager->setActiveObject(made);
     return made;
 }
 } // namespace vesk::tyr3::tool
