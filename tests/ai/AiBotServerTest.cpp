@@ -12,8 +12,6 @@
 #include "ai/strategic/SAI.h"
 #include "ai/strategic/StrategicArea.h"
 #include "ai/strategic/StrategicAreaManager.h"
-#include "ENGINE/RendPCDX8/RendererModule.h"
-#include "ENGINE/RendPCDX8/RendererTypes.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Random.h"
 #include "foundation/StringHelpers.h"
@@ -76,13 +74,10 @@ protected:
         static const bool registered = []
         {
             classRegistry().registerModule(new StandardClassModule(botServerTestClasses()));
-            std::string name;
-            // The views of the server's unspawned bots.
-            if (!classRegistry().getClassName(rend::CLSID_RenderView, name))
-                classRegistry().registerModule(rend::rendererModule());
             return true;
         }();
         (void)registered;
+        aitest::startRendererClasses();
         aitest::startGameClasses();
         camera = templates().createTemplateByTypeName("Camera", "bot_camera")->createObject();
         camera->init();

@@ -1,4 +1,6 @@
 #include "AiTestSupport.h"
+#include "ENGINE/RendPCDX8/RendererModule.h"
+#include "ENGINE/RendPCDX8/RendererTypes.h"
 
 #include "ai/AILifecycle.h"
 #include "ai/AIModule.h"
@@ -34,6 +36,18 @@ FreshAI::~FreshAI()
 {
     ai::shutdownAI();
     ai::startAI();
+}
+
+void startRendererClasses()
+{
+    static const bool registered = []
+    {
+        std::string name;
+        if (!classRegistry().getClassName(rend::CLSID_RenderView, name))
+            classRegistry().registerModule(rend::rendererModule());
+        return true;
+    }();
+    (void)registered;
 }
 
 void startGameClasses()

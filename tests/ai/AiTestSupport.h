@@ -68,6 +68,8 @@ public:
 // The game's template types (vehicles, seats, soldiers) with their console members: the
 // game's class module is registered once (unless another test did) and started.
 void startGameClasses();
+// The renderer's classes, once: the server makes the views of its unspawned bots from them.
+void startRendererClasses();
 // An object of the named template at the position, initialised; null without the template.
 vesk::tyr3::world::IObject* placeObject(const std::string& templateName, const vesk::tyr3::Vec3& at);
 

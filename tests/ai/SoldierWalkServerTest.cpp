@@ -5,8 +5,6 @@
 #include "PathfindingTestSupport.h"
 
 #include "AIPlanInterpreter/BAPInterpreter.h"
-#include "ENGINE/RendPCDX8/RendererModule.h"
-#include "ENGINE/RendPCDX8/RendererTypes.h"
 #include "ai/AIMain.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiBot.h"
@@ -88,12 +86,10 @@ protected:
         static const bool registered = []
         {
             classRegistry().registerModule(new StandardClassModule(walkerTestClasses()));
-            std::string name;
-            if (!classRegistry().getClassName(rend::CLSID_RenderView, name))
-                classRegistry().registerModule(rend::rendererModule());
             return true;
         }();
         (void)registered;
+        aitest::startRendererClasses();
         aitest::startGameClasses();
         camera = templates().createTemplateByTypeName("Camera", "walker_camera")->createObject();
         camera->init();

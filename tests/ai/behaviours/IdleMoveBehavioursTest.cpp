@@ -18,6 +18,8 @@
 #include "ai/planbuilders/BBPBailOut.h"
 #include "game/RadioMessages.h"
 
+#include "ai/AiHelpers.h"
+
 #include <gtest/gtest.h>
 
 namespace behaviourtest
@@ -112,6 +114,9 @@ protected:
     {
         line("aiSettings.setMaxNBots 4");
         bots.bots = {&bot, &other};
+        // The curve tables the AI main object fills when it is made; no test here makes one.
+        fillSigmoidCurve();
+        fillSixthPowerCurve();
     }
     // Levels of the side's bots: a whole-side message with gain g raises 0 to g.
     void hear(RadioMessage message, f32 level)
