@@ -331,7 +331,7 @@ f32 AiUnitEntryBase::UnitShape::getOutline(std::vector<Vec2>& out)
 
 Vec3 AiUnitEntryBase::UnitMovement::getVelocity()
 {
-    auto* mobile = dynamic_cast<AiMobileComponentBase*>(entry.getComponent(componentSlot(AiPlugInType::Mobile)));
+    auto* mobile = entryComponent<AiMobileComponentBase>(&entry, AiPlugInType::Mobile);
     return mobile ? mobile->getVelocity() : Vec3();
 }
 
@@ -360,7 +360,7 @@ f32 AiUnitEntryBase::UnitMovement::getTurnRadius()
 
 bool AiUnitEntryBase::UnitMovement::getLastValidPosition(Vec3& out)
 {
-    auto* mobile = dynamic_cast<AiMobileComponentBase*>(entry.getComponent(componentSlot(AiPlugInType::Mobile)));
+    auto* mobile = entryComponent<AiMobileComponentBase>(&entry, AiPlugInType::Mobile);
     return mobile && mobile->getLastValidPosition(out);
 }
 } // namespace vesk::tyr3::ai

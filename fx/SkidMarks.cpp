@@ -20,13 +20,6 @@ namespace
 {
 // Position, colour and one texture coordinate pair (format 0x441).
 constexpr u32 MarkVertexFormat = 0x441;
-struct MarkVertex
-{
-    float x, y, z;
-    u32 color;
-    float u, v;
-};
-static_assert(sizeof(MarkVertex) == 24, "format 0x441 is 24 bytes");
 // The marks' colour below their alpha: nearly black rubber; with a texture, the texture's.
 constexpr u32 MarkColour = 0x00181410u;
 constexpr u32 TexturedMarkColour = 0x00FFFFFFu;
@@ -195,7 +188,8 @@ void SkidMarks::draw()
     if (!renderer || ring.empty()) return;
     const float now = world::decalTime();
     rend::ITexture* texture = markTexture();
-    std::vector<MarkVertex> vertices;
+    static_assert(sizeof(MarkVertex) == 24, "format 0x441 is 24 bytes");
+    vertices.clear(); // kept between frames: no allocation once it has grown
     vertices.reserve(ring.size() * 6);
     for (const Segment& s : ring)
     {

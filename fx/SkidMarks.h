@@ -78,6 +78,13 @@ public:
     ~SkidMarks() override;
 
 private:
+    // Position, colour and one texture coordinate pair (format 0x441).
+    struct MarkVertex
+    {
+        float x, y, z;
+        u32 color;
+        float u, v;
+    };
     struct Wheel
     {
         Vec3 lastPosition;
@@ -104,6 +111,7 @@ private:
     bool showBump = false;
     std::array<float, world::SkidMarkSettings::MaterialCount> extraWidth{};
     std::vector<Segment> ring;
+    std::vector<MarkVertex> vertices; // the frame's triangles
     std::size_t next = 0;
     std::unordered_map<const void*, Wheel> wheels;
 };

@@ -28,10 +28,9 @@ namespace
 {
 template <class Behaviour>
 IBehaviour* makeFire(i32 id, const std::string& variant, i32 group, const std::vector<u8>& bits,
-                     std::shared_ptr<UtilityCurve> curve, const f32* modifiers,
-                     std::initializer_list<const char*> variants)
+                     std::shared_ptr<UtilityCurve> curve, const f32* modifiers, const char* typeName)
 {
-    PlanBuilderBase* builder = makeAcceptedBuilder(variant, id, variants);
+    PlanBuilderBase* builder = BehaviourRegistry::createListedPlanBuilder(typeName, variant, id);
     auto* behaviour =
         new (std::nothrow) Behaviour(u8(id), u8(group), builder, bits, std::move(curve), modifiers);
     checkAiAllocation(behaviour);
@@ -43,8 +42,7 @@ const BehaviourFactory fireFactory = BehaviourRegistry::registerFactory(
     [](i32 id, const std::string& variant, i32 group, const std::vector<u8>& bits,
        std::shared_ptr<UtilityCurve> curve, const f32* modifiers) -> IBehaviour*
     {
-        return makeFire<BBFire>(id, variant, group, bits, std::move(curve), modifiers,
-                                {"BBPFire2d", "BBPFireInfantery"});
+        return makeFire<BBFire>(id, variant, group, bits, std::move(curve), modifiers, "BBFire");
     });
 
 const BehaviourFactory fireInfantryFactory = BehaviourRegistry::registerFactory(
@@ -53,7 +51,7 @@ const BehaviourFactory fireInfantryFactory = BehaviourRegistry::registerFactory(
        std::shared_ptr<UtilityCurve> curve, const f32* modifiers) -> IBehaviour*
     {
         return makeFire<BBFireInfantery>(id, variant, group, bits, std::move(curve), modifiers,
-                                         {"BBPFireInfantery"});
+                                         "BBFireInfantery");
     });
 
 // The strength type of the soldier the bot is (for vehicles that leave him exposed).

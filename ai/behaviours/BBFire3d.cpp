@@ -26,7 +26,7 @@ const BehaviourFactory fire3dFactory = BehaviourRegistry::registerFactory(
     [](i32 id, const std::string& variant, i32 group, const std::vector<u8>& bits,
        std::shared_ptr<UtilityCurve> curve, const f32* modifiers) -> IBehaviour*
     {
-        PlanBuilderBase* builder = makeAcceptedBuilder(variant, id, {"BBPFire3d"});
+        PlanBuilderBase* builder = BehaviourRegistry::createListedPlanBuilder("BBFire3d", variant, id);
         auto* behaviour =
             new (std::nothrow) BBFire3d(u8(id), u8(group), builder, bits, std::move(curve), modifiers);
         checkAiAllocation(behaviour);

@@ -21,7 +21,7 @@ const BehaviourFactory driverFactory = BehaviourRegistry::registerFactory(
     [](i32 id, const std::string& variant, i32 group, const std::vector<u8>& bits,
        std::shared_ptr<UtilityCurve> curve, const f32* modifiers) -> IBehaviour*
     {
-        PlanBuilderBase* builder = makeAcceptedBuilder(variant, id, {"BBPFire2dDriver"});
+        PlanBuilderBase* builder = BehaviourRegistry::createListedPlanBuilder("BBFireDriver", variant, id);
         auto* behaviour =
             new (std::nothrow) BBFireDriver(u8(id), u8(group), builder, bits, std::move(curve), modifiers);
         checkAiAllocation(behaviour);

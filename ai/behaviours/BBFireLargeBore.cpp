@@ -28,7 +28,7 @@ const BehaviourFactory largeBoreFactory = BehaviourRegistry::registerFactory(
     [](i32 id, const std::string& variant, i32 group, const std::vector<u8>& bits,
        std::shared_ptr<UtilityCurve> curve, const f32* modifiers) -> IBehaviour*
     {
-        PlanBuilderBase* builder = makeAcceptedBuilder(variant, id, {"BBPFire2d", "BBPFireInfantery"});
+        PlanBuilderBase* builder = BehaviourRegistry::createListedPlanBuilder("BBFireLargeBore", variant, id);
         auto* behaviour = new (std::nothrow)
             BBFireLargeBore(u8(id), u8(group), builder, bits, std::move(curve), modifiers, false);
         checkAiAllocation(behaviour);
@@ -160,7 +160,6 @@ f32 BBFireLargeBore::think(IBot* bot, bool evaluate, f32 weight)
     };
     fire::forEachRemembered(bot, remembered);
 
-    bool found2 = false;
     IAiWorld* world = aiWorld();
     if (world && !A->isAntiAircraft())
     {
@@ -186,11 +185,7 @@ f32 BBFireLargeBore::think(IBot* bot, bool evaluate, f32 weight)
                 continue;
             }
             if (h == prevHandle) kept = true, keptScore = c;
-            if (c > dangerous.score)
-            {
-                dangerous = {c, h, weapons.weapon, true};
-                found2 = true;
-            }
+            if (c > dangerous.score) dangerous = {c, h, weapons.weapon, true};
         }
     }
 
@@ -207,7 +202,7 @@ f32 BBFireLargeBore::think(IBot* bot, bool evaluate, f32 weight)
         else
             kept = false;
         preferredWeapons[i] = W;
-        assignTarget(bot, W, false, false, found2);
+        assignTarget(bot, W, false, false, true); // a dangerous target comes from the world's units
         f32 best = dangerous.score;
         if (order.isOrderWithoutObjects()) best *= orderFactor(bot);
         dirty[i] = kept ? 0 : 1;

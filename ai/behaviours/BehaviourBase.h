@@ -70,6 +70,11 @@ public:
     // Null when no curve of the name existed when the behaviour was made.
     const UtilityCurve* getUtilityCurve() const { return utilityCurve.get(); }
 
+    // The product of (1 + level) over the encouraging and (1 - level) over the discouraging
+    // radio messages the bot heard (levels 0 to 1; none without a radio).
+    static f32 radioFactor(const IBot* bot, std::initializer_list<u32> encouraging,
+                           std::initializer_list<u32> discouraging);
+
 protected:
     // Per-bot arrays for the AI settings' maximum number of bots.
     BehaviourBase(u8 id, u8 group, PlanBuilderBase* planBuilder, const std::vector<u8>& maskBits,
@@ -84,10 +89,6 @@ protected:
     i32 indexOf(const IBot* bot) const { return arrays.indexOf(bot); }
 
     // ---- what the behaviour classes' think share
-    // The product of (1 + level) over the encouraging and (1 - level) over the discouraging
-    // radio messages the bot heard (levels 0 to 1; none without a radio).
-    static f32 radioFactor(const IBot* bot, std::initializer_list<u32> encouraging,
-                           std::initializer_list<u32> discouraging);
     // The bot's order factor while its order names this behaviour; 1.0 otherwise.
     f32 orderFactor(IBot* bot) const;
     // The view of what the bot controls; null for a stale or empty handle.

@@ -7,15 +7,6 @@
 
 namespace vesk::tyr3::ai
 {
-PlanBuilderBase* makeAcceptedBuilder(const std::string& variant, i32 planId,
-                                     std::initializer_list<const char*> accepted)
-{
-    BehaviourRegistry* registry = BehaviourRegistry::getInstance();
-    for (const char* name : accepted)
-        if (registry && variant == name) return registry->createPlanBuilder(variant, planId);
-    return nullptr;
-}
-
 FireBehaviour::FireBehaviour(u8 id, u8 group, PlanBuilderBase* planBuilder, const std::vector<u8>& maskBits,
                              std::shared_ptr<UtilityCurve> curve, const f32* factors, const std::string& name)
     : BehaviourBase(id, group, planBuilder, maskBits, std::move(curve), factors, name)

@@ -18,11 +18,6 @@ namespace vesk::tyr3::ai
 {
 class IFirePlanBuilder;
 
-// For a behaviour factory: the plan builder of the variant (made by the behaviour registry)
-// when the variant is one the class accepts; null otherwise.
-PlanBuilderBase* makeAcceptedBuilder(const std::string& variant, i32 planId,
-                                     std::initializer_list<const char*> accepted);
-
 class FireBehaviour : public BehaviourBase
 {
 public:

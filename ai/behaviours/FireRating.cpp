@@ -8,6 +8,7 @@
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiControlInfoInstance.h"
 #include "ai/AiMobileInstance.h"
+#include "ai/behaviours/BehaviourBase.h"
 #include "ai/AiObjectHandle.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiWeapon.h"
@@ -75,12 +76,8 @@ f32 sightFactor(f32 now, f32 lastSeen)
 
 f32 fireRadioFactor(IBot* bot)
 {
-    const AIRadio* radio = aiRadio();
-    if (!radio) return 1.0f;
-    const u32 row = bot->getIndex();
-    auto level = [&](kv::game::RadioMessage m) { return radio->getMessageValue(u32(m), row); };
-    return (1.0f + level(kv::game::RMLocalFire)) * (1.0f + level(kv::game::RMLocalCoverMe)) *
-           (1.0f - level(kv::game::RMLocalHoldFire));
+    return BehaviourBase::radioFactor(bot, {u32(kv::game::RMLocalFire), u32(kv::game::RMLocalCoverMe)},
+                                      {u32(kv::game::RMLocalHoldFire)});
 }
 
 IStrategicArea* botArea(IBot* bot)

@@ -15,9 +15,7 @@ namespace
 {
 AiMobileComponentBase* mobileOf(AiUnitEntry* object)
 {
-    return object ? dynamic_cast<AiMobileComponentBase*>(
-                        object->getComponent(componentSlot(AiPlugInType::Mobile)))
-                  : nullptr;
+    return entryComponent<AiMobileComponentBase>(object, AiPlugInType::Mobile);
 }
 } // namespace
 
@@ -28,9 +26,7 @@ AiUnitEntry* controlledObject(IBot* bot)
 
 AiArmamentComponentBase* armamentOf(AiUnitEntry* object)
 {
-    return object ? dynamic_cast<AiArmamentComponentBase*>(
-                        object->getComponent(componentSlot(AiPlugInType::Armament)))
-                  : nullptr;
+    return entryComponent<AiArmamentComponentBase>(object, AiPlugInType::Armament);
 }
 
 AiWeapon* currentWeapon(AiArmamentComponentBase* armament)

@@ -30,16 +30,11 @@ constexpr size_t HistoryLength = 8;
 // No decision for longer than this (AI seconds) resets the tactic state.
 constexpr f32 StaleDecisionTime = 5.0f;
 
-AiPlugInComponent* part(AiUnitEntry* object, AiPlugInType kind)
-{
-    return object ? object->getComponent(componentSlot(kind)) : nullptr;
-}
-
 // The object that carries the object's unit (the one whose portal it is inside); null
 // without a mobile part or a carrier. handle receives the carrier's handle.
 AiUnitEntry* carrierOf(AiUnitEntry* object, AiHandle& handle)
 {
-    auto* mobile = dynamic_cast<AiMobileComponentBase*>(part(object, AiPlugInType::Mobile));
+    auto* mobile = entryComponent<AiMobileComponentBase>(object, AiPlugInType::Mobile);
     handle = mobile ? mobile->getPortalOwnerEntry() : NoAiHandle;
     return handle == NoAiHandle ? nullptr : lookupAiHandle(handle);
 }
@@ -176,27 +171,27 @@ AiHandle BBPFireInfantery::targetSoldierHandle(AiUnitEntry* target, i32 team)
 BBPFireInfantery::Gathered BBPFireInfantery::gather(IBot* bot, i32 i, Assessment& a)
 {
     a.own = lookupAiHandle(bot->getVehicleHandle());
-    a.armament = dynamic_cast<AiArmamentComponentBase*>(part(a.own, AiPlugInType::Armament));
-    a.physical = part(a.own, AiPlugInType::Physical);
-    a.control = part(a.own, AiPlugInType::ControlInfo);
+    a.armament = entryComponent<AiArmamentComponentBase>(a.own, AiPlugInType::Armament);
+    a.physical = entryComponent<AiPlugInComponent>(a.own, AiPlugInType::Physical);
+    a.control = entryComponent<AiPlugInComponent>(a.own, AiPlugInType::ControlInfo);
     AiObjectHandle* body = bot->getBody();
     if (!a.own || !a.armament || !a.physical || !a.control || !body) return Gathered::Missing;
 
     a.eye = body->getTransform()[3].xyz();
     a.ownPosition = a.own->getPosition();
-    a.mobile = dynamic_cast<AiMobileComponentBase*>(part(a.own, AiPlugInType::Mobile));
+    a.mobile = entryComponent<AiMobileComponentBase>(a.own, AiPlugInType::Mobile);
     if (a.mobile)
     {
         a.canMoveAndAim = (partDriveMask(a.control) & partAimMask(a.control)) == 0;
         AiHandle carrierHandle = NoAiHandle;
         a.ownCarrier = carrierOf(a.own, carrierHandle);
-        a.ownCoverPart = part(a.ownCarrier, AiPlugInType::Cover);
+        a.ownCoverPart = entryComponent<AiPlugInComponent>(a.ownCarrier, AiPlugInType::Cover);
     }
 
     const i32 team = i32(bot->getSide());
     a.targetHandle = targetHandle[i];
     a.target = lookupAiHandle(a.targetHandle);
-    if (a.target && part(a.target, AiPlugInType::Unit) && alwaysTargetsSoldier(a.target))
+    if (a.target && entryComponent<AiPlugInComponent>(a.target, AiPlugInType::Unit) && alwaysTargetsSoldier(a.target))
     {
         const AiHandle soldier = targetSoldierHandle(a.target, team);
         if (AiUnitEntry* s = lookupAiHandle(soldier); s && bot->findKnownEntry(soldier))
@@ -207,7 +202,7 @@ BBPFireInfantery::Gathered BBPFireInfantery::gather(IBot* bot, i32 i, Assessment
         }
     }
     a.sensed = a.target ? bot->findKnownEntry(a.targetHandle) : nullptr;
-    a.targetPhysical = part(a.target, AiPlugInType::Physical);
+    a.targetPhysical = entryComponent<AiPlugInComponent>(a.target, AiPlugInType::Physical);
     if (!a.target || !a.targetPhysical || !a.sensed) return Gathered::Missing;
 
     IBotManager* bots = botManager();
@@ -215,7 +210,7 @@ BBPFireInfantery::Gathered BBPFireInfantery::gather(IBot* bot, i32 i, Assessment
     a.targetIsBot = targetBot && targetBot->getControlMode() >= 1;
     a.targetPosition = a.target->getPosition();
     a.targetCarrier = carrierOf(a.target, a.targetCarrierHandle);
-    a.targetCoverPart = part(a.targetCarrier, AiPlugInType::Cover);
+    a.targetCoverPart = entryComponent<AiPlugInComponent>(a.targetCarrier, AiPlugInType::Cover);
     if (!a.sensed->entryFlag)
     {
         a.sensed->hitCount = 0;

@@ -51,11 +51,6 @@ template <class T, class... Args> T* fpMake(Args&&... args)
     return made;
 }
 
-AiPlugInComponent* fpPart(AiUnitEntry* object, AiPlugInType kind)
-{
-    return object ? object->getComponent(componentSlot(kind)) : nullptr;
-}
-
 // A 32-bit template mask as a statement mask: bit 31 fills the upper word.
 u64 fpWidenedMask(u32 mask)
 {
@@ -110,12 +105,13 @@ BAPStatement* BBPFireInfantery::assembleFirePlan(IBot* bot, bool targetIsBot)
     dropPlan(bot);
 
     AiUnitEntry* own = lookupAiHandle(bot->getVehicleHandle());
-    auto* armament = dynamic_cast<AiArmamentComponentBase*>(fpPart(own, AiPlugInType::Armament));
-    AiPlugInComponent* control = fpPart(own, AiPlugInType::ControlInfo);
-    if (!own || !armament || !fpPart(own, AiPlugInType::Physical) || !control) return nullptr;
-    AiPlugInComponent* mobile = fpPart(own, AiPlugInType::Mobile);
+    auto* armament = entryComponent<AiArmamentComponentBase>(own, AiPlugInType::Armament);
+    AiPlugInComponent* control = entryComponent<AiPlugInComponent>(own, AiPlugInType::ControlInfo);
+    if (!own || !armament || !entryComponent<AiPlugInComponent>(own, AiPlugInType::Physical) || !control)
+        return nullptr;
+    AiPlugInComponent* mobile = entryComponent<AiPlugInComponent>(own, AiPlugInType::Mobile);
     AiUnitEntry* target = lookupAiHandle(order.targetHandle);
-    AiPlugInComponent* targetPhysical = fpPart(target, AiPlugInType::Physical);
+    AiPlugInComponent* targetPhysical = entryComponent<AiPlugInComponent>(target, AiPlugInType::Physical);
     if (!target || !targetPhysical) return nullptr;
 
     const bool hasSlot = order.weaponSlot != -1;
@@ -242,7 +238,7 @@ BAPStatement* BBPFireInfantery::buildShotCycle(IBot* bot, const InfantryFireOrde
     const u64 fireMask = planInputMask(wt.weaponFire);
     auto* physical = dynamic_cast<AiPhysicalSideComponent*>(targetPhysical);
     const f32 radius = infantryPrecisionRadius(physical ? physical->getBoundingBox() : BoundingBox{},
-                                               fpPart(target, AiPlugInType::Armament) != nullptr);
+                                               entryComponent<AiPlugInComponent>(target, AiPlugInType::Armament) != nullptr);
     const bool autoReload = weapon->getAutoReload();
 
     auto* top = fpMake<BAPFlowCParallel>(id, false);

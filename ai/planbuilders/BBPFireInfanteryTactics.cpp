@@ -6,6 +6,7 @@
 #include "AIInterfaces/IAiDebugDraw.h"
 #include "AIInterfaces/IBot.h"
 #include "AIInterfaces/ISearchMapManager.h"
+#include "AIPlanInterpreter/InfanteryControl.h"
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiObjectHandle.h"
@@ -42,11 +43,6 @@ f32 minRangeOf(AiWeapon* w)
 f32 maxRangeOf(AiWeapon* w)
 {
     return w->getWeaponTemplate() ? w->getWeaponTemplate()->maxRange : 0.0f;
-}
-
-Vec2 horizontal(const Vec3& v)
-{
-    return {v.x, v.z};
 }
 
 // Cover point k of the object in world coordinates: its position and its direction.
@@ -149,7 +145,7 @@ bool BBPFireInfantery::progressTactic(IBot* bot, i32 i, const Assessment& a)
         case IFTAdvanceOnTarget: {
             // An advance has no move position: it measures to the target's position when it
             // started.
-            const f32 toTarget = vectorTo(horizontal(a.ownPosition), horizontal(s.tacticTargetPosition)).lengthSquared();
+            const f32 toTarget = vectorTo(horizontalOf(a.ownPosition), horizontalOf(s.tacticTargetPosition)).lengthSquared();
             const f32 radius = a.visible ? old.arrivalRadius : 2.0f * old.arrivalRadius;
             p = std::sqrt(toTarget) < radius ? Progress::Finish : Progress::Keep;
             break;
@@ -422,9 +418,9 @@ BAPStatement* BBPFireInfantery::handOver(IBot* bot, i32 i, const Assessment& a, 
         if (ISearchMapQueries* maps = searchMapQueries())
         {
             const i32 v = partVehicleNumber(a.mobile);
-            const Vec2 at = horizontal(next.movePosition);
+            const Vec2 at = horizontalOf(next.movePosition);
             Vec2 free;
-            if (v >= 0 && !maps->isFree2D(u32(v), at) && maps->findFreeOnLine(u32(v), at, horizontal(a.ownPosition), free))
+            if (v >= 0 && !maps->isFree2D(u32(v), at) && maps->findFreeOnLine(u32(v), at, horizontalOf(a.ownPosition), free))
             {
                 next.movePosition.x = free.x;
                 next.movePosition.z = free.y;
@@ -511,10 +507,10 @@ bool BBPFireInfantery::planCoverApproach(Vec3& movePosition, Vec3& approachDirec
     if (AiDebugDrawInterface* drawer = getAiDebugDraw()) drawer->addLine(p1, p2, 0xff0000u, 10.0f);
     ISearchMapQueries* maps = searchMapQueries();
     Vec2 start;
-    if (!maps || vehicleNumber < 0 || !maps->findFreeOnLine(u32(vehicleNumber), horizontal(p1), horizontal(p2), start))
+    if (!maps || vehicleNumber < 0 || !maps->findFreeOnLine(u32(vehicleNumber), horizontalOf(p1), horizontalOf(p2), start))
         return false;
     Vec2 end = start;
-    maps->traceFreeLine(u32(vehicleNumber), start, horizontal(p2), &end);
+    maps->traceFreeLine(u32(vehicleNumber), start, horizontalOf(p2), &end);
     const Vec2 m = vec2Lerp(start, end, RandomGenerator::unitDraw(generator.next()));
     movePosition = Vec3(m.x, cp.y, m.y);
     approachDirection = unitVectorOrZero(cp - movePosition);
@@ -525,9 +521,9 @@ bool BBPFireInfantery::planOwnCoverPosition(Vec3& movePosition, i32 vehicleNumbe
 {
     Vec3 cp, direction;
     if (carrier) worldCoverPoint(carrier, index, cp, direction);
-    Vec2 spot = horizontal(cp);
+    Vec2 spot = horizontalOf(cp);
     if (ISearchMapQueries* maps = searchMapQueries(); maps && vehicleNumber >= 0)
-        maps->findFreeOnLine(u32(vehicleNumber), horizontal(cp), horizontal(cp - direction * 100.0f), spot);
+        maps->findFreeOnLine(u32(vehicleNumber), horizontalOf(cp), horizontalOf(cp - direction * 100.0f), spot);
     movePosition = Vec3(spot.x, 0.0f, spot.y);
     return true;
 }
@@ -555,9 +551,9 @@ bool BBPFireInfantery::planThrowPosition(Vec3& movePosition, Vec3& aimPosition, 
         wanted = ownPosition + direction * ((e + 3.0f) - maxRange);
     else
         return false;
-    Vec2 spot = horizontal(wanted);
+    Vec2 spot = horizontalOf(wanted);
     if (ISearchMapQueries* maps = searchMapQueries(); maps && vehicleNumber >= 0)
-        maps->findFreeOnLine(u32(vehicleNumber), horizontal(wanted), horizontal(targetPosition), spot);
+        maps->findFreeOnLine(u32(vehicleNumber), horizontalOf(wanted), horizontalOf(targetPosition), spot);
     movePosition = Vec3(spot.x, 0.0f, spot.y);
     return true;
 }

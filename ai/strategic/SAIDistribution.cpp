@@ -21,13 +21,11 @@ namespace
 constexpr size_t FriendlyAreasEntry = 23;
 constexpr size_t NeutralAreasEntry = 24;
 constexpr size_t HostileAreasEntry = 25;
-} // namespace
 
-bool SAI::unitValues(i32 unitId, f32& attack, f32& defence, f32& mean)
+// A unit's attack and defence strengths and their mean; false for an object without a unit.
+bool valuesOf(const StrategicMapObject& o, f32& attack, f32& defence, f32& mean)
 {
-    const SAIUnit* unit = getUnit(unitId);
-    StrategicMapObject o;
-    if (!unit || !unit->bot || !world->read(unit->bot->getVehicleHandle(), o) || !o.hasUnit) return false;
+    if (!o.hasUnit) return false;
     attack = o.strategicStrengths[0];
     defence = o.strategicStrengths[1];
     // The mean of the first values the settings name; a unit carries two.
@@ -35,6 +33,15 @@ bool SAI::unitValues(i32 unitId, f32& attack, f32& defence, f32& mean)
     const i32 n = std::clamp(settings ? settings->getInformationGridDimension() : 2, 1, 2);
     mean = n == 1 ? attack : (attack + defence) / 2.0f;
     return true;
+}
+} // namespace
+
+bool SAI::unitValues(i32 unitId, f32& attack, f32& defence, f32& mean)
+{
+    const SAIUnit* unit = getUnit(unitId);
+    StrategicMapObject o;
+    return unit && unit->bot && world->read(unit->bot->getVehicleHandle(), o) &&
+           valuesOf(o, attack, defence, mean);
 }
 
 std::vector<std::vector<StrategicArea*>> SAI::distributionLists()
@@ -177,7 +184,7 @@ void SAI::distributeResources()
             asAttacker = f32(attackStrength) / f32(total) <= attackShare;
         profileMark("SAI::distributeResources 28");
         f32 attack = 0.0f, defence = 0.0f, mean = 0.0f;
-        unitValues(id, attack, defence, mean);
+        valuesOf(o, attack, defence, mean); // the unit read above
         if (asAttacker)
             attackStrength = i32(f32(attackStrength) + attack);
         else

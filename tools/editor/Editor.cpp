@@ -209,12 +209,6 @@ bool canOpen(const std::string& path, const char* operation)
     return false;
 }
 
-// Runs a saved script as it was written. A cut file runs what it holds before the cut.
-bool runScript(const std::string& path, const char* operation)
-{
-    return runSavedScript(path, operation);
-}
-
 bool hasTemplateType(IObject* o, const char* type)
 {
     IObjectTemplate* t = o->getTemplate();
@@ -695,7 +689,7 @@ bool Editor::runSavedTemplateScripts(const std::string& templateName, const std:
 {
     const char* operation = "runSavedTemplateScripts";
     const std::string script = savedTemplateScripts(templateName, folder, operation);
-    return !script.empty() && runScript(script, operation);
+    return !script.empty() && runSavedScript(script, operation);
 }
 
 bool Editor::saveAllObjects(const std::string& fileName, bool spawnPointsOnly, bool objectSpawnersOnly,
@@ -878,7 +872,7 @@ bool Editor::loadAllObjects(const std::string& fileName, const std::string& fold
     for (IObject* o : objectsOfMap(objects->getNoCollisionGridObjects()))
         if (isWrittenObject(o, false, false, false)) kill(o);
     objects->processRemovals();
-    const bool ran = runScript(script, operation);
+    const bool ran = runSavedScript(script, operation);
     objects->setActiveObject(nullptr);
     return ran;
 }
@@ -894,7 +888,7 @@ bool Editor::loadAllTemplates(const std::string& fileName, const std::string& fo
 
     retireTemplatesInUse(std::vector<IObjectTemplate*>(m->getTemplates().begin(), m->getTemplates().end()));
     m->removeAllTemplates();
-    const bool ran = runScript(script, operation);
+    const bool ran = runSavedScript(script, operation);
     m->setActiveTemplate(nullptr);
     return ran;
 }
