@@ -20,6 +20,13 @@ public:
     virtual f32 getRadius() = 0;
     // Appends the outline points (x, z in the object's frame); answers the outline radius.
     virtual f32 getOutline(std::vector<Vec2>& out) = 0;
+    // The object's box in its own frame; the cube of the radius when it knows no box.
+    virtual void getLocalBox(Vec3& min, Vec3& max)
+    {
+        const f32 r = getRadius();
+        min = Vec3(-r, -r, -r);
+        max = Vec3(r, r, r);
+    }
 };
 
 class AiMovementPart
@@ -46,5 +53,7 @@ public:
     virtual f32 getTurnRadius() { return 0.0f; }
     // Where the object last stood on a free cell of its search map; false before it did.
     virtual bool getLastValidPosition(Vec3&) { return false; }
+    // The angular velocity (world axes, radians per second).
+    virtual Vec3 getRotationVelocity() { return {}; }
 };
 } // namespace vesk::tyr3::ai

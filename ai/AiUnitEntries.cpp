@@ -3,6 +3,7 @@
 #include "ai/AiHelpers.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiMobileInstance.h"
+#include "ai/AiPhysicalInstance.h"
 #include "ai/AiObjectGrid.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiUnit.h"
@@ -327,6 +328,26 @@ f32 AiUnitEntryBase::UnitShape::getOutline(std::vector<Vec2>& out)
 {
     out.push_back({0.0f, 0.0f});
     return getRadius();
+}
+
+void AiUnitEntryBase::UnitShape::getLocalBox(Vec3& min, Vec3& max)
+{
+    auto* physical =
+        entry.unit ? dynamic_cast<AiPhysicalInstance*>(entry.unit->getInstance(AiPlugInType::Physical)) : nullptr;
+    if (!physical)
+    {
+        AiShapePart::getLocalBox(min, max);
+        return;
+    }
+    const BoundingBox box = physical->getBoundingBox();
+    min = box.min;
+    max = box.max;
+}
+
+Vec3 AiUnitEntryBase::UnitMovement::getRotationVelocity()
+{
+    auto* mobile = entryComponent<AiMobileComponentBase>(&entry, AiPlugInType::Mobile);
+    return mobile ? mobile->getRotationVelocity() : Vec3();
 }
 
 Vec3 AiUnitEntryBase::UnitMovement::getVelocity()

@@ -81,6 +81,7 @@ private:
         Vec3 getLocalOffset() override { return {}; }
         f32 getRadius() override;
         f32 getOutline(std::vector<Vec2>& out) override;
+        void getLocalBox(Vec3& min, Vec3& max) override;
 
     private:
         AiUnitEntryBase& entry;
@@ -99,6 +100,7 @@ private:
         f32 getMaxSpeed() override;
         f32 getTurnRadius() override;
         bool getLastValidPosition(Vec3& out) override;
+        Vec3 getRotationVelocity() override;
 
     private:
         AiUnitEntryBase& entry;

@@ -368,4 +368,19 @@ void BAPALookAhead::getLookDirection(Vec3* out, bool* valid)
     *valid = own != nullptr;
     *out = own ? own->getTransform()[2].xyz() : Vec3();
 }
+bool stepTowardWaypoint(BAPAMoveToBase& move, IBot* bot, const Vec3& position, WaypointStep& out, bool* ok,
+                        bool* finished)
+{
+    move.updatePath(bot, false);
+    const Vec2 waypoint = *move.getWaypoint(ok);
+    if (!*ok)
+    {
+        *finished = true;
+        return false;
+    }
+    out.offset = waypoint - horizontalOf(position);
+    out.distance = std::sqrt(out.offset.lengthSquared());
+    out.arrived = out.distance < move.getArrivalRadius();
+    return true;
+}
 } // namespace vesk::tyr3::ai

@@ -188,6 +188,19 @@ private:
     AiHandle ownHandle;
 };
 
+// Where a move entry heads after one route step: the offset from the object to the current
+// waypoint, its length, and whether that lies strictly within the move's arrival radius.
+struct WaypointStep
+{
+    Vec2 offset;
+    f32 distance = 0.0f;
+    bool arrived = false;
+};
+// Steps the move's route and measures the way from position to the current waypoint. ok takes
+// the waypoint's validity; without a waypoint, finished is set and the answer is false.
+bool stepTowardWaypoint(BAPAMoveToBase& move, IBot* bot, const Vec3& position, WaypointStep& out, bool* ok,
+                        bool* finished);
+
 // The pose the move's chooser picks for the soldier at position, from the bot's threat level,
 // the given area value and the AI clock; water at the position is asked of the AI world.
 i32 chooseMovePose(BAPRandomizedParam& chooser, IBot* bot, f32 areaValue, const Vec3& position);

@@ -1,7 +1,6 @@
 #include "ai/plan/EntryInfantryMove.h"
 
 #include "ai/AiControlInfoInstance.h"
-#include "ai/AiPhysicalInstance.h"
 #include "ai/AiUnit.h"
 #include "ai/AiWorld.h"
 #include "ai/ControlInfoPlugIn.h"
@@ -45,15 +44,6 @@ bool failMove(bool* ok, bool* finished)
     return true;
 }
 
-// Restarts the soldier's physics when it was left at rest.
-void wakePhysics(AiUnitEntry& soldier)
-{
-    AiUnit* unit = soldier.getUnit();
-    auto* physical =
-        unit ? dynamic_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical)) : nullptr;
-    if (physical && !physical->isPhysicsAwake()) physical->wakeForSide(soldier.getSide());
-}
-
 // How the soldier's view is turned and its throttle scaled: its ControlInfo, or for a soldier
 // without one the mouse-look inputs over its own transform and full throttle from speed 1.
 struct SoldierControl
@@ -89,18 +79,12 @@ f32 areaValueOf(IBot* bot)
 void walkToWaypoint(BAPAMoveToBase& move, IBot* bot, AiUnitEntry& soldier, AiMovementPart& mobile,
                     bool finishOnArrival, bool* ok, bool* finished)
 {
-    const Vec2 pos = horizontalOf(soldier.getPosition());
-    move.updatePath(bot, false);
-    const Vec2 waypoint = *move.getWaypoint(ok);
-    if (!*ok)
-    {
-        *finished = true;
-        return;
-    }
-    const Vec2 d = waypoint - pos;
-    const f32 dist = std::sqrt(d.lengthSquared());
+    WaypointStep way;
+    if (!stepTowardWaypoint(move, bot, soldier.getPosition(), way, ok, finished)) return;
+    const Vec2 d = way.offset;
+    const f32 dist = way.distance;
     io::PlayerInputSnapshot& inputs = bot->getInputs();
-    if (dist < move.getArrivalRadius())
+    if (way.arrived)
     {
         *ok = infanteryResetControls(inputs, true, false, false);
         *finished = finishOnArrival && bot->isOnLastLeg();
@@ -132,7 +116,7 @@ AiUnitEntry* startMove(BAPAMoveToBase& move, IBot* bot, bool* ok, bool* finished
         failMove(ok, finished);
         return nullptr;
     }
-    wakePhysics(*soldier);
+    wakeObjectPhysics(*soldier);
     return soldier;
 }
 } // namespace

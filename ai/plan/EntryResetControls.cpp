@@ -1,5 +1,7 @@
 #include "ai/plan/EntryResetControls.h"
 
+#include "ai/plan/VehicleDriveControl.h"
+
 #include "AIBotActionPlan/BAPAResetControls.h"
 #include "AIInterfaces/IBot.h"
 #include "AIInterfaces/InterpreterEntryFactories.h"
@@ -8,27 +10,56 @@
 
 namespace vesk::tyr3::ai
 {
-namespace
+// Named, not anonymous: the library is built in unity batches.
+namespace resetentries
 {
 const InterpreterEntryLink infanteryResetLink("InfanteryResetControls",
                                               [] { return (BAPInterpreterEntry*)new EntryInfanteryResetControls; });
-} // namespace
+const InterpreterEntryLink tankResetLink("TankResetControls",
+                                         [] { return (BAPInterpreterEntry*)new EntryTankResetControls; });
+const InterpreterEntryLink carResetLink("CarResetControls",
+                                        [] { return (BAPInterpreterEntry*)new EntryCarResetControls; });
+
+using GroupReset = bool (*)(io::PlayerInputSnapshot&, bool, bool, bool);
+
+// A single-input action releases its input; a group action hands its flags to the reset.
+bool resetControls(const BAPAResetControls& action, IBot* bot, GroupReset groupReset, bool* ok, bool* finished)
+{
+    io::PlayerInputSnapshot& inputs = bot->getInputs();
+    // A single-input action whose id lies outside the inputs has no mask bit but a non-zero id:
+    // it goes to the writer, which logs it.
+    if (action.hasControlMask() || action.getInputId() != 0)
+        writePlanInput(inputs, action.getInputId(), 0.0f);
+    else
+        groupReset(inputs, action.getResetAxes(), action.getResetMouseLook(), action.getResetButtons());
+    *ok = true;
+    *finished = true;
+    return true;
+}
+} // namespace resetentries
+using namespace resetentries;
 
 bool EntryInfanteryResetControls::execute(BAPStatement* statement, IBot* bot, bool* ok, bool* finished)
 {
     tracePlanPoint("AIPlanInterpreter\\EntryInfanteryResetControls", 52);
     auto* action = statementAs<BAPAResetControls>(statement, ok, finished);
     if (!action) return false;
-    io::PlayerInputSnapshot& inputs = bot->getInputs();
-    // A single-input action whose id lies outside the inputs has no mask bit but a non-zero id:
-    // it goes to the writer, which logs it.
-    if (action->hasControlMask() || action->getInputId() != 0)
-        writePlanInput(inputs, action->getInputId(), 0.0f);
-    else
-        infanteryResetControls(inputs, action->getResetAxes(), action->getResetMouseLook(),
-                               action->getResetButtons());
-    *ok = true;
-    *finished = true;
-    return true;
+    return resetControls(*action, bot, &infanteryResetControls, ok, finished);
+}
+
+bool EntryTankResetControls::execute(BAPStatement* statement, IBot* bot, bool* ok, bool* finished)
+{
+    tracePlanPoint("AIPlanInterpreter\\EntryTankResetControls", 51);
+    auto* action = statementAs<BAPAResetControls>(statement, ok, finished);
+    if (!action) return false;
+    return resetControls(*action, bot, &resetVehicleInputs, ok, finished);
+}
+
+bool EntryCarResetControls::execute(BAPStatement* statement, IBot* bot, bool* ok, bool* finished)
+{
+    tracePlanPoint("AIPlanInterpreter\\EntryCarResetControls", 22);
+    auto* action = statementAs<BAPAResetControls>(statement, ok, finished);
+    if (!action) return false;
+    return resetControls(*action, bot, &resetVehicleInputs, ok, finished);
 }
 } // namespace vesk::tyr3::ai

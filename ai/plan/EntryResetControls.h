@@ -1,6 +1,8 @@
 // The soldiers' reset-controls entry ("InfanteryResetControls"): an action with a single input
 // releases that input (0.0 when mapped; an id outside 0 to 51 is logged and skipped); a group
 // action zeroes the soldier's axis, mouse-look and button groups it names. Finishes at once.
+// The tank's and the car's ("TankResetControls", "CarResetControls") release the vehicle's
+// groups the same way.
 #pragma once
 
 #include "AIPlanInterpreter/BAPInterpreterEntry.h"
@@ -8,6 +10,20 @@
 namespace vesk::tyr3::ai
 {
 class EntryInfanteryResetControls final : public BAPInterpreterEntry
+{
+public:
+    bool execute(BAPStatement* statement, IBot* bot, bool* ok, bool* finished) override;
+    BAPStatementType getStatementType() const override { return BAPSTResetControls; }
+};
+
+class EntryTankResetControls final : public BAPInterpreterEntry
+{
+public:
+    bool execute(BAPStatement* statement, IBot* bot, bool* ok, bool* finished) override;
+    BAPStatementType getStatementType() const override { return BAPSTResetControls; }
+};
+
+class EntryCarResetControls final : public BAPInterpreterEntry
 {
 public:
     bool execute(BAPStatement* statement, IBot* bot, bool* ok, bool* finished) override;

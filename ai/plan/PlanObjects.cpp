@@ -3,6 +3,7 @@
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiControlInfoInstance.h"
 #include "ai/AiMobileInstance.h"
+#include "ai/AiPhysicalInstance.h"
 #include "ai/AiUnit.h"
 #include "ai/ControlInfoPlugIn.h"
 
@@ -34,6 +35,14 @@ AiWeapon* currentWeapon(AiArmamentComponentBase* armament)
     if (!armament) return nullptr;
     const i32 index = armament->getSelectedWeaponSlot();
     return index == -1 ? nullptr : armament->getWeapon(index);
+}
+
+void wakeObjectPhysics(AiUnitEntry& object)
+{
+    AiUnit* unit = object.getUnit();
+    auto* physical =
+        unit ? dynamic_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical)) : nullptr;
+    if (physical && !physical->isPhysicsAwake()) physical->wakeForSide(object.getSide());
 }
 
 AiControlInfoInstance* controlPartOf(AiUnitEntry* object)

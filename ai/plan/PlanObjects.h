@@ -26,6 +26,8 @@ AiArmamentComponentBase* armamentOf(AiUnitEntry* object);
 // The weapon at the armament's current index; null without armament, with index -1 or with
 // an empty slot.
 AiWeapon* currentWeapon(AiArmamentComponentBase* armament);
+// Restarts the physics of the object's unit when it was left at rest.
+void wakeObjectPhysics(AiUnitEntry& object);
 // The object's ControlInfo instance (its control part); null without one.
 AiControlInfoInstance* controlPartOf(AiUnitEntry* object);
 // The mouse-look settings of the control: its ControlInfo's look inputs, gains and limits,

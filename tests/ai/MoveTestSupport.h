@@ -7,6 +7,7 @@
 #include "PlanTestDoubles.h"
 
 #include "AIBotActionPlan/BAPCondition.h"
+#include "AIPlanInterpreter/BAPInterpreterEntry.h"
 #include "AIInterfaces/AiMovementParts.h"
 #include "AIInterfaces/MapPos.h"
 #include "ai/pathfinding/SearchMapManager.h"
@@ -27,7 +28,14 @@ struct MoveShape final : AiShapePart
     Vec3 getLocalOffset() override { return {}; }
     f32 getRadius() override { return radius; }
     f32 getOutline(std::vector<Vec2>&) override { return radius; }
+    void getLocalBox(Vec3& min, Vec3& max) override
+    {
+        min = boxMin;
+        max = boxMax;
+    }
     f32 radius = 1.0f;
+    Vec3 boxMin{-1.5f, 0.0f, -3.0f};
+    Vec3 boxMax{1.5f, 2.0f, 3.0f};
 };
 
 struct MoveMotion final : AiMovementPart
@@ -49,8 +57,10 @@ struct MoveMotion final : AiMovementPart
     Vec3 velocity;
     f32 maxSpeed = 4.0f;
     f32 turnRadius = 5.0f;
+    Vec3 getRotationVelocity() override { return rotationVelocity; }
     bool hasLastValid = false;
     Vec3 lastValid;
+    Vec3 rotationVelocity;
 };
 
 // An object at a position facing along axes' row 2 (+z by default), own side (resolved).
@@ -67,6 +77,7 @@ struct MoveView final : AiUnitEntry
     AiShapePart* getShapePart() override { return hasShape ? &shape : nullptr; }
     AiMovementPart* getMovementPart() override { return hasMotion ? &motion : nullptr; }
     i32 getPose() const override { return pose; }
+    AiUnit* getUnit() const override { return unit; }
     // Faces the horizontal direction (x, z).
     void face(f32 x, f32 z)
     {
@@ -83,6 +94,7 @@ struct MoveView final : AiUnitEntry
     bool hasShape = true;
     bool hasMotion = true;
     i32 pose = 0;
+    AiUnit* unit = nullptr; // not owned
 };
 
 // A bot whose route requests are recorded and whose route is the waypoint list the test gives.
@@ -135,6 +147,32 @@ public:
     std::vector<u32> poses;
     f32 senseValue = 0.5f;
 };
+
+// A condition that answers the flag it points at.
+class FlagCondition final : public BAPCondition
+{
+    KV_AI_POOLED_CLASS(FlagCondition, 4)
+public:
+    explicit FlagCondition(const bool* value) : value(value) {}
+    bool evaluate(IBot*) override { return *value; }
+    i32 getType() const override { return 34; }
+    const bool* value;
+};
+
+// What an entry answered for one update, from the flags the caller passed.
+struct EntryStep
+{
+    bool handled, ok, finished;
+};
+inline EntryStep runEntry(BAPInterpreterEntry& entry, BAPStatement* statement, IBot* bot, bool ok = true,
+                          bool finished = false)
+{
+    EntryStep s{};
+    s.ok = ok;
+    s.finished = finished;
+    s.handled = entry.execute(statement, bot, &s.ok, &s.finished);
+    return s;
+}
 
 // A bot controlling a view over a 256 x 256 search map of free cells but those the test
 // blocks; the shared generator is put back afterwards.
