@@ -1,13 +1,22 @@
 // The land-vehicle drive with a goal behind the vehicle (a rectangle query, the room ahead and
 // the potential obstacles along it) with 0, 10 and 50 obstacles around the vehicle, beside a
-// plain steer straight at the goal (the side angle, reflected for a goal behind).
+// plain steer straight at the goal (the side angle, reflected for a goal behind). And one tank
+// drive-control update (2 tracks x 20 terrain normals) on the sample level's ground beside the
+// same update on the flat null terrain.
 #include "NullBot.h"
+#include "SampleGround.h"
 
 #include "AIInterfaces/AiMovementParts.h"
 #include "AIInterfaces/AiUnitEntry.h"
 #include "ai/pathfinding/SearchMapManager.h"
 #include "ai/plan/BAPMoveActions.h"
+#include "ai/AiControlInfoInstance.h"
+#include "ai/AiHelpers.h"
+#include "ai/ControlInfoPlugIn.h"
 #include "ai/plan/LandVehicleDrive.h"
+#include "ai/plan/VehicleDriveControl.h"
+#include "input/InputVocabulary.h"
+#include "input/PlayerInputSnapshot.h"
 
 #include <benchmark/benchmark.h>
 
@@ -148,6 +157,32 @@ void BM_SteerStraightAtGoal(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SteerStraightAtGoal);
+
+// One tank update at (268, 244) rolling at 5 along +z: the steering stays proportional, so
+// both tracks sample the ground. Arg 1: the sample ground; 0: the null terrain.
+void BM_TankDriveControl(benchmark::State& state)
+{
+    fillSigmoidCurve();
+    RefPtr<IBase> ground(state.range(0) ? static_cast<IBase*>(new benchsample::SampleGround) : nullptr);
+    geom::ScopedCurrentTerrain installed(ground.get());
+    ControlInfoPlugIn plugIn;
+    plugIn.driveTurnControl = PlayerInputMap(io::c_PIYaw);
+    plugIn.driveThrottleControl = PlayerInputMap(io::c_PIThrottle);
+    AiControlInfoInstance control(nullptr, &plugIn);
+    BenchView tank;
+    tank.position = {268.0f, 0.0f, 244.0f};
+    tank.shape.radius = 3.0f;
+    io::PlayerInputSnapshot inputs;
+    inputs.mappedMask = ~u64(0);
+    const Vec2 ahead(0.0f, 1.0f);
+    for (auto _ : state)
+    {
+        tankDriveControl(&tank, &control, &tank.motion, &tank.shape, inputs, &ahead, 10.0f, 1.0f, 0.2f, 1.0f,
+                         30.0f);
+        benchmark::DoNotOptimize(inputs.values[io::c_PIThrottle]);
+    }
+}
+BENCHMARK(BM_TankDriveControl)->ArgName("sampleGround")->Arg(1)->Arg(0);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -179,9 +179,11 @@ inline EntryStep runEntry(BAPInterpreterEntry& entry, BAPStatement* statement, I
 class MoveFixture : public aitest::AiFixture
 {
 protected:
-    MoveFixture() : savedDimensions(searchMapDimensions()), savedRandom(globalRandomGenerator.getState())
+    // bits: the map's cells per side are 1 << bits (all free beyond the first 256 x 256).
+    explicit MoveFixture(i32 bits = 8)
+        : savedDimensions(searchMapDimensions()), savedRandom(globalRandomGenerator.getState())
     {
-        setSearchMapDimensionBits(8, 32, 8);
+        setSearchMapDimensionBits(bits, 32, bits);
         setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
         EXPECT_TRUE(maps.addSearchMap("Land", false, 1.0f, 30.0f, 1.0f, 0.5f, 1.5f, false, 0, 2));
         EXPECT_TRUE(maps.addSearchType("Soldier", 0, 0));
