@@ -106,7 +106,9 @@ void driveToWaypoint(BAPAMoveToBase& move, IBot* bot, const VehicleParts& v, con
         *finished = r.finishOnArrival && bot->isOnLastLeg();
         return;
     }
-    const Vec2 dir = way.offset * (1.0f / way.distance);
+    // On the waypoint itself (an arrival radius of 0) there is no direction: the drive goes on
+    // along the vehicle's heading.
+    const Vec2 dir = way.distance > 0.0f ? way.offset * (1.0f / way.distance) : Vec2(0.0f, 0.0f);
     f32 driveDirection = 0.0f, steerAngle = 0.0f, motionSign = 0.0f;
     *ok = driveLandVehicle(bot, v.vehicle, &dir, &move, &driveDirection, &steerAngle, &motionSign);
     if (!*ok) return;

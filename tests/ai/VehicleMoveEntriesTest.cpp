@@ -169,6 +169,16 @@ TEST_F(VehicleMoveEntriesTest, APointMoveDrivesPassesWaypointsAndFinishesOnTheLa
 
         expectEndsByItsCondition(*entry, move);
 
+        // Standing on the waypoint with an arrival radius of 0: no direction, no NaN input.
+        bot.route = {MapPos{110, 0, 100}};
+        own->position = {110.0f, 0.0f, 100.0f};
+        bot.waypointRadius = 0.0f;
+        const Step onIt = run(*entry, move);
+        EXPECT_FALSE(onIt.finished);
+        EXPECT_TRUE(std::isfinite(input(io::c_PIYaw)) && std::isfinite(input(io::c_PIThrottle)));
+        EXPECT_NE(input(io::c_PIThrottle), Unset);
+        bot.waypointRadius = 0.5f;
+
         // No route: failed.
         bot.route.clear();
         const Step lost = run(*entry, move);
