@@ -17,15 +17,7 @@ using namespace movetest;
 constexpr f32 Unset = 0.7f;
 constexpr f32 DegToRad = 3.14159265f / 180.0f;
 
-class Answer final : public BAPCondition
-{
-    KV_AI_POOLED_CLASS(Answer, 4)
-public:
-    explicit Answer(const bool* value) : value(value) {}
-    bool evaluate(IBot*) override { return *value; }
-    i32 getType() const override { return 34; }
-    const bool* value;
-};
+using Answer = plantest::AnswerCondition;
 
 // A soldier direction action whose parts the test sets.
 class DirectionMove final : public BAPAMoveToDirection2d
