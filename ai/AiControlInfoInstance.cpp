@@ -149,6 +149,36 @@ void AiControlInfoInstance::getControlAngles(Vec3& out) const
     out = Vec3(yaw, pitchInFrame(base, forward), 0.0f);
 }
 
+PlayerInputMap AiControlInfoInstance::getDriveThrottleControl() const
+{
+    return plugIn->driveThrottleControl;
+}
+
+PlayerInputMap AiControlInfoInstance::getDriveTurnControl() const
+{
+    return plugIn->driveTurnControl;
+}
+
+PlayerInputMap AiControlInfoInstance::getDriveRollControl() const
+{
+    return plugIn->is3d() ? static_cast<const ControlInfo3dPlugIn*>(plugIn)->driveRollControl : PINoInput;
+}
+
+PlayerInputMap AiControlInfoInstance::getDrivePitchControl() const
+{
+    return plugIn->is3d() ? static_cast<const ControlInfo3dPlugIn*>(plugIn)->drivePitchControl : PINoInput;
+}
+
+f32 AiControlInfoInstance::getMaxRollAngle() const
+{
+    return plugIn->is3d() ? static_cast<const ControlInfo3dPlugIn*>(plugIn)->maxRollAngle : 0.0f;
+}
+
+f32 AiControlInfoInstance::getMaxSpeedBumpinessFallOff() const
+{
+    return plugIn->maxSpeedBumpinessFallOff;
+}
+
 bool AiControlInfoComponent::isPointWithinLimits(const Vec3& point) const
 {
     AiUnit* unit = entry ? entry->getUnit() : nullptr;

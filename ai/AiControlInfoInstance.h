@@ -10,6 +10,7 @@
 
 #include "ai/AiPlugInInstance.h"
 
+#include "AIInterfaces/AiEnumerations.h"
 #include "AIInterfaces/AiFixedPool.h"
 #include "foundation/MathTypes.h"
 
@@ -43,6 +44,15 @@ public:
     void getControlAngles(Vec3& out) const;
 
     ControlInfoPlugIn* getPlugIn() const { return plugIn; }
+
+    // The drive settings of the unit's ControlInfo plug-in. A plain ControlInfo has no roll
+    // or pitch control (PINoInput) and a maximum roll angle of 0.
+    PlayerInputMap getDriveThrottleControl() const;
+    PlayerInputMap getDriveTurnControl() const;
+    PlayerInputMap getDriveRollControl() const;
+    PlayerInputMap getDrivePitchControl() const;
+    f32 getMaxRollAngle() const;
+    f32 getMaxSpeedBumpinessFallOff() const;
 
 private:
     bool withinLimits(const Mat4& frame, const Vec3& d) const;

@@ -150,3 +150,37 @@ TEST_F(AiControlInfoInstanceTest, OnlyTheOwnSideGetsAComponent)
     EXPECT_NE(dynamic_cast<AiControlInfoComponent*>(own->getComponent(slot)), nullptr);
     EXPECT_EQ(other->getComponent(slot), nullptr);
 }
+
+TEST(AiControlInfoDriveSettings, ReadTheOwnersPlugInAndDefaultWithoutThe3dControls)
+{
+    ControlInfoPlugIn plain;
+    plain.driveThrottleControl = PlayerInputMap(3);
+    plain.driveTurnControl = PlayerInputMap(0);
+    plain.maxSpeedBumpinessFallOff = 0.5f;
+    ControlInfo3dPlugIn flying;
+    flying.driveThrottleControl = PlayerInputMap(3);
+    flying.driveTurnControl = PlayerInputMap(0);
+    flying.driveRollControl = PlayerInputMap(1);
+    flying.drivePitchControl = PlayerInputMap(2);
+    flying.maxRollAngle = 45.0f;
+
+    const AiControlInfoInstance car(nullptr, &plain);
+    EXPECT_EQ(car.getDriveThrottleControl(), PlayerInputMap(3));
+    EXPECT_EQ(car.getDriveTurnControl(), PlayerInputMap(0));
+    EXPECT_EQ(car.getDriveRollControl(), PINoInput);
+    EXPECT_EQ(car.getDrivePitchControl(), PINoInput);
+    EXPECT_EQ(car.getMaxRollAngle(), 0.0f);
+    EXPECT_EQ(car.getMaxSpeedBumpinessFallOff(), 0.5f);
+
+    const AiControlInfoInstance plane(nullptr, &flying);
+    EXPECT_EQ(plane.getDriveThrottleControl(), PlayerInputMap(3));
+    EXPECT_EQ(plane.getDriveTurnControl(), PlayerInputMap(0));
+    EXPECT_EQ(plane.getDriveRollControl(), PlayerInputMap(1));
+    EXPECT_EQ(plane.getDrivePitchControl(), PlayerInputMap(2));
+    EXPECT_EQ(plane.getMaxRollAngle(), 45.0f); // in the template's own unit, unconverted
+    EXPECT_EQ(plane.getMaxSpeedBumpinessFallOff(), 0.002f);
+
+    // A setting changed after the instance was made is what the accessor reads.
+    flying.maxRollAngle = 30.0f;
+    EXPECT_EQ(plane.getMaxRollAngle(), 30.0f);
+}
