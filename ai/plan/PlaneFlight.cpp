@@ -69,15 +69,14 @@ bool readAircraft(AiUnitEntry* plane, AircraftState& out)
 bool planeControlOf(AiUnitEntry* plane, PlaneControlSettings* out)
 {
     AiControlInfoInstance* part = controlPartOf(plane);
-    ControlInfoPlugIn* plugIn = part ? part->getPlugIn() : nullptr;
+    const ControlInfoPlugIn* plugIn = part ? part->getPlugIn() : nullptr;
     if (!plugIn || !plugIn->is3d()) return false;
-    const auto* p = static_cast<const ControlInfo3dPlugIn*>(plugIn);
-    out->throttleInput = i32(p->driveThrottleControl);
-    out->pitchInput = i32(p->drivePitchControl);
-    out->rollInput = i32(p->driveRollControl);
-    out->turnInput = i32(p->driveTurnControl);
-    out->maxClimbAngle = p->maxClimbAngle;
-    out->maxRollAngle = p->maxRollAngle;
+    out->throttleInput = i32(part->getDriveThrottleControl());
+    out->pitchInput = i32(part->getDrivePitchControl());
+    out->rollInput = i32(part->getDriveRollControl());
+    out->turnInput = i32(part->getDriveTurnControl());
+    out->maxClimbAngle = static_cast<const ControlInfo3dPlugIn*>(plugIn)->maxClimbAngle;
+    out->maxRollAngle = part->getMaxRollAngle();
     return true;
 }
 
