@@ -140,4 +140,12 @@ bool planeAimAt(IBot* bot, AiUnitEntry* plane, const Vec3* aimDirection, f32 thr
     return planeFly(&d, inputs, &a.transform, deficit, desiredClearance, grounded, a.motion->getRotationVelocity(),
                     a.control, throttle, a.speed, true);
 }
+
+bool planeResetControls(IBot* bot, AiUnitEntry* plane, io::PlayerInputSnapshot& inputs, bool resetAxes,
+                        bool resetMouseLook, bool resetButtons)
+{
+    AiMobileComponentBase* motion = flightMobileOf(plane);
+    return planeResetControls(inputs, bot->getVehicleFlag(), motion ? motion->getSpeed() : 0.0f, resetAxes,
+                              resetMouseLook, resetButtons);
+}
 } // namespace vesk::tyr3::ai

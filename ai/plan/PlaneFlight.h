@@ -27,4 +27,8 @@ bool planeMoveTo(IBot* bot, AiUnitEntry* plane, Vec3 target, f32 throttle, f32 d
 // Flies along aimDirection (unit) in attack mode, steep dives allowed. Same failures.
 bool planeAimAt(IBot* bot, AiUnitEntry* plane, const Vec3* aimDirection, f32 throttle, f32 desiredClearance,
                 io::PlayerInputSnapshot& inputs);
+// planeResetControls for the bot's aircraft: its airborne flag and its speed (0 without a
+// mobile part) decide whether the axes are zeroed. Always true.
+bool planeResetControls(IBot* bot, AiUnitEntry* plane, io::PlayerInputSnapshot& inputs, bool resetAxes,
+                        bool resetMouseLook, bool resetButtons);
 } // namespace vesk::tyr3::ai

@@ -126,6 +126,32 @@ TEST_F(PlaneEntriesTest, TakeOffClimbsWingsLevelAndRefreshesTheFlagHighAndFast)
     EXPECT_TRUE(bot.airborne);
 }
 
+TEST_F(PlaneEntriesTest, ResetOfTheAircraftZeroesTheAxesOnlyWhenParked)
+{
+    const struct
+    {
+        const char* what;
+        bool airborne, mobile;
+        Vec3 velocity;
+        bool zeroed;
+    } cases[] = {
+        {"parked", false, true, {0, 0, 0.05f}, true},
+        {"rolling", false, true, {0, 0, 2}, false},
+        {"flying", true, true, {0, 0, 0}, false},
+        {"without a mobile part", false, false, {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        bot.airborne = c.airborne;
+        if (!c.mobile) plane->drop(AiPlugInType::Mobile);
+        if (c.mobile) motion->velocity = c.velocity;
+        preset();
+        EXPECT_TRUE(planeResetControls(&bot, plane, bot.getInputs(), true, false, false)) << c.what;
+        EXPECT_EQ(input(io::c_PIThrottle), c.zeroed ? 0.0f : Unset) << c.what;
+        EXPECT_EQ(input(io::c_PIRoll), c.zeroed ? 0.0f : Unset) << c.what;
+    }
+}
+
 TEST_F(PlaneEntriesTest, NearTargetsAreApproachedFromTheHeightKept)
 {
     // 50 ahead and 90 lower: within 100 the height blends from the aircraft's 100 (above the
