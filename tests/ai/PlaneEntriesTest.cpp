@@ -11,6 +11,7 @@
 #include "ai/plan/PlaneFlight.h"
 
 #include "AIBotActionPlan/BAPConLogic.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIPlanInterpreter/MouseControl.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace planeentriestest
@@ -56,6 +58,26 @@ protected:
     bool finish = false;
     plantest::StepClock clock;
 };
+
+TEST_F(PlaneEntriesTest, EntriesAreMadeByTheirRegisteredNames)
+{
+    const struct
+    {
+        const char* name;
+        BAPStatementType type;
+    } cases[] = {{"PlaneMoveTo", BAPSTMoveTo},
+                 {"PlaneMoveToObject", BAPSTMoveToObject},
+                 {"PlaneMoveToDirection", BAPSTMoveToDirection},
+                 {"PlaneAimAt", BAPSTAimAt}};
+    for (const auto& c : cases)
+    {
+        const InterpreterEntryFactory make = findInterpreterEntryFactory(c.name);
+        ASSERT_NE(make, nullptr) << c.name;
+        std::unique_ptr<BAPInterpreterEntry> entry(make());
+        ASSERT_NE(entry, nullptr) << c.name;
+        EXPECT_EQ(entry->getStatementType(), c.type) << c.name;
+    }
+}
 
 TEST_F(PlaneEntriesTest, FlightIsRefusedWithoutMobilePartOrControlInfo3d)
 {
