@@ -22,6 +22,18 @@ namespace vesk::tyr3::ai
 {
 class IBot;
 
+// The kinds getKind answers.
+enum MoveOrderKind : u32
+{
+    MOMove = 1,
+    MOPatrol = 2,
+    MOLandingZone = 3,
+    MOLandingZoneRoute = 4,
+    MOFlyTo = 6,
+    MOPatrol3d = 7,
+    MOPosition = 8,
+};
+
 class BotOrder
 {
 public:

@@ -51,12 +51,6 @@ template <class T, class... Args> T* fpMake(Args&&... args)
     return made;
 }
 
-// A 32-bit template mask as a statement mask: bit 31 fills the upper word.
-u64 fpWidenedMask(u32 mask)
-{
-    return u64(i64(i32(mask)));
-}
-
 BAPCondition* fpNot(BAPCondition* child)
 {
     auto* no = fpMake<BAPConNot>();
@@ -137,8 +131,8 @@ BAPStatement* BBPFireInfantery::assembleFirePlan(IBot* bot, bool targetIsBot)
     }
 
     const f32 speed = partMaxSpeed(mobile);
-    const u64 driveMask = fpWidenedMask(partDriveMask(control));
-    const u64 aimMask = fpWidenedMask(partAimMask(control));
+    const u64 driveMask = widenedControlMask(partDriveMask(control));
+    const u64 aimMask = widenedControlMask(partAimMask(control));
     const f32 rangeIn = wt ? 0.9f * wt->maxRange : 0.0f;
     const f32 rangeOut = wt ? 1.1f * wt->minRange : 0.0f;
     const bool fires = hasSlot && order.shotCount != 0;
@@ -232,8 +226,8 @@ BAPStatement* BBPFireInfantery::buildShotCycle(IBot* bot, const InfantryFireOrde
     const i32 id = planId;
     PlanNodeList& nodes = *bot->getPlanNodes();
     const WeaponTemplate& wt = *weapon->getWeaponTemplate();
-    const u64 aimMask = fpWidenedMask(partAimMask(control));
-    const u64 lookMask = fpWidenedMask(partLookMask(control));
+    const u64 aimMask = widenedControlMask(partAimMask(control));
+    const u64 lookMask = widenedControlMask(partLookMask(control));
     const bool firable = isPlanInputId(wt.weaponFire);
     const u64 fireMask = planInputMask(wt.weaponFire);
     auto* physical = dynamic_cast<AiPhysicalSideComponent*>(targetPhysical);

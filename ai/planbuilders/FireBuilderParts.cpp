@@ -59,6 +59,12 @@ u32 partLookMask(const AiPlugInComponent* controlPart)
     return c ? c->getLookControlMask() : 0;
 }
 
+bool partLookSeparate(const AiPlugInComponent* controlPart)
+{
+    const auto* c = templatePlugIn<ControlInfoPlugIn>(controlPart, AiPlugInType::ControlInfo);
+    return c && c->lookHorizontalControl != c->driveTurnControl;
+}
+
 i32 coverPointCount(const AiUnitEntry* object)
 {
     const auto* c = templatePlugIn<CoverPlugIn>(object, AiPlugInType::Cover);

@@ -1,4 +1,4 @@
-// What the fire plan builders read of an AI object's parts, and their random range and 2-D
+// What the plan builders read of an AI object's parts, and their random range and 2-D
 // vector operations. The parts: the template settings behind a
 // part's unit (the Mobile template's search-map number and speed, the ControlInfo template's
 // input masks, the Cover template's cover points and their values). Each goes part -> its
@@ -52,6 +52,14 @@ f32 partMaxSpeed(const AiPlugInComponent* mobilePart);
 u32 partDriveMask(const AiPlugInComponent* controlPart);
 u32 partAimMask(const AiPlugInComponent* controlPart);
 u32 partLookMask(const AiPlugInComponent* controlPart);
+// Whether the ControlInfo template looks sideways with another input than it steers with
+// (lookHorizontalControl differs from driveTurnControl); false without one.
+bool partLookSeparate(const AiPlugInComponent* controlPart);
+// A 32-bit template mask as a statement's control mask: bit 31 fills the upper word.
+inline u64 widenedControlMask(u32 mask)
+{
+    return u64(i64(i32(mask)));
+}
 // The cover points of the object's Cover template: their number, point k's position and
 // direction in the object's frame, and the two values beside it (the extents to its right
 // and to its left). Indexes outside 0 .. count - 1 answer zeros.

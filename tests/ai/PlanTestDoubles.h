@@ -168,6 +168,8 @@ public:
     }
     // The object owns the component.
     void file(AiPlugInComponent* c) { components[size_t(c->getType())] = c; }
+    // The unit the parts read their templates through (not owned; null by default).
+    AiUnit* getUnit() const override { return unit; }
 
     Vec3 position;
     Mat4 axes = Mat4::identity();
@@ -176,6 +178,7 @@ public:
     i32 kind = 3;
     u32 flags = 0;
     std::array<AiPlugInComponent*, ComponentCount> components{};
+    AiUnit* unit = nullptr;
 };
 
 // Files the object in the process-wide handle table (which deletes it on release) and
