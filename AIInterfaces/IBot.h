@@ -35,6 +35,7 @@
 //   updatePathSearches                       = advanceRoute
 //   getWaypointRadius                        = getVehicleRadius
 //   getThreatLevel                           = getDangerAll
+//   isAirborne, refreshAirborne              = getVehicleFlag, updateVehicleFlag
 // Operations no slot holds follow the slots, under the names their callers give them.
 #pragma once
 

@@ -19,8 +19,6 @@ constexpr f32 QuarterTurn = 1.57079633f;
 constexpr f32 WalkSideAngle = 0.35f * QuarterTurn;
 constexpr f32 DebugLineTime = 0.025f;
 
-constexpr io::PlayerInputId LieInput = 28;
-constexpr io::PlayerInputId CrouchInput = 29;
 
 void zeroInput(io::PlayerInputSnapshot& inputs, io::PlayerInputId id)
 {
@@ -82,8 +80,8 @@ bool infanteryPoseControl(io::PlayerInputSnapshot& inputs, i32 current, i32 want
         const i32 press = wanted == AiSoldierPoseStanding ? current : wanted;
         (press == AiSoldierPoseCrouching ? crouch : lie) = 1.0f;
     }
-    writePlanInput(inputs, i32(CrouchInput), crouch);
-    writePlanInput(inputs, i32(LieInput), lie);
+    writePlanInput(inputs, CrouchInputId, crouch);
+    writePlanInput(inputs, LieInputId, lie);
     return true;
 }
 

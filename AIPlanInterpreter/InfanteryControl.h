@@ -29,6 +29,10 @@ enum AiSoldierPose : i32
     AiSoldierPoseLying = 3,
 };
 
+// The soldier's pose toggles (the plane's reset clears them too).
+constexpr i32 LieInputId = 28;
+constexpr i32 CrouchInputId = 29;
+
 // +1, -1 or 0.
 f32 planSign(f32 x);
 // The horizontal vector (x, z) of a world vector, and a horizontal length.

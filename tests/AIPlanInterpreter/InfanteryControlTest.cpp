@@ -3,6 +3,7 @@
 // groups.
 #include "AIPlanInterpreter/InfanteryControl.h"
 
+#include "PresetInputs.h"
 #include "input/PlayerInputSnapshot.h"
 #include "support/LogCapture.h"
 
@@ -17,20 +18,11 @@ namespace infanterycontroltest
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
 
-constexpr f32 Unset = 0.7f;
+using inputtest::presetInputs;
+using inputtest::Unset;
 constexpr io::PlayerInputId Lie = 28;
 constexpr io::PlayerInputId Crouch = 29;
 constexpr f32 DegToRad = 3.14159265f / 180.0f;
-
-// Every input mapped and preset, so that a write shows.
-io::PlayerInputSnapshot presetInputs()
-{
-    io::PlayerInputSnapshot inputs;
-    inputs.mappedMask = ~u64(0) >> (64 - io::PlayerInputCount);
-    for (f32& v : inputs.values)
-        v = Unset;
-    return inputs;
-}
 
 TEST(InfanteryControlTest, PoseTogglesReachEveryWantedPose)
 {

@@ -17,7 +17,7 @@ using namespace movetest;
 constexpr f32 Unset = 0.7f;
 constexpr f32 DegToRad = 3.14159265f / 180.0f;
 
-using Answer = FlagCondition;
+using Answer = plantest::AnswerCondition;
 
 // A soldier direction action whose parts the test sets.
 class DirectionMove final : public BAPAMoveToDirection2d

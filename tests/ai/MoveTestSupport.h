@@ -148,17 +148,6 @@ public:
     f32 senseValue = 0.5f;
 };
 
-// A condition that answers the flag it points at.
-class FlagCondition final : public BAPCondition
-{
-    KV_AI_POOLED_CLASS(FlagCondition, 4)
-public:
-    explicit FlagCondition(const bool* value) : value(value) {}
-    bool evaluate(IBot*) override { return *value; }
-    i32 getType() const override { return 34; }
-    const bool* value;
-};
-
 // What an entry answered for one update, from the flags the caller passed.
 struct EntryStep
 {

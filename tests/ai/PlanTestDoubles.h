@@ -13,7 +13,9 @@
 #include "ai/AiWeapon.h"
 #include "ai/WeaponTemplate.h"
 
+#include "AIBotActionPlan/BAPCondition.h"
 #include "AIInterfaces/AiUnitEntry.h"
+#include "AIInterfaces/IAIMain.h"
 #include "AIInterfaces/BotMemoryRecords.h"
 #include "AIInterfaces/IBAPInterpreter.h"
 #include "AIInterfaces/IStrategicAreas.h"
@@ -230,5 +232,27 @@ struct BotAndTargetFixture : aitest::AiFixture
     ObjectScope own;
     ObjectScope other;
     PlanBot bot;
+};
+
+// A condition that answers what the test's flag holds.
+class AnswerCondition final : public BAPCondition
+{
+    KV_AI_POOLED_CLASS(AnswerCondition, 4)
+public:
+    explicit AnswerCondition(const bool* value) : value(value) {}
+    bool evaluate(IBot*) override { return *value; }
+    i32 getType() const override { return 34; }
+    const bool* value;
+};
+
+// An AI clock at the time and frame time the test sets.
+struct StepClock final : IAIMainCore
+{
+    f32 getTime() override { return time; }
+    f32 getFrameTime() override { return frameTime; }
+    f64 getRealTime() override { return 0.0; }
+    bool reset() override { return true; }
+    f32 time = 100.0f;
+    f32 frameTime = 0.0f;
 };
 } // namespace plantest

@@ -24,7 +24,7 @@ using namespace movetest;
 
 constexpr f32 Unset = 0.7f;
 
-using Flag = FlagCondition;
+using Flag = plantest::AnswerCondition;
 
 // A move statement of the direction type with a route toward (120, 100).
 class DirectionStatement final : public BAPAMoveToBase

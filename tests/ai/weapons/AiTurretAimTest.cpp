@@ -31,16 +31,6 @@ namespace turrettest
 constexpr f32 Pi = 3.14159265f;
 constexpr i32 Side = 1;
 
-struct StepClock final : IAIMainCore
-{
-    f32 getTime() override { return time; }
-    f32 getFrameTime() override { return frameTime; }
-    f64 getRealTime() override { return 0.0; }
-    bool reset() override { return true; }
-    f32 time = 100.0f;
-    f32 frameTime = 0.0f;
-};
-
 f32 angleBetween(const Vec3& a, const Vec3& b)
 {
     const f32 c = a.dot(b) / std::sqrt(a.lengthSquared() * b.lengthSquared());
