@@ -46,6 +46,14 @@ CombatStrengthType strTypeOf(AiUnitEntry* entry);
 // is free); false without search maps, for an unused type, or when none is free.
 bool findFreeSpot(i32 searchType, const Vec2& from, const Vec2& to, Vec2& found);
 
+// The limit of normalised below which a vector counts as zero: 2^-23.
+constexpr f32 SquaredLengthLimit = 1.0f / 8388608.0f;
+// x limited to [0, 1]; 0 for not a number.
+inline f32 clamp01(f32 x)
+{
+    return x > 1.0f ? 1.0f : x > 0.0f ? x : 0.0f;
+}
+
 // v / |v|; unchanged when |v|^2 lies within 2^-23 of 1; zero when |v|^2 is below limit.
 Vec3 normalised(const Vec3& v, f32 limit);
 Vec2 normalised(const Vec2& v, f32 limit);

@@ -7,9 +7,14 @@
 
 #include "AIInterfaces/ICoverPlanBuilder.h"
 #include "AIInterfaces/IRoamPlanBuilder.h"
+#include "PathfindingTestSupport.h"
+
+#include "ai/AiCoverInstance.h"
 #include "ai/AiObjectGrid.h"
+#include "ai/pathfinding/SearchMapManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -165,5 +170,89 @@ protected:
     AiObjectGrid objects1{1, 16, 16, -512.0f, -512.0f, 1024.0f, 1024.0f};
     AiObjectGrid units1{1, 16, 16, -512.0f, -512.0f, 1024.0f, 1024.0f};
     CoverBot cbot;
+};
+
+// A cover part: its value and the faces of its AI mesh.
+class TestCover final : public AiCoverComponentBase
+{
+public:
+    explicit TestCover(AiUnitEntry* e) : AiCoverComponentBase(e) {}
+    void update(f32) override {}
+    f32 getCoverValue() const override { return value; }
+    u32 getFaceCount() const override { return u32(centres.size()); }
+    Vec3 getFaceCentre(u32 i) const override { return i < centres.size() ? centres[i] : Vec3(); }
+    Vec3 getFaceNormal(u32 i) const override { return i < normals.size() ? normals[i] : Vec3(); }
+    f32 value = 1.0f;
+    std::vector<Vec3> centres, normals;
+};
+
+// A bot of side 1 standing at (100, 0, 100) in a 2 x 2 x 2 vehicle of search type 0 over a
+// 256 x 256 search map of free cells of 1.0 but those the test blocks, the cover objects the
+// test adds (4 x 2 x 4, radius 2) and the threats it remembers.
+class CoverFixture : public GridFixture
+{
+protected:
+    CoverFixture() : savedDimensions(searchMapDimensions())
+    {
+        setSearchMapDimensionBits(8, 32, 8);
+        setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
+        EXPECT_TRUE(maps.addSearchMap("Land", false, 1.0f, 30.0f, 1.0f, 0.5f, 1.5f, false, 0, 2));
+        EXPECT_TRUE(maps.addSearchType("Soldier", 0, 0));
+        block([](i32, i32) { return false; });
+        own->position = Vec3(100.0f, 0.0f, 100.0f);
+        TestPhysical* physical = own->get<TestPhysical>();
+        physical->box.min = Vec3(-1.0f, 0.0f, -1.0f);
+        physical->box.max = Vec3(1.0f, 2.0f, 1.0f);
+        fillRiseCurve();
+        fillSigmoidCurve();
+    }
+    ~CoverFixture() override
+    {
+        setSearchMapDimensionBits(savedDimensions.bitsX, savedDimensions.bitsY, savedDimensions.bitsZ);
+        setSearchMapDimensionScales(savedDimensions.scaleX, savedDimensions.scaleY, savedDimensions.scaleZ);
+    }
+    void block(const std::function<bool(i32, i32)>& blocked)
+    {
+        pathtest::fillPyramid(*maps.getSearchMapEntry(0)->searchMap, blocked);
+        maps.getStrategicMap(0)->buildStrategicMap();
+    }
+    // A cover object the world offers as a candidate, with the faces given.
+    FireEntry* coverAt(const Vec3& at, f32 value, AiHandle* handle = nullptr, u32 faces = 0)
+    {
+        targets.push_back(std::make_unique<Filed>());
+        Filed& t = *targets.back();
+        t->position = at;
+        t->side = 0;
+        TestPhysical* physical = t->add<TestPhysical>(CSTInfantry);
+        physical->radius = 2.0f;
+        physical->box.min = Vec3(-2.0f, 0.0f, -2.0f);
+        physical->box.max = Vec3(2.0f, 2.0f, 2.0f);
+        TestCover* part = t->add<TestCover>();
+        part->value = value;
+        for (u32 i = 0; i < faces; ++i)
+        {
+            part->centres.push_back(Vec3(0.0f, 1.0f, 2.0f));
+            part->normals.push_back(Vec3(0.0f, 0.0f, -1.0f));
+        }
+        world.covers.push_back(t.handle);
+        if (handle) *handle = t.handle;
+        return t.entry;
+    }
+    // A hostile soldier of side 2 the bot remembers, of the strength against every type.
+    FireEntry* threatAt(const Vec3& at, f32 strength, AiHandle* handle = nullptr)
+    {
+        AiHandle h;
+        FireEntry* e = unit(at, 0.5f, nullptr, &h);
+        e->add<TestUnit>()->strengths.fill(strength);
+        cbot.remember(h, at);
+        if (handle) *handle = h;
+        return e;
+    }
+
+    SearchMapManager maps;
+    RecordingCoverBuilder builder;
+
+private:
+    SearchMapDimensions savedDimensions;
 };
 } // namespace covertest
