@@ -179,6 +179,7 @@ public:
     bool getSpawnFlag() const override { return spawnCarrier != NoAiHandle; }
     AiHandle getSpawnerCarrierEntry(i32) const override { return spawnCarrier; }
     AiUnit* getUnit() const override { return unit; }
+    f32 getFreshness() override { return freshness; }
 
     template <class C, class... A> C* add(A&&... args)
     {
@@ -218,6 +219,7 @@ public:
     AiHandle spawnCarrier = NoAiHandle;
     // Stands for the unit the entry belongs to (compared, never read).
     AiUnit* unit = nullptr;
+    f32 freshness = 1.0f;
     std::array<AiPlugInComponent*, ComponentCount> components{};
 };
 
@@ -363,7 +365,7 @@ public:
     f32 getBotAreaTemperature(IBot*) override { return 0.0f; }
     f32 getBotAreaValue(i32, IBot*) override { return 0.0f; }
     i32 getBotStrategyValueA(IBot*) override { return area; }
-    i32 getBotStrategyValueB(IBot*) override { return -22; }
+    i32 getBotStrategyValueB(IBot*) override { return areaB; }
     i32 getTeamTickets(i32) override { return 0; }
     i32 countControlPointsOfTeam(i32) override { return 0; }
     bool getControlPoint(i32, Vec3&, f32&) override { return false; }
@@ -413,6 +415,7 @@ public:
     f32 ground = 0.0f;
     f32 water = -10.0f;
     i32 area = -44;
+    i32 areaB = -22;
     bool blocked = false;
     int lineTests = 0;
     int enemyQueries = 0;
