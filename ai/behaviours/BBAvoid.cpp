@@ -144,7 +144,7 @@ f32 BBAvoid::think(IBot* bot, bool evaluate, f32 weight)
     AiPhysicalComponentBase* ownPhysical = physicalOf(E);
     AiMobileComponentBase* ownMobile = mobileOf(E);
     IAiWorld* world = aiWorld();
-    if (!ownPhysical || !ownMobile || !world) return giveUp(bot);
+    if (!avoidBuilder || !ownPhysical || !ownMobile || !world) return giveUp(bot);
     const AiHandle ownPrimary = primaryHandle(E, ownHandle, side);
 
     const Vec3 C = worldCentre(E, ownPhysical);

@@ -10,7 +10,7 @@
 // Ignored: soldiers (always as candidates; by a soldier bot also as obstacles), secondary
 // units, units spawned on the bot's own carrier, units of the bot's own vehicle and the
 // vehicle the bot is about to enter. A bot without a vehicle entry with Physical and Mobile
-// components scores 0.
+// components, or a behaviour without an avoid builder, scores 0.
 #pragma once
 
 #include "AIInterfaces/AiHandleTable.h"

@@ -52,7 +52,7 @@ f32 BBRoam::think(IBot* bot, bool evaluate, f32)
 
     AiUnitEntry* own = controlledEntry(bot);
     IAiWorld* world = aiWorld();
-    if (!own || !world) return giveUp(bot);
+    if (!roamBuilder || !own || !world) return giveUp(bot);
     const Vec3 P = own->getPosition();
     const CombatStrengthType c = cover::strTypeOf(own);
     const i32 side = i32(bot->getSide());

@@ -8,7 +8,8 @@
 //
 //   aiSettings.setVehicleBehaviour kv_tank Roam BBRoam BBPRoam2d 0 1 roamCurve none
 //
-// Units the bot remembers are ignored. The cheap update drops the plan (score 0).
+// Units the bot remembers are ignored. The cheap update drops the plan (score 0); without a
+// roam builder the behaviour scores 0.
 #pragma once
 
 #include "AIInterfaces/AiHandleTable.h"

@@ -9,7 +9,8 @@
 // Score: (rise(T) x sigmoid(R / 10) - 0.19) x (1 + RMLocalTakeCover) x weight, with T the
 // danger total (raised by each good cover found) and R the threat's distance (at least 10);
 // negative while the two curves give less than 0.19. No threat, no free cover spot or no
-// danger give up (score 0; the threat found stays the bot's threat).
+// danger give up (score 0; the threat found stays the bot's threat); so does a behaviour
+// without a cover builder.
 #pragma once
 
 #include "AIInterfaces/AiHandleTable.h"

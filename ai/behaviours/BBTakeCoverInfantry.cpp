@@ -120,7 +120,7 @@ f32 BBTakeCoverInfantry::think(IBot* bot, bool evaluate, f32 weight)
     auto* ownPhysical = entryComponent<AiPhysicalComponentBase>(own, AiPlugInType::Physical);
     auto* ownMobile = entryComponent<AiMobileComponentBase>(own, AiPlugInType::Mobile);
     IAiWorld* world = aiWorld();
-    if (!ownPhysical || !ownMobile || !world) return giveUpThreat(bot, i);
+    if (!coverBuilder || !ownPhysical || !ownMobile || !world) return giveUpThreat(bot, i);
     const Vec3 P = own->getPosition();
     const CombatStrengthType c = ownPhysical->getStrType();
     const i32 s0 = i32(bot->getSide());

@@ -10,7 +10,7 @@
 //
 // Score: rise(R / 100) x rise(T) x (1 + RMLocalTakeCover) x weight (halved in a vehicle),
 // with R the threat's distance in [2, 100]; 0 while the threat is hidden from the bot or no
-// cover was found; 0.2 for the strategic fallback.
+// cover was found, and without a cover builder; 0.2 for the strategic fallback.
 #pragma once
 
 #include "AIInterfaces/AiHandleTable.h"

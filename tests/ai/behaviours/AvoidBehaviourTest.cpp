@@ -234,5 +234,13 @@ TEST_F(Avoidance, ABotWithoutItsVehicleEntryScoresNothing)
     EXPECT_EQ(avoid.calls, 0);
 }
 
+
+TEST_F(Avoidance, WithoutAnAvoidBuilderItScoresNothing)
+{
+    AiHandle car;
+    oncoming(&car);
+    BBAvoid bare(5, 1, nullptr, firetest::BotCount);
+    EXPECT_EQ(bare.think(&cbot, true, 1.0f), 0.0f);
+}
 } // namespace
 } // namespace covertest

@@ -263,5 +263,13 @@ TEST_F(InfantryCoverSearch, EqualValuesKeepTheFirstAndACoverAtTheBotIsSkipped)
     EXPECT_TRUE(std::isfinite(got.spot.x));
     EXPECT_EQ(find(threat, true).cover, first);
 }
+
+TEST_F(InfantryCover, WithoutACoverBuilderItScoresNothing)
+{
+    threatAt(Vec3(130.0f, 0.0f, 100.0f), 3.0f);
+    BBTakeCoverInfantry bare(8, 1, nullptr, firetest::BotCount);
+    EXPECT_EQ(bare.think(&cbot, true, 1.0f), 0.0f);
+    EXPECT_GT(think(), 0.0f);
+}
 } // namespace
 } // namespace covertest

@@ -127,5 +127,13 @@ TEST_F(Roam, TheCheapUpdateDropsThePlanAndAsksForANewChoiceWhileItRan)
     EXPECT_EQ(behaviour.think(&cbot, false, 1.0f), 0.0f);
     EXPECT_FALSE(behaviour.isDirty(&cbot));
 }
+
+TEST_F(Roam, WithoutARoamBuilderItScoresNothing)
+{
+    AiHandle h;
+    hostile(Vec3(50.0f, 0.0f, 0.0f), 9.0f, &h);
+    BBRoam bare(6, 1, nullptr, firetest::BotCount);
+    EXPECT_EQ(bare.think(&cbot, true, 1.0f), 0.0f);
+}
 } // namespace
 } // namespace covertest

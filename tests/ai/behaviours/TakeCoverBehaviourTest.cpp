@@ -149,5 +149,14 @@ TEST_F(TakeCover, NothingPerceivedGivesUpAndABotPastTheArraysIsRefused)
     EXPECT_EQ(behaviour.think(&stranger, true, 1.0f), 0.0f);
     EXPECT_EQ(behaviour.getThreat(&stranger), nullptr);
 }
+
+TEST_F(TakeCover, WithoutACoverBuilderItScoresNothing)
+{
+    coverAt(Vec3(110.0f, 0.0f, 100.0f), 1.0f);
+    threatAt(Vec3(100.0f, 0.0f, 60.0f), 30.0f);
+    BBTakeCover bare(7, 1, nullptr, firetest::BotCount);
+    EXPECT_EQ(bare.think(&cbot, true, 1.0f), 0.0f);
+    EXPECT_GT(think(), 0.0f);
+}
 } // namespace
 } // namespace covertest
