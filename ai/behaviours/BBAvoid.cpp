@@ -129,14 +129,7 @@ f32 BBAvoid::think(IBot* bot, bool evaluate, f32 weight)
 {
     const i32 i = indexOf(bot);
     if (i < 0 || !perBotValue) return 0.0f;
-    if (!evaluate)
-    {
-        dirty[i] = 0;
-        if (planBuilder && planBuilder->isEnabled(bot)) return utility[i];
-        if (planBuilder) planBuilder->disable(bot);
-        utility[i] = 0.0f;
-        return 0.0f;
-    }
+    if (!evaluate) return keepWhilePlanRuns(bot);
 
     const i32 side = i32(bot->getSide());
     const AiHandle ownHandle = bot->getVehicleHandle();

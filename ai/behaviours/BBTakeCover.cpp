@@ -109,32 +109,19 @@ f32 BBTakeCover::think(IBot* bot, bool evaluate, f32 weight)
 {
     const i32 i = indexOf(bot);
     if (i < 0 || !perBotValue || !currentThreat) return 0.0f;
-    auto giveUpCover = [&]
-    {
-        if (planBuilder && planBuilder->isEnabled(bot)) planBuilder->disable(bot);
-        dirty[i] = 0;
-        utility[i] = 0.0f;
-        return 0.0f;
-    };
-    if (!evaluate)
-    {
-        dirty[i] = 0;
-        if (planBuilder && planBuilder->isEnabled(bot)) return utility[i];
-        utility[i] = 0.0f;
-        return 0.0f;
-    }
+    if (!evaluate) return keepWhilePlanRuns(bot);
 
-    AiUnitEntry* own = controlledEntry(bot);
-    auto* ownPhysical = entryComponent<AiPhysicalComponentBase>(own, AiPlugInType::Physical);
-    auto* ownMobile = entryComponent<AiMobileComponentBase>(own, AiPlugInType::Mobile);
+    cover::OwnView own;
     IAiWorld* world = aiWorld();
-    if (!coverBuilder || !ownPhysical || !ownMobile || !world) return giveUpCover();
-    const Vec3 P = own->getPosition();
+    if (!coverBuilder || !own.read(bot) || !world) return stopQuietly(bot);
+    AiPhysicalComponentBase* ownPhysical = own.physical;
+    AiMobileComponentBase* ownMobile = own.mobile;
+    const Vec3 P = own.position;
     const CombatStrengthType c = ownPhysical->getStrType();
     const i32 s0 = i32(bot->getSide());
 
     DangerEventList& events = bot->getDangerEvents();
-    if (events.empty() && bot->getEnemyKnown().empty() && bot->getNeutralKnown().empty()) return giveUpCover();
+    if (events.empty() && bot->getEnemyKnown().empty() && bot->getNeutralKnown().empty()) return stopQuietly(bot);
 
     std::array<f32, cover::SectorCount> sum{}, best{};
     std::array<Source, cover::SectorCount> source;
@@ -183,7 +170,7 @@ f32 BBTakeCover::think(IBot* bot, bool evaluate, f32 weight)
                                      { w += cover::strengthOf(o, c) / D * order.factorFor(oh); });
             file(cover::roamSectors(e->getPosition() - P), w, [&](Source& src) { pointAt(src, h); });
         });
-    if (T <= 0.0f) return giveUpCover();
+    if (T <= 0.0f) return stopQuietly(bot);
 
     std::unique_ptr<BehaviourTarget> old(currentThreat[i]);
     currentThreat[i] = nullptr;
@@ -196,7 +183,7 @@ f32 BBTakeCover::think(IBot* bot, bool evaluate, f32 weight)
             currentThreat[i] = source[size_t(s)].release();
         }
     BehaviourTarget* threat = currentThreat[i];
-    if (!threat) return giveUpCover();
+    if (!threat) return stopQuietly(bot);
 
     const auto* threatObject = dynamic_cast<const ObjectTarget*>(threat);
     AiUnitEntry* threatVehicle = nullptr;
@@ -204,7 +191,7 @@ f32 BBTakeCover::think(IBot* bot, bool evaluate, f32 weight)
         if (auto* mobile = entryComponent<AiMobileComponentBase>(lookupAiHandle(threatObject->handle), AiPlugInType::Mobile))
             threatVehicle = lookupAiHandle(mobile->getPortalOwnerEntry());
     Vec3 Q;
-    if (!threat->getPosition(Q)) return giveUpCover();
+    if (!threat->getPosition(Q)) return stopQuietly(bot);
 
     f32 M = 1.0f, V = 0.0f;
     Vec3 spot;
@@ -251,7 +238,7 @@ f32 BBTakeCover::think(IBot* bot, bool evaluate, f32 weight)
     }
     T = V > 0.0f ? M * T : 0.0f;
     if (order.isOrderWithoutObjects()) T *= orderFactor(bot);
-    if (T <= 0.0f) return giveUpCover();
+    if (T <= 0.0f) return stopQuietly(bot);
 
     dirty[i] = 1;
     old.reset();

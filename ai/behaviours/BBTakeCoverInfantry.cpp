@@ -97,31 +97,22 @@ AiHandle BBTakeCoverInfantry::getCover(IBot* bot) const
 
 f32 BBTakeCoverInfantry::giveUpThreat(IBot* bot, i32 i)
 {
-    if (planBuilder && planBuilder->isEnabled(bot)) planBuilder->disable(bot);
-    dirty[i] = 0;
-    utility[i] = 0.0f;
     currentThreat[i] = nullptr;
-    return 0.0f;
+    return stopQuietly(bot);
 }
 
 f32 BBTakeCoverInfantry::think(IBot* bot, bool evaluate, f32 weight)
 {
     const i32 i = indexOf(bot);
     if (i < 0 || !perBotValue || !currentThreat || !positionThreats || !objectThreats) return 0.0f;
-    if (!evaluate)
-    {
-        dirty[i] = 0;
-        if (planBuilder && planBuilder->isEnabled(bot)) return utility[i];
-        utility[i] = 0.0f;
-        return 0.0f;
-    }
+    if (!evaluate) return keepWhilePlanRuns(bot);
 
-    AiUnitEntry* own = controlledEntry(bot);
-    auto* ownPhysical = entryComponent<AiPhysicalComponentBase>(own, AiPlugInType::Physical);
-    auto* ownMobile = entryComponent<AiMobileComponentBase>(own, AiPlugInType::Mobile);
+    cover::OwnView own;
     IAiWorld* world = aiWorld();
-    if (!coverBuilder || !ownPhysical || !ownMobile || !world) return giveUpThreat(bot, i);
-    const Vec3 P = own->getPosition();
+    if (!coverBuilder || !own.read(bot) || !world) return giveUpThreat(bot, i);
+    AiPhysicalComponentBase* ownPhysical = own.physical;
+    AiMobileComponentBase* ownMobile = own.mobile;
+    const Vec3 P = own.position;
     const CombatStrengthType c = ownPhysical->getStrType();
     const i32 s0 = i32(bot->getSide());
     AiUnitEntry* ownVehicle = lookupAiHandle(ownMobile->getPortalOwnerEntry());
@@ -246,7 +237,7 @@ f32 BBTakeCoverInfantry::think(IBot* bot, bool evaluate, f32 weight)
     if (threatEntry)
     {
         std::vector<AiUnit*> ignore;
-        if (own->getUnit()) ignore.push_back(own->getUnit());
+        if (own.entry->getUnit()) ignore.push_back(own.entry->getUnit());
         if (threatEntry->getUnit()) ignore.push_back(threatEntry->getUnit());
         if (world->isLineBlocked(P, threatEntry->getPosition(), &ignore, bot->getLinkValue() != 0, 1.0f, true))
         {
@@ -284,9 +275,8 @@ f32 BBTakeCoverInfantry::strategicFallback(IBot* bot, i32 i)
     const CoverChoice found = findInfantryCover(bot, G, nullptr, true, true);
     if (!found.found()) return giveUpThreat(bot, i);
 
-    AiUnitEntry* own = controlledEntry(bot);
-    auto* ownMobile = entryComponent<AiMobileComponentBase>(own, AiPlugInType::Mobile);
-    if (ownMobile && found.cover == ownMobile->getPortalOwnerEntry())
+    cover::OwnView own;
+    if (own.read(bot) && found.cover == own.mobile->getPortalOwnerEntry())
     {
         utility[i] = 0.0f;
         return 0.0f;
@@ -325,12 +315,12 @@ BBTakeCoverInfantry::CoverChoice BBTakeCoverInfantry::findInfantryCover(IBot* bo
                                                                         bool restrictToArea) const
 {
     CoverChoice best;
-    AiUnitEntry* own = controlledEntry(bot);
-    auto* ownPhysical = entryComponent<AiPhysicalComponentBase>(own, AiPlugInType::Physical);
-    auto* ownMobile = entryComponent<AiMobileComponentBase>(own, AiPlugInType::Mobile);
+    cover::OwnView own;
     IAiWorld* world = aiWorld();
-    if (!ownPhysical || !ownMobile || !world) return best;
-    const Vec3 P = own->getPosition();
+    if (!own.read(bot) || !world) return best;
+    AiPhysicalComponentBase* ownPhysical = own.physical;
+    AiMobileComponentBase* ownMobile = own.mobile;
+    const Vec3 P = own.position;
     const BoundingBox ownBox = ownPhysical->getBoundingBox();
     const Vec3 ownSize = ownBox.max - ownBox.min;
     const f32 G = std::max(ownSize.x, ownSize.z), H = ownSize.y;

@@ -1,6 +1,8 @@
 #include "ai/behaviours/CoverRating.h"
 
+#include "AIInterfaces/IBot.h"
 #include "AIInterfaces/ISearchMapManager.h"
+#include "ai/AiMobileInstance.h"
 #include "ai/AiPlugInInstance.h"
 
 #include <cmath>
@@ -12,6 +14,16 @@ namespace
 constexpr f32 Diagonal = 0.70710677f;
 constexpr f32 Epsilon = 1.0f / 8388608.0f; // 2^-23
 } // namespace
+
+bool OwnView::read(IBot* bot)
+{
+    entry = bot ? lookupAiHandle(bot->getVehicleHandle()) : nullptr;
+    physical = entryComponent<AiPhysicalComponentBase>(entry, AiPlugInType::Physical);
+    mobile = entryComponent<AiMobileComponentBase>(entry, AiPlugInType::Mobile);
+    if (!physical || !mobile) return false;
+    position = entry->getPosition();
+    return true;
+}
 
 Sectors roamSectors(const Vec3& d)
 {

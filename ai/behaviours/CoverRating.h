@@ -14,12 +14,25 @@
 
 namespace vesk::tyr3::ai
 {
+class AiMobileComponentBase;
+class AiPhysicalComponentBase;
 class AiUnitEntry;
 class IBot;
 
 namespace cover
 {
 constexpr i32 SectorCount = 8;
+
+// The bot's own entry with the Physical and Mobile components the behaviours read.
+struct OwnView
+{
+    AiUnitEntry* entry = nullptr;
+    AiPhysicalComponentBase* physical = nullptr;
+    AiMobileComponentBase* mobile = nullptr;
+    Vec3 position;
+    // False when the controlled entry or one of the two components is missing.
+    bool read(IBot* bot);
+};
 
 // One sector of the set of axis quarters and one of the set of diagonal quarters.
 struct Sectors

@@ -87,7 +87,7 @@ TEST_F(InfantryCover, ContactsCountOnlyWithinTheirWeaponsReach)
         rifle.weapon.weaponTemplate.maxRange = c.reach;
         const f32 expected = c.T > 0.0f ? riseCurveLookup(0.01f * 20.0f) * riseCurveLookup(c.T) : 0.0f;
         EXPECT_FLOAT_EQ(think(), expected);
-        if (c.T > 0.0f) EXPECT_EQ(builder.threat, h);
+        if (c.T > 0.0f) { EXPECT_EQ(builder.threat, h); }
     }
 }
 
