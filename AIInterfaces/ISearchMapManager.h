@@ -162,6 +162,10 @@ public:
     // ---- operations of the move actions
     // Appends the free cells within radius (map units) of centre, row by row.
     virtual void collectFreeCells(u32 v, const MapPos& centre, f32 radius, std::vector<MapPos>& out) = 0;
+
+    // ---- operations of the behaviours
+    // Units slower than this count as standing obstacles; 1.0 unless the manager keeps one.
+    virtual f32 getMovingSpeedThreshold() { return 1.0f; }
 };
 
 class ISearchMapConfig

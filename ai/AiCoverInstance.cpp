@@ -138,7 +138,7 @@ f32 AiCoverInstance::getTransparency() const
     return plugIn ? plugIn->transparency : 0.0f;
 }
 
-AiCoverComponent::AiCoverComponent(AiUnitEntry* entry) : AiPlugInComponent(entry)
+AiCoverComponent::AiCoverComponent(AiUnitEntry* entry) : AiCoverComponentBase(entry)
 {
     place();
 }
@@ -146,6 +146,32 @@ AiCoverComponent::AiCoverComponent(AiUnitEntry* entry) : AiPlugInComponent(entry
 void AiCoverComponent::update(f32)
 {
     place();
+}
+
+f32 AiCoverComponent::getCoverValue() const
+{
+    CoverPlugIn* plugIn = coverPlugInOf(entry);
+    return plugIn ? plugIn->coverValue : 0.0f;
+}
+
+u32 AiCoverComponent::getFaceCount() const
+{
+    CoverPlugIn* plugIn = coverPlugInOf(entry);
+    return plugIn ? u32(plugIn->getFaceCount()) : 0u;
+}
+
+Vec3 AiCoverComponent::getFaceCentre(u32 face) const
+{
+    CoverPlugIn* plugIn = coverPlugInOf(entry);
+    const Vec3* centre = plugIn && face < u32(plugIn->getFaceCount()) ? plugIn->getFaceCentre(i32(face)) : nullptr;
+    return centre ? *centre : Vec3();
+}
+
+Vec3 AiCoverComponent::getFaceNormal(u32 face) const
+{
+    CoverPlugIn* plugIn = coverPlugInOf(entry);
+    const Vec3* normal = plugIn && face < u32(plugIn->getFaceCount()) ? plugIn->getFaceNormal(i32(face)) : nullptr;
+    return normal ? *normal : Vec3();
 }
 
 void AiCoverComponent::place()

@@ -55,15 +55,33 @@ private:
     bool missReported = false;
 };
 
+// What the take-cover behaviours read of a cover component: the cover value and the faces
+// of the object's AI mesh (centre and normal in the object's frame).
+class AiCoverComponentBase : public AiPlugInComponent
+{
+public:
+    using AiPlugInComponent::AiPlugInComponent;
+    i32 getType() const override { return componentSlot(AiPlugInType::Cover); }
+    // The Cover plug-in's coverValue; 0 without the plug-in.
+    virtual f32 getCoverValue() const = 0;
+    // The faces the plug-in learned; zeros for a face past them.
+    virtual u32 getFaceCount() const = 0;
+    virtual Vec3 getFaceCentre(u32 face) const = 0;
+    virtual Vec3 getFaceNormal(u32 face) const = 0;
+};
+
 // The object's footprint in the world, renewed at every update of the entry.
-class AiCoverComponent final : public AiPlugInComponent
+class AiCoverComponent final : public AiCoverComponentBase
 {
     KV_AI_POOLED_CLASS(AiCoverComponent, 20)
 public:
     explicit AiCoverComponent(AiUnitEntry* entry);
 
-    i32 getType() const override { return componentSlot(AiPlugInType::Cover); }
     void update(f32 time) override;
+    f32 getCoverValue() const override;
+    u32 getFaceCount() const override;
+    Vec3 getFaceCentre(u32 face) const override;
+    Vec3 getFaceNormal(u32 face) const override;
 
     const AiFootprint& getFootprint() const { return *footprint; }
 

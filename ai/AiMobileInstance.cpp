@@ -180,6 +180,18 @@ i32 AiMobileComponentBase::getVehicleNumber() const
     return i && i->getPlugIn() ? i->getPlugIn()->vehicleNumber : -1;
 }
 
+f32 AiMobileComponentBase::getAvoidLookAhead() const
+{
+    AiMobileInstance* i = instance();
+    return i && i->getPlugIn() ? i->getPlugIn()->avoidCollisionLookAhead : 5.0f;
+}
+
+f32 AiMobileComponentBase::getCoverSearchRadius() const
+{
+    AiMobileInstance* i = instance();
+    return i && i->getPlugIn() ? i->getPlugIn()->coverSearchRadius : 0.0f;
+}
+
 f32 AiMobileComponentBase::getSoundRadius()
 {
     AiMobileInstance* i = instance();

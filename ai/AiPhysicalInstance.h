@@ -82,15 +82,15 @@ public:
     f32 getArmourValue() const;
     f32 getCondition() const { return condition; }
     std::unique_ptr<BoxCorners> createWorldCorners();
-    BoundingBox getBoundingBox();
+    BoundingBox getBoundingBox() override;
     f32 getTemplateBoundingRadius() const;
-    Vec3 getCenter();
+    Vec3 getCenter() override;
     f32 getBoundingRadius() override;
     f32 getSamplePoints(std::vector<Vec2>& points);
     f32 getScale() const { return 1.0f; }
     CombatStrengthType getStrType() const override;
     f32 getVolume() const;
-    f32 getMass() const;
+    f32 getMass() const override;
     virtual bool getGroundPoint(Vec3& out) = 0;
     i32 getMaterial();
 

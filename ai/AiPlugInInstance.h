@@ -16,6 +16,8 @@
 #include "AIInterfaces/AiPlugInType.h"
 #include "AIInterfaces/AiUnitEntry.h"
 
+#include "foundation/BoundingVolumes.h"
+#include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
 namespace vesk::tyr3::ai
@@ -75,6 +77,11 @@ public:
     virtual f32 getHitPointFraction() { return 1.0f; }
     // The kind of target the object is.
     virtual CombatStrengthType getStrType() const { return CSTInfantry; }
+    // The centre of the object's box in its own frame, the box, and the learned mass; none
+    // by default.
+    virtual Vec3 getCenter() { return {}; }
+    virtual BoundingBox getBoundingBox() { return {}; }
+    virtual f32 getMass() const { return 0.0f; }
 };
 
 class AiPlugInInstance

@@ -152,6 +152,27 @@ f32 BehaviourBase::giveUp(IBot* bot)
     return storeUtility(bot, 0.0f);
 }
 
+f32 BehaviourBase::keepWhilePlanRuns(IBot* bot)
+{
+    const i32 i = indexOf(bot);
+    if (i < 0) return 0.0f;
+    dirty[i] = 0;
+    if (planBuilder && planBuilder->isEnabled(bot)) return utility[i];
+    if (planBuilder) planBuilder->disable(bot);
+    utility[i] = 0.0f;
+    return 0.0f;
+}
+
+f32 BehaviourBase::stopQuietly(IBot* bot)
+{
+    if (planBuilder && planBuilder->isEnabled(bot)) planBuilder->disable(bot);
+    const i32 i = indexOf(bot);
+    if (i < 0) return 0.0f;
+    dirty[i] = 0;
+    utility[i] = 0.0f;
+    return 0.0f;
+}
+
 bool BehaviourBase::excludesObject(AiUnitEntry*)
 {
     return false;

@@ -103,6 +103,11 @@ protected:
     // Gives up for the bot: the reselection flag takes the builder's enabled flag, the
     // builder is disabled and the utility is 0; answers 0.
     f32 giveUp(IBot* bot);
+    // The cheap update of a behaviour that keeps its choice while its plan runs: no new
+    // choice asked for; the stored utility while the builder is enabled for the bot, else 0.
+    f32 keepWhilePlanRuns(IBot* bot);
+    // Gives up without asking for a new choice: the builder disabled, utility 0; answers 0.
+    f32 stopQuietly(IBot* bot);
     // A derived behaviour that keeps a per-bot value makes it with this (-1 each).
     void makePerBotValue() { perBotValue = arrays.make<i32>(-1); }
 

@@ -32,16 +32,16 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     EXPECT_TRUE(log.contains("AIMain initiated."));
     ASSERT_NE(getAIMain(), nullptr);
     EXPECT_TRUE(kv::session::serverRuleHooks().aiActive());
-    const auto behaviours = [](const char* fire, const char* bailOut)
+    const auto behaviours = [](const char* avoid, const char* fire, const char* bailOut)
     {
-        return std::string("  Avoid, HasGenerator=FALSE\n  MoveTo, HasGenerator=TRUE\n  Fire, HasGenerator=") +
+        return std::string("  Avoid, HasGenerator=") + avoid + "\n  MoveTo, HasGenerator=TRUE\n  Fire, HasGenerator=" +
                fire + "\n  Idle, HasGenerator=TRUE\n  BailOut, HasGenerator=" + bailOut +
-               "\n  MoveToFixed, HasGenerator=TRUE\n";
+               "\n  MoveToFixed, HasGenerator=TRUE\n  Roam, HasGenerator=TRUE\n  TakeCover, HasGenerator=TRUE\n";
     };
     EXPECT_EQ(line("aiSettings.showAISettings"),
-              "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 6\n"
+              "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 8\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
-                  behaviours("TRUE", "FALSE") + "Vehicle 'Tank'\n{\n" + behaviours("FALSE", "TRUE"));
+                  behaviours("FALSE", "TRUE", "FALSE") + "Vehicle 'Tank'\n{\n" + behaviours("TRUE", "FALSE", "TRUE"));
     ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
     const i32 idle = BehaviourRegistry::getInstance()->getBehaviourId("Idle");
     for (i32 vehicle : {0, 1})
@@ -53,7 +53,7 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     line("aiSettings.activeBehaviourModifiers Assault");
     EXPECT_EQ(line("aiSettings.listBehaviourModifiers"),
               "Avoid = 1.000000\nMoveTo = 1.200000\nFire = 1.200000\nIdle = 0.600000\nBailOut = 1.000000\n"
-              "MoveToFixed = 1.200000\n");
+              "MoveToFixed = 1.200000\nRoam = 1.000000\nTakeCover = 0.800000\n");
     for (i32 side : {1, 2})
     {
         EXPECT_NE(getAISettings()->getStandardPersonality(side), nullptr) << side;

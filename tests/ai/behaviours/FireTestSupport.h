@@ -39,11 +39,18 @@ class TestPhysical final : public AiPhysicalComponentBase
 public:
     TestPhysical(AiUnitEntry* e, CombatStrengthType type) : AiPhysicalComponentBase(e), type(type) {}
     void update(f32) override {}
-    f32 getBoundingRadius() override { return 1.0f; }
+    f32 getBoundingRadius() override { return radius; }
     f32 getHitPointFraction() override { return health; }
     CombatStrengthType getStrType() const override { return type; }
+    Vec3 getCenter() override { return centre; }
+    BoundingBox getBoundingBox() override { return box; }
+    f32 getMass() const override { return mass; }
     CombatStrengthType type;
     f32 health = 1.0f;
+    f32 radius = 1.0f;
+    Vec3 centre;
+    BoundingBox box;
+    f32 mass = 0.0f;
 };
 
 class TestUnit final : public AiUnitComponentBase
@@ -74,13 +81,18 @@ public:
     bool getLastValidPosition(Vec3&) override { return false; }
     void predictPosition(f32, Vec3& out) override { out = entry->getPosition(); }
     void predictPositionNow(Vec3& out) override { out = entry->getPosition(); }
-    AiHandle getPortalOwnerEntry() override { return NoAiHandle; }
+    AiHandle getPortalOwnerEntry() override { return portalOwner; }
     i32 getPortalCell() override { return -1; }
     f32 getMaxSpeed() const override { return maxSpeed; }
     i32 getVehicleNumber() const override { return vehicleNumber; }
+    f32 getAvoidLookAhead() const override { return lookAhead; }
+    f32 getCoverSearchRadius() const override { return coverRadius; }
     Vec3 velocity;
     f32 maxSpeed = 0.0f;
     i32 vehicleNumber = 0;
+    f32 lookAhead = 5.0f;
+    f32 coverRadius = 0.0f;
+    AiHandle portalOwner = NoAiHandle;
 };
 
 class TestArmament final : public AiArmamentComponentBase
@@ -163,6 +175,11 @@ public:
         return nextSecondaryEntry(iterator, side);
     }
     f32 getBasicTemperature() const override { return basicTemp; }
+    world::IObject* getWorldObject() const override { return worldObject; }
+    bool getSpawnFlag() const override { return spawnCarrier != NoAiHandle; }
+    AiHandle getSpawnerCarrierEntry(i32) const override { return spawnCarrier; }
+    AiUnit* getUnit() const override { return unit; }
+    f32 getFreshness() override { return freshness; }
 
     template <class C, class... A> C* add(A&&... args)
     {
@@ -197,6 +214,12 @@ public:
     AiHandle primary = NoAiHandle;
     std::vector<AiHandle> secondaries;
     f32 basicTemp = 0.0f;
+    world::IObject* worldObject = nullptr;
+    // The carrier of the spawner the unit came from; NoAiHandle: not spawned on one.
+    AiHandle spawnCarrier = NoAiHandle;
+    // Stands for the unit the entry belongs to (compared, never read).
+    AiUnit* unit = nullptr;
+    f32 freshness = 1.0f;
     std::array<AiPlugInComponent*, ComponentCount> components{};
 };
 
@@ -321,7 +344,10 @@ class FireWorld final : public IAiWorld
 {
 public:
     void findFriendlyUnits(std::vector<AiHandle>&, const Vec3&, IBot*) override {}
-    void findCoverCandidates(IBot*, std::vector<AiHandle>&) override {}
+    void findCoverCandidates(IBot*, std::vector<AiHandle>& out) override
+    {
+        out.insert(out.end(), covers.begin(), covers.end());
+    }
     f32 findUnitsNear(std::vector<AiHandle>&, const Vec3&, f32 r, i32, AiUnitEntry*) override { return r; }
     f32 findUnitsNearBot(std::vector<AiHandle>&, const Vec3&, IBot*) override { return 0.0f; }
     void findEnemyUnits(std::vector<AiHandle>& out, IBot*, f32 radius) override
@@ -339,7 +365,7 @@ public:
     f32 getBotAreaTemperature(IBot*) override { return 0.0f; }
     f32 getBotAreaValue(i32, IBot*) override { return 0.0f; }
     i32 getBotStrategyValueA(IBot*) override { return area; }
-    i32 getBotStrategyValueB(IBot*) override { return -22; }
+    i32 getBotStrategyValueB(IBot*) override { return areaB; }
     i32 getTeamTickets(i32) override { return 0; }
     i32 countControlPointsOfTeam(i32) override { return 0; }
     bool getControlPoint(i32, Vec3&, f32&) override { return false; }
@@ -364,7 +390,11 @@ public:
     void spawnPlayer(AiObjectHandle*) override {}
     void damageObject(AiUnitEntry*, IBot*, f32) override {}
     u32 queueEvent(Vec3, u32, u32) override { return 0; }
-    AiObjectGrid* getGrid(i32, bool) override { return nullptr; }
+    AiObjectGrid* getGrid(i32 side, bool unitGrid) override
+    {
+        const size_t k = size_t(side) * 2 + (unitGrid ? 1 : 0);
+        return side >= 0 && k < grids.size() ? grids[k] : nullptr;
+    }
     f32 getGravity() override { return 9.81f; }
     Aimer* getAimer() override { return nullptr; }
     bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<AiUnit*>*, bool, f32, bool) override
@@ -385,11 +415,15 @@ public:
     f32 ground = 0.0f;
     f32 water = -10.0f;
     i32 area = -44;
+    i32 areaB = -22;
     bool blocked = false;
     int lineTests = 0;
     int enemyQueries = 0;
     f32 lastRadius = 0.0f;
     std::vector<AiHandle> enemies;
+    std::vector<AiHandle> covers;
+    // Per side the object grid (kind 0) and the unit grid (kind 1); null: none.
+    std::vector<AiObjectGrid*> grids;
 };
 
 // Strategic areas: index 0 holds the points with x below a limit.
