@@ -157,6 +157,18 @@ void AiBot::clearAssignedEntry()
     assignedTime = -1000.0f;
 }
 
+void AiBot::forgetLeftVehicle()
+{
+    leftVehicle = NoAiHandle;
+    leftVehicleTime = -1000.0f;
+}
+
+AiHandle AiBot::getSoldierEntry()
+{
+    AiUnit* soldier = body ? interfaceCast<AiUnit>(body->getAiUnit()) : nullptr;
+    return soldier ? soldier->getEntry(i32(side)) : NoAiHandle;
+}
+
 AiUnit* AiBot::operatedUnit() const
 {
     return body ? interfaceCast<AiUnit>(body->getOperatedAiUnit()) : nullptr;
@@ -192,6 +204,12 @@ bool AiBot::refreshVehicle(bool* changed)
                 physical && !physical->isPhysicsAwake())
                 physical->wakeForSide(oldUnit->getSide());
     lastVehicleChange = aiClockTime();
+    // The vehicle left behind: the change rating keeps the bot from boarding it again at once.
+    if (old && old->isVehicle())
+    {
+        leftVehicle = vehicleHandle;
+        leftVehicleTime = lastVehicleChange;
+    }
     AiUnitEntry* now = lookupAiHandle(h);
     resetPaths();
     if (!now)

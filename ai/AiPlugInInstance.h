@@ -75,6 +75,8 @@ public:
     virtual f32 getHitPointFraction() { return 1.0f; }
     // The kind of target the object is.
     virtual CombatStrengthType getStrType() const { return CSTInfantry; }
+    // Whether the object touches the ground (AiPhysicalInstance.h); false by default.
+    virtual bool hasGroundContact() { return false; }
 };
 
 class AiPlugInInstance
@@ -134,6 +136,8 @@ public:
     virtual bool getRootPcoFlag() const = 0;
     // The Unit plug-in's hasExposedSoldier; false without it.
     virtual bool hasExposedSoldier() const = 0;
+    // The unit instance's last use by a bot (AI time); NeverUsed without the instance.
+    virtual f32 getLastUseTime() const;
 };
 
 // The entry's component of the kind as the given class; null when it has none or another.
