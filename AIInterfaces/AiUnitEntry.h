@@ -104,5 +104,9 @@ public:
     virtual i32 getPartIndex() const { return isPrimary() ? 0 : -1; }
     // The AI template's temperature.
     virtual f32 getBasicTemperature() const { return 0.0f; }
+    // Set while the unit's vehicle came from a spawner that rides on another vehicle.
+    virtual bool getSpawnFlag() const { return false; }
+    // Side s's entry of the vehicle carrying that spawner; NoAiHandle when there is none.
+    virtual AiHandle getSpawnerCarrierEntry(i32) const { return NoAiHandle; }
 };
 } // namespace vesk::tyr3::ai

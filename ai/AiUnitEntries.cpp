@@ -23,12 +23,12 @@ f32 heightAboveSurfaceAt(const Vec3& p)
     return std::min(terrain.getHeightAbove(p), p.y - terrain.getWaterLevel(p.x, p.z));
 }
 
-f32 clearanceAlong(const Vec3& p, const Vec3& d)
+f32 clearanceAlong(const Vec3& p, const Vec3& d, f32 stepFraction)
 {
     f32 c = heightAboveSurfaceAt(p);
     const f32 length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    const Vec3 step = d * 0.1f;
-    const f32 stepLength = length * 0.1f;
+    const Vec3 step = d * stepFraction;
+    const f32 stepLength = length * stepFraction;
     Vec3 q = p + step;
     f32 travelled = stepLength;
     while (travelled < length)

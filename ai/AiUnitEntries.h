@@ -48,10 +48,10 @@ public:
     AiHandle nextSecondaryEntry(i32& iterator, i32 s) const override;
     AiHandle firstSecondaryEntry(i32& iterator, i32 s) const override;
     i32 getPartIndex() const override;
-    bool getSpawnFlag() const;
+    bool getSpawnFlag() const override;
     // Side s's entry of the vehicle carrying the spawner of the unit's vehicle; NoAiHandle
     // when there is none (other sides see it only while the spawn flag is set).
-    virtual AiHandle getSpawnerCarrierEntry(i32 s) const;
+    AiHandle getSpawnerCarrierEntry(i32 s) const override;
     f32 getAllowedTimeDiff() const { return allowedTimeDiff; }
     // The template's temperature, and the one the side's strategic map last found for it.
     f32 getBasicTemperature() const override { return basicTemp; }
@@ -156,6 +156,7 @@ private:
 
 // Least of the height above ground and above water at p.
 f32 heightAboveSurfaceAt(const Vec3& p);
-// Least height above surface sampled along p .. p + d in tenths.
-f32 clearanceAlong(const Vec3& p, const Vec3& d);
+// Least height above surface sampled along p .. p + d in steps of stepFraction x d (the first
+// step's point is not sampled).
+f32 clearanceAlong(const Vec3& p, const Vec3& d, f32 stepFraction = 0.1f);
 } // namespace vesk::tyr3::ai
