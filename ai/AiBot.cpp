@@ -157,6 +157,15 @@ void AiBot::clearAssignedEntry()
     assignedTime = -1000.0f;
 }
 
+void AiBot::noteLeftVehicle()
+{
+    // The vehicle left behind: the change rating keeps the bot from boarding it again at once.
+    AiUnitEntry* old = lookupAiHandle(vehicleHandle);
+    if (!old || !old->isVehicle()) return;
+    leftVehicle = vehicleHandle;
+    leftVehicleTime = aiClockTime();
+}
+
 void AiBot::forgetLeftVehicle()
 {
     leftVehicle = NoAiHandle;
@@ -183,6 +192,7 @@ bool AiBot::refreshVehicle(bool* changed)
     if (!unit)
     {
         resetPaths();
+        noteLeftVehicle();
         vehicleHandle = NoAiHandle;
         if (changed) *changed = true;
         return true;
@@ -204,12 +214,7 @@ bool AiBot::refreshVehicle(bool* changed)
                 physical && !physical->isPhysicsAwake())
                 physical->wakeForSide(oldUnit->getSide());
     lastVehicleChange = aiClockTime();
-    // The vehicle left behind: the change rating keeps the bot from boarding it again at once.
-    if (old && old->isVehicle())
-    {
-        leftVehicle = vehicleHandle;
-        leftVehicleTime = lastVehicleChange;
-    }
+    noteLeftVehicle();
     AiUnitEntry* now = lookupAiHandle(h);
     resetPaths();
     if (!now)

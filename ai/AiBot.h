@@ -493,6 +493,8 @@ private:
     AiHandle approachEntry = NoAiHandle;
     i32 linkValue = 0;
     bool scoutPointReached = false;
+    // Called before the controlled entry changes.
+    void noteLeftVehicle();
     AiHandle leftVehicle = NoAiHandle;
     f32 leftVehicleTime = -1000.0f;
 };

@@ -62,14 +62,11 @@ f32 unitDraw()
     return RandomGenerator::unitDraw(globalRandomGenerator.next());
 }
 
-// d unchanged when it is a unit vector already, zero below the float epsilon, else d / |d|.
-Vec3 normalised(const Vec3& d)
+// d / |d|; d itself when it is a unit vector already, zero for a length near 0.
+Vec3 normalised(Vec3 d)
 {
-    constexpr f32 Epsilon = 1.19e-7f;
-    const f32 sq = d.dot(d);
-    if (std::fabs(sq - 1.0f) < Epsilon) return d;
-    if (sq < Epsilon) return Vec3();
-    return d * (1.0f / std::sqrt(sq));
+    d.normalize();
+    return d;
 }
 
 // How much the current plan leaves room for looking around: none in a fire or medic plan,

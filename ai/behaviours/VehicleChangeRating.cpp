@@ -76,15 +76,11 @@ AiUnitEntry* rootOf(AiUnitEntry* e, i32 team)
     return e->isPrimary() ? e : lookupAiHandle(e->getPrimaryEntry(team));
 }
 
-// A unit vector along d; zero for a length below the float epsilon, d itself when it is one
-// already.
-Vec3 normaliseDirection(const Vec3& d)
+// A unit vector along d; zero for a length near 0.
+Vec3 normaliseDirection(Vec3 d)
 {
-    constexpr f32 Epsilon = 1.1920929e-07f;
-    const f32 sq = d.dot(d);
-    if (std::fabs(sq - 1.0f) < Epsilon) return d;
-    if (sq < Epsilon) return Vec3();
-    return d * (1.0f / std::sqrt(sq));
+    d.normalize();
+    return d;
 }
 
 bool admits(AiUnitEntry* candidate, const Vec3& d)

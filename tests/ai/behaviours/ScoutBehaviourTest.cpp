@@ -197,7 +197,9 @@ TEST_F(ScoutTest, AnOldDangerReportStillCountsATenth)
         scout.think(&b, true, 1.0f);
         EXPECT_EQ(inSectorsOf(scout.getChosenSector(&b), Vec3(0, 0, 1)), c.reportWins);
         if (c.reportWins)
+        {
             EXPECT_EQ(lookupAiHandle(scout.getScoutPoint(&b))->getPosition(), Vec3(0, 0, 10));
+        }
     }
 }
 
@@ -232,8 +234,14 @@ TEST_F(ScoutTest, AnObjectRememberedOutOfSightCountsOnceAndAirContactsNeedAntiAi
         globalRandomGenerator.setState(5); // a tie draw that lands elsewhere
         fresh.think(&bot, true, 1.0f);
         const bool towardsPlane = inSectorsOf(fresh.getChosenSector(&bot), Vec3(1, 0, 0));
-        if (antiAircraft) EXPECT_TRUE(towardsPlane);
-        if (!antiAircraft) EXPECT_NE(lookupAiHandle(fresh.getScoutPoint(&bot))->getPosition(), plane->position);
+        if (antiAircraft)
+        {
+            EXPECT_TRUE(towardsPlane);
+        }
+        else
+        {
+            EXPECT_NE(lookupAiHandle(fresh.getScoutPoint(&bot))->getPosition(), plane->position);
+        }
     }
 }
 

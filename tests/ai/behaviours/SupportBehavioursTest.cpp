@@ -1,12 +1,17 @@
 // The vehicle-change rating, the change behaviours and the medic behaviour over small test
 // worlds: entries with the components the rating reads, a bot whose records the test sets,
 // and builders that record what the behaviours hand them.
+#include "FakeSAI.h"
 #include "FireTestSupport.h"
 
 #include "AIInterfaces/ISupportPlanBuilders.h"
+#include "ai/AIRadio.h"
 #include "ai/behaviours/BBChange.h"
+#include "game/RadioMessages.h"
 #include "ai/behaviours/BBMedicAssist.h"
 #include "ai/behaviours/VehicleChangeRating.h"
+#include "ai/strategic/LandingZone.h"
+#include "ai/strategic/StrategicAreaManager.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +253,61 @@ TEST_F(RatingTest, AFixedGunRatesZeroWhenItsLimitsAdmitNoSensedEnemy)
     EXPECT_EQ(rateVehicleCombat(&bot, gun, 1, none, none, false, nullptr), 0.0f);
 }
 
+// The strategic AI of the bot's team, reached through the AI main object: the bot's area is 0.
+struct AreaSAI final : aitest::FakeSAI
+{
+    i32 getUnitTargetArea(i32) override { return 0; }
+};
+struct StrategicMain final : IAIMain
+{
+    void queueBotRequest(u32) override {}
+    u32 popBotRequest() override { return 0; }
+    bool activateBot(IPlayer*, i32, const std::string*) override { return false; }
+    bool deactivateBot(u32) override { return false; }
+    bool deactivateBotOfTeam(u32*, i32) override { return false; }
+    bool isInitiated() override { return true; }
+    void resetClock() override {}
+    void advanceClock(f32) override {}
+    bool isAvailable() override { return true; }
+    bool isSAIEnabled() override { return true; }
+    ISAI* getStrategicAI(i32) override { return &sai; }
+    bool isDebugDrawDue() override { return false; }
+    bool isDebugTextDue() override { return false; }
+    bool reset() override { return true; }
+    bool resetStrategicAI() override { return true; }
+    void queueImpact(const Vec3&, u32, u32) override {}
+    void processImpacts(f64) override {}
+    void setAISystemQuotient(f64) override {}
+    f64 getAISystemQuotient() override { return 0.0; }
+    AreaSAI sai;
+};
+
+TEST_F(RatingTest, AFixedGunCoveringANeighbouringAreaWithNoEnemyInReachRatesFive)
+{
+    StrategicAreaManager& areas = StrategicAreaManager::create();
+    areas.clear();
+    ASSERT_TRUE(areas.create("Home", Pos2(0, 0), Pos2(10, 10), 1.0f));
+    ASSERT_TRUE(areas.create("East", Pos2(40, 0), Pos2(50, 10), 1.0f));
+    ASSERT_TRUE(areas.setActive("Home"));
+    ASSERT_TRUE(areas.addNeighbour("East"));
+    StrategicMain main;
+    FireEntry* gun = place(Vec3());
+    gun->get<TestUnit>()->strengths = {3.0f, 0, 0, 0, 0, 0};
+    gun->add<TestArmament>();
+    TestControl* control = gun->add<TestControl>();
+    // The neighbour lies along +x.
+    control->admits = [](const Vec3& d) { return d.x > 0.9f; };
+    EXPECT_FLOAT_EQ(rateVehicleCombat(&bot, gun, 1, none, none, false, nullptr), 5.0f);
+    // Turned away from it, the gun rates by its strengths.
+    control->admits = [](const Vec3& d) { return d.x < -0.9f; };
+    EXPECT_FLOAT_EQ(rateVehicleCombat(&bot, gun, 1, none, none, false, nullptr), 4.5f);
+    // An enemy unit within its weapons' reach: no cover bonus.
+    control->admits = [](const Vec3& d) { return d.x > 0.9f; };
+    world.enemies = {NoAiHandle};
+    EXPECT_FLOAT_EQ(rateVehicleCombat(&bot, gun, 1, none, none, false, nullptr), 4.5f);
+    areas.clear();
+}
+
 TEST_F(RatingTest, TheArmamentLowersTheWeightOfMannedPlaces)
 {
     for (bool armed : {false, true})
@@ -444,6 +504,63 @@ TEST_F(PlaceChangeTest, ALandingCraftTiltedInDeepWaterBailsOut)
     EXPECT_TRUE(builder.sameVehicle);
 }
 
+// A physical component that touches the ground.
+class GroundedPhysical final : public AiPhysicalComponentBase
+{
+public:
+    explicit GroundedPhysical(AiUnitEntry* e) : AiPhysicalComponentBase(e) {}
+    void update(f32) override {}
+    f32 getBoundingRadius() override { return 1.0f; }
+    bool hasGroundContact() override { return grounded; }
+    bool grounded = true;
+};
+
+TEST_F(PlaceChangeTest, ALandingCraftAtRestInALandingZoneBailsOut)
+{
+    LandingZoneManager& zones = LandingZoneManager::create();
+    zones.clearZones();
+    ASSERT_NE(zones.createLandingZone("Beach", Pos2(-10, -10), Pos2(10, 10), LZZMax), nullptr);
+    craft->add<GroundedPhysical>();
+    FireEntry* soldier = place(Vec3(), 0.0f, false, CSTInfantry);
+    soldier->add<TestMobile>()->vehicleNumber = 0;
+    bot.soldier = handleOf(soldier);
+    BBChangeLandingCraft change(5, 0, &builder, nullptr, nullptr, BotCount);
+    struct Case
+    {
+        const char* name;
+        bool grounded;
+        f32 speed;
+        Vec3 at;
+        bool soldierMapInvalid;
+        bool bails;
+    };
+    const Case cases[] = {
+        {"at rest in the zone", true, 0.0f, {0, 0, 0}, false, true},
+        {"afloat", false, 0.0f, {0, 0, 0}, false, false},
+        {"moving at 2", true, 2.0f, {0, 0, 0}, false, false},
+        {"outside the zone", true, 0.0f, {20, 0, 0}, false, false},
+        {"where the soldier cannot stand", true, 0.0f, {0, 0, 0}, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        craft->get<GroundedPhysical>()->grounded = c.grounded;
+        craft->get<TestMobile>()->velocity = Vec3(c.speed, 0.0f, 0.0f);
+        craft->position = driver->position = gunner->position = c.at;
+        maps.invalid.clear();
+        if (c.soldierMapInvalid) maps.invalid.insert({0, c.at.x});
+        builder.calls = 0;
+        bot.inputResets = 0;
+        const f32 score = change.think(&bot, true, 1.0f);
+        EXPECT_EQ(score == 4.0f && !builder.sameVehicle && bot.inputResets == 1, c.bails);
+        if (c.bails)
+        {
+            EXPECT_EQ(change.getTarget(&bot), NoAiHandle);
+        }
+    }
+    zones.clearZones();
+}
+
 TEST_F(PlaceChangeTest, ALandingCraftWithoutInformationTypeTakesTheGroundFactors)
 {
     driver->setType(ITNaval, false);
@@ -540,11 +657,24 @@ TEST_F(MedicTest, TargetsTheWoundedTeammateWithTheHealingTool)
 
 TEST_F(MedicTest, EqualValuesKeepTheFirstAndTheRadioCallsPreferSoldiersOrVehicles)
 {
-    FireEntry* first = patient(Vec3(2, 0, 0), 0.5f);
-    patient(Vec3(-2, 0, 0), 0.5f);
+    FireEntry* soldier = patient(Vec3(2, 0, 0), 0.5f);
+    FireEntry* vehicle = patient(Vec3(-2, 0, 0), 0.5f, false);
     BBMedicAssist assist(6, 0, &builder, nullptr, nullptr, BotCount);
     assist.think(&bot, true, 1.0f);
-    EXPECT_EQ(builder.place, handleOf(first));
+    EXPECT_EQ(builder.place, handleOf(soldier)) << "the first of equal values";
+    AIRadio radio(BotCount);
+    struct Case
+    {
+        f32 medic, repairs;
+        const FireEntry* chosen;
+    };
+    for (const Case& c : {Case{0.0f, 0.5f, vehicle}, Case{0.6f, 0.5f, soldier}, Case{0.2f, 0.3f, vehicle}})
+    {
+        radio.setMessageValue(kv::game::RMLocalMedic, bot.index, c.medic);
+        radio.setMessageValue(kv::game::RMLocalNeedRepairs, bot.index, c.repairs);
+        assist.think(&bot, true, 1.0f);
+        EXPECT_EQ(builder.place, handleOf(c.chosen)) << c.medic << " " << c.repairs;
+    }
 }
 
 TEST_F(MedicTest, WithoutCandidatesTheTargetIsNone)
