@@ -500,9 +500,10 @@ f32 BBChangeLandingCraft::think(IBot* bot, bool evaluate, f32)
     AiUnitEntry* S = r.primary;
     if (hasLanded(bot, S, c.E) || isTiltedCraft(S, c.E))
     {
+        const f32 score = leavePlaces(bot, i, r.bestHandle, 4.0f);
         bot->resetInputs(true, true, true);
         if (c.E == S) freezeCraft(S, c.side);
-        return leavePlaces(bot, i, r.bestHandle, 4.0f);
+        return score;
     }
     if (r.bestHandle == c.h) return stay(bot, i);
     sendTo(bot, i, r.bestHandle, true);
