@@ -348,5 +348,14 @@ public:
     // ---- what the fire behaviours tell the bot
     // Makes the handle the bot's current target (NoAiHandle for none).
     virtual void setTargetHandle(AiHandle) {}
+
+    // ---- what the vehicle-change rating reads of the bot
+    // The vehicle the bot last left (NoAiHandle: none) and the AI time it left it (-1000.0
+    // when none); forgetLeftVehicle clears both.
+    virtual AiHandle getLeftVehicle() { return NoAiHandle; }
+    virtual f32 getLeftVehicleTime() { return -1000.0f; }
+    virtual void forgetLeftVehicle() {}
+    // The entry of the bot's own soldier as its side sees it; NoAiHandle without one.
+    virtual AiHandle getSoldierEntry() { return NoAiHandle; }
 };
 } // namespace vesk::tyr3::ai

@@ -157,6 +157,27 @@ void AiBot::clearAssignedEntry()
     assignedTime = -1000.0f;
 }
 
+void AiBot::noteLeftVehicle()
+{
+    // The vehicle left behind: the change rating keeps the bot from boarding it again at once.
+    AiUnitEntry* old = lookupAiHandle(vehicleHandle);
+    if (!old || !old->isVehicle()) return;
+    leftVehicle = vehicleHandle;
+    leftVehicleTime = aiClockTime();
+}
+
+void AiBot::forgetLeftVehicle()
+{
+    leftVehicle = NoAiHandle;
+    leftVehicleTime = -1000.0f;
+}
+
+AiHandle AiBot::getSoldierEntry()
+{
+    AiUnit* soldier = body ? interfaceCast<AiUnit>(body->getAiUnit()) : nullptr;
+    return soldier ? soldier->getEntry(i32(side)) : NoAiHandle;
+}
+
 AiUnit* AiBot::operatedUnit() const
 {
     return body ? interfaceCast<AiUnit>(body->getOperatedAiUnit()) : nullptr;
@@ -171,6 +192,7 @@ bool AiBot::refreshVehicle(bool* changed)
     if (!unit)
     {
         resetPaths();
+        noteLeftVehicle();
         vehicleHandle = NoAiHandle;
         if (changed) *changed = true;
         return true;
@@ -192,6 +214,7 @@ bool AiBot::refreshVehicle(bool* changed)
                 physical && !physical->isPhysicsAwake())
                 physical->wakeForSide(oldUnit->getSide());
     lastVehicleChange = aiClockTime();
+    noteLeftVehicle();
     AiUnitEntry* now = lookupAiHandle(h);
     resetPaths();
     if (!now)

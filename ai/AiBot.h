@@ -246,6 +246,10 @@ public:
     void setApproachEntry(AiHandle handle) override { approachEntry = handle; }
     i32 getLinkValue() override { return linkValue; }
     void setLinkValue(i32 value) override { linkValue = value; }
+    AiHandle getLeftVehicle() override { return leftVehicle; }
+    f32 getLeftVehicleTime() override { return leftVehicleTime; }
+    void forgetLeftVehicle() override;
+    AiHandle getSoldierEntry() override;
     f32 getUnwatchedTime(u32 direction) override { return getLookAroundAge(direction); }
     void clearUnwatchedTime(u32 direction) override { resetLookAroundAge(direction); }
     bool isScoutPointReached() override { return scoutPointReached; }
@@ -489,5 +493,9 @@ private:
     AiHandle approachEntry = NoAiHandle;
     i32 linkValue = 0;
     bool scoutPointReached = false;
+    // Called before the controlled entry changes.
+    void noteLeftVehicle();
+    AiHandle leftVehicle = NoAiHandle;
+    f32 leftVehicleTime = -1000.0f;
 };
 } // namespace vesk::tyr3::ai

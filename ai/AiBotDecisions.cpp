@@ -94,6 +94,7 @@ u32 AiBot::decide(const f64* budget)
         AiUnit* unit = operatedUnit();
         if (!unit)
         {
+            noteLeftVehicle();
             vehicleHandle = NoAiHandle;
             vehicleCheckPending = true;
         }

@@ -179,11 +179,27 @@ f32 AiControlInfoInstance::getMaxSpeedBumpinessFallOff() const
     return plugIn->maxSpeedBumpinessFallOff;
 }
 
-bool AiControlInfoComponent::isPointWithinLimits(const Vec3& point) const
+AiControlInfoInstance* AiControlInfoComponent::instance() const
 {
     AiUnit* unit = entry ? entry->getUnit() : nullptr;
-    auto* instance =
-        unit ? dynamic_cast<AiControlInfoInstance*>(unit->getInstance(AiPlugInType::ControlInfo)) : nullptr;
-    return instance && instance->isPointWithinLimits(point);
+    return unit ? dynamic_cast<AiControlInfoInstance*>(unit->getInstance(AiPlugInType::ControlInfo)) : nullptr;
+}
+
+bool AiControlInfoComponent::isPointWithinLimits(const Vec3& point) const
+{
+    AiControlInfoInstance* i = instance();
+    return i && i->isPointWithinLimits(point);
+}
+
+bool AiControlInfoComponent::isDirectionWithinLimits(const Vec3& direction) const
+{
+    AiControlInfoInstance* i = instance();
+    return i && i->isDirectionWithinLimits(direction);
+}
+
+Mat4 AiControlInfoComponent::getControlTransform() const
+{
+    AiControlInfoInstance* i = instance();
+    return i ? i->getControlTransform() : Mat4::identity();
 }
 } // namespace vesk::tyr3::ai

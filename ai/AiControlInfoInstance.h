@@ -70,6 +70,13 @@ public:
     void updateNow() override {}
     // The unit's instance's aim limits; false without the instance.
     virtual bool isPointWithinLimits(const Vec3& point) const;
+    // The instance's limits for a world direction; false without the instance.
+    virtual bool isDirectionWithinLimits(const Vec3& direction) const;
+    // The instance's control transform; the identity without the instance.
+    virtual Mat4 getControlTransform() const;
+
+private:
+    AiControlInfoInstance* instance() const;
 };
 
 // Yaw of direction d in a frame (rows right, up, forward): asin of its right part, moved into

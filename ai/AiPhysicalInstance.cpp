@@ -22,6 +22,12 @@ f32 conditionOf(f32 fraction)
 }
 } // namespace
 
+f32 physicalCondition(AiPhysicalComponentBase* physical)
+{
+    if (auto* side = dynamic_cast<AiPhysicalSideComponent*>(physical)) return side->getCondition();
+    return physical ? conditionOf(physical->getHitPointFraction()) : 0.0f;
+}
+
 world::IPhysicsNode* unitPhysicsNode(const AiUnit* unit)
 {
     world::IObject* o = unit ? unit->getWorldObject() : nullptr;

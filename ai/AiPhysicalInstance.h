@@ -32,6 +32,9 @@ class PhysicalPlugIn;
 
 // The physics node of the unit's object; null without one.
 world::IPhysicsNode* unitPhysicsNode(const AiUnit* unit);
+// The component's condition: 0.5 + 0.5 x the sigmoid of its hit-point fraction (a side
+// component's stored value).
+f32 physicalCondition(AiPhysicalComponentBase* physical);
 
 class AiPhysicalInstance final : public AiPlugInInstance
 {
@@ -92,6 +95,11 @@ public:
     f32 getVolume() const;
     f32 getMass() const override;
     virtual bool getGroundPoint(Vec3& out) = 0;
+    bool hasGroundContact() override
+    {
+        Vec3 point;
+        return getGroundPoint(point);
+    }
     i32 getMaterial();
 
 protected:

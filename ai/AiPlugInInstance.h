@@ -82,6 +82,8 @@ public:
     virtual Vec3 getCenter() { return {}; }
     virtual BoundingBox getBoundingBox() { return {}; }
     virtual f32 getMass() const { return 0.0f; }
+    // Whether the object touches the ground (AiPhysicalInstance.h); false by default.
+    virtual bool hasGroundContact() { return false; }
 };
 
 class AiPlugInInstance
@@ -141,6 +143,8 @@ public:
     virtual bool getRootPcoFlag() const = 0;
     // The Unit plug-in's hasExposedSoldier; false without it.
     virtual bool hasExposedSoldier() const = 0;
+    // The unit instance's last use by a bot (AI time); NeverUsed without the instance.
+    virtual f32 getLastUseTime() const;
 };
 
 // The entry's component of the kind as the given class; null when it has none or another.

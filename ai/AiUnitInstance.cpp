@@ -180,6 +180,13 @@ bool AiUnitComponent::getRootPcoFlag() const
     return unitInstance && unitInstance->getRootPcoFlag();
 }
 
+f32 AiUnitComponentBase::getLastUseTime() const
+{
+    AiUnit* unit = entry ? entry->getUnit() : nullptr;
+    auto* unitInstance = unit ? dynamic_cast<AiUnitInstanceBase*>(unit->getInstance(AiPlugInType::Unit)) : nullptr;
+    return unitInstance ? unitInstance->getLastUseTime() : AiUnitInstanceBase::NeverUsed;
+}
+
 bool AiUnitComponent::hasExposedSoldier() const
 {
     AiUnitInstance* unitInstance = instance();

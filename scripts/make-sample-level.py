@@ -529,10 +529,12 @@ def conquest_script(hs):
         return f"{x:g}/{ground_at(hs, x, z) + lift:.2f}/{z:g}"
 
     lines = ["rem Conquest on the sample level: the teams take and hold the yard's control point.",
-             "rem Both teams play the sample soldier; every kit kind is the assault kit."]
+             "rem Both teams play the sample soldier; kit kind 3 is the medic kit, every other kind",
+             "rem the assault kit."]
     for team in (1, 2):
         lines.append(f"game.setTeamSkin {team} kv_soldier")
-        lines += [f"game.setKit {team} {kind} kv_assault_kit" for kind in range(5)]
+        lines += [f"game.setKit {team} {kind} {'kv_medic_kit' if kind == 3 else 'kv_assault_kit'}"
+                  for kind in range(5)]
     lines += ["rem The server's round: 100 tickets a team; a team that holds fewer points bleeds",
               "rem two a minute.",
               "if v_arg1 == host",

@@ -5,6 +5,7 @@
 #include "ai/AiHelpers.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/BehaviourRegistry.h"
+#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 
 #include <new>
@@ -20,20 +21,8 @@ enum IdleKind
     SoldierIdle = 3
 };
 
-// The factory of a class taking (id, group, builder, curve, modifiers): a builder only for a
-// variant the class's row lists.
-template <class Behaviour>
-IBehaviour* make(i32 id, const std::string& variant, i32 group, const std::vector<u8>&,
-                 std::shared_ptr<UtilityCurve> curve, const f32* modifiers)
-{
-    PlanBuilderBase* builder = BehaviourRegistry::createListedPlanBuilder(Behaviour::TypeName, variant, id);
-    IBehaviour* made = new (std::nothrow) Behaviour(u8(id), u8(group), builder, std::move(curve), modifiers);
-    checkAiAllocation(made);
-    return made;
-}
-
-const BehaviourFactory idleFactory = BehaviourRegistry::registerFactory(BBIdle::TypeName, &make<BBIdle>);
-const BehaviourFactory bailOutFactory = BehaviourRegistry::registerFactory(BBBailOut::TypeName, &make<BBBailOut>);
+const BehaviourFactory idleFactory = BehaviourRegistry::registerFactory(BBIdle::TypeName, &makeListedBehaviour<BBIdle>);
+const BehaviourFactory bailOutFactory = BehaviourRegistry::registerFactory(BBBailOut::TypeName, &makeListedBehaviour<BBBailOut>);
 } // namespace
 
 BBIdle::BBIdle(u8 id, u8 group, PlanBuilderBase* builder, std::shared_ptr<UtilityCurve> curve,

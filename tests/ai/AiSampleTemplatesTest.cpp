@@ -39,6 +39,11 @@ TEST_F(AiSampleTemplatesTest, TheSampleLevelsAiTemplatesLoadWhole)
     EXPECT_EQ(tank->getPlugInMask(), 0x3Fu);
     ASSERT_NE(getWeaponTemplateManager()->find("kv_rifle"), nullptr);
     EXPECT_EQ(getWeaponTemplateManager()->find("kv_rifle")->getStrength(CSTInfantry), 40);
+    // The medic kit's pack heals soldiers.
+    const WeaponTemplate* pack = getWeaponTemplateManager()->find("MedPack");
+    ASSERT_NE(pack, nullptr);
+    EXPECT_TRUE(pack->healing);
+    EXPECT_GT(pack->getStrength(CSTInfantry), 0);
     for (kv::KitType kind : {kv::KTScout, kv::KTAssault, kv::KTAT, kv::KTMedic, kv::KTEngineer})
         EXPECT_NE(getKitTemplateManager()->getByKitType(kind), nullptr) << kind;
     std::list<std::string> scripts;

@@ -11,6 +11,7 @@
 #include "game/KVSpawnPointManager.h"
 #include "game/ScoreManager.h"
 #include "game/SpawnGroup.h"
+#include "game/classes/GameObjectHelpers.h"
 #include "game/rules/ControlPoint.h"
 #include "game/rules/ObjectSpawner.h"
 #include "game/rules/VehicleEntry.h"
@@ -18,6 +19,7 @@
 #include "net/SocketLayer.h"
 #include "session/server/GameServer.h"
 #include "ui/menuhost/KVMenu.h"
+#include "world/IArmor.h"
 #include "world/IObjectManager.h"
 #include "world/ObjectFlagFilter.h"
 
@@ -69,7 +71,8 @@ TEST_F(SampleLevelHostedTest, TheGameTypePlacesBasesSpawnPointsTheYardAndTheSpaw
     {
         EXPECT_EQ(server->getTeamSkin(team), "kv_soldier");
         for (i32 kind = 0; kind < 5; ++kind)
-            EXPECT_EQ(server->getKitTemplates().at(team * 256 + kind), "kv_assault_kit") << team << " " << kind;
+            EXPECT_EQ(server->getKitTemplates().at(team * 256 + kind), kind == 3 ? "kv_medic_kit" : "kv_assault_kit")
+                << team << " " << kind;
     }
 }
 
@@ -152,6 +155,44 @@ TEST_F(SampleLevelHostedTest, ASoldierBesideTheTankPressesUseAndSitsInIt)
     ASSERT_NE(seat, nullptr);
     EXPECT_NE(seat, soldier);
     EXPECT_EQ(seat->getRootParent(), tank) << "he sits in the tank";
+}
+
+// Kit kind 3 is the medic kit: a player who chose it selects his med pack with the 3 key and
+// heals a wounded teammate beside him while he holds the fire button.
+TEST_F(SampleLevelHostedTest, AMedicOfKitKindThreeHealsAWoundedTeammateWithHisPack)
+{
+    menu.loadingMode = false;
+    player->setKit(3);
+    ASSERT_TRUE(spawnOnTeamOne());
+    auto* medic = dynamic_cast<kv::game::KVSoldier*>(player->getVehicle());
+    ASSERT_NE(medic, nullptr);
+    world::IObject* pack = medic->getItemContainer()->getItem(3);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(pack->getTemplate()->getName(), "MedPack");
+
+    const i32 id = server->createPlayer("Mate", 1, nullptr, vesk::tyr3::Vec3(), true);
+    KVPlayer* mate = KVPlayer::from(server->getPlayer(id));
+    ASSERT_NE(mate, nullptr);
+    mate->setSpawnGroup(1);
+    ASSERT_TRUE(server->spawnPlayer(mate));
+    world::IObject* wounded = mate->getVehicle();
+    ASSERT_NE(wounded, nullptr);
+    wounded->setAbsolutePosition(*medic->getAbsolutePosition() + vesk::tyr3::Vec3(3.0f, 0.0f, 0.0f));
+    kv::game::armorOf(wounded)->setHitPoints(50.0f);
+    ASSERT_TRUE(input.frameAfter(1));
+
+    input.key(SDL_SCANCODE_3, true);
+    ASSERT_TRUE(input.frameAfter(1));
+    input.key(SDL_SCANCODE_3, false);
+    ASSERT_TRUE(input.frameAfter(1));
+    EXPECT_EQ(medic->getActiveItemIndex(), 3) << "the pack in hand";
+    EXPECT_FLOAT_EQ(kv::game::armorOf(wounded)->getHitPoints(), 50.0f);
+    input.leftButton(true);
+    for (int frame = 0; frame < 10; ++frame)
+        ASSERT_TRUE(input.frameAfter(1));
+    input.leftButton(false);
+    ASSERT_TRUE(input.frameAfter(1));
+    EXPECT_GT(kv::game::armorOf(wounded)->getHitPoints(), 50.0f) << "healed";
 }
 
 // Aim rays and bullets ask for objects with collision: rays through the spawned sample soldier

@@ -4,6 +4,7 @@
 #include "AiTestSupport.h"
 #include "PhysicalTestDoubles.h"
 
+#include "AIInterfaces/IAIMain.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "ai/AIMain.h"
 #include "ai/AITemplate.h"
@@ -140,6 +141,7 @@ TEST_F(BailOutServerTest, TheOneUpdateUsePressTakesTheBotOutOfTheTank)
     bot->addBehaviour(&bailing, 0);
     bot->setInterpreter(&interpreter);
     builder.enable(bot);
+    const AiHandle tankEntry = bot->getVehicleHandle();
 
     // One decision and plan step per server frame; the AI update hands the bot's inputs to
     // its player.
@@ -157,6 +159,9 @@ TEST_F(BailOutServerTest, TheOneUpdateUsePressTakesTheBotOutOfTheTank)
     EXPECT_EQ(seat->getPlayer(), nullptr);
     EXPECT_TRUE(bot->isVehicleCheckPending()) << "the bot waits for something to control and looks again";
     EXPECT_EQ(bot->getVehicleHandle(), NoAiHandle);
+    EXPECT_EQ(bot->getLeftVehicle(), tankEntry) << "the vehicle-change rating's left vehicle";
+    EXPECT_GT(bot->getLeftVehicleTime(), -1000.0f);
+    EXPECT_LE(bot->getLeftVehicleTime(), aiClockTime());
 
     bot->addBehaviour(nullptr, 0);
     bot->setInterpreter(nullptr);

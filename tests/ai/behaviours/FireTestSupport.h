@@ -65,7 +65,9 @@ public:
     AiHandle getVehicleEntry(i32) const override { return vehicle; }
     bool getRootPcoFlag() const override { return occupied; }
     bool hasExposedSoldier() const override { return exposed; }
+    f32 getLastUseTime() const override { return lastUse; }
     std::array<f32, 6> strengths{};
+    f32 lastUse = AiUnitInstanceBase::NeverUsed;
     AiHandle vehicle = NoAiHandle;
     bool occupied = true;
     bool exposed = false;
@@ -116,7 +118,11 @@ class TestControl final : public AiControlInfoComponent
 public:
     explicit TestControl(AiUnitEntry* e) : AiControlInfoComponent(e) {}
     bool isPointWithinLimits(const Vec3&) const override { return within; }
+    bool isDirectionWithinLimits(const Vec3& d) const override { return admits ? admits(d) : within; }
+    Mat4 getControlTransform() const override { return controlTransform; }
     bool within = true;
+    std::function<bool(const Vec3&)> admits;
+    Mat4 controlTransform = Mat4::identity();
 };
 
 // A weapon of a given strength against every type, range and ammunition (-1 unlimited).
@@ -147,6 +153,7 @@ public:
     Mat4 getTransform() const override
     {
         Mat4 m = Mat4::identity();
+        m[1] = Vec4(up, 0.0f);
         m[2] = Vec4(heading, 0.0f);
         m[3] = Vec4(position, 1.0f);
         return m;
@@ -209,6 +216,7 @@ public:
 
     Vec3 position;
     Vec3 heading{0.0f, 0.0f, 1.0f};
+    Vec3 up{0.0f, 1.0f, 0.0f};
     u32 informationTypes = 0;
     i32 side = 2;
     AiHandle primary = NoAiHandle;
@@ -343,13 +351,20 @@ private:
 class FireWorld final : public IAiWorld
 {
 public:
-    void findFriendlyUnits(std::vector<AiHandle>&, const Vec3&, IBot*) override {}
+    void findFriendlyUnits(std::vector<AiHandle>& out, const Vec3&, IBot*) override
+    {
+        out.insert(out.end(), friends.begin(), friends.end());
+    }
     void findCoverCandidates(IBot*, std::vector<AiHandle>& out) override
     {
         out.insert(out.end(), covers.begin(), covers.end());
     }
     f32 findUnitsNear(std::vector<AiHandle>&, const Vec3&, f32 r, i32, AiUnitEntry*) override { return r; }
-    f32 findUnitsNearBot(std::vector<AiHandle>&, const Vec3&, IBot*) override { return 0.0f; }
+    f32 findUnitsNearBot(std::vector<AiHandle>& out, const Vec3&, IBot*) override
+    {
+        out.insert(out.end(), nearby.begin(), nearby.end());
+        return nearRadius;
+    }
     void findEnemyUnits(std::vector<AiHandle>& out, IBot*, f32 radius) override
     {
         ++enemyQueries;
@@ -424,6 +439,8 @@ public:
     std::vector<AiHandle> covers;
     // Per side the object grid (kind 0) and the unit grid (kind 1); null: none.
     std::vector<AiObjectGrid*> grids;
+    std::vector<AiHandle> friends, nearby;
+    f32 nearRadius = 50.0f;
 };
 
 // Strategic areas: index 0 holds the points with x below a limit.

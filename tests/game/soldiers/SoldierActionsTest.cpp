@@ -151,6 +151,39 @@ TEST_F(SoldierActionsTest, AMedicPackHealsOnlyWhileItHoldsMoreThanItsReloadTime)
     }
 }
 
+TEST_F(SoldierActionsTest, TheSampleMedicKitsPackHealsATeammateWithinReach)
+{
+    ASSERT_TRUE(runShipped("Objects/Kits/AssaultKit.con"));
+    ASSERT_TRUE(runShipped("Objects/Kits/MedicKit.con"));
+    KVSoldier* medic = soldier(Vec3(0, 0, 0));
+    ASSERT_NE(medic, nullptr);
+    KVSoldier* comrade = soldier(Vec3(4, 0, 0));
+    armorOf(comrade)->setHitPoints(50.0f);
+    refreshGrid();
+    world::objectManager()->setActiveObject(medic);
+    line("Object.addKitByName kv_medic_kit");
+    ASSERT_NE(medic->getKitId(), -1);
+    world::IObject* kit = world::objectManager()->getObjectById(u32(medic->getKitId()));
+    ASSERT_NE(kit, nullptr);
+    EXPECT_EQ(kit->getTemplate()->getName(), "kv_medic_kit");
+    world::IItemContainer* slots = medic->getItemContainer();
+    ASSERT_NE(slots->getItem(2), nullptr);
+    EXPECT_EQ(slots->getItem(2)->getTemplate()->getName(), "kv_rifle");
+    ASSERT_NE(slots->getItem(3), nullptr);
+    EXPECT_EQ(slots->getItem(3)->getTemplate()->getName(), "MedPack");
+
+    // Fire with the rifle (item 2) heals nobody; with the pack (item 3) it heals the comrade.
+    medic->handleMessage(9 + 1, 0); // select item 2
+    ASSERT_EQ(medic->getActiveItemIndex(), 2);
+    medic->handleMessage(kv::game::FireArmsMessage::Fire, 0);
+    EXPECT_FLOAT_EQ(hitPoints(comrade), 50.0f);
+    medic->handleMessage(9 + 2, 0); // select item 3
+    ASSERT_EQ(medic->getActiveItemIndex(), 3);
+    medic->handleMessage(kv::game::FireArmsMessage::Fire, 0);
+    EXPECT_GT(hitPoints(comrade), 50.0f);
+    world::objectManager()->removeAllObjects();
+}
+
 TEST_F(SoldierActionsTest, ACrouchingEngineerDisarmsAndAStandingOneRepairs)
 {
     KVSoldier* engineer = soldier(Vec3(0, 0, 0));
