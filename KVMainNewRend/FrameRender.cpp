@@ -92,6 +92,9 @@ void GraphicsSide::drawWorld(rend::IRenderer& renderer, const rend::DisplayModeR
 
     views.frameShadows = setup.dynamicShadows ? shadowGenerator : nullptr;
     views.debugFont = firstFont();
+    views.debugToolPlayerId = setup.localPlayers.empty() ? 0 : setup.localPlayers.front();
+    views.aiPathfindingDebugging = setup.aiPathfindingDebuggingActive && !setup.localPlayers.empty();
+    views.aiSensingDebugging = setup.aiSensingDebuggingActive && !setup.localPlayers.empty();
     Mat4 editorCamera;
     // The spawn screen over a menu may hide the world (the video page's option).
     const bool worldHidden = setup.menu && setup.menu->spawnScreenHidesWorld();

@@ -236,6 +236,23 @@ KV_CONSOLE_PROPERTY(
         if (theSetup) theSetup->showAIStats = on;
     },
     {.active = &hasSetup});
+// The AI debug tools, driven each frame while on.
+KV_CONSOLE_PROPERTY(
+    hostObject, "aiPathfindingDebuggingActive",
+    [] { return theSetup != nullptr && theSetup->aiPathfindingDebuggingActive; },
+    [](bool on)
+    {
+        if (theSetup) theSetup->aiPathfindingDebuggingActive = on;
+    },
+    {.active = &hasSetup});
+KV_CONSOLE_PROPERTY(
+    hostObject, "aiSensingDebuggingActive",
+    [] { return theSetup != nullptr && theSetup->aiSensingDebuggingActive; },
+    [](bool on)
+    {
+        if (theSetup) theSetup->aiSensingDebuggingActive = on;
+    },
+    {.active = &hasSetup});
 
 // The AI's access code switches the same setting.
 class SetupAIStatsSwitch final : public IAIStatsSwitch

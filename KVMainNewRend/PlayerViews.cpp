@@ -189,10 +189,16 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
         scene.placeCamera(camera);
     }
     drawView(*view, camera, settings, frameTime, game->getState() == GameStatePaused);
-    // The AI's debug displays: nothing at all while the setting is off.
-    if (!showAiStats || !aiDebug().isActive()) return;
+    const bool debugTools = playerId == debugToolPlayerId && (aiPathfindingDebugging || aiSensingDebugging);
+    // The AI's debug displays: nothing at all while the settings are off.
+    if (!debugTools && (!showAiStats || !aiDebug().isActive())) return;
     rend::setViewMatrix(*view->getViewMatrix());
     rend::setProjectionMatrix(*view->getProjectionMatrix());
+    if (debugTools && aiPathfindingDebugging)
+        toolHandler().renderDebugTool(DebugTool::Pathfinding, *player, debugFont);
+    if (debugTools && aiSensingDebugging)
+        toolHandler().renderDebugTool(DebugTool::Sensing, *player, debugFont);
+    if (!showAiStats || !aiDebug().isActive()) return;
     aiDebug().drawDebug(view);
     aiDebug().drawDebugText(debugFont, view);
 }

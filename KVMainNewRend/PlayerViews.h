@@ -103,6 +103,11 @@ public:
     ShadowTextureGenerator* frameShadows = nullptr;
     // The font of the AI's debug text pass (the shell's first font; null: no text).
     IFont* debugFont = nullptr;
+    // The AI debug tools drawn over the view of this player (the first local player) while
+    // their game settings are on.
+    u32 debugToolPlayerId = 0;
+    bool aiPathfindingDebugging = false;
+    bool aiSensingDebugging = false;
 
 private:
     template <class Treat> void walk(ViewObject* object, Treat treat);

@@ -129,6 +129,7 @@ public:
     void setBotStatisticUpdateSpeed(f64 seconds);
     i32 getRenderSide() const { return renderSide; }
     void setRenderSide(i32 side) { renderSide = side; }
+    i32 getSnoopBot() const { return snoopBot; }
     void setSnoopBot(i32 bot) { snoopBot = bot; }
     void setSAIEnabled(bool on) { saiEnable = on; }
     i32 getSAIMapXDimension() const { return saiMapXDimension; }

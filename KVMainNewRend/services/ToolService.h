@@ -115,6 +115,9 @@ public:
     virtual void updateDebugTool(DebugTool tool, IPlayer& player, f32 tickLength,
                                  const vesk::tyr3::io::GameInputSnapshot& gameInput,
                                  const vesk::tyr3::io::PlayerInputSnapshot& playerInput) = 0;
+    // The frame's drawing of an AI debug tool, given the first local player and the debug
+    // font: it takes the player and is kept active.
+    virtual void renderDebugTool(DebugTool, IPlayer&, IFont*) {}
     // The light-map ray tracer's font: the shell's first font after it made its fonts, null
     // before it deletes them. The font stays the shell's.
     virtual void setRayTracerFont(IFont* font) = 0;

@@ -122,9 +122,50 @@ KV_CONSOLE_PROPERTY(
 KV_CONSOLE_METHOD(aiObject, "addSAIStrategy",
                   [](i32 side, const std::string& strategy) { registry().addSAIStrategy(side, strategy); },
                   {.active = &hasRegistry});
+
+// The AI debug view's switches: which side and bot it shows and what it draws.
+KV_CONSOLE_PROPERTY(
+    aiObject, "renderSide", [] { return aiMain().getRenderSide(); },
+    [](i32 side) { aiMain().setRenderSide(side); }, {.active = &hasAIMain});
+KV_CONSOLE_PROPERTY(
+    aiObject, "snoopBot", [] { return aiMain().getSnoopBot(); }, [](i32 bot) { aiMain().setSnoopBot(bot); },
+    {.active = &hasAIMain});
+KV_CONSOLE_PROPERTY(
+    aiObject, "validateDataStructuresEnabled", [] { return aiMain().validateDataStructuresEnabled; },
+    [](bool on) { aiMain().validateDataStructuresEnabled = on; }, {.active = &hasAIMain});
+KV_CONSOLE_PROPERTY(
+    aiObject, "showBotUrgencies", [] { return aiMain().showBotUrgencies; },
+    [](bool on) { aiMain().showBotUrgencies = on; }, {.active = &hasAIMain});
+KV_CONSOLE_PROPERTY(
+    aiObject, "showBotSpawnCoord", [] { return aiMain().showBotSpawnCoord; },
+    [](bool on) { aiMain().showBotSpawnCoord = on; }, {.active = &hasAIMain});
+KV_CONSOLE_PROPERTY(
+    aiObject, "showStrategies", [] { return aiMain().showStrategies; },
+    [](bool on) { aiMain().showStrategies = on; }, {.active = &hasAIMain});
+KV_CONSOLE_PROPERTY(
+    aiObject, "showSAIStats", [] { return aiMain().showSAIStats; },
+    [](bool on) { aiMain().showSAIStats = on; }, {.active = &hasAIMain});
+KV_CONSOLE_PROPERTY(
+    aiObject, "showBotStats", [] { return aiMain().showBotStats; },
+    [](bool on) { aiMain().showBotStats = on; }, {.active = &hasAIMain});
+KV_CONSOLE_PROPERTY(
+    aiObject, "showBotSense", [] { return botManager()->getShowBotSense(); },
+    [](bool on) { botManager()->setShowBotSense(on); }, {.active = &botManagerExists});
+KV_CONSOLE_PROPERTY(
+    aiObject, "showStrategicAreas", [] { return aiMain().showStrategicAreas; },
+    [](bool on) { aiMain().showStrategicAreas = on; }, {.active = &hasAIMain});
+KV_CONSOLE_METHOD(aiObject, "showAll", [](bool on) { aiMain().showAll(on); }, {.active = &hasAIMain});
+KV_CONSOLE_METHOD(aiObject, "showStrategic", [](bool on) { aiMain().showStrategic(on); },
+                  {.active = &hasAIMain});
+KV_CONSOLE_METHOD(aiObject, "showBot", [](bool on) { aiMain().showBot(on); }, {.active = &hasAIMain});
 KV_CONSOLE_METHOD(aiObject, "getRendCameraPosition", &BotQueries::getRendCameraPosition,
                   {.active = &hasRegistry, .returnType = Vec3Type});
 KV_CONSOLE_METHOD(aiObject, "getRendCameraRotation", &BotQueries::getRendCameraRotation,
                   {.active = &hasRegistry, .returnType = Vec3Type});
+// The debug view on one bot at a time.
+KV_CONSOLE_PROPERTY(
+    aiObject, "attachCamera", [] { return aiMain().getAttachCamera(); },
+    [](bool on) { aiMain().setAttachCamera(on); }, {.active = &hasAIMain});
+KV_CONSOLE_METHOD(aiObject, "attachCameraCycle", [] { aiMain().cycleAttachedBot(); }, {.active = &hasAIMain});
 } // namespace
 } // namespace vesk::tyr3::ai

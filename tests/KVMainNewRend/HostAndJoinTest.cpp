@@ -300,4 +300,24 @@ TEST_F(HostAndJoinTest, NameTagDistancesAreCappedByTheGamesAndTheServersLimits)
     kv::setCurrentGame(nullptr);
     setup.nameTags = nullptr;
 }
+
+// The AI debug tools' switches: a script sets them, the setup keeps them for the frame.
+TEST_F(HostAndJoinTest, TheAIDebugToolSwitchesReadAndSetTheSetup)
+{
+    const auto run = [this](const std::string& line)
+    {
+        folder.write("Settings/tools.con", line + "\n");
+        std::string result;
+        vesk::tyr3::io::mainConsole->run("Settings/tools.con", vesk::tyr3::io::ScriptArguments{}, result);
+        return result;
+    };
+    run("game.aiPathfindingDebuggingActive 1");
+    EXPECT_TRUE(setup.aiPathfindingDebuggingActive);
+    EXPECT_FALSE(setup.aiSensingDebuggingActive);
+    run("game.aiSensingDebuggingActive 1");
+    run("game.aiPathfindingDebuggingActive 0");
+    EXPECT_FALSE(setup.aiPathfindingDebuggingActive);
+    EXPECT_TRUE(setup.aiSensingDebuggingActive);
+    setup.aiSensingDebuggingActive = false;
+}
 } // namespace

@@ -5,6 +5,7 @@
 #include "KVMainNewRend/PlayerViews.h"
 #include "KVMainNewRend/services/AIDebugService.h"
 #include "KVMainNewRend/services/FxService.h"
+#include "KVMainNewRend/services/ToolService.h"
 
 #include "ENGINE/RendPCDX8/IRenderer.h"
 #include "ENGINE/RendPCDX8/RenderStateCache.h"
@@ -412,5 +413,70 @@ TEST_F(PlayerViewsTest, TheAIDebugPassesRunOnlyWhileShownAndAnAIExists)
     side->views.renderPlayerView(7, main, side->settings, 0.016f, true);
     EXPECT_EQ(ai.calls, (std::vector<std::string>{"3d", "text"})) << "the 3-D pass first, then the text";
     rend::getRenderer()->endScene();
+}
+
+namespace
+{
+// Records the AI debug tools the frame draws; everything else answers as without tools.
+class RecordingDebugTools final : public kv::IToolService
+{
+public:
+    bool addTool(const std::string&) override { return true; }
+    bool buildArchives(const std::string&, bool, bool) override { return false; }
+    bool getTerrainEditorCamera(Mat4&) override { return false; }
+    bool isTerrainEditorActive() override { return false; }
+    void handleTerrainEditorInput(const io::PlayerInputSnapshot&, const io::GameInputSnapshot&, f32) override {}
+    bool anyToolActive() override { return false; }
+    std::string getStatusText(i32) override { return {}; }
+    void update(f32, const io::GameInputSnapshot&, const io::PlayerInputSnapshot&, kv::IPlayer*) override {}
+    void renderTools(kv::IPlayer*, i32, kv::IFont*) override {}
+    bool isToolActive(const std::string&) override { return false; }
+    void updateDebugTool(kv::DebugTool, kv::IPlayer&, f32, const io::GameInputSnapshot&,
+                         const io::PlayerInputSnapshot&) override
+    {
+    }
+    void renderDebugTool(kv::DebugTool tool, kv::IPlayer&, kv::IFont* font) override
+    {
+        drawn.push_back(std::string(tool == kv::DebugTool::Pathfinding ? "pathfinding" : "sensing") +
+                        (font == expectedFont ? "" : " with another font"));
+    }
+    void setRayTracerFont(kv::IFont*) override {}
+    kv::IFont* expectedFont = nullptr;
+    std::vector<std::string> drawn;
+};
+} // namespace
+
+TEST_F(PlayerViewsTest, TheAIDebugToolsDrawOverTheFirstLocalPlayersViewWhileTheirSettingsAreOn)
+{
+    RecordingDebugTools tools;
+    kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> slot(&tools);
+    tools.expectedFont = side->views.debugFont;
+    rend::IRenderView* main = rend::getMainRenderView();
+    kv::PlayerViews& views = side->views;
+    views.debugToolPlayerId = 7;
+    const struct
+    {
+        bool pathfinding, sensing;
+        u32 player;
+        std::vector<std::string> drawn;
+    } cases[] = {
+        {false, false, 7, {}},
+        {true, false, 7, {"pathfinding"}},
+        {false, true, 7, {"sensing"}},
+        {true, true, 7, {"pathfinding", "sensing"}},
+        {true, true, 8, {}}, // another local player's view
+    };
+    rend::getRenderer()->beginScene();
+    for (const auto& c : cases)
+    {
+        tools.drawn.clear();
+        views.aiPathfindingDebugging = c.pathfinding;
+        views.aiSensingDebugging = c.sensing;
+        views.debugToolPlayerId = c.player;
+        views.renderPlayerView(7, main, side->settings, 0.016f, false);
+        EXPECT_EQ(tools.drawn, c.drawn) << c.pathfinding << c.sensing << " player " << c.player;
+    }
+    rend::getRenderer()->endScene();
+    views.aiPathfindingDebugging = views.aiSensingDebugging = false;
 }
 } // namespace graphicstest

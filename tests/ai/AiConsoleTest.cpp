@@ -231,7 +231,7 @@ TEST_F(AiConsoleTest, EveryObjectsMembersInRegistrationOrder)
 }
 
 // "AI" in its members' order: life cycle and shares, bot commands, strategic AI set-up, the
-// view-point queries, the search-map members (names only here: their own tests check them),
+// debug view's switches and view-point queries, the search-map members (names only here: their own tests check them),
 // the bot queries and the spawner's two; then the bot manager, access code, radio and object
 // fronts.
 TEST_F(AiConsoleTest, TheBotAndSystemObjectsMembersInRegistrationOrder)
@@ -276,8 +276,23 @@ TEST_F(AiConsoleTest, TheBotAndSystemObjectsMembersInRegistrationOrder)
         "saiMapXDimension: int (int) property",
         "saiMapYDimension: int (int) property",
         "addSAIStrategy: void (int, std::string) 2",
+        "renderSide: int (int) property",
+        "snoopBot: int (int) property",
+        "validateDataStructuresEnabled: bool (bool) property",
+        "showBotUrgencies: bool (bool) property",
+        "showBotSpawnCoord: bool (bool) property",
+        "showStrategies: bool (bool) property",
+        "showSAIStats: bool (bool) property",
+        "showBotStats: bool (bool) property",
+        "showBotSense: bool (bool) property",
+        "showStrategicAreas: bool (bool) property",
+        "showAll: void (bool) 1",
+        "showStrategic: void (bool) 1",
+        "showBot: void (bool) 1",
         "getRendCameraPosition: tyr3::Vec3 () 0",
-        "getRendCameraRotation: tyr3::Vec3 () 0"};
+        "getRendCameraRotation: tyr3::Vec3 () 0",
+        "attachCamera: bool (bool) property",
+        "attachCameraCycle: void () 0"};
     ai.insert(ai.end(), searchMapMembers.begin(), searchMapMembers.end());
     for (const char* query : {"getAllBots: std::string () 0",
                               "getBotPosition: Vec3 (uint) 1",

@@ -219,6 +219,57 @@ TEST_F(ToolHandlerTest, OnlyActiveToolsAreUpdatedAndDrawnAndOnlyWithTheirInputs)
 
 namespace
 {
+// The shell's player: only its render view is read.
+class ViewPlayer final : public kv::IPlayer
+{
+public:
+    rend::IRenderView* getRenderView() override { return view; }
+    kv::ViewObject* getControlObject() override { return nullptr; }
+    kv::ViewObject* getCameraObject() override { return nullptr; }
+    bool getCameraMatrix(f32, Mat4&) override { return false; }
+    bool isAlive() override { return true; }
+    i32 getControlKind() override { return 0; }
+    rend::IRenderView* view = nullptr;
+};
+} // namespace
+
+// The AI debug tools are the AI module's: the handler only passes them the frame.
+TEST_F(ToolHandlerTest, TheAIDebugToolsTakeTheirStepAndTheirDrawingOnlyOnceHandedOver)
+{
+    ViewPlayer player;
+    NullFont font;
+    const io::GameInputSnapshot game{};
+    const io::PlayerInputSnapshot input{};
+    const auto frame = [&](kv::IFont* f)
+    {
+        for (kv::DebugTool which : {kv::DebugTool::Pathfinding, kv::DebugTool::Sensing})
+        {
+            handler.updateDebugTool(which, player, 0.1f, game, input);
+            handler.renderDebugTool(which, player, f);
+        }
+    };
+    frame(&font);
+    EXPECT_TRUE(told().empty()) << "none handed over";
+
+    RefPtr<RecordingTool<990001>> tool(new RecordingTool<990001>);
+    handler.setDebugTool(kv::DebugTool::Sensing, tool.get());
+    EXPECT_EQ(handler.getDebugTool(kv::DebugTool::Pathfinding), nullptr);
+    frame(&font);
+    EXPECT_EQ(told(), (std::vector<std::string>{"TestTool:update", "TestTool:1"})) << "no view: not drawn";
+    told().clear();
+    // Handed on, never used.
+    rend::IRenderView* someView = reinterpret_cast<rend::IRenderView*>(&player);
+    player.view = someView;
+    frame(nullptr);
+    frame(&font);
+    EXPECT_EQ(told(), (std::vector<std::string>{"TestTool:update", "TestTool:1", "TestTool:update", "TestTool:1",
+                                                "TestTool:render"}));
+    EXPECT_EQ(renderedViews(), std::vector<rend::IRenderView*>{someView});
+    handler.setDebugTool(kv::DebugTool::Sensing, nullptr);
+}
+
+namespace
+{
 // The program's handler and its console object, over a game with a player in a vehicle.
 class ToolConsoleTest : public editortest::EditorFixture
 {

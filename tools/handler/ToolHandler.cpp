@@ -111,6 +111,35 @@ void ToolHandler::update(f32 timeStep, const io::GameInputSnapshot& gameInput,
                 player ? player->getRenderView() : nullptr);
 }
 
+void ToolHandler::setDebugTool(kv::DebugTool which, kv::ITool* tool)
+{
+    debugTools[which == kv::DebugTool::Pathfinding ? 0 : 1] = tool;
+}
+
+kv::ITool* ToolHandler::getDebugTool(kv::DebugTool which) const
+{
+    return debugTools[which == kv::DebugTool::Pathfinding ? 0 : 1];
+}
+
+void ToolHandler::updateDebugTool(kv::DebugTool which, kv::IPlayer& player, f32 tickLength,
+                                  const io::GameInputSnapshot& gameInput, const io::PlayerInputSnapshot& playerInput)
+{
+    kv::ITool* tool = getDebugTool(which);
+    if (!tool) return;
+    tool->setPlayer(kv::game::getLocalPlayer());
+    tool->update(tickLength, &gameInput, &playerInput, player.getRenderView());
+    tool->process(tickLength);
+}
+
+void ToolHandler::renderDebugTool(kv::DebugTool which, kv::IPlayer& player, kv::IFont* font)
+{
+    kv::ITool* tool = getDebugTool(which);
+    if (!tool) return;
+    tool->setPlayer(kv::game::getLocalPlayer());
+    tool->setActive(true);
+    if (rend::IRenderView* view = player.getRenderView(); font && view) tool->render(font, view);
+}
+
 void ToolHandler::setRayTracerFont(kv::IFont* font)
 {
     if (RayTracer* tracer = rayTracer()) tracer->setFont(font);

@@ -80,11 +80,14 @@ public:
     // The terrain editor's status line while it is enabled, else the first active tool's.
     std::string getStatusText(i32 line) override;
     bool toolTakesPlayerInput() override;
-    // The AI debug tools are driven by their own module.
-    void updateDebugTool(kv::DebugTool, kv::IPlayer&, f32, const io::GameInputSnapshot&,
-                         const io::PlayerInputSnapshot&) override
-    {
-    }
+    // The AI debug tools, which their own module makes and hands over (null: none).
+    void setDebugTool(kv::DebugTool which, kv::ITool* tool);
+    kv::ITool* getDebugTool(kv::DebugTool which) const;
+    // One tick of the AI debug tool: the player, its input, then its own step.
+    void updateDebugTool(kv::DebugTool which, kv::IPlayer& player, f32 tickLength,
+                         const io::GameInputSnapshot& gameInput, const io::PlayerInputSnapshot& playerInput) override;
+    // Activates the AI debug tool for the player and draws it with his render view.
+    void renderDebugTool(kv::DebugTool which, kv::IPlayer& player, kv::IFont* font) override;
     // Hands the font to the ray tracer singleton.
     void setRayTracerFont(kv::IFont* font) override;
 
@@ -97,6 +100,7 @@ private:
     ClassRegistry* registry;
     std::vector<kv::ITool*> tools;
     std::vector<bool> activeFlags;
+    kv::ITool* debugTools[2] = {};
 };
 
 // The program's tool handler (the one in the shell's slot).
