@@ -15,10 +15,10 @@ using namespace vesk::tyr3::ai;
 
 namespace
 {
-struct RadiusComponent final : AiPhysicalComponentBase
+struct GridRadiusComponent final : AiPhysicalComponentBase
 {
     f32 radius;
-    RadiusComponent(AiUnitEntry* e, f32 r) : AiPhysicalComponentBase(e), radius(r) {}
+    GridRadiusComponent(AiUnitEntry* e, f32 r) : AiPhysicalComponentBase(e), radius(r) {}
     void update(f32) override {}
     f32 getBoundingRadius() override { return radius; }
 };
@@ -26,9 +26,9 @@ struct RadiusComponent final : AiPhysicalComponentBase
 struct PlacedEntry final : AiUnitEntry
 {
     Vec3 position;
-    std::unique_ptr<RadiusComponent> physical;
+    std::unique_ptr<GridRadiusComponent> physical;
     i32 side = 0;
-    PlacedEntry(Vec3 p, f32 r) : position(p), physical(r > 0 ? new RadiusComponent(this, r) : nullptr) {}
+    PlacedEntry(Vec3 p, f32 r) : position(p), physical(r > 0 ? new GridRadiusComponent(this, r) : nullptr) {}
     Vec3 getPosition() const override { return position; }
     AiPlugInComponent* getComponent(i32 n) const override { return n == 0 ? physical.get() : nullptr; }
     i32 getSide() const override { return side; }

@@ -11,6 +11,7 @@
 #include "AIInterfaces/AiMovementParts.h"
 #include "AIInterfaces/MapPos.h"
 #include "ai/pathfinding/SearchMapManager.h"
+#include "ai/plan/BAPMoveActions.h"
 
 #include <deque>
 #include <functional>

@@ -8,7 +8,6 @@
 #include "ai/AiHelpers.h"
 #include "ai/AiUnit.h"
 #include "ai/ControlInfoPlugIn.h"
-#include "ai/plan/BAPMoveActions.h"
 #include "ai/plan/EntryResetControls.h"
 #include "ai/plan/EntryVehicleMove.h"
 #include "AIBotActionPlan/BAPAResetControls.h"
