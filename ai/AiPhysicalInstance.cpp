@@ -88,17 +88,23 @@ bool AiPhysicalInstance::isPhysicsAwake()
     return node && !node->isAtRest();
 }
 
-f32 AiPhysicalInstance::getHitPoints()
+world::IArmor* AiPhysicalInstance::armour() const
 {
     world::IObject* o = unit ? unit->getWorldObject() : nullptr;
-    auto* armour =
-        o ? interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID))
-          : nullptr;
-    return armour ? armour->getHitPoints() : 0.0f;
+    return o ? interfaceCast<world::IArmor>(o->getComponent(world::ComponentId::Armor, world::IArmor::IID))
+             : nullptr;
+}
+
+f32 AiPhysicalInstance::getHitPoints()
+{
+    world::IArmor* a = armour();
+    return a ? a->getHitPoints() : 0.0f;
 }
 
 f32 AiPhysicalInstance::getHitPointFraction()
 {
+    // An object without armour cannot be damaged: it stays whole, not destroyed.
+    if (unit && unit->getWorldObject() && !armour()) return 1.0f;
     const f32 armourValue = plugIn ? plugIn->armourValue : 0.0f;
     return armourValue != 0.0f ? getHitPoints() / armourValue : 0.0f;
 }

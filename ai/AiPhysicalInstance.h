@@ -9,7 +9,8 @@
 //   f32 spacing = p->getSamplePoints(points);   // along the long side, in the object's frame
 //   p->freezeForSide(unit->getSide());           // the node stops being simulated
 //
-// An object without geometry has an empty box at its origin; one without armour 0 hit points.
+// An object without geometry has an empty box at its origin; one without armour 0 hit points
+// and, as nothing can damage it, a whole hit point fraction.
 #pragma once
 
 #include "ai/AiPlugInInstance.h"
@@ -23,6 +24,7 @@
 
 namespace vesk::tyr3::world
 {
+class IArmor;
 class IPhysicsNode;
 }
 
@@ -70,6 +72,8 @@ public:
     PhysicalPlugIn* getPlugIn() const { return plugIn; }
 
 private:
+    world::IArmor* armour() const;
+
     PhysicalPlugIn* plugIn; // not owned
 };
 

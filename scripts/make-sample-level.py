@@ -353,9 +353,15 @@ ObjectTemplate.geometry {name}
 
 
 SCRIPTS = {
-    "Init.con": f"""rem The sample level: light, terrain, water and sky (the rain of Weather.con is not run).
+    "Init.con": f"""rem The sample level: light, terrain, water, sky and rain.
+rem An AI level: the AI scripts of objects/ai/ run, and bots fill the free places of a game.
+game.isAiLevel 1
 rem Script paths are relative to the script's own folder.
 Console.worldsize {WORLD_SIZE}
+rem Where each team's view waits before its players spawn, looking along +z: team 1 south-west
+rem of the yard, team 2 south of its base.
+game.setBeforeSpawnCameraPosition 1 230/40/190
+game.setBeforeSpawnCameraPosition 2 280/40/230
 rem The light of the sun and the sky on the objects: their sum stays below full brightness.
 rem Objects' dynamic shadows darken the ground by half.
 Shadow.shadowColor 0/0/0/0.5
@@ -365,6 +371,16 @@ renderer.diffuseColor 0.75/0.72/0.65
 run Terrain.con
 run SkyGeometry.con
 run Sky.con
+run Sound.con
+rem A second load of the level replaces its rain, it does not add a layer.
+Weather.removeAllWeather
+run Weather.con
+""",
+    "SinglePlayer/Bots.con": """rem A hosted or dedicated game of the sample level, run once the level has loaded. The
+rem level's AI scripts (objects/ai/) have set the AI up: the server's automatic bots fill the
+rem free places up to the AI's bot limit, the placements of objects/ai/Placements.con first.
+rem Bots wait for the server's respawn pass like every player and spawn at their team's
+rem spawn points; "AI.kill" in Settings/ServerAutoexec.con plays the level without them.
 """,
     "Terrain.con": f"""rem The ground: a 256 x 256 height map over {WORLD_SIZE} m, 4 x 4 tile textures with their
 rem light maps merged in (the shadow bits beside them), and lakes.

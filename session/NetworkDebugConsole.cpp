@@ -66,6 +66,7 @@ std::string logNetworkObjects()
                 lines.back() += " alive " + std::to_string(k->isAlive()) + " group " +
                                 std::to_string(k->getSpawnGroup()) + " wait " +
                                 std::to_string(k->getRespawnDelay());
+            if (p->isBot()) lines.back() += " bot 1";
         }
     if (kv::game::IGame* game = kv::game::currentGameObject())
         lines.push_back("Network game state " + std::to_string(game->getGameState()));

@@ -213,6 +213,21 @@ TEST_F(AiPlugInInstancesTest, SnapshotsKeepTheDamageUntilTheirUpdate)
     EXPECT_EQ(point, Vec3(3, 3, 3));
 }
 
+// A template whose objects carry no armour (the sample tank, a house) learns the armour value
+// of 1000000; its objects cannot be damaged, so they read whole, never destroyed.
+TEST_F(AiPlugInInstancesTest, AnObjectWithoutArmourReadsWhole)
+{
+    AiUnit* unit = attach(vehicle, object({0, 1, 0}, {2, 3, 4}), 1);
+    EXPECT_EQ(physical->armourValue, PhysicalPlugIn::NoArmourValue);
+    auto* live = component<AiPhysicalLiveComponent>(unit, 1, AiPlugInType::Physical);
+    auto* seen = component<AiPhysicalComponent>(unit, 2, AiPlugInType::Physical);
+    ASSERT_TRUE(live && seen);
+    EXPECT_EQ(physicalOf(unit)->getHitPoints(), 0.0f);
+    EXPECT_EQ(live->getHitPointFraction(), 1.0f);
+    EXPECT_EQ(seen->getHitPointFraction(), 1.0f);
+    EXPECT_EQ(live->getCondition(), 0.5f + 0.5f * sigmoidCurveLookup(1.0f));
+}
+
 TEST_F(AiPlugInInstancesTest, SoundRadiusGrowsWithSpeed)
 {
     struct Case

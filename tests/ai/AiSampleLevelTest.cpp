@@ -8,9 +8,13 @@
 #include "ai/LODManager.h"
 #include "session/server/ServerRuleHooks.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
@@ -27,7 +31,8 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
 {
     ASSERT_NE(server, nullptr);
     worldtest::installTestFiles(KV_DATA_DIR);
-    server->setIsAiLevel(true);
+    // The level's Init.con marks it an AI level before the object scripts are read.
+    server->setIsAiLevel(false);
     testsupport::LogCapture log;
     server->loadLevel("Kv2031/Levels/Sample/", "GameTypes/Conquest.con", "host");
     EXPECT_TRUE(log.contains("AIMain initiated."));
@@ -59,6 +64,7 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     ASSERT_NE(LODManager::getInstance(), nullptr);
     EXPECT_EQ(LODManager::getInstance()->getLodDistance(), 400.0f);
     EXPECT_EQ(getAIMain()->getSearchMapAxes()[0].bits, 9u);
+    EXPECT_TRUE(getAISettings()->isRespawnAllowed());
     line("aiSettings.activeBehaviourModifiers Assault");
     EXPECT_EQ(line("aiSettings.listBehaviourModifiers"),
               "Avoid = 1.000000\nMoveTo = 1.200000\nFire = 1.200000\nIdle = 0.600000\nBailOut = 1.000000\n"
@@ -67,15 +73,26 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     {
         EXPECT_NE(getAISettings()->getStandardPersonality(side), nullptr) << side;
         EXPECT_NE(getAISettings()->getStandardMoralAdmin(side), nullptr) << side;
+        EXPECT_NE(getAIMain()->getStrategicAI(side), nullptr) << side << ": sends the side's bots to spawn";
     }
 }
 
 TEST_F(AiSampleLevelTest, ALevelWithoutAiLeavesTheAiScriptsOut)
 {
     ASSERT_NE(server, nullptr);
-    worldtest::installTestFiles(KV_DATA_DIR);
+    // A copy of the level whose Init.con does not mark it.
+    testsupport::TempDir copy{"kvailevel"};
+    std::filesystem::copy(KV_DATA_DIR, copy.path(), std::filesystem::copy_options::recursive);
+    const std::string init = "Kv2031/Levels/Sample/Init.con";
+    std::string text = copy.read(init);
+    const std::string mark = "game.isAiLevel 1\n";
+    ASSERT_NE(text.find(mark), std::string::npos);
+    text.erase(text.find(mark), mark.size());
+    copy.write(init, text);
+    worldtest::installTestFiles(copy.path());
     server->setIsAiLevel(false);
     server->loadLevel("Kv2031/Levels/Sample/", "GameTypes/Conquest.con", "host");
+    EXPECT_FALSE(server->isAiLevel());
     EXPECT_EQ(getAIMain(), nullptr);
     EXPECT_EQ(line("aiSettings.getVehicle 0"), "");
 }

@@ -1,5 +1,6 @@
-// A dedicated server on the sample level made an AI level: the level's AI script sets the AI
-// up and makes the AI main object, which the server's log records; the game runs on.
+// A dedicated server on the sample level, an AI level: the level's AI script sets the AI up and
+// makes the AI main object, which the server's log records, and the game runs on; "AI.kill" in
+// the install's server start script plays the level without bots.
 #include "ProgramRun.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ TEST_F(ProgramRun, AnAiLevelStartsTheAiOnTheDedicatedServer)
     ASSERT_NE(port, 0);
     write("Settings/ServerSettings.con",
           "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n");
-    write("Kv2031/Levels/Sample/Init.con", "\ngame.isAiLevel 1\n");
+    keepBots();
     const RunResult result = run({"+restart", "1", "+dedicated", "1"}, 90, "kv2031-no-video");
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
@@ -29,15 +30,21 @@ TEST_F(ProgramRun, AnAiLevelStartsTheAiOnTheDedicatedServer)
     EXPECT_NE(log.find("AIMain initiated."), std::string::npos) << log;
 }
 
-TEST_F(ProgramRun, TheSampleLevelAsShippedStartsNoAi)
+// The fixture's server start script kills the AI once the level has loaded: the level's
+// objects are there, and no bot takes a place however long the server runs.
+TEST_F(ProgramRun, AServerThatKillsTheAiAtItsStartFillsNoPlaces)
 {
-    quitAfterFrames(3);
     const std::uint16_t port = freeLoopbackPort();
     ASSERT_NE(port, 0);
     write("Settings/ServerSettings.con",
           "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n");
+    writeLoggedSteps(600, {{"", 0}});
     const RunResult result = run({"+restart", "1", "+dedicated", "1"}, 90, "kv2031-no-video");
     ASSERT_TRUE(result.finished);
-    EXPECT_EQ(logText().find("AIMain initiated."), std::string::npos);
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string log = logText();
+    EXPECT_NE(log.find("AIMain initiated."), std::string::npos) << log;
+    EXPECT_NE(log.find("Network object"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Network player"), std::string::npos) << log;
 }
 } // namespace

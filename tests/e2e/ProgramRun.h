@@ -104,7 +104,13 @@ protected:
     {
         ASSERT_TRUE(testsupport::makeProgramInstall("kv2031-e2e", *this));
         write(SampleWeather, "WPart.active 0\n");
+        // The sample level is an AI level: its games fill free places with bots, which walk
+        // and shoot. A server of the copy switches its AI off once the level has loaded,
+        // before a round fills places; a test of the bots calls keepBots().
+        write(ServerAutoexec, "AI.kill\n");
     }
+    void keepBots() { fs::remove(fs::path(install) / ServerAutoexec); }
+    static constexpr const char* ServerAutoexec = "Settings/ServerAutoexec.con";
     void keepRain()
     {
         fs::copy_file(fs::path(KV_DATA_DIR) / SampleWeather, fs::path(install) / SampleWeather,

@@ -33,7 +33,7 @@ protected:
         ASSERT_NE(port, 0);
         write("Settings/ServerSettings.con",
               "game.setServerIP 127.0.0.1\ngame.setServerPort " + std::to_string(port) + "\n");
-        write("Kv2031/Levels/Sample/Init.con", "\ngame.isAiLevel 1\n");
+        keepBots();
     }
 
     // Hosts the level; lines run once its objects stand, then the program quits.

@@ -32,8 +32,7 @@ protected:
     {
         folder.copyShippedData();
         // The level declares itself an AI level before its object scripts are read.
-        const std::string init = "Kv2031/Levels/Sample/Init.con";
-        folder.write(init, "game.isAiLevel 1\n" + folder.read(init));
+        aiLevel = true;
         host("Sample");
     }
     void TearDown() override

@@ -31,6 +31,7 @@ protected:
     // loopback address and a free port. Fatal failures when the game does not start.
     void host(const std::string& level, bool acquireFirst = false, const std::string& serverSettings = "")
     {
+        if (!aiLevel) dropAiLevelMark(level);
         folder.write("Settings/maplist.con", "game.addLevel " + level + "\ngame.setCurrentLevel " + level + "\n");
         folder.write("Settings/ServerSettings.con",
                      "game.setServerIP 127.0.0.1\ngame.setServerPort 0\n" + serverSettings);
@@ -72,6 +73,18 @@ protected:
         return server->spawnPlayer(player);
     }
 
+    // The sample level is an AI level, whose games fill free places with bots; a hosted test
+    // plays it without them unless it sets aiLevel before it hosts.
+    void dropAiLevelMark(const std::string& level)
+    {
+        const std::string init = "Kv2031/Levels/" + level + "/Init.con";
+        const std::string mark = "game.isAiLevel 1\n";
+        std::string text = folder.read(init);
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+            text.erase(at, mark.size());
+        if (text != folder.read(init)) folder.write(init, text);
+    }
+
     void TearDown() override
     {
         vesk::tyr3::world::setEnableFreeCamera(false);
@@ -92,5 +105,6 @@ protected:
     InjectedInput input;
     kv::session::GameServer* server = nullptr;
     kv::game::KVPlayer* player = nullptr;
+    bool aiLevel = false;
 };
 } // namespace apptest
