@@ -13,6 +13,7 @@
 #include "ai/pathfinding/AStarEngine.h"
 #include "ai/BAPConConstant.h"
 #include "ai/BehaviourSelector.h"
+#include "ai/PlanTrace.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "foundation/Log.h"
@@ -207,6 +208,7 @@ u32 AiBot::decide(const f64* budget)
             currentPlan->setParent(winner);
     }
     BAPStatement* plan = winner ? winner->getPlan(this) : nullptr;
+    const bool installs = plan && plan != currentPlan;
     if (plan != currentPlan)
     {
         dropCurrentPlan();
@@ -221,6 +223,7 @@ u32 AiBot::decide(const f64* budget)
         usingDefaultPlan = false;
         plan->setParent(this);
     }
+    if (installs) tracePlan(this, plan, winner->getId());
 
     for (u16 b : evaluated)
         if (BehaviourBase* behaviour = behaviours[b]) behaviourGroups[behaviour->getGroup()].push_back(b);
@@ -253,6 +256,8 @@ bool AiBot::executePlan(u32)
                 plan->setParent(this);
                 usingDefaultPlan = true;
                 needNewPlan = false;
+                IAISettings* settings = getAISettings();
+                tracePlan(this, plan, settings ? settings->getDefaultBehaviourId(type) : -1);
             }
         }
     }

@@ -117,6 +117,8 @@ void BotManager::appendRecord(std::unique_ptr<BotSlot> slot, std::list<u32>& lis
     AiBot* bot = slot->bot.get();
     auto r = std::make_unique<BotRecord>();
     r->slot = std::move(slot);
+    // A bot added while tracing is on is traced too.
+    bot->enableScriptDebugger(planTracing);
     records.push_back(std::move(r));
     list.push_back(position);
     playerIndex.emplace(playerIdOf(player), position);
@@ -551,6 +553,7 @@ f64 BotManager::getBotLastUpdateTime(u32 index)
 
 void BotManager::enableBotScriptDebugger(bool on)
 {
+    planTracing = on;
     for (const auto& r : records) r->slot->bot->enableScriptDebugger(on);
 }
 

@@ -183,6 +183,8 @@ private:
     std::map<const IBase*, u32> objectIndex;
     AiBot* lastAddedBot = nullptr;
     bool showBotSense = false;
+    // enableBotScriptDebugger's switch, given to bots added later.
+    bool planTracing = false;
 
     u32 lodTicks[3] = {};
     u32 lodPriority[3] = {};

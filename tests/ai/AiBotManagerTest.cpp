@@ -373,6 +373,30 @@ TEST_F(AiBotCommandTest, AddAndKillBotsByTheConsole)
     EXPECT_EQ(line("AI.killBotId 7"), "Failed to find bot with id: 7.");
     EXPECT_EQ(line("AI.killBotId 2"), "Bot Bot3 id: 2 has been killed.");
 }
+// Plan tracing is the bot manager's switch: bots made while it is on are traced too, and
+// switching it off ends the trace of every bot.
+TEST_F(AiBotCommandTest, PlanTracingReachesBotsAddedLater)
+{
+    ASSERT_NE(server, nullptr);
+    lines("aiSettings.setMaxNBots 4\naiSettings.setNBehaviours 4\naiSettings.setBehaviour 0 Idle\n"
+          "aiSettings.createBehaviourModifiers Pers\nAI.init 0");
+    for (const char* name : {"Bot1", "Bot2"})
+    {
+        ASSERT_GE(server->createPlayer(name, 1, nullptr, Vec3(), true), 0);
+        bodies.give(players().findPlayer(name));
+    }
+    BotManager& bots = *getAIMain()->getBotManager();
+    EXPECT_EQ(line("AI.addBot Bot1 1 default Pers NoEquipment"), "0");
+    EXPECT_EQ(bots.getBot(0)->getScriptDebugger(), nullptr) << "off by default";
+    line("AIBotManager.enableBotScriptDebugger 1");
+    EXPECT_EQ(line("AI.addUnspawnedBot Bot2 1 default Pers"), "1");
+    for (u32 k : {0u, 1u})
+        EXPECT_NE(bots.getBot(k)->getScriptDebugger(), nullptr) << k;
+    line("AIBotManager.enableBotScriptDebugger 0");
+    for (u32 k : {0u, 1u})
+        EXPECT_EQ(bots.getBot(k)->getScriptDebugger(), nullptr) << k;
+}
+
 TEST_F(AiBotCommandTest, FromEightBotsOnTwoBotsShareAnAStarResource)
 {
     ASSERT_NE(server, nullptr);

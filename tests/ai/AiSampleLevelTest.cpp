@@ -1,6 +1,7 @@
 #include "AiTestSupport.h"
 
 #include "AIInterfaces/IAISettings.h"
+#include "AIPlanInterpreter/BAPInterpreter.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
 #include "ai/BehaviourRegistry.h"
@@ -52,6 +53,14 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     for (i32 vehicle : {0, 1})
         EXPECT_EQ(getAISettings()->getDefaultBehaviourId(vehicle), idle) << vehicle;
     EXPECT_NE(BehaviourRegistry::getInstance()->findCurve("FadeOut"), nullptr);
+    // The soldier's interpreter runs the go-to-waypoint plan: its wrapper, sequence, pose and
+    // move at full detail.
+    BAPInterpreter* soldier = getAISettings()->getInterpreter(0);
+    ASSERT_NE(soldier, nullptr);
+    for (BAPStatementType type : {BAPSTInfoWrapper, BAPSTSerial, BAPSTSoldierPose, BAPSTMoveTo})
+        EXPECT_TRUE(soldier->getAllowedTypes(BLLFull) & (1u << type)) << type;
+    for (BAPStatementType type : {BAPSTInfoWrapper, BAPSTSoldierPose, BAPSTMoveTo})
+        EXPECT_NE(soldier->getEntry(type, BLLFull), nullptr) << type;
     ASSERT_NE(LODManager::getInstance(), nullptr);
     EXPECT_EQ(LODManager::getInstance()->getLodDistance(), 400.0f);
     EXPECT_EQ(getAIMain()->getSearchMapAxes()[0].bits, 9u);

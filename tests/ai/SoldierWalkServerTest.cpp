@@ -10,15 +10,20 @@
 #include "ai/AiBot.h"
 #include "ai/AiUnit.h"
 #include "ai/BotManager.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/ControlInfoPlugIn.h"
+#include "ai/behaviours/BBMoveTo.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "ai/pathfinding/SearchMapManager.h"
 #include "ai/plan/BAPMoveActions.h"
 #include "ai/plan/EntryInfantryMove.h"
+#include "ai/planbuilders/BBPGotoWaypointInfantery.h"
 #include "foundation/ClassRegistry.h"
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
 #include "game/SpawnGroup.h"
 #include "session/server/GameServer.h"
+#include "support/LogCapture.h"
 #include "support/SteeredBody.h"
 #include "world/ICamera.h"
 
@@ -26,6 +31,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
@@ -78,6 +85,26 @@ public:
     BAPStatement* plan = nullptr;
 };
 
+// The walker has no postures: it stands already.
+class StandingEntry final : public BAPInterpreterEntry
+{
+public:
+    bool execute(BAPStatement*, IBot*, bool* ok, bool* finished) override
+    {
+        *ok = true;
+        *finished = true;
+        ++runs;
+        return true;
+    }
+    BAPStatementType getStatementType() const override { return BAPSTSoldierPose; }
+    int runs = 0;
+};
+
+f32 horizontalDistance(const Vec3& a, const Vec3& b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+}
+
 class SoldierWalkServerTest : public aitest::AiServerFixture
 {
 protected:
@@ -103,10 +130,97 @@ protected:
     ~SoldierWalkServerTest() override
     {
         if (bot) bot->addBehaviour(nullptr, 0);
+        if (bot) bot->resetState();
         if (kv::game::KVSpawnPointManager* spawns = kv::game::getSpawnPointManager()) spawns->clearGroups();
         gWalkerCamera = nullptr;
         setSearchMapDimensionBits(savedDimensions.bitsX, savedDimensions.bitsY, savedDimensions.bitsZ);
         setSearchMapDimensionScales(savedDimensions.scaleX, savedDimensions.scaleY, savedDimensions.scaleZ);
+    }
+
+    // The walker as a soldier the move-to behaviour walks along its order: steered by the
+    // throttle and yaw, its plan run by the soldier entries, its builder the soldier's
+    // go-to-waypoint builder; the move-to behaviour is the bot's only one.
+    void walkByOrders()
+    {
+        auto* physical = new PhysicalPlugIn;
+        auto* controls = new ControlInfoPlugIn;
+        controls->driveThrottleControl = PlayerInputMap(io::c_PIThrottle);
+        controls->driveTurnControl = PlayerInputMap(io::c_PIYaw);
+        controls->lookHorizontalControl = PlayerInputMap(io::c_PIMouseLookX);
+        controls->lookVerticalControl = PlayerInputMap(io::c_PIMouseLookY);
+        // Full throttle; a positive horizontal look turns the walker right.
+        controls->throttleSensitivity = 1.0f;
+        controls->rollSensitivity = -1.0f;
+        controls->rollScale = 1.0f;
+        controls->pitchScale = 1.0f;
+        walkerTemplate.addPlugIn(physical);
+        walkerTemplate.addPlugIn(controls);
+        interpreter.addEntry(&standing);
+        interpreter.allowType(BAPSTSerial, BLLFull);
+        interpreter.allowType(BAPSTInfoWrapper, BLLFull);
+    }
+    void startMoveTo()
+    {
+        builder = std::make_unique<BBPGotoWaypointInfantery>(0);
+        moveTo = std::make_unique<BBMoveTo>(0, 0, builder.get(), std::vector<u8>{}, nullptr, nullptr, 2);
+        bot->addBehaviour(moveTo.get(), 0);
+    }
+    void stopMoveTo()
+    {
+        bot->addBehaviour(nullptr, 0);
+        bot->resetState();
+    }
+
+    // A walker bot of side 1 on a 256 x 256 m search map whose blocked cells the predicate
+    // names, standing at start; its AI unit is of walkerTemplate.
+    Walker* spawnWalkerBot(const Vec3& start, const std::function<bool(i32, i32)>& blocked)
+    {
+        lines("aiSettings.setMaxNBots 2\naiSettings.setNBehaviours 4\nAI.init 0");
+        setSearchMapDimensionBits(8, 32, 8);
+        setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
+        SearchMapManager* maps = getAIMain()->getSearchMapManager();
+        EXPECT_NE(maps, nullptr);
+        if (!maps) return nullptr;
+        EXPECT_TRUE(maps->addSearchMap("Land", false, 1.0f, 30.0f, 1.0f, 0.5f, 1.5f, false, 0, 2));
+        EXPECT_TRUE(maps->addSearchType("Soldier", 0, 0));
+        pathtest::fillPyramid(*maps->getSearchMapEntry(0)->searchMap, blocked);
+        maps->getStrategicMap(0)->buildStrategicMap();
+        maps->numAStarResources(2);
+
+        server->setGameState(kv::game::GameState::Playing);
+        const i32 id = server->createPlayer("Walker", 1, nullptr, Vec3(), true);
+        KVPlayer* player = KVPlayer::from(server->getPlayer(id));
+        EXPECT_TRUE(getAIMain()->activateBot(player, 1, nullptr));
+        bot = getAIMain()->getBotManager()->getBotByPlayerId(u32(id));
+        EXPECT_NE(bot, nullptr);
+        if (!bot) return nullptr;
+        lines("ObjectTemplate.create SpawnPoint walker_point\nObjectTemplate.setGroup 1");
+        aitest::placeObject("walker_point", start);
+        if (kv::game::SpawnGroup* g = kv::game::getSpawnPointManager()->getGroup(1)) g->team = 1;
+        bot->setSpawnGroupAndKit(1, 0);
+        server->spawnPlayer(player);
+        EXPECT_TRUE(player->isAlive());
+        auto* body = dynamic_cast<Walker*>(player->getVehicle());
+        EXPECT_NE(body, nullptr);
+        if (!body) return nullptr;
+        body->setAbsolutePosition(start);
+
+        // The soldier's AI unit, on the bot's side; the bot takes it up at its next update.
+        AiUnit* unit = AiUnitFactory::create(&walkerTemplate, 0, body);
+        EXPECT_NE(unit, nullptr);
+        if (!unit) return nullptr;
+        body->setComponent(world::ComponentId::AiUnitPart, unit);
+        unit->release();
+        unit->setSide(1);
+        unit->initialize();
+        server->simulateFrame(0.05f);
+        EXPECT_EQ(bot->getVehicleHandle(), unit->getEntryHandle(1));
+
+        interpreter.addEntry(&entry);
+        bot->setInterpreter(&interpreter);
+        bot->setBehaviourWeights(&weights);
+        bot->recomputeWeights();
+        return body;
     }
 
     world::IObject* camera = nullptr;
@@ -115,55 +229,19 @@ protected:
     std::vector<f32> weights{1.0f};
     BAPInterpreter interpreter{BAPStatementTypeCount};
     EntryInfanteryMoveTo entry;
+    StandingEntry standing;
+    std::unique_ptr<BBPGotoWaypointInfantery> builder;
+    std::unique_ptr<BBMoveTo> moveTo;
     AiBot* bot = nullptr;
     SearchMapDimensions savedDimensions;
 };
 
 TEST_F(SoldierWalkServerTest, ASoldierBotWalksAPathMoveByItsInputs)
 {
-    lines("aiSettings.setMaxNBots 2\naiSettings.setNBehaviours 4\nAI.init 0");
-    setSearchMapDimensionBits(8, 32, 8);
-    setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
-    // Flat open ground: one search map, every cell free.
-    SearchMapManager* maps = getAIMain()->getSearchMapManager();
-    ASSERT_NE(maps, nullptr);
-    ASSERT_TRUE(maps->addSearchMap("Land", false, 1.0f, 30.0f, 1.0f, 0.5f, 1.5f, false, 0, 2));
-    ASSERT_TRUE(maps->addSearchType("Soldier", 0, 0));
-    pathtest::fillPyramid(*maps->getSearchMapEntry(0)->searchMap, [](i32, i32) { return false; });
-    maps->getStrategicMap(0)->buildStrategicMap();
-    maps->numAStarResources(2);
-
-    server->setGameState(kv::game::GameState::Playing);
-    const i32 id = server->createPlayer("Walker", 1, nullptr, Vec3(), true);
-    KVPlayer* player = KVPlayer::from(server->getPlayer(id));
-    ASSERT_TRUE(getAIMain()->activateBot(player, 1, nullptr));
-    bot = getAIMain()->getBotManager()->getBotByPlayerId(u32(id));
-    ASSERT_NE(bot, nullptr);
-    lines("ObjectTemplate.create SpawnPoint walker_point\nObjectTemplate.setGroup 1");
-    aitest::placeObject("walker_point", Vec3(60.5f, 0.0f, 60.5f));
-    if (kv::game::SpawnGroup* g = kv::game::getSpawnPointManager()->getGroup(1)) g->team = 1;
-    bot->setSpawnGroupAndKit(1, 0);
-    server->spawnPlayer(player);
-    ASSERT_TRUE(player->isAlive());
-    auto* body = dynamic_cast<Walker*>(player->getVehicle());
+    // Flat open ground: every cell free.
+    Walker* body = spawnWalkerBot(Vec3(60.5f, 0.0f, 60.5f), [](i32, i32) { return false; });
     ASSERT_NE(body, nullptr);
-    body->setAbsolutePosition(Vec3(60.5f, 0.0f, 60.5f));
-
-    // The soldier's AI unit, on the bot's side; the bot takes it up at its next update.
-    AiUnit* unit = AiUnitFactory::create(&walkerTemplate, 0, body);
-    ASSERT_NE(unit, nullptr);
-    body->setComponent(world::ComponentId::AiUnitPart, unit);
-    unit->release();
-    unit->setSide(1);
-    unit->initialize();
-    server->simulateFrame(0.05f);
-    ASSERT_EQ(bot->getVehicleHandle(), unit->getEntryHandle(1));
-
     // The plan: a path move 30 m ahead, carried out by the soldier move entry.
-    interpreter.addEntry(&entry);
-    bot->setInterpreter(&interpreter);
-    bot->setBehaviourWeights(&weights);
-    bot->recomputeWeights();
     bot->addBehaviour(&walk, 0);
     const Vec3 target(60.5f, 0.0f, 90.5f);
     walk.plan = new BAPAMoveToFinding(bot, target, 0, 0, nullptr, 0x38, 1, true, 0.0f);
@@ -181,5 +259,78 @@ TEST_F(SoldierWalkServerTest, ASoldierBotWalksAPathMoveByItsInputs)
     EXPECT_LT(off, bot->getVehicleRadius()) << "on its last waypoint: " << at.x << ", " << at.z;
     EXPECT_GT(body->inputsSeen, 100) << "walked by the inputs the server handed on";
     server->simulateFrame(0.05f);
+}
+
+// A wall across the way from (60.5, 60.5) to (60.5, 100.5): the search map blocks x 45..75 at
+// z 79..81.
+bool wallAcross(i32 x, i32 z)
+{
+    return x >= 45 && x <= 75 && z >= 79 && z <= 81;
+}
+
+TEST_F(SoldierWalkServerTest, ASoldierBotOrderedFromTheConsoleWalksAroundAWallToItsPoint)
+{
+    walkByOrders();
+    Walker* body = spawnWalkerBot(Vec3(60.5f, 0.0f, 60.5f), wallAcross);
+    ASSERT_NE(body, nullptr);
+    startMoveTo();
+    testsupport::LogCapture log;
+    lines("AIBotManager.enableBotScriptDebugger 1\nAI.botMoveTo 2.0 60.5/0/100.5 0");
+    ASSERT_NE(bot->getOrder(), nullptr);
+    ASSERT_EQ(bot->getOrder()->getKind(), u32(MOMove));
+
+    const Vec3 target(60.5f, 0.0f, 100.5f);
+    f32 widest = 0.0f;
+    // Until the walker stands within the order's reach (its radius, at least 5 m, and the
+    // walker's own), then 2 s more: it stays.
+    const f32 reach = 5.0f + bot->getVehicleRadius();
+    int settle = 40;
+    for (int frame = 0; frame < 1500 && settle > 0; ++frame)
+    {
+        server->simulateFrame(0.05f);
+        const Vec3 at = *body->getAbsolutePosition();
+        widest = std::max(widest, std::fabs(at.x - 60.5f));
+        if (horizontalDistance(at, target) < reach) --settle;
+    }
+    EXPECT_TRUE(bot->getOrder()->arrived) << "the order was carried out";
+    const Vec3 at = *body->getAbsolutePosition();
+    EXPECT_LT(horizontalDistance(at, target), reach) << at.x << ", " << at.z;
+    EXPECT_GT(widest, 14.5f) << "went round the wall's end";
+    EXPECT_GT(standing.runs, 0) << "stood before it walked";
+
+    // The plan trace: the bot and the behaviour, then the tree without the wrapper.
+    std::vector<std::string> texts = log.texts(LogLog);
+    auto head = std::find(texts.begin(), texts.end(), "Plan of bot 0 \"Walker\", behaviour none:");
+    ASSERT_NE(head, texts.end()) << "traced";
+    ASSERT_GE(texts.end() - head, 4);
+    EXPECT_EQ(head[1], "BAPSTSerial");
+    EXPECT_EQ(head[2], "  BAPSTSoldierPose");
+    EXPECT_EQ(head[3], "  BAPSTMoveTo");
+    EXPECT_TRUE(log.texts(LogError).empty()) << log.texts(LogError).front();
+    stopMoveTo();
+}
+
+TEST_F(SoldierWalkServerTest, ASoldierBotOnPatrolReachesItsPointsInTurn)
+{
+    walkByOrders();
+    Walker* body = spawnWalkerBot(Vec3(60.5f, 0.0f, 60.5f), [](i32, i32) { return false; });
+    ASSERT_NE(body, nullptr);
+    startMoveTo();
+    lines("AI.botSetWaypoints_Patrol 0 5 2 40.5/0/80.5 80.5/0/80.5");
+    ASSERT_NE(bot->getOrder(), nullptr);
+    ASSERT_EQ(bot->getOrder()->getKind(), u32(MOPatrol));
+
+    const Vec3 points[] = {Vec3(40.5f, 0.0f, 80.5f), Vec3(80.5f, 0.0f, 80.5f)};
+    std::vector<int> visits;
+    for (int frame = 0; frame < 2500 && visits.size() < 3; ++frame)
+    {
+        server->simulateFrame(0.05f);
+        const Vec3 at = *body->getAbsolutePosition();
+        for (int k = 0; k < 2; ++k)
+            if (horizontalDistance(at, points[k]) < 6.0f && (visits.empty() || visits.back() != k))
+                visits.push_back(k);
+    }
+    EXPECT_EQ(visits, (std::vector<int>{0, 1, 0})) << "near each point in turn";
+    stopMoveTo();
 }
 } // namespace soldierwalkservertest
