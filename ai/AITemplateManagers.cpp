@@ -115,7 +115,12 @@ std::string AITemplateManager::addPlugIn(const std::string& plugInName)
     if (!active) return "Error: No active template";
     AITemplatePlugInManager* plugIns = getAITemplatePlugInManager();
     AITemplatePlugIn* plugIn = plugIns ? plugIns->find(plugInName) : nullptr;
-    if (!plugIn) return "AITemplatePlugIn '" + plugInName + "' doesn't exist";
+    if (!plugIn)
+    {
+        KV_LOG_AT(LogWarning) << "AITemplate.addPlugIn: no plug-in " << plugInName << " for template "
+                              << getActiveName();
+        return "AITemplatePlugIn '" + plugInName + "' doesn't exist";
+    }
     AITemplate* target = getActive();
     if (!target) return "Error: No active template";
     if (!target->addPlugIn(plugIn))

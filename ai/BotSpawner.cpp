@@ -95,7 +95,14 @@ bool BotSpawner::spawnBot(i32 side)
                                         placement.text2,
                                         std::string()};
     std::string result;
-    const bool ran = io::mainConsole && io::mainConsole->run("ai/spawnBot", arguments, result);
+    // From the game's folder, whichever script asks: with relative paths a script's own
+    // folder would come first.
+    const bool fromRoot = io::mainConsole && io::mainConsole->getUseRelativePaths();
+    const bool ran =
+        io::mainConsole && io::mainConsole->run(fromRoot ? "/ai/spawnBot" : "ai/spawnBot", arguments, result);
+    if (!ran)
+        KV_LOG_AT(LogWarning) << "AI.spawnBot: the spawn script ai/spawnBot.con did not run for placement "
+                              << placement.name << (result.empty() ? "" : ": " + result);
 
     IBot* bot = bots ? bots->getLastAddedBot() : nullptr;
     if (!bot) return false;

@@ -4,6 +4,7 @@
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
+#include "ai/AITemplateManagers.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/LODManager.h"
 #include "session/server/ServerRuleHooks.h"
@@ -25,6 +26,24 @@ class AiSampleLevelTest : public aitest::AiServerFixture
 {
 protected:
     ~AiSampleLevelTest() override { destroyLODManager(); }
+
+    // A copy of the shipped data, the game's files from now on.
+    void useDataCopy()
+    {
+        std::filesystem::copy(KV_DATA_DIR, copy.path(), std::filesystem::copy_options::recursive);
+        worldtest::installTestFiles(copy.path());
+    }
+    // Replaces the first `line` of the copy's file by `by`.
+    void replaceLine(const std::string& file, const std::string& line, const std::string& by)
+    {
+        std::string text = copy.read(file);
+        const std::size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        text.replace(at, line.size(), by);
+        copy.write(file, text);
+    }
+
+    testsupport::TempDir copy{"kvailevel"};
 };
 
 TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
@@ -81,19 +100,43 @@ TEST_F(AiSampleLevelTest, ALevelWithoutAiLeavesTheAiScriptsOut)
 {
     ASSERT_NE(server, nullptr);
     // A copy of the level whose Init.con does not mark it.
-    testsupport::TempDir copy{"kvailevel"};
-    std::filesystem::copy(KV_DATA_DIR, copy.path(), std::filesystem::copy_options::recursive);
-    const std::string init = "Kv2031/Levels/Sample/Init.con";
-    std::string text = copy.read(init);
-    const std::string mark = "game.isAiLevel 1\n";
-    ASSERT_NE(text.find(mark), std::string::npos);
-    text.erase(text.find(mark), mark.size());
-    copy.write(init, text);
-    worldtest::installTestFiles(copy.path());
+    useDataCopy();
+    replaceLine("Kv2031/Levels/Sample/Init.con", "game.isAiLevel 1\n", "");
     server->setIsAiLevel(false);
     server->loadLevel("Kv2031/Levels/Sample/", "GameTypes/Conquest.con", "host");
     EXPECT_FALSE(server->isAiLevel());
     EXPECT_EQ(getAIMain(), nullptr);
     EXPECT_EQ(line("aiSettings.getVehicle 0"), "");
+}
+
+// Damaged lines in the level's AI scripts (a plug-in that does not exist, a setting value that
+// does not read, an unknown command) are each logged once, and every other line still runs:
+// the AI starts and the templates after them exist.
+TEST_F(AiSampleLevelTest, DamagedLinesInTheAiScriptsAreLoggedAndTheRestRuns)
+{
+    ASSERT_NE(server, nullptr);
+    useDataCopy();
+    replaceLine("Kv2031/Levels/Sample/objects/ai/Templates.con", "AITemplate.addPlugIn kv_soldier_mobile\n",
+                "AITemplate.addPlugIn kv_no_such_plugin\nAITemplate.addPlugIn kv_soldier_mobile\n");
+    const std::string settings = "Kv2031/Levels/Sample/objects/ai/AISettings.con";
+    replaceLine(settings, "aiSettings.setNSides 2\n",
+                "aiSettings.setNSides two\naiSettings.noSuchSetting 1\naiSettings.setNSides 2\n");
+    testsupport::LogCapture log;
+    server->loadLevel("Kv2031/Levels/Sample/", "GameTypes/Conquest.con", "host");
+    const auto linesWith = [&](const std::string& a, const std::string& b)
+    {
+        int lines = 0;
+        for (const auto& m : log.messages())
+            lines += m.text.find(a) != std::string::npos && m.text.find(b) != std::string::npos;
+        return lines;
+    };
+    EXPECT_EQ(linesWith("kv_no_such_plugin", "kv_soldier"), 1);
+    EXPECT_EQ(linesWith("setNSides", "\"two\""), 1);
+    EXPECT_EQ(linesWith(settings, "Unknown object or method"), 1);
+    EXPECT_TRUE(log.contains("AIMain initiated."));
+    ASSERT_NE(getAITemplateManager(), nullptr);
+    for (const char* name : {"kv_soldier", "Tank", "House", "Crate"})
+        EXPECT_NE(getAITemplateManager()->find(name), nullptr) << name;
+    EXPECT_EQ(line("aiSettings.getVehicle 1"), "Tank");
 }
 } // namespace

@@ -99,6 +99,20 @@ TEST_F(BotSpawnerTest, PlacementsAreTakenInOrderPerSideAndEachBotGetsAGeneratedN
     EXPECT_EQ(script.runs.size(), 2u);
 }
 
+// A script in another folder that asks for a bot still runs the game folder's spawn script.
+TEST_F(BotSpawnerTest, WithRelativeScriptPathsTheSpawnScriptIsTakenFromTheGameFolder)
+{
+    ASSERT_NE(server, nullptr);
+    scriptAddsBots();
+    const bool relative = io::mainConsole->getUseRelativePaths();
+    io::mainConsole->setUseRelativePaths(true);
+    line("AI.addPlacement First 0/0/0 0/0/0 Assault 1 default");
+    EXPECT_EQ(line("AI.spawnBot 1"), "1");
+    io::mainConsole->setUseRelativePaths(relative);
+    ASSERT_EQ(script.runs.size(), 1u);
+    EXPECT_EQ(script.runs[0].first, "/ai/spawnBot");
+}
+
 TEST_F(BotSpawnerTest, TheBotCountBeforeTheRunIsTheSixthArgument)
 {
     ASSERT_NE(server, nullptr);
@@ -124,12 +138,14 @@ TEST_F(BotSpawnerTest, AScriptThatAddsNoBotUsesUpItsPlacementAndRenamesNobody)
     IPlayer* earlier = getAIMain()->getBotManager()->getBotAt(0)->getBody()->getPlayer();
     const std::string earlierName = earlier->getName();
 
-    // The script fails, then succeeds without adding a bot.
+    // The script fails (a missing file: logged), then succeeds without adding a bot.
     for (bool ran : {false, true})
     {
         script.action = [ran](const io::ScriptArguments&) { return ran; };
         line("AI.addPlacement Broken 0/0/0 0/0/0 Assault 1 default");
+        testsupport::LogCapture log;
         EXPECT_EQ(line("AI.spawnBot 1"), "0") << "no bot was added (script " << ran << ")";
+        EXPECT_EQ(log.contains("ai/spawnBot.con did not run for placement Broken"), !ran);
         EXPECT_TRUE(botSpawner().getPlacements(1).empty()) << "the placement is used up";
         EXPECT_EQ(earlier->getName(), earlierName) << "the bot added before keeps its name";
     }

@@ -30,10 +30,12 @@ TEST_F(ProgramRun, AnAiLevelStartsTheAiOnTheDedicatedServer)
     EXPECT_NE(log.find("AIMain initiated."), std::string::npos) << log;
 }
 
-// The fixture's server start script kills the AI once the level has loaded: the level's
+// "AI.kill" in the server's start script kills the AI once the level has loaded: the level's
 // objects are there, and no bot takes a place however long the server runs.
 TEST_F(ProgramRun, AServerThatKillsTheAiAtItsStartFillsNoPlaces)
 {
+    keepBots();
+    write(ServerAutoexec, "AI.kill\n");
     const std::uint16_t port = freeLoopbackPort();
     ASSERT_NE(port, 0);
     write("Settings/ServerSettings.con",

@@ -104,12 +104,24 @@ protected:
     {
         ASSERT_TRUE(testsupport::makeProgramInstall("kv2031-e2e", *this));
         write(SampleWeather, "WPart.active 0\n");
-        // The sample level is an AI level: its games fill free places with bots, which walk
-        // and shoot. A server of the copy switches its AI off once the level has loaded,
-        // before a round fills places; a test of the bots calls keepBots().
-        write(ServerAutoexec, "AI.kill\n");
+        // The sample level is an AI level: its games fill free places with bots. The copy's
+        // level is not one, so its games run no AI; a test of the bots calls keepBots().
+        std::string init = read(SampleInit);
+        const std::size_t mark = init.find(AiLevelMark);
+        if (mark != std::string::npos)
+        {
+            init.erase(mark, std::string(AiLevelMark).size());
+            std::ofstream(fs::path(install) / SampleInit, std::ios::binary | std::ios::trunc) << init;
+        }
     }
-    void keepBots() { fs::remove(fs::path(install) / ServerAutoexec); }
+    // The sample level as shipped, an AI level (before any other change to its Init.con).
+    void keepBots()
+    {
+        fs::copy_file(fs::path(KV_DATA_DIR) / SampleInit, fs::path(install) / SampleInit,
+                      fs::copy_options::overwrite_existing);
+    }
+    static constexpr const char* SampleInit = "Kv2031/Levels/Sample/Init.con";
+    static constexpr const char* AiLevelMark = "game.isAiLevel 1\n";
     static constexpr const char* ServerAutoexec = "Settings/ServerAutoexec.con";
     void keepRain()
     {

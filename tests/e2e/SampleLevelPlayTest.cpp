@@ -4,7 +4,7 @@
 // settings. Each program runs the console lines the test hands it in a file (keys and mouse
 // injected through the window's input backend, Debug.logNetworkObjects), and the test reads
 // the replicated objects and players back from its log.
-#include "LoopbackPeers.h"
+#include "SampleLevelPeers.h"
 #include "ReferencePictures.h"
 
 #include <gtest/gtest.h>
@@ -31,39 +31,15 @@ namespace fs = std::filesystem;
 using e2etest::Peer;
 using e2etest::Position;
 using e2etest::Snapshot;
-
-// The object the player controls when it is of one of the templates, 0 otherwise.
-int controlledOf(const Snapshot& s, int playerId, std::initializer_list<std::string_view> templates)
-{
-    const auto p = s.player(playerId);
-    if (!p || p->controls == 0 || !s.objects.count(p->controls)) return 0;
-    for (std::string_view name : templates)
-        if (s.objects.at(p->controls).templateName == name) return p->controls;
-    return 0;
-}
-
-// The soldier the player is spawned in.
-int soldierOf(const Snapshot& s, int playerId)
-{
-    return controlledOf(s, playerId, {"kv_soldier"});
-}
+using e2etest::across;
+using e2etest::distanceFrom;
+using e2etest::soldierOf;
+using e2etest::controlledOf;
 
 // The tank or tank seat the player sits in.
 int tankSeatOf(const Snapshot& s, int playerId)
 {
     return controlledOf(s, playerId, {"Tank", "TankDriverSeat"});
-}
-
-// How far the object stands from the place; NaN (no comparison holds) when it is not there.
-float distanceFrom(const Snapshot& s, int id, const Position& place)
-{
-    return s.objects.count(id) ? s.objects.at(id).at.distance(place) : std::nanf("");
-}
-
-// How far apart two places are on the ground.
-float across(const Position& a, const Position& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
 }
 
 // The tank of the level that stands nearest the place; 0 when there is none.
@@ -80,150 +56,9 @@ int nearestTank(const Snapshot& s, const Position& place)
 // left within a radius of 3 m).
 const Position StandingTank{268.0f, 20.0f, 244.0f};
 
-class SampleLevelPlay : public e2etest::LoopbackPeers
+class SampleLevelPlay : public e2etest::SampleLevelPeers
 {
 protected:
-    // The dedicated server of the shipped settings on a port of the test's own; false when it
-    // did not come up.
-    bool startServer()
-    {
-        serverAddress = serveOnFreePort();
-        return !serverAddress.empty() &&
-               startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video") &&
-               ask(server, "Debug.logNetworkObjects");
-    }
-
-    bool join(Peer& client)
-    {
-        return startPeer(client, {"+restart", "1", "+joinServer", serverAddress}, "offscreen");
-    }
-
-    // The player's team once the server has given him one; 0 when it did not.
-    int teamOf(Peer& watched, int playerId)
-    {
-        const std::optional<Snapshot> s = waitFor(watched, 90,
-                                                  [&](const Snapshot& s)
-                                                  { return s.player(playerId) && s.player(playerId)->team != 0; });
-        return s ? s->player(playerId)->team : 0;
-    }
-
-    // The player spawns from his spawn screen: his team's base lies at (494, 328) of the menu
-    // space for team 1 and at (578, 244) for team 2, Spawn at (705, 299); he clicks once the
-    // screen is up (mouse moves before that turn his view). First he may click Spawn before
-    // he chose a point, as a player who did not look at the map does. While the screen stays
-    // up the clicks are tried again from Spawn. Answers his soldier's network id, 0 when he did
-    // not spawn (the spawn waves of the shipped settings come every 20 seconds).
-    int spawnAtTheBase(Peer& clicks, Peer& watched, int playerId, bool spawnBeforeChoosing = false)
-    {
-        const int team = teamOf(watched, playerId);
-        if (team == 0) return 0;
-        const std::string toPoint = team == 1 ? "78 23" : "148 -47";
-        const std::string toSpawn = team == 1 ? "176 -24" : "106 46";
-        const std::string back = team == 1 ? "-176 24" : "-106 -46";
-        const std::string straightToSpawn = "254 -1"; // either way, the sum of the two moves
-        // Up to the last click: the screen stays up until a point is chosen and Spawn clicked
-        // (a tooltip over it may take a click).
-        for (int attempt = 0;; ++attempt)
-        {
-            if (attempt == 4 || !waitForTheSpawnScreen(clicks, 90)) return 0;
-            if (attempt == 0 && spawnBeforeChoosing)
-                clickAfterMoves(clicks, {straightToSpawn, back, toSpawn}, 30);
-            else
-                clickAfterMoves(clicks, {attempt == 0 ? toPoint : back, toSpawn}, 30);
-            if (!clicksDone(clicks, 90)) return 0;
-            if (!showsTheSpawnScreen(clicks)) break;
-        }
-        const std::optional<Snapshot> spawned =
-            waitFor(watched, 60, [&](const Snapshot& s) { return soldierOf(s, playerId) != 0; });
-        return spawned ? soldierOf(*spawned, playerId) : 0;
-    }
-
-    // Holds the key down until the peer's snapshot satisfies the condition, then lets it go.
-    bool holdKeyUntil(Peer& keys, const std::string& key, Peer& watched, int seconds,
-                      const std::function<bool(const Snapshot&)>& ok,
-                      std::chrono::milliseconds pause = std::chrono::milliseconds(500))
-    {
-        ask(keys, "Debug.injectKey " + key + " 1");
-        const bool reached = waitFor(watched, seconds, ok, pause).has_value();
-        ask(keys, "Debug.injectKey " + key + " 0");
-        return reached;
-    }
-
-    // Presses and lets go of the key: down for the few frames the program takes to run two
-    // commands, a step of the soldier.
-    void tap(Peer& keys, const std::string& key)
-    {
-        ask(keys, "Debug.injectKey " + key + " 1");
-        ask(keys, "Debug.injectKey " + key + " 0");
-    }
-
-    std::optional<Position> placeOnServer(int id)
-    {
-        const Snapshot s = snapshot(server);
-        if (!s.objects.count(id)) return std::nullopt;
-        return s.objects.at(id).at;
-    }
-
-    // The way on the ground a key moves the soldier: tapped until he moved half a metre.
-    std::optional<Position> wayOf(Peer& keys, const std::string& key, int soldier)
-    {
-        const std::optional<Position> from = placeOnServer(soldier);
-        for (int taps = 0; from && taps < 60; ++taps)
-        {
-            tap(keys, key);
-            const std::optional<Position> at = placeOnServer(soldier);
-            if (!at) return std::nullopt;
-            const float moved = across(*at, *from);
-            if (moved > 0.5f) return Position{(at->x - from->x) / moved, 0.0f, (at->z - from->z) / moved};
-        }
-        return std::nullopt;
-    }
-
-    // Walks the soldier to within `within` metres of the place on the ground, as a player walks
-    // without turning: W and S along his facing, D and A across it. The longer way goes first,
-    // up to three metres held at a time, the last two in taps; the server's snapshots tell
-    // where he stands. False when he could not get there.
-    bool walkTo(Peer& keys, int soldier, const Position& place, float within)
-    {
-        const std::optional<Position> forward = wayOf(keys, "W", soldier);
-        const std::optional<Position> right = wayOf(keys, "D", soldier);
-        if (!forward || !right) return false;
-        // What is left of the way along a direction.
-        const auto left = [&](const Position& at, const Position& way)
-        { return (place.x - at.x) * way.x + (place.z - at.z) * way.z; };
-        std::optional<Position> before;
-        int stuck = 0;
-        for (int leg = 0; leg < 300 && stuck < 20; ++leg)
-        {
-            const std::optional<Position> at = placeOnServer(soldier);
-            if (!at) return false;
-            if (across(*at, place) <= within) return true;
-            stuck = before && across(*at, *before) < 0.05f ? stuck + 1 : 0;
-            before = at;
-            const float ahead = left(*at, *forward), aside = left(*at, *right);
-            const bool alongFacing = std::fabs(ahead) >= std::fabs(aside);
-            const Position way = alongFacing ? *forward : *right;
-            const float remaining = alongFacing ? ahead : aside;
-            const std::string key = alongFacing ? (ahead > 0 ? "W" : "S") : (aside > 0 ? "D" : "A");
-            if (std::fabs(remaining) <= 2.0f)
-            {
-                tap(keys, key);
-                continue;
-            }
-            const float until = std::max(std::fabs(remaining) - 3.0f, 1.0f);
-            holdKeyUntil(
-                keys, key, server, 10,
-                [&](const Snapshot& s)
-                {
-                    if (!s.objects.count(soldier)) return true;
-                    const float now = left(s.objects.at(soldier).at, way);
-                    return std::fabs(now) <= until || (now > 0) != (remaining > 0);
-                },
-                std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
     // Waits until the object stands at one place on the server and on the client, within the
     // tolerance.
     bool sameOnBoth(Peer& client, int id, float tolerance)
@@ -302,8 +137,7 @@ protected:
     // From the bottom-right corner to the main menu's Exit.
     inline static const std::string ExitFromTheCorner = "-333 -150";
 
-    std::string serverAddress;
-    Peer server{"server", "Dedicated server"}, clientA{"a", "Joined as player 0 "},
+    Peer clientA{"a", "Joined as player 0 "},
         clientB{"b", "Joined as player 1 "}, host{"host", "Hosting level"};
 };
 

@@ -1,0 +1,219 @@
+// A dedicated server of the shipped sample level plays with bots, and a client joins it, as a
+// server admin and a player see them: the AI starts with the level's settings, a script asks
+// for a bot, the server fills both teams with bots that spawn at their teams' spawn points,
+// the joined player sees their soldiers, a bot takes a move order, the bots die and respawn,
+// and come back after the AI is reset and set up again. The console's answers are read from
+// the server's log.
+#include "SampleLevelPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cmath>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using e2etest::across;
+using e2etest::Peer;
+using e2etest::Position;
+using e2etest::Snapshot;
+
+// A player of Debug.logNetworkObjects with what the bots are told by.
+struct ListedPlayer
+{
+    int id = -1;
+    std::string name;
+    int team = 0;
+    int controls = 0;
+    Position at;
+    bool alive = false, bot = false;
+};
+
+std::vector<ListedPlayer> playersOf(const std::string& reply)
+{
+    static const std::regex line(R"(Network player (\d+) (\S*) team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/)"
+                                 R"((-?[\d.]+) alive (\d) group \d+ wait \S+( bot 1)?)");
+    std::vector<ListedPlayer> players;
+    for (auto it = std::sregex_iterator(reply.begin(), reply.end(), line); it != std::sregex_iterator(); ++it)
+        players.push_back({std::stoi((*it)[1]),
+                           (*it)[2],
+                           std::stoi((*it)[3]),
+                           std::stoi((*it)[4]),
+                           {std::stof((*it)[5]), std::stof((*it)[6]), std::stof((*it)[7])},
+                           (*it)[8] == "1",
+                           (*it)[9].matched});
+    return players;
+}
+
+// The spawn points of the level's conquest script.
+const std::vector<Position> SpawnPoints[2] = {{{214, 23, 212}, {218, 24, 210}, {210, 23, 218}},
+                                              {{298, 27, 302}, {302, 27, 294}, {294, 26, 300}}};
+
+// The yard's, which its holder's players spawn at.
+const std::vector<Position> YardSpawnPoints = {{246, 21, 246}, {264, 21, 256}};
+
+bool nearItsSpawnPoint(const ListedPlayer& p, float within)
+{
+    if (p.team < 1 || p.team > 2) return false;
+    for (const auto* points : {&SpawnPoints[p.team - 1], &YardSpawnPoints})
+        for (const Position& point : *points)
+            if (across(p.at, point) <= within) return true;
+    return false;
+}
+
+// The settings of the level's AI script as aiSettings.showAISettings gives them.
+std::string behaviourBlock(const char* fire, const char* bailOut)
+{
+    return std::string("{\n  Avoid, HasGenerator=FALSE\n  MoveTo, HasGenerator=TRUE\n  Fire, HasGenerator=") + fire +
+           "\n  Idle, HasGenerator=TRUE\n  BailOut, HasGenerator=" + bailOut + "\n  MoveToFixed, HasGenerator=TRUE";
+}
+const std::string SampleSettings = "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 6\n"
+                                   "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n" +
+                                   behaviourBlock("TRUE", "FALSE") + "\nVehicle 'Tank'\n" +
+                                   behaviourBlock("FALSE", "TRUE");
+
+class AiSampleLevelPlay : public e2etest::SampleLevelPeers
+{
+protected:
+    // The server console's answer to the line, as its console shows it.
+    std::string answerOf(const std::string& line)
+    {
+        if (!ask(server, "Console.echo 1\nvar v_answer\n" + line +
+                             " -> v_answer\necho v_answer\nDebug.logConsoleLines 60"))
+            return "(no answer)";
+        const std::string log = logOf(server);
+        const std::string shows = "Console shows: ", echo = shows + "Echo: ";
+        const std::size_t at = log.rfind(echo);
+        if (at == std::string::npos) return "(no answer)";
+        std::istringstream rest(log.substr(at + echo.size()));
+        std::string answer, next;
+        std::getline(rest, answer);
+        while (std::getline(rest, next) && next.rfind(shows, 0) == 0 && next != shows + "> ")
+            answer += "\n" + next.substr(shows.size());
+        return answer;
+    }
+
+    std::vector<ListedPlayer> players()
+    {
+        snapshot(server);
+        return playersOf(lastReply);
+    }
+
+    // Waits until the server's players satisfy the condition; the last list seen.
+    std::optional<std::vector<ListedPlayer>> waitForPlayers(int seconds,
+                                                            const std::function<bool(const std::vector<ListedPlayer>&)>& ok)
+    {
+        std::optional<std::vector<ListedPlayer>> seen;
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline)
+        {
+            seen = players();
+            if (ok(*seen)) return seen;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return std::nullopt;
+    }
+
+    // Both teams filled with the AI's 8 bots, each alive near a spawn point of his team.
+    static bool botsStandAtTheirSpawnPoints(const std::vector<ListedPlayer>& list)
+    {
+        int bots = 0, team1 = 0, team2 = 0;
+        for (const ListedPlayer& p : list)
+        {
+            if (!p.bot) continue;
+            ++bots;
+            if (!p.alive || !nearItsSpawnPoint(p, 10.0f)) return false;
+            (p.team == 1 ? team1 : team2) += 1;
+        }
+        return bots == 8 && team1 > 0 && team2 > 0;
+    }
+
+    static std::optional<ListedPlayer> named(const std::vector<ListedPlayer>& list, const std::string& name)
+    {
+        for (const ListedPlayer& p : list)
+            if (p.name == name) return p;
+        return std::nullopt;
+    }
+
+    Peer client{"client", "Joined as player "};
+};
+
+TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheirDeathAndAReset)
+{
+    keepBots();
+    // The test's script asks for a bot of team 2 once the level has loaded, before the round
+    // fills the places.
+    write(ServerAutoexec, "AI.spawnBot 2\n");
+    ASSERT_TRUE(startServer()) << allLogs();
+    EXPECT_NE(logOf(server).find("AIMain initiated."), std::string::npos);
+    EXPECT_EQ(answerOf("aiSettings.showAISettings"), SampleSettings);
+
+    // The script's bot came first, from the side's placement, with a generated name.
+    const std::string allBots = answerOf("AI.getAllBots");
+    ASSERT_EQ(allBots.rfind("0 ", 0), 0u) << allBots;
+    const std::string botName = allBots.substr(2, allBots.find('\n') - 2);
+    EXPECT_NE(botName, "Rifleman") << "renamed";
+    EXPECT_EQ(answerOf("AI.getBotSide 0"), "2");
+
+    // The server fills both teams up to the AI's limit; they spawn at their spawn points.
+    auto list = waitForPlayers(90, botsStandAtTheirSpawnPoints);
+    ASSERT_TRUE(list) << lastReply;
+    const std::optional<ListedPlayer> bot = named(*list, botName);
+    ASSERT_TRUE(bot && bot->team == 2) << lastReply;
+
+    // A player joins on team 1 (the ratio sends a newcomer there) and spawns at his base.
+    ask(server, "game.setTeamRatio 2 1");
+    ASSERT_TRUE(join(client));
+    list = waitForPlayers(90, [](const std::vector<ListedPlayer>& l)
+                          { return std::any_of(l.begin(), l.end(), [](const ListedPlayer& p) { return !p.bot; }); });
+    ASSERT_TRUE(list) << lastReply;
+    const ListedPlayer human = *std::find_if(list->begin(), list->end(), [](const ListedPlayer& p) { return !p.bot; });
+    ASSERT_EQ(teamOf(server, human.id), 1) << lastReply;
+    const int soldier = spawnAtTheBase(client, server, human.id);
+    ASSERT_NE(soldier, 0) << lastReply << allLogs();
+
+    // His own snapshot holds the bots' soldiers, about where the server has them.
+    list = players();
+    const Snapshot seen = snapshot(client);
+    for (const ListedPlayer& p : *list)
+        if (p.bot && p.alive)
+        {
+            ASSERT_TRUE(seen.objects.count(p.controls)) << p.name << "\n" << lastReply;
+            EXPECT_EQ(seen.objects.at(p.controls).templateName, "kv_soldier");
+            EXPECT_LT(e2etest::distanceFrom(seen, p.controls, p.at), 8.0f) << p.name << "\n" << lastReply;
+        }
+
+    // A move order's goal.
+    ask(server, "AI.botMoveTo 5 280/20/280 0");
+    EXPECT_EQ(answerOf("AI.getBotGoalPosition 0"), "280/20/280");
+
+    // Killed, the bots wait for their spawn and come back through the game's spawn rules.
+    ask(server, "AI.killAllBots");
+    EXPECT_TRUE(waitForPlayers(30, [&](const std::vector<ListedPlayer>& l)
+                               { return named(l, botName) && !named(l, botName)->alive; }))
+        << lastReply;
+    list = waitForPlayers(90, botsStandAtTheirSpawnPoints);
+    EXPECT_TRUE(list) << lastReply;
+    if (list) EXPECT_NE(named(*list, botName)->controls, bot->controls) << "a new soldier";
+    EXPECT_NE(answerOf("AI.getBotVehicle 0"), "") << "set up for the new soldier";
+
+    stop(client);
+
+    // Reset, the AI set up again by its scripts brings the bots back.
+    ask(server, "AI.reset\nrun /Kv2031/Levels/Sample/objects/ai/AISettings.con\n"
+                "run /Kv2031/Levels/Sample/objects/ai/Placements.con\n"
+                "run /Kv2031/Levels/Sample/objects/ai/Strategy.con");
+    EXPECT_TRUE(waitForPlayers(120, botsStandAtTheirSpawnPoints)) << lastReply;
+
+    EXPECT_EQ(allLogs().find("AI::Allocation failed"), std::string::npos);
+    stop(server);
+}
+} // namespace
