@@ -1,7 +1,8 @@
 // Bots of the sample level's AI hosted in process, through the console lines a level's
 // scripts use: a bot player spawned by the server's spawn rules and added with "AI.addBot"
 // gets the setup of its soldier, idles and follows a move order; a soldier bot facing an
-// enemy in the open turns to its fire behaviour with the sample rifle.
+// enemy in the open turns to its fire behaviour with the sample rifle, and the AI overlay
+// shows its running plan.
 #include "AiLevelHostedGame.h"
 
 #include "ai/AIMain.h"
@@ -14,10 +15,12 @@
 #include "ai/BotManager.h"
 #include "ai/behaviours/FireRating.h"
 #include "AIInterfaces/IAISettings.h"
+#include "AIBotActionPlan/BAPPlanDebugTree.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "world/IObjectTemplate.h"
 #include "world/PlayerControl.h"
 #include "world/PlayerManager.h"
+#include "support/RecordingFont.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -171,7 +175,8 @@ TEST_F(AiBotsHostedTest, ABotAddedByTheConsoleSpawnsIdlesAndFollowsAMoveOrder)
 
 // A soldier bot of team 1 in the open yard, an enemy soldier standing 30 m ahead: within two
 // seconds the fire behaviour scores and takes over, and the bot runs the infantry fire plan
-// against the enemy with the sample rifle, which its armament now holds.
+// against the enemy with the sample rifle, which its armament now holds; the overlay prints
+// that plan.
 TEST_F(AiBotsHostedTest, ASoldierBotTurnsToFireAtAnEnemyInTheOpen)
 {
     const i32 index = addSpawnedBot("Gunner", 1);
@@ -212,5 +217,34 @@ TEST_F(AiBotsHostedTest, ASoldierBotTurnsToFireAtAnEnemyInTheOpen)
     const auto& known = bot->getEnemyKnown();
     EXPECT_TRUE(std::any_of(known.begin(), known.end(),
                             [&](const ai::KnownEntry* e) { return e->handle == target->getEntry(1); }));
+
+    // The AI overlay's block of the bot, with the view attached to it: its plan lines are the
+    // running fire plan's debug tree, one line each, indented by depth, the newest at the
+    // bottom of the block.
+    ai::AIMain* main = ai::getAIMain();
+    main->showBotStats = true;
+    main->setAttachCamera(true);
+    for (u32 i = 0; i < main->getBotCount() && main->getAttachedBot() != u32(index); ++i)
+        main->cycleAttachedBot();
+    ASSERT_EQ(main->getAttachedBot(), u32(index));
+    testsupport::RecordingFont font;
+    main->drawDebugText(&font, nullptr);
+    ASSERT_NE(font.find("Behaviour: "), nullptr);
+    EXPECT_EQ(font.find("Behaviour: ")->text, "Behaviour: Fire");
+    EXPECT_FALSE(font.has("***NO PLAN***"));
+    ai::BAPPlanDebugTree tree(bot->getCurrentPlan(), bot);
+    std::vector<std::string> texts;
+    std::vector<int> depths;
+    tree.collectTexts(texts);
+    tree.collectDepths(depths);
+    ASSERT_GT(texts.size(), 1u) << "the fire plan's tree";
+    std::vector<std::string> drawn;
+    for (const testsupport::FontText& t : font.texts)
+        if (t.x == 8) drawn.push_back(t.text);
+    ASSERT_GE(drawn.size(), texts.size());
+    drawn.erase(drawn.begin(), drawn.end() - std::ptrdiff_t(texts.size()));
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        EXPECT_EQ(drawn[k], std::string(std::size_t(depths[k]) * 2, ' ') + texts[k]) << k;
+    main->showBotStats = false;
 }
 } // namespace
