@@ -198,12 +198,14 @@ TEST_F(AiBotsHostedTest, ASoldierBotTurnsToFireAtAnEnemyInTheOpen)
     // The bot holds where it now stands.
     line("AI.botMoveTo 5 240/20/232 " + std::to_string(index));
 
-    // The sample rifle is the armament's weapon: the kit came after the soldier was made.
+    // The sample rifle is the armament's weapon (the kit came after the soldier was made), in
+    // the slot of the item the soldier holds: item 2, selected by PIMenuSelect2.
     ai::AiBot* bot = botAt(index);
     ai::fire::OwnView own;
     ASSERT_TRUE(own.read(bot));
-    ASSERT_NE(own.armament->getWeapon(0), nullptr);
-    EXPECT_EQ(own.armament->getWeapon(0)->getObject()->getTemplate()->getName(), "kv_rifle");
+    ASSERT_NE(own.armament->getWeapon(1), nullptr);
+    EXPECT_EQ(own.armament->getWeapon(1)->getObject()->getTemplate()->getName(), "kv_rifle");
+    EXPECT_EQ(own.armament->getSelectedWeaponSlot(), 1);
 
     const i32 fire = behaviourId("Fire");
     const std::string info = "AI.getBehaviourInfo " + std::to_string(index) + " " + std::to_string(fire);
