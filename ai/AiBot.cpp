@@ -253,6 +253,9 @@ bool AiBot::setupForVehicle()
     if (type < 0) return false;
     IAISettings* settings = getAISettings();
     interpreter = settings->getInterpreter(type);
+    // The weapons were collected when the unit was made; a soldier gets his kit after that.
+    if (AiUnit* unit = view->getUnit())
+        if (AiPlugInInstance* armament = unit->getInstance(AiPlugInType::Armament)) armament->reset();
 
     const i32 count = std::min<i32>(settings->getNBehaviours(), i32(behaviours.size()));
     for (i32 i = 0; i < count; ++i)

@@ -11,6 +11,10 @@
 // directly, then the physics pass, with no client. And the same frame with every player a
 // bot whose input record the AI writes: the AI's update (morale and the bots' inputs to
 // their players) runs in the server's frame, and its own share is timed apart.
+// With 64 players: the frame of 64 players fed their inputs through their queues (no AI),
+// beside the same frame with 64 bots of the sample level's AI (sensing, memory, path search,
+// decisions and plans), its AI update timed inside the frame, in ms per frame and as a share
+// of the 33 ms frame (the goal: at most a quarter).
 #include "LoopbackClientGroup.h"
 #include "ServerTestSupport.h"
 
@@ -18,6 +22,9 @@
 #include "ai/AIMain.h"
 #include "ai/AIModule.h"
 #include "ai/AiBot.h"
+#include "ai/AiUnit.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/LODManager.h"
 #include "ai/BotManager.h"
 #include "foundation/ClassRegistry.h"
 #include "foundation/Timer.h"
@@ -38,6 +45,7 @@
 #include "net/SocketLayer.h"
 #include "net/replication/ClientFrameStep.h"
 #include "net/replication/NetworkableDescriptorManager.h"
+#include "session/server/ServerRuleHooks.h"
 #include "world/IObjectManager.h"
 #include "world/NetworkableInfoManager.h"
 #include "world/ObjectGeometry.h"
@@ -55,7 +63,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +104,63 @@ public:
         box->release();
         return true;
     }
+};
+
+// The AI's hooks with its update timed: every call goes to the hooks installed before.
+class TimedAiHooks final : public kv::session::ServerRuleHooks
+{
+public:
+    using Hooks = kv::session::ServerRuleHooks;
+    TimedAiHooks() : inner(kv::session::serverRuleHooks()) {}
+
+    bool aiActive() override { return inner.aiActive(); }
+    void updateAI(f32 frameTime) override
+    {
+        const f64 t0 = getTime();
+        inner.updateAI(frameTime);
+        seconds += getTime() - t0;
+    }
+    void playerLeaving(IPlayer* p) override { inner.playerLeaving(p); }
+    void botSpawned(i32 id) override { inner.botSpawned(id); }
+    void botEntered(i32 id) override { inner.botEntered(id); }
+    void botLeftVehicle(i32 id, world::IObject* v) override { inner.botLeftVehicle(id, v); }
+    void botDied(i32 id) override { inner.botDied(id); }
+    void removeBot(i32 id) override { inner.removeBot(id); }
+    bool godMode() override { return inner.godMode(); }
+    void hitReported(world::IObject* t, f32 d, i32 a, i32 w, const Vec3& at) override
+    {
+        inner.hitReported(t, d, a, w, at);
+    }
+    world::IObject* vehicleForBot(IPlayer* bot) override { return inner.vehicleForBot(bot); }
+    void giveSeatToHuman(IPlayer* human, IPlayer* bot) override { inner.giveSeatToHuman(human, bot); }
+    bool botInput(i32 id, io::PlayerInputSnapshot& out) override { return inner.botInput(id, out); }
+    i32 wantedBotCount() override { return inner.wantedBotCount(); }
+    i32 runningBotCount() override { return inner.runningBotCount(); }
+    bool spawnBot(i32 team) override { return inner.spawnBot(team); }
+    void addBot(IPlayer* bot, i32 team, const std::string& name) override { inner.addBot(bot, team, name); }
+    void roundRestarted() override { inner.roundRestarted(); }
+    void projectileHit(world::IObject* p, world::IObject* struck) override { inner.projectileHit(p, struck); }
+    void playerKilled(world::IObject* victim, i32 killer, i32 weapon) override
+    {
+        inner.playerKilled(victim, killer, weapon);
+    }
+    void radioMessageSent(i32 id, i32 team, u16 message, const Vec3& origin, bool whole) override
+    {
+        inner.radioMessageSent(id, team, message, origin, whole);
+    }
+    std::vector<kv::session::ControlPointState> controlPoints() override { return inner.controlPoints(); }
+    void heldAreaValues(u32& team1, u32& team2) override { inner.heldAreaValues(team1, team2); }
+    kv::session::EntryPointSearch findEntryPoint(i32 team, const Vec3& at, f32 radius, bool occupied) override
+    {
+        return inner.findEntryPoint(team, at, radius, occupied);
+    }
+    world::IObject* relatedObject(world::IObject* o) override { return inner.relatedObject(o); }
+    bool grantsRemoteView(world::IObject* v) override { return inner.grantsRemoteView(v); }
+
+    f64 seconds = 0.0; // spent in the AI's update
+
+private:
+    Hooks& inner;
 };
 
 // The physics, animation and game classes beside the fixture's world, with their singletons.
@@ -133,21 +202,35 @@ void startSoldierModules()
 class FrameBenchServer final : public servertest::ServerFixture
 {
 public:
-    FrameBenchServer(int clientCount, bool seat, bool bots = false, bool tanks = false)
+    // playerCount players (at most PlayerCount with clients); with sampleAi the bots run the
+    // sample level's AI (its settings, templates and search maps) on soldiers of its AI
+    // template, the teams standing at their bases.
+    FrameBenchServer(int clientCount, bool seat, bool bots = false, bool tanks = false, int playerCount = PlayerCount,
+                     bool sampleAi = false)
+        : playerCount(playerCount), sampleAi(sampleAi)
     {
         startSoldierModules();
-        if (bots) startBots();
+        if (bots && sampleAi)
+            startSampleAi();
+        else if (bots)
+            startBots();
         RefPtr<io::FileManager> files(classRegistry().create<io::FileManager>(io::FileManager::ClassId));
         RefPtr<io::Win32FileSystem> root(
             classRegistry().create<io::Win32FileSystem>(io::Win32FileSystem::ClassId));
         root->setBaseDirectory(KV_DATA_DIR);
         files->setRoot(root.get());
         io::setFileManager(files.get());
+        if (bots && sampleAi) loadSampleAiScripts();
         std::string result;
         console.run("Animations/Soldier/SoldierStates.con", io::ScriptArguments{}, result);
+        line("ObjectTemplate.create Camera bench_eye");
+        line("ObjectTemplate.create SimpleObject bench_part");
+        // With the sample AI the soldier is named as the AI knows its vehicle type and carries
+        // its AI template.
+        line(std::string("ObjectTemplate.create KVSoldier ") + soldierName());
+        if (sampleAi) line("ObjectTemplate.aiTemplate kv_soldier");
         for (const char* l :
-             {"ObjectTemplate.create Camera bench_eye", "ObjectTemplate.create SimpleObject bench_part",
-              "ObjectTemplate.create KVSoldier bench_soldier", "ObjectTemplate.hasMobilePhysics 1",
+             {"ObjectTemplate.hasMobilePhysics 1",
               "ObjectTemplate.hasCollisionPhysics 1", "ObjectTemplate.hasResponsePhysics 1",
               "ObjectTemplate.createSkeleton Animations/Soldier/Soldier.ske",
               "ObjectTemplate.addTemplate bench_part", "ObjectTemplate.bindToSkeletonPart Bip01_Head 0",
@@ -172,15 +255,19 @@ public:
             if (!join(clientCount)) return;
         }
         else
-            for (int i = 0; i < PlayerCount; ++i)
+            for (int i = 0; i < playerCount; ++i)
             {
-                const i32 id = server->createPlayer("Bench" + std::to_string(i), 1 + i % 2, nullptr, Vec3(), bots);
+                // Beyond the server's 32 places for people, players are made as bots; without the
+                // AI their input still comes through their action queues.
+                const i32 id = server->createPlayer("Bench" + std::to_string(i), 1 + i % 2, nullptr, Vec3(),
+                                                    bots || playerCount > PlayerCount);
                 if (bots && ai::getAIMain()) ai::getAIMain()->activateBot(server->getPlayer(id), 1 + i % 2, nullptr);
             }
         std::vector<KVPlayer*> players;
         for (IPlayer* p : world::playerManager()->getPlayers())
             if (KVPlayer* k = KVPlayer::from(p)) players.push_back(k);
-        world::IObjectTemplate* t = templates().findTemplate("bench_soldier");
+        world::IObjectTemplate* t = templates().findTemplate(soldierName());
+        int perTeam[3] = {};
         net::NetworkableDescriptorManager* descriptors = net::networkableDescriptorManager();
         for (std::size_t i = 0; i < players.size() && t && descriptors; ++i)
         {
@@ -196,10 +283,26 @@ public:
             soldier->setComponent(world::ComponentId::Networkable,
                                   static_cast<net::INetworkable*>(networkable));
             networkable->release();
-            const f32 x = 200.0f + f32(i % 8) * 8.0f, z = 200.0f + f32(i / 8) * 8.0f;
+            f32 x = 200.0f + f32(i % 8) * 8.0f, z = 200.0f + f32(i / 8) * 8.0f;
+            if (playerCount > PlayerCount)
+            {
+                // Six abreast, 6 m apart, behind the team's base: team 1 south-west of the
+                // yard, team 2 north-east, about 120 m apart.
+                const int team = p->getTeam() == 2 ? 2 : 1, k = perTeam[team]++;
+                const f32 corner = team == 1 ? 190.0f : 282.0f;
+                x = corner + f32(k % 6) * 6.0f;
+                z = corner + f32(k / 6) * 6.0f;
+            }
             soldier->setAbsolutePosition(Vec3(x, geom::currentTerrainInterface().getHeight(x, z) + 0.9f, z));
             soldier->init();
             descriptors->registerObject(soldier, 0);
+            if (ai::AiUnit* unit = sampleAi ? ai::AiUnit::of(soldier) : nullptr)
+            {
+                // The soldier's unit on his team's side; the other side knows of him (as its
+                // scouts would report him), so the enemy's bots test their sight of him.
+                unit->setSide(p->getTeam());
+                unit->getEntry(3 - p->getTeam());
+            }
             if (seat)
             {
                 server->enterVehicle(p, soldier, 0);
@@ -241,17 +344,70 @@ public:
     // The AI module with room for every player as a bot.
     void startBots()
     {
+        startAiModule();
+        for (const char* l : {"aiSettings.setMaxNBots 32", "aiSettings.setNBehaviours 4", "AI.init 0"})
+            line(l);
+    }
+    void stopBots()
+    {
+        line("AI.kill");
+        if (sampleAi) ai::destroyLODManager();
+    }
+    const char* soldierName() const { return sampleAi ? "kv_soldier" : "bench_soldier"; }
+    // The sample level's AI settings with room for every player as a bot (the level itself
+    // allows 8), before the files are read.
+    // The AI module once, and a fresh AI (after an earlier run's "AI.kill").
+    static void startAiModule()
+    {
         static const bool started = []
         {
             classRegistry().registerModule(ai::aiModule());
             return ai::aiModule()->init();
         }();
         (void)started;
-        ai::startAI(); // after an earlier run's "AI.kill"
-        for (const char* l : {"aiSettings.setMaxNBots 32", "aiSettings.setNBehaviours 4", "AI.init 0"})
-            line(l);
+        ai::startAI();
     }
-    void stopBots() { line("AI.kill"); }
+    void startSampleAi()
+    {
+        startAiModule();
+        std::ifstream file(std::string(KV_DATA_DIR) + "/Kv2031/Levels/Sample/objects/ai/AISettings.con");
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string settings = text.str();
+        const std::string limit = "aiSettings.setMaxNBots 8";
+        if (const std::size_t at = settings.find(limit); at != std::string::npos)
+            settings.replace(at, limit.size(), "aiSettings.setMaxNBots " + std::to_string(playerCount));
+        lines(settings);
+    }
+    // The sample level's AI templates and its search maps, read from the level's folder.
+    void loadSampleAiScripts()
+    {
+        server->setGameLevelPath("Kv2031/Levels/Sample/");
+        std::string result;
+        for (const char* script :
+             {"Kv2031/Levels/Sample/objects/ai/Templates.con", "Kv2031/Levels/Sample/objects/ai/SearchMaps.con"})
+            console.run(script, io::ScriptArguments{}, result);
+    }
+    // Each bot ordered to the other team's base, as the console orders it.
+    void orderToTheOtherBase()
+    {
+        ai::BotManager* manager = ai::getAIMain() ? ai::getAIMain()->getBotManager() : nullptr;
+        for (u32 i = 0; manager && i < manager->getBotCount(); ++i)
+            if (ai::AiBot* bot = manager->getBot(i))
+                line(std::string("AI.botMoveTo 5 ") + (bot->getSide() == 1 ? "296/20/296 " : "216/20/216 ") +
+                     std::to_string(i));
+    }
+    // How many bots run each of the sample soldier's behaviours now, by name.
+    std::map<std::string, int> activeBehaviours()
+    {
+        std::map<std::string, int> counts;
+        ai::BotManager* manager = ai::getAIMain() ? ai::getAIMain()->getBotManager() : nullptr;
+        ai::BehaviourRegistry* names = ai::BehaviourRegistry::getInstance();
+        for (u32 i = 0; manager && names && i < manager->getBotCount(); ++i)
+            if (const i32 id = std::atoi(line("AI.getActiveBehaviour " + std::to_string(i)).c_str()); id >= 0)
+                ++counts[names->getBehaviourName(u32(id))];
+        return counts;
+    }
     // The players back in their soldiers, alive (the start of the round took the bots out).
     void reseat()
     {
@@ -435,6 +591,8 @@ public:
     std::vector<Vec3> lastPlaces;
     std::vector<f32> paths; // metres each player's soldier or tank went
     std::vector<io::PlayerInputSnapshot> inputs;
+    int playerCount;
+    bool sampleAi;
     TankBoxes tankBoxes;
     world::IGeometrySource* previousGeometrySource = nullptr;
     world::IObjectTemplate* tankTemplate = nullptr;
@@ -581,6 +739,96 @@ void BM_ServerFrame_32BotsDrivenByTheAI(benchmark::State& state)
     bench.stopBots();
 }
 BENCHMARK(BM_ServerFrame_32BotsDrivenByTheAI)->Unit(benchmark::kMicrosecond);
+
+constexpr int CrowdCount = 64;
+
+void reportShareOfFrame(benchmark::State& state, const char* name, f64 seconds)
+{
+    const f64 perFrame = seconds / f64(state.iterations());
+    state.counters[std::string(name) + "_ms_per_frame"] = perFrame * 1e3;
+    state.counters[std::string(name) + "_share_of_33ms"] = perFrame / Tick;
+}
+
+// The plain alternative of the AI's frame: 64 players of the server, standing at their
+// bases as the bots below, each handed his walking (every fourth firing) input through his
+// action queue as a client's would arrive; the whole server frame without the AI.
+void BM_ServerFrame_64PlayersFedTheirInputs(benchmark::State& state)
+{
+    FrameBenchServer bench(0, true, false, false, CrowdCount);
+    kv::session::GameServer* server = bench.game();
+    if (bench.soldiers.size() != std::size_t(CrowdCount))
+    {
+        state.SkipWithError(("the players were not made: " + std::to_string(bench.soldiers.size())).c_str());
+        return;
+    }
+    bench.reseat(); // the start of the round took the players flagged as bots out
+    f64 seconds = 0.0;
+    for (auto _ : state)
+    {
+        bench.queueActions();
+        const f64 t0 = getTime();
+        server->update(1, Tick);
+        seconds += getTime() - t0;
+        state.PauseTiming();
+        bench.trackPaths();
+        state.ResumeTiming();
+    }
+    reportShareOfFrame(state, "frame", seconds);
+    state.counters["players"] = f64(bench.soldiers.size());
+    state.counters["inputs_taken"] = bench.inputsTaken();
+    bench.reportDistances(state);
+}
+BENCHMARK(BM_ServerFrame_64PlayersFedTheirInputs)->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+// 64 bots of the sample level's AI (its settings, behaviours, AI templates and search maps)
+// in sample soldiers at their teams' bases, each ordered to the other base: the AI's whole
+// update (sensing, memory, path search, decisions, plans, the bots' inputs) in the server's
+// frame, 40 s of game time at 30 Hz. The AI's own time is taken from inside the frame; the
+// behaviours the bots run at the end and the shots they fired show what the AI did.
+void BM_ServerFrame_64BotsOfTheSampleAI(benchmark::State& state)
+{
+    FrameBenchServer bench(0, true, true, false, CrowdCount, true);
+    kv::session::GameServer* server = bench.game();
+    ai::AIMain* aiMain = ai::getAIMain();
+    if (!aiMain || aiMain->getBotCount() != u32(CrowdCount) || bench.soldiers.size() != std::size_t(CrowdCount))
+    {
+        state.SkipWithError(("the bots were not made: " + std::to_string(aiMain ? aiMain->getBotCount() : 0) +
+                             " bots, " + std::to_string(bench.soldiers.size()) + " soldiers")
+                                .c_str());
+        return;
+    }
+    bench.reseat();
+    bench.orderToTheOtherBase();
+    const u64 shotsBefore = bench.shotsFired();
+    TimedAiHooks timed;
+    f64 seconds = 0.0;
+    {
+        kv::session::ScopedServerRuleHooks scoped(&timed);
+        for (auto _ : state)
+        {
+            const f64 t0 = getTime();
+            server->update(1, Tick);
+            seconds += getTime() - t0;
+            state.PauseTiming();
+            bench.trackPaths();
+            state.ResumeTiming();
+        }
+    }
+    reportShareOfFrame(state, "frame", seconds);
+    reportShareOfFrame(state, "ai", timed.seconds);
+    state.counters["bots"] = f64(aiMain->getBotCount());
+    for (const auto& [name, count] : bench.activeBehaviours())
+        state.counters["running_" + name] = count;
+    state.counters["alive"] = [&] {
+        int n = 0;
+        for (KVPlayer* p : bench.players_) n += p->isAlive() ? 1 : 0;
+        return n;
+    }();
+    bench.reportDistances(state);
+    bench.reportShots(state, shotsBefore);
+    bench.stopBots();
+}
+BENCHMARK(BM_ServerFrame_64BotsOfTheSampleAI)->Iterations(1200)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 #include "world/Camera.h"
 #include "world/ICamera.h"
 #include "world/IObjectManager.h"
+#include "world/SimpleObject.h"
 #include "world/SimpleObjectTemplate.h"
 
 #include <algorithm>
@@ -219,6 +220,8 @@ void KVSoldier::init()
         }
     }
     if (world::IObjectManager* m = world::objectManager()) m->indexObject(this);
+    // A control object's AI part is set up once the object is whole, as for vehicles.
+    if (world::IObjectAiHook* ai = world::objectAiHook()) ai->initVehicleParts(this);
 }
 
 void KVSoldier::remove()

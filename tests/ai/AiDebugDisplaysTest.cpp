@@ -5,6 +5,7 @@
 #include "KVMainNewRend/services/FxService.h"
 #include "ai/AIMain.h"
 #include "ai/AiDebugDraw.h"
+#include "support/RecordingFont.h"
 
 #include <gtest/gtest.h>
 
@@ -36,36 +37,8 @@ public:
     std::vector<size_t> ribbonPoints;
 };
 
-struct Text
-{
-    i32 x, y;
-    std::string text;
-    u32 colour;
-};
-
-class RecordingFont final : public kv::IFont
-{
-public:
-    bool load(const std::string&) override { return true; }
-    i32 getLineHeight() override { return 10; }
-    u32 getColor() override { return colour; }
-    void setColor(u32 argb) override { colour = argb; }
-    void drawText(i32 x, i32 y, const std::string& text) override { texts.push_back({x, y, text, colour}); }
-    bool has(const std::string& text) const
-    {
-        for (const Text& t : texts)
-            if (t.text == text) return true;
-        return false;
-    }
-    const Text* find(const std::string& prefix) const
-    {
-        for (const Text& t : texts)
-            if (t.text.rfind(prefix, 0) == 0) return &t;
-        return nullptr;
-    }
-    std::vector<Text> texts;
-    u32 colour = 0;
-};
+using Text = testsupport::FontText;
+using testsupport::RecordingFont;
 
 class AiDebugDrawTest : public aitest::AiFixture
 {

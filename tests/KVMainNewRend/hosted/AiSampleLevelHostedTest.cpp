@@ -2,9 +2,8 @@
 // the object templates name, so the tank, the houses and the crates carry AI units from the
 // start, and a player who spawns gets a soldier with an AI unit and a rifle with an AI weapon;
 // a bot's senses meet the level's real geometry.
-#include "HostedGame.h"
+#include "AiLevelHostedGame.h"
 
-#include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
 #include "ai/AiBot.h"
 #include "ai/AiUnit.h"
@@ -25,23 +24,10 @@ namespace
 namespace ai = vesk::tyr3::ai;
 namespace world = vesk::tyr3::world;
 
-class AiSampleLevelHostedTest : public apptest::HostedGame
+class AiSampleLevelHostedTest : public apptest::AiLevelHostedGame
 {
 protected:
-    void SetUp() override
-    {
-        folder.copyShippedData();
-        // The level declares itself an AI level before its object scripts are read.
-        aiLevel = true;
-        host("Sample");
-    }
-    void TearDown() override
-    {
-        // The next game starts without this level's AI.
-        ai::resetAI();
-        ai::destroyLODManager();
-        HostedGame::TearDown();
-    }
+    void SetUp() override { hostAiLevel(); }
 
     // Per template name, the AI part of each of its objects: "unit", "fire-arms weapon", "weapon"
     // or "none".

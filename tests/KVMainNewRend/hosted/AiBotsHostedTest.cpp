@@ -1,0 +1,252 @@
+// Bots of the sample level's AI hosted in process, through the console lines a level's
+// scripts use: a bot player spawned by the server's spawn rules and added with "AI.addBot"
+// gets the setup of its soldier, idles and follows a move order; a soldier bot facing an
+// enemy in the open turns to its fire behaviour with the sample rifle, and the AI overlay
+// shows its running plan.
+#include "AiLevelHostedGame.h"
+
+#include "ai/AIMain.h"
+#include "ai/AIEventSink.h"
+#include "ai/AiArmamentInstance.h"
+#include "ai/AiBot.h"
+#include "ai/AiUnit.h"
+#include "ai/AiWeapon.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/BotManager.h"
+#include "ai/behaviours/FireRating.h"
+#include "AIInterfaces/IAISettings.h"
+#include "AIBotActionPlan/BAPPlanDebugTree.h"
+#include "AIPlanInterpreter/BAPInterpreter.h"
+#include "world/IObjectTemplate.h"
+#include "world/PlayerControl.h"
+#include "world/PlayerManager.h"
+#include "support/RecordingFont.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace ai = vesk::tyr3::ai;
+namespace world = vesk::tyr3::world;
+using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
+using vesk::tyr3::Vec3;
+
+class AiBotsHostedTest : public apptest::AiLevelHostedGame
+{
+protected:
+    void SetUp() override
+    {
+        hostAiLevel();
+        if (HasFatalFailure()) return;
+        menu.loadingMode = false; // the game runs its ticks
+        ASSERT_NE(ai::getAIMain(), nullptr) << "the level's AI scripts ran";
+        server->setAutomaticBots(false);
+        server->setGameState(kv::game::GameState::Playing);
+        for (int team = 1; team <= 2; ++team)
+            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
+    }
+
+    static std::string line(const std::string& text)
+    {
+        std::string out;
+        vesk::tyr3::io::IConsole* console = vesk::tyr3::io::mainConsole;
+        const auto access = console->getAccessLevel();
+        console->setAccessLevel(3); // as a level's or the server's script runs it
+        console->execute(text + "\n", out, false, false, false, false, false);
+        console->setAccessLevel(access);
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    }
+    static i32 behaviourId(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
+    static i32 activeBehaviour(i32 bot) { return std::stoi(line("AI.getActiveBehaviour " + std::to_string(bot))); }
+    // "x/y/z" of a position answer, or nothing.
+    static bool readPosition(const std::string& text, Vec3& out)
+    {
+        return std::sscanf(text.c_str(), "%f/%f/%f", &out.x, &out.y, &out.z) == 3;
+    }
+    // Frames until the test holds, at most `frames`; whether it held.
+    template <class Test> bool runUntil(int frames, Test test)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            if (test()) return true;
+            frame();
+        }
+        return test();
+    }
+    // A bot player of the team made as the spawn script makes one, spawned by the server's
+    // spawn rules in the team's base group (as the side's spawn choice puts it), then handed to
+    // the AI with "AI.addBot". Its bot index, or -1.
+    i32 addSpawnedBot(const std::string& name, int team)
+    {
+        line("game.createUnspawnedAIPlayer " + name + " " + std::to_string(team));
+        kv::game::KVPlayer* p = playerNamed(name);
+        if (!p || !p->isBot()) return -1;
+        p->setSpawnGroup(team);
+        if (!server->spawnPlayer(p) || !p->getVehicle()) return -1;
+        return std::stoi(line("AI.addBot " + name + " " + std::to_string(team) + " default " +
+                              (team == 1 ? "Assault" : "Guard") + " NoEquipment"));
+    }
+    static kv::game::KVPlayer* playerNamed(const std::string& name)
+    {
+        world::IPlayerManager* players = world::playerManager();
+        return kv::game::KVPlayer::from(players ? players->findPlayer(name) : nullptr);
+    }
+    static ai::AiBot* botAt(i32 index)
+    {
+        ai::AIMain* main = ai::getAIMain();
+        return main && index >= 0 ? main->getBotManager()->getBot(u32(index)) : nullptr;
+    }
+    // The soldier of the player moved to (x, z) a metre above the yard's ground, facing +z.
+    static void placeSoldier(kv::game::KVPlayer* p, f32 x, f32 z)
+    {
+        vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
+        m.rows[3] = vesk::tyr3::Vec4(x, 21.0f, z, 1.0f);
+        p->getVehicle()->setAbsoluteMatrix(m);
+    }
+};
+
+// Team 1's spawn points on the sample level.
+const Vec3 teamOneSpawns[] = {{214.0f, 0.0f, 212.0f}, {218.0f, 0.0f, 210.0f}, {210.0f, 0.0f, 218.0f}};
+
+f32 botGroundDistance(const Vec3& a, const Vec3& b)
+{
+    const f32 dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+TEST_F(AiBotsHostedTest, ABotAddedByTheConsoleSpawnsIdlesAndFollowsAMoveOrder)
+{
+    // The server's respawn pass brings the bot's player in at one of its team's spawn points,
+    // in the sample soldier.
+    const i32 index = addSpawnedBot("Rex", 1);
+    ASSERT_GE(index, 0);
+    kv::game::KVPlayer* rex = playerNamed("Rex");
+    world::IObject* soldier = rex->getVehicle();
+    EXPECT_EQ(soldier->getTemplate()->getName(), "kv_soldier");
+    const Vec3 spawnedAt = *soldier->getAbsolutePosition();
+    f32 nearest = 1e9f;
+    for (const Vec3& s : teamOneSpawns)
+        nearest = std::min(nearest, botGroundDistance(spawnedAt, s));
+    EXPECT_LT(nearest, 10.0f) << spawnedAt.x << ", " << spawnedAt.z;
+
+    // Its setup for the soldier: the soldier's interpreter and behaviours, and a goal to hold
+    // where it stands; then it idles.
+    ai::AiBot* bot = botAt(index);
+    ASSERT_NE(bot, nullptr);
+    ASSERT_TRUE(runUntil(30, [&] { return activeBehaviour(index) == behaviourId("Idle"); }))
+        << "active: " << activeBehaviour(index);
+    EXPECT_EQ(ai::AiUnit::of(soldier)->getEntry(1), bot->getVehicleHandle()) << "it drives its side's view of the soldier";
+    const ai::IBAPInterpreter* soldierInterpreter = ai::getAISettings()->getInterpreter(0);
+    EXPECT_EQ(bot->getInterpreter(), soldierInterpreter);
+    const std::string list = line("AI.getBotBehaviourList " + std::to_string(index));
+    for (const char* name : {"MoveTo", "Fire", "Idle", "MoveToFixed"})
+        EXPECT_NE(list.find(std::to_string(behaviourId(name)) + " " + name), std::string::npos) << name << "\n" << list;
+    Vec3 goal;
+    ASSERT_TRUE(readPosition(line("AI.getBotGoalPosition " + std::to_string(index)), goal));
+    EXPECT_LT(botGroundDistance(goal, spawnedAt), 0.5f);
+
+    // Ordered 25 m away with a reach of 2 m: the goal is the point, and the move wins over
+    // idling while the bot is outside its reach.
+    const Vec3 target(232.0f, 20.0f, 222.0f);
+    line("AI.botMoveTo 2 232/20/222 " + std::to_string(index));
+    ASSERT_TRUE(readPosition(line("AI.getBotGoalPosition " + std::to_string(index)), goal));
+    EXPECT_FLOAT_EQ(goal.x, target.x);
+    EXPECT_FLOAT_EQ(goal.y, target.y);
+    EXPECT_FLOAT_EQ(goal.z, target.z);
+    ASSERT_TRUE(runUntil(30, [&] { return activeBehaviour(index) == behaviourId("MoveTo"); }))
+        << "active: " << activeBehaviour(index);
+    for (int i = 0; i < 30; ++i)
+    {
+        frame();
+        if (botGroundDistance(*soldier->getAbsolutePosition(), target) > 2.0f)
+            EXPECT_EQ(activeBehaviour(index), behaviourId("MoveTo")) << "frame " << i;
+    }
+}
+
+// A soldier bot of team 1 in the open yard, an enemy soldier standing 30 m ahead: within two
+// seconds the fire behaviour scores and takes over, and the bot runs the infantry fire plan
+// against the enemy with the sample rifle, which its armament now holds; the overlay prints
+// that plan.
+TEST_F(AiBotsHostedTest, ASoldierBotTurnsToFireAtAnEnemyInTheOpen)
+{
+    const i32 index = addSpawnedBot("Gunner", 1);
+    ASSERT_GE(index, 0);
+    kv::game::KVPlayer* gunner = playerNamed("Gunner");
+    // The enemy: a player of team 2 in the sample soldier who gives no input.
+    auto* enemy = kv::game::KVPlayer::from(server->getPlayer(server->createPlayer("Target", 2, nullptr, {}, true)));
+    ASSERT_NE(enemy, nullptr);
+    enemy->setSpawnGroup(2);
+    ASSERT_TRUE(server->spawnPlayer(enemy));
+    placeSoldier(gunner, 240.0f, 232.0f);
+    placeSoldier(enemy, 240.0f, 262.0f);
+    // Both soldiers' units on their teams' sides, and side 1 knows of the enemy (what a
+    // player's team and a report would give them).
+    ai::AiUnit* target = ai::AiUnit::of(enemy->getVehicle());
+    target->setSide(2);
+    ai::AiUnit::of(gunner->getVehicle())->setSide(1);
+    target->getEntry(1);
+    // The bot holds where it now stands.
+    line("AI.botMoveTo 5 240/20/232 " + std::to_string(index));
+
+    // The sample rifle is the armament's weapon (the kit came after the soldier was made), in
+    // the slot of the item the soldier holds: item 2, selected by PIMenuSelect2.
+    ai::AiBot* bot = botAt(index);
+    ai::fire::OwnView own;
+    ASSERT_TRUE(own.read(bot));
+    ASSERT_NE(own.armament->getWeapon(1), nullptr);
+    EXPECT_EQ(own.armament->getWeapon(1)->getObject()->getTemplate()->getName(), "kv_rifle");
+    EXPECT_EQ(own.armament->getSelectedWeaponSlot(), 1);
+
+    const i32 fire = behaviourId("Fire");
+    const std::string info = "AI.getBehaviourInfo " + std::to_string(index) + " " + std::to_string(fire);
+    EXPECT_TRUE(runUntil(2 * 30, [&] { return activeBehaviour(index) == fire; }))
+        << "active: " << activeBehaviour(index) << ", fire: " << line(info);
+    EXPECT_GT(std::stof(line(info)), 0.0f);
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_EQ(activeBehaviour(index), fire);
+    EXPECT_NE(bot->getCurrentPlan(), nullptr);
+    const auto& known = bot->getEnemyKnown();
+    EXPECT_TRUE(std::any_of(known.begin(), known.end(),
+                            [&](const ai::KnownEntry* e) { return e->handle == target->getEntry(1); }));
+
+    // The AI overlay's block of the bot, with the view attached to it: its plan lines are the
+    // running fire plan's debug tree, one line each, indented by depth, the newest at the
+    // bottom of the block.
+    ai::AIMain* main = ai::getAIMain();
+    main->showBotStats = true;
+    main->setAttachCamera(true);
+    for (u32 i = 0; i < main->getBotCount() && main->getAttachedBot() != u32(index); ++i)
+        main->cycleAttachedBot();
+    ASSERT_EQ(main->getAttachedBot(), u32(index));
+    testsupport::RecordingFont font;
+    main->drawDebugText(&font, nullptr);
+    ASSERT_NE(font.find("Behaviour: "), nullptr);
+    EXPECT_EQ(font.find("Behaviour: ")->text, "Behaviour: Fire");
+    EXPECT_FALSE(font.has("***NO PLAN***"));
+    ai::BAPPlanDebugTree tree(bot->getCurrentPlan(), bot);
+    std::vector<std::string> texts;
+    std::vector<int> depths;
+    tree.collectTexts(texts);
+    tree.collectDepths(depths);
+    ASSERT_GT(texts.size(), 1u) << "the fire plan's tree";
+    std::vector<std::string> drawn;
+    for (const testsupport::FontText& t : font.texts)
+        if (t.x == 8) drawn.push_back(t.text);
+    ASSERT_GE(drawn.size(), texts.size());
+    drawn.erase(drawn.begin(), drawn.end() - std::ptrdiff_t(texts.size()));
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        EXPECT_EQ(drawn[k], std::string(std::size_t(depths[k]) * 2, ' ') + texts[k]) << k;
+    main->showBotStats = false;
+}
+} // namespace
