@@ -229,6 +229,8 @@ TEST_F(AiBotsHostedTest, ASoldierBotTurnsToFireAtAnEnemyInTheOpen)
     for (u32 i = 0; i < main->getBotCount() && main->getAttachedBot() != u32(index); ++i)
         main->cycleAttachedBot();
     ASSERT_EQ(main->getAttachedBot(), u32(index));
+    // A fire plan runs through its shots and ends; the decision step starts the next one.
+    ASSERT_TRUE(runUntil(2 * 30, [&] { return bot->isPlanRunning() && bot->getCurrentPlan(); }));
     testsupport::RecordingFont font;
     main->drawDebugText(&font, nullptr);
     ASSERT_NE(font.find("Behaviour: "), nullptr);
