@@ -9,6 +9,7 @@
 #include "ai/AiWorld.h"
 #include "ai/behaviours/ListedBehaviourFactory.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
+#include "ai/plan/PlanObjects.h"
 #include "world/IObject.h"
 
 #include <cmath>
@@ -30,11 +31,6 @@ public:
 AiPhysicalComponentBase* physicalOf(AiUnitEntry* e)
 {
     return entryComponent<AiPhysicalComponentBase>(e, AiPlugInType::Physical);
-}
-
-AiMobileComponentBase* mobileOf(AiUnitEntry* e)
-{
-    return entryComponent<AiMobileComponentBase>(e, AiPlugInType::Mobile);
 }
 
 // The physical centre in the world: turned by the entry's transform, plus its position.
