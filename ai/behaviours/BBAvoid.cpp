@@ -7,7 +7,7 @@
 #include "ai/AiObjectGrid.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiWorld.h"
-#include "ai/behaviours/ListedBehaviourFactory.h"
+#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "ai/plan/PlanObjects.h"
 #include "world/IObject.h"

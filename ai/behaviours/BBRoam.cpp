@@ -5,7 +5,7 @@
 #include "ai/AiWorld.h"
 #include "ai/behaviours/CoverRating.h"
 #include "ai/behaviours/FireRating.h"
-#include "ai/behaviours/ListedBehaviourFactory.h"
+#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "foundation/Random.h"
 
@@ -54,7 +54,7 @@ f32 BBRoam::think(IBot* bot, bool evaluate, f32)
     IAiWorld* world = aiWorld();
     if (!roamBuilder || !own || !world) return giveUp(bot);
     const Vec3 P = own->getPosition();
-    const CombatStrengthType c = cover::strTypeOf(own);
+    const CombatStrengthType c = fire::strTypeOf(own);
     const i32 side = i32(bot->getSide());
 
     std::vector<AiHandle> hostile;

@@ -14,7 +14,9 @@
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiPointObject.h"
 #include "ai/BehaviourRegistry.h"
+#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/behaviours/BehaviourTarget.h"
+#include "ai/behaviours/CoverRating.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "foundation/Random.h"
 #include "game/RadioMessages.h"
@@ -29,17 +31,10 @@ namespace vesk::tyr3::ai
 {
 namespace
 {
-IBehaviour* makeScout(i32 id, const std::string& variant, i32 group, const std::vector<u8>& bits,
-                      std::shared_ptr<UtilityCurve> curve, const f32* modifiers)
-{
-    PlanBuilderBase* builder = BehaviourRegistry::createListedPlanBuilder(BBScout::TypeName, variant, id);
-    IBehaviour* made = new (std::nothrow) BBScout(u8(id), u8(group), builder, bits, std::move(curve), modifiers);
-    checkAiAllocation(made);
-    return made;
-}
-const BehaviourFactory scoutFactory = BehaviourRegistry::registerFactory(BBScout::TypeName, &makeScout);
+const BehaviourFactory scoutFactory =
+    BehaviourRegistry::registerFactory(BBScout::TypeName, &makeListedBehaviour<BBScout>);
 
-constexpr i32 SectorCount = 8;
+using cover::SectorCount;
 constexpr f32 RootHalf = 0.70710677f;
 constexpr f32 Pi = 3.14159265f;
 // A sector's direction in the bot's look-around numbering (0 +z, 1 +x, 2 -z, 3 -x, then the
@@ -60,13 +55,6 @@ Vec3 crossOf(const Vec3& a, const Vec3& b)
 f32 unitDraw()
 {
     return RandomGenerator::unitDraw(globalRandomGenerator.next());
-}
-
-// d / |d|; d itself when it is a unit vector already, zero for a length near 0.
-Vec3 normalised(Vec3 d)
-{
-    d.normalize();
-    return d;
 }
 
 // How much the current plan leaves room for looking around: none in a fire or medic plan,
@@ -255,8 +243,7 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
         return X && entryComponent<AiUnitComponentBase>(X, AiPlugInType::Unit) &&
                (airAware || !X->hasInformationType(ITAir));
     };
-    auto strengthOf = [&](AiUnitEntry* X)
-    { return entryComponent<AiUnitComponentBase>(X, AiPlugInType::Unit)->getBattleStrength(c); };
+    const auto ownType = CombatStrengthType(c);
 
     // 5. Danger reports of no known source.
     const DangerEventList& dangers = bot->getDangerEvents();
@@ -272,7 +259,7 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
     {
         AiUnitEntry* X = K ? lookupAiHandle(K->handle) : nullptr;
         if (!countsAsUnit(X)) continue;
-        f32 v = strengthOf(X);
+        f32 v = cover::strengthOf(X, ownType);
         if (!K->detected) v = (now - K->time) * v / 30.0f;
         add(K->lastPosition, v, [&](Sector& s) { referTo(s, K->handle); });
     }
@@ -285,7 +272,7 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
         if (!countsAsUnit(X)) continue;
         remembered.insert(M->handle);
         const Vec3 at = X->getPosition();
-        const f32 v = strengthOf(X) / (1.0f + 0.01f * (at - P).length()) * (now - M->unseenSince);
+        const f32 v = cover::strengthOf(X, ownType) / (1.0f + 0.01f * (at - P).length()) * (now - M->unseenSince);
         add(at, v, [&](Sector& s) { referTo(s, M->handle); });
     }
     // 8. Danger reports of known sources, unless remembered out of sight already.
@@ -326,8 +313,8 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
     {
         if (auto* point = dynamic_cast<AiPointObject*>(lookupAiHandle(scoutPoints[size_t(i)])))
             point->position = at;
-        dir = normalised(at - P);
-        if (!withinLimits(control, dir)) dir = crossOf(normalised(crossOf(up, dir)), up);
+        dir = unitDirection(at - P);
+        if (!withinLimits(control, dir)) dir = crossOf(unitDirection(crossOf(up, dir)), up);
     }
     else
     {

@@ -12,7 +12,7 @@
 #include "ai/behaviours/BehaviourTarget.h"
 #include "ai/behaviours/CoverRating.h"
 #include "ai/behaviours/FireRating.h"
-#include "ai/behaviours/ListedBehaviourFactory.h"
+#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "game/RadioMessages.h"
 

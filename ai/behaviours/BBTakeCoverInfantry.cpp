@@ -14,7 +14,7 @@
 #include "ai/WeaponTemplate.h"
 #include "ai/behaviours/CoverRating.h"
 #include "ai/behaviours/FireRating.h"
-#include "ai/behaviours/ListedBehaviourFactory.h"
+#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "ai/strategic/StrategicArea.h"
 #include "game/RadioMessages.h"

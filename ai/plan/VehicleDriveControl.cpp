@@ -114,7 +114,7 @@ f32 groundBumpiness(const Vec2& start, const Vec2& direction)
     for (f32 t = 0.0f; t <= 1.0f; t += SampleStep)
     {
         const Vec3 n = terrainNormal(start * (1.0f - t) + far * t);
-        const f32 angle = std::acos(std::clamp(n.dot(lastNormal), 0.0f, 1.0f)) * RadToDeg;
+        const f32 angle = std::acos(std::clamp(n.dot(lastNormal), 0.0f, 1.0f)) * Math::RadToDeg;
         bump = std::max(bump, angle);
         lastNormal = n;
     }
