@@ -102,20 +102,18 @@ f32 BBRoam::think(IBot* bot, bool evaluate, f32)
             perBotValue[i] = i32(bestHandle[size_t(s)]);
     }
 
-    dirty[i] = planBuilder && planBuilder->isEnabled(bot) ? 0 : 1;
+    // planBuilder is set: roamBuilder was made from it.
+    dirty[i] = planBuilder->isEnabled(bot) ? 0 : 1;
     const AiHandle target = AiHandle(perBotValue[i]);
-    if (roamBuilder)
+    const i32 kind = roamBuilder->getVehicleKind();
+    // The ground builder drives to the chosen unit (the bot's own position would end the plan at
+    // once).
+    if (kind == IRoamPlanBuilder::Roam2d)
     {
-        const i32 kind = roamBuilder->getVehicleKind();
-        // The ground builder drives to the chosen unit (the bot's own position would end the
-        // plan at once).
-        if (kind == IRoamPlanBuilder::Roam2d)
-        {
-            if (AiUnitEntry* chosen = lookupAiHandle(target)) roamBuilder->setRoamPosition(bot, chosen->getPosition());
-        }
-        else if (kind == IRoamPlanBuilder::Roam3d)
-            roamBuilder->setRoamTarget(target, bot);
+        if (AiUnitEntry* chosen = lookupAiHandle(target)) roamBuilder->setRoamPosition(bot, chosen->getPosition());
     }
+    else if (kind == IRoamPlanBuilder::Roam3d)
+        roamBuilder->setRoamTarget(target, bot);
     return storeUtility(bot, RoamScore);
 }
 } // namespace vesk::tyr3::ai

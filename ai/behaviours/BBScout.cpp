@@ -76,31 +76,8 @@ struct Sector
     f32 evidence = 0.0f;
     f32 strongest = 0.0f;
     f32 weight = 0.75f;
-    std::unique_ptr<BehaviourTarget> target = std::make_unique<PositionTarget>();
+    TargetSlot target;
 };
-
-// Makes the sector's target refer to the handle (ObjectTarget) or the report (PositionTarget),
-// reusing it when it is of that kind already.
-void referTo(Sector& s, AiHandle handle)
-{
-    if (auto* object = dynamic_cast<ObjectTarget*>(s.target.get()))
-    {
-        object->handle = handle;
-        return;
-    }
-    s.target.reset(new (std::nothrow) ObjectTarget(handle));
-    checkAiAllocation(s.target.get());
-}
-void referTo(Sector& s, const DangerEvent* record)
-{
-    if (auto* position = dynamic_cast<PositionTarget*>(s.target.get()))
-    {
-        position->record = record;
-        return;
-    }
-    s.target.reset(new (std::nothrow) PositionTarget(record));
-    checkAiAllocation(s.target.get());
-}
 
 bool withinLimits(AiControlInfoComponent* control, const Vec3& d)
 {
@@ -252,7 +229,7 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
         const DangerEvent* R = record.event;
         if (!R || lookupAiHandle(record.key)) continue;
         const f32 v = std::max(R->values[size_t(c)] / (1.0f + (now - R->time) * R->decay), 0.1f);
-        add(R->position, v, [&](Sector& s) { referTo(s, R); });
+        add(R->position, v, [&](Sector& s) { s.target.referTo(R); });
     }
     // 6. Tracked contacts.
     for (const ContactRecord* K : bot->getTrackedContacts())
@@ -261,7 +238,7 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
         if (!countsAsUnit(X)) continue;
         f32 v = cover::strengthOf(X, ownType);
         if (!K->detected) v = (now - K->time) * v / 30.0f;
-        add(K->lastPosition, v, [&](Sector& s) { referTo(s, K->handle); });
+        add(K->lastPosition, v, [&](Sector& s) { s.target.referTo(K->handle); });
     }
     // 7. Remembered enemies out of sight.
     std::set<AiHandle> remembered;
@@ -273,7 +250,7 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
         remembered.insert(M->handle);
         const Vec3 at = X->getPosition();
         const f32 v = cover::strengthOf(X, ownType) / (1.0f + 0.01f * (at - P).length()) * (now - M->unseenSince);
-        add(at, v, [&](Sector& s) { referTo(s, M->handle); });
+        add(at, v, [&](Sector& s) { s.target.referTo(M->handle); });
     }
     // 8. Danger reports of known sources, unless remembered out of sight already.
     for (const DangerEventRecord& record : dangers)
@@ -285,7 +262,7 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
             [&](Sector& s)
             {
                 s.weight = 1.0f;
-                referTo(s, Q);
+                s.target.referTo(Q);
             });
     }
 
