@@ -8,8 +8,8 @@
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiWorld.h"
 #include "ai/behaviours/BehaviourFactories.h"
-#include "ai/planbuilders/PlanBuilderBase.h"
 #include "ai/plan/PlanObjects.h"
+#include "ai/planbuilders/PlanBuilderBase.h"
 #include "world/IObject.h"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "AIInterfaces/IBot.h"
 #include "AIInterfaces/IRoamPlanBuilder.h"
 #include "ai/AiWorld.h"
+#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/behaviours/CoverRating.h"
 #include "ai/behaviours/FireRating.h"
-#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "foundation/Random.h"
 

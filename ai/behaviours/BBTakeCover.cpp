@@ -9,10 +9,10 @@
 #include "ai/AiHelpers.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiWorld.h"
+#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/behaviours/BehaviourTarget.h"
 #include "ai/behaviours/CoverRating.h"
 #include "ai/behaviours/FireRating.h"
-#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "game/RadioMessages.h"
 

@@ -13,8 +13,8 @@
 #include "ai/AiWeapon.h"
 #include "ai/AiWorld.h"
 #include "ai/BehaviourRegistry.h"
-#include "ai/planbuilders/FireBuilderParts.h"
 #include "ai/plan/PlanObjects.h"
+#include "ai/planbuilders/FireBuilderParts.h"
 
 #include <array>
 #include <cmath>
