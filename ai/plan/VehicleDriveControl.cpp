@@ -8,7 +8,6 @@
 #include "AIInterfaces/IAiDebugDraw.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "AIPlanInterpreter/PlanInputs.h"
-#include "input/InputVocabulary.h"
 #include "input/PlayerInputSnapshot.h"
 #include "world/NullTerrain.h"
 
