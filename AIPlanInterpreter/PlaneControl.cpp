@@ -121,21 +121,25 @@ bool planeFly(const Vec3* direction, io::PlayerInputSnapshot& inputs, const Mat4
     return true;
 }
 
+bool resetVehicleInputs(io::PlayerInputSnapshot& inputs, bool axes, bool mouseLook, bool buttons)
+{
+    if (axes)
+        for (io::PlayerInputId id : {io::c_PIYaw, io::c_PIRoll, io::c_PIPitch, io::c_PIThrottle})
+            writePlanInput(inputs, i32(id), 0.0f);
+    if (mouseLook)
+        for (io::PlayerInputId id : {io::c_PIMouseLookX, io::c_PIMouseLookY})
+            writePlanInput(inputs, i32(id), 0.0f);
+    if (buttons)
+        for (i32 id : {i32(io::c_PIFire), i32(io::c_PIAltFire), i32(io::c_PIMenuSelect1), i32(io::c_PIMenuSelect1) + 1,
+                       i32(io::c_PIMenuSelect1) + 2, CrouchInputId, LieInputId, i32(io::c_PIUse), i32(io::c_PIReload)})
+            writePlanInput(inputs, id, 0.0f);
+    return true;
+}
+
 bool planeResetControls(io::PlayerInputSnapshot& inputs, bool airborne, f32 speed, bool resetAxes,
                         bool resetMouseLook, bool resetButtons)
 {
     tracePlanPoint("AIPlanInterpreter\\PlaneControl", 283);
-    if (!airborne && speed < PlaneAtRest && resetAxes)
-        for (io::PlayerInputId id : {io::c_PIYaw, io::c_PIRoll, io::c_PIPitch, io::c_PIThrottle})
-            writePlanInput(inputs, i32(id), 0.0f);
-    if (resetMouseLook)
-        for (io::PlayerInputId id : {io::c_PIMouseLookX, io::c_PIMouseLookY})
-            writePlanInput(inputs, i32(id), 0.0f);
-    if (resetButtons)
-        for (io::PlayerInputId id :
-             {io::c_PIFire, io::c_PIAltFire, io::c_PIMenuSelect1, io::PlayerInputId(io::c_PIMenuSelect1 + 1),
-              io::PlayerInputId(io::c_PIMenuSelect1 + 2), io::PlayerInputId(CrouchInputId), io::PlayerInputId(LieInputId), io::c_PIUse, io::c_PIReload})
-            writePlanInput(inputs, i32(id), 0.0f);
-    return true;
+    return resetVehicleInputs(inputs, !airborne && speed < PlaneAtRest && resetAxes, resetMouseLook, resetButtons);
 }
 } // namespace vesk::tyr3::ai

@@ -54,6 +54,11 @@ bool planeFly(const Vec3* direction, io::PlayerInputSnapshot& inputs, const Mat4
               const PlaneControlSettings& control, f32 throttle, f32 speed, bool attack,
               PlaneFlightDemands* demands = nullptr);
 
+// Zeroes, when mapped: with axes yaw, roll, pitch and throttle; with mouseLook both mouse
+// looks; with buttons fire, alt-fire, the first three weapon selects, crouch, lie, use and
+// reload. Always true.
+bool resetVehicleInputs(io::PlayerInputSnapshot& inputs, bool axes, bool mouseLook, bool buttons);
+
 // A plane at rest on the ground (not airborne, slower than 0.1) with resetAxes gets yaw,
 // roll, pitch and throttle zeroed; a flying or moving one keeps them. resetMouseLook zeroes
 // both mouse looks, resetButtons fire, alt-fire, the first three weapon selects, crouch, lie,

@@ -190,15 +190,17 @@ void PlayerViews::renderPlayerView(u32 playerId, rend::IRenderView* remembered, 
     }
     drawView(*view, camera, settings, frameTime, game->getState() == GameStatePaused);
     const bool debugTools = playerId == debugToolPlayerId && (aiPathfindingDebugging || aiSensingDebugging);
+    const bool aiStats = showAiStats && aiDebug().isActive();
     // The AI's debug displays: nothing at all while the settings are off.
-    if (!debugTools && (!showAiStats || !aiDebug().isActive())) return;
+    if (!debugTools && !aiStats) return;
     rend::setViewMatrix(*view->getViewMatrix());
     rend::setProjectionMatrix(*view->getProjectionMatrix());
-    if (debugTools && aiPathfindingDebugging)
-        toolHandler().renderDebugTool(DebugTool::Pathfinding, *player, debugFont);
-    if (debugTools && aiSensingDebugging)
-        toolHandler().renderDebugTool(DebugTool::Sensing, *player, debugFont);
-    if (!showAiStats || !aiDebug().isActive()) return;
+    if (debugTools)
+    {
+        if (aiPathfindingDebugging) toolHandler().renderDebugTool(DebugTool::Pathfinding, *player, debugFont);
+        if (aiSensingDebugging) toolHandler().renderDebugTool(DebugTool::Sensing, *player, debugFont);
+    }
+    if (!aiStats) return;
     aiDebug().drawDebug(view);
     aiDebug().drawDebugText(debugFont, view);
 }

@@ -61,6 +61,12 @@ inline Vec3 transformedPoint(const Mat4& m, const Vec3& local)
     m.transformPoint(local, out);
     return out;
 }
+// d / |d| (Vec3::normalize); d itself when it is a unit vector already, zero for a length near 0.
+inline Vec3 unitDirection(Vec3 d)
+{
+    d.normalize();
+    return d;
+}
 
 // The outline of a box's lowest face in the frame of a transform: four horizontal points,
 // or none when the four lowest corners are not one face of the box.

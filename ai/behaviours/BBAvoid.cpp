@@ -7,7 +7,8 @@
 #include "ai/AiObjectGrid.h"
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiWorld.h"
-#include "ai/behaviours/ListedBehaviourFactory.h"
+#include "ai/behaviours/BehaviourFactories.h"
+#include "ai/plan/PlanObjects.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "world/IObject.h"
 
@@ -30,11 +31,6 @@ public:
 AiPhysicalComponentBase* physicalOf(AiUnitEntry* e)
 {
     return entryComponent<AiPhysicalComponentBase>(e, AiPlugInType::Physical);
-}
-
-AiMobileComponentBase* mobileOf(AiUnitEntry* e)
-{
-    return entryComponent<AiMobileComponentBase>(e, AiPlugInType::Mobile);
 }
 
 // The physical centre in the world: turned by the entry's transform, plus its position.
@@ -139,6 +135,7 @@ f32 BBAvoid::think(IBot* bot, bool evaluate, f32 weight)
     IAiWorld* world = aiWorld();
     if (!avoidBuilder || !ownPhysical || !ownMobile || !world) return giveUp(bot);
     const AiHandle ownPrimary = primaryHandle(E, ownHandle, side);
+    const OwnView own{side, ownHandle, E, ownMobile, world};
 
     const Vec3 C = worldCentre(E, ownPhysical);
     const f32 r = ownPhysical->getBoundingRadius();
@@ -174,7 +171,7 @@ f32 BBAvoid::think(IBot* bot, bool evaluate, f32 weight)
         const f32 q = w.length();
         const Collision c = predict(D, u, L, physical->getBoundingRadius() + r);
         if (!c.hit) continue;
-        if (c.time == 0.0f || q < K) registerObstacles(bot, h, K);
+        if (c.time == 0.0f || q < K) registerObstacles(bot, own, h, *T, *physical, K);
         if (q < K) continue;
 
         // Centres that coincide give no direction to rate.
@@ -185,7 +182,7 @@ f32 BBAvoid::think(IBot* bot, bool evaluate, f32 weight)
         {
             best = danger;
             perBotValue[i] = i32(h);
-            if (avoidBuilder) avoidBuilder->setAvoidTarget(bot, c.offset, h, u, c.time);
+            avoidBuilder->setAvoidTarget(bot, c.offset, h, u, c.time);
         }
     }
 
@@ -195,25 +192,18 @@ f32 BBAvoid::think(IBot* bot, bool evaluate, f32 weight)
     return utility[i];
 }
 
-void BBAvoid::registerObstacles(IBot* bot, AiHandle obstacle, f32 threshold)
+void BBAvoid::registerObstacles(IBot* bot, const OwnView& own, AiHandle obstacle, AiUnitEntry& T,
+                                AiPhysicalComponentBase& physical, f32 threshold)
 {
-    const i32 side = i32(bot->getSide());
-    const AiHandle ownHandle = bot->getVehicleHandle();
-    AiUnitEntry* E = lookupAiHandle(ownHandle);
-    AiMobileComponentBase* ownMobile = mobileOf(E);
-    world::IObject* ownRoot = ownMobile ? rootOf(E->getWorldObject()) : nullptr;
+    world::IObject* ownRoot = rootOf(own.entry->getWorldObject());
     if (!ownRoot) return;
-    AiUnitEntry* T = lookupAiHandle(obstacle);
-    AiPhysicalComponentBase* physical = physicalOf(T);
-    IAiWorld* world = aiWorld();
-    if (!physical || !world) return;
 
-    std::vector<AiHandle> nearby;
-    const BoundingBox box = physical->getBoundingBox();
+    nearby.clear();
+    const BoundingBox box = physical.getBoundingBox();
     const f32 boxRadius = (box.max - box.min).length() * 0.5f;
     AvoidableFilter filter;
-    if (AiObjectGrid* units = world->getGrid(side, true))
-        units->queryCircle(Vec2(T->getPosition().x, T->getPosition().z), 5.0f * ownMobile->getMaxSpeed() + boxRadius,
+    if (AiObjectGrid* units = own.world->getGrid(own.side, true))
+        units->queryCircle(Vec2(T.getPosition().x, T.getPosition().z), 5.0f * own.mobile->getMaxSpeed() + boxRadius,
                            nearby, &filter);
     bot->addPotentialObstacle(obstacle);
     for (AiHandle h : nearby)
@@ -222,7 +212,7 @@ void BBAvoid::registerObstacles(IBot* bot, AiHandle obstacle, f32 threshold)
         if (!T2) continue;
         AiMobileComponentBase* mobile = mobileOf(T2);
         if (!mobile && !T2->hasInformationType(ITNaval)) continue;
-        if (spawnedOnCarrier(T2, side, ownHandle)) continue;
+        if (spawnedOnCarrier(T2, own.side, own.handle)) continue;
         world::IObject* root = rootOf(T2->getWorldObject());
         if (!root || root == ownRoot) continue;
         if ((mobile ? mobile->getSpeed() : 0.0f) < threshold) bot->addPotentialObstacle(h);

@@ -21,7 +21,11 @@
 
 namespace vesk::tyr3::ai
 {
+class AiMobileComponentBase;
+class AiPhysicalComponentBase;
+class AiUnitEntry;
 class BBPAvoidCollisionBase;
+class IAiWorld;
 
 class BBAvoid final : public BehaviourBase
 {
@@ -52,9 +56,21 @@ public:
     AiHandle getTarget(IBot* bot) const;
 
 private:
-    void registerObstacles(IBot* bot, AiHandle obstacle, f32 threshold);
+    // The bot's side, vehicle, its mobile part and the AI world, as think read them.
+    struct OwnView
+    {
+        i32 side;
+        AiHandle handle;
+        AiUnitEntry* entry;
+        AiMobileComponentBase* mobile;
+        IAiWorld* world;
+    };
+    // Registers the obstacle and the slow movers around it as the bot's potential obstacles.
+    void registerObstacles(IBot* bot, const OwnView& own, AiHandle obstacle, AiUnitEntry& T,
+                           AiPhysicalComponentBase& physical, f32 threshold);
 
     BBPAvoidCollisionBase* avoidBuilder = nullptr;
     std::vector<AiHandle> candidates;
+    std::vector<AiHandle> nearby;
 };
 } // namespace vesk::tyr3::ai

@@ -8,7 +8,6 @@
 #include "AIInterfaces/ISearchMapManager.h"
 #include "AIInterfaces/ISupportPlanBuilders.h"
 #include "AIInterfaces/IAIMain.h"
-#include "ai/AIRadio.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiHelpers.h"
 #include "ai/AiMobileInstance.h"
@@ -47,9 +46,8 @@ Vec3 upOf(AiUnitEntry* e)
 // 1 - the bot's radio level of abandon ship (for a ship) or bail out.
 f32 stayFactor(IBot* bot, AiUnitEntry* E)
 {
-    const AIRadio* radio = aiRadio();
     const u32 message = u32(E->hasInformationType(ITNaval) ? kv::game::RMLocalAbandonShip : kv::game::RMLocalBailOut);
-    return 1.0f - (radio ? radio->getMessageValue(message, bot->getIndex()) : 0.0f);
+    return BehaviourBase::radioFactor(bot, {}, {message});
 }
 bool usesNoPathfinding(AiUnitEntry* e)
 {
@@ -177,12 +175,6 @@ f32 ChangeBehaviour::Context::rate(AiUnitEntry* place, bool otherPlace) const
                                 side);
 }
 
-f32 ChangeBehaviour::level(IBot* bot, u32 message)
-{
-    const AIRadio* radio = aiRadio();
-    return radio ? radio->getMessageValue(message, bot->getIndex()) : 0.0f;
-}
-
 f32 ChangeBehaviour::orderFactorWithoutObjects(IBot* bot) const
 {
     if (!bot->getUseModifiers() || !bot->isModifierBehaviour(id) || !bot->getIdList(id).empty()) return 1.0f;
@@ -261,7 +253,7 @@ f32 BBChange::think(IBot* bot, bool evaluate, f32 weight)
         if (nearScaleRendered(bot)) return giveUp(bot);
     }
     else
-        getIn = 1.0f + level(bot, u32(kv::game::RMLocalGetIn));
+        getIn = radioFactor(bot, {u32(kv::game::RMLocalGetIn)}, {});
     const f32 Q = getIn * stayFactor(bot, E);
     AiHandle Rh = NoAiHandle;
     AiUnitEntry* R = primaryOf(E, s, h, &Rh);

@@ -64,8 +64,6 @@ protected:
         std::array<f32, 6> threat{}, presence{};
     };
 
-    // The bot's radio level of the message; 0 without a radio.
-    static f32 level(IBot* bot, u32 message);
     // The order factor while the bot's order names this behaviour without objects; else 1.
     f32 orderFactorWithoutObjects(IBot* bot) const;
     // Records the place for the bot (the reselection flag tells a new place) and tells the

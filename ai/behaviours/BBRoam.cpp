@@ -3,9 +3,9 @@
 #include "AIInterfaces/IBot.h"
 #include "AIInterfaces/IRoamPlanBuilder.h"
 #include "ai/AiWorld.h"
+#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/behaviours/CoverRating.h"
 #include "ai/behaviours/FireRating.h"
-#include "ai/behaviours/ListedBehaviourFactory.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "foundation/Random.h"
 
@@ -54,7 +54,7 @@ f32 BBRoam::think(IBot* bot, bool evaluate, f32)
     IAiWorld* world = aiWorld();
     if (!roamBuilder || !own || !world) return giveUp(bot);
     const Vec3 P = own->getPosition();
-    const CombatStrengthType c = cover::strTypeOf(own);
+    const CombatStrengthType c = fire::strTypeOf(own);
     const i32 side = i32(bot->getSide());
 
     std::vector<AiHandle> hostile;
@@ -102,20 +102,18 @@ f32 BBRoam::think(IBot* bot, bool evaluate, f32)
             perBotValue[i] = i32(bestHandle[size_t(s)]);
     }
 
-    dirty[i] = planBuilder && planBuilder->isEnabled(bot) ? 0 : 1;
+    // planBuilder is set: roamBuilder was made from it.
+    dirty[i] = planBuilder->isEnabled(bot) ? 0 : 1;
     const AiHandle target = AiHandle(perBotValue[i]);
-    if (roamBuilder)
+    const i32 kind = roamBuilder->getVehicleKind();
+    // The ground builder drives to the chosen unit (the bot's own position would end the plan at
+    // once).
+    if (kind == IRoamPlanBuilder::Roam2d)
     {
-        const i32 kind = roamBuilder->getVehicleKind();
-        // The ground builder drives to the chosen unit (the bot's own position would end the
-        // plan at once).
-        if (kind == IRoamPlanBuilder::Roam2d)
-        {
-            if (AiUnitEntry* chosen = lookupAiHandle(target)) roamBuilder->setRoamPosition(bot, chosen->getPosition());
-        }
-        else if (kind == IRoamPlanBuilder::Roam3d)
-            roamBuilder->setRoamTarget(target, bot);
+        if (AiUnitEntry* chosen = lookupAiHandle(target)) roamBuilder->setRoamPosition(bot, chosen->getPosition());
     }
+    else if (kind == IRoamPlanBuilder::Roam3d)
+        roamBuilder->setRoamTarget(target, bot);
     return storeUtility(bot, RoamScore);
 }
 } // namespace vesk::tyr3::ai

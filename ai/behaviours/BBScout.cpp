@@ -14,7 +14,9 @@
 #include "ai/AiPlugInInstance.h"
 #include "ai/AiPointObject.h"
 #include "ai/BehaviourRegistry.h"
+#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/behaviours/BehaviourTarget.h"
+#include "ai/behaviours/CoverRating.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "foundation/Random.h"
 #include "game/RadioMessages.h"
@@ -29,17 +31,10 @@ namespace vesk::tyr3::ai
 {
 namespace
 {
-IBehaviour* makeScout(i32 id, const std::string& variant, i32 group, const std::vector<u8>& bits,
-                      std::shared_ptr<UtilityCurve> curve, const f32* modifiers)
-{
-    PlanBuilderBase* builder = BehaviourRegistry::createListedPlanBuilder(BBScout::TypeName, variant, id);
-    IBehaviour* made = new (std::nothrow) BBScout(u8(id), u8(group), builder, bits, std::move(curve), modifiers);
-    checkAiAllocation(made);
-    return made;
-}
-const BehaviourFactory scoutFactory = BehaviourRegistry::registerFactory(BBScout::TypeName, &makeScout);
+const BehaviourFactory scoutFactory =
+    BehaviourRegistry::registerFactory(BBScout::TypeName, &makeListedBehaviour<BBScout>);
 
-constexpr i32 SectorCount = 8;
+using cover::SectorCount;
 constexpr f32 RootHalf = 0.70710677f;
 constexpr f32 Pi = 3.14159265f;
 // A sector's direction in the bot's look-around numbering (0 +z, 1 +x, 2 -z, 3 -x, then the
@@ -62,13 +57,6 @@ f32 unitDraw()
     return RandomGenerator::unitDraw(globalRandomGenerator.next());
 }
 
-// d / |d|; d itself when it is a unit vector already, zero for a length near 0.
-Vec3 normalised(Vec3 d)
-{
-    d.normalize();
-    return d;
-}
-
 // How much the current plan leaves room for looking around: none in a fire or medic plan,
 // little while taking cover.
 f32 planFactor(IBot* bot)
@@ -88,31 +76,8 @@ struct Sector
     f32 evidence = 0.0f;
     f32 strongest = 0.0f;
     f32 weight = 0.75f;
-    std::unique_ptr<BehaviourTarget> target = std::make_unique<PositionTarget>();
+    TargetSlot target;
 };
-
-// Makes the sector's target refer to the handle (ObjectTarget) or the report (PositionTarget),
-// reusing it when it is of that kind already.
-void referTo(Sector& s, AiHandle handle)
-{
-    if (auto* object = dynamic_cast<ObjectTarget*>(s.target.get()))
-    {
-        object->handle = handle;
-        return;
-    }
-    s.target.reset(new (std::nothrow) ObjectTarget(handle));
-    checkAiAllocation(s.target.get());
-}
-void referTo(Sector& s, const DangerEvent* record)
-{
-    if (auto* position = dynamic_cast<PositionTarget*>(s.target.get()))
-    {
-        position->record = record;
-        return;
-    }
-    s.target.reset(new (std::nothrow) PositionTarget(record));
-    checkAiAllocation(s.target.get());
-}
 
 bool withinLimits(AiControlInfoComponent* control, const Vec3& d)
 {
@@ -255,8 +220,7 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
         return X && entryComponent<AiUnitComponentBase>(X, AiPlugInType::Unit) &&
                (airAware || !X->hasInformationType(ITAir));
     };
-    auto strengthOf = [&](AiUnitEntry* X)
-    { return entryComponent<AiUnitComponentBase>(X, AiPlugInType::Unit)->getBattleStrength(c); };
+    const auto ownType = CombatStrengthType(c);
 
     // 5. Danger reports of no known source.
     const DangerEventList& dangers = bot->getDangerEvents();
@@ -265,16 +229,16 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
         const DangerEvent* R = record.event;
         if (!R || lookupAiHandle(record.key)) continue;
         const f32 v = std::max(R->values[size_t(c)] / (1.0f + (now - R->time) * R->decay), 0.1f);
-        add(R->position, v, [&](Sector& s) { referTo(s, R); });
+        add(R->position, v, [&](Sector& s) { s.target.referTo(R); });
     }
     // 6. Tracked contacts.
     for (const ContactRecord* K : bot->getTrackedContacts())
     {
         AiUnitEntry* X = K ? lookupAiHandle(K->handle) : nullptr;
         if (!countsAsUnit(X)) continue;
-        f32 v = strengthOf(X);
+        f32 v = cover::strengthOf(X, ownType);
         if (!K->detected) v = (now - K->time) * v / 30.0f;
-        add(K->lastPosition, v, [&](Sector& s) { referTo(s, K->handle); });
+        add(K->lastPosition, v, [&](Sector& s) { s.target.referTo(K->handle); });
     }
     // 7. Remembered enemies out of sight.
     std::set<AiHandle> remembered;
@@ -285,8 +249,8 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
         if (!countsAsUnit(X)) continue;
         remembered.insert(M->handle);
         const Vec3 at = X->getPosition();
-        const f32 v = strengthOf(X) / (1.0f + 0.01f * (at - P).length()) * (now - M->unseenSince);
-        add(at, v, [&](Sector& s) { referTo(s, M->handle); });
+        const f32 v = cover::strengthOf(X, ownType) / (1.0f + 0.01f * (at - P).length()) * (now - M->unseenSince);
+        add(at, v, [&](Sector& s) { s.target.referTo(M->handle); });
     }
     // 8. Danger reports of known sources, unless remembered out of sight already.
     for (const DangerEventRecord& record : dangers)
@@ -298,7 +262,7 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
             [&](Sector& s)
             {
                 s.weight = 1.0f;
-                referTo(s, Q);
+                s.target.referTo(Q);
             });
     }
 
@@ -326,8 +290,8 @@ f32 BBScout::think(IBot* bot, bool evaluate, f32)
     {
         if (auto* point = dynamic_cast<AiPointObject*>(lookupAiHandle(scoutPoints[size_t(i)])))
             point->position = at;
-        dir = normalised(at - P);
-        if (!withinLimits(control, dir)) dir = crossOf(normalised(crossOf(up, dir)), up);
+        dir = unitDirection(at - P);
+        if (!withinLimits(control, dir)) dir = crossOf(unitDirection(crossOf(up, dir)), up);
     }
     else
     {

@@ -9,10 +9,10 @@
 #include "ai/AiHelpers.h"
 #include "ai/AiMobileInstance.h"
 #include "ai/AiWorld.h"
+#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/behaviours/BehaviourTarget.h"
 #include "ai/behaviours/CoverRating.h"
 #include "ai/behaviours/FireRating.h"
-#include "ai/behaviours/ListedBehaviourFactory.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "game/RadioMessages.h"
 
@@ -30,31 +30,6 @@ constexpr char takeCoverName[] = "BBTakeCover";
 const BehaviourFactory takeCoverFactory =
     BehaviourRegistry::registerFactory(takeCoverName, &makeListedBehaviour<BBTakeCover, takeCoverName>);
 
-using Source = std::unique_ptr<BehaviourTarget>;
-
-// Points the sector's source at the report, making a position target when it holds another
-// kind or none (null, logged, when that fails).
-void pointAt(Source& source, const DangerEvent* event)
-{
-    if (auto* position = dynamic_cast<PositionTarget*>(source.get()))
-    {
-        position->record = event;
-        return;
-    }
-    source.reset(new (std::nothrow) PositionTarget(event));
-    checkAiAllocation(source.get());
-}
-
-void pointAt(Source& source, AiHandle handle)
-{
-    if (auto* object = dynamic_cast<ObjectTarget*>(source.get()))
-    {
-        object->handle = handle;
-        return;
-    }
-    source.reset(new (std::nothrow) ObjectTarget(handle));
-    checkAiAllocation(source.get());
-}
 } // namespace
 
 BBTakeCover::BBTakeCover(u8 id, u8 group, PlanBuilderBase* planBuilder, const std::vector<u8>& maskBits,
@@ -74,29 +49,23 @@ void BBTakeCover::makeArrays()
 {
     coverBuilder = dynamic_cast<ICoverPlanBuilder*>(planBuilder);
     makePerBotValue();
-    currentThreat = arrays.make<BehaviourTarget*>(nullptr);
+    currentThreat = arrays.make<TargetSlot>(TargetSlot());
 }
 
-BBTakeCover::~BBTakeCover()
-{
-    if (!currentThreat) return;
-    for (u32 i = 0; i < arrays.size(); ++i)
-        delete currentThreat[i];
-}
+BBTakeCover::~BBTakeCover() = default;
 
 void BBTakeCover::reset(IBot* bot)
 {
     BehaviourBase::reset(bot);
     const i32 i = indexOf(bot);
     if (i < 0 || !currentThreat) return;
-    delete currentThreat[i];
-    currentThreat[i] = nullptr;
+    currentThreat[i].clear();
 }
 
 const BehaviourTarget* BBTakeCover::getThreat(IBot* bot) const
 {
     const i32 i = indexOf(bot);
-    return i >= 0 && currentThreat ? currentThreat[i] : nullptr;
+    return i >= 0 && currentThreat ? currentThreat[i].get() : nullptr;
 }
 
 AiHandle BBTakeCover::getCover(IBot* bot) const
@@ -124,7 +93,7 @@ f32 BBTakeCover::think(IBot* bot, bool evaluate, f32 weight)
     if (events.empty() && bot->getEnemyKnown().empty() && bot->getNeutralKnown().empty()) return stopQuietly(bot);
 
     std::array<f32, cover::SectorCount> sum{}, best{};
-    std::array<Source, cover::SectorCount> source;
+    std::array<TargetSlot, cover::SectorCount> source;
     f32 T = 0.0f;
     fire::OrderMatches order(bot, id, orderFactor(bot));
     auto file = [&](const cover::Sectors& s, f32 w, auto&& point)
@@ -147,7 +116,7 @@ f32 BBTakeCover::think(IBot* bot, bool evaluate, f32 weight)
         if (!event) continue;
         f32 w = event->values[size_t(c)] / ((now - event->time) * event->decay + 1.0f);
         if (event->flag == 0) w *= 0.8f;
-        file(cover::roamSectors(event->position - P), w, [&](Source& src) { pointAt(src, event); });
+        file(cover::roamSectors(event->position - P), w, [&](TargetSlot& src) { src.referTo(event); });
     }
 
     AiUnitEntry* ownVehicle = lookupAiHandle(ownMobile->getPortalOwnerEntry());
@@ -168,21 +137,19 @@ f32 BBTakeCover::think(IBot* bot, bool evaluate, f32 weight)
             f32 w = 0.0f;
             fire::forEachGroupMember(e, h, s0, [&](AiUnitEntry* o, AiHandle oh)
                                      { w += cover::strengthOf(o, c) / D * order.factorFor(oh); });
-            file(cover::roamSectors(e->getPosition() - P), w, [&](Source& src) { pointAt(src, h); });
+            file(cover::roamSectors(e->getPosition() - P), w, [&](TargetSlot& src) { src.referTo(h); });
         });
     if (T <= 0.0f) return stopQuietly(bot);
 
-    std::unique_ptr<BehaviourTarget> old(currentThreat[i]);
-    currentThreat[i] = nullptr;
+    currentThreat[i].clear();
     f32 B = 0.0f;
     for (i32 s = 0; s < cover::SectorCount; ++s)
         if (B < sum[size_t(s)])
         {
             B = sum[size_t(s)];
-            delete currentThreat[i];
-            currentThreat[i] = source[size_t(s)].release();
+            currentThreat[i] = source[size_t(s)];
         }
-    BehaviourTarget* threat = currentThreat[i];
+    const BehaviourTarget* threat = currentThreat[i].get();
     if (!threat) return stopQuietly(bot);
 
     const auto* threatObject = dynamic_cast<const ObjectTarget*>(threat);
@@ -241,15 +208,11 @@ f32 BBTakeCover::think(IBot* bot, bool evaluate, f32 weight)
     if (T <= 0.0f) return stopQuietly(bot);
 
     dirty[i] = 1;
-    old.reset();
     threat->getPosition(Q);
-    if (coverBuilder)
-    {
-        if (threatObject)
-            coverBuilder->setCoverTargetObject(bot, threatObject->handle, spot, AiHandle(perBotValue[i]));
-        else
-            coverBuilder->setCoverTargetPosition(bot, Q, spot, AiHandle(perBotValue[i]));
-    }
+    if (threatObject)
+        coverBuilder->setCoverTargetObject(bot, threatObject->handle, spot, AiHandle(perBotValue[i]));
+    else
+        coverBuilder->setCoverTargetPosition(bot, Q, spot, AiHandle(perBotValue[i]));
     const f32 R = std::max((Q - P).length(), 10.0f);
     const f32 radio = radioFactor(bot, {u32(kv::game::RMLocalTakeCover)}, {});
     utility[i] = (riseCurveLookup(T) * sigmoidCurveLookup(0.1f * R) - 0.19f) * radio * weight;

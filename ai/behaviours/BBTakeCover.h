@@ -15,12 +15,12 @@
 
 #include "AIInterfaces/AiHandleTable.h"
 #include "ai/behaviours/BehaviourBase.h"
+#include "ai/behaviours/BehaviourTarget.h"
 
 #include <memory>
 
 namespace vesk::tyr3::ai
 {
-class BehaviourTarget;
 class ICoverPlanBuilder;
 
 class BBTakeCover final : public BehaviourBase
@@ -45,6 +45,6 @@ private:
 
     ICoverPlanBuilder* coverBuilder = nullptr;
     // Owned; null for none.
-    std::unique_ptr<BehaviourTarget*[]> currentThreat;
+    std::unique_ptr<TargetSlot[]> currentThreat;
 };
 } // namespace vesk::tyr3::ai

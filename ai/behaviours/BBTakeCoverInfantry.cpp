@@ -12,9 +12,9 @@
 #include "ai/AiWeapon.h"
 #include "ai/AiWorld.h"
 #include "ai/WeaponTemplate.h"
+#include "ai/behaviours/BehaviourFactories.h"
 #include "ai/behaviours/CoverRating.h"
 #include "ai/behaviours/FireRating.h"
-#include "ai/behaviours/ListedBehaviourFactory.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "ai/strategic/StrategicArea.h"
 #include "game/RadioMessages.h"
@@ -249,13 +249,10 @@ f32 BBTakeCoverInfantry::think(IBot* bot, bool evaluate, f32 weight)
     // Without cover there is nothing to hand over.
     if (!found.found()) return giveUpThreat(bot, i);
 
-    if (coverBuilder)
-    {
-        if (chosenObject)
-            coverBuilder->setCoverTargetObject(bot, objectThreats[i].handle, found.spot, found.cover);
-        else
-            coverBuilder->setCoverTargetPosition(bot, positionThreats[i].record->position, found.spot, found.cover);
-    }
+    if (chosenObject)
+        coverBuilder->setCoverTargetObject(bot, objectThreats[i].handle, found.spot, found.cover);
+    else
+        coverBuilder->setCoverTargetPosition(bot, positionThreats[i].record->position, found.spot, found.cover);
     const f32 R = std::clamp((Q - P).length(), 2.0f, 100.0f);
     f32 score = riseCurveLookup(0.01f * R) * riseCurveLookup(T) *
                 radioFactor(bot, {u32(kv::game::RMLocalTakeCover)}, {}) * weight;

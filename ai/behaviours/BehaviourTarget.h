@@ -66,4 +66,41 @@ public:
 
     const DangerEvent* record = nullptr;
 };
+
+// A target of either kind held by value: the one last referred to, or none. A copy refers to
+// its own copy of the target.
+class TargetSlot
+{
+public:
+    TargetSlot() = default;
+    TargetSlot(const TargetSlot& other) { *this = other; }
+    TargetSlot& operator=(const TargetSlot& other)
+    {
+        position = other.position;
+        object = other.object;
+        current = other.current == &other.position ? static_cast<BehaviourTarget*>(&position)
+                  : other.current == &other.object ? &object
+                                                   : nullptr;
+        return *this;
+    }
+
+    void referTo(const DangerEvent* record)
+    {
+        position.record = record;
+        current = &position;
+    }
+    void referTo(AiHandle handle)
+    {
+        object.handle = handle;
+        current = &object;
+    }
+    void clear() { current = nullptr; }
+    // Null for none.
+    const BehaviourTarget* get() const { return current; }
+
+private:
+    PositionTarget position;
+    ObjectTarget object;
+    BehaviourTarget* current = nullptr;
+};
 } // namespace vesk::tyr3::ai

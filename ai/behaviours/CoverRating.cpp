@@ -71,12 +71,6 @@ f32 strengthOf(AiUnitEntry* entry, CombatStrengthType type)
     return unit ? unit->getBattleStrength(type) : 0.0f;
 }
 
-CombatStrengthType strTypeOf(AiUnitEntry* entry)
-{
-    auto* physical = entryComponent<AiPhysicalComponentBase>(entry, AiPlugInType::Physical);
-    return physical ? physical->getStrType() : CSTInfantry;
-}
-
 bool findFreeSpot(i32 searchType, const Vec2& from, const Vec2& to, Vec2& found)
 {
     ISearchMapQueries* maps = searchMapQueries();

@@ -52,8 +52,6 @@ Sectors infantrySectors(const Vec3& origin, const Vec3& target);
 bool isUnitAlive(AiUnitEntry* entry);
 // The strength of the entry's Unit component against the type; 0 without one.
 f32 strengthOf(AiUnitEntry* entry, CombatStrengthType type);
-// The Physical component's strength type of the entry; infantry without one.
-CombatStrengthType strTypeOf(AiUnitEntry* entry);
 
 // The first free point of the search type's map on the line from -> to (from itself when it
 // is free); false without search maps, for an unused type, or when none is free.

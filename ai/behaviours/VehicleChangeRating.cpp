@@ -76,13 +76,6 @@ AiUnitEntry* rootOf(AiUnitEntry* e, i32 team)
     return e->isPrimary() ? e : lookupAiHandle(e->getPrimaryEntry(team));
 }
 
-// A unit vector along d; zero for a length near 0.
-Vec3 normaliseDirection(Vec3 d)
-{
-    d.normalize();
-    return d;
-}
-
 bool admits(AiUnitEntry* candidate, const Vec3& d)
 {
     if (d.dot(d) == 0.0f) return false;
@@ -119,7 +112,7 @@ bool coversNeighbourArea(AiUnitEntry* candidate, i32 team, i32 botIndex)
     {
         if (!n || n->getSideValue(team) == 0) continue;
         const Pos2 q = n->getPosition(team);
-        if (admits(candidate, normaliseDirection(Vec3(q.x - p.x, 0.0f, q.y - p.y)))) return true;
+        if (admits(candidate, unitDirection(Vec3(q.x - p.x, 0.0f, q.y - p.y)))) return true;
     }
     return false;
 }
@@ -239,7 +232,7 @@ f32 rateVehicleCombat(IBot* bot, AiUnitEntry* candidate, i32 team, const f32* th
             if (!mobile)
             {
                 canAim = false;
-                if (admits(candidate, normaliseDirection(o->getPosition() - candidatePosition)))
+                if (admits(candidate, unitDirection(o->getPosition() - candidatePosition)))
                 {
                     blocked = false;
                     canAim = true;

@@ -77,8 +77,8 @@ void ToolDebugPathfinding::setActive(bool on)
     if (!on)
     {
         circleDrawer.reset();
-        strategicResult.reset();
-        localPaths.reset();
+        strategicResult = {};
+        localPath.clear();
         active = false;
         return;
     }
@@ -91,14 +91,9 @@ void ToolDebugPathfinding::setActive(bool on)
     startSnapped = goalSnapped = false;
     cameraPosition = Vec3();
     circleDrawer.reset(new (std::nothrow) rend::DebugCircleDrawer(10, true));
-    localPaths.reset(new (std::nothrow) std::vector<std::vector<MapPos>>(1));
-    strategicResult.reset(new (std::nothrow) StrategicSearchResult);
-    if (!circleDrawer || !localPaths || !strategicResult)
+    if (!circleDrawer)
     {
         KV_LOG_ERROR << "pathfinding debug tool: out of memory, stays inactive";
-        circleDrawer.reset();
-        localPaths.reset();
-        strategicResult.reset();
         return;
     }
     active = true;
@@ -211,8 +206,7 @@ void ToolDebugPathfinding::validateSearchPoints()
 
 const std::vector<MapPos>& ToolDebugPathfinding::getLocalPath() const
 {
-    static const std::vector<MapPos> none;
-    return localPaths && !localPaths->empty() ? localPaths->front() : none;
+    return localPath;
 }
 
 void ToolDebugPathfinding::searchLocal(i32 v, const Vec3& startPoint, const Vec3& goalPoint)
@@ -223,9 +217,9 @@ void ToolDebugPathfinding::searchLocal(i32 v, const Vec3& startPoint, const Vec3
         KV_LOG_ERROR << "pathfinding debug tool: no search map for vehicle " << v;
         return;
     }
-    // The path list lives while the tool is active.
-    if (!localPaths || localPaths->empty()) return;
-    std::vector<MapPos>& path = localPaths->front();
+    // The path is kept while the tool is active.
+    if (!active) return;
+    std::vector<MapPos>& path = localPath;
     path.clear();
     // No result of an earlier search stands for this one.
     searchSucceeded = false;
@@ -252,8 +246,8 @@ void ToolDebugPathfinding::searchLocal(i32 v, const Vec3& startPoint, const Vec3
 void ToolDebugPathfinding::searchStrategic(i32 v, const Vec3& snappedStartPoint, const Vec3& snappedGoalPoint)
 {
     searchSucceeded = false;
-    if (!strategicResult) return;
-    StrategicSearchResult& r = *strategicResult;
+    if (!active) return;
+    StrategicSearchResult& r = strategicResult;
     r.path.clear();
     ISearchMapQueries* maps = searchMapQueries();
     if ((!startSnapped && !goalSnapped) || !maps) return;
@@ -364,8 +358,8 @@ void ToolDebugPathfinding::drawPointLine(DebugToolCanvas& target, i32 y, bool se
 
 void ToolDebugPathfinding::drawStrategicResult(DebugToolCanvas& target)
 {
-    if (!strategicResult) return;
-    const StrategicSearchResult& r = *strategicResult;
+    if (!active) return;
+    const StrategicSearchResult& r = strategicResult;
     target.cellPath(r.path, 0xFF0000);
     target.cellPath(r.nodePositions, 0x00FF00);
     target.cellPath(r.nodeCentres, 0x0000FF);

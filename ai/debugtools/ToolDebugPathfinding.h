@@ -84,7 +84,8 @@ public:
     const Vec3& getStart() const { return start; }
     const Vec3& getGoal() const { return goal; }
     const std::vector<MapPos>& getLocalPath() const;
-    const StrategicSearchResult* getStrategicResult() const { return strategicResult.get(); }
+    // Null while the tool is inactive.
+    const StrategicSearchResult* getStrategicResult() const { return active ? &strategicResult : nullptr; }
     const Vec3& getCameraPosition() const { return cameraPosition; }
     // The last search's duration in seconds.
     double getSearchSeconds() const { return searchTimer.getDeltaSeconds(); }
@@ -122,8 +123,8 @@ private:
     bool searchSucceeded = false;
     bool waitingForGoal = false;
     std::unique_ptr<rend::DebugCircleDrawer> circleDrawer;
-    std::unique_ptr<std::vector<std::vector<MapPos>>> localPaths;
-    std::unique_ptr<StrategicSearchResult> strategicResult;
+    std::vector<MapPos> localPath;
+    StrategicSearchResult strategicResult;
 };
 
 // The mode's word ("local", "strategic", "full"); empty for other values.

@@ -106,7 +106,6 @@ void ToolDebugSensing::setActive(bool on)
     firePressed = false;
     circleDrawer.reset(new (std::nothrow) rend::DebugCircleDrawer(16, false));
     lineDrawer.reset(new (std::nothrow) rend::DebugLineDrawer(16, true));
-    sensed = false;
     if (!circleDrawer || !lineDrawer)
     {
         KV_LOG_ERROR << "sensing debug tool: out of memory, stays inactive";
@@ -159,8 +158,6 @@ void ToolDebugSensing::queryRay()
     queryTimer.update();
     objectQueryTime = queryTimer.getDeltaSeconds();
     hitObjectId = rayHit && hit ? hit->getObjectId() : 0;
-    // The object query reports no blind data.
-    hitBlindData = 0;
 }
 
 void ToolDebugSensing::queryFrustum()
@@ -239,31 +236,10 @@ void ToolDebugSensing::draw(DebugToolCanvas& target)
         if (hasView) drawBotSenses(target, n);
         break;
     case 3:
-    {
+        // Nothing fills the sensed-object lists: the report ends with the ray.
         drawRayReport(target);
-        world::IObject* hit = rayHit ? sensedObjectById(hitObjectId) : nullptr;
-        if (!candidateObjectIds.empty() && hasView)
-        {
-            for (u32 id : candidateObjectIds)
-                if (world::IObject* o = sensedObjectById(id))
-                    target.circle(n, *o->getAbsolutePosition(), o->getRadius(), 0xAAAAAA);
-            for (u32 id : rejectedObjectIds)
-                if (world::IObject* o = sensedObjectById(id))
-                    target.circle(n, *o->getAbsolutePosition(), o->getRadius() * 1.1f, 0xFF8888);
-            if (!hit)
-            {
-                target.text(210, "No intersection");
-            }
-            else
-            {
-                drawHitReport(target, *hit);
-                target.circle(n, *hit->getAbsolutePosition(), hit->getRadius() * 1.2f, 0xFFFF00);
-                target.circle(n, hitPosition, 0.1f, 0xFF8800);
-            }
-        }
-        target.text(240, sensed ? "Bot sensed the object" : "Bot didn't sense the object");
+        target.text(240, "Bot didn't sense the object");
         break;
-    }
     default:
         break;
     }
@@ -283,7 +259,8 @@ void ToolDebugSensing::drawHitReport(DebugToolCanvas& target, world::IObject& hi
     target.text(210,
                 "Intersected object: '" + hit.getName() + "' of template '" + (t ? t->getName() : "") + "'");
     target.text(220, "Intersection position: " + formatToolVector(hitPosition));
-    target.text(230, "Intersection blinddata: " + std::to_string(hitBlindData));
+    // The object query reports no blind data.
+    target.text(230, "Intersection blinddata: 0");
 }
 
 void ToolDebugSensing::drawObjectMarker(DebugToolCanvas& target, world::IObject& object, const Vec3& normal,

@@ -76,15 +76,11 @@ private:
     std::unique_ptr<rend::DebugCircleDrawer> circleDrawer;
     std::unique_ptr<rend::DebugLineDrawer> lineDrawer;
     std::vector<Vec3> rayLine;
-    std::vector<u32> candidateObjectIds;
-    std::vector<u32> rejectedObjectIds;
     u32 hitObjectId = 0;
     Vec3 hitPosition;
-    i32 hitBlindData = 0;
     bool rayHit = false;
     double terrainQueryTime = 0.0;
     double objectQueryTime = 0.0;
-    bool sensed = false;
     std::vector<u32> frustumObjectIds;
     double frustumQueryTime = 0.0;
     u32 rayQueries = 0;

@@ -56,7 +56,7 @@ bool BAPConObjectBehind::evaluate(IBot* bot)
     if (!object || !own) return true;
     Vec3 o = object->getPosition();
     if (usePredictedPosition)
-        if (auto* mobile = entryComponent<AiMobileComponentBase>(object, AiPlugInType::Mobile))
+        if (auto* mobile = mobileOf(object))
             mobile->predictPositionNow(o);
     const Vec3 b = own->getPosition();
     const Vec3 forward = forwardAxis(object->getTransform());

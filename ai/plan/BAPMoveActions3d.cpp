@@ -30,7 +30,7 @@ BAPAMoveTo3d::BAPAMoveTo3d(IBot* bot, const Vec3& target, const Vec3&, f32 value
     adoptFlightCondition(finishCondition, this);
     AiUnitEntry* aircraft = controlledObject(bot);
     if (!aircraft) return;
-    if (auto* motion = entryComponent<AiMobileComponentBase>(aircraft, AiPlugInType::Mobile))
+    if (auto* motion = mobileOf(aircraft))
         startClearance = aircraft->getClearanceAlong(motion->getVelocity());
     const Mat4 m = aircraft->getTransform();
     lastForward = m[2].xyz();
@@ -78,8 +78,7 @@ const Vec3* BAPAMoveTo3dObject::getTargetPoint()
     tracePlanPoint("AIBotActionPlan\\BAPAMoveTo3dObject", 92);
     AiUnitEntry* object = lookupAiHandle(targetHandle);
     if (!object) return &targetPoint;
-    auto* motion = useCurrentPosition ? entryComponent<AiMobileComponentBase>(object, AiPlugInType::Mobile)
-                                      : nullptr;
+    auto* motion = useCurrentPosition ? mobileOf(object) : nullptr;
     if (motion)
         motion->predictPositionNow(targetPoint);
     else

@@ -37,13 +37,6 @@ const InterpreterEntryLink
     moveToDirectionLink("InfanteryMoveToDirection",
                         [] { return (BAPInterpreterEntry*)new EntryInfanteryMoveToDirection; });
 
-bool failMove(bool* ok, bool* finished)
-{
-    *ok = false;
-    *finished = true;
-    return true;
-}
-
 // How the soldier's view is turned and its throttle scaled: its ControlInfo, or for a soldier
 // without one the mouse-look inputs over its own transform and full throttle from speed 1.
 struct SoldierControl

@@ -29,13 +29,6 @@ constexpr f32 PlaneShortestLevel = 0.001f;
 
 const InterpreterEntryLink planeAimLink("PlaneAimAt", [] { return (BAPInterpreterEntry*)new EntryPlaneAimAt; });
 
-bool failPlaneAim(bool* ok, bool* finished)
-{
-    *ok = false;
-    *finished = true;
-    return true;
-}
-
 // The aircraft's own heading, level.
 Vec3 planeLevelForward(const AiUnitEntry& aircraft)
 {
@@ -63,8 +56,8 @@ bool EntryPlaneAimAt::execute(BAPStatement* statement, IBot* bot, bool* ok, bool
     *finished = conditionHolds(aim->getStopCondition(), bot);
     AiUnitEntry* aircraft = controlledObject(bot);
     AiWeapon* weapon = currentWeapon(armamentOf(aircraft));
-    auto* motion = entryComponent<AiMobileComponentBase>(aircraft, AiPlugInType::Mobile);
-    if (!aircraft || !weapon || !motion) return failPlaneAim(ok, finished);
+    auto* motion = mobileOf(aircraft);
+    if (!aircraft || !weapon || !motion) return failMove(ok, finished);
 
     const Mat4 X = weapon->getAimTransform();
     const f32 speed = motion->getSpeed();
@@ -92,7 +85,7 @@ bool EntryPlaneAimAt::execute(BAPStatement* statement, IBot* bot, bool* ok, bool
         }
         if (!found)
         {
-            if (!aim->getTargetVector(aircraft->getPosition(), &direction)) return failPlaneAim(ok, finished);
+            if (!aim->getTargetVector(aircraft->getPosition(), &direction)) return failMove(ok, finished);
             direction.y = 0.0f;
             direction = planeTowardTarget(direction, *aircraft);
         }
@@ -104,7 +97,7 @@ bool EntryPlaneAimAt::execute(BAPStatement* statement, IBot* bot, bool* ok, bool
                                           weapon->getGravityModifier(), indirect);
         if (!found)
         {
-            if (!aim->getTargetVector(aircraft->getPosition(), &direction)) return failPlaneAim(ok, finished);
+            if (!aim->getTargetVector(aircraft->getPosition(), &direction)) return failMove(ok, finished);
             direction = planeTowardTarget(direction, *aircraft);
         }
     }

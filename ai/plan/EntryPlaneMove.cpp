@@ -38,42 +38,19 @@ const InterpreterEntryLink planeMoveToObjectLink("PlaneMoveToObject",
 const InterpreterEntryLink planeMoveToDirectionLink("PlaneMoveToDirection", []
                                                { return (BAPInterpreterEntry*)new EntryPlaneMoveToDirection; });
 
-bool failPlaneMove(bool* ok, bool* finished)
-{
-    *ok = false;
-    *finished = true;
-    return true;
-}
-
-// A finish condition that holds finishes the move with ok; the update still flies.
-void testPlaneFinish(BAPCondition* condition, IBot* bot, bool* ok, bool* finished)
-{
-    if (conditionHolds(condition, bot))
-    {
-        *ok = true;
-        *finished = true;
-    }
-    else
-        *finished = false;
-}
-
 // The finish test and the bot's aircraft; null (failed) without one.
 AiUnitEntry* startPlaneMove(BAPCondition* condition, IBot* bot, bool* ok, bool* finished)
 {
-    testPlaneFinish(condition, bot, ok, finished);
+    // The update still flies when the finish condition holds.
+    finishedByCondition(condition, bot, ok, finished);
     AiUnitEntry* aircraft = controlledObject(bot);
-    if (!aircraft) failPlaneMove(ok, finished);
+    if (!aircraft) failMove(ok, finished);
     return aircraft;
 }
 
 f32 clampFlightCosine(f32 c)
 {
     return std::clamp(c, -1.0f, 1.0f);
-}
-
-AiMobileComponentBase* planeMobileOf(AiUnitEntry* object)
-{
-    return entryComponent<AiMobileComponentBase>(object, AiPlugInType::Mobile);
 }
 
 template <class Move> void recordPlaneAxes(Move& move, const AiUnitEntry& aircraft)
@@ -104,7 +81,7 @@ f32 planeFollowThrottle(BAPAMoveTo3dObject& move, AiUnitEntry& aircraft, AiUnitE
     f32 t = readPlanInput(inputs, i32(io::c_PIThrottle));
     const f32 q = (followed.getPosition() - aircraft.getPosition()).lengthSquared();
     const f32 f = move.getFollowDistance();
-    AiMobileComponentBase* motion = planeMobileOf(&followed);
+    AiMobileComponentBase* motion = mobileOf(&followed);
     const f32 s = motion ? motion->getSpeed() : move.getDefaultSpeed();
     if (q <= f * f)
         ControlFunctions::adjustControlToValue(&t, s, ownSpeed, move.lastOwnSpeed, -1.0f, 1.0f, 1.0f);
@@ -137,9 +114,9 @@ bool EntryPlaneMoveToObject::execute(BAPStatement* statement, IBot* bot, bool* o
     AiUnitEntry* aircraft = startPlaneMove(move->getFinishCondition(), bot, ok, finished);
     if (!aircraft) return true;
     AiUnitEntry* followed = lookupAiHandle(move->getTargetHandle());
-    if (!followed) return failPlaneMove(ok, finished);
-    AiMobileComponentBase* motion = planeMobileOf(aircraft);
-    if (!motion) return failPlaneMove(ok, finished);
+    if (!followed) return failMove(ok, finished);
+    AiMobileComponentBase* motion = mobileOf(aircraft);
+    if (!motion) return failMove(ok, finished);
 
     f32 throttle = 1.0f;
     if (followed->hasInformationType(ITAir))
@@ -153,14 +130,15 @@ bool EntryPlaneMoveToDirection::execute(BAPStatement* statement, IBot* bot, bool
     tracePlanPoint("AIPlanInterpreter\\EntryPlaneMoveToDirection", 60);
     auto* move = statementAs<BAPAMoveTo3dDirection>(statement, ok, finished);
     if (!move) return false;
-    testPlaneFinish(move->getFinishCondition(), bot, ok, finished);
+    // The update still flies when the finish condition holds.
+    finishedByCondition(move->getFinishCondition(), bot, ok, finished);
     io::PlayerInputSnapshot& inputs = bot->getInputs();
     f32 yaw = readPlanInput(inputs, i32(io::c_PIYaw));
     f32 pitch = readPlanInput(inputs, i32(io::c_PIPitch));
     f32 roll = readPlanInput(inputs, i32(io::c_PIRoll));
     AiUnitEntry* aircraft = controlledObject(bot);
-    AiMobileComponentBase* motion = planeMobileOf(aircraft);
-    if (!aircraft || !motion) return failPlaneMove(ok, finished);
+    AiMobileComponentBase* motion = mobileOf(aircraft);
+    if (!aircraft || !motion) return failMove(ok, finished);
     // The line is taken from the aircraft when the action starts.
     move->initLine(bot);
 

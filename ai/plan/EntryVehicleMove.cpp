@@ -34,26 +34,6 @@ const InterpreterEntryLink carMoveToObjectLink("CarMoveToObject",
 const InterpreterEntryLink carMoveToDirectionLink("CarMoveToDirection",
                                                   [] { return (BAPInterpreterEntry*)new EntryCarMoveToDirection; });
 
-bool failVehicleMove(bool* ok, bool* finished)
-{
-    *ok = false;
-    *finished = true;
-    return true;
-}
-
-// A finish condition that holds ends the move (ok); otherwise finished becomes false.
-bool finishedByCondition(BAPAMoveToBase& move, IBot* bot, bool* ok, bool* finished)
-{
-    if (conditionHolds(move.getFinishCondition(), bot))
-    {
-        *ok = true;
-        *finished = true;
-        return true;
-    }
-    *finished = false;
-    return false;
-}
-
 enum class Control
 {
     Tank,
@@ -129,12 +109,12 @@ void driveToWaypoint(BAPAMoveToBase& move, IBot* bot, const VehicleParts& v, con
 // The move to a point: the vehicle is woken before its parts are examined.
 bool moveToPoint(BAPAMoveToBase& move, IBot* bot, const DriveRequest& r, bool* ok, bool* finished)
 {
-    if (finishedByCondition(move, bot, ok, finished)) return true;
+    if (finishedByCondition(move.getFinishCondition(), bot, ok, finished)) return true;
     AiUnitEntry* vehicle = controlledObject(bot);
-    if (!vehicle) return failVehicleMove(ok, finished);
+    if (!vehicle) return failMove(ok, finished);
     wakeObjectPhysics(*vehicle);
     const VehicleParts parts = partsOf(vehicle);
-    if (!parts.complete()) return failVehicleMove(ok, finished);
+    if (!parts.complete()) return failMove(ok, finished);
     driveToWaypoint(move, bot, parts, r, ok, finished);
     return true;
 }
@@ -142,8 +122,8 @@ bool moveToPoint(BAPAMoveToBase& move, IBot* bot, const DriveRequest& r, bool* o
 // The direction move has no ground action to follow: it ends by its finish condition or fails.
 bool directionMove(BAPAMoveToBase& move, IBot* bot, bool* ok, bool* finished)
 {
-    if (finishedByCondition(move, bot, ok, finished)) return true;
-    return failVehicleMove(ok, finished);
+    if (finishedByCondition(move.getFinishCondition(), bot, ok, finished)) return true;
+    return failMove(ok, finished);
 }
 } // namespace vehiclemove
 using namespace vehiclemove;
@@ -162,11 +142,11 @@ bool EntryTankMoveToObject::execute(BAPStatement* statement, IBot* bot, bool* ok
     tracePlanPoint("AIPlanInterpreter\\EntryTankMoveToObject", 58);
     auto* move = statementAs<BAPAMoveToObject>(statement, ok, finished);
     if (!move) return false;
-    if (finishedByCondition(*move, bot, ok, finished)) return true;
+    if (finishedByCondition(move->getFinishCondition(), bot, ok, finished)) return true;
     const VehicleParts parts = partsOf(controlledObject(bot));
-    if (!parts.vehicle || !parts.complete()) return failVehicleMove(ok, finished);
+    if (!parts.vehicle || !parts.complete()) return failMove(ok, finished);
     wakeObjectPhysics(*parts.vehicle);
-    if (!lookupAiHandle(move->getTargetObjectHandle())) return failVehicleMove(ok, finished);
+    if (!lookupAiHandle(move->getTargetObjectHandle())) return failMove(ok, finished);
     driveToWaypoint(*move, bot, parts, {Control::Tank, false, FullLockAngle, false, true}, ok, finished);
     return true;
 }
@@ -192,12 +172,12 @@ bool EntryCarMoveToObject::execute(BAPStatement* statement, IBot* bot, bool* ok,
     tracePlanPoint("AIPlanInterpreter\\EntryCarMoveToObject", 38);
     auto* move = statementAs<BAPAMoveToObject>(statement, ok, finished);
     if (!move) return false;
-    if (finishedByCondition(*move, bot, ok, finished)) return true;
+    if (finishedByCondition(move->getFinishCondition(), bot, ok, finished)) return true;
     AiUnitEntry* vehicle = controlledObject(bot);
     // The target is looked up with the vehicle, before the vehicle's parts are examined.
-    if (!vehicle || !lookupAiHandle(move->getTargetObjectHandle())) return failVehicleMove(ok, finished);
+    if (!vehicle || !lookupAiHandle(move->getTargetObjectHandle())) return failMove(ok, finished);
     const VehicleParts parts = partsOf(vehicle);
-    if (!parts.complete()) return failVehicleMove(ok, finished);
+    if (!parts.complete()) return failMove(ok, finished);
     wakeObjectPhysics(*vehicle);
     driveToWaypoint(*move, bot, parts, {Control::Car, false, CarFullLockAngle, false, false}, ok, finished);
     return true;

@@ -7,18 +7,16 @@
 #include "ai/AiUnit.h"
 #include "ai/ControlInfoPlugIn.h"
 
+#include "AIBotActionPlan/BAPATrigger.h"
 #include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {
-namespace
-{
 AiMobileComponentBase* mobileOf(AiUnitEntry* object)
 {
     return entryComponent<AiMobileComponentBase>(object, AiPlugInType::Mobile);
 }
-} // namespace
 
 AiUnitEntry* controlledObject(IBot* bot)
 {
@@ -89,5 +87,24 @@ Vec3 objectVelocity(AiUnitEntry* object, i32 ownerId)
     if (!mobile && object && !isResolvedObject(object))
         mobile = mobileOf(lookupAiHandle(resolveForOwner(object, ownerId)));
     return mobile ? mobile->getVelocity() : Vec3();
+}
+
+bool failMove(bool* ok, bool* finished)
+{
+    *ok = false;
+    *finished = true;
+    return true;
+}
+
+bool finishedByCondition(BAPCondition* condition, IBot* bot, bool* ok, bool* finished)
+{
+    if (conditionHolds(condition, bot))
+    {
+        *ok = true;
+        *finished = true;
+        return true;
+    }
+    *finished = false;
+    return false;
 }
 } // namespace vesk::tyr3::ai

@@ -14,6 +14,8 @@
 namespace vesk::tyr3::ai
 {
 class AiArmamentComponentBase;
+class AiMobileComponentBase;
+class BAPCondition;
 class AiControlInfoInstance;
 class AiUnitEntry;
 class AiWeapon;
@@ -21,6 +23,8 @@ class IBot;
 
 // The object the bot's vehicle handle names; null for none.
 AiUnitEntry* controlledObject(IBot* bot);
+// The object's mobile part; null without object or mobile part.
+AiMobileComponentBase* mobileOf(AiUnitEntry* object);
 // The object's armament part; null without object or armament.
 AiArmamentComponentBase* armamentOf(AiUnitEntry* object);
 // The weapon at the armament's current index; null without armament, with index -1 or with
@@ -41,4 +45,10 @@ AiHandle resolveForOwner(const AiUnitEntry* object, i32 ownerId);
 // The velocity of the object's mobile part; for an object without one that is not resolved,
 // that of the view the owner keeps; (0, 0, 0) when neither has one.
 Vec3 objectVelocity(AiUnitEntry* object, i32 ownerId);
+
+// Ends an entry's update as failed (ok false, finished). Always true.
+bool failMove(bool* ok, bool* finished);
+// A finish condition that holds ends the entry (ok, finished) and answers true; otherwise
+// finished becomes false and ok is left as it was.
+bool finishedByCondition(BAPCondition* condition, IBot* bot, bool* ok, bool* finished);
 } // namespace vesk::tyr3::ai

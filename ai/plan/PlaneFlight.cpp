@@ -25,11 +25,6 @@ constexpr f32 PlaneTakeOffHeight = 200.0f;
 constexpr f32 PlaneTakeOffRise = 0.3333f;
 constexpr f32 PlaneAirborneHeight = 50.0f;
 
-AiMobileComponentBase* flightMobileOf(AiUnitEntry* plane)
-{
-    return entryComponent<AiMobileComponentBase>(plane, AiPlugInType::Mobile);
-}
-
 // v / |v| (v itself at rest) scaled to length.
 Vec3 planeLookAhead(const Vec3& v, f32 speed, f32 length)
 {
@@ -57,7 +52,7 @@ struct AircraftState
 
 bool readAircraft(AiUnitEntry* plane, AircraftState& out)
 {
-    out.motion = flightMobileOf(plane);
+    out.motion = mobileOf(plane);
     if (!out.motion || !planeControlOf(plane, &out.control)) return false;
     out.transform = plane->getTransform();
     out.velocity = out.motion->getVelocity();
@@ -144,7 +139,7 @@ bool planeAimAt(IBot* bot, AiUnitEntry* plane, const Vec3* aimDirection, f32 thr
 bool planeResetControls(IBot* bot, AiUnitEntry* plane, io::PlayerInputSnapshot& inputs, bool resetAxes,
                         bool resetMouseLook, bool resetButtons)
 {
-    AiMobileComponentBase* motion = flightMobileOf(plane);
+    AiMobileComponentBase* motion = mobileOf(plane);
     return planeResetControls(inputs, bot->getVehicleFlag(), motion ? motion->getSpeed() : 0.0f, resetAxes,
                               resetMouseLook, resetButtons);
 }

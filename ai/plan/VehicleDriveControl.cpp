@@ -8,7 +8,6 @@
 #include "AIInterfaces/IAiDebugDraw.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "AIPlanInterpreter/PlanInputs.h"
-#include "input/InputVocabulary.h"
 #include "input/PlayerInputSnapshot.h"
 #include "world/NullTerrain.h"
 
@@ -22,7 +21,6 @@ namespace vehicledrive
 {
 constexpr f32 VehiclePi = 3.14159265f;
 constexpr f32 DegreesToRadians = VehiclePi / 180.0f;
-constexpr f32 RadiansToDegrees = 180.0f / VehiclePi;
 // How far ahead the ground is sampled, and the speed the cap starts from.
 constexpr f32 LookAheadDistance = 20.0f;
 constexpr f32 SampleStep = 1.0f / 20.0f;
@@ -33,8 +31,6 @@ constexpr f32 DampingLimit = 10.0f;
 constexpr f32 RollRateWeight = 10.0f;
 constexpr f32 DebugLineLength = 3.0f;
 constexpr f32 DebugLineTime = 0.025f;
-constexpr i32 LieInput = 28;
-constexpr i32 CrouchInput = 29;
 
 Vec3 terrainNormal(const Vec2& at)
 {
@@ -117,7 +113,7 @@ f32 groundBumpiness(const Vec2& start, const Vec2& direction)
     for (f32 t = 0.0f; t <= 1.0f; t += SampleStep)
     {
         const Vec3 n = terrainNormal(start * (1.0f - t) + far * t);
-        const f32 angle = std::acos(std::clamp(n.dot(lastNormal), 0.0f, 1.0f)) * RadiansToDegrees;
+        const f32 angle = std::acos(std::clamp(n.dot(lastNormal), 0.0f, 1.0f)) * Math::RadToDeg;
         bump = std::max(bump, angle);
         lastNormal = n;
     }
@@ -138,24 +134,5 @@ bool carDriveControl(AiUnitEntry* vehicle, AiControlInfoInstance* control, AiMov
 {
     return driveControl(vehicle, control, mobile, cover, inputs, desiredDirection, maxSpeed, driveDirection,
                         steerAngle, motionSign, CarFullLockAngle, false);
-}
-
-bool resetVehicleInputs(io::PlayerInputSnapshot& inputs, bool axes, bool mouseLook, bool buttons)
-{
-    const auto zero = [&inputs](i32 id) { writePlanInput(inputs, id, 0.0f); };
-    if (axes)
-        for (io::PlayerInputId id : {io::c_PIYaw, io::c_PIRoll, io::c_PIPitch, io::c_PIThrottle})
-            zero(i32(id));
-    if (mouseLook)
-    {
-        zero(i32(io::c_PIMouseLookX));
-        zero(i32(io::c_PIMouseLookY));
-    }
-    if (buttons)
-        for (i32 id : {i32(io::c_PIFire), i32(io::c_PIAltFire), i32(io::c_PIMenuSelect1), i32(io::c_PIMenuSelect1) + 1,
-                       i32(io::c_PIMenuSelect1) + 2, CrouchInput, LieInput, i32(io::c_PIUse),
-                       i32(io::c_PIReload)})
-            zero(id);
-    return true;
 }
 } // namespace vesk::tyr3::ai

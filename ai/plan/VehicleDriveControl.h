@@ -10,6 +10,7 @@
 //                        drive, steer, motion, move->isFast() ? 60.0f : 30.0f);
 #pragma once
 
+#include "AIPlanInterpreter/PlaneControl.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 
@@ -38,11 +39,6 @@ bool tankDriveControl(AiUnitEntry* vehicle, AiControlInfoInstance* control, AiMo
 bool carDriveControl(AiUnitEntry* vehicle, AiControlInfoInstance* control, AiMovementPart* mobile,
                      AiShapePart* cover, io::PlayerInputSnapshot& inputs, const Vec2* desiredDirection,
                      f32 maxSpeed, f32 driveDirection, f32 steerAngle, f32 motionSign);
-
-// Zeroes, when mapped: with axes yaw, roll, pitch and throttle; with mouseLook both mouse
-// looks; with buttons fire, alt-fire, the first three weapon selects, crouch, lie, use and
-// reload. Always true.
-bool resetVehicleInputs(io::PlayerInputSnapshot& inputs, bool axes, bool mouseLook, bool buttons);
 
 // The largest change of ground slope, in degrees, between neighbouring terrain normals
 // sampled along the horizontal direction over the next 20 units from the start point (20

@@ -13,6 +13,7 @@
 #include "ai/AiWeapon.h"
 #include "ai/AiWorld.h"
 #include "ai/BehaviourRegistry.h"
+#include "ai/plan/PlanObjects.h"
 #include "ai/planbuilders/FireBuilderParts.h"
 
 #include <array>
@@ -34,7 +35,7 @@ constexpr f32 StaleDecisionTime = 5.0f;
 // without a mobile part or a carrier. handle receives the carrier's handle.
 AiUnitEntry* carrierOf(AiUnitEntry* object, AiHandle& handle)
 {
-    auto* mobile = entryComponent<AiMobileComponentBase>(object, AiPlugInType::Mobile);
+    auto* mobile = mobileOf(object);
     handle = mobile ? mobile->getPortalOwnerEntry() : NoAiHandle;
     return handle == NoAiHandle ? nullptr : lookupAiHandle(handle);
 }
@@ -179,7 +180,7 @@ BBPFireInfantery::Gathered BBPFireInfantery::gather(IBot* bot, i32 i, Assessment
 
     a.eye = body->getTransform()[3].xyz();
     a.ownPosition = a.own->getPosition();
-    a.mobile = entryComponent<AiMobileComponentBase>(a.own, AiPlugInType::Mobile);
+    a.mobile = mobileOf(a.own);
     if (a.mobile)
     {
         a.canMoveAndAim = (partDriveMask(a.control) & partAimMask(a.control)) == 0;

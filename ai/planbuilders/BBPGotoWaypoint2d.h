@@ -26,9 +26,6 @@ public:
 
     BAPStatement* build(IBot* bot) override;
 
-    // The larger of a and b; a on a tie or when either is not a number.
-    static f32 maxFirstWins(f32 a, f32 b) { return b > a ? b : a; }
-
 protected:
     bool keepsRunningPlan(f32 distanceSquared, f32 speed) const override;
     BAPStatement* assembleTree(IBot* bot, const WaypointVehicle& vehicle, u32 kind, const Vec3& w,

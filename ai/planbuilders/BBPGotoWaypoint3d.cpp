@@ -51,7 +51,6 @@ BAPStatement* BBPGotoWaypoint3d::build(IBot* bot)
     const u32 kind = vehicle.order->getKind();
     if (kind != MOFlyTo && kind != MOPatrol3d)
     {
-        resetPlanState(bot);
         dropPlan(bot);
         return nullptr;
     }

@@ -9,6 +9,7 @@
 #include "ai/AiPlugInInstance.h"
 #include "ai/BAPConConstant.h"
 #include "ai/plan/BAPMoveActions.h"
+#include "ai/plan/PlanObjects.h"
 #include "ai/planbuilders/FireBuilderParts.h"
 
 #include <new>
@@ -19,7 +20,7 @@ bool BBPGotoWaypointBase::readVehicle(IBot* bot, WaypointVehicle& out)
 {
     BotOrder* order = bot->getOrder();
     AiUnitEntry* vehicle = lookupAiHandle(bot->getVehicleHandle());
-    auto* mobile = entryComponent<AiMobileComponentBase>(vehicle, AiPlugInType::Mobile);
+    auto* mobile = mobileOf(vehicle);
     AiPlugInComponent* control = entryComponent<AiPlugInComponent>(vehicle, AiPlugInType::ControlInfo);
     auto* physical = entryComponent<AiPhysicalComponentBase>(vehicle, AiPlugInType::Physical);
     if (!order || !mobile || !control || !physical) return false;

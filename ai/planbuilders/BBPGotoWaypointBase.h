@@ -53,6 +53,8 @@ public:
     static bool readVehicle(IBot* bot, WaypointVehicle& out);
     // x and z differences squared and summed.
     static f32 horizontalDistanceSquared(const Vec3& a, const Vec3& b);
+    // The larger of a and b; a on a tie or when either is not a number.
+    static f32 maxFirstWins(f32 a, f32 b) { return b > a ? b : a; }
 
     // The look-ahead's tolerance: 5 degrees in single precision.
     static constexpr f32 LookAheadTolerance = 5.0f * 0.017453292f;

@@ -35,7 +35,7 @@ BAPStatement* BBPGotoWaypointInfantery::build(IBot* bot)
 
 f32 BBPGotoWaypointInfantery::patrolRadius(f32 orderRadius, bool update)
 {
-    if (update) return orderRadius >= PatrolRadius ? orderRadius : PatrolRadius;
+    if (update) return maxFirstWins(PatrolRadius, orderRadius);
     return orderRadius >= PatrolRadius ? PatrolRadius : orderRadius;
 }
 
