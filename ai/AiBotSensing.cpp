@@ -60,6 +60,28 @@ private:
     f32 rangeSquared;
 };
 
+// The other sides' own entries of units not on the bot's side within range: how the bot's
+// side comes to know a unit it has no entry of yet. Only the owner refreshes those entries.
+class OtherSideUnitFilter final : public AiObjectFilter
+{
+public:
+    OtherSideUnitFilter(i32 side, const Vec3& position, f32 rangeSquared)
+        : side(side), position(position), rangeSquared(rangeSquared)
+    {
+    }
+    bool accept(AiUnitEntry* entry) override
+    {
+        AiUnit* unit = entry->getKind() == 0 ? entry->getUnit() : nullptr;
+        return unit && unit->getSide() != side &&
+               (unit->getPosition() - position).lengthSquared() < rangeSquared;
+    }
+
+private:
+    i32 side;
+    Vec3 position;
+    f32 rangeSquared;
+};
+
 // Static objects: those without a movement part.
 class StaticObjectFilter final : public AiObjectFilter
 {
@@ -142,6 +164,14 @@ void AiBot::collectSenseCandidates(AiUnitEntry* vehicle)
     SensingQueryFilter filter(i32(side), position, range * range);
     for (bool unitGrids : {false, true})
         world->queryUnitsInCircle(senseQueryResults, position, range, i32(side), unitGrids, &filter);
+    // Units the side has no entry of are found in their own side's grids; the side's entry of
+    // each candidate is made below.
+    OtherSideUnitFilter others(i32(side), position, range * range);
+    const Vec2 centre(position.x, position.z);
+    for (i32 s = 1; s < AiUnit::MaxSideIndexes; ++s)
+        for (bool unitGrid : {false, true})
+            if (AiObjectGrid* grid = s != i32(side) ? world->getGrid(s, unitGrid) : nullptr)
+                grid->queryCircle(centre, range, senseQueryResults, &others);
     auto append = [&](AiUnit* unit)
     {
         const AiHandle handle = unit->getEntry(i32(side));

@@ -39,6 +39,11 @@ public:
         if (AiUnit* unit = AiUnit::of(object))
             if (AIMain* ai = getAIMain()) ai->updateObjectAI(unit);
     }
+    void setTeam(world::IObject* object, i32 team) override
+    {
+        world::IObject* root = object ? object->getRootParent() : nullptr;
+        if (AiUnit* unit = AiUnit::of(root ? root : object)) unit->setSide(team);
+    }
 };
 
 ObjectAiHook hook;

@@ -67,7 +67,8 @@ ISimpleObjectGame* simpleObjectGame();
 // The AI's part in objects, installed by the AI (null: none). attachParts runs at the end of
 // construction for a template that names an AI template, initParts from init (a vehicle's at
 // the end of its own init, through initVehicleParts, once its parts are known), and the object
-// manager hands every object it updated to updateObject.
+// manager hands every object it updated to updateObject. setTeam gives the AI part of the
+// object's root a player's team as its side (a player taking a soldier or a vehicle).
 class IObjectAiHook
 {
 public:
@@ -76,6 +77,7 @@ public:
     virtual void initParts(IObject* object) = 0;
     virtual void initVehicleParts(IObject*) {}
     virtual void updateObject(IObject* object) = 0;
+    virtual void setTeam(IObject*, i32) {}
 };
 void setObjectAiHook(IObjectAiHook* hook);
 IObjectAiHook* objectAiHook();

@@ -292,6 +292,7 @@ void KVSoldier::setPlayer(IPlayer* newPlayer)
     if (speechSymbols.empty()) setFacePartState("FaceLook");
     aimPitch = upperBodyTwist = lookOffsetPitch = lookOffsetYaw = 0.0f;
     hasPlayer = true;
+    if (world::IObjectAiHook* ai = world::objectAiHook()) ai->setTeam(this, newPlayer->getTeam());
     team = newPlayer->getTeam();
     if (newPlayer->isBot()) moveSpeedFactor = std::min(1.0f, 0.7f + float(crtRand() & 31) * 0.009677419f);
 }

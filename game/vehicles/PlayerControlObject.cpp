@@ -382,6 +382,7 @@ void PlayerControlObject::setPlayer(IPlayer* newPlayer)
     }
     occupied = true;
     if (soldier) suspendSeatedPhysics(soldier, true);
+    if (world::IObjectAiHook* ai = world::objectAiHook()) ai->setTeam(this, newPlayer->getTeam());
     if (auto* node = interfaceCast<world::IPhysicsNode>(
             getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
         node && node->isAtRest())

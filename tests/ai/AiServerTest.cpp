@@ -2,8 +2,13 @@
 
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
+#include "ai/AITemplate.h"
+#include "ai/AiUnit.h"
 #include "ai/LODManager.h"
 #include "game/Game.h"
+#include "game/KVPlayer.h"
+#include "session/server/GameServer.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,5 +59,46 @@ TEST_F(AiServerTest, APlayerWhoLeavesLeavesTheLevelOfDetailSweep)
     EXPECT_EQ(lod.getRecords().count(second), 0u) << "the server told the manager";
     EXPECT_EQ(lod.getRecords().count(first), 1u);
     destroyLODManager();
+}
+// A player who takes a vehicle gives its AI unit his team as its side, so that the other
+// side's bots can tell him for an enemy; a team the AI has no side for is refused with a line.
+TEST_F(AiServerTest, APlayerWhoTakesAVehicleGivesItsAiUnitHisTeam)
+{
+    ASSERT_NE(server, nullptr);
+    aitest::startGameClasses();
+    lines("aiSettings.setNSides 2\nAI.init 0");
+    ASSERT_NE(getAIMain(), nullptr);
+    lines("ObjectTemplate.create Camera team_tank_cam\n"
+          "ObjectTemplate.create PlayerControlObject team_tank\n"
+          "ObjectTemplate.addTemplate team_tank_cam");
+    server->setGameState(kv::game::GameState::Playing);
+    static AITemplate unitTemplate("team_tank_unit");
+    struct Case
+    {
+        i32 team;
+        i32 side;
+        bool refused;
+    };
+    const Case cases[] = {{2, 2, false}, {1, 1, false}, {3, 0, true}};
+    for (const Case& c : cases)
+    {
+        const std::string name = "Driver" + std::to_string(c.team);
+        world::IObject* tank = aitest::placeObject("team_tank", Vec3(20.0f * f32(c.team), 0.0f, 20.0f));
+        ASSERT_NE(tank, nullptr);
+        AiUnit* unit = AiUnitFactory::create(&unitTemplate, 0, tank);
+        ASSERT_NE(unit, nullptr);
+        tank->setComponent(world::ComponentId::AiUnitPart, unit);
+        unit->release();
+        auto* player = kv::game::KVPlayer::from(
+            server->getPlayer(server->createPlayer(name, c.team, nullptr, Vec3(), false)));
+        ASSERT_NE(player, nullptr);
+        player->setAlive(true);
+        testsupport::LogCapture log;
+        server->enterVehicle(player, tank, 0);
+        ASSERT_EQ(player->getVehicle(), tank) << name;
+        EXPECT_EQ(unit->getSide(), c.side) << name;
+        EXPECT_EQ(unit->getEntryHandle(c.side) != NoAiHandle, !c.refused) << name << ": the side's own entry";
+        EXPECT_EQ(log.contains("side 3 refused"), c.refused) << name;
+    }
 }
 } // namespace

@@ -449,6 +449,44 @@ TEST_F(BotSensingTest, EnemiesAndCrewableObjectsAheadAreSeenTeammatesCratesAndTh
         EXPECT_EQ(bot->findKnown(handles[i]) == handles[i], cases[i].seen) << cases[i].what;
 }
 
+// Units the bot's side has no entry of yet: an enemy in the cone gets side 1's entry and is
+// remembered under it; nothing is made for what the bot cannot see.
+TEST_F(BotSensingTest, AnEnemyTheSideHasNoEntryOfIsSeenUnderANewEntryOfTheSide)
+{
+    struct Case
+    {
+        const char* what;
+        Vec3 position;
+        i32 side;
+        bool entryMade;
+    };
+    const Case cases[] = {
+        {"enemy 30 m ahead", {0, 0, 30}, 2, true},
+        {"enemy behind", {0, 0, -30}, 2, false},
+        {"enemy beyond the view distance", {0, 0, 700}, 2, false},
+        {"teammate ahead", {3, 0, 20}, 1, true}, // its own entry, not a sighting
+    };
+    std::vector<AiUnit*> placed;
+    for (const Case& c : cases) placed.push_back(attach(makeObject(), c.position, c.side, soldier));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        if (cases[i].side == 1) continue;
+        ASSERT_EQ(placed[i]->getEntryHandle(1), NoAiHandle) << cases[i].what;
+    }
+    sweep();
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const AiHandle h = placed[i]->getEntryHandle(1);
+        EXPECT_EQ(h != NoAiHandle, cases[i].entryMade) << cases[i].what;
+        const bool seen = cases[i].side == 2 && cases[i].entryMade;
+        EXPECT_EQ(h != NoAiHandle && bot->findKnown(h) == h, seen) << cases[i].what;
+    }
+    AiUnitEntry* view = lookupAiHandle(placed[0]->getEntryHandle(1));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getKind(), 1) << "an other-side entry";
+    EXPECT_EQ(view->getSide(), 2);
+}
+
 TEST_F(BotSensingTest, AZeroBudgetStillRunsTheSetUpAndTheSortOnePerCall)
 {
     const AiHandle enemy = place(Vec3(0, 0, 30), 2, true, &soldier);

@@ -189,12 +189,12 @@ TEST_F(AiBotsHostedTest, ASoldierBotTurnsToFireAtAnEnemyInTheOpen)
     ASSERT_TRUE(server->spawnPlayer(enemy));
     placeSoldier(gunner, 240.0f, 232.0f);
     placeSoldier(enemy, 240.0f, 262.0f);
-    // Both soldiers' units on their teams' sides, and side 1 knows of the enemy (what a
-    // player's team and a report would give them).
+    // Each soldier's unit took its player's team as its side; side 1 has no entry of the
+    // enemy until the bot senses him.
     ai::AiUnit* target = ai::AiUnit::of(enemy->getVehicle());
-    target->setSide(2);
-    ai::AiUnit::of(gunner->getVehicle())->setSide(1);
-    target->getEntry(1);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getSide(), 2);
+    EXPECT_EQ(ai::AiUnit::of(gunner->getVehicle())->getSide(), 1);
     // The bot holds where it now stands.
     line("AI.botMoveTo 5 240/20/232 " + std::to_string(index));
 
