@@ -247,8 +247,13 @@ TEST_F(AiBotsHostedTest, ASoldierBotTurnsToFireAtAnEnemyInTheOpen)
         if (t.x == 8) drawn.push_back(t.text);
     ASSERT_GE(drawn.size(), texts.size());
     drawn.erase(drawn.begin(), drawn.end() - std::ptrdiff_t(texts.size()));
+    // Each line is the node's name at its depth; the state words after it (a trigger's
+    // start flag) may change between the two readings.
     for (std::size_t k = 0; k < texts.size(); ++k)
-        EXPECT_EQ(drawn[k], std::string(std::size_t(depths[k]) * 2, ' ') + texts[k]) << k;
+    {
+        const std::string node = std::string(std::size_t(depths[k]) * 2, ' ') + texts[k].substr(0, texts[k].find(' '));
+        EXPECT_EQ(drawn[k].substr(0, node.size()), node) << k << ": " << drawn[k];
+    }
     main->showBotStats = false;
 }
 } // namespace
