@@ -169,7 +169,9 @@ TEST_F(AiBotsHostedTest, ABotAddedByTheConsoleSpawnsIdlesAndFollowsAMoveOrder)
     {
         frame();
         if (botGroundDistance(*soldier->getAbsolutePosition(), target) > 2.0f)
+        {
             EXPECT_EQ(activeBehaviour(index), behaviourId("MoveTo")) << "frame " << i;
+        }
     }
 }
 
