@@ -203,7 +203,10 @@ TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheir
         << lastReply;
     list = waitForPlayers(90, botsStandAtTheirSpawnPoints);
     EXPECT_TRUE(list) << lastReply;
-    if (list) EXPECT_NE(named(*list, botName)->controls, bot->controls) << "a new soldier";
+    if (list)
+    {
+        EXPECT_NE(named(*list, botName)->controls, bot->controls) << "a new soldier";
+    }
     EXPECT_NE(answerOf("AI.getBotVehicle 0"), "") << "set up for the new soldier";
 
     stop(client);
