@@ -7,6 +7,7 @@
 // building, interpreting and freeing.
 #include "PlanTestDoubles.h"
 
+#include "AIBotActionPlan/BAPStatement.h"
 #include "AIInterfaces/AiFixedPool.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "ai/planbuilders/BBPFireInfantery.h"
@@ -35,6 +36,16 @@ public:
     }
 };
 
+// A part of the given kind: the builder reads only its presence (here the control part).
+class KindPart final : public AiPlugInComponent
+{
+public:
+    KindPart(AiUnitEntry* entry, i32 type) : AiPlugInComponent(entry), type(type) {}
+    i32 getType() const override { return type; }
+    void update(f32) override {}
+    i32 type;
+};
+
 // A soldier bot with a rifle and a mobile part; it owns the records of its plan.
 class SoldierBot final : public plantest::PlanBot
 {
@@ -52,6 +63,7 @@ struct Soldier
         own.object->file(armament);
         own.object->file(new plantest::FakePhysical(own.object));
         own.object->file(new plantest::SteadyMobile(own.object, Vec3(0.0f, 0.0f, 1.0f)));
+        own.object->file(new KindPart(own.object, i32(AiPlugInType::ControlInfo)));
         rifle.weaponTemplate.setStrength(CSTInfantry, 10);
         rifle.weaponTemplate.minRange = 1.0f;
         rifle.weaponTemplate.maxRange = 300.0f;
@@ -113,6 +125,8 @@ public:
         }
         return steps;
     }
+
+    void TestBody() override {}
 
     BAPInterpreter interpreter{BAPStatementTypeCount};
     OrderBuilder builder;
