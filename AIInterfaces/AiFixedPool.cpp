@@ -105,12 +105,22 @@ void AiFixedPool::shutdown()
     inUse = 0;
 }
 
+namespace
+{
+bool classesOnHeap = false;
+}
+
+void AiFixedPool::setClassesOnHeap(bool on)
+{
+    classesOnHeap = on;
+}
+
 void* AiFixedPool::classAlloc(std::size_t size)
 {
 #ifdef KV_SANITIZE
     return ::operator new(size, std::nothrow);
 #else
-    return alloc(size);
+    return classesOnHeap ? ::operator new(size, std::nothrow) : alloc(size);
 #endif
 }
 
@@ -120,7 +130,10 @@ void AiFixedPool::classFree(void* item, std::size_t size)
     (void)size;
     ::operator delete(item);
 #else
-    free(item, size);
+    if (classesOnHeap)
+        ::operator delete(item);
+    else
+        free(item, size);
 #endif
 }
 

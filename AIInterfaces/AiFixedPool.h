@@ -45,6 +45,9 @@ public:
     // The allocation of a pooled class: alloc, or the heap under the sanitizers.
     void* classAlloc(std::size_t size);
     void classFree(void* item, std::size_t size);
+    // Sends the allocation of every pooled class to the heap, to measure the pools against
+    // it. Switched only while no pooled object is out.
+    static void setClassesOnHeap(bool on);
 
     u32 getItemSize() const { return itemSize; }
     u32 getItemsPerBlock() const { return itemsPerBlock; }

@@ -2,18 +2,23 @@
 // scripts use: a bot player spawned by the server's spawn rules and added with "AI.addBot"
 // gets the setup of its soldier, idles and follows a move order; a soldier bot facing an
 // enemy in the open turns to its fire behaviour with the sample rifle, and the AI overlay
-// shows its running plan.
+// shows its running plan; the rifle fires in short bursts and reloads when it runs empty.
 #include "AiLevelHostedGame.h"
 
 #include "ai/AIMain.h"
 #include "ai/AIEventSink.h"
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiBot.h"
+#include "ai/AiObjectHandle.h"
 #include "ai/AiUnit.h"
 #include "ai/AiWeapon.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotManager.h"
+#include "ai/behaviours/BehaviourBase.h"
 #include "ai/behaviours/FireRating.h"
+#include "ai/planbuilders/BBPFireInfantery.h"
+#include "game/weapons/KVFireArms.h"
+#include "world/IArmor.h"
 #include "AIInterfaces/IAISettings.h"
 #include "AIBotActionPlan/BAPPlanDebugTree.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
@@ -27,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -257,5 +263,85 @@ TEST_F(AiBotsHostedTest, ASoldierBotTurnsToFireAtAnEnemyInTheOpen)
         EXPECT_EQ(drawn[k].substr(0, node.size()), node) << k << ": " << drawn[k];
     }
     main->showBotStats = false;
+}
+
+// A soldier bot facing a static enemy 30 m ahead in the yard fires the sample rifle in bursts
+// of 2 to 4 shots: each fire order of its builder ends when the bot's shots-fired count has
+// grown by the order's shot count. Its ammunition falls, and an empty magazine is swapped for
+// a full one (the rifle reloads by itself). The enemy is kept whole so that the bot keeps
+// firing.
+TEST_F(AiBotsHostedTest, ASoldierBotFiresTheRifleInShortBurstsAndReloads)
+{
+    const i32 index = addSpawnedBot("Gunner", 1);
+    ASSERT_GE(index, 0);
+    kv::game::KVPlayer* gunner = playerNamed("Gunner");
+    auto* enemy = kv::game::KVPlayer::from(server->getPlayer(server->createPlayer("Target", 2, nullptr, {}, true)));
+    ASSERT_NE(enemy, nullptr);
+    enemy->setSpawnGroup(2);
+    ASSERT_TRUE(server->spawnPlayer(enemy));
+    placeSoldier(gunner, 240.0f, 232.0f);
+    placeSoldier(enemy, 240.0f, 262.0f);
+    line("AI.botMoveTo 5 240/20/232 " + std::to_string(index));
+    auto* armour = vesk::tyr3::interfaceCast<world::IArmor>(
+        enemy->getVehicle()->getComponent(world::ComponentId::Armor, world::IArmor::IID));
+    ASSERT_NE(armour, nullptr);
+
+    ai::AiBot* bot = botAt(index);
+    ai::fire::OwnView own;
+    ASSERT_TRUE(own.read(bot));
+    ASSERT_NE(own.armament->getWeapon(1), nullptr);
+    world::IObject* rifleObject = own.armament->getWeapon(1)->getObject();
+    kv::game::KVFireArms* rifle = kv::game::KVFireArms::from(rifleObject);
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_NE(bot->getBody(), nullptr);
+    // The fire behaviour's builder, whose state holds the count at the start of each order.
+    const i32 fire = behaviourId("Fire");
+    auto* behaviour = dynamic_cast<ai::BehaviourBase*>(bot->getSelectorBehaviours()[fire]);
+    ASSERT_NE(behaviour, nullptr);
+    auto* builder = dynamic_cast<ai::BBPFireInfantery*>(behaviour->getPlanBuilder());
+    ASSERT_NE(builder, nullptr);
+    // A nearly spent magazine, so that the bot empties it within a few bursts.
+    ASSERT_FALSE(rifle->getMagazineList().empty());
+    rifle->getMagazineList().front() = 9;
+    const i32 totalBefore = rifle->getTotalAmmo();
+    const std::size_t magazinesBefore = rifle->getMagazines().size();
+
+    // The shots of each fire order, from one order's start to the next; an order under which
+    // the magazine ran empty is left out (it ends at the empty magazine).
+    std::vector<i32> bursts;
+    std::optional<i32> orderStart;
+    bool orderEmptied = false, emptied = false, reloaded = false;
+    i32 rounds = rifle->currentRounds();
+    for (int i = 0; i < 60 * 30 && !(reloaded && bursts.size() >= 4); ++i)
+    {
+        frame();
+        armour->setHitPoints(armour->getMaxHitPoints());
+        const i32 now = rifle->currentRounds();
+        if (now == 0) emptied = orderEmptied = true;
+        if (emptied && now > rounds) reloaded = true;
+        rounds = now;
+        const ai::InfantryFireState* state = builder->getFireState(bot);
+        if (!state || state->tactic != ai::IFTFireAtTarget || state->phase != 2) continue;
+        if (orderStart && *orderStart != state->shotsAtStart)
+        {
+            if (!orderEmptied) bursts.push_back(state->shotsAtStart - *orderStart);
+            orderEmptied = now == 0;
+        }
+        orderStart = state->shotsAtStart;
+    }
+    EXPECT_GT(bot->getBody()->getBulletsFired(rifleObject), 0);
+    std::string seen;
+    for (const i32 b : bursts)
+        seen += std::to_string(b) + " ";
+    ASSERT_GE(bursts.size(), 3u) << "bursts: " << seen;
+    for (const i32 b : bursts)
+    {
+        EXPECT_GE(b, 2) << seen;
+        EXPECT_LE(b, 4) << seen;
+    }
+    EXPECT_TRUE(emptied) << "the magazine ran empty";
+    EXPECT_TRUE(reloaded) << "and was swapped for a full one";
+    EXPECT_LT(rifle->getTotalAmmo(), totalBefore) << "the ammunition fell";
+    EXPECT_EQ(rifle->getMagazines().size(), magazinesBefore - 1) << "one magazine used up";
 }
 } // namespace
