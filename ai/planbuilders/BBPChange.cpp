@@ -56,38 +56,24 @@ template <class Statement, class Make> Statement* placeFirst(Make&& make)
     return make(place);
 }
 
-// Either condition, adopted by a new Or; null when the Or cannot be made (both deleted).
-BAPCondition* anyOfConditions(BAPCondition* a, BAPCondition* b)
+// Both conditions adopted by a new And or Or; null when it cannot be made (both deleted).
+template <class Compound> BAPCondition* joined(BAPCondition* a, BAPCondition* b)
 {
-    auto* any = checkedNew(new BAPConOr);
-    if (!any)
+    auto* compound = checkedNew(new Compound);
+    if (!compound)
     {
         delete a;
         delete b;
         return nullptr;
     }
-    any->addCondition(a);
-    any->addCondition(b);
-    return any;
-}
-
-BAPCondition* allOfConditions(BAPCondition* a, BAPCondition* b)
-{
-    auto* all = checkedNew(new BAPConAnd);
-    if (!all)
-    {
-        delete a;
-        delete b;
-        return nullptr;
-    }
-    all->addCondition(a);
-    all->addCondition(b);
-    return all;
+    compound->addCondition(a);
+    compound->addCondition(b);
+    return compound;
 }
 
 BAPCondition* occupiedByAnyone(AiHandle place)
 {
-    return anyOfConditions(checkedNew(new BAPConObjectOccupied(place)), checkedNew(new BAPConObjectEnemyOccupied(place)));
+    return joined<BAPConOr>(checkedNew(new BAPConObjectOccupied(place)), checkedNew(new BAPConObjectEnemyOccupied(place)));
 }
 
 BAPStatement* useTrigger(BAPCondition* start, BAPCondition* stop, i32 planId)
@@ -216,34 +202,38 @@ BAPStatement* BBPChange::makeSelectTree(AiHandle place, i32 key) const
     else
         KV_LOG_AT(LogWarning) << "AI: the select key " << key << " of vehicle place " << place
                               << " is no player input; the change presses nothing";
-    return listOf(new BAPFlowCParallel(planId), {makeChangeCommand(place), trigger});
+    return makeCommandTree(place, trigger);
 }
 
 BAPStatement* BBPChange::makeUseTree(AiHandle place) const
 {
-    BAPStatement* use = useTrigger(checkedNew(new BAPConTrue), checkedNew(new BAPConFalse), planId);
-    return listOf(new BAPFlowCParallel(planId), {makeChangeCommand(place), use});
+    return makeCommandTree(place, useTrigger(checkedNew(new BAPConTrue), checkedNew(new BAPConFalse), planId));
 }
 
-bool BBPChange::beginInPlace(IBot* bot, BAPStatement*& result, i32& key)
+BAPStatement* BBPChange::makeCommandTree(AiHandle place, BAPStatement* action) const
 {
-    result = reusablePlan(bot);
-    if (result) return false;
-    if (!isEnabled(bot))
-    {
-        exitDisabled(bot, KeepPlan);
-        return false;
-    }
+    return listOf(new BAPFlowCParallel(planId), {makeChangeCommand(place), action});
+}
+
+BAPStatement* BBPChange::buildInPlace(IBot* bot)
+{
+    if (BAPStatement* running = reusablePlan(bot)) return running;
+    if (!isEnabled(bot)) return exitDisabled(bot, KeepPlan);
     const i32 i = indexOf(bot);
     AiUnitEntry* own = controlledObject(bot);
     AiUnitEntry* other = lookupAiHandle(target[i]);
     const UnitPlugIn* unit = unitTemplateOf(other);
     // Without the place (or its select key) the bot keeps its plan.
-    if (!other || (sameVehicle[i] && !unit)) return false;
+    if (!other || (sameVehicle[i] && !unit)) return nullptr;
     dropPlanAndState(bot);
-    if (!own) return false;
-    key = unit ? i32(unit->selectKey) : io::c_PINone;
-    return true;
+    if (!own) return nullptr;
+    const i32 key = unit ? i32(unit->selectKey) : io::c_PINone;
+    return finish(wrapPlace(target[i], assembleInPlace(bot, target[i], key, sameVehicle[i] != 0)));
+}
+
+BAPStatement* BBPChange::assembleInPlace(IBot*, AiHandle, i32, bool)
+{
+    return nullptr;
 }
 
 BAPStatement* BBPChange::build(IBot* bot)
@@ -316,7 +306,7 @@ BAPStatement* BBPChange::makeDriveTree(IBot* bot, AiHandle place, const AiUnitEn
         move = placeFirst<BAPAMoveToFinding>(
             [&](void* at)
             {
-                BAPCondition* arrived = allOfConditions(closer, checkedNew(new BAPConObjectBehind(place, -0.95f, false)));
+                BAPCondition* arrived = joined<BAPConAnd>(closer, checkedNew(new BAPConObjectBehind(place, -0.95f, false)));
                 return new (at) BAPAMoveToFinding(bot, a, speed, 0.75f * speed, arrived, driveMask, planId, false, 0.0f);
             });
     }
@@ -326,7 +316,7 @@ BAPStatement* BBPChange::makeDriveTree(IBot* bot, AiHandle place, const AiUnitEn
     BAPStatement* serial = listOf(new BAPFlowCSerial(planId),
                                   {move, checkedNew(new BAPICTurnLock(true)), use, checkedNew(new BAPAUpdateVehicle(planId)),
                                    checkedNew(new BAPICTurnLock(false))});
-    return listOf(new BAPFlowCParallel(planId), {makeChangeCommand(place), serial});
+    return makeCommandTree(place, serial);
 }
 
 BAPStatement* BBPChange::makeOnFootTree(IBot* bot, AiHandle place, const AiUnitEntry& own, const AiUnitEntry& other,
@@ -354,10 +344,10 @@ BAPStatement* BBPChange::makeOnFootTree(IBot* bot, AiHandle place, const AiUnitE
             });
 
     BAPCondition* start = checkedNew(new BAPConObjectDistance(place, PressDistance, false, false));
-    if (noPathfinding) start = allOfConditions(start, checkedNew(new BAPConObjectBehind(place, -0.8f, false)));
+    if (noPathfinding) start = joined<BAPConAnd>(start, checkedNew(new BAPConObjectBehind(place, -0.8f, false)));
     BAPStatement* use = useTrigger(start, checkedNew(new BAPConObjectOccupied(place)), planId);
     BAPStatement* approach = listOf(new BAPFlowCParallel(planId, false), {move, use});
     BAPStatement* serial = listOf(new BAPFlowCSerial(planId), {approach, checkedNew(new BAPAUpdateVehicle(planId))});
-    return listOf(new BAPFlowCParallel(planId), {makeChangeCommand(place), serial});
+    return makeCommandTree(place, serial);
 }
 } // namespace vesk::tyr3::ai

@@ -72,10 +72,15 @@ protected:
     BAPStatement* makeSelectTree(AiHandle place, i32 key) const;
     // Parallel[ChangeVehicle(place), Trigger(PIUse, True, False)].
     BAPStatement* makeUseTree(AiHandle place) const;
-    // The first steps of the builders that never move the bot: the running plan for the place
-    // (handed back in result), the disabled exit, the look-ups, the plan drop. True when the
-    // tree is to be assembled; key is then the place's select key (read for a seat change).
-    bool beginInPlace(IBot* bot, BAPStatement*& result, i32& key);
+    // Parallel[ChangeVehicle(place), action]; the action is left out when it is missing.
+    BAPStatement* makeCommandTree(AiHandle place, BAPStatement* action) const;
+    // The build of the builders that never move the bot: the running plan for the place, the
+    // disabled exit (the plan kept), the look-ups, the plan drop, then the wrapper around
+    // assembleInPlace's tree.
+    BAPStatement* buildInPlace(IBot* bot);
+    // The tree under the wrapper for a bot whose object and place resolve; key is the place's
+    // select key (PINone when its unit template is missing). Null here.
+    virtual BAPStatement* assembleInPlace(IBot* bot, AiHandle place, i32 key, bool sameVehicle);
     // The change-vehicle command for the place.
     static BAPStatement* makeChangeCommand(AiHandle place);
 

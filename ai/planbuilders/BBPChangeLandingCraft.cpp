@@ -15,13 +15,8 @@ const PlanBuilderFactory landingCraftBuilderFactory = BehaviourRegistry::registe
 
 BBPChangeLandingCraft::BBPChangeLandingCraft(i32 planId) : BBPChange(planId, "BBPChangeLandingCraft") {}
 
-BAPStatement* BBPChangeLandingCraft::build(IBot* bot)
+BAPStatement* BBPChangeLandingCraft::assembleInPlace(IBot*, AiHandle place, i32 key, bool sameVehicle)
 {
-    BAPStatement* result = nullptr;
-    i32 key = 0;
-    if (!beginInPlace(bot, result, key)) return result;
-    const i32 i = indexOf(bot);
-    const AiHandle place = target[i];
-    return finish(wrapPlace(place, sameVehicle[i] ? makeSelectTree(place, key) : makeUseTree(place)));
+    return sameVehicle ? makeSelectTree(place, key) : makeUseTree(place);
 }
 } // namespace vesk::tyr3::ai

@@ -19,6 +19,9 @@ class BBPChangeLandingCraft final : public BBPChange
 public:
     explicit BBPChangeLandingCraft(i32 planId);
 
-    BAPStatement* build(IBot* bot) override;
+    BAPStatement* build(IBot* bot) override { return buildInPlace(bot); }
+
+protected:
+    BAPStatement* assembleInPlace(IBot* bot, AiHandle place, i32 key, bool sameVehicle) override;
 };
 } // namespace vesk::tyr3::ai

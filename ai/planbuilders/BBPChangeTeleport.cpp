@@ -1,6 +1,5 @@
 #include "ai/planbuilders/BBPChangeTeleport.h"
 
-#include "AIBotActionPlan/BAPFlowCList.h"
 #include "AIBotActionPlan/BAPFlowCWait.h"
 #include "AIInterfaces/AiFixedPool.h"
 #include "AIInterfaces/IAIMain.h"
@@ -28,17 +27,11 @@ ISAI* strategicAIOf(IBot* bot)
 
 BBPChangeTeleport::BBPChangeTeleport(i32 planId) : BBPChange(planId, "BBPChangeTeleport") {}
 
-BAPStatement* BBPChangeTeleport::build(IBot* bot)
+BAPStatement* BBPChangeTeleport::assembleInPlace(IBot* bot, AiHandle place, i32 key, bool sameVehicle)
 {
-    BAPStatement* result = nullptr;
-    i32 key = 0;
-    if (!beginInPlace(bot, result, key)) return result;
-    const i32 i = indexOf(bot);
-    const AiHandle place = target[i];
     bot->requestVehicleChange(place);
-    if (sameVehicle[i]) return finish(wrapPlace(place, makeSelectTree(place, key)));
-
-    if (ISAI* sai = strategicAIOf(bot)) sai->addTeleportUnit(i);
+    if (sameVehicle) return makeSelectTree(place, key);
+    if (ISAI* sai = strategicAIOf(bot)) sai->addTeleportUnit(indexOf(bot));
     BAPStatement* wait = nullptr;
     if (void* at = BAPFlowCWait::operator new(sizeof(BAPFlowCWait)); checkAiAllocation(at))
     {
@@ -46,14 +39,6 @@ BAPStatement* BBPChangeTeleport::build(IBot* bot)
         checkAiAllocation(time);
         wait = new (at) BAPFlowCWait(time, planId);
     }
-    auto* parallel = new BAPFlowCParallel(planId);
-    if (!checkAiAllocation(parallel))
-    {
-        deleteStatement(wait);
-        return nullptr;
-    }
-    parallel->addStatement(makeChangeCommand(place));
-    parallel->addStatement(wait);
-    return finish(wrapPlace(place, parallel));
+    return makeCommandTree(place, wait);
 }
 } // namespace vesk::tyr3::ai

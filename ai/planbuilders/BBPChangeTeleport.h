@@ -22,9 +22,13 @@ class BBPChangeTeleport final : public BBPChange
 public:
     explicit BBPChangeTeleport(i32 planId);
 
-    BAPStatement* build(IBot* bot) override;
+    BAPStatement* build(IBot* bot) override { return buildInPlace(bot); }
 
     // The teleport's wait, in seconds of AI time.
     static constexpr f32 WaitSeconds = 2.0f;
+
+protected:
+    // Asks the bot for the change; a teleport also tells the strategic AI.
+    BAPStatement* assembleInPlace(IBot* bot, AiHandle place, i32 key, bool sameVehicle) override;
 };
 } // namespace vesk::tyr3::ai

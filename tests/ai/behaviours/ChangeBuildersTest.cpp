@@ -106,34 +106,10 @@ struct TeleportSAI final : aitest::FakeSAI
     }
     std::vector<i32> teleported;
 };
-struct TeleportMain final : IAIMain
+struct TeleportMain final : aitest::FakeAIMain
 {
-    void queueBotRequest(u32) override {}
-    u32 popBotRequest() override { return 0; }
-    bool activateBot(IPlayer*, i32, const std::string*) override { return false; }
-    bool deactivateBot(u32) override { return false; }
-    bool deactivateBotOfTeam(u32*, i32) override { return false; }
-    bool isInitiated() override { return true; }
-    void resetClock() override {}
-    void advanceClock(f32) override {}
-    bool isAvailable() override { return true; }
-    bool isSAIEnabled() override { return true; }
-    ISAI* getStrategicAI(i32 team) override
-    {
-        teams.push_back(team);
-        return hasSAI ? &sai : nullptr;
-    }
-    bool isDebugDrawDue() override { return false; }
-    bool isDebugTextDue() override { return false; }
-    bool reset() override { return true; }
-    bool resetStrategicAI() override { return true; }
-    void queueImpact(const Vec3&, u32, u32) override {}
-    void processImpacts(f64) override {}
-    void setAISystemQuotient(f64) override {}
-    f64 getAISystemQuotient() override { return 0.0; }
-    TeleportSAI sai;
-    bool hasSAI = true;
-    std::vector<i32> teams;
+    TeleportMain() : FakeAIMain(&teleporting) {}
+    TeleportSAI teleporting;
 };
 
 // The tree as text: wrappers, list nodes (ParallelAny ends with its first child), moves,
@@ -724,14 +700,17 @@ TEST_F(TeleportBuilderTest, EveryBuildRequestsTheChangeOnlyATeleportTellsTheStra
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        main.sai.teleported.clear();
+        main.teleporting.teleported.clear();
         bot.requests.clear();
         builder.setTarget(&bot, place.handle, c.sameVehicle);
         BAPStatement* root = bot.take(builder.build(&bot));
         EXPECT_EQ(shape(root), c.tree);
         EXPECT_EQ(bot.requests, std::vector<AiHandle>{place.handle});
-        ASSERT_EQ(main.sai.teleported.size(), c.teleported);
-        if (c.teleported) EXPECT_EQ(main.sai.teleported[0], 1) << "the bot's index";
+        ASSERT_EQ(main.teleporting.teleported.size(), c.teleported);
+        if (c.teleported)
+        {
+            EXPECT_EQ(main.teleporting.teleported[0], 1) << "the bot's index";
+        }
         // The running plan comes back without a second request or notice; a finished one is
         // rebuilt with both again.
         EXPECT_EQ(builder.build(&bot), root);
@@ -739,7 +718,7 @@ TEST_F(TeleportBuilderTest, EveryBuildRequestsTheChangeOnlyATeleportTellsTheStra
         bot.running = false;
         bot.take(builder.build(&bot));
         EXPECT_EQ(bot.requests.size(), 2u);
-        EXPECT_EQ(main.sai.teleported.size(), 2 * c.teleported);
+        EXPECT_EQ(main.teleporting.teleported.size(), 2 * c.teleported);
         bot.install(nullptr);
     }
     EXPECT_EQ(main.teams.front(), 1) << "the bot's side";
@@ -747,20 +726,20 @@ TEST_F(TeleportBuilderTest, EveryBuildRequestsTheChangeOnlyATeleportTellsTheStra
 
 TEST_F(TeleportBuilderTest, WithoutAStrategicAIOrOwnObject)
 {
-    main.hasSAI = false;
+    main.sai = nullptr;
     builder.setTarget(&bot, place.handle, false);
     EXPECT_EQ(shape(bot.take(builder.build(&bot))), "Vehicle(Parallel(Change,Wait))");
     EXPECT_EQ(bot.requests.size(), 1u);
     bot.install(nullptr);
 
-    main.hasSAI = true;
+    main.sai = &main.teleporting;
     bot.vehicle = NoAiHandle;
     bool deleted = false;
     bot.giveRunningPlan(77, &deleted);
     EXPECT_EQ(builder.build(&bot), nullptr);
     EXPECT_TRUE(deleted);
     EXPECT_EQ(bot.requests.size(), 1u) << "no request";
-    EXPECT_TRUE(main.sai.teleported.empty());
+    EXPECT_TRUE(main.teleporting.teleported.empty());
 }
 
 TEST_F(TeleportBuilderTest, TheTeleportWaitsTwoSecondsOfAITimeFromItsFirstStep)
