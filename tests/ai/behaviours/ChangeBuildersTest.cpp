@@ -53,12 +53,6 @@ public:
     AiHandle getVehicleHandle() override { return vehicle; }
     u32 getSide() override { return 1; }
     void requestVehicleChange(AiHandle v) override { requests.push_back(v); }
-    // Installs the root as the decision step does and answers it.
-    BAPStatement* take(BAPStatement* root)
-    {
-        install(root);
-        return root;
-    }
 
     AiHandle vehicle = NoAiHandle;
     std::vector<AiHandle> requests;
