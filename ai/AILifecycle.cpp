@@ -2,6 +2,7 @@
 
 #include "AIInterfaces/AiFixedPool.h"
 #include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "AIInterfaces/IAIEventSink.h"
 #include "KVMainNewRend/services/AISettingsService.h"
 #include "ai/AIMain.h"
@@ -10,6 +11,7 @@
 #include "ai/AIRegistry.h"
 #include "ai/AISettings.h"
 #include "ai/AITemplateManagers.h"
+#include "ai/AiBot.h"
 #include "ai/AiObjectParts.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotManager.h"
@@ -20,6 +22,7 @@
 #include "ai/strategic/StrategyManager.h"
 #include "foundation/Log.h"
 #include "session/server/ServerRuleHooks.h"
+#include "world/IPlayer.h"
 #include "world/PlayerControl.h"
 
 #include <algorithm>
@@ -148,6 +151,14 @@ public:
     void removeBot(i32 playerId) override
     {
         if (AIMain* ai = getAIMain()) ai->deactivateBot(u32(playerId));
+    }
+    // The vehicle of the bot's pending change: the object of the place its plan asked for.
+    world::IObject* vehicleForBot(IPlayer* player) override
+    {
+        BotManager* bots = botManagerObject();
+        AiBot* bot = bots && player ? bots->getBotByPlayerId(u32(player->getPlayerId())) : nullptr;
+        AiUnitEntry* place = bot ? lookupAiHandle(bot->getRequestedVehicle()) : nullptr;
+        return place ? place->getWorldObject() : nullptr;
     }
     void giveSeatToHuman(IPlayer* human, IPlayer* bot) override
     {

@@ -21,6 +21,7 @@
 #include "ai/behaviours/VehicleChangeRating.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 #include "ai/strategic/LandingZone.h"
+#include "foundation/Log.h"
 #include "game/RadioMessages.h"
 
 #include <algorithm>
@@ -125,9 +126,13 @@ ChangeSearchMaps& ChangeSearchMaps::current()
 
 ChangeBehaviour::ChangeBehaviour(u8 id, u8 group, PlanBuilderBase* builder, std::shared_ptr<UtilityCurve> curve,
                                  const f32* transitionFactors, const char* name, i32 botCount)
-    : BehaviourBase(id, group, builder, {}, std::move(curve), transitionFactors, name, botCount)
+    : BehaviourBase(id, group, builder, {}, std::move(curve), transitionFactors, name, botCount),
+      changer(dynamic_cast<IChangePlanBuilder*>(builder))
 {
     makePerBotValue();
+    if (!changer)
+        KV_LOG_AT(LogWarning) << "AI: behaviour " << i32(id) << " (" << name
+                              << ") has no change plan builder; it never runs";
 }
 
 AiHandle ChangeBehaviour::getTarget(IBot* bot) const
@@ -183,7 +188,7 @@ f32 ChangeBehaviour::orderFactorWithoutObjects(IBot* bot) const
 
 void ChangeBehaviour::tellBuilder(IBot* bot, AiHandle place, bool sameVehicle)
 {
-    if (auto* change = dynamic_cast<IChangePlanBuilder*>(planBuilder)) change->setTarget(bot, place, sameVehicle);
+    if (changer) changer->setTarget(bot, place, sameVehicle);
 }
 
 void ChangeBehaviour::sendTo(IBot* bot, i32 i, AiHandle place, bool sameVehicle)
@@ -237,6 +242,7 @@ f32 BBChange::think(IBot* bot, bool evaluate, f32 weight)
 {
     const i32 i = indexOf(bot);
     if (i < 0) return 0.0f;
+    if (!changer) return giveUp(bot);
     const Context c(bot);
     // A bot whose entry does not resolve has no place to compare with.
     if (!c.E) return giveUp(bot);
@@ -485,7 +491,7 @@ f32 BBChangeLandingCraft::think(IBot* bot, bool evaluate, f32)
 {
     const i32 i = indexOf(bot);
     if (i < 0) return 0.0f;
-    if (!evaluate) return giveUp(bot);
+    if (!evaluate || !changer) return giveUp(bot);
     const Context c(bot);
     PlaceRating r;
     if (!c.E || !rateVehiclePlaces(bot, c, LandingCraftFactors, false, false, r)) return giveUp(bot);
@@ -512,7 +518,7 @@ f32 BBChangeTeleport::think(IBot* bot, bool evaluate, f32)
 {
     const i32 i = indexOf(bot);
     if (i < 0) return 0.0f;
-    if (!evaluate) return giveUp(bot);
+    if (!evaluate || !changer) return giveUp(bot);
     const Context c(bot);
     PlaceRating r;
     if (!c.E || !rateVehiclePlaces(bot, c, TeleportFactors, true, true, r)) return giveUp(bot);

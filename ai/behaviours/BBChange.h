@@ -11,7 +11,8 @@
 //
 //   aiSettings.setVehicleBehaviour kv_soldier Change BBChange BBPChange 1 0 Flat Calm
 //
-// The per-bot value is the place the bot was last sent to (-1: none).
+// The per-bot value is the place the bot was last sent to (-1: none). A behaviour made without
+// a change builder (its variant has none) is logged once and never runs: it scores 0.
 #pragma once
 
 #include "AIInterfaces/AiHandleTable.h"
@@ -24,6 +25,7 @@
 namespace vesk::tyr3::ai
 {
 class AiUnitEntry;
+class IChangePlanBuilder;
 
 // The search-map questions the change behaviours ask; the default answers through the
 // search-map service (true without one or for an unused vehicle index).
@@ -98,6 +100,9 @@ protected:
     // The bot stays out of any place change: the builder gets the place with a false flag
     // and the bot's target is forgotten.
     f32 leavePlaces(IBot* bot, i32 i, AiHandle place, f32 score);
+
+    // The builder as a change builder; null without one.
+    IChangePlanBuilder* changer = nullptr;
 };
 
 class BBChange final : public ChangeBehaviour

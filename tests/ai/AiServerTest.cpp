@@ -2,12 +2,15 @@
 
 #include "ai/AILifecycle.h"
 #include "ai/AIMain.h"
+#include "ai/AiBot.h"
+#include "ai/BotManager.h"
 #include "ai/AITemplate.h"
 #include "ai/AiUnit.h"
 #include "ai/LODManager.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "session/server/GameServer.h"
+#include "session/server/ServerRuleHooks.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -100,5 +103,45 @@ TEST_F(AiServerTest, APlayerWhoTakesAVehicleGivesItsAiUnitHisTeam)
         EXPECT_EQ(unit->getEntryHandle(c.side) != NoAiHandle, !c.refused) << name << ": the side's own entry";
         EXPECT_EQ(log.contains("side 3 refused"), c.refused) << name;
     }
+}
+
+// A bot's use press takes the vehicle its plan asked for: the server's hook answers the object
+// of the bot's pending change, and nothing without one or for a player who is no bot.
+TEST_F(AiServerTest, TheVehicleForABotIsTheOneItsPlanAskedFor)
+{
+    ASSERT_NE(server, nullptr);
+    aitest::startGameClasses();
+    lines("aiSettings.setNSides 2\naiSettings.setMaxNBots 2\nAI.init 0");
+    ASSERT_NE(getAIMain(), nullptr);
+    lines("ObjectTemplate.create Camera pending_tank_cam\n"
+          "ObjectTemplate.create PlayerControlObject pending_tank\n"
+          "ObjectTemplate.addTemplate pending_tank_cam");
+    server->setGameState(kv::game::GameState::Playing);
+    world::IObject* tank = aitest::placeObject("pending_tank", Vec3(20.0f, 0.0f, 20.0f));
+    ASSERT_NE(tank, nullptr);
+    static AITemplate unitTemplate("pending_tank_unit");
+    AiUnit* unit = AiUnitFactory::create(&unitTemplate, 0, tank);
+    ASSERT_NE(unit, nullptr);
+    tank->setComponent(world::ComponentId::AiUnitPart, unit);
+    unit->release();
+    const i32 id = server->createPlayer("Walker", 1, nullptr, Vec3(), true);
+    IPlayer* player = server->getPlayer(id);
+    ASSERT_TRUE(getAIMain()->activateBot(player, 1, nullptr));
+    AiBot* bot = getAIMain()->getBotManager()->getBotByPlayerId(u32(id));
+    ASSERT_NE(bot, nullptr);
+    kv::session::ServerRuleHooks& hooks = kv::session::serverRuleHooks();
+
+    EXPECT_EQ(hooks.vehicleForBot(player), nullptr) << "no pending change";
+    // A team-1 driver gives the tank its side-1 entry.
+    auto* human = kv::game::KVPlayer::from(server->getPlayer(server->createPlayer("Human", 1, nullptr, Vec3(), false)));
+    ASSERT_NE(human, nullptr);
+    human->setAlive(true);
+    server->enterVehicle(human, tank, 0);
+    ASSERT_NE(unit->getEntryHandle(1), NoAiHandle);
+    bot->requestVehicleChange(unit->getEntryHandle(1));
+    EXPECT_EQ(hooks.vehicleForBot(player), tank);
+    EXPECT_EQ(hooks.vehicleForBot(human), nullptr) << "no bot";
+    bot->requestVehicleChange(NoAiHandle);
+    EXPECT_EQ(hooks.vehicleForBot(player), nullptr);
 }
 } // namespace

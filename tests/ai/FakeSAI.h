@@ -2,7 +2,11 @@
 // look at. Sides follow the usual masks (side 1's enemy is 2 and the other way round).
 #pragma once
 
+#include "AIInterfaces/IAIMain.h"
 #include "AIInterfaces/ISAI.h"
+
+#include <string>
+#include <vector>
 
 namespace aitest
 {
@@ -51,5 +55,40 @@ public:
     ai::SAIMap* map = nullptr; // not owned
     f32 enemyStrengths[6] = {};
     f32 enemyCounts[6] = {};
+};
+
+// An AI main object (published while it lives) whose every side has the strategic AI the
+// test gives it (null: none); it records the sides asked.
+class FakeAIMain : public ai::IAIMain
+{
+public:
+    explicit FakeAIMain(ai::ISAI* sai = nullptr) : sai(sai) {}
+
+    void queueBotRequest(u32) override {}
+    u32 popBotRequest() override { return 0; }
+    bool activateBot(IPlayer*, i32, const std::string*) override { return false; }
+    bool deactivateBot(u32) override { return false; }
+    bool deactivateBotOfTeam(u32*, i32) override { return false; }
+    bool isInitiated() override { return true; }
+    void resetClock() override {}
+    void advanceClock(f32) override {}
+    bool isAvailable() override { return true; }
+    bool isSAIEnabled() override { return true; }
+    ai::ISAI* getStrategicAI(i32 team) override
+    {
+        teams.push_back(team);
+        return sai;
+    }
+    bool isDebugDrawDue() override { return false; }
+    bool isDebugTextDue() override { return false; }
+    bool reset() override { return true; }
+    bool resetStrategicAI() override { return true; }
+    void queueImpact(const Vec3&, u32, u32) override {}
+    void processImpacts(f64) override {}
+    void setAISystemQuotient(f64) override {}
+    f64 getAISystemQuotient() override { return 0.0; }
+
+    ai::ISAI* sai;
+    std::vector<i32> teams;
 };
 } // namespace aitest

@@ -87,6 +87,12 @@ public:
         plan = root;
         running = root != nullptr;
     }
+    // Installs the root as the decision step does and answers it.
+    BAPStatement* take(BAPStatement* root)
+    {
+        install(root);
+        return root;
+    }
     // Gives the bot a running plan of its own (a leaf with the id).
     MarkedStatement* giveRunningPlan(i32 id, bool* deleted)
     {

@@ -258,28 +258,10 @@ struct AreaSAI final : aitest::FakeSAI
 {
     i32 getUnitTargetArea(i32) override { return 0; }
 };
-struct StrategicMain final : IAIMain
+struct StrategicMain final : aitest::FakeAIMain
 {
-    void queueBotRequest(u32) override {}
-    u32 popBotRequest() override { return 0; }
-    bool activateBot(IPlayer*, i32, const std::string*) override { return false; }
-    bool deactivateBot(u32) override { return false; }
-    bool deactivateBotOfTeam(u32*, i32) override { return false; }
-    bool isInitiated() override { return true; }
-    void resetClock() override {}
-    void advanceClock(f32) override {}
-    bool isAvailable() override { return true; }
-    bool isSAIEnabled() override { return true; }
-    ISAI* getStrategicAI(i32) override { return &sai; }
-    bool isDebugDrawDue() override { return false; }
-    bool isDebugTextDue() override { return false; }
-    bool reset() override { return true; }
-    bool resetStrategicAI() override { return true; }
-    void queueImpact(const Vec3&, u32, u32) override {}
-    void processImpacts(f64) override {}
-    void setAISystemQuotient(f64) override {}
-    f64 getAISystemQuotient() override { return 0.0; }
-    AreaSAI sai;
+    StrategicMain() : FakeAIMain(&area) {}
+    AreaSAI area;
 };
 
 TEST_F(RatingTest, AFixedGunCoveringANeighbouringAreaWithNoEnemyInReachRatesFive)

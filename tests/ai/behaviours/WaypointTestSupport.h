@@ -59,12 +59,6 @@ public:
         return false;
     }
 
-    // Installs the root as the decision step does and answers it.
-    BAPStatement* take(BAPStatement* root)
-    {
-        install(root);
-        return root;
-    }
     TestOrder& testOrder() { return static_cast<TestOrder&>(*order); }
 
     std::unique_ptr<BotOrder> order = std::make_unique<TestOrder>();
