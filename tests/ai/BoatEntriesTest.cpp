@@ -30,60 +30,15 @@ namespace boatentriestest
 {
 using namespace movetest;
 
-constexpr f32 Unset = 0.7f;
 // log10(19): the shaped brake at a forward speed of 2.
 constexpr f32 BrakeAtTwo = 1.2787536f;
 
 using Flag = plantest::AnswerCondition;
 
-// A move statement of the direction type heading for (110, 120).
-class DirectionStatement final : public BAPAMoveToBase
-{
-public:
-    explicit DirectionStatement(const bool* finish) : BAPAMoveToBase(Vec3(), 0, 0, new Flag(finish), 0, 1) {}
-    BAPStatementType getType() const override { return BAPSTMoveToDirection; }
-    const Vec2* getTarget2d() override { return &goal; }
-    const Vec2* getTargetArea(Vec2*, Vec2*, IBot*) override { return &goal; }
-    const Vec2* getWaypoint(bool* valid) override
-    {
-        *valid = true;
-        return &goal;
-    }
-    f32 getArrivalRadius() override { return 0.5f; }
-    bool updatePath(IBot*, bool) override { return false; }
-    bool usesPathFinding() override { return true; }
-    Vec2 goal{110.0f, 120.0f};
-};
-
-class BoatTest : public MoveFixture
+class BoatTest : public DrivenVehicleFixture
 {
 protected:
-    BoatTest()
-    {
-        controlPlugIn = new ControlInfoPlugIn;
-        controlPlugIn->driveTurnControl = PlayerInputMap(io::c_PIYaw);
-        controlPlugIn->driveThrottleControl = PlayerInputMap(io::c_PIThrottle);
-        boatTemplate.addPlugIn(controlPlugIn);
-        unit = AiUnitFactory::create(&boatTemplate, 0, nullptr);
-        own->unit = unit;
-        bot.getInputs().mappedMask = ~u64(0) >> (64 - io::PlayerInputCount);
-        bot.waypointRadius = 0.5f;
-        own->position = {110.0f, 0.0f, 90.0f}; // facing +z
-        own->motion.maxSpeed = 2.0f;
-    }
-    ~BoatTest() override { unit->release(); }
-    void preset()
-    {
-        for (f32& v : bot.getInputs().values)
-            v = Unset;
-    }
-    f32 input(io::PlayerInputId id) { return bot.getInputs().values[id]; }
-    bool untouched()
-    {
-        for (f32 v : bot.getInputs().values)
-            if (v != Unset) return false;
-        return true;
-    }
+    BoatTest() { own->motion.maxSpeed = 2.0f; }
     EntryStep run(BAPInterpreterEntry& entry, BAPStatement* statement)
     {
         preset();
@@ -94,9 +49,6 @@ protected:
         return new BAPAMoveToFinding(&bot, Vec3(110, 0, 100), 0, 0, new Flag(&finish), 0, 1, true, 0.0f);
     }
 
-    AITemplate boatTemplate{"boat"};
-    ControlInfoPlugIn* controlPlugIn; // owned by the template
-    AiUnit* unit;
     bool finish = false;
 };
 
@@ -393,7 +345,7 @@ TEST_F(BoatTest, AMissingBoatPartOrWaypointFailsTheMove)
     deleteStatement(object);
 
     // No plan makes a boat direction action: it ends by its condition or fails.
-    DirectionStatement heading(&finish);
+    DirectionStatement heading(&finish, Vec2(110.0f, 120.0f));
     EntryStep s = run(direction, &heading);
     EXPECT_TRUE(s.handled);
     EXPECT_FALSE(s.ok);

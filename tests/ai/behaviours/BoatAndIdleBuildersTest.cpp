@@ -29,7 +29,7 @@ namespace
 {
 constexpr i32 BoatPlanId = 7;
 constexpr i32 IdlePlanId = 8;
-constexpr i32 OtherPlanId = 12;
+constexpr i32 ForeignPlanId = 12;
 
 // A landing-zone order: every answer is another point of the zone unless it is at the beach.
 class LandingTestOrder final : public BotOrder
@@ -274,7 +274,7 @@ TEST_F(IdleBuilderTest, SoldiersAndGroundVehiclesReleaseTheirControlsForever)
         // Another builder's running plan: the soldier's builder deletes it, the ground one
         // leaves it to the bot.
         bool deleted = false;
-        bot.giveRunningPlan(OtherPlanId, &deleted);
+        bot.giveRunningPlan(ForeignPlanId, &deleted);
         root = builder->build(&bot);
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(deleted, builder == &soldier);
