@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -454,3 +455,67 @@ TEST_F(BoatTest, TheEntriesAreRegisteredAndTheRegistryHoldsTwoAircraftResets)
     EXPECT_NE(reset, roll) << "two instances";
 }
 } // namespace boatentriestest
+
+// ---- a sail on open water
+
+// A boat that answers its inputs as the ship engine does: the throttle (clamped to -1..1 as
+// the engine's level is) accelerates it along its bow against water drag, the yaw input turns
+// it at up to 0.6 rad/s.
+class BoatSailTest : public DrivenVehicleFixture
+{
+protected:
+    static constexpr f32 Step = 0.05f;
+
+    BoatSailTest()
+    {
+        own->motion.maxSpeed = 6.0f;
+        own->motion.turnRadius = 6.0f;
+        own->shape.radius = 2.0f;
+        bot.waypointRadius = 4.0f;
+    }
+    // Sails from start, bow along +z, to goal; answers whether the move finished.
+    bool sail(const Vec2& start, const Vec2& goalPoint)
+    {
+        goal = goalPoint;
+        bot.route = {MapPos{i32(goal.x), 0, i32(goal.y)}};
+        auto* move = new BAPAMoveToFinding(&bot, Vec3(goal.x, 0.0f, goal.y), 0, 0, nullptr, 0, 1, true, 0.0f);
+        EntryBoatMoveTo entry;
+        f32 heading = 0.0f;
+        bool finished = false;
+        at = start;
+        speed = 0.0f;
+        for (int update = 0; update < 2400 && !finished; ++update)
+        {
+            own->position = Vec3(at.x, 13.0f, at.y);
+            own->face(std::sin(heading), std::cos(heading));
+            bool ok = true;
+            entry.execute(move, &bot, &ok, &finished);
+            EXPECT_TRUE(ok) << "update " << update;
+            const io::PlayerInputSnapshot& in = bot.getInputs();
+            const f32 rudder = std::clamp(in.values[io::c_PIYaw], -1.0f, 1.0f);
+            const f32 throttle = std::clamp(in.values[io::c_PIThrottle], -1.0f, 1.0f);
+            if (throttle < -0.99f) ++fullAstern;
+            speed += (throttle * 3.0f - speed * 0.3f) * Step;
+            const f32 yawRate = rudder * 0.6f;
+            heading += yawRate * Step;
+            at = at + Vec2(std::sin(heading), std::cos(heading)) * (speed * Step);
+            own->motion.velocity = Vec3(std::sin(heading), 0.0f, std::cos(heading)) * speed;
+            own->motion.rotationVelocity = Vec3(0.0f, yawRate, 0.0f);
+        }
+        deleteStatement(move);
+        return finished;
+    }
+
+    Vec2 goal, at;
+    f32 speed = 0.0f;
+    int fullAstern = 0;
+};
+
+TEST_F(BoatSailTest, ABoatSailsToAPointAndItsMoveFinishesOnlyOnceItHasSlowedDown)
+{
+    ASSERT_TRUE(sail(Vec2(100.0f, 100.0f), Vec2(140.0f, 150.0f)));
+    EXPECT_LE(std::fabs(speed), 1.0f);
+    EXPECT_LT(std::sqrt((at - goal).lengthSquared()), bot.waypointRadius + 1.0f)
+        << "stopped at " << at.x << ", " << at.y;
+    EXPECT_GT(fullAstern, 0) << "it braked hard before it came to rest";
+}
