@@ -454,7 +454,6 @@ TEST_F(BoatTest, TheEntriesAreRegisteredAndTheRegistryHoldsTwoAircraftResets)
     EXPECT_NE(dynamic_cast<EntryPlaneResetControls*>(roll), nullptr);
     EXPECT_NE(reset, roll) << "two instances";
 }
-} // namespace boatentriestest
 
 // ---- a sail on open water
 
@@ -519,3 +518,4 @@ TEST_F(BoatSailTest, ABoatSailsToAPointAndItsMoveFinishesOnlyOnceItHasSlowedDown
         << "stopped at " << at.x << ", " << at.y;
     EXPECT_GT(fullAstern, 0) << "it braked hard before it came to rest";
 }
+} // namespace boatentriestest
