@@ -232,7 +232,7 @@ TEST_F(BoatTest, AMoveFinishesOnlyAtRestOnItsLastWaypoint)
         SCOPED_TRACE(c.what);
         bot.route = {MapPos{110, 0, 100}, MapPos{110, 0, 120}};
         while (bot.route.size() > c.waypoints)
-            bot.route.pop_front();
+            bot.route.pop_back();
         own->position = c.position;
         own->motion.velocity = {0.0f, 0.0f, c.forwardSpeed};
         const EntryStep s = run(entry, move);
@@ -281,9 +281,10 @@ TEST_F(BoatTest, AnObjectMoveBrakesNearTheObjectAndEndsWellWhenItIsGone)
     EntryBoatMoveToObject entry;
     addView({110.0f, 0.0f, 103.0f});
     const AiHandle target = lastHandle;
+    // The move takes its first waypoint from the route when it is made.
+    bot.route = {MapPos{110, 0, 100}};
     auto* move =
         new BAPAMoveToObjectFinding(&bot, target, 3.0f, 0, 0, new Flag(&finish), 0, 1, true, nullptr, 1.0f);
-    bot.route = {MapPos{110, 0, 100}};
     own->position = {110.0f, 0.0f, 99.8f};
     for (f32 speed : {2.0f, 0.0f})
     {
@@ -321,6 +322,7 @@ TEST_F(BoatTest, AMissingBoatPartOrWaypointFailsTheMove)
         {"no control part", [&] { own->unit = nullptr; }, false},
         {"no route", [&] { bot.route.clear(); }, true},
     };
+    bot.route = {MapPos{110, 0, 120}};
     BAPAMoveToFinding* point = pointMove();
     auto* object =
         new BAPAMoveToObjectFinding(&bot, target, 3.0f, 0, 0, new Flag(&finish), 0, 1, true, nullptr, 1.0f);
@@ -482,7 +484,9 @@ protected:
         f32 heading = 0.0f;
         bool finished = false;
         at = start;
-        speed = 0.0f;
+        // Afloat a boat is never exactly at rest: it drifts ahead a little.
+        speed = 0.05f;
+        own->motion.velocity = Vec3(0.0f, 0.0f, speed);
         for (int update = 0; update < 2400 && !finished; ++update)
         {
             own->position = Vec3(at.x, 13.0f, at.y);
@@ -494,6 +498,7 @@ protected:
             const f32 rudder = std::clamp(in.values[io::c_PIYaw], -1.0f, 1.0f);
             const f32 throttle = std::clamp(in.values[io::c_PIThrottle], -1.0f, 1.0f);
             if (throttle < -0.99f) ++fullAstern;
+            nearest = std::min(nearest, std::sqrt((at - goal).lengthSquared()));
             speed += (throttle * 3.0f - speed * 0.3f) * Step;
             const f32 yawRate = rudder * 0.6f;
             heading += yawRate * Step;
@@ -507,12 +512,14 @@ protected:
 
     Vec2 goal, at;
     f32 speed = 0.0f;
+    f32 nearest = 1e9f;
     int fullAstern = 0;
 };
 
 TEST_F(BoatSailTest, ABoatSailsToAPointAndItsMoveFinishesOnlyOnceItHasSlowedDown)
 {
-    ASSERT_TRUE(sail(Vec2(100.0f, 100.0f), Vec2(140.0f, 150.0f)));
+    ASSERT_TRUE(sail(Vec2(100.0f, 100.0f), Vec2(140.0f, 150.0f)))
+        << "at " << at.x << ", " << at.y << " speed " << speed << " nearest " << nearest;
     EXPECT_LE(std::fabs(speed), 1.0f);
     EXPECT_LT(std::sqrt((at - goal).lengthSquared()), bot.waypointRadius + 1.0f)
         << "stopped at " << at.x << ", " << at.y;
