@@ -51,6 +51,8 @@ public:
     virtual bool isBlocked() { return blocked; }
     // 6: the reach radius.
     virtual f32 getRadius() { return 0.0f; }
+    // A landing order whose target is its zone's beach (no longer a random point of the zone).
+    virtual bool isBeachLanding() { return false; }
 
     // Set whenever the current waypoint changes; the behaviours clear it once they took it.
     bool changed = true;

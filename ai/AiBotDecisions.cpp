@@ -192,7 +192,9 @@ u32 AiBot::decide(const f64* budget)
             }
         }
 
-    if (selector && (needNewPlan || selector->hasUtilityChanged(this, 0.87f, 1.15f))) selector->select(this);
+    // The ranking changed when any behaviour's utility moved beyond the factors or it asks to
+    // be chosen again: a plan that never ends by itself (an idle loop) is not left otherwise.
+    if (selector && (needNewPlan || selector->needsReselection(this, 0.87f, 1.15f))) selector->select(this);
     auto* winner = selector ? dynamic_cast<BehaviourBase*>(selector->getActiveBehaviour()) : nullptr;
     if (behaviourState)
     {

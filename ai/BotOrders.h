@@ -150,6 +150,8 @@ public:
     bool getTarget(Vec3* out) override;
     u32 getKind() override { return 4; }
     f32 getRadius() override { return radius; }
+    // The route done and the zone near: the target is the zone's beach.
+    bool isBeachLanding() override { return waypoints.empty() && zone && nearZone; }
     // Appends the remaining waypoints' positions, first to last.
     void appendWaypointPositions(std::list<Vec3>& out) const;
     void getWaypoints(std::list<Vec3>& out) const { appendWaypointPositions(out); }

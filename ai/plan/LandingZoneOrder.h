@@ -36,6 +36,8 @@ public:
     f32 getRadius() override { return LandingInset; }
 
     bool isInside() const { return inside; }
+    // Inside the zone the target is its beach.
+    bool isBeachLanding() override { return inside; }
     // The distance to the zone at the last update (0 inside).
     f32 getDistance() const { return distance; }
     u32 getCreatorValue() const { return creatorValue; }

@@ -7,9 +7,12 @@
 #include "PlanTestDoubles.h"
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "AIPlanInterpreter/BAPInterpreterEntry.h"
 #include "AIInterfaces/AiMovementParts.h"
 #include "AIInterfaces/MapPos.h"
+#include "AIPlanInterpreter/BAPInterpreterEntry.h"
+#include "ai/AITemplate.h"
+#include "ai/AiUnit.h"
+#include "ai/ControlInfoPlugIn.h"
 #include "ai/pathfinding/SearchMapManager.h"
 #include "ai/plan/BAPMoveActions.h"
 
@@ -219,5 +222,66 @@ private:
     std::function<bool(i32, i32)> isBlocked = [](i32, i32) { return false; };
     SearchMapDimensions savedDimensions;
     i32 savedRandom;
+};
+
+// A move statement of the direction type heading for a fixed goal; no plan builds one.
+class DirectionStatement final : public BAPAMoveToBase
+{
+public:
+    DirectionStatement(const bool* finish, const Vec2& goal)
+        : BAPAMoveToBase(Vec3(), 0, 0, new plantest::AnswerCondition(finish), 0, 1), goal(goal)
+    {
+    }
+    BAPStatementType getType() const override { return BAPSTMoveToDirection; }
+    const Vec2* getTarget2d() override { return &goal; }
+    const Vec2* getTargetArea(Vec2*, Vec2*, IBot*) override { return &goal; }
+    const Vec2* getWaypoint(bool* valid) override
+    {
+        *valid = true;
+        return &goal;
+    }
+    f32 getArrivalRadius() override { return 0.5f; }
+    bool updatePath(IBot*, bool) override { return false; }
+    bool usesPathFinding() override { return true; }
+    Vec2 goal;
+};
+
+// A vehicle at (110, 90) facing +z whose ControlInfo steers with PIYaw and drives with
+// PIThrottle, driven by a bot that drives every input; the test presets the inputs to Unset
+// and sees which the entry wrote.
+class DrivenVehicleFixture : public MoveFixture
+{
+protected:
+    static constexpr f32 Unset = 0.7f;
+
+    DrivenVehicleFixture()
+    {
+        controlPlugIn = new ControlInfoPlugIn;
+        controlPlugIn->driveTurnControl = PlayerInputMap(io::c_PIYaw);
+        controlPlugIn->driveThrottleControl = PlayerInputMap(io::c_PIThrottle);
+        vehicleTemplate.addPlugIn(controlPlugIn);
+        unit = AiUnitFactory::create(&vehicleTemplate, 0, nullptr);
+        own->unit = unit;
+        bot.getInputs().mappedMask = ~u64(0) >> (64 - io::PlayerInputCount);
+        bot.waypointRadius = 0.5f;
+        own->position = {110.0f, 0.0f, 90.0f};
+    }
+    ~DrivenVehicleFixture() override { unit->release(); }
+    void preset()
+    {
+        for (f32& v : bot.getInputs().values)
+            v = Unset;
+    }
+    f32 input(io::PlayerInputId id) { return bot.getInputs().values[id]; }
+    bool untouched()
+    {
+        for (f32 v : bot.getInputs().values)
+            if (v != Unset) return false;
+        return true;
+    }
+
+    AITemplate vehicleTemplate{"vehicle"};
+    ControlInfoPlugIn* controlPlugIn; // owned by the template
+    AiUnit* unit;
 };
 } // namespace movetest

@@ -4,14 +4,14 @@
 // the failures, and the direction entries that cannot run for ever.
 #include "MoveTestSupport.h"
 
+#include "AIBotActionPlan/BAPAResetControls.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
 #include "ai/AITemplate.h"
 #include "ai/AiHelpers.h"
 #include "ai/AiUnit.h"
 #include "ai/ControlInfoPlugIn.h"
 #include "ai/plan/EntryResetControls.h"
 #include "ai/plan/EntryVehicleMove.h"
-#include "AIBotActionPlan/BAPAResetControls.h"
-#include "AIInterfaces/InterpreterEntryFactories.h"
 
 #include <gtest/gtest.h>
 
@@ -22,52 +22,16 @@ namespace vehiclemoveentriestest
 {
 using namespace movetest;
 
-constexpr f32 Unset = 0.7f;
-
 using Flag = plantest::AnswerCondition;
 
-// A move statement of the direction type with a route toward (120, 100).
-class DirectionStatement final : public BAPAMoveToBase
-{
-public:
-    explicit DirectionStatement(const bool* finish) : BAPAMoveToBase(Vec3(), 0, 0, new Flag(finish), 0, 1) {}
-    BAPStatementType getType() const override { return BAPSTMoveToDirection; }
-    const Vec2* getTarget2d() override { return &goal; }
-    const Vec2* getTargetArea(Vec2*, Vec2*, IBot*) override { return &goal; }
-    const Vec2* getWaypoint(bool* valid) override
-    {
-        *valid = true;
-        return &goal;
-    }
-    f32 getArrivalRadius() override { return 0.5f; }
-    bool updatePath(IBot*, bool) override { return false; }
-    bool usesPathFinding() override { return true; }
-    Vec2 goal{120.0f, 100.0f};
-};
-
-class VehicleMoveEntriesTest : public MoveFixture
+class VehicleMoveEntriesTest : public DrivenVehicleFixture
 {
 protected:
     VehicleMoveEntriesTest()
     {
         fillSigmoidCurve();
-        controlPlugIn = new ControlInfoPlugIn;
-        controlPlugIn->driveTurnControl = PlayerInputMap(io::c_PIYaw);
-        controlPlugIn->driveThrottleControl = PlayerInputMap(io::c_PIThrottle);
-        vehicleTemplate.addPlugIn(controlPlugIn);
-        unit = AiUnitFactory::create(&vehicleTemplate, 0, nullptr);
-        own->unit = unit;
-        bot.getInputs().mappedMask = ~u64(0) >> (64 - io::PlayerInputCount);
-        bot.waypointRadius = 0.5f;
-        own->position = {110.0f, 0.0f, 90.0f}; // facing +z
         own->motion.maxSpeed = 4.0f;
         own->motion.velocity = {0.0f, 0.0f, 1.0f};
-    }
-    ~VehicleMoveEntriesTest() override { unit->release(); }
-    void preset()
-    {
-        for (f32& v : bot.getInputs().values)
-            v = Unset;
     }
     using Step = EntryStep;
     Step run(BAPInterpreterEntry& entry, BAPStatement* move, bool ok = true, bool finished = false)
@@ -85,13 +49,6 @@ protected:
         EXPECT_TRUE(untouched());
         finish = false;
     }
-    f32 input(io::PlayerInputId id) { return bot.getInputs().values[id]; }
-    bool untouched()
-    {
-        for (f32 v : bot.getInputs().values)
-            if (v != Unset) return false;
-        return true;
-    }
     BAPAMoveToFinding* pointMove()
     {
         return new BAPAMoveToFinding(&bot, Vec3(120, 0, 100), 0, 0, new Flag(&finish), 0, 1, true, 0.0f);
@@ -103,12 +60,10 @@ protected:
     }
     BAPAMoveToObjectFinding* objectMove(AiHandle target)
     {
-        return new BAPAMoveToObjectFinding(&bot, target, 3.0f, 0, 0, new Flag(&finish), 0, 1, true, nullptr, 1.0f);
+        return new BAPAMoveToObjectFinding(&bot, target, 3.0f, 0, 0, new Flag(&finish), 0, 1, true, nullptr,
+                                           1.0f);
     }
 
-    AITemplate vehicleTemplate{"vehicle"};
-    ControlInfoPlugIn* controlPlugIn; // owned by the template
-    AiUnit* unit;
     EntryTankMoveTo tankMoveTo;
     EntryTankMoveToObject tankMoveToObject;
     EntryTankMoveToDirection tankMoveToDirection;
@@ -226,7 +181,8 @@ TEST_F(VehicleMoveEntriesTest, TheFullLockAngleEachMovePasses)
 
 TEST_F(VehicleMoveEntriesTest, AnObjectMoveNeverFinishesByArrivalAndFailsOnceTheObjectIsGone)
 {
-    for (BAPInterpreterEntry* entry : std::initializer_list<BAPInterpreterEntry*>{&tankMoveToObject, &carMoveToObject})
+    for (BAPInterpreterEntry* entry :
+         std::initializer_list<BAPInterpreterEntry*>{&tankMoveToObject, &carMoveToObject})
     {
         addView({110.0f, 0.0f, 103.0f});
         const AiHandle target = lastHandle;
@@ -299,7 +255,7 @@ TEST_F(VehicleMoveEntriesTest, AMissingVehicleOrPartFailsTheMove)
 
 TEST_F(VehicleMoveEntriesTest, TheDirectionEntriesEndByTheirConditionOrFail)
 {
-    DirectionStatement direction(&finish);
+    DirectionStatement direction(&finish, Vec2(120.0f, 100.0f));
     for (BAPInterpreterEntry* entry :
          std::initializer_list<BAPInterpreterEntry*>{&tankMoveToDirection, &carMoveToDirection})
     {

@@ -389,7 +389,7 @@ TEST_F(BehaviourFactoryTest, ScriptLinesMakeTheBehavioursWithTheirListedBuilders
         std::vector<u16> bits;
     };
     const Case cases[] = {
-        {"Tank Idle BBIdle BBPIdle2d 2 5 Flat Calm", 0, false, {}}, // no idle builder made yet
+        {"Tank Idle BBIdle BBPIdle2d 2 5 Flat Calm", 0, true, {}},
         {"Tank BailOut BBBailOut BBPBailOut 1 5 Flat Calm", 1, true, {}},
         {"Tank BailOut BBBailOut BBPIdle2d 1 5 Flat Calm", 1, false, {}},
         {"Tank MoveTo BBMoveTo BBPBailOut 1 5 Flat Calm", 2, false, {0, 2}},
