@@ -197,14 +197,17 @@ BAPStatement* BBPTakeCoverInfantry::makeTurn(IBot* bot, i32 i, const CoverUnit& 
             new BAPCConLookDeviation(look, threatIsObject[i] ? TurnObjectDeviation : TurnTolerance, true);
         checkAiAllocation(onThreat);
     }
-    return makePlanObject<BAPFlowCWhile>(conditionNot(onThreat), static_cast<BAPStatement*>(look), planId);
+    // The look never ends by itself: the loop tests its condition at every call.
+    return makePlanObject<BAPFlowCWhile>(conditionNot(onThreat), static_cast<BAPStatement*>(look), false,
+                                         planId);
 }
 
 BAPStatement* BBPTakeCoverInfantry::makeWatch(IBot* bot, i32 i, const CoverUnit& unit, const Vec3& threat,
                                               BAPCondition* cond) const
 {
     BAPStatement* look = makeLook(bot, i, unit, threat, WatchTolerance, makePlanObject<BAPConFalse>());
-    return makePlanObject<BAPFlowCWhile>(cond, look, planId);
+    // As the turn: the never-ending look is left as soon as the condition fails.
+    return makePlanObject<BAPFlowCWhile>(cond, look, false, planId);
 }
 
 BAPCondition* BBPTakeCoverInfantry::lineOfFire(i32 i, const Vec3& threat, i32 pose) const

@@ -24,7 +24,9 @@
 //                     crouch, else stand
 //       While the threat has no line of fire: LookAt the threat
 // A threat object is looked at and tested for a line of fire as the object; a threat position
-// through the build-time vector from the soldier and from the point.
+// through the build-time vector from the soldier and from the point. The loops around the
+// looks test their conditions at every call: a look never finishes by itself, so a loop that
+// waited for the end of an iteration would never end.
 #pragma once
 
 #include "ai/planbuilders/BBPTakeCover.h"

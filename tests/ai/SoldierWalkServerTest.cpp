@@ -375,20 +375,22 @@ TEST_F(SoldierWalkServerTest, AThreatenedSoldierBotWithoutCoverLiesDownInTheLowG
     ASSERT_NE(walk.plan, nullptr);
 
     const Vec3 low(40.0f, 0.0f, 58.0f);
-    f32 headingWhenItSetOff = -1.0f;
+    // How far east the walker faces: the sine of its heading.
+    const auto eastward = [&] { return std::sin(body->heading); };
+    bool setOff = false;
+    f32 mostEastwardBeforeItSetOff = -1.0f;
     for (int frame = 0; frame < 1200; ++frame)
     {
         server->simulateFrame(0.05f);
-        const Vec3 at = *body->getAbsolutePosition();
-        if (headingWhenItSetOff < 0.0f && horizontalDistance(at, Vec3(60.5f, 0.0f, 60.5f)) > 0.05f)
-            headingWhenItSetOff = body->heading;
+        setOff = setOff || horizontalDistance(*body->getAbsolutePosition(), Vec3(60.5f, 0.0f, 60.5f)) > 0.05f;
+        if (!setOff) mostEastwardBeforeItSetOff = std::max(mostEastwardBeforeItSetOff, eastward());
     }
     const Vec3 at = *body->getAbsolutePosition();
     EXPECT_LT(horizontalDistance(at, low), 4.0f) << "in the low ground: " << at.x << ", " << at.z;
-    EXPECT_GT(headingWhenItSetOff, 1.2f) << "turned toward the threat before it moved";
+    EXPECT_GT(mostEastwardBeforeItSetOff, 0.97f) << "turned toward the threat before it moved";
     ASSERT_FALSE(standing.poses.empty());
     EXPECT_EQ(standing.poses.front(), 3) << "lay down";
-    EXPECT_NEAR(body->heading, 1.5707964f, 0.25f) << "watches the threat";
+    EXPECT_GT(eastward(), 0.97f) << "watches the threat";
     EXPECT_TRUE(bot->isPlanRunning()) << "keeps watching until the plan is replaced";
     bot->addBehaviour(nullptr, 0);
     walk.plan = nullptr;
