@@ -98,6 +98,20 @@ protected:
         if (steps.size() != 5 || childrenOf(steps[2]).size() != 2) return nullptr;
         return dynamic_cast<BAPAMoveToFinding*>(childrenOf(steps[2]).back());
     }
+    // The steps of the plan built for the threat position north of the soldier, its root
+    // checked to be the builder's position form of the cover wrapper.
+    std::vector<BAPStatement*> planForNorth(BBPTakeCoverBase& builder, AiHandle coverObject)
+    {
+        builder.setCoverTargetPosition(&bot, north, reference, coverObject);
+        EXPECT_TRUE(builder.isEnabled(&bot));
+        auto* wrapper = dynamic_cast<BAPInfoWrapperCover*>(bot.take(builder.build(&bot)));
+        EXPECT_NE(wrapper, nullptr);
+        if (!wrapper) return {};
+        EXPECT_EQ(wrapper->getParent(), &builder);
+        EXPECT_FALSE(wrapper->fromObject);
+        EXPECT_EQ(wrapper->position, north);
+        return stepsOf(wrapper);
+    }
     // Whether the move ends with the soldier dx east of its target.
     bool endsAt(BAPAMoveToFinding* move, f32 dx, bool lastLeg)
     {
@@ -141,16 +155,7 @@ protected:
 TEST_F(CoverBuilders, AVehicleDrivesToTheCoverWhileItsLookHoldsTheBuildTimeVector)
 {
     BBPTakeCover builder(CoverPlanId, firetest::BotCount);
-    builder.setCoverTargetPosition(&bot, north, reference, coverHandle);
-    ASSERT_TRUE(builder.isEnabled(&bot));
-    BAPStatement* root = bot.take(builder.build(&bot));
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->getParent(), &builder);
-    auto* wrapper = static_cast<BAPInfoWrapperCover*>(root);
-    EXPECT_FALSE(wrapper->fromObject);
-    EXPECT_EQ(wrapper->position, north);
-
-    const std::vector<BAPStatement*> steps = stepsOf(root);
+    const std::vector<BAPStatement*> steps = planForNorth(builder, coverHandle);
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_NE(dynamic_cast<BAPAResetControls*>(steps[0]), nullptr);
     const std::vector<BAPStatement*> both = childrenOf(steps[1]);
@@ -423,15 +428,7 @@ TEST_F(CoverBuilders, WithoutCoverTheSoldierTurnsLiesDownMovesToLowGroundAndWatc
 {
     world.heightAt = [](f32 x, f32 z) { return -(x + z) / 1000.0f; };
     BBPTakeCoverInfantry builder(CoverPlanId, firetest::BotCount);
-    builder.setCoverTargetPosition(&bot, north, reference, NoAiHandle);
-    BAPStatement* root = bot.take(builder.build(&bot));
-    ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->getParent(), &builder);
-    auto* wrapper = static_cast<BAPInfoWrapperCover*>(root);
-    EXPECT_FALSE(wrapper->fromObject);
-    EXPECT_EQ(wrapper->position, north);
-
-    const std::vector<BAPStatement*> steps = stepsOf(root);
+    const std::vector<BAPStatement*> steps = planForNorth(builder, NoAiHandle);
     ASSERT_EQ(steps.size(), 6u);
     // 1: turn until the horizontal view is within 12.5 degrees of the threat.
     auto* turn = dynamic_cast<BAPFlowCWhile*>(steps[0]);
