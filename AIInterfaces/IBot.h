@@ -30,7 +30,7 @@
 //   addEvent                                 = addDangerEvent
 //   requestPath                              = requestRoute
 //   getNextWaypoint                          = followRoute
-//   isOnLastWaypoint                         = isOnLastLeg
+//   isOnLastWaypoint, isStatusRecordActive   = isOnLastLeg
 //   getPathDestination                       = getRouteTarget
 //   updatePathSearches                       = advanceRoute
 //   getWaypointRadius                        = getVehicleRadius

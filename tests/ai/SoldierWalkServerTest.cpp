@@ -4,20 +4,24 @@
 #include "AiTestSupport.h"
 #include "PathfindingTestSupport.h"
 
+#include "AIBotActionPlan/BAPASoldierPose.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "ai/AIMain.h"
 #include "ai/AITemplatePlugIn.h"
 #include "ai/AiBot.h"
 #include "ai/AiUnit.h"
-#include "ai/BotManager.h"
 #include "ai/BehaviourRegistry.h"
+#include "ai/BotManager.h"
 #include "ai/ControlInfoPlugIn.h"
 #include "ai/behaviours/BBMoveTo.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "ai/pathfinding/SearchMapManager.h"
 #include "ai/plan/BAPMoveActions.h"
 #include "ai/plan/EntryInfantryMove.h"
+#include "ai/plan/EntryResetControls.h"
+#include "ai/plan/EntryTurretAim.h"
 #include "ai/planbuilders/BBPGotoWaypointInfantery.h"
+#include "ai/planbuilders/BBPTakeCoverInfantry.h"
 #include "foundation/ClassRegistry.h"
 #include "game/KVPlayer.h"
 #include "game/KVSpawnPointManager.h"
@@ -26,6 +30,7 @@
 #include "support/LogCapture.h"
 #include "support/SteeredBody.h"
 #include "world/ICamera.h"
+#include "world/NullTerrain.h"
 
 #include <gtest/gtest.h>
 
@@ -85,19 +90,21 @@ public:
     BAPStatement* plan = nullptr;
 };
 
-// The walker has no postures: it stands already.
+// The walker has no postures: it stands already. The poses asked for are kept.
 class StandingEntry final : public BAPInterpreterEntry
 {
 public:
-    bool execute(BAPStatement*, IBot*, bool* ok, bool* finished) override
+    bool execute(BAPStatement* statement, IBot*, bool* ok, bool* finished) override
     {
         *ok = true;
         *finished = true;
         ++runs;
+        if (auto* pose = dynamic_cast<BAPASoldierPose*>(statement)) poses.push_back(pose->getDefaultState());
         return true;
     }
     BAPStatementType getStatementType() const override { return BAPSTSoldierPose; }
     int runs = 0;
+    std::vector<i32> poses;
 };
 
 f32 horizontalDistance(const Vec3& a, const Vec3& b)
@@ -332,5 +339,61 @@ TEST_F(SoldierWalkServerTest, ASoldierBotOnPatrolReachesItsPointsInTurn)
     }
     EXPECT_EQ(visits, (std::vector<int>{0, 1, 0})) << "near each point in turn";
     stopMoveTo();
+}
+
+// Ground that falls toward (40, 60) from every side, 1 cm a metre.
+class HollowGround final : public geom::NullTerrain
+{
+public:
+    float getHeight(float x, float z) override
+    {
+        return 0.01f * (std::fabs(x - 40.0f) + std::fabs(z - 60.0f));
+    }
+};
+
+TEST_F(SoldierWalkServerTest, AThreatenedSoldierBotWithoutCoverLiesDownInTheLowGroundBehindIt)
+{
+    RefPtr<IBase> ground(new HollowGround);
+    geom::ScopedCurrentTerrain installed(ground.get());
+    walkByOrders();
+    Walker* body = spawnWalkerBot(Vec3(60.5f, 0.0f, 60.5f), [](i32, i32) { return false; });
+    ASSERT_NE(body, nullptr);
+    lines("aiSettings.setWorldMapSize 256 256");
+    EntryMouseTurretLookAt look;
+    EntryInfanteryResetControls release;
+    interpreter.addEntry(&look);
+    interpreter.addEntry(&release);
+    interpreter.allowType(BAPSTWhile, BLLFull);
+    interpreter.allowType(BAPSTParallel, BLLFull);
+
+    // The threat east of the soldier, which faces north: the low ground lies west, behind it.
+    const Vec3 threat(100.5f, 0.0f, 60.5f);
+    BBPTakeCoverInfantry cover(1, 2);
+    cover.setCoverTargetPosition(bot, threat, Vec3(), NoAiHandle);
+    bot->addBehaviour(&walk, 0);
+    walk.plan = cover.build(bot);
+    ASSERT_NE(walk.plan, nullptr);
+
+    const Vec3 low(40.0f, 0.0f, 58.0f);
+    // How far east the walker faces: the sine of its heading.
+    const auto eastward = [&] { return std::sin(body->heading); };
+    bool setOff = false;
+    f32 mostEastwardBeforeItSetOff = -1.0f;
+    for (int frame = 0; frame < 1200; ++frame)
+    {
+        server->simulateFrame(0.05f);
+        setOff = setOff || horizontalDistance(*body->getAbsolutePosition(), Vec3(60.5f, 0.0f, 60.5f)) > 0.05f;
+        if (!setOff) mostEastwardBeforeItSetOff = std::max(mostEastwardBeforeItSetOff, eastward());
+    }
+    const Vec3 at = *body->getAbsolutePosition();
+    EXPECT_LT(horizontalDistance(at, low), 4.0f) << "in the low ground: " << at.x << ", " << at.z;
+    EXPECT_GT(mostEastwardBeforeItSetOff, 0.97f) << "turned toward the threat before it moved";
+    ASSERT_FALSE(standing.poses.empty());
+    EXPECT_EQ(standing.poses.front(), 3) << "lay down";
+    EXPECT_GT(eastward(), 0.97f) << "watches the threat";
+    EXPECT_TRUE(bot->isPlanRunning()) << "keeps watching until the plan is replaced";
+    bot->addBehaviour(nullptr, 0);
+    walk.plan = nullptr;
+    server->simulateFrame(0.05f);
 }
 } // namespace soldierwalkservertest

@@ -386,7 +386,7 @@ public:
     bool getControlPoint(i32, Vec3&, f32&) override { return false; }
     i32 getControlPointTeam(i32) override { return -1; }
     i32 findControlPointInRect(Vec2, Vec2) override { return -1; }
-    f32 getGroundHeight(f32, f32) override { return ground; }
+    f32 getGroundHeight(f32 x, f32 z) override { return heightAt ? heightAt(x, z) : ground; }
     f32 getHeightAboveGround(const Vec3& p) override { return p.y - ground; }
     i32 getGroundMaterial(f32, f32) override { return 0; }
     void getGroundNormal(f32, f32, Vec3& n) override { n = Vec3(0.0f, 1.0f, 0.0f); }
@@ -421,13 +421,21 @@ public:
     {
         return true;
     }
-    void getRandomSurfacePoint(Vec3& w, Vec3& f, AiUnit*) override { w = f = Vec3(); }
+    void getRandomSurfacePoint(Vec3& w, Vec3& f, AiUnit*) override
+    {
+        w = surfacePoint;
+        f = Vec3();
+    }
     bool getRandomSkeletonPoint(Vec3&, i32&, AiUnit*) override { return false; }
     bool getSkeletonPoint(Vec3&, i32, AiUnit*) override { return false; }
     bool probeSupportBelow(IBot*, f32, f32, f32&, Vec3&, f32&) override { return false; }
     geom::IGeometry* getObjectGeometry(world::IObject*) override { return nullptr; }
 
     f32 ground = 0.0f;
+    // The ground's height where set (ground otherwise).
+    std::function<f32(f32, f32)> heightAt;
+    // The point every surface query answers.
+    Vec3 surfacePoint;
     f32 water = -10.0f;
     i32 area = -44;
     i32 areaB = -22;
