@@ -7,6 +7,7 @@
 #include "ai/AITemplateManagers.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/LODManager.h"
+#include "ai/plan/EntryVehicleMove.h"
 #include "session/server/ServerRuleHooks.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -57,21 +58,23 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     EXPECT_TRUE(log.contains("AIMain initiated."));
     ASSERT_NE(getAIMain(), nullptr);
     EXPECT_TRUE(kv::session::serverRuleHooks().aiActive());
-    const auto behaviours = [](const char* avoid, const char* fire, const char* bailOut, const char* change)
+    const auto behaviours = [](const char* avoid, const char* fire, const char* bailOut, const char* roamAndCover,
+                               const char* change)
     {
         return std::string("  Avoid, HasGenerator=") + avoid + "\n  MoveTo, HasGenerator=TRUE\n  Fire, HasGenerator=" +
                fire + "\n  Idle, HasGenerator=TRUE\n  BailOut, HasGenerator=" + bailOut +
-               "\n  MoveToFixed, HasGenerator=TRUE\n  Roam, HasGenerator=TRUE\n  TakeCover, HasGenerator=TRUE\n  Change, HasGenerator=" +
-               change + "\n";
+               "\n  MoveToFixed, HasGenerator=TRUE\n  Roam, HasGenerator=" + roamAndCover +
+               "\n  TakeCover, HasGenerator=" + roamAndCover + "\n  Change, HasGenerator=" + change + "\n";
     };
     EXPECT_EQ(line("aiSettings.showAISettings"),
-              "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 9\n"
+              "Number of vehicle types: 3\nMaximum number of bots: 8\nNumber of behaviours: 9\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
-                  behaviours("FALSE", "TRUE", "FALSE", "TRUE") + "Vehicle 'Tank'\n{\n" +
-                  behaviours("TRUE", "FALSE", "TRUE", "FALSE"));
+                  behaviours("FALSE", "TRUE", "FALSE", "TRUE", "TRUE") + "Vehicle 'Tank'\n{\n" +
+                  behaviours("TRUE", "FALSE", "TRUE", "TRUE", "FALSE") + "Vehicle 'Car'\n{\n" +
+                  behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE"));
     ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
     const i32 idle = BehaviourRegistry::getInstance()->getBehaviourId("Idle");
-    for (i32 vehicle : {0, 1})
+    for (i32 vehicle : {0, 1, 2})
         EXPECT_EQ(getAISettings()->getDefaultBehaviourId(vehicle), idle) << vehicle;
     EXPECT_NE(BehaviourRegistry::getInstance()->findCurve("FadeOut"), nullptr);
     // The soldier's interpreter runs the go-to-waypoint plan: its wrapper, sequence, pose and
@@ -82,6 +85,22 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
         EXPECT_TRUE(soldier->getAllowedTypes(BLLFull) & (1u << type)) << type;
     for (BAPStatementType type : {BAPSTInfoWrapper, BAPSTSoldierPose, BAPSTMoveTo})
         EXPECT_NE(soldier->getEntry(type, BLLFull), nullptr) << type;
+    // The tank's and the car's interpreters run the ground go-to-waypoint plan: its wrapper,
+    // the parallel move and look-ahead, each with the vehicle's own drive entry.
+    BAPInterpreter* tank = getAISettings()->getInterpreter(1);
+    BAPInterpreter* car = getAISettings()->getInterpreter(2);
+    ASSERT_TRUE(tank && car);
+    for (BAPInterpreter* vehicle : {tank, car})
+    {
+        EXPECT_TRUE(vehicle->getAllowedTypes(BLLFull) & (1u << BAPSTParallel));
+        for (BAPStatementType type :
+             {BAPSTInfoWrapper, BAPSTMoveTo, BAPSTMoveToObject, BAPSTLookAt, BAPSTResetControls})
+            EXPECT_NE(vehicle->getEntry(type, BLLFull), nullptr) << type;
+    }
+    EXPECT_NE(dynamic_cast<EntryTankMoveTo*>(tank->getEntry(BAPSTMoveTo, BLLFull)), nullptr);
+    EXPECT_NE(dynamic_cast<EntryTankMoveToObject*>(tank->getEntry(BAPSTMoveToObject, BLLFull)), nullptr);
+    EXPECT_NE(dynamic_cast<EntryCarMoveTo*>(car->getEntry(BAPSTMoveTo, BLLFull)), nullptr);
+    EXPECT_NE(dynamic_cast<EntryCarMoveToObject*>(car->getEntry(BAPSTMoveToObject, BLLFull)), nullptr);
     ASSERT_NE(LODManager::getInstance(), nullptr);
     EXPECT_EQ(LODManager::getInstance()->getLodDistance(), 400.0f);
     EXPECT_EQ(getAIMain()->getSearchMapAxes()[0].bits, 9u);
@@ -137,7 +156,7 @@ TEST_F(AiSampleLevelTest, DamagedLinesInTheAiScriptsAreLoggedAndTheRestRuns)
     EXPECT_EQ(linesWith(settings, "Unknown object or method"), 1);
     EXPECT_TRUE(log.contains("AIMain initiated."));
     ASSERT_NE(getAITemplateManager(), nullptr);
-    for (const char* name : {"kv_soldier", "Tank", "House", "Crate"})
+    for (const char* name : {"kv_soldier", "Tank", "Car", "House", "Crate"})
         EXPECT_NE(getAITemplateManager()->find(name), nullptr) << name;
     EXPECT_EQ(line("aiSettings.getVehicle 1"), "Tank");
 }

@@ -34,9 +34,11 @@ TEST_F(AiSampleTemplatesTest, TheSampleLevelsAiTemplatesLoadWhole)
     ASSERT_NE(getAITemplateManager(), nullptr);
     const AITemplate* soldier = getAITemplateManager()->find("kv_soldier");
     const AITemplate* tank = getAITemplateManager()->find("Tank");
-    ASSERT_TRUE(soldier && tank);
+    const AITemplate* car = getAITemplateManager()->find("Car");
+    ASSERT_TRUE(soldier && tank && car);
     EXPECT_EQ(soldier->getPlugInMask(), 0x3Eu);
     EXPECT_EQ(tank->getPlugInMask(), 0x3Fu);
+    EXPECT_EQ(car->getPlugInMask(), 0x3Fu);
     ASSERT_NE(getWeaponTemplateManager()->find("kv_rifle"), nullptr);
     EXPECT_EQ(getWeaponTemplateManager()->find("kv_rifle")->getStrength(CSTInfantry), 40);
     // The medic kit's pack heals soldiers.

@@ -2,7 +2,8 @@
 // scripts use: a bot player spawned by the server's spawn rules and added with "AI.addBot"
 // gets the setup of its soldier, idles and follows a move order; a soldier bot facing an
 // enemy in the open turns to its fire behaviour with the sample rifle, and the AI overlay
-// shows its running plan; the rifle fires in short bursts and reloads when it runs empty.
+// shows its running plan; the rifle fires in short bursts and reloads when it runs empty; a
+// bot the server seats in the tank drives it to a point.
 #include "AiLevelHostedGame.h"
 
 #include "ai/AIMain.h"
@@ -22,6 +23,8 @@
 #include "AIInterfaces/IAISettings.h"
 #include "AIBotActionPlan/BAPPlanDebugTree.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
+#include "game/rules/VehicleEntry.h"
+#include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/PlayerControl.h"
 #include "world/PlayerManager.h"
@@ -44,6 +47,12 @@ using vesk::tyr3::f32;
 using vesk::tyr3::i32;
 using vesk::tyr3::u32;
 using vesk::tyr3::Vec3;
+
+f32 botGroundDistance(const Vec3& a, const Vec3& b)
+{
+    const f32 dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
 
 class AiBotsHostedTest : public apptest::AiLevelHostedGame
 {
@@ -112,6 +121,58 @@ protected:
         ai::AIMain* main = ai::getAIMain();
         return main && index >= 0 ? main->getBotManager()->getBot(u32(index)) : nullptr;
     }
+    // The first top-level object of the template, or null.
+    static world::IObject* topLevelObject(const std::string& templateName)
+    {
+        for (const auto& [id, o] : *world::objectManager()->getObjects())
+            if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == templateName) return o;
+        return nullptr;
+    }
+    // A new bot of team 1, which idles until the server seats it in the vehicle; then it drives
+    // the vehicle with the interpreter of the vehicle's AI type. Fatal failures otherwise.
+    void seatBot(world::IObject* vehicle, i32 vehicleType, i32& index)
+    {
+        index = addSpawnedBot("Driver", 1);
+        ASSERT_GE(index, 0);
+        ai::AiBot* bot = botAt(index);
+        ASSERT_NE(bot, nullptr);
+        ASSERT_TRUE(runUntil(30, [&] { return activeBehaviour(index) == behaviourId("Idle"); }));
+        world::IObject* entry = kv::game::findEntryPointInTree(vehicle);
+        ASSERT_NE(entry, nullptr);
+        kv::game::KVPlayer* driver = playerNamed("Driver");
+        // In process the objects have no network ids, so the server's answer is false; the bot
+        // sits in the vehicle all the same and notices it at its next decision.
+        server->enterVehicle(driver, entry, 0);
+        ASSERT_EQ(driver->getVehicle()->getRootParent(), vehicle);
+        ai::AiUnit* unit = ai::AiUnit::of(vehicle);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_TRUE(runUntil(30, [&] { return bot->getVehicleHandle() == unit->getEntry(1); }))
+            << "it drives its side's view of the vehicle";
+        ASSERT_EQ(bot->getInterpreter(), ai::getAISettings()->getInterpreter(vehicleType));
+    }
+    // The bot in the vehicle ordered to the point 60 m behind it, to be reached within 5 m:
+    // whether the vehicle came within 10 m of it in a minute of play (the bot stops once the
+    // point it knows the vehicle at is within reach; the hull is 6 m long); closest tells how
+    // near it came.
+    bool drivesToThePointBehind(i32 index, world::IObject* vehicle, f32& closest)
+    {
+        const Vec3 start = *vehicle->getAbsolutePosition();
+        Vec3 ahead = vehicle->getAbsoluteMatrix()->rows[2].xyz();
+        ahead.y = 0.0f;
+        ahead = ahead * (1.0f / ahead.length());
+        const Vec3 target = start - ahead * 60.0f;
+        const f32 reach = 5.0f;
+        line("AI.botMoveTo " + std::to_string(reach) + " " + std::to_string(target.x) + "/" +
+             std::to_string(target.y) + "/" + std::to_string(target.z) + " " + std::to_string(index));
+        if (!runUntil(30, [&] { return activeBehaviour(index) == behaviourId("MoveTo"); })) return false;
+        closest = botGroundDistance(start, target);
+        return runUntil(60 * 30,
+                        [&]
+                        {
+                            closest = std::min(closest, botGroundDistance(*vehicle->getAbsolutePosition(), target));
+                            return closest < 2.0f * reach;
+                        });
+    }
     // The soldier of the player moved to (x, z) a metre above the yard's ground, facing +z.
     static void placeSoldier(kv::game::KVPlayer* p, f32 x, f32 z)
     {
@@ -123,12 +184,6 @@ protected:
 
 // Team 1's spawn points on the sample level.
 const Vec3 teamOneSpawns[] = {{214.0f, 0.0f, 212.0f}, {218.0f, 0.0f, 210.0f}, {210.0f, 0.0f, 218.0f}};
-
-f32 botGroundDistance(const Vec3& a, const Vec3& b)
-{
-    const f32 dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 
 TEST_F(AiBotsHostedTest, ABotAddedByTheConsoleSpawnsIdlesAndFollowsAMoveOrder)
 {
@@ -343,5 +398,20 @@ TEST_F(AiBotsHostedTest, ASoldierBotFiresTheRifleInShortBurstsAndReloads)
     EXPECT_TRUE(reloaded) << "and was swapped for a full one";
     EXPECT_LT(rifle->getTotalAmmo(), totalBefore) << "the ammunition fell";
     EXPECT_EQ(rifle->getMagazines().size(), magazinesBefore - 1) << "one magazine used up";
+}
+
+// The level's tank, parked at (268, 244) facing 30 degrees right of +z: a bot the server seats
+// in it gets the tank's interpreter and behaviours, and ordered to a point 60 m behind the
+// tank it turns round on its tracks and drives there by its inputs alone.
+TEST_F(AiBotsHostedTest, ABotSeatedInTheTankDrivesItToAPointBehindIt)
+{
+    world::IObject* tank = topLevelObject("Tank");
+    ASSERT_NE(tank, nullptr);
+    i32 index = -1;
+    seatBot(tank, 1, index);
+    if (HasFatalFailure()) return;
+    f32 closest = 0.0f;
+    EXPECT_TRUE(drivesToThePointBehind(index, tank, closest)) << "it came within " << closest << " m";
+    EXPECT_EQ(playerNamed("Driver")->getVehicle()->getRootParent(), tank) << "with the bot in it";
 }
 } // namespace
