@@ -57,16 +57,19 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     EXPECT_TRUE(log.contains("AIMain initiated."));
     ASSERT_NE(getAIMain(), nullptr);
     EXPECT_TRUE(kv::session::serverRuleHooks().aiActive());
-    const auto behaviours = [](const char* avoid, const char* fire, const char* bailOut)
+    const auto behaviours = [](const char* avoid, const char* fire, const char* bailOut, const char* medic)
     {
         return std::string("  Avoid, HasGenerator=") + avoid + "\n  MoveTo, HasGenerator=TRUE\n  Fire, HasGenerator=" +
                fire + "\n  Idle, HasGenerator=TRUE\n  BailOut, HasGenerator=" + bailOut +
-               "\n  MoveToFixed, HasGenerator=TRUE\n  Roam, HasGenerator=TRUE\n  TakeCover, HasGenerator=TRUE\n";
+               "\n  MoveToFixed, HasGenerator=TRUE\n  Roam, HasGenerator=TRUE\n  TakeCover, HasGenerator=TRUE\n"
+               "  Scout, HasGenerator=TRUE\n  MedicAssist, HasGenerator=" +
+               medic + "\n";
     };
     EXPECT_EQ(line("aiSettings.showAISettings"),
-              "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 8\n"
+              "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 10\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
-                  behaviours("FALSE", "TRUE", "FALSE") + "Vehicle 'Tank'\n{\n" + behaviours("TRUE", "FALSE", "TRUE"));
+                  behaviours("FALSE", "TRUE", "FALSE", "TRUE") + "Vehicle 'Tank'\n{\n" +
+                  behaviours("TRUE", "FALSE", "TRUE", "FALSE"));
     ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
     const i32 idle = BehaviourRegistry::getInstance()->getBehaviourId("Idle");
     for (i32 vehicle : {0, 1})
@@ -87,7 +90,8 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     line("aiSettings.activeBehaviourModifiers Assault");
     EXPECT_EQ(line("aiSettings.listBehaviourModifiers"),
               "Avoid = 1.000000\nMoveTo = 1.200000\nFire = 1.200000\nIdle = 0.600000\nBailOut = 1.000000\n"
-              "MoveToFixed = 1.200000\nRoam = 1.000000\nTakeCover = 0.800000\n");
+              "MoveToFixed = 1.200000\nRoam = 1.000000\nTakeCover = 0.800000\nScout = 0.600000\n"
+              "MedicAssist = 1.200000\n");
     for (i32 side : {1, 2})
     {
         EXPECT_NE(getAISettings()->getStandardPersonality(side), nullptr) << side;

@@ -70,16 +70,18 @@ bool nearItsSpawnPoint(const ListedPlayer& p, float within)
 }
 
 // The settings of the level's AI script as aiSettings.showAISettings gives them.
-std::string behaviourBlock(const char* avoid, const char* fire, const char* bailOut)
+std::string behaviourBlock(const char* avoid, const char* fire, const char* bailOut, const char* medic)
 {
     return std::string("{\n  Avoid, HasGenerator=") + avoid + "\n  MoveTo, HasGenerator=TRUE\n  Fire, HasGenerator=" +
            fire + "\n  Idle, HasGenerator=TRUE\n  BailOut, HasGenerator=" + bailOut +
-           "\n  MoveToFixed, HasGenerator=TRUE\n  Roam, HasGenerator=TRUE\n  TakeCover, HasGenerator=TRUE";
+           "\n  MoveToFixed, HasGenerator=TRUE\n  Roam, HasGenerator=TRUE\n  TakeCover, HasGenerator=TRUE"
+           "\n  Scout, HasGenerator=TRUE\n  MedicAssist, HasGenerator=" +
+           medic;
 }
-const std::string SampleSettings = "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 8\n"
+const std::string SampleSettings = "Number of vehicle types: 2\nMaximum number of bots: 8\nNumber of behaviours: 10\n"
                                    "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n" +
-                                   behaviourBlock("FALSE", "TRUE", "FALSE") + "\nVehicle 'Tank'\n" +
-                                   behaviourBlock("TRUE", "FALSE", "TRUE");
+                                   behaviourBlock("FALSE", "TRUE", "FALSE", "TRUE") + "\nVehicle 'Tank'\n" +
+                                   behaviourBlock("TRUE", "FALSE", "TRUE", "FALSE");
 
 class AiSampleLevelPlay : public e2etest::SampleLevelPeers
 {
