@@ -347,8 +347,10 @@ TEST_F(MedicAssistBuilderTest, APlanIsKeptForTheSamePatientAndInputsAreReleasedA
 
     // A finished plan is built anew.
     bot.running = false;
-    BAPStatement* again = plan(patient.handle);
-    EXPECT_NE(again, nullptr);
+    builder.setPatient(&bot, patient.handle, PackSlot);
+    BAPStatement* again = builder.build(&bot);
+    EXPECT_EQ(bot.plan, nullptr) << "the finished plan was dropped";
+    EXPECT_NE(bot.take(again), nullptr);
     EXPECT_EQ(bot.inputResets, 2);
     EXPECT_EQ(bot.nodes.size(), 2u);
 
@@ -367,13 +369,13 @@ TEST_F(MedicAssistBuilderTest, BuildsWithoutWhatTheyNeedAnswerNull)
         const char* what;
         std::optional<AiPlugInType> missing;
         bool noObject;
-        f32 patientX;
+        i32 packRounds;
     } cases[] = {
-        {"no own object", std::nullopt, true, 3.0f},
-        {"own object without a unit part", AiPlugInType::Unit, false, 3.0f},
-        {"own object without a mobile part", AiPlugInType::Mobile, false, 3.0f},
-        {"no armament", AiPlugInType::Armament, false, 3.0f},
-        {"the patient out of the pack's range", std::nullopt, false, 50.0f},
+        {"no own object", std::nullopt, true, 50},
+        {"own object without a unit part", AiPlugInType::Unit, false, 50},
+        {"own object without a mobile part", AiPlugInType::Mobile, false, 50},
+        {"no armament", AiPlugInType::Armament, false, 50},
+        {"an empty pack", std::nullopt, false, 0},
     };
     for (const auto& c : cases)
     {
@@ -383,7 +385,7 @@ TEST_F(MedicAssistBuilderTest, BuildsWithoutWhatTheyNeedAnswerNull)
         std::optional<PartOut> out;
         if (c.missing) out.emplace(*own.object, *c.missing);
         bot.vehicle = c.noObject ? NoAiHandle : own.handle;
-        patient.object->position = Vec3(c.patientX, 0.0f, 0.0f);
+        pack.weapon.setMagazines({c.packRounds});
         builder.setPatient(&bot, patient.handle, PackSlot);
         EXPECT_EQ(builder.build(&bot), nullptr);
         EXPECT_TRUE(deleted) << "the old plan is dropped";

@@ -178,9 +178,9 @@ TEST_F(MedicAssistRunTest, AMedicWalksUpToAWoundedTeammateAndHealsHimPast95Perce
     // The behaviour's next build sees a finished plan and starts over, here for a healthy
     // teammate: the new plan ends at once.
     bot.running = false;
-    BAPStatement* next = bot.take(builder.build(&bot));
-    ASSERT_NE(next, nullptr);
-    EXPECT_NE(next, plan);
+    BAPStatement* next = builder.build(&bot);
+    EXPECT_EQ(bot.plan, nullptr) << "the finished plan was dropped";
+    EXPECT_NE(bot.take(next), nullptr);
 }
 } // namespace
 } // namespace behaviourtest

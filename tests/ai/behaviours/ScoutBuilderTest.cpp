@@ -112,9 +112,10 @@ TEST_F(ScoutBuilderTest, ARunningPlanIsKeptOnlyForADirectionCloserThanTheLimit)
             {
                 ASSERT_EQ(builder->getScoutDirection(&bot).z, 0.95f) << "stored unchanged";
             }
-            BAPStatement* second = bot.take(builder->build(&bot));
+            BAPStatement* second = builder->build(&bot);
+            EXPECT_EQ(bot.plan == first, c.kept) << "a replaced plan is dropped by the build";
             EXPECT_EQ(second == first, c.kept);
-            ASSERT_NE(second, nullptr);
+            ASSERT_NE(bot.take(second), nullptr);
             const Vec3 carried = dynamic_cast<BAPInfoWrapperScout*>(second)->direction;
             EXPECT_FLOAT_EQ(carried.z, c.kept ? 1.0f : builder->getScoutDirection(&bot).z);
         }
@@ -122,11 +123,11 @@ TEST_F(ScoutBuilderTest, ARunningPlanIsKeptOnlyForADirectionCloserThanTheLimit)
 
 TEST_F(ScoutBuilderTest, AFinishedOrDisabledPlanIsNotKept)
 {
-    BAPStatement* first = scout(vehicleBuilder, Vec3(0.0f, 0.0f, 1.0f));
+    ASSERT_NE(scout(vehicleBuilder, Vec3(0.0f, 0.0f, 1.0f)), nullptr);
     bot.running = false;
-    BAPStatement* second = bot.take(vehicleBuilder.build(&bot));
-    EXPECT_NE(second, first);
-    ASSERT_NE(second, nullptr);
+    BAPStatement* second = vehicleBuilder.build(&bot);
+    EXPECT_EQ(bot.plan, nullptr) << "the finished plan was dropped";
+    ASSERT_NE(bot.take(second), nullptr);
     vehicleBuilder.disable(&bot);
     EXPECT_EQ(vehicleBuilder.build(&bot), nullptr);
     EXPECT_EQ(bot.plan, nullptr) << "deleted on the way out";
