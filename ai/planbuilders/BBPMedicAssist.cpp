@@ -173,7 +173,9 @@ BAPStatement* BBPMedicAssist::assemble(IBot* bot, const Healing& h) const
             treating->addCondition(makePlanObject<BAPConObjectHealth>(h.patient, HurtLimit));
             treating->addCondition(makePlanObject<BAPConObjectDistance>(h.patient, h.reach, false, false));
         }
-        loop = makePlanObject<BAPFlowCWhile>(treating, shots, id);
+        // Tested at every call: the aiming branch never finishes an iteration, so a loop that
+        // tested only between iterations would go on healing past the limit.
+        loop = makePlanObject<BAPFlowCWhile>(treating, shots, false, id);
     }
     else
     {

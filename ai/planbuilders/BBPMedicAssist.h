@@ -10,8 +10,10 @@
 //       Parallel(Reset(axes, buttons), Trigger(weaponActivate))   or Reset alone
 //       MoveToObjectFinding(patient, reach; re-planned after half the reach)
 //       Reset(all)
-//       While(exists and hurt and within reach)
+//       While(exists and hurt and within reach; tested at every call)
 //         If(not low on rounds): Parallel(LookAt, Trigger(weaponFire)) else LookAt
+//
+// Healing oneself, the serial holds the head and While(hurt): If(not low): Trigger(weaponFire).
 //
 // H: the patient is another unit whose unit instance has no root player-control flag set.
 // A running plan for the same patient is kept; any other build drops the bot's plan and plan

@@ -29,26 +29,26 @@ constexpr i32 MedicPlanId = 9;
 constexpr i32 PackSlot = 1;
 
 // Every statement of the tree, depth first.
-void collect(BAPStatement* s, std::vector<BAPStatement*>& out)
+void collectStatements(BAPStatement* s, std::vector<BAPStatement*>& out)
 {
     if (!s) return;
     out.push_back(s);
-    if (auto* w = dynamic_cast<BAPInfoWrapper*>(s)) collect(w->getWrapped(), out);
+    if (auto* w = dynamic_cast<BAPInfoWrapper*>(s)) collectStatements(w->getWrapped(), out);
     if (auto* l = dynamic_cast<BAPFlowCList*>(s))
         for (BAPStatement* c : l->getChildren())
-            collect(c, out);
-    if (auto* loop = dynamic_cast<BAPFlowCWhile*>(s)) collect(loop->getBody(), out);
+            collectStatements(c, out);
+    if (auto* loop = dynamic_cast<BAPFlowCWhile*>(s)) collectStatements(loop->getBody(), out);
     if (auto* branch = dynamic_cast<BAPFlowCIf*>(s))
     {
-        collect(branch->getThenBranch(), out);
-        collect(branch->getElseBranch(), out);
+        collectStatements(branch->getThenBranch(), out);
+        collectStatements(branch->getElseBranch(), out);
     }
 }
 
 int countOfType(BAPStatement* root, BAPStatementType type)
 {
     std::vector<BAPStatement*> all;
-    collect(root, all);
+    collectStatements(root, all);
     int n = 0;
     for (BAPStatement* s : all)
         n += s->getType() == type;

@@ -27,8 +27,8 @@ namespace behaviourtest
 {
 namespace
 {
-constexpr i32 MedicPlanId = 10;
-constexpr i32 PackSlot = 2;
+constexpr i32 RunPlanId = 10;
+constexpr i32 RunPackSlot = 2;
 constexpr f32 HealDistance = 5.0f;
 constexpr f32 HealPerPress = 0.1f;
 
@@ -100,7 +100,7 @@ protected:
         if (pack)
         {
             pack->setMagazines({50});
-            armament->weapons[PackSlot] = pack.get();
+            armament->weapons[RunPackSlot] = pack.get();
         }
         own.object->file(armament);
 
@@ -125,8 +125,8 @@ protected:
     void soldierUpdate()
     {
         const auto pressed = [&](i32 input) { return readPlanInput(bot.getInputs(), input) > 0.0f; };
-        if (pressed(packTemplate->weaponActivate)) armament->selected = PackSlot;
-        if (!pressed(packTemplate->weaponFire) || armament->selected != PackSlot || pack->magazines[0] <= 1) return;
+        if (pressed(packTemplate->weaponActivate)) armament->selected = RunPackSlot;
+        if (!pressed(packTemplate->weaponFire) || armament->selected != RunPackSlot || pack->magazines[0] <= 1) return;
         --pack->magazines[0];
         ++presses;
         if ((teammate.object->position - own.object->position).length() <= HealDistance)
@@ -142,7 +142,7 @@ protected:
     StepMoveEntry move;
     HoldLookEntry look;
     EntryTrigger trigger;
-    BBPMedicAssist builder{MedicPlanId, BotCount};
+    BBPMedicAssist builder{RunPlanId, BotCount};
     int presses = 0;
 };
 
@@ -150,7 +150,7 @@ TEST_F(MedicAssistRunTest, AMedicWalksUpToAWoundedTeammateAndHealsHimPast95Perce
 {
     ASSERT_NE(packTemplate, nullptr) << "the sample's med pack template";
     ASSERT_TRUE(packTemplate->healing);
-    builder.setPatient(&bot, teammate.handle, PackSlot);
+    builder.setPatient(&bot, teammate.handle, RunPackSlot);
     BAPStatement* plan = bot.take(builder.build(&bot));
     ASSERT_NE(plan, nullptr);
 
@@ -164,10 +164,11 @@ TEST_F(MedicAssistRunTest, AMedicWalksUpToAWoundedTeammateAndHealsHimPast95Perce
         if (healthWhenInReach < 0.0f && move.steps > 0 &&
             (teammate.object->position - own.object->position).length() <= 5.0f)
             healthWhenInReach = teammateHealth->health;
-        soldierUpdate();
+        // A bot whose plan ends releases its inputs before they reach the soldier.
+        if (!finished) soldierUpdate();
     }
     EXPECT_TRUE(finished) << "the plan ends once he is healed";
-    EXPECT_EQ(armament->selected, PackSlot) << "the pack was taken in hand";
+    EXPECT_EQ(armament->selected, RunPackSlot) << "the pack was taken in hand";
     EXPECT_EQ(move.steps, 7) << "from 12 m to within reach (4.5 + his radius 0.5)";
     EXPECT_EQ(healthWhenInReach, 0.5f) << "no healing before the medic was near";
     EXPECT_GT(teammateHealth->health, 0.95f);
