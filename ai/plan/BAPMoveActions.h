@@ -162,6 +162,7 @@ public:
     // requests the path; waypointValid false when no goal was found.
     void computeGoal();
     f32 getCloseDistance() const { return closeDistance; }
+    BAPCondition* getReplanCondition() const { return replanCondition; }
 
 private:
     Vec2 target2d;

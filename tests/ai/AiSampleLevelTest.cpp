@@ -59,19 +59,20 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     ASSERT_NE(getAIMain(), nullptr);
     EXPECT_TRUE(kv::session::serverRuleHooks().aiActive());
     const auto behaviours = [](const char* avoid, const char* fire, const char* bailOut, const char* roamAndCover,
-                               const char* change)
+                               const char* change, const char* scout, const char* medic)
     {
         return std::string("  Avoid, HasGenerator=") + avoid + "\n  MoveTo, HasGenerator=TRUE\n  Fire, HasGenerator=" +
                fire + "\n  Idle, HasGenerator=TRUE\n  BailOut, HasGenerator=" + bailOut +
                "\n  MoveToFixed, HasGenerator=TRUE\n  Roam, HasGenerator=" + roamAndCover +
-               "\n  TakeCover, HasGenerator=" + roamAndCover + "\n  Change, HasGenerator=" + change + "\n";
+               "\n  TakeCover, HasGenerator=" + roamAndCover + "\n  Change, HasGenerator=" + change +
+               "\n  Scout, HasGenerator=" + scout + "\n  MedicAssist, HasGenerator=" + medic + "\n";
     };
     EXPECT_EQ(line("aiSettings.showAISettings"),
-              "Number of vehicle types: 3\nMaximum number of bots: 8\nNumber of behaviours: 9\n"
+              "Number of vehicle types: 3\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
-                  behaviours("FALSE", "TRUE", "FALSE", "TRUE", "TRUE") + "Vehicle 'Tank'\n{\n" +
-                  behaviours("TRUE", "FALSE", "TRUE", "TRUE", "FALSE") + "Vehicle 'Car'\n{\n" +
-                  behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE"));
+                  behaviours("FALSE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "Vehicle 'Tank'\n{\n" +
+                  behaviours("TRUE", "FALSE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "Vehicle 'Car'\n{\n" +
+                  behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE"));
     ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
     const i32 idle = BehaviourRegistry::getInstance()->getBehaviourId("Idle");
     for (i32 vehicle : {0, 1, 2})
@@ -108,7 +109,8 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     line("aiSettings.activeBehaviourModifiers Assault");
     EXPECT_EQ(line("aiSettings.listBehaviourModifiers"),
               "Avoid = 1.000000\nMoveTo = 1.200000\nFire = 1.200000\nIdle = 0.600000\nBailOut = 1.000000\n"
-              "MoveToFixed = 1.200000\nRoam = 1.000000\nTakeCover = 0.800000\nChange = 1.000000\n");
+              "MoveToFixed = 1.200000\nRoam = 1.000000\nTakeCover = 0.800000\nChange = 1.000000\n"
+              "Scout = 0.600000\nMedicAssist = 1.200000\n");
     for (i32 side : {1, 2})
     {
         EXPECT_NE(getAISettings()->getStandardPersonality(side), nullptr) << side;

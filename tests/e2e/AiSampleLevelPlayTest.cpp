@@ -71,18 +71,20 @@ bool nearItsSpawnPoint(const ListedPlayer& p, float within)
 
 // The settings of the level's AI script as aiSettings.showAISettings gives them.
 std::string behaviourBlock(const char* avoid, const char* fire, const char* bailOut, const char* roamAndCover,
-                           const char* change)
+                           const char* change, const char* scout, const char* medic)
 {
     return std::string("{\n  Avoid, HasGenerator=") + avoid + "\n  MoveTo, HasGenerator=TRUE\n  Fire, HasGenerator=" +
            fire + "\n  Idle, HasGenerator=TRUE\n  BailOut, HasGenerator=" + bailOut +
            "\n  MoveToFixed, HasGenerator=TRUE\n  Roam, HasGenerator=" + roamAndCover +
-           "\n  TakeCover, HasGenerator=" + roamAndCover + "\n  Change, HasGenerator=" + change;
+           "\n  TakeCover, HasGenerator=" + roamAndCover + "\n  Change, HasGenerator=" + change +
+           "\n  Scout, HasGenerator=" + scout + "\n  MedicAssist, HasGenerator=" + medic;
 }
-const std::string SampleSettings = "Number of vehicle types: 3\nMaximum number of bots: 8\nNumber of behaviours: 9\n"
-                                   "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n" +
-                                   behaviourBlock("FALSE", "TRUE", "FALSE", "TRUE", "TRUE") + "\nVehicle 'Tank'\n" +
-                                   behaviourBlock("TRUE", "FALSE", "TRUE", "TRUE", "FALSE") + "\nVehicle 'Car'\n" +
-                                   behaviourBlock("FALSE", "FALSE", "FALSE", "FALSE", "FALSE");
+const std::string SampleSettings =
+    "Number of vehicle types: 3\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
+    "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n" +
+    behaviourBlock("FALSE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "\nVehicle 'Tank'\n" +
+    behaviourBlock("TRUE", "FALSE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "\nVehicle 'Car'\n" +
+    behaviourBlock("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE");
 
 class AiSampleLevelPlay : public e2etest::SampleLevelPeers
 {

@@ -41,6 +41,24 @@ public:
     int targetQueries = 0;
 };
 
+// Takes an object's part of a kind out for the guard's scope and files it again afterwards.
+class PartOut
+{
+public:
+    PartOut(plantest::FakeObject& object, AiPlugInType kind)
+        : slot(object.components[size_t(componentSlot(kind))]), part(slot)
+    {
+        slot = nullptr;
+    }
+    ~PartOut() { slot = part; }
+    PartOut(const PartOut&) = delete;
+    PartOut& operator=(const PartOut&) = delete;
+
+private:
+    AiPlugInComponent*& slot;
+    AiPlugInComponent* part;
+};
+
 // A bot that holds its order and controls the test's vehicle.
 class WaypointBot final : public FrameBot
 {
