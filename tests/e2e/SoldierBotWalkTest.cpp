@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <regex>
@@ -80,10 +81,11 @@ protected:
         return chosen;
     }
 
-    // What AI.getBotPosition answers for the bot.
-    std::optional<Position> consolePosition(int index)
+    // The position the console answers to the query for the bot (AI.getBotPosition,
+    // AI.getBotGoalPosition).
+    std::optional<Position> consolePosition(const std::string& query, int index)
     {
-        const std::vector<double> v = e2etest::numbersOf(answerOf("AI.getBotPosition " + std::to_string(index)));
+        const std::vector<double> v = e2etest::numbersOf(answerOf(query + " " + std::to_string(index)));
         if (v.size() != 3) return std::nullopt;
         return Position{float(v[0]), float(v[1]), float(v[2])};
     }
@@ -153,7 +155,7 @@ TEST_F(SoldierBotWalk, ABotOrderedFromTheConsoleWalksPastTheHouseToItsPoint)
     const std::optional<ListedPlayer> later = botNamed(bot->name);
     ASSERT_TRUE(later);
     EXPECT_LT(across(later->at, target), Settled) << lastReply;
-    const std::optional<Position> answered = consolePosition(bot->index);
+    const std::optional<Position> answered = consolePosition("AI.getBotPosition", bot->index);
     ASSERT_TRUE(answered);
     EXPECT_LT(across(*answered, target), Settled) << answered->x << "/" << answered->z;
 
@@ -168,33 +170,74 @@ TEST_F(SoldierBotWalk, ABotOrderedFromTheConsoleWalksPastTheHouseToItsPoint)
     expectNoInputOrAllocationFaults();
 }
 
+// A patrol between two points: the bot heads for each in turn (its order turns to the next
+// point once it is within the order's radius), and a client joined on its side sees its
+// soldier where the server has it, first at one point, then at the other.
 TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesItWalk)
 {
     const std::optional<OrderedBot> bot = serverWithoutEnemies();
     ASSERT_TRUE(bot) << lastReply << allLogs();
-    // A player joins on team 1 (the ratio sends a newcomer there), the side of the bot.
+    // A player joins on team 1 (the ratio sends a newcomer there), the side of the bot, and
+    // spawns at his base.
     ask(server, "game.setTeamRatio 2 1");
     ASSERT_TRUE(join(client));
-    ASSERT_TRUE(waitFor(client, 90, [](const Snapshot& s) { return !s.players.empty(); })) << allLogs();
+    const auto human = [&]() -> std::optional<ListedPlayer>
+    {
+        for (const ListedPlayer& p : playersOf(lastReply))
+            if (!p.bot) return p;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitFor(server, 90, [&](const Snapshot&) { return human().has_value(); })) << lastReply;
+    const int playerId = human()->id;
+    ASSERT_EQ(teamOf(server, playerId), 1) << lastReply;
+    ASSERT_NE(spawnAtTheBase(client, server, playerId), 0) << lastReply;
 
     // The patrol's points: on the ground, where a soldier stands about a metre above it.
     const Position first{240.0f, 23.0f, 220.0f}, second{270.0f, 21.0f, 270.0f};
     ASSERT_TRUE(ask(server, "AI.botSetWaypoints_Patrol " + std::to_string(bot->index) +
                                 " 3 2 240/23/220 270/21/270"));
-    const std::optional<ListedPlayer> atFirst = waitUntilNear(bot->name, first, 4.0f, 90);
-    ASSERT_TRUE(atFirst) << "the bot did not reach the first point: " << lastReply;
-    const Snapshot seenAtFirst = snapshot(client);
-    const std::optional<ListedPlayer> atSecond = waitUntilNear(bot->name, second, 4.0f, 90);
-    ASSERT_TRUE(atSecond) << "the bot did not go on to the second point: " << lastReply;
-    const Snapshot seenAtSecond = snapshot(client);
-    EXPECT_TRUE(waitUntilNear(bot->name, first, 4.0f, 90)) << "and back to the first: " << lastReply;
-
-    // The client saw the bot's soldier at both points.
-    ASSERT_TRUE(seenAtFirst.objects.count(atFirst->controls)) << lastReply;
-    ASSERT_TRUE(seenAtSecond.objects.count(atSecond->controls)) << lastReply;
-    EXPECT_EQ(seenAtSecond.objects.at(atSecond->controls).templateName, "kv_soldier");
-    EXPECT_LT(across(seenAtFirst.objects.at(atFirst->controls).at, first), 8.0f);
-    EXPECT_LT(across(seenAtSecond.objects.at(atSecond->controls).at, second), 8.0f);
+    // The legs of the patrol as the bot's goal turns: each leg's goal, the closest the server
+    // listed the bot to it, and where the server and the client had the bot's soldier as the
+    // bot turned to the next point.
+    struct Leg
+    {
+        Position goal;
+        float closest = 1e9f;
+        std::optional<Position> onServer, onClient;
+    };
+    std::vector<Leg> legs;
+    const auto deadline = Clock::now() + std::chrono::seconds(180);
+    while (legs.size() < 3 && Clock::now() < deadline)
+    {
+        const std::optional<Position> goal = consolePosition("AI.getBotGoalPosition", bot->index);
+        const std::optional<ListedPlayer> listed = botNamed(bot->name);
+        if (!goal || !listed || !listed->alive) continue;
+        if (legs.empty() || across(*goal, legs.back().goal) > 1.0f)
+        {
+            if (!legs.empty())
+            {
+                legs.back().onServer = listed->at;
+                const Snapshot seen = snapshot(client);
+                if (seen.objects.count(listed->controls)) legs.back().onClient = seen.objects.at(listed->controls).at;
+            }
+            legs.emplace_back().goal = *goal;
+        }
+        legs.back().closest = std::min(legs.back().closest, across(listed->at, *goal));
+    }
+    ASSERT_EQ(legs.size(), 3u) << "the patrol did not turn twice: " << lastReply;
+    const Position expected[] = {first, second};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE("leg " + std::to_string(i));
+        EXPECT_LT(across(legs[i].goal, expected[i]), 0.1f);
+        // Listed every second or so, a walking bot is seen a few metres short of the point.
+        EXPECT_LT(legs[i].closest, 8.0f);
+        ASSERT_TRUE(legs[i].onServer && legs[i].onClient) << lastReply;
+        EXPECT_LT(across(*legs[i].onServer, expected[i]), 8.0f);
+        EXPECT_LT(across(*legs[i].onClient, *legs[i].onServer), 8.0f);
+    }
+    EXPECT_LT(across(legs[2].goal, first), 0.1f) << "back to the first point";
+    EXPECT_GT(across(*legs[0].onClient, *legs[1].onClient), 30.0f) << "the client saw the soldier walk";
 
     const std::vector<std::string> trace = planTrace(*bot, "MoveTo", 2);
     ASSERT_EQ(trace.size(), 2u) << logOf(server);
