@@ -192,6 +192,11 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
     ASSERT_EQ(teamOf(server, playerId), 1) << lastReply;
     ASSERT_NE(spawnAtTheBase(client, server, playerId), 0) << lastReply;
 
+    // The bot walks to the yard between the patrol's points first (it may have been pushed down
+    // a slope while it fought).
+    ASSERT_TRUE(ask(server, "AI.botMoveTo 2.0 250/20/244 " + std::to_string(bot->index)));
+    ASSERT_TRUE(waitUntilNear(bot->name, {250.0f, 20.0f, 244.0f}, 5.0f, 120)) << lastReply;
+
     // The patrol's points: on the ground, where a soldier stands about a metre above it.
     const Position first{240.0f, 23.0f, 220.0f}, second{270.0f, 21.0f, 270.0f};
     ASSERT_TRUE(ask(server, "AI.botSetWaypoints_Patrol " + std::to_string(bot->index) +
@@ -206,12 +211,15 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
         std::optional<Position> onServer, onClient;
     };
     std::vector<Leg> legs;
-    const auto deadline = Clock::now() + std::chrono::seconds(180);
+    std::ostringstream walked; // for the failure message: the goal and where the bot stood
+    const auto deadline = Clock::now() + std::chrono::seconds(150);
     while (legs.size() < 3 && Clock::now() < deadline)
     {
         const std::optional<Position> goal = consolePosition("AI.getBotGoalPosition", bot->index);
         const std::optional<ListedPlayer> listed = botNamed(bot->name);
         if (!goal || !listed || !listed->alive) continue;
+        walked << goal->x << "/" << goal->z << ": " << listed->at.x << "/" << listed->at.y << "/" << listed->at.z
+               << "\n";
         if (legs.empty() || across(*goal, legs.back().goal) > 1.0f)
         {
             if (!legs.empty())
@@ -224,7 +232,7 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
         }
         legs.back().closest = std::min(legs.back().closest, across(listed->at, *goal));
     }
-    ASSERT_EQ(legs.size(), 3u) << "the patrol did not turn twice: " << lastReply;
+    ASSERT_EQ(legs.size(), 3u) << "the patrol did not turn twice:\n" << walked.str();
     const Position expected[] = {first, second};
     for (int i = 0; i < 2; ++i)
     {
