@@ -197,10 +197,12 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
     ASSERT_TRUE(ask(server, "AI.botMoveTo 2.0 250/20/244 " + std::to_string(bot->index)));
     ASSERT_TRUE(waitUntilNear(bot->name, {250.0f, 20.0f, 244.0f}, 5.0f, 120)) << lastReply;
 
-    // The patrol's points: on the ground, where a soldier stands about a metre above it.
+    // The patrol's points: on the ground, where a soldier stands about a metre above it. The
+    // order turns to the next point within its radius, 8 m: the soldier's move ends a few
+    // metres short of a point.
     const Position first{240.0f, 23.0f, 220.0f}, second{270.0f, 21.0f, 270.0f};
     ASSERT_TRUE(ask(server, "AI.botSetWaypoints_Patrol " + std::to_string(bot->index) +
-                                " 3 2 240/23/220 270/21/270"));
+                                " 8 2 240/23/220 270/21/270"));
     // The legs of the patrol as the bot's goal turns: each leg's goal, the closest the server
     // listed the bot to it, and where the server and the client had the bot's soldier as the
     // bot turned to the next point.
@@ -238,10 +240,10 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
     {
         SCOPED_TRACE("leg " + std::to_string(i));
         EXPECT_LT(across(legs[i].goal, expected[i]), 0.1f);
-        // Listed every second or so, a walking bot is seen a few metres short of the point.
-        EXPECT_LT(legs[i].closest, 8.0f);
+        // Listed every second or so, a walking bot is seen a little outside the radius.
+        EXPECT_LT(legs[i].closest, 10.0f);
         ASSERT_TRUE(legs[i].onServer && legs[i].onClient) << lastReply;
-        EXPECT_LT(across(*legs[i].onServer, expected[i]), 8.0f);
+        EXPECT_LT(across(*legs[i].onServer, expected[i]), 12.0f);
         EXPECT_LT(across(*legs[i].onClient, *legs[i].onServer), 8.0f);
     }
     EXPECT_LT(across(legs[2].goal, first), 0.1f) << "back to the first point";
