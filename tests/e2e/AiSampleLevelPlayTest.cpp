@@ -22,36 +22,12 @@
 namespace
 {
 using e2etest::across;
+using e2etest::ListedPlayer;
+using e2etest::named;
+using e2etest::playersOf;
 using e2etest::Peer;
 using e2etest::Position;
 using e2etest::Snapshot;
-
-// A player of Debug.logNetworkObjects with what the bots are told by.
-struct ListedPlayer
-{
-    int id = -1;
-    std::string name;
-    int team = 0;
-    int controls = 0;
-    Position at;
-    bool alive = false, bot = false;
-};
-
-std::vector<ListedPlayer> playersOf(const std::string& reply)
-{
-    static const std::regex line(R"(Network player (\d+) (\S*) team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/)"
-                                 R"((-?[\d.]+) alive (\d) group \d+ wait \S+( bot 1)?)");
-    std::vector<ListedPlayer> players;
-    for (auto it = std::sregex_iterator(reply.begin(), reply.end(), line); it != std::sregex_iterator(); ++it)
-        players.push_back({std::stoi((*it)[1]),
-                           (*it)[2],
-                           std::stoi((*it)[3]),
-                           std::stoi((*it)[4]),
-                           {std::stof((*it)[5]), std::stof((*it)[6]), std::stof((*it)[7])},
-                           (*it)[8] == "1",
-                           (*it)[9].matched});
-    return players;
-}
 
 // The spawn points of the level's conquest script.
 const std::vector<Position> SpawnPoints[2] = {{{214, 23, 212}, {218, 24, 210}, {210, 23, 218}},
@@ -89,24 +65,6 @@ const std::string SampleSettings =
 class AiSampleLevelPlay : public e2etest::SampleLevelPeers
 {
 protected:
-    // The server console's answer to the line, as its console shows it.
-    std::string answerOf(const std::string& line)
-    {
-        if (!ask(server, "Console.echo 1\nvar v_answer\n" + line +
-                             " -> v_answer\necho v_answer\nDebug.logConsoleLines 60"))
-            return "(no answer)";
-        const std::string log = logOf(server);
-        const std::string shows = "Console shows: ", echo = shows + "Echo: ";
-        const std::size_t at = log.rfind(echo);
-        if (at == std::string::npos) return "(no answer)";
-        std::istringstream rest(log.substr(at + echo.size()));
-        std::string answer, next;
-        std::getline(rest, answer);
-        while (std::getline(rest, next) && next.rfind(shows, 0) == 0 && next != shows + "> ")
-            answer += "\n" + next.substr(shows.size());
-        return answer;
-    }
-
     std::vector<ListedPlayer> players()
     {
         snapshot(server);
@@ -140,13 +98,6 @@ protected:
             (p.team == 1 ? team1 : team2) += 1;
         }
         return bots == 8 && team1 > 0 && team2 > 0;
-    }
-
-    static std::optional<ListedPlayer> named(const std::vector<ListedPlayer>& list, const std::string& name)
-    {
-        for (const ListedPlayer& p : list)
-            if (p.name == name) return p;
-        return std::nullopt;
     }
 
     Peer client{"client", "Joined as player "};

@@ -16,8 +16,11 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace e2etest
 {
@@ -49,9 +52,61 @@ inline float across(const Position& a, const Position& b)
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+// A player of Debug.logNetworkObjects with what the bots are told by.
+struct ListedPlayer
+{
+    int id = -1;
+    std::string name;
+    int team = 0;
+    int controls = 0;
+    Position at;
+    bool alive = false, bot = false;
+};
+
+inline std::vector<ListedPlayer> playersOf(const std::string& reply)
+{
+    static const std::regex line(R"(Network player (\d+) (\S*) team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/)"
+                                 R"((-?[\d.]+) alive (\d) group \d+ wait \S+( bot 1)?)");
+    std::vector<ListedPlayer> players;
+    for (auto it = std::sregex_iterator(reply.begin(), reply.end(), line); it != std::sregex_iterator(); ++it)
+        players.push_back({std::stoi((*it)[1]),
+                           (*it)[2],
+                           std::stoi((*it)[3]),
+                           std::stoi((*it)[4]),
+                           {std::stof((*it)[5]), std::stof((*it)[6]), std::stof((*it)[7])},
+                           (*it)[8] == "1",
+                           (*it)[9].matched});
+    return players;
+}
+
+inline std::optional<ListedPlayer> named(const std::vector<ListedPlayer>& list, const std::string& name)
+{
+    for (const ListedPlayer& p : list)
+        if (p.name == name) return p;
+    return std::nullopt;
+}
+
 class SampleLevelPeers : public LoopbackPeers
 {
 protected:
+    // The server console's answer to the line, as its console shows it.
+    std::string answerOf(const std::string& line)
+    {
+        if (!ask(server, "Console.echo 1\nvar v_answer\n" + line +
+                             " -> v_answer\necho v_answer\nDebug.logConsoleLines 60"))
+            return "(no answer)";
+        const std::string log = logOf(server);
+        const std::string shows = "Console shows: ", echo = shows + "Echo: ";
+        const std::size_t at = log.rfind(echo);
+        if (at == std::string::npos) return "(no answer)";
+        std::istringstream rest(log.substr(at + echo.size()));
+        std::string answer, next;
+        std::getline(rest, answer);
+        while (std::getline(rest, next) && next.rfind(shows, 0) == 0 && next != shows + "> ")
+            answer += "\n" + next.substr(shows.size());
+        return answer;
+    }
+
     // The dedicated server of the shipped settings on a port of the test's own; false when it
     // did not come up.
     bool startServer()

@@ -1,11 +1,14 @@
 // Soldier bots on a dedicated server of the sample level, ordered from the server's console as
 // a host orders them: a bot walks to a point past the house and stays there, its plan written
-// to the log while plan tracing is on.
-#include "LoopbackPeers.h"
+// to the log while plan tracing is on; a bot patrols between two points and a joined client
+// sees its soldier move. The other side's bots are killed first and the AI respawns none, so
+// that no enemy stops the ordered bot on its way.
+#include "SampleLevelPeers.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -15,157 +18,244 @@
 
 namespace soldierbotwalktest
 {
+using e2etest::across;
+using e2etest::ListedPlayer;
+using e2etest::named;
+using e2etest::playersOf;
 using e2etest::Position;
+using e2etest::Snapshot;
 
-struct BotPlayer
+// A bot of the AI: its index as the AI console counts bots, and its player's name.
+struct OrderedBot
 {
+    int index = -1;
     std::string name;
-    int team = 0;
-    int controls = 0;
-    Position at;
-    bool alive = false;
 };
 
-// The bots of the last Debug.logNetworkObjects reply.
-std::vector<BotPlayer> botsOf(const std::string& reply)
-{
-    static const std::regex line(R"(Network player \d+ (\S*) team (\d+) in (\d+) at (-?[\d.]+)/(-?[\d.]+)/(-?[\d.]+))"
-                                 R"( alive (\d) group \d+ wait \S+ bot 1)");
-    std::vector<BotPlayer> bots;
-    for (auto it = std::sregex_iterator(reply.begin(), reply.end(), line); it != std::sregex_iterator(); ++it)
-        bots.push_back({(*it)[1], std::stoi((*it)[2]), std::stoi((*it)[3]),
-                        {std::stof((*it)[4]), std::stof((*it)[5]), std::stof((*it)[6])},
-                        (*it)[7] == "1"});
-    return bots;
-}
-
-float horizontal(const Position& a, const Position& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
-}
-
-class SoldierBotWalk : public e2etest::LoopbackPeers
+class SoldierBotWalk : public e2etest::SampleLevelPeers
 {
 protected:
-    // A dedicated server of the sample level with its bots, tracing their plans; false when
-    // it did not come up.
-    bool startServer()
+    // The shipped sample level with its bots, tracing their plans. Once all of them are alive,
+    // respawning is switched off and the bots of team 2 are killed. Answers an alive bot of
+    // team 1, none when the server did not get there.
+    std::optional<OrderedBot> serverWithoutEnemies()
     {
-        if (serveOnFreePort().empty()) return false;
         keepBots();
-        return startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video") &&
-               ask(server, "AIBotManager.enableBotScriptDebugger 1");
-    }
-    // The bots once all of them are alive; empty after the time-out.
-    std::vector<BotPlayer> aliveBots(int seconds)
-    {
-        std::vector<BotPlayer> bots;
-        waitFor(server, seconds,
-                [&](const e2etest::Snapshot&)
-                {
-                    bots = botsOf(lastReply);
-                    for (const BotPlayer& b : bots)
-                        if (!b.alive) return false;
-                    return !bots.empty();
-                });
-        return bots;
-    }
-    // The index (as the AI console counts bots) of the first bot of the team and its player,
-    // matched by where AI.getBotPosition puts it; -1 when none matches.
-    int botOfTeam(const std::vector<BotPlayer>& bots, int team, BotPlayer& player)
-    {
-        for (int index = 0; index < int(bots.size()); ++index)
+        if (!startServer() || !ask(server, "AIBotManager.enableBotScriptDebugger 1")) return std::nullopt;
+        const auto allBotsAlive = [&](const Snapshot&)
         {
-            const std::optional<Position> at = consolePosition(index);
-            if (!at) continue;
-            for (const BotPlayer& b : bots)
-                if (b.team == team && horizontal(b.at, *at) < 0.5f)
-                {
-                    player = b;
-                    return index;
-                }
+            int bots = 0;
+            for (const ListedPlayer& p : playersOf(lastReply))
+            {
+                if (!p.bot) continue;
+                if (!p.alive) return false;
+                ++bots;
+            }
+            return bots > 0;
+        };
+        if (!waitFor(server, 120, allBotsAlive)) return std::nullopt;
+
+        ask(server, "aiSettings.setRespawnAllowed 0");
+        std::vector<OrderedBot> team1;
+        std::istringstream all(answerOf("AI.getAllBots"));
+        for (OrderedBot bot; all >> bot.index >> bot.name;)
+        {
+            const std::string side = answerOf("AI.getBotSide " + std::to_string(bot.index));
+            if (side == "2")
+                ask(server, "AI.killBotId " + std::to_string(bot.index));
+            else if (side == "1")
+                team1.push_back(bot);
         }
-        return -1;
+        std::optional<OrderedBot> chosen;
+        waitFor(server, 30,
+                [&](const Snapshot&)
+                {
+                    chosen.reset();
+                    const std::vector<ListedPlayer> now = playersOf(lastReply);
+                    for (const ListedPlayer& b : now)
+                        if (b.bot && b.team == 2 && b.alive) return false;
+                    for (const OrderedBot& candidate : team1)
+                        if (const auto b = named(now, candidate.name); b && b->alive && !chosen) chosen = candidate;
+                    return chosen.has_value();
+                });
+        return chosen;
     }
-    std::optional<BotPlayer> botNamed(const std::string& name)
+
+    // The position the console answers to the query for the bot (AI.getBotPosition,
+    // AI.getBotGoalPosition).
+    std::optional<Position> consolePosition(const std::string& query, int index)
     {
-        snapshot(server);
-        for (const BotPlayer& b : botsOf(lastReply))
-            if (b.name == name) return b;
-        return std::nullopt;
-    }
-    // What AI.getBotPosition answers for the bot, as the console shows it (its answer, then
-    // the edit line).
-    std::optional<Position> consolePosition(int index)
-    {
-        ask(server, "var v_p = none\nAI.getBotPosition " + std::to_string(index) +
-                        " -> v_p\necho v_p\nDebug.logConsoleLines 2");
-        const std::string log = logOf(server);
-        const std::string mark = "Console shows: Echo: ";
-        const std::size_t last = log.rfind(mark);
-        if (last == std::string::npos) return std::nullopt;
-        const std::size_t from = last + mark.size();
-        const std::vector<double> v = e2etest::numbersOf(log.substr(from, log.find('\n', from) - from));
+        const std::vector<double> v = e2etest::numbersOf(answerOf(query + " " + std::to_string(index)));
         if (v.size() != 3) return std::nullopt;
         return Position{float(v[0]), float(v[1]), float(v[2])};
     }
 
-    e2etest::Peer server{"server", "Dedicated server"};
+    std::optional<ListedPlayer> botNamed(const std::string& name)
+    {
+        snapshot(server);
+        return named(playersOf(lastReply), name);
+    }
+
+    // Waits until the bot stands alive within `within` metres of the place on the ground; the
+    // bot as the server last listed it.
+    std::optional<ListedPlayer> waitUntilNear(const std::string& name, const Position& place, float within, int seconds)
+    {
+        std::optional<ListedPlayer> there;
+        waitFor(server, seconds,
+                [&](const Snapshot&)
+                {
+                    there = named(playersOf(lastReply), name);
+                    return there && there->alive && across(there->at, place) < within;
+                });
+        return there && there->alive && across(there->at, place) < within ? there : std::nullopt;
+    }
+
+    // The lines the log holds for the bot's plan of the behaviour: the line naming the bot and
+    // the behaviour, then the plan's tree.
+    std::vector<std::string> planTrace(const OrderedBot& bot, const std::string& behaviour, std::size_t lines)
+    {
+        const std::string log = logOf(server);
+        const std::string head =
+            "Plan of bot " + std::to_string(bot.index) + " \"" + bot.name + "\", behaviour " + behaviour + ":";
+        const std::size_t at = log.find(head);
+        std::vector<std::string> trace;
+        if (at == std::string::npos) return trace;
+        std::istringstream text(log.substr(at));
+        for (std::string line; trace.size() < lines && std::getline(text, line);)
+            trace.push_back(line);
+        return trace;
+    }
+
+    void expectNoInputOrAllocationFaults()
+    {
+        const std::string log = logOf(server);
+        EXPECT_EQ(log.find("setInput out of range"), std::string::npos);
+        EXPECT_EQ(log.find("AI::Allocation failed"), std::string::npos);
+    }
+
+    e2etest::Peer client{"client", "Joined as player "};
 };
 
-// Off for now: since the bots sense and fire at each other, the ordered bot often stops on its
-// way to fight, and the walk needs a server whose bots leave it alone.
-TEST_F(SoldierBotWalk, DISABLED_ABotOrderedFromTheConsoleWalksPastTheHouseToItsPoint)
+TEST_F(SoldierBotWalk, ABotOrderedFromTheConsoleWalksPastTheHouseToItsPoint)
 {
-    ASSERT_TRUE(startServer()) << allLogs();
-    const std::vector<BotPlayer> bots = aliveBots(180);
-    ASSERT_FALSE(bots.empty()) << lastReply;
-    BotPlayer start;
-    const int index = botOfTeam(bots, 1, start);
-    ASSERT_GE(index, 0) << lastReply;
+    const std::optional<OrderedBot> bot = serverWithoutEnemies();
+    ASSERT_TRUE(bot) << lastReply << allLogs();
+    const std::optional<ListedPlayer> start = botNamed(bot->name);
+    ASSERT_TRUE(start);
     const Position target{250.0f, 20.0f, 244.0f};
-    EXPECT_GT(horizontal(start.at, target), 30.0f) << "from its spawn points";
+    EXPECT_GT(across(start->at, target), 30.0f) << "from its spawn points";
 
-    const std::string order = "AI.botMoveTo 2.0 250/20/244 " + std::to_string(index);
-    ASSERT_TRUE(ask(server, order));
-    std::optional<BotPlayer> there;
-    waitFor(server, 120,
-            [&](const e2etest::Snapshot&)
-            {
-                there.reset();
-                for (const BotPlayer& b : botsOf(lastReply))
-                    if (b.name == start.name && b.alive && horizontal(b.at, target) < 5.0f) there = b;
-                return there.has_value();
-            });
+    ASSERT_TRUE(ask(server, "AI.botMoveTo 2.0 250/20/244 " + std::to_string(bot->index)));
+    const std::optional<ListedPlayer> there = waitUntilNear(bot->name, target, 5.0f, 120);
     ASSERT_TRUE(there) << "the bot did not reach the point: " << lastReply;
     // It stays there: a few seconds on it is still about there, also as the AI answers it (a
     // bot that arrived at the edge of its reach may still take a step while it stops).
     std::this_thread::sleep_for(std::chrono::seconds(3));
     constexpr float Settled = 6.0f;
-    const std::optional<BotPlayer> later = botNamed(start.name);
+    const std::optional<ListedPlayer> later = botNamed(bot->name);
     ASSERT_TRUE(later);
-    EXPECT_LT(horizontal(later->at, target), Settled) << lastReply;
-    const std::optional<Position> answered = consolePosition(index);
+    EXPECT_LT(across(later->at, target), Settled) << lastReply;
+    const std::optional<Position> answered = consolePosition("AI.getBotPosition", bot->index);
     ASSERT_TRUE(answered);
-    EXPECT_LT(horizontal(*answered, target), Settled) << answered->x << "/" << answered->z;
+    EXPECT_LT(across(*answered, target), Settled) << answered->x << "/" << answered->z;
 
     // The trace of the walk: the bot's move-to plan, its sequence with the pose and the move
     // one level below it; the wrapper does not show.
-    const std::string log = logOf(server);
-    const std::string head = "Plan of bot " + std::to_string(index) + " \"" + start.name + "\", behaviour MoveTo:";
-    const std::size_t at = log.find(head);
-    ASSERT_NE(at, std::string::npos) << log;
-    std::istringstream lines(log.substr(at));
-    std::vector<std::string> trace;
-    for (std::string line; std::getline(lines, line) && trace.size() < 4;)
-        trace.push_back(line);
-    ASSERT_EQ(trace.size(), 4u);
+    const std::vector<std::string> trace = planTrace(*bot, "MoveTo", 4);
+    ASSERT_EQ(trace.size(), 4u) << logOf(server);
     EXPECT_EQ(trace[1], "BAPSTSerial");
     EXPECT_EQ(trace[2], "  BAPSTSoldierPose");
     EXPECT_EQ(trace[3], "  BAPSTMoveTo");
-    EXPECT_EQ(log.find("BAPSTInfoWrapper"), std::string::npos);
-    EXPECT_EQ(log.find("setInput out of range"), std::string::npos);
-    EXPECT_EQ(log.find("AI::Allocation failed"), std::string::npos);
+    EXPECT_EQ(logOf(server).find("BAPSTInfoWrapper"), std::string::npos);
+    expectNoInputOrAllocationFaults();
+}
+
+// A patrol between two points: the bot heads for each in turn (its order turns to the next
+// point once it is within the order's radius), and a client joined on its side sees its
+// soldier where the server has it, first at one point, then at the other.
+// Off for now: not yet seen passing. On a loaded machine the client did not spawn from its
+// spawn screen in time; with a radius of 3 m the bot stopped about 5 m short of the first
+// point and the order never turned.
+TEST_F(SoldierBotWalk, DISABLED_APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesItWalk)
+{
+    const std::optional<OrderedBot> bot = serverWithoutEnemies();
+    ASSERT_TRUE(bot) << lastReply << allLogs();
+    // A player joins on team 1 (the ratio sends a newcomer there), the side of the bot, and
+    // spawns at his base.
+    ask(server, "game.setTeamRatio 2 1");
+    ASSERT_TRUE(join(client));
+    const auto human = [&]() -> std::optional<ListedPlayer>
+    {
+        for (const ListedPlayer& p : playersOf(lastReply))
+            if (!p.bot) return p;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitFor(server, 90, [&](const Snapshot&) { return human().has_value(); })) << lastReply;
+    const int playerId = human()->id;
+    ASSERT_EQ(teamOf(server, playerId), 1) << lastReply;
+    ASSERT_NE(spawnAtTheBase(client, server, playerId), 0) << lastReply;
+
+    // The bot walks to the yard between the patrol's points first (it may have been pushed down
+    // a slope while it fought).
+    ASSERT_TRUE(ask(server, "AI.botMoveTo 2.0 250/20/244 " + std::to_string(bot->index)));
+    ASSERT_TRUE(waitUntilNear(bot->name, {250.0f, 20.0f, 244.0f}, 5.0f, 120)) << lastReply;
+
+    // The patrol's points: on the ground, where a soldier stands about a metre above it. The
+    // order turns to the next point within its radius, 8 m: the soldier's move ends a few
+    // metres short of a point.
+    const Position first{240.0f, 23.0f, 220.0f}, second{270.0f, 21.0f, 270.0f};
+    ASSERT_TRUE(ask(server, "AI.botSetWaypoints_Patrol " + std::to_string(bot->index) +
+                                " 8 2 240/23/220 270/21/270"));
+    // The legs of the patrol as the bot's goal turns: each leg's goal, the closest the server
+    // listed the bot to it, and where the server and the client had the bot's soldier as the
+    // bot turned to the next point.
+    struct Leg
+    {
+        Position goal;
+        float closest = 1e9f;
+        std::optional<Position> onServer, onClient;
+    };
+    std::vector<Leg> legs;
+    std::ostringstream walked; // for the failure message: the goal and where the bot stood
+    const auto deadline = Clock::now() + std::chrono::seconds(150);
+    while (legs.size() < 3 && Clock::now() < deadline)
+    {
+        const std::optional<Position> goal = consolePosition("AI.getBotGoalPosition", bot->index);
+        const std::optional<ListedPlayer> listed = botNamed(bot->name);
+        if (!goal || !listed || !listed->alive) continue;
+        walked << goal->x << "/" << goal->z << ": " << listed->at.x << "/" << listed->at.y << "/" << listed->at.z
+               << "\n";
+        if (legs.empty() || across(*goal, legs.back().goal) > 1.0f)
+        {
+            if (!legs.empty())
+            {
+                legs.back().onServer = listed->at;
+                const Snapshot seen = snapshot(client);
+                if (seen.objects.count(listed->controls)) legs.back().onClient = seen.objects.at(listed->controls).at;
+            }
+            legs.emplace_back().goal = *goal;
+        }
+        legs.back().closest = std::min(legs.back().closest, across(listed->at, *goal));
+    }
+    ASSERT_EQ(legs.size(), 3u) << "the patrol did not turn twice:\n" << walked.str();
+    const Position expected[] = {first, second};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE("leg " + std::to_string(i));
+        EXPECT_LT(across(legs[i].goal, expected[i]), 0.1f);
+        // Listed every second or so, a walking bot is seen a little outside the radius.
+        EXPECT_LT(legs[i].closest, 10.0f);
+        ASSERT_TRUE(legs[i].onServer && legs[i].onClient) << lastReply;
+        EXPECT_LT(across(*legs[i].onServer, expected[i]), 12.0f);
+        EXPECT_LT(across(*legs[i].onClient, *legs[i].onServer), 8.0f);
+    }
+    EXPECT_LT(across(legs[2].goal, first), 0.1f) << "back to the first point";
+    EXPECT_GT(across(*legs[0].onClient, *legs[1].onClient), 30.0f) << "the client saw the soldier walk";
+
+    const std::vector<std::string> trace = planTrace(*bot, "MoveTo", 2);
+    ASSERT_EQ(trace.size(), 2u) << logOf(server);
+    EXPECT_EQ(trace[1], "BAPSTSerial");
+    expectNoInputOrAllocationFaults();
 }
 
 } // namespace soldierbotwalktest
