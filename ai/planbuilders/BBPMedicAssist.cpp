@@ -142,7 +142,7 @@ BAPStatement* BBPMedicAssist::assemble(IBot* bot, const Healing& h) const
         auto* arrived = makePlanObject<BAPConOr>();
         if (arrived)
         {
-            arrived->addCondition(makeNot(makePlanObject<BAPConObjectExists>(h.patient)));
+            arrived->addCondition(conditionNot(makePlanObject<BAPConObjectExists>(h.patient)));
             arrived->addCondition(makePlanObject<BAPConObjectDistance>(h.patient, h.reach, false, false));
         }
         move = makePlanObject<BAPAMoveToObjectFinding>(bot, h.patient, h.reach, h.speed, h.speed, arrived,
@@ -156,7 +156,7 @@ BAPStatement* BBPMedicAssist::assemble(IBot* bot, const Healing& h) const
     PlanNodeList& nodes = *bot->getPlanNodes();
     auto* weaponRecord = makeOwnedVariable<BAPVariableWeapon>(nodes, h.weapon);
     auto* roundsRecord = makeOwnedVariable<BAPVariableInt>(nodes, LowRounds);
-    BAPCondition* enoughRounds = makeNot(makePlanObject<BAPConWeaponMagAmmo>(weaponRecord, roundsRecord, false));
+    BAPCondition* enoughRounds = conditionNot(makePlanObject<BAPConWeaponMagAmmo>(weaponRecord, roundsRecord, false));
 
     BAPStatement* loop = nullptr;
     if (h.healsOther)
@@ -188,7 +188,6 @@ BAPStatement* BBPMedicAssist::assemble(IBot* bot, const Healing& h) const
     if (!serial) return nullptr;
 
     auto* root = makePlanObject<BAPInfoWrapperTarget>(h.patient, h.flag, h.slot, -1, serial, id);
-    if (!root) deleteStatement(serial);
     return root;
 }
 } // namespace vesk::tyr3::ai

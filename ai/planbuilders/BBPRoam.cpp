@@ -108,7 +108,6 @@ BAPStatement* BBPRoam3d::build(IBot* bot)
                                                     planId);
     if (!move) return nullptr;
     auto* root = makePlanObject<BAPInfoWrapperRoam>(target, move, planId);
-    if (!root) deleteStatement(move);
     return finish(root);
 }
 } // namespace vesk::tyr3::ai

@@ -81,7 +81,6 @@ BAPStatement* BBPScout::wrapDirection(const Vec3& dir, BAPStatement* node) const
 {
     if (!node) return nullptr;
     auto* wrapper = makePlanObject<BAPInfoWrapperScout>(dir, node, planId);
-    if (!wrapper) deleteStatement(node);
     return wrapper;
 }
 

@@ -31,46 +31,6 @@ const PlanBuilderFactory takeCoverBuilderFactory = BehaviourRegistry::registerPl
 constexpr i32 CoverWrapperKind = 6;
 } // namespace
 
-void addToList(BAPFlowCList* list, BAPStatement* child)
-{
-    if (!child) return;
-    if (list)
-        list->addStatement(child);
-    else
-        deleteStatement(child);
-}
-
-namespace
-{
-BAPCondition* adoptChildren(BAPCompoundCondition* made, BAPCondition* a, BAPCondition* b)
-{
-    if (!checkAiAllocation(made))
-    {
-        delete a;
-        delete b;
-        return nullptr;
-    }
-    made->addCondition(a);
-    if (b) made->addCondition(b);
-    return made;
-}
-} // namespace
-
-BAPCondition* conditionAnd(BAPCondition* a, BAPCondition* b)
-{
-    return adoptChildren(new BAPConAnd, a, b);
-}
-
-BAPCondition* conditionOr(BAPCondition* a, BAPCondition* b)
-{
-    return adoptChildren(new BAPConOr, a, b);
-}
-
-BAPCondition* conditionNot(BAPCondition* child)
-{
-    return adoptChildren(new BAPConNot, child, nullptr);
-}
-
 BBPTakeCoverBase::BBPTakeCoverBase(i32 planId, const std::string& name) : PlanBuilderBase(planId, name)
 {
     makeArrays();

@@ -29,6 +29,7 @@
 #include "AIBotActionPlan/BAPStatement.h"
 #include "AIInterfaces/AiFixedPool.h"
 #include "AIInterfaces/ICoverPlanBuilder.h"
+#include "ai/planbuilders/PlanAssembly.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 
 #include <type_traits>
@@ -114,28 +115,4 @@ public:
     static constexpr f32 LookTolerance = 0.314f;
 };
 
-// The plan objects among a failed constructor's arguments.
-template <class A> void dropPlanObject(A& arg)
-{
-    using P = std::decay_t<A>;
-    if constexpr (std::is_convertible_v<P, BAPStatement*>)
-        deleteStatement(arg);
-    else if constexpr (std::is_convertible_v<P, BAPCondition*>)
-        delete arg;
-}
-// A pooled plan object: the allocation is checked and logged, and when it fails the
-// statements and conditions handed to the constructor are deleted; null then.
-template <class T, class... Args> T* makePlanObject(Args&&... args)
-{
-    T* made = new T(std::forward<Args>(args)...);
-    if (checkAiAllocation(made)) return made;
-    (dropPlanObject(args), ...);
-    return nullptr;
-}
-// Appends child to list; deletes child when there is no list. A null child is skipped.
-void addToList(BAPFlowCList* list, BAPStatement* child);
-// The compound condition with the children in order; null (children deleted) when it fails.
-BAPCondition* conditionAnd(BAPCondition* a, BAPCondition* b);
-BAPCondition* conditionOr(BAPCondition* a, BAPCondition* b);
-BAPCondition* conditionNot(BAPCondition* child);
 } // namespace vesk::tyr3::ai

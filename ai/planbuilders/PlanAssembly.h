@@ -1,31 +1,45 @@
 // Small helpers of the plan builders' tree assembly: pooled plan objects made with their
-// allocation checked, and children added to a list node that may be missing.
+// allocation checked, children added to a list node that may be missing, and compound
+// conditions that take their children over.
 //
 //   auto* serial = makePlanObject<BAPFlowCSerial>(planId);          // null, logged, on failure
 //   addToList(serial, makePlanObject<BAPAResetControls>(true, false, true, planId));
-//   BAPCondition* low = makeNot(makePlanObject<BAPConObjectExists>(target));
+//   BAPCondition* low = conditionNot(makePlanObject<BAPConObjectExists>(target));
 #pragma once
 
+#include "AIBotActionPlan/BAPCondition.h"
+#include "AIBotActionPlan/BAPStatement.h"
 #include "AIInterfaces/AiFixedPool.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace vesk::tyr3::ai
 {
-class BAPCondition;
 class BAPFlowCList;
-class BAPStatement;
 
-// A pooled plan object; null (logged "AI::Allocation failed") when it could not be allocated.
+// The plan objects among a failed constructor's arguments.
+template <class A> void dropPlanObject(A& arg)
+{
+    using P = std::decay_t<A>;
+    if constexpr (std::is_convertible_v<P, BAPStatement*>)
+        deleteStatement(arg);
+    else if constexpr (std::is_convertible_v<P, BAPCondition*>)
+        delete arg;
+}
+// A pooled plan object: the allocation is checked and logged, and when it fails the
+// statements and conditions handed to the constructor are deleted; null then.
 template <class T, class... Args> T* makePlanObject(Args&&... args)
 {
     T* made = new T(std::forward<Args>(args)...);
-    checkAiAllocation(made);
-    return made;
+    if (checkAiAllocation(made)) return made;
+    (dropPlanObject(args), ...);
+    return nullptr;
 }
-
-// Not(child); the child is deleted when the Not cannot be made.
-BAPCondition* makeNot(BAPCondition* child);
-// Adds the child (null: nothing) to the list; without a list the child is deleted.
+// Appends child to list; deletes child when there is no list. A null child is skipped.
 void addToList(BAPFlowCList* list, BAPStatement* child);
+// The compound condition with the children in order; null (children deleted) when it fails.
+BAPCondition* conditionAnd(BAPCondition* a, BAPCondition* b);
+BAPCondition* conditionOr(BAPCondition* a, BAPCondition* b);
+BAPCondition* conditionNot(BAPCondition* child);
 } // namespace vesk::tyr3::ai
