@@ -125,6 +125,13 @@ protected:
     BBPAvoidCollisionBase(i32 planId, const std::string& name);
     BBPAvoidCollisionBase(i32 planId, const std::string& name, i32 botCount);
 
+    // What the builders' setters keep: the obstacle and the time; enables the builder for
+    // the bot.
+    void storeAvoidTarget(IBot* bot, AiHandle obstacleHandle, f32 time);
+    // The frame before an avoidance tree: a disabled bot's plan is deleted and -1 answered;
+    // otherwise the bot's plan is deleted, its plan state cleared and its index answered.
+    i32 startAvoidBuild(IBot* bot);
+
     std::unique_ptr<AiHandle[]> obstacle;
     std::unique_ptr<f32[]> avoidTime;
 };
