@@ -10,7 +10,8 @@
 //   MoveToDirect(T, s, s, Or(Time(1.1 avoidTime), Position3d(T, 5.0)))
 // Otherwise the point three cells further to the side away from the obstacle decides:
 //   free:    no waypoint             -> to B, two units behind, at half speed until within r2
-//            B free                  -> wait until the soldier stops, then to B at half speed
+//            B free                  -> a standing move to the next waypoint that ends once
+//                                       the soldier moves (0.1 or faster), then to B at half speed
 //            B blocked               -> to the next waypoint until within r2
 //   blocked: to the next waypoint (B without one) until 1.1 x the avoid time has passed or
 //            within r2 of the waypoint

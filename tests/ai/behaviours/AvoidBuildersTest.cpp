@@ -8,6 +8,7 @@
 #include "AIBotActionPlan/BAPASoldierPose.h"
 #include "AIBotActionPlan/BAPConLogic.h"
 #include "AIBotActionPlan/BAPFlowCList.h"
+#include "ai/AiHelpers.h"
 #include "ai/BAPConConstant.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/plan/BAPMoveActions.h"
@@ -382,6 +383,133 @@ TEST_F(AvoidInfantry, TheMainMoveLastsOnePointOneAvoidTimesOrUntilWithinFive)
     ASSERT_NE(arrived, nullptr);
     EXPECT_TRUE(holdsAt(arrived, move->getTarget() + Vec3(0.0f, 4.99f, 0.0f)));
     EXPECT_FALSE(holdsAt(arrived, move->getTarget() + Vec3(0.0f, 5.01f, 0.0f))) << "height counts";
+}
+
+// The fallbacks while the side step leaves the free rectangle. A wall of cells at x = 101
+// gives the soldier at (100.5, 100.5) the rectangle (88, 89) .. (102, 112); walking along
+// (2.59, 0.2266) with the obstacle on his right, his step to (102.17, 102.49) leaves it while
+// the point three cells beyond, (101.49, 110.26), lies in it.
+TEST_F(AvoidInfantry, AStepOffTheFreeRectangleFallsBackOnAStepBackOrTheNextWaypoint)
+{
+    block([](i32 x, i32) { return x == 101; });
+    own->position = Vec3(100.5f, 0, 100.5f);
+    mobile()->velocity = Vec3(2.59f, 0, 0.2266f);
+    Vec2 min, max;
+    freeRect(min, max);
+    ASSERT_FALSE(pointInBox2d(Vec2(102.17f, 102.49f), min, max)) << "the step is off the rectangle";
+    ASSERT_TRUE(pointInBox2d(Vec2(101.49f, 110.26f), min, max)) << "the point beyond it is on it";
+    const Vec3 WP = abot.testOrder().target;
+    struct Case
+    {
+        const char* name;
+        bool waypoint;
+        Vec3 heading;
+    };
+    const Case cases[] = {
+        {"no waypoint: back to B", false, {1, 0, 0}},
+        {"waypoint, B free: face the waypoint, then back to B", true, {1, 0, 0}},
+        {"waypoint, B blocked: to the waypoint", true, {-1, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        own->heading = c.heading;
+        abot.testOrder().hasTarget = c.waypoint;
+        avoid({110.5f, 0, 95.5f}, {-2.59f, 0, -0.2266f});
+        Plan p = build();
+        ASSERT_NE(p.stand, nullptr);
+        EXPECT_EQ(p.stand->getDefaultState(), 1);
+        const Vec3 behind = own->position - c.heading * 2.0f;
+        if (!c.waypoint)
+        {
+            auto* back = dynamic_cast<BAPAMoveToDirect*>(p.move);
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->getTarget(), behind);
+            EXPECT_EQ(back->getValueA(), 2.5f) << "half speed";
+            EXPECT_TRUE(holdsAt(back->getFinishCondition(), behind + Vec3(0, 0.99f, 0))) << "within 2 x radius";
+            EXPECT_FALSE(holdsAt(back->getFinishCondition(), behind + Vec3(0, 1.01f, 0)));
+        }
+        else if (c.heading.x > 0.0f)
+        {
+            auto* serial = dynamic_cast<BAPFlowCSerial*>(p.move);
+            ASSERT_NE(serial, nullptr);
+            ASSERT_EQ(serial->getChildren().size(), 2u);
+            auto* wait = dynamic_cast<BAPAMoveToDirect*>(serial->getChildren().front());
+            auto* back = dynamic_cast<BAPAMoveToDirect*>(serial->getChildren().back());
+            ASSERT_NE(wait, nullptr);
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(wait->getTarget(), WP);
+            EXPECT_EQ(wait->getValueA(), 0.0f) << "standing";
+            EXPECT_TRUE(wait->getFinishCondition()->evaluate(&abot)) << "ends while the soldier moves";
+            mobile()->velocity = Vec3(0.05f, 0, 0);
+            EXPECT_FALSE(wait->getFinishCondition()->evaluate(&abot)) << "not while he stands";
+            mobile()->velocity = Vec3(2.59f, 0, 0.2266f);
+            EXPECT_EQ(back->getTarget(), behind);
+            EXPECT_EQ(back->getValueA(), 2.5f);
+        }
+        else
+        {
+            ASSERT_FALSE(pointInBox2d(Vec2(behind.x, behind.z), min, max));
+            auto* go = dynamic_cast<BAPAMoveToDirect*>(p.move);
+            ASSERT_NE(go, nullptr);
+            EXPECT_EQ(go->getTarget(), WP);
+            EXPECT_EQ(go->getValueA(), 0.0f) << "slowed: standing";
+            EXPECT_TRUE(holdsAt(go->getFinishCondition(), WP + Vec3(0.99f, 0, 0)));
+            EXPECT_FALSE(holdsAt(go->getFinishCondition(), WP + Vec3(1.01f, 0, 0)));
+        }
+    }
+}
+
+// Walking +z at 4 with a wall of cells at z = 101 (the rectangle (84, 84) .. (102, 102)) the
+// step and the point beyond it are both off the rectangle: to the next waypoint (B without one) for 1.1 x the avoid time, or until
+// within 2 x radius of the waypoint; standing when slowed, else at full speed.
+TEST_F(AvoidInfantry, WithBothPointsOffTheRectangleItHeadsForTheWaypointForALimitedTime)
+{
+    block([](i32, i32 z) { return z == 101; });
+    mobile()->velocity = Vec3(0, 0, 4);
+    struct Case
+    {
+        const char* name;
+        bool waypoint;
+        Vec3 obstacleAt, obstacleVelocity;
+        f32 speed;
+    };
+    const Case cases[] = {
+        {"waypoint, slowed", true, {103, 0, 120}, {0, 0, -8}, 0.0f},
+        {"waypoint, obstacle behind", true, {97, 0, 80}, {0, 0, 8}, 5.0f},
+        {"no waypoint", false, {103, 0, 120}, {0, 0, -8}, 0.0f},
+    };
+    const Vec3 WP = abot.testOrder().target;
+    const Vec3 B(100, 0, 98);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        abot.testOrder().hasTarget = c.waypoint;
+        avoid(c.obstacleAt, c.obstacleVelocity);
+        Plan p = build();
+        ASSERT_NE(p.stand, nullptr);
+        auto* go = dynamic_cast<BAPAMoveToDirect*>(p.move);
+        ASSERT_NE(go, nullptr);
+        EXPECT_EQ(go->getTarget(), c.waypoint ? WP : B);
+        EXPECT_EQ(go->getValueA(), c.speed);
+        if (c.waypoint)
+        {
+            expectTimeLimit(go->getFinishCondition(), 1.1f * AvoidTime);
+            BAPCondition* arrived = arrivalOf(go->getFinishCondition());
+            ASSERT_NE(arrived, nullptr);
+            EXPECT_TRUE(holdsAt(arrived, WP + Vec3(0, 0.99f, 0)));
+            EXPECT_FALSE(holdsAt(arrived, WP + Vec3(0, 1.01f, 0)));
+        }
+        else
+        {
+            BAPCondition* time = go->getFinishCondition();
+            ASSERT_EQ(time->getType(), 33) << "the time alone";
+            clock.time = 100.0f;
+            EXPECT_FALSE(time->evaluate(&abot));
+            clock.time = 100.0f + 1.1f * AvoidTime;
+            EXPECT_TRUE(time->evaluate(&abot));
+        }
+    }
 }
 
 TEST_F(AvoidInfantry, NoPlanForAGoneObstacleOrASoldierWithoutHisParts)
