@@ -29,11 +29,6 @@ BBPAvoidCollision2d::BBPAvoidCollision2d(i32 planId, i32 botCount)
 {
 }
 
-void BBPAvoidCollision2d::setAvoidTarget(IBot* bot, const Vec3&, AiHandle obstacleHandle, const Vec3&, f32 time)
-{
-    storeAvoidTarget(bot, obstacleHandle, time);
-}
-
 f32 BBPAvoidCollision2d::turnAngle(const Vec2& Hn, const Vec2& On, const Vec2& H, const Vec2& D)
 {
     const f32 c = Hn.dot(On);

@@ -24,9 +24,6 @@ public:
     BBPAvoidCollision2d(i32 planId, i32 botCount);
 
     BAPStatement* build(IBot* bot) override;
-    // Stores the obstacle and the time; the target and the vector are not read.
-    void setAvoidTarget(IBot* bot, const Vec3& target, AiHandle obstacle, const Vec3& obstacleVector,
-                        f32 avoidTime) override;
 
     // The turn in radians for the normalised heading Hn, the obstacle's normalised velocity On,
     // the heading H and the offset D from the vehicle to the obstacle.

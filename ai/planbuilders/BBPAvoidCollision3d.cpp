@@ -29,11 +29,6 @@ BBPAvoidCollision3d::BBPAvoidCollision3d(i32 planId, i32 botCount)
 {
 }
 
-void BBPAvoidCollision3d::setAvoidTarget(IBot* bot, const Vec3&, AiHandle obstacleHandle, const Vec3&, f32 time)
-{
-    storeAvoidTarget(bot, obstacleHandle, time);
-}
-
 BAPStatement* BBPAvoidCollision3d::build(IBot* bot)
 {
     const i32 i = startAvoidBuild(bot);

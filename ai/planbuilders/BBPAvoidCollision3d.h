@@ -24,8 +24,5 @@ public:
     BBPAvoidCollision3d(i32 planId, i32 botCount);
 
     BAPStatement* build(IBot* bot) override;
-    // Stores the obstacle and the time; the target and the vector are not read.
-    void setAvoidTarget(IBot* bot, const Vec3& target, AiHandle obstacle, const Vec3& obstacleVector,
-                        f32 avoidTime) override;
 };
 } // namespace vesk::tyr3::ai

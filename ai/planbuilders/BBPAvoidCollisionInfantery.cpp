@@ -53,12 +53,6 @@ BBPAvoidCollisionInfantery::BBPAvoidCollisionInfantery(i32 planId, i32 botCount)
 {
 }
 
-void BBPAvoidCollisionInfantery::setAvoidTarget(IBot* bot, const Vec3&, AiHandle obstacleHandle, const Vec3&,
-                                                f32 time)
-{
-    storeAvoidTarget(bot, obstacleHandle, time);
-}
-
 BAPStatement* BBPAvoidCollisionInfantery::walk(IBot* bot, const Vec3& to, f32 speed, BAPCondition* until,
                                                u64 driveMask) const
 {

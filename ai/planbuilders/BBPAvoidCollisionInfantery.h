@@ -33,9 +33,6 @@ public:
     BBPAvoidCollisionInfantery(i32 planId, i32 botCount);
 
     BAPStatement* build(IBot* bot) override;
-    // Stores the obstacle and the time; the target and the vector are not read.
-    void setAvoidTarget(IBot* bot, const Vec3& target, AiHandle obstacle, const Vec3& obstacleVector,
-                        f32 avoidTime) override;
 
 private:
     // A straight walk at speed under the condition (adopted; deleted when the walk cannot be

@@ -87,7 +87,7 @@ BBPAvoidCollisionBase::BBPAvoidCollisionBase(i32 planId, const std::string& name
 {
 }
 
-void BBPAvoidCollisionBase::storeAvoidTarget(IBot* bot, AiHandle obstacleHandle, f32 time)
+void BBPAvoidCollisionBase::setAvoidTarget(IBot* bot, const Vec3&, AiHandle obstacleHandle, const Vec3&, f32 time)
 {
     const i32 i = indexOf(bot);
     if (i < 0) return;
