@@ -180,6 +180,12 @@ i32 AiMobileComponentBase::getVehicleNumber() const
     return i && i->getPlugIn() ? i->getPlugIn()->vehicleNumber : -1;
 }
 
+f32 AiMobileComponentBase::getTurnRadius() const
+{
+    AiMobileInstance* i = instance();
+    return i && i->getPlugIn() ? i->getPlugIn()->turnRadius : 0.0f;
+}
+
 f32 AiMobileComponentBase::getAvoidLookAhead() const
 {
     AiMobileInstance* i = instance();

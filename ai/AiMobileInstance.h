@@ -93,6 +93,8 @@ public:
     // The Mobile plug-in's maxSpeed and vehicleNumber; 0 and -1 without it.
     virtual f32 getMaxSpeed() const;
     virtual i32 getVehicleNumber() const;
+    // The Mobile plug-in's turnRadius; 0 without it.
+    virtual f32 getTurnRadius() const;
     // The Mobile plug-in's avoidCollisionLookAhead and coverSearchRadius; 5 and 0 without it.
     virtual f32 getAvoidLookAhead() const;
     virtual f32 getCoverSearchRadius() const;

@@ -55,6 +55,9 @@ public:
 
     BAPCondition* getFinishCondition() const { return finishCondition; }
     const Vec3& getTarget() const { return target; }
+    // The speeds the move was given.
+    f32 getValueA() const { return valueA; }
+    f32 getValueB() const { return valueB; }
 
     // The pose chooser of the soldier entries.
     BAPRandomizedParam poseParam;

@@ -40,6 +40,9 @@ public:
     BAPCondition* getFinishCondition() const { return finishCondition; }
     const Vec3* getTarget() const { return &target; }
     f32 getDesiredClearance() const { return desiredClearance; }
+    // The speeds the move was given.
+    f32 getValueA() const { return valueA; }
+    f32 getValueB() const { return valueB; }
 
     // Written by the entry after every update.
     f32 lastHeight = 0.0f;

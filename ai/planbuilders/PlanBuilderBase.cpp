@@ -86,4 +86,25 @@ BBPAvoidCollisionBase::BBPAvoidCollisionBase(i32 planId, const std::string& name
       avoidTime(arrays.make<f32>(0.0f))
 {
 }
+
+void BBPAvoidCollisionBase::setAvoidTarget(IBot* bot, const Vec3&, AiHandle obstacleHandle, const Vec3&, f32 time)
+{
+    const i32 i = indexOf(bot);
+    if (i < 0) return;
+    obstacle[i] = obstacleHandle;
+    avoidTime[i] = time;
+    enable(bot);
+}
+
+i32 BBPAvoidCollisionBase::startAvoidBuild(IBot* bot)
+{
+    if (!isEnabled(bot))
+    {
+        exitDisabled(bot, DeletePlan);
+        return -1;
+    }
+    dropPlan(bot);
+    resetPlanState(bot);
+    return indexOf(bot);
+}
 } // namespace vesk::tyr3::ai

@@ -117,13 +117,16 @@ class BBPAvoidCollisionBase : public PlanBuilderBase
 {
 public:
     // The point to reach, the obstacle, the vector from the bot to it and the time allowed;
-    // enables the builder for the bot.
+    // enables the builder for the bot. The builders keep the obstacle and the time only.
     virtual void setAvoidTarget(IBot* bot, const Vec3& target, AiHandle obstacle, const Vec3& obstacleVector,
-                                f32 avoidTime) = 0;
+                                f32 avoidTime);
 
 protected:
     BBPAvoidCollisionBase(i32 planId, const std::string& name);
     BBPAvoidCollisionBase(i32 planId, const std::string& name, i32 botCount);
+    // The frame before an avoidance tree: a disabled bot's plan is deleted and -1 answered;
+    // otherwise the bot's plan is deleted, its plan state cleared and its index answered.
+    i32 startAvoidBuild(IBot* bot);
 
     std::unique_ptr<AiHandle[]> obstacle;
     std::unique_ptr<f32[]> avoidTime;

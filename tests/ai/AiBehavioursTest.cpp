@@ -112,7 +112,6 @@ TEST_F(AiBehavioursTest, ConstructBehaviourRefusesUnboundNamesAndUnknownTypes)
         {"Attack", "BBFire", "Error: Behaviour 'Attack' doesn't exist"},
         {"Fire", "BBNothing", "AIConsole::constructBehaviour, internal error"},
         {"Fire", "bbfire", "AIConsole::constructBehaviour, internal error"},
-        {"Fire", "BBTakeCover3d", "AIConsole::constructBehaviour, internal error"}, // no class built yet
     };
     for (const Case& c : cases)
     {

@@ -99,10 +99,10 @@ public:
     AiHandle cover = NoAiHandle;
 };
 
-class CoverBot final : public FireBot
+class CoverBot final : public firetest::FireBot
 {
 public:
-    using FireBot::FireBot;
+    using firetest::FireBot::FireBot;
     ~CoverBot() override
     {
         for (DangerEventRecord& r : dangers)

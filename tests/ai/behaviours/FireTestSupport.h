@@ -89,8 +89,10 @@ public:
     i32 getVehicleNumber() const override { return vehicleNumber; }
     f32 getAvoidLookAhead() const override { return lookAhead; }
     f32 getCoverSearchRadius() const override { return coverRadius; }
+    f32 getTurnRadius() const override { return turnRadius; }
     Vec3 velocity;
     f32 maxSpeed = 0.0f;
+    f32 turnRadius = 0.0f;
     i32 vehicleNumber = 0;
     f32 lookAhead = 5.0f;
     f32 coverRadius = 0.0f;
@@ -187,6 +189,7 @@ public:
     AiHandle getSpawnerCarrierEntry(i32) const override { return spawnCarrier; }
     AiUnit* getUnit() const override { return unit; }
     f32 getFreshness() override { return freshness; }
+    f32 getHeightAboveSurface() const override { return altitude; }
 
     template <class C, class... A> C* add(A&&... args)
     {
@@ -228,6 +231,7 @@ public:
     // Stands for the unit the entry belongs to (compared, never read).
     AiUnit* unit = nullptr;
     f32 freshness = 1.0f;
+    f32 altitude = 0.0f;
     std::array<AiPlugInComponent*, ComponentCount> components{};
 };
 
