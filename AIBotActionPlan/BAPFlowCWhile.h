@@ -31,6 +31,7 @@ public:
     bool executesItself() const override { return true; }
 
     BAPStatement* getBody() const { return body; }
+    BAPCondition* getCondition() const { return condition; }
 
 private:
     BAPCondition* condition;

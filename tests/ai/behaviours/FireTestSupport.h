@@ -419,7 +419,8 @@ public:
     }
     bool isBallisticPathClear(AiWeapon*, const Vec3&, const Vec3&, const std::vector<AiUnit*>*) override
     {
-        return true;
+        ++ballisticTests;
+        return ballisticClear;
     }
     void getRandomSurfacePoint(Vec3& w, Vec3& f, AiUnit*) override { w = f = Vec3(); }
     bool getRandomSkeletonPoint(Vec3&, i32&, AiUnit*) override { return false; }
@@ -433,6 +434,8 @@ public:
     i32 areaB = -22;
     bool blocked = false;
     int lineTests = 0;
+    bool ballisticClear = true;
+    int ballisticTests = 0;
     int enemyQueries = 0;
     f32 lastRadius = 0.0f;
     std::vector<AiHandle> enemies;
