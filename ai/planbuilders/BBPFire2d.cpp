@@ -275,8 +275,8 @@ BAPStatement* BBPFire2d::build(IBot* bot)
     {
         auto* approach = fpMake<BAPFlowCParallel>(id);
         fpAdd(approach, driveMove(bot, T, targetPosition, horizontalOf(targetPosition), horizontalOf(ownPosition),
-                                  groundApproachRadius(d, maxR), minR + 0.1f * (maxR - minR), partMaxSpeed(mobile),
-                                  driveMask, partVehicleNumber(mobile)));
+                                  groundApproachRadius(d, maxR), minR + 0.1f * (maxR - minR), mobileMaxSpeed(mobile),
+                                  driveMask, mobileVehicleNumber(mobile)));
         fpAdd(approach, fpMake<BAPALookAtObject>(bot, T, LookAngle, fpMake<BAPConFalse>(), lookMask, id));
         body = approach;
     }
@@ -407,9 +407,9 @@ BAPStatement* BBPFire2dDriver::build(IBot* bot)
     }
 
     const i32 id = planId;
-    const f32 speed = partMaxSpeed(mobile);
+    const f32 speed = mobileMaxSpeed(mobile);
     const u64 mask = widenedControlMask(partDriveMask(control));
-    const i32 n = partVehicleNumber(mobile);
+    const i32 n = mobileVehicleNumber(mobile);
     const Vec2 t2 = horizontalOf(targetPosition);
     const Vec2 o2 = horizontalOf(ownPosition);
     const f32 radius = groundApproachRadius(d, maxR);

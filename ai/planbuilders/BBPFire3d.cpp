@@ -165,7 +165,7 @@ BAPStatement* BBPFire3d::buildAttackLoop(IBot* bot, const AircraftAttackSetup& s
     const f32 X = settings ? settings->getWorldSizeX() : 0.0f;
     const f32 Z = settings ? settings->getWorldSizeZ() : 0.0f;
     const f32 maxR = w->getWeaponTemplate()->maxRange;
-    const f32 v = partMaxSpeed(mobileOf(own));
+    const f32 v = mobileMaxSpeed(mobileOf(own));
     const u64 mask = widenedControlMask(partDriveMask(control));
     const Vec3 centre(0.5f * X, CentreHeight, 0.5f * Z);
     const i32 id = planId;

@@ -18,6 +18,7 @@ class BAPFlowCList;
 class BAPStatement;
 template <class T> class BAPVariableValue;
 class AiWeapon;
+class AiMobileComponentBase;
 
 // The reload input and its mask.
 constexpr i32 FpReloadInput = 24;
@@ -39,4 +40,7 @@ void fpAdd(BAPFlowCList* list, BAPStatement* child);
 BAPStatement* fpReloadPress(i32 id);
 // True while the weapon's magazine is empty (its zero record goes into nodes).
 BAPCondition* fpMagazineEmpty(PlanNodeList& nodes, BAPVariableValue<AiWeapon*>* weapon);
+// The mobile part's top speed and search-map number; 0 and -1 without a part.
+f32 mobileMaxSpeed(const AiMobileComponentBase* mobile);
+i32 mobileVehicleNumber(const AiMobileComponentBase* mobile);
 } // namespace vesk::tyr3::ai

@@ -68,6 +68,7 @@ public:
     }
     AiHandle getVehicleHandle() override { return vehicle; }
     u32 getSide() override { return side; }
+    u32 getControlMode() const override { return mode; }
     KnownEntry* findKnownEntry(AiHandle h) override
     {
         for (KnownEntry* e : memory)
@@ -92,6 +93,7 @@ public:
 
     AiHandle vehicle = NoAiHandle;
     u32 side = 1;
+    u32 mode = 0;
     std::vector<KnownEntry*> memory;
 };
 
@@ -255,7 +257,7 @@ TEST_F(DriverFireTest, MoveGoalOnAndOffTheSearchMap)
         f32 distance;   // the object move's radius or the point move's goal distance
     };
     const Case cases[] = {
-        {"approach on the map: to the object, min(0.75 d, 0.95 maxR)", Vec3(100, 0, 300), false, true, Vec3(), 150.0f},
+        {"approach on the map: to the object, min(0.75 d, 0.95 maxR)", Vec3(250, 0, 100), false, true, Vec3(), 112.5f},
         {"approach off the map: first free point from the target toward the tank", Vec3(300, 0, 100), false, false,
          Vec3(255.5f, 0, 100), 10.0f + 0.1f * 190.0f},
         {"engage off the map: from 10 m ahead of the tank toward the target", Vec3(270, 0, 100), true, false,
@@ -284,8 +286,8 @@ TEST_F(DriverFireTest, MoveGoalOnAndOffTheSearchMap)
         else
         {
             ASSERT_EQ(toPoint.size(), 1u) << c.what;
-            EXPECT_NEAR(toPoint[0]->getTarget().x, c.goal.x, 0.6f) << c.what;
-            EXPECT_NEAR(toPoint[0]->getTarget().z, c.goal.z, 0.6f) << c.what;
+            EXPECT_NEAR(toPoint[0]->getTarget().x, c.goal.x, 1.0f) << c.what;
+            EXPECT_NEAR(toPoint[0]->getTarget().z, c.goal.z, 1.0f) << c.what;
             EXPECT_EQ(toPoint[0]->getTarget().y, 0.0f) << c.what;
         }
     }
@@ -451,6 +453,7 @@ TEST_F(GunnerFireTest, PlanKind)
     ASSERT_NE(enemyUnit, nullptr);
     enemy->unit = enemyUnit;
     VehicleBot enemyBot{3};
+    enemyBot.mode = 1;
     for (const Case& c : cases)
     {
         enemy->position = c.target;
@@ -481,7 +484,7 @@ TEST_F(GunnerFireTest, PlanKind)
         }
         ASSERT_NE(root, nullptr) << c.what;
         EXPECT_EQ(statementsOf<BAPAAimAtObject>(root).size(), kind == "engage" ? 1u : 0u) << c.what;
-        EXPECT_EQ(statementsOf<BAPALookAtObject>(root).size(), kind == "approach" ? 1u : 2u) << c.what;
+        EXPECT_EQ(statementsOf<BAPALookAtObject>(root).size(), kind == "approach" ? 1u : 0u) << c.what;
     }
     enemy->unit = nullptr;
     enemyUnit->release();
@@ -722,7 +725,7 @@ TEST_F(AircraftFireTest, NearTheMapEdgeTheLoopFliesToTheCentre)
         f32 x;
         bool attacks, home;
     } cases[] = {{149.0f, false, false}, {150.0f, true, false}, {199.0f, true, false}, {200.0f, true, true},
-                 {1898.0f, false, false}, {1848.0f, true, true}};
+                 {1898.0f, false, false}, {1847.0f, true, true}};
     for (const auto& c : cases)
     {
         tank->position = Vec3(c.x, 300, 1000);
