@@ -101,9 +101,19 @@ bool ballisticPathClear(AiWeapon* w, const Vec3& point, AiUnitEntry* own, AiUnit
     return world->isBallisticPathClear(w, w->getAimPosition(), point, &ignore);
 }
 
-void updateUnitOf(AiUnitEntry* own)
+// The slot of the armament that fits the target at the distance, its weapon and template;
+// null (the plug-ins of own's unit updated) when none does.
+const WeaponTemplate* chooseWeapon(AiArmamentComponentBase* armament, i32 preferred, f32 distance,
+                                   const AiPhysicalComponentBase* targetPhysical, AiUnitEntry* own, i32& slot,
+                                   AiWeapon*& weapon)
 {
-    if (AiUnit* unit = own->getUnit()) unit->update();
+    slot = selectWeaponSlotInRange(armament->getWeapons(), preferred, distance, partCombatType(targetPhysical), false,
+                                   false);
+    weapon = armament->getWeapon(slot);
+    const WeaponTemplate* t = weapon ? weapon->getWeaponTemplate() : nullptr;
+    if (!t)
+        if (AiUnit* unit = own->getUnit()) unit->update();
+    return t;
 }
 
 // Wraps the body as the plan of the target; null (body deleted) when the wrapper fails.
@@ -223,14 +233,10 @@ BAPStatement* BBPFire2d::build(IBot* bot)
     const Vec3 targetPosition = target->getPosition();
     const f32 d = (targetPosition - ownPosition).length();
 
-    const i32 k = selectWeaponSlotInRange(armament->getWeapons(), weaponSlot[i], d, partCombatType(tPhys), false, false);
-    AiWeapon* w = armament->getWeapon(k);
-    const WeaponTemplate* wt = w ? w->getWeaponTemplate() : nullptr;
-    if (!wt)
-    {
-        updateUnitOf(own);
-        return nullptr;
-    }
+    i32 k = -1;
+    AiWeapon* w = nullptr;
+    const WeaponTemplate* wt = chooseWeapon(armament, weaponSlot[i], d, tPhys, own, k, w);
+    if (!wt) return nullptr;
     armament->setSelectedWeaponSlot(k, i32(bot->getSide()));
     const Vec3 aimPoint = aimPointOf(target, sensed);
     const f32 minR = wt->minRange;
@@ -383,14 +389,10 @@ BAPStatement* BBPFire2dDriver::build(IBot* bot)
     const Vec3 targetPosition = target->getPosition();
     const f32 d = (targetPosition - ownPosition).length();
 
-    const i32 k = selectWeaponSlotInRange(armament->getWeapons(), weaponSlot[i], d, partCombatType(tPhys), false, false);
-    AiWeapon* w = armament->getWeapon(k);
-    const WeaponTemplate* wt = w ? w->getWeaponTemplate() : nullptr;
-    if (!wt)
-    {
-        updateUnitOf(own);
-        return nullptr;
-    }
+    i32 k = -1;
+    AiWeapon* w = nullptr;
+    const WeaponTemplate* wt = chooseWeapon(armament, weaponSlot[i], d, tPhys, own, k, w);
+    if (!wt) return nullptr;
     const f32 minR = wt->minRange;
     const f32 maxR = wt->maxRange;
     const Vec3 aimPoint = aimPointOf(target, sensed);

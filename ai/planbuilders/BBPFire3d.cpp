@@ -56,6 +56,26 @@ BAPConAnd* allOf(std::initializer_list<BAPCondition*> children)
     return all;
 }
 
+// The parts of the bot's object a run needs and the setup's weapon; false when one is missing.
+struct RunParts
+{
+    AiUnitEntry* own = nullptr;
+    AiArmamentComponentBase* armament = nullptr;
+    AiPlugInComponent* control = nullptr;
+    AiWeapon* weapon = nullptr;
+    const WeaponTemplate* weaponTemplate = nullptr;
+};
+
+bool runPartsOf(IBot* bot, const AircraftAttackSetup& setup, RunParts& p)
+{
+    p.own = lookupAiHandle(bot->getVehicleHandle());
+    p.armament = entryComponent<AiArmamentComponentBase>(p.own, AiPlugInType::Armament);
+    p.control = entryComponent<AiPlugInComponent>(p.own, AiPlugInType::ControlInfo);
+    p.weapon = p.armament ? p.armament->getWeapon(setup.weaponSlot) : nullptr;
+    p.weaponTemplate = p.weapon ? p.weapon->getWeaponTemplate() : nullptr;
+    return p.control && p.weaponTemplate;
+}
+
 BAPFlowCList* listOf(BAPFlowCList* list, std::initializer_list<BAPStatement*> children)
 {
     for (BAPStatement* c : children)
@@ -146,12 +166,12 @@ BAPStatement* BBPFire3d::build(IBot* bot)
 BAPStatement* BBPFire3d::buildAttackLoop(IBot* bot, const AircraftAttackSetup& setup)
 {
     const i32 i = indexOf(bot);
-    AiUnitEntry* own = lookupAiHandle(bot->getVehicleHandle());
-    auto* armament = entryComponent<AiArmamentComponentBase>(own, AiPlugInType::Armament);
-    AiPlugInComponent* control = entryComponent<AiPlugInComponent>(own, AiPlugInType::ControlInfo);
-    AiWeapon* w = armament ? armament->getWeapon(setup.weaponSlot) : nullptr;
-    if (i < 0 || !control || !w || !w->getWeaponTemplate()) return nullptr;
-    armament->setSelectedWeaponSlot(setup.weaponSlot, i32(bot->getSide()));
+    RunParts parts;
+    if (i < 0 || !runPartsOf(bot, setup, parts)) return nullptr;
+    AiUnitEntry* own = parts.own;
+    AiPlugInComponent* control = parts.control;
+    AiWeapon* w = parts.weapon;
+    parts.armament->setSelectedWeaponSlot(setup.weaponSlot, i32(bot->getSide()));
     if (setup.attackMode == AAMFixed) return buildAttackRun(bot, setup);
     if (setup.attackMode < AAMNonGround || setup.attackMode > AAMGroundIndirect) return nullptr;
 
@@ -218,12 +238,11 @@ BAPStatement* BBPFire3d::buildAttackLoop(IBot* bot, const AircraftAttackSetup& s
 BAPStatement* BBPFire3d::buildAttackRun(IBot* bot, const AircraftAttackSetup& setup)
 {
     const i32 i = indexOf(bot);
-    AiUnitEntry* own = lookupAiHandle(bot->getVehicleHandle());
-    auto* armament = entryComponent<AiArmamentComponentBase>(own, AiPlugInType::Armament);
-    AiPlugInComponent* control = entryComponent<AiPlugInComponent>(own, AiPlugInType::ControlInfo);
-    AiWeapon* w = armament ? armament->getWeapon(setup.weaponSlot) : nullptr;
-    const WeaponTemplate* wt = w ? w->getWeaponTemplate() : nullptr;
-    if (i < 0 || !control || !wt) return nullptr;
+    RunParts parts;
+    if (i < 0 || !runPartsOf(bot, setup, parts)) return nullptr;
+    AiPlugInComponent* control = parts.control;
+    AiWeapon* w = parts.weapon;
+    const WeaponTemplate* wt = parts.weaponTemplate;
     const AiHandle T = targetHandle[i];
     const i32 id = planId;
     PlanNodeList& nodes = *bot->getPlanNodes();
