@@ -57,6 +57,7 @@ public:
     bool execute(IBot* bot, bool* ok, bool* finished) override;
     BAPStatementType getType() const override { return BAPSTICTurnLock; }
     bool executesItself() const override { return true; }
+    bool getLock() const { return lock; }
 
 private:
     bool lock;

@@ -90,6 +90,7 @@ public:
     }
     bool evaluate(IBot* bot) override;
     i32 getType() const override { return 1; }
+    const AimErrorJudge& getJudge() const { return judge; }
 
 private:
     AiHandle handle;
@@ -109,6 +110,7 @@ public:
     }
     bool evaluate(IBot* bot) override;
     i32 getType() const override { return 2; }
+    const AimErrorJudge& getJudge() const { return judge; }
 
 private:
     AiHandle handle;
@@ -130,6 +132,7 @@ public:
     }
     bool evaluate(IBot* bot) override;
     i32 getType() const override { return 3; }
+    const AimErrorJudge& getJudge() const { return judge; }
 
 private:
     bool interceptTest(IBot* bot);

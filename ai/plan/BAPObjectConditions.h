@@ -166,6 +166,7 @@ public:
     explicit BAPConInsideMap(f32 margin) : margin(margin) {}
     bool evaluate(IBot* bot) override;
     i32 getType() const override { return 9; }
+    f32 getMargin() const { return margin; }
 
 private:
     f32 margin;

@@ -29,6 +29,7 @@
 #include "ai/plan/BAPWeaponCommands.h"
 #include "ai/planbuilders/BAPVariables.h"
 #include "ai/planbuilders/FireBuilderParts.h"
+#include "ai/planbuilders/FirePlanParts.h"
 
 #include <algorithm>
 #include <utility>
@@ -37,48 +38,13 @@ namespace vesk::tyr3::ai
 {
 namespace
 {
-constexpr i32 FpReloadInput = 24;
-constexpr u64 FpReloadMask = u64(1) << FpReloadInput;
 constexpr f32 FpLookTolerance = 1.5707964f * 0.0555556f; // 5 degrees
 constexpr f32 FpTurnDeviation = 30.0f * 0.017453292f;
 constexpr f32 FpFrustumRetry = 3.0f;
 
-// A pooled object, its allocation checked and logged; null when it failed.
-template <class T, class... Args> T* fpMake(Args&&... args)
-{
-    T* made = new T(std::forward<Args>(args)...);
-    checkAiAllocation(made);
-    return made;
-}
-
-BAPCondition* fpNot(BAPCondition* child)
-{
-    auto* no = fpMake<BAPConNot>();
-    if (no) no->addCondition(child);
-    else delete child;
-    return no;
-}
-
 BAPConShared* fpCopy(BAPConShared* shared)
 {
     return shared ? shared->clone() : nullptr;
-}
-
-// Presses and releases the reload input once.
-BAPStatement* fpReloadPress(i32 id)
-{
-    return fpMake<BAPATrigger>(FpReloadInput, fpMake<BAPConTrue>(), fpMake<BAPConFalse>(), FpReloadMask, id);
-}
-
-BAPCondition* fpMagazineEmpty(PlanNodeList& nodes, BAPVariableWeapon* weapon)
-{
-    return fpMake<BAPConWeaponMagAmmo>(weapon, makeOwnedVariable<BAPVariableInt>(nodes, 0), false);
-}
-
-void fpAdd(BAPFlowCList* list, BAPStatement* child)
-{
-    if (list) list->addStatement(child);
-    else deleteStatement(child);
 }
 } // namespace
 

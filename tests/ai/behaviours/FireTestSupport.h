@@ -423,7 +423,8 @@ public:
     }
     bool isBallisticPathClear(AiWeapon*, const Vec3&, const Vec3&, const std::vector<AiUnit*>*) override
     {
-        return true;
+        ++ballisticTests;
+        return ballisticClear;
     }
     void getRandomSurfacePoint(Vec3& w, Vec3& f, AiUnit*) override
     {
@@ -445,6 +446,8 @@ public:
     i32 areaB = -22;
     bool blocked = false;
     int lineTests = 0;
+    bool ballisticClear = true;
+    int ballisticTests = 0;
     int enemyQueries = 0;
     f32 lastRadius = 0.0f;
     std::vector<AiHandle> enemies;

@@ -3,6 +3,7 @@
 // its target (missing parts, no usable weapon, visibility, retargeting to the soldier of a
 // vehicle, the resets of the tactic state).
 #include "PlanBuilderTestSupport.h"
+#include "PlanTreeSupport.h"
 #include "PlanTestDoubles.h"
 
 #include "AIInterfaces/IAIMain.h"
@@ -977,46 +978,6 @@ public:
         return assembleFirePlan(bot, targetIsBot);
     }
 };
-
-void collect(BAPStatement* s, std::vector<BAPStatement*>& out)
-{
-    if (!s) return;
-    out.push_back(s);
-    if (auto* list = dynamic_cast<BAPFlowCList*>(s))
-        for (BAPStatement* c : list->getChildren())
-            collect(c, out);
-    else if (auto* branch = dynamic_cast<BAPFlowCIf*>(s))
-    {
-        collect(branch->getThenBranch(), out);
-        collect(branch->getElseBranch(), out);
-    }
-    else if (auto* info = dynamic_cast<BAPInfoWrapper*>(s))
-        collect(info->getWrapped(), out);
-    else if (auto* finished = dynamic_cast<BAPFinishedWrapper*>(s))
-        collect(finished->getWrapped(), out);
-}
-
-// Every statement of the tree of the kind.
-template <class T> std::vector<T*> statementsOf(BAPStatement* root)
-{
-    std::vector<BAPStatement*> all;
-    collect(root, all);
-    std::vector<T*> found;
-    for (BAPStatement* s : all)
-        if (auto* t = dynamic_cast<T*>(s)) found.push_back(t);
-    return found;
-}
-
-// The condition type ids under c, depth first (a shared leader's child included).
-void conditionTypes(BAPCondition* c, std::vector<i32>& out)
-{
-    if (!c) return;
-    out.push_back(c->getType());
-    if (auto* shared = dynamic_cast<BAPConShared*>(c)) conditionTypes(shared->getChild(), out);
-    if (auto* compound = dynamic_cast<BAPCompoundCondition*>(c))
-        for (BAPCondition* k : compound->getChildren())
-            conditionTypes(k, out);
-}
 
 // The bot's k-th owned record.
 PlanNode* nodeAt(PlanNodeList& nodes, size_t k)
