@@ -280,10 +280,10 @@ BAPStatement* BBPFire2d::build(IBot* bot)
     if (kind == Approach)
     {
         auto* approach = fpMake<BAPFlowCParallel>(id);
-        fpAdd(approach, driveMove(bot, T, targetPosition, horizontalOf(targetPosition), horizontalOf(ownPosition),
+        addToList(approach, driveMove(bot, T, targetPosition, horizontalOf(targetPosition), horizontalOf(ownPosition),
                                   groundApproachRadius(d, maxR), minR + 0.1f * (maxR - minR), mobileMaxSpeed(mobile),
                                   driveMask, mobileVehicleNumber(mobile)));
-        fpAdd(approach, fpMake<BAPALookAtObject>(bot, T, LookAngle, fpMake<BAPConFalse>(), lookMask, id));
+        addToList(approach, fpMake<BAPALookAtObject>(bot, T, LookAngle, fpMake<BAPConFalse>(), lookMask, id));
         body = approach;
     }
     else
@@ -292,8 +292,8 @@ BAPStatement* BBPFire2d::build(IBot* bot)
         const bool firable = isPlanInputId(fireInput);
         const u64 fireMask = planInputMask(fireInput);
         auto* head = fpMake<BAPFlowCSerial>(id);
-        if (isPlanInputId(i32(wt->weaponActivate))) fpAdd(head, fpMake<BAPAChangeWeapon>(bot, k, id));
-        fpAdd(head, fpMake<BAPFlowCIf>(fpMagazineEmpty(nodes, varWeapon), fpReloadPress(id), nullptr, id, false));
+        if (isPlanInputId(i32(wt->weaponActivate))) addToList(head, fpMake<BAPAChangeWeapon>(bot, k, id));
+        addToList(head, fpMake<BAPFlowCIf>(fpMagazineEmpty(nodes, varWeapon), fpReloadPress(id), nullptr, id, false));
 
         auto* gone = fpMake<BAPConOr>();
         if (gone)
@@ -301,27 +301,27 @@ BAPStatement* BBPFire2d::build(IBot* bot)
             gone->addCondition(fpMake<BAPConObjectHealth>(T, 0.0f));
             gone->addCondition(fpMagazineEmpty(nodes, varWeapon));
         }
-        BAPCondition* alive = fpNot(gone);
+        BAPCondition* alive = conditionNot(gone);
 
         auto* loop = fpMake<BAPFlowCSerial>(id);
         if (!w->getAutoReload())
-            fpAdd(loop, fpMake<BAPFlowCWhile>(fpMagazineEmpty(nodes, varWeapon), fpReloadPress(id), id));
+            addToList(loop, fpMake<BAPFlowCWhile>(fpMagazineEmpty(nodes, varWeapon), fpReloadPress(id), id));
         if (!w->usesHeat())
         {
             auto* cool = fpMake<BAPFlowCSerial>(id);
-            fpAdd(cool, fpMake<BAPALookAtObject>(bot, T, 0.1f, fpMake<BAPConWeaponHeat>(varWeapon, 0.7f), lookMask, id));
-            fpAdd(cool, fpMake<BAPAResetControls>(false, false, true, id));
-            fpAdd(loop, fpMake<BAPFlowCIf>(fpMake<BAPConWeaponHeat>(varWeapon, 0.8f), cool, nullptr, id, false));
+            addToList(cool, fpMake<BAPALookAtObject>(bot, T, 0.1f, fpMake<BAPConWeaponHeat>(varWeapon, 0.7f), lookMask, id));
+            addToList(cool, fpMake<BAPAResetControls>(false, false, true, id));
+            addToList(loop, fpMake<BAPFlowCIf>(fpMake<BAPConWeaponHeat>(varWeapon, 0.8f), cool, nullptr, id, false));
         }
         auto* ammoBefore = makeOwnedVariable<BAPVariableInt>(nodes, 0);
-        fpAdd(loop, fpMake<BAPWeaponWrapper>(0, ammoBefore, varWeapon, false));
+        addToList(loop, fpMake<BAPWeaponWrapper>(0, ammoBefore, varWeapon, false));
 
         auto* aimAndFire = fpMake<BAPFlowCParallel>(id, false);
         const bool option = perBotOption[i] != 0;
         auto* aim = fpMake<BAPAAimAtObject>(bot, T, Vec3(0.0f, 0.0f, 0.0f), fpMake<BAPConFalse>(), aimMask, id, option);
-        fpAdd(aimAndFire, aim);
+        addToList(aimAndFire, aim);
         auto* heat = makeOwnedVariable<BAPVariableFloat>(nodes, 0.0f);
-        fpAdd(aimAndFire, fpMake<BAPWeaponWrapper>(1, heat, varWeapon, true));
+        addToList(aimAndFire, fpMake<BAPWeaponWrapper>(1, heat, varWeapon, true));
         if (firable && aim)
         {
             auto* shotDone = fpMake<BAPConOr>();
@@ -335,22 +335,22 @@ BAPStatement* BBPFire2d::build(IBot* bot)
                                                      target->hasInformationType(ITAir), option);
             auto* precise = fpMake<BAPCConPrecision>(T, aim, radius, !wt->burst);
             if (wt->burst)
-                fpAdd(aimAndFire,
+                addToList(aimAndFire,
                       fpMake<BAPATriggerContinously>(fireInput, precise, nullptr, shotDone, fireMask, id));
             else
-                fpAdd(aimAndFire,
-                      fpMake<BAPFlowCWhile>(fpNot(shotDone),
+                addToList(aimAndFire,
+                      fpMake<BAPFlowCWhile>(conditionNot(shotDone),
                                             fpMake<BAPATrigger>(fireInput, precise, fpMake<BAPConFalse>(), fireMask, id),
                                             id));
         }
-        fpAdd(loop, aimAndFire);
-        fpAdd(loop, fpMake<BAPANotifyBot>(0, makeOwnedVariableInt(nodes, 1, nullptr), varTarget));
-        fpAdd(head, fpMake<BAPFlowCWhile>(alive, loop, id));
+        addToList(loop, aimAndFire);
+        addToList(loop, fpMake<BAPANotifyBot>(0, makeOwnedVariableInt(nodes, 1, nullptr), varTarget));
+        addToList(head, fpMake<BAPFlowCWhile>(alive, loop, id));
 
         BAPFlowCList* top = canMoveAndAim ? static_cast<BAPFlowCList*>(fpMake<BAPFlowCParallel>(id))
                                           : static_cast<BAPFlowCList*>(fpMake<BAPFlowCSerial>(id));
-        fpAdd(top, fpMake<BAPAResetControls>(true, false, false, id));
-        fpAdd(top, head);
+        addToList(top, fpMake<BAPAResetControls>(true, false, false, id));
+        addToList(top, head);
         body = top;
     }
     if (!body) return nullptr;
@@ -419,7 +419,7 @@ BAPStatement* BBPFire2dDriver::build(IBot* bot)
     if (!engage)
     {
         auto* approach = fpMake<BAPFlowCParallel>(id);
-        fpAdd(approach, driveMove(bot, T, targetPosition, t2, o2, radius, minR + 0.1f * (maxR - minR), speed, mask, n));
+        addToList(approach, driveMove(bot, T, targetPosition, t2, o2, radius, minR + 0.1f * (maxR - minR), speed, mask, n));
         body = approach;
     }
     else
@@ -431,12 +431,12 @@ BAPStatement* BBPFire2dDriver::build(IBot* bot)
         if (over)
         {
             over->addCondition(fpMake<BAPConObjectHealth>(T, 0.0f));
-            over->addCondition(fpNot(fpMake<BAPConObjectOccupied>(stationHandle)));
+            over->addCondition(conditionNot(fpMake<BAPConObjectOccupied>(stationHandle)));
         }
         auto* turn = fpMake<BAPFlowCParallel>(id);
-        fpAdd(turn, fpMake<BAPFlowCIf>(fpNot(fpMake<BAPConPointAt>(T, Vec3(0.0f, 0.0f, 0.0f), PointAtAngle)), move,
+        addToList(turn, fpMake<BAPFlowCIf>(conditionNot(fpMake<BAPConPointAt>(T, Vec3(0.0f, 0.0f, 0.0f), PointAtAngle)), move,
                                        nullptr, id, true));
-        body = fpMake<BAPFlowCWhile>(fpNot(over), turn, id);
+        body = fpMake<BAPFlowCWhile>(conditionNot(over), turn, id);
         if (!body) deleteStatement(turn);
     }
     if (!body) return nullptr;

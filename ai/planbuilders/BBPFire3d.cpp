@@ -79,7 +79,7 @@ bool runPartsOf(IBot* bot, const AircraftAttackSetup& setup, RunParts& p)
 BAPFlowCList* listOf(BAPFlowCList* list, std::initializer_list<BAPStatement*> children)
 {
     for (BAPStatement* c : children)
-        fpAdd(list, c);
+        addToList(list, c);
     return list;
 }
 } // namespace
@@ -195,7 +195,7 @@ BAPStatement* BBPFire3d::buildAttackLoop(IBot* bot, const AircraftAttackSetup& s
         if (!k) return k;
         k->addCondition(fpMake<BAPConObjectExists>(T));
         if (targetUnit && targetUnit->getRootPcoFlag()) k->addCondition(fpMake<BAPConObjectOccupied>(T));
-        k->addCondition(fpNot(fpMake<BAPConObjectHealth>(T, 0.0f)));
+        k->addCondition(conditionNot(fpMake<BAPConObjectHealth>(T, 0.0f)));
         if (w->usesHeat())
             if (auto* record = makeOwnedVariable<BAPVariableWeapon>(*bot->getPlanNodes(), w))
                 k->addCondition(fpMake<BAPConWeaponHeat>(record, setup.attackMode == AAMNonGround ? 0.5f : 0.8f));
@@ -224,7 +224,7 @@ BAPStatement* BBPFire3d::buildAttackLoop(IBot* bot, const AircraftAttackSetup& s
     auto* run = listOf(fpMake<BAPFlowCParallel>(id), {fpMake<BAPICTurnLock>(true), buildAttackRun(bot, setup)});
     auto* turnAway = listOf(
         fpMake<BAPFlowCSerial>(id),
-        {fpMake<BAPAMoveTo3dDirection>(1.5f * maxR, v, v, fpNot(fpMake<BAPConObjectDistance>(T, awayDistance, false, true)),
+        {fpMake<BAPAMoveTo3dDirection>(1.5f * maxR, v, v, conditionNot(fpMake<BAPConObjectDistance>(T, awayDistance, false, true)),
                                        mask, height, id),
          fpMake<BAPAMoveTo3dObject>(T, setup.approachRadius, v, v, height, fpMake<BAPConObjectInFront>(T, 0.0f), mask,
                                     id)});
@@ -272,7 +272,7 @@ BAPStatement* BBPFire3d::buildAttackRun(IBot* bot, const AircraftAttackSetup& se
     auto* aim = fpMake<BAPAAimAt3dObject>(bot, T, Vec3(0.0f, 0.0f, 0.0f), fpMake<BAPConFalse>(),
                                           widenedControlMask(partAimMask(control)), id,
                                           setup.attackMode == AAMGroundDirect ? 50.0f : 75.0f, 150.0f);
-    fpAdd(aimAndFire, aim);
+    addToList(aimAndFire, aim);
     const i32 fire = i32(wt->weaponFire);
     if (aim && isPlanInputId(fire))
     {
@@ -293,12 +293,12 @@ BAPStatement* BBPFire3d::buildAttackRun(IBot* bot, const AircraftAttackSetup& se
             break;
         }
         if (wt->burst)
-            fpAdd(aimAndFire, fpMake<BAPATriggerContinously>(fire, gate, nullptr, fpMake<BAPConFalse>(),
+            addToList(aimAndFire, fpMake<BAPATriggerContinously>(fire, gate, nullptr, fpMake<BAPConFalse>(),
                                                              planInputMask(fire), id));
         else
-            fpAdd(aimAndFire, fpMake<BAPATrigger>(fire, gate, fpMake<BAPConFalse>(), planInputMask(fire), id));
+            addToList(aimAndFire, fpMake<BAPATrigger>(fire, gate, fpMake<BAPConFalse>(), planInputMask(fire), id));
     }
-    fpAdd(run, aimAndFire);
+    addToList(run, aimAndFire);
     return run;
 }
 } // namespace vesk::tyr3::ai

@@ -120,12 +120,12 @@ BAPStatement* BBPFireInfantery::assembleFirePlan(IBot* bot, bool targetIsBot)
     {
         BAPConShared* inRange = inRangeTest(true);
         auto* both = fpMake<BAPFlowCParallel>(id);
-        fpAdd(both, fpMake<BAPFlowCIf>(inRange, fpMake<BAPAResetControls>(true, false, false, id),
+        addToList(both, fpMake<BAPFlowCIf>(inRange, fpMake<BAPAResetControls>(true, false, false, id),
                                    fpMake<BAPAMoveToObjectFinding>(bot, order.targetHandle, rangeIn, speed, 0.5f * speed,
                                                                  fpCopy(inRange), driveMask, id, false,
-                                                                 fpNot(fpCopy(inRange)), rangeOut),
+                                                                 conditionNot(fpCopy(inRange)), rangeOut),
                                    id, true));
-        fpAdd(both, fpMake<BAPFlowCIf>(fpNot(fpCopy(inRange)),
+        addToList(both, fpMake<BAPFlowCIf>(conditionNot(fpCopy(inRange)),
                                    fpMake<BAPALookAtObject>(bot, order.targetHandle, FpLookTolerance, fpMake<BAPConFalse>(),
                                                           aimMask, id),
                                    shots, id, true));
@@ -136,26 +136,26 @@ BAPStatement* BBPFireInfantery::assembleFirePlan(IBot* bot, bool targetIsBot)
         BAPConShared* inRange = inRangeTest(order.needLineOfFire);
         auto* approach = fpMake<BAPFlowCParallel>(id);
         if (!weapon->getAutoReload())
-            fpAdd(approach, fpMake<BAPFlowCIf>(fpMagazineEmpty(nodes, varWeapon), fpReloadPress(id),
+            addToList(approach, fpMake<BAPFlowCIf>(fpMagazineEmpty(nodes, varWeapon), fpReloadPress(id),
                                            fpMake<BAPAResetControls>(FpReloadInput, id), id, true));
         auto* closeIn = fpMake<BAPFlowCSerial>(id);
         auto* lookNotInFrustum = fpMake<BAPConAnd>();
         if (lookNotInFrustum)
         {
             lookNotInFrustum->addCondition(fpMake<BAPConTime>(FpFrustumRetry, true, true));
-            lookNotInFrustum->addCondition(fpNot(fpMake<BAPConObjectInsideFrustum>(order.targetHandle, 0u)));
+            lookNotInFrustum->addCondition(conditionNot(fpMake<BAPConObjectInsideFrustum>(order.targetHandle, 0u)));
         }
-        fpAdd(closeIn, fpMake<BAPAMoveToObjectFinding>(bot, order.targetHandle, rangeIn, speed, 0.5f * speed,
-                                                   lookNotInFrustum, driveMask, id, false, fpNot(fpCopy(inRange)),
+        addToList(closeIn, fpMake<BAPAMoveToObjectFinding>(bot, order.targetHandle, rangeIn, speed, 0.5f * speed,
+                                                   lookNotInFrustum, driveMask, id, false, conditionNot(fpCopy(inRange)),
                                                    rangeOut));
         auto* look = fpMake<BAPALookAtObject>(bot, order.targetHandle, 0.0f, fpMake<BAPConFalse>(), aimMask, id);
         BAPCondition* turned = look ? fpMake<BAPCConLookDeviation>(look, FpTurnDeviation, false) : nullptr;
-        fpAdd(closeIn, fpMake<BAPFlowCIf>(fpNot(turned), look, nullptr, id, true));
-        fpAdd(approach, closeIn);
+        addToList(closeIn, fpMake<BAPFlowCIf>(conditionNot(turned), look, nullptr, id, true));
+        addToList(approach, closeIn);
         auto* engage = fpMake<BAPFlowCParallel>(id);
-        fpAdd(engage, fpMake<BAPAResetControls>(true, false, false, id));
-        fpAdd(engage, shots);
-        root->addStatement(fpMake<BAPFlowCIf>(fpNot(inRange), approach, engage, id, true));
+        addToList(engage, fpMake<BAPAResetControls>(true, false, false, id));
+        addToList(engage, shots);
+        root->addStatement(fpMake<BAPFlowCIf>(conditionNot(inRange), approach, engage, id, true));
     }
     else if (mobile && order.hasMovePosition)
     {
@@ -207,7 +207,7 @@ BAPStatement* BBPFireInfantery::buildShotCycle(IBot* bot, const InfantryFireOrde
         top->addStatement(fpMake<BAPASoldierPose>(order.pose, fpMake<BAPConTrue>(), fpMake<BAPConFalse>(), id));
 
     auto* counter = makeOwnedVariable<BAPVariableInt>(nodes, 0);
-    BAPCondition* gate = fpNot(fpMake<BAPConObjectHealth>(order.targetHandle, 0.0f));
+    BAPCondition* gate = conditionNot(fpMake<BAPConObjectHealth>(order.targetHandle, 0.0f));
     if (order.shotCount >= 0)
     {
         auto* limit = makeOwnedVariable<BAPVariableInt>(nodes, order.shotCount);
@@ -229,25 +229,25 @@ BAPStatement* BBPFireInfantery::buildShotCycle(IBot* bot, const InfantryFireOrde
         empty = fpMake<BAPConShared>(fpMagazineEmpty(nodes, varWeapon));
         if (pause) pause->addCondition(empty);
     }
-    if (weapon->usesHeat() && pause) pause->addCondition(fpNot(fpMake<BAPConWeaponHeat>(varWeapon, 0.8f, 0.5f)));
+    if (weapon->usesHeat() && pause) pause->addCondition(conditionNot(fpMake<BAPConWeaponHeat>(varWeapon, 0.8f, 0.5f)));
 
     auto* pauseBranch = fpMake<BAPFlowCParallel>(id);
-    if (!autoReload) fpAdd(pauseBranch, fpMake<BAPFlowCIf>(fpCopy(empty), fpReloadPress(id), nullptr, id, true));
-    if (firable) fpAdd(pauseBranch, fpMake<BAPAResetControls>(i32(wt.weaponFire), id));
-    fpAdd(pauseBranch, fpMake<BAPALookAtObject>(bot, order.targetHandle, 0.0f, fpMake<BAPConFalse>(), lookMask, id));
+    if (!autoReload) addToList(pauseBranch, fpMake<BAPFlowCIf>(fpCopy(empty), fpReloadPress(id), nullptr, id, true));
+    if (firable) addToList(pauseBranch, fpMake<BAPAResetControls>(i32(wt.weaponFire), id));
+    addToList(pauseBranch, fpMake<BAPALookAtObject>(bot, order.targetHandle, 0.0f, fpMake<BAPConFalse>(), lookMask, id));
 
     auto* ammoBefore = makeOwnedVariable<BAPVariableInt>(nodes, 0);
     auto* shots = fpMake<BAPFlowCSerial>(id);
-    fpAdd(shots, fpMake<BAPWeaponWrapper>(0, ammoBefore, varWeapon, false));
+    addToList(shots, fpMake<BAPWeaponWrapper>(0, ammoBefore, varWeapon, false));
     auto* aimAndFire = fpMake<BAPFlowCParallel>(id, false);
-    if (!autoReload) fpAdd(aimAndFire, fpMake<BAPFinishedWrapper>(fpMake<BAPAResetControls>(FpReloadInput, id), false));
+    if (!autoReload) addToList(aimAndFire, fpMake<BAPFinishedWrapper>(fpMake<BAPAResetControls>(FpReloadInput, id), false));
     BAPAAimAt* aim = nullptr;
     if (order.hasAimPosition)
         aim = fpMake<BAPAAimAtPosition>(bot, makeOwnedVariable<BAPVariableVec3>(nodes, order.aimPosition), Vec3(0.0f, 0.0f, 0.0f),
                                       fpMake<BAPConFalse>(), aimMask, id);
     else
         aim = fpMake<BAPAAimAtObject>(bot, order.targetHandle, Vec3(0.0f, 0.0f, 0.0f), fpMake<BAPConFalse>(), aimMask, id, false);
-    fpAdd(aimAndFire, aim);
+    addToList(aimAndFire, aim);
     if (firable)
     {
         BAPCondition* precise = aim ? fpMake<BAPCConPrecision>(order.targetHandle, aim, radius, !wt.burst) : nullptr;
@@ -258,21 +258,21 @@ BAPStatement* BBPFireInfantery::buildShotCycle(IBot* bot, const InfantryFireOrde
             shotGone->addCondition(fpMagazineEmpty(nodes, varWeapon));
         }
         if (wt.burst)
-            fpAdd(aimAndFire, fpMake<BAPATriggerContinously>(i32(wt.weaponFire), precise, nullptr, shotGone, fireMask, id));
+            addToList(aimAndFire, fpMake<BAPATriggerContinously>(i32(wt.weaponFire), precise, nullptr, shotGone, fireMask, id));
         else
-            fpAdd(aimAndFire, fpMake<BAPATrigger>(i32(wt.weaponFire), precise, shotGone, fireMask, id));
+            addToList(aimAndFire, fpMake<BAPATrigger>(i32(wt.weaponFire), precise, shotGone, fireMask, id));
     }
-    fpAdd(shots, aimAndFire);
+    addToList(shots, aimAndFire);
 
     auto* afterShot = fpMake<BAPFlowCParallel>(id, false);
     auto* report = fpMake<BAPFlowCParallel>(id);
-    BAPCondition* ammoLeft = fpNot(fpMagazineEmpty(nodes, varWeapon));
-    fpAdd(report, fpMake<BAPANotifyBot>(0, makeOwnedVariableInt(nodes, 1, nullptr), varTarget));
+    BAPCondition* ammoLeft = conditionNot(fpMagazineEmpty(nodes, varWeapon));
+    addToList(report, fpMake<BAPANotifyBot>(0, makeOwnedVariableInt(nodes, 1, nullptr), varTarget));
     if (order.shotCount >= 0)
-        fpAdd(report, fpMake<BAPAEvaluate>(fpMake<BAPVariableAdd>(counter, counter, makeOwnedVariableInt(nodes, 1, nullptr))));
-    fpAdd(afterShot, fpMake<BAPFlowCIf>(ammoLeft, report, nullptr, id, true));
-    fpAdd(afterShot, fpMake<BAPAResetControls>(false, true, true, id));
-    fpAdd(shots, afterShot);
+        addToList(report, fpMake<BAPAEvaluate>(fpMake<BAPVariableAdd>(counter, counter, makeOwnedVariableInt(nodes, 1, nullptr))));
+    addToList(afterShot, fpMake<BAPFlowCIf>(ammoLeft, report, nullptr, id, true));
+    addToList(afterShot, fpMake<BAPAResetControls>(false, true, true, id));
+    addToList(shots, afterShot);
 
     top->addStatement(
         fpMake<BAPFlowCIf>(gate, fpMake<BAPFlowCIf>(pause, pauseBranch, shots, id, true), nullptr, id, true));

@@ -10,20 +10,6 @@
 
 namespace vesk::tyr3::ai
 {
-BAPCondition* fpNot(BAPCondition* child)
-{
-    auto* no = fpMake<BAPConNot>();
-    if (no) no->addCondition(child);
-    else delete child;
-    return no;
-}
-
-void fpAdd(BAPFlowCList* list, BAPStatement* child)
-{
-    if (list) list->addStatement(child);
-    else deleteStatement(child);
-}
-
 BAPStatement* fpReloadPress(i32 id)
 {
     return fpMake<BAPATrigger>(FpReloadInput, fpMake<BAPConTrue>(), fpMake<BAPConFalse>(), FpReloadMask, id);

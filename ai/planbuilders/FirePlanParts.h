@@ -1,12 +1,13 @@
-// Small pieces the fire builders assemble their plans from: a checked allocation, a negation,
-// a list append that never leaks, the reload press and the empty-magazine test.
+// Small pieces the fire builders assemble their plans from: a checked allocation, the reload
+// press and the empty-magazine test (negations and list appends: PlanAssembly.h).
 //
 //   auto* loop = fpMake<BAPFlowCSerial>(id);                 // null (logged) after a failure
-//   fpAdd(loop, fpMake<BAPFlowCIf>(fpMagazineEmpty(nodes, weapon), fpReloadPress(id), nullptr, id, false));
+//   addToList(loop, fpMake<BAPFlowCIf>(fpMagazineEmpty(nodes, weapon), fpReloadPress(id), nullptr, id, false));
 #pragma once
 
 #include "AIInterfaces/AiFixedPool.h"
 #include "AIInterfaces/PlanNode.h"
+#include "ai/planbuilders/PlanAssembly.h"
 #include "foundation/Types.h"
 
 #include <utility>
@@ -32,10 +33,6 @@ template <class T, class... Args> T* fpMake(Args&&... args)
     return made;
 }
 
-// The negation of child (deleted when the negation could not be made).
-BAPCondition* fpNot(BAPCondition* child);
-// Appends child to list; deletes child when there is no list.
-void fpAdd(BAPFlowCList* list, BAPStatement* child);
 // Presses and releases the reload input once.
 BAPStatement* fpReloadPress(i32 id);
 // True while the weapon's magazine is empty (its zero record goes into nodes).

@@ -111,6 +111,20 @@ protected:
         return std::stoi(line("AI.addBot " + name + " " + std::to_string(team) + " default " +
                               (team == 1 ? "Assault" : "Guard") + " NoEquipment"));
     }
+    // A team-1 soldier bot "Gunner" in the open yard at (240, 232) and, 30 m ahead of it, an
+    // enemy: a player of team 2 in the sample soldier who gives no input.
+    void gunnerFacingAnEnemy(i32& index, kv::game::KVPlayer*& gunner, kv::game::KVPlayer*& enemy)
+    {
+        index = addSpawnedBot("Gunner", 1);
+        ASSERT_GE(index, 0);
+        gunner = playerNamed("Gunner");
+        enemy = kv::game::KVPlayer::from(server->getPlayer(server->createPlayer("Target", 2, nullptr, {}, true)));
+        ASSERT_NE(enemy, nullptr);
+        enemy->setSpawnGroup(2);
+        ASSERT_TRUE(server->spawnPlayer(enemy));
+        placeSoldier(gunner, 240.0f, 232.0f);
+        placeSoldier(enemy, 240.0f, 262.0f);
+    }
     static kv::game::KVPlayer* playerNamed(const std::string& name)
     {
         world::IPlayerManager* players = world::playerManager();
@@ -242,16 +256,11 @@ TEST_F(AiBotsHostedTest, ABotAddedByTheConsoleSpawnsIdlesAndFollowsAMoveOrder)
 // that plan.
 TEST_F(AiBotsHostedTest, ASoldierBotTurnsToFireAtAnEnemyInTheOpen)
 {
-    const i32 index = addSpawnedBot("Gunner", 1);
-    ASSERT_GE(index, 0);
-    kv::game::KVPlayer* gunner = playerNamed("Gunner");
-    // The enemy: a player of team 2 in the sample soldier who gives no input.
-    auto* enemy = kv::game::KVPlayer::from(server->getPlayer(server->createPlayer("Target", 2, nullptr, {}, true)));
-    ASSERT_NE(enemy, nullptr);
-    enemy->setSpawnGroup(2);
-    ASSERT_TRUE(server->spawnPlayer(enemy));
-    placeSoldier(gunner, 240.0f, 232.0f);
-    placeSoldier(enemy, 240.0f, 262.0f);
+    i32 index = -1;
+    kv::game::KVPlayer* gunner = nullptr;
+    kv::game::KVPlayer* enemy = nullptr;
+    gunnerFacingAnEnemy(index, gunner, enemy);
+    if (HasFatalFailure()) return;
     // Each soldier's unit took its player's team as its side; side 1 has no entry of the
     // enemy until the bot senses him.
     ai::AiUnit* target = ai::AiUnit::of(enemy->getVehicle());
@@ -327,15 +336,11 @@ TEST_F(AiBotsHostedTest, ASoldierBotTurnsToFireAtAnEnemyInTheOpen)
 // firing.
 TEST_F(AiBotsHostedTest, ASoldierBotFiresTheRifleInShortBurstsAndReloads)
 {
-    const i32 index = addSpawnedBot("Gunner", 1);
-    ASSERT_GE(index, 0);
-    kv::game::KVPlayer* gunner = playerNamed("Gunner");
-    auto* enemy = kv::game::KVPlayer::from(server->getPlayer(server->createPlayer("Target", 2, nullptr, {}, true)));
-    ASSERT_NE(enemy, nullptr);
-    enemy->setSpawnGroup(2);
-    ASSERT_TRUE(server->spawnPlayer(enemy));
-    placeSoldier(gunner, 240.0f, 232.0f);
-    placeSoldier(enemy, 240.0f, 262.0f);
+    i32 index = -1;
+    kv::game::KVPlayer* gunner = nullptr;
+    kv::game::KVPlayer* enemy = nullptr;
+    gunnerFacingAnEnemy(index, gunner, enemy);
+    if (HasFatalFailure()) return;
     line("AI.botMoveTo 5 240/20/232 " + std::to_string(index));
     auto* armour = vesk::tyr3::interfaceCast<world::IArmor>(
         enemy->getVehicle()->getComponent(world::ComponentId::Armor, world::IArmor::IID));
