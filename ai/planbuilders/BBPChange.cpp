@@ -24,6 +24,7 @@
 #include "ai/plan/BAPObjectConditions.h"
 #include "ai/plan/PlanObjects.h"
 #include "ai/planbuilders/FireBuilderParts.h"
+#include "ai/planbuilders/PlanAssembly.h"
 #include "foundation/Log.h"
 #include "input/InputVocabulary.h"
 
@@ -88,19 +89,6 @@ BAPStatement* useTrigger(BAPCondition* start, BAPCondition* stop, i32 planId)
     return new (place) BAPATrigger(io::c_PIUse, start, stop, planInputMask(io::c_PIUse), planId);
 }
 
-// A list node of the children in order; null (children deleted) when it cannot be made.
-template <class List> BAPStatement* listOf(List* list, std::initializer_list<BAPStatement*> children)
-{
-    if (!checkAiAllocation(list))
-    {
-        for (BAPStatement* child : children)
-            deleteStatement(child);
-        return nullptr;
-    }
-    for (BAPStatement* child : children)
-        list->addStatement(child);
-    return list;
-}
 } // namespace
 
 BBPChange::BBPChange(i32 planId) : BBPChange(planId, "BBPChange") {}
@@ -313,7 +301,7 @@ BAPStatement* BBPChange::makeDriveTree(IBot* bot, AiHandle place, const AiUnitEn
     if (!move) delete closer;
 
     BAPStatement* use = useTrigger(checkedNew(new BAPConTrue), checkedNew(new BAPConObjectEnemyOccupied(place)), planId);
-    BAPStatement* serial = listOf(new BAPFlowCSerial(planId),
+    BAPStatement* serial = listOf(makePlanObject<BAPFlowCSerial>(planId),
                                   {move, checkedNew(new BAPICTurnLock(true)), use, checkedNew(new BAPAUpdateVehicle(planId)),
                                    checkedNew(new BAPICTurnLock(false))});
     return makeCommandTree(place, serial);
@@ -346,8 +334,8 @@ BAPStatement* BBPChange::makeOnFootTree(IBot* bot, AiHandle place, const AiUnitE
     BAPCondition* start = checkedNew(new BAPConObjectDistance(place, PressDistance, false, false));
     if (noPathfinding) start = joined<BAPConAnd>(start, checkedNew(new BAPConObjectBehind(place, -0.8f, false)));
     BAPStatement* use = useTrigger(start, checkedNew(new BAPConObjectOccupied(place)), planId);
-    BAPStatement* approach = listOf(new BAPFlowCParallel(planId, false), {move, use});
-    BAPStatement* serial = listOf(new BAPFlowCSerial(planId), {approach, checkedNew(new BAPAUpdateVehicle(planId))});
+    BAPStatement* approach = listOf(makePlanObject<BAPFlowCParallel>(planId, false), {move, use});
+    BAPStatement* serial = listOf(makePlanObject<BAPFlowCSerial>(planId), {approach, checkedNew(new BAPAUpdateVehicle(planId))});
     return makeCommandTree(place, serial);
 }
 } // namespace vesk::tyr3::ai

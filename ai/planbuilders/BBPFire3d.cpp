@@ -75,13 +75,6 @@ bool runPartsOf(IBot* bot, const AircraftAttackSetup& setup, RunParts& p)
     p.weaponTemplate = p.weapon ? p.weapon->getWeaponTemplate() : nullptr;
     return p.control && p.weaponTemplate;
 }
-
-BAPFlowCList* listOf(BAPFlowCList* list, std::initializer_list<BAPStatement*> children)
-{
-    for (BAPStatement* c : children)
-        addToList(list, c);
-    return list;
-}
 } // namespace
 
 AircraftAttackSetup aircraftAttackSetup(bool mobile, bool groundTarget, bool indirectWeapon, const BoundingBox& box)

@@ -11,6 +11,7 @@
 #include "AIBotActionPlan/BAPStatement.h"
 #include "AIInterfaces/AiFixedPool.h"
 
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
@@ -38,6 +39,14 @@ template <class T, class... Args> T* makePlanObject(Args&&... args)
 }
 // Appends child to list; deletes child when there is no list. A null child is skipped.
 void addToList(BAPFlowCList* list, BAPStatement* child);
+// The list with the children appended in order; without a list (its allocation failed) the
+// children are deleted and null is answered.
+template <class List> List* listOf(List* list, std::initializer_list<BAPStatement*> children)
+{
+    for (BAPStatement* child : children)
+        addToList(list, child);
+    return list;
+}
 // The compound condition with the children in order; null (children deleted) when it fails.
 BAPCondition* conditionAnd(BAPCondition* a, BAPCondition* b);
 BAPCondition* conditionOr(BAPCondition* a, BAPCondition* b);
