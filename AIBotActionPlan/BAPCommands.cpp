@@ -38,6 +38,8 @@ bool BAPICTurnLock::execute(IBot* bot, bool* ok, bool* finished)
 bool BAPICScout::execute(IBot* bot, bool* ok, bool* finished)
 {
     bot->markScouted();
+    // The scout behaviour lets go once the bot has been at its scout point a while.
+    bot->setScoutPointReached(true);
     return done(ok, finished);
 }
 

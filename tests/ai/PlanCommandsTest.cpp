@@ -273,12 +273,16 @@ TEST_F(RealBot, BotCommandsFinishAtOnceAndWhatTheyTellLastsUntilTheNextUpdate)
     EXPECT_TRUE(bot.getPlanFlag());
     EXPECT_TRUE(bot.isVehicleCheckPending());
     EXPECT_TRUE(bot.hasScouted());
+    EXPECT_TRUE(bot.isScoutPointReached()) << "the scout behaviour can let go";
     run(unlock, bot);
     EXPECT_FALSE(bot.getPlanFlag());
 
     bot.beginUpdate();
     EXPECT_EQ(bot.getRequestedVehicle(), NoAiHandle);
     EXPECT_FALSE(bot.hasScouted());
+    EXPECT_TRUE(bot.isScoutPointReached()) << "until the bot's reset";
+    bot.resetState();
+    EXPECT_FALSE(bot.isScoutPointReached());
 }
 
 // A bot in play whose interpreter runs what the test allows.

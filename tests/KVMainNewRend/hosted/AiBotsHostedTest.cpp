@@ -224,9 +224,7 @@ TEST_F(AiBotsHostedTest, ASoldierBotFiresTheRifleInShortBurstsAndReloads)
 // The level's tank, parked at (268, 244) facing 30 degrees right of +z: a bot the server seats
 // in it gets the tank's interpreter and behaviours, and ordered to a point 60 m behind the
 // tank it turns round on its tracks and drives there by its inputs alone.
-// Off for now: in the optimised build, shuffled after the other bot tests of this file, the
-// tank stops 10 to 16 m short of its point (it arrives when run alone).
-TEST_F(AiBotsHostedTest, DISABLED_ABotSeatedInTheTankDrivesItToAPointBehindIt)
+TEST_F(AiBotsHostedTest, ABotSeatedInTheTankDrivesItToAPointBehindIt)
 {
     world::IObject* tank = topLevelObject("Tank");
     ASSERT_NE(tank, nullptr);

@@ -172,9 +172,11 @@ protected:
         ASSERT_EQ(bot->getInterpreter(), ai::getAISettings()->getInterpreter(vehicleType));
     }
     // The bot in the vehicle ordered to the point 60 m behind it, to be reached within 5 m:
-    // whether the vehicle came within 10 m of it in a minute of play (the bot stops once the
-    // point it knows the vehicle at is within reach; the hull is 6 m long); closest tells how
-    // near it came. Each frame of the drive calls `watch`.
+    // whether the vehicle came within the order's arrival distance in a minute of play;
+    // closest tells how near it came. The order counts as reached within the square root of 2
+    // times the reach rounded up plus the vehicle's radius: from there another behaviour (the
+    // scout) may take over before the move's own plan ends. Each frame of the drive calls
+    // `watch`.
     bool drivesToThePointBehind(i32 index, world::IObject* vehicle, f32& closest,
                                 const std::function<void()>& watch = {})
     {
@@ -186,14 +188,17 @@ protected:
         const f32 reach = 5.0f;
         line("AI.botMoveTo " + std::to_string(reach) + " " + std::to_string(target.x) + "/" +
              std::to_string(target.y) + "/" + std::to_string(target.z) + " " + std::to_string(index));
-        if (!runUntil(30, [&] { return activeBehaviour(index) == behaviourId("MoveTo"); })) return false;
+        if (!runUntil(10 * 30, [&] { return activeBehaviour(index) == behaviourId("MoveTo"); })) return false;
+        ai::AiBot* bot = botAt(index);
+        if (!bot) return false;
+        const f32 arrival = std::sqrt(2.0f) * (std::ceil(reach) + bot->getVehicleRadius());
         closest = botGroundDistance(start, target);
         return runUntil(60 * 30,
                         [&]
                         {
                             if (watch) watch();
                             closest = std::min(closest, botGroundDistance(*vehicle->getAbsolutePosition(), target));
-                            return closest < 2.0f * reach;
+                            return closest < arrival;
                         });
     }
     // The soldier of the player moved to (x, z) a metre above the yard's ground, facing +z.
