@@ -1,0 +1,185 @@
+// A bot medic of the sample level hosted in process: a soldier bot with the medic kit (kit
+// kind 3) and a teammate wounded through the server's damage path standing 10 m away. The
+// bot's medic-assist behaviour takes over with the teammate as its patient; its plan takes the
+// med pack in hand, walks the bot up to him and heals him with the pack (the soldier's own
+// heal, run by the bot's fire presses) until he is past 95 % of his hit points; then the plan
+// ends and the behaviour lets go.
+#include "AiLevelHostedGame.h"
+
+#include "ai/AIMain.h"
+#include "ai/AiBot.h"
+#include "ai/AiUnit.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/BotManager.h"
+#include "ai/behaviours/BBMedicAssist.h"
+#include "game/classes/GameObjectHelpers.h"
+#include "game/soldier/KVSoldier.h"
+#include "world/IArmor.h"
+#include "world/IObjectTemplate.h"
+#include "world/PlayerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+namespace ai = vesk::tyr3::ai;
+namespace world = vesk::tyr3::world;
+using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
+using vesk::tyr3::Vec3;
+
+class AiMedicHostedTest : public apptest::AiLevelHostedGame
+{
+protected:
+    void SetUp() override
+    {
+        hostAiLevel();
+        if (HasFatalFailure()) return;
+        menu.loadingMode = false; // the game runs its ticks
+        ASSERT_NE(ai::getAIMain(), nullptr) << "the level's AI scripts ran";
+        server->setAutomaticBots(false);
+        server->setGameState(kv::game::GameState::Playing);
+        for (int team = 1; team <= 2; ++team)
+            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
+    }
+
+    static std::string line(const std::string& text)
+    {
+        std::string out;
+        vesk::tyr3::io::IConsole* console = vesk::tyr3::io::mainConsole;
+        const auto access = console->getAccessLevel();
+        console->setAccessLevel(3); // as a level's or the server's script runs it
+        console->execute(text + "\n", out, false, false, false, false, false);
+        console->setAccessLevel(access);
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    }
+    static i32 behaviourId(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
+    static i32 activeBehaviour(i32 bot) { return std::stoi(line("AI.getActiveBehaviour " + std::to_string(bot))); }
+    static ai::AiBot* botAt(i32 index)
+    {
+        ai::AIMain* main = ai::getAIMain();
+        return main && index >= 0 ? main->getBotManager()->getBot(u32(index)) : nullptr;
+    }
+    static f32 groundDistance(world::IObject* a, world::IObject* b)
+    {
+        const Vec3 d = *a->getAbsolutePosition() - *b->getAbsolutePosition();
+        return std::sqrt(d.x * d.x + d.z * d.z);
+    }
+    // The soldier of the player moved to (x, z) a metre above the yard's ground, facing +z.
+    static void placeSoldier(kv::game::KVPlayer* p, f32 x, f32 z)
+    {
+        vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
+        m.rows[3] = vesk::tyr3::Vec4(x, 21.0f, z, 1.0f);
+        p->getVehicle()->setAbsoluteMatrix(m);
+    }
+    template <class Test> bool runUntil(int frames, Test test)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            if (test()) return true;
+            frame();
+        }
+        return test();
+    }
+
+    // A spawned team-1 soldier with the kit of the kind, null on failure; a bot player when
+    // asked, handed to the AI with "AI.addBot" (its index in botIndex).
+    kv::game::KVPlayer* spawnTeamOne(const std::string& name, i32 kit, bool bot, i32* botIndex = nullptr)
+    {
+        kv::game::KVPlayer* p = nullptr;
+        if (bot)
+        {
+            line("game.createUnspawnedAIPlayer " + name + " 1");
+            world::IPlayerManager* players = world::playerManager();
+            p = kv::game::KVPlayer::from(players ? players->findPlayer(name) : nullptr);
+        }
+        else
+            p = kv::game::KVPlayer::from(server->getPlayer(server->createPlayer(name, 1, nullptr, {}, true)));
+        if (!p) return nullptr;
+        p->setKit(kit);
+        p->setSpawnGroup(1);
+        if (!server->spawnPlayer(p) || !p->getVehicle()) return nullptr;
+        if (bot && botIndex) *botIndex = std::stoi(line("AI.addBot " + name + " 1 default Assault NoEquipment"));
+        return p;
+    }
+};
+
+TEST_F(AiMedicHostedTest, ABotMedicWalksUpToAWoundedTeammateAndHealsHimWithHisPack)
+{
+    i32 index = -1;
+    kv::game::KVPlayer* medicPlayer = spawnTeamOne("Medic", 3, true, &index);
+    ASSERT_NE(medicPlayer, nullptr);
+    ASSERT_GE(index, 0);
+    kv::game::KVPlayer* matePlayer = spawnTeamOne("Mate", 0, false);
+    ASSERT_NE(matePlayer, nullptr);
+    auto* medic = dynamic_cast<kv::game::KVSoldier*>(medicPlayer->getVehicle());
+    world::IObject* mate = matePlayer->getVehicle();
+    ASSERT_NE(medic, nullptr);
+    ASSERT_NE(medic->getItemContainer()->getItem(3), nullptr);
+    EXPECT_EQ(medic->getItemContainer()->getItem(3)->getTemplate()->getName(), "MedPack");
+    placeSoldier(medicPlayer, 240.0f, 232.0f);
+    placeSoldier(matePlayer, 240.0f, 242.0f);
+    // The bot holds where it now stands; the walk to the patient stays within the order's reach.
+    line("AI.botMoveTo 8 240/20/232 " + std::to_string(index));
+
+    ai::AiBot* bot = botAt(index);
+    ASSERT_NE(bot, nullptr);
+    const i32 medicAssist = behaviourId("MedicAssist");
+    ASSERT_GE(medicAssist, 0);
+    auto* behaviour = dynamic_cast<ai::BBMedicAssist*>(bot->getSelectorBehaviours()[medicAssist]);
+    ASSERT_NE(behaviour, nullptr) << "the medic kit's soldier gets the behaviour";
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_NE(activeBehaviour(index), medicAssist) << "nobody is wounded";
+
+    // Half his hit points gone through the server's damage path.
+    world::IArmor* armour = kv::game::armorOf(mate);
+    ASSERT_NE(armour, nullptr);
+    const f32 full = armour->getMaxHitPoints();
+    ASSERT_GT(full, 0.0f);
+    server->damageObject(mate, 0.5f * full, -1, -1, -1, *mate->getAbsolutePosition(), -1, false);
+    ASSERT_NEAR(armour->getHitPoints(), 0.5f * full, 1e-3f * full);
+
+    ASSERT_TRUE(runUntil(3 * 30, [&] { return activeBehaviour(index) == medicAssist; }))
+        << "active: " << activeBehaviour(index);
+    ai::AiUnit* mateUnit = ai::AiUnit::of(mate);
+    ASSERT_NE(mateUnit, nullptr);
+    EXPECT_EQ(behaviour->getPatient(bot), mateUnit->getEntry(1)) << "his side's view of the wounded teammate";
+
+    // It walks up to him, the pack in hand, and heals him only once it is within the soldier's
+    // heal distance (a tenth of a hit point a use); the plan ends once he is past 95 %.
+    f32 nearestWhileHurt = groundDistance(medic, mate);
+    f32 distanceAtFirstHeal = -1.0f;
+    const bool healed = runUntil(60 * 30,
+                                 [&]
+                                 {
+                                     const f32 hp = armour->getHitPoints();
+                                     if (hp < 0.95f * full)
+                                         nearestWhileHurt = std::min(nearestWhileHurt, groundDistance(medic, mate));
+                                     if (distanceAtFirstHeal < 0.0f && hp > 0.5f * full + 1e-3f * full)
+                                         distanceAtFirstHeal = groundDistance(medic, mate);
+                                     return hp > 0.95f * full;
+                                 });
+    ASSERT_TRUE(healed) << "health " << armour->getHitPoints() << " of " << full << ", nearest "
+                        << nearestWhileHurt << " m, active " << activeBehaviour(index);
+    EXPECT_EQ(medic->getActiveItemIndex(), 3) << "the pack in hand";
+    EXPECT_LE(nearestWhileHurt, 5.0f);
+    EXPECT_GE(distanceAtFirstHeal, 0.0f);
+    EXPECT_LE(distanceAtFirstHeal, 5.0f) << "no healing from afar";
+    EXPECT_LE(armour->getHitPoints(), full);
+
+    // Healed: the behaviour lets go of him and the healing stops.
+    EXPECT_TRUE(runUntil(3 * 30, [&] { return activeBehaviour(index) != medicAssist; }))
+        << "active: " << activeBehaviour(index);
+    EXPECT_EQ(behaviour->getPatient(bot), ai::AiHandle(0));
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_LT(armour->getHitPoints(), 0.95f * full + 1.0f) << "no healing past the plan's end";
+}
+} // namespace
