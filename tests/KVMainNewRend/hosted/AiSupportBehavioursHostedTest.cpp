@@ -1,9 +1,11 @@
-// A bot medic of the sample level hosted in process: a soldier bot with the medic kit (kit
-// kind 3) and a teammate wounded through the server's damage path standing 10 m away. The
-// bot's medic-assist behaviour takes over with the teammate as its patient; its plan takes the
-// med pack in hand, walks the bot up to him and heals him with the pack (the soldier's own
+// The support behaviours of the sample level's soldier bots hosted in process.
+// A bot medic (kit kind 3) and a teammate wounded through the server's damage path 10 m away:
+// the bot's medic-assist behaviour takes over with the teammate as its patient; its plan takes
+// the med pack in hand, walks the bot up to him and heals him with the pack (the soldier's own
 // heal, run by the bot's fire presses) until he is past 95 % of his hit points; then the plan
 // ends and the behaviour lets go.
+// A bot looking away from the house hears an enemy fire behind it: its scout behaviour picks
+// the shot's sector and the bot turns its view to where the shot came from.
 #include "AiLevelHostedGame.h"
 
 #include "ai/AIMain.h"
@@ -12,14 +14,20 @@
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotManager.h"
 #include "ai/behaviours/BBMedicAssist.h"
+#include "ai/behaviours/BBScout.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "AIInterfaces/AiUnitEntry.h"
 #include "game/classes/GameObjectHelpers.h"
 #include "game/soldier/KVSoldier.h"
 #include "world/IArmor.h"
+#include "world/ICamera.h"
+#include "world/PlayerControl.h"
 #include "world/IObjectTemplate.h"
 #include "world/PlayerManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -32,7 +40,7 @@ using vesk::tyr3::i32;
 using vesk::tyr3::u32;
 using vesk::tyr3::Vec3;
 
-class AiMedicHostedTest : public apptest::AiLevelHostedGame
+class AiSupportBehavioursHostedTest : public apptest::AiLevelHostedGame
 {
 protected:
     void SetUp() override
@@ -71,12 +79,34 @@ protected:
         const Vec3 d = *a->getAbsolutePosition() - *b->getAbsolutePosition();
         return std::sqrt(d.x * d.x + d.z * d.z);
     }
-    // The soldier of the player moved to (x, z) a metre above the yard's ground, facing +z.
-    static void placeSoldier(kv::game::KVPlayer* p, f32 x, f32 z)
+    // The soldier of the player moved to (x, z) a metre above the yard's ground, facing +z
+    // (or -z).
+    static void placeSoldier(kv::game::KVPlayer* p, f32 x, f32 z, bool facingMinusZ = false)
     {
         vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
+        if (facingMinusZ)
+        {
+            m.rows[0] = vesk::tyr3::Vec4(-1.0f, 0.0f, 0.0f, 0.0f);
+            m.rows[2] = vesk::tyr3::Vec4(0.0f, 0.0f, -1.0f, 0.0f);
+        }
         m.rows[3] = vesk::tyr3::Vec4(x, 21.0f, z, 1.0f);
         p->getVehicle()->setAbsoluteMatrix(m);
+    }
+    // The soldier's view: the object of his current camera.
+    static world::IObject* viewOf(world::IObject* soldier)
+    {
+        world::IPlayerControlObject* control = world::findPlayerControlObject(soldier);
+        world::ICamera* camera = control ? control->getCurrentCamera() : nullptr;
+        return camera ? vesk::tyr3::queryInterfaceAs<world::IObject>(camera) : nullptr;
+    }
+    // The cosine between the object's forward and the way to the point, on the ground.
+    static f32 facingCosine(world::IObject* object, const Vec3& at)
+    {
+        Vec3 ahead = object->getAbsoluteMatrix()->rows[2].xyz();
+        Vec3 way = at - *object->getAbsolutePosition();
+        ahead.y = way.y = 0.0f;
+        const f32 lengths = ahead.length() * way.length();
+        return lengths > 0.0f ? ahead.dot(way) / lengths : 0.0f;
     }
     template <class Test> bool runUntil(int frames, Test test)
     {
@@ -110,7 +140,7 @@ protected:
     }
 };
 
-TEST_F(AiMedicHostedTest, ABotMedicWalksUpToAWoundedTeammateAndHealsHimWithHisPack)
+TEST_F(AiSupportBehavioursHostedTest, ABotMedicWalksUpToAWoundedTeammateAndHealsHimWithHisPack)
 {
     i32 index = -1;
     kv::game::KVPlayer* medicPlayer = spawnTeamOne("Medic", 3, true, &index);
@@ -181,5 +211,74 @@ TEST_F(AiMedicHostedTest, ABotMedicWalksUpToAWoundedTeammateAndHealsHimWithHisPa
     for (int i = 0; i < 30; ++i)
         frame();
     EXPECT_LT(armour->getHitPoints(), 0.95f * full + 1.0f) << "no healing past the plan's end";
+}
+
+TEST_F(AiSupportBehavioursHostedTest, ABotHearingAShotBehindItLooksWhereItCameFrom)
+{
+    i32 index = -1;
+    kv::game::KVPlayer* lookoutPlayer = spawnTeamOne("Lookout", 0, true, &index);
+    ASSERT_NE(lookoutPlayer, nullptr);
+    ASSERT_GE(index, 0);
+    world::IObject* lookout = lookoutPlayer->getVehicle();
+    placeSoldier(lookoutPlayer, 240.0f, 232.0f, true);
+    line("AI.botMoveTo 5 240/20/232 " + std::to_string(index));
+    ai::AiBot* bot = botAt(index);
+    ASSERT_NE(bot, nullptr);
+    const i32 scout = behaviourId("Scout");
+    ASSERT_GE(scout, 0);
+    auto* behaviour = dynamic_cast<ai::BBScout*>(bot->getSelectorBehaviours()[scout]);
+    ASSERT_NE(behaviour, nullptr);
+
+    // The local player, of team 2, stands behind the house 41 m behind the bot, out of its
+    // sight, facing away from it, his rifle in hand.
+    player->setTeam(2);
+    player->setSpawnGroup(2);
+    ASSERT_TRUE(server->spawnPlayer(player));
+    placeSoldier(player, 250.0f, 273.0f);
+    const Vec3 shooterAt = *player->getVehicle()->getAbsolutePosition();
+    ASSERT_LT(facingCosine(lookout, shooterAt), -0.9f) << "the shot comes from behind the bot";
+    // Team 1 knows of him (an entry of its own), as it does once any of its soldiers saw him;
+    // shots of an enemy the side has no entry of warn nobody.
+    ai::AiUnit* shooterUnit = ai::AiUnit::of(player->getVehicle());
+    ASSERT_NE(shooterUnit, nullptr);
+    ASSERT_NE(shooterUnit->getEntry(1), ai::NoAiHandle);
+    for (int i = 0; i < 15; ++i)
+        frame();
+    ASSERT_TRUE(bot->getDangerEvents().empty());
+
+    // He fires a short burst with the fire button.
+    input.leftButton(true);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(input.frameAfter(1));
+    input.leftButton(false);
+    ASSERT_TRUE(input.frameAfter(1));
+    ASSERT_FALSE(bot->getDangerEvents().empty()) << "the bot heard the shots";
+
+    // The scout behaviour takes the shots' sector and points its scout point at the shooter;
+    // the bot turns its view round to look there.
+    const auto shotSectors = ai::BBScout::sectorsOf(shooterAt - *lookout->getAbsolutePosition());
+    const auto scoutsTheShot = [&]
+    {
+        const i32 sector = behaviour->getChosenSector(bot);
+        return activeBehaviour(index) == scout &&
+               std::find(shotSectors.begin(), shotSectors.end(), sector) != shotSectors.end();
+    };
+    ASSERT_TRUE(runUntil(5 * 30, scoutsTheShot))
+        << "active " << activeBehaviour(index) << ", sector " << behaviour->getChosenSector(bot);
+    ai::AiUnitEntry* point = ai::lookupAiHandle(behaviour->getScoutPoint(bot));
+    ASSERT_NE(point, nullptr);
+    const Vec3 looked = point->getPosition();
+    EXPECT_LT(std::hypot(looked.x - shooterAt.x, looked.z - shooterAt.z), 2.0f)
+        << looked.x << ", " << looked.z;
+    world::IObject* view = viewOf(lookout);
+    ASSERT_NE(view, nullptr);
+    f32 best = facingCosine(view, shooterAt);
+    EXPECT_TRUE(runUntil(5 * 30,
+                         [&]
+                         {
+                             best = std::max(best, facingCosine(view, shooterAt));
+                             return best > 0.95f;
+                         }))
+        << "its view turned to a cosine of " << best;
 }
 } // namespace
