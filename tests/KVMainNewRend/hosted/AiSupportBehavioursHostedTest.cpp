@@ -13,6 +13,7 @@
 #include "ai/AiUnit.h"
 #include "ai/BehaviourRegistry.h"
 #include "ai/BotManager.h"
+#include "ai/behaviours/BBChange.h"
 #include "ai/behaviours/BBMedicAssist.h"
 #include "ai/behaviours/BBScout.h"
 #include "AIInterfaces/AiHandleTable.h"
@@ -20,6 +21,7 @@
 #include "game/classes/GameObjectHelpers.h"
 #include "game/soldier/KVSoldier.h"
 #include "world/IArmor.h"
+#include "world/IObjectManager.h"
 #include "world/ICamera.h"
 #include "world/PlayerControl.h"
 #include "world/IObjectTemplate.h"
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -281,4 +284,82 @@ TEST_F(AiSupportBehavioursHostedTest, ABotHearingAShotBehindItLooksWhereItCameFr
                          }))
         << "its view turned to a cosine of " << best;
 }
+
+// The change behaviour of a soldier bot near the sample tank, which stands empty and unarmed
+// at (268, 244). With no enemies about, the tank is worth its speed alone, and a soldier of any
+// kit rates his own place above it: 10 m from it he keeps his place; on its side, or 60 m
+// away, it is no candidate at all. Either way the behaviour never sends him to it.
+struct ChangeCase
+{
+    const char* name;
+    f32 x, z;        // where the bot stands
+    bool tankOnSide; // the tank rolled onto its side
+};
+const ChangeCase changeCases[] = {
+    {"upright, 10 m away", 262.0f, 236.0f, false},
+    {"on its side, 10 m away", 262.0f, 236.0f, true},
+    {"upright, 60 m away", 240.0f, 191.0f, false},
+};
+
+class ChangeNearTheTank : public AiSupportBehavioursHostedTest, public ::testing::WithParamInterface<ChangeCase>
+{
+};
+
+TEST_P(ChangeNearTheTank, ARiflemanKeepsHisPlace)
+{
+    const ChangeCase& c = GetParam();
+    world::IObject* tank = nullptr;
+    for (const auto& [id, o] : *world::objectManager()->getObjects())
+        if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == "Tank") tank = o;
+    ASSERT_NE(tank, nullptr);
+    ai::AiUnit* tankUnit = ai::AiUnit::of(tank);
+    ASSERT_NE(tankUnit, nullptr);
+    if (c.tankOnSide)
+    {
+        // Its right side down: its right turns down, its up turns right.
+        vesk::tyr3::Mat4 m = *tank->getAbsoluteMatrix();
+        const Vec3 right = m.rows[0].xyz(), up = m.rows[1].xyz();
+        m.rows[0] = vesk::tyr3::Vec4(-up.x, -up.y, -up.z, 0.0f);
+        m.rows[1] = vesk::tyr3::Vec4(right.x, right.y, right.z, 0.0f);
+        m.rows[3].y += 1.5f;
+        tank->setAbsoluteMatrix(m);
+    }
+    // Team 1 knows of the empty tank (an entry of its own); the bots' senses find only units of
+    // a side.
+    const ai::AiHandle tankSeen = tankUnit->getEntry(1);
+    ASSERT_NE(tankSeen, ai::NoAiHandle);
+    i32 index = -1;
+    kv::game::KVPlayer* p = spawnTeamOne("Walker", 0, true, &index);
+    ASSERT_NE(p, nullptr);
+    ASSERT_GE(index, 0);
+    placeSoldier(p, c.x, c.z);
+    line("AI.botMoveTo 5 " + std::to_string(c.x) + "/20/" + std::to_string(c.z) + " " + std::to_string(index));
+    ai::AiBot* bot = botAt(index);
+    ASSERT_NE(bot, nullptr);
+    const i32 change = behaviourId("Change");
+    ASSERT_GE(change, 0);
+    auto* behaviour = dynamic_cast<ai::BBChange*>(bot->getSelectorBehaviours()[change]);
+    ASSERT_NE(behaviour, nullptr);
+
+    // Three seconds of decisions: several full evaluations of the behaviour.
+    const std::string info = "AI.getBehaviourInfo " + std::to_string(index) + " " + std::to_string(change);
+    const bool sent = runUntil(3 * 30,
+                               [&]
+                               {
+                                   return behaviour->getTarget(bot) == tankSeen || activeBehaviour(index) == change ||
+                                          std::stof(line(info)) > 0.0f;
+                               });
+    EXPECT_FALSE(sent) << "target " << behaviour->getTarget(bot) << ", tank " << tankSeen << ", active "
+                       << activeBehaviour(index) << ", change " << line(info);
+    EXPECT_EQ(p->getVehicle()->getTemplate()->getName(), "kv_soldier") << "he stays on foot";
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleTank, ChangeNearTheTank, ::testing::ValuesIn(changeCases),
+                         [](const ::testing::TestParamInfo<ChangeCase>& info)
+                         {
+                             std::string name;
+                             for (const char* ch = info.param.name; *ch; ++ch)
+                                 if (std::isalnum(static_cast<unsigned char>(*ch))) name += *ch;
+                             return name;
+                         });
 } // namespace
