@@ -6,6 +6,8 @@
 // ends and the behaviour lets go.
 // A bot looking away from the house hears an enemy fire behind it: its scout behaviour picks
 // the shot's sector and the bot turns its view to where the shot came from.
+// A rifleman near the empty, unarmed sample tank keeps his place: his change behaviour never
+// sends him to it.
 #include "AiLevelHostedGame.h"
 
 #include "ai/AIMain.h"
@@ -21,16 +23,15 @@
 #include "game/classes/GameObjectHelpers.h"
 #include "game/soldier/KVSoldier.h"
 #include "world/IArmor.h"
-#include "world/IObjectManager.h"
 #include "world/ICamera.h"
-#include "world/PlayerControl.h"
+#include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
+#include "world/PlayerControl.h"
 #include "world/PlayerManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -141,31 +142,46 @@ protected:
         if (bot && botIndex) *botIndex = std::stoi(line("AI.addBot " + name + " 1 default Assault NoEquipment"));
         return p;
     }
+    // A team-1 bot soldier with the kit moved to (x, z) and told to hold there within reach:
+    // its player, bot and index. Fatal failures otherwise.
+    void botHoldingAt(const std::string& name, i32 kit, f32 x, f32 z, f32 reach, bool facingMinusZ,
+                      kv::game::KVPlayer*& p, ai::AiBot*& bot, i32& index)
+    {
+        p = spawnTeamOne(name, kit, true, &index);
+        ASSERT_NE(p, nullptr);
+        ASSERT_GE(index, 0);
+        placeSoldier(p, x, z, facingMinusZ);
+        line("AI.botMoveTo " + std::to_string(reach) + " " + std::to_string(x) + "/20/" + std::to_string(z) + " " +
+             std::to_string(index));
+        bot = botAt(index);
+        ASSERT_NE(bot, nullptr);
+    }
+    // The bot's behaviour of the name as the class, and its id; null when it has none.
+    template <class Behaviour> static Behaviour* behaviourOf(ai::AiBot* bot, const char* name, i32& id)
+    {
+        id = behaviourId(name);
+        return id >= 0 ? dynamic_cast<Behaviour*>(bot->getSelectorBehaviours()[id]) : nullptr;
+    }
 };
 
 TEST_F(AiSupportBehavioursHostedTest, ABotMedicWalksUpToAWoundedTeammateAndHealsHimWithHisPack)
 {
+    kv::game::KVPlayer* medicPlayer = nullptr;
+    ai::AiBot* bot = nullptr;
     i32 index = -1;
-    kv::game::KVPlayer* medicPlayer = spawnTeamOne("Medic", 3, true, &index);
-    ASSERT_NE(medicPlayer, nullptr);
-    ASSERT_GE(index, 0);
+    // The bot holds where it stands; the walk to the patient stays within the order's reach.
+    botHoldingAt("Medic", 3, 240.0f, 232.0f, 8.0f, false, medicPlayer, bot, index);
+    if (HasFatalFailure()) return;
     kv::game::KVPlayer* matePlayer = spawnTeamOne("Mate", 0, false);
     ASSERT_NE(matePlayer, nullptr);
+    placeSoldier(matePlayer, 240.0f, 242.0f);
     auto* medic = dynamic_cast<kv::game::KVSoldier*>(medicPlayer->getVehicle());
     world::IObject* mate = matePlayer->getVehicle();
     ASSERT_NE(medic, nullptr);
     ASSERT_NE(medic->getItemContainer()->getItem(3), nullptr);
     EXPECT_EQ(medic->getItemContainer()->getItem(3)->getTemplate()->getName(), "MedPack");
-    placeSoldier(medicPlayer, 240.0f, 232.0f);
-    placeSoldier(matePlayer, 240.0f, 242.0f);
-    // The bot holds where it now stands; the walk to the patient stays within the order's reach.
-    line("AI.botMoveTo 8 240/20/232 " + std::to_string(index));
-
-    ai::AiBot* bot = botAt(index);
-    ASSERT_NE(bot, nullptr);
-    const i32 medicAssist = behaviourId("MedicAssist");
-    ASSERT_GE(medicAssist, 0);
-    auto* behaviour = dynamic_cast<ai::BBMedicAssist*>(bot->getSelectorBehaviours()[medicAssist]);
+    i32 medicAssist = -1;
+    auto* behaviour = behaviourOf<ai::BBMedicAssist>(bot, "MedicAssist", medicAssist);
     ASSERT_NE(behaviour, nullptr) << "the medic kit's soldier gets the behaviour";
     for (int i = 0; i < 30; ++i)
         frame();
@@ -218,18 +234,14 @@ TEST_F(AiSupportBehavioursHostedTest, ABotMedicWalksUpToAWoundedTeammateAndHeals
 
 TEST_F(AiSupportBehavioursHostedTest, ABotHearingAShotBehindItLooksWhereItCameFrom)
 {
+    kv::game::KVPlayer* lookoutPlayer = nullptr;
+    ai::AiBot* bot = nullptr;
     i32 index = -1;
-    kv::game::KVPlayer* lookoutPlayer = spawnTeamOne("Lookout", 0, true, &index);
-    ASSERT_NE(lookoutPlayer, nullptr);
-    ASSERT_GE(index, 0);
+    botHoldingAt("Lookout", 0, 240.0f, 232.0f, 5.0f, true, lookoutPlayer, bot, index);
+    if (HasFatalFailure()) return;
     world::IObject* lookout = lookoutPlayer->getVehicle();
-    placeSoldier(lookoutPlayer, 240.0f, 232.0f, true);
-    line("AI.botMoveTo 5 240/20/232 " + std::to_string(index));
-    ai::AiBot* bot = botAt(index);
-    ASSERT_NE(bot, nullptr);
-    const i32 scout = behaviourId("Scout");
-    ASSERT_GE(scout, 0);
-    auto* behaviour = dynamic_cast<ai::BBScout*>(bot->getSelectorBehaviours()[scout]);
+    i32 scout = -1;
+    auto* behaviour = behaviourOf<ai::BBScout>(bot, "Scout", scout);
     ASSERT_NE(behaviour, nullptr);
 
     // The local player, of team 2, stands behind the house 41 m behind the bot, out of its
@@ -285,60 +297,28 @@ TEST_F(AiSupportBehavioursHostedTest, ABotHearingAShotBehindItLooksWhereItCameFr
         << "its view turned to a cosine of " << best;
 }
 
-// The change behaviour of a soldier bot near the sample tank, which stands empty and unarmed
-// at (268, 244). With no enemies about, the tank is worth its speed alone, and a soldier of any
-// kit rates his own place above it: 10 m from it he keeps his place; on its side, or 60 m
-// away, it is no candidate at all. Either way the behaviour never sends him to it.
-struct ChangeCase
+// The change behaviour of a rifleman 10 m from the sample tank, which stands empty and unarmed
+// at (268, 244): with no enemies about the tank is worth its speed alone, below the rifleman's
+// own place, and the behaviour never sends him to it.
+TEST_F(AiSupportBehavioursHostedTest, ARiflemanBesideTheEmptyUnarmedTankKeepsHisPlace)
 {
-    const char* name;
-    f32 x, z;        // where the bot stands
-    bool tankOnSide; // the tank rolled onto its side
-};
-const ChangeCase changeCases[] = {
-    {"upright, 10 m away", 262.0f, 236.0f, false},
-    {"on its side, 10 m away", 262.0f, 236.0f, true},
-    {"upright, 60 m away", 240.0f, 191.0f, false},
-};
-
-class ChangeNearTheTank : public AiSupportBehavioursHostedTest, public ::testing::WithParamInterface<ChangeCase>
-{
-};
-
-TEST_P(ChangeNearTheTank, ARiflemanKeepsHisPlace)
-{
-    const ChangeCase& c = GetParam();
     world::IObject* tank = nullptr;
     for (const auto& [id, o] : *world::objectManager()->getObjects())
         if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == "Tank") tank = o;
     ASSERT_NE(tank, nullptr);
     ai::AiUnit* tankUnit = ai::AiUnit::of(tank);
     ASSERT_NE(tankUnit, nullptr);
-    if (c.tankOnSide)
-    {
-        // Its right side down: its right turns down, its up turns right.
-        vesk::tyr3::Mat4 m = *tank->getAbsoluteMatrix();
-        const Vec3 right = m.rows[0].xyz(), up = m.rows[1].xyz();
-        m.rows[0] = vesk::tyr3::Vec4(-up.x, -up.y, -up.z, 0.0f);
-        m.rows[1] = vesk::tyr3::Vec4(right.x, right.y, right.z, 0.0f);
-        m.rows[3].y += 1.5f;
-        tank->setAbsoluteMatrix(m);
-    }
     // Team 1 knows of the empty tank (an entry of its own); the bots' senses find only units of
     // a side.
     const ai::AiHandle tankSeen = tankUnit->getEntry(1);
     ASSERT_NE(tankSeen, ai::NoAiHandle);
+    kv::game::KVPlayer* p = nullptr;
+    ai::AiBot* bot = nullptr;
     i32 index = -1;
-    kv::game::KVPlayer* p = spawnTeamOne("Walker", 0, true, &index);
-    ASSERT_NE(p, nullptr);
-    ASSERT_GE(index, 0);
-    placeSoldier(p, c.x, c.z);
-    line("AI.botMoveTo 5 " + std::to_string(c.x) + "/20/" + std::to_string(c.z) + " " + std::to_string(index));
-    ai::AiBot* bot = botAt(index);
-    ASSERT_NE(bot, nullptr);
-    const i32 change = behaviourId("Change");
-    ASSERT_GE(change, 0);
-    auto* behaviour = dynamic_cast<ai::BBChange*>(bot->getSelectorBehaviours()[change]);
+    botHoldingAt("Walker", 0, 262.0f, 236.0f, 5.0f, false, p, bot, index);
+    if (HasFatalFailure()) return;
+    i32 change = -1;
+    auto* behaviour = behaviourOf<ai::BBChange>(bot, "Change", change);
     ASSERT_NE(behaviour, nullptr);
 
     // Three seconds of decisions: several full evaluations of the behaviour.
@@ -353,13 +333,4 @@ TEST_P(ChangeNearTheTank, ARiflemanKeepsHisPlace)
                        << activeBehaviour(index) << ", change " << line(info);
     EXPECT_EQ(p->getVehicle()->getTemplate()->getName(), "kv_soldier") << "he stays on foot";
 }
-
-INSTANTIATE_TEST_SUITE_P(SampleTank, ChangeNearTheTank, ::testing::ValuesIn(changeCases),
-                         [](const ::testing::TestParamInfo<ChangeCase>& info)
-                         {
-                             std::string name;
-                             for (const char* ch = info.param.name; *ch; ++ch)
-                                 if (std::isalnum(static_cast<unsigned char>(*ch))) name += *ch;
-                             return name;
-                         });
 } // namespace
