@@ -142,19 +142,24 @@ protected:
         if (bot && botIndex) *botIndex = std::stoi(line("AI.addBot " + name + " 1 default Assault NoEquipment"));
         return p;
     }
-    // A team-1 bot soldier with the kit moved to (x, z) and told to hold there within reach:
-    // its player, bot and index. Fatal failures otherwise.
-    void botHoldingAt(const std::string& name, i32 kit, f32 x, f32 z, f32 reach, bool facingMinusZ,
-                      kv::game::KVPlayer*& p, ai::AiBot*& bot, i32& index)
+    struct HeldBot
     {
-        p = spawnTeamOne(name, kit, true, &index);
-        ASSERT_NE(p, nullptr);
-        ASSERT_GE(index, 0);
-        placeSoldier(p, x, z, facingMinusZ);
+        kv::game::KVPlayer* player = nullptr;
+        ai::AiBot* bot = nullptr;
+        i32 index = -1;
+    };
+    // A team-1 bot soldier with the kit moved to (x, z) and told to hold there within reach,
+    // in held. Fatal failures otherwise.
+    void botHoldingAt(const std::string& name, i32 kit, f32 x, f32 z, f32 reach, bool facingMinusZ)
+    {
+        held.player = spawnTeamOne(name, kit, true, &held.index);
+        ASSERT_NE(held.player, nullptr);
+        ASSERT_GE(held.index, 0);
+        placeSoldier(held.player, x, z, facingMinusZ);
         line("AI.botMoveTo " + std::to_string(reach) + " " + std::to_string(x) + "/20/" + std::to_string(z) + " " +
-             std::to_string(index));
-        bot = botAt(index);
-        ASSERT_NE(bot, nullptr);
+             std::to_string(held.index));
+        held.bot = botAt(held.index);
+        ASSERT_NE(held.bot, nullptr);
     }
     // The bot's behaviour of the name as the class, and its id; null when it has none.
     template <class Behaviour> static Behaviour* behaviourOf(ai::AiBot* bot, const char* name, i32& id)
@@ -162,16 +167,16 @@ protected:
         id = behaviourId(name);
         return id >= 0 ? dynamic_cast<Behaviour*>(bot->getSelectorBehaviours()[id]) : nullptr;
     }
+
+    HeldBot held;
 };
 
 TEST_F(AiSupportBehavioursHostedTest, ABotMedicWalksUpToAWoundedTeammateAndHealsHimWithHisPack)
 {
-    kv::game::KVPlayer* medicPlayer = nullptr;
-    ai::AiBot* bot = nullptr;
-    i32 index = -1;
     // The bot holds where it stands; the walk to the patient stays within the order's reach.
-    botHoldingAt("Medic", 3, 240.0f, 232.0f, 8.0f, false, medicPlayer, bot, index);
+    botHoldingAt("Medic", 3, 240.0f, 232.0f, 8.0f, false);
     if (HasFatalFailure()) return;
+    auto [medicPlayer, bot, index] = held;
     kv::game::KVPlayer* matePlayer = spawnTeamOne("Mate", 0, false);
     ASSERT_NE(matePlayer, nullptr);
     placeSoldier(matePlayer, 240.0f, 242.0f);
@@ -234,11 +239,9 @@ TEST_F(AiSupportBehavioursHostedTest, ABotMedicWalksUpToAWoundedTeammateAndHeals
 
 TEST_F(AiSupportBehavioursHostedTest, ABotHearingAShotBehindItLooksWhereItCameFrom)
 {
-    kv::game::KVPlayer* lookoutPlayer = nullptr;
-    ai::AiBot* bot = nullptr;
-    i32 index = -1;
-    botHoldingAt("Lookout", 0, 240.0f, 232.0f, 5.0f, true, lookoutPlayer, bot, index);
+    botHoldingAt("Lookout", 0, 240.0f, 232.0f, 5.0f, true);
     if (HasFatalFailure()) return;
+    auto [lookoutPlayer, bot, index] = held;
     world::IObject* lookout = lookoutPlayer->getVehicle();
     i32 scout = -1;
     auto* behaviour = behaviourOf<ai::BBScout>(bot, "Scout", scout);
@@ -312,11 +315,9 @@ TEST_F(AiSupportBehavioursHostedTest, ARiflemanBesideTheEmptyUnarmedTankKeepsHis
     // a side.
     const ai::AiHandle tankSeen = tankUnit->getEntry(1);
     ASSERT_NE(tankSeen, ai::NoAiHandle);
-    kv::game::KVPlayer* p = nullptr;
-    ai::AiBot* bot = nullptr;
-    i32 index = -1;
-    botHoldingAt("Walker", 0, 262.0f, 236.0f, 5.0f, false, p, bot, index);
+    botHoldingAt("Walker", 0, 262.0f, 236.0f, 5.0f, false);
     if (HasFatalFailure()) return;
+    auto [p, bot, index] = held;
     i32 change = -1;
     auto* behaviour = behaviourOf<ai::BBChange>(bot, "Change", change);
     ASSERT_NE(behaviour, nullptr);
