@@ -169,7 +169,7 @@ TEST_F(MedicAssistRunTest, AMedicWalksUpToAWoundedTeammateAndHealsHimPast95Perce
     }
     EXPECT_TRUE(finished) << "the plan ends once he is healed";
     EXPECT_EQ(armament->selected, RunPackSlot) << "the pack was taken in hand";
-    EXPECT_EQ(move.steps, 7) << "from 12 m to within reach (4.5 + his radius 0.5)";
+    EXPECT_EQ(move.steps, 8) << "from 12 m to within reach (0.9 of the range 4 + his radius 0.5)";
     EXPECT_EQ(healthWhenInReach, 0.5f) << "no healing before the medic was near";
     EXPECT_GT(teammateHealth->health, 0.95f);
     EXPECT_LT(teammateHealth->health, 0.95f + HealPerPress + 1e-4f) << "no press after he passed 0.95";
