@@ -201,10 +201,16 @@ protected:
                             return closest < arrival;
                         });
     }
-    // The soldier of the player moved to (x, z) a metre above the yard's ground, facing +z.
-    static void placeSoldier(kv::game::KVPlayer* p, f32 x, f32 z)
+    // The soldier of the player moved to (x, z) a metre above the yard's ground, facing +z
+    // (or -z).
+    static void placeSoldier(kv::game::KVPlayer* p, f32 x, f32 z, bool facingMinusZ = false)
     {
         vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
+        if (facingMinusZ)
+        {
+            m.rows[0] = vesk::tyr3::Vec4(-1.0f, 0.0f, 0.0f, 0.0f);
+            m.rows[2] = vesk::tyr3::Vec4(0.0f, 0.0f, -1.0f, 0.0f);
+        }
         m.rows[3] = vesk::tyr3::Vec4(x, 21.0f, z, 1.0f);
         p->getVehicle()->setAbsoluteMatrix(m);
     }

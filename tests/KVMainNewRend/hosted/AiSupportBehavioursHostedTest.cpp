@@ -8,7 +8,7 @@
 // the shot's sector and the bot turns its view to where the shot came from.
 // A rifleman near the empty, unarmed sample tank keeps his place: his change behaviour never
 // sends him to it.
-#include "AiLevelHostedGame.h"
+#include "AiBotsHostedTest.h"
 
 #include "ai/AIMain.h"
 #include "ai/AiBot.h"
@@ -44,57 +44,13 @@ using vesk::tyr3::i32;
 using vesk::tyr3::u32;
 using vesk::tyr3::Vec3;
 
-class AiSupportBehavioursHostedTest : public apptest::AiLevelHostedGame
+class AiSupportBehavioursHostedTest : public aibotshosted::AiBotsHostedTest
 {
 protected:
-    void SetUp() override
-    {
-        hostAiLevel();
-        if (HasFatalFailure()) return;
-        menu.loadingMode = false; // the game runs its ticks
-        ASSERT_NE(ai::getAIMain(), nullptr) << "the level's AI scripts ran";
-        server->setAutomaticBots(false);
-        server->setGameState(kv::game::GameState::Playing);
-        for (int team = 1; team <= 2; ++team)
-            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
-    }
-
-    static std::string line(const std::string& text)
-    {
-        std::string out;
-        vesk::tyr3::io::IConsole* console = vesk::tyr3::io::mainConsole;
-        const auto access = console->getAccessLevel();
-        console->setAccessLevel(3); // as a level's or the server's script runs it
-        console->execute(text + "\n", out, false, false, false, false, false);
-        console->setAccessLevel(access);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-            out.pop_back();
-        return out;
-    }
-    static i32 behaviourId(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
-    static i32 activeBehaviour(i32 bot) { return std::stoi(line("AI.getActiveBehaviour " + std::to_string(bot))); }
-    static ai::AiBot* botAt(i32 index)
-    {
-        ai::AIMain* main = ai::getAIMain();
-        return main && index >= 0 ? main->getBotManager()->getBot(u32(index)) : nullptr;
-    }
     static f32 groundDistance(world::IObject* a, world::IObject* b)
     {
         const Vec3 d = *a->getAbsolutePosition() - *b->getAbsolutePosition();
         return std::sqrt(d.x * d.x + d.z * d.z);
-    }
-    // The soldier of the player moved to (x, z) a metre above the yard's ground, facing +z
-    // (or -z).
-    static void placeSoldier(kv::game::KVPlayer* p, f32 x, f32 z, bool facingMinusZ = false)
-    {
-        vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
-        if (facingMinusZ)
-        {
-            m.rows[0] = vesk::tyr3::Vec4(-1.0f, 0.0f, 0.0f, 0.0f);
-            m.rows[2] = vesk::tyr3::Vec4(0.0f, 0.0f, -1.0f, 0.0f);
-        }
-        m.rows[3] = vesk::tyr3::Vec4(x, 21.0f, z, 1.0f);
-        p->getVehicle()->setAbsoluteMatrix(m);
     }
     // The soldier's view: the object of his current camera.
     static world::IObject* viewOf(world::IObject* soldier)
@@ -111,15 +67,6 @@ protected:
         ahead.y = way.y = 0.0f;
         const f32 lengths = ahead.length() * way.length();
         return lengths > 0.0f ? ahead.dot(way) / lengths : 0.0f;
-    }
-    template <class Test> bool runUntil(int frames, Test test)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            if (test()) return true;
-            frame();
-        }
-        return test();
     }
 
     // A spawned team-1 soldier with the kit of the kind, null on failure; a bot player when
