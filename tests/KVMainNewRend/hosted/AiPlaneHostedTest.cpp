@@ -1,0 +1,152 @@
+// The sample level's crewable plane flown by a bot, hosted in process: the plane parked at
+// the south end of the level's long flat stretch (x 172, z 244 to 494, heading north), a bot
+// the server seats in it gets the plane's interpreter and behaviours, and ordered to a point
+// ahead and to the right it takes off, climbs wings level, banks and turns toward the point
+// and arrives over it, by its inputs alone.
+#include "AiLevelHostedGame.h"
+
+#include "ai/AIMain.h"
+#include "ai/AiBot.h"
+#include "ai/AiUnit.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/BotManager.h"
+#include "AIInterfaces/IAISettings.h"
+#include "game/rules/VehicleEntry.h"
+#include "input/PlayerInputSnapshot.h"
+#include "world/IObjectManager.h"
+#include "world/IObjectTemplate.h"
+#include "world/PlayerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace
+{
+namespace ai = vesk::tyr3::ai;
+namespace world = vesk::tyr3::world;
+using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
+using vesk::tyr3::Vec3;
+
+constexpr i32 PlaneVehicleType = 3;
+
+class AiPlaneHostedTest : public apptest::AiLevelHostedGame
+{
+protected:
+    void SetUp() override
+    {
+        hostAiLevel();
+        if (HasFatalFailure()) return;
+        menu.loadingMode = false;
+        ASSERT_NE(ai::getAIMain(), nullptr) << "the level's AI scripts ran";
+        server->setAutomaticBots(false);
+        server->setGameState(kv::game::GameState::Playing);
+        for (int team = 1; team <= 2; ++team)
+            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
+    }
+
+    static std::string run(const std::string& text)
+    {
+        std::string out;
+        vesk::tyr3::io::IConsole* console = vesk::tyr3::io::mainConsole;
+        const auto access = console->getAccessLevel();
+        console->setAccessLevel(3);
+        console->execute(text + "\n", out, false, false, false, false, false);
+        console->setAccessLevel(access);
+        return out;
+    }
+    static i32 active(i32 bot) { return std::stoi(run("AI.getActiveBehaviour " + std::to_string(bot))); }
+    static i32 behaviour(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
+
+    // The plane parked at the south end of the flat stretch, facing north.
+    world::IObject* parkPlane()
+    {
+        run("Object.create Plane 172/22.2/246");
+        for (const auto& [id, o] : *world::objectManager()->getObjects())
+            if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == "Plane") return o;
+        return nullptr;
+    }
+
+    // A bot of team 1 seated by the server in the plane's pilot seat; its index, or -1.
+    i32 seatPilot(world::IObject* plane)
+    {
+        run("game.createUnspawnedAIPlayer Pilot 1");
+        auto* pilot = kv::game::KVPlayer::from(world::playerManager()->findPlayer("Pilot"));
+        if (!pilot) return -1;
+        pilot->setSpawnGroup(1);
+        if (!server->spawnPlayer(pilot)) return -1;
+        const i32 index = std::stoi(run("AI.addBot Pilot 1 default Assault NoEquipment"));
+        ai::AiBot* bot = ai::getAIMain()->getBotManager()->getBot(u32(index));
+        if (!bot) return -1;
+        for (int i = 0; i < 10; ++i)
+            frame();
+        world::IObject* entry = kv::game::findEntryPointInTree(plane);
+        if (!entry) return -1;
+        server->enterVehicle(pilot, entry, 0);
+        if (!pilot->getVehicle() || pilot->getVehicle()->getRootParent() != plane) return -1;
+        const ai::AiHandle view = ai::AiUnit::of(plane)->getEntry(1);
+        for (int i = 0; i < 30 && bot->getVehicleHandle() != view; ++i)
+            frame();
+        return bot->getVehicleHandle() == view ? index : -1;
+    }
+};
+
+f32 groundDistance(const Vec3& a, const Vec3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+TEST_F(AiPlaneHostedTest, ABotSeatedInTheParkedPlaneFliesItToAPoint)
+{
+    world::IObject* plane = parkPlane();
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(ai::AiUnit::of(plane), nullptr) << "the plane's AI template";
+    for (int i = 0; i < 30; ++i)
+        frame();
+    const Vec3 parked = *plane->getAbsolutePosition();
+    const i32 index = seatPilot(plane);
+    ASSERT_GE(index, 0);
+    ai::AiBot* bot = ai::getAIMain()->getBotManager()->getBot(u32(index));
+    ASSERT_EQ(bot->getInterpreter(), ai::getAISettings()->getInterpreter(PlaneVehicleType));
+
+    // 300 m away, ahead and to the right, 30 m above the ground; reached within 40 m.
+    const Vec3 target(390.0f, 60.0f, 460.0f);
+    const f32 reach = 40.0f;
+    run("AI.botFlyTo " + std::to_string(index) + " " + std::to_string(reach) + " 20 30 390/60/460");
+    bool moving = false;
+    for (int i = 0; i < 30 && !moving; ++i)
+    {
+        frame();
+        moving = active(index) == behaviour("MoveTo");
+    }
+    ASSERT_TRUE(moving) << "active: " << active(index);
+
+    // Two minutes of play at most.
+    f32 closest = groundDistance(parked, target), highest = parked.y, steepestBankLow = 0.0f;
+    f32 mostRoll = 0.0f, mostYaw = 0.0f;
+    bool leftGround = false;
+    for (int i = 0; i < 120 * 30 && closest > reach; ++i)
+    {
+        frame();
+        const Vec3 at = *plane->getAbsolutePosition();
+        closest = std::min(closest, groundDistance(at, target));
+        highest = std::max(highest, at.y);
+        leftGround = leftGround || at.y > parked.y + 5.0f;
+        const auto& inputs = bot->getInputs().values;
+        mostRoll = std::max(mostRoll, std::fabs(inputs[vesk::tyr3::io::c_PIRoll]));
+        mostYaw = std::max(mostYaw, std::fabs(inputs[vesk::tyr3::io::c_PIYaw]));
+        // Climbing out low over the strip, the wings stay level.
+        if (at.y < parked.y + 10.0f)
+            steepestBankLow = std::max(steepestBankLow, std::fabs(plane->getAbsoluteMatrix()->rows[0].y));
+    }
+    EXPECT_TRUE(leftGround) << "highest " << highest;
+    EXPECT_LT(steepestBankLow, 0.3f);
+    EXPECT_GT(mostRoll, 0.1f) << "it banked";
+    EXPECT_GT(mostYaw, 0.0f) << "and turned";
+    EXPECT_LE(closest, reach) << "it came within " << closest << " m, highest " << highest;
+}
+} // namespace
