@@ -1,5 +1,6 @@
 // The sample level's crewable plane flown by a bot, hosted in process: the plane parked at
-// the south end of the level's long flat stretch (x 172, z 244 to 494, heading north), a bot
+// the south end of the level's longest even run of ground west of the yard (x 172, z 244 to
+// 494, a metre of rise along it though it slopes across), heading north; a bot
 // the server seats in it gets the plane's interpreter and behaviours, and ordered to a point
 // ahead and to the right it takes off, climbs wings level, banks and turns toward the point
 // and arrives over it, by its inputs alone.
@@ -145,11 +146,9 @@ TEST_F(AiPlaneHostedTest, ABotSeatedInThePlaneTakesAFlyToOrderAndRunsAlongTheStr
     EXPECT_LT(groundDistance(at, target), groundDistance(parked, target));
 }
 
-// Off for now: the plane leaves the ground but does not hold its wings level. Parked it rests
-// tipped onto one wing (its single landing gear sits on the middle line), and from take-off
-// speed on it rolls over and over with its roll input at 0, so the flight control's bank
-// never settles and it flies off the level.
-TEST_F(AiPlaneHostedTest, DISABLED_ABotSeatedInTheParkedPlaneFliesItToAPoint)
+// The bot takes off, climbs out wings level, banks and turns toward the point by its roll and
+// yaw inputs and comes over it within the order's radius.
+TEST_F(AiPlaneHostedTest, ABotSeatedInTheParkedPlaneFliesItToAPoint)
 {
     world::IObject* plane = nullptr;
     ai::AiBot* bot = nullptr;
@@ -159,7 +158,7 @@ TEST_F(AiPlaneHostedTest, DISABLED_ABotSeatedInTheParkedPlaneFliesItToAPoint)
     // Two minutes of play at most.
     const f32 reach = Reach;
     f32 closest = groundDistance(parked, target), highest = parked.y, steepestBankLow = 0.0f;
-    f32 mostRoll = 0.0f, mostYaw = 0.0f;
+    bool bankedRight = false, turnedRight = false;
     bool leftGround = false;
     for (int i = 0; i < 120 * 30 && closest > reach; ++i)
     {
@@ -168,17 +167,17 @@ TEST_F(AiPlaneHostedTest, DISABLED_ABotSeatedInTheParkedPlaneFliesItToAPoint)
         closest = std::min(closest, groundDistance(at, target));
         highest = std::max(highest, at.y);
         leftGround = leftGround || at.y > parked.y + 5.0f;
-        const auto& inputs = bot->getInputs().values;
-        mostRoll = std::max(mostRoll, std::fabs(inputs[vesk::tyr3::io::c_PIRoll]));
-        mostYaw = std::max(mostYaw, std::fabs(inputs[vesk::tyr3::io::c_PIYaw]));
+        const vesk::tyr3::Mat4& m = *plane->getAbsoluteMatrix();
+        bankedRight = bankedRight || (leftGround && m.rows[0].y < -0.3f);
+        turnedRight = turnedRight || m.rows[2].x > 0.5f;
         // Climbing out low over the strip, the wings stay level.
-        if (at.y < parked.y + 10.0f)
-            steepestBankLow = std::max(steepestBankLow, std::fabs(plane->getAbsoluteMatrix()->rows[0].y));
+        if (at.y > parked.y + 3.0f && at.y < parked.y + 15.0f)
+            steepestBankLow = std::max(steepestBankLow, std::fabs(m.rows[0].y));
     }
     EXPECT_TRUE(leftGround) << "highest " << highest;
     EXPECT_LT(steepestBankLow, 0.3f);
-    EXPECT_GT(mostRoll, 0.1f) << "it banked";
-    EXPECT_GT(mostYaw, 0.0f) << "and turned";
+    EXPECT_TRUE(bankedRight) << "it banks into the turn";
+    EXPECT_TRUE(turnedRight) << "and turns toward the point";
     EXPECT_LE(closest, reach) << "it came within " << closest << " m, highest " << highest;
 }
 } // namespace
