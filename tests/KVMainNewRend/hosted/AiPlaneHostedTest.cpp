@@ -1,9 +1,8 @@
 // The sample level's crewable plane flown by a bot, hosted in process: the plane parked at
-// the south end of the level's longest even run of ground west of the yard (x 172, z 244 to
-// 494, a metre of rise along it though it slopes across), heading north; a bot
-// the server seats in it gets the plane's interpreter and behaviours, and ordered to a point
-// ahead and to the right it takes off, climbs wings level, banks and turns toward the point
-// and arrives over it, by its inputs alone.
+// the south end of the level's strip west of the yard (x 164 to 180, z 200 to 500), heading
+// north; a bot the server seats in it gets the plane's interpreter and behaviours, and
+// ordered to a point 330 m away, ahead and to the right, it takes off, climbs wings level,
+// banks and turns toward the point and arrives over it, by its inputs alone.
 #include "AiLevelHostedGame.h"
 
 #include "ai/AIMain.h"
@@ -63,10 +62,9 @@ protected:
     static i32 active(i32 bot) { return std::stoi(run("AI.getActiveBehaviour " + std::to_string(bot))); }
     static i32 behaviour(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
 
-    // The plane parked at the south end of the flat stretch, facing north.
-    world::IObject* parkPlane()
+    // The level's plane, parked at the south end of its strip facing north.
+    static world::IObject* parkedPlane()
     {
-        run("Object.create Plane 172/22.2/246");
         for (const auto& [id, o] : *world::objectManager()->getObjects())
             if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == "Plane") return o;
         return nullptr;
@@ -95,12 +93,12 @@ protected:
         return bot->getVehicleHandle() == view ? index : -1;
     }
 
-    // The parked plane with a seated bot ordered to fly 300 m away, ahead and to the right, 30 m
+    // The parked plane with a seated bot ordered to fly 330 m away, ahead and to the right, 30 m
     // above the ground, to be reached within the order's radius; the bot moves. Fatal failures
     // otherwise.
     void orderedToFly(world::IObject*& plane, ai::AiBot*& bot, Vec3& parked)
     {
-        plane = parkPlane();
+        plane = parkedPlane();
         ASSERT_NE(plane, nullptr);
         ASSERT_NE(ai::AiUnit::of(plane), nullptr) << "the plane's AI template";
         for (int i = 0; i < 30; ++i)
