@@ -37,28 +37,9 @@ constexpr i32 PlaneVehicleType = 3;
 class AiPlaneHostedTest : public apptest::AiLevelHostedGame
 {
 protected:
-    void SetUp() override
-    {
-        hostAiLevel();
-        if (HasFatalFailure()) return;
-        menu.loadingMode = false;
-        ASSERT_NE(ai::getAIMain(), nullptr) << "the level's AI scripts ran";
-        server->setAutomaticBots(false);
-        server->setGameState(kv::game::GameState::Playing);
-        for (int team = 1; team <= 2; ++team)
-            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
-    }
+    void SetUp() override { hostPlayingAiLevel(); }
 
-    static std::string run(const std::string& text)
-    {
-        std::string out;
-        vesk::tyr3::io::IConsole* console = vesk::tyr3::io::mainConsole;
-        const auto access = console->getAccessLevel();
-        console->setAccessLevel(3);
-        console->execute(text + "\n", out, false, false, false, false, false);
-        console->setAccessLevel(access);
-        return out;
-    }
+    static std::string run(const std::string& text) { return scriptLine(text); }
     static i32 active(i32 bot) { return std::stoi(run("AI.getActiveBehaviour " + std::to_string(bot))); }
     static i32 behaviour(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
 
@@ -96,7 +77,7 @@ protected:
     // The parked plane with a seated bot ordered to fly 330 m away, ahead and to the right, 30 m
     // above the ground, to be reached within the order's radius; the bot moves. Fatal failures
     // otherwise.
-    void orderedToFly(world::IObject*& plane, ai::AiBot*& bot, Vec3& parked)
+    void orderedToFly()
     {
         plane = parkedPlane();
         ASSERT_NE(plane, nullptr);
@@ -120,6 +101,9 @@ protected:
 
     static constexpr f32 Reach = 40.0f;
     const Vec3 target{390.0f, 60.0f, 460.0f};
+    world::IObject* plane = nullptr;
+    ai::AiBot* bot = nullptr;
+    Vec3 parked;
 };
 
 f32 groundDistance(const Vec3& a, const Vec3& b)
@@ -131,10 +115,7 @@ f32 groundDistance(const Vec3& a, const Vec3& b)
 // still ahead: its plan flies the plane by the plane's own inputs.
 TEST_F(AiPlaneHostedTest, ABotSeatedInThePlaneTakesAFlyToOrderAndRunsAlongTheStrip)
 {
-    world::IObject* plane = nullptr;
-    ai::AiBot* bot = nullptr;
-    Vec3 parked;
-    orderedToFly(plane, bot, parked);
+    orderedToFly();
     if (HasFatalFailure()) return;
     for (int i = 0; i < 30; ++i)
         frame();
@@ -148,10 +129,7 @@ TEST_F(AiPlaneHostedTest, ABotSeatedInThePlaneTakesAFlyToOrderAndRunsAlongTheStr
 // yaw inputs and comes over it within the order's radius.
 TEST_F(AiPlaneHostedTest, ABotSeatedInTheParkedPlaneFliesItToAPoint)
 {
-    world::IObject* plane = nullptr;
-    ai::AiBot* bot = nullptr;
-    Vec3 parked;
-    orderedToFly(plane, bot, parked);
+    orderedToFly();
     if (HasFatalFailure()) return;
     // Two minutes of play at most.
     const f32 reach = Reach;
