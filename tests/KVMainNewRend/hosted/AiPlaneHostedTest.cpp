@@ -2,7 +2,8 @@
 // the south end of the level's strip west of the yard (x 164 to 180, z 200 to 500), heading
 // north; a bot the server seats in it gets the plane's interpreter and behaviours, and
 // ordered to a point 330 m away, ahead and to the right, it takes off, climbs wings level,
-// banks and turns toward the point and arrives over it, by its inputs alone.
+// banks and turns toward the point and arrives over it, by its inputs alone. Its roll, pitch
+// and yaw inputs turn it the way the flight control expects.
 #include "AiLevelHostedGame.h"
 
 #include "ai/AIMain.h"
@@ -15,6 +16,7 @@
 #include "input/PlayerInputSnapshot.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
+#include "world/PhysicsInterfaces.h"
 #include "world/PlayerManager.h"
 
 #include <gtest/gtest.h>
@@ -156,5 +158,56 @@ TEST_F(AiPlaneHostedTest, ABotSeatedInTheParkedPlaneFliesItToAPoint)
     EXPECT_TRUE(turnedRight) << "and turns toward the point";
     EXPECT_LE(closest, reach) << "it came within " << closest << " m, highest " << highest;
 }
-} // namespace
 
+// The plane's stick as the flight control reads it: 150 m up at 35 m/s, level and heading north,
+// a full positive input drops the right wing (roll), drops the nose (pitch) or turns the nose
+// right (yaw) within half a second.
+struct StickCase
+{
+    const char* name;
+    vesk::tyr3::io::PlayerInputId input;
+    f32 (*moved)(const vesk::tyr3::Mat4&); // grows as the plane answers
+};
+
+const StickCase stickCases[] = {
+    {"roll", vesk::tyr3::io::c_PIRoll, [](const vesk::tyr3::Mat4& m) { return -m.rows[0].y; }},
+    {"pitch", vesk::tyr3::io::c_PIPitch, [](const vesk::tyr3::Mat4& m) { return -m.rows[2].y; }},
+    {"yaw", vesk::tyr3::io::c_PIYaw, [](const vesk::tyr3::Mat4& m) { return m.rows[2].x; }},
+};
+
+TEST_F(AiPlaneHostedTest, ThePlanesSurfacesTurnItTheWayItsStickSays)
+{
+    namespace io = vesk::tyr3::io;
+    world::IObject* plane = parkedPlane();
+    ASSERT_NE(plane, nullptr);
+    auto* node = vesk::tyr3::interfaceCast<world::IPhysicsNode>(
+        plane->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
+    ASSERT_NE(node, nullptr);
+    const vesk::tyr3::Mat4 start = *plane->getAbsoluteMatrix();
+    for (const StickCase& c : stickCases)
+    {
+        SCOPED_TRACE(c.name);
+        // Without the input and with it, from the same start: the input makes the difference.
+        f32 moved[2] = {};
+        for (int pressed = 0; pressed < 2; ++pressed)
+        {
+            vesk::tyr3::Mat4 m = start;
+            m.rows[3].y = 150.0f;
+            plane->setAbsoluteMatrix(m);
+            node->setVelocity(Vec3(0.0f, 0.0f, 35.0f));
+            node->setAngularVelocity(Vec3());
+            for (int i = 0; i < 15; ++i)
+            {
+                io::PlayerInputSnapshot in;
+                in.mappedMask = ~0ull >> (64 - io::PlayerInputCount);
+                in.values[io::c_PIThrottle] = 0.5f;
+                in.values[c.input] = pressed ? 1.0f : 0.0f;
+                plane->handleInput(nullptr, &in, 1.0f / 30.0f);
+                frame();
+            }
+            moved[pressed] = c.moved(*plane->getAbsoluteMatrix());
+        }
+        EXPECT_GT(moved[1] - moved[0], 0.05f) << "without " << moved[0] << ", with " << moved[1];
+    }
+}
+} // namespace
