@@ -54,6 +54,13 @@ def normalised(v):
 SUN = normalised(SUN)
 
 
+# The plane's strip: x and z ranges in metres (300 m long, heading north) and its height.
+STRIP_X = (164.0, 180.0)
+STRIP_Z = (200.0, 500.0)
+STRIP_HEIGHT = 21.6
+STRIP_BLEND = 12.0
+
+
 def ground_height(x, z):
     """Metres above zero at sample (x, z): rolling hills, a lake in the south-west, a flat
     yard in the middle where the objects stand."""
@@ -67,6 +74,12 @@ def ground_height(x, z):
     d = math.sqrt((u - 0.5) ** 2 + (v - 0.5) ** 2)
     w = min(1.0, max(0.0, (d - 0.06) / 0.08))
     h = 20.0 * (1.0 - w) + h * w
+    # The plane's strip west of the yard: level along its length and across it, blending into
+    # the hills over STRIP_BLEND metres on every side.
+    sx, sz = x * WORLD_SIZE / SIDE, z * WORLD_SIZE / SIDE
+    outside = max(STRIP_X[0] - sx, sx - STRIP_X[1], STRIP_Z[0] - sz, sz - STRIP_Z[1], 0.0)
+    w = min(1.0, outside / STRIP_BLEND)
+    h = STRIP_HEIGHT * (1.0 - w) + h * w
     return max(1.0, min(60.0, h))
 
 
@@ -410,6 +423,7 @@ run Init.con
 run objects/Meshes.con
 run objects/Objects.con
 run objects/Tank.con
+run objects/Plane.con
 run StaticObjects.con
 run Camera.con
 """,
@@ -500,8 +514,9 @@ def ground_at(hs, x, z):
     return sample(hs, x / spacing, z / spacing)
 
 
-def static_objects(hs, terrain="SampleTerrain"):
-    """StaticObjects.con: the terrain object and the objects standing on the ground."""
+def static_objects(hs, terrain="SampleTerrain", plane=False):
+    """StaticObjects.con: the terrain object and the objects standing on the ground; with plane,
+    the crewable plane parked at the south end of its strip."""
     placed = [
         ("House", 250.0, 262.0, 0),
         ("House", 232.0, 236.0, 90),
@@ -531,6 +546,10 @@ def static_objects(hs, terrain="SampleTerrain"):
         if name == "Crate":
             crates += 1
             lines.append(f"Object.name Crate{crates}")
+    if plane:
+        x, z = sum(STRIP_X) / 2.0, STRIP_Z[0] + 10.0
+        lines.append("rem The crewable plane at the south end of its strip, heading north.")
+        lines.append(f"Object.create Plane {x:g}/{ground_at(hs, x, z) + 0.6:.2f}/{z:g}")
     return "\n".join(lines) + "\n"
 
 
@@ -740,7 +759,7 @@ def main():
     write("Textures/Clouds.tga", targa(64, 64, clouds, alpha=True))
     for name, text in SCRIPTS.items():
         write(name, text)
-    write("StaticObjects.con", static_objects(hs))
+    write("StaticObjects.con", static_objects(hs, plane=True))
     write("conquest.con", conquest_script(hs))
     # The water's look: the terrain asks for "<height map folder>/WaterShader/WaterVarov".
     write("WaterShader.rs", b"// The sample level's water, drawn by the terrain's water passes; its look is set by the\n"

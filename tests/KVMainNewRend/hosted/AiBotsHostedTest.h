@@ -56,30 +56,9 @@ inline f32 botGroundDistance(const Vec3& a, const Vec3& b)
 class AiBotsHostedTest : public apptest::AiLevelHostedGame
 {
 protected:
-    void SetUp() override
-    {
-        hostAiLevel();
-        if (HasFatalFailure()) return;
-        menu.loadingMode = false; // the game runs its ticks
-        ASSERT_NE(ai::getAIMain(), nullptr) << "the level's AI scripts ran";
-        server->setAutomaticBots(false);
-        server->setGameState(kv::game::GameState::Playing);
-        for (int team = 1; team <= 2; ++team)
-            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
-    }
+    void SetUp() override { hostPlayingAiLevel(); }
 
-    static std::string line(const std::string& text)
-    {
-        std::string out;
-        vesk::tyr3::io::IConsole* console = vesk::tyr3::io::mainConsole;
-        const auto access = console->getAccessLevel();
-        console->setAccessLevel(3); // as a level's or the server's script runs it
-        console->execute(text + "\n", out, false, false, false, false, false);
-        console->setAccessLevel(access);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-            out.pop_back();
-        return out;
-    }
+    static std::string line(const std::string& text) { return scriptLine(text); }
     static i32 behaviourId(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
     static i32 activeBehaviour(i32 bot) { return std::stoi(line("AI.getActiveBehaviour " + std::to_string(bot))); }
     // A bot without orders idles, or looks out where danger is likeliest once its scout

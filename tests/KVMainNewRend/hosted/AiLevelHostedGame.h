@@ -5,6 +5,7 @@
 #include "HostedGame.h"
 
 #include "ai/AILifecycle.h"
+#include "ai/AIMain.h"
 #include "ai/LODManager.h"
 
 namespace apptest
@@ -18,6 +19,32 @@ protected:
         // The shipped level declares itself an AI level; keep its mark.
         aiLevel = true;
         host("Sample");
+    }
+    // The hosted AI level playing, without automatic bots, both teams with tickets to spare.
+    void hostPlayingAiLevel()
+    {
+        hostAiLevel();
+        if (::testing::Test::HasFatalFailure()) return;
+        menu.loadingMode = false; // the game runs its ticks
+        ASSERT_NE(vesk::tyr3::ai::getAIMain(), nullptr) << "the level's AI scripts ran";
+        server->setAutomaticBots(false);
+        server->setGameState(kv::game::GameState::Playing);
+        for (int team = 1; team <= 2; ++team)
+            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
+    }
+    // A console line run as a level's or the server's script runs it; its answer without the
+    // line ends.
+    static std::string scriptLine(const std::string& text)
+    {
+        std::string out;
+        vesk::tyr3::io::IConsole* console = vesk::tyr3::io::mainConsole;
+        const auto access = console->getAccessLevel();
+        console->setAccessLevel(3);
+        console->execute(text + "\n", out, false, false, false, false, false);
+        console->setAccessLevel(access);
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
     }
     void TearDown() override
     {

@@ -1,0 +1,213 @@
+// The sample level's crewable plane flown by a bot, hosted in process: the plane parked at
+// the south end of the level's strip west of the yard (x 164 to 180, z 200 to 500), heading
+// north; a bot the server seats in it gets the plane's interpreter and behaviours, and
+// ordered to a point 330 m away, ahead and to the right, it takes off, climbs wings level,
+// banks and turns toward the point and arrives over it, by its inputs alone. Its roll, pitch
+// and yaw inputs turn it the way the flight control expects.
+#include "AiLevelHostedGame.h"
+
+#include "ai/AIMain.h"
+#include "ai/AiBot.h"
+#include "ai/AiUnit.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/BotManager.h"
+#include "AIInterfaces/IAISettings.h"
+#include "game/rules/VehicleEntry.h"
+#include "input/PlayerInputSnapshot.h"
+#include "world/IObjectManager.h"
+#include "world/IObjectTemplate.h"
+#include "world/PhysicsInterfaces.h"
+#include "world/PlayerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace
+{
+namespace ai = vesk::tyr3::ai;
+namespace world = vesk::tyr3::world;
+using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
+using vesk::tyr3::Vec3;
+
+constexpr i32 PlaneVehicleType = 3;
+
+class AiPlaneHostedTest : public apptest::AiLevelHostedGame
+{
+protected:
+    void SetUp() override { hostPlayingAiLevel(); }
+
+    static std::string run(const std::string& text) { return scriptLine(text); }
+    static i32 active(i32 bot) { return std::stoi(run("AI.getActiveBehaviour " + std::to_string(bot))); }
+    static i32 behaviour(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
+
+    // The level's plane, parked at the south end of its strip facing north.
+    static world::IObject* parkedPlane()
+    {
+        for (const auto& [id, o] : *world::objectManager()->getObjects())
+            if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == "Plane") return o;
+        return nullptr;
+    }
+
+    // A bot of team 1 seated by the server in the plane's pilot seat; its index, or -1.
+    i32 seatPilot(world::IObject* plane)
+    {
+        run("game.createUnspawnedAIPlayer Pilot 1");
+        auto* pilot = kv::game::KVPlayer::from(world::playerManager()->findPlayer("Pilot"));
+        if (!pilot) return -1;
+        pilot->setSpawnGroup(1);
+        if (!server->spawnPlayer(pilot)) return -1;
+        const i32 index = std::stoi(run("AI.addBot Pilot 1 default Assault NoEquipment"));
+        ai::AiBot* bot = ai::getAIMain()->getBotManager()->getBot(u32(index));
+        if (!bot) return -1;
+        for (int i = 0; i < 10; ++i)
+            frame();
+        world::IObject* entry = kv::game::findEntryPointInTree(plane);
+        if (!entry) return -1;
+        server->enterVehicle(pilot, entry, 0);
+        if (!pilot->getVehicle() || pilot->getVehicle()->getRootParent() != plane) return -1;
+        const ai::AiHandle view = ai::AiUnit::of(plane)->getEntry(1);
+        for (int i = 0; i < 30 && bot->getVehicleHandle() != view; ++i)
+            frame();
+        return bot->getVehicleHandle() == view ? index : -1;
+    }
+
+    // The parked plane with a seated bot ordered to fly 330 m away, ahead and to the right, 30 m
+    // above the ground, to be reached within the order's radius; the bot moves. Fatal failures
+    // otherwise.
+    void orderedToFly()
+    {
+        plane = parkedPlane();
+        ASSERT_NE(plane, nullptr);
+        ASSERT_NE(ai::AiUnit::of(plane), nullptr) << "the plane's AI template";
+        for (int i = 0; i < 30; ++i)
+            frame();
+        parked = *plane->getAbsolutePosition();
+        const i32 index = seatPilot(plane);
+        ASSERT_GE(index, 0);
+        bot = ai::getAIMain()->getBotManager()->getBot(u32(index));
+        ASSERT_EQ(bot->getInterpreter(), ai::getAISettings()->getInterpreter(PlaneVehicleType));
+        run("AI.botFlyTo " + std::to_string(index) + " " + std::to_string(Reach) + " 20 30 390/60/460");
+        bool moving = false;
+        for (int i = 0; i < 30 && !moving; ++i)
+        {
+            frame();
+            moving = active(index) == behaviour("MoveTo");
+        }
+        ASSERT_TRUE(moving) << "active: " << active(index);
+    }
+
+    static constexpr f32 Reach = 40.0f;
+    const Vec3 target{390.0f, 60.0f, 460.0f};
+    world::IObject* plane = nullptr;
+    ai::AiBot* bot = nullptr;
+    Vec3 parked;
+};
+
+f32 groundDistance(const Vec3& a, const Vec3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+// The bot opens the throttle at once and the plane runs along the strip, the order's point
+// still ahead: its plan flies the plane by the plane's own inputs.
+TEST_F(AiPlaneHostedTest, ABotSeatedInThePlaneTakesAFlyToOrderAndRunsAlongTheStrip)
+{
+    orderedToFly();
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_EQ(bot->getInputs().values[vesk::tyr3::io::c_PIThrottle], 1.0f);
+    const Vec3 at = *plane->getAbsolutePosition();
+    EXPECT_GT(at.z - parked.z, 3.0f) << "it rolls north along the strip";
+    EXPECT_LT(groundDistance(at, target), groundDistance(parked, target));
+}
+
+// The bot takes off, climbs out wings level, banks and turns toward the point by its roll and
+// yaw inputs and comes over it within the order's radius.
+TEST_F(AiPlaneHostedTest, ABotSeatedInTheParkedPlaneFliesItToAPoint)
+{
+    orderedToFly();
+    if (HasFatalFailure()) return;
+    // Two minutes of play at most.
+    const f32 reach = Reach;
+    f32 closest = groundDistance(parked, target), highest = parked.y, steepestBankLow = 0.0f;
+    bool bankedRight = false, turnedRight = false;
+    bool leftGround = false;
+    for (int i = 0; i < 120 * 30 && closest > reach; ++i)
+    {
+        frame();
+        const Vec3 at = *plane->getAbsolutePosition();
+        closest = std::min(closest, groundDistance(at, target));
+        highest = std::max(highest, at.y);
+        leftGround = leftGround || at.y > parked.y + 5.0f;
+        const vesk::tyr3::Mat4& m = *plane->getAbsoluteMatrix();
+        bankedRight = bankedRight || (leftGround && m.rows[0].y < -0.3f);
+        turnedRight = turnedRight || m.rows[2].x > 0.5f;
+        // Climbing out low over the strip, the wings stay level.
+        if (at.y > parked.y + 3.0f && at.y < parked.y + 15.0f)
+            steepestBankLow = std::max(steepestBankLow, std::fabs(m.rows[0].y));
+    }
+    EXPECT_TRUE(leftGround) << "highest " << highest;
+    EXPECT_LT(steepestBankLow, 0.3f);
+    EXPECT_TRUE(bankedRight) << "it banks into the turn";
+    EXPECT_TRUE(turnedRight) << "and turns toward the point";
+    EXPECT_LE(closest, reach) << "it came within " << closest << " m, highest " << highest;
+}
+
+// The plane's stick as the flight control reads it: 150 m up at 35 m/s, level and heading north,
+// a full positive input drops the right wing (roll), drops the nose (pitch) or turns the nose
+// right (yaw) within half a second.
+struct StickCase
+{
+    const char* name;
+    vesk::tyr3::io::PlayerInputId input;
+    f32 (*moved)(const vesk::tyr3::Mat4&); // grows as the plane answers
+};
+
+const StickCase stickCases[] = {
+    {"roll", vesk::tyr3::io::c_PIRoll, [](const vesk::tyr3::Mat4& m) { return -m.rows[0].y; }},
+    {"pitch", vesk::tyr3::io::c_PIPitch, [](const vesk::tyr3::Mat4& m) { return -m.rows[2].y; }},
+    {"yaw", vesk::tyr3::io::c_PIYaw, [](const vesk::tyr3::Mat4& m) { return m.rows[2].x; }},
+};
+
+TEST_F(AiPlaneHostedTest, ThePlanesSurfacesTurnItTheWayItsStickSays)
+{
+    namespace io = vesk::tyr3::io;
+    world::IObject* plane = parkedPlane();
+    ASSERT_NE(plane, nullptr);
+    auto* node = vesk::tyr3::interfaceCast<world::IPhysicsNode>(
+        plane->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
+    ASSERT_NE(node, nullptr);
+    const vesk::tyr3::Mat4 start = *plane->getAbsoluteMatrix();
+    for (const StickCase& c : stickCases)
+    {
+        SCOPED_TRACE(c.name);
+        // Without the input and with it, from the same start: the input makes the difference.
+        f32 moved[2] = {};
+        for (int pressed = 0; pressed < 2; ++pressed)
+        {
+            vesk::tyr3::Mat4 m = start;
+            m.rows[3].y = 150.0f;
+            plane->setAbsoluteMatrix(m);
+            node->setVelocity(Vec3(0.0f, 0.0f, 35.0f));
+            node->setAngularVelocity(Vec3());
+            for (int i = 0; i < 15; ++i)
+            {
+                io::PlayerInputSnapshot in;
+                in.mappedMask = ~0ull >> (64 - io::PlayerInputCount);
+                in.values[io::c_PIThrottle] = 0.5f;
+                in.values[c.input] = pressed ? 1.0f : 0.0f;
+                plane->handleInput(nullptr, &in, 1.0f / 30.0f);
+                frame();
+            }
+            moved[pressed] = c.moved(*plane->getAbsoluteMatrix());
+        }
+        EXPECT_GT(moved[1] - moved[0], 0.05f) << "without " << moved[0] << ", with " << moved[1];
+    }
+}
+} // namespace
