@@ -178,7 +178,8 @@ Vec3 limitedHeading(const Mat4& m, const Vec2& dirN, const Vec2& d, const Mobile
     const f32 cosF = dirN.dot(fwd);
     const Vec2 side(fwd.y, -fwd.x);
     f32 a = std::acos(std::clamp(dirN.dot(side), -1.0f, 1.0f)) - Pi / 2.0f;
-    if (cosF < 0.0f) a = planSign(a) * Pi - a;
+    // A waypoint straight behind counts as a half turn, taken at the limited rate like any other.
+    if (cosF < 0.0f) a = a == 0.0f ? Pi : planSign(a) * Pi - a;
     const f32 speed = mobile.maxSpeed * m[1].y * std::max(cosF, 0.2f) * k;
     step = frameTime() * speed;
     const f32 maxTurn = std::max(step / std::max(mobile.turnRadius, 1.0f), MinTurn);

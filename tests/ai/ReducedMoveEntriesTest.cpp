@@ -1,0 +1,809 @@
+// The move entries of bots below full detail on a test vehicle, boat and soldier: each update
+// freezes the physics, steps toward the waypoint and writes the transform (medium: turn-limited
+// heading, on the ground or the water; light: toward the path's first waypoint at a fixed share
+// of the top speed, keeping the height above the ground), and the full-detail entry wakes the
+// physics again when the bot comes back to full detail.
+#include "AiGeometryTestSupport.h"
+#include "PathfindingTestSupport.h"
+#include "PlanTestDoubles.h"
+
+#include "AIBotActionPlan/BAPCondition.h"
+#include "AIInterfaces/IAIMain.h"
+#include "AIInterfaces/InterpreterEntryFactories.h"
+#include "AIInterfaces/MapPos.h"
+#include "AIPlanInterpreter/BAPInterpreter.h"
+#include "AIPlanInterpreter/InfanteryControl.h"
+#include "ai/AIRegistry.h"
+#include "ai/AITemplatePlugIn.h"
+#include "ai/AiPhysicalInstance.h"
+#include "ai/AiUnit.h"
+#include "ai/ControlInfoPlugIn.h"
+#include "ai/pathfinding/SearchMapManager.h"
+#include "ai/plan/BAPMoveActions.h"
+#include "ai/plan/EntryReducedMove.h"
+#include "ai/plan/EntryVehicleMove.h"
+#include "input/PlayerInputSnapshot.h"
+#include "world/PhysicsInterfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace reducedmovetest
+{
+using namespace vesk::tyr3;
+using namespace vesk::tyr3::ai;
+
+constexpr f32 Lod = 0.75f;
+
+// Ground rising by slope per unit of x from height base at x = 0; water at a set level.
+class SlopeGround final : public geom::NullTerrain
+{
+public:
+    float getHeight(float x, float) override { return base + slope * x; }
+    float getHeightAndNormal(float x, float z, Vec3& normal) override
+    {
+        getNormal(x, z, normal);
+        return getHeight(x, z);
+    }
+    void getNormal(float, float, Vec3& normal) override
+    {
+        const f32 len = std::sqrt(slope * slope + 1.0f);
+        normal = Vec3(-slope / len, 1.0f / len, 0.0f);
+    }
+    f32 base = 0.0f;
+    f32 slope = 0.0f;
+};
+
+// The bot's object as its side sees it, over a real unit, with the pose the test sets.
+struct UnitView final : AiUnitEntry
+{
+    i32 getKind() const override { return 0; }
+    i32 getSide() const override { return 1; }
+    Vec3 getPosition() const override { return unit->getPosition(); }
+    Mat4 getTransform() const override { return unit->getTransform(); }
+    AiUnit* getUnit() const override { return unit; }
+    i32 getPose() const override { return pose; }
+    AiPlugInComponent* getComponent(i32 i) const override { return own()->getComponent(i); }
+    AiShapePart* getShapePart() override { return own()->getShapePart(); }
+    AiMovementPart* getMovementPart() override { return own()->getMovementPart(); }
+    AiUnitEntry* own() const { return lookupAiHandle(unit->getEntry(1)); }
+
+    AiUnit* unit = nullptr; // not owned
+    i32 pose = AiSoldierPoseNone;
+};
+
+class LodBot final : public plantest::PlanBot
+{
+public:
+    AiUnitList& collectNearbyObjects() override { return nearby; }
+    u32 getRouteWaypointCount() override { return u32(route.size()); }
+    i32 getRouteWaypointStart() override { return route.empty() ? -1 : 0; }
+    MapPos* getRouteWaypoint(i32 i) override
+    {
+        return i >= 0 && size_t(i) < route.size() ? &route[size_t(i)] : nullptr;
+    }
+    f32 getDangerAll() override { return threat; }
+    void requestPose(u32 pose) override { poses.push_back(pose); }
+
+    AiUnitList nearby;
+    std::deque<MapPos> route;
+    f32 threat = 0.0f;
+    std::vector<u32> poses;
+};
+
+// A move to a point whose waypoint, arrival radius and path finding the test sets.
+class PointMove final : public BAPAMoveToBase
+{
+public:
+    PointMove(const bool* finish, const Vec2& waypoint, f32 radius)
+        : BAPAMoveToBase(Vec3(), 0, 0, new plantest::AnswerCondition(finish), 0, 1), waypoint(waypoint),
+          radius(radius)
+    {
+    }
+    BAPStatementType getType() const override { return BAPSTMoveTo; }
+    const Vec2* getTarget2d() override { return &waypoint; }
+    const Vec2* getTargetArea(Vec2*, Vec2*, IBot*) override { return &waypoint; }
+    const Vec2* getWaypoint(bool* valid) override
+    {
+        *valid = valid_;
+        return &waypoint;
+    }
+    f32 getArrivalRadius() override { return radius; }
+    bool updatePath(IBot*, bool) override
+    {
+        ++updates;
+        return false;
+    }
+    bool usesPathFinding() override { return pathFinding; }
+
+    Vec2 waypoint;
+    f32 radius;
+    bool valid_ = true;
+    bool pathFinding = false;
+    i32 updates = 0;
+};
+
+// A move toward an object along a waypoint the test sets.
+class ObjectMove final : public BAPAMoveToObject
+{
+public:
+    ObjectMove(const bool* finish, AiHandle target, const Vec2& waypoint, f32 radius)
+        : BAPAMoveToObject(target, 0, 0, 0, new plantest::AnswerCondition(finish), 0, 1), waypoint(waypoint),
+          radius(radius)
+    {
+    }
+    const Vec2* getTarget2d() override { return &waypoint; }
+    const Vec2* getTargetArea(Vec2*, Vec2*, IBot*) override { return &waypoint; }
+    const Vec2* getWaypoint(bool* valid) override
+    {
+        *valid = valid_;
+        return &waypoint;
+    }
+    f32 getArrivalRadius() override { return radius; }
+    bool updatePath(IBot*, bool) override
+    {
+        ++updates;
+        return false;
+    }
+    bool usesPathFinding() override { return true; }
+
+    Vec2 waypoint;
+    f32 radius;
+    bool valid_ = true;
+    i32 updates = 0;
+};
+
+struct StatementDeleter
+{
+    void operator()(BAPStatement* s) const { deleteStatement(s); }
+};
+template <class S> using Owned = std::unique_ptr<S, StatementDeleter>;
+
+struct Outcome
+{
+    bool handled, ok, finished;
+};
+
+// A bot at side 1 controlling a 2 x 2 x 4 object at (100, 0.75, 100) facing +z, with a Mobile
+// plug-in (maxSpeed 20, turnRadius 5, lodHeight 0.75, search map 0) and an awake physics node,
+// over a 256 x 256 search map of free cells but those the test blocks; frame time 0.05.
+class ReducedMoveTest : public aitest::AiGeometryFixture
+{
+protected:
+    ReducedMoveTest() : savedDimensions(searchMapDimensions()), savedRandom(globalRandomGenerator.getState())
+    {
+        setSearchMapDimensionBits(8, 32, 8);
+        setSearchMapDimensionScales(1.0f, 1.0f, 1.0f);
+        EXPECT_TRUE(maps.addSearchMap("Water", false, 1.0f, 30.0f, 1.0f, 0.5f, 1.5f, false, 0, 2));
+        EXPECT_TRUE(maps.addSearchType("Boat", 0, 0));
+        fillMap();
+
+        mobile = new MobilePlugIn;
+        mobile->maxSpeed = 20.0f;
+        mobile->turnRadius = 5.0f;
+        mobile->vehicleNumber = 0;
+        control = new ControlInfoPlugIn;
+        control->driveTurnControl = PlayerInputMap(io::c_PIYaw);
+        control->driveThrottleControl = PlayerInputMap(io::c_PIThrottle);
+        vehicleTemplate.addPlugIn(new PhysicalPlugIn);
+        vehicleTemplate.addPlugIn(mobile);
+        vehicleTemplate.addPlugIn(control);
+
+        body = object({100.0f, Lod, 100.0f}, {2.0f, 2.0f, 4.0f});
+        node = new aitest::TestPhysicsNode;
+        node->setOwner(body);
+        body->setComponent(world::ComponentId::PhysicsNode, node);
+        node->release();
+        node->wakeUp();
+        unit = attach(vehicleTemplate, body, 1);
+        view = new UnitView;
+        view->unit = unit;
+        bot.vehicle = aiHandleTable()->insert(view);
+        bot.getInputs().mappedMask = ~u64(0) >> (64 - io::PlayerInputCount);
+
+        IAIMain* ai = aiMainInterface();
+        EXPECT_NE(ai, nullptr);
+        if (ai) ai->advanceClock(0.05f);
+    }
+    ~ReducedMoveTest() override
+    {
+        aiHandleTable()->release(bot.vehicle);
+        setSearchMapDimensionBits(savedDimensions.bitsX, savedDimensions.bitsY, savedDimensions.bitsZ);
+        setSearchMapDimensionScales(savedDimensions.scaleX, savedDimensions.scaleY, savedDimensions.scaleZ);
+        globalRandomGenerator.setState(savedRandom);
+    }
+
+    // Puts the object at p facing the horizontal direction (x, z).
+    void place(const Vec3& p, f32 x = 0.0f, f32 z = 1.0f)
+    {
+        const f32 len = std::sqrt(x * x + z * z);
+        Mat4 m = Mat4::identity();
+        m[0] = Vec4(z / len, 0.0f, -x / len, 0.0f);
+        m[2] = Vec4(x / len, 0.0f, z / len, 0.0f);
+        m[3] = Vec4(p, 1.0f);
+        body->setAbsoluteMatrix(m);
+    }
+    Mat4 transform() const { return unit->getTransform(); }
+    Vec3 position() const { return unit->getPosition(); }
+    Vec3 forward() const { return transform()[2].xyz(); }
+    Vec3 up() const { return transform()[1].xyz(); }
+    void block(const std::function<bool(i32, i32)>& blocked)
+    {
+        isBlocked = blocked;
+        fillMap();
+    }
+    void setInputs(f32 value)
+    {
+        for (f32& v : bot.getInputs().values)
+            v = value;
+    }
+    f32 input(io::PlayerInputId id) { return bot.getInputs().values[id]; }
+    Outcome run(BAPInterpreterEntry& entry, BAPStatement* statement, bool ok = true)
+    {
+        Outcome o{false, ok, false};
+        o.handled = entry.execute(statement, &bot, &o.ok, &o.finished);
+        return o;
+    }
+    Owned<PointMove> pointMove(const Vec2& waypoint, f32 radius = 0.1f)
+    {
+        return Owned<PointMove>(new PointMove(&finish, waypoint, radius));
+    }
+
+    SearchMapManager maps;
+    AITemplate vehicleTemplate{"lodvehicle"};
+    MobilePlugIn* mobile;        // owned by the template
+    ControlInfoPlugIn* control;  // owned by the template
+    world::IObject* body;
+    aitest::TestPhysicsNode* node; // owned by the body
+    AiUnit* unit;
+    UnitView* view; // owned by the handle table
+    LodBot bot;
+    bool finish = false;
+    RefPtr<SlopeGround> slopeGround{new SlopeGround};
+    geom::ScopedCurrentTerrain installedSlope{slopeGround.get()};
+
+private:
+    // Every cell set anew: blocked or free.
+    void fillMap()
+    {
+        SearchMap& map = *maps.getSearchMapEntry(0)->searchMap;
+        pathtest::fillPyramid(map, isBlocked);
+        for (i32 level = map.getMinLevel(); level <= map.getMaxLevel(); ++level)
+        {
+            for (i32 z = 0; z < 256; ++z)
+                for (i32 x = 0; x < 256; ++x)
+                    map.getLevel(level)->set({x, 0, z}, isBlocked(x, z) ? 1 : 0);
+            map.getLevel(level)->compact({0, 0, 0}, {0, 0, 0});
+        }
+        maps.getStrategicMap(0)->buildStrategicMap();
+    }
+    std::function<bool(i32, i32)> isBlocked = [](i32, i32) { return false; };
+    SearchMapDimensions savedDimensions;
+    i32 savedRandom;
+};
+
+void expectNear(const Vec3& actual, const Vec3& expected, f32 tolerance, const std::string& what)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+// ---- medium moves to a point
+
+TEST_F(ReducedMoveTest, MediumLandVehicleStepsTowardItsWaypointWithATurnLimitedHeading)
+{
+    // Waypoint behind and 1 to the right: the angle to it, -pi + atan(0.1).
+    const f32 behindTurn = 0.024f;
+    const Vec2 behind = Vec2(1.0f, -10.0f) * (1.0f / std::sqrt(101.0f));
+    const struct
+    {
+        const char* what;
+        f32 turnRadius, maxSpeed;
+        Vec2 waypoint;
+        Vec3 position;
+        Vec3 heading;
+    } cases[] = {
+        {"facing the waypoint 10 away: step 0.6", 5.0f, 20.0f, {100, 110}, {100, Lod, 100.6f}, {0, 0, 1}},
+        {"waypoint behind: step 0.12 toward it, heading turned 0.024", 5.0f, 20.0f, {101, 90},
+         {100 + 0.12f * behind.x, Lod, 100 + 0.12f * behind.y},
+         {std::sin(behindTurn), 0, std::cos(behindTurn)}},
+        {"turn radius 0 counts as 1: turned 0.12", 0.0f, 20.0f, {101, 90},
+         {100 + 0.12f * behind.x, Lod, 100 + 0.12f * behind.y}, {std::sin(0.12f), 0, std::cos(0.12f)}},
+        {"waypoint straight behind: a half turn at the limited rate", 5.0f, 20.0f, {100, 90},
+         {100, Lod, 99.88f}, {std::sin(-behindTurn), 0, std::cos(behindTurn)}},
+        {"a wide turn radius limits the turn to its least angle", 1e6f, 20.0f, {110, 100},
+         {100.12f, Lod, 100}, {std::sin(0.0025f * 1.5707964f), 0, std::cos(0.0025f * 1.5707964f)}},
+        {"waypoint 0.55 away, step 0.6: onto the waypoint", 5.0f, 20.0f, {100, 100.55f},
+         {100, Lod, 100.55f}, {0, 0, 1}},
+        {"waypoint 0.3 away, step 1.0: 0.5 along the forward axis", 5.0f, 100.0f / 3.0f, {100.0f, 100.3f},
+         {100, Lod, 100.5f}, {0, 0, 1}},
+    };
+    EntryMoveToMedium entry;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mobile->turnRadius = c.turnRadius;
+        mobile->maxSpeed = c.maxSpeed;
+        place({100, Lod, 100});
+        auto move = pointMove(c.waypoint);
+        move->driveState = 4;
+        const Outcome o = run(entry, move.get());
+        EXPECT_TRUE(o.handled);
+        EXPECT_TRUE(o.ok);
+        EXPECT_FALSE(o.finished);
+        expectNear(position(), c.position, 1e-4f, "position");
+        expectNear(forward(), c.heading, 1e-4f, "heading");
+        expectNear(up(), {0, 1, 0}, 1e-5f, "upright on level ground");
+        EXPECT_EQ(move->driveState, 0);
+        EXPECT_EQ(move->updates, 1) << "one route step per update";
+    }
+}
+
+TEST_F(ReducedMoveTest, MediumLandVehicleFollowsTheGroundAndSinksWhileHangingHigh)
+{
+    EntryMoveToMedium entry;
+    // The support's extent is the object's bounding radius.
+    const f32 extent = static_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical))
+                           ->getBoundingRadius();
+    const struct
+    {
+        const char* what;
+        f32 slope, startHeight, height;
+    } cases[] = {
+        {"on a slope: lodHeight above the ground, leaning with it", 0.5f, 50.0f + Lod, 50.3f + Lod},
+        {"hanging just under twice its extent: put down", 0.0f, 2.0f * extent - 0.01f, Lod},
+        {"hanging more than twice its extent: sinks by its extent", 0.0f, 2.0f * extent + 1.0f, extent + 1.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        slopeGround->slope = c.slope;
+        place({100, c.startHeight, 100}, 1, 0);
+        auto move = pointMove({110, 100});
+        run(entry, move.get());
+        EXPECT_NEAR(position().y, c.height, 1e-3f);
+        Vec3 n;
+        slopeGround->getNormal(0, 0, n);
+        expectNear(up(), n, 1e-5f, "up is the ground normal");
+        EXPECT_NEAR(forward().dot(n), 0.0f, 1e-5f) << "forward along the ground";
+        EXPECT_NEAR(forward().length(), 1.0f, 1e-5f);
+    }
+}
+
+TEST_F(ReducedMoveTest, MediumArrivalIsStrictAndFinishesOnlyOnTheLastWaypoint)
+{
+    EntryMoveToMedium entry;
+    const struct
+    {
+        const char* what;
+        f32 radius;
+        bool lastLeg, moves, finished;
+    } cases[] = {
+        {"distance equal to the radius moves", 2.0f, true, true, false},
+        {"inside the radius on the last waypoint: finished", 2.5f, true, false, true},
+        {"inside the radius on an earlier waypoint: waits", 2.5f, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        place({100, 3.0f, 100});
+        bot.lastLeg = c.lastLeg;
+        auto move = pointMove({100, 102}, c.radius);
+        setInputs(0.7f);
+        const Mat4 before = transform();
+        const Outcome o = run(entry, move.get());
+        EXPECT_TRUE(o.ok);
+        EXPECT_EQ(o.finished, c.finished);
+        EXPECT_EQ(transform() != before, c.moves);
+        EXPECT_EQ(input(io::c_PIThrottle), 0.0f) << "the drive axes are released";
+        EXPECT_EQ(input(io::c_PIFire), 0.7f) << "buttons stay";
+    }
+}
+
+TEST_F(ReducedMoveTest, ReducedEntriesFailWithoutObjectOrWaypointAndEndOnTheirCondition)
+{
+    EntryMoveToMedium medium;
+    EntryMoveToObjectMedium objectMedium;
+    EntryMoveToLight light;
+    auto move = pointMove({100, 110});
+    ObjectMove objectMove(&finish, bot.vehicle, {100, 110}, 0.1f);
+    bot.route = {{100, 0, 110}};
+
+    finish = true;
+    for (BAPInterpreterEntry* e : {(BAPInterpreterEntry*)&medium, (BAPInterpreterEntry*)&light})
+    {
+        const Outcome o = run(*e, move.get(), false);
+        EXPECT_TRUE(o.ok && o.finished) << "the finish condition ends the move";
+    }
+    EXPECT_TRUE(run(objectMedium, &objectMove, false).finished);
+    EXPECT_EQ(position(), Vec3(100, Lod, 100)) << "nothing moved";
+    EXPECT_TRUE(node->getRestCounter() > 0) << "nor frozen";
+    finish = false;
+
+    move->valid_ = false;
+    objectMove.valid_ = false;
+    for (const Outcome o : {run(medium, move.get()), run(objectMedium, &objectMove)})
+    {
+        EXPECT_TRUE(o.handled);
+        EXPECT_FALSE(o.ok) << "no waypoint";
+        EXPECT_TRUE(o.finished);
+    }
+
+    const AiHandle own = bot.vehicle;
+    bot.vehicle = NoAiHandle;
+    for (BAPInterpreterEntry* e : {(BAPInterpreterEntry*)&medium, (BAPInterpreterEntry*)&light})
+    {
+        const Outcome o = run(*e, move.get());
+        EXPECT_TRUE(o.handled);
+        EXPECT_FALSE(o.ok) << "no object";
+        EXPECT_TRUE(o.finished);
+    }
+    bot.vehicle = own;
+
+    // A statement of another type is refused, not read.
+    const Outcome refused = run(medium, &objectMove);
+    EXPECT_FALSE(refused.handled);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.finished);
+}
+
+TEST_F(ReducedMoveTest, AWaypointOnTheObjectItselfKeepsItsOrientation)
+{
+    EntryMoveToMedium medium;
+    EntryMoveToObjectMedium objectMedium;
+    EntryMoveToLight light;
+    const Vec3 facing = Vec3(3, 0, 4) * 0.2f;
+    bot.route = {{100, 0, 100}};
+    struct Case
+    {
+        const char* what;
+        BAPInterpreterEntry* entry;
+        Vec3 position;
+    };
+    auto move = pointMove({100, 100}, 0.0f);
+    ObjectMove objectMove(&finish, bot.vehicle, {100, 100}, 0.0f);
+    const Case cases[] = {
+        {"medium move: edges 0.5 forward", &medium, Vec3(100, Lod, 100) + facing * 0.5f},
+        {"medium object move: stays", &objectMedium, {100, Lod, 100}},
+        {"light move: stays", &light, {100, Lod, 100}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        place({100, Lod, 100}, facing.x, facing.z);
+        BAPStatement* s = c.entry == &objectMedium ? (BAPStatement*)&objectMove : (BAPStatement*)move.get();
+        const Outcome o = run(*c.entry, s);
+        EXPECT_TRUE(o.ok);
+        EXPECT_FALSE(o.finished);
+        expectNear(position(), c.position, 1e-5f, "position");
+        expectNear(forward(), facing, 1e-6f, "forward kept");
+        expectNear(transform()[0].xyz(), {facing.z, 0, -facing.x}, 1e-6f, "right kept");
+    }
+}
+
+TEST_F(ReducedMoveTest, MediumSoldierMovesAtHisPoseSpeedUprightUnlessLying)
+{
+    EntryMoveToMediumSoldier entry;
+    slopeGround->slope = 0.5f;
+    Vec3 n;
+    slopeGround->getNormal(0, 0, n);
+    // Toward -z across the slope: the ground height stays 50.
+    const struct
+    {
+        const char* what;
+        i32 pose;
+        f32 step, drop;
+        bool aligned;
+    } cases[] = {
+        {"standing: full speed", AiSoldierPoseStanding, 1.0f, 0.0f, false},
+        {"crouching: half", AiSoldierPoseCrouching, 0.5f, 0.0f, false},
+        {"lying: a quarter, 0.5 lower, aligned with the ground", AiSoldierPoseLying, 0.25f, 0.5f, true},
+        {"pose code 0: placed and oriented, not moved", AiSoldierPoseNone, 0.0f, 0.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        view->pose = c.pose;
+        place({100, 50 + Lod, 100}, 1, 0);
+        bot.poses.clear();
+        auto move = pointMove({100, 90});
+        const Outcome o = run(entry, move.get());
+        EXPECT_TRUE(o.ok);
+        EXPECT_FALSE(o.finished);
+        expectNear(position(), {100, 50 + Lod - c.drop, 100 - c.step}, 1e-4f, "position");
+        expectNear(up(), c.aligned ? n : Vec3(0, 1, 0), 1e-5f, "up");
+        EXPECT_NEAR(forward().dot(Vec3(0, 0, -1)), 1.0f, 1e-5f) << "faces the waypoint";
+        ASSERT_EQ(bot.poses.size(), 1u) << "the chooser's pose goes to the bot";
+    }
+}
+
+TEST_F(ReducedMoveTest, MediumBoatFloatsOverDeepWaterAndRestsAgroundElsewhere)
+{
+    EntryMoveToMediumBoat entry;
+    const struct
+    {
+        const char* what;
+        f32 water, slope, height;
+        bool upright;
+    } cases[] = {
+        {"deep water: lodHeight above the surface, upright", 5.0f, 0.0f, 5.0f + Lod, true},
+        {"water no deeper than lodHeight: on the ground at half its box height", Lod, 0.0f, 1.0f, true},
+        {"dry slope: aground, tilted with the ground", -10.0f, 0.1f, 10.09f + 1.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        slopeGround->setWaterLevel(c.water);
+        slopeGround->slope = c.slope;
+        place({100, 3, 100}, 1, 0);
+        auto move = pointMove({110, 100});
+        run(entry, move.get());
+        // Boats move at 0.9 of maxSpeed: step 0.9.
+        expectNear(position(), {100.9f, c.height, 100}, 1e-4f, "position");
+        Vec3 n;
+        slopeGround->getNormal(0, 0, n);
+        expectNear(up(), c.upright ? Vec3(0, 1, 0) : n, 1e-5f, "up");
+    }
+}
+
+TEST_F(ReducedMoveTest, PathFindingBoatOnABlockedCellMovesOnlyOntoAFreeOne)
+{
+    EntryMoveToMediumBoat entry;
+    slopeGround->setWaterLevel(5.0f);
+    // The boat starts on cell 99; its step of 0.9 ends on cell 100.
+    const struct
+    {
+        const char* what;
+        std::function<bool(i32, i32)> blocked;
+        bool pathFinding, moves;
+    } cases[] = {
+        {"free cell onto a blocked one: moves", [](i32 x, i32) { return x >= 100; }, true, true},
+        {"blocked cell onto a blocked one: stays", [](i32 x, i32) { return x >= 90; }, true, false},
+        {"blocked cell onto a free one: moves", [](i32 x, i32) { return x < 100; }, true, true},
+        {"without path finding: moves", [](i32 x, i32) { return x >= 90; }, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        block(c.blocked);
+        place({99.5f, 5 + Lod, 100.5f}, 1, 0);
+        auto move = pointMove({110.5f, 100.5f});
+        move->pathFinding = c.pathFinding;
+        move->driveState = 3;
+        const Mat4 before = transform();
+        const Outcome o = run(entry, move.get());
+        EXPECT_TRUE(o.ok);
+        EXPECT_FALSE(o.finished);
+        EXPECT_EQ(transform() != before, c.moves);
+        EXPECT_EQ(move->driveState, c.moves ? 0 : 3);
+    }
+}
+
+// ---- medium moves toward an object
+
+TEST_F(ReducedMoveTest, MediumObjectMovesAdvanceAlongTheLimitedHeadingAndNeverFinishByArrival)
+{
+    EntryMoveToObjectMedium entry;
+    const f32 turn = 0.024f;
+    const struct
+    {
+        const char* what;
+        Vec2 waypoint;
+        f32 radius;
+        Vec3 position;
+    } cases[] = {
+        {"facing the waypoint: 0.6 toward it", {100, 110}, 0.1f, {100, Lod, 100.6f}},
+        {"waypoint behind: 0.12 along the turned heading", {101, 90}, 0.1f,
+         {100 + 0.12f * std::sin(turn), Lod, 100 + 0.12f * std::cos(turn)}},
+        {"waypoint nearer than a step: reached", {100, 100.3f}, 0.1f, {100, Lod, 100.3f}},
+        {"within the arrival radius: stays, unfinished", {100, 100.3f}, 0.5f, {100, Lod, 100}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        place({100, Lod, 100});
+        bot.lastLeg = true;
+        ObjectMove move(&finish, bot.vehicle, c.waypoint, c.radius);
+        const Outcome o = run(entry, &move);
+        EXPECT_TRUE(o.handled);
+        EXPECT_TRUE(o.ok);
+        EXPECT_FALSE(o.finished);
+        expectNear(position(), c.position, 1e-4f, "position");
+    }
+
+    // The followed object gone: over, as a success.
+    ObjectMove gone(&finish, NoAiHandle, {100, 110}, 0.1f);
+    const Outcome o = run(entry, &gone, false);
+    EXPECT_TRUE(o.ok);
+    EXPECT_TRUE(o.finished);
+}
+
+TEST_F(ReducedMoveTest, MediumObjectBoatAndSoldierPlaceThemselvesLikeTheirPointMoves)
+{
+    EntryMoveToObjectMediumBoat boat;
+    EntryMoveToObjectMediumSoldier soldier;
+    const Vec3 facing = Vec3(3, 0, 4) * 0.2f;
+    // Toward +x from a heading of (0.6, 0.8): speed 20 x 0.6 x 0.6, step 0.36, a turn of 0.36 / 5.
+    const f32 turn = 0.36f / 5.0f;
+    const Vec3 turned(0.6f * std::cos(turn) + 0.8f * std::sin(turn), 0, 0.8f * std::cos(turn) - 0.6f * std::sin(turn));
+    const struct
+    {
+        const char* what;
+        BAPInterpreterEntry* entry;
+        f32 water;
+        i32 pose;
+        Vec3 right, up, forward;
+        f32 height;
+    } cases[] = {
+        {"boat afloat: side axis from the previous heading", &boat, 5.0f, 0, {facing.z, 0, -facing.x}, {0, 1, 0},
+         turned, 5 + Lod},
+        {"boat aground: keeps its previous heading", &boat, -10.0f, 0, {facing.z, 0, -facing.x}, {0, 1, 0},
+         facing, 1.0f},
+        {"standing soldier: upright toward the waypoint", &soldier, -10.0f, AiSoldierPoseStanding, {0, 0, -1},
+         {0, 1, 0}, {1, 0, 0}, Lod},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        slopeGround->setWaterLevel(c.water);
+        view->pose = c.pose;
+        place({100, 2, 100}, facing.x, facing.z);
+        ObjectMove move(&finish, bot.vehicle, {110, 100}, 0.1f);
+        const Outcome o = run(*c.entry, &move);
+        EXPECT_TRUE(o.ok);
+        EXPECT_FALSE(o.finished);
+        expectNear(transform()[0].xyz(), c.right, 1e-4f, "right");
+        expectNear(up(), c.up, 1e-5f, "up");
+        expectNear(forward(), c.forward, 1e-4f, "forward");
+        EXPECT_NEAR(position().y, c.height, 1e-4f);
+    }
+}
+
+// ---- light moves
+
+TEST_F(ReducedMoveTest, LightMoveHeadsForThePathsFirstWaypointKeepingItsHeightAboveGround)
+{
+    EntryMoveToLight entry;
+    const struct
+    {
+        const char* what;
+        f32 slope, above;
+        f32 x0, z0;
+    } cases[] = {
+        {"level ground, facing away: 0.65 toward the waypoint, facing it", 0.0f, Lod, 100, 100},
+        {"rising ground: stays 2 above it", 0.5f, 2.0f, 100, 100},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        slopeGround->slope = c.slope;
+        place({c.x0, slopeGround->getHeight(c.x0, c.z0) + c.above, c.z0}, -1, -1);
+        bot.route = {{110, 0, 100}, {120, 0, 120}};
+        auto move = pointMove({0, 0});
+        move->driveState = 2;
+        const Outcome o = run(entry, move.get(), true);
+        EXPECT_TRUE(o.ok);
+        EXPECT_FALSE(o.finished);
+        EXPECT_NEAR(position().x, 100.65f, 1e-4f);
+        EXPECT_NEAR(position().z, 100.0f, 1e-4f);
+        EXPECT_NEAR(position().y - slopeGround->getHeight(100.65f, 100), c.above, 1e-4f);
+        EXPECT_GT(forward().x, 0.0f);
+        EXPECT_NEAR(forward().z, 0.0f, 1e-6f) << "faces the first waypoint";
+        EXPECT_EQ(move->updates, 0) << "the route is not stepped";
+        EXPECT_EQ(move->driveState, 0);
+        EXPECT_EQ(bot.route.size(), 2u);
+    }
+    EXPECT_EQ(node->getRestCounter(), -1) << "physics frozen";
+}
+
+TEST_F(ReducedMoveTest, LightMoveWaitsWithoutPathAndNeverFinishesOnArrival)
+{
+    EntryMoveToLight entry;
+    auto move = pointMove({0, 0});
+    bot.route.clear();
+    const Outcome waiting = run(entry, move.get(), false);
+    EXPECT_TRUE(waiting.ok) << "waits for a route";
+    EXPECT_FALSE(waiting.finished);
+    EXPECT_EQ(position(), Vec3(100, Lod, 100));
+
+    bot.route = {{100, 0, 101}};
+    for (i32 i = 0; i < 4; ++i)
+    {
+        const Outcome o = run(entry, move.get());
+        EXPECT_FALSE(o.finished) << "update " << i;
+    }
+    EXPECT_NEAR(position().z, 101.0f, 0.65f) << "around its waypoint, still unfinished";
+}
+
+TEST_F(ReducedMoveTest, LightSoldierMovesAtHisPoseSpeedAndStaysUpright)
+{
+    EntryMoveToLightSoldier entry;
+    slopeGround->slope = 0.5f;
+    const struct
+    {
+        const char* what;
+        i32 pose;
+        f32 step;
+        bool ok;
+    } cases[] = {
+        {"standing", AiSoldierPoseStanding, 1.0f, true},
+        {"lying: a quarter, still upright", AiSoldierPoseLying, 0.25f, true},
+        {"pose code 0: not moved, not ok, unfinished", AiSoldierPoseNone, 0.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        view->pose = c.pose;
+        place({100, 60, 100});
+        bot.route = {{100, 0, 120}};
+        auto move = pointMove({0, 0});
+        const Outcome o = run(entry, move.get());
+        EXPECT_EQ(o.ok, c.ok);
+        EXPECT_FALSE(o.finished);
+        expectNear(position(), {100, 60, 100 + c.step}, 1e-4f, "position");
+        expectNear(up(), {0, 1, 0}, 1e-6f, "upright");
+        expectNear(forward(), {0, 0, 1}, 1e-6f, "facing the waypoint");
+    }
+}
+
+// ---- binding and the way back to full detail
+
+TEST_F(ReducedMoveTest, TheRegistryMakesTheReducedEntriesForTheirStatementTypes)
+{
+    AIRegistry* registry = AIRegistry::getInstance();
+    ASSERT_NE(registry, nullptr);
+    const struct
+    {
+        const char* name;
+        BAPStatementType type;
+    } names[] = {
+        {"MoveToLight", BAPSTMoveTo},
+        {"MoveToLightSoldier", BAPSTMoveTo},
+        {"MoveToMedium", BAPSTMoveTo},
+        {"MoveToMediumBoat", BAPSTMoveTo},
+        {"MoveToMediumSoldier", BAPSTMoveTo},
+        {"MoveToObjectMedium", BAPSTMoveToObject},
+        {"MoveToObjectMediumBoat", BAPSTMoveToObject},
+        {"MoveToObjectMediumSoldier", BAPSTMoveToObject},
+    };
+    for (const auto& n : names)
+    {
+        BAPInterpreterEntry* e = registry->getEntry(n.name);
+        ASSERT_NE(e, nullptr) << n.name;
+        EXPECT_EQ(e->getStatementType(), n.type) << n.name;
+    }
+}
+
+TEST_F(ReducedMoveTest, PhysicsFrozenAtMediumDetailWakesWhenTheBotReturnsToFullDetail)
+{
+    EntryTankMoveTo full;
+    EntryMoveToMedium medium;
+    BAPInterpreter interpreter(BAPSTPhysicsEnable + 1);
+    // Medium bound first, so that the full entry does not spread down to it.
+    ASSERT_TRUE(interpreter.addEntry(BLLMedium, &medium));
+    ASSERT_TRUE(interpreter.addEntry(BLLFull, &full));
+    EXPECT_EQ(interpreter.getEntry(BAPSTMoveTo, BLLLight), &medium) << "medium serves light too";
+
+    auto move = pointMove({100, 130});
+    bot.lod = BLLMedium;
+    bool ok = true, finished = false;
+    for (i32 i = 0; i < 10; ++i)
+        interpreter.execute(move.get(), &bot, &ok, &finished);
+    EXPECT_EQ(node->getRestCounter(), -1) << "frozen at medium detail";
+    EXPECT_NEAR(position().z, 106.0f, 1e-3f) << "ten steps of 0.6";
+    EXPECT_FALSE(finished);
+
+    bot.lod = BLLFull;
+    setInputs(0.0f);
+    interpreter.execute(move.get(), &bot, &ok, &finished);
+    EXPECT_GT(node->getRestCounter(), 0) << "woken at full detail";
+    EXPECT_NE(input(io::c_PIThrottle), 0.0f) << "driven by its inputs again";
+}
+} // namespace reducedmovetest
