@@ -78,12 +78,21 @@ f32 frameTime()
     return core ? core->getFrameTime() : 0.0f;
 }
 
-// The settings of the object's Mobile plug-in; the plug-in's defaults without one.
-MobilePlugIn mobileSettingsOf(const AiUnit& unit)
+// What the entries read of the object's Mobile plug-in; the plug-in's defaults without one.
+struct MobileSettings
+{
+    f32 maxSpeed = 0.0f;
+    f32 turnRadius = 0.0f;
+    f32 lodHeight = 0.75f;
+    i32 vehicleNumber = -1;
+};
+
+MobileSettings mobileSettingsOf(const AiUnit& unit)
 {
     auto* mobile = dynamic_cast<AiMobileInstance*>(unit.getInstance(AiPlugInType::Mobile));
     const MobilePlugIn* p = mobile ? mobile->getPlugIn() : nullptr;
-    return p ? *p : MobilePlugIn();
+    if (!p) return {};
+    return {p->maxSpeed, p->turnRadius, p->lodHeight, p->vehicleNumber};
 }
 
 AiPhysicalInstance* physicalOf(const AiUnit& unit)
@@ -135,7 +144,7 @@ struct Moved
 {
     AiUnitEntry* object = nullptr;
     AiUnit* unit = nullptr;
-    MobilePlugIn mobile;
+    MobileSettings mobile;
 };
 
 // A finish condition that holds ends the move (ok); then the bot's object, its physics frozen.
@@ -172,7 +181,7 @@ struct Step
 
 // The turn-limited heading of a vehicle or boat toward dirN, its speed share k of maxSpeed.
 // out: the step length.
-Vec3 limitedHeading(const Mat4& m, const Vec2& dirN, const Vec2& d, const MobilePlugIn& mobile, f32 k, f32& step)
+Vec3 limitedHeading(const Mat4& m, const Vec2& dirN, const Vec2& d, const MobileSettings& mobile, f32 k, f32& step)
 {
     const Vec2 fwd = normalizeHorizontal(horizontalOf(m[2].xyz()));
     const f32 cosF = dirN.dot(fwd);
