@@ -38,19 +38,22 @@ constexpr f32 LyingDrop = 0.5f;
 // The light entries' share of maxSpeed.
 constexpr f32 LightSpeedShare = 0.65f;
 
-const InterpreterEntryLink mediumLink("MoveToMedium", [] { return (BAPInterpreterEntry*)new EntryMoveToMedium; });
+const InterpreterEntryLink mediumLink("MoveToMedium",
+                                      [] { return (BAPInterpreterEntry*)new EntryMoveToMedium; });
 const InterpreterEntryLink mediumBoatLink("MoveToMediumBoat",
                                           [] { return (BAPInterpreterEntry*)new EntryMoveToMediumBoat; });
-const InterpreterEntryLink mediumSoldierLink("MoveToMediumSoldier",
-                                             [] { return (BAPInterpreterEntry*)new EntryMoveToMediumSoldier; });
+const InterpreterEntryLink mediumSoldierLink("MoveToMediumSoldier", []
+                                             { return (BAPInterpreterEntry*)new EntryMoveToMediumSoldier; });
 const InterpreterEntryLink objectMediumLink("MoveToObjectMedium",
                                             [] { return (BAPInterpreterEntry*)new EntryMoveToObjectMedium; });
-const InterpreterEntryLink objectMediumBoatLink("MoveToObjectMediumBoat", []
-                                                { return (BAPInterpreterEntry*)new EntryMoveToObjectMediumBoat; });
+const InterpreterEntryLink
+    objectMediumBoatLink("MoveToObjectMediumBoat",
+                         [] { return (BAPInterpreterEntry*)new EntryMoveToObjectMediumBoat; });
 const InterpreterEntryLink
     objectMediumSoldierLink("MoveToObjectMediumSoldier",
                             [] { return (BAPInterpreterEntry*)new EntryMoveToObjectMediumSoldier; });
-const InterpreterEntryLink lightLink("MoveToLight", [] { return (BAPInterpreterEntry*)new EntryMoveToLight; });
+const InterpreterEntryLink lightLink("MoveToLight",
+                                     [] { return (BAPInterpreterEntry*)new EntryMoveToLight; });
 const InterpreterEntryLink lightSoldierLink("MoveToLightSoldier",
                                             [] { return (BAPInterpreterEntry*)new EntryMoveToLightSoldier; });
 
@@ -111,10 +114,14 @@ f32 poseSpeedShare(i32 pose)
 {
     switch (pose)
     {
-    case AiSoldierPoseStanding: return 1.0f;
-    case AiSoldierPoseCrouching: return 0.5f;
-    case AiSoldierPoseLying: return 0.25f;
-    default: return 0.0f;
+    case AiSoldierPoseStanding:
+        return 1.0f;
+    case AiSoldierPoseCrouching:
+        return 0.5f;
+    case AiSoldierPoseLying:
+        return 0.25f;
+    default:
+        return 0.0f;
     }
 }
 
@@ -181,7 +188,8 @@ struct Step
 
 // The turn-limited heading of a vehicle or boat toward dirN, its speed share k of maxSpeed.
 // out: the step length.
-Vec3 limitedHeading(const Mat4& m, const Vec2& dirN, const Vec2& d, const MobileSettings& mobile, f32 k, f32& step)
+Vec3 limitedHeading(const Mat4& m, const Vec2& dirN, const Vec2& d, const MobileSettings& mobile, f32 k,
+                    f32& step)
 {
     const Vec2 fwd = normalizeHorizontal(horizontalOf(m[2].xyz()));
     const f32 cosF = dirN.dot(fwd);
@@ -239,7 +247,8 @@ Step pointStep(ReducedMoveKind kind, BAPAMoveToBase& move, IBot* bot, const Move
         return s;
     }
     f32 step = 0.0f;
-    s.heading = normalize3(limitedHeading(m, dirN, d, o.mobile, kind == ReducedMoveKind::Boat ? 0.9f : 0.6f, step));
+    s.heading =
+        normalize3(limitedHeading(m, dirN, d, o.mobile, kind == ReducedMoveKind::Boat ? 0.9f : 0.6f, step));
     if (dist >= step)
         s.position = own + dirN * step;
     else if (dist > NearWaypoint)
@@ -377,7 +386,6 @@ bool wayToWaypoint(BAPAMoveToBase& move, IBot* bot, const Vec2& own, Vec2& d, f3
     return dist >= move.getArrivalRadius();
 }
 
-
 // The light entries' common start; false when the update is over. way: toward the first
 // waypoint of the bot's path, unit or zero; pos: the object's position.
 bool startLightMove(BAPAMoveToBase* move, IBot* bot, Moved& o, Vec2& way, Vec3& pos, bool* ok, bool* finished)
@@ -485,35 +493,28 @@ bool EntryMoveToObjectMediumBase::execute(BAPStatement* statement, IBot* bot, bo
     return true;
 }
 
-bool EntryMoveToLight::execute(BAPStatement* statement, IBot* bot, bool* ok, bool* finished)
+bool EntryMoveToLightBase::execute(BAPStatement* statement, IBot* bot, bool* ok, bool* finished)
 {
-    tracePlanPoint("AIPlanInterpreter\\EntryMoveToLight", 75);
+    if (soldier)
+        tracePlanPoint("AIPlanInterpreter\\EntryMoveToLightSoldier", 76);
+    else
+        tracePlanPoint("AIPlanInterpreter\\EntryMoveToLight", 75);
     auto* move = statementAs<BAPAMoveToBase>(statement, ok, finished);
     if (!move) return false;
     reducedmove::Moved o;
     Vec2 way;
     Vec3 pos;
     if (!reducedmove::startLightMove(move, bot, o, way, pos, ok, finished)) return true;
-    reducedmove::placeLight(bot, o, pos, way, o.mobile.maxSpeed * reducedmove::frameTime() * reducedmove::LightSpeedShare, false);
-    move->driveState = 0;
-    return true;
-}
-
-bool EntryMoveToLightSoldier::execute(BAPStatement* statement, IBot* bot, bool* ok, bool* finished)
-{
-    tracePlanPoint("AIPlanInterpreter\\EntryMoveToLightSoldier", 76);
-    auto* move = statementAs<BAPAMoveToBase>(statement, ok, finished);
-    if (!move) return false;
-    reducedmove::Moved o;
-    Vec2 way;
-    Vec3 pos;
-    if (!reducedmove::startLightMove(move, bot, o, way, pos, ok, finished)) return true;
-    // At this level the waiting events stand for the threat.
-    const i32 wanted =
-        chooseMovePose(move->poseParam, f32(bot->getDangerEvents().size()), reducedmove::areaValueOf(bot), pos);
-    *ok = infanteryPoseControl(bot->getInputs(), o.object->getPose(), wanted);
-    const f32 speed = o.mobile.maxSpeed * reducedmove::poseSpeedShare(o.object->getPose());
-    reducedmove::placeLight(bot, o, pos, way, speed * reducedmove::frameTime(), true);
+    f32 speed = o.mobile.maxSpeed * reducedmove::LightSpeedShare;
+    if (soldier)
+    {
+        // At this level the waiting events stand for the threat.
+        const f32 events = f32(bot->getDangerEvents().size());
+        const i32 wanted = chooseMovePose(move->poseParam, events, reducedmove::areaValueOf(bot), pos);
+        *ok = infanteryPoseControl(bot->getInputs(), o.object->getPose(), wanted);
+        speed = o.mobile.maxSpeed * reducedmove::poseSpeedShare(o.object->getPose());
+    }
+    reducedmove::placeLight(bot, o, pos, way, speed * reducedmove::frameTime(), soldier);
     move->driveState = 0;
     return true;
 }

@@ -89,17 +89,29 @@ public:
     EntryMoveToObjectMediumSoldier() : EntryMoveToObjectMediumBase(ReducedMoveKind::Soldier) {}
 };
 
-class EntryMoveToLight final : public BAPInterpreterEntry
+class EntryMoveToLightBase : public BAPInterpreterEntry
 {
 public:
     bool execute(BAPStatement* statement, IBot* bot, bool* ok, bool* finished) override;
     BAPStatementType getStatementType() const override { return BAPSTMoveTo; }
+
+protected:
+    explicit EntryMoveToLightBase(bool soldier) : soldier(soldier) {}
+
+private:
+    bool soldier;
 };
 
-class EntryMoveToLightSoldier final : public BAPInterpreterEntry
+class EntryMoveToLight final : public EntryMoveToLightBase
 {
 public:
-    bool execute(BAPStatement* statement, IBot* bot, bool* ok, bool* finished) override;
-    BAPStatementType getStatementType() const override { return BAPSTMoveTo; }
+    EntryMoveToLight() : EntryMoveToLightBase(false) {}
+};
+
+// Steers the soldier's pose through the pose inputs and moves at his pose's speed, upright.
+class EntryMoveToLightSoldier final : public EntryMoveToLightBase
+{
+public:
+    EntryMoveToLightSoldier() : EntryMoveToLightBase(true) {}
 };
 } // namespace vesk::tyr3::ai

@@ -24,16 +24,15 @@ namespace reducedmovetest
 {
 using namespace lodtest;
 
-// A move to a point whose waypoint, arrival radius and path finding the test sets.
-class PointMove final : public BAPAMoveToBase
+// A move whose waypoint, arrival radius and path finding the test sets.
+template <class Base> class ScriptedMove : public Base
 {
 public:
-    PointMove(const bool* finish, const Vec2& waypoint, f32 radius)
-        : BAPAMoveToBase(Vec3(), 0, 0, new plantest::AnswerCondition(finish), 0, 1), waypoint(waypoint),
-          radius(radius)
+    template <class... Args>
+    ScriptedMove(const Vec2& waypoint, f32 radius, Args... args)
+        : Base(args...), waypoint(waypoint), radius(radius)
     {
     }
-    BAPStatementType getType() const override { return BAPSTMoveTo; }
     const Vec2* getTarget2d() override { return &waypoint; }
     const Vec2* getTargetArea(Vec2*, Vec2*, IBot*) override { return &waypoint; }
     const Vec2* getWaypoint(bool* valid) override
@@ -56,34 +55,26 @@ public:
     i32 updates = 0;
 };
 
-// A move toward an object along a waypoint the test sets.
-class ObjectMove final : public BAPAMoveToObject
+class PointMove final : public ScriptedMove<BAPAMoveToBase>
+{
+public:
+    PointMove(const bool* finish, const Vec2& waypoint, f32 radius)
+        : ScriptedMove(waypoint, radius, Vec3(), 0.0f, 0.0f, new plantest::AnswerCondition(finish), u64(0), 1)
+    {
+    }
+    BAPStatementType getType() const override { return BAPSTMoveTo; }
+};
+
+// A move toward an object (it finds its way: path finding on).
+class ObjectMove final : public ScriptedMove<BAPAMoveToObject>
 {
 public:
     ObjectMove(const bool* finish, AiHandle target, const Vec2& waypoint, f32 radius)
-        : BAPAMoveToObject(target, 0, 0, 0, new plantest::AnswerCondition(finish), 0, 1), waypoint(waypoint),
-          radius(radius)
+        : ScriptedMove(waypoint, radius, target, 0.0f, 0.0f, 0.0f, new plantest::AnswerCondition(finish),
+                       u64(0), 1)
     {
+        pathFinding = true;
     }
-    const Vec2* getTarget2d() override { return &waypoint; }
-    const Vec2* getTargetArea(Vec2*, Vec2*, IBot*) override { return &waypoint; }
-    const Vec2* getWaypoint(bool* valid) override
-    {
-        *valid = valid_;
-        return &waypoint;
-    }
-    f32 getArrivalRadius() override { return radius; }
-    bool updatePath(IBot*, bool) override
-    {
-        ++updates;
-        return false;
-    }
-    bool usesPathFinding() override { return true; }
-
-    Vec2 waypoint;
-    f32 radius;
-    bool valid_ = true;
-    i32 updates = 0;
 };
 
 struct StatementDeleter
@@ -137,19 +128,42 @@ TEST_F(ReducedMoveTest, MediumLandVehicleStepsTowardItsWaypointWithATurnLimitedH
         Vec3 heading;
     } cases[] = {
         {"facing the waypoint 10 away: step 0.6", 5.0f, 20.0f, {100, 110}, {100, Lod, 100.6f}, {0, 0, 1}},
-        {"waypoint behind: step 0.12 toward it, heading turned 0.024", 5.0f, 20.0f, {101, 90},
+        {"waypoint behind: step 0.12 toward it, heading turned 0.024",
+         5.0f,
+         20.0f,
+         {101, 90},
          {100 + 0.12f * behind.x, Lod, 100 + 0.12f * behind.y},
          {std::sin(behindTurn), 0, std::cos(behindTurn)}},
-        {"turn radius 0 counts as 1: turned 0.12", 0.0f, 20.0f, {101, 90},
-         {100 + 0.12f * behind.x, Lod, 100 + 0.12f * behind.y}, {std::sin(0.12f), 0, std::cos(0.12f)}},
-        {"waypoint straight behind: a half turn at the limited rate", 5.0f, 20.0f, {100, 90},
-         {100, Lod, 99.88f}, {std::sin(-behindTurn), 0, std::cos(behindTurn)}},
-        {"a wide turn radius limits the turn to its least angle", 1e6f, 20.0f, {110, 100},
-         {100.12f, Lod, 100}, {std::sin(0.0025f * 1.5707964f), 0, std::cos(0.0025f * 1.5707964f)}},
-        {"waypoint 0.55 away, step 0.6: onto the waypoint", 5.0f, 20.0f, {100, 100.55f},
-         {100, Lod, 100.55f}, {0, 0, 1}},
-        {"waypoint 0.3 away, step 1.0: 0.5 along the forward axis", 5.0f, 100.0f / 3.0f, {100.0f, 100.3f},
-         {100, Lod, 100.5f}, {0, 0, 1}},
+        {"turn radius 0 counts as 1: turned 0.12",
+         0.0f,
+         20.0f,
+         {101, 90},
+         {100 + 0.12f * behind.x, Lod, 100 + 0.12f * behind.y},
+         {std::sin(0.12f), 0, std::cos(0.12f)}},
+        {"waypoint straight behind: a half turn at the limited rate",
+         5.0f,
+         20.0f,
+         {100, 90},
+         {100, Lod, 99.88f},
+         {std::sin(-behindTurn), 0, std::cos(behindTurn)}},
+        {"a wide turn radius limits the turn to its least angle",
+         1e6f,
+         20.0f,
+         {110, 100},
+         {100.12f, Lod, 100},
+         {std::sin(0.0025f * 1.5707964f), 0, std::cos(0.0025f * 1.5707964f)}},
+        {"waypoint 0.55 away, step 0.6: onto the waypoint",
+         5.0f,
+         20.0f,
+         {100, 100.55f},
+         {100, Lod, 100.55f},
+         {0, 0, 1}},
+        {"waypoint 0.3 away, step 1.0: 0.5 along the forward axis",
+         5.0f,
+         100.0f / 3.0f,
+         {100.0f, 100.3f},
+         {100, Lod, 100.5f},
+         {0, 0, 1}},
     };
     EntryMoveToMedium entry;
     for (const auto& c : cases)
@@ -176,8 +190,8 @@ TEST_F(ReducedMoveTest, MediumLandVehicleFollowsTheGroundAndSinksWhileHangingHig
 {
     EntryMoveToMedium entry;
     // The support's extent is the object's bounding radius.
-    const f32 extent = static_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical))
-                           ->getBoundingRadius();
+    const f32 extent =
+        static_cast<AiPhysicalInstance*>(unit->getInstance(AiPlugInType::Physical))->getBoundingRadius();
     const struct
     {
         const char* what;
@@ -185,7 +199,8 @@ TEST_F(ReducedMoveTest, MediumLandVehicleFollowsTheGroundAndSinksWhileHangingHig
     } cases[] = {
         {"on a slope: lodHeight above the ground, leaning with it", 0.5f, 50.0f + Lod, 50.3f + Lod},
         {"hanging just under twice its extent: put down", 0.0f, 2.0f * extent - 0.01f, Lod},
-        {"hanging more than twice its extent: sinks by its extent", 0.0f, 2.0f * extent + 1.0f, extent + 1.0f},
+        {"hanging more than twice its extent: sinks by its extent", 0.0f, 2.0f * extent + 1.0f,
+         extent + 1.0f},
     };
     for (const auto& c : cases)
     {
@@ -426,7 +441,9 @@ TEST_F(ReducedMoveTest, MediumObjectMovesAdvanceAlongTheLimitedHeadingAndNeverFi
         Vec3 position;
     } cases[] = {
         {"facing the waypoint: 0.6 toward it", {100, 110}, 0.1f, {100, Lod, 100.6f}},
-        {"waypoint behind: 0.12 along the turned heading", {101, 90}, 0.1f,
+        {"waypoint behind: 0.12 along the turned heading",
+         {101, 90},
+         0.1f,
          {100 + 0.12f * std::sin(turn), Lod, 100 + 0.12f * std::cos(turn)}},
         {"waypoint nearer than a step: reached", {100, 100.3f}, 0.1f, {100, Lod, 100.3f}},
         {"within the arrival radius: stays, unfinished", {100, 100.3f}, 0.5f, {100, Lod, 100}},
@@ -458,7 +475,8 @@ TEST_F(ReducedMoveTest, MediumObjectBoatAndSoldierPlaceThemselvesLikeTheirPointM
     const Vec3 facing = Vec3(3, 0, 4) * 0.2f;
     // Toward +x from a heading of (0.6, 0.8): speed 20 x 0.6 x 0.6, step 0.36, a turn of 0.36 / 5.
     const f32 turn = 0.36f / 5.0f;
-    const Vec3 turned(0.6f * std::cos(turn) + 0.8f * std::sin(turn), 0, 0.8f * std::cos(turn) - 0.6f * std::sin(turn));
+    const Vec3 turned(0.6f * std::cos(turn) + 0.8f * std::sin(turn), 0,
+                      0.8f * std::cos(turn) - 0.6f * std::sin(turn));
     const struct
     {
         const char* what;
@@ -468,12 +486,30 @@ TEST_F(ReducedMoveTest, MediumObjectBoatAndSoldierPlaceThemselvesLikeTheirPointM
         Vec3 right, up, forward;
         f32 height;
     } cases[] = {
-        {"boat afloat: side axis from the previous heading", &boat, 5.0f, 0, {facing.z, 0, -facing.x}, {0, 1, 0},
-         turned, 5 + Lod},
-        {"boat aground: keeps its previous heading", &boat, -10.0f, 0, {facing.z, 0, -facing.x}, {0, 1, 0},
-         facing, 1.0f},
-        {"standing soldier: upright toward the waypoint", &soldier, -10.0f, AiSoldierPoseStanding, {0, 0, -1},
-         {0, 1, 0}, {1, 0, 0}, Lod},
+        {"boat afloat: side axis from the previous heading",
+         &boat,
+         5.0f,
+         0,
+         {facing.z, 0, -facing.x},
+         {0, 1, 0},
+         turned,
+         5 + Lod},
+        {"boat aground: keeps its previous heading",
+         &boat,
+         -10.0f,
+         0,
+         {facing.z, 0, -facing.x},
+         {0, 1, 0},
+         facing,
+         1.0f},
+        {"standing soldier: upright toward the waypoint",
+         &soldier,
+         -10.0f,
+         AiSoldierPoseStanding,
+         {0, 0, -1},
+         {0, 1, 0},
+         {1, 0, 0},
+         Lod},
     };
     for (const auto& c : cases)
     {

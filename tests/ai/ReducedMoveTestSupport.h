@@ -166,8 +166,8 @@ protected:
     f32 input(io::PlayerInputId id) { return bot.getInputs().values[id]; }
     SearchMapManager maps;
     AITemplate vehicleTemplate{"lodvehicle"};
-    MobilePlugIn* mobile;        // owned by the template
-    ControlInfoPlugIn* control;  // owned by the template
+    MobilePlugIn* mobile;       // owned by the template
+    ControlInfoPlugIn* control; // owned by the template
     world::IObject* body;
     aitest::TestPhysicsNode* node; // owned by the body
     AiUnit* unit;
