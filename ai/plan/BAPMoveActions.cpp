@@ -47,10 +47,15 @@ private:
 
 i32 chooseMovePose(BAPRandomizedParam& chooser, IBot* bot, f32 areaValue, const Vec3& position)
 {
+    return chooseMovePose(chooser, bot->getDangerAll(), areaValue, position);
+}
+
+i32 chooseMovePose(BAPRandomizedParam& chooser, f32 threat, f32 areaValue, const Vec3& position)
+{
     IAiWorld* world = aiWorld();
     const MoveWorldTerrain terrain(world);
     const f32 where[3] = {position.x, position.y, position.z};
-    return chooser.update(bot->getDangerAll(), areaValue, aiClockTime(), where, world ? &terrain : nullptr);
+    return chooser.update(threat, areaValue, aiClockTime(), where, world ? &terrain : nullptr);
 }
 
 // ---- the base

@@ -208,4 +208,6 @@ bool stepTowardWaypoint(BAPAMoveToBase& move, IBot* bot, const Vec3& position, W
 // The pose the move's chooser picks for the soldier at position, from the bot's threat level,
 // the given area value and the AI clock; water at the position is asked of the AI world.
 i32 chooseMovePose(BAPRandomizedParam& chooser, IBot* bot, f32 areaValue, const Vec3& position);
+// The same with the threat value given.
+i32 chooseMovePose(BAPRandomizedParam& chooser, f32 threat, f32 areaValue, const Vec3& position);
 } // namespace vesk::tyr3::ai
