@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,14 @@ class AiDebugView : public e2etest::ProgramRun
 {
 protected:
     static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
+    static constexpr const char* AiSettings = "Kv2031/Levels/Sample/objects/ai/AISettings.con";
+
+    // The picture below its top tenth, shrunk: the strategies' lines at the top tell the time.
+    static kv::ScreenPicture belowTheTop(const kv::ScreenPicture& p)
+    {
+        const unsigned top = p.height / 10;
+        return levelimages::shrink(levelimages::crop(p, 0, top, p.width, p.height - top));
+    }
 
     kv::ScreenPicture shot(int index)
     {
@@ -60,7 +70,8 @@ TEST_F(AiDebugView, TheTypedSettingIsRefusedAndTheSettingsLineShowsEachBotsBlock
     write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 0\ngame.setServerPort " +
                                              std::to_string(e2etest::freeLoopbackPort()) + "\n");
     // The bots spawn as soon as they may.
-    write("Kv2031/Levels/Sample/conquest.con", "\nif v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n");
+    write("Kv2031/Levels/Sample/conquest.con",
+          "\nif v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n");
     write("Settings/Default.con", "\nRenderer.lockFps 20\n");
     // The round fills both teams with bots, which spawn while the player waits at his team's
     // place; the menus then give way to the view.
@@ -95,10 +106,58 @@ TEST_F(AiDebugView, TheTypedSettingIsRefusedAndTheSettingsLineShowsEachBotsBlock
     const std::string refusal = "Console shows: Error : Unauthorised method!";
     EXPECT_EQ(log.compare(answer, refusal.size(), refusal), 0) << log.substr(answer, 80);
 
-    const std::size_t before = blackPixels(shot(0)), typedShot = blackPixels(shot(1)), shown = blackPixels(shot(2));
+    const std::size_t before = blackPixels(shot(0)), typedShot = blackPixels(shot(1)),
+                      shown = blackPixels(shot(2));
     EXPECT_LT(typedShot, before + 200) << "the refused line showed the overlay";
-    EXPECT_GT(shown, typedShot + 1000) << "no bot's block over the view: " << before << " " << typedShot << " "
-                                       << shown;
+    EXPECT_GT(shown, typedShot + 1000)
+        << "no bot's block over the view: " << before << " " << typedShot << " " << shown;
+}
+
+// One bot, spawned where both teams' only spawn point stands and held there, seen from the
+// waiting view 18 m south of it with the overlay on: its block of text stands over it.
+TEST_F(AiDebugView, TheBlockOverASingleBotLooksLikeItsReference)
+{
+    keepBots();
+    std::string settings = read(AiSettings);
+    const std::string eight = "aiSettings.setMaxNBots 8\n";
+    ASSERT_NE(settings.find(eight), std::string::npos);
+    settings.replace(settings.find(eight), eight.size(), "aiSettings.setMaxNBots 1\n");
+    std::ofstream(fs::path(install) / AiSettings, std::ios::trunc) << settings;
+    // Every spawn point of the level stands in the open yard, and the bot spawns at once.
+    const std::string conquest = "Kv2031/Levels/Sample/conquest.con";
+    std::istringstream shipped(read(conquest));
+    std::string changed;
+    for (std::string line; std::getline(shipped, line);)
+    {
+        for (const char* spawn :
+             {"Object.create Team1Spawn ", "Object.create Team2Spawn ", "Object.create YardSpawn "})
+            if (line.rfind(spawn, 0) == 0) line = spawn + std::string("246/21.00/246");
+        changed += line + "\n";
+    }
+    changed += "if v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n";
+    std::ofstream(fs::path(install) / conquest, std::ios::trunc) << changed;
+    placeWaitingView("252/24/224");
+    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 0\ngame.setServerPort " +
+                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    write("Settings/Default.con", "\nRenderer.lockFps 20\n");
+    runSteps({
+        {"rem the bot is in", 400},
+        {"Debug.showMenus 0\nAI.botMoveTo 1 246/21/246 0\ngame.showAIStats 1", 60},
+        {e2etest::Shot + "\nDebug.logNetworkObjects", 40},
+        {e2etest::Shot, 3},
+        {"quit", 0},
+    });
+    captureErrors = true;
+    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    const std::string log = logText();
+    ASSERT_EQ(botLines(log), 1u) << log;
+    const kv::ScreenPicture first = shot(0), second = shot(1);
+    ASSERT_GT(first.height, 0u);
+    const levelimages::Difference moved = levelimages::compare(belowTheTop(first), belowTheTop(second));
+    EXPECT_LT(moved.farShare, 0.02) << "the bot's place or its block moved: " << moved.mean;
+    levelimages::expectLikeReference(belowTheTop(first), reference("AiOverlayOverABot.tga"));
 }
 
 TEST_F(AiDebugView, TheAiMeshesOverTheYardLookLikeTheirReference)
@@ -121,15 +180,12 @@ TEST_F(AiDebugView, TheAiMeshesOverTheYardLookLikeTheirReference)
     const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
-    EXPECT_EQ((read("stderr.txt") + logText()).find("vertex block"), std::string::npos) << "the meshes' vertices did not fit their block";
+    EXPECT_EQ((read("stderr.txt") + logText()).find("vertex block"), std::string::npos)
+        << "the meshes' vertices did not fit their block";
     const kv::ScreenPicture picture = shot(0);
     ASSERT_GT(picture.height, 0u);
-    // The strategies' lines at the top tell the time; the rest stands still.
-    const unsigned top = picture.height / 10;
-    const auto below = [&](const kv::ScreenPicture& p)
-    { return levelimages::shrink(levelimages::crop(p, 0, top, p.width, p.height - top)); };
-    levelimages::expectLikeReference(below(picture), reference("AiMeshesOverTheYard.tga"));
+    levelimages::expectLikeReference(belowTheTop(picture), reference("AiMeshesOverTheYard.tga"));
     // Switched off, the objects show their own faces again.
-    EXPECT_GT(levelimages::compare(below(picture), below(shot(1))).farShare, 0.01);
+    EXPECT_GT(levelimages::compare(belowTheTop(picture), belowTheTop(shot(1))).farShare, 0.01);
 }
 } // namespace
