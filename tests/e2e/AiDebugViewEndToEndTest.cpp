@@ -55,6 +55,22 @@ protected:
         return levelimages::shrink(levelimages::crop(p, 0, top, p.width, p.height - top));
     }
 
+    // The server's round starts that many seconds after the level is up, on a port of its own.
+    void serveWithStartDelay(int seconds)
+    {
+        write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay " + std::to_string(seconds) +
+                                                 "\ngame.setServerPort " +
+                                                 std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    }
+    // Runs the program hosting the level; whether it ended cleanly within the time.
+    bool hostedRun()
+    {
+        captureErrors = true;
+        const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
+        EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+        return result.finished && result.exitCode == 0;
+    }
+
     kv::ScreenPicture shot(int index)
     {
         kv::ScreenPicture picture;
@@ -67,8 +83,7 @@ protected:
 TEST_F(AiDebugView, TheTypedSettingIsRefusedAndTheSettingsLineShowsEachBotsBlock)
 {
     keepBots();
-    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 0\ngame.setServerPort " +
-                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    serveWithStartDelay(0);
     // The bots spawn as soon as they may.
     write("Kv2031/Levels/Sample/conquest.con",
           "\nif v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n");
@@ -91,10 +106,7 @@ TEST_F(AiDebugView, TheTypedSettingIsRefusedAndTheSettingsLineShowsEachBotsBlock
     steps.push_back({"quit", 0});
     runSteps(steps);
 
-    captureErrors = true;
-    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    ASSERT_TRUE(hostedRun());
     const std::string log = logText();
     EXPECT_GT(botLines(log), 0u) << log;
 
@@ -137,8 +149,7 @@ TEST_F(AiDebugView, TheBlockOverASingleBotLooksLikeItsReference)
     changed += "if v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n";
     std::ofstream(fs::path(install) / conquest, std::ios::trunc) << changed;
     placeWaitingView("252/24/224");
-    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 0\ngame.setServerPort " +
-                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    serveWithStartDelay(0);
     write("Settings/Default.con", "\nRenderer.lockFps 20\n");
     runSteps({
         {"rem the bot is in", 400},
@@ -147,10 +158,7 @@ TEST_F(AiDebugView, TheBlockOverASingleBotLooksLikeItsReference)
         {e2etest::Shot, 3},
         {"quit", 0},
     });
-    captureErrors = true;
-    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    ASSERT_TRUE(hostedRun());
     const std::string log = logText();
     ASSERT_EQ(botLines(log), 1u) << log;
     const kv::ScreenPicture first = shot(0), second = shot(1);
@@ -166,8 +174,7 @@ TEST_F(AiDebugView, TheAiMeshesOverTheYardLookLikeTheirReference)
     // A round that starts long after the test is over: no bot comes in, and the view waits
     // south of the yard looking north over it (both teams).
     placeWaitingView("250/28/215");
-    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
-                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    serveWithStartDelay(3600);
     runSteps({
         {"rem the level is up", 100},
         {"Debug.showMenus 0\ngame.showAIStats 1\nAI.aiMeshRendering 1", 10},
@@ -176,10 +183,7 @@ TEST_F(AiDebugView, TheAiMeshesOverTheYardLookLikeTheirReference)
         {e2etest::Shot, 3},
         {"quit", 0},
     });
-    captureErrors = true;
-    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
+    ASSERT_TRUE(hostedRun());
     EXPECT_EQ((read("stderr.txt") + logText()).find("vertex block"), std::string::npos)
         << "the meshes' vertices did not fit their block";
     const kv::ScreenPicture picture = shot(0);
