@@ -176,7 +176,7 @@ TEST_F(AiDebugView, TheAiMeshesOverTheYardLookLikeTheirReference)
     placeWaitingView("250/28/215");
     serveWithStartDelay(3600);
     runSteps({
-        {"rem the level is up", 100},
+        {"rem the level is up", 200},
         {"Debug.showMenus 0\ngame.showAIStats 1\nAI.aiMeshRendering 1", 10},
         {e2etest::Shot, 3},
         {"AI.aiMeshRendering 0", 5},
