@@ -15,11 +15,12 @@ namespace vesk::tyr3::ai
 {
 namespace
 {
-// Managers alive, oldest first: the last one is the process-wide manager.
+// Managers alive, oldest first: the last one is the process-wide manager. The list outlives
+// every static holder of a manager, which may let its manager go at process exit.
 std::vector<IAiMeshManager*>& liveManagers()
 {
-    static std::vector<IAiMeshManager*> managers;
-    return managers;
+    static auto* managers = new std::vector<IAiMeshManager*>;
+    return *managers;
 }
 } // namespace
 

@@ -32,7 +32,7 @@ namespace
 constexpr u32 RibbonBlockCount = 8;
 constexpr u32 RibbonBlockVertices = 1024;
 constexpr u32 ColourVertexFormat = 65;     // position and diffuse colour
-constexpr u32 NormalVertexFormat = 18;     // position and normal
+constexpr u32 NormalVertexFormat = 17;     // position and normal
 constexpr f32 TinyLength = 1.1920929e-07f; // 2^-23
 constexpr f32 LiftAboveGround = 1.0f;
 
