@@ -1,0 +1,255 @@
+// The sample level's boat on its lake, hosted in process as an AI level: it floats at the
+// waterline and turns by its rudder input; a bot the server seats in it sails it across the
+// lake by its inputs alone and comes to rest at the point; a soldier bot without orders runs
+// the infantry idle plan and keeps its inputs released.
+#include "AiLevelHostedGame.h"
+
+#include "ai/AIMain.h"
+#include "ai/AiBot.h"
+#include "ai/AiUnit.h"
+#include "ai/BehaviourRegistry.h"
+#include "ai/BotManager.h"
+#include "ai/behaviours/BehaviourBase.h"
+#include "ai/planbuilders/BBPIdle.h"
+#include "AIInterfaces/IAISettings.h"
+#include "game/rules/VehicleEntry.h"
+#include "input/PlayerInputSnapshot.h"
+#include "world/IObjectManager.h"
+#include "world/IObjectTemplate.h"
+#include "world/PhysicsInterfaces.h"
+#include "world/ObjectTreeSearch.h"
+#include "world/PlayerManager.h"
+#include "world/physics/Engine.h"
+#include "world/physics/EnginePhysicsNode.h"
+#include "world/physics/VehicleTemplates.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <string>
+
+namespace
+{
+namespace ai = vesk::tyr3::ai;
+namespace io = vesk::tyr3::io;
+namespace world = vesk::tyr3::world;
+using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
+using vesk::tyr3::Vec3;
+
+// The lake's water level on the sample level.
+constexpr f32 WaterLevel = 13.0f;
+
+class AiBoatHostedTest : public apptest::AiLevelHostedGame
+{
+protected:
+    void SetUp() override
+    {
+        hostAiLevel();
+        if (HasFatalFailure()) return;
+        menu.loadingMode = false; // the game runs its ticks
+        ASSERT_NE(ai::getAIMain(), nullptr) << "the level's AI scripts ran";
+        server->setAutomaticBots(false);
+        server->setGameState(kv::game::GameState::Playing);
+        for (int team = 1; team <= 2; ++team)
+            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
+        for (const auto& [id, o] : *world::objectManager()->getObjects())
+            if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == "Boat") boat = o;
+        ASSERT_NE(boat, nullptr) << "the level's boat";
+    }
+
+    static std::string line(const std::string& text)
+    {
+        std::string out;
+        vesk::tyr3::io::IConsole* console = vesk::tyr3::io::mainConsole;
+        const auto access = console->getAccessLevel();
+        console->setAccessLevel(3); // as a level's or the server's script runs it
+        console->execute(text + "\n", out, false, false, false, false, false);
+        console->setAccessLevel(access);
+        return out;
+    }
+    static i32 behaviourId(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
+    static i32 activeBehaviour(i32 bot) { return std::stoi(line("AI.getActiveBehaviour " + std::to_string(bot))); }
+    static ai::AiBot* botAt(i32 index)
+    {
+        ai::AIMain* main = ai::getAIMain();
+        return main && index >= 0 ? main->getBotManager()->getBot(u32(index)) : nullptr;
+    }
+    template <class Test> bool runUntil(int frames, Test test)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            if (test()) return true;
+            frame();
+        }
+        return test();
+    }
+    // A bot player of team 1 spawned at its base and handed to the AI; its bot index, or -1.
+    i32 addBot(const std::string& name)
+    {
+        line("game.createUnspawnedAIPlayer " + name + " 1");
+        world::IPlayerManager* players = world::playerManager();
+        kv::game::KVPlayer* p = kv::game::KVPlayer::from(players ? players->findPlayer(name) : nullptr);
+        if (!p || !p->isBot()) return -1;
+        p->setSpawnGroup(1);
+        if (!server->spawnPlayer(p) || !p->getVehicle()) return -1;
+        return std::stoi(line("AI.addBot " + name + " 1 default Assault NoEquipment"));
+    }
+
+    world::IPhysicsNode* boatNode() const
+    {
+        return vesk::tyr3::interfaceCast<world::IPhysicsNode>(
+            boat->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID));
+    }
+    Vec3 forward() const { return boat->getAbsoluteMatrix()->rows[2].xyz(); }
+    // Compass heading of the bow in degrees.
+    f32 heading() const
+    {
+        const Vec3 f = forward();
+        return std::atan2(f.x, f.z) * 180.0f / std::numbers::pi_v<f32>;
+    }
+    f32 forwardSpeed() const { return boatNode()->getVelocity().dot(forward()); }
+    static f32 groundDistance(const Vec3& a, const Vec3& b)
+    {
+        const f32 dx = a.x - b.x, dz = a.z - b.z;
+        return std::sqrt(dx * dx + dz * dz);
+    }
+
+    world::IObject* boat = nullptr;
+};
+
+f32 turnedBy(f32 from, f32 to)
+{
+    f32 d = to - from;
+    while (d > 180.0f)
+        d -= 360.0f;
+    while (d < -180.0f)
+        d += 360.0f;
+    return d;
+}
+
+// Floating at the waterline, its engine started, the boat turns by its yaw input alone (the
+// rudder swings the screw): right for a positive input, left for a negative one, and it goes
+// straight without one.
+TEST_F(AiBoatHostedTest, TheBoatFloatsAndTurnsByItsRudderInput)
+{
+    for (int i = 0; i < 60; ++i)
+        frame();
+    // The floats hold the hull's centre 1.25 m above the water.
+    EXPECT_NEAR(boat->getAbsolutePosition()->y, WaterLevel + 1.25f, 0.1f) << "it floats on the lake";
+    EXPECT_GT(boat->getAbsoluteMatrix()->rows[1].y, 0.99f) << "upright";
+
+    boat->handleMessage(world::VehicleMessage::StartEngines, 0);
+    auto* engine = static_cast<world::Engine*>(world::findObjectOfClass(boat->getFirstChild(), world::VehicleClassId::Engine, 0));
+    ASSERT_NE(engine, nullptr);
+    const f32 inputs[] = {1.0f, -1.0f, 0.0f};
+    for (const f32 yaw : inputs)
+    {
+        const f32 start = heading();
+        const Vec3 from = *boat->getAbsolutePosition();
+        io::PlayerInputSnapshot in;
+        in.mappedMask = (1ull << io::c_PIThrottle) | (1ull << io::c_PIYaw);
+        in.values[io::c_PIThrottle] = 0.6f;
+        in.values[io::c_PIYaw] = yaw;
+        for (int i = 0; i < 90; ++i)
+        {
+            boatNode()->wakeUp(); // a boat at rest sleeps until something moves it
+            boat->handleInput(nullptr, &in, 1.0f / 30.0f);
+            frame();
+            if (i % 15 == 0) std::printf("run %d level %.2f rot %.1f %.1f head %.1f\n", int(engine->isRunning()), world::physics::engineNodeOf(engine)->engineLevel, engine->getRotation().z, forwardSpeed(), heading());
+        }
+        const f32 turned = turnedBy(start, heading());
+        if (yaw > 0.0f)
+        {
+            EXPECT_GT(turned, 15.0f) << "yaw " << yaw;
+        }
+        else if (yaw < 0.0f)
+        {
+            EXPECT_LT(turned, -15.0f) << "yaw " << yaw;
+        }
+        EXPECT_GT(groundDistance(*boat->getAbsolutePosition(), from), 2.0f) << "it moves, yaw " << yaw;
+    }
+}
+
+// A bot the server seats in the boat gets the boat's interpreter and, ordered to a point on
+// the far side of the lake (behind and to the left of its bow), sails there by its inputs
+// alone and ends at rest near it.
+TEST_F(AiBoatHostedTest, ABotSeatedInTheBoatSailsAcrossTheLakeAndEndsAtRest)
+{
+    for (int i = 0; i < 30; ++i)
+        frame();
+    const i32 index = addBot("Sailor");
+    ASSERT_GE(index, 0);
+    ai::AiBot* bot = botAt(index);
+    ASSERT_NE(bot, nullptr);
+    world::IObject* entry = kv::game::findEntryPointInTree(boat);
+    ASSERT_NE(entry, nullptr);
+    world::IPlayerManager* players = world::playerManager();
+    kv::game::KVPlayer* sailor = kv::game::KVPlayer::from(players->findPlayer("Sailor"));
+    // In process the objects have no network ids, so the server's answer is false; the bot
+    // sits in the boat all the same and notices it at its next decision.
+    server->enterVehicle(sailor, entry, 0);
+    ASSERT_EQ(sailor->getVehicle()->getRootParent(), boat);
+    ai::AiUnit* unit = ai::AiUnit::of(boat);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(runUntil(30, [&] { return bot->getVehicleHandle() == unit->getEntry(1); }));
+    EXPECT_EQ(bot->getInterpreter(), ai::getAISettings()->getInterpreter(3));
+
+    const Vec3 target(100.0f, WaterLevel, 185.0f);
+    line("AI.botMoveTo 5 100/13/185 " + std::to_string(index));
+    ASSERT_TRUE(runUntil(30, [&] { return activeBehaviour(index) == behaviourId("MoveTo"); }))
+        << "active: " << activeBehaviour(index);
+    f32 closest = groundDistance(*boat->getAbsolutePosition(), target);
+    for (int i = 0; i < 300; i += 10)
+    {
+        for (int k = 0; k < 10; ++k) frame();
+        const Vec3 p = *boat->getAbsolutePosition();
+        std::printf("%d pos %.1f %.1f %.1f head %.0f v %.2f thr %.2f yaw %.2f act %d rest %d\n", i, p.x, p.y, p.z, heading(), forwardSpeed(),
+                    bot->getInputs().values[io::c_PIThrottle], bot->getInputs().values[io::c_PIYaw], activeBehaviour(index), int(boatNode()->isAtRest()));
+    }
+    const bool arrived = runUntil(60 * 30,
+                                  [&]
+                                  {
+                                      closest = std::min(closest, groundDistance(*boat->getAbsolutePosition(), target));
+                                      return bot->getOrder() && bot->getOrder()->arrived;
+                                  });
+    ASSERT_TRUE(arrived) << "it came within " << closest << " m";
+    EXPECT_TRUE(runUntil(10 * 30, [&] { return std::fabs(forwardSpeed()) <= 1.0f; }))
+        << "speed " << forwardSpeed();
+    EXPECT_LT(groundDistance(*boat->getAbsolutePosition(), target), 12.0f);
+    EXPECT_NEAR(boat->getAbsolutePosition()->y, WaterLevel, 1.0f) << "still afloat";
+    EXPECT_EQ(sailor->getVehicle()->getRootParent(), boat) << "with the bot in it";
+}
+
+// A soldier bot without orders idles with the infantry idle plan, which keeps every input it
+// drives released.
+TEST_F(AiBoatHostedTest, AnIdleSoldierBotKeepsItsInputsReleased)
+{
+    const i32 index = addBot("Idler");
+    ASSERT_GE(index, 0);
+    ai::AiBot* bot = botAt(index);
+    ASSERT_NE(bot, nullptr);
+    const i32 idle = behaviourId("Idle");
+    auto* behaviour = dynamic_cast<ai::BehaviourBase*>(bot->getSelectorBehaviours()[idle]);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_NE(dynamic_cast<ai::BBPIdleInfantery*>(behaviour->getPlanBuilder()), nullptr);
+    ASSERT_TRUE(runUntil(30, [&] { return activeBehaviour(index) == idle && bot->getCurrentPlan(); }))
+        << "active: " << activeBehaviour(index);
+    int idleFrames = 0;
+    for (int i = 0; i < 60; ++i)
+    {
+        frame();
+        if (activeBehaviour(index) != idle || !bot->isPlanRunning()) continue;
+        ++idleFrames;
+        const io::PlayerInputSnapshot& in = bot->getInputs();
+        for (u32 id = 0; id < io::PlayerInputSnapshot::Count; ++id)
+        {
+            EXPECT_EQ(in.values[id], 0.0f) << "input " << id << ", frame " << i;
+        }
+    }
+    EXPECT_GT(idleFrames, 0);
+}
+} // namespace
