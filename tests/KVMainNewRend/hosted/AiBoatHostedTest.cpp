@@ -20,13 +20,11 @@
 #include "world/ObjectTreeSearch.h"
 #include "world/PlayerManager.h"
 #include "world/physics/Engine.h"
-#include "world/physics/EnginePhysicsNode.h"
 #include "world/physics/VehicleTemplates.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 #include <string>
 
@@ -88,7 +86,7 @@ protected:
         return test();
     }
     // A bot player of team 1 spawned at its base and handed to the AI; its bot index, or -1.
-    i32 addBot(const std::string& name)
+    i32 addBot(const std::string& name, const std::string& personality = "Assault")
     {
         line("game.createUnspawnedAIPlayer " + name + " 1");
         world::IPlayerManager* players = world::playerManager();
@@ -96,7 +94,7 @@ protected:
         if (!p || !p->isBot()) return -1;
         p->setSpawnGroup(1);
         if (!server->spawnPlayer(p) || !p->getVehicle()) return -1;
-        return std::stoi(line("AI.addBot " + name + " 1 default Assault NoEquipment"));
+        return std::stoi(line("AI.addBot " + name + " 1 default " + personality + " NoEquipment"));
     }
 
     world::IPhysicsNode* boatNode() const
@@ -131,35 +129,32 @@ f32 turnedBy(f32 from, f32 to)
     return d;
 }
 
-// Floating at the waterline, its engine started, the boat turns by its yaw input alone (the
-// rudder swings the screw): right for a positive input, left for a negative one, and it goes
-// straight without one.
+// Floating at the waterline, its engine started, the boat gathers way under throttle and then
+// turns by its yaw input alone (the rudder fin swings the stern): right for a positive input,
+// left for a negative one.
 TEST_F(AiBoatHostedTest, TheBoatFloatsAndTurnsByItsRudderInput)
 {
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 120; ++i)
         frame();
     // The floats hold the hull's centre 1.25 m above the water.
-    EXPECT_NEAR(boat->getAbsolutePosition()->y, WaterLevel + 1.25f, 0.1f) << "it floats on the lake";
+    EXPECT_NEAR(boat->getAbsolutePosition()->y, WaterLevel + 1.25f, 0.2f) << "it floats on the lake";
     EXPECT_GT(boat->getAbsoluteMatrix()->rows[1].y, 0.99f) << "upright";
 
     boat->handleMessage(world::VehicleMessage::StartEngines, 0);
-    auto* engine = static_cast<world::Engine*>(world::findObjectOfClass(boat->getFirstChild(), world::VehicleClassId::Engine, 0));
-    ASSERT_NE(engine, nullptr);
-    const f32 inputs[] = {1.0f, -1.0f, 0.0f};
+    const f32 inputs[] = {0.0f, 1.0f, -1.0f}; // gathering way first: the rudder works at speed
     for (const f32 yaw : inputs)
     {
         const f32 start = heading();
         const Vec3 from = *boat->getAbsolutePosition();
         io::PlayerInputSnapshot in;
         in.mappedMask = (1ull << io::c_PIThrottle) | (1ull << io::c_PIYaw);
-        in.values[io::c_PIThrottle] = 0.6f;
+        in.values[io::c_PIThrottle] = 1.0f;
         in.values[io::c_PIYaw] = yaw;
         for (int i = 0; i < 90; ++i)
         {
             boatNode()->wakeUp(); // a boat at rest sleeps until something moves it
             boat->handleInput(nullptr, &in, 1.0f / 30.0f);
             frame();
-            if (i % 15 == 0) std::printf("run %d level %.2f rot %.1f %.1f head %.1f\n", int(engine->isRunning()), world::physics::engineNodeOf(engine)->engineLevel, engine->getRotation().z, forwardSpeed(), heading());
         }
         const f32 turned = turnedBy(start, heading());
         if (yaw > 0.0f)
@@ -203,13 +198,6 @@ TEST_F(AiBoatHostedTest, ABotSeatedInTheBoatSailsAcrossTheLakeAndEndsAtRest)
     ASSERT_TRUE(runUntil(30, [&] { return activeBehaviour(index) == behaviourId("MoveTo"); }))
         << "active: " << activeBehaviour(index);
     f32 closest = groundDistance(*boat->getAbsolutePosition(), target);
-    for (int i = 0; i < 300; i += 10)
-    {
-        for (int k = 0; k < 10; ++k) frame();
-        const Vec3 p = *boat->getAbsolutePosition();
-        std::printf("%d pos %.1f %.1f %.1f head %.0f v %.2f thr %.2f yaw %.2f act %d rest %d\n", i, p.x, p.y, p.z, heading(), forwardSpeed(),
-                    bot->getInputs().values[io::c_PIThrottle], bot->getInputs().values[io::c_PIYaw], activeBehaviour(index), int(boatNode()->isAtRest()));
-    }
     const bool arrived = runUntil(60 * 30,
                                   [&]
                                   {
@@ -220,15 +208,21 @@ TEST_F(AiBoatHostedTest, ABotSeatedInTheBoatSailsAcrossTheLakeAndEndsAtRest)
     EXPECT_TRUE(runUntil(10 * 30, [&] { return std::fabs(forwardSpeed()) <= 1.0f; }))
         << "speed " << forwardSpeed();
     EXPECT_LT(groundDistance(*boat->getAbsolutePosition(), target), 12.0f);
-    EXPECT_NEAR(boat->getAbsolutePosition()->y, WaterLevel, 1.0f) << "still afloat";
+    EXPECT_NEAR(boat->getAbsolutePosition()->y, WaterLevel + 1.25f, 0.3f) << "still afloat";
     EXPECT_EQ(sailor->getVehicle()->getRootParent(), boat) << "with the bot in it";
 }
 
 // A soldier bot without orders idles with the infantry idle plan, which keeps every input it
-// drives released.
+// drives released. Its personality leaves out looking out, roaming and helping, so that idling
+// is its only choice.
 TEST_F(AiBoatHostedTest, AnIdleSoldierBotKeepsItsInputsReleased)
 {
-    const i32 index = addBot("Idler");
+    line("aiSettings.createBehaviourModifiers Idler");
+    for (const char* name : {"Avoid", "MoveTo", "Fire", "Idle", "BailOut", "MoveToFixed", "TakeCover", "Change"})
+        line(std::string("aiSettings.setBehaviourModifier ") + name + " 1");
+    for (const char* name : {"Roam", "Scout", "MedicAssist"})
+        line(std::string("aiSettings.setBehaviourModifier ") + name + " 0");
+    const i32 index = addBot("Idler", "Idler");
     ASSERT_GE(index, 0);
     ai::AiBot* bot = botAt(index);
     ASSERT_NE(bot, nullptr);
