@@ -68,14 +68,15 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
                "\n  Scout, HasGenerator=" + scout + "\n  MedicAssist, HasGenerator=" + medic + "\n";
     };
     EXPECT_EQ(line("aiSettings.showAISettings"),
-              "Number of vehicle types: 3\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
+              "Number of vehicle types: 4\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
                   behaviours("FALSE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "Vehicle 'Tank'\n{\n" +
                   behaviours("TRUE", "FALSE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "Vehicle 'Car'\n{\n" +
+                  behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "Vehicle 'Boat'\n{\n" +
                   behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE"));
     ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
     const i32 idle = BehaviourRegistry::getInstance()->getBehaviourId("Idle");
-    for (i32 vehicle : {0, 1, 2})
+    for (i32 vehicle : {0, 1, 2, 3})
         EXPECT_EQ(getAISettings()->getDefaultBehaviourId(vehicle), idle) << vehicle;
     EXPECT_NE(BehaviourRegistry::getInstance()->findCurve("FadeOut"), nullptr);
     // The soldier's interpreter runs the go-to-waypoint plan: its wrapper, sequence, pose and

@@ -11,6 +11,9 @@
 #include "ai/BotManager.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "ai/planbuilders/BBPIdle.h"
+#include "ai/plan/EntryBoatMove.h"
+#include "ai/plan/EntryResetControls.h"
+#include "AIPlanInterpreter/BAPInterpreter.h"
 #include "AIInterfaces/IAISettings.h"
 #include "game/rules/VehicleEntry.h"
 #include "input/PlayerInputSnapshot.h"
@@ -191,7 +194,15 @@ TEST_F(AiBoatHostedTest, ABotSeatedInTheBoatSailsAcrossTheLakeAndEndsAtRest)
     ai::AiUnit* unit = ai::AiUnit::of(boat);
     ASSERT_NE(unit, nullptr);
     ASSERT_TRUE(runUntil(30, [&] { return bot->getVehicleHandle() == unit->getEntry(1); }));
-    EXPECT_EQ(bot->getInterpreter(), ai::getAISettings()->getInterpreter(3));
+    // The boat's interpreter sails and stops it with the boat entries.
+    ai::BAPInterpreter* interpreter = ai::getAISettings()->getInterpreter(3);
+    ASSERT_NE(interpreter, nullptr);
+    EXPECT_EQ(bot->getInterpreter(), interpreter);
+    EXPECT_NE(dynamic_cast<ai::EntryBoatMoveTo*>(interpreter->getEntry(ai::BAPSTMoveTo, ai::BLLFull)), nullptr);
+    EXPECT_NE(dynamic_cast<ai::EntryBoatMoveToObject*>(interpreter->getEntry(ai::BAPSTMoveToObject, ai::BLLFull)),
+              nullptr);
+    EXPECT_NE(dynamic_cast<ai::EntryBoatResetControls*>(interpreter->getEntry(ai::BAPSTResetControls, ai::BLLFull)),
+              nullptr);
 
     const Vec3 target(100.0f, WaterLevel, 185.0f);
     line("AI.botMoveTo 5 100/13/185 " + std::to_string(index));
@@ -205,8 +216,23 @@ TEST_F(AiBoatHostedTest, ABotSeatedInTheBoatSailsAcrossTheLakeAndEndsAtRest)
                                       return bot->getOrder() && bot->getOrder()->arrived;
                                   });
     ASSERT_TRUE(arrived) << "it came within " << closest << " m";
-    EXPECT_TRUE(runUntil(10 * 30, [&] { return std::fabs(forwardSpeed()) <= 1.0f; }))
+    // At the point it idles, and the idle plan's reset brakes the boat to rest. The brake it
+    // writes above a speed of 1 is beyond full astern; the screw takes at most full astern.
+    auto* screw =
+        static_cast<world::Engine*>(world::findObjectOfClass(boat->getFirstChild(), world::VehicleClassId::Engine, 0));
+    ASSERT_NE(screw, nullptr);
+    f32 brake = 0.0f, astern = 0.0f;
+    EXPECT_TRUE(runUntil(10 * 30,
+                         [&]
+                         {
+                             brake = std::min(brake, bot->getInputs().values[io::c_PIThrottle]);
+                             astern = std::min(astern, screw->getRotation().z);
+                             return std::fabs(forwardSpeed()) <= 1.0f;
+                         }))
         << "speed " << forwardSpeed();
+    EXPECT_EQ(activeBehaviour(index), behaviourId("Idle"));
+    EXPECT_LT(brake, -1.0f) << "the unshaped brake";
+    EXPECT_GE(astern, -1.0f) << "held to full astern";
     EXPECT_LT(groundDistance(*boat->getAbsolutePosition(), target), 12.0f);
     EXPECT_NEAR(boat->getAbsolutePosition()->y, WaterLevel + 1.25f, 0.3f) << "still afloat";
     EXPECT_EQ(sailor->getVehicle()->getRootParent(), boat) << "with the bot in it";
