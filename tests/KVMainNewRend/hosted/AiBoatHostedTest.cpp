@@ -4,24 +4,14 @@
 // the infantry idle plan and keeps its inputs released.
 #include "AiLevelHostedGame.h"
 
-#include "ai/AIMain.h"
-#include "ai/AiBot.h"
-#include "ai/AiUnit.h"
-#include "ai/BehaviourRegistry.h"
-#include "ai/BotManager.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "ai/planbuilders/BBPIdle.h"
 #include "ai/plan/EntryBoatMove.h"
 #include "ai/plan/EntryResetControls.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
-#include "AIInterfaces/IAISettings.h"
-#include "game/rules/VehicleEntry.h"
 #include "input/PlayerInputSnapshot.h"
-#include "world/IObjectManager.h"
-#include "world/IObjectTemplate.h"
 #include "world/PhysicsInterfaces.h"
 #include "world/ObjectTreeSearch.h"
-#include "world/PlayerManager.h"
 #include "world/physics/Engine.h"
 #include "world/physics/VehicleTemplates.h"
 
@@ -49,55 +39,10 @@ class AiBoatHostedTest : public apptest::AiLevelHostedGame
 protected:
     void SetUp() override
     {
-        hostAiLevel();
+        playAiLevel();
         if (HasFatalFailure()) return;
-        menu.loadingMode = false; // the game runs its ticks
-        ASSERT_NE(ai::getAIMain(), nullptr) << "the level's AI scripts ran";
-        server->setAutomaticBots(false);
-        server->setGameState(kv::game::GameState::Playing);
-        for (int team = 1; team <= 2; ++team)
-            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
-        for (const auto& [id, o] : *world::objectManager()->getObjects())
-            if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == "Boat") boat = o;
+        boat = topLevelObject("Boat");
         ASSERT_NE(boat, nullptr) << "the level's boat";
-    }
-
-    static std::string line(const std::string& text)
-    {
-        std::string out;
-        vesk::tyr3::io::IConsole* console = vesk::tyr3::io::mainConsole;
-        const auto access = console->getAccessLevel();
-        console->setAccessLevel(3); // as a level's or the server's script runs it
-        console->execute(text + "\n", out, false, false, false, false, false);
-        console->setAccessLevel(access);
-        return out;
-    }
-    static i32 behaviourId(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
-    static i32 activeBehaviour(i32 bot) { return std::stoi(line("AI.getActiveBehaviour " + std::to_string(bot))); }
-    static ai::AiBot* botAt(i32 index)
-    {
-        ai::AIMain* main = ai::getAIMain();
-        return main && index >= 0 ? main->getBotManager()->getBot(u32(index)) : nullptr;
-    }
-    template <class Test> bool runUntil(int frames, Test test)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            if (test()) return true;
-            frame();
-        }
-        return test();
-    }
-    // A bot player of team 1 spawned at its base and handed to the AI; its bot index, or -1.
-    i32 addBot(const std::string& name, const std::string& personality = "Assault")
-    {
-        line("game.createUnspawnedAIPlayer " + name + " 1");
-        world::IPlayerManager* players = world::playerManager();
-        kv::game::KVPlayer* p = kv::game::KVPlayer::from(players ? players->findPlayer(name) : nullptr);
-        if (!p || !p->isBot()) return -1;
-        p->setSpawnGroup(1);
-        if (!server->spawnPlayer(p) || !p->getVehicle()) return -1;
-        return std::stoi(line("AI.addBot " + name + " 1 default " + personality + " NoEquipment"));
     }
 
     world::IPhysicsNode* boatNode() const
@@ -179,25 +124,13 @@ TEST_F(AiBoatHostedTest, ABotSeatedInTheBoatSailsAcrossTheLakeAndEndsAtRest)
 {
     for (int i = 0; i < 30; ++i)
         frame();
-    const i32 index = addBot("Sailor");
-    ASSERT_GE(index, 0);
+    i32 index = -1;
+    seatBot(boat, 3, index);
+    if (HasFatalFailure()) return;
     ai::AiBot* bot = botAt(index);
-    ASSERT_NE(bot, nullptr);
-    world::IObject* entry = kv::game::findEntryPointInTree(boat);
-    ASSERT_NE(entry, nullptr);
-    world::IPlayerManager* players = world::playerManager();
-    kv::game::KVPlayer* sailor = kv::game::KVPlayer::from(players->findPlayer("Sailor"));
-    // In process the objects have no network ids, so the server's answer is false; the bot
-    // sits in the boat all the same and notices it at its next decision.
-    server->enterVehicle(sailor, entry, 0);
-    ASSERT_EQ(sailor->getVehicle()->getRootParent(), boat);
-    ai::AiUnit* unit = ai::AiUnit::of(boat);
-    ASSERT_NE(unit, nullptr);
-    ASSERT_TRUE(runUntil(30, [&] { return bot->getVehicleHandle() == unit->getEntry(1); }));
     // The boat's interpreter sails and stops it with the boat entries.
     ai::BAPInterpreter* interpreter = ai::getAISettings()->getInterpreter(3);
     ASSERT_NE(interpreter, nullptr);
-    EXPECT_EQ(bot->getInterpreter(), interpreter);
     EXPECT_NE(dynamic_cast<ai::EntryBoatMoveTo*>(interpreter->getEntry(ai::BAPSTMoveTo, ai::BLLFull)), nullptr);
     EXPECT_NE(dynamic_cast<ai::EntryBoatMoveToObject*>(interpreter->getEntry(ai::BAPSTMoveToObject, ai::BLLFull)),
               nullptr);
@@ -235,7 +168,7 @@ TEST_F(AiBoatHostedTest, ABotSeatedInTheBoatSailsAcrossTheLakeAndEndsAtRest)
     EXPECT_GE(astern, -1.0f) << "held to full astern";
     EXPECT_LT(groundDistance(*boat->getAbsolutePosition(), target), 12.0f);
     EXPECT_NEAR(boat->getAbsolutePosition()->y, WaterLevel + 1.25f, 0.3f) << "still afloat";
-    EXPECT_EQ(sailor->getVehicle()->getRootParent(), boat) << "with the bot in it";
+    EXPECT_EQ(playerNamed("Driver")->getVehicle()->getRootParent(), boat) << "with the bot in it";
 }
 
 // A soldier bot without orders idles with the infantry idle plan, which keeps every input it
@@ -248,7 +181,7 @@ TEST_F(AiBoatHostedTest, AnIdleSoldierBotKeepsItsInputsReleased)
         line(std::string("aiSettings.setBehaviourModifier ") + name + " 1");
     for (const char* name : {"Roam", "Scout", "MedicAssist"})
         line(std::string("aiSettings.setBehaviourModifier ") + name + " 0");
-    const i32 index = addBot("Idler", "Idler");
+    const i32 index = addSpawnedBot("Idler", 1, "Idler");
     ASSERT_GE(index, 0);
     ai::AiBot* bot = botAt(index);
     ASSERT_NE(bot, nullptr);

@@ -57,66 +57,12 @@ f32 botGroundDistance(const Vec3& a, const Vec3& b)
 class AiBotsHostedTest : public apptest::AiLevelHostedGame
 {
 protected:
-    void SetUp() override
-    {
-        hostAiLevel();
-        if (HasFatalFailure()) return;
-        menu.loadingMode = false; // the game runs its ticks
-        ASSERT_NE(ai::getAIMain(), nullptr) << "the level's AI scripts ran";
-        server->setAutomaticBots(false);
-        server->setGameState(kv::game::GameState::Playing);
-        for (int team = 1; team <= 2; ++team)
-            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
-    }
+    void SetUp() override { playAiLevel(); }
 
-    static std::string line(const std::string& text)
-    {
-        std::string out;
-        vesk::tyr3::io::IConsole* console = vesk::tyr3::io::mainConsole;
-        const auto access = console->getAccessLevel();
-        console->setAccessLevel(3); // as a level's or the server's script runs it
-        console->execute(text + "\n", out, false, false, false, false, false);
-        console->setAccessLevel(access);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-            out.pop_back();
-        return out;
-    }
-    static i32 behaviourId(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
-    static i32 activeBehaviour(i32 bot) { return std::stoi(line("AI.getActiveBehaviour " + std::to_string(bot))); }
-    // A bot without orders idles, or looks out where danger is likeliest once its scout
-    // behaviour has had a full evaluation (which the decision budget decides).
-    static bool idlesOrScouts(i32 bot)
-    {
-        const i32 active = activeBehaviour(bot);
-        return active == behaviourId("Idle") || active == behaviourId("Scout");
-    }
     // "x/y/z" of a position answer, or nothing.
     static bool readPosition(const std::string& text, Vec3& out)
     {
         return std::sscanf(text.c_str(), "%f/%f/%f", &out.x, &out.y, &out.z) == 3;
-    }
-    // Frames until the test holds, at most `frames`; whether it held.
-    template <class Test> bool runUntil(int frames, Test test)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            if (test()) return true;
-            frame();
-        }
-        return test();
-    }
-    // A bot player of the team made as the spawn script makes one, spawned by the server's
-    // spawn rules in the team's base group (as the side's spawn choice puts it), then handed to
-    // the AI with "AI.addBot". Its bot index, or -1.
-    i32 addSpawnedBot(const std::string& name, int team)
-    {
-        line("game.createUnspawnedAIPlayer " + name + " " + std::to_string(team));
-        kv::game::KVPlayer* p = playerNamed(name);
-        if (!p || !p->isBot()) return -1;
-        p->setSpawnGroup(team);
-        if (!server->spawnPlayer(p) || !p->getVehicle()) return -1;
-        return std::stoi(line("AI.addBot " + name + " " + std::to_string(team) + " default " +
-                              (team == 1 ? "Assault" : "Guard") + " NoEquipment"));
     }
     // A team-1 soldier bot "Gunner" in the open yard at (240, 232) and, 30 m ahead of it, an
     // enemy: a player of team 2 in the sample soldier who gives no input.
@@ -131,46 +77,6 @@ protected:
         ASSERT_TRUE(server->spawnPlayer(enemy));
         placeSoldier(gunner, 240.0f, 232.0f);
         placeSoldier(enemy, 240.0f, 262.0f);
-    }
-    static kv::game::KVPlayer* playerNamed(const std::string& name)
-    {
-        world::IPlayerManager* players = world::playerManager();
-        return kv::game::KVPlayer::from(players ? players->findPlayer(name) : nullptr);
-    }
-    static ai::AiBot* botAt(i32 index)
-    {
-        ai::AIMain* main = ai::getAIMain();
-        return main && index >= 0 ? main->getBotManager()->getBot(u32(index)) : nullptr;
-    }
-    // The first top-level object of the template, or null.
-    static world::IObject* topLevelObject(const std::string& templateName)
-    {
-        for (const auto& [id, o] : *world::objectManager()->getObjects())
-            if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == templateName) return o;
-        return nullptr;
-    }
-    // A new bot of team 1, which idles or scouts until the server seats it in the vehicle; then
-    // it drives the vehicle with the interpreter of the vehicle's AI type. Fatal failures
-    // otherwise.
-    void seatBot(world::IObject* vehicle, i32 vehicleType, i32& index)
-    {
-        index = addSpawnedBot("Driver", 1);
-        ASSERT_GE(index, 0);
-        ai::AiBot* bot = botAt(index);
-        ASSERT_NE(bot, nullptr);
-        ASSERT_TRUE(runUntil(30, [&] { return idlesOrScouts(index); }));
-        world::IObject* entry = kv::game::findEntryPointInTree(vehicle);
-        ASSERT_NE(entry, nullptr);
-        kv::game::KVPlayer* driver = playerNamed("Driver");
-        // In process the objects have no network ids, so the server's answer is false; the bot
-        // sits in the vehicle all the same and notices it at its next decision.
-        server->enterVehicle(driver, entry, 0);
-        ASSERT_EQ(driver->getVehicle()->getRootParent(), vehicle);
-        ai::AiUnit* unit = ai::AiUnit::of(vehicle);
-        ASSERT_NE(unit, nullptr);
-        ASSERT_TRUE(runUntil(30, [&] { return bot->getVehicleHandle() == unit->getEntry(1); }))
-            << "it drives its side's view of the vehicle";
-        ASSERT_EQ(bot->getInterpreter(), ai::getAISettings()->getInterpreter(vehicleType));
     }
     // The bot in the vehicle ordered to the point 60 m behind it, to be reached within 5 m:
     // whether the vehicle came within 10 m of it in a minute of play (the bot stops once the
