@@ -516,7 +516,7 @@ def static_objects(hs, terrain="SampleTerrain"):
         ("Pine", 226.0, 250.0, 0),
         ("Birch", 244.0, 230.0, 0),
         ("Pine", 280.0, 238.0, 0),
-        ("Boat", 150.0, 170.0, 0),
+        ("Boat", 150.0, 170.0, -90),
     ]
     lines = ["rem The level's objects: the terrain, then what stands on it.",
              f"Object.create {terrain} 0/0/0",
@@ -527,8 +527,8 @@ def static_objects(hs, terrain="SampleTerrain"):
     # "RayTracer.traceObject Crate1" does.
     crates = 0
     for name, x, z, turn in placed:
-        # The boat floats on the lake.
-        y = WATER_LEVEL if name == "Boat" else ground_at(hs, x, z)
+        # The boat floats on the lake, its hull's centre 1.25 m above the water.
+        y = WATER_LEVEL + 1.25 if name == "Boat" else ground_at(hs, x, z)
         lines.append(f"Object.create {name} {x:g}/{y:.2f}/{z:g}")
         if turn:
             lines.append(f"Object.rotation {turn}/0/0")

@@ -117,9 +117,8 @@ TEST_F(AiBoatHostedTest, TheBoatFloatsAndTurnsByItsRudderInput)
     }
 }
 
-// A bot the server seats in the boat gets the boat's interpreter and, ordered to a point on
-// the far side of the lake (behind and to the left of its bow), sails there by its inputs
-// alone and ends at rest near it.
+// A bot the server seats in the boat gets the boat's interpreter and, ordered to a point 55 m
+// off across the lake, sails there by its inputs alone and ends at rest near it.
 TEST_F(AiBoatHostedTest, ABotSeatedInTheBoatSailsAcrossTheLakeAndEndsAtRest)
 {
     for (int i = 0; i < 30; ++i)
@@ -137,8 +136,8 @@ TEST_F(AiBoatHostedTest, ABotSeatedInTheBoatSailsAcrossTheLakeAndEndsAtRest)
     EXPECT_NE(dynamic_cast<ai::EntryBoatResetControls*>(interpreter->getEntry(ai::BAPSTResetControls, ai::BLLFull)),
               nullptr);
 
-    const Vec3 target(100.0f, WaterLevel, 185.0f);
-    line("AI.botMoveTo 5 100/13/185 " + std::to_string(index));
+    const Vec3 target(95.0f, WaterLevel, 170.0f);
+    line("AI.botMoveTo 5 95/13/170 " + std::to_string(index));
     ASSERT_TRUE(runUntil(30, [&] { return activeBehaviour(index) == behaviourId("MoveTo"); }))
         << "active: " << activeBehaviour(index);
     f32 closest = groundDistance(*boat->getAbsolutePosition(), target);
