@@ -424,6 +424,7 @@ run objects/Meshes.con
 run objects/Objects.con
 run objects/Tank.con
 run objects/Plane.con
+run objects/Boat.con
 run StaticObjects.con
 run Camera.con
 """,
@@ -530,6 +531,7 @@ def static_objects(hs, terrain="SampleTerrain", plane=False):
         ("Pine", 226.0, 250.0, 0),
         ("Birch", 244.0, 230.0, 0),
         ("Pine", 280.0, 238.0, 0),
+        ("Boat", 150.0, 170.0, -90),
     ]
     lines = ["rem The level's objects: the terrain, then what stands on it.",
              f"Object.create {terrain} 0/0/0",
@@ -540,7 +542,9 @@ def static_objects(hs, terrain="SampleTerrain", plane=False):
     # "RayTracer.traceObject Crate1" does.
     crates = 0
     for name, x, z, turn in placed:
-        lines.append(f"Object.create {name} {x:g}/{ground_at(hs, x, z):.2f}/{z:g}")
+        # The boat floats on the lake, its hull's centre 1.25 m above the water.
+        y = WATER_LEVEL + 1.25 if name == "Boat" else ground_at(hs, x, z)
+        lines.append(f"Object.create {name} {x:g}/{y:.2f}/{z:g}")
         if turn:
             lines.append(f"Object.rotation {turn}/0/0")
         if name == "Crate":
@@ -667,7 +671,7 @@ ObjectTemplate.create SimpleObject terrainMarker
 ObjectTemplate.geometry TerrainMarkerBall
 """,
     "objects/Sample.con": "rem The sample level's object templates.\n"
-    + "".join(f"run /{LEVEL}/objects/{name}.con\n" for name in ("Meshes", "Objects", "Tank", "GameRules")),
+    + "".join(f"run /{LEVEL}/objects/{name}.con\n" for name in ("Meshes", "Objects", "Tank", "GameRules", "Boat")),
     "conquest.con": f"rem Conquest as on the sample level.\nrun /{LEVEL}/conquest.con v_arg1\n",
     "GameTypes/Conquest.con": "rem Conquest on the RoamTerrain sample level. The host page lists the game types of a\n"
                               "rem level by the scripts in this folder.\n",

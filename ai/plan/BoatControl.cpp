@@ -82,11 +82,14 @@ void turnInPlace(AiMovementPart& motion, const Mat4& m, const Vec2& f, const Vec
         writePlanInput(inputs, io::c_PIThrottle, brake);
         return;
     }
+    // A boat standing exactly still (its physics asleep) sets off ahead: with no way on it
+    // would never start to turn.
+    const f32 way = v != 0.0f ? planSign(v) : 1.0f;
     if (std::fabs(v) > FastTurnSpeed)
         writePlanInput(inputs, io::c_PIThrottle, -planSign(v));
     else
-        writePlanInput(inputs, io::c_PIThrottle, std::fabs(current) == 1.0f ? current : planSign(v));
-    writePlanInput(inputs, io::c_PIYaw, planSign(side) * planSign(v));
+        writePlanInput(inputs, io::c_PIThrottle, std::fabs(current) == 1.0f ? current : way);
+    writePlanInput(inputs, io::c_PIYaw, planSign(side) * way);
 }
 } // namespace boatcontrol
 using namespace boatcontrol;

@@ -3,8 +3,9 @@
 // (PIThrottle). The commanded speed is a share of maxSpeed that falls near the shores of the
 // boat's search map and with a large heading error; the throttle corrects the speed error
 // against the speed the move remembered. A boat that must turn sharply turns in place at full
-// rudder, braking first when it is fast. stopBoat brakes the boat to rest and releases the
-// other groups on request. Only mapped inputs are written.
+// rudder, braking first when it is fast and setting off ahead when it stands still. stopBoat
+// brakes the boat to rest and releases the other groups on request. Only mapped inputs are
+// written.
 //
 //   ok = driveBoat(bot, boat, dir.x, dir.y, move, bot->getInputs(), BoatNoSpeedCap);
 //   ok = stopBoat(bot, true, false, false, finished);   // finished false while still braking

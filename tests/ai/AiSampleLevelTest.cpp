@@ -73,10 +73,11 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
                   behaviours("FALSE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "Vehicle 'Tank'\n{\n" +
                   behaviours("TRUE", "FALSE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "Vehicle 'Car'\n{\n" +
                   behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "Vehicle 'Plane'\n{\n" +
+                  behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "Vehicle 'Boat'\n{\n" +
                   behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE"));
     ASSERT_NE(BehaviourRegistry::getInstance(), nullptr);
     const i32 idle = BehaviourRegistry::getInstance()->getBehaviourId("Idle");
-    for (i32 vehicle : {0, 1, 2, 3})
+    for (i32 vehicle : {0, 1, 2, 3, 4})
         EXPECT_EQ(getAISettings()->getDefaultBehaviourId(vehicle), idle) << vehicle;
     EXPECT_NE(BehaviourRegistry::getInstance()->findCurve("FadeOut"), nullptr);
     // The soldier's interpreter runs the go-to-waypoint plan: its wrapper, sequence, pose and

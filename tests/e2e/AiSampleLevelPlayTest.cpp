@@ -61,6 +61,7 @@ const std::string SampleSettings =
     behaviourBlock("FALSE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "\nVehicle 'Tank'\n" +
     behaviourBlock("TRUE", "FALSE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "\nVehicle 'Car'\n" +
     behaviourBlock("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "\nVehicle 'Plane'\n" +
+    behaviourBlock("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "\nVehicle 'Boat'\n" +
     behaviourBlock("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE");
 
 class AiSampleLevelPlay : public e2etest::SampleLevelPeers

@@ -106,6 +106,8 @@ TEST(ShippedControlMaps, EveryInputAnObjectKindReadsHasABindingInItsMap)
          templateInputs("Kv2031/Levels/Sample/objects/Tank.con")},
         {"car", "LandSeaPlayerInputControlMap", templateInputs("Objects/Vehicles/Land/kv_car/Physics.con")},
         {"boat", "LandSeaPlayerInputControlMap", templateInputs("Objects/Vehicles/Boat.con")},
+        {"sample level's boat", "LandSeaPlayerInputControlMap",
+         templateInputs("Kv2031/Levels/Sample/objects/Boat.con")},
         {"plane", "AirPlayerInputControlMap", templateInputs("Objects/Vehicles/Plane.con")},
     };
     for (const Kind& kind : kinds)

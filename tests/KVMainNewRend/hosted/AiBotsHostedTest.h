@@ -86,15 +86,16 @@ protected:
     // A bot player of the team made as the spawn script makes one, spawned by the server's
     // spawn rules in the team's base group (as the side's spawn choice puts it), then handed to
     // the AI with "AI.addBot". Its bot index, or -1.
-    i32 addSpawnedBot(const std::string& name, int team)
+    i32 addSpawnedBot(const std::string& name, int team, std::string personality = "")
     {
         line("game.createUnspawnedAIPlayer " + name + " " + std::to_string(team));
         kv::game::KVPlayer* p = playerNamed(name);
         if (!p || !p->isBot()) return -1;
         p->setSpawnGroup(team);
         if (!server->spawnPlayer(p) || !p->getVehicle()) return -1;
-        return std::stoi(line("AI.addBot " + name + " " + std::to_string(team) + " default " +
-                              (team == 1 ? "Assault" : "Guard") + " NoEquipment"));
+        if (personality.empty()) personality = team == 1 ? "Assault" : "Guard";
+        return std::stoi(line("AI.addBot " + name + " " + std::to_string(team) + " default " + personality +
+                              " NoEquipment"));
     }
     // A team-1 soldier bot "Gunner" in the open yard at (240, 232) and, 30 m ahead of it, an
     // enemy: a player of team 2 in the sample soldier who gives no input.
