@@ -68,7 +68,7 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
                "\n  Scout, HasGenerator=" + scout + "\n  MedicAssist, HasGenerator=" + medic + "\n";
     };
     EXPECT_EQ(line("aiSettings.showAISettings"),
-              "Number of vehicle types: 4\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
+              "Number of vehicle types: 5\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
                   behaviours("FALSE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "Vehicle 'Tank'\n{\n" +
                   behaviours("TRUE", "FALSE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "Vehicle 'Car'\n{\n" +

@@ -56,7 +56,7 @@ std::string behaviourBlock(const char* avoid, const char* fire, const char* bail
            "\n  Scout, HasGenerator=" + scout + "\n  MedicAssist, HasGenerator=" + medic;
 }
 const std::string SampleSettings =
-    "Number of vehicle types: 4\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
+    "Number of vehicle types: 5\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
     "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n" +
     behaviourBlock("FALSE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "\nVehicle 'Tank'\n" +
     behaviourBlock("TRUE", "FALSE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "\nVehicle 'Car'\n" +
