@@ -9,12 +9,8 @@
 #include "ai/AIMain.h"
 #include "ai/AiBot.h"
 #include "ai/AiUnit.h"
-#include "ai/BehaviourRegistry.h"
 #include "ai/BotManager.h"
 #include "game/RadioMessages.h"
-#include "world/IObjectManager.h"
-#include "world/IObjectTemplate.h"
-#include "world/PlayerManager.h"
 
 #include <gtest/gtest.h>
 
@@ -31,65 +27,7 @@ using vesk::tyr3::i32;
 using vesk::tyr3::u32;
 using vesk::tyr3::Vec3;
 
-class AiBotBoardingHostedTest : public apptest::AiLevelHostedGame
-{
-protected:
-    void SetUp() override
-    {
-        hostAiLevel();
-        if (HasFatalFailure()) return;
-        menu.loadingMode = false; // the game runs its ticks
-        ASSERT_NE(ai::getAIMain(), nullptr) << "the level's AI scripts ran";
-        server->setAutomaticBots(false);
-        server->setGameState(kv::game::GameState::Playing);
-        for (int team = 1; team <= 2; ++team)
-            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
-    }
-
-    // A console line as a level's or the server's script runs it; its answer.
-    static std::string line(const std::string& text)
-    {
-        std::string out;
-        vesk::tyr3::io::IConsole* console = vesk::tyr3::io::mainConsole;
-        const auto access = console->getAccessLevel();
-        console->setAccessLevel(3);
-        console->execute(text + "\n", out, false, false, false, false, false);
-        console->setAccessLevel(access);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-            out.pop_back();
-        return out;
-    }
-    static kv::game::KVPlayer* playerNamed(const std::string& name)
-    {
-        world::IPlayerManager* players = world::playerManager();
-        return kv::game::KVPlayer::from(players ? players->findPlayer(name) : nullptr);
-    }
-    static world::IObject* topLevelObject(const std::string& templateName)
-    {
-        for (const auto& [id, o] : *world::objectManager()->getObjects())
-            if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == templateName) return o;
-        return nullptr;
-    }
-    // A bot player of team 1 spawned by the server's spawn rules and handed to the AI; its bot
-    // index, or -1.
-    i32 addSpawnedBot(const std::string& name)
-    {
-        line("game.createUnspawnedAIPlayer " + name + " 1");
-        kv::game::KVPlayer* p = playerNamed(name);
-        if (!p || !p->isBot()) return -1;
-        p->setSpawnGroup(1);
-        if (!server->spawnPlayer(p) || !p->getVehicle()) return -1;
-        return std::stoi(line("AI.addBot " + name + " 1 default Assault NoEquipment"));
-    }
-    // The soldier the player is in, moved to (x, z) a metre above the yard's ground.
-    static void placeSoldier(kv::game::KVPlayer* p, f32 x, f32 z)
-    {
-        vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
-        m.rows[3] = vesk::tyr3::Vec4(x, 21.5f, z, 1.0f);
-        p->getVehicle()->setAbsoluteMatrix(m);
-    }
-    static i32 activeBehaviour(i32 bot) { return std::stoi(line("AI.getActiveBehaviour " + std::to_string(bot))); }
-};
+using AiBotBoardingHostedTest = apptest::AiBotsHostedGame;
 
 // Where a point stands from the vehicle on the ground: its distance, and the cosine between the
 // vehicle's heading and the direction to the point (-1 straight behind).
@@ -113,7 +51,7 @@ TEST_F(AiBotBoardingHostedTest, ASoldierBotToldToGetInWalksBehindTheTankAndBoard
     ASSERT_NE(tank, nullptr);
     ai::AiUnit* tankUnit = ai::AiUnit::of(tank);
     ASSERT_NE(tankUnit, nullptr);
-    const i32 index = addSpawnedBot("Rex");
+    const i32 index = addSpawnedBot("Rex", 1);
     ASSERT_GE(index, 0);
     kv::game::KVPlayer* rex = playerNamed("Rex");
     ai::AiBot* bot = ai::getAIMain()->getBotManager()->getBot(u32(index));
@@ -136,7 +74,7 @@ TEST_F(AiBotBoardingHostedTest, ASoldierBotToldToGetInWalksBehindTheTankAndBoard
     frame();
     server->sendRadio(player->getPlayerId(), kv::game::RMLocalGetIn, false);
 
-    const i32 change = ai::BehaviourRegistry::getInstance()->getBehaviourId("Change");
+    const i32 change = behaviourId("Change");
     bool changing = false, aimedAtTheTank = false;
     std::optional<Vec3> lastOnFoot;
     Bearing pressedFrom;

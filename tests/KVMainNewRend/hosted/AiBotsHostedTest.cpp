@@ -54,35 +54,9 @@ f32 botGroundDistance(const Vec3& a, const Vec3& b)
     return std::sqrt(dx * dx + dz * dz);
 }
 
-class AiBotsHostedTest : public apptest::AiLevelHostedGame
+class AiBotsHostedTest : public apptest::AiBotsHostedGame
 {
 protected:
-    void SetUp() override
-    {
-        hostAiLevel();
-        if (HasFatalFailure()) return;
-        menu.loadingMode = false; // the game runs its ticks
-        ASSERT_NE(ai::getAIMain(), nullptr) << "the level's AI scripts ran";
-        server->setAutomaticBots(false);
-        server->setGameState(kv::game::GameState::Playing);
-        for (int team = 1; team <= 2; ++team)
-            kv::game::scoreManager()->getTeamScore(team).setTickets(100);
-    }
-
-    static std::string line(const std::string& text)
-    {
-        std::string out;
-        vesk::tyr3::io::IConsole* console = vesk::tyr3::io::mainConsole;
-        const auto access = console->getAccessLevel();
-        console->setAccessLevel(3); // as a level's or the server's script runs it
-        console->execute(text + "\n", out, false, false, false, false, false);
-        console->setAccessLevel(access);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-            out.pop_back();
-        return out;
-    }
-    static i32 behaviourId(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
-    static i32 activeBehaviour(i32 bot) { return std::stoi(line("AI.getActiveBehaviour " + std::to_string(bot))); }
     // A bot without orders idles, or looks out where danger is likeliest once its scout
     // behaviour has had a full evaluation (which the decision budget decides).
     static bool idlesOrScouts(i32 bot)
@@ -105,19 +79,6 @@ protected:
         }
         return test();
     }
-    // A bot player of the team made as the spawn script makes one, spawned by the server's
-    // spawn rules in the team's base group (as the side's spawn choice puts it), then handed to
-    // the AI with "AI.addBot". Its bot index, or -1.
-    i32 addSpawnedBot(const std::string& name, int team)
-    {
-        line("game.createUnspawnedAIPlayer " + name + " " + std::to_string(team));
-        kv::game::KVPlayer* p = playerNamed(name);
-        if (!p || !p->isBot()) return -1;
-        p->setSpawnGroup(team);
-        if (!server->spawnPlayer(p) || !p->getVehicle()) return -1;
-        return std::stoi(line("AI.addBot " + name + " " + std::to_string(team) + " default " +
-                              (team == 1 ? "Assault" : "Guard") + " NoEquipment"));
-    }
     // A team-1 soldier bot "Gunner" in the open yard at (240, 232) and, 30 m ahead of it, an
     // enemy: a player of team 2 in the sample soldier who gives no input.
     void gunnerFacingAnEnemy(i32& index, kv::game::KVPlayer*& gunner, kv::game::KVPlayer*& enemy)
@@ -132,22 +93,10 @@ protected:
         placeSoldier(gunner, 240.0f, 232.0f);
         placeSoldier(enemy, 240.0f, 262.0f);
     }
-    static kv::game::KVPlayer* playerNamed(const std::string& name)
-    {
-        world::IPlayerManager* players = world::playerManager();
-        return kv::game::KVPlayer::from(players ? players->findPlayer(name) : nullptr);
-    }
     static ai::AiBot* botAt(i32 index)
     {
         ai::AIMain* main = ai::getAIMain();
         return main && index >= 0 ? main->getBotManager()->getBot(u32(index)) : nullptr;
-    }
-    // The first top-level object of the template, or null.
-    static world::IObject* topLevelObject(const std::string& templateName)
-    {
-        for (const auto& [id, o] : *world::objectManager()->getObjects())
-            if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == templateName) return o;
-        return nullptr;
     }
     // A new bot of team 1, which idles or scouts until the server seats it in the vehicle; then
     // it drives the vehicle with the interpreter of the vehicle's AI type. Fatal failures
@@ -194,13 +143,6 @@ protected:
                             closest = std::min(closest, botGroundDistance(*vehicle->getAbsolutePosition(), target));
                             return closest < 2.0f * reach;
                         });
-    }
-    // The soldier of the player moved to (x, z) a metre above the yard's ground, facing +z.
-    static void placeSoldier(kv::game::KVPlayer* p, f32 x, f32 z)
-    {
-        vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
-        m.rows[3] = vesk::tyr3::Vec4(x, 21.0f, z, 1.0f);
-        p->getVehicle()->setAbsoluteMatrix(m);
     }
 };
 
