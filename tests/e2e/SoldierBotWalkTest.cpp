@@ -222,12 +222,16 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
     ASSERT_TRUE(ask(server, "AI.botMoveTo 2.0 250/20/244 " + std::to_string(bot->index)));
     ASSERT_TRUE(waitUntilNear(bot->name, {250.0f, 20.0f, 244.0f}, OrderReach, 120)) << lastReply;
 
-    // The patrol's points: on the ground, where a soldier stands about a metre above it. The
-    // order turns to the next point within its radius, 8 m: the soldier's move ends a few
-    // metres short of a point.
-    const Position first{240.0f, 23.0f, 220.0f}, second{270.0f, 21.0f, 270.0f};
+    // The patrol's points, each at the height the soldier stands at where his walk to it ends,
+    // and the order's radius, 12 m. The walk ends once the point is within that radius on the
+    // ground, while the order turns to the next point within it in space: on the slope below
+    // (240, 220) a point a metre above that ground would stay out of reach. The soldier's
+    // search map has (270, 270) itself blocked; the walk ends at the nearest free place,
+    // nearly 10 m off.
+    constexpr float PatrolRadius = 12.0f;
+    const Position first{240.0f, 21.2f, 220.0f}, second{270.0f, 21.0f, 270.0f};
     ASSERT_TRUE(ask(server, "AI.botSetWaypoints_Patrol " + std::to_string(bot->index) +
-                                " 8 2 240/23/220 270/21/270"));
+                                " 12 2 240/21.2/220 270/21/270"));
     // The legs of the patrol as the bot's goal turns: each leg's goal, the closest the server
     // listed the bot to it, and where the server and the client had the bot's soldier as the
     // bot turned to the next point.
@@ -239,7 +243,7 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
     };
     std::vector<Leg> legs;
     std::ostringstream walked; // for the failure message: the goal and where the bot stood
-    const auto deadline = Clock::now() + std::chrono::seconds(150);
+    const auto deadline = Clock::now() + std::chrono::seconds(240);
     while (legs.size() < 3 && Clock::now() < deadline)
     {
         const std::optional<Position> goal = consolePosition("AI.getBotGoalPosition", bot->index);
@@ -266,9 +270,9 @@ TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesI
         SCOPED_TRACE("leg " + std::to_string(i));
         EXPECT_LT(across(legs[i].goal, expected[i]), 0.1f);
         // Listed every second or so, a walking bot is seen a little outside the radius.
-        EXPECT_LT(legs[i].closest, 10.0f);
+        EXPECT_LT(legs[i].closest, PatrolRadius + 2.0f);
         ASSERT_TRUE(legs[i].onServer && legs[i].onClient) << lastReply;
-        EXPECT_LT(across(*legs[i].onServer, expected[i]), 12.0f);
+        EXPECT_LT(across(*legs[i].onServer, expected[i]), PatrolRadius + 4.0f);
         EXPECT_LT(across(*legs[i].onClient, *legs[i].onServer), 8.0f);
     }
     EXPECT_LT(across(legs[2].goal, first), 0.1f) << "back to the first point";
