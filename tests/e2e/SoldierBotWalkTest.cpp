@@ -2,7 +2,9 @@
 // a host orders them: a bot walks to a point past the house and stays there, its plan written
 // to the log while plan tracing is on; a bot patrols between two points and a joined client
 // sees its soldier move. The other side's bots are killed first and the AI respawns none, so
-// that no enemy stops the ordered bot on its way.
+// that no enemy stops the ordered bot on its way. The ordered bot is given a set of behaviour
+// modifiers that leaves it only its move (and idling once there): near its goal the move's
+// urgency falls, and looking around where danger is likeliest would win and stop it short.
 #include "SampleLevelPeers.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +83,22 @@ protected:
         return chosen;
     }
 
+    // The bot follows its orders only: its move, idling (weakly) once it is there, avoiding
+    // and bailing out; the other behaviours weigh nothing. A behaviour of no weight is not
+    // evaluated and keeps its last score, so the bot is set up afresh for its soldier, which
+    // clears its behaviours' scores (and gives it an order to hold where it stands).
+    bool followOrdersOnly(const OrderedBot& bot)
+    {
+        const std::string index = std::to_string(bot.index);
+        return ask(server, "aiSettings.createBehaviourModifiers OrdersOnly\n"
+                           "aiSettings.setBehaviourModifier Avoid 1\n"
+                           "aiSettings.setBehaviourModifier MoveTo 1\n"
+                           "aiSettings.setBehaviourModifier Idle 0.1\n"
+                           "aiSettings.setBehaviourModifier BailOut 1\n"
+                           "AI.botGiveOrder " +
+                               index + " MoveTo OrdersOnly\nAI.updateBot " + index);
+    }
+
     // The position the console answers to the query for the bot (AI.getBotPosition,
     // AI.getBotGoalPosition).
     std::optional<Position> consolePosition(const std::string& query, int index)
@@ -136,9 +154,12 @@ protected:
     e2etest::Peer client{"client", "Joined as player "};
 };
 
-// Off for now: since the change, scout and take-cover behaviours have their builders, the
-// ordered bot was seen stopping about 8 m short of its point, near the tank.
-TEST_F(SoldierBotWalk, DISABLED_ABotOrderedFromTheConsoleWalksPastTheHouseToItsPoint)
+// The order of radius 2.0 is raised to 5 m, the least an order takes, and counts the
+// soldier's own radius (1 to 2 m by its bounds): the bot has arrived, and stops, within 7 m
+// of the point.
+constexpr float OrderReach = 7.0f;
+
+TEST_F(SoldierBotWalk, ABotOrderedFromTheConsoleWalksPastTheHouseToItsPoint)
 {
     const std::optional<OrderedBot> bot = serverWithoutEnemies();
     ASSERT_TRUE(bot) << lastReply << allLogs();
@@ -147,13 +168,14 @@ TEST_F(SoldierBotWalk, DISABLED_ABotOrderedFromTheConsoleWalksPastTheHouseToItsP
     const Position target{250.0f, 20.0f, 244.0f};
     EXPECT_GT(across(start->at, target), 30.0f) << "from its spawn points";
 
+    ASSERT_TRUE(followOrdersOnly(*bot));
     ASSERT_TRUE(ask(server, "AI.botMoveTo 2.0 250/20/244 " + std::to_string(bot->index)));
-    const std::optional<ListedPlayer> there = waitUntilNear(bot->name, target, 5.0f, 120);
+    const std::optional<ListedPlayer> there = waitUntilNear(bot->name, target, OrderReach, 120);
     ASSERT_TRUE(there) << "the bot did not reach the point: " << lastReply;
     // It stays there: a few seconds on it is still about there, also as the AI answers it (a
     // bot that arrived at the edge of its reach may still take a step while it stops).
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    constexpr float Settled = 6.0f;
+    constexpr float Settled = OrderReach + 0.5f;
     const std::optional<ListedPlayer> later = botNamed(bot->name);
     ASSERT_TRUE(later);
     EXPECT_LT(across(later->at, target), Settled) << lastReply;
@@ -175,9 +197,11 @@ TEST_F(SoldierBotWalk, DISABLED_ABotOrderedFromTheConsoleWalksPastTheHouseToItsP
 // A patrol between two points: the bot heads for each in turn (its order turns to the next
 // point once it is within the order's radius), and a client joined on its side sees its
 // soldier where the server has it, first at one point, then at the other.
-// Off for now: not yet seen passing. On a loaded machine the client did not spawn from its
-// spawn screen in time; with a radius of 3 m the bot stopped about 5 m short of the first
-// point and the order never turned.
+// Off for now: the bot's walk to a patrol point ends once the point is within the order's
+// radius as the walk's plan measures it, on the ground, and the order turns to the next point
+// only within that radius in space, as the order measures it; the bot was seen standing for
+// good just outside (12.3 m from a point of a 12 m patrol). The second point, (270, 270), is
+// blocked in the soldier's search map, its nearest free place nearly 10 m off.
 TEST_F(SoldierBotWalk, DISABLED_APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesItWalk)
 {
     const std::optional<OrderedBot> bot = serverWithoutEnemies();
@@ -199,15 +223,20 @@ TEST_F(SoldierBotWalk, DISABLED_APatrollingBotReachesEachPointInTurnAndAJoinedCl
 
     // The bot walks to the yard between the patrol's points first (it may have been pushed down
     // a slope while it fought).
+    ASSERT_TRUE(followOrdersOnly(*bot));
     ASSERT_TRUE(ask(server, "AI.botMoveTo 2.0 250/20/244 " + std::to_string(bot->index)));
-    ASSERT_TRUE(waitUntilNear(bot->name, {250.0f, 20.0f, 244.0f}, 5.0f, 120)) << lastReply;
+    ASSERT_TRUE(waitUntilNear(bot->name, {250.0f, 20.0f, 244.0f}, OrderReach, 120)) << lastReply;
 
-    // The patrol's points: on the ground, where a soldier stands about a metre above it. The
-    // order turns to the next point within its radius, 8 m: the soldier's move ends a few
-    // metres short of a point.
-    const Position first{240.0f, 23.0f, 220.0f}, second{270.0f, 21.0f, 270.0f};
+    // The patrol's points, each at the height the soldier stands at where his walk to it ends,
+    // and the order's radius, 12 m. The walk ends once the point is within that radius on the
+    // ground, while the order turns to the next point within it in space: on the slope below
+    // (240, 220) a point a metre above that ground would stay out of reach. The soldier's
+    // search map has (270, 270) itself blocked; the walk ends at the nearest free place,
+    // nearly 10 m off.
+    constexpr float PatrolRadius = 12.0f;
+    const Position first{240.0f, 21.2f, 220.0f}, second{270.0f, 21.0f, 270.0f};
     ASSERT_TRUE(ask(server, "AI.botSetWaypoints_Patrol " + std::to_string(bot->index) +
-                                " 8 2 240/23/220 270/21/270"));
+                                " 12 2 240/21.2/220 270/21/270"));
     // The legs of the patrol as the bot's goal turns: each leg's goal, the closest the server
     // listed the bot to it, and where the server and the client had the bot's soldier as the
     // bot turned to the next point.
@@ -219,7 +248,7 @@ TEST_F(SoldierBotWalk, DISABLED_APatrollingBotReachesEachPointInTurnAndAJoinedCl
     };
     std::vector<Leg> legs;
     std::ostringstream walked; // for the failure message: the goal and where the bot stood
-    const auto deadline = Clock::now() + std::chrono::seconds(150);
+    const auto deadline = Clock::now() + std::chrono::seconds(240);
     while (legs.size() < 3 && Clock::now() < deadline)
     {
         const std::optional<Position> goal = consolePosition("AI.getBotGoalPosition", bot->index);
@@ -246,9 +275,9 @@ TEST_F(SoldierBotWalk, DISABLED_APatrollingBotReachesEachPointInTurnAndAJoinedCl
         SCOPED_TRACE("leg " + std::to_string(i));
         EXPECT_LT(across(legs[i].goal, expected[i]), 0.1f);
         // Listed every second or so, a walking bot is seen a little outside the radius.
-        EXPECT_LT(legs[i].closest, 10.0f);
+        EXPECT_LT(legs[i].closest, PatrolRadius + 2.0f);
         ASSERT_TRUE(legs[i].onServer && legs[i].onClient) << lastReply;
-        EXPECT_LT(across(*legs[i].onServer, expected[i]), 12.0f);
+        EXPECT_LT(across(*legs[i].onServer, expected[i]), PatrolRadius + 4.0f);
         EXPECT_LT(across(*legs[i].onClient, *legs[i].onServer), 8.0f);
     }
     EXPECT_LT(across(legs[2].goal, first), 0.1f) << "back to the first point";

@@ -1,0 +1,111 @@
+// A soldier bot of the sample level boards the level's tank: a teammate standing beside it
+// calls "get in" on the radio, the bot's change behaviour takes the tank as its new place, the
+// bot walks round to the tank's back (a soldier boards the tank from behind), presses use
+// there and ends seated in the tank, driving its side's view of it.
+#include "AiBotsHostedTest.h"
+
+#include "AIBotActionPlan/BAPInfoWrapper.h"
+#include "AIInterfaces/AiHandleTable.h"
+#include "ai/AIMain.h"
+#include "ai/AiBot.h"
+#include "ai/AiUnit.h"
+#include "ai/BotManager.h"
+#include "game/RadioMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace
+{
+namespace ai = vesk::tyr3::ai;
+namespace world = vesk::tyr3::world;
+using vesk::tyr3::f32;
+using vesk::tyr3::i32;
+using vesk::tyr3::u32;
+using vesk::tyr3::Vec3;
+
+using AiBotBoardingHostedTest = aibotshosted::AiBotsHostedTest;
+
+// Where a point stands from the vehicle on the ground: its distance, and the cosine between the
+// vehicle's heading and the direction to the point (-1 straight behind).
+struct Bearing
+{
+    f32 distance = 0.0f, cosine = 0.0f;
+};
+Bearing bearingFrom(world::IObject* vehicle, const Vec3& point)
+{
+    const Vec3 at = *vehicle->getAbsolutePosition();
+    const Vec3 ahead = vehicle->getAbsoluteMatrix()->rows[2].xyz();
+    const f32 dx = point.x - at.x, dz = point.z - at.z;
+    const f32 d = std::sqrt(dx * dx + dz * dz);
+    const f32 h = std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z);
+    return {d, d > 0.0f && h > 0.0f ? (dx * ahead.x + dz * ahead.z) / (d * h) : 0.0f};
+}
+
+TEST_F(AiBotBoardingHostedTest, ASoldierBotToldToGetInWalksBehindTheTankAndBoardsIt)
+{
+    world::IObject* tank = topLevelObject("Tank");
+    ASSERT_NE(tank, nullptr);
+    ai::AiUnit* tankUnit = ai::AiUnit::of(tank);
+    ASSERT_NE(tankUnit, nullptr);
+    const i32 index = addSpawnedBot("Rex", 1);
+    ASSERT_GE(index, 0);
+    kv::game::KVPlayer* rex = playerNamed("Rex");
+    ai::AiBot* bot = ai::getAIMain()->getBotManager()->getBot(u32(index));
+    ASSERT_NE(bot, nullptr);
+
+    // The bot stands 10 m to the right of the parked tank (at (268, 244), heading 30 degrees
+    // right of +z; the crates are on its left); the tank is empty and no side's yet, and side 1
+    // knows of it.
+    const Vec3 tankAt = *tank->getAbsolutePosition();
+    const Vec3 ahead = tank->getAbsoluteMatrix()->rows[2].xyz();
+    const f32 rightX = ahead.z, rightZ = -ahead.x;
+    placeSoldier(rex, tankAt.x + 10.0f * rightX, tankAt.z + 10.0f * rightZ);
+    const ai::AiHandle tankEntry = tankUnit->getEntry(1);
+    ASSERT_NE(ai::lookupAiHandle(tankEntry), nullptr);
+
+    // Side 1's bots listen to "get in"; a player of team 1 beside the bot calls it.
+    line("AIRadio.subscribeToMessage RMLocalGetIn");
+    ASSERT_TRUE(spawnOnTeamOne());
+    placeSoldier(player, tankAt.x + 13.0f * rightX, tankAt.z + 13.0f * rightZ);
+    frame();
+    server->sendRadio(player->getPlayerId(), kv::game::RMLocalGetIn, false);
+
+    const i32 change = behaviourId("Change");
+    bool changing = false, aimedAtTheTank = false;
+    std::optional<Vec3> lastOnFoot;
+    Bearing pressedFrom;
+    for (int i = 0; i < 90 * 30 && rex->getVehicle()->getRootParent() != tank; ++i)
+    {
+        lastOnFoot = *rex->getVehicle()->getAbsolutePosition();
+        pressedFrom = bearingFrom(tank, *lastOnFoot);
+        if (activeBehaviour(index) == change)
+        {
+            changing = true;
+            const auto* wrapper = dynamic_cast<const ai::BAPInfoWrapperVehicle*>(bot->getCurrentPlan());
+            if (wrapper && wrapper->vehicleHandle == tankEntry) aimedAtTheTank = true;
+        }
+        frame();
+    }
+    EXPECT_TRUE(changing) << "the change behaviour won after the call";
+    EXPECT_TRUE(aimedAtTheTank) << "the change plan's place is the tank";
+    ASSERT_EQ(rex->getVehicle()->getRootParent(), tank)
+        << "the bot did not get in; it stands at " << lastOnFoot->x << ", " << lastOnFoot->z << " (" << pressedFrom.distance
+        << " m from the tank, cosine " << pressedFrom.cosine << "), behaviour " << activeBehaviour(index);
+
+    // It pressed use behind the tank and within reach of it: in the frame before it sat in the
+    // tank it stood there (a step's slack).
+    ASSERT_TRUE(lastOnFoot);
+    EXPECT_LT(pressedFrom.distance, 12.375f + 0.5f) << lastOnFoot->x << ", " << lastOnFoot->z;
+    EXPECT_LT(pressedFrom.cosine, -0.8f + 0.05f) << lastOnFoot->x << ", " << lastOnFoot->z;
+
+    // Seated: the AI has the bot drive its side's view of the tank.
+    for (int i = 0; i < 30 && bot->getVehicleHandle() != tankEntry; ++i)
+        frame();
+    EXPECT_EQ(bot->getVehicleHandle(), tankEntry);
+    EXPECT_EQ(line("AI.getBotVehicle " + std::to_string(index)), "Tank");
+}
+} // namespace
