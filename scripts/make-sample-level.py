@@ -468,14 +468,17 @@ GeometryTemplate.swayEnable 1
 """,
     "objects/Objects.con": "rem The level's object templates: each draws the geometry of its name and collides; the\n"
                            "rem meshes cast dynamic shadows (a tree's shadow pass draws its trunk only). The tank is a\n"
-                           "rem vehicle of its own (Tank.con).\n"
+                           "rem vehicle of its own (Tank.con). The house and the crate name their AI templates\n"
+                           "rem (ai/Templates.con): on an AI level the AI knows them as cover.\n"
     + "".join(f"ObjectTemplate.create SimpleObject {name}\nObjectTemplate.geometry {name}\n"
-              "ObjectTemplate.hasCollisionPhysics 1\n"
+              + (f"ObjectTemplate.aiTemplate {name}\n" if name in ("House", "Crate") else "")
+              + "ObjectTemplate.hasCollisionPhysics 1\n"
               + ("ObjectTemplate.hasDynamicShadow 1\n" if name in ("House", "Crate") else "")
               for name in ("House", "Crate", "Pine", "Birch"))
     + "ObjectTemplate.create FreeCamera SampleCamera\n"
     + "rem The camera a player who joins the server looks through until he spawns.\n"
-    + "ObjectTemplate.create FreeCamera RidezUrezirFreeCamera\n",
+    + "ObjectTemplate.create FreeCamera RidezUrezirFreeCamera\n"
+    + "ObjectTemplate.networkableInfo CameraInfo\n",
 }
 
 
