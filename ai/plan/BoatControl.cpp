@@ -113,8 +113,10 @@ bool steerBoat(AiUnitEntry* boat, const Vec2* dir, f32 driveDirection, f32 steer
 {
     AiMovementPart* motion = boat->getMovementPart();
     if (!motion) return true;
-    const f32 speed = motion->getSpeed();
     const Mat4 m = boat->getTransform();
+    // Signed along the bow: going astern counts against the drive, so a boat backing up at
+    // speed eases off instead of being driven ever harder astern.
+    const f32 speed = motion->getVelocity().dot(m[2].xyz());
     const f32 yawRate = motion->getRotationVelocity().dot(m[1].xyz());
     const Vec2 f = horizontalOf(m[2].xyz());
     const Vec2 s = normalizeHorizontal(Vec2(f.y, -f.x));

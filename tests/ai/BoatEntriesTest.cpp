@@ -150,6 +150,19 @@ TEST_F(BoatTest, DrivingSharesMaxSpeedByFreeSpaceAndHeadingErrorAndSteersByTheSi
     EXPECT_FLOAT_EQ(input(io::c_PIThrottle), -0.8f) << "reverse at 0.4 x 2";
     EXPECT_FLOAT_EQ(fresh->lastSpeed, 3.0f);
     deleteStatement(fresh);
+
+    // Backing up faster than wanted: the last speed is astern, so the throttle eases off
+    // (before, the speed was unsigned and the boat was driven ever harder astern).
+    BAPAMoveToFinding* astern = pointMove();
+    own->motion.velocity = {0.0f, 0.0f, -3.0f};
+    for (int update = 0; update < 2; ++update)
+    {
+        preset();
+        steerBoat(own, &dir, -1.0f, 0.0f, astern, BoatNoSpeedCap, bot.getInputs(), -1.0f);
+    }
+    EXPECT_FLOAT_EQ(astern->lastSpeed, -3.0f);
+    EXPECT_FLOAT_EQ(input(io::c_PIThrottle), 1.0f) << "wanted -0.8, going -3";
+    deleteStatement(astern);
 }
 
 TEST_F(BoatTest, StopBoatBrakesToRestAndReleasesTheGroupsAsked)
