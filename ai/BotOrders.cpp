@@ -172,8 +172,9 @@ PatrolOrder* PatrolOrder::create(f32 radius, u32 pointCount, const std::list<Vec
 f32 PatrolOrder::update(const Vec3& position, IBot*)
 {
     if (blocked || waypoints.empty()) return 0.0f;
-    const Vec3 d = position - waypoints.front();
-    if (d.x * d.x + d.y * d.y + d.z * d.z < radius * radius)
+    // Measured on the ground, as the ground plans measure their arrival: a point given above or
+    // below the ground would otherwise never be reached and the bot would stand short of it.
+    if (horizontalDistance2(position, waypoints.front()) < radius * radius)
     {
         waypoints.splice(waypoints.end(), waypoints, waypoints.begin());
         changed = true;

@@ -258,6 +258,13 @@ TEST(BotOrders, APatrolLoopsThroughItsPointsAndNeedsOne)
     patrol->setBlocked(true);
     EXPECT_FLOAT_EQ(patrol->update(at(100), nullptr), 0.0f);
 
+    // A ground patrol measures on the ground: a point given 8 m above where the bot stands
+    // over it is reached.
+    std::unique_ptr<PatrolOrder> raised(PatrolOrder::create(5.0f, 2, {at(0, 0, 8), at(100)}));
+    ASSERT_NE(raised, nullptr);
+    raised->update(at(1), nullptr);
+    EXPECT_EQ(raised->waypoints.front(), at(100));
+
     std::unique_ptr<Patrol3dOrder> air(
         Patrol3dOrder::create(5.0f, 10.0f, 2.0f, 100, {at(0, 0, 50), at(100)}));
     ASSERT_NE(air, nullptr);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -266,14 +267,15 @@ TEST_F(SampleLevelEditRun, ACutObjectsFileLoadsWhatStandsBeforeTheCut)
     hostTheSampleLevel({{"", 120}, {"Object.saveAll level/AfterCut.con", 5}, {"quit"}});
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<SavedObject> loaded = savedObjects(saved("AfterCut.con"));
-    // The terrain and the kept crate; the level's own crates, houses and trees gave way to
-    // the file's objects.
+    // The terrain and the kept crate (the level's vehicles stand beside them); the level's own
+    // crates, houses and trees gave way to the file's objects.
     ASSERT_GE(loaded.size(), 2u) << saved("AfterCut.con");
     EXPECT_EQ(loaded[0].templateName, "SampleTerrain");
-    EXPECT_EQ(loaded[1].name, "Kept");
-    ASSERT_EQ(loaded[1].position.size(), 3u);
-    EXPECT_NEAR(loaded[1].position[0], 262.0, 1e-3);
-    EXPECT_NEAR(loaded[1].rotation[0], 30.0, 1e-3);
+    const auto kept = std::find_if(loaded.begin(), loaded.end(), [](const SavedObject& o) { return o.name == "Kept"; });
+    ASSERT_NE(kept, loaded.end()) << saved("AfterCut.con");
+    ASSERT_EQ(kept->position.size(), 3u);
+    EXPECT_NEAR(kept->position[0], 262.0, 1e-3);
+    EXPECT_NEAR(kept->rotation[0], 30.0, 1e-3);
     for (const char* gone : {"House", "Pine", "Birch"})
         EXPECT_EQ(countOf(loaded, gone), 0) << gone;
     EXPECT_LE(countOf(loaded, "Crate"), 2);

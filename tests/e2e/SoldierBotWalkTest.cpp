@@ -197,12 +197,7 @@ TEST_F(SoldierBotWalk, ABotOrderedFromTheConsoleWalksPastTheHouseToItsPoint)
 // A patrol between two points: the bot heads for each in turn (its order turns to the next
 // point once it is within the order's radius), and a client joined on its side sees its
 // soldier where the server has it, first at one point, then at the other.
-// Off for now: the bot's walk to a patrol point ends once the point is within the order's
-// radius as the walk's plan measures it, on the ground, and the order turns to the next point
-// only within that radius in space, as the order measures it; the bot was seen standing for
-// good just outside (12.3 m from a point of a 12 m patrol). The second point, (270, 270), is
-// blocked in the soldier's search map, its nearest free place nearly 10 m off.
-TEST_F(SoldierBotWalk, DISABLED_APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesItWalk)
+TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesItWalk)
 {
     const std::optional<OrderedBot> bot = serverWithoutEnemies();
     ASSERT_TRUE(bot) << lastReply << allLogs();
@@ -227,12 +222,8 @@ TEST_F(SoldierBotWalk, DISABLED_APatrollingBotReachesEachPointInTurnAndAJoinedCl
     ASSERT_TRUE(ask(server, "AI.botMoveTo 2.0 250/20/244 " + std::to_string(bot->index)));
     ASSERT_TRUE(waitUntilNear(bot->name, {250.0f, 20.0f, 244.0f}, OrderReach, 120)) << lastReply;
 
-    // The patrol's points, each at the height the soldier stands at where his walk to it ends,
-    // and the order's radius, 12 m. The walk ends once the point is within that radius on the
-    // ground, while the order turns to the next point within it in space: on the slope below
-    // (240, 220) a point a metre above that ground would stay out of reach. The soldier's
-    // search map has (270, 270) itself blocked; the walk ends at the nearest free place,
-    // nearly 10 m off.
+    // The patrol's points and the order's radius, 12 m: the soldier's search map has (270, 270)
+    // itself blocked, and the walk there ends at the nearest free place, nearly 10 m off.
     constexpr float PatrolRadius = 12.0f;
     const Position first{240.0f, 21.2f, 220.0f}, second{270.0f, 21.0f, 270.0f};
     ASSERT_TRUE(ask(server, "AI.botSetWaypoints_Patrol " + std::to_string(bot->index) +
