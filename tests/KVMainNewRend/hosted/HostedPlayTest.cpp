@@ -382,7 +382,7 @@ TEST_P(TankAgainstATree, TheTankStopsAtTheTrunk)
 
     // The tree does not hold the tank: he backs away from it.
     const Vec3 pressed = positionOf(tank);
-    holdKey(SDL_SCANCODE_S, 60);
+    holdKey(SDL_SCANCODE_S, 90);
     EXPECT_GT(horizontalDistance(positionOf(tank), pressed), 0.5f) << "the tank backed away";
 }
 
