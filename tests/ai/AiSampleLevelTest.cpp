@@ -71,7 +71,7 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
               "Number of vehicle types: 5\nMaximum number of bots: 8\nNumber of behaviours: 11\n"
               "World size (x,z): (512, 512)\nVehicle 'kv_soldier'\n{\n" +
                   behaviours("FALSE", "TRUE", "FALSE", "TRUE", "TRUE", "TRUE", "TRUE") + "Vehicle 'Tank'\n{\n" +
-                  behaviours("TRUE", "TRUE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "Vehicle 'Car'\n{\n" +
+                  behaviours("TRUE", "FALSE", "TRUE", "TRUE", "FALSE", "TRUE", "FALSE") + "Vehicle 'Car'\n{\n" +
                   behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "Vehicle 'Plane'\n{\n" +
                   behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE") + "Vehicle 'Boat'\n{\n" +
                   behaviours("FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE", "FALSE"));
@@ -103,9 +103,6 @@ TEST_F(AiSampleLevelTest, TheSampleLevelsAiScriptSetsUpTheAiOnAnAiLevel)
     EXPECT_NE(dynamic_cast<EntryTankMoveTo*>(tank->getEntry(BAPSTMoveTo, BLLFull)), nullptr);
     EXPECT_NE(dynamic_cast<EntryTankMoveToObject*>(tank->getEntry(BAPSTMoveToObject, BLLFull)), nullptr);
     EXPECT_NE(dynamic_cast<EntryCarMoveTo*>(car->getEntry(BAPSTMoveTo, BLLFull)), nullptr);
-    // The tank's fire plans aim its turret and press its trigger.
-    for (BAPStatementType type : {BAPSTAimAt, BAPSTTrigger, BAPSTWeaponWrapper})
-        EXPECT_TRUE(tank->getAllowedTypes(BLLFull) & (1u << type)) << type;
     EXPECT_NE(dynamic_cast<EntryCarMoveToObject*>(car->getEntry(BAPSTMoveToObject, BLLFull)), nullptr);
     ASSERT_NE(LODManager::getInstance(), nullptr);
     EXPECT_EQ(LODManager::getInstance()->getLodDistance(), 400.0f);

@@ -41,12 +41,6 @@ TEST_F(AiSampleTemplatesTest, TheSampleLevelsAiTemplatesLoadWhole)
     EXPECT_EQ(car->getPlugInMask(), 0x3Fu);
     ASSERT_NE(getWeaponTemplateManager()->find("kv_rifle"), nullptr);
     EXPECT_EQ(getWeaponTemplateManager()->find("kv_rifle")->getStrength(CSTInfantry), 40);
-    // The tank's cannon: fired without a selection, so the armament's first slot.
-    const WeaponTemplate* cannon = getWeaponTemplateManager()->find("TankCannon");
-    ASSERT_NE(cannon, nullptr);
-    EXPECT_EQ(cannon->weaponActivate, PINoInput);
-    EXPECT_EQ(cannon->maxRange, 300.0f);
-    EXPECT_GT(cannon->getStrength(CSTHeavyArmour), 0);
     // The medic kit's pack heals soldiers.
     const WeaponTemplate* pack = getWeaponTemplateManager()->find("MedPack");
     ASSERT_NE(pack, nullptr);

@@ -6,8 +6,8 @@
 // ends and the behaviour lets go.
 // A bot looking away from the house hears an enemy fire behind it: its scout behaviour picks
 // the shot's sector and the bot turns its view to where the shot came from.
-// A rifleman near the empty sample tank, which carries a cannon: his change behaviour rates the
-// tank above his own place and picks it.
+// A rifleman near the empty, unarmed sample tank keeps his place: his change behaviour never
+// sends him to it.
 #include "AiBotsHostedTest.h"
 
 #include "ai/AIMain.h"
@@ -247,10 +247,10 @@ TEST_F(AiSupportBehavioursHostedTest, ABotHearingAShotBehindItLooksWhereItCameFr
         << "its view turned to a cosine of " << best;
 }
 
-// The change behaviour of a rifleman 10 m from the sample tank, which stands empty and armed
-// at (268, 244): its cannon makes it worth more than the rifleman's own place, and the
-// behaviour picks it.
-TEST_F(AiSupportBehavioursHostedTest, ARiflemanBesideTheEmptyArmedTankPicksIt)
+// The change behaviour of a rifleman 10 m from the sample tank, which stands empty and unarmed
+// at (268, 244): with no enemies about the tank is worth its speed alone, below the rifleman's
+// own place, and the behaviour never sends him to it.
+TEST_F(AiSupportBehavioursHostedTest, ARiflemanBesideTheEmptyUnarmedTankKeepsHisPlace)
 {
     world::IObject* tank = nullptr;
     for (const auto& [id, o] : *world::objectManager()->getObjects())
@@ -271,9 +271,14 @@ TEST_F(AiSupportBehavioursHostedTest, ARiflemanBesideTheEmptyArmedTankPicksIt)
 
     // Three seconds of decisions: several full evaluations of the behaviour.
     const std::string info = "AI.getBehaviourInfo " + std::to_string(index) + " " + std::to_string(change);
-    const bool sent = runUntil(3 * 30, [&] { return behaviour->getTarget(bot) == tankSeen; });
-    EXPECT_TRUE(sent) << "target " << behaviour->getTarget(bot) << ", tank " << tankSeen << ", active "
-                      << activeBehaviour(index) << ", change " << line(info);
-    EXPECT_GT(std::stof(line(info)), 0.0f);
+    const bool sent = runUntil(3 * 30,
+                               [&]
+                               {
+                                   return behaviour->getTarget(bot) == tankSeen || activeBehaviour(index) == change ||
+                                          std::stof(line(info)) > 0.0f;
+                               });
+    EXPECT_FALSE(sent) << "target " << behaviour->getTarget(bot) << ", tank " << tankSeen << ", active "
+                       << activeBehaviour(index) << ", change " << line(info);
+    EXPECT_EQ(p->getVehicle()->getTemplate()->getName(), "kv_soldier") << "he stays on foot";
 }
 } // namespace

@@ -19,7 +19,6 @@
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/NullTerrain.h"
-#include "world/PlayerControl.h"
 
 #include <gtest/gtest.h>
 
@@ -389,39 +388,4 @@ TEST_P(TankAgainstATree, TheTankStopsAtTheTrunk)
 INSTANTIATE_TEST_SUITE_P(SampleLevel, TankAgainstATree,
                          ::testing::Values(TreeInTheWay{"Pine", 0.0f}, TreeInTheWay{"Pine", 1.3f},
                                            TreeInTheWay{"Birch", 0.0f}, TreeInTheWay{"Birch", -0.55f}));
-
-// Seated in the level's tank, the mouse moved to the right turns its turret (and the cannon
-// in it) to the right, and the left mouse button fires the cannon: a shell leaves it.
-TEST_F(HostedPlayTest, InTheTankTheMouseTurnsTheTurretAndTheLeftButtonFiresTheCannon)
-{
-    kv::game::KVSoldier* soldier = spawnedSoldier();
-    ASSERT_NE(soldier, nullptr);
-    world::IObject* tank = levelTank();
-    ASSERT_NE(tank, nullptr);
-    seatIn(soldier, tank);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(setup->threadedInput->addPlayer("LandSeaPlayerInputControlMap",
-                                                vesk::tyr3::u32(player->getPlayerId())));
-    auto* control = vesk::tyr3::queryInterfaceAs<world::IPlayerControlObject>(tank);
-    ASSERT_TRUE(control && !control->getWeapons().empty());
-    kv::game::KVFireArms* cannon = kv::game::KVFireArms::from(control->getWeapons().front());
-    ASSERT_NE(cannon, nullptr);
-
-    const Vec3 hull = forwardOf(tank);
-    const Vec3 aimed = cannon->getFireTransformation()[2].xyz();
-    for (int i = 0; i < 10; ++i)
-        moveMouse(40, 0);
-    const Vec3 turned = cannon->getFireTransformation()[2].xyz();
-    EXPECT_LT(turned.dot(aimed), 0.99f) << "the turret turned";
-    EXPECT_GT(aimed.z * turned.x - aimed.x * turned.z, 0.0f) << "to the right";
-    EXPECT_GT(forwardOf(tank).dot(hull), 0.999f) << "the hull stayed";
-
-    const vesk::tyr3::i32 before = cannon->getTotalAmmo();
-    input.leftButton(true);
-    for (int i = 0; i < 3; ++i)
-        frame();
-    input.leftButton(false);
-    frame();
-    EXPECT_EQ(cannon->getTotalAmmo(), before - 1) << "one shell fired";
-}
 } // namespace
