@@ -169,12 +169,15 @@ PatrolOrder* PatrolOrder::create(f32 radius, u32 pointCount, const std::list<Vec
     return new (std::nothrow) PatrolOrder(radius, pointCount, positions);
 }
 
-f32 PatrolOrder::update(const Vec3& position, IBot*)
+f32 PatrolOrder::update(const Vec3& position, IBot* bot)
 {
     if (blocked || waypoints.empty()) return 0.0f;
-    // Measured on the ground, as the ground plans measure their arrival: a point given above or
-    // below the ground would otherwise never be reached and the bot would stand short of it.
-    if (horizontalDistance2(position, waypoints.front()) < radius * radius)
+    // Measured on the ground within the reach the ground plans stop at (the radius rounded up
+    // plus the bot's own), as the waypoint order measures: a point given above or below the
+    // ground, or a walk ending at the edge of its reach, would otherwise leave the bot standing
+    // short of the point for good.
+    const f32 reach = reachRadius(radius, bot);
+    if (horizontalDistance2(position, waypoints.front()) < reach * reach)
     {
         waypoints.splice(waypoints.end(), waypoints, waypoints.begin());
         changed = true;

@@ -121,7 +121,12 @@ void KVFireArms::init()
 
 void KVFireArms::createNetworkable()
 {
-    if (fireArmsTemplate->getNetworkableInfo().empty()) return;
+    const std::string& infoName = fireArmsTemplate->getNetworkableInfo();
+    if (infoName.empty()) return;
+    // A level shown without the game's scripts has no networkable infos: the weapon stays
+    // local there, as the other objects of the level do.
+    world::NetworkableInfoManager* infos = world::networkableInfoManager();
+    if (!infos || !infos->getInfoByName(infoName)) return;
     if (!world::createObjectNetworkable(this, world::NetworkableClassId::FireArms))
         KV_LOG_ERROR << "Failed to create FireArmsNetworkable";
 }

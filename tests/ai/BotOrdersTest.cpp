@@ -265,6 +265,17 @@ TEST(BotOrders, APatrolLoopsThroughItsPointsAndNeedsOne)
     raised->update(at(1), nullptr);
     EXPECT_EQ(raised->waypoints.front(), at(100));
 
+    // Within the reach a ground plan stops at, the radius rounded up plus the bot's own: a bot
+    // of radius 1 standing 6.5 m from a point of a 5.2 m patrol (reach 7) has reached it, at
+    // 7.5 m it has not.
+    RadiusBot bot(1.0f);
+    std::unique_ptr<PatrolOrder> reach(PatrolOrder::create(5.2f, 2, {at(0), at(100)}));
+    ASSERT_NE(reach, nullptr);
+    reach->update(at(7.5f), &bot);
+    EXPECT_EQ(reach->waypoints.front(), at(0));
+    reach->update(at(6.5f), &bot);
+    EXPECT_EQ(reach->waypoints.front(), at(100));
+
     std::unique_ptr<Patrol3dOrder> air(
         Patrol3dOrder::create(5.0f, 10.0f, 2.0f, 100, {at(0, 0, 50), at(100)}));
     ASSERT_NE(air, nullptr);

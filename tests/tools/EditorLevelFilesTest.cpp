@@ -25,7 +25,9 @@ protected:
         lines("ObjectTemplate.create SimpleObject rock\nObjectTemplate.hasCollisionPhysics 1\n"
               "ObjectTemplate.create SpawnPoint spawn\nObjectTemplate.create ControlPoint point\n"
               "ObjectTemplate.create ObjectSpawner spawner\nObjectTemplate.create PlayerControlObject car\n"
-              "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.create Camera eye\n");
+              "ObjectTemplate.hasCollisionPhysics 1\nObjectTemplate.create Camera eye\n"
+              // A vehicle without collision physics: it sits in the no-collision grid.
+              "ObjectTemplate.create PlayerControlObject boat\n");
     }
     static std::string level(const std::string& name) { return std::string(editortest::LevelFolder) + name; }
     void writeUserLevelFile(const std::string& name, const std::string& text) const
@@ -48,7 +50,7 @@ protected:
 TEST_F(EditorLevelFilesTest, WriterAndLoaderAgreeOnTheKindsTheObjectsFileHolds)
 {
     for (bool vehicles : {false, true})
-        for (const char* name : {"rock", "spawn", "point", "spawner", "car", "eye"})
+        for (const char* name : {"rock", "spawn", "point", "spawner", "car", "boat", "eye"})
         {
             manager().removeAllObjects();
             editor().saveVehicles = vehicles;

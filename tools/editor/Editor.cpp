@@ -26,6 +26,7 @@
 #include "world/NetworkableInfoManager.h"
 #include "world/ObjectTemplateManager.h"
 #include "world/PlayerControl.h"
+#include "world/SimpleObjectTemplate.h"
 #include "world/SpawnPointManager.h"
 
 #include <algorithm>
@@ -1014,7 +1015,14 @@ bool Editor::objectsFileHolds(IObjectTemplate* t) const
     if (type.empty()) return false;
     for (const char* kept : {"SpawnPoint", "ObjectSpawner", "ControlPoint", "Camera", "FreeCamera"})
         if (type == kept) return false;
-    if (type == "PlayerControlObject" || type == "KVSoldier") return saveVehicles;
+    if (type == "PlayerControlObject" || type == "KVSoldier")
+    {
+        // The writer leaves out vehicles of the collision grid only: one without collision
+        // physics (a boat) sits in the no-collision grid and is written all the same.
+        auto* simple = static_cast<world::SimpleObjectTemplate*>(t->castTo(world::SimpleObjectTemplate::ClassId));
+        const bool collides = !simple || simple->getSettings().hasPhysicsFlag(world::PhysicsFlags::HasCollisionPhysics);
+        return saveVehicles || !collides;
+    }
     return true;
 }
 } // namespace vesk::tyr3::tool

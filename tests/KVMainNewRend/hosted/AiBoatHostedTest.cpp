@@ -23,13 +23,8 @@
 
 namespace
 {
-namespace ai = vesk::tyr3::ai;
+using namespace aibotshosted;
 namespace io = vesk::tyr3::io;
-namespace world = vesk::tyr3::world;
-using vesk::tyr3::f32;
-using vesk::tyr3::i32;
-using vesk::tyr3::u32;
-using vesk::tyr3::Vec3;
 
 // The lake's water level on the sample level.
 constexpr f32 WaterLevel = 13.0f;

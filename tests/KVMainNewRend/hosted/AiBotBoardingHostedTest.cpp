@@ -20,12 +20,7 @@
 
 namespace
 {
-namespace ai = vesk::tyr3::ai;
-namespace world = vesk::tyr3::world;
-using vesk::tyr3::f32;
-using vesk::tyr3::i32;
-using vesk::tyr3::u32;
-using vesk::tyr3::Vec3;
+using namespace aibotshosted;
 
 using AiBotBoardingHostedTest = aibotshosted::AiBotsHostedTest;
 

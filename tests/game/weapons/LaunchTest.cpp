@@ -6,6 +6,7 @@
 #include "game/KVPlayer.h"
 #include "support/LogCapture.h"
 #include "world/IObjectManager.h"
+#include "world/NetworkableInfoManager.h"
 
 using namespace weapontest;
 using kv::game::FireArmsMessage::Fire;
@@ -234,5 +235,16 @@ TEST_F(LaunchTest, DummyHidesWhileItsRoundFliesAndShowsWhenTheRoundIsTaken)
     for (int i = 0; i < 3; ++i)
         g->update(Dt, 0);
     EXPECT_TRUE(dummy->flags & world::ObjectFlags::IsVisible);
+}
+
+// A level shown without the game's scripts knows no networkable infos: a weapon naming one
+// stays local, quietly, as the level's other objects do.
+TEST_F(LaunchTest, AWeaponWhoseNetworkableInfoIsUnknownStaysLocalAndQuiet)
+{
+    testsupport::LogCapture log;
+    KVFireArms* g = gun({"ObjectTemplate.networkableInfo NoSuchInfo"});
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->getComponent(world::ComponentId::Networkable, world::INetworkable::IID), nullptr);
+    EXPECT_FALSE(log.contains("Failed to create FireArmsNetworkable"));
 }
 } // namespace
