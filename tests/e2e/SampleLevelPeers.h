@@ -93,7 +93,7 @@ protected:
     std::string answerOf(const std::string& line)
     {
         if (!ask(server, "Console.echo 1\nvar v_answer\n" + line +
-                             " -> v_answer\necho v_answer\nDebug.logConsoleLines 60"))
+                             " -> v_answer\necho v_answer\nDebug.logConsoleLines 200"))
             return "(no answer)";
         const std::string log = logOf(server);
         const std::string shows = "Console shows: ", echo = shows + "Echo: ";
