@@ -4,7 +4,7 @@
 // ordered to a point 330 m away, ahead and to the right, it takes off, climbs wings level,
 // banks and turns toward the point and arrives over it, by its inputs alone. Its roll, pitch
 // and yaw inputs turn it the way the flight control expects.
-#include "AiLevelHostedGame.h"
+#include "AiBotsHostedTest.h"
 
 #include "ai/AIMain.h"
 #include "ai/AiBot.h"
@@ -27,54 +27,15 @@
 
 namespace
 {
-namespace ai = vesk::tyr3::ai;
-namespace world = vesk::tyr3::world;
-using vesk::tyr3::f32;
-using vesk::tyr3::i32;
-using vesk::tyr3::u32;
-using vesk::tyr3::Vec3;
+using namespace aibotshosted;
 
 constexpr i32 PlaneVehicleType = 3;
 
-class AiPlaneHostedTest : public apptest::AiLevelHostedGame
+class AiPlaneHostedTest : public aibotshosted::AiBotsHostedTest
 {
 protected:
-    void SetUp() override { hostPlayingAiLevel(); }
-
-    static std::string run(const std::string& text) { return scriptLine(text); }
-    static i32 active(i32 bot) { return std::stoi(run("AI.getActiveBehaviour " + std::to_string(bot))); }
-    static i32 behaviour(const char* name) { return ai::BehaviourRegistry::getInstance()->getBehaviourId(name); }
-
     // The level's plane, parked at the south end of its strip facing north.
-    static world::IObject* parkedPlane()
-    {
-        for (const auto& [id, o] : *world::objectManager()->getObjects())
-            if (o && !o->getParent() && o->getTemplate() && o->getTemplate()->getName() == "Plane") return o;
-        return nullptr;
-    }
-
-    // A bot of team 1 seated by the server in the plane's pilot seat; its index, or -1.
-    i32 seatPilot(world::IObject* plane)
-    {
-        run("game.createUnspawnedAIPlayer Pilot 1");
-        auto* pilot = kv::game::KVPlayer::from(world::playerManager()->findPlayer("Pilot"));
-        if (!pilot) return -1;
-        pilot->setSpawnGroup(1);
-        if (!server->spawnPlayer(pilot)) return -1;
-        const i32 index = std::stoi(run("AI.addBot Pilot 1 default Assault NoEquipment"));
-        ai::AiBot* bot = ai::getAIMain()->getBotManager()->getBot(u32(index));
-        if (!bot) return -1;
-        for (int i = 0; i < 10; ++i)
-            frame();
-        world::IObject* entry = kv::game::findEntryPointInTree(plane);
-        if (!entry) return -1;
-        server->enterVehicle(pilot, entry, 0);
-        if (!pilot->getVehicle() || pilot->getVehicle()->getRootParent() != plane) return -1;
-        const ai::AiHandle view = ai::AiUnit::of(plane)->getEntry(1);
-        for (int i = 0; i < 30 && bot->getVehicleHandle() != view; ++i)
-            frame();
-        return bot->getVehicleHandle() == view ? index : -1;
-    }
+    static world::IObject* parkedPlane() { return topLevelObject("Plane"); }
 
     // The parked plane with a seated bot ordered to fly 330 m away, ahead and to the right, 30 m
     // above the ground, to be reached within the order's radius; the bot moves. Fatal failures
@@ -87,18 +48,18 @@ protected:
         for (int i = 0; i < 30; ++i)
             frame();
         parked = *plane->getAbsolutePosition();
-        const i32 index = seatPilot(plane);
-        ASSERT_GE(index, 0);
-        bot = ai::getAIMain()->getBotManager()->getBot(u32(index));
-        ASSERT_EQ(bot->getInterpreter(), ai::getAISettings()->getInterpreter(PlaneVehicleType));
-        run("AI.botFlyTo " + std::to_string(index) + " " + std::to_string(Reach) + " 20 30 390/60/460");
+        i32 index = -1;
+        seatBot(plane, PlaneVehicleType, index);
+        if (HasFatalFailure()) return;
+        bot = botAt(index);
+        line("AI.botFlyTo " + std::to_string(index) + " " + std::to_string(Reach) + " 20 30 390/60/460");
         bool moving = false;
         for (int i = 0; i < 30 && !moving; ++i)
         {
             frame();
-            moving = active(index) == behaviour("MoveTo");
+            moving = activeBehaviour(index) == behaviourId("MoveTo");
         }
-        ASSERT_TRUE(moving) << "active: " << active(index);
+        ASSERT_TRUE(moving) << "active: " << activeBehaviour(index);
     }
 
     static constexpr f32 Reach = 40.0f;
@@ -108,10 +69,6 @@ protected:
     Vec3 parked;
 };
 
-f32 groundDistance(const Vec3& a, const Vec3& b)
-{
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
 
 // The bot opens the throttle at once and the plane runs along the strip, the order's point
 // still ahead: its plan flies the plane by the plane's own inputs.
@@ -124,7 +81,7 @@ TEST_F(AiPlaneHostedTest, ABotSeatedInThePlaneTakesAFlyToOrderAndRunsAlongTheStr
     EXPECT_EQ(bot->getInputs().values[vesk::tyr3::io::c_PIThrottle], 1.0f);
     const Vec3 at = *plane->getAbsolutePosition();
     EXPECT_GT(at.z - parked.z, 3.0f) << "it rolls north along the strip";
-    EXPECT_LT(groundDistance(at, target), groundDistance(parked, target));
+    EXPECT_LT(botGroundDistance(at, target), botGroundDistance(parked, target));
 }
 
 // The bot takes off, climbs out wings level, banks and turns toward the point by its roll and
@@ -135,14 +92,14 @@ TEST_F(AiPlaneHostedTest, ABotSeatedInTheParkedPlaneFliesItToAPoint)
     if (HasFatalFailure()) return;
     // Two minutes of play at most.
     const f32 reach = Reach;
-    f32 closest = groundDistance(parked, target), highest = parked.y, steepestBankLow = 0.0f;
+    f32 closest = botGroundDistance(parked, target), highest = parked.y, steepestBankLow = 0.0f;
     bool bankedRight = false, turnedRight = false;
     bool leftGround = false;
     for (int i = 0; i < 120 * 30 && closest > reach; ++i)
     {
         frame();
         const Vec3 at = *plane->getAbsolutePosition();
-        closest = std::min(closest, groundDistance(at, target));
+        closest = std::min(closest, botGroundDistance(at, target));
         highest = std::max(highest, at.y);
         leftGround = leftGround || at.y > parked.y + 5.0f;
         const vesk::tyr3::Mat4& m = *plane->getAbsoluteMatrix();

@@ -44,8 +44,7 @@ class AiSupportBehavioursHostedTest : public aibotshosted::AiBotsHostedTest
 protected:
     static f32 groundDistance(world::IObject* a, world::IObject* b)
     {
-        const Vec3 d = *a->getAbsolutePosition() - *b->getAbsolutePosition();
-        return std::sqrt(d.x * d.x + d.z * d.z);
+        return botGroundDistance(*a->getAbsolutePosition(), *b->getAbsolutePosition());
     }
     // The soldier's view: the object of his current camera.
     static world::IObject* viewOf(world::IObject* soldier)
