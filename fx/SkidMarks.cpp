@@ -39,17 +39,28 @@ void SkidMarks::setPatchSize(float size)
 
 SkidMarks::~SkidMarks()
 {
-    dropTexture();
+    texture.drop();
+    bump.drop();
 }
 
 void SkidMarks::setTexture(const std::string& name)
 {
-    if (equalsNoCase(name, texture)) return;
-    texture = name;
-    dropTexture();
+    texture.rename(name);
 }
 
-void SkidMarks::dropTexture()
+void SkidMarks::setBumpTexture(const std::string& name)
+{
+    bump.rename(name);
+}
+
+void SkidMarks::NamedTexture::rename(const std::string& newName)
+{
+    if (equalsNoCase(newName, name)) return;
+    name = newName;
+    drop();
+}
+
+void SkidMarks::NamedTexture::drop()
 {
     // A texture of a manager that has gone went with it.
     if (loaded && loadedFrom == rend::getTextureManager()) loaded->release();
@@ -58,7 +69,7 @@ void SkidMarks::dropTexture()
     tried = false;
 }
 
-rend::ITexture* SkidMarks::markTexture()
+rend::ITexture* SkidMarks::NamedTexture::get(const char* what)
 {
     rend::ITextureManager* m = rend::getTextureManager();
     if (loadedFrom != m)
@@ -66,11 +77,11 @@ rend::ITexture* SkidMarks::markTexture()
         loaded = nullptr; // its manager is gone
         tried = false;
     }
-    if (tried || texture.empty() || !m) return loaded;
+    if (tried || name.empty() || !m) return loaded;
     tried = true;
     loadedFrom = m;
-    loaded = m->getTexture("texture/" + texture);
-    if (!loaded) KV_LOG_AT(LogWarning) << "skidMark: no texture \"" << texture << "\"; the marks are drawn without";
+    loaded = m->getTexture("texture/" + name);
+    if (!loaded) KV_LOG_AT(LogWarning) << "skidMark: no " << what << " \"" << name << "\"; the marks are drawn without";
     return loaded;
 }
 
@@ -187,7 +198,8 @@ void SkidMarks::draw()
     rend::IRenderer* renderer = rend::getRenderer();
     if (!renderer || ring.empty()) return;
     const float now = world::decalTime();
-    rend::ITexture* texture = markTexture();
+    rend::ITexture* colourTexture = texture.get("texture");
+    rend::ITexture* bumpTexture = showBump ? bump.get("bump texture") : nullptr;
     static_assert(sizeof(MarkVertex) == 24, "format 0x441 is 24 bytes");
     vertices.clear(); // kept between frames: no allocation once it has grown
     vertices.reserve(ring.size() * 6);
@@ -196,7 +208,7 @@ void SkidMarks::draw()
         const float opacity = opacityAt(s, now);
         const u32 alpha = u32(std::lround(opacity * 255.0f));
         if (alpha == 0) continue;
-        const u32 colour = (alpha << 24) | (texture ? TexturedMarkColour : MarkColour);
+        const u32 colour = (alpha << 24) | (colourTexture ? TexturedMarkColour : MarkColour);
         const auto add = [&](int i)
         {
             vertices.push_back({s.corners[i].x, s.corners[i].y, s.corners[i].z, colour, float(i & 1),
@@ -211,12 +223,24 @@ void SkidMarks::draw()
     rend::recording::setLightingEnable(false);
     rend::recording::setTextureTransformFlags(0, 0);
     rend::recording::setTexCoordIndex(0, 0);
-    rend::recording::setTexture(0, texture);
+    rend::recording::setTexture(0, colourTexture);
     rend::recording::setTextureAddressMode(0, d3d::TaddressWrap, d3d::TaddressWrap, d3d::TaddressWrap);
-    const u32 op = texture ? d3d::TopModulate : d3d::TopSelectArg2;
+    const u32 op = colourTexture ? d3d::TopModulate : d3d::TopSelectArg2;
     rend::recording::setColorCombine(0, op, d3d::TaTexture, d3d::TaDiffuse);
     rend::recording::setAlphaCombine(0, op, d3d::TaTexture, d3d::TaDiffuse);
-    rend::recording::setColorCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
+    if (bumpTexture)
+    {
+        // The relief on the same coordinates: twice the colour so far times the bump texture.
+        rend::recording::setTexture(1, bumpTexture);
+        rend::recording::setTexCoordIndex(1, 0);
+        rend::recording::setTextureTransformFlags(1, 0);
+        rend::recording::setTextureAddressMode(1, d3d::TaddressWrap, d3d::TaddressWrap, d3d::TaddressWrap);
+        rend::recording::setColorCombine(1, d3d::TopModulate2x, d3d::TaTexture, d3d::TaCurrent);
+        rend::recording::setAlphaCombine(1, d3d::TopSelectArg2, d3d::TaTexture, d3d::TaCurrent);
+        rend::recording::setColorCombine(2, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
+    }
+    else
+        rend::recording::setColorCombine(1, d3d::TopDisable, d3d::TaTexture, d3d::TaDiffuse);
     rend::recording::setAlphaBlendEnable(true);
     rend::recording::setBlendMode(d3d::BlendSrcAlpha, d3d::BlendInvSrcAlpha);
     rend::recording::setDepthBufferMode(d3d::ZbTrue);

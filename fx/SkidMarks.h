@@ -9,8 +9,9 @@
 // and the distance between two segments (m). A segment is "patchSize" metres wide plus the
 // material's extra width. With a texture ("skidMark.setTexture", a name under "texture/") the
 // marks take their colour from it, laid across the mark once and along it once every width;
-// without one, or when it cannot be loaded, they are nearly black. The bump texture and
-// "showBump" are kept, not drawn.
+// without one, or when it cannot be loaded, they are nearly black. With "showBump" on and a bump
+// texture ("skidMark.setBumpTexture") the tread relief shades the marks: the bump texture,
+// laid as the texture is, doubles the marks' colour times its own (mid-grey leaves it).
 //
 //   skidMarks().trackWheel(wheel, position, axle, true, material, dt);   // each step
 //   skidMarks().draw();                                                  // after the world
@@ -51,7 +52,7 @@ public:
 
     // ---- settings
     void setTexture(const std::string& name) override;
-    void setBumpTexture(const std::string& name) override { bumpTexture = name; }
+    void setBumpTexture(const std::string& name) override;
     void setPatchSize(float size) override;
     float getPatchSize() override { return patchSize; }
     // The ring's size; a change drops the marks.
@@ -60,7 +61,8 @@ public:
     void setShowBump(bool on) override { showBump = on; }
     bool getShowBump() override { return showBump; }
     void setMaterialExtraWidth(u32 material, float width) override;
-    const std::string& getTexture() const { return texture; }
+    const std::string& getTexture() const { return texture.name; }
+    const std::string& getBumpTexture() const { return bump.name; }
 
     // ---- wheels
     void trackWheel(const void* wheel, const Vec3& position, const Vec3& side, bool onGround, i32 material,
@@ -95,17 +97,22 @@ private:
         Vec3 left, right;
         float v = 0.0f;
     };
-    // The texture for the current texture manager, loaded on first use; null without one.
-    rend::ITexture* markTexture();
-    void dropTexture();
+    // A texture named by the settings, loaded from the current texture manager on first use
+    // and asked for once per name and manager; null without one.
+    struct NamedTexture
+    {
+        std::string name;
+        rend::ITexture* loaded = nullptr;
+        const void* loadedFrom = nullptr;
+        bool tried = false;
+        rend::ITexture* get(const char* what);
+        void rename(const std::string& newName);
+        void drop();
+    };
     Vec3 groundPoint(const Vec3& wheel) const;
     void addSegment(const Segment& s);
 
-    std::string texture, bumpTexture;
-    rend::ITexture* loaded = nullptr;
-    // The manager loaded was asked of; a texture is tried once a name and manager.
-    const void* loadedFrom = nullptr;
-    bool tried = false;
+    NamedTexture texture, bump;
     float patchSize = DefaultPatchSize;
     u32 patches = DefaultPatches;
     bool showBump = false;

@@ -272,7 +272,7 @@ std::string EffectsFixture::readTempFile(const std::string& name) const
     return files && files->exists(name) ? files->read(name) : std::string();
 }
 OneTextureManager::OneTextureManager(std::string name, rend::ITexture* texture)
-    : name(std::move(name)), texture(texture), previous(rend::textureManagerSingletonVariable())
+    : textures{{std::move(name), texture}}, previous(rend::textureManagerSingletonVariable())
 {
     rend::textureManagerSingletonVariable() = this;
 }
@@ -285,8 +285,17 @@ OneTextureManager::~OneTextureManager()
 rend::ITexture* OneTextureManager::getTexture(const std::string& wanted)
 {
     ++requests;
-    if (wanted != name || !texture) return nullptr;
-    texture->addRef();
-    return texture;
+    for (const auto& [name, texture] : textures)
+        if (wanted == name && texture)
+        {
+            texture->addRef();
+            return texture;
+        }
+    return nullptr;
+}
+
+void OneTextureManager::add(std::string otherName, rend::ITexture* otherTexture)
+{
+    textures.emplace_back(std::move(otherName), otherTexture);
 }
 } // namespace fxscenetest

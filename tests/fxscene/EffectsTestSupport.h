@@ -18,6 +18,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vesk::tyr3::rend
 {
@@ -139,11 +141,12 @@ public:
     OneTextureManager(std::string name, rend::ITexture* texture);
     ~OneTextureManager() override;
     rend::ITexture* getTexture(const std::string& wanted) override;
+    // Another name the manager answers.
+    void add(std::string otherName, rend::ITexture* otherTexture);
     int requests = 0;
 
 private:
-    std::string name;
-    rend::ITexture* texture;
+    std::vector<std::pair<std::string, rend::ITexture*>> textures;
     IBase* previous;
 };
 } // namespace fxscenetest

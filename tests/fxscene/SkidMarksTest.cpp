@@ -222,24 +222,38 @@ TEST_F(SkidMarksOnDevice, SegmentsDarkenTheGroundAndFade)
 }
 
 // With a texture the marks take its colour (a blue tread over the white ground); a name that
-// loads nothing leaves them dark, asked for once.
-TEST_F(SkidMarksOnDevice, ATexturedMarkTakesTheTexturesColour)
+// loads nothing leaves them dark, asked for once. With showBump the bump texture shades them:
+// twice its grey times the colour (mid-grey leaves the colour, a dark grey halves it).
+TEST_F(SkidMarksOnDevice, ATexturedMarkTakesTheTexturesColourAndTheBumpShadesIt)
 {
-    rend::ITexture* blue = renderer->createTexture(4, 4, 1, rend::TF_ARGB_8888, 0, "", nullptr);
-    auto* plane = static_cast<rend::ITexture2D*>(blue ? blue->queryInterface(rend::IID_ITexture2D) : nullptr);
-    rend::LockInfo info;
-    ASSERT_TRUE(plane && plane->lock(nullptr, rend::TF_ARGB_8888, 0, &info, 0));
-    for (u32 row = 0; row < 4; ++row)
-        for (u32 x = 0; x < 4; ++x)
-            reinterpret_cast<u32*>(static_cast<u8*>(info.bits) + std::size_t(row) * std::size_t(info.pitch))[x] =
-                0xFF0000FFu;
-    plane->unlock(0);
+    const auto filled = [&](u32 argb)
+    {
+        rend::ITexture* t = renderer->createTexture(4, 4, 1, rend::TF_ARGB_8888, 0, "", nullptr);
+        auto* plane = static_cast<rend::ITexture2D*>(t ? t->queryInterface(rend::IID_ITexture2D) : nullptr);
+        rend::LockInfo info;
+        EXPECT_TRUE(plane && plane->lock(nullptr, rend::TF_ARGB_8888, 0, &info, 0));
+        if (!plane) return t;
+        for (u32 row = 0; row < 4; ++row)
+            for (u32 x = 0; x < 4; ++x)
+                reinterpret_cast<u32*>(static_cast<u8*>(info.bits) + std::size_t(row) * std::size_t(info.pitch))[x] =
+                    argb;
+        plane->unlock(0);
+        return t;
+    };
+    rend::ITexture* blue = filled(0xFF0000FFu);
+    rend::ITexture* midGrey = filled(0xFF808080u);
+    rend::ITexture* darkGrey = filled(0xFF404040u);
+    ASSERT_TRUE(blue && midGrey && darkGrey);
     OneTextureManager textures("texture/tread", blue);
+    textures.add("texture/grey", midGrey);
+    textures.add("texture/dark", darkGrey);
 
-    const auto drawn = [&](const std::string& textureName)
+    const auto drawn = [&](const std::string& textureName, const std::string& bumpName, bool showBump)
     {
         fx::SkidMarks marks;
         marks.setTexture(textureName);
+        marks.setBumpTexture(bumpName);
+        marks.setShowBump(showBump);
         int wheel = 0;
         Vec3 p(-0.8f, geom::NullTerrain::GroundHeight + 0.4f, 0.0f);
         marks.setPatchSize(0.2f);
@@ -259,12 +273,29 @@ TEST_F(SkidMarksOnDevice, ATexturedMarkTakesTheTexturesColour)
         world::skidMarkSettings().setMaterialTrigLevels(0, 0.75f, 0.25f, 0.75f, 0.5f);
         return at(320, 240) & 0x00FFFFFFu;
     };
-    EXPECT_EQ(drawn("tread"), 0x000000FFu) << "the texture's blue";
+    EXPECT_EQ(drawn("tread", "", false), 0x000000FFu) << "the texture's blue";
     EXPECT_EQ(textures.requests, 1) << "loaded once for both frames";
-    const u32 missing = drawn("nothing");
+    const u32 missing = drawn("nothing", "", false);
     EXPECT_LT(missing & 0xFF, 0x40u) << "dark without a texture";
     EXPECT_EQ(textures.requests, 2) << "a missing texture is asked for once";
-    blue->release();
+
+    struct Case
+    {
+        const char* bump;
+        bool showBump;
+        u32 lowBlue, highBlue;
+    };
+    for (const Case& c : {Case{"grey", true, 0xF0, 0xFF}, Case{"dark", true, 0x70, 0x90},
+                          Case{"dark", false, 0xFF, 0xFF}, Case{"nothing", true, 0xFF, 0xFF}})
+    {
+        SCOPED_TRACE(std::string(c.bump) + (c.showBump ? " shown" : " hidden"));
+        const u32 colour = drawn("tread", c.bump, c.showBump);
+        EXPECT_GE(colour & 0xFF, c.lowBlue);
+        EXPECT_LE(colour & 0xFF, c.highBlue);
+        EXPECT_EQ(colour & 0xFFFF00u, 0u) << "no red or green";
+    }
+    for (rend::ITexture* t : {blue, midGrey, darkGrey})
+        t->release();
 }
 } // namespace
 } // namespace fxscenetest
