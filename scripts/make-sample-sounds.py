@@ -145,6 +145,7 @@ def sounds():
         "Kv2031/Sound/Soldier/stance.wav": burst(0.1, 20, level=5000, colour=0.8),
         "Kv2031/Sound/Soldier/land.wav": burst(0.2, 21, colour=0.9),
         "Kv2031/Sound/Soldier/hurt.wav": tone(0.2, 200, partials=(1.0, 0.7, 0.5)),
+        "Kv2031/Sound/Soldier/radio.wav": burst(0.05, 22, level=4000, colour=0.3) + beeps(2, 1200, on=0.05, off=0.04),
         "Kv2031/Levels/Sample/Sound/wind.wav": wind(1.0, 30),
     }
     # One step per surface: a short knock at a pitch of its own, a quarter above the
@@ -248,6 +249,14 @@ randomStartPitch 0.05 0.05
     s["Objects/Soldiers/Sound/Hurt.ssc"] = """newPatch
 load Kv2031/Sound/Soldier/hurt.wav
 minDistance 6
+priority 2
+"""
+    # The radio voice (sound part member 23): the squelch and chirp of a soldier speaking on the radio.
+    s["Objects/Soldiers/Sound/Radio.ssc"] = """/* The soldier's radio voice. */
+newPatch
+load Kv2031/Sound/Soldier/radio.wav
+volume 0.8
+minDistance 5
 priority 2
 """
     s["Kv2031/Levels/Sample/objects/Sound/Tank.ssc"] = """/* The tank's engine: a loop that grows louder and higher with the engine's level (the

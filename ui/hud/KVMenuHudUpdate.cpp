@@ -381,6 +381,12 @@ void KVMenu::initInGameHud()
 {
     // The control point table and count are read with the radio's level data every frame.
     teamNations = {0, 1, 2};
+    // The army data: each side's soldiers speak with the voice of its soldier template.
+    if (kv::game::IGame* game = currentGame())
+    {
+        redVoice = armyRadioVoice(game->getTeamSkin(1), true);
+        blueVoice = armyRadioVoice(game->getTeamSkin(2), false);
+    }
 }
 
 void KVMenu::showStatusMessage(const std::u16string& text)

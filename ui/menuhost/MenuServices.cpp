@@ -121,6 +121,15 @@ std::string voiceLanguageOfTemplate(const std::string& soldierTemplateName)
     return {};
 }
 
+i32 armyRadioVoice(const std::string& soldierTemplateName, bool redSide)
+{
+    const std::string language = voiceLanguageOfTemplate(soldierTemplateName);
+    if (redSide) return language == "Japanese" ? 4 : 3;
+    if (language == "English") return 1;
+    if (language == "Russian") return 2;
+    return 0;
+}
+
 f32 bearingBetween(f32 x1, f32, f32 z1, f32 x2, f32, f32 z2)
 {
     const f32 dx = std::fabs(x1 - x2);

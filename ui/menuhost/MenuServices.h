@@ -27,6 +27,10 @@ std::string blendFuncToString(vesk::tyr3::i32 number);
 std::string menuLanguageFor(const std::string& installedLanguage);
 // The voice language of a soldier template (any case); empty for a template outside the table.
 std::string voiceLanguageOfTemplate(const std::string& soldierTemplateName);
+// The radio voice a side's army speaks with, from the side's soldier template: the red side
+// (team 1) 3 (North, German) or 4 (Coast, Japanese), the blue side 0 (West, US English), 1 (Isle,
+// English) or 2 (East, Russian); an army outside the side's set speaks the side's first voice.
+vesk::tyr3::i32 armyRadioVoice(const std::string& soldierTemplateName, bool redSide);
 // Each byte as one 16-bit unit.
 std::u16string widenBytes(const std::string& text);
 // Radians from 0 to 2 pi, from the first point to the second in the x/z plane.

@@ -452,7 +452,7 @@ TEST_F(KVSoldierTest, WalkingAcrossTwoSurfacesSoundsTheFootstepsOfEach)
     KVSoldier* s = spawn();
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->getSoundPart(), nullptr);
-    EXPECT_EQ(s->getSoundPart()->size(), 23u) << "one member per sound trigger";
+    EXPECT_EQ(s->getSoundPart()->size(), 24u) << "one member per sound trigger and the radio voice";
 
     auto walk = [&](int steps)
     {
@@ -773,13 +773,17 @@ TEST_F(KVSoldierTest, RadioSpeechStartsTheRadioEntryOfTheSoundPart)
 {
     LoopbackSound out;
     ASSERT_TRUE(out.open());
-    KVSoldier* quiet = spawn();
+    // A soldier whose sound part ends before the radio entry keeps the message, silent.
+    line("ObjectTemplate.create KVSoldier kv_quiet_soldier");
+    line("ObjectTemplate.loadSoundScript Objects/Soldiers/Sound/Hurt.ssc");
+    auto* quiet = static_cast<KVSoldier*>(makeObject(findTemplate("kv_quiet_soldier")));
     ASSERT_NE(quiet, nullptr);
+    ASSERT_NE(quiet->getSoundPart(), nullptr);
+    EXPECT_EQ(quiet->getSoundPart()->member(23), nullptr);
     quiet->startRadioSpeech(4);
     EXPECT_EQ(quiet->radioMessage, 4) << "kept although the part has no radio entry";
 
-    world::objectTemplateManager()->setActiveTemplate(findTemplate("kv_soldier"));
-    line("ObjectTemplate.loadSoundScript Objects/Soldiers/Sound/Hurt.ssc");
+    // The sample soldier's radio voice is its sound part's entry 23.
     KVSoldier* s = spawn(3.0f);
     ASSERT_NE(s, nullptr);
     sound::SoundPlayerGroup* radio = s->getSoundPart()->member(23);

@@ -204,6 +204,18 @@ TEST_F(HudUpdateFixture, TheRoundClockCountsDownTheTimeLimit)
     EXPECT_FALSE(menu->showTime);
 }
 
+TEST_F(HudUpdateFixture, TheFirstFrameReadsTheArmiesVoicesFromTheTeamsSoldiers)
+{
+    EXPECT_EQ(menu->redVoice, -1) << "no army data read yet";
+    EXPECT_EQ(menu->blueVoice, -1);
+    game->setTeamSkin(1, "CoastSoldier");
+    game->setTeamSkin(2, "EastSoldier");
+    game->setGameState(GameState::Playing);
+    frame();
+    EXPECT_EQ(menu->redVoice, 4);
+    EXPECT_EQ(menu->blueVoice, 2);
+}
+
 // A GUI system that records the names of the pictures asked of it.
 class PictureRecordingSystem final : public vesk::tyr3::menu::Tyr3System
 {

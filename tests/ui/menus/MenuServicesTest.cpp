@@ -67,6 +67,22 @@ TEST(MenuServices, VoiceLanguageOfSoldierTemplates)
         EXPECT_EQ(kv::ui::voiceLanguageOfTemplate(name), language) << name;
 }
 
+TEST(MenuServices, EachSidesArmySpeaksWithItsOwnSetOfVoices)
+{
+    struct Case
+    {
+        const char* soldier;
+        bool red;
+        int voice;
+    };
+    const Case cases[] = {{"NorthSoldier", true, 3},  {"NorthDesertSoldier", true, 3}, {"CoastSoldier", true, 4},
+                          {"kv_soldier", true, 3},    {"WestSoldier", true, 3},        {"WestSoldier", false, 0},
+                          {"IsleSoldier", false, 1},  {"EastSoldier", false, 2},       {"CoastSoldier", false, 0},
+                          {"kv_soldier", false, 0},   {"", false, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(kv::ui::armyRadioVoice(c.soldier, c.red), c.voice) << c.soldier << (c.red ? " red" : " blue");
+}
+
 TEST(MenuServices, BearingsAroundTheFirstPoint)
 {
     constexpr float Pi = 3.1415927f;
