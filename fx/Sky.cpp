@@ -1,5 +1,7 @@
 #include "fx/Sky.h"
 
+#include "geom/templates/ParticleSystem.h"
+
 #include "fx/LensFlare.h"
 
 #include "ENGINE/RendPCDX8/ManagerInterfaces.h"
@@ -14,6 +16,7 @@
 #include "foundation/StringHelpers.h"
 #include "geom/mesh/StandardMeshTemplate.h"
 #include "geom/templates/GeometryTemplateManager.h"
+#include "geom/templates/ParticleSystem.h"
 #include "world/IObject.h"
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
@@ -303,7 +306,13 @@ void Sky::setSunLightDirection()
 {
     rend::IRenderView* view = viewOrCurrent(nullptr);
     const Mat4* camera = view ? view->getCameraMatrix() : nullptr;
-    if (camera) sunLightDirection = camera->rows[2].xyz();
+    if (camera) setSunLightDirectionVec(camera->rows[2].xyz());
+}
+
+void Sky::setSunLightDirectionVec(const Vec3& v)
+{
+    sunLightDirection = v;
+    geom::setParticleSunDirection(v); // the particles' projection mode lights from it
 }
 
 void Sky::update(float dt)

@@ -114,7 +114,7 @@ public:
     // The forward axis of the current render view's camera.
     void setSunLightDirection();
     const Vec3& getSunLightDirection() const { return sunLightDirection; }
-    void setSunLightDirectionVec(const Vec3& v) { sunLightDirection = v; }
+    void setSunLightDirectionVec(const Vec3& v);
 
     // Scrolls the cloud textures by dt seconds of their speeds.
     void update(float dt);

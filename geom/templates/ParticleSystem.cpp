@@ -25,6 +25,7 @@ constexpr u32 ParticlePoolRecords = 1024;
 
 u32 liveParticles = 0;
 Vec3 particleWind;
+Vec3 particleSunDirection;
 f32 cullFactorScale = 1.0f;
 
 KV_CONSOLE_OBJECT(particleSystemObject, geometryKindConsoleMethods, "ParticleSystem",
@@ -80,6 +81,11 @@ u32 getLiveParticleCount()
 void setParticleWind(const Vec3& wind)
 {
     particleWind = wind;
+}
+
+void setParticleSunDirection(const Vec3& direction)
+{
+    particleSunDirection = direction;
 }
 
 f32& particleCullFactorScale()
@@ -336,6 +342,21 @@ void ParticleSystemGeometry::update(f32 timeStep)
     box.dirty = true;
     box.updateRadii();
     radius = box.radius;
+    if (owner.projectedLighting) writeProjectionBlock(centre, high - low);
+}
+
+void ParticleSystemGeometry::writeProjectionBlock(const Vec3& centre, const Vec3& extent)
+{
+    Vec3 sun = particleSunDirection;
+    const f32 length = sun.length();
+    sun = length > 0.0f && std::isfinite(length) ? sun * (1.0f / length) : Vec3();
+    const f32 halfDiagonal = extent.length() * 0.5f;
+    const Vec3 light = centre + sun * (owner.projectionLightDistance * halfDiagonal);
+    const auto reciprocal = [](f32 v) { return v > 0.0f ? 1.0f / v : 0.0f; };
+    owner.projectionBlock[0] = Vec4(light.x, light.y, light.z, 1.0f);
+    const f32 fourLength = std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z + 1.0f);
+    owner.projectionBlock[3] =
+        Vec4(reciprocal(extent.x), reciprocal(extent.y), reciprocal(extent.z), 1.0f / fourLength);
 }
 
 bool ParticleSystemGeometry::particleColor(const ParticleRecord& p, u32& argb) const

@@ -132,6 +132,16 @@ public:
     RandomDistribution brightnessOffset{0, 0.0f, 0.0f, false};
     bool hasStaticColor = false;
 
+    // Projection mode: each update of a geometry writes rows 0 and 3 of the block for a
+    // renderer that lights the particles from the sun: row 0 the light point, the box centre
+    // moved along the sun direction by projectionLightDistance x the box radius (w 1); row 3
+    // the box's reciprocal extents (x, y, z; 0 for a flat axis) and the reciprocal length of
+    // (extents, 1). Rows 1 and 2 keep their start values.
+    bool projectedLighting = false;
+    bool projectionTarget = false;
+    std::array<Vec4, 4> projectionBlock{Vec4(0, 0, 0, 1), Vec4(1, 1, 1, 1), Vec4(0, 0, 0, 1), Vec4(0, 0, 0, 0)};
+    f32 projectionLightDistance = 0.25f;
+
     // What the renderer draws the particles with: one batch per template.
     rend::SpriteMaterial material;
     rend::ParticleSpriteBatch batch;
@@ -215,6 +225,8 @@ public:
     f32 lifePercent(const ParticleRecord& particle) const;
 
 private:
+    void writeProjectionBlock(const Vec3& centre, const Vec3& extent);
+
     ParticleSystemTemplate& owner;
     u32 references = 1;
     BoundingBox box;
@@ -235,6 +247,8 @@ i32 animationGridCellsPerRow(u32 frames);
 u32 getLiveParticleCount();
 // The wind that drags particles (the physics system's; zero until one is given).
 void setParticleWind(const Vec3& wind);
+// The sun-light direction the projection mode lights particles from (the sky's; any length).
+void setParticleSunDirection(const Vec3& direction);
 // The program-wide ParticleSystem.cullFactorScale (stored only).
 f32& particleCullFactorScale();
 } // namespace vesk::tyr3::geom

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace vesk::tyr3::geom
@@ -27,6 +28,7 @@ protected:
         templ->release();
         EXPECT_EQ(getLiveParticleCount(), liveBefore) << "every particle went back";
         setParticleWind(Vec3());
+        setParticleSunDirection(Vec3());
     }
     const ParticleRecord& first() const { return *system->getParticles().front(); }
 
@@ -64,6 +66,41 @@ TEST_F(ParticleSystemTest, DragPullsTowardsTheWind)
     // a = -(v - w) x 0.5 = (2, 0, 0): v = 0.2, x = 0.01.
     EXPECT_NEAR(first().velocity.x, 0.2f, 1e-6f);
     EXPECT_NEAR(first().position.x, 0.01f, 1e-6f);
+}
+
+// Projection mode: the light point sits on the sun's line through the box centre, a quarter
+// of the half-diagonal away; the last row maps the box to 0..1. Off, the block stays.
+TEST_F(ParticleSystemTest, ProjectionModeWritesTheLightPointAndTheBoxMapping)
+{
+    templ->gravityModifier = RandomDistribution(0, 0.0f, 0.0f, false);
+    templ->size = RandomDistribution(0, 0.0f, 0.0f, false);
+    const auto startBlock = templ->projectionBlock;
+    setParticleSunDirection(Vec3(0, 0, -3)); // any length
+    system->spawn(Vec3(0, 0, 0), Vec3(), 0.0f);
+    system->spawn(Vec3(4, 2, 0), Vec3(), 0.0f);
+    system->update(0.01f);
+    EXPECT_EQ(templ->projectionBlock[0].w, startBlock[0].w);
+    EXPECT_EQ(templ->projectionBlock[3].x, startBlock[3].x) << "off: nothing written";
+
+    templ->projectedLighting = true;
+    system->update(0.01f);
+    const float halfDiagonal = std::sqrt(4.0f * 4.0f + 2.0f * 2.0f) * 0.5f;
+    const Vec4& light = templ->projectionBlock[0];
+    EXPECT_NEAR(light.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(light.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(light.z, -0.25f * halfDiagonal, 1e-5f);
+    EXPECT_EQ(light.w, 1.0f);
+    const Vec4& mapping = templ->projectionBlock[3];
+    EXPECT_NEAR(mapping.x, 0.25f, 1e-6f);
+    EXPECT_NEAR(mapping.y, 0.5f, 1e-6f);
+    EXPECT_EQ(mapping.z, 0.0f) << "a flat axis maps to 0, not infinity";
+    EXPECT_NEAR(mapping.w, 1.0f / std::sqrt(16.0f + 4.0f + 1.0f), 1e-6f);
+    EXPECT_EQ(templ->projectionBlock[1].x, 1.0f) << "rows 1 and 2 keep their start";
+    EXPECT_EQ(templ->projectionBlock[2].w, 1.0f);
+
+    setParticleSunDirection(Vec3());
+    system->update(0.01f);
+    EXPECT_NEAR(templ->projectionBlock[0].z, 0.0f, 1e-6f) << "no sun: the centre itself";
 }
 
 TEST_F(ParticleSystemTest, NoLifeDiesAtTheFirstUpdate)
