@@ -2,7 +2,8 @@
 // ("+hostServer 1"). A player's typed "game.showAIStats 1" has only end-user rights and is
 // refused, so the view stays as it was; the same line from the player's settings shows a
 // block of text over each bot. With the AI meshes switched on, the view over the yard looks
-// like its reference picture.
+// like its reference picture. With the pathfinding tool on, two clicks on the ground draw a
+// path across the yard with its text lines.
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -194,5 +195,38 @@ TEST_F(AiDebugView, TheAiMeshesOverTheYardLookLikeTheirReference)
     levelimages::expectLikeReference(belowTheTop(picture), reference("AiMeshesOverTheYard.tga"));
     // Switched off, the objects show their own faces again.
     EXPECT_GT(levelimages::compare(belowTheTop(picture), belowTheTop(shot(1))).farShare, 0.01);
+}
+
+// The pathfinding tool as a player meets it: switched on from the settings script (typed, the
+// "game." line is refused as privileged), the free camera turned by the mouse to a point on
+// the ground south of the yard and clicked, then to one north of it and clicked: the local
+// search's path (magenta) runs across the yard, with the tool's text lines and its time.
+TEST_F(AiDebugView, TwoClicksOnTheGroundDrawAPathAcrossTheYard)
+{
+    keepBots();
+    placeWaitingView("255/45/200");
+    serveWithStartDelay(3600);
+    runSteps({
+        {"rem the level is up", 200},
+        {"Debug.showMenus 0\nGame.EnableFreeCamera 1\ngame.aiPathfindingDebuggingActive 1", 10},
+        {e2etest::Shot, 3},
+        {"Debug.injectMouseMove 0 300", 10},
+        {e2etest::Press, 3},
+        {e2etest::Release, 10},
+        {"Debug.injectMouseMove 0 -120", 10},
+        {e2etest::Press, 3},
+        {e2etest::Release, 10},
+        {e2etest::Shot, 3},
+        {"game.aiPathfindingDebuggingActive 0", 10},
+        {e2etest::Shot, 3},
+        {"quit", 0},
+    });
+    ASSERT_TRUE(hostedRun());
+    const kv::ScreenPicture before = shot(0), path = shot(1), off = shot(2);
+    ASSERT_GT(path.height, 0u);
+    EXPECT_LT(levelimages::pixelsOfColour(before, 0xFF00FF), 50u) << "a path before the clicks";
+    EXPECT_GT(levelimages::pixelsOfColour(path, 0xFF00FF), 500u) << "no path after the two clicks";
+    EXPECT_LT(levelimages::pixelsOfColour(off, 0xFF00FF), 50u) << "the path stays when the tool is off";
+    levelimages::expectLikeReference(levelimages::shrink(path), reference("AiPathAcrossTheYard.tga"));
 }
 } // namespace
