@@ -1,8 +1,9 @@
 // The AI debug tools in the program hosting the shipped sample level with its bots
 // ("+hostServer 1"), switched on by the lines of a script (a typed "game." line is refused as
-// privileged). The test waits until the round has brought the bots in, then looks at the
+// privileged). Each test waits until the round has brought the bots in, then looks at the
 // host's view: with the sensing tool on in mode 2 each bot's view frustum is drawn in yellow,
-// and nothing of it once the tool is off.
+// and nothing of it once the tool is off; a typed "game.showAIStats 1" is refused and leaves
+// the view as it was, while the same line from a script shows a block of text over each bot.
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
 
@@ -19,6 +20,20 @@ namespace aidebugtools
 {
 using e2etest::ListedPlayer;
 using e2etest::Peer;
+
+// Pixels of the view (between the HUD's top row and its bottom displays) that are nearly
+// black: the overlay's text; the level itself has next to none.
+std::size_t blackPixels(const kv::ScreenPicture& picture)
+{
+    std::size_t black = 0;
+    for (unsigned y = picture.height / 10; y < picture.height * 8 / 10; ++y)
+        for (unsigned x = 0; x < picture.width; ++x)
+        {
+            const kv::u8* p = &picture.pixels[(std::size_t(y) * picture.width + x) * 4];
+            if (p[0] < 16 && p[1] < 16 && p[2] < 16) ++black;
+        }
+    return black;
+}
 
 class AiDebugToolsHost : public e2etest::SampleLevelPeers
 {
@@ -64,6 +79,43 @@ TEST_F(AiDebugToolsHost, TheSensingToolDrawsTheBotsFrustaWhileOn)
     EXPECT_GT(drawn, 500u) << "no frusta drawn";
     EXPECT_LT(left, 50u) << "frusta drawn while the tool is off";
     stop(host);
+}
+
+TEST_F(AiDebugToolsHost, TheTypedSettingIsRefusedAndTheSettingsLineShowsEachBotsBlock)
+{
+    ASSERT_TRUE(hostWithBots());
+    ASSERT_TRUE(waitForLivingBots(4, 120)) << lastReply << allLogs();
+    ASSERT_TRUE(ask(host, "Debug.showMenus 0"));
+    const kv::ScreenPicture before = screenshotOf(host);
+    // Typed as a player types it, with the console opened and closed by its key.
+    std::vector<e2etest::ProgramStep> steps;
+    e2etest::pressKey(steps, "`");
+    e2etest::typeLine(steps, "game.showaistats 1");
+    steps.push_back({"Debug.logConsoleLines 40", 2});
+    e2etest::pressKey(steps, "`");
+    steps.push_back({"FileManager.copyFile " + folderOf(host) + "Poll.con " + folderOf(host) + "Clicked.txt", 10});
+    runInTurn(host, "Typed", steps, 3);
+    ASSERT_TRUE(clicksDone(host, 60));
+    const kv::ScreenPicture typed = screenshotOf(host);
+    // As the player's settings script turns it on.
+    ASSERT_TRUE(ask(host, "game.showAIStats 1"));
+    const kv::ScreenPicture shown = screenshotOf(host);
+    ASSERT_GT(shown.height, 0u);
+    // Ended, the program has written all of its log.
+    stop(host);
+
+    // The typed line: the console names it, then (a line or two on) its refusal.
+    const std::string log = logOf(host);
+    const std::size_t line = log.find("game.showaistats 1\n", log.find("Console shows: "));
+    ASSERT_NE(line, std::string::npos) << log;
+    const std::size_t refusal = log.find("Console shows: Error : Unauthorised method!", line);
+    EXPECT_LT(refusal, line + 120) << log.substr(line, 200);
+
+    const std::size_t beforeBlack = blackPixels(before), typedBlack = blackPixels(typed),
+                      shownBlack = blackPixels(shown);
+    EXPECT_LT(typedBlack, beforeBlack + 200) << "the refused line showed the overlay";
+    EXPECT_GT(shownBlack, typedBlack + 1000)
+        << "no bot's block over the view: " << beforeBlack << " " << typedBlack << " " << shownBlack;
 }
 } // namespace aidebugtools
 } // namespace
