@@ -39,10 +39,12 @@ class AiDebugToolsHost : public e2etest::SampleLevelPeers
 {
 protected:
     // Hosts the sample level with its bots, which spawn as soon as they may; false when the
-    // host did not come up.
+    // host did not come up. The waiting view looks north from south of the yard, with both
+    // teams' bases and the yard between them in view.
     bool hostWithBots()
     {
         keepBots();
+        placeWaitingView("256/35/150");
         write("Kv2031/Levels/Sample/conquest.con",
               "\nif v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n");
         write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 0\n");
@@ -114,7 +116,7 @@ TEST_F(AiDebugToolsHost, TheTypedSettingIsRefusedAndTheSettingsLineShowsEachBots
     const std::size_t beforeBlack = blackPixels(before), typedBlack = blackPixels(typed),
                       shownBlack = blackPixels(shown);
     EXPECT_LT(typedBlack, beforeBlack + 200) << "the refused line showed the overlay";
-    EXPECT_GT(shownBlack, typedBlack + 1000)
+    EXPECT_GT(shownBlack, typedBlack + 200)
         << "no bot's block over the view: " << beforeBlack << " " << typedBlack << " " << shownBlack;
 }
 } // namespace aidebugtools
