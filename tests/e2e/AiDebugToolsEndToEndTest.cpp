@@ -3,7 +3,7 @@
 // privileged). Each test waits until the round has brought the bots in, then looks at the
 // host's view: with the sensing tool on in mode 2 each bot's view frustum is drawn in yellow,
 // and nothing of it once the tool is off; a typed "game.showAIStats 1" is refused and leaves
-// the view as it was, while the same line from a script shows a block of text over each bot.
+// the view as it was, while the same line from a script shows blocks of text over the bots.
 #include "ReferencePictures.h"
 #include "SampleLevelPeers.h"
 
@@ -83,7 +83,7 @@ TEST_F(AiDebugToolsHost, TheSensingToolDrawsTheBotsFrustaWhileOn)
     stop(host);
 }
 
-TEST_F(AiDebugToolsHost, TheTypedSettingIsRefusedAndTheSettingsLineShowsEachBotsBlock)
+TEST_F(AiDebugToolsHost, TheTypedSettingIsRefusedAndTheSettingsLineShowsTheBotsBlocks)
 {
     ASSERT_TRUE(hostWithBots());
     ASSERT_TRUE(waitForLivingBots(4, 120)) << lastReply << allLogs();
