@@ -490,6 +490,40 @@ TEST_F(InputPassTest, ToolsSeeOnlyThePrimaryPlayerWhileBothReachTheGame)
     EXPECT_EQ(gameGot(8).size(), 2u);
 }
 
+// The AI debug tools take a step each input tick while their settings are on, and are not
+// reached at all while both are off.
+TEST_F(InputPassTest, TheAIDebugToolsStepOnlyWhileTheirSettingsAreOn)
+{
+    using kv::DebugTool;
+    const struct
+    {
+        bool pathfinding, sensing;
+        std::vector<DebugTool> stepped;
+    } cases[] = {
+        {false, false, {}},
+        {true, false, {DebugTool::Pathfinding, DebugTool::Pathfinding}},
+        {false, true, {DebugTool::Sensing, DebugTool::Sensing}},
+        {true, true, {DebugTool::Pathfinding, DebugTool::Sensing, DebugTool::Pathfinding, DebugTool::Sensing}},
+    };
+    for (const auto& c : cases)
+    {
+        apptest::FakeTools tools;
+        kv::ScopedSubsystem<kv::IToolService, kv::NullToolService> installed(&tools);
+        setup->aiPathfindingDebuggingActive = c.pathfinding;
+        setup->aiSensingDebuggingActive = c.sensing;
+        queueTicks({gameKeys(), gameKeys()}, {playerKeys({kvio::c_PIFire}), playerKeys()});
+        setup->handleInput();
+        std::vector<DebugTool> stepped;
+        for (const auto& [tool, who] : tools.debugToolUpdates)
+        {
+            stepped.push_back(tool);
+            EXPECT_EQ(who, &player) << "the primary player";
+        }
+        EXPECT_EQ(stepped, c.stepped) << c.pathfinding << c.sensing;
+    }
+    setup->aiPathfindingDebuggingActive = setup->aiSensingDebuggingActive = false;
+}
+
 TEST_F(InputPassTest, TerrainEditorTakesTheInputAndThePlayerStandsStill)
 {
     apptest::FakeTools tools;

@@ -10,6 +10,7 @@
 #include "GridTestSupport.h"
 #include "ai/AIMain.h"
 #include "ai/AiBot.h"
+#include "ai/AiUnit.h"
 #include "ai/BotManager.h"
 #include "ai/debugtools/AiToolsModule.h"
 #include "ai/debugtools/DebugToolCanvas.h"
@@ -523,6 +524,31 @@ TEST_F(SensingToolTest, FrustumModeQueriesEveryFrameAndOtherModesNothing)
     }
     EXPECT_EQ(tool.getFrustumQueryCount(), 2u);
     EXPECT_EQ(tool.getRayQueryCount(), 0u);
+}
+
+// A unit found by the frustum query and deleted before the frame is drawn is looked up by its
+// id and left out.
+TEST_F(SensingToolTest, FrustumModeSkipsAUnitDeletedBeforeTheDrawing)
+{
+    AITemplate soldier{"soldier"};
+    worldtest::GridBall* unitBall = target(Vec3(20.0f, 5.0f, 0.0f), 1.0f);
+    AiUnit* unit = AiUnitFactory::create(&soldier, 0, unitBall);
+    unitBall->setComponent(world::ComponentId::AiUnitPart, unit);
+    unit->release();
+    unit->initialize();
+    tool.setMode(1);
+    step(false);
+    ASSERT_EQ(tool.getFrustumObjectIds().size(), 1u);
+    canvas.clear();
+    tool.draw(canvas);
+    EXPECT_EQ(canvas.at(200), "Objects in query: 1");
+    EXPECT_FALSE(canvas.circles.empty()) << "the unit's marker";
+
+    unitBall->destroy();
+    canvas.clear();
+    tool.draw(canvas);
+    EXPECT_EQ(canvas.at(200), "Objects in query: 0");
+    EXPECT_TRUE(canvas.circles.empty());
 }
 
 // Mode 2 over two bots of opposite sides on a server.

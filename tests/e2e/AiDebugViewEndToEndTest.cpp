@@ -1,8 +1,8 @@
 // The AI's debug displays in the program hosting the shipped sample level with its bots
-// ("+hostServer 1"). A player's typed "game.showAIStats 1" has only end-user rights and is
-// refused, so the view stays as it was; the same line from the player's settings shows a
-// block of text over each bot. With the AI meshes switched on, the view over the yard looks
-// like its reference picture.
+// ("+hostServer 1"). The settings line "game.showAIStats 1" shows a block of text over a bot.
+// With the AI meshes switched on, the view over the yard looks like its reference picture.
+// With the pathfinding tool on, two clicks on the ground draw a path across the yard with its
+// text lines. (The typed line's refusal and the blocks over many bots: AiDebugToolsEndToEndTest.)
 #include "ProgramRun.h"
 #include "ReferencePictures.h"
 
@@ -13,25 +13,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace
 {
 namespace fs = std::filesystem;
-
-// Pixels of the view (between the HUD's top row and its bottom displays) that are nearly
-// black: the overlay's text; the level itself has next to none.
-std::size_t blackPixels(const kv::ScreenPicture& picture)
-{
-    std::size_t black = 0;
-    for (unsigned y = picture.height / 10; y < picture.height * 8 / 10; ++y)
-        for (unsigned x = 0; x < picture.width; ++x)
-        {
-            const kv::u8* p = &picture.pixels[(std::size_t(y) * picture.width + x) * 4];
-            if (p[0] < 16 && p[1] < 16 && p[2] < 16) ++black;
-        }
-    return black;
-}
 
 // The number of bot players in a log snapshot's player lines.
 std::size_t botLines(const std::string& log)
@@ -79,54 +64,6 @@ protected:
         return picture;
     }
 };
-
-// Off for now: in the optimised build none of the three pictures holds a dark pixel, so the
-// bots' blocks are not seen after the settings line (the sanitizer build sees them); the
-// single-bot case below shows the block in both builds. Not traced yet.
-TEST_F(AiDebugView, DISABLED_TheTypedSettingIsRefusedAndTheSettingsLineShowsEachBotsBlock)
-{
-    keepBots();
-    serveWithStartDelay(0);
-    // The bots spawn as soon as they may.
-    write("Kv2031/Levels/Sample/conquest.con",
-          "\nif v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n");
-    write("Settings/Default.con", "\nRenderer.lockFps 20\n");
-    // The round fills both teams with bots, which spawn while the player waits at his team's
-    // place; the menus then give way to the view.
-    std::vector<e2etest::ProgramStep> steps;
-    steps.push_back({"rem the bots are in", 300});
-    steps.push_back({"Debug.showMenus 0", 10});
-    steps.push_back({e2etest::Shot, 3});
-    e2etest::pressKey(steps, "`");
-    e2etest::typeLine(steps, "game.showaistats 1");
-    steps.push_back({"Debug.logConsoleLines 3", 2});
-    e2etest::pressKey(steps, "`");
-    steps.push_back({"rem the console is closed", 10});
-    steps.push_back({e2etest::Shot + "\nDebug.logNetworkObjects", 3});
-    // As the player's settings script turns it on.
-    steps.push_back({"game.showAIStats 1", 10});
-    steps.push_back({e2etest::Shot + "\nDebug.logNetworkObjects", 3});
-    steps.push_back({"quit", 0});
-    runSteps(steps);
-
-    ASSERT_TRUE(hostedRun());
-    const std::string log = logText();
-    EXPECT_GT(botLines(log), 0u) << log;
-
-    // The typed line: the console names it, then its refusal.
-    const std::size_t typed = log.find("game.showaistats 1\n", log.find("Console shows: "));
-    ASSERT_NE(typed, std::string::npos) << log;
-    const std::size_t answer = log.find("Console shows: ", typed);
-    ASSERT_NE(answer, std::string::npos) << log;
-    const std::string refusal = "Console shows: Error : Unauthorised method!";
-    EXPECT_EQ(log.compare(answer, refusal.size(), refusal), 0) << log.substr(answer, 80);
-
-    const std::size_t before = blackPixels(shot(0)), typedShot = blackPixels(shot(1)),
-                      shown = blackPixels(shot(2));
-    EXPECT_LT(typedShot, before + 200) << "the refused line showed the overlay";
-    EXPECT_GT(shown, typedShot + 1000)
-        << "no bot's block over the view: " << before << " " << typedShot << " " << shown;
-}
 
 // One bot, spawned where both teams' only spawn point stands and held there, seen from the
 // waiting view 18 m south of it with the overlay on: its block of text stands over it.
@@ -194,5 +131,38 @@ TEST_F(AiDebugView, TheAiMeshesOverTheYardLookLikeTheirReference)
     levelimages::expectLikeReference(belowTheTop(picture), reference("AiMeshesOverTheYard.tga"));
     // Switched off, the objects show their own faces again.
     EXPECT_GT(levelimages::compare(belowTheTop(picture), belowTheTop(shot(1))).farShare, 0.01);
+}
+
+// The pathfinding tool as a player meets it: switched on from the settings script (typed, the
+// "game." line is refused as privileged), the free camera turned by the mouse to a point on
+// the ground south of the yard and clicked, then to one north of it and clicked: the local
+// search's path (magenta) runs across the yard, with the tool's text lines and its time.
+TEST_F(AiDebugView, TwoClicksOnTheGroundDrawAPathAcrossTheYard)
+{
+    keepBots();
+    placeWaitingView("255/45/200");
+    serveWithStartDelay(3600);
+    runSteps({
+        {"rem the level is up", 200},
+        {"Debug.showMenus 0\nGame.EnableFreeCamera 1\ngame.aiPathfindingDebuggingActive 1", 10},
+        {e2etest::Shot, 3},
+        {"Debug.injectMouseMove 0 300", 10},
+        {e2etest::Press, 3},
+        {e2etest::Release, 10},
+        {"Debug.injectMouseMove 0 -120", 10},
+        {e2etest::Press, 3},
+        {e2etest::Release, 10},
+        {e2etest::Shot, 3},
+        {"game.aiPathfindingDebuggingActive 0", 10},
+        {e2etest::Shot, 3},
+        {"quit", 0},
+    });
+    ASSERT_TRUE(hostedRun());
+    const kv::ScreenPicture before = shot(0), path = shot(1), off = shot(2);
+    ASSERT_GT(path.height, 0u);
+    EXPECT_LT(levelimages::pixelsOfColour(before, 0xFF00FF), 50u) << "a path before the clicks";
+    EXPECT_GT(levelimages::pixelsOfColour(path, 0xFF00FF), 500u) << "no path after the two clicks";
+    EXPECT_LT(levelimages::pixelsOfColour(off, 0xFF00FF), 50u) << "the path stays when the tool is off";
+    levelimages::expectLikeReference(levelimages::shrink(path), reference("AiPathAcrossTheYard.tga"));
 }
 } // namespace

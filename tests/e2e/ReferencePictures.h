@@ -113,6 +113,22 @@ inline Difference compare(const kv::ScreenPicture& a, const kv::ScreenPicture& b
     d.farShare = pixels ? double(far) / double(pixels) : 0.0;
     return d;
 }
+// Pixels of the picture (B, G, R, X bytes) in the colour 0xRRGGBB, each channel within 40:
+// a debug drawing's lines in its own colour.
+inline std::size_t pixelsOfColour(const kv::ScreenPicture& picture, unsigned colour)
+{
+    const int want[3] = {int(colour) & 255, int(colour >> 8) & 255, int(colour >> 16) & 255};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 3 < picture.pixels.size(); i += 4)
+    {
+        bool near = true;
+        for (std::size_t c = 0; c < 3; ++c)
+            near = near && std::abs(int(picture.pixels[i + c]) - want[c]) <= 40;
+        n += near ? 1 : 0;
+    }
+    return n;
+}
+
 // Expects the shrunk picture to match the reference; a changed or missing reference gets the
 // picture written to freshPictureOf(reference). A crop over the moving scene (a translucent
 // HUD row) passes a higher meanLimit: its far pixels still tell its text.
