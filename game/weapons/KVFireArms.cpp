@@ -84,10 +84,14 @@ KVFireArms::KVFireArms(KVFireArmsTemplate* t) : AnimatedBundle(t), fireArmsTempl
     tracerTemplate = findTemplateNamed(T.tracerTemplate);
     visibleDummyProjectileTemplate = findTemplateNamed(T.visibleDummyProjectileTemplate);
     visibleBarrelTemplate = findTemplateNamed(T.visibleBarrelTemplate);
-    // Every template the weapon needs is made once now rather than at the first shot.
-    for (IObjectTemplate* needed : {projectileTemplate, projectile2Template, tracerTemplate,
-                                    visibleBarrelTemplate, visibleDummyProjectileTemplate})
-        if (needed) needed->precacheObject();
+    // Every template the weapon needs is made once now rather than at the first shot. The
+    // weapon holds a reference on each: the editor's reload may replace them in the manager.
+    for (IObjectTemplate* needed : keptTemplates())
+        if (needed)
+        {
+            needed->addRef();
+            needed->precacheObject();
+        }
 
     prespawnProjectiles();
 
@@ -110,6 +114,14 @@ KVFireArms::~KVFireArms()
     if (p && !p->getNetworkableInfo().empty() && weaponGame().isServer())
         for (IObject* o : reserve)
             weaponGame().releaseSpawned(o);
+    for (IObjectTemplate* kept : keptTemplates())
+        if (kept) kept->release();
+}
+
+std::array<IObjectTemplate*, 5> KVFireArms::keptTemplates() const
+{
+    return {projectileTemplate, projectile2Template, tracerTemplate, visibleBarrelTemplate,
+            visibleDummyProjectileTemplate};
 }
 
 void KVFireArms::init()

@@ -195,6 +195,8 @@ protected:
     void stopSoundEvent(u32 event);
     // Events 0 and 5 of a shot.
     void playShotSound();
+    // The templates the weapon found by name and holds.
+    std::array<IObjectTemplate*, 5> keptTemplates() const;
 
     KVFireArmsTemplate* fireArmsTemplate;
     f32 reloadTimer = 0.0f;
@@ -204,6 +206,7 @@ protected:
     f32 deviation = 0.0f;
     f32 fireDeviation = 0.0f;
     f32 extraDeviation = 0.0f;
+    // Each held by one reference of the weapon's (keptTemplates).
     IObjectTemplate* projectileTemplate = nullptr;
     IObjectTemplate* projectile2Template = nullptr;
     IObjectTemplate* tracerTemplate = nullptr;

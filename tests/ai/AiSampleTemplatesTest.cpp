@@ -23,6 +23,8 @@ protected:
 TEST_F(AiSampleTemplatesTest, TheSampleLevelsAiTemplatesLoadWhole)
 {
     ASSERT_NE(server, nullptr);
+    // The game's classes, as the program has them: the tank's cannon and its shells too.
+    aitest::startGameClasses();
     worldtest::installTestFiles(KV_DATA_DIR);
     server->setIsAiLevel(true);
     testsupport::LogCapture log;

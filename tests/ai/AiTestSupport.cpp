@@ -10,6 +10,9 @@
 #include "game/KVPlayer.h"
 #include "game/classes/GameClassIds.h"
 #include "game/classes/KVClassModule.h"
+#include "world/SimpleObjectParts.h"
+#include "world/physics/PhysicsModule.h"
+#include "world/physics/VehiclePhysicsModule.h"
 
 namespace aitest
 {
@@ -56,11 +59,26 @@ void startGameClasses()
     static const bool registered = []
     {
         std::string name;
+        // The game's objects take their physics parts from the physics classes (a shell its
+        // point node): registered with them, as in the program.
+        u32 id = 0;
+        if (!classRegistry().getClassId(world::PartClassName::PointPhysicsNode, id))
+        {
+            classRegistry().registerModule(world::physics::physicsModule());
+            classRegistry().registerModule(world::vehiclePhysicsModule());
+            // The world made its singletons before their classes were here: made again now.
+            using namespace world::physics;
+            classRegistry().setSingletonClass("BasicPhysicsSystem", PhysicsClass::PhysicsSystem);
+            classRegistry().setSingletonClass("PhysicsNodeManager", PhysicsClass::PhysicsNodeManager);
+            classRegistry().setSingletonClass("ResponsePhysicsManager", PhysicsClass::ResponsePhysicsManager);
+        }
         if (!classRegistry().getClassName(kv::game::ClassIds::Projectile, name))
             classRegistry().registerModule(kv::game::kvClassModule());
         return true;
     }();
     (void)registered;
+    world::physics::physicsModule()->init();
+    world::vehiclePhysicsModule()->init();
     kv::game::kvClassModule()->init();
 }
 

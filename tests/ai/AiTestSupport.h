@@ -65,8 +65,9 @@ public:
     vesk::tyr3::world::IObject* createObject() override { return new (std::nothrow) Body(this); }
 };
 
-// The game's template types (vehicles, seats, soldiers) with their console members: the
-// game's class module is registered once (unless another test did) and started.
+// The game's template types (vehicles, seats, soldiers) with their console members and the
+// physics classes their objects use: each module is registered once (unless another test did)
+// and started.
 void startGameClasses();
 // The renderer's classes, once: the server makes the views of its unspawned bots from them.
 void startRendererClasses();

@@ -241,10 +241,11 @@ TEST_F(AiSupportBehavioursHostedTest, ABotHearingAShotBehindItLooksWhereItCameFr
         << "its view turned to a cosine of " << best;
 }
 
-// The change behaviour of a rifleman 10 m from the sample tank, which stands empty and unarmed
-// at (268, 244): with no enemies about the tank is worth its speed alone, below the rifleman's
-// own place, and the behaviour never sends him to it.
-TEST_F(AiSupportBehavioursHostedTest, ARiflemanBesideTheEmptyUnarmedTankKeepsHisPlace)
+// The change behaviour of a rifleman 10 m from the sample tank, which stands empty at
+// (268, 244): its cannon makes it worth more than the rifleman's own place, so within three
+// seconds the behaviour takes the tank as its target, scores above 0 and runs; the rifleman
+// is still on foot then (the way to the tank is the change plan's).
+TEST_F(AiSupportBehavioursHostedTest, ARiflemanBesideTheEmptyArmedTankMakesItHisChangeTarget)
 {
     world::IObject* tank = nullptr;
     for (const auto& [id, o] : *world::objectManager()->getObjects())
@@ -263,16 +264,14 @@ TEST_F(AiSupportBehavioursHostedTest, ARiflemanBesideTheEmptyUnarmedTankKeepsHis
     auto* behaviour = behaviourOf<ai::BBChange>(bot, "Change", change);
     ASSERT_NE(behaviour, nullptr);
 
-    // Three seconds of decisions: several full evaluations of the behaviour.
     const std::string info = "AI.getBehaviourInfo " + std::to_string(index) + " " + std::to_string(change);
     const bool sent = runUntil(3 * 30,
                                [&]
                                {
-                                   return behaviour->getTarget(bot) == tankSeen || activeBehaviour(index) == change ||
+                                   return behaviour->getTarget(bot) == tankSeen && activeBehaviour(index) == change &&
                                           std::stof(line(info)) > 0.0f;
                                });
-    EXPECT_FALSE(sent) << "target " << behaviour->getTarget(bot) << ", tank " << tankSeen << ", active "
-                       << activeBehaviour(index) << ", change " << line(info);
-    EXPECT_EQ(p->getVehicle()->getTemplate()->getName(), "kv_soldier") << "he stays on foot";
+    EXPECT_TRUE(sent) << "target " << behaviour->getTarget(bot) << ", tank " << tankSeen << ", active "
+                      << activeBehaviour(index) << ", change " << line(info);
 }
 } // namespace

@@ -19,6 +19,7 @@
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/NullTerrain.h"
+#include "world/PlayerControl.h"
 
 #include <gtest/gtest.h>
 
@@ -388,4 +389,41 @@ TEST_P(TankAgainstATree, TheTankStopsAtTheTrunk)
 INSTANTIATE_TEST_SUITE_P(SampleLevel, TankAgainstATree,
                          ::testing::Values(TreeInTheWay{"Pine", 0.0f}, TreeInTheWay{"Pine", 1.3f},
                                            TreeInTheWay{"Birch", 0.0f}, TreeInTheWay{"Birch", -0.55f}));
+// Seated in the level's tank, the player turns its turret with the mouse while the hull stays
+// as it stands, and a click of the left button fires the cannon: a shell flies and the cannon
+// holds one round fewer.
+TEST_F(HostedPlayTest, InTheTankTheMouseTurnsTheTurretAndTheLeftButtonFiresTheCannon)
+{
+    kv::game::KVSoldier* soldier = spawnedSoldier();
+    ASSERT_NE(soldier, nullptr);
+    world::IObject* tank = levelTank();
+    ASSERT_NE(tank, nullptr);
+    seatIn(soldier, tank);
+    if (HasFatalFailure()) return;
+    auto* control = vesk::tyr3::queryInterfaceAs<world::IPlayerControlObject>(tank);
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->getWeapons().size(), 1u) << "the cannon";
+    kv::game::KVFireArms* cannon = kv::game::KVFireArms::from(control->getWeapons()[0]);
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_EQ(cannon->getTemplate()->getName(), "TankCannon");
+
+    const Vec3 hull = forwardOf(tank);
+    const Vec3 barrel = cannon->getFireTransformation().rows[2].xyz();
+    for (int i = 0; i < 10; ++i)
+    {
+        moveMouse(100, 0);
+        if (HasFatalFailure()) return;
+    }
+    const Vec3 turned = cannon->getFireTransformation().rows[2].xyz();
+    EXPECT_LT(turned.dot(barrel), 0.99f) << "the mouse turns the turret";
+    EXPECT_GT(forwardOf(tank).dot(hull), 0.99f) << "and not the hull";
+
+    const vesk::tyr3::i32 rounds = cannon->getTotalAmmo();
+    input.leftButton(true);
+    for (int i = 0; i < 3; ++i)
+        frame();
+    input.leftButton(false);
+    frame();
+    EXPECT_EQ(cannon->getTotalAmmo(), rounds - 1) << "one shell fired";
+}
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 #include "world/IObjectManager.h"
 #include "world/NetworkableInfoManager.h"
+#include "world/ObjectTemplateManager.h"
 
 using namespace weapontest;
 using kv::game::FireArmsMessage::Fire;
@@ -246,5 +247,27 @@ TEST_F(LaunchTest, AWeaponWhoseNetworkableInfoIsUnknownStaysLocalAndQuiet)
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->getComponent(world::ComponentId::Networkable, world::INetworkable::IID), nullptr);
     EXPECT_FALSE(log.contains("Failed to create FireArmsNetworkable"));
+}
+// The editor's reload replaces every template while the objects stay: a gun keeps the shell
+// template it found, fires it and reads it at its end, after the manager let it go.
+TEST_F(LaunchTest, AGunKeepsItsShellTemplateWhenTheTemplatesAreReplaced)
+{
+    KVFireArms* g = gun({"ObjectTemplate.magSize 5"});
+    ASSERT_NE(g, nullptr);
+    world::IObjectTemplate* shell = g->getProjectileTemplate();
+    ASSERT_NE(shell, nullptr);
+    const std::string name = shell->getName();
+    world::objectTemplateManager()->removeTemplate(shell);
+    ASSERT_EQ(findTemplate(name), nullptr);
+
+    g->handleMessage(Fire, NoPlayer);
+    const std::vector<KVProjectile*> shots = launchedProjectiles();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]->getTemplate(), shell);
+    EXPECT_EQ(shell->getName(), name);
+    // The shell ends first, then the gun: the last reference on the template goes with it.
+    shots[0]->remove();
+    world::objectManager()->processRemovals();
+    world::objectManager()->removeAllObjects();
 }
 } // namespace
