@@ -115,11 +115,18 @@ protected:
     }
 
     // The yard lies between one and two radii from the player's far corner: medium detail.
-    // A bot seated in the level's vehicle of the template follows its route across the levels.
-    void vehicleFollowsTheRoute(const char* templateName, i32 vehicleType)
+    // A bot seated in the level's vehicle of the template follows its route across the levels;
+    // with `at` the vehicle is first moved there, on the ground, keeping its heading.
+    void vehicleFollowsTheRoute(const char* templateName, i32 vehicleType, const Vec3* at = nullptr)
     {
         world::IObject* vehicle = topLevelObject(templateName);
         ASSERT_NE(vehicle, nullptr) << templateName;
+        if (at)
+        {
+            vesk::tyr3::Mat4 m = *vehicle->getAbsoluteMatrix();
+            m.rows[3] = vesk::tyr3::Vec4(at->x, at->y, at->z, 1.0f);
+            vehicle->setAbsoluteMatrix(m);
+        }
         i32 index = -1;
         seatBot(vehicle, vehicleType, index);
         if (HasFatalFailure()) return;
@@ -184,7 +191,9 @@ TEST_F(AiReducedDetailHostedTest, TheTankBotFollowsItsRouteFrozenFarFromThePlaye
 
 TEST_F(AiReducedDetailHostedTest, TheCarBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
 {
-    vehicleFollowsTheRoute("Car", 2);
+    // East of its place, where its way back up the southern hill is a straight climb.
+    const Vec3 start(262.0f, 21.0f, 232.0f);
+    vehicleFollowsTheRoute("Car", 2, &start);
 }
 
 TEST_F(AiReducedDetailHostedTest, ASoldierBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
