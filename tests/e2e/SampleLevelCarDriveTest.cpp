@@ -2,7 +2,7 @@
 // both make the car the level stands in the yard; the client's player spawns beside its entry,
 // gets in with the use key, drives it off with the throttle key and turns it with the steering
 // key, and the car moves on the server and on the client.
-#include "LoopbackPeers.h"
+#include "VehicleDrivePeers.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ float turnBetween(float from, float to)
     return std::fabs(d);
 }
 
-class SampleLevelCarDrive : public e2etest::LoopbackPeers
+class SampleLevelCarDrive : public e2etest::VehicleDrivePeers
 {
 protected:
     // Each team's base and one spawn point at the car's entry on its left, the yard's control
@@ -52,12 +52,6 @@ protected:
                             "Object.create YardPoint 256/20/256\n");
     }
 
-    void tap(e2etest::Peer& peer, const std::string& key)
-    {
-        ask(peer, "Debug.injectKey " + key + " 1");
-        ask(peer, "Debug.injectKey " + key + " 0");
-    }
-
     // The car's place on the peer once it has moved more than `beyond` from `from`.
     std::optional<Position> movedFrom(e2etest::Peer& peer, int car, const Position& from, float beyond)
     {
@@ -68,8 +62,6 @@ protected:
         if (!s) return std::nullopt;
         return s->objects.at(car).at;
     }
-
-    e2etest::Peer server{"server", "Dedicated server"}, client{"a", "Joined as player 0 "};
 };
 
 TEST_F(SampleLevelCarDrive, AJoinedPlayerEntersTheYardsCarAndDrivesAndTurnsIt)
@@ -106,28 +98,12 @@ TEST_F(SampleLevelCarDrive, AJoinedPlayerEntersTheYardsCarAndDrivesAndTurnsIt)
     // The spawn screen's map shows the world a pixel a metre from (280, 30) of the menu space:
     // either team's spawn point stands at about (528, 310). The clicks are tried again from
     // Spawn when the screen came up late.
-    std::optional<Snapshot> spawned;
-    for (int attempt = 0; attempt < 3 && !spawned; ++attempt)
-    {
-        spawnFromTheSpawnScreen(client, attempt == 0 ? "107 8" : "-148 9", "148 -9");
-        spawned = waitFor(server, 40,
-                          [](const Snapshot& s)
-                          {
-                              const auto p = s.player(0);
-                              return p && p->controls != 0 && s.objects.count(p->controls) &&
-                                     s.objects.at(p->controls).templateName == "kv_soldier";
-                          });
-    }
+    const std::optional<Snapshot> spawned = spawnInSoldier("107 8", "-148 9", "148 -9");
     ASSERT_TRUE(spawned) << lastReply << allLogs();
     EXPECT_LT(spawned->objects.at(spawned->player(0)->controls).at.distance(parked), 4.0f) << lastReply;
 
     // The use key seats him in the car, once he may use something after spawning.
-    std::optional<Snapshot> seated;
-    for (int attempt = 0; attempt < 20 && !seated; ++attempt)
-    {
-        tap(client, "E");
-        seated = waitFor(server, 3, [](const Snapshot& s) { return inCar(s, 0); });
-    }
+    const std::optional<Snapshot> seated = useUntil([](const Snapshot& s) { return inCar(s, 0); });
     ASSERT_TRUE(seated) << lastReply << allLogs();
     ASSERT_TRUE(waitFor(client, 60, [](const Snapshot& s) { return inCar(s, 0); }))
         << "the client sees him in the car\n"
@@ -156,18 +132,8 @@ TEST_F(SampleLevelCarDrive, AJoinedPlayerEntersTheYardsCarAndDrivesAndTurnsIt)
     EXPECT_TRUE(movedFrom(client, car, *ahead, 6.0f)) << "the client does not see it go on\n" << lastReply;
 
     // Once it stands again, both put it at one place.
-    std::optional<Snapshot> there;
     std::string serverReply;
-    for (int attempt = 0; attempt < 60 && !there; ++attempt)
-    {
-        const Snapshot onServer = snapshot(server);
-        serverReply = lastReply;
-        if (!onServer.objects.count(car)) continue;
-        const Position at = onServer.objects.at(car).at;
-        there = waitFor(client, 1,
-                        [&](const Snapshot& s)
-                        { return s.objects.count(car) && s.objects.at(car).at.distance(at) < 1.0f; });
-    }
+    const bool there = bothPutItAtOnePlace(car, serverReply);
     EXPECT_TRUE(there) << "client and server disagree on where the car is\nclient: " << lastReply
                        << "\nserver: " << serverReply;
 
