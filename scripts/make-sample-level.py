@@ -560,11 +560,13 @@ def static_objects(hs, terrain="SampleTerrain", plane=False, car=False):
         lines.append("rem The crewable plane at the south end of its strip, heading north.")
         lines.append(f"Object.create Plane {x:g}/{ground_at(hs, x, z) + 0.6:.2f}/{z:g}")
     if car:
-        # On the yard's flat ground south-west of the tank, clear of its way back, its spawner and
-        # the trees; it drops the metre onto its wheels.
-        x, z = 250.0, 232.0
-        lines.append("rem The crewable car in the yard, south-west of the tank, heading north.")
+        # On the yard's flat ground south-east of the tank, heading east past the pine: clear of
+        # the tank's way back, its spawner and the soldiers' routes; it drops the metre onto its
+        # wheels.
+        x, z = 272.0, 234.0
+        lines.append("rem The crewable car in the yard, south-east of the tank, heading east.")
         lines.append(f"Object.create Car {x:g}/{ground_at(hs, x, z) + 1.0:.2f}/{z:g}")
+        lines.append("Object.rotation 90/0/0")
     return "\n".join(lines) + "\n"
 
 

@@ -16,7 +16,7 @@ using e2etest::Position;
 using e2etest::Snapshot;
 
 // Where the level's StaticObjects.con stands the car (it drops a metre onto its wheels).
-const Position StandingCar{250.0f, 20.0f, 232.0f};
+const Position StandingCar{272.0f, 20.0f, 234.0f};
 
 bool inCar(const Snapshot& s, int playerId)
 {
@@ -46,9 +46,9 @@ protected:
     void writeCarConquestScript()
     {
         writeConquestScript("Object.create Team1Base 216/22.64/216\n"
-                            "Object.create Team1Spawn 248/21/231.5\nObject.rotation 90/0/0\n"
+                            "Object.create Team1Spawn 271.5/21/236.3\nObject.rotation 90/0/0\n"
                             "Object.create Team2Base 296/24.62/296\n"
-                            "Object.create Team2Spawn 248/21/232.5\nObject.rotation 90/0/0\n"
+                            "Object.create Team2Spawn 272.5/21/236.3\nObject.rotation 90/0/0\n"
                             "Object.create YardPoint 256/20/256\n");
     }
 
@@ -96,9 +96,9 @@ TEST_F(SampleLevelCarDrive, AJoinedPlayerEntersTheYardsCarAndDrivesAndTurnsIt)
     EXPECT_EQ(joined->onlyObjectOf("Car"), car) << lastReply;
 
     // The spawn screen's map shows the world a pixel a metre from (280, 30) of the menu space:
-    // either team's spawn point stands at about (528, 310). The clicks are tried again from
+    // either team's spawn point stands at about (552, 306). The clicks are tried again from
     // Spawn when the screen came up late.
-    const std::optional<Snapshot> spawned = spawnInSoldier("107 8", "-148 9", "148 -9");
+    const std::optional<Snapshot> spawned = spawnInSoldier("127 5", "-128 6", "128 -6");
     ASSERT_TRUE(spawned) << lastReply << allLogs();
     EXPECT_LT(spawned->objects.at(spawned->player(0)->controls).at.distance(parked), 4.0f) << lastReply;
 

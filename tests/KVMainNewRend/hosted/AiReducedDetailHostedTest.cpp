@@ -116,14 +116,14 @@ protected:
 
     // The yard lies between one and two radii from the player's far corner: medium detail.
     // A bot seated in the level's vehicle of the template follows its route across the levels;
-    // with `at` the vehicle is first moved there, on the ground, keeping its heading.
+    // with `at` the vehicle is first moved there, on the ground, facing +z.
     void vehicleFollowsTheRoute(const char* templateName, i32 vehicleType, const Vec3* at = nullptr)
     {
         world::IObject* vehicle = topLevelObject(templateName);
         ASSERT_NE(vehicle, nullptr) << templateName;
         if (at)
         {
-            vesk::tyr3::Mat4 m = *vehicle->getAbsoluteMatrix();
+            vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
             m.rows[3] = vesk::tyr3::Vec4(at->x, at->y, at->z, 1.0f);
             vehicle->setAbsoluteMatrix(m);
         }
@@ -191,7 +191,7 @@ TEST_F(AiReducedDetailHostedTest, TheTankBotFollowsItsRouteFrozenFarFromThePlaye
 
 TEST_F(AiReducedDetailHostedTest, TheCarBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
 {
-    // East of its place, where its way back up the southern hill is a straight climb.
+    // In the yard facing north: its way back is a straight climb up the southern hill.
     const Vec3 start(262.0f, 21.0f, 232.0f);
     vehicleFollowsTheRoute("Car", 2, &start);
 }
