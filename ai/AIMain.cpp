@@ -10,6 +10,7 @@
 #include "ai/AiUnit.h"
 #include "ai/AiWorld.h"
 #include "ai/BotManager.h"
+#include "ai/LODManager.h"
 #include "ai/MoralAdmin.h"
 #include "ai/pathfinding/SearchGrid.h"
 #include "ai/pathfinding/SearchMapManager.h"
@@ -301,10 +302,15 @@ void AIMain::updateBots(f32 dt)
     const f64 decisionBudget = playing ? aiSystemQuotient * f64(dt) * botManagerQuotient *
                                              botManager->getSystemDecisionMakingQuotient() / f64(playing)
                                        : 0.0;
+    // The players' spheres set each bot's level of detail: full near a player, lower far away.
+    LODManager* lod = LODManager::getInstance();
+    if (lod) lod->step();
     for (u32 i = 0; i < count; ++i)
     {
         AiBot* bot = inPlay(i);
         if (!bot) continue;
+        u32 level = BLLFull;
+        if (lod && lod->detailAt(bot->getBody()->getTransform().rows[3].xyz(), level)) bot->setControlMode(level);
         bot->beginUpdate();
         bot->updateMorale(dt);
         bot->sense(&senseBudget);

@@ -1,5 +1,6 @@
 #include "ai/LODManager.h"
 
+#include "AIInterfaces/AiEnumerations.h"
 #include "foundation/IBase.h"
 #include "world/ICamera.h"
 #include "world/IObject.h"
@@ -125,6 +126,23 @@ void LODManager::prune()
     if (seen.size() == records.size()) return;
     for (auto it = records.begin(); it != records.end();)
         it = seen.count(it->first) ? std::next(it) : records.erase(it);
+}
+
+bool LODManager::detailAt(const Vec3& position, u32& level) const
+{
+    if (records.empty()) return false;
+    level = BLLLight;
+    for (const auto& [id, record] : records)
+    {
+        const f32 distance = (record.position - position).length();
+        if (distance < record.radius)
+        {
+            level = BLLFull;
+            return true;
+        }
+        if (distance < 2.0f * record.radius) level = BLLMedium;
+    }
+    return true;
 }
 
 void LODManager::setViewDistance(f32 distance)

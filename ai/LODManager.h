@@ -6,6 +6,8 @@
 //
 //   LODManager* lod = LODManager::getInstance();
 //   lod->removePlayer(leaving);   // the server, before the player goes
+//   u32 level;
+//   if (lod->detailAt(botPosition, level)) bot->setControlMode(level);
 #pragma once
 
 #include "foundation/MathTypes.h"
@@ -53,6 +55,10 @@ public:
     f32 getBasicLodDistance() const { return basicLodDistance; }
     // Lowers the LOD distance to the view distance, or raises it at most to the creation value.
     void setViewDistance(f32 distance);
+
+    // The level of detail of a bot at the position: full inside a player's sphere, medium
+    // within twice its radius, light beyond. False, level untouched, while no player has one.
+    bool detailAt(const Vec3& position, u32& level) const;
 
     const std::map<i32, LodRecord>& getRecords() const { return records; }
     const std::set<i32>& getSeen() const { return seen; }

@@ -425,6 +425,7 @@ run objects/Objects.con
 run objects/Tank.con
 run objects/Plane.con
 run objects/Boat.con
+run objects/Vehicles.con
 run StaticObjects.con
 run Camera.con
 """,
@@ -518,9 +519,10 @@ def ground_at(hs, x, z):
     return sample(hs, x / spacing, z / spacing)
 
 
-def static_objects(hs, terrain="SampleTerrain", plane=False):
+def static_objects(hs, terrain="SampleTerrain", plane=False, car=False):
     """StaticObjects.con: the terrain object and the objects standing on the ground; with plane,
-    the crewable plane parked at the south end of its strip."""
+    the crewable plane parked at the south end of its strip; with car, the crewable car in the
+    yard."""
     placed = [
         ("House", 250.0, 262.0, 0),
         ("House", 232.0, 236.0, 90),
@@ -557,6 +559,14 @@ def static_objects(hs, terrain="SampleTerrain", plane=False):
         x, z = sum(STRIP_X) / 2.0, STRIP_Z[0] + 10.0
         lines.append("rem The crewable plane at the south end of its strip, heading north.")
         lines.append(f"Object.create Plane {x:g}/{ground_at(hs, x, z) + 0.6:.2f}/{z:g}")
+    if car:
+        # On the yard's flat ground south-east of the tank, heading east past the pine: clear of
+        # the tank's way back, its spawner and the soldiers' routes; it drops the metre onto its
+        # wheels.
+        x, z = 272.0, 234.0
+        lines.append("rem The crewable car in the yard, south-east of the tank, heading east.")
+        lines.append(f"Object.create Car {x:g}/{ground_at(hs, x, z) + 1.0:.2f}/{z:g}")
+        lines.append("Object.rotation 90/0/0")
     return "\n".join(lines) + "\n"
 
 
@@ -766,7 +776,7 @@ def main():
     write("Textures/Clouds.tga", targa(64, 64, clouds, alpha=True))
     for name, text in SCRIPTS.items():
         write(name, text)
-    write("StaticObjects.con", static_objects(hs, plane=True))
+    write("StaticObjects.con", static_objects(hs, plane=True, car=True))
     write("conquest.con", conquest_script(hs))
     # The water's look: the terrain asks for "<height map folder>/WaterShader/WaterVarov".
     write("WaterShader.rs", b"// The sample level's water, drawn by the terrain's water passes; its look is set by the\n"

@@ -3,7 +3,7 @@
 // server's network id, its player spawns beside it, gets in with the use key and drives it on
 // the throttle key, and the tank moves on the server and on the client. The client runs the
 // game's material settings as the server does.
-#include "LoopbackPeers.h"
+#include "VehicleDrivePeers.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ using e2etest::Snapshot;
 // Where the level's StaticObjects.con stands the tank.
 const Position StandingTank{268.0f, 20.0f, 244.0f};
 
-class SampleLevelDrive : public e2etest::LoopbackPeers
+class SampleLevelDrive : public e2etest::VehicleDrivePeers
 {
 protected:
     // The test's conquest script: each team's base and a spawn point right beside the tank's
@@ -38,15 +38,6 @@ protected:
                             "Object.create Team2Spawn 264.3/21/245\nObject.rotation 90/0/0\n"
                             "Object.create YardPoint 266/20/244\n");
     }
-
-    // Presses and releases a key on the peer.
-    void tap(e2etest::Peer& peer, const std::string& key)
-    {
-        ask(peer, "Debug.injectKey " + key + " 1");
-        ask(peer, "Debug.injectKey " + key + " 0");
-    }
-
-    e2etest::Peer server{"server", "Dedicated server"}, client{"a", "Joined as player 0 "};
 };
 
 // The team a control point of the last reply holds; -100 when the reply does not name it.
@@ -106,18 +97,7 @@ TEST_F(SampleLevelDrive, AJoinedPlayerEntersTheLevelsTankAndDrivesIt)
     // The player spawns in his soldier beside the tank: his spawn screen's map has either
     // team's point at (545, 300) of the menu space, on the row of the screen's Spawn. Under
     // load the screen may come up late: the clicks are tried again, from Spawn.
-    std::optional<Snapshot> spawned;
-    for (int attempt = 0; attempt < 3 && !spawned; ++attempt)
-    {
-        spawnFromTheSpawnScreen(client, attempt == 0 ? "121 0" : "-133 0", "133 0");
-        spawned = waitFor(server, 40,
-                          [](const Snapshot& s)
-                          {
-                              const auto p = s.player(0);
-                              return p && p->controls != 0 && s.objects.count(p->controls) &&
-                                     s.objects.at(p->controls).templateName == "kv_soldier";
-                          });
-    }
+    const std::optional<Snapshot> spawned = spawnInSoldier("121 0", "-133 0", "133 0");
     ASSERT_TRUE(spawned) << lastReply << allLogs();
     EXPECT_LT(spawned->objects.at(spawned->player(0)->controls).at.distance(parked), 8.0f) << lastReply;
 
@@ -134,12 +114,7 @@ TEST_F(SampleLevelDrive, AJoinedPlayerEntersTheLevelsTankAndDrivesIt)
 
     // The use key seats him in the tank; he may use something only a while after spawning, so
     // the key is pressed again until he sits in it.
-    std::optional<Snapshot> seated;
-    for (int attempt = 0; attempt < 20 && !seated; ++attempt)
-    {
-        tap(client, "E");
-        seated = waitFor(server, 3, [](const Snapshot& s) { return inTank(s, 0); });
-    }
+    const std::optional<Snapshot> seated = useUntil([](const Snapshot& s) { return inTank(s, 0); });
     ASSERT_TRUE(seated) << lastReply << allLogs();
     const int seat = seated->player(0)->controls;
     const std::optional<Snapshot> seatedThere =
@@ -162,18 +137,8 @@ TEST_F(SampleLevelDrive, AJoinedPlayerEntersTheLevelsTankAndDrivesIt)
     EXPECT_TRUE(drivenThere) << "the tank did not move on the client\n" << lastReply;
 
     // Once it stands again, both put it at one place.
-    std::optional<Snapshot> there;
     std::string serverReply;
-    for (int attempt = 0; attempt < 60 && !there; ++attempt)
-    {
-        const Snapshot onServer = snapshot(server);
-        serverReply = lastReply;
-        if (!onServer.objects.count(tank)) continue;
-        const Position at = onServer.objects.at(tank).at;
-        there = waitFor(client, 1,
-                        [&](const Snapshot& s)
-                        { return s.objects.count(tank) && s.objects.at(tank).at.distance(at) < 1.0f; });
-    }
+    const bool there = bothPutItAtOnePlace(tank, serverReply);
     EXPECT_TRUE(there) << "client and server disagree on where the tank is\nclient: " << lastReply
                        << "\nserver: " << serverReply;
 

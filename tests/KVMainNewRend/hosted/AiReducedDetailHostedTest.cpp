@@ -1,7 +1,8 @@
 // Bots of the hosted sample level below full detail: the level's interpreters carry the
 // reduced-detail move entries at medium and light detail, and a bot ordered along a route far
-// from the player is moved kinematically with its physics frozen, wakes to full detail and its
-// inputs when the player comes near, and arrives.
+// from the player (the AI core keeps it at medium detail outside his sphere) is moved
+// kinematically with its physics frozen, wakes to full detail and its inputs when the player
+// comes near, and arrives.
 #include "AiBotsHostedTest.h"
 
 #include "ai/AIRegistry.h"
@@ -36,17 +37,6 @@ protected:
         AiBotsHostedTest::TearDown();
     }
 
-    // The level of detail the players' spheres give the bot: full inside one, medium outside
-    // all of them. The sweep is brought up to date first.
-    void applyLodSpheres(ai::AiBot* bot, world::IObject* object)
-    {
-        lod->step();
-        const Vec3 at = *object->getAbsolutePosition();
-        bool near = false;
-        for (const auto& [id, record] : lod->getRecords())
-            near = near || (record.position - at).length() < record.radius;
-        bot->setControlMode(near ? ai::BLLFull : ai::BLLMedium);
-    }
     // A node at rest or frozen is not simulated.
     static bool physicsAwake(world::IObject* object)
     {
@@ -65,8 +55,8 @@ protected:
         ai::AiBot* bot = botAt(index);
         ASSERT_NE(bot, nullptr);
         placePlayer(40.0f, 470.0f);
-        applyLodSpheres(bot, object);
-        ASSERT_EQ(bot->getControlMode(), u32(ai::BLLMedium)) << "no player near the yard";
+        ASSERT_TRUE(runUntil(30, [&] { return bot->getControlMode() == u32(ai::BLLMedium); }))
+            << "no player near the yard: " << bot->getControlMode();
 
         const Vec3 start = *object->getAbsolutePosition();
         // The point of the order, as drivesToThePointBehind sets it.
@@ -77,6 +67,8 @@ protected:
         bool frozenWhileMedium = true, drivenWhileMedium = false, wokeAtFull = false, drivenAtFull = false;
         f32 mediumDistance = 0.0f;
         bool playerCame = false, levelsAsExpected = true;
+        // The AI core's next frames after the player came bring the sweep up to date.
+        i32 framesSinceCame = 0;
         f32 closest = 0.0f;
         const bool arrived = drivesToThePointBehind(
             index, object, closest,
@@ -92,11 +84,11 @@ protected:
                     placePlayer(half.x + ahead.z * 15.0f, half.z - ahead.x * 15.0f);
                     playerCame = true;
                 }
-                applyLodSpheres(bot, object);
                 const auto& in = bot->getHandedInputs();
                 const bool driven = in.values[vesk::tyr3::io::c_PIThrottle] != 0.0f;
-                levelsAsExpected =
-                    levelsAsExpected && bot->getControlMode() == (playerCame ? ai::BLLFull : ai::BLLMedium);
+                if (!playerCame || ++framesSinceCame > 2)
+                    levelsAsExpected =
+                        levelsAsExpected && bot->getControlMode() == (playerCame ? ai::BLLFull : ai::BLLMedium);
                 if (!playerCame)
                 {
                     mediumDistance = moved;
@@ -122,7 +114,27 @@ protected:
         EXPECT_TRUE(drivenAtFull) << "it drove on by its inputs";
     }
 
-    static constexpr f32 SphereRadius = 50.0f;
+    // The yard lies between one and two radii from the player's far corner: medium detail.
+    // A bot seated in the level's vehicle of the template follows its route across the levels;
+    // with `at` the vehicle is first moved there, on the ground, facing +z.
+    void vehicleFollowsTheRoute(const char* templateName, i32 vehicleType, const Vec3* at = nullptr)
+    {
+        world::IObject* vehicle = topLevelObject(templateName);
+        ASSERT_NE(vehicle, nullptr) << templateName;
+        if (at)
+        {
+            vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
+            m.rows[3] = vesk::tyr3::Vec4(at->x, at->y, at->z, 1.0f);
+            vehicle->setAbsoluteMatrix(m);
+        }
+        i32 index = -1;
+        seatBot(vehicle, vehicleType, index);
+        if (HasFatalFailure()) return;
+        followsTheRouteAcrossDetailLevels(index, vehicle);
+        EXPECT_EQ(playerNamed("Driver")->getVehicle()->getRootParent(), vehicle) << "with the bot in it";
+    }
+
+    static constexpr f32 SphereRadius = 200.0f;
     ai::LODManager* lod = nullptr;
     f32 basicDistance = 0.0f;
 };
@@ -174,13 +186,14 @@ TEST_F(AiReducedDetailHostedTest, TheLevelsInterpretersMoveKinematicallyBelowFul
 
 TEST_F(AiReducedDetailHostedTest, TheTankBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
 {
-    world::IObject* tank = topLevelObject("Tank");
-    ASSERT_NE(tank, nullptr);
-    i32 index = -1;
-    seatBot(tank, 1, index);
-    if (HasFatalFailure()) return;
-    followsTheRouteAcrossDetailLevels(index, tank);
-    EXPECT_EQ(playerNamed("Driver")->getVehicle()->getRootParent(), tank) << "with the bot in it";
+    vehicleFollowsTheRoute("Tank", 1);
+}
+
+TEST_F(AiReducedDetailHostedTest, TheCarBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
+{
+    // In the yard facing north: its way back is a straight climb up the southern hill.
+    const Vec3 start(262.0f, 21.0f, 232.0f);
+    vehicleFollowsTheRoute("Car", 2, &start);
 }
 
 TEST_F(AiReducedDetailHostedTest, ASoldierBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
