@@ -393,8 +393,10 @@ TEST_F(SoldierWalkServerTest, ASoldierBotOrderedIntoThePondOrOffTheMapEndsItsMov
 }
 
 // Off: after an order into the pond (which it rightly does not carry out), the bot ordered
-// beside the pond walks off its way and is still 7.7 m from the point after 30 s, stopped at
-// (76.2, 85.4); without the earlier order it gets there. Not traced yet.
+// beside the pond follows the partial route of a strategic search that runs for 20 s and
+// leads south-east first, round the pond; 30 s on it is still 7.7 m from the point, at
+// (76.2, 85.4). Without the earlier order the partial route leads north and it gets there.
+// Not traced further.
 TEST_F(SoldierWalkServerTest, DISABLED_AnOrderAfterOneIntoThePondIsCarriedOut)
 {
     walkByOrders();
