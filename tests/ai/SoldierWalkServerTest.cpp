@@ -268,12 +268,14 @@ TEST_F(SoldierWalkServerTest, ASoldierBotWalksAPathMoveByItsInputs)
     server->simulateFrame(0.05f);
 }
 
-// A wall across the way from (60.5, 60.5) to (60.5, 100.5): the search map blocks x 45..75 at
-// z 79..81.
-bool wallAcross(i32 x, i32 z)
+// The search map's cells of x x0..x1 and z z0..z1 blocked.
+std::function<bool(i32, i32)> blockedBox(i32 x0, i32 x1, i32 z0, i32 z1)
 {
-    return x >= 45 && x <= 75 && z >= 79 && z <= 81;
+    return [=](i32 x, i32 z) { return x >= x0 && x <= x1 && z >= z0 && z <= z1; };
 }
+
+// A wall across the way from (60.5, 60.5) to (60.5, 100.5).
+const auto wallAcross = blockedBox(45, 75, 79, 81);
 
 TEST_F(SoldierWalkServerTest, ASoldierBotOrderedFromTheConsoleWalksAroundAWallToItsPoint)
 {
@@ -341,11 +343,8 @@ TEST_F(SoldierWalkServerTest, ASoldierBotOnPatrolReachesItsPointsInTurn)
     stopMoveTo();
 }
 
-// A pond the search map blocks: x and z 80..100.
-bool pondAhead(i32 x, i32 z)
-{
-    return x >= 80 && x <= 100 && z >= 80 && z <= 100;
-}
+// A pond the search map blocks.
+const auto pondAhead = blockedBox(80, 100, 80, 100);
 
 // Ordered to a point in the pond or off the map, the bot ends its move short: at the free
 // ground nearest the point, or where it stands when no way leads there. It never walks into
