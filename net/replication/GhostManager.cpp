@@ -295,15 +295,11 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, f32 priority, boo
     ghost->dirty.fill(0xFFFFFFFFu);
     ghost->dirty.blockCount = u32(entryCount);
     ghost->persistent = priority < 0.0f;
+    // Also a unit another player controls: every client in range sees other players' and
+    // bots' soldiers and vehicles move, whether the player took the unit before or after
+    // this ghost was made (a ghost made after it used to stay out of scope for good).
     ghost->inScope = true;
     noteCandidate(ghost);
-    // A unit a player owns goes only to the connection it was handed to, unless forced.
-    INetworkableBinding* binding = bindingOf(lead);
-    if (binding && binding->getOwningPlayerId() >= 0 && !ownedIds.count(networkId))
-    {
-        world::NetworkableInfo* info = lead->getNetworkableInfo();
-        ghost->inScope = info && info->getForceNetworkableId();
-    }
     ghostsById[ghost->ghostId] = ghost;
     if (networkId >= ghostSlotOfNetworkId.size()) ghostSlotOfNetworkId.resize(size_t(networkId) + 1, 0);
     ghostSlotOfNetworkId[networkId] = u16(ghost->ghostId + 1);
@@ -393,7 +389,8 @@ void GhostManager::prepareCandidates(u32 stamp)
         {
             const u32 id = w * 64 + u32(std::countr_zero(bits));
             GhostRecord* ghost = ghostsById[id];
-            if (!ghost || !ghost->inScope || (ghost->state == GhostWire::KindUpdate && !anyDirty(ghost->dirty)))
+            if (!ghost || !ghost->inScope ||
+                (ghost->state == GhostWire::KindUpdate && !anyDirty(ghost->dirty)))
             {
                 maybeCandidates[w] &= ~(u64(1) << (id & 63));
                 continue;

@@ -77,7 +77,8 @@ protected:
                     for (const ListedPlayer& b : now)
                         if (b.bot && b.team == 2 && b.alive) return false;
                     for (const OrderedBot& candidate : team1)
-                        if (const auto b = named(now, candidate.name); b && b->alive && !chosen) chosen = candidate;
+                        if (const auto b = named(now, candidate.name); b && b->alive && !chosen)
+                            chosen = candidate;
                     return chosen.has_value();
                 });
         return chosen;
@@ -116,7 +117,8 @@ protected:
 
     // Waits until the bot stands alive within `within` metres of the place on the ground; the
     // bot as the server last listed it.
-    std::optional<ListedPlayer> waitUntilNear(const std::string& name, const Position& place, float within, int seconds)
+    std::optional<ListedPlayer> waitUntilNear(const std::string& name, const Position& place, float within,
+                                              int seconds)
     {
         std::optional<ListedPlayer> there;
         waitFor(server, seconds,
@@ -133,8 +135,8 @@ protected:
     std::vector<std::string> planTrace(const OrderedBot& bot, const std::string& behaviour, std::size_t lines)
     {
         const std::string log = logOf(server);
-        const std::string head =
-            "Plan of bot " + std::to_string(bot.index) + " \"" + bot.name + "\", behaviour " + behaviour + ":";
+        const std::string head = "Plan of bot " + std::to_string(bot.index) + " \"" + bot.name +
+                                 "\", behaviour " + behaviour + ":";
         const std::size_t at = log.find(head);
         std::vector<std::string> trace;
         if (at == std::string::npos) return trace;
@@ -197,10 +199,7 @@ TEST_F(SoldierBotWalk, ABotOrderedFromTheConsoleWalksPastTheHouseToItsPoint)
 // A patrol between two points: the bot heads for each in turn (its order turns to the next
 // point once it is within the order's radius), and a client joined on its side sees its
 // soldier where the server has it, first at one point, then at the other.
-// Off for now: the bot now turns at each point, but the joined client's snapshot keeps the
-// bot's soldier where it first saw it (35 and 88 m from where the server has it at the two
-// turns); not traced yet.
-TEST_F(SoldierBotWalk, DISABLED_APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesItWalk)
+TEST_F(SoldierBotWalk, APatrollingBotReachesEachPointInTurnAndAJoinedClientSeesItWalk)
 {
     const std::optional<OrderedBot> bot = serverWithoutEnemies();
     ASSERT_TRUE(bot) << lastReply << allLogs();
@@ -228,6 +227,10 @@ TEST_F(SoldierBotWalk, DISABLED_APatrollingBotReachesEachPointInTurnAndAJoinedCl
     // The patrol's points and the order's radius, 12 m: the soldier's search map has (270, 270)
     // itself blocked, and the walk there ends at the nearest free place, nearly 10 m off.
     constexpr float PatrolRadius = 12.0f;
+    // The bot turns within the order's reach plus its own radius; listed about once a second,
+    // a walking soldier is seen up to a couple of metres further out than where it turned.
+    constexpr float PatrolReach = PatrolRadius + 2.0f;
+    constexpr float ListingStep = 2.0f;
     const Position first{240.0f, 21.2f, 220.0f}, second{270.0f, 21.0f, 270.0f};
     ASSERT_TRUE(ask(server, "AI.botSetWaypoints_Patrol " + std::to_string(bot->index) +
                                 " 12 2 240/21.2/220 270/21/270"));
@@ -248,15 +251,16 @@ TEST_F(SoldierBotWalk, DISABLED_APatrollingBotReachesEachPointInTurnAndAJoinedCl
         const std::optional<Position> goal = consolePosition("AI.getBotGoalPosition", bot->index);
         const std::optional<ListedPlayer> listed = botNamed(bot->name);
         if (!goal || !listed || !listed->alive) continue;
-        walked << goal->x << "/" << goal->z << ": " << listed->at.x << "/" << listed->at.y << "/" << listed->at.z
-               << "\n";
+        walked << goal->x << "/" << goal->z << ": " << listed->at.x << "/" << listed->at.y << "/"
+               << listed->at.z << "\n";
         if (legs.empty() || across(*goal, legs.back().goal) > 1.0f)
         {
             if (!legs.empty())
             {
                 legs.back().onServer = listed->at;
                 const Snapshot seen = snapshot(client);
-                if (seen.objects.count(listed->controls)) legs.back().onClient = seen.objects.at(listed->controls).at;
+                if (seen.objects.count(listed->controls))
+                    legs.back().onClient = seen.objects.at(listed->controls).at;
             }
             legs.emplace_back().goal = *goal;
         }
@@ -268,10 +272,9 @@ TEST_F(SoldierBotWalk, DISABLED_APatrollingBotReachesEachPointInTurnAndAJoinedCl
     {
         SCOPED_TRACE("leg " + std::to_string(i));
         EXPECT_LT(across(legs[i].goal, expected[i]), 0.1f);
-        // Listed every second or so, a walking bot is seen a little outside the radius.
-        EXPECT_LT(legs[i].closest, PatrolRadius + 2.0f);
+        EXPECT_LT(legs[i].closest, PatrolReach + ListingStep);
         ASSERT_TRUE(legs[i].onServer && legs[i].onClient) << lastReply;
-        EXPECT_LT(across(*legs[i].onServer, expected[i]), PatrolRadius + 4.0f);
+        EXPECT_LT(across(*legs[i].onServer, expected[i]), PatrolReach + ListingStep);
         EXPECT_LT(across(*legs[i].onClient, *legs[i].onServer), 8.0f);
     }
     EXPECT_LT(across(legs[2].goal, first), 0.1f) << "back to the first point";

@@ -92,19 +92,34 @@ TEST_F(GhostManagerTest, APersistentGhostSurvivesScopingPassesAndResets)
     EXPECT_EQ(server->getCandidateCount(), 1u);
 }
 
-TEST_F(GhostManagerTest, AnOwnedUnitIsInScopeOnlyForItsConnectionOrWhenForced)
+// A unit another player controls goes to every connection that scopes it, forced or not,
+// and leaves it with a removal as any other: ownership only says which connection gets it
+// as its control object.
+TEST_F(GhostManagerTest, AUnitAPlayerControlsIsInScopeForEveryConnection)
 {
     const u16 owned = spawn(1), forced = spawn(2, makeInfo(false, true));
     unit(owned)->owningPlayer = 3;
     unit(forced)->owningPlayer = 3;
     server->addGhost(descriptor(owned), 1.0f, false);
     server->addGhost(descriptor(forced), 1.0f, false);
-    EXPECT_FALSE(server->findGhost(owned)->inScope);
+    EXPECT_TRUE(server->findGhost(owned)->inScope);
     EXPECT_TRUE(server->findGhost(forced)->inScope);
+    server->prepareCandidates(0);
+    EXPECT_EQ(server->getCandidateCount(), 2u);
+    ASSERT_GT(writeSection(), 0);
+    report(true);
+
+    server->beginScopingPass();
+    ASSERT_GT(writeSection(), 0);
+    BitStream in(1024);
+    in.load(wire.getBuffer(), wire.getByteSize());
+    in.readUInt(32);
+    EXPECT_EQ(in.readUInt(8), 2u) << "two removals";
+    EXPECT_EQ(server->findGhost(owned), nullptr);
+
     server->addOwnedId(owned);
-    EXPECT_TRUE(server->findGhost(owned)->inScope);
+    EXPECT_TRUE(server->isOwned(owned));
     server->removeOwnedId(owned);
-    EXPECT_TRUE(server->findGhost(owned)->inScope);
     EXPECT_FALSE(server->isOwned(owned));
 }
 
@@ -127,7 +142,7 @@ TEST_F(GhostManagerTest, WaitingGhostsGrowInPriorityAndCleanOnesAreNoCandidates)
     EXPECT_EQ(server->findGhost(b)->priority, 10.0f);
 }
 
-// A ghost that stopped being a candidate (written, then passed over as clean or out of scope)
+// A ghost that stopped being a candidate (written, then passed over as clean)
 // is one again after each change that calls for a write.
 TEST_F(GhostManagerTest, APassedOverGhostIsACandidateAgainAfterEachChangeThatNeedsAWrite)
 {
@@ -136,11 +151,9 @@ TEST_F(GhostManagerTest, APassedOverGhostIsACandidateAgainAfterEachChangeThatNee
         server->prepareCandidates(0);
         return server->getCandidateCount();
     };
-    const u16 a = spawn(1), b = spawn(2), owned = spawn(3);
-    unit(owned)->owningPlayer = 3;
+    const u16 a = spawn(1), b = spawn(2);
     server->addGhost(descriptor(a), 1.0f, false);
     server->addGhost(descriptor(b), 1.0f, false);
-    server->addGhost(descriptor(owned), 1.0f, false);
     writeSection();
     report(true);
     ASSERT_EQ(candidates(), 0u);
@@ -160,12 +173,6 @@ TEST_F(GhostManagerTest, APassedOverGhostIsACandidateAgainAfterEachChangeThatNee
     report(true);
     ASSERT_EQ(candidates(), 0u);
 
-    server->addOwnedId(owned);
-    EXPECT_EQ(candidates(), 1u);
-    writeSection();
-    report(true);
-    ASSERT_EQ(candidates(), 0u);
-
     server->removeGhost(descriptor(b));
     EXPECT_EQ(candidates(), 1u);
     writeSection();
@@ -173,7 +180,7 @@ TEST_F(GhostManagerTest, APassedOverGhostIsACandidateAgainAfterEachChangeThatNee
     ASSERT_EQ(candidates(), 0u);
 
     server->beginScopingPass();
-    EXPECT_EQ(candidates(), 2u);
+    EXPECT_EQ(candidates(), 1u);
 }
 
 TEST_F(GhostManagerTest, WhenOnlyOneEntryFitsTheMostUrgentGhostGoes)
@@ -336,16 +343,6 @@ TEST_F(GhostManagerTest, ALostRemovalIsSentAgainByNetworkId)
     in.readBool();
     EXPECT_EQ(in.readUInt(2), GhostWire::KindRemoval);
     EXPECT_EQ(in.readUInt(16), id);
-}
-
-TEST_F(GhostManagerTest, AGhostNeverSentIsDroppedWithoutARemoval)
-{
-    const u16 owned = spawn(1);
-    unit(owned)->owningPlayer = 2;
-    server->addGhost(descriptor(owned), 1.0f, false);
-    server->beginScopingPass();
-    EXPECT_EQ(writeSection(), 0);
-    EXPECT_EQ(server->findGhost(owned), nullptr);
 }
 
 class ControlObjectTest : public GhostFixture
