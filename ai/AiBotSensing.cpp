@@ -248,7 +248,10 @@ void AiBot::testSenseCandidate(AiHandle handle, AiUnitEntry* vehicle, const Vec3
 
     const u32 samples = sensingSampleCount(radius, (centre - eye).length());
     const bool soldier = unit->getPose() != 0;
-    i32 partIndex = -1;
+    // A soldier's part points are its bones after the root: the root stands on the ground
+    // between the feet, where every line to it grazes the ground, so that a soldier standing
+    // far enough away for a single sample would never be seen.
+    i32 partIndex = 0;
     for (u32 k = 0; k < samples; ++k)
     {
         Vec3 worldPoint, framePoint;

@@ -110,7 +110,9 @@ public:
     bool test(world::IObject* o) override
     {
         if (!o) return false;
+        // What a unit carries (a soldier's rifle, helmet, camera) goes with the unit.
         AiUnit* unit = AiUnit::of(o);
+        if (!unit && o->getRootParent() && o->getRootParent() != o) unit = AiUnit::of(o->getRootParent());
         if (!unit) return true;
         if (ignore)
             for (AiUnit* ignored : *ignore)
