@@ -1,0 +1,152 @@
+// Two teams of bots play a round of the shipped sample level on a dedicated server, as a
+// server admin watches it: both teams fill with bots at their spawn points, a joined player
+// sees them move, the bots take the yard and the tank, fight, and the tickets run out. The
+// test's server script gives small ticket counts and a fast bleed (the shipped 100 tickets
+// and 2 a minute stay for players), so that the round ends a few minutes after one team
+// holds the yard. What it accepts holds whatever the random draws: things happen within
+// the time, in no fixed order.
+#include "SampleLevelPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using e2etest::across;
+using e2etest::ListedPlayer;
+using e2etest::Peer;
+using e2etest::playersOf;
+using e2etest::Position;
+using e2etest::Snapshot;
+
+const Position Team1Spawns[] = {{214, 23, 212}, {218, 24, 210}, {210, 23, 218}};
+const Position Team2Spawns[] = {{298, 27, 302}, {302, 27, 294}, {294, 26, 300}};
+
+// The round's game state line: state, tickets of team 1 and 2, winner.
+struct RoundState
+{
+    int state = 0, tickets1 = -1, tickets2 = -1, winner = -1;
+};
+
+std::optional<RoundState> roundOf(const std::string& reply)
+{
+    static const std::regex line(R"(Network game state (\d+) tickets (-?\d+) (-?\d+) winner (\d+))");
+    std::smatch m;
+    if (!std::regex_search(reply, m, line)) return std::nullopt;
+    return RoundState{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+}
+
+// The team of the control point of the template, -1 when it is not listed.
+int pointTeam(const std::string& reply, const std::string& point)
+{
+    const std::regex line("Network object \\d+ " + point + " at \\S+ team (\\d+)");
+    std::smatch m;
+    return std::regex_search(reply, m, line) ? std::stoi(m[1]) : -1;
+}
+
+bool atASpawnOf(const ListedPlayer& p)
+{
+    const auto& spawns = p.team == 1 ? Team1Spawns : Team2Spawns;
+    return std::any_of(std::begin(spawns), std::end(spawns),
+                       [&](const Position& s) { return across(p.at, s) <= 10.0f; });
+}
+
+class AiTwoTeamRound : public e2etest::SampleLevelPeers
+{
+protected:
+    std::vector<ListedPlayer> players()
+    {
+        snapshot(server);
+        return playersOf(lastReply);
+    }
+
+    Peer client{"client", "Joined as player "};
+};
+
+TEST_F(AiTwoTeamRound, BotsTakeTheYardAndTheTankFightAndTheRoundEnds)
+{
+    keepBots();
+    write(ServerAutoexec, "game.setNumberOfTickets 1 20\ngame.setNumberOfTickets 2 20\n"
+                          "game.setCurrentNumberOfTickets 1 20\ngame.setCurrentNumberOfTickets 2 20\n"
+                          "game.setTicketLostPerMin 1 10\ngame.setTicketLostPerMin 2 10\n");
+    ASSERT_TRUE(startServer()) << allLogs();
+
+    // (1) Both teams fill with bots, alive at their own team's spawn points.
+    std::set<int> spawnedTeams;
+    const auto fillDeadline = Clock::now() + std::chrono::seconds(90);
+    while (spawnedTeams.size() < 2 && Clock::now() < fillDeadline)
+    {
+        for (const ListedPlayer& p : players())
+            if (p.bot && p.alive && atASpawnOf(p)) spawnedTeams.insert(p.team);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ASSERT_EQ(spawnedTeams.size(), 2u) << lastReply;
+    const int tank = snapshot(server).onlyObjectOf("Tank");
+
+    // (5) A player who joins on team 1 sees the bots' soldiers move between two of his
+    // snapshots a few seconds apart. He does not spawn: nobody but bots stands in the yard.
+    ask(server, "game.setTeamRatio 2 1");
+    ASSERT_TRUE(join(client));
+    bool seenMoving = false;
+    for (int look = 0; look < 10 && !seenMoving; ++look)
+    {
+        std::vector<ListedPlayer> bots = players();
+        const Snapshot before = snapshot(client);
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        const Snapshot after = snapshot(client);
+        for (const ListedPlayer& p : bots)
+            if (p.bot && p.alive && before.objects.count(p.controls) && after.objects.count(p.controls) &&
+                across(before.objects.at(p.controls).at, after.objects.at(p.controls).at) > 1.0f)
+                seenMoving = true;
+    }
+    EXPECT_TRUE(seenMoving) << lastReply;
+    stop(client);
+
+    // (2)-(4) The round: the yard taken by a team, a bot in the tank, the round's end.
+    bool yardTaken = false, botInTank = false;
+    std::optional<RoundState> round;
+    const auto roundDeadline = Clock::now() + std::chrono::minutes(9);
+    int looks = 0;
+    while (Clock::now() < roundDeadline)
+    {
+        const Snapshot s = snapshot(server);
+        round = roundOf(lastReply);
+        const int yard = pointTeam(lastReply, "YardPoint");
+        yardTaken = yardTaken || yard == 1 || yard == 2;
+        for (const ListedPlayer& p : playersOf(lastReply))
+            botInTank = botInTank || (p.bot && tank != 0 && p.controls == tank);
+        if (++looks % 10 == 0)
+        {
+            std::printf("round %d tickets %d/%d yard %d tank %d\n", round ? round->state : -1,
+                        round ? round->tickets1 : -1, round ? round->tickets2 : -1, yard, int(botInTank));
+            std::fflush(stdout);
+        }
+        if (round && round->state == 2) break;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(round && round->state == 2) << lastReply;
+    EXPECT_TRUE(round->tickets1 <= 0 || round->tickets2 <= 0) << lastReply;
+    EXPECT_TRUE(round->winner == 1 || round->winner == 2) << lastReply;
+    EXPECT_TRUE(yardTaken);
+    EXPECT_TRUE(botInTank) << "tank " << tank;
+
+    // (6) The server's log.
+    const std::string log = logOf(server);
+    EXPECT_NE(log.find("Round ended"), std::string::npos);
+    EXPECT_NE(log.find(" killed "), std::string::npos);
+    for (const char* fault : {"setInput out of range", "AI::Allocation failed", "Internal error, unknown pose."})
+    {
+        EXPECT_EQ(allLogs().find(fault), std::string::npos) << fault;
+    }
+    stop(server);
+}
+} // namespace
