@@ -90,7 +90,6 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardAndTheTankFightAndTheRoundEnds)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     ASSERT_EQ(spawnedTeams.size(), 2u) << lastReply;
-    const int tank = snapshot(server).onlyObjectOf("Tank");
 
     // (5) A player who joins on team 1 sees the bots' soldiers move between two of his
     // snapshots a few seconds apart. He does not spawn: nobody but bots stands in the yard.
@@ -122,8 +121,10 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardAndTheTankFightAndTheRoundEnds)
         round = roundOf(lastReply);
         const int yard = pointTeam(lastReply, "YardPoint");
         yardTaken = yardTaken || yard == 1 || yard == 2;
+        // The level's tank, or the one the yard's spawner gives its holder.
         for (const ListedPlayer& p : playersOf(lastReply))
-            botInTank = botInTank || (p.bot && tank != 0 && p.controls == tank);
+            botInTank = botInTank || (p.bot && s.objects.count(p.controls) &&
+                                      s.objects.at(p.controls).templateName == "Tank");
         if (++looks % 10 == 0)
         {
             std::printf("round %d tickets %d/%d yard %d tank %d\n", round ? round->state : -1,
@@ -137,7 +138,7 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardAndTheTankFightAndTheRoundEnds)
     EXPECT_TRUE(round->tickets1 <= 0 || round->tickets2 <= 0) << lastReply;
     EXPECT_TRUE(round->winner == 1 || round->winner == 2) << lastReply;
     EXPECT_TRUE(yardTaken);
-    EXPECT_TRUE(botInTank) << "tank " << tank;
+    EXPECT_TRUE(botInTank);
 
     // (6) The server's log.
     const std::string log = logOf(server);
