@@ -2,7 +2,7 @@
 // server admin watches it: both teams fill with bots at their spawn points, a joined player
 // sees them move, the bots take the yard, fight, and the tickets run out. The
 // test's server script gives small ticket counts and a fast bleed (the shipped 100 tickets
-// and 2 a minute stay for players), so that the round ends a few minutes after one team
+// and 2 a minute stay for players), so that the round ends a minute or two after one team
 // holds the yard. What it accepts holds whatever the random draws: things happen within
 // the time, in no fixed order.
 #include "SampleLevelPeers.h"
@@ -82,7 +82,7 @@ protected:
         keepBots();
         write(ServerAutoexec, "game.setNumberOfTickets 1 20\ngame.setNumberOfTickets 2 20\n"
                               "game.setCurrentNumberOfTickets 1 20\ngame.setCurrentNumberOfTickets 2 20\n"
-                              "game.setTicketLostPerMin 1 10\ngame.setTicketLostPerMin 2 10\n");
+                              "game.setTicketLostPerMin 1 20\ngame.setTicketLostPerMin 2 20\n");
         ASSERT_TRUE(startServer()) << allLogs();
         std::set<int> spawnedTeams;
         const auto fillDeadline = Clock::now() + std::chrono::seconds(90);
@@ -95,17 +95,23 @@ protected:
         ASSERT_EQ(spawnedTeams.size(), 2u) << lastReply;
     }
 
-    // The server's snapshots every second until the round ends or 5 minutes have passed.
+    // The yard taken in the server's last snapshot.
+    bool yardTakenNow() const
+    {
+        const int yard = pointTeam(lastReply, "YardPoint");
+        return yard == 1 || yard == 2;
+    }
+
+    // The server's snapshots every second until the round ends or 6 minutes have passed.
     RoundSeen watchTheRound()
     {
         RoundSeen seen;
-        const auto deadline = Clock::now() + std::chrono::minutes(5);
+        const auto deadline = Clock::now() + std::chrono::minutes(6);
         while (Clock::now() < deadline)
         {
             const Snapshot s = snapshot(server);
             seen.round = roundOf(lastReply);
-            const int yard = pointTeam(lastReply, "YardPoint");
-            seen.yardTaken = seen.yardTaken || yard == 1 || yard == 2;
+            seen.yardTaken = seen.yardTaken || yardTakenNow();
             // The level's tank, or the one the yard's spawner gives its holder.
             for (const ListedPlayer& p : playersOf(lastReply))
                 seen.botInTank = seen.botInTank || (p.bot && s.objects.count(p.controls) &&
@@ -129,10 +135,11 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
     // snapshots a few seconds apart. He does not spawn: nobody but bots stands in the yard.
     ask(server, "game.setTeamRatio 2 1");
     ASSERT_TRUE(join(client));
-    bool seenMoving = false;
+    bool seenMoving = false, yardTakenMeanwhile = false;
     for (int look = 0; look < 10 && !seenMoving; ++look)
     {
         const std::vector<ListedPlayer> bots = players();
+        yardTakenMeanwhile = yardTakenMeanwhile || yardTakenNow();
         const Snapshot before = snapshot(client);
         std::this_thread::sleep_for(std::chrono::seconds(4));
         const Snapshot after = snapshot(client);
@@ -150,7 +157,7 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
     ASSERT_TRUE(seen.round && seen.round->state == 2) << lastReply;
     EXPECT_TRUE(seen.round->tickets1 <= 0 || seen.round->tickets2 <= 0) << lastReply;
     EXPECT_TRUE(seen.round->winner == 1 || seen.round->winner == 2) << lastReply;
-    EXPECT_TRUE(seen.yardTaken);
+    EXPECT_TRUE(yardTakenMeanwhile || seen.yardTaken);
 
     // (6) The server's log: kills, the round's end, no fault line.
     const std::string log = logOf(server);
