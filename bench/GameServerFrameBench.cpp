@@ -205,9 +205,11 @@ public:
     // playerCount players (at most PlayerCount with clients); with sampleAi the bots run the
     // sample level's AI (its settings, templates and search maps) on soldiers of its AI
     // template, the teams standing at their bases.
+    // With sampleRound the teams stand at their bases whatever their size, and the bots' sides
+    // run the level's strategic AI (its strategic areas and strategies).
     FrameBenchServer(int clientCount, bool seat, bool bots = false, bool tanks = false, int playerCount = PlayerCount,
-                     bool sampleAi = false)
-        : playerCount(playerCount), sampleAi(sampleAi)
+                     bool sampleAi = false, bool sampleRound = false)
+        : playerCount(playerCount), sampleAi(sampleAi), sampleRound(sampleRound)
     {
         startSoldierModules();
         if (bots && sampleAi)
@@ -284,7 +286,7 @@ public:
                                   static_cast<net::INetworkable*>(networkable));
             networkable->release();
             f32 x = 200.0f + f32(i % 8) * 8.0f, z = 200.0f + f32(i / 8) * 8.0f;
-            if (playerCount > PlayerCount)
+            if (playerCount > PlayerCount || sampleRound)
             {
                 // Six abreast, 6 m apart, behind the team's base: team 1 south-west of the
                 // yard, team 2 north-east, about 120 m apart.
@@ -387,6 +389,7 @@ public:
         for (const char* script :
              {"Kv2031/Levels/Sample/objects/ai/Templates.con", "Kv2031/Levels/Sample/objects/ai/SearchMaps.con"})
             console.run(script, io::ScriptArguments{}, result);
+        if (sampleRound) console.run("Kv2031/Levels/Sample/objects/ai/Strategy.con", io::ScriptArguments{}, result);
     }
     // Each bot ordered to the other team's base, as the console orders it.
     void orderToTheOtherBase()
@@ -593,6 +596,7 @@ public:
     std::vector<io::PlayerInputSnapshot> inputs;
     int playerCount;
     bool sampleAi;
+    bool sampleRound;
     TankBoxes tankBoxes;
     world::IGeometrySource* previousGeometrySource = nullptr;
     world::IObjectTemplate* tankTemplate = nullptr;
@@ -749,14 +753,13 @@ void reportShareOfFrame(benchmark::State& state, const char* name, f64 seconds)
     state.counters[std::string(name) + "_share_of_33ms"] = perFrame / Tick;
 }
 
-// The plain alternative of the AI's frame: 64 players of the server, standing at their
-// bases as the bots below, each handed his walking (every fourth firing) input through his
-// action queue as a client's would arrive; the whole server frame without the AI.
-void BM_ServerFrame_64PlayersFedTheirInputs(benchmark::State& state)
+// The plain alternative of the AI's frame: the players standing at their bases as the bots
+// below, each handed his walking (every fourth firing) input through his action queue as a
+// client's would arrive; the whole server frame without the AI.
+void runFedPlayers(benchmark::State& state, FrameBenchServer& bench, int count)
 {
-    FrameBenchServer bench(0, true, false, false, CrowdCount);
     kv::session::GameServer* server = bench.game();
-    if (bench.soldiers.size() != std::size_t(CrowdCount))
+    if (bench.soldiers.size() != std::size_t(count))
     {
         state.SkipWithError(("the players were not made: " + std::to_string(bench.soldiers.size())).c_str());
         return;
@@ -778,19 +781,26 @@ void BM_ServerFrame_64PlayersFedTheirInputs(benchmark::State& state)
     state.counters["inputs_taken"] = bench.inputsTaken();
     bench.reportDistances(state);
 }
+
+// 64 players.
+void BM_ServerFrame_64PlayersFedTheirInputs(benchmark::State& state)
+{
+    FrameBenchServer bench(0, true, false, false, CrowdCount);
+    runFedPlayers(state, bench, CrowdCount);
+}
 BENCHMARK(BM_ServerFrame_64PlayersFedTheirInputs)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
-// 64 bots of the sample level's AI (its settings, behaviours, AI templates and search maps)
-// in sample soldiers at their teams' bases, each ordered to the other base: the AI's whole
-// update (sensing, memory, path search, decisions, plans, the bots' inputs) in the server's
-// frame, 40 s of game time at 30 Hz. The AI's own time is taken from inside the frame; the
-// behaviours the bots run at the end and the shots they fired show what the AI did.
-void BM_ServerFrame_64BotsOfTheSampleAI(benchmark::State& state)
+// The server's frames of `count` bots of the sample level's AI in sample soldiers at their
+// teams' bases, 40 s of game time at 30 Hz (with ordered, each bot first ordered to the other
+// team's base): the AI's whole update (sensing, memory, path search, decisions, plans, the
+// strategic cycles, the bots' inputs) in the frame. The AI's own time is taken from inside
+// the frame; the behaviours the bots run at the end and the shots they fired show what the AI
+// did.
+void runSampleAiBots(benchmark::State& state, FrameBenchServer& bench, int count, bool ordered)
 {
-    FrameBenchServer bench(0, true, true, false, CrowdCount, true);
     kv::session::GameServer* server = bench.game();
     ai::AIMain* aiMain = ai::getAIMain();
-    if (!aiMain || aiMain->getBotCount() != u32(CrowdCount) || bench.soldiers.size() != std::size_t(CrowdCount))
+    if (!aiMain || aiMain->getBotCount() != u32(count) || bench.soldiers.size() != std::size_t(count))
     {
         state.SkipWithError(("the bots were not made: " + std::to_string(aiMain ? aiMain->getBotCount() : 0) +
                              " bots, " + std::to_string(bench.soldiers.size()) + " soldiers")
@@ -798,7 +808,7 @@ void BM_ServerFrame_64BotsOfTheSampleAI(benchmark::State& state)
         return;
     }
     bench.reseat();
-    bench.orderToTheOtherBase();
+    if (ordered) bench.orderToTheOtherBase();
     const u64 shotsBefore = bench.shotsFired();
     TimedAiHooks timed;
     f64 seconds = 0.0;
@@ -828,7 +838,33 @@ void BM_ServerFrame_64BotsOfTheSampleAI(benchmark::State& state)
     bench.reportShots(state, shotsBefore);
     bench.stopBots();
 }
+
+// 64 bots (32 a team), each ordered to the other base.
+void BM_ServerFrame_64BotsOfTheSampleAI(benchmark::State& state)
+{
+    FrameBenchServer bench(0, true, true, false, CrowdCount, true);
+    runSampleAiBots(state, bench, CrowdCount, true);
+}
 BENCHMARK(BM_ServerFrame_64BotsOfTheSampleAI)->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+constexpr int RoundCount = 32;
+
+// The sample level's round with 16 bots a team: the level's strategic AI sends them to the
+// yard (no order of the console).
+void BM_ServerFrame_16ATeamOfTheSampleRound(benchmark::State& state)
+{
+    FrameBenchServer bench(0, true, true, false, RoundCount, true, true);
+    runSampleAiBots(state, bench, RoundCount, false);
+}
+BENCHMARK(BM_ServerFrame_16ATeamOfTheSampleRound)->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+// The same level and 32 players at the same places without bots.
+void BM_ServerFrame_16ATeamWithoutBots(benchmark::State& state)
+{
+    FrameBenchServer bench(0, true, false, false, RoundCount, false, true);
+    runFedPlayers(state, bench, RoundCount);
+}
+BENCHMARK(BM_ServerFrame_16ATeamWithoutBots)->Iterations(1200)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

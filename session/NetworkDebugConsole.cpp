@@ -1,11 +1,12 @@
 // Debug.logNetworkObjects: writes the replicated objects (network id, template, position, and
-// a control point's team) and the players with the network id of the object each controls to
-// the log file, so that runs of a server and its clients can be compared line by line; the
-// same lines, joined by "; ", are its result.
+// a control point's team), the players with the network id of the object each controls and
+// the game state with the round's tickets and winner to the log file, so that runs of a server
+// and its clients can be compared line by line; the same lines, joined by "; ", are its result.
 #include "console/ConsoleBinding.h"
 #include "foundation/Log.h"
 #include "game/Game.h"
 #include "game/KVPlayer.h"
+#include "game/ScoreManager.h"
 #include "game/rules/ControlPoint.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
@@ -69,7 +70,14 @@ std::string logNetworkObjects()
             if (p->isBot()) lines.back() += " bot 1";
         }
     if (kv::game::IGame* game = kv::game::currentGameObject())
+    {
         lines.push_back("Network game state " + std::to_string(game->getGameState()));
+        // The round's tickets and, once it has one, its winner.
+        if (kv::game::ScoreManager* scores = kv::game::scoreManager())
+            lines.back() += " tickets " + std::to_string(scores->getTeamScore(1).tickets) + " " +
+                            std::to_string(scores->getTeamScore(2).tickets) + " winner " +
+                            std::to_string(scores->getWinner());
+    }
     std::string all;
     for (const std::string& line : lines)
     {

@@ -25,6 +25,14 @@ namespace vesk::tyr3::ai
 {
 namespace
 {
+// The bot's dead test answers true once more after it is alive again (its spawn pulse): asked
+// twice, only a bot that is still dead answers true. A unit revived or adopted at that pulse
+// would otherwise wait for a spawn that has already come.
+bool stillDead(IBot& bot)
+{
+    return bot.isDeadOrJustSpawned() && bot.isDeadOrJustSpawned();
+}
+
 constexpr size_t NumberOfFriendlyAreas = 23;
 constexpr size_t NumberOfNeutralAreas = 24;
 constexpr size_t NumberOfHostileAreas = 25;
@@ -589,7 +597,7 @@ void SAI::updateUnits()
             KV_LOG_ERROR << "AI::Allocation failed";
             continue;
         }
-        if (!bot->isDeadOrJustSpawned())
+        if (!stillDead(*bot))
             reviveUnit(id);
         else
         {
@@ -706,7 +714,7 @@ void SAI::reviveUnit(i32 unitId)
 {
     SAIUnit* unit = unitOf(unitId);
     StrategicMapObject o;
-    if (!unit || unit->bot->isDeadOrJustSpawned() || !world->read(unit->bot->getVehicleHandle(), o) || !o.hasUnit)
+    if (!unit || stillDead(*unit->bot) || !world->read(unit->bot->getVehicleHandle(), o) || !o.hasUnit)
         return;
     if (StrategicArea* area = findArea(*unit)) enterArea(*unit, unitId, *area);
     waitingUnits.remove_if([unitId](const auto& e) { return e.first == unitId; });

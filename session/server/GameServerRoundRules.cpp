@@ -274,6 +274,10 @@ void GameServer::decideWinner()
 
     scores->setWinner(winner);
     setGameState(GameState::RoundEnded);
+    if (winner == 0)
+        KV_LOG_AT(LogLog) << "Round ended in a draw";
+    else
+        KV_LOG_AT(LogLog) << "Round ended: team " << winner << " wins";
     u8 victory = kv::game::VictoryType::Draw;
     if (winner != 0)
     {

@@ -122,6 +122,7 @@ void GameServer::reportScoreEvent(IPlayer* player, i32 kind, IPlayer* other, u32
     if (namesOther && other) message.otherPlayerId = u8(other->getPlayerId());
     if ((kind == kv::game::ScoreEvent::Kill || kind == kv::game::ScoreEvent::TeamKill) && other)
     {
+        KV_LOG_AT(LogLog) << player->getName() << " killed " << other->getName();
         ServerRuleHooks& hooks = serverRuleHooks();
         if (hooks.aiActive()) hooks.playerKilled(other->getVehicle(), player->getPlayerId(), i32(weaponTemplateId));
     }

@@ -69,7 +69,7 @@ protected:
 // waiting view 18 m south of it with the overlay on: its block of text stands over it.
 TEST_F(AiDebugView, TheBlockOverASingleBotLooksLikeItsReference)
 {
-    keepBots();
+    keepBotsWithoutStrategies();
     std::string settings = read(AiSettings);
     const std::string eight = "aiSettings.setMaxNBots 8\n";
     ASSERT_NE(settings.find(eight), std::string::npos);

@@ -107,7 +107,7 @@ protected:
 
 TEST_F(AiSampleLevelPlay, BotsFillTheTeamsMeetAJoinedPlayerAndComeBackAfterTheirDeathAndAReset)
 {
-    keepBots();
+    keepBotsWithoutStrategies();
     // The test's script asks for a bot of team 2 once the level has loaded, before the round
     // fills the places.
     write(ServerAutoexec, "AI.spawnBot 2\n");

@@ -120,6 +120,18 @@ protected:
         fs::copy_file(fs::path(KV_DATA_DIR) / SampleInit, fs::path(install) / SampleInit,
                       fs::copy_options::overwrite_existing);
     }
+    // The copy's sides get no strategies: their strategic AI still chooses the bots' spawn
+    // groups but sends no bot anywhere, so that the bots stay where they spawn.
+    void keepBotsWithoutStrategies()
+    {
+        keepBots();
+        std::istringstream shipped(read(SampleStrategy));
+        std::string kept;
+        for (std::string line; std::getline(shipped, line);)
+            if (line.rfind("AI.addSAIStrategy ", 0) != 0) kept += line + "\n";
+        write(SampleStrategy, kept);
+    }
+    static constexpr const char* SampleStrategy = "Kv2031/Levels/Sample/objects/ai/Strategy.con";
     static constexpr const char* SampleInit = "Kv2031/Levels/Sample/Init.con";
     static constexpr const char* AiLevelMark = "game.isAiLevel 1\n";
     static constexpr const char* ServerAutoexec = "Settings/ServerAutoexec.con";

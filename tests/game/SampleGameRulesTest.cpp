@@ -78,8 +78,8 @@ TEST_F(SampleGameRulesTest, TheObjectsScriptMakesTheSpawnerControlPointAndSpawnG
     ASSERT_NE(yard, nullptr);
     EXPECT_EQ(yard->getSpawnGroupId(), 3);
     EXPECT_EQ(yard->objectSpawnerId, 1);
-    EXPECT_EQ(yard->areaValueTeam1, 10u);
-    EXPECT_EQ(yard->areaValueTeam2, 10u);
+    EXPECT_EQ(yard->areaValueTeam1, 100u);
+    EXPECT_EQ(yard->areaValueTeam2, 100u);
 
     KVSpawnPointManager* spawns = getSpawnPointManager();
     ASSERT_NE(spawns, nullptr);

@@ -480,7 +480,11 @@ TEST_F(ServerRoundEventsTest, EachKindIsBookedSentToTheReadyClientsAndShownOnThe
         kv::game::scoreManager()->resetRound();
         events.lines.clear();
         menu.calls.clear();
+        testsupport::LogCapture log;
         server->scoreEvent(killer, c.kind, c.withOther ? victim : nullptr, c.weapon, -1);
+        // A kill of another player is the server log's line.
+        const bool kill = c.kind == kv::game::ScoreEvent::Kill || c.kind == kv::game::ScoreEvent::TeamKill;
+        EXPECT_EQ(log.contains("Killer killed Victim"), kill && c.withOther);
         EXPECT_EQ(events.lines, Lines{formatString(c.message, rifle->getId())})
             << "only the ready client hears it";
         EXPECT_EQ(menu.calls, c.shown ? Lines{c.shown} : Lines{});

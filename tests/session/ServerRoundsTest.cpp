@@ -2,6 +2,7 @@
 // round flow through waiting, running and ended rounds to a restart or the relaunch, the
 // round statistics and placements, the running round's rules and the player list.
 #include "ServerTestSupport.h"
+#include "support/LogCapture.h"
 
 #include "foundation/StringHelpers.h"
 #include "game/KVPlayer.h"
@@ -727,15 +728,20 @@ TEST_F(ServerRoundsTest, TheWinnerAndTheVictoryFollowTicketsOrTheTimeLimit)
         team(2).setTickets(c.tickets2);
         server->setTimeLimit(c.timeLimit);
         server->setAssaultTeam(c.assault);
+        testsupport::LogCapture log;
         server->updateRound(20.0f);
         if (c.winner < 0)
         {
             EXPECT_EQ(server->getGameState(), GameState::Playing);
+            EXPECT_FALSE(log.contains("Round ended"));
             continue;
         }
         EXPECT_EQ(server->getGameState(), GameState::RoundEnded);
         EXPECT_EQ(scores().getWinner(), c.winner);
         EXPECT_EQ(scores().getVictoryType(), c.victory);
+        // The server's log tells the round's end and its winner.
+        EXPECT_TRUE(log.contains(c.winner == 0 ? std::string("Round ended in a draw")
+                                               : "Round ended: team " + std::to_string(c.winner) + " wins"));
     }
 }
 

@@ -20,13 +20,15 @@ protected:
         aiLevel = true;
         host("Sample");
     }
-    // The hosted AI level playing, without automatic bots, both teams with tickets to spare.
+    // The hosted AI level playing, without automatic bots, both teams with tickets to spare;
+    // the sides' strategic AI off, whose orders to the yard would override the tests' own.
     void hostPlayingAiLevel()
     {
         hostAiLevel();
         if (::testing::Test::HasFatalFailure()) return;
         menu.loadingMode = false; // the game runs its ticks
         ASSERT_NE(vesk::tyr3::ai::getAIMain(), nullptr) << "the level's AI scripts ran";
+        vesk::tyr3::ai::getAIMain()->setSAIEnabled(false);
         server->setAutomaticBots(false);
         server->setGameState(kv::game::GameState::Playing);
         for (int team = 1; team <= 2; ++team)

@@ -185,6 +185,52 @@ TEST_F(SAITest, AddedUnitsAreAdoptedAndMoveBetweenSets)
     EXPECT_EQ(sai->getUnitArea(3), -22);
 }
 
+TEST_F(SAITest, AUnitAliveAgainEntersItsAreaAtTheBotsSpawnPulse)
+{
+    // The game's bots answer "dead" once more right after their spawn; the strategic AI hears
+    // of the spawn at that moment (revived) or adopts the bot then.
+    struct Case
+    {
+        const char* name;
+        bool adoptedDead;
+    };
+    for (const Case& c : {Case{"revived at the spawn", true}, Case{"adopted at the spawn", false}})
+    {
+        SCOPED_TRACE(c.name);
+        sai = createSAI(1, 32, 32, 0.0f, 0.0f, 4096.0f, 4096.0f);
+        sai->setClock(&clock);
+        sai->setWorld(&world);
+        DyingBot& b = bot(1, 1);
+        b.pulse = true;
+        b.dead = true;
+        b.isDeadOrJustSpawned();
+        sai->addUnit(&b);
+        if (c.adoptedDead)
+        {
+            sai->updateUnits();
+            EXPECT_TRUE(b.waiting);
+        }
+        b.dead = false;
+        if (c.adoptedDead)
+            sai->reviveUnit(1);
+        else
+            sai->updateUnits();
+        EXPECT_EQ(sai->getUnitArea(1), 1);
+        EXPECT_TRUE(sai->isUnitFree(1));
+        EXPECT_TRUE(sai->getWaitingUnits().empty());
+        present(1).clear();
+    }
+
+    // A bot still dead stays waiting.
+    DyingBot& dead = bot(2, 1);
+    dead.pulse = dead.dead = true;
+    sai->addUnit(&dead);
+    sai->updateUnits();
+    sai->reviveUnit(2);
+    EXPECT_EQ(sai->getUnitArea(2), -1);
+    EXPECT_EQ(sai->getWaitingUnits().size(), 1u);
+}
+
 TEST_F(SAITest, UnitIdsBeyondTheTableAreRefused)
 {
     bot(16, 0);

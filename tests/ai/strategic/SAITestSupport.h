@@ -61,7 +61,14 @@ class DyingBot final : public aitest::FakeBot
 {
 public:
     using FakeBot::FakeBot;
-    bool isDeadOrJustSpawned() override { return dead; }
+    // With `pulse`, as the game's bots: true once more after the bot is alive again.
+    bool isDeadOrJustSpawned() override
+    {
+        if (dead) return latch = true;
+        if (!pulse || !latch) return false;
+        latch = false;
+        return true;
+    }
     bool setWaitingForSpawn(bool on) override { return waiting = on; }
     BotOrder* getOrder() override { return order.get(); }
     void setOrder(BotOrder* o) override
@@ -80,6 +87,7 @@ public:
         kit = k;
     }
     bool dead = false;
+    bool pulse = false, latch = false;
     bool waiting = false;
     std::unique_ptr<BotOrder> order;
     i32 orders = 0;
