@@ -453,6 +453,9 @@ TEST_F(LearnedValuesTest, PhysicalValuesAreLearnedOnce)
 {
     IObject* rock = make("rock");
     ASSERT_NE(rock, nullptr);
+    // Without a physics node, whether or not an earlier test registered the physics classes
+    // (with them a rock gets a static node, whose mass is huge).
+    rock->setComponent(world::ComponentId::PhysicsNode, nullptr);
     PhysicalPlugIn physical;
     physical.mass = 3.0f;
     const AiObjectBounds bounds{Vec3(0, 0, 0), Vec3(2, 3, 4), 2.7f};
