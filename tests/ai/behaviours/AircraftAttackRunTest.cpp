@@ -92,6 +92,8 @@ public:
             line->initLine(bot);
             *finished = conditionHolds(line->getFinishCondition(), bot);
             steering.toward(holdingHeight(line->direction, p.y, line->getDesiredHeight()));
+            // As the aircraft's entry: the next turn-away takes its line anew.
+            if (*finished) line->restartLine();
             ++outbound;
         }
         else if (auto* follow = dynamic_cast<BAPAMoveTo3dObject*>(statement))
@@ -287,6 +289,8 @@ TEST_F(AircraftAttackRunTest, RepeatedRunsFireOnlyOnAPreciseAimAndReleaseTheLock
     int shotsWhileAway = 0;
     f32 worstShot = 0.0f;
     f32 farthestOut = 0.0f;
+    Vec3 passHeading;
+    int outboundBefore = 0, updatesFlyingBack = 0;
     bool ok = true, finished = false;
     for (int update = 0; update < 3000 && runs.size() < 4; ++update)
     {
@@ -314,7 +318,13 @@ TEST_F(AircraftAttackRunTest, RepeatedRunsFireOnlyOnAPreciseAimAndReleaseTheLock
             runs.back().closest = std::min(runs.back().closest, horizontal);
         }
         else
+        {
             farthestOut = std::max(farthestOut, horizontal);
+            if (lineEntry.outbound > outboundBefore && level(plane->heading).dot(passHeading) < 0.0f)
+                ++updatesFlyingBack;
+        }
+        if (held) passHeading = level(plane->heading);
+        outboundBefore = lineEntry.outbound;
         fly(Tick);
         clock.time += Tick;
         ASSERT_GT(plane->position.y, 0.0f) << "update " << update << ": flew into the ground";
@@ -332,6 +342,7 @@ TEST_F(AircraftAttackRunTest, RepeatedRunsFireOnlyOnAPreciseAimAndReleaseTheLock
     EXPECT_EQ(shotsWhileAway, 0) << "no fire while turning away";
     EXPECT_LE(worstShot, 6.0f) << "fire only while the barrel's line passes within the tolerance";
     EXPECT_GE(farthestOut, 450.0f) << "between runs it flies out to 1.5 times the range";
+    EXPECT_EQ(updatesFlyingBack, 0) << "each turn-away flies on along the heading of its pass";
     EXPECT_GT(lineEntry.outbound, 0);
     EXPECT_GT(followEntry.inbound, 0);
 }
