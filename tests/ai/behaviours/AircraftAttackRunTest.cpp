@@ -8,7 +8,6 @@
 #include "PlanBuilderTestSupport.h"
 
 #include "AIBotActionPlan/BAPATrigger.h"
-#include "AIInterfaces/IAIMain.h"
 #include "AIInterfaces/IAISettings.h"
 #include "AIInterfaces/IBotManager.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
@@ -135,16 +134,6 @@ public:
     int outbound = 0, inbound = 0, aims = 0;
 };
 
-// The AI clock, moved by the test: the aim takes one sample per clock time.
-struct RunClock final : IAIMainCore
-{
-    f32 getTime() override { return time; }
-    f32 getFrameTime() override { return Tick; }
-    f64 getRealTime() override { return 0.0; }
-    bool reset() override { return true; }
-    f32 time = 10.0f;
-};
-
 class PilotBot final : public behaviourtest::FrameBot
 {
 public:
@@ -164,6 +153,7 @@ class AircraftAttackRunTest : public aitest::AiFixture
 protected:
     AircraftAttackRunTest()
     {
+        clock.frameTime = Tick;
         getAISettingsSetup()->setWorldMapSize(2048.0f, 2048.0f);
         PublishedInterface<IBotManager>::publish(&bots);
 
@@ -255,7 +245,8 @@ protected:
     }
 
     IBotManager* previousBots = botManager();
-    RunClock clock;
+    // Moved by the test: the aim takes one sample per clock time.
+    plantest::StepClock clock;
     firetest::FireWorld world;
     aitest::FakeBotManager bots;
     Filed plane, target;
