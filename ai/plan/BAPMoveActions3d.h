@@ -114,6 +114,12 @@ public:
     // straight up or down). Stays pending while the bot has no aircraft.
     void initLine(IBot* bot);
     bool isInitPending() const { return initPending; }
+    // After a finished flight: the next start takes the line anew (a loop runs the action again).
+    void restartLine()
+    {
+        initPending = true;
+        approachMode = 0;
+    }
 
     BAPCondition* getFinishCondition() const { return finishCondition; }
     f32 getDesiredHeight() const { return desiredHeight; }

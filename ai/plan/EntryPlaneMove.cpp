@@ -240,6 +240,7 @@ bool EntryPlaneMoveToDirection::execute(BAPStatement* statement, IBot* bot, bool
     move->lastForward = F;
     move->lastUp = U;
     move->lastRight = R;
+    if (*finished) move->restartLine();
     return true;
 }
 } // namespace vesk::tyr3::ai

@@ -231,6 +231,33 @@ TEST_F(PlaneEntriesTest, DirectionLineStartsAheadAtTheWantedHeight)
     run(entry, line);
     EXPECT_FALSE(line.isInitPending());
     EXPECT_NEAR(line.targetPoint.z, 50.0f, 1e-4f);
+
+    // A turn while the action runs keeps its line; one after it finished gives the next start
+    // (the next turn-away of an attack loop) a line along the new heading.
+    const struct
+    {
+        const char* what;
+        bool finishedBefore;
+        Vec3 direction, start;
+    } restarts[] = {
+        {"turned while flying", false, {0, 0, 1}, {0, 120, 50}},
+        {"turned after finishing", true, {1, 0, 0}, {50, 120, 0}},
+    };
+    for (const auto& c : restarts)
+    {
+        plane->face(0.0f, 1.0f);
+        BAPAMoveTo3dDirection again(50.0f, 0.0f, 0.0f, new Answer(&finish), 0, 120.0f, 1);
+        finish = c.finishedBefore;
+        EXPECT_EQ(run(entry, again).finished, c.finishedBefore) << c.what;
+        plane->face(1.0f, 0.0f);
+        finish = false;
+        run(entry, again);
+        for (i32 i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR(again.direction[i], c.direction[i], 1e-5f) << c.what << " direction " << i;
+            EXPECT_NEAR(again.targetPoint[i], c.start[i], 1e-3f) << c.what << " start " << i;
+        }
+    }
 }
 
 TEST_F(PlaneEntriesTest, FollowedTargetPointIsCurrentOnlyWhenTheObjectAsksForIt)
