@@ -37,12 +37,13 @@ struct OrderedBot
 class SoldierBotWalk : public e2etest::SampleLevelPeers
 {
 protected:
-    // The shipped sample level with its bots, tracing their plans. Once all of them are alive,
+    // The shipped sample level with its bots (without strategies), tracing their plans. Once all of them are alive,
     // respawning is switched off and the bots of team 2 are killed. Answers an alive bot of
     // team 1, none when the server did not get there.
     std::optional<OrderedBot> serverWithoutEnemies()
     {
-        keepBots();
+        // The bots follow the console's orders alone: the sides' strategic AI sends them nowhere.
+        keepBotsWithoutStrategies();
         if (!startServer() || !ask(server, "AIBotManager.enableBotScriptDebugger 1")) return std::nullopt;
         const auto allBotsAlive = [&](const Snapshot&)
         {
