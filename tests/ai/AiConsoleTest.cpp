@@ -28,13 +28,9 @@ using namespace vesk::tyr3::ai;
 
 namespace
 {
-class AiConsoleTest : public aitest::AiFixture
+class AiConsoleTest : public aitest::AiFixtureWithoutLodManager
 {
 protected:
-    // The LOD manager outlives AI resets: each test starts and ends without one.
-    AiConsoleTest() { destroyLODManager(); }
-    ~AiConsoleTest() override { destroyLODManager(); }
-
     struct Step
     {
         const char* line;

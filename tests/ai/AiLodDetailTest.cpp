@@ -14,12 +14,7 @@ using namespace vesk::tyr3::ai;
 
 namespace
 {
-class AiLodDetailTest : public aitest::AiFixture
-{
-protected:
-    AiLodDetailTest() { destroyLODManager(); }
-    ~AiLodDetailTest() override { destroyLODManager(); }
-};
+using AiLodDetailTest = aitest::AiFixtureWithoutLodManager;
 
 TEST_F(AiLodDetailTest, TheSpheresSetTheLevelByDistance)
 {

@@ -4,6 +4,7 @@
 
 #include "FakePlayers.h"
 #include "ServerTestSupport.h"
+#include "ai/AILifecycle.h"
 #include "ai/AITemplate.h"
 
 #include <new>
@@ -30,6 +31,14 @@ protected:
 
 private:
     FreshAI fresh;
+};
+
+// The LOD manager outlives AI resets: each test of this fixture starts and ends without one.
+class AiFixtureWithoutLodManager : public AiFixture
+{
+protected:
+    AiFixtureWithoutLodManager() { vesk::tyr3::ai::destroyLODManager(); }
+    ~AiFixtureWithoutLodManager() override { vesk::tyr3::ai::destroyLODManager(); }
 };
 
 // Bodies for the players of bots: each player given one controls a vehicle (with a camera)
