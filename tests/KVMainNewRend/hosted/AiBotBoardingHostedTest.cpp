@@ -7,6 +7,7 @@
 #include "AIBotActionPlan/BAPInfoWrapper.h"
 #include "AIInterfaces/AiHandleTable.h"
 #include "ai/AIMain.h"
+#include "ai/AIRadio.h"
 #include "ai/AiBot.h"
 #include "ai/AiUnit.h"
 #include "ai/BotManager.h"
@@ -62,12 +63,14 @@ TEST_F(AiBotBoardingHostedTest, ASoldierBotToldToGetInWalksBehindTheTankAndBoard
     const ai::AiHandle tankEntry = tankUnit->getEntry(1);
     ASSERT_NE(ai::lookupAiHandle(tankEntry), nullptr);
 
-    // Side 1's bots listen to "get in"; a player of team 1 beside the bot calls it.
-    line("AIRadio.subscribeToMessage RMLocalGetIn");
+    // The sample's bots heed "get in" (its AI settings subscribe to it); a player of team 1
+    // beside the bot calls it.
     ASSERT_TRUE(spawnOnTeamOne());
     placeSoldier(player, tankAt.x + 13.0f * rightX, tankAt.z + 13.0f * rightZ);
     frame();
     server->sendRadio(player->getPlayerId(), kv::game::RMLocalGetIn, false);
+    ASSERT_NE(ai::aiRadio(), nullptr);
+    EXPECT_GT(ai::aiRadio()->getMessageValue(kv::game::RMLocalGetIn, u32(index)), 0.0f) << "the bot heard the call";
 
     const i32 change = behaviourId("Change");
     bool changing = false, aimedAtTheTank = false;
