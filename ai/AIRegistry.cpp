@@ -373,7 +373,13 @@ void AIRegistry::setVehicleBehaviour(const std::string& vehicle, const std::stri
     if (!settings || !behaviours || settings->getMaxNBots() == -1) return;
     const i32 index = vehicleIndex(vehicle);
     const BehaviourModifierSet* set = findPersonality(modifiers);
-    if (index == -1 || !set || behaviour == "NULL") return;
+    if (behaviour == "NULL") return;
+    if (index == -1 || !set)
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings.setVehicleBehaviour: " << behaviour << " refused: "
+                              << (index == -1 ? "no vehicle type " + vehicle : "no behaviour modifiers " + modifiers);
+        return;
+    }
     // Behaviours keep their evaluation group in a byte.
     if (group < 0 || group > 255)
     {
@@ -384,7 +390,12 @@ void AIRegistry::setVehicleBehaviour(const std::string& vehicle, const std::stri
     std::string error;
     IBehaviour* made = behaviours->constructBehaviour(behaviour, factory, variant, group, u32(mask), curve,
                                                       set->data(), error);
-    if (!made) return;
+    if (!made)
+    {
+        KV_LOG_AT(LogWarning) << "aiSettings.setVehicleBehaviour: " << behaviour << " of " << vehicle
+                              << " refused: " << (error.rfind("Error: ", 0) == 0 ? error.substr(7) : error);
+        return;
+    }
     auto record = std::make_unique<BehaviourGenerator>();
     record->behaviour.reset(made);
     getAISettingsSetup()->setGenerator(index, behaviours->getBehaviourId(behaviour), record.release());

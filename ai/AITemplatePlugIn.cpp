@@ -150,7 +150,11 @@ void PhysicalPlugIn::learnPhysicalValues(world::IObject* object, const AiObjectB
     if (physicalLearned || !object) return;
     auto* armour =
         static_cast<world::IArmor*>(object->getComponent(world::ComponentId::Armor, world::IArmor::IID));
-    armourValue = armour ? armour->getHitPoints() : NoArmourValue;
+    // The full value: a first object met wounded must not make every later one's fraction
+    // larger.
+    armourValue = !armour ? NoArmourValue
+                  : armour->getMaxHitPoints() > 0.0f ? armour->getMaxHitPoints()
+                                                     : armour->getHitPoints();
     if (auto* node = static_cast<world::IPhysicsNode*>(
             object->getComponent(world::ComponentId::PhysicsNode, world::IPhysicsNode::IID)))
         mass = node->getMass();

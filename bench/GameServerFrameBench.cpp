@@ -15,6 +15,9 @@
 // beside the same frame with 64 bots of the sample level's AI (sensing, memory, path search,
 // decisions and plans), its AI update timed inside the frame, in ms per frame and as a share
 // of the 33 ms frame (the goal: at most a quarter).
+// And 64 fighting bots: two teams of 32 facing each other across the yard, 40 m apart, every
+// eighth soldier with the medic kit: fire plans, cover searches and medics at work, beside the
+// same 64 players at the same places fed their inputs without the AI.
 #include "LoopbackClientGroup.h"
 #include "ServerTestSupport.h"
 
@@ -206,10 +209,11 @@ public:
     // sample level's AI (its settings, templates and search maps) on soldiers of its AI
     // template, the teams standing at their bases.
     // With sampleRound the teams stand at their bases whatever their size, and the bots' sides
-    // run the level's strategic AI (its strategic areas and strategies).
+    // run the level's strategic AI (its strategic areas and strategies). With fighting the
+    // teams face each other across the yard and every eighth soldier carries the medic kit.
     FrameBenchServer(int clientCount, bool seat, bool bots = false, bool tanks = false, int playerCount = PlayerCount,
-                     bool sampleAi = false, bool sampleRound = false)
-        : playerCount(playerCount), sampleAi(sampleAi), sampleRound(sampleRound)
+                     bool sampleAi = false, bool sampleRound = false, bool fighting = false)
+        : playerCount(playerCount), sampleAi(sampleAi), sampleRound(sampleRound), fighting(fighting)
     {
         startSoldierModules();
         if (bots && sampleAi)
@@ -286,7 +290,15 @@ public:
                                   static_cast<net::INetworkable*>(networkable));
             networkable->release();
             f32 x = 200.0f + f32(i % 8) * 8.0f, z = 200.0f + f32(i / 8) * 8.0f;
-            if (playerCount > PlayerCount || sampleRound)
+            if (fighting)
+            {
+                // Eight abreast, 3 m apart: team 1 west of the yard, team 2 east, their fronts
+                // 40 m apart.
+                const int team = p->getTeam() == 2 ? 2 : 1, k = perTeam[team]++;
+                x = team == 1 ? 236.0f - f32(k / 8) * 3.0f : 276.0f + f32(k / 8) * 3.0f;
+                z = 240.0f + f32(k % 8) * 3.0f;
+            }
+            else if (playerCount > PlayerCount || sampleRound)
             {
                 // Six abreast, 6 m apart, behind the team's base: team 1 south-west of the
                 // yard, team 2 north-east, about 120 m apart.
@@ -318,7 +330,7 @@ public:
                 for (world::IObject* o : {soldier, tank})
                     if (world::IPlayerControlObject* control = world::findPlayerControlObject(o))
                         control->setPlayer(p);
-            giveKit(p, soldier);
+            giveKit(p, soldier, fighting && i % 8 == 3 ? medicKitTemplate : kitTemplate);
             p->setAlive(true);
             players_.push_back(p);
             soldiers.push_back(soldier);
@@ -441,13 +453,14 @@ public:
         world::IObjectTemplate* rifle = templates().findTemplate("kv_rifle");
         if (auto* t = rifle ? dynamic_cast<kv::game::KVFireArmsTemplate*>(rifle) : nullptr) t->numOfMag = 1000;
         kitTemplate = templates().findTemplate("kv_assault_kit");
+        console.run("Objects/Kits/MedicKit.con", io::ScriptArguments{}, result);
+        medicKitTemplate = templates().findTemplate("kv_medic_kit");
     }
     // The kit picked up by the player's soldier, as the server gives it when he spawns.
-    void giveKit(KVPlayer* p, world::IObject* soldier)
+    void giveKit(KVPlayer* p, world::IObject* soldier, world::IObjectTemplate* kitOf)
     {
         const Vec3& at = *soldier->getAbsolutePosition();
-        world::IObject* kit =
-            kitTemplate ? server->createObjectAt(kitTemplate, Pos3(at.x, at.y, at.z), Vec3()) : nullptr;
+        world::IObject* kit = kitOf ? server->createObjectAt(kitOf, Pos3(at.x, at.y, at.z), Vec3()) : nullptr;
         if (kit) armed += server->pickUp(kit, p, soldier) ? 1 : 0;
     }
     // The soldiers armed, and the bullets launched since `before` (counted outside the timing).
@@ -597,10 +610,12 @@ public:
     int playerCount;
     bool sampleAi;
     bool sampleRound;
+    bool fighting;
     TankBoxes tankBoxes;
     world::IGeometrySource* previousGeometrySource = nullptr;
     world::IObjectTemplate* tankTemplate = nullptr;
     world::IObjectTemplate* kitTemplate = nullptr;
+    world::IObjectTemplate* medicKitTemplate = nullptr;
     int armed = 0; // soldiers that picked up the kit
 
     benchsupport::LoopbackClientGroup group;
@@ -846,6 +861,22 @@ void BM_ServerFrame_64BotsOfTheSampleAI(benchmark::State& state)
     runSampleAiBots(state, bench, CrowdCount, true);
 }
 BENCHMARK(BM_ServerFrame_64BotsOfTheSampleAI)->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+// 64 bots facing each other across the yard, every eighth a medic; no orders: they fight.
+void BM_ServerFrame_64BotsFighting(benchmark::State& state)
+{
+    FrameBenchServer bench(0, true, true, false, CrowdCount, true, false, true);
+    runSampleAiBots(state, bench, CrowdCount, false);
+}
+BENCHMARK(BM_ServerFrame_64BotsFighting)->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+// The same 64 players at the same places without bots.
+void BM_ServerFrame_64FightersWithoutBots(benchmark::State& state)
+{
+    FrameBenchServer bench(0, true, false, false, CrowdCount, false, false, true);
+    runFedPlayers(state, bench, CrowdCount);
+}
+BENCHMARK(BM_ServerFrame_64FightersWithoutBots)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
 constexpr int RoundCount = 32;
 

@@ -7,6 +7,10 @@
 #include "game/Game.h"
 #include "game/KVPlayer.h"
 #include "game/ScoreManager.h"
+#include "game/classes/GameObjectHelpers.h"
+#include "game/soldier/KVSoldier.h"
+#include "game/weapons/KVFireArms.h"
+#include "world/IArmor.h"
 #include "game/rules/ControlPoint.h"
 #include "net/replication/Networkable.h"
 #include "net/replication/NetworkableDescriptorManager.h"
@@ -87,7 +91,41 @@ std::string logNetworkObjects()
     return all;
 }
 
+std::string logSoldiers()
+{
+    std::vector<std::string> lines;
+    if (world::IPlayerManager* players = world::playerManager())
+        for (IPlayer* p : players->getPlayers())
+        {
+            kv::game::KVPlayer* k = kv::game::KVPlayer::from(p);
+            auto* soldier = dynamic_cast<kv::game::KVSoldier*>(k ? k->getSecondaryObject() : nullptr);
+            if (!soldier || soldier->isRemoved()) continue;
+            world::IArmor* armour = kv::game::armorOf(soldier);
+            const float most = armour ? armour->getMaxHitPoints() : 0.0f;
+            char health[32];
+            std::snprintf(health, sizeof health, "%.3f", most > 0.0f ? armour->getHitPoints() / most : 0.0f);
+            int shots = 0;
+            for (const auto& [templateId, count] : k->getRoundBulletsFired())
+                shots += count;
+            auto* held = dynamic_cast<kv::game::KVFireArms*>(
+                soldier->getItemContainer()->getItem(soldier->getActiveItemIndex()));
+            lines.push_back("Soldier of player " + std::to_string(p->getPlayerId()) + " health " + health +
+                            " shots " + std::to_string(shots) + " rounds " +
+                            std::to_string(held ? held->currentRounds() : 0) + " magazines " +
+                            std::to_string(held ? held->getMagazines().size() : 0) + " reloading " +
+                            (held && held->getReloadTimer() > 0.0f ? "1" : "0"));
+        }
+    std::string all;
+    for (const std::string& line : lines)
+    {
+        KV_LOG_AT(LogLog) << line;
+        all += (all.empty() ? "" : "; ") + line;
+    }
+    return all;
+}
+
 KV_CONSOLE_OBJECT(networkDebugObject, sessionConsoleMethods, "Debug", ConsoleAccess::Full);
 KV_CONSOLE_METHOD(networkDebugObject, "logNetworkObjects", [] { return logNetworkObjects(); });
+KV_CONSOLE_METHOD(networkDebugObject, "logSoldiers", [] { return logSoldiers(); });
 } // namespace
 } // namespace kv::session

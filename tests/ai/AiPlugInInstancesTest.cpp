@@ -162,6 +162,20 @@ TEST_F(AiPlugInInstancesTest, OnlyTheOwnSideFreezesAndWakesThePhysics)
     EXPECT_FALSE(bare->isPhysicsAwake());
 }
 
+// The first object of the template met wounded: the full value is learned, its own fraction
+// is its wound.
+TEST_F(AiPlugInInstancesTest, AWoundedFirstObjectTeachesItsFullHitPoints)
+{
+    world::IObject* first = object({0, 1, 0}, {2, 3, 4});
+    world::IArmor* armour = addArmour(first, 48.0f);
+    armour->setHitPoints(24.0f);
+    AiUnit* unit = attach(vehicle, first, 1);
+    EXPECT_EQ(physical->armourValue, 48.0f);
+    auto* live = component<AiPhysicalLiveComponent>(unit, 1, AiPlugInType::Physical);
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->getHitPointFraction(), 0.5f);
+}
+
 TEST_F(AiPlugInInstancesTest, SnapshotsKeepTheDamageUntilTheirUpdate)
 {
     world::IObject* first = object({0, 1, 0}, {2, 3, 4});
