@@ -114,9 +114,10 @@ protected:
         const std::string tag = "answer" + std::to_string(++answersAsked);
         std::string script = "Console.echo 1\n";
         for (std::size_t i = 0; i < lines.size(); ++i)
-            script += "var v_a" + std::to_string(i) + "\n" + lines[i] + " -> v_a" + std::to_string(i) + "\necho " +
-                      tag + "." + std::to_string(i) + "= v_a" + std::to_string(i) + "\n";
-        if (!ask(server, script + "Debug.logConsoleLines " + std::to_string(2 * lines.size() + 10))) return {};
+            script += "var v_a" + std::to_string(i) + "\n" + lines[i] + " -> v_a" + std::to_string(i) +
+                      "\necho " + tag + "." + std::to_string(i) + "= v_a" + std::to_string(i) + "\n";
+        if (!ask(server, script + "Debug.logConsoleLines " + std::to_string(2 * lines.size() + 10)))
+            return {};
         const std::string log = logOf(server);
         std::vector<std::string> answers;
         for (std::size_t i = 0; i < lines.size(); ++i)
