@@ -251,7 +251,7 @@ protected:
     Peer client{"client", "Joined as player "};
 };
 
-TEST_F(AiTwoTeamRound, BotsTakeTheYardAndTheTankFightAndTheRoundEnds)
+TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
 {
     const SampleGround ground(install + "/Kv2031/Levels/Sample/Heightmap.raw");
     ASSERT_TRUE(ground.loaded());
