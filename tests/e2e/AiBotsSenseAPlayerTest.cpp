@@ -56,8 +56,11 @@ protected:
     // is up; both teams spawn at once, team 2 at the bot's place and team 1 behind the house.
     void oneBotLevel()
     {
-        // The bot stays where it is held: its side's strategic AI sends it nowhere.
+        // The bot stays where it is held: its side's strategic AI sends it nowhere, and it knows
+        // of no empty tank to rate as a target.
         keepBotsWithoutStrategies();
+        keepTanksUnknown();
+        ASSERT_FALSE(HasFatalFailure());
         const std::string aiSettings = "Kv2031/Levels/Sample/objects/ai/AISettings.con";
         std::string settings = read(aiSettings);
         const std::string eight = "aiSettings.setMaxNBots 8\n";

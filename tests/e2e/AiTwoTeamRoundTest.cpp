@@ -1,19 +1,26 @@
 // Two teams of bots play a round of the shipped sample level on a dedicated server, as a
 // server admin watches it: both teams fill with bots at their spawn points, a joined player
-// sees them move, the bots take the yard, fight, and the tickets run out. The
-// test's server script gives small ticket counts and a fast bleed (the shipped 100 tickets
-// and 2 a minute stay for players), so that the round ends a minute or two after one team
-// holds the yard. What it accepts holds whatever the random draws: things happen within
-// the time, in no fixed order.
+// sees them move, the bots take the yard, fight, and the tickets run out. The test's server
+// script gives small ticket counts and a fast bleed (the shipped 100 tickets and 2 a minute
+// stay for players), so that the round ends about two minutes after one team holds the
+// yard. Meanwhile the test asks the server's AI console where the bots stand and where their
+// orders send them, which strategy each side plays and whose the yard's area is. What it
+// accepts holds whatever the random draws: things happen within the time, in no fixed order.
 #include "SampleLevelPeers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +36,84 @@ using e2etest::Snapshot;
 
 const Position Team1Spawns[] = {{214, 23, 212}, {218, 24, 210}, {210, 23, 218}};
 const Position Team2Spawns[] = {{298, 27, 302}, {302, 27, 294}, {294, 26, 300}};
+
+// The sample level's ground as its height map gives it: 256 x 256 samples 2 m apart (x along
+// a row), a raw unit 1/1024 m; water at 13 m.
+class SampleGround
+{
+public:
+    explicit SampleGround(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            samples.push_back(float(std::uint8_t(bytes[i]) | (std::uint8_t(bytes[i + 1]) << 8)) / 1024.0f);
+    }
+    bool loaded() const { return samples.size() == Side * Side; }
+
+    // The ground's height under (x, z), between the four samples of its cell.
+    float height(float x, float z) const
+    {
+        const Cell c = cellAt(x, z);
+        return c.h00 + (c.h10 - c.h00) * c.fx + (c.h01 - c.h00) * c.fz +
+               (c.h00 - c.h10 - c.h01 + c.h11) * c.fx * c.fz;
+    }
+    // The steepest slope of the cell under (x, z) in degrees: its two edges along each axis.
+    float slope(float x, float z) const
+    {
+        const Cell c = cellAt(x, z);
+        const float alongX = std::max(std::fabs(c.h10 - c.h00), std::fabs(c.h11 - c.h01)) / Spacing;
+        const float alongZ = std::max(std::fabs(c.h01 - c.h00), std::fabs(c.h11 - c.h10)) / Spacing;
+        return std::atan(std::hypot(alongX, alongZ)) * 180.0f / 3.14159265f;
+    }
+    static constexpr float WaterLevel = 13.0f;
+
+private:
+    static constexpr std::size_t Side = 256;
+    static constexpr float Spacing = 2.0f;
+    struct Cell
+    {
+        float h00, h10, h01, h11, fx, fz;
+    };
+    float sample(int i, int j) const
+    {
+        const auto clamp = [](int v) { return std::size_t(std::clamp(v, 0, int(Side) - 1)); };
+        return samples[clamp(j) * Side + clamp(i)];
+    }
+    Cell cellAt(float x, float z) const
+    {
+        const float gx = x / Spacing, gz = z / Spacing;
+        const int i = int(std::floor(gx)), j = int(std::floor(gz));
+        return {sample(i, j),         sample(i + 1, j), sample(i, j + 1),
+                sample(i + 1, j + 1), gx - float(i),    gz - float(j)};
+    }
+    std::vector<float> samples;
+};
+
+// A point of the AI's answers ("x/y/z"); nothing when the answer is none.
+std::optional<Position> pointOf(const std::string& answer)
+{
+    float x = 0, y = 0, z = 0;
+    char a = 0, b = 0;
+    std::istringstream in(answer);
+    if (!(in >> x >> a >> y >> b >> z) || a != '/' || b != '/') return std::nullopt;
+    return Position{x, y, z};
+}
+
+// What the server's AI answered over the round: where the bots stood and where their orders
+// sent them, the strategies each side played in turn, and the yard's area statuses.
+struct AiSeen
+{
+    struct Point
+    {
+        Position at;
+        std::string what;
+    };
+    std::vector<Point> points;
+    std::map<int, std::vector<std::string>> strategies; // by side, each change once
+    std::map<int, std::set<std::string>> yardStatus;    // by side
+    int asked = 0, answered = 0;
+};
 
 // The round's game state line: state, tickets of team 1 and 2, winner.
 struct RoundState
@@ -64,6 +149,7 @@ struct RoundSeen
 {
     std::optional<RoundState> round;
     bool yardTaken = false, botInTank = false;
+    int yardTeam = 0; // the team that took it first
 };
 
 class AiTwoTeamRound : public e2etest::SampleLevelPeers
@@ -76,14 +162,16 @@ protected:
     }
 
     // The dedicated server of the sample level with small tickets and a fast bleed, both teams
-    // filled with bots, alive at their own team's spawn points. Fatal failures otherwise.
+    // filled with bots, alive at their own team's spawn points; its AI console shows the yard's
+    // area. Fatal failures otherwise.
     void startTheRound()
     {
         keepBots();
-        write(ServerAutoexec, "game.setNumberOfTickets 1 20\ngame.setNumberOfTickets 2 20\n"
-                              "game.setCurrentNumberOfTickets 1 20\ngame.setCurrentNumberOfTickets 2 20\n"
-                              "game.setTicketLostPerMin 1 20\ngame.setTicketLostPerMin 2 20\n");
+        write(ServerAutoexec, "game.setNumberOfTickets 1 30\ngame.setNumberOfTickets 2 30\n"
+                              "game.setCurrentNumberOfTickets 1 30\ngame.setCurrentNumberOfTickets 2 30\n"
+                              "game.setTicketLostPerMin 1 15\ngame.setTicketLostPerMin 2 15\n");
         ASSERT_TRUE(startServer()) << allLogs();
+        ASSERT_TRUE(ask(server, "AIStrategicArea.setActive YardArea"));
         std::set<int> spawnedTeams;
         const auto fillDeadline = Clock::now() + std::chrono::seconds(90);
         while (spawnedTeams.size() < 2 && Clock::now() < fillDeadline)
@@ -95,6 +183,40 @@ protected:
         ASSERT_EQ(spawnedTeams.size(), 2u) << lastReply;
     }
 
+    // One look at the AI: every bot's position and order goal, each side's active strategy and
+    // the yard area's status for each side.
+    void lookAtTheAi(AiSeen& seen)
+    {
+        std::vector<std::string> lines;
+        for (int bot = 0; bot < MaxBots; ++bot)
+        {
+            lines.push_back("AI.getBotPosition " + std::to_string(bot));
+            lines.push_back("AI.getBotGoalPosition " + std::to_string(bot));
+        }
+        lines.insert(lines.end(), {"AI.getActiveStrategy 1", "AI.getActiveStrategy 2",
+                                   "AIStrategicArea.getStatus 1", "AIStrategicArea.getStatus 2"});
+        ++seen.asked;
+        const std::vector<std::string> reply = answersOf(lines);
+        if (reply.empty()) return;
+        ++seen.answered;
+        for (int bot = 0; bot < MaxBots; ++bot)
+            for (int k = 0; k < 2; ++k)
+            {
+                const std::optional<Position> at = pointOf(reply[std::size_t(2 * bot + k)]);
+                // Without a bot, a body or an order the answer is the origin.
+                if (at && (at->x != 0.0f || at->y != 0.0f || at->z != 0.0f))
+                    seen.points.push_back({*at, (k == 0 ? "bot " : "goal of bot ") + std::to_string(bot)});
+            }
+        const std::size_t tail = std::size_t(2 * MaxBots);
+        for (int side = 1; side <= 2; ++side)
+        {
+            const std::string& strategy = reply[tail + std::size_t(side - 1)];
+            auto& played = seen.strategies[side];
+            if (played.empty() || played.back() != strategy) played.push_back(strategy);
+            seen.yardStatus[side].insert(reply[tail + 2 + std::size_t(side - 1)]);
+        }
+    }
+
     // The yard taken in the server's last snapshot.
     bool yardTakenNow() const
     {
@@ -102,34 +224,41 @@ protected:
         return yard == 1 || yard == 2;
     }
 
-    // The server's snapshots every second until the round ends or 6 minutes have passed.
-    RoundSeen watchTheRound()
+    // The server's snapshots every second until the round ends or 6 minutes have passed, and a
+    // look at its AI every five seconds.
+    RoundSeen watchTheRound(AiSeen& ai)
     {
         RoundSeen seen;
         const auto deadline = Clock::now() + std::chrono::minutes(6);
-        while (Clock::now() < deadline)
+        for (int second = 0; Clock::now() < deadline; ++second)
         {
             const Snapshot s = snapshot(server);
             seen.round = roundOf(lastReply);
             seen.yardTaken = seen.yardTaken || yardTakenNow();
+            if (seen.yardTaken && seen.yardTeam == 0) seen.yardTeam = pointTeam(lastReply, "YardPoint");
             // The level's tank, or the one the yard's spawner gives its holder.
             for (const ListedPlayer& p : playersOf(lastReply))
                 seen.botInTank = seen.botInTank || (p.bot && s.objects.count(p.controls) &&
                                                     s.objects.at(p.controls).templateName == "Tank");
             if (seen.round && seen.round->state == 2) break;
+            if (second % 5 == 0) lookAtTheAi(ai);
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
         return seen;
     }
 
+    static constexpr int MaxBots = 8; // the sample's AI settings
     Peer client{"client", "Joined as player "};
 };
 
 TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
 {
+    const SampleGround ground(install + "/Kv2031/Levels/Sample/Heightmap.raw");
+    ASSERT_TRUE(ground.loaded());
     // (1) Both teams fill with bots at their own spawn points.
     startTheRound();
     ASSERT_FALSE(HasFatalFailure());
+    AiSeen ai;
 
     // (5) A player who joins on team 1 sees the bots' soldiers move between two of his
     // snapshots a few seconds apart. He does not spawn: nobody but bots stands in the yard.
@@ -140,6 +269,7 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
     {
         const std::vector<ListedPlayer> bots = players();
         yardTakenMeanwhile = yardTakenMeanwhile || yardTakenNow();
+        lookAtTheAi(ai);
         const Snapshot before = snapshot(client);
         std::this_thread::sleep_for(std::chrono::seconds(4));
         const Snapshot after = snapshot(client);
@@ -151,33 +281,60 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
     EXPECT_TRUE(seenMoving) << lastReply;
     stop(client);
 
-    // (2), (3) The yard taken by a team's bots, then the round's end: a team out of tickets,
-    // the winner.
-    const RoundSeen seen = watchTheRound();
+    // (2), (3) The yard taken by a team's bots, then the round's end: a team out of tickets, the
+    // winner.
+    const RoundSeen seen = watchTheRound(ai);
     ASSERT_TRUE(seen.round && seen.round->state == 2) << lastReply;
     EXPECT_TRUE(seen.round->tickets1 <= 0 || seen.round->tickets2 <= 0) << lastReply;
     EXPECT_TRUE(seen.round->winner == 1 || seen.round->winner == 2) << lastReply;
     EXPECT_TRUE(yardTakenMeanwhile || seen.yardTaken);
 
+    // The AI's answers: the bots stood and were sent only where their search maps let them
+    // (water at most 1 m deep, slopes up to 30 degrees); the side that took the yard owned its
+    // area and turned from taking it to holding it.
+    EXPECT_GE(ai.answered, 3) << ai.asked << " looks";
+    EXPECT_FALSE(ai.points.empty());
+    for (const AiSeen::Point& p : ai.points)
+    {
+        EXPECT_GE(ground.height(p.at.x, p.at.z), SampleGround::WaterLevel - 1.0f)
+            << p.what << " in the water at " << p.at.x << ", " << p.at.z;
+        EXPECT_LE(ground.slope(p.at.x, p.at.z), 30.0f)
+            << p.what << " on a steep slope at " << p.at.x << ", " << p.at.z;
+    }
+    const int taker = seen.yardTeam ? seen.yardTeam : seen.round->winner;
+    if (taker == 1 || taker == 2)
+    {
+        EXPECT_EQ(ai.yardStatus[taker].count("Owned"), 1u) << "side " << taker;
+        const std::vector<std::string>& played = ai.strategies[taker];
+        const auto take = std::find(played.begin(), played.end(), "TakeTheYard");
+        EXPECT_NE(std::find(take, played.end(), "HoldTheYard"), played.end())
+            << "side " << taker << " played " << ::testing::PrintToString(played);
+    }
+
     // (6) The server's log: kills, the round's end, no fault line.
     const std::string log = logOf(server);
     EXPECT_NE(log.find(" killed "), std::string::npos);
-    EXPECT_NE(log.find("Round ended: team " + std::to_string(seen.round->winner) + " wins"), std::string::npos);
-    for (const char* fault : {"setInput out of range", "AI::Allocation failed", "Internal error, unknown pose."})
+    EXPECT_NE(log.find("Round ended: team " + std::to_string(seen.round->winner) + " wins"),
+              std::string::npos);
+    for (const char* fault :
+         {"setInput out of range", "AI::Allocation failed", "Internal error, unknown pose."})
     {
         EXPECT_EQ(allLogs().find(fault), std::string::npos) << fault;
     }
     stop(server);
 }
 
-// (4) A bot takes the tank during the round. Off: in the rounds tried no bot boarded the
-// level's tank nor the one the yard's holder gets (the bots' change behaviour never won on the
-// way to the yard); not traced yet.
-TEST_F(AiTwoTeamRound, DISABLED_ABotTakesTheTankDuringTheRound)
+// (4) A bot takes a tank during the round. Off: every side knows of the tanks now, and bots
+// that come within 50 m of one go for it (their change behaviour wins and they walk round to
+// its back), but in the rounds tried only one in five saw a bot board one (the yard holder's
+// spawned tank) before the round ended: the others were shot crossing the yard or the round
+// ended first.
+TEST_F(AiTwoTeamRound, DISABLED_ABotTakesATankDuringTheRound)
 {
     startTheRound();
     ASSERT_FALSE(HasFatalFailure());
-    const RoundSeen seen = watchTheRound();
+    AiSeen ai;
+    const RoundSeen seen = watchTheRound(ai);
     EXPECT_TRUE(seen.botInTank) << lastReply;
     stop(server);
 }

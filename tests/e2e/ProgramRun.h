@@ -131,6 +131,20 @@ protected:
             if (line.rfind("AI.addSAIStrategy ", 0) != 0) kept += line + "\n";
         write(SampleStrategy, kept);
     }
+    // No side of the copy knows of its empty tanks: a bot that knows of one may fire at it or go
+    // to board it instead of doing what a test watches.
+    void keepTanksUnknown()
+    {
+        std::string templates = read(SampleAiTemplates);
+        const std::size_t tank = templates.find("AITemplate.create Tank\n");
+        const std::string common = "AITemplate.commonKnowledge 1\n";
+        const std::size_t at = tank == std::string::npos ? tank : templates.find(common, tank);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_LT(at, templates.find("AITemplate.create ", tank + 1));
+        templates.erase(at, common.size());
+        std::ofstream(fs::path(install) / SampleAiTemplates, std::ios::binary | std::ios::trunc) << templates;
+    }
+    static constexpr const char* SampleAiTemplates = "Kv2031/Levels/Sample/objects/ai/Templates.con";
     static constexpr const char* SampleStrategy = "Kv2031/Levels/Sample/objects/ai/Strategy.con";
     static constexpr const char* SampleInit = "Kv2031/Levels/Sample/Init.con";
     static constexpr const char* AiLevelMark = "game.isAiLevel 1\n";

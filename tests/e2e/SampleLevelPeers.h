@@ -107,6 +107,30 @@ protected:
         return answer;
     }
 
+    // The server console's one-line answers to the lines, in their order, asked in one go;
+    // empty when they did not all come back.
+    std::vector<std::string> answersOf(const std::vector<std::string>& lines)
+    {
+        const std::string tag = "answer" + std::to_string(++answersAsked);
+        std::string script = "Console.echo 1\n";
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            script += "var v_a" + std::to_string(i) + "\n" + lines[i] + " -> v_a" + std::to_string(i) +
+                      "\necho " + tag + "." + std::to_string(i) + "= v_a" + std::to_string(i) + "\n";
+        if (!ask(server, script + "Debug.logConsoleLines " + std::to_string(2 * lines.size() + 10)))
+            return {};
+        const std::string log = logOf(server);
+        std::vector<std::string> answers;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            const std::string mark = "Console shows: Echo: " + tag + "." + std::to_string(i) + "=";
+            const std::size_t at = log.rfind(mark);
+            if (at == std::string::npos) return {};
+            const std::size_t from = at + mark.size();
+            answers.push_back(log.substr(from, log.find('\n', from) - from));
+        }
+        return answers;
+    }
+
     // The dedicated server of the shipped settings on a port of the test's own; false when it
     // did not come up.
     bool startServer()
@@ -250,5 +274,6 @@ protected:
 
     std::string serverAddress;
     Peer server{"server", "Dedicated server"};
+    int answersAsked = 0; // tags the echoes of each answersOf
 };
 } // namespace e2etest

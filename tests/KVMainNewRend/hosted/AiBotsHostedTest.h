@@ -5,6 +5,8 @@
 #include "AiLevelHostedGame.h"
 
 #include "ai/AIMain.h"
+#include "ai/AITemplate.h"
+#include "ai/AITemplateManagers.h"
 #include "ai/AIEventSink.h"
 #include "ai/AiArmamentInstance.h"
 #include "ai/AiBot.h"
@@ -101,6 +103,7 @@ protected:
     // enemy: a player of team 2 in the sample soldier who gives no input.
     void gunnerFacingAnEnemy(i32& index, kv::game::KVPlayer*& gunner, kv::game::KVPlayer*& enemy)
     {
+        forgetTheTanks();
         index = addSpawnedBot("Gunner", 1);
         ASSERT_GE(index, 0);
         gunner = playerNamed("Gunner");
@@ -110,6 +113,16 @@ protected:
         ASSERT_TRUE(server->spawnPlayer(enemy));
         placeSoldier(gunner, 240.0f, 232.0f);
         placeSoldier(enemy, 240.0f, 262.0f);
+    }
+    // No side knows of the empty tanks any more: the level's tank drops its AI entries, and a
+    // tank the yard's spawner makes later is nobody's knowledge (the AI templates are made anew
+    // with the next level). A soldier bot within 50 m of a tank it knows may otherwise go to
+    // board it instead of doing what a test watches.
+    static void forgetTheTanks()
+    {
+        if (ai::AITemplateManager* templates = ai::getAITemplateManager())
+            if (ai::AITemplate* t = templates->find("Tank")) t->commonKnowledge = false;
+        if (ai::AiUnit* tank = ai::AiUnit::of(topLevelObject("Tank"))) tank->removeAllEntries();
     }
     static kv::game::KVPlayer* playerNamed(const std::string& name)
     {

@@ -198,6 +198,7 @@ TEST_F(AiReducedDetailHostedTest, TheCarBotFollowsItsRouteFrozenFarFromThePlayer
 
 TEST_F(AiReducedDetailHostedTest, ASoldierBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
 {
+    forgetTheTanks();
     const i32 index = addSpawnedBot("Walker", 1);
     ASSERT_GE(index, 0);
     ASSERT_TRUE(runUntil(30, [&] { return idlesOrScouts(index); }));

@@ -253,10 +253,11 @@ TEST_F(AiSupportBehavioursHostedTest, ARiflemanBesideTheEmptyArmedTankMakesItHis
     ASSERT_NE(tank, nullptr);
     ai::AiUnit* tankUnit = ai::AiUnit::of(tank);
     ASSERT_NE(tankUnit, nullptr);
-    // Team 1 knows of the empty tank (an entry of its own); the bots' senses find only units of
-    // a side.
-    const ai::AiHandle tankSeen = tankUnit->getEntry(1);
-    ASSERT_NE(tankSeen, ai::NoAiHandle);
+    // Every side knows of the empty tank from the start, through the level's AI template: no
+    // side's view of it is made here.
+    const ai::AiHandle tankSeen = tankUnit->getEntryHandle(1);
+    ASSERT_NE(ai::lookupAiHandle(tankSeen), nullptr);
+    EXPECT_EQ(tankUnit->getEntryHandle(2), tankSeen);
     botHoldingAt("Walker", 0, 262.0f, 236.0f, 5.0f, false);
     if (HasFatalFailure()) return;
     auto [p, bot, index] = held;
