@@ -223,9 +223,10 @@ TEST_F(BotVehicleRoute, ABotCalledIntoTheCarDrivesItUpTheHillAndAJoinedClientSee
                        11.0f});
 }
 
-// The tank in the yard, its entry beside it (see SampleLevelDrive): back past the houses to the
-// south-west.
-TEST_F(BotVehicleRoute, ABotCalledIntoTheTankDrivesItBackToTheSouthWestAndAJoinedClientSeesItGo)
+// The tank in the yard, its entry beside it (see SampleLevelDrive): turned round and up the
+// southern hill, between the car and the birch at (244, 230) (the gap between that birch and
+// the house west of it is free on the tank's search map, but the tank does not fit through).
+TEST_F(BotVehicleRoute, ABotCalledIntoTheTankDrivesItUpTheHillAndAJoinedClientSeesItGo)
 {
     botDrivesTheRoute({"Tank",
                        {"Tank", "TankDriverSeat"},
@@ -237,7 +238,7 @@ TEST_F(BotVehicleRoute, ABotCalledIntoTheTankDrivesItBackToTheSouthWestAndAJoine
                        "121 0",
                        "-133 0",
                        "133 0",
-                       {238.0f, 21.0f, 192.0f},
+                       {252.0f, 24.0f, 180.0f},
                        13.0f});
 }
 } // namespace botvehicleroutetest

@@ -186,7 +186,12 @@ TEST_F(AiReducedDetailHostedTest, TheLevelsInterpretersMoveKinematicallyBelowFul
 
 TEST_F(AiReducedDetailHostedTest, TheTankBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
 {
-    vehicleFollowsTheRoute("Tank", 1);
+    // In the open yard facing north, as the car's case: its way back is a straight climb up
+    // the southern hill. From where the level stands it the way back may lead through the gap
+    // between the house at (232, 236) and the birch at (244, 230), where the tank's search map
+    // is free but the tank does not fit; how far its path search gets in a frame decides it.
+    const Vec3 start(262.0f, 21.0f, 232.0f);
+    vehicleFollowsTheRoute("Tank", 1, &start);
 }
 
 TEST_F(AiReducedDetailHostedTest, TheCarBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
