@@ -61,6 +61,8 @@ protected:
         settings.replace(settings.find(eight), eight.size(), "aiSettings.setMaxNBots 1\n");
         std::ofstream(std::filesystem::path(install) / aiSettings, std::ios::trunc) << settings;
         writeConquestScript(route.places, "game.spawnWaves 0\ngame.spawnDelay 0\n");
+        // Every player and the level's bot join team 1.
+        write("Settings/ServerSettings.con", "\ngame.serverRedTeamRatio 1\ngame.serverBlueTeamRatio 0\n");
         e2etest::bindRadioKeys(*this);
     }
 
@@ -126,11 +128,9 @@ protected:
         const std::string address = serveOnFreePort();
         ASSERT_FALSE(address.empty());
         ASSERT_TRUE(startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video")) << allLogs();
-        // The level's AI listens to "get in" from a teammate beside it; plans are traced. Players
-        // join team 1, the side of the level's bot.
+        // The level's AI listens to "get in" from a teammate beside it; plans are traced.
         ASSERT_TRUE(ask(server, "AIRadio.subscribeToMessage RMLocalGetIn\n"
-                                "AIBotManager.enableBotScriptDebugger 1\n"
-                                "game.setTeamRatio 1 0"));
+                                "AIBotManager.enableBotScriptDebugger 1"));
         const Snapshot hosted = snapshot(server);
         const int vehicle = hosted.onlyObjectOf(route.vehicle);
         ASSERT_NE(vehicle, 0) << lastReply;

@@ -115,18 +115,13 @@ protected:
     }
 
     // The yard lies between one and two radii from the player's far corner: medium detail.
-    // A bot seated in the level's vehicle of the template follows its route across the levels;
-    // with `at` the vehicle is first moved there, on the ground, facing +z.
-    void vehicleFollowsTheRoute(const char* templateName, i32 vehicleType, const Vec3* at = nullptr)
+    // A bot seated in the level's vehicle of the template, moved into the open yard, follows
+    // its route across the levels.
+    void vehicleFollowsTheRoute(const char* templateName, i32 vehicleType)
     {
         world::IObject* vehicle = topLevelObject(templateName);
         ASSERT_NE(vehicle, nullptr) << templateName;
-        if (at)
-        {
-            vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
-            m.rows[3] = vesk::tyr3::Vec4(at->x, at->y, at->z, 1.0f);
-            vehicle->setAbsoluteMatrix(m);
-        }
+        standFacingNorth(vehicle);
         i32 index = -1;
         seatBot(vehicle, vehicleType, index);
         if (HasFatalFailure()) return;
@@ -186,19 +181,12 @@ TEST_F(AiReducedDetailHostedTest, TheLevelsInterpretersMoveKinematicallyBelowFul
 
 TEST_F(AiReducedDetailHostedTest, TheTankBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
 {
-    // In the open yard facing north, as the car's case: its way back is a straight climb up
-    // the southern hill. From where the level stands it the way back may lead through the gap
-    // between the house at (232, 236) and the birch at (244, 230), where the tank's search map
-    // is free but the tank does not fit; how far its path search gets in a frame decides it.
-    const Vec3 start(262.0f, 21.0f, 232.0f);
-    vehicleFollowsTheRoute("Tank", 1, &start);
+    vehicleFollowsTheRoute("Tank", 1);
 }
 
 TEST_F(AiReducedDetailHostedTest, TheCarBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
 {
-    // In the yard facing north: its way back is a straight climb up the southern hill.
-    const Vec3 start(262.0f, 21.0f, 232.0f);
-    vehicleFollowsTheRoute("Car", 2, &start);
+    vehicleFollowsTheRoute("Car", 2);
 }
 
 TEST_F(AiReducedDetailHostedTest, ASoldierBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
