@@ -12,9 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -54,12 +51,8 @@ protected:
     void oneBotBesideTheVehicle(const Route& route)
     {
         keepBotsWithoutStrategies();
-        const std::string aiSettings = "Kv2031/Levels/Sample/objects/ai/AISettings.con";
-        std::string settings = read(aiSettings);
-        const std::string eight = "aiSettings.setMaxNBots 8\n";
-        ASSERT_NE(settings.find(eight), std::string::npos);
-        settings.replace(settings.find(eight), eight.size(), "aiSettings.setMaxNBots 1\n");
-        std::ofstream(std::filesystem::path(install) / aiSettings, std::ios::trunc) << settings;
+        limitBots(1);
+        if (HasFatalFailure()) return;
         writeConquestScript(route.places, "game.spawnWaves 0\ngame.spawnDelay 0\n");
         // Every player and the level's bot join team 1.
         write("Settings/ServerSettings.con", "\ngame.serverRedTeamRatio 1\ngame.serverBlueTeamRatio 0\n");
@@ -102,22 +95,6 @@ protected:
                 return true;
         }
         return false;
-    }
-
-    // The lines the log holds for the bot's plan of the behaviour: the line naming the bot and
-    // the behaviour, then the plan's tree.
-    std::vector<std::string> planTrace(int index, const std::string& name, std::size_t lines)
-    {
-        const std::string log = logOf(server);
-        const std::string head =
-            "Plan of bot " + std::to_string(index) + " \"" + name + "\", behaviour MoveTo:";
-        const std::size_t at = log.rfind(head);
-        std::vector<std::string> trace;
-        if (at == std::string::npos) return trace;
-        std::istringstream text(log.substr(at));
-        for (std::string line; trace.size() < lines && std::getline(text, line);)
-            trace.push_back(line);
-        return trace;
     }
 
     // The whole scene; fatal failures on the way.
@@ -194,10 +171,12 @@ protected:
         const std::optional<ListedPlayer> bot = listed(true);
         EXPECT_TRUE(bot && seatedIn(snapshot(server), bot->controls, route)) << "with the bot in it\n" << lastReply;
 
-        const std::vector<std::string> trace = planTrace(index, botName, 6);
-        EXPECT_GE(trace.size(), 2u) << logOf(server);
-        for (const std::string& line : trace)
-            std::cout << "TRACE " << line << "\n";
+        // The vehicle's move plan: the move and the look along the way side by side.
+        const std::vector<std::string> trace = e2etest::planTrace(logOf(server), index, botName, "MoveTo", 4);
+        ASSERT_EQ(trace.size(), 4u) << logOf(server);
+        EXPECT_EQ(trace[1], "BAPSTParallel");
+        EXPECT_EQ(trace[2], "  BAPSTMoveTo");
+        EXPECT_EQ(trace[3], "  BAPSTLookAt");
         const std::string log = logOf(server);
         EXPECT_EQ(log.find("setInput out of range"), std::string::npos);
         EXPECT_EQ(log.find("AI::Allocation failed"), std::string::npos);
