@@ -61,12 +61,8 @@ protected:
         keepBotsWithoutStrategies();
         keepTanksUnknown();
         ASSERT_FALSE(HasFatalFailure());
-        const std::string aiSettings = "Kv2031/Levels/Sample/objects/ai/AISettings.con";
-        std::string settings = read(aiSettings);
-        const std::string eight = "aiSettings.setMaxNBots 8\n";
-        ASSERT_NE(settings.find(eight), std::string::npos);
-        settings.replace(settings.find(eight), eight.size(), "aiSettings.setMaxNBots 1\n");
-        std::ofstream(fs::path(install) / aiSettings, std::ios::trunc) << settings;
+        limitBots(1);
+        if (HasFatalFailure()) return;
 
         const std::string conquest = "Kv2031/Levels/Sample/conquest.con";
         std::istringstream shipped(read(conquest));

@@ -145,6 +145,17 @@ protected:
         std::ofstream(fs::path(install) / SampleAiTemplates, std::ios::binary | std::ios::trunc) << templates;
     }
     static constexpr const char* SampleAiTemplates = "Kv2031/Levels/Sample/objects/ai/Templates.con";
+    // The copy's AI runs at most `bots` bots (the shipped level's limit is 8).
+    void limitBots(int bots)
+    {
+        std::string settings = read(SampleAiSettings);
+        const std::string eight = "aiSettings.setMaxNBots 8\n";
+        const std::size_t at = settings.find(eight);
+        ASSERT_NE(at, std::string::npos);
+        settings.replace(at, eight.size(), "aiSettings.setMaxNBots " + std::to_string(bots) + "\n");
+        std::ofstream(fs::path(install) / SampleAiSettings, std::ios::trunc) << settings;
+    }
+    static constexpr const char* SampleAiSettings = "Kv2031/Levels/Sample/objects/ai/AISettings.con";
     static constexpr const char* SampleStrategy = "Kv2031/Levels/Sample/objects/ai/Strategy.con";
     static constexpr const char* SampleInit = "Kv2031/Levels/Sample/Init.con";
     static constexpr const char* AiLevelMark = "game.isAiLevel 1\n";

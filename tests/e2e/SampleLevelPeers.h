@@ -86,6 +86,23 @@ inline std::optional<ListedPlayer> named(const std::vector<ListedPlayer>& list, 
     return std::nullopt;
 }
 
+// The lines a server's log holds for the first plan of the behaviour traced for the bot (of the
+// AI's index and the player's name): the line naming the bot and the behaviour, then the plan's
+// tree; at most `lines` lines.
+inline std::vector<std::string> planTrace(const std::string& log, int index, const std::string& name,
+                                          const std::string& behaviour, std::size_t lines)
+{
+    const std::string head =
+        "Plan of bot " + std::to_string(index) + " \"" + name + "\", behaviour " + behaviour + ":";
+    const std::size_t at = log.find(head);
+    std::vector<std::string> trace;
+    if (at == std::string::npos) return trace;
+    std::istringstream text(log.substr(at));
+    for (std::string line; trace.size() < lines && std::getline(text, line);)
+        trace.push_back(line);
+    return trace;
+}
+
 class SampleLevelPeers : public LoopbackPeers
 {
 protected:

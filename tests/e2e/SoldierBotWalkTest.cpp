@@ -131,20 +131,9 @@ protected:
         return there && there->alive && across(there->at, place) < within ? there : std::nullopt;
     }
 
-    // The lines the log holds for the bot's plan of the behaviour: the line naming the bot and
-    // the behaviour, then the plan's tree.
     std::vector<std::string> planTrace(const OrderedBot& bot, const std::string& behaviour, std::size_t lines)
     {
-        const std::string log = logOf(server);
-        const std::string head = "Plan of bot " + std::to_string(bot.index) + " \"" + bot.name +
-                                 "\", behaviour " + behaviour + ":";
-        const std::size_t at = log.find(head);
-        std::vector<std::string> trace;
-        if (at == std::string::npos) return trace;
-        std::istringstream text(log.substr(at));
-        for (std::string line; trace.size() < lines && std::getline(text, line);)
-            trace.push_back(line);
-        return trace;
+        return e2etest::planTrace(logOf(server), bot.index, bot.name, behaviour, lines);
     }
 
     void expectNoInputOrAllocationFaults()

@@ -21,20 +21,21 @@ protected:
         ask(peer, "Debug.injectKey " + key + " 0");
     }
 
-    // Player 0 spawns in his soldier from the client's spawn screen (see
-    // spawnFromTheSpawnScreen); under load the screen may come up late, so the clicks are tried
-    // again from Spawn with `back`. The server's snapshot that shows him spawned.
+    // The client's player (player 0 unless given) spawns in his soldier from the client's spawn
+    // screen (see spawnFromTheSpawnScreen); under load the screen may come up late, so the
+    // clicks are tried again from Spawn with `back`. The server's snapshot that shows him
+    // spawned.
     std::optional<Snapshot> spawnInSoldier(const std::string& toPoint, const std::string& back,
-                                           const std::string& toSpawn)
+                                           const std::string& toSpawn, int playerId = 0)
     {
         std::optional<Snapshot> spawned;
         for (int attempt = 0; attempt < 3 && !spawned; ++attempt)
         {
             spawnFromTheSpawnScreen(client, attempt == 0 ? toPoint : back, toSpawn);
             spawned = waitFor(server, 40,
-                              [](const Snapshot& s)
+                              [&](const Snapshot& s)
                               {
-                                  const auto p = s.player(0);
+                                  const auto p = s.player(playerId);
                                   return p && p->controls != 0 && s.objects.count(p->controls) &&
                                          s.objects.at(p->controls).templateName == "kv_soldier";
                               });

@@ -221,13 +221,14 @@ TEST_F(AiBotsHostedTest, ASoldierBotFiresTheRifleInShortBurstsAndReloads)
     EXPECT_EQ(rifle->getMagazines().size(), magazinesBefore - 1) << "one magazine used up";
 }
 
-// The level's tank, parked at (268, 244) facing 30 degrees right of +z: a bot the server seats
-// in it gets the tank's interpreter and behaviours, and ordered to a point 60 m behind the
-// tank it turns round on its tracks and drives there by its inputs alone.
+// The level's tank, moved into the open yard facing north: a bot the server seats in it gets
+// the tank's interpreter and behaviours, and ordered to a point 60 m behind the tank it turns
+// round on its tracks and drives there by its inputs alone.
 TEST_F(AiBotsHostedTest, ABotSeatedInTheTankDrivesItToAPointBehindIt)
 {
     world::IObject* tank = topLevelObject("Tank");
     ASSERT_NE(tank, nullptr);
+    standFacingNorth(tank);
     i32 index = -1;
     seatBot(tank, 1, index);
     if (HasFatalFailure()) return;

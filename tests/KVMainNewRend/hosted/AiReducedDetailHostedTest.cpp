@@ -115,18 +115,13 @@ protected:
     }
 
     // The yard lies between one and two radii from the player's far corner: medium detail.
-    // A bot seated in the level's vehicle of the template follows its route across the levels;
-    // with `at` the vehicle is first moved there, on the ground, facing +z.
-    void vehicleFollowsTheRoute(const char* templateName, i32 vehicleType, const Vec3* at = nullptr)
+    // A bot seated in the level's vehicle of the template, moved into the open yard, follows
+    // its route across the levels.
+    void vehicleFollowsTheRoute(const char* templateName, i32 vehicleType)
     {
         world::IObject* vehicle = topLevelObject(templateName);
         ASSERT_NE(vehicle, nullptr) << templateName;
-        if (at)
-        {
-            vesk::tyr3::Mat4 m = vesk::tyr3::Mat4::identity();
-            m.rows[3] = vesk::tyr3::Vec4(at->x, at->y, at->z, 1.0f);
-            vehicle->setAbsoluteMatrix(m);
-        }
+        standFacingNorth(vehicle);
         i32 index = -1;
         seatBot(vehicle, vehicleType, index);
         if (HasFatalFailure()) return;
@@ -191,9 +186,7 @@ TEST_F(AiReducedDetailHostedTest, TheTankBotFollowsItsRouteFrozenFarFromThePlaye
 
 TEST_F(AiReducedDetailHostedTest, TheCarBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)
 {
-    // In the yard facing north: its way back is a straight climb up the southern hill.
-    const Vec3 start(262.0f, 21.0f, 232.0f);
-    vehicleFollowsTheRoute("Car", 2, &start);
+    vehicleFollowsTheRoute("Car", 2);
 }
 
 TEST_F(AiReducedDetailHostedTest, ASoldierBotFollowsItsRouteFrozenFarFromThePlayerAndWakesNearHim)

@@ -1,0 +1,223 @@
+// A bot drives one of the sample level's vehicles along an ordered route on a dedicated server,
+// and a joined client sees the vehicle go. The bot gets in as a game brings it there: a player
+// of its team spawned beside the vehicle gets in with the use key, calls "get in" on the radio
+// by its keys, and gets out again; the bot beside him takes the empty vehicle. Then the host
+// orders the bot to a point of the route (AI.botMoveTo) and the vehicle reaches it, on the
+// server and on the client. The level's sides have no strategies and one bot only.
+#include "RadioCall.h"
+#include "SampleLevelPeers.h"
+#include "VehicleDrivePeers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace botvehicleroutetest
+{
+using e2etest::across;
+using e2etest::ListedPlayer;
+using e2etest::playersOf;
+using e2etest::Position;
+using e2etest::Snapshot;
+
+// One vehicle's scene: the level's vehicle and the templates a player in it controls, the
+// places of the test's conquest script (a spawn point of each team beside the vehicle's
+// entry), the spawn screen's pointer moves to that point (see spawnInSoldier), and the
+// route's point with the distance within which the vehicle counts as there.
+struct Route
+{
+    std::string vehicle;
+    std::vector<std::string> seats;
+    std::string places;
+    std::string toPoint, back, toSpawn;
+    Position target;
+    float within = 0.0f;
+};
+
+// The order's reach; the move ends within it of the vehicle's edge (the vehicle's radius and
+// the rounding of the search map's cells on top).
+constexpr float OrderReach = 5.0f;
+
+class BotVehicleRoute : public e2etest::VehicleDrivePeers
+{
+protected:
+    // The copy: at most one bot, and sides without strategies; no spawn waves; the radio keys
+    // bound in the vehicles' control map.
+    void oneBotBesideTheVehicle(const Route& route)
+    {
+        keepBotsWithoutStrategies();
+        limitBots(1);
+        if (HasFatalFailure()) return;
+        writeConquestScript(route.places, "game.spawnWaves 0\ngame.spawnDelay 0\n");
+        // Every player and the level's bot join team 1.
+        write("Settings/ServerSettings.con", "\ngame.serverRedTeamRatio 1\ngame.serverBlueTeamRatio 0\n");
+        e2etest::bindRadioKeys(*this);
+    }
+
+    // Whether the player (or bot) of the listing controls a seat of the vehicle.
+    static bool seatedIn(const Snapshot& s, int controls, const Route& route)
+    {
+        if (controls == 0 || !s.objects.count(controls)) return false;
+        const std::string& in = s.objects.at(controls).templateName;
+        return std::find(route.seats.begin(), route.seats.end(), in) != route.seats.end();
+    }
+
+    std::optional<ListedPlayer> listed(bool bot)
+    {
+        for (const ListedPlayer& p : playersOf(lastReply))
+            if (p.bot == bot) return p;
+        return std::nullopt;
+    }
+
+    // The player in the vehicle calls "get in" by the radio keys and gets out with the use key.
+    // Whether the bot then sat in the vehicle within the time; tried three times.
+    bool callTheBotIn(const Route& route, int playerId)
+    {
+        for (int call = 0; call < 3; ++call)
+        {
+            const auto playerIn = [&](const Snapshot& s)
+            { return s.player(playerId) && seatedIn(s, s.player(playerId)->controls, route); };
+            if (!useUntil(playerIn)) return false;
+            for (const std::string& key : e2etest::GetInFromAVehicle)
+                tap(client, key);
+            if (!useUntil([&](const Snapshot& s) { return !playerIn(s); })) return false;
+            if (waitFor(server, 40,
+                        [&](const Snapshot& s)
+                        {
+                            const std::optional<ListedPlayer> bot = listed(true);
+                            return bot && seatedIn(s, bot->controls, route);
+                        }))
+                return true;
+        }
+        return false;
+    }
+
+    // The whole scene; fatal failures on the way.
+    void botDrivesTheRoute(const Route& route)
+    {
+        oneBotBesideTheVehicle(route);
+        if (HasFatalFailure()) return;
+        const std::string address = serveOnFreePort();
+        ASSERT_FALSE(address.empty());
+        ASSERT_TRUE(startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video")) << allLogs();
+        // The level's AI listens to "get in" from a teammate beside it; plans are traced.
+        ASSERT_TRUE(ask(server, "AIRadio.subscribeToMessage RMLocalGetIn\n"
+                                "AIBotManager.enableBotScriptDebugger 1"));
+        const Snapshot hosted = snapshot(server);
+        const int vehicle = hosted.onlyObjectOf(route.vehicle);
+        ASSERT_NE(vehicle, 0) << lastReply;
+
+        // The player joins and spawns beside the vehicle, where the bot stands.
+        ASSERT_TRUE(startPeer(client, {"+restart", "1", "+joinServer", address}, "offscreen"));
+        ASSERT_TRUE(waitFor(server, 90,
+                            [&](const Snapshot&)
+                            {
+                                const std::optional<ListedPlayer> player = listed(false);
+                                return player && player->team != 0;
+                            }))
+            << lastReply;
+        const int playerId = listed(false)->id;
+        ASSERT_EQ(listed(false)->team, 1) << lastReply;
+        ASSERT_TRUE(spawnInSoldier(route.toPoint, route.back, route.toSpawn, playerId)) << lastReply << allLogs();
+        ASSERT_TRUE(waitFor(server, 60,
+                            [&](const Snapshot& s)
+                            {
+                                const std::optional<ListedPlayer> bot = listed(true);
+                                return bot && bot->alive && bot->team == 1 && s.objects.count(vehicle) &&
+                                       across(bot->at, s.objects.at(vehicle).at) < 15.0f;
+                            }))
+            << "the bot did not spawn beside the vehicle\n"
+            << lastReply;
+        const std::string botName = listed(true)->name;
+        // The AI counts its one bot as bot 0.
+        const int index = 0;
+
+        ASSERT_TRUE(callTheBotIn(route, playerId)) << "the bot did not get in\n" << lastReply << allLogs();
+        const std::optional<Snapshot> standing = waitFor(server, 5, [](const Snapshot&) { return true; });
+        ASSERT_TRUE(standing && standing->objects.count(vehicle));
+        const Position start = standing->objects.at(vehicle).at;
+
+        // The host's order; the vehicle goes there, as the server and the client see it.
+        ASSERT_TRUE(ask(server, "AI.botMoveTo " + std::to_string(OrderReach) + " " + std::to_string(route.target.x) +
+                                    "/" + std::to_string(route.target.y) + "/" + std::to_string(route.target.z) +
+                                    " " + std::to_string(index)));
+        float closest = across(start, route.target);
+        std::ostringstream driven; // for the failure message: where the vehicle stood
+        const bool arrived = waitFor(server, 150,
+                                     [&](const Snapshot& s)
+                                     {
+                                         if (!s.objects.count(vehicle)) return false;
+                                         const Position at = s.objects.at(vehicle).at;
+                                         driven << at.x << "/" << at.z << " ";
+                                         closest = std::min(closest, across(at, route.target));
+                                         return closest < route.within;
+                                     },
+                                     std::chrono::milliseconds(1000))
+                                 .has_value();
+        EXPECT_TRUE(arrived) << "it came within " << closest << " m of its point: " << driven.str();
+        EXPECT_TRUE(waitFor(client, 60,
+                            [&](const Snapshot& s)
+                            { return s.objects.count(vehicle) && across(s.objects.at(vehicle).at, start) > 20.0f; }))
+            << "the client did not see it go\n"
+            << lastReply;
+        std::string serverReply;
+        EXPECT_TRUE(bothPutItAtOnePlace(vehicle, serverReply))
+            << "client and server disagree on where it is\nclient: " << lastReply << "\nserver: " << serverReply;
+        const std::optional<ListedPlayer> bot = listed(true);
+        EXPECT_TRUE(bot && seatedIn(snapshot(server), bot->controls, route)) << "with the bot in it\n" << lastReply;
+
+        // The vehicle's move plan: the move and the look along the way side by side.
+        const std::vector<std::string> trace = e2etest::planTrace(logOf(server), index, botName, "MoveTo", 4);
+        ASSERT_EQ(trace.size(), 4u) << logOf(server);
+        EXPECT_EQ(trace[1], "BAPSTParallel");
+        EXPECT_EQ(trace[2], "  BAPSTMoveTo");
+        EXPECT_EQ(trace[3], "  BAPSTLookAt");
+        const std::string log = logOf(server);
+        EXPECT_EQ(log.find("setInput out of range"), std::string::npos);
+        EXPECT_EQ(log.find("AI::Allocation failed"), std::string::npos);
+        stop(client);
+        stop(server);
+    }
+};
+
+// The car in the yard, its entry on its left (see SampleLevelCarDrive): up the southern hill.
+TEST_F(BotVehicleRoute, ABotCalledIntoTheCarDrivesItUpTheHillAndAJoinedClientSeesItGo)
+{
+    botDrivesTheRoute({"Car",
+                       {"Car", "CarDriverSeat"},
+                       "Object.create Team1Base 216/22.64/216\n"
+                       "Object.create Team1Spawn 271.5/21/236.3\nObject.rotation 90/0/0\n"
+                       "Object.create Team2Base 296/24.62/296\n"
+                       "Object.create Team2Spawn 272.5/21/236.3\nObject.rotation 90/0/0\n"
+                       "Object.create YardPoint 256/20/256\n",
+                       "127 5",
+                       "-128 6",
+                       "128 -6",
+                       {265.0f, 24.0f, 180.0f},
+                       11.0f});
+}
+
+// The tank in the yard, its entry beside it (see SampleLevelDrive): turned round and up the
+// southern hill, between the car and the birch at (244, 230) (the gap between that birch and
+// the house west of it is free on the tank's search map, but the tank does not fit through).
+TEST_F(BotVehicleRoute, ABotCalledIntoTheTankDrivesItUpTheHillAndAJoinedClientSeesItGo)
+{
+    botDrivesTheRoute({"Tank",
+                       {"Tank", "TankDriverSeat"},
+                       "Object.create Team1Base 216/22.64/216\n"
+                       "Object.create Team1Spawn 264.3/21/243\nObject.rotation 90/0/0\n"
+                       "Object.create Team2Base 296/24.62/296\n"
+                       "Object.create Team2Spawn 264.3/21/245\nObject.rotation 90/0/0\n"
+                       "Object.create YardPoint 266/20/244\n",
+                       "121 0",
+                       "-133 0",
+                       "133 0",
+                       {252.0f, 24.0f, 180.0f},
+                       13.0f});
+}
+} // namespace botvehicleroutetest
