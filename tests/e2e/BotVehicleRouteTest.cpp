@@ -105,9 +105,8 @@ protected:
         const std::string address = serveOnFreePort();
         ASSERT_FALSE(address.empty());
         ASSERT_TRUE(startPeer(server, {"+restart", "1", "+dedicated", "1"}, "kv2031-no-video")) << allLogs();
-        // The level's AI listens to "get in" from a teammate beside it; plans are traced.
-        ASSERT_TRUE(ask(server, "AIRadio.subscribeToMessage RMLocalGetIn\n"
-                                "AIBotManager.enableBotScriptDebugger 1"));
+        // The level's AI heeds "get in" from a teammate beside it; plans are traced.
+        ASSERT_TRUE(ask(server, "AIBotManager.enableBotScriptDebugger 1"));
         const Snapshot hosted = snapshot(server);
         const int vehicle = hosted.onlyObjectOf(route.vehicle);
         ASSERT_NE(vehicle, 0) << lastReply;
