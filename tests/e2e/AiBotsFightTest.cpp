@@ -98,14 +98,12 @@ protected:
     void levelWithBots(const std::vector<Placement>& bots, const std::vector<SpawnPoint>& team1,
                        const std::vector<SpawnPoint>& team2)
     {
+        // No side knows of the empty tanks: a bot near one would go to board it.
         keepBotsWithoutStrategies();
-        const std::string aiSettings = "Kv2031/Levels/Sample/objects/ai/AISettings.con";
-        std::string settings = read(aiSettings);
-        const std::string eight = "aiSettings.setMaxNBots 8\n";
-        ASSERT_NE(settings.find(eight), std::string::npos);
-        settings.replace(settings.find(eight), eight.size(),
-                         "aiSettings.setMaxNBots " + std::to_string(bots.size()) + "\n");
-        std::ofstream(fs::path(install) / aiSettings, std::ios::trunc) << settings;
+        keepTanksUnknown();
+        if (HasFatalFailure()) return;
+        limitBots(int(bots.size()));
+        if (HasFatalFailure()) return;
 
         std::string placements, spawns, kits;
         for (const Placement& p : bots)
@@ -452,59 +450,6 @@ TEST_F(AiBotsFight, AnIdleBotKeepsItsControlsReleased)
     stop(server);
 }
 
-// The sample car stands empty in the yard at (272, 234), heading east; the level's tank and
-// the yard's tank spawner are taken out of the copy, so the car is the only vehicle. A
-// rifleman spawned 10 m south of it, whose side knows of the car, rates it above his own
-// place: his change behaviour walks him to the point behind it, where he presses use and gets
-// in; then an order of the console sends the car 50 m west and he drives it there.
-// Off for now: in the runs tried the rifleman, 10 m from the car, only idled and scouted for
-// two minutes: his change behaviour never scored (no Change plan traced); not traced further.
-TEST_F(AiBotsFight, DISABLED_ARiflemanBesideTheEmptyCarGetsInAndDrivesItToAnOrdersPoint)
-{
-    levelWithBots({{"Driver", 1, 0}}, {{{274.0f, 20.0f, 224.0f}, 0}}, {});
-    if (HasFatalFailure()) return;
-    for (const auto& [file, prefix] : {std::pair{std::string("Kv2031/Levels/Sample/StaticObjects.con"),
-                                                 std::string("Object.create Tank ")},
-                                       std::pair{std::string(Conquest), std::string("Object.create TankSpawner ")}})
-    {
-        std::istringstream shipped(read(file));
-        std::string kept;
-        bool found = false;
-        for (std::string line; std::getline(shipped, line);)
-            if (line.rfind(prefix, 0) == 0)
-                found = true;
-            else
-                kept += line + "\n";
-        ASSERT_TRUE(found) << prefix;
-        std::ofstream(fs::path(install) / file, std::ios::trunc) << kept;
-    }
-    startWithBotsAlive(1);
-    if (HasFatalFailure()) return;
-    const std::string driver = botIndex.begin()->first;
-    const std::string index = std::to_string(botIndex.at(driver));
-
-    std::string vehicle;
-    const auto deadline = Clock::now() + std::chrono::seconds(120);
-    while ((vehicle = answerOf("AI.getBotVehicle " + index)) != "Car" && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_EQ(vehicle, "Car") << "the rifleman did not get in; active " << answerOf("AI.getActiveBehaviour " + index)
-                              << ", change " << answerOf("AI.getBehaviourInfo " + index + " 8") << "\n"
-                              << lastReply << planHeads();
-    EXPECT_GE(planTraces(driver, "Change"), 1);
-
-    const Position point{222.0f, 20.0f, 234.0f};
-    ASSERT_TRUE(ask(server, "AI.botMoveTo 5 222/20/234 " + index));
-    float nearest = 1e9f;
-    const auto arrived = [&](const std::vector<Sample>& samples)
-    {
-        for (const Sample& s : samples)
-            if (const auto p = playerNamed(s, driver)) nearest = std::min(nearest, across(p->at, point));
-        return nearest < 10.0f;
-    };
-    const std::vector<Sample> samples = watch(60, 15, arrived);
-    EXPECT_TRUE(arrived(samples)) << "the car came within " << nearest << " m\n" << shown(samples);
-    EXPECT_EQ(answerOf("AI.getBotVehicle " + index), "Car");
-    expectNoFaultLines();
-    stop(server);
-}
+// A bot boarding the car and driving an order: BotVehicleRoute (a teammate's radio call brings
+// him in; the unarmed car rates below a rifleman's own place, so he does not take it unasked).
 } // namespace aibotsfight

@@ -50,7 +50,10 @@ protected:
     // bound in the vehicles' control map.
     void oneBotBesideTheVehicle(const Route& route)
     {
+        // The bot learns of the vehicle only from the player who drove it: the tanks are not
+        // known to every side here, so the radio call is what brings the bot in.
         keepBotsWithoutStrategies();
+        keepTanksUnknown();
         limitBots(1);
         if (HasFatalFailure()) return;
         writeConquestScript(route.places, "game.spawnWaves 0\ngame.spawnDelay 0\n");
