@@ -627,7 +627,7 @@ void SAI::updateUnits()
     StrategicMapObject o;
     for (auto& unit : units)
     {
-        if (!unit || unit->bot->isDeadOrJustSpawned()) continue;
+        if (!unit || !unit->bot->isBodyAlive()) continue;
         if (!world->read(unit->bot->getVehicleHandle(), o) || !o.hasUnit) continue;
         for (size_t k = 0; k < 6; ++k)
             ownStrengths[k] += o.strengths[k];
