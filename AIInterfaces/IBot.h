@@ -357,5 +357,10 @@ public:
     virtual void forgetLeftVehicle() {}
     // The entry of the bot's own soldier as its side sees it; NoAiHandle without one.
     virtual AiHandle getSoldierEntry() { return NoAiHandle; }
+
+    // ---- what the strategic AI reads of the bot
+    // Whether the bot's player is alive now; unlike isDeadOrJustSpawned it leaves the spawn
+    // pulse to the bot's plans.
+    virtual bool isBodyAlive() = 0;
 };
 } // namespace vesk::tyr3::ai

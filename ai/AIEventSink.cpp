@@ -33,6 +33,15 @@ AiUnitEntry* viewOf(AiUnit* unit, u32 side, AiHandle* handle = nullptr)
     return lookupAiHandle(h);
 }
 
+// The view side s has of the shooter's unit, made when the side has none yet: a shot tells the
+// side where its shooter stands; null when it cannot be made.
+AiUnitEntry* shooterViewFor(AiUnit* shooter, u32 side, AiHandle* handle = nullptr)
+{
+    const AiHandle h = shooter ? shooter->getEntry(i32(side)) : NoAiHandle;
+    if (handle) *handle = h;
+    return lookupAiHandle(h);
+}
+
 // The firing player of a projectile; null for anything else.
 IPlayer* shooterOf(world::IObject* projectile)
 {
@@ -183,7 +192,7 @@ void AIEventSink::onProjectileHit(world::IObject* projectile, world::IObject* hi
     if (IBot* victim = botOf(victimUnit))
     {
         AiHandle view = NoAiHandle;
-        if (AiUnitEntry* seen = viewOf(shooterUnit, victim->getSide(), &view))
+        if (AiUnitEntry* seen = shooterViewFor(shooterUnit, victim->getSide(), &view))
         {
             const bool canWarn = entryComponent<AiUnitComponent>(seen, AiPlugInType::Unit) != nullptr;
             warnBot(victim, seen, *shooterObject->getAbsolutePosition(), impact, true, view);
@@ -244,7 +253,7 @@ void AIEventSink::shotFiredBy(AiUnit* shooterUnit, i32 shooterTeam, const Vec3& 
                     [&](IBot* bot, AiUnitEntry* vehicle)
                     {
                         if ((vehicle->getPosition() - shooterPosition).length() >= WarningShotDistance) return;
-                        if (AiUnitEntry* seen = viewOf(shooterUnit, bot->getSide()))
+                        if (AiUnitEntry* seen = shooterViewFor(shooterUnit, bot->getSide()))
                             warnBot(bot, seen, shooterPosition, firePosition, false, NoVictimKey);
                     });
 }
@@ -258,7 +267,7 @@ void AIEventSink::notifyShotLine(IPlayer* shooter, AiUnit* shooterUnit, const Ve
                     {
                         if (distanceToSegmentXZ(vehicle->getPosition(), shooterPosition, *impact) >= ShotLineDistance)
                             return;
-                        if (AiUnitEntry* seen = viewOf(shooterUnit, bot->getSide()))
+                        if (AiUnitEntry* seen = shooterViewFor(shooterUnit, bot->getSide()))
                             warnBot(bot, seen, shooterPosition, *impact, false, NoVictimKey);
                     });
 }

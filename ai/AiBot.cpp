@@ -398,6 +398,11 @@ void AiBot::setSpawnGroupAndKit(u32 spawnGroup, u32 kit)
     }
 }
 
+bool AiBot::isBodyAlive()
+{
+    return body && body->isAlive();
+}
+
 bool AiBot::isDeadOrJustSpawned()
 {
     if (!body || !body->isAlive())

@@ -158,6 +158,7 @@ public:
     void getSpawnGroupAndKit(u32* spawnGroup, u32* kit) override;
     void setSpawnGroupAndKit(u32 spawnGroup, u32 kit) override;
     bool isDeadOrJustSpawned() override;
+    bool isBodyAlive() override;
     void enableScriptDebugger(bool on) override;
     BAPPlanState* getScriptDebugger() override { return scriptDebugger.get(); }
     PlanNodeList* getPlanNodes() override { return &planNodes; }

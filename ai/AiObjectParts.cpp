@@ -44,6 +44,11 @@ public:
         world::IObject* root = object ? object->getRootParent() : nullptr;
         if (AiUnit* unit = AiUnit::of(root ? root : object)) unit->setSide(team);
     }
+    void itemsChanged(world::IObject* object) override
+    {
+        world::IObject* root = object ? object->getRootParent() : nullptr;
+        if (AiUnit* unit = AiUnit::of(root ? root : object)) unit->onItemsChanged();
+    }
 };
 
 ObjectAiHook hook;

@@ -165,6 +165,11 @@ void AiUnit::reset()
         if (instance) instance->reset();
 }
 
+void AiUnit::onItemsChanged()
+{
+    if (AiPlugInInstance* armament = getInstance(AiPlugInType::Armament)) armament->reset();
+}
+
 void AiUnit::unlistOwnEntry()
 {
     if (!isPrimary()) return;

@@ -58,6 +58,8 @@ public:
     // common units always).
     void initialize();
     void reset();
+    // The soldier's items or kit changed: the armament reads his weapons again.
+    void onItemsChanged();
     void unlistOwnEntry();
     void listOwnEntry();
     std::string getObjectTemplateName() const;

@@ -68,7 +68,8 @@ ISimpleObjectGame* simpleObjectGame();
 // construction for a template that names an AI template, initParts from init (a vehicle's at
 // the end of its own init, through initVehicleParts, once its parts are known), and the object
 // manager hands every object it updated to updateObject. setTeam gives the AI part of the
-// object's root a player's team as its side (a player taking a soldier or a vehicle).
+// object's root a player's team as its side (a player taking a soldier or a vehicle);
+// itemsChanged tells the AI part of a soldier's root that his items or kit changed.
 class IObjectAiHook
 {
 public:
@@ -78,6 +79,7 @@ public:
     virtual void initVehicleParts(IObject*) {}
     virtual void updateObject(IObject* object) = 0;
     virtual void setTeam(IObject*, i32) {}
+    virtual void itemsChanged(IObject*) {}
 };
 void setObjectAiHook(IObjectAiHook* hook);
 IObjectAiHook* objectAiHook();

@@ -25,14 +25,6 @@ namespace vesk::tyr3::ai
 {
 namespace
 {
-// The bot's dead test answers true once more after it is alive again (its spawn pulse): asked
-// twice, only a bot that is still dead answers true. A unit revived or adopted at that pulse
-// would otherwise wait for a spawn that has already come.
-bool stillDead(IBot& bot)
-{
-    return bot.isDeadOrJustSpawned() && bot.isDeadOrJustSpawned();
-}
-
 constexpr size_t NumberOfFriendlyAreas = 23;
 constexpr size_t NumberOfNeutralAreas = 24;
 constexpr size_t NumberOfHostileAreas = 25;
@@ -597,7 +589,7 @@ void SAI::updateUnits()
             KV_LOG_ERROR << "AI::Allocation failed";
             continue;
         }
-        if (!stillDead(*bot))
+        if (bot->isBodyAlive())
             reviveUnit(id);
         else
         {
@@ -635,7 +627,7 @@ void SAI::updateUnits()
     StrategicMapObject o;
     for (auto& unit : units)
     {
-        if (!unit || unit->bot->isDeadOrJustSpawned()) continue;
+        if (!unit || !unit->bot->isBodyAlive()) continue;
         if (!world->read(unit->bot->getVehicleHandle(), o) || !o.hasUnit) continue;
         for (size_t k = 0; k < 6; ++k)
             ownStrengths[k] += o.strengths[k];
@@ -714,7 +706,7 @@ void SAI::reviveUnit(i32 unitId)
 {
     SAIUnit* unit = unitOf(unitId);
     StrategicMapObject o;
-    if (!unit || stillDead(*unit->bot) || !world->read(unit->bot->getVehicleHandle(), o) || !o.hasUnit)
+    if (!unit || !unit->bot->isBodyAlive() || !world->read(unit->bot->getVehicleHandle(), o) || !o.hasUnit)
         return;
     if (StrategicArea* area = findArea(*unit)) enterArea(*unit, unitId, *area);
     waitingUnits.remove_if([unitId](const auto& e) { return e.first == unitId; });

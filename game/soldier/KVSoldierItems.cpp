@@ -21,6 +21,7 @@
 #include "world/IPlayer.h"
 #include "world/NetworkableInfoManager.h"
 #include "world/NullTerrain.h"
+#include "world/SimpleObject.h"
 #include "world/ObjectTemplateManager.h"
 
 #include <strings.h>
@@ -173,7 +174,7 @@ IObject* KVSoldier::getWeapon(i32 index)
 
 void KVSoldier::itemsChanged()
 {
-    // The AI unit's weapon list follows once units exist.
+    if (world::IObjectAiHook* ai = world::objectAiHook()) ai->itemsChanged(this);
 }
 
 bool KVSoldier::isKitItem(IObject* item, i32 which)

@@ -90,6 +90,7 @@ public:
     void getSpawnGroupAndKit(u32*, u32*) override {}
     void setSpawnGroupAndKit(u32, u32) override {}
     bool isDeadOrJustSpawned() override { return false; }
+    bool isBodyAlive() override { return true; }
     void enableScriptDebugger(bool) override {}
     BAPPlanState* getScriptDebugger() override { return nullptr; }
     PlanNodeList* getPlanNodes() override { return nullptr; }

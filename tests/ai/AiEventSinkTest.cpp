@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vesk::tyr3;
 using namespace vesk::tyr3::ai;
 using kv::game::KVPlayer;
@@ -182,6 +184,38 @@ TEST_F(AiEventSinkTest, AHitGivesTheVictimAHeavyAndALightEventAndCountsForTheSho
     ASSERT_EQ(victim.events.size(), 1u);
     EXPECT_FALSE(victim.events[0].first->isHeavy());
     EXPECT_EQ(own.known[victimSeen].hitCount, 1u);
+    shot->release();
+}
+
+// A side with no view of the shooter yet (none of its bots has seen him) is warned all the
+// same, and the shot gives the side its view of him.
+TEST_F(AiEventSinkTest, AShooterTheBotsSideHasNoViewOfStillWarnsItAndBecomesKnownToTheSide)
+{
+    aitest::FakeBot& victim = bot(Vec3(30, 0, 2), 2);
+    world::PlayerObject* victimObject = objects.back();
+    const Vec3 impact(30, 1, 2);
+    Shot* shot = new Shot(shooter->getPlayerId(), impact);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> shoot;
+        size_t events;
+    };
+    const Case cases[] = {
+        {"a hit", [&] { sink().onProjectileHit(shot, victimObject); }, 2},
+        {"a shot line", [&] { sink().notifyShotLine(shooter, shooterUnit, &impact, 5); }, 1},
+        {"a shot within 50 m", [&] { sink().shotFiredBy(shooterUnit, 1, Vec3(0, 1, 0)); }, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        shooterUnit->removeEntry(2);
+        ASSERT_EQ(lookupAiHandle(shooterUnit->getEntryHandle(2)), nullptr);
+        victim.events.clear();
+        c.shoot();
+        EXPECT_EQ(victim.events.size(), c.events);
+        EXPECT_NE(lookupAiHandle(shooterUnit->getEntryHandle(2)), nullptr);
+    }
     shot->release();
 }
 

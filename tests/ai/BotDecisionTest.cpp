@@ -111,10 +111,14 @@ TEST_F(BotVehicleChangeTest, TheLivenessPulseAndTheSideChange)
     ASSERT_NE(b, nullptr);
     KVPlayer* p = KVPlayer::from(b->getBody()->getPlayer());
     EXPECT_FALSE(b->isDeadOrJustSpawned());
+    EXPECT_TRUE(b->isBodyAlive());
     p->setAlive(false);
+    EXPECT_FALSE(b->isBodyAlive());
     EXPECT_TRUE(b->isDeadOrJustSpawned());
     EXPECT_TRUE(b->isDeadOrJustSpawned());
     p->setAlive(true);
+    EXPECT_TRUE(b->isBodyAlive());
+    EXPECT_TRUE(b->isBodyAlive()) << "asking leaves the pulse";
     EXPECT_TRUE(b->isDeadOrJustSpawned()) << "once after the spawn";
     EXPECT_FALSE(b->isDeadOrJustSpawned());
 

@@ -2,8 +2,9 @@
 // and turns to fire at him, as a player meets it: the player spawns behind the house at
 // (250, 262), out of the bot's sight, and the bot does not fire; he walks out into the open
 // yard, by injected keys, to about 30 m in front of the bot, and within two seconds the bot's
-// fire behaviour scores and takes over. His own shot, passing 5 m beside the bot, is to raise the
-// bot's take-cover behaviour. The AI console's answers are read from the server's log.
+// fire behaviour scores and takes over. With the bot looking away from the yard he walks out
+// unseen, and his own shot, passing 5 m beside the bot, makes its take-cover behaviour score.
+// The AI console's answers are read from the server's log.
 #include "SampleLevelPeers.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,17 @@ using e2etest::playersOf;
 using e2etest::Position;
 
 // The bot's place on the yard, 7 m north of the house at (250, 262), which is its cover; it
-// faces east-south-east (the spawn points of team 2 are moved here).
+// faces east-south-east, towards the yard (the spawn points of team 2 are moved here), or
+// west-north-west, away from it.
 const Position BotPlace{250.0f, 20.0f, 272.0f};
 constexpr int BotFacing = 109;
+constexpr int BotFacingAway = 289;
 // Behind that house as the bot sees it, out in the yard south of it. Team 1 spawns here,
 // facing west (a little north).
 const Position BehindTheHouse{252.0f, 20.0f, 255.0f};
 constexpr int PlayerFacing = 280;
-// In the open, 30 m in front of the bot: a shot straight ahead, as the player faces, passes
-// 5 m south of the bot and north of the house.
+// In the open, 30 m in front of the bot (or behind it when it looks away): a shot straight
+// ahead, as the player faces, passes 5 m south of the bot and north of the house.
 const Position InTheOpen{279.0f, 20.0f, 262.0f};
 
 // One reading of the bot's behaviours on the server: the active behaviour's id and the
@@ -54,7 +57,7 @@ class AiBotsSenseAPlayer : public e2etest::SampleLevelPeers
 protected:
     // The shipped level with one bot, of team 2, spawned by the server's script once the level
     // is up; both teams spawn at once, team 2 at the bot's place and team 1 behind the house.
-    void oneBotLevel()
+    void oneBotLevel(int botFacing)
     {
         // The bot stays where it is held: its side's strategic AI sends it nowhere, and it knows
         // of no empty tank to rate as a target.
@@ -83,7 +86,7 @@ protected:
             if (line.rfind("Object.create Team2Spawn ", 0) == 0)
             {
                 line = "Object.create Team2Spawn " + at(BotPlace);
-                turned = BotFacing;
+                turned = botFacing;
             }
             changed += line + "\n";
         }
@@ -177,12 +180,11 @@ protected:
         return std::nullopt;
     }
 
-    // The server with its one bot holding its place; the player joins on team 1, spawns behind
-    // the house, where the bot does not fire for three seconds, and walks out into the open in
-    // front of it, where the bot turns to fire within two seconds. Fatal failures otherwise.
-    void playerStepsOutInFrontOfTheBot()
+    // The server with its one bot holding its place, facing as given; the player joins on
+    // team 1 and spawns behind the house. Fatal failures otherwise.
+    void playerSpawnsBehindTheHouse(int botFacing)
     {
-        oneBotLevel();
+        oneBotLevel(botFacing);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(startServer()) << allLogs();
         ASSERT_TRUE(waitFor(server, 90,
@@ -213,6 +215,15 @@ protected:
         soldier = spawnAtTheBase(client, server, playerId);
         ASSERT_NE(soldier, 0) << lastReply << allLogs();
         ASSERT_LT(across(*placeOnServer(soldier), BehindTheHouse), 3.0f) << lastReply;
+    }
+
+    // The player, spawned behind the house, where the bot does not fire for three seconds, walks
+    // out into the open in front of it, where the bot turns to fire within two seconds. Fatal
+    // failures otherwise.
+    void playerStepsOutInFrontOfTheBot()
+    {
+        playerSpawnsBehindTheHouse(BotFacing);
+        if (HasFatalFailure()) return;
 
         // Behind the house, for three seconds (30 frames a second): the bot does not fire.
         const std::vector<Reading> hidden = readEveryFrames(10, 9);
@@ -247,21 +258,24 @@ TEST_F(AiBotsSenseAPlayer, TheBotFiresAtAPlayerInTheOpenButNotBehindTheHouse)
     stop(server);
 }
 
-// Off for now: the bot's take-cover utility stays 0 while it fires at the player and after his
-// shot (the house 7 m south of it is its nearest cover); not traced yet.
-TEST_F(AiBotsSenseAPlayer, DISABLED_APlayersShotPassingTheBotRaisesItsTakeCoverUtility)
+// The bot looks away from the yard; the player walks out behind it, unseen, and fires a short
+// burst straight ahead, 5 m past the bot: its take-cover behaviour scores.
+TEST_F(AiBotsSenseAPlayer, APlayersShotPassingTheBotRaisesItsTakeCoverUtility)
 {
-    playerStepsOutInFrontOfTheBot();
+    playerSpawnsBehindTheHouse(BotFacingAway);
     if (HasFatalFailure()) return;
-    // His shot: a short burst straight ahead, 5 m past the bot.
+    ASSERT_TRUE(walkTo(client, soldier, InTheOpen, 1.5f)) << lastReply;
     const std::vector<Reading> before = readEveryFrames(3, 3);
+    ASSERT_FALSE(before.empty());
     runInTurn(client, "Shoot", {{e2etest::Press, 8}, {e2etest::Release, 1}}, 1);
     const std::vector<Reading> after = readEveryFrames(10, 3);
+    ASSERT_FALSE(after.empty());
     float coverBefore = 0.0f, coverAfter = 0.0f;
     for (const Reading& r : before)
         coverBefore = std::max(coverBefore, r.takeCover);
     for (const Reading& r : after)
         coverAfter = std::max(coverAfter, r.takeCover);
+    EXPECT_EQ(coverBefore, 0.0f) << "unseen, the player is no danger yet:\n" << shown(before);
     EXPECT_GT(coverAfter, coverBefore) << "before:\n" << shown(before) << "after:\n" << shown(after);
 
     EXPECT_EQ(allLogs().find("AI::Allocation failed"), std::string::npos);

@@ -3,6 +3,8 @@
 // 30 m ahead the bot turns to fire within two seconds; behind the house it does not.
 #include "AiBotsHostedTest.h"
 
+#include "ai/behaviours/BBTakeCoverInfantry.h"
+
 #include <cmath>
 
 namespace aibotshosted
@@ -61,5 +63,58 @@ INSTANTIATE_TEST_SUITE_P(Places, AiBotSensesAPlayerHostedTest,
                          ::testing::Values(EnemyPlace{"InTheOpen", 241.3f, 264.3f, true},
                                            EnemyPlace{"BehindTheHouse", 245.0f, 255.8f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+} // namespace
+} // namespace aibotshosted
+
+namespace aibotshosted
+{
+namespace
+{
+class AiBotShotAtHostedTest : public AiBotsHostedTest
+{
+};
+
+// The bot of team 2 holds its place 7 m north of the house at (250, 262), looking away from the
+// yard; the local player stands 30 m behind it, unseen, and fires a burst with the mouse
+// button, straight ahead, 5 m past the bot: the shots warn it, and its take-cover behaviour
+// scores and takes over, with the house as its cover.
+TEST_F(AiBotShotAtHostedTest, AShotPassingTheBotFromBehindMakesItTakeCoverBehindTheHouse)
+{
+    ASSERT_TRUE(spawnOnTeamOne());
+    placeFacing(player, 279.0f, 262.0f, 280.0f);
+    const i32 index = addSpawnedBot("Guard", 2);
+    ASSERT_GE(index, 0);
+    placeFacing(playerNamed("Guard"), 250.0f, 272.0f, 289.0f);
+    line("AI.botMoveTo 5 250/20/272 " + std::to_string(index));
+    ai::AiBot* bot = botAt(index);
+    ASSERT_NE(bot, nullptr);
+    const i32 cover = behaviourId("TakeCover");
+    const std::string info = "AI.getBehaviourInfo " + std::to_string(index) + " " + std::to_string(cover);
+    const auto coverUtility = [&] { return std::stof(line(info)); };
+
+    // Unseen, the player is no danger to the bot yet.
+    for (int i = 0; i < 30; ++i)
+    {
+        frame();
+        ASSERT_EQ(coverUtility(), 0.0f);
+    }
+    EXPECT_TRUE(bot->getDangerEvents().empty());
+
+    input.leftButton(true);
+    for (int i = 0; i < 4; ++i)
+        frame();
+    input.leftButton(false);
+    EXPECT_TRUE(runUntil(30, [&] { return activeBehaviour(index) == cover; }))
+        << "active: " << activeBehaviour(index) << ", take cover: " << line(info);
+    EXPECT_FALSE(bot->getDangerEvents().empty());
+    EXPECT_GT(coverUtility(), 0.0f);
+    ai::IAISettings* settings = ai::getAISettings();
+    ai::BehaviourGenerator* generator = settings->getGenerator(settings->getVehicleIndex("kv_soldier"), cover);
+    ASSERT_NE(generator, nullptr);
+    auto* behaviour = dynamic_cast<ai::BBTakeCoverInfantry*>(generator->behaviour.get());
+    ASSERT_NE(behaviour, nullptr);
+    const ai::AiHandle house = ai::AiUnit::of(topLevelObject("House"))->getEntryHandle(0);
+    EXPECT_EQ(behaviour->getCover(bot), house);
+}
 } // namespace
 } // namespace aibotshosted

@@ -218,6 +218,8 @@ TEST_F(SAITest, AUnitAliveAgainEntersItsAreaAtTheBotsSpawnPulse)
         EXPECT_EQ(sai->getUnitArea(1), 1);
         EXPECT_TRUE(sai->isUnitFree(1));
         EXPECT_TRUE(sai->getWaitingUnits().empty());
+        EXPECT_TRUE(b.isDeadOrJustSpawned()) << "the pulse is left to the bot's own plans";
+        EXPECT_FALSE(b.isDeadOrJustSpawned());
         present(1).clear();
     }
 

@@ -69,6 +69,7 @@ public:
         latch = false;
         return true;
     }
+    bool isBodyAlive() override { return !dead; }
     bool setWaitingForSpawn(bool on) override { return waiting = on; }
     BotOrder* getOrder() override { return order.get(); }
     void setOrder(BotOrder* o) override
