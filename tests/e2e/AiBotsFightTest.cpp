@@ -222,8 +222,7 @@ protected:
     // The bot's plan traces of the behaviour in the log: the lines naming the bot and it.
     int planTraces(const std::string& name, const std::string& behaviour)
     {
-        const std::string head = "Plan of bot " + std::to_string(botIndex.at(name)) + " \"" + name +
-                                 "\", behaviour " + behaviour + ":";
+        const std::string head = e2etest::planHead(botIndex.at(name), name, behaviour);
         const std::string log = logOf(server);
         int found = 0;
         for (std::size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1))

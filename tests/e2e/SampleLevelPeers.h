@@ -89,11 +89,16 @@ inline std::optional<ListedPlayer> named(const std::vector<ListedPlayer>& list, 
 // The lines a server's log holds for the first plan of the behaviour traced for the bot (of the
 // AI's index and the player's name): the line naming the bot and the behaviour, then the plan's
 // tree; at most `lines` lines.
+// The first line of a traced plan of the bot for the behaviour.
+inline std::string planHead(int index, const std::string& name, const std::string& behaviour)
+{
+    return "Plan of bot " + std::to_string(index) + " \"" + name + "\", behaviour " + behaviour + ":";
+}
+
 inline std::vector<std::string> planTrace(const std::string& log, int index, const std::string& name,
                                           const std::string& behaviour, std::size_t lines)
 {
-    const std::string head =
-        "Plan of bot " + std::to_string(index) + " \"" + name + "\", behaviour " + behaviour + ":";
+    const std::string head = planHead(index, name, behaviour);
     const std::size_t at = log.find(head);
     std::vector<std::string> trace;
     if (at == std::string::npos) return trace;
