@@ -137,6 +137,13 @@ TEST_F(FreeCameraShow, RainFallsOverTheSampleLevel)
 TEST_F(FreeCameraShow, RainFallsInFrontOfACrateNearTheCamera)
 {
     keepRain();
+    // The middle fifth of the view catches few of the level's 400 streaks, sometimes too few
+    // to tell from a still picture: the copy's rain is denser.
+    std::string weather = read(SampleWeather);
+    const std::string count = "WPart.numParticles 400\n";
+    ASSERT_NE(weather.find(count), std::string::npos);
+    weather.replace(weather.find(count), count.size(), "WPart.numParticles 3000\n");
+    write(SampleWeather, weather);
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
     // The show's camera stands at 238/29/221 looking along yaw 25, pitch 6: the crate 2.5 m ahead.
     runSteps({{"", 60},
