@@ -137,18 +137,20 @@ TEST_F(FreeCameraShow, RainFallsOverTheSampleLevel)
 TEST_F(FreeCameraShow, RainFallsInFrontOfACrateNearTheCamera)
 {
     keepRain();
-    // The middle fifth of the view catches few of the level's 400 streaks, sometimes too few
-    // to tell from a still picture: the copy's rain is denser.
+    // The middle fifth of the view catches few of the level's 400 streaks, sometimes none: the
+    // copy's rain is denser.
     std::string weather = read(SampleWeather);
     const std::string count = "WPart.numParticles 400\n";
     ASSERT_NE(weather.find(count), std::string::npos);
     weather.replace(weather.find(count), count.size(), "WPart.numParticles 3000\n");
-    write(SampleWeather, weather);
+    std::ofstream(fs::path(install) / SampleWeather, std::ios::trunc) << weather;
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
     // The show's camera stands at 238/29/221 looking along yaw 25, pitch 6: the crate 2.5 m ahead.
     runSteps({{"", 60},
               {Shot, 2},
-              {"Object.create Crate 239.05/28.74/223.25", 10},
+              // Trees swaying behind the crate's edges would move the dry view too, the more so
+              // the slower the frames come.
+              {"Object.create Crate 239.05/28.74/223.25\ntreeRenderer.swayEnable 0", 10},
               {Shot, 6},
               {Shot, 2},
               {"WPart.active 0", 6},
