@@ -4,6 +4,7 @@
 #include "AIBotActionPlan/BAPCommands.h"
 #include "AIBotActionPlan/BAPConLogic.h"
 #include "AIBotActionPlan/BAPFlowCList.h"
+#include "AIBotActionPlan/BAPFlowCWait.h"
 #include "AIBotActionPlan/BAPInfoWrapper.h"
 #include "AIInterfaces/AiEnumerations.h"
 #include "AIInterfaces/AiFixedPool.h"
@@ -316,11 +317,22 @@ BAPStatement* BBPChange::makeOnFootTree(IBot* bot, AiHandle place, const AiUnitE
     if (noPathfinding)
     {
         const Vec3 b = approachPoint(&other, map, false);
-        move = placeFirst<BAPAMoveToFinding>(
+        BAPStatement* path = placeFirst<BAPAMoveToFinding>(
             [&](void* at) {
                 return new (at)
                     BAPAMoveToFinding(bot, b, speed, 0.75f * speed, occupiedByAnyone(place), driveMask, planId, false, 0.5f);
             });
+        // The path ends within the bot's waypoint radius of a cell near the point, which may
+        // leave it beyond the press distance: the last steps go straight to the point, and the
+        // bot stands there until someone sits in the place.
+        BAPStatement* straight = placeFirst<BAPAMoveToDirect>(
+            [&](void* at) {
+                return new (at)
+                    BAPAMoveToDirect(bot, b, speed, 0.75f * speed, occupiedByAnyone(place), driveMask, planId, false);
+            });
+        BAPStatement* stand = placeFirst<BAPFlowCWait>(
+            [&](void* at) { return new (at) BAPFlowCWait(occupiedByAnyone(place), planId); });
+        move = listOf(makePlanObject<BAPFlowCSerial>(planId), {path, straight, stand});
     }
     else if (!near)
         move = placeFirst<BAPAMoveToObjectFinding>(

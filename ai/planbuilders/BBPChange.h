@@ -16,7 +16,9 @@
 //   on foot (soldier, first)       Parallel[ChangeVehicle, Serial[Parallel-any[move?,
 //                                    Trigger(PIUse) within 12.375 (and behind)],
 //                                    UpdateVehicle]]
-// A place whose unit sets useNoPathfindingToGetToObject is approached from 12 units behind it.
+// A place whose unit sets useNoPathfindingToGetToObject is approached from 12 units behind it;
+// on foot the move there is Serial[path move, straight move to the point, Wait until the place
+// is occupied], so that the bot ends within the press distance.
 //
 // A running plan of the builder for the same place is handed back; a finished one is rebuilt.
 // A bot whose object, place, or the parts the case reads (the place's unit template, the own

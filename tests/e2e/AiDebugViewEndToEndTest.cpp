@@ -66,10 +66,13 @@ protected:
 };
 
 // One bot, spawned where both teams' only spawn point stands and held there, seen from the
-// waiting view 18 m south of it with the overlay on: its block of text stands over it.
+// waiting view 18 m south of it with the overlay on: its block of text stands over it. The
+// tank 22 m off is no side's knowledge, or the bot would go to board it.
 TEST_F(AiDebugView, TheBlockOverASingleBotLooksLikeItsReference)
 {
     keepBotsWithoutStrategies();
+    keepTanksUnknown();
+    if (HasFatalFailure()) return;
     std::string settings = read(AiSettings);
     const std::string eight = "aiSettings.setMaxNBots 8\n";
     ASSERT_NE(settings.find(eight), std::string::npos);

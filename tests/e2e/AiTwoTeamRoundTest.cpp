@@ -1,6 +1,7 @@
 // Two teams of bots play a round of the shipped sample level on a dedicated server, as a
 // server admin watches it: both teams fill with bots at their spawn points, a joined player
-// sees them move, the bots take the yard, fight, and the tickets run out. The test's server
+// sees them move, the bots take the yard, fight, one boards a tank, and the tickets run out.
+// The test's server
 // script gives small ticket counts and a fast bleed (the shipped 100 tickets and 2 a minute
 // stay for players), so that the round ends about two minutes after one team holds the
 // yard. Meanwhile the test asks the server's AI console where the bots stand and where their
@@ -217,41 +218,45 @@ protected:
         }
     }
 
-    // The yard taken in the server's last snapshot.
-    bool yardTakenNow() const
+    // A snapshot of the server added to what was seen of the round: its state, the yard's
+    // taker, a bot in a tank (the level's, or the one the yard's spawner gives its holder).
+    // Answers the snapshot's players.
+    std::vector<ListedPlayer> lookAtTheServer(RoundSeen& seen)
     {
+        const Snapshot s = snapshot(server);
+        seen.round = roundOf(lastReply);
         const int yard = pointTeam(lastReply, "YardPoint");
-        return yard == 1 || yard == 2;
+        if (!seen.yardTaken && (yard == 1 || yard == 2))
+        {
+            seen.yardTaken = true;
+            seen.yardTeam = yard;
+        }
+        std::vector<ListedPlayer> listed = playersOf(lastReply);
+        for (const ListedPlayer& p : listed)
+            seen.botInTank = seen.botInTank || (p.bot && s.objects.count(p.controls) &&
+                                                s.objects.at(p.controls).templateName == "Tank");
+        return listed;
     }
 
     // The server's snapshots every second until the round ends or 6 minutes have passed, and a
     // look at its AI every five seconds.
-    RoundSeen watchTheRound(AiSeen& ai)
+    void watchTheRound(RoundSeen& seen, AiSeen& ai)
     {
-        RoundSeen seen;
         const auto deadline = Clock::now() + std::chrono::minutes(6);
         for (int second = 0; Clock::now() < deadline; ++second)
         {
-            const Snapshot s = snapshot(server);
-            seen.round = roundOf(lastReply);
-            seen.yardTaken = seen.yardTaken || yardTakenNow();
-            if (seen.yardTaken && seen.yardTeam == 0) seen.yardTeam = pointTeam(lastReply, "YardPoint");
-            // The level's tank, or the one the yard's spawner gives its holder.
-            for (const ListedPlayer& p : playersOf(lastReply))
-                seen.botInTank = seen.botInTank || (p.bot && s.objects.count(p.controls) &&
-                                                    s.objects.at(p.controls).templateName == "Tank");
+            lookAtTheServer(seen);
             if (seen.round && seen.round->state == 2) break;
             if (second % 5 == 0) lookAtTheAi(ai);
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
-        return seen;
     }
 
     static constexpr int MaxBots = 8; // the sample's AI settings
     Peer client{"client", "Joined as player "};
 };
 
-TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
+TEST_F(AiTwoTeamRound, BotsTakeTheYardAndATankFightAndTheRoundEnds)
 {
     const SampleGround ground(install + "/Kv2031/Levels/Sample/Heightmap.raw");
     ASSERT_TRUE(ground.loaded());
@@ -259,16 +264,16 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
     startTheRound();
     ASSERT_FALSE(HasFatalFailure());
     AiSeen ai;
+    RoundSeen seen;
 
     // (5) A player who joins on team 1 sees the bots' soldiers move between two of his
     // snapshots a few seconds apart. He does not spawn: nobody but bots stands in the yard.
     ask(server, "game.setTeamRatio 2 1");
     ASSERT_TRUE(join(client));
-    bool seenMoving = false, yardTakenMeanwhile = false;
+    bool seenMoving = false;
     for (int look = 0; look < 10 && !seenMoving; ++look)
     {
-        const std::vector<ListedPlayer> bots = players();
-        yardTakenMeanwhile = yardTakenMeanwhile || yardTakenNow();
+        const std::vector<ListedPlayer> bots = lookAtTheServer(seen);
         lookAtTheAi(ai);
         const Snapshot before = snapshot(client);
         std::this_thread::sleep_for(std::chrono::seconds(4));
@@ -281,13 +286,14 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
     EXPECT_TRUE(seenMoving) << lastReply;
     stop(client);
 
-    // (2), (3) The yard taken by a team's bots, then the round's end: a team out of tickets, the
-    // winner.
-    const RoundSeen seen = watchTheRound(ai);
+    // (2), (3), (4) The yard taken by a team's bots and a bot in a tank, then the round's end: a
+    // team out of tickets, the winner.
+    watchTheRound(seen, ai);
     ASSERT_TRUE(seen.round && seen.round->state == 2) << lastReply;
     EXPECT_TRUE(seen.round->tickets1 <= 0 || seen.round->tickets2 <= 0) << lastReply;
     EXPECT_TRUE(seen.round->winner == 1 || seen.round->winner == 2) << lastReply;
-    EXPECT_TRUE(yardTakenMeanwhile || seen.yardTaken);
+    EXPECT_TRUE(seen.yardTaken);
+    EXPECT_TRUE(seen.botInTank) << "no bot player controlled a tank";
 
     // The AI's answers: the bots stood and were sent only where their search maps let them
     // (water at most 1 m deep, slopes up to 30 degrees); the side that took the yard owned its
@@ -321,21 +327,6 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
     {
         EXPECT_EQ(allLogs().find(fault), std::string::npos) << fault;
     }
-    stop(server);
-}
-
-// (4) A bot takes a tank during the round. Off: every side knows of the tanks now, and bots
-// that come within 50 m of one go for it (their change behaviour wins and they walk round to
-// its back), but in the rounds tried only one in five saw a bot board one (the yard holder's
-// spawned tank) before the round ended: the others were shot crossing the yard or the round
-// ended first.
-TEST_F(AiTwoTeamRound, DISABLED_ABotTakesATankDuringTheRound)
-{
-    startTheRound();
-    ASSERT_FALSE(HasFatalFailure());
-    AiSeen ai;
-    const RoundSeen seen = watchTheRound(ai);
-    EXPECT_TRUE(seen.botInTank) << lastReply;
     stop(server);
 }
 } // namespace

@@ -111,7 +111,7 @@ protected:
         if (mark != std::string::npos)
         {
             init.erase(mark, std::string(AiLevelMark).size());
-            std::ofstream(fs::path(install) / SampleInit, std::ios::binary | std::ios::trunc) << init;
+            overwrite(SampleInit, init);
         }
     }
     // The sample level as shipped, an AI level (before any other change to its Init.con).
@@ -129,7 +129,7 @@ protected:
         std::string kept;
         for (std::string line; std::getline(shipped, line);)
             if (line.rfind("AI.addSAIStrategy ", 0) != 0) kept += line + "\n";
-        write(SampleStrategy, kept);
+        overwrite(SampleStrategy, kept);
     }
     // No side of the copy knows of its empty tanks: a bot that knows of one may fire at it or go
     // to board it instead of doing what a test watches.
@@ -142,7 +142,7 @@ protected:
         ASSERT_NE(at, std::string::npos);
         ASSERT_LT(at, templates.find("AITemplate.create ", tank + 1));
         templates.erase(at, common.size());
-        std::ofstream(fs::path(install) / SampleAiTemplates, std::ios::binary | std::ios::trunc) << templates;
+        overwrite(SampleAiTemplates, templates);
     }
     static constexpr const char* SampleAiTemplates = "Kv2031/Levels/Sample/objects/ai/Templates.con";
     // The copy's AI runs at most `bots` bots (the shipped level's limit is 8).
@@ -153,7 +153,7 @@ protected:
         const std::size_t at = settings.find(eight);
         ASSERT_NE(at, std::string::npos);
         settings.replace(at, eight.size(), "aiSettings.setMaxNBots " + std::to_string(bots) + "\n");
-        std::ofstream(fs::path(install) / SampleAiSettings, std::ios::trunc) << settings;
+        overwrite(SampleAiSettings, settings);
     }
     static constexpr const char* SampleAiSettings = "Kv2031/Levels/Sample/objects/ai/AISettings.con";
     static constexpr const char* SampleStrategy = "Kv2031/Levels/Sample/objects/ai/Strategy.con";
@@ -168,11 +168,15 @@ protected:
     static constexpr const char* SampleWeather = "Kv2031/Levels/Sample/Weather.con";
     void TearDown() override { testsupport::removeProgramInstall(*this); }
 
-    void write(const std::string& relative, const std::string& text)
+    // Appends the text to the copy's file (made when missing).
+    void write(const std::string& relative, const std::string& text) { store(relative, text, std::ios::app); }
+    // The copy's file holds the text alone.
+    void overwrite(const std::string& relative, const std::string& text) { store(relative, text, std::ios::trunc); }
+    void store(const std::string& relative, const std::string& text, std::ios::openmode mode)
     {
         const fs::path p = fs::path(install) / relative;
         fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary | std::ios::app) << text;
+        std::ofstream(p, std::ios::binary | mode) << text;
     }
 
     // Both teams' waiting views on the sample level at the position ("x/y/z"); they look
@@ -187,7 +191,7 @@ protected:
                 line = line.substr(0, line.rfind(' ')) + " " + position;
             init += line + "\n";
         }
-        std::ofstream(fs::path(install) / "Kv2031/Levels/Sample/Init.con", std::ios::trunc) << init;
+        overwrite(SampleInit, init);
     }
 
     // The sample level's conquest script of a test: both teams' soldier and assault kit, 100

@@ -129,6 +129,7 @@ std::string shape(const BAPStatement* s)
     if (dynamic_cast<const BAPFlowCWait*>(s)) return "Wait";
     if (dynamic_cast<const BAPAMoveToObjectFinding*>(s)) return "ObjectMove";
     if (dynamic_cast<const BAPAMoveToFinding*>(s)) return "PointMove";
+    if (dynamic_cast<const BAPAMoveToDirect*>(s)) return "DirectMove";
     if (dynamic_cast<const BAPAMoveTo3dObject*>(s)) return "FlyToObject";
     if (dynamic_cast<const BAPAMoveTo3d*>(s)) return "Fly";
     return "?";
@@ -315,7 +316,7 @@ TEST_F(ChangeBuildersTest, EachCaseBuildsItsTree)
         {"on foot, far: walks to the object", 1u << ITSoldier, false, false, 30.0f, false,
          "Vehicle(Parallel(Change,Serial(ParallelAny(ObjectMove,Trigger10),Update)))"},
         {"on foot, no path finding: walks behind it even when near", 1u << ITSoldier, false, true, 10.0f, false,
-         "Vehicle(Parallel(Change,Serial(ParallelAny(PointMove,Trigger10),Update)))"},
+         "Vehicle(Parallel(Change,Serial(ParallelAny(Serial(PointMove,DirectMove,Wait),Trigger10),Update)))"},
         {"on foot with sameVehicle: still on foot", 1u << ITSoldier, true, false, 10.0f, false,
          "Vehicle(Parallel(Change,Serial(ParallelAny(Trigger10),Update)))"},
         {"seat change: the select key", 1u << ITGround, true, false, 10.0f, false,
@@ -434,6 +435,13 @@ TEST_F(ChangeBuildersTest, ApproachPointsLieTwelveUnitsBehindThePlace)
         auto* move = findIn<BAPAMoveToFinding>(root);
         ASSERT_NE(move, nullptr);
         EXPECT_EQ(move->getTarget(), c.aim);
+        // On foot the last steps go straight to the same point.
+        if (c.informationTypes & (1u << ITSoldier))
+        {
+            auto* straight = findIn<BAPAMoveToDirect>(root);
+            ASSERT_NE(straight, nullptr);
+            EXPECT_EQ(straight->getTarget(), c.aim);
+        }
         bot.install(nullptr);
     }
 }
