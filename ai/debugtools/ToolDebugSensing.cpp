@@ -20,6 +20,7 @@
 #include "world/IObjectManager.h"
 #include "world/IObjectTemplate.h"
 #include "world/IPlayer.h"
+#include "world/NullTerrain.h"
 #include "world/ObjectFlagFilter.h"
 
 #include <new>
