@@ -43,9 +43,9 @@ struct Route
     bool seatedOnSpawn = false;
 };
 
-// Team 1's base and its spawn point as the shipped level has them, with the spawn screen's
-// moves to it; the bot's spawn group (4, team 1's, only for bots) seats it in the vehicle
-// whose entry lies beside its point at `at`.
+// Team 1's base and its spawn point as the shipped level has them, only for players, with the
+// spawn screen's moves to it; the bot's spawn group (4, team 1's, the only one left to bots)
+// seats it in the vehicle whose entry lies beside its point at `at`.
 struct SeatedOnSpawn
 {
     static std::string places(const std::string& at)
@@ -186,11 +186,11 @@ protected:
     }
 
     // The host's order to the bot (AI.botMoveTo with the order's reach).
-    void orderTo(const Position& target)
+    void orderTo(const Position& target, float reach = OrderReach)
     {
-        ASSERT_TRUE(ask(server, "AI.botMoveTo " + std::to_string(OrderReach) + " " +
-                                    std::to_string(target.x) + "/" + std::to_string(target.y) + "/" +
-                                    std::to_string(target.z) + " " + std::to_string(BotIndex)));
+        ASSERT_TRUE(ask(server, "AI.botMoveTo " + std::to_string(reach) + " " + std::to_string(target.x) +
+                                    "/" + std::to_string(target.y) + "/" + std::to_string(target.z) + " " +
+                                    std::to_string(BotIndex)));
     }
 
     // The whole scene; fatal failures on the way.
@@ -343,4 +343,62 @@ TEST_F(BotVehicleRoute, ABoatOrderedOntoTheLandStaysAfloatOnTheLake)
     stop(server);
 }
 
+// The plane at the south end of its strip, heading north: a bot spawns into it and, ordered to
+// a point 330 m off, ahead and to the right, takes off and flies over it. To a flying bot the
+// order's reach (40 m) is the horizontal radius, the vertical tolerance and the clearance it
+// keeps alike. The snapshots come a second or so apart, some 40 m of flight: the plane counts as
+// over the point within the reach and one such step.
+TEST_F(BotVehicleRoute, ABotFliesThePlaneOverAPointAndAJoinedClientSeesItGo)
+{
+    const Route plane{"Plane",
+                      {"Plane", "PlanePilotSeat"},
+                      SeatedOnSpawn::places("172/22.20/210"),
+                      SeatedOnSpawn::toPoint,
+                      SeatedOnSpawn::back,
+                      SeatedOnSpawn::toSpawn,
+                      {390.0f, 60.0f, 460.0f},
+                      40.0f,
+                      true};
+    botInTheVehicle(plane);
+    if (HasFatalFailure()) return;
+    const Position start = snapshot(server).objects.at(vehicle).at;
+    orderTo(plane.target, plane.within);
+    if (HasFatalFailure()) return;
+    const float over = plane.within + 40.0f;
+    float closest = across(start, plane.target), highest = start.y;
+    std::ostringstream flown; // for the failure message
+    const bool arrived = waitFor(
+                             server, 150,
+                             [&](const Snapshot& s)
+                             {
+                                 if (!s.objects.count(vehicle)) return false;
+                                 const Position at = s.objects.at(vehicle).at;
+                                 flown << at.x << "/" << at.y << "/" << at.z << " ";
+                                 highest = std::max(highest, at.y);
+                                 closest = std::min(closest, across(at, plane.target));
+                                 return closest < over && highest > start.y + 20.0f;
+                             },
+                             std::chrono::milliseconds(250))
+                             .has_value();
+    EXPECT_TRUE(arrived) << "it came within " << closest << " m of its point, " << highest
+                         << " m high at most: " << flown.str();
+    EXPECT_TRUE(waitFor(client, 60,
+                        [&](const Snapshot& s) {
+                            return s.objects.count(vehicle) &&
+                                   across(s.objects.at(vehicle).at, start) > 20.0f;
+                        }))
+        << "the client did not see it go\n"
+        << lastReply;
+    const std::optional<ListedPlayer> bot = listed(true);
+    EXPECT_TRUE(bot && seatedIn(snapshot(server), bot->controls, plane)) << "with the bot in it\n"
+                                                                         << lastReply;
+    // The plane's move plan: one move that flies it.
+    const std::vector<std::string> trace = e2etest::planTrace(logOf(server), BotIndex, botName, "MoveTo", 3);
+    ASSERT_EQ(trace.size(), 3u) << logOf(server);
+    EXPECT_EQ(trace[1], "BAPSTMoveTo");
+    EXPECT_NE(trace[2].rfind("  BAPST", 0), 0u) << trace[2];
+    expectNoFaultLines();
+    stop(client);
+    stop(server);
+}
 } // namespace botvehicleroutetest
