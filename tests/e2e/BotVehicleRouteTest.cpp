@@ -1,7 +1,8 @@
 // A bot drives one of the sample level's vehicles along an ordered route on a dedicated server,
 // and a joined client sees the vehicle go. The bot gets in as a game brings it there: a player
 // of its team spawned beside the vehicle gets in with the use key, calls "get in" on the radio
-// by its keys, and gets out again; the bot beside him takes the empty vehicle. Then the host
+// by its keys, and gets out again; the bot beside him takes the empty vehicle. Out on the lake
+// the bot spawns into the boat from a spawn point of its own group. Then the host
 // orders the bot to a point of the route (AI.botMoveTo) and the vehicle reaches it, on the
 // server and on the client. The level's sides have no strategies and one bot only.
 #include "RadioCall.h"
@@ -28,7 +29,9 @@ using e2etest::Snapshot;
 // One vehicle's scene: the level's vehicle and the templates a player in it controls, the
 // places of the test's conquest script (a spawn point of each team beside the vehicle's
 // entry), the spawn screen's pointer moves to that point (see spawnInSoldier), and the
-// route's point with the distance within which the vehicle counts as there.
+// route's point with the distance within which the vehicle counts as there. A bot called in
+// by the radio stands beside the vehicle; a bot seated on spawn comes from a spawn point that
+// puts it in the vehicle (the places give it), and the player stays at his base.
 struct Route
 {
     std::string vehicle;
@@ -37,6 +40,31 @@ struct Route
     std::string toPoint, back, toSpawn;
     Position target;
     float within = 0.0f;
+    bool seatedOnSpawn = false;
+};
+
+// Team 1's base and its spawn point as the shipped level has them, only for players, with the
+// spawn screen's moves to it; the bot's spawn group (4, team 1's, the only one left to bots)
+// seats it in the vehicle whose entry lies beside its point at `at`.
+struct SeatedOnSpawn
+{
+    static std::string places(const std::string& at)
+    {
+        return "ObjectTemplate.create SpawnPoint VehicleSpawn\nObjectTemplate.setGroup 4\n"
+               "ObjectTemplate.setAIEnterOnSpawn 1\n"
+               "SpawnPointManager.group 4\nSpawnPointManager.groupTeam 1\n"
+               "SpawnPointManager.group 1\nSpawnPointManager.onlyForHuman 1\n"
+               "Object.create Team1Base 216/22.64/216\n"
+               "Object.create Team1Spawn 214/23.30/212\nObject.rotation 45/0/0\n"
+               "Object.create Team2Base 296/24.62/296\n"
+               "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n"
+               "Object.create YardPoint 256/20/256\n"
+               "Object.create VehicleSpawn " +
+               at + "\n";
+    }
+    static constexpr const char* toPoint = "78 23";
+    static constexpr const char* back = "-176 24";
+    static constexpr const char* toSpawn = "176 -24";
 };
 
 // The order's reach; the move ends within it of the vehicle's edge (the vehicle's radius and
@@ -50,8 +78,8 @@ protected:
     // bound in the vehicles' control map.
     void oneBotBesideTheVehicle(const Route& route)
     {
-        // The bot learns of the vehicle only from the player who drove it: the tanks are not
-        // known to every side here, so the radio call is what brings the bot in.
+        // On land the bot learns of the vehicle only from the player who drove it: the tanks are
+        // not known to every side here, so the radio call is what brings the bot in.
         keepBotsWithoutStrategies();
         keepTanksUnknown();
         limitBots(1);
@@ -100,8 +128,9 @@ protected:
         return false;
     }
 
-    // The whole scene; fatal failures on the way.
-    void botDrivesTheRoute(const Route& route)
+    // The scene up to the bot in the vehicle: the server with the vehicle, the player joined and
+    // spawned, the bot seated. Fatal failures on the way.
+    void botInTheVehicle(const Route& route)
     {
         oneBotBesideTheVehicle(route);
         if (HasFatalFailure()) return;
@@ -111,10 +140,10 @@ protected:
         // The level's AI heeds "get in" from a teammate beside it; plans are traced.
         ASSERT_TRUE(ask(server, "AIBotManager.enableBotScriptDebugger 1"));
         const Snapshot hosted = snapshot(server);
-        const int vehicle = hosted.onlyObjectOf(route.vehicle);
+        vehicle = hosted.onlyObjectOf(route.vehicle);
         ASSERT_NE(vehicle, 0) << lastReply;
 
-        // The player joins and spawns beside the vehicle, where the bot stands.
+        // The player joins and spawns, beside the vehicle where the bot stands, or at his base.
         ASSERT_TRUE(startPeer(client, {"+restart", "1", "+joinServer", address}, "offscreen"));
         ASSERT_TRUE(waitFor(server, 90,
                             [&](const Snapshot&)
@@ -125,66 +154,110 @@ protected:
             << lastReply;
         const int playerId = listed(false)->id;
         ASSERT_EQ(listed(false)->team, 1) << lastReply;
-        ASSERT_TRUE(spawnInSoldier(route.toPoint, route.back, route.toSpawn, playerId)) << lastReply << allLogs();
-        ASSERT_TRUE(waitFor(server, 60,
-                            [&](const Snapshot& s)
-                            {
-                                const std::optional<ListedPlayer> bot = listed(true);
-                                return bot && bot->alive && bot->team == 1 && s.objects.count(vehicle) &&
-                                       across(bot->at, s.objects.at(vehicle).at) < 15.0f;
-                            }))
-            << "the bot did not spawn beside the vehicle\n"
-            << lastReply;
-        const std::string botName = listed(true)->name;
-        // The AI counts its one bot as bot 0.
-        const int index = 0;
+        ASSERT_TRUE(spawnInSoldier(route.toPoint, route.back, route.toSpawn, playerId))
+            << lastReply << allLogs();
+        if (route.seatedOnSpawn)
+        {
+            ASSERT_TRUE(waitFor(server, 60,
+                                [&](const Snapshot& s)
+                                {
+                                    const std::optional<ListedPlayer> bot = listed(true);
+                                    return bot && bot->alive && bot->team == 1 &&
+                                           seatedIn(s, bot->controls, route);
+                                }))
+                << "the bot did not spawn in the vehicle\n"
+                << lastReply << allLogs();
+        }
+        else
+        {
+            ASSERT_TRUE(waitFor(server, 60,
+                                [&](const Snapshot& s)
+                                {
+                                    const std::optional<ListedPlayer> bot = listed(true);
+                                    return bot && bot->alive && bot->team == 1 && s.objects.count(vehicle) &&
+                                           across(bot->at, s.objects.at(vehicle).at) < 15.0f;
+                                }))
+                << "the bot did not spawn beside the vehicle\n"
+                << lastReply;
+            ASSERT_TRUE(callTheBotIn(route, playerId)) << "the bot did not get in\n"
+                                                       << lastReply << allLogs();
+        }
+        botName = listed(true)->name;
+    }
 
-        ASSERT_TRUE(callTheBotIn(route, playerId)) << "the bot did not get in\n" << lastReply << allLogs();
+    // The host's order to the bot (AI.botMoveTo with the order's reach).
+    void orderTo(const Position& target, float reach = OrderReach)
+    {
+        ASSERT_TRUE(ask(server, "AI.botMoveTo " + std::to_string(reach) + " " + std::to_string(target.x) +
+                                    "/" + std::to_string(target.y) + "/" + std::to_string(target.z) + " " +
+                                    std::to_string(BotIndex)));
+    }
+
+    // The whole scene; fatal failures on the way.
+    void botDrivesTheRoute(const Route& route)
+    {
+        botInTheVehicle(route);
+        if (HasFatalFailure()) return;
         const std::optional<Snapshot> standing = waitFor(server, 5, [](const Snapshot&) { return true; });
         ASSERT_TRUE(standing && standing->objects.count(vehicle));
         const Position start = standing->objects.at(vehicle).at;
 
         // The host's order; the vehicle goes there, as the server and the client see it.
-        ASSERT_TRUE(ask(server, "AI.botMoveTo " + std::to_string(OrderReach) + " " + std::to_string(route.target.x) +
-                                    "/" + std::to_string(route.target.y) + "/" + std::to_string(route.target.z) +
-                                    " " + std::to_string(index)));
+        orderTo(route.target);
+        if (HasFatalFailure()) return;
         float closest = across(start, route.target);
         std::ostringstream driven; // for the failure message: where the vehicle stood
-        const bool arrived = waitFor(server, 150,
-                                     [&](const Snapshot& s)
-                                     {
-                                         if (!s.objects.count(vehicle)) return false;
-                                         const Position at = s.objects.at(vehicle).at;
-                                         driven << at.x << "/" << at.z << " ";
-                                         closest = std::min(closest, across(at, route.target));
-                                         return closest < route.within;
-                                     },
-                                     std::chrono::milliseconds(1000))
+        const bool arrived = waitFor(
+                                 server, 150,
+                                 [&](const Snapshot& s)
+                                 {
+                                     if (!s.objects.count(vehicle)) return false;
+                                     const Position at = s.objects.at(vehicle).at;
+                                     driven << at.x << "/" << at.z << " ";
+                                     closest = std::min(closest, across(at, route.target));
+                                     return closest < route.within;
+                                 },
+                                 std::chrono::milliseconds(1000))
                                  .has_value();
         EXPECT_TRUE(arrived) << "it came within " << closest << " m of its point: " << driven.str();
         EXPECT_TRUE(waitFor(client, 60,
-                            [&](const Snapshot& s)
-                            { return s.objects.count(vehicle) && across(s.objects.at(vehicle).at, start) > 20.0f; }))
+                            [&](const Snapshot& s) {
+                                return s.objects.count(vehicle) &&
+                                       across(s.objects.at(vehicle).at, start) > 20.0f;
+                            }))
             << "the client did not see it go\n"
             << lastReply;
         std::string serverReply;
         EXPECT_TRUE(bothPutItAtOnePlace(vehicle, serverReply))
-            << "client and server disagree on where it is\nclient: " << lastReply << "\nserver: " << serverReply;
+            << "client and server disagree on where it is\nclient: " << lastReply
+            << "\nserver: " << serverReply;
         const std::optional<ListedPlayer> bot = listed(true);
-        EXPECT_TRUE(bot && seatedIn(snapshot(server), bot->controls, route)) << "with the bot in it\n" << lastReply;
+        EXPECT_TRUE(bot && seatedIn(snapshot(server), bot->controls, route)) << "with the bot in it\n"
+                                                                             << lastReply;
 
         // The vehicle's move plan: the move and the look along the way side by side.
-        const std::vector<std::string> trace = e2etest::planTrace(logOf(server), index, botName, "MoveTo", 4);
+        const std::vector<std::string> trace =
+            e2etest::planTrace(logOf(server), BotIndex, botName, "MoveTo", 4);
         ASSERT_EQ(trace.size(), 4u) << logOf(server);
         EXPECT_EQ(trace[1], "BAPSTParallel");
         EXPECT_EQ(trace[2], "  BAPSTMoveTo");
         EXPECT_EQ(trace[3], "  BAPSTLookAt");
-        const std::string log = logOf(server);
-        EXPECT_EQ(log.find("setInput out of range"), std::string::npos);
-        EXPECT_EQ(log.find("AI::Allocation failed"), std::string::npos);
+        expectNoFaultLines();
         stop(client);
         stop(server);
     }
+
+    void expectNoFaultLines()
+    {
+        const std::string log = logOf(server);
+        EXPECT_EQ(log.find("setInput out of range"), std::string::npos);
+        EXPECT_EQ(log.find("AI::Allocation failed"), std::string::npos);
+    }
+
+    // The AI counts its one bot as bot 0.
+    static constexpr int BotIndex = 0;
+    int vehicle = 0;
+    std::string botName;
 };
 
 // The car in the yard, its entry on its left (see SampleLevelCarDrive): up the southern hill.
@@ -221,5 +294,111 @@ TEST_F(BotVehicleRoute, ABotCalledIntoTheTankDrivesItUpTheHillAndAJoinedClientSe
                        "133 0",
                        {252.0f, 24.0f, 180.0f},
                        13.0f});
+}
+
+// The boat out on the lake, heading west: a bot of the player's team spawns into it, and sails
+// it across the lake's deep water to the west.
+const Route BoatAcrossTheLake{"Boat",
+                              {"Boat", "BoatDriverSeat"},
+                              SeatedOnSpawn::places("150/14.25/170"),
+                              SeatedOnSpawn::toPoint,
+                              SeatedOnSpawn::back,
+                              SeatedOnSpawn::toSpawn,
+                              {95.0f, 13.0f, 170.0f},
+                              12.0f,
+                              true};
+
+TEST_F(BotVehicleRoute, ABotSailsTheBoatAcrossTheLakeAndAJoinedClientSeesItGo)
+{
+    botDrivesTheRoute(BoatAcrossTheLake);
+}
+
+// Ordered onto the land south of the lake, where the sea search map has no free cell, the boat
+// gets no route: it stays afloat where it was, and the AI logs no fault.
+TEST_F(BotVehicleRoute, ABoatOrderedOntoTheLandStaysAfloatOnTheLake)
+{
+    botInTheVehicle(BoatAcrossTheLake);
+    if (HasFatalFailure()) return;
+    const Position start = snapshot(server).objects.at(vehicle).at;
+    orderTo({100.0f, 25.0f, 70.0f});
+    if (HasFatalFailure()) return;
+    // Twenty seconds of play: the boat neither runs ashore nor leaves the water.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const Snapshot s = snapshot(server);
+        ASSERT_TRUE(s.objects.count(vehicle)) << lastReply;
+        const Position at = s.objects.at(vehicle).at;
+        EXPECT_LT(across(at, start), 10.0f) << at.x << "/" << at.z;
+        EXPECT_NEAR(at.y, start.y, 0.5f) << "afloat";
+        if (HasFailure()) break;
+    }
+    const std::vector<std::string> trace = e2etest::planTrace(logOf(server), BotIndex, botName, "MoveTo", 4);
+    ASSERT_EQ(trace.size(), 4u) << "the order was taken up";
+    EXPECT_EQ(trace[2], "  BAPSTMoveTo");
+    const std::optional<ListedPlayer> bot = listed(true);
+    EXPECT_TRUE(bot && seatedIn(snapshot(server), bot->controls, BoatAcrossTheLake)) << lastReply;
+    expectNoFaultLines();
+    stop(client);
+    stop(server);
+}
+
+// The plane at the south end of its strip, heading north: a bot spawns into it and, ordered to
+// a point 330 m off, ahead and to the right, takes off and flies over it. To a flying bot the
+// order's reach (40 m) is the horizontal radius, the vertical tolerance and the clearance it
+// keeps alike. The snapshots come a second or so apart, some 40 m of flight: the plane counts as
+// over the point within the reach and one such step.
+TEST_F(BotVehicleRoute, ABotFliesThePlaneOverAPointAndAJoinedClientSeesItGo)
+{
+    const Route plane{"Plane",
+                      {"Plane", "PlanePilotSeat"},
+                      SeatedOnSpawn::places("172/22.20/210"),
+                      SeatedOnSpawn::toPoint,
+                      SeatedOnSpawn::back,
+                      SeatedOnSpawn::toSpawn,
+                      {390.0f, 60.0f, 460.0f},
+                      40.0f,
+                      true};
+    botInTheVehicle(plane);
+    if (HasFatalFailure()) return;
+    const Position start = snapshot(server).objects.at(vehicle).at;
+    orderTo(plane.target, plane.within);
+    if (HasFatalFailure()) return;
+    const float over = plane.within + 40.0f;
+    float closest = across(start, plane.target), highest = start.y;
+    std::ostringstream flown; // for the failure message
+    const bool arrived = waitFor(
+                             server, 150,
+                             [&](const Snapshot& s)
+                             {
+                                 if (!s.objects.count(vehicle)) return false;
+                                 const Position at = s.objects.at(vehicle).at;
+                                 flown << at.x << "/" << at.y << "/" << at.z << " ";
+                                 highest = std::max(highest, at.y);
+                                 closest = std::min(closest, across(at, plane.target));
+                                 return closest < over && highest > start.y + 20.0f;
+                             },
+                             std::chrono::milliseconds(250))
+                             .has_value();
+    EXPECT_TRUE(arrived) << "it came within " << closest << " m of its point, " << highest
+                         << " m high at most: " << flown.str();
+    EXPECT_TRUE(waitFor(client, 60,
+                        [&](const Snapshot& s) {
+                            return s.objects.count(vehicle) &&
+                                   across(s.objects.at(vehicle).at, start) > 20.0f;
+                        }))
+        << "the client did not see it go\n"
+        << lastReply;
+    const std::optional<ListedPlayer> bot = listed(true);
+    EXPECT_TRUE(bot && seatedIn(snapshot(server), bot->controls, plane)) << "with the bot in it\n"
+                                                                         << lastReply;
+    // The plane's move plan: one move that flies it.
+    const std::vector<std::string> trace = e2etest::planTrace(logOf(server), BotIndex, botName, "MoveTo", 3);
+    ASSERT_EQ(trace.size(), 3u) << logOf(server);
+    EXPECT_EQ(trace[1], "BAPSTMoveTo");
+    EXPECT_NE(trace[2].rfind("  BAPST", 0), 0u) << trace[2];
+    expectNoFaultLines();
+    stop(client);
+    stop(server);
 }
 } // namespace botvehicleroutetest
