@@ -1,5 +1,6 @@
 // A car bot far from every player on a dedicated server is moved at medium detail with its
-// physics frozen, and back at full detail it drives by its inputs. The copy's level-of-detail
+// physics still (frozen, or at rest as it was parked), and back at full detail it drives by its
+// inputs. The copy's level-of-detail
 // distance is 60 m (full detail within it of a player, medium within twice it). The bot spawns
 // in the yard's car (a spawn point of its own beside the car's entry); the joined player spawns
 // by the spawn screen's clicks at his team's one spawn point, west of the yard some 73 m from
@@ -16,8 +17,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <filesystem>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -27,7 +26,6 @@
 
 namespace botreduceddetailroute
 {
-namespace fs = std::filesystem;
 using e2etest::across;
 using e2etest::ListedPlayer;
 using e2etest::playersOf;
@@ -67,12 +65,9 @@ protected:
         keepTanksUnknown();
         limitBots(1);
         if (HasFatalFailure()) return;
-        std::string settings = read(SampleAiSettings);
-        const std::string shipped = "aiSettings.createLODManager 400 2\n";
-        const std::size_t at = settings.find(shipped);
-        ASSERT_NE(at, std::string::npos);
-        settings.replace(at, shipped.size(), "aiSettings.createLODManager " + std::to_string(LodDistance) + " 2\n");
-        std::ofstream(fs::path(install) / SampleAiSettings, std::ios::trunc) << settings;
+        replaceAiSettingsLine("aiSettings.createLODManager 400 2\n",
+                              "aiSettings.createLODManager " + std::to_string(LodDistance) + " 2\n");
+        if (HasFatalFailure()) return;
         write("Kv2031/Levels/Sample/objects/GameRules.con",
               "\nObjectTemplate.create SpawnPoint CarSpawn\nObjectTemplate.setGroup 4\n"
               "ObjectTemplate.setAIEnterOnSpawn 1\n"

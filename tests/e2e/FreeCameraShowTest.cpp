@@ -143,7 +143,7 @@ TEST_F(FreeCameraShow, RainFallsInFrontOfACrateNearTheCamera)
     const std::string count = "WPart.numParticles 400\n";
     ASSERT_NE(weather.find(count), std::string::npos);
     weather.replace(weather.find(count), count.size(), "WPart.numParticles 3000\n");
-    std::ofstream(fs::path(install) / SampleWeather, std::ios::trunc) << weather;
+    overwrite(SampleWeather, weather);
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
     // The show's camera stands at 238/29/221 looking along yaw 25, pitch 6: the crate 2.5 m ahead.
     runSteps({{"", 60},

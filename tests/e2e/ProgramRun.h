@@ -148,11 +148,15 @@ protected:
     // The copy's AI runs at most `bots` bots (the shipped level's limit is 8).
     void limitBots(int bots)
     {
+        replaceAiSettingsLine("aiSettings.setMaxNBots 8\n", "aiSettings.setMaxNBots " + std::to_string(bots) + "\n");
+    }
+    // The copy's AI settings with another line in place of a shipped one (given with its line end).
+    void replaceAiSettingsLine(const std::string& shipped, const std::string& line)
+    {
         std::string settings = read(SampleAiSettings);
-        const std::string eight = "aiSettings.setMaxNBots 8\n";
-        const std::size_t at = settings.find(eight);
-        ASSERT_NE(at, std::string::npos);
-        settings.replace(at, eight.size(), "aiSettings.setMaxNBots " + std::to_string(bots) + "\n");
+        const std::size_t at = settings.find(shipped);
+        ASSERT_NE(at, std::string::npos) << shipped;
+        settings.replace(at, shipped.size(), line);
         overwrite(SampleAiSettings, settings);
     }
     static constexpr const char* SampleAiSettings = "Kv2031/Levels/Sample/objects/ai/AISettings.con";
