@@ -71,13 +71,13 @@ kv::game::KVSpawnPoint* spawnTemplateOf(IObject* point)
     return t ? static_cast<kv::game::KVSpawnPoint*>(t->castTo(kv::game::KVSpawnPoint::ClassId)) : nullptr;
 }
 
-// The chosen group of the player when it may spawn him: existing, open to humans and his
-// team's.
+// The chosen group of the player when it may spawn him: existing, open to players of his kind
+// (a group for bots only takes bots, one for humans only takes humans) and his team's.
 kv::game::SpawnGroup* usableGroup(KVPlayer* p)
 {
     kv::game::KVSpawnPointManager* manager = kv::game::getSpawnPointManager();
     kv::game::SpawnGroup* group = manager ? manager->getGroup(u32(p->getSpawnGroup())) : nullptr;
-    if (!group || !group->isAvailable(false) || group->team != p->getTeam()) return nullptr;
+    if (!group || !group->isAvailable(p->isBot()) || group->team != p->getTeam()) return nullptr;
     return group;
 }
 

@@ -867,6 +867,10 @@ TEST_F(ServerSpawnTest, RefusedSpawnsLeaveThePlayerWaiting)
 {
     spawnPoint(5, 1, Vec3());
     spawnPoint(6, 2, Vec3());
+    spawnPoint(7, 1, Vec3());
+    spawnPoint(8, 1, Vec3());
+    kv::game::getSpawnPointManager()->getGroup(7)->onlyForAI = true;
+    kv::game::getSpawnPointManager()->getGroup(8)->onlyForHuman = true;
     struct Case
     {
         const char* name;
@@ -882,6 +886,10 @@ TEST_F(ServerSpawnTest, RefusedSpawnsLeaveThePlayerWaiting)
         {"the other team's group", 1, 6, kv::game::GameState::Playing, false, 10, false, 0},
         {"a group that does not exist", 1, 9, kv::game::GameState::Playing, false, 10, false, 0},
         {"no tickets left", 1, 5, kv::game::GameState::Playing, false, 0, false, 5},
+        {"a bot at a group for bots only", 1, 7, kv::game::GameState::Playing, true, 10, true, 0},
+        {"a human at a group for bots only", 1, 7, kv::game::GameState::Playing, false, 10, false, 0},
+        {"a bot at a group for humans only", 1, 8, kv::game::GameState::Playing, true, 10, false, 0},
+        {"a human at a group for humans only", 1, 8, kv::game::GameState::Playing, false, 10, true, 0},
     };
     for (const Case& c : cases)
     {
