@@ -43,29 +43,33 @@ struct Route
     bool seatedOnSpawn = false;
 };
 
-// Team 1's base and its spawn point as the shipped level has them, only for players, with the
-// spawn screen's moves to it; the bot's spawn group (4, team 1's, the only one left to bots)
-// seats it in the vehicle whose entry lies beside its point at `at`.
-struct SeatedOnSpawn
+// A vehicle the bot spawns into: team 1's base and its spawn point as the shipped level has
+// them, only for players, with the spawn screen's moves to it; the bot's spawn group (4, team
+// 1's, the only one left to bots) seats it in the vehicle whose entry lies beside its point at
+// `at`.
+Route seatedOnSpawn(const std::string& vehicle, const std::vector<std::string>& seats, const std::string& at,
+                    const Position& target, float within)
 {
-    static std::string places(const std::string& at)
-    {
-        return "ObjectTemplate.create SpawnPoint VehicleSpawn\nObjectTemplate.setGroup 4\n"
-               "ObjectTemplate.setAIEnterOnSpawn 1\n"
-               "SpawnPointManager.group 4\nSpawnPointManager.groupTeam 1\n"
-               "SpawnPointManager.group 1\nSpawnPointManager.onlyForHuman 1\n"
-               "Object.create Team1Base 216/22.64/216\n"
-               "Object.create Team1Spawn 214/23.30/212\nObject.rotation 45/0/0\n"
-               "Object.create Team2Base 296/24.62/296\n"
-               "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n"
-               "Object.create YardPoint 256/20/256\n"
-               "Object.create VehicleSpawn " +
-               at + "\n";
-    }
-    static constexpr const char* toPoint = "78 23";
-    static constexpr const char* back = "-176 24";
-    static constexpr const char* toSpawn = "176 -24";
-};
+    return {vehicle,
+            seats,
+            "ObjectTemplate.create SpawnPoint VehicleSpawn\nObjectTemplate.setGroup 4\n"
+            "ObjectTemplate.setAIEnterOnSpawn 1\n"
+            "SpawnPointManager.group 4\nSpawnPointManager.groupTeam 1\n"
+            "SpawnPointManager.group 1\nSpawnPointManager.onlyForHuman 1\n"
+            "Object.create Team1Base 216/22.64/216\n"
+            "Object.create Team1Spawn 214/23.30/212\nObject.rotation 45/0/0\n"
+            "Object.create Team2Base 296/24.62/296\n"
+            "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n"
+            "Object.create YardPoint 256/20/256\n"
+            "Object.create VehicleSpawn " +
+                at + "\n",
+            "78 23",
+            "-176 24",
+            "176 -24",
+            target,
+            within,
+            true};
+}
 
 // The order's reach; the move ends within it of the vehicle's edge (the vehicle's radius and
 // the rounding of the search map's cells on top).
@@ -220,20 +224,11 @@ protected:
                                  std::chrono::milliseconds(1000))
                                  .has_value();
         EXPECT_TRUE(arrived) << "it came within " << closest << " m of its point: " << driven.str();
-        EXPECT_TRUE(waitFor(client, 60,
-                            [&](const Snapshot& s) {
-                                return s.objects.count(vehicle) &&
-                                       across(s.objects.at(vehicle).at, start) > 20.0f;
-                            }))
-            << "the client did not see it go\n"
-            << lastReply;
+        expectSeenGoingWithTheBotIn(route, start);
         std::string serverReply;
         EXPECT_TRUE(bothPutItAtOnePlace(vehicle, serverReply))
             << "client and server disagree on where it is\nclient: " << lastReply
             << "\nserver: " << serverReply;
-        const std::optional<ListedPlayer> bot = listed(true);
-        EXPECT_TRUE(bot && seatedIn(snapshot(server), bot->controls, route)) << "with the bot in it\n"
-                                                                             << lastReply;
 
         // The vehicle's move plan: the move and the look along the way side by side.
         const std::vector<std::string> trace =
@@ -245,6 +240,22 @@ protected:
         expectNoFaultLines();
         stop(client);
         stop(server);
+    }
+
+    // The client sees the vehicle more than 20 m from its start, and on the server the bot is
+    // still in it.
+    void expectSeenGoingWithTheBotIn(const Route& route, const Position& start)
+    {
+        EXPECT_TRUE(waitFor(client, 60,
+                            [&](const Snapshot& s) {
+                                return s.objects.count(vehicle) &&
+                                       across(s.objects.at(vehicle).at, start) > 20.0f;
+                            }))
+            << "the client did not see it go\n"
+            << lastReply;
+        const Snapshot onServer = snapshot(server);
+        const std::optional<ListedPlayer> bot = listed(true);
+        EXPECT_TRUE(bot && seatedIn(onServer, bot->controls, route)) << "with the bot in it\n" << lastReply;
     }
 
     void expectNoFaultLines()
@@ -298,15 +309,8 @@ TEST_F(BotVehicleRoute, ABotCalledIntoTheTankDrivesItUpTheHillAndAJoinedClientSe
 
 // The boat out on the lake, heading west: a bot of the player's team spawns into it, and sails
 // it across the lake's deep water to the west.
-const Route BoatAcrossTheLake{"Boat",
-                              {"Boat", "BoatDriverSeat"},
-                              SeatedOnSpawn::places("150/14.25/170"),
-                              SeatedOnSpawn::toPoint,
-                              SeatedOnSpawn::back,
-                              SeatedOnSpawn::toSpawn,
-                              {95.0f, 13.0f, 170.0f},
-                              12.0f,
-                              true};
+const Route BoatAcrossTheLake =
+    seatedOnSpawn("Boat", {"Boat", "BoatDriverSeat"}, "150/14.25/170", {95.0f, 13.0f, 170.0f}, 12.0f);
 
 TEST_F(BotVehicleRoute, ABotSailsTheBoatAcrossTheLakeAndAJoinedClientSeesItGo)
 {
@@ -336,8 +340,9 @@ TEST_F(BotVehicleRoute, ABoatOrderedOntoTheLandStaysAfloatOnTheLake)
     const std::vector<std::string> trace = e2etest::planTrace(logOf(server), BotIndex, botName, "MoveTo", 4);
     ASSERT_EQ(trace.size(), 4u) << "the order was taken up";
     EXPECT_EQ(trace[2], "  BAPSTMoveTo");
+    const Snapshot onServer = snapshot(server);
     const std::optional<ListedPlayer> bot = listed(true);
-    EXPECT_TRUE(bot && seatedIn(snapshot(server), bot->controls, BoatAcrossTheLake)) << lastReply;
+    EXPECT_TRUE(bot && seatedIn(onServer, bot->controls, BoatAcrossTheLake)) << lastReply;
     expectNoFaultLines();
     stop(client);
     stop(server);
@@ -350,15 +355,8 @@ TEST_F(BotVehicleRoute, ABoatOrderedOntoTheLandStaysAfloatOnTheLake)
 // over the point within the reach and one such step.
 TEST_F(BotVehicleRoute, ABotFliesThePlaneOverAPointAndAJoinedClientSeesItGo)
 {
-    const Route plane{"Plane",
-                      {"Plane", "PlanePilotSeat"},
-                      SeatedOnSpawn::places("172/22.20/210"),
-                      SeatedOnSpawn::toPoint,
-                      SeatedOnSpawn::back,
-                      SeatedOnSpawn::toSpawn,
-                      {390.0f, 60.0f, 460.0f},
-                      40.0f,
-                      true};
+    const Route plane =
+        seatedOnSpawn("Plane", {"Plane", "PlanePilotSeat"}, "172/22.20/210", {390.0f, 60.0f, 460.0f}, 40.0f);
     botInTheVehicle(plane);
     if (HasFatalFailure()) return;
     const Position start = snapshot(server).objects.at(vehicle).at;
@@ -382,16 +380,7 @@ TEST_F(BotVehicleRoute, ABotFliesThePlaneOverAPointAndAJoinedClientSeesItGo)
                              .has_value();
     EXPECT_TRUE(arrived) << "it came within " << closest << " m of its point, " << highest
                          << " m high at most: " << flown.str();
-    EXPECT_TRUE(waitFor(client, 60,
-                        [&](const Snapshot& s) {
-                            return s.objects.count(vehicle) &&
-                                   across(s.objects.at(vehicle).at, start) > 20.0f;
-                        }))
-        << "the client did not see it go\n"
-        << lastReply;
-    const std::optional<ListedPlayer> bot = listed(true);
-    EXPECT_TRUE(bot && seatedIn(snapshot(server), bot->controls, plane)) << "with the bot in it\n"
-                                                                         << lastReply;
+    expectSeenGoingWithTheBotIn(plane, start);
     // The plane's move plan: one move that flies it.
     const std::vector<std::string> trace = e2etest::planTrace(logOf(server), BotIndex, botName, "MoveTo", 3);
     ASSERT_EQ(trace.size(), 3u) << logOf(server);
