@@ -44,22 +44,23 @@ protected:
     static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
 };
 
-// The trees sway a little from shot to shot (a view left alone stays below Still); a view
-// that moved or turned differs in many more pixels.
+// A view left alone stays below Still; a view that moved or turned differs in many more
+// pixels. The copy's trees stand still: their sway from shot to shot grows the slower the
+// frames come.
 constexpr double Still = 0.03;
 constexpr double Moved = 0.06;
 
 TEST_F(FreeCameraShow, TheKeysAndTheMouseFlyTheCameraAndEscapeAndTheConsoleKeyWork)
 {
     write("Settings/Default.con", "\nDebug.runScriptAfterFrames 1 Kv2031/Levels/Sample/Show.con\n");
-    std::vector<ProgramStep> steps = {{"", 60}, {Shot, 20}, {Shot}};
+    std::vector<ProgramStep> steps = {{"treeRenderer.swayEnable 0", 60}, {Shot, 20}, {Shot}};
     auto add = [&](const std::vector<ProgramStep>& more)
     { steps.insert(steps.end(), more.begin(), more.end()); };
     // The turn first, while the yard's house and trees are in view.
     add({{"Debug.injectMouseMove 150 0", 20}, {Shot}});
-    add(hold("W", 40));
+    add(hold("W", 80));
     add({{Shot}});
-    add(hold("S", 40));
+    add(hold("S", 80));
     add({{Shot}});
     add(hold("Up", 80));
     add({{Shot}});
