@@ -68,18 +68,14 @@ protected:
         replaceAiSettingsLine("aiSettings.createLODManager 400 2\n",
                               "aiSettings.createLODManager " + std::to_string(LodDistance) + " 2\n");
         if (HasFatalFailure()) return;
-        write("Kv2031/Levels/Sample/objects/GameRules.con",
-              "\nObjectTemplate.create SpawnPoint CarSpawn\nObjectTemplate.setGroup 4\n"
-              "ObjectTemplate.setAIEnterOnSpawn 1\n"
-              "SpawnPointManager.group 4\nSpawnPointManager.groupTeam 1\n"
-              "SpawnPointManager.group 1\nSpawnPointManager.onlyForHuman 1\n");
+        write("Kv2031/Levels/Sample/objects/GameRules.con", "\n" + e2etest::BotSeatSpawnGroup);
         // The player's point lies 16 m west of his base, which his spawn screen's clicks pick;
         // the car's entry is on its left (see SampleLevelCarDrive).
         writeConquestScript("Object.create Team1Base 216/22.64/216\n"
                             "Object.create Team1Spawn 200/22.76/222\nObject.rotation 90/0/0\n"
                             "Object.create Team2Base 296/24.62/296\n"
                             "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n"
-                            "Object.create CarSpawn 271.5/21/236.3\nObject.rotation 90/0/0\n",
+                            "Object.create VehicleSpawn 271.5/21/236.3\nObject.rotation 90/0/0\n",
                             "game.spawnWaves 0\ngame.spawnDelay 0\n");
         write("Settings/ServerSettings.con", "\ngame.serverRedTeamRatio 1\ngame.serverBlueTeamRatio 0\n");
     }
@@ -88,9 +84,9 @@ protected:
     void watchTheServer()
     {
         const std::string folder = folderOf(server);
-        write(folder + "Watch.con", "Debug.logNetworkObjects\nDebug.logBots\nif FileManager.fileExists " + folder +
-                                        "Stop.txt\nelse\nDebug.runScriptAfterFrames " + std::to_string(Every) +
-                                        " " + folder + "Watch.con\nendIf\n");
+        write(folder + "Watch.con", "Debug.logNetworkObjects\nDebug.logBots\nif FileManager.fileExists " +
+                                        folder + "Stop.txt\nelse\nDebug.runScriptAfterFrames " +
+                                        std::to_string(Every) + " " + folder + "Watch.con\nendIf\n");
         ASSERT_TRUE(ask(server, "run Watch.con"));
     }
     void stopWatching() { write(folderOf(server) + "Stop.txt", "stop\n"); }
@@ -123,8 +119,9 @@ protected:
             }
         }
         // Only the watch's looks (the last may be only partly written).
-        samples.erase(std::remove_if(samples.begin(), samples.end(), [](const Sample& s) { return s.detail.empty(); }),
-                      samples.end());
+        samples.erase(
+            std::remove_if(samples.begin(), samples.end(), [](const Sample& s) { return s.detail.empty(); }),
+            samples.end());
         return samples;
     }
 
@@ -163,8 +160,7 @@ protected:
                 out << s.car->x << "/" << s.car->y << "/" << s.car->z;
             else
                 out << "-";
-            out << " "
-                << s.detail << " " << s.physics << " " << s.throttle;
+            out << " " << s.detail << " " << s.physics << " " << s.throttle;
             if (s.car && s.soldier) out << " " << int(across(*s.car, *s.soldier)) << " m";
             out << "\n";
         }

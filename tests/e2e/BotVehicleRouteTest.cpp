@@ -52,16 +52,13 @@ Route seatedOnSpawn(const std::string& vehicle, const std::vector<std::string>& 
 {
     return {vehicle,
             seats,
-            "ObjectTemplate.create SpawnPoint VehicleSpawn\nObjectTemplate.setGroup 4\n"
-            "ObjectTemplate.setAIEnterOnSpawn 1\n"
-            "SpawnPointManager.group 4\nSpawnPointManager.groupTeam 1\n"
-            "SpawnPointManager.group 1\nSpawnPointManager.onlyForHuman 1\n"
-            "Object.create Team1Base 216/22.64/216\n"
-            "Object.create Team1Spawn 214/23.30/212\nObject.rotation 45/0/0\n"
-            "Object.create Team2Base 296/24.62/296\n"
-            "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n"
-            "Object.create YardPoint 256/20/256\n"
-            "Object.create VehicleSpawn " +
+            e2etest::BotSeatSpawnGroup +
+                "Object.create Team1Base 216/22.64/216\n"
+                "Object.create Team1Spawn 214/23.30/212\nObject.rotation 45/0/0\n"
+                "Object.create Team2Base 296/24.62/296\n"
+                "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n"
+                "Object.create YardPoint 256/20/256\n"
+                "Object.create VehicleSpawn " +
                 at + "\n",
             "78 23",
             "-176 24",

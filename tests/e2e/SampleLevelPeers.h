@@ -24,6 +24,15 @@
 
 namespace e2etest
 {
+// A level script's lines for spawn group 4, team 1's, of the spawn point template
+// "VehicleSpawn" that seats a bot in the vehicle beside it; team 1's base group (1) is only for
+// humans, so group 4 is the one left to team 1's bots. A "VehicleSpawn" object places the point.
+inline const std::string BotSeatSpawnGroup =
+    "ObjectTemplate.create SpawnPoint VehicleSpawn\nObjectTemplate.setGroup 4\n"
+    "ObjectTemplate.setAIEnterOnSpawn 1\n"
+    "SpawnPointManager.group 4\nSpawnPointManager.groupTeam 1\n"
+    "SpawnPointManager.group 1\nSpawnPointManager.onlyForHuman 1\n";
+
 // The object the player controls when it is of one of the templates, 0 otherwise.
 inline int controlledOf(const Snapshot& s, int playerId, std::initializer_list<std::string_view> templates)
 {
@@ -171,9 +180,9 @@ protected:
     // The player's team once the server has given him one; 0 when it did not.
     int teamOf(Peer& watched, int playerId)
     {
-        const std::optional<Snapshot> s = waitFor(watched, 90,
-                                                  [&](const Snapshot& s)
-                                                  { return s.player(playerId) && s.player(playerId)->team != 0; });
+        const std::optional<Snapshot> s =
+            waitFor(watched, 90,
+                    [&](const Snapshot& s) { return s.player(playerId) && s.player(playerId)->team != 0; });
         return s ? s->player(playerId)->team : 0;
     }
 
