@@ -1,11 +1,12 @@
 // Two teams of bots play a round of the shipped sample level on a dedicated server, as a
 // server admin watches it: both teams fill with bots at their spawn points, a joined player
-// sees them move, the bots take the yard, fight, and the tickets run out. The test's server
-// script gives small ticket counts and a fast bleed (the shipped 100 tickets and 2 a minute
-// stay for players), so that the round ends about two minutes after one team holds the
-// yard. Meanwhile the test asks the server's AI console where the bots stand and where their
-// orders send them, which strategy each side plays and whose the yard's area is. What it
-// accepts holds whatever the random draws: things happen within the time, in no fixed order.
+// sees them move, the bots take the yard and a tank, fight, and the tickets run out. The
+// test's server script gives small ticket counts and a fast bleed (the shipped 100 tickets
+// and 2 a minute stay for players), so that the round ends about two minutes after one team
+// holds the yard. Meanwhile the test asks the server's AI console where the bots stand and
+// where their orders send them, which strategy each side plays and whose the yard's area is.
+// What it accepts holds whatever the random draws: things happen within the time, in no
+// fixed order.
 #include "SampleLevelPeers.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,8 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
     EXPECT_TRUE(seen.round->tickets1 <= 0 || seen.round->tickets2 <= 0) << lastReply;
     EXPECT_TRUE(seen.round->winner == 1 || seen.round->winner == 2) << lastReply;
     EXPECT_TRUE(seen.yardTaken);
+    // (4) A bot took a tank: the level's, or the one the yard's spawner gives its holder.
+    EXPECT_TRUE(seen.botInTank);
 
     // The AI's answers: the bots stood and were sent only where their search maps let them
     // (water at most 1 m deep, slopes up to 30 degrees); the side that took the yard owned its
@@ -328,18 +331,4 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
     stop(server);
 }
 
-// (4) A bot takes a tank during the round. Off: with the change plan's straight last steps a
-// bot that reaches the tank's back gets in, but in the rounds tried one of two saw a bot board
-// the yard's tank: the others were shot in the yard first. A copy with the tank on team 1's
-// way (25 m from its spawn points) saw none: the bots passed it with a change utility of 0.
-TEST_F(AiTwoTeamRound, DISABLED_ABotTakesATankDuringTheRound)
-{
-    startTheRound();
-    ASSERT_FALSE(HasFatalFailure());
-    AiSeen ai;
-    RoundSeen seen;
-    watchTheRound(seen, ai);
-    EXPECT_TRUE(seen.botInTank) << lastReply;
-    stop(server);
-}
 } // namespace

@@ -195,6 +195,40 @@ TEST_F(ControlPointTest, OnlyTheNamedTeamTakesThePoint)
     EXPECT_EQ(p->getTeam(), 2);
 }
 
+// A team's base that never changes team: an enemy who stays in it, alone or beside an owner,
+// switches its spawn group off unless only the base's own team may take it (the sample's
+// bases say so, or a team camped out of its base can never spawn again).
+TEST_F(ControlPointTest, AnEnemyCampingInABaseClosesItsSpawnGroupUnlessOnlyItsTeamTakesIt)
+{
+    const struct
+    {
+        const char* setting;
+        bool ownerInside, open;
+    } cases[] = {
+        {"", false, false},
+        {"", true, false},
+        {"ObjectTemplate.onlyTakeableByTeam 1", false, true},
+        {"ObjectTemplate.onlyTakeableByTeam 1", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        KVControlPoint* p = point(std::string("ObjectTemplate.team 1\nObjectTemplate.unableToChangeTeam 1\n") + c.setting);
+        ASSERT_EQ(group().team, 1);
+        if (c.ownerInside) playerAt(1, Vec3(1, 0, 0));
+        playerAt(2, Vec3(-1, 0, 0));
+        run(p, 60.0f);
+        EXPECT_EQ(p->getTeam(), 1) << c.setting << c.ownerInside;
+        EXPECT_EQ(p->isActive(), c.open) << c.setting << c.ownerInside;
+        EXPECT_EQ(group().team, c.open ? 1 : 0) << c.setting << c.ownerInside;
+        for (IPlayer* pl : std::vector<IPlayer*>(players().getPlayers()))
+        {
+            players().removePlayer(pl);
+            pl->release();
+        }
+        p->reset();
+    }
+}
+
 TEST_F(ControlPointTest, UntakeableAttackersScoreEveryUpdateWithNoTimeToGetControl)
 {
     KVControlPoint* p = point("ObjectTemplate.timeToGetControl 0\nObjectTemplate.onlyTakeableByTeam 2");
