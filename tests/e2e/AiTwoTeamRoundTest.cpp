@@ -298,7 +298,7 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
 
     // The AI's answers: the bots stood and were sent only where their search maps let them
     // (water at most 1 m deep, slopes up to 30 degrees); the side that took the yard owned its
-    // area and turned from taking it to holding it.
+    // area and turned from taking it to holding it, the other side to retaking it.
     EXPECT_GE(ai.answered, 3) << ai.asked << " looks";
     EXPECT_FALSE(ai.points.empty());
     for (const AiSeen::Point& p : ai.points)
@@ -316,6 +316,10 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
         const auto take = std::find(played.begin(), played.end(), "TakeTheYard");
         EXPECT_NE(std::find(take, played.end(), "HoldTheYard"), played.end())
             << "side " << taker << " played " << ::testing::PrintToString(played);
+        const std::vector<std::string>& lost = ai.strategies[3 - taker];
+        const auto lostTake = std::find(lost.begin(), lost.end(), "TakeTheYard");
+        EXPECT_NE(std::find(lostTake, lost.end(), "RetakeTheYard"), lost.end())
+            << "side " << 3 - taker << " played " << ::testing::PrintToString(lost);
     }
 
     // (6) The server's log: kills, the round's end, no fault line.
