@@ -275,9 +275,14 @@ bool AiBot::setupPathRequest(BotPathRequest* request, const std::vector<Vec3>& c
     if (!maps->snapToFreeCell(m, goal, goalFree)) return false;
     const Vec3& last = corridor.back();
     const MapPos lastCell = worldToMapPos(last);
-    if (!maps->isFree(m, lastCell) && !f.movement->acceptsPosition(last)) return false;
+    // A start on a blocked cell (a unit spawned in an obstacle's margin) searches from the
+    // nearest free cell instead, or the unit could never leave it.
+    MapPos startCell = lastCell;
+    if (!maps->isFree(m, lastCell) && !f.movement->acceptsPosition(last) &&
+        !maps->nearestFreeCell(m, lastCell, startCell))
+        return false;
     MapPos startFree;
-    if (!maps->snapToFreeCell(m, lastCell, startFree)) return false;
+    if (!maps->snapToFreeCell(m, startCell, startFree)) return false;
 
     if (!(request->flags & BotPathRequest::ObstaclesChangedFlag) && canKeepRoute(request, &goalFree, target))
     {
@@ -300,6 +305,8 @@ bool AiBot::setupPathRequest(BotPathRequest* request, const std::vector<Vec3>& c
     request->reachState = 0;
     for (const Vec3& point : corridor)
         request->routeQueue.push_back(worldToMapPos(point));
+    // From a blocked start the unit first walks out to the free cell the search starts from.
+    if (startCell.x != lastCell.x || startCell.z != lastCell.z) request->routeQueue.push_back(startCell);
     request->goalCell = goal;
     request->startCell = startFree;
     request->goalFreeCell = goalFree;

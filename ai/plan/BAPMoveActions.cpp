@@ -229,10 +229,17 @@ void BAPAMoveToObjectFinding::computeGoal()
     const u32 index = moveSearchMapOf(own);
     if (!maps->isFree2D(index, P))
     {
+        // A unit that never stood on a free cell (spawned in an obstacle's margin) starts
+        // from the nearest free cell, or it would never find a goal.
         Vec3 last;
+        MapPos nearest;
         AiMovementPart* ownMobile = movementPartOf(own);
-        if (!ownMobile || !ownMobile->getLastValidPosition(last)) return;
-        P = horizontalOf(last);
+        if (ownMobile && ownMobile->getLastValidPosition(last))
+            P = horizontalOf(last);
+        else if (maps->nearestFreeCell(index, MapPos{i32(P.x), 0, i32(P.y)}, nearest))
+            P = mapPosToVec2(nearest);
+        else
+            return;
     }
     const Vec3 T = tgt->getPosition();
     const Vec2 T2 = horizontalOf(T);

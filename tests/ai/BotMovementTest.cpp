@@ -341,6 +341,20 @@ TEST_F(BotMovementTest, RouteKindsSelectRequestsAndBadRequestsChangeNothing)
     EXPECT_FLOAT_EQ(bot->getCurrentPath()->minDistance, 4.0f);
 }
 
+// A vehicle that stands in the wall (spawned in an obstacle's margin, never on a free cell)
+// still gets a route: its search starts from the nearest free cell.
+TEST_F(BotMovementTest, AVehicleStandingInTheWallSearchesFromTheNearestFreeCell)
+{
+    vehicle->position = Vec3(121.0f, 0.0f, 100.0f);
+    const Vec3 target(150.0f, 0.0f, 100.0f);
+    ASSERT_TRUE(bot->requestRoute(&target, 0, 0.0f));
+    const MapPos start = bot->getCurrentPath()->startCell;
+    EXPECT_FALSE(inWall(start.x, start.z));
+    EXPECT_LE(std::abs(start.x - 121) + std::abs(start.z - 100), 4) << start.x << ", " << start.z;
+    ASSERT_TRUE(searchToEnd());
+    EXPECT_EQ(bot->getCurrentPath()->routeQueue.back(), (MapPos{150, bot->getCurrentPath()->routeQueue.back().y, 100}));
+}
+
 TEST_F(BotMovementTest, TheReservedModeSavesTheFirstModeAndLeavesWhenIdle)
 {
     bot->setRouteMode(1);
