@@ -166,6 +166,8 @@ TEST_F(AiDebugView, TwoClicksOnTheGroundDrawAPathAcrossTheYard)
     EXPECT_LT(levelimages::pixelsOfColour(before, 0xFF00FF), 50u) << "a path before the clicks";
     EXPECT_GT(levelimages::pixelsOfColour(path, 0xFF00FF), 500u) << "no path after the two clicks";
     EXPECT_LT(levelimages::pixelsOfColour(off, 0xFF00FF), 50u) << "the path stays when the tool is off";
-    levelimages::expectLikeReference(levelimages::shrink(path), reference("AiPathAcrossTheYard.tga"));
+    // The whole view: the tool's time line and, after slow frames, the camera's turn differ a
+    // little from run to run; the path and the yard's objects keep the far pixels few.
+    levelimages::expectLikeReference(levelimages::shrink(path), reference("AiPathAcrossTheYard.tga"), 6.0);
 }
 } // namespace

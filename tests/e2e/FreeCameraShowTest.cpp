@@ -60,9 +60,9 @@ TEST_F(FreeCameraShow, TheKeysAndTheMouseFlyTheCameraAndEscapeAndTheConsoleKeyWo
     add({{"Debug.injectMouseMove 150 0", 20}, {Shot}});
     add(hold("W", 80));
     add({{Shot}});
-    add(hold("S", 80));
+    add(hold("S", 120));
     add({{Shot}});
-    add(hold("Up", 80));
+    add(hold("Up", 120));
     add({{Shot}});
     add(hold("Escape", 3));
     add({{Shot, 20}});
