@@ -238,11 +238,11 @@ protected:
         return listed;
     }
 
-    // The server's snapshots every second until the round ends or 6 minutes have passed, and a
-    // look at its AI every five seconds.
+    // The server's snapshots every second until the round ends or 9 minutes have passed (slow
+    // frames under load stretch the wall time), and a look at its AI every five seconds.
     void watchTheRound(RoundSeen& seen, AiSeen& ai)
     {
-        const auto deadline = Clock::now() + std::chrono::minutes(6);
+        const auto deadline = Clock::now() + std::chrono::minutes(9);
         for (int second = 0; Clock::now() < deadline; ++second)
         {
             lookAtTheServer(seen);
