@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace platform::win32;
@@ -70,6 +71,11 @@ TEST(ProcessTimes, AnotherThreadIsActiveUntilItEnds)
     EXPECT_TRUE(isThreadActive(handle));
     release = true;
     worker.join();
+    // The kernel lets join return before it takes the ended thread's entry away: a moment later
+    // it is gone.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((isThreadActive(handle) || getThreadTimes(handle, t)) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(isThreadActive(handle));
     EXPECT_FALSE(getThreadTimes(handle, t));
     EXPECT_FALSE(isThreadActive(0));
