@@ -352,7 +352,8 @@ TEST_F(BotMovementTest, AVehicleStandingInTheWallSearchesFromTheNearestFreeCell)
     EXPECT_FALSE(inWall(start.x, start.z));
     EXPECT_LE(std::abs(start.x - 121) + std::abs(start.z - 100), 4) << start.x << ", " << start.z;
     ASSERT_TRUE(searchToEnd());
-    EXPECT_EQ(bot->getCurrentPath()->routeQueue.back(), (MapPos{150, bot->getCurrentPath()->routeQueue.back().y, 100}));
+    EXPECT_EQ(bot->getCurrentPath()->routeQueue.back(),
+              (MapPos{150, bot->getCurrentPath()->routeQueue.back().y, 100}));
 }
 
 TEST_F(BotMovementTest, TheReservedModeSavesTheFirstModeAndLeavesWhenIdle)

@@ -312,14 +312,16 @@ TEST_F(AiTwoTeamRound, BotsTakeTheYardFightAndTheRoundEnds)
     if (taker == 1 || taker == 2)
     {
         EXPECT_EQ(ai.yardStatus[taker].count("Owned"), 1u) << "side " << taker;
-        const std::vector<std::string>& played = ai.strategies[taker];
-        const auto take = std::find(played.begin(), played.end(), "TakeTheYard");
-        EXPECT_NE(std::find(take, played.end(), "HoldTheYard"), played.end())
-            << "side " << taker << " played " << ::testing::PrintToString(played);
-        const std::vector<std::string>& lost = ai.strategies[3 - taker];
-        const auto lostTake = std::find(lost.begin(), lost.end(), "TakeTheYard");
-        EXPECT_NE(std::find(lostTake, lost.end(), "RetakeTheYard"), lost.end())
-            << "side " << 3 - taker << " played " << ::testing::PrintToString(lost);
+        // The side played "TakeTheYard" and later `then`.
+        const auto tookThen = [&](int side, const char* then)
+        {
+            const std::vector<std::string>& played = ai.strategies[side];
+            const auto take = std::find(played.begin(), played.end(), "TakeTheYard");
+            EXPECT_NE(std::find(take, played.end(), then), played.end())
+                << "side " << side << " played " << ::testing::PrintToString(played);
+        };
+        tookThen(taker, "HoldTheYard");
+        tookThen(3 - taker, "RetakeTheYard");
     }
 
     // (6) The server's log: kills, the round's end, no fault line.

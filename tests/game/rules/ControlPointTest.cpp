@@ -51,6 +51,14 @@ protected:
             p->update(Step, 0);
     }
     SpawnGroup& group() { return *getSpawnPointManager()->getGroup(3); }
+    void removePlayers()
+    {
+        for (IPlayer* pl : std::vector<IPlayer*>(players().getPlayers()))
+        {
+            players().removePlayer(pl);
+            pl->release();
+        }
+    }
 
     KVObjectSpawner* linked = nullptr;
     int pointCount = 0;
@@ -125,11 +133,7 @@ TEST_F(ControlPointTest, EnemiesCloseDrainAHeldPoint)
         EXPECT_EQ(p->getTeam(), c.team) << c.setting;
         EXPECT_EQ(p->isActive(), c.active) << c.setting;
         EXPECT_FALSE(linked->isActive()) << c.setting;
-        for (IPlayer* pl : std::vector<IPlayer*>(players().getPlayers()))
-        {
-            players().removePlayer(pl);
-            pl->release();
-        }
+        removePlayers();
     }
 }
 
@@ -212,7 +216,8 @@ TEST_F(ControlPointTest, AnEnemyCampingInABaseClosesItsSpawnGroupUnlessOnlyItsTe
     };
     for (const auto& c : cases)
     {
-        KVControlPoint* p = point(std::string("ObjectTemplate.team 1\nObjectTemplate.unableToChangeTeam 1\n") + c.setting);
+        KVControlPoint* p =
+            point(std::string("ObjectTemplate.team 1\nObjectTemplate.unableToChangeTeam 1\n") + c.setting);
         ASSERT_EQ(group().team, 1);
         if (c.ownerInside) playerAt(1, Vec3(1, 0, 0));
         playerAt(2, Vec3(-1, 0, 0));
@@ -220,11 +225,7 @@ TEST_F(ControlPointTest, AnEnemyCampingInABaseClosesItsSpawnGroupUnlessOnlyItsTe
         EXPECT_EQ(p->getTeam(), 1) << c.setting << c.ownerInside;
         EXPECT_EQ(p->isActive(), c.open) << c.setting << c.ownerInside;
         EXPECT_EQ(group().team, c.open ? 1 : 0) << c.setting << c.ownerInside;
-        for (IPlayer* pl : std::vector<IPlayer*>(players().getPlayers()))
-        {
-            players().removePlayer(pl);
-            pl->release();
-        }
+        removePlayers();
         p->reset();
     }
 }
