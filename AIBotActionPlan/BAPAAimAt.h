@@ -15,7 +15,7 @@
 
 #include "AIBotActionPlan/Aimer.h"
 #include "AIBotActionPlan/BAPStatement.h"
-#include "AIInterfaces/AiFixedPool.h"
+#include "ai/interfaces/AiFixedPool.h"
 #include "foundation/MathTypes.h"
 
 namespace vesk::tyr3::ai

@@ -1,7 +1,7 @@
 #include "AIBotActionPlan/BAPCommands.h"
 
 #include "AIBotActionPlan/BAPVariable.h"
-#include "AIInterfaces/IBot.h"
+#include "ai/interfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

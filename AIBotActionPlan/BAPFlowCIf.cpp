@@ -1,7 +1,7 @@
 #include "AIBotActionPlan/BAPFlowCIf.h"
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "AIInterfaces/IBot.h"
+#include "ai/interfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "AIBotActionPlan/BAPStatement.h"
-#include "AIInterfaces/AiFixedPool.h"
+#include "ai/interfaces/AiFixedPool.h"
 
 namespace vesk::tyr3::ai
 {

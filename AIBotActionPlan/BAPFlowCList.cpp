@@ -1,6 +1,6 @@
 #include "AIBotActionPlan/BAPFlowCList.h"
 
-#include "AIInterfaces/IBot.h"
+#include "ai/interfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

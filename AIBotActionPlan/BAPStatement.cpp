@@ -1,7 +1,7 @@
 #include "AIBotActionPlan/BAPStatement.h"
 
-#include "AIInterfaces/IBAPInterpreter.h"
-#include "AIInterfaces/IBot.h"
+#include "ai/interfaces/IBAPInterpreter.h"
+#include "ai/interfaces/IBot.h"
 
 namespace vesk::tyr3::ai
 {

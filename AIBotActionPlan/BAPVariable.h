@@ -9,7 +9,7 @@
 //   new BAPAEvaluate(new BAPVariableAdd(counter, counter, one)); // counter += 1 per call
 #pragma once
 
-#include "AIInterfaces/PlanNode.h"
+#include "ai/interfaces/PlanNode.h"
 
 namespace vesk::tyr3::ai
 {

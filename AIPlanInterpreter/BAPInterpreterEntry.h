@@ -12,7 +12,7 @@
 #pragma once
 
 #include "AIBotActionPlan/BAPStatement.h"
-#include "AIInterfaces/AiEnumerations.h"
+#include "ai/interfaces/AiEnumerations.h"
 
 namespace vesk::tyr3::ai
 {

@@ -9,7 +9,7 @@
 // Main thread only.
 #pragma once
 
-#include "AIInterfaces/IAIEventSink.h"
+#include "ai/interfaces/IAIEventSink.h"
 
 #include <memory>
 

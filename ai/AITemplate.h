@@ -4,7 +4,7 @@
 // object "AITemplate"; the AI template manager owns them.
 #pragma once
 
-#include "AIInterfaces/AiPlugInType.h"
+#include "ai/interfaces/AiPlugInType.h"
 
 #include <array>
 #include <memory>

@@ -14,7 +14,7 @@
 #include "ai/AiHelpers.h"
 #include "ai/AiPlugInInstance.h"
 
-#include "AIInterfaces/AiFixedPool.h"
+#include "ai/interfaces/AiFixedPool.h"
 
 #include <memory>
 

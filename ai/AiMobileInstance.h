@@ -13,7 +13,7 @@
 
 #include "ai/AiPlugInInstance.h"
 
-#include "AIInterfaces/AiFixedPool.h"
+#include "ai/interfaces/AiFixedPool.h"
 #include "foundation/MathTypes.h"
 #include "world/PortalManager.h"
 

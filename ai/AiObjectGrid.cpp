@@ -2,7 +2,7 @@
 
 #include "ai/AiPlugInInstance.h"
 
-#include "AIInterfaces/AiUnitEntry.h"
+#include "ai/interfaces/AiUnitEntry.h"
 #include "foundation/Log.h"
 
 #include <algorithm>

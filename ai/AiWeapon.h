@@ -8,7 +8,7 @@
 //   w->refill(dt);                                // rounds at the template's refill rate
 #pragma once
 
-#include "AIInterfaces/AiFixedPool.h"
+#include "ai/interfaces/AiFixedPool.h"
 
 #include "foundation/MathTypes.h"
 #include "world/IObject.h"

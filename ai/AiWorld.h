@@ -10,7 +10,7 @@
 #pragma once
 
 #include "AIBotActionPlan/Aimer.h"
-#include "AIInterfaces/AiHandleTable.h"
+#include "ai/interfaces/AiHandleTable.h"
 
 #include "foundation/MathTypes.h"
 

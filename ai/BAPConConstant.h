@@ -3,7 +3,7 @@
 #pragma once
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "AIInterfaces/AiFixedPool.h"
+#include "ai/interfaces/AiFixedPool.h"
 
 namespace vesk::tyr3::ai
 {

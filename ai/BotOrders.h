@@ -12,7 +12,7 @@
 // Main thread only.
 #pragma once
 
-#include "AIInterfaces/BotOrder.h"
+#include "ai/interfaces/BotOrder.h"
 
 #include <list>
 

@@ -1,11 +1,11 @@
 // The records a bot keeps for its stuck counts; its memory, contact and danger records are in
-// AIInterfaces/BotMemoryRecords.h, its path requests in ai/BotPathRequest.h.
+// ai/interfaces/BotMemoryRecords.h, its path requests in ai/BotPathRequest.h.
 #pragma once
 
-#include "AIInterfaces/AiHandleTable.h"
-#include "AIInterfaces/BotMemoryRecords.h"
-#include "AIInterfaces/IBot.h"
-#include "AIInterfaces/MapPos.h"
+#include "ai/interfaces/AiHandleTable.h"
+#include "ai/interfaces/BotMemoryRecords.h"
+#include "ai/interfaces/IBot.h"
+#include "ai/interfaces/MapPos.h"
 #include "foundation/MathTypes.h"
 
 #include <deque>

@@ -7,7 +7,7 @@
 //   weaponTemplate.setStrength Infantry 40
 #pragma once
 
-#include "AIInterfaces/AiEnumerations.h"
+#include "ai/interfaces/AiEnumerations.h"
 
 #include <vector>
 

@@ -2,7 +2,8 @@
 """Checks that the top-level folders stack as layers: no two of them include each other.
 
 Reads every tracked source file of a folder (tests, benchmarks, data and scripts are left out)
-and takes `#include "folder/..."` as an edge from its folder to that folder. Prints each pair
+and takes `#include "folder/..."` as an edge from its folder to that folder. A sub-folder that
+is a library of its own below its folder's library (`ai/interfaces`) is a layer of its own. Prints each pair
 of folders that include each other with a few of the includes, and exits 1 when there is one.
     scripts/check-layers.py            # silent when the layers hold
     scripts/check-layers.py --graph    # also prints how often each folder includes each other one
@@ -18,7 +19,14 @@ SOURCE = (".h", ".hpp", ".cpp", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+/[^"]+)"')
 
 
+# Sub-folders that are libraries of their own below their folder's library: a layer each.
+SUB_LAYERS = ("ai/interfaces",)
+
+
 def layer_of(path):
+    for sub in SUB_LAYERS:
+        if path.startswith(sub + "/"):
+            return sub
     return path.split("/", 1)[0]
 
 

@@ -13,7 +13,7 @@
 // without a cover builder.
 #pragma once
 
-#include "AIInterfaces/AiHandleTable.h"
+#include "ai/interfaces/AiHandleTable.h"
 #include "ai/behaviours/BehaviourBase.h"
 #include "ai/behaviours/BehaviourTarget.h"
 

@@ -14,7 +14,7 @@
 // same report; two targets that refer to nothing are never equal.
 #pragma once
 
-#include "AIInterfaces/AiHandleTable.h"
+#include "ai/interfaces/AiHandleTable.h"
 #include "foundation/MathTypes.h"
 
 namespace vesk::tyr3::ai

@@ -8,7 +8,7 @@
 // Main thread only; nothing here keeps state between calls.
 #pragma once
 
-#include "AIInterfaces/AiEnumerations.h"
+#include "ai/interfaces/AiEnumerations.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

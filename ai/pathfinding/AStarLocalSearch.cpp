@@ -1,6 +1,6 @@
 #include "ai/pathfinding/AStarLocalSearch.h"
 
-#include "AIInterfaces/AiFixedPool.h"
+#include "ai/interfaces/AiFixedPool.h"
 #include "world/NullTerrain.h"
 
 #include <bit>

@@ -4,7 +4,7 @@
 #include "ai/plan/PlanObjects.h"
 
 #include "AIBotActionPlan/BAPCondition.h"
-#include "AIInterfaces/AiUnitEntry.h"
+#include "ai/interfaces/AiUnitEntry.h"
 #include "AIPlanInterpreter/MouseControl.h"
 
 namespace vesk::tyr3::ai

@@ -7,7 +7,7 @@
 //   if (order->update(position, bot) > 0.0f && order->getTarget(&point)) ...
 #pragma once
 
-#include "AIInterfaces/BotOrder.h"
+#include "ai/interfaces/BotOrder.h"
 #include "foundation/MathTypes.h"
 #include "foundation/Types.h"
 

@@ -12,7 +12,7 @@
 // plan.
 #pragma once
 
-#include "AIInterfaces/IFirePlanBuilder.h"
+#include "ai/interfaces/IFirePlanBuilder.h"
 #include "ai/planbuilders/PlanBuilderBase.h"
 
 #include <span>

@@ -8,7 +8,7 @@
 //   f32 score = p.evaluate(own, opposing, true, 1);
 #pragma once
 
-#include "AIInterfaces/AiEnumerations.h"
+#include "ai/interfaces/AiEnumerations.h"
 #include "foundation/Types.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 //   total.add(record);
 #pragma once
 
-#include "AIInterfaces/AiEnumerations.h"
+#include "ai/interfaces/AiEnumerations.h"
 #include "foundation/Types.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "AIInterfaces/InterpreterEntryFactories.h"
+#include "ai/interfaces/InterpreterEntryFactories.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
-#include "AIInterfaces/ISearchMapManager.h"
+#include "ai/interfaces/ISearchMapManager.h"
 
-#include "AIInterfaces/PublishedInterface.h"
+#include "ai/interfaces/PublishedInterface.h"
 
 namespace vesk::tyr3::ai
 {

@@ -1,6 +1,6 @@
-#include "AIInterfaces/IBotManager.h"
+#include "ai/interfaces/IBotManager.h"
 
-#include "AIInterfaces/PublishedInterface.h"
+#include "ai/interfaces/PublishedInterface.h"
 
 namespace vesk::tyr3::ai
 {

@@ -1,4 +1,4 @@
-#include "AIInterfaces/BotMemoryRecords.h"
+#include "ai/interfaces/BotMemoryRecords.h"
 
 #include <algorithm>
 

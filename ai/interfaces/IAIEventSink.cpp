@@ -1,6 +1,6 @@
-#include "AIInterfaces/IAIEventSink.h"
+#include "ai/interfaces/IAIEventSink.h"
 
-#include "AIInterfaces/PublishedInterface.h"
+#include "ai/interfaces/PublishedInterface.h"
 
 namespace vesk::tyr3::ai
 {

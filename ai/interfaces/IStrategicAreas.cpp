@@ -1,6 +1,6 @@
-#include "AIInterfaces/IStrategicAreas.h"
+#include "ai/interfaces/IStrategicAreas.h"
 
-#include "AIInterfaces/PublishedInterface.h"
+#include "ai/interfaces/PublishedInterface.h"
 
 namespace vesk::tyr3::ai
 {

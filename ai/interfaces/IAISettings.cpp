@@ -1,4 +1,4 @@
-#include "AIInterfaces/IAISettings.h"
+#include "ai/interfaces/IAISettings.h"
 
 namespace vesk::tyr3::ai
 {

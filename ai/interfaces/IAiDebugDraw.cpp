@@ -1,6 +1,6 @@
-#include "AIInterfaces/IAiDebugDraw.h"
+#include "ai/interfaces/IAiDebugDraw.h"
 
-#include "AIInterfaces/PublishedInterface.h"
+#include "ai/interfaces/PublishedInterface.h"
 
 namespace vesk::tyr3::ai
 {

@@ -1,6 +1,6 @@
-#include "AIInterfaces/IAIMain.h"
+#include "ai/interfaces/IAIMain.h"
 
-#include "AIInterfaces/PublishedInterface.h"
+#include "ai/interfaces/PublishedInterface.h"
 
 namespace vesk::tyr3::ai
 {

@@ -1,4 +1,4 @@
-#include "AIInterfaces/AiFixedPool.h"
+#include "ai/interfaces/AiFixedPool.h"
 
 #include "foundation/Log.h"
 

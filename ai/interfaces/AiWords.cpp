@@ -1,4 +1,4 @@
-#include "AIInterfaces/AiWords.h"
+#include "ai/interfaces/AiWords.h"
 
 #include <istream>
 #include <ostream>
