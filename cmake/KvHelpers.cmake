@@ -240,11 +240,12 @@ function(kv_add_test name)
                  "  endif()\n")
     endif()
     # Cases whose name matches SLOW (a whole game played by several programs) get three
-    # times the time-out.
+    # times the time-out, and start first in a run that has no times of an earlier one (a
+    # fresh clone): the long cases do not come last.
     if(ARG_SLOW)
       math(EXPR slow_timeout "${ARG_TIMEOUT} * 3")
       string(APPEND serial "  if(\"\${kv_test}\" MATCHES [==[${ARG_SLOW}]==])\n"
-                           "    set_tests_properties(\"\${kv_test}\" PROPERTIES TIMEOUT ${slow_timeout})\n"
+                           "    set_tests_properties(\"\${kv_test}\" PROPERTIES TIMEOUT ${slow_timeout} COST 100)\n"
                            "  endif()\n")
     endif()
     set(pairs ${ARG_PROCESSORS})
