@@ -43,7 +43,7 @@ void LobbyHost::start()
 {
     if (isActive) return;
     const ReporterOptions options{settings.masterHost, settings.masterHeartbeatPort,
-                                  settings.queryRepliesPerSecond};
+                                  settings.queryRepliesPerSecond, settings.queryReplyBudget};
     const ReporterResult result =
         qr_init(reporter, address, basePort, owner != nullptr ? owner->gameName : std::string(),
                 settings.gameKey, &requestTrampoline<&LobbyHost::basicRequest>,
