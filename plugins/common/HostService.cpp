@@ -181,7 +181,7 @@ void LobbyHost::writePairs(std::initializer_list<const DataStorage*> storages, b
             if (index < resumeIndex) continue;
             pairText.clear();
             pairText.push_back('\\');
-            pairText.append(keys->lookup(textOf(entry->key)));
+            pairText.append(keys->find(textOf(entry->key)));
             if (indexed) pairText.append("_").append(textOf(entry->index));
             pairText.append("\\").append(textOf(entry->value));
             if (!putPair(index, buffer, used, length)) return;
