@@ -3,8 +3,9 @@
 // from the main menu to the join screen's "LAN servers" page, picks the row and opens Server
 // info. The row shows the name up to the column's end with "...", the game type of the
 // running game and the map; Server info shows each rule's name beside its value. The server
-// answers its own status query with the hosted game type and, being dedicated, without
-// graphics, the status grade "1".
+// sends full replies only to addresses that show they receive: the browser does so with the
+// cookie it is given. The server answers its own status query with the hosted game type and,
+// being dedicated, without graphics, the status grade "1".
 #include "LoopbackPeers.h"
 #include "plugins/LoopbackMaster.h"
 
@@ -64,8 +65,12 @@ protected:
 
 TEST_F(LanServerRows, TheRowShowsTheNameTheGameTypeAndServerInfoNamesEachRule)
 {
-    // The listing asks this machine's loopback network; the server takes every address.
-    write("RidezurezirServers/MatchmakingSettings.ini", "\nlan.broadcastAddress=127.255.255.255;\n");
+    // The listing asks this machine's loopback network; the server takes every address. Its
+    // reply budget holds no full status: the browser gets the server's details by sending
+    // back the cookie it was given (the master server of the settings is none of the test's
+    // addresses, which would need no cookie).
+    write("RidezurezirServers/MatchmakingSettings.ini",
+          "\nlan.broadcastAddress=127.255.255.255;\nmaster.host=127.0.0.2;\nquery.replyBudget=100;\n");
     const std::uint16_t gamePort = e2etest::freeLoopbackPort();
     ASSERT_NE(gamePort, 0);
     write("Settings/ServerSettings.con",
@@ -77,9 +82,12 @@ TEST_F(LanServerRows, TheRowShowsTheNameTheGameTypeAndServerInfoNamesEachRule)
 
     // The server's own answer: the hosted game type, and no graphics to grade.
     mastertest::LoopbackMaster asker("tK3yQ9");
-    std::vector<std::string> status;
-    for (int attempt = 0; attempt < 20 && status.empty(); ++attempt)
-        status = asker.query("127.0.0.1", std::uint16_t(queryPort), "\\status\\", 3000ms);
+    std::string cookie;
+    for (int attempt = 0; attempt < 20 && cookie.empty(); ++attempt)
+        cookie = mastertest::replyValue(
+            asker.query("127.0.0.1", std::uint16_t(queryPort), "\\status\\\\cookie\\", 3000ms), "cookie");
+    const std::vector<std::string> status =
+        asker.query("127.0.0.1", std::uint16_t(queryPort), "\\status\\\\cookie\\" + cookie, 3000ms);
     EXPECT_EQ(mastertest::replyValue(status, "gametype"), "conquest");
     EXPECT_EQ(mastertest::replyValue(status, "dedicated"), "1");
     EXPECT_EQ(mastertest::replyValue(status, "status"), "1");
