@@ -38,26 +38,6 @@ class LanServerRows : public e2etest::LoopbackPeers
 protected:
     std::string errorsOf(const e2etest::Peer& peer) const { return read(folderOf(peer) + "stderr.txt"); }
 
-    // A click after each group of pointer moves (ten frames apart); false when the clicks
-    // were not done in time.
-    bool clickAfter(e2etest::Peer& peer, const std::vector<std::vector<std::string>>& groups)
-    {
-        fs::remove(fs::path(install) / (folderOf(peer) + "Clicked.txt"));
-        std::vector<e2etest::ProgramStep> steps;
-        for (const auto& moves : groups)
-        {
-            for (const std::string& move : moves)
-                steps.push_back({"Debug.injectMouseMove " + move, 10});
-            steps.back().framesAfter = 40;
-            steps.push_back({e2etest::Press, 10});
-            steps.push_back({e2etest::Release, 40});
-        }
-        steps.back().lines +=
-            "\nFileManager.copyFile " + folderOf(peer) + "Poll.con " + folderOf(peer) + "Clicked.txt";
-        runInTurn(peer, "Click", steps, 5);
-        return clicksDone(peer, 120);
-    }
-
     static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
 
     e2etest::Peer server{"server", ""}, client{"client", ""};
@@ -98,7 +78,8 @@ TEST_F(LanServerRows, TheRowShowsTheNameTheGameTypeAndServerInfoNamesEachRule)
     const bool started = startPeer(client, {"+restart", "1"}, "offscreen");
     ::unsetenv("KV2031_DEBUG_OUTPUT");
     ASSERT_TRUE(started);
-    ASSERT_TRUE(clickAfter(client, {{ToJoinButton}, {ToTopRight, TopRightToLanTab}})) << errorsOf(client);
+    ASSERT_TRUE(clickAfterMoveGroups(client, {{ToJoinButton}, {ToTopRight, TopRightToLanTab}}, 120))
+        << errorsOf(client);
     const std::regex row("LAN server row (added|updated): \"" + LongName + "\" 127\\.0\\.0\\.1 host port " +
                          std::to_string(gamePort) + ", 0/16 players, ping \\d+, map SAMPLE, game CONQUEST");
     const auto deadline = Clock::now() + 90s;
@@ -130,7 +111,8 @@ TEST_F(LanServerRows, TheRowShowsTheNameTheGameTypeAndServerInfoNamesEachRule)
 
     // The row, then Server info: the rules list, each rule's name and its value. Its first row
     // (the processor clock) differs between machines and is left out.
-    ASSERT_TRUE(clickAfter(client, {{ToTopLeft, TopLeftToFirstRow}, {ToBottomLeft, BottomLeftToServerInfo}}))
+    ASSERT_TRUE(clickAfterMoveGroups(
+        client, {{ToTopLeft, TopLeftToFirstRow}, {ToBottomLeft, BottomLeftToServerInfo}}, 120))
         << errorsOf(client);
     page = screenshotOf(client);
     ASSERT_NE(page.width, 0u);
