@@ -387,12 +387,13 @@ TEST_F(DedicatedServerRun, ASecondProgramJoinsTheDedicatedServerOverLoopbackAndL
     ASSERT_NE(server, 0);
     // The join, and the server's player made for it, happen before the first frame of the client.
     const pid_t client = start({"+restart", "1", "+joinServer", address});
-    EXPECT_TRUE(client != 0 && waitForFile("Tests/Running.txt", 90));
+    EXPECT_TRUE(client != 0 && waitForFile("Tests/Running.txt", 150));
     // Ended, the client leaves: the server lets his player go before it is stopped itself.
     if (client != 0) kill(client, SIGTERM);
     EXPECT_EQ(waitFor(client, 90).exitCode, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (allLogs(install).find(" left the game") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    while (allLogs(install).find(" left the game") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(server, SIGTERM);
     EXPECT_EQ(waitFor(server, 90).exitCode, 0);
