@@ -264,13 +264,13 @@ TEST_F(PlayerViewsTest, ViewportFieldOfViewAndNearPass)
     // The meshes the world queued are flushed after it: opaque and transparent with the
     // scene, then the world's effects (skid marks, decals, weather, flares) and debug outlines
     // over them; the near ones after the world's near pass.
-    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:1", "transparent:1", "world effects",
-                                                      "world debug", "world near", "near:1"}));
+    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:1", "transparent:1", "world effects", "world debug",
+                                                      "world near", "near:1"}));
     meshes.calls.clear();
     side->settings.drawOpaqueObjects = false;
     side->views.renderPlayerView(7, main, side->settings, 0.016f, false);
-    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:0", "transparent:1", "world effects",
-                                                      "world debug", "world near", "near:0"}));
+    EXPECT_EQ(meshes.calls, (std::vector<std::string>{"opaque:0", "transparent:1", "world effects", "world debug",
+                                                      "world near", "near:0"}));
     side->settings.drawOpaqueObjects = true;
     rend::popStates();
     rend::getRenderer()->endScene();
@@ -431,9 +431,7 @@ public:
     bool buildArchives(const std::string&, bool, bool) override { return false; }
     bool getTerrainEditorCamera(Mat4&) override { return false; }
     bool isTerrainEditorActive() override { return false; }
-    void handleTerrainEditorInput(const io::PlayerInputSnapshot&, const io::GameInputSnapshot&, f32) override
-    {
-    }
+    void handleTerrainEditorInput(const io::PlayerInputSnapshot&, const io::GameInputSnapshot&, f32) override {}
     bool anyToolActive() override { return false; }
     std::string getStatusText(i32) override { return {}; }
     void update(f32, const io::GameInputSnapshot&, const io::PlayerInputSnapshot&, kv::IPlayer*) override {}
@@ -468,8 +466,10 @@ TEST_F(PlayerViewsTest, TheAIDebugToolsDrawOverTheFirstLocalPlayersViewWhileThei
         u32 player;
         std::vector<std::string> drawn;
     } cases[] = {
-        {false, false, 7, {}},         {true, false, 7, {"pathfinding"}},
-        {false, true, 7, {"sensing"}}, {true, true, 7, {"pathfinding", "sensing"}},
+        {false, false, 7, {}},
+        {true, false, 7, {"pathfinding"}},
+        {false, true, 7, {"sensing"}},
+        {true, true, 7, {"pathfinding", "sensing"}},
         {true, true, 8, {}}, // another local player's view
     };
     rend::getRenderer()->beginScene();
