@@ -180,7 +180,8 @@ TEST_F(HostedPlay, BesideTheStandingTankHeStrafesCrouchesAndLiesDownAndTheUseKey
     captureErrors = true; // a sanitizer's report
     const int player = hostTheLevel();
     ASSERT_GE(player, 0) << failureText();
-    const int soldier = spawnAtTheBase(host, host, player);
+    // The spawn screen's map shows the moved points on the row of its Spawn, at (544, 298).
+    const int soldier = spawnAtThePoint(host, host, player, "120 -2", "134 2");
     ASSERT_NE(soldier, 0) << "he did not spawn\n" << failureText();
     const Snapshot spawned = snapshot(host);
     const int tank = standingTankOf(spawned);

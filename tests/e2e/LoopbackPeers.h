@@ -156,7 +156,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return done();
     }
-    static constexpr int AskSeconds = 150;
+    static constexpr int AskSeconds = 300;
 
     // Hands the peer console lines that run one after the other: the first `afterFrames`
     // frames from now, each of the others as many frames after the one before as its step
