@@ -18,29 +18,31 @@ command -v ccache >/dev/null && ccache -z >/dev/null
 
 jobs=$(nproc)
 start=$(date +%s)
+# The sanitizer tree: the unit tests, the fuzz targets and the end-to-end cases that cover the
+# network and the file paths.
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+      -DKV_TEST_SET=sanitized -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build build-test -j "$jobs"
 built=$(date +%s)
 echo "build took $((built - start)) s"
+
+# The optimised tree (the build ./run.sh makes) with the end-to-end program: the play-throughs
+# run on it. Its output is shown only when it fails (in CI warnings are errors there too), and
+# a failure ends the run here.
+mkdir -p build-release
+if ! { cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=ON \
+         -DKV_BUILD_BENCH=OFF -DKV_TEST_SET=play-through &&
+       cmake --build build-release -j "$jobs" --target KV2031 test_e2e; } >build-release/output.log 2>&1; then
+  cat build-release/output.log
+  echo "the optimised build failed"
+  exit 1
+fi
+# A warning fails CI; elsewhere it is shown.
+grep -E -A5 'warning:' build-release/output.log || true
+echo "optimised build took $(( $(date +%s) - built )) s"
 if command -v ccache >/dev/null; then
   ccache -s | grep -E '^ *(Hits|Misses):' | sed 's/^ */ccache /' || true
 fi
 
-# In CI the optimised program (the build ./run.sh makes) builds too, warnings as errors; its
-# output is shown only when it fails, and a failure ends the run here.
-if [ -n "${CI:-}" ] && [ "${CI}" != "false" ]; then
-  release_start=$(date +%s)
-  mkdir -p build-release
-  if ! { cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF \
-           -DKV_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS=-Werror &&
-         cmake --build build-release -j "$jobs" --target KV2031; } >build-release/output.log 2>&1; then
-    cat build-release/output.log
-    echo "the optimised build failed"
-    exit 1
-  fi
-  echo "optimised build took $(( $(date +%s) - release_start )) s"
-fi
-
 # The sanitizer and video options of the run are set by run-tests.sh.
-scripts/run-tests.sh build-test "$jobs"
+scripts/run-tests.sh build-test,build-release "$jobs"

@@ -181,7 +181,7 @@ const char* newPicturesDir() { return \"${CMAKE_BINARY_DIR}/new-pictures\"; }
 endfunction()
 
 # kv_add_test(<name> SOURCES ... LIBS ... [EXTRA ...] [TIMEOUT s] [ENVIRONMENT var=value...]
-#             [SHARDS n] [EACH_CASE])
+#             [SHARDS n] [EACH_CASE] [FILTER gtest-filter])
 # One GoogleTest executable per folder. A test process costs far more to start (sanitizer
 # start-up, static registration, loading the libraries) than most cases take, so CTest runs
 # the cases in SHARDS processes (1 when not given; more for a program whose cases take long),
@@ -191,9 +191,10 @@ endfunction()
 # environment repeats that order. A death test's statement runs in a fresh process of its own.
 # EACH_CASE has CTest see each case on its own instead (listed when CTest runs, so the build
 # never runs the programs), for cases that each run whole programs.
-# TIMEOUT bounds each test CTest sees (a shard, or a case with EACH_CASE).
+# TIMEOUT bounds each test CTest sees (a shard, or a case with EACH_CASE). With EACH_CASE,
+# FILTER (GoogleTest's filter syntax) chooses the cases CTest sees.
 function(kv_add_test name)
-  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT;SHARDS;SERIAL;SLOW" "SOURCES;LIBS;EXTRA;ENVIRONMENT;PROCESSORS"
+  cmake_parse_arguments(ARG "EACH_CASE" "TIMEOUT;SHARDS;SERIAL;SLOW;FILTER" "SOURCES;LIBS;EXTRA;ENVIRONMENT;PROCESSORS"
                         ${ARGN})
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -223,6 +224,7 @@ function(kv_add_test name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 120
+      TEST_FILTER "${ARG_FILTER}"
       PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     # The discovered tests get their environment from a file CTest reads after the
     # discovery: a list passed through gtest_discover_tests reaches the tests as its first
@@ -238,11 +240,12 @@ function(kv_add_test name)
                  "  endif()\n")
     endif()
     # Cases whose name matches SLOW (a whole game played by several programs) get three
-    # times the time-out.
+    # times the time-out, and start first in a run that has no times of an earlier one (a
+    # fresh clone): the long cases do not come last.
     if(ARG_SLOW)
       math(EXPR slow_timeout "${ARG_TIMEOUT} * 3")
       string(APPEND serial "  if(\"\${kv_test}\" MATCHES [==[${ARG_SLOW}]==])\n"
-                           "    set_tests_properties(\"\${kv_test}\" PROPERTIES TIMEOUT ${slow_timeout})\n"
+                           "    set_tests_properties(\"\${kv_test}\" PROPERTIES TIMEOUT ${slow_timeout} COST 100)\n"
                            "  endif()\n")
     endif()
     set(pairs ${ARG_PROCESSORS})

@@ -1,13 +1,25 @@
 #!/usr/bin/env bash
 # Runs every test of a build folder with CTest. The tests that fail run once more, one at a
 # time and in the same shuffled order; the GoogleTest cases that failed are named, those that
-# passed only the second time last ("passed only when run again: ..."), then the count.
-# Usage: scripts/run-tests.sh <build folder> <jobs> [more CTest options, e.g. -R <regex>]
+# passed only the second time last ("passed only when run again: ..."), then the ten slowest
+# tests with their times and the count.
+# Usage: scripts/run-tests.sh <build folder>[,<build folder>...] <jobs> [more CTest options,
+# e.g. -R <regex>]. Several build folders run as one CTest run (./test.sh runs the sanitizer
+# tree and the optimised tree so), from build-all-tests/.
 set -euo pipefail
 build=$1
 jobs=$2
 shift 2
 start=$(date +%s)
+
+if [[ $build == *,* ]]; then
+  IFS=, read -r -a trees <<<"$build"
+  build=build-all-tests
+  mkdir -p "$build"
+  for tree in "${trees[@]}"; do
+    echo "subdirs(\"$(cd "$tree" && pwd)\")"
+  done >"$build/CTestTestfile.cmake"
+fi
 
 # intercept_tls_get_addr=0: the leak checker's guess at the size of a dynamic TLS block
 # (here the graphics driver's compiler library) can read a stray header and end the run with
@@ -96,6 +108,12 @@ if ! ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" | tee "$first
   fi
 fi
 echo "tests took $(($(date +%s) - start)) s"
+
+# Where the time went: the ten slowest tests of the first run (CTest's lines
+# "<i>/<n> Test #<k>: <test> ....   Passed   <s> sec").
+echo "the ten slowest tests:"
+sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$first" |
+  sort -rn | head -10 | awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
 
 read -r total failed < <(counts "$first") || true
 if [[ -f $second ]]; then

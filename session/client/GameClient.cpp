@@ -219,6 +219,8 @@ i32 GameClient::createPlayer(const std::string& name, i32 team, rend::IRenderVie
     if (!localPlayer)
     {
         if (transport) KV_LOG_ERROR << "The server did not create the player " << name << " in time";
+        // The caller takes its view back: a late answer makes the player without it.
+        std::erase_if(pendingPlayers, [&](const PendingPlayerRequest& r) { return r.view == view; });
         return -1;
     }
     return localPlayer->getPlayerId();

@@ -241,7 +241,10 @@ TEST_F(PlayerViewsTest, ViewportFieldOfViewAndNearPass)
         nearBias = rend::RenderStateCache::currentFrame().mipmapBias[0];
     };
     rend::getRenderer()->beginScene();
+    // The frame of the view sets the bias, as the frame loop's does: a frame's values are the
+    // ones it set, whatever an earlier case left in the cache's frames.
     rend::pushStates();
+    rend::setTextureMipmapBias(0, side->settings.mipMapBias);
     side->views.renderPlayerView(7, main, side->settings, 0.016f, false);
     u32 x, y, w, h;
     rend::getRenderer()->getViewport(&x, &y, &w, &h);
@@ -255,6 +258,9 @@ TEST_F(PlayerViewsTest, ViewportFieldOfViewAndNearPass)
     EXPECT_EQ(nearPasses, 1);
     EXPECT_FLOAT_EQ(nearBias, -10000.0f);
     EXPECT_FLOAT_EQ(rend::RenderStateCache::currentFrame().mipmapBias[0], side->settings.mipMapBias);
+    rend::applyStates();
+    EXPECT_FLOAT_EQ(rend::RenderStateCache::deviceShadow().mipmapBias[0], side->settings.mipMapBias)
+        << "the near pass's bias stays on the device";
     // The meshes the world queued are flushed after it: opaque and transparent with the
     // scene, then the world's effects (skid marks, decals, weather, flares) and debug outlines
     // over them; the near ones after the world's near pass.

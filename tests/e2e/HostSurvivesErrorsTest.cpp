@@ -27,12 +27,13 @@ TEST_F(HostSurvivesErrors, AStrangersBadPacketAndABadConsoleLineAreLoggedAndTheG
     ASSERT_TRUE(ask(host, "rem the game is hosted and its frames turn"));
     ASSERT_NE(logOf(host).find("Hosting level"), std::string::npos) << allLogs();
 
-    // Three bytes naming message type 0, from a connection that then falls silent: its
-    // time-out (11 s) passes too before the host is asked again.
+    // Three bytes naming message type 0, from a connection that then falls silent: the host
+    // drops it at its time-out (11 s) before it is asked again.
     e2etest::Stranger stranger(port);
     ASSERT_GE(stranger.joinWithin(30), 0) << "the host never accepted the connection";
     stranger.sendData({0xFF, 0xFF, 0xFF});
-    std::this_thread::sleep_for(std::chrono::seconds(15));
+    EXPECT_FALSE(stranger.receiveOf({vesk::tyr3::net::PacketType::Disconnect}, 120000).empty())
+        << "the host did not drop the silent connection";
     ASSERT_TRUE(ask(host, "rem still hosting after the bad packet")) << allLogs();
 
     ASSERT_TRUE(ask(host, "Object.create NoSuchTemplate 1/1/1"));

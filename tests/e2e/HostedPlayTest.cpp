@@ -1,11 +1,12 @@
 // The sample level hosted by the program as a new player starts it ("+hostServer 1"): until
 // the round lets him spawn he flies his free camera from his team's waiting place with the
 // keys pushed into the program and turns it with mouse moves; spawned beside the level's
-// standing tank, the use key seats him and the throttle drives it. The program logs the
-// objects' places and the players' vehicles (Debug.logNetworkObjects) between the steps of
-// its start-up script.
-#include "ProgramRun.h"
+// standing tank he strafes, crouches and lies down, and the use key seats him and the
+// throttle drives it. The test hands the running program console lines (keys and mouse moves
+// injected, Debug.logNetworkObjects) and waits for what each step checks in its log and on
+// its screen.
 #include "ReferencePictures.h"
+#include "SampleLevelPeers.h"
 
 #include "KVMainNewRend/ScreenShot.h"
 
@@ -13,7 +14,8 @@
 
 #include <cmath>
 #include <fstream>
-#include <regex>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,37 +24,40 @@ namespace
 {
 namespace fs = std::filesystem;
 
-using e2etest::Place;
-using e2etest::placesOf;
+using e2etest::Position;
+using e2etest::Snapshot;
 
-// The network id of the first object of that template in the log, or -1.
-int networkIdOf(const std::string& log, const std::string& templateName)
+// The place of the one object of the template; nothing when there is none or several.
+std::optional<Position> placeOf(const Snapshot& s, const std::string& templateName)
 {
-    std::smatch m;
-    const std::regex line("Network object (\\d+) " + templateName + " at");
-    return std::regex_search(log, m, line) ? std::stoi(m[1]) : -1;
+    const int id = s.onlyObjectOf(templateName);
+    if (id == 0) return std::nullopt;
+    return s.objects.at(id).at;
 }
 
-// The network ids of the objects the local player controls, one a snapshot.
-std::vector<int> vehiclesOfPlayers(const std::string& log)
+// Where the level's StaticObjects.con stands its tank.
+const Position StandingTank{268.0f, 20.0f, 244.0f};
+
+// The tank of the level that stands nearest the standing tank's place; 0 when there is none.
+int standingTankOf(const Snapshot& s)
 {
-    std::vector<int> ids;
-    const std::regex line("Network player \\d+ \\S* ?team \\d+ in (\\d+)");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
-        ids.push_back(std::stoi((*it)[1]));
-    return ids;
+    int found = 0;
+    for (const auto& [id, o] : s.objects)
+        if (o.templateName == "Tank" &&
+            (found == 0 ||
+             e2etest::across(o.at, StandingTank) < e2etest::across(s.objects.at(found).at, StandingTank)))
+            found = id;
+    return found;
 }
 
-class HostedPlay : public e2etest::ProgramRun
+class HostedPlay : public e2etest::SampleLevelPeers
 {
 protected:
-    // The round spawns the player a metre out from the standing tank's entry: every spawn
-    // point of the level's game type moved there, no waiting, and the spawn screen's clicks
-    // 140 frames into the run; the steps of writeLoggedSteps start at frame 200.
+    // Every spawn point of the level's game type stands a metre out from the standing tank's
+    // entry (the yard's spawner may make a second tank), and no waiting to spawn once the spawn
+    // screen has picked the point.
     void spawnBesideTheTank()
     {
-        // Every spawn point of the level's game type stands a metre out from the standing tank's
-        // entry (the yard's spawner may make a second tank).
         const std::string script = "Kv2031/Levels/Sample/conquest.con";
         std::istringstream shipped(read(script));
         std::string changed;
@@ -63,118 +68,93 @@ protected:
                 line = line.substr(0, line.rfind(' ')) + " 264.5/21.5/244";
             changed += line + "\n";
         }
-        // No waiting to spawn once the spawn screen has picked the point.
         changed += "if v_arg1 == host\ngame.spawnWaves 0\ngame.spawnDelay 0\nendIf\n";
-        std::ofstream(fs::path(install) / script, std::ios::trunc) << changed;
-        // At most 20 frames a second: 200 frames outlast the round's start and the spawn.
-        write("Settings/ServerSettings.con",
-              "\ngame.setServerPort " + std::to_string(e2etest::freeLoopbackPort()) + "\n");
-        write("Settings/Default.con", "\nRenderer.lockFps 20\n");
-        // The spawn screen (up five seconds into the round) picks the point, on the row of its
-        // Spawn at (544, 298) of the menu space, and spawns: moves from the pointer's start at
-        // the centre, clicks three frames long.
-        const std::vector<std::string> spawnClicks = {
-            "Debug.injectMouseMove 120 -2", "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0",
-            "Debug.injectMouseMove 134 2",  "Debug.injectMouseButton 0 1", "Debug.injectMouseButton 0 0"};
-        for (std::size_t i = 0; i < spawnClicks.size(); ++i)
-            write("Tests/Spawn" + std::to_string(i) + ".con",
-                  spawnClicks[i] + "\n" +
-                      (i + 1 < spawnClicks.size()
-                           ? "Debug.runScriptAfterFrames " + std::string(i == 1 || i == 4 ? "3" : "8") +
-                                 " Tests/Spawn" + std::to_string(i + 1) + ".con\n"
-                           : std::string()));
-        write("Settings/Default.con", "\nDebug.runScriptAfterFrames 140 Tests/Spawn0.con\n");
+        overwrite(script, changed);
     }
+
+    // A round that starts long after the test is over: the player stays unspawned.
+    void noRoundStart() { write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\n"); }
+
+    // Hosts the level; the host's player id once the game gave him a team, -1 when it did not.
+    int hostTheLevel()
+    {
+        if (serveOnFreePort().empty() || !startPeer(host, {"+restart", "1", "+hostServer", "1"}, "offscreen"))
+            return -1;
+        const std::optional<Snapshot> hosting = waitFor(
+            host, 120, [](const Snapshot& s) { return s.players.size() == 1 && s.players[0].team != 0; });
+        return hosting ? hosting->players[0].id : -1;
+    }
+
+    // Where the object stands on the host (the origin, and a failure, when it is not there).
+    Position whereIs(int id)
+    {
+        const Snapshot s = snapshot(host);
+        if (s.objects.count(id)) return s.objects.at(id).at;
+        ADD_FAILURE() << id << " is not there\n" << lastReply;
+        return {};
+    }
+
+    std::string failureText() const { return lastReply + read(folderOf(host) + "stderr.txt") + allLogs(); }
+
+    // Screenshots of the host until one satisfies the condition (the last one taken when none
+    // did within the time).
+    kv::ScreenPicture shotUntil(int seconds, const std::function<bool(const kv::ScreenPicture&)>& ok)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        kv::ScreenPicture shot;
+        do
+            shot = screenshotOf(host);
+        while (!(shot.width != 0 && ok(shot)) && Clock::now() < deadline);
+        return shot;
+    }
+
+    e2etest::Peer host{"host", "Hosting level"};
 };
 
 TEST_F(HostedPlay, BeforeSpawningTheFreeCameraFliesOnTheKeysAndTurnsWithTheMouse)
 {
-    // A round that starts long after the test is over: the player stays unspawned.
-    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
-                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
-    writeLoggedSteps(10, {
-                       {"Debug.injectKey W 1", 15},                              // forward
-                       {"Debug.injectKey W 0\nDebug.injectMouseMove 300 0", 15}, // turn right
-                       {"Debug.injectKey W 1", 15},                              // forward again
-                       {"Debug.injectKey W 0", 0},
-                   });
-
-    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0);
-    const std::string log = logText();
-    const std::vector<Place> camera = placesOf(log, "RidezUrezirFreeCamera");
-    ASSERT_EQ(camera.size(), 4u) << log;
+    noRoundStart();
+    ASSERT_GE(hostTheLevel(), 0) << failureText();
+    const std::optional<Position> start = placeOf(snapshot(host), "RidezUrezirFreeCamera");
+    ASSERT_TRUE(start) << lastReply;
 
     // The sample level's waiting place of team 1 or 2, looking along +z.
-    const bool teamOne = std::fabs(camera[0].x - 230.0f) < 0.01f && std::fabs(camera[0].z - 190.0f) < 0.01f;
-    const bool teamTwo = std::fabs(camera[0].x - 280.0f) < 0.01f && std::fabs(camera[0].z - 230.0f) < 0.01f;
-    EXPECT_TRUE(teamOne || teamTwo) << camera[0].x << "/" << camera[0].y << "/" << camera[0].z;
-    EXPECT_NEAR(camera[0].y, 40.0f, 0.01f);
+    const bool teamOne = std::fabs(start->x - 230.0f) < 0.01f && std::fabs(start->z - 190.0f) < 0.01f;
+    const bool teamTwo = std::fabs(start->x - 280.0f) < 0.01f && std::fabs(start->z - 230.0f) < 0.01f;
+    EXPECT_TRUE(teamOne || teamTwo) << start->x << "/" << start->y << "/" << start->z;
+    EXPECT_NEAR(start->y, 40.0f, 0.01f);
 
     // W flies it forward, level.
-    EXPECT_GT(camera[1].z - camera[0].z, 1.0f);
-    EXPECT_NEAR(camera[1].x, camera[0].x, 0.01f);
-    EXPECT_NEAR(camera[1].y, camera[0].y, 0.01f);
+    std::optional<Position> ahead;
+    EXPECT_TRUE(holdKeyUntil(host, "W", host, 60,
+                             [&](const Snapshot& s)
+                             {
+                                 ahead = placeOf(s, "RidezUrezirFreeCamera");
+                                 return ahead && ahead->z - start->z > 1.0f;
+                             }))
+        << "W did not fly it forward\n"
+        << lastReply;
+    ASSERT_TRUE(ahead) << lastReply;
+    EXPECT_NEAR(ahead->x, start->x, 0.01f);
+    EXPECT_NEAR(ahead->y, start->y, 0.01f);
 
     // Turned right by the mouse, forward leads to the right as well.
-    const float dx = camera[3].x - camera[2].x, dz = camera[3].z - camera[2].z;
-    EXPECT_GT(std::hypot(dx, dz), 1.0f);
+    ASSERT_TRUE(ask(host, "Debug.injectMouseMove 300 0"));
+    const std::optional<Position> turned = placeOf(snapshot(host), "RidezUrezirFreeCamera");
+    ASSERT_TRUE(turned) << lastReply;
+    std::optional<Position> on;
+    EXPECT_TRUE(holdKeyUntil(host, "W", host, 60,
+                             [&](const Snapshot& s)
+                             {
+                                 on = placeOf(s, "RidezUrezirFreeCamera");
+                                 return on && std::hypot(on->x - turned->x, on->z - turned->z) > 1.0f;
+                             }))
+        << "W did not fly it after the turn\n"
+        << lastReply;
+    ASSERT_TRUE(on) << lastReply;
+    const float dx = on->x - turned->x, dz = on->z - turned->z;
     EXPECT_GT(dx, 0.2f * std::fabs(dz)) << dx << " " << dz;
-}
-TEST_F(HostedPlay, BesideTheStandingTankTheUseKeySeatsTheSpawnedSoldierAndTheThrottleDrivesIt)
-{
-    spawnBesideTheTank();
-    writeLoggedSteps(200, {
-                        {"Debug.injectKey E 1", 2},
-                        {"Debug.injectKey E 0", 5},
-                        {"Debug.injectKey W 1", 30},
-                        {"Debug.injectKey W 0", 0},
-                    });
-
-    captureErrors = true; // a sanitizer's report
-    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
-    const std::string log = logText();
-    const int tank = networkIdOf(log, "Tank");
-    ASSERT_GT(tank, 0) << log;
-    const std::vector<int> vehicles = vehiclesOfPlayers(log);
-    const std::vector<Place> tankPlaces = placesOf(log, "Tank", tank);
-    ASSERT_EQ(vehicles.size(), 4u) << log;
-    ASSERT_EQ(tankPlaces.size(), 4u) << log;
-    EXPECT_NE(vehicles[0], tank) << "he spawned on foot";
-    EXPECT_EQ(vehicles[2], tank) << "the use key seated him in the tank";
-    EXPECT_EQ(vehicles[3], tank);
-    EXPECT_LT(std::hypot(tankPlaces[2].x - 268.0f, tankPlaces[2].z - 244.0f), 0.5f) << "it stood still";
-    EXPECT_GT(std::hypot(tankPlaces[3].x - tankPlaces[2].x, tankPlaces[3].z - tankPlaces[2].z), 1.0f)
-        << "the throttle drove it";
-}
-
-TEST_F(HostedPlay, TheSpawnedSoldierStrafesRightOnDAndLeftOnA)
-{
-    spawnBesideTheTank();
-    writeLoggedSteps(200, {
-                        {"Debug.injectKey D 1", 20},
-                        {"Debug.injectKey D 0", 10},
-                        {"Debug.injectKey A 1", 20},
-                        {"Debug.injectKey A 0", 10},
-                        {"", 0},
-                    });
-    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0);
-    const std::string log = logText();
-    const std::vector<Place> soldier = placesOf(log, "kv_soldier");
-    ASSERT_EQ(soldier.size(), 5u) << log;
-    // D slides him one way and A the other, by more than a step each; the mouse is left alone.
-    const float rightX = soldier[2].x - soldier[0].x, rightZ = soldier[2].z - soldier[0].z;
-    const float leftX = soldier[4].x - soldier[2].x, leftZ = soldier[4].z - soldier[2].z;
-    EXPECT_GT(std::hypot(rightX, rightZ), 0.5f) << "D did not move him";
-    EXPECT_GT(std::hypot(leftX, leftZ), 0.5f) << "A did not move him";
-    const float cosine =
-        (rightX * leftX + rightZ * leftZ) / (std::hypot(rightX, rightZ) * std::hypot(leftX, leftZ));
-    EXPECT_LT(cosine, -0.8f) << "A and D moved him the same way";
+    stop(host);
 }
 
 // The share of the picture's middle rows (the level, above the HUD's bottom displays) that
@@ -191,28 +171,97 @@ double darkShare(const kv::ScreenPicture& picture)
     return all ? double(dark) / double(all) : 1.0;
 }
 
-TEST_F(HostedPlay, CrouchingAndLyingDownKeepTheLevelInView)
+// Spawned beside the standing tank, as one scene whose steps name themselves: D slides him
+// one way and A the other; crouching and lying down keep the level in view; the use key
+// seats him in the tank and the throttle drives it.
+TEST_F(HostedPlay, BesideTheStandingTankHeStrafesCrouchesAndLiesDownAndTheUseKeyAndTheThrottleDriveTheTank)
 {
     spawnBesideTheTank();
-    const std::string shot = "renderer.createBackBufferImage";
-    writeLoggedSteps(200, {
-                        {shot + "\nDebug.injectKey \"Left Ctrl\" 1", 3},
-                        {"Debug.injectKey \"Left Ctrl\" 0", 30},
-                        {shot + "\nDebug.injectKey Z 1", 3},
-                        {"Debug.injectKey Z 0", 40},
-                        {shot, 5},
-                        {"", 0},
-                    });
-    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0);
-    const char* stances[] = {"standing", "crouching", "lying"};
-    for (int i = 0; i < 3; ++i)
+    captureErrors = true; // a sanitizer's report
+    const int player = hostTheLevel();
+    ASSERT_GE(player, 0) << failureText();
+    // The spawn screen's map shows the moved points on the row of its Spawn, at (544, 298).
+    const int soldier = spawnAtThePoint(host, host, player, "120 -2", "134 2");
+    ASSERT_NE(soldier, 0) << "he did not spawn\n" << failureText();
+    const Snapshot spawned = snapshot(host);
+    const int tank = standingTankOf(spawned);
+    ASSERT_NE(tank, 0) << lastReply;
+    EXPECT_EQ(e2etest::soldierOf(spawned, player), soldier) << "he spawned on foot";
+    EXPECT_LT(e2etest::across(spawned.objects.at(tank).at, StandingTank), 0.5f)
+        << "the tank stands at its place";
     {
-        kv::ScreenPicture picture;
-        ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(i), picture)) << i;
-        EXPECT_LT(darkShare(picture), 0.2) << "the view is black while " << stances[i];
+        SCOPED_TRACE("strafing");
+        // D slides him one way and A the other, by more than a step each; the mouse is left alone.
+        const Position before = whereIs(soldier);
+        EXPECT_TRUE(holdKeyUntil(host, "D", host, 30,
+                                 [&](const Snapshot& s)
+                                 { return e2etest::distanceFrom(s, soldier, before) > 0.5f; }))
+            << "D did not move him\n"
+            << lastReply;
+        const Position right = whereIs(soldier);
+        EXPECT_TRUE(holdKeyUntil(host, "A", host, 30,
+                                 [&](const Snapshot& s)
+                                 { return e2etest::distanceFrom(s, soldier, right) > 0.5f; }))
+            << "A did not move him\n"
+            << lastReply;
+        const Position left = whereIs(soldier);
+        const float rightX = right.x - before.x, rightZ = right.z - before.z;
+        const float leftX = left.x - right.x, leftZ = left.z - right.z;
+        const float cosine =
+            (rightX * leftX + rightZ * leftZ) / (std::hypot(rightX, rightZ) * std::hypot(leftX, leftZ));
+        EXPECT_LT(cosine, -0.8f) << "A and D moved him the same way";
     }
+    {
+        SCOPED_TRACE("crouching and lying down");
+        // Each stance lowers the view: the screen changes and settles, and the level stays in it.
+        const kv::ScreenPicture standing = screenshotOf(host);
+        EXPECT_LT(darkShare(standing), 0.2) << "the view is black while standing";
+        kv::ScreenPicture previous = standing;
+        for (const char* key : {"\"Left Ctrl\"", "Z"})
+        {
+            tap(host, key);
+            kv::ScreenPicture before = previous;
+            const kv::ScreenPicture settled =
+                shotUntil(30,
+                          [&](const kv::ScreenPicture& shot)
+                          {
+                              const bool changed = levelimages::compare(shot, previous).mean > 2.0;
+                              const bool still = levelimages::compare(shot, before).mean < 1.0;
+                              before = shot;
+                              return changed && still;
+                          });
+            EXPECT_GT(levelimages::compare(settled, previous).mean, 2.0) << key << " did not change the view";
+            EXPECT_LT(darkShare(settled), 0.2) << "the view is black after " << key;
+            previous = settled;
+        }
+        // Z again stands him up.
+        tap(host, "Z");
+    }
+    {
+        SCOPED_TRACE("driving the tank");
+        // The use key seats him (pressed again until he sits in it: he may use something only a
+        // while after spawning or standing up); the tank has not moved yet.
+        const Position beforeSeating = whereIs(tank);
+        std::optional<Snapshot> seated;
+        for (int attempt = 0; attempt < 20 && !seated; ++attempt)
+        {
+            tap(host, "E");
+            seated = waitFor(host, 3,
+                             [&](const Snapshot& s)
+                             { return s.player(player) && s.player(player)->controls == tank; });
+        }
+        ASSERT_TRUE(seated) << "the use key did not seat him in the tank\n" << lastReply;
+        const Position standing = seated->objects.at(tank).at;
+        EXPECT_LT(e2etest::across(standing, beforeSeating), 0.5f) << "it stood still";
+        EXPECT_TRUE(holdKeyUntil(host, "W", host, 60,
+                                 [&](const Snapshot& s)
+                                 { return e2etest::distanceFrom(s, tank, standing) > 1.0f; }))
+            << "the throttle did not drive it\n"
+            << lastReply;
+        EXPECT_EQ(snapshot(host).player(player)->controls, tank) << lastReply;
+    }
+    stop(host);
+    EXPECT_EQ(read(folderOf(host) + "stderr.txt").find("Sanitizer"), std::string::npos);
 }
 
 // Shares of the picture's rows from `top` to `bottom` (0 .. 1) that are blue (blue well above
@@ -242,19 +291,18 @@ TEST_F(HostedPlay, TheLakeIsBlueInTheHostedGame)
     // The view waits above the lake's north shore looking south over it (both teams), in a
     // round that starts long after the test is over.
     placeWaitingView("143/25/115");
-    write("Settings/ServerSettings.con", "\ngame.serverGameStartDelay 3600\ngame.setServerPort " +
-                                             std::to_string(e2etest::freeLoopbackPort()) + "\n");
+    noRoundStart();
+    ASSERT_GE(hostTheLevel(), 0) << failureText();
     // The menus (the spawn screen) give way to the view.
-    writeLoggedSteps(100, {
-                              {"Debug.showMenus 0", 10},
-                              {"renderer.createBackBufferImage", 5},
-                              {"", 0},
-                          });
-    const e2etest::RunResult result = run({"+restart", "1", "+hostServer", "1"}, 170);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0);
-    kv::ScreenPicture picture;
-    ASSERT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(0), picture));
+    ASSERT_TRUE(ask(host, "Debug.showMenus 0"));
+    const kv::ScreenPicture picture = shotUntil(60,
+                                                [](const kv::ScreenPicture& shot)
+                                                {
+                                                    const WaterShares lake = waterShares(shot, 0.7, 0.95);
+                                                    return lake.blue > 0.8 && lake.white < 0.02;
+                                                });
+    ASSERT_NE(picture.width, 0u) << "no screenshot";
+    stop(host);
     // The lake fills the bottom third of the view.
     const WaterShares lake = waterShares(picture, 0.7, 0.95);
     EXPECT_GT(lake.blue, 0.8) << "the lake is not blue";

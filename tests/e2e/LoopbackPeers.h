@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+
 namespace e2etest
 {
 struct Position
@@ -129,21 +131,32 @@ protected:
         return peer.pid != 0;
     }
 
-    // Hands the peer console lines and waits until it ran them.
+    // Whether the peer's program still runs (an ended one is left for waitFor to collect).
+    static bool running(const Peer& peer)
+    {
+        siginfo_t info{};
+        return peer.pid != 0 && waitid(P_PID, id_t(peer.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    }
+
+    // Hands the peer console lines and waits until it ran them; false at once when its program
+    // ended. The first lines wait for the program's start, which a loaded machine (or a
+    // sanitizer build) can make long: the time-out is only reached when something is wrong.
     bool ask(Peer& peer, const std::string& lines)
     {
         namespace fs = std::filesystem;
         const fs::path folder = fs::path(install) / folderOf(peer);
         const auto done = [&] { return !fs::exists(folder / "Next.con") && !fs::exists(folder / "Now.con"); };
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (!done() && Clock::now() < deadline)
+        const auto deadline = Clock::now() + std::chrono::seconds(AskSeconds);
+        while (!done() && running(peer) && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::ofstream(folder / "Next.tmp") << lines << "\n";
         fs::rename(folder / "Next.tmp", folder / "Next.con");
-        while (!done() && Clock::now() < deadline)
+        while (!done() && running(peer) && Clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return done();
     }
+    static constexpr int AskSeconds = 300;
 
     // Hands the peer console lines that run one after the other: the first `afterFrames`
     // frames from now, each of the others as many frames after the one before as its step

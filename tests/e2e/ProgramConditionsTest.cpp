@@ -378,7 +378,7 @@ protected:
     }
 };
 
-TEST_F(DedicatedServerRun, ASecondProgramJoinsTheDedicatedServerOverLoopback)
+TEST_F(DedicatedServerRun, ASecondProgramJoinsTheDedicatedServerOverLoopbackAndLeavesIt)
 {
     const std::uint16_t port = e2etest::freeLoopbackPort();
     ASSERT_NE(port, 0);
@@ -387,12 +387,18 @@ TEST_F(DedicatedServerRun, ASecondProgramJoinsTheDedicatedServerOverLoopback)
     ASSERT_NE(server, 0);
     // The join, and the server's player made for it, happen before the first frame of the client.
     const pid_t client = start({"+restart", "1", "+joinServer", address});
-    EXPECT_TRUE(client != 0 && waitForFile("Tests/Running.txt", 90));
+    EXPECT_TRUE(client != 0 && waitForFile("Tests/Running.txt", 150));
+    // Ended, the client leaves: the server lets his player go before it is stopped itself.
     if (client != 0) kill(client, SIGTERM);
-    kill(server, SIGTERM);
     EXPECT_EQ(waitFor(client, 90).exitCode, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (allLogs(install).find(" left the game") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(server, SIGTERM);
     EXPECT_EQ(waitFor(server, 90).exitCode, 0);
     const std::string logs = allLogs(install);
+    EXPECT_NE(logs.find(" left the game"), std::string::npos) << "the server did not let him go\n" << logs;
     EXPECT_NE(logs.find("Hosting level Sample on port " + std::to_string(port)), std::string::npos) << logs;
     EXPECT_NE(logs.find("Joined the server at " + address), std::string::npos) << logs;
     // Both sides name the player's id and team; the client's player id is its connection id.

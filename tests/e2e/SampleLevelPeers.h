@@ -196,10 +196,21 @@ protected:
     {
         const int team = teamOf(watched, playerId);
         if (team == 0) return 0;
-        const std::string toPoint = team == 1 ? "78 23" : "148 -47";
-        const std::string toSpawn = team == 1 ? "176 -24" : "106 46";
-        const std::string back = team == 1 ? "-176 24" : "-106 -46";
-        const std::string straightToSpawn = "254 -1"; // either way, the sum of the two moves
+        return spawnAtThePoint(clicks, watched, playerId, team == 1 ? "78 23" : "148 -47",
+                               team == 1 ? "176 -24" : "106 46", spawnBeforeChoosing);
+    }
+
+    // As spawnAtTheBase, at the spawn point the pointer reaches by `toPoint` from the centre,
+    // Spawn `toSpawn` further; the two moves add up to almost no vertical move.
+    int spawnAtThePoint(Peer& clicks, Peer& watched, int playerId, const std::string& toPoint,
+                        const std::string& toSpawn, bool spawnBeforeChoosing = false)
+    {
+        int pointX = 0, pointY = 0, spawnX = 0, spawnY = 0;
+        if (!(std::istringstream(toPoint) >> pointX >> pointY) || !(std::istringstream(toSpawn) >> spawnX >> spawnY))
+            return 0;
+        const std::string back = std::to_string(-spawnX) + " " + std::to_string(-spawnY);
+        // either way, the sum of the two moves
+        const std::string straightToSpawn = std::to_string(pointX + spawnX) + " " + std::to_string(pointY + spawnY);
         // Up to the last click: the screen stays up until a point is chosen and Spawn clicked
         // (a tooltip over it may take a click).
         for (int attempt = 0;; ++attempt)

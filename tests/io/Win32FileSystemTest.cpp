@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
 #include <thread>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace iotest;
 
@@ -434,6 +440,35 @@ bool pollUntil(FileSystem* fs, RecordingListener* l, size_t calls)
     return l->calls.size() >= calls;
 }
 
+// Why the machine cannot give `count` more kernel watches of the directory (each watch of the
+// file system is an inotify instance of its own, and the instances and watches a user may hold
+// at once are limited machine-wide: /proc/sys/fs/inotify/max_user_instances and
+// max_user_watches, shared by every program the user runs); empty when it can.
+std::string inotifyShortage(const std::string& directory, int count)
+{
+    std::vector<int> instances;
+    std::string why;
+    for (int i = 0; i < count && why.empty(); ++i)
+    {
+        const int fd = ::inotify_init1(IN_CLOEXEC);
+        if (fd < 0)
+        {
+            why = std::string("no free inotify instance: ") + std::strerror(errno);
+            break;
+        }
+        instances.push_back(fd);
+        if (::inotify_add_watch(fd, directory.c_str(), IN_MODIFY) < 0)
+            why = std::string("no free inotify watch: ") + std::strerror(errno);
+    }
+    for (int fd : instances)
+        ::close(fd);
+    return why;
+}
+
+// The watches depend on the machine's free inotify instances and watches, which the other
+// programs of the user (a test run's many programs among them) use too: when a watch is
+// refused while the machine has none to give, the case is skipped with the reason, after the
+// refusals that need none are checked.
 TEST_F(Win32FileSystemTest, WatchedDirectoriesReportChangesFromUpdate)
 {
     tmp.write("Levels/a.con", "1");
@@ -441,10 +476,18 @@ TEST_F(Win32FileSystemTest, WatchedDirectoriesReportChangesFromUpdate)
     DirectoryWatcher* watcher = queryInterfaceAs<DirectoryWatcher>(fs.get());
     ASSERT_NE(watcher, nullptr);
     RefPtr<RecordingListener> flat(new RecordingListener), deep(new RecordingListener);
-    ASSERT_TRUE(watcher->watch(flat.get(), "levels", false, 0x10 | 0x100));
-    ASSERT_TRUE(watcher->watch(deep.get(), "LEVELS\\", true, ChangeLastWrite));
+    const bool watched = watcher->watch(flat.get(), "levels", false, 0x10 | 0x100) &&
+                         watcher->watch(deep.get(), "LEVELS\\", true, ChangeLastWrite);
     EXPECT_FALSE(watcher->watch(flat.get(), "none", false, ChangeLastWrite));
     EXPECT_FALSE(watcher->watch(flat.get(), "levels", false, 0));
+    if (!watched)
+    {
+        const std::string shortage = inotifyShortage(tmp.path() + "/Levels", 3);
+        watcher->unwatch(flat.get());
+        watcher->unwatch(deep.get());
+        if (!shortage.empty()) GTEST_SKIP() << "the machine lends no watch: " << shortage;
+        FAIL() << "a watch was refused while the machine has watches to give";
+    }
     fs->update();
     EXPECT_TRUE(flat->calls.empty());
 

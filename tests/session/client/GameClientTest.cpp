@@ -2,6 +2,7 @@
 // a connection by transport event, the wait for a restarting server and its relaunch, the
 // unacknowledged-action watch, the tick cap and the player request's refusals.
 #include "ClientTestSupport.h"
+#include "GridTestSupport.h"
 
 #include "foundation/ClassRegistry.h"
 #include "foundation/Timer.h"
@@ -303,6 +304,20 @@ TEST_F(GameClientTest, APlayerRequestTheServerNeverAnswersEndsAtTheConnectTimeOu
     EXPECT_GE(transport().packetsSent, 1u);
     EXPECT_EQ(outgoing(), 0u);
     EXPECT_EQ(local(), nullptr);
+}
+
+// The caller releases the view of a request that timed out (a server slow under load): the
+// server's late answer makes the player without it instead of with the released view.
+TEST_F(GameClientTest, AServersAnswerAfterTheTimeOutLeavesTheReleasedViewAlone)
+{
+    RefPtr<worldtest::TestRenderView> view(new worldtest::TestRenderView);
+    ASSERT_EQ(client->connect("10.1.2.3", 14567, "", 0.2f), kv::session::ConnectOk);
+    EXPECT_EQ(client->createPlayer("Viper", 2, view.get(), Vec3{}, false), -1);
+    EXPECT_EQ(view->getRefCount(), 1u) << "the request keeps no hold of the view";
+    announcePlayer(7, "Viper", 2, true);
+    ASSERT_NE(local(), nullptr);
+    EXPECT_EQ(local()->getRenderView(), nullptr);
+    EXPECT_EQ(view->getRefCount(), 1u);
 }
 
 TEST_F(GameClientTest, TheServersPlayerAnswerEndsThePlayerRequest)
