@@ -1,6 +1,7 @@
 // A full server list update against the loopback test master listing 500 servers that
 // answer at once (servers of the benchmark's own on loopback), from the request to the
-// report of 100%, with 10 and with 25 queries in flight; beside it the same 500 status
+// report of 100% (the last answer: "answered" says how many were in by then), with 10 and
+// with 25 queries in flight; beside it the same 500 status
 // queries sent and answered one after another on one socket. The ratio of the two is the
 // gain of the concurrent slots less what the list, its parsing and its callbacks cost.
 #include "plugins/LoopbackMaster.h"

@@ -56,22 +56,24 @@ TEXTS = [
     ("SERVERINFO_CLOSE", "Close", "Schließen"),
 ]
 
-# Heading text, x, width, sort action stem (page "Headings"); the list's columns start at x 30.
+# Both pages' headings stand over the texts of the server lists' columns 2 to 6 (at 30, 290,
+# 360, 430 and 540 in the list at x 30, whose texts start 10 pixels in: the menu host's
+# column set-up).
+# Heading text, x, width, sort action stem (page "Headings"); the sort-down button follows.
 HEADINGS = [
-    ("JOIN_HEAD_SERVER", 50, 180, "SortServer"),
-    ("JOIN_HEAD_PLAYERS", 246, 60, "SortPlayers"),
-    ("JOIN_HEAD_PING", 320, 60, "SortPing"),
-    ("JOIN_HEAD_GAME", 420, 90, "SortGame"),
-    ("JOIN_HEAD_MAP", 540, 150, "SortMap"),
+    ("JOIN_HEAD_SERVER", 70, 180, "SortServer"),
+    ("JOIN_HEAD_PLAYERS", 330, 50, "SortPlayers"),
+    ("JOIN_HEAD_PING", 400, 50, "SortPing"),
+    ("JOIN_HEAD_GAME", 470, 90, "SortGame"),
+    ("JOIN_HEAD_MAP", 580, 150, "SortMap"),
 ]
 
-# The LAN page's headings: text, x, width. They stand over the texts of the list's columns
-# 2 to 6 (at 195, 263, 315, 425 and 540 in the list, whose texts start 10 pixels in).
+# The LAN page's headings: text, x, width.
 LAN_HEADINGS = [
-    ("JOIN_HEAD_SERVER", 235, 58),
-    ("JOIN_HEAD_PLAYERS", 303, 50),
-    ("JOIN_HEAD_PING", 355, 100),
-    ("JOIN_HEAD_GAME", 465, 105),
+    ("JOIN_HEAD_SERVER", 70, 200),
+    ("JOIN_HEAD_PLAYERS", 330, 60),
+    ("JOIN_HEAD_PING", 400, 60),
+    ("JOIN_HEAD_GAME", 470, 100),
     ("JOIN_HEAD_MAP", 580, 150),
 ]
 

@@ -7,6 +7,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -450,6 +452,26 @@ Error resolveHost(std::string_view text, Address& out)
     std::vector<Address> found;
     if (const Error error = lookupHost(text, found); error != Error::None) return error;
     out.bytes = found.front().bytes;
+    return Error::None;
+}
+
+Error localAddresses(std::vector<LocalAddress>& out)
+{
+    out.clear();
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return lastError();
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next)
+    {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET ||
+            (entry->ifa_flags & IFF_UP) == 0)
+            continue;
+        sockaddr_in address, mask{};
+        std::memcpy(&address, entry->ifa_addr, sizeof address);
+        if (entry->ifa_netmask != nullptr) std::memcpy(&mask, entry->ifa_netmask, sizeof mask);
+        out.push_back({Address::fromNetworkValue(address.sin_addr.s_addr),
+                       Address::fromNetworkValue(mask.sin_addr.s_addr)});
+    }
+    ::freeifaddrs(list);
     return Error::None;
 }
 

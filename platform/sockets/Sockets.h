@@ -125,6 +125,15 @@ Error lookupHost(std::string_view name, std::vector<Address>& out);
 // is left as it was.
 Error resolveHost(std::string_view text, Address& out);
 
+// An IPv4 address of this machine and the mask of the network it is on.
+struct LocalAddress
+{
+    Address address;
+    Address mask;
+};
+// The IPv4 addresses of this machine's interfaces that are up, loopback included.
+Error localAddresses(std::vector<LocalAddress>& out);
+
 // Socket creation (IPv4; blocking; not inherited by child processes) and closing. close() sets the
 // handle to InvalidHandle, also when the system reports an error.
 Error createTcp(Handle& out);

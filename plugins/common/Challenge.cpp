@@ -77,6 +77,67 @@ std::string queryChallengeResponse(std::string_view gameKey, std::string_view ch
     return base64Encode(data.data(), data.size());
 }
 
+// ---- keyed hash
+namespace
+{
+std::uint64_t rotl64(std::uint64_t v, int bits)
+{
+    return (v << bits) | (v >> (64 - bits));
+}
+
+std::uint64_t readLe64(const std::uint8_t* p)
+{
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+struct SipState
+{
+    std::uint64_t v0, v1, v2, v3;
+
+    void round()
+    {
+        v0 += v1;
+        v1 = rotl64(v1, 13) ^ v0;
+        v0 = rotl64(v0, 32);
+        v2 += v3;
+        v3 = rotl64(v3, 16) ^ v2;
+        v0 += v3;
+        v3 = rotl64(v3, 21) ^ v0;
+        v2 += v1;
+        v1 = rotl64(v1, 17) ^ v2;
+        v2 = rotl64(v2, 32);
+    }
+    void absorb(std::uint64_t m)
+    {
+        v3 ^= m;
+        round();
+        round();
+        v0 ^= m;
+    }
+};
+} // namespace
+
+std::uint64_t keyedHash(const std::array<std::uint8_t, 16>& key, const std::uint8_t* data, std::size_t length)
+{
+    const std::uint64_t k0 = readLe64(key.data()), k1 = readLe64(key.data() + 8);
+    SipState s{k0 ^ 0x736f6d6570736575ull, k1 ^ 0x646f72616e646f6dull, k0 ^ 0x6c7967656e657261ull,
+               k1 ^ 0x7465646279746573ull};
+    std::size_t at = 0;
+    for (; at + 8 <= length; at += 8)
+        s.absorb(readLe64(data + at));
+    std::uint64_t last = std::uint64_t(length & 0xFF) << 56;
+    for (std::size_t i = 0; at + i < length; ++i)
+        last |= std::uint64_t(data[at + i]) << (8 * i);
+    s.absorb(last);
+    s.v2 ^= 0xFF;
+    for (int i = 0; i < 4; ++i)
+        s.round();
+    return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
 // ---- list cipher
 void ListDecoder::zeroStep()
 {

@@ -1,6 +1,7 @@
 // The matchmaking protocol's keyed exchanges: the challenge encoder that proves knowledge of
-// the game key, the base64 form of a response, and the stream cipher of the master server's
-// list reply. All are pure functions of their inputs, fixed by the peers that check them.
+// the game key, the base64 form of a response, the stream cipher of the master server's
+// list reply, and the keyed hash behind the host's source cookies. All are pure functions of
+// their inputs, fixed by the peers that check them.
 //
 //   std::string v = masterChallengeResponse(settings.gameKey, challenge); // 8 characters
 //   ListDecoder decoder;
@@ -28,6 +29,11 @@ std::string base64Encode(const std::uint8_t* data, std::size_t length);
 std::string masterChallengeResponse(std::string_view gameKey, std::string_view challenge);
 // The answer to a query's "\secure\" challenge: encoded with the game key, in base64.
 std::string queryChallengeResponse(std::string_view gameKey, std::string_view challenge);
+
+// SipHash-2-4 of the data under a 16-byte key: a 64-bit keyed hash that no one without the
+// key can predict.
+std::uint64_t keyedHash(const std::array<std::uint8_t, 16>& key, const std::uint8_t* data,
+                        std::size_t length);
 
 // The list reply's stream cipher: init with the reply's header, then apply to the bytes
 // after it, in one call or in chunks of any size.

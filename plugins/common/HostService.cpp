@@ -43,7 +43,7 @@ void LobbyHost::start()
 {
     if (isActive) return;
     const ReporterOptions options{settings.masterHost, settings.masterHeartbeatPort,
-                                  settings.queryRepliesPerSecond};
+                                  settings.queryRepliesPerSecond, settings.queryReplyBudget};
     const ReporterResult result =
         qr_init(reporter, address, basePort, owner != nullptr ? owner->gameName : std::string(),
                 settings.gameKey, &requestTrampoline<&LobbyHost::basicRequest>,
@@ -181,7 +181,7 @@ void LobbyHost::writePairs(std::initializer_list<const DataStorage*> storages, b
             if (index < resumeIndex) continue;
             pairText.clear();
             pairText.push_back('\\');
-            pairText.append(keys->lookup(textOf(entry->key)));
+            pairText.append(keys->find(textOf(entry->key)));
             if (indexed) pairText.append("_").append(textOf(entry->index));
             pairText.append("\\").append(textOf(entry->value));
             if (!putPair(index, buffer, used, length)) return;

@@ -106,12 +106,18 @@ KeyMap::KeyMap(std::string path) : file(std::move(path))
         return;
     }
     list.assign(std::make_move_iterator(inFileOrder.rbegin()), std::make_move_iterator(inFileOrder.rend()));
+    for (std::size_t i = 0; i < list.size(); ++i)
+        firstOfKey.emplace(list[i].key, i);
 }
 
 std::string KeyMap::lookup(const std::string& key) const
 {
-    for (const KeyMapEntry& entry : list)
-        if (entry.key == key) return entry.value;
-    return key;
+    return std::string(find(key));
+}
+
+std::string_view KeyMap::find(std::string_view key) const
+{
+    const auto found = firstOfKey.find(key);
+    return found != firstOfKey.end() ? std::string_view(list[found->second].value) : key;
 }
 } // namespace vesk::matchmaking::lobby

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vesk::matchmaking::lobby
@@ -55,13 +56,23 @@ public:
     // The value of the first entry (in list order) whose key equals the argument exactly;
     // the argument itself when none does.
     std::string lookup(const std::string& key) const;
+    // The same as a view: of the map's text, or of the argument when no entry has the key.
+    std::string_view find(std::string_view key) const;
     // The entries in list order: the file's last line first.
     const std::vector<KeyMapEntry>& entries() const { return list; }
     std::size_t size() const { return list.size(); }
     const std::string& path() const { return file; }
 
 private:
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
     std::vector<KeyMapEntry> list;
+    // The list index of each key's first entry.
+    std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>> firstOfKey;
     std::string file;
 };
 } // namespace vesk::matchmaking::lobby

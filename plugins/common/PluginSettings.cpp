@@ -83,6 +83,7 @@ bool apply(PluginSettings& s, const std::string& name, std::string_view value)
     if (name == "lan.listingTime") return readNumber(value, 1, 600000, s.lanListingMs);
     if (name == "query.timeout") return readNumber(value, 1, 600000, s.queryTimeoutMs);
     if (name == "query.rateLimit") return readNumber(value, 1, 100000, s.queryRepliesPerSecond);
+    if (name == "query.replyBudget") return readNumber(value, 0, 100000000, s.queryReplyBudget);
     if (name == "caps.records") return readNumber(value, 1, 1000000, s.maxRecords);
     if (name == "caps.pairs") return readNumber(value, 1, 1000000, s.maxPairs);
     if (name == "caps.textLength") return readNumber(value, 1, 4096, s.maxTextLength);

@@ -12,6 +12,9 @@
 //   lan.listingTime=3000;            milliseconds of collecting broadcast replies
 //   query.timeout=3000;              milliseconds before an unanswered query is dropped
 //   query.rateLimit=10;              replies a host sends one source address a second
+//   query.replyBudget=4096;          bytes a second, all senders together, that a host sends
+//                                    in replies of more than twice their query to senders
+//                                    that have not shown they receive (no cookie)
 //   caps.records=4096;               records of one server list
 //   caps.pairs=2048;                 key/value pairs of one record
 //   caps.textLength=255;             characters of one key or value
@@ -43,6 +46,7 @@ struct PluginSettings
     std::uint32_t lanListingMs = 3000;
     std::uint32_t queryTimeoutMs = 3000;
     std::uint32_t queryRepliesPerSecond = 10;
+    std::uint32_t queryReplyBudget = 4096;
     std::uint32_t maxRecords = 4096;
     std::uint32_t maxPairs = 2048;
     std::uint32_t maxTextLength = 255;

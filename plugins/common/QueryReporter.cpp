@@ -2,6 +2,8 @@
 
 #include "plugins/common/Challenge.h"
 
+#include "platform/win32/SecureRandom.h"
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -43,6 +45,7 @@ std::string truncated(std::string_view text)
     return std::string(text.substr(0, MaxNameLength));
 }
 
+// The reply's packet goes to the waiting packets; they are sent once the reply is whole.
 void flushReply(QueryReporter& record)
 {
     if (record.reply.empty()) return;
@@ -50,9 +53,45 @@ void flushReply(QueryReporter& record)
     char queryId[48];
     std::snprintf(queryId, sizeof(queryId), "\\queryid\\%d.%d", record.queryCounter, record.packetCounter);
     record.reply += queryId;
-    std::size_t sent = 0;
-    sockets::sendTo(record.querySocket, record.reply.data(), record.reply.size(), record.sender, sent);
+    record.packets += record.reply;
+    record.packetEnds.push_back(record.packets.size());
     record.reply.clear();
+}
+
+void sendText(QueryReporter& record, std::string_view text)
+{
+    std::size_t sent = 0;
+    sockets::sendTo(record.querySocket, text.data(), text.size(), record.sender, sent);
+}
+
+// Sends the waiting packets, or the cookie reply when the sender has not shown it receives
+// and the packets weigh more than twice the query beyond what the budget holds.
+void deliverReply(QueryReporter& record, std::size_t queryLength, bool proven)
+{
+    const std::size_t total = record.packets.size();
+    const std::uint32_t t = now(record);
+    if (proven || total <= 2 * queryLength || record.unprovenBudget.take(total, t))
+    {
+        std::size_t start = 0;
+        for (std::size_t end : record.packetEnds)
+        {
+            sendText(record, std::string_view(record.packets).substr(start, end - start));
+            start = end;
+        }
+        return;
+    }
+    std::string cookieReply = record.echo;
+    cookieReply += "\\cookie\\";
+    cookieReply += record.cookies.cookieFor(record.sender.networkValue(), t);
+    cookieReply += "\\final\\";
+    if (cookieReply.size() <= 2 * queryLength)
+    {
+        sendText(record, cookieReply);
+        return;
+    }
+    logLine(record, LogOverBudget,
+            "replies to unproven sources are over %u bytes a second: a query of %zu bytes from %s gets none",
+            record.unprovenBudget.bytesPerSecond(), queryLength, sockets::ipText(record.sender).c_str());
 }
 
 // The position of the last backslash among the first MaxPacketText characters that opens a
@@ -167,6 +206,60 @@ bool SourceRateLimit::allow(std::uint32_t address, std::uint32_t now)
     return true;
 }
 
+void ReplyBudget::setRate(std::uint32_t bytesPerSecond)
+{
+    rate = bytesPerSecond;
+}
+
+void ReplyBudget::refill(std::uint32_t now)
+{
+    milliBytes = std::uint64_t(rate) * 1000;
+    last = now;
+}
+
+bool ReplyBudget::take(std::size_t bytes, std::uint32_t now)
+{
+    // A clock that went back refills nothing.
+    const std::uint32_t elapsed = now - last < 0x80000000u ? now - last : 0;
+    const std::uint64_t full = std::uint64_t(rate) * 1000;
+    milliBytes = std::min(full, milliBytes + std::uint64_t(elapsed) * rate);
+    last = now;
+    const std::uint64_t wanted = std::uint64_t(bytes) * 1000;
+    if (wanted > milliBytes) return false;
+    milliBytes -= wanted;
+    return true;
+}
+
+bool SourceCookies::renew()
+{
+    return platform::win32::fillSecureRandom(key.data(), key.size());
+}
+
+std::string SourceCookies::cookieOf(std::uint32_t address, std::uint32_t period) const
+{
+    std::uint8_t input[8];
+    for (int i = 0; i < 4; ++i)
+    {
+        input[i] = std::uint8_t(address >> (8 * i));
+        input[4 + i] = std::uint8_t(period >> (8 * i));
+    }
+    char text[CookieLength + 1];
+    std::snprintf(text, sizeof text, "%08x", unsigned(keyedHash(key, input, sizeof input) & 0xFFFFFFFFu));
+    return text;
+}
+
+std::string SourceCookies::cookieFor(std::uint32_t address, std::uint32_t now) const
+{
+    return cookieOf(address, now / CookiePeriod);
+}
+
+bool SourceCookies::proves(std::uint32_t address, std::string_view text, std::uint32_t now) const
+{
+    if (text.size() != CookieLength) return false;
+    const std::uint32_t period = now / CookiePeriod;
+    return text == cookieOf(address, period) || text == cookieOf(address, period - 1);
+}
+
 bool findQueryKey(std::string_view text, std::string_view key, std::string& value)
 {
     std::string pattern;
@@ -242,7 +335,15 @@ ReporterResult qr_init(QueryReporter& record, const std::string& address, unsign
     record.reply.clear();
     record.rateLimit.setLimit(options.repliesPerSecond);
     record.rateLimit.clear();
+    record.unprovenBudget.setRate(options.unprovenBytesPerSecond);
+    record.unprovenBudget.refill(now(record));
     record.master = resolveAddress(options.masterHost.c_str(), options.masterPort);
+    // Without a key of its own the reporter would hand out cookies anyone can make.
+    if (!record.cookies.renew())
+    {
+        shutdownReporter(record);
+        return ReporterNoSocket;
+    }
     return ReporterStarted;
 }
 
@@ -333,7 +434,15 @@ void parseQuery(QueryReporter& record, const char* text, std::size_t length, con
     record.sender = sender;
     record.reply.clear();
     record.reply.reserve(ReplyCapacity);
+    record.packets.clear();
+    record.packetEnds.clear();
+    record.echo.clear();
     std::string challenge, value;
+    // The master server is the reporter's own choice; any other sender shows by a cookie
+    // that it receives at its address.
+    const bool proven = (sender.bytes == record.master.bytes) ||
+                        (findQueryKey(query, "cookie", value) &&
+                         record.cookies.proves(sender.networkValue(), value, now(record)));
     bool known = false;
     const RequestCallback parts[] = {record.basic, record.info, record.rules, record.players};
     for (std::size_t k = 0; k < std::size(QueryKeys); ++k)
@@ -359,7 +468,9 @@ void parseQuery(QueryReporter& record, const char* text, std::size_t length, con
         }
         else if (QueryKeys[k] == "echo")
         {
-            if (value.size() <= MaxPacketText) addToReply(record, "\\echo\\" + value);
+            if (value.size() > MaxPacketText) continue;
+            record.echo = "\\echo\\" + value;
+            addToReply(record, record.echo);
         }
         else
         {
@@ -370,6 +481,7 @@ void parseQuery(QueryReporter& record, const char* text, std::size_t length, con
         logLine(record, LogUnknownQuery, "a query from %s names no known key",
                 sockets::ipText(sender).c_str());
     sendValidate(record, challenge);
+    deliverReply(record, length, proven);
 }
 
 void shutdownReporter(QueryReporter& record)
@@ -378,6 +490,8 @@ void shutdownReporter(QueryReporter& record)
     record.queryPort = 0;
     record.lastHeartbeat = 0;
     record.reply.clear();
+    record.packets.clear();
+    record.packetEnds.clear();
     // The game key is not kept past the reporter's life.
     std::fill(record.gameKey.begin(), record.gameKey.end(), '\0');
     record.gameKey.clear();

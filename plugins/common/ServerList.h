@@ -136,6 +136,9 @@ public:
     std::uint16_t port;
     std::int16_t ping = Unmeasured;
     int queryType;
+    // The server's cookie for this browser's address, from its last cookie reply; sent with
+    // the next query so that the server answers in full.
+    std::string cookie;
 
 private:
     // The interned value of the key, or null.
@@ -153,9 +156,48 @@ enum ListMessage : int
     ListMessageServer = 2, // a record was answered: the record and the progress in percent
 };
 
-// Loopback, private (10/8, 172.16/12, 192.168/16) and link-local (169.254/16) addresses:
-// the only senders a LAN listing takes.
+// Loopback, private (10/8, 172.16/12, 192.168/16) and link-local (169.254/16) addresses.
 bool isLocalNetwork(const platform::sockets::Address& address);
+// The senders a LAN listing takes: those of isLocalNetwork, this machine's own addresses and
+// the networks its interfaces are on.
+bool isLocalSender(const platform::sockets::Address& address,
+                   const std::vector<platform::sockets::LocalAddress>& own);
+
+// What a LAN listing makes of a datagram on its broadcast socket.
+enum class LanReply
+{
+    Dropped, // from a sender off the local network
+    Ignored, // not from a port the broadcast went to, or no "\final\" in it
+    Answer,  // an answer to this listing's broadcast: it carries the listing's echo
+    Other,   // a reply of a server that did not echo this listing
+};
+
+// The rules a LAN listing applies to replies: the senders it takes (isLocalSender), the
+// ports its broadcast went to (so that one sender makes at most that many records), and the
+// echo its broadcast asked for, which marks the real answers. A dropped sender's line is
+// written at most once a second, with the number dropped since the last one.
+class LanListing
+{
+public:
+    void start(std::uint16_t firstPort, std::uint16_t lastPort, std::uint16_t step, std::string echo,
+               std::vector<platform::sockets::LocalAddress> own);
+    LanReply judge(std::string_view reply, const platform::sockets::Address& from, std::uint32_t now);
+    // The query the broadcast sends: the status with the echo and an empty cookie.
+    std::string broadcastText() const;
+    std::uint16_t firstPort() const { return first; }
+    std::uint16_t lastPort() const { return last; }
+    std::uint16_t step() const { return stride; }
+
+private:
+    void logDropped(const platform::sockets::Address& from, std::uint32_t now);
+
+    std::uint16_t first = 0, last = 0, stride = 1;
+    std::string echo;
+    std::vector<platform::sockets::LocalAddress> ownAddresses;
+    std::uint32_t lastLine = 0;
+    bool lineWritten = false;
+    int droppedSinceLine = 0;
+};
 
 class ServerList;
 using ListCallback = void (*)(ServerList& list, int message, void* instance, ServerRecord* record,
@@ -241,6 +283,7 @@ private:
         ServerRecord* record = nullptr;
         std::uint32_t sentAt = 0;
         platform::sockets::Address destination;
+        bool askedWithCookie = false; // the query went out again with the server's new cookie
     };
 
     std::uint32_t now() const;
@@ -256,6 +299,13 @@ private:
     // The field-list parser: bytes consumed, 0 for more data, negative for a bad list.
     int readFieldList(const char* text, std::size_t length);
     void report(ServerRecord* record, int progress);
+    // Sends the record's query (with its cookie) from the slot.
+    void sendQuery(QuerySlot& slot);
+    // Takes a reply to the broadcast: a record for each sender the listing takes, the real
+    // answers before the others.
+    void takeLanReply(std::string_view reply, const platform::sockets::Address& from);
+    // Progress in percent: the records whose query is answered or over, of all.
+    int progress() const;
 
     ListNetwork net;
     ListCallback callback = nullptr;
@@ -266,6 +316,9 @@ private:
     bool halted = false;
     platform::sockets::Handle master = platform::sockets::InvalidHandle;
     std::uint32_t lanStart = 0;
+    LanListing lan;
+    // Where the record of the listing's next real answer goes: before the other records.
+    int lanAnsweredEnd = 0;
     int queryCode = ListQueryStatus;
     ListDecoder decoder;
     bool decoderStarted = false;

@@ -3,6 +3,8 @@
 #include "plugins/common/QueryReporter.h"
 #include "plugins/common/ServerList.h"
 
+#include "platform/win32/SecureRandom.h"
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -19,6 +21,8 @@ namespace
 constexpr std::string_view FinalText = "\\final\\";
 constexpr std::size_t QueryReplyCapacity = 1499;
 constexpr std::size_t MaxFields = 20;
+// A server's cookie is sent back as it came, up to this length.
+constexpr std::size_t MaxCookieText = 64;
 
 const char* queryText(int code)
 {
@@ -61,6 +65,22 @@ bool isLocalNetwork(const sockets::Address& a)
            (b[0] == 169 && b[1] == 254);
 }
 
+bool isLocalSender(const sockets::Address& a, const std::vector<sockets::LocalAddress>& own)
+{
+    if (isLocalNetwork(a)) return true;
+    const std::uint32_t value = a.networkValue();
+    for (const sockets::LocalAddress& local : own)
+    {
+        const std::uint32_t mask = local.mask.networkValue();
+        if (value == local.address.networkValue()) return true;
+        // The network of an interface, but for its broadcast address.
+        if (mask != 0 && (value & mask) == (local.address.networkValue() & mask) &&
+            (value | mask) != 0xFFFFFFFFu)
+            return true;
+    }
+    return false;
+}
+
 ServerList::ServerList(const ListLimits& limits, ListNetwork network, ListCallback callback, void* instance)
     : ServerList(limits)
 {
@@ -86,6 +106,12 @@ void ServerList::setState(ListState next)
 void ServerList::report(ServerRecord* record, int progress)
 {
     if (callback != nullptr) callback(*this, ListMessageServer, instance, record, progress);
+}
+
+int ServerList::progress() const
+{
+    const int over = nextRecord - busySlots();
+    return count() > 0 ? std::clamp(over * 100 / count(), 0, 100) : 100;
 }
 
 int ServerList::busySlots() const
@@ -248,13 +274,24 @@ ListError ServerList::lanUpdate(bool asynchronous, std::uint16_t firstPort, std:
         closeQuerySockets();
         return ListErrorSocket;
     }
-    constexpr std::string_view Status = "\\status\\";
-    for (unsigned port = firstPort; port <= lastPort; port += std::max<unsigned>(step, 1))
+    // The echo marks the answers to this broadcast.
+    std::uint8_t nonce[4] = {};
+    if (!platform::win32::fillSecureRandom(nonce, sizeof nonce))
+        for (int i = 0; i < 4; ++i)
+            nonce[i] = std::uint8_t(now() >> (8 * i));
+    char echo[16];
+    std::snprintf(echo, sizeof echo, "%02x%02x%02x%02x", nonce[0], nonce[1], nonce[2], nonce[3]);
+    std::vector<sockets::LocalAddress> own;
+    if (sockets::localAddresses(own) != sockets::Error::None) own.clear();
+    lan.start(firstPort, lastPort, step, echo, std::move(own));
+    const std::string status = lan.broadcastText();
+    for (unsigned port = firstPort; port <= lastPort; port += lan.step())
     {
         target.port = std::uint16_t(port);
         std::size_t sent = 0;
-        sockets::sendTo(master, Status.data(), Status.size(), target, sent);
+        sockets::sendTo(master, status.data(), status.size(), target, sent);
     }
+    lanAnsweredEnd = 0;
     filled = 0;
     setState(ListLanListing);
     lanStart = now();
@@ -302,6 +339,7 @@ ListError ServerList::auxUpdate(std::string_view address, std::uint16_t port, bo
         auto* record = new ServerRecord(value, port, code, *strings, caps);
         records->insert(record, std::min(nextRecord, count()));
         if (state == ListRequesting || state == ListLanListing) ++startCount;
+        if (state == ListLanListing) ++lanAnsweredEnd;
         return ListErrorNone;
     }
     if (index >= nextRecord) return ListErrorNone; // still to be sent
@@ -489,15 +527,7 @@ ListError ServerList::thinkLan()
         sockets::Address from;
         const sockets::Error error = sockets::receiveFrom(master, reply, QueryReplyCapacity, got, from);
         if (error != sockets::Error::None) continue;
-        if (!isLocalNetwork(from))
-        {
-            std::fprintf(stderr, "LobbyLanJoin: a reply from %s, not on the local network, is dropped\n",
-                         sockets::endpointText(from).c_str());
-            continue;
-        }
-        if (std::string_view(reply, got).find(FinalText) != std::string_view::npos &&
-            find(from.networkValue(), from.port) < 0)
-            appendRecord(from.networkValue(), from.port, ListQueryStatus);
+        takeLanReply(std::string_view(reply, got), from);
     }
     if (now() - lanStart > net.lanListingMs)
     {
@@ -505,6 +535,88 @@ ListError ServerList::thinkLan()
         setState(ListQuerying);
     }
     return ListErrorNone;
+}
+
+void LanListing::start(std::uint16_t firstPort, std::uint16_t lastPort, std::uint16_t step,
+                       std::string echoText, std::vector<sockets::LocalAddress> own)
+{
+    first = firstPort;
+    last = lastPort;
+    stride = std::max<std::uint16_t>(step, 1);
+    echo = std::move(echoText);
+    ownAddresses = std::move(own);
+}
+
+// The empty cookie asks a host whose reply budget is spent for its cookie, which the query
+// of the server then carries.
+std::string LanListing::broadcastText() const
+{
+    return "\\status\\\\echo\\" + echo + "\\cookie\\";
+}
+
+void LanListing::logDropped(const sockets::Address& from, std::uint32_t now)
+{
+    if (lineWritten && now - lastLine < 1000)
+    {
+        ++droppedSinceLine;
+        return;
+    }
+    if (droppedSinceLine > 0)
+        std::fprintf(stderr,
+                     "LobbyLanJoin: a reply from %s, not on the local network, is dropped (and %d more since "
+                     "the last line)\n",
+                     sockets::endpointText(from).c_str(), droppedSinceLine);
+    else
+        std::fprintf(stderr, "LobbyLanJoin: a reply from %s, not on the local network, is dropped\n",
+                     sockets::endpointText(from).c_str());
+    lineWritten = true;
+    lastLine = now;
+    droppedSinceLine = 0;
+}
+
+LanReply LanListing::judge(std::string_view reply, const sockets::Address& from, std::uint32_t now)
+{
+    if (!isLocalSender(from, ownAddresses))
+    {
+        logDropped(from, now);
+        return LanReply::Dropped;
+    }
+    if (from.port < first || from.port > last || (from.port - first) % stride != 0) return LanReply::Ignored;
+    if (reply.find(FinalText) == std::string_view::npos) return LanReply::Ignored;
+    std::string value;
+    return findQueryKey(reply, "echo", value) && value == echo ? LanReply::Answer : LanReply::Other;
+}
+
+void ServerList::takeLanReply(std::string_view reply, const sockets::Address& from)
+{
+    const LanReply kind = lan.judge(reply, from, now());
+    if (kind != LanReply::Answer && kind != LanReply::Other) return;
+    const int index = find(from.networkValue(), from.port);
+    ServerRecord* record = index >= 0 ? records->at(index) : nullptr;
+    if (record == nullptr)
+    {
+        if (std::uint32_t(count()) >= caps.maxRecords) return;
+        record = new ServerRecord(from.networkValue(), from.port, ListQueryStatus, *strings, caps);
+    }
+    std::string value;
+    if (findQueryKey(reply, "cookie", value)) record->cookie = value.substr(0, MaxCookieText);
+    // The real answers are asked first, in the order they came; other replies after them.
+    const bool answer = kind == LanReply::Answer;
+    if (answer && index >= lanAnsweredEnd) records->remove(index);
+    if (answer && (index < 0 || index >= lanAnsweredEnd))
+        records->insert(record, std::min(lanAnsweredEnd++, count()));
+    else if (index < 0)
+        records->append(record);
+}
+
+void ServerList::sendQuery(QuerySlot& slot)
+{
+    std::string query = queryText(slot.record->queryType);
+    query += "\\cookie\\";
+    query += slot.record->cookie;
+    std::size_t sent = 0;
+    sockets::sendTo(slot.socket, query.data(), query.size(), slot.destination, sent);
+    slot.sentAt = now();
 }
 
 ListError ServerList::thinkQuerying()
@@ -543,6 +655,20 @@ ListError ServerList::thinkQuerying()
             reply[got] = '\0';
             const std::string_view text(reply, got);
             ServerRecord* record = slot.record;
+            std::string cookie;
+            if (findQueryKey(text, "cookie", cookie))
+            {
+                // The server answers in full once the query shows its cookie: asked once more.
+                record->cookie = cookie.substr(0, MaxCookieText);
+                if (slot.askedWithCookie)
+                    slot.record = nullptr;
+                else
+                {
+                    slot.askedWithCookie = true;
+                    sendQuery(slot);
+                }
+                continue;
+            }
             const bool final = text.find(FinalText) != std::string_view::npos;
             if (record->ping == ServerRecord::Unmeasured)
                 record->ping = std::int16_t(std::min<std::uint32_t>(now() - slot.sentAt, ServerRecord::Unmeasured - 1));
@@ -550,7 +676,7 @@ ListError ServerList::thinkQuerying()
             if (final)
             {
                 slot.record = nullptr;
-                report(record, count() > 0 ? nextRecord * 100 / count() : 100);
+                report(record, progress());
             }
         }
     }
@@ -566,10 +692,8 @@ ListError ServerList::thinkQuerying()
             ServerRecord* record = records->at(nextRecord++);
             slot.record = record;
             slot.destination = sockets::Address::fromNetworkValue(record->address, record->port);
-            const char* query = queryText(record->queryType);
-            std::size_t sent = 0;
-            sockets::sendTo(slot.socket, query, std::strlen(query), slot.destination, sent);
-            slot.sentAt = now();
+            slot.askedWithCookie = false;
+            sendQuery(slot);
         }
         return ListErrorNone;
     }

@@ -4,6 +4,8 @@
 #include "session/matchmaking/PluginFiles.h"
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 namespace kv::matchmaking
 {
@@ -146,20 +148,59 @@ void writeInfoReply(DataStorage& group, const InfoReplyValues& values,
                    {"version", replyText(values.version)}});
 }
 
+namespace
+{
+constexpr const char* PlayerKeys[] = {"playername", "kills", "deaths", "score", "ping", "team"};
+constexpr std::size_t PlayerKeyCount = std::size(PlayerKeys);
+
+// The entry the pair of the player index and key takes: the entries a players reply made
+// lie from the group's tail in the order they were set.
+bool holds(const vesk::matchmaking::DataStorageEntry* entry, const char* index, const char* key)
+{
+    return entry != nullptr && entry->index != nullptr && std::strcmp(entry->index, index) == 0 &&
+           std::strcmp(entry->key, key) == 0;
+}
+} // namespace
+
+// The group holds the humans' pairs in player order. A group that a reply of the same players
+// made (the common case) gets its values rewritten in place; any other is made anew.
 void writePlayersReply(DataStorage& group, const std::vector<ReplyPlayer>& players)
 {
-    group.clear();
-    int index = 0;
+    std::vector<const ReplyPlayer*> humans;
+    humans.reserve(players.size());
     for (const ReplyPlayer& player : players)
+        if (!player.bot) humans.push_back(&player);
+    std::string values[PlayerKeyCount];
+    char index[24];
+    const bool inPlace = group.count == humans.size() * PlayerKeyCount;
+    if (!inPlace) group.clear();
+    vesk::matchmaking::DataStorageEntry* entry = group.tail;
+    for (std::size_t i = 0; i < humans.size(); ++i)
     {
-        if (player.bot) continue;
-        group.setIndexed(index, "playername", replyText(player.name).c_str());
-        group.setIndexed(index, "kills", number(player.kills).c_str());
-        group.setIndexed(index, "deaths", number(player.deaths).c_str());
-        group.setIndexed(index, "score", number(player.score).c_str());
-        group.setIndexed(index, "ping", number(player.ping).c_str());
-        group.setIndexed(index, "team", number(player.team).c_str());
-        ++index;
+        const ReplyPlayer& player = *humans[i];
+        values[0] = replyText(player.name);
+        values[1] = number(player.kills);
+        values[2] = number(player.deaths);
+        values[3] = number(player.score);
+        values[4] = number(player.ping);
+        values[5] = number(player.team);
+        std::snprintf(index, sizeof index, "%zu", i);
+        for (std::size_t k = 0; k < PlayerKeyCount; ++k)
+        {
+            if (inPlace && holds(entry, index, PlayerKeys[k]))
+            {
+                DataStorage::rewrite(entry, values[k].c_str());
+                entry = entry->prev;
+                continue;
+            }
+            if (inPlace)
+            {
+                // Not the pairs of the last reply: the group is made anew.
+                group.clear();
+                return writePlayersReply(group, players);
+            }
+            group.addInFront(index, PlayerKeys[k], values[k].c_str());
+        }
     }
 }
 

@@ -192,6 +192,42 @@ public:
         while (head != nullptr)
             remove(head);
     }
+    // Adds an entry in front without looking for one of the same index and key: for a
+    // caller that knows there is none. Returns the stored value.
+    const char* addInFront(const char* group, const char* key, const char* value)
+    {
+        if (key == nullptr) return nullptr;
+        auto* entry = static_cast<DataStorageEntry*>(std::calloc(1, sizeof(DataStorageEntry)));
+        if (entry == nullptr) return nullptr;
+        entry->owner = this;
+        entry->index = copy(group);
+        entry->key = copy(key);
+        entry->value = copy(value != nullptr ? value : "");
+        if (entry->key == nullptr || entry->value == nullptr || (group != nullptr && entry->index == nullptr))
+        {
+            release(entry);
+            return nullptr;
+        }
+        linkInFront(head, tail, count, entry);
+        return entry->value;
+    }
+    // Gives the entry the value: an equal one stays, a shorter one goes into its place.
+    static const char* rewrite(DataStorageEntry* entry, const char* value)
+    {
+        if (value == nullptr) value = "";
+        if (std::strcmp(entry->value, value) == 0) return entry->value;
+        const std::size_t length = std::strlen(value);
+        if (length <= std::strlen(entry->value))
+        {
+            std::memcpy(entry->value, value, length + 1);
+            return entry->value;
+        }
+        char* text = copy(value);
+        if (text == nullptr) return entry->value;
+        std::free(entry->value);
+        entry->value = text;
+        return text;
+    }
 
     DataStorageEntry* head = nullptr;
     DataStorageEntry* tail = nullptr;
@@ -214,28 +250,8 @@ private:
     const char* store(const char* group, const char* key, const char* value, bool byGroup)
     {
         if (key == nullptr) return nullptr;
-        if (value == nullptr) value = "";
-        if (DataStorageEntry* entry = find(group, key, byGroup))
-        {
-            char* text = copy(value);
-            if (text == nullptr) return entry->value;
-            std::free(entry->value);
-            entry->value = text;
-            return text;
-        }
-        auto* entry = static_cast<DataStorageEntry*>(std::calloc(1, sizeof(DataStorageEntry)));
-        if (entry == nullptr) return nullptr;
-        entry->owner = this;
-        entry->index = copy(group);
-        entry->key = copy(key);
-        entry->value = copy(value);
-        if (entry->key == nullptr || entry->value == nullptr || (group != nullptr && entry->index == nullptr))
-        {
-            release(entry);
-            return nullptr;
-        }
-        linkInFront(head, tail, count, entry);
-        return entry->value;
+        if (DataStorageEntry* entry = find(group, key, byGroup)) return rewrite(entry, value);
+        return addInFront(group, key, value);
     }
     void remove(DataStorageEntry* entry)
     {

@@ -122,6 +122,8 @@ bool GameServer::startServer(const std::string& address, i32 listenPort, const s
         receiveBuffer.clear();
         return false;
     }
+    // The game type of every hosted game, the one its clients are told in the level info.
+    setGamePlayMode(kv::game::GPM_CQ);
     joinValidationWords[0] = 0;
     programWordPending = true;
     joinValidationWords[1] = 0;

@@ -55,24 +55,9 @@ protected:
         return port;
     }
 
-    // Clicks after each pointer move group: the moves ten frames apart, the button held ten
-    // frames, the next group forty frames on. Leaves Clicked.txt when done (clicksDone).
     void click(e2etest::Peer& peer, const std::vector<std::vector<std::string>>& groups)
     {
-        fs::remove(fs::path(install) / (folderOf(peer) + "Clicked.txt"));
-        std::vector<e2etest::ProgramStep> steps;
-        for (const auto& moves : groups)
-        {
-            for (const std::string& move : moves)
-                steps.push_back({"Debug.injectMouseMove " + move, 10});
-            steps.back().framesAfter = 40;
-            steps.push_back({e2etest::Press, 10});
-            steps.push_back({e2etest::Release, 40});
-        }
-        steps.back().lines +=
-            "\nFileManager.copyFile " + folderOf(peer) + "Poll.con " + folderOf(peer) + "Clicked.txt";
-        runInTurn(peer, "Click", steps, 5);
-        ASSERT_TRUE(clicksDone(peer, 120)) << peer.name << " did not click";
+        ASSERT_TRUE(clickAfterMoveGroups(peer, groups, 120)) << peer.name << " did not click";
     }
 
     std::string clientErrors() const { return read(folderOf(client) + "stderr.txt"); }

@@ -186,6 +186,27 @@ protected:
         runInTurn(peer, "Click", steps, afterFrames);
     }
 
+    // A click after each group of pointer moves: the moves ten frames apart, the button held
+    // ten frames, the next group forty frames on; false when the clicks were not done within
+    // the time.
+    bool clickAfterMoveGroups(Peer& peer, const std::vector<std::vector<std::string>>& groups, int seconds)
+    {
+        std::filesystem::remove(std::filesystem::path(install) / (folderOf(peer) + "Clicked.txt"));
+        std::vector<ProgramStep> steps;
+        for (const auto& moves : groups)
+        {
+            for (const std::string& move : moves)
+                steps.push_back({"Debug.injectMouseMove " + move, 10});
+            steps.back().framesAfter = 40;
+            steps.push_back({Press, 10});
+            steps.push_back({Release, 40});
+        }
+        steps.back().lines +=
+            "\nFileManager.copyFile " + folderOf(peer) + "Poll.con " + folderOf(peer) + "Clicked.txt";
+        runInTurn(peer, "Click", steps, 5);
+        return clicksDone(peer, seconds);
+    }
+
     // Waits until the peer's last clicks are done; false when they were not within the time.
     bool clicksDone(Peer& peer, int seconds)
     {

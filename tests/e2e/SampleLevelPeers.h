@@ -134,7 +134,7 @@ protected:
         std::string answer, next;
         std::getline(rest, answer);
         while (std::getline(rest, next) && next.rfind(shows, 0) == 0 && next != shows + "> ")
-            answer += "\n" + next.substr(shows.size());
+            answer.append("\n").append(next, shows.size());
         return answer;
     }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <numeric>
 #include <sstream>
@@ -104,6 +105,23 @@ TEST(Challenge, Base64LengthsAndZeroBits)
     for (std::size_t n = 0; n < 10; ++n)
         EXPECT_EQ(base64Encode(six, std::min<std::size_t>(n, 6)).size(),
                   (std::min<std::size_t>(n, 6) + 2) / 3 * 4);
+}
+
+// The keyed hash's published vectors: key 00..0f, the message 00, 01, ... of each length.
+TEST(Challenge, KeyedHashVectors)
+{
+    std::array<std::uint8_t, 16> key{};
+    std::uint8_t message[64];
+    for (std::uint8_t i = 0; i < 64; ++i)
+    {
+        message[i] = i;
+        if (i < 16) key[i] = i;
+    }
+    EXPECT_EQ(keyedHash(key, message, 0), 0x726fdb47dd0e0e31ull);
+    EXPECT_EQ(keyedHash(key, message, 15), 0xa129ca6149be45e5ull);
+    EXPECT_NE(keyedHash(key, message, 8), keyedHash(key, message, 9));
+    key[0] ^= 1;
+    EXPECT_NE(keyedHash(key, message, 15), 0xa129ca6149be45e5ull);
 }
 
 TEST(Challenge, EncodingIsRepeatableAndChainsThroughTheData)

@@ -1,6 +1,7 @@
 // The host service over a test HostMatchmaking: its replies to queries (from a socket of the
 // test's own, read back there), the request functions' calls, heartbeats under a clock of
-// the test's own, query ports and the rate limit per source.
+// the test's own, query ports, the rate limit per source and the budget of replies to
+// sources that have not shown they receive.
 #include "plugins/common/HostService.h"
 #include "LoopbackMaster.h"
 #include "PluginPorts.h"
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -267,7 +270,11 @@ TEST_F(HostServiceFixture, AFullBufferGoesOnAtThePairsIndexWithoutRefilling)
 {
     groups.info.clear();
     for (int i = 0; i < 100; ++i)
-        groups.info.push_back({"", "k" + std::to_string(1000 + i) + repeated('k', 9), repeated('v', 14)});
+    {
+        std::string key(1, 'k');
+        key += std::to_string(1000 + i) + repeated('k', 9);
+        groups.info.push_back({"", key, repeated('v', 14)});
+    }
     LobbyHost& host = startHost("internet");
     groups.fills = 0;
     std::vector<std::size_t> pairsPerCall;
@@ -492,4 +499,195 @@ TEST_F(HostServiceFixture, AStartAfterStopOpensTheReporterAnew)
     host.start();
     ASSERT_TRUE(host.active());
     EXPECT_EQ(ask(host, "\\basic\\"), (std::vector<std::string>{Basic + "\\final\\\\queryid\\2.1"}));
+}
+
+// ---- replies to sources that have not shown they receive
+namespace
+{
+// A sender on a loopback address of its own (not the master's 127.0.0.1): what the service
+// sends to that address arrives on its socket.
+struct Stranger
+{
+    explicit Stranger(std::uint8_t last)
+    {
+        sockets::createUdp(socket);
+        sockets::bind(socket, sockets::Address{{127, 0, 3, last}, 0});
+        sockets::localAddress(socket, address);
+    }
+    ~Stranger() { sockets::close(socket); }
+    Stranger(const Stranger&) = delete;
+    Stranger& operator=(const Stranger&) = delete;
+
+    sockets::Handle socket = sockets::InvalidHandle;
+    sockets::Address address;
+};
+
+std::size_t bytesOf(const std::vector<std::string>& packets)
+{
+    std::size_t n = 0;
+    for (const std::string& p : packets)
+        n += p.size();
+    return n;
+}
+
+const std::string FullStatus = Basic + Info + Rules + Players + "\\final\\";
+} // namespace
+
+class UnprovenSources : public HostServiceFixture
+{
+protected:
+    // A budget of 400 bytes a second: two full status replies (about 190 bytes each).
+    void SetUp() override
+    {
+        HostServiceFixture::SetUp();
+        writeSettings("query.rateLimit=1000;\nquery.replyBudget=400;\n");
+    }
+
+    LobbyHost& startTimedHost()
+    {
+        LobbyHost& host = startHost("lan");
+        host.getReporter().clock = &testClock;
+        host.getReporter().unprovenBudget.refill(testNow);
+        return host;
+    }
+
+    std::vector<std::string> askFrom(LobbyHost& host, const Stranger& from, const std::string& text)
+    {
+        parseQuery(host.getReporter(), text.data(), text.size(), from.address);
+        return drain(from.socket, 50);
+    }
+
+    // Small replies from the sender until none comes: what is left of the budget is spent.
+    void spendTheBudget(LobbyHost& host, const Stranger& spender)
+    {
+        for (int i = 0; i < 100 && !askFrom(host, spender, "x").empty(); ++i)
+        {
+        }
+    }
+};
+
+TEST_F(UnprovenSources, BeyondTheBudgetAQueryGetsAtMostTwiceItsSize)
+{
+    LobbyHost& host = startTimedHost();
+    Stranger first(1), second(2), third(3);
+    // Within the budget a plain status query is answered in full, as a browser expects.
+    for (const Stranger* s : {&first, &second})
+    {
+        const std::vector<std::string> reply = askFrom(host, *s, "\\status\\");
+        ASSERT_EQ(reply.size(), 1u);
+        EXPECT_EQ(reply[0].substr(0, FullStatus.size()), FullStatus);
+    }
+    testing::internal::CaptureStderr();
+    spendTheBudget(host, first);
+    struct Case
+    {
+        const char* name;
+        std::string query;
+        bool cookieReply; // else nothing comes back
+    };
+    const Case cases[] = {
+        {"plain status", "\\status\\", false},
+        {"one garbage byte", "x", false},
+        {"packets", "\\packets\\", false},
+        {"status asking for a cookie", "\\status\\\\cookie\\", true},
+        {"a made-up cookie", "\\status\\\\cookie\\01234567", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> reply = askFrom(host, third, c.query);
+        EXPECT_LE(bytesOf(reply), 2 * c.query.size());
+        if (!c.cookieReply)
+        {
+            EXPECT_TRUE(reply.empty());
+            continue;
+        }
+        ASSERT_EQ(reply.size(), 1u);
+        EXPECT_TRUE(std::regex_match(reply[0], std::regex(R"(\\cookie\\[0-9a-f]{8}\\final\\)"))) << reply[0];
+    }
+    // A reply within twice its query needs no budget; an echo asked for comes first.
+    EXPECT_TRUE(std::regex_match(askFrom(host, third, "\\echo\\" + repeated('e', 20)).at(0),
+                                 std::regex(R"(\\echo\\e{20}\\final\\\\queryid\\\d+\.1)")));
+    EXPECT_TRUE(std::regex_match(askFrom(host, third, "\\status\\\\echo\\ab12\\cookie\\").at(0),
+                                 std::regex(R"(\\echo\\ab12\\cookie\\[0-9a-f]{8}\\final\\)")));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("over 400 bytes a second"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("over 400 bytes a second"), errors.rfind("over 400 bytes a second")) << errors;
+
+    // The next second fills the budget again.
+    testNow += 1000;
+    EXPECT_EQ(askFrom(host, third, "\\status\\").at(0).substr(0, FullStatus.size()), FullStatus);
+}
+
+TEST_F(UnprovenSources, ACookieOfTheSendersAddressGetsTheFullReplyWhateverTheBudget)
+{
+    LobbyHost& host = startTimedHost();
+    Stranger browser(1), other(2);
+    testing::internal::CaptureStderr();
+    // The budget is spent by other senders.
+    spendTheBudget(host, other);
+    const std::vector<std::string> first = askFrom(host, browser, "\\status\\\\cookie\\");
+    ASSERT_EQ(first.size(), 1u);
+    std::string cookie;
+    ASSERT_TRUE(findQueryKey(first[0], "cookie", cookie)) << first[0];
+    struct Case
+    {
+        const char* name;
+        std::uint32_t later; // ms after the cookie was given
+        const Stranger* sender;
+        bool full;
+    };
+    const Case cases[] = {
+        {"at once", 0, &browser, true},
+        {"from another address", 0, &other, false},
+        {"one period later", CookiePeriod, &browser, true},
+        {"two periods later", 2 * CookiePeriod, &browser, false},
+    };
+    const std::uint32_t given = testNow;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        testNow = given + c.later;
+        // Spend what the time added to the budget.
+        spendTheBudget(host, other);
+        const std::vector<std::string> reply = askFrom(host, *c.sender, "\\status\\\\cookie\\" + cookie);
+        ASSERT_EQ(reply.size(), 1u);
+        EXPECT_EQ(reply[0].substr(0, FullStatus.size()) == FullStatus, c.full) << reply[0];
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(UnprovenSources, TwoHundredForgedSourcesDrawNoMoreThanTheBudget)
+{
+    LobbyHost& host = startTimedHost();
+    std::vector<std::unique_ptr<Stranger>> sources;
+    for (int i = 1; i <= 200; ++i)
+        sources.push_back(std::make_unique<Stranger>(std::uint8_t(i)));
+    testing::internal::CaptureStderr();
+    std::size_t sent = 0, received = 0;
+    for (int round = 0; round < 3; ++round)
+        for (const auto& s : sources)
+            for (const char* query : {"\\status\\", "\\packets\\", "x"})
+            {
+                sent += std::strlen(query);
+                parseQuery(host.getReporter(), query, std::strlen(query), s->address);
+            }
+    testing::internal::GetCapturedStderr();
+    for (const auto& s : sources)
+        received += bytesOf(drain(s->socket, 0));
+    EXPECT_LE(received, 400u) << sent << " bytes sent";
+    EXPECT_GT(received, 0u);
+}
+
+TEST_F(UnprovenSources, TheMastersAddressNeedsNoCookie)
+{
+    LobbyHost& host = startTimedHost();
+    Stranger other(1);
+    testing::internal::CaptureStderr();
+    spendTheBudget(host, other);
+    testing::internal::GetCapturedStderr();
+    // The fixture's client sends from 127.0.0.1, the master server of the settings.
+    const std::vector<std::string> reply = ask(host, "\\status\\");
+    ASSERT_EQ(reply.size(), 1u);
+    EXPECT_EQ(reply[0].substr(0, FullStatus.size()), FullStatus);
 }

@@ -1,7 +1,9 @@
 // The list's updates over the network: the master's list from the loopback test master,
 // queries to responders of the test's own on loopback, under a clock of the test's own.
-#include "plugins/common/ServerList.h"
 #include "LoopbackMaster.h"
+#include "PluginPorts.h"
+#include "plugins/common/QueryReporter.h"
+#include "plugins/common/ServerList.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +48,13 @@ struct Responder
     std::uint16_t port = 0;
     std::string reply;           // empty: silent
     bool fromOtherPort = false;  // answers from a socket of another port
+    bool wantsCookie = false;    // answers a query without its cookie with the cookie alone
     int queries = 0;
+    std::vector<std::string> texts; // the queries received
 };
+
+// The cookie a cookie-wanting responder hands out.
+const std::string TestCookie = "c00k1e01";
 
 class Responders
 {
@@ -94,9 +101,14 @@ public:
                 if (sockets::receiveFrom(r.socket, text, sizeof text, n, from) != sockets::Error::None) break;
                 ++r.queries;
                 ++answered;
+                r.texts.emplace_back(text, n);
                 if (r.reply.empty()) continue;
+                std::string value;
+                const bool proven = findQueryKey(r.texts.back(), "cookie", value) && value == TestCookie;
+                const std::string reply =
+                    r.wantsCookie && !proven ? "\\cookie\\" + TestCookie + "\\final\\" : r.reply;
                 std::size_t sent = 0;
-                sockets::sendTo(r.fromOtherPort ? other : r.socket, r.reply.data(), r.reply.size(), from, sent);
+                sockets::sendTo(r.fromOtherPort ? other : r.socket, reply.data(), reply.size(), from, sent);
             }
         }
         return answered;
@@ -304,6 +316,72 @@ TEST_F(ListFixture, TenSlotsQueryTwentyFiveServersAtMostTenAtATimeAndReachFullOn
     EXPECT_EQ(states, (std::vector<int>{ListRequesting, ListQuerying, ListIdle}));
 }
 
+TEST_F(ListFixture, ProgressCountsAnsweredQueriesSoFullComesWithTheLastAnswer)
+{
+    responders = std::make_unique<Responders>(25);
+    mastertest::LoopbackListMaster master(ListKey, listing(responders->entries()));
+    makeList(master.port(), 10);
+    ASSERT_EQ(list->update(true, nullptr, ListQueryStatus), ListErrorNone);
+    run(3);
+    ASSERT_EQ(reports.size(), 25u);
+    // Every answer counts once: the n-th report says n of 25 are in.
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        EXPECT_EQ(reports[i].progress, int((i + 1) * 100 / 25)) << i;
+}
+
+TEST_F(ListFixture, ATimedOutQueryCountsTowardsProgress)
+{
+    responders = std::make_unique<Responders>(3);
+    // Queued last, asked first (the later ones go in before it): silent, it times out.
+    responders->all[2].reply.clear();
+    makeList(1, 1);
+    for (const Responder& r : responders->all)
+        list->auxUpdate("127.0.0.1", r.port, true, ListQueryStatus);
+    for (int i = 0; i < 50; ++i)
+    {
+        list->think();
+        responders->pump();
+    }
+    EXPECT_TRUE(reports.empty());
+    listNow += 3001;
+    for (int i = 0; i < 200 && list->state != ListIdle; ++i)
+    {
+        list->think();
+        responders->pump();
+    }
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].progress, 66);
+    EXPECT_EQ(reports[1].progress, 100);
+}
+
+TEST_F(ListFixture, AServerThatWantsItsCookieIsAskedOnceMoreWithIt)
+{
+    responders = std::make_unique<Responders>(2);
+    responders->all[0].wantsCookie = true;
+    responders->all[1].wantsCookie = true;
+    responders->all[1].reply = "\\cookie\\" + TestCookie + "\\final\\"; // never answers in full
+    makeList(1, 2);
+    for (const Responder& r : responders->all)
+        list->auxUpdate("127.0.0.1", r.port, true, ListQueryStatus);
+    for (int i = 0; i < 200 && list->state != ListIdle; ++i)
+    {
+        list->think();
+        responders->pump();
+    }
+    EXPECT_EQ(list->state, ListIdle);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].server, "Server0");
+    EXPECT_EQ(responders->all[0].texts,
+              (std::vector<std::string>{"\\status\\\\cookie\\", "\\status\\\\cookie\\" + TestCookie}));
+    // A server that keeps sending cookies is asked twice, then given up.
+    EXPECT_EQ(responders->all[1].queries, 2);
+    const ServerRecord* given =
+        list->nth(list->find(sockets::Address::loopback().networkValue(), responders->all[1].port));
+    ASSERT_NE(given, nullptr);
+    EXPECT_EQ(given->getString("hostname", "-"), "-");
+    EXPECT_EQ(given->getString("cookie", "-"), "-");
+}
+
 TEST_F(ListFixture, AReplyFromAnotherPortIsIgnoredAndTheSlotTimesOut)
 {
     responders = std::make_unique<Responders>(2);
@@ -423,4 +501,170 @@ TEST(ServerListLan, OnlyLocalNetworkSendersAreTaken)
         ASSERT_TRUE(sockets::parseIpv4(text, address)) << text;
         EXPECT_EQ(isLocalNetwork(address), local) << text;
     }
+}
+
+TEST(ServerListLan, TheMachinesOwnAddressesAndNetworksAreLocalSenders)
+{
+    // This machine on 192.0.2.2/24 and 203.0.113.9/32: neither is a private address.
+    const std::vector<sockets::LocalAddress> own = {
+        {{{192, 0, 2, 2}, 0}, {{255, 255, 255, 0}, 0}},
+        {{{203, 0, 113, 9}, 0}, {{255, 255, 255, 255}, 0}},
+    };
+    const std::pair<const char*, bool> cases[] = {
+        {"192.0.2.2", true},   {"192.0.2.77", true},   {"192.0.2.255", false}, {"192.0.3.1", false},
+        {"203.0.113.9", true}, {"203.0.113.8", false}, {"10.1.2.3", true},     {"8.8.8.8", false},
+    };
+    for (const auto& [text, local] : cases)
+    {
+        sockets::Address address;
+        ASSERT_TRUE(sockets::parseIpv4(text, address)) << text;
+        EXPECT_EQ(isLocalSender(address, own), local) << text;
+    }
+    // The machine's own interfaces are found, loopback among them.
+    std::vector<sockets::LocalAddress> found;
+    ASSERT_EQ(sockets::localAddresses(found), sockets::Error::None);
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(),
+                            [](const sockets::LocalAddress& a)
+                            { return a.address == sockets::Address::loopback(); }));
+}
+
+TEST(ServerListLan, RepliesAreJudgedBySenderPortFinalAndEcho)
+{
+    LanListing lan;
+    lan.start(22000, 22010, 1, "a1b2c3d4", {});
+    EXPECT_EQ(lan.broadcastText(), "\\status\\\\echo\\a1b2c3d4\\cookie\\");
+    const std::string full = "\\hostname\\A\\echo\\a1b2c3d4\\final\\\\queryid\\2.1";
+    struct Case
+    {
+        const char* name;
+        std::string reply;
+        const char* sender;
+        std::uint16_t port;
+        LanReply kind;
+    };
+    const Case cases[] = {
+        {"the echo of this listing", full, "127.0.0.1", 22000, LanReply::Answer},
+        {"the last port", full, "192.168.1.9", 22010, LanReply::Answer},
+        {"a cookie reply with the echo", "\\echo\\a1b2c3d4\\cookie\\0badf00d\\final\\", "10.0.0.1", 22005,
+         LanReply::Answer},
+        {"another echo", "\\echo\\ffffffff\\final\\", "127.0.0.1", 22001, LanReply::Other},
+        {"no echo", "\\hostname\\B\\final\\", "127.0.0.1", 22001, LanReply::Other},
+        {"a port the broadcast did not go to", full, "127.0.0.1", 22011, LanReply::Ignored},
+        {"a port below the first", full, "127.0.0.1", 21999, LanReply::Ignored},
+        {"no final", "\\hostname\\A\\echo\\a1b2c3d4", "127.0.0.1", 22000, LanReply::Ignored},
+        {"off the local network", full, "8.8.8.8", 22000, LanReply::Dropped},
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sockets::Address from;
+        ASSERT_TRUE(sockets::parseIpv4(c.sender, from));
+        from.port = c.port;
+        EXPECT_EQ(lan.judge(c.reply, from, 1000), c.kind);
+    }
+    testing::internal::GetCapturedStderr();
+    // A step of 2 takes only the ports it went to.
+    lan.start(22000, 22010, 2, "a1b2c3d4", {});
+    EXPECT_EQ(lan.judge(full, sockets::Address::loopback(22002), 0), LanReply::Answer);
+    EXPECT_EQ(lan.judge(full, sockets::Address::loopback(22003), 0), LanReply::Ignored);
+}
+
+TEST(ServerListLan, TheDropLineIsWrittenAtMostOnceASecond)
+{
+    LanListing lan;
+    lan.start(22000, 22010, 1, "a1b2c3d4", {});
+    testing::internal::CaptureStderr();
+    // 2,000 forged replies over three seconds.
+    for (int i = 0; i < 2000; ++i)
+    {
+        const sockets::Address from{{8, 8, std::uint8_t(i / 250), std::uint8_t(i % 250)}, 22000};
+        EXPECT_EQ(lan.judge("\\final\\", from, std::uint32_t(5000 + i * 3000 / 2000)), LanReply::Dropped);
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    int lines = 0;
+    for (std::size_t at = errors.find("not on the local network"); at != std::string::npos;
+         at = errors.find("not on the local network", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 3) << errors;
+    EXPECT_NE(errors.find("more since the last line"), std::string::npos) << errors;
+}
+
+// A LAN listing on loopback: a real server on the first of the listing's ports answers the
+// broadcast with its echo after forged replies from every other port of the range and from
+// ports outside it.
+TEST_F(ListFixture, ALanListingAsksTheRealAnswerFirstAndTakesNoMoreRecordsThanPorts)
+{
+    sockets::Version granted;
+    sockets::startup({2, 2}, granted);
+    const unsigned first = plugintest::freeBase(11);
+    ASSERT_NE(first, 0u);
+    std::vector<sockets::Handle> ports(11, sockets::InvalidHandle);
+    for (unsigned i = 0; i < 11; ++i)
+    {
+        sockets::createUdp(ports[i]);
+        ASSERT_EQ(sockets::bind(ports[i], sockets::Address::loopback(std::uint16_t(first + i))),
+                  sockets::Error::None);
+    }
+    std::vector<sockets::Handle> outside(50, sockets::InvalidHandle);
+    for (sockets::Handle& s : outside)
+    {
+        sockets::createUdp(s);
+        sockets::bind(s, sockets::Address::loopback(0));
+    }
+    ListNetwork net;
+    net.broadcastAddress = "127.0.0.1";
+    net.lanListingMs = 100;
+    net.maxQueries = 1;
+    net.clock = listClock;
+    list = std::make_unique<ServerList>(ListLimits{}, net, onMessage, this);
+    ASSERT_EQ(list->lanUpdate(true, std::uint16_t(first), std::uint16_t(first + 10), 1), ListErrorNone);
+
+    // The broadcast reaches the real server, which learns the browser's address and echo.
+    char text[512];
+    std::size_t n = 0;
+    sockets::Address browser;
+    bool readable = false;
+    ASSERT_EQ(sockets::waitReadable(ports[0], std::chrono::seconds(5), readable), sockets::Error::None);
+    ASSERT_TRUE(readable);
+    ASSERT_EQ(sockets::receiveFrom(ports[0], text, sizeof text, n, browser), sockets::Error::None);
+    std::string echo;
+    ASSERT_TRUE(findQueryKey(std::string_view(text, n), "echo", echo));
+
+    auto sendFrom = [&](sockets::Handle s, const std::string& reply)
+    {
+        std::size_t sent = 0;
+        sockets::sendTo(s, reply.data(), reply.size(), browser, sent);
+    };
+    for (int round = 0; round < 12; ++round)
+    {
+        for (unsigned i = 1; i < 11; ++i)
+            sendFrom(ports[i], "\\hostname\\Forged\\final\\");
+        for (sockets::Handle s : outside)
+            sendFrom(s, "\\hostname\\Forged\\final\\");
+        list->think(); // the socket's queue holds a few hundred datagrams at most
+    }
+    sendFrom(ports[0], "\\hostname\\Real\\echo\\" + echo + "\\final\\\\queryid\\2.1");
+    for (int i = 0; i < 100; ++i)
+        list->think();
+    listNow += 101;
+    list->think();
+    ASSERT_EQ(list->state, ListQuerying);
+
+    // One record per port of the range, the real server's first; the ports outside make none.
+    ASSERT_EQ(list->count(), 11);
+    EXPECT_EQ(list->nth(0)->port, first);
+    // The first query goes to the real server.
+    list->think();
+    ASSERT_EQ(sockets::waitReadable(ports[0], std::chrono::seconds(5), readable), sockets::Error::None);
+    ASSERT_TRUE(readable);
+    ASSERT_EQ(sockets::receiveFrom(ports[0], text, sizeof text, n, browser), sockets::Error::None);
+    EXPECT_EQ(std::string(text, n), "\\status\\\\cookie\\");
+    list->halt();
+    list->think();
+    for (sockets::Handle& s : ports)
+        sockets::close(s);
+    for (sockets::Handle& s : outside)
+        sockets::close(s);
+    sockets::cleanup();
 }

@@ -88,6 +88,14 @@ TEST_F(ServerStartTest, AStartedServerAnswersAProbeAndCannotStartTwice)
     EXPECT_TRUE(start());
 }
 
+// A hosted game plays the game type its clients are told, and says so.
+TEST_F(ServerStartTest, AStartedServerPlaysTheHostedGameType)
+{
+    EXPECT_EQ(server->getGamePlayMode(), kv::game::GPM_CTF) << "a fresh game object";
+    ASSERT_TRUE(start());
+    EXPECT_EQ(server->getGamePlayMode(), kv::game::GPM_CQ);
+}
+
 TEST_F(ServerStartTest, LevelScriptsThenTheServersOwnScript)
 {
     ASSERT_TRUE(start());

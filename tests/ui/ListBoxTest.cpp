@@ -445,6 +445,36 @@ TEST_F(ListBoxNode, WideTextIsCutAndShownWholeInATooltip)
     EXPECT_EQ(glyphsOf(paint(), 0.2f), 0) << "a text that fits has no tooltip";
 }
 
+TEST_F(ListBoxNode, WithTheEllipsisATextTooWideEndsInThreeDotsWithinItsColumn)
+{
+    o.data.ellipsis = true;
+    o.data.setCellText(0, 1, "abcdefghijklmnopqrst", 1, 1, 1, 1);
+    o.data.setCellText(0, 2, "short", 1, 1, 1, 1);
+    // The characters drawn on a row slot, and where the last one ends.
+    auto rowText = [&](const std::vector<DrawnQuad>& quads, int k, float& right)
+    {
+        std::string text;
+        right = 0.0f;
+        for (const DrawnQuad& q : quads)
+            if (q.character && q.quad.vertices[0].y > slot(k) - 10.0f &&
+                q.quad.vertices[0].y < slot(k) + 6.0f)
+            {
+                text += char(q.character);
+                right = std::max(right, q.quad.vertices[0].x + 8.0f);
+            }
+        return text;
+    };
+    const std::vector<DrawnQuad> quads = paint();
+    float right = 0.0f;
+    // 150 units for the column, 10 a glyph: twelve characters and the dots fill it.
+    EXPECT_EQ(rowText(quads, 1, right), "abcdefghijkl...");
+    EXPECT_LE(right, 10.0f + 150.0f);
+    EXPECT_EQ(rowText(quads, 2, right), "short");
+    o.data.ellipsis = false;
+    EXPECT_EQ(rowText(paint(), 1, right), "abcdefghijklmnop")
+        << "without it the overflowing glyph ends the text";
+}
+
 TEST_F(ListBoxNode, ClearRowsScrollsToTheTopAtTheNextPaint)
 {
     o.node.firstVisibleRow = 5;

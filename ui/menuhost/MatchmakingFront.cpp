@@ -402,10 +402,12 @@ bool MatchmakingFront::writeServerRow(KvListBoxData* list, i32 row, bool isLan, 
     setText(list, 6, row, values.mapname, colour);
     setText(list, 8, row, values.address, White);
     setText(list, 9, row, values.hostport, White);
-    KV_LOG_AT(vesk::tyr3::LogInfo) << (isLan ? "LAN" : "Internet") << " server row " << (adding ? "added" : "updated")
-                                   << ": \"" << values.hostname << "\" " << values.address << " host port "
-                                   << values.hostport << ", " << values.numplayers << "/" << values.maxplayers
-                                   << " players, ping " << values.ping << ", map " << values.mapname;
+    KV_LOG_AT(vesk::tyr3::LogInfo) << (isLan ? "LAN" : "Internet") << " server row "
+                                   << (adding ? "added" : "updated") << ": \"" << values.hostname << "\" "
+                                   << values.address << " host port " << values.hostport << ", "
+                                   << values.numplayers << "/" << values.maxplayers << " players, ping "
+                                   << values.ping << ", map " << values.mapname << ", game "
+                                   << values.gametype;
     if (isLan)
     {
         setText(list, 10, row, "Found", White);
@@ -496,9 +498,11 @@ mm::InfoReplyValues MatchmakingFront::infoReplyValues()
     values.maxPlayers = menu->hostMaxPlayers;
     values.passworded = theSetup != nullptr && !theSetup->getServerSettings().password.empty();
     values.dedicated = theSetup != nullptr && theSetup->dedicated;
+    // A dedicated server keeps a graphics side for its resources but draws nothing: it has
+    // no graphics, and no frame rate to grade.
     GraphicsSide* graphics = graphicsSide();
-    values.hasGraphics = graphics != nullptr;
-    if (graphics != nullptr) values.frameRate = graphics->overlay.getAverageFrameRate();
+    values.hasGraphics = graphics != nullptr && theSetup != nullptr && theSetup->graphicsEnabled;
+    if (values.hasGraphics) values.frameRate = graphics->overlay.getAverageFrameRate();
     values.version = game::getVersionString();
     return values;
 }

@@ -183,23 +183,32 @@ void KVMenu::setUpListBoxes()
 {
     setColumns(displayModeList, {200});
     setColumns(profileList, {250, 400});
+    // The detail lists of a browsed server: the name (number and player, rule) from the list's
+    // left and its values beside it, each wide enough for its text.
     for (quil::KvListBoxData* players : {playerInfoList, lanPlayerInfoList})
     {
-        setColumns(players, {132, 172, 215, 257, 290, 350}, 1);
+        setColumns(players, {0, 132, 172, 215, 257, 290, 350}, 1);
         players->thumbDragFactor = 0.5f;
+        players->ellipsis = true;
     }
     for (quil::KvListBoxData* rules : {rulesList, lanRulesList})
     {
-        setColumns(rules, {150, 160, 220});
+        setColumns(rules, {0, 240});
         rules->thumbDragFactor = 0.5f;
+        rules->ellipsis = true;
     }
     setColumns(skirmishLevelsList, {200}, 1);
     setColumns(campaignLevelsList, {200}, 1);
     setColumns(campaignStatisticsList, {120, 300});
-    setColumns(internetServerList, {16, 20, 195, 263, 315, 425, 540}, 7);
+    // The server lists: two icons, then the name from just beside them to the players, so that
+    // a name shows whole or cut with "..." at its column's end; the join pages' headings stand
+    // over columns 2 to 6.
+    setColumns(internetServerList, {16, 20, 30, 290, 360, 430, 540}, 7);
     internetServerList->maxRowsDrawn = 20;
-    setColumns(lanServerList, {16, 20, 195, 263, 315, 425, 540}, 4);
+    internetServerList->ellipsis = true;
+    setColumns(lanServerList, {16, 20, 30, 290, 360, 430, 540}, 4);
     lanServerList->maxRowsDrawn = 20;
+    lanServerList->ellipsis = true;
     for (quil::KvListBoxData* levels : {levelsList, selectedLevelsList, gameTypeList})
         setColumns(levels, {200}, 1);
     setColumns(serverChatList, {100});

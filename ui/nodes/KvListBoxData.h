@@ -155,6 +155,8 @@ class KvListBoxData : public ListBoxData
     Data* profileName = nullptr;
     bool outlineText = false;
     bool cacheColumnOneText = false;
+    // A text wider than its column is cut so that "..." after it stays within the column.
+    bool ellipsis = false;
     bool showScrollbar = true;
     float rowSpacing = 0.0f;
     // Moves the rows' texts down (up when negative): some installed languages need it.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace vesk::quil
 {
@@ -261,12 +262,31 @@ void KvNewListBoxNode::paintText(System* owner, int row, int column, float x, fl
     const float extra =
         data->cacheColumnOneText && data->referenceWidth != 0 ? 800.0f / float(data->referenceWidth) : 0.0f;
     const TextQuadParams& params = data->textQuadParams;
+    // With the ellipsis, a text too wide shows the characters that leave room for "...".
+    int shown = ListMaxCellText;
+    float dotsWidth = 0.0f;
+    if (data->ellipsis && measure(owner, row, column) > limit)
+    {
+        GlyphInfo dot;
+        if (owner->getGlyph(u'.', font, &dot))
+            dotsWidth = 3.0f * (dot.leftSpace + dot.width + dot.rightSpace);
+        float fitting = 0.0f;
+        char16_t c = 0;
+        for (shown = 0; shown < ListMaxCellText && (c = data->getCharAt(owner, row, shown)) != 0; ++shown)
+        {
+            GlyphInfo glyph;
+            const float w =
+                owner->getGlyph(c, font, &glyph) ? glyph.leftSpace + glyph.width + glyph.rightSpace : 0.0f;
+            if (fitting + w + dotsWidth > limit) break;
+            fitting += w;
+        }
+        limit = std::numeric_limits<float>::max();
+    }
     float pen = x, width = 0.0f;
-    char16_t c = 0;
-    for (int i = 0; i < ListMaxCellText && width <= limit && (c = data->getCharAt(owner, row, i)) != 0; ++i)
+    auto draw = [&](char16_t c, int i)
     {
         GlyphInfo glyph;
-        if (!owner->getGlyph(c, font, &glyph)) continue;
+        if (!owner->getGlyph(c, font, &glyph)) return;
         width += glyph.leftSpace + glyph.width + glyph.rightSpace;
         pen += glyph.leftSpace;
         float y = baseline - glyph.baselineOffset;
@@ -289,7 +309,15 @@ void KvNewListBoxNode::paintText(System* owner, int row, int column, float x, fl
         }
         EffectChain::paintGlyph(chain, owner, c, font, i, &quad);
         pen += glyph.width + glyph.rightSpace + extra;
-    }
+    };
+    data->currentColumn = column;
+    char16_t c = 0;
+    int i = 0;
+    for (; i < shown && width <= limit && (c = data->getCharAt(owner, row, i)) != 0; ++i)
+        draw(c, i);
+    if (dotsWidth > 0.0f)
+        for (int dot = 0; dot < 3; ++dot)
+            draw(u'.', i + dot);
 }
 
 void KvNewListBoxNode::paintCell(System* owner, const Frame& frame, int column, int row, float baseline,

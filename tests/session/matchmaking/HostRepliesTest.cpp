@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace kv::matchmaking;
 using vesk::matchmaking::DataStorage;
@@ -189,6 +191,39 @@ TEST(HostReplies, DepartedPlayersAreNotReported)
     EXPECT_EQ(group.getIndexed(1, "playername"), "");
     writePlayersReply(group, {player("bot", true)});
     EXPECT_EQ(group.count, 0u);
+}
+
+namespace
+{
+// Every pair of the group from its head: "index key=value".
+std::vector<std::string> pairsOf(const DataStorage& group)
+{
+    std::vector<std::string> out;
+    for (const auto* e = group.head; e != nullptr; e = e->next)
+        out.push_back(std::string(e->index ? e->index : "-") + " " + e->key + "=" + e->value);
+    return out;
+}
+} // namespace
+
+TEST(HostReplies, ALaterPlayersReplyReadsAsAFreshOne)
+{
+    ReplyPlayer ann = player("Ann"), bob = player("Bob");
+    ReplyPlayer annLater = ann, cid = player("Cid");
+    annLater.kills = 12345; // a longer value
+    annLater.ping = 5;      // a shorter one
+    const std::vector<std::vector<ReplyPlayer>> replies = {
+        {ann, bob}, {annLater, bob}, {bob, annLater}, {cid, bob}, {player("bot", true), cid, bob}, {cid},
+        {},         {ann, bob},
+    };
+    DataStorage group;
+    for (std::size_t i = 0; i < replies.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        writePlayersReply(group, replies[i]);
+        DataStorage fresh;
+        writePlayersReply(fresh, replies[i]);
+        EXPECT_EQ(pairsOf(group), pairsOf(fresh));
+    }
 }
 
 TEST(HostReplies, RuleValues)

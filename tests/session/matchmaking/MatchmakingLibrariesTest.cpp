@@ -282,6 +282,13 @@ TEST(MatchmakingRecords, DataStorageSetsAndGets)
     group.set("hostname", "two");
     EXPECT_EQ(group.count, 1u);
     EXPECT_EQ(group.get("hostname"), "two");
+    // Longer, shorter and equal values replace the old one whole.
+    for (const char* value : {"a longer name", "x", "x", "", "back to long"})
+    {
+        group.set("hostname", value);
+        EXPECT_EQ(group.get("hostname"), value);
+    }
+    group.set("hostname", "two");
 
     group.setIndexed(0, "playername", "Ann");
     group.setIndexed(1, "playername", "Bob");

@@ -326,7 +326,8 @@ TEST_F(MenuHostFixture, ListBoxesGetTheirColumnsAndDrawingSettings)
     for (const Case& c :
          {Case{"Join/Internet/InternetServerList", 14, 7, 16}, Case{"Join/Lan/LanServerList", 11, 4, 16},
           Case{"Options/Profile/ProfileList", 0, 0, 0}, Case{"Profile/ProfileList", 2, 0, 250},
-          Case{"ServerInfo/PlayerInfoList", 7, 1, 132}, Case{"Host/Create/LevelsList", 2, 1, 200},
+          Case{"ServerInfo/PlayerInfoList", 8, 1, 0}, Case{"ServerInfo/LanRulesList", 2, 0, 0},
+          Case{"Host/Create/LevelsList", 2, 1, 200},
           Case{"Scoreboard/BlueScoreboardList", 12, 0, 25}, Case{"Chat/ChatMessages", 2, 0, 30},
           Case{"Debriefing/DebriefingList", 8, 0, 25}})
     {
