@@ -30,7 +30,6 @@ constexpr const char* PlayerControlMap = "defaultPlayerInputControlMap";
 constexpr const char* HostedGameModeScript = "conquest.con";
 constexpr const char* DefaultServerHost = "localhost";
 constexpr f32 ConnectTimeout = 10.0f;
-constexpr i32 MaxHostedPlayers = 32;
 
 void setLoadingScreen(bool on)
 {
@@ -82,7 +81,7 @@ void Setup::startServer(const std::string& /*serverName*/, i32 maxPlayers, i32 s
     GameServerStart start;
     start.gameTimeSeconds = gameTime * 60;
     start.scoreLimit = scoreLimit;
-    start.maxPlayers = std::min(maxPlayers, MaxHostedPlayers);
+    start.maxPlayers = std::min(maxPlayers, MaxServerPlayers);
     // The level comes from the map list: its current entry, else its first.
     if (currentLevel.empty() && !mapList.empty()) setCurrentLevel(mapList.front());
     start.levelPath = gameLevelPath;

@@ -106,7 +106,12 @@ KV_CONSOLE_PROPERTY(
     hostObject, "serverMaxPlayers", [] { return settings() ? settings()->maxPlayers : 0; },
     [](i32 count)
     {
-        if (ServerSettings* s = settings()) s->maxPlayers = std::min(count, MaxServerPlayers);
+        ServerSettings* s = settings();
+        if (!s) return;
+        s->maxPlayers = std::min(count, MaxServerPlayers);
+        if (count > MaxServerPlayers)
+            KV_LOG_AT(LogWarning) << "game.serverMaxPlayers " << count << ": the server holds at most "
+                                  << MaxServerPlayers << " players";
     },
     {.active = &hasSetup});
 // Written, never shown: a console read would put the password on the screen and in logs.

@@ -46,6 +46,8 @@ inline constexpr i32 DefaultServerPort = 14567;
 inline constexpr i32 MaxWelcomeLines = 10;
 inline constexpr std::size_t MaxServerNameLength = 31;
 inline constexpr std::size_t MaxServerPasswordLength = 30;
+// The most players a game server holds: game.serverMaxPlayers is clamped to it, and the
+// server's join test, its status reply and the host page all read the clamped value.
 inline constexpr i32 MaxServerPlayers = 64;
 inline constexpr i32 DefaultMaxPlayersPerAddress = 4;
 

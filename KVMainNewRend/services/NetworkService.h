@@ -33,7 +33,7 @@ struct GameServerStart
 {
     i32 gameTimeSeconds = 0;
     i32 scoreLimit = 0;
-    i32 maxPlayers = 32; // at most 32
+    i32 maxPlayers = 32; // at most MaxServerPlayers
     std::string levelPath;
     std::string gameModeScript;
     f32 localNameTagDistance = 75.0f;

@@ -260,17 +260,24 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, f32 priority, boo
     INetworkable* lead = descriptor ? descriptor->lead() : nullptr;
     if (!lead) return;
     const u16 networkId = lead->getNetworkId();
-    if (GhostRecord* known = ghostOfNetworkId(networkId))
-    {
-        known->state = GhostWire::KindUpdate;
-        if (!keepPriority) known->basePriority = priority;
-        return;
-    }
     const size_t entryCount = descriptor->entries.size();
     if (entryCount > StateMask::WordCount)
     {
         // The mask covers twelve entries: such a unit cannot be kept in step.
         KV_LOG_ERROR << "To many statemasks";
+        return;
+    }
+    if (GhostRecord* known = ghostOfNetworkId(networkId))
+    {
+        if (known->descriptor != descriptor)
+        {
+            // The id names another unit now (a player id taken again before the removal of
+            // the last one's ghost went out): the ghost speaks for the new unit, whole.
+            startGhost(known, descriptor, priority);
+            return;
+        }
+        known->state = GhostWire::KindUpdate;
+        if (!keepPriority) known->basePriority = priority;
         return;
     }
     if (!idsInitialized)
@@ -288,32 +295,42 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, f32 priority, boo
     if (!ghost) return;
     ghost->ghostId = takeGhostId();
     ghost->networkId = networkId;
-    ghost->state = GhostWire::KindUpdate;
-    ghost->basePriority = NewGhostPriority;
     ghost->priority = 0.0f;
-    ghost->descriptor = descriptor;
-    ghost->dirty.fill(0xFFFFFFFFu);
-    ghost->dirty.blockCount = u32(entryCount);
-    ghost->persistent = priority < 0.0f;
-    // Also a unit another player controls: every client in range sees other players' and
-    // bots' soldiers and vehicles move, whether the player took the unit before or after
-    // this ghost was made (a ghost made after it used to stay out of scope for good).
-    ghost->inScope = true;
-    noteCandidate(ghost);
+    startGhost(ghost, descriptor, priority);
     ghostsById[ghost->ghostId] = ghost;
     if (networkId >= ghostSlotOfNetworkId.size()) ghostSlotOfNetworkId.resize(size_t(networkId) + 1, 0);
     ghostSlotOfNetworkId[networkId] = u16(ghost->ghostId + 1);
     ++ghostCount;
 }
 
+void GhostManager::startGhost(GhostRecord* ghost, NetworkableDescriptor* descriptor, f32 priority)
+{
+    ghost->state = GhostWire::KindUpdate;
+    ghost->basePriority = NewGhostPriority;
+    ghost->descriptor = descriptor;
+    ghost->dirty.fill(0xFFFFFFFFu);
+    ghost->dirty.blockCount = u32(descriptor->entries.size());
+    ghost->persistent = priority < 0.0f;
+    // Also a unit another player controls: every client in range sees other players' and
+    // bots' soldiers and vehicles move, whether the player took the unit before or after
+    // this ghost was made (a ghost made after it used to stay out of scope for good).
+    ghost->inScope = true;
+    noteCandidate(ghost);
+}
+
 void GhostManager::removeGhost(NetworkableDescriptor* descriptor)
 {
-    INetworkable* lead = descriptor ? descriptor->lead() : nullptr;
-    if (!lead) return;
-    GhostRecord* ghost = ghostOfNetworkId(lead->getNetworkId());
-    if (!ghost) return;
+    if (!descriptor) return;
+    // The ghost of this very descriptor: under its id, or under its lead's id when that
+    // changed since.
+    GhostRecord* ghost = ghostOfNetworkId(descriptor->id);
+    INetworkable* lead = descriptor->lead();
+    if ((!ghost || ghost->descriptor != descriptor) && lead) ghost = ghostOfNetworkId(lead->getNetworkId());
+    if (!ghost || ghost->descriptor != descriptor) return;
     markRemoval(ghost);
     ghost->basePriority = RemovalPriority;
+    // The registry deletes the descriptor next: nothing may reach it through the ghost.
+    ghost->descriptor = nullptr;
 }
 
 void GhostManager::beginScopingPass()

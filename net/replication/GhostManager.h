@@ -122,7 +122,11 @@ public:
     void setPlayer(IPlayer* newPlayer) override { player = newPlayer; }
 
     // ---- server side
+    // A ghost of the descriptor; a ghost of another descriptor under its id is taken over
+    // as a new one.
     void addGhost(NetworkableDescriptor* descriptor, f32 priority, bool keepPriority);
+    // Marks the descriptor's ghost for removal and forgets the descriptor, which its owner
+    // is about to delete.
     void removeGhost(NetworkableDescriptor* descriptor);
     void beginScopingPass();
     // Drops every non-persistent ghost at once, without removal entries.
@@ -150,6 +154,8 @@ private:
     class Reader;
 
     u16 takeGhostId();
+    // Makes the ghost a new one of the descriptor: live, all dirty, urgent.
+    void startGhost(GhostRecord* ghost, NetworkableDescriptor* descriptor, f32 priority);
     GhostRecord* ghostOfNetworkId(u16 networkId) const
     {
         const u16 slot = networkId < ghostSlotOfNetworkId.size() ? ghostSlotOfNetworkId[networkId] : 0;

@@ -512,6 +512,15 @@ void GameClient::showDisconnectTexts()
     clientMenuHost().setCentreMessage(clientText("GAME_MESSAGE_DISCONNECTED"));
 }
 
+void GameClient::endBrokenConnection()
+{
+    // The server hears the end and lets the player go; nothing more comes from it, so the
+    // player is told here and goes back to the menu.
+    KV_LOG_AT(LogLog) << "The connection to the server broke: back to menu page 1";
+    showDisconnectTexts();
+    disconnect(1);
+}
+
 void GameClient::endConnection(i32 menuPage)
 {
     if (receiving)
@@ -557,6 +566,9 @@ void GameClient::receivePass()
         return;
     }
     if (!disconnectRequested) return;
+    if (!waitingForServer)
+        KV_LOG_AT(LogLog) << "Disconnected from the server: back to menu page "
+                          << (pendingMenuPage ? pendingMenuPage : 1);
     if (!clientMenuHost().isWaiting() && !waitingForServer)
         showDisconnectTexts();
     else
@@ -599,14 +611,22 @@ void GameClient::transmitPass(i32 ticks, f32 dt)
     if (transport->getLastRtt(rtt)) connection->pingMs = i32(rtt);
     bool delivered = false;
     while (transport->popDelivery(delivered))
-        if (!connection->notifyPacketDelivery(&delivered)) transport->disconnect(DisconnectReason);
+        if (!connection->notifyPacketDelivery(&delivered))
+        {
+            endBrokenConnection();
+            return;
+        }
 
     connection->sendTimer -= dt;
     const bool due = connection->sendTimer <= 0.0f || (ticks >= 1 && connection->getConnectionType() != 0);
     if (due)
     {
         connection->sendTimer = connection->packetRate > 0 ? 1.0f / f32(connection->packetRate) : 1.0f;
-        connection->transmit();
+        if (!connection->transmit())
+        {
+            endBrokenConnection();
+            return;
+        }
         if (connection->writeStream->getByteSize() > 0)
         {
             const u32 sent = transport->sendBitStream(connection->writeStream, 0);

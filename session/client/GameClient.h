@@ -235,6 +235,8 @@ private:
     void setState(i32 state);
     void addHistory(const std::string& line);
     void showDisconnectTexts();
+    // A stream of the connection failed: the connection ends with the disconnect texts.
+    void endBrokenConnection();
     void clearInputQueues();
     void checkUnacknowledgedActions();
     bool destroyRequestedObject(IObject* object);

@@ -52,6 +52,22 @@ std::wstring joinedLine(const std::string& name, i32 team)
            clientText(team == 2 ? "ALLIED_TEAM" : "AXIS_TEAM");
 }
 
+// Empties every seat of the world's vehicles that holds the player.
+void letGoOfSeats(IPlayer* player)
+{
+    world::IObjectManager* objects = world::objectManager();
+    const auto* all = objects ? objects->getObjects() : nullptr;
+    if (!all) return;
+    for (const auto& [id, object] : *all)
+    {
+        world::IPlayerControlObject* part = object ? world::findPlayerControlObject(object) : nullptr;
+        if (!part) continue;
+        if (part->getPlayer() == player) part->removePlayer();
+        for (const auto& [seat, position] : part->getSeats())
+            if (position && position->getPlayer() == player) position->removePlayer();
+    }
+}
+
 // The replication networkables of the players and of the game-wide managers this client made.
 net::INetworkable* registerAt(net::INetworkable* made, u16 id)
 {
@@ -353,6 +369,10 @@ void GameClient::removePlayer(u8 playerId)
 void GameClient::removeRemotePlayer(KVPlayer* player)
 {
     const i32 id = player->getPlayerId();
+    // Every seat that still holds him (his vehicle's, or his camera's, which may be on its
+    // way out) lets him go before he is gone: the HUD reads the seats' players.
+    if (id >= 0 && id <= 0xFF) world->vehicles().exitVehicle(u8(id), false);
+    letGoOfSeats(player);
     auto it = playerNetworkables.find(id);
     if (it != playerNetworkables.end())
     {

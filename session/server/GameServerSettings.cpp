@@ -5,6 +5,7 @@
 #include "session/server/GameServer.h"
 
 #include "ENGINE/RendPCDX8/DebugDrawers.h"
+#include "KVMainNewRend/ServerSettings.h"
 #include "foundation/Log.h"
 #include "game/KVPlayer.h"
 #include "game/ScoreManager.h"
@@ -28,7 +29,6 @@ using kv::game::KVPlayer;
 
 namespace
 {
-constexpr i32 MaxPlayers = 32;
 constexpr u32 DebugLineVertices = 2000;
 f32 clampRatio(f32 v)
 {
@@ -43,7 +43,7 @@ bool validTeam(i32 team)
 
 void GameServer::setMaxNrOfPlayers(i32 count)
 {
-    maxNrOfPlayers = std::min(i32(f32(count) * playerScale), MaxPlayers);
+    maxNrOfPlayers = std::min(i32(f32(count) * playerScale), kv::MaxServerPlayers);
     if (netServer && maxNrOfPlayers >= 0) netServer->setMaxConnections(u32(maxNrOfPlayers));
 }
 

@@ -54,7 +54,7 @@ TEST_F(HostAndJoinTest, ServerStartFromSettingsHostsTheMapListsLevel)
     ASSERT_EQ(session.serverStarts, 1);
     EXPECT_EQ(session.hosted.levelPath, "Kv2031/Levels/Ridge/");
     EXPECT_EQ(session.hosted.gameModeScript, "conquest.con");
-    EXPECT_EQ(session.hosted.maxPlayers, 32); // 64 allowed, 32 handed over
+    EXPECT_EQ(session.hosted.maxPlayers, 64) << "the server takes the players it advertises";
     EXPECT_EQ(session.hosted.gameTimeSeconds, 600);
     EXPECT_FLOAT_EQ(session.hosted.soldierFriendlyFire, 0.5f);
     EXPECT_FLOAT_EQ(session.hosted.redTeamRatio, 3.0f);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -209,6 +210,26 @@ TEST_F(ServerSettingsTest, LoadingAppliesTheLimits)
         folder.write(File, c.script);
         c.check(setup.loadServerSettings());
     }
+}
+
+// More players than the server holds: the setting takes what it holds and says so once.
+TEST_F(ServerSettingsTest, APlayerLimitBeyondWhatTheServerHoldsIsClampedWithOneLine)
+{
+    testsupport::LogCapture log;
+    const auto told = [&]
+    {
+        const auto lines = log.messages();
+        return std::count_if(
+            lines.begin(), lines.end(),
+            [](const auto& m)
+            { return m.text.find("the server holds at most 64 players") != std::string::npos; });
+    };
+    folder.write(File, "game.serverMaxPlayers 100\n");
+    EXPECT_EQ(setup.loadServerSettings().maxPlayers, MaxServerPlayers);
+    EXPECT_EQ(told(), 1);
+    folder.write(File, "game.serverMaxPlayers 64\n");
+    EXPECT_EQ(setup.loadServerSettings().maxPlayers, 64);
+    EXPECT_EQ(told(), 1) << "a limit it holds is taken quietly";
 }
 
 TEST_F(ServerSettingsTest, EmptyNameTakesTheComputerName)

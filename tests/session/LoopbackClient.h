@@ -102,7 +102,7 @@ public:
         for (int i = 0; i < 3; ++i)
             checks.values[i] = checkWords[i];
         transport = new net::NetClient;
-        return transport->init(true) == 0 && transport->connect("127.0.0.1", port, true, "", 5000) == 0;
+        return transport->init(!pumped) == 0 && transport->connect("127.0.0.1", port, true, "", 5000) == 0;
     }
 
     net::NetMessageManager& messages()
@@ -116,6 +116,9 @@ public:
     void step()
     {
         if (!transport) return;
+        for (int i = 0; pumped && i < 64 && transport->pump() != net::NetNothingToReceive; ++i)
+        {
+        }
         for (;;)
         {
             const u32 result = transport->receiveBitStream(*link->readStream);
@@ -172,6 +175,9 @@ public:
     u32 badPackets = 0;
     // Answer the challenge and the global ids as a game client does.
     bool answerJoin = true;
+    // Without a receive thread (set before connect): the transport takes datagrams, and
+    // acknowledges them, only while the client steps.
+    bool pumped = false;
     // Game states heard, the last game settings and "<type> <player> <template>:<count>..."
     // of the round statistics.
     std::vector<u32> gameStates;

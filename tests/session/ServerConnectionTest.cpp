@@ -543,3 +543,30 @@ TEST_F(ServerConnectionTest, PlayersOfOneAddressVoteWithOneVoice)
     EXPECT_EQ(server->getRequests().polls().poll(net::PollKind::KickPlayer).getVoteCount(), 2u);
 }
 } // namespace
+
+namespace
+{
+// A server set to 64 players takes a 33rd; the 65th is refused as the server is full.
+TEST_F(ServerConnectionTest, AServerOfSixtyFourPlayersTakesThemAll)
+{
+    start();
+    server->setMaxPlayersPerAddress(80, false);
+    server->setMaxNrOfPlayers(64);
+    ASSERT_EQ(server->getMaxNrOfPlayers(), 64);
+    for (int i = 0; i < 64; ++i)
+    {
+        // Appended: the optimiser's size checks misread a literal plus a number's text.
+        std::string name = "P";
+        name += std::to_string(i);
+        connect(name, u8(1 + i % 2));
+    }
+    ASSERT_TRUE(run(
+        [&]
+        { return std::all_of(clients.begin(), clients.end(), [&](const auto& c) { return joined(*c); }); }));
+    EXPECT_EQ(server->getClients().size(), 64u);
+
+    auto late = std::make_unique<LoopbackClient>();
+    EXPECT_FALSE(late->connect(server->getBoundPort(), "Late", 1, server->getJoinValidationWords()))
+        << "the 65th is turned away";
+}
+} // namespace

@@ -190,10 +190,12 @@ protected:
 
 // ---- rule settings
 
-TEST_F(ServerRoundsTest, ThePlayerLimitIsScaledAndCappedAt32)
+TEST_F(ServerRoundsTest, ThePlayerLimitIsScaledAndCappedAtWhatTheServerHolds)
 {
     server->setMaxNrOfPlayers(64);
-    EXPECT_EQ(server->getMaxNrOfPlayers(), 32);
+    EXPECT_EQ(server->getMaxNrOfPlayers(), 64);
+    server->setMaxNrOfPlayers(100);
+    EXPECT_EQ(server->getMaxNrOfPlayers(), 64);
     server->setPlayerScale(0.5f);
     server->setMaxNrOfPlayers(40);
     EXPECT_EQ(server->getMaxNrOfPlayers(), 20);

@@ -321,9 +321,21 @@ public:
     bool changePlayerName(const std::string&) override { return false; }
     void setPlayerTeam(IPlayer*, i32) override {}
 
-    void scopeRangedDescriptor(NetworkableDescriptor* d) override { calls.push_back("ranged " + idOf(d)); }
-    void removeDescriptor(NetworkableDescriptor* d) override { calls.push_back("remove " + idOf(d)); }
-    void addGlobalDescriptor(NetworkableDescriptor* d) override { calls.push_back("global " + idOf(d)); }
+    void scopeRangedDescriptor(NetworkableDescriptor* d) override
+    {
+        calls.push_back("ranged " + idOf(d));
+        if (relay) relay->scopeRangedDescriptor(d);
+    }
+    void removeDescriptor(NetworkableDescriptor* d) override
+    {
+        calls.push_back("remove " + idOf(d));
+        if (relay) relay->removeDescriptor(d);
+    }
+    void addGlobalDescriptor(NetworkableDescriptor* d) override
+    {
+        calls.push_back("global " + idOf(d));
+        if (relay) relay->addGlobalDescriptor(d);
+    }
     void objectCreatedOnConnection(u32 connection, u16 netId) override
     {
         calls.push_back("created " + std::to_string(connection) + " " + std::to_string(netId));
@@ -331,6 +343,8 @@ public:
     void resyncConfirmed(u32 connection) override { calls.push_back("resync " + std::to_string(connection)); }
 
     std::vector<std::string> calls;
+    // Also told every scope call, as the game server's connections are; null: none.
+    IGameServerScope* relay = nullptr;
 
 private:
     ~RecordingServerGame() override = default;

@@ -420,16 +420,19 @@ TEST_F(GameClientTest, TheAdminObjectOnAClientSendsRemoteCommands)
 
 namespace
 {
-TEST_F(GameClientTest, ANoticeForAPacketNeverSentEndsTheTransportAndAFullBufferIsAProblem)
+// A notice for a packet never sent breaks the connection: the server is told, and as it lets
+// the player go without a word the player is told at once and goes back to the menu.
+TEST_F(GameClientTest, ANoticeForAPacketNeverSentEndsTheConnectionAndAFullBufferIsAProblem)
 {
     connect();
     transport().deliveries = 1;
     client->update(0, 1.0f / 30.0f);
     EXPECT_EQ(transport().disconnectReasons, std::vector<u32>{13});
-    // The transport then reports the end of the connection.
-    transport().events = {net::NetDisconnected};
-    client->update(0, 1.0f / 30.0f);
     EXPECT_EQ(client->getConnection(), nullptr);
+    EXPECT_EQ(client->getConnectionState(), kv::session::ClientNotConnected);
+    EXPECT_EQ(menu.with("page"), Calls{"page 1"});
+    EXPECT_EQ(menu.with("message"), Calls{"message 0 DISCONNECTED_FROM_SERVER"});
+    EXPECT_EQ(menu.with("centre GAME"), Calls{"centre GAME_MESSAGE_DISCONNECTED"});
 
     connect();
     transport().sendResult = net::NetWindowFull;
