@@ -39,6 +39,14 @@ KV_CONSOLE_METHOD(debugObject, "runScriptAfterFrames",
                       if (theSetup) theSetup->runScriptAfterFrames(frames, file);
                   },
                   {.active = &hasSetup});
+// Once the input injected before this line has been handled (by the menus, the game and the
+// tools): a click's steps follow each other as fast as the program takes them in.
+KV_CONSOLE_METHOD(debugObject, "runScriptAfterInput",
+                  [](const std::string& file)
+                  {
+                      if (theSetup) theSetup->runScriptAfterInput(file);
+                  },
+                  {.active = &hasSetup});
 // The menus and the HUD over the world: off, the world shows from its camera alone (the
 // sample level's free-camera show).
 KV_CONSOLE_PROPERTY(

@@ -179,22 +179,37 @@ void Setup::runScriptAfterFrames(i32 frames, const std::string& file)
     delayedScripts.push_back({frameNumber + u32(frames), file});
 }
 
+void Setup::runScriptAfterInput(const std::string& file)
+{
+    inputScripts.push_back({inputTicksHandled, file});
+}
+
 void Setup::runDelayedScripts()
 {
     // Scripts may queue more scripts: take the due ones first.
-    std::vector<DelayedScript> due;
+    std::vector<std::string> due;
     for (auto it = delayedScripts.begin(); it != delayedScripts.end();)
     {
         if (i32(frameNumber - it->frame) >= 0)
         {
-            due.push_back(*it);
+            due.push_back(it->file);
             it = delayedScripts.erase(it);
         }
         else
             ++it;
     }
-    for (const DelayedScript& script : due)
-        runSettingsScript(script.file);
+    for (auto it = inputScripts.begin(); it != inputScripts.end();)
+    {
+        if (it->ticksHandled != inputTicksHandled || !threadedInput)
+        {
+            due.push_back(it->file);
+            it = inputScripts.erase(it);
+        }
+        else
+            ++it;
+    }
+    for (const std::string& file : due)
+        runSettingsScript(file);
 }
 
 void Setup::tickSound(f32 elapsed)
@@ -244,6 +259,7 @@ bool Setup::runFrame()
     postSpawnCounter = std::clamp(postSpawnCounter, 0, 5);
     acquireInput(*this);
     handleInput();
+    inputTicksHandled += u32(std::max(pendingTicks, 0));
     if (!consoleOpen && !localPlayers.empty() && toolHandler().isTerrainEditorActive())
         toolHandler().updateTerrainEditor();
 

@@ -156,6 +156,10 @@ public:
     void stepRemoteConsole();
     // Runs a script file through the main console once `frames` more frames have ended.
     void runScriptAfterFrames(i32 frames, const std::string& file);
+    // Runs a script file at the end of the first frame that handled an input tick sampled after
+    // this call: input injected before it has reached the menus, the game and the tools. Without
+    // input ticks, at the end of the next frame.
+    void runScriptAfterInput(const std::string& file);
 
     // ---- log file and debug callback
     bool installDebugCallback();
@@ -429,6 +433,14 @@ private:
         std::string file;
     };
     std::vector<DelayedScript> delayedScripts;
+    // Input ticks handled so far, and the scripts waiting for the next one.
+    u32 inputTicksHandled = 0;
+    struct InputScript
+    {
+        u32 ticksHandled;
+        std::string file;
+    };
+    std::vector<InputScript> inputScripts;
 };
 
 // The remote console server of the application (port 4711), made on first use.

@@ -4,6 +4,7 @@
 #include "console/ScriptLine.h"
 
 #include "foundation/Log.h"
+#include "foundation/RateLimiter.h"
 #include "foundation/StringHelpers.h"
 
 #include <algorithm>
@@ -117,8 +118,8 @@ void Console::executeText(std::string_view text, std::string* out, bool echoComm
             // A script's line is not run cut short: a cut number or name would act in its place.
             if (!currentScriptFile.empty())
             {
-                KV_LOG_AT(LogWarning) << "script line of " << line.size() << " characters (at most "
-                                      << MaxLineLength << ") not run" << scriptPositionText(this);
+                logScriptFault("script line of " + std::to_string(line.size()) + " characters (at most " +
+                               std::to_string(MaxLineLength) + ") not run" + scriptPositionText(this));
                 continue;
             }
             KV_LOG_AT(LogWarning) << "console line of " << line.size() << " characters cut to "
@@ -159,7 +160,7 @@ void Console::finishLine(LineResult lineResult, std::string_view line, const std
         // A failing line of a script file is logged too: damaged data files show in the log.
         // Once the call's work budget is spent (logged once), the lines it stops are not.
         if (!currentScriptFile.empty() && !callBudgetSpent())
-            KV_LOG_AT(LogWarning) << "script error" << scriptPositionText(this) << ": " << result;
+            logScriptFault("script error" + scriptPositionText(this) + ": " + result);
         if (!quiet && echoErrors)
         {
             char number[16];
@@ -176,6 +177,22 @@ void Console::finishLine(LineResult lineResult, std::string_view line, const std
         if ((!quiet && echo) || printResults) print("Echo: " + result);
         break;
     }
+}
+
+void Console::logScriptFault(const std::string& text)
+{
+    // Bounded: past this many faulty lines the rest go out at a limited rate.
+    constexpr std::size_t MaxLoggedFaultLines = 4096;
+    static LogRateLimit manyFaults("faults of script lines");
+    const std::string where = currentScriptFile + ":" + std::to_string(fileLineNumber);
+    if (loggedFaultLines.size() < MaxLoggedFaultLines)
+    {
+        if (!loggedFaultLines.insert(where).second) return;
+    }
+    else if (loggedFaultLines.contains(where) || !manyFaults.allow())
+        return;
+    // The level the log file takes: a damaged script shows there, not only on the console.
+    KV_LOG_AT(LogLog) << text;
 }
 
 void Console::executeLines(const std::vector<std::string>& lines, std::vector<std::string>& results,

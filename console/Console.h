@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace vesk::tyr3::io
@@ -191,6 +192,9 @@ private:
     void finishLine(LineResult lineResult, std::string_view line, const std::string& result,
                     bool printResults, bool quiet);
     std::string listValues(bool constants, const std::string& prefix) const;
+    // Logs a fault of the script file's current line, the first time that line has one: a
+    // line run again (a script run every frame or for every bot) is not logged again.
+    void logScriptFault(const std::string& text);
     // Adds a line to the output; when the output is full the oldest line's room is reused.
     void appendOutputLine(std::string_view line);
     void recallCommand(bool previous);
@@ -228,6 +232,8 @@ private:
     bool echo = true;
     u32 lineNumber = 0;
     u32 fileLineNumber = 0;
+    // The script lines ("<file>:<line>") whose fault has been logged.
+    std::unordered_set<std::string> loggedFaultLines;
     ScriptLevel levels[LevelCount];
     i32 depth = 0;
     // Argument values of the lines being run, one frame of ScriptLine::MaxWords strings

@@ -49,7 +49,8 @@ bool readScriptBytes(const std::string& path, std::string& text, std::string& re
     {
         result = "Script file too large: " + path + " (" + std::to_string(size) + " bytes, at most " +
                  std::to_string(MaxScriptFileBytes) + ")!";
-        KV_LOG_AT(LogWarning) << result;
+        // A refused content file is named at the log file's level.
+        KV_LOG_AT(LogLog) << result;
         return false;
     }
     // Room for the final line end too, so that the text is allocated once.

@@ -34,6 +34,13 @@ void encodeCell(const StrategicCell& cell, u8* b)
     b[13] = b[14] = b[15] = 0;
 }
 
+// A file longer than what it says it holds is taken as far as it reads, with one line.
+void noteBytesLeft(ByteSource& in, const std::string& line)
+{
+    u8 extra = 0;
+    if (in.read(&extra, 1) == 1) KV_LOG_AT(LogLog) << line;
+}
+
 StrategicCell decodeCell(const u8* b)
 {
     StrategicCell cell;
@@ -70,8 +77,8 @@ bool readGridFrom(SearchGrid& grid, ByteSource& in, const std::string& what)
     }
     if (sharedCount == 0 || sharedCount > MaxSharedBlocks)
     {
-        KV_LOG_ERROR << "Search grid " << what << ": " << sharedCount << " shared blocks (1 to " << MaxSharedBlocks
-                     << " allowed)";
+        KV_LOG_ERROR << "Search grid " << what << ": " << sharedCount << " shared blocks (1 to "
+                     << MaxSharedBlocks << " allowed)";
         return false;
     }
     std::vector<u32> fills(sharedCount);
@@ -91,14 +98,15 @@ bool readGridFrom(SearchGrid& grid, ByteSource& in, const std::string& what)
         u32 index = 0;
         if (!readU32(in, index))
         {
-            KV_LOG_ERROR << "Search grid " << what << ": the file ends at block " << i << " of " << entryCount;
+            KV_LOG_ERROR << "Search grid " << what << ": the file ends at block " << i << " of "
+                         << entryCount;
             return false;
         }
         const i32 shared = i32(index);
         if (shared >= 0 && u32(shared) >= sharedCount)
         {
-            KV_LOG_ERROR << "Search grid " << what << ": block " << i << " names shared block " << shared << " of "
-                         << sharedCount;
+            KV_LOG_ERROR << "Search grid " << what << ": block " << i << " names shared block " << shared
+                         << " of " << sharedCount;
             return false;
         }
         entries[i] = shared < 0 ? -1 : shared;
@@ -119,6 +127,7 @@ bool readGridFrom(SearchGrid& grid, ByteSource& in, const std::string& what)
         KV_LOG_ERROR << "Search grid " << what << ": its blocks could not be put in place";
         return false;
     }
+    noteBytesLeft(in, "Search grid " + what + ": bytes after its last block are ignored");
     return true;
 }
 
@@ -163,8 +172,8 @@ bool readStrategicCellsFrom(ByteSource& in, i32 cellsX, i32 cellsZ, std::vector<
     }
     if (x != u32(cellsX) || z != u32(cellsZ))
     {
-        KV_LOG_ERROR << "Strategic map " << what << ": " << x << " by " << z << " cells, the map has " << cellsX
-                     << " by " << cellsZ;
+        KV_LOG_ERROR << "Strategic map " << what << ": " << x << " by " << z << " cells, the map has "
+                     << cellsX << " by " << cellsZ;
         return false;
     }
     std::vector<StrategicCell> read(size_t(cellsX) * size_t(cellsZ));
@@ -179,6 +188,7 @@ bool readStrategicCellsFrom(ByteSource& in, i32 cellsX, i32 cellsZ, std::vector<
         cell = decodeCell(record);
     }
     cells = std::move(read);
+    noteBytesLeft(in, "Strategic map " + what + ": bytes after its last cell are ignored");
     return true;
 }
 

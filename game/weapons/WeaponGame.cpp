@@ -74,7 +74,11 @@ void WeaponGame::notifyPlayer(i32 kind, IPlayer* player)
 
 void WeaponGame::releaseSpawned(world::IObject* o)
 {
-    if (o) o->remove();
+    if (!o) return;
+    // The server's objects are replicated: they leave the registry and every client with it.
+    auto* game = dynamic_cast<Game*>(currentGameObject());
+    if (game && isServer() && game->destroyObjects(o)) return;
+    if (!o->isRemoved()) o->remove();
 }
 
 void WeaponGame::addPlacedTarget(world::IObject* target)

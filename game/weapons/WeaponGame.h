@@ -65,7 +65,8 @@ public:
     // On a server count networked objects of the template; empty elsewhere.
     virtual std::vector<vesk::tyr3::world::IObject*> multiSpawn(vesk::tyr3::world::IObjectTemplate* t,
                                                                 vesk::tyr3::i32 count);
-    // Takes one object of multiSpawn out of the game again.
+    // Takes one object of multiSpawn (or an expired kit) out of the game again; on a server its
+    // clients are told.
     virtual void releaseSpawned(vesk::tyr3::world::IObject* o);
     // The server's replication takes a networkable in or lets it go (a kit's firearms).
     virtual void registerNetworkable(vesk::tyr3::world::INetworkable*) {}

@@ -1,5 +1,7 @@
 #include "geom/mesh/LightmapPalette.h"
 
+#include "foundation/Log.h"
+
 #include <algorithm>
 
 namespace vesk::tyr3::geom
@@ -21,5 +23,12 @@ bool decodeLightmapPalette(PaletteFileKind kind, const u8* bytes, std::size_t si
     for (std::size_t i = 0; i < 256; ++i)
         std::copy_n(bytes + RiffEntriesStart + i * 4, 3, rgb.begin() + std::ptrdiff_t(i * 3));
     return true;
+}
+void notePaletteFileLength(const std::string& file, u64 size, PaletteFileKind kind)
+{
+    const u32 expected = paletteFileBytes(kind);
+    if (size > expected)
+        KV_LOG_AT(LogLog) << "Palette " << file << " holds " << size << " bytes, its palette " << expected
+                          << ": the rest is ignored";
 }
 } // namespace vesk::tyr3::geom

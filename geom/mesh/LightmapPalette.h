@@ -12,6 +12,7 @@
 #include "foundation/Types.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace vesk::tyr3::geom
@@ -31,4 +32,9 @@ constexpr u32 paletteFileBytes(PaletteFileKind kind)
 // The 768 bytes of triples from a file's first bytes; false, with rgb untouched, when the
 // file is cut short.
 bool decodeLightmapPalette(PaletteFileKind kind, const u8* bytes, std::size_t size, std::vector<u8>& rgb);
+
+// One log line naming a palette file longer than its kind holds (its first bytes are taken,
+// the rest ignored); nothing for a file of the right length or a short one, which its reader
+// reports as cut.
+void notePaletteFileLength(const std::string& file, u64 size, PaletteFileKind kind);
 } // namespace vesk::tyr3::geom

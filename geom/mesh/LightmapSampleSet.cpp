@@ -24,7 +24,13 @@ LightmapSampleSet* LightmapSampleSet::load(const std::string& samplesFile, const
         }
     io::FileHandle file;
     if (!file.open(samplesFile, io::OpenExisting, io::Read, 0)) return nullptr;
-    CollisionBlockReader in(file.getStream());
+    return read(file.getStream(), samplesFile, destination);
+}
+
+LightmapSampleSet* LightmapSampleSet::read(io::Stream* stream, const std::string& samplesFile,
+                                           const std::string& destination)
+{
+    CollisionBlockReader in(stream);
     const u32 w = in.u32v(), h = in.u32v();
     const u64 count = u64(w) * h;
     if (!in.ok() || count > MaxSamples || count * 24 > in.left())

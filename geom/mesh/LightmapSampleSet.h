@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+namespace vesk::tyr3::io
+{
+class Stream;
+}
+
 namespace vesk::tyr3::geom
 {
 class LightmapSampleSet final : public RefCounted<ILightmapSamples>
@@ -27,6 +32,10 @@ public:
     // The set of a samples file, writing to destination; null (with a log line) when the file
     // does not open, is cut short, or a path leaves the game folders.
     static LightmapSampleSet* load(const std::string& samplesFile, const std::string& destination);
+    // The set of the samples in the stream (named samplesFile in log lines); null, with a log
+    // line, when the stream is cut short or holds more samples than a set takes.
+    static LightmapSampleSet* read(io::Stream* stream, const std::string& samplesFile,
+                                   const std::string& destination);
 
     IBase* queryInterface(u32 iid) override;
     bool isValid() override { return true; }

@@ -291,10 +291,17 @@ void StandardMeshRenderer::loadLightmapPalette()
                                      : PaletteFileKind::Act;
     if (file.isOpen() || file.open(base + ".act", io::OpenExisting, io::Read, 0))
     {
+        const std::string name = base + (kind == PaletteFileKind::Riff ? ".pal" : ".act");
         std::vector<u8> bytes(paletteFileBytes(kind));
+        // The palette is read again when the device is reset: a damaged one is named once.
+        const u64 size = file.getSize();
+        const bool tell = name != toldPaletteFile || size != toldPaletteSize;
+        toldPaletteFile = name;
+        toldPaletteSize = size;
+        if (tell) notePaletteFileLength(name, size, kind);
         const u32 got = file.read(bytes.data(), u32(bytes.size()));
-        if (!decodeLightmapPalette(kind, bytes.data(), got, palette))
-            KV_LOG_ERROR << base << (kind == PaletteFileKind::Riff ? ".pal" : ".act") << " is cut short";
+        if (!decodeLightmapPalette(kind, bytes.data(), got, palette) && tell)
+            KV_LOG_ERROR << name << " is cut short";
     }
     else
         for (u32 i = 0; i < 256; ++i)

@@ -209,6 +209,9 @@ private:
     bool lightmapsLoaded = false;
     bool paletteLoaded = false;
     std::vector<u8> palette;
+    // The palette file last read and its length: its damage is not told again.
+    std::string toldPaletteFile;
+    u64 toldPaletteSize = 0;
     ReloadPart reloadPart{*this};
 };
 

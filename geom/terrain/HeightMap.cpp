@@ -132,6 +132,11 @@ bool HeightMap::load(const std::string& name)
         low.resize(count);
         if (lowFile.read(low.data(), u32(count)) != count) low.clear();
     }
+    // Without its low bytes an 8-bit map has steps of 256; a 16-bit map cut to half its
+    // length reads so too: a level maker sees it named.
+    if (bytesPerSample == 1 && low.empty())
+        KV_LOG_AT(LogLog) << "Height map " << fileName << " holds 8-bit samples without " << name
+                          << "_d.raw of the same size: heights in steps of 256";
     i32 side = 0;
     decodeHeightFile(bytes.data(), bytes.size(), low.data(), low.size(), side, samples);
     setSide(side);

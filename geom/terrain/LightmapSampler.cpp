@@ -8,6 +8,7 @@
 #include "foundation/ClassRegistry.h"
 #include "foundation/Log.h"
 #include "foundation/PathRules.h"
+#include "geom/mesh/LightmapPalette.h"
 #include "geom/mesh/StandardMeshRenderer.h"
 #include "geom/terrain/PatchTerrainGeometry.h"
 #include "io/FileHandle.h"
@@ -142,6 +143,9 @@ void loadTerrainPalette(const std::string& base, TerrainPalette& palette)
     u8 bytes[1048] = {};
     if (file.open(base + ".pal", io::OpenExisting, io::Read, 0))
     {
+        // The palette is a file of its own: a damaged one is named, whatever is being read.
+        ContentFileScope reading(base + ".pal");
+        notePaletteFileLength(base + ".pal", file.getSize(), PaletteFileKind::Riff);
         if (file.read(bytes, sizeof bytes) != sizeof bytes) KV_LOG_ERROR << base << ".pal is cut short";
         for (u32 k = 0; k < 256; ++k)
         {
@@ -152,6 +156,8 @@ void loadTerrainPalette(const std::string& base, TerrainPalette& palette)
     }
     if (file.open(base + ".act", io::OpenExisting, io::Read, 0))
     {
+        ContentFileScope reading(base + ".act");
+        notePaletteFileLength(base + ".act", file.getSize(), PaletteFileKind::Act);
         if (file.read(bytes, 768) != 768) KV_LOG_ERROR << base << ".act is cut short";
         for (u32 k = 0; k < 256; ++k)
         {

@@ -3,6 +3,7 @@
 #include "foundation/Log.h"
 #include "net/replication/GameStates.h"
 #include "net/replication/JoinSequence.h"
+#include "net/replication/NetworkableDescriptorManager.h"
 #include "net/replication/VoteMessages.h"
 #include "world/LevelFolders.h"
 
@@ -235,6 +236,10 @@ bool connectionMessage(NetMessage& message, ClientSession& session, IClientMessa
     case RegressionStatusMessage::TypeId:
         checkRegressionStatus(static_cast<const RegressionStatusMessage&>(message),
                               client.highestNetworkId());
+        // The server counts its new ids on from its highest one in use: so does this side, so
+        // that the further descriptors of a tree it sends take the server's ids here too.
+        if (NetworkableDescriptorManager* descriptors = networkableDescriptorManager())
+            descriptors->resyncNextId();
         return true;
     case GameStateMessage::TypeId:
         return takeGameState(static_cast<const GameStateMessage&>(message).value, session, client);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 
 namespace vesk::matchmaking::lobby
 {
@@ -24,6 +26,15 @@ bool nextToken(std::string_view line, std::size_t& at, std::string_view separato
     out.assign(line.substr(at, end - at));
     at = std::min(line.size(), line.find_first_not_of(separators, end));
     return true;
+}
+
+// True the first time a damaged file is told of.
+bool firstTellOf(const std::string& file)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    const std::lock_guard lock(mutex);
+    return told.insert(file).second;
 }
 
 // The line without its line end ("\n", "\r\n" or a last "\r").
@@ -105,6 +116,11 @@ KeyMap::KeyMap(std::string path) : file(std::move(path))
                                     platform::win32::MB_OK);
         return;
     }
+    // An empty or damaged map leaves every key as the program names it: say so, once for all
+    // the services of the library that read it.
+    if (inFileOrder.empty() && firstTellOf(file))
+        std::fprintf(stderr, "%s: no key map entry; the services get the program's own key names\n",
+                     file.c_str());
     list.assign(std::make_move_iterator(inFileOrder.rbegin()), std::make_move_iterator(inFileOrder.rend()));
     for (std::size_t i = 0; i < list.size(); ++i)
         firstOfKey.emplace(list[i].key, i);

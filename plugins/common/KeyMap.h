@@ -50,7 +50,7 @@ public:
     static constexpr const char* FileName = "MatchmakingKeyMap.ini";
 
     // Reads the file; a missing file is reported (stderr, and a box with a display) and
-    // leaves the map empty.
+    // leaves the map empty; a file without an entry is named on stderr.
     explicit KeyMap(std::string path);
 
     // The value of the first entry (in list order) whose key equals the argument exactly;

@@ -58,6 +58,7 @@ void GameServer::updateRoundFlow(f32 dt)
         if (minNrOfPlayers <= ready)
         {
             gameStarted = true;
+            KV_LOG_AT(LogLog) << "The game starts with " << ready << " players";
             if (gameState != GameState::BeforeRound)
             {
                 restartMap();

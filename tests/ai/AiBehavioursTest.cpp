@@ -197,7 +197,7 @@ TEST_F(AiLodTest, TheSweepHandlesThreePlayersAStepAndEndsAtTheFirst)
     EXPECT_EQ(lod.getLodDistance(), 500.0f) << "back to the creation value, not 800";
 
     for (i32 id = 1; id <= 5; ++id)
-        players().createPlayer(kv::game::KVPlayer::ClassId, "P" + std::to_string(id), id);
+        players().createPlayer(kv::game::KVPlayer::ClassId, std::string("P").append(std::to_string(id)), id);
     // Each step: the players it handled and where the next one starts (three counted players a
     // step, so the start of each step names the three).
     struct Step

@@ -76,7 +76,8 @@ std::vector<std::string> signatures(const std::string& object)
             break;
         case io::ConsoleMethodKind::Method:
             s += std::to_string(m->getMinArguments());
-            if (m->getMaxArguments() != m->getMinArguments()) s += "-" + std::to_string(m->getMaxArguments());
+            if (m->getMaxArguments() != m->getMinArguments())
+                s.append("-").append(std::to_string(m->getMaxArguments()));
             break;
         }
         if (m->getAccess() != io::ConsoleAccess::Full) s += " NOT PRIVILEGED";

@@ -118,6 +118,39 @@ TEST_F(SearchMapFilesTest, BadGridFilesFailWithALogLineAndLeaveTheGridAsItWas)
     EXPECT_FALSE(readSearchGrid(missing, Folder));
 }
 
+// A grid file longer than its blocks (a level's "LandLevel0Map.raw" with bytes appended) is
+// read as before, and one line names the file; a file of the right length says nothing.
+TEST_F(SearchMapFilesTest, AGridFileWithBytesAfterItsBlocksIsReadAndNamedInOneLine)
+{
+    auto good = patternGrid("Pattern");
+    ASSERT_TRUE(writeSearchGrid(*good, Folder));
+    const std::string bytes = file("Pattern.raw");
+    const struct
+    {
+        const char* what;
+        std::string content;
+        int lines;
+    } cases[] = {
+        {"as written", bytes, 0},
+        {"one byte more", bytes + "x", 1},
+        {"doubled", bytes + bytes, 1},
+        {"4 KB of noise more", bytes + std::string(4096, '\xA5'), 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        tmp.write("data/" + Folder + "LandLevel0Map.raw", c.content);
+        SearchGrid read("LandLevel0Map", 0, 0, 6, 8, 8);
+        testsupport::LogCapture log;
+        ASSERT_TRUE(readSearchGrid(read, Folder));
+        EXPECT_EQ(pathtest::gridCells(read), pathtest::gridCells(*good));
+        int named = 0;
+        for (const auto& m : log.messages())
+            named += m.level == LogLog && m.text.find("LandLevel0Map.raw") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(named, c.lines);
+    }
+}
+
 TEST_F(SearchMapFilesTest, StrategicCellsReadBackWithTheirVisitMarksClear)
 {
     // A map over the pattern: build it, write it, read it into a second one.
@@ -168,6 +201,17 @@ TEST_F(SearchMapFilesTest, StrategicCellsReadBackWithTheirVisitMarksClear)
     const StrategicCell changed = *loaded.cellAt(0, 0);
     EXPECT_FALSE(readStrategicMapFiles(loaded, Folder));
     EXPECT_EQ(loaded.cellAt(0, 0)->links, changed.links);
+
+    // Cells with bytes after them are read, and the file is named in one line.
+    ASSERT_TRUE(writeStrategicMapFiles(strategic, Folder));
+    tmp.write("data/" + Folder + "Walker.raw", cells + std::string(16, '\0'));
+    log.clear();
+    EXPECT_TRUE(readStrategicMapFiles(loaded, Folder));
+    int named = 0;
+    for (const auto& m : log.messages())
+        named +=
+            m.level == LogLog && m.text.find("Walker.raw: bytes after its last cell") != std::string::npos;
+    EXPECT_EQ(named, 1);
 }
 
 TEST_F(SearchMapFilesTest, WritesThatFailSaySo)

@@ -176,11 +176,37 @@ TEST_F(MemberStateTest, RefusalInAScriptNamesTheFileAndLine)
     const std::vector<std::string> errors = log.texts(LogError);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("in Levels/Test/objects.con line 3"), std::string::npos) << errors[0];
-    const std::vector<std::string> warnings = log.texts(LogWarning);
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], "script error in Levels/Test/objects.con line 4: Unknown object or method!");
-    EXPECT_EQ(warnings[1],
+    // At the level the log file takes, not only on the console.
+    const std::vector<std::string> faults = log.texts(LogLog);
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_EQ(faults[0], "script error in Levels/Test/objects.con line 4: Unknown object or method!");
+    EXPECT_EQ(faults[1],
               "script line of 1100 characters (at most 1022) not run in Levels/Test/objects.con line 5");
+}
+
+// A script run again and again (every frame, for every bot) logs each faulty line once; a
+// fault of another line, or of the same line number in another file, is logged.
+TEST_F(MemberStateTest, AFaultyScriptLineIsLoggedOnceHoweverOftenItRuns)
+{
+    testsupport::LogCapture log;
+    std::string out;
+    const auto runAs = [&](const char* file)
+    {
+        console.setCurrentScriptFile(file);
+        console.setFileLineNumber(0);
+        console.execute("rem fine\nAI.bogusMember 1\n\x01\x02garbage\n", out, false, false, false, true,
+                        true);
+        console.setCurrentScriptFile("");
+    };
+    for (int frame = 0; frame < 50; ++frame)
+        runAs("Levels/Test/ai/AISettings.con");
+    runAs("Levels/Test/ai/Templates.con");
+    const std::vector<std::string> faults = log.texts(LogLog);
+    ASSERT_EQ(faults.size(), 4u);
+    EXPECT_EQ(faults[0], "script error in Levels/Test/ai/AISettings.con line 2: Unknown object or method!");
+    EXPECT_EQ(faults[1].rfind("script error in Levels/Test/ai/AISettings.con line 3: ", 0), 0u) << faults[1];
+    EXPECT_EQ(faults[2], "script error in Levels/Test/ai/Templates.con line 2: Unknown object or method!");
+    EXPECT_EQ(log.texts(LogWarning).size(), 0u);
 }
 
 TEST_F(MemberStateTest, ActiveFlagIsAskedOnEveryLookup)

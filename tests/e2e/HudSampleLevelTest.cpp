@@ -4,18 +4,20 @@
 // Escape again returns to it. Input comes as injected mouse moves, clicks and keys, the
 // moves counted from the pointer's start at the screen's centre. The spawn screen and the
 // HUD match their reference pictures; the soldier's health under his name reads as a percentage;
-// the score board shows while Tab is held.
-#include "ProgramRun.h"
+// the score board shows while Tab is held. The test hands the running program its input and
+// waits for what each step checks.
 #include "ReferencePictures.h"
+#include "SampleLevelPeers.h"
 
 #include "KVMainNewRend/ScreenShot.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <regex>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,11 @@ namespace
 namespace hudsample
 {
 namespace fs = std::filesystem;
-using e2etest::ProgramRun;
-using e2etest::RunResult;
+using e2etest::Position;
+using e2etest::Snapshot;
+using e2etest::soldierOf;
 
-class HudSampleLevel : public ProgramRun
+class HudSampleLevel : public e2etest::SampleLevelPeers
 {
 protected:
     // The level's conquest script with one spawn point a team and no waiting to spawn, so that
@@ -41,14 +44,14 @@ protected:
                             "Object.create Team2Spawn 298/26.64/302\nObject.rotation 225/0/0\n",
                             "game.spawnWaves 0\ngame.spawnDelay 0\ngame.autoBalanceTeam 0\n");
     }
-    kv::ScreenPicture fullShot(int index) const
+    // Screenshots of the player until one, shrunk, satisfies the condition; the last one when
+    // none did within the time.
+    kv::ScreenPicture shotUntil(int seconds, const std::function<bool(const kv::ScreenPicture&)>& ok)
     {
-        kv::ScreenPicture picture;
-        EXPECT_TRUE(levelimages::readPicture(fs::path(install) / kv::ScreenShots::fileName(index), picture))
-            << "no screenshot " << index;
-        return picture;
+        return pictureUntil(
+            seconds, [this] { return screenshotOf(player); },
+            [&](const kv::ScreenPicture& shot) { return ok(levelimages::shrink(shot)); });
     }
-    kv::ScreenPicture shot(int index) const { return levelimages::shrink(fullShot(index)); }
     // The picture with the parts of the level it must not depend on blanked: the before-spawn
     // camera and the standing soldier settle a little differently from run to run, which moves
     // the trees and the house. Blanked: pixels whose place (x, y in 0 .. 1) the test names.
@@ -73,97 +76,95 @@ protected:
         return blanked(picture, [](float, float y) { return y >= 0.3f && y < 0.85f; });
     }
     static fs::path reference(const std::string& name) { return fs::path(KV_TEST_DATA_DIR) / "e2e" / name; }
+    std::string failureText() const { return lastReply + read(folderOf(player) + "stderr.txt") + allLogs(); }
+
+    e2etest::Peer player{"player", "Hosting level"};
 };
 
-using e2etest::Press;
-using e2etest::Release;
-using e2etest::Shot;
-const std::string EscapeDown = "Debug.injectKey Escape 1";
-const std::string EscapeUp = "Debug.injectKey Escape 0";
 // The pointer starts at the centre (400, 300) of the menu space, on the row of the spawn
 // screen's Spawn; it moves about 1.2 pixels a count, a little more or less from run to run,
 // so the moves never stop at an edge and their counts add up to almost no vertical move at
 // Spawn. From the centre to the main menu's Host (400, 222), on to the host page's Host
 // (570, 493), to team 1's spawn point on the spawn screen's map (494, 328) and to Spawn
 // (705, 299).
-const std::string ToHostButton = "Debug.injectMouseMove 0 -65";
-const std::string ToHostPageHost = "Debug.injectMouseMove 142 228";
-const std::string ToTeam1SpawnPoint = "Debug.injectMouseMove -63 -138";
-const std::string ToSpawnButton = "Debug.injectMouseMove 176 -24";
+const std::string ToHostButton = "0 -65";
+const std::string ToHostPageHost = "142 228";
+const std::string ToTeam1SpawnPoint = "-63 -138";
+const std::string ToSpawnButton = "176 -24";
 
 TEST_F(HudSampleLevel, HostedFromTheMenuTheSpawnScreenSpawnsThePlayerUnderTheHud)
 {
     ASSERT_FALSE(serveOnFreePort().empty());
     writeOnePointConquestScript();
-    runSteps({
-        {ToHostButton},
-        {Press},
-        {Release},
-        {ToHostPageHost},
-        {Press},
-        {Release, 60},
-        // The local player joins team 1; the spawn screen opens after five seconds of waiting.
-        {"game.setTeam 1", 400},
-        {Shot},
-        {ToTeam1SpawnPoint},
-        {Press},
-        {Release},
-        // The pointer comes to rest before the click: what moves after the spawn turns the soldier.
-        {ToSpawnButton, 60},
-        {Press},
-        {Release, 120},
-        {Shot + "\nDebug.logNetworkObjects"},
-        {EscapeDown},
-        {EscapeUp, 30},
-        {Shot},
-        {EscapeDown},
-        {EscapeUp, 30},
-        {Shot + "\nDebug.logNetworkObjects", 5},
-        // Tab held shows the score board over the game; released, the HUD alone again.
-        {"Debug.injectKey Tab 1", 10},
-        {Shot},
-        {"Debug.injectKey Tab 0", 10},
-        {Shot},
-        {"quit"},
-    });
-    captureErrors = true;
-    const RunResult result = run({"+restart", "1"}, 300);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << read("stderr.txt");
-    const std::string log = logText();
-    ASSERT_NE(log.find("Hosting level Sample on port"), std::string::npos) << log;
+    ASSERT_TRUE(startPeer(player, {"+restart", "1"}, "offscreen"));
+    ASSERT_TRUE(clickAfterMoveGroups(player, {{ToHostButton}, {ToHostPageHost}}, 180)) << failureText();
+    // The local player joins team 1 once he is in the game; the spawn screen opens after five
+    // seconds of waiting.
+    ASSERT_TRUE(waitFor(player, 180, [](const Snapshot& s) { return s.players.size() == 1; }))
+        << failureText();
+    ASSERT_TRUE(ask(player, "game.setTeam 1"));
+    ASSERT_TRUE(waitForTheSpawnScreen(player, 120)) << failureText();
+    const kv::ScreenPicture spawnScreen = shotUntil(
+        60, [](const kv::ScreenPicture& small)
+        { return levelimages::likeReference(spawnScreenOnly(small), reference("SpawnScreen.tga")); });
+    levelimages::expectLikeReference(spawnScreenOnly(levelimages::shrink(spawnScreen)),
+                                     reference("SpawnScreen.tga"));
 
-    levelimages::expectLikeReference(spawnScreenOnly(shot(0)), reference("SpawnScreen.tga"));
+    // The spawn point picked on the map, then Spawn: the player lives on team 1 in a soldier of
+    // his own, at the spawn point picked.
+    clickAfterMoves(player, {ToTeam1SpawnPoint, ToSpawnButton});
+    ASSERT_TRUE(clicksDone(player, 120)) << failureText();
+    const std::optional<Snapshot> alive = waitFor(
+        player, 120,
+        [](const Snapshot& s) { return s.players.size() == 1 && soldierOf(s, s.players[0].id) != 0; });
+    ASSERT_TRUE(alive) << failureText();
+    ASSERT_EQ(alive->players[0].team, 1) << lastReply;
+    const Position at = alive->objects.at(alive->players[0].controls).at;
+    EXPECT_NEAR(at.x, 214.0f, 3.0f) << lastReply;
+    EXPECT_NEAR(at.z, 212.0f, 3.0f) << lastReply;
 
-    // The player lives on team 1 in a soldier of his own, at the spawn point picked on the map.
-    static const std::regex alive(R"(Network player \d+ .* team 1 in \d+ at (\S+)/\S+/(\S+) alive 1)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(log, match, alive)) << log;
-    EXPECT_NEAR(std::stof(match[1]), 214.0f, 3.0f) << match[0];
-    EXPECT_NEAR(std::stof(match[2]), 212.0f, 3.0f) << match[0];
-    const kv::ScreenPicture hud = shot(1);
+    // The HUD over the level.
+    const auto showsTheHud = [](const kv::ScreenPicture& small)
+    { return levelimages::likeReference(hudOnly(small), reference("HudSampleLevel.tga")); };
+    const kv::ScreenPicture screen = shotUntil(60, showsTheHud);
+    const kv::ScreenPicture hud = levelimages::shrink(screen);
     levelimages::expectLikeReference(hudOnly(hud), reference("HudSampleLevel.tga"));
     // His health, unshrunk: "100%" in the row of the HUD's menu space at (20, 540), 120 x 18,
     // not a raw number. The row is translucent over the scene, which differs from run to run.
-    const kv::ScreenPicture screen = fullShot(1);
     const auto across = [&](unsigned x) { return x * screen.width / 800; };
     const auto down = [&](unsigned y) { return y * screen.height / 600; };
     levelimages::expectLikeReference(levelimages::crop(screen, across(20), down(540), across(120), down(18)),
                                      reference("HudSoldierHealth.tga"), 16.0);
 
-    // Escape puts the menus up in place of the game; a second Escape brings the game back.
-    const levelimages::Difference menus = levelimages::compare(shot(2), hud);
-    EXPECT_GT(menus.farShare, 0.5) << "the game still shows";
+    // Escape puts the menus up in place of the game (their last page, the host page); a second
+    // Escape brings the game back.
     kv::ScreenPicture page;
     ASSERT_TRUE(levelimages::readPicture(reference("HostPage.tga"), page));
-    const levelimages::Difference hostPage = levelimages::compare(shot(2), page);
-    EXPECT_LT(hostPage.mean, 8.0) << "the menus show their last page, the host page";
-    levelimages::expectLikeReference(hudOnly(shot(3)), reference("HudSampleLevel.tga"));
+    ASSERT_TRUE(inputHandled(player, "Debug.injectKey Escape 1"));
+    ASSERT_TRUE(inputHandled(player, "Debug.injectKey Escape 0"));
+    const kv::ScreenPicture menus = levelimages::shrink(shotUntil(
+        60, [&](const kv::ScreenPicture& small) { return levelimages::compare(small, page).mean < 8.0; }));
+    EXPECT_GT(levelimages::compare(menus, hud).farShare, 0.5) << "the game still shows";
+    EXPECT_LT(levelimages::compare(menus, page).mean, 8.0) << "the menus show their last page, the host page";
+    ASSERT_TRUE(inputHandled(player, "Debug.injectKey Escape 1"));
+    ASSERT_TRUE(inputHandled(player, "Debug.injectKey Escape 0"));
+    levelimages::expectLikeReference(hudOnly(levelimages::shrink(shotUntil(60, showsTheHud))),
+                                     reference("HudSampleLevel.tga"));
 
-    // The score board: the player's row on the red team with his name, score, kills, deaths
-    // and ping, the teams' totals below.
-    levelimages::expectLikeReference(hudOnly(shot(4)), reference("ScoreBoard.tga"));
-    levelimages::expectLikeReference(hudOnly(shot(5)), reference("HudSampleLevel.tga"));
+    // The score board while Tab is held: the player's row on the red team with his name, score,
+    // kills, deaths and ping, the teams' totals below; released, the HUD alone again.
+    ASSERT_TRUE(inputHandled(player, "Debug.injectKey Tab 1"));
+    levelimages::expectLikeReference(
+        hudOnly(levelimages::shrink(
+            shotUntil(60, [](const kv::ScreenPicture& small)
+                      { return levelimages::likeReference(hudOnly(small), reference("ScoreBoard.tga")); }))),
+        reference("ScoreBoard.tga"));
+    ASSERT_TRUE(inputHandled(player, "Debug.injectKey Tab 0"));
+    levelimages::expectLikeReference(hudOnly(levelimages::shrink(shotUntil(60, showsTheHud))),
+                                     reference("HudSampleLevel.tga"));
+    stop(player);
+    EXPECT_EQ(read(folderOf(player) + "stderr.txt").find("Sanitizer"), std::string::npos);
+    EXPECT_NE(logOf(player).find("Hosting level Sample on port"), std::string::npos) << logOf(player);
 }
 } // namespace hudsample
 } // namespace

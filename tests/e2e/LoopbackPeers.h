@@ -31,6 +31,9 @@
 
 namespace e2etest
 {
+// A step of LoopbackPeers::runChain that waits until the menus show their pointer.
+inline const std::string WhenPointerShown = "(when the menus show the pointer)";
+
 struct Position
 {
     float x = 0, y = 0, z = 0;
@@ -117,10 +120,11 @@ protected:
         const std::string home = root + "/home-" + peer.name;
         fs::create_directories(fs::path(home) / "Settings");
         fs::create_directories(fs::path(install) / folder);
+        // (A condition holds no path: its slashes would read as divisions.)
         std::ofstream(fs::path(install) / (folder + "Poll.con"))
             << "FileManager.moveFile " << folder << "Next.con " << folder << "Now.con\n"
-            << "if FileManager.fileExists " << folder << "Now.con\n"
-            << "run Now.con\nFileManager.deleteFile " << folder << "Now.con\nendIf\n"
+            << "var v_pollNow\nFileManager.fileExists " << folder << "Now.con -> v_pollNow\n"
+            << "if v_pollNow == 1\nrun Now.con\nFileManager.deleteFile " << folder << "Now.con\nendIf\n"
             << "Debug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
         std::ofstream(fs::path(home) / "Settings/Default.con")
             << read("Settings/Default.con") << "\nDebug.runScriptAfterFrames 3 " << folder << "Poll.con\n";
@@ -178,57 +182,95 @@ protected:
             "Debug.runScriptAfterFrames " + std::to_string(afterFrames) + " " + folder + name + "0.con");
     }
 
-    // Clicks as a player clicks: before each click the pointer moves by the counts given,
-    // from where it stands (at the centre, 400, 300 of the 800 x 600 menu space, while it has
-    // not moved). It moves about 1.2 pixels a count, a little more or less from run to run.
-    // Clicks are ten frames long, a step every 40; the first move `afterFrames` from now.
-    // Once the last click is done the peer leaves Clicked.txt in its command folder
-    // (clicksDone).
-    void clickAfterMoves(Peer& peer, const std::vector<std::string>& moves, int afterFrames)
+    // Hands the peer console lines that run one after the other as fast as the program takes
+    // them in: each step once the input the step before injected has been handled (by the
+    // menus, the game and the tools); a WhenPointerShown step waits until the menus show their
+    // pointer. Files <name><i>.con of the peer's command folder; once the last step ran, the
+    // peer leaves the marker file (chainDone).
+    // The first step runs `afterFrames` frames from now.
+    void runChain(Peer& peer, const std::string& name, const std::vector<std::string>& steps,
+                  const std::string& marker, int afterFrames = 0)
     {
-        std::filesystem::remove(std::filesystem::path(install) / (folderOf(peer) + "Clicked.txt"));
-        std::vector<ProgramStep> steps;
-        for (const std::string& move : moves)
+        namespace fs = std::filesystem;
+        const std::string folder = folderOf(peer);
+        fs::remove(fs::path(install) / (folder + marker));
+        const auto file = [&](std::size_t i) { return folder + name + std::to_string(i) + ".con"; };
+        for (std::size_t i = 0; i < steps.size(); ++i)
         {
-            steps.push_back({"Debug.injectMouseMove " + move, 40});
-            steps.push_back({Press, 10});
-            steps.push_back({Release, 40});
+            std::ofstream step(fs::path(install) / file(i));
+            const std::string next = i + 1 < steps.size() ? file(i + 1) : file(i) + ".end";
+            if (steps[i] == WhenPointerShown)
+            {
+                // Looked at every frame until the pointer is up.
+                step << "var v_pointerShown\nDebug.menuPointerShown -> v_pointerShown\n"
+                     << "if v_pointerShown == 1\nDebug.runScriptAfterFrames 0 " << next
+                     << "\nelse\nDebug.runScriptAfterFrames 1 " << file(i) << "\nendIf\n";
+                continue;
+            }
+            step << steps[i] << "\nDebug.runScriptAfterInput " << next << "\n";
         }
-        steps.back().lines +=
-            "\nFileManager.copyFile " + folderOf(peer) + "Poll.con " + folderOf(peer) + "Clicked.txt";
-        runInTurn(peer, "Click", steps, afterFrames);
+        std::ofstream(fs::path(install) / (file(steps.size() - 1) + ".end"))
+            << "FileManager.copyFile " << folder << "Poll.con " << folder << marker << "\n";
+        ask(peer, "Debug.runScriptAfterFrames " + std::to_string(afterFrames) + " " + file(0));
     }
 
-    // A click after each group of pointer moves: the moves ten frames apart, the button held
-    // ten frames, the next group forty frames on; false when the clicks were not done within
-    // the time.
-    bool clickAfterMoveGroups(Peer& peer, const std::vector<std::vector<std::string>>& groups, int seconds)
+    // Waits until the chain that leaves the marker has run; false when it did not within the time.
+    bool chainDone(Peer& peer, const std::string& marker, int seconds)
     {
-        std::filesystem::remove(std::filesystem::path(install) / (folderOf(peer) + "Clicked.txt"));
-        std::vector<ProgramStep> steps;
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        const auto file = std::filesystem::path(install) / (folderOf(peer) + marker);
+        while (!std::filesystem::exists(file) && running(peer) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return std::filesystem::exists(file);
+    }
+
+    // Hands the peer lines that inject input and waits until the program has handled that
+    // input; false when it did not within the time (or the program ended).
+    bool inputHandled(Peer& peer, const std::string& lines, int seconds = 60)
+    {
+        runChain(peer, "Input", {lines}, "InputHandled.txt");
+        return chainDone(peer, "InputHandled.txt", seconds);
+    }
+
+    // The steps of clicks as a player clicks: once the menus show the pointer, for each group
+    // of pointer moves the pointer moves by the counts given (from where it stands: at the
+    // centre, 400, 300 of the 800 x 600 menu space, while it has not moved; about 1.2 pixels a
+    // count, a little more or less from run to run), then the button goes down and comes up,
+    // each step once the program took the one before in.
+    static std::vector<std::string> clickSteps(const std::vector<std::vector<std::string>>& groups)
+    {
+        std::vector<std::string> steps{WhenPointerShown};
         for (const auto& moves : groups)
         {
             for (const std::string& move : moves)
-                steps.push_back({"Debug.injectMouseMove " + move, 10});
-            steps.back().framesAfter = 40;
-            steps.push_back({Press, 10});
-            steps.push_back({Release, 40});
+                steps.push_back("Debug.injectMouseMove " + move);
+            steps.push_back(Press);
+            steps.push_back(Release);
         }
-        steps.back().lines +=
-            "\nFileManager.copyFile " + folderOf(peer) + "Poll.con " + folderOf(peer) + "Clicked.txt";
-        runInTurn(peer, "Click", steps, 5);
+        return steps;
+    }
+
+    // A click after each pointer move (clickSteps), the first `afterFrames` frames from now;
+    // once the last click is done the peer leaves Clicked.txt in its command folder
+    // (clicksDone).
+    void clickAfterMoves(Peer& peer, const std::vector<std::string>& moves, int afterFrames = 0)
+    {
+        std::vector<std::vector<std::string>> groups;
+        for (const std::string& move : moves)
+            groups.push_back({move});
+        runChain(peer, "Click", clickSteps(groups), "Clicked.txt", afterFrames);
+    }
+
+    // A click after each group of pointer moves (clickSteps); false when the clicks were not
+    // done within the time.
+    bool clickAfterMoveGroups(Peer& peer, const std::vector<std::vector<std::string>>& groups, int seconds)
+    {
+        runChain(peer, "Click", clickSteps(groups), "Clicked.txt");
         return clicksDone(peer, seconds);
     }
 
     // Waits until the peer's last clicks are done; false when they were not within the time.
-    bool clicksDone(Peer& peer, int seconds)
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        const auto marker = std::filesystem::path(install) / (folderOf(peer) + "Clicked.txt");
-        while (!std::filesystem::exists(marker) && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return std::filesystem::exists(marker);
-    }
+    bool clicksDone(Peer& peer, int seconds) { return chainDone(peer, "Clicked.txt", seconds); }
 
     // A screenshot of the peer, empty when none was written in time. The peers' screenshots
     // share one folder: one peer at a time.
@@ -246,6 +288,19 @@ protected:
             for (const auto& entry : std::filesystem::directory_iterator(folder))
                 if (entry.last_write_time() >= asked && levelimages::readPicture(entry.path(), shot)) break;
         }
+        return shot;
+    }
+
+    // Pictures from `take` until one satisfies the condition; the last one taken when none did
+    // within the time.
+    static kv::ScreenPicture pictureUntil(int seconds, const std::function<kv::ScreenPicture()>& take,
+                                          const std::function<bool(const kv::ScreenPicture&)>& ok)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        kv::ScreenPicture shot;
+        do
+            shot = take();
+        while (!(shot.width != 0 && ok(shot)) && Clock::now() < deadline);
         return shot;
     }
 
@@ -287,7 +342,7 @@ protected:
     void spawnFromTheSpawnScreen(Peer& peer, const std::string& toPoint, const std::string& toSpawn)
     {
         if (!waitForTheSpawnScreen(peer, 90)) ADD_FAILURE() << "no spawn screen on " << peer.name;
-        clickAfterMoves(peer, {toPoint, toSpawn}, 30);
+        clickAfterMoves(peer, {toPoint, toSpawn});
         if (!clicksDone(peer, 90)) ADD_FAILURE() << peer.name << " did not click";
     }
 

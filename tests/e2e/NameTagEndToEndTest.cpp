@@ -96,6 +96,14 @@ protected:
         return fs::exists(marker);
     }
 
+    // The host's screenshots until one satisfies the condition; the last one taken when none
+    // did within the time.
+    kv::ScreenPicture screenshotUntil(int seconds, const std::function<bool(const kv::ScreenPicture&)>& ok)
+    {
+        return pictureUntil(
+            seconds, [this] { return screenshot(); }, ok);
+    }
+
     std::vector<Player> players()
     {
         if (!ask(host, "Debug.logNetworkObjects")) return {};
@@ -170,30 +178,28 @@ TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTag
     ASSERT_TRUE(ask(host, "game.spawnWaves 0\ngame.setNameTagDistance 5 10\nDebug.logNetworkObjects"));
     ASSERT_TRUE(startPeer(client, {"+restart", "1", "+joinServer", "127.0.0.1:" + std::to_string(gamePort)},
                           "offscreen"));
+    // The joined player starts the game over (two players are needed): both spawn in the new
+    // round.
+    const auto deadline = Clock::now() + std::chrono::seconds(180);
+    while (logOf(host).find("The game starts with 2 players") == std::string::npos && running(host) &&
+           Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_NE(logOf(host).find("The game starts with 2 players"), std::string::npos)
+        << read(folderOf(client) + "stderr.txt");
     // Both spawn screens pick the point nearest the map's spot of 264/244, their team's.
     spawnFromTheSpawnScreen(host, "120 -2", "134 2");
     spawnFromTheSpawnScreen(client, "120 -2", "134 2");
 
-    // Both spawned on different teams in a round under way, and still in the same soldiers
-    // some frames later (joining may restart the round and spawn them again).
+    // Both spawned on different teams in a round under way.
     const auto bothSpawned = [this](const std::vector<Player>& ps)
     {
         return ps.size() == 2 && ps[0].controls != 0 && ps[1].controls != 0 && ps[0].team != ps[1].team &&
                std::fabs(ps[0].x - ps[1].x) > 15.0f && lastReply.find("Network game state 1") != std::string::npos &&
                std::regex_search(lastReply, std::regex(" alive 1 [\\s\\S]* alive 1 "));
     };
-    std::vector<Player> ps;
-    for (int attempt = 0; attempt < 10 && ps.empty(); ++attempt)
-    {
-        const auto spawned = waitForPlayers(120, bothSpawned);
-        ASSERT_TRUE(spawned) << lastReply << read(folderOf(client) + "stderr.txt");
-        ASSERT_TRUE(waitFrames(host, 90));
-        const std::vector<Player> later = players();
-        if (bothSpawned(later) && later[0].controls == (*spawned)[0].controls &&
-            later[1].controls == (*spawned)[1].controls)
-            ps = later;
-    }
-    ASSERT_EQ(ps.size(), 2u) << lastReply;
+    const auto spawned = waitForPlayers(120, bothSpawned);
+    ASSERT_TRUE(spawned) << lastReply << read(folderOf(client) + "stderr.txt");
+    const std::vector<Player> ps = *spawned;
     // The client's player is the one that joined.
     const std::string joined = [&]
     {
@@ -220,35 +226,40 @@ TEST_F(NameTagEndToEnd, AnAimedEnemyIsTaggedInHisTeamsColourAndTheDebugSwitchTag
 
     // Aimed at: tagged.
     ASSERT_TRUE(ask(host, "game.setNameTagDistance 75 300"));
-    ASSERT_TRUE(waitFrames(host, 20));
-    const kv::ScreenPicture aimed = screenshot();
+    const kv::ScreenPicture aimed =
+        screenshotUntil(60, [&](const kv::ScreenPicture& shot) { return tagNear(shot) > before + 20; });
     const int tagged = tagNear(aimed);
     EXPECT_GT(tagged, before + 20) << "no tag in the enemy's colour when aimed at";
     EXPECT_LT(before, 20);
     EXPECT_LT(tagPixels(aimed, 3 - enemy.team, 0.35f, 0.25f, 0.65f, 0.55f), 20) << "the tag has the host's colour";
 
-    // The host turns his aim off the enemy: a second later the tag has faded.
-    ASSERT_TRUE(ask(host, "Debug.injectMouseMove 60 0"));
-    ASSERT_TRUE(waitFrames(host, 60));
-    const kv::ScreenPicture left = screenshot();
-    EXPECT_LT(tagPixels(left, enemy.team, 0.1f, 0.2f, 0.9f, 0.6f), 20) << "the tag stayed after the aim left";
+    // The host turns his aim off the enemy: the tag fades.
+    const auto gone = [&](const kv::ScreenPicture& shot)
+    { return tagPixels(shot, enemy.team, 0.1f, 0.2f, 0.9f, 0.6f) < 20; };
+    ASSERT_TRUE(inputHandled(host, "Debug.injectMouseMove 60 0"));
+    const kv::ScreenPicture left = screenshotUntil(60, gone);
+    EXPECT_TRUE(gone(left)) << "the tag stayed after the aim left";
 
     // Turned back (and, at the east end, right towards the level's standing tank), the debug
     // switch tags the tank with its template name in black (it has no team): dark pixels
     // appear where none were.
     const int towardsTank = self.x > 260.0f ? 270 : 0;
-    ASSERT_TRUE(ask(host, "Debug.injectMouseMove " + std::to_string(towardsTank - 60) + " 0"));
-    ASSERT_TRUE(waitFrames(host, 30));
+    ASSERT_TRUE(inputHandled(host, "Debug.injectMouseMove " + std::to_string(towardsTank - 60) + " 0"));
     const kv::ScreenPicture turnedBack = screenshot();
     ASSERT_TRUE(ask(host, "game.debugShowAllVehicleNameTags 1"));
-    ASSERT_TRUE(waitFrames(host, 10));
-    const kv::ScreenPicture vehicles = screenshot();
+    const auto brightest = [](const kv::u8* bgr) { return std::max({bgr[0], bgr[1], bgr[2]}); };
+    const auto newlyBlack = [&](const kv::ScreenPicture& vehicles)
+    {
+        int count = 0;
+        if (vehicles.pixels.size() != turnedBack.pixels.size()) return count;
+        for (std::size_t i = 0; i + 3 < vehicles.pixels.size(); i += 4)
+            count += brightest(&vehicles.pixels[i]) < 70 && brightest(&turnedBack.pixels[i]) >= 110;
+        return count;
+    };
+    const kv::ScreenPicture vehicles =
+        screenshotUntil(60, [&](const kv::ScreenPicture& shot) { return newlyBlack(shot) > 20; });
     ASSERT_EQ(vehicles.pixels.size(), turnedBack.pixels.size());
     // The thin letters blend with what is behind them: a pixel counts when it turned dark.
-    const auto brightest = [](const kv::u8* bgr) { return std::max({bgr[0], bgr[1], bgr[2]}); };
-    int newlyBlack = 0;
-    for (std::size_t i = 0; i + 3 < vehicles.pixels.size(); i += 4)
-        newlyBlack += brightest(&vehicles.pixels[i]) < 70 && brightest(&turnedBack.pixels[i]) >= 110;
-    EXPECT_GT(newlyBlack, 20) << "no black vehicle tag";
+    EXPECT_GT(newlyBlack(vehicles), 20) << "no black vehicle tag";
 }
 } // namespace nametag_e2e

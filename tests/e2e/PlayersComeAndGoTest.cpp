@@ -9,6 +9,7 @@
 #include <csignal>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -62,12 +63,42 @@ protected:
         return false;
     }
 
+    // The player leaves the game as a player does: Escape brings the menus up over the game,
+    // Leave game asks, Yes leaves: the client disconnects and stays at its menu, and ends
+    // cleanly when he quits. A click the pointer missed is tried again from the bottom-right
+    // corner, where the pointer stops.
+    void leaveTheGame(Peer& client)
+    {
+        const std::string left = "Leaving the game: the client disconnects";
+        bool leaving = false;
+        for (int attempt = 0; attempt < 3 && !leaving; ++attempt)
+        {
+            std::vector<e2etest::ProgramStep> steps;
+            if (attempt == 0) steps = {{"Debug.injectKey Escape 1", 3}, {"Debug.injectKey Escape 0", 150}};
+            for (const char* target : {"-333 -98", "-417 -227"}) // Leave game, then Yes
+                steps.insert(steps.end(), {{"Debug.injectMouseMove 2000 2000", 20},
+                                           {std::string("Debug.injectMouseMove ") + target, 40},
+                                           {e2etest::Press, 10},
+                                           {e2etest::Release, 40}});
+            runInTurn(client, "Leave" + std::to_string(attempt), steps, 30);
+            const auto deadline = Clock::now() + std::chrono::seconds(60);
+            while (!(leaving = logOf(client).find(left) != std::string::npos) && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        EXPECT_TRUE(leaving) << client.name << " did not leave by Leave game\n" << logOf(client);
+        // At the menu the program runs on and answers its console.
+        EXPECT_TRUE(running(client));
+        EXPECT_TRUE(ask(client, "Debug.logNetworkObjects"));
+        stop(client);
+    }
+
     Peer clientA{"a", "Joined as player 0 "}, clientB{"b", "Joined as player 1 "};
 };
 
 // A joins and spawns; the server's operator kills him, and his kit lies in the yard. B joins:
-// both hold the server's objects under the server's ids, nobody is dropped, both spawn, and
-// both leave by Escape and Exit.
+// both hold the server's objects under the server's ids, nobody is dropped, B spawns and A
+// spawns again at the point he chose, and both leave by Escape, Leave game and Yes, the
+// server letting each go.
 TEST_F(PlayersComeAndGo, APlayerDiesThenASecondJoinsAndBothPlayOn)
 {
     ASSERT_TRUE(startServer()) << allLogs();
@@ -83,10 +114,42 @@ TEST_F(PlayersComeAndGo, APlayerDiesThenASecondJoinsAndBothPlayOn)
     for (Peer* client : {&clientA, &clientB})
         EXPECT_TRUE(holdsTheServersObjects(*client));
     EXPECT_NE(spawnAtTheBase(clientB, server, 1), 0) << "B did not spawn\n" << allLogs();
+    // A's choice of spawn point stays: the next spawn wave brings him back there (in a new
+    // soldier, whose id may be his body's when a round restart gave the ids out again).
+    EXPECT_TRUE(waitFor(server, 120, [](const Snapshot& s) { return soldierOf(s, 0) != 0; }))
+        << "A did not spawn again\n"
+        << lastReply << allLogs();
     const std::string logs = allLogs();
     EXPECT_EQ(logs.find("Duplicate descriptor"), std::string::npos) << logs;
     EXPECT_EQ(logs.find("Broken section"), std::string::npos) << logs;
     EXPECT_EQ(logs.find(" left the game"), std::string::npos) << "somebody was dropped\n" << logs;
+
+    leaveTheGame(clientB);
+    EXPECT_TRUE(waitFor(server, 60, [](const Snapshot& s) { return s.players.size() == 1; })) << lastReply;
+    leaveTheGame(clientA);
+    EXPECT_TRUE(waitFor(server, 60, [](const Snapshot& s) { return s.players.empty(); })) << lastReply;
+    EXPECT_EQ(logOf(server).find("Duplicate descriptor"), std::string::npos);
+}
+
+// The server's operator kicks a player: his client says it was disconnected, goes back to its
+// menu and runs on, and ends cleanly when he quits; the server serves on.
+TEST_F(PlayersComeAndGo, AClientTheServerKicksSaysSoAndReturnsToTheMenu)
+{
+    ASSERT_TRUE(startServer()) << allLogs();
+    ASSERT_TRUE(join(clientA));
+    ASSERT_NE(teamOf(server, 0), 0) << allLogs();
+    ASSERT_TRUE(ask(server, "admin.kickPlayer 0"));
+    // A kick ends the connection with its own reason, which the client's menu page follows.
+    waitForInLogs("Disconnected from the server: back to menu page 4", 1, 90);
+    EXPECT_EQ(countInLogs("Disconnected from the server: back to menu page 4"), 1u) << allLogs();
+    EXPECT_EQ(countInLogs(" left the game"), 1u) << allLogs();
+    EXPECT_TRUE(waitFor(server, 30, [](const Snapshot& s) { return s.players.empty(); })) << lastReply;
+    // The client runs on at its menu and answers its console.
+    EXPECT_TRUE(running(clientA));
+    EXPECT_TRUE(ask(clientA, "Debug.logNetworkObjects"));
+    stop(clientA);
+    ASSERT_TRUE(join(clientB));
+    EXPECT_NE(teamOf(server, 0), 0) << "the server takes a player again\n" << allLogs();
 }
 } // namespace
 

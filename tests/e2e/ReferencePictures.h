@@ -129,6 +129,15 @@ inline std::size_t pixelsOfColour(const kv::ScreenPicture& picture, unsigned col
     return n;
 }
 
+// Whether the shrunk picture matches the reference as expectLikeReference expects it to.
+inline bool likeReference(const kv::ScreenPicture& small, const fs::path& reference, double meanLimit = 4.0)
+{
+    kv::ScreenPicture expected;
+    if (!readPicture(reference, expected)) return false;
+    const Difference d = compare(small, expected);
+    return d.mean <= meanLimit && d.farShare <= 0.02;
+}
+
 // Expects the shrunk picture to match the reference; a changed or missing reference gets the
 // picture written to freshPictureOf(reference). A crop over the moving scene (a translucent
 // HUD row) passes a higher meanLimit: its far pixels still tell its text.

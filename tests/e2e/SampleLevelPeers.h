@@ -217,9 +217,9 @@ protected:
         {
             if (attempt == 4 || !waitForTheSpawnScreen(clicks, 90)) return 0;
             if (attempt == 0 && spawnBeforeChoosing)
-                clickAfterMoves(clicks, {straightToSpawn, back, toSpawn}, 30);
+                clickAfterMoves(clicks, {straightToSpawn, back, toSpawn});
             else
-                clickAfterMoves(clicks, {attempt == 0 ? toPoint : back, toSpawn}, 30);
+                clickAfterMoves(clicks, {attempt == 0 ? toPoint : back, toSpawn});
             if (!clicksDone(clicks, 90)) return 0;
             if (!showsTheSpawnScreen(clicks)) break;
         }

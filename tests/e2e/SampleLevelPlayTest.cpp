@@ -82,20 +82,19 @@ protected:
     // on the main menu's Exit ends his program, which ends cleanly.
     void leaveThroughTheMenu(Peer& client)
     {
-        // Escape opens the in-game menu; the pointer goes to the bottom-right corner, where it
-        // stops, then to Exit. The pointer's speed varies a little from run to run: a click
-        // that missed is tried again from the corner.
+        // Escape opens the in-game menu; once it shows the pointer, the pointer goes to the
+        // bottom-right corner, where it stops, then to Exit. The pointer's speed varies a little
+        // from run to run: a click that missed is tried again from the corner.
         int status = 0;
         bool ended = false;
         for (int attempt = 0; attempt < 3 && !ended; ++attempt)
         {
-            std::vector<e2etest::ProgramStep> steps;
-            if (attempt == 0) steps = {{"Debug.injectKey Escape 1", 3}, {"Debug.injectKey Escape 0", 40}};
-            steps.insert(steps.end(), {{"Debug.injectMouseMove 2000 2000", 20},
-                                       {"Debug.injectMouseMove " + ExitFromTheCorner, 40},
-                                       {e2etest::Press, 10},
-                                       {e2etest::Release}});
-            runInTurn(client, "Exit" + std::to_string(attempt), steps, 30);
+            std::vector<std::string> steps;
+            if (attempt == 0) steps = {"Debug.injectKey Escape 1", "Debug.injectKey Escape 0"};
+            steps.insert(steps.end(),
+                         {e2etest::WhenPointerShown, "Debug.injectMouseMove 2000 2000",
+                          "Debug.injectMouseMove " + ExitFromTheCorner, e2etest::Press, e2etest::Release});
+            runChain(client, "Exit" + std::to_string(attempt), steps, "Exited.txt");
             const auto deadline = Clock::now() + std::chrono::seconds(40);
             while (!(ended = waitpid(client.pid, &status, WNOHANG) == client.pid) && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -78,6 +78,39 @@ TEST_F(HeightMapTest, TheFileSizeChoosesTheFormat)
     }
 }
 
+// A map read as 8-bit samples without its low bytes (a 16-bit map cut to half its length
+// reads so) is taken as before and named in one line; the other forms say nothing.
+TEST_F(HeightMapTest, AnEightBitMapWithoutItsLowBytesIsNamedInOneLine)
+{
+    const std::string sixteen = heightFileBytes({1, 2, 3, 0xffff, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    const struct
+    {
+        const char* what;
+        std::string main;
+        std::string low;
+        int lines;
+    } cases[] = {
+        {"16-bit 4x4", sixteen, "", 0},
+        {"16-bit 4x4 cut to half", sixteen.substr(0, 16), "", 1},
+        {"8-bit with its low bytes", std::string(16, 'a'), std::string(16, 'b'), 0},
+        {"8-bit with a low file of another size", std::string(16, 'a'), std::string(4, 'b'), 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        files->write("Levels/t/Heightmap.raw", c.main);
+        if (!c.low.empty()) files->write("Levels/t/Heightmap_d.raw", c.low);
+        testsupport::LogCapture log;
+        EXPECT_TRUE(map->load("Levels/t/Heightmap"));
+        EXPECT_EQ(map->getWidth(), 4);
+        int named = 0;
+        for (const auto& m : log.messages())
+            named += m.level == LogLog && m.text.find("Levels/t/Heightmap.raw") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(named, c.lines);
+        std::filesystem::remove(*files / "Levels/t/Heightmap_d.raw");
+    }
+}
+
 TEST_F(HeightMapTest, AMissingFileEmptiesTheMap)
 {
     files->write("a.raw", heightFileBytes({7, 8, 9, 10}));

@@ -366,6 +366,43 @@ TEST_F(LightmapSamplerTest, PaletteFilesAreReadInOrderPalThenAct)
     EXPECT_FALSE(log.texts().empty()) << "a short palette is reported";
 }
 
+// A terrain palette that is too long or cut is named in one line, as the file being read,
+// whatever file its reader was reading; one of the right length says nothing.
+TEST_F(LightmapSamplerTest, ADamagedTerrainPaletteIsNamedInOneLine)
+{
+    const std::string act(768, '\x40');
+    const struct
+    {
+        const char* what;
+        std::string content;
+        int lines;
+    } cases[] = {
+        {"as made", act, 0},
+        {"too long", act + std::string(4096, '\x11'), 1},
+        {"empty", "", 1},
+        {"cut", act.substr(0, 300), 1},
+    };
+    const std::string file = "Levels/L/Textures/TerrainPalette.act";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        files->write(file, c.content);
+        TerrainPalette p;
+        testsupport::LogCapture log;
+        {
+            // Read while the terrain's own file is being read, which has told its damage.
+            ContentFileScope terrainFile("Levels/L/Heightmap.raw");
+            EXPECT_TRUE(takeFirstContentFileError());
+            loadTerrainPalette("Levels/L/Textures/TerrainPalette", p);
+        }
+        int named = 0;
+        for (const auto& m : log.messages())
+            named += m.text.find(file) != std::string::npos &&
+                     (m.level == LogLog || (m.level == LogError && m.contentFile == file));
+        EXPECT_EQ(named, c.lines);
+    }
+}
+
 // Light values by texel: the left half of every tile dark.
 void lightTheTiles(ILightmapSampler& s)
 {

@@ -300,6 +300,43 @@ TEST_F(ObjectLightmapTest, ThePaletteComesFromPalThenActElseTheRamp)
               (std::vector<u8>{1, 2, 3}));
 }
 
+// The level's light-map palette too long, empty or cut: one line names it, and its first
+// bytes are taken as before; read again (a device reset), it is not named again. A palette
+// of the right length says nothing.
+TEST_F(ObjectLightmapTest, ADamagedPaletteIsNamedInOneLine)
+{
+    StandardMeshRenderer* r = standardMeshRenderer();
+    ASSERT_NE(r, nullptr);
+    std::string act(768, '\0');
+    act[3 * 5] = 10;
+    const struct
+    {
+        const char* what;
+        std::string content;
+        int lines;
+        u8 fifth; // the red of entry 5 after the load
+    } cases[] = {
+        {"as made", act, 0, 10},
+        {"too long", act + std::string(5000, '\x33'), 1, 10},
+        {"empty", "", 1, 0},
+        {"cut", act.substr(0, 400), 1, 0},
+    };
+    const std::string file = "Levels/test/ObjectLightmaps/Palette.act";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        writeFile(file, c.content);
+        testsupport::LogCapture log;
+        r->loadLightmapPalette();
+        r->loadLightmapPalette();
+        int named = 0;
+        for (const auto& m : log.messages())
+            named += m.text.find(file) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(named, c.lines);
+        EXPECT_EQ(r->getPalette()[15], c.fifth);
+    }
+}
+
 TEST_F(ObjectLightmapTest, LightmapsLoadOnlyAfterThePaletteAndOnlyOnce)
 {
     // A fresh renderer: no palette loaded yet.

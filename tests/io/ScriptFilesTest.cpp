@@ -270,7 +270,9 @@ TEST_F(ScriptFilesTest, ScriptsOverTheSizeLimitAreRefusedUnread)
         EXPECT_FALSE(ok) << name;
         EXPECT_EQ(result, "Script file too large: " + name + " (" + std::to_string(MaxScriptFileBytes + 1) +
                               " bytes, at most " + std::to_string(MaxScriptFileBytes) + ")!");
-        EXPECT_TRUE(log.contains("Script file too large: ")) << name;
+        // In the log file, not only on the console.
+        ASSERT_EQ(log.texts(LogLog).size(), 1u) << name;
+        EXPECT_EQ(log.texts(LogLog)[0].rfind("Script file too large: " + name, 0), 0u) << name;
     }
 }
 

@@ -86,6 +86,41 @@ TEST(KeyMap, LookupTakesTheLaterLineAndKeepsUnlistedKeys)
     EXPECT_EQ(keys.lookup(""), "");
 }
 
+// A file that holds no entry (empty, cut before its first line ends in a value, or only
+// damaged lines) is named in one line, however many services read it; a file with entries
+// says nothing.
+TEST(KeyMap, AFileWithoutEntriesIsNamedInOneLine)
+{
+    struct Case
+    {
+        const char* what;
+        std::string file;
+        int lines;
+    };
+    const Case cases[] = {
+        {"empty", "", 1},
+        {"cut in its first line", "info.hostn", 1},
+        {"damaged lines only", "info.a\x01=1;\n...===;;;\n", 1},
+        {"one entry", "info.hostname=hostname;\n", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir("kvkeymap");
+        dir.write("MatchmakingKeyMap.ini", c.file);
+        testing::internal::CaptureStderr();
+        KeyMap keys(dir / "MatchmakingKeyMap.ini");
+        const KeyMap secondService(dir / "MatchmakingKeyMap.ini");
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string line = dir / "MatchmakingKeyMap.ini: no key map entry";
+        int named = 0;
+        for (std::size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1))
+            ++named;
+        EXPECT_EQ(named, c.lines) << err;
+        EXPECT_EQ(keys.lookup("hostname"), "hostname");
+    }
+}
+
 TEST(KeyMap, MissingFileIsReportedAndLeavesTheMapEmpty)
 {
     testsupport::TempDir dir("kvkeymap");

@@ -17,6 +17,7 @@
 #include "game/items/ItemInterfaces.h"
 #include "game/soldier/KVSoldier.h"
 #include "game/vehicles/PlayerControlObject.h"
+#include "game/weapons/WeaponGame.h"
 #include "net/replication/NetworkableDescriptorManager.h"
 #include "net/replication/ObjectMessages.h"
 #include "net/replication/ObjectTreeWalks.h"
@@ -602,6 +603,26 @@ TEST_F(ServerRoundEventsTest, TakingAndDroppingTellTheClientsOfFlagsAndKitsOnly)
         server->removePlayer(p);
         events.lines.clear();
     }
+}
+
+// A dropped kit that expires (or a multi-spawned object a weapon lets go) leaves the game on
+// the server and on every client: its id leaves the registry, so neither the ghosts nor a
+// joining client meet a removed object under it.
+TEST_F(ServerRoundEventsTest, AReleasedObjectLeavesTheServersRegistryAndEveryClient)
+{
+    world::IObject* kit =
+        server->createObjectAt(templates().findTemplate("assault_kit"), Pos3(5.0f, 0.0f, 5.0f), Vec3());
+    ASSERT_NE(kit, nullptr);
+    const u16 id = idOf(kit);
+    ASSERT_NE(id, 0);
+    kit->addRef();
+    events.lines.clear();
+    kv::game::weaponGame().releaseSpawned(kit);
+    EXPECT_TRUE(kit->isRemoved());
+    EXPECT_EQ(net::networkableDescriptorManager()->getDescriptor(id), nullptr);
+    EXPECT_EQ(net::networkableDescriptorManager()->getObject(id), nullptr);
+    EXPECT_EQ(events.lines, Lines{formatString("2 destroyed %d", id)}) << "the joined client hears of it";
+    kit->release();
 }
 
 TEST_F(ServerRoundEventsTest, TheNearestKitIsFoundWithinTheRadiusAndNeverFarAway)

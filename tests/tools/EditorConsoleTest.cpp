@@ -76,7 +76,7 @@ TEST_F(EditorConsoleTest, LayerEdgeCases)
          [](Editor& e)
          {
              for (int i = 1; i <= 128; ++i)
-                 e.createNewLayer("l" + std::to_string(i));
+                 e.createNewLayer(std::string("l").append(std::to_string(i)));
          },
          "", "l127", 127},
         {"setActiveLayerId outside the table or on a free record",
@@ -132,7 +132,7 @@ TEST_F(EditorConsoleTest, LayerEdgeCases)
         EXPECT_EQ(Editor::activeLayerIndex, c.activeId) << c.what;
     }
     for (int i = 1; i <= 128; ++i)
-        editor().createNewLayer("l" + std::to_string(i));
+        editor().createNewLayer(std::string("l").append(std::to_string(i)));
     EXPECT_EQ(editor().layers[127].name, "l127");
     EXPECT_EQ(editor().listLayers().find("l128"), std::string::npos);
 }

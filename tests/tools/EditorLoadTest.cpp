@@ -34,7 +34,7 @@ protected:
 
     bool logged(const testsupport::LogCapture& log, const std::string& part)
     {
-        for (int level : {LogWarning, LogError})
+        for (int level : {LogLog, LogWarning, LogError})
             for (const std::string& text : log.texts(level))
                 if (text.find(part) != std::string::npos) return true;
         return false;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/MathTypes.h"
+#include "foundation/Types.h"
 
 namespace vesk::tyr3::rend
 {

@@ -170,5 +170,20 @@ KV_CONSOLE_METHOD(menuHudObject, "setSonarRotationSpeed",
 
 const bool menuHudConsoleRegistered =
     vesk::tyr3::io::consoleRegistry().registerMethods(menuHudConsoleMethods());
+
+// Whether the menus show their pointer, so that it moves and clicks: the end-to-end tests wait
+// for it before they click (a menu brought up over a running game holds it back a while).
+KV_CONSOLE_METHOD_LIST(menuDebugConsoleMethods)
+KV_CONSOLE_OBJECT(menuDebugObject, menuDebugConsoleMethods, "Debug", vesk::tyr3::io::ConsoleAccess::Full);
+KV_CONSOLE_READONLY_PROPERTY(menuDebugObject, "menuPointerShown",
+                             []
+                             {
+                                 const KVMenu* menu = programMenuHost();
+                                 return menu && menu->hasCursor();
+                             },
+                             {.active = &hasProgramMenuHost});
+
+const bool menuDebugConsoleRegistered =
+    vesk::tyr3::io::consoleRegistry().registerMethods(menuDebugConsoleMethods());
 } // namespace
 } // namespace kv::ui

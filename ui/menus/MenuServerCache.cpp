@@ -1,13 +1,11 @@
-// The server list cache: the internet list kept between runs in the profile's
-// "ServerList.con", one block of fifteen "game." lines per row. The values are texts that
-// servers sent, so each is escaped when written ("%69" for '%', "%99" for DEL, and "%NN"
-// with the byte's decimal code for blanks, quotes, backslashes and control bytes) and the
-// file is read back by the parser below, never run as a console script. The "game." members
-// of the file are console members too; both roads end in the same three members of the host.
+// The server list cache of the internet page: its rows written to and read from the
+// profile's "ServerList.con" (ServerCacheFile.h). The "game." members of the file are console
+// members too; both roads end in the same three members of the host.
 #include "ui/menuhost/KVMenu.h"
 
 #include "ui/menuhost/MatchmakingFront.h"
 #include "ui/menuhost/MenuServices.h"
+#include "ui/menus/ServerCacheFile.h"
 #include "ui/nodes/KvListBoxData.h"
 
 #include "KVMainNewRend/SettingsPaths.h"
@@ -30,118 +28,6 @@ using vesk::matchmaking::ServerData;
 
 namespace
 {
-// The record's fields in the order of the cache script's setters.
-enum CachedField : i32
-{
-    CachedHostName,
-    CachedAddress,
-    CachedHostPort,
-    CachedQueryPort,
-    CachedMapName,
-    CachedPlayers,
-    CachedMaxPlayers,
-    CachedGameType,
-    CachedPing,
-    CachedPassword,
-    CachedDedicated,
-    CachedVersion,
-    CachedStatus,
-    CachedFieldCount
-};
-
-struct CacheLine
-{
-    const char* member;
-    CachedField field;
-    bool quoted;
-};
-// The lines between "game.begin" and "game.end", in file order.
-constexpr CacheLine CacheLines[] = {
-    {"hostname", CachedHostName, true},
-    {"hostip", CachedAddress, false},
-    {"hostport", CachedHostPort, false},
-    {"queryport", CachedQueryPort, false},
-    {"mapname", CachedMapName, true},
-    {"numPlayers", CachedPlayers, false},
-    {"maxPlayers", CachedMaxPlayers, false},
-    {"gameType", CachedGameType, true},
-    {"ping", CachedPing, false},
-    {"password", CachedPassword, false},
-    {"dedicated", CachedDedicated, false},
-    {"version", CachedVersion, true},
-    {"status", CachedStatus, false},
-};
-
-// The codes of '%' and DEL; every other escaped byte is written as its decimal value.
-constexpr int PercentCode = 69;
-constexpr int DeleteCode = 99;
-
-bool needsEscape(unsigned char c)
-{
-    return c < 32 || c == 127 || c == '%' || c == ' ' || c == '"' || c == '\\';
-}
-
-std::string escapeValue(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text)
-    {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (!needsEscape(c))
-        {
-            out += ch;
-            continue;
-        }
-        int code = c == '%' ? PercentCode : c == 127 ? DeleteCode : c;
-        out += '%';
-        out += char('0' + code / 10);
-        out += char('0' + code % 10);
-    }
-    return out;
-}
-
-// The byte of a two-digit code; -1 for a code that escapeValue never writes.
-int escapedByte(int code)
-{
-    if (code == PercentCode) return '%';
-    if (code == DeleteCode) return 127;
-    if (code <= ' ' || code == '"' || code == '\\') return code;
-    return -1;
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Each escape decoded once; a '%' that starts no known code stays as it is.
-std::string unescapeValue(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        bool digits = text[i] == '%' && i + 2 < text.size() && isDigit(text[i + 1]) && isDigit(text[i + 2]);
-        int byte = digits ? escapedByte((text[i + 1] - '0') * 10 + (text[i + 2] - '0')) : -1;
-        if (byte < 0)
-        {
-            out += text[i];
-            continue;
-        }
-        out += char(byte);
-        i += 2;
-    }
-    return out;
-}
-
-std::string replaceAll(std::string text, char from, char to)
-{
-    for (char& c : text)
-        if (c == from) c = to;
-    return text;
-}
-
 // The players cell split at its first "/"; both empty without one or with it first.
 void splitPlayers(const std::string& cell, std::string& players, std::string& maxPlayers)
 {
@@ -156,28 +42,6 @@ void splitPlayers(const std::string& cell, std::string& players, std::string& ma
     maxPlayers = cell.substr(slash + 1);
 }
 
-// A cache line's member name and value: "game.<member>" alone, or followed by one blank and
-// a bare or double-quoted value. False for any other line.
-bool splitCacheLine(const std::string& line, std::string& member, std::string& value)
-{
-    static constexpr char Prefix[] = "game.";
-    if (!vesk::tyr3::equalsNoCaseN(line, Prefix, 5)) return false;
-    std::size_t blank = line.find(' ');
-    member = line.substr(5, blank == std::string::npos ? std::string::npos : blank - 5);
-    value.clear();
-    if (blank == std::string::npos) return !member.empty();
-    std::string rest = line.substr(blank + 1);
-    bool quoted = !rest.empty() && rest.front() == '"';
-    if (quoted)
-    {
-        if (rest.size() < 2 || rest.back() != '"') return false;
-        rest = rest.substr(1, rest.size() - 2);
-    }
-    // Blanks only inside quotes (the map name's), quotes only around the value.
-    if (rest.find_first_of(quoted ? "\"" : " \"") != std::string::npos) return false;
-    value = rest;
-    return !member.empty();
-}
 } // namespace
 
 std::string KVMenu::serverListPath() const
@@ -195,7 +59,7 @@ std::string KVMenu::serverListText() const
     if (list == nullptr) return out;
     for (i32 row = 0; row < list->getNumRows(); ++row)
     {
-        std::array<std::string, CachedFieldCount> values;
+        CachedServer values;
         std::string name = list->getCellText(2, row);
         values[CachedHostName] = name.size() >= 2 ? name.substr(2) : std::string();
         values[CachedAddress] = list->getCellText(8, row);
@@ -211,16 +75,7 @@ std::string KVMenu::serverListText() const
         values[CachedVersion] = list->getCellText(12, row);
         values[CachedStatus] = list->getCellText(13, row);
 
-        out += "game.begin\n";
-        for (const CacheLine& line : CacheLines)
-        {
-            std::string value = escapeValue(values[line.field]);
-            // The map name's underscores are written as blanks, as the file has always had them.
-            if (line.field == CachedMapName) value = replaceAll(value, '_', ' ');
-            const char* quote = line.quoted ? "\"" : "";
-            vesk::tyr3::appendFormat(out, "game.%s %s%s%s\n", line.member, quote, value.c_str(), quote);
-        }
-        out += "game.end\n\n";
+        out += cachedServerBlock(values);
     }
     return out;
 }
@@ -242,40 +97,15 @@ void KVMenu::saveServerList()
 i32 KVMenu::readServerList(const std::string& text)
 {
     i32 added = 0;
-    i32 lineNumber = 0;
-    for (const std::string& line : splitLines(text))
-    {
-        ++lineNumber;
-        if (line.empty()) continue;
-        std::string member, value;
-        if (!splitCacheLine(line, member, value))
+    readServerCacheLines(
+        splitLines(text), [this] { beginCachedServer(); },
+        [this](CachedField field, const std::string& value) { setCachedServerValue(field, value); },
+        [this, &added]
         {
-            KV_LOG_AT(vesk::tyr3::LogLog) << "ServerList.con line " << lineNumber << " was skipped";
-            continue;
-        }
-        if (vesk::tyr3::equalsNoCase(member, "begin"))
-        {
-            beginCachedServer();
-            continue;
-        }
-        if (vesk::tyr3::equalsNoCase(member, "end"))
-        {
-            i32 rows = internetServerList ? internetServerList->getNumRows() : 0;
+            const i32 rows = internetServerList ? internetServerList->getNumRows() : 0;
             endCachedServer();
             if (internetServerList && internetServerList->getNumRows() > rows) ++added;
-            continue;
-        }
-        const CacheLine* known = nullptr;
-        for (const CacheLine& cacheLine : CacheLines)
-            if (vesk::tyr3::equalsNoCase(member, cacheLine.member)) known = &cacheLine;
-        if (known == nullptr)
-        {
-            KV_LOG_AT(vesk::tyr3::LogLog) << "ServerList.con line " << lineNumber << " was skipped";
-            continue;
-        }
-        std::string decoded = known->field == CachedMapName ? replaceAll(value, ' ', '_') : value;
-        setCachedServerValue(known->field, unescapeValue(decoded));
-    }
+        });
     return added;
 }
 

@@ -298,7 +298,7 @@ class DemandArea final : public StrategicArea
 {
 public:
     DemandArea(i32 n, f32 temperature)
-        : StrategicArea("D" + std::to_string(n), Pos2(1000.0f + 200.0f * f32(n), 1000.0f),
+        : StrategicArea(std::string("D").append(std::to_string(n)), Pos2(1000.0f + 200.0f * f32(n), 1000.0f),
                         Pos2(1050.0f + 200.0f * f32(n), 1050.0f), 1.0f)
     {
         setSide(1);

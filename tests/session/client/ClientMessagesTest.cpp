@@ -405,7 +405,9 @@ TEST_F(ClientMessagesTest, TheLevelsOwnObjectsTakeTheIdsTheServerGaveThem)
 }
 
 // After a restart the server sends the highest id it still uses; the client compares it
-// with its own, not with its next free id, which stays above the objects just removed.
+// with its own, not with its next free id, and counts on from it as the server does: the
+// server gives the ids of the objects just removed again, and a tree's further descriptors
+// take automatic ids on both sides.
 TEST_F(ClientMessagesTest, TheRegressionStatusComparesTheHighestIdStillInUse)
 {
     world::IObjectTemplate* crate = networkedTemplate("Crate");
@@ -437,6 +439,7 @@ TEST_F(ClientMessagesTest, TheRegressionStatusComparesTheHighestIdStillInUse)
             log.contains(" Client has invalid regressionstatus 601 (server):" + std::to_string(c.status)),
             c.logged)
             << c.status;
+        EXPECT_EQ(descriptors->getNextId(), 602) << c.status;
     }
     for (u16 id : {600, 601})
         client->destroyObjects(descriptors->getObject(id));
